@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "puzzle/rules/level_info.h"
+#include "puzzle/rules/records.h"
+
+namespace zembrel::puzzle {
+
+// One day of the month calendar.
+struct DayInfo {
+  LevelInfo clssicLevelInfo;  // The picture shown for the day.
+  std::string classicLevelName;
+  bool isFuture = false;
+  bool isPast = false;
+  bool beforeStartGame = false;  // Before the date of the player's first game.
+  int yearDayIdx = 0;            // Day of the year, from 0.
+  bool completed = false;        // `completeCount` has reached the picture's cell count.
+  int completeCount = 0;
+};
+
+struct YearMonthDay {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+
+  friend bool operator==(const YearMonthDay&, const YearMonthDay&) = default;
+};
+
+// Progress on the current pixel-picture page.
+struct AdventurePixelInfo {
+  int index = 0;
+  int totle = 0;
+};
+
+// What one screen tells the next about a game: `Shared<TempRuntimeDate>()`. Never saved and never reset.
+struct TempRuntimeDate {
+  std::optional<DayInfo> adventureDayInfo;
+  int daysFromCurrYear = 0;  // Day of the year of the chosen date, from 1.
+  YearMonthDay currYearMonthDay;
+  bool isGemMode = false;
+  int adventureLevelId = 0;
+  LevelInfo adventureLevelInfo;
+  bool toGemModeOver = false;
+  std::optional<GemModeData> gemModeData;
+  bool toGameOver = false;  // The classic game ended without a new best score.
+  int normalScore = 0;
+  std::optional<ScoreModeData> scoreModeData;
+  bool isAdventure = false;  // The play screen starts a daily level, not a classic game.
+  bool backStartPanel = false;
+  bool isFirstPlayThisLevel = false;
+  AdventurePixelInfo adventurePixelInfo;
+};
+
+}  // namespace zembrel::puzzle
