@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "realtime/client/auth.h"
+#include "realtime/client/reference.h"
+#include "realtime/client/remote_config.h"
+
+namespace zembrel::realtime {
+
+class Service;
+
+struct ClientOptions {
+  // Holds the embedded service's store, and for each service the account, the cache and the unsent writes.
+  std::filesystem::path dataDir;
+  // ws://host:port or wss://host:port. Empty: a service embedded in this process.
+  std::string serverUrl;
+  // For wss: a file of certificates to trust in place of the system's.
+  std::filesystem::path trustedCertificates;
+  // Unix milliseconds; the system clock if empty. Called only inside calls to the client. The embedded service
+  // keeps this time too.
+  std::function<int64_t()> now;
+  // For a virtual clock: Poll returns only when a reachable service owes no answer and every callback has run,
+  // so the same input always gives the same frames.
+  bool lockstep = false;
+
+  // The embedded service: the folder that DownloadFile serves, whether to add the demonstration players and clans
+  // (once), and whether every player has the developer's right.
+  std::filesystem::path contentDir;
+  bool demo = false;
+  bool developer = false;
+  // In place of an embedded service of its own: one that several clients of this process share.
+  std::shared_ptr<Service> service;
+};
+
+// A fault on the way to the service, for the driver and for tests.
+enum class LinkFault {
+  None,
+  // Nothing moves in either direction, and the client still believes that it is connected.
+  Stall,
+  Down,
+};
+
+// The game's one connection to the realtime service. Use it from one thread; every callback of it and of its parts
+// runs inside Poll. Destroying it drops the callbacks that are still owed and keeps the unsent writes.
+class Client {
+ public:
+  // Throws Error if the URL is malformed or the data folder cannot be used. An unreachable server is no error.
+  explicit Client(ClientOptions options);
+  ~Client();
+
+  // Call once a frame. An exception from a callback passes through, and the rest is delivered by the next call.
+  void Poll();
+
+  DbRef Root();
+  // Also takes ".info/connected": true or false, to read and to listen to.
+  DbRef Reference(std::string_view path);
+  Auth& GetAuth();
+  RemoteConfig& GetRemoteConfig();
+
+  bool IsConnected() const;
+  // While offline the database is served from the cache and writes wait.
+  void GoOffline();
+  void GoOnline();
+  // Rolls back every write that has no answer yet; each fails with ErrorCode::WriteCanceled, "The write was canceled".
+  void PurgeOutstandingWrites();
+
+  // These three need no sign-in, and fail with ErrorCode::Offline when the service cannot be reached.
+  // The service's clock in Unix milliseconds.
+  void FetchServerTime(Callback<int64_t> done);
+  // A JSON object with continent, continentCode, country, countryCode, region, regionName, city and currency, as far
+  // as they follow from an IANA time zone ("Europe/Berlin") and a locale ("de_DE.UTF-8"). Empty: this machine's.
+  void LookUpRegion(std::string timeZone, std::string locale, Callback<std::string> done);
+  // The bytes of a file of the content folder, such as "droviq/manifest.json"; ErrorCode::NotFound if there is none.
+  using Progress = std::function<void(uint64_t received, uint64_t total)>;
+  void DownloadFile(std::string name, Callback<std::string> done, Progress progress = {});
+
+  // For the driver and for tests.
+  // Whether a reachable service has yet to answer something, or a callback has yet to run.
+  bool IsAnswerOwed() const;
+  // Blocks, polling, until all that the service has committed is delivered. Does not wait for an unreachable service.
+  void Sync();
+  void SetLinkFault(LinkFault fault);
+  // Stops a hosted service's clock at this time. Refused unless the server runs with --test-clock.
+  void SetServerTime(int64_t unixMillis, Callback<> done = {});
+  // Null with a hosted service. Its Get and Set have the operator's rights.
+  std::shared_ptr<Service> EmbeddedService() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts;
+};
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,71 @@
+#include "realtime/model/query.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace zembrel::realtime {
+namespace {
+
+int KindOrder(const Value& value) {
+  if (value.IsBool()) return value.AsBool() ? 2 : 1;
+  if (value.IsNumber()) return 3;
+  return value.IsString() ? 4 : 0;
+}
+
+// Holds every 64-bit integer exactly, which a double does not.
+long double Exact(const Value& number) {
+  return number.IsInt() ? static_cast<long double>(number.AsInt()) : number.AsDouble();
+}
+
+std::string BoundAsKey(const Value& bound) { return bound.IsString() ? bound.AsString() : bound.ToJson(); }
+
+}  // namespace
+
+int CompareRanks(const Value& a, const Value& b) {
+  if (const int kinds = KindOrder(a) - KindOrder(b)) return kinds;
+  if (a.IsNumber()) return (Exact(a) > Exact(b)) - (Exact(a) < Exact(b));
+  return a.AsString().compare(b.AsString());
+}
+
+bool Query::InBounds(const std::string& key, const Value& row) const {
+  if (orderBy.empty()) {
+    return (startAt.IsNull() || !KeyLess()(key, BoundAsKey(startAt))) &&
+           (endAt.IsNull() || !KeyLess()(BoundAsKey(endAt), key));
+  }
+  const Value& rank = row[orderBy];
+  return CompareRanks(rank, startAt) >= 0 && (endAt.IsNull() || CompareRanks(rank, endAt) <= 0);
+}
+
+bool Query::Before(const Row& a, const Row& b) const {
+  const int ranks = CompareRanks(a.second[orderBy], b.second[orderBy]);
+  return ranks != 0 ? ranks < 0 : KeyLess()(a.first, b.first);
+}
+
+std::vector<Query::Row> Query::Rows(const Value& node) const {
+  std::vector<Row> rows;
+  for (const auto& [key, row] : node.Children()) {
+    if (InBounds(key, row)) rows.emplace_back(key, row);
+  }
+  if (!orderBy.empty()) std::ranges::sort(rows, [this](const Row& a, const Row& b) { return Before(a, b); });
+  if (limit && rows.size() > *limit) {
+    if (limitFromEnd) rows.erase(rows.begin(), rows.end() - static_cast<ptrdiff_t>(*limit));
+    rows.resize(*limit);
+  }
+  return rows;
+}
+
+Value Query::Apply(const Value& node) const {
+  if (IsWhole()) return node;
+  const std::vector<Row> rows = Rows(node);
+  return Value::Map(rows.begin(), rows.end());
+}
+
+std::string Query::Id() const {
+  if (IsWhole()) return path.ToString();
+  // No key holds a line break.
+  const std::string window = limit ? fmt::format("{}{}", limitFromEnd ? "last" : "first", *limit) : "all";
+  return fmt::format("{}\n{}\n{}\n{}\n{}", path.ToString(), orderBy, startAt.ToJson(), endAt.ToJson(), window);
+}
+
+}  // namespace zembrel::realtime
