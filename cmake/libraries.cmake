@@ -1,0 +1,25 @@
+# The system libraries, each as a target named lib::<name>. tools/setup/packages.txt lists their packages.
+
+find_package(PkgConfig REQUIRED)
+
+function(zembrel_library name)
+  pkg_check_modules(pc_${name} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${ARGN})
+  add_library(lib::${name} ALIAS PkgConfig::pc_${name})
+endfunction()
+
+zembrel_library(benchmark benchmark)
+zembrel_library(curl libcurl)
+zembrel_library(epoxy epoxy)
+zembrel_library(fmt fmt)
+zembrel_library(fonts freetype2 harfbuzz fontconfig)
+zembrel_library(gtest gmock gtest)
+zembrel_library(icu icu-uc icu-i18n)
+zembrel_library(openssl openssl)
+zembrel_library(png libpng)
+zembrel_library(postgres libpq)
+zembrel_library(pugixml pugixml)
+zembrel_library(sdl sdl2)
+zembrel_library(sodium libsodium)
+zembrel_library(sound openal sndfile)
+zembrel_library(spdlog spdlog)
+zembrel_library(sqlite sqlite3)
