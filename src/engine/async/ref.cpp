@@ -1,0 +1,40 @@
+#include "engine/async/ref.h"
+
+#include "engine/core/errors.h"
+
+namespace zembrel {
+
+Mortal::Construction* Mortal::construction = nullptr;
+
+Mortal::Construction::Construction() : outer(std::exchange(construction, this)) {}
+
+Mortal::Construction::~Construction() { construction = outer; }
+
+Mortal::Mortal() : life(std::make_shared<Mortal*>(this)) {
+  if (construction && !construction->made) construction->made = this;
+}
+
+Mortal::~Mortal() {
+  MarkDestroyed();
+  EndWaits();
+}
+
+void Mortal::Keep(Subscription subscription) {
+  if (!IsDestroyed() && subscription) kept.Add(std::move(subscription));
+}
+
+CancellationToken Mortal::TokenUnderConstruction() {
+  return construction && construction->made ? construction->made->DestroyToken() : CancellationToken();
+}
+
+void Mortal::EndWaits() {
+  kept.Clear();
+  destroyed.Cancel();
+}
+
+void RefBase::ThrowUnusable() const {
+  if (life) throw ObjectDestroyed();
+  throw InvalidOperation("An empty Ref was used: a template field is not set, or a lookup found nothing");
+}
+
+}  // namespace zembrel

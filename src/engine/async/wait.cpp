@@ -1,0 +1,105 @@
+#include "engine/async/wait.h"
+
+#include "engine/core/log.h"
+
+namespace zembrel {
+namespace {
+
+// Keeps a wait of a whole number of frames from being rounded up to one more.
+constexpr double kTolerance = 1e-5;
+
+Task<> WaitForTime(double (*now)(), double seconds, CancellationToken token) {
+  const double end = now() + seconds - kTolerance;
+  return Scheduler::Current().Wait([now, end] { return now() >= end; }, std::move(token));
+}
+
+// Hands the task's outcome to `wait`. A failure that comes after the wait was given up is only a warning.
+Task<> Forward(Task<> task, CompletionSource<> wait) {
+  try {
+    co_await task;
+    wait.SetResult();
+  } catch (...) {
+    const auto error = std::current_exception();
+    if (wait.SetError(error) || IsError<Cancelled>(error) || IsError<ObjectDestroyed>(error)) co_return;
+    LogWarning("Work that was no longer awaited failed: {}", ErrorMessage(error));
+  }
+}
+
+Task<> Race(Task<> task, int index, CompletionSource<int> first) {
+  try {
+    co_await task;
+    first.SetResult(index);
+  } catch (...) {
+    if (!first.SetError(std::current_exception())) throw;
+  }
+}
+
+Task<> Expire(CompletionSource<> wait, float seconds) {
+  const double end = Time::UnscaledSeconds() + seconds - kTolerance;
+  co_await WaitUntil([wait, end] { return wait.IsDone() || Time::UnscaledSeconds() >= end; });
+  if (!wait.IsDone()) wait.SetError(std::make_exception_ptr(TimedOut()));
+}
+
+}  // namespace
+
+Task<> Delay(float seconds, CancellationToken token) { return WaitForTime(&Time::Seconds, seconds, std::move(token)); }
+
+Task<> DelayMs(int milliseconds, CancellationToken token) {
+  return WaitForTime(&Time::Seconds, milliseconds / 1000.0, std::move(token));
+}
+
+Task<> DelayUnscaled(float seconds, CancellationToken token) {
+  return WaitForTime(&Time::UnscaledSeconds, seconds, std::move(token));
+}
+
+Task<> DelayFrames(int frames, CancellationToken token) {
+  return WaitUntil([end = Time::Frame() + frames] { return Time::Frame() >= end; }, std::move(token));
+}
+
+Task<> NextFrame(CancellationToken token) { return DelayFrames(1, std::move(token)); }
+
+Task<> WaitUntil(std::function<bool()> condition, CancellationToken token) {
+  return Scheduler::Current().Wait(std::move(condition), std::move(token));
+}
+
+Task<> EndOfFrame() { return Scheduler::Current().WaitForEndOfFrame(); }
+
+Task<> WhenCancelled(CancellationToken token) {
+  const CompletionSource<> cancelled;
+  const Subscription watch = token.Register([cancelled] { cancelled.SetResult(); });
+  co_await cancelled;
+}
+
+Task<> WhenAll(std::vector<Task<>> tasks) {
+  std::exception_ptr firstError;
+  for (const auto& task : tasks) {
+    try {
+      co_await task;
+    } catch (...) {
+      if (!firstError) firstError = std::current_exception();
+    }
+  }
+  if (firstError) std::rethrow_exception(firstError);
+}
+
+Task<int> WhenAny(std::vector<Task<>> tasks) {
+  const CompletionSource<int> first;
+  for (std::size_t i = 0; i < tasks.size(); ++i) Race(tasks[i], static_cast<int>(i), first).Forget();
+  return first.GetTask();
+}
+
+Task<> detail::WaitWithTimeout(Task<> task, float seconds) {
+  const CompletionSource<> wait;
+  Forward(std::move(task), wait).Forget();
+  if (!wait.IsDone()) Expire(wait, seconds).Forget();
+  return wait.GetTask();
+}
+
+Task<> detail::WaitWithCancellation(Task<> task, CancellationToken token) {
+  const CompletionSource<> wait;
+  const Subscription watch = token.Register([wait] { wait.SetCancelled(); });
+  Forward(std::move(task), wait).Forget();
+  co_await wait;
+}
+
+}  // namespace zembrel
