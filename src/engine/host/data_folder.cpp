@@ -1,0 +1,118 @@
+#include "engine/host/data_folder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/core/errors.h"
+#include "engine/host/file_descriptor.h"
+#include "engine/host/files.h"
+#include "engine/host/write_queue.h"
+
+namespace zembrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLockFile = ".lock";
+
+Error Unwritable(const fs::path& folder, std::error_code reason) {
+  return Error(fmt::format("cannot write to the data folder {}: {}. Choose another with --data", folder.string(),
+                           reason.message()));
+}
+
+int OpenLockFile(const fs::path& folder) {
+  std::error_code error;
+  if (fs::create_directories(folder, error)) {
+    fs::permissions(folder, fs::perms::owner_all, error);
+  } else if (error) {
+    throw Unwritable(folder, error);
+  }
+  const bool writable = access(folder.c_str(), W_OK) == 0;
+  const int lock = writable ? open((folder / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR) : -1;
+  if (lock < 0) {
+    throw Unwritable(folder, {errno, std::generic_category()});
+  }
+  return lock;
+}
+
+}  // namespace
+
+struct DataFolder::State {
+  explicit State(const fs::path& folder) : path(fs::absolute(folder)), lock(OpenLockFile(path)) {}
+
+  fs::path path;
+  FileDescriptor lock;  // the system releases it however the game ends, so a crash never locks the player out
+  WriteQueue queue;
+};
+
+fs::path DataFolder::DefaultPath() {
+  if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome != nullptr && fs::path(dataHome).is_absolute()) {
+    return fs::path(dataHome) / "zembrel";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return fs::path(home) / ".local/share/zembrel";
+  }
+  throw Error("neither XDG_DATA_HOME nor HOME is set. Name a data folder with --data");
+}
+
+DataFolder::DataFolder(const fs::path& path) : state(std::make_unique<State>(path)) {
+  if (flock(state->lock.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    throw Error(fmt::format("another copy of the game is using {}. Close it, or choose another folder with --data",
+                            state->path.string()));
+  }
+}
+
+DataFolder::~DataFolder() = default;
+
+const fs::path& DataFolder::Path() const { return state->path; }
+
+fs::path DataFolder::PathOf(const std::string& name) const {
+  const fs::path relative = fs::path(name).lexically_normal();
+  if (relative.empty() || relative.is_absolute() || relative == "." || *relative.begin() == ".." ||
+      name.find('\0') != std::string::npos) {
+    throw InvalidArgument(fmt::format("\"{}\" is not a name inside the data folder", name));
+  }
+  return state->path / relative;
+}
+
+bool DataFolder::Exists(const std::string& name) {
+  state->queue.WaitUntilIdle();
+  return fs::exists(PathOf(name));
+}
+
+std::optional<std::string> DataFolder::Read(const std::string& name) {
+  state->queue.WaitUntilIdle();
+  return ReadFileIfPresent(PathOf(name));
+}
+
+void DataFolder::Write(const std::string& name, std::string content, Done done) {
+  state->queue.Add([file = PathOf(name), content = std::move(content)] { ReplaceFile(file, content); },
+                   std::move(done));
+}
+
+void DataFolder::Remove(const std::string& name, Done done) {
+  state->queue.Add([file = PathOf(name)] { fs::remove_all(file); }, std::move(done));
+}
+
+std::string DataFolder::SetAside(const std::string& name) {
+  std::string kept = name + ".bad";
+  for (int number = 2; Exists(kept); ++number) {
+    kept = fmt::format("{}.bad{}", name, number);
+  }
+  fs::rename(PathOf(name), PathOf(kept));
+  return kept;
+}
+
+bool DataFolder::Flush() {
+  state->queue.WaitUntilIdle();
+  Poll();
+  return !state->queue.TakeFailed();
+}
+
+void DataFolder::Poll() { state->queue.Deliver(); }
+
+}  // namespace zembrel

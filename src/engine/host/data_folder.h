@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zembrel {
+
+// Where the player's files live: `Shared<DataFolder>()`. It is locked against a second copy of the game.
+//
+// Files are named relative to it ("gameData.json", "Temp/Save.txt"); a name that leads out of it is an
+// `InvalidArgument`. Changes are made atomically, in the order asked, on another thread, and reads see them at once.
+// A change that fails is logged and leaves the old file as it was.
+class DataFolder {
+ public:
+  // Called on the main thread, a frame or so later: with nothing on success, otherwise with what went wrong.
+  using Done = std::function<void(const std::optional<std::string>& failure)>;
+
+  // $XDG_DATA_HOME/zembrel, or ~/.local/share/zembrel.
+  static std::filesystem::path DefaultPath();
+
+  // Creates the folder. Throws an `Error` for the player to read when it cannot be written or is in use.
+  explicit DataFolder(const std::filesystem::path& path);
+  // Finishes every change first.
+  ~DataFolder();
+
+  const std::filesystem::path& Path() const;
+  std::filesystem::path PathOf(const std::string& name) const;
+
+  bool Exists(const std::string& name);
+  // Nothing when there is no such file; an `Error` when there is one that cannot be read.
+  std::optional<std::string> Read(const std::string& name);
+
+  void Write(const std::string& name, std::string content, Done done = {});
+  // Removes a file, or a folder with all that it holds.
+  void Remove(const std::string& name, Done done = {});
+  // Renames a damaged file to "<name>.bad" ("<name>.bad2", ... rather than replace an earlier one), and returns that.
+  std::string SetAside(const std::string& name);
+
+  // Waits until every change is on disk and calls their callbacks. False if one has failed since the last flush.
+  bool Flush();
+  // Calls the callbacks of finished changes. The host does this every frame.
+  void Poll();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+};
+
+}  // namespace zembrel

@@ -1,0 +1,76 @@
+#include "engine/host/files.h"
+
+#include <fcntl.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "engine/core/errors.h"
+#include "engine/host/file_descriptor.h"
+
+namespace zembrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(std::string_view action, const fs::path& file, int code) {
+  throw Error(fmt::format("cannot {} {}: {}", action, file.string(), std::generic_category().message(code)));
+}
+
+bool WriteAll(const FileDescriptor& out, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t count = write(out.Get(), content.data(), content.size());
+    if (count >= 0) {
+      content.remove_prefix(count);
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Makes a rename in the folder last. Not every file system can, and the file is whole either way.
+void SyncFolder(const fs::path& folder) {
+  const FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (handle) {
+    fsync(handle.Get());
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileIfPresent(const fs::path& file) {
+  const FileDescriptor in(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) {
+    if (errno == ENOENT) {
+      return std::nullopt;
+    }
+    Fail("read", file, errno);
+  }
+  std::string content;
+  std::array<char, 16384> buffer;
+  while (const ssize_t count = read(in.Get(), buffer.data(), buffer.size())) {
+    if (count > 0) {
+      content.append(buffer.data(), count);
+    } else if (errno != EINTR) {
+      Fail("read", file, errno);
+    }
+  }
+  return content;
+}
+
+void ReplaceFile(const fs::path& file, std::string_view content) {
+  std::error_code reportedByOpen;
+  fs::create_directories(file.parent_path(), reportedByOpen);
+  const fs::path temporary = file.string() + ".tmp";
+  const FileDescriptor out(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!out || !WriteAll(out, content) || fsync(out.Get()) != 0 || rename(temporary.c_str(), file.c_str()) != 0) {
+    const int code = errno;
+    unlink(temporary.c_str());
+    Fail("write", file, code);
+  }
+  SyncFolder(file.parent_path());
+}
+
+}  // namespace zembrel

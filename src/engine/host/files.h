@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Whole-file operations that block. Each throws an `Error` that names the file and the reason. Game code goes through
+// `DataFolder`, which does the writing off the main thread.
+namespace zembrel {
+
+// Nothing when there is no such file. A file that is there and cannot be read is an error, never "nothing".
+std::optional<std::string> ReadFileIfPresent(const std::filesystem::path& file);
+
+// Creates missing folders. After a failure, a crash or a power cut the file has its old content or the new, whole.
+void ReplaceFile(const std::filesystem::path& file, std::string_view content);
+
+}  // namespace zembrel

@@ -1,0 +1,11 @@
+#include "engine/host/install.h"
+
+namespace zembrel {
+
+std::string_view AppVersion() { return "0.1.0"; }
+
+std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+std::filesystem::path AssetFolder() { return ProgramFolder().parent_path() / "assets"; }
+
+}  // namespace zembrel

@@ -1,0 +1,62 @@
+#include "engine/host/stored_settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/host/data_folder.h"
+
+namespace zembrel {
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+
+}  // namespace
+
+StoredSettings::StoredSettings(DataFolder& folder) : folder(folder) { Load(); }
+
+void StoredSettings::Load() {
+  const std::optional<std::string> text = folder.Read(kFileName);
+  if (!text) {
+    return;
+  }
+  const auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!json.is_object()) {
+    LogError("{} is damaged; kept as {}, starting with default settings", kFileName, folder.SetAside(kFileName));
+    return;
+  }
+  for (const auto& [key, value] : json.items()) {
+    if (value.is_number_integer()) {
+      values[key] = value.get<int>();
+    } else if (value.is_number_float()) {
+      values[key] = value.get<float>();
+    } else if (value.is_string()) {
+      values[key] = value.get<std::string>();
+    }
+  }
+}
+
+void StoredSettings::Set(const std::string& key, Value value) {
+  const auto [place, added] = values.try_emplace(key);
+  changed = changed || added || place->second != value;
+  place->second = std::move(value);
+}
+
+void StoredSettings::DeleteKey(const std::string& key) { changed = values.erase(key) > 0 || changed; }
+
+void StoredSettings::DeleteAll() {
+  values.clear();
+  changed = true;
+}
+
+void StoredSettings::Save() {
+  if (!std::exchange(changed, false)) {
+    return;
+  }
+  auto json = nlohmann::json::object();
+  for (const auto& [key, value] : values) {
+    std::visit([&](const auto& held) { json[key] = held; }, value);
+  }
+  folder.Write(kFileName, json.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace zembrel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+
+namespace zembrel {
+
+class DataFolder;
+
+// Small values that the device remembers between runs: `Shared<StoredSettings>()`. A key holds one value of one type;
+// asked for as another type it gives the fallback. The host saves changes at the end of the frame that made them.
+class StoredSettings {
+ public:
+  // A damaged file is set aside and logged, and the settings start empty.
+  explicit StoredSettings(DataFolder& folder);
+
+  bool HasKey(const std::string& key) const { return values.contains(key); }
+  int GetInt(const std::string& key, int fallback = 0) const { return Get(key, fallback); }
+  float GetFloat(const std::string& key, float fallback = 0) const { return Get(key, fallback); }
+  std::string GetString(const std::string& key, const std::string& fallback = {}) const { return Get(key, fallback); }
+
+  void SetInt(const std::string& key, int value) { Set(key, value); }
+  void SetFloat(const std::string& key, float value) { Set(key, value); }
+  void SetString(const std::string& key, std::string value) { Set(key, std::move(value)); }
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+
+  // Starts writing the file now, if anything has changed.
+  void Save();
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+
+  template <class T>
+  T Get(const std::string& key, const T& fallback) const {
+    const auto found = values.find(key);
+    const T* value = found == values.end() ? nullptr : std::get_if<T>(&found->second);
+    return value != nullptr ? *value : fallback;
+  }
+  void Set(const std::string& key, Value value);
+  void Load();
+
+  DataFolder& folder;
+  std::map<std::string, Value> values;
+  bool changed = false;
+};
+
+}  // namespace zembrel
