@@ -1,0 +1,20 @@
+# The asset baker, and the target `assets`, which bakes assets/ into <build folder>/assets. See docs/art.md.
+
+zembrel_library(bake librsvg-2.0 pangocairo fontconfig fluidsynth libcrypto)
+
+# Optimised and without sanitizers in every preset: all builds then share one baker, and so one cache of its results.
+zembrel_sources(bake_sources tools/bake)
+add_executable(zembrel-bake ${bake_sources})
+target_compile_options(zembrel-bake PRIVATE -O1 -DFMT_SHARED)
+target_link_libraries(zembrel-bake PRIVATE lib::bake lib::fmt lib::png lib::pugixml)
+
+set(bake_stamp ${PROJECT_BINARY_DIR}/assets.stamp)
+add_custom_command(
+  OUTPUT ${bake_stamp}
+  BYPRODUCTS ${PROJECT_BINARY_DIR}/assets/manifest.json
+  COMMAND zembrel-bake --source ${PROJECT_SOURCE_DIR}/assets --stamp ${bake_stamp} ${PROJECT_BINARY_DIR}/assets
+  DEPENDS zembrel-bake
+  DEPFILE ${bake_stamp}.d
+  COMMENT "Baking assets"
+  VERBATIM)
+add_custom_target(assets ALL DEPENDS ${bake_stamp})
