@@ -94,6 +94,7 @@ void AddGlide(const Glide& glide, int transpose, Samples& samples) {
   double phase = 0;
   double low = 0;
   double band = 0;
+  double softened = 0;
   const size_t first = Frames(glide.start);
   const size_t count = Frames(glide.length);
   for (size_t i = 0; i < count && first + i < samples.size(); ++i) {
@@ -105,7 +106,8 @@ void AddGlide(const Glide& glide, int transpose, Samples& samples) {
       const double tuning = 2 * std::sin(kPi * std::min(hertz, kMaxHertz) / kRate);
       low += tuning * band;
       band += tuning * (white - low - kDamping * band);
-      value = band * std::pow(std::sin(kPi * std::pow(t, 0.7)), 2);
+      softened += tuning * (band - softened);
+      value = softened * std::pow(std::sin(kPi * std::pow(t, 0.7)), 2);
     } else {
       phase += 2 * kPi * hertz / kRate;
       value = std::sin(phase) * std::min(1.0, t * 20) * std::pow(1 - t, 2);

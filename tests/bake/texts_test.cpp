@@ -1,0 +1,94 @@
+#include <fmt/format.h>
+#include <ft2build.h>
+#include <gtest/gtest.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include "bake/asset_files.h"
+#include "engine/core/unicode.h"
+
+namespace zembrel {
+namespace {
+
+std::vector<std::string> LanguageCodes() {
+  std::vector<std::string> codes;
+  const auto list = JsonOf(AssetFolder() / "data/languages.json");
+  for (const auto& language : list.at("data")) codes.push_back(language.at("key"));
+  return codes;
+}
+
+// "{0}", "{name}" and markup tags.
+std::multiset<std::string> Placeholders(const std::string& text) {
+  static const std::regex kPlaceholder(R"(\{[^{}]*\}|</?[a-z][^<>]*>)");
+  if (text.find_first_of("{<") == std::string::npos) return {};
+  return {std::sregex_token_iterator(text.begin(), text.end(), kPlaceholder), {}};
+}
+
+// The characters that the fonts of a baked chain can draw.
+class FontChain {
+ public:
+  explicit FontChain(const nlohmann::json& chain) {
+    FT_Init_FreeType(&library);
+    for (const auto& entry : chain) {
+      Font& font = fonts.emplace_back();
+      font.skipped = entry.value("skip", font.skipped);
+      const std::string file = entry.at("file");
+      EXPECT_EQ(FT_New_Face(library, file.c_str(), entry.at("index"), &font.face), 0) << file;
+    }
+  }
+  FontChain(const FontChain&) = delete;
+  ~FontChain() { FT_Done_FreeType(library); }
+
+  bool Has(char32_t character) const {
+    const auto covers = [&](const auto& range) { return range.first <= character && character <= range.second; };
+    return std::ranges::any_of(fonts, [&](const Font& font) {
+      return std::ranges::none_of(font.skipped, covers) && FT_Get_Char_Index(font.face, character) != 0;
+    });
+  }
+
+ private:
+  struct Font {
+    FT_Face face = nullptr;
+    std::vector<std::pair<uint32_t, uint32_t>> skipped;
+  };
+  FT_Library library = nullptr;
+  std::vector<Font> fonts;
+};
+
+TEST(Texts, EveryKeyIsInOneTableWithEveryLanguageAndTheSamePlaceholders) {
+  const auto codes = LanguageCodes();
+  std::map<std::string, std::string> tableOfKey;
+  for (const auto& file : FilesUnder(ProjectFolder() / "assets/lang", ".json")) {
+    const auto table = JsonOf(file);
+    for (const auto& [key, texts] : table.items()) {
+      const std::string where = fmt::format("{}: \"{}\" ", file.filename().string(), key);
+      const auto [first, isNew] = tableOfKey.emplace(key, file.filename());
+      EXPECT_TRUE(isNew) << where << "is also in " << first->second;
+      for (const std::string& code : codes) {
+        const std::string text = texts.value(code, "");
+        EXPECT_FALSE(text.empty()) << where << "is missing in " << code;
+        EXPECT_EQ(Placeholders(text), Placeholders(texts.at("EN"))) << where << "differs in " << code;
+      }
+    }
+  }
+}
+
+TEST(Texts, EveryCharacterHasAGlyph) {
+  const auto chains = JsonOf(AssetFolder() / "fonts.json");
+  const std::string names =
+      ContentOf(AssetFolder() / "data/languages.json") + ContentOf(AssetFolder() / "data/names.json");
+  for (const std::string& code : LanguageCodes()) {
+    const FontChain fonts(chains.value("heavy-" + code, chains.at("heavy")));
+    const auto text = ToUtf32(names + ContentOf(AssetFolder() / fmt::format("lang/localization_{}.json", code)));
+    for (const char32_t character : std::set(text.begin(), text.end())) {
+      EXPECT_TRUE(character == '\n' || fonts.Has(character))
+          << fmt::format("{} has no glyph for {} (U+{:04X})", code, ToUtf8(character), uint32_t{character});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zembrel
