@@ -1,5 +1,10 @@
 // The precompiled header. It holds only system headers, so no edit to the project invalidates it.
+// std::stable_sort in libstdc++ 12 calls a function that the same library deprecates.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
 #include <algorithm>
+#pragma clang diagnostic pop
+
 #include <array>
 #include <chrono>
 #include <cmath>
