@@ -1,0 +1,127 @@
+// Reads assets/data/puzzle, whose README describes the files.
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "puzzle/rules/json_members.h"
+#include "puzzle/rules/records_json.h"
+#include "puzzle/rules/rule_tables.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Member(const Json& object, const char* name) { return object.value(name, Json::object()); }
+
+std::vector<Named<Shape>> ParseShapes(const Json& table) {
+  std::vector<Named<Shape>> shapes;
+  for (const auto& [key, record] : table.items()) {
+    Shape shape;
+    ReadMember(record, "Name", shape.Name);
+    ReadMember(record, "Anchor", shape.Anchor);
+    ReadMember(record, "Weight", shape.Weight);
+    for (const Json& cell : record.at("Cells")) {
+      if (cell.size() == 2) shape.Cells.push_back({cell.at(0).get<int>(), cell.at(1).get<int>()});
+    }
+    shapes.push_back({key, std::move(shape)});
+  }
+  return shapes;
+}
+
+template <typename ParseRow>
+auto ParseNumberedRows(const Json& table, ParseRow parseRow) {
+  std::map<int, decltype(parseRow(table))> rows;
+  for (const auto& [key, row] : table.items()) rows[std::stoi(key)] = parseRow(row);
+  return rows;
+}
+
+// The member `name`_1 for slot 0, and so on.
+template <typename T>
+T SlotMember(const Json& row, std::string_view name, int slot) {
+  return row.value(fmt::format("{}_{}", name, slot + 1), T{});
+}
+
+AdventureData ParseKind(const Json& row) { return {row.value("TargetType", ""), row.value("GemKind", 0)}; }
+
+std::array<float, kTraySlots> ParseGemChances(const Json& row) {
+  std::array<float, kTraySlots> chances;
+  for (int slot = 0; slot < kTraySlots; ++slot) chances[slot] = SlotMember<float>(row, "GemProb", slot);
+  return chances;
+}
+
+DifficultyRow ParseDifficulty(const Json& row) {
+  DifficultyRow slots;
+  for (int slot = 0; slot < kTraySlots; ++slot) {
+    slots[slot] = {SlotMember<int>(row, "OptLen", slot), SlotMember<float>(row, "OptProb", slot),
+                   SlotMember<float>(row, "RandProb", slot)};
+  }
+  return slots;
+}
+
+LevelInfo::GridCellState ParsePictureCell(char letter, Cell pos) {
+  static const std::map<char, const char*> kColors = {{'r', "red"},    {'g', "green"}, {'b', "blue"},  {'y', "yellow"},
+                                                      {'o', "orange"}, {'c', "cyan"},  {'p', "purple"}};
+  static const std::map<char, const char*> kGems = {{'R', "red"},    {'G', "green"},  {'B', "blue"}, {'Y', "yellow"},
+                                                    {'O', "orange"}, {'P', "purple"}, {'K', "pink"}};
+  if (kColors.contains(letter)) return {pos, kColors.at(letter), ""};
+  if (kGems.contains(letter)) return {pos, "", kGems.at(letter)};
+  throw std::runtime_error(fmt::format("'{}' in a picture is neither a colour nor a gem", letter));
+}
+
+LevelInfo ParseLevel(const Json& json) {
+  auto level = json.get<LevelInfo>();
+  std::vector<std::string> picture;
+  ReadMember(json, "picture", picture);
+  int y = kBoardSize;
+  for (const std::string& row : picture) {
+    --y;
+    for (int x = 0; x < std::ssize(row); ++x) {
+      if (row[x] != '.') level.board.push_back(ParsePictureCell(row[x], {x, y}));
+    }
+  }
+  return level;
+}
+
+std::vector<Named<LevelInfo>> ParseLevels(const Json& json) {
+  std::vector<Named<LevelInfo>> levels;
+  for (const auto& [name, level] : json.items()) levels.push_back({name, ParseLevel(level)});
+  return levels;
+}
+
+}  // namespace
+
+void GameJsonDataManager::LoadShapeConfigData(const std::filesystem::path& folder) {
+  std::filesystem::path path;
+  const auto read = [&](const char* name) {
+    path = folder / name;
+    std::ifstream file(path);
+    if (!file) throw std::runtime_error("the file cannot be opened");
+    return Json::parse(file);
+  };
+
+  try {
+    ShapeConfig = ParseShapes(Member(read("shapes.json"), "Shapes"));
+    ShapePosConfig = ParseShapes(Member(read("shape_previews.json"), "ShapesPos"));
+    AdventureLevelConfig = ParseNumberedRows(Member(read("daily_kinds.json"), "data"), ParseKind);
+    gemChances = ParseNumberedRows(Member(read("gem_chances.json"), "items"), ParseGemChances);
+    ClassicLevelConfigs = ParseLevels(read("classic_levels.json"));
+    GemLevelConfigs = ParseLevels(read("gem_levels.json"));
+    ScoreLevelConfigs = ParseLevels(read("score_levels.json"));
+    TutorialLevelConfigs = ParseLevels(read("tutorial_levels.json"));
+    allClearGlyphs = ParseLevels(read("glyphs.json"));
+
+    const Json difficulty = read("difficulty.json");
+    difficultyConfigType = difficulty.value("difficultyConfigType", 0);
+    ClassicDifficultyConfigs.clear();
+    for (const auto& [name, table] : difficulty.at("tables").items()) {
+      ClassicDifficultyConfigs.push_back({name, ParseNumberedRows(Member(table, "data"), ParseDifficulty)});
+    }
+  } catch (const std::exception& error) {
+    throw std::runtime_error(fmt::format("cannot load the rule table {}: {}", path.string(), error.what()));
+  }
+}
+
+}  // namespace zembrel::puzzle

@@ -1,0 +1,116 @@
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <set>
+
+#include "puzzle/rules/auto_player.h"
+#include "puzzle/rules/block_type.h"
+#include "support/puzzle/puzzle_fixtures.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+using testing::Contains;
+using testing::Key;
+using testing::UnorderedElementsAreArray;
+
+class Content : public testing::Test, protected test::ShippedRules {};
+
+TEST_F(Content, EveryShapeIsHeldByItsLowestCellAndMatchesItsPreview) {
+  ASSERT_EQ(tables.ShapeConfig.size(), 41u);
+  std::set<CellList> distinct;
+  for (const auto& [key, shape] : tables.ShapeConfig) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(shape.Name, key);
+    EXPECT_EQ(NumberInName(key), shape.GetCellCount());
+    EXPECT_THAT(shape.Cells, UnorderedElementsAreArray(ToBoardForm(tables.GetShapePosByName(key))));
+    for (Cell cell : tables.GetShapePosByName(key)) EXPECT_TRUE(BlockGrid::ForTraySlot().Contains(cell));
+    EXPECT_TRUE(distinct.insert(shape.Cells).second);
+  }
+}
+
+TEST_F(Content, EveryLevelHasNoFullLineKnownPawnsAndOnlyGemsThatItCollects) {
+  for (const auto* levels : {&tables.ClassicLevelConfigs, &tables.GemLevelConfigs, &tables.ScoreLevelConfigs,
+                             &tables.TutorialLevelConfigs, &tables.allClearGlyphs}) {
+    const std::string prefix = levels == &tables.TutorialLevelConfigs ? "S_" : "";
+    for (const auto& [name, level] : *levels) {
+      SCOPED_TRACE(name);
+      BoardMask board = 0;
+      for (const auto& cell : level.board) {
+        EXPECT_TRUE(OnBoard(cell.pos));
+        board |= MaskOf(cell.pos);
+        if (cell.gem.empty()) {
+          EXPECT_THAT(kPlainColors, Contains(cell.color));
+        } else {
+          EXPECT_THAT(level.target, Contains(Key(cell.gem)));
+        }
+      }
+      EXPECT_NE(board, 0u);
+      EXPECT_EQ(FindFullLines(board).Count(), 0);
+      for (const std::string& pawn : level.pawn) EXPECT_TRUE(catalogue.GetShapePosByName(prefix + pawn)) << pawn;
+    }
+  }
+  EXPECT_GE(tables.ClassicLevelConfigs.size(), 30u);
+  EXPECT_GE(tables.ScoreLevelConfigs.size(), 15u);
+  EXPECT_EQ(tables.allClearGlyphs.size(), 36u);
+}
+
+TEST_F(Content, EveryDailyKindHasLevelsAndEvenStepsMixBothKinds) {
+  std::map<int, int> levelsOfKind;
+  for (const auto& [name, level] : tables.GemLevelConfigs) {
+    EXPECT_EQ(std::ssize(level.target), NumberInName(name)) << name;
+    ++levelsOfKind[NumberInName(name)];
+  }
+  int evenGemSteps = 0;
+  for (int step = 1; step <= 50; ++step) {
+    const AdventureData& kind = tables.AdventureLevelConfig.at(step);
+    if (kind.TargetType != "Gem") continue;
+    EXPECT_LE(kind.GemKind, 5);
+    EXPECT_GE(levelsOfKind[kind.GemKind], 4) << step;
+    if (step % 2 == 0) ++evenGemSteps;
+  }
+  EXPECT_THAT(evenGemSteps, testing::AllOf(testing::Gt(8), testing::Lt(17)));
+  EXPECT_TRUE(RowFor(tables.gemChances, 0));
+}
+
+TEST_F(Content, EveryDifficultySettingFindsATableThatStartsAtZero) {
+  std::set<const ClassicDifficultyConfig*> found;
+  for (int type : {0, 10, 11, 12}) {
+    tables.difficultyConfigType = type;
+    const ClassicDifficultyConfig* table = tables.GetDifficultyConfig(0);
+    ASSERT_TRUE(table && RowFor(*table, 0));
+    EXPECT_EQ(tables.GetDifficultyConfig(-1), table);
+    found.insert(table);
+  }
+  EXPECT_EQ(found.size(), 4u);
+}
+
+TEST_F(Content, EachTutorialPieceEmptiesTheBoardAndOnlyTheLastScores) {
+  Random random;
+  Game game = NewClassicGame({}, random);
+  for (int step = 0; step <= kLastTutorialStep; ++step) {
+    BeginTutorialStep(game, step, tables);
+    EXPECT_EQ(LandingCells(game, {kTutorialSlot, {0, 0}}).has_value(), step == kLastTutorialStep);
+
+    const DropResult result = Drop(game, ChooseMove(game).value());
+    EXPECT_TRUE(CheckIsMatrixEmpty(game.board));
+    EXPECT_FALSE(result.allClear);
+    EXPECT_EQ(game.gameData.normalScore, step == kLastTutorialStep ? 124 : 0);
+  }
+  EXPECT_FALSE(game.InTutorial());
+  EXPECT_EQ(game.gameData.combo, 0);
+}
+
+TEST_F(Content, AMalformedTableIsReportedByName) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / ("tables" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "shapes.json") << "{\"Shapes\": {";
+
+  EXPECT_THAT([&] { tables.LoadShapeConfigData(folder); },
+              testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("shapes.json")));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zembrel::puzzle
