@@ -61,6 +61,8 @@ class Mortal : public std::enable_shared_from_this<Mortal> {
 class RefBase {
  public:
   explicit operator bool() const { return life && *life; }
+  // Whether it has ever had a target, even one that has gone.
+  bool WasSet() const { return life != nullptr; }
   // The target as the base of its class; null if there is none or it has gone.
   Mortal* AsMortal() const { return life ? *life : nullptr; }
 

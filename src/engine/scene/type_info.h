@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/async/ref.h"
+
+// What templates and copies know of a class. Classes fill it in through fields.h; game code does not need this header.
+namespace zembrel {
+
+class Object;
+struct TypeInfo;
+
+// One value in a template: an attribute, or a child element for a record.
+class FieldSource {
+ public:
+  virtual ~FieldSource() = default;
+
+  virtual std::string_view Text() const = 0;
+  // The objects that a path names. Throws if there are none.
+  virtual std::vector<Object*> Resolve(std::string_view path) const = 0;
+  // Loads the element's attributes and children into a record.
+  virtual void LoadRecord(const TypeInfo& type, void* record) const = 0;
+};
+
+// Maps each object and component of a tree to its twin in a copy.
+class Remap {
+ public:
+  virtual ~Remap() = default;
+  // What lies outside the tree maps to itself.
+  virtual Mortal* operator()(Mortal* original) const = 0;
+};
+
+// `self` is always the address of the whole object of the described class.
+struct FieldInfo {
+  std::string name;
+  std::function<void*(void* self)> locate;
+  void (*load)(void* field, const FieldSource& source);
+  void (*copy)(const void* from, void* to, const Remap& remap);
+};
+
+struct MethodInfo {
+  std::string name;
+  std::function<void(void* self)> call;
+};
+
+struct TypeInfo {
+  const FieldInfo* FindField(std::string_view fieldName) const;
+  const MethodInfo* FindMethod(std::string_view methodName) const;
+  // Takes over a base class's fields and methods.
+  void Inherit(const TypeInfo& base, void* (*upcast)(void*));
+  void CopyFields(const void* from, void* to, const Remap& remap) const;
+
+  std::string name;
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+};
+
+// A class that templates can name, as one of the kinds of `base`.
+struct RegisteredClass {
+  std::string_view name;
+  std::type_index base;
+  std::type_index exact;
+  const TypeInfo& (*type)();
+  std::shared_ptr<void> (*make)();  // points at the `base` part
+};
+
+bool RegisterClass(const RegisteredClass& entry);
+const RegisteredClass* FindClass(std::type_index base, std::string_view name);
+const RegisteredClass* FindClass(std::type_index exact);
+
+}  // namespace zembrel
