@@ -1,0 +1,86 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "engine/async/observable.h"
+#include "engine/async/task.h"
+#include "realtime/client/client.h"
+
+// The realtime client in the engine's terms: tasks and observables that resume on the frame loop.
+namespace zembrel::platform {
+
+// This run's client, polled at the start of every frame. It is made on first use; to give it other options, `Provide`
+// one before that.
+class Connection {
+ public:
+  // From the launch options, the data folder and the world's clock. On a virtual clock it runs in lockstep.
+  static realtime::ClientOptions DefaultOptions();
+
+  explicit Connection(realtime::ClientOptions options = DefaultOptions());
+
+  realtime::Client& GetClient() { return client; }
+
+ private:
+  realtime::Client client;
+  Subscription polling;
+};
+
+realtime::Client& RealtimeClient();
+
+// The service or the client refused. A service that cannot be reached raises `Offline` instead.
+class ServiceError : public Error {
+ public:
+  using Data = std::map<std::string, std::string>;
+
+  ServiceError(realtime::ErrorCode code, const std::string& message) : Error(message), code(code) {}
+  // The same error with what was being attempted, which its message then lists too.
+  ServiceError(const ServiceError& cause, Data data);
+
+  realtime::ErrorCode Code() const { return code; }
+  const Data& GetData() const { return data; }
+
+ private:
+  realtime::ErrorCode code;
+  Data data;
+};
+
+bool HasErrorCode(const std::exception_ptr& error, realtime::ErrorCode code);
+std::exception_ptr ToEngineError(const realtime::Error& error);
+
+// Any operation of the client as a task: `ToTask<int64_t>([&](auto done) { client.FetchServerTime(done); })`.
+// `start` runs before this returns.
+template <class T = void, class Start>
+Task<T> ToTask(Start start) {
+  using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+  const CompletionSource<T> source;
+  start(realtime::Callback<Value>([source](realtime::Result<Value> result) {
+    if (!result.Ok()) {
+      source.SetError(ToEngineError(result.Failure()));
+    } else if constexpr (std::is_void_v<T>) {
+      source.SetResult();
+    } else {
+      source.SetResult(result.Get());
+    }
+  }));
+  return source.GetTask();
+}
+
+Task<realtime::Snapshot> GetValueAsync(const realtime::DbQuery& query);
+
+// When one of these returns, the write is visible to this client and safe in its queue. The task ends once the service
+// has answered, so offline it waits.
+Task<> SetValueAsync(const realtime::DbRef& ref, realtime::Value value);
+Task<> RemoveValueAsync(const realtime::DbRef& ref);
+Task<> UpdateChildrenAsync(const realtime::DbRef& ref, const realtime::Update& update);
+
+// Each subscriber has a listener of its own, and hears the present state first. A refused read is silent.
+Observable<realtime::Snapshot> OnValueChangedAsObservable(realtime::DbQuery query);
+Observable<realtime::Snapshot> OnChildAddedAsObservable(realtime::DbQuery query);
+Observable<realtime::Snapshot> OnChildRemovedAsObservable(realtime::DbQuery query);
+Observable<bool> OnConnectionStateChangedAsObservable();
+
+Subscription ToSubscription(realtime::Listener listener);
+
+}  // namespace zembrel::platform
