@@ -116,8 +116,10 @@ class Property : public Observable<T> {
   explicit Property(T initial = T()) : value(std::make_shared<T>(std::move(initial))) {
     Observable<T>::operator=(Observable<T>(
         [list = std::weak_ptr(core.callbacks), current = std::weak_ptr(value)](Observable<T>::Observer observer) {
-          Subscription subscription = detail::Attach<T>(list, observer);
-          if (const auto now = current.lock()) RunGuarded([&] { observer(T(*now)); });
+          // An observer may keep state, so the replay must reach the same one as later values.
+          const auto shared = std::make_shared<typename Observable<T>::Observer>(std::move(observer));
+          Subscription subscription = detail::Attach<T>(list, [shared](const T& next) { (*shared)(next); });
+          if (const auto now = current.lock()) RunGuarded([&] { (*shared)(T(*now)); });
           return subscription;
         }));
   }

@@ -1,0 +1,274 @@
+#include "engine/scene/template_builder.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "engine/core/finally.h"
+#include "engine/scene/object_attributes.h"
+#include "engine/scene/world.h"
+
+namespace zembrel {
+namespace {
+
+constexpr std::string_view kTemplatePrefix = "template:";
+constexpr int kDeepestStyle = 16;
+
+const FieldInfo& RequireField(const TypeInfo& type, std::string_view name) {
+  if (const FieldInfo* field = type.FindField(name)) return *field;
+  throw InvalidArgument(fmt::format("{} has no such field", type.name));
+}
+
+// The name in "$name" or "${name}". `text` starts just behind the dollar sign, and is moved past the name.
+std::string_view TakeVariableName(std::string_view& text) {
+  const bool braced = text.starts_with('{');
+  if (braced) text.remove_prefix(1);
+  const auto end = std::ranges::find_if(text, [](unsigned char c) { return !std::isalnum(c) && c != '_'; });
+  const std::string_view name(text.begin(), end);
+  text.remove_prefix(name.size());
+  if (braced && text.starts_with('}')) text.remove_prefix(1);
+  return name;
+}
+
+}  // namespace
+
+class TemplateBuilder::Source : public FieldSource {
+ public:
+  Source(TemplateBuilder& builder, Element element, Object& object, std::optional<std::string> attributeText)
+      : builder(builder), element(element), object(object), isRecord(!attributeText) {
+    if (isRecord) attributes = builder.ReadAttributes(element);
+    text = isRecord ? Take(attributes, "class").value_or("") : *attributeText;
+  }
+
+  void LoadInto(const FieldInfo& field, void* self) const { field.load(field.locate(self), *this); }
+
+  std::string_view Text() const override { return text; }
+
+  std::vector<Object*> Resolve(std::string_view path) const override {
+    if (!path.starts_with(kTemplatePrefix)) return ResolvePath(object, path);
+    return {builder.templates.Prototype(path.substr(kTemplatePrefix.size())).Get()};
+  }
+
+  void LoadRecord(const TypeInfo& type, void* record) const override {
+    if (!isRecord) return;
+    for (const Attribute& attribute : attributes) {
+      At(element, attribute.name, [&] {
+        Source(builder, element, object, attribute.value).LoadInto(RequireField(type, attribute.name), record);
+      });
+    }
+    for (const pugi::xml_node node : element.node.children()) {
+      const Element child{element.scope, node};
+      At(child, node.name(),
+         [&] { Source(builder, child, object, std::nullopt).LoadInto(RequireField(type, node.name()), record); });
+    }
+  }
+
+ private:
+  TemplateBuilder& builder;
+  Element element;
+  Object& object;
+  bool isRecord;
+  Attributes attributes;
+  std::string text;
+};
+
+Ref<Object> TemplateBuilder::Build(const std::string& name) {
+  const Ref<Object> root = Object::Create(name, World::Current().prototypes.get());
+  try {
+    Attributes none;
+    Expand(name, *root, none);
+
+    library.expanding.push_back(name);
+    const Finally done([this] { library.expanding.pop_back(); });
+    for (const auto& [element, component, field, text] : assignments) {
+      At(element, field->name, [&] {
+        Source(*this, element, component->GetObject(), text).LoadInto(*field, dynamic_cast<void*>(component));
+      });
+    }
+  } catch (...) {
+    root->DestroyNow();
+    throw;
+  }
+  return root;
+}
+
+// Makes `object` an instance of the template, using up those arguments that are its parameters. Answers its slot.
+Object& TemplateBuilder::Expand(const std::string& name, Object& object, Attributes& arguments) {
+  if (std::ranges::count(library.expanding, name) > 0) throw InvalidArgument(fmt::format("{} contains itself", name));
+  library.expanding.push_back(name);
+  const Finally done([this] { library.expanding.pop_back(); });
+
+  Scope& scope = scopes.emplace_back(library.files.at(name), name);
+  const pugi::xml_node root = scope.file.Root();
+  for (const pugi::xml_node node : root.children("Param")) {
+    At({scope, node}, "Param", [&] {
+      const std::string parameter = node.attribute("name").value();
+      auto value = Take(arguments, parameter);
+      if (!value && node.attribute("default")) value = Substitute(scope, node.attribute("default").value());
+      scope.parameters[parameter] = std::move(value);
+    });
+  }
+  Object& inheritedSlot = FillObject({scope, root}, object);
+  return scope.slot ? *scope.slot : inheritedSlot;
+}
+
+// Answers the object that took the element's children.
+Object& TemplateBuilder::FillObject(Element element, Object& object) {
+  const std::string tag = element.node.name();
+  Attributes attributes = ReadAttributes(element);
+  const std::string name = Take(attributes, "name").value_or(object.Name());
+  Object* slot = &object;
+  At(element, tag, [&] {
+    if (tag != element.scope.name && templates.Has(tag)) {
+      slot = &Expand(tag, object, attributes);
+    } else if (tag != "Object") {
+      ComponentFor(element, object);
+    }
+  });
+  object.SetName(name);
+  Configure(element, std::move(attributes), object, *slot);
+  return *slot;
+}
+
+void TemplateBuilder::Configure(Element element, Attributes attributes, Object& object, Object& slot) {
+  if (Take(attributes, "slot") == "true") element.scope.slot = &slot;
+  for (const auto& [name, apply] : ObjectAttributes()) {
+    if (const auto text = Take(attributes, name)) At(element, name, [&] { apply(object, *text); });
+  }
+  for (const pugi::xml_node node : element.node.children()) AddChild({element.scope, node}, object, slot);
+  for (const Attribute& attribute : attributes) {
+    const auto takes = [&](const auto& component) { return Assign(element, *component, attribute); };
+    if (std::ranges::any_of(object.ComponentSpan(), takes)) continue;
+    element.scope.file.Fail(
+        element.node, fmt::format("{}: no parameter or field of '{}' has this name", attribute.name, object.Name()));
+  }
+}
+
+void TemplateBuilder::AddChild(Element element, Object& object, Object& slot) {
+  const std::string_view tag = element.node.name();
+  if (tag == "Param" && element.node.parent() == element.scope.file.Root()) return;
+  At(element, tag, [&] {
+    if (tag == "Edit") {
+      Attributes attributes = ReadAttributes(element);
+      const std::string path = Take(attributes, "path").value_or("");
+      Object* target = FindByTail(object, path);
+      if (!target) throw InvalidArgument(fmt::format("there is no object '{}'", path));
+      if (const auto name = Take(attributes, "name")) target->SetName(*name);
+      Configure(element, std::move(attributes), *target, *target);
+    } else if (element.node.attribute("name")) {
+      FillObject(element, *Object::Create("", slot));
+    } else {
+      ConfigureComponent(element, ComponentFor(element, object));
+    }
+  });
+}
+
+Component& TemplateBuilder::ComponentFor(Element element, Object& object) {
+  const RegisteredClass* chosen = FindClass(typeid(Component), element.node.name());
+  if (!chosen) {
+    throw InvalidArgument(templates.Has(element.node.name()) && !element.node.attribute("name")
+                              ? "no such component; an instance of a template needs a name"
+                              : "no such component or template");
+  }
+  for (const auto& component : object.ComponentSpan()) {
+    if (&component->Type() == &chosen->type()) return *component;
+  }
+  return object.Attach(chosen->type(), chosen->make);
+}
+
+void TemplateBuilder::ConfigureComponent(Element element, Component& component) {
+  for (const Attribute& attribute : ReadAttributes(element)) {
+    At(element, attribute.name, [&] {
+      if (attribute.name != "enabled") RequireField(component.Type(), attribute.name);
+      Assign(element, component, attribute);
+    });
+  }
+  for (const pugi::xml_node node : element.node.children()) {
+    const Element child{element.scope, node};
+    At(child, node.name(),
+       [&] { assignments.push_back({child, &component, &RequireField(component.Type(), node.name())}); });
+  }
+}
+
+// False if the component has no such field.
+bool TemplateBuilder::Assign(Element element, Component& component, const Attribute& attribute) {
+  if (attribute.name == "enabled") {
+    component.SetEnabled(IndexOfName(attribute.value, "false true") == 1);
+    return true;
+  }
+  const FieldInfo* field = component.Type().FindField(attribute.name);
+  if (!field) return false;
+  // A value that an instance overrides is never loaded, so it need not make sense there.
+  assignments.remove_if([&](const Assignment& other) { return other.component == &component && other.field == field; });
+  assignments.push_back({element, &component, field, attribute.value});
+  return true;
+}
+
+TemplateBuilder::Attributes TemplateBuilder::ReadAttributes(Element element) {
+  Attributes attributes;
+  At(element, element.node.name(), [&] { ReadAttributes(element, element.node, 0, attributes); });
+  return attributes;
+}
+
+void TemplateBuilder::ReadAttributes(Element element, pugi::xml_node from, int styleDepth, Attributes& attributes) {
+  const std::string styleNames = Substitute(element.scope, from.attribute("style").value()).value_or("");
+  for (const std::string_view name : SplitWords(styleNames)) {
+    const auto style = library.styles.find(name);
+    if (style == library.styles.end()) throw InvalidArgument(fmt::format("there is no style '{}'", name));
+    if (styleDepth == kDeepestStyle) throw InvalidArgument(fmt::format("the style '{}' includes itself", name));
+    ReadAttributes(element, style->second.node, styleDepth + 1, attributes);
+  }
+  for (const pugi::xml_attribute attribute : from.attributes()) {
+    const std::string_view name = attribute.name();
+    if (name == "style" || (name == "name" && styleDepth > 0)) continue;
+    if (auto value = Substitute(element.scope, attribute.value())) {
+      Take(attributes, name);
+      attributes.push_back({std::string(name), std::move(*value)});
+    }
+  }
+}
+
+// Nothing if the text uses a parameter that has no value.
+std::optional<std::string> TemplateBuilder::Substitute(const Scope& scope, std::string_view text) const {
+  std::string result;
+  for (auto dollar = text.find('$'); dollar != std::string_view::npos; dollar = text.find('$')) {
+    result += text.substr(0, dollar);
+    text.remove_prefix(dollar + 1);
+    if (text.starts_with('$')) {
+      result += '$';
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::string_view name = TakeVariableName(text);
+    if (const auto parameter = scope.parameters.find(name); parameter != scope.parameters.end()) {
+      if (!parameter->second) return std::nullopt;
+      result += *parameter->second;
+    } else if (const auto constant = library.constants.find(name); constant != library.constants.end()) {
+      result += constant->second;
+    } else {
+      throw InvalidArgument(fmt::format("there is no parameter or constant '${}'", name));
+    }
+  }
+  return result += text;
+}
+
+std::optional<std::string> TemplateBuilder::Take(Attributes& attributes, std::string_view name) {
+  const auto found = std::ranges::find(attributes, name, &Attribute::name);
+  if (found == attributes.end()) return std::nullopt;
+  std::string value = std::move(found->value);
+  attributes.erase(found);
+  return value;
+}
+
+void TemplateBuilder::At(Element element, std::string_view subject, const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const DataError&) {
+    throw;
+  } catch (const std::exception& error) {
+    element.scope.file.Fail(element.node, fmt::format("{}: {}", subject, error.what()));
+  }
+}
+
+}  // namespace zembrel

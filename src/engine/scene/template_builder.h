@@ -1,0 +1,72 @@
+#pragma once
+
+#include <deque>
+#include <list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/template_library.h"
+
+namespace zembrel {
+
+// Builds one template's prototype: first the whole tree, then the fields, so that references can point anywhere in it.
+class TemplateBuilder {
+ public:
+  explicit TemplateBuilder(Templates& templates) : templates(templates), library(*templates.library) {}
+
+  Ref<Object> Build(const std::string& name);
+
+ private:
+  // One use of one file.
+  struct Scope {
+    TemplateFile& file;
+    std::string name;
+    ByName<std::optional<std::string>> parameters;
+    Object* slot = nullptr;
+  };
+
+  struct Element {
+    Scope& scope;
+    pugi::xml_node node;
+  };
+
+  struct Attribute {
+    std::string name;
+    std::string value;
+  };
+  using Attributes = std::vector<Attribute>;
+
+  // An attribute's text, or without one the element itself as a record.
+  struct Assignment {
+    Element element;
+    Component* component;
+    const FieldInfo* field;
+    std::optional<std::string> text;
+  };
+
+  class Source;
+
+  Object& Expand(const std::string& name, Object& object, Attributes& arguments);
+  Object& FillObject(Element element, Object& object);
+  void Configure(Element element, Attributes attributes, Object& object, Object& slot);
+  void AddChild(Element element, Object& object, Object& slot);
+  Component& ComponentFor(Element element, Object& object);
+  void ConfigureComponent(Element element, Component& component);
+  bool Assign(Element element, Component& component, const Attribute& attribute);
+
+  Attributes ReadAttributes(Element element);
+  void ReadAttributes(Element element, pugi::xml_node from, int styleDepth, Attributes& attributes);
+  std::optional<std::string> Substitute(const Scope& scope, std::string_view text) const;
+
+  static std::optional<std::string> Take(Attributes& attributes, std::string_view name);
+  // Runs `action`, and gives any error of it this element's file and line.
+  static void At(Element element, std::string_view subject, const std::function<void()>& action);
+
+  Templates& templates;
+  Templates::Library& library;
+  std::deque<Scope> scopes;
+  std::list<Assignment> assignments;
+};
+
+}  // namespace zembrel

@@ -1,0 +1,127 @@
+#include "engine/scene/templates.h"
+
+#include "support/world_test.h"
+
+namespace zembrel {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+enum class Side { Left, Right };
+constexpr std::string_view EnumNames(Side) { return "left right"; }
+
+struct Link {
+  static void Describe(Fields<Link>& f) { f.Add("target", &Link::target).Add("side", &Link::side); }
+  Ref<Object> target;
+  Side side = Side::Left;
+};
+
+struct Motion {
+  virtual ~Motion() = default;
+};
+struct Slide : Motion {
+  static void Describe(Fields<Slide>& f) { f.Add("speed", &Slide::speed); }
+  float speed = 0;
+};
+ZEMBREL_CLASS(Motion, Slide);
+
+struct Tag : Component {
+  static void Describe(Fields<Tag>& f) {
+    f.Add("text", &Tag::text).Add("color", &Tag::color).Add("onTap", &Tag::onTap);
+  }
+  std::string text = "unset";
+  Color color;
+  Event<> onTap;
+};
+ZEMBREL_COMPONENT(Tag);
+
+struct Card : Component {
+  static void Describe(Fields<Card>& f) {
+    f.Add("tags", &Card::tags).Add("links", &Card::links).Add("motion", &Card::motion).Method("Flip", &Card::Flip);
+  }
+  void Flip() { ++flips; }
+  std::vector<Ref<Tag>> tags;
+  std::vector<Link> links;
+  std::shared_ptr<Motion> motion;
+  int flips = 0;
+};
+struct GoldCard : Card {};
+ZEMBREL_COMPONENT(GoldCard);
+
+class TemplateFiles : public WorldTest {
+ protected:
+  TemplateFiles() {
+    templates.AddText("kit.styles", R"(<Styles>
+      <Const name="ink" value="#3a2466"/>
+      <Style name="inked" color="$ink"/>
+    </Styles>)");
+    templates.AddText("Frame", R"(<Object size="800 600">
+      <Param name="title"/>
+      <Tag name="Title" style="inked" text="$title!" anchor="fill-top" height="90" inset="20 0"/>
+      <Object name="Body" slot="true"/>
+    </Object>)");
+  }
+
+  Templates& templates = Shared<Templates>();
+};
+
+TEST_F(TemplateFiles, AnInstanceAndALiveCopyEachPointIntoThemselves) {
+  templates.AddText("Hand", R"(<Frame title="Hi" width="900">
+    <GoldCard tags="Title Body/*">
+      <links target="One" side="right"/>
+      <links target="template:Frame"/>
+      <motion class="Slide" speed="2.5"/>
+    </GoldCard>
+    <Edit path="Title" pos="0 -10"><Tag onTap="Flip"/></Edit>
+    <Tag name="One"/>
+  </Frame>)");
+  const auto first = Instantiate("Hand")->Get<Card>();
+  first->tags[1]->text = "changed while live";
+  const auto copy = Instantiate(first);
+
+  const Ref<Tag> title = copy->tags[0];
+  EXPECT_EQ(title->GetObject().Path(), "Hand/Title");
+  EXPECT_EQ(title->GetObject().WorldRect(), (Rect{{-430, 200}, {860, 90}}));
+  EXPECT_EQ(title->text, "Hi!");
+  EXPECT_EQ(title->color, Color::FromRgb(0x3a2466));
+  EXPECT_EQ(copy->tags[1]->text, "changed while live");
+  EXPECT_EQ(copy->links[0].target, copy->GetObject().Find("Body/One"));
+  EXPECT_EQ(copy->links[0].side, Side::Right);
+  EXPECT_EQ(Instantiate(copy->links[1].target)->GetInChildren<Tag>()->text, "unset");
+  EXPECT_NE(copy->motion, first->motion);
+  EXPECT_EQ(dynamic_cast<Slide&>(*copy->motion).speed, 2.5f);
+  title->onTap.Emit();
+  EXPECT_THAT((std::vector{first->flips, copy->flips}), ElementsAre(0, 1));
+}
+
+TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<Tag colour='#fff'/>", "colour: Tag has no such field"},
+      {"<Tag color='red'/>", "color: 'red' is not a colour"},
+      {"<Frame name='F' titel='x'/>", "titel: no parameter or field"},
+      {"<Frame/>", "Frame: no such component; an instance of a template needs a name"},
+      {"<Knob name='K'/>", "Knob: no such component or template"},
+      {"<GoldCard tags='Missing'/>", "tags: there is no object 'Missing'"},
+      {"<GoldCard tags='.'/>", "tags: 'Bad6' has no Tag"},
+      {"<GoldCard motion='Spin'/>", "motion: 'Spin' is not a known Motion"},
+      {"<GoldCard><links side='up'/></GoldCard>", "side: 'up' is not one of: left right"},
+      {"<GoldCard><links target='template:Bad9'/></GoldCard>", "target: Bad9 contains itself"},
+      {"<Frame name='A'/><Frame name='B'/><GoldCard tags='Title'/>", "tags: 'Title' could be"},
+      {"<Tag onTap='Fold'/>", "onTap: no component declares"},
+      {"<Tag text='$nobody'/>", "Tag: there is no parameter or constant"},
+      {"<Tag style='loud'/>", "Tag: there is no style 'loud'"},
+      {"<Object name='O' size='1 2 3'/>", "size: '1 2 3' is not 2 numbers"},
+      {"<Tag text=unquoted/>", "Error parsing"},
+  };
+  for (int number = 0; const auto& [line, problem] : cases) {
+    const std::string name = fmt::format("Bad{}", number++);
+    templates.AddText(name, fmt::format("<Object>\n{}\n</Object>", line));
+    EXPECT_THAT([&] { Instantiate(name); }, ThrowsMessage<DataError>(HasSubstr(name + ".xml:2: " + problem)));
+  }
+  EXPECT_EQ(world->ObjectCount(), 0);
+}
+
+}  // namespace
+}  // namespace zembrel
