@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/async/task.h"
+#include "social/backend/records.h"
+#include "social/backend/update_dictionary.h"
+
+namespace zembrel::social {
+
+// Whether the chat would take this text for a help request, a join request, a gift or an event.
+bool IsReservedChatText(std::string_view content);
+
+}  // namespace zembrel::social
+
+// The chat of the player's clan. For a player in no clan these raise `InvalidOperation`.
+namespace zembrel::social::User {
+
+// Raises `InvalidArgument` for a reserved text.
+Task<> SendMessageAsync(std::string content);
+Task<> AskForHelpAsync();
+// Counts the help and puts a life in the asker's bank, in one commit.
+Task<> OfferHelpAsync(Message message);
+// Only notes that the player has claimed the gift.
+Task<> ClaimIAPRewardAsync(Message message);
+
+// Asks another clan to be let in. False if the player has a clan; true once the write has been started.
+Task<bool> SendJoinClanMessageAsync(std::string cid);
+
+// Counts one more help in this device's history, and adds the sum for today and the seven days before to the update.
+void IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid);
+// Drops the older days and saves the history.
+void ClearOutdatedHelpHistory();
+
+}  // namespace zembrel::social::User

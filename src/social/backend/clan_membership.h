@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "social/backend/commit.h"
+#include "social/backend/records.h"
+
+// The life of a clan. Each operation is one commit. Those that change who is in a clan read it again first, so the
+// caller's copy may be old and need not hold the members. The caller's filler adds its entries last, and is not
+// called when there turns out to be nothing to change.
+namespace zembrel::social::User {
+
+// Takes the price from the player's currency, whatever the balance.
+Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string desc, int requiredLevel, bool clanType);
+// Only the commit: the name is not indexed.
+Task<> CreateClanAsync(ClanInfo clanInfo);
+Task<> EditClanAsync(ClanInfo clanInfo, std::string icon, std::string desc, int requiredLevel, bool clanType);
+
+// These two raise `KeyNotFound` if the clan to join has gone.
+Task<> JoinClanAsync(ClanInfo clanInfo, UpdateFiller updateFiller = {});
+Task<> ChangeClanAsync(ClanInfo fromClan, ClanInfo toClan, UpdateFiller updateFiller = {});
+// The last member to go deletes the clan.
+Task<> LeaveClanAsync(ClanInfo clanInfo, UpdateFiller updateFiller = {});
+Task<> KickClanMemberAsync(ClanMemberInfo member, ClanInfo clanInfo, UpdateFiller updateFiller = {});
+
+// If the player is the admin, passes the role to the other member who joined first.
+Task<> TryChangeClanAdminAsync(UpdateDictionary update, ClanInfo clanInfo);
+DbQuery CreateNewAdminQuery(const std::string& cid);
+
+}  // namespace zembrel::social::User

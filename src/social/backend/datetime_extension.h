@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/date_time.h"
+
+// The keys under which the weekly and monthly boards are stored. All of them go by the UTC date.
+namespace zembrel::social {
+
+inline std::int64_t ConvertDateTimeToUnixTimestampMillis(const DateTime& date) { return date.UnixMillis(); }
+inline DateTime UnixTimestampMillisToDateTime(std::int64_t millis) { return DateTime::FromUnixMillis(millis); }
+
+// "2024-03".
+std::string LeaderboardMonthlyKey(const DateTime& date);
+// "2024-7". The year is that of the date itself, so a week that spans New Year has two keys.
+std::string LeaderboardWeeklyKey(const DateTime& date);
+// Weeks start on Monday, and week 1 is the first with four days in the year. Unlike in ISO 8601, the last days of
+// December keep counting and are never week 1.
+int GetIso8601WeekOfYear(const DateTime& date);
+
+}  // namespace zembrel::social

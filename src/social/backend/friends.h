@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/async/subscription.h"
+#include "social/backend/friend_records.h"
+
+// Friends, their chats and cards. The writes are started and not awaited, so `true` means "on its way". An id that is
+// not one key raises `InvalidArgument`.
+namespace zembrel::social::User {
+
+// friends/friendsList/<owner>/<friendId>
+DbRef FriendEntry(const std::string& owner, const std::string& friendId);
+
+// Does nothing if the two are friends already.
+Task<> SendFriendRequest(std::string friendId);
+void ConfirmFriendRequest(const std::string& friendId);
+void RejectFriendRequest(const std::string& friendId);
+// The other player keeps the chat until deleting too. False for anything but a confirmed friendship.
+Task<bool> DeleteFriend(std::string friendId);
+
+// By id. An empty `userId` is the signed-in player.
+Task<std::vector<FriendInfo>> GetFriendsInfo(std::string userId = {});
+// Without the pending requests.
+Task<std::vector<FriendInfo>> GetFriendsListAsync(std::string userId = {});
+
+// The present entries arrive as additions. A change within an entry raises neither callback.
+Subscription RegisterOnFriendsChangedEvent(std::function<void(const FriendInfo&)> onAddFriends,
+                                           std::function<void(const FriendInfo&)> onDeleteFriends);
+// The present messages arrive first, oldest first. Without a chat nothing arrives.
+Subscription RegisterOnFriendChatMessageChangedEvent(const std::string& friendId,
+                                                     std::function<void(const FriendMessage&)> recvMsg,
+                                                     std::function<void(const FriendMessage&)> removeMsg);
+
+// Sends it untested, and gives it back with its key.
+FriendMessage SendFriendMessage(FriendMessage friendMessage);
+// These three answer false unless the two are still friends.
+Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg);
+// Uses up one of the day's life requests; false too when none is left.
+Task<bool> AskForFriendHelpAsync(std::string friendId);
+Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int cardId);
+
+// The first friend to send a card satisfies its request; for later ones this answers false.
+Task<bool> SendCard(std::string receiveId, std::string cardKey);
+// Removes the request from every chat in which it was made. False if there was none.
+Task<bool> ClearCardRequest(std::string userId, std::string cardKey);
+
+}  // namespace zembrel::social::User

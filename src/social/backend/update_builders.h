@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "social/backend/records.h"
+#include "social/backend/update_dictionary.h"
+
+// Each builder adds the entries of one change, with paths from the root, to an update. None reads or sends anything.
+// "The player" is the signed-in one, and `threshold` the level from which a player has rows on the boards.
+namespace zembrel::social {
+
+enum class LeaderboardType { Users, Clans };
+
+// Sets a field on the world and local rows of a player or clan and, if the region has a country, on the country row.
+void UpdateLeaderboardField(const UpdateDictionary& dic, LeaderboardType type, const std::string& id,
+                            const std::string& fieldName, const Value& value, const std::string& region);
+void UpdateUsersLeaderboardField(const UpdateDictionary& dic, const std::string& fieldName, const Value& value,
+                                 const std::string& region);
+void UpdateClansLeaderboardField(const UpdateDictionary& dic, const std::string& clanId, const std::string& fieldName,
+                                 const Value& value, const std::string& region);
+void CreateUsersLeaderboard(const UpdateDictionary& dic, const UserBriefInfo& player);
+void TryAddClanInfoToUserLeaderboard(const UpdateDictionary& dic, std::int64_t userLevel, const std::string& clanName,
+                                     const std::string& clanIcon, int threshold, const std::string& region);
+void TryRemoveClanInfoFromUserLeaderboard(const UpdateDictionary& dic, const std::string& userId, int userLevel,
+                                          const std::string& userRegion, int threshold);
+
+void CreateClan(const UpdateDictionary& dic, const UserBriefInfo& player, int createCost, int threshold,
+                const ClanInfo& clan);
+void EditClan(const UpdateDictionary& dic, const ClanInfo& clan, const std::string& icon, const std::string& desc,
+              int requiredLevel, bool clanType);
+// These two need the clan with its members: its country row is recomputed from them.
+void AddClanMember(const UpdateDictionary& dic, const UserBriefInfo& player, int threshold, const ClanInfo& clan);
+void UpdateCountryInfo(const UpdateDictionary& dic, const std::string& region, int joiningLevel, const ClanInfo& clan);
+// Takes any player out of a clan, and deletes the clan with its last member.
+void KickClanMember(const UpdateDictionary& dic, const std::string& userId, int userLevel,
+                    const std::string& userRegion, const ClanInfo& clan, int threshold);
+void RemoveClanMember(const UpdateDictionary& dic, const std::string& userId, int userLevel, const ClanInfo& clan);
+// The clan's name stays in the index until Clan::UnindexIfDeletedAsync.
+void DeleteClan(const UpdateDictionary& dic, const ClanInfo& clan);
+// Deletes the player. `clan` is null for a player in none.
+void DeleteData(const UpdateDictionary& dic, int level, const std::string& region, const ClanInfo* clan);
+
+void SendTextMsg(const UpdateDictionary& dic, const std::string& clanId, const Message& message);
+void SendHelpMsg(const UpdateDictionary& dic, const std::string& clanId, const Message& message);
+// The help that completes a request removes it.
+void OfferHelp(const UpdateDictionary& dic, const std::string& clanId, int helpsPerRequest, const Message& message);
+
+// Puts one life in another player's bank.
+void DonateLife(const UpdateDictionary& dic, const std::string& receiverId, const std::string& donorName);
+// Moves `count` lives out of the player's bank and removes those items. It never removes the bank as a whole, which
+// would take along a life that is on its way.
+void UseLifeBankItems(const UpdateDictionary& dic, int count, const std::vector<std::string>& itemIds, int level);
+
+// A field of the player's record that the boards and the clan copy. `clanId` may be empty.
+void SetPublicUserField(const UpdateDictionary& dic, const std::string& fieldName, const Value& value, int level,
+                        int threshold, const std::string& clanId, const std::string& region);
+void LevelUp(const UpdateDictionary& dic, int newLevel, int level, const std::string& clanId,
+             const std::string& clanRegion);
+
+}  // namespace zembrel::social

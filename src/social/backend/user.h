@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/async/task.h"
+#include "social/backend/records.h"
+
+// The signed-in player: the record and its public copies. More of `User` is in clan_membership.h, clan_chat.h,
+// lives_bank.h, leaderboards.h, period_scores.h and friends.h. No operation checks a right, a limit or a name rule;
+// the screens do that first.
+namespace zembrel::social::User {
+
+// Follows the account that is signed in; "" for nobody.
+std::string Id();
+
+// users/<id>, and the node at a path below it, where every game mode keeps its values. These and the references below
+// read nothing, and throw `InvalidOperation` when nobody is signed in.
+DbRef GetRecordReference();
+DbRef GetReference(std::string_view path);
+
+inline DbRef Name() { return GetReference("name"); }
+inline DbRef Avatar() { return GetReference("avatar"); }
+inline DbRef Frame() { return GetReference("frame"); }
+inline DbRef Region() { return GetReference("region"); }
+inline DbRef ClanId() { return GetReference("clanId"); }
+inline DbRef Level() { return GetReference("level"); }
+inline DbRef Currency() { return GetReference("currency"); }
+inline DbRef Lives() { return GetReference("lives"); }
+inline DbRef CreatedAt() { return GetReference("createdAt"); }
+inline DbRef LastConnectedDevice() { return GetReference("lastConnectedDevice"); }
+inline DbRef IsKickedOutOfClan() { return GetReference("isKickedOutOfClan"); }
+inline DbRef MonthlyScore() { return GetReference("monthlyScore"); }
+inline DbRef Timestamp() { return GetReference("timestamp"); }
+inline DbRef LastAskForHelpTime() { return GetReference("lastAskForHelpTime"); }
+
+// The requests to friends that are left for today, and when each allowance was last refilled.
+inline DbRef FriendLifeDonationRequestsCount() { return GetReference("friendLifeDonationRequestsCount"); }
+inline DbRef LatestFriendLifeDonationRequestsTime() { return GetReference("latestFriendLifeDonationRequestsTime"); }
+inline DbRef FriendCardDonationRequestsCount() { return GetReference("friendCardDonationRequestsCount"); }
+inline DbRef LatestFriendCardDonationRequestsTime() { return GetReference("latestFriendCardDonationRequestsTime"); }
+
+DbRef LivesBank();
+inline DbRef LivesBankCnt() { return LivesBank().Child("cnt"); }
+inline DbRef LivesBankItems() { return LivesBank().Child("items"); }
+// The week that the weekly screen last showed.
+DbRef WeeklyKey();
+// userStats/<id>
+DbRef Stats();
+
+// Writes these fields, `createdAt` and `lastConnectedDevice`. Other fields of an existing record stay.
+Task<> CreateAsync(std::string userId, std::string name, int level, int currency, int lives, std::string region);
+Task<> CreateAsync(std::string userId, Value::Map data);
+// Whether this installation has already seen to the signed-in player's record.
+bool HasCreatedRecord();
+void MarkRecordCreated();
+
+// Deletes the record, the lives bank and the board rows, and takes the player out of the clan.
+Task<> DeleteAsync();
+bool IsDeleting();
+
+// Each changes the record, the board rows and the member record together.
+Task<> RenameAsync(std::string newName);
+Task<> SetAvatarAsync(std::string newAvatar);
+Task<> SetFrameAsync(std::string newFrame);
+
+// Also adds 1 to the weekly score and, from the threshold level on, to the monthly scores of `timestamp`.
+Task<> SetLevelAsync(int newLevel, DateTime timestamp);
+Task<> LevelUpAsync(DateTime timestamp);
+
+Task<UserBriefInfo> GetUserBriefInfoAsync();
+// The player's clan without its members. None if the player has no clan id, or one that names no clan.
+Task<std::optional<ClanInfo>> GetOwnClanAsync();
+// Of any player; none if there is none.
+Task<std::optional<std::string>> GetAvatarAsync(std::string userId);
+Task<std::optional<std::string>> GetFrameAsync(std::string userId);
+
+}  // namespace zembrel::social::User

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "social/backend/commit.h"
+#include "social/backend/readers.h"
+
+// Counters and values of single nodes. An increment reads the node and writes the sum back. On one device they take
+// turns for each node, so none is lost; two devices that add at the same moment can lose one.
+namespace zembrel::social {
+
+// What can be added to a node. A missing node counts as 0 or "", and a text is appended.
+class Addend {
+ public:
+  Addend(int amount) : kind(Kind::Int), amount(amount) {}
+  Addend(std::int64_t amount) : kind(Kind::Long), amount(amount) {}
+  Addend(float amount) : kind(Kind::Float), amount(amount) {}
+  Addend(std::string text) : kind(Kind::Text), amount(std::move(text)) {}
+  Addend(const char* text) : Addend(std::string(text)) {}
+  Addend(bool) = delete;
+  Addend(double) = delete;
+
+  // Integers stop at the limits of their type.
+  Value AddTo(const Value& stored) const;
+  std::string ToString() const { return ToStringValue(amount); }
+
+ private:
+  enum class Kind { Int, Long, Float, Text };
+
+  Kind kind;
+  Value amount;
+};
+
+// The sum, without writing it.
+Task<Value> GetIncResultAsync(DbRef dbRef, Addend addend);
+
+// A `ServiceError` of these two carries "dbRef" and "addend".
+Task<> IncAsync(DbRef dbRef, Addend addend);
+Task<> IncWithLvAsync(DbRef dbRef, Addend addend);
+
+// "WithLv": for a linked account, the same update writes the player's level back.
+Task<> SetValueWithLvAsync(DbRef dbRef, Value value);
+
+}  // namespace zembrel::social
