@@ -1,0 +1,34 @@
+#include "engine/assets/texture.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace zembrel {
+
+Texture::Texture(std::filesystem::path file, int width, int height)
+    : width(width), height(height), file(std::move(file)) {}
+
+Texture::Texture(TextureKind kind, int width, int height)
+    : kind(kind), width(width), height(height), bytes(static_cast<size_t>(width) * height * BytesPerTexel()) {}
+
+Bitmap Texture::LoadFile() const {
+  Bitmap bitmap = LoadPng(file);
+  if (bitmap.width != width || bitmap.height != height) {
+    throw std::runtime_error(fmt::format("{} is {}x{} but its atlas says {}x{}; bake the assets again", file.string(),
+                                         bitmap.width, bitmap.height, width, height));
+  }
+  return bitmap;
+}
+
+void Texture::Write(PixelRect area, const void* texels) {
+  const size_t rowBytes = static_cast<size_t>(area.width) * BytesPerTexel();
+  for (int row = 0; row < area.height; ++row) {
+    const size_t start = (static_cast<size_t>(area.y + row) * width + area.x) * BytesPerTexel();
+    std::memcpy(&bytes[start], static_cast<const uint8_t*>(texels) + row * rowBytes, rowBytes);
+  }
+  writes.push_back(area);
+}
+
+}  // namespace zembrel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/assets/bitmap.h"
+
+namespace zembrel {
+
+enum class TextureKind : uint8_t {
+  Picture,        // premultiplied RGBA
+  DistanceField,  // one byte a texel: the distance to a shape's edge, which lies at 127.5
+};
+
+// How many texels a distance field reaches to either side of the edge.
+inline constexpr int kDistanceFieldReach = 12;
+
+// Pixels that can be drawn. Holds no graphics resource, so it exists without a window: the renderer makes its own copy
+// on first use and frees it when the texture has gone. Always owned by a shared pointer.
+class Texture : public std::enable_shared_from_this<Texture> {
+ public:
+  // A premultiplied PNG that is read only when it is first drawn.
+  Texture(std::filesystem::path file, int width, int height);
+  // Blank pixels, to be filled with Write.
+  Texture(TextureKind kind, int width, int height);
+
+  TextureKind Kind() const { return kind; }
+  int Width() const { return width; }
+  int Height() const { return height; }
+  int BytesPerTexel() const { return kind == TextureKind::Picture ? 4 : 1; }
+
+  // Empty unless the pixels are in a file.
+  const std::filesystem::path& File() const { return file; }
+  // Throws when the file is damaged or not of the texture's size.
+  Bitmap LoadFile() const;
+
+  // The pixels held in memory, and every area written so far, oldest first.
+  std::span<const uint8_t> Bytes() const { return bytes; }
+  std::span<const PixelRect> Writes() const { return writes; }
+  void Write(PixelRect area, const void* texels);
+
+ private:
+  TextureKind kind = TextureKind::Picture;
+  int width;
+  int height;
+  std::filesystem::path file;
+  std::vector<uint8_t> bytes;
+  std::vector<PixelRect> writes;
+};
+
+}  // namespace zembrel
