@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <png.h>
 
-#include <stdexcept>
+#include "engine/core/errors.h"
 
 namespace zembrel {
 
@@ -15,7 +15,7 @@ Bitmap LoadPng(const std::filesystem::path& file) {
     Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
     if (png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) return bitmap;
   }
-  throw std::runtime_error(fmt::format("cannot read the picture {}: {}", file.string(), image.message));
+  throw Error(fmt::format("cannot read the picture {}: {}", file.string(), image.message));
 }
 
 void SavePng(const Bitmap& bitmap, const std::filesystem::path& file) {
@@ -26,7 +26,7 @@ void SavePng(const Bitmap& bitmap, const std::filesystem::path& file) {
   image.format = PNG_FORMAT_RGBA;
   image.flags = PNG_IMAGE_FLAG_FAST;
   if (!png_image_write_to_file(&image, file.c_str(), 0, bitmap.pixels.data(), 0, nullptr)) {
-    throw std::runtime_error(fmt::format("cannot write the picture {}: {}", file.string(), image.message));
+    throw Error(fmt::format("cannot write the picture {}: {}", file.string(), image.message));
   }
 }
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstring>
-#include <stdexcept>
+#include "engine/core/errors.h"
 
 namespace zembrel {
 
@@ -16,7 +16,7 @@ Texture::Texture(TextureKind kind, int width, int height)
 Bitmap Texture::LoadFile() const {
   Bitmap bitmap = LoadPng(file);
   if (bitmap.width != width || bitmap.height != height) {
-    throw std::runtime_error(fmt::format("{} is {}x{} but its atlas says {}x{}; bake the assets again", file.string(),
+    throw Error(fmt::format("{} is {}x{} but its atlas says {}x{}; bake the assets again", file.string(),
                                          bitmap.width, bitmap.height, width, height));
   }
   return bitmap;

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include <numeric>
-#include <stdexcept>
+#include "engine/core/errors.h"
 
 #include "engine/assets/texture.h"
 #include "engine/render/text/glyph_atlas.h"
@@ -83,7 +83,7 @@ void Attach(GLuint program, GLenum stage, const std::string& source) {
   char log[1024] = "";
   glGetShaderInfoLog(shader, sizeof log, nullptr, log);
   glDeleteShader(shader);
-  if (!compiled) throw std::runtime_error(fmt::format("the graphics driver cannot compile a shader: {}", log));
+  if (!compiled) throw Error(fmt::format("the graphics driver cannot compile a shader: {}", log));
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ unsigned LinkDrawProgram(std::optional<Shading> only) {
   glLinkProgram(program);
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) throw std::runtime_error("the graphics driver cannot link the shaders; OpenGL ES 3 is needed");
+  if (!linked) throw Error("the graphics driver cannot link the shaders; OpenGL ES 3 is needed");
 
   GLint units[DrawList::kTexturesPerBatch];
   std::iota(std::begin(units), std::end(units), 0);
