@@ -5,7 +5,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/unicode.h"
 #include "engine/host/files.h"
-#include "engine/host/install.h"
+#include "engine/core/install.h"
 
 namespace zembrel {
 

@@ -4,8 +4,8 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/errors.h"
-#include "engine/render/text/installed_fonts.h"
 #include "engine/scene/world.h"
+#include "engine/core/shared.h"
 
 namespace zembrel {
 namespace {
@@ -51,7 +51,7 @@ void FontLibrary::SetLanguage(std::string code) {
   if (code == language) return;
   language = std::move(code);
   ++revision;
-  World::Current().Touch();
+  World::Touch();
 }
 
 void FontLibrary::AddFallback(const std::filesystem::path& file) { fallbacks.push_back({Open(file, 0), {}}); }
@@ -65,7 +65,7 @@ FontFace* FontLibrary::InstalledFaceFor(char32_t character) {
   for (const auto& [earlier, face] : searched) {
     if (earlier == character || (face && face->Has(character))) return face;
   }
-  const auto found = FindInstalledFont(character);
+  const auto found = installed.Find(character);
   return searched[character] = found ? Open(found->file, found->index) : nullptr;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/render/text/font_face.h"
 #include "engine/render/text/glyph_atlas.h"
+#include "engine/render/text/installed_fonts.h"
 
 namespace zembrel {
 
@@ -43,6 +44,7 @@ class FontLibrary {
   // Changes when texts must be shaped again.
   int Revision() const { return revision; }
 
+  InstalledFonts& Installed() { return installed; }
   GlyphAtlas& Atlas() { return atlas; }
 
  private:
@@ -52,6 +54,7 @@ class FontLibrary {
   std::map<std::pair<std::filesystem::path, int>, FontFace> faces;
   std::map<std::string, Chain, std::less<>> chains;
   Chain fallbacks;
+  InstalledFonts installed;
   std::map<char32_t, FontFace*> searched;
   std::string language;
   int revision = 0;

@@ -14,8 +14,7 @@ struct Listed {
   int slant = FC_SLANT_ROMAN;
 };
 
-// Reads the machine's font list on first use only; it is kept until the process ends.
-std::vector<Listed> ListFonts(std::optional<char32_t> character) {
+std::vector<Listed> ListFonts(FcConfig* config, std::optional<char32_t> character) {
   FcPattern* pattern = FcPatternCreate();
   if (character) {
     FcCharSet* characters = FcCharSetCreate();
@@ -25,7 +24,7 @@ std::vector<Listed> ListFonts(std::optional<char32_t> character) {
     FcCharSetDestroy(characters);
   }
   FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr);
-  FcFontSet* found = FcFontList(nullptr, pattern, wanted);
+  FcFontSet* found = FcFontList(config, pattern, wanted);
 
   std::vector<Listed> fonts;
   for (int i = 0; found && i < found->nfont; ++i) {
@@ -44,8 +43,13 @@ std::vector<Listed> ListFonts(std::optional<char32_t> character) {
 
 }  // namespace
 
-std::optional<InstalledFont> FindInstalledFont(char32_t character) {
-  const std::vector<Listed> fonts = ListFonts(character);
+FcConfig* InstalledFonts::Config() {
+  if (!config) config.reset(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
+  return config.get();
+}
+
+std::optional<InstalledFont> InstalledFonts::Find(char32_t character) {
+  const std::vector<Listed> fonts = ListFonts(Config(), character);
   if (fonts.empty()) return std::nullopt;
   const auto unlikeness = [](const Listed& listed) {
     const bool sans = listed.font.file.filename().string().find("Sans") != std::string::npos;
@@ -54,9 +58,9 @@ std::optional<InstalledFont> FindInstalledFont(char32_t character) {
   return std::ranges::min(fonts, {}, unlikeness).font;
 }
 
-std::vector<std::filesystem::path> InstalledFontFiles() {
+std::vector<std::filesystem::path> InstalledFonts::Files() {
   std::vector<std::filesystem::path> files;
-  for (const Listed& listed : ListFonts(std::nullopt)) files.push_back(listed.font.file);
+  for (const Listed& listed : ListFonts(Config(), std::nullopt)) files.push_back(listed.font.file);
   std::ranges::sort(files);
   files.erase(std::unique(files.begin(), files.end()), files.end());
   return files;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
+
+struct _FcConfig;
 
 namespace zembrel {
 
@@ -11,10 +14,18 @@ struct InstalledFont {
   int index = 0;
 };
 
-// A bold sans-serif face on this machine that has the character.
-std::optional<InstalledFont> FindInstalledFont(char32_t character);
+// The fonts of this machine. Their list is read on first use.
+class InstalledFonts {
+ public:
+  // A bold sans-serif face, if possible, that has the character.
+  std::optional<InstalledFont> Find(char32_t character);
+  // Every font file, each once.
+  std::vector<std::filesystem::path> Files();
 
-// Every font file on this machine, each once.
-std::vector<std::filesystem::path> InstalledFontFiles();
+ private:
+  _FcConfig* Config();
+
+  std::shared_ptr<_FcConfig> config;
+};
 
 }  // namespace zembrel

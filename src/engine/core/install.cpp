@@ -1,4 +1,4 @@
-#include "engine/host/install.h"
+#include "engine/core/install.h"
 
 namespace zembrel {
 
