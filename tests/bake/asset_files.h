@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/core/install.h"
 #include "engine/host/files.h"
-#include "engine/host/install.h"
 
 namespace zembrel {
 

@@ -52,7 +52,8 @@ std::shared_ptr<const Texture> ReadPage(const Json& entry, const fs::path& folde
   return std::make_shared<Texture>(folder / file, width, height);
 }
 
-Sprite ReadSprite(const std::string& name, const Json& entry, const std::vector<std::shared_ptr<const Texture>>& pages) {
+Sprite ReadSprite(const std::string& name, const Json& entry,
+                  const std::vector<std::shared_ptr<const Texture>>& pages) {
   const size_t index = entry.at("page");
   if (index >= pages.size()) throw InvalidArgument("its page does not exist");
   const auto& page = pages[index];
@@ -161,5 +162,7 @@ std::vector<std::string> Assets::List(std::string_view folder) const {
 Sprite FindSprite(std::string_view name) { return Shared<Assets>().FindSprite(name); }
 
 Sprite GetSprite(std::string_view name) { return Shared<Assets>().GetSprite(name); }
+
+void ParseField(std::string_view text, Sprite& value) { value = text.empty() ? Sprite() : GetSprite(text); }
 
 }  // namespace zembrel

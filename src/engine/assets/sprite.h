@@ -61,4 +61,7 @@ class Sprite {
   std::shared_ptr<const Data> data;
 };
 
+// In a template: a sprite's name, or nothing. An unknown name is an error.
+void ParseField(std::string_view text, Sprite& value);
+
 }  // namespace zembrel

@@ -16,8 +16,8 @@ Texture::Texture(TextureKind kind, int width, int height)
 Bitmap Texture::LoadFile() const {
   Bitmap bitmap = LoadPng(file);
   if (bitmap.width != width || bitmap.height != height) {
-    throw Error(fmt::format("{} is {}x{} but its atlas says {}x{}; bake the assets again", file.string(),
-                                         bitmap.width, bitmap.height, width, height));
+    throw Error(fmt::format("{} is {}x{} but its atlas says {}x{}; bake the assets again", file.string(), bitmap.width,
+                            bitmap.height, width, height));
   }
   return bitmap;
 }

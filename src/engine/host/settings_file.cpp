@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "engine/core/errors.h"
+#include "engine/core/install.h"
 #include "engine/core/unicode.h"
 #include "engine/host/files.h"
-#include "engine/core/install.h"
 
 namespace zembrel {
 

@@ -42,9 +42,9 @@ struct ParticleSettings {
 
   FloatRange lifetime{1, 1};
   FloatRange speed{0, 0};
-  FloatRange size{40, 40};  // the width; the height follows the sprite's shape
+  FloatRange startSize{40, 40};  // the width; the height follows the sprite's shape
   Vec2 stretch{1, 1};
-  FloatRange rotation{0, 0};
+  FloatRange startRotation{0, 0};
   FloatRange spin{0, 0};
   FloatRange flutter{0, 0};  // turns a second about its own x axis, like confetti
   bool faceMotion = false;   // the sprite's right side points where it flies

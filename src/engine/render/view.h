@@ -22,14 +22,16 @@ struct SortKey {
   auto operator<=>(const SortKey&) const = default;
 };
 
-// What an orthographic camera sees. The default shows the world's origin in the middle of the screen, at 78 canvas units
-// to the world unit.
+// What an orthographic camera sees. The default shows the world's origin in the middle of the screen, at 78 canvas
+// units to the world unit.
 struct View {
   Affine WorldToScreen() const {
     const float scale = kScreenHeight / 2 / halfHeight;
     return {{scale, 0}, {0, scale}, kScreenSize / 2.0f - center * scale};
   }
-  Vec2 ScreenToWorld(Vec2 point) const { return center + (point - kScreenSize / 2.0f) * (2 * halfHeight / kScreenHeight); }
+  Vec2 ScreenToWorld(Vec2 point) const {
+    return center + (point - kScreenSize / 2.0f) * (2 * halfHeight / kScreenHeight);
+  }
 
   Vec2 center{0};
   float halfHeight = kScreenHeight / 2 / kUnitsPerWorldUnit;

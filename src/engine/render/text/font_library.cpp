@@ -4,7 +4,6 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/errors.h"
-#include "engine/scene/world.h"
 #include "engine/core/shared.h"
 
 namespace zembrel {
@@ -45,13 +44,6 @@ FontFace& FontLibrary::FaceFor(const Chain& chain, char32_t character, bool emoj
   if (!face) face = FirstWith(fallbacks, character, false);
   if (!face) face = InstalledFaceFor(character);
   return face ? *face : *chain.front().face;
-}
-
-void FontLibrary::SetLanguage(std::string code) {
-  if (code == language) return;
-  language = std::move(code);
-  ++revision;
-  World::Touch();
 }
 
 void FontLibrary::AddFallback(const std::filesystem::path& file) { fallbacks.push_back({Open(file, 0), {}}); }

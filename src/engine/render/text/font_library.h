@@ -37,12 +37,10 @@ class FontLibrary {
   // prefers a colour face.
   FontFace& FaceFor(const Chain& chain, char32_t character, bool emoji);
 
-  // "ZH", for example, draws Han characters in their Chinese forms. Every label follows.
-  void SetLanguage(std::string code);
+  // "ZH", for example, draws Han characters in their Chinese forms.
+  void SetLanguage(std::string code) { language = std::move(code); }
   // Appends a font file to every font.
   void AddFallback(const std::filesystem::path& file);
-  // Changes when texts must be shaped again.
-  int Revision() const { return revision; }
 
   InstalledFonts& Installed() { return installed; }
   GlyphAtlas& Atlas() { return atlas; }
@@ -57,7 +55,6 @@ class FontLibrary {
   InstalledFonts installed;
   std::map<char32_t, FontFace*> searched;
   std::string language;
-  int revision = 0;
   GlyphAtlas atlas;
 };
 

@@ -12,8 +12,8 @@ constexpr std::string_view kObjectCharacter = "\uFFFC";
 constexpr float kMaxScale = 10;
 
 constexpr std::pair<std::string_view, uint32_t> kColorNames[] = {
-    {"black", 0x000000}, {"blue", 0x4a86ff},  {"green", 0x3fcf6a},  {"orange", 0xff8f2e},
-    {"purple", 0xa85af5}, {"red", 0xf5455c}, {"white", 0xffffff}, {"yellow", 0xffd23f},
+    {"black", 0x000000},  {"blue", 0x4a86ff}, {"green", 0x3fcf6a}, {"orange", 0xff8f2e},
+    {"purple", 0xa85af5}, {"red", 0xf5455c},  {"white", 0xffffff}, {"yellow", 0xffd23f},
 };
 
 std::optional<Color> ParseColor(std::string_view value) {

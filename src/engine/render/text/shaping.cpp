@@ -121,9 +121,9 @@ class Shaper {
     if (IsControl(first) || first == U'\uFFFC' || u_hasBinaryProperty(first, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
       return chain.front().face;
     }
-    const bool emoji =
-        grapheme.find(kEmojiSelector) != grapheme.npos || u_hasBinaryProperty(first, UCHAR_EMOJI_PRESENTATION) ||
-        (grapheme.size() > 2 && u_hasBinaryProperty(first, UCHAR_EXTENDED_PICTOGRAPHIC));
+    const bool emoji = grapheme.find(kEmojiSelector) != grapheme.npos ||
+                       u_hasBinaryProperty(first, UCHAR_EMOJI_PRESENTATION) ||
+                       (grapheme.size() > 2 && u_hasBinaryProperty(first, UCHAR_EXTENDED_PICTOGRAPHIC));
     return &fonts.FaceFor(chain, first, emoji);
   }
 

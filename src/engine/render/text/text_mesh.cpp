@@ -65,7 +65,8 @@ class Builder {
   }
 
   void AddUnderline(const Cluster& cluster, Vec2 pen, const SpanStyle& style, const Layer& layer) {
-    const Rect bar{pen - Vec2(0, kUnderlineDrop * layout.size), Vec2(cluster.advance, kUnderlineThickness) * layout.size};
+    const Rect bar{pen - Vec2(0, kUnderlineDrop * layout.size),
+                   Vec2(cluster.advance, kUnderlineThickness) * layout.size};
     AddInk(Quad::FromRect({bar.min - layer.grow, bar.size + 2 * layer.grow}), pen, style, layer);
   }
 

@@ -1,0 +1,42 @@
+#include "engine/canvas/canvas_group.h"
+
+#include "engine/scene/world.h"
+
+namespace zembrel {
+
+ZEMBREL_COMPONENT(CanvasGroup);
+ZEMBREL_COMPONENT(ClipMask);
+
+void CanvasGroup::Describe(Fields<CanvasGroup>& f) {
+  f.Add("alpha", &CanvasGroup::alpha)
+      .Add("interactable", &CanvasGroup::interactable)
+      .Add("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
+
+bool CanvasGroup::AllowsInteraction(const Object& object) {
+  for (const Object* at = &object; at; at = at->ParentPtr()) {
+    const CanvasGroup* group = at->GetPtr<CanvasGroup>();
+    if (group && group->IsEnabled() && !group->interactable) return false;
+  }
+  return true;
+}
+
+void CanvasGroup::SetAlpha(float value) {
+  if (std::exchange(alpha, Clamp01(value)) != Clamp01(value)) World::Touch();
+}
+
+void CanvasGroup::SetBlocksRaycasts(bool value) {
+  if (std::exchange(blocksRaycasts, value) != value) World::Touch();
+}
+
+void ClipMask::SetPadding(Vec2 value) {
+  padding = value;
+  World::Touch();
+}
+
+Rect ClipMask::LocalArea() const {
+  const Rect rect = GetObject().LocalRect();
+  return {rect.min - padding, rect.size + 2.0f * padding};
+}
+
+}  // namespace zembrel

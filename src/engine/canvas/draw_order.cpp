@@ -1,0 +1,75 @@
+#include "engine/canvas/draw_order.h"
+
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/graphic.h"
+#include "engine/scene/world.h"
+
+namespace zembrel {
+
+std::span<const DrawOrder::Entry> DrawOrder::Entries() {
+  if (revision == World::Revision()) return entries;
+  revision = World::Revision();
+  entries.clear();
+  Visit(World::Current().Root(), {});
+  if (!std::ranges::is_sorted(entries, {}, &Entry::key)) std::ranges::stable_sort(entries, {}, &Entry::key);
+  return entries;
+}
+
+DrawOrder::Role DrawOrder::RoleOf(const Component& component) {
+  const auto [known, added] = roles.try_emplace(&component.Type(), Role::Other);
+  if (added) {
+    if (dynamic_cast<const Graphic*>(&component)) known->second = Role::Graphic;
+    if (dynamic_cast<const Canvas*>(&component)) known->second = Role::Canvas;
+    if (dynamic_cast<const CanvasGroup*>(&component)) known->second = Role::Group;
+    if (dynamic_cast<const ClipMask*>(&component)) known->second = Role::Mask;
+  }
+  return known->second;
+}
+
+void DrawOrder::Visit(const Object& object, Inherited state) {
+  const ClipMask* mask = nullptr;
+  const size_t firstOwn = entries.size();
+  for (const auto& component : object.ComponentSpan()) {
+    const Role role = RoleOf(*component);
+    if (role == Role::Canvas && !Enter(static_cast<Canvas&>(*component), state)) return entries.resize(firstOwn);
+    if (!component->IsRunning()) continue;
+    if (role == Role::Graphic) entries.emplace_back().graphic = static_cast<Graphic*>(component.get());
+    if (role == Role::Mask) mask = static_cast<ClipMask*>(component.get());
+    if (role == Role::Group) {
+      state.alpha *= static_cast<CanvasGroup&>(*component).Alpha();
+      state.blocksRaycasts &= static_cast<CanvasGroup&>(*component).BlocksRaycasts();
+    }
+  }
+
+  if (!state.onCanvas || (state.camera && !state.camera->Sees(object.Layer()))) entries.resize(firstOwn);
+  if (mask || entries.size() > firstOwn) {
+    const Affine toScreen = state.worldToScreen * Affine::FromMatrix(object.WorldMatrix());
+    if (mask) state.clip = state.clip.Intersection(toScreen.Bounds(mask->LocalArea()));
+    for (Entry& own : std::span(entries).subspan(firstOwn)) {
+      own = {own.graphic, toScreen, state.clip, state.alpha, state.blocksRaycasts, state.key};
+    }
+  }
+  for (const auto& child : object.ChildSpan()) {
+    if (child->IsActive()) Visit(*child, state);
+  }
+}
+
+bool DrawOrder::Enter(const Canvas& canvas, Inherited& state) {
+  if (!canvas.IsRunning()) return false;
+  if (!state.onCanvas) {
+    state.camera = canvas.GetCamera().Get();
+    if (state.camera && !state.camera->IsRunning()) return false;
+    state.worldToScreen = (state.camera ? state.camera->GetView() : View()).WorldToScreen();
+    state.key.cameraDepth = state.camera ? state.camera->Depth() : 0;
+  }
+  if (!state.onCanvas || canvas.OverrideSorting()) {
+    state.key.layer = canvas.GetSortingLayer();
+    state.key.order = canvas.SortingOrder();
+    state.clip = Inherited().clip;
+  }
+  state.onCanvas = true;
+  return true;
+}
+
+}  // namespace zembrel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/canvas/graphic.h"
+#include "engine/render/particles.h"
+
+namespace zembrel {
+
+enum class ParticleEnd { Nothing, Disable, Destroy };
+
+constexpr std::string_view EnumNames(EmitterShape) { return "point box circle ring"; }
+constexpr std::string_view EnumNames(ParticleEnd) { return "nothing disable destroy"; }
+void ParseField(std::string_view text, FloatRange& value);
+
+// An emitter whose particles are drawn on the canvas at its place in the tree. Its shapes fill the object's rectangle.
+// Particles draw from a generator of their own, so they never disturb the game's.
+//
+//   <ParticleSystem name="Sparks" sprites="sparkle" burst="20" lifetime="0.4 0.8" speed="200 600" drag="3"
+//                   startSize="30 60" sizeOverLife="0 1 0.8 0" additive="true"/>
+//
+// Fields, with those of Graphic: each member of ParticleSettings under its name, and
+//   playOnEnable   (true)
+//   particleScale  (1) enlarges the whole effect
+//   worldSpace     particles stay behind when the object moves
+//   whenDone       nothing, disable or destroy: what happens to the object when this system has run out
+class ParticleSystem : public Graphic, public ParticleSettings {
+ public:
+  static void Describe(Fields<ParticleSystem>& f);
+  ParticleSystem() { SetRaycastTarget(false); }
+
+  // These three also reach the active systems below this one. `Play` starts over; live particles stay.
+  void Play();
+  void Stop();
+  void Clear();
+  void Emit(int count);
+  // Emitting, or with particles still alive.
+  bool IsPlaying() const { return particles.IsEmitting() || particles.Count() > 0; }
+  int ParticleCount() const { return particles.Count(); }
+
+  // For particles born from now on.
+  void SetStartColor(Color value) { startColor = value; }
+  // Makes this the one sprite of all particles.
+  void SetSprite(Sprite sprite) { Change(sprites, {std::move(sprite)}); }
+  float ParticleScale() const { return particleScale; }
+  void SetParticleScale(float value) { Change(particleScale, value); }
+
+ private:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnLateUpdate() override;
+  void BuildMesh(Mesh& mesh) override;
+
+  void Start();
+  void Step(float seconds);
+  void StayInPlace();
+
+  bool playOnEnable = true;
+  float particleScale = 1;
+  bool worldSpace = false;
+  ParticleEnd whenDone = ParticleEnd::Nothing;
+
+  Particles particles;
+  Vec3 lastPosition{0};
+};
+
+}  // namespace zembrel

@@ -1,0 +1,111 @@
+#include "engine/canvas/text.h"
+
+#include "engine/assets/assets.h"
+#include "engine/core/unicode.h"
+#include "engine/render/text/font_library.h"
+#include "engine/scene/world.h"
+
+namespace zembrel {
+
+ZEMBREL_COMPONENT(Text);
+
+void ParseField(std::string_view text, LabelText& value) {
+  value.isKey = text.starts_with('@') && !text.starts_with("@@");
+  value.value = ReplaceAll(text.substr(text.starts_with('@') ? 1 : 0), "\\n", "\n");
+}
+
+void Text::Describe(Fields<Text>& f) {
+  f.Base<Graphic>()
+      .Add("text", &Text::text)
+      .Add("font", &Text::font)
+      .Add("fontSize", &Text::fontSize)
+      .Add("minFontSize", &Text::minFontSize)
+      .Add("lineSpacing", &Text::lineSpacing)
+      .Add("align", &Text::align)
+      .Add("overflow", &Text::overflow)
+      .Add("order", &Text::order)
+      .Add("wrap", &Text::wrap)
+      .Add("richText", &Text::richText)
+      .Add("outline", &Text::outline)
+      .Add("outlineColor", &Text::outlineColor)
+      .Add("shadow", &Text::shadow)
+      .Add("shadowColor", &Text::shadowColor)
+      .Add("shadowBlur", &Text::shadowBlur)
+      .Add("gradientTop", &Text::gradientTop)
+      .Add("gradientBottom", &Text::gradientBottom);
+}
+
+std::string Text::GetText() const { return text.isKey ? Shared<TextLanguage>().Translate(text.value) : text.value; }
+
+TextEffects Text::Effects() const {
+  return {outline, outlineColor, shadow, shadowColor, shadowBlur, gradientTop, gradientBottom};
+}
+
+void Text::SetEffects(const TextEffects& value) {
+  Change(outline, value.outline);
+  Change(outlineColor, value.outlineColor);
+  Change(shadow, value.shadow);
+  Change(shadowColor, value.shadowColor);
+  Change(shadowBlur, value.shadowBlur);
+  SetGradient(value.gradientTop, value.gradientBottom);
+}
+
+void Text::SetGradient(Color top, Color bottom) {
+  Change(gradientTop, top);
+  Change(gradientBottom, bottom);
+}
+
+float Text::PreferredWidth() const { return Measure(0).x; }
+
+float Text::PreferredHeight(float width) const { return Measure(width).y; }
+
+Vec2 Text::Measure(float width) const {
+  return LayOut(Shaped(), {.rect = {{0, 0}, {width, 0}}, .size = fontSize, .wrap = wrap, .lineSpacing = lineSpacing})
+      .bounds.size;
+}
+
+const TextLayout& Text::Layout() const {
+  if (!layout) {
+    const int cell = static_cast<int>(align);
+    layout = LayOut(Shaped(), {.rect = GetObject().LocalRect(),
+                               .size = fontSize,
+                               .minSize = minFontSize > 0 ? minFontSize : fontSize / 2,
+                               .wrap = wrap,
+                               .overflow = overflow,
+                               .align = Vec2(cell % 3, 2 - cell / 3) / 2.0f,
+                               .lineSpacing = lineSpacing});
+  }
+  return *layout;
+}
+
+const ShapedText& Text::Shaped() const {
+  if (!shaped) {
+    shaped = Shape(richText ? ParseMarkup(GetText(), fontSize) : PlainText(GetText()), Shared<FontLibrary>(), font,
+                   order, &FindSprite);
+  }
+  return *shaped;
+}
+
+void Text::Invalidate() {
+  layout.reset();
+  shaped.reset();
+  SetMeshDirty();
+  PreferredSizeChanged();
+}
+
+void Text::BuildMesh(Mesh& mesh) {
+  BuildTextMesh(Shaped(), Layout(), Effects(), fontSize, Shared<FontLibrary>().Atlas(), mesh);
+}
+
+void Text::OnRectChanged() {
+  layout.reset();
+  SetMeshDirty();
+}
+
+void TextLanguage::Set(std::string code, Translator translator) {
+  translate = std::move(translator);
+  Shared<FontLibrary>().SetLanguage(std::move(code));
+  for (const Ref<Text>& label : World::Current().Root().GetAllInChildren<Text>(Inactive::Include)) label->Invalidate();
+}
+
+}  // namespace zembrel
