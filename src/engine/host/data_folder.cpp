@@ -80,12 +80,12 @@ fs::path DataFolder::PathOf(const std::string& name) const {
 }
 
 bool DataFolder::Exists(const std::string& name) {
-  state->queue.WaitUntilIdle();
+  WaitUntilIdle();
   return fs::exists(PathOf(name));
 }
 
 std::optional<std::string> DataFolder::Read(const std::string& name) {
-  state->queue.WaitUntilIdle();
+  WaitUntilIdle();
   return ReadFileIfPresent(PathOf(name));
 }
 
@@ -107,9 +107,10 @@ std::string DataFolder::SetAside(const std::string& name) {
   return kept;
 }
 
+void DataFolder::WaitUntilIdle() { state->queue.WaitUntilIdle(); }
+
 bool DataFolder::Flush() {
-  state->queue.WaitUntilIdle();
-  Poll();
+  WaitUntilIdle();
   return !state->queue.TakeFailed();
 }
 

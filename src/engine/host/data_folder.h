@@ -39,7 +39,9 @@ class DataFolder {
   // Renames a damaged file to "<name>.bad" ("<name>.bad2", ... rather than replace an earlier one), and returns that.
   std::string SetAside(const std::string& name);
 
-  // Waits until every change is on disk and calls their callbacks. False if one has failed since the last flush.
+  // Waits until every change has been made or has failed.
+  void WaitUntilIdle();
+  // The same, and false if one has failed since the last flush.
   bool Flush();
   // Calls the callbacks of finished changes. The host does this every frame.
   void Poll();

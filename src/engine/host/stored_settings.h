@@ -14,6 +14,7 @@ class StoredSettings {
  public:
   // A damaged file is set aside and logged, and the settings start empty.
   explicit StoredSettings(DataFolder& folder);
+  ~StoredSettings() { Save(); }
 
   bool HasKey(const std::string& key) const { return values.contains(key); }
   int GetInt(const std::string& key, int fallback = 0) const { return Get(key, fallback); }

@@ -1,0 +1,72 @@
+#include "engine/audio/mixer.h"
+
+#include "engine/async/scheduler.h"
+
+namespace zembrel {
+
+Mixer::Mixer() : everyFrame(Scheduler::Current().On(Phase::Input, [this] { Advance(); })) {}
+
+void Mixer::SetSuspended(bool value) {
+  justResumed = suspended && !value;
+  suspended = value;
+  for (const auto& [id, voice] : voices) {
+    Adjust(id, voice.settings);
+  }
+}
+
+VoiceId Mixer::Start(const AudioClip& clip, const VoiceSettings& settings) {
+  const VoiceId id = ++lastId;
+  const Voice voice{clip, settings};
+  voices[id] = voice;
+  if (speaker) {
+    RunGuarded([&] { speaker->Start(id, clip, Audible(settings)); });
+  }
+  started.Emit(voice);
+  return id;
+}
+
+void Mixer::Adjust(VoiceId id, const VoiceSettings& settings) {
+  const auto found = voices.find(id);
+  if (found == voices.end()) {
+    return;
+  }
+  found->second.settings = settings;
+  if (speaker) {
+    speaker->Adjust(id, Audible(settings));
+  }
+}
+
+void Mixer::Stop(VoiceId id) {
+  if (voices.erase(id) > 0 && speaker) {
+    speaker->Stop(id);
+  }
+}
+
+const Mixer::Voice* Mixer::Find(VoiceId id) const {
+  const auto found = voices.find(id);
+  return found == voices.end() ? nullptr : &found->second;
+}
+
+void Mixer::Advance() {
+  // The first frame after a pause is as long as the pause, and nothing played in it.
+  if (suspended || std::exchange(justResumed, false)) {
+    return;
+  }
+  for (auto& [id, voice] : voices) {
+    if (!voice.settings.paused) {
+      voice.position += Time::UnscaledDelta() * voice.settings.pitch;
+    }
+    if (voice.settings.loop && voice.clip.Length() > 0) {
+      voice.position = std::fmod(voice.position, voice.clip.Length());
+    }
+  }
+  // The speaker is not told: it runs a little behind, and stopping it would clip the end.
+  std::erase_if(voices, [](const auto& entry) { return entry.second.position >= entry.second.clip.Length(); });
+}
+
+VoiceSettings Mixer::Audible(VoiceSettings settings) const {
+  settings.paused = settings.paused || suspended;
+  return settings;
+}
+
+}  // namespace zembrel

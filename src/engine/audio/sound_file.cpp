@@ -1,0 +1,30 @@
+#include "engine/audio/sound_file.h"
+
+#include <sndfile.h>
+
+#include "engine/core/errors.h"
+
+namespace zembrel {
+
+SoundFile::SoundFile(const std::filesystem::path& file) {
+  SF_INFO info{};
+  SNDFILE* opened = sf_open(file.c_str(), SFM_READ, &info);
+  if (opened == nullptr) {
+    throw Error(fmt::format("cannot read the sound {}: {}", file.string(), sf_strerror(nullptr)));
+  }
+  handle = std::shared_ptr<SNDFILE>(opened, sf_close);
+  if (info.channels > 2) {
+    throw Error(fmt::format("the sound {} has {} channels; at most two can be played", file.string(), info.channels));
+  }
+  channels = info.channels;
+  sampleRate = info.samplerate;
+  frames = info.frames;
+}
+
+std::vector<std::int16_t> SoundFile::ReadSamples() {
+  std::vector<std::int16_t> samples(frames * channels);
+  samples.resize(sf_readf_short(static_cast<SNDFILE*>(handle.get()), samples.data(), frames) * channels);
+  return samples;
+}
+
+}  // namespace zembrel

@@ -1,0 +1,147 @@
+#include "engine/audio/speaker.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/audio/sound_file.h"
+#include "engine/core/log.h"
+
+namespace zembrel {
+namespace {
+
+constexpr std::size_t kMaxChannels = 64;
+constexpr float kMaxGain = 8;
+
+class OpenAlSpeaker final : public Speaker {
+ public:
+  OpenAlSpeaker(ALCdevice* device, ALCcontext* context) : device(device), context(context) {
+    alcMakeContextCurrent(context);
+    alDistanceModel(AL_NONE);
+  }
+
+  ~OpenAlSpeaker() override {
+    for (const Channel& channel : channels) {
+      alDeleteSources(1, &channel.source);
+    }
+    for (const auto& [clip, buffer] : buffers) {
+      alDeleteBuffers(1, &buffer);
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+  }
+
+  void Start(VoiceId voice, const AudioClip& clip, const VoiceSettings& settings) override {
+    const ALuint buffer = BufferOf(clip);
+    Channel* channel = FreeChannel();
+    if (channel == nullptr) {
+      return;
+    }
+    channel->voice = voice;
+    alSourcei(channel->source, AL_BUFFER, static_cast<ALint>(buffer));
+    Apply(channel->source, settings);
+    alSourcePlay(channel->source);
+    Adjust(voice, settings);
+  }
+
+  void Adjust(VoiceId voice, const VoiceSettings& settings) override {
+    if (const Channel* channel = ChannelOf(voice)) {
+      Apply(channel->source, settings);
+      if (settings.paused) {
+        alSourcePause(channel->source);
+      } else if (StateOf(*channel) == AL_PAUSED) {
+        alSourcePlay(channel->source);
+      }
+    }
+  }
+
+  void Stop(VoiceId voice) override {
+    if (const Channel* channel = ChannelOf(voice)) {
+      alSourceStop(channel->source);
+    }
+  }
+
+ private:
+  struct Channel {
+    ALuint source = 0;
+    VoiceId voice = 0;
+  };
+
+  static ALint StateOf(const Channel& channel) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
+    return state;
+  }
+
+  static void Apply(ALuint source, const VoiceSettings& settings) {
+    alSourcef(source, AL_GAIN, settings.gain);
+    alSourcef(source, AL_PITCH, settings.pitch);
+    alSourcei(source, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+  }
+
+  const Channel* ChannelOf(VoiceId voice) const {
+    const auto found = std::ranges::find(channels, voice, &Channel::voice);
+    return found == channels.end() ? nullptr : &*found;
+  }
+
+  // Nothing when every channel is sounding; one more voice among so many would not be heard.
+  Channel* FreeChannel() {
+    if (const auto idle = std::ranges::find(channels, AL_STOPPED, StateOf); idle != channels.end()) {
+      return &*idle;
+    }
+    if (channels.size() == kMaxChannels) {
+      return nullptr;
+    }
+    Channel& channel = channels.emplace_back();
+    alGenSources(1, &channel.source);
+    alSourcef(channel.source, AL_MAX_GAIN, kMaxGain);
+    return &channel;
+  }
+
+  ALuint BufferOf(const AudioClip& clip) {
+    if (const auto found = buffers.find(clip); found != buffers.end()) {
+      return found->second;
+    }
+    SoundFile file(clip.File());
+    const std::vector<std::int16_t> samples = file.ReadSamples();
+    ALuint& buffer = buffers[clip];
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, file.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                 static_cast<ALsizei>(std::span(samples).size_bytes()), file.SampleRate());
+    return buffer;
+  }
+
+  ALCdevice* device;
+  ALCcontext* context;
+  std::vector<Channel> channels;
+  std::map<AudioClip, ALuint> buffers;
+};
+
+// Each sound system that is tried and found missing complains at length on standard error; one warning is enough.
+ALCdevice* OpenDeviceQuietly() {
+  const int realErrors = dup(STDERR_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  dup2(nowhere, STDERR_FILENO);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  dup2(realErrors, STDERR_FILENO);
+  close(nowhere);
+  close(realErrors);
+  return device;
+}
+
+}  // namespace
+
+std::unique_ptr<Speaker> OpenSpeaker() {
+  if (ALCdevice* device = OpenDeviceQuietly()) {
+    if (ALCcontext* context = alcCreateContext(device, nullptr)) {
+      return std::make_unique<OpenAlSpeaker>(device, context);
+    }
+    alcCloseDevice(device);
+  }
+  LogWarning("no sound device was found; playing without sound");
+  return nullptr;
+}
+
+}  // namespace zembrel

@@ -1,0 +1,53 @@
+#include "engine/host/host.h"
+
+#include "engine/audio/mixer.h"
+#include "engine/core/random.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/device.h"
+#include "engine/core/install.h"
+#include "engine/host/stored_settings.h"
+#include "engine/scene/templates.h"
+#include "engine/scene/world.h"
+
+namespace zembrel {
+
+Host::Host(const LaunchOptions& options, const Clock& clock, DataFolder& folder, Desktop& desktop)
+    : folder(folder), world(std::make_unique<World>(clock)) {
+  Shared<LaunchOptions>() = options;
+  Shared<LaunchOptions>().dataFolder = folder.Path();
+  Shared<Random>().Seed(options.seed ? *options.seed : SeedFromEntropy());
+  ProvideBorrowed(folder);
+  Provide(std::make_shared<StoredSettings>(folder));
+  Provide(std::make_shared<Device>(desktop, folder));
+  if (const auto templates = AssetFolder() / "templates"; std::filesystem::exists(templates)) {
+    Shared<Templates>().AddFolder(templates);
+  }
+}
+
+Host::~Host() { Quit(); }
+
+void Host::RunFrame() {
+  folder.Poll();
+  world->Tick();
+  Shared<StoredSettings>().Save();
+}
+
+void Host::SetPaused(bool paused) {
+  world->SetPaused(paused);
+  Shared<Mixer>().SetSuspended(paused);
+  Shared<StoredSettings>().Save();
+}
+
+bool Host::Quit() {
+  if (world) {
+    world->Quit();
+    // Callbacks run while the world that they belong to is still there; ending it may write some more.
+    allSaved = folder.Flush();
+    folder.Poll();
+    world.reset();
+    allSaved = folder.Flush() && allSaved;
+  }
+  return allSaved;
+}
+
+}  // namespace zembrel

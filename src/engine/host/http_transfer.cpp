@@ -1,0 +1,107 @@
+#include "engine/host/http_transfer.h"
+
+#include <curl/curl.h>
+
+#include "engine/core/errors.h"
+
+namespace zembrel {
+namespace {
+
+constexpr long kSilenceSeconds = 30;
+constexpr long kMaxRedirects = 5;
+
+template <class T, auto Release>
+using Owned = std::unique_ptr<T, decltype([](T* owned) { Release(owned); })>;
+
+std::size_t AppendToBody(char* bytes, std::size_t, std::size_t count, void* response) {
+  static_cast<WebResponse*>(response)->body.append(bytes, count);
+  return count;
+}
+
+}  // namespace
+
+struct HttpTransfer::State {
+  void Configure();
+  void ReportProgress();
+
+  WebRequest request;
+  WebResponse response;
+  std::size_t reportedSize = 0;
+  std::optional<CURLcode> result;
+  Owned<curl_slist, curl_slist_free_all> headers;
+  Owned<CURLM, curl_multi_cleanup> multi{curl_multi_init()};
+  Owned<CURL, curl_easy_cleanup> easy{curl_easy_init()};
+};
+
+void HttpTransfer::State::Configure() {
+  for (const auto& [name, value] : request.headers) {
+    headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
+  }
+  CURL* handle = easy.get();
+  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_NOBODY, long{request.method == WebRequest::Method::Head});
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::lround(request.timeoutSeconds * 1000));
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kSilenceSeconds);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kSilenceSeconds);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  // Otherwise giving up on a slow name look-up would hold the frame until the look-up ends.
+  curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+}
+
+void HttpTransfer::State::ReportProgress() {
+  if (request.onProgress && response.body.size() != reportedSize) {
+    reportedSize = response.body.size();
+    curl_off_t total = 0;
+    curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    request.onProgress(static_cast<std::int64_t>(reportedSize), std::max<std::int64_t>(total, 0));
+  }
+}
+
+HttpTransfer::HttpTransfer(const WebRequest& request) : state(std::make_unique<State>()) {
+  state->request = request;
+  state->Configure();
+  curl_multi_add_handle(state->multi.get(), state->easy.get());
+}
+
+HttpTransfer::~HttpTransfer() { curl_multi_remove_handle(state->multi.get(), state->easy.get()); }
+
+bool HttpTransfer::Poll() {
+  int count = 0;
+  curl_multi_perform(state->multi.get(), &count);
+  if (const CURLMsg* finished = curl_multi_info_read(state->multi.get(), &count)) {
+    state->result = finished->data.result;
+  }
+  return state->result.has_value();
+}
+
+void HttpTransfer::ReportProgress() { state->ReportProgress(); }
+
+WebResponse HttpTransfer::TakeResponse() {
+  if (const CURLcode result = state->result.value(); result != CURLE_OK) {
+    const std::string message = fmt::format("{}: {}", WithoutQuery(state->request.url), curl_easy_strerror(result));
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+      throw TimedOut(message);
+    }
+    throw Offline(message);
+  }
+  CURL* handle = state->easy.get();
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  state->response.status = static_cast<int>(status);
+  constexpr int kLastRequest = -1;
+  for (curl_header* header = nullptr; (header = curl_easy_nextheader(handle, CURLH_HEADER, kLastRequest, header));) {
+    state->response.headers[header->name] = header->value;
+  }
+  return std::move(state->response);
+}
+
+std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
+}  // namespace zembrel

@@ -1,0 +1,51 @@
+#include "support/engine/engine_test.h"
+
+#include "engine/audio/mixer.h"
+#include "engine/core/date_time.h"
+#include "engine/scene/templates.h"
+
+namespace zembrel::test {
+
+EngineTest::EngineTest() {
+  SetLogLevel(LogLevel::Warning);
+  StartWorld({.dataFolder = DataPath(), .seed = 1}, DateTime::Utc(2026, 3, 2, 9).TimePoint(), {});
+}
+
+EngineTest::~EngineTest() {
+  host.reset();
+  for (const std::string& message : TakeLog(LogLevel::Unhandled)) {
+    ADD_FAILURE() << "Unhandled: " << message;
+  }
+}
+
+void EngineTest::StartWorld(const LaunchOptions& options, TimePoint now, VirtualDesktop desktop) {
+  host.emplace(options, now, std::move(desktop));
+  soundWatch =
+      Shared<Mixer>().OnStarted().Subscribe([this](const Mixer::Voice& voice) { sounds.push_back(voice.clip.Name()); });
+}
+
+void EngineTest::RestartWorld(const std::function<void()>& whileClosed) {
+  const LaunchOptions options = Shared<LaunchOptions>();
+  const VirtualDesktop desktop = Shared<VirtualDesktop>();
+  const TimePoint now = Time::Now();
+  host.reset();
+  if (whileClosed) {
+    whileClosed();
+  }
+  StartWorld(options, now, desktop);
+}
+
+void EngineTest::RunUntil(const std::function<bool()>& condition, double seconds) {
+  if (!host->RunUntil(condition, seconds)) {
+    // Not one of the game's errors, so that no test takes it for the failure that it expects.
+    throw std::logic_error(fmt::format("still waiting after {} s of game time", seconds));
+  }
+}
+
+Ref<Object> EngineTest::Build(const std::string& xml, Ref<Object> parent) {
+  const std::string name = fmt::format("Test{}", ++builtTemplates);
+  Shared<Templates>().AddText(name, xml);
+  return Instantiate(name, parent);
+}
+
+}  // namespace zembrel::test

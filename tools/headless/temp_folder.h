@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+
+namespace zembrel::headless {
+
+// A new, empty folder that is removed with all that it holds.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path; }
+
+ private:
+  std::filesystem::path path;
+};
+
+}  // namespace zembrel::headless
