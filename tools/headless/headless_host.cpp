@@ -13,7 +13,10 @@ std::int64_t FramesIn(double seconds) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(const LaunchOptions& options, TimePoint now, VirtualDesktop initialDesktop)
-    : clock(now), desktop(std::move(initialDesktop)), folder(options.dataFolder), host(options, clock, folder, desktop) {
+    : clock(now),
+      desktop(std::move(initialDesktop)),
+      folder(options.dataFolder),
+      host(options, clock, folder, desktop) {
   ProvideBorrowed(clock);
   ProvideBorrowed(desktop);
 }

@@ -7,7 +7,8 @@
 namespace zembrel {
 
 // The clock of a game in a window. Its frame time moves in whole beats of the target rate, whatever the display does
-// and however late the system wakes the game: count-downs that add up frame-rounded waits then last the same everywhere.
+// and however late the system wakes the game: count-downs that add up frame-rounded waits then last the same
+// everywhere.
 class FramePacer final : public Clock {
  public:
   explicit FramePacer(const Clock& real) : real(real), frameTime(real.Seconds()) {}

@@ -1,10 +1,10 @@
 #include "engine/host/host.h"
 
 #include "engine/audio/mixer.h"
+#include "engine/core/install.h"
 #include "engine/core/random.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/device.h"
-#include "engine/core/install.h"
 #include "engine/host/stored_settings.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"

@@ -30,7 +30,8 @@ Task<WebResponse> SendOverNetwork(WebRequest request, CancellationToken token) {
 }  // namespace
 
 std::optional<std::string> WebResponse::Header(const std::string& name) const {
-  const auto found = std::ranges::find_if(headers, [&](const auto& pair) { return EqualsIgnoreCase(pair.first, name); });
+  const auto found =
+      std::ranges::find_if(headers, [&](const auto& pair) { return EqualsIgnoreCase(pair.first, name); });
   return found == headers.end() ? std::nullopt : std::optional(found->second);
 }
 
