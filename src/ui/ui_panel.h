@@ -1,0 +1,149 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/scene/scene.h"
+#include "ui/default_animation.h"
+#include "ui/transition.h"
+
+namespace zembrel {
+class AudioSource;
+class Button;
+}  // namespace zembrel
+
+namespace zembrel::ui {
+
+class UIStack;
+
+// A panel that takes an argument of exactly this type, after `OnCreate` and before it enters.
+template <class T>
+class IParameterReceiver {
+ public:
+  virtual ~IParameterReceiver() = default;
+  virtual void InputParameter(T arg) = 0;
+};
+
+// A panel that answers whoever opened it. The value is read once, when its exit has ended.
+template <class T>
+class IReturnValueProvider {
+ public:
+  virtual ~IReturnValueProvider() = default;
+  virtual T GetReturnValue() const = 0;
+};
+
+// The base of every screen and pop-up; it sits on the root of the panel's template. Its order is `OnCreate`,
+// `InputParameter`, `OnEnter`, `OnFirstFrame`. It is on the stack only from the end of `OnEnter` to the start of
+// `OnExit`, and the stack waits for whatever those await: `OnEnter` must not wait for another panel's answer.
+//
+//   <UIPanel>
+//     <bindingTransitions triggerBtn="Gear" destPanelName="SettingsPanel" disableUnderPanel="false"/>
+//   </UIPanel>
+//   <Button name="Close" onClick="Close"/>
+class UIPanel : public Component {
+ public:
+  struct BindingTransition : Transition {
+    static void Describe(Fields<BindingTransition>& f);
+    Ref<Button> triggerBtn;
+  };
+
+  struct BindingBtnSoundEffect {
+    static void Describe(Fields<BindingBtnSoundEffect>& f);
+    Ref<Button> btn;
+    AudioClip audioClip;
+  };
+
+  // Moves the chosen edges of its target inside the screen's safe area.
+  struct NotchAdapter {
+    static void Describe(Fields<NotchAdapter>& f);
+    Ref<Object> target;
+    bool adjustTopOffset = false;
+    bool adjustBottomOffset = false;
+    bool adjustLeftOffset = false;
+    bool adjustRightOffset = false;
+  };
+
+  static void Describe(Fields<UIPanel>& f);
+
+  // The stack that pushed this panel; empty before that.
+  const Ref<UIStack>& UiStack() const { return uiStack; }
+  // The nearest panel below this one among the stack's children, active or not.
+  Ref<UIPanel> UnderPanel() const;
+  // Pops the stack's top panel, whichever that is.
+  void Close();
+  void PlayAudioClip(const AudioClip& audioClip);
+
+  Observable<> OnBeginEnter() const { return beginEnter; }
+  Observable<> OnEndEnter() const { return endEnter; }
+  Observable<> OnBeginExit() const { return beginExit; }
+  Observable<> OnEndExit() const { return endExit; }
+  Observable<Ref<UIPanel>> OnBeginEnterBackground() const { return beginEnterBackground; }
+  Observable<Ref<UIPanel>> OnEndEnterBackground() const { return endEnterBackground; }
+  Observable<Ref<UIPanel>> OnBeginEnterForeground() const { return beginEnterForeground; }
+  Observable<Ref<UIPanel>> OnEndEnterForeground() const { return endEnterForeground; }
+  // Cancelled when the panel begins to exit or is destroyed.
+  CancellationToken ExitToken() const { return exiting.Token(); }
+
+  // The stack's four steps.
+  Task<> Enter(CancellationToken token = {});
+  Task<> Exit(CancellationToken token = {});
+  Task<> EnterBackground(Ref<UIPanel> pushPanel, CancellationToken token = {});
+  Task<> EnterForeground(Ref<UIPanel> popPanel, CancellationToken token = {});
+
+  // A panel that is no receiver of T drops the argument.
+  template <class T>
+  void TransferParameter(T arg) {
+    if (auto* receiver = dynamic_cast<IParameterReceiver<T>*>(this)) receiver->InputParameter(std::move(arg));
+  }
+
+  // Completes inside the next end-of-exit event.
+  template <class T>
+  Task<T> ReturnValue(CancellationToken token = {}) {
+    co_await endExit.Next(token);
+    const auto* provider = dynamic_cast<const IReturnValueProvider<T>*>(this);
+    if (!provider) throw InvalidOperation("Need implement IReturnValueProvider!");
+    co_return provider->GetReturnValue();
+  }
+
+ protected:
+  // An override calls this first.
+  void OnCreate() override;
+  // These two play the animator's "panel_enter" and "panel_exit" triggers, if it has them.
+  virtual Task<> OnEnter(CancellationToken token);
+  virtual Task<> OnExit(CancellationToken token);
+  virtual Task<> OnEnterBackground(Ref<UIPanel> pushPanel, CancellationToken token) { return {}; }
+  virtual Task<> OnEnterForeground(Ref<UIPanel> popPanel, CancellationToken token) { return {}; }
+  virtual Ref<AudioSource> CreateAudioSource();
+
+ private:
+  friend class UIStack;
+
+  using DefaultTween = void (DefaultAnimation::*)(Ref<UIPanel>, DefaultAnimation::Callback);
+
+  void AdaptNotch(int direction);
+  Task<> PlayAnimation(const std::string& trigger, DefaultTween tween, CompletionSource<>* done,
+                       CancellationToken token);
+  void OnEnterAnimFinish() { enterTask.SetResult(); }
+  void OnExitAnimFinish() { exitTask.SetResult(); }
+
+  std::vector<BindingTransition> bindingTransitions;
+  std::vector<BindingBtnSoundEffect> bindingBtnSoundEffects;
+  std::vector<NotchAdapter> notchAdapters;
+  bool resetNotchOnExit = false;
+
+  Ref<UIStack> uiStack;
+  Ref<AudioSource> audioSource;
+  CompletionSource<> enterTask;
+  CompletionSource<> exitTask;
+  CancellationSource exiting = CancellationSource::Linked(DestroyToken());
+  Subject<> beginEnter;
+  Subject<> endEnter;
+  Subject<> beginExit;
+  Subject<> endExit;
+  Subject<Ref<UIPanel>> beginEnterBackground;
+  Subject<Ref<UIPanel>> endEnterBackground;
+  Subject<Ref<UIPanel>> beginEnterForeground;
+  Subject<Ref<UIPanel>> endEnterForeground;
+};
+
+}  // namespace zembrel::ui
