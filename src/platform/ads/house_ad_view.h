@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/scene/component.h"
+
+namespace zembrel {
+class CanvasGroup;
+class Image;
+class Text;
+}  // namespace zembrel
+
+namespace zembrel::platform {
+
+// The root of a house ad's template: it advertises one of the game's own modes.
+class HouseAdView : public Component {
+ public:
+  static void Describe(Fields<HouseAdView>& f);
+  // A new root of the scene, showing the next ad in turn.
+  static Ref<HouseAdView> Open(std::string_view templateName);
+
+  // In screen units.
+  void SetArea(const Rect& area);
+
+  Ref<Object> slot;
+  Ref<Image> background;
+  Ref<Text> title;
+  Ref<Text> body;
+  Ref<Image> progress;  // Full-screen ads only.
+
+ private:
+  void ShowNextAd();
+  void OnUpdate() override;
+  void StepAsideFromControls();
+
+  Ref<Image> icon;
+  Ref<CanvasGroup> stepsAside;  // If set, it is transparent while the slot lies over a control.
+  double nextCheck = 0;
+};
+
+}  // namespace zembrel::platform

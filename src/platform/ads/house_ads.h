@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "platform/ads/ad_mediation.h"
+#include "platform/ads/native_ad.h"
+
+namespace zembrel::platform {
+
+class HouseAdView;
+
+// The built-in source of ads, for the game's own modes: `Shared<HouseAds>()`. It needs no network and has one ad of
+// each format, whatever the unit. A full-screen ad suspends game time and closes by itself.
+class HouseAds final : public IAdMediation {
+ public:
+  static constexpr float kFullScreenSeconds = 2;
+  static constexpr float kBannerHeight = 150;
+
+  // For tests.
+  struct Conditions {
+    bool ready = true;
+    bool failLoads = false;
+    bool failDisplays = false;
+    bool grantReward = true;
+    bool needsNetwork = false;
+    double revenue = 0;
+  };
+  Conditions conditions;
+
+  std::string Name() const override { return "house"; }
+  Task<> Initialize(Credentials) override { return {}; }
+  void SetVerboseLogging(bool) override {}
+  void SetTestDevices(const std::vector<std::string>&) override {}
+  void ShowMediationDebugger() override;
+  bool NeedsNetwork() const override { return conditions.needsNetwork; }
+
+  void Load(AdFormat format, const std::string& unitId) override;
+  bool IsReady(AdFormat format, const std::string& unitId) const override;
+  void Show(AdFormat format, const std::string& unitId) override;
+
+  void CreateBanner(const std::string& unitId, BannerPosition position) override { MoveBanner(unitId, position); }
+  void ShowBanner(const std::string& unitId) override;
+  void HideBanner(const std::string& unitId) override;
+  void DestroyBanner(const std::string& unitId) override { HideBanner(unitId); }
+  void MoveBanner(const std::string& unitId, BannerPosition position) override;
+  void MoveBanner(const std::string& unitId, Vec2 corner) override;
+  void SetBannerWidth(const std::string& unitId, float width) override;
+  void SetBannerBackgroundColor(const std::string& unitId, Color color) override;
+  float AdaptiveBannerHeight() const override;
+
+ private:
+  enum class State { Empty, Loading, Loaded };
+
+  Task<> FinishLoad(AdFormat format);
+  Task<> RunFullScreenAd(AdFormat format, std::string unitId);
+  void RefreshBanner();
+
+  std::map<AdFormat, State> states{{AdFormat::Interstitial, State::Empty}, {AdFormat::Rewarded, State::Empty}};
+  bool isShowing = false;
+  Ref<HouseAdView> banner;
+  Vec2 bannerAnchor{0.5f, 0};
+  std::optional<Vec2> bannerCorner;
+  std::optional<float> bannerWidth;
+  std::optional<Color> bannerColor;
+};
+
+// A house ad in the native slot. It is ready from Init until Destroy.
+class HouseNativeAd final : public INativeAd {
+ public:
+  void Init(const std::string&, bool) override { Load(); }
+  void Show(int x, int y, int width, int height) override;
+  void Close() override;
+  void Destroy() override;
+  void Load() override { isLoaded = true; }
+  bool IsReady() const override;
+  void SetNativeTitleColor(Color color) override;
+  void SetNativeContentColor(Color color) override;
+
+ private:
+  void ApplyColors();
+
+  bool isLoaded = false;
+  Ref<HouseAdView> view;
+  std::optional<Color> titleColor;
+  std::optional<Color> contentColor;
+};
+
+}  // namespace zembrel::platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/async/task.h"
+#include "platform/bundles/bundle_manifest.h"
+
+namespace zembrel::platform {
+
+// Keeps a bundle's assets findable for as long as a copy of it exists.
+using BundleHandle = std::shared_ptr<const Subscription>;
+
+// Downloadable bundles: `Shared<BundleLibrary>()`. They come from the realtime service, are checked against their
+// manifests and are kept in the data folder under Bundles/<name>/. What ships with the game needs none of this.
+class BundleLibrary {
+ public:
+  struct Download {
+    std::string name;
+    std::string manifestText;
+    std::vector<BundleManifest::File> missing;
+
+    std::uint64_t Size() const;
+  };
+
+  // Asks the service what the cached copy lacks. Fails when the service cannot be reached or has no such bundle.
+  Task<Download> PlanDownloadAsync(std::string name);
+  // `progress` runs from 0 to 1. The bundle counts as cached only once every file is on disk; after a failure the
+  // next plan lists what is left.
+  Task<> DownloadAsync(Download download, std::function<void(float)> progress = {});
+
+  // Whether the cached copy is complete and undamaged.
+  bool IsCached(const std::string& name) const;
+  // Mounts the cached copy over the game's assets and templates. Throws an `Error` unless it IsCached.
+  BundleHandle Acquire(const std::string& name);
+  // The same, after a download if that is needed.
+  Task<BundleHandle> AcquireAsync(std::string name);
+
+ private:
+  bool IsMounted(const std::string& name) const;
+
+  std::map<std::string, std::weak_ptr<const Subscription>> mounted;
+  std::set<std::string> withKnownTemplates;
+};
+
+}  // namespace zembrel::platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene/component.h"
+
+namespace zembrel::services {
+
+enum class ADType { Reward = 1, Inter = 3, Banner = 5, Native = 8 };
+
+// Starts analytics and reports the revenue of every ad impression to it.
+class AnalyticsManager : public Component {
+ public:
+  static void Describe(Fields<AnalyticsManager>& f);
+
+  virtual void InitSDK();
+  void ReportMediationAd(ADType type, const std::string& unitId, double eCPM);
+  // "1.8@unit": the eCPM of a native ad, and its unit.
+  void OnNativeAdRevenueCallback(const std::string& message);
+  void ReportNow();
+
+ private:
+  void OnFirstFrame() override;
+
+  bool autoInit = false;
+  bool useRcConfig = false;
+  int attAuthorizationWaitingInterval = 120;
+  bool debugMode = false;
+};
+
+// Connects attribution at start-up and whenever the game comes back from the background.
+class AttributionManager : public Component {
+ public:
+  void Init() { AttributionConnect().Forget(); }
+
+ private:
+  void OnPause(bool paused) override;
+  Task<> AttributionConnect();
+};
+
+}  // namespace zembrel::services

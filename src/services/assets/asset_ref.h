@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "services/assets/loaded_asset.h"
+
+namespace zembrel::services {
+
+class IAssetReference {
+ public:
+  virtual ~IAssetReference() = default;
+  // Lets go of what was loaded. With nothing loaded, it does nothing.
+  virtual void Release() = 0;
+};
+
+// Names an asset by its GUID in the scene's `AssetNameMapSO`; in a template it is written as that GUID. A load that
+// fails is logged and answers an empty T. See `LoadedAsset` for what T may be.
+class AssetRef : public IAssetReference {
+ public:
+  using Progress = std::function<void(float)>;
+
+  AssetRef() = default;
+  explicit AssetRef(std::string guid) : guid(std::move(guid)) {}
+  // A copy names the same asset and has loaded nothing.
+  AssetRef(const AssetRef& other) : guid(other.guid) {}
+  AssetRef& operator=(const AssetRef& other);
+
+  std::string AssetPath() const;
+  std::string AssetName() const;
+
+  template <class T>
+  T Load() {
+    return LoadAsset("asset").As<T>();
+  }
+  // Downloads the asset's bundle if it must.
+  template <class T>
+  Task<T> AsyncLoad(Progress progress = {}, CancellationToken token = {}) {
+    co_return (co_await LoadAssetAsync("asset", std::move(progress), std::move(token))).template As<T>();
+  }
+  void Release() override { *asset = {}; }
+
+ private:
+  friend class SceneRef;
+
+  LoadedAsset LoadAsset(std::string_view kind);
+  Task<LoadedAsset> LoadAssetAsync(std::string_view kind, Progress progress, CancellationToken token);
+
+  std::string guid;
+  // Shared with a load under way, which may outlast this reference.
+  std::shared_ptr<LoadedAsset> asset = std::make_shared<LoadedAsset>();
+};
+
+// Names a template that is a whole scene. Loading it adds its objects as a root; unless `additive`, it first destroys
+// those of the scene loaded before it. The start scene always stays. A load that fails is only logged.
+class SceneRef : public IAssetReference {
+ public:
+  SceneRef() = default;
+  explicit SceneRef(std::string guid) : scene(std::move(guid)) {}
+
+  std::string AssetPath() const { return scene.AssetPath(); }
+  void Load(bool additive = false) { Open(scene.LoadAsset("scene"), additive); }
+  Task<> AsyncLoad(bool additive = false, CancellationToken token = {});
+  void Release() override { scene.Release(); }
+
+ private:
+  static void Open(const LoadedAsset& asset, bool additive);
+
+  AssetRef scene;
+};
+
+inline void ParseField(std::string_view guid, AssetRef& value) { value = AssetRef(std::string(guid)); }
+inline void ParseField(std::string_view guid, SceneRef& value) { value = SceneRef(std::string(guid)); }
+
+}  // namespace zembrel::services

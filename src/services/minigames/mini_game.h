@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "engine/assets/sprite.h"
+#include "engine/scene/component.h"
+
+namespace zembrel::services {
+
+class MiniGameManager;
+
+// What the host asks of a downloadable game.
+class IGame {
+ public:
+  virtual ~IGame() = default;
+
+  virtual bool IsGameDownload() const = 0;
+  virtual const std::string& GameTag() const = 0;
+  virtual Task<bool> DownloadGame() = 0;
+  virtual Task<> Init(Ref<MiniGameManager> manager) = 0;
+  virtual Task<> ExitGame() = 0;
+  // From 0 to 1.
+  virtual float DownloadProgress() const = 0;
+};
+
+// A mini-game's descriptor. A subclass's Init calls this one first and then builds the game; its ExitGame starts this
+// one without waiting and then tears the game down.
+class MiniGame : public Component, public IGame {
+ public:
+  static constexpr std::string_view LevelInfo = "Level : ";
+
+  static void Describe(Fields<MiniGame>& f);
+
+  // The stored setting that is 1 once this version has been downloaded.
+  std::string GameVersionDownloadTag() const { return gameTag + "_" + version + "_IsGameDownload"; }
+
+  bool IsGameDownload() const override;
+  const std::string& GameTag() const override { return gameTag; }
+  float DownloadProgress() const override { return downloadProgress; }
+  // "Level : " and the player's level.
+  virtual Task<std::string> GameInfo() { return FromResult(std::string(LevelInfo) + "1"); }
+  // Three attempts at the bundle named by the tag.
+  Task<bool> DownloadGame() override;
+  Task<> Init(Ref<MiniGameManager> manager) override;
+  Task<> ExitGame() override;
+  virtual Task<> Preloading() { return {}; }
+
+  Sprite icon;
+  Sprite poster;
+  std::string gameNameTitleKey;
+  std::string version = "1.0.0";
+  std::string gameTag;
+
+ protected:
+  Ref<MiniGameManager> miniGameManager;
+  float downloadProgress = 0;
+};
+
+}  // namespace zembrel::services

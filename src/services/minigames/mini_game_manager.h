@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include "services/minigames/mini_game.h"
+
+namespace zembrel::services {
+
+// Downloads the mini-games, and hands the screen to one and takes it back.
+class MiniGameManager : public Component {
+ public:
+  static void Describe(Fields<MiniGameManager>& f);
+
+  // Downloads the missing games one after another. A call while that is under way joins it.
+  Task<> Downloading();
+  // False, with nothing shown, for a game that is not downloaded. If the game's Init fails, the host keeps the screen
+  // and the caller gets the error.
+  Task<bool> GameInit(Ref<IGame> game);
+  Task<> GameExit(Ref<IGame> game);
+
+  Ref<Object> mainCanvas;
+  Ref<Object> miniGameCanvas;
+  Ref<Object> miniGameLoadingCanvas;
+  std::vector<Ref<MiniGame>> games;
+
+ private:
+  Task<> DownloadMissingGames();
+
+  Task<> downloading;
+};
+
+// Spins the icon of the loading canvas.
+class MiniGameLoading : public Component {
+ public:
+  static void Describe(Fields<MiniGameLoading>& f);
+
+ private:
+  void OnUpdate() override;
+
+  Ref<Object> loadingIcon;
+};
+
+}  // namespace zembrel::services

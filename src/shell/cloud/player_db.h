@@ -1,0 +1,36 @@
+#pragma once
+
+#include "social/backend/user.h"
+
+// The game's values in the signed-in player's cloud record; 32-bit integers unless noted. Read them with
+// social/backend/readers.h. Each throws InvalidOperation when nobody is signed in.
+namespace zembrel::shell::PlayerDB {
+
+using realtime::DbRef;
+
+inline DbRef BestScore() { return social::User::GetReference("bestScore"); }
+inline DbRef Gem() { return social::User::GetReference("gem"); }
+// Text: see cloud_formats.h.
+inline DbRef Complete() { return social::User::GetReference("complete"); }
+// Text: the effect theme.
+inline DbRef UsedMatchVFX() { return social::User::GetReference("usedMatchVFX"); }
+// Stored under this spelling.
+inline DbRef LogindDays() { return social::User::GetReference("logindDays"); }
+// 64 bits: see cloud_formats.h.
+inline DbRef LastLoginDate() { return social::User::GetReference("lastLoginDate"); }
+// The host game's coins.
+inline DbRef FocusADCoin() { return social::User::GetReference("focusADCoin"); }
+// The mini-games' coins: a purse of its own.
+inline DbRef Coins() { return social::User::GetReference("coins"); }
+// The sum over all finished classic games.
+inline DbRef ClassicScore() { return social::User::GetReference("classicScore"); }
+// 64 bits.
+inline DbRef TotalScore() { return social::User::GetReference("totalScore"); }
+inline DbRef AdventureLevel() { return social::User::GetReference("adventureLevel"); }
+inline DbRef AdventureTotalClickCount() { return social::User::GetReference("adventureTotalClickCount"); }
+inline DbRef ClassicTotalClickCount() { return social::User::GetReference("classicTotalClickCount"); }
+inline DbRef FirstTryWin() { return social::User::GetReference("firstTryWin"); }
+inline DbRef HighestCombo() { return social::User::GetReference("highestCombo"); }
+inline DbRef WinningStreak() { return social::User::GetReference("winningStreak"); }
+
+}  // namespace zembrel::shell::PlayerDB

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "engine/async/observable.h"
+#include "shell/save/save_record.h"
+
+namespace zembrel::shell {
+
+// The player's local record: `GetService<GameConfigDao>()`. Change its fields, then call Save.
+class GameConfigDao : public SaveRecord {
+ public:
+  static constexpr auto kFile = "gameData.json";
+
+  // The save file, else the older build's state (scrambled with `olderSaveKey`), else a new record; normalised.
+  // A damaged file is set aside and what can still be read of it is kept. Throws only when the file is there and the
+  // system refuses to read it, since going on would overwrite it.
+  static std::shared_ptr<GameConfigDao> Load(std::string_view olderSaveKey);
+
+  explicit GameConfigDao(DateTime now) : SaveRecord(now) {}
+
+  // Replaces the file atomically, off the main thread.
+  void Save();
+
+  // None of these is saved.
+  int FocusADCoin = 0;  // Follows the cloud value.
+  Property<int> winningStreak;
+  bool needsCloudDefaults = false;  // The older build's state was there but unreadable.
+};
+
+}  // namespace zembrel::shell

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/date_time.h"
+#include "puzzle/rules/level_info.h"
+#include "puzzle/rules/records.h"
+
+namespace zembrel::shell {
+
+// Leap year or not.
+inline constexpr int kDaysInCompletes = 366;
+inline constexpr int kOtherGamesCount = 3;
+
+// What the save file holds, under the same names. Time stamps are Unix milliseconds.
+struct SaveRecord {
+  SaveRecord() = default;
+  // A new player's record, before normalisation.
+  explicit SaveRecord(DateTime now) : timeStampLastAppearRateUs(now.UnixMillis()), timeStampSave(now.UnixMillis()) {}
+
+  bool firstPlay = true;  // The tutorial has not been finished.
+  bool bgm = false;
+  bool sfx = true;
+  std::string language;  // "EN"; empty until one is chosen.
+  std::vector<bool> otherGamesClicked;
+
+  // Copies of the remote switches.
+  int interADInterval = 0;
+  int nativeADSwitch = 1;
+  int classicDifficultyConfig = 0;
+  int firstGameWithEmptyBoard = 1;
+  int randomUsePutable = 1;
+  int enterGameAnimation = 1;
+  int customizeVFX = 1;
+  int pixelArtBoard = 1;
+  int showBgInter = 0;
+
+  int classicPlayCount = 0;
+  int classicBestScore = 0;
+  std::int64_t totalScore = 0;
+  int adventureLevel = 0;  // Daily levels won.
+  int gemCollectCount = 0;
+  std::vector<int> completes;       // Wins by day of this year, from 0.
+  bool findSaveInLastYear = false;  // This run began with a record of another year.
+  bool hasNewRecordExcludeFirstTime = false;
+  std::int64_t timeStampStartGame = 0;
+  std::int64_t timeStampForResetGamesClicked = 0;
+  std::int64_t timeStampLastAppearRateUs = 0;
+  std::int64_t timeStampSave = 0;
+
+  bool isIntoAdventure = false;
+  bool isIntoGemMode = false;
+  int adventureLevelId = 0;
+  std::optional<puzzle::LevelInfo> adventureLevelInfo;
+  std::optional<puzzle::MainMatrixData> mainMatrixData;     // The unfinished game's board.
+  std::vector<puzzle::BottomMatrixData> bottomMatrixDatas;  // Its three tray slots, or none.
+  int tutorialIdx = 0;
+  std::optional<puzzle::GameData> gameData;
+  bool btnHomeClicked = false;
+  std::optional<puzzle::ClassicData> classicData;
+  std::optional<puzzle::GemModeData> gemModeData;
+  std::optional<puzzle::ScoreModeData> scoreModeData;
+  bool btnAdventureClicked = false;
+  std::int64_t timeStampForLastPlayClassic = 0;
+  int lastWeeklyRank = 0;
+  // By day of the year, from 1: which of that day's levels have been started before.
+  std::map<int, std::vector<bool>> isFirstPlay;
+
+  void ClearUnfinishedGame();
+
+  friend bool operator==(const SaveRecord&, const SaveRecord&) = default;
+};
+
+std::string ToJson(const SaveRecord& record);
+
+// Copies every usable member of the text over `record`, so that damage costs only the members that it touches.
+// Answers what was wrong, or an empty text.
+std::string ReadJson(std::string_view text, SaveRecord& record);
+
+// Starts the day-by-day data afresh in a new local year and the other-games flags after a day, then calls FixSizes.
+void SomeDataInit(SaveRecord& record, DateTime now);
+
+// Gives every list the size that its users index it by, and drops an unfinished game that cannot be played on.
+void FixSizes(SaveRecord& record);
+
+bool IsSameLocalYear(std::int64_t unixMillis, DateTime now);
+
+}  // namespace zembrel::shell
