@@ -45,7 +45,8 @@ constexpr std::array<Family, 10> kFamilies = {{
     {"Quint", [](float t) { return t * t * t * t * t; }},
     {"Expo", [](float t) { return std::exp2(10 * (t - 1)); }},
     {"Circ", [](float t) { return 1 - std::sqrt(1 - t * t); }},
-    {"Elastic", [](float t) { return Elastic(t, kElasticPeriod); }, [](float t) { return Elastic(t, kElasticPeriod * 1.5f); }},
+    {"Elastic", [](float t) { return Elastic(t, kElasticPeriod); },
+     [](float t) { return Elastic(t, kElasticPeriod * 1.5f); }},
     {"Back", [](float t) { return Back(t, kBackOvershoot); }, [](float t) { return Back(t, kBackOvershoot * 1.525f); }},
     {"Bounce", Bounce},
 }};

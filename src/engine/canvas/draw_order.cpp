@@ -2,6 +2,7 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/canvas_group.h"
+#include "engine/canvas/control.h"
 #include "engine/canvas/graphic.h"
 #include "engine/scene/world.h"
 
@@ -23,6 +24,7 @@ DrawOrder::Role DrawOrder::RoleOf(const Component& component) {
     if (dynamic_cast<const Canvas*>(&component)) known->second = Role::Canvas;
     if (dynamic_cast<const CanvasGroup*>(&component)) known->second = Role::Group;
     if (dynamic_cast<const ClipMask*>(&component)) known->second = Role::Mask;
+    if (dynamic_cast<const Control*>(&component)) known->second = Role::Control;
   }
   return known->second;
 }
@@ -36,6 +38,10 @@ void DrawOrder::Visit(const Object& object, Inherited state) {
     if (!component->IsRunning()) continue;
     if (role == Role::Graphic) entries.emplace_back().graphic = static_cast<Graphic*>(component.get());
     if (role == Role::Mask) mask = static_cast<ClipMask*>(component.get());
+    if (role == Role::Control) {
+      state.dip += static_cast<Control&>(*component).DrawnDip();
+      state.tint = state.tint * static_cast<Control&>(*component).DrawnTint();
+    }
     if (role == Role::Group) {
       state.alpha *= static_cast<CanvasGroup&>(*component).Alpha();
       state.blocksRaycasts &= static_cast<CanvasGroup&>(*component).BlocksRaycasts();
@@ -47,7 +53,7 @@ void DrawOrder::Visit(const Object& object, Inherited state) {
     const Affine toScreen = state.worldToScreen * Affine::FromMatrix(object.WorldMatrix());
     if (mask) state.clip = state.clip.Intersection(toScreen.Bounds(mask->LocalArea()));
     for (Entry& own : std::span(entries).subspan(firstOwn)) {
-      own = {own.graphic, toScreen, state.clip, state.alpha, state.blocksRaycasts, state.key};
+      own = {own.graphic, toScreen, state.clip, state.alpha, state.blocksRaycasts, state.key, state.dip, state.tint};
     }
   }
   for (const auto& child : object.ChildSpan()) {

@@ -26,13 +26,16 @@ class DrawOrder {
     float alpha;
     bool blocksRaycasts;
     SortKey key;
+    // The look of the controls around it, which is drawn but not hit.
+    float dip;
+    Color tint;
   };
 
   // Valid until the scene changes.
   std::span<const Entry> Entries();
 
  private:
-  enum class Role { Other, Graphic, Canvas, Group, Mask };
+  enum class Role { Other, Graphic, Canvas, Group, Mask, Control };
 
   struct Inherited {
     bool onCanvas = false;
@@ -42,6 +45,8 @@ class DrawOrder {
     float alpha = 1;
     bool blocksRaycasts = true;
     SortKey key;
+    float dip = 0;
+    Color tint;
   };
 
   Role RoleOf(const Component& component);
@@ -51,7 +56,7 @@ class DrawOrder {
 
   std::vector<Entry> entries;
   std::optional<uint64_t> revision;
-  std::unordered_map<const TypeInfo*, Role> roles;  // spares four dynamic casts for each component in each frame
+  std::unordered_map<const TypeInfo*, Role> roles;  // spares the dynamic casts for each component in each frame
 };
 
 }  // namespace zembrel

@@ -17,13 +17,15 @@ struct LastFrame {
 
 void Draw(const DrawOrder::Entry& entry, DrawList& list) {
   Graphic& graphic = *entry.graphic;
-  Color color = graphic.GetColor() * graphic.Tint();
+  Color color = graphic.GetColor() * entry.tint;
   color.a *= entry.alpha;
   if (color.a < kFaintestVisible) return;
   const Mesh& mesh = graphic.GetMesh();
   if (!entry.clip.Overlaps(entry.toScreen.Bounds(graphic.MeshBounds()))) return;
   list.SetClip(entry.clip);
-  list.Add(mesh, entry.toScreen, color, graphic.IsAdditive() ? Blend::Additive : Blend::Normal);
+  Affine toScreen = entry.toScreen;
+  toScreen.origin.y -= entry.dip;
+  list.Add(mesh, toScreen, color, graphic.IsAdditive() ? Blend::Additive : Blend::Normal);
 }
 
 }  // namespace

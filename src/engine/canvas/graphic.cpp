@@ -1,5 +1,6 @@
 #include "engine/canvas/graphic.h"
 
+#include "engine/canvas/layout.h"
 #include "engine/scene/world.h"
 
 namespace zembrel {
@@ -33,10 +34,6 @@ void Graphic::SetColor(Color value) {
   if (std::exchange(color, value) != value) World::Touch();
 }
 
-void Graphic::SetTint(Color value) {
-  if (std::exchange(tint, value) != value) World::Touch();
-}
-
 void Graphic::SetAdditive(bool value) {
   if (std::exchange(additive, value) != value) World::Touch();
 }
@@ -51,7 +48,9 @@ void Graphic::SetMeshDirty() {
   if (IsRunning()) World::Touch();
 }
 
-void Graphic::PreferredSizeChanged() {}
+void Graphic::PreferredSizeChanged() {
+  if (IsRunning()) MarkLayoutDirty(GetObject());
+}
 
 const Mesh& Graphic::GetMesh() {
   if (!std::exchange(meshDirty, false)) return mesh;

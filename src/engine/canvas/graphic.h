@@ -18,9 +18,6 @@ class Graphic : public Component {
   void SetColor(Color value);
   float Alpha() const { return color.a; }
   void SetAlpha(float value) { SetColor(color.WithAlpha(value)); }
-  // A second factor, for controls that dim their graphic without disturbing its own colour. Not kept by copies.
-  Color Tint() const { return tint; }
-  void SetTint(Color value);
   bool IsAdditive() const { return additive; }
   void SetAdditive(bool value);
 
@@ -54,7 +51,6 @@ class Graphic : public Component {
 
  private:
   Color color;
-  Color tint;
   bool raycastTarget = true;
   bool additive = false;
   bool meshDirty = true;

@@ -57,6 +57,7 @@ class Component : public Mortal {
   // These come at once, also while inactive and before `OnCreate`. They should only take note.
   virtual void OnRectChanged() {}      // the object's size or pivot
   virtual void OnChildrenChanged() {}  // a child was added, removed, moved, or switched on or off
+  virtual void OnChildResized() {}     // a child's size or pivot
   virtual void OnParentChanged() {}
 
  private:

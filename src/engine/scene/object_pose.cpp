@@ -105,6 +105,7 @@ void Object::RefreshSize(bool pivotChanged) {
   if (std::exchange(size, span + placement.sizeDelta) == span + placement.sizeDelta && !pivotChanged) return;
   for (std::size_t i = 0; i < children.size(); ++i) children[i]->RefreshSize();
   Notify(&Component::OnRectChanged);
+  if (parent) parent->Notify(&Component::OnChildResized);
 }
 
 // A stale object has only stale descendants, so the walk can stop at one.

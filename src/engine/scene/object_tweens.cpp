@@ -19,8 +19,7 @@ VectorProperty Position(const Ref<Object>& object, Space space) {
     case Space::Local:
       return {object, channel::kPosition, [](const Object& o) { return o.LocalPosition(); },
               [](Object& o, Vec3 value) { o.SetLocalPosition(value); }};
-    case Space::Anchored:
-      break;
+    case Space::Anchored: break;
   }
   return {object, channel::kPosition, [](const Object& o) { return Vec3(o.AnchoredPosition(), 0); },
           [](Object& o, Vec3 value) { o.SetAnchoredPosition(Vec2(value)); }};

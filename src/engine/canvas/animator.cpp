@@ -1,0 +1,164 @@
+#include "engine/canvas/animator.h"
+
+#include "engine/async/scheduler.h"
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/image.h"
+#include "engine/core/log.h"
+
+namespace zembrel {
+namespace {
+
+constexpr float kBeforeStart = -1;
+// Keeps rounding in the sum of frame times from costing a clip one more frame.
+constexpr float kTimeTolerance = 1e-4f;
+
+void SetAlpha(Object& object, float alpha) {
+  if (CanvasGroup* group = object.GetPtr<CanvasGroup>()) return group->SetAlpha(alpha);
+  object.Get<Graphic>()->SetAlpha(alpha);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(Animator);
+
+void AnimationTrack::Describe(Fields<AnimationTrack>& f) {
+  f.Add("target", &AnimationTrack::target)
+      .Add("property", &AnimationTrack::property)
+      .Add("keys", &AnimationTrack::keys);
+}
+
+void AnimationTrack::Apply(Object& self, float time) {
+  if (target.WasSet() && !target) return;
+  Object& object = target ? *target : self;
+  const Vec4 value = keys.Sample(time);
+  const bool single = keys.Dimensions() == 1;
+  switch (property) {
+    case AnimatedProperty::Pos: return object.SetAnchoredPosition(Vec2(value));
+    case AnimatedProperty::Offset:
+      return object.SetAnchoredPosition(object.AnchoredPosition() + Vec2(value) - std::exchange(added, Vec2(value)));
+    case AnimatedProperty::Scale:
+      return object.SetLocalScale(single ? Vec3(value.x) : Vec3(value.x, value.y, keys.Dimensions() > 2 ? value.z : 1));
+    case AnimatedProperty::Rotation: return object.SetLocalRotation(single ? Vec3(0, 0, value.x) : Vec3(value));
+    case AnimatedProperty::Size: return object.SetSizeDelta(Vec2(value));
+    case AnimatedProperty::Alpha: return SetAlpha(object, Clamp01(value.x));
+    case AnimatedProperty::Color:
+      return object.Get<Graphic>()->SetColor({value.x, value.y, value.z, keys.Dimensions() > 3 ? value.w : 1});
+    case AnimatedProperty::Fill: return object.Get<Image>()->SetFillAmount(value.x);
+    case AnimatedProperty::Active: return object.SetActive(value.x >= 1);
+  }
+}
+
+void AnimationTrack::Release(Object& self) {
+  if (target.WasSet() && !target) return;
+  Object& object = target ? *target : self;
+  object.SetAnchoredPosition(object.AnchoredPosition() - std::exchange(added, Vec2(0)));
+}
+
+void AnimationEvent::Describe(Fields<AnimationEvent>& f) {
+  f.Add("time", &AnimationEvent::time).Add("call", &AnimationEvent::call);
+}
+
+void AnimationClip::Describe(Fields<AnimationClip>& f) {
+  f.Add("name", &AnimationClip::name)
+      .Add("length", &AnimationClip::length)
+      .Add("loop", &AnimationClip::loop)
+      .Add("next", &AnimationClip::next)
+      .Add("track", &AnimationClip::tracks)
+      .Add("event", &AnimationClip::events);
+}
+
+float AnimationClip::Length() const {
+  float longest = length;
+  for (const AnimationTrack& track : tracks) longest = std::max(longest, track.keys.Duration());
+  for (const AnimationEvent& event : events) longest = std::max(longest, event.time.value_or(0));
+  return longest;
+}
+
+void Animator::Describe(Fields<Animator>& f) {
+  f.Add("clip", &Animator::clips)
+      .Add("autoPlay", &Animator::autoPlay)
+      .Add("speed", &Animator::speed)
+      .Add("unscaled", &Animator::unscaled);
+}
+
+void Animator::Play(std::string_view name, std::optional<bool> loop) {
+  const auto clip = name.empty() ? clips.begin() : std::ranges::find(clips, name, &AnimationClip::name);
+  if (clip == clips.end()) throw KeyNotFound(fmt::format("'{}' has no clip '{}'", GetObject().Path(), name));
+  Release();
+  playing = &*clip;
+  shown = playing;
+  looping = loop.value_or(clip->loop);
+  time = 0;
+  raisedUntil = kBeforeStart;
+  Show();
+}
+
+void Animator::Stop() {
+  playing = nullptr;
+  ++playCount;
+}
+
+bool Animator::HasTrigger(std::string_view name) const {
+  return std::ranges::find(clips, name, &AnimationClip::name) != clips.end();
+}
+
+void Animator::OnEnable() {
+  // A clip that was asked for while it was switched off comes first.
+  if (!autoPlay.empty() && !(playing && time == 0)) Play(autoPlay);
+}
+
+void Animator::Release() {
+  Stop();
+  if (!shown) return;
+  for (AnimationTrack& track : std::exchange(shown, nullptr)->tracks) track.Release(GetObject());
+}
+
+void Animator::OnUpdate() {
+  if (!playing) return;
+  const float length = playing->Length();
+  time += (unscaled ? Time::UnscaledDelta() : Time::Delta()) * speed;
+  const bool atEnd = time + kTimeTolerance >= length;
+  const float beyond = std::max(time - length, 0.0f);
+  if (atEnd) time = length;
+  Show();
+  if (!RaiseEvents() || !atEnd) return;
+
+  if (looping) {
+    time = length > 0 ? std::fmod(beyond, length) : 0;
+    raisedUntil = kBeforeStart;
+    Show();
+  } else if (!playing->next.empty()) {
+    Play(playing->next);
+  } else {
+    Stop();
+  }
+}
+
+void Animator::Show() {
+  for (AnimationTrack& track : shown->tracks) track.Apply(GetObject(), time);
+}
+
+bool Animator::RaiseEvents() {
+  if (!playing) return false;
+  const int play = playCount;
+  const float from = std::exchange(raisedUntil, time);
+  const AnimationClip& clip = *playing;
+  for (const AnimationEvent& event : clip.events) {
+    const float at = event.time.value_or(clip.Length());
+    if (at <= from || at > time) continue;
+    RunGuarded([&] { Call(event.call); });
+    if (IsDestroyed() || playCount != play) return false;
+  }
+  return true;
+}
+
+void Animator::Call(const std::string& method) {
+  for (const Object* object = &GetObject(); object; object = object->ParentPtr()) {
+    for (const Ref<Component>& component : object->GetAll<Component>()) {
+      if (component->Invoke(method)) return;
+    }
+  }
+  LogWarning("The animation of '{}' calls {}, which no component around it declares", GetObject().Path(), method);
+}
+
+}  // namespace zembrel

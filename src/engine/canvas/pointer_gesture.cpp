@@ -1,0 +1,150 @@
+#include "engine/canvas/pointer_gesture.h"
+
+#include "engine/canvas/hit_test.h"
+#include "engine/scene/component.h"
+
+namespace zembrel {
+namespace {
+
+template <class Handler>
+std::vector<Ref<Component>> Handlers(const Ref<Object>& object) {
+  std::vector<Ref<Component>> handlers;
+  if (!object) return handlers;
+  for (const auto& component : object->ComponentSpan()) {
+    if (component->IsRunning() && dynamic_cast<Handler*>(component.get())) handlers.emplace_back(component.get());
+  }
+  return handlers;
+}
+
+template <class Handler>
+bool Handles(const Ref<Object>& object) {
+  return !Handlers<Handler>(object).empty();
+}
+
+// Calls the object's handlers of that kind, and answers whether one of them said yes.
+template <class Handler, class Call>
+bool Ask(const Ref<Object>& object, const Call& call) {
+  bool yes = false;
+  for (const Ref<Component>& component : Handlers<Handler>(object)) {
+    if (component && component->IsRunning()) RunGuarded([&] { yes |= call(*component.As<Handler>()); });
+  }
+  return yes;
+}
+
+template <class Handler>
+void Send(const Ref<Object>& object, void (Handler::*hook)(const PointerEvent&), const PointerEvent& event) {
+  Ask<Handler>(object, [&](Handler& handler) {
+    (handler.*hook)(event);
+    return true;
+  });
+}
+
+// The object and its ancestors, nearest first.
+std::vector<Ref<Object>> Upwards(const Ref<Object>& start) {
+  std::vector<Ref<Object>> chain;
+  for (Object* object = start.Get(); object; object = object->ParentPtr()) chain.emplace_back(object);
+  return chain;
+}
+
+Ref<Object> DragTarget(const Ref<Object>& origin, const PointerEvent& event) {
+  Ref<Object> nearest;
+  for (const Ref<Object>& object : Upwards(origin)) {
+    if (Ask<IDragHandler>(object, [&](IDragHandler& handler) { return handler.WantsDrag(event); })) return object;
+    if (!nearest && Handles<IDragHandler>(object)) nearest = object;
+  }
+  return nearest;
+}
+
+}  // namespace
+
+Ref<Object> PressTarget(const Ref<Object>& hit) {
+  for (const Ref<Object>& object : Upwards(hit)) {
+    if (Handles<IPressHandler>(object) || Handles<IClickHandler>(object)) return object;
+  }
+  return nullptr;
+}
+
+void PointerGesture::Down(Vec2 position) {
+  Release();
+  Locate(position);
+  down = true;
+  event.pressPosition = position;
+  event.delta = Vec2(0);
+  pressed = PressTarget(event.hit);
+  // A handler may destroy what was hit, as a tray does with the piece that it lifts.
+  origin = Handles<IDragHandler>(pressed) ? pressed : event.hit;
+  for (const Ref<Object>& object : Upwards(origin)) Send(object, &IDragHandler::OnDragPossible, event);
+  Send(pressed, &IPressHandler::OnPointerDown, event);
+}
+
+void PointerGesture::Move(Vec2 position) {
+  if (position == event.position) return;
+  Locate(position);
+  if (down && !dragging) TryBeginDrag();
+  if (dragging) Send(dragged, &IDragHandler::OnDrag, event);
+}
+
+void PointerGesture::Up(Vec2 position) {
+  if (!down) return;
+  Move(position);
+  Locate(position);
+  const Ref<Object> clicked = !dragging && PressTarget(event.hit) == pressed ? pressed : nullptr;
+  Release();
+  Send(clicked, &IClickHandler::OnPointerClick, event);
+}
+
+void PointerGesture::Cancel() {
+  Release();
+  Hover(nullptr);
+}
+
+void PointerGesture::Wheel(Vec2 notches) {
+  Locate(event.position);
+  PointerEvent turn = event;
+  turn.wheel = notches;
+  for (const Ref<Object>& object : Upwards(turn.hit)) {
+    if (Ask<IWheelHandler>(object, [&](IWheelHandler& handler) { return handler.OnWheel(turn); })) return;
+  }
+}
+
+void PointerGesture::Locate(Vec2 position) {
+  event.delta = position - std::exchange(event.position, position);
+  event.hit = HitTest(position);
+  Hover(event.hit);
+}
+
+void PointerGesture::Hover(const Ref<Object>& hit) {
+  const std::vector<Ref<Object>> before = std::exchange(hovered, Upwards(hit));
+  const auto lacks = [](const std::vector<Ref<Object>>& list, const Ref<Object>& object) {
+    return std::find(list.begin(), list.end(), object) == list.end();
+  };
+  for (const Ref<Object>& object : before) {
+    if (lacks(hovered, object)) Send(object, &IHoverHandler::OnPointerExit, event);
+  }
+  for (const Ref<Object>& object : hovered) {
+    if (lacks(before, object)) Send(object, &IHoverHandler::OnPointerEnter, event);
+  }
+}
+
+void PointerGesture::TryBeginDrag() {
+  const Ref<Object> target = DragTarget(origin, event);
+  if (!target) return;
+  const bool needsSlack = target != pressed || Handles<IClickHandler>(pressed);
+  if (needsSlack && glm::distance(event.position, event.pressPosition) < kDragSlack) return;
+
+  dragging = true;
+  dragged = target;
+  if (target != pressed) EndPress();
+  Send(dragged, &IDragHandler::OnBeginDrag, event);
+}
+
+void PointerGesture::EndPress() { Send(std::exchange(pressed, nullptr), &IPressHandler::OnPointerUp, event); }
+
+void PointerGesture::Release() {
+  down = false;
+  dragging = false;
+  EndPress();
+  Send(std::exchange(dragged, nullptr), &IDragHandler::OnEndDrag, event);
+}
+
+}  // namespace zembrel
