@@ -62,6 +62,13 @@ Task<> WaitUntil(std::function<bool()> condition, CancellationToken token) {
   return Scheduler::Current().Wait(std::move(condition), std::move(token));
 }
 
+Task<> NextFixedStep(CancellationToken token) {
+  const CompletionSource<> stepped;
+  const Subscription watch = Scheduler::Current().On(Phase::FixedStep, [stepped] { stepped.SetResult(); });
+  co_await stepped;
+  token.ThrowIfCancelled();
+}
+
 Task<> EndOfFrame() { return Scheduler::Current().WaitForEndOfFrame(); }
 
 Task<> WhenCancelled(CancellationToken token) {

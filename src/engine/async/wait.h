@@ -19,6 +19,8 @@ Task<> NextFrame(CancellationToken token = {});
 // Tested once a frame, after the waiters before it have run.
 Task<> WaitUntil(std::function<bool()> condition, CancellationToken token = {});
 
+// Completes in the next 0.02 s step of game time.
+Task<> NextFixedStep(CancellationToken token = {});
 // Completes after this frame has been laid out and drawn.
 Task<> EndOfFrame();
 

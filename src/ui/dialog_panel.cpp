@@ -1,0 +1,149 @@
+#include "ui/dialog_panel.h"
+
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/pointer.h"
+#include "ui/settings.h"
+
+namespace zembrel::ui {
+namespace {
+
+class MaskTap : public Component, public IClickHandler {
+ public:
+  void OnPointerClick(const PointerEvent&) override { tapped.Emit(); }
+
+  Subject<> tapped;
+};
+
+}  // namespace
+
+Ref<Image> PopupMask::Create(UIPanel& popup, Color color) {
+  const Ref<Object> mask = Object::Create("Mask", popup.UiStack()->GetObject());
+  mask->SetLayer(popup.GetObject().Layer());
+  mask->FillParent();
+  mask->SetSiblingIndex(popup.GetObject().SiblingIndex());
+  if (const Ref<Canvas> sorting = popup.Get<Canvas>(); sorting && sorting->OverrideSorting()) {
+    const Ref<Canvas> canvas = mask->Add<Canvas>();
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingLayer(sorting->GetSortingLayer());
+    canvas->SetSortingOrder(sorting->SortingOrder() - 1);
+  }
+  const Ref<Image> image = mask->Add<Image>();
+  image->SetColor(color);
+  return image;
+}
+
+void PopupMask::Enter(UIPanel& popup, const PopupMask* below, const std::function<Ref<Image>()>& create,
+                      bool tapCloses) {
+  const Ref<UIStack> stack = popup.UiStack();
+  if (below && below->image) {
+    image = below->image;
+    MoveUnder(popup);
+  } else {
+    image = create();
+    if (DefaultAnimation* animation = stack->GetDefaultAnimation()) animation->PlayDialogMaskEnterAnim(image, nullptr);
+  }
+  if (!tapCloses) return;
+  // One tap reaches every pop-up on a shared mask, the lowest first, so only the one on top at that moment closes.
+  image->GetObject().GetOrAdd<MaskTap>()->tapped.Subscribe(&popup, [stack, self = Ref(popup)] {
+    if (stack->TopPanel() == self) self->Close();
+  });
+}
+
+void PopupMask::Exit(UIPanel& popup, const PopupMask* below) {
+  const Ref<UIStack> stack = popup.UiStack();
+  if (!image) return;
+  if (below && below->image == image) {
+    MoveUnder(*stack->TopPanel());
+  } else if (DefaultAnimation* animation = stack->GetDefaultAnimation()) {
+    animation->PlayDialogMaskExitAnim(image, [mask = image] { mask->GetObject().Destroy(); });
+  } else {
+    image->GetObject().Destroy();
+  }
+}
+
+void PopupMask::OnPopupHidden(UIPanel& popup) {
+  if (!beCovered || popup.GetObject().IsActive() || !image) return;
+  const Ref<UIPanel> behind = popup.UnderPanel();
+  for (Object* object : {&image->GetObject(), behind ? &behind->GetObject() : nullptr}) {
+    if (!object || !object->IsActive()) continue;
+    hidden.emplace_back(object);
+    object->SetActive(false);
+  }
+}
+
+void PopupMask::OnPopupShown() {
+  for (const Ref<Object>& object : std::exchange(hidden, {})) {
+    if (object) object->SetActive(true);
+  }
+}
+
+void PopupMask::MoveUnder(const UIPanel& popup) const {
+  Object& mask = image->GetObject();
+  const int index = popup.GetObject().SiblingIndex();
+  mask.SetSiblingIndex(mask.SiblingIndex() < index ? index - 1 : index);
+}
+
+ZEMBREL_COMPONENT(DialogPanel);
+
+void DialogPanel::Describe(Fields<DialogPanel>& f) {
+  f.Base<UIPanel>().Add("tapMaskClose", &DialogPanel::tapMaskClose);
+}
+
+Task<> DialogPanel::OnEnter(CancellationToken token) {
+  mask.Enter(*this, MaskBelow(), [this] { return CreateMask(); }, tapMaskClose);
+  return UIPanel::OnEnter(std::move(token));
+}
+
+Task<> DialogPanel::OnExit(CancellationToken token) {
+  mask.Exit(*this, MaskBelow());
+  return UIPanel::OnExit(std::move(token));
+}
+
+Task<> DialogPanel::OnEnterBackground(Ref<UIPanel>, CancellationToken) {
+  mask.SetCovered(true);
+  return {};
+}
+
+Task<> DialogPanel::OnEnterForeground(Ref<UIPanel>, CancellationToken) {
+  mask.SetCovered(false);
+  return {};
+}
+
+Ref<Image> DialogPanel::CreateMask() { return PopupMask::Create(*this, Shared<Settings>().dialogBkgColor); }
+
+const PopupMask* DialogPanel::MaskBelow() const {
+  const Ref<DialogPanel> below = UiStack()->TopPanel().As<DialogPanel>();
+  return below ? &below->mask : nullptr;
+}
+
+ZEMBREL_COMPONENT(PanelMask);
+
+void PanelMask::Describe(Fields<PanelMask>& f) { f.Add("tapMaskClose", &PanelMask::tapMaskClose); }
+
+void PanelMask::OnCreate() {
+  panel = Get<UIPanel>();
+  panel->OnBeginEnter().Subscribe(
+      this, [this] { mask.Enter(*panel, MaskBelow(), [this] { return CreateMask(); }, tapMaskClose); });
+  panel->OnBeginExit().Subscribe(this, [this] { mask.Exit(*panel, MaskBelow()); });
+  panel->OnBeginEnterBackground().Subscribe(this, [this] { mask.SetCovered(true); });
+  panel->OnBeginEnterForeground().Subscribe(this, [this] { mask.SetCovered(false); });
+}
+
+void PanelMask::OnDisable() {
+  if (panel) mask.OnPopupHidden(*panel);
+}
+
+Color PanelMask::GetColor() const { return Shared<Settings>().dialogBkgColor; }
+
+const PopupMask* PanelMask::MaskBelow() const {
+  const Ref<UIPanel> top = panel->UiStack()->TopPanel();
+  const Ref<PanelMask> below = top ? top->Get<PanelMask>() : nullptr;
+  return below ? &below->mask : nullptr;
+}
+
+ZEMBREL_COMPONENT(PanelColorMask);
+
+void PanelColorMask::Describe(Fields<PanelColorMask>& f) { f.Base<PanelMask>().Add("color", &PanelColorMask::color); }
+
+}  // namespace zembrel::ui

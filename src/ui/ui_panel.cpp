@@ -1,0 +1,132 @@
+#include "ui/ui_panel.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/canvas/animator.h"
+#include "engine/canvas/button.h"
+#include "ui/settings.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::ui {
+
+ZEMBREL_COMPONENT(UIPanel);
+
+void UIPanel::BindingTransition::Describe(Fields<BindingTransition>& f) {
+  f.Base<Transition>().Add("triggerBtn", &BindingTransition::triggerBtn);
+}
+
+void UIPanel::BindingBtnSoundEffect::Describe(Fields<BindingBtnSoundEffect>& f) {
+  f.Add("btn", &BindingBtnSoundEffect::btn).Add("audioClip", &BindingBtnSoundEffect::audioClip);
+}
+
+void UIPanel::NotchAdapter::Describe(Fields<NotchAdapter>& f) {
+  f.Add("target", &NotchAdapter::target)
+      .Add("adjustTopOffset", &NotchAdapter::adjustTopOffset)
+      .Add("adjustBottomOffset", &NotchAdapter::adjustBottomOffset)
+      .Add("adjustLeftOffset", &NotchAdapter::adjustLeftOffset)
+      .Add("adjustRightOffset", &NotchAdapter::adjustRightOffset);
+}
+
+void UIPanel::Describe(Fields<UIPanel>& f) {
+  f.Add("bindingTransitions", &UIPanel::bindingTransitions)
+      .Add("bindingBtnSoundEffects", &UIPanel::bindingBtnSoundEffects)
+      .Add("notchAdapters", &UIPanel::notchAdapters)
+      .Add("resetNotchOnExit", &UIPanel::resetNotchOnExit)
+      .Method("Close", &UIPanel::Close)
+      .Method("OnEnterAnimFinish", &UIPanel::OnEnterAnimFinish)
+      .Method("OnExitAnimFinish", &UIPanel::OnExitAnimFinish);
+}
+
+void UIPanel::OnCreate() {
+  for (const BindingTransition& binding : bindingTransitions) {
+    binding.triggerBtn->onClick.Subscribe(this, [this, &binding] { return uiStack->DoTransition(binding); });
+  }
+  for (const BindingBtnSoundEffect& binding : bindingBtnSoundEffects) {
+    binding.btn->onClick.Subscribe(this, [this, &binding] { PlayAudioClip(binding.audioClip); });
+  }
+}
+
+Ref<UIPanel> UIPanel::UnderPanel() const {
+  const Ref<Object> parent = GetObject().Parent();
+  for (int index = GetObject().SiblingIndex() - 1; parent && index >= 0; --index) {
+    if (const Ref<UIPanel> panel = parent->Child(index)->Get<UIPanel>()) return panel;
+  }
+  return nullptr;
+}
+
+void UIPanel::Close() {
+  if (uiStack) uiStack->Pop().Forget();
+}
+
+void UIPanel::PlayAudioClip(const AudioClip& audioClip) {
+  if (!audioSource) audioSource = CreateAudioSource();
+  if (audioSource && audioSource->IsEnabled()) audioSource->PlayOneShot(audioClip);
+}
+
+Ref<AudioSource> UIPanel::CreateAudioSource() {
+  return uiStack && uiStack->Get<AudioSource>() ? uiStack->Get<AudioSource>() : Get<AudioSource>();
+}
+
+Task<> UIPanel::Enter(CancellationToken token) {
+  if (exiting.IsCancelled()) exiting = CancellationSource::Linked(DestroyToken());
+  beginEnter.Emit();
+  AdaptNotch(1);
+  co_await OnEnter(token);
+  endEnter.Emit();
+}
+
+Task<> UIPanel::Exit(CancellationToken token) {
+  exiting.Cancel();
+  beginExit.Emit();
+  co_await OnExit(token);
+  if (resetNotchOnExit) AdaptNotch(-1);
+  endExit.Emit();
+}
+
+Task<> UIPanel::EnterBackground(Ref<UIPanel> pushPanel, CancellationToken token) {
+  beginEnterBackground.Emit(pushPanel);
+  co_await OnEnterBackground(pushPanel, token);
+  endEnterBackground.Emit(pushPanel);
+}
+
+Task<> UIPanel::EnterForeground(Ref<UIPanel> popPanel, CancellationToken token) {
+  beginEnterForeground.Emit(popPanel);
+  co_await OnEnterForeground(popPanel, token);
+  endEnterForeground.Emit(popPanel);
+}
+
+Task<> UIPanel::OnEnter(CancellationToken token) {
+  return PlayAnimation(Shared<Settings>().animatorEnterTriggerName, &DefaultAnimation::PlayEnterAnim, &enterTask,
+                       token);
+}
+
+Task<> UIPanel::OnExit(CancellationToken token) {
+  return PlayAnimation(Shared<Settings>().animatorExitTriggerName, &DefaultAnimation::PlayExitAnim, &exitTask, token);
+}
+
+Task<> UIPanel::PlayAnimation(const std::string& trigger, DefaultTween tween, CompletionSource<>* done,
+                              CancellationToken token) {
+  done->Reset();
+  // An animator that is switched off would never report the end of its clip.
+  if (const Ref<Animator> animator = Get<Animator>();
+      animator && animator->IsRunning() && animator->HasTrigger(trigger)) {
+    animator->SetTrigger(trigger);
+  } else if (DefaultAnimation* animation = uiStack ? uiStack->GetDefaultAnimation() : nullptr) {
+    (animation->*tween)(this, [finished = *done] { finished.SetResult(); });
+  } else {
+    return {};
+  }
+  return WithCancellation(done->GetTask(), std::move(token));
+}
+
+void UIPanel::AdaptNotch(int direction) {
+  const SafeArea area = uiStack ? uiStack->GetSafeArea().value_or(SafeArea()) : SafeArea();
+  for (const NotchAdapter& adapter : notchAdapters) {
+    if (!adapter.target) continue;
+    const Vec2 low(adapter.adjustLeftOffset ? area.leftOffset : 0, adapter.adjustBottomOffset ? area.bottomOffset : 0);
+    const Vec2 high(adapter.adjustRightOffset ? area.rightOffset : 0, adapter.adjustTopOffset ? area.topOffset : 0);
+    const auto sign = static_cast<float>(direction);
+    adapter.target->SetOffsets(adapter.target->OffsetMin() + low * sign, adapter.target->OffsetMax() - high * sign);
+  }
+}
+
+}  // namespace zembrel::ui

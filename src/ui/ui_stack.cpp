@@ -1,0 +1,170 @@
+#include "ui/ui_stack.h"
+
+#include "engine/canvas/canvas_group.h"
+
+namespace zembrel::ui {
+namespace {
+
+// Waits for the task and answers its error instead of raising it.
+Task<std::exception_ptr> Outcome(Task<> task) {
+  try {
+    co_await task;
+  } catch (...) {
+    co_return std::current_exception();
+  }
+  co_return nullptr;
+}
+
+// The first error goes to the caller; a later one has nobody to go to.
+void NoteError(std::exception_ptr& first, std::exception_ptr error) {
+  if (error && first) ReportUnhandled(error);
+  if (!first) first = std::move(error);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(UIStack);
+
+void UIStack::Describe(Fields<UIStack>& f) {
+  f.Add("panelFactory", &UIStack::panelFactory).Add("defaultAnimation", &UIStack::defaultAnimation);
+}
+
+void UIStack::OnFirstFrame() {
+  // The screen is letterboxed into its window, so no border of it is ever cut off.
+  safeArea = SafeArea();
+  if (!isPushing && panels.empty()) PushScenePanels().Forget();
+}
+
+void UIStack::OnDestroy() {
+  if (panelFactory) panelFactory->Dispose();
+}
+
+bool UIStack::IsInteractable() const {
+  const Ref<CanvasGroup> group = Get<CanvasGroup>();
+  return !group || group->BlocksRaycasts();
+}
+
+void UIStack::SetInteractable(bool value) { GetObject().GetOrAdd<CanvasGroup>()->SetBlocksRaycasts(value); }
+
+Task<> UIStack::PushScenePanels() {
+  for (const Ref<UIPanel>& panel : GetObject().GetAllInChildren<UIPanel>()) co_await Push({panel, true}, {});
+}
+
+Task<Ref<UIPanel>> UIStack::Open(Transition transition, std::function<void(UIPanel&)> prepare,
+                                 CancellationToken token) {
+  SetInteractable(false);
+  Ref<UIPanel> panel;
+  try {
+    panel = co_await panelFactory->CreatePanelAsync(transition.destPanelName, token);
+    if (!panel) throw KeyNotFound(fmt::format("There is no panel named '{}'", transition.destPanelName));
+    if (prepare) prepare(*panel);
+  } catch (...) {
+    if (panel) panelFactory->RecyclePanel(panel);
+    if (!isPushing && !isPopping) SetInteractable(true);
+    throw;
+  }
+  const Entry entry{panel, transition.disableUnderPanel};
+  co_await (transition.operation == Operation::Push ? Push(entry, token) : Replace(entry, token));
+  co_return panel;
+}
+
+Task<> UIStack::Push(Entry entry, CancellationToken token) {
+  if (!isPushing) return PushQueuedAfter(InternalPush(entry, true, token), token);
+  entry.panel->GetObject().SetActive(false);
+  needPushPanels.push_back(entry);
+  return {};
+}
+
+Task<> UIStack::Pop(int num) {
+  if (num > Count()) throw InvalidArgument(fmt::format("{} panels cannot be popped from a stack of {}", num, Count()));
+  if (isPopping) {
+    needPopNums.push_back(num);
+  } else {
+    co_await PopQueuedAfter(InternalPop(num, true, {}));
+  }
+}
+
+Task<> UIStack::Replace(Entry entry, CancellationToken token) {
+  const Task<> pop = InternalPop(std::min(1, Count()), false, token);
+  const Task<> push = InternalPush(entry, false, token);
+  return PopQueuedAfter(PushQueuedAfter(WhenAll(pop, push), token));
+}
+
+Task<> UIStack::PushQueuedAfter(Task<> step, CancellationToken token) {
+  std::exception_ptr error = co_await Outcome(step);
+  while (!needPushPanels.empty() && !isPushing) {
+    const Entry next = needPushPanels.front();
+    needPushPanels.pop_front();
+    if (!next.panel) continue;
+    next.panel->GetObject().SetActive(true);
+    NoteError(error, co_await Outcome(InternalPush(next, true, error ? CancellationToken() : token)));
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+Task<> UIStack::PopQueuedAfter(Task<> step) {
+  std::exception_ptr error = co_await Outcome(step);
+  while (!needPopNums.empty() && !isPopping) {
+    const int num = needPopNums.front();
+    needPopNums.pop_front();
+    NoteError(error, co_await Outcome(Pop(num)));
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, CancellationToken token) {
+  const Ref<UIPanel> panel = entry.panel;
+  beginPush.Emit(panel);
+  isPushing = true;
+  SetInteractable(false);
+
+  const Ref<UIPanel> covered = underPanelEnterBackground ? TopPanel() : nullptr;
+  std::exception_ptr error;
+  try {
+    panel->uiStack = this;
+    panel->GetObject().SetParent(GetObject());
+    if (covered) co_await covered->EnterBackground(panel, token);
+    if (!safeArea) co_await WaitUntil([self = Ref(this)] { return self->safeArea.has_value(); }, token);
+    co_await panel->Enter(token);
+    if (TopPanel() && entry.disableUnderPanel) TopPanel()->GetObject().SetActive(false);
+    panels.push_back(entry);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // A panel that could not enter leaves again, so that it takes its mask along and answers whoever waits for it.
+  if (error && panel) co_await Outcome(Leave(panel, covered, {}));
+
+  SetInteractable(true);
+  isPushing = false;
+  if (error) std::rethrow_exception(error);
+  endPush.Emit(panel);
+}
+
+Task<> UIStack::InternalPop(int num, bool underPanelEnterForeground, CancellationToken token) {
+  isPopping = true;
+  SetInteractable(false);
+  std::exception_ptr error;
+  for (; num > 0 && !panels.empty(); --num) {
+    const Entry entry = panels.back();
+    panels.pop_back();
+    beginPop.Emit(entry.panel);
+    const Ref<UIPanel> under = TopPanel();
+    if (under && entry.disableUnderPanel) under->GetObject().SetActive(true);
+    NoteError(error, co_await Outcome(Leave(entry.panel, underPanelEnterForeground ? under : nullptr, token)));
+    endPop.Emit(entry.panel);
+  }
+  SetInteractable(true);
+  isPopping = false;
+  if (error) std::rethrow_exception(error);
+}
+
+// The panel goes, and the one below wakes, even if its exit fails.
+Task<> UIStack::Leave(Ref<UIPanel> panel, Ref<UIPanel> under, CancellationToken token) {
+  std::exception_ptr error;
+  if (panel) error = co_await Outcome(panel->Exit(token));
+  if (panel) panelFactory->RecyclePanel(panel);
+  if (under && under == TopPanel()) NoteError(error, co_await Outcome(under->EnterForeground(panel, token)));
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace zembrel::ui

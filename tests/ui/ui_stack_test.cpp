@@ -1,0 +1,150 @@
+#include "ui/ui_stack.h"
+
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/input.h"
+#include "engine/scene/templates.h"
+#include "support/engine/engine_test.h"
+#include "ui/dialog_panel.h"
+
+namespace zembrel::ui {
+namespace {
+
+using testing::ElementsAre;
+using Steps = std::vector<std::string>;
+
+class TestFactory : public PanelFactory {
+  Task<Ref<UIPanel>> CreatePanelAsync(std::string name, CancellationToken) override {
+    co_return Shared<Templates>().Has(name) ? Instantiate(name)->Get<UIPanel>() : nullptr;
+  }
+  void RecyclePanel(Ref<UIPanel> panel) override { panel->GetObject().Destroy(); }
+  void Dispose() override {}
+};
+
+// Takes a few frames over each step, notes it, and fails the one named in `fails`.
+class SlowPanel : public UIPanel, public IParameterReceiver<int>, public IReturnValueProvider<int> {
+ public:
+  static void Describe(Fields<SlowPanel>& f) { f.Base<UIPanel>().Add("fails", &SlowPanel::fails); }
+  void InputParameter(int arg) override { number = arg; }
+  int GetReturnValue() const override { return number * 2; }
+
+ private:
+  Task<> Step(std::string step) {
+    Shared<Steps>().push_back(GetObject().Name() + " " + step);
+    co_await DelayFrames(2);
+    if (step == fails) throw Error("failed");
+  }
+  Task<> OnEnter(CancellationToken) override { return Step("enter"); }
+  Task<> OnExit(CancellationToken) override { return Step("exit"); }
+  Task<> OnEnterBackground(Ref<UIPanel>, CancellationToken) override { return Step("covered"); }
+  Task<> OnEnterForeground(Ref<UIPanel>, CancellationToken) override { return Step("uncovered"); }
+
+  std::string fails;
+  int number = 0;
+};
+ZEMBREL_COMPONENT(SlowPanel);
+
+class PanelStack : public test::EngineTest {
+ protected:
+  PanelStack() {
+    Templates& templates = Shared<Templates>();
+    for (const char* name : {"A", "B", "C"}) templates.AddText(name, "<SlowPanel/>");
+    templates.AddText("BadEnter", "<SlowPanel fails='enter'><PanelMask/></SlowPanel>");
+    templates.AddText("BadExit", "<SlowPanel fails='exit'/>");
+    templates.AddText("Pop", "<DialogPanel tapMaskClose='true'/>");
+    templates.AddText("Masked", "<UIPanel><PanelColorMask tapMaskClose='true'/></UIPanel>");
+    const Ref<Object> object = Object::Create("Stack", Canvas::Create()->GetObject());
+    object->FillParent();
+    stack = object->Add<UIStack>();
+    stack->SetFactory(object->Add<TestFactory>());
+    Await(stack->PushAsync("A"));
+    TakeSteps();
+  }
+
+  static Steps TakeSteps() { return std::exchange(Shared<Steps>(), {}); }
+
+  // The stack's children from the bottom up; hidden ones in brackets.
+  std::string Shown() const {
+    std::string names;
+    for (const Ref<Object>& child : stack->GetObject().Children()) {
+      names += child->IsActive() ? child->Name() + " " : "(" + child->Name() + ") ";
+    }
+    return names;
+  }
+
+  void TapCorner() {
+    Shared<Input>().PointerDown(0, {10, 10});
+    Shared<Input>().PointerUp(0, {10, 10});
+    Frames(5);
+  }
+
+  Ref<UIStack> stack;
+};
+
+TEST_F(PanelStack, PushesAndPopsQueueBehindTheirOwnKind) {
+  const auto first = stack->PushAsync("B");
+  const auto queued = stack->PushAsync("C", false);
+  EXPECT_FALSE(queued.Result()->GetObject().IsActive());
+  EXPECT_FALSE(stack->IsInteractable());
+  Await(first);
+  EXPECT_THAT(TakeSteps(), ElementsAre("A covered", "B enter", "B covered", "C enter"));
+  EXPECT_EQ(Shown(), "(A) B C ");
+
+  EXPECT_THROW(stack->Pop(4).Result(), InvalidArgument);
+  const auto pop = stack->Pop();
+  EXPECT_TRUE(stack->Pop().IsDone());
+  Await(pop);
+  EXPECT_THAT(TakeSteps(), ElementsAre("C exit", "B uncovered", "B exit", "A uncovered"));
+  EXPECT_EQ(Shown(), "A ");
+  EXPECT_TRUE(stack->IsInteractable());
+}
+
+TEST_F(PanelStack, AReplaceLeavesThePanelBelowAloneAndDrainsTheQueue) {
+  Await(stack->PushAsync("B"));
+  TakeSteps();
+  const auto replace = stack->ReplaceAsync("C");
+  stack->PushAsync("B", false).Forget();
+  Await(replace);
+  EXPECT_THAT(TakeSteps(), ElementsAre("B exit", "C enter", "C covered", "B enter"));
+  EXPECT_EQ(Shown(), "(A) C B ");
+}
+
+TEST_F(PanelStack, AFailedTransitionLeavesTheStackUsable) {
+  EXPECT_THROW(Await(stack->PushAsync("Nobody")), KeyNotFound);
+  EXPECT_TRUE(stack->IsInteractable());
+
+  const auto failing = stack->PushAsync("BadEnter");
+  stack->PushAsync("BadExit").Forget();
+  EXPECT_THROW(Await(failing), Error);
+  EXPECT_EQ(Shown(), "(A) BadExit ");
+  EXPECT_THROW(Await(stack->Pop()), Error);
+  EXPECT_EQ(Shown(), "A ");
+  EXPECT_EQ(TakeSteps().back(), "A uncovered");
+  EXPECT_TRUE(stack->IsInteractable());
+}
+
+TEST_F(PanelStack, APanelTakesItsArgumentAndAnswersWhenItHasLeft) {
+  const auto answer = stack->PushAsync<int, int>("B", 21);
+  Frames(10);
+  const auto wrongTypes = stack->PushAsync<bool, std::string>("C", true);
+  Frames(10);
+  EXPECT_FALSE(answer.IsDone());
+  Await(stack->ClearAsync());
+  EXPECT_EQ(answer.Result(), 42);
+  EXPECT_EQ(ErrorMessage(wrongTypes.Failure()), "Need implement IReturnValueProvider!");
+}
+
+TEST_F(PanelStack, PopUpsOfOneKindShareAMaskThatClosesOnlyTheTopOne) {
+  for (const char* name : {"Pop", "Pop", "Masked"}) Await(stack->PushAsync(name, false));
+  EXPECT_EQ(Shown(), "A Pop Mask Pop Mask Masked ");
+  Await(stack->PushAsync("B"));
+  EXPECT_EQ(Shown(), "(A) (Pop) (Mask) (Pop) (Mask) (Masked) B ");
+  Await(stack->Pop());
+  EXPECT_EQ(Shown(), "A Pop Mask Pop Mask Masked ");
+  for (const char* expected : {"A Pop Mask Pop ", "A Mask Pop ", "A "}) {
+    TapCorner();
+    EXPECT_EQ(Shown(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace zembrel::ui
