@@ -137,7 +137,8 @@ class Typesetter {
                   .rect = rect,
                   .baseline = rect.Center().y - kCapHeight / 2 * Scale(row) * size,
                   .begin = row.clusters.empty() ? row.paragraph->begin : row.clusters.front().begin,
-                  .end = row.clusters.empty() ? row.paragraph->begin : row.clusters.back().end};
+                  .end = row.clusters.empty() ? row.paragraph->begin : row.clusters.back().end,
+ .rightToLeft = rightToLeft};
     float x = rect.min.x - (rightToLeft ? WidthOf(row.clusters.subspan(inked)) * size : 0);
     for (const size_t index : visualOrder) {
       const Cluster& cluster = index < row.clusters.size() ? row.clusters[index] : text.ellipsis;
@@ -182,17 +183,22 @@ TextLayout LayOut(const ShapedText& text, const TextBox& box) {
   return typesetter.Place();
 }
 
-Rect TextLayout::CaretAt(int offset) const {
+const TextLine& TextLayout::LineAt(int offset) const {
   const TextLine* line = &lines.front();
   for (const TextLine& candidate : lines) {
     if (candidate.begin <= offset) line = &candidate;
   }
-  float x = line->rect.min.x;
-  for (const PlacedCluster& placed : line->clusters) {
-    if (placed.cluster->begin == offset && offset == line->begin) x = EdgeOf(placed, false, size);
+  return *line;
+}
+
+Rect TextLayout::CaretAt(int offset) const {
+  const TextLine& line = LineAt(offset);
+  float x = line.rect.min.x;
+  for (const PlacedCluster& placed : line.clusters) {
+    if (placed.cluster->begin == offset && offset == line.begin) x = EdgeOf(placed, false, size);
     if (placed.cluster->begin < offset && offset <= placed.cluster->end) x = EdgeOf(placed, true, size);
   }
-  return {{x, line->rect.min.y}, {0, line->rect.size.y}};
+  return {{x, line.rect.min.y}, {0, line.rect.size.y}};
 }
 
 int TextLayout::OffsetAt(Vec2 point) const {

@@ -37,10 +37,12 @@ struct TextLine {
   float baseline = 0;
   int begin = 0;  // offsets into the text; meaningful for text in logical order
   int end = 0;
+  bool rightToLeft = false;
 };
 
 // Points into the ShapedText that it was made from.
 struct TextLayout {
+  const TextLine& LineAt(int offset) const;
   // A line-high rectangle without width where a character typed at this offset would appear.
   Rect CaretAt(int offset) const;
   // The offset whose caret is nearest.
