@@ -1,0 +1,72 @@
+#include "engine/assets/assets.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "engine/core/errors.h"
+#include "headless/temp_folder.h"
+
+namespace zembrel {
+namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+void WriteAtlas(const headless::TempFolder& folder, const std::string& sprites) {
+  std::ofstream(folder.Path() / "sprites.json")
+      << R"({"pages": [{"file": "page.png", "width": 8, "height": 4}],)" << "\n\"sprites\": {\n" << sprites << "}}";
+}
+
+TEST(Assets, ASpriteKnowsItsSizeWithoutItsPageAndReadsItsPixelsFromIt) {
+  const headless::TempFolder folder;
+  WriteAtlas(folder, R"("gem": {"page": 0, "rect": [4, 1, 4, 2], "ppu": 2, "border": [1, 2, 3, 4]})");
+  const Sprite gem = Assets(folder.Path()).GetSprite("gem");
+  EXPECT_EQ(gem.Size(), Vec2(2, 1));
+  EXPECT_EQ(gem.Border(), (SliceBorder{.left = 1, .top = 2, .right = 3, .bottom = 4}));
+  EXPECT_THAT([&] { gem.ReadPixels(); }, ThrowsMessage<Error>(HasSubstr("page.png")));
+
+  Bitmap page(8, 4);
+  page.At(4, 2) = {51, 0, 0, 51};
+  SavePng(page, folder.Path() / "page.png");
+  EXPECT_EQ(gem.ReadPixels().GetPixel(0, 0), (Rgba8{255, 0, 0, 51}));
+
+  SavePng(Bitmap(2, 2), folder.Path() / "page.png");
+  EXPECT_THAT([&] { gem.ReadPixels(); }, ThrowsMessage<Error>(HasSubstr("is 2x2")));
+}
+
+TEST(Assets, ABundleCoversTheGamesOwnAssetsWhileItIsMounted) {
+  const headless::TempFolder game;
+  const headless::TempFolder bundle;
+  WriteAtlas(game, R"("a": {"page": 0, "rect": [0, 0, 1, 1]}, "b": {"page": 0, "rect": [0, 0, 1, 1]})");
+  WriteAtlas(bundle, R"("a": {"page": 0, "rect": [0, 0, 3, 3]})");
+  std::ofstream(game.Path() / "note.txt") << "game";
+  std::ofstream(bundle.Path() / "note.txt") << "bundle";
+
+  Assets assets(game.Path());
+  assets.Mount(bundle.Path());
+  const Sprite kept = assets.GetSprite("a");
+  EXPECT_EQ(assets.ReadText("note.txt"), "bundle");
+  EXPECT_THAT(assets.SpriteNames(), testing::ElementsAre("a", "b"));
+
+  assets.Unmount(bundle.Path());
+  EXPECT_EQ(assets.ReadText("note.txt"), "game");
+  EXPECT_EQ(assets.GetSprite("a").Size(), Vec2(1));
+  EXPECT_EQ(kept.Size(), Vec2(3));
+  EXPECT_FALSE(assets.FindSprite("c"));
+  EXPECT_THROW(assets.ReadText((bundle.Path() / "note.txt").string()), KeyNotFound);
+  EXPECT_THROW(assets.ReadText("../" + bundle.Path().filename().string() + "/note.txt"), KeyNotFound);
+}
+
+TEST(Assets, ADamagedAtlasIsAnErrorThatNamesFileAndLine) {
+  const headless::TempFolder folder;
+  for (const char* entry : {R"("x": {"page": 0, "rect": [0, 0,, 1]})", R"("x": {"page": 1, "rect": [0, 0, 1, 1]})",
+                            R"("x": {"page": 0, "rect": [6, 0, 3, 1]})", R"("x": {"page": 0})",
+                            R"("x": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 0})"}) {
+    WriteAtlas(folder, entry);
+    EXPECT_THAT([&] { Assets{folder.Path()}; }, ThrowsMessage<DataError>(HasSubstr("sprites.json:3: "))) << entry;
+  }
+}
+
+}  // namespace
+}  // namespace zembrel

@@ -1,0 +1,145 @@
+#include "engine/canvas/canvas.h"
+
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/frame.h"
+#include "engine/canvas/hit_test.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/particle_system.h"
+#include "engine/canvas/text.h"
+#include "engine/core/random.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel {
+namespace {
+
+using CanvasTest = test::EngineTest;
+
+std::string HitAt(Vec2 fromMiddle) {
+  const Object* hit = HitTest(kScreenSize / 2.0f + fromMiddle);
+  return hit ? hit->Name() : "";
+}
+
+TEST_F(CanvasTest, TheScreenStandsBeforeTheCameraAt78UnitsToTheWorldUnit) {
+  const Ref<Object> corner = Build(R"(<Canvas><Image name="Corner" anchor="top-right"/></Canvas>)")->Child(0);
+  EXPECT_NEAR(corner->WorldPosition().x, 540 / 78.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(ScreenPosition(*corner), kScreenSize), 0, 0.01f);
+
+  const Ref<Object> camera = Build(R"(<Camera pos="1 0"/>)");
+  EXPECT_NEAR(WorldToScreen(corner->WorldPosition()).x, 1080 - 78, 0.01f);
+  EXPECT_NEAR(ScreenToWorld(kScreenSize / 2.0f).x, 1, 1e-4f);
+  EXPECT_NEAR(ScreenToLocal(*corner, {1000, 1900}).x, -2, 0.01f);
+  EXPECT_EQ(HitAt({400, 900}), "Corner");
+  camera->Destroy();
+  Frames();
+  EXPECT_EQ(HitAt({400, 900}), "");
+}
+
+TEST_F(CanvasTest, APointerHitsTheTopmostTargetThatItCanSee) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(<Image name="Later" color="#00000000"/>)", "Later"},
+      {R"(<Text name="Label" text="x"/><Image name="Off" raycastTarget="false"/>)", "Base"},
+      {R"(<Image name="Hidden" active="false"/><Image name="Flat" scale="0"/>)", "Base"},
+      {R"(<Image name="Near" pos="90 0" hitPadding="20"/>)", "Near"},
+      {R"(<Image name="Turned" size="400 20" rotation="45"/>)", "Base"},
+      {R"(<CanvasGroup name="G" blocksRaycasts="false"><Image name="Ghost"/></CanvasGroup>)", "Base"},
+      {R"(<ClipMask name="M" size="20 20"><Image name="Cut"/></ClipMask>)", "Base"},
+      {R"(<Image name="Under"><Canvas overrideSorting="true" sortingOrder="-1"/></Image>)", "Base"},
+      {R"(<Image name="Cover"><Canvas overrideSorting="true" sortingLayer="Cover"/></Image>
+          <Image name="High"><Canvas overrideSorting="true" sortingOrder="99"/></Image>)",
+       "Cover"},
+  };
+  for (const auto& [objects, expected] : cases) {
+    const Ref<Object> canvas = Build(R"(<Canvas><Image name="Base"/>)" + objects + "</Canvas>");
+    EXPECT_EQ(HitAt({30, 0}), expected) << objects;
+    canvas->Destroy();
+    EXPECT_EQ(HitAt({30, 0}), "");
+  }
+}
+
+TEST_F(CanvasTest, GroupsMultiplyAndWhatCannotBeSeenIsNotDrawn) {
+  const Ref<Object> canvas = Build(R"(<Canvas>
+    <CanvasGroup alpha="0.5" interactable="false"/>
+    <CanvasGroup name="Inner" alpha="0.5"><Image name="Faint"/></CanvasGroup>
+    <Image name="Away" pos="700 0"/>
+    <ClipMask name="Mask"><Image name="Outside" pos="200 0"/></ClipMask>
+    <CanvasGroup name="Gone" alpha="0"><Text name="Label" text="x"/></CanvasGroup>
+  </Canvas>)");
+  Build("<Image/>");
+  ASSERT_EQ(BuildFrame().QuadCount(), 1);
+  EXPECT_EQ(BuildFrame().Vertices()[0].color, (Rgba8{64, 64, 64, 64}));
+  EXPECT_FALSE(CanvasGroup::AllowsInteraction(*canvas->Find("Inner/Faint")));
+}
+
+TEST_F(CanvasTest, AFrameIsBuiltAgainAfterEveryVisibleChangeAndOnlyThen) {
+  const Ref<Object> canvas = Build(R"(<Canvas><CanvasGroup/>
+    <Image name="Image" sprite="red"/><Text name="Text" text="1"/><ParticleSystem name="Idle"/></Canvas>)");
+  const Ref<Image> image = canvas->GetInChildren<Image>();
+  const Ref<Text> text = canvas->GetInChildren<Text>();
+  const std::function<void()> changes[] = {
+      [&] { image->SetSprite("blue"); },
+      [&] { image->SetFillAmount(0.5f); },
+      [&] { image->SetAlpha(0.5f); },
+      [&] { image->GetObject().SetSize({50, 50}); },
+      [&] { image->GetObject().GetOrAdd<VertexGradient>()->SetEnabled(true); },
+      [&] { text->SetText("2"); },
+      [&] { text->SetEffects({.outline = 3}); },
+      [&] { canvas->Get<CanvasGroup>()->SetAlpha(0.5f); },
+  };
+  for (const auto& change : changes) {
+    const uint64_t before = BuildFrame().Serial();
+    change();
+    Frames();
+    const uint64_t after = BuildFrame().Serial();
+    EXPECT_NE(after, before);
+    change();
+    Frames();
+    EXPECT_EQ(BuildFrame().Serial(), after);
+  }
+}
+
+TEST_F(CanvasTest, AMissingSpriteIsReported) {
+  EXPECT_THROW(Build(R"(<Image sprite="no_such"/>)"), DataError);
+  Build("<Image/>")->Get<Image>()->SetSprite("no_such");
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::ElementsAre(testing::HasSubstr("no_such")));
+}
+
+TEST_F(CanvasTest, OnlyATemplatesKeyFollowsTheLanguage) {
+  const Ref<Text> label = Build(R"(<Text text="@ok" active="false"/>)")->Get<Text>();
+  const Ref<Text> typed = Instantiate(label);
+  typed->SetText("@ok<b>");
+  const float keyWidth = label->PreferredWidth();
+
+  Shared<TextLanguage>().Set("DE", [](const std::string&) { return "In Ordnung"; });
+  EXPECT_EQ(label->GetText(), "In Ordnung");
+  EXPECT_GT(label->PreferredWidth(), keyWidth);
+  EXPECT_FLOAT_EQ(label->PreferredHeight(label->PreferredWidth() - 10), 2 * label->PreferredHeight(0));
+  EXPECT_EQ(typed->Layout().lines.back().end, 6);
+}
+
+TEST_F(CanvasTest, ParticlesRunTheirCourseWithoutTouchingTheGamesGenerator) {
+  Random untouched = Shared<Random>();
+  const Ref<Object> canvas = Build(R"(<Canvas>
+    <ParticleSystem name="Burst" burst="5" rate="10" duration="1" lifetime="2" playOnEnable="false" whenDone="destroy"
+                    worldSpace="true" startSize="10">
+      <ParticleSystem name="Loop" burst="3" duration="0.5" loop="true" lifetime="9" maxParticles="7"/>
+    </ParticleSystem>
+  </Canvas>)");
+  const Ref<ParticleSystem> burst = canvas->GetInChildren<ParticleSystem>();
+  burst->Play();
+  burst->SetStartColor(Color::FromRgb(0xff0000));
+  Frames();
+  burst->GetObject().SetAnchoredPosition({200, 0});
+  Frames();
+  EXPECT_EQ(BuildFrame().Vertices()[0].color, (Rgba8{255, 0, 0, 255}));
+  EXPECT_NEAR(BuildFrame().Vertices()[0].position.x, 535, 0.1f);
+
+  Wait(1.5);
+  EXPECT_EQ(burst->ParticleCount(), 15);
+  EXPECT_EQ(canvas->Find("Burst/Loop")->Get<ParticleSystem>()->ParticleCount(), 7);
+  Wait(1.6);
+  EXPECT_FALSE(burst);
+  EXPECT_EQ(Shared<Random>().NextBits(), untouched.NextBits());
+}
+
+}  // namespace
+}  // namespace zembrel

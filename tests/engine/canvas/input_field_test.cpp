@@ -1,0 +1,166 @@
+#include "engine/canvas/input_field.h"
+
+#include "engine/canvas/camera.h"
+#include "engine/canvas/input.h"
+#include "engine/canvas/keyboard.h"
+#include "engine/canvas/keyboard_box.h"
+#include "engine/canvas/text.h"
+#include "engine/core/unicode.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel {
+namespace {
+
+using testing::ElementsAre;
+
+class InputFieldTest : public test::EngineTest {
+ protected:
+  InputFieldTest() {
+    keyboard.readClipboard = [this] { return clipboard; };
+    keyboard.writeClipboard = [this](const std::string& text) { clipboard = text; };
+  }
+
+  void MakeField(const std::string& attributes = "") {
+    field = Build(R"(<Canvas><Image name="Field" size="400 100">
+      <InputField textComponent="Text" placeholder="Hint" )" + attributes + R"(/>
+      <Text name="Hint"/><Text name="Text" anchor="fill" align="left"/>
+    </Image></Canvas>)")->GetInChildren<InputField>();
+    label = field->GetObject().Find("Text")->Get<Text>();
+  }
+
+  // Steps are separated by "|". One in braces is a key, with "^" for Control and "+" for Shift; any other is typed.
+  void Perform(std::string_view steps) {
+    for (const std::string& step : Split(steps, '|')) {
+      if (!step.starts_with('{')) {
+        keyboard.Type(step);
+        continue;
+      }
+      const size_t name = step.find_first_not_of("{^+");
+      keyboard.Key(step.substr(name, step.size() - name - 1), step.find('+') < name, step.find('^') < name);
+    }
+  }
+
+  void Tap(Vec2 point) {
+    Shared<Input>().PointerDown(0, point);
+    Shared<Input>().PointerUp(0, point);
+    Frames(2);
+  }
+
+  Keyboard& keyboard = Shared<Keyboard>();
+  std::string clipboard;
+  Ref<InputField> field;
+  Ref<Text> label;
+};
+
+TEST_F(InputFieldTest, EditsByWholeCharactersWithinItsLimit) {
+  const struct {
+    std::string attributes;
+    std::string steps;
+    std::string text;
+  } cases[] = {
+      {"", "ac|{left}|b|{home}|{delete}|{end}|d", "bcd"},
+      {"", "a👨‍👩‍👧e\u0301|{backspace}|{backspace}", "a"},
+      {"", "one two|{^backspace}|{+home}|x", "x"},
+      {"", "ab|{^a}|{^x}|{^v}|{^v}", "abab"},
+      {"", "a\r\nb\x01", "a b"},
+      {"", "אב|{right}|ג", "אגב"},
+      {R"(characterLimit="4")", "a😀😀|b|c", "a😀b"},
+      {R"(characterLimit="3" text="abc")", "{+left}|xyz", "abx"},
+      {R"(content="integer")", "-1a2", "12"},
+      {R"(multiLine="true")", "ab|{+return}|cd|{up}|x|{down}|y", "abx\ncdy"},
+  };
+  for (const auto& [attributes, steps, text] : cases) {
+    MakeField(attributes);
+    field->Activate();
+    Perform(steps);
+    EXPECT_EQ(field->GetText(), text) << steps;
+  }
+}
+
+TEST_F(InputFieldTest, TheFocusComesWithAPressAndGoesWithEnterAPressElsewhereOrHiding) {
+  MakeField(R"(text="b")");
+  std::vector<std::string> events;
+  const auto record = [&](std::string kind) { return [&, kind](const std::string& text) { events.push_back(kind + text); }; };
+  field->onValueChanged.Subscribe(field.Get(), record("changed "));
+  field->onSubmit.Subscribe(field.Get(), record("submit "));
+  field->onEndEdit.Subscribe(field.Get(), record("end "));
+
+  Tap({345, 960});
+  Perform("a|{return}|lost");
+  EXPECT_FALSE(keyboard.Key("d"));
+  Tap({700, 960});
+  Tap({100, 100});
+  field->SetText("ab");
+  field->SetText("");
+  EXPECT_TRUE(field->Placeholder()->IsActive());
+  field->Activate();
+  field->GetObject().SetActive(false);
+  EXPECT_FALSE(keyboard.WantsText());
+  EXPECT_THAT(events, ElementsAre("changed ab", "submit ab", "end ab", "end ab", "changed ", "end "));
+}
+
+TEST_F(InputFieldTest, AListenerMayRewriteTheTextOrDestroyTheField) {
+  MakeField();
+  field->AddValidator([](char32_t typed) { return typed == U'!' ? 0 : typed; });
+  field->onValueChanged.Subscribe(field.Get(), [&](const std::string& text) { field->SetText(ReplaceAll(text, "_", "")); });
+  field->onSubmit.Subscribe(field.Get(), [&] { field->GetObject().DestroyNow(); });
+  field->Activate();
+  Perform("ad|{left}|b_!|c");
+  EXPECT_EQ(field->GetText(), "abcd");
+  Perform("{return}|x");
+  EXPECT_FALSE(field);
+}
+
+TEST_F(InputFieldTest, AnInputMethodsDraftIsShownButIsNotTheText) {
+  MakeField();
+  field->Activate();
+  keyboard.Compose("にほ");
+  Perform("{return}");
+  EXPECT_EQ(label->GetText(), "にほ");
+  EXPECT_EQ(field->GetText(), "");
+  Perform("日本");
+  EXPECT_EQ(label->GetText(), "日本");
+}
+
+TEST_F(InputFieldTest, APasswordIsNeitherShownNorCopiedAndTheCaretStaysInView) {
+  MakeField(R"(content="password")");
+  field->Activate();
+  Perform(std::string(60, 's'));
+  EXPECT_NEAR(keyboard.CaretRect().min.x, 740, 1);
+  Perform("{^a}|{^c}|{home}");
+  EXPECT_NEAR(keyboard.CaretRect().min.x, 340, 1);
+  EXPECT_EQ(clipboard, "");
+  EXPECT_THAT(label->GetText(), testing::Not(testing::HasSubstr("s")));
+}
+
+TEST_F(InputFieldTest, TheKeyboardBoxIsModalAndEndsOnce) {
+  MakeField();
+  const auto sent = KeyboardBox::Open({.characterLimit = 4, .multiLine = true});
+  Perform("a|{+return}|bcdef");
+  EXPECT_EQ(sent->status, KeyboardStatus::Visible);
+  Perform("{return}");
+  Frames();
+  EXPECT_EQ(sent->status, KeyboardStatus::Done);
+  EXPECT_EQ(sent->text, "a\nbc");
+
+  const auto replaced = KeyboardBox::Open({});
+  const auto tapped = KeyboardBox::Open({.text = "hi"});
+  Tap(ScreenPosition(*World::Current().FindByName("Counter")));
+  Perform("!");
+  Tap(ScreenRect(*World::Current().FindByName("Send")).Center());
+  EXPECT_EQ(replaced->status, KeyboardStatus::Canceled);
+  EXPECT_EQ(tapped->status, KeyboardStatus::Done);
+  EXPECT_EQ(tapped->text, "hi!");
+
+  const auto dismissed = KeyboardBox::Open({});
+  Tap(ScreenPosition(field->GetObject()));
+  EXPECT_EQ(dismissed->status, KeyboardStatus::Canceled);
+  EXPECT_FALSE(field->IsFocused());
+
+  KeyboardBox::Open({});
+  Frames(2);
+  EXPECT_FALSE(keyboard.WantsText());
+}
+
+}  // namespace
+}  // namespace zembrel

@@ -1,0 +1,89 @@
+#include "engine/render/renderer.h"
+
+#include "engine/canvas/frame.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/render/offscreen_context.h"
+#include "engine/render/viewport.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel {
+namespace {
+
+// A quarter of the screen's size, with a bar of 15 pixels on either side.
+constexpr int kWidth = 300;
+constexpr int kHeight = 480;
+
+class RendererTest : public test::EngineTest, public testing::WithParamInterface<Renderer::Strategy> {
+ protected:
+  void Capture() { picture = renderer.Capture(BuildFrame(), kWidth, kHeight); }
+
+  // `point` is counted from the middle of the screen.
+  void ExpectColor(Vec2 point, uint32_t rgb) {
+    const Vec2Int pixel(Viewport(kWidth, kHeight).ToWindow(point + kScreenSize / 2.0f));
+    const Rgba8 seen = picture.At(pixel.x, pixel.y);
+    const Rgba8 wanted = ToRgba8(Color::FromRgb(rgb));
+    EXPECT_LE(std::abs(seen.r - wanted.r) + std::abs(seen.g - wanted.g) + std::abs(seen.b - wanted.b), 6)
+        << Color::FromBytes(seen.r, seen.g, seen.b).ToHex() << " at " << point.x << ", " << point.y;
+  }
+
+  OffscreenContext context;
+  Renderer renderer{GetParam()};
+  Bitmap picture;
+};
+
+TEST_P(RendererTest, BlendsClipsAndLetterboxes) {
+  Build(R"(<Canvas>
+    <Image name="Beyond" size="3000 3000" color="#800000"/>
+    <Image name="Half" pos="-300 600" color="#0000ff 0.5"/>
+    <Image name="Glow" pos="300 600" color="#0000ff 0.5" additive="true"/>
+    <ClipMask name="Window" pos="0 -600" size="200 200"><Image name="Cut" size="600 600" color="#00ff00"/></ClipMask>
+  </Canvas>)");
+  Capture();
+  ExpectColor({-300, 600}, 0x400080);
+  ExpectColor({300, 600}, 0x800080);
+  ExpectColor({90, -690}, 0x00ff00);
+  ExpectColor({110, -600}, 0x800000);
+  ExpectColor({0, -490}, 0x800000);
+  ExpectColor({-550, 0}, 0x0f0826);
+}
+
+TEST_P(RendererTest, DrawsMoreTexturesThanABatchHoldsTheRightWayUp) {
+  const Ref<Object> canvas = Build("<Canvas/>");
+  // The second round's textures replace the first's, perhaps at the same addresses.
+  for (const uint8_t blue : {0, 255}) {
+    canvas->DestroyChildren();
+    Frames();
+    for (uint8_t i = 0; i < 10; ++i) {
+      Bitmap bitmap(1, 2);
+      bitmap.At(0, 0) = {static_cast<uint8_t>(i * 20), 0, blue, 255};
+      bitmap.At(0, 1) = kOpaqueWhite;
+      const Ref<Object> object = Object::Create("Tile", canvas);
+      object->SetAnchoredPosition({i * 100 - 450, 0});
+      object->Add<Image>()->SetSprite(Sprite::FromBitmap("tile", bitmap));
+    }
+    Capture();
+    EXPECT_EQ(BuildFrame().Batches().size(), 2u);
+    for (int i = 0; i < 10; ++i) ExpectColor({i * 100 - 450, 40}, i * 20 << 16 | blue);
+  }
+}
+
+TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
+  const Ref<Text> label = Build(R"(<Canvas>
+    <Text name="Label" text="o" fontSize="600" size="0 0" color="#ffff00" outline="60" outlineColor="#ff0000"
+          shadow="0 -200" shadowColor="#0000ff"/>
+  </Canvas>)")->GetInChildren<Text>();
+  Capture();
+  label->SetText("I");
+  Capture();
+  ExpectColor({0, 200}, 0xffff00);
+  ExpectColor({0, 250}, 0xff0000);
+  ExpectColor({0, 300}, 0x2a1a5e);
+  ExpectColor({0, -350}, 0x0000ff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
+                         testing::Values(Renderer::Strategy::FewCalls, Renderer::Strategy::SimpleShaders));
+
+}  // namespace
+}  // namespace zembrel

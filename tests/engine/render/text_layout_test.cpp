@@ -1,0 +1,138 @@
+#include "engine/render/text/text_layout.h"
+
+#include "engine/core/unicode.h"
+#include "engine/render/mesh.h"
+#include "engine/render/text/font_library.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel {
+namespace {
+
+using testing::ElementsAre;
+using Lines = std::vector<std::string>;
+
+class TextLayoutTest : public test::EngineTest {
+ protected:
+  // The characters of each line, from left to right.
+  Lines Set(std::string_view text, const TextBox& box, TextOrder order = TextOrder::Display) {
+    const StyledText styled = PlainText(text);
+    shaped = Shape(styled, Shared<FontLibrary>(), kDefaultFont, order);
+    layout = LayOut(shaped, box);
+    Lines lines;
+    for (const TextLine& line : layout.lines) {
+      std::u16string shown;
+      for (const auto& [cluster, x] : line.clusters) {
+        shown += cluster == &shaped.ellipsis ? u"…" : styled.text.substr(cluster->begin, cluster->end - cluster->begin);
+      }
+      lines.push_back(Trim(ToUtf8(shown)));
+    }
+    return lines;
+  }
+
+  float WidthOf(std::string_view text) {
+    Set(text, {});
+    return layout.bounds.size.x;
+  }
+
+  static TextBox Box(float width, float height = 0, TextOverflow overflow = TextOverflow::Overflow) {
+    return {.rect = {{0, 0}, {width, height}}, .overflow = overflow};
+  }
+
+  ShapedText shaped;
+  TextLayout layout;
+};
+
+TEST_F(TextLayoutTest, LinesBreakWhereTheScriptAllows) {
+  const struct {
+    std::string text;
+    std::string widest;
+    Lines lines;
+  } cases[] = {
+      {"one two three", "one two", {"one two", "three"}},
+      {"a\n\nb\n", "a b", {"a", "", "b", ""}},
+      {"mmmmm", "mm", {"mm", "mm", "m"}},
+      {"今日は。晴れ", "今日は", {"今日", "は。晴", "れ"}},
+      {"👨‍👩‍👧🇩🇪", "😀", {"👨‍👩‍👧", "🇩🇪"}},
+      {"", "a", {""}},
+  };
+  for (const auto& [text, widest, lines] : cases) EXPECT_EQ(Set(text, Box(WidthOf(widest) + 1)), lines);
+}
+
+TEST_F(TextLayoutTest, RightToLeftTextReadsFromTheTopDownInEitherOrder) {
+  const std::string typed = "אבג דהו זחט";
+  const std::string display = "טחז והד גבא";
+  EXPECT_THAT(Set(display, {}), ElementsAre(display));
+  EXPECT_THAT(Set("12 " + display, {}), ElementsAre("12 " + display));
+
+  const TextBox box = Box(WidthOf("והד גבא") + 1);
+  EXPECT_THAT(Set(display, box), ElementsAre("והד גבא", "טחז"));
+  EXPECT_THAT(Set(typed, box, TextOrder::Logical), ElementsAre("והד גבא", "טחז"));
+  EXPECT_GT(layout.CaretAt(0).min.x, layout.CaretAt(2).min.x);
+  EXPECT_THAT(Set(display, Box(box.rect.size.x, 50, TextOverflow::Ellipsis)), ElementsAre(testing::StartsWith("…")));
+}
+
+TEST_F(TextLayoutTest, ShrinksBeforeItSplitsAWordAndCutsOnlyAtTheLeastSize) {
+  const float width = WidthOf("Einstellungen");
+  Set("Einstellungen", Box(width, 40, TextOverflow::Shrink));
+  EXPECT_EQ(layout.size, 40);
+
+  EXPECT_THAT(Set("Einstellungen", Box(width * 0.75f, 500, TextOverflow::Shrink)), ElementsAre("Einstellungen"));
+  EXPECT_NEAR(layout.size, 30, 0.3f);
+
+  EXPECT_THAT(Set("Einstellungen", Box(width * 0.3f, 30, TextOverflow::Shrink)), ElementsAre(testing::EndsWith("…")));
+  EXPECT_EQ(layout.size, 20);
+  EXPECT_TRUE(layout.truncated);
+  EXPECT_LE(layout.bounds.size.x, width * 0.3f + 0.1f);
+}
+
+TEST_F(TextLayoutTest, EveryCaretPositionIsFoundAgainFromItsPlace) {
+  const std::string text = "fit me\n\nin two";
+  Set(text, Box(WidthOf("fit m")), TextOrder::Logical);
+  for (int offset = 0; offset <= static_cast<int>(text.size()); ++offset) {
+    EXPECT_EQ(layout.OffsetAt(layout.CaretAt(offset).Center()), offset);
+  }
+}
+
+TEST_F(TextLayoutTest, EveryScriptFindsAFaceAndEmojiAColourOne) {
+  for (const char* text : {"Größe", "Уровень", "设置语言", "ひらがな", "한국어", "مرحبا", "ไทย", "ᏣᎳᎩ"}) {
+    Set(text, {}, TextOrder::Logical);
+    EXPECT_TRUE(std::ranges::all_of(shaped.glyphs, &ShapedGlyph::id)) << text;
+  }
+  for (const char* emoji : {"😀", "❤️", "👍🏽", "1️⃣"}) {
+    Set(emoji, {});
+    EXPECT_TRUE(shaped.glyphs.front().face->IsColor()) << emoji;
+  }
+}
+
+TEST(Markup, KnownTagsGoAndAnythingElseIsText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<B>a</b><br><link=\"x\"><u>b</u></link></color>", "a\nb"},
+      {"1 < 2 <3 <x> <", "1 < 2 <3 <x> <"},
+      {"<color=oops><size=0><size=9999>", "<color=oops><size=0><size=9999>"},
+      {"<noparse><b>open", "<b>open"},
+      {"<b>" + EscapeMarkup("</noparse><i><") + "</b>", "</noparse><i><"},
+  };
+  for (const auto& [source, shown] : cases) EXPECT_EQ(ToUtf8(ParseMarkup(source, 40).text), shown);
+
+  const StyledText styled = ParseMarkup("<color=#f00><size=20>a<color=#00f>b</color></size>c<sprite name=\"coin\">", 40);
+  const auto at = [&](int index) { return styled.styles[styled.styleAt[index]]; };
+  EXPECT_EQ(at(1).color, Color::FromRgb(0x0000ff));
+  EXPECT_EQ(at(1).scale, 0.5f);
+  EXPECT_EQ(at(2).color, Color::FromRgb(0xff0000));
+  EXPECT_EQ(at(2).scale, 1);
+  EXPECT_EQ(at(3).sprite, "coin");
+}
+
+TEST(DistanceField, OverlappingContoursLeaveNoSeam) {
+  std::vector<OutlineSegment> outline;
+  for (const Rect& box : {Rect{{2, 2}, {20, 20}}, Rect{{12, 2}, {20, 20}}}) {
+    const Quad quad = Quad::FromRect(box);
+    for (int i = 0; i < 4; ++i) outline.push_back({quad.corners[i].position, quad.corners[(i + 1) % 4].position});
+  }
+  const std::vector<uint8_t> field = BuildDistanceField(outline, 34, 24);
+  EXPECT_GT(field[12 * 34 + 12], 220);
+  EXPECT_NEAR(field[12 * 34 + 1] + field[12 * 34 + 2], 255, 1);
+}
+
+}  // namespace
+}  // namespace zembrel
