@@ -1,5 +1,7 @@
 #include "engine/canvas/text.h"
 
+#include <fmt/format.h>
+
 #include "engine/assets/assets.h"
 #include "engine/core/unicode.h"
 #include "engine/render/text/font_library.h"
@@ -12,6 +14,11 @@ ZEMBREL_COMPONENT(Text);
 void ParseField(std::string_view text, LabelText& value) {
   value.isKey = text.starts_with('@') && !text.starts_with("@@");
   value.value = ReplaceAll(text.substr(text.starts_with('@') ? 1 : 0), "\\n", "\n");
+}
+
+void ParseField(std::string_view text, FontName& value) {
+  if (!Shared<FontLibrary>().HasFont(text)) throw InvalidArgument(fmt::format("there is no font named '{}'", text));
+  value.value = text;
 }
 
 void Text::Describe(Fields<Text>& f) {
@@ -80,7 +87,7 @@ const TextLayout& Text::Layout() const {
 
 const ShapedText& Text::Shaped() const {
   if (!shaped) {
-    shaped = Shape(richText ? ParseMarkup(GetText(), fontSize) : PlainText(GetText()), Shared<FontLibrary>(), font,
+    shaped = Shape(richText ? ParseMarkup(GetText(), fontSize) : PlainText(GetText()), Shared<FontLibrary>(), font.value,
                    order, &FindSprite);
   }
   return *shaped;

@@ -25,6 +25,14 @@ struct LabelText {
 };
 void ParseField(std::string_view text, LabelText& value);
 
+// One of the FontLibrary's fonts. In a template an unknown name is an error.
+struct FontName {
+  std::string value = "heavy";
+
+  bool operator==(const FontName&) const = default;
+};
+void ParseField(std::string_view text, FontName& value);
+
 // A label. It draws what it is given from left to right, so right-to-left text must come in display order; such a
 // paragraph still wraps to read from the top down. Pointers pass through it unless it is made a raycast target.
 //
@@ -53,7 +61,7 @@ class Text : public Graphic {
   // Empty unless it shows a key's text.
   std::string TextKey() const { return text.isKey ? text.value : ""; }
 
-  void SetFont(std::string value) { Reshape(font, std::move(value)); }
+  void SetFont(std::string value) { Reshape(font, {std::move(value)}); }
   float FontSize() const { return fontSize; }
   void SetFontSize(float value) { Reshape(fontSize, value); }
   void SetRichText(bool value) { Reshape(richText, value); }
@@ -89,7 +97,7 @@ class Text : public Graphic {
   Vec2 Measure(float width) const;
 
   LabelText text;
-  std::string font = "heavy";
+  FontName font;
   float fontSize = 44;
   float minFontSize = 0;
   float lineSpacing = 1;

@@ -97,7 +97,8 @@ TEST_F(CanvasTest, AFrameIsBuiltAgainAfterEveryVisibleChangeAndOnlyThen) {
   }
 }
 
-TEST_F(CanvasTest, AMissingSpriteIsReported) {
+TEST_F(CanvasTest, AMissingSpriteOrFontIsReported) {
+  EXPECT_THROW(Build(R"(<Text font="no_such"/>)"), DataError);
   EXPECT_THROW(Build(R"(<Image sprite="no_such"/>)"), DataError);
   Build("<Image/>")->Get<Image>()->SetSprite("no_such");
   EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::ElementsAre(testing::HasSubstr("no_such")));

@@ -16,7 +16,7 @@ class TextLayoutTest : public test::EngineTest {
   // The characters of each line, from left to right.
   Lines Set(std::string_view text, const TextBox& box, TextOrder order = TextOrder::Display) {
     const StyledText styled = PlainText(text);
-    shaped = Shape(styled, Shared<FontLibrary>(), kDefaultFont, order);
+    shaped = Shape(styled, Shared<FontLibrary>(), "heavy", order);
     layout = LayOut(shaped, box);
     Lines lines;
     for (const TextLine& line : layout.lines) {

@@ -13,8 +13,6 @@
 
 namespace zembrel {
 
-inline constexpr std::string_view kDefaultFont = "heavy";
-
 // The game's fonts, as Shared<FontLibrary>(). A font is a named chain of faces, tried in order for each character. No
 // file is opened before a character needs it.
 class FontLibrary {
