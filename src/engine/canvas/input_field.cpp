@@ -181,7 +181,8 @@ std::optional<int> InputField::TargetOf(std::string_view key, bool control) cons
     return edit.Next(control ? Boundary::Word : Boundary::Character, (key == "right") != line.rightToLeft ? 1 : -1);
   }
   if (key == "up") return &line == &layout.lines.front() ? 0 : layout.OffsetAt(caret.Center() + caret.size);
-  if (key == "down") return &line == &layout.lines.back() ? edit.Length() : layout.OffsetAt(caret.Center() - caret.size);
+  if (key == "down")
+    return &line == &layout.lines.back() ? edit.Length() : layout.OffsetAt(caret.Center() - caret.size);
   if (key == "home") return control ? 0 : line.begin;
   if (key != "end") return std::nullopt;
   if (control || &line == &layout.lines.back()) return edit.Length();

@@ -22,7 +22,8 @@ class Keyboard {
   void Type(std::string_view text);
   // What the input method shows but has not committed; empty when it has finished.
   void Compose(std::string_view text);
-  // Each stroke or repeat of a key, named in lower case. True when a field has the focus: the game must then not hear it.
+  // Each stroke or repeat of a key, named in lower case. True when a field has the focus: the game must then not hear
+  // it.
   bool Key(std::string_view name, bool shift = false, bool control = false);
 
   Ref<InputField> Focused() const { return focused; }

@@ -87,8 +87,8 @@ const TextLayout& Text::Layout() const {
 
 const ShapedText& Text::Shaped() const {
   if (!shaped) {
-    shaped = Shape(richText ? ParseMarkup(GetText(), fontSize) : PlainText(GetText()), Shared<FontLibrary>(), font.value,
-                   order, &FindSprite);
+    shaped = Shape(richText ? ParseMarkup(GetText(), fontSize) : PlainText(GetText()), Shared<FontLibrary>(),
+                   font.value, order, &FindSprite);
   }
   return *shaped;
 }

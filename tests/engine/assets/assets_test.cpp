@@ -15,7 +15,8 @@ using testing::ThrowsMessage;
 
 void WriteAtlas(const headless::TempFolder& folder, const std::string& sprites) {
   std::ofstream(folder.Path() / "sprites.json")
-      << R"({"pages": [{"file": "page.png", "width": 8, "height": 4}],)" << "\n\"sprites\": {\n" << sprites << "}}";
+      << R"({"pages": [{"file": "page.png", "width": 8, "height": 4}],)" << "\n\"sprites\": {\n"
+      << sprites << "}}";
 }
 
 TEST(Assets, ASpriteKnowsItsSizeWithoutItsPageAndReadsItsPixelsFromIt) {

@@ -22,9 +22,11 @@ class InputFieldTest : public test::EngineTest {
 
   void MakeField(const std::string& attributes = "") {
     field = Build(R"(<Canvas><Image name="Field" size="400 100">
-      <InputField textComponent="Text" placeholder="Hint" )" + attributes + R"(/>
+      <InputField textComponent="Text" placeholder="Hint" )" +
+                  attributes + R"(/>
       <Text name="Hint"/><Text name="Text" anchor="fill" align="left"/>
-    </Image></Canvas>)")->GetInChildren<InputField>();
+    </Image></Canvas>)")
+                ->GetInChildren<InputField>();
     label = field->GetObject().Find("Text")->Get<Text>();
   }
 
@@ -80,7 +82,9 @@ TEST_F(InputFieldTest, EditsByWholeCharactersWithinItsLimit) {
 TEST_F(InputFieldTest, TheFocusComesWithAPressAndGoesWithEnterAPressElsewhereOrHiding) {
   MakeField(R"(text="b")");
   std::vector<std::string> events;
-  const auto record = [&](std::string kind) { return [&, kind](const std::string& text) { events.push_back(kind + text); }; };
+  const auto record = [&](std::string kind) {
+    return [&, kind](const std::string& text) { events.push_back(kind + text); };
+  };
   field->onValueChanged.Subscribe(field.Get(), record("changed "));
   field->onSubmit.Subscribe(field.Get(), record("submit "));
   field->onEndEdit.Subscribe(field.Get(), record("end "));
@@ -102,7 +106,8 @@ TEST_F(InputFieldTest, TheFocusComesWithAPressAndGoesWithEnterAPressElsewhereOrH
 TEST_F(InputFieldTest, AListenerMayRewriteTheTextOrDestroyTheField) {
   MakeField();
   field->AddValidator([](char32_t typed) { return typed == U'!' ? 0 : typed; });
-  field->onValueChanged.Subscribe(field.Get(), [&](const std::string& text) { field->SetText(ReplaceAll(text, "_", "")); });
+  field->onValueChanged.Subscribe(field.Get(),
+                                  [&](const std::string& text) { field->SetText(ReplaceAll(text, "_", "")); });
   field->onSubmit.Subscribe(field.Get(), [&] { field->GetObject().DestroyNow(); });
   field->Activate();
   Perform("ad|{left}|b_!|c");

@@ -72,7 +72,8 @@ TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
   const Ref<Text> label = Build(R"(<Canvas>
     <Text name="Label" text="o" fontSize="600" size="0 0" color="#ffff00" outline="60" outlineColor="#ff0000"
           shadow="0 -200" shadowColor="#0000ff"/>
-  </Canvas>)")->GetInChildren<Text>();
+  </Canvas>)")
+                              ->GetInChildren<Text>();
   Capture();
   label->SetText("I");
   Capture();

@@ -114,7 +114,8 @@ TEST(Markup, KnownTagsGoAndAnythingElseIsText) {
   };
   for (const auto& [source, shown] : cases) EXPECT_EQ(ToUtf8(ParseMarkup(source, 40).text), shown);
 
-  const StyledText styled = ParseMarkup("<color=#f00><size=20>a<color=#00f>b</color></size>c<sprite name=\"coin\">", 40);
+  const StyledText styled =
+      ParseMarkup("<color=#f00><size=20>a<color=#00f>b</color></size>c<sprite name=\"coin\">", 40);
   const auto at = [&](int index) { return styled.styles[styled.styleAt[index]]; };
   EXPECT_EQ(at(1).color, Color::FromRgb(0x0000ff));
   EXPECT_EQ(at(1).scale, 0.5f);

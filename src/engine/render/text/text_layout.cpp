@@ -138,7 +138,7 @@ class Typesetter {
                   .baseline = rect.Center().y - kCapHeight / 2 * Scale(row) * size,
                   .begin = row.clusters.empty() ? row.paragraph->begin : row.clusters.front().begin,
                   .end = row.clusters.empty() ? row.paragraph->begin : row.clusters.back().end,
- .rightToLeft = rightToLeft};
+                  .rightToLeft = rightToLeft};
     float x = rect.min.x - (rightToLeft ? WidthOf(row.clusters.subspan(inked)) * size : 0);
     for (const size_t index : visualOrder) {
       const Cluster& cluster = index < row.clusters.size() ? row.clusters[index] : text.ellipsis;
