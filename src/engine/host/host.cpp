@@ -1,6 +1,7 @@
 #include "engine/host/host.h"
 
 #include "engine/audio/mixer.h"
+#include "engine/canvas/keyboard.h"
 #include "engine/core/install.h"
 #include "engine/core/random.h"
 #include "engine/host/data_folder.h"
@@ -19,6 +20,8 @@ Host::Host(const LaunchOptions& options, const Clock& clock, DataFolder& folder,
   ProvideBorrowed(folder);
   Provide(std::make_shared<StoredSettings>(folder));
   Provide(std::make_shared<Device>(desktop, folder));
+  Shared<Keyboard>().readClipboard = [&desktop] { return desktop.Clipboard(); };
+  Shared<Keyboard>().writeClipboard = [&desktop](const std::string& text) { desktop.SetClipboard(text); };
   if (const auto templates = AssetFolder() / "templates"; std::filesystem::exists(templates)) {
     Shared<Templates>().AddFolder(templates);
   }

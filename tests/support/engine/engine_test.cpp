@@ -2,6 +2,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/core/date_time.h"
+#include "engine/core/unicode.h"
 #include "engine/scene/templates.h"
 
 namespace zembrel::test {
@@ -46,6 +47,42 @@ Ref<Object> EngineTest::Build(const std::string& xml, Ref<Object> parent) {
   const std::string name = fmt::format("Test{}", ++builtTemplates);
   Shared<Templates>().AddText(name, xml);
   return Instantiate(name, parent);
+}
+
+void EngineTest::Tap(const std::string& path) {
+  const auto isReady = [&] {
+    return std::ranges::any_of(headless::Matches(path),
+                               [](const auto& match) { return headless::IsTappable(*match.object); });
+  };
+  constexpr double kLongestTransition = 10;
+  if (!host->RunUntil(isReady, kLongestTransition)) {
+    throw std::logic_error(Find(path)->Path() + " is covered, disabled or no button");
+  }
+  TryTap(path);
+}
+
+void EngineTest::TryTap(const std::string& path) { headless::Tap(*host, headless::TapPoint(*Find(path))); }
+
+void EngineTest::Drag(const std::string& path, Vec2 by) {
+  const Vec2 from = headless::TapPoint(*Find(path));
+  headless::Drag(*host, from, from + by);
+}
+
+bool EngineTest::IsVisible(const std::string& path) const {
+  const std::vector<headless::Sighting> visible = headless::VisibleObjects();
+  return std::ranges::any_of(headless::Matches(path), [&](const headless::Sighting& match) {
+    return std::ranges::count(visible, match.path, &headless::Sighting::path) > 0;
+  });
+}
+
+std::string EngineTest::TextOf(const std::string& path) const {
+  std::vector<std::string> texts;
+  Find(path)->Search(Inactive::Skip, [&](const Object& object) {
+    texts.push_back(headless::OwnText(object));
+    return false;
+  });
+  std::erase(texts, "");
+  return Join(texts, " ");
 }
 
 }  // namespace zembrel::test

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/world.h"
+#include "headless/gestures.h"
 #include "headless/headless_host.h"
 #include "headless/log_recorder.h"
+#include "headless/screen.h"
 #include "headless/temp_folder.h"
 #include "support/scoped_environment.h"
 
@@ -32,6 +34,19 @@ class EngineTest : public testing::Test {
 
   // Instantiates a template given as text.
   Ref<Object> Build(const std::string& xml, Ref<Object> parent = {});
+
+  // The screen and the player's hands; paths are described in headless/screen.h, and more is in headless/gestures.h.
+  // Waits for the object to become tappable, and fails the test if it does not.
+  void Tap(const std::string& path);
+  // Taps there at once, whether or not anything can respond.
+  void TryTap(const std::string& path);
+  void Drag(const std::string& path, Vec2 by);
+  void Type(const std::string& text) { headless::Type(*host, text); }
+  void PressKey(const std::string& name) { headless::PressKey(*host, name); }
+  Ref<Object> Find(const std::string& path) const { return headless::FindOnScreen(path); }
+  bool IsVisible(const std::string& path) const;
+  // The texts that the object and its descendants show, joined by " ".
+  std::string TextOf(const std::string& path) const;
 
   // Quits as a player would and starts a new, empty world with the same data folder, options, desktop and calendar.
   void RestartWorld(const std::function<void()>& whileClosed = {});

@@ -1,0 +1,17 @@
+#include "support/journey/journey_test.h"
+
+namespace zembrel::test {
+
+void JourneyTest::Start(const std::string& firstPanel) {
+  drive::StartScene(GetHost());
+  if (!firstPanel.empty()) {
+    Until(firstPanel);
+  }
+}
+
+void JourneyTest::Restart(const std::string& firstPanel) {
+  RestartWorld();
+  Start(firstPanel);
+}
+
+}  // namespace zembrel::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "headless/temp_folder.h"
+#include "support/journey/child_process.h"
+
+// Several players on one hosted service, each a process of its own:
+//
+//   Server server;
+//   Player ann(server), bob(server);
+//   ann.Drive("until HomePanel");
+//   ...
+//   bob.Drive("sync");
+namespace zembrel::test {
+
+// A zembrel-server on a free port with an empty store. Its clock stands at the time that every `Player` starts at,
+// until one of them moves it with `servertime`.
+class Server {
+ public:
+  Server() { Start(); }
+
+  const std::string& Url() const { return url; }
+  // Kills it, as a crash would. It starts again on the same store and port.
+  void Kill() { process.reset(); }
+  void Start();
+
+ private:
+  headless::TempFolder folder;
+  std::string url;
+  std::optional<ChildProcess> process;
+};
+
+// A zembrel-drive with a data folder of its own, starting on 2026-03-02 at 09:00 UTC. The test fails unless it exits
+// cleanly in the end.
+class Player {
+ public:
+  // `options` are further arguments, such as {"--dev"}; they may name another --seed or --now.
+  explicit Player(std::vector<std::string> options = {});
+  explicit Player(const Server& server, std::vector<std::string> options = {});
+  ~Player();
+
+  // Runs a command and gives its value. One that fails throws, which fails the test.
+  template <class... Args>
+  nlohmann::ordered_json Drive(fmt::format_string<Args...> command, Args&&... args) {
+    return Send(fmt::format(command, std::forward<Args>(args)...));
+  }
+
+  // Quits as a player would, or dies without warning. Either way `Start` plays on with the same data folder.
+  void Quit();
+  void Kill() { process.reset(); }
+  void Start();
+
+  const std::filesystem::path& DataPath() const { return folder.Path(); }
+
+ private:
+  nlohmann::ordered_json Send(const std::string& command);
+
+  headless::TempFolder folder;
+  std::vector<std::string> options;
+  std::optional<ChildProcess> process;
+};
+
+}  // namespace zembrel::test

@@ -1,0 +1,91 @@
+#include "drive/driver.h"
+
+#include <iomanip>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/errors.h"
+#include "engine/core/unicode.h"
+#include "engine/host/application.h"
+#include "launch/launch.h"
+
+namespace zembrel::drive {
+namespace {
+
+Json Help(const Call&);
+
+std::vector<Command> AllCommands() {
+  std::vector<Command> all = {{"help", "", "lists the commands", Help}};
+  for (const auto topic : {TimeCommands, ScreenCommands, InputCommands, PanelCommands}) {
+    std::ranges::copy(topic(), std::back_inserter(all));
+  }
+  return all;
+}
+
+std::string Usage(const Command& command) { return Trim(fmt::format("{} {}", command.name, command.parameters)); }
+
+Json Help(const Call&) {
+  Json help;
+  for (const Command& command : AllCommands()) {
+    help[Usage(command)] = command.help;
+  }
+  return help;
+}
+
+std::vector<std::string> ReadArguments(const Command& command, const std::string& rest) {
+  const std::vector<std::string> parameters = Split(command.parameters, ' ', EmptyParts::Drop);
+  std::vector<std::string> arguments;
+  if (parameters.size() == 1 && !rest.empty() && !rest.starts_with('"')) {
+    arguments.push_back(rest);
+  } else {
+    std::istringstream words(rest);
+    for (std::string word; words >> std::quoted(word);) {
+      arguments.push_back(word);
+    }
+  }
+  const auto required = std::ranges::count_if(parameters, [](const std::string& name) { return name[0] != '['; });
+  if (std::ssize(arguments) < required || arguments.size() > parameters.size()) {
+    throw InvalidArgument("usage: " + Usage(command));
+  }
+  return arguments;
+}
+
+}  // namespace
+
+void StartScene(headless::HeadlessHost& host) {
+  if (Shared<LaunchOptions>().scene != kNoScene) {
+    launch::Launch();
+  }
+  host.Frames();
+}
+
+Json RunCommand(headless::HeadlessHost& host, const std::string& line) {
+  const std::string name = line.substr(0, line.find(' '));
+  const std::vector<Command> commands = AllCommands();
+  const auto command = std::ranges::find(commands, name, &Command::name);
+  if (command == commands.end()) {
+    throw InvalidArgument(fmt::format("there is no command '{}'; try help", name));
+  }
+  return command->run({host, ReadArguments(*command, Trim(line.substr(name.size())))});
+}
+
+bool RunScript(headless::HeadlessHost& host, std::istream& input, std::ostream& output) {
+  bool allSucceeded = true;
+  for (std::string rawLine; !Shared<Application>().quitRequested && std::getline(input, rawLine);) {
+    const std::string line = Trim(rawLine);
+    if (line.empty() || line.starts_with('#')) {
+      continue;
+    }
+    Json answer;
+    try {
+      const Json value = RunCommand(host, line);
+      answer = {{"ok", true}, {"value", value}};
+    } catch (const std::exception& error) {
+      answer = {{"ok", false}, {"error", error.what()}};
+      allSucceeded = false;
+    }
+    output << answer.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace) << std::endl;
+  }
+  return allSucceeded;
+}
+
+}  // namespace zembrel::drive

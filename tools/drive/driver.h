@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "drive/command.h"
+
+// The game without a window, driven by one-line commands. docs/driver.md lists them.
+namespace zembrel::drive {
+
+// With this as its scene the driver starts nothing, which leaves an empty screen for `show`.
+inline constexpr std::string_view kNoScene = "none";
+
+// Starts the scene that the launch options name, and runs its first frame.
+void StartScene(headless::HeadlessHost& host);
+
+// Runs one command and gives its value. Throws when it fails.
+Json RunCommand(headless::HeadlessHost& host, const std::string& line);
+
+// Answers each command of the input with one line of JSON, until the input ends or the game quits. Blank lines and
+// lines that start with # get no answer. False if a command failed.
+bool RunScript(headless::HeadlessHost& host, std::istream& input, std::ostream& output);
+
+}  // namespace zembrel::drive

@@ -1,0 +1,84 @@
+#include <nlohmann/json.hpp>
+
+#include "drive/command.h"
+#include "engine/canvas/canvas.h"
+#include "engine/scene/templates.h"
+#include "headless/screen.h"
+
+namespace zembrel::drive {
+namespace {
+
+constexpr int kWidestShot = 4320;
+
+// Where `show` puts a template, above whatever else is on the screen.
+struct Stage {
+  Ref<Canvas> canvas;
+};
+
+Json Describe(const headless::Sighting& sighting) {
+  const Object& object = *sighting.object;
+  const Rect rect = ScreenRect(object);
+  return {
+      {"path", sighting.path},
+      {"rect",
+       {std::lround(rect.min.x), std::lround(rect.min.y), std::lround(rect.Width()), std::lround(rect.Height())}},
+      {"text", headless::OwnText(object)},
+      {"tappable", headless::IsTappable(object)},
+  };
+}
+
+Json Tree(const Call& call) {
+  const Ref<Object> top = call.arguments.empty() ? nullptr : headless::FindOnScreen(call.Text(0));
+  Json objects = Json::array();
+  for (const headless::Sighting& sighting : headless::VisibleObjects()) {
+    if (!top || sighting.object == top || sighting.object->IsInside(*top)) {
+      objects.push_back(Describe(sighting));
+    }
+  }
+  return objects;
+}
+
+Json Buttons(const Call&) {
+  Json paths = Json::array();
+  for (const headless::Sighting& sighting : headless::VisibleObjects()) {
+    if (headless::IsTappable(*sighting.object)) {
+      paths.push_back(sighting.path);
+    }
+  }
+  return paths;
+}
+
+Json Shot(const Call& call) {
+  if (call.Text(1).empty()) {
+    headless::SaveScreenshot(call.Text(0));
+  } else {
+    headless::SaveScreenshot(call.Text(0), std::clamp(call.Int(1), 1, kWidestShot));
+  }
+  return call.Text(0);
+}
+
+Json Show(const Call& call) {
+  Ref<Canvas>& canvas = Shared<Stage>().canvas;
+  if (!canvas) {
+    canvas = Canvas::Create("Stage");
+    canvas->SetSortingLayer(SortingLayer::Overlay);
+  }
+  canvas->GetObject().DestroyChildren();
+  const Ref<Object> shown = Instantiate(call.Text(0), canvas->GetObject());
+  shown->SetActive(true);
+  call.host.Frames();
+  return shown->Path();
+}
+
+}  // namespace
+
+std::vector<Command> ScreenCommands() {
+  return {
+      {"tree", "[PATH]", "the visible objects, as {path, rect: [x, y, width, height], text, tappable}", Tree},
+      {"buttons", "", "the paths of whatever can be tapped now", Buttons},
+      {"shot", "FILE.png [WIDTH]", "a screenshot, 540 pixels wide unless told otherwise", Shot},
+      {"show", "TEMPLATE", "puts one template on the screen, in place of the last; see --scene none", Show},
+  };
+}
+
+}  // namespace zembrel::drive
