@@ -91,8 +91,8 @@ void Busy(benchmark::State& state) {
   canvas.Measure(state);
 }
 
-BENCHMARK(Idle)->Name("Frame/Idle")->Unit(benchmark::kMillisecond);
-BENCHMARK(Busy)->Name("Frame/Busy")->Unit(benchmark::kMillisecond);
+BENCHMARK(Idle)->Name("Frame/Idle")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Busy)->Name("Frame/Busy")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zembrel

@@ -21,7 +21,9 @@ float ScrollAlong(int axis, float current, const Rect& view, const Rect& content
 }  // namespace
 
 void EditMarks::Show(const State& value) {
-  if (std::exchange(state, value) != value) Reapply();
+  if (std::exchange(state, value) == value) return;
+  if (state.editing) Scroll();
+  Reapply();
 }
 
 Vec2 EditMarks::Scroll() {
