@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/assets.h"
+#include "engine/canvas/text.h"
 #include "engine/core/errors.h"
 #include "engine/core/unicode.h"
 #include "engine/host/application.h"
@@ -49,10 +51,18 @@ std::vector<std::string> ReadArguments(const Command& command, const std::string
   return arguments;
 }
 
+// With no scene there is no localization service.
+void ShowKeysInEnglish() {
+  const Json texts = Shared<Assets>().ReadJson("lang/localization_EN.json");
+  Shared<TextLanguage>().Set("EN", [texts](const std::string& key) { return texts.value(key, "@" + key); });
+}
+
 }  // namespace
 
 void StartScene(headless::HeadlessHost& host) {
-  if (Shared<LaunchOptions>().scene != kNoScene) {
+  if (Shared<LaunchOptions>().scene == kNoScene) {
+    ShowKeysInEnglish();
+  } else {
     launch::Launch();
   }
   host.Frames();

@@ -2,7 +2,7 @@
 
 namespace zembrel {
 
-std::string_view AppVersion() { return "0.1.0"; }
+std::string_view AppVersion() { return ZEMBREL_VERSION; }
 
 std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
