@@ -16,7 +16,7 @@ Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string d
 Task<> CreateClanAsync(ClanInfo clanInfo);
 Task<> EditClanAsync(ClanInfo clanInfo, std::string icon, std::string desc, int requiredLevel, bool clanType);
 
-// These two raise `KeyNotFound` if the clan to join has gone.
+// These two raise `KeyNotFound` if the clan to join has gone, and `InvalidOperation` if the player would be in two.
 Task<> JoinClanAsync(ClanInfo clanInfo, UpdateFiller updateFiller = {});
 Task<> ChangeClanAsync(ClanInfo fromClan, ClanInfo toClan, UpdateFiller updateFiller = {});
 // The last member to go deletes the clan.

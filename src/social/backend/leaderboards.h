@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/async/task.h"
 #include "social/backend/values.h"
@@ -36,3 +37,10 @@ Task<Snapshot> GetLocalLeaderboardAsync(std::string orderBy);
 Task<Snapshot> GetCountryLeaderboardAsync(std::string orderBy);
 
 }  // namespace zembrel::social::Clan
+
+namespace zembrel::social {
+
+// The rows of a world board whose `region` lies in the player's country, highest `orderBy` first.
+Task<std::vector<Snapshot>> GetCountryLeaderboardAsync(DbRef board, std::string orderBy);
+
+}  // namespace zembrel::social

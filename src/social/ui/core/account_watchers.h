@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/async/subscription.h"
+
+namespace zembrel::social {
+
+// Watches the account that is signed in when it is made, for as long as it lives. It also keeps that account's own
+// nodes on this device, so that counters and scores can be written while offline.
+class AccountWatchers {
+ public:
+  struct Options {
+    // Whether to count the helps received and made into the player's statistics.
+    bool countHelps = true;
+    std::function<void()> onOtherDevice;
+    // The clan id is empty if this device never saw the player in one.
+    std::function<void(const std::string& clanId)> onKickedOut;
+  };
+
+  // Claims the account for this device.
+  explicit AccountWatchers(Options options);
+  AccountWatchers(const AccountWatchers&) = delete;
+
+ private:
+  void WatchDevice();
+  void WatchKicks();
+  void FollowClan(const std::string& clanId);
+
+  const Options options;
+  const std::string userId;
+  std::string lastClanId;
+  Subscriptions accountWatches;
+  Subscriptions clanWatches;
+};
+
+}  // namespace zembrel::social

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/async/observable.h"
+#include "social/backend/values.h"
+
+// What the social screens ask of the game. Templates choose the implementations by class name.
+namespace zembrel::social {
+
+class IAction {
+ public:
+  virtual ~IAction() = default;
+  virtual Task<> ExecuteAsync() = 0;
+};
+
+class ICensorWordsDetector {
+ public:
+  virtual ~ICensorWordsDetector() = default;
+  virtual bool IsCensored(std::string_view text) = 0;
+};
+
+class IExternalVariables {
+ public:
+  virtual ~IExternalVariables() = default;
+  virtual const Property<int>& MaxLife() const = 0;
+  virtual const Property<int>& ClanUnlockLevel() const = 0;
+};
+
+// The statistics that a profile shows, by name. The map tests false when there are none.
+class IUserStatsProvider {
+ public:
+  virtual ~IUserStatsProvider() = default;
+  virtual Task<FieldMap> GetStatsAsync() = 0;
+  // Only for a player who has no statistics node yet.
+  virtual Task<FieldMap> GetOtherStatsAsync(std::string userId) { return FromResult(FieldMap()); }
+};
+
+class IHandleCard {
+ public:
+  virtual ~IHandleCard() = default;
+  // How many of that card the player holds.
+  virtual Task<int> SearchCard(int setId, int cardId, std::string userId) = 0;
+  virtual void DeleteCard(int setId, int cardId, int count) = 0;
+};
+
+class IReceiveCard {
+ public:
+  virtual ~IReceiveCard() = default;
+  virtual void ReceiveCard(const std::string& cardKey, const std::string& receiverId) = 0;
+};
+
+}  // namespace zembrel::social
