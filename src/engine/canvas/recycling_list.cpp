@@ -6,7 +6,6 @@ namespace zembrel {
 namespace {
 
 constexpr Vec2 kTopCenter{0.5f, 1};
-constexpr float kRowHeightWithoutTemplate = 100;
 constexpr int kMostMeasuringRounds = 16;
 
 }  // namespace
@@ -22,7 +21,7 @@ void RecyclingList::Describe(Fields<RecyclingList>& f) {
 void RecyclingList::ResetItems(int count) {
   RequireRows(0, std::min(count, 0));
   extents.Remove(0, ItemCount());
-  extents.Insert(0, count, NewRowHeight());
+  extents.Insert(0, count, rowTemplate->Size().y);
   stale = true;
   AfterChange();
 }
@@ -30,7 +29,7 @@ void RecyclingList::ResetItems(int count) {
 void RecyclingList::InsertItems(int index, int count) {
   RequireRows(index, std::min(count, 0));
   const bool above = RowTop(index) < offset;
-  extents.Insert(index, count, NewRowHeight());
+  extents.Insert(index, count, rowTemplate->Size().y);
   if (above) offset += RowTop(index + count) - RowTop(index);
   for (const auto& row : visible) {
     if (row->itemIndex >= index) row->itemIndex += count;
@@ -90,12 +89,6 @@ void RecyclingList::SmoothBringToView(int index, float seconds, float margin) {
   Glide(target, seconds);
 }
 
-void RecyclingList::PutAway(std::shared_ptr<RowHolder> holder) {
-  holder->root->SetActive(false);
-  holder->root->SetAsFirstSibling();
-  idle.push_back(std::move(holder));
-}
-
 void RecyclingList::OnCreate() {
   extents.SetSpacing(spacing);
   Content()->SetPivot(kTopCenter);
@@ -127,8 +120,6 @@ float RecyclingList::OffsetFor(int index, float viewShare, float rowShare) const
   if (index >= ItemCount()) return ContentSize().y;
   return RowTop(index) + extents.Height(index) * rowShare - GetViewport()->Size().y * viewShare;
 }
-
-float RecyclingList::NewRowHeight() const { return rowTemplate ? rowTemplate->Size().y : kRowHeightWithoutTemplate; }
 
 void RecyclingList::AfterChange() {
   if (!IsDragging()) offset = std::min(offset, std::max(ContentSize().y - GetViewport()->Size().y, 0.0f));
@@ -188,10 +179,11 @@ std::shared_ptr<RowHolder> RecyclingList::TakeRow(int index, Rows& leaving) {
     spare.pop_back();
     if (&spare == &leaving) OnBeforeRecycleOrDisableViewsHolder(*row, index);
   }
-  const bool fresh = !row;
-  if (fresh) row = CreateViewsHolder(index);
-  if (!row->root) row->root = rowTemplate->Clone(Content());
-  if (row->root->Parent() != Content()) row->root->SetParent(Content());
+  const bool fresh = !row || !row->root;
+  if (fresh) {
+    row = CreateViewsHolder(index);
+    row->root = rowTemplate->Clone(Content());
+  }
   row->itemIndex = index;
   row->root->SetAnchors(kTopCenter, kTopCenter);
   row->root->SetPivot(kTopCenter);
@@ -205,7 +197,9 @@ void RecyclingList::Dismiss(const Rows& rows) {
   for (const auto& row : rows) {
     if (!row->root) continue;
     OnBeforeRecycleOrDisableViewsHolder(*row, -1);
-    PutAway(row);
+    row->root->SetActive(false);
+    row->root->SetAsFirstSibling();
+    idle.push_back(row);
   }
 }
 

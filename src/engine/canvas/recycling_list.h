@@ -59,14 +59,12 @@ class RecyclingList : public Scroller {
   void SmoothBringToView(int index, float seconds, float margin = 0);
 
  protected:
-  // A holder without a `root` is given a copy of the row template.
+  // The holder is then given a copy of the row template as its `root`.
   virtual std::shared_ptr<RowHolder> CreateViewsHolder(int itemIndex) { return std::make_shared<RowHolder>(); }
   // Shows the item at the holder's index.
   virtual void UpdateViewsHolder(RowHolder& holder) = 0;
   // The holder still has its old index. `newItemIndex` is -1 when the row is put away.
   virtual void OnBeforeRecycleOrDisableViewsHolder(RowHolder& holder, int newItemIndex) {}
-  // Switches the row off and keeps it for later.
-  virtual void PutAway(std::shared_ptr<RowHolder> holder);
 
   void OnCreate() override;
   void OnEnable() override { Refill(); }
@@ -82,7 +80,6 @@ class RecyclingList : public Scroller {
   void RequireRows(int index, int count) const;
   float RowTop(int index) const { return padding[1] + extents.Top(index); }
   float OffsetFor(int index, float viewShare, float rowShare) const;
-  float NewRowHeight() const;
   void AfterChange();
 
   void Refill();
@@ -90,6 +87,7 @@ class RecyclingList : public Scroller {
   bool FillView();
   Rows TakeRowsOutside(RowExtents::Range range);
   std::shared_ptr<RowHolder> TakeRow(int index, Rows& leaving);
+  // Switches the rows off and keeps them for later.
   void Dismiss(const Rows& rows);
   // Answers by how much the row's height has changed.
   float Bind(RowHolder& holder);

@@ -1,7 +1,7 @@
 #include <numeric>
 
 #include "engine/async/wait.h"
-#include "engine/canvas/pooled_list.h"
+#include "engine/canvas/recycling_list.h"
 #include "widget_test.h"
 
 namespace zembrel {
@@ -28,9 +28,9 @@ ZEMBREL_COMPONENT(NumberList);
 
 class RecyclingListTest : public test::WidgetTest {
  protected:
-  void ShowList(const std::string& type, const std::string& fields = "") {
-    Show("<" + type + R"( size="400 300" content="Rows" rowTemplate="Row" )" + fields +
-         R"(><Image/><Object name="Rows"/><Image name="Row"/></)" + type + ">");
+  void ShowList(const std::string& fields = "") {
+    Show(R"(<NumberList size="400 300" content="Rows" rowTemplate="Row" )" + fields +
+         R"(><Image/><Object name="Rows"/><Image name="Row"/></NumberList>)");
     list = root->Get<NumberList>();
   }
   void Fill(int count) {
@@ -51,7 +51,7 @@ class RecyclingListTest : public test::WidgetTest {
 };
 
 TEST_F(RecyclingListTest, ShowsTenThousandItemsWithAHandfulOfRows) {
-  ShowList("NumberList", R"(spacing="10" padding="20 5 20 15")");
+  ShowList(R"(spacing="10" padding="20 5 20 15")");
   Fill(10000);
   EXPECT_EQ(Rows(root), "0@5 1@115 2@225 ");
   EXPECT_EQ(list->VisibleRow(0)->root->Size(), Vec2(360, 100));
@@ -68,7 +68,7 @@ TEST_F(RecyclingListTest, ShowsTenThousandItemsWithAHandfulOfRows) {
 }
 
 TEST_F(RecyclingListTest, ChangesMoveOnlyTheRowsBelowThemInView) {
-  ShowList("NumberList");
+  ShowList();
   Fill(20);
   list->ScrollTo(5);
   const std::pair<std::function<void()>, const char*> steps[] = {
@@ -87,7 +87,7 @@ TEST_F(RecyclingListTest, ChangesMoveOnlyTheRowsBelowThemInView) {
 }
 
 TEST_F(RecyclingListTest, HasArrivedWhenAWaitAsLongAsItsScrollEnds) {
-  ShowList("NumberList");
+  ShowList();
   Fill(100);
   list->SmoothScrollTo(50, 0.05f, 0.5f);
   std::string seen;
@@ -103,7 +103,7 @@ TEST_F(RecyclingListTest, HasArrivedWhenAWaitAsLongAsItsScrollEnds) {
 }
 
 TEST_F(RecyclingListTest, MeasuredRowsDoNotJoltTheViewWhenTheyComeInFromAbove) {
-  ShowList("NumberList", R"(measureRows="true")");
+  ShowList(R"(measureRows="true")");
   list->data.ResetItems({1040, 1050, 1060, 1070, 1200, 1010, 1020, 1250, 1030, 1300, 1400});
   EXPECT_EQ(Rows(root), "1040@0 1050@40 1060@90 1070@150 1200@220 ");
   list->ScrollTo(9);
@@ -112,7 +112,7 @@ TEST_F(RecyclingListTest, MeasuredRowsDoNotJoltTheViewWhenTheyComeInFromAbove) {
 }
 
 TEST_F(RecyclingListTest, CatchesUpWhenShownAndItsCopyStartsEmpty) {
-  ShowList("NumberList");
+  ShowList();
   Fill(9);
   root->SetActive(false);
   list->data.ResetItems({7, 8});
@@ -122,31 +122,6 @@ TEST_F(RecyclingListTest, CatchesUpWhenShownAndItsCopyStartsEmpty) {
   const Ref<Object> copy = root->Clone(screen->GetObject());
   copy->Get<NumberList>()->data.AppendItems({3});
   EXPECT_EQ(Rows(copy), "3@0 ");
-}
-
-class RowLender : public Component, public IRowSource {
- public:
-  Ref<Object> GetRowObject(int index) override { return Object::Create("Lent"); }
-  void ReturnObject(Ref<Object> row) override { row->Destroy(); }
-  void ProvideData(Ref<Object> row, int index) override { row->SetName(prefix + std::to_string(index)); }
-
-  std::string prefix = "a";
-};
-
-TEST_F(RecyclingListTest, APooledListBorrowsAndReturnsItsRows) {
-  ShowList("PooledList");
-  const Ref<PooledList> pooled = root->Get<PooledList>();
-  const Ref<RowLender> lender = root->Add<RowLender>();
-  pooled->SetSource(lender);
-  pooled->SetTotalCount(50);
-  pooled->RefillCells(10, 30);
-  EXPECT_EQ(Rows(root), "a10@-30 a11@70 a12@170 a13@270 ");
-  lender->prefix = "b";
-  pooled->RefreshRows();
-  EXPECT_EQ(Rows(root), "b10@-30 b11@70 b12@170 b13@270 ");
-  pooled->SetTotalCount(1);
-  EXPECT_EQ(Rows(root), "b0@0 ");
-  EXPECT_EQ(Named("Rows")->ChildCount(), 1);
 }
 
 }  // namespace
