@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/canvas/pointer.h"
+#include "engine/canvas/text.h"
+#include "social/ui/leaderboards/data/data_cache.h"
+#include "social/ui/leaderboards/rows/leaderboard_list_item.h"
+
+namespace zembrel::social {
+
+// A clan on a board. A tap offers the page of the clan that the row showed at that moment; a clan that turns out to
+// have been deleted leaves the list.
+//
+// Fields, with those of LeaderboardListItem: rankText, iconImg, nameText, capacityText ("12/30"), scoreText (optional),
+// viewBtnPos (where the menu opens), offsetIndex (added to its index), isClickable (true), clanNotFoundMsgKey.
+class CacheClanLeaderboardListItem : public LeaderboardListItem<ClanDataCache>, public IClickHandler {
+ public:
+  static void Describe(Fields<CacheClanLeaderboardListItem>& f);
+
+  void Refresh(int newIndex, const ClanDataCache& clan) override;
+  void OnPointerClick(const PointerEvent& event) override;
+  void ToClanInfoPanel() { ToClanInfoPanelAsync(Data().id).Forget(); }
+
+  // Optional; runs before the menu opens.
+  std::function<bool()> checkIsOnTopPart;
+
+ private:
+  Task<> ShowCapacityAsync(int members, CancellationToken token);
+  Task<> ShowInfoAsync();
+  Task<> ToClanInfoPanelAsync(std::string clanId);
+  void RemoveFromList(const std::string& clanId);
+
+  Ref<Text> rankText;
+  Ref<Image> iconImg;
+  Ref<Text> nameText;
+  Ref<Text> capacityText;
+  Ref<Text> scoreText;
+  Ref<Object> viewBtnPos;
+  int offsetIndex = 0;
+  bool isClickable = true;
+  std::string clanNotFoundMsgKey;
+};
+
+}  // namespace zembrel::social

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/canvas/pointer.h"
+#include "engine/canvas/text.h"
+#include "social/ui/core/hooks.h"
+#include "social/ui/leaderboards/data/leaderboard_info_ex.h"
+#include "social/ui/leaderboards/rows/leaderboard_list_item.h"
+
+namespace zembrel::social {
+
+// A player on a board. A tap offers the profile of the player whom the row showed at that moment.
+//
+// Fields, with those of LeaderboardListItem: userNameText, clanNameText (hidden without a clan), levelText (the ranking
+// value), avatarImg, frameImg, viewBtnPos (where the menu opens). Optional: rankText, clanIconImg, defaultClanIcon (for
+// a player without a clan; with none the image is switched off), userStatsProvider, frameDecoration, badgeDecoration,
+// nameTextDecoration.
+template <class T>
+class PlayerListItem : public LeaderboardListItem<T>, public IClickHandler {
+ public:
+  static void Describe(Fields<PlayerListItem>& f);
+
+  void Refresh(int newIndex, const T& player) override;
+  void OnPointerClick(const PointerEvent& event) override { OnClickAsync().Forget(); }
+
+  // Optional; runs before the menu opens.
+  std::function<bool()> checkIsOnTopPart;
+
+ protected:
+  virtual Task<> OnClickAsync();
+
+  Ref<Text> levelText;
+  Ref<Object> viewBtnPos;
+
+ private:
+  Task<> ToOthersProfileAsync(T player);
+
+  Ref<Text> rankText;
+  Ref<Image> clanIconImg;
+  Ref<Image> avatarImg;
+  Ref<Image> frameImg;
+  Ref<Text> userNameText;
+  Ref<Text> clanNameText;
+  Sprite defaultClanIcon;
+  std::shared_ptr<IUserStatsProvider> userStatsProvider;
+  Ref<Object> frameDecoration;
+  Ref<Object> badgeDecoration;
+  Ref<Object> nameTextDecoration;
+};
+
+extern template class PlayerListItem<UserLeaderboardInfoEx>;
+extern template class PlayerListItem<UserDataCache>;
+
+class UserLeaderboardListItem : public PlayerListItem<UserLeaderboardInfoEx> {};
+class CacheUserLeaderboardListItem : public PlayerListItem<UserDataCache> {};
+
+}  // namespace zembrel::social
