@@ -25,7 +25,7 @@ std::string BoundAsKey(const Value& bound) { return bound.IsString() ? bound.AsS
 int CompareRanks(const Value& a, const Value& b) {
   if (const int kinds = KindOrder(a) - KindOrder(b)) return kinds;
   if (a.IsNumber()) return (Exact(a) > Exact(b)) - (Exact(a) < Exact(b));
-  return a.AsString().compare(b.AsString());
+  return a.AsString().compare(0, kRankedTextBytes, b.AsString(), 0, kRankedTextBytes);
 }
 
 bool Query::InBounds(const std::string& key, const Value& row) const {

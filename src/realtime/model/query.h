@@ -10,6 +10,9 @@
 
 namespace zembrel::realtime {
 
+// Only so much of a text counts in its order, which keeps index entries small.
+inline constexpr size_t kRankedTextBytes = 256;
+
 // The order of a child's values: missing (or not a scalar), false, true, numbers, texts. Negative when a comes first.
 int CompareRanks(const Value& a, const Value& b);
 

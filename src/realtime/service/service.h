@@ -54,7 +54,7 @@ class Service {
   // The operator's commands: above the rules, heard by listeners, done on return. They throw Error.
   Value Get(const Query& query);
   Value Get(std::string_view path) { return Get(Query{.path = Path(path)}); }
-  void Set(std::string_view path, Value value) { Commit({{std::string(path), std::move(value)}}); }
+  void Set(std::string_view path, Value value);
   void Commit(const Update& update);
   // Adds the demonstration players and clans, once, and their scores for the current week and month.
   void SeedDemo();

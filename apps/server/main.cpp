@@ -1,0 +1,133 @@
+// zembrel-server: the realtime service for many players, and the operator's commands. See docs/hosting.md.
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+
+#include "realtime/model/error.h"
+#include "realtime/service/websocket.h"
+
+namespace {
+
+using namespace zembrel::realtime;
+
+struct Arguments {
+  ServiceOptions service{.sharedStore = true};
+  ListenOptions listen;
+  std::string endpoint = "127.0.0.1:7878";
+  bool demo = false;
+  std::optional<int64_t> now;
+  std::string path;
+  std::string json;
+  std::string uid;
+  bool revoke = false;
+};
+
+// Where the build leaves the baked bundles.
+std::filesystem::path DefaultContentDir() {
+  std::error_code unknown;
+  return std::filesystem::read_symlink("/proc/self/exe", unknown).parent_path().parent_path() / "assets" / "bundles";
+}
+
+void AllowManyConnections() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
+void Serve(Arguments arguments) {
+  const bool secure = !arguments.listen.certificateChain.empty();
+  const std::string scheme = secure ? "wss://" : "ws://";
+  const ServerUrl url = ServerUrl::Parse(scheme + arguments.endpoint);
+  arguments.listen.address = url.host == "localhost" ? "127.0.0.1" : url.host;
+  arguments.listen.port = static_cast<uint16_t>(std::stoi(url.port));
+
+  // Blocked before any thread starts, so that only the wait below hears them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  AllowManyConnections();
+
+  Service service(arguments.service);
+  if (arguments.now) service.SetTime(*arguments.now);
+  if (arguments.demo) service.SeedDemo();
+  WebSockets sockets;
+  const uint16_t port = sockets.Serve(service, arguments.listen);
+  const bool isIpv6 = url.host.find(':') != std::string::npos;
+  fmt::print("listening on {}{}:{}\n", scheme, isIpv6 ? "[" + url.host + "]" : url.host, port);
+  std::fflush(stdout);
+  int received = 0;
+  sigwait(&stopSignals, &received);
+}
+
+CLI::App* AddCommand(CLI::App& app, Arguments& arguments, const char* name, const char* description) {
+  CLI::App* command = app.add_subcommand(name, description);
+  command->add_option("--store", arguments.service.store, "A SQLite file, or postgresql://...")
+      ->envname("ZEMBREL_STORE")
+      ->required();
+  return command;
+}
+
+void AddServe(CLI::App& app, Arguments& arguments) {
+  CLI::App* serve = AddCommand(app, arguments, "serve", "Serve players until interrupted");
+  serve->add_option("--listen", arguments.endpoint, "ADDRESS:PORT; port 0 picks a free one")->capture_default_str();
+  auto* certificate = serve->add_option("--certificate", arguments.listen.certificateChain, "PEM chain, to speak wss");
+  auto* key = serve->add_option("--key", arguments.listen.privateKey, "The certificate's PEM key");
+  certificate->needs(key)->check(CLI::ExistingFile);
+  key->needs(certificate)->check(CLI::ExistingFile);
+  serve->add_option("--content", arguments.service.contentDir, "The folder of bundles that players download");
+  serve->add_flag("--demo", arguments.demo, "Add the demonstration players and clans first");
+  auto* testClock =
+      serve->add_flag("--test-clock", arguments.service.testClock, "Let any client set the clock; for tests");
+  serve->add_option("--now", arguments.now, "Stop the test clock at these Unix milliseconds")->needs(testClock);
+  serve->callback([&] { Serve(arguments); });
+}
+
+void AddOperatorCommands(CLI::App& app, Arguments& arguments) {
+  CLI::App* get = AddCommand(app, arguments, "get", "Print a node as JSON");
+  get->add_option("path", arguments.path, "Such as env, or / for everything")->required();
+  get->callback([&] { fmt::print("{}\n", Service(arguments.service).Get(arguments.path).ToJson()); });
+
+  CLI::App* set = AddCommand(app, arguments, "set", "Replace a node; connected players hear of it at once");
+  set->add_option("path", arguments.path, "Such as env/clanCapacity")->required();
+  set->add_option("json", arguments.json, "The new value; null removes the node")->required();
+  set->callback([&] { Service(arguments.service).Set(arguments.path, Value::FromJson(arguments.json)); });
+
+  AddCommand(app, arguments, "seed-demo", "Add the demonstration players and clans")->callback([&] {
+    Service(arguments.service).SeedDemo();
+  });
+
+  CLI::App* grant =
+      AddCommand(app, arguments, "grant-developer", "Lift the rules for a player, from the next connection");
+  grant->add_option("uid", arguments.uid, "The player's id")->required();
+  grant->add_flag("--revoke", arguments.revoke, "Take the right away again");
+  grant->callback([&] { Service(arguments.service).SetDeveloper(arguments.uid, !arguments.revoke); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A vanished client and a full disk are errors of one request, not the end of the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  Arguments arguments;
+  arguments.service.contentDir = DefaultContentDir();
+  CLI::App app("Zembrel's realtime service: database, sign-in, remote configuration and bundles");
+  app.require_subcommand(1);
+  AddServe(app, arguments);
+  AddOperatorCommands(app, arguments);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  } catch (const std::exception& error) {
+    fmt::print(stderr, "zembrel-server: {}\n", error.what());
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}

@@ -1,0 +1,204 @@
+#include "realtime/client/client.h"
+
+#include "realtime/client/database.h"
+#include "realtime/client/session.h"
+#include "realtime/service/region.h"
+
+namespace zembrel::realtime {
+namespace {
+
+using namespace std::chrono_literals;
+using Op = Request::Op;
+
+constexpr std::chrono::milliseconds kWaitSlice = 100ms;
+
+std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
+  const std::filesystem::path file = options.dataDir / "realtime" / "store.db";
+  const ServiceOptions settings{.store = file.string(),
+                                .contentDir = options.contentDir,
+                                .everyoneIsDeveloper = options.developer,
+                                .testClock = true};
+  try {
+    return std::make_shared<Service>(settings);
+  } catch (const StoreError& error) {
+    if (!error.IsDamaged()) throw;
+    SetAsideDamagedStore(file);
+    return std::make_shared<Service>(settings);
+  }
+}
+
+std::shared_ptr<Service> ServiceFor(const ClientOptions& options) {
+  if (!options.serverUrl.empty()) return nullptr;
+  const auto service = options.service ? options.service : OpenEmbeddedService(options);
+  if (options.now) service->SetTime(options.now());
+  if (options.demo) service->SeedDemo();
+  return service;
+}
+
+// One folder for each server, so that no token ever reaches a server that it was not made for.
+std::filesystem::path StateFolder(const ClientOptions& options) {
+  std::string name = "embedded";
+  if (!options.serverUrl.empty()) {
+    const ServerUrl url = ServerUrl::Parse(options.serverUrl);
+    name = std::string(url.secure ? "wss_" : "ws_") + url.host + "_" + url.port + url.target;
+    if (name.ends_with('/')) name.pop_back();
+    std::ranges::replace(name, '/', '%');
+  }
+  return options.dataDir / "realtime" / name;
+}
+
+}  // namespace
+
+struct Client::Parts {
+  explicit Parts(const ClientOptions& options)
+      : lockstep(options.lockstep),
+        now(options.now ? options.now : SystemMillis),
+        state(StateFolder(options)),
+        service(ServiceFor(options)),
+        uplink(service ? EmbeddedTransport(service, options.now)
+                       : WebSocketTransport(ServerUrl::Parse(options.serverUrl), options.trustedCertificates),
+               now, UplinkHooks()),
+        session(state, uplink, callbacks, [this] { database->SetUser(session.Uid()); }),
+        remoteConfig(
+            state, [this](Callback<Value> done) { Ask(Op::Config, nullptr, std::move(done)); }, now),
+        database(std::make_shared<Database>(state, uplink, callbacks, now, session.Uid())) {
+    uplink.Restart();
+  }
+
+  Uplink::Hooks UplinkHooks() {
+    return {
+        .helloArgs =
+            [this] {
+              const Value token = session.Token().empty() ? Value() : session.Token();
+              return Value::Of({{"version", kProtocolVersion}, {"writer", database->Writer()}, {"token", token}});
+            },
+        .greeted =
+            [this](const Result<Value>& reply) {
+              session.OnGreeted(reply);
+              if (reply.Ok()) database->OnConnected(reply.Get()["time"].AsInt());
+            },
+        .lost = [this] { database->OnDisconnected(); },
+        .answered = [this](const Answer& answer) { database->OnAnswer(answer); },
+        .frameEnded = [this] { database->OnFrameEnded(); },
+    };
+  }
+
+  void Ask(Op op, Value args, Callback<Value> done) {
+    uplink.Call({.op = op, .args = std::move(args)},
+                [this, done = std::move(done)](const Result<Value>& reply) { callbacks.Post(done, reply); });
+  }
+
+  template <class T, class Convert>
+  void Ask(Op op, Value args, Callback<T> done, Convert convert) {
+    Ask(op, std::move(args), [=](const Result<Value>& reply) {
+      if (done) done(reply.Ok() ? Result<T>(std::invoke(convert, reply.Get())) : reply.Failure());
+    });
+  }
+
+  struct Download {
+    std::string name;
+    Callback<std::string> done;
+    Progress progress;
+    std::string bytes;
+  };
+
+  void Continue(const std::shared_ptr<Download>& download) {
+    const Value args = Value::Of({{"name", download->name}, {"offset", download->bytes.size()}});
+    Ask(Op::File, args, [this, download](const Result<Value>& reply) {
+      uint64_t total = 0;
+      try {
+        total = static_cast<uint64_t>(reply.Get()["size"].AsInt());
+        const std::string piece = FromBase64(reply.Get()["data"].AsString());
+        if (piece.empty() && download->bytes.size() < total) throw Error(ErrorCode::Protocol, "The download broke off");
+        download->bytes += piece;
+      } catch (const Error& error) {
+        return callbacks.Post(download->done, error);
+      }
+      if (download->progress) download->progress(download->bytes.size(), total);
+      if (download->bytes.size() < total) return Continue(download);
+      callbacks.Post(download->done, std::move(download->bytes));
+    });
+  }
+
+  bool IsServiceOwing() const { return uplink.IsFlowing() && (uplink.AwaitsReply() || database->AwaitsAnswer()); }
+
+  void Step(std::chrono::milliseconds patience) {
+    uplink.Pump(patience);
+    callbacks.Run();
+  }
+
+  void Settle() {
+    while (!callbacks.IsEmpty() || IsServiceOwing()) Step(callbacks.IsEmpty() ? kWaitSlice : 0ms);
+  }
+
+  const bool lockstep;
+  const std::function<int64_t()> now;
+  LocalState state;
+  std::shared_ptr<Service> service;
+  CallbackQueue callbacks;
+  Uplink uplink;
+  Session session;
+  RemoteConfig remoteConfig;
+  // Last, so it goes first: whatever the dropped callbacks still do with their references then has no effect.
+  std::shared_ptr<Database> database;
+};
+
+Client::Client(ClientOptions options) : parts(std::make_unique<Parts>(options)) {}
+
+Client::~Client() { parts->database->Save(); }
+
+void Client::Poll() {
+  parts->Step(0ms);
+  if (parts->lockstep) parts->Settle();
+  parts->database->Save();
+}
+
+DbRef Client::Root() { return {parts->database, Path()}; }
+
+DbRef Client::Reference(std::string_view path) { return path.empty() || path == "/" ? Root() : Root().Child(path); }
+
+Auth& Client::GetAuth() { return parts->session; }
+
+RemoteConfig& Client::GetRemoteConfig() { return parts->remoteConfig; }
+
+bool Client::IsConnected() const { return parts->database->IsOnline(); }
+
+void Client::GoOffline() { parts->database->SetEnabled(false); }
+
+void Client::GoOnline() { parts->database->SetEnabled(true); }
+
+void Client::PurgeOutstandingWrites() { parts->database->Purge(); }
+
+void Client::FetchServerTime(Callback<int64_t> done) { parts->Ask(Op::Time, nullptr, std::move(done), &Value::AsInt); }
+
+void Client::LookUpRegion(std::string timeZone, std::string locale, Callback<std::string> done) {
+  const Value args = Value::Of({{"zone", timeZone.empty() ? MachineTimeZone() : timeZone},
+                                {"locale", locale.empty() ? MachineLocale() : locale}});
+  parts->Ask(Op::Region, args, std::move(done), &Value::AsString);
+}
+
+void Client::DownloadFile(std::string name, Callback<std::string> done, Progress progress) {
+  parts->Continue(std::make_shared<Parts::Download>(std::move(name), std::move(done), std::move(progress)));
+}
+
+bool Client::IsAnswerOwed() const { return !parts->callbacks.IsEmpty() || parts->IsServiceOwing(); }
+
+void Client::Sync() {
+  parts->uplink.Pump(0ms);
+  if (parts->uplink.GetState() == Uplink::State::Offline) parts->uplink.Restart();
+  // A reply comes behind the patches of every earlier commit.
+  FetchServerTime({});
+  parts->Settle();
+  parts->database->Save();
+}
+
+void Client::SetLinkFault(LinkFault fault) { parts->uplink.SetFault(fault); }
+
+void Client::SetServerTime(int64_t unixMillis, Callback<> done) {
+  parts->Ask(Op::SetTime, Value::Of({{"time", unixMillis}}), std::move(done),
+             [](const Value&) { return std::monostate(); });
+}
+
+std::shared_ptr<Service> Client::EmbeddedService() const { return parts->service; }
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,289 @@
+#include "realtime/client/database.h"
+
+#include <algorithm>
+
+#include "realtime/model/log.h"
+
+namespace zembrel::realtime {
+namespace {
+
+const std::string kCacheOwnerKey = "owner";
+
+bool IsConnectedFlag(const Path& path) { return path.Size() == 2 && path.ToString() == kConnectedAlias; }
+
+}  // namespace
+
+Database::Database(LocalState& state, Uplink& uplink, CallbackQueue& callbacks, std::function<int64_t()> now,
+                   std::string user)
+    : state(state),
+      uplink(uplink),
+      callbacks(callbacks),
+      now(std::move(now)),
+      uid(std::move(user)),
+      cache(state, unsaved, Pinned()),
+      queue(state, unsaved) {
+  if (state.Load(kCacheOwnerKey)[""] != uid) cache.Forget(Path());
+  unsaved[kCacheOwnerKey] = uid;
+  queue.SwitchTo(uid);
+  for (const Path& path : Pinned()) Subscribe({.path = path});
+}
+
+std::vector<Path> Database::Pinned() const {
+  if (uid.empty()) return {};
+  return {Path("env"), Path("users") / uid, Path("userStats") / uid};
+}
+
+// Reading
+
+std::optional<Value> Database::ServerNode(const Path& path, Source source) const {
+  if (IsConnectedFlag(path)) return Value(IsOnline());
+  for (size_t depth = 0; depth <= path.Size(); ++depth) {
+    const auto above = subscriptions.find(path.Head(depth).ToString());
+    if (above != subscriptions.end() && above->second.state == Subscription::State::Live) {
+      return above->second.value.At(path.Tail(depth));
+    }
+  }
+  return source == Source::LiveOrCache ? cache.Find(path) : std::nullopt;
+}
+
+std::optional<Value> Database::ServerWindow(const Query& query, Source source) const {
+  const auto own = subscriptions.find(query.Id());
+  if (own != subscriptions.end() && own->second.state == Subscription::State::Live) return own->second.value;
+  return source == Source::LiveOrCache ? cache.FindWindow(query) : std::nullopt;
+}
+
+std::optional<Value> Database::View(const Query& query, Source source) const {
+  const Path& path = query.path;
+  auto node = queue.Overlay(path, ServerNode(path, Source::LiveOnly));
+  auto rows = node || query.IsWhole() ? std::nullopt : ServerWindow(query, source);
+  if (!node && !rows) node = queue.Overlay(path, ServerNode(path, source));
+  if (node) return query.Apply(*node);
+  if (!rows) return std::nullopt;
+
+  // A row outside the window enters it only if all of the row is known.
+  auto keys = queue.WrittenChildren(path);
+  for (const auto& [key, row] : rows->Children()) keys.insert(key);
+  Value::Map overlaid;
+  for (const std::string& key : keys) {
+    const Value& row = (*rows)[key];
+    const auto stored = row.IsNull() ? ServerNode(path / key, Source::LiveOrCache) : std::optional(row);
+    overlaid[key] = queue.Overlay(path / key, stored).value_or(Value());
+  }
+  return query.Apply(std::move(overlaid));
+}
+
+void Database::Get(Query query, Callback<Snapshot> done) {
+  if (IsOffline() || View(query, Source::LiveOnly)) return Deliver(std::move(query), Source::LiveOnly, std::move(done));
+  Fetch(std::move(query), std::move(done));
+}
+
+void Database::Fetch(Query query, Callback<Snapshot> done) {
+  uplink.Call({.op = Request::Op::Get, .query = query}, [=, this](const Result<Value>& reply) {
+    if (IsOffline()) return Deliver(query, Source::LiveOnly, done);
+    if (!reply.Ok()) return callbacks.Post(done, reply.Failure());
+    cache.Put(query, reply.Get());
+    Deliver(query, Source::LiveOrCache, done);
+  });
+}
+
+// The value is taken only when its turn comes. Of two read-then-set counts begun in one frame, the second therefore
+// sees the first.
+void Database::Deliver(Query query, Source source, Callback<Snapshot> done) {
+  callbacks.Post([=, this] {
+    if (const auto value = View(query, IsOffline() ? Source::LiveOrCache : source)) {
+      if (done) done(Snapshot(query.path.Key(), *value, query.orderBy));
+    } else if (!IsOffline()) {
+      Fetch(query, done);
+    } else if (done) {
+      done(OfflineError());
+    }
+  });
+}
+
+// Listening
+
+Listener Database::Watch(std::shared_ptr<Watcher> watcher) {
+  Subscription& subscription = Subscribe(watcher->GetQuery());
+  subscription.watchers.push_back(watcher);
+  Refresh(subscription);
+  return Listener([weakSelf = weak_from_this(), weakWatcher = std::weak_ptr(watcher)] {
+    const auto self = weakSelf.lock();
+    const auto watcher = weakWatcher.lock();
+    if (!self || !watcher) return;
+    watcher->Stop();
+    std::erase(self->subscriptions.at(watcher->GetQuery().Id()).watchers, watcher);
+    self->ReleaseIfUnused(watcher->GetQuery());
+  });
+}
+
+void Database::KeepSynced(const Query& query, bool keep) {
+  if (keep) {
+    Subscribe(query).isKept = true;
+  } else if (const auto found = subscriptions.find(query.Id()); found != subscriptions.end()) {
+    found->second.isKept = false;
+    ReleaseIfUnused(query);
+  }
+}
+
+Database::Subscription& Database::Subscribe(const Query& query) {
+  Subscription& subscription = subscriptions.try_emplace(query.Id(), Subscription{query}).first->second;
+  // The player may have gained the right since.
+  if (subscription.state == Subscription::State::Refused) subscription.state = Subscription::State::Idle;
+  Listen(subscription);
+  return subscription;
+}
+
+void Database::Listen(Subscription& subscription) {
+  const Query& query = subscription.query;
+  if (!IsOnline() || subscription.state != Subscription::State::Idle || IsConnectedFlag(query.path)) return;
+  const auto serves = [&](const Path& pinned) {
+    return pinned.Contains(query.path) && query.Id() != pinned.ToString();
+  };
+  if (std::ranges::any_of(Pinned(), serves)) return;
+  subscription.state = Subscription::State::Requested;
+  subscription.id = uplink.NextId();
+  uplink.Send({.op = Request::Op::Listen, .id = subscription.id, .query = query});
+}
+
+void Database::ReleaseIfUnused(const Query& query) {
+  const auto found = subscriptions.find(query.Id());
+  const Subscription& subscription = found->second;
+  const bool isPinned = query.IsWhole() && std::ranges::count(Pinned(), query.path) > 0;
+  if (isPinned || subscription.isKept || !subscription.watchers.empty()) return;
+  if (subscription.id != 0) uplink.Send({.op = Request::Op::Unlisten, .id = subscription.id});
+  subscriptions.erase(found);
+}
+
+// A first value from the cache would be followed at once by the real one, so it is given only offline.
+void Database::Refresh(Subscription& subscription) {
+  if (subscription.state == Subscription::State::Refused) return;
+  for (const auto& watcher : subscription.watchers) {
+    const Source source = IsOffline() || watcher->HasFirstValue() ? Source::LiveOrCache : Source::LiveOnly;
+    if (const auto value = View(subscription.query, source)) watcher->Show(*value, callbacks);
+  }
+}
+
+void Database::RefreshAll() {
+  for (auto& [id, subscription] : subscriptions) Refresh(subscription);
+}
+
+// Writing
+
+void Database::Write(const std::function<Changes()>& describe, Callback<> done) {
+  try {
+    Changes changes = describe();
+    if (changes.empty()) return callbacks.Post(std::move(done), Result<>());
+    if (uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
+    const WriteQueue::Write& write = queue.Add(std::move(changes), now() + clockOffset, done);
+    if (IsOnline()) uplink.Send(queue.RequestFor(write));
+    for (auto& [id, subscription] : subscriptions) {
+      const Path& path = subscription.query.path;
+      const auto touches = [&](const Change& change) { return change.path.Overlaps(path); };
+      if (std::ranges::any_of(write.changes, touches)) Refresh(subscription);
+    }
+  } catch (const Error& error) {
+    if (!done) Warn("A write failed: {}", error.what());
+    callbacks.Post(std::move(done), error);
+  }
+}
+
+void Database::Purge() {
+  while (!queue.Writes().empty()) {
+    completions.emplace_back(queue.Take(queue.Writes().front().id)->done,
+                             Error(ErrorCode::WriteCanceled, "The write was canceled"));
+  }
+  OnFrameEnded();
+  Save();
+}
+
+void Database::Save() {
+  try {
+    state.Save(unsaved);
+    unsaved.clear();
+    isSaveFailing = false;
+  } catch (const Error& error) {
+    if (!std::exchange(isSaveFailing, true)) Warn("The cache cannot be saved: {}", error.what());
+  }
+}
+
+// The connection
+
+void Database::SetEnabled(bool enabled) {
+  const bool wasOffline = IsOffline();
+  if (std::exchange(isEnabled, enabled) == enabled && !(enabled && wasOffline)) return;
+  uplink.Restart();
+  RefreshAll();
+}
+
+void Database::SetUser(const std::string& user) {
+  if (user == uid) return;
+  const std::vector<Path> unpinned = Pinned();
+  uid = user;
+  for (WriteQueue::Write& write : queue.SwitchTo(uid)) {
+    callbacks.Post(std::move(write.done), Error(ErrorCode::WriteCanceled,
+                                                "The write was canceled for now; it waits for its account to sign in"));
+  }
+  cache.Forget(Path());
+  unsaved[kCacheOwnerKey] = uid;
+  OnDisconnected();
+  for (const Path& path : unpinned) ReleaseIfUnused({.path = path});
+  for (const Path& path : Pinned()) subscriptions.try_emplace(path.ToString(), Subscription{{.path = path}});
+}
+
+bool Database::AwaitsAnswer() const {
+  const auto isRequested = [](const auto& entry) { return entry.second.state == Subscription::State::Requested; };
+  return IsOnline() && (!queue.Writes().empty() || std::ranges::any_of(subscriptions, isRequested));
+}
+
+// The writes go first. Each value that arrives on this connection then comes with or after the acknowledgement of
+// every write that it includes, and no increment is ever shown twice.
+void Database::OnConnected(int64_t serverTime) {
+  clockOffset = serverTime - now();
+  if (!IsOnline()) return;
+  for (const WriteQueue::Write& write : queue.Writes()) uplink.Send(queue.RequestFor(write));
+  for (auto& [id, subscription] : subscriptions) Listen(subscription);
+}
+
+void Database::OnDisconnected() {
+  for (auto& [id, subscription] : subscriptions) {
+    subscription.state = Subscription::State::Idle;
+    subscription.id = 0;
+    subscription.value = nullptr;
+  }
+  RefreshAll();
+}
+
+void Database::OnAnswer(const Answer& answer) { answer.kind == Answer::Kind::Ack ? OnAck(answer) : OnPatch(answer); }
+
+void Database::OnAck(const Answer& ack) {
+  auto write = queue.Take(ack.id);
+  if (!write) return;
+  if (!ack.error) cache.Apply(write->changes, ack.value.AsInt());
+  if (ack.error && !write->done) Warn("A write was refused: {}", ack.error->what());
+  completions.emplace_back(std::move(write->done), ack.error ? Result<>(*ack.error) : Result<>());
+}
+
+void Database::OnPatch(const Answer& patch) {
+  const auto found = std::ranges::find(subscriptions, patch.id, [](const auto& entry) { return entry.second.id; });
+  if (found == subscriptions.end() || patch.id == 0) return;
+  Subscription& subscription = found->second;
+  if (patch.error) {
+    subscription.state = Subscription::State::Refused;
+    subscription.id = 0;
+    if (patch.error->Code() == ErrorCode::PermissionDenied) cache.Forget(subscription.query.path);
+    for (const auto& watcher : subscription.watchers) watcher->Fail(*patch.error, callbacks);
+    return;
+  }
+  subscription.state = Subscription::State::Live;
+  for (const auto& [path, value] : patch.changes) subscription.value.Set(path, value);
+}
+
+void Database::OnFrameEnded() {
+  for (const auto& [id, subscription] : subscriptions) {
+    if (subscription.state == Subscription::State::Live) cache.Put(subscription.query, subscription.value);
+  }
+  RefreshAll();
+  for (auto& [done, outcome] : std::exchange(completions, {})) callbacks.Post(std::move(done), std::move(outcome));
+}
+
+}  // namespace zembrel::realtime

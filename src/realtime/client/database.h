@@ -1,0 +1,95 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "realtime/client/cache.h"
+#include "realtime/client/uplink.h"
+#include "realtime/client/watcher.h"
+#include "realtime/client/write_queue.h"
+#include "realtime/model/keys.h"
+
+namespace zembrel::realtime {
+
+// ".info/connected" is no valid path, so inside the client it goes by this one.
+inline constexpr std::string_view kConnectedAlias = "$info/connected";
+
+// The client's view of the tree: what the service last said, overlaid with the writes that it has not answered.
+// A subscription that is live is the truth about its node; the cache speaks only while the service cannot.
+class Database : public std::enable_shared_from_this<Database> {
+ public:
+  Database(LocalState& state, Uplink& uplink, CallbackQueue& callbacks, std::function<int64_t()> now, std::string uid);
+
+  void Get(Query query, Callback<Snapshot> done);
+  Listener Watch(std::shared_ptr<Watcher> watcher);
+  void KeepSynced(const Query& query, bool keep);
+  // An Error from `describe` fails the write.
+  void Write(const std::function<Changes()>& describe, Callback<> done);
+  std::string NewKey() { return keys.Next(now() + clockOffset); }
+  void Purge();
+
+  bool IsOnline() const { return isEnabled && uplink.GetState() == Uplink::State::Online; }
+  void SetEnabled(bool enabled);
+  // Empty for nobody. Call it before the uplink speaks for that user.
+  void SetUser(const std::string& user);
+  const std::string& Writer() const { return queue.Writer(); }
+  bool AwaitsAnswer() const;
+  // Stores the cache and forgets the answered writes.
+  void Save();
+
+  // From the uplink.
+  void OnConnected(int64_t serverTime);
+  void OnDisconnected();
+  void OnAnswer(const Answer& answer);
+  void OnFrameEnded();
+
+ private:
+  struct Subscription {
+    enum class State { Idle, Requested, Live, Refused };
+
+    Query query;
+    State state = State::Idle;
+    int64_t id = 0;
+    Value value;
+    bool isKept = false;
+    std::vector<std::shared_ptr<Watcher>> watchers;
+  };
+  enum class Source { LiveOnly, LiveOrCache };
+
+  bool IsOffline() const { return !isEnabled || uplink.GetState() == Uplink::State::Offline; }
+  // The limits and the player's own nodes, which are always synced.
+  std::vector<Path> Pinned() const;
+
+  std::optional<Value> ServerNode(const Path& path, Source source) const;
+  std::optional<Value> ServerWindow(const Query& query, Source source) const;
+  std::optional<Value> View(const Query& query, Source source) const;
+  void Fetch(Query query, Callback<Snapshot> done);
+  void Deliver(Query query, Source source, Callback<Snapshot> done);
+
+  Subscription& Subscribe(const Query& query);
+  void Listen(Subscription& subscription);
+  void ReleaseIfUnused(const Query& query);
+  void Refresh(Subscription& subscription);
+  void RefreshAll();
+  void OnAck(const Answer& ack);
+  void OnPatch(const Answer& patch);
+
+  LocalState& state;
+  Uplink& uplink;
+  CallbackQueue& callbacks;
+  std::function<int64_t()> now;
+  std::string uid;
+  bool isEnabled = true;
+  int64_t clockOffset = 0;
+  PushKeys keys;
+  LocalState::Batch unsaved;
+  bool isSaveFailing = false;
+  Cache cache;
+  WriteQueue queue;
+  // By Query::Id.
+  std::map<std::string, Subscription> subscriptions;
+  // The outcomes of the current frame's writes, which follow its events.
+  std::vector<std::pair<Callback<>, Result<>>> completions;
+};
+
+}  // namespace zembrel::realtime

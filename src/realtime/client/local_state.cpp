@@ -1,0 +1,98 @@
+#include "realtime/client/local_state.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "realtime/model/log.h"
+
+namespace zembrel::realtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSignInFile = "sign-in.json";
+constexpr const char* kStoreFile = "cache.db";
+
+bool WriteThrough(const fs::path& path, const std::string& text) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (file < 0) return false;
+  const bool written = write(file, text.data(), text.size()) == std::ssize(text) && fsync(file) == 0;
+  return close(file) == 0 && written;
+}
+
+void SyncFolder(const fs::path& path) {
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  fsync(folder);
+  close(folder);
+}
+
+}  // namespace
+
+LocalState::LocalState(fs::path path) : folder(std::move(path)) {
+  std::error_code reportedByStore;
+  fs::create_directories(folder, reportedByStore);
+  try {
+    store = OpenSqliteStore(folder / kStoreFile, Durability::Process);
+  } catch (const StoreError& error) {
+    if (!error.IsDamaged()) throw;
+    SetAsideDamagedStore(folder / kStoreFile);
+    store = OpenSqliteStore(folder / kStoreFile, Durability::Process);
+  }
+}
+
+Value LocalState::LoadSignIn() const {
+  const fs::path path = folder / kSignInFile;
+  std::ifstream file(path);
+  if (!file) return {};
+  std::ostringstream text;
+  text << file.rdbuf();
+  try {
+    return Value::FromJson(text.str());
+  } catch (const Error&) {
+    Warn("{0} is damaged; kept as {0}.bad, signing in anew", path.string());
+    std::error_code ignored;
+    fs::rename(path, path.string() + ".bad", ignored);
+    return {};
+  }
+}
+
+void LocalState::SaveSignIn(const Value& signIn) const {
+  const fs::path path = folder / kSignInFile;
+  const fs::path draft = path.string() + ".new";
+  if (!WriteThrough(draft, signIn.ToJson()) || std::rename(draft.c_str(), path.c_str()) != 0) {
+    throw StoreError(path.string() + " cannot be written; the disk may be full");
+  }
+  SyncFolder(folder);
+}
+
+std::map<std::string, Value> LocalState::Load(const std::string& prefix) {
+  const Transaction transaction(*store, Store::Access::Read);
+  std::map<std::string, Value> values;
+  for (const Store::Row& row : store->ScanPrefix(prefix)) {
+    try {
+      values[row.key.substr(prefix.size())] = Value::FromJson(row.value);
+    } catch (const Error&) {
+      Warn("Skipping a damaged entry of {}", (folder / kStoreFile).string());
+    }
+  }
+  return values;
+}
+
+void LocalState::Save(const Batch& batch) {
+  if (batch.empty()) return;
+  Transaction transaction(*store, Store::Access::Write);
+  for (const auto& [key, value] : batch) {
+    if (value.IsNull()) {
+      store->Erase(key);
+    } else {
+      store->Put(key, value.ToJson());
+    }
+  }
+  transaction.Commit();
+}
+
+}  // namespace zembrel::realtime

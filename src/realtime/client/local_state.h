@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "realtime/model/value.h"
+#include "realtime/store/store.h"
+
+namespace zembrel::realtime {
+
+// What a client keeps on disk for one service. Damaged files are set aside, never a reason not to start.
+class LocalState {
+ public:
+  // Throws Error(Storage) if the folder cannot be used.
+  explicit LocalState(std::filesystem::path folder);
+
+  // The sign-in has a file of its own, written through to the disk: it is the only key to an anonymous account.
+  Value LoadSignIn() const;
+  void SaveSignIn(const Value& signIn) const;
+
+  // The cache, the unsent writes and the remote configuration, each under its own prefix.
+  // By key without the prefix. What cannot be parsed is left out.
+  std::map<std::string, Value> Load(const std::string& prefix);
+  // All or nothing; null removes. Throws Error(Storage).
+  using Batch = std::map<std::string, Value>;
+  void Save(const Batch& batch);
+
+ private:
+  std::filesystem::path folder;
+  std::unique_ptr<Store> store;
+};
+
+}  // namespace zembrel::realtime

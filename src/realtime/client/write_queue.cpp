@@ -1,0 +1,95 @@
+#include "realtime/client/write_queue.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "realtime/model/keys.h"
+
+namespace zembrel::realtime {
+namespace {
+
+const std::string kPrefix = "writes/";
+constexpr size_t kWriterLength = 12;
+constexpr size_t kEnvelopeBytes = 256;
+constexpr int64_t kIdsPerMillisecond = 1000;
+
+}  // namespace
+
+// A run with nothing left over is a new writer, so two copies of a data folder cannot mistake each other's writes for
+// their own. Otherwise ids start from the clock: after a power cut the disk may have forgotten ids that were sent.
+WriteQueue::WriteQueue(LocalState& state, LocalState::Batch& unsaved)
+    : state(state), unsaved(unsaved), writer(RandomId(kWriterLength)), lastId(SystemMillis() * kIdsPerMillisecond) {
+  for (const auto& [key, fields] : state.Load(kPrefix)) {
+    writer = fields["writer"].AsString();
+    lastId = std::max(lastId, fields["id"].AsInt());
+  }
+}
+
+Request WriteQueue::RequestFor(const Write& write) const {
+  return {.op = Request::Op::Write,
+          .id = write.id,
+          .args = Value::Of({{"oldest", writes.front().id}}),
+          .changes = write.changes};
+}
+
+std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
+  uid = account;
+  auto left = std::exchange(writes, {});
+  for (const auto& [key, fields] : state.Load(kPrefix + uid + "/")) {
+    const int64_t id = fields["id"].AsInt();
+    if (!unsaved.contains(KeyOf(id))) writes.push_back({id, ChangesFrom(fields["changes"]), fields["time"].AsInt()});
+  }
+  return left;
+}
+
+const WriteQueue::Write& WriteQueue::Add(Changes changes, int64_t time, const Callback<>& done) {
+  const Value list = ToValue(changes);
+  if (list.ToJson().size() + kEnvelopeBytes > kMaxRequestBytes) {
+    throw Error(ErrorCode::InvalidArgument, fmt::format("A write holds at most {} KiB", kMaxRequestBytes / 1024));
+  }
+  const int64_t id = ++lastId;
+  state.Save({{KeyOf(id), Value::Of({{"writer", writer}, {"id", id}, {"time", time}, {"changes", list}})}});
+  return writes.emplace_back(Write{id, std::move(changes), time, done});
+}
+
+std::optional<WriteQueue::Write> WriteQueue::Take(int64_t id) {
+  const auto found = std::ranges::find(writes, id, &Write::id);
+  if (found == writes.end()) return std::nullopt;
+  Write write = std::move(*found);
+  writes.erase(found);
+  unsaved[KeyOf(id)] = nullptr;
+  return write;
+}
+
+std::optional<Value> WriteQueue::Overlay(const Path& path, std::optional<Value> node) const {
+  for (const Write& write : writes) {
+    for (const Change& change : write.changes) {
+      if (!node && change.path.Contains(path) && !HoldsIncrement(change.value.At(path.Tail(change.path.Size())))) {
+        node.emplace();
+      }
+      if (node) ApplyChange(change, path, *node, write.time);
+    }
+  }
+  return node;
+}
+
+std::set<std::string> WriteQueue::WrittenChildren(const Path& path) const {
+  std::set<std::string> keys;
+  for (const Write& write : writes) {
+    for (const auto& [written, value] : write.changes) {
+      if (written.Contains(path)) {
+        for (const auto& [key, child] : value.At(path.Tail(written.Size())).Children()) {
+          if (IsValidKey(key)) keys.insert(key);
+        }
+      } else if (path.Contains(written)) {
+        keys.insert(written[path.Size()]);
+      }
+    }
+  }
+  return keys;
+}
+
+std::string WriteQueue::KeyOf(int64_t id) const { return fmt::format("{}{}/{:019}", kPrefix, uid, id); }
+
+}  // namespace zembrel::realtime

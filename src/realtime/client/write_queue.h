@@ -1,0 +1,53 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <set>
+
+#include "realtime/client/local_state.h"
+#include "realtime/model/protocol.h"
+
+namespace zembrel::realtime {
+
+// The signed-in player's writes that have no answer yet, oldest first. Each is on disk before it is sent; its removal
+// is noted in `unsaved`, to be stored in one step with the cache that then holds its effect.
+class WriteQueue {
+ public:
+  struct Write {
+    int64_t id = 0;
+    Changes changes;
+    // Stands in for the server's time until the answer comes.
+    int64_t time = 0;
+    Callback<> done;
+  };
+
+  WriteQueue(LocalState& state, LocalState::Batch& unsaved);
+
+  // Names this queue to the service.
+  const std::string& Writer() const { return writer; }
+  const std::deque<Write>& Writes() const { return writes; }
+  Request RequestFor(const Write& write) const;
+
+  // Loads what the account left unsent. Returns the writes of the account before, which stay on disk.
+  std::deque<Write> SwitchTo(const std::string& account);
+  // Throws Error if the write is too large or cannot be stored.
+  const Write& Add(Changes changes, int64_t time, const Callback<>& done);
+  std::optional<Write> Take(int64_t id);
+
+  // The node as these writes leave it. One that is unknown becomes known if a write replaces it whole.
+  std::optional<Value> Overlay(const Path& path, std::optional<Value> node) const;
+  // The keys of the children of `path` that are written to.
+  std::set<std::string> WrittenChildren(const Path& path) const;
+
+ private:
+  std::string KeyOf(int64_t id) const;
+
+  LocalState& state;
+  LocalState::Batch& unsaved;
+  std::string writer;
+  std::string uid;
+  int64_t lastId = 0;
+  std::deque<Write> writes;
+};
+
+}  // namespace zembrel::realtime

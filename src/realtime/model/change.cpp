@@ -1,0 +1,109 @@
+#include "realtime/model/change.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "realtime/model/error.h"
+
+namespace zembrel::realtime {
+namespace {
+
+// Leaves room in a PostgreSQL index entry for a rank beside the path.
+constexpr size_t kMaxPathBytes = 1024;
+
+const Value& IncrementOf(const Value& value) { return value[".sv"]["increment"]; }
+
+bool IsServerTime(const Value& value) { return value[".sv"].AsString() == "timestamp"; }
+
+bool IsPlaceholder(const Value& value) {
+  return value.Children().size() == 1 && (IsServerTime(value) || IncrementOf(value).IsInt());
+}
+
+const char* FaultIn(const Value& value, size_t depth, size_t pathBytes) {
+  if (depth > kMaxDepth || pathBytes > kMaxPathBytes) return "lies too deep";
+  if (value.IsDouble() && !std::isfinite(value.AsDouble())) return "holds a number that is not finite";
+  if (!IsValidUtf8(value.AsString())) return "holds a text that is not UTF-8";
+  if (IsPlaceholder(value)) return nullptr;
+  for (const auto& [key, child] : value.Children()) {
+    if (!IsValidKey(key)) return "holds an empty or invalid key";
+    if (const char* fault = FaultIn(child, depth + 1, pathBytes + key.size() + 1)) return fault;
+  }
+  return nullptr;
+}
+
+Value Add(const Value& old, int64_t amount) {
+  if (old.IsDouble()) return old.AsDouble() + static_cast<double>(amount);
+  int64_t sum = 0;
+  if (__builtin_add_overflow(old.AsInt(), amount, &sum)) return amount > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}
+
+}  // namespace
+
+Changes MakeChanges(const Path& base, const Update& update) {
+  Changes changes;
+  for (const auto& [relative, value] : update) changes.push_back({base / relative, value});
+  Validate(changes);
+  return changes;
+}
+
+Changes MakeChange(Path path, Value value) {
+  Changes changes{{std::move(path), std::move(value)}};
+  Validate(changes);
+  return changes;
+}
+
+void Validate(Changes& changes) {
+  std::ranges::sort(changes, {}, &Change::path);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const auto& [path, value] = changes[i];
+    const std::string text = path.ToString();
+    const char* fault = FaultIn(value, path.Size(), text.size());
+    if (i > 0 && changes[i - 1].path.Contains(path)) fault = "overlaps another path of the same update";
+    if (path.IsRoot() && !value.IsNull() && (!value.IsMap() || IsPlaceholder(value))) fault = "must have children";
+    if (fault) throw Error(ErrorCode::InvalidArgument, fmt::format("The value for \"/{}\" {}", text, fault));
+  }
+}
+
+Value Resolve(const Value& value, const Value& old, int64_t now) {
+  if (!value.IsMap()) return value;
+  if (IsServerTime(value)) return now;
+  if (IncrementOf(value).IsInt()) return Add(old, IncrementOf(value).AsInt());
+  Value::Map children;
+  for (const auto& [key, child] : value.Children())
+    children.emplace_hint(children.end(), key, Resolve(child, old[key], now));
+  return children;
+}
+
+bool HoldsIncrement(const Value& value) {
+  return IncrementOf(value).IsInt() ||
+         std::ranges::any_of(value.Children(), [](const auto& child) { return HoldsIncrement(child.second); });
+}
+
+void ApplyChange(const Change& change, const Path& path, Value& node, int64_t now) {
+  if (change.path.Contains(path)) {
+    node = Resolve(change.value.At(path.Tail(change.path.Size())), node, now);
+  } else if (path.Contains(change.path)) {
+    const Path below = change.path.Tail(path.Size());
+    node.Set(below, Resolve(change.value, node.At(below), now));
+  }
+}
+
+Value ToValue(const Changes& changes) {
+  std::vector<Value> items;
+  for (const auto& [path, value] : changes) items.push_back(Value::Of({{"p", path.ToString()}, {"v", value}}));
+  return Value::List(items);
+}
+
+Changes ChangesFrom(const Value& list) {
+  Changes changes;
+  for (const auto& [index, item] : list.Children()) {
+    if (!item["p"].IsString()) throw Error(ErrorCode::InvalidArgument, "A change has no path");
+    changes.push_back({Path(item["p"].AsString()), item["v"]});
+  }
+  return changes;
+}
+
+}  // namespace zembrel::realtime

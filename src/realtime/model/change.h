@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "realtime/model/value.h"
+
+namespace zembrel::realtime {
+
+// One node replaced by a value; null removes it.
+struct Change {
+  Path path;
+  Value value;
+};
+
+// The changes of one write do not overlap, so their order does not matter.
+using Changes = std::vector<Change>;
+
+// The write that `update` describes at `base`, and the write of one node, both checked as by Validate.
+Changes MakeChanges(const Path& base, const Update& update);
+Changes MakeChange(Path path, Value value);
+// Sorts by path. Throws Error(InvalidArgument) for overlapping paths, bad keys, texts that are not UTF-8, numbers that
+// are not finite, and nodes that lie too deep.
+void Validate(Changes& changes);
+
+// `value` with its placeholders filled in from the node it replaces and the time of the write.
+Value Resolve(const Value& value, const Value& old, int64_t now);
+bool HoldsIncrement(const Value& value);
+
+// Applies one change, placeholders included, to `node`, which lies at `path`. A change elsewhere does nothing.
+void ApplyChange(const Change& change, const Path& path, Value& node, int64_t now);
+
+Value ToValue(const Changes& changes);
+Changes ChangesFrom(const Value& list);
+
+}  // namespace zembrel::realtime

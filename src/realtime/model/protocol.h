@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "realtime/model/account.h"
+#include "realtime/model/change.h"
+#include "realtime/model/error.h"
+#include "realtime/model/query.h"
+
+// What client and service say to each other, as JSON text frames. docs/hosting.md describes the conversation.
+namespace zembrel::realtime {
+
+inline constexpr int kProtocolVersion = 1;
+inline constexpr size_t kMaxRequestBytes = 256 * 1024;
+// A session token, made by the client, has this many letters and digits.
+inline constexpr size_t kTokenLength = 43;
+
+// A client's frame holds one request.
+struct Request {
+  enum class Op {
+    // version, writer, token (to sign in) -> time, account. Fixes who the connection speaks for.
+    Hello,
+    // token, credential (none: anonymous) -> the account that the token now opens.
+    SignIn,
+    // credential -> account.
+    Link,
+    // token.
+    SignOut,
+    // The query -> its value.
+    Get,
+    // The query -> patches under this id, the first of them the whole value.
+    Listen,
+    // Names the listener by its id. Not answered.
+    Unlisten,
+    // The changes, oldest (the first write still unanswered). The id rises with each write of a writer.
+    Write,
+    // -> Unix milliseconds.
+    Time,
+    // time.
+    SetTime,
+    // -> the remote switches.
+    Config,
+    // zone, locale -> JSON text.
+    Region,
+    // name, offset -> size, data (base64).
+    File,
+  };
+
+  Op op = Op::Time;
+  int64_t id = 0;
+  Value args;
+  Query query;
+  Changes changes;
+};
+
+// A service's frame holds a list of answers, which the client applies as one step.
+struct Answer {
+  enum class Kind {
+    Reply,
+    // To a write; the value is the time at which it was applied.
+    Ack,
+    // To a listener; the paths are relative to its node. With an error it ends the listener.
+    Patch,
+  };
+
+  Kind kind = Kind::Reply;
+  int64_t id = 0;
+  Value value;
+  Changes changes;
+  std::optional<Error> error;
+};
+
+std::string Encode(const Request& request);
+std::string Encode(const Answer& answer);
+
+// Both throw Error, and nothing else, whatever the bytes. The changes of a request are not yet validated.
+Request ParseRequest(std::string_view frame);
+std::vector<Answer> ParseAnswers(std::string_view frame);
+
+Value ToValue(const Query& query);
+Query QueryFrom(const Value& value);
+Value ToValue(const Account& account);
+Account AccountFrom(const Value& value);
+Value ToValue(const Credential& credential);
+Credential CredentialFrom(const Value& value);
+
+std::string ToBase64(std::string_view bytes);
+std::string FromBase64(std::string_view text);
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <span>
+
+#include "realtime/rules/rules.h"
+
+namespace zembrel::realtime {
+
+// The path of these keys. A key that comes from stored data may be missing or hostile: the path then names no node.
+Path PathOf(std::initializer_list<std::string_view> keys);
+
+inline constexpr std::string_view kPrivateRoot = "private";
+// Holds the two players' ids as keys.
+inline Path ChatRecord(std::string_view chat) { return PathOf({kPrivateRoot, "chats", chat}); }
+inline Path AdmissionRecord(std::string_view clan, std::string_view uid) {
+  return PathOf({kPrivateRoot, "admitted", clan, uid});
+}
+
+// What a rule sees: the signed-in player, the node that its pattern matched, and the whole tree before and after.
+struct Access {
+  const std::string& me;
+  const Draft& tree;
+  const Pattern& pattern;
+  // The matched node, or one below it.
+  const Path& path;
+
+  const std::string& operator[](std::string_view variable) const { return pattern.Lookup(variable, path); }
+  const Value& Old() const { return tree.Before(path.Head(pattern.Size())); }
+  Value New() const { return tree.After(path.Head(pattern.Size())); }
+  const Value& Before(std::initializer_list<std::string_view> keys) const { return tree.Before(PathOf(keys)); }
+  Value After(std::initializer_list<std::string_view> keys) const { return tree.After(PathOf(keys)); }
+};
+
+// A right to a node and to everything below it. Rights add up; what no rule grants is refused.
+struct Rule {
+  using Test = bool (*)(const Access&);
+
+  Pattern nodes;
+  Test read;
+  Test write;
+};
+
+std::span<const Rule> RuleTable();
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,292 @@
+#include <algorithm>
+
+#include "realtime/rules/rule.h"
+
+namespace zembrel::realtime {
+namespace {
+
+constexpr std::string_view kJoinRequest = "JOIN_CLAN_REQUEST";
+constexpr std::string_view kGift = "IAP_REWARD";
+
+template <Rule::Test... Tests>
+bool Any(const Access& a) {
+  return (Tests(a) || ...);
+}
+
+template <Rule::Test... Tests>
+bool All(const Access& a) {
+  return (Tests(a) && ...);
+}
+
+// No rule is ever asked about a player who is not signed in.
+bool Anyone(const Access&) { return true; }
+bool Nobody(const Access&) { return false; }
+bool Owner(const Access& a) { return a["$uid"] == a.me; }
+bool Sender(const Access& a) { return a["$sender"] == a.me; }
+
+bool Creates(const Access& a) { return a.Old().IsNull(); }
+bool Removes(const Access& a) { return a.New().IsNull(); }
+bool WritesNumber(const Access& a) { return a.New().IsNumber(); }
+bool WritesText(const Access& a) { return a.New().IsString(); }
+bool WritesTrue(const Access& a) { return a.New().AsBool(); }
+
+bool IsOneMore(const Value& old, const Value& now) {
+  return now.IsInt() && now.AsInt() > 0 && now.AsInt() - 1 == old.AsInt();
+}
+bool AddsOne(const Access& a) { return IsOneMore(a.Old(), a.New()); }
+
+// The shared counters are read and then set, so an honest write may bring a stale number, but never one further ahead.
+bool Counts(const Access& a) { return a.New().AsInt() > 0 && a.New().AsInt() - 1 <= a.Old().AsInt(); }
+
+// Clans
+
+bool WasMember(const Access& a, std::string_view clan, std::string_view uid) {
+  return a.tree.Existed(PathOf({"members", clan, uid}));
+}
+bool WillBeMember(const Access& a, std::string_view clan, std::string_view uid) {
+  return !a.After({"members", clan, uid}).IsNull();
+}
+bool WasAdmin(const Access& a, std::string_view clan) {
+  return a.Before({"clans", clan, "adminId"}).AsString() == a.me;
+}
+bool ClanExisted(const Access& a, std::string_view clan) { return a.tree.Existed(PathOf({"clans", clan})); }
+
+bool Member(const Access& a) { return WasMember(a, a["$clan"], a.me); }
+bool MemberOrJoining(const Access& a) { return Member(a) || WillBeMember(a, a["$clan"], a.me); }
+bool Admin(const Access& a) { return WasAdmin(a, a["$clan"]); }
+bool ClanExists(const Access& a) { return ClanExisted(a, a["$clan"]); }
+bool NamesMember(const Access& a) { return WillBeMember(a, a["$clan"], a.New().AsString()); }
+
+bool Founds(const Access& a) {
+  const std::string& clan = a["$clan"];
+  return !ClanExists(a) && !a.tree.Existed(PathOf({"members", clan})) &&
+         a.After({"clans", clan, "adminId"}).AsString() == a.me && WillBeMember(a, clan, a.me);
+}
+
+bool Joins(const Access& a) {
+  const std::string& clan = a["$clan"];
+  const bool isClosed = a.Before({"clans", clan, "clanType"}) == Value(false);
+  const bool mayEnter = ClanExists(a) && (!isClosed || a.tree.Existed(AdmissionRecord(clan, a.me)));
+  return (mayEnter || Founds(a)) && a.After({"users", a.me, "clanId"}).AsString() == clan;
+}
+
+bool Dissolves(const Access& a) {
+  const std::string& clan = a["$clan"];
+  return Member(a) && a.After({"clans", clan}).IsNull() && a.Before({"members", clan}).Children().size() == 1 &&
+         Removes(a);
+}
+
+bool Kicks(const Access& a) {
+  const std::string& uid = a["$uid"];
+  const std::string& clan = a.Before({"users", uid, "clanId"}).AsString();
+  return WasAdmin(a, clan) && WasMember(a, clan, uid) && !WillBeMember(a, clan, uid);
+}
+
+bool Accepts(const Access& a) {
+  const std::string clan = a.New().AsString();
+  return WasAdmin(a, clan) && std::ranges::any_of(a.Before({"messages", clan}).Children(), [&](const auto& message) {
+           return message.second["content"] == kJoinRequest && message.second["userId"] == a["$uid"];
+         });
+}
+
+// The record is the player's own, but an invitation in it must come from an admin.
+bool OwnerWithoutForgedInvitation(const Access& a) {
+  if (!Owner(a)) return false;
+  if (a.path.Size() > 2 && a.path[2] != "JoinClanRequest") return true;
+  const Value invitation = a.After({"users", a.me, "JoinClanRequest"});
+  return invitation.IsNull() || invitation == a.Before({"users", a.me, "JoinClanRequest"});
+}
+
+bool IndexesOwnClan(const Access& a) {
+  const Value& old = a.Old();
+  const Value now = a.New();
+  const auto isIn = [](const Value& entry, const Value& id) {
+    return std::ranges::any_of(entry["id"].Children(), [&](const auto& item) { return item.second == id; });
+  };
+  for (const auto& [index, id] : now["id"].Children()) {
+    if (!isIn(old, id) && !WasMember(a, id.AsString(), a.me)) return false;
+  }
+  for (const auto& [index, id] : old["id"].Children()) {
+    if (!isIn(now, id) && ClanExisted(a, id.AsString()) && !WasMember(a, id.AsString(), a.me)) return false;
+  }
+  return now.IsNull() || (now["id"].IsMap() && (old.IsNull() || now["name"] == old["name"]));
+}
+
+// Clan chat
+
+const Value& OldMessage(const Access& a) { return a.Before({"messages", a["$clan"], a["$message"]}); }
+
+bool Posts(const Access& a) {
+  const Value message = a.New();
+  const bool isUntouched = message["lives"].IsNull() && message["helpers"].IsNull() && message["rewardIds"].IsNull();
+  const bool mayPost = message["content"] == kJoinRequest ? ClanExists(a) : Member(a) && message["content"] != kGift;
+  return Creates(a) && message["userId"] == a.me && isUntouched && mayPost;
+}
+
+bool IsOwnMessage(const Access& a) { return OldMessage(a)["userId"] == a.me; }
+bool IsJoinRequest(const Access& a) { return OldMessage(a)["content"] == kJoinRequest; }
+bool IsGift(const Access& a) { return OldMessage(a)["content"] == kGift; }
+
+bool MayHelp(const Access& a) {
+  const Value& request = OldMessage(a);
+  return Member(a) && request["userId"].IsString() && request["content"].AsString().empty() && !IsOwnMessage(a) &&
+         request["helpers"][a.me].IsNull();
+}
+
+bool Helps(const Access& a) {
+  const Value request = a.After({"messages", a["$clan"], a["$message"]});
+  return MayHelp(a) && request["helpers"][a.me].AsBool() && IsOneMore(OldMessage(a)["lives"], request["lives"]);
+}
+
+bool GivesLastHelp(const Access& a) {
+  return MayHelp(a) && OldMessage(a)["lives"].AsDouble() + 1 >= a.Before({"env", "helpsPerRequest"}).AsDouble();
+}
+
+// Friends
+
+bool IsChatOf(const Access& a, std::string_view chat, std::string_view other) {
+  const Value& players = a.tree.Before(ChatRecord(chat));
+  return other != a.me && players[a.me].AsBool() && players[other].AsBool();
+}
+
+const std::string& ChatIn(const Access& a, std::string_view owner, std::string_view other) {
+  return a.Before({"friends", "friendsList", owner, other, "chatKey"}).AsString();
+}
+
+// Judged by the other player's list, where the entry lasts only as long as that player wants.
+bool IsFriendOf(const Access& a, std::string_view other) { return IsChatOf(a, ChatIn(a, other, a.me), other); }
+
+bool Friend(const Access& a) { return IsFriendOf(a, a["$uid"]); }
+bool ClanMate(const Access& a) {
+  const std::string& clan = a.Before({"users", a.me, "clanId"}).AsString();
+  return WasMember(a, clan, a.me) && WasMember(a, clan, a["$uid"]);
+}
+
+bool AsksToBeFriends(const Access& a) {
+  const Value entry = a.New();
+  return !Owner(a) && entry["isRequest"].AsBool() && !entry["isStillFriend"].AsBool() && entry["chatKey"].IsNull();
+}
+
+bool Confirms(const Access& a) {
+  const std::string& other = Owner(a) ? a["$sender"] : a["$uid"];
+  const Value entry = a.New();
+  const std::string& chat = entry["chatKey"].AsString();
+  const bool chatIsFree = IsValidKey(chat) && !a.tree.Existed(ChatRecord(chat));
+  return a.Before({"friends", "friendsList", a.me, other, "isRequest"}).AsBool() && !entry["isRequest"].AsBool() &&
+         (chatIsFree || IsChatOf(a, chat, other));
+}
+
+// The unread count and the end of the friendship, but nothing that would begin or revive one.
+bool KeepsStanding(const Access& a) {
+  const Value& old = a.Old();
+  const Value now = a.New();
+  return !now.IsNull() && now["chatKey"] == old["chatKey"] && now["isRequest"] == old["isRequest"] &&
+         (old["isStillFriend"].AsBool() || !now["isStillFriend"].AsBool());
+}
+
+bool Exists(const Access& a) { return !Creates(a); }
+bool InChat(const Access& a) { return a.tree.Before(ChatRecord(a["$chat"]))[a.me].AsBool(); }
+
+bool BothHaveLeft(const Access& a) {
+  const auto& players = a.tree.Before(ChatRecord(a["$chat"])).Children();
+  const std::string& one = players.begin()->first;
+  const std::string& other = players.rbegin()->first;
+  return a.After({"friends", "friendsList", one, other, "chatKey"}) != a["$chat"] &&
+         a.After({"friends", "friendsList", other, one, "chatKey"}) != a["$chat"];
+}
+
+bool WritesToFriend(const Access& a) {
+  const Value message = a.New();
+  const std::string& receiver = message["receiveId"].AsString();
+  return message["sendId"] == a.me && IsFriendOf(a, receiver) && ChatIn(a, receiver, a.me) == a["$chat"];
+}
+
+// Whoever sends the card clears the request from the asker's other chats too.
+bool IsFriendsCardRequest(const Access& a) {
+  const std::string& asker = a.Old()["sendId"].AsString();
+  const std::string& card = a.Old()["content"].AsString();
+  return IsFriendOf(a, asker) && a.Before({"card", "cardRequestList", asker, card, a["$chat"]}) == a["$message"];
+}
+
+bool PlayerExists(const Access& a) { return a.tree.Existed(PathOf({"users", a["$uid"]})); }
+
+}  // namespace
+
+std::span<const Rule> RuleTable() {
+  // clang-format off
+  static const Rule kRules[] = {
+    // Nodes                                                      Read     Write
+    {"env",                                                       Anyone,  Nobody},
+    {"fallbackPool",                                              Anyone,  Nobody},
+    {"backgroundToForegroundADShowTimes/$day",                    Anyone,  Counts},
+
+    {"users/$uid",                                                Anyone,  OwnerWithoutForgedInvitation},
+    {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
+    {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
+    {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},
+    {"userStats/$uid",                                            Anyone,  Owner},
+    {"userStats/$uid/totalScore|bestScore|gem|level|firstTryWins|highestCombo|loginDays",
+                                                                  Nobody,  All<Creates, WritesNumber, PlayerExists>},
+    {"userRecommend/$uid",                                        Owner,   Owner},
+    {"droviq|pavlune|spindrel/users/$uid",                        Owner,   Owner},
+
+    {"usersLeaderboard|clansLeaderboard",                         Anyone,  Nobody},
+    {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place",
+                                                                  Anyone,  Nobody},
+    {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place",
+                                                                  Anyone,  Nobody},
+    {"usersLeaderboard/$uid",                                     Nobody,  Owner},
+    {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
+    {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place/$uid",
+                                                                  Nobody,  Owner},
+    {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
+                                                                  Nobody,  All<Removes, Kicks>},
+    {"clansLeaderboard/$clan",                                    Nobody,  MemberOrJoining},
+    {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place/$clan",
+                                                                  Nobody,  MemberOrJoining},
+    {"weeklyUserLeaderboard/user/$uid",                           Anyone,  Owner},
+    {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
+    {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  Counts},
+    {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  Owner},
+    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  Member},
+
+    {"clans/$clan",                                               Anyone,  Any<Founds, Dissolves>},
+    {"clans/$clan/icon|desc|requiredLevel|clanType",              Nobody,  Admin},
+    {"clans/$clan/adminId",                                       Nobody,  All<Admin, NamesMember>},
+    {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, WritesNumber>},
+    {"members/$clan",                                             Anyone,  Nobody},
+    {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>>},
+    {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes>},
+    {"clanNames/$name",                                           Anyone,  IndexesOwnClan},
+
+    {"messages/$clan",                                            Member,  Dissolves},
+    {"messages/$clan/$message",                                   Nobody,  Posts},
+    {"messages/$clan/$message",                                   Nobody,  All<Removes, Any<IsOwnMessage, GivesLastHelp>>},
+    {"messages/$clan/$message",                                   Nobody,  All<Removes, IsJoinRequest, Admin>},
+    {"messages/$clan/$message/lives",                             Nobody,  Helps},
+    {"messages/$clan/$message/helpers/$uid",                      Nobody,  All<Owner, Helps>},
+    {"messages/$clan/$message/rewardIds/$uid",                    Nobody,  All<Owner, Member, IsGift, Creates, WritesTrue>},
+    {"lives/$uid",                                                Owner,   Owner},
+    {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<ClanMate, Friend>>},
+    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Any<ClanMate, Friend>>},
+
+    {"friends/friendsList/$uid",                                  Anyone,  Nobody},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Any<AsksToBeFriends, Confirms>>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding>},
+    {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
+    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend>},
+    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},
+    {"card/cardRequestList|cardCollectedList/$uid",               Owner,   Owner},
+    {"card/cardRequestList/$uid/$card",                           Friend,  Nobody},
+    {"card/cardRequestList/$uid/$card/$chat",                     Nobody,  All<Removes, Any<Friend, InChat>>},
+    {"card/cardCollectedList/$uid/$sender",                       Nobody,  All<Sender, Friend, WritesText>},
+
+    {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
+    {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Sender, WritesText>, All<Owner, Removes>>},
+  };
+  // clang-format on
+  return kRules;
+}
+
+}  // namespace zembrel::realtime

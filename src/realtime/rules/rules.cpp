@@ -1,0 +1,104 @@
+#include "realtime/rules/rules.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "realtime/rules/rule.h"
+
+namespace zembrel::realtime {
+namespace {
+
+[[noreturn]] void Refuse(std::string_view action, const Path& path) {
+  throw Error(ErrorCode::PermissionDenied,
+              fmt::format("Permission denied: may not {} \"/{}\"", action, path.ToString()));
+}
+
+bool IsGranted(Rule::Test Rule::* test, const Caller& caller, const Draft& tree, const Path& path) {
+  if (caller.uid.empty() || path.IsRoot() || path[0] == kPrivateRoot) return false;
+  return caller.isDeveloper || std::ranges::any_of(RuleTable(), [&](const Rule& rule) {
+           return rule.nodes.Covers(path) && (rule.*test)({caller.uid, tree, rule.nodes, path});
+         });
+}
+
+// A node that is not granted as a whole passes if each child that differs does.
+bool MayChange(const Caller& caller, const Draft& draft, const Path& path, const Value& value) {
+  if (IsGranted(&Rule::write, caller, draft, path)) return true;
+  if (caller.uid.empty() || path.Size() < 2 || path[0] == kPrivateRoot) return false;
+  const Value& old = draft.Before(path);
+  // Two players may race to remove a node. Any other write without effect would let a stranger test a guess.
+  if (old == value) return value.IsNull();
+  const auto isScalar = [](const Value& node) { return !node.IsNull() && !node.IsMap(); };
+  if (isScalar(old) || isScalar(value)) return false;
+  const auto passes = [&](const auto& child) {
+    const std::string& key = child.first;
+    return old[key] == value[key] || MayChange(caller, draft, path / key, value[key]);
+  };
+  return std::ranges::all_of(old.Children(), passes) && std::ranges::all_of(value.Children(), passes);
+}
+
+// Visits each node of the pattern to which the change gives a value.
+template <class Visit>
+void ForEachWritten(const Pattern& pattern, const Path& path, const Value& value, Visit visit) {
+  if (pattern.Matches(path) && !value.IsNull()) visit(path, value);
+  if (path.Size() >= pattern.Size() || (!path.IsRoot() && !pattern.MatchesKey(0, path[0]))) return;
+  for (const auto& [key, child] : value.Children()) ForEachWritten(pattern, path / key, child, visit);
+}
+
+}  // namespace
+
+Path PathOf(std::initializer_list<std::string_view> keys) {
+  if (!std::ranges::all_of(keys, IsValidKey)) return Path(kPrivateRoot) / "nothing";
+  std::string text;
+  for (const std::string_view key : keys) text.append("/").append(key);
+  return Path(text);
+}
+
+bool MayRead(const Caller& caller, const Draft& tree, const Path& path) {
+  return IsGranted(&Rule::read, caller, tree, path);
+}
+
+void CheckRead(const Caller& caller, const Draft& tree, const Path& path) {
+  if (!MayRead(caller, tree, path)) Refuse("read", path);
+}
+
+void CheckWrite(const Caller& caller, const Draft& draft) {
+  for (const auto& [path, value] : draft.Written()) {
+    if (!MayChange(caller, draft, path, value)) Refuse("change", path);
+  }
+}
+
+void AddPrivateRecords(Draft& draft) {
+  static const Pattern kChatKey("friends/friendsList/$owner/$friend/chatKey");
+  static const Pattern kInvitation("users/$uid/JoinClanRequest");
+  static const Pattern kJoining("members/$clan/$uid/createdAt");
+
+  std::map<Path, Value> records;
+  for (const auto& [path, value] : draft.Written()) {
+    // An operator who restores the whole tree brings its records along.
+    if (path.IsRoot() || path[0] == kPrivateRoot) return;
+    ForEachWritten(kChatKey, path, value, [&](const Path& node, const Value& chat) {
+      if (!IsValidKey(chat.AsString()) || draft.Existed(ChatRecord(chat.AsString()))) return;
+      records[ChatRecord(chat.AsString())] = Value::Of({{node[2], true}, {node[3], true}});
+    });
+    ForEachWritten(kInvitation, path, value, [&](const Path& node, const Value& clan) {
+      if (IsValidKey(clan.AsString())) records[AdmissionRecord(clan.AsString(), node[1])] = true;
+    });
+    ForEachWritten(kJoining, path, value,
+                   [&](const Path& node, const Value&) { records.try_emplace(AdmissionRecord(node[1], node[2])); });
+  }
+  for (auto& [path, value] : records) draft.Add({path, std::move(value)});
+}
+
+std::vector<Pattern> BoardIndexes() {
+  return {
+      "usersLeaderboard/$row/level|bestScore|adventureLevel",
+      "localUsersLeaderboard|countryUsersLeaderboard/$place/$row/level|bestScore|adventureLevel",
+      "clansLeaderboard/$row/score|bestScore|adventureLevel|nom|name",
+      "localClansLeaderboard|countryClansLeaderboard/$place/$row/score|bestScore|adventureLevel",
+      "monthlyUsersLeaderboard/$month/$row/userMonthlyScore",
+      "monthlyClansLeaderboard/$month/$row/clansMonthlyScore",
+  };
+}
+
+}  // namespace zembrel::realtime

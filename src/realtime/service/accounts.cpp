@@ -1,0 +1,136 @@
+#include "realtime/service/accounts.h"
+
+#include <fmt/format.h>
+#include <sodium.h>
+
+#include <algorithm>
+
+#include "realtime/model/keys.h"
+#include "realtime/model/protocol.h"
+
+namespace zembrel::realtime {
+namespace {
+
+constexpr size_t kUidLength = 16;
+constexpr size_t kMaxNameBytes = 128;
+constexpr size_t kMaxPasswordBytes = 1024;
+
+Error WrongPassword() { return {ErrorCode::WrongPassword, "The name or the password is wrong"}; }
+
+std::string Digest(std::string_view purpose, const std::string& token) {
+  if (token.size() != kTokenLength) throw Error(ErrorCode::InvalidArgument, "The session token is malformed");
+  const std::string text = std::string(purpose) + token;
+  std::string digest(crypto_generichash_BYTES, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), digest.size(),
+                     reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+  return digest;
+}
+
+std::string UidOf(const std::string& token) {
+  std::string uid = Digest("uid", token).substr(0, kUidLength);
+  for (char& digit : uid) digit = kIdDigits[static_cast<unsigned char>(digit) % kIdDigits.size()];
+  return uid;
+}
+
+std::string AccountKey(const std::string& uid) { return "a" + uid; }
+std::string DeveloperKey(const std::string& uid) { return "g" + uid; }
+std::string SessionKey(const std::string& token) { return "s" + Digest("session", token); }
+
+std::string IdentityKey(const Credential& credential) {
+  const bool isEmail = credential.provider == Credential::Provider::Email;
+  std::string name = credential.name;
+  if (name.size() > kMaxNameBytes || !IsValidKey(name) || (isEmail && name.find('@') == std::string::npos)) {
+    throw Error(ErrorCode::InvalidArgument, isEmail ? "That is not an e-mail address" : "That name cannot be used");
+  }
+  for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return (isEmail ? "pe" : "ps") + name;
+}
+
+}  // namespace
+
+std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity) {
+  const std::string& password = credential.password;
+  if (identity) {
+    if (crypto_pwhash_str_verify(identity->passwordHash.c_str(), password.data(), password.size()) != 0) {
+      throw WrongPassword();
+    }
+    return identity->passwordHash;
+  }
+  if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordBytes) {
+    throw Error(ErrorCode::InvalidArgument, fmt::format("A password needs at least {} characters", kMinPasswordLength));
+  }
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    throw Error(ErrorCode::Busy, "The server is short of memory; try again");
+  }
+  return hash;
+}
+
+Account Accounts::ResumeOrCreate(const std::string& token) {
+  const auto uid = store.Get(SessionKey(token));
+  if (const auto account = uid ? Load(*uid) : std::nullopt) return *account;
+  const Account account{.uid = UidOf(token)};
+  if (Load(account.uid)) throw Error(ErrorCode::PermissionDenied, "This session has ended; sign in again");
+  store.Put(AccountKey(account.uid), ToValue(account).ToJson());
+  store.Put(SessionKey(token), account.uid);
+  return account;
+}
+
+void Accounts::EndSession(const std::string& token) { store.Erase(SessionKey(token)); }
+
+std::optional<Accounts::Identity> Accounts::Find(const Credential& credential) const {
+  const auto stored = store.Get(IdentityKey(credential));
+  if (!stored) return std::nullopt;
+  const Value fields = Value::FromJson(*stored);
+  return Identity{fields["uid"].AsString(), fields["hash"].AsString()};
+}
+
+// Someone else may have claimed the name while the password was being hashed.
+std::optional<Accounts::Identity> Accounts::FindChecked(const Credential& credential,
+                                                        const std::string& passwordHash) const {
+  auto identity = Find(credential);
+  if (identity && identity->passwordHash != passwordHash) throw Error(ErrorCode::Busy, "Please try again");
+  return identity;
+}
+
+Account Accounts::SignIn(const std::string& token, const Credential& credential, const std::string& passwordHash) {
+  if (const auto identity = FindChecked(credential, passwordHash)) {
+    store.Put(SessionKey(token), identity->uid);
+    return Load(identity->uid).value();
+  }
+  if (credential.provider == Credential::Provider::Email) throw WrongPassword();
+  return Link(ResumeOrCreate(token).uid, credential, passwordHash);
+}
+
+Account Accounts::Link(const std::string& uid, const Credential& credential, const std::string& passwordHash) {
+  auto account = Load(uid);
+  if (!account) throw Error(ErrorCode::PermissionDenied, "Nobody is signed in");
+  if (const auto identity = FindChecked(credential, passwordHash); identity && identity->uid != uid) {
+    throw Error(ErrorCode::CredentialAlreadyInUse, "This credential is already in use by another account");
+  }
+  account->isAnonymous = false;
+  if (credential.provider == Credential::Provider::Social) account->displayName = credential.name;
+  store.Put(AccountKey(uid), ToValue(*account).ToJson());
+  store.Put(IdentityKey(credential), Value::Of({{"uid", uid}, {"hash", passwordHash}}).ToJson());
+  return *account;
+}
+
+bool Accounts::IsDeveloper(const std::string& uid) const { return store.Get(DeveloperKey(uid)).has_value(); }
+
+void Accounts::SetDeveloper(const std::string& uid, bool granted) {
+  if (!Load(uid)) throw Error(ErrorCode::NotFound, fmt::format("There is no account \"{}\"", uid));
+  if (granted) {
+    store.Put(DeveloperKey(uid), "");
+  } else {
+    store.Erase(DeveloperKey(uid));
+  }
+}
+
+std::optional<Account> Accounts::Load(const std::string& uid) const {
+  const auto stored = store.Get(AccountKey(uid));
+  if (!stored) return std::nullopt;
+  return AccountFrom(Value::FromJson(*stored));
+}
+
+}  // namespace zembrel::realtime

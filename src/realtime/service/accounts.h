@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "realtime/model/account.h"
+#include "realtime/store/store.h"
+
+namespace zembrel::realtime {
+
+// Accounts, their sessions and their credentials. Tokens are stored as digests and passwords as Argon2id hashes.
+// Use it inside a Transaction; a refusal is thrown as Error before anything is written.
+class Accounts {
+ public:
+  struct Identity {
+    std::string uid;
+    std::string passwordHash;
+  };
+
+  explicit Accounts(Store& store) : store(store) {}
+
+  // The account that the token opens; for a new token, a new anonymous one. The id follows from the token, so a
+  // retry finds the same account, and a player keeps the id even if the store is lost.
+  Account ResumeOrCreate(const std::string& token);
+  void EndSession(const std::string& token);
+
+  std::optional<Identity> Find(const Credential& credential) const;
+  // These two take the outcome of CheckPassword.
+  Account SignIn(const std::string& token, const Credential& credential, const std::string& passwordHash);
+  Account Link(const std::string& uid, const Credential& credential, const std::string& passwordHash);
+
+  bool IsDeveloper(const std::string& uid) const;
+  void SetDeveloper(const std::string& uid, bool granted);
+
+ private:
+  std::optional<Account> Load(const std::string& uid) const;
+  std::optional<Identity> FindChecked(const Credential& credential, const std::string& passwordHash) const;
+
+  Store& store;
+};
+
+// The hash that stands for the credential: that of its identity, if the password is right, else a new one.
+// Slow on purpose, and needs no store: run it on another thread.
+std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity);
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,135 @@
+#include "realtime/service/commit_loop.h"
+
+#include <algorithm>
+
+#include "realtime/model/log.h"
+
+namespace zembrel::realtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr size_t kMaxJobsPerRound = 512;
+constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
+
+}  // namespace
+
+CommitLoop::CommitLoop(std::unique_ptr<Store> opened, bool isShared)
+    : store(std::move(opened)),
+      isShared(isShared),
+      tree(*store, BoardIndexes()),
+      log(*store),
+      subscriptions(tree, outbox),
+      thread([this] { Run(); }) {}
+
+void CommitLoop::Stop() {
+  jobs.Close();
+  if (thread.joinable()) thread.join();
+}
+
+void CommitLoop::Apply(Draft& draft) {
+  AddPrivateRecords(draft);
+  std::ranges::move(draft.Store(), std::back_inserter(uncommitted));
+}
+
+void CommitLoop::Run() {
+  while (true) {
+    const bool watchesLog = isShared && !subscriptions.IsEmpty();
+    auto round = jobs.Take(kMaxJobsPerRound, watchesLog ? kLogPollInterval : 1h);
+    const auto arrived = arrivals.Take(SIZE_MAX, 0ms);
+    connections.insert(arrived->begin(), arrived->end());
+    if (!round) break;
+    RunRound(*round);
+  }
+  for (const auto& connection : connections) outbox.Close(*connection);
+  outbox.Flush();
+}
+
+void CommitLoop::RunRound(std::span<Job> round) {
+  size_t answered = 0;
+  try {
+    CommitAll(round);
+    const Transaction view(*store, Store::Access::Read);
+    Publish();
+    for (; answered < round.size(); ++answered) {
+      if (round[answered].answer) round[answered].answer(round[answered].outcome);
+    }
+  } catch (const std::exception& error) {
+    for (Job& job : round.subspan(answered)) job.outcome = Error(ErrorCode::Storage, error.what());
+    DropEveryone(error.what());
+  }
+  for (const auto& ended : outbox.Flush()) {
+    subscriptions.RemoveAll(*ended);
+    connections.erase(ended);
+  }
+  for (Job& job : round) {
+    if (job.done) job.done(job.outcome);
+  }
+}
+
+// When the shared commit fails each job tries alone, so only those that cannot be stored are refused, and a commit
+// that did get through after all is found in the ledger. If not even a transaction can begin, the store is lost.
+void CommitLoop::CommitAll(std::span<Job> round) {
+  if (std::ranges::none_of(round, [](const Job& job) { return job.change != nullptr; })) return;
+  try {
+    Transaction transaction(*store, Store::Access::Write);
+    Commit(round, transaction);
+    return;
+  } catch (const StoreError& error) {
+    Warn("A commit failed: {}", error.what());
+  }
+  for (Job& job : round) {
+    if (!job.change) continue;
+    Transaction transaction(*store, Store::Access::Write);
+    try {
+      Commit({&job, 1}, transaction);
+    } catch (const StoreError& error) {
+      job.outcome = error;
+    }
+  }
+}
+
+void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
+  uncommitted.clear();
+  for (Job& job : group) {
+    try {
+      if (job.change) job.outcome = job.change();
+    } catch (const StoreError&) {
+      throw;
+    } catch (const Error& refusal) {
+      job.outcome = refusal;
+    }
+  }
+  const int64_t number = isShared && !uncommitted.empty() ? log.Append(uncommitted) : 0;
+  transaction.Commit();
+  // After another process's commit, this one takes its turn through the log.
+  if (isShared && number != logPosition + 1) return;
+  logPosition = number;
+  std::ranges::move(uncommitted, std::back_inserter(unpublished));
+}
+
+void CommitLoop::Publish() {
+  Changes changes = std::exchange(unpublished, {});
+  if (subscriptions.IsEmpty()) {
+    if (isShared) logPosition = log.Latest();
+    return;
+  }
+  if (isShared) {
+    auto foreign = log.ReadAfter(logPosition);
+    if (!foreign) throw StoreError("This process fell too far behind the others");
+    std::ranges::move(*foreign, std::back_inserter(changes));
+  }
+  subscriptions.Publish(changes);
+}
+
+// Clients come back by themselves, send their unanswered writes again and get fresh values.
+void CommitLoop::DropEveryone(std::string_view reason) {
+  Warn("Closing {} connections: {}", connections.size(), reason);
+  unpublished.clear();
+  for (const auto& connection : connections) {
+    connection->unsent.clear();
+    outbox.Close(*connection);
+  }
+}
+
+}  // namespace zembrel::realtime

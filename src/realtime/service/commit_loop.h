@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "realtime/service/accounts.h"
+#include "realtime/service/subscriptions.h"
+#include "realtime/service/work_queue.h"
+#include "realtime/store/change_log.h"
+
+namespace zembrel::realtime {
+
+// The service's thread. It works in rounds: the changes of all waiting jobs in one commit; then, on one view of the
+// store, the listeners' patches and the jobs' answers; then one frame to each client.
+class CommitLoop {
+ public:
+  // Each step is optional.
+  struct Job {
+    // May throw Error to refuse. Runs again if the commit fails, so it changes nothing but the store.
+    std::function<Value()> change;
+    // Gets the outcome of `change`. May read the store.
+    std::function<void(const Result<Value>&)> answer;
+    // After the round's frames have gone out.
+    std::function<void(const Result<Value>&)> done;
+    Result<Value> outcome;
+  };
+
+  CommitLoop(std::unique_ptr<Store> opened, bool isShared);
+  ~CommitLoop() { Stop(); }
+
+  // From any thread.
+  void Post(Job job) { jobs.Push(std::move(job)); }
+  // From any thread. Makes a connection known, so that it is ended if the store is lost.
+  void Track(std::shared_ptr<Connection> connection) { arrivals.Push(std::move(connection)); }
+  // Finishes the jobs that are waiting, and ends the thread.
+  void Stop();
+
+  // The rest is for the steps of jobs.
+  Store& GetStore() { return *store; }
+  Tree& GetTree() { return tree; }
+  Outbox& GetOutbox() { return outbox; }
+  Subscriptions& GetSubscriptions() { return subscriptions; }
+  // Stores an accepted write; its listeners hear of it after the commit.
+  void Apply(Draft& draft);
+
+ private:
+  void Run();
+  void RunRound(std::span<Job> round);
+  void CommitAll(std::span<Job> round);
+  void Commit(std::span<Job> group, Transaction& transaction);
+  void Publish();
+  void DropEveryone(std::string_view reason);
+
+  std::unique_ptr<Store> store;
+  bool isShared;
+  Tree tree;
+  ChangeLog log;
+  Outbox outbox;
+  Subscriptions subscriptions;
+  std::set<std::shared_ptr<Connection>> connections;
+  Changes uncommitted;
+  // Committed here, and next in line for the listeners.
+  Changes unpublished;
+  int64_t logPosition = 0;
+  WorkQueue<std::shared_ptr<Connection>> arrivals;
+  WorkQueue<Job> jobs;
+  std::thread thread;
+};
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "realtime/model/protocol.h"
+#include "realtime/rules/rules.h"
+#include "realtime/service/service.h"
+
+namespace zembrel::realtime {
+
+// No client may make the service load more of the tree than this for one node.
+inline constexpr size_t kMaxLeavesPerRead = 200'000;
+
+// One client, as the service's thread knows it.
+struct Connection : std::enable_shared_from_this<Connection> {
+  std::shared_ptr<Peer> peer;
+  Caller caller;
+  // Names the device's queue of writes. Empty until it has said hello.
+  std::string writer;
+  bool isCheckingPassword = false;
+  bool isClosed = false;
+  // The answers of the current round: a JSON list that lacks its end.
+  std::string unsent;
+  bool hasAck = false;
+};
+
+// Collects a round's answers, and sends each connection all of its own as one frame.
+class Outbox {
+ public:
+  void Add(Connection& connection, const Answer& answer);
+  // The connection ends with this round, after its answers.
+  void Close(Connection& connection);
+  // Returns the connections that have ended.
+  std::vector<std::shared_ptr<Connection>> Flush();
+
+ private:
+  std::vector<std::shared_ptr<Connection>> waiting;
+  std::vector<std::shared_ptr<Connection>> closing;
+};
+
+}  // namespace zembrel::realtime

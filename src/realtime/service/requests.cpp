@@ -1,0 +1,205 @@
+#include "realtime/service/requests.h"
+
+#include "realtime/model/keys.h"
+#include "realtime/service/content.h"
+#include "realtime/service/ledger.h"
+#include "realtime/service/region.h"
+#include "realtime/service/seeds.h"
+
+namespace zembrel::realtime {
+namespace {
+
+using Op = Request::Op;
+using Kind = Answer::Kind;
+
+constexpr size_t kMaxWaitingPasswordChecks = 64;
+
+}  // namespace
+
+Requests::Requests(CommitLoop& loop, ServiceOptions options)
+    : loop(loop), options(std::move(options)), accounts(loop.GetStore()), passwordThread([this] {
+        while (const auto checks = passwordChecks.Take(1, std::chrono::hours(1))) {
+          for (const auto& check : *checks) check();
+        }
+      }) {}
+
+Requests::~Requests() {
+  passwordChecks.Close();
+  passwordThread.join();
+}
+
+int64_t Requests::Now() const {
+  const int64_t time = stoppedAt;
+  return time == kRunning ? SystemMillis() : time;
+}
+
+Requests::Job Requests::JobFor(const ConnectionPtr& connection, std::string_view frame) {
+  try {
+    return JobFor(connection, ParseRequest(frame));
+  } catch (const Error& error) {
+    return Ending(connection, error);
+  }
+}
+
+Requests::Job Requests::JobFor(const ConnectionPtr& connection, Request request) {
+  const int64_t id = request.id;
+  const std::string token = request.args["token"].AsString();
+  switch (request.op) {
+    case Op::Hello: return Hello(connection, request);
+    case Op::Write: return Write(connection, std::move(request));
+    case Op::Link: return WithPassword(connection, request);
+    case Op::SignIn:
+      if (!request.args["credential"].IsNull()) return WithPassword(connection, request);
+      return Changing(connection, id, [=, this] { return ToValue(accounts.ResumeOrCreate(token)); });
+    case Op::SignOut:
+      return Changing(connection, id, [=, this] {
+        accounts.EndSession(token);
+        return Value();
+      });
+    case Op::SetTime:
+      // Takes effect at once, so that the very next frame is stamped with it.
+      if (options.testClock) SetTime(request.args["time"].AsInt());
+      [[fallthrough]];
+    default:
+      const Kind kind = request.op == Op::Listen ? Kind::Patch : Kind::Reply;
+      return Reading(connection, id, kind, [=, this, now = Now()] { Look(*connection, request, now); });
+  }
+}
+
+void Requests::Look(Connection& connection, const Request& request, int64_t now) {
+  const auto reply = [&](Value value) { Send(connection, Kind::Reply, request.id, std::move(value)); };
+  const Value& args = request.args;
+  Tree& tree = loop.GetTree();
+  switch (request.op) {
+    case Op::Get:
+      CheckRead(connection.caller, Draft(tree, kMaxLeavesPerRead), request.query.path);
+      return reply(tree.Read(request.query, kMaxLeavesPerRead));
+    case Op::Listen: return loop.GetSubscriptions().Add(connection, request.id, request.query);
+    case Op::Unlisten: return loop.GetSubscriptions().Remove(connection, request.id);
+    case Op::Config: return reply(tree.Read(Path(kRemoteConfigNode), kMaxLeavesPerRead));
+    case Op::Region: return reply(LookUpRegion(args["zone"].AsString(), args["locale"].AsString()).ToJson());
+    case Op::File: return reply(ReadContent(options.contentDir, args["name"].AsString(), args["offset"].AsInt()));
+    case Op::SetTime:
+      if (!options.testClock) throw Error(ErrorCode::PermissionDenied, "This server's clock cannot be set");
+      return reply(now);
+    default: return reply(now);
+  }
+}
+
+Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& request) {
+  if (request.args["version"].AsInt() != kProtocolVersion) {
+    throw Error(ErrorCode::Protocol, "The server speaks another version of the protocol; update the game");
+  }
+  const std::string writer = request.args["writer"].AsString();
+  if (!IsValidKey(writer)) throw Error(ErrorCode::Protocol, "The hello names no writer");
+
+  Job job;
+  if (const Value& token = request.args["token"]; !token.IsNull()) {
+    job.change = [=, this] { return ToValue(accounts.ResumeOrCreate(token.AsString())); };
+  }
+  job.answer = [=, this, id = request.id, now = Now()](const Result<Value>& account) {
+    if (!connection->writer.empty()) return loop.GetOutbox().Close(*connection);
+    if (!account.Ok()) return Send(*connection, Kind::Reply, id, account);
+    const std::string& uid = account.Get()["uid"].AsString();
+    connection->writer = writer;
+    connection->caller = {uid, options.everyoneIsDeveloper || accounts.IsDeveloper(uid)};
+    Send(*connection, Kind::Reply, id, Value::Of({{"time", now}, {"account", account.Get()}}));
+  };
+  return job;
+}
+
+Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) {
+  Validate(request.changes);
+  const int64_t id = request.id;
+  return {
+      .change = [=, this, request = std::move(request), now = Now()] { return ApplyOnce(*connection, request, now); },
+      .answer = [=, this](const Result<Value>& time) { Send(*connection, Kind::Ack, id, time); }};
+}
+
+Value Requests::ApplyOnce(const Connection& connection, const Request& request, int64_t now) {
+  if (connection.caller.uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
+  Ledger ledger(loop.GetStore(), connection.caller.uid, connection.writer);
+  if (ledger.WasApplied(request.id)) return now;
+  if (ledger.HasSeen(request.id)) throw Error(ErrorCode::PermissionDenied, "The server refused this change");
+
+  const int64_t oldestUnanswered = request.args["oldest"].AsInt();
+  try {
+    Draft draft(loop.GetTree(), kMaxLeavesPerRead, request.changes, now);
+    CheckWrite(connection.caller, draft);
+    loop.Apply(draft);
+  } catch (const StoreError&) {
+    throw;
+  } catch (const Error&) {
+    ledger.Record(request.id, false, oldestUnanswered);
+    throw;
+  }
+  ledger.Record(request.id, true, oldestUnanswered);
+  return now;
+}
+
+Requests::Job Requests::WithPassword(const ConnectionPtr& connection, const Request& request) {
+  const Credential credential = CredentialFrom(request.args["credential"]);
+  return Reading(connection, request.id, Kind::Reply, [=, this] {
+    if (connection->isCheckingPassword || passwordChecks.Size() >= kMaxWaitingPasswordChecks) {
+      throw Error(ErrorCode::Busy, "The server is busy; try again in a moment");
+    }
+    const auto identity = accounts.Find(credential);
+    connection->isCheckingPassword = true;
+    passwordChecks.Push([=, this] { CheckPasswordAndContinue(connection, request, identity); });
+  });
+}
+
+// On the password thread.
+void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const Request& request,
+                                        const std::optional<Accounts::Identity>& identity) {
+  const Credential credential = CredentialFrom(request.args["credential"]);
+  Result<std::string> hash;
+  try {
+    hash = CheckPassword(credential, identity);
+  } catch (const Error& refusal) {
+    hash = refusal;
+  }
+  Job job = Changing(connection, request.id, [=, this] {
+    if (request.op == Op::Link) return ToValue(accounts.Link(connection->caller.uid, credential, hash.Get()));
+    return ToValue(accounts.SignIn(request.args["token"].AsString(), credential, hash.Get()));
+  });
+  job.done = [connection](const Result<Value>&) { connection->isCheckingPassword = false; };
+  loop.Post(std::move(job));
+}
+
+Requests::Job Requests::Changing(const ConnectionPtr& connection, int64_t id, std::function<Value()> change) {
+  return {.change = std::move(change),
+          .answer = [=, this](const Result<Value>& outcome) { Send(*connection, Kind::Reply, id, outcome); }};
+}
+
+Requests::Job Requests::Reading(const ConnectionPtr& connection, int64_t id, Kind kind, std::function<void()> read) {
+  return {.answer = [=, this, read = std::move(read)](const Result<Value>&) {
+    try {
+      if (!connection->isClosed) read();
+    } catch (const Error& error) {
+      Send(*connection, kind, id, error);
+    }
+  }};
+}
+
+Requests::Job Requests::Ending(const ConnectionPtr& connection, const Error& error) {
+  return {.answer = [=, this](const Result<Value>&) {
+    Send(*connection, Kind::Reply, 0, error);
+    loop.GetOutbox().Close(*connection);
+  }};
+}
+
+void Requests::Send(Connection& connection, Kind kind, int64_t id, const Result<Value>& outcome) {
+  Answer answer{.kind = kind, .id = id};
+  if (outcome.Ok()) {
+    answer.value = outcome.Get();
+  } else if (outcome.Failure().Code() == ErrorCode::Storage) {
+    // The store's own words name files and hosts, which are for the operator's log.
+    answer.error.emplace(ErrorCode::Storage, "The data could not be stored or read; the disk may be full");
+  } else {
+    answer.error = outcome.Failure();
+  }
+  loop.GetOutbox().Add(connection, answer);
+}
+
+}  // namespace zembrel::realtime

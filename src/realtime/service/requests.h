@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+#include "realtime/service/commit_loop.h"
+
+namespace zembrel::realtime {
+
+// What the service does for each request of a client.
+class Requests {
+ public:
+  using Job = CommitLoop::Job;
+  using ConnectionPtr = std::shared_ptr<Connection>;
+
+  Requests(CommitLoop& loop, ServiceOptions options);
+  ~Requests();
+
+  // From any thread. A frame that makes no sense gives a job that says so and ends the connection.
+  Job JobFor(const ConnectionPtr& connection, std::string_view frame);
+
+  int64_t Now() const;
+  void SetTime(int64_t unixMillis) { stoppedAt = unixMillis; }
+
+ private:
+  static constexpr int64_t kRunning = INT64_MIN;
+
+  Job JobFor(const ConnectionPtr& connection, Request request);
+  Job Hello(const ConnectionPtr& connection, const Request& request);
+  Job Write(const ConnectionPtr& connection, Request request);
+  Value ApplyOnce(const Connection& connection, const Request& request, int64_t now);
+  Job WithPassword(const ConnectionPtr& connection, const Request& request);
+  void CheckPasswordAndContinue(const ConnectionPtr& connection, const Request& request,
+                                const std::optional<Accounts::Identity>& identity);
+  void Look(Connection& connection, const Request& request, int64_t now);
+
+  // A job that makes a change and replies with its outcome.
+  Job Changing(const ConnectionPtr& connection, int64_t id, std::function<Value()> change);
+  // A job that only reads; a refusal is sent as an answer of the given kind.
+  Job Reading(const ConnectionPtr& connection, int64_t id, Answer::Kind kind, std::function<void()> read);
+  Job Ending(const ConnectionPtr& connection, const Error& error);
+  void Send(Connection& connection, Answer::Kind kind, int64_t id, const Result<Value>& outcome);
+
+  CommitLoop& loop;
+  const ServiceOptions options;
+  Accounts accounts;
+  std::atomic<int64_t> stoppedAt = kRunning;
+  WorkQueue<std::function<void()>> passwordChecks;
+  std::thread passwordThread;
+};
+
+}  // namespace zembrel::realtime

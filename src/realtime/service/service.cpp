@@ -1,0 +1,126 @@
+#include "realtime/service/service.h"
+
+#include <sodium.h>
+
+#include <future>
+#include <unordered_map>
+
+#include "realtime/service/demo.h"
+#include "realtime/service/requests.h"
+#include "realtime/service/seeds.h"
+
+namespace zembrel::realtime {
+namespace {
+
+std::unique_ptr<Store> OpenAndSeed(const std::string& address) {
+  auto store = OpenStore(address);
+  Transaction transaction(*store, Store::Access::Write);
+  Tree tree(*store, BoardIndexes());
+  tree.UpdateIndexes(kBoardIndexesVersion);
+  Draft(tree, SIZE_MAX, MakeChanges(Path(), MissingSeeds(tree))).Store();
+  transaction.Commit();
+  return store;
+}
+
+}  // namespace
+
+class Service::Worker {
+ public:
+  using Job = CommitLoop::Job;
+
+  explicit Worker(const ServiceOptions& options)
+      : loop(OpenAndSeed(options.store), options.sharedStore), requests(loop, options) {}
+  // The last jobs still use `requests`.
+  ~Worker() { loop.Stop(); }
+
+  Value RunAndWait(Job job) {
+    const auto outcome = std::make_shared<std::promise<Result<Value>>>();
+    job.done = [outcome](const Result<Value>& result) { outcome->set_value(result); };
+    auto future = outcome->get_future();
+    loop.Post(std::move(job));
+    return future.get().Get();
+  }
+
+  // Stores the changes that `make` returns, with the operator's rights.
+  void Commit(const std::function<Changes()>& make) {
+    RunAndWait({.change = [&, now = requests.Now()] {
+      Draft draft(loop.GetTree(), SIZE_MAX, make(), now);
+      loop.Apply(draft);
+      return Value();
+    }});
+  }
+
+  CommitLoop loop;
+  Requests requests;
+  std::mutex mutex;
+  std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections;
+  ConnectionId lastId = 0;
+};
+
+Service::Service(ServiceOptions options) {
+  if (sodium_init() < 0) throw Error(ErrorCode::Storage, "The system gives no secure random numbers");
+  worker = std::make_unique<Worker>(options);
+}
+
+Service::~Service() = default;
+
+Service::ConnectionId Service::Connect(std::shared_ptr<Peer> peer) {
+  const auto connection = std::make_shared<Connection>();
+  connection->peer = std::move(peer);
+  worker->loop.Track(connection);
+  const std::lock_guard lock(worker->mutex);
+  worker->connections[++worker->lastId] = connection;
+  return worker->lastId;
+}
+
+void Service::Receive(ConnectionId id, std::string frame, std::function<void()> handled) {
+  std::unique_lock lock(worker->mutex);
+  const auto found = worker->connections.find(id);
+  if (found == worker->connections.end()) return;
+  const auto connection = found->second;
+  lock.unlock();
+
+  Worker::Job job = worker->requests.JobFor(connection, frame);
+  if (handled) job.done = [handled = std::move(handled)](const Result<Value>&) { handled(); };
+  worker->loop.Post(std::move(job));
+}
+
+void Service::Disconnect(ConnectionId id) {
+  const std::lock_guard lock(worker->mutex);
+  auto entry = worker->connections.extract(id);
+  if (entry.empty()) return;
+  worker->loop.Post({.answer = [&loop = worker->loop, connection = std::move(entry.mapped())](const Result<Value>&) {
+    loop.GetOutbox().Close(*connection);
+  }});
+}
+
+void Service::SetTime(int64_t unixMillis) { worker->requests.SetTime(unixMillis); }
+
+Value Service::Get(const Query& query) {
+  Value value;
+  worker->RunAndWait({.answer = [&](const Result<Value>&) { value = worker->loop.GetTree().Read(query); }});
+  return value;
+}
+
+void Service::Set(std::string_view path, Value value) {
+  worker->Commit([&] { return MakeChange(Path(path), value); });
+}
+
+void Service::Commit(const Update& update) {
+  worker->Commit([&] { return MakeChanges(Path(), update); });
+}
+
+void Service::SeedDemo() {
+  worker->Commit([this, now = worker->requests.Now()] {
+    return MakeChanges(Path(), MissingDemoData(worker->loop.GetTree(), now));
+  });
+}
+
+void Service::SetDeveloper(const std::string& uid, bool granted) {
+  worker->RunAndWait({.change = [&] {
+    Accounts(worker->loop.GetStore()).SetDeveloper(uid, granted);
+    return Value();
+  }});
+}
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,137 @@
+#include "realtime/service/subscriptions.h"
+
+namespace zembrel::realtime {
+namespace {
+
+constexpr size_t kMaxListenersPerConnection = 2000;
+
+}  // namespace
+
+void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) {
+  Remove(connection, id);
+  CheckRead(connection.caller, Draft(tree, kMaxLeavesPerRead), query.path);
+  auto& own = byConnection[&connection];
+  if (own.size() >= kMaxListenersPerConnection) throw Error(ErrorCode::Busy, "Too many listeners on one connection");
+
+  const auto [entry, isNew] = topics[query.path].try_emplace(query.Id(), Topic{.query = query});
+  Topic& topic = entry->second;
+  topic.subscribers.emplace(&connection, id);
+  own[id] = &topic;
+  try {
+    if (isNew && !query.IsWhole()) ReadWindow(topic);
+    Value first = query.IsWhole() ? tree.Read(query.path, kMaxLeavesPerRead) : topic.rows;
+    outbox.Add(connection, {.kind = Answer::Kind::Patch, .id = id, .changes = {{Path(), std::move(first)}}});
+  } catch (const Error&) {
+    Remove(connection, id);
+    throw;
+  }
+}
+
+void Subscriptions::Remove(Connection& connection, int64_t id) {
+  const auto own = byConnection.find(&connection);
+  if (own == byConnection.end()) return;
+  const auto entry = own->second.extract(id);
+  if (entry.empty()) return;
+  Topic& topic = *entry.mapped();
+  topic.subscribers.erase({&connection, id});
+  if (!topic.subscribers.empty()) return;
+  const auto atPath = topics.find(topic.query.path);
+  atPath->second.erase(topic.query.Id());
+  if (atPath->second.empty()) topics.erase(atPath);
+}
+
+void Subscriptions::RemoveAll(Connection& connection) {
+  const auto& own = byConnection[&connection];
+  while (!own.empty()) Remove(connection, own.begin()->first);
+  byConnection.erase(&connection);
+}
+
+void Subscriptions::Publish(const Changes& changes) {
+  std::vector<Topic*> touched;
+  for (const Change& change : changes) {
+    const auto touchAll = [&](auto& atPath) {
+      for (auto& [id, topic] : atPath->second) Touch(topic, change, touched);
+    };
+    for (size_t depth = 0; depth < change.path.Size(); ++depth) {
+      if (auto above = topics.find(change.path.Head(depth)); above != topics.end()) touchAll(above);
+    }
+    for (auto below = topics.lower_bound(change.path); below != topics.end() && change.path.Contains(below->first);
+         ++below) {
+      touchAll(below);
+    }
+  }
+
+  const Draft now(tree, kMaxLeavesPerRead);
+  std::vector<Subscriber> ended;
+  for (Topic* topic : touched) Deliver(*topic, now, ended);
+  for (const auto& [connection, id] : ended) Remove(*connection, id);
+}
+
+// Most scores are far below a board's window, and must not cost a query.
+bool Subscriptions::MayMoveWindow(const Topic& topic, const Change& change) {
+  const Query& query = topic.query;
+  const size_t rowDepth = query.path.Size() + 1;
+  if (!topic.threshold || change.path.Size() < rowDepth) return true;
+  const std::string& key = change.path[rowDepth - 1];
+  if (!topic.rows[key].IsNull()) return true;
+  Value row;
+  row.Set(change.path.Tail(rowDepth), change.value);
+  return !query.Before({key, row}, *topic.threshold);
+}
+
+void Subscriptions::Touch(Topic& topic, const Change& change, std::vector<Topic*>& touched) {
+  const Path& path = topic.query.path;
+  if (!topic.query.IsWhole()) {
+    if (topic.isTouched || !MayMoveWindow(topic, change)) return;
+  } else if (path.Contains(change.path)) {
+    topic.patch.push_back({change.path.Tail(path.Size()), change.value});
+  } else {
+    topic.patch = {{Path(), change.value.At(path.Tail(change.path.Size()))}};
+  }
+  if (!std::exchange(topic.isTouched, true)) touched.push_back(&topic);
+}
+
+void Subscriptions::ReadWindow(Topic& topic) {
+  const Query& query = topic.query;
+  const Value old = std::exchange(topic.rows, tree.Read(query, kMaxLeavesPerRead));
+  const auto rows = query.Rows(topic.rows);
+  const bool isFull = !rows.empty() && query.limitFromEnd && rows.size() == query.limit;
+  const bool isRanked = isFull && CompareRanks(rows.front().second[query.orderBy], nullptr) > 0;
+  topic.threshold = isRanked ? std::optional(rows.front()) : std::nullopt;
+  if (!topic.isTouched) return;
+
+  for (const auto& [key, row] : rows) {
+    if (old[key] != row) topic.patch.push_back({Path(key), row});
+  }
+  for (const auto& [key, row] : old.Children()) {
+    if (topic.rows[key].IsNull()) topic.patch.push_back({Path(key), nullptr});
+  }
+}
+
+void Subscriptions::Deliver(Topic& topic, const Draft& now, std::vector<Subscriber>& ended) {
+  Answer patch{.kind = Answer::Kind::Patch};
+  try {
+    if (!topic.query.IsWhole()) ReadWindow(topic);
+  } catch (const StoreError&) {
+    throw;
+  } catch (const Error& tooLarge) {
+    patch.error = tooLarge;
+  }
+  topic.isTouched = false;
+  patch.changes = std::exchange(topic.patch, {});
+  if (patch.changes.empty() && !patch.error) return;
+
+  for (const auto& [connection, id] : topic.subscribers) {
+    patch.id = id;
+    if (!patch.error && MayRead(connection->caller, now, topic.query.path)) {
+      outbox.Add(*connection, patch);
+      continue;
+    }
+    const Error error =
+        patch.error.value_or(Error(ErrorCode::PermissionDenied, "Permission denied: no longer readable"));
+    outbox.Add(*connection, {.kind = Answer::Kind::Patch, .id = id, .error = error});
+    ended.emplace_back(connection, id);
+  }
+}
+
+}  // namespace zembrel::realtime

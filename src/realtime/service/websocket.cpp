@@ -1,0 +1,371 @@
+// The only file that includes Asio and Beast, which are slow to compile.
+#include "realtime/service/websocket.h"
+
+#include <fmt/format.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <list>
+#include <thread>
+#include <unordered_set>
+
+#include "realtime/model/protocol.h"
+
+namespace zembrel::realtime {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace ssl = asio::ssl;
+using Tcp = asio::ip::tcp;
+using Failure = boost::system::error_code;
+using namespace std::chrono_literals;
+
+struct Limits {
+  std::chrono::seconds handshake;
+  // A ping goes out after half of this.
+  std::chrono::seconds silence;
+  size_t frameBytes;
+  // A peer that lets more than this pile up has stopped reading.
+  size_t backlogBytes;
+  // Reading pauses while so many frames wait for the service.
+  size_t unhandledFrames;
+};
+constexpr Limits kServerLimits{10s, 60s, kMaxRequestBytes, 4 << 20, 32};
+constexpr Limits kClientLimits{4s, 20s, 64 << 20, SIZE_MAX, SIZE_MAX};
+constexpr size_t kKeptBufferBytes = 4096;
+
+// One connection. Only the hub's thread touches it.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  using Registry = std::unordered_set<std::shared_ptr<Session>>;
+
+  Session(asio::io_context& io, Registry& registry, const Limits& limits)
+      : limits(limits), registry(registry), deadline(io), resolver(io) {}
+  virtual ~Session() = default;
+
+  void Accept(WebSockets::Events handlers) {
+    Begin(std::move(handlers));
+    Handshake(nullptr);
+  }
+
+  void Dial(const ServerUrl& url, WebSockets::Events handlers) {
+    Begin(std::move(handlers));
+    resolver.async_resolve(url.host, url.port, [this, url, self = shared_from_this()](Failure failure, auto endpoints) {
+      if (Failed(failure)) return;
+      asio::async_connect(Socket(), endpoints, [this, url, self](Failure failure, const Tcp::endpoint&) {
+        if (!Failed(failure)) Handshake(&url);
+      });
+    });
+  }
+
+  void Send(std::string frame) {
+    if (isEnded || isClosing) return;
+    if (backlogBytes > limits.backlogBytes) return End("The peer has stopped reading");
+    backlogBytes += frame.size();
+    backlog.push_back(std::move(frame));
+    if (isOpen && backlog.size() == 1) WriteNext();
+  }
+
+  void Close() {
+    if (!isOpen) return End("Closed");
+    if (isEnded || std::exchange(isClosing, true)) return;
+    ArmDeadline();
+    if (backlog.empty()) WriteNext();
+  }
+
+  void FrameHandled() {
+    if (unhandledFrames-- == limits.unhandledFrames && !isEnded) ReadNext();
+  }
+
+  void End(const std::string& reason) {
+    if (std::exchange(isEnded, true)) return;
+    const auto self = shared_from_this();
+    Failure ignored;
+    Socket().close(ignored);
+    deadline.cancel();
+    resolver.cancel();
+    registry.erase(self);
+    if (const auto closed = std::exchange(events, {}).closed) closed(reason);
+  }
+
+ protected:
+  using Step = std::function<void(Failure)>;
+
+  virtual Tcp::socket& Socket() = 0;
+  // As a client if there is a `url`.
+  virtual void StartHandshake(const ServerUrl* url, Step done) = 0;
+  virtual void StartRead(beast::flat_buffer& buffer, Step done) = 0;
+  virtual void StartWrite(const std::string& frame, Step done) = 0;
+  virtual void StartClose(Step done) = 0;
+
+  const Limits limits;
+
+ private:
+  void Begin(WebSockets::Events handlers) {
+    events = std::move(handlers);
+    registry.insert(shared_from_this());
+    ArmDeadline();
+  }
+
+  void ArmDeadline() {
+    deadline.expires_after(limits.handshake);
+    deadline.async_wait([self = shared_from_this()](Failure cancelled) {
+      if (!cancelled) self->End("The connection timed out");
+    });
+  }
+
+  bool Failed(Failure failure) {
+    if (failure) End(failure.message());
+    return isEnded;
+  }
+
+  Step Then(void (Session::*next)()) {
+    return [self = shared_from_this(), next](Failure failure) {
+      if (!self->Failed(failure)) (*self.*next)();
+    };
+  }
+
+  void Handshake(const ServerUrl* url) {
+    Failure ignored;
+    Socket().set_option(Tcp::no_delay(true), ignored);
+    StartHandshake(url, Then(&Session::OnOpen));
+  }
+
+  void OnOpen() {
+    isOpen = true;
+    deadline.cancel();
+    ReadNext();
+    WriteNext();
+  }
+
+  void ReadNext() { StartRead(incoming, Then(&Session::OnRead)); }
+
+  void OnRead() {
+    std::string frame = beast::buffers_to_string(incoming.data());
+    incoming.clear();
+    if (incoming.capacity() > kKeptBufferBytes) incoming.shrink_to_fit();
+    if (++unhandledFrames < limits.unhandledFrames) ReadNext();
+    if (!isClosing) events.frame(std::move(frame));
+  }
+
+  void WriteNext() {
+    if (!backlog.empty()) {
+      StartWrite(backlog.front(), Then(&Session::OnWritten));
+    } else if (isClosing) {
+      StartClose([self = shared_from_this()](Failure) { self->End("Closed"); });
+    }
+  }
+
+  void OnWritten() {
+    backlogBytes -= backlog.front().size();
+    backlog.pop_front();
+    WriteNext();
+  }
+
+  Registry& registry;
+  WebSockets::Events events;
+  asio::steady_timer deadline;
+  Tcp::resolver resolver;
+  beast::flat_buffer incoming;
+  std::list<std::string> backlog;
+  size_t backlogBytes = 0;
+  size_t unhandledFrames = 0;
+  bool isOpen = false;
+  bool isClosing = false;
+  bool isEnded = false;
+};
+
+template <class Transport>
+class StreamSession final : public Session {
+ public:
+  template <class... Arguments>
+  StreamSession(asio::io_context& io, Registry& registry, const Limits& limits, Arguments&&... arguments)
+      : Session(io, registry, limits), stream(std::forward<Arguments>(arguments)...) {
+    stream.set_option(beast::websocket::stream_base::timeout{limits.handshake, limits.silence, true});
+    stream.read_message_max(limits.frameBytes);
+    stream.auto_fragment(false);
+  }
+
+ private:
+  Tcp::socket& Socket() override { return beast::get_lowest_layer(stream); }
+
+  void StartHandshake(const ServerUrl* url, Step done) override {
+    auto upgrade = [this, url = url ? std::optional(*url) : std::nullopt, done](Failure failure) {
+      if (failure) return done(failure);
+      if (!url) return stream.async_accept(done);
+      const bool isIpv6 = url->host.find(':') != std::string::npos;
+      stream.async_handshake((isIpv6 ? "[" + url->host + "]" : url->host) + ":" + url->port, url->target, done);
+    };
+    if constexpr (std::is_same_v<Transport, Tcp::socket>) {
+      upgrade({});
+    } else {
+      Transport& tls = stream.next_layer();
+      if (url) {
+        SSL_set_tlsext_host_name(tls.native_handle(), url->host.c_str());
+        tls.set_verify_mode(ssl::verify_peer);
+        tls.set_verify_callback(ssl::host_name_verification(url->host));
+      }
+      tls.async_handshake(url ? ssl::stream_base::client : ssl::stream_base::server, Step(upgrade));
+    }
+  }
+
+  static auto WithoutSize(Step done) {
+    return [done = std::move(done)](Failure failure, size_t) { done(failure); };
+  }
+
+  void StartRead(beast::flat_buffer& buffer, Step done) override {
+    stream.async_read(buffer, WithoutSize(std::move(done)));
+  }
+  void StartWrite(const std::string& frame, Step done) override {
+    stream.async_write(asio::buffer(frame), WithoutSize(std::move(done)));
+  }
+  void StartClose(Step done) override { stream.async_close(beast::websocket::close_code::normal, std::move(done)); }
+
+  beast::websocket::stream<Transport, false> stream;
+};
+
+// The way to a session from other threads. It may outlive the session and the hub.
+class Handle final : public Peer {
+ public:
+  Handle(std::shared_ptr<asio::io_context> io, std::weak_ptr<Session> session)
+      : io(std::move(io)), session(std::move(session)) {}
+
+  void Send(std::string frame) override {
+    Post([frame = std::move(frame)](Session& target) mutable { target.Send(std::move(frame)); });
+  }
+  void Close() override { Post(&Session::Close); }
+  void FrameHandled() { Post(&Session::FrameHandled); }
+
+ private:
+  void Post(std::function<void(Session&)> action) {
+    asio::post(*io, [session = session, action = std::move(action)] {
+      if (const auto target = session.lock()) action(*target);
+    });
+  }
+
+  std::shared_ptr<asio::io_context> io;
+  std::weak_ptr<Session> session;
+};
+
+ssl::context NewTlsContext(ssl::context::method method) {
+  ssl::context context(method);
+  SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
+  return context;
+}
+
+}  // namespace
+
+class WebSockets::Hub {
+ public:
+  Hub() : thread([this] { io->run(); }) {}
+
+  ~Hub() {
+    asio::post(*io, [this] {
+      for (const auto& gate : gates) gate->acceptor.close();
+      while (!sessions.empty()) (*sessions.begin())->End("Shutting down");
+      io->stop();
+    });
+    thread.join();
+  }
+
+  std::shared_ptr<Peer> Dial(const ServerUrl& url, const std::filesystem::path& trusted, Events events) {
+    std::optional<ssl::context> tls;
+    if (url.secure) {
+      // Certificates that cannot be loaded vouch for nobody, and the handshake says so.
+      Failure ignored;
+      tls = NewTlsContext(ssl::context::tls_client);
+      if (trusted.empty()) tls->set_default_verify_paths(ignored);
+      if (!trusted.empty()) tls->load_verify_file(trusted.string(), ignored);
+    }
+    const auto session = NewSession(Tcp::socket(*io), tls, kClientLimits);
+    asio::post(*io, [session, url, events = std::move(events)]() mutable { session->Dial(url, std::move(events)); });
+    return std::make_shared<Handle>(io, session);
+  }
+
+  uint16_t Serve(Service& service, const ListenOptions& options) {
+    const Tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
+    auto gate = std::make_shared<Gate>(Gate{service, Tcp::acceptor(*io, endpoint), asio::steady_timer(*io)});
+    if (!options.certificateChain.empty()) {
+      gate->tls = NewTlsContext(ssl::context::tls_server);
+      gate->tls->use_certificate_chain_file(options.certificateChain.string());
+      gate->tls->use_private_key_file(options.privateKey.string(), ssl::context::pem);
+    }
+    const uint16_t port = gate->acceptor.local_endpoint().port();
+    asio::post(*io, [this, gate] { AcceptNext(*gates.emplace_back(gate)); });
+    return port;
+  }
+
+ private:
+  struct Gate {
+    Service& service;
+    Tcp::acceptor acceptor;
+    asio::steady_timer pause;
+    std::optional<ssl::context> tls;
+  };
+
+  std::shared_ptr<Session> NewSession(Tcp::socket socket, std::optional<ssl::context>& tls, const Limits& limits) {
+    if (!tls) return std::make_shared<StreamSession<Tcp::socket>>(*io, sessions, limits, std::move(socket));
+    return std::make_shared<StreamSession<beast::ssl_stream<Tcp::socket>>>(*io, sessions, limits, std::move(socket),
+                                                                           *tls);
+  }
+
+  void AcceptNext(Gate& gate) {
+    gate.acceptor.async_accept([this, &gate](Failure failure, Tcp::socket socket) {
+      if (!failure) {
+        Admit(gate, std::move(socket));
+        return AcceptNext(gate);
+      }
+      // Most likely out of file descriptors; asking again at once would spin.
+      gate.pause.expires_after(100ms);
+      gate.pause.async_wait([this, &gate](Failure) { AcceptNext(gate); });
+    });
+  }
+
+  void Admit(Gate& gate, Tcp::socket socket) {
+    const auto session = NewSession(std::move(socket), gate.tls, kServerLimits);
+    const auto handle = std::make_shared<Handle>(io, session);
+    Service& service = gate.service;
+    const Service::ConnectionId id = service.Connect(handle);
+    session->Accept({
+        .frame =
+            [&service, id, handle](std::string frame) {
+              service.Receive(id, std::move(frame), [handle] { handle->FrameHandled(); });
+            },
+        .closed = [&service, id](const std::string&) { service.Disconnect(id); },
+    });
+  }
+
+  std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
+  asio::executor_work_guard<asio::io_context::executor_type> keepRunning{io->get_executor()};
+  Session::Registry sessions;
+  std::vector<std::shared_ptr<Gate>> gates;
+  std::thread thread;
+};
+
+WebSockets::WebSockets() : hub(std::make_unique<Hub>()) {}
+
+WebSockets::~WebSockets() = default;
+
+std::shared_ptr<Peer> WebSockets::Dial(const ServerUrl& url, const std::filesystem::path& trusted, Events events) {
+  return hub->Dial(url, trusted, std::move(events));
+}
+
+uint16_t WebSockets::Serve(Service& service, const ListenOptions& options) {
+  try {
+    return hub->Serve(service, options);
+  } catch (const boost::system::system_error& error) {
+    const std::string what = error.what();
+    throw Error(ErrorCode::InvalidArgument, fmt::format("Cannot listen on {}:{}: {}", options.address, options.port,
+                                                        what.substr(0, what.find(" ["))));
+  }
+}
+
+}  // namespace zembrel::realtime

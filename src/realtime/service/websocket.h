@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "realtime/service/service.h"
+
+namespace zembrel::realtime {
+
+// ws://host[:port][/path] or wss://...
+struct ServerUrl {
+  // Throws Error(InvalidArgument).
+  static ServerUrl Parse(const std::string& text);
+
+  bool secure = false;
+  std::string host;
+  std::string port;
+  std::string target;
+};
+
+struct ListenOptions {
+  std::string address = "127.0.0.1";
+  // 0 picks a free one.
+  uint16_t port = 0;
+  // PEM files. With them the server speaks only wss.
+  std::filesystem::path certificateChain;
+  std::filesystem::path privateKey;
+};
+
+// WebSocket connections, in and out, served by one thread. Destroying it closes them all.
+class WebSockets {
+ public:
+  // Called on that thread. `closed` comes exactly once, and last.
+  struct Events {
+    std::function<void(std::string frame)> frame;
+    std::function<void(const std::string& reason)> closed;
+  };
+
+  WebSockets();
+  ~WebSockets();
+
+  // Frames may be sent at once; they wait for the handshake. For wss the server's certificate must name the host, and
+  // be vouched for by `trusted`, or by the system if that is empty.
+  std::shared_ptr<Peer> Dial(const ServerUrl& url, const std::filesystem::path& trusted, Events events);
+
+  // Passes incoming connections to the service, which must outlive this. Returns the port. Throws Error.
+  uint16_t Serve(Service& service, const ListenOptions& options);
+
+ private:
+  class Hub;
+  std::unique_ptr<Hub> hub;
+};
+
+}  // namespace zembrel::realtime

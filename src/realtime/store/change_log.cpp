@@ -1,0 +1,43 @@
+#include "realtime/store/change_log.h"
+
+#include <fmt/format.h>
+
+namespace zembrel::realtime {
+namespace {
+
+constexpr int64_t kKeptCommits = 4096;
+constexpr std::string_view kFirstKey = "c";
+constexpr std::string_view kEndKey = "d";
+
+std::string KeyOf(int64_t number) { return fmt::format("{}{:018}", kFirstKey, number); }
+
+int64_t NumberOf(const Store::Row& row) { return std::stoll(row.key.substr(kFirstKey.size())); }
+
+}  // namespace
+
+int64_t ChangeLog::Latest() const {
+  const auto last = store.Scan(kFirstKey, kEndKey, 1, Store::Direction::Descending);
+  return last.empty() ? 0 : NumberOf(last.front());
+}
+
+int64_t ChangeLog::Append(const Changes& changes) {
+  const int64_t number = Latest() + 1;
+  store.Put(KeyOf(number), ToValue(changes).ToJson());
+  if (number > kKeptCommits) store.Erase(KeyOf(number - kKeptCommits));
+  return number;
+}
+
+std::optional<Changes> ChangeLog::ReadAfter(int64_t& position) const {
+  const auto rows = store.Scan(KeyOf(position + 1), kEndKey, SIZE_MAX, Store::Direction::Ascending);
+  if (rows.empty()) return Changes();
+  const bool complete = NumberOf(rows.front()) == position + 1;
+  position = NumberOf(rows.back());
+  if (!complete) return std::nullopt;
+  Changes changes;
+  for (const Store::Row& row : rows) {
+    for (Change& change : ChangesFrom(Value::FromJson(row.value))) changes.push_back(std::move(change));
+  }
+  return changes;
+}
+
+}  // namespace zembrel::realtime

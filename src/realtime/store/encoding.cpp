@@ -1,0 +1,94 @@
+#include "realtime/store/encoding.h"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <charconv>
+
+#include "realtime/model/query.h"
+#include "realtime/store/store.h"
+
+namespace zembrel::realtime {
+namespace {
+
+// Both sort before every byte that a key may hold.
+constexpr char kKeyEnd = '\x01';
+constexpr char kIndexMark = '\x02';
+
+void AppendBigEndian(std::string& out, uint64_t number, int bytes) {
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>(number >> shift);
+}
+
+// The nearest double, then what an integer beyond 2^53 differs from it by.
+void AppendNumber(std::string& out, const Value& number) {
+  constexpr uint64_t kSignBit = uint64_t{1} << 63;
+  constexpr int kNoDifference = 0x8000;
+  const double nearest = number.AsDouble() == 0 ? 0.0 : number.AsDouble();
+  const auto bits = std::bit_cast<uint64_t>(nearest);
+  AppendBigEndian(out, bits & kSignBit ? ~bits : bits | kSignBit, 8);
+  const long double difference = number.IsInt() ? static_cast<long double>(number.AsInt()) - nearest : 0;
+  AppendBigEndian(out, static_cast<uint64_t>(kNoDifference + static_cast<int>(difference)), 2);
+}
+
+template <class Number>
+Value ParseNumber(std::string_view text) {
+  Number number{};
+  if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc()) {
+    throw StoreError("The store holds a damaged number", true);
+  }
+  return number;
+}
+
+}  // namespace
+
+void AppendKey(std::string& out, std::string_view key) {
+  if (IsIndexKey(key)) out.append({kIndexMark, static_cast<char>('a' + key.size())});
+  out += key;
+  out += kKeyEnd;
+}
+
+void AppendPath(std::string& out, const Path& path) {
+  for (const std::string& key : path) AppendKey(out, key);
+}
+
+std::string_view TakeKey(std::string_view& encoded) {
+  const size_t start = encoded.front() == kIndexMark ? 2 : 0;
+  const size_t end = encoded.find(kKeyEnd, start);
+  if (end == std::string_view::npos) throw StoreError("The store holds a damaged path", true);
+  const std::string_view key = encoded.substr(start, end - start);
+  encoded.remove_prefix(end + 1);
+  return key;
+}
+
+void AppendRank(std::string& out, const Value& scalar) {
+  if (scalar.IsBool()) {
+    out += scalar.AsBool() ? 'B' : 'A';
+  } else if (scalar.IsNumber()) {
+    out += 'C';
+    AppendNumber(out, scalar);
+  } else {
+    out += 'D';
+    for (const char byte : std::string_view(scalar.AsString()).substr(0, kRankedTextBytes)) {
+      out += byte;
+      if (byte == '\0') out += '\x01';
+    }
+    out.append(2, '\0');
+  }
+}
+
+std::string EncodeScalar(const Value& scalar) {
+  if (scalar.IsString()) return 's' + scalar.AsString();
+  if (scalar.IsInt()) return fmt::format("i{}", scalar.AsInt());
+  if (scalar.IsDouble()) return fmt::format("d{}", scalar.AsDouble());
+  return scalar.AsBool() ? "t" : "f";
+}
+
+Value DecodeScalar(std::string_view bytes) {
+  if (bytes.starts_with('s')) return bytes.substr(1);
+  if (bytes.starts_with('i')) return ParseNumber<int64_t>(bytes.substr(1));
+  if (bytes.starts_with('d')) return ParseNumber<double>(bytes.substr(1));
+  if (bytes == "t" || bytes == "f") return bytes == "t";
+  throw StoreError("The store holds a damaged value", true);
+}
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "realtime/model/error.h"
+
+namespace zembrel::realtime {
+
+// A failure of the disk or of the database server. The transaction that met it is lost.
+class StoreError : public Error {
+ public:
+  explicit StoreError(const std::string& message, bool damaged = false)
+      : Error(ErrorCode::Storage, message), damaged(damaged) {}
+  bool IsDamaged() const { return damaged; }
+
+ private:
+  bool damaged;
+};
+
+// Rows of bytes in the order of their keys, with transactions. The tree, its indexes, the accounts and the change log
+// are all built on this, each under its own first byte, so they behave the same on every database.
+// For one thread at a time, and only inside a Transaction. Everything throws StoreError.
+class Store {
+ public:
+  enum class Access {
+    // Sees one unchanging state.
+    Read,
+    // Waits for every other writer, in whatever process.
+    Write,
+  };
+  enum class Direction { Ascending, Descending };
+  struct Row {
+    std::string key;
+    std::string value;
+  };
+
+  virtual ~Store() = default;
+
+  virtual std::optional<std::string> Get(std::string_view key) = 0;
+  virtual void Put(std::string_view key, std::string_view value) = 0;
+  virtual void Erase(std::string_view key) = 0;
+  // At most `limit` rows with from <= key < to.
+  virtual std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) = 0;
+
+  // The rows whose key is `prefix` followed by text.
+  std::vector<Row> ScanPrefix(const std::string& prefix, size_t limit = SIZE_MAX) {
+    return Scan(prefix, prefix + '\xff', limit, Direction::Ascending);
+  }
+
+ private:
+  friend class Transaction;
+  virtual void Begin(Access access) = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() noexcept = 0;
+};
+
+// Rolls back unless it was committed.
+class Transaction {
+ public:
+  Transaction(Store& store, Store::Access access) : store(store) { store.Begin(access); }
+  Transaction(const Transaction&) = delete;
+  ~Transaction() {
+    if (!committed) store.Rollback();
+  }
+
+  void Commit() {
+    store.Commit();
+    committed = true;
+  }
+
+ private:
+  Store& store;
+  bool committed = false;
+};
+
+enum class Durability {
+  // A commit survives the loss of power.
+  Disk,
+  // A commit survives the death of the process, and does not wait for the disk.
+  Process,
+};
+
+// `address` is a SQLite file, ":memory:", or postgresql://...
+std::unique_ptr<Store> OpenStore(const std::string& address);
+std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durability durability);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& address);
+
+// Renames a damaged SQLite file to NAME.bad, so that a new one can take its place, and logs that.
+void SetAsideDamagedStore(const std::filesystem::path& file);
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,160 @@
+#include "realtime/store/tree.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <span>
+
+#include "realtime/store/encoding.h"
+
+namespace zembrel::realtime {
+namespace {
+
+constexpr char kLeafSpace = 'n';
+constexpr char kIndexSpace = 'i';
+constexpr std::string_view kIndexVersionKey = "mindexes";
+constexpr size_t kRowsPerPage = 10'000;
+
+std::string LeafKey(const Path& path) {
+  std::string key(1, kLeafSpace);
+  AppendPath(key, path);
+  return key;
+}
+
+std::string IndexPrefix(const Path& parent, std::string_view field) {
+  std::string key(1, kIndexSpace);
+  AppendPath(key, parent);
+  key += '\0';
+  AppendKey(key, field);
+  return key;
+}
+
+std::string IndexKey(const Path& leaf, const Value& rank) {
+  std::string key = IndexPrefix(leaf.Head(leaf.Size() - 2), leaf[leaf.Size() - 1]);
+  AppendRank(key, rank);
+  AppendKey(key, leaf[leaf.Size() - 2]);
+  return key;
+}
+
+// The node whose leaves are `rows`, all of which share their first `offset` bytes.
+Value Assemble(std::span<const Store::Row> rows, size_t offset) {
+  if (rows.empty()) return {};
+  if (rows.front().key.size() == offset) return DecodeScalar(rows.front().value);
+  Value::Map children;
+  while (!rows.empty()) {
+    std::string_view rest = std::string_view(rows.front().key).substr(offset);
+    const std::string_view key = TakeKey(rest);
+    const std::string_view prefix = std::string_view(rows.front().key).substr(0, rows.front().key.size() - rest.size());
+    const auto end = std::ranges::find_if(rows, [&](const Store::Row& row) { return !row.key.starts_with(prefix); });
+    const auto count = static_cast<size_t>(end - rows.begin());
+    children.emplace_hint(children.end(), key, Assemble(rows.first(count), prefix.size()));
+    rows = rows.subspan(count);
+  }
+  return children;
+}
+
+template <class Visit>
+void ForEachRow(Store& store, char space, Visit visit) {
+  const std::string end(1, static_cast<char>(space + 1));
+  for (std::string from(1, space);;) {
+    const auto page = store.Scan(from, end, kRowsPerPage, Store::Direction::Ascending);
+    if (page.empty()) return;
+    std::ranges::for_each(page, visit);
+    from = page.back().key + '\0';
+  }
+}
+
+Value ScalarOf(const Value& node) { return node.IsMap() ? Value() : node; }
+
+}  // namespace
+
+void Tree::UpdateIndexes(int version) {
+  if (store.Get(kIndexVersionKey) == std::to_string(version)) return;
+  ForEachRow(store, kIndexSpace, [&](const Store::Row& row) { store.Erase(row.key); });
+  ForEachRow(store, kLeafSpace, [&](const Store::Row& row) {
+    Path leaf;
+    for (std::string_view rest = std::string_view(row.key).substr(1); !rest.empty();) leaf = leaf / TakeKey(rest);
+    if (IsIndexed(leaf)) store.Put(IndexKey(leaf, DecodeScalar(row.value)), leaf[leaf.Size() - 2]);
+  });
+  store.Put(kIndexVersionKey, std::to_string(version));
+}
+
+Value Tree::Read(const Path& path, size_t maxLeaves) const {
+  const std::string prefix = LeafKey(path);
+  const auto rows = store.ScanPrefix(prefix, std::min(maxLeaves, SIZE_MAX - 1) + 1);
+  if (rows.size() > maxLeaves) {
+    throw Error(ErrorCode::InvalidArgument, fmt::format("\"/{}\" is too large to handle at once", path.ToString()));
+  }
+  return Assemble(rows, prefix.size());
+}
+
+Value Tree::Read(const Query& query, size_t maxLeaves) const {
+  if (query.limit == 0) return {};
+  if (auto rows = ReadByIndex(query, maxLeaves)) return *rows;
+  return query.Apply(Read(query.path, maxLeaves));
+}
+
+bool Tree::Exists(const Path& path) const { return !store.ScanPrefix(LeafKey(path), 1).empty(); }
+
+// Rows without the ordering child have no index entry. They come first, so the index cannot answer a query whose
+// window may reach them.
+std::optional<Value> Tree::ReadByIndex(const Query& query, size_t maxLeaves) const {
+  if (query.orderBy.empty() || query.path.Size() + 2 > kMaxDepth || !IsIndexed(query.path / "row" / query.orderBy)) {
+    return std::nullopt;
+  }
+  const bool skipsUnranked = !query.startAt.IsNull();
+  if (!skipsUnranked && !(query.limit && query.limitFromEnd)) return std::nullopt;
+
+  std::string from = IndexPrefix(query.path, query.orderBy);
+  std::string to = from;
+  if (skipsUnranked) AppendRank(from, query.startAt);
+  if (!query.endAt.IsNull()) AppendRank(to, query.endAt);
+  const auto entries = store.Scan(from, to + '\xff', std::min(query.limit.value_or(SIZE_MAX), maxLeaves),
+                                  query.limitFromEnd ? Store::Direction::Descending : Store::Direction::Ascending);
+  if (entries.size() == maxLeaves || (!skipsUnranked && entries.size() < *query.limit)) return std::nullopt;
+
+  Value::Map rows;
+  for (const Store::Row& entry : entries) rows.emplace(entry.value, Read(query.path / entry.value, maxLeaves));
+  return Value(std::move(rows));
+}
+
+bool Tree::IsIndexed(const Path& leaf) const {
+  return std::ranges::any_of(indexes, [&](const Pattern& index) { return index.Matches(leaf); });
+}
+
+void Tree::Write(const Path& path, const Value& old, const Value& value) {
+  if (old.IsNull() && !value.IsNull()) RemoveLeafAbove(path);
+  WriteDifference(path, old, value);
+}
+
+// A leaf above the path would be the row directly before it, so one look suffices.
+void Tree::RemoveLeafAbove(const Path& path) {
+  const std::string key = LeafKey(path);
+  const auto before = store.Scan(LeafKey(path.Head(1)), key, 1, Store::Direction::Descending);
+  if (before.empty() || !key.starts_with(before.front().key)) return;
+  Path above = path.Parent();
+  while (LeafKey(above).size() > before.front().key.size()) above = above.Parent();
+  WriteLeaf(above, DecodeScalar(before.front().value), nullptr);
+}
+
+void Tree::WriteDifference(const Path& path, const Value& old, const Value& value) {
+  WriteLeaf(path, ScalarOf(old), ScalarOf(value));
+  for (const auto& [key, child] : old.Children()) WriteDifference(path / key, child, value[key]);
+  for (const auto& [key, child] : value.Children()) {
+    if (old[key].IsNull()) WriteDifference(path / key, nullptr, child);
+  }
+}
+
+void Tree::WriteLeaf(const Path& path, const Value& old, const Value& value) {
+  if (old == value) return;
+  if (value.IsNull()) {
+    store.Erase(LeafKey(path));
+  } else {
+    store.Put(LeafKey(path), EncodeScalar(value));
+  }
+  if (!IsIndexed(path)) return;
+  if (!old.IsNull()) store.Erase(IndexKey(path, old));
+  if (!value.IsNull()) store.Put(IndexKey(path, value), path[path.Size() - 2]);
+}
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,280 @@
+#include <fstream>
+
+#include "realtime/support.h"
+
+namespace zembrel::realtime {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class ClientTest : public testing::Test {
+ protected:
+  ClientOptions Options(const std::string& name) {
+    return {.dataDir = dir / name, .now = [this] { return now; }, .lockstep = true, .service = service};
+  }
+
+  // Notes each event as "key=value".
+  DbQuery::Handler Note(std::string label = {}) {
+    return
+        [this, label](const Snapshot& node) { events.push_back(label + node.Key() + "=" + node.GetValue().ToJson()); };
+  }
+
+  std::vector<std::string> TakeEvents() {
+    ann->Sync();
+    return std::exchange(events, {});
+  }
+
+  TempDir dir;
+  int64_t now = kTestTime;
+  std::shared_ptr<Service> service =
+      std::make_shared<Service>(ServiceOptions{.store = ":memory:", .contentDir = dir / "content"});
+  Player ann{Options("ann")};
+  std::string me = "users/" + ann.Uid();
+  std::vector<std::string> events;
+};
+
+TEST_F(ClientTest, AnUpdateIsOneStepWithTheServersTimeAndIncrements) {
+  ASSERT_TRUE(ann.Set(me, Json("{'coins':5,'rate':1.0,'old':{'a':1},'big':9007199254740993}")).Ok());
+  now += 500;
+  ASSERT_TRUE(ann.Commit({{"/" + me + "/coins", Value::Increment(-7)},
+                          {me + "/fresh", Value::Increment(2)},
+                          {me + "/old/a", nullptr},
+                          {me + "/box", Value::Of({{"at", Value::ServerTime()}, {"gone", nullptr}, {"text", ""}})}})
+                  .Ok());
+  const Value expected =
+      Json("{'coins':-2,'fresh':2,'rate':1.0,'big':9007199254740993,'box':{'at':1772442000500,'text':''}}");
+  EXPECT_EQ(service->Get(me), expected);
+  EXPECT_EQ(ann.Get(me), expected);
+}
+
+TEST_F(ClientTest, AMalformedWriteFailsAndChangesNothing) {
+  const std::vector<Update> cases = {
+      {{me + "/a", 1}, {me + "/a/b", 2}},
+      {{me + "/a", 1}, {"/" + me + "/a", 2}},
+      {{me + "//a", 1}},
+      {{me + "/a", Value::Of({{"b/c", 1}})}},
+      {{me + "/a", Value::Of({{".sv", "nonsense"}})}},
+      {{me + "/a", std::nan("")}},
+      {{me + "/a", "\xff"}},
+      {{me + "/a", std::string(300'000, 'x')}},
+      {{me + "/1/2/3/4/5/6/7/8/9/10/11/12/13/14", Json("{'15':1}")}},
+  };
+  for (const Update& update : cases)
+    EXPECT_EQ(CodeOf(ann.Commit(update)), ErrorCode::InvalidArgument) << update.begin()->first;
+  EXPECT_THROW(ann->Reference("members").Child(""), Error);
+  EXPECT_EQ(service->Get(me), Value());
+  EXPECT_TRUE(ann->IsConnected());
+}
+
+TEST_F(ClientTest, OwnWritesRaiseEventsBeforeTheyCompleteAndRollBackWhenRefused) {
+  const Listener own = ann->Reference(me + "/coins").OnValue(Note());
+  const Listener limit = ann->Reference("env/clanCapacity").OnValue(Note());
+  EXPECT_THAT(TakeEvents(), ElementsAre("coins=null", "clanCapacity=30"));
+
+  ann->Reference(me + "/coins").Set(3, [&](Result<> result) { events.push_back(result.Ok() ? "stored" : "failed"); });
+  ann->Reference(me + "/coins").Set(3);
+  ann->Reference(me + "/other").Set(1);
+  EXPECT_THAT(events, IsEmpty()) << "callbacks run only inside Poll";
+  EXPECT_THAT(TakeEvents(), ElementsAre("coins=3", "stored"));
+
+  ann->Reference("env/clanCapacity").Set(99, [&](Result<> result) {
+    events.push_back(result.Ok() ? "stored" : "failed");
+  });
+  EXPECT_THAT(TakeEvents(), ElementsAre("clanCapacity=99", "clanCapacity=30", "failed"));
+}
+
+TEST_F(ClientTest, ChildListenersReplayInKeyOrderAndReportEachChildOfARemovedParent) {
+  service->Set("clans/c", Json("{'b':1,'10':2,'9':3}"));
+  const Listener added = ann->Reference("clans/c").OnChildAdded(Note("+"));
+  const Listener removed = ann->Reference("clans/c").OnChildRemoved(Note("-"));
+  EXPECT_THAT(TakeEvents(), ElementsAre("+9=3", "+10=2", "+b=1"));
+  service->Commit({{"clans/c/a", 4}, {"clans/c/b", 5}, {"clans/c/10", nullptr}});
+  EXPECT_THAT(TakeEvents(), ElementsAre("+a=4", "-10=2"));
+  service->Set("clans", nullptr);
+  EXPECT_THAT(TakeEvents(), ElementsAre("-9=3", "-a=4", "-b=5"));
+}
+
+TEST_F(ClientTest, ARemovedListenerHearsNothingThatWasOnItsWay) {
+  service->Set("clans/c", Json("{'a':1,'b':2}"));
+  Listener once;
+  once = ann->Reference("clans/c").OnChildAdded([&](const Snapshot& child) {
+    once.Remove();
+    events.push_back(child.Key());
+  });
+  EXPECT_THAT(TakeEvents(), ElementsAre("a"));
+}
+
+TEST_F(ClientTest, ReadThenSetCountsBegunTogetherBothCount) {
+  const DbRef helps = ann->Reference("userStats/" + ann.Uid() + "/helps");
+  for (int i = 0; i < 3; ++i) helps.Get([&](Result<Snapshot> read) { helps.Set(read.Get().GetValue().AsInt() + 1); });
+  ann->Poll();
+  EXPECT_EQ(service->Get(helps.ToString()), Value(3));
+}
+
+TEST_F(ClientTest, PushKeysSortInTheOrderTheyWereMadeWhateverTheClockDoes) {
+  std::vector<std::string> keys;
+  for (const int64_t step : {0, 0, 1, 0, -5000, 60'000, 0}) {
+    now += step;
+    keys.push_back(ann->Root().Push().Key());
+  }
+  EXPECT_EQ(std::ranges::adjacent_find(keys, std::not_fn(KeyLess())), keys.end());
+}
+
+TEST_F(ClientTest, AReturningPlayerPlaysOfflineAndAnUnseenNodeIsNeverMissing) {
+  service->Commit({{me + "/bestScore", 700}, {"usersLeaderboard", Json("{'a':{'level':1},'b':{'level':2}}")}});
+  const auto top = [&] { return ann->Reference("usersLeaderboard").OrderByChild("level").LimitToLast(1); };
+  ann.TryGet(top()).Get();
+  ann.Get("clans/none");
+
+  ann.Restart();
+  ann->SetLinkFault(LinkFault::Down);
+  EXPECT_EQ(ann.Get(me + "/bestScore"), Value(700));
+  EXPECT_EQ(ann.Get("userStats/" + ann.Uid()), Value());
+  EXPECT_EQ(ann.Get("env/helpsPerRequest"), Value(5));
+  EXPECT_EQ(ann.Get("clans/none/name"), Value());
+  EXPECT_EQ(ann.TryGet(top()).Get().GetValue(), Json("{'b':{'level':2}}"));
+  EXPECT_EQ(CodeOf(ann.TryGet("clans/unseen")), ErrorCode::Offline);
+  EXPECT_EQ(CodeOf(ann.TryGet("usersLeaderboard")), ErrorCode::Offline);
+
+  const Listener unseen = ann->Reference("clans/unseen").OnValue(Note());
+  const Listener connected = ann->Reference(".info/connected").OnValue(Note());
+  EXPECT_THAT(TakeEvents(), ElementsAre("connected=false"));
+  ann->SetLinkFault(LinkFault::None);
+  EXPECT_THAT(TakeEvents(), ElementsAre("connected=true", "unseen=null"));
+}
+
+TEST_F(ClientTest, AtStartAReachableServerIsPreferredToTheCache) {
+  ann.Set(me + "/bestScore", 1).Get();
+  ann->SetLinkFault(LinkFault::Down);
+  service->Set(me + "/bestScore", 900);
+  ann.Restart();
+  const Listener best = ann->Reference(me + "/bestScore").OnValue(Note());
+  EXPECT_EQ(ann.Get(me + "/bestScore"), Value(900));
+  EXPECT_THAT(TakeEvents(), ElementsAre("bestScore=900"));
+}
+
+TEST_F(ClientTest, WritesWhoseAnswersWereLostCountOnceAndARefusalStaysARefusal) {
+  const Listener coins = ann->Reference(me + "/coins").OnValue(Note());
+  std::vector<bool> outcomes;
+  const auto note = [&](Result<> result) { outcomes.push_back(result.Ok()); };
+  ann->Reference(me + "/coins").Set(Value::Increment(10), note);
+  ann->Reference("env/clanCapacity").Set(1, note);
+  ann->Reference(me + "/coins").Set(Value::Increment(1), note);
+  EXPECT_EQ(service->Get(me + "/coins"), Value(11));
+  ann->SetLinkFault(LinkFault::Down);
+  ann->SetLinkFault(LinkFault::None);
+  EXPECT_THAT(TakeEvents(), ElementsAre("coins=null", "coins=10", "coins=11"));
+  EXPECT_THAT(outcomes, ElementsAre(true, false, true));
+  EXPECT_EQ(service->Get(me + "/coins"), Value(11));
+}
+
+TEST_F(ClientTest, APurgeRollsBackAndCancelsForGood) {
+  const Listener coins = ann->Reference(me + "/coins").OnValue(Note());
+  ann->GoOffline();
+  ann->Reference(me + "/coins").Set(5, [&](Result<> result) { events.push_back(result.Failure().what()); });
+  EXPECT_TRUE(ann.Await<int64_t>([&](auto done) { ann->FetchServerTime(done); }).Ok())
+      << "only the database is offline";
+  ann->PurgeOutstandingWrites();
+  ann->GoOnline();
+  EXPECT_THAT(TakeEvents(), ElementsAre("coins=null", "coins=5", "coins=null", "The write was canceled"));
+  ann.Restart();
+  ann->Sync();
+  EXPECT_EQ(service->Get(me), Value());
+}
+
+TEST_F(ClientTest, AStalledLinkOwesNothingAndDeliversWhenItMovesAgain) {
+  ann->SetLinkFault(LinkFault::Stall);
+  ann->Reference("clans/c").Get([&](Result<Snapshot>) { events.push_back("read"); });
+  EXPECT_THAT(TakeEvents(), IsEmpty());
+  EXPECT_TRUE(ann->IsConnected());
+  EXPECT_FALSE(ann->IsAnswerOwed());
+  ann->SetLinkFault(LinkFault::None);
+  EXPECT_TRUE(ann->IsAnswerOwed());
+  EXPECT_THAT(TakeEvents(), ElementsAre("read"));
+}
+
+TEST_F(ClientTest, RemoteValuesCountOnlyOnceActivatedAndAreRemembered) {
+  service->Commit({{"remoteConfig/ShowBgInter", 2}, {"remoteConfig/NativeADSwitch", "soon"}});
+  const auto fetch = [&] { return ann.Await<std::monostate>([&](auto done) { ann->GetRemoteConfig().Fetch(done); }); };
+  ann->GetRemoteConfig().SetDefaults({{"ShowBgInter", "7"}, {"NativeADSwitch", "1"}});
+  ASSERT_TRUE(fetch().Ok());
+  EXPECT_EQ(ann->GetRemoteConfig().GetLong("ShowBgInter"), 7);
+  EXPECT_TRUE(ann->GetRemoteConfig().Activate());
+  EXPECT_EQ(ann->GetRemoteConfig().GetLong("NativeADSwitch"), 1);
+
+  ann.Restart();
+  ann->SetLinkFault(LinkFault::Down);
+  EXPECT_EQ(CodeOf(fetch()), ErrorCode::Offline);
+  EXPECT_EQ(ann->GetRemoteConfig().LastFetchStatus(), RemoteConfig::FetchStatus::Failure);
+  EXPECT_EQ(ann->GetRemoteConfig().GetLong("ShowBgInter"), 2);
+}
+
+TEST_F(ClientTest, TheRegionFollowsTheTimeZoneAndFailingThatTheLocale) {
+  const auto lookUp = [&](const char* zone, const char* locale) {
+    const Value place =
+        Value::FromJson(ann.Await<std::string>([&](auto done) { ann->LookUpRegion(zone, locale, done); }).Get());
+    return place["countryCode"].AsString() + "/" + place["city"].AsString() + "/" + place["currency"].AsString();
+  };
+  EXPECT_EQ(lookUp("America/New_York", "de_DE.UTF-8"), "US/New York/USD");
+  EXPECT_EQ(lookUp("Etc/UTC", "ja_JP.UTF-8"), "JP//JPY");
+  EXPECT_EQ(lookUp("../Nowhere", "C"), "//");
+}
+
+TEST_F(ClientTest, DownloadsArriveWholeAndStayInsideTheContentFolder) {
+  std::string bytes(900'000, '\0');
+  std::iota(bytes.begin(), bytes.end(), 0);
+  std::filesystem::create_directories(dir / "content/game");
+  std::ofstream(dir / "content/game/data.bin") << bytes;
+  std::ofstream(dir / "secret") << "secret";
+  std::filesystem::create_symlink(dir / "secret", dir / "content/link");
+  std::vector<uint64_t> progress;
+  const auto download = [&](std::string name) {
+    return ann.Await<std::string>([&](auto done) {
+      ann->DownloadFile(name, done, [&](uint64_t received, uint64_t) { progress.push_back(received); });
+    });
+  };
+  EXPECT_TRUE(download("game/data.bin").Get() == bytes);
+  EXPECT_THAT(progress, ElementsAre(testing::Lt(bytes.size()), testing::_, bytes.size()));
+  for (const std::string& name :
+       std::vector<std::string>{"../secret", "game/../../secret", dir / "secret", "link", "game", "", "none"}) {
+    EXPECT_FALSE(download(name).Ok()) << name;
+  }
+}
+
+TEST(EmbeddedServiceTest, DamagedFilesAreSetAsideAndThePlayerKeepsTheAccount) {
+  const TempDir dir;
+  const ClientOptions options{.dataDir = dir / "game"};
+  const std::string uid = Player(options).Uid();
+  for (const char* file : {"game/realtime/store.db", "game/realtime/embedded/cache.db"}) {
+    std::fstream(dir / file, std::ios::in | std::ios::out).seekp(4096) << std::string(4096, 'x');
+  }
+  Player again(options);
+  EXPECT_TRUE(again.Set("users/" + uid + "/coins", 1).Ok());
+  EXPECT_EQ(again.Uid(), uid);
+  EXPECT_TRUE(std::filesystem::exists(dir / "game/realtime/store.db.bad"));
+}
+
+TEST(EmbeddedServiceTest, DemoDataFillsEveryBoardOnceAndAddsUp) {
+  const TempDir dir;
+  Player player({.dataDir = dir / "game", .now = [] { return kTestTime; }, .demo = true});
+  const Value tree = player->EmbeddedService()->Get("/");
+  for (const char* board : {"usersLeaderboard", "countryUsersLeaderboard/JP", "localUsersLeaderboard/JP_default_Tokyo",
+                            "clansLeaderboard", "monthlyUsersLeaderboard/2026-03", "monthlyClansLeaderboard/2026-02",
+                            "weeklyActiveUserPool/2026-10/users", "weeklyActiveTeamPool/2026-9/teams", "clanNames"}) {
+    EXPECT_GE(tree.At(Path(board)).Children().size(), 20u) << board;
+  }
+  for (const auto& [id, clan] : tree["clans"].Children()) {
+    int64_t levels = 0;
+    for (const auto& [uid, member] : tree["members"][id].Children()) levels += tree["users"][uid]["level"].AsInt();
+    EXPECT_EQ(clan["nom"], Value(tree["members"][id].Children().size()));
+    EXPECT_EQ(tree["clansLeaderboard"][id]["score"], Value(levels));
+    EXPECT_EQ(tree["users"][clan["adminId"].AsString()]["clanId"], Value(id));
+  }
+  EXPECT_EQ(tree["env"].Children().size(), 23u);
+  player.Restart();
+  EXPECT_TRUE(player->EmbeddedService()->Get("/") == tree);
+}
+
+}  // namespace
+}  // namespace zembrel::realtime

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "realtime/client/client.h"
+#include "realtime/service/service.h"
+
+namespace zembrel::realtime {
+
+inline constexpr int64_t kTestTime = 1'772'442'000'000;  // Monday, 2 March 2026, 09:00 UTC
+
+// JSON with single quotes, which reads better in a test.
+Value Json(std::string text);
+
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  ~TempDir();
+
+  std::filesystem::path operator/(const std::string& name) const { return path / name; }
+
+ private:
+  std::filesystem::path path;
+};
+
+// A client whose calls return when the service has answered.
+class Player {
+ public:
+  // Signs in anonymously unless its folder remembers an account.
+  explicit Player(ClientOptions options);
+
+  Client* operator->() { return &*client; }
+  std::string Uid() { return client->GetAuth().CurrentUser().value().uid; }
+  // As a new run of the game would.
+  void Restart();
+
+  template <class T>
+  Result<T> Await(const std::function<void(Callback<T>)>& start) {
+    const auto outcome = std::make_shared<Result<T>>(Error(ErrorCode::Busy, "No answer came"));
+    start([outcome](Result<T> result) { *outcome = std::move(result); });
+    client->Sync();
+    return *outcome;
+  }
+
+  Result<Snapshot> TryGet(const DbQuery& query);
+  Result<Snapshot> TryGet(std::string_view path) { return TryGet(client->Reference(path)); }
+  Value Get(std::string_view path) { return TryGet(path).Get().GetValue(); }
+  Result<> Commit(const Update& update);
+  Result<> Set(std::string path, Value value) { return Commit({{std::move(path), std::move(value)}}); }
+
+ private:
+  ClientOptions options;
+  std::optional<Client> client;
+};
+
+template <class T>
+std::optional<ErrorCode> CodeOf(const Result<T>& result) {
+  return result.Ok() ? std::nullopt : std::optional(result.Failure().Code());
+}
+
+// The stores that the same tests run on.
+enum class StoreKind { Sqlite, Postgres };
+// The address of an empty store.
+std::string NewStore(StoreKind kind, const TempDir& dir);
+
+class OnEachStore : public testing::TestWithParam<StoreKind> {
+ protected:
+  TempDir dir;
+  std::string address = NewStore(GetParam(), dir);
+};
+
+#define RUN_ON_EACH_STORE(Suite)                                                             \
+  INSTANTIATE_TEST_SUITE_P(, Suite, testing::Values(StoreKind::Sqlite, StoreKind::Postgres), \
+                           [](const auto& info) { return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres"; })
+
+}  // namespace zembrel::realtime
