@@ -47,7 +47,8 @@ class IAudioManager {
   virtual Task<> Init(CancellationToken token = {}) = 0;
 };
 
-// Its list of clips is every sound that ships with the game, sorted by name.
+// Its list of clips is every sound that ships with the game, sorted by name. By name it also finds those of
+// mounted bundles.
 class AudioManager : public Component, public IAudioManager {
  public:
   static constexpr float RepeatPlayTime = 0.1f;
@@ -82,8 +83,7 @@ class AudioManager : public Component, public IAudioManager {
   Ref<AudioSourceController> bgm;
   Ref<AudioSourceController> sfx;
   std::vector<std::string> clipNames;
-  std::vector<AudioClip> audioClips;  // Each is opened on first use.
-  std::set<AudioClip> cacheClips;     // Started within the last RepeatPlayTime.
+  std::set<AudioClip> cacheClips;  // Started within the last RepeatPlayTime.
   AudioClip currentLoopBGM;
 };
 

@@ -1,0 +1,149 @@
+#include "platform/ads/house_ads.h"
+
+#include "engine/async/tween.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/render/view.h"
+#include "engine/scene/scene.h"
+#include "platform/ads/house_ad_view.h"
+
+namespace zembrel::platform {
+namespace {
+
+constexpr float kBannerHeightDp = 50;
+
+Vec2 AnchorOf(BannerPosition position) {
+  static const Vec2 kAnchors[] = {{0, 1},    {0.5f, 1}, {1, 1},    {0.5f, 0.5f}, {0, 0.5f},
+                                  {1, 0.5f}, {0, 0},    {0.5f, 0}, {1, 0}};
+  return kAnchors[static_cast<int>(position)];
+}
+
+Rect FromTopLeft(Vec2 corner, Vec2 size) { return {{corner.x, kScreenSize.y - corner.y - size.y}, size}; }
+
+void Dismiss(Ref<HouseAdView>& view) {
+  if (view) view->GetObject().Destroy();
+  view = {};
+}
+
+}  // namespace
+
+IAdMediation& AdMediation() {
+  IAdMediation* provided = FindShared<IAdMediation>();
+  return provided ? *provided : Shared<HouseAds>();
+}
+
+void HouseAds::ShowMediationDebugger() {
+  LogInfo("House ads: interstitial ready {}, rewarded ready {}", IsReady(AdFormat::Interstitial, ""),
+          IsReady(AdFormat::Rewarded, ""));
+}
+
+void HouseAds::Load(AdFormat format, const std::string&) {
+  if (states.at(format) == State::Empty) FinishLoad(format).Forget();
+}
+
+Task<> HouseAds::FinishLoad(AdFormat format) {
+  states[format] = State::Loading;
+  co_await NextFrame();
+  states[format] = conditions.failLoads ? State::Empty : State::Loaded;
+  (conditions.failLoads ? Events(format).loadFailed : Events(format).loaded).Emit();
+}
+
+bool HouseAds::IsReady(AdFormat format, const std::string&) const {
+  return conditions.ready && !isShowing && states.at(format) == State::Loaded;
+}
+
+void HouseAds::Show(AdFormat format, const std::string& unitId) {
+  const bool canShow = IsReady(format, unitId) && !conditions.failDisplays;
+  states.at(format) = State::Empty;
+  if (!canShow) return Events(format).displayFailed.Emit();
+  RunFullScreenAd(format, unitId).Forget();
+}
+
+Task<> HouseAds::RunFullScreenAd(AdFormat format, std::string unitId) {
+  Ref<HouseAdView> view = HouseAdView::Open("HouseFullScreenAd");
+  const float timeScale = Time::Scale();
+  isShowing = true;
+  Time::SetScale(0);
+  revenuePaid.Emit({format, unitId, conditions.revenue});
+
+  const auto fill = [bar = view->progress](float amount) { bar->SetFillAmount(amount); };
+  co_await TweenValue(view, 0.0f, 1.0f, kFullScreenSeconds, fill).SetEase(Ease::Linear).SetUnscaled();
+
+  Dismiss(view);
+  Time::SetScale(timeScale);
+  isShowing = false;
+  if (format == AdFormat::Rewarded && conditions.grantReward) Events(format).receivedReward.Emit();
+  Events(format).hidden.Emit();
+}
+
+void HouseAds::ShowBanner(const std::string& unitId) {
+  if (banner || !conditions.ready) return;
+  banner = HouseAdView::Open("HouseBanner");
+  RefreshBanner();
+  revenuePaid.Emit({AdFormat::Banner, unitId, conditions.revenue});
+}
+
+void HouseAds::HideBanner(const std::string&) { Dismiss(banner); }
+
+void HouseAds::MoveBanner(const std::string&, BannerPosition position) {
+  bannerAnchor = AnchorOf(position);
+  bannerCorner.reset();
+  RefreshBanner();
+}
+
+void HouseAds::MoveBanner(const std::string&, Vec2 corner) {
+  bannerCorner = corner;
+  RefreshBanner();
+}
+
+void HouseAds::SetBannerWidth(const std::string&, float width) {
+  bannerWidth = width;
+  RefreshBanner();
+}
+
+void HouseAds::SetBannerBackgroundColor(const std::string&, Color color) {
+  bannerColor = color;
+  RefreshBanner();
+}
+
+float HouseAds::AdaptiveBannerHeight() const { return kBannerHeightDp; }
+
+void HouseAds::RefreshBanner() {
+  if (!banner) return;
+  const Vec2 size(bannerWidth.value_or(kScreenSize.x), kBannerHeight);
+  banner->SetArea(bannerCorner ? FromTopLeft(*bannerCorner, size) : Rect{(kScreenSize - size) * bannerAnchor, size});
+  if (bannerColor) banner->background->SetColor(*bannerColor);
+}
+
+void HouseNativeAd::Show(int x, int y, int width, int height) {
+  if (!IsReady()) return;
+  if (!view) view = HouseAdView::Open("HouseNativeAd");
+  view->SetArea(FromTopLeft(Vec2(x, y), Vec2(width, height)));
+  ApplyColors();
+}
+
+void HouseNativeAd::Close() { Dismiss(view); }
+
+void HouseNativeAd::Destroy() {
+  Close();
+  isLoaded = false;
+}
+
+bool HouseNativeAd::IsReady() const { return isLoaded && Shared<HouseAds>().conditions.ready; }
+
+void HouseNativeAd::SetNativeTitleColor(Color color) {
+  titleColor = color;
+  ApplyColors();
+}
+
+void HouseNativeAd::SetNativeContentColor(Color color) {
+  contentColor = color;
+  ApplyColors();
+}
+
+void HouseNativeAd::ApplyColors() {
+  if (view && titleColor) view->title->SetColor(*titleColor);
+  if (view && contentColor) view->body->SetColor(*contentColor);
+}
+
+}  // namespace zembrel::platform

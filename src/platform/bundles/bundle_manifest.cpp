@@ -1,0 +1,48 @@
+#include "platform/bundles/bundle_manifest.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/errors.h"
+#include "engine/core/unicode.h"
+
+namespace zembrel::platform {
+namespace {
+
+bool StaysInFolder(const std::string& path) {
+  const auto isPlainName = [](const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string::npos;
+  };
+  return std::ranges::all_of(Split(path, '/'), isPlainName);
+}
+
+}  // namespace
+
+bool BundleManifest::File::Matches(std::string_view content) const {
+  if (content.size() != size) return false;
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
+  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(content.data()), content.size());
+  return fmt::format("{:02x}", fmt::join(digest, "")) == sha256;
+}
+
+BundleManifest BundleManifest::Parse(std::string_view json) {
+  BundleManifest manifest;
+  try {
+    const auto root = nlohmann::ordered_json::parse(json);
+    const auto& version = root.at("version");
+    manifest.version = version.is_string() ? version.get<std::string>() : version.dump();
+    for (const auto& file : root.at("files"))
+      manifest.files.push_back({file.at("path"), file.at("size"), file.at("sha256")});
+  } catch (const nlohmann::ordered_json::exception& error) {
+    throw Error(fmt::format("The bundle's manifest is damaged: {}", error.what()));
+  }
+  for (const File& file : manifest.files) {
+    if (!StaysInFolder(file.path)) throw Error("The bundle's manifest names a file outside its folder: " + file.path);
+  }
+  return manifest;
+}
+
+}  // namespace zembrel::platform

@@ -1,0 +1,97 @@
+#include "services/analytics_manager.h"
+
+#include <charconv>
+
+#include "engine/core/unicode.h"
+#include "engine/scene/scene.h"
+#include "platform/ads/ad_mediation.h"
+#include "platform/analytics/event_log.h"
+
+namespace zembrel::services {
+namespace {
+
+constexpr double kImpressionsPerECPM = 1000;
+
+ADType TypeOfAd(platform::AdFormat format) {
+  switch (format) {
+    case platform::AdFormat::Interstitial: return ADType::Inter;
+    case platform::AdFormat::Rewarded: return ADType::Reward;
+    default: return ADType::Banner;
+  }
+}
+
+std::string_view NameOf(ADType type) {
+  switch (type) {
+    case ADType::Reward: return "Reward";
+    case ADType::Inter: return "Inter";
+    case ADType::Banner: return "Banner";
+    default: return "Native";
+  }
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(AnalyticsManager);
+ZEMBREL_COMPONENT(AttributionManager);
+
+void AnalyticsManager::Describe(Fields<AnalyticsManager>& f) {
+  f.Add("autoInit", &AnalyticsManager::autoInit);
+  f.Add("useRcConfig", &AnalyticsManager::useRcConfig);
+  f.Add("attAuthorizationWaitingInterval", &AnalyticsManager::attAuthorizationWaitingInterval);
+  f.Add("debugMode", &AnalyticsManager::debugMode);
+}
+
+void AnalyticsManager::OnFirstFrame() {
+  if (autoInit) InitSDK();
+  platform::AdMediation().revenuePaid.Subscribe(this, [this](const platform::AdRevenue& revenue) {
+    ReportMediationAd(TypeOfAd(revenue.format), revenue.unitId, revenue.dollars * kImpressionsPerECPM);
+  });
+}
+
+void AnalyticsManager::InitSDK() {
+  if (debugMode) LogInfo("Analytics debug mode is on");
+  LogDebug("Starting analytics");
+  Shared<platform::EventLog>().Track("analytics_start",
+                                     {{"debug", fmt::to_string(debugMode)},
+                                      {"remoteConfig", fmt::to_string(useRcConfig)},
+                                      {"authorizationWait", fmt::to_string(attAuthorizationWaitingInterval)}});
+}
+
+void AnalyticsManager::ReportMediationAd(ADType type, const std::string& unitId, double eCPM) {
+  const std::string network = platform::AdMediation().Name();
+  Shared<platform::EventLog>().Track("ad_impression", {{"adNetwork", network},
+                                                       {"mediation", network},
+                                                       {"adId", unitId},
+                                                       {"adType", fmt::to_string(static_cast<int>(type))},
+                                                       {"eCPM", fmt::to_string(eCPM)},
+                                                       {"currency", "USD"},
+                                                       {"rendered", "true"}});
+  LogInfo("Ad impression: {} {} eCPM {}", NameOf(type), unitId, eCPM);
+}
+
+void AnalyticsManager::OnNativeAdRevenueCallback(const std::string& message) {
+  const auto parts = Split(message, '@');
+  const std::string& figure = parts.front();
+  double eCPM = 0;
+  const auto [end, error] = std::from_chars(figure.data(), figure.data() + figure.size(), eCPM);
+  if (error != std::errc() || end != figure.data() + figure.size()) return;
+  if (parts.size() < 2) return LogError("The native ad revenue message \"{}\" names no ad unit", message);
+  ReportMediationAd(ADType::Native, parts[1], eCPM);
+}
+
+void AnalyticsManager::ReportNow() {
+  Shared<platform::EventLog>().Flush();
+  LogInfo("Analytics events written");
+}
+
+void AttributionManager::OnPause(bool paused) {
+  if (!paused) Init();
+}
+
+Task<> AttributionManager::AttributionConnect() {
+  co_await NextFrame(DestroyToken());
+  Shared<platform::EventLog>().Track("attribution_connect");
+  LogDebug("Attribution connected");
+}
+
+}  // namespace zembrel::services

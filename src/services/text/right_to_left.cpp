@@ -1,0 +1,72 @@
+#include "services/text/right_to_left.h"
+
+#include <unicode/ubidi.h>
+#include <unicode/ushape.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/unicode.h"
+
+namespace zembrel::services {
+namespace {
+
+constexpr std::string_view kPairedTags[] = {"b", "i", "u", "color", "size"};
+
+bool IsRightToLeftUnit(char16_t c) {
+  return (c >= 0x0590 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x0870 && c <= 0x08FF) ||
+         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || c == 0x200F || c == 0x202E;
+}
+
+bool HasRightToLeft(std::string_view text) { return std::ranges::any_of(ToUtf16(text), IsRightToLeftUnit); }
+
+std::u16string Shape(const std::u16string& text) {
+  std::u16string shaped(text.size(), u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const int size = static_cast<int>(text.size());
+  const int length = u_shapeArabic(text.data(), size, shaped.data(), size, U_SHAPE_LETTERS_SHAPE, &status);
+  return U_SUCCESS(status) ? shaped.substr(0, length) : text;
+}
+
+std::string Reorder(std::string_view text) {
+  const std::u16string shaped = Shape(ToUtf16(text));
+  const int size = static_cast<int>(shaped.size());
+  std::u16string visual(shaped.size(), u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::LocalUBiDiPointer bidi(ubidi_open());
+  ubidi_setPara(bidi.getAlias(), shaped.data(), size, UBIDI_RTL, nullptr, &status);
+  const int options = UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING | UBIDI_REMOVE_BIDI_CONTROLS;
+  const int length = ubidi_writeReordered(bidi.getAlias(), visual.data(), size, options, &status);
+  return U_SUCCESS(status) ? ToUtf8(visual.substr(0, length)) : std::string(text);
+}
+
+// The end tag that belongs to the tag at the start of `text`; empty if that opens no pair.
+std::string EndTagFor(std::string_view text) {
+  const std::string_view name = text.substr(1, text.find_first_of("=>") - 1);
+  return std::ranges::count(kPairedTags, name) > 0 ? "</" + std::string(name) + ">" : "";
+}
+
+std::string ReorderLine(std::string_view line) {
+  for (size_t start = line.find('<'); start != std::string_view::npos; start = line.find('<', start + 1)) {
+    const std::string endTag = EndTagFor(line.substr(start));
+    const size_t inner = line.find('>', start) + 1;
+    const size_t end = endTag.empty() || inner == 0 ? std::string_view::npos : line.find(endTag, inner);
+    if (end == std::string_view::npos) continue;
+    return ReorderLine(line.substr(end + endTag.size())) + std::string(line.substr(start, inner - start)) +
+           ReorderLine(line.substr(inner, end - inner)) + endTag + Reorder(line.substr(0, start));
+  }
+  return Reorder(line);
+}
+
+}  // namespace
+
+std::string ToRTLString(std::string_view text) {
+  if (!HasRightToLeft(text)) return std::string(text);
+  std::vector<std::string> lines = Split(text, '\n');
+  for (std::string& line : lines) {
+    if (HasRightToLeft(line)) line = ReorderLine(line);
+  }
+  return Join(lines, "\n");
+}
+
+}  // namespace zembrel::services

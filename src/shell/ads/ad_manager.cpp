@@ -1,0 +1,78 @@
+#include "shell/ads/ad_manager.h"
+
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+
+namespace zembrel::shell {
+namespace {
+
+using services::BannerPosition;
+
+BannerPosition FromKeypad(int pos) {
+  using enum BannerPosition;
+  constexpr BannerPosition kKeypad[] = {TopLeft,     TopCenter,  TopRight,     CenterLeft, Centered,
+                                        CenterRight, BottomLeft, BottomCenter, BottomRight};
+  return pos >= 1 && pos <= std::ssize(kKeypad) ? kKeypad[pos - 1] : Centered;
+}
+
+// Counts a request, and answers whether it is the one that goes through.
+bool IsDue(int& requests, int interval) {
+  if (requests + std::int64_t{1} < interval) {
+    ++requests;
+    return false;
+  }
+  requests = 0;
+  return true;
+}
+
+template <class Ad>
+std::shared_ptr<Ad> Started(std::shared_ptr<Ad> ad) {
+  ad->InitAsync().Forget();
+  return ad;
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(AdManager);
+
+void AdManager::Describe(Fields<AdManager>& f) {
+  f.Add("mediationAdSdk", &AdManager::mediationAdSdk);
+  f.Add("testDevices", &AdManager::testDevices);
+}
+
+void AdManager::Init() {
+  // Due whatever the interval turns out to be: the remote value reaches the save record only after this.
+  interIdx = std::numeric_limits<int>::max();
+  platform::AdMediation().SetTestDevices(testDevices);
+  if (!mediationAdSdk) return;
+  mediationAdSdk->InitAsync().Forget();
+  if (!bannerAd) bannerAd = Started(mediationAdSdk->CreateBannerAd());
+  if (!interstitialAd) interstitialAd = Started(mediationAdSdk->CreateInterstitialAd());
+  if (!rewardAd) rewardAd = Started(mediationAdSdk->CreateRewardAd());
+}
+
+Task<bool> AdManager::ShowInterstitialAd(bool ignoreInterval) {
+  if (!ignoreInterval && !IsDue(interIdx, GetService<GameConfigDao>().interADInterval)) co_return false;
+  co_return CanShowInterstitialAd() && co_await interstitialAd->ShowAsync();
+}
+
+Task<bool> AdManager::ShowRewardAd() { co_return CanShowRewardAd() && co_await rewardAd->ShowAsync(); }
+
+Task<> AdManager::ShowBannerAd(int pos) {
+  if (!CanShowBannerAd()) co_return;
+  bannerAd->UpdatePosition(FromKeypad(pos));
+  if (isShowingBannerAd) co_return;
+  co_await bannerAd->ShowAsync();
+  isShowingBannerAd = true;
+}
+
+void AdManager::HideBannerAd() {
+  isShowingBannerAd = false;
+  if (bannerAd) bannerAd->Hide();
+}
+
+Task<bool> InterstitialAdProxy::ShowInterstitialAd(bool ignoreInterval) {
+  return ignoreInterval || IsDue(interIdx, interADInterval) ? ShowAsync() : FromResult(true);
+}
+
+}  // namespace zembrel::shell

@@ -1,0 +1,31 @@
+#include "shell/art/vfx_themes.h"
+
+#include "engine/assets/assets.h"
+#include "engine/core/shared.h"
+#include "engine/scene/templates.h"
+
+namespace zembrel::shell {
+
+ZEMBREL_COMPONENT(VFXSelectSO);
+
+void VFXSelectionData::Describe(Fields<VFXSelectionData>& f) {
+  f.Add("vfxName", &VFXSelectionData::vfxName);
+  f.Add("iconSprite", &VFXSelectionData::iconSprite);
+  f.Add("previewSprite", &VFXSelectionData::previewSprite);
+  f.Add("unlockedDays", &VFXSelectionData::unlockedDays);
+}
+
+void VFXSelectSO::Describe(Fields<VFXSelectSO>& f) { f.Add("vfxIcons", &VFXSelectSO::vfxIcons); }
+
+Sprite VFXSelectSO::GetVFXIcon(std::string_view vfxName) const {
+  const auto theme = std::ranges::find(vfxIcons, vfxName, &VFXSelectionData::vfxName);
+  if (theme == vfxIcons.end()) throw KeyNotFound("VFX not found");
+  return theme->iconSprite;
+}
+
+Ref<Object> VFXSO::GetVFX(std::string_view vfxName) {
+  auto& templates = Shared<Templates>();
+  return templates.Has(vfxName) ? templates.Prototype(vfxName) : nullptr;
+}
+
+}  // namespace zembrel::shell

@@ -1,0 +1,51 @@
+#include "shell/save/game_config_dao.h"
+
+#include "engine/async/scheduler.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
+#include "shell/save/migrate.h"
+
+namespace zembrel::shell {
+namespace {
+
+std::string ReadOlderFile() {
+  try {
+    return Shared<DataFolder>().Read(std::string(Migrate::kOlderFile)).value_or("");
+  } catch (const Error& error) {
+    LogWarning("The older version's save is not carried over: {}", error.what());
+    return "";
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey) {
+  auto& folder = Shared<DataFolder>();
+  const DateTime now = DateTime::Utc(Time::Now());
+  const auto record = std::make_shared<GameConfigDao>(now);
+
+  const auto text = folder.Read(kFile);
+  if (!text) {
+    SomeDataInit(*record, now);
+    const auto outcome = Migrate::DataMigrate(ReadOlderFile(), olderSaveKey, *record, now);
+    record->needsCloudDefaults = outcome == Migrate::Outcome::Unreadable;
+    return record;
+  }
+
+  LogInfo("GameConfigDao loaded from {}", folder.PathOf(kFile).string());
+  const std::string damage = ReadJson(*text, *record);
+  SomeDataInit(*record, now);
+  if (!damage.empty()) {
+    LogError("{} is damaged ({}); kept as {}, going on with what could be read", kFile, damage, folder.SetAside(kFile));
+    record->Save();
+  }
+  return record;
+}
+
+void GameConfigDao::Save() {
+  timeStampSave = DateTime::Utc(Time::Now()).UnixMillis();
+  Shared<DataFolder>().Write(kFile, ToJson(*this));
+}
+
+}  // namespace zembrel::shell

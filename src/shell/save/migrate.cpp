@@ -1,0 +1,64 @@
+#include "shell/save/migrate.h"
+
+#include "shell/save/member_reader.h"
+#include "shell/save/scrambler.h"
+
+namespace zembrel::shell::Migrate {
+namespace {
+
+void SetDefaultData(SaveRecord& record) {
+  record.btnHomeClicked = true;
+  record.hasNewRecordExcludeFirstTime = true;
+  record.tutorialIdx = puzzle::kNoTutorial;
+}
+
+void CopyOlderState(MemberReader read, SaveRecord& record) {
+  read("btnHomeClicked", record.btnHomeClicked);
+  read("btnAdventureClicked", record.btnAdventureClicked);
+  read("classicPlayCount", record.classicPlayCount);
+  read("classicBestScore", record.classicBestScore);
+  read("hasNewRecordExcludeFirstTime", record.hasNewRecordExcludeFirstTime);
+  read("gemCollectCount", record.gemCollectCount);
+  read("completes", record.completes);
+  read("tutorialIdx", record.tutorialIdx);
+  read("language", record.language);
+  read("bgmON", record.bgm);
+  read("soundON", record.sfx);
+
+  read("mainMatrixData", record.mainMatrixData);
+  read("bottomMatrixDatas", record.bottomMatrixDatas);
+  read("gameData", record.gameData);
+  read("classicData", record.classicData);
+  read("gemModeData", record.gemModeData);
+  read("scoreModeData", record.scoreModeData);
+
+  read("timestampSave", record.timeStampSave);
+  read("timestampAppearRateUs", record.timeStampLastAppearRateUs);
+  read("timestampStartGame", record.timeStampStartGame);
+  read("timestampForResetGamesClicked", record.timeStampForResetGamesClicked);
+  read("timestampForLastPlayClassic", record.timeStampForLastPlayClassic);
+
+  std::vector<int> clicked;
+  read("otherGamesClicked", clicked);
+  record.otherGamesClicked.assign(clicked.begin(), clicked.end());
+}
+
+}  // namespace
+
+Outcome DataMigrate(std::string_view scrambledText, std::string_view saveKey, SaveRecord& record, DateTime now) {
+  if (scrambledText.empty() || saveKey.empty()) return Outcome::NothingToRead;
+
+  record.firstPlay = false;
+  const auto older = nlohmann::ordered_json::parse(scrambler::ScrambleText(scrambledText, saveKey), nullptr, false);
+  if (!older.is_object()) {
+    SetDefaultData(record);
+    return Outcome::Unreadable;
+  }
+  CopyOlderState(MemberReader(older), record);
+  // The older state ages by the same rules as our own: by its save time and its last reset.
+  SomeDataInit(record, now);
+  record.timeStampSave = now.UnixMillis();
+  return Outcome::Migrated;
+}
+
+}  // namespace zembrel::shell::Migrate

@@ -1,0 +1,198 @@
+#include "shell/save/save_record.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/unicode.h"
+#include "shell/save/member_reader.h"
+
+namespace zembrel::shell {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kJsonIndent = 2;
+constexpr std::int64_t kMillisPerDay = 86'400'000;
+constexpr int kTutorialSteps = 3;
+
+// Every saved member, in the order of the file.
+template <class Record, class Visitor>
+void VisitMembers(Record& record, Visitor&& visit) {
+  visit("firstPlay", record.firstPlay);
+  visit("bgm", record.bgm);
+  visit("sfx", record.sfx);
+  visit("language", record.language);
+  visit("otherGamesClicked", record.otherGamesClicked);
+  visit("interADInterval", record.interADInterval);
+  visit("nativeADSwitch", record.nativeADSwitch);
+  visit("classicDifficultyConfig", record.classicDifficultyConfig);
+  visit("firstGameWithEmptyBoard", record.firstGameWithEmptyBoard);
+  visit("randomUsePutable", record.randomUsePutable);
+  visit("enterGameAnimation", record.enterGameAnimation);
+  visit("customizeVFX", record.customizeVFX);
+  visit("pixelArtBoard", record.pixelArtBoard);
+  visit("showBgInter", record.showBgInter);
+  visit("classicPlayCount", record.classicPlayCount);
+  visit("classicBestScore", record.classicBestScore);
+  visit("totalScore", record.totalScore);
+  visit("adventureLevel", record.adventureLevel);
+  visit("gemCollectCount", record.gemCollectCount);
+  visit("completes", record.completes);
+  visit("findSaveInLastYear", record.findSaveInLastYear);
+  visit("hasNewRecordExcludeFirstTime", record.hasNewRecordExcludeFirstTime);
+  visit("timeStampStartGame", record.timeStampStartGame);
+  visit("timeStampForResetGamesClicked", record.timeStampForResetGamesClicked);
+  visit("timeStampLastAppearRateUs", record.timeStampLastAppearRateUs);
+  visit("timeStampSave", record.timeStampSave);
+  visit("isIntoAdventure", record.isIntoAdventure);
+  visit("isIntoGemMode", record.isIntoGemMode);
+  visit("adventureLevelId", record.adventureLevelId);
+  visit("adventureLevelInfo", record.adventureLevelInfo);
+  visit("mainMatrixData", record.mainMatrixData);
+  visit("bottomMatrixDatas", record.bottomMatrixDatas);
+  visit("tutorialIdx", record.tutorialIdx);
+  visit("gameData", record.gameData);
+  visit("btnHomeClicked", record.btnHomeClicked);
+  visit("classicData", record.classicData);
+  visit("gemModeData", record.gemModeData);
+  visit("scoreModeData", record.scoreModeData);
+  visit("btnAdventureClicked", record.btnAdventureClicked);
+  visit("timeStampForLastPlayClassic", record.timeStampForLastPlayClassic);
+  visit("lastWeeklyRank", record.lastWeeklyRank);
+  visit("isFirstPlay", record.isFirstPlay);
+}
+
+template <class T>
+Json Saved(const T& value) {
+  return value;
+}
+
+template <class T>
+Json Saved(const std::optional<T>& record) {
+  return record ? Json(*record) : Json();
+}
+
+Json Saved(const std::string& text) { return text.empty() ? Json() : Json(text); }
+
+Json Saved(const std::vector<puzzle::BottomMatrixData>& tray) { return tray.empty() ? Json() : Json(tray); }
+
+Json Saved(const std::map<int, std::vector<bool>>& days) {
+  Json::object_t members;
+  members.reserve(days.size());
+  for (const auto& [day, flags] : days) members.emplace_back(std::to_string(day), flags);
+  return members;
+}
+
+// The top-level members that are whole before the point at which the text stops being JSON.
+Json MembersBeforeDamage(std::string_view text) {
+  using Event = Json::parse_event_t;
+  Json members = Json::object();
+  std::optional<std::string> name;
+  Json value;
+  // A member counts once the next one starts: a number that was cut short would still parse.
+  const auto collect = [&](int depth, Event event, const Json& parsed) {
+    if (depth == 1 && event == Event::key) {
+      if (name) members[*name] = std::move(value);
+      name = parsed.get<std::string>();
+    } else if (depth == 1) {
+      value = parsed;
+    }
+    return true;
+  };
+  std::ignore = Json::parse(text, collect, false);
+  return members;
+}
+
+bool IsPlayable(const puzzle::MainMatrixData& board) {
+  return board.matrix.Size() == puzzle::kBoardSize &&
+         (!board.prevMatrix || board.prevMatrix->Size() == puzzle::kBoardSize);
+}
+
+bool IsPlayable(const puzzle::BottomMatrixData& slot) {
+  const auto isInGrid = [&](puzzle::Cell cell) { return slot.matrix.Contains(cell); };
+  return slot.matrix.Size() == puzzle::kPieceGridSize && std::ranges::all_of(slot.shape, isInGrid) &&
+         (slot.used || !slot.shape.empty());
+}
+
+bool IsPlayable(const std::vector<puzzle::BottomMatrixData>& tray) {
+  return tray.size() == puzzle::kTraySlots && std::ranges::all_of(tray, [](auto& slot) { return IsPlayable(slot); });
+}
+
+bool IsPlayable(const puzzle::GemModeData& gems) {
+  const size_t targets = gems.targetGemTypes.size();
+  return gems.targetGemLeft.size() == targets && gems.targetGemNeed.size() == targets;
+}
+
+bool IsUnfinishedGameSound(const SaveRecord& record) {
+  if (record.gemModeData && !IsPlayable(*record.gemModeData)) return false;
+  if (record.gameData && record.gameData->fixedIdx < 0) return false;
+  if (!record.mainMatrixData) return record.bottomMatrixDatas.empty() || IsPlayable(record.bottomMatrixDatas);
+  return record.gameData && IsPlayable(*record.mainMatrixData) && IsPlayable(record.bottomMatrixDatas);
+}
+
+void DropIncompleteHint(puzzle::ClassicData& classic) {
+  if (classic.bottomPutPoses.size() == puzzle::kTraySlots && classic.bottomOrder.size() == puzzle::kTraySlots) return;
+  classic.bottomPutPoses.clear();
+  classic.bottomOrder.clear();
+}
+
+}  // namespace
+
+void SaveRecord::ClearUnfinishedGame() {
+  mainMatrixData.reset();
+  bottomMatrixDatas.clear();
+  gameData.reset();
+  classicData.reset();
+  gemModeData.reset();
+  scoreModeData.reset();
+}
+
+std::string ToJson(const SaveRecord& record) {
+  Json json = Json::object();
+  VisitMembers(record, [&](const char* name, const auto& value) { json[name] = Saved(value); });
+  return json.dump(kJsonIndent, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string ReadJson(std::string_view text, SaveRecord& record) {
+  Json json = Json::parse(text, nullptr, false);
+  const bool isWhole = json.is_object();
+  if (!isWhole) json = MembersBeforeDamage(text);
+  MemberReader read(json);
+  VisitMembers(record, read);
+  if (!isWhole) return "it is not a whole JSON object";
+  return read.Unusable().empty() ? "" : "unusable " + Join(read.Unusable(), ", ");
+}
+
+void SomeDataInit(SaveRecord& record, DateTime now) {
+  record.findSaveInLastYear = !IsSameLocalYear(record.timeStampSave, now);
+  if (record.findSaveInLastYear) {
+    record.completes.clear();
+    record.isFirstPlay.clear();
+  }
+  if (record.timeStampForResetGamesClicked < now.UnixMillis() - kMillisPerDay) {
+    record.otherGamesClicked.clear();
+    record.timeStampForResetGamesClicked = now.UnixMillis();
+  }
+  FixSizes(record);
+}
+
+void FixSizes(SaveRecord& record) {
+  record.completes.resize(kDaysInCompletes);
+  for (int& wins : record.completes) wins = std::max(wins, 0);
+  for (int day = 1; day <= kDaysInCompletes; ++day) record.isFirstPlay.try_emplace(day);
+  if (record.otherGamesClicked.size() < kOtherGamesCount) record.otherGamesClicked.resize(kOtherGamesCount);
+  if (record.tutorialIdx < puzzle::kNoTutorial || record.tutorialIdx >= kTutorialSteps) {
+    record.tutorialIdx = puzzle::kNoTutorial;
+  }
+  if (record.classicData) DropIncompleteHint(*record.classicData);
+  if (!IsUnfinishedGameSound(record)) {
+    LogWarning("The saved game in progress has the wrong shape and cannot be continued; all other progress is kept");
+    record.ClearUnfinishedGame();
+  }
+}
+
+bool IsSameLocalYear(std::int64_t unixMillis, DateTime now) {
+  return DateTime::FromUnixMillis(unixMillis).ToLocalTime().Year() == now.ToLocalTime().Year();
+}
+
+}  // namespace zembrel::shell

@@ -1,0 +1,153 @@
+#include "engine/canvas/button.h"
+#include "engine/canvas/camera.h"
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/hit_test.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/desktop.h"
+#include "platform/ads/house_ad_view.h"
+#include "platform/ads/house_ads.h"
+#include "platform/analytics/event_log.h"
+#include "services/ads/mediation_ads.h"
+#include "services/ads/native_ads.h"
+#include "services/analytics_manager.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::services {
+namespace {
+
+using platform::AdFormat;
+using platform::HouseAds;
+using platform::HouseAdView;
+using testing::ElementsAre;
+
+class Ads : public test::EngineTest {
+ protected:
+  static HouseAds::Conditions& Conditions() { return Shared<HouseAds>().conditions; }
+  static Ref<HouseAdView> ShownAd() { return World::Current().FindComponent<HouseAdView>(); }
+  void Load(IAd& ad) {
+    ad.InitAsync().Forget();
+    Frames(2);
+  }
+};
+
+TEST_F(Ads, AnInterstitialKeepsItsIntervalAndSuspendsTheGameWhileItShows) {
+  MediationInterstitialAd ad("unit", 30);
+  Load(ad);
+  Wait(29);
+  EXPECT_FALSE(Await(ad.ShowAsync()));
+  Wait(2);
+
+  const double gameTime = Time::Seconds();
+  const Task<bool> show = ad.ShowAsync();
+  Wait(1.5);
+  EXPECT_FALSE(show.IsDone());
+  EXPECT_TRUE(HitTest({540, 960})->IsInside(ShownAd()->GetObject()));
+  EXPECT_TRUE(Await(show));
+  EXPECT_EQ(Time::Seconds(), gameTime);
+  EXPECT_FALSE(ShownAd());
+
+  Wait(29);
+  EXPECT_FALSE(ad.IsReady());
+  Wait(2);
+  EXPECT_TRUE(ad.IsReady());
+}
+
+TEST_F(Ads, ARewardedAdAnswersWhetherTheRewardWasEarned) {
+  MediationRewardAd ad("unit");
+  std::string events;
+  const Subscription completed = ad.OnComplete().Subscribe([&] { events += "complete "; });
+  const Subscription closed = ad.OnClosed().Subscribe([&] { events += "closed "; });
+  const auto show = [&] {
+    events.clear();
+    Frames(2);
+    return Await(ad.ShowAsync());
+  };
+  Load(ad);
+  Shared<VirtualDesktop>().reachability = NetworkReachability::NotReachable;
+
+  EXPECT_TRUE(show());
+  EXPECT_EQ(events, "complete closed ");
+  Conditions().grantReward = false;
+  EXPECT_FALSE(show());
+  EXPECT_EQ(events, "closed ");
+  Conditions().failDisplays = true;
+  EXPECT_FALSE(show());
+  EXPECT_EQ(events, "");
+  Frames(2);
+  EXPECT_TRUE(ad.IsReady());
+  Conditions().needsNetwork = true;
+  EXPECT_FALSE(ad.IsReady());
+}
+
+TEST_F(Ads, FailedLoadsBackOffUntilOneSucceeds) {
+  std::vector<int> gaps;
+  double last = 0;
+  const Subscription failures = Shared<HouseAds>().Events(AdFormat::Rewarded).loadFailed.Subscribe([&] {
+    gaps.push_back(static_cast<int>(Time::Seconds() - std::exchange(last, Time::Seconds())));
+  });
+  Conditions().failLoads = true;
+  MediationRewardAd ad("unit");
+  Load(ad);
+  Wait(195);
+  EXPECT_THAT(gaps, ElementsAre(0, 1, 2, 4, 8, 16, 32, 64, 64));
+
+  Conditions().failLoads = false;
+  RunUntil([&] { return ad.IsReady(); }, 70);
+  Conditions().failLoads = true;
+  Await(ad.ShowAsync());
+  Wait(1.5);
+  EXPECT_EQ(gaps.back(), 1);
+}
+
+TEST_F(Ads, TheBannerStepsAsideFromAControl) {
+  const auto screen = Build(R"(<Canvas><Image name="Play" anchor="bottom" pos="0 200"><Button/></Image></Canvas>)");
+  MediationBannerAd banner("unit", BannerPosition::BottomCenter);
+  EXPECT_FALSE(Await(banner.ShowAsync()));
+  Load(banner);
+  EXPECT_TRUE(Await(banner.ShowAsync()));
+  const auto visibility = ShownAd()->slot->Get<CanvasGroup>();
+  EXPECT_NEAR(ScreenRect(*ShownAd()->slot).Max().y, banner.Height(), 0.1);
+  EXPECT_EQ(visibility->Alpha(), 1);
+
+  screen->Find("Play")->SetAnchoredPosition({0, 100});
+  Wait(0.3);
+  EXPECT_EQ(visibility->Alpha(), 0);
+  banner.Destroy();
+  EXPECT_FALSE(ShownAd());
+}
+
+TEST_F(Ads, ANativeAdLiesOnItsPlaceHolderUntilThatGoes) {
+  const auto screen = Build(R"(<Canvas><Glimmad/>
+    <NativeAdPlaceHolder name="Place" anchor="bottom" pos="0 10" size="1000 300"/></Canvas>)");
+  const auto place = screen->GetInChildren<NativeAdPlaceHolder>();
+  place->Init(screen->Get<Glimmad>());
+  EXPECT_FALSE(ShownAd());
+
+  screen->Get<Glimmad>()->Init();
+  place->Show();
+  EXPECT_EQ(ShownAd()->slot->OffsetMin(), Vec2(40, 10));
+  EXPECT_EQ(ShownAd()->slot->Size(), Vec2(1000, 300));
+  place->GetObject().DestroyNow();
+  EXPECT_FALSE(ShownAd());
+}
+
+TEST_F(Ads, RevenueReachesTheLocalLog) {
+  const auto analytics = Build("<AnalyticsManager/>")->Get<AnalyticsManager>();
+  Conditions().revenue = 0.0025;
+  MediationInterstitialAd ad("unit", 0);
+  Load(ad);
+  Await(ad.ShowAsync());
+  for (const char* message : {"1.8@unitA", "1.8", "abc@unitA", ""}) analytics->OnNativeAdRevenueCallback(message);
+
+  std::vector<std::string> impressions;
+  for (auto event : Shared<platform::EventLog>().Events()) {
+    auto& said = event.properties;
+    impressions.push_back(said["adType"] + " " + said["adId"] + " " + said["eCPM"]);
+  }
+  EXPECT_THAT(impressions, ElementsAre("3 unit 2.5", "8 unitA 1.8"));
+  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 1);
+  EXPECT_THAT(*Shared<DataFolder>().Read(platform::EventLog::kFile), testing::HasSubstr("unitA"));
+}
+
+}  // namespace
+}  // namespace zembrel::services

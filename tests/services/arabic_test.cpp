@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/errors.h"
+#include "services/text/arabic_reverser.h"
+#include "services/text/right_to_left.h"
+
+namespace zembrel::services {
+namespace {
+
+constexpr auto kRanges = R"({"letters": {"Range": "0600-06FF,FB50-FDFF,FE70-FEFF", "Enable": "true"},
+                             "latin": {"Range": "0041-007A", "Enable": "false"}})";
+
+TEST(ArabicShaper, ChoosesEachLettersFormByItsNeighbours) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"\u0628", u"\uFE8F"},
+      {u"\u0628\u0627", u"\uFE91\uFE8E"},
+      {u"\u0628\u0628\u0628", u"\uFE91\uFE92\uFE90"},
+      {u"\u0644\u0627", u"\uFEFB"},
+      {u"\u0628\u0644\u0627\u0628", u"\uFE91\uFEFC\uFE8F"},
+      {u"\u062F\u0628 \u0628\u06281", u"\uFEA9\uFE8F \uFE91\uFE901"},
+      {u"\u067E\u06CC", u"\uFB58\uFBFD"},
+      {std::u16string(u"\u0628\0\u0628", 3), u"\uFE8F"},
+  };
+  for (const auto& [text, shaped] : cases) EXPECT_EQ(OrvikArabicInternals::Correct(text), shaped);
+  EXPECT_EQ(OrvikArabicInternals::Correct(u"2024", NumCase::ARABIC), u"\u0662\u0660\u0662\u0664");
+  EXPECT_EQ(OrvikArabicInternals::Correct(u"7", NumCase::PERSIAN), u"\u06F7");
+}
+
+TEST(ArabicReverser, ReversesArabicAndKeepsOtherRunsAndTags) {
+  const OrvikArabicReverser reverser(kRanges);
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"plain <b>text", "plain <b>text"},
+      {"\u0627 \u062F xy12 \u0631", "\uFEAD xy12 \uFEA9 \uFE8D"},
+      {"\u0627 <b><i>\u0628\u0627</i></b> \u062F", "\uFEA9 <b><i>\uFE8E\uFE91</i></b> \uFE8D"},
+      {"\u0627 < \u062F", "\uFEA9 < \uFE8D"},
+      {"<sprite name=a> \u0627 <sprite name=b>", "<sprite name=a> \uFE8D <sprite name=a>"},
+  };
+  for (const auto& [text, reversed] : cases) EXPECT_EQ(reverser.Reverse(text), reversed);
+  EXPECT_EQ(reverser.CorrectString("12", 5), "12");
+  EXPECT_THROW(reverser.Reverse("<b>\u0627"), InvalidArgument);
+  EXPECT_THROW(OrvikArabicReverser(R"({"a": {"Range": "06zz-06FF", "Enable": "true"}})"), InvalidArgument);
+}
+
+TEST(RightToLeft, GivesDisplayOrderLineByLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Mina (12)", "Mina (12)"},
+      {"\u0628\u0627 Night Owls 12", "Night Owls 12 \uFE8E\uFE91"},
+      {"(\u0628\u0627)\n\u05D0\u05D1", "(\uFE8E\uFE91)\n\u05D1\u05D0"},
+      {"\u0627 <color=#f00>\u0628\u0627</color> \u062F", "\uFEA9 <color=#f00>\uFE8E\uFE91</color> \uFE8D"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(ToRTLString(text), shown);
+}
+
+}  // namespace
+}  // namespace zembrel::services

@@ -1,0 +1,78 @@
+#include "engine/audio/audio_source.h"
+#include "shell/audio/audio_manager.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::shell {
+namespace {
+
+using testing::ElementsAre;
+
+class Audio : public test::EngineTest {
+ protected:
+  std::vector<std::string> Playing() const {
+    std::vector<std::string> names;
+    for (const auto& source : root->GetAllInChildren<AudioSource>()) {
+      if (source->Clip()) names.push_back(source->Clip().Name());
+    }
+    return names;
+  }
+
+  Ref<Object> root = Build(R"(<AudioManager bgm="Music" sfx="Effects">
+    <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
+  Ref<AudioManager> audio = root->Get<AudioManager>();
+};
+
+TEST_F(Audio, AClipDoesNotStartTwiceWithinATenthOfASecondUnlessForced) {
+  audio->PlaySfx("Put");
+  audio->PlaySfx("Put");
+  audio->PlayBgm("Put");
+  EXPECT_EQ(TakeSounds().size(), 1);
+  audio->PlaySfx("Put", nullptr, true);
+  Wait(0.15);
+  audio->PlaySfx("Put");
+  EXPECT_EQ(TakeSounds().size(), 2);
+}
+
+TEST_F(Audio, TheCallbackRunsWhenTheClipEndsAndItsSourceIsUsedAgain) {
+  bool completed = false;
+  audio->PlaySfx("Put", [&] { completed = true; }, false, true);
+  Wait(GetClip("Put").Length() + 0.1);
+  EXPECT_FALSE(completed);
+  Wait(0.15);
+  EXPECT_TRUE(completed);
+  audio->PlaySfx("Good");
+  EXPECT_EQ(root->GetAllInChildren<AudioSource>().size(), 1);
+}
+
+TEST_F(Audio, AStoppedSoundDoesNotLaterCutOffAnother) {
+  audio->PlaySfx("Put", [] { ADD_FAILURE() << "a stopped play completed"; });
+  audio->StopSfx("Put");
+  audio->PlaySfx("ZembrelClassicBGM");
+  Wait(GetClip("Put").Length() + 0.5);
+  EXPECT_THAT(Playing(), ElementsAre("ZembrelClassicBGM"));
+
+  audio->StopSfx(9999);
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), ElementsAre("未找到对应的音频文件索引：9999"));
+  EXPECT_THAT(Playing(), ElementsAre());
+}
+
+TEST_F(Audio, MusicLoopsOnceAtItsVolumeAndAnEffectUntilCancelled) {
+  audio->SetBgmVolume(0);
+  audio->PlayLoopBGM("ZembrelClassicBGM");
+  EXPECT_THROW(audio->PlayLoopBGM("ZembrelClassicBGM"), InvalidOperation);
+  audio->ReplayLoopBGM();
+  EXPECT_EQ(root->GetInChildren<AudioSource>()->Volume(), 0);
+  audio->StopBgm();
+  TakeSounds();
+
+  const CancellationSource loop;
+  audio->LoopSfx("Good", loop.Token());
+  Wait(GetClip("Good").Length() * 2.5);
+  loop.Cancel();
+  Wait(GetClip("Good").Length() * 2);
+  EXPECT_EQ(TakeSounds().size(), 3);
+  EXPECT_THAT(Playing(), ElementsAre());
+}
+
+}  // namespace
+}  // namespace zembrel::shell

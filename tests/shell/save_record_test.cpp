@@ -1,0 +1,175 @@
+#include "shell/save/save_record.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/errors.h"
+#include "shell/cloud/cloud_formats.h"
+#include "shell/save/migrate.h"
+#include "shell/save/scrambler.h"
+#include "support/scoped_environment.h"
+
+namespace zembrel::shell {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr auto kKey = "wqoxmtpe";
+const DateTime kNow = DateTime::Utc(2026, 3, 2, 9);
+
+SaveRecord NewRecord() {
+  SaveRecord record(kNow);
+  SomeDataInit(record, kNow);
+  return record;
+}
+
+SaveRecord RecordInMidGame() {
+  SaveRecord record = NewRecord();
+  record.language = "DE";
+  record.classicBestScore = 4210;
+  record.totalScore = 5'000'000'000;
+  record.completes[45] = 2;
+  record.isFirstPlay[46] = {true, false};
+  record.gameData.emplace().normalScore = 90;
+  record.mainMatrixData.emplace().matrix = puzzle::BlockGrid::ForBoard();
+  record.mainMatrixData->matrix.Paint({7, 0}, "red");
+  record.bottomMatrixDatas.assign(3,
+                                  {.blockType = "red", .matrix = puzzle::BlockGrid::ForTraySlot(), .shape = {{2, 2}}});
+  return record;
+}
+
+TEST(SaveRecord, SurvivesTheRoundTripInItsFileFormat) {
+  const SaveRecord saved = RecordInMidGame();
+  SaveRecord loaded;
+  EXPECT_EQ(ReadJson(ToJson(saved), loaded), "");
+  SomeDataInit(loaded, kNow);
+  EXPECT_TRUE(loaded == saved);
+
+  const Json file = Json::parse(ToJson(NewRecord()));
+  EXPECT_EQ(file.size(), 42);
+  EXPECT_EQ(file.begin().key(), "firstPlay");
+  EXPECT_TRUE(file["language"].is_null() && file["bottomMatrixDatas"].is_null() && file["gameData"].is_null());
+  EXPECT_EQ(file["isFirstPlay"]["366"], Json::array());
+}
+
+TEST(SaveRecord, AWronglyTypedMemberCostsOnlyItself) {
+  Json file = Json::parse(ToJson(RecordInMidGame()));
+  file["sfx"] = "loud";
+  file["gemCollectCount"] = 1e30;
+  file["isFirstPlay"] = 7;
+  SaveRecord loaded(kNow);
+  EXPECT_EQ(ReadJson(file.dump(), loaded), "unusable sfx, gemCollectCount, isFirstPlay");
+  EXPECT_TRUE(loaded.sfx);
+  EXPECT_EQ(loaded.classicBestScore, 4210);
+  EXPECT_TRUE(loaded.mainMatrixData);
+}
+
+TEST(SaveRecord, AFileCutAnywhereKeepsWhatCameBeforeAndInventsNothing) {
+  const std::string text = ToJson(RecordInMidGame());
+  const size_t bestScoreEnd = text.find("\"totalScore\"") + 12;
+  for (size_t length = 0; length < text.size(); length += length < bestScoreEnd ? 1 : 997) {
+    SaveRecord loaded(kNow);
+    EXPECT_NE(ReadJson(text.substr(0, length), loaded), "");
+    EXPECT_EQ(loaded.classicBestScore, length < bestScoreEnd ? 0 : 4210) << length;
+  }
+}
+
+TEST(SaveRecord, DropsAGameOfTheWrongShapeAndFixesListSizes) {
+  const std::function<void(SaveRecord&)> damages[] = {
+      [](SaveRecord& r) { r.mainMatrixData->matrix = puzzle::BlockGrid::ForTraySlot(); },
+      [](SaveRecord& r) { r.bottomMatrixDatas.pop_back(); },
+      [](SaveRecord& r) { r.bottomMatrixDatas[1].shape = {{5, 0}}; },
+      [](SaveRecord& r) { r.gameData->fixedIdx = -1; },
+      [](SaveRecord& r) { r.gameData.reset(); },
+      [](SaveRecord& r) { r.gemModeData = {{"gem_red"}, {}, {3}}; },
+  };
+  for (const auto& damage : damages) {
+    SaveRecord record = RecordInMidGame();
+    record.completes = {1, -4};
+    record.tutorialIdx = 9;
+    damage(record);
+    SomeDataInit(record, kNow);
+    EXPECT_FALSE(record.mainMatrixData || record.gameData);
+    EXPECT_EQ(ConvertCompleteToJson(record.completes), R"({"0":1})");
+    EXPECT_EQ(record.completes.size(), 366);
+    EXPECT_EQ(record.tutorialIdx, -1);
+    EXPECT_EQ(record.classicBestScore, 4210);
+  }
+}
+
+TEST(SaveRecord, StartsAfreshAfterADayAndInANewLocalYear) {
+  const test::ScopedEnvironment zone("TZ", "Asia/Tokyo");
+  SaveRecord record = RecordInMidGame();
+  record.otherGamesClicked[0] = true;
+  SomeDataInit(record, kNow.AddDays(1));
+  EXPECT_TRUE(record.otherGamesClicked[0]);
+  SomeDataInit(record, kNow.AddDays(1).AddMilliseconds(1));
+  EXPECT_FALSE(record.otherGamesClicked[0]);
+
+  SomeDataInit(record, DateTime::Utc(2026, 12, 31, 14));
+  EXPECT_EQ(record.completes[45], 2);
+  SomeDataInit(record, DateTime::Utc(2026, 12, 31, 15));
+  EXPECT_TRUE(record.findSaveInLastYear);
+  EXPECT_EQ(record.completes, std::vector(366, 0));
+  EXPECT_TRUE(record.isFirstPlay.at(46).empty());
+}
+
+TEST(Scrambler, DerivesItsKeyFromBothEndsAndUndoesItself) {
+  EXPECT_EQ(scrambler::KeyBytes("abcdefgh", 8), (scrambler::Bytes{37, 'h', 'a', 'g', 'b', 'f', 'c', 'e'}));
+  EXPECT_EQ(scrambler::KeyBytes("a", 2), (scrambler::Bytes{74, 74}));
+  const std::string text = "%{\"name\": \"Mina 日本 🦊\"}";
+  EXPECT_NE(scrambler::ScrambleText(text, kKey), text);
+  EXPECT_EQ(scrambler::ScrambleText(scrambler::ScrambleText(text, kKey), kKey), text);
+  EXPECT_THROW(scrambler::ScrambleText(text, ""), InvalidArgument);
+}
+
+TEST(Migration, CopiesTheOlderStateAndItsCompletionsOnlyWithinTheYear) {
+  for (const bool lastYear : {false, true}) {
+    const std::int64_t hourAgo = kNow.AddHours(-1).UnixMillis();
+    const Json older = {{"classicBestScore", 900},
+                        {"bgmON", true},
+                        {"soundON", false},
+                        {"completes", {0, 3}},
+                        {"otherGamesClicked", {1, 0, 2}},
+                        {"timestampForResetGamesClicked", hourAgo},
+                        {"timestampSave", lastYear ? kNow.AddYears(-1).UnixMillis() : hourAgo}};
+    SaveRecord record = NewRecord();
+    EXPECT_EQ(Migrate::DataMigrate(scrambler::ScrambleText(older.dump(), kKey), kKey, record, kNow),
+              Migrate::Outcome::Migrated);
+    EXPECT_EQ(record.classicBestScore, 900);
+    EXPECT_TRUE(record.bgm && !record.sfx && !record.firstPlay);
+    EXPECT_EQ(record.otherGamesClicked, (std::vector{true, false, true}));
+    EXPECT_EQ(record.findSaveInLastYear, lastYear);
+    EXPECT_EQ(record.completes.at(1), lastYear ? 0 : 3);
+  }
+}
+
+TEST(Migration, AnUnreadableOlderStateStillMakesAReturningPlayer) {
+  SaveRecord record = NewRecord();
+  EXPECT_EQ(Migrate::DataMigrate("", kKey, record, kNow), Migrate::Outcome::NothingToRead);
+  EXPECT_TRUE(record.firstPlay);
+  EXPECT_EQ(Migrate::DataMigrate(scrambler::ScrambleText("{}", "otherkey"), kKey, record, kNow),
+            Migrate::Outcome::Unreadable);
+  EXPECT_TRUE(!record.firstPlay && record.btnHomeClicked);
+  EXPECT_EQ(record.tutorialIdx, -1);
+}
+
+TEST(CloudFormats, IgnoreBadCompletionMembers) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "{}"},
+      {"[1]", "{}"},
+      {R"({"45":2,"0":1})", R"({"0":1,"45":2})"},
+      {R"({"366":1,"-1":1,"x":1,"3x":1,"4":"two","5":-1,"6":9999999999,"365":7})", R"({"365":7})"},
+  };
+  for (const auto& [text, kept] : cases) EXPECT_EQ(ConvertCompleteToJson(ConvertStrToList(text)), kept);
+}
+
+TEST(CloudFormats, DateStampCountsFromTheLocalEpoch) {
+  const test::ScopedEnvironment zone("TZ", "Asia/Tokyo");
+  EXPECT_EQ(ConvertDateTimeToLong(kNow), kNow.AddHours(-9).UnixMillis());
+  EXPECT_EQ(ConvertLongToDateTime(ConvertDateTimeToLong(kNow)), kNow);
+}
+
+}  // namespace
+}  // namespace zembrel::shell
