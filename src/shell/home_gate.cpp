@@ -1,0 +1,19 @@
+#include "shell/home_gate.h"
+
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+
+namespace zembrel::shell {
+namespace {
+
+constexpr int kGamesBeforeHome = 6;
+constexpr int kScoreBeforeHome = 2000;
+
+}  // namespace
+
+bool CanToHome() {
+  const GameConfigDao& record = GetService<GameConfigDao>();
+  return record.classicPlayCount >= kGamesBeforeHome || record.classicBestScore >= kScoreBeforeHome;
+}
+
+}  // namespace zembrel::shell

@@ -1,0 +1,91 @@
+#include "shell/ui_layout.h"
+
+#include "engine/canvas/camera.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+
+namespace zembrel::shell {
+namespace {
+
+// From the aligned point to the object's centre, in halves of its size.
+Vec2 ShiftOf(int alignType, Vec2 screenPos) {
+  constexpr int kKeypadColumns = 3;
+  constexpr int kLastKey = 9;
+  if (alignType == kAlignTowardsCenter) {
+    return {screenPos.x <= kScreenSize.x / 2 ? 1 : -1, screenPos.y <= kScreenSize.y / 2 ? 1 : -1};
+  }
+  if (alignType < 0 || alignType > kLastKey) return Vec2(0);
+  return {1 - (alignType - 1) % kKeypadColumns, (alignType - 1) / kKeypadColumns - 1};
+}
+
+}  // namespace
+
+Vec3 AlignUiToScreenPos(const Ref<Object>& targetUI, Vec2 screenPos, int alignType, Vec2 offset, bool isMove) {
+  const Vec2 point = ScreenToLocal(*targetUI->Parent(), screenPos);
+  const Vec3 position(point + ShiftOf(alignType, screenPos) * targetUI->Size() / 2.0f + offset, 0);
+  if (isMove) targetUI->SetLocalPosition(position);
+  return position;
+}
+
+Vec3 AlignUiToUi(const Ref<Object>& uiAlign, const Ref<Object>& uiRefer, int alignType, bool isMove) {
+  return AlignUiToScreenPos(uiAlign, ScreenPosition(*uiRefer), alignType, Vec2(0), isMove);
+}
+
+void ActiveSelfAndAllParent(Ref<Object> self) {
+  for (; self; self = self->Parent()) self->SetActive(true);
+}
+
+Ref<Object> FindByNameUnder(const Ref<Object>& self, std::string_view name, const Ref<Object>& original) {
+  if (const Ref<Object> found = self->Find(name)) return found;
+  if (!original) throw KeyNotFound(fmt::format("{} has no child \"{}\"", self->Path(), name));
+  const Ref<Object> made = original->Clone(self);
+  made->SetName(std::string(name));
+  made->SetLocalPosition(Vec3(0));
+  return made;
+}
+
+Ref<Object> CreateFullUiUnder(const Ref<Object>& parent, std::string name) {
+  const Ref<Object> made = Object::Create(std::move(name), parent);
+  made->FillParent();
+  return made;
+}
+
+Ref<Object> ShowUiSprites(const Ref<Object>& parent, int layout, int align, Vec2 offset, float sizeFactor,
+                          std::span<const ShowingSpriteInfo> spriteInfos) {
+  const Vec2 leftMiddle(0, 0.5f);
+  const Ref<Object> row = CreateFullUiUnder(parent, "Area-SpriteImgs");
+  row->SetPivot(leftMiddle);
+
+  const auto sizeOf = [&](const ShowingSpriteInfo& info) { return info.sprite.Size() * info.sizeFactor * sizeFactor; };
+  const float edge = std::abs(align) == 1 ? static_cast<float>(align) : 0;
+  float x = 0;
+  float total = 0;
+  for (const ShowingSpriteInfo& info : spriteInfos) {
+    const Ref<Object> image = Object::Create("img", row);
+    image->Add<Image>()->SetSprite(info.sprite);
+    image->SetSize(sizeOf(info));
+    image->SetPivot(leftMiddle);
+    image->SetLocalPosition(Vec2(x, edge * (sizeOf(spriteInfos.front()).y - sizeOf(info).y) / 2));
+    total = x + sizeOf(info).x;
+    x = total + info.spaceLen;
+  }
+
+  const float share = layout == -1 ? 1 : layout == 0 ? 0.5f : 0;
+  row->SetAnchoredPosition(offset + Vec2((parent->Size().x - total) * share, 0));
+  return row;
+}
+
+void SetColorForRichText(const Ref<Text>& richText, Color color) {
+  const Object& object = richText->GetObject();
+  const bool hasMain = object.ChildCount() > 0 && object.Child(0)->Name() == "Main";
+  if (const Ref<Text> target = hasMain ? object.Child(0)->Get<Text>() : richText) target->SetColor(color);
+}
+
+Color HexToRGBAColor(std::string_view hexColor, int a) {
+  constexpr size_t kDigits = 6;
+  const auto color = Color::Parse(fmt::format("#{}", hexColor.substr(0, kDigits)));
+  if (hexColor.size() < kDigits || !color) throw InvalidArgument(fmt::format("\"{}\" is not a colour", hexColor));
+  return color->WithAlpha(static_cast<float>(a) / 255);
+}
+
+}  // namespace zembrel::shell

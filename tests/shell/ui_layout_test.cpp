@@ -1,0 +1,44 @@
+#include "shell/ui_layout.h"
+
+#include "engine/assets/assets.h"
+#include "engine/canvas/camera.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::shell {
+namespace {
+
+using UiLayout = test::EngineTest;
+
+TEST_F(UiLayout, PutsTheChosenCornerOnTheScreenPoint) {
+  const auto tip =
+      Build(R"(<Canvas><Object name="Holder" pos="70 30"><Object name="Tip" size="200 100"/></Object></Canvas>)")
+          ->Find("Holder/Tip");
+  const std::tuple<int, Vec2, Vec2> cases[] = {
+      {1, {300, 300}, {400, 250}},  {8, {300, 300}, {300, 350}},  {6, {300, 300}, {200, 300}},
+      {-1, {300, 300}, {300, 300}}, {0, {540, 960}, {640, 1010}}, {0, {541, 961}, {441, 911}},
+  };
+  for (const auto& [alignType, point, centre] : cases) {
+    AlignUiToScreenPos(tip, point, alignType);
+    EXPECT_LT(glm::distance(ScreenPosition(*tip), centre), 0.01) << alignType;
+  }
+}
+
+TEST_F(UiLayout, LinesSpritesUpInTheirParent) {
+  const auto parent = Build(R"(<Canvas><Object name="Area" size="200 100"/></Canvas>)")->Find("Area");
+  const Sprite square = Sprite::FromBitmap("square", Bitmap(40, 40));
+  const ShowingSpriteInfo infos[] = {{square, 1, 10}, {square, 0.5f, 10}, {square, 1, 10}};
+  for (const auto [layout, left] : {std::pair(1, 440), {0, 480}, {-1, 520}}) {
+    const auto row = ShowUiSprites(parent, layout, -1, Vec2(0), 1, infos);
+    EXPECT_LT(glm::distance(ScreenRect(*row->Child(0)).min, Vec2(left, 940)), 0.01);
+    EXPECT_LT(glm::distance(ScreenRect(*row->Child(1)).min, Vec2(left + 50, 940)), 0.01);
+  }
+}
+
+TEST(HexColor, NeedsSixDigits) {
+  EXPECT_EQ(HexToRGBAColor("FF8000", 0), Color::FromBytes(255, 128, 0, 0));
+  EXPECT_THROW(HexToRGBAColor("fff"), InvalidArgument);
+  EXPECT_THROW(HexToRGBAColor("red123"), InvalidArgument);
+}
+
+}  // namespace
+}  // namespace zembrel::shell
