@@ -109,7 +109,7 @@ bool IndexesOwnClan(const Access& a) {
   for (const auto& [index, id] : old["id"].Children()) {
     if (!isIn(now, id) && ClanExisted(a, id.AsString()) && !WasMember(a, id.AsString(), a.me)) return false;
   }
-  return now.IsNull() || (now["id"].IsMap() && (old.IsNull() || now["name"] == old["name"]));
+  return now.IsNull() || (now["id"].IsMap() && (old["name"].AsString().empty() || now["name"] == old["name"]));
 }
 
 // Clan chat

@@ -1,0 +1,117 @@
+#include "social/backend/clan_chat.h"
+
+#include "engine/async/wait.h"
+#include "social/backend/clan.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/device_time.h"
+#include "social/backend/keys.h"
+#include "social/backend/player_prefs_data.h"
+#include "social/backend/readers.h"
+#include "social/backend/update_builders.h"
+#include "social/backend/user.h"
+
+namespace zembrel::social {
+
+bool IsReservedChatText(std::string_view content) {
+  const auto contains = [content](std::string_view marker) { return content.find(marker) != content.npos; };
+  return content.empty() || contains(Message::kJoinRequest) || contains(Message::kGift) || contains(Message::kActivity);
+}
+
+}  // namespace zembrel::social
+
+namespace zembrel::social::User {
+namespace {
+
+constexpr int kHelpHistoryDays = 7;
+
+struct Sender {
+  std::string clanId;
+  std::string name;
+};
+
+Task<Sender> ReadSender() {
+  const auto clan = GetOwnClanAsync();
+  const auto name = GetStringValueAsync(Name());
+  co_await WhenAll(clan, name);
+  if (!clan.Result()) throw InvalidOperation("The player is in no clan");
+  co_return Sender{clan.Result()->Id(), name.Result()};
+}
+
+std::string NewMessageId() { return DBCache::Messages().Push().Key(); }
+
+bool IsOutdated(const HelpsOfDay& helps) { return DeviceNow().DaysSince(helps.day) > kHelpHistoryDays; }
+
+Task<> FillText(UpdateDictionary update, std::string content) {
+  if (IsReservedChatText(content)) throw InvalidArgument("This text cannot be sent to the chat");
+  const Sender sender = co_await ReadSender();
+  SendTextMsg(update, sender.clanId, Message::NewText(NewMessageId(), Id(), sender.name, content));
+}
+
+Task<> FillHelpRequest(UpdateDictionary update) {
+  const Sender sender = co_await ReadSender();
+  SendHelpMsg(update, sender.clanId, Message::NewHelpRequest(NewMessageId(), Id(), sender.name));
+}
+
+Task<> FillHelp(UpdateDictionary update, Message request) {
+  const auto sender = ReadSender();
+  const auto helpsPerRequest = GetIntValueAsync(DBCache::HelpsPerRequest());
+  co_await WhenAll(sender, helpsPerRequest);
+  OfferHelp(update, sender.Result().clanId, helpsPerRequest.Result(), request);
+  DonateLife(update, request.UserId(), sender.Result().name);
+  IncWeeklyHelps(update, sender.Result().clanId);
+}
+
+}  // namespace
+
+Task<> SendMessageAsync(std::string content) {
+  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillText(update, content); });
+}
+
+Task<> AskForHelpAsync() { return CommitAsync(DBCache::Root(), FillHelpRequest); }
+
+Task<> OfferHelpAsync(Message message) {
+  // The chat row counts this help in its own copy while the commit is still reading.
+  const Message request(message.Id(), FieldMap(message.Dic().Entries()));
+  co_await CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillHelp(update, request); });
+  ClearOutdatedHelpHistory();
+}
+
+Task<> ClaimIAPRewardAsync(Message message) {
+  const Sender sender = co_await ReadSender();
+  const DbRef claim = DBCache::Messages().Child(JoinKeys({sender.clanId, message.Id(), "rewardIds", Id()}));
+  const Snapshot claimed = co_await GetValueAsync(claim);
+  if (!claimed.Exists()) SendUnawaited(SetValueAsync(claim, true));
+}
+
+Task<bool> SendJoinClanMessageAsync(std::string cid) {
+  const auto ownClan = GetOwnClanAsync();
+  const auto target = Clan::GetBasicInfoAsync(cid);
+  const auto name = GetStringValueAsync(Name());
+  co_await WhenAll(ownClan, target, name);
+  if (ownClan.Result()) co_return false;
+  if (!target.Result().Exists()) throw KeyNotFound("Clan not found!");
+  const Message request = Message::NewText(NewMessageId(), Id(), name.Result(), std::string(Message::kJoinRequest));
+  SendUnawaited(SetValueAsync(DBCache::Messages().Child(JoinKeys({cid, request.Id()})), request.Dic().ToValue()));
+  co_return true;
+}
+
+void IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid) {
+  HelpHistory& history = StoredHelpHistory().Get();
+  const DateTime today = DeviceNow().Date();
+  if (history.empty() || today.DaysSince(history.back().day) != 0) history.push_back({today, 0});
+  ++history.back().count;
+
+  std::int64_t recent = 0;
+  for (const HelpsOfDay& helps : history) {
+    if (!IsOutdated(helps)) recent += helps.count;
+  }
+  update.Set(JoinKeys({"members", cid, Id(), "weeklyHelps"}), recent);
+}
+
+void ClearOutdatedHelpHistory() {
+  std::erase_if(StoredHelpHistory().Get(), IsOutdated);
+  StoredHelpHistory().Save();
+}
+
+}  // namespace zembrel::social::User

@@ -1,0 +1,140 @@
+#include "social/backend/clan_membership.h"
+
+#include "engine/async/wait.h"
+#include "social/backend/clan.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/backend/update_builders.h"
+#include "social/backend/user.h"
+
+namespace zembrel::social::User {
+namespace {
+
+struct Standing {
+  UserBriefInfo player;
+  int threshold = 0;
+};
+
+Task<Standing> ReadStanding() {
+  const auto player = GetUserBriefInfoAsync();
+  const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
+  co_await WhenAll(player, threshold);
+  co_return Standing{player.Result(), threshold.Result()};
+}
+
+// The clan as it is now, if it still has that member.
+Task<std::optional<ClanInfo>> FindClanWith(std::string clanId, std::string memberId) {
+  const auto clan = co_await Clan::FindAsync(clanId);
+  if (!clan || !clan->HasMember(memberId)) co_return std::nullopt;
+  co_return clan;
+}
+
+Task<> FillCreation(UpdateDictionary update, ClanInfo clan) {
+  const auto standing = ReadStanding();
+  const auto cost = GetIntValueAsync(DBCache::ClanCreateCost());
+  co_await WhenAll(standing, cost);
+  CreateClan(update, standing.Result().player, cost.Result(), standing.Result().threshold, clan);
+}
+
+// Out of one clan, into another, or both.
+Task<> FillMove(UpdateDictionary update, std::optional<ClanInfo> from, std::optional<ClanInfo> to, UpdateFiller extra) {
+  const auto [player, threshold] = co_await ReadStanding();
+  if (from) {
+    KickClanMember(update, Id(), player.level, player.region, *from, threshold);
+    co_await TryChangeClanAdminAsync(update, *from);
+  } else {
+    update.Remove(JoinKeys({"users", Id(), "isKickedOutOfClan"}));
+  }
+  // After the leaving, whose removal of the clan's id, name and icon it replaces.
+  if (to) AddClanMember(update, player, threshold, *to);
+  if (extra) co_await extra(update);
+}
+
+Task<> Move(std::optional<ClanInfo> from, std::optional<ClanInfo> to, UpdateFiller extra) {
+  co_await CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillMove(update, from, to, extra); });
+  if (from) SendUnawaited(Clan::UnindexIfDeletedAsync(*from));
+}
+
+// For a player whose record names a clan that does not have them.
+Task<> ForgetClan(std::string clanId) {
+  const std::string ownClanId = co_await GetStringValueAsync(ClanId());
+  if (ownClanId.empty() || ownClanId != clanId) co_return;
+  const auto [player, threshold] = co_await ReadStanding();
+  const UpdateDictionary update;
+  update.Remove(JoinKeys({"users", Id(), "clanId"}));
+  TryRemoveClanInfoFromUserLeaderboard(update, Id(), player.level, player.region, threshold);
+  co_await CommitAsync(DBCache::Root(), update);
+}
+
+Task<> FillKick(UpdateDictionary update, ClanMemberInfo member, ClanInfo clan, UpdateFiller extra) {
+  const int threshold = co_await GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
+  update.Set(JoinKeys({"users", member.Id(), "isKickedOutOfClan"}), true);
+  KickClanMember(update, member.Id(), member.Level(), member.Region(), clan, threshold);
+  if (extra) co_await extra(update);
+}
+
+}  // namespace
+
+Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string desc, int requiredLevel, bool clanType) {
+  const std::string clanId = DBCache::Clans().Push().Key();
+  const std::string region = co_await GetStringValueAsync(Region());
+  const ClanInfo clan = ClanInfo::Create(clanId, name, icon, desc, requiredLevel, region, clanType);
+  co_await CreateClanAsync(clan);
+  co_await Clan::UpdateClanName(name, clanId);
+  co_return clan;
+}
+
+Task<> CreateClanAsync(ClanInfo clanInfo) {
+  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillCreation(update, clanInfo); });
+}
+
+Task<> EditClanAsync(ClanInfo clanInfo, std::string icon, std::string desc, int requiredLevel, bool clanType) {
+  const UpdateDictionary update;
+  EditClan(update, clanInfo, icon, desc, requiredLevel, clanType);
+  co_await CommitAsync(DBCache::Root(), update);
+}
+
+Task<> JoinClanAsync(ClanInfo clanInfo, UpdateFiller updateFiller) {
+  return ChangeClanAsync({}, std::move(clanInfo), std::move(updateFiller));
+}
+
+Task<> ChangeClanAsync(ClanInfo fromClan, ClanInfo toClan, UpdateFiller updateFiller) {
+  const auto from = FindClanWith(fromClan.Id(), Id());
+  const auto to = Clan::GetInfoAsync(toClan.Id());
+  const auto own = GetOwnClanAsync();
+  co_await WhenAll(from, to, own);
+  if (to.Result().HasMember(Id())) co_return;
+  if (own.Result() && own.Result()->Id() != fromClan.Id()) throw InvalidOperation("The player is in another clan");
+  co_await Move(from.Result(), to.Result(), updateFiller);
+}
+
+Task<> LeaveClanAsync(ClanInfo clanInfo, UpdateFiller updateFiller) {
+  const auto clan = co_await FindClanWith(clanInfo.Id(), Id());
+  co_await (clan ? Move(clan, std::nullopt, updateFiller) : ForgetClan(clanInfo.Id()));
+}
+
+Task<> KickClanMemberAsync(ClanMemberInfo member, ClanInfo clanInfo, UpdateFiller updateFiller) {
+  const auto clan = co_await FindClanWith(clanInfo.Id(), member.Id());
+  if (!clan) co_return;
+  const ClanMemberInfo current(member.Id(), FieldMap::From(clan->Dic()["members"][member.Id()]));
+  co_await CommitAsync(DBCache::Root(),
+                       [=](UpdateDictionary update) { return FillKick(update, current, *clan, updateFiller); });
+  SendUnawaited(Clan::UnindexIfDeletedAsync(*clan));
+}
+
+Task<> TryChangeClanAdminAsync(UpdateDictionary update, ClanInfo clanInfo) {
+  if (clanInfo.Id().empty() || clanInfo.Nom() < 2 || clanInfo.AdminId() != Id()) co_return;
+  const Snapshot earliest = co_await GetValueAsync(CreateNewAdminQuery(clanInfo.Id()));
+  for (const Snapshot& member : earliest.Children()) {
+    if (member.Key() == Id()) continue;
+    update.Set(JoinKeys({"clans", clanInfo.Id(), "adminId"}), member.Key());
+    break;
+  }
+}
+
+DbQuery CreateNewAdminQuery(const std::string& cid) {
+  return ChildByKey(DBCache::Members(), cid).OrderByChild("createdAt").LimitToFirst(2);
+}
+
+}  // namespace zembrel::social::User

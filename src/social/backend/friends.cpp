@@ -1,0 +1,165 @@
+#include "social/backend/friends.h"
+
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/user.h"
+#include "social/backend/writers.h"
+
+namespace zembrel::social::User {
+namespace {
+
+using MessageHandler = std::function<void(const FriendMessage&)>;
+
+DbRef FriendList(const std::string& owner) { return ChildByKey(DBCache::FriendsList(), owner); }
+DbRef Chat(const std::string& chatKey) { return ChildByKey(DBCache::FriendsChat(), chatKey); }
+
+DbRef CardRequest(const std::string& requester, const std::string& cardKey) {
+  return DBCache::CardRequestList().Child(JoinKeys({requester, cardKey}));
+}
+
+Task<FriendInfo> ReadOwnEntry(std::string friendId) {
+  co_return FriendInfo(co_await GetValueAsync(FriendEntry(Id(), friendId)));
+}
+
+// None unless the two are still friends.
+Task<std::optional<FriendMessage>> SendToFriend(std::string friendId, FriendMessageType type, std::string content) {
+  const FriendInfo entry = co_await ReadOwnEntry(friendId);
+  if (!entry.isStillFriend) co_return std::nullopt;
+  FriendMessage message(type);
+  message.content = content;
+  message.receiveId = friendId;
+  message.sendId = Id();
+  message.chatKey = entry.chatKey;
+  co_return SendFriendMessage(message);
+}
+
+Subscription Listen(const Observable<Snapshot>& nodes, const std::string& chatKey, MessageHandler handler) {
+  return nodes.Subscribe([chatKey, handler = std::move(handler)](const Snapshot& node) {
+    auto message = FriendMessage::Read(node);
+    if (!message) return;
+    message->chatKey = chatKey;
+    handler(*message);
+  });
+}
+
+Task<> ListenToChat(std::string friendId, MessageHandler onAdded, MessageHandler onRemoved,
+                    std::weak_ptr<Subscriptions> owner) {
+  const FriendInfo entry = co_await ReadOwnEntry(friendId);
+  const auto subscriptions = owner.lock();
+  if (!subscriptions || entry.chatKey.empty()) co_return;
+  subscriptions->Add(Listen(OnChildAddedAsObservable(Chat(entry.chatKey)), entry.chatKey, onAdded));
+  subscriptions->Add(Listen(OnChildRemovedAsObservable(Chat(entry.chatKey)), entry.chatKey, onRemoved));
+}
+
+}  // namespace
+
+DbRef FriendEntry(const std::string& owner, const std::string& friendId) {
+  return ChildByKey(FriendList(owner), friendId);
+}
+
+Task<> SendFriendRequest(std::string friendId) {
+  const FriendInfo own = co_await ReadOwnEntry(friendId);
+  if (own.isStillFriend) co_return;
+  FriendInfo request;
+  request.isRequest = true;
+  SendUnawaited(UpdateChildrenAsync(FriendEntry(friendId, Id()), request.ToDictionary()));
+}
+
+void ConfirmFriendRequest(const std::string& friendId) {
+  FriendInfo friendship;
+  friendship.chatKey = DBCache::FriendsChat().Push().Key();
+  friendship.isStillFriend = true;
+  SendUnawaited(UpdateChildrenAsync(FriendEntry(friendId, Id()), friendship.ToDictionary()));
+  SendUnawaited(UpdateChildrenAsync(FriendEntry(Id(), friendId), friendship.ToDictionary()));
+}
+
+void RejectFriendRequest(const std::string& friendId) { SendUnawaited(RemoveValueAsync(FriendEntry(Id(), friendId))); }
+
+Task<bool> DeleteFriend(std::string friendId) {
+  const FriendInfo own = co_await ReadOwnEntry(friendId);
+  if (own.chatKey.empty()) co_return false;
+  const DbRef theirs = FriendEntry(friendId, Id());
+  const Snapshot theirEntry = co_await GetValueAsync(theirs);
+  SendUnawaited(RemoveValueAsync(FriendEntry(Id(), friendId)));
+  SendUnawaited(theirEntry.Exists() ? SetValueAsync(theirs.Child("isStillFriend"), false)
+                                    : RemoveValueAsync(Chat(own.chatKey)));
+  co_return true;
+}
+
+Task<std::vector<FriendInfo>> GetFriendsInfo(std::string userId) {
+  co_return co_await GetArrayValueAsync<FriendInfo>(FriendList(userId.empty() ? Id() : userId));
+}
+
+Task<std::vector<FriendInfo>> GetFriendsListAsync(std::string userId) {
+  auto entries = co_await GetFriendsInfo(userId);
+  std::erase_if(entries, [](const FriendInfo& entry) { return entry.chatKey.empty(); });
+  co_return entries;
+}
+
+Subscription RegisterOnFriendsChangedEvent(std::function<void(const FriendInfo&)> onAddFriends,
+                                           std::function<void(const FriendInfo&)> onDeleteFriends) {
+  const auto both = std::make_shared<Subscriptions>();
+  both->Add(OnChildAddedAsObservable(FriendList(Id())).Subscribe([onAddFriends](const Snapshot& node) {
+    onAddFriends(FriendInfo(node));
+  }));
+  both->Add(OnChildRemovedAsObservable(FriendList(Id())).Subscribe([onDeleteFriends](const Snapshot& node) {
+    onDeleteFriends(FriendInfo(node));
+  }));
+  return Subscription([both] { both->Clear(); });
+}
+
+Subscription RegisterOnFriendChatMessageChangedEvent(const std::string& friendId, MessageHandler recvMsg,
+                                                     MessageHandler removeMsg) {
+  const auto both = std::make_shared<Subscriptions>();
+  ListenToChat(friendId, std::move(recvMsg), std::move(removeMsg), both).Forget();
+  return Subscription([both] { both->Clear(); });
+}
+
+FriendMessage SendFriendMessage(FriendMessage friendMessage) {
+  const DbRef node = Chat(friendMessage.chatKey).Push();
+  friendMessage.messageKey = node.Key();
+  SendUnawaited(IncAsync(FriendEntry(friendMessage.receiveId, Id()).Child("newMessageCount"), 1));
+  SendUnawaited(UpdateChildrenAsync(node, friendMessage.ToDictionary()));
+  return friendMessage;
+}
+
+Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg) {
+  co_return (co_await SendToFriend(friendId, FriendMessageType::Message, msg)).has_value();
+}
+
+Task<bool> AskForFriendHelpAsync(std::string friendId) {
+  const int allowance = co_await GetIntValueAsync(FriendLifeDonationRequestsCount());
+  if (allowance < 1) co_return false;
+  const auto request = co_await SendToFriend(friendId, FriendMessageType::LifeRequest, "");
+  if (!request) co_return false;
+  SendUnawaited(SetValueAsync(FriendLifeDonationRequestsCount(), allowance - 1));
+  co_return true;
+}
+
+Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int cardId) {
+  const std::string cardKey = CardKey(setId, cardId);
+  const auto request = co_await SendToFriend(receiveId, FriendMessageType::CardRequest, cardKey);
+  if (!request) co_return false;
+  SendUnawaited(SetValueAsync(ChildByKey(CardRequest(Id(), cardKey), request->chatKey), request->messageKey));
+  co_return true;
+}
+
+Task<bool> SendCard(std::string receiveId, std::string cardKey) {
+  if (!co_await ClearCardRequest(receiveId, cardKey)) co_return false;
+  SendUnawaited(SetValueAsync(DBCache::CardCollectedList().Child(JoinKeys({receiveId, Id()})), cardKey));
+  co_return true;
+}
+
+Task<bool> ClearCardRequest(std::string userId, std::string cardKey) {
+  const DbRef request = CardRequest(userId, cardKey);
+  const Snapshot slots = co_await GetValueAsync(request);
+  if (!slots.Exists()) co_return false;
+  for (const Snapshot& slot : slots.Children()) {
+    const std::string messageKey = ToStringValue(slot);
+    if (realtime::IsValidKey(messageKey)) SendUnawaited(RemoveValueAsync(Chat(slot.Key()).Child(messageKey)));
+  }
+  SendUnawaited(RemoveValueAsync(request));
+  co_return true;
+}
+
+}  // namespace zembrel::social::User

@@ -1,0 +1,106 @@
+#include "social/backend/period_scores.h"
+
+#include "engine/async/wait.h"
+#include "social/backend/datetime_extension.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/turns.h"
+#include "social/backend/user.h"
+#include "social/backend/writers.h"
+
+namespace zembrel::social::User {
+namespace {
+
+struct MonthlyBoard {
+  DbRef (*root)();
+  const char* scoreField;
+
+  DbRef Row(const std::string& month, const std::string& id) const { return root().Child(JoinKeys({month, id})); }
+};
+
+constexpr MonthlyBoard kMonthlyUsers{DBCache::MonthlyUsersLeaderboard, "userMonthlyScore"};
+constexpr MonthlyBoard kMonthlyClans{DBCache::MonthlyClansLeaderboard, "clansMonthlyScore"};
+
+struct Pool {
+  DbRef (*root)();
+  DbRef (*capacity)();
+  const char* entries;
+
+  DbRef OfWeek(const DateTime& time) const { return root().Child(LeaderboardWeeklyKey(time)); }
+};
+
+constexpr Pool kUserPool{DBCache::WeeklyActiveUserPool, DBCache::WeeklyActiveUserPoolSize, "users"};
+constexpr Pool kTeamPool{DBCache::WeeklyActiveTeamPool, DBCache::WeeklyActiveTeamPoolSize, "teams"};
+
+Task<> WriteMonthlyRow(MonthlyBoard board, DbRef row, Value score, DateTime time) {
+  const UpdateDictionary update;
+  update.Set(board.scoreField, std::move(score));
+  update.Set("timestamp", ToTimestamp(time));
+  return CommitAsync(std::move(row), update);
+}
+
+Task<> AddToMonthlyRow(MonthlyBoard board, DbRef row, DateTime time, int amount, std::optional<DbRef> copy) {
+  const Value score = co_await GetIncResultAsync(row.Child(board.scoreField), amount);
+  if (copy) SendUnawaited(SetValueAsync(*copy, score));
+  SendUnawaited(WriteMonthlyRow(board, row, score, time));
+}
+
+Task<> AddMonthlyScore(MonthlyBoard board, std::string id, DateTime time, int amount, std::optional<DbRef> copy) {
+  const DbRef row = board.Row(LeaderboardMonthlyKey(time), id);
+  co_await RunInTurn(GetPath(row), [=](Turn) { return AddToMonthlyRow(board, row, time, amount, copy); });
+}
+
+void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& time, int count) {
+  SendUnawaited(
+      UpdateChildrenAsync(pool.OfWeek(time), {{"count", count}, {JoinKeys({pool.entries, id}), ToTimestamp(time)}}));
+}
+
+Task<> EnterPool(Pool pool, std::string id, DateTime time) {
+  const auto entry = GetValueAsync(pool.OfWeek(time).Child(JoinKeys({pool.entries, id})));
+  const auto count = GetIntValueAsync(pool.OfWeek(time).Child("count"));
+  const auto capacity = GetIntValueAsync(pool.capacity());
+  co_await WhenAll(entry, count, capacity);
+  if (entry.Result().Exists() || count.Result() >= capacity.Result()) co_return;
+  WritePoolEntry(pool, id, time, count.Result() + 1);
+}
+
+Task<> AddWeeklyScore(Turn turn, DbRef score, std::string uid, DateTime time, int amount) {
+  const Snapshot stored = co_await GetValueAsync(score);
+  SendUnawaited(turn.EndWith(SetValueAsync(score, Addend(amount).AddTo(stored.GetValue()))));
+  if (stored.Exists()) co_return;
+  co_await EnterPool(kUserPool, uid, time);
+  if (const auto clan = co_await GetOwnClanAsync()) co_await EnterPool(kTeamPool, clan->Id(), time);
+}
+
+}  // namespace
+
+Task<> UpdateUserMonthlyScore(std::string uid, DateTime timeStamp, int incValue) {
+  co_await AddMonthlyScore(kMonthlyUsers, uid, timeStamp, incValue, MonthlyScore());
+}
+
+Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue) {
+  return AddMonthlyScore(kMonthlyClans, cid, timeStamp, incValue, std::nullopt);
+}
+
+Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) {
+  const DbRef score = DBCache::WeeklyScore(uid, LeaderboardWeeklyKey(timeStamp));
+  co_await RunInTurn(GetPath(score), [=](Turn turn) { return AddWeeklyScore(turn, score, uid, timeStamp, incValue); });
+}
+
+Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly) {
+  co_await WriteMonthlyRow(kMonthlyUsers, kMonthlyUsers.Row(monthly, uid), value, timeStamp);
+}
+
+Task<> UpdateMonthlyClansLeaderboard(std::string cid, int value, DateTime timeStamp, std::string monthly) {
+  co_await WriteMonthlyRow(kMonthlyClans, kMonthlyClans.Row(monthly, cid), value, timeStamp);
+}
+
+void UpdateUserToWeeklyActivePool(const std::string& uid, DateTime timeStamp, int count) {
+  WritePoolEntry(kUserPool, uid, timeStamp, count);
+}
+
+void UpdateTeamToWeeklyActivePool(const std::string& cid, DateTime timeStamp, int count) {
+  WritePoolEntry(kTeamPool, cid, timeStamp, count);
+}
+
+}  // namespace zembrel::social::User

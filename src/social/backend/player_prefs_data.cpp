@@ -1,0 +1,91 @@
+#include "social/backend/player_prefs_data.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/errors.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/stored_settings.h"
+
+namespace zembrel::social {
+namespace {
+
+using Json = nlohmann::json;
+
+template <class T>
+struct Instances {
+  std::map<std::string, PlayerPrefsData<T>> byKey;
+};
+
+DateTime ReadDate(const std::string& text) {
+  const auto date = DateTime::Parse(text);
+  if (!date) throw InvalidArgument(text + " is not a date");
+  return date->ToLocalTime();
+}
+
+void Read(const Json& json, MessageKeys& keys) { json.get_to(keys); }
+Json Write(const MessageKeys& keys) { return keys; }
+
+void Read(const Json& json, HelpHistory& history) {
+  for (const Json& pair : json.get<std::vector<Json>>()) {
+    history.push_back({ReadDate(pair.at("Item1").get<std::string>()), pair.at("Item2").get<int>()});
+  }
+}
+
+Json Write(const HelpHistory& history) {
+  Json json = Json::array();
+  for (const auto& [day, count] : history) {
+    json.push_back({{"Item1", day.ToIso()}, {"Item2", count}});
+  }
+  return json;
+}
+
+void Read(const Json& json, KickHistory& history) {
+  for (const auto& [clanId, kicks] : json.get<std::map<std::string, std::map<std::string, std::string>>>()) {
+    for (const auto& [userId, time] : kicks) {
+      history[clanId][userId] = ReadDate(time);
+    }
+  }
+}
+
+Json Write(const KickHistory& history) {
+  Json json = Json::object();
+  for (const auto& [clanId, kicks] : history) {
+    for (const auto& [userId, time] : kicks) {
+      json[clanId][userId] = time.ToIso();
+    }
+  }
+  return json;
+}
+
+}  // namespace
+
+template <class T>
+PlayerPrefsData<T>& PlayerPrefsData<T>::GetInstance(const std::string& key) {
+  return Shared<Instances<T>>().byKey.try_emplace(key, PlayerPrefsData(key)).first->second;
+}
+
+template <class T>
+T& PlayerPrefsData<T>::Get() {
+  if (value) return *value;
+  value.emplace();
+  const std::string text = Shared<StoredSettings>().GetString(key);
+  try {
+    if (!text.empty()) Read(Json::parse(text), *value);
+  } catch (const std::exception& error) {
+    LogError("The stored setting {} is damaged, starting it empty: {}", key, error.what());
+    value.emplace();
+  }
+  return *value;
+}
+
+template <class T>
+void PlayerPrefsData<T>::Save() const {
+  if (value) Shared<StoredSettings>().SetString(key, Write(*value).dump());
+}
+
+template class PlayerPrefsData<HelpHistory>;
+template class PlayerPrefsData<KickHistory>;
+template class PlayerPrefsData<MessageKeys>;
+
+}  // namespace zembrel::social

@@ -1,0 +1,132 @@
+#include "social/backend/user.h"
+
+#include "engine/async/wait.h"
+#include "engine/core/finally.h"
+#include "engine/core/shared.h"
+#include "engine/host/device.h"
+#include "engine/host/stored_settings.h"
+#include "platform/sign_in.h"
+#include "social/backend/clan.h"
+#include "social/backend/clan_membership.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/device_time.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/backend/update_builders.h"
+
+namespace zembrel::social::User {
+namespace {
+
+constexpr const char* kHasCreatedUserKey = "Sorrelay_hasCreatedUser";
+// The account that the flag above speaks of.
+constexpr const char* kCreatedUserIdKey = "Sorrelay_createdUserId";
+
+struct Deletions {
+  int running = 0;
+};
+
+std::string RequireId() {
+  std::string id = Id();
+  if (id.empty()) throw InvalidOperation("No player is signed in");
+  return id;
+}
+
+Task<> FillDeletion(UpdateDictionary update, std::optional<ClanInfo> clan) {
+  const UserBriefInfo player = co_await GetUserBriefInfoAsync();
+  if (clan) co_await TryChangeClanAdminAsync(update, *clan);
+  DeleteData(update, player.level, player.region, clan ? &*clan : nullptr);
+}
+
+Task<> FillPublicField(UpdateDictionary update, std::string field, std::string value) {
+  const auto level = GetIntValueAsync(Level());
+  const auto region = GetStringValueAsync(Region());
+  const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
+  const auto clan = GetOwnClanAsync();
+  co_await WhenAll(level, region, threshold, clan);
+  const std::string clanId = clan.Result().value_or(ClanInfo()).Id();
+  SetPublicUserField(update, field, value, level.Result(), threshold.Result(), clanId, region.Result());
+}
+
+Task<> SetPublicFieldAsync(std::string field, std::string value) {
+  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillPublicField(update, field, value); });
+}
+
+Task<std::optional<std::string>> GetOptionalText(std::string userId, std::string field) {
+  const Snapshot node = co_await GetValueAsync(ChildByKey(DBCache::Users(), userId).Child(field));
+  if (!node.Exists()) co_return std::nullopt;
+  co_return ToStringValue(node);
+}
+
+}  // namespace
+
+std::string Id() { return platform::CurrentUser().value_or(platform::Account()).uid; }
+
+DbRef GetRecordReference() { return DBCache::Users().Child(RequireId()); }
+DbRef GetReference(std::string_view path) { return GetRecordReference().Child(path); }
+DbRef LivesBank() { return DBCache::Lives().Child(RequireId()); }
+DbRef WeeklyKey() { return DBCache::WeeklyUserLeaderboard().Child(JoinKeys({"user", RequireId(), "latestCycle"})); }
+DbRef Stats() { return DBCache::UserStats().Child(RequireId()); }
+
+Task<> CreateAsync(std::string userId, std::string name, int level, int currency, int lives, std::string region) {
+  return CreateAsync(std::move(userId),
+                     {{"name", name}, {"level", level}, {"currency", currency}, {"lives", lives}, {"region", region}});
+}
+
+Task<> CreateAsync(std::string userId, Value::Map data) {
+  data["createdAt"] = ToTimestamp(DeviceNow());
+  data["lastConnectedDevice"] = Shared<Device>().UniqueId();
+  co_await SuppressWriteCanceledException(UpdateChildrenAsync(ChildByKey(DBCache::Users(), userId), data));
+}
+
+bool HasCreatedRecord() {
+  const auto& settings = Shared<StoredSettings>();
+  return settings.HasKey(kHasCreatedUserKey) && settings.GetString(kCreatedUserIdKey) == Id();
+}
+
+void MarkRecordCreated() {
+  auto& settings = Shared<StoredSettings>();
+  settings.SetInt(kHasCreatedUserKey, 1);
+  settings.SetString(kCreatedUserIdKey, Id());
+  settings.Save();
+}
+
+Task<> DeleteAsync() {
+  if (Id().empty()) co_return;
+  ++Shared<Deletions>().running;
+  const Finally done([] {
+    if (auto* deletions = FindShared<Deletions>()) --deletions->running;
+  });
+
+  const std::string clanId = co_await GetStringValueAsync(ClanId());
+  std::optional<ClanInfo> clan = co_await Clan::FindAsync(clanId);
+  if (clan && !clan->HasMember(Id())) clan.reset();
+  // Cleared first: the deletion may reach the service after this run has ended, and the next must then start afresh.
+  Shared<StoredSettings>().DeleteKey(kHasCreatedUserKey);
+  co_await CommitAsync(DBCache::Root(), [clan](UpdateDictionary update) { return FillDeletion(update, clan); });
+  if (clan) SendUnawaited(Clan::UnindexIfDeletedAsync(*clan));
+}
+
+bool IsDeleting() { return Shared<Deletions>().running > 0; }
+
+Task<> RenameAsync(std::string newName) { return SetPublicFieldAsync("name", std::move(newName)); }
+Task<> SetAvatarAsync(std::string newAvatar) { return SetPublicFieldAsync("avatar", std::move(newAvatar)); }
+Task<> SetFrameAsync(std::string newFrame) { return SetPublicFieldAsync("frame", std::move(newFrame)); }
+
+Task<UserBriefInfo> GetUserBriefInfoAsync() {
+  const Snapshot node = co_await GetValueAsync(GetRecordReference());
+  const UserRecord player(node);
+  co_return UserBriefInfo{player.Name(), player.Level(), player.Avatar(), player.Frame(), player.Region()};
+}
+
+Task<std::optional<ClanInfo>> GetOwnClanAsync() {
+  const std::string clanId = co_await GetStringValueAsync(ClanId());
+  const Snapshot clan = co_await Clan::GetBasicInfoAsync(clanId);
+  if (!clan.Exists()) co_return std::nullopt;
+  co_return ClanInfo(clan);
+}
+
+Task<std::optional<std::string>> GetAvatarAsync(std::string userId) { return GetOptionalText(userId, "avatar"); }
+Task<std::optional<std::string>> GetFrameAsync(std::string userId) { return GetOptionalText(userId, "frame"); }
+
+}  // namespace zembrel::social::User

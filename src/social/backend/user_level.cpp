@@ -1,0 +1,94 @@
+#include "engine/async/wait.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/stored_settings.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/leaderboards.h"
+#include "social/backend/period_scores.h"
+#include "social/backend/readers.h"
+#include "social/backend/turns.h"
+#include "social/backend/update_builders.h"
+#include "social/backend/user.h"
+
+namespace zembrel::social::User {
+namespace {
+
+// Stored settings that say this installation has made sure of the country rows. Each holds its own key.
+constexpr const char* kClanCountryRowChecked = "countryClansLeaderboard";
+constexpr const char* kUserCountryRowChecked = "countryUsersLeaderboard";
+
+bool IsChecked(const char* flag) { return Shared<StoredSettings>().HasKey(flag); }
+void MarkChecked(const char* flag) { Shared<StoredSettings>().SetString(flag, flag); }
+
+Task<> EnsureCountryClanRow(ClanInfo clan) {
+  const auto country = CountryKey(clan.Region());
+  if (!country || IsChecked(kClanCountryRowChecked)) co_return;
+  const Snapshot row =
+      co_await GetValueAsync(DBCache::CountryClansLeaderboard().Child(JoinKeys({*country, clan.Id()})));
+  if (!row.Exists()) {
+    const Snapshot worldRow = co_await GetValueAsync(ChildByKey(DBCache::ClansLeaderboard(), clan.Id()));
+    if (worldRow.Exists()) {
+      co_await CreateCountryClanLeaderboardAsync(worldRow, *country, clan.Id());
+      LogInfo("CreateCountryClanLeaderboardAsync ");
+    } else {
+      LogError("CreateCountryClanLeaderboardAsync error !!!");
+    }
+  }
+  MarkChecked(kClanCountryRowChecked);
+}
+
+// `player` holds the new level.
+void FillBoardRows(const UpdateDictionary& update, const UserBriefInfo& player, int threshold) {
+  if (player.level < threshold) return;
+  if (player.level == threshold || (!IsChecked(kUserCountryRowChecked) && CountryKey(player.region))) {
+    CreateUsersLeaderboard(update, player);
+    MarkChecked(kUserCountryRowChecked);
+  }
+  UpdateUsersLeaderboardField(update, "level", player.level, player.region);
+}
+
+Task<> ChangeLevel(Turn turn, std::function<int(int)> levelAfter, DateTime timestamp) {
+  const std::string id = Id();
+  const auto playerRead = GetUserBriefInfoAsync();
+  const auto thresholdRead = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
+  const auto clanRead = GetOwnClanAsync();
+  co_await WhenAll(playerRead, thresholdRead, clanRead);
+  UserBriefInfo player = playerRead.Result();
+  const int threshold = thresholdRead.Result();
+  const ClanInfo clan = clanRead.Result().value_or(ClanInfo());
+  const bool inClan = !clan.Id().empty();
+  const int oldLevel = std::exchange(player.level, levelAfter(player.level));
+  if (inClan) co_await EnsureCountryClanRow(clan);
+  if (Id() != id) co_return;
+
+  const UpdateDictionary update;
+  if (inClan) TryAddClanInfoToUserLeaderboard(update, player.level, clan.Name(), clan.Icon(), threshold, player.region);
+  FillBoardRows(update, player, threshold);
+  LevelUp(update, player.level, oldLevel, clan.Id(), clan.Region());
+
+  if (player.level >= threshold) {
+    SendUnawaited(UpdateUserMonthlyScore(id, timestamp, 1));
+    if (inClan) SendUnawaited(UpdateClansMonthlyScore(clan.Id(), timestamp, 1));
+  }
+  SendUnawaited(UpdateUserWeeklyScore(id, timestamp, 1));
+  co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
+}
+
+// In turn, because the clan's score moves by the difference from the level that was read.
+Task<> ChangeLevelInTurn(std::function<int(int)> levelAfter, DateTime timestamp) {
+  co_await RunInTurn(GetPath(Level()), [=](Turn turn) { return ChangeLevel(turn, levelAfter, timestamp); });
+}
+
+}  // namespace
+
+Task<> SetLevelAsync(int newLevel, DateTime timestamp) {
+  return ChangeLevelInTurn([newLevel](int) { return newLevel; }, timestamp);
+}
+
+Task<> LevelUpAsync(DateTime timestamp) {
+  return ChangeLevelInTurn([](int level) { return level + 1; }, timestamp);
+}
+
+}  // namespace zembrel::social::User

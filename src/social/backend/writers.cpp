@@ -1,0 +1,65 @@
+#include "social/backend/writers.h"
+
+#include <limits>
+
+#include "social/backend/turns.h"
+#include "social/backend/user.h"
+
+namespace zembrel::social {
+namespace {
+
+template <class T>
+T SaturatingSum(T a, T b) {
+  T sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
+
+Task<> WriteWithLevel(Turn turn, DbRef dbRef, Value value) {
+  const int level = co_await GetIntValueAsync(User::Level());
+  co_await turn.EndWith(Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), value).WithLv(level).CommitAsync());
+}
+
+Task<> Write(Turn turn, DbRef dbRef, Value value) {
+  return turn.EndWith(SuppressWriteCanceledException(SetValueAsync(dbRef, std::move(value))));
+}
+
+Task<> Increment(Turn turn, DbRef dbRef, Addend addend, Task<> (*write)(Turn, DbRef, Value)) {
+  try {
+    const Value sum = co_await GetIncResultAsync(dbRef, addend);
+    co_await write(turn, dbRef, sum);
+  } catch (const platform::ServiceError& error) {
+    throw platform::ServiceError(error, {{"dbRef", GetPath(dbRef)}, {"addend", addend.ToString()}});
+  }
+}
+
+}  // namespace
+
+Value Addend::AddTo(const Value& stored) const {
+  switch (kind) {
+    case Kind::Int: return SaturatingSum(ToInt(stored), ToInt(amount));
+    case Kind::Long: return SaturatingSum(ToLong(stored), ToLong(amount));
+    case Kind::Float: return ToFloat(stored) + ToFloat(amount);
+    case Kind::Text: break;
+  }
+  return ToStringValue(stored) + amount.AsString();
+}
+
+Task<Value> GetIncResultAsync(DbRef dbRef, Addend addend) {
+  const Snapshot stored = co_await GetValueAsync(dbRef);
+  co_return addend.AddTo(stored.GetValue());
+}
+
+Task<> IncAsync(DbRef dbRef, Addend addend) {
+  return RunInTurn(GetPath(dbRef), [=](Turn turn) { return Increment(turn, dbRef, addend, Write); });
+}
+
+Task<> IncWithLvAsync(DbRef dbRef, Addend addend) {
+  return RunInTurn(GetPath(dbRef), [=](Turn turn) { return Increment(turn, dbRef, addend, WriteWithLevel); });
+}
+
+Task<> SetValueWithLvAsync(DbRef dbRef, Value value) {
+  return RunInTurn(GetPath(dbRef), [=](Turn turn) { return WriteWithLevel(turn, dbRef, value); });
+}
+
+}  // namespace zembrel::social

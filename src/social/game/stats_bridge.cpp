@@ -1,0 +1,104 @@
+#include "social/game/stats_bridge.h"
+
+#include <map>
+
+#include "engine/async/wait.h"
+#include "engine/core/shared.h"
+#include "social/backend/clan.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/backend/turns.h"
+#include "social/backend/update_builders.h"
+#include "social/backend/user.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr const char* kLane = "progress";
+
+// When a clan member's rows get the clan's name and icon.
+enum class ClanOnRows { FromThreshold, Always };
+
+struct Change {
+  std::string field;
+  std::int64_t value = 0;
+  ClanOnRows clanOnRows;
+};
+
+struct CallCounts {
+  std::map<std::string, int> byField;
+};
+
+void CreateRows(const UpdateDictionary& update, const UserRecord& player) {
+  CreateUsersLeaderboard(update, {.name = player.Name(), .level = player.Level(), .region = player.Region()});
+  for (const char* field : kProgressFields) {
+    UpdateUsersLeaderboardField(update, field, SafeGetLong(player.Dic(), field), player.Region());
+  }
+}
+
+void FillClanCopies(const UpdateDictionary& update, const Change& change, const UserRecord& player,
+                    const ClanInfo& clan, int threshold) {
+  const std::int64_t tested = change.clanOnRows == ClanOnRows::Always ? threshold : change.value;
+  TryAddClanInfoToUserLeaderboard(update, tested, clan.Name(), clan.Icon(), threshold, player.Region());
+  update.Set(JoinKeys({"members", clan.Id(), player.Id(), change.field}), change.value);
+  const std::int64_t difference = change.value - SafeGetLong(player.Dic(), change.field);
+  UpdateClansLeaderboardField(update, clan.Id(), change.field, CreateServerValueIncrement(difference), clan.Region());
+}
+
+// `sentForClan` tells the caller whether the commit counted on the player being in a clan.
+Task<> Commit(Turn turn, Change change, std::shared_ptr<bool> sentForClan) {
+  const auto record = GetValueAsync(User::GetRecordReference());
+  const auto threshold = GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
+  const auto worldRow = GetValueAsync(DBCache::UsersLeaderboard().Child(User::Id()));
+  co_await WhenAll(record, threshold, worldRow);
+  const UserRecord player(record.Result());
+  const ClanInfo clan(co_await Clan::GetBasicInfoAsync(SafeGetStr(player.Dic(), "clanId")));
+  if (User::Id() != player.Id()) co_return;
+
+  const UpdateDictionary update;
+  update.Set(JoinKeys({"users", player.Id(), change.field}), change.value);
+  // A player without a name gets no rows until there is one.
+  if (!player.Name().empty()) {
+    if (!worldRow.Result().HasChild("name")) CreateRows(update, player);
+    UpdateUsersLeaderboardField(update, change.field, change.value, player.Region());
+  }
+  if (clan.Dic()) {
+    FillClanCopies(update, change, player, clan, threshold.Result());
+    *sentForClan = true;
+  }
+  co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
+}
+
+Task<> SetProgress(Change change) {
+  const int call = ++Shared<CallCounts>().byField[change.field];
+  const auto sentForClan = std::make_shared<bool>(false);
+  const auto commit = [change, sentForClan](Turn turn) { return Commit(turn, change, sentForClan); };
+  try {
+    co_await RunInTurn(kLane, commit);
+    co_return;
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied || !*sentForClan) throw;
+  }
+  // The player was kicked while the commit was on its way. Sending it again must not undo a newer value.
+  if (Shared<CallCounts>().byField[change.field] == call) co_await RunInTurn(kLane, commit);
+}
+
+}  // namespace
+
+Task<> SetBestScoreAsync(int newBestScore) {
+  return SetProgress({"bestScore", newBestScore, ClanOnRows::FromThreshold});
+}
+
+Task<> SetGemAsync(int newGem) { return SetProgress({"gem", newGem, ClanOnRows::FromThreshold}); }
+
+Task<> SetTotalScoreAsync(std::int64_t newTotalScore) {
+  return SetProgress({"totalScore", newTotalScore, ClanOnRows::Always});
+}
+
+Task<> SetAdventureLevelAsync(int newAdventureLevel) {
+  return SetProgress({"adventureLevel", newAdventureLevel, ClanOnRows::Always});
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,128 @@
+#include "social/backend/datetime_extension.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/leaderboards.h"
+#include "social/backend/period_scores.h"
+#include "social/backend/readers.h"
+#include "support/backend_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using testing::ElementsAre;
+
+class AccountTest : public test::BackendTest {
+ protected:
+  AccountTest() { service->Set("env/usersLeaderboardThresholdLevel", 3); }
+
+  static std::vector<std::string> Names(const std::vector<Snapshot>& rows) {
+    std::vector<std::string> names;
+    for (const Snapshot& row : rows) names.push_back(ToStringValue(row.Child("name")));
+    return names;
+  }
+
+  const DateTime monday = DateTime::Utc(2026, 3, 2, 9);
+};
+
+TEST_F(AccountTest, RowsBeginAtTheThresholdAndEveryCopyFollowsTheRecord) {
+  const Player ann = AddPlayer("Ann", 1);
+  const std::string clan = FoundClan().Id();
+  Await(User::RenameAsync("Anna"));
+  EXPECT_EQ(Stored("members/{}/{}/name", clan, ann.id), "Anna");
+  EXPECT_TRUE(Stored("usersLeaderboard").IsNull());
+
+  // Without an avatar or a frame, and both at once.
+  User::LevelUpAsync(monday).Forget();
+  Await(User::LevelUpAsync(monday));
+  Await(User::SetAvatarAsync("avatar_3"));
+  EXPECT_EQ(OnAllRows("Users", ann.id, "name"), "Anna");
+  EXPECT_EQ(OnAllRows("Users", ann.id, "level"), 3);
+  EXPECT_EQ(OnAllRows("Users", ann.id, "avatar"), "avatar_3");
+  EXPECT_EQ(OnAllRows("Users", ann.id, "clanName"), "Owls");
+  EXPECT_EQ(OnAllRows("Clans", clan, "score"), 3);
+  EXPECT_EQ(Stored("members/{}/{}/level", clan, ann.id), 3);
+
+  EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", ann.id), 2);
+  EXPECT_EQ(Stored("monthlyUsersLeaderboard/2026-03/{}/userMonthlyScore", ann.id), 1);
+  EXPECT_EQ(Stored("monthlyClansLeaderboard/2026-03/{}/clansMonthlyScore", clan), 1);
+  EXPECT_EQ(Stored("users/{}/monthlyScore", ann.id), 1);
+}
+
+TEST_F(AccountTest, ADeletedClanCountsAsNone) {
+  const Player ann = AddPlayer("Ann");
+  service->Set("users/" + ann.id + "/clanId", "gone");
+  Await(User::RenameAsync("Anna"));
+  Await(User::SetLevelAsync(6, monday));
+  EXPECT_EQ(OnAllRows("Users", ann.id, "level"), 6);
+  Await(User::DeleteAsync());
+  for (const char* node : {"users", "members", "clans", "clansLeaderboard", "weeklyActiveTeamPool"}) {
+    EXPECT_TRUE(Stored("{}", node).IsNull()) << node;
+  }
+}
+
+TEST_F(AccountTest, DeletionHandsTheClanOnAndTheLastMemberTakesItAlong) {
+  const Player ann = AddPlayer("Ann", 4);
+  const ClanInfo clan = FoundClan();
+  const Player bob = AddPlayer("Bob", 7);
+  Await(User::JoinClanAsync(clan));
+
+  As(ann);
+  const auto deletion = User::DeleteAsync();
+  EXPECT_TRUE(User::IsDeleting());
+  Await(deletion);
+  EXPECT_FALSE(User::IsDeleting());
+  EXPECT_TRUE(Stored("users/{}", ann.id).IsNull());
+  EXPECT_TRUE(OnAllRows("Users", ann.id, "name").IsNull());
+  EXPECT_EQ(Stored("clans/{}/adminId", clan.Id()), bob.id);
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "score"), 7);
+
+  As(bob);
+  Await(User::DeleteAsync());
+  EXPECT_THAT(Stored("").Children(), ElementsAre(testing::Key("env"), testing::Key("remoteConfig")));
+}
+
+TEST_F(AccountTest, PoolsCountEachPlayerAndClanOnceWhileTheyHaveRoom) {
+  service->Set("env/weeklyActiveUserPoolSize", 2);
+  ClanInfo clan;
+  for (const char* name : {"Ann", "Bob", "Cat"}) {
+    const Player player = AddPlayer(name);
+    if (clan.Dic()) {
+      Await(User::JoinClanAsync(clan));
+    } else {
+      clan = FoundClan();
+    }
+    User::UpdateUserWeeklyScore(player.id, monday, 1).Forget();
+    Await(User::UpdateUserWeeklyScore(player.id, monday, 1));
+    EXPECT_EQ(Stored("weeklyUserLeaderboard/user/{}/data/2026-10/weeklyScore", player.id), 2);
+  }
+  EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/count"), 2);
+  EXPECT_EQ(Stored("weeklyActiveUserPool/2026-10/users").Children().size(), 2);
+  EXPECT_EQ(Stored("weeklyActiveTeamPool/2026-10/count"), 1);
+}
+
+TEST_F(AccountTest, BoardsGiveTheTopRowsOfTheRightPlace) {
+  service->Set("env/usersLeaderboardQueryLimit", 2);
+  const auto enter = [&](const std::string& name, int level, const std::string& region) {
+    AddPlayer(name, 0, region);
+    Await(User::SetLevelAsync(3, monday));
+    Await(User::SetLevelAsync(level, monday));
+  };
+  enter("Fay", 9, "fr_idf_paris");
+  const ClanInfo parisians = FoundClan("Parisians");
+  enter("Uma", 8, "us_ca_San José");
+  enter("Ann", 6, "de_by_munich");
+  FoundClan("Bavarians");
+  enter("Bob", 4, "de_be_berlin");
+  Await(User::JoinClanAsync(parisians));
+
+  EXPECT_THAT(Names(Await(User::GetWorldLeaderboardAsync("level")).Children()), ElementsAre("Uma", "Fay"));
+  EXPECT_THAT(Names(Await(User::GetCountryLeaderboardAsync("level")).Children()), ElementsAre("Bob", "Ann"));
+  EXPECT_THAT(Names(Await(User::GetLocalLeaderboardAsync("level")).Children()), ElementsAre("Bob"));
+  EXPECT_THAT(Names(Await(Clan::GetLocalLeaderboardAsync("score")).Children()), ElementsAre("Parisians"));
+  EXPECT_THAT(Names(Await(Clan::GetCountryLeaderboardAsync("score")).Children()), ElementsAre("Bavarians"));
+  // Later countries must not use up the limit.
+  EXPECT_THAT(Names(Await(GetCountryLeaderboardAsync(DBCache::UsersLeaderboard(), "level"))),
+              ElementsAre("Ann", "Bob"));
+}
+
+}  // namespace
+}  // namespace zembrel::social

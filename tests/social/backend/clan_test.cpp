@@ -1,0 +1,213 @@
+#include "social/backend/clan.h"
+
+#include "social/backend/clan_chat.h"
+#include "social/backend/keys.h"
+#include "social/backend/lives_bank.h"
+#include "social/backend/player_prefs_data.h"
+#include "social/backend/readers.h"
+#include "support/backend_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// Ann has founded the Owls. `owls` stays as it was then, with one member.
+class ClanTest : public test::BackendTest {
+ protected:
+  Player Join(const std::string& name, int level) {
+    const Player player = AddPlayer(name, level);
+    Await(User::JoinClanAsync(owls));
+    return player;
+  }
+
+  std::vector<std::string> Ids(const Task<std::vector<ClanLeaderboardInfo>>& clans) {
+    std::vector<std::string> ids;
+    for (const auto& clan : Await(clans)) ids.push_back(clan.Id());
+    return ids;
+  }
+
+  void ExpectOwls(int members, int levels) {
+    EXPECT_EQ(Stored("members/{}", owls.Id()).Children().size(), members);
+    EXPECT_EQ(Stored("clans/{}/nom", owls.Id()), members);
+    EXPECT_EQ(OnAllRows("Clans", owls.Id(), "nom"), members);
+    EXPECT_EQ(OnAllRows("Clans", owls.Id(), "score"), levels);
+  }
+
+  Message LatestMessage() { return Await(Clan::GetMessagesAsync(owls.Id(), 1)).at(0); }
+
+  const Player ann = AddPlayer("Ann", 3);
+  const ClanInfo owls = FoundClan("Owls");
+};
+
+TEST_F(ClanTest, LivesFromItsFoundingToItsLastMemberHoweverOldTheCallersCopy) {
+  EXPECT_EQ(Stored("users/{}/currency", ann.id), 400);
+  const Player bob = Join("Bob", 5);
+  const Player cat = Join("Cat", 4);
+  Await(User::JoinClanAsync(owls));
+  ExpectOwls(3, 12);
+  EXPECT_EQ(OnAllRows("Users", cat.id, "clanName"), "Owls");
+
+  As(ann);
+  Await(User::EditClanAsync(owls, "emblem_2", "Twit", 2, true));
+  EXPECT_EQ(OnAllRows("Clans", owls.Id(), "icon"), "emblem_2");
+  Await(User::LeaveClanAsync(owls));
+  ExpectOwls(2, 9);
+  EXPECT_EQ(Stored("clans/{}/adminId", owls.Id()), bob.id);
+  EXPECT_TRUE(OnAllRows("Users", ann.id, "clanName").IsNull());
+
+  As(bob);
+  const ClanInfo ofTwo = Await(Clan::GetInfoAsync(owls.Id()));
+  Await(User::SendMessageAsync("Bye"));
+  for (int twice = 0; twice < 2; ++twice) Await(User::KickClanMemberAsync({cat.id, FieldMap()}, ofTwo));
+  ExpectOwls(1, 5);
+  EXPECT_EQ(Stored("users/{}/isKickedOutOfClan", cat.id), true);
+  EXPECT_TRUE(Stored("users/{}/clanId", cat.id).IsNull());
+  EXPECT_TRUE(OnAllRows("Users", cat.id, "clanIcon").IsNull());
+  EXPECT_EQ(OnAllRows("Users", bob.id, "clanName"), "Owls");
+
+  Await(User::LeaveClanAsync(ofTwo));
+  for (const char* node : {"clans", "members", "messages", "clanNames", "clansLeaderboard", "localClansLeaderboard",
+                           "countryClansLeaderboard"}) {
+    EXPECT_TRUE(Stored("{}", node).IsNull()) << node;
+  }
+  EXPECT_THROW(Await(User::JoinClanAsync(owls)), KeyNotFound);
+}
+
+TEST_F(ClanTest, ChangingClanIsOneCommitWithTheCallersEntries) {
+  const Player bob = Join("Bob", 5);
+  AddPlayer("Cat", 4);
+  const ClanInfo bats = FoundClan("Bats");
+
+  As(ann);
+  EXPECT_THROW(Await(User::JoinClanAsync(bats)), InvalidOperation);
+  Await(User::ChangeClanAsync(owls, bats, [&](UpdateDictionary update) {
+    update.Set(GetPath(User::GetReference("moves")), 1);
+    return Task<>();
+  }));
+  ExpectOwls(1, 5);
+  EXPECT_EQ(Stored("clans/{}/adminId", owls.Id()), bob.id);
+  EXPECT_EQ(OnAllRows("Clans", bats.Id(), "score"), 7);
+  EXPECT_EQ(OnAllRows("Users", ann.id, "clanName"), "Bats");
+  EXPECT_EQ(Stored("users/{}/clanId", ann.id), bats.Id());
+  EXPECT_EQ(Stored("users/{}/moves", ann.id), 1);
+}
+
+TEST_F(ClanTest, TheNameIndexHoldsExactlyTheLivingClans) {
+  // An entry that has lost its name must keep working.
+  service->Set("clanNames/" + CalculateSHA1("Owls") + "/name", nullptr);
+  AddPlayer("Bob");
+  const ClanInfo twin = FoundClan("Owls");
+  Settle();
+  EXPECT_THAT(Ids(Clan::SearchExactAsync("Owls")), ElementsAre(owls.Id(), twin.Id()));
+  EXPECT_THAT(Ids(Clan::SearchExactAsync("owls")), IsEmpty());
+
+  As(ann);
+  const auto refused = [](UpdateDictionary update) {
+    update.Set("env/clanCapacity", 1);
+    return Task<>();
+  };
+  EXPECT_THROW(Await(User::LeaveClanAsync(owls, refused)), platform::ServiceError);
+  EXPECT_EQ(Stored("clanNames/{}/id", CalculateSHA1("Owls")).Children().size(), 2);
+  Await(User::LeaveClanAsync(owls));
+  EXPECT_EQ(Stored("clanNames/{}/id", CalculateSHA1("Owls")), Value::List({twin.Id()}));
+}
+
+TEST_F(ClanTest, SuggestsNeitherFullClansNorThePlayersOwn) {
+  service->Set("env/clanCapacity", 2);
+  Join("Bob", 5);
+  AddPlayer("Cat");
+  const ClanInfo bats = FoundClan("Bats");
+  AddPlayer("Dan");
+  FoundClan("Elks");
+  EXPECT_THAT(Ids(Clan::SuggestAsync()), ElementsAre(bats.Id()));
+  EXPECT_THAT(Ids(Clan::SearchAsync("E")), ElementsAre(owls.Id()));
+}
+
+TEST_F(ClanTest, TheChatTakesTextsFromMembersAndRequestsFromOutsiders) {
+  Await(User::SendMessageAsync("Hello"));
+  EXPECT_EQ(LatestMessage().Content(), "Hello");
+  for (const char* forged : {"", "JOIN_CLAN_REQUEST", "IAP_REWARD", "an ActivityMessage"}) {
+    EXPECT_THROW(Await(User::SendMessageAsync(forged)), InvalidArgument) << forged;
+  }
+  EXPECT_FALSE(Await(User::SendJoinClanMessageAsync(owls.Id())));
+
+  service->Set("messages/" + owls.Id() + "/gift", Value::Of({{"content", "IAP_REWARD"}, {"iapItem", "x"}}));
+  for (int twice = 0; twice < 2; ++twice) Await(User::ClaimIAPRewardAsync({"gift", FieldMap()}));
+  EXPECT_EQ(Stored("messages/{}/gift/rewardIds/{}", owls.Id(), ann.id), true);
+
+  const Player bob = AddPlayer("Bob");
+  EXPECT_THROW(Await(User::AskForHelpAsync()), InvalidOperation);
+  EXPECT_TRUE(Await(User::SendJoinClanMessageAsync(owls.Id())));
+  As(ann);
+  EXPECT_EQ(LatestMessage().Content(), Message::kJoinRequest);
+  EXPECT_EQ(LatestMessage().UserId(), bob.id);
+}
+
+TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
+  service->Set("env/helpsPerRequest", 2);
+  Await(User::AskForHelpAsync());
+  const DateTime today = DateTime::Local(Time::Now()).Date();
+  StoredHelpHistory().Get() = {{today.AddDays(-8), 10}, {today.AddDays(-7), 3}};
+
+  const Player bob = Join("Bob", 5);
+  const Message request = LatestMessage();
+  Await(User::OfferHelpAsync(request));
+  EXPECT_TRUE(LatestMessage().ContainsHelper(bob.id));
+  EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 1);
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 4);
+  EXPECT_EQ(StoredHelpHistory().Get().size(), 2);
+  EXPECT_THROW(Await(User::OfferHelpAsync(request)), platform::ServiceError);
+
+  Join("Cat", 4);
+  Await(User::OfferHelpAsync(LatestMessage()));
+  EXPECT_TRUE(Stored("messages").IsNull());
+
+  As(ann);
+  const auto bank = Await(User::ListLivesBankAsync());
+  ASSERT_EQ(bank.size(), 2);
+  EXPECT_EQ(bank[0].Name(), "Bob");
+  EXPECT_EQ(Stored("lives/{}/cnt", ann.id), 2);
+}
+
+TEST_F(ClanTest, AHelpWhoseLifeCannotBeGivenFails) {
+  Await(User::AskForHelpAsync());
+  const Player bob = Join("Bob", 5);
+  As(ann);
+  Await(User::LeaveClanAsync(owls));
+  As(bob);
+  EXPECT_THROW(Await(User::OfferHelpAsync(LatestMessage())), platform::ServiceError);
+  EXPECT_TRUE(Stored("members/{}/{}/helps", owls.Id(), bob.id).IsNull());
+}
+
+TEST_F(ClanTest, TheBankGivesEachLifeOnceAndKeepsThoseThatArriveMeanwhile) {
+  const std::string bank = "lives/" + ann.id;
+  const auto donate = [&](const std::string& item) {
+    service->Commit({{bank + "/cnt", Value::Increment(1)}, {bank + "/items/" + item + "/name", "Bob"}});
+  };
+  donate("a");
+  Await(GetSyncedAsync(User::LivesBank()));
+  ann.Client().GoOffline();
+  User::UseLivesBankItemAsync("a").Forget();
+  User::UseLivesBankItemAsync("a").Forget();
+  Settle();
+  donate("b");
+  donate("c");
+  ann.Client().GoOnline();
+  EXPECT_EQ(Stored("{}/cnt", bank), 2);
+  EXPECT_EQ(Stored("users/{}/lives", ann.id), 6);
+
+  Await(User::UseLivesBankItemsAsync(1));
+  EXPECT_THAT(Stored("{}/items", bank).Children(), ElementsAre(testing::Key("c")));
+
+  service->Set(bank + "/cnt", 4);
+  Settle();
+  Await(User::UseLivesBankItemsAsync(3));
+  Await(User::UseLivesBankItemsAsync(9));
+  EXPECT_EQ(Stored("{}", bank), Value::Of({{"cnt", 0}}));
+  EXPECT_EQ(Stored("users/{}/lives", ann.id), 11);
+}
+
+}  // namespace
+}  // namespace zembrel::social

@@ -1,0 +1,107 @@
+#include "social/backend/friends.h"
+
+#include "support/backend_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class FriendsTest : public test::BackendTest {
+ protected:
+  // Ends acting as `asked`.
+  void Befriend(const Player& asker, const Player& asked) {
+    As(asker);
+    Await(User::SendFriendRequest(asked.id));
+    As(asked);
+    User::ConfirmFriendRequest(asker.id);
+    Settle();
+  }
+
+  FriendInfo Entry(const Player& owner, const Player& other) {
+    return FriendInfo(Snapshot(other.id, Stored("friends/friendsList/{}/{}", owner.id, other.id)));
+  }
+
+  const Player ann = AddPlayer("Ann");
+  const Player bob = AddPlayer("Bob");
+  const Player cat = AddPlayer("Cat");
+};
+
+TEST_F(FriendsTest, ARequestIsPendingUntilItIsAnswered) {
+  FoundClan("Owls");
+  Await(User::SendFriendRequest(ann.id));
+  EXPECT_THROW(Await(User::SendFriendRequest("")), InvalidArgument);
+  EXPECT_THROW(Await(User::SendFriendRequest(ann.id + "/" + bob.id)), InvalidArgument);
+
+  As(ann);
+  std::vector<std::string> events;
+  const Subscription watch =
+      User::RegisterOnFriendsChangedEvent([&](const FriendInfo& entry) { events.push_back("+" + entry.friendId); },
+                                          [&](const FriendInfo& entry) { events.push_back("-" + entry.friendId); });
+  const FriendUserInfo asker = Await(FriendInfoExt::Build(Await(User::GetFriendsInfo()).at(0)));
+  EXPECT_EQ(asker.Name(), "Cat");
+  EXPECT_EQ(asker.ClanName(), "Owls");
+  EXPECT_TRUE(asker.IsRequest());
+  EXPECT_THAT(Await(User::GetFriendsListAsync()), IsEmpty());
+  EXPECT_FALSE(Await(User::DeleteFriend(cat.id)));
+  EXPECT_FALSE(Await(User::SendChatMessageToFriend(cat.id, "Who?")));
+  EXPECT_EQ(Await(FriendInfoExt::Build("nobody")).Id(), "");
+
+  User::RejectFriendRequest(cat.id);
+  EXPECT_TRUE(Stored("friends").IsNull());
+  EXPECT_THAT(events, ElementsAre("+" + cat.id, "-" + cat.id));
+}
+
+TEST_F(FriendsTest, TheChatLastsUntilBothHaveEndedTheFriendship) {
+  Befriend(ann, bob);
+  Await(User::SendFriendRequest(ann.id));
+  EXPECT_TRUE(Entry(ann, bob).isStillFriend);
+
+  const std::string chat = "friends/friendsChat/" + Entry(ann, bob).chatKey;
+  User::SendChatMessageToFriend(ann.id, "One").Forget();
+  EXPECT_TRUE(Await(User::SendChatMessageToFriend(ann.id, "Two")));
+  service->Set(chat + "/0", Value::Of({{"friendMessageType", "Sticker"}}));
+  EXPECT_EQ(Entry(ann, bob).newMessageCount, 2);
+  EXPECT_TRUE(Await(User::DeleteFriend(ann.id)));
+
+  As(ann);
+  std::vector<std::string> texts;
+  const Subscription watch = User::RegisterOnFriendChatMessageChangedEvent(
+      bob.id, [&](const FriendMessage& message) { texts.push_back(message.content); }, [](const FriendMessage&) {});
+  EXPECT_FALSE(Await(User::SendChatMessageToFriend(bob.id, "Wait")));
+  Settle();
+  EXPECT_THAT(texts, ElementsAre("One", "Two"));
+  EXPECT_TRUE(Await(User::DeleteFriend(bob.id)));
+  EXPECT_TRUE(Stored("friends").IsNull());
+}
+
+TEST_F(FriendsTest, ALifeRequestUsesTheAllowanceOnlyWhenItIsSent) {
+  Befriend(bob, ann);
+  Await(SetValueAsync(User::FriendLifeDonationRequestsCount(), 1));
+  EXPECT_FALSE(Await(User::AskForFriendHelpAsync(cat.id)));
+  EXPECT_TRUE(Await(User::AskForFriendHelpAsync(bob.id)));
+  EXPECT_FALSE(Await(User::AskForFriendHelpAsync(bob.id)));
+  const Value chat = Stored("friends/friendsChat/{}", Entry(ann, bob).chatKey);
+  ASSERT_EQ(chat.Children().size(), 1);
+  EXPECT_EQ(chat.Children().begin()->second["friendMessageType"], "LifeRequest");
+}
+
+TEST_F(FriendsTest, TheFirstCardSatisfiesTheRequestInEveryChat) {
+  Befriend(bob, ann);
+  Befriend(cat, ann);
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(bob.id, 3, 12)));
+  EXPECT_TRUE(Await(User::SendRequestCardMessageToFriend(cat.id, 3, 12)));
+  EXPECT_EQ(Stored("friends/friendsChat").Children().size(), 2);
+
+  As(bob);
+  EXPECT_TRUE(Await(User::SendCard(ann.id, "3-12")));
+  As(cat);
+  EXPECT_FALSE(Await(User::SendCard(ann.id, "3-12")));
+  EXPECT_TRUE(Stored("friends/friendsChat").IsNull());
+  EXPECT_TRUE(Stored("card/cardRequestList").IsNull());
+  EXPECT_EQ(Stored("card/cardCollectedList/{}", ann.id), Value::Of({{bob.id, "3-12"}}));
+}
+
+}  // namespace
+}  // namespace zembrel::social

@@ -1,0 +1,96 @@
+#include "social/backend/values.h"
+
+#include "engine/host/stored_settings.h"
+#include "social/backend/datetime_extension.h"
+#include "social/backend/keys.h"
+#include "social/backend/names.h"
+#include "social/backend/player_prefs_data.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using ValuesTest = test::EngineTest;
+
+TEST_F(ValuesTest, ConvertsWhatItCanAndLogsTheRest) {
+  const struct {
+    Value stored;
+    int asInt;
+    bool asBool;
+    std::string asText;
+    size_t failures;
+  } cases[] = {
+      {nullptr, 0, false, "", 0},
+      {2.5, 2, true, "2.5", 0},
+      {3.5, 4, true, "3.5", 0},
+      {true, 1, true, "True", 0},
+      {"12", 12, false, "12", 1},
+      {" tRUE ", 0, true, " tRUE ", 1},
+      {5'000'000'000, 0, true, "5000000000", 1},
+      {1e300, 0, true, "1e+300", 1},
+      {Value::Of({{"a", 1}}), 0, false, "", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.ToJson());
+    EXPECT_EQ(ToInt(c.stored), c.asInt);
+    EXPECT_EQ(ToBool(c.stored), c.asBool);
+    EXPECT_EQ(ToStringValue(c.stored), c.asText);
+    EXPECT_EQ(TakeLog(LogLevel::Error).size(), c.failures);
+  }
+}
+
+TEST_F(ValuesTest, TimesFallBackByWhatIsWrongWithThem) {
+  const FieldMap record({{"wild", std::int64_t{1} << 60}, {"unsent", Value::ServerTime()}});
+  EXPECT_EQ(SafeGetDateTime(record, "absent"), DateTime::MinValue());
+  EXPECT_EQ(SafeGetDateTime(record, "unsent"), DateTime());
+  EXPECT_EQ(SafeGetDateTime(record, "wild"), DateTime::Utc(Time::Now()));
+}
+
+TEST(PeriodKeys, AWeekThatSpansNewYearHasTwoKeys) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2020-12-28", "2020-53"}, {"2021-01-01", "2021-53"}, {"2021-01-04", "2021-1"},  {"2022-01-02", "2022-52"},
+      {"2022-01-03", "2022-1"},  {"2024-01-01", "2024-1"},  {"2024-12-29", "2024-52"}, {"2024-12-30", "2024-53"},
+      {"2025-01-01", "2025-1"},  {"2025-01-05", "2025-1"},  {"2025-01-06", "2025-2"},
+  };
+  for (const auto& [date, key] : cases) {
+    EXPECT_EQ(LeaderboardWeeklyKey(*DateTime::Parse(fmt::format("{}T12:00Z", date))), key) << date;
+  }
+  const test::ScopedEnvironment zone("TZ", "Europe/Berlin");
+  EXPECT_EQ(LeaderboardMonthlyKey(DateTime::Local(2024, 4, 1, 1, 30)), "2024-03");
+}
+
+TEST(Keys, OutsideTextsNeverReachAnotherNode) {
+  EXPECT_EQ(RegionKey("br_sp_São Paulo"), "br_sp_São Paulo");
+  EXPECT_EQ(RegionKey(".x/y\n"), "-x-y-");
+  EXPECT_EQ(RegionKey(""), "default");
+  EXPECT_EQ(CountryKey("de_by_munich"), "de");
+  for (const char* region : {"de_by", "_x_y", "a_b_c_d", ""}) EXPECT_EQ(CountryKey(region), std::nullopt) << region;
+  for (const char* id : {"", "a/b", ".info"}) EXPECT_THROW(JoinKeys({"users", id}), InvalidArgument) << id;
+  EXPECT_EQ(CalculateSHA1("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+TEST(Names, FollowTheRule) {
+  for (const char* name : {"Ann", "Ann! 2_-.?", "Ярослав", "さくら"}) EXPECT_TRUE(MatchesNameRule(name, 3, 12)) << name;
+  for (const char* name : {"An", "Thirteen chars", "Ann#1", "Ann\n", "Ann😀", "Ann٣", "Ann𐐀"}) {
+    EXPECT_FALSE(MatchesNameRule(name, 3, 12)) << name;
+  }
+}
+
+TEST_F(ValuesTest, DeviceRecordsSurviveARestartAndADamagedOneStartsEmpty) {
+  const DateTime kick = DateTime::Utc(2026, 3, 1, 8, 30);
+  StoredKickHistory().Get()["clan"]["player"] = kick;
+  StoredKickHistory().Save();
+  Shared<StoredSettings>().SetString("helpHistory", R"([{"Item1": "2026-03-01T00:00:00+02:00", "Item2": 3}])");
+  Shared<StoredSettings>().SetString("clanUnreadMessages", R"(["a", {)");
+  StoredHelpHistory().Save();
+  RestartWorld();
+
+  EXPECT_EQ(StoredKickHistory().Get()["clan"]["player"], kick);
+  ASSERT_EQ(StoredHelpHistory().Get().size(), 1);
+  EXPECT_EQ(StoredHelpHistory().Get()[0].count, 3);
+  EXPECT_TRUE(StoredUnreadMessages().Get().empty());
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("clanUnreadMessages")));
+}
+
+}  // namespace
+}  // namespace zembrel::social

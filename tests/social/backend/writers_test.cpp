@@ -1,0 +1,109 @@
+#include "social/backend/writers.h"
+
+#include "social/backend/db_cache.h"
+#include "social/backend/network_timestamp.h"
+#include "support/backend_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using WritersTest = test::BackendTest;
+using realtime::LinkFault;
+using testing::HasSubstr;
+
+TEST_F(WritersTest, OverlappingIncrementsAllCount) {
+  const Player ann = AddPlayer("Ann");
+  const DbRef coins = User::GetReference("coins");
+  IncAsync(coins, 5).Forget();
+  IncWithLvAsync(coins, 10).Forget();
+  SetValueWithLvAsync(coins, 100).Forget();
+  IncAsync(coins, -1).Forget();
+  Await(IncAsync(coins, 3));
+  EXPECT_EQ(Stored("users/{}/coins", ann.id), 102);
+
+  Await(IncAsync(coins, "x"));
+  EXPECT_EQ(Stored("users/{}/coins", ann.id), "102x");
+}
+
+TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
+  const std::string id = AddPlayer("Ann").id;
+  platform::RealtimeClient().SetLinkFault(LinkFault::Down);
+  for (int i = 0; i < 3; ++i) IncAsync(User::GetReference("coins"), 7).Forget();
+  EXPECT_TRUE(Stored("users/{}/coins", id).IsNull());
+
+  RestartWorld();
+  Connect("Ann");
+  EXPECT_EQ(Stored("users/{}/coins", id), 21);
+}
+
+TEST_F(WritersTest, ARefusalSaysWhatWasAttemptedAndDoesNotBlockLaterWrites) {
+  AddPlayer("Ann");
+  const auto first = IncAsync(DBCache::ClanCapacity(), 4);
+  const auto second = IncAsync(DBCache::ClanCapacity(), 6);
+  EXPECT_THAT([&] { Await(second); }, testing::ThrowsMessage<platform::ServiceError>(HasSubstr("addend")));
+  EXPECT_TRUE(first.Failure());
+
+  const UpdateDictionary update;
+  update.Set(GetPath(User::Name()), "Anna");
+  update.Set("env/clanCapacity", 99);
+  try {
+    Await(CommitAsync(DBCache::Root(), update));
+    ADD_FAILURE() << "The commit was accepted";
+  } catch (const platform::ServiceError& error) {
+    EXPECT_THAT(error.GetData(), testing::IsSupersetOf({std::pair<const std::string, std::string>("dbRef", "/"),
+                                                        {"env/clanCapacity", "99"}}));
+  }
+  EXPECT_EQ(Await(GetStringValueAsync(User::Name())), "Ann");
+}
+
+TEST_F(WritersTest, ResendingCancelsTheQueueQuietlyAndKeepsItsOutcome) {
+  const Player ann = AddPlayer("Ann");
+  ann.Client().GoOffline();
+  const auto increment = IncAsync(User::Currency(), 50);
+  Settle();
+  Await(JustSendRecentWritesAsync({User::GetRecordReference()}));
+  Await(increment);
+  ann.Client().GoOnline();
+  EXPECT_EQ(Stored("users/{}/currency", ann.id), 550);
+}
+
+TEST_F(WritersTest, WorkOfOneAccountIsNeverWrittenToTheNext) {
+  const Player ann = AddPlayer("Ann");
+  const CompletionSource<> reading;
+  const auto fill = [](UpdateDictionary update, Task<> read) -> Task<> {
+    co_await read;
+    update.Set(GetPath(User::Name()), "Anna");
+  };
+  const auto commit =
+      CommitAsync(DBCache::Root(), [&](UpdateDictionary update) { return fill(update, reading.GetTask()); });
+  platform::SignOut();
+  const std::string next = Await(platform::SignInAnonymouslyAsync()).uid;
+  reading.SetResult();
+  Await(commit);
+  EXPECT_EQ(User::Id(), next);
+  EXPECT_TRUE(Stored("users/{}", next).IsNull());
+}
+
+TEST_F(WritersTest, TheNetworkClockIgnoresTheDeviceAndOutlivesATimeOut) {
+  const Player ann = AddPlayer("Ann");
+  ann.Client().SetLinkFault(LinkFault::Stall);
+  const auto clock = std::make_shared<NetworkTimestamp>();
+  int checks = 0;
+  const Subscription watch = clock->OnInternetCheck().Subscribe([&] { ++checks; });
+  clock->Init(10);
+  Wait(6);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(HasSubstr("Error fetching network time: ")));
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(checks, 0);
+  Wait(8);
+  EXPECT_EQ(checks, 1);
+
+  const DateTime before = clock->SystemDate();
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2030, 1, 1).TimePoint());
+  Wait(2);
+  EXPECT_NEAR((clock->SystemDate() - before).TotalSeconds(), 2, 0.05);
+  EXPECT_TRUE(clock->GetTime().isInternetTime);
+}
+
+}  // namespace
+}  // namespace zembrel::social

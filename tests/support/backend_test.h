@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/sign_in.h"
+#include "realtime/service/service.h"
+#include "social/backend/clan_membership.h"
+#include "social/backend/user.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::test {
+
+// Several players in one world, each with a client of their own on one service that has its rules on. The game's code
+// acts for whoever `As` named last.
+class BackendTest : public EngineTest {
+ public:
+  struct Player {
+    std::string id;
+    std::shared_ptr<platform::Connection> connection;
+
+    realtime::Client& Client() const { return connection->GetClient(); }
+  };
+
+  // A client that nobody has signed in to. The same folder name finds the same account and unsent writes again.
+  std::shared_ptr<platform::Connection> Connect(const std::string& folder) {
+    auto options = platform::Connection::DefaultOptions();
+    options.dataDir = DataPath() / folder;
+    options.service = service;
+    options.now = [this, deviceNow = options.now] { return deviceNow() + serviceAheadMillis; };
+    const auto connection = std::make_shared<platform::Connection>(options);
+    Provide(connection);
+    return connection;
+  }
+
+  // Signs a new player in, with a record, and acts as that player.
+  Player AddPlayer(const std::string& name, int level = 5, const std::string& region = "de_by_munich") {
+    Settle();
+    const auto connection = Connect(name);
+    const std::string id = Await(platform::SignInAnonymouslyAsync()).uid;
+    Await(social::User::CreateAsync(id, name, level, 500, 5, region));
+    return {id, connection};
+  }
+
+  void As(const Player& player) {
+    Settle();
+    Provide(player.connection);
+  }
+
+  // Lets the work that nobody awaits finish.
+  void Settle() { Frames(3); }
+
+  social::ClanInfo FoundClan(const std::string& name = "Owls", bool open = true) {
+    return Await(social::User::CreateClanAsync(name, "emblem_1", "Hoot", 0, open));
+  }
+
+  // What the service holds, whatever the rules say.
+  template <class... Args>
+  realtime::Value Stored(fmt::format_string<Args...> path, Args&&... args) {
+    Settle();
+    return service->Get(fmt::format(path, std::forward<Args>(args)...));
+  }
+
+  // A field of the world, local and country rows ("Users" or "Clans") of Munich, if all three agree.
+  realtime::Value OnAllRows(const std::string& kind, const std::string& id, const std::string& field) {
+    const auto world = Stored("{}Leaderboard/{}/{}", kind == "Users" ? "users" : "clans", id, field);
+    EXPECT_EQ(Stored("local{}Leaderboard/de_by_munich/{}/{}", kind, id, field), world) << field;
+    EXPECT_EQ(Stored("country{}Leaderboard/de/{}/{}", kind, id, field), world) << field;
+    return world;
+  }
+
+ protected:
+  // A write that nobody awaits shows a refusal only in the log.
+  void TearDown() override { EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty()); }
+
+  // How wrong the device's clock is.
+  std::int64_t serviceAheadMillis = 0;
+  const std::shared_ptr<realtime::Service> service =
+      std::make_shared<realtime::Service>(realtime::ServiceOptions{.store = ":memory:"});
+};
+
+}  // namespace zembrel::test
