@@ -17,7 +17,7 @@ Json Help(const Call&);
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all = {{"help", "", "lists the commands", Help}};
-  for (const auto topic : {TimeCommands, ScreenCommands, InputCommands, PanelCommands}) {
+  for (const auto topic : {TimeCommands, ScreenCommands, InputCommands, PanelCommands, ServiceCommands}) {
     std::ranges::copy(topic(), std::back_inserter(all));
   }
   return all;

@@ -9,6 +9,11 @@ void JourneyTest::Start(const std::string& firstPanel) {
   }
 }
 
+void JourneyTest::StartAtHome() {
+  Shared<DataFolder>().Write(kSaveFile, kPastTheTutorial);
+  Start("HomePanel");
+}
+
 void JourneyTest::Restart(const std::string& firstPanel) {
   RestartWorld();
   Start(firstPanel);

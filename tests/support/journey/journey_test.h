@@ -5,6 +5,7 @@
 #include "drive/driver.h"
 #include "drive/panels.h"
 #include "support/engine/engine_test.h"
+#include "support/journey/saved_games.h"
 
 namespace zembrel::test {
 
@@ -23,6 +24,8 @@ class JourneyTest : public EngineTest {
  public:
   // Launches the game, and plays on until that panel takes input if one is named.
   void Start(const std::string& firstPanel = {});
+  // The same for a player who is past the tutorial, up to the home screen.
+  void StartAtHome();
   // Quits as a player would and launches again on the same data folder.
   void Restart(const std::string& firstPanel = {});
 

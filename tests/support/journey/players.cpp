@@ -1,5 +1,7 @@
 #include "support/journey/players.h"
 
+#include "engine/core/date_time.h"
+#include "engine/host/files.h"
 #include "support/scoped_environment.h"
 
 namespace zembrel::test {
@@ -19,8 +21,10 @@ std::vector<std::string> WithDefault(std::vector<std::string> options, const std
 
 void Server::Start() {
   const std::string address = url.empty() ? "127.0.0.1:0" : url.substr(kScheme.size());
-  process.emplace("zembrel-server", std::vector<std::string>{"serve", "--store", folder.Path() / "store.db", "--listen",
-                                                             address, "--test-clock"});
+  process.emplace(
+      "zembrel-server",
+      std::vector<std::string>{"serve", "--store", folder.Path() / "store.db", "--listen", address, "--test-clock",
+                               "--now", std::to_string(DateTime::Parse(kStartTime)->UnixMillis())});
   while (const std::optional<std::string> line = process->ReadLine()) {
     if (const std::size_t start = line->find(kScheme); start != std::string::npos) {
       url = line->substr(start, line->find(' ', start) - start);
@@ -30,13 +34,18 @@ void Server::Start() {
   throw std::runtime_error("zembrel-server ended without saying where it listens");
 }
 
-Player::Player(std::vector<std::string> extra)
+Player::Player(std::vector<std::string> extra, const std::string& savedGame)
     : options(WithDefault(WithDefault(std::move(extra), "--now", kStartTime), "--data", folder.Path())) {
+  if (!savedGame.empty()) {
+    ReplaceFile(folder.Path() / kSaveFile, savedGame);
+  }
   Start();
 }
 
-Player::Player(const Server& server, std::vector<std::string> extra)
-    : Player(WithDefault(std::move(extra), "--server", server.Url())) {}
+Player::Player(Server& server, std::vector<std::string> extra, const std::string& savedGame)
+    : Player(WithDefault(WithDefault(std::move(extra), "--server", server.Url()), "--seed",
+                         std::to_string(server.NextSeed())),
+             savedGame) {}
 
 Player::~Player() { Quit(); }
 

@@ -4,6 +4,7 @@
 
 #include "headless/temp_folder.h"
 #include "support/journey/child_process.h"
+#include "support/journey/saved_games.h"
 
 // Several players on one hosted service, each a process of its own:
 //
@@ -21,6 +22,8 @@ class Server {
   Server() { Start(); }
 
   const std::string& Url() const { return url; }
+  // Another for each player, so that they do not all draw the same name.
+  int NextSeed() { return ++players; }
   // Kills it, as a crash would. It starts again on the same store and port.
   void Kill() { process.reset(); }
   void Start();
@@ -28,6 +31,7 @@ class Server {
  private:
   headless::TempFolder folder;
   std::string url;
+  int players = 0;
   std::optional<ChildProcess> process;
 };
 
@@ -36,8 +40,10 @@ class Server {
 class Player {
  public:
   // `options` are further arguments, such as {"--dev"}; they may name another --seed or --now.
-  explicit Player(std::vector<std::string> options = {});
-  explicit Player(const Server& server, std::vector<std::string> options = {});
+  // With an empty `savedGame` this is the player's very first start.
+  explicit Player(std::vector<std::string> options = {}, const std::string& savedGame = kPastTheTutorial);
+  explicit Player(Server& server, std::vector<std::string> options = {},
+                  const std::string& savedGame = kPastTheTutorial);
   ~Player();
 
   // Runs a command and gives its value. One that fails throws, which fails the test.
