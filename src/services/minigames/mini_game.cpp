@@ -1,0 +1,50 @@
+#include "services/minigames/mini_game.h"
+
+#include "engine/assets/assets.h"
+#include "engine/core/log.h"
+#include "engine/host/stored_settings.h"
+#include "engine/scene/world.h"
+#include "services/minigames/bundle_download_helper.h"
+#include "services/minigames/mini_game_manager.h"
+
+namespace zembrel::services {
+namespace {
+
+constexpr int kDownloadAttempts = 3;
+
+}  // namespace
+
+void MiniGame::Describe(Fields<MiniGame>& f) {
+  f.Add("icon", &MiniGame::icon);
+  f.Add("poster", &MiniGame::poster);
+  f.Add("gameNameTitleKey", &MiniGame::gameNameTitleKey);
+  f.Add("version", &MiniGame::version);
+  f.Add("gameTag", &MiniGame::gameTag);
+}
+
+bool MiniGame::IsGameDownload() const { return Shared<StoredSettings>().GetInt(GameVersionDownloadTag()) == 1; }
+
+Task<bool> MiniGame::DownloadGame() {
+  if (MiniGame::IsGameDownload()) co_return true;
+  const auto downloader = World::Current().FindComponent<BundleDownloadHelper>();
+  if (!downloader) {
+    LogError("BundleDownloadHelper not found in the scene.");
+    co_return false;
+  }
+  const DownloadCallbacks callbacks{.downloading = [this](float progress) { downloadProgress = progress; }};
+  for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
+    if (!co_await downloader->StartDownload(gameTag, callbacks)) continue;
+    Shared<StoredSettings>().SetInt(GameVersionDownloadTag(), 1);
+    co_return true;
+  }
+  co_return false;
+}
+
+Task<> MiniGame::Init(Ref<MiniGameManager> manager) {
+  miniGameManager = manager;
+  return {};
+}
+
+Task<> MiniGame::ExitGame() { return miniGameManager->GameExit(this); }
+
+}  // namespace zembrel::services

@@ -1,0 +1,101 @@
+#include "shell/art/pixel_texture_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/core/shared.h"
+#include "shell/art/map_reader_manager.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+
+namespace zembrel::shell {
+namespace {
+
+constexpr auto kPageIndexKey = "pageIndex";
+constexpr auto kTileIndexKey = "tileIndex";
+
+Rgba8 ToBytes(Color color) {
+  const auto byte = [](float channel) { return static_cast<uint8_t>(RoundToInt(channel * 255)); };
+  return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+}
+
+Bitmap Draw(const std::vector<std::string>& rows, const nlohmann::ordered_json& palette) {
+  Bitmap picture(static_cast<int>(rows.at(0).size()), static_cast<int>(rows.size()));
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::string hex = palette.value(std::string(1, rows[y].at(x)), "");
+      picture.At(x, y) = ToBytes(Color::Parse(hex).value_or(Color::Clear()));
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(PixelTextureManager);
+
+void PixelTextureManager::Describe(Fields<PixelTextureManager>& f) {
+  f.Add("pictures", &PixelTextureManager::pictures);
+}
+
+Sprite PixelTextureManager::GetPixelSprite(int index) {
+  const Picture* page = FindPage(index);
+  return page ? Sprite::FromBitmap(page->name, page->pixels) : Sprite();
+}
+
+PixelTiles PixelTextureManager::AnalyzePixelColors(int pageIndex) {
+  const Picture* page = FindPage(pageIndex);
+  return page ? AnalyzePixelColors(page->pixels) : PixelTiles();
+}
+
+PixelTiles PixelTextureManager::AnalyzePixelColors(const Bitmap& picture) {
+  using Group = std::vector<PixelTile>;
+  std::vector<Group> groups;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::string key = "#" + MapReaderManager::Color32ToHex(picture.GetPixel(x, y));
+      const auto known = std::ranges::find(groups, key, [](const Group& group) { return group.front().colorKey; });
+      (known == groups.end() ? groups.emplace_back() : *known).push_back({key, {x, y}});
+    }
+  }
+  std::ranges::stable_sort(groups, std::greater(), &Group::size);
+
+  PixelTiles result{.size = {picture.width, picture.height}};
+  for (const Group& group : groups) {
+    if (GetColorSprite(group.front().colorKey)) result.tiles.insert(result.tiles.end(), group.begin(), group.end());
+  }
+  return result;
+}
+
+Sprite PixelTextureManager::GetColorSprite(std::string_view colorKey) { return FindSprite(colorKey); }
+
+Task<PixelTextureInfo> PixelTextureManager::GetPixelTextureInfo() {
+  const int tileIndex = co_await social::GetIntValueAsync(social::User::GetReference(kTileIndexKey));
+  const int pageIndex = co_await social::GetIntValueAsync(social::User::GetReference(kPageIndexKey));
+  co_return {pageIndex, tileIndex};
+}
+
+void PixelTextureManager::SetPixelTextureInfo(int pageIndex, int tileIndex) {
+  SetPixelTexturePageIndex(pageIndex);
+  SetPixelTextureTileIndex(tileIndex);
+}
+
+void PixelTextureManager::SetPixelTexturePageIndex(int pageIndex) {
+  social::User::GetReference(kPageIndexKey).Set(pageIndex);
+}
+
+void PixelTextureManager::SetPixelTextureTileIndex(int tileIndex) {
+  social::User::GetReference(kTileIndexKey).Set(tileIndex);
+}
+
+const PixelTextureManager::Picture* PixelTextureManager::FindPage(int index) {
+  if (loaded.empty()) {
+    const auto file = Shared<Assets>().ReadJson(pictures);
+    for (const auto& picture : file.at("pictures")) {
+      loaded.push_back({picture.at("name"), Draw(picture.at("rows"), file.at("palette"))});
+    }
+  }
+  return index < 0 || loaded.empty() ? nullptr : &loaded[index % loaded.size()];
+}
+
+}  // namespace zembrel::shell

@@ -1,0 +1,145 @@
+#include "shell/cloud/cloud_sync.h"
+
+#include "engine/async/wait.h"
+#include "engine/core/unicode.h"
+#include "shell/art/vfx_themes.h"
+#include "shell/cloud/cloud_formats.h"
+#include "shell/cloud/player_db.h"
+#include "shell/random_name.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+#include "social/backend/user_stats_db.h"
+
+namespace zembrel::shell {
+namespace {
+
+using social::DbRef;
+using social::Snapshot;
+
+constexpr int kStartingCoins = 1000;
+
+// Offline, a read answers from the cache. Writing on the strength of that could undo what another device has done
+// since.
+Task<Snapshot> ReadCurrent(DbRef node) {
+  const std::string userId = social::User::Id();
+  Snapshot snapshot = co_await social::GetValueAsync(node);
+  if (!platform::RealtimeClient().IsConnected()) throw Offline("The service cannot be reached");
+  if (userId != social::User::Id()) throw Cancelled("Another player has signed in");
+  co_return snapshot;
+}
+
+Snapshot NodeOf(const Snapshot& player, const DbRef& node) { return player.Child(node.Key()); }
+
+template <class Number>
+void MergeCounter(const DbRef& node, Number cloud, Number& local) {
+  if (cloud != 0 && cloud >= local) {
+    local = cloud;
+  } else {
+    node.Set(local);
+  }
+}
+
+void MergeCompletes(const Snapshot& player, SaveRecord& record, DateTime now) {
+  const std::string cloudText = social::ToStringValue(NodeOf(player, PlayerDB::Complete()));
+  const std::int64_t lastLogin = social::ToLong(NodeOf(player, PlayerDB::LastLoginDate()));
+  const int lastLoginYear = ConvertLongToDateTime(lastLogin).ToLocalTime().Year();
+  const bool cloudIsLastYears = lastLogin != 0 && lastLoginYear < now.ToLocalTime().Year();
+  if (!cloudIsLastYears) {
+    if (record.findSaveInLastYear) return;
+    const std::vector<int> cloud = ConvertStrToList(cloudText);
+    record.completes.resize(cloud.size());
+    for (size_t day = 0; day < cloud.size(); ++day) record.completes[day] = std::max(record.completes[day], cloud[day]);
+  }
+  const std::string merged = ConvertCompleteToJson(record.completes);
+  if (merged != cloudText) PlayerDB::Complete().Set(merged);
+}
+
+void CountLogin(const Snapshot& player, DateTime now) {
+  const DateTime lastLogin = ConvertLongToDateTime(social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())));
+  const bool isNewDay = lastLogin.Date() < now.Date();
+  if (isNewDay) {
+    // One update, so that a day is neither counted twice nor lost when the game is killed.
+    const std::int64_t days = social::ToInt(NodeOf(player, PlayerDB::LogindDays()));
+    social::User::GetRecordReference().UpdateChildren(
+        {{PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}, {PlayerDB::LogindDays().Key(), days + 1}});
+  }
+  if (isNewDay || social::ToStringValue(NodeOf(player, PlayerDB::UsedMatchVFX())).empty()) {
+    PlayerDB::UsedMatchVFX().Set(kDefaultTheme);
+  }
+}
+
+// What an unreadable save of the older build would have told, beyond what the merge brings anyway.
+void SetDefaultData(const Snapshot& player, GameConfigDao& record, DateTime now) {
+  const int loginDays = std::max(social::ToInt(NodeOf(player, PlayerDB::LogindDays())), 1);
+  const int classicStarts = social::ToInt(NodeOf(player, PlayerDB::ClassicTotalClickCount()));
+  record.classicPlayCount = std::max(record.classicPlayCount, classicStarts);
+  record.timeStampStartGame = now.AddDays(1 - loginDays).UnixMillis();
+  record.needsCloudDefaults = false;
+}
+
+}  // namespace
+
+Task<> SetCloudDataSync() {
+  const Snapshot player = co_await ReadCurrent(social::User::GetRecordReference());
+  auto& record = GetService<GameConfigDao>();
+  const DateTime now = DateTime::Utc(Time::Now());
+  const auto mergeInt = [&](const DbRef& node, int& local) {
+    MergeCounter(node, social::ToInt(NodeOf(player, node)), local);
+  };
+
+  if (record.needsCloudDefaults) SetDefaultData(player, record, now);
+  mergeInt(PlayerDB::BestScore(), record.classicBestScore);
+  mergeInt(PlayerDB::Gem(), record.gemCollectCount);
+  // Before the login is counted: the last login is what says which year the cloud's list belongs to.
+  MergeCompletes(player, record, now);
+  CountLogin(player, now);
+  MergeCounter(PlayerDB::TotalScore(), social::ToLong(NodeOf(player, PlayerDB::TotalScore())), record.totalScore);
+  mergeInt(PlayerDB::AdventureLevel(), record.adventureLevel);
+}
+
+Subscriptions SubscribeData() {
+  namespace Stats = social::UserStatsDB;
+  using social::OnIntValueChangedAsObservable;
+  Subscriptions watches;
+  const auto copy = [&](const auto& source, DbRef statistic) {
+    watches.Add(source.Subscribe([statistic](std::int64_t value) { statistic.Set(value); }));
+  };
+  const auto raise = [&](const Observable<int>& source, int SaveRecord::* counter) {
+    watches.Add(source.Subscribe([counter](int value) {
+      int& saved = GetService<GameConfigDao>().*counter;
+      saved = std::max(saved, value);
+    }));
+  };
+
+  const auto bestScore = OnIntValueChangedAsObservable(PlayerDB::BestScore());
+  const auto gems = OnIntValueChangedAsObservable(PlayerDB::Gem());
+  raise(bestScore, &SaveRecord::classicBestScore);
+  raise(gems, &SaveRecord::gemCollectCount);
+  copy(bestScore, Stats::BestScore());
+  copy(gems, Stats::Gem());
+  copy(social::OnLongValueChangedAsObservable(PlayerDB::TotalScore()), Stats::TotalScore());
+  copy(OnIntValueChangedAsObservable(PlayerDB::LogindDays()), Stats::LoginDays());
+  watches.Add(OnIntValueChangedAsObservable(PlayerDB::FocusADCoin()).Subscribe([](int coins) {
+    GetService<GameConfigDao>().FocusADCoin = coins;
+  }));
+  return watches;
+}
+
+Task<> FirstTimeRename() {
+  const std::string name = social::ToStringValue(co_await ReadCurrent(social::User::Name()));
+  if (name.find("Player_") == std::string::npos && name.find("Manager") == std::string::npos) co_return;
+  social::User::RenameAsync(Split(RandomName().Generate(Sex::Female), ' ').front()).Forget();
+}
+
+Task<> GrantStartingCoins() {
+  const Snapshot coins = co_await ReadCurrent(PlayerDB::Coins());
+  if (!coins.Exists()) PlayerDB::Coins().Set(kStartingCoins);
+}
+
+Task<> LoadWinningStreak() {
+  const int streak = co_await social::GetIntValueAsync(PlayerDB::WinningStreak());
+  GetService<GameConfigDao>().winningStreak.Set(streak);
+}
+
+}  // namespace zembrel::shell

@@ -1,0 +1,76 @@
+#include "engine/async/wait.h"
+#include "engine/host/stored_settings.h"
+#include "services/localization/localized_labels.h"
+#include "services/text/string_similarity.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::services {
+namespace {
+
+using testing::ElementsAre;
+
+class TwoLanguages : public LocalizationDictionary {
+  Task<std::string> LoadLanguageAsync(std::string language, Progress, CancellationToken) override {
+    co_await NextFrame();
+    co_return language;
+  }
+  Table Deserialize(const std::string& content) const override {
+    if (content == "EN") return {{"hello", "Hello"}, {"days", "{0} of {1} days"}};
+    if (content == "FR") return {{"hello", "Salut"}, {"days", "{0} jours sur {1}"}};
+    throw KeyNotFound(content);
+  }
+};
+ZEMBREL_COMPONENT(TwoLanguages);
+
+class Texts : public test::EngineTest {
+ protected:
+  Ref<LocalizationDictionary> dictionary = Build("<TwoLanguages/>")->Get<TwoLanguages>();
+};
+
+TEST_F(Texts, ObserversHearEachLanguageOnceAndAFailedLoadChangesNothing) {
+  std::vector<std::string> heard;
+  const auto watch =
+      dictionary->GetValueObservable("hello").Subscribe([&](const auto& text) { heard.push_back(text); });
+  Await(dictionary->LoadAsync());
+  Await(dictionary->LoadAsync("FR"));
+  Await(dictionary->ReloadAsync());
+  EXPECT_THROW(Await(dictionary->LoadAsync("XX")), KeyNotFound);
+  EXPECT_THAT(heard, ElementsAre("hello", "Hello", "Salut"));
+  EXPECT_EQ(dictionary->CurrentLanguage().Get(), "FR");
+  EXPECT_EQ((*dictionary)["absent"], "absent");
+}
+
+TEST_F(Texts, EveryKindOfLabelFollowsTheChosenLanguage) {
+  Await(dictionary->LoadAsync());
+  auto& localization = Localization::Instance();
+  localization.SetDictionary(dictionary);
+  const auto labels = Build(R"(<Canvas>
+    <LocalizationBinder><textItems text="Bound" key="hello"/></LocalizationBinder>
+    <Text name="Keyed" text="@hello"/><Text name="Bound"/><LocalizationText name="Days" localizationKey="days"/>
+  </Canvas>)");
+  labels->GetInChildren<LocalizationText>()->Format({"2", "7"});
+  int changes = 0;
+  const auto watch = localization.Changed().Subscribe([&] { ++changes; });
+
+  localization.SetLanguage("FR");
+  localization.SetLanguage("FR");
+  Frames(3);
+  EXPECT_EQ(TextOf("Keyed") + TextOf("Bound") + TextOf("Days"), "SalutSalut2 jours sur 7");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Shared<StoredSettings>().GetString("Localization"), "FR");
+  EXPECT_EQ(Tr("days", "{1}", 3), "{1} jours sur 3");
+}
+
+TEST(StringSimilarity, RanksNamesAsASearchNeeds) {
+  EXPECT_EQ(MetricLcsDistance("Owls", "Owls"), 0);
+  EXPECT_EQ(MetricLcsDistance("Owls", "owl"), 0.5);
+  EXPECT_EQ(MetricLcsDistance("abc", "xyz"), 1);
+  const std::tuple<const char*, const char*, int> cases[] = {
+      {"Night Owls!", "night owls", 100}, {"Owls Night", "Night Owls", 95}, {"owls", "Night Owls", 90},
+      {"Nigt Owls", "Night Owls", 95},    {"zzz", "Night Owls", 0},         {"?!", "Night Owls", 0},
+  };
+  for (const auto& [query, name, score] : cases) EXPECT_EQ(WeightedRatio(query, name), score) << query;
+}
+
+}  // namespace
+}  // namespace zembrel::services

@@ -1,0 +1,99 @@
+#include "engine/host/files.h"
+#include "engine/scene/templates.h"
+#include "platform/ads/house_ads.h"
+#include "shell/ads/ad_manager.h"
+#include "shell/art/map_reader_manager.h"
+#include "shell/art/pixel_texture_manager.h"
+#include "shell/panel_factories.h"
+#include "shell/random_name.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "support/engine/engine_test.h"
+#include "ui/ui_panel.h"
+
+namespace zembrel::shell {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Shell = test::EngineTest;
+
+TEST_F(Shell, TheRegistryFindsAServiceByItsExactTypeForAsLongAsItLives) {
+  auto& registry = Shared<ServiceLocator>();
+  const auto ads = Build("<MediationAdSdk/>");
+  registry.AddService(ads->Get<services::IAdFactory>());
+  EXPECT_EQ(registry.GetService<services::IAdFactory>(), ads->GetPtr<services::IAdFactory>());
+  ads->DestroyNow();
+  EXPECT_FALSE(registry.GetService<services::IAdFactory>());
+  EXPECT_THROW(GetService<AdManager>(), InvalidOperation);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("未找到服务:zembrel::shell::AdManager")));
+}
+
+TEST_F(Shell, InterstitialsShowOnTheFirstRequestAndThenOnEveryNth) {
+  Shared<ServiceLocator>().AddService(GameConfigDao::Load(""));
+  const auto ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>")->Get<AdManager>();
+  ads->Init();
+  GetService<GameConfigDao>().interADInterval = 3;
+  const auto request = [&](int count, bool ignoreInterval = false) {
+    std::string shown;
+    for (int i = 0; i < count; ++i) {
+      Frames(2);
+      shown += Await(ads->ShowInterstitialAd(ignoreInterval)) ? '#' : '.';
+    }
+    return shown;
+  };
+  EXPECT_EQ(request(5), "#..#.");
+  EXPECT_EQ(request(1, true), "#");
+  Shared<platform::HouseAds>().conditions.ready = false;
+  EXPECT_EQ(request(2), "..");
+  Shared<platform::HouseAds>().conditions.ready = true;
+  EXPECT_EQ(request(3), "..#");
+}
+
+TEST_F(Shell, AFactoryMakesOnlyItsOwnPanelsAndDestroysThemLate) {
+  Shared<Templates>().AddText("Tiles_Menu", "<UIPanel/>");
+  Shared<Templates>().AddText("Tiles_Picture", "<Object/>");
+  const auto factory = Build("<TemplatePanelFactory prefix='Tiles_'/>")->Get<TemplatePanelFactory>();
+  EXPECT_FALSE(Await(factory->CreatePanelAsync("Picture")));
+  EXPECT_FALSE(Await(factory->CreatePanelAsync("LanguagePanel")));
+
+  const auto panel = Await(factory->CreatePanelAsync("Menu"));
+  EXPECT_EQ(panel->GetObject().Name(), "Menu");
+  factory->RecyclePanel(panel);
+  Wait(1.9);
+  EXPECT_FALSE(panel->GetObject().IsActive());
+  Wait(0.2);
+  EXPECT_FALSE(panel);
+}
+
+TEST_F(Shell, RandomNamesHaveTheAskedShape) {
+  RandomName::Init(R"({"boys": ["Tom"], "girls": ["Mina"], "last": ["Oak"]})");
+  RandomName names;
+  EXPECT_EQ(names.Generate(Sex::Female), "Mina Oak");
+  EXPECT_EQ(names.Generate(Sex::Male, 1), "Tom Tom Oak");
+  EXPECT_THAT(names.Generate(Sex::Male, 2, true), testing::MatchesRegex(R"(Tom [A-Z]\. [A-Z]\. Oak)"));
+}
+
+TEST_F(Shell, PicturesBecomeTilesByColourFrequencyAndBoardsByColumn) {
+  const headless::TempFolder tiles;
+  ReplaceFile(tiles.Path() / "sprites.json", R"({"pages": [{"file": "page.png", "width": 1, "height": 1}], "sprites": {
+    "#0a0000": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 1},
+    "#0b0000": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 1},
+    "#0c0000": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 1}}})");
+  Shared<Assets>().Mount(tiles.Path());
+  const Rgba8 a{10, 0, 0, 255}, b{11, 0, 0, 1}, c{12, 0, 0, 255}, none{1, 2, 3, 0};
+  Bitmap picture(4, 2);
+  picture.pixels = {b, none, a, a, /* bottom row */ c, b, a, none};
+  std::vector<Vec2Int> positions;
+  for (const PixelTile& tile : PixelTextureManager::AnalyzePixelColors(picture).tiles)
+    positions.push_back(tile.position);
+  EXPECT_EQ(positions, (std::vector<Vec2Int>{{2, 0}, {2, 1}, {3, 1}, {1, 0}, {0, 1}, {0, 0}}));
+
+  const auto board = MapReaderManager::ReadRandomTexture2D(picture).board;
+  ASSERT_EQ(board.size(), 6);
+  EXPECT_EQ(board[1].pos, (puzzle::Cell{0, 1}));
+  EXPECT_EQ(board[1].color, "0b0000");
+}
+
+}  // namespace
+}  // namespace zembrel::shell
