@@ -1,0 +1,92 @@
+#include "social/ui/core/account_watchers.h"
+
+#include "engine/async/observable_ops.h"
+#include "engine/core/shared.h"
+#include "engine/host/device.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/turns.h"
+#include "social/backend/user_stats_db.h"
+#include "social/backend/writers.h"
+
+namespace zembrel::social {
+namespace {
+
+Subscription KeepOnDevice(const DbRef& node) {
+  return OnValueChangedAsObservable(node).Subscribe([] {});
+}
+
+// The record lists the banked lives that have been counted, so that neither a restart nor a second device counts one
+// again, and those that arrived while the game was closed are not missed.
+Task<> CountNewLives(Turn turn, Snapshot items) {
+  const DbRef countedRef = User::GetReference("countedLives");
+  const DbRef total = UserStatsDB::HelpsReceived();
+  const Snapshot counted = co_await GetValueAsync(countedRef);
+  Value::Map banked;
+  int arrived = 0;
+  for (const Snapshot& item : items.Children()) {
+    banked[item.Key()] = true;
+    if (!counted.HasChild(item.Key())) ++arrived;
+  }
+  if (arrived == 0) co_return;
+  co_await turn.EndWith(Batch(DBCache::Root())
+                            .UpdateChild(GetPath(countedRef), banked)
+                            .UpdateChild(GetPath(total), CreateServerValueIncrement(arrived))
+                            .CommitAsync());
+}
+
+Subscription CountHelpsReceived() {
+  return OnValueChangedAsObservable(User::LivesBankItems()).Subscribe([](const Snapshot& items) {
+    if (!items.Exists()) return;
+    SendUnawaited(RunInTurn("countedLives", [items](Turn turn) { return CountNewLives(turn, items); }));
+  });
+}
+
+// Only a rise counts: the member record also goes when the player leaves.
+Subscription CountHelpsMade(const DbRef& helps) {
+  return OnIntValueChangedAsObservable(helps).Subscribe(
+      [total = UserStatsDB::HelpsMade(), highest = std::optional<int>()](int count) mutable {
+        if (highest && count > *highest) SendUnawaited(IncAsync(total, count - *highest));
+        highest = std::max(count, highest.value_or(0));
+      });
+}
+
+}  // namespace
+
+AccountWatchers::AccountWatchers(Options options) : options(std::move(options)), userId(User::Id()) {
+  // The client itself keeps the limits, the record and the statistics.
+  accountWatches.Add(KeepOnDevice(DBCache::UsersLeaderboard().Child(userId)));
+  accountWatches.Add(KeepOnDevice(User::WeeklyKey().Parent()));
+  WatchDevice();
+  accountWatches.Add(OnStrValueChangedAsObservable(User::ClanId()).Subscribe([this](const std::string& clanId) {
+    FollowClan(clanId);
+  }));
+  WatchKicks();
+  if (this->options.countHelps) accountWatches.Add(CountHelpsReceived());
+}
+
+void AccountWatchers::WatchDevice() {
+  const std::string thisDevice = Shared<Device>().UniqueId();
+  SendUnawaited(SetValueAsync(User::LastConnectedDevice(), thisDevice));
+  const auto isOther = [thisDevice](const std::string& device) { return !device.empty() && device != thisDevice; };
+  const auto otherDevices = Where(OnStrValueChangedAsObservable(User::LastConnectedDevice()), isOther);
+  accountWatches.Add(Take(otherDevices, 1).Subscribe(options.onOtherDevice));
+}
+
+void AccountWatchers::WatchKicks() {
+  const auto changes = Skip(OnValueChangedAsObservable(User::IsKickedOutOfClan()), 1);
+  accountWatches.Add(changes.Subscribe([this](const Snapshot& flag) {
+    if (flag.Exists() && !User::IsDeleting()) options.onKickedOut(lastClanId);
+  }));
+}
+
+void AccountWatchers::FollowClan(const std::string& clanId) {
+  clanWatches.Clear();
+  if (!realtime::IsValidKey(clanId) || User::Id() != userId) return;
+  lastClanId = clanId;
+  clanWatches.Add(KeepOnDevice(DBCache::Clans().Child(clanId)));
+  if (options.countHelps)
+    clanWatches.Add(CountHelpsMade(DBCache::Members().Child(JoinKeys({clanId, userId, "helps"}))));
+}
+
+}  // namespace zembrel::social

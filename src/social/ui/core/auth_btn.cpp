@@ -1,0 +1,84 @@
+#include "social/ui/core/auth_btn.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
+#include "social/backend/commit.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+
+namespace zembrel::social {
+
+ZEMBREL_COMPONENT(SocialAuthBtn);
+ZEMBREL_COMPONENT(PlatformAuthBtn);
+
+namespace {
+
+// False if the identity belongs to another account.
+Task<bool> TryLink(platform::Credential credential) {
+  try {
+    co_await platform::LinkAsync(credential);
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::CredentialAlreadyInUse) throw;
+    co_return false;
+  }
+  // A newcomer's queue is boiled down to the latest state of these two nodes.
+  const int level = co_await GetIntValueAsync(User::Level());
+  if (level < Container::Instance()->ExternalVariables().ClanUnlockLevel().Get()) {
+    co_await JustSendRecentWritesAsync({User::GetRecordReference(), User::Stats()});
+  }
+  platform::RealtimeClient().GoOnline();
+  co_return true;
+}
+
+Task<> LinkOrSignIn(platform::Credential credential) {
+  const auto user = platform::CurrentUser();
+  if (user && user->isAnonymous && co_await TryLink(credential)) co_return;
+  co_await platform::SignInAsync(credential);
+}
+
+}  // namespace
+
+void AuthBtn::Describe(Fields<AuthBtn>& f) {
+  f.Add("labelText", &AuthBtn::labelText);
+  f.Add("loginKey", &AuthBtn::loginKey).Add("logoutKey", &AuthBtn::logoutKey);
+  f.Add("onLoginSuccess", &AuthBtn::onLoginSuccess);
+}
+
+void AuthBtn::OnFirstFrame() {
+  Get<Button>()->onClick.Subscribe(this, [this] { return SuppressException(WithPrompt(OnClickAsync())); });
+  InitAsync().Forget();
+}
+
+Task<> AuthBtn::InitAsync() {
+  if (!authProvider->IsInitialized()) co_await authProvider->InitAsync();
+  UpdateView();
+}
+
+void AuthBtn::UpdateView() {
+  if (labelText) labelText->SetTextKey(authProvider->IsLoggedIn() ? logoutKey : loginKey);
+}
+
+Task<> AuthBtn::OnClickAsync() {
+  if (!authProvider->IsInitialized()) {
+    co_await DefaultTimeout(WaitUntil([this] { return authProvider->IsInitialized(); }, DestroyToken()));
+  }
+  if (authProvider->IsLoggedIn()) {
+    authProvider->LogOut();
+    UpdateView();
+    co_return;
+  }
+  try {
+    const platform::Credential credential = co_await authProvider->LoginAsync();
+    co_await DefaultTimeout(LinkOrSignIn(credential));
+    if (onLoginSuccess) co_await onLoginSuccess->ExecuteAsync();
+  } catch (const Cancelled&) {
+    co_return;
+  } catch (...) {
+    authProvider->LogOut();
+    throw;
+  }
+  UpdateView();
+}
+
+}  // namespace zembrel::social

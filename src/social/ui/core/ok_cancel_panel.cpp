@@ -1,0 +1,40 @@
+#include "social/ui/core/ok_cancel_panel.h"
+
+#include "engine/canvas/text.h"
+
+namespace zembrel::social {
+
+ZEMBREL_COMPONENT(OkCancelPanel);
+
+namespace {
+
+void SetCaption(const Object& button, const std::string& key) {
+  if (!key.empty()) button.GetInChildren<Text>(Inactive::Include)->SetTextKey(key);
+}
+
+}  // namespace
+
+void OkCancelPanel::Describe(Fields<OkCancelPanel>& f) {
+  f.Base<DialogPanel>();
+  f.Add("titleText", &OkCancelPanel::titleText).Add("contentText", &OkCancelPanel::contentText);
+  f.Add("closeBtn", &OkCancelPanel::closeBtn).Add("okBtn", &OkCancelPanel::okBtn);
+  f.Add("cancelBtn", &OkCancelPanel::cancelBtn);
+  f.Method("OnOkBtnClicked", &OkCancelPanel::OnOkBtnClicked);
+}
+
+void OkCancelPanel::InputParameter(Config config) {
+  titleText->SetText(std::move(config.title));
+  contentText->SetText(std::move(config.content));
+  SetCaption(*okBtn, config.okBtnTextKey);
+  SetCaption(*cancelBtn, config.cancelBtnTextKey);
+  cancelBtn->SetActive(config.isCancelBtnVisible);
+  closeBtn->SetActive(config.isCloseBtnVisible);
+  returnValue = false;
+}
+
+void OkCancelPanel::OnOkBtnClicked() {
+  returnValue = true;
+  Close();
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,125 @@
+#include "social/game/stats_bridge.h"
+
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
+#include "social/game/clan_queries.h"
+#include "social/game/user_stats_provider.h"
+#include "support/backend_test.h"
+
+namespace zembrel::social {
+namespace {
+
+class StatsBridgeTest : public test::BackendTest {
+ protected:
+  void ExpectCopies(const Player& player, const std::string& clanId, const std::string& field, std::int64_t value) {
+    EXPECT_EQ(Stored("users/{}/{}", player.id, field), value);
+    EXPECT_EQ(Stored("members/{}/{}/{}", clanId, player.id, field), value);
+    EXPECT_EQ(OnAllRows("Users", player.id, field), value);
+  }
+
+  // As the social root does from sign-in on.
+  void KeepOwnNodesOnDevice(const std::string& clanId) {
+    Await(GetSyncedAsync(DBCache::UsersLeaderboard().Child(User::Id())));
+    Await(GetSyncedAsync(DBCache::Clans().Child(clanId)));
+  }
+};
+
+TEST_F(StatsBridgeTest, OverlappingScoresOfThreePlayersKeepEveryCopyAndSumRight) {
+  constexpr std::int64_t kHugeTotal = 6'000'000'000;
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
+  for (const int score : {100, 200, 300}) SetBestScoreAsync(score).Forget();
+  SetTotalScoreAsync(kHugeTotal).Forget();
+
+  const Player bob = AddPlayer("Bob");
+  Await(User::JoinClanAsync(clan));
+  SetBestScoreAsync(80).Forget();
+  SetBestScoreAsync(50).Forget();
+  Await(User::RenameAsync("Bobby"));
+
+  const Player cat = AddPlayer("Cat", 0);
+  Await(User::JoinClanAsync(clan));
+  SetTotalScoreAsync(1000).Forget();
+  SetAdventureLevelAsync(1).Forget();
+  SetGemAsync(12).Forget();
+
+  ExpectCopies(ann, clan.Id(), "bestScore", 300);
+  ExpectCopies(bob, clan.Id(), "bestScore", 50);
+  ExpectCopies(cat, clan.Id(), "totalScore", 1000);
+  ExpectCopies(cat, clan.Id(), "adventureLevel", 1);
+  ExpectCopies(cat, clan.Id(), "gem", 12);
+  EXPECT_EQ(OnAllRows("Users", bob.id, "name"), "Bobby");
+  EXPECT_EQ(OnAllRows("Users", cat.id, "name"), "Cat");
+  EXPECT_EQ(OnAllRows("Users", cat.id, "clanName"), "Owls");
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 350);
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "totalScore"), kHugeTotal + 1000);
+
+  AddPlayer("Dan");
+  const ClanInfo bats = FoundClan("Bats");
+  Await(SetBestScoreAsync(351));
+  const auto board = Await(ClanQueries::GetCountryLeaderboardAsync("de_be_berlin", "bestScore"));
+  ASSERT_EQ(board.size(), 2);
+  EXPECT_EQ(board[0].Id(), bats.Id());
+}
+
+TEST_F(StatsBridgeTest, ScoresMadeOfflineSurviveQuitting) {
+  const std::string id = AddPlayer("Ann").id;
+  const std::string clanId = FoundClan().Id();
+  KeepOwnNodesOnDevice(clanId);
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Down);
+  for (const int score : {100, 200, 300}) SetBestScoreAsync(score).Forget();
+  Settle();
+
+  RestartWorld();
+  ExpectCopies({id, Connect("Ann")}, clanId, "bestScore", 300);
+  EXPECT_EQ(OnAllRows("Clans", clanId, "bestScore"), 300);
+}
+
+TEST_F(StatsBridgeTest, AScoreSurvivesAKickThatThePlayerHasNotHeardOf) {
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
+  const Player bob = AddPlayer("Bob");
+  Await(User::JoinClanAsync(clan));
+  KeepOwnNodesOnDevice(clan.Id());
+  bob.Client().GoOffline();
+  As(ann);
+  Await(User::KickClanMemberAsync({bob.id, FieldMap()}, clan));
+
+  As(bob);
+  SetBestScoreAsync(100).Forget();
+  SetGemAsync(7).Forget();
+  SetBestScoreAsync(200).Forget();
+  Settle();
+  bob.Client().GoOnline();
+  EXPECT_EQ(Stored("users/{}/bestScore", bob.id), 200);
+  EXPECT_EQ(OnAllRows("Users", bob.id, "gem"), 7);
+  EXPECT_TRUE(OnAllRows("Users", bob.id, "clanName").IsNull());
+  EXPECT_TRUE(OnAllRows("Clans", clan.Id(), "bestScore").IsNull());
+  EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
+}
+
+TEST_F(StatsBridgeTest, AnotherPlayersStatisticsComeFromTheFieldsThatHoldThem) {
+  const Player ann = AddPlayer("Ann");
+  Await(UpdateChildrenAsync(User::GetRecordReference(),
+                            {{"bestScore", 900}, {"adventureLevel", 4}, {"firstTryWin", 3}, {"logindDays", 2}}));
+  const Player old = AddPlayer("Old");
+  Await(UpdateChildrenAsync(User::GetRecordReference(), {{"adventureScore", 1999}, {"adventureLevel", 4}}));
+  AddPlayer("Bob");
+
+  UserStatsProvider provider;
+  const Value expected = Value::Of({{"totalScore", 0},
+                                    {"bestScore", 900},
+                                    {"gem", 0},
+                                    {"level", 4},
+                                    {"firstTryWins", 3},
+                                    {"highestCombo", 0},
+                                    {"loginDays", 2}});
+  EXPECT_EQ(Await(provider.GetOtherStatsAsync(ann.id)).ToValue(), expected);
+  EXPECT_EQ(Stored("userStats/{}", ann.id), expected);
+  EXPECT_EQ(Await(provider.GetOtherStatsAsync(old.id))["level"], 1);
+  EXPECT_FALSE(Await(provider.GetOtherStatsAsync("nobody")));
+  EXPECT_FALSE(Await(provider.GetStatsAsync()));
+}
+
+}  // namespace
+}  // namespace zembrel::social

@@ -1,0 +1,85 @@
+#include "social/backend/writers.h"
+#include "support/social_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using testing::HasSubstr;
+
+class AuthBtnTest : public test::SocialTest {
+ protected:
+  AuthBtnTest() {
+    SignIn();
+    Instantiate("AccountLinkButton", stack->GetObject());
+    root->OnRequireReload().Subscribe(root.Get(), [this] { ++reloads; });
+  }
+
+  void Enter(const std::string& name, const std::string& password) {
+    Tap("Window/Name");
+    Type(name);
+    Tap("Window/Password");
+    Type(password);
+    Tap("Continue");
+    Wait(0.5);
+  }
+
+  int reloads = 0;
+};
+
+TEST_F(AuthBtnTest, LinksTheAccountAndLogsOutWithoutLeavingIt) {
+  Tap("AccountLinkButton");
+  Tap("Close");
+  Wait(0.5);
+  EXPECT_EQ(Time::Scale(), 1);
+  EXPECT_FALSE(IsVisible("PromptToast"));
+  EXPECT_TRUE(platform::CurrentUser()->isAnonymous);
+
+  me.Client().GoOffline();
+  IncAsync(User::Currency(), 50).Forget();
+  Tap("AccountLinkButton");
+  Enter("ann", "abc");
+  EXPECT_EQ(Time::Scale(), 0);
+  EXPECT_THAT(TextOf("Problem"), HasSubstr("6"));
+  Enter("", "def");
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Log out");
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 550);
+
+  Tap("AccountLinkButton");
+  Frames();
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Link account");
+  EXPECT_EQ(User::Id(), me.id);
+  EXPECT_FALSE(platform::CurrentUser()->isAnonymous);
+  EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(AuthBtnTest, AnIdentityThatIsTakenOpensItsAccountOnlyWithItsPassword) {
+  const Player ann = AddPlayer("Ann");
+  Await(platform::LinkAsync(platform::Credential::Social("ann", "secret")));
+  As(me);
+
+  Tap("AccountLinkButton");
+  Enter("ann", "guessed");
+  EXPECT_THAT(TextOf("PromptToast"), HasSubstr("password"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::Not(HasSubstr("guessed"))));
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Link account");
+  EXPECT_EQ(User::Id(), me.id);
+
+  Tap("AccountLinkButton");
+  Enter("ann", "secret");
+  EXPECT_EQ(User::Id(), ann.id);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(Stored("users/{}/name", ann.id), "Ann");
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Log out");
+}
+
+TEST_F(AuthBtnTest, AProviderThatNeverGetsReadyDoesNotKeepTheOverlayUp) {
+  Build(R"(<BlueButton name="Platform"><PlatformAuthBtn labelText="Label" loginKey="accountLogin"/></BlueButton>)",
+        stack->GetObject());
+  Tap("Platform");
+  Wait(10.5);
+  EXPECT_FALSE(IsVisible("LoadingOverlay"));
+  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 1);
+}
+
+}  // namespace
+}  // namespace zembrel::social

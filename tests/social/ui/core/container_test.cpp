@@ -1,0 +1,195 @@
+#include "social/ui/core/container.h"
+
+#include "engine/core/unicode.h"
+#include "engine/host/device.h"
+#include "engine/host/stored_settings.h"
+#include "social/backend/player_prefs_data.h"
+#include "social/backend/writers.h"
+#include "social/ui/core/region.h"
+#include "support/social_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using realtime::LinkFault;
+using testing::HasSubstr;
+
+class ContainerTest : public test::SocialTest {
+ protected:
+  void CountReloads() {
+    root->OnRequireReload().Subscribe(root.Get(), [this] { ++reloads; });
+  }
+
+  int reloads = 0;
+};
+
+TEST_F(ContainerTest, TheFirstRunMakesTheRecordOnceAndLaterRunsNeedNoConnection) {
+  SignIn();
+  const Value record = Stored("users/{}", me.id);
+  EXPECT_EQ(record["name"], "Player_" + me.id.substr(0, 5));
+  EXPECT_EQ(record["currency"], 500);
+  EXPECT_EQ(record["lives"], 5);
+  EXPECT_EQ(record["lastConnectedDevice"], Shared<Device>().UniqueId());
+  EXPECT_EQ(Split(record["region"].AsString(), '_').size(), 3);
+  EXPECT_EQ(root->GetAvatar(record["avatar"].AsString()).Name(), record["avatar"].AsString());
+  EXPECT_EQ(root->GetFrame(record["frame"].AsString()).Name(), record["frame"].AsString());
+  EXPECT_EQ(root->GetAvatar("frame_1"), root->DefaultAvatar());
+
+  Await(User::RenameAsync("Ann"));
+  Shared<StoredSettings>().DeleteAll();
+  Restart();
+  EXPECT_EQ(Stored("users/{}/name", me.id), "Ann");
+  EXPECT_EQ(Stored("users/{}/avatar", me.id), record["avatar"]);
+
+  me.connection.reset();
+  RestartWorld();
+  StartRoot();
+  me.Client().SetLinkFault(LinkFault::Down);
+  Await(root->InitBackendAsync());
+  EXPECT_EQ(Await(GetStringValueAsync(User::Name())), "Ann");
+  TakeLog(LogLevel::Error);
+}
+
+TEST_F(ContainerTest, AStalledSignInTimesOutAndTheNextAttemptSucceeds) {
+  StartRoot();
+  me.Client().SetLinkFault(LinkFault::Stall);
+  EXPECT_THROW(Await(root->InitBackendAsync()), TimedOut);
+  me.Client().SetLinkFault(LinkFault::None);
+  Await(root->InitBackendAsync());
+  EXPECT_EQ(Stored("users").Children().size(), 1);
+  EXPECT_EQ(Stored("users/{}/region", User::Id()), "default_default_default");
+}
+
+TEST(Region, IsThreePartsThatFitAKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"countryCode": "US", "region": "CA"})", "US_CA_default"},
+      {R"({"countryCode": "USA", "region": "abcdefghijkl", "city": "São Paulo"})", "US_abcdefghij_São Paulo"},
+      {R"({"countryCode": "..", "region": "a_b", "city": "Biel/Bienne"})", "-._a b_Biel-Bienne"},
+  };
+  for (const auto& [reply, region] : cases)
+    EXPECT_EQ(FormatRegion(services::GeolocationInfo(reply), "default"), region);
+}
+
+TEST_F(ContainerTest, ANewAccountGetsARecordAndIsWatchedInPlaceOfTheOld) {
+  SignIn();
+  CountReloads();
+  platform::SignOut();
+  const std::string next = Await(platform::SignInAnonymouslyAsync()).uid;
+  RunUntil([&] { return reloads > 0; });
+  Await(IncAsync(User::Currency(), 1));
+  EXPECT_EQ(Stored("users/{}/currency", next), 501);
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 500);
+
+  service->Set("users/" + me.id + "/lastConnectedDevice", "tablet");
+  Wait(1);
+  EXPECT_EQ(stack->Count(), 0);
+  service->Set("users/" + next + "/lastConnectedDevice", "tablet");
+  RunUntil([&] { return stack->Count() == 1; });
+  EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(ContainerTest, ADeletedAccountStartsAfreshAtTheNextRun) {
+  SignIn();
+  Await(User::DeleteAsync());
+  Container::NetworkTimestamp().GetTime();
+  Settle();
+  Restart();
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 500);
+}
+
+TEST_F(ContainerTest, AnotherDeviceTakesTheAccountUntilThePlayerTakesItBack) {
+  SignIn();
+  CountReloads();
+  service->Set("users/" + me.id + "/lastConnectedDevice", "tablet");
+  RunUntil([&] { return stack->Count() == 1; });
+  EXPECT_FALSE(me.Client().IsConnected());
+  EXPECT_FALSE(IsVisible("Cancel"));
+  EXPECT_FALSE(IsVisible("Close"));
+  EXPECT_EQ(TextOf("OK"), "Play here");
+  IncAsync(User::Currency(), 1).Forget();
+
+  Tap("OK");
+  Wait(1);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(stack->Count(), 0);
+  EXPECT_EQ(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 500);
+}
+
+TEST_F(ContainerTest, AKickIsToldOnceAndRemembered) {
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo clan = FoundClan();
+  SignIn();
+  Await(User::JoinClanAsync(clan));
+  me.Client().SetLinkFault(LinkFault::Stall);
+  As(ann);
+  Await(User::KickClanMemberAsync({me.id, FieldMap()}, clan));
+  As(me);
+  me.Client().SetLinkFault(LinkFault::None);
+
+  RunUntil([&] { return stack->Count() == 1; });
+  EXPECT_THAT(TextOf("Content"), HasSubstr(" 24 hours"));
+  root->Reload();
+  Tap("OK");
+  Wait(1);
+  EXPECT_EQ(stack->Count(), 0);
+  EXPECT_TRUE(StoredKickHistory().Get()[clan.Id()].contains(me.id));
+}
+
+TEST_F(ContainerTest, EachHelpCountsOnceAcrossRestartsAndLeaving) {
+  SignIn();
+  const ClanInfo clan = FoundClan();
+  const auto donate = [&](const std::string& item) {
+    service->Set("lives/" + me.id + "/items/" + item + "/name", "Bob");
+  };
+  const auto setHelps = [&](int helps) {
+    Settle();
+    service->Set("members/" + clan.Id() + "/" + me.id + "/helps", helps);
+  };
+  donate("a");
+  donate("b");
+  setHelps(1);
+  setHelps(2);
+  EXPECT_EQ(Stored("userStats/{}", me.id), Value::Of({{"helpsReceived", 2}, {"helpsMade", 2}}));
+
+  Restart([&] { donate("c"); });
+  Await(User::LeaveClanAsync(clan));
+  EXPECT_EQ(Stored("userStats/{}", me.id), Value::Of({{"helpsReceived", 3}, {"helpsMade", 2}}));
+}
+
+TEST_F(ContainerTest, NewWeeksAndMonthsFollowTheNetworkNotTheDevice) {
+  SignIn();
+  std::string events;
+  root->OnNewMonthStart().Subscribe(root.Get(), [&] { events += "month "; });
+  root->OnNewWeekStart().Subscribe(root.Get(), [&] { events += "week "; });
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2031, 7, 19).TimePoint());
+
+  const std::pair<DateTime, const char*> steps[] = {
+      {DateTime::Utc(2026, 3, 8, 12), ""},
+      {DateTime::Utc(2026, 3, 31, 12), "week "},
+      {DateTime::Utc(2026, 4, 1, 12), "month "},
+      {DateTime::Utc(2026, 5, 4, 12), "month week "},
+  };
+  for (const auto& [networkTime, expected] : steps) {
+    serviceAheadMillis = networkTime.UnixMillis() - DateTime::Utc(Time::Now()).UnixMillis();
+    for (int overlapping = 0; overlapping < 2; ++overlapping) Container::NetworkTimestamp().GetTime();
+    Settle();
+    EXPECT_EQ(std::exchange(events, ""), expected) << networkTime.ToIso();
+    EXPECT_EQ(Container::NetworkTimestamp().SystemDate().Date(), networkTime.Date());
+  }
+}
+
+TEST_F(ContainerTest, AFakeClockRunsOnFromItsTimeUntilTheRealOneIsPutBack) {
+  auto& clock = Container::NetworkTimestamp();
+  const auto real = clock.Instance();
+  const auto fake = std::make_shared<FakeNetworkTimestamp>();
+  fake->SetFakeTime(DateTime::Local(2030, 1, 1, 10));
+  clock.SetInstance(fake);
+  Wait(2);
+  EXPECT_NEAR((clock.GetTime().utc - DateTime::Utc(2030, 1, 1, 10)).TotalSeconds(), 2, 0.05);
+  clock.SetInstance(real);
+  EXPECT_EQ(clock.SystemDate().Year(), 2026);
+}
+
+}  // namespace
+}  // namespace zembrel::social

@@ -1,0 +1,102 @@
+#include "engine/canvas/button.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
+#include "social/ui/core/anim_extensions.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/censor_words_detector.h"
+#include "social/ui/core/display_text.h"
+#include "support/social_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using testing::HasSubstr;
+
+class PromptsTest : public test::SocialTest {
+ protected:
+  PromptsTest() { SignIn(); }
+};
+
+TEST_F(PromptsTest, AStalledCallShowsTheOverlayThenTheToastAndWorksAgain) {
+  const auto button = Build(R"(<GreenButton name="Ask"/>)", stack->GetObject())->Get<Button>();
+  std::vector<Task<Snapshot>> calls;
+  AddOnClickAsyncListener(button, [&] {
+    calls.push_back(WithPrompt(DefaultTimeout(GetValueAsync(DBCache::ClansLeaderboard()))));
+    return SuppressException(IgnoreResult(calls.back()));
+  });
+
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("Ask");
+  Wait(9);
+  EXPECT_TRUE(IsVisible("LoadingOverlay"));
+  Prompt().ShowLoading(false);
+  TryTap("Ask");
+  Wait(1.5);
+  ASSERT_EQ(calls.size(), 1);
+  EXPECT_TRUE(IsError<TimedOut>(calls[0].Failure()));
+  EXPECT_THAT(TextOf("PromptToast"), HasSubstr("connection"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(HasSubstr("timed out")));
+
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Tap("Ask");
+  Await(calls.at(1));
+  EXPECT_FALSE(IsVisible("LoadingOverlay"));
+}
+
+TEST_F(PromptsTest, ANewToastReplacesTheOldAndOutlivesItsParent) {
+  const Ref<Object> screen = Object::Create("Screen", stack->GetObject());
+  Prompt().ShowMsg("First", BaseGlobalPrompt::kToastSeconds, screen);
+  Wait(0.3);
+  screen->Destroy();
+  Frames();
+  Prompt().ShowMsg("Second");
+  Wait(1);
+  Prompt().ShowMsg("Third");
+  Wait(2.3);
+  EXPECT_EQ(TextOf("PromptToast"), "Third");
+  Wait(0.3);
+  EXPECT_EQ(stack->GetObject().ChildCount(), 0);
+}
+
+TEST_F(PromptsTest, AQuestionIsTrueOnlyForOk) {
+  for (const std::string button : {"OK", "Cancel", "Close"}) {
+    const auto answer = Prompt().ShowOkCancelPanelAsync("Leave", "Are you sure?");
+    Tap(button);
+    EXPECT_EQ(Await(answer), button == "OK");
+  }
+}
+
+TEST_F(PromptsTest, ADisappearingRowLeavesItsPlaceToTheNext) {
+  const Ref<Object> list = Build(R"(<Object anchor="top" size="800 600"><ColumnLayout spacing="10"/>
+      <Object name="A"/><Object name="B"/><Object name="C"/></Object>)",
+                                 stack->GetObject());
+  Frames();
+  const Vec3 place = list->Child(1)->LocalPosition();
+  Await(PlayAskLifeDisappearAnim(list->Child(1), true));
+  Frames();
+  EXPECT_EQ(list->Child(1)->LocalScale(), Vec3(0));
+  EXPECT_EQ(list->Child(1)->LocalPosition(), place + Vec3(-50, 50, 0));
+  EXPECT_EQ(list->Child(2)->LocalPosition(), place);
+}
+
+TEST_F(PromptsTest, CensorsWholeWordsAndWordsInsideOthers) {
+  CensorWordsDetector detector({.border = {"cat", "a.b", "кот"}, .inside = {"dog"}});
+  for (const char* text : {"Cat", "my cat!", "hotDOGs", "a.b", "злой КОТ", "concat cat"}) {
+    EXPECT_TRUE(detector.IsCensored(text)) << text;
+  }
+  for (const char* text : {"concatenate", "cat_1", "axb", "котлета", ""})
+    EXPECT_FALSE(detector.IsCensored(text)) << text;
+  EXPECT_FALSE(CensorWordsDetector({.border = {}, .inside = {""}}).IsCensored("anything"));
+
+  EXPECT_TRUE(root->IsCensored("Bullshit"));
+  EXPECT_FALSE(root->IsCensored("Classic Peacock"));
+}
+
+TEST(ReadableTime, ShowsTheTwoLargestParts) {
+  const std::pair<int, const char*> cases[] = {{0, "0s"},     {-5, "0s"},       {59, "59s"},     {250, "4m 10s"},
+                                               {10800, "3h"}, {86405, "1d 5s"}, {90061, "1d 1h"}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(ToReadableString(TimeSpan::FromSeconds(seconds)), text);
+}
+
+}  // namespace
+}  // namespace zembrel::social

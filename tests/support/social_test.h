@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/canvas/canvas.h"
+#include "engine/scene/templates.h"
+#include "services/localization/localization.h"
+#include "shell/panel_factories.h"
+#include "social/ui/core/container.h"
+#include "support/backend_test.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::test {
+
+// The social root over an empty panel stack, in English.
+class SocialTest : public BackendTest {
+ public:
+  // Puts them in the world and gives the root a client, without signing in. Call it again after `RestartWorld`.
+  void StartRoot() {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync("EN"));
+    services::Localization::Instance().SetDictionary(texts);
+    me.connection = Connect("me");
+    const Ref<Object> screen = Object::Create("Stack", Canvas::Create()->GetObject());
+    screen->FillParent();
+    stack = screen->Add<ui::UIStack>();
+    stack->SetFactory(screen->Add<shell::TemplatePanelFactory>());
+    root = Instantiate("Container")->Get<social::Container>();
+    root->SetMainUIStack(stack);
+  }
+
+  void SignIn() {
+    StartRoot();
+    Await(root->InitBackendAsync());
+    me.id = social::User::Id();
+    Settle();
+  }
+
+  // Quits, and signs in again on the same installation.
+  void Restart(const std::function<void()>& whileClosed = {}) {
+    me.connection.reset();
+    RestartWorld(whileClosed);
+    SignIn();
+  }
+
+  Player me;
+  Ref<ui::UIStack> stack;
+  Ref<social::Container> root;
+};
+
+}  // namespace zembrel::test
