@@ -41,6 +41,7 @@ std::vector<Command> TimeCommands();
 std::vector<Command> ScreenCommands();
 std::vector<Command> InputCommands();
 std::vector<Command> PanelCommands();
+std::vector<Command> BoardCommands();
 std::vector<Command> ServiceCommands();
 
 }  // namespace zembrel::drive

@@ -17,7 +17,8 @@ Json Help(const Call&);
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all = {{"help", "", "lists the commands", Help}};
-  for (const auto topic : {TimeCommands, ScreenCommands, InputCommands, PanelCommands, ServiceCommands}) {
+  for (const auto topic :
+       {TimeCommands, ScreenCommands, InputCommands, PanelCommands, BoardCommands, ServiceCommands}) {
     std::ranges::copy(topic(), std::back_inserter(all));
   }
   return all;

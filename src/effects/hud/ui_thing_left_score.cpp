@@ -1,0 +1,25 @@
+#include "effects/hud/ui_thing_left_score.h"
+
+namespace zembrel::effects {
+
+ZEMBREL_COMPONENT(UiThingLeftScore);
+
+void UiThingLeftScore::Describe(Fields<UiThingLeftScore>& f) {
+  f.Add("progressRect", &UiThingLeftScore::progressRect).Add("textCurrScore", &UiThingLeftScore::textCurrScore);
+  f.Add("textTargetScore", &UiThingLeftScore::textTargetScore);
+}
+
+void UiThingLeftScore::SetCurrScore(int score) {
+  if (progressWidth == 0) progressWidth = progressRect->Size().x;
+  const float width = progressWidth * InverseLerp(0, static_cast<float>(targetScore), static_cast<float>(score));
+  progressRect->SetSize({width, progressRect->Size().y});
+  textCurrScore->SetText(std::to_string(score));
+  textCurrScore->GetObject().Parent()->SetLocalPosition(progressRect->LocalPosition() + Vec3(width, 0, 0));
+}
+
+void UiThingLeftScore::SetTargetScore(int score) {
+  targetScore = score;
+  textTargetScore->SetText(std::to_string(score));
+}
+
+}  // namespace zembrel::effects

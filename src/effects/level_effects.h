@@ -1,0 +1,28 @@
+#pragma once
+
+#include "effects/hud/gem_counters.h"
+#include "effects/hud/ui_thing_left_score.h"
+
+namespace zembrel::effects {
+
+// The animations of a daily level. Each task ends with its animation.
+class LevelEffects : public Component {
+ public:
+  static void Describe(Fields<LevelEffects>& f);
+
+  // Present the targets and fly them to the counters, or to the score bar's label.
+  Task<> StartGemAnim(puzzle::GemModeData gems);
+  Task<> StartAnim(int targetScore);
+
+  // Flies a collected gem to the counter of its target.
+  Task<> FlyGemToCounter(Vec2 fromScreenPos, int target);
+
+  Task<> AnimGemModeWin();
+  Task<> AnimScoreModeWin(int targetScore);
+
+ private:
+  Ref<GemCounters> uisLeftGem;
+  Ref<UiThingLeftScore> uiLeftScore;
+};
+
+}  // namespace zembrel::effects

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "effects/board/board_view.h"
+#include "engine/canvas/text.h"
+
+namespace zembrel::effects {
+
+// The praise for a clear, which is also the name of its sound; empty for a single line.
+std::string GetPerformanceStringByEliminationCount(int count, bool isAllCleared);
+
+// The middle of the cleared lines, pulled a fifth of the way toward the middle of the board.
+Vec2 GetShowPosForEliminationXY(const BoardView& board, const puzzle::FullLines& lines);
+
+// What pops up over the play screen when a drop earns something. Each task ends with its animation.
+class ScoreEffects : public Component {
+ public:
+  static void Describe(Fields<ScoreEffects>& f);
+
+  Task<> ShowScoreAndPerformance(Vec2 screenPos, bool showPlusSign, int score, int eliminationCount, bool isAllCleared,
+                                 std::string blockType);
+  Task<> ShowAllClearScoreAndPerformance(int score, std::string blockType);
+  Task<> ShowCombo(Vec2 screenPos, int combo);
+
+  // The glow behind the score, which pulses from the one to the other.
+  Task<> ShowScoreComboAnim();
+  Task<> HideAnimScoreCombo();
+
+  // Praises a piece that was dropped where the hint wanted it.
+  void ThumbUpAnimation(const puzzle::CellList& cells, const std::string& blockType, bool isEliminate);
+
+  // Takes everything off the screen at once, for a new game.
+  void Reset();
+
+ private:
+  Ref<BoardView> board;
+  Ref<Text> textScore;
+};
+
+}  // namespace zembrel::effects

@@ -1,0 +1,30 @@
+#include "puzzle/play/effect_theme.h"
+
+#include "puzzle/play/play_services.h"
+#include "shell/cloud/data_cache.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/readers.h"
+
+namespace zembrel::puzzle {
+
+ZEMBREL_COMPONENT(EffectTheme);
+
+void EffectTheme::Describe(Fields<EffectTheme>& f) {
+  f.Add("vfxSelectSo", &EffectTheme::vfxSelectSo).Add("icon", &EffectTheme::icon);
+}
+
+bool EffectTheme::CanBeChosen() { return Dao().customizeVFX == 1 && !Shared<TempRuntimeDate>().isAdventure; }
+
+void EffectTheme::OnCreate() {
+  Choose(shell::GetService<shell::DataCache>().usedMatchVFX);
+  social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
+      .Subscribe(this, [this](const std::string& name) { Choose(name); });
+}
+
+void EffectTheme::Choose(const std::string& name) {
+  const bool isKnown = std::ranges::count(vfxSelectSo->vfxIcons, name, &shell::VFXSelectionData::vfxName) > 0;
+  vfxPostfix = isKnown ? name : shell::kDefaultTheme;
+  icon->SetSprite(vfxSelectSo->GetVFXIcon(vfxPostfix));
+}
+
+}  // namespace zembrel::puzzle

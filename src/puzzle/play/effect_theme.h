@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/canvas/image.h"
+#include "engine/scene/scene.h"
+#include "shell/art/vfx_themes.h"
+
+namespace zembrel::puzzle {
+
+// Follows the line-clear theme that the player has chosen, and shows its icon.
+class EffectTheme : public Component {
+ public:
+  static void Describe(Fields<EffectTheme>& f);
+
+  // Daily levels always use the default theme, and so does everything while remote configuration says so.
+  static bool CanBeChosen();
+  std::string Active() const { return CanBeChosen() ? vfxPostfix : shell::kDefaultTheme; }
+
+ private:
+  void OnCreate() override;
+  // A name that is not in the list means the default.
+  void Choose(const std::string& name);
+
+  Ref<shell::VFXSelectSO> vfxSelectSo;
+  Ref<Image> icon;
+  std::string vfxPostfix = shell::kDefaultTheme;
+};
+
+}  // namespace zembrel::puzzle

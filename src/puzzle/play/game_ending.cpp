@@ -1,0 +1,143 @@
+#include "puzzle/play/game_ending.h"
+
+#include "effects/board/board_fill.h"
+#include "puzzle/play/classic_result.h"
+#include "puzzle/play/play_services.h"
+#include "puzzle/play/player_progress.h"
+#include "shell/animation/stepped_animations.h"
+#include "shell/cloud/player_db.h"
+#include "shell/home_gate.h"
+#include "social/backend/commit.h"
+#include "social/backend/writers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+constexpr int kDeadDealShownMs = 300;
+constexpr int kBeforeCelebrationMs = 1000;
+constexpr float kFillRowSeconds = 0.1f;
+constexpr float kNoSpaceFadeSeconds = 1.2f;
+constexpr int kClassicLossShownMs = 3000;
+constexpr int kLevelLossShownMs = 1800;
+constexpr float kAdFailFadeSeconds = 0.5f;
+constexpr int kAdFailShownMs = 2900;
+
+}  // namespace
+
+ZEMBREL_COMPONENT(GameEnding);
+
+void GameEnding::Describe(Fields<GameEnding>& f) {
+  f.Add("panel", &GameEnding::panel).Add("session", &GameEnding::session).Add("scores", &GameEnding::scores);
+  f.Add("tray", &GameEnding::tray).Add("revive", &GameEnding::revive).Add("board", &GameEnding::board);
+  f.Add("levelEffects", &GameEnding::levelEffects).Add("parentNoLeftSpace", &GameEnding::parentNoLeftSpace);
+  f.Add("parentAdFail", &GameEnding::parentAdFail);
+}
+
+Task<> GameEnding::DealDead() {
+  Game& game = session->game;
+  game.gameData.isEnd = true;
+  game.gameData.enableDrag = false;
+  Audio().StopLoopBGM(kGameMusic);
+  scores->AwardPendingBonus();
+
+  const bool offersRevive = OffersRevive(game, Dao().classicPlayCount, Dao().classicBestScore);
+  if (game.classicData) ++Dao().classicPlayCount;
+  session->SavingStatus();
+
+  if (offersRevive) {
+    --game.gameData.leftReviveTimes;
+    if (co_await PayForRevive(co_await revive->Offer(session->Token()))) co_return Revive();
+  }
+  co_await ToPanelOver();
+}
+
+Task<> GameEnding::DealEnd() {
+  const Game& game = session->game;
+  const CancellationToken token = session->Token();
+  // Before the celebration: the saved game is gone already, and quitting during it must not cost the win.
+  RecordDailyWin(game);
+
+  co_await DelayMs(kBeforeCelebrationMs, token);
+  Audio().StopLoopBGM(kGameMusic);
+  co_await (game.scoreModeData ? levelEffects->AnimScoreModeWin(game.scoreModeData->targetScore)
+                               : levelEffects->AnimGemModeWin());
+  co_await WithCancellation(Ads().ShowInterstitialAd(), token);
+  ToPanelAdventureOver();
+}
+
+Task<> GameEnding::CheckDeadAfterDeal() {
+  if (!CheckDead(session->game)) co_return;
+  session->game.gameData.isEnd = true;
+  co_await DelayMs(kDeadDealShownMs, session->Token());
+  co_await DealDead();
+}
+
+Task<bool> GameEnding::PayForRevive(ReviveChoice choice) {
+  if (choice == ReviveChoice::None) co_return false;
+  if (choice == ReviveChoice::Coins) {
+    social::SendUnawaited(social::IncAsync(shell::PlayerDB::FocusADCoin(), -kReviveCoinCost));
+    co_return true;
+  }
+  const bool watched = co_await WithCancellation(Ads().ShowInterstitialAd(true), session->Token());
+  if (!watched) ShowAdFailure().Forget();
+  co_return watched;
+}
+
+void GameEnding::Revive() {
+  Game& game = session->game;
+  if (game.classicData) --Dao().classicPlayCount;
+  game.gameData.isEnd = false;
+  game.gameData.enableDrag = true;
+  session->RefreshBottomShapes(kReviveDealScore);
+  tray->Offer(game, session->Token());
+  PlaySfx("Revive");
+  Audio().PlayLoopBGM(kGameMusic);
+  CheckDeadAfterDeal().Forget();
+}
+
+Task<> GameEnding::ShowAdFailure() {
+  parentAdFail->SetActive(true);
+  shell::AllUiFromClearToOriginColor(parentAdFail, kAdFailFadeSeconds);
+  co_await DelayMs(kAdFailShownMs, session->Token());
+  parentAdFail->SetActive(false);
+}
+
+Task<> GameEnding::ToPanelOver() {
+  const bool isClassic = session->game.classicData.has_value();
+  const CancellationToken token = session->Token();
+  RecordLoss(session->game);
+
+  PlaySfx(isClassic ? "GameOver" : "Fail");
+  session->HoldDuring(effects::AnimMainMatrixFillAllThenReturn(board, kFillRowSeconds, false, 0, token)).Forget();
+  parentNoLeftSpace->SetActive(true);
+  shell::AllUiFromClearToOriginColor(parentNoLeftSpace, kNoSpaceFadeSeconds);
+  co_await DelayMs(isClassic ? kClassicLossShownMs : kLevelLossShownMs, token);
+
+  if (shell::CanToHome()) co_await WithCancellation(Ads().ShowInterstitialAd(), token);
+  if (isClassic) {
+    ToPanelClassicOver();
+  } else {
+    ToPanelAdventureOver();
+  }
+}
+
+void GameEnding::ToPanelClassicOver() {
+  const Game& game = session->game;
+  TempRuntimeDate& next = Shared<TempRuntimeDate>();
+  next.toGameOver = !game.classicData->newRecord;
+  next.normalScore = game.gameData.normalScore;
+  panel->UiStack()->ReplaceAsync<ClassicResult>("ClassicOverPanel", {next.toGameOver, next.normalScore}).Forget();
+}
+
+void GameEnding::ToPanelAdventureOver() {
+  const Game& game = session->game;
+  TempRuntimeDate& next = Shared<TempRuntimeDate>();
+  next.toGemModeOver = game.gemModeData.has_value();
+  next.gemModeData = game.gemModeData;
+  next.scoreModeData = game.scoreModeData;
+  next.normalScore = game.gameData.normalScore;
+  panel->UiStack()->ReplaceAsync("AdventureOverPanel").Forget();
+}
+
+}  // namespace zembrel::puzzle

@@ -1,0 +1,107 @@
+#include "puzzle/play/game_opening.h"
+
+#include "effects/board/board_fill.h"
+#include "puzzle/play/play_services.h"
+#include "puzzle/play/saved_game.h"
+#include "shell/art/map_reader_manager.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+constexpr float kNewFillSeconds = 0.08f;
+constexpr float kContinuedFillDownSeconds = 0.1f;
+
+const LevelInfo& DrawOpeningBoard() {
+  Random& random = Shared<Random>();
+  const auto& pictures = shell::GetService<shell::MapReaderManager>();
+  const auto& levels = Tables().ClassicLevelConfigs;
+  const int choices = pictures.GetMapsCount() + static_cast<int>(levels.size());
+  if (Dao().pixelArtBoard == 1 && random.Range(1, choices) <= pictures.GetMapsCount()) return pictures.GetRandomMap();
+  return random.Pick(levels).value;
+}
+
+Game SavedOrNewLevel(const TempRuntimeDate& chosen) {
+  const std::optional<Game> saved = RestoreGame(Dao(), chosen.adventureLevelId);
+  if (saved && (chosen.isGemMode ? saved->gemModeData.has_value() : saved->scoreModeData.has_value())) return *saved;
+  const auto newLevel = chosen.isGemMode ? NewGemLevel : NewScoreLevel;
+  return newLevel(chosen.adventureLevelInfo, chosen.adventureLevelId, Shared<Random>());
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(GameOpening);
+
+void GameOpening::Describe(Fields<GameOpening>& f) {
+  f.Add("session", &GameOpening::session).Add("hud", &GameOpening::hud).Add("scores", &GameOpening::scores);
+  f.Add("tray", &GameOpening::tray).Add("tutorial", &GameOpening::tutorial).Add("ending", &GameOpening::ending);
+  f.Add("board", &GameOpening::board).Add("mainMatrix", &GameOpening::mainMatrix);
+  f.Add("scoreEffects", &GameOpening::scoreEffects).Add("levelEffects", &GameOpening::levelEffects);
+}
+
+Task<> GameOpening::Start() {
+  const TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
+  if (chosen.isAdventure) return StartAdventure(SavedOrNewLevel(chosen));
+  if (Dao().firstPlay) {
+    Game first = NewClassicGame({}, Shared<Random>());
+    first.tutorialIdx = 0;
+    return StartTutorial(std::move(first), false);
+  }
+  const std::optional<Game> saved = RestoreGame(Dao(), 0);
+  if (!saved) return StartClassic(NewClassicGame(DrawOpeningBoard(), Shared<Random>()), false);
+  return saved->InTutorial() ? StartTutorial(*saved, true) : StartClassic(*saved, true);
+}
+
+void GameOpening::Begin(Game game) {
+  std::vector<std::string>& colors = game.gameData.bottomUseColor;
+  if (colors.empty()) colors = GetUseColorString(Shared<Random>());
+  session->Begin(std::move(game));
+  scoreEffects->Reset();
+  scores->Begin();
+  hud->Prepare(session->game);
+  board->Show(session->game.board);
+}
+
+// A game saved between its last drop and the next deal comes back with an empty tray.
+void GameOpening::OfferTray() {
+  if (session->game.IsTrayEmpty()) session->RefreshBottomShapes();
+  tray->Offer(session->game, session->Token());
+}
+
+Task<> GameOpening::StartTutorial(Game game, bool isContinueGame) {
+  Begin(std::move(game));
+  return tutorial->StartTutorial(session->game.tutorialIdx, isContinueGame);
+}
+
+Task<> GameOpening::StartClassic(Game game, bool isContinueGame) {
+  Begin(std::move(game));
+  OfferTray();
+  if (session->game.gameData.combo > 0) scoreEffects->ShowScoreComboAnim().Forget();
+
+  const CancellationToken token = session->Token();
+  if (Dao().enterGameAnimation == 1) {
+    co_await WithCancellation(mainMatrix->BlockAnim(), token);
+  } else {
+    const float up = isContinueGame ? 0 : kNewFillSeconds;
+    const float down = isContinueGame ? kContinuedFillDownSeconds : kNewFillSeconds;
+    co_await session->HoldDuring(effects::AnimMainMatrixFillAllThenReturn(board, up, true, down, token));
+  }
+  hud->RevealClassic();
+  co_await LetPlayerIn();
+}
+
+Task<> GameOpening::StartAdventure(Game game) {
+  Begin(game);
+  OfferTray();
+  const Task<> intro = game.gemModeData ? levelEffects->StartGemAnim(*game.gemModeData)
+                                        : levelEffects->StartAnim(game.scoreModeData->targetScore);
+  co_await WithCancellation(intro, session->Token());
+  hud->RevealLevel();
+  co_await LetPlayerIn();
+}
+
+Task<> GameOpening::LetPlayerIn() {
+  session->game.gameData.enableDrag = true;
+  return ending->CheckDeadAfterDeal();
+}
+
+}  // namespace zembrel::puzzle

@@ -1,0 +1,97 @@
+#include "puzzle/play/gameplay_panel.h"
+
+#include "engine/host/launch_options.h"
+#include "puzzle/play/game_opening.h"
+#include "puzzle/play/play_services.h"
+#include "shell/gradient_background.h"
+#include "shell/home_gate.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::puzzle {
+
+ZEMBREL_COMPONENT(GameplayPanel);
+
+void GameplayPanel::Describe(Fields<GameplayPanel>& f) {
+  f.Base<UIPanel>();
+  f.Add("session", &GameplayPanel::session).Add("opening", &GameplayPanel::opening);
+  f.Add("scores", &GameplayPanel::scores).Add("tray", &GameplayPanel::tray).Add("drag", &GameplayPanel::drag);
+  f.Add("tutorial", &GameplayPanel::tutorial).Add("board", &GameplayPanel::board);
+  f.Add("homeMarker", &GameplayPanel::homeMarker).Add("debugBtn", &GameplayPanel::debugBtn);
+  f.Add("uisDebug", &GameplayPanel::uisDebug);
+  f.Method("SettingOnClick", &GameplayPanel::SettingOnClick).Method("DebugOnClick", &GameplayPanel::DebugOnClick);
+  f.Method("BackOnClick", &GameplayPanel::BackOnClick).Method("VFXSelectOnClick", &GameplayPanel::VFXSelectOnClick);
+}
+
+void GameplayPanel::InitMatrix() {
+  StopGame();
+  board->CreateMatrix();
+  tray->CreateMatrix();
+  drag->CreateMatrix();
+  tutorial->CreateMatrix();
+}
+
+void GameplayPanel::StartPaint() {
+  Audio().StopBgm();
+  Audio().PlayLoopBGM(kGameMusic);
+  opening->Start().Forget();
+}
+
+void GameplayPanel::SavingStatus() { session->SavingStatus(); }
+
+void GameplayPanel::ConfigAndSaveForStartNew() {
+  Dao().mainMatrixData.reset();
+  Dao().Save();
+}
+
+Task<> GameplayPanel::OnEnter(CancellationToken token) {
+  InitMatrix();
+  debugBtn->SetActive(Shared<LaunchOptions>().dev);
+  co_await UIPanel::OnEnter(token);
+  shell::GradientBackground::ApplyToMainCamera(shell::GradientBackground::kGameplay);
+  StartPaint();
+  RefreshHomeMarker();
+}
+
+Task<> GameplayPanel::OnExit(CancellationToken token) {
+  StopGame();
+  return UIPanel::OnExit(token);
+}
+
+Task<> GameplayPanel::OnEnterForeground(Ref<UIPanel>, CancellationToken) {
+  RefreshHomeMarker();
+  return {};
+}
+
+void GameplayPanel::StopGame() {
+  scores->AwardPendingBonus();
+  session->Abandon();
+}
+
+void GameplayPanel::RefreshHomeMarker() { homeMarker->SetActive(shell::CanToHome() && !Dao().btnHomeClicked); }
+
+bool GameplayPanel::HasEnded() const { return session->game.gameData.isEnd; }
+
+void GameplayPanel::SettingOnClick() {
+  if (!HasEnded()) UiStack()->PushAsync("SettingPanel", false).Forget();
+}
+
+void GameplayPanel::DebugOnClick() {
+  if (!HasEnded()) uisDebug->SetActive(!uisDebug->IsActive());
+}
+
+void GameplayPanel::BackOnClick() {
+  if (HasEnded()) return;
+  PlaySfx("SocialUi-Back");
+  if (!Shared<TempRuntimeDate>().isAdventure) ConfigAndSaveForStartNew();
+  Audio().StopBgm();
+  Ads().HideBannerAd();
+  UiStack()->ReplaceAsync("DailyChallengePixelPanel").Forget();
+}
+
+void GameplayPanel::VFXSelectOnClick() {
+  if (HasEnded()) return;
+  Ads().HideBannerAd();
+  UiStack()->PushAsync("VFXSelectPanel", false).Forget();
+}
+
+}  // namespace zembrel::puzzle

@@ -1,0 +1,100 @@
+#include "puzzle/play/piece_drag.h"
+
+#include "engine/canvas/camera.h"
+#include "engine/scene/object_tweens.h"
+#include "puzzle/play/play_services.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+// The piece travels farther than the finger, so that it comes out from under it and the far rows stay in reach.
+constexpr Vec2 kGain = {1.3f, 1.5f};
+constexpr float kLiftScale = 0.7f;
+constexpr float kLiftSeconds = 0.07f;
+// Of a lifted piece's bottom row, above its slot. Much higher, and a shaky tap would drop it on the board's first row.
+constexpr float kLiftHeight = 40;
+
+}  // namespace
+
+ZEMBREL_COMPONENT(PieceDrag);
+ZEMBREL_COMPONENT(MatrixOnDrag);
+
+void PieceDrag::Describe(Fields<PieceDrag>& f) {
+  f.Add("session", &PieceDrag::session).Add("board", &PieceDrag::board).Add("tray", &PieceDrag::tray);
+  f.Add("hand", &PieceDrag::hand).Add("grid", &PieceDrag::grid);
+}
+
+void PieceDrag::CreateMatrix() {
+  dragData.reset();
+  grid->CreateMatrix();
+  hand->SetActive(false);
+}
+
+void PieceDrag::Press(int slot, const PointerEvent& event) {
+  const BottomMatrixData& piece = session->game.tray.at(slot);
+  if (dragData || piece.used || !session->CanDrag()) return;
+
+  dragData = DragData{slot, event.id, LocalPoint(event.position), LiftOf(slot)};
+  tray->Slot(slot).Lift();
+  grid->Show(piece.matrix);
+  grid->GetObject().SetAnchoredPosition(-grid->CellOffset(MiddleOf(piece.shape)));
+  hand->SetActive(true);
+  hand->SetLocalPosition(dragData->start.middle);
+  hand->SetLocalScale(kLiftScale);
+  TweenScale(hand, 1, kLiftSeconds);
+  PlaySfx("BeginDrag");
+  lifted.Emit();
+}
+
+void PieceDrag::Drag(int slot, const PointerEvent& event) {
+  if (!Holds(slot, event)) return;
+  const Vec2 travel = (LocalPoint(event.position) - dragData->touchStartPos) * kGain;
+  hand->SetLocalPosition(dragData->start.middle + travel);
+  const Vec3 referenceCell = hand->Parent()->LocalToWorld(Vec3(dragData->start.referenceCell + travel, 0));
+  PreviewAt(board->CellAt(WorldToScreen(referenceCell)));
+}
+
+void PieceDrag::Release(int slot, const PointerEvent& event) {
+  if (!Holds(slot, event)) return;
+  const std::optional<Cell> target = std::exchange(dragData, std::nullopt)->previewed;
+  hand->SetActive(false);
+  if (target && session->CanDrag()) return dropped.Emit({slot, *target});
+
+  board->BackPaintTipForMainMatrix();
+  tray->Slot(slot).PutBack();
+  putBack.Emit();
+}
+
+Vec2 PieceDrag::FingerTravel(Move move) const {
+  return (LocalPoint(board->CellScreenPos(move.at)) - LiftOf(move.slot).referenceCell) / kGain;
+}
+
+bool PieceDrag::Holds(int slot, const PointerEvent& event) const {
+  return dragData && dragData->draggingIdx == slot && dragData->pointerId == event.id;
+}
+
+PieceDrag::Lift PieceDrag::LiftOf(int slot) const {
+  const CellList& shape = session->game.tray.at(slot).shape;
+  const auto fromMiddle = [&](Cell cell) {
+    return grid->CellOffset({cell.x, cell.y}) - grid->CellOffset(MiddleOf(shape));
+  };
+  const float bottomRow = fromMiddle(std::ranges::min(shape, {}, &Cell::y)).y;
+  const Vec2 middle = LocalPoint(ScreenPosition(tray->Slot(slot).GetObject())) + Vec2(0, kLiftHeight - bottomRow);
+  return {middle, middle + fromMiddle(ReferenceCell(shape))};
+}
+
+Vec2 PieceDrag::LocalPoint(Vec2 screenPoint) const { return ScreenToLocal(*hand->Parent(), screenPoint); }
+
+void PieceDrag::PreviewAt(Cell cell) {
+  if (dragData->previewed == cell) return;
+  const int slot = dragData->draggingIdx;
+  if (const std::optional<CellList> cells = LandingCells(session->game, {slot, cell})) {
+    dragData->previewed = cell;
+    board->PaintTipForMainMatrix(session->game.tray[slot].blockType, *cells);
+  } else {
+    dragData->previewed.reset();
+    board->BackPaintTipForMainMatrix();
+  }
+}
+
+}  // namespace zembrel::puzzle

@@ -1,0 +1,66 @@
+#include "puzzle/play/play_hud.h"
+
+#include "engine/scene/object_tweens.h"
+#include "puzzle/play/effect_theme.h"
+#include "shell/animation/stepped_animations.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+constexpr float kBestPopScale = 1.3f;
+constexpr float kScorePopScale = 1.2f;
+constexpr float kGrowSeconds = 0.2f;
+constexpr float kSettleSeconds = 0.1f;
+constexpr float kFadeInSeconds = 0.3f;
+
+void PopIn(const Ref<Object>& object, float peak) {
+  object->SetActive(true);
+  object->SetLocalScale(0);
+  Sequence().Append(TweenScale(object, peak, kGrowSeconds)).Append(TweenScale(object, 1, kSettleSeconds));
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(PlayHud);
+
+void PlayHud::Describe(Fields<PlayHud>& f) {
+  f.Add("settingBtn", &PlayHud::settingBtn).Add("backBtn", &PlayHud::backBtn);
+  f.Add("vfXSelectBtn", &PlayHud::vfXSelectBtn).Add("iconBestScore", &PlayHud::iconBestScore);
+  f.Add("textBestScore", &PlayHud::textBestScore).Add("textScore", &PlayHud::textScore);
+  f.Add("parentBottoms", &PlayHud::parentBottoms).Add("uisLeftGem", &PlayHud::uisLeftGem);
+  f.Add("uiLeftScore", &PlayHud::uiLeftScore);
+}
+
+void PlayHud::Prepare(const Game& game) {
+  const bool isClassic = game.classicData && !game.InTutorial();
+  for (const Ref<Object>& object : {backBtn, iconBestScore, textBestScore, textScore}) object->SetActive(false);
+  settingBtn->SetActive(isClassic);
+  vfXSelectBtn->SetActive(isClassic && EffectTheme::CanBeChosen());
+  parentBottoms->SetActive(!game.scoreModeData);
+
+  uisLeftGem->GetObject().SetActive(game.gemModeData.has_value());
+  if (game.gemModeData) uisLeftGem->Show(*game.gemModeData);
+  uiLeftScore->GetObject().SetActive(game.scoreModeData.has_value());
+  uiLeftScore->OffShowTargetScore();
+}
+
+void PlayHud::RevealClassic() {
+  PopIn(iconBestScore, kBestPopScale);
+  PopIn(textBestScore, kBestPopScale);
+  PopIn(textScore, kScorePopScale);
+}
+
+void PlayHud::RevealLevel() {
+  for (const Ref<Object>& object : {parentBottoms, backBtn, settingBtn}) object->SetActive(true);
+}
+
+void PlayHud::RevealAfterGuidedSteps() {
+  std::vector<Ref<Object>> objects = {settingBtn, iconBestScore, textBestScore, textScore};
+  if (EffectTheme::CanBeChosen()) objects.push_back(vfXSelectBtn);
+  for (const Ref<Object>& object : objects) {
+    object->SetActive(true);
+    shell::AllUiFromClearToOriginColor(object, kFadeInSeconds);
+  }
+}
+
+}  // namespace zembrel::puzzle

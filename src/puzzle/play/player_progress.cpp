@@ -1,0 +1,97 @@
+#include "puzzle/play/player_progress.h"
+
+#include <numeric>
+
+#include "puzzle/play/play_services.h"
+#include "shell/art/pixel_texture_manager.h"
+#include "shell/cloud/cloud_formats.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/commit.h"
+#include "social/backend/readers.h"
+#include "social/backend/user_stats_db.h"
+#include "social/backend/writers.h"
+#include "social/game/stats_bridge.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+namespace PlayerDB = shell::PlayerDB;
+using social::SendUnawaited;
+
+constexpr int kDailyWinScore = 1000;
+constexpr int kTilesPerWin = 2;
+
+void AddToTotalScore(int score) {
+  Dao().totalScore += score;
+  SendUnawaited(social::SetTotalScoreAsync(Dao().totalScore));
+}
+
+void UpdateWinningStreak(bool win) {
+  Property<int>& streak = Dao().winningStreak;
+  streak.Set(win ? streak.Get() + 1 : 0);
+  SendUnawaited(social::SetValueAsync(PlayerDB::WinningStreak(), streak.Get()));
+}
+
+void CountWinOnItsDay() {
+  std::vector<int>& completes = Dao().completes;
+  const int day = Shared<TempRuntimeDate>().daysFromCurrYear;
+  if (day < 1 || day > shell::kDaysInCompletes) return;
+  if (std::ssize(completes) < day) completes.resize(shell::kDaysInCompletes);
+  ++completes[day - 1];
+  SendUnawaited(social::SetValueAsync(PlayerDB::Complete(), shell::ConvertCompleteToJson(completes)));
+}
+
+void UncoverTiles() {
+  int& tileIndex = Shared<TempRuntimeDate>().adventurePixelInfo.index;
+  tileIndex += kTilesPerWin;
+  shell::PixelTextureManager::SetPixelTextureTileIndex(tileIndex);
+}
+
+void CountGems(const GemModeData& gems) {
+  Dao().gemCollectCount += std::reduce(gems.targetGemNeed.begin(), gems.targetGemNeed.end());
+  SendUnawaited(social::SetGemAsync(Dao().gemCollectCount));
+}
+
+}  // namespace
+
+bool RecordBestScore(Game& game) {
+  shell::GameConfigDao& dao = Dao();
+  const int score = game.gameData.normalScore;
+  if (!game.classicData || score <= dao.classicBestScore) return false;
+
+  const bool isNews = dao.classicBestScore != 0 && !game.classicData->newRecord;
+  dao.classicBestScore = score;
+  game.classicData->newRecord = true;
+  if (dao.classicPlayCount > 0) dao.hasNewRecordExcludeFirstTime = true;
+  SendUnawaited(social::SetBestScoreAsync(score));
+  return isNews;
+}
+
+Task<> RecordCombo(int combo) {
+  if (combo <= 0 || combo <= co_await social::GetIntValueAsync(PlayerDB::HighestCombo())) co_return;
+  SendUnawaited(social::SetValueAsync(PlayerDB::HighestCombo(), combo));
+  SendUnawaited(social::SetValueAsync(social::UserStatsDB::HighestCombo(), combo));
+}
+
+void RecordLoss(const Game& game) {
+  if (game.classicData) {
+    SendUnawaited(social::IncAsync(PlayerDB::ClassicScore(), game.gameData.normalScore));
+    AddToTotalScore(game.gameData.normalScore);
+  } else {
+    UpdateWinningStreak(false);
+  }
+  Dao().Save();
+}
+
+void RecordDailyWin(const Game& game) {
+  CountWinOnItsDay();
+  UpdateWinningStreak(true);
+  SendUnawaited(social::IncAsync(social::UserStatsDB::Level(), 1));
+  AddToTotalScore(kDailyWinScore);
+  SendUnawaited(social::SetAdventureLevelAsync(++Dao().adventureLevel));
+  UncoverTiles();
+  if (game.gemModeData) CountGems(*game.gemModeData);
+  Dao().Save();
+}
+
+}  // namespace zembrel::puzzle

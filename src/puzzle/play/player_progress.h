@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/async/task.h"
+#include "puzzle/rules/game.h"
+
+// What games add to the player's lasting record, in the save and in the cloud. No cloud write is waited for.
+namespace zembrel::puzzle {
+
+// Keeps the classic game's score as the best if it is. True the moment that it first beats an earlier best.
+bool RecordBestScore(Game& game);
+
+// Keeps the count of a finished combo if it is the player's highest.
+Task<> RecordCombo(int combo);
+
+// Both save.
+void RecordLoss(const Game& game);
+void RecordDailyWin(const Game& game);
+
+}  // namespace zembrel::puzzle

@@ -1,0 +1,101 @@
+#include "puzzle/play/revive_dialog.h"
+
+#include "engine/core/finally.h"
+#include "engine/scene/object_tweens.h"
+#include "puzzle/play/play_services.h"
+#include "shell/animation/stepped_animations.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/readers.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+constexpr float kOfferSeconds = 5;
+// At 60 frames a second, a wait of 20 ms lasts two frames.
+constexpr int kTickMs = 20;
+constexpr float kTickSeconds = 0.033f;
+constexpr int kLockedMs = 1000;
+constexpr float kFadeInSeconds = 1;
+constexpr float kDigitScale = 0.8f;
+
+void Pulse(const Ref<Object>& button, const CancellationToken& token) {
+  button->SetLocalScale(1.05f);
+  TweenScale(button, 0.95f, 1).SetEase(Ease::Linear).SetLoops(kLoopForever, LoopType::Yoyo).KillOn(token);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(ReviveDialog);
+
+void ReviveDialog::Describe(Fields<ReviveDialog>& f) {
+  f.Add("panelRevive", &ReviveDialog::panelRevive).Add("buttons", &ReviveDialog::buttons);
+  f.Add("reviveBtn", &ReviveDialog::reviveBtn).Add("coinReviveADBtn", &ReviveDialog::coinReviveADBtn);
+  f.Add("ownedCoin", &ReviveDialog::ownedCoin).Add("coinAmountText", &ReviveDialog::coinAmountText);
+  f.Add("countDownGroup", &ReviveDialog::countDownGroup).Add("imgCover", &ReviveDialog::imgCover);
+  f.Add("textSecond", &ReviveDialog::textSecond);
+  f.Method("OnReviveButtonClicked", &ReviveDialog::OnReviveButtonClicked);
+  f.Method("CoinReviveADOnClick", &ReviveDialog::CoinReviveADOnClick);
+}
+
+void ReviveDialog::OnCreate() {
+  social::OnIntValueChangedAsObservable(shell::PlayerDB::FocusADCoin()).Subscribe(this, [this](int coins) {
+    focusADCoin = coins;
+  });
+}
+
+Task<ReviveChoice> ReviveDialog::Offer(CancellationToken token) {
+  const CancellationSource offer = CancellationSource::Linked(token);
+  const Finally close([offer, window = panelRevive] {
+    offer.Cancel();
+    if (window) window->SetActive(false);
+  });
+  choice.Reset();
+  Appear(offer.Token());
+  UnlockSoon(offer.Token()).Forget();
+  CountDown(offer.Token()).Forget();
+  co_return co_await WithCancellation(choice.GetTask(), token);
+}
+
+void ReviveDialog::CoinReviveADOnClick() {
+  if (focusADCoin >= kReviveCoinCost) Choose(ReviveChoice::Coins);
+}
+
+void ReviveDialog::Appear(CancellationToken token) {
+  const bool offersCoins = Dao().showBgInter == 1;
+  coinReviveADBtn->SetActive(offersCoins);
+  ownedCoin->SetActive(offersCoins);
+  coinAmountText->SetText(std::to_string(Dao().FocusADCoin));
+  textSecond->SetText(std::to_string(static_cast<int>(kOfferSeconds)));
+  textSecond->GetObject().SetLocalScale(kDigitScale);
+  panelRevive->SetActive(true);
+
+  shell::ExpandTwice(imgCover->GetObject().Parent(), 0.8f, 1.25f, 0.2f, 1, 0.2f);
+  shell::AllUiFromClearToOriginColor(countDownGroup, kFadeInSeconds);
+  Pulse(reviveBtn, token);
+}
+
+Task<> ReviveDialog::UnlockSoon(CancellationToken token) {
+  buttons->SetBlocksRaycasts(false);
+  co_await DelayMs(kLockedMs, token);
+  buttons->SetBlocksRaycasts(true);
+}
+
+Task<> ReviveDialog::CountDown(CancellationToken token) {
+  for (float left = kOfferSeconds - kTickSeconds; left > 0; left -= kTickSeconds) {
+    imgCover->SetFillAmount(left / kOfferSeconds);
+    ShowSecond(static_cast<int>(left) + 1);
+    co_await DelayMs(kTickMs, token);
+  }
+  Choose(ReviveChoice::None);
+}
+
+void ReviveDialog::ShowSecond(int second) {
+  const std::string digit = std::to_string(second);
+  if (digit == textSecond->GetText()) return;
+  PlaySfx("CountDown");
+  textSecond->SetText(digit);
+  const Ref<Object> label = textSecond->GetObject();
+  Sequence().Append(TweenScale(label, 1.2f, 0.1f).SetEase(Ease::OutExpo)).Append(TweenScale(label, kDigitScale, 0.06f));
+}
+
+}  // namespace zembrel::puzzle

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/scene/scene.h"
+
+namespace zembrel::puzzle {
+
+inline constexpr int kReviveCoinCost = 100;
+
+enum class ReviveChoice { None, Ad, Coins };
+
+// Offers a lost game a revive for five seconds. It charges nothing itself.
+class ReviveDialog : public Component {
+ public:
+  static void Describe(Fields<ReviveDialog>& f);
+
+  // Takes no taps in its first second, when they would be left over from play.
+  Task<ReviveChoice> Offer(CancellationToken token);
+
+ private:
+  void OnCreate() override;
+  void OnReviveButtonClicked() { Choose(ReviveChoice::Ad); }
+  void CoinReviveADOnClick();
+  void Choose(ReviveChoice value) { choice.SetResult(value); }
+
+  void Appear(CancellationToken token);
+  Task<> UnlockSoon(CancellationToken token);
+  Task<> CountDown(CancellationToken token);
+  void ShowSecond(int second);
+
+  Ref<Object> panelRevive;
+  Ref<CanvasGroup> buttons;
+  Ref<Object> reviveBtn;
+  Ref<Object> coinReviveADBtn;
+  Ref<Object> ownedCoin;
+  Ref<Text> coinAmountText;
+  Ref<Object> countDownGroup;
+  Ref<Image> imgCover;
+  Ref<Text> textSecond;
+  int focusADCoin = 0;
+  CompletionSource<ReviveChoice> choice;
+};
+
+}  // namespace zembrel::puzzle

@@ -1,0 +1,106 @@
+#include <nlohmann/json.hpp>
+
+#include "drive/command.h"
+#include "drive/panels.h"
+#include "engine/canvas/camera.h"
+#include "engine/scene/world.h"
+#include "headless/gestures.h"
+#include "headless/screen.h"
+#include "puzzle/play/piece_drag.h"
+#include "puzzle/rules/auto_player.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::drive {
+namespace {
+
+using headless::HeadlessHost;
+using puzzle::GameSession;
+
+// The names of the buttons that lead from an ad, a result screen or a menu back to the board, the likeliest first.
+constexpr std::array kOnwardButtons = {"Continue", "Next", "Retry", "Close", "OK", "Classic", "Play"};
+constexpr double kSecondsBetweenTries = 0.25;
+
+template <class T>
+Ref<T> OfPlayScreen() {
+  const Ref<T> part = World::Current().FindComponent<T>();
+  if (!part) throw InvalidOperation("the play screen is not open");
+  return part;
+}
+
+Object& SlotObject(int slot) { return OfPlayScreen<puzzle::Tray>()->Slot(slot).GetObject(); }
+
+bool IsReady() {
+  const Ref<GameSession> session = World::Current().FindComponent<GameSession>();
+  return session && session->CanDrag() && !session->game.IsTrayEmpty() && headless::IsTappable(SlotObject(0));
+}
+
+Json Board(const Call&) {
+  const puzzle::Game& game = OfPlayScreen<GameSession>()->game;
+  std::vector<std::string> rows(puzzle::kBoardSize);
+  for (const puzzle::MatrixBlock& block : game.board) rows[block.y] += block.occupied ? '#' : '.';
+
+  Json tray = Json::array();
+  for (const puzzle::BottomMatrixData& slot : game.tray) {
+    puzzle::CellList piece = puzzle::ToBoardForm(slot.shape);
+    std::ranges::sort(piece);
+    Json& cells = tray.emplace_back(Json::array());
+    for (puzzle::Cell cell : piece) cells.push_back({cell.x, cell.y});
+  }
+  return {{"rows", rows},
+          {"tray", tray},
+          {"score", game.gameData.normalScore},
+          {"combo", game.gameData.combo},
+          {"ready", IsReady()}};
+}
+
+void DragPiece(HeadlessHost& host, puzzle::Move move) {
+  const Vec2 from = ScreenPosition(SlotObject(move.slot));
+  headless::Flick(host, from, from + OfPlayScreen<puzzle::PieceDrag>()->FingerTravel(move));
+}
+
+// A move that does not fit is dragged all the same, and the piece goes back as it would for a player.
+Json Drop(const Call& call) {
+  const puzzle::Move move = {call.Int(0), {call.Int(1), call.Int(2)}};
+  if (move.slot < 0 || move.slot >= puzzle::kTraySlots) throw InvalidArgument("the slots are 0, 1 and 2");
+  if (!puzzle::OnBoard(move.at)) throw InvalidArgument("X and Y run from 0 to 7");
+  if (!call.host.RunUntil(IsReady)) throw TimedOut("no piece can be dragged");
+  if (OfPlayScreen<GameSession>()->game.tray[move.slot].used) throw InvalidOperation("that slot is empty");
+  DragPiece(call.host, move);
+  return Board(call);
+}
+
+void TapOnward(HeadlessHost& host) {
+  for (const char* name : kOnwardButtons) {
+    for (const headless::Sighting& button : headless::Matches(name)) {
+      if (headless::IsTappable(*button.object)) return headless::Tap(host, headless::TapPoint(*button.object));
+    }
+  }
+}
+
+// An offer of a revive is left to run out.
+void GetBackToTheBoard(HeadlessHost& host) {
+  for (double waited = 0; !host.RunUntil(IsReady, kSecondsBetweenTries); waited += kSecondsBetweenTries) {
+    if (waited > HeadlessHost::kPatience) throw TimedOut("found no way to the board from " + TopPanelName());
+    TapOnward(host);
+  }
+}
+
+Json Autoplay(const Call& call) {
+  for (int drop = 0; drop < call.Int(0); ++drop) {
+    GetBackToTheBoard(call.host);
+    DragPiece(call.host, puzzle::ChooseMove(OfPlayScreen<GameSession>()->game).value());
+  }
+  return Board(call);
+}
+
+}  // namespace
+
+std::vector<Command> BoardCommands() {
+  return {
+      {"board", "", "the board, the tray, the score and the combo, and whether a piece can be dragged", Board},
+      {"drop", "SLOT X Y", "drags that piece so that its lowest-x, then lowest-y cell lands on X, Y", Drop},
+      {"autoplay", "DROPS", "plays good moves, through ads and result screens", Autoplay},
+  };
+}
+
+}  // namespace zembrel::drive
