@@ -2,16 +2,24 @@
 
 #include "drive/command.h"
 #include "drive/panels.h"
+#include "engine/scene/world.h"
+#include "launch/game_manager.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::drive {
 namespace {
 
+// The loading screen still covers the first panel for a moment after that has entered.
+bool StackTakesInput() {
+  const auto game = World::Current().FindComponent<launch::GameManager>();
+  return (!game || game->IsStarted()) && FrontStack() && FrontStack()->IsInteractable();
+}
+
 Json Top(const Call&) { return TopPanel() ? Json(TopPanelName()) : Json(); }
 
 Json Until(const Call& call) {
   const std::string name = call.Text(0);
-  if (!call.host.RunUntil([&] { return TopPanel() && TopPanelName() == name && FrontStack()->IsInteractable(); })) {
+  if (!call.host.RunUntil([&] { return TopPanel() && TopPanelName() == name && StackTakesInput(); })) {
     throw TimedOut(fmt::format("{} is not on top and taking input after {} s; the top panel is '{}'", name,
                                headless::HeadlessHost::kPatience, TopPanelName()));
   }
@@ -19,7 +27,7 @@ Json Until(const Call& call) {
 }
 
 Json Push(const Call& call) {
-  if (!call.host.RunUntil([] { return FrontStack() && FrontStack()->IsInteractable(); })) {
+  if (!call.host.RunUntil(StackTakesInput)) {
     throw InvalidOperation("there is no panel stack that takes input");
   }
   const auto opening = FrontStack()->PushAsync(call.Text(0), /*disableUnderPanel=*/false);

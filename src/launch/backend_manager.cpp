@@ -1,0 +1,48 @@
+#include "launch/backend_manager.h"
+
+#include "engine/scene/scene.h"
+#include "shell/remote_config_so.h"
+#include "shell/service_locator.h"
+#include "social/ui/core/container.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::launch {
+namespace {
+
+constexpr float kSignInRetrySeconds = 0.5f;
+
+}  // namespace
+
+ZEMBREL_COMPONENT(BackendManager);
+
+void BackendManager::Describe(Fields<BackendManager>& f) { f.Add("container", &BackendManager::container); }
+
+Task<> BackendManager::InitAsync() {
+  const auto original = co_await container.AsyncLoad<Ref<social::Container>>();
+  if (!original) throw Error("The social layer could not be loaded");
+  const auto root = Instantiate(original, GetObject());
+  root->SetMainUIStack(shell::GetService<ui::UIStack>());
+  root->OnRequireReload().Subscribe(this, [this] { requireReload.Emit(); });
+  Shared<shell::ServiceLocator>().AddService(root);
+
+  co_await InitBackend();
+  LogInfo("Backend client started");
+  co_await shell::GetService<shell::RemoteConfigSO>().InitRemoteConfig();
+  LogInfo("Remote config init successfully");
+}
+
+Task<> BackendManager::InitBackend() {
+  std::string lastFailure;
+  while (true) {
+    try {
+      co_return co_await shell::GetService<social::Container>().InitBackendAsync();
+    } catch (const Error& error) {
+      if (lastFailure != error.what()) LogError("Sign-in failed: {}", error.what());
+      lastFailure = error.what();
+    }
+    signInFailed.Emit(lastFailure);
+    co_await Delay(kSignInRetrySeconds, DestroyToken());
+  }
+}
+
+}  // namespace zembrel::launch

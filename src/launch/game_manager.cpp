@@ -1,0 +1,181 @@
+#include "launch/game_manager.h"
+
+#include "engine/assets/assets.h"
+#include "engine/core/install.h"
+#include "engine/host/application.h"
+#include "engine/host/launch_options.h"
+#include "engine/scene/templates.h"
+#include "launch/backend_manager.h"
+#include "launch/loading_panel.h"
+#include "launch/service_data_locator_helper.h"
+#include "platform/database.h"
+#include "platform/sign_in.h"
+#include "puzzle/rules/rule_tables.h"
+#include "puzzle/rules/shape_catalogue.h"
+#include "services/analytics_manager.h"
+#include "services/assets/asset_bundle_manager.h"
+#include "shell/ads/ad_manager.h"
+#include "shell/audio/audio_manager.h"
+#include "shell/cloud/cloud_sync.h"
+#include "shell/cloud/data_cache.h"
+#include "shell/cloud/player_db.h"
+#include "shell/localization/localization_manager.h"
+#include "shell/panel_factories.h"
+#include "shell/random_name.h"
+#include "shell/remote_config_so.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::launch {
+namespace {
+
+using shell::GameConfigDao;
+using shell::GetService;
+
+constexpr int kTargetFrameRate = 60;
+constexpr int kSocialLevel = 10;
+constexpr float kFullBarSeconds = 0.5f;
+constexpr float kHomeSettleSeconds = 1;
+
+std::string FailureMessage() {
+  const bool hasTexts = static_cast<bool>(services::Localization::Instance().Dictionary());
+  return hasTexts ? services::Tr("startupFailed") : "The game could not start. Please close it and try again.";
+}
+
+Task<> MergeAndSave() {
+  co_await shell::SetCloudDataSync();
+  GetService<GameConfigDao>().Save();
+}
+
+Task<> SetSocialLevel() { return social::User::SetLevelAsync(kSocialLevel, DateTime::MinValue()); }
+
+}  // namespace
+
+ZEMBREL_COMPONENT(GameManager);
+
+void GameManager::Describe(Fields<GameManager>& f) {
+  f.Add("nameList", &GameManager::nameList);
+  f.Add("focusAD", &GameManager::focusAD);
+  f.Add("loadingPanel", &GameManager::loadingPanel);
+}
+
+// A component on or below this object.
+template <class T>
+T& GameManager::Part() const {
+  const Ref<T> part = GetObject().GetInChildren<T>();
+  if (!part) throw InvalidOperation("The scene has no " + TypeName(typeid(T)));
+  return *part;
+}
+
+Task<> GameManager::Start() {
+  Shared<Application>().targetFrameRate = kTargetFrameRate;
+  co_await loadingPanel->GameStartLoading();
+  loadingProgress.Subscribe(this, [this](float value) { loadingPanel->SetProgressBar(value); });
+  try {
+    co_await Init();
+  } catch (const std::exception& error) {
+    if (loadingPanel) loadingPanel->ShowMessage(FailureMessage(), error.what());
+    throw;
+  }
+}
+
+Task<> GameManager::Init() {
+  co_await ManagerInit();
+  co_await DataInit();
+  AudioSetting();
+  LogInfo("GameManager init successfully");
+  co_await GameStart();
+  loadingPanel->Close();
+  isStarted = true;
+  if (Shared<LaunchOptions>().dev) Instantiate("GameTestPanel");
+}
+
+Task<> GameManager::ManagerInit() {
+  Part<ServiceDataLocatorHelper>().RegisterServiceAndData();
+  Part<services::AttributionManager>().Init();
+  Part<services::AnalyticsManager>().InitSDK();
+  co_await GetService<services::AssetBundleManager>().InitAsync();
+  loadingProgress.Set(0.1f);
+
+  co_await Part<shell::LocalizationManagerProxy>().InitAsync();
+  co_await Part<shell::ABPanelFactoryProxy>().Init();
+  loadingProgress.Set(0.2f);
+
+  shell::RandomName::Init(Shared<Assets>().ReadText(nameList));
+  co_await BackendInit();
+  loadingProgress.Set(0.3f);
+
+  co_await cloud.Run(shell::FirstTimeRename);
+  SetSocialLevel().Forget();
+  platform::RealtimeClient().GoOnline();
+  platform::OnUserIdChangedAsObservable().Subscribe(this, [this](const std::string& id) { OnAuthStateChanged(id); });
+  GetService<shell::DataCache>().InitAsync();
+  auto& tables = GetService<puzzle::GameJsonDataManager>();
+  tables.LoadShapeConfigData(AssetFolder() / "data/puzzle");
+  GetService<puzzle::BottleMatrixManager>().CreateShapes(tables);
+  GetService<shell::AdManager>().Init();
+  LogInfo("User id:  {}", social::User::Id());
+  loadingProgress.Set(0.5f);
+}
+
+Task<> GameManager::BackendInit() {
+  auto& backend = Part<BackendManager>();
+  const Subscription failures = backend.OnSignInFailed().Subscribe(
+      [this](const std::string& why) { loadingPanel->ShowMessage(services::Tr("startupRetrying"), why); });
+  co_await backend.InitAsync();
+  loadingPanel->ShowMessage("");
+  backend.OnRequireReload().Subscribe(this, [this] { return OnRequireReload(); });
+}
+
+Task<> GameManager::DataInit() {
+  hasRecord = true;
+  cloudWatches.Clear();
+  co_await cloud.Run(MergeAndSave);
+  loadingProgress.Set(0.7f);
+  RemoteConfigSet();
+  loadingProgress.Set(0.8f);
+  cloudWatches = shell::SubscribeData();
+  GetService<GameConfigDao>().Save();
+  loadingProgress.Set(0.9f);
+}
+
+Task<> GameManager::GameStart() {
+  co_await WhenAll(cloud.Run(shell::GrantStartingCoins), cloud.Run(shell::LoadWinningStreak));
+  loadingProgress.Set(1);
+  co_await Delay(kFullBarSeconds);
+  co_await GetService<ui::UIStack>().PushAsync("HomePanel");
+  co_await Delay(kHomeSettleSeconds);
+}
+
+void GameManager::RemoteConfigSet() {
+  auto& record = GetService<GameConfigDao>();
+  const auto& config = GetService<shell::RemoteConfigSO>();
+  config.CopyTo(record);
+  if (config.IsReady()) focusAD->SetActive(record.showBgInter == 1);
+}
+
+void GameManager::AudioSetting() {
+  const auto& record = GetService<GameConfigDao>();
+  auto& audio = GetService<shell::IAudioManager>();
+  audio.SetSfxVolume(record.sfx ? 1 : 0);
+  audio.SetBgmVolume(record.bgm ? 1 : 0);
+}
+
+Task<> GameManager::OnRequireReload() {
+  GetService<shell::DataCache>().InitAsync();
+  co_await DataInit();
+  co_await WhenAll(cloud.Run(shell::GrantStartingCoins), cloud.Run(shell::LoadWinningStreak));
+}
+
+void GameManager::OnAuthStateChanged(const std::string& userId) {
+  if (userId.empty()) return LogInfo("Signed out !!!");
+  namespace PlayerDB = shell::PlayerDB;
+  for (const auto& node : {PlayerDB::BestScore(), PlayerDB::Gem(), PlayerDB::Complete()}) node.KeepSynced(true);
+}
+
+void GameManager::OnPause(bool paused) {
+  if (paused && hasRecord) GetService<GameConfigDao>().Save();
+}
+
+}  // namespace zembrel::launch

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/async/observable.h"
+#include "engine/scene/component.h"
+#include "launch/cloud_steps.h"
+
+namespace zembrel::launch {
+
+class BackendManager;
+class LoadingPanel;
+
+// Starts the game: the splash, every service in order, the merge with the cloud, the home screen. If a step fails, the
+// loading screen stays and says why. Afterwards it saves the record on pause and on quit.
+class GameManager : public Component {
+ public:
+  static void Describe(Fields<GameManager>& f);
+
+  // From 0 to 1.
+  Observable<float> LoadingProgress() const { return loadingProgress; }
+  // Whether the home screen has been pushed and the loading screen has begun to leave.
+  bool IsStarted() const { return isStarted; }
+
+ private:
+  void OnFirstFrame() override { Start().Forget(); }
+  void OnPause(bool paused) override;
+  void OnQuit() override { OnPause(true); }
+
+  Task<> Start();
+  Task<> Init();
+  Task<> ManagerInit();
+  Task<> BackendInit();
+  Task<> DataInit();
+  Task<> GameStart();
+  void RemoteConfigSet();
+  void AudioSetting();
+  Task<> OnRequireReload();
+  void OnAuthStateChanged(const std::string& userId);
+
+  template <class T>
+  T& Part() const;
+
+  std::string nameList;  // The asset's path.
+  Ref<Object> focusAD;
+  Ref<LoadingPanel> loadingPanel;
+
+  Property<float> loadingProgress;
+  CloudSteps cloud;
+  Subscriptions cloudWatches;
+  bool hasRecord = false;
+  bool isStarted = false;
+};
+
+}  // namespace zembrel::launch

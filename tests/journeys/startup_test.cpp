@@ -1,0 +1,275 @@
+#include "engine/host/data_folder.h"
+#include "engine/host/files.h"
+#include "engine/host/launch_options.h"
+#include "engine/host/stored_settings.h"
+#include "launch/game_manager.h"
+#include "launch/loading_panel.h"
+#include "platform/database.h"
+#include "platform/sign_in.h"
+#include "realtime/service/service.h"
+#include "services/localization/localization.h"
+#include "shell/cloud/cloud_formats.h"
+#include "shell/cloud/data_cache.h"
+#include "shell/cloud/player_db.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/save/scrambler.h"
+#include "shell/service_locator.h"
+#include "social/ui/core/container.h"
+#include "support/journey/journey_test.h"
+
+namespace zembrel::launch {
+namespace {
+
+using realtime::Value;
+using shell::GameConfigDao;
+using test::Json;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Startup : public test::JourneyTest {
+ protected:
+  static GameConfigDao& Record() { return shell::GetService<GameConfigDao>(); }
+  static void SetNow(DateTime now) { Shared<VirtualClock>().SetNow(now.TimePoint()); }
+
+  void Launch() {
+    Start();
+    RunUntil([&] { return The<GameManager>()->IsStarted(); });
+    Drive("sync");
+  }
+  void Relaunch(const std::function<void()>& whileClosed = {}) {
+    RestartWorld(whileClosed);
+    Launch();
+  }
+
+  // As the operator sees and changes the player's record, whatever the link.
+  std::string Cloud(const std::string& key) {
+    return platform::RealtimeClient().EmbeddedService()->Get("users/" + Uid() + "/" + key).ToJson();
+  }
+  void SetCloud(const std::string& key, Value value) {
+    platform::RealtimeClient().EmbeddedService()->Set("users/" + Uid() + "/" + key, std::move(value));
+  }
+  std::string CloudCompletes() { return Json::parse(Cloud("complete")); }
+  Json SaveFile() { return Json::parse(*Shared<DataFolder>().Read(GameConfigDao::kFile)); }
+};
+
+TEST_F(Startup, FirstLaunchRunsFromSplashToPlayAndSetsThePlayerUp) {
+  Start();
+  std::vector<float> steps;
+  const auto watch = The<GameManager>()->LoadingProgress().Subscribe([&](float value) { steps.push_back(value); });
+  Wait(1.9);
+  EXPECT_FALSE(IsVisible("LoadingPanel/Loading/Bar"));
+  RunUntil([&] { return steps.back() == 1; });
+  Wait(0.4);
+  EXPECT_EQ(TextOf("LoadingPanel/Loading/Bar"), "100%");
+  EXPECT_EQ(Top(), "");
+  RunUntil([&] { return !The<LoadingPanel>(); });
+
+  EXPECT_THAT(steps, ElementsAre(0, 0.1f, 0.2f, 0.3f, 0.5f, 0.7f, 0.8f, 0.9f, 1));
+  EXPECT_NE(Top(), "");
+  EXPECT_EQ(Cloud("coins") + " " + Cloud("level") + " " + Cloud("logindDays"), "1000 10 1");
+  EXPECT_THAT(Cloud("name"), testing::Not(HasSubstr("Player_")));
+  EXPECT_EQ(Drive("db userStats/{}/loginDays", Uid()), 1);
+  EXPECT_EQ(SaveFile()["language"], "EN");
+  EXPECT_FALSE(World::Current().FindByName("GameTestPanel"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre());
+  EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre());
+}
+
+TEST_F(Startup, EachSideOfTheMergeGetsTheLargerValueAndADeletedSaveComesBack) {
+  Launch();
+  Record().classicBestScore = 700;
+  Record().totalScore = 5'000'000'000;
+  Record().completes[0] = 2;
+  Record().completes[7] = 3;
+  SetCloud("bestScore", 500);
+  SetCloud("gem", 9);
+  SetCloud("coins", 0);
+  SetCloud("winningStreak", 4);
+  SetCloud("complete", R"({"0":5,"9":2,"999":1})");
+  Relaunch();
+  EXPECT_EQ(Cloud("bestScore") + " " + Cloud("coins"), "700 0");
+  EXPECT_EQ(CloudCompletes(), R"({"0":5,"7":3,"9":2})");
+
+  Relaunch([&] { std::filesystem::remove(DataPath() / GameConfigDao::kFile); });
+  EXPECT_EQ(Record().classicBestScore, 700);
+  EXPECT_EQ(Record().gemCollectCount, 9);
+  EXPECT_EQ(Record().totalScore, 5'000'000'000);
+  EXPECT_EQ(Record().winningStreak.Get(), 4);
+  EXPECT_EQ(shell::ConvertCompleteToJson(Record().completes), R"({"0":5,"7":3,"9":2})");
+}
+
+TEST_F(Startup, LaterCloudChangesRaiseTheSavedProgressAndNeverLowerIt) {
+  Launch();
+  SetCloud("bestScore", 900);
+  SetCloud("focusADCoin", 25);
+  Drive("sync");
+  EXPECT_EQ(Record().FocusADCoin, 25);
+
+  Drive("net stall");
+  shell::PlayerDB::BestScore().Set(1200);
+  Frames(2);
+  social::Container::Instance()->Reload();
+  Frames(2);
+  EXPECT_EQ(Record().classicBestScore, 1200);
+  Drive("net up");
+  RunUntil([&] { return Cloud("bestScore") == "1200"; });
+}
+
+TEST_F(Startup, ANewUtcDayCountsOnceAndResetsTheTheme) {
+  Launch();
+  SetCloud("usedMatchVFX", "Bubble");
+  SetNow(DateTime::Utc(2026, 3, 2, 23, 58));
+  Relaunch();
+  EXPECT_EQ(Cloud("logindDays") + Cloud("usedMatchVFX"), R"(1"Bubble")");
+  SetNow(DateTime::Utc(2026, 3, 3));
+  Relaunch();
+  Relaunch();
+  EXPECT_EQ(shell::GetService<shell::DataCache>().loginDays, 2);
+  EXPECT_EQ(shell::GetService<shell::DataCache>().usedMatchVFX, "Default");
+}
+
+TEST_F(Startup, LastYearsCompletionsDoNotComeBack) {
+  Launch();
+  Record().completes[60] = 1;
+  Relaunch();
+  EXPECT_EQ(CloudCompletes(), R"({"60":1})");
+  RestartWorld();
+  SetNow(DateTime::Utc(2027, 1, 2));
+  Launch();
+  Relaunch();
+  EXPECT_EQ(CloudCompletes(), "{}");
+  EXPECT_EQ(Record().completes[60], 0);
+}
+
+TEST_F(Startup, TheOlderBuildsSaveIsCarriedOverOnceAndLeftAlone) {
+  const Json older = {{"classicBestScore", 4210}, {"language", "DE"}, {"tutorialIdx", -1}};
+  const std::string scrambled = shell::scrambler::ScrambleText(older.dump(), "wqoxmtpe");
+  Shared<DataFolder>().Write("Temp/Save.txt", scrambled);
+  Launch();
+  EXPECT_EQ(Cloud("bestScore"), "4210");
+  EXPECT_EQ(services::Tr("languagePanelTitle"), "Sprache");
+  Record().language = "FR";
+  Relaunch();
+  EXPECT_EQ(Record().language, "FR");
+  EXPECT_EQ(Shared<DataFolder>().Read("Temp/Save.txt"), scrambled);
+}
+
+TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloud) {
+  Launch();
+  SetCloud("classicTotalClickCount", 12);
+  SetCloud("logindDays", 3);
+  Relaunch([&] {
+    std::filesystem::remove(DataPath() / GameConfigDao::kFile);
+    ReplaceFile(DataPath() / "Temp/Save.txt", "not a save");
+  });
+  EXPECT_FALSE(Record().firstPlay);
+  EXPECT_EQ(Record().classicPlayCount, 12);
+  EXPECT_EQ(DateTime::FromUnixMillis(Record().timeStampStartGame).Date(), DateTime::Utc(2026, 2, 28));
+}
+
+TEST_F(Startup, TheLanguageComesFromTheDeviceChangesLiveAndLasts) {
+  Shared<VirtualDesktop>().locale = "fr_FR.UTF-8";
+  Launch();
+  Drive("push LanguagePanel");
+  EXPECT_EQ(TextOf("LanguagePanel/Title"), "Langue");
+  Tap("Languages/JA");
+  EXPECT_EQ(TextOf("LanguagePanel/Title"), "言語");
+  EXPECT_EQ(SaveFile()["language"], "JA");
+  EXPECT_THAT(TakeSounds(), Contains("Button_UIClick"));
+  Tap("LanguagePanel/Back");
+  RunUntil([&] { return Top() != "LanguagePanel"; });
+  Relaunch();
+  EXPECT_EQ(services::Localization::Instance()["languagePanelTitle"], "言語");
+
+  Record().language = "XX";
+  Relaunch();
+  EXPECT_EQ(Record().language, "EN");
+}
+
+TEST_F(Startup, AReturningPlayerGetsInWithoutTheServerAndCatchesUpLater) {
+  Launch();
+  int best = 0;
+  for (const char* fault : {"down", "stall"}) {
+    Record().classicBestScore = best += 100;
+    const std::string uid = Uid();
+    RestartWorld();
+    // Another device's progress, which this one's stale cache must not overwrite.
+    platform::RealtimeClient().EmbeddedService()->Set("users/" + uid + "/gem", best);
+    Drive("net {}", fault);
+    Start();
+    RunUntil([&] { return The<GameManager>()->IsStarted(); }, 12);
+    EXPECT_EQ(Record().classicBestScore, best);
+
+    Drive("net up");
+    RunUntil([&] { return Cloud("bestScore") == std::to_string(best) && Record().gemCollectCount == best; });
+    EXPECT_EQ(Cloud("gem"), std::to_string(best));
+  }
+}
+
+TEST_F(Startup, ANewPlayerWithoutTheServerIsToldAndGetsInWhenItIsBack) {
+  Drive("net down");
+  Start();
+  Wait(15);
+  EXPECT_THAT(TextOf("LoadingPanel/Loading/Message"), HasSubstr("Trying again"));
+  EXPECT_EQ(Top(), "");
+  Drive("net up");
+  RunUntil([&] { return The<GameManager>()->IsStarted(); });
+  EXPECT_EQ(Cloud("coins"), "1000");
+}
+
+TEST_F(Startup, ASaveThatCannotBeOpenedStopsTheStartWithAReasonAndIsNotOverwritten) {
+  std::filesystem::create_directory(DataPath() / GameConfigDao::kFile);
+  Start();
+  Wait(4);
+  EXPECT_THAT(TextOf("LoadingPanel/Loading"), testing::AllOf(HasSubstr("could not start"), HasSubstr("gameData.json")));
+  EXPECT_EQ(TakeLog(LogLevel::Unhandled).size(), 1);
+}
+
+TEST_F(Startup, ASwitchChangedOnTheServerHoldsFromTheNextStartAlsoOffline) {
+  Launch();
+  EXPECT_FALSE(World::Current().FindByName("FocusAD"));
+  platform::RealtimeClient().EmbeddedService()->Commit(
+      {{"remoteConfig/ShowBgInter", 1}, {"remoteConfig/InterDisplayInterval", (std::int64_t{1} << 32) + 7}});
+  Relaunch();
+  EXPECT_TRUE(World::Current().FindByName("FocusAD"));
+  RestartWorld();
+  Drive("net down");
+  Launch();
+  EXPECT_EQ(Record().interADInterval, 7);
+}
+
+TEST_F(Startup, ADamagedSaveOrSettingsFileIsSetAsideAndCostsNothingElse) {
+  Launch();
+  Record().classicBestScore = 800;
+  Relaunch();
+  const std::string uid = Uid();
+  for (const std::string file : {GameConfigDao::kFile, "settings.json"}) {
+    for (const char* damaged : {"", R"({"firstPlay": false, "bg)", "[1, 2]"}) {
+      TakeLog(LogLevel::Error);
+      Relaunch([&] { ReplaceFile(DataPath() / file, damaged); });
+      EXPECT_EQ(Uid(), uid);
+      EXPECT_EQ(Record().classicBestScore, 800);
+      EXPECT_EQ(Cloud("logindDays"), "1");
+    }
+    EXPECT_EQ(Shared<DataFolder>().Read(file + ".bad2"), R"({"firstPlay": false, "bg)");
+  }
+}
+
+TEST_F(Startup, TheDeveloperPanelChecksWhatIsTypedBeforeItEntersAPath) {
+  Shared<LaunchOptions>().dev = true;
+  Launch();
+  Tap("GameTestPanel/Dev");
+  Tap("GameTestPanel/Panel/Input");
+  Type(Uid() + "/name");
+  Tap("Actions/SetBestScore");
+  EXPECT_THAT(TextOf("Panel/Status"), HasSubstr("is not a user id"));
+
+  platform::RealtimeClient().EmbeddedService()->Commit({{"clans/a/name", "Owls"}, {"clans/b/name", "Owls"}});
+  Tap("Actions/ClanNameTest");
+  RunUntil([&] { return TextOf("Panel/Status") == "ClanNameTest: done"; });
+  EXPECT_EQ(Drive("db clanNames").front()["id"].size(), 2);
+}
+
+}  // namespace
+}  // namespace zembrel::launch
