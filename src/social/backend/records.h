@@ -10,6 +10,10 @@
 // share the fields, and a setter changes nothing in the database.
 namespace zembrel::social {
 
+// The game's values in a player's record. The member record and the player's rows copy them, and a clan's rows sum
+// them.
+inline constexpr const char* kProgressFields[] = {"bestScore", "gem", "totalScore", "adventureLevel"};
+
 class IIdProvider {
  public:
   virtual ~IIdProvider() = default;

@@ -54,6 +54,14 @@ void RemoveMemberOrClan(const UpdateDictionary& dic, const std::string& userId, 
   }
 }
 
+void SubtractProgress(const UpdateDictionary& dic, const FieldMap& member, const ClanInfo& clan) {
+  for (const char* field : kProgressFields) {
+    if (!member.Contains(field)) continue;
+    UpdateClansLeaderboardField(dic, clan.Id(), field, CreateServerValueIncrement(-SafeGetLong(member, field)),
+                                clan.Region());
+  }
+}
+
 }  // namespace
 
 void UpdateLeaderboardField(const UpdateDictionary& dic, LeaderboardType type, const std::string& id,
@@ -170,7 +178,9 @@ void DeleteData(const UpdateDictionary& dic, int level, const std::string& regio
   dic.Remove(JoinKeys({"users", id}));
   dic.Remove(JoinKeys({"lives", id}));
   RemoveRows(dic, LeaderboardType::Users, id, region);
-  if (clan) RemoveMemberOrClan(dic, id, level, *clan);
+  if (!clan) return;
+  RemoveMemberOrClan(dic, id, level, *clan);
+  if (clan->Nom() > 1) SubtractProgress(dic, FieldMap::From(clan->Dic()["members"][id]), *clan);
 }
 
 void SendTextMsg(const UpdateDictionary& dic, const std::string& clanId, const Message& message) {

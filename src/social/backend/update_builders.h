@@ -38,7 +38,7 @@ void KickClanMember(const UpdateDictionary& dic, const std::string& userId, int 
 void RemoveClanMember(const UpdateDictionary& dic, const std::string& userId, int userLevel, const ClanInfo& clan);
 // The clan's name stays in the index until Clan::UnindexIfDeletedAsync.
 void DeleteClan(const UpdateDictionary& dic, const ClanInfo& clan);
-// Deletes the player. `clan` is null for a player in none.
+// Deletes the player, and the player's share of the clan's sums. `clan` holds its members; null for a player in none.
 void DeleteData(const UpdateDictionary& dic, int level, const std::string& region, const ClanInfo* clan);
 
 void SendTextMsg(const UpdateDictionary& dic, const std::string& clanId, const Message& message);

@@ -54,9 +54,14 @@ TEST_F(StatsBridgeTest, OverlappingScoresOfThreePlayersKeepEveryCopyAndSumRight)
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 350);
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "totalScore"), kHugeTotal + 1000);
 
+  As(ann);
+  Await(User::DeleteAsync());
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 50);
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "totalScore"), 1000);
+
   AddPlayer("Dan");
   const ClanInfo bats = FoundClan("Bats");
-  Await(SetBestScoreAsync(351));
+  Await(SetBestScoreAsync(51));
   const auto board = Await(ClanQueries::GetCountryLeaderboardAsync("de_be_berlin", "bestScore"));
   ASSERT_EQ(board.size(), 2);
   EXPECT_EQ(board[0].Id(), bats.Id());
