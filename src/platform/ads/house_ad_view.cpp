@@ -54,9 +54,7 @@ void HouseAdView::Describe(Fields<HouseAdView>& f) {
 }
 
 Ref<HouseAdView> HouseAdView::Open(std::string_view templateName) {
-  const auto view = Instantiate(templateName)->Get<HouseAdView>();
-  view->ShowNextAd();
-  return view;
+  return Instantiate(templateName)->Get<HouseAdView>();
 }
 
 void HouseAdView::SetArea(const Rect& area) {
@@ -65,7 +63,7 @@ void HouseAdView::SetArea(const Rect& area) {
   StepAsideFromControls();
 }
 
-void HouseAdView::ShowNextAd() {
+void HouseAdView::OnCreate() {
   const Ad& ad = kAds[Shared<Rotation>().shown++ % std::size(kAds)];
   icon->SetSprite(ad.sprite);
   title->SetTextKey(ad.titleKey);

@@ -27,7 +27,7 @@ class HouseAdView : public Component {
   Ref<Image> progress;  // Full-screen ads only.
 
  private:
-  void ShowNextAd();
+  void OnCreate() override;
   void OnUpdate() override;
   void StepAsideFromControls();
 

@@ -37,6 +37,7 @@ Task<> LanguagePanel::AddLanguageButtons() {
   const auto grid = container->Get<GridLayout>();
   const float rows = static_cast<float>(languages.size()) / 2;
   container->SetSize({container->Size().x, grid->CellSize().y + (grid->CellSize().y + grid->Spacing().y) * rows});
+  ForceLayout(*container);
 }
 
 Task<> LanguagePanel::Choose(std::string code) {

@@ -52,6 +52,9 @@ class Player {
     return Send(fmt::format(command, std::forward<Args>(args)...));
   }
 
+  // Starts a command whose answer will never be read: for killing the game in the middle of it.
+  void Begin(const std::string& command) { process.value().WriteLine(command); }
+
   // Quits as a player would, or dies without warning. Either way `Start` plays on with the same data folder.
   void Quit();
   void Kill() { process.reset(); }

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/core/random.h"
+#include "engine/host/files.h"
+#include "shell/save/game_config_dao.h"
+#include "support/journey/players.h"
+
+namespace zembrel::test {
+namespace {
+
+// In all 200 kills, shared out so that they can run side by side.
+constexpr int kRuns = 8;
+constexpr int kKillsPerRun = 25;
+
+class Killed : public testing::TestWithParam<int> {
+ protected:
+  // The moment is in real time, since the files are written on a thread that the virtual clock does not hold.
+  void KillDuring(const std::string& command, int longestMillis) {
+    player.Begin(command);
+    std::this_thread::sleep_for(std::chrono::microseconds(random.Range(0, longestMillis * 1000)));
+    player.Kill();
+  }
+
+  void OpenTheBoard() {
+    player.Drive("wait 5");
+    if (player.Drive("top") == "HomePanel") player.Drive("push GameplayPanel");
+  }
+
+  shell::SaveRecord SavedRecord() const {
+    shell::SaveRecord record;
+    EXPECT_EQ(shell::ReadJson(ReadFileIfPresent(player.DataPath() / shell::GameConfigDao::kFile).value(), record), "");
+    return record;
+  }
+
+  Random random{GetParam()};
+  Player player{{"--seed", std::to_string(GetParam())}};
+};
+
+TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
+  OpenTheBoard();
+  const auto uid = player.Drive("uid");
+  int savedScore = 0;
+  for (int kill = 0; kill < kKillsPerRun; ++kill) {
+    // Every drop scores, so within one game the score says how far it has come.
+    std::vector<int> scores = {savedScore};
+    for (int drops = random.Range(1, 4); drops > 0; --drops) scores.push_back(player.Drive("autoplay 1")["score"]);
+    ASSERT_GT(scores[1], savedScore) << "the saved game was not continued";
+    KillDuring("autoplay 1", 40);
+
+    const shell::SaveRecord saved = SavedRecord();
+    const int oneDropBehind = scores[scores.size() - 2];
+    EXPECT_GE(saved.classicBestScore, oneDropBehind);
+    savedScore = saved.gameData ? saved.gameData->normalScore : 0;
+    if (saved.gameData && std::ranges::is_sorted(scores)) EXPECT_GE(savedScore, oneDropBehind);
+
+    if (kill % 5 == 0) {
+      player.Start();
+      player.Drive("wait 1.9");
+      KillDuring("wait 3", 200);
+    }
+    player.Start();
+    OpenTheBoard();
+    ASSERT_EQ(player.Drive("uid"), uid);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRandomMoments, Killed, testing::Range(1, kRuns + 1));
+
+}  // namespace
+}  // namespace zembrel::test
