@@ -25,6 +25,8 @@
 #include "shell/remote_config_so.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
+#include "social/game/boards/leaderboard_preload_manager.h"
+#include "social/game/boards/player_db_cache.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::launch {
@@ -87,6 +89,8 @@ Task<> GameManager::Init() {
   LogInfo("GameManager init successfully");
   co_await GameStart();
   loadingPanel->Close();
+  GetService<social::LeaderboardPreloadManager>().Init();
+  social::PlayerDBCache::InitCache().Forget();
   isStarted = true;
   if (Shared<LaunchOptions>().dev) Instantiate("GameTestPanel");
 }

@@ -14,6 +14,7 @@
 #include "shell/remote_config_so.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
+#include "social/game/boards/leaderboard_preload_manager.h"
 #include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
@@ -54,6 +55,7 @@ void ServiceDataLocatorHelper::RegisterServiceAndData() {
   // The clock belongs to the social layer, and lasts as long as the world.
   AddObject(std::shared_ptr<social::INetworkTimestamp>(&social::Container::NetworkTimestamp(), [](auto*) {}));
   AddComponent<shell::AdManager>(serviceRoot);
+  AddComponent<social::LeaderboardPreloadManager>(serviceRoot);
   AddComponent<services::MiniGameManager>(serviceRoot);
   AdInit();
 }

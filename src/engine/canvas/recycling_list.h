@@ -59,6 +59,8 @@ class RecyclingList : public Scroller {
   void SmoothBringToView(int index, float seconds, float margin = 0);
 
  protected:
+  const Ref<Object>& RowTemplate() const { return rowTemplate; }
+
   // The holder is then given a copy of the row template as its `root`.
   virtual std::shared_ptr<RowHolder> CreateViewsHolder(int itemIndex) { return std::make_shared<RowHolder>(); }
   // Shows the item at the holder's index.

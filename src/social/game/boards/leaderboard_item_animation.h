@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/async/ease.h"
 #include "engine/canvas/scroll_view.h"
-#include "engine/scene/component.h"
+#include "social/ui/leaderboards/rows/row_fly_in.h"
 
 namespace zembrel::social {
 
@@ -10,10 +9,10 @@ namespace zembrel::social {
 // and once it has been told of a rise the player's row climbs to its new place. It also brings the list's pinned row
 // ("HighlightItemClone") up from scale 0.
 //
-// Fields: content, scrollRect, playFlyIn (true), flyInCount (10), flyTime (0.4 s), flyInterval (30 ms), flyEase,
-// playRankTransition (true; cleared once it has played), lastRankIndex, currentRank, hideHighlightItem (false),
-// loadingImage (optional). Methods: PlayAnimation, FlyInSetup, StartLoading, HideLoading.
-class LeaderboardItemAnimation : public Component {
+// Fields, with those of RowFlyIn: scrollRect, flyInCount (10), playRankTransition (true; cleared once it has played),
+// lastRankIndex, currentRank, hideHighlightItem (false), loadingImage (optional).
+// Methods: PlayAnimation, StartLoading, HideLoading.
+class LeaderboardItemAnimation : public RowFlyIn {
  public:
   static void Describe(Fields<LeaderboardItemAnimation>& f);
 
@@ -21,38 +20,27 @@ class LeaderboardItemAnimation : public Component {
   void SetRankIndex(int lastIndex, int currentIndex);
   void SetPlayRankTransition(bool value) { playRankTransition = value; }
   // Takes the place of an animation that is running. Disabling stops it, and leaves the list in order.
-  void PlayAnimation() { PlayAnimationAsync().Forget(); }
-  // Moves the content out of sight until the fly-in.
-  void FlyInSetup();
+  void PlayAnimation();
+  void FlyInSetup() override;
   void StartLoading();
   void HideLoading();
 
  private:
-  void OnCreate() override;
   void OnEnable() override;
-  void OnDisable() override { animation.Cancel(); }
 
-  Task<> PlayAnimationAsync();
+  Task<> PlayAnimationAsync(CancellationToken token);
   Task<> GetHighlightItem(CancellationToken token);
-  Task<> FlyInAsync(CancellationToken token);
   Task<> PlayRankTransitionAsync(CancellationToken token);
   void ShowPinnedRow();
 
-  bool playFlyIn = true;
-  Ref<Object> content;
-  int flyInCount = 10;
-  float flyTime = 0.4f;
-  int flyInterval = 30;
-  Ease flyEase = Ease::InOutBack;
-  bool playRankTransition = true;
   Ref<ScrollView> scrollRect;
+  int flyInCount = 10;
+  bool playRankTransition = true;
   int lastRankIndex = -1;
   int currentRank = -1;
   bool hideHighlightItem = false;
   Ref<Object> loadingImage;
 
-  Vec2 anchoredPosition{0};
-  CancellationSource animation;
   bool isFirst = true;
   Ref<Object> highlightSource;
 };

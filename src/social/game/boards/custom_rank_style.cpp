@@ -1,0 +1,86 @@
+#include "social/game/boards/custom_rank_style.h"
+
+#include "social/ui/leaderboards/rows/leaderboard_list_item.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr int kPodiumPlaces = 3;
+constexpr Color kOwnMain = Color::FromRgb(0x1D580B);
+constexpr Color kOwnMinor = Color::FromRgb(0x2C7914);
+constexpr Color kMain = Color::FromRgb(0x21658F);
+constexpr Color kMinor = Color::FromRgb(0x6682D1);
+constexpr Color kClanName = Color::FromRgb(0x4164D4);
+constexpr Color kClanScoreHeader = Color::FromRgb(0xAC6752);
+
+}  // namespace
+
+void CustomRankStyle::Describe(Fields<CustomRankStyle>& f) {
+  f.Add("offsetIndex", &CustomRankStyle::offsetIndex)
+      .Add("rankText", &CustomRankStyle::rankText)
+      .Add("tmpText", &CustomRankStyle::tmpText)
+      .Add("rankBgImg", &CustomRankStyle::rankBgImg)
+      .Add("rank2Sprite", &CustomRankStyle::rank2Sprite)
+      .Add("highlightRankSprite", &CustomRankStyle::highlightRankSprite)
+      .Add("userNameText", &CustomRankStyle::userNameText)
+      .Add("clanNameText", &CustomRankStyle::clanNameText)
+      .Add("scoreHeader", &CustomRankStyle::scoreHeader)
+      .Add("scoreText", &CustomRankStyle::scoreText)
+      .Add("capacityHeader", &CustomRankStyle::capacityHeader)
+      .Add("capacityText", &CustomRankStyle::capacityText)
+      .Add("capacityBg", &CustomRankStyle::capacityBg)
+      .Add("highlightClanCapacitySprite", &CustomRankStyle::highlightClanCapacitySprite)
+      .Add("normalClanCapacitySprite", &CustomRankStyle::normalClanCapacitySprite)
+      .Add("mainColor", &CustomRankStyle::mainColor)
+      .Add("minorColor", &CustomRankStyle::minorColor);
+}
+
+void CustomRankStyle::OnCreate() {
+  const Ref<BaseListItem> row = Get<BaseListItem>();
+  if (!row) return;
+  row->OnRefresh().Subscribe(this, [this] { UpdateView(); });
+  Get<Highlightable>()->onHighlightChanged.Subscribe(this, [this] { UpdateView(); });
+  UpdateView();
+}
+
+void CustomRankStyle::UpdateView() {
+  const int index = Get<BaseListItem>()->Index() + offsetIndex;
+  const bool isOwn = Get<Highlightable>()->IsHighlight();
+  rankText->SetText(std::to_string(index + 1));
+  if (tmpText) tmpText->GetObject().SetActive(index >= kPodiumPlaces);
+  if (capacityBg) capacityBg->SetSprite(isOwn ? highlightClanCapacitySprite : normalClanCapacitySprite);
+  ShowBadge(index, isOwn);
+  ShowColors(isOwn);
+}
+
+void CustomRankStyle::ShowBadge(int index, bool isOwn) const {
+  const int place = std::clamp(index, 0, kPodiumPlaces);
+  Sprite badge = place < std::ssize(rank2Sprite) ? rank2Sprite[place] : Sprite();
+  if (isOwn && place == kPodiumPlaces && highlightRankSprite) badge = highlightRankSprite;
+  rankBgImg->SetSprite(badge);
+  rankBgImg->SetEnabled(static_cast<bool>(badge));
+}
+
+void CustomRankStyle::ShowColors(bool isOwn) const {
+  const auto paintMain = [&](const Ref<Text>& text, Color usual) {
+    if (text) text->SetColor(isOwn ? kOwnMain : mainColor.value_or(usual));
+  };
+  const auto paintMinor = [&](const Ref<Text>& text, Color usual) {
+    if (text) text->SetColor(isOwn ? kOwnMinor : minorColor.value_or(usual));
+  };
+  paintMain(scoreText, kMain);
+  if (userNameText) {
+    paintMain(userNameText, kMain);
+    paintMinor(clanNameText, kMinor);
+    paintMinor(scoreHeader, kMinor);
+  } else {
+    paintMain(clanNameText, kClanName);
+    paintMain(capacityText, kMain);
+    paintMinor(capacityHeader, kMinor);
+    paintMinor(scoreHeader, kClanScoreHeader);
+  }
+}
+
+ZEMBREL_COMPONENT(CustomRankStyle);
+
+}  // namespace zembrel::social

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "engine/async/task.h"
+
+// The player's name as it was at start-up, for the rows of the chats.
+namespace zembrel::social::PlayerDBCache {
+
+Task<> InitCache();
+// Empty until `InitCache` has ended.
+std::string PlayerName();
+
+}  // namespace zembrel::social::PlayerDBCache

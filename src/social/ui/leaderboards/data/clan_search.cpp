@@ -1,0 +1,126 @@
+#include "social/ui/leaderboards/data/clan_search.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
+#include "services/text/string_similarity.h"
+#include "social/backend/clan.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/device_time.h"
+#include "social/backend/leaderboards.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+
+namespace zembrel::social::ClanExtensions {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Clans = std::vector<ClanLeaderboardInfo>;
+using ClansByName = std::map<std::string, Clans>;
+
+constexpr const char* kFileName = "BackendDataClanSearchCache.json";
+constexpr int kValidDays = 60;
+constexpr int kIndexedClans = 300;
+constexpr int kLeastRatio = 50;
+
+bool HasExpired() {
+  std::error_code notOnDiskYet;
+  const auto stamp = std::filesystem::last_write_time(Shared<DataFolder>().PathOf(kFileName), notOnDiskYet);
+  if (notOnDiskYet) return false;
+  const DateTime written = DateTime::Local(std::chrono::file_clock::to_sys(stamp));
+  if (written.AddDays(kValidDays) >= DeviceNow()) return false;
+  LogError("-----文件需要再次被写入：\n {} \n {}", DeviceNow().ToIso(), written.ToIso());
+  return true;
+}
+
+std::optional<ClansByName> LoadClanDic() {
+  try {
+    const auto text = Shared<DataFolder>().Read(kFileName);
+    if (!text || HasExpired()) return std::nullopt;
+    ClansByName index;
+    for (const auto& [name, rows] : Json::parse(*text).get<std::map<std::string, std::vector<Json>>>()) {
+      for (const Json& row : rows) {
+        index[name].emplace_back(row.at("id").get<std::string>(),
+                                 FieldMap::From(Value::FromJson(row.at("dic").dump())));
+      }
+    }
+    return index;
+  } catch (const std::exception& error) {
+    LogError("Load BackendDataCache Error ::{}", error.what());
+    return std::nullopt;
+  }
+}
+
+void SaveClanDic(const ClansByName& index) {
+  Json root = Json::object();
+  for (const auto& [name, rows] : index) {
+    for (const ClanLeaderboardInfo& row : rows) {
+      root[name].push_back({{"id", row.Id()},
+                            {"name", row.Name()},
+                            {"icon", row.Icon()},
+                            {"score", row.Score()},
+                            {"nom", row.Nom()},
+                            {"region", row.Region()},
+                            {"dic", Json::parse(row.Dic().ToValue().ToJson())}});
+    }
+  }
+  Shared<DataFolder>().Write(kFileName, root.dump());
+  LogInfo("{} 缓存被写入", Shared<DataFolder>().PathOf(kFileName).string());
+}
+
+Task<ClansByName> GetClanDic() {
+  if (const auto stored = LoadClanDic()) co_return *stored;
+  const Snapshot newest = co_await GetSyncedAsync(DBCache::Clans().OrderByKey().LimitToLast(kIndexedClans));
+  ClansByName index;
+  for (const ClanLeaderboardInfo& row : ToArray<ClanLeaderboardInfo>(newest)) index[row.Name()].push_back(row);
+  SaveClanDic(index);
+  co_return index;
+}
+
+// Appends the clans whose names have a distance of at most `limit`, nearest first.
+void AppendNearest(const ClansByName& index, const std::function<double(const std::string&)>& distanceOf, double limit,
+                   Clans& found) {
+  std::multimap<double, const Clans*> nearest;
+  for (const auto& [name, rows] : index) {
+    if (const double distance = distanceOf(name); distance <= limit) nearest.emplace(distance, &rows);
+  }
+  for (const auto& [distance, rows] : nearest) found.insert(found.end(), rows->begin(), rows->end());
+}
+
+Task<Clans> FindCloseMatches(std::string text) {
+  const ClansByName index = co_await GetClanDic();
+  Clans found;
+  const double sharesSomething = std::nextafter(1.0, 0.0);
+  AppendNearest(
+      index, [&](const std::string& name) { return services::MetricLcsDistance(text, name); }, sharesSomething, found);
+  if (found.size() < kResultLimit) {
+    AppendNearest(
+        index, [&](const std::string& name) { return -services::WeightedRatio(text, name); }, -kLeastRatio, found);
+  }
+  found.resize(std::min(found.size(), kResultLimit));
+  co_return found;
+}
+
+Task<Clans> Suggest() {
+  const std::string ownClanId = co_await GetStringValueAsync(User::ClanId());
+  Clans clans = ToArray<ClanLeaderboardInfo>(co_await Clan::GetWorldLeaderboardAsync("score"));
+  std::erase_if(clans, [&](const ClanLeaderboardInfo& clan) { return clan.Id() == ownClanId; });
+  co_return clans;
+}
+
+}  // namespace
+
+Task<Clans> SearchAsync(std::string filter) {
+  if (filter.empty()) co_return co_await Suggest();
+  Clans clans = co_await Clan::SearchExactAsync(filter);
+  std::ranges::copy(co_await FindCloseMatches(filter), std::back_inserter(clans));
+  std::unordered_set<ClanLeaderboardInfo, ClanIdEqualityComparer, ClanIdEqualityComparer> seen;
+  std::erase_if(clans, [&](const ClanLeaderboardInfo& clan) { return !seen.insert(clan).second; });
+  co_return clans;
+}
+
+}  // namespace zembrel::social::ClanExtensions

@@ -1,0 +1,122 @@
+#include "social/ui/leaderboards/data/leaderboard_viewer.h"
+
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/leaderboards.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/leaderboards/data/data_cache_manager.h"
+#include "social/ui/leaderboards/data/leaderboard_info_provider.h"
+
+namespace zembrel::social {
+namespace {
+
+namespace Provider = LeaderboardInfoProvider;
+
+constexpr BoardKind kFrameworkBoards[] = {
+    {"UserLeaderboardViewer", Ranked::Players, BoardScope::World, "level"},
+    {"CountryUserLeaderboardViewer", Ranked::Players, BoardScope::Country, "level"},
+    {"MonthlyUserLeaderboardViewer", Ranked::Players, BoardScope::Month, "userMonthlyScore"},
+    {"ClanLeaderboardViewer", Ranked::Clans, BoardScope::World, "score"},
+    {"CountryClanLeaderboardViewer", Ranked::Clans, BoardScope::Country, "score", OwnValue::BoardOfTheClan},
+    {"MonthlyClanLeaderboardViewer", Ranked::Clans, BoardScope::Month, "clansMonthlyScore"},
+};
+const ViewerClasses<kFrameworkBoards> kFrameworkViewers;
+
+// By the name of the class.
+struct LoadedBoards : std::map<std::string, DataCacheList> {};
+
+DbRef BoardOf(Ranked ranked, BoardScope scope, const std::string& region = {}) {
+  const bool players = ranked == Ranked::Players;
+  switch (scope) {
+    case BoardScope::World: return players ? DBCache::UsersLeaderboard() : DBCache::ClansLeaderboard();
+    case BoardScope::Country:
+      return (players ? DBCache::CountryUsersLeaderboard() : DBCache::CountryClansLeaderboard())
+          .Child(RegionKey(TryGetRegionField(region).country));
+    case BoardScope::Local:
+      return (players ? DBCache::LocalUsersLeaderboard() : DBCache::LocalClansLeaderboard()).Child(RegionKey(region));
+    case BoardScope::Month:
+      return players ? Provider::GetMonthlyUserLeaderboardDataReferencePath(0)
+                     : Provider::GetMonthlyClanLeaderboardDataReferencePath(0);
+  }
+  throw InvalidArgument("Unknown scope of a board");
+}
+
+Task<Snapshot> ReadAllTimeRows(const BoardKind& kind) {
+  const bool players = kind.ranked == Ranked::Players;
+  if (kind.scope == BoardScope::Country) {
+    return players ? User::GetCountryLeaderboardAsync(kind.orderBy) : Clan::GetCountryLeaderboardAsync(kind.orderBy);
+  }
+  if (kind.scope == BoardScope::Local) {
+    return players ? User::GetLocalLeaderboardAsync(kind.orderBy) : Clan::GetLocalLeaderboardAsync(kind.orderBy);
+  }
+  return players ? User::GetWorldLeaderboardAsync(kind.orderBy) : Clan::GetWorldLeaderboardAsync(kind.orderBy);
+}
+
+template <class Record>
+Task<std::pair<DataCachePtr, bool>> WithValue(Task<Record> lookup, int orderByValue) {
+  const auto record = std::make_shared<Record>(co_await lookup);
+  if (record->IsFound()) record->orderBy = orderByValue;
+  co_return {record, record->IsFound()};
+}
+
+}  // namespace
+
+Task<> LeaderboardViewer::Preload() {
+  if (kind.logsPreload) LogInfo("{} data preload start", kind.className);
+  co_await GetLeaderboardDataAsync();
+  if (kind.logsPreload) LogInfo("{} data loaded", kind.className);
+}
+
+Task<DataCacheList> LeaderboardViewer::GetLeaderboardDataAsync() {
+  if (!load || load->Failure()) return *(load = LoadAsync());
+  const auto& loaded = Shared<LoadedBoards>();
+  const auto latest = loaded.find(kind.className);
+  return latest == loaded.end() ? *load : FromResult(latest->second);
+}
+
+Task<DataCacheList> LeaderboardViewer::LoadAsync() {
+  const DataCacheList rows = co_await ReadBoardAsync();
+  Shared<LoadedBoards>()[kind.className] = rows;
+  co_return rows;
+}
+
+Task<DataCacheList> LeaderboardViewer::ReadBoardAsync() {
+  const bool players = kind.ranked == Ranked::Players;
+  if (kind.scope == BoardScope::Month) {
+    // The players' limit also holds for the clans of the month.
+    const int limit = co_await GetIntValueAsync(DBCache::UsersLeaderboardQueryLimit());
+    const auto read = players ? Provider::CreateUserDataCacheAsync : Provider::CreateClanDataUseCacheAsync;
+    co_return co_await read(BoardOf(kind.ranked, kind.scope), kind.orderBy, limit);
+  }
+  const auto toRecords = players ? Provider::ToUserRecordsAsync : Provider::ToClanRecordsAsync;
+  co_return co_await toRecords(co_await ReadAllTimeRows(kind), kind.orderBy);
+}
+
+Task<std::optional<DbRef>> LeaderboardViewer::GetHighlightOrderByReference() {
+  const std::string id = co_await GetHighlightIdAsync();
+  if (!realtime::IsValidKey(id)) co_return std::nullopt;
+
+  const BoardScope scope = kind.ownValue == OwnValue::WorldBoard ? BoardScope::World : kind.scope;
+  Snapshot region;
+  if (kind.ownValue == OwnValue::BoardOfTheClan) {
+    region = co_await GetValueAsync(DBCache::Clans().Child(id).Child("region"));
+    if (!region.Exists()) co_return std::nullopt;
+  } else if (scope == BoardScope::Country || scope == BoardScope::Local) {
+    region = co_await GetValueAsync(User::Region());
+  }
+  co_return BoardOf(kind.ranked, scope, ToStringValue(region)).Child(id).Child(kind.orderBy);
+}
+
+Task<std::pair<DataCachePtr, bool>> LeaderboardViewer::IdToLeaderboardItem(std::string id, int orderByValue) {
+  if (kind.ranked == Ranked::Players) return WithValue(RecordCache().GetUserData(id), orderByValue);
+  return WithValue(RecordCache().GetClanData(id), orderByValue);
+}
+
+Task<std::string> LeaderboardViewer::GetHighlightIdAsync() {
+  return kind.ranked == Ranked::Players ? Provider::GetSelfUserID() : Provider::GetSelfClanID();
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,152 @@
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/shared.h"
+#include "social/backend/commit.h"
+#include "social/backend/datetime_extension.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
+#include "social/ui/leaderboards/data/leaderboard_info_provider.h"
+#include "social/ui/leaderboards/data/ranking.h"
+
+namespace zembrel::social::LeaderboardInfoProvider {
+namespace {
+
+using Ids = std::vector<std::string>;
+using Group = std::set<std::string>;
+
+// The players and clans that fill a group when the database has too few.
+struct FallbackPool {
+  FallbackPool() {
+    try {
+      const auto pool = Shared<Assets>().ReadJson("data/FallbackPool.json");
+      std::tie(fallbackUsers, fallbackClans) =
+          std::pair(pool.value("fallbackUsers", Ids()), pool.value("fallbackClans", Ids()));
+    } catch (const std::exception& error) {
+      LogError("FallbackPool is null or invalid, error:{}", error.what());
+    }
+  }
+
+  Ids fallbackUsers;
+  Ids fallbackClans;
+};
+
+struct GroupDraw {
+  std::string ownId;
+  DbRef savePath;
+  DbQuery monthlyBoard;
+  DbRef weeklyPool;
+  Ids fallback;
+  int groupCount = 0;
+  int monthlySearchCount = 0;
+  int lowestClanMemberCount = 0;
+  int researchCount = 0;
+};
+
+DbRef PoolOfThisWeek(const DbRef& pools) {
+  return pools.Child(LeaderboardWeeklyKey(Container::NetworkTimestamp().GetTime().utc));
+}
+
+Ids KeysOf(const Snapshot& node) {
+  Ids keys;
+  for (const Snapshot& child : node.Children()) keys.push_back(child.Key());
+  return keys;
+}
+
+void DrawFrom(const Snapshot& node, std::string_view nodeName, int target, Group& group) {
+  Ids candidates = KeysOf(node);
+  if (candidates.empty()) return;
+  RandomJoinToIDList(candidates, target, group);
+  LogInfo("weekly get {} count:{}", nodeName, group.size());
+}
+
+Task<Group> WithoutSmallClans(Group clans, int leastMembers) {
+  Group kept;
+  for (const std::string& id : clans) {
+    const Snapshot members = co_await GetValueAsync(DBCache::Clans().Child(id).Child("nom"));
+    if (members.Exists() && ToInt(members) >= leastMembers) kept.insert(id);
+  }
+  co_return kept;
+}
+
+Task<Group> GetGroupIdAsync(GroupDraw draw) {
+  const Ids stored = KeysOf(co_await GetValueAsync(draw.savePath));
+  if (!stored.empty()) co_return Group(stored.begin(), stored.end());
+
+  const auto namesNothing = [](const std::string& id) { return !realtime::IsValidKey(id); };
+  std::erase_if(draw.fallback, namesNothing);
+  Group group{draw.ownId};
+  std::erase_if(group, namesNothing);
+  const auto isFull = [&] { return std::ssize(group) >= draw.groupCount; };
+
+  DrawFrom(co_await GetValueAsync(draw.monthlyBoard), "MonthlyLeaderboard", draw.monthlySearchCount, group);
+  for (int retries = draw.researchCount;; --retries) {
+    if (!isFull()) DrawFrom(co_await GetValueAsync(draw.weeklyPool), "WeeklyActivePool", draw.groupCount, group);
+    RandomJoinToIDList(draw.fallback, draw.groupCount, group);
+    if (draw.lowestClanMemberCount == 0 || retries < 0) break;
+    group = co_await WithoutSmallClans(group, draw.lowestClanMemberCount);
+    if (isFull()) break;
+  }
+
+  realtime::Update members;
+  for (const std::string& id : group) members[id] = "";
+  if (!members.empty()) SendUnawaited(UpdateChildrenAsync(draw.savePath, members));
+  co_return group;
+}
+
+template <class T>
+Task<std::vector<T>> GetGroupAsync(GroupDraw draw, DbRef records, OrderFunction orderBy) {
+  const Group group = co_await GetGroupIdAsync(draw);
+  std::vector<Snapshot> members;
+  for (const std::string& id : group) members.push_back(co_await GetValueAsync(records.Child(id)));
+  std::vector<T> entries = co_await CreateDataAsync<T>(members, orderBy);
+  SortByRank(entries);
+  co_return co_await BuildAllAsync(entries);
+}
+
+}  // namespace
+
+void RandomJoinToIDList(Ids& candidates, int target, Group& group) {
+  while (candidates.size() >= 2 && std::ssize(group) < target) {
+    std::swap(candidates[Shared<Random>().Index(candidates.size())], candidates.back());
+    group.insert(candidates.back());
+    candidates.pop_back();
+  }
+}
+
+Task<std::vector<UserLeaderboardInfoEx>> GetUserGroupAsync(DbRef savePath, OrderFunction orderBy, int groupCount,
+                                                           int monthlySearchCount, int monthlyTotalCount,
+                                                           std::string monthlyOrderByKey) {
+  const DbRef board = GetMonthlyUserLeaderboardDataReferencePath(0);
+  const GroupDraw draw{.ownId = User::Id(),
+                       .savePath = savePath,
+                       .monthlyBoard = board.OrderByChild(monthlyOrderByKey).LimitToLast(monthlyTotalCount),
+                       .weeklyPool = PoolOfThisWeek(DBCache::WeeklyActiveUserPool()).Child("users"),
+                       .fallback = Shared<FallbackPool>().fallbackUsers,
+                       .groupCount = groupCount,
+                       .monthlySearchCount = monthlySearchCount};
+  return GetGroupAsync<UserLeaderboardInfoEx>(draw, DBCache::Users(), orderBy);
+}
+
+Task<std::vector<ClanLeaderboardInfoEx>> GetTeamGroupAsync(std::string clanId, DbRef savePath, OrderFunction orderBy,
+                                                           int groupCount, int lowestClanMemberCount, int researchCount,
+                                                           int monthlySearchCount, int monthlyTotalCount,
+                                                           std::string monthlyOrderByKey) {
+  const DbRef board = GetMonthlyClanLeaderboardDataReferencePath(0);
+  const GroupDraw draw{.ownId = clanId,
+                       .savePath = savePath,
+                       .monthlyBoard = board.OrderByChild(monthlyOrderByKey).LimitToLast(monthlyTotalCount),
+                       .weeklyPool = PoolOfThisWeek(DBCache::WeeklyActiveTeamPool()).Child("teams"),
+                       .fallback = Shared<FallbackPool>().fallbackClans,
+                       .groupCount = groupCount,
+                       .monthlySearchCount = monthlySearchCount,
+                       .lowestClanMemberCount = lowestClanMemberCount,
+                       .researchCount = researchCount};
+  return GetGroupAsync<ClanLeaderboardInfoEx>(draw, DBCache::Clans(), orderBy);
+}
+
+}  // namespace zembrel::social::LeaderboardInfoProvider

@@ -1,0 +1,107 @@
+#include "social/ui/leaderboards/recycled/op_leaderboard.h"
+
+#include "engine/async/observable_ops.h"
+#include "engine/core/log.h"
+#include "social/backend/readers.h"
+
+namespace zembrel::social {
+
+template <class T>
+void OpLeaderboard<T>::Describe(Fields<OpLeaderboard>& f) {
+  f.Add("leaderBoardView", &OpLeaderboard::leaderBoardView)
+      .Add("leaderboardView", &OpLeaderboard::leaderboardView)
+      .Add("loadingState", &OpLeaderboard::loadingState)
+      .Add("emptyState", &OpLeaderboard::emptyState)
+      .Add("failedState", &OpLeaderboard::failedState)
+      .Add("onLeaderboardCreat", &OpLeaderboard::onLeaderboardCreat)
+      .Add("onLeaderboardCreated", &OpLeaderboard::onLeaderboardCreated)
+      .Add("onHighlightIndexChanged", &OpLeaderboard::onHighlightIndexChanged)
+      .Method("Init", &OpLeaderboard::Init);
+}
+
+template <class T>
+void OpLeaderboard<T>::OnEnable() {
+  if (state == State::Failed) Init().Forget();
+}
+
+template <class T>
+Task<> OpLeaderboard<T>::Init() {
+  if (!leaderboardView) leaderboardView = Get<RecycledOpLeaderboardView<T>>();
+  if (!leaderboardView) co_return LogError("leaderboardView is null");
+  if (state == State::Loading || state == State::Loaded) co_return;
+
+  SetState(State::Loading);
+  try {
+    onLeaderboardCreat.Emit();
+    data = RecordsAs<T>(co_await leaderBoardView->GetLeaderboardDataAsync());
+    if (!data.empty()) co_await RefreshListViewAsync();
+    SetState(State::Loaded);
+    onLeaderboardCreated.Emit();
+  } catch (const std::exception& error) {
+    if (IsDestroyed()) co_return;
+    LogWarning("The board '{}' could not be loaded: {}", GetObject().Path(), error.what());
+    SetState(State::Failed);
+  }
+}
+
+template <class T>
+Task<> OpLeaderboard<T>::RefreshListViewAsync() {
+  highlightId = co_await leaderBoardView->GetHighlightIdAsync();
+  const int ownIndex = IndexOfId(data, highlightId);
+  if (!highlightId.empty()) {
+    const int lastIndex = co_await leaderBoardView->GetLastIndex();
+    if (lastIndex < std::ssize(data) && ownIndex < lastIndex) onHighlightIndexChanged.Emit({lastIndex, ownIndex});
+  }
+  if (ownIndex >= 0) {
+    if (const auto value = co_await leaderBoardView->GetHighlightOrderByReference()) {
+      Skip(OnIntValueChangedAsObservable(*value), 1).Subscribe(this, [this](int next) { OnOwnValueChanged(next); });
+    }
+  }
+  leaderboardView->onEntryRemoved.Subscribe(this, [this](const std::string& id) {
+    std::erase_if(data, [&](const T& entry) { return entry.id == id; });
+    SetState(state);
+  });
+  ShowData();
+}
+
+template <class T>
+void OpLeaderboard<T>::OnOwnValueChanged(int value) {
+  const int ownIndex = IndexOfId(data, highlightId);
+  if (ownIndex < 0 || value < data.back().OrderBy()) return;
+  data[ownIndex].SetOrderBy(value);
+  RefreshListViewWhenActive().Forget();
+}
+
+template <class T>
+Task<> OpLeaderboard<T>::RefreshListViewWhenActive() {
+  const CancellationToken token = pendingRefresh.Restart();
+  if (!leaderboardView->GetObject().IsActive()) {
+    co_await WaitUntil([this] { return leaderboardView->IsRunning(); }, token);
+    co_await NextFrame(token);
+  }
+  SortByRank(data);
+  ShowData();
+}
+
+template <class T>
+void OpLeaderboard<T>::ShowData() {
+  const int ownIndex = IndexOfId(data, highlightId);
+  leaderboardView->SetHighlightIndex(ownIndex < 0 ? std::nullopt : std::optional(ownIndex));
+  leaderboardView->RefreshLeaderboard(data);
+}
+
+template <class T>
+void OpLeaderboard<T>::SetState(State value) {
+  state = value;
+  if (loadingState) loadingState->SetActive(state == State::Loading);
+  if (emptyState) emptyState->SetActive(state == State::Loaded && data.empty());
+  if (failedState) failedState->SetActive(state == State::Failed);
+}
+
+template class OpLeaderboard<UserDataCache>;
+template class OpLeaderboard<ClanDataCache>;
+
+ZEMBREL_COMPONENT(OpUserLeaderboard);
+ZEMBREL_COMPONENT(OpClanLeaderboard);
+
+}  // namespace zembrel::social

@@ -1,0 +1,60 @@
+#include "social/ui/leaderboards/rows/row_fly_in.h"
+
+#include "engine/async/wait.h"
+#include "engine/canvas/canvas.h"
+#include "engine/scene/object_tweens.h"
+
+namespace zembrel::social {
+
+void RowFlyIn::Describe(Fields<RowFlyIn>& f) {
+  f.Add("playFlyIn", &RowFlyIn::playFlyIn)
+      .Add("content", &RowFlyIn::content)
+      .Add("flyTime", &RowFlyIn::flyTime)
+      .Add("flyInterval", &RowFlyIn::flyInterval)
+      .Add("flyEase", &RowFlyIn::flyEase)
+      .Method("FlyInSetup", &RowFlyIn::FlyInSetup);
+}
+
+void RowFlyIn::FlyInSetup() {
+  if (!playFlyIn || std::exchange(isParked, true)) return;
+  content->SetAnchoredPosition(anchoredPosition - Vec2(2 * kScreenWidth, 0));
+}
+
+CancellationToken RowFlyIn::RestartAnimation() {
+  StopAnimation();
+  return animation.Restart();
+}
+
+Task<> RowFlyIn::FlyInAsync(int mostRows, CancellationToken token) {
+  // New rows have their places only after a layout.
+  co_await DelayFrames(2, token);
+  RestoreContent();
+  float delay = 0;
+  for (const Ref<Object>& row : ShownRows(mostRows)) {
+    const Vec3 place = row->LocalPosition();
+    row->SetLocalPosition(place + Vec3(kScreenWidth, 0, 0));
+    flights.push_back(TweenX(row, Space::Local, place.x, flyTime).SetEase(flyEase).SetDelay(delay));
+    delay += static_cast<float>(flyInterval) / 1000;
+  }
+  co_await Delay(delay, token);
+}
+
+void RowFlyIn::StopAnimation() {
+  for (const Tween& flight : std::exchange(flights, {})) flight.Complete();
+  animation.Cancel();
+  RestoreContent();
+}
+
+void RowFlyIn::RestoreContent() {
+  if (std::exchange(isParked, false) && content) content->SetAnchoredPosition(anchoredPosition);
+}
+
+std::vector<Ref<Object>> RowFlyIn::ShownRows(int mostRows) const {
+  std::vector<Ref<Object>> rows;
+  for (const Ref<Object>& child : content->Children()) {
+    if (child->IsActive() && std::ssize(rows) < mostRows) rows.push_back(child);
+  }
+  return rows;
+}
+
+}  // namespace zembrel::social
