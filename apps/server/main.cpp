@@ -1,6 +1,5 @@
 // zembrel-server: the realtime service for many players, and the operator's commands. See docs/hosting.md.
 #include <fmt/format.h>
-#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -28,13 +27,6 @@ struct Arguments {
 std::filesystem::path DefaultContentDir() {
   std::error_code unknown;
   return std::filesystem::read_symlink("/proc/self/exe", unknown).parent_path().parent_path() / "assets" / "bundles";
-}
-
-void AllowManyConnections() {
-  rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
-  files.rlim_cur = files.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &files);
 }
 
 void Serve(Arguments arguments) {

@@ -1,23 +1,64 @@
 #include "realtime/support.h"
 
-#include "realtime/processes.h"
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace zembrel::realtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PostgresProgram(const std::string& name) {
+  std::error_code missing;
+  for (const auto& version : fs::directory_iterator("/usr/lib/postgresql", missing)) {
+    if (fs::exists(version.path() / "bin" / name)) return version.path() / "bin" / name;
+  }
+  throw std::runtime_error("PostgreSQL is not installed; ./test installs it");
+}
+
+// Reached only through a socket in its own folder.
+class Postgres {
+ public:
+  Postgres() {
+    if (geteuid() == 0 && chown((dir / "").c_str(), Process::kNobody, Process::kNobody) != 0)
+      throw std::runtime_error("chown failed");
+    Process init(
+        {PostgresProgram("initdb"), "-D", dir / "data", "-U", "zembrel", "-A", "trust", "--no-sync", "--no-locale"},
+        {.unprivileged = true});
+    if (init.Wait() != 0) throw std::runtime_error("initdb failed");
+    server.emplace(std::vector<std::string>{PostgresProgram("postgres"), "-D", dir / "data", "-k", dir / "", "-F", "-c",
+                                            "listen_addresses=", "-c", "log_min_messages=panic"},
+                   Process::Options{.unprivileged = true, .stopSignal = SIGQUIT});
+    for (int tries = 0; tries < 3000 && PQping(Address("postgres").c_str()) != PQPING_OK; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  std::string NewDatabase() {
+    const std::string name = "test" + std::to_string(++databases);
+    PGconn* connection = PQconnectdb(Address("postgres").c_str());
+    PQclear(PQexec(connection, ("CREATE DATABASE " + name).c_str()));
+    PQfinish(connection);
+    return Address(name);
+  }
+
+ private:
+  std::string Address(const std::string& database) const {
+    return "postgresql://zembrel@/" + database + "?host=" + (dir / "").string();
+  }
+
+  TempDir dir;
+  std::optional<Process> server;
+  int databases = 0;
+};
+
+}  // namespace
 
 Value Json(std::string text) {
   std::ranges::replace(text, '\'', '"');
   return Value::FromJson(text);
-}
-
-TempDir::TempDir() {
-  std::string name = (std::filesystem::temp_directory_path() / "zembrel-realtime-XXXXXX").string();
-  if (!mkdtemp(name.data())) throw std::runtime_error("Cannot make " + name);
-  path = name;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
 }
 
 Player::Player(ClientOptions settings) : options(std::move(settings)) {
@@ -40,7 +81,9 @@ Result<> Player::Commit(const Update& update) {
 }
 
 std::string NewStore(StoreKind kind, const TempDir& dir) {
-  return kind == StoreKind::Sqlite ? (dir / "store.db").string() : NewPostgresDatabase();
+  if (kind == StoreKind::Sqlite) return dir / "store.db";
+  static Postgres postgres;
+  return postgres.NewDatabase();
 }
 
 }  // namespace zembrel::realtime

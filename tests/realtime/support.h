@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "harness/process.h"
 #include "realtime/client/client.h"
 #include "realtime/service/service.h"
 
@@ -14,18 +15,6 @@ inline constexpr int64_t kTestTime = 1'772'442'000'000;  // Monday, 2 March 2026
 
 // JSON with single quotes, which reads better in a test.
 Value Json(std::string text);
-
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  ~TempDir();
-
-  std::filesystem::path operator/(const std::string& name) const { return path / name; }
-
- private:
-  std::filesystem::path path;
-};
 
 // A client whose calls return when the service has answered.
 class Player {
@@ -64,7 +53,7 @@ std::optional<ErrorCode> CodeOf(const Result<T>& result) {
 
 // The stores that the same tests run on.
 enum class StoreKind { Sqlite, Postgres };
-// The address of an empty store.
+// The address of an empty store. A throwaway PostgreSQL starts when it is first asked for.
 std::string NewStore(StoreKind kind, const TempDir& dir);
 
 class OnEachStore : public testing::TestWithParam<StoreKind> {

@@ -1,6 +1,7 @@
 #include "realtime/service/requests.h"
 
 #include "realtime/model/keys.h"
+#include "realtime/model/log.h"
 #include "realtime/service/content.h"
 #include "realtime/service/ledger.h"
 #include "realtime/service/region.h"
@@ -176,6 +177,11 @@ Requests::Job Requests::Reading(const ConnectionPtr& connection, int64_t id, Kin
   return {.answer = [=, this, read = std::move(read)](const Result<Value>&) {
     try {
       if (!connection->isClosed) read();
+    } catch (const StoreError& error) {
+      // A refusal would end a listener for good. After a passing fault the client should come back and ask again.
+      if (!error.IsDamaged()) throw;
+      Warn("A read failed: {}", error.what());
+      Send(*connection, kind, id, error);
     } catch (const Error& error) {
       Send(*connection, kind, id, error);
     }

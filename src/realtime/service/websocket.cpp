@@ -2,6 +2,7 @@
 #include "realtime/service/websocket.h"
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,7 +12,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <deque>
 #include <list>
 #include <thread>
 #include <unordered_set>
@@ -349,6 +349,13 @@ class WebSockets::Hub {
   std::vector<std::shared_ptr<Gate>> gates;
   std::thread thread;
 };
+
+void AllowManyConnections() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
 
 WebSockets::WebSockets() : hub(std::make_unique<Hub>()) {}
 

@@ -30,6 +30,9 @@ struct ListenOptions {
   std::filesystem::path privateKey;
 };
 
+// Raises this process's limit of open files as far as it may.
+void AllowManyConnections();
+
 // WebSocket connections, in and out, served by one thread. Destroying it closes them all.
 class WebSockets {
  public:

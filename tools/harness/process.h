@@ -3,16 +3,31 @@
 #include <sys/types.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace zembrel::realtime {
 
-// A program started by a test. It is killed with this object, and with the test program.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  ~TempDir();
+
+  std::filesystem::path operator/(const std::string& name) const { return path / name; }
+
+ private:
+  std::filesystem::path path;
+};
+
+// A program started by a test or by the load generator. It ends with this object, and with its parent.
 class Process {
  public:
+  static constexpr uid_t kNobody = 65534;
+
   struct Options {
-    // PostgreSQL refuses to run as root.
+    // Root runs it as kNobody, because PostgreSQL refuses to run as root.
     bool unprivileged = false;
     // What ends it.
     int stopSignal = SIGKILL;
@@ -49,8 +64,5 @@ class ServerProcess : public Process {
  private:
   std::string url;
 };
-
-// The address of an empty database in a throwaway PostgreSQL, which starts with the first call.
-std::string NewPostgresDatabase();
 
 }  // namespace zembrel::realtime

@@ -1,66 +1,19 @@
-#include "realtime/processes.h"
+#include "harness/process.h"
 
 #include <fcntl.h>
 #include <grp.h>
-#include <libpq-fe.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <thread>
-
-#include "realtime/support.h"
+#include <stdexcept>
+#include <utility>
 
 namespace zembrel::realtime {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uid_t kNobody = 65534;
-
-std::string PostgresProgram(const std::string& name) {
-  std::error_code missing;
-  for (const auto& version : fs::directory_iterator("/usr/lib/postgresql", missing)) {
-    if (fs::exists(version.path() / "bin" / name)) return version.path() / "bin" / name;
-  }
-  throw std::runtime_error("PostgreSQL is not installed; ./test installs it");
-}
-
-// Reached only through a socket in its own folder.
-class Postgres {
- public:
-  Postgres() {
-    if (geteuid() == 0 && chown((dir / "").c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown failed");
-    Process init(
-        {PostgresProgram("initdb"), "-D", dir / "data", "-U", "zembrel", "-A", "trust", "--no-sync", "--no-locale"},
-        {.unprivileged = true});
-    if (init.Wait() != 0) throw std::runtime_error("initdb failed");
-    server.emplace(std::vector<std::string>{PostgresProgram("postgres"), "-D", dir / "data", "-k", dir / "", "-F", "-c",
-                                            "listen_addresses=", "-c", "log_min_messages=panic"},
-                   Process::Options{.unprivileged = true, .stopSignal = SIGQUIT});
-    for (int tries = 0; tries < 3000 && PQping(Address("postgres").c_str()) != PQPING_OK; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-
-  std::string NewDatabase() {
-    const std::string name = "test" + std::to_string(++databases);
-    PGconn* connection = PQconnectdb(Address("postgres").c_str());
-    PQclear(PQexec(connection, ("CREATE DATABASE " + name).c_str()));
-    PQfinish(connection);
-    return Address(name);
-  }
-
- private:
-  std::string Address(const std::string& database) const {
-    return "postgresql://zembrel@/" + database + "?host=" + (dir / "").string();
-  }
-
-  TempDir dir;
-  std::optional<Process> server;
-  int databases = 0;
-};
 
 std::vector<std::string> ServeCommand(const std::string& store, std::vector<std::string> options) {
   options.insert(options.begin(), {Program("zembrel-server"), "serve", "--store", store});
@@ -68,6 +21,17 @@ std::vector<std::string> ServeCommand(const std::string& store, std::vector<std:
 }
 
 }  // namespace
+
+TempDir::TempDir() {
+  std::string name = (std::filesystem::temp_directory_path() / "zembrel-realtime-XXXXXX").string();
+  if (!mkdtemp(name.data())) throw std::runtime_error("Cannot make " + name);
+  path = name;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
 
 Process::Process(const std::vector<std::string>& command, Options options) : stopSignal(options.stopSignal) {
   std::vector<char*> arguments;
@@ -112,11 +76,6 @@ ServerProcess::ServerProcess(const std::string& store, std::vector<std::string> 
   const std::string line = ReadLine();
   if (!line.starts_with("listening on ")) throw std::runtime_error("zembrel-server did not start");
   url = line.substr(line.rfind(' ') + 1);
-}
-
-std::string NewPostgresDatabase() {
-  static Postgres postgres;
-  return postgres.NewDatabase();
 }
 
 }  // namespace zembrel::realtime

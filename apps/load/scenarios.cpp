@@ -1,0 +1,276 @@
+#include "scenarios.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <fstream>
+#include <list>
+#include <random>
+#include <thread>
+
+#include "harness/probe.h"
+#include "harness/process.h"
+#include "realtime/rules/rules.h"
+
+namespace zembrel::realtime {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Op = Request::Op;
+using namespace std::chrono_literals;
+
+constexpr size_t kPlayersPerClan = 16;
+// Stays below the servers' queue of connections that wait to be accepted.
+constexpr size_t kConnectionsAtOnce = 500;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double Rounded(double figure) { return std::round(figure * 100) / 100; }
+
+double Percentile(std::vector<double> samples, double share) {
+  if (samples.empty()) throw std::runtime_error("Nothing was measured");
+  std::ranges::sort(samples);
+  return Rounded(samples[static_cast<size_t>(share * static_cast<double>(samples.size() - 1))]);
+}
+
+template <class Condition>
+void WaitFor(Condition isMet) {
+  for (const auto start = Clock::now(); !isMet(); std::this_thread::sleep_for(1ms)) {
+    if (Clock::now() - start > 1min) throw std::runtime_error("The servers did not catch up within a minute");
+  }
+}
+
+// Servers on one store, and signed-in connections to them.
+class Rig {
+ public:
+  struct Player {
+    std::unique_ptr<Probe> probe;
+    std::string uid;
+  };
+  using Handler = std::function<void(size_t player, const Answer&)>;
+
+  explicit Rig(const LoadOptions& options) : store(options.store.empty() ? (dir / "load.db").string() : options.store) {
+    for (int i = 0; i < options.servers; ++i) urls.push_back(servers.emplace_back(store).Url());
+  }
+
+  // Player i goes to server i + shift. The handler runs on one thread, until this rig is destroyed.
+  std::vector<Player>& Connect(size_t count, Handler handler = {}, size_t shift = 0) {
+    auto& players = groups.emplace_back(count);
+    for (size_t first = 0; first < count; first += kConnectionsAtOnce) {
+      const size_t end = std::min(first + kConnectionsAtOnce, count);
+      for (size_t i = first; i < end; ++i) {
+        const auto own = handler ? Probe::Handler(std::bind_front(handler, i)) : nullptr;
+        players[i].probe = std::make_unique<Probe>(sockets, urls[(i + shift) % urls.size()], own);
+        players[i].probe->SayHello();
+      }
+      for (size_t i = first; i < end; ++i) players[i].uid = players[i].probe->AwaitUid();
+    }
+    return players;
+  }
+
+  Service Operator() const { return Service({.store = store, .sharedStore = true}); }
+
+  double ServersMemoryMiB() const {
+    double kibibytes = 0;
+    for (const ServerProcess& server : servers) {
+      std::ifstream status(fmt::format("/proc/{}/status", server.Id()));
+      for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) kibibytes += std::stod(line.substr(line.find(':') + 1));
+      }
+    }
+    return Rounded(kibibytes / 1024);
+  }
+
+ private:
+  TempDir dir;
+  std::string store;
+  std::list<ServerProcess> servers;
+  std::vector<std::string> urls;
+  std::list<std::vector<Player>> groups;
+  // Last, so that no handler runs once the players are gone.
+  WebSockets sockets;
+};
+
+std::string ClanOf(size_t player) { return fmt::format("loadClan{}", player / kPlayersPerClan); }
+
+// What a new best score writes.
+Changes ScoreCommit(const std::string& uid, const std::string& clan, int64_t score, const Value& clanScore) {
+  const auto at = [](const std::string& row) { return Path(row + "/bestScore"); };
+  return {{at("users/" + uid), score},
+          {at("members/" + clan + "/" + uid), score},
+          {at("usersLeaderboard/" + uid), score},
+          {at("localUsersLeaderboard/XX_load_Town/" + uid), score},
+          {at("countryUsersLeaderboard/XX/" + uid), score},
+          {at("clansLeaderboard/" + clan), clanScore},
+          {at("localClansLeaderboard/XX_load_Town/" + clan), clanScore},
+          {at("countryClansLeaderboard/XX/" + clan), clanScore}};
+}
+
+void JoinClans(const Rig& rig, const std::vector<Rig::Player>& players) {
+  Update members;
+  for (size_t i = 0; i < players.size(); ++i)
+    members[fmt::format("members/{}/{}/level", ClanOf(i), players[i].uid)] = 1;
+  rig.Operator().Commit(members);
+}
+
+// The score doubles as the write's id, so it must rise.
+void SendScore(const std::vector<Rig::Player>& players, size_t index, int64_t score) {
+  players[index].probe->Send({.op = Op::Write,
+                              .id = score,
+                              .args = Value::Of({{"oldest", score}}),
+                              .changes = ScoreCommit(players[index].uid, ClanOf(index), score, Value::Increment(1))});
+}
+
+// The same leaves and index entries, written straight to SQLite with no reads, rules, log or network.
+double BareCommitsPerSecond(size_t players, size_t perTransaction, double seconds) {
+  const TempDir dir;
+  const auto store = OpenSqliteStore(dir / "bare.db", Durability::Disk);
+  Tree tree(*store, BoardIndexes());
+  size_t commits = 0;
+  const auto start = Clock::now();
+  while (SecondsSince(start) < seconds) {
+    Transaction transaction(*store, Store::Access::Write);
+    for (size_t i = 0; i < perTransaction; ++i, ++commits) {
+      const size_t player = commits % players;
+      const auto score = static_cast<int64_t>(commits / players);
+      const std::string id = fmt::format("loadPlayer{:06}", player);
+      for (const auto& [path, value] : ScoreCommit(id, id, score + 1, score + 1)) tree.Write(path, score, value);
+    }
+    transaction.Commit();
+  }
+  return std::round(static_cast<double>(commits) / SecondsSince(start));
+}
+
+void FillBoard(Service& service, const std::string& board, int rows) {
+  constexpr int kRowsPerCommit = 10'000;
+  std::mt19937 random;
+  for (int first = 0; first < rows; first += kRowsPerCommit) {
+    Update update;
+    for (int row = first; row < std::min(first + kRowsPerCommit, rows); ++row) {
+      update[fmt::format("{}/p{:07}", board, row)] =
+          Value::Of({{"name", "Player"}, {"avatar", "avatar_1"}, {"bestScore", random() % 10'000'000}});
+    }
+    service.Commit(update);
+  }
+}
+
+double TopRowsMillis(Probe& probe, const std::string& board) {
+  const auto start = Clock::now();
+  probe.Send({.op = Op::Get, .id = 2, .query = {Path(board), "bestScore", {}, {}, 100, true}});
+  if (probe.Expect().value.Children().size() != 100) throw std::runtime_error("A board has fewer than 100 rows");
+  return SecondsSince(start) * 1000;
+}
+
+}  // namespace
+
+Value MeasureListeners(const LoadOptions& options) {
+  std::atomic<size_t> patches = 0;
+  Rig rig(options);
+  auto& players = rig.Connect(options.listeners, [&](size_t, const Answer& patch) { patches += !patch.error; });
+  for (const auto& [probe, uid] : players) {
+    int64_t id = 1;
+    for (const std::string& path : {std::string("env"), "users/" + uid, "userStats/" + uid}) {
+      probe->Send({.op = Op::Listen, .id = ++id, .query = {.path = Path(path)}});
+    }
+  }
+  WaitFor([&] { return patches == 3 * players.size(); });
+
+  Service operating = rig.Operator();
+  const auto start = Clock::now();
+  operating.Set("env/loadProbe", Value::Increment(1));
+  WaitFor([&] { return patches == 4 * players.size(); });
+  const double toAll = SecondsSince(start) * 1000;
+  return Value::Of(
+      {{"clients", players.size()}, {"serverMiB", rig.ServersMemoryMiB()}, {"oneChangeToAllMs", Rounded(toAll)}});
+}
+
+Value MeasureCommits(const LoadOptions& options) {
+  Value::Map figures;
+  std::atomic<size_t> stored = 0;
+  std::atomic<size_t> refused = 0;
+  {
+    const std::vector<Rig::Player>* players = nullptr;
+    Rig rig(options);
+    players = &rig.Connect(options.players, [&](size_t player, const Answer& ack) {
+      ++(ack.error ? refused : stored);
+      SendScore(*players, player, ack.id + 1);
+    });
+    JoinClans(rig, *players);
+    const auto start = Clock::now();
+    for (size_t i = 0; i < players->size(); ++i) SendScore(*players, i, 1);
+    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+    figures["perSecond"] = std::round(static_cast<double>(stored) / SecondsSince(start));
+  }
+  figures["players"] = options.players;
+  figures["refused"] = refused.load();
+  if (options.store.empty()) {
+    figures["bareSqlitePerSecond"] = BareCommitsPerSecond(options.players, 1, options.seconds / 4.0);
+    figures["bareSqliteGroupedPerSecond"] =
+        BareCommitsPerSecond(options.players, options.players, options.seconds / 4.0);
+  }
+  return figures;
+}
+
+Value MeasureLatency(const LoadOptions& options) {
+  // Write n carries the score n, and is timed from when it was due, so a generator that lags hides nothing.
+  const auto writes = static_cast<int64_t>(options.rate) * options.seconds;
+  std::atomic<Clock::time_point> start;
+  const auto dueAt = [&](int64_t write) { return start.load() + std::chrono::nanoseconds(1s) * write / options.rate; };
+  std::vector<double> millis;
+  std::atomic<int> listening = 0;
+  std::atomic<int> finished = 0;
+  {
+    Rig rig(options);
+    const auto& players = rig.Connect(options.players, [](size_t, const Answer&) {});
+    JoinClans(rig, players);
+    const auto onPatch = [&](size_t, const Answer& patch) {
+      const int64_t write = patch.changes.at(0).value.AsInt();
+      if (write == 0) ++listening;
+      if (write > 0) millis.push_back(SecondsSince(dueAt(write)) * 1000);
+      if (write > 0 && write + options.players > writes) ++finished;
+    };
+    const auto& listeners = rig.Connect(options.players, onPatch, 1);
+    for (size_t i = 0; i < players.size(); ++i) {
+      listeners[i].probe->Send(
+          {.op = Op::Listen, .id = 2, .query = {.path = Path("users") / players[i].uid / "bestScore"}});
+    }
+    WaitFor([&] { return listening == options.players; });
+
+    start = Clock::now();
+    for (int64_t write = 1; write <= writes; ++write) {
+      std::this_thread::sleep_until(dueAt(write));
+      SendScore(players, write % players.size(), write);
+    }
+    WaitFor([&] { return finished == std::min<int64_t>(options.players, writes); });
+  }
+  return Value::Of({{"perSecond", options.rate},
+                    {"samples", millis.size()},
+                    {"p50Ms", Percentile(millis, 0.5)},
+                    {"p99Ms", Percentile(millis, 0.99)}});
+}
+
+Value MeasureTopRows(const LoadOptions& options) {
+  constexpr int kSmallRows = 10'000;
+  constexpr int kRepeats = 200;
+  const std::string smallBoard = "localUsersLeaderboard/XX_load_Small";
+  const std::string largeBoard = "localUsersLeaderboard/XX_load_Large";
+  Rig rig(options);
+  {
+    Service operating = rig.Operator();
+    FillBoard(operating, smallBoard, kSmallRows);
+    FillBoard(operating, largeBoard, options.rows);
+  }
+  Probe& probe = *rig.Connect(1).front().probe;
+  std::vector<double> small;
+  std::vector<double> large;
+  for (int i = 0; i < kRepeats; ++i) {
+    small.push_back(TopRowsMillis(probe, smallBoard));
+    large.push_back(TopRowsMillis(probe, largeBoard));
+  }
+  return Value::Of({{"smallRows", kSmallRows},
+                    {"smallMs", Percentile(small, 0.5)},
+                    {"largeRows", options.rows},
+                    {"largeMs", Percentile(large, 0.5)}});
+}
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "realtime/model/value.h"
+
+namespace zembrel::realtime {
+
+struct LoadOptions {
+  // Empty: a SQLite file in a temporary folder.
+  std::string store;
+  int servers = 1;
+  int seconds = 10;
+  int listeners = 15'000;
+  int players = 256;
+  int rate = 2'000;
+  int rows = 1'000'000;
+};
+
+// Each starts its own servers on the loopback address, and returns its figures.
+// Memory with many signed-in clients, each listening to what the game always does.
+Value MeasureListeners(const LoadOptions& options);
+// Durable score commits a second, each player sending the next when the last is acknowledged.
+Value MeasureCommits(const LoadOptions& options);
+// From a write to a listener on another connection, and on another server if there is one, at a steady rate.
+Value MeasureLatency(const LoadOptions& options);
+// The top 100 of a large board against the top 100 of a small one.
+Value MeasureTopRows(const LoadOptions& options);
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,66 @@
+#include "realtime/rules/rules.h"
+#include "realtime/support.h"
+
+namespace zembrel::realtime {
+namespace {
+
+using QueryTest = OnEachStore;
+RUN_ON_EACH_STORE(QueryTest);
+
+std::string KeysOf(const Query& query, const Value& rows) {
+  std::string keys;
+  for (const Snapshot& row : Snapshot("", rows, query.orderBy).Children())
+    keys += (keys.empty() ? "" : " ") + row.Key();
+  return keys;
+}
+
+TEST_P(QueryTest, RowsComeInOneOrderWithAndWithoutAnIndex) {
+  const Value rows = Json(R"({'none':{'x':1}, 'map':{'level':{'x':1}}, 'no':{'level':false}, 'neg':{'level':-2.5},
+      'b':{'level':3}, 'a':{'level':3.0}, '10':{'level':3}, '9':{'level':3}, 'huge':{'level':9007199254740992},
+      'ahuger':{'level':9007199254740993}, 'text':{'level':'a'}, 'atext':{'level':'a\u0000'}})");
+  struct Case {
+    Query query;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {{.orderBy = "level"}, "map none no neg 9 10 a b huge ahuger text atext"},
+      {{.orderBy = "level", .limit = 3, .limitFromEnd = true}, "ahuger text atext"},
+      {{.orderBy = "level", .limit = 11, .limitFromEnd = true}, "none no neg 9 10 a b huge ahuger text atext"},
+      {{.orderBy = "level", .limit = 3}, "map none no"},
+      {{.orderBy = "level", .limit = 0, .limitFromEnd = true}, ""},
+      {{.orderBy = "level", .endAt = 3, .limit = 3, .limitFromEnd = true}, "10 a b"},
+      {{.orderBy = "level", .startAt = 3, .limit = 2}, "9 10"},
+      {{.orderBy = "level", .startAt = -3, .endAt = 9007199254740992}, "neg 9 10 a b huge"},
+      {{.orderBy = "level", .startAt = "a", .endAt = "a"}, "text"},
+      {{.orderBy = "level", .startAt = 5, .endAt = 4}, ""},
+      {{.limit = 3}, "9 10 a"},
+      {{.startAt = "neg", .endAt = "none", .limit = 2, .limitFromEnd = true}, "no none"},
+  };
+  Service service({.store = address});
+  for (const char* node : {"usersLeaderboard", "unindexed"}) {
+    service.Set(node, rows);
+    for (auto [query, keys] : cases) {
+      query.path = Path(node);
+      EXPECT_EQ(KeysOf(query, service.Get(query)), keys) << query.Id();
+    }
+    EXPECT_EQ(service.Get(node), rows);
+  }
+}
+
+TEST_P(QueryTest, ABoardsTopIsReadWithoutTheRestAlsoAfterItsIndexIsDeclaredLate) {
+  constexpr size_t kLeavesAllowed = 10;
+  const auto store = OpenStore(address);
+  const Transaction transaction(*store, Store::Access::Write);
+  Tree unindexed(*store, {});
+  for (int row = 0; row < 400; ++row)
+    unindexed.Write(Path(fmt::format("usersLeaderboard/p{}/level", row)), nullptr, row);
+  const Query top{.path = Path("usersLeaderboard"), .orderBy = "level", .limit = 2, .limitFromEnd = true};
+  EXPECT_THROW(unindexed.Read(top, kLeavesAllowed), Error);
+
+  Tree indexed(*store, BoardIndexes());
+  indexed.UpdateIndexes(kBoardIndexesVersion);
+  EXPECT_EQ(KeysOf(top, indexed.Read(top, kLeavesAllowed)), "p398 p399");
+}
+
+}  // namespace
+}  // namespace zembrel::realtime

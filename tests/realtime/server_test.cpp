@@ -1,0 +1,224 @@
+// zembrel-server as a process of its own, over real sockets.
+#include <libpq-fe.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <sys/resource.h>
+
+#include "harness/probe.h"
+#include "realtime/support.h"
+
+namespace zembrel::realtime {
+namespace {
+
+using ServerTest = OnEachStore;
+RUN_ON_EACH_STORE(ServerTest);
+
+class SqliteServerTest : public testing::Test {
+ protected:
+  TempDir dir;
+  std::string address = dir / "store.db";
+};
+
+// Each key is that of a write which also counted up.
+void ExpectEachCountedOnce(const Value& record, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) EXPECT_TRUE(record["log"][key].AsBool()) << key << " was lost";
+  EXPECT_EQ(record["count"], Value(record["log"].Children().size()));
+}
+
+void ReadKeys(Process& writer, int count, std::vector<std::string>& keys) {
+  for (int i = 0; i < count; ++i) ASSERT_NE(keys.emplace_back(writer.ReadLine()), "");
+}
+
+TEST_P(ServerTest, KillingTheServerOrTheClientLosesNoWriteAndRepeatsNone) {
+  std::optional<ServerProcess> server(std::in_place, address);
+  const ClientOptions options{.dataDir = dir / "game", .serverUrl = server->Url()};
+  const std::vector<std::string> samePort{"--listen", server->Endpoint()};
+  const std::string uid = Player(options).Uid();
+  std::vector<std::string> keys;
+  for (int round = 0; round < 4; ++round) {
+    Process writer({Program("endless_writer"), options.dataDir, options.serverUrl});
+    ReadKeys(writer, 20 + round * 3, keys);
+    server.reset();
+    server.emplace(address, samePort);
+    // More than the pipe can have held back, so the writer has found the new server by itself.
+    const size_t before = Service({.store = address}).Get("users/" + uid + "/count").AsInt();
+    ReadKeys(writer, static_cast<int>(before - std::min(before, keys.size())) + 20, keys);
+  }
+  Player player(options);
+  player->Sync();
+  ExpectEachCountedOnce(Service({.store = address}).Get("users/" + uid), keys);
+}
+
+TEST_F(SqliteServerTest, KillingTheGameWithItsEmbeddedServiceLosesNoWriteAndRepeatsNone) {
+  const ClientOptions options{.dataDir = dir / "game"};
+  const std::string uid = Player(options).Uid();
+  std::vector<std::string> keys;
+  for (int round = 0; round < 8; ++round) {
+    Process writer({Program("endless_writer"), options.dataDir});
+    ReadKeys(writer, 1 + round * 5, keys);
+  }
+  ExpectEachCountedOnce(Player(options).Get("users/" + uid), keys);
+}
+
+TEST_P(ServerTest, WritesThroughOneProcessReachAnothersListenersUnaskedAndInOrder) {
+  const ServerProcess first(address);
+  const ServerProcess second(address);
+  WebSockets sockets;
+  Probe listener(sockets, second.Url());
+  listener.SayHello();
+  listener.AwaitUid();
+  Player ann({.dataDir = dir / "ann", .serverUrl = first.Url()});
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+  listener.Send({.op = Request::Op::Listen, .id = 2, .query = {.path = Path(coins)}});
+  listener.Expect();
+
+  constexpr int kWrites = 50;
+  for (int i = 0; i < kWrites; ++i) ann->Reference(coins).Set(Value::Increment(1));
+  for (int64_t last = 0; last < kWrites;) {
+    const int64_t heard = listener.Expect().changes.back().value.AsInt();
+    ASSERT_GT(heard, std::exchange(last, heard));
+  }
+  EXPECT_EQ(Process({Program("zembrel-server"), "set", "--store", address, coins, "7"}).Wait(), 0);
+  EXPECT_EQ(listener.Expect().changes.back().value, Value(7));
+  EXPECT_EQ(Process({Program("zembrel-server"), "get", "--store", address, coins}).ReadLine(), "7");
+}
+
+TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortage) {
+  const ServerProcess server(address);
+  Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+  ann.Set(coins, 1).Get();
+  const auto limitFiles = [&](rlim_t bytes) {
+    const rlimit limit{bytes, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(server.Id(), RLIMIT_FSIZE, &limit, nullptr), 0);
+  };
+  limitFiles(std::filesystem::file_size(address + "-wal"));
+  EXPECT_EQ(CodeOf(ann.Set(coins, Value::Increment(10))), ErrorCode::Storage);
+  ann.Restart();
+  EXPECT_EQ(ann.Get(coins), Value(1));
+  EXPECT_TRUE(ann->IsConnected());
+  limitFiles(RLIM_INFINITY);
+  EXPECT_TRUE(ann.Set(coins, Value::Increment(100)).Ok());
+  EXPECT_EQ(Service({.store = address}).Get(coins), Value(101));
+}
+
+TEST(PostgresServerTest, AServerFindsItsDatabaseAgain) {
+  const TempDir dir;
+  const std::string address = NewStore(StoreKind::Postgres, dir);
+  const ServerProcess server(address);
+  Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});
+  PGconn* connection = PQconnectdb(address.c_str());
+  PQclear(PQexec(connection,
+                 "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+  PQfinish(connection);
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+  ann.Set(coins, Value::Increment(1));
+  ann->Sync();
+  EXPECT_EQ(Service({.store = address}).Get(coins), Value(1));
+}
+
+TEST_F(SqliteServerTest, AHostileFrameEndsOnlyItsOwnConnection) {
+  const ServerProcess server(address);
+  Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});
+  const std::string frames[] = {
+      "",
+      "nonsense",
+      "\xff\xfe",
+      "[]",
+      R"({"op":"drop","id":1})",
+      R"({"op":"time"})",
+      R"({"op":"hello","id":1,"args":{"version":99,"writer":"w"}})",
+      R"({"op":"get","id":1,"query":{"path":"users//x"}})",
+      R"({"op":"write","id":1,"changes":[{"p":"a/b","v":1},{"p":"a","v":2}]})",
+      R"({"op":"write","id":1,"changes":[{"p":"a","v":{"b\u0001c":1}}]})",
+      R"({"op":"time","id":1,"args":)" + std::string(100'000, '['),
+      R"({"op":"time","id":1,"args":")" + std::string(kMaxRequestBytes, 'x') + "\"}",
+  };
+  WebSockets sockets;
+  for (const std::string& frame : frames) {
+    Probe probe(sockets, server.Url());
+    probe.Send(frame);
+    while (const auto answer = probe.Next()) EXPECT_TRUE(answer->error) << frame.substr(0, 60);
+  }
+  EXPECT_TRUE(ann.Set("users/" + ann.Uid() + "/coins", 1).Ok());
+  EXPECT_EQ(CodeOf(ann.Await<std::monostate>([&](auto done) { ann->SetServerTime(0, done); })),
+            ErrorCode::PermissionDenied);
+}
+
+TEST_F(SqliteServerTest, AClientThatStopsReadingIsCutOffAndHoldsUpNobody) {
+  const ServerProcess server(address);
+  Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});
+  const std::string note = "users/" + ann.Uid() + "/note";
+  WorkQueue<bool> goOn;
+  size_t patches = 0;
+  WebSockets sockets;
+  // Blocking the sockets' thread is what stops the reading.
+  Probe sleeper(sockets, server.Url(), [&](const Answer&) {
+    ++patches;
+    goOn.Take(1, std::chrono::minutes(5));
+  });
+  sleeper.SayHello();
+  sleeper.AwaitUid();
+  constexpr size_t kListeners = 20;
+  constexpr size_t kWrites = 12;
+  for (int64_t id = 2; id < 2 + int64_t{kListeners}; ++id) {
+    sleeper.Send({.op = Request::Op::Listen, .id = id, .query = {.path = Path(note)}});
+  }
+  for (size_t i = 0; i < kWrites; ++i)
+    EXPECT_TRUE(ann.Set(note, std::string(100'000, static_cast<char>('a' + i))).Ok());
+  goOn.Close();
+  EXPECT_FALSE(sleeper.Next());
+  EXPECT_LT(patches, kListeners * kWrites);
+}
+
+// Self-signed, so the certificate is also what a client must trust.
+void WriteCertificate(const std::filesystem::path& file, const std::string& host) {
+  const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
+                                                                EVP_PKEY_free);
+  const std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
+  X509_NAME* name = X509_get_subject_name(certificate.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(host.c_str()), -1, -1, 0);
+  X509_set_issuer_name(certificate.get(), name);
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -60);
+  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600);
+  X509_set_pubkey(certificate.get(), key.get());
+  X509_sign(certificate.get(), key.get(), nullptr);
+  FILE* out = std::fopen(file.c_str(), "w");
+  PEM_write_X509(out, certificate.get());
+  PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(out);
+}
+
+TEST_F(SqliteServerTest, AClientConnectsOnlyToATrustedCertificateOfTheRightName) {
+  WriteCertificate(dir / "server.pem", "localhost");
+  WriteCertificate(dir / "other.pem", "localhost");
+  const ServerProcess server(
+      address, {"--listen", "127.0.0.1:0", "--certificate", dir / "server.pem", "--key", dir / "server.pem"});
+  const std::string port = server.Url().substr(server.Url().rfind(':'));
+  const auto connects = [&](const std::string& host, const std::filesystem::path& trusted) {
+    Client client(
+        {.dataDir = dir / "game", .serverUrl = host + port, .trustedCertificates = trusted, .lockstep = true});
+    client.Poll();
+    return client.IsConnected();
+  };
+  EXPECT_TRUE(connects("wss://localhost", dir / "server.pem"));
+  EXPECT_FALSE(connects("wss://127.0.0.1", dir / "server.pem"));
+  EXPECT_FALSE(connects("wss://localhost", dir / "other.pem"));
+  EXPECT_FALSE(connects("wss://localhost", ""));
+  EXPECT_FALSE(connects("ws://localhost", ""));
+  EXPECT_THROW(connects("http://localhost", ""), Error);
+}
+
+TEST_F(SqliteServerTest, EachServerHasItsOwnAccountAndATestClockCanBeSet) {
+  const ServerProcess server(address, {"--listen", "127.0.0.1:0", "--test-clock"});
+  const std::string embeddedUid = Player({.dataDir = dir / "game"}).Uid();
+  Player hosted({.dataDir = dir / "game", .serverUrl = server.Url()});
+  EXPECT_NE(hosted.Uid(), embeddedUid);
+  hosted->SetServerTime(kTestTime);
+  hosted.Set("users/" + hosted.Uid() + "/at", Value::ServerTime()).Get();
+  EXPECT_EQ(hosted.Get("users/" + hosted.Uid() + "/at"), Value(kTestTime));
+}
+
+}  // namespace
+}  // namespace zembrel::realtime
