@@ -250,6 +250,7 @@ std::span<const Rule> RuleTable() {
     {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  Owner},
     {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  Member},
 
+    {"clans",                                                     Anyone,  Nobody},
     {"clans/$clan",                                               Anyone,  Any<Founds, Dissolves>},
     {"clans/$clan/icon|desc|requiredLevel|clanType",              Nobody,  Admin},
     {"clans/$clan/adminId",                                       Nobody,  All<Admin, NamesMember>},

@@ -1,0 +1,95 @@
+#include "engine/core/unicode.h"
+#include "social/game/boards/leaderboard_preload_manager.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+class BoardSourcesTest : public test::BoardTest {
+ protected:
+  static std::shared_ptr<ILeaderBoardView> Make(const std::string& className) {
+    return std::static_pointer_cast<ILeaderBoardView>(detail::RequireClass(typeid(ILeaderBoardView), className).make());
+  }
+};
+
+TEST_F(BoardSourcesTest, EachReadsItsOwnBoardAndFollowsItsOwnRow) {
+  struct Case {
+    std::string source;
+    std::string board;
+    std::string field;
+    std::string followedBoard = board;
+  };
+  // The player lives in Munich, and the player's clan in Paris.
+  const Case cases[] = {
+      {"BestWorld", "usersLeaderboard", "bestScore"},
+      {"BestCountry", "countryUsersLeaderboard/de", "bestScore", "usersLeaderboard"},
+      {"BestLocal", "localUsersLeaderboard/de_by_munich", "bestScore", "usersLeaderboard"},
+      {"UserWorld", "usersLeaderboard", "adventureLevel"},
+      {"UserCountry", "countryUsersLeaderboard/de", "adventureLevel"},
+      {"UserLocal", "localUsersLeaderboard/de_by_munich", "adventureLevel"},
+      {"ClanWorld", "clansLeaderboard", "adventureLevel"},
+      {"ClanCountry", "countryClansLeaderboard/de", "adventureLevel"},
+      {"ClanLocal", "localClansLeaderboard/fr_idf_paris", "adventureLevel", "clansLeaderboard"},
+      {"User", "usersLeaderboard", "level"},
+      {"CountryUser", "countryUsersLeaderboard/de", "level"},
+      {"MonthlyUser", "monthlyUsersLeaderboard/2026-03", "userMonthlyScore"},
+      {"Clan", "clansLeaderboard", "score"},
+      {"CountryClan", "countryClansLeaderboard/de", "score", "countryClansLeaderboard/fr"},
+      {"MonthlyClan", "monthlyClansLeaderboard/2026-03", "clansMonthlyScore"},
+  };
+  SeedPlayer("rival");
+  SeedClan("rival", "Rivals");
+  SeedClan("owls", "Owls");
+  EXPECT_EQ(Await(Make("ClanWorldLeaderboardViewer")->GetHighlightOrderByReference()), std::nullopt);
+  Seed("users/" + me.id + "/clanId", "owls");
+  Seed("users/" + me.id + "/region", "de_by_munich");
+
+  for (int value = 0; const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string own = ContainsIgnoreCase(c.source, "clan") ? "owls" : me.id;
+    Seed(fmt::format("{}/{}/{}", c.board, own, c.field), ++value);
+    Seed(fmt::format("{}/rival/{}", c.board, c.field), 100);
+    const auto source = Make(c.source + "LeaderboardViewer");
+    const DataCacheList rows = Await(source->GetLeaderboardDataAsync());
+    ASSERT_THAT(test::IdsOf(rows), ElementsAre("rival", own));
+    EXPECT_EQ(rows[1]->OrderBy(), value);
+    EXPECT_EQ(Await(source->GetHighlightIdAsync()), own);
+    EXPECT_EQ(Await(source->GetHighlightOrderByReference())->ToString(),
+              fmt::format("/{}/{}/{}", c.followedBoard, own, c.field));
+  }
+}
+
+TEST_F(BoardSourcesTest, CallersShareOneReadAndOnlyAFailedOneIsRepeated) {
+  SeedPlayer("ann");
+  Seed("usersLeaderboard/ann/bestScore", 10);
+  Seed("usersLeaderboard/deleted/bestScore", 20);
+  const auto source = Make("BestWorldLeaderboardViewer");
+
+  platform::RealtimeClient().GoOffline();
+  const auto first = source->GetLeaderboardDataAsync();
+  const auto second = source->GetLeaderboardDataAsync();
+  EXPECT_THROW(Await(first), Offline);
+  EXPECT_THROW(Await(second), Offline);
+
+  platform::RealtimeClient().GoOnline();
+  Settle();
+  EXPECT_THAT(test::IdsOf(Await(source->GetLeaderboardDataAsync())), ElementsAre("ann"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("deleted")));
+  Seed("usersLeaderboard/ann/bestScore", 99);
+  EXPECT_EQ(Await(source->GetLeaderboardDataAsync())[0]->OrderBy(), 10);
+}
+
+TEST_F(BoardSourcesTest, ThePreloaderReadsEachBoardOnceAndRefreshesAfterEveryNewTotal) {
+  Instantiate("BoardPreloader")->Get<LeaderboardPreloadManager>()->Init();
+  Wait(1);
+  Seed("users/" + me.id + "/totalScore", 500);
+  Wait(1);
+  const auto log = TakeLog(LogLevel::Info);
+  EXPECT_THAT(log, Contains("ClanLocalLeaderboardViewer data loaded").Times(1));
+  EXPECT_THAT(log, Contains("Complete Refresh RecordCache").Times(2));
+}
+
+}  // namespace
+}  // namespace zembrel::social

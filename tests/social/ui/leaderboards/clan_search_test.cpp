@@ -1,0 +1,62 @@
+#include "social/ui/leaderboards/data/clan_search.h"
+
+#include "engine/host/data_folder.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+constexpr const char* kFile = "BackendDataClanSearchCache.json";
+
+class ClanSearchTest : public test::BoardTest {
+ protected:
+  std::vector<std::string> Search(const std::string& text) {
+    return test::IdsOf(Await(ClanExtensions::SearchAsync(text)));
+  }
+
+  void AgeFile(int days) {
+    Shared<DataFolder>().Flush();
+    const auto written = std::chrono::file_clock::from_sys(Time::Now() - std::chrono::days(days));
+    std::filesystem::last_write_time(Shared<DataFolder>().PathOf(kFile), written);
+  }
+};
+
+TEST_F(ClanSearchTest, GivesExactThenNearThenFuzzyMatchesEachOnce) {
+  SeedClan("shouting", "oWLS");
+  SeedClan("far", "Bright");
+  SeedClan("near1", "Owlets");
+  SeedClan("near2", "Owlets");
+  const std::string own = FoundClan("Owls").Id();
+  Settle();
+  EXPECT_THAT(Search("Owls"), ElementsAre(own, "near1", "near2", "shouting"));
+
+  Seed("clansLeaderboard/far/score", 900);
+  Seed("clansLeaderboard/near1/score", 1);
+  EXPECT_THAT(Search(""), ElementsAre("near1", "far"));
+}
+
+TEST_F(ClanSearchTest, KeepsItsIndexForSixtyDaysAndRebuildsADamagedOne) {
+  SeedClan("a", "Foxes");
+  Search("Fox");
+  SeedClan("b", "Fox Den");
+  AgeFile(59);
+  const auto stored = Await(ClanExtensions::SearchAsync("Fox"));
+  ASSERT_THAT(test::IdsOf(stored), ElementsAre("a"));
+  EXPECT_EQ(stored[0].Nom(), 3);
+
+  AgeFile(61);
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
+  Shared<DataFolder>().Write(kFile, R"({"Foxes":[{"id":7}]})");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a", "b"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), SizeIs(2));
+}
+
+TEST_F(ClanSearchTest, GivesAtMostAHundredCloseMatches) {
+  for (int i = 0; i < 120; ++i) service->Set(fmt::format("clans/c{}/name", i), fmt::format("Fox {}", i));
+  EXPECT_THAT(Search("Fox"), SizeIs(ClanExtensions::kResultLimit));
+}
+
+}  // namespace
+}  // namespace zembrel::social

@@ -1,0 +1,81 @@
+#include "social/backend/db_cache.h"
+#include "social/ui/leaderboards/data/leaderboard_info_provider.h"
+#include "support/board_test.h"
+
+namespace zembrel::social::LeaderboardInfoProvider {
+namespace {
+
+using namespace testing;
+
+constexpr const char* kWeek = "2026-10";
+
+class ProviderTest : public test::BoardTest {
+ protected:
+  static DbRef WeeklyScore(const std::string& id) { return DBCache::WeeklyScore(id, kWeek); }
+  DbRef SavePath() const { return WeeklyScore(me.id).Parent().Child("userGroup"); }
+  std::vector<UserLeaderboardInfoEx> Group(int size) {
+    return Await(GetUserGroupAsync(SavePath(), WeeklyScore, size, 3, 500, "level"));
+  }
+};
+
+TEST_F(ProviderTest, AGroupIsDrawnFromTheMonthThenTheWeekAndIsKept) {
+  for (int i = 0; i < 6; ++i) {
+    const std::string monthly = fmt::format("month{}", i);
+    const std::string weekly = fmt::format("week{}", i);
+    SeedPlayer(monthly);
+    SeedPlayer(weekly);
+    Seed("monthlyUsersLeaderboard/2026-03/" + monthly + "/level", i);
+    Seed(fmt::format("weeklyActiveUserPool/{}/users/{}", kWeek, weekly), "");
+    Seed(WeeklyScore(weekly).GetPath().ToString(), 10 + i);
+  }
+  Seed(WeeklyScore(me.id).GetPath().ToString(), 5);
+
+  const auto group = Group(6);
+  EXPECT_THAT(test::IdsOf(group), ElementsAre(StartsWith("week"), StartsWith("week"), StartsWith("week"), me.id,
+                                              StartsWith("month"), StartsWith("month")));
+  EXPECT_EQ(group[3].orderByReference, WeeklyScore(me.id));
+  Restart();
+  EXPECT_EQ(test::IdsOf(Group(20)), test::IdsOf(group));
+}
+
+TEST_F(ProviderTest, TheLastCandidateIsNeverDrawnAndADeletedMemberIsLeftOut) {
+  Seed(fmt::format("weeklyActiveUserPool/{}/users/ann", kWeek), "");
+  EXPECT_THAT(test::IdsOf(Group(20)), ElementsAre(me.id));
+  EXPECT_EQ(Stored("{}", SavePath().GetPath().ToString()), Value::Of({{me.id, ""}}));
+
+  Seed(SavePath().Child("gone").GetPath().ToString(), "");
+  EXPECT_THAT(test::IdsOf(Group(20)), ElementsAre(me.id));
+  EXPECT_THAT(TakeLog(LogLevel::Error), SizeIs(1));
+}
+
+TEST_F(ProviderTest, AGroupOfClansDropsTheSmallOnesEvenItsOwn) {
+  SeedClan("own", "Own", 1);
+  for (int i = 0; i < 6; ++i) {
+    SeedClan(fmt::format("big{}", i), "Big", 5);
+    Seed(fmt::format("weeklyActiveTeamPool/{}/teams/big{}", kWeek, i), "");
+  }
+  const auto group = Await(GetTeamGroupAsync("own", SavePath(), WeeklyScore, 3, 5, 0, 0, 500, "level"));
+  EXPECT_THAT(test::IdsOf(group), AllOf(SizeIs(3), Each(StartsWith("big"))));
+}
+
+TEST_F(ProviderTest, TheTopRowsComeHighestFirst) {
+  const DbRef board = GetMonthlyUserLeaderboardDataReferencePath(-3);
+  EXPECT_EQ(board.Key(), "2025-12");
+  for (const auto& [id, level] : {std::pair("a", 20), {"b", 5}, {"c", 30}}) {
+    Seed(fmt::format("monthlyUsersLeaderboard/2025-12/{}/level", id), level);
+  }
+  const auto entries = Await(CreateDataAsync<UserLeaderboardInfoEx>(board, "level", 2));
+  ASSERT_THAT(test::IdsOf(entries), ElementsAre("c", "a"));
+  EXPECT_EQ(entries[1].orderBy, 20);
+  EXPECT_EQ(entries[1].orderByReference, board.Child("a/level"));
+}
+
+TEST_F(ProviderTest, TheCleanUpKeepsTenWeeksAndWhatIsNoWeek) {
+  const DbRef node = User::GetReference("weeks");
+  Seed(node.GetPath().ToString(), Value::Of({{"2025-52", 1}, {"2026-2", 2}, {"2026-09", 3}, {"best", 4}}));
+  Await(RemoveDuplicateWeeklyKeys(node));
+  EXPECT_EQ(Stored("{}", node.GetPath().ToString()), Value::Of({{"2026-2", 2}, {kWeek, 0}, {"best", 4}}));
+}
+
+}  // namespace
+}  // namespace zembrel::social::LeaderboardInfoProvider

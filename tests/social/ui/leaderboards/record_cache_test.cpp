@@ -1,0 +1,94 @@
+#include "engine/host/data_folder.h"
+#include "social/ui/leaderboards/data/data_cache_manager.h"
+#include "social/ui/leaderboards/data/leaderboard_info_ex.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+constexpr const char* kFile = "BackendDataCache.json";
+constexpr double kHour = 3600;
+
+class RecordCacheTest : public test::BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    SeedClan("owls", "Owls");
+    SeedPlayer("ann", "owls");
+  }
+
+  UserDataCache LookUp(const std::string& id) { return Await(RecordCache().GetUserData(id)); }
+  void RefreshAfter(double hours) {
+    Shared<VirtualClock>().Advance(hours * kHour);
+    Await(RecordCache().Refresh());
+  }
+};
+
+TEST_F(RecordCacheTest, ServesARecordWithItsClanAfterARestartWithoutReadingIt) {
+  LookUp("ann");
+  Seed("users/ann", nullptr);
+  Seed("clans/owls", nullptr);
+  Restart();
+  EXPECT_EQ(Shared<DataFolder>().Read(kFile)->find(R"({"blackList":[],"clanDataCaches":{"owls":{"n":"Owls","i":)"), 0);
+
+  UserLeaderboardInfoEx entry;
+  entry.id = "ann";
+  ASSERT_TRUE(entry.BuildDataAsync().IsDone());
+  EXPECT_TRUE(entry.isBuild);
+  EXPECT_EQ(std::tie(entry.name, entry.level, entry.avatar, entry.clanName, entry.clanIcon),
+            std::tuple("Player ann", 7, "avatar_3", "Owls", "emblem_2"));
+}
+
+TEST_F(RecordCacheTest, TheDailyRefreshFindsThatAPlayerHasLeftTheClanAndDropsWhatIsNotUsed) {
+  SeedPlayer("bob");
+  LookUp("ann");
+  Seed("users/ann/clanId", nullptr);
+  RefreshAfter(23);
+  EXPECT_EQ(LookUp("ann").ClanName(), "Owls");
+  RefreshAfter(2);
+  EXPECT_EQ(LookUp("ann").ClanName(), "");
+
+  Shared<VirtualClock>().Advance(48 * kHour);
+  LookUp("bob");
+  RefreshAfter(29 * 24);
+  EXPECT_THAT(DataCacheManager::Load().Records().userDataCaches, ElementsAre(Key("bob")));
+  EXPECT_THAT(RecordCache().Records().clanDataCaches, IsEmpty());
+}
+
+TEST_F(RecordCacheTest, ThePlayersOwnNewNameShowsAtOnce) {
+  LookUp(me.id);
+  Await(User::RenameAsync("Clara"));
+  EXPECT_EQ(LookUp(me.id).name, "Clara");
+}
+
+TEST_F(RecordCacheTest, AMissingRecordIsNeverReadAgainAndAnIdThatIsNoKeyNamesNothing) {
+  EXPECT_FALSE(LookUp("ghost").IsFound());
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("UserData Not Found  ::ghost"));
+  SeedPlayer("ghost");
+  Restart();
+  for (const char* id : {"ghost", "", "ann/name", "owls/"}) {
+    EXPECT_FALSE(LookUp(id).IsFound()) << id;
+    EXPECT_FALSE(Await(RecordCache().GetClanData(id)).IsFound()) << id;
+  }
+  EXPECT_THAT(RecordCache().Records().blackList, ElementsAre("ghost"));
+}
+
+TEST_F(RecordCacheTest, AFileThatCannotBeUsedGivesAnEmptyCache) {
+  const auto expectEmpty = [this] {
+    EXPECT_THAT(DataCacheManager::Load().Records().blackList, IsEmpty());
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("Load BackendDataCache Error ::")));
+  };
+  for (const char* text : {"{", "[1]", R"({"blackList":["x"],"userDataCaches":{"a":{"lv":"high"}}})"}) {
+    Shared<DataFolder>().Write(kFile, text);
+    expectEmpty();
+  }
+  Shared<DataFolder>().Remove(kFile);
+  Shared<DataFolder>().Flush();
+  std::filesystem::create_directory(Shared<DataFolder>().PathOf(kFile));
+  expectEmpty();
+}
+
+}  // namespace
+}  // namespace zembrel::social
