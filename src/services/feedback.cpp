@@ -1,0 +1,59 @@
+#include "services/feedback.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/input_field.h"
+#include "engine/canvas/text.h"
+#include "engine/core/date_time.h"
+#include "engine/core/unicode.h"
+#include "engine/host/data_folder.h"
+
+namespace zembrel::services {
+
+void AppendMDCodeBlock(std::string& text, std::string_view code, std::string_view lang) {
+  text += fmt::format("```{}\n{}\n```\n", lang, code);
+}
+
+void ReportPanel::Describe(Fields<ReportPanel>& f) {
+  f.Base<DialogPanel>()
+      .Add("input", &ReportPanel::input)
+      .Add("counter", &ReportPanel::counter)
+      .Add("sendBtn", &ReportPanel::sendBtn)
+      .Add("sections", &ReportPanel::sections);
+}
+
+void ReportPanel::OnCreate() {
+  DialogPanel::OnCreate();
+  input->SetCharacterLimit(kMaxTextLength);
+  input->onValueChanged.Subscribe(this, [this] { OnTextChanged(); });
+  sendBtn->onClick.Subscribe(this, [this] { return OnSend(); });
+  OnTextChanged();
+}
+
+void ReportPanel::OnTextChanged() {
+  counter->SetText(fmt::format("{}/{}", Utf16Length(input->GetText()), kMaxTextLength));
+  sendBtn->SetInteractable(!Trim(input->GetText()).empty());
+}
+
+Task<> ReportPanel::OnSend() {
+  ShowLoading(true);
+  try {
+    const Finally hide([this] { ShowLoading(false); });
+    co_await Timeout(Write(input->GetText() + "\n\n"), kSendTimeout);
+  } catch (const Error&) {
+    co_return ShowFailure(std::current_exception());
+  }
+  ShowSuccessMsg();
+  Close();
+}
+
+Task<> ReportPanel::Write(std::string report) {
+  for (const auto& section : sections) report += co_await section->GetTextAsync();
+  const CompletionSource<> written;
+  const std::string name = "Feedback/" + DateTime::Utc(Time::Now()).Format("yyyy-MM-dd_HH-mm-ss") + ".md";
+  Shared<DataFolder>().Write(name, std::move(report), [written](const std::optional<std::string>& failure) {
+    failure ? written.SetError(std::make_exception_ptr(Error(*failure))) : written.SetResult();
+  });
+  co_await written;
+}
+
+}  // namespace zembrel::services

@@ -1,0 +1,87 @@
+#include "social/game/profile/force_rename_panel.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/input_field.h"
+#include "engine/core/unicode.h"
+#include "social/backend/commit.h"
+#include "social/backend/user.h"
+#include "social/backend/writers.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/profile/rename_panel.h"
+#include "social/ui/profile/rename_reward.h"
+
+namespace zembrel::social {
+namespace {
+
+using shell::Sex;
+
+constexpr int kShortestFullName = 4;
+constexpr int kLongestName = 20;
+
+Task<> RenameAndRemember(std::string name) {
+  co_await User::RenameAsync(std::move(name));
+  SendUnawaited(SetValueWithLvAsync(User::GetReference(kRenameFlagKey), true));
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(ForceRenamePanel);
+
+void ForceRenamePanel::Describe(Fields<ForceRenamePanel>& f) {
+  f.Base<DialogPanel>()
+      .Add("closeButton", &ForceRenamePanel::closeButton)
+      .Add("saveButton", &ForceRenamePanel::saveButton)
+      .Add("randomNameButton", &ForceRenamePanel::randomNameButton)
+      .Add("maleButton", &ForceRenamePanel::maleButton)
+      .Add("femaleButton", &ForceRenamePanel::femaleButton)
+      .Add("randomGenderButton", &ForceRenamePanel::randomGenderButton)
+      .Add("maleCheckMark", &ForceRenamePanel::maleCheckMark)
+      .Add("femaleCheckMark", &ForceRenamePanel::femaleCheckMark)
+      .Add("randomCheckMark", &ForceRenamePanel::randomCheckMark)
+      .Add("inputField", &ForceRenamePanel::inputField);
+}
+
+void ForceRenamePanel::OnCreate() {
+  DialogPanel::OnCreate();
+  closeButton->onClick.Subscribe(this, [this] { Close(); });
+  AddOnClickAsyncListener(saveButton, [this] { return OnOkBtnClicked(); });
+  randomNameButton->onClick.Subscribe(this, [this] { OnRandomNameButtonClicked(); });
+  maleButton->onClick.Subscribe(this, [this] { Choose(Sex::Male); });
+  femaleButton->onClick.Subscribe(this, [this] { Choose(Sex::Female); });
+  randomGenderButton->onClick.Subscribe(this, [this] { Choose(std::nullopt); });
+}
+
+Task<> ForceRenamePanel::OnEnter(CancellationToken token) {
+  randomName.emplace();
+  Choose(Sex::Female);
+  OnRandomNameButtonClicked();
+  closeButton->GetObject().SetActive(showCloseButton);
+  return DialogPanel::OnEnter(std::move(token));
+}
+
+void ForceRenamePanel::Choose(std::optional<Sex> sex) {
+  gender = sex;
+  maleCheckMark->SetActive(sex == Sex::Male);
+  femaleCheckMark->SetActive(sex == Sex::Female);
+  randomCheckMark->SetActive(!sex);
+}
+
+void ForceRenamePanel::OnRandomNameButtonClicked() {
+  inputField->SetText(GenerateNameWithLengthLimit(gender ? *gender : static_cast<Sex>(Shared<Random>().Range(0, 2))));
+}
+
+std::string ForceRenamePanel::GenerateNameWithLengthLimit(Sex sex) {
+  while (true) {
+    const std::string name = randomName->Generate(sex);
+    const auto length = static_cast<int>(Utf16Length(name));
+    if (length >= kShortestFullName && length <= kLongestName) return name.substr(0, name.find(' '));
+  }
+}
+
+Task<> ForceRenamePanel::OnOkBtnClicked() {
+  const std::string name = inputField->GetText();
+  if (!co_await CheckPlayerNameAsync(name, kLongestName, "Player_")) co_return;
+  if (co_await TryWithPrompt(RenameAndRemember(name)) && UiStack()->TopPanel() == this) Close();
+}
+
+}  // namespace zembrel::social

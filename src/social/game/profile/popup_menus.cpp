@@ -1,0 +1,75 @@
+#include "social/game/profile/popup_menus.h"
+
+#include "social/ui/core/container.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr float kLowestTopPart = -3;  // in world units
+constexpr float kSideways = 41;
+constexpr float kBelowPodium = -102;
+constexpr float kBelowRow = -110;
+constexpr float kAboveRow = 248;
+constexpr float kAboveClanRow = 218;
+
+bool IsWithin(const Ref<Object>& object, std::string_view tag) {
+  return object && (object->Tag() == tag || IsWithin(object->Parent(), tag));
+}
+
+float VerticalShift(const PopupMenuPanel& menu) {
+  if (IsWithin(menu.ViewBtnPos(), "Podium")) return kBelowPodium;
+  if (menu.BtnPosition().y > kLowestTopPart) return kBelowRow;
+  return IsWithin(menu.ViewBtnPos(), "ClanRow") ? kAboveClanRow : kAboveRow;
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(Expand_PopupMenuPanel);
+
+Task<> Expand_PopupMenuPanel::Place() {
+  const Ref<PopupMenuPanel> menu = Get<PopupMenuPanel>();
+  const Vec2 shift(kSideways, VerticalShift(*menu));
+  const Ref<Object> box = menu->Box();
+  box->SetActive(false);
+  // By then the menu has put the box on the button.
+  co_await NextFrame();
+  box->SetAnchoredPosition(box->AnchoredPosition() + shift);
+  menu->KeepOnScreen();
+  co_await NextFrame();
+  box->SetActive(true);
+}
+
+ZEMBREL_COMPONENT(ViewTeamPanel_New);
+
+Task<> ViewTeamPanel_New::OnExit(CancellationToken) {
+  if (GetReturnValue() != kNothing) co_await UiStack()->PushAsync(TempLoadingPanel::kName, false);
+}
+
+ZEMBREL_COMPONENT(TempLoadingPanel);
+
+void TempLoadingPanel::Describe(Fields<TempLoadingPanel>& f) {
+  f.Base<UIPanel>()
+      .Add("loadingIcon", &TempLoadingPanel::loadingIcon)
+      .Add("maxLoadingSeconds", &TempLoadingPanel::maxLoadingSeconds);
+}
+
+void TempLoadingPanel::Dismiss(const Ref<ui::UIStack>& stack) {
+  if (const auto cover = stack->TopPanel().As<TempLoadingPanel>()) cover->maxLoadingSeconds = 0;
+}
+
+Task<> TempLoadingPanel::CloseWhenDone() {
+  loadingIcon->SetActive(IsOnTop());
+  co_await WaitUntil([this] { return !IsOnTop() || timer >= maxLoadingSeconds; }, ExitToken());
+  loadingIcon->SetActive(false);
+  // Not during a transition, when a pop could take another panel.
+  co_await WaitUntil([this] { return IsOnTop() && UiStack()->IsInteractable(); }, ExitToken());
+  Close();
+}
+
+ZEMBREL_COMPONENT(TeamLoadingPanel);
+
+void TeamLoadingPanel::PushLoadingPanel() {
+  Container::Instance()->MainUIStack()->PushAsync(TempLoadingPanel::kName, false).Forget();
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,74 @@
+#include "social/ui/demo/demo_shell.h"
+
+#include "engine/async/observable_ops.h"
+#include "engine/canvas/text.h"
+#include "engine/canvas/toggle.h"
+#include "engine/host/launch_options.h"
+#include "engine/scene/templates.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+
+namespace zembrel::social {
+
+ZEMBREL_COMPONENT(DemoLoadingPanel);
+
+void DemoLoadingPanel::Describe(Fields<DemoLoadingPanel>& f) {
+  f.Add("uiStack", &DemoLoadingPanel::uiStack)
+      .Add("problemText", &DemoLoadingPanel::problemText)
+      .Add("tasks", &DemoLoadingPanel::tasks);
+}
+
+Task<> DemoLoadingPanel::Run() {
+  try {
+    for (const auto& task : tasks) co_await task->RunAsync([](float share) { LogInfo("Loading: {}", share); }, {});
+    co_await uiStack->PushAsync("MainPanel");
+  } catch (const std::exception& error) {
+    problemText->SetText(error.what());
+    throw;
+  }
+  GetObject().Destroy();
+}
+
+ZEMBREL_CLASS(DemoLoadingPanel::ITask, LoginTask);
+
+Task<> LoginTask::RunAsync(std::function<void(float)> progress, CancellationToken token) {
+  return Container::Instance()->InitBackendAsync(std::move(progress), std::move(token));
+}
+
+ZEMBREL_COMPONENT(DemoPanelFactory);
+
+Task<Ref<ui::UIPanel>> DemoPanelFactory::CreatePanelAsync(std::string name, CancellationToken token) {
+  const std::string own = "Demo" + name;
+  return TemplatePanelFactory::CreatePanelAsync(Shared<Templates>().Has(own) ? own : name, std::move(token));
+}
+
+ZEMBREL_COMPONENT(MainPanel);
+
+void MainPanel::Describe(Fields<MainPanel>& f) {
+  f.Base<UIPanel>()
+      .Add("levelText", &MainPanel::levelText)
+      .Add("currencyText", &MainPanel::currencyText)
+      .Add("clanToggle", &MainPanel::clanToggle);
+}
+
+Task<> MainPanel::OnEnter(CancellationToken token) {
+  constexpr float kEndOfBurst = 0.25f;
+  Keep(SubscribeToTmpText(User::Level(), levelText, "{0}"));
+  Keep(SubscribeToTmpText(User::Currency(), currencyText, "{0}"));
+  if (Shared<LaunchOptions>().dev) {
+    clanToggle->onClick.Subscribe(this, [this] { ++tapsInBurst; });
+    Debounce(clanToggle->onClick, kEndOfBurst).Subscribe(this, [this, token] {
+      if (std::exchange(tapsInBurst, 0) > 1) UiStack()->PushAsync("DebugPanel", true, token).Forget();
+    });
+  }
+  return UIPanel::OnEnter(std::move(token));
+}
+
+ZEMBREL_COMPONENT(OpenPanelButton);
+
+void OpenPanelButton::OnCreate() {
+  Get<Button>()->onClick.Subscribe(this, [this] { return GetMainUIStack(*this)->PushAsync(panel, false); });
+}
+
+}  // namespace zembrel::social

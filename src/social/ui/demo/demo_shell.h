@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "shell/panel_factories.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel {
+class Text;
+class Toggle;
+}  // namespace zembrel
+
+// The social layer without the game around it: `--scene social-demo`.
+namespace zembrel::social {
+
+// Runs its tasks one after another, opens "MainPanel" and goes. If one fails it stays, and says why.
+class DemoLoadingPanel : public Component {
+ public:
+  class ITask {
+   public:
+    virtual ~ITask() = default;
+    virtual Task<> RunAsync(std::function<void(float)> progress, CancellationToken token) = 0;
+  };
+
+  static void Describe(Fields<DemoLoadingPanel>& f);
+
+ private:
+  // Not at creation, because the rest of the scene must have been created too.
+  void OnFirstFrame() override { Run().Forget(); }
+  Task<> Run();
+
+  Ref<ui::UIStack> uiStack;
+  Ref<Text> problemText;
+  std::vector<std::shared_ptr<ITask>> tasks;
+};
+
+class LoginTask : public DemoLoadingPanel::ITask {
+ public:
+  Task<> RunAsync(std::function<void(float)> progress, CancellationToken token) override;
+};
+
+// Prefers the template "Demo<name>": the framework's own form of a screen that the game replaces.
+class DemoPanelFactory : public shell::TemplatePanelFactory {
+ public:
+  Task<Ref<ui::UIPanel>> CreatePanelAsync(std::string name, CancellationToken token = {}) override;
+};
+
+// Shows the player's level and currency. With `--dev`, a burst of taps on the clan toggle opens the debug panel.
+class MainPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<MainPanel>& f);
+
+ private:
+  Task<> OnEnter(CancellationToken token) override;
+
+  Ref<Text> levelText;
+  Ref<Text> currencyText;
+  Ref<Toggle> clanToggle;
+
+  int tapsInBurst = 0;
+};
+
+// Beside a button of the main panel: opens the `panel` of that name.
+class OpenPanelButton : public Component {
+ public:
+  static void Describe(Fields<OpenPanelButton>& f) { f.Add("panel", &OpenPanelButton::panel); }
+
+ private:
+  void OnCreate() override;
+
+  std::string panel;
+};
+
+}  // namespace zembrel::social

@@ -1,0 +1,47 @@
+#include "social/ui/profile/avatar.h"
+
+#include "engine/canvas/button.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+
+ZEMBREL_COMPONENT(Avatar);
+
+void Avatar::Describe(Fields<Avatar>& f) { f.Add("avatarImg", &Avatar::avatarImg).Add("frameImg", &Avatar::frameImg); }
+
+void Avatar::OnFirstFrame() {
+  Watch();
+  Container::Instance()->OnRequireReload().Subscribe(this, [this] { Watch(); });
+}
+
+void Avatar::Watch() {
+  watches.Clear();
+  watches.Add(OnStrValueChangedAsObservable(User::Avatar()).Subscribe([this](const std::string& name) {
+    avatarImg->SetSprite(Container::Instance()->GetAvatar(name));
+  }));
+  watches.Add(OnStrValueChangedAsObservable(User::Frame()).Subscribe([this](const std::string& name) {
+    frameImg->SetSprite(Container::Instance()->GetFrame(name));
+  }));
+}
+
+ZEMBREL_COMPONENT(AvatarBtn);
+
+void AvatarBtn::Describe(Fields<AvatarBtn>& f) {
+  f.Base<Avatar>().Add("userStatsProvider", &AvatarBtn::userStatsProvider);
+}
+
+void AvatarBtn::OnFirstFrame() {
+  Avatar::OnFirstFrame();
+  if (const Ref<Button> button = Get<Button>()) AddOnClickAsyncListener(button, [this] { return OnBtnClick(); });
+}
+
+Task<> AvatarBtn::OnBtnClick() {
+  constexpr float kStatsTimeout = 2;
+  const FieldMap stats = co_await Timeout(userStatsProvider->GetStatsAsync(), kStatsTimeout);
+  co_await ToSelfProfilePanelAsync(GetMainUIStack(*this), stats);
+}
+
+}  // namespace zembrel::social

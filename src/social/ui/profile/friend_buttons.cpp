@@ -1,0 +1,60 @@
+#include "social/ui/profile/friend_buttons.h"
+
+#include "services/localization/localization.h"
+#include "social/backend/commit.h"
+#include "social/backend/friends.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+
+namespace zembrel::social {
+
+using services::Tr;
+
+ZEMBREL_COMPONENT(FriendButtons);
+
+void FriendButtons::Describe(Fields<FriendButtons>& f) {
+  f.Add("addFriend", &FriendButtons::addFriend)
+      .Add("requestBtn", &FriendButtons::requestBtn)
+      .Add("removeFriend", &FriendButtons::removeFriend)
+      .Add("requestMsgKey", &FriendButtons::requestMsgKey)
+      .Add("removeTitleMsgKey", &FriendButtons::removeTitleMsgKey)
+      .Add("removeContentMsgKey", &FriendButtons::removeContentMsgKey);
+}
+
+void FriendButtons::OnCreate() {
+  ShowOnly(nullptr);
+  addFriend->onClick.Subscribe(this, [this] { OnAdd(); });
+  requestBtn->onClick.Subscribe(this, [this] { SayRequested(); });
+  removeFriend->onClick.Subscribe(this, [this] { return OnRemove(); });
+}
+
+Task<> FriendButtons::ShowFor(std::string userId, std::string userName) {
+  id = std::move(userId);
+  name = std::move(userName);
+  const FieldMap entry = ToDictionary(co_await GetValueAsync(User::FriendEntry(id, User::Id())));
+  // An ended friendship leaves an entry too, but unlike a request it has a chat.
+  const bool pending = entry.Contains("isStillFriend") && SafeGetStr(entry, "chatKey").empty();
+  ShowOnly(SafeGetBool(entry, "isStillFriend") ? removeFriend : pending ? requestBtn : addFriend);
+}
+
+void FriendButtons::ShowOnly(const Ref<Button>& shown) const {
+  for (const Ref<Button>& button : {addFriend, requestBtn, removeFriend})
+    button->GetObject().SetActive(button == shown);
+}
+
+void FriendButtons::SayRequested() const { Prompt().ShowMsg(Tr(requestMsgKey)); }
+
+void FriendButtons::OnAdd() {
+  SayRequested();
+  SendUnawaited(User::SendFriendRequest(id));
+  ShowOnly(requestBtn);
+}
+
+Task<> FriendButtons::OnRemove() {
+  if (!co_await Prompt().ShowOkCancelPanelAsync(Tr(removeTitleMsgKey), Tr(removeContentMsgKey, name))) co_return;
+  SendUnawaited(IgnoreResult(User::DeleteFriend(id)));
+  ShowOnly(addFriend);
+}
+
+}  // namespace zembrel::social

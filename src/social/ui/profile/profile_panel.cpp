@@ -1,0 +1,173 @@
+#include "social/ui/profile/profile_panel.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "services/localization/localization.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/profile/friend_buttons.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr const char* kPanelName = "ProfilePanel";
+
+Task<> OpenOthersProfile(Ref<ui::UIStack> uiStack, ProfileInput input, bool disableClanBtn, bool disableUnderPanel,
+                         StatsSource getState) {
+  const DbRef record = ChildByKey(DBCache::Users(), input.id);
+  const auto createdAt = GetDateTimeValueAsync(record.Child("createdAt"));
+  const auto clanId = GetStringValueAsync(record.Child("clanId"));
+  co_await WhenAll(createdAt, clanId);
+  input.createdAt = createdAt.Result();
+  input.clanId = clanId.Result();
+  input.stats = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::UserStats(), input.id)));
+  if (!input.stats && getState) input.stats = co_await getState(input.id);
+
+  const Ref<ui::UIPanel> panel = co_await uiStack->PushAsync<ProfileInput>(kPanelName, input, disableUnderPanel);
+  panel.As<ProfilePanel>()->SetDisableClanBtn(disableClanBtn);
+}
+
+}  // namespace
+
+void InitDecoration(const Ref<Object>& place, const std::string& userId) {
+  if (const auto decoration = place ? place->Get<IDecorationController>() : nullptr) decoration->Init(userId);
+}
+
+Task<> ToSelfProfilePanelAsync(Ref<ui::UIStack> uiStack, FieldMap stats, bool disableUnderPanel) {
+  const auto level = GetIntValueAsync(User::Level());
+  const auto createdAt = GetDateTimeValueAsync(User::CreatedAt());
+  const auto ownClan = User::GetOwnClanAsync();
+  co_await WhenAll(level, createdAt, ownClan);
+
+  ProfileInput input{.id = User::Id(), .level = level.Result() + 1, .createdAt = createdAt.Result(), .stats = stats};
+  if (const std::optional<ClanInfo> clan = ownClan.Result()) {
+    input.clanId = clan->Id();
+    input.clanIcon = clan->Icon();
+    input.clanName = clan->Name();
+  }
+  co_await uiStack->PushAsync<ProfileInput>(kPanelName, input, disableUnderPanel);
+}
+
+Task<> ToOthersProfilePanelAsync(Ref<ui::UIStack> uiStack, const IUserInfo& userInfo, std::string clanIcon,
+                                 std::string clanName, bool disableClanBtn, bool disableUnderPanel,
+                                 StatsSource getState) {
+  ProfileInput input{.id = userInfo.Id(),
+                     .name = userInfo.Name(),
+                     .avatar = userInfo.Avatar(),
+                     .frame = userInfo.Frame(),
+                     .level = userInfo.Level() + 1,
+                     .clanIcon = std::move(clanIcon),
+                     .clanName = std::move(clanName)};
+  return OpenOthersProfile(uiStack, std::move(input), disableClanBtn, disableUnderPanel, std::move(getState));
+}
+
+ZEMBREL_COMPONENT(ProfilePanel);
+
+void ProfilePanel::StatItem::Describe(Fields<StatItem>& f) {
+  f.Add("statName", &StatItem::statName).Add("statValueText", &StatItem::statValueText);
+}
+
+void ProfilePanel::Describe(Fields<ProfilePanel>& f) {
+  f.Base<DialogPanel>()
+      .Add("nameText", &ProfilePanel::nameText)
+      .Add("levelText", &ProfilePanel::levelText)
+      .Add("avatarImg", &ProfilePanel::avatarImg)
+      .Add("frameImg", &ProfilePanel::frameImg)
+      .Add("clanIcon", &ProfilePanel::clanIcon)
+      .Add("clanName", &ProfilePanel::clanName)
+      .Add("createdAtText", &ProfilePanel::createdAtText)
+      .Add("editBtn", &ProfilePanel::editBtn)
+      .Add("clanBtn", &ProfilePanel::clanBtn)
+      .Add("friendButtons", &ProfilePanel::friendButtons)
+      .Add("noTeamKey", &ProfilePanel::noTeamKey)
+      .Add("levelKey", &ProfilePanel::levelKey)
+      .Add("statItems", &ProfilePanel::statItems)
+      .Add("frameDecoration", &ProfilePanel::frameDecoration)
+      .Add("nameTextDecoration", &ProfilePanel::nameTextDecoration);
+}
+
+void ProfilePanel::OnCreate() {
+  DialogPanel::OnCreate();
+  defaultClanIcon = clanIcon->GetSprite().Name();
+  AddOnClickAsyncListener(clanBtn, [this] { return OnClanBtnClick(); });
+  editBtn->onClick.Subscribe(this, [this] { return UiStack()->PushAsync("ProfileEditPanel", false); });
+  Keep(ExitToken().Register([this] { untilExit.Clear(); }));
+}
+
+void ProfilePanel::InputParameter(InputData input) {
+  data = std::move(input);
+  const auto showLevel = [this] { levelText->SetText(services::Tr(levelKey, ShownLevel())); };
+  showLevel();
+  services::Localization::Instance().TextsChanged().Subscribe(this, showLevel);
+  ShowPlayer();
+  ShowClan();
+  ShowStats();
+  createdAtText->SetText(data.createdAt.Format("MM/yyyy"));
+  editBtn->GetObject().SetActive(IsSelf());
+  if (!IsSelf()) friendButtons->ShowFor(data.id, data.name).Forget();
+  InitDecoration(frameDecoration, data.id);
+  InitDecoration(nameTextDecoration, data.id);
+}
+
+bool ProfilePanel::IsSelf() const { return data.id == User::Id(); }
+
+void ProfilePanel::SetDisableClanBtn(bool disable) { clanBtn->SetInteractable(!disable); }
+
+void ProfilePanel::ShowPlayer() {
+  const auto show = [this](const DbRef& stored, const std::string& given, auto paint) {
+    if (IsSelf()) {
+      untilExit.Add(OnStrValueChangedAsObservable(stored).Subscribe(paint));
+    } else {
+      paint(given);
+    }
+  };
+  const Ref<Container> root = Container::Instance();
+  show(User::Name(), data.name, [text = nameText](const std::string& name) { text->SetText(ToRTLString(name)); });
+  show(User::Avatar(), data.avatar,
+       [=, image = avatarImg](const std::string& name) { image->SetSprite(root->GetAvatar(name)); });
+  show(User::Frame(), data.frame,
+       [=, image = frameImg](const std::string& name) { image->SetSprite(root->GetFrame(name)); });
+}
+
+void ProfilePanel::ShowClan() {
+  if (data.clanName.empty()) return SetNoClan();
+  clanIcon->SetSprite(Container::Instance()->GetClanIcon(data.clanIcon));
+  clanName->SetText(ToRTLString(data.clanName));
+}
+
+void ProfilePanel::SetNoClan() {
+  clanIcon->SetSprite(defaultClanIcon);
+  clanName->SetTextKey(noTeamKey);
+}
+
+void ProfilePanel::ShowStats() {
+  for (const auto& [statName, statValueText] : statItems) {
+    if (data.stats.Contains(statName)) statValueText->SetText(SafeGetStr(data.stats, statName));
+  }
+}
+
+Task<> ProfilePanel::OnClanBtnClick() {
+  if (data.clanId.empty()) co_return OnNoClanBtnClick();
+  // The clan may have gone since; the player is told, as everywhere else.
+  co_await TryWithPrompt(ToClanInfoPanelAsync(UiStack(), data.clanId));
+}
+
+Task<> ProfilePanel::OnEnterForeground(Ref<UIPanel> popPanel, CancellationToken token) {
+  // Not awaited, so that a slow server does not hold up the stack.
+  if (popPanel.As<ui::IParameterReceiver<ClanInfo>>()) RecheckClan().Forget();
+  return DialogPanel::OnEnterForeground(std::move(popPanel), std::move(token));
+}
+
+Task<> ProfilePanel::RecheckClan() {
+  const std::string clanId = co_await GetStringValueAsync(ChildByKey(DBCache::Users(), data.id).Child("clanId"));
+  if (!clanId.empty()) co_return;
+  data.clanId.clear();
+  SetNoClan();
+}
+
+}  // namespace zembrel::social

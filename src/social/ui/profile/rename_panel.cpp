@@ -1,0 +1,65 @@
+#include "social/ui/profile/rename_panel.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/input_field.h"
+#include "engine/core/unicode.h"
+#include "services/localization/localization.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/names.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+
+namespace zembrel::social {
+namespace {
+
+// The reason for refusing the name, ready to show; empty if there is none.
+Task<std::string> FindNameProblem(std::string name, std::optional<int> longest, std::string reserved) {
+  using services::Tr;
+  if (name.empty()) co_return Tr("nameRequired");
+
+  const auto least = GetIntValueAsync(DBCache::MinNameLength());
+  const auto greatest = GetIntValueAsync(DBCache::MaxNameLength());
+  co_await WhenAll(least, greatest);
+  const int limit = longest.value_or(greatest.Result());
+  const int length = static_cast<int>(Utf16Length(name));
+  if (length < least.Result() || length > limit) co_return Tr("invalidNameLength", least.Result(), limit);
+  if (Container::Instance()->IsCensored(name)) co_return Tr("textIsInappropriate");
+
+  const bool isReserved = !reserved.empty() && name.find(reserved) != std::string::npos;
+  co_return co_await IsNameLegal(name) && !isReserved ? "" : Tr("invalidNameFormat");
+}
+
+}  // namespace
+
+Task<bool> CheckPlayerNameAsync(std::string name, std::optional<int> longest, std::string reserved) {
+  const std::string problem = co_await FindNameProblem(std::move(name), longest, std::move(reserved));
+  if (!problem.empty()) Prompt().ShowMsg(problem);
+  co_return problem.empty();
+}
+
+ZEMBREL_COMPONENT(RenamePanel);
+
+void RenamePanel::Describe(Fields<RenamePanel>& f) {
+  f.Base<DialogPanel>().Add("inputField", &RenamePanel::inputField).Add("okBtn", &RenamePanel::okBtn);
+}
+
+void RenamePanel::OnFirstFrame() {
+  ShowStoredName().Forget();
+  AddOnClickAsyncListener(okBtn, [this] { return OnOkBtnClicked(); });
+}
+
+Task<> RenamePanel::ShowStoredName() {
+  const std::string name = co_await GetStringValueAsync(User::Name());
+  inputField->SetText(name);
+}
+
+Task<> RenamePanel::OnOkBtnClicked() {
+  const std::string name = inputField->GetText();
+  if (!co_await CheckPlayerNameAsync(name)) co_return;
+  SendUnawaited(User::RenameAsync(name));
+  if (UiStack()->TopPanel() == this) Close();
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,78 @@
+#include "social/ui/profile/rename_reward.h"
+
+#include "engine/async/observable_ops.h"
+#include "engine/canvas/text.h"
+#include "platform/sign_in.h"
+#include "services/localization/localization.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/names.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+namespace {
+
+struct RewardWatch {
+  // The account that is being watched, or has been.
+  std::string userId;
+};
+
+}  // namespace
+
+ZEMBREL_COMPONENT(RenameCurrencyReward);
+
+void RenameCurrencyReward::Describe(Fields<RenameCurrencyReward>& f) {
+  f.Add("tmpText", &RenameCurrencyReward::tmpText)
+      .Add("localizationKey", &RenameCurrencyReward::localizationKey)
+      .Add("renameRewardKey", &RenameCurrencyReward::renameRewardKey)
+      .Add("rewardMsgTemplate", &RenameCurrencyReward::rewardMsgTemplate)
+      .Add("giveReward", &RenameCurrencyReward::giveReward);
+}
+
+Task<> RenameCurrencyReward::ShowReward() {
+  const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
+  tmpText->SetText(services::Tr(localizationKey, reward));
+}
+
+void RenameCurrencyReward::OnDisable() {
+  const std::string userId = User::Id();
+  if (!userId.empty() && std::exchange(Shared<RewardWatch>().userId, userId) != userId) PayAfterRename().Forget();
+}
+
+// Runs on after this component has been destroyed.
+Task<> RenameCurrencyReward::PayAfterRename() {
+  const std::string userId = User::Id();
+  const DbRef flag = User::GetReference(kRenameFlagKey);
+  const auto isOwnName = [defaultName = GetDisplayName(*platform::CurrentUser())](const std::string& name) {
+    return !name.empty() && name != defaultName;
+  };
+  co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next();
+  const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
+  if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) OnRenamed(reward);
+}
+
+void RenameCurrencyReward::OnRenamed(int reward) const {
+  const UpdateDictionary update;
+  update.Set(kRenameFlagKey, true);
+  update.Set("currency", CreateServerValueIncrement(reward));
+  SendUnawaited(CommitAsync(User::GetRecordReference(), update));
+  if (giveReward) {
+    giveReward->ExecuteAsync(reward).Forget();
+  } else {
+    Prompt().ShowMsg(services::FormatText(rewardMsgTemplate, {std::to_string(reward)}));
+  }
+}
+
+ZEMBREL_COMPONENT(RenameHint);
+
+void RenameHint::OnFirstFrame() {
+  if (const auto profile = GetObject().GetInParents<ProfilePanel>(); profile && !profile->IsSelf()) return;
+  OnValueChangedAsObservable(User::GetReference(kRenameFlagKey)).Subscribe(this, [this](const Snapshot& flag) {
+    for (const Ref<Object>& hint : hints) hint->SetActive(!flag.Exists());
+  });
+}
+
+}  // namespace zembrel::social

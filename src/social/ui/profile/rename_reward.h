@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/component.h"
+
+namespace zembrel {
+class Text;
+}
+
+namespace zembrel::social {
+
+// The field of the player's record that says that the first rename has happened.
+inline constexpr const char* kRenameFlagKey = "hasRenamed";
+
+// Shows the reward for the first rename. From the first time that one is switched off, the game watches for that rename
+// and pays for it once.
+class RenameCurrencyReward : public Component {
+ public:
+  // Shows the reward in the game's own way, in place of a toast.
+  class IGiveReward {
+   public:
+    virtual ~IGiveReward() = default;
+    virtual Task<> ExecuteAsync(int amount) = 0;
+  };
+
+  static void Describe(Fields<RenameCurrencyReward>& f);
+
+ private:
+  void OnFirstFrame() override { ShowReward().Forget(); }
+  void OnDisable() override;
+
+  Task<> ShowReward();
+  Task<> PayAfterRename();
+  void OnRenamed(int reward) const;
+
+  Ref<Text> tmpText;
+  std::string localizationKey = "renameReward";
+  std::string renameRewardKey = "renameReward";
+  std::string rewardMsgTemplate = "+{0}";
+  std::shared_ptr<IGiveReward> giveReward;
+};
+
+// Shows its `hints` until the player has taken a new name. On another player's profile it leaves them as they are.
+class RenameHint : public Component {
+ public:
+  static void Describe(Fields<RenameHint>& f) { f.Add("hints", &RenameHint::hints); }
+
+ private:
+  void OnFirstFrame() override;
+
+  std::vector<Ref<Object>> hints;
+};
+
+}  // namespace zembrel::social
