@@ -1,6 +1,7 @@
 #include "launch/backend_manager.h"
 
 #include "engine/scene/scene.h"
+#include "platform/sign_in.h"
 #include "shell/remote_config_so.h"
 #include "shell/service_locator.h"
 #include "social/ui/core/container.h"
@@ -25,13 +26,15 @@ Task<> BackendManager::InitAsync() {
   root->OnRequireReload().Subscribe(this, [this] { requireReload.Emit(); });
   Shared<shell::ServiceLocator>().AddService(root);
 
-  co_await InitBackend();
+  const CompletionSource<> signedIn;
+  co_await WhenAny(signedIn.GetTask(), InitBackend(signedIn));
   LogInfo("Backend client started");
   co_await shell::GetService<shell::RemoteConfigSO>().InitRemoteConfig();
   LogInfo("Remote config init successfully");
 }
 
-Task<> BackendManager::InitBackend() {
+// Tries until it succeeds. A player who has an account need not wait for more than the first attempt.
+Task<> BackendManager::InitBackend(CompletionSource<> signedIn) {
   std::string lastFailure;
   while (true) {
     try {
@@ -40,7 +43,11 @@ Task<> BackendManager::InitBackend() {
       if (lastFailure != error.what()) LogError("Sign-in failed: {}", error.what());
       lastFailure = error.what();
     }
-    signInFailed.Emit(lastFailure);
+    if (platform::CurrentUser()) {
+      signedIn.SetResult();
+    } else {
+      signInFailed.Emit(lastFailure);
+    }
     co_await Delay(kSignInRetrySeconds, DestroyToken());
   }
 }

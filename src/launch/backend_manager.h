@@ -12,13 +12,13 @@ class BackendManager : public Component {
 
   // Completes only once a player is signed in: without one it tries again and again.
   Task<> InitAsync();
-  // What went wrong, for each attempt that will be repeated.
+  // What went wrong, for each attempt that left nobody signed in.
   Observable<std::string> OnSignInFailed() const { return signInFailed; }
   // The player's cloud data may be different now.
   Observable<> OnRequireReload() const { return requireReload; }
 
  private:
-  Task<> InitBackend();
+  Task<> InitBackend(CompletionSource<> signedIn);
 
   services::AssetRef container;
   Subject<std::string> signInFailed;

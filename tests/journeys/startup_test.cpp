@@ -16,6 +16,7 @@
 #include "shell/service_locator.h"
 #include "social/ui/core/container.h"
 #include "support/journey/journey_test.h"
+#include "support/journey/players.h"
 
 namespace zembrel::launch {
 namespace {
@@ -205,6 +206,37 @@ TEST_F(Startup, AReturningPlayerGetsInWithoutTheServerAndCatchesUpLater) {
     RunUntil([&] { return Cloud("bestScore") == std::to_string(best) && Record().gemCollectCount == best; });
     EXPECT_EQ(Cloud("gem"), std::to_string(best));
   }
+}
+
+TEST_F(Startup, LostSettingsDoNotLockAPlayerOutWhileTheServerIsDown) {
+  Launch();
+  RestartWorld([&] { std::filesystem::remove(DataPath() / "settings.json"); });
+  Drive("net down");
+  Start();
+  RunUntil([&] { return The<GameManager>()->IsStarted(); }, 20);
+  Drive("net up");
+  RunUntil(social::User::HasCreatedRecord);
+}
+
+TEST(HostedStartup, WhatWasPlayedWhileTheServerWasDownArrivesWhenItIsBack) {
+  test::Server server;
+  test::Player player(server);
+  player.Drive("until HomePanel");
+  player.Drive("sync");
+  player.Quit();
+  server.Kill();
+
+  player.Start();
+  player.Drive("until HomePanel");
+  player.Drive("push GameplayPanel");
+  const int score = player.Drive("autoplay 4")["score"];
+  server.Start();
+  const std::string bestScore = fmt::format("users/{}/bestScore", player.Drive("uid").get<std::string>());
+  player.Drive("wait 60");
+  player.Drive("sync");
+
+  test::ChildProcess reader("zembrel-server", {"get", "--store", server.StorePath(), bestScore});
+  EXPECT_GE(std::stoi(reader.ReadLine().value()), score);
 }
 
 TEST_F(Startup, ANewPlayerWithoutTheServerIsToldAndGetsInWhenItIsBack) {

@@ -21,10 +21,9 @@ std::vector<std::string> WithDefault(std::vector<std::string> options, const std
 
 void Server::Start() {
   const std::string address = url.empty() ? "127.0.0.1:0" : url.substr(kScheme.size());
-  process.emplace(
-      "zembrel-server",
-      std::vector<std::string>{"serve", "--store", folder.Path() / "store.db", "--listen", address, "--test-clock",
-                               "--now", std::to_string(DateTime::Parse(kStartTime)->UnixMillis())});
+  process.emplace("zembrel-server",
+                  std::vector<std::string>{"serve", "--store", StorePath(), "--listen", address, "--test-clock",
+                                           "--now", std::to_string(DateTime::Parse(kStartTime)->UnixMillis())});
   while (const std::optional<std::string> line = process->ReadLine()) {
     if (const std::size_t start = line->find(kScheme); start != std::string::npos) {
       url = line->substr(start, line->find(' ', start) - start);

@@ -21,6 +21,8 @@ class Server {
  public:
   Server() { Start(); }
 
+  // For the operator's commands.
+  std::string StorePath() const { return folder.Path() / "store.db"; }
   const std::string& Url() const { return url; }
   // Another for each player, so that they do not all draw the same name.
   int NextSeed() { return ++players; }
