@@ -1,0 +1,179 @@
+#include "engine/canvas/input_field.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/launch_options.h"
+#include "platform/database.h"
+#include "realtime/service/service.h"
+#include "services/localization/localization.h"
+#include "social/backend/records.h"
+#include "social/ui/core/container.h"
+#include "social/ui/profile/profile_panel.h"
+#include "support/journey/journey_test.h"
+
+namespace zembrel {
+namespace {
+
+using realtime::Value;
+using services::Tr;
+
+class Profile : public test::JourneyTest {
+ protected:
+  void TypeName(const std::string& name) {
+    Tap("NameField");
+    PressKey("ctrl+a");
+    PressKey("backspace");
+    Type(name);
+  }
+
+  void OpenRename() {
+    Tap("NameBox/Rename");
+    Until("RenamePanel");
+  }
+
+  std::string Toast() { return TextOf("PromptToast/Box/Label"); }
+  test::Json Own(const char* field) { return Drive("db users/{}/{}", Uid(), field); }
+};
+
+TEST_F(Profile, ThePlayerChangesPictureAndNameAndIsRewardedOnce) {
+  StartAtHome();
+  const int coins = Own("currency");
+  Tap("StartPage/Profile");
+  Until("ProfilePanel");
+  EXPECT_FALSE(IsVisible("AddFriend"));
+  Tap("Actions/Edit");
+  Until("ProfileEditPanel");
+  Tap("avatar_5");
+  Tap("FrameTab");
+  Tap("frame_3");
+
+  OpenRename();
+  const std::pair<std::string, std::string> refusals[] = {
+      {"", Tr("nameRequired")},
+      {"ab", Tr("invalidNameLength", 3, 16)},
+      {"seventeen letters", Tr("invalidNameLength", 3, 16)},
+      {"oh shit", Tr("textIsInappropriate")},
+      {"a<b>c", Tr("invalidNameFormat")},
+  };
+  for (const auto& [name, toast] : refusals) {
+    TypeName(name);
+    Tap("RenamePanel/Window/OK");
+    Wait(0.6);
+    EXPECT_EQ(Toast(), toast) << name;
+  }
+  for (const char* name : {"Mina", "نور"}) {
+    if (Top() != "RenamePanel") OpenRename();
+    TypeName(name);
+    Tap("RenamePanel/Window/OK");
+    Until("ProfileEditPanel");
+    Wait(0.3);
+    EXPECT_EQ(Own("name"), name);
+    EXPECT_EQ(Own("currency"), coins + 100);
+  }
+  EXPECT_FALSE(IsVisible("Rename/Hint"));
+
+  Tap("Save");
+  Until("ProfilePanel");
+  EXPECT_EQ(Own("avatar"), "avatar_5");
+  EXPECT_EQ(Own("frame"), "frame_3");
+}
+
+TEST_F(Profile, TheGamesOwnRenameClosesOnlyOnceTheNameIsStored) {
+  StartAtHome();
+  Drive("push ForceRenamePanel");
+  Until("ForceRenamePanel");
+  TypeName("Player_7");
+  Tap("Save");
+  Wait(0.6);
+  EXPECT_EQ(Toast(), Tr("invalidNameFormat"));
+
+  Tap("Draw");
+  const std::string drawn = The<InputField>()->GetText();
+  Drive("net stall");
+  Tap("Save");
+  Wait(11);
+  EXPECT_EQ(Top(), "ForceRenamePanel");
+  Drive("net up");
+  Drive("sync");
+  Tap("Save");
+  Until("HomePanel");
+  EXPECT_EQ(Own("name"), drawn);
+  EXPECT_EQ(Own("hasRenamed"), true);
+}
+
+TEST_F(Profile, AnotherPlayersProfileOffersTheButtonThatFitsTheFriendship) {
+  StartAtHome();
+  auto& service = *platform::RealtimeClient().EmbeddedService();
+  service.Set("users/tobi", Value::Map{{"name", "Tobi"}});
+  service.Set("userStats/tobi", Value::Map{{"bestScore", 4210}, {"noSuchRow", 1}});
+  const std::pair<Value, const char*> cases[] = {
+      {nullptr, "AddFriend"},
+      {Value::Map{{"isStillFriend", false}, {"isRequest", true}}, "Requested"},
+      {Value::Map{{"isStillFriend", true}, {"chatKey", "chat"}}, "RemoveFriend"},
+      {Value::Map{{"isStillFriend", false}, {"chatKey", "chat"}}, "AddFriend"},
+  };
+  for (const auto& [entry, button] : cases) {
+    service.Set("friends/friendsList/tobi/" + Uid(), entry);
+    const social::UserRecord tobi("tobi", social::FieldMap({{"name", "Tobi"}}));
+    Await(social::ToOthersProfilePanelAsync(social::Container::Instance()->MainUIStack(), tobi, "", ""));
+    EXPECT_TRUE(IsVisible(button)) << button;
+    EXPECT_FALSE(IsVisible("Actions/Edit"));
+    EXPECT_EQ(TextOf("bestScore/Value"), "4210");
+    Tap("ProfilePanel/Window/Close");
+    Until("HomePanel");
+  }
+}
+
+class SocialDemo : public Profile {
+ protected:
+  void StartDemo(bool dev) {
+    Shared<LaunchOptions>().scene = "social-demo";
+    Shared<LaunchOptions>().dev = dev;
+    Start("MainPanel");
+    Tap("ClanToggle");
+    Tap("ClanToggle");
+    Wait(0.5);
+  }
+};
+
+TEST_F(SocialDemo, OnAStalledServerACallShowsTheOverlayThenTheToastAndWorksAgain) {
+  StartDemo(true);
+  ASSERT_EQ(Top(), "DebugPanel");
+  Tap("Email");
+  Type("mina@example.org");
+  Tap("Password");
+  Type("correct horse");
+  Tap("LinkEmailAccount");
+  Wait(0.6);
+  EXPECT_EQ(Toast(), "Link Email Account Success!");
+
+  Drive("net stall");
+  Tap("Login");
+  EXPECT_TRUE(IsVisible("LoadingOverlay"));
+  Wait(10.6);
+  EXPECT_EQ(Toast(), Tr("accountError"));
+  Drive("net up");
+  Tap("Login");
+  Wait(0.6);
+  EXPECT_EQ(Toast(), "Login Success!");
+
+  Tap("Clock/Buttons/Internet");
+  EXPECT_THAT(TextOf("Clock/Now"), testing::StartsWith("fake: internet: 2026-03-02 09:0"));
+  Tap("Restore");
+  EXPECT_THAT(TextOf("Clock/Now"), testing::StartsWith("2026-03-02 09:0"));
+}
+
+TEST_F(SocialDemo, WithoutDevThereIsNoDebugPanelButFeedbackIsSaved) {
+  StartDemo(false);
+  Tap("ScreensToggle");
+  Tap("Screens/Feedback");
+  Until("FeedbackPanel");
+  Tap("Report");
+  Type("More gems, please");
+  Tap("Send");
+  Until("MainPanel");
+  const auto file = std::filesystem::directory_iterator(DataPath() / "Feedback")->path().filename();
+  EXPECT_THAT(*Shared<DataFolder>().Read("Feedback" / file),
+              testing::StartsWith("More gems, please\n\nBackendUserId: " + Uid() + "\n```json\n{"));
+}
+
+}  // namespace
+}  // namespace zembrel
