@@ -2,9 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-
 #include "../tests/support/puzzle/puzzle_fixtures.h"
+#include "percentile.h"
 #include "puzzle/rules/auto_player.h"
 #include "puzzle/rules/daily_level.h"
 #include "puzzle/rules/dealer.h"
@@ -25,11 +24,6 @@ int PlayToTheEnd(Game& game, const test::ShippedRules& rules, Random& random) {
     game.gameData.normalScore += result.comboBonus;
   }
   return drops;
-}
-
-double Percentile(std::vector<int> values, int percent) {
-  std::ranges::sort(values);
-  return values[values.size() * percent / 100];
 }
 
 void Classic(benchmark::State& state) {

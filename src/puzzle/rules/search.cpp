@@ -38,6 +38,16 @@ PlayedOrder Play(const PlayOrder& order, const std::array<CellList, kTraySlots>&
   return played;
 }
 
+// Equally good shapes rank in catalogue order. Only the entries up to that rank are put in order.
+const RankedShape& EntryAtRank(std::vector<RankedShape>& entries, int rank) {
+  const auto ranksAbove = [](const RankedShape& a, const RankedShape& b) {
+    return a.best.Beats(b.best) || (!b.best.Beats(a.best) && a.index < b.index);
+  };
+  const RankedShape& entry = entries.at(rank);
+  std::ranges::partial_sort(entries, entries.begin() + rank + 1, ranksAbove);
+  return entry;
+}
+
 }  // namespace
 
 Placement TryOneShapeInMatrix(const CellList& shape, BoardMask board) {
@@ -70,9 +80,8 @@ std::vector<std::string> GetSmartShapes(int count, std::span<const CellList> sha
   std::vector<std::string> picks;
   for (int i = 0; i < count; ++i) {
     std::vector<RankedShape> ranking = TryAllShapesInMatrix(shapes, board);
-    std::ranges::stable_sort(ranking, &Placement::Beats, &RankedShape::best);
     const int rank = offsets.empty() ? 0 : random.Range(0, std::min(offsets[i], static_cast<int>(ranking.size())));
-    const RankedShape& pick = ranking.at(rank);
+    const RankedShape& pick = EntryAtRank(ranking, rank);
     picks.push_back(names[pick.index]);
     if (i < count - 1) board |= MaskOf(shapes[pick.index], pick.best.position);
     board = WithoutFullLines(board);

@@ -64,13 +64,6 @@ class PlayTest : public JourneyTest {
     RunUntil([&] { return Drive("board")["ready"].get<bool>(); });
   }
 
-  // Closes an ad that comes before it.
-  void UntilResult(const std::string& panel) {
-    RunUntil([&] { return Top() == panel || IsVisible("HouseFullScreenAd"); });
-    if (Top() != panel) Tap("HouseFullScreenAd/Close");
-    Until(panel);
-  }
-
   puzzle::Game& Playing() const { return The<puzzle::GameSession>()->game; }
   Json Db(const std::string& key) { return Drive("db users/{}/{}", Uid(), key); }
 
