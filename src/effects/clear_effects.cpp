@@ -1,9 +1,57 @@
 #include "effects/clear_effects.h"
 
+#include "effects/placing.h"
+#include "effects/sounds.h"
+#include "engine/assets/assets.h"
+#include "engine/canvas/particle_system.h"
+#include "shell/art/vfx_themes.h"
+
 namespace zembrel::effects {
+namespace {
+
+constexpr float kEffectSeconds = 2;
+
+// Darker than the tiles, because they are added to what lies behind.
+constexpr std::pair<std::string_view, Color> kLightColors[] = {
+    {"red", Color::FromBytes(255, 0, 0)},     {"green", Color::FromBytes(63, 151, 35)},
+    {"blue", Color::FromBytes(50, 136, 194)}, {"yellow", Color::FromBytes(196, 169, 53)},
+    {"cyan", Color::FromBytes(33, 159, 178)}, {"purple", Color::FromBytes(127, 56, 159)},
+    {"orange", Color::FromBytes(178, 91, 42)}};
+
+}  // namespace
 
 ZEMBREL_COMPONENT(ClearEffects);
+ZEMBREL_COMPONENT(PieceColored);
 
-void ClearEffects::ShowEliminateAnimFor(bool, int, const std::string&, const std::string&) {}
+void ClearEffects::Describe(Fields<ClearEffects>& f) {
+  f.Add("board", &ClearEffects::board).Add("vfxWidthForEliminate", &ClearEffects::vfxWidthForEliminate);
+}
+
+void ClearEffects::ShowEliminateAnimFor(bool isX, int idx, const std::string& blockType, const std::string& theme) {
+  const std::string name = (isX ? "EliminateCol_" : "EliminateRow_") + theme;
+  const Ref<Object> original = shell::VFXSO::GetVFX(name);
+  if (!original) throw KeyNotFound("There is no clear effect named " + name);
+
+  const Ref<Object> effect = SpawnAt(original, GetObject(), board->GetCenterPosForLine(isX, idx));
+  effect->SetLocalScale(board->GetObject().Size().x / vfxWidthForEliminate);
+  for (const Ref<PieceColored>& part : effect->GetAllInChildren<PieceColored>(Inactive::Include))
+    part->Apply(blockType);
+  effect->DestroyAfter(kEffectSeconds);
+  if (theme != shell::kDefaultTheme) PlaySfx("MatchSFX_" + theme);
+}
+
+void PieceColored::Apply(const std::string& blockType) {
+  if (spritePrefix) return ShowSprite(FindSprite(*spritePrefix + blockType));
+  const Ref<Graphic> graphic = Get<Graphic>();
+  for (const auto& [name, color] : kLightColors) {
+    if (name == blockType) graphic->SetColor(color.WithAlpha(graphic->Alpha()));
+  }
+}
+
+void PieceColored::ShowSprite(const Sprite& sprite) {
+  if (!sprite) return;
+  if (const Ref<Image> image = Get<Image>()) image->SetSprite(sprite);
+  if (const Ref<ParticleSystem> particles = Get<ParticleSystem>()) particles->SetSprite(sprite);
+}
 
 }  // namespace zembrel::effects

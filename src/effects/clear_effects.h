@@ -4,16 +4,36 @@
 
 namespace zembrel::effects {
 
-// What plays along a cleared line.
+// What plays along a cleared line: the template "EliminateRow_<theme>" or "EliminateCol_<theme>", as its child.
+//
+// Fields: board, vfxWidthForEliminate (the width of the board that the templates are drawn for).
 class ClearEffects : public Component {
  public:
-  static void Describe(Fields<ClearEffects>& f) { f.Add("board", &ClearEffects::board); }
+  static void Describe(Fields<ClearEffects>& f);
 
-  // Along column `idx` (`isX`) or row `idx`, with the theme's sound if it has one.
+  // Along column `idx` (`isX`) or row `idx`, with the theme's sound if it has one. Throws `KeyNotFound` for a theme
+  // without templates.
   void ShowEliminateAnimFor(bool isX, int idx, const std::string& blockType, const std::string& theme);
 
  private:
   Ref<BoardView> board;
+  float vfxWidthForEliminate = 900;
+};
+
+// Marks an image or a particle system of a clear effect as taking the colour of the piece.
+//
+// Fields: spritePrefix (it shows the sprite of this name followed by the colour's; without one it is tinted).
+class PieceColored : public Component {
+ public:
+  static void Describe(Fields<PieceColored>& f) { f.Add("spritePrefix", &PieceColored::spritePrefix); }
+
+  // A colour that it does not know leaves it as it is.
+  void Apply(const std::string& blockType);
+
+ private:
+  void ShowSprite(const Sprite& sprite);
+
+  std::optional<std::string> spritePrefix;
 };
 
 }  // namespace zembrel::effects

@@ -1,22 +1,39 @@
 #include "effects/level_effects.h"
 
+#include "effects/level/gem_flights.h"
+#include "effects/level/target_intro.h"
+#include "effects/level/win_celebration.h"
+
 namespace zembrel::effects {
 
 ZEMBREL_COMPONENT(LevelEffects);
 
 void LevelEffects::Describe(Fields<LevelEffects>& f) {
   f.Add("uisLeftGem", &LevelEffects::uisLeftGem).Add("uiLeftScore", &LevelEffects::uiLeftScore);
+  f.Add("flights", &LevelEffects::flights).Add("stage", &LevelEffects::stage);
+  f.Add("intro", &LevelEffects::intro).Add("celebration", &LevelEffects::celebration);
 }
 
-Task<> LevelEffects::StartGemAnim(puzzle::GemModeData) { return {}; }
+Task<> LevelEffects::StartGemAnim(puzzle::GemModeData gems) {
+  return Instantiate(intro, stage)->PresentGems(std::move(gems), uisLeftGem, flights);
+}
 
 Task<> LevelEffects::StartAnim(int targetScore) {
-  uiLeftScore->SetTargetScore(targetScore);
-  return {};
+  return Instantiate(intro, stage)->PresentScore(targetScore, uiLeftScore);
 }
 
-Task<> LevelEffects::FlyGemToCounter(Vec2, int) { return {}; }
-Task<> LevelEffects::AnimGemModeWin() { return {}; }
-Task<> LevelEffects::AnimScoreModeWin(int) { return {}; }
+Task<> LevelEffects::FlyGemToCounter(Vec2 fromScreenPos, int target) {
+  return flights->PlayGemMoving(fromScreenPos, uisLeftGem->All().at(target));
+}
+
+Task<> LevelEffects::AnimGemModeWin() {
+  std::vector<Sprite> icons;
+  for (const Ref<GemCounter>& counter : uisLeftGem->All()) icons.push_back(counter->Icon()->GetSprite());
+  return Instantiate(celebration, stage)->CelebrateGems(std::move(icons));
+}
+
+Task<> LevelEffects::AnimScoreModeWin(int targetScore) {
+  return Instantiate(celebration, stage)->CelebrateScore(targetScore);
+}
 
 }  // namespace zembrel::effects

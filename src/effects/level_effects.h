@@ -5,7 +5,14 @@
 
 namespace zembrel::effects {
 
+class GemFlights;
+class TargetIntro;
+class WinCelebration;
+
 // The animations of a daily level. Each task ends with its animation.
+//
+// Fields: uisLeftGem and uiLeftScore (the play screen's), flights, stage (below the flights), and the templates intro
+// and celebration, whose copies go on the stage.
 class LevelEffects : public Component {
  public:
   static void Describe(Fields<LevelEffects>& f);
@@ -23,6 +30,10 @@ class LevelEffects : public Component {
  private:
   Ref<GemCounters> uisLeftGem;
   Ref<UiThingLeftScore> uiLeftScore;
+  Ref<GemFlights> flights;
+  Ref<Object> stage;
+  Ref<TargetIntro> intro;
+  Ref<WinCelebration> celebration;
 };
 
 }  // namespace zembrel::effects

@@ -1,9 +1,23 @@
 #include "effects/score_effects.h"
 
+#include "effects/placing.h"
+#include "effects/score/combo_glow.h"
+#include "effects/score/pop_ups.h"
+#include "effects/sounds.h"
+#include "engine/canvas/skeleton.h"
+
 namespace zembrel::effects {
 namespace {
 
 constexpr float kPullToCenter = 0.2f;
+constexpr float kThumbSeconds = 0.9f;
+
+// One that stands out against the piece.
+std::string_view ThumbSkin(std::string_view blockType, bool isEliminate) {
+  if (isEliminate) return "white";
+  const bool isWarm = blockType == "red" || blockType == "yellow" || blockType == "orange";
+  return isWarm ? "blue" : "yellow";
+}
 
 }  // namespace
 
@@ -23,14 +37,46 @@ ZEMBREL_COMPONENT(ScoreEffects);
 
 void ScoreEffects::Describe(Fields<ScoreEffects>& f) {
   f.Add("board", &ScoreEffects::board).Add("textScore", &ScoreEffects::textScore);
+  f.Add("animScoreCombo", &ScoreEffects::animScoreCombo).Add("animScoreAndPerform", &ScoreEffects::animScoreAndPerform);
+  f.Add("animAllClear", &ScoreEffects::animAllClear).Add("animCombo", &ScoreEffects::animCombo);
+  f.Add("thumbUpVfx", &ScoreEffects::thumbUpVfx);
 }
 
-Task<> ScoreEffects::ShowScoreAndPerformance(Vec2, bool, int, int, bool, std::string) { return {}; }
-Task<> ScoreEffects::ShowAllClearScoreAndPerformance(int, std::string) { return {}; }
-Task<> ScoreEffects::ShowCombo(Vec2, int) { return DelayMs(800); }
-Task<> ScoreEffects::ShowScoreComboAnim() { return {}; }
-Task<> ScoreEffects::HideAnimScoreCombo() { return {}; }
-void ScoreEffects::ThumbUpAnimation(const puzzle::CellList&, const std::string&, bool) {}
-void ScoreEffects::Reset() {}
+Task<> ScoreEffects::ShowScoreAndPerformance(Vec2 screenPos, bool showPlusSign, int score, int eliminationCount,
+                                             bool isAllCleared, std::string blockType) {
+  // An all-clear has its word on a banner of its own.
+  const std::string word = isAllCleared ? "" : GetPerformanceStringByEliminationCount(eliminationCount, false);
+  const Ref<ScorePopUp> popUp = SpawnAt(animScoreAndPerform, GetObject(), screenPos);
+  popUp->Write(ScoreGlyphs(score, showPlusSign), WordGlyphs(word, blockType));
+  return popUp->PopAndFly(textScore->GetObject());
+}
+
+Task<> ScoreEffects::ShowAllClearScoreAndPerformance(int score, std::string blockType) {
+  const Ref<ScorePopUp> banner = SpawnAt(animAllClear, GetObject(), board->GetMainMatrixScreenPos(kBoardCenter));
+  banner->Write(ScoreGlyphs(score, false), WordGlyphs(GetPerformanceStringByEliminationCount(0, true), blockType));
+  return banner->Swell();
+}
+
+Task<> ScoreEffects::ShowCombo(Vec2 screenPos, int combo) {
+  return SpawnAt(animCombo, GetObject(), screenPos)->Show(combo);
+}
+
+Task<> ScoreEffects::ShowScoreComboAnim() { return animScoreCombo->Show(); }
+
+Task<> ScoreEffects::HideAnimScoreCombo() { return animScoreCombo->Hide(); }
+
+void ScoreEffects::ThumbUpAnimation(const puzzle::CellList& cells, const std::string& blockType, bool isEliminate) {
+  PlaySfx("ThumbUp");
+  for (puzzle::Cell cell : cells) {
+    const Ref<Skeleton> thumb = SpawnAt(thumbUpVfx, GetObject(), board->CellScreenPos(cell));
+    thumb->SetSkin(ThumbSkin(blockType, isEliminate));
+    thumb->GetObject().DestroyAfter(kThumbSeconds);
+  }
+}
+
+void ScoreEffects::Reset() {
+  GetObject().DestroyChildren();
+  animScoreCombo->HideNow();
+}
 
 }  // namespace zembrel::effects

@@ -3,7 +3,15 @@
 #include "effects/board/board_view.h"
 #include "engine/canvas/text.h"
 
+namespace zembrel {
+class Skeleton;
+}
+
 namespace zembrel::effects {
+
+class ComboBadge;
+class ComboGlow;
+class ScorePopUp;
 
 // The praise for a clear, which is also the name of its sound; empty for a single line.
 std::string GetPerformanceStringByEliminationCount(int count, bool isAllCleared);
@@ -12,6 +20,9 @@ std::string GetPerformanceStringByEliminationCount(int count, bool isAllCleared)
 Vec2 GetShowPosForEliminationXY(const BoardView& board, const puzzle::FullLines& lines);
 
 // What pops up over the play screen when a drop earns something. Each task ends with its animation.
+//
+// Fields: board, textScore (where scores fly to), animScoreCombo (the glow, which lies behind the score), and the
+// templates animScoreAndPerform, animAllClear, animCombo and thumbUpVfx, whose copies become its children.
 class ScoreEffects : public Component {
  public:
   static void Describe(Fields<ScoreEffects>& f);
@@ -34,6 +45,11 @@ class ScoreEffects : public Component {
  private:
   Ref<BoardView> board;
   Ref<Text> textScore;
+  Ref<ComboGlow> animScoreCombo;
+  Ref<ScorePopUp> animScoreAndPerform;
+  Ref<ScorePopUp> animAllClear;
+  Ref<ComboBadge> animCombo;
+  Ref<Skeleton> thumbUpVfx;
 };
 
 }  // namespace zembrel::effects

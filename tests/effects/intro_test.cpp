@@ -1,0 +1,113 @@
+#include "effects/intro/cell_orders.h"
+#include "effects/intro/main_matrix.h"
+#include "effects_fixture.h"
+#include "engine/core/random.h"
+#include "support/puzzle/puzzle_fixtures.h"
+
+namespace zembrel::effects {
+namespace {
+
+using puzzle::Cell;
+using puzzle::CellList;
+
+constexpr double kLongestTail = 0.5;
+
+class Intro : public EffectsOnScreen {
+ protected:
+  void Paint(const CellList& cells) {
+    board->CreateMatrix();
+    for (Cell cell : cells) board->SetBlock(cell, true, "red");
+  }
+
+  Object& Block(Cell cell) const { return board->View(cell)->BlockImage()->GetObject(); }
+  bool IsFlying(Cell cell) const { return Block(cell).Parent() == &board->GetObject(); }
+
+  Task<> Play(std::string_view name) {
+    return std::ranges::find(IntroPatterns(), name, &IntroPattern::name)->play(IntroBlocks(board->GetObject()));
+  }
+
+  void ExpectAllHome() {
+    ASSERT_EQ(board->GetObject().ChildCount(), 64);
+    for (Cell cell : OneByOne(RowsBottomToTop())) {
+      EXPECT_TRUE(board->View(cell)->GetObject().Child(0) == &Block(cell));
+      EXPECT_THAT(ScreenPosition(Block(cell)), IsAt(board->CellScreenPos(cell)));
+      EXPECT_EQ(Block(cell).LocalScale(), Vec3(1));
+      EXPECT_EQ(Block(cell).LocalRotation(), Vec3(0));
+    }
+  }
+};
+
+TEST_F(Intro, EveryPatternTakesTheBlocksAwayAndBringsEachBackToItsCell) {
+  ASSERT_EQ(IntroPatterns().size(), 11u);
+  const Rect wholeScreen = {{0, 0}, kScreenSize};
+  for (const IntroPattern& pattern : IntroPatterns()) {
+    for (const CellList& cells : {CellList{}, CellList{{0, 7}}, OneByOne(RowsBottomToTop())}) {
+      SCOPED_TRACE(fmt::format("{} with {} blocks", pattern.name, cells.size()));
+      Paint(cells);
+      const Task<> intro = Play(pattern.name);
+      for (Cell cell : cells) {
+        EXPECT_TRUE(Block(cell).LocalScale() == Vec3(0) || !ScreenRect(Block(cell)).Overlaps(wholeScreen));
+      }
+      Await(intro);
+      Wait(kLongestTail);
+      ExpectAllHome();
+    }
+  }
+}
+
+TEST_F(Intro, PatternsKeepTheirOrderPaceAndSound) {
+  const struct {
+    std::string_view name;
+    CellList order;
+    double seconds;
+    std::string sound;
+  } cases[] = {
+      {"Row_BottomToTop_FlyInFromLeft", {{3, 0}, {4, 4}, {0, 7}}, 0.86, "BlockPopup"},
+      {"Col_RightToLeft_FlyInFromLeft", {{7, 3}, {4, 4}, {0, 7}}, 0.86, "BlockPopup"},
+      {"Block_InToOut_Emerge", {{4, 4}, {5, 5}, {5, 3}, {3, 4}}, 0.9, "BubblePopup"},
+      {"Block_LeftToRightTopToBottom_Flip", {{2, 7}, {5, 7}, {0, 3}, {7, 0}}, 0.9, "FlipSound_1"},
+      {"Block_LeftToRightTopToBottom_Rotate", {{7, 7}, {0, 6}, {3, 0}}, 0.76, ""},
+      {"Block_InToOut_Rotate", {{4, 4}, {3, 5}, {7, 0}, {0, 7}}, 0.75, "RotateSound_"},
+      {"Block_LeftToRightTopToBottom_DealingCardFromTop", {{5, 7}, {0, 3}, {7, 0}}, 1.02, "(NewCardMove_|LaserShot)"},
+      {"Block_InToOut_DealingCardFromCenter", {{4, 4}, {6, 2}, {0, 0}}, 0.55, "NewCardMove_"},
+  };
+  for (const auto& [name, order, seconds, sound] : cases) {
+    SCOPED_TRACE(name);
+    Paint(order);
+    const double start = Time::Seconds();
+    const Task<> intro = Play(name);
+    for (size_t next = 0; next < order.size(); ++next) {
+      RunUntil([&] { return IsFlying(order[next]); }, 2);
+      EXPECT_FALSE(next + 1 < order.size() && IsFlying(order[next + 1]));
+    }
+    Await(intro);
+    EXPECT_NEAR(Time::Seconds() - start, seconds, 0.06);
+    const std::vector<std::string> heard = TakeSounds();
+    EXPECT_EQ(heard.empty(), sound.empty());
+    for (const std::string& played : heard) EXPECT_THAT(played, testing::ContainsRegex(sound));
+  }
+}
+
+TEST_F(Intro, ANewBoardIsLeftAloneByTheIntroOfTheOldOne) {
+  const CellList cells = OneByOne(RowsBottomToTop());
+  Paint(cells);
+  Play("Row_BottomToTop_FlyInFromTop").Forget();
+  Wait(0.8);
+  Paint(cells);
+  Wait(0.2);
+  ExpectAllHome();
+}
+
+TEST_F(Intro, TheDrawGoesByWeightAndTheClockReseedsAfterwards) {
+  for (const auto& [draw, index] : {std::pair(0, 0), {99, 0}, {100, 1}, {599, 5}, {600, 6}, {1799, 8}, {2199, 10}}) {
+    EXPECT_EQ(IntroPatternForDraw(draw).name, IntroPatterns()[index].name) << draw;
+  }
+
+  Await(The<MainMatrix>()->BlockAnim());
+  constexpr std::int64_t kTicksAt1970 = 621'355'968'000'000'000;
+  const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(Time::Now().time_since_epoch()).count() / 100;
+  EXPECT_EQ(Shared<Random>().NextBits(), Random(static_cast<std::int32_t>(kTicksAt1970 + ticks)).NextBits());
+}
+
+}  // namespace
+}  // namespace zembrel::effects

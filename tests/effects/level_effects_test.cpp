@@ -1,0 +1,109 @@
+#include "effects/level_effects.h"
+
+#include "effects_fixture.h"
+#include "engine/canvas/particle_system.h"
+
+namespace zembrel::effects {
+namespace {
+
+class Level : public EffectsOnScreen {
+ protected:
+  Level() {
+    gems.targetGemTypes = {"gem_red", "gem_blue", "gem_green"};
+    gems.targetGemLeft = {5, 0, 12};
+    counters->Show(gems);
+    Frames();
+  }
+
+  Vec2 IconOf(int target) const { return ScreenPosition(counters->All()[target]->Icon()->GetObject()); }
+
+  void ExpectNothingLeft() {
+    Wait(1);
+    EXPECT_EQ(stage->ChildCount(), 0);
+    EXPECT_EQ(flights->ChildCount(), 0);
+  }
+
+  puzzle::GemModeData gems;
+  Ref<LevelEffects> level = The<LevelEffects>();
+  Ref<GemCounters> counters = The<GemCounters>();
+  Ref<Object> stage = screen->FindDeep("Stage");
+  Ref<Object> flights = screen->FindDeep("Flights");
+};
+
+TEST_F(Level, GemsSetOffInTurnSwingOutwardAndLandOnTheirCounters) {
+  const Vec2 left = board->CellScreenPos({1, 2});
+  const Vec2 right = board->CellScreenPos({6, 2});
+  const Task<> first = level->FlyGemToCounter(left, 0);
+  const Task<> second = level->FlyGemToCounter(right, 1);
+  const Ref<Object> red = flights->Find("anim-gem_red");
+  const Ref<Object> blue = flights->Find("anim-gem_blue");
+
+  Frames(2);
+  EXPECT_GT(red->LocalScale().x, 1);
+  EXPECT_EQ(blue->LocalScale().x, 1) << "waits for its turn";
+
+  RunUntil([&] { return ScreenPosition(*blue).y < right.y - 150; });
+  EXPECT_LT(ScreenPosition(*red).x, left.x);
+  EXPECT_LT(red->LocalRotation().z, -90);
+  EXPECT_GT(ScreenPosition(*blue).x, right.x);
+  EXPECT_EQ(blue->LocalRotation().z, 0);
+
+  Await(first);
+  const Ref<ParticleSystem> flash = flights->Find("TargetGemFlash")->Get<ParticleSystem>();
+  EXPECT_THAT(ScreenPosition(flash->GetObject()), IsAt(IconOf(0)));
+  EXPECT_EQ(flash->startColor.ToHex(), "#ff9b96");
+  Await(second);
+  EXPECT_THAT(TakeSounds(), testing::IsSupersetOf({"DiamondFly", "GetDiamond"}));
+  ExpectNothingLeft();
+  EXPECT_EQ(counters->All()[0]->Icon()->GetObject().LocalScale(), Vec3(1));
+}
+
+TEST_F(Level, AGemDoesNotStayOnTheBoardWhenANewGameReplacesItsCounter) {
+  level->FlyGemToCounter(board->CellScreenPos({1, 2}), 0).Forget();
+  Wait(0.2);
+  counters->Show(gems);
+  Wait(1);
+  ExpectNothingLeft();
+}
+
+TEST_F(Level, TheIntrosHandTheirTargetsOver) {
+  const Task<> gemIntro = level->StartGemAnim(gems);
+  Wait(0.4);
+  EXPECT_EQ(TextOf("Targets"), "5 12");
+  EXPECT_EQ(TextOf("Counters"), "");
+  Await(gemIntro);
+  EXPECT_EQ(TextOf("Counters"), "5 12");
+  ExpectNothingLeft();
+
+  const Task<> scoreIntro = level->StartAnim(750);
+  const Ref<Object> plate = stage->FindDeep("TargetScore");
+  Wait(0.4);
+  EXPECT_EQ(TextOf("TargetScore"), "750");
+  RunUntil([&] { return !plate->IsActive(); });
+  EXPECT_THAT(ScreenPosition(*plate), IsAt(ScreenPosition(The<UiThingLeftScore>()->TargetLabel()), 1));
+  Await(scoreIntro);
+  EXPECT_EQ(TextOf("Bar/Target"), "750");
+  ExpectNothingLeft();
+}
+
+TEST_F(Level, AWinShowsTheGemsOrCountsUpToExactlyTheTarget) {
+  const Task<> gemWin = level->AnimGemModeWin();
+  Wait(1.2);
+  EXPECT_EQ(SpritesUnder("Gems"), "gemtarget_red gemtarget_blue gemtarget_green");
+  EXPECT_EQ(stage->FindDeep("1")->AnchoredPosition(), Vec2(0, 150));
+  Await(gemWin);
+
+  const Task<> scoreWin = level->AnimScoreModeWin(333);
+  const Ref<Text> number = stage->FindDeep("Number")->Get<Text>();
+  std::set<int> shown;
+  RunUntil([&] {
+    if (number) shown.insert(std::stoi(number->GetText()));
+    return scoreWin.IsDone();
+  });
+  EXPECT_EQ(shown, (std::set{0, 33, 66, 99, 133, 166, 199, 233, 266, 299, 333}));
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("WellDoneDiamond", "WellDoneScore"));
+  ExpectNothingLeft();
+}
+
+}  // namespace
+}  // namespace zembrel::effects
