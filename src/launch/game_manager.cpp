@@ -12,6 +12,7 @@
 #include "platform/sign_in.h"
 #include "puzzle/rules/rule_tables.h"
 #include "puzzle/rules/shape_catalogue.h"
+#include "screens/games/cross_promote_config.h"
 #include "services/analytics_manager.h"
 #include "services/assets/asset_bundle_manager.h"
 #include "shell/ads/ad_manager.h"
@@ -107,6 +108,7 @@ Task<> GameManager::ManagerInit() {
   loadingProgress.Set(0.2f);
 
   shell::RandomName::Init(Shared<Assets>().ReadText(nameList));
+  GetService<screens::CrossPromoteConfigManager>().LoadCrossPromoteConfig();
   co_await BackendInit();
   loadingProgress.Set(0.3f);
 

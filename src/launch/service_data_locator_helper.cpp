@@ -3,6 +3,7 @@
 #include "engine/host/settings_file.h"
 #include "puzzle/rules/rule_tables.h"
 #include "puzzle/rules/shape_catalogue.h"
+#include "screens/games/cross_promote_config.h"
 #include "services/assets/asset_bundle_manager.h"
 #include "services/geolocation.h"
 #include "services/minigames/mini_game_manager.h"
@@ -54,6 +55,7 @@ void ServiceDataLocatorHelper::RegisterServiceAndData() {
   AddObject<puzzle::GameJsonDataManager>();
   // The clock belongs to the social layer, and lasts as long as the world.
   AddObject(std::shared_ptr<social::INetworkTimestamp>(&social::Container::NetworkTimestamp(), [](auto*) {}));
+  AddObject<screens::CrossPromoteConfigManager>();
   AddComponent<shell::AdManager>(serviceRoot);
   AddComponent<social::LeaderboardPreloadManager>(serviceRoot);
   AddComponent<services::MiniGameManager>(serviceRoot);

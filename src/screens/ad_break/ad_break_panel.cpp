@@ -1,0 +1,72 @@
+#include "screens/ad_break/ad_break_panel.h"
+
+#include "engine/canvas/graphic_tweens.h"
+#include "puzzle/play/play_services.h"
+#include "screens/close_when_on_top.h"
+#include "screens/ad_break/add_coin_panel.h"
+#include "shell/animation/tween_animations.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/writers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::screens {
+namespace {
+
+constexpr float kFlightSeconds = 0.3f;
+constexpr float kSquashSeconds = 0.15f;
+constexpr float kZoomScale = 10;
+constexpr float kFadeSeconds = 0.7f;
+
+Task<> ShowAdAndPay(Ref<ui::UIStack> stack) {
+  auto& ad = dynamic_cast<shell::InterstitialAdProxy&>(shell::GetService<services::IInterstitialAd>());
+  if (!co_await ad.ShowInterstitialAd()) co_return;
+  stack->PushAsync<int>("AddCoinPanel", puzzle::Dao().FocusADCoin, false).Forget();
+  social::SendUnawaited(social::IncAsync(shell::PlayerDB::FocusADCoin(), kAdBreakCoins));
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(AdBreakPanel);
+
+void AdBreakPanel::Describe(Fields<AdBreakPanel>& f) {
+  f.Base<UIPanel>()
+      .Add("tvObj", &AdBreakPanel::tvObj)
+      .Add("tvSignal", &AdBreakPanel::tvSignal)
+      .Add("faded", &AdBreakPanel::faded)
+      .Add("adBreakText", &AdBreakPanel::adBreakText)
+      .Add("path", &AdBreakPanel::path);
+}
+
+Task<> AdBreakPanel::OnEnter(CancellationToken token) {
+  UIPanel::OnEnter(token).Forget();
+  Init().Forget();
+  return {};
+}
+
+Task<> AdBreakPanel::Init() {
+  const Ref<ui::UIStack> stack = UiStack();
+  co_await PlayAnimation(ExitToken());
+  co_await CloseWhenOnTop(this);
+  co_await ShowAdAndPay(stack);
+}
+
+Task<> AdBreakPanel::PlayAnimation(CancellationToken token) {
+  const auto point = [this](int index) { return path.at(index)->WorldPosition(); };
+  tvObj->SetWorldPosition(point(0));
+  shell::StartBezierTween(tvObj, point(0), point(1), point(2), point(3), kFlightSeconds, Ease::Linear).Forget();
+  co_await DelayMs(280, token);
+
+  co_await TweenScale(tvObj, Vec3(1.1f, 0.9f, 1), kSquashSeconds);
+  TweenScale(tvObj, 1.0f, kSquashSeconds);
+  co_await TweenAlpha(tvSignal, 0.8f, 0.1f);
+  // The words stay where they are while the television zooms past.
+  adBreakText->SetParent(GetObject(), KeepPose::World);
+  adBreakText->SetLocalScale(1);
+  co_await DelayMs(300, token);
+
+  TweenScale(tvObj, kZoomScale, 1).SetEase(Ease::Linear);
+  for (const Ref<Image>& image : faded) TweenAlpha(image, 0, kFadeSeconds);
+  co_await TweenAlpha(tvSignal, 0, kFadeSeconds);
+}
+
+}  // namespace zembrel::screens

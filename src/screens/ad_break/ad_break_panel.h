@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "ui/ui_panel.h"
+
+namespace zembrel {
+class Image;
+}
+
+namespace zembrel::screens {
+
+// Announces an interstitial with a television that flies in. It then closes itself, shows the ad, and pays the
+// revive pot, also when the ad interval skips the ad.
+//
+// Fields: tvObj, tvSignal, faded (the television's other images), adBreakText, path (the four points of the flight).
+class AdBreakPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<AdBreakPanel>& f);
+
+ private:
+  Task<> OnEnter(CancellationToken token) override;
+
+  Task<> Init();
+  Task<> PlayAnimation(CancellationToken token);
+
+  Ref<Object> tvObj;
+  Ref<Image> tvSignal;
+  std::vector<Ref<Image>> faded;
+  Ref<Object> adBreakText;
+  std::vector<Ref<Object>> path;
+};
+
+}  // namespace zembrel::screens

@@ -1,0 +1,110 @@
+#include "screens/daily/calendar_panel.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
+#include "puzzle/play/play_services.h"
+#include "screens/daily/calendar_views.h"
+#include "screens/daily/daily_start.h"
+#include "services/localization/localization.h"
+#include "social/ui/core/container.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::screens {
+namespace {
+
+constexpr int kMonths = 12;
+// Every calendar level is this step of the challenge, however far the player is.
+constexpr puzzle::AdventurePixelInfo kCalendarStep{79, 299};
+constexpr Color kCompleteCaptionColor = Color::FromBytes(255, 235, 4);
+
+std::string PictureCaption(const std::string& levelName) {
+  const std::string subject = levelName.substr(0, levelName.find_first_of("_."));
+  return services::Tr("Adventureitemname", services::Localization::Instance()["Adventureitem" + subject]);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(CalendarPanel);
+
+void CalendarPanel::Describe(Fields<CalendarPanel>& f) {
+  f.Base<UIPanel>()
+      .Add("uisCalendar", &CalendarPanel::uisCalendar)
+      .Add("picture", &CalendarPanel::picture)
+      .Add("trophies", &CalendarPanel::trophies)
+      .Add("textMonthName", &CalendarPanel::textMonthName)
+      .Add("textWhatIsThis", &CalendarPanel::textWhatIsThis)
+      .Add("textClosed", &CalendarPanel::textClosed)
+      .Add("textFuture", &CalendarPanel::textFuture)
+      .Add("btnLeft", &CalendarPanel::btnLeft)
+      .Add("btnRight", &CalendarPanel::btnRight)
+      .Add("btnLevel", &CalendarPanel::btnLevel)
+      .Add("textLevel", &CalendarPanel::textLevel)
+      .Add("imgComplete", &CalendarPanel::imgComplete)
+      .Method("LeftOnClick", &CalendarPanel::LeftOnClick)
+      .Method("RightOnClick", &CalendarPanel::RightOnClick)
+      .Method("PlayOnClick", &CalendarPanel::PlayOnClick);
+}
+
+void CalendarPanel::OnCreate() {
+  UIPanel::OnCreate();
+  uisCalendar->onDayClicked.Subscribe(this, [this](int day) { SelectDay(day); });
+}
+
+Task<> CalendarPanel::OnEnter(CancellationToken token) {
+  puzzle::Ads().HideBannerAd();
+  today = DateTime::Local(Time::Now());
+  ShowMonth(today.Month());
+  SelectDay(today.Day());
+  return UIPanel::OnEnter(std::move(token));
+}
+
+void CalendarPanel::ShowMonth(int number) {
+  month = CalendarMonth::Build(puzzle::Dao(), puzzle::Tables(), today, number);
+  textMonthName->SetTextKey(fmt::format("DailyChallengeMonth{}", number));
+  btnLeft->SetActive(number > 1);
+  btnRight->SetActive(number < kMonths);
+  uisCalendar->Show(month);
+  trophies->Show(month.CompleteDays(), month.DayCount());
+  picture->GetObject().SetActive(false);
+  textClosed->SetActive(month.IsClosed());
+  textFuture->SetActive(month.Day(1).isFuture);
+}
+
+void CalendarPanel::SelectDay(int day) {
+  currDay = day;
+  const puzzle::DayInfo& info = month.Day(day);
+  uisCalendar->HighlightCurrDay(day);
+  picture->GetObject().SetActive(true);
+  picture->Show(info);
+  textWhatIsThis->SetText(info.completed ? PictureCaption(info.classicLevelName)
+                                         : services::Tr("DailyChallengeLevelName"));
+  textWhatIsThis->SetColor(info.completed ? kCompleteCaptionColor : Color::White());
+  imgComplete->SetActive(info.completed);
+  btnLevel->GetObject().SetActive(!info.completed);
+  textLevel->SetText(NextLevelText());
+}
+
+void CalendarPanel::AddMonthPage(int delta) {
+  ShowMonth(std::clamp(month.month + delta, 1, kMonths));
+  if (const std::optional<int> day = month.SuggestedDay()) SelectDay(*day);
+}
+
+Task<> CalendarPanel::PlayOnClick() {
+  const puzzle::YearMonthDay date{month.year, month.month, currDay};
+  const puzzle::DayInfo info = month.Day(currDay);
+  btnLevel->SetInteractable(false);
+  try {
+    co_await WithCancellation(LoadPictureProgress(), ExitToken());
+  } catch (const Cancelled&) {
+    co_return;
+  } catch (const Error&) {
+    btnLevel->SetInteractable(true);
+    social::Prompt().ShowMsg(services::Tr("dailyLoadFailed"));
+    throw;
+  }
+  ChooseDailyLevel(date, kCalendarStep);
+  Shared<puzzle::TempRuntimeDate>().adventureDayInfo = info;
+  StartDailyLevel(*UiStack(), TakeFirstPlay(puzzle::Dao(), info));
+}
+
+}  // namespace zembrel::screens

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "screens/daily/calendar_month.h"
+#include "ui/ui_panel.h"
+
+namespace zembrel {
+class Text;
+}
+
+namespace zembrel::screens {
+
+class CalendarGrid;
+class DayPictureView;
+class TrophyShelf;
+
+// The months of the current year. The player picks any day since the first start and plays it until its picture is
+// complete.
+class CalendarPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<CalendarPanel>& f);
+
+ private:
+  void OnCreate() override;
+  Task<> OnEnter(CancellationToken token) override;
+
+  // With no day selected.
+  void ShowMonth(int number);
+  void SelectDay(int day);
+  void AddMonthPage(int delta);
+
+  void LeftOnClick() { AddMonthPage(-1); }
+  void RightOnClick() { AddMonthPage(1); }
+  Task<> PlayOnClick();
+
+  Ref<CalendarGrid> uisCalendar;
+  Ref<DayPictureView> picture;
+  Ref<TrophyShelf> trophies;
+  Ref<Text> textMonthName;
+  Ref<Text> textWhatIsThis;
+  Ref<Object> textClosed;
+  Ref<Object> textFuture;
+  Ref<Object> btnLeft;
+  Ref<Object> btnRight;
+  Ref<Button> btnLevel;
+  Ref<Text> textLevel;
+  Ref<Object> imgComplete;
+
+  DateTime today;
+  CalendarMonth month;
+  int currDay = 0;
+};
+
+}  // namespace zembrel::screens

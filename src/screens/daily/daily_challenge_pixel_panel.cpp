@@ -1,0 +1,136 @@
+#include "screens/daily/daily_challenge_pixel_panel.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
+#include "engine/core/date_time.h"
+#include "engine/host/stored_settings.h"
+#include "screens/daily/daily_start.h"
+#include "screens/daily/pixel_texture_page.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::screens {
+namespace {
+
+using shell::PixelTextureInfo;
+
+constexpr auto kSeenPageKey = "LastAnimationPageIndex";
+constexpr auto kSeenTileKey = "LastAnimationTileIndex";
+constexpr int kNeverSeen = -1;
+
+PixelTextureInfo LastSeen() {
+  const auto& settings = Shared<StoredSettings>();
+  return {settings.GetInt(kSeenPageKey, kNeverSeen), settings.GetInt(kSeenTileKey, kNeverSeen)};
+}
+
+void SetLastSeen(PixelTextureInfo seen) {
+  Shared<StoredSettings>().SetInt(kSeenPageKey, seen.pageIndex);
+  Shared<StoredSettings>().SetInt(kSeenTileKey, seen.tileIndex);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(DailyChallengePixelPanel);
+
+void DailyChallengePixelPanel::Describe(Fields<DailyChallengePixelPanel>& f) {
+  using Panel = DailyChallengePixelPanel;
+  f.Base<UIPanel>()
+      .Add("pixelPageContent", &Panel::pixelPageContent)
+      .Add("pixelPage", &Panel::pixelPage)
+      .Add("pageTitleText", &Panel::pageTitleText)
+      .Add("levelText", &Panel::levelText)
+      .Add("loadingPanel", &Panel::loadingPanel)
+      .Add("failedPanel", &Panel::failedPanel)
+      .Add("startGameBtn", &Panel::startGameBtn)
+      .Add("nextPage", &Panel::nextPage)
+      .Add("prePage", &Panel::prePage)
+      .Add("backToCurrentPage", &Panel::backToCurrentPage)
+      .Method("Load", &Panel::Load)
+      .Method("StartGame", &Panel::StartGame)
+      .Method("OpenCalendar", &Panel::OpenCalendar)
+      .Method("PreviousPage", &Panel::PreviousPage)
+      .Method("NextPage", &Panel::NextPage)
+      .Method("BackToCurrentPage", &Panel::BackToCurrentPage);
+}
+
+Task<> DailyChallengePixelPanel::OnEnter(CancellationToken token) {
+  levelText->SetText(NextLevelText());
+  co_await UIPanel::OnEnter(token);
+  // Not awaited: the way back stays open while the service is slow.
+  Load().Forget();
+}
+
+Task<> DailyChallengePixelPanel::Load() {
+  const CancellationToken token = ExitToken();
+  failedPanel->SetActive(false);
+  loadingPanel->SetActive(true);
+  try {
+    const Finally loaded([this] { loadingPanel->SetActive(false); });
+    progress = co_await WithCancellation(LoadPictureProgress(), token);
+  } catch (const Error&) {
+    failedPanel->SetActive(true);
+    throw;
+  }
+  co_await Replay(token);
+  currentPageIndex = progress.pageIndex;
+  startGameBtn->SetInteractable(true);
+  RefreshPageButtons();
+}
+
+Task<> DailyChallengePixelPanel::Replay(CancellationToken token) {
+  PixelTextureInfo seen = LastSeen();
+  if (seen.pageIndex < 0 || progress.pageIndex < seen.pageIndex) seen = progress;
+
+  while (seen.pageIndex < progress.pageIndex) {
+    CreatePixelPage(seen.pageIndex);
+    if (currentPage) co_await currentPage->PlayCompleteAnimation(token);
+    DestroyPixelPage();
+    seen = {seen.pageIndex + 1, 0};
+    SetLastSeen(seen);
+  }
+
+  if (seen.tileIndex < 0 || progress.tileIndex < seen.tileIndex) seen.tileIndex = 0;
+  CreatePixelPage(progress.pageIndex);
+  if (currentPage) co_await currentPage->PlayPixelAnimation(seen.tileIndex, token);
+  SetLastSeen(progress);
+}
+
+void DailyChallengePixelPanel::CreatePixelPage(int page) {
+  pageTitleText->SetText(std::to_string(page + 1));
+  currentPage = Instantiate(pixelPage, pixelPageContent);
+  currentPage->GetObject().SetName(fmt::format("Page_{}", page));
+  const int tileIndex = page == progress.pageIndex ? progress.tileIndex : PixelTexturePage::kAllTiles;
+  if (!currentPage->CreatePage(page, tileIndex)) DestroyPixelPage();
+}
+
+void DailyChallengePixelPanel::DestroyPixelPage() {
+  pixelPageContent->DestroyChildren();
+  currentPage = nullptr;
+}
+
+Task<> DailyChallengePixelPanel::ReplacePixelPage(int page) {
+  const CancellationToken token = pageChange.Restart();
+  currentPageIndex = page;
+  RefreshPageButtons();
+  if (currentPage) co_await currentPage->PlayFadeOutAnimation(token);
+  DestroyPixelPage();
+  CreatePixelPage(page);
+  if (currentPage) co_await currentPage->PlayFadeInAnimation(token);
+}
+
+void DailyChallengePixelPanel::RefreshPageButtons() {
+  const bool isEarlier = currentPageIndex < progress.pageIndex;
+  prePage->SetInteractable(currentPageIndex > 0);
+  nextPage->SetInteractable(isEarlier);
+  backToCurrentPage->GetObject().SetActive(isEarlier);
+}
+
+void DailyChallengePixelPanel::StartGame() {
+  const DateTime today = DateTime::Local(Time::Now());
+  ChooseDailyLevel({today.Year(), today.Month(), today.Day()}, Shared<puzzle::TempRuntimeDate>().adventurePixelInfo);
+  StartDailyLevel(*UiStack(), true);
+}
+
+// Replaced, because this screen loads only on entry and would show stale progress after a win on the calendar.
+void DailyChallengePixelPanel::OpenCalendar() { UiStack()->ReplaceAsync("CalendarPanel").Forget(); }
+
+}  // namespace zembrel::screens

@@ -1,0 +1,56 @@
+#include "screens/daily/daily_start.h"
+
+#include "puzzle/play/play_services.h"
+#include "puzzle/rules/daily_level.h"
+#include "services/localization/localization.h"
+#include "shell/cloud/data_cache.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/writers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::screens {
+namespace {
+
+using puzzle::TempRuntimeDate;
+using shell::PixelTextureManager;
+
+int TileCount(int page) {
+  return static_cast<int>(shell::GetService<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
+}
+
+}  // namespace
+
+Task<shell::PixelTextureInfo> LoadPictureProgress() {
+  shell::PixelTextureInfo progress = co_await PixelTextureManager::GetPixelTextureInfo();
+  progress = {std::max(progress.pageIndex, 0), std::max(progress.tileIndex, 0)};
+  if (progress.tileIndex >= TileCount(progress.pageIndex)) progress = {progress.pageIndex + 1, 0};
+  PixelTextureManager::SetPixelTextureInfo(progress.pageIndex, progress.tileIndex);
+  Shared<TempRuntimeDate>().adventurePixelInfo = {progress.tileIndex, TileCount(progress.pageIndex)};
+  co_return progress;
+}
+
+void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step) {
+  puzzle::AdventureLevel chosen = puzzle::GetAdventureLevel(puzzle::Tables(), Shared<Random>(), date.year, date.month,
+                                                            date.day, step.index, step.totle);
+  auto& next = Shared<TempRuntimeDate>();
+  next.currYearMonthDay = date;
+  next.daysFromCurrYear = DateTime::Utc(date.year, date.month, date.day).DayOfYear();
+  next.isGemMode = chosen.isGem;
+  next.adventureLevelId = chosen.seed;
+  next.adventureLevelInfo = std::move(chosen.level);
+}
+
+void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
+  auto& next = Shared<TempRuntimeDate>();
+  next.isAdventure = true;
+  next.isFirstPlayThisLevel = isFirstPlay;
+  puzzle::Dao().isIntoAdventure = true;
+  social::SendUnawaited(social::IncAsync(shell::PlayerDB::AdventureTotalClickCount(), 1));
+  stack.ReplaceAsync("GameplayPanel").Forget();
+}
+
+std::string NextLevelText() {
+  return services::Tr("chestLevelChestObjective", shell::GetService<shell::DataCache>().adventureLevel + 1);
+}
+
+}  // namespace zembrel::screens

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "engine/async/task.h"
+#include "puzzle/rules/temp_runtime_date.h"
+#include "shell/art/pixel_texture_manager.h"
+
+namespace zembrel::ui {
+class UIStack;
+}
+
+// What the picture page, the calendar and the result screen share in starting a daily level.
+namespace zembrel::screens {
+
+// Reads the player's place in the pictures, moves on from a finished page, and notes the place in `TempRuntimeDate`.
+// A win writes that note back, so this must have succeeded before any daily level starts.
+Task<shell::PixelTextureInfo> LoadPictureProgress();
+
+// Makes that step of that date the level which the play screen opens next.
+void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step);
+
+// Replaces the top panel by the play screen with the chosen level.
+void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay);
+
+// "Level 12".
+std::string NextLevelText();
+
+}  // namespace zembrel::screens

@@ -1,0 +1,54 @@
+#include "screens/games/cross_promote_page.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "screens/games/cross_promote_config.h"
+#include "screens/links.h"
+#include "shell/service_locator.h"
+
+namespace zembrel::screens {
+
+ZEMBREL_COMPONENT(CrossPromoteListItem);
+
+void CrossPromoteListItem::Pictures::Describe(Fields<Pictures>& f) {
+  f.Add("title", &Pictures::title).Add("icon", &Pictures::icon).Add("poster", &Pictures::poster);
+}
+
+void CrossPromoteListItem::Describe(Fields<CrossPromoteListItem>& f) {
+  f.Add("transferButton", &CrossPromoteListItem::transferButton)
+      .Add("titleText", &CrossPromoteListItem::titleText)
+      .Add("icon", &CrossPromoteListItem::icon)
+      .Add("poster", &CrossPromoteListItem::poster)
+      .Add("pictures", &CrossPromoteListItem::pictures);
+}
+
+void CrossPromoteListItem::Init(const CrossPromoteData& data) {
+  GetObject().SetName("Promo" + data.TitleAndroid);
+  titleText->SetText(data.TitleAndroid);
+  SelectPosterAndIcon(data.TitleAndroid);
+  const std::string targetURL = data.UrlAndroid.empty() ? "" : data.AndroidPrefix + data.UrlAndroid;
+  transferButton->onClick.Subscribe(this, [targetURL] { OpenLink(targetURL); });
+}
+
+void CrossPromoteListItem::SelectPosterAndIcon(const std::string& title) {
+  const auto own = std::ranges::find(pictures, title, &Pictures::title);
+  const Pictures& shown = own == pictures.end() ? pictures.back() : *own;
+  icon->SetSprite(shown.icon);
+  poster->SetSprite(shown.poster);
+}
+
+ZEMBREL_COMPONENT(CrossPromotePage);
+
+void CrossPromotePage::Describe(Fields<CrossPromotePage>& f) {
+  f.Add("row", &CrossPromotePage::row).Add("content", &CrossPromotePage::content);
+}
+
+void CrossPromotePage::OnCreate() {
+  const CrossPromoteConfig& config = shell::GetService<CrossPromoteConfigManager>().Config();
+  for (const CrossPromoteData* game : {&config.Tarnwick, &config.Droviq, &config.Marzipo}) {
+    Instantiate(row, content)->Init(*game);
+  }
+}
+
+}  // namespace zembrel::screens

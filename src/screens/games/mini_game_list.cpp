@@ -1,0 +1,141 @@
+#include "screens/games/mini_game_list.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/core/unicode.h"
+#include "engine/host/stored_settings.h"
+#include "engine/scene/scene.h"
+#include "screens/games/red_dot_controller.h"
+#include "services/localization/localization.h"
+#include "services/minigames/mini_game_manager.h"
+#include "shell/service_locator.h"
+#include "social/ui/core/container.h"
+
+namespace zembrel::screens {
+namespace {
+
+using RedDots = CrossPromotePageRedDotController;
+
+constexpr auto kOrderKey = "MiniGameOrder";
+constexpr auto kOrderSeparator = "*";
+constexpr float kRowDotInset = 40;
+
+std::string DotKey(const Ref<MiniGameListItem>& item) { return item->Game()->GameTag() + "_RedDot"; }
+
+bool HasDot(const Ref<MiniGameListItem>& item) { return Shared<StoredSettings>().GetInt(DotKey(item)) == 1; }
+
+}  // namespace
+
+ZEMBREL_COMPONENT(MiniGameListItem);
+
+void MiniGameListItem::Describe(Fields<MiniGameListItem>& f) {
+  f.Add("transferButton", &MiniGameListItem::transferButton)
+      .Add("titleText", &MiniGameListItem::titleText)
+      .Add("icon", &MiniGameListItem::icon)
+      .Add("poster", &MiniGameListItem::poster)
+      .Add("levelinfo", &MiniGameListItem::levelinfo)
+      .Add("progress", &MiniGameListItem::progress)
+      .Add("progressText", &MiniGameListItem::progressText);
+}
+
+void MiniGameListItem::Init(Ref<services::MiniGame> game) {
+  miniGame = game;
+  GetObject().SetName(game->GameTag());
+  icon->SetSprite(game->icon);
+  poster->SetSprite(game->poster);
+  titleText->SetText(game->gameNameTitleKey);
+  RefreshInfo();
+}
+
+Observable<> MiniGameListItem::OnClick() const { return transferButton->onClick; }
+
+void MiniGameListItem::RefreshInfo() {
+  if (!miniGame) return;
+  const bool downloaded = miniGame->IsGameDownload();
+  progress->GetObject().Parent()->SetActive(!downloaded);
+  levelinfo->GetObject().SetActive(downloaded);
+  if (downloaded) ShowGameInfo().Forget();
+}
+
+Task<> MiniGameListItem::ShowGameInfo() {
+  const std::string info = co_await miniGame->GameInfo();
+  levelinfo->SetText(info);
+}
+
+void MiniGameListItem::OnUpdate() {
+  if (!miniGame || levelinfo->GetObject().IsActive()) return;
+  if (miniGame->IsGameDownload()) return RefreshInfo();
+  progress->SetFillAmount(miniGame->DownloadProgress());
+  progressText->SetText(fmt::format("{}%", FloorToInt(miniGame->DownloadProgress() * 100)));
+}
+
+ZEMBREL_COMPONENT(MiniGameListView);
+
+void MiniGameListView::Describe(Fields<MiniGameListView>& f) {
+  f.Add("row", &MiniGameListView::row).Add("content", &MiniGameListView::content);
+}
+
+void MiniGameListView::OnCreate() {
+  for (const Ref<services::MiniGame>& game : shell::GetService<services::MiniGameManager>().games) {
+    const Ref<MiniGameListItem> item = gameList.emplace_back(Instantiate(row, content));
+    item->Init(game);
+    item->OnClick().Subscribe(this, [this, item] { return ChildOnClick(item); });
+  }
+  content->SetActive(!gameList.empty());
+  if (!gameList.empty()) InitRedDot();
+}
+
+Task<> MiniGameListView::ChildOnClick(Ref<MiniGameListItem> item) {
+  const Ref<CanvasGroup> page = Get<CanvasGroup>();
+  page->SetInteractable(false);
+  const Finally reopen([page] { page->SetInteractable(true); });
+
+  item->GetObject().SetAsFirstSibling();
+  SaveOrder();
+  RedDots::HideRedDotFor(item->GetObject());
+  Shared<StoredSettings>().SetInt(DotKey(item), 0);
+  IsHideAllRedDot();
+
+  const std::string tag = item->Game()->GameTag();
+  try {
+    co_await shell::GetService<services::MiniGameManager>().GameInit(item->Game());
+  } catch (const std::exception& error) {
+    LogError("The game {} could not start: {}", tag, error.what());
+    social::Prompt().ShowMsg(services::Tr("gamesStartFailed"));
+  }
+}
+
+void MiniGameListView::InitRedDot() {
+  const Ref<RedDots> dots = Get<RedDots>();
+  const bool isNewDay = RedDots::TakeNewDay();
+  dots->ShowRedDotOnBottomUI().Forget();
+  for (const Ref<MiniGameListItem>& item : gameList) {
+    if (isNewDay) Shared<StoredSettings>().SetInt(DotKey(item), 1);
+    if (HasDot(item)) dots->ShowRedDotOn(item->GetObject(), kRowDotInset);
+  }
+  IsHideAllRedDot();
+}
+
+void MiniGameListView::IsHideAllRedDot() {
+  if (std::ranges::none_of(gameList, HasDot)) Get<RedDots>()->HideRedDotForBottomUI().Forget();
+}
+
+void MiniGameListView::SetOrder() {
+  std::vector<std::string> tags = Split(Shared<StoredSettings>().GetString(kOrderKey), kOrderSeparator);
+  std::ranges::reverse(tags);
+  for (const std::string& tag : tags) {
+    for (const Ref<MiniGameListItem>& item : gameList) {
+      if (item->Game()->GameTag() == tag) item->GetObject().SetAsFirstSibling();
+    }
+  }
+}
+
+void MiniGameListView::SaveOrder() const {
+  std::vector<std::string> tags;
+  for (const auto& item : content->GetAllInChildren<MiniGameListItem>()) tags.push_back(item->Game()->GameTag());
+  Shared<StoredSettings>().SetString(kOrderKey, Join(tags, kOrderSeparator));
+}
+
+}  // namespace zembrel::screens

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/ui_panel.h"
+
+namespace zembrel::screens {
+
+class GemResultView;
+class ScoreResultView;
+class WinningStreakIItem;
+
+// The end of a daily level, as `TempRuntimeDate` describes it: offers the next level after a win, and the same one
+// again after a loss. A win counts for the weekly event and, at the first attempt, as a first-try win.
+class AdventureOverPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<AdventureOverPanel>& f);
+
+ private:
+  Task<> OnEnter(CancellationToken token) override;
+
+  Task<> PlayWin();
+  Task<> PlayLose();
+  Task<> ShowButtons(Ref<Object> mainButton, float backFadeSeconds);
+
+  void RetryOnClick();
+  void EnterNextLevel();
+
+  Ref<Object> btnBack;
+  Ref<Object> btnRetry;
+  Ref<Object> btnNextLevel;
+  Ref<Object> areaTitle;
+  Ref<Object> areaSoClose;
+  Ref<GemResultView> gems;
+  Ref<ScoreResultView> score;
+  Ref<WinningStreakIItem> winningStreak;
+};
+
+}  // namespace zembrel::screens

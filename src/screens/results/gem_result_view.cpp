@@ -1,0 +1,70 @@
+#include "screens/results/gem_result_view.h"
+
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "puzzle/play/play_services.h"
+#include "puzzle/rules/block_type.h"
+#include "screens/results/reveal.h"
+#include "engine/async/wait.h"
+
+namespace zembrel::screens {
+namespace {
+
+using puzzle::PlaySfx;
+
+constexpr float kMissedGemScale = 1.3f;
+
+Task<> PopAndCheck(Ref<Object> option, CancellationToken token) {
+  const Ref<Object> gem = option->Find("Gem");
+  gem->SetActive(true);
+  co_await shell::ExpandTwice(gem, 0.2f, 1.6f, 0.2f, 1.4f, 0.1f);
+  co_await DelayMs(100, token);
+  option->Find("Check")->SetActive(true);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(GemResultView);
+
+void GemResultView::Describe(Fields<GemResultView>& f) {
+  f.Add("textCollection", &GemResultView::textCollection)
+      .Add("uisCollection", &GemResultView::uisCollection)
+      .Add("option", &GemResultView::option);
+}
+
+Ref<Object> GemResultView::AddOption(const std::string& gemType) {
+  const Ref<Object> added = Instantiate(option, uisCollection);
+  added->Find("Gem")->Get<Image>()->SetSprite(fmt::format("gemtarget_{}", puzzle::GemColor(gemType)));
+  return added;
+}
+
+Task<> GemResultView::PlayWin(puzzle::GemModeData gems, CancellationToken token) {
+  for (const std::string& type : gems.targetGemTypes) AddOption(type);
+  co_await DelayMs(500, token);
+  FadeIn(textCollection, 0.4f);
+  co_await DelayMs(300, token);
+  PlaySfx("CheckDiamond");
+  FadeIn(uisCollection, 0.4f);
+  co_await DelayMs(300, token);
+  for (const Ref<Object>& shown : uisCollection->Children()) PopAndCheck(shown, token).Forget();
+  co_await DelayMs(800, token);
+}
+
+Task<> GemResultView::PlayLose(puzzle::GemModeData gems, CancellationToken token) {
+  for (size_t i = 0; i < gems.targetGemTypes.size(); ++i) {
+    const int left = gems.targetGemLeft.at(i);
+    const Ref<Object> added = AddOption(gems.targetGemTypes[i]);
+    added->Find("Gem")->SetActive(true);
+    added->Find("Gem")->SetLocalScale(kMissedGemScale);
+    added->Find("Left")->Get<Text>()->SetText(std::to_string(left));
+    added->Find(left > 0 ? "Left" : "Check")->SetActive(true);
+  }
+  co_await DelayMs(1000, token);
+  FadeIn(textCollection, 0.4f);
+  co_await DelayMs(500, token);
+  FadeIn(uisCollection, 1);
+  PlaySfx("CheckDiamond");
+  co_await DelayMs(800, token);
+}
+
+}  // namespace zembrel::screens

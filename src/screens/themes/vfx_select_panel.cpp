@@ -1,0 +1,88 @@
+#include "screens/themes/vfx_select_panel.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "puzzle/play/play_services.h"
+#include "services/localization/localization.h"
+#include "shell/cloud/data_cache.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/commit.h"
+
+namespace zembrel::screens {
+
+ZEMBREL_COMPONENT(VFXSelection);
+
+void VFXSelection::Describe(Fields<VFXSelection>& f) {
+  f.Add("icon", &VFXSelection::icon)
+      .Add("preview", &VFXSelection::preview)
+      .Add("nameText", &VFXSelection::nameText)
+      .Add("unlockText", &VFXSelection::unlockText)
+      .Add("checkMark", &VFXSelection::checkMark)
+      .Add("outline", &VFXSelection::outline)
+      .Add("useButton", &VFXSelection::useButton)
+      .Add("lockedObj", &VFXSelection::lockedObj);
+}
+
+void VFXSelection::Init(const shell::VFXSelectionData& theme, int loginDays) {
+  GetObject().SetName(theme.vfxName);
+  icon->SetSprite(theme.iconSprite);
+  preview->SetSprite(theme.previewSprite);
+  nameText->SetTextKey(theme.vfxName);
+  unlockText->SetText(services::Tr("LoginXDays", theme.unlockedDays));
+
+  const bool locked = loginDays < theme.unlockedDays;
+  lockedObj->SetActive(locked);
+  useButton->SetInteractable(!locked);
+}
+
+void VFXSelection::SetChosen(bool chosen) {
+  useButton->GetObject().SetActive(!chosen);
+  checkMark->SetActive(chosen);
+  outline->SetActive(chosen);
+}
+
+Observable<> VFXSelection::OnUse() const { return useButton->onClick; }
+
+ZEMBREL_COMPONENT(VFXSelectPanel);
+
+void VFXSelectPanel::Describe(Fields<VFXSelectPanel>& f) {
+  f.Base<DialogPanel>()
+      .Add("row", &VFXSelectPanel::row)
+      .Add("container", &VFXSelectPanel::container)
+      .Add("vfxSelectSO", &VFXSelectPanel::vfxSelectSO);
+}
+
+Task<> VFXSelectPanel::OnEnter(CancellationToken token) {
+  GenerateList();
+  return DialogPanel::OnEnter(std::move(token));
+}
+
+Task<> VFXSelectPanel::OnExit(CancellationToken token) {
+  puzzle::ShowBanner();
+  return DialogPanel::OnExit(std::move(token));
+}
+
+void VFXSelectPanel::GenerateList() {
+  const auto& player = shell::GetService<shell::DataCache>();
+  container->DestroyChildren();
+  for (const shell::VFXSelectionData& theme : vfxSelectSO->vfxIcons) {
+    const Ref<VFXSelection> added = Instantiate(row, container);
+    added->Init(theme, player.loginDays);
+    added->OnUse().Subscribe(this, [this, name = theme.vfxName] { Use(name); });
+  }
+  RefreshList(player.usedMatchVFX.empty() ? shell::kDefaultTheme : player.usedMatchVFX);
+}
+
+void VFXSelectPanel::RefreshList(const std::string& chosenTheme) {
+  for (const Ref<Object>& shown : container->Children()) {
+    shown->Get<VFXSelection>()->SetChosen(shown->Name() == chosenTheme);
+  }
+}
+
+void VFXSelectPanel::Use(const std::string& theme) {
+  social::SendUnawaited(social::SetValueAsync(shell::PlayerDB::UsedMatchVFX(), theme));
+  RefreshList(theme);
+}
+
+}  // namespace zembrel::screens
