@@ -9,8 +9,8 @@ namespace {
 
 void EnterIdentity(Player& player) {
   player.Drive("until HomePanel");
-  player.Drive("show AccountLinkButton");
-  player.Drive("wait 0.5");
+  player.Drive("tap Settings");
+  player.Drive("until HomeSettingPanel");
   player.Drive("tap AccountLinkButton");
   player.Drive("wait 0.5");
   player.Drive("tap IdentityDialog/Window/Name");
@@ -19,6 +19,8 @@ void EnterIdentity(Player& player) {
   player.Drive("type secret");
   player.Drive("tap Window/Continue");
   player.Drive("wait 2");
+  player.Drive("tap HomeSettingPanel/Window/Close");
+  player.Drive("until HomePanel");
 }
 
 TEST(AccountJourney, ALinkedAccountOpensOnAFreshInstallationAndPassesBetweenTheDevices) {

@@ -17,7 +17,8 @@ namespace zembrel::screens {
 // raise `Cancelled` when their token is.
 //
 // Fields: pixels (the area that the picture fills), pixel (a cell's template; its first child is the tile),
-// adventureHighlightTile, adventureConeModelAni, completeParticle, enableDrag, dragSmoothness, returnToOriginalPosition.
+// adventureHighlightTile, adventureConeModelAni, completeParticle, enableDrag, dragSmoothness,
+// returnToOriginalPosition.
 class PixelTexturePage : public Component, public IDragHandler {
  public:
   static constexpr int kAllTiles = -1;

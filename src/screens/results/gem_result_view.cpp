@@ -1,11 +1,11 @@
 #include "screens/results/gem_result_view.h"
 
+#include "engine/async/wait.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/block_type.h"
 #include "screens/results/reveal.h"
-#include "engine/async/wait.h"
 
 namespace zembrel::screens {
 namespace {

@@ -7,7 +7,8 @@ namespace zembrel::screens {
 
 // The result of a gem level: each kind of gem with a check mark, or with how many are missing.
 //
-// Fields: textCollection (the caption), uisCollection (the row), option (a template with the children Gem, Left, Check).
+// Fields: textCollection (the caption), uisCollection (the row), option (a template with the children Gem, Left,
+// Check).
 class GemResultView : public Component {
  public:
   static void Describe(Fields<GemResultView>& f);
