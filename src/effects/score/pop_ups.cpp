@@ -13,7 +13,6 @@ constexpr int kBeforeFlightMs = 100;
 constexpr float kFlightSeconds = 0.15f;
 constexpr float kFadeSeconds = 0.15f;
 constexpr int kLingerMs = 600;
-constexpr float kEdgeMargin = 24;
 
 constexpr float kSwellStartScale = 0.2f;
 constexpr float kSwellSeconds = 0.4f;
@@ -40,7 +39,7 @@ void ScorePopUp::Write(const Glyphs& score, const Glyphs& word) {
   const float wordWidth = WriteGlyphs(wordRow->GetObject(), word, wordSize);
 
   Object& self = GetObject();
-  const float leeway = std::max(0.0f, (self.Parent()->Size().x - wordWidth) / 2 - kEdgeMargin);
+  const float leeway = std::max(0.0f, (self.Parent()->Size().x - wordWidth * kPeakScale) / 2);
   const Vec2 place = self.AnchoredPosition();
   self.SetAnchoredPosition({std::clamp(place.x, -leeway, leeway), place.y});
 }

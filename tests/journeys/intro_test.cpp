@@ -1,0 +1,49 @@
+#include "effects/intro/main_matrix.h"
+#include "engine/canvas/camera.h"
+#include "puzzle/play/gameplay_panel.h"
+#include "support/journey/play_test.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+// The seed with which an intro draws that pattern.
+int SeedFor(const effects::IntroPattern& pattern) {
+  constexpr int kTotalWeight = 2200;
+  int seed = 0;
+  while (&effects::IntroPatternForDraw(Random(seed).Range(0, kTotalWeight)) != &pattern) ++seed;
+  return seed;
+}
+
+using IntroJourney = test::PlayTest;
+
+TEST_F(IntroJourney, EachIntroHoldsThePlayerBackAndEndsWithEveryBlockInItsCell) {
+  const Game saved = ClassicGame(test::BoardOf({"#......#", "...##...", ".#######"}), {kSingle, kDomino, kDomino});
+  Continue(saved);
+  const Ref<effects::BoardView> board = The<effects::BoardView>();
+
+  for (const effects::IntroPattern& pattern : effects::IntroPatterns()) {
+    SCOPED_TRACE(pattern.name);
+    The<GameplayPanel>()->InitMatrix();
+    StoreGame(saved, Dao());
+    Shared<Random>().Seed(SeedFor(pattern));
+    The<GameplayPanel>()->StartPaint();
+    RunUntil([&] { return board->GetObject().ChildCount() > kBoardSize * kBoardSize; }, 1);
+    EXPECT_FALSE(Drive("board")["ready"].get<bool>());
+
+    // At once, while the last blocks are still settling.
+    UntilReady();
+    Drive("drop 0 0 0");
+    Wait(0.5);
+    EXPECT_EQ(Playing().gameData.normalScore, 11);
+    for (const MatrixBlock& block : Playing().board) {
+      const Cell cell = {block.x, block.y};
+      const Image& image = *board->View(cell)->BlockImage();
+      EXPECT_EQ(image.GetSprite().Name(), block.blockType);
+      EXPECT_TRUE(image.GetObject().Parent() == &board->View(cell)->GetObject());
+      EXPECT_LT(glm::distance(ScreenRect(image.GetObject()).min, ScreenRect(board->View(cell)->GetObject()).min), 0.1f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zembrel::puzzle
