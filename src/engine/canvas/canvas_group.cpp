@@ -34,9 +34,14 @@ void ClipMask::SetPadding(Vec2 value) {
   World::Touch();
 }
 
+void ClipMask::SetBottomInset(float value) {
+  if (std::exchange(bottomInset, value) != value) World::Touch();
+}
+
 Rect ClipMask::LocalArea() const {
   const Rect rect = GetObject().LocalRect();
-  return {rect.min - padding, rect.size + 2.0f * padding};
+  const Vec2 inset(0, bottomInset);
+  return {rect.min - padding + inset, rect.size + 2.0f * padding - inset};
 }
 
 }  // namespace zembrel

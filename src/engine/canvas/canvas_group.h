@@ -35,10 +35,13 @@ class ClipMask : public Component {
   static void Describe(Fields<ClipMask>& f) { f.Add("padding", &ClipMask::padding); }
 
   void SetPadding(Vec2 value);
+  // Hides a further strip of that height along the bottom.
+  void SetBottomInset(float value);
   Rect LocalArea() const;
 
  private:
   Vec2 padding{0};
+  float bottomInset = 0;
 };
 
 }  // namespace zembrel
