@@ -1,3 +1,4 @@
+#include "effects/board/board_view.h"
 #include "effects/intro/main_matrix.h"
 #include "engine/canvas/camera.h"
 #include "puzzle/play/gameplay_panel.h"
