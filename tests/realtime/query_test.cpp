@@ -62,5 +62,22 @@ TEST_P(QueryTest, ABoardsTopIsReadWithoutTheRestAlsoAfterItsIndexIsDeclaredLate)
   EXPECT_EQ(KeysOf(top, indexed.Read(top, kLeavesAllowed)), "p398 p399");
 }
 
+TEST(SqliteStoreTest, ReplacedLongValuesLeaveNothingBehind) {
+  const TempDir dir;
+  const std::string text(100'000, 'x');
+  {
+    const auto store = OpenStore(dir / "store.db");
+    Transaction transaction(*store, Store::Access::Write);
+    for (int i = 0; i < 50; ++i) {
+      store->Put("replaced", text + std::to_string(i));
+      store->Put("erased", text);
+      store->Erase("erased");
+    }
+    EXPECT_TRUE(store->Get("replaced") == text + "49");
+    transaction.Commit();
+  }
+  EXPECT_LT(std::filesystem::file_size(dir / "store.db"), 5 * text.size());
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

@@ -154,7 +154,8 @@ TEST_F(SqliteServerTest, AClientThatStopsReadingIsCutOffAndHoldsUpNobody) {
   size_t patches = 0;
   WebSockets sockets;
   // Blocking the sockets' thread is what stops the reading.
-  Probe sleeper(sockets, server.Url(), [&](const Answer&) {
+  Probe sleeper(sockets, server.Url(), [&](const Answer& patch) {
+    if (patch.changes.at(0).value.IsNull()) return;
     ++patches;
     goOn.Take(1, std::chrono::minutes(5));
   });
@@ -165,6 +166,8 @@ TEST_F(SqliteServerTest, AClientThatStopsReadingIsCutOffAndHoldsUpNobody) {
   for (int64_t id = 2; id < 2 + int64_t{kListeners}; ++id) {
     sleeper.Send({.op = Request::Op::Listen, .id = id, .query = {.path = Path(note)}});
   }
+  sleeper.Send({.op = Request::Op::Time, .id = 1});
+  sleeper.Expect();
   for (size_t i = 0; i < kWrites; ++i)
     EXPECT_TRUE(ann.Set(note, std::string(100'000, static_cast<char>('a' + i))).Ok());
   goOn.Close();

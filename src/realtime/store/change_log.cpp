@@ -5,7 +5,7 @@
 namespace zembrel::realtime {
 namespace {
 
-constexpr int64_t kKeptCommits = 4096;
+constexpr int64_t kKeptCommits = 2048;
 constexpr std::string_view kFirstKey = "c";
 constexpr std::string_view kEndKey = "d";
 

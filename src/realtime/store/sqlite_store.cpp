@@ -11,6 +11,22 @@ namespace {
 constexpr int kBusyTimeoutMillis = 10'000;
 constexpr uintmax_t kMaxCheckedBytes = 32 << 20;
 
+// To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
+// that passes it. Such a value lies in a table of its own, and its entry holds the integer id.
+constexpr size_t kMaxInlineBytes = 512;
+constexpr const char* kSetUp = R"(
+  PRAGMA journal_mode = WAL;
+  PRAGMA wal_autocheckpoint = 8000;
+  PRAGMA cache_size = -65536;
+  PRAGMA temp_store = MEMORY;
+  PRAGMA recursive_triggers = ON;
+  CREATE TABLE IF NOT EXISTS entries (key BLOB PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
+  CREATE TABLE IF NOT EXISTS long_values (id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
+  CREATE TRIGGER IF NOT EXISTS drop_long_value AFTER DELETE ON entries WHEN typeof(old.value) = 'integer'
+    BEGIN DELETE FROM long_values WHERE id = old.value; END)";
+const std::string kSelect =
+    "SELECT key, iif(typeof(value) = 'integer', (SELECT bytes FROM long_values WHERE id = value), value) FROM entries ";
+
 class SqliteStore final : public Store {
  public:
   SqliteStore(const std::filesystem::path& file, Durability durability) : name(file.string()) {
@@ -21,15 +37,15 @@ class SqliteStore final : public Store {
     Check(result);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMillis);
     Execute(durability == Durability::Disk ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
-    Execute(
-        "PRAGMA journal_mode = WAL; PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 8000;"
-        "CREATE TABLE IF NOT EXISTS entries (key BLOB PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID");
+    Execute(kSetUp);
     CheckForDamage();
-    get = Prepare("SELECT key, value FROM entries WHERE key = ?");
+    get = Prepare(kSelect + "WHERE key = ?");
     put = Prepare("REPLACE INTO entries VALUES (?, ?)");
+    addLong = Prepare("INSERT INTO long_values (bytes) VALUES (?)");
+    putLong = Prepare("REPLACE INTO entries VALUES (?, last_insert_rowid())");
     erase = Prepare("DELETE FROM entries WHERE key = ?");
-    ascending = Prepare("SELECT key, value FROM entries WHERE key >= ? AND key < ? ORDER BY key");
-    descending = Prepare("SELECT key, value FROM entries WHERE key >= ? AND key < ? ORDER BY key DESC");
+    ascending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key");
+    descending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key DESC");
   }
 
   std::optional<std::string> Get(std::string_view key) override {
@@ -38,7 +54,15 @@ class SqliteStore final : public Store {
     return std::move(rows.front().value);
   }
 
-  void Put(std::string_view key, std::string_view value) override { Run(put, {key, value}); }
+  void Put(std::string_view key, std::string_view value) override {
+    if (value.size() <= kMaxInlineBytes) {
+      Run(put, {key, value});
+    } else {
+      Run(addLong, {value});
+      Run(putLong, {key});
+    }
+  }
+
   void Erase(std::string_view key) override { Run(erase, {key}); }
 
   std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
@@ -78,9 +102,9 @@ class SqliteStore final : public Store {
 
   void Execute(const char* sql) { Check(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr)); }
 
-  Statement Prepare(const char* sql) {
+  Statement Prepare(const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
-    Check(sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
+    Check(sqlite3_prepare_v3(db.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
     return Statement(statement);
   }
 
@@ -110,6 +134,8 @@ class SqliteStore final : public Store {
   std::unique_ptr<sqlite3, Closer> db;
   Statement get;
   Statement put;
+  Statement addLong;
+  Statement putLong;
   Statement erase;
   Statement ascending;
   Statement descending;
