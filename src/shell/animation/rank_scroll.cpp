@@ -19,7 +19,7 @@ constexpr float kNearMiddle = 100;
 
 void PlaySound(const char* name) { GetService<IAudioManager>().PlaySfx(name); }
 
-class RankScroll {
+class RankScroll : public std::enable_shared_from_this<RankScroll> {
  public:
   RankScroll(Ref<ScrollView> list, Ref<Object> copy, int startRank, int endRank, RankRefresher refreshView)
       : list(list),
@@ -52,9 +52,13 @@ class RankScroll {
   }
 
   void Finish() const {
+    // Killing a tween below ends the task that owns this.
+    const auto keepAlive = shared_from_this();
     if (copy) copy->SetActive(false);
     if (userRow) userRow->SetLocalScale(1);
     if (!IsIntact()) return;
+    // A layout leaves alone what a tween is moving.
+    for (const Ref<Object>& row : rows) KillTweens(row);
     userRow->SetSiblingIndex(endRank - 1);
     for (int rank = endRank; rank <= startRank; ++rank) refreshView(content->Child(rank - 1), rank);
     ForceLayout(content);
@@ -109,12 +113,12 @@ class RankScroll {
 Task<> PlayScrollAnim(Ref<ScrollView> scrollRect, Ref<Object> scrollItem, int startRank, int endRank,
                       RankRefresher refreshView, CancellationToken token) {
   if (endRank < 1 || endRank > startRank) throw InvalidArgument("A row can only rise, and no higher than rank 1");
-  RankScroll scroll(scrollRect, scrollItem, startRank, endRank, refreshView);
+  const auto scroll = std::make_shared<RankScroll>(scrollRect, scrollItem, startRank, endRank, refreshView);
   // A cancelled run is tidied at once, because the next may start in the same frame.
   const CancellationSource run = CancellationSource::Linked(token);
-  const Subscription tidyUp = run.Token().Register([&scroll] { scroll.Finish(); });
+  const Subscription tidyUp = run.Token().Register([scroll] { scroll->Finish(); });
   const Finally end([run] { run.Cancel(); });
-  co_await scroll.Play(run.Token());
+  co_await scroll->Play(run.Token());
 }
 
 float GenerateScrollAnimTime(int index, int count) {

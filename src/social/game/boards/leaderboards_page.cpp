@@ -1,18 +1,24 @@
 #include "social/game/boards/leaderboards_page.h"
 
 #include "engine/async/wait.h"
+#include "engine/canvas/camera.h"
 
 namespace zembrel::social {
 namespace {
 
 constexpr int kWeeklyStartFrames = 3;
+// The page comes in from the left; with less than this showing it counts as away.
+constexpr float kSliver = 1;
 
 }  // namespace
 
 void LeaderboardsPage::Describe(Fields<LeaderboardsPage>& f) {
-  f.Add("weeklyUserLeaderboard", &LeaderboardsPage::weeklyUserLeaderboard)
+  f.Add("allTimeBoards", &LeaderboardsPage::allTimeBoards)
+      .Add("weeklyUserLeaderboard", &LeaderboardsPage::weeklyUserLeaderboard)
       .Add("weeklyToggle", &LeaderboardsPage::weeklyToggle);
 }
+
+void LeaderboardsPage::OnUpdate() { allTimeBoards->SetActive(ScreenRect(GetObject()).Max().x > kSliver); }
 
 Task<> LeaderboardsPage::StartWeeklyEvent() {
   weeklyUserLeaderboard->SetLocalScale(0);

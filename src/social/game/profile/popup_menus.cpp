@@ -54,7 +54,7 @@ void TempLoadingPanel::Describe(Fields<TempLoadingPanel>& f) {
 }
 
 void TempLoadingPanel::Dismiss(const Ref<ui::UIStack>& stack) {
-  if (const auto cover = stack->TopPanel().As<TempLoadingPanel>()) cover->maxLoadingSeconds = 0;
+  if (const auto cover = stack->TopPanel().As<TempLoadingPanel>()) cover->GiveUp();
 }
 
 Task<> TempLoadingPanel::CloseWhenDone() {

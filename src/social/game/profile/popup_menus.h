@@ -1,5 +1,6 @@
 #pragma once
 
+#include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/popup_menu_panel.h"
 
 namespace zembrel::social {
@@ -18,13 +19,14 @@ class ViewTeamPanel_New : public PopupMenuPanel {
 
 // Covers the screen while the next one is fetched. It closes itself when it is on top again, or after
 // `maxLoadingSeconds` if nothing comes.
-class TempLoadingPanel : public ui::UIPanel {
+class TempLoadingPanel : public ui::UIPanel, public ILoadingCover {
  public:
   static constexpr const char* kName = "TempLoadingPanel";
 
   static void Describe(Fields<TempLoadingPanel>& f);
   // For a caller whose screen will not come after all: closes the cover, if that is on top.
   static void Dismiss(const Ref<ui::UIStack>& stack);
+  void GiveUp() override { maxLoadingSeconds = 0; }
 
  private:
   void OnFirstFrame() override { CloseWhenDone().Forget(); }

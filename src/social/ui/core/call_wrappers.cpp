@@ -55,8 +55,13 @@ Ref<ui::UIStack> GetMainUIStack(const Component& view) {
 }
 
 Task<> ToClanInfoPanelAsync(Ref<ui::UIStack> uiStack, std::string clanId, CancellationToken token) {
-  const ClanInfo clan = co_await DefaultTimeout(WithCancellation(Clan::GetInfoAsync(clanId), token));
-  co_await uiStack->PushAsync<ClanInfo>("ClanInfoPanel", clan, false, token);
+  try {
+    const ClanInfo clan = co_await DefaultTimeout(WithCancellation(Clan::GetInfoAsync(clanId), token));
+    co_await uiStack->PushAsync<ClanInfo>("ClanInfoPanel", clan, false, token);
+  } catch (...) {
+    if (const auto cover = uiStack->TopPanel().As<ILoadingCover>()) cover->GiveUp();
+    throw;
+  }
 }
 
 }  // namespace zembrel::social

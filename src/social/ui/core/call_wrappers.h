@@ -52,7 +52,17 @@ CancellationToken GetCancellationTokenOnExit(const ui::UIPanel& panel);
 
 // The stack of the panel that the view is part of.
 Ref<ui::UIStack> GetMainUIStack(const Component& view);
-// Reads the clan with its members, within the network timeout, and pushes "ClanInfoPanel" with that `ClanInfo`.
+
+// A panel that covers the screen while the next one is fetched.
+class ILoadingCover {
+ public:
+  virtual ~ILoadingCover() = default;
+  // The next screen will not come after all.
+  virtual void GiveUp() = 0;
+};
+
+// Reads the clan with its members, within the network timeout, and pushes "ClanInfoPanel" with that `ClanInfo`. If it
+// fails, a loading cover on top of the stack gives up.
 Task<> ToClanInfoPanelAsync(Ref<ui::UIStack> uiStack, std::string clanId, CancellationToken token = {});
 
 // Keeps the subscription until the first value of `signal`.

@@ -1,0 +1,72 @@
+// The game's versions of the boards' rows. Templates choose them by name.
+#include "services/localization/localization.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/game/profile/popup_menus.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
+#include "social/ui/leaderboards/rows/show_clan.h"
+#include "social/ui/leaderboards/rows/user_rows.h"
+
+namespace zembrel::social {
+namespace {
+
+class UserLeaderboardListItem_Score : public UserLeaderboardListItem {};
+class CacheUserLeaderboardListItem_Score : public CacheUserLeaderboardListItem {};
+class CacheClanLeaderboardListItem_Level : public CacheClanLeaderboardListItem {};
+
+// Stored levels count from 0.
+class CacheUserLeaderboardListItem_Level : public CacheUserLeaderboardListItem {
+ public:
+  void Refresh(int newIndex, const UserDataCache& player) override {
+    CacheUserLeaderboardListItem::Refresh(newIndex, player);
+    levelText->SetText(std::to_string(std::int64_t{player.orderBy} + 1));
+  }
+};
+
+// Shows a field of the board's row in place of the ranking value, and offers the player's clan in place of the profile.
+class PlayerFieldRow : public UserLeaderboardListItem {
+ public:
+  explicit PlayerFieldRow(const char* field) : field(field) {}
+
+  void Refresh(int newIndex, const UserLeaderboardInfoEx& player) override {
+    UserLeaderboardListItem::Refresh(newIndex, player);
+    levelText->SetText(std::to_string(SafeGetInt(player.dic, field)));
+  }
+
+ private:
+  Task<> OnClickAsync() override {
+    const UserLeaderboardInfoEx player = Data();
+    if (player.clanName.empty() || co_await ShowPopupMenuAsync("ViewTeamPanel", viewBtnPos) < 0) co_return;
+    // The player may have left the clan since the board was read.
+    const auto clanId =
+        co_await TryWithPrompt(GetStringValueAsync(ChildByKey(DBCache::Users(), player.id).Child("clanId")));
+    if (!clanId) {
+      TempLoadingPanel::Dismiss(Container::Instance()->MainUIStack());
+    } else if (!co_await ShowClanIfFoundAsync(*clanId)) {
+      Prompt().ShowMsg(services::Tr("boardClanGone"));
+    }
+  }
+
+  const char* field;
+};
+
+struct UserLeaderboardListItem_BestScore : PlayerFieldRow {
+  UserLeaderboardListItem_BestScore() : PlayerFieldRow("bestScore") {}
+};
+
+struct UserLeaderboardListItem_Gem : PlayerFieldRow {
+  UserLeaderboardListItem_Gem() : PlayerFieldRow("gem") {}
+};
+
+}  // namespace
+
+ZEMBREL_COMPONENT(UserLeaderboardListItem_Score);
+ZEMBREL_COMPONENT(CacheUserLeaderboardListItem_Score);
+ZEMBREL_COMPONENT(CacheClanLeaderboardListItem_Level);
+ZEMBREL_COMPONENT(CacheUserLeaderboardListItem_Level);
+ZEMBREL_COMPONENT(UserLeaderboardListItem_BestScore);
+ZEMBREL_COMPONENT(UserLeaderboardListItem_Gem);
+
+}  // namespace zembrel::social

@@ -1,0 +1,84 @@
+#include "social/ui/leaderboards/rows/user_rows.h"
+
+#include "engine/core/log.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/core/popup_menu_panel.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+
+template <class T>
+void PlayerListItem<T>::Describe(Fields<PlayerListItem>& f) {
+  f.template Base<LeaderboardListItem<T>>()
+      .Add("rankText", &PlayerListItem::rankText)
+      .Add("clanIconImg", &PlayerListItem::clanIconImg)
+      .Add("avatarImg", &PlayerListItem::avatarImg)
+      .Add("frameImg", &PlayerListItem::frameImg)
+      .Add("userNameText", &PlayerListItem::userNameText)
+      .Add("clanNameText", &PlayerListItem::clanNameText)
+      .Add("levelText", &PlayerListItem::levelText)
+      .Add("defaultClanIcon", &PlayerListItem::defaultClanIcon)
+      .Add("viewBtnPos", &PlayerListItem::viewBtnPos)
+      .Add("userStatsProvider", &PlayerListItem::userStatsProvider)
+      .Add("frameDecoration", &PlayerListItem::frameDecoration)
+      .Add("badgeDecoration", &PlayerListItem::badgeDecoration)
+      .Add("nameTextDecoration", &PlayerListItem::nameTextDecoration);
+}
+
+template <class T>
+void PlayerListItem<T>::Refresh(int newIndex, const T& player) {
+  LeaderboardListItem<T>::Refresh(newIndex, player);
+  const Ref<Container> root = Container::Instance();
+  if (rankText) rankText->SetText(std::to_string(newIndex + 1));
+  if (clanIconImg) {
+    const Sprite icon = player.ClanIcon().empty() ? defaultClanIcon : root->GetClanIcon(player.ClanIcon());
+    clanIconImg->SetSprite(icon);
+    clanIconImg->SetEnabled(static_cast<bool>(icon));
+  }
+  userNameText->SetText(ToRTLString(player.Name()));
+  avatarImg->SetSprite(root->GetAvatar(player.Avatar()));
+  frameImg->SetSprite(root->GetFrame(player.Frame()));
+  clanNameText->GetObject().SetActive(!player.ClanName().empty());
+  clanNameText->SetText(ToRTLString(player.ClanName()));
+  levelText->SetText(std::to_string(player.OrderBy()));
+  for (const Ref<Object>& decoration : {frameDecoration, badgeDecoration, nameTextDecoration}) {
+    InitDecoration(decoration, player.Id());
+  }
+}
+
+template <class T>
+Task<> PlayerListItem<T>::OnClickAsync() {
+  // The list may give this row to another player while the menu is open.
+  const T player = this->Data();
+  if (checkIsOnTopPart) checkIsOnTopPart();
+  if (co_await ShowPopupMenuAsync("ViewProfilePanel", viewBtnPos) < 0) co_return;
+  if (player.Id() != User::Id()) {
+    co_await ToOthersProfileAsync(player);
+  } else if (userStatsProvider) {
+    const FieldMap stats = co_await userStatsProvider->GetStatsAsync();
+    co_await ToSelfProfilePanelAsync(Container::Instance()->MainUIStack(), stats);
+  }
+}
+
+template <class T>
+Task<> PlayerListItem<T>::ToOthersProfileAsync(T player) {
+  StatsSource getStats;
+  if (userStatsProvider) getStats = std::bind_front(&IUserStatsProvider::GetOtherStatsAsync, userStatsProvider);
+  try {
+    co_await WithPrompt(DefaultTimeout(ToOthersProfilePanelAsync(
+        Container::Instance()->MainUIStack(), player, player.ClanIcon(), player.ClanName(), false, false, getStats)));
+  } catch (const std::exception& error) {
+    LogError("Failed to open profile panel");
+    LogError("{}", error.what());
+  }
+}
+
+template class PlayerListItem<UserLeaderboardInfoEx>;
+template class PlayerListItem<UserDataCache>;
+
+ZEMBREL_COMPONENT(UserLeaderboardListItem);
+ZEMBREL_COMPONENT(CacheUserLeaderboardListItem);
+
+}  // namespace zembrel::social

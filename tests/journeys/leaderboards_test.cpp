@@ -1,0 +1,131 @@
+#include "platform/database.h"
+#include "realtime/service/service.h"
+#include "social/game/stats_bridge.h"
+#include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
+#include "support/journey/journey_test.h"
+
+namespace zembrel::test {
+namespace {
+
+using namespace testing;
+using realtime::Value;
+
+class LeaderboardsJourney : public JourneyTest {
+ protected:
+  static void Seed(const std::string& path, Value value) {
+    platform::RealtimeClient().EmbeddedService()->Set(path, std::move(value));
+  }
+
+  // Their best scores go down from 1000 in steps of 10.
+  static void SeedRivals(int count) {
+    for (int i = 0; i < count; ++i) {
+      Seed(fmt::format("users/r{}/name", i), fmt::format("Rival {}", i));
+      Seed(fmt::format("usersLeaderboard/r{}/bestScore", i), 1000 - 10 * i);
+    }
+  }
+
+  static void SeedClan(const std::string& id, int level) {
+    Seed("clans/" + id, Value::Of({{"name", id}, {"nom", 12}, {"adminId", "r0"}}));
+    Seed("members/" + id + "/r0/name", "Rival 0");
+    Seed("clansLeaderboard/" + id + "/adventureLevel", level);
+  }
+
+  void Open(const std::string& kind = "Classic", const std::string& scope = "World") {
+    Tap("MenuBar/0");
+    Wait(0.5);
+    Tap("Kinds/" + kind + "Tab");
+    Tap("Scopes/" + scope + "Tab");
+    Frames(2);
+    RunUntil([&] { return !IsVisible("Board/Loading"); });
+    Wait(0.8);
+  }
+
+  void ForEachBoard(const std::function<void()>& check) {
+    for (const char* kind : {"Classic", "Adventure", "Clans"}) {
+      for (const char* scope : {"World", "Country", "Local"}) {
+        SCOPED_TRACE(fmt::format("{} {}", kind, scope));
+        Open(kind, scope);
+        check();
+      }
+    }
+  }
+
+  Ref<social::BaseRecycledLeaderboardView> Board() const { return The<social::BaseRecycledLeaderboardView>(); }
+  std::string Row(int index) const {
+    const auto visible = headless::VisibleObjects();
+    const auto row = std::ranges::find(visible, Board()->VisibleRow(index)->root, &headless::Sighting::object);
+    return row == visible.end() ? "(not in view)" : row->path;
+  }
+};
+
+TEST_F(LeaderboardsJourney, AloneOnANewServiceEveryBoardOpensWithItsEmptyStateOrTheOwnRow) {
+  StartAtHome();
+  ForEachBoard([&] {
+    EXPECT_LE(Board()->TotalItems(), 1);
+    EXPECT_EQ(IsVisible("Board/Empty"), Board()->HighlightIndex() != 0);
+  });
+}
+
+TEST_F(LeaderboardsJourney, AmongTheDemonstrationPlayersEveryBoardHasRows) {
+  Shared<LaunchOptions>().demo = true;
+  StartAtHome();
+  ForEachBoard([&] { EXPECT_THAT(TextOf(Row(0)), StartsWith("1 ")); });
+}
+
+TEST_F(LeaderboardsJourney, TheOwnRowIsPinnedUntilANewBestScoreMovesItIntoView) {
+  StartAtHome();
+  SeedRivals(15);
+  Await(social::SetBestScoreAsync(885));
+  Open();
+  EXPECT_THAT(TextOf("Board/Viewport/Highlight"), AllOf(StartsWith("13 "), EndsWith(" 885")));
+  Drag(Row(5), {0, 1200});
+  EXPECT_FALSE(IsVisible("Board/Viewport/Highlight"));
+
+  Tap("MenuBar/1");
+  Wait(1);
+  Await(social::SetBestScoreAsync(995));
+  Open();
+  Board()->ScrollTo(0);
+  EXPECT_THAT(TextOf(Row(1)), AllOf(StartsWith("2 "), EndsWith(" 995")));
+  EXPECT_FALSE(IsVisible("Board/Viewport/Highlight"));
+}
+
+TEST_F(LeaderboardsJourney, ARowOpensThePlayerItShowedWhenItWasTapped) {
+  StartAtHome();
+  SeedRivals(3);
+  Await(social::SetBestScoreAsync(985));
+  Open();
+  Tap(Row(0));
+  Until("ViewProfilePanel");
+  Await(social::SetBestScoreAsync(2000));
+  Tap("ViewProfile");
+  Until("ProfilePanel");
+  EXPECT_THAT(TextOf("ProfilePanel"), HasSubstr("Rival 0"));
+
+  Tap("ProfilePanel/Window/Close");
+  Until("HomePanel");
+  Tap(Row(0));
+  Tap("ViewProfile");
+  Until("ProfilePanel");
+  EXPECT_THAT(TextOf("ProfilePanel"), HasSubstr(Drive("db users/{}/name", Uid()).get<std::string>()));
+}
+
+TEST_F(LeaderboardsJourney, AClanRowOpensItsClanAndADeletedClanLeavesTheBoard) {
+  StartAtHome();
+  SeedClan("Owls", 30);
+  SeedClan("Foxes", 20);
+  Open("Clans");
+  EXPECT_EQ(TextOf(Row(0)), "1 Owls 12/30 30");
+
+  Seed("clans/Owls", nullptr);
+  Tap(Row(0));
+  Tap("ViewClan");
+  Wait(1);
+  EXPECT_EQ(Top(), "HomePanel");
+  EXPECT_EQ(TextOf("PromptToast"), "This clan no longer exists.");
+  EXPECT_EQ(TextOf(Row(0)), "1 Foxes 12/30 20");
+  EXPECT_EQ(Board()->TotalItems(), 1);
+}
+
+}  // namespace
+}  // namespace zembrel::test
