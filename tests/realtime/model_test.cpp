@@ -98,6 +98,7 @@ class ModelTest : public OnEachStore {
     Player& player = *device.player;
     if (Below(3) == 0) return player->Reference(Below(5) ? RandomBelow(RandomRow()) : kBoard);
     DbQuery query = player->Reference(kBoard).OrderByChild(Below(4) ? "level" : "note");
+    if (Below(6) == 0) return query.OrderByKey().LimitToLast(Below(5));
     if (Below(4) == 0) query = query.StartAt(Below(6));
     if (Below(4) == 0) query = query.EndAt(Below(9));
     return Below(4) ? query.LimitToLast(Below(4)) : query.LimitToFirst(Below(4));

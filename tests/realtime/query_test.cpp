@@ -33,7 +33,8 @@ TEST_P(QueryTest, RowsComeInOneOrderWithAndWithoutAnIndex) {
       {{.orderBy = "level", .startAt = -3, .endAt = 9007199254740992}, "neg 9 10 a b huge"},
       {{.orderBy = "level", .startAt = "a", .endAt = "a"}, "text"},
       {{.orderBy = "level", .startAt = 5, .endAt = 4}, ""},
-      {{.limit = 3}, "9 10 a"},
+      {{.limit = 4}, "9 10 a ahuger"},
+      {{.limit = 3, .limitFromEnd = true}, "no none text"},
       {{.startAt = "neg", .endAt = "none", .limit = 2, .limitFromEnd = true}, "no none"},
   };
   Service service({.store = address});

@@ -94,7 +94,7 @@ std::vector<Pattern> BoardIndexes() {
   return {
       "usersLeaderboard/$row/level|bestScore|adventureLevel",
       "localUsersLeaderboard|countryUsersLeaderboard/$place/$row/level|bestScore|adventureLevel",
-      "clansLeaderboard/$row/score|bestScore|adventureLevel|nom|name",
+      "clansLeaderboard/$row/score|bestScore|adventureLevel|nom|name|region",
       "localClansLeaderboard|countryClansLeaderboard/$place/$row/score|bestScore|adventureLevel",
       "monthlyUsersLeaderboard/$month/$row/userMonthlyScore",
       "monthlyClansLeaderboard/$month/$row/clansMonthlyScore",

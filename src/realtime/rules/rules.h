@@ -27,6 +27,6 @@ void AddPrivateRecords(Draft& draft);
 
 // The leaves that boards are ordered by. Raise the version with each change of the list.
 std::vector<Pattern> BoardIndexes();
-inline constexpr int kBoardIndexesVersion = 1;
+inline constexpr int kBoardIndexesVersion = 2;
 
 }  // namespace zembrel::realtime

@@ -96,7 +96,8 @@ void Subscriptions::ReadWindow(Topic& topic) {
   const Value old = std::exchange(topic.rows, tree.Read(query, kMaxLeavesPerRead));
   const auto rows = query.Rows(topic.rows);
   const bool isFull = !rows.empty() && query.limitFromEnd && rows.size() == query.limit;
-  const bool isRanked = isFull && CompareRanks(rows.front().second[query.orderBy], nullptr) > 0;
+  const bool isRanked =
+      isFull && (query.orderBy.empty() || CompareRanks(rows.front().second[query.orderBy], nullptr) > 0);
   topic.threshold = isRanked ? std::optional(rows.front()) : std::nullopt;
   if (!topic.isTouched) return;
 

@@ -14,6 +14,8 @@ constexpr char kLeafSpace = 'n';
 constexpr char kIndexSpace = 'i';
 constexpr std::string_view kIndexVersionKey = "mindexes";
 constexpr size_t kRowsPerPage = 10'000;
+// Each costs a search or two of the store; for more it is no faster than reading the whole node.
+constexpr size_t kMaxSoughtRows = 5'000;
 
 std::string LeafKey(const Path& path) {
   std::string key(1, kLeafSpace);
@@ -90,6 +92,10 @@ Value Tree::Read(const Path& path, size_t maxLeaves) const {
 
 Value Tree::Read(const Query& query, size_t maxLeaves) const {
   if (query.limit == 0) return {};
+  const bool isUnbounded = query.startAt.IsNull() && query.endAt.IsNull();
+  if (query.orderBy.empty() && isUnbounded && query.limit && *query.limit <= kMaxSoughtRows) {
+    return ReadEndByKey(query, maxLeaves);
+  }
   if (auto rows = ReadByIndex(query, maxLeaves)) return *rows;
   return query.Apply(Read(query.path, maxLeaves));
 }
@@ -116,6 +122,28 @@ std::optional<Value> Tree::ReadByIndex(const Query& query, size_t maxLeaves) con
   Value::Map rows;
   for (const Store::Row& entry : entries) rows.emplace(entry.value, Read(query.path / entry.value, maxLeaves));
   return Value(std::move(rows));
+}
+
+// The first or last children, found by stepping from one to the next.
+Value Tree::ReadEndByKey(const Query& query, size_t maxLeaves) const {
+  const std::string parent = LeafKey(query.path);
+  const auto direction = query.limitFromEnd ? Store::Direction::Descending : Store::Direction::Ascending;
+  std::string from = parent + '\0';
+  std::string to = parent + '\xff';
+  Value::Map rows;
+  while (rows.size() < *query.limit) {
+    const auto next = store.Scan(from, to, 1, direction);
+    if (next.empty()) break;
+    std::string_view rest = std::string_view(next.front().key).substr(parent.size());
+    const Path row = query.path / TakeKey(rest);
+    rows.emplace(row.Key(), Read(row, maxLeaves));
+    if (query.limitFromEnd) {
+      to = LeafKey(row);
+    } else {
+      from = LeafKey(row) + '\xff';
+    }
+  }
+  return rows;
 }
 
 bool Tree::IsIndexed(const Path& leaf) const {

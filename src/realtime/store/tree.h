@@ -28,6 +28,7 @@ class Tree {
 
  private:
   std::optional<Value> ReadByIndex(const Query& query, size_t maxLeaves) const;
+  Value ReadEndByKey(const Query& query, size_t maxLeaves) const;
   bool IsIndexed(const Path& leaf) const;
   void RemoveLeafAbove(const Path& path);
   void WriteDifference(const Path& path, const Value& old, const Value& value);
