@@ -1,0 +1,261 @@
+#include <gmock/gmock.h>
+
+#include "engine/canvas/camera.h"
+#include "engine/canvas/input.h"
+#include "puzzle/play/gameplay_panel.h"
+#include "puzzle/play/piece_drag.h"
+#include "puzzle/rules/auto_player.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/commit.h"
+#include "support/journey/play_test.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+using test::BoardOf;
+using testing::Contains;
+using testing::IsSupersetOf;
+
+class ClassicJourney : public test::PlayTest {
+ protected:
+  BoardMask ShownCells() const { return MaskOf(The<effects::BoardView>()->Shown()); }
+  const MatrixBlock& Shown(Cell cell) const { return The<effects::BoardView>()->Shown()[cell]; }
+  Vec2 SlotPos(int slot) const { return ScreenPosition(The<Tray>()->Slot(slot).GetObject()); }
+  Vec2 FingerAt(Move move) const { return SlotPos(move.slot) + The<PieceDrag>()->FingerTravel(move); }
+
+  void Press(int finger, Vec2 point) {
+    Shared<Input>().PointerDown(finger, point);
+    Frames();
+  }
+  void MoveTo(int finger, Vec2 point) {
+    Shared<Input>().PointerMove(finger, point);
+    Frames();
+  }
+  void Release(int finger, Vec2 point) {
+    Shared<Input>().PointerUp(finger, point);
+    Frames();
+  }
+
+  // Leaves one piece that fits and one that does not, and drops the first.
+  void Lose() {
+    UntilReady();
+    Game& game = Playing();
+    game.board = test::CrowdedBoard();
+    game.tray = {FilledSlot(kSingle, "red"), FilledSlot(kDomino, "red"), EmptySlot()};
+    Drive("drop 0 2 0");
+  }
+};
+
+TEST_F(ClassicJourney, TheTutorialGuidesThreeDropsAndBecomesAGame) {
+  record = shell::SaveRecord(DateTime::Utc(Time::Now()));
+  Launch();
+  OpenPlayScreen();
+  EXPECT_TRUE(IsVisible("TutorialFinger"));
+  EXPECT_FALSE(IsVisible("GameplayPanel/Settings"));
+
+  EXPECT_EQ(Drive("drop 1 0 3")["tray"][1].size(), 3u) << "only the gap takes the piece";
+  EXPECT_TRUE(IsVisible("TutorialFinger"));
+  Drive("drop 1 3 3");
+  EXPECT_EQ(Drive("drop 1 2 3")["score"], 0);
+
+  UntilReady();
+  EXPECT_FALSE(IsVisible("TutorialFinger"));
+  const test::Json lastStep = Drive("board");
+  Relaunch();
+  OpenPlayScreen();
+  EXPECT_EQ(Drive("board"), lastStep);
+  EXPECT_EQ(ShownCells(), MaskOf(Playing().board));
+
+  EXPECT_EQ(Drive("drop 1 3 3")["score"], 124);
+  EXPECT_GT(Drive("autoplay 7")["score"], 124);
+  EXPECT_FALSE(Playing().InTutorial());
+  EXPECT_TRUE(IsVisible("GameplayPanel/Settings"));
+}
+
+TEST_F(ClassicJourney, AComboAndAnAllClearSetANewRecord) {
+  record.classicBestScore = 100;
+  Continue(ClassicGame(BoardOf({".#######", ".#######"}), {kSingle, kSingle, kDomino}));
+
+  EXPECT_EQ(Drive("drop 0 0 0")["score"], 11);
+  EXPECT_EQ(Drive("drop 1 0 1")["score"], 322);
+  EXPECT_TRUE(IsVisible("NewRecord"));
+  EXPECT_FALSE(Drive("board")["ready"].get<bool>()) << "the all-clear fill has the board";
+  RunUntil([&] { return ShownCells() == ~BoardMask{0}; });
+
+  UntilReady();
+  Wait(1);
+  EXPECT_EQ(ShownCells(), 0u);
+  EXPECT_EQ(TextOf("GameplayPanel/Score"), "342");
+  EXPECT_EQ(TextOf("GameplayPanel/BestScore"), "342");
+  EXPECT_EQ(Db("bestScore"), 342);
+  EXPECT_THAT(TakeSounds(), IsSupersetOf({"BeginDrag", "Combo0", "Combo1", "Unbelievable"}));
+}
+
+TEST_F(ClassicJourney, QuittingKeepsTheBoardTrayAndScore) {
+  Launch();
+  OpenPlayScreen();
+  Drive("autoplay 8");
+  Wait(3);
+  const test::Json before = Drive("board");
+  const BlockGrid colors = Playing().board;
+
+  // With a piece in the air, over a preview.
+  const Move move = ChooseMove(Playing()).value();
+  Press(0, SlotPos(move.slot));
+  MoveTo(0, FingerAt(move));
+  Relaunch();
+  OpenPlayScreen();
+
+  EXPECT_EQ(Drive("board"), before);
+  EXPECT_TRUE(The<effects::BoardView>()->Shown() == colors);
+}
+
+TEST_F(ClassicJourney, QuittingDuringAFillLosesNeitherTheBonusNorTheNextDeal) {
+  Game game = ClassicGame(BoardOf({".#######"}), {kSingle});
+  game.gameData.combo = 2;
+  Continue(game);
+  Drive("drop 0 0 0");
+  Wait(0.4);
+  EXPECT_NE(ShownCells(), 0u);
+  EXPECT_TRUE(Playing().IsTrayEmpty()) << "the deal waits for the fill";
+
+  Relaunch();
+  OpenPlayScreen();
+  EXPECT_EQ(ShownCells(), 0u);
+  EXPECT_EQ(Playing().UsedSlots(), 0);
+  EXPECT_EQ(Playing().gameData.normalScore, 311 + 40);
+}
+
+TEST_F(ClassicJourney, APreviewTintsTheLinesItCompletesAndGoesWithThePiece) {
+  Continue(ClassicGame(BoardOf({"#", "..#R####"}), {kDomino}));
+  Press(0, SlotPos(0));
+  MoveTo(0, FingerAt({0, {0, 0}}) - Vec2(100, 0));
+  EXPECT_EQ(Shown({0, 0}).blockType, "blue") << "the first column reaches beyond the edge";
+  EXPECT_FALSE(Shown({0, 0}).occupied);
+  EXPECT_EQ(Shown({7, 0}).blockType, "blue");
+  EXPECT_TRUE(Shown({3, 0}).highlight);
+
+  MoveTo(0, FingerAt({0, {0, 1}}));
+  EXPECT_TRUE(The<effects::BoardView>()->Shown() == Playing().board);
+  Release(0, FingerAt({0, {0, 1}}));
+  EXPECT_FALSE(Playing().tray[0].used);
+  EXPECT_TRUE(IsVisible("Slot0/Piece"));
+}
+
+TEST_F(ClassicJourney, OnlyTheFingerThatLiftedAPieceMovesOrReleasesIt) {
+  Continue(ClassicGame(BoardOf({"#"}), {kSingle, kSingle}));
+  Press(0, SlotPos(0));
+  MoveTo(0, FingerAt({0, {4, 4}}));
+  for (int slot : {0, 1}) {
+    Press(1, SlotPos(slot));
+    MoveTo(1, FingerAt({slot, {6, 6}}));
+    Release(1, FingerAt({slot, {6, 6}}));
+  }
+  EXPECT_EQ(Playing().UsedSlots(), 1);
+  Release(0, FingerAt({0, {4, 4}}));
+  EXPECT_TRUE((Playing().board[{4, 4}].occupied));
+
+  // A tap on the empty slot, while the deal is awaited, must not bring its piece back.
+  Drive("drop 1 2 2");
+  Press(0, SlotPos(1));
+  Release(0, SlotPos(1));
+  EXPECT_TRUE(Playing().IsTrayEmpty());
+  EXPECT_FALSE(IsVisible("Slot1/Piece"));
+}
+
+TEST_F(ClassicJourney, AComboEndsAtOnceWhileItsRecordWaitsForTheService) {
+  Game game = ClassicGame(BoardOf({".#######", "#"}), {kSingle, kSingle, kSingle});
+  game.gameData.combo = 7;
+  game.gameData.noCombo = 2;
+  Continue(game);
+
+  Drive("net stall");
+  EXPECT_EQ(Drive("drop 0 5 5")["combo"], -1);
+  EXPECT_EQ(Drive("drop 1 0 1")["combo"], 0);
+  Drive("net up");
+  Wait(2);
+  EXPECT_EQ(Playing().gameData.combo, 0);
+  EXPECT_EQ(Db("highestCombo"), 7);
+}
+
+TEST_F(ClassicJourney, AnAdAndThenCoinsReviveAndTheThirdLossEndsTheGame) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.normalScore = 900;
+  Continue(game);
+  Dao().showBgInter = 1;
+  Await(social::SetValueAsync(shell::PlayerDB::FocusADCoin(), 100));
+
+  Lose();
+  TryTap("Buttons/Revive");
+  EXPECT_TRUE(IsVisible("CountDown")) << "the first second takes no taps";
+  Tap("Buttons/Revive");
+  RunUntil([&] { return IsVisible("HouseFullScreenAd"); });
+  UntilReady();
+  EXPECT_EQ(Playing().UsedSlots(), 0);
+
+  Lose();
+  Tap("CoinRevive");
+  Wait(6);
+  EXPECT_TRUE(Drive("board")["ready"].get<bool>()) << "the count-down ended with the offer";
+  EXPECT_EQ(Db("focusADCoin"), 0);
+  EXPECT_EQ(Dao().classicPlayCount, 6);
+
+  Lose();
+  EXPECT_FALSE(IsVisible("CountDown"));
+  TryTap("GameplayPanel/Theme");
+  TryTap("GameplayPanel/Settings");
+  Wait(1);
+  EXPECT_EQ(Top(), "GameplayPanel");
+  Until("ClassicOverPanel");
+  EXPECT_EQ(Shared<TempRuntimeDate>().normalScore, 903);
+  EXPECT_TRUE(Shared<TempRuntimeDate>().toGameOver);
+  EXPECT_EQ(Dao().classicPlayCount, 7);
+  EXPECT_FALSE(Dao().mainMatrixData);
+  EXPECT_EQ(Db("classicScore"), 903);
+  EXPECT_EQ(Db("totalScore"), 903);
+}
+
+TEST_F(ClassicJourney, AnOfferThatCannotBePaidRunsOutAfterFiveSeconds) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.normalScore = 900;
+  Continue(game);
+  Dao().showBgInter = 1;
+  Await(social::SetValueAsync(shell::PlayerDB::FocusADCoin(), 99));
+
+  Lose();
+  const double offered = Time::Seconds();
+  Tap("CoinRevive");
+  RunUntil([&] { return IsVisible("NoSpaceLeft"); });
+  EXPECT_NEAR(Time::Seconds() - offered, 5, 0.2);
+  EXPECT_THAT(TakeSounds(), Contains("CountDown").Times(4));
+  EXPECT_EQ(Db("focusADCoin"), 99);
+}
+
+TEST_F(ClassicJourney, AReplayDuringAFillLeavesNothingOfTheOldGame) {
+  Continue(ClassicGame(BoardOf({".#######"}), {kSingle}));
+  Drive("drop 0 0 0");
+  Wait(0.3);
+
+  const Ref<GameplayPanel> panel = The<GameplayPanel>();
+  panel->ConfigAndSaveForStartNew();
+  panel->InitMatrix();
+  panel->StartPaint();
+  const auto tray = Playing().tray;
+  UntilReady();
+  Wait(2);
+  EXPECT_TRUE(The<effects::BoardView>()->Shown() == Playing().board);
+  EXPECT_TRUE(Playing().tray == tray);
+  EXPECT_EQ(TextOf("GameplayPanel/Score"), "0");
+}
+
+TEST_F(ClassicJourney, AnUnknownThemeAndABoardWithoutItsGameStillOpen) {
+  Launch();
+  Await(social::SetValueAsync(shell::PlayerDB::UsedMatchVFX(), "Retired"));
+  Dao().mainMatrixData = MainMatrixData{.matrix = test::CrowdedBoard()};
+  OpenPlayScreen();
+  EXPECT_NE(MaskOf(Playing().board), MaskOf(test::CrowdedBoard()));
+  Drive("autoplay 6");
+}
+
+}  // namespace
+}  // namespace zembrel::puzzle

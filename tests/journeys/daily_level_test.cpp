@@ -1,0 +1,104 @@
+#include <gmock/gmock.h>
+
+#include "support/journey/play_test.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+constexpr int kDayOfYear = 61;
+
+// Parameter: whether the level is a gem level. Either is won by clearing its two rows with single blocks.
+class DailyJourney : public test::PlayTest, public testing::WithParamInterface<bool> {
+ protected:
+  void OpenLevel(int id) {
+    LevelInfo level;
+    for (int x = 1; x < kBoardSize; ++x) {
+      for (int y : {0, 1}) {
+        const bool isGem = GetParam() && x == 4;
+        level.board.push_back({{x, y}, isGem ? "" : "green", isGem ? "pink" : ""});
+      }
+    }
+    level.board.push_back({{7, 7}, "green", ""});
+    level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
+    level.target = {GetParam() ? std::pair("pink", 2) : std::pair("score", 20)};
+
+    TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
+    chosen.isAdventure = true;
+    chosen.isGemMode = GetParam();
+    chosen.adventureLevelId = id;
+    chosen.adventureLevelInfo = level;
+    chosen.currYearMonthDay = {2026, 3, 2};
+    chosen.daysFromCurrYear = kDayOfYear;
+    chosen.adventurePixelInfo = {4, 100};
+    OpenPlayScreen();
+    // Without gems of their own, the pieces collect only what the board holds.
+    for (BottomMatrixData& slot : Playing().tray) slot.gemType.clear();
+  }
+
+  std::string Progress() const { return TextOf(GetParam() ? "GemCounters" : "LeftScore/Current"); }
+};
+
+TEST_P(DailyJourney, AWinWithTheLastPieceIsCreditedOnceAndDealsNoMore) {
+  Launch();
+  Dao().completes.resize(3);
+  OpenLevel(7);
+  Drive("drop 0 0 0");
+  Drive("drop 1 3 5");
+  Drive("drop 2 0 1");
+  EXPECT_EQ(Dao().adventureLevel, 1) << "credited before the celebration";
+  Wait(0.9);
+  EXPECT_TRUE(Playing().IsTrayEmpty());
+  EXPECT_TRUE(Playing().gameData.isEnd);
+
+  Until("AdventureOverPanel");
+  EXPECT_EQ(Shared<TempRuntimeDate>().toGemModeOver, GetParam());
+  EXPECT_EQ(Shared<TempRuntimeDate>().adventurePixelInfo.index, 6);
+  EXPECT_EQ(Db("tileIndex"), 6);
+  EXPECT_EQ(Db("adventureLevel"), 1);
+  EXPECT_EQ(Db("totalScore"), 1000);
+  EXPECT_EQ(Db("winningStreak"), 1);
+  EXPECT_EQ(Db("complete"), R"({"60":1})");
+  EXPECT_EQ(Dao().gemCollectCount, GetParam() ? 2 : 0);
+  EXPECT_FALSE(Dao().mainMatrixData);
+}
+
+TEST_P(DailyJourney, ALossEndsTheStreak) {
+  Launch();
+  Dao().winningStreak.Set(3);
+  OpenLevel(7);
+  Playing().board = test::CrowdedBoard();
+  Playing().tray = {FilledSlot(kSingle, "red"), FilledSlot(kDomino, "red"), EmptySlot()};
+  Drive("drop 0 2 0");
+  EXPECT_TRUE(IsVisible("ReviveOffer/Window"));
+
+  Until("AdventureOverPanel");
+  EXPECT_EQ(Db("winningStreak"), 0);
+  EXPECT_EQ(Dao().adventureLevel, 0);
+  EXPECT_EQ(Dao().classicPlayCount, 6);
+}
+
+TEST_P(DailyJourney, ALevelThatIsLeftContinuesButAnotherStartsAfresh) {
+  Launch();
+  OpenLevel(7);
+  Drive("drop 0 0 0");
+  Wait(3);
+  EXPECT_EQ(Progress(), GetParam() ? "1" : "11");
+  const test::Json left = Drive("board");
+
+  Tap("GameplayPanel/Back");
+  Until("DailyChallengePixelPanel");
+  Relaunch();
+  OpenLevel(7);
+  EXPECT_EQ(Drive("board"), left);
+  EXPECT_EQ(Progress(), GetParam() ? "1" : "11");
+
+  Relaunch();
+  OpenLevel(8);
+  EXPECT_EQ(Progress(), GetParam() ? "2" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DailyJourney, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Gem" : "Score"; });
+
+}  // namespace
+}  // namespace zembrel::puzzle
