@@ -1,0 +1,63 @@
+#include "social/ui/leaderboards/rows/user_rows.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+class BoardRowsTest : public test::BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    Shared<Templates>().AddText("Host", R"(
+      <Object anchor="fill">
+        <UIPanel/>
+        <BoardRow name="Gems"><UserLeaderboardListItem_Gem style="playerRow"/></BoardRow>
+        <LevelPlayerRow name="Level" pos="0 400"/>
+      </Object>)");
+    Await(stack->PushAsync("Host"));
+  }
+
+  std::string Top() const { return stack->TopPanel()->GetObject().Name(); }
+};
+
+TEST_F(BoardRowsTest, ALevelCountsFromOneAndAGemRowShowsItsOwnField) {
+  UserDataCache record;
+  record.name = "Ann";
+  Find("Level")->Get<CacheUserLeaderboardListItem>()->Refresh(4, record);
+  EXPECT_EQ(TextOf("Level"), "5 Ann 1");
+
+  UserLeaderboardInfoEx entry;
+  entry.name = "Bob";
+  entry.orderBy = 9;
+  entry.dic.Set("gem", 150);
+  Find("Gems")->Get<UserLeaderboardListItem>()->Refresh(0, entry);
+  EXPECT_EQ(TextOf("Gems"), "1 Bob 150");
+  Tap("Gems");
+  Wait(1);
+  EXPECT_EQ(Top(), "Host");
+}
+
+TEST_F(BoardRowsTest, TheCoverComesDownWhenThePlayerHasLeftTheClanOrCannotBeRead) {
+  UserLeaderboardInfoEx entry;
+  entry.clanName = "Owls";
+  const auto viewClanOf = [&](const std::string& id) {
+    entry.id = id;
+    Find("Gems")->Get<UserLeaderboardListItem>()->Refresh(0, entry);
+    Tap("Gems");
+    Tap("ViewClan");
+    Wait(1);
+    EXPECT_EQ(Top(), "Host");
+    return TextOf("PromptToast");
+  };
+  SeedPlayer("ann");
+  const std::string notFound = viewClanOf("ann");
+  EXPECT_EQ(notFound, "This clan no longer exists.");
+  platform::RealtimeClient().GoOffline();
+  EXPECT_NE(viewClanOf("bob"), notFound);
+  TakeLog(LogLevel::Error);
+}
+
+}  // namespace
+}  // namespace zembrel::social
