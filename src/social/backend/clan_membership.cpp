@@ -30,11 +30,12 @@ Task<std::optional<ClanInfo>> FindClanWith(std::string clanId, std::string membe
   co_return clan;
 }
 
-Task<> FillCreation(UpdateDictionary update, ClanInfo clan) {
+Task<> FillCreation(UpdateDictionary update, ClanInfo clan, NewClanFiller extra) {
   const auto standing = ReadStanding();
   const auto cost = GetIntValueAsync(DBCache::ClanCreateCost());
   co_await WhenAll(standing, cost);
   CreateClan(update, standing.Result().player, cost.Result(), standing.Result().threshold, clan);
+  if (extra) co_await extra(clan, update);
 }
 
 // Out of one clan, into another, or both.
@@ -76,17 +77,19 @@ Task<> FillKick(UpdateDictionary update, ClanMemberInfo member, ClanInfo clan, U
 
 }  // namespace
 
-Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string desc, int requiredLevel, bool clanType) {
+Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string desc, int requiredLevel, bool clanType,
+                               NewClanFiller updateFiller) {
   const std::string clanId = DBCache::Clans().Push().Key();
   const std::string region = co_await GetStringValueAsync(Region());
   const ClanInfo clan = ClanInfo::Create(clanId, name, icon, desc, requiredLevel, region, clanType);
-  co_await CreateClanAsync(clan);
+  co_await CreateClanAsync(clan, updateFiller);
   co_await Clan::UpdateClanName(name, clanId);
   co_return clan;
 }
 
-Task<> CreateClanAsync(ClanInfo clanInfo) {
-  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillCreation(update, clanInfo); });
+Task<> CreateClanAsync(ClanInfo clanInfo, NewClanFiller updateFiller) {
+  return CommitAsync(DBCache::Root(),
+                     [=](UpdateDictionary update) { return FillCreation(update, clanInfo, updateFiller); });
 }
 
 Task<> EditClanAsync(ClanInfo clanInfo, std::string icon, std::string desc, int requiredLevel, bool clanType) {

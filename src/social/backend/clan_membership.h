@@ -10,10 +10,13 @@
 // called when there turns out to be nothing to change.
 namespace zembrel::social::User {
 
+using NewClanFiller = std::function<Task<>(ClanInfo, UpdateDictionary)>;
+
 // Takes the price from the player's currency, whatever the balance.
-Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string desc, int requiredLevel, bool clanType);
+Task<ClanInfo> CreateClanAsync(std::string name, std::string icon, std::string desc, int requiredLevel, bool clanType,
+                               NewClanFiller updateFiller = {});
 // Only the commit: the name is not indexed.
-Task<> CreateClanAsync(ClanInfo clanInfo);
+Task<> CreateClanAsync(ClanInfo clanInfo, NewClanFiller updateFiller = {});
 Task<> EditClanAsync(ClanInfo clanInfo, std::string icon, std::string desc, int requiredLevel, bool clanType);
 
 // These two raise `KeyNotFound` if the clan to join has gone, and `InvalidOperation` if the player would be in two.

@@ -64,10 +64,24 @@ void SubtractProgress(const UpdateDictionary& dic, const FieldMap& member, const
 
 }  // namespace
 
+void SetRecordField(const UpdateDictionary& dic, const std::string& recordPath, const std::string& fieldName,
+                    const Value& value) {
+  const auto whole = dic.Entries().find(recordPath);
+  if (whole == dic.Entries().end() || !whole->second.IsMap()) return dic.Set(recordPath + "/" + fieldName, value);
+  FieldMap record = FieldMap::From(whole->second);
+  record.Set(fieldName, value);
+  dic.Set(recordPath, record.ToValue());
+}
+
+bool DeletesClan(const UpdateDictionary& dic, const std::string& clanId) {
+  const auto record = dic.Entries().find(JoinKeys({"clans", clanId}));
+  return record != dic.Entries().end() && record->second.IsNull();
+}
+
 void UpdateLeaderboardField(const UpdateDictionary& dic, LeaderboardType type, const std::string& id,
                             const std::string& fieldName, const Value& value, const std::string& region) {
   for (const std::string& row : RowPaths(type, id, region)) {
-    dic.Set(row + "/" + fieldName, value);
+    SetRecordField(dic, row, fieldName, value);
   }
 }
 
@@ -106,6 +120,7 @@ void TryRemoveClanInfoFromUserLeaderboard(const UpdateDictionary& dic, const std
 void CreateClan(const UpdateDictionary& dic, const UserBriefInfo& player, int createCost, int threshold,
                 const ClanInfo& clan) {
   dic.Set(OwnField("currency"), CreateServerValueIncrement(-std::int64_t{createCost}));
+  dic.Remove(OwnField("isKickedOutOfClan"));
   dic.Set(JoinKeys({"clans", clan.Id()}), clan.Dic().ToValue());
 
   FieldMap row({{"name", clan.Name()}, {"icon", clan.Icon()}, {"score", player.level}, {"nom", 1}});

@@ -12,6 +12,11 @@ namespace zembrel::social {
 
 enum class LeaderboardType { Users, Clans };
 
+// Sets one field of a record, also if the update writes that record as a whole.
+void SetRecordField(const UpdateDictionary& dic, const std::string& recordPath, const std::string& fieldName,
+                    const Value& value);
+bool DeletesClan(const UpdateDictionary& dic, const std::string& clanId);
+
 // Sets a field on the world and local rows of a player or clan and, if the region has a country, on the country row.
 void UpdateLeaderboardField(const UpdateDictionary& dic, LeaderboardType type, const std::string& id,
                             const std::string& fieldName, const Value& value, const std::string& region);

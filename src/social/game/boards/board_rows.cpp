@@ -4,6 +4,7 @@
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
 #include "social/game/profile/popup_menus.h"
+#include "social/ui/clans/clan_list_item.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
 #include "social/ui/leaderboards/rows/show_clan.h"
@@ -60,6 +61,28 @@ struct UserLeaderboardListItem_Gem : PlayerFieldRow {
   UserLeaderboardListItem_Gem() : PlayerFieldRow("gem") {}
 };
 
+// Shows a field of the board's row in place of the ranking value.
+class ClanFieldRow : public ClanLeaderboardListItem {
+ public:
+  explicit ClanFieldRow(const char* field) : field(field) {}
+
+  void Refresh(int newIndex, const ClanLeaderboardInfoEx& clan) override {
+    ClanLeaderboardListItem::Refresh(newIndex, clan);
+    scoreText->SetText(std::to_string(SafeGetInt(clan.dic, field)));
+  }
+
+ private:
+  const char* field;
+};
+
+struct ClanLeaderboardListItem_BestScore : ClanFieldRow {
+  ClanLeaderboardListItem_BestScore() : ClanFieldRow("bestScore") {}
+};
+
+struct ClanLeaderboardListItem_Gem : ClanFieldRow {
+  ClanLeaderboardListItem_Gem() : ClanFieldRow("gem") {}
+};
+
 }  // namespace
 
 ZEMBREL_COMPONENT(UserLeaderboardListItem_Score);
@@ -68,5 +91,7 @@ ZEMBREL_COMPONENT(CacheClanLeaderboardListItem_Level);
 ZEMBREL_COMPONENT(CacheUserLeaderboardListItem_Level);
 ZEMBREL_COMPONENT(UserLeaderboardListItem_BestScore);
 ZEMBREL_COMPONENT(UserLeaderboardListItem_Gem);
+ZEMBREL_COMPONENT(ClanLeaderboardListItem_BestScore);
+ZEMBREL_COMPONENT(ClanLeaderboardListItem_Gem);
 
 }  // namespace zembrel::social

@@ -60,6 +60,14 @@ class ScrollRectListView : public BaseScrollRectListView {
     row->RefreshWith(value);
     return row;
   }
+  // Removes the rows whose value passes the test, and numbers the others again.
+  template <class F>
+  void RemoveIf(F test) {
+    for (int row = Count() - 1; row >= 0; --row) {
+      if (test(GetItem(row)->Data())) Remove(row);
+    }
+    Refresh();
+  }
   // Empty if that child is no row.
   Ref<ListItem<T>> GetItem(int index) const { return Content()->Child(index)->template Get<ListItem<T>>(); }
 };

@@ -1,8 +1,7 @@
 #include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
 
 #include "services/localization/localization.h"
-#include "social/backend/db_cache.h"
-#include "social/backend/readers.h"
+#include "social/ui/clans/clan_capacity.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/list_view.h"
@@ -11,19 +10,6 @@
 #include "social/ui/leaderboards/rows/show_clan.h"
 
 namespace zembrel::social {
-namespace {
-
-// As last read, so that a row that scrolls in need not wait for it.
-struct KnownClanCapacity {
-  std::optional<int> value;
-};
-
-std::string CapacityText(int members) {
-  const std::optional<int> capacity = Shared<KnownClanCapacity>().value;
-  return capacity ? fmt::format("{}/{}", members, *capacity) : std::to_string(members);
-}
-
-}  // namespace
 
 void CacheClanLeaderboardListItem::Describe(Fields<CacheClanLeaderboardListItem>& f) {
   f.Base<LeaderboardListItem>()
@@ -45,17 +31,11 @@ void CacheClanLeaderboardListItem::Refresh(int newIndex, const ClanDataCache& cl
   iconImg->SetSprite(Container::Instance()->GetClanIcon(clan.icon));
   nameText->SetText(ToRTLString(clan.name));
   if (scoreText) scoreText->SetText(std::to_string(clan.orderBy));
-  ShowCapacityAsync(clan.nom, RefreshToken()).Forget();
+  ShowMemberCountAsync(capacityText, clan.nom, RefreshToken()).Forget();
 }
 
 void CacheClanLeaderboardListItem::OnPointerClick(const PointerEvent& event) {
   if (isClickable) ShowInfoAsync().Forget();
-}
-
-Task<> CacheClanLeaderboardListItem::ShowCapacityAsync(int members, CancellationToken token) {
-  capacityText->SetText(CapacityText(members));
-  Shared<KnownClanCapacity>().value = co_await GetIntValueAsync(DBCache::ClanCapacity());
-  if (!token.IsCancelled()) capacityText->SetText(CapacityText(members));
 }
 
 Task<> CacheClanLeaderboardListItem::ShowInfoAsync() {
@@ -76,10 +56,7 @@ void CacheClanLeaderboardListItem::RemoveFromList(const std::string& clanId) {
   if (const auto recycled = GetObject().GetInParents<RecycledOpClanLeaderboardView>()) {
     recycled->RemoveEntry(clanId);
   } else if (const auto list = GetObject().GetInParents<ScrollRectListView<ClanDataCache>>()) {
-    for (int row = list->Count() - 1; row >= 0; --row) {
-      if (list->GetItem(row)->Data().id == clanId) list->Remove(row);
-    }
-    list->Refresh();
+    list->RemoveIf([&](const ClanDataCache& clan) { return clan.id == clanId; });
   }
 }
 

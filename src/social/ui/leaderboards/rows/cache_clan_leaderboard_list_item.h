@@ -26,7 +26,6 @@ class CacheClanLeaderboardListItem : public LeaderboardListItem<ClanDataCache>, 
   std::function<bool()> checkIsOnTopPart;
 
  private:
-  Task<> ShowCapacityAsync(int members, CancellationToken token);
   Task<> ShowInfoAsync();
   Task<> ToClanInfoPanelAsync(std::string clanId);
   void RemoveFromList(const std::string& clanId);

@@ -1,0 +1,130 @@
+#include "social/game/clans/clan_screens.h"
+
+#include <numeric>
+
+#include "engine/canvas/camera.h"
+#include "engine/canvas/canvas.h"
+#include "engine/core/log.h"
+#include "shell/cloud/cloud_formats.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/ui/clans/clan_search_view.h"
+#include "social/ui/core/call_wrappers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr std::int64_t kRankPerLevel = 1'000'000;
+const Color kOwnTextColor = Color::FromRgb(0x1d580b);
+const Color kOwnLabelColor = Color::FromRgb(0x2c7914);
+
+Task<int> ReadLevelsWon() {
+  const std::vector<int> wins = shell::ConvertStrToList(co_await GetStringValueAsync(shell::PlayerDB::Complete()));
+  const std::int64_t sum = std::accumulate(wins.begin(), wins.end(), std::int64_t{0});
+  co_return static_cast<int>(std::min<std::int64_t>(sum, std::numeric_limits<int>::max()));
+}
+
+std::int64_t BestScoreOf(const ClanMemberInfo& member) { return SafeGetInt(member.Dic(), "bestScore"); }
+
+std::int64_t CopiedLevelOf(const ClanMemberInfo& member) {
+  return std::int64_t{SafeGetInt(member.Dic(), "adventureLevel")} + 1;
+}
+
+// From the member's own record, or else from the clan's copy.
+Task<std::int64_t> ReadShownLevel(ClanMemberInfo member) {
+  try {
+    const DbRef won = ChildByKey(DBCache::Users(), member.Id()).Child("adventureLevel");
+    co_return std::int64_t{co_await DefaultTimeout(GetIntValueAsync(won))} + 1;
+  } catch (const Error& error) {
+    LogWarning("A member's level cannot be read: {}", error.what());
+  }
+  co_return CopiedLevelOf(member);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(ClanInfoPanel_New);
+
+void ClanInfoPanel_New::Describe(Fields<ClanInfoPanel_New>& f) {
+  f.Base<ClanInfoPanel>().Add("gemText", &ClanInfoPanel_New::gemText);
+}
+
+Task<int> ClanInfoPanel_New::ReadPlayerLevel() { return ReadLevelsWon(); }
+
+Task<> ClanInfoPanel_New::RefreshMemberList() {
+  std::vector<Task<>> reads;
+  for (const ClanMemberInfo& member : clanInfo.Members()) reads.push_back(LoadLevelAsync(member));
+  co_await WhenAll(reads);
+  co_await ClanInfoPanel::RefreshMemberList();
+  scoreText->SetText(SumOverMembers(BestScoreOf));
+}
+
+Task<> ClanInfoPanel_New::LoadLevelAsync(ClanMemberInfo member) {
+  const std::int64_t level = co_await ReadShownLevel(member);
+  userLevels[member.Id()] = level;
+}
+
+std::int64_t ClanInfoPanel_New::SortTheList(const ClanMemberInfo& member) const {
+  return userLevels.at(member.Id()) * kRankPerLevel + BestScoreOf(member);
+}
+
+void ClanInfoPanel_New::RefreshLevelTotal() {
+  gemText->SetText(SumOverMembers([this](const ClanMemberInfo& member) { return userLevels.at(member.Id()); }));
+}
+
+void ClanInfoPanel_New::OnNicknameBtnClicked() {
+  constexpr bool kWithCloseButton = true;
+  UiStack()->PushAsync<bool>("ForceRenamePanel", kWithCloseButton, false).Forget();
+}
+
+ZEMBREL_COMPONENT(ClanMemberListItem_New);
+
+void ClanMemberListItem_New::Describe(Fields<ClanMemberListItem_New>& f) {
+  f.Base<ClanMemberListItem>()
+      .Add("newLevelText", &ClanMemberListItem_New::newLevelText)
+      .Add("bestScoreLabel", &ClanMemberListItem_New::bestScoreLabel)
+      .Add("newLevelLabel", &ClanMemberListItem_New::newLevelLabel)
+      .Add("leaderLabel", &ClanMemberListItem_New::leaderLabel)
+      .Add("textColor", &ClanMemberListItem_New::textColor)
+      .Add("labelColor", &ClanMemberListItem_New::labelColor);
+}
+
+void ClanMemberListItem_New::Refresh(int newIndex, const MemberEntry& entry) {
+  ClanMemberListItem::Refresh(newIndex, entry);
+  levelText->SetText(std::to_string(BestScoreOf(entry.member)));
+  Dress();
+  ShowLevelAsync(entry.member, RefreshToken()).Forget();
+}
+
+void ClanMemberListItem_New::Dress() {
+  const bool isOwn = IsHighlight();
+  for (const Ref<Text>& text : {nameText, levelText, newLevelText}) text->SetColor(isOwn ? kOwnTextColor : textColor);
+  for (const Ref<Text>& label : {bestScoreLabel, newLevelLabel, leaderLabel}) {
+    label->SetColor(isOwn ? kOwnLabelColor : labelColor);
+  }
+}
+
+Task<> ClanMemberListItem_New::ShowLevelAsync(ClanMemberInfo member, CancellationToken token) {
+  newLevelText->SetText(std::to_string(CopiedLevelOf(member)));
+  const std::int64_t level = co_await ReadShownLevel(member);
+  if (!token.IsCancelled()) newLevelText->SetText(std::to_string(level));
+}
+
+ZEMBREL_COMPONENT(ClanFormView_New);
+
+Task<int> ClanFormView_New::ReadPlayerLevel() { return ReadLevelsWon(); }
+
+ZEMBREL_COMPONENT(ClanCreateView_New);
+ZEMBREL_COMPONENT(ClanViewJoinToggleList);
+
+void ClanViewJoinToggleList::OnUpdate() {
+  constexpr float kNearlyStill = 20;
+  const float offCentre = std::abs(ScreenRect(GetObject()).Center().x - kScreenWidth / 2);
+  if (offCentre > kScreenWidth - kNearlyStill) isListed = false;
+  if (offCentre < kNearlyStill && !std::exchange(isListed, true)) ShowSuggestedClansAsync(clanListView).Forget();
+}
+
+}  // namespace zembrel::social

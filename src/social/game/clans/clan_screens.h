@@ -1,0 +1,81 @@
+#pragma once
+
+#include <map>
+
+#include "social/ui/clans/clan_create_view.h"
+#include "social/ui/clans/clan_info_panel.h"
+#include "social/ui/clans/clan_list_item.h"
+
+// The game's own forms of the clan screens. To them a player's level is the number of daily levels won.
+namespace zembrel::social {
+
+// Ranks the members by adventure level and then by best score. `scoreText` shows the sum of the best scores, and the
+// field `gemText` that of the levels.
+class ClanInfoPanel_New : public ClanInfoPanel {
+ public:
+  static void Describe(Fields<ClanInfoPanel_New>& f);
+
+ private:
+  Task<int> ReadPlayerLevel() override;
+  Task<> RefreshMemberList() override;
+  std::int64_t SortTheList(const ClanMemberInfo& member) const override;
+  void RefreshLevelTotal() override;
+  void OnNicknameBtnClicked() override;
+
+  Task<> LoadLevelAsync(ClanMemberInfo member);
+
+  Ref<Text> gemText;
+
+  std::map<std::string, std::int64_t> userLevels;
+};
+
+// Shows the best score in `levelText`, and the adventure level beside it.
+//
+// Fields: newLevelText; bestScoreLabel, newLevelLabel and leaderLabel (captions); textColor and labelColor (of other
+// players' rows).
+class ClanMemberListItem_New : public ClanMemberListItem {
+ public:
+  static void Describe(Fields<ClanMemberListItem_New>& f);
+
+  void Refresh(int newIndex, const MemberEntry& entry) override;
+
+ private:
+  void Dress();
+  Task<> ShowLevelAsync(ClanMemberInfo member, CancellationToken token);
+
+  Ref<Text> newLevelText;
+  Ref<Text> bestScoreLabel;
+  Ref<Text> newLevelLabel;
+  Ref<Text> leaderLabel;
+  Color textColor;
+  Color labelColor;
+};
+
+class ClanFormView_New : public ClanFormView {
+  Task<int> ReadPlayerLevel() override;
+  int LowestRequiredLevel() const override { return 0; }
+};
+
+// Takes the price whatever the balance.
+class ClanCreateView_New : public ClanCreateView {
+  Task<bool> CanAffordAsync() override { return FromResult(true); }
+};
+
+// Lists the suggested clans each time it comes into view. It lies on a page of the home screen, which is built long
+// before the player turns to it. Field: clanListView.
+class ClanViewJoinToggleList : public Component {
+ public:
+  static void Describe(Fields<ClanViewJoinToggleList>& f) {
+    f.Add("clanListView", &ClanViewJoinToggleList::clanListView);
+  }
+
+ private:
+  void OnUpdate() override;
+  void OnDisable() override { isListed = false; }
+
+  Ref<ClanListView> clanListView;
+
+  bool isListed = false;
+};
+
+}  // namespace zembrel::social

@@ -1,0 +1,89 @@
+#include "social/ui/clans/clan_dialogs.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "social/backend/clan_membership.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+
+namespace zembrel::social {
+
+ZEMBREL_COMPONENT(ClanEditPanel);
+
+void ClanEditPanel::Describe(Fields<ClanEditPanel>& f) {
+  f.Base<DialogPanel>().Add("formView", &ClanEditPanel::formView).Add("saveBtn", &ClanEditPanel::saveBtn);
+}
+
+void ClanEditPanel::OnCreate() {
+  DialogPanel::OnCreate();
+  AddOnClickAsyncListener(saveBtn, [this] { return OnSaveBtnClicked(); });
+}
+
+void ClanEditPanel::InputParameter(ClanInfo clan) {
+  clanInfo = std::move(clan);
+  formView->Fill(clanInfo);
+}
+
+Task<> ClanEditPanel::OnSaveBtnClicked() {
+  if (!co_await formView->ValidateAsync()) co_return;
+  if (co_await TryWithPrompt(SaveAsync())) Close();
+}
+
+Task<> ClanEditPanel::SaveAsync() {
+  const ClanSettings sent = formView->Settings();
+  co_await User::EditClanAsync(clanInfo, sent.icon, sent.desc, sent.requiredLevel, sent.clanType);
+  returnValue = sent;
+}
+
+ZEMBREL_COMPONENT(ChangeClanPanel);
+
+void ChangeClanPanel::Describe(Fields<ChangeClanPanel>& f) {
+  f.Base<DialogPanel>()
+      .Add("currentClanIcon", &ChangeClanPanel::currentClanIcon)
+      .Add("currentClanName", &ChangeClanPanel::currentClanName)
+      .Add("newClanIcon", &ChangeClanPanel::newClanIcon)
+      .Add("newClanName", &ChangeClanPanel::newClanName)
+      .Method("Accept", &ChangeClanPanel::Accept);
+}
+
+void ChangeClanPanel::InputParameter(ClanChange change) {
+  returnValue = false;
+  currentClanIcon->SetSprite(Container::Instance()->GetClanIcon(change.current.Icon()));
+  currentClanName->SetText(ToRTLString(change.current.Name()));
+  newClanIcon->SetSprite(Container::Instance()->GetClanIcon(change.target.Icon()));
+  newClanName->SetText(ToRTLString(change.target.Name()));
+}
+
+void ChangeClanPanel::Accept() {
+  returnValue = true;
+  Close();
+}
+
+ZEMBREL_COMPONENT(SelectClanIconPanel);
+
+void SelectClanIconPanel::Describe(Fields<SelectClanIconPanel>& f) {
+  f.Base<DialogPanel>()
+      .Add("content", &SelectClanIconPanel::content)
+      .Add("itemTemplate", &SelectClanIconPanel::itemTemplate);
+}
+
+void SelectClanIconPanel::OnCreate() {
+  DialogPanel::OnCreate();
+  for (const Sprite& icon : Container::Instance()->GetClanIconsDic().Items()) {
+    const Ref<Button> button = CreateItem();
+    button->Get<Image>()->SetSprite(icon);
+    button->onClick.Subscribe(this, [this, icon] {
+      returnValue = icon.Name();
+      Close();
+    });
+  }
+}
+
+Ref<Button> SelectClanIconPanel::CreateItem() {
+  const Ref<Button> button = Instantiate(itemTemplate, content);
+  button->GetObject().SetActive(true);
+  return button;
+}
+
+}  // namespace zembrel::social

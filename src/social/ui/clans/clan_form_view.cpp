@@ -1,0 +1,145 @@
+#include "social/ui/clans/clan_form_view.h"
+
+#include <charconv>
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/input_field.h"
+#include "engine/canvas/text.h"
+#include "engine/core/unicode.h"
+#include "services/localization/localization.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::social {
+namespace {
+
+using services::Tr;
+
+// The faults are messages for the player; "" is none.
+
+Task<std::string> LengthFault(std::string text, DbRef least, DbRef most, std::string messageKey) {
+  const auto min = GetIntValueAsync(least);
+  const auto max = GetIntValueAsync(most);
+  co_await WhenAll(min, max);
+  const int length = static_cast<int>(Utf16Length(text));
+  co_return length >= min.Result() && length <= max.Result() ? "" : Tr(messageKey, min.Result(), max.Result());
+}
+
+Task<std::string> FirstFault(std::string name, std::string desc) {
+  if (name.empty()) co_return Tr("clanNameRequired");
+  std::string fault = co_await LengthFault(name, DBCache::MinNameLength(), DBCache::MaxNameLength(), "clanNameLength");
+  if (!fault.empty()) co_return fault;
+  fault = co_await LengthFault(desc, DBCache::MinDescLength(), DBCache::MaxDescLength(), "clanDescLength");
+  if (!fault.empty()) co_return fault;
+  const Ref<Container> root = Container::Instance();
+  co_return root->IsCensored(name) || root->IsCensored(desc) ? Tr("textIsInappropriate") : "";
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(ClanFormView);
+
+void ClanFormView::Describe(Fields<ClanFormView>& f) {
+  f.Add("nameField", &ClanFormView::nameField)
+      .Add("descField", &ClanFormView::descField)
+      .Add("requiredLevelField", &ClanFormView::requiredLevelField)
+      .Add("plusBtn", &ClanFormView::plusBtn)
+      .Add("reduceBtn", &ClanFormView::reduceBtn)
+      .Add("iconImage", &ClanFormView::iconImage)
+      .Add("browseBtn", &ClanFormView::browseBtn)
+      .Add("defaultIconSelector", &ClanFormView::defaultIconSelector)
+      .Add("teamTypePlusBtn", &ClanFormView::teamTypePlusBtn)
+      .Add("teamTypeReduceBtn", &ClanFormView::teamTypeReduceBtn)
+      .Add("teamTypeField", &ClanFormView::teamTypeField);
+}
+
+void ClanFormView::OnCreate() {
+  AddOnClickAsyncListener(browseBtn, [this] { return OnBrowseBtnClick(); });
+  AddOnClickAsyncListener(plusBtn, [this] { return OnPlusBtnClick(); });
+  reduceBtn->onClick.Subscribe(this, [this] { OnReduceBtnClick(); });
+  requiredLevelField->onEndEdit.Subscribe(this, [this] { return UpdateRequiredLevel(); });
+  for (const Ref<Button>& button : {teamTypePlusBtn, teamTypeReduceBtn}) {
+    button->onClick.Subscribe(this, [this] { SetTeamType(!teamType); });
+  }
+  SetTeamType(teamType);
+  if (defaultIconSelector)
+    SetIcon(defaultIconSelector->GetDefaultIcon(Container::Instance()->GetClanIconsDic()).Name());
+}
+
+std::string ClanFormView::Name() const { return nameField->GetText(); }
+
+ClanSettings ClanFormView::Settings() const {
+  const std::optional<int> level = RequiredLevel();
+  if (!level) throw InvalidArgument("The required level is no number");
+  return {iconName, descField->GetText(), *level, teamType};
+}
+
+void ClanFormView::Fill(const ClanInfo& clan) {
+  nameField->SetText(clan.Name());
+  descField->SetText(clan.Desc());
+  SetRequiredLevel(clan.RequiredLevel());
+  SetIcon(clan.Icon());
+  SetTeamType(clan.ClanType());
+}
+
+void ClanFormView::Clear() {
+  nameField->SetText("");
+  descField->SetText("");
+  SetRequiredLevel(1);
+}
+
+Task<bool> ClanFormView::ValidateAsync() {
+  const auto fault = co_await TryWithPrompt(FirstFault(Name(), descField->GetText()));
+  if (!fault) co_return false;
+  if (!fault->empty()) Prompt().ShowMsg(*fault);
+  co_return fault->empty();
+}
+
+Task<int> ClanFormView::ReadPlayerLevel() { return GetIntValueAsync(User::Level()); }
+
+std::optional<int> ClanFormView::RequiredLevel() const {
+  const std::string& text = requiredLevelField->GetText();
+  int level = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return level;
+}
+
+void ClanFormView::SetRequiredLevel(int level) { requiredLevelField->SetText(std::to_string(level)); }
+
+Task<> ClanFormView::UpdateRequiredLevel() {
+  const int cap = co_await ReadPlayerLevel();
+  if (RequiredLevel() > cap) SetRequiredLevel(cap);
+}
+
+Task<> ClanFormView::OnPlusBtnClick() {
+  const int cap = co_await ReadPlayerLevel();
+  if (const auto level = RequiredLevel()) SetRequiredLevel(*level < cap ? *level + 1 : cap);
+}
+
+void ClanFormView::OnReduceBtnClick() {
+  const int lowest = LowestRequiredLevel();
+  if (const auto level = RequiredLevel()) SetRequiredLevel(*level > lowest ? *level - 1 : lowest);
+}
+
+Task<> ClanFormView::OnBrowseBtnClick() {
+  const std::string chosen =
+      co_await GetMainUIStack(*this)->PushAsync<Unit, std::string>("SelectClanIconPanel", {}, false);
+  if (!chosen.empty()) SetIcon(chosen);
+}
+
+void ClanFormView::SetIcon(std::string name) {
+  iconName = std::move(name);
+  iconImage->SetSprite(Container::Instance()->GetClanIcon(iconName));
+}
+
+void ClanFormView::SetTeamType(bool open) {
+  teamType = open;
+  teamTypeField->SetTextKey(TeamTypeKey(open));
+}
+
+}  // namespace zembrel::social

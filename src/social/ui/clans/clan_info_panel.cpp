@@ -1,0 +1,207 @@
+#include "social/ui/clans/clan_info_panel.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/canvas.h"
+#include "engine/core/finally.h"
+#include "engine/scene/object_tweens.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/clans/clan_capacity.h"
+#include "social/ui/clans/clan_dialogs.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/core/popup_menu_panel.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr size_t kMostFlyingRows = 15;
+constexpr float kFlyDistance = kScreenWidth + 200;
+constexpr float kFlyTime = 0.4f;
+constexpr float kFlyInterval = 0.03f;
+
+constexpr int kKickButton = 0;
+
+// Slows down towards the end, and overshoots a little.
+float CustomEase(float progress) {
+  constexpr float kOvershoot = 0.85f;
+  const float u = progress - 1;
+  return 1 + u * u * ((kOvershoot + 1) * u + kOvershoot);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(ClanInfoPanel);
+
+void ClanInfoPanel::Describe(Fields<ClanInfoPanel>& f) {
+  f.Base<UIPanel>()
+      .Add("clanNameText", &ClanInfoPanel::clanNameText)
+      .Add("clanDescText", &ClanInfoPanel::clanDescText)
+      .Add("clanIconImage", &ClanInfoPanel::clanIconImage)
+      .Add("membersCntText", &ClanInfoPanel::membersCntText)
+      .Add("scoreText", &ClanInfoPanel::scoreText)
+      .Add("weeklyHelpsText", &ClanInfoPanel::weeklyHelpsText)
+      .Add("requiredLevelText", &ClanInfoPanel::requiredLevelText)
+      .Add("teamTypeText", &ClanInfoPanel::teamTypeText)
+      .Add("joinBtn", &ClanInfoPanel::joinBtn)
+      .Add("leaveBtn", &ClanInfoPanel::leaveBtn)
+      .Add("nicknameBtn", &ClanInfoPanel::nicknameBtn)
+      .Add("editBtn", &ClanInfoPanel::editBtn)
+      .Add("memberListView", &ClanInfoPanel::memberListView)
+      .Add("loadingIcon", &ClanInfoPanel::loadingIcon)
+      .Add("viewMask", &ClanInfoPanel::viewMask)
+      .Add("touchMask", &ClanInfoPanel::touchMask)
+      .Add("hooks", &ClanInfoPanel::hooks);
+}
+
+void ClanInfoPanel::OnCreate() {
+  UIPanel::OnCreate();
+  AddOnClickAsyncListener(joinBtn, [this] { return OnJoinBtnClicked(); });
+  AddOnClickAsyncListener(leaveBtn, [this] { return OnLeaveBtnClicked(); });
+  AddOnClickAsyncListener(editBtn, [this] { return OnEditBtnClicked(); });
+  nicknameBtn->onClick.Subscribe(this, [this] { OnNicknameBtnClicked(); });
+  memberListView->onRowClick.Subscribe(this,
+                                       [this](Ref<ClanMemberListItem> row) { return OnMemberListItemClicked(row); });
+}
+
+Task<> ClanInfoPanel::OnEnter(CancellationToken token) {
+  co_await UIPanel::OnEnter(token);
+  Refresh().Forget();
+}
+
+Task<int> ClanInfoPanel::ReadPlayerLevel() { return GetIntValueAsync(User::Level()); }
+
+Task<> ClanInfoPanel::Refresh() {
+  clanNameText->SetText(ToRTLString(clanInfo.Name()));
+  RefreshSettings();
+  RefreshMemberCnt();
+  OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& id) { RefreshButtons(id); });
+  co_await RefreshMemberList();
+  OnStrValueChangedAsObservable(User::Name()).Subscribe(this, [this](const std::string& name) {
+    RefreshOwnName(name);
+  });
+  loadingIcon->SetActive(false);
+  co_await FlyIn();
+}
+
+void ClanInfoPanel::RefreshSettings() {
+  clanDescText->SetText(ToRTLString(clanInfo.Desc()));
+  clanIconImage->SetSprite(Container::Instance()->GetClanIcon(clanInfo.Icon()));
+  requiredLevelText->SetText(std::to_string(clanInfo.RequiredLevel()));
+  teamTypeText->SetTextKey(TeamTypeKey(clanInfo.ClanType()));
+}
+
+void ClanInfoPanel::RefreshMemberCnt() {
+  const auto latest = CancellationSource::Linked(countRead.Restart(), DestroyToken());
+  ShowMemberCountAsync(membersCntText, clanInfo.Nom(), latest.Token()).Forget();
+}
+
+Task<> ClanInfoPanel::RefreshMemberList() {
+  memberInfos.clear();
+  for (const ClanMemberInfo& member : clanInfo.Members()) memberInfos.push_back({member, clanInfo.AdminId()});
+  std::ranges::stable_sort(memberInfos, std::greater(),
+                           [this](const MemberEntry& entry) { return SortTheList(entry.member); });
+  memberListView->Refresh(memberInfos);
+  weeklyHelpsText->SetText(SumOverMembers(&ClanMemberInfo::WeeklyHelps));
+  RefreshLevelTotal();
+  return {};
+}
+
+void ClanInfoPanel::RefreshLevelTotal() { scoreText->SetText(SumOverMembers(&ClanMemberInfo::Level)); }
+
+void ClanInfoPanel::RefreshButtons(const std::string& ownClanId) {
+  const bool isMember = ownClanId == clanInfo.Id();
+  joinBtn->GetObject().SetActive(!isMember);
+  leaveBtn->GetObject().SetActive(isMember);
+  nicknameBtn->GetObject().SetActive(isMember);
+  editBtn->GetObject().SetActive(isMember && clanInfo.AdminId() == User::Id());
+}
+
+void ClanInfoPanel::RefreshOwnName(const std::string& name) {
+  nicknameBtn->GetObject().GetInChildren<Text>(Inactive::Include)->SetText(ToRTLString(name));
+  for (int row = 0; row < std::ssize(memberInfos); ++row) {
+    if (memberInfos[row].member.Id() != User::Id()) continue;
+    memberInfos[row].member.SetName(name);
+    memberListView->GetItem(row)->Refresh(row, memberInfos[row]);
+  }
+}
+
+Task<> ClanInfoPanel::FlyIn() {
+  // New rows have their places only after a layout.
+  co_await DelayFrames(2, DestroyToken());
+  std::vector<Ref<Object>> rows = memberListView->Content()->Children();
+  rows.insert(rows.begin(), clanNameText->GetObject().Parent());
+  rows.resize(std::min(rows.size(), kMostFlyingRows));
+
+  Tween flight;
+  float delay = 0;
+  for (const Ref<Object>& row : rows) {
+    const Vec3 place = row->LocalPosition();
+    row->SetLocalPosition(place + Vec3(kFlyDistance, 0, 0));
+    flight = TweenX(row, Space::Local, place.x, kFlyTime).SetEase(CustomEase).SetDelay(delay);
+    delay += kFlyInterval;
+  }
+  viewMask->SetActive(false);
+  co_await flight;
+  touchMask->SetActive(false);
+}
+
+void ClanInfoPanel::OnNicknameBtnClicked() { UiStack()->PushAsync("RenamePanel", false).Forget(); }
+
+Task<> ClanInfoPanel::OnJoinBtnClicked() {
+  joinBtn->SetInteractable(false);
+  const Finally enableAgain([button = joinBtn] {
+    if (button) button->SetInteractable(true);
+  });
+  if (co_await JoinClanFlowAsync(clanInfo.Id(), ReadPlayerLevel(), hooks)) co_await CloseWhenOnTop();
+}
+
+Task<> ClanInfoPanel::OnLeaveBtnClicked() {
+  if (co_await LeaveClanFlowAsync(clanInfo, hooks)) co_await CloseWhenOnTop();
+}
+
+Task<> ClanInfoPanel::OnEditBtnClicked() {
+  const auto saved =
+      co_await UiStack()->PushAsync<ClanInfo, std::optional<ClanSettings>>("ClanEditPanel", clanInfo, false);
+  if (!saved) co_return;
+  clanInfo.SetIcon(saved->icon);
+  clanInfo.SetDesc(saved->desc);
+  clanInfo.SetRequiredLevel(saved->requiredLevel);
+  clanInfo.SetClanType(saved->clanType);
+  RefreshSettings();
+}
+
+Task<> ClanInfoPanel::OnMemberListItemClicked(Ref<ClanMemberListItem> row) {
+  const ClanMemberInfo member = row->Data().member;
+  if (member.Id() == User::Id()) co_return;
+  const bool isAdmin = clanInfo.AdminId() == User::Id();
+  const std::string menu = isAdmin ? "KickAndProfilePanel" : "ViewProfilePanel";
+  const int pressed = co_await ShowPopupMenuAsync(menu, row->KickBtnPos());
+  if (pressed == PopupMenuPanel::kNothing) co_return;
+  co_await (isAdmin && pressed == kKickButton ? KickAsync(member) : ShowProfileAsync(member));
+}
+
+Task<> ClanInfoPanel::KickAsync(ClanMemberInfo member) {
+  if (!co_await KickMemberFlowAsync(member, clanInfo, hooks)) co_return;
+  const auto isKicked = [&](const MemberEntry& entry) { return entry.member.Id() == member.Id(); };
+  std::erase_if(memberInfos, isKicked);
+  memberListView->RemoveIf(isKicked);
+  clanInfo.SetNom(static_cast<int>(memberInfos.size()));
+  RefreshMemberCnt();
+  RefreshLevelTotal();
+}
+
+Task<> ClanInfoPanel::ShowProfileAsync(ClanMemberInfo member) {
+  constexpr bool kDisableClanBtn = true;
+  co_await TryWithPrompt(
+      ToOthersProfilePanelAsync(UiStack(), member, clanInfo.Icon(), clanInfo.Name(), kDisableClanBtn));
+}
+
+// A dialog may still be leaving, or another may have opened meanwhile.
+Task<> ClanInfoPanel::CloseWhenOnTop() {
+  co_await WaitUntil([this] { return UiStack()->TopPanel() == this && UiStack()->IsInteractable(); }, ExitToken());
+  Close();
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "social/ui/clans/clan_member_list_item.h"
+#include "social/ui/clans/membership_flows.h"
+#include "ui/ui_panel.h"
+
+namespace zembrel::social {
+
+// A clan's page: what it is, who is in it, and all that the player can do with it. Its argument is the clan with its
+// members. It closes once the player has joined or left.
+class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo> {
+ public:
+  static void Describe(Fields<ClanInfoPanel>& f);
+
+  void InputParameter(ClanInfo clan) final { clanInfo = std::move(clan); }
+
+ protected:
+  // The level that a clan's requirement is measured against.
+  virtual Task<int> ReadPlayerLevel();
+  virtual Task<> RefreshMemberList();
+  // Members are listed by this, highest first.
+  virtual std::int64_t SortTheList(const ClanMemberInfo& member) const { return member.Level(); }
+  // Of the members who are listed.
+  virtual void RefreshLevelTotal();
+  virtual void OnNicknameBtnClicked();
+
+  template <class F>
+  std::string SumOverMembers(F valueOf) const {
+    std::int64_t sum = 0;
+    for (const MemberEntry& entry : memberInfos) sum += std::invoke(valueOf, entry.member);
+    return std::to_string(sum);
+  }
+
+  ClanInfo clanInfo;
+  Ref<Text> scoreText;
+
+ private:
+  void OnCreate() override;
+  Task<> OnEnter(CancellationToken token) override;
+
+  Task<> Refresh();
+  void RefreshSettings();
+  void RefreshMemberCnt();
+  void RefreshButtons(const std::string& ownClanId);
+  void RefreshOwnName(const std::string& name);
+  Task<> FlyIn();
+
+  Task<> OnJoinBtnClicked();
+  Task<> OnLeaveBtnClicked();
+  Task<> OnEditBtnClicked();
+  Task<> OnMemberListItemClicked(Ref<ClanMemberListItem> row);
+  Task<> KickAsync(ClanMemberInfo member);
+  Task<> ShowProfileAsync(ClanMemberInfo member);
+  Task<> CloseWhenOnTop();
+
+  Ref<Text> clanNameText;
+  Ref<Text> clanDescText;
+  Ref<Image> clanIconImage;
+  Ref<Text> membersCntText;
+  Ref<Text> weeklyHelpsText;
+  Ref<Text> requiredLevelText;
+  Ref<Text> teamTypeText;
+  Ref<Button> joinBtn;
+  Ref<Button> leaveBtn;
+  Ref<Button> nicknameBtn;
+  Ref<Button> editBtn;
+  Ref<ClanMemberListView> memberListView;
+  Ref<Object> loadingIcon;
+  // These hide the content until it starts to fly in, and keep taps off it until it has landed.
+  Ref<Object> viewMask;
+  Ref<Object> touchMask;
+  MembershipHooks hooks;
+
+  // In the order shown.
+  std::vector<MemberEntry> memberInfos;
+  CancellationSource countRead;
+};
+
+}  // namespace zembrel::social

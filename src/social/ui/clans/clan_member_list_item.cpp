@@ -1,0 +1,48 @@
+#include "social/ui/clans/clan_member_list_item.h"
+
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+
+ZEMBREL_COMPONENT(ClanMemberListView);
+ZEMBREL_COMPONENT(ClanMemberListItem);
+
+void ClanMemberListItem::Describe(Fields<ClanMemberListItem>& f) {
+  f.Base<LeaderboardListItem>()
+      .Add("indexText", &ClanMemberListItem::indexText)
+      .Add("avatarImg", &ClanMemberListItem::avatarImg)
+      .Add("frameImg", &ClanMemberListItem::frameImg)
+      .Add("nameText", &ClanMemberListItem::nameText)
+      .Add("helpsText", &ClanMemberListItem::helpsText)
+      .Add("levelText", &ClanMemberListItem::levelText)
+      .Add("adminMark", &ClanMemberListItem::adminMark)
+      .Add("kickBtnPos", &ClanMemberListItem::kickBtnPos)
+      .Add("frameDecoration", &ClanMemberListItem::frameDecoration)
+      .Add("badgeDecoration", &ClanMemberListItem::badgeDecoration)
+      .Add("nameTextDecoration", &ClanMemberListItem::nameTextDecoration);
+}
+
+void ClanMemberListItem::Refresh(int newIndex, const MemberEntry& entry) {
+  LeaderboardListItem::Refresh(newIndex, entry);
+  const ClanMemberInfo& member = entry.member;
+  indexText->SetText(std::to_string(newIndex + 1));
+  nameText->SetText(ToRTLString(member.Name()));
+  helpsText->SetText(std::to_string(member.Helps()));
+  levelText->SetText(std::to_string(member.Level()));
+  avatarImg->SetSprite(Container::Instance()->GetAvatar(member.Avatar()));
+  frameImg->SetSprite(Container::Instance()->GetFrame(member.Frame()));
+  adminMark->SetActive(member.Id() == entry.adminId);
+  SetHighlight(member.Id() == User::Id());
+  for (const Ref<Object>& place : {frameDecoration, badgeDecoration, nameTextDecoration}) {
+    InitDecoration(place, member.Id());
+  }
+}
+
+void ClanMemberListItem::OnPointerClick(const PointerEvent&) {
+  if (const auto list = GetObject().GetInParents<ClanMemberListView>()) list->onRowClick.Emit(this);
+}
+
+}  // namespace zembrel::social

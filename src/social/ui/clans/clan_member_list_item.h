@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/canvas/pointer.h"
+#include "engine/canvas/text.h"
+#include "social/backend/records.h"
+#include "social/ui/core/list_view.h"
+#include "social/ui/leaderboards/rows/leaderboard_list_item.h"
+
+namespace zembrel::social {
+
+struct MemberEntry {
+  ClanMemberInfo member;
+  std::string adminId;
+};
+
+// A member on a clan's page. The player's own row is highlighted.
+//
+// Fields, with those of LeaderboardListItem: indexText, avatarImg, frameImg, nameText, helpsText, levelText, adminMark,
+// kickBtnPos (where its menu opens). Optional: frameDecoration, badgeDecoration, nameTextDecoration.
+class ClanMemberListItem : public LeaderboardListItem<MemberEntry>, public IClickHandler {
+ public:
+  static void Describe(Fields<ClanMemberListItem>& f);
+
+  void Refresh(int newIndex, const MemberEntry& entry) override;
+  void OnPointerClick(const PointerEvent& event) override;
+  const Ref<Object>& KickBtnPos() const { return kickBtnPos; }
+
+ protected:
+  Ref<Text> nameText;
+  Ref<Text> levelText;
+
+ private:
+  Ref<Text> indexText;
+  Ref<Image> avatarImg;
+  Ref<Image> frameImg;
+  Ref<Text> helpsText;
+  Ref<Object> adminMark;
+  Ref<Object> kickBtnPos;
+  Ref<Object> frameDecoration;
+  Ref<Object> badgeDecoration;
+  Ref<Object> nameTextDecoration;
+};
+
+class ClanMemberListView : public ScrollRectListView<MemberEntry> {
+ public:
+  Subject<Ref<ClanMemberListItem>> onRowClick;
+};
+
+}  // namespace zembrel::social

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "social/ui/clans/clan_list_item.h"
+
+namespace zembrel {
+class Button;
+class InputField;
+}  // namespace zembrel
+
+namespace zembrel::social {
+
+// The clans of the player's country, then those of other countries, each fullest first and then by name. A clan whose
+// region names no country is left out.
+std::vector<ClanLeaderboardInfo> OrderSuggestions(std::vector<ClanLeaderboardInfo> clans,
+                                                  std::string_view playerRegion);
+
+// Fills the list with clans that have room. If there are none, or they cannot be read, it says so, leaves the list as
+// it is and answers false.
+Task<bool> ShowSuggestedClansAsync(Ref<ClanListView> list);
+
+// Finds clans by name, or suggests some.
+//
+// Fields: searchTextField, clearBtn, searchBtn, showBtn, suggestView (shown until something is listed), clanListView.
+class ClanSearchView : public Component {
+ public:
+  static void Describe(Fields<ClanSearchView>& f);
+
+ private:
+  void OnCreate() override;
+
+  void OnSearchTextFieldValueChanged(const std::string& text);
+  Task<> OnSearchBtnClick();
+  Task<> OnShowBtnClick();
+
+  Ref<InputField> searchTextField;
+  Ref<Button> clearBtn;
+  Ref<Button> searchBtn;
+  Ref<Button> showBtn;
+  Ref<Object> suggestView;
+  Ref<ClanListView> clanListView;
+};
+
+}  // namespace zembrel::social

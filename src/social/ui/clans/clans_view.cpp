@@ -1,0 +1,54 @@
+#include "social/ui/clans/clans_view.h"
+
+#include "engine/canvas/toggle.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/clans/membership_flows.h"
+
+namespace zembrel::social {
+namespace {
+
+void KeepClanSynced(const std::string& clanId, bool keep) {
+  if (!realtime::IsValidKey(clanId)) return;
+  DBCache::Clans().Child(clanId).KeepSynced(keep);
+  DBCache::Members().Child(clanId).KeepSynced(keep);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(ClansView);
+
+void ClansView::Describe(Fields<ClansView>& f) {
+  f.Add("createToggle", &ClansView::createToggle)
+      .Add("joinToggle", &ClansView::joinToggle)
+      .Add("serarchToggle", &ClansView::serarchToggle)
+      .Add("chatToggle", &ClansView::chatToggle)
+      .Add("onJoinClan", &ClansView::onJoinClan);
+}
+
+void ClansView::OnCreate() {
+  OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& id) { OnClanIdChanged(id); });
+}
+
+void ClansView::OnEnable() {
+  requestWatch =
+      OnValueChangedAsObservable(User::GetReference("JoinClanRequest")).Subscribe([this](const Snapshot& clanId) {
+        if (clanId.Exists()) ApplyAcceptedRequestAsync(ToStringValue(clanId), onJoinClan).Forget();
+      });
+}
+
+void ClansView::OnClanIdChanged(const std::string& clanId) {
+  KeepClanSynced(std::exchange(lastClanId, clanId), false);
+  KeepClanSynced(clanId, true);
+  ShowTabs(!clanId.empty());
+}
+
+void ClansView::ShowTabs(bool inClan) {
+  chatToggle->GetObject().SetActive(inClan);
+  for (const Ref<Toggle>& tab : {joinToggle, serarchToggle, createToggle}) tab->GetObject().SetActive(!inClan);
+  const Ref<Toggle> chosen = chatToggle->Group()->Selected();
+  if (!chosen || !chosen->GetObject().IsActive()) (inClan ? chatToggle : joinToggle)->SetIsOn(true);
+}
+
+}  // namespace zembrel::social
