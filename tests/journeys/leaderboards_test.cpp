@@ -125,6 +125,11 @@ TEST_F(LeaderboardsJourney, AClanRowOpensItsClanAndADeletedClanLeavesTheBoard) {
   EXPECT_EQ(TextOf("PromptToast"), "This clan no longer exists.");
   EXPECT_EQ(TextOf(Row(0)), "1 Foxes 12/30 20");
   EXPECT_EQ(Board()->TotalItems(), 1);
+
+  Tap(Row(0));
+  Tap("ViewClan");
+  Until("ClanInfoPanel");
+  EXPECT_THAT(TextOf("ClanInfoPanel"), HasSubstr("Foxes"));
 }
 
 }  // namespace
