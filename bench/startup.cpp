@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "engine/core/install.h"
 #include "engine/core/log.h"
@@ -9,19 +10,21 @@
 #include "headless/headless_host.h"
 #include "headless/temp_folder.h"
 #include "launch/launch.h"
+#include "platform/database.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / headless::HeadlessHost::kFramesPerSecond;
-// The splash, and the pause on the full bar.
-constexpr double kFixedWaitSeconds = 2.5;
+constexpr double kSplashSeconds = 2;
+constexpr double kFullBarSeconds = 0.5;
 
-// From starting the process to its first frame, drawn off screen and written as a small picture.
+// From starting the process to its first frame, drawn off screen. The picture is small, or writing it would be
+// most of the time.
 void FirstFrame(benchmark::State& state) {
   const headless::TempFolder folder;
-  const std::string command = fmt::format("echo 'shot {}/first.png 540' | '{}/zembrel-drive' 2>/dev/null",
+  const std::string command = fmt::format("echo 'shot {}/first.png 108' | '{}/zembrel-drive' 2>/dev/null",
                                           folder.Path().string(), ProgramFolder().string());
   const SystemClock clock;
   for (auto _ : state) {
@@ -35,20 +38,27 @@ void FirstFrame(benchmark::State& state) {
   }
 }
 
-// From launch to the first panel, less the fixed waits. As in a window, a frame lasts at least a sixtieth of a second.
+// From launch to the first panel, less the fixed waits. As in a window, the service answers when it can and not in step
+// with the frames, and a frame lasts at least a sixtieth of a second. The splash is run through without pausing.
 double TimeChain(const std::filesystem::path& dataFolder) {
   const SystemClock clock;
   headless::HeadlessHost host({.dataFolder = dataFolder}, clock.Now());
   launch::Launch();
   const auto stack = World::Current().FindComponent<ui::UIStack>();
-  double seconds = 0;
-  while (!stack->TopPanel() && seconds < headless::HeadlessHost::kPatience) {
-    const double start = clock.Seconds();
+  host.Wait(kSplashSeconds - kFrameSeconds);
+
+  const double start = clock.Seconds();
+  auto options = platform::Connection::DefaultOptions();
+  options.lockstep = false;
+  Provide(std::make_shared<platform::Connection>(options));
+  while (!stack->TopPanel() && Time::Seconds() < headless::HeadlessHost::kPatience) {
+    const auto frameEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFrameSeconds);
     host.Frames();
-    seconds += std::max(clock.Seconds() - start, kFrameSeconds);
+    std::this_thread::sleep_until(frameEnd);
   }
+  const double seconds = clock.Seconds() - start;
   host.Quit();
-  return seconds - kFixedWaitSeconds;
+  return seconds - kFullBarSeconds;
 }
 
 void ChainForNewPlayer(benchmark::State& state) {

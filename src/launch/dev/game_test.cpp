@@ -3,7 +3,6 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/text.h"
-#include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "launch/dev/database_tools.h"
 #include "puzzle/rules/temp_runtime_date.h"
@@ -12,6 +11,7 @@
 #include "services/text/arabic_reverser.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
+#include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::launch {
@@ -58,7 +58,8 @@ void GameTest::OnCreate() {
   AddButton("TestUser", [this] { return dev::TestUser(testUserId); });
   AddButton("DeleteUserData", dev::DeleteUserData);
   AddButton("SaveFallbackPoolFile", dev::SaveFallbackPoolFile);
-  AddButton("OpenDebugLeaderboard", [this] { return OpenDebugLeaderboard(); });
+  AddButton("OpenDebugLeaderboard", [this] { return Open(debugLeaderboard); });
+  AddButton("AnimationTest", [this] { return AnimationTest(); });
   AddButton("ClanNameTest", dev::ClanNameTest);
   AddButton("TestClan", [this] { return TestClan(); });
   AddButton("RTLTest", [this] { return RTLTest(); });
@@ -120,10 +121,14 @@ Task<> GameTest::MiniGameTest() {
   if (!co_await manager.GameInit(manager.games.front())) throw InvalidOperation("The game has not been downloaded");
 }
 
-Task<> GameTest::OpenDebugLeaderboard() {
-  Instantiate(debugLeaderboard);
+Task<> GameTest::AnimationTest() {
+  const auto view = World::Current().FindComponent<social::RecycledOpUserLeaderboardView>();
+  if (!view || !view->HighlightIndex()) throw InvalidOperation("No leaderboard with the player's row is open");
+  int places = 0;
+  if (!inputFiled->GetText().empty()) ParseField(inputFiled->GetText(), places);
+  const int start = *view->HighlightIndex();
   panel->SetActive(false);
-  return {};
+  return view->AnimateRankUp(start, start - std::clamp(places, 0, start), view->Data().at(start));
 }
 
 Task<> GameTest::RTLTest() {

@@ -30,17 +30,17 @@ class GameTest : public Component {
   Task<> ToPanelAdventureOver(bool isGemLevel);
   Task<> DownloadTest();
   Task<> MiniGameTest();
-  Task<> OpenDebugLeaderboard();
+  Task<> AnimationTest();
   Task<> RTLTest();
   Task<> TestClan();
 
   Ref<Object> panel;
   Ref<Object> buttonTemplate;
-  Ref<InputField> inputFiled;  // A user id, or the name to search for.
+  Ref<InputField> inputFiled;  // A user id, a name to search for, or a number of places.
   Ref<Text> status;
   Ref<Object> testUI;  // Holds the right-to-left samples "1", "2" and "3".
   std::string testUserId;
-  std::string debugLeaderboard;  // A template's name.
+  std::string debugLeaderboard;  // A panel's name.
 
   std::optional<std::vector<std::string>> clanNames;
 };
