@@ -41,19 +41,22 @@ class Killed : public testing::TestWithParam<int> {
 TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
   OpenTheBoard();
   const auto uid = player.Drive("uid");
-  int savedScore = 0;
+  shell::SaveRecord before;
   for (int kill = 0; kill < kKillsPerRun; ++kill) {
     // Every drop scores, so within one game the score says how far it has come.
-    std::vector<int> scores = {savedScore};
+    std::vector<int> scores = {before.gameData ? before.gameData->normalScore : 0};
     for (int drops = random.Range(1, 4); drops > 0; --drops) scores.push_back(player.Drive("autoplay 1")["score"]);
-    ASSERT_GT(scores[1], savedScore) << "the saved game was not continued";
     KillDuring("autoplay 1", 40);
 
-    const shell::SaveRecord saved = SavedRecord();
+    const shell::SaveRecord after = SavedRecord();
     const int oneDropBehind = scores[scores.size() - 2];
-    EXPECT_GE(saved.classicBestScore, oneDropBehind);
-    savedScore = saved.gameData ? saved.gameData->normalScore : 0;
-    if (saved.gameData && std::ranges::is_sorted(scores)) EXPECT_GE(savedScore, oneDropBehind);
+    EXPECT_GE(after.classicBestScore, oneDropBehind);
+    const bool isSameGame = after.gameData && (!before.gameData || after.classicPlayCount == before.classicPlayCount);
+    if (isSameGame) {
+      EXPECT_GT(scores[1], scores[0]) << "the saved game was not continued";
+      EXPECT_GE(after.gameData->normalScore, oneDropBehind);
+    }
+    before = after;
 
     if (kill % 5 == 0) {
       player.Start();
