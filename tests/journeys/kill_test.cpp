@@ -23,11 +23,6 @@ class Killed : public testing::TestWithParam<int> {
     player.Kill();
   }
 
-  void OpenTheBoard() {
-    player.Drive("wait 5");
-    if (player.Drive("top") == "HomePanel") player.Drive("push GameplayPanel");
-  }
-
   shell::SaveRecord SavedRecord() const {
     shell::SaveRecord record;
     EXPECT_EQ(shell::ReadJson(ReadFileIfPresent(player.DataPath() / shell::GameConfigDao::kFile).value(), record), "");
@@ -39,7 +34,7 @@ class Killed : public testing::TestWithParam<int> {
 };
 
 TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
-  OpenTheBoard();
+  player.Drive("wait 5");
   const auto uid = player.Drive("uid");
   shell::SaveRecord before;
   for (int kill = 0; kill < kKillsPerRun; ++kill) {
@@ -64,7 +59,7 @@ TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
       KillDuring("wait 3", 200);
     }
     player.Start();
-    OpenTheBoard();
+    player.Drive("wait 5");
     ASSERT_EQ(player.Drive("uid"), uid);
   }
 }

@@ -228,7 +228,6 @@ TEST(HostedStartup, WhatWasPlayedWhileTheServerWasDownArrivesWhenItIsBack) {
 
   player.Start();
   player.Drive("until HomePanel");
-  player.Drive("push GameplayPanel");
   const int score = player.Drive("autoplay 4")["score"];
   server.Start();
   const std::string bestScore = fmt::format("users/{}/bestScore", player.Drive("uid").get<std::string>());
