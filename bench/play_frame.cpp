@@ -68,6 +68,8 @@ class PlayScreen {
     drive::RunCommand(host, "until GameplayPanel");
     host.Wait(5);
     BindFramebuffer();
+    renderer.Draw(BuildFrame(), kWidth, kHeight);
+    glFinish();
   }
 
   void Clear(FrameTimes& times) {
@@ -89,6 +91,8 @@ class PlayScreen {
 
  private:
   void RunFrame(FrameTimes& times) {
+    // Only the headless host waits for the disk between frames, so that wait is kept out of the measure.
+    Shared<DataFolder>().WaitUntilIdle();
     const auto start = std::chrono::steady_clock::now();
     const auto elapsedMs = [start] {
       return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
