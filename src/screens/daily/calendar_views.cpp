@@ -3,7 +3,7 @@
 #include "engine/canvas/animator.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
-#include "engine/canvas/layout.h"
+#include "engine/canvas/layout_group.h"
 #include "engine/canvas/text.h"
 #include "engine/scene/object_tweens.h"
 #include "screens/daily/picture_grid.h"
@@ -11,6 +11,7 @@
 namespace zembrel::screens {
 namespace {
 
+constexpr int kDaysInWeek = 7;
 constexpr float kClosedDayAlpha = 0.5f;
 constexpr Color kNextNumberColor{0.5f, 0.2f, 0, 1};
 constexpr int kCopperDays = 10;
@@ -32,6 +33,11 @@ void CalendarGrid::Show(const CalendarMonth& month) {
   GetObject().DestroyChildren();
   for (int blank = 0; blank < month.firstDayWeekIdx; ++blank) Object::Create("Blank", GetObject());
   for (int day = 1; day <= month.DayCount(); ++day) AddDay(month, day);
+
+  // Four, five or six weeks share the same height.
+  const Ref<GridLayout> grid = Get<GridLayout>();
+  const int weeks = (GetObject().ChildCount() + kDaysInWeek - 1) / kDaysInWeek;
+  grid->SetSpacing({grid->Spacing().x, GetObject().Size().y / static_cast<float>(weeks) - grid->CellSize().y});
 }
 
 void CalendarGrid::AddDay(const CalendarMonth& month, int day) {

@@ -1,0 +1,228 @@
+#include "engine/assets/assets.h"
+#include "engine/canvas/image.h"
+#include "puzzle/rules/daily_level.h"
+#include "screens/daily/calendar_month.h"
+#include "shell/art/pixel_texture_manager.h"
+#include "support/journey/screens_test.h"
+
+namespace zembrel::test {
+namespace {
+
+using puzzle::Dao;
+using screens::CalendarMonth;
+using shell::PixelTextureManager;
+
+constexpr auto kPicturePage = "DailyChallengePixelPanel";
+
+class Daily : public ScreensTest {
+ public:
+  // Up to the end of the replay.
+  void OpenPictures() {
+    Tap("Adventure");
+    Until(kPicturePage);
+    RunUntil([&] { return headless::IsTappable(*Find("Play")); });
+  }
+
+  void GoHome() {
+    Tap("Back");
+    Until("HomePanel");
+  }
+
+  // With the highlighted one.
+  int TilesShown() const { return static_cast<int>(headless::Matches("Tile").size()); }
+  static int TileCount(int page) {
+    return static_cast<int>(shell::GetService<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
+  }
+  std::string SpriteOf(const std::string& path) const { return Find(path)->Get<Image>()->GetSprite().Name(); }
+};
+
+TEST_F(Daily, TwoWinsUncoverFourTilesWhichAreReplayedOnce) {
+  Launch();
+  OpenPictures();
+  EXPECT_EQ(TilesShown(), 1);
+  Tap("Play");
+  Win();
+  const int firstLevel = Runtime().adventureLevelId;
+  Tap("Next");
+  Win();
+  EXPECT_NE(Runtime().adventureLevelId, firstLevel);
+  GoHome();
+  EXPECT_EQ(Db("tileIndex"), 4);
+  EXPECT_EQ(Db("firstTryWin"), 2);
+  EXPECT_EQ(Drive("db userStats/{}/firstTryWins", Uid()), 2);
+  EXPECT_EQ(Db("adventureTotalClickCount"), 1);
+  EXPECT_EQ(TextOf("Streak/Count"), "x 2");
+
+  for (const int pops : {5, 0}) {
+    TakeSounds();
+    OpenPictures();
+    EXPECT_EQ(std::ranges::count(TakeSounds(), "BubblePopup"), pops);
+    EXPECT_EQ(TilesShown(), 5);
+    EXPECT_EQ(TextOf("Play"), "Level 3");
+    GoHome();
+  }
+}
+
+TEST_F(Daily, ALostLevelIsPlayedAgainAndItsWinIsNoFirstTry) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  const Json opening = Drive("board")["rows"];
+  Lose(10);
+  Until("AdventureOverPanel");
+  Tap("Retry");
+  Until("GameplayPanel");
+  UntilReady();
+  EXPECT_EQ(Drive("board")["rows"], opening);
+  Win();
+  EXPECT_EQ(Db("tileIndex"), 2);
+  EXPECT_EQ(Db("firstTryWin"), nullptr);
+}
+
+TEST_F(Daily, AFinishedPictureIsCelebratedAndCanBeLookedAtAgain) {
+  Launch();
+  SetDb("tileIndex", TileCount(0) - 1);
+  OpenPictures();
+  Look("picture-almost");
+  Tap("Play");
+  Win();
+  GoHome();
+
+  Tap("Adventure");
+  Until(kPicturePage);
+  Wait(2);
+  EXPECT_EQ(TilesShown(), TileCount(0));
+  EXPECT_FALSE(headless::IsTappable(*Find("Play")));
+  Look("picture-complete");
+  UntilVisible("Page_1");
+  Wait(1);
+  EXPECT_EQ(TilesShown(), 1);
+  EXPECT_EQ(Db("pageIndex"), 1);
+  EXPECT_EQ(Db("tileIndex"), 0);
+  EXPECT_FALSE(headless::IsTappable(*Find("NextPage")));
+
+  Tap("PreviousPage");
+  Wait(1.2);
+  EXPECT_EQ(TextOf("Page/Number"), "1");
+  EXPECT_EQ(TilesShown(), TileCount(0));
+  EXPECT_FALSE(IsVisible("Marker") || headless::IsTappable(*Find("PreviousPage")));
+  Look("picture-earlier");
+
+  // Each change cuts the one before it short.
+  Tap("NextPage");
+  Tap("PreviousPage");
+  Tap("CurrentPage");
+  Wait(1.2);
+  EXPECT_EQ(Find("Frame/Pages")->ChildCount(), 1);
+  EXPECT_TRUE(IsVisible("Page_1"));
+}
+
+TEST_F(Daily, ThePicturesAreOfOneSizeAndEveryColourButTheBackgroundHasATile) {
+  const Json file = Shared<Assets>().ReadJson("data/pictures.json");
+  EXPECT_GE(file["pictures"].size(), 12);
+  EXPECT_FALSE(PixelTextureManager::GetColorSprite("#000000"));
+  for (const Json& picture : file["pictures"]) {
+    EXPECT_EQ(picture["rows"].size(), 12) << picture["name"];
+    for (const std::string row : picture["rows"]) {
+      EXPECT_EQ(row.size(), 12) << picture["name"];
+      for (const char letter : row) {
+        const std::string colour = file["palette"].value(std::string(1, letter), "");
+        EXPECT_TRUE(letter == '.' || PixelTextureManager::GetColorSprite(colour)) << picture["name"] << letter;
+      }
+    }
+  }
+}
+
+TEST_F(Daily, EveryCalendarPictureHasAName) {
+  const Json english = Shared<Assets>().ReadJson("lang/localization_EN.json");
+  for (const auto& level : ShippedRules().tables.ClassicLevelConfigs) {
+    EXPECT_TRUE(english.contains("Adventureitem" + level.name)) << level.name;
+  }
+}
+
+TEST_F(Daily, AWinWithoutAConnectionAddsToTheKnownProgress) {
+  Launch();
+  SetDb("tileIndex", 30);
+  Drive("net down");
+  OpenPictures();
+  EXPECT_EQ(TilesShown(), 31);
+  Tap("Play");
+  Win();
+  Drive("net up");
+  Drive("sync");
+  EXPECT_EQ(Db("tileIndex"), 32);
+}
+
+TEST_F(Daily, APastDayOnTheCalendarEarnsACrownAndTheTenthATrophy) {
+  // Nine days of February are complete, and the tenth lacks one cell.
+  record.timeStampStartGame = DateTime::Utc(2026, 2, 3, 12).UnixMillis();
+  record.completes.resize(shell::kDaysInCompletes);
+  const CalendarMonth february = CalendarMonth::Build(record, ShippedRules().tables, DateTime::Local(Time::Now()), 2);
+  for (int day = 3; day <= 12; ++day) {
+    const puzzle::DayInfo& info = february.Day(day);
+    record.completes[info.yearDayIdx] = static_cast<int>(info.clssicLevelInfo.board.size()) - (day == 12 ? 1 : 0);
+  }
+  Launch();
+  SetDb("tileIndex", 30);
+
+  Open("CalendarPanel");
+  Tap("Right");
+  EXPECT_FALSE(IsVisible("Play") || IsVisible("Highlight"));
+  Look("calendar-future");
+  for (int month = 4; month > 1; --month) Tap("Left");
+  EXPECT_TRUE(IsVisible("Closed"));
+  EXPECT_FALSE(IsVisible("Play") || IsVisible("Left"));
+  Look("calendar-closed");
+
+  Tap("Right");
+  TryTap("Day2");
+  EXPECT_LT(glm::distance(Find("Highlight")->WorldPosition(), Find("Day12")->WorldPosition()), 0.01);
+  EXPECT_TRUE(IsVisible("Copper/Days"));
+  Look("calendar");
+  Tap("Play");
+  Until("GameplayPanel");
+  Win();
+  EXPECT_EQ(Runtime().adventureLevelId, puzzle::DailySeed(puzzle::DayNumber(2026, 2, 12), 79));
+  EXPECT_EQ(Db("tileIndex"), 32);
+  EXPECT_EQ(Db("firstTryWin"), 1);
+  GoHome();
+
+  OpenPictures();
+  Tap("Calendar");
+  Tap("Left");
+  Tap("Day12");
+  EXPECT_EQ(SpriteOf("Day12"), "crown_icon");
+  EXPECT_THAT(TextOf("Side/Caption"), testing::StartsWith("You found: "));
+  EXPECT_FALSE(IsVisible("Play") || IsVisible("Copper/Days"));
+  EXPECT_TRUE(IsVisible("Silver/Days"));
+  Look("calendar-crown");
+  GoHome();
+}
+
+TEST(Calendar, TodayIsOpenAfterAnEveningInstallWestOfUtc) {
+  const ScopedEnvironment zone("TZ", "America/Los_Angeles");
+  const DateTime now = DateTime::Local(2026, 8, 14, 21);
+  shell::SaveRecord record;
+  record.timeStampStartGame = now.UnixMillis();
+  record.completes.resize(shell::kDaysInCompletes);
+
+  const CalendarMonth august = CalendarMonth::Build(record, ShippedRules().tables, now, 8);
+  EXPECT_EQ(august.firstDayWeekIdx, 6);
+  EXPECT_EQ(august.SuggestedDay(), 14);
+  EXPECT_FALSE(august.IsPlayable(13) || august.IsPlayable(15));
+  EXPECT_EQ(CalendarMonth::Build(record, ShippedRules().tables, now.AddDays(1), 8).SuggestedDay(), 14);
+}
+
+TEST(Calendar, EachCellOfADayIsAFirstPlayOnlyOnce) {
+  shell::SaveRecord record;
+  puzzle::DayInfo day;
+  day.clssicLevelInfo.board.resize(3);
+  EXPECT_TRUE(screens::TakeFirstPlay(record, day));
+  EXPECT_FALSE(screens::TakeFirstPlay(record, day));
+  day.completeCount = 1;
+  EXPECT_TRUE(screens::TakeFirstPlay(record, day));
+}
+
+}  // namespace
+}  // namespace zembrel::test

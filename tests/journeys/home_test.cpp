@@ -1,0 +1,239 @@
+#include "engine/canvas/snap_pager.h"
+#include "engine/canvas/toggle.h"
+#include "screens/home/winning_streak_item.h"
+#include "screens/links.h"
+#include "shell/cloud/data_cache.h"
+#include "support/journey/screens_test.h"
+
+namespace zembrel::test {
+namespace {
+
+using puzzle::Dao;
+using testing::ElementsAre;
+using Home = ScreensTest;
+
+TEST_F(Home, ANewPlayerLearnsAndLosesAGameBeforeFirstSeeingIt) {
+  Start("GameplayPanel");
+  EXPECT_TRUE(Playing().InTutorial());
+  EXPECT_EQ(DateTime::FromUnixMillis(Dao().timeStampStartGame).Date(), DateTime::Utc(2026, 3, 2));
+  for (int drops = 0; Playing().InTutorial() && drops < 10; ++drops) {
+    Drive("autoplay 1");
+    UntilReady();
+  }
+  Tap("GameplayPanel/Settings");
+  Until("SettingPanel");
+  EXPECT_FALSE(IsVisible("BackHome"));
+  Tap("Close");
+
+  Lose(300);
+  Until("ClassicOverPanel");
+  Tap("Continue");
+  Until("HomePanel");
+  Wait(1);
+  EXPECT_EQ(Top(), "HomePanel");
+  EXPECT_EQ(TextOf("StartPage/Coins"), Db("coins").dump());
+  EXPECT_NEAR(Find("Classic")->LocalScale().x, 1, 0.001);
+
+  Tap("Classic");
+  Until("GameplayPanel");
+  EXPECT_EQ(Db("classicTotalClickCount"), 1);
+}
+
+struct Gate {
+  int games;
+  int best;
+  bool hasSavedGame;
+  std::string firstScreen;
+};
+
+class HomeGate : public ScreensTest, public testing::WithParamInterface<Gate> {};
+
+TEST_P(HomeGate, DecidesWhereAStartLeads) {
+  record.classicPlayCount = GetParam().games;
+  record.classicBestScore = GetParam().best;
+  if (GetParam().hasSavedGame) puzzle::StoreGame(ClassicGame(BoardOf({"#"}), {kSingle}), record);
+  Launch();
+  EXPECT_EQ(Top(), GetParam().firstScreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, HomeGate,
+                         testing::Values(Gate{5, 1999, false, "GameplayPanel"}, Gate{6, 0, false, "HomePanel"},
+                                         Gate{0, 2000, false, "HomePanel"}, Gate{6, 2000, true, "GameplayPanel"}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(Home, TheMenuBarTurnsThePagerAndFollowsASwipe) {
+  Launch();
+  const auto widths = [&] {
+    std::vector<float> all;
+    for (const Ref<Object>& tab : Find("MenuBar")->Children()) all.push_back(tab->Size().x);
+    return all;
+  };
+  EXPECT_THAT(widths(), ElementsAre(245, 345, 245, 245));
+
+  Tap("MenuBar/3");
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("GamesPage"));
+  EXPECT_THAT(widths(), ElementsAre(245, 245, 245, 345));
+  EXPECT_TRUE(IsVisible("1_2"));
+  EXPECT_FALSE(IsVisible("2_3"));
+  Look("games");
+
+  Drag("PromoDroviq", {700, 0});
+  Wait(0.5);
+  EXPECT_EQ(Find("Pager")->Get<SnapPager>()->CurrentPage(), 2);
+  EXPECT_TRUE(Find("MenuBar/2")->Get<Toggle>()->IsOn());
+  EXPECT_THAT(widths(), ElementsAre(245, 245, 345, 245));
+}
+
+TEST(StreakLook, ClimbsATierWithEveryFiveWins) {
+  using screens::StreakLook;
+  constexpr int kTiers = 6;
+  const std::pair<int, StreakLook> cases[] = {
+      {-3, {0, 0, -1}},  {0, {0, 0, -1}},    {1, {1, 0.2f, 0}},   {5, {1, 0.95f, 4}},
+      {6, {2, 0.2f, 0}}, {23, {5, 0.6f, 2}}, {26, {5, 0.95f, 4}}, {102, {5, 0.95f, 4}},
+  };
+  for (const auto& [streak, look] : cases) EXPECT_EQ(StreakLook::For(streak, kTiers), look) << streak;
+}
+
+TEST_F(Home, TheBadgeFollowsTheStreakAndExplainsItself) {
+  Launch();
+  Dao().winningStreak.Set(-2);
+  EXPECT_EQ(TextOf("Streak/Count"), "x 0");
+  Dao().winningStreak.Set(13);
+  EXPECT_EQ(TextOf("Streak/Count"), "x 13");
+  Wait(0.5);
+  Look("home");
+
+  Tap("Streak");
+  Wait(1);
+  Look("streak-info");
+  Tap("OK");
+  Until("HomePanel");
+}
+
+using SettingsJourney = ScreensTest;
+
+TEST_F(SettingsJourney, SwitchesLastAndLinksOpenOnlyWhenTheyAreSet) {
+  Launch();
+  Tap("StartPage/Settings");
+  Until("HomeSettingPanel");
+  EXPECT_FALSE(IsVisible("BackHome") || IsVisible("Replay"));
+  Look("settings-home");
+  Tap("Sound/Switch");
+  Tap("Music/Switch");
+
+  const std::vector<std::string>& opened = Shared<VirtualDesktop>().openedLinks;
+  Tap("Privacy");
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("PromptToast"));
+  Shared<screens::Links>().website = "https://example.test/";
+  Tap("Terms");
+  EXPECT_THAT(opened, ElementsAre("https://example.test/terms.html"));
+
+  Tap("Language");
+  Until("LanguagePanel");
+  Tap("Back");
+  Until("HomeSettingPanel");
+  EXPECT_TRUE(IsVisible("Logo"));
+
+  Relaunch();
+  Tap("StartPage/Settings");
+  Until("HomeSettingPanel");
+  EXPECT_FALSE(Find("Sound/Switch")->Get<Toggle>()->IsOn());
+  EXPECT_TRUE(Find("Music/Switch")->Get<Toggle>()->IsOn());
+}
+
+TEST_F(SettingsJourney, OverAGameTheyRestartItOrLeaveItForGood) {
+  puzzle::Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.normalScore = 120;
+  Continue(game);
+  Tap("GameplayPanel/Settings");
+  Until("SettingPanel");
+  EXPECT_TRUE(IsVisible("BackHome/RedDot"));
+  Look("settings-play");
+  Tap("Replay");
+  Until("GameplayPanel");
+  UntilReady();
+  EXPECT_EQ(Drive("board")["score"], 0);
+
+  Tap("GameplayPanel/Settings");
+  Tap("BackHome");
+  Until("HomePanel");
+  Relaunch();
+  EXPECT_EQ(Top(), "HomePanel");
+  EXPECT_TRUE(Dao().btnHomeClicked);
+}
+
+using Themes = ScreensTest;
+
+TEST_F(Themes, OneUnlocksOnItsLoginDayAndThePlayScreenUsesIt) {
+  puzzle::Game game = ClassicGame(BoardOf({"#", ".#######"}), {kSingle, kSingle});
+  Continue(game);
+  Tap("GameplayPanel/Theme");
+  Until("VFXSelectPanel");
+  EXPECT_TRUE(IsVisible("Default/Check"));
+  TryTap("Bubble/Use");
+  EXPECT_EQ(Db("usedMatchVFX"), "Default");
+
+  Drive("away 86400");
+  Relaunch();
+  UntilReady();
+  Tap("GameplayPanel/Theme");
+  Tap("Bubble/Use");
+  EXPECT_TRUE(IsVisible("Bubble/Check"));
+  EXPECT_FALSE(IsVisible("Default/Check"));
+  EXPECT_TRUE(IsVisible("Beverage/Preview/Locked"));
+  Look("themes");
+  Tap("Close");
+  Until("GameplayPanel");
+
+  TakeSounds();
+  Drive("drop 0 0 0");
+  Wait(0.5);
+  EXPECT_THAT(TakeSounds(), testing::Contains("MatchSFX_Bubble"));
+}
+
+using AdBreak = ScreensTest;
+
+TEST_F(AdBreak, PaysTheRevivePotWhetherOrNotTheIntervalSkipsTheAd) {
+  Launch();
+  SetDb("focusADCoin", 40);
+  auto& ads = dynamic_cast<shell::InterstitialAdProxy&>(shell::GetService<services::IInterstitialAd>());
+  ads.interADInterval = 2;
+  int adsShown = 0;
+  const Subscription counting = ads.OnClosed().Subscribe([&] { ++adsShown; });
+
+  for (const int pot : {40, 65}) {
+    Open("AdBreakPanel", false);
+    Wait(0.75);
+    Look("ad-break");
+    Until("AddCoinPanel");
+    EXPECT_EQ(TextOf("Pot"), std::to_string(pot));
+    Wait(0.7);
+    Look("ad-coins");
+    Until("HomePanel");
+    EXPECT_EQ(Db("focusADCoin"), pot + 25);
+  }
+  EXPECT_EQ(adsShown, 1);
+}
+
+TEST_F(AdBreak, ClosesOnlyItselfAndItsCoinsStopWithTheirPopUp) {
+  Launch();
+  Open("AdBreakPanel", false);
+  Open("HomeSettingPanel", false);
+  Wait(3);
+  EXPECT_EQ(Top(), "HomeSettingPanel");
+  Tap("Close");
+
+  Until("AddCoinPanel");
+  Wait(0.8);
+  Await(drive::FrontStack()->Pop());
+  TakeSounds();
+  Wait(3);
+  EXPECT_THAT(TakeSounds(), testing::IsEmpty());
+  EXPECT_EQ(Top(), "HomePanel");
+  EXPECT_EQ(Db("focusADCoin"), 25);
+}
+
+}  // namespace
+}  // namespace zembrel::test

@@ -1,0 +1,128 @@
+#include "engine/assets/sprite.h"
+#include "engine/canvas/image.h"
+#include "services/minigames/mini_game_manager.h"
+#include "support/journey/screens_test.h"
+
+namespace zembrel::test {
+namespace {
+
+using testing::ElementsAre;
+
+class FakeGame : public services::MiniGame {
+ public:
+  bool IsGameDownload() const override { return progress >= 1; }
+  float DownloadProgress() const override { return progress; }
+  Task<> Init(Ref<services::MiniGameManager> manager) override {
+    co_await MiniGame::Init(manager);
+    if (broken) throw Error("the bundle is damaged");
+  }
+
+  float progress = 0;
+  bool broken = false;
+};
+
+class OtherGames : public ScreensTest {
+ public:
+  // Starts the game with the mini-games a, b and c, and turns to their page.
+  void OpenPage() {
+    Shared<DataFolder>().Write(kSaveFile, shell::ToJson(record));
+    Start();
+    RunUntil([&] { return static_cast<bool>(The<services::MiniGameManager>()); });
+    const auto manager = The<services::MiniGameManager>();
+    for (const std::string tag : {"a", "b", "c"}) {
+      const Ref<FakeGame> game = games[tag] = Object::Create(tag + "-game", manager->GetObject())->Add<FakeGame>();
+      game->gameTag = tag;
+      game->gameNameTitleKey = "Game " + tag;
+      ParseField("promo_icon_droviq", game->icon);
+      ParseField("promo_poster_droviq", game->poster);
+      manager->games.push_back(game);
+    }
+    Until("HomePanel");
+    Tap("MenuBar/3");
+    Wait(0.5);
+  }
+
+  void Reopen(double hoursLater) {
+    RestartWorld();
+    Drive("away {}", hoursLater * 3600);
+    OpenPage();
+  }
+
+  std::vector<std::string> Order() const {
+    std::vector<std::string> tags;
+    for (const Ref<Object>& row : Find("Content/MiniGames")->Children()) tags.push_back(row->Name());
+    return tags;
+  }
+  int Dots() const { return static_cast<int>(headless::Matches("red-dot").size()); }
+
+  std::map<std::string, Ref<FakeGame>> games;
+};
+
+TEST_F(OtherGames, ARowFollowsItsDownloadAndAFailedStartLeavesThePageUsable) {
+  OpenPage();
+  games["a"]->progress = 0.456f;
+  games["b"]->progress = 1;
+  games["b"]->broken = true;
+  Frames(2);
+  EXPECT_EQ(TextOf("a/Download"), "45%");
+  EXPECT_EQ(TextOf("b/Info"), "Level : 1");
+  EXPECT_FALSE(IsVisible("b/Download"));
+  Look("mini-games");
+
+  Tap("MiniGames/b");
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("PromptToast"));
+  games["b"]->broken = false;
+  Tap("MiniGames/b");
+  Frames(2);
+  EXPECT_FALSE(IsVisible("HomePanel"));
+  Await(games["b"]->ExitGame());
+  EXPECT_TRUE(headless::IsTappable(*Find("MiniGames/a")));
+}
+
+TEST_F(OtherGames, TheOrderIsKeptAndDotsReturnOnlyOnANewLocalDay) {
+  // It is 23:00 here, and 09:00 in UTC.
+  const ScopedEnvironment zone("TZ", "Pacific/Kiritimati");
+  OpenPage();
+  Reopen(2);
+  EXPECT_EQ(Dots(), 4);
+  Tap("MiniGames/c");
+  Tap("MiniGames/b");
+  EXPECT_EQ(Dots(), 2);
+  Tap("MiniGames/a");
+  Tap("MiniGames/b");
+  Wait(0.5);
+  EXPECT_EQ(Dots(), 0);
+
+  Reopen(1);
+  EXPECT_THAT(Order(), ElementsAre("b", "a", "c"));
+  EXPECT_EQ(Dots(), 0);
+  Reopen(24);
+  EXPECT_EQ(Dots(), 4);
+}
+
+TEST_F(OtherGames, WithoutMiniGamesThereAreTheSisterGamesAndTheTrailsButNoDot) {
+  Launch();
+  Tap("MenuBar/3");
+  Wait(0.5);
+  EXPECT_EQ(Dots(), 0);
+  EXPECT_EQ(Find("PromoLumbrisk/Poster")->Get<Image>()->GetSprite().Name(), "promo_poster_lumbrisk");
+  Tap("PromoDroviq");
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("PromptToast"));
+  Wait(2);
+
+  Tap("BlueTrail");
+  Until("BlueLevelPanel");
+  Look("trail");
+  std::string path;
+  for (const Ref<Object>& row : Find("Levels/Content")->Children()) {
+    for (const Ref<Object>& place : row->Children()) {
+      if (place->IsActive()) path += std::to_string(place->SiblingIndex());
+    }
+  }
+  EXPECT_EQ(path, "012321012321012");
+}
+
+}  // namespace
+}  // namespace zembrel::test
