@@ -28,6 +28,7 @@
 #include "shell/service_locator.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "social/game/boards/player_db_cache.h"
+#include "social/game/stats_bridge.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::launch {
@@ -47,7 +48,7 @@ std::string FailureMessage() {
 }
 
 Task<> MergeAndSave() {
-  co_await shell::SetCloudDataSync();
+  co_await shell::SetCloudDataSync(social::SetProgressFieldAsync);
   GetService<GameConfigDao>().Save();
 }
 

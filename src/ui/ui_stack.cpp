@@ -134,7 +134,7 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
   // A panel that could not enter leaves again, so that it takes its mask along and answers whoever waits for it.
   if (error && panel) co_await Outcome(Leave(panel, covered, {}));
 
-  SetInteractable(true);
+  SetInteractable(!isPopping);
   isPushing = false;
   if (error) std::rethrow_exception(error);
   endPush.Emit(panel);
@@ -153,7 +153,8 @@ Task<> UIStack::InternalPop(int num, bool underPanelEnterForeground, Cancellatio
     NoteError(error, co_await Outcome(Leave(entry.panel, underPanelEnterForeground ? under : nullptr, token)));
     endPop.Emit(entry.panel);
   }
-  SetInteractable(true);
+  // Whoever got the panel's answer may have opened the next one, whose buttons would close the panel below it.
+  SetInteractable(!isPushing);
   isPopping = false;
   if (error) std::rethrow_exception(error);
 }

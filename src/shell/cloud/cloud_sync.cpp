@@ -8,6 +8,7 @@
 #include "shell/random_name.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
+#include "social/backend/commit.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
 
@@ -32,9 +33,13 @@ Task<Snapshot> ReadCurrent(DbRef node) {
 Snapshot NodeOf(const Snapshot& player, const DbRef& node) { return player.Child(node.Key()); }
 
 template <class Number>
-void MergeCounter(const DbRef& node, Number cloud, Number& local) {
+void MergeCounter(const Snapshot& player, const DbRef& node, Number& local, const ClanProgressWriter& writeForClan) {
+  const Snapshot stored = NodeOf(player, node);
+  const Number cloud = std::is_same_v<Number, int> ? social::ToInt(stored) : social::ToLong(stored);
   if (cloud != 0 && cloud >= local) {
     local = cloud;
+  } else if (local > cloud && player.HasChild("clanId")) {
+    social::SendUnawaited(writeForClan(node.Key(), local));
   } else {
     node.Set(local);
   }
@@ -80,22 +85,20 @@ void SetDefaultData(const Snapshot& player, GameConfigDao& record, DateTime now)
 
 }  // namespace
 
-Task<> SetCloudDataSync() {
+Task<> SetCloudDataSync(ClanProgressWriter writeForClan) {
   const Snapshot player = co_await ReadCurrent(social::User::GetRecordReference());
   auto& record = GetService<GameConfigDao>();
   const DateTime now = DateTime::Utc(Time::Now());
-  const auto mergeInt = [&](const DbRef& node, int& local) {
-    MergeCounter(node, social::ToInt(NodeOf(player, node)), local);
-  };
+  const auto merge = [&](const DbRef& node, auto& local) { MergeCounter(player, node, local, writeForClan); };
 
   if (record.needsCloudDefaults) SetDefaultData(player, record, now);
-  mergeInt(PlayerDB::BestScore(), record.classicBestScore);
-  mergeInt(PlayerDB::Gem(), record.gemCollectCount);
+  merge(PlayerDB::BestScore(), record.classicBestScore);
+  merge(PlayerDB::Gem(), record.gemCollectCount);
   // Before the login is counted: the last login is what says which year the cloud's list belongs to.
   MergeCompletes(player, record, now);
   CountLogin(player, now);
-  MergeCounter(PlayerDB::TotalScore(), social::ToLong(NodeOf(player, PlayerDB::TotalScore())), record.totalScore);
-  mergeInt(PlayerDB::AdventureLevel(), record.adventureLevel);
+  merge(PlayerDB::TotalScore(), record.totalScore);
+  merge(PlayerDB::AdventureLevel(), record.adventureLevel);
 }
 
 Subscriptions SubscribeData() {

@@ -101,4 +101,8 @@ Task<> SetAdventureLevelAsync(int newAdventureLevel) {
   return SetProgress({"adventureLevel", newAdventureLevel, ClanOnRows::Always});
 }
 
+Task<> SetProgressFieldAsync(std::string field, std::int64_t value) {
+  return SetProgress({std::move(field), value, ClanOnRows::Always});
+}
+
 }  // namespace zembrel::social

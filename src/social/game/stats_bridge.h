@@ -14,5 +14,7 @@ Task<> SetBestScoreAsync(int newBestScore);
 Task<> SetGemAsync(int newGem);
 Task<> SetTotalScoreAsync(std::int64_t newTotalScore);
 Task<> SetAdventureLevelAsync(int newAdventureLevel);
+// Any of the four, by its name.
+Task<> SetProgressFieldAsync(std::string field, std::int64_t value);
 
 }  // namespace zembrel::social

@@ -10,6 +10,7 @@
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/core/follow_account.h"
 
 namespace zembrel::social {
 
@@ -25,7 +26,8 @@ void ClanCreateView::Describe(Fields<ClanCreateView>& f) {
 void ClanCreateView::OnCreate() {
   AddOnClickAsyncListener(createBtn, [this] { return OnCreateBtnClick(); });
   Keep(SubscribeToTmpText(DBCache::ClanCreateCost(), costText, "{0}"));
-  OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& clanId) {
+  const auto clanIds = FollowAccount([] { return OnStrValueChangedAsObservable(User::ClanId()); });
+  clanIds.Subscribe(this, [this](const std::string& clanId) {
     if (!clanId.empty()) formView->Clear();
   });
 }

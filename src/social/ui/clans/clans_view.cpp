@@ -5,6 +5,7 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/clans/membership_flows.h"
+#include "social/ui/core/follow_account.h"
 
 namespace zembrel::social {
 namespace {
@@ -28,14 +29,15 @@ void ClansView::Describe(Fields<ClansView>& f) {
 }
 
 void ClansView::OnCreate() {
-  OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& id) { OnClanIdChanged(id); });
+  const auto clanIds = FollowAccount([] { return OnStrValueChangedAsObservable(User::ClanId()); });
+  clanIds.Subscribe(this, [this](const std::string& clanId) { OnClanIdChanged(clanId); });
 }
 
 void ClansView::OnEnable() {
-  requestWatch =
-      OnValueChangedAsObservable(User::GetReference("JoinClanRequest")).Subscribe([this](const Snapshot& clanId) {
-        if (clanId.Exists()) ApplyAcceptedRequestAsync(ToStringValue(clanId), onJoinClan).Forget();
-      });
+  const auto accepted = FollowAccount([] { return OnValueChangedAsObservable(User::GetReference("JoinClanRequest")); });
+  requestWatch = accepted.Subscribe([this](const Snapshot& clanId) {
+    if (clanId.Exists()) ApplyAcceptedRequestAsync(ToStringValue(clanId), onJoinClan).Forget();
+  });
 }
 
 void ClansView::OnClanIdChanged(const std::string& clanId) {

@@ -1,0 +1,281 @@
+#include "social/backend/clan.h"
+#include "social/game/clans/clan_actions.h"
+#include "social/ui/clans/clan_search_view.h"
+#include "social/ui/core/call_wrappers.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+class ClanScreens : public test::BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    Seed("users/" + me.id + "/region", "de_by_munich");
+  }
+
+  // The clans page, as a panel of its own.
+  void ShowPage(const std::string& page = "SocialPage") {
+    Shared<Templates>().AddText("PagePanel", fmt::format(R"(<Screen><UIPanel/><{} name="Page"/></Screen>)", page));
+    Await(stack->PushAsync("PagePanel"));
+    Settle();
+  }
+
+  void ShowClan(const ClanInfo& clan) {
+    Await(stack->PushAsync<ClanInfo>("ClanInfoPanel", Await(Clan::GetInfoAsync(clan.Id())), false));
+    RunUntil([&] { return !IsVisible("TouchMask"); });
+  }
+
+  ClanInfo RivalClan(const std::string& name) {
+    AddPlayer(name + " chief");
+    const ClanInfo clan = FoundClan(name);
+    As(me);
+    return clan;
+  }
+
+  Player AddMember(const ClanInfo& clan, const std::string& name, int levelsWon = 0, int bestScore = 0) {
+    const Player player = AddPlayer(name);
+    Seed("users/" + player.id + "/adventureLevel", levelsWon);
+    Seed("users/" + player.id + "/bestScore", bestScore);
+    Await(User::JoinClanAsync(clan, FillerOf(std::make_shared<OnJoinClanAction>(), clan)));
+    As(me);
+    return player;
+  }
+
+  void Enter(const std::string& field, const std::string& text) {
+    Tap(field);
+    PressKey("ctrl+a");
+    PressKey("backspace");
+    if (!text.empty()) Type(text);
+  }
+
+  // Taps, and gives the toast that follows, once it has gone again.
+  std::string ToastAfter(const std::string& button) {
+    Tap(button);
+    Wait(0.5);
+    const std::string text = IsVisible("PromptToast/Box") ? TextOf("PromptToast/Box") : "";
+    Wait(2);
+    return text;
+  }
+
+  void Confirm() {
+    Tap("Buttons/OK");
+    Wait(0.5);
+  }
+
+  std::vector<std::string> MemberNames() const {
+    std::vector<std::string> names;
+    for (const auto& row : Find("Members/Content")->Children())
+      names.push_back(row->Find("Name")->Get<Text>()->GetText());
+    return names;
+  }
+
+  std::string OwnClanId() { return Stored("users/{}/clanId", me.id).AsString(); }
+};
+
+TEST_F(ClanScreens, TheFormNamesItsFirstFaultAndTheDemoChecksTheBalance) {
+  Seed("env/maxDescLength", 5);
+  Seed("users/" + me.id + "/currency", 99);
+  ShowPage("DemoClansPage");
+  Tap("CreateTab");
+  const struct {
+    std::string name, desc, toast;
+  } cases[] = {{"", "", "Give your clan a name"},
+               {"ab", "too long", "name must have 3 to 16"},
+               {std::string(17, 'a'), "", "name must have 3 to 16"},
+               {"abc", "123456", "description must have 0 to 5"},
+               {"abc", "shit", services::Tr("textIsInappropriate")},
+               {"a🦉", "12345", "enough coins"}};
+  for (const auto& [name, desc, toast] : cases) {
+    Enter("Form/Name", name);
+    Enter("Form/Desc", desc);
+    EXPECT_THAT(ToastAfter("Found"), HasSubstr(toast));
+  }
+  EXPECT_EQ(OwnClanId(), "");
+}
+
+TEST_F(ClanScreens, TheGameFoundsAClanOnCreditAndRequiresNoMoreLevelsThanThePlayerHasWon) {
+  Seed("users/" + me.id + "/currency", 99);
+  Seed("users/" + me.id + "/complete", R"({"3":1,"40":1})");
+  ShowPage();
+  Tap("CreateTab");
+  Enter("Form/Name", "a🦉");
+  EXPECT_EQ(ToastAfter("Found"), services::Tr("invalidNameFormat"));
+
+  const auto levelAfter = [&](const std::string& button, int taps) {
+    for (int i = 0; i < taps; ++i) Tap(button);
+    Settle();
+    return TextOf("Level/Box");
+  };
+  EXPECT_EQ(levelAfter("Level/Next", 3), "2");
+  EXPECT_EQ(levelAfter("Level/Previous", 3), "0");
+  Enter("Level/Box/Value", "50");
+  Enter("Form/Name", "Owls");
+  Tap("Found");
+  RunUntil([&] { return IsVisible("ChatTab"); });
+
+  EXPECT_EQ(Stored("clans/{}/requiredLevel", OwnClanId()), 2);
+  EXPECT_EQ(Stored("users/{}/currency", me.id), -1);
+}
+
+TEST_F(ClanScreens, AFoundingThatLandsAfterItsTimeOutStillHasItsSums) {
+  Seed("users/" + me.id + "/totalScore", std::int64_t{5'000'000'000});
+  ShowPage();
+  Tap("CreateTab");
+  Enter("Form/Name", "Owls");
+  me.Client().GoOffline();
+  Tap("Found");
+  Wait(root->NetworkTimeout() + 1);
+  EXPECT_THAT(TakeLog(LogLevel::Error), SizeIs(1));
+
+  Restart();
+  EXPECT_EQ(OnAllRows("Clans", OwnClanId(), "totalScore"), std::int64_t{5'000'000'000});
+  EXPECT_EQ(Stored("members/{}/{}/totalScore", OwnClanId(), me.id), std::int64_t{5'000'000'000});
+}
+
+TEST_F(ClanScreens, EditingKeepsRightToLeftTextAsTypedAndSavesARequiredLevelOfZero) {
+  const std::string arabic = "مرحبا بكم";
+  const ClanInfo clan = Await(User::CreateClanAsync("Owls", "emblem_1", arabic, 1, true));
+  ShowClan(clan);
+  Tap("Actions/Edit");
+  Tap("Form/Desc");
+  Tap("Level/Previous");
+  Tap("Browse");
+  Tap("Emblems/Choice[4]");
+  Tap("Save");
+  Wait(1);
+
+  EXPECT_EQ(Stored("clans/{}/desc", clan.Id()), arabic);
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "icon"), "emblem_4");
+  EXPECT_EQ(TextOf("Required/Value"), "0");
+}
+
+TEST_F(ClanScreens, JoiningJudgesByTheClanAsItIsWhenTheButtonIsTapped) {
+  const ClanInfo clan = RivalClan("Foxes");
+  ShowClan(clan);
+  Seed("clans/" + clan.Id() + "/requiredLevel", 2);
+  Seed("users/" + me.id + "/complete", R"({"3":1})");
+  Seed("env/clanCapacity", 1);
+  EXPECT_THAT(ToastAfter("Actions/Join"), HasSubstr("Win more levels"));
+  Seed("users/" + me.id + "/complete", R"({"3":2})");
+  EXPECT_EQ(ToastAfter("Actions/Join"), "This clan is full.");
+  Seed("env/clanCapacity", 2);
+  EXPECT_EQ(ToastAfter("Actions/Join"), "");
+  EXPECT_EQ(OwnClanId(), clan.Id());
+  EXPECT_EQ(stack->Count(), 0);
+}
+
+TEST_F(ClanScreens, AChangeOfClanHeedsWhatHappenedWhileItsQuestionWasOpen) {
+  const ClanInfo foxes = RivalClan("Foxes");
+  const ClanInfo own = FoundClan();
+  ShowClan(foxes);
+  Tap("Actions/Join");
+  Tap("Window/No");
+  Tap("Actions/Join");
+  Wait(0.5);
+  Seed("env/clanCapacity", 1);
+  EXPECT_EQ(ToastAfter("Window/Yes"), "This clan is full.");
+  EXPECT_EQ(OwnClanId(), own.Id());
+
+  Seed("env/clanCapacity", 30);
+  Tap("Actions/Join");
+  const Player newcomer = AddMember(own, "Newcomer", 0, 70);
+  Tap("Window/Yes");
+  Wait(1);
+  EXPECT_EQ(OwnClanId(), foxes.Id());
+  EXPECT_EQ(Stored("clans/{}/adminId", own.Id()), newcomer.id);
+  EXPECT_EQ(OnAllRows("Clans", own.Id(), "bestScore"), 70);
+}
+
+TEST_F(ClanScreens, MembersRankByLevelThenScoreAndEachKickRemovesItsOwnRow) {
+  Await(User::RenameAsync("Me"));
+  const ClanInfo clan = FoundClan();
+  AddMember(clan, "Ann", 3000, 10);
+  AddMember(clan, "Bob", 5, 20);
+  AddMember(clan, "Cat", 5, 900);
+  ShowClan(clan);
+  EXPECT_THAT(MemberNames(), ElementsAre("Ann", "Cat", "Bob", "Me"));
+  EXPECT_EQ(TextOf("Stats/Score/Value"), "930");
+
+  for (const int row : {0, 1}) {
+    Tap(fmt::format("Content/ClanMemberRow[{}]", row));
+    Tap("Box/Kick");
+    Confirm();
+    Confirm();
+  }
+  EXPECT_THAT(MemberNames(), ElementsAre("Cat", "Me"));
+  EXPECT_EQ(TextOf("Header/Count"), "2/30");
+  EXPECT_EQ(TextOf("Levels/Value"), "7");
+  EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 900);
+}
+
+TEST_F(ClanScreens, AnAcceptedRequestIsUsedUpEvenWhenItCannotBeApplied) {
+  const ClanInfo clan = RivalClan("Foxes");
+  Seed("clans/" + clan.Id() + "/requiredLevel", 99);
+  ShowPage();
+  const auto clanAfter = [&](const std::string& accepted) {
+    Seed("users/" + me.id + "/JoinClanRequest", accepted);
+    Wait(0.5);
+    EXPECT_TRUE(Stored("users/{}/JoinClanRequest", me.id).IsNull());
+    return OwnClanId();
+  };
+  EXPECT_EQ(clanAfter("gone"), "");
+  EXPECT_EQ(clanAfter(clan.Id() + "/nom"), "");
+  Seed("env/clanCapacity", 1);
+  EXPECT_EQ(clanAfter(clan.Id()), "");
+  Seed("env/clanCapacity", 2);
+  EXPECT_EQ(clanAfter(clan.Id()), clan.Id());
+  EXPECT_EQ(clanAfter(RivalClan("Bears").Id()), clan.Id());
+}
+
+TEST_F(ClanScreens, TheSearchListsEmptiesAndDropsAClanThatHasGone) {
+  const ClanInfo foxes = RivalClan("Foxes");
+  RivalClan("Bears");
+  ShowPage();
+  Tap("SearchTab");
+  const auto listed = [&] { return Find("Results/Content")->ChildCount(); };
+  Enter("Query", "Fo");
+  EXPECT_EQ(ToastAfter("Find"), "Type at least 3 characters.");
+  EXPECT_EQ(ToastAfter("Show"), "");
+  EXPECT_EQ(listed(), 2);
+  Enter("Query", "zzzzzz");
+  EXPECT_TRUE(IsVisible("Suggest"));
+  EXPECT_EQ(ToastAfter("Find"), "No clan found.");
+
+  Enter("Query", "Foxes");
+  Tap("Find");
+  RunUntil([&] { return listed() > 0; });
+  EXPECT_THAT(TextOf("Results"), StartsWith("Foxes 1/30"));
+  Seed("clans/" + foxes.Id(), nullptr);
+  Tap("Results/Content/ClanRow[0]");
+  EXPECT_EQ(ToastAfter("ViewClan"), services::Tr("boardClanGone"));
+  EXPECT_THAT(TextOf("Results"), Not(HasSubstr("Foxes")));
+  EXPECT_EQ(stack->Count(), 1);
+}
+
+TEST_F(ClanScreens, TheTabsFollowTheAccountThatIsSignedIn) {
+  FoundClan();
+  ShowPage();
+  EXPECT_TRUE(IsVisible("ChatTab/On"));
+  platform::SignOut();
+  Settle();
+  Await(platform::SignInAnonymouslyAsync());
+  RunUntil([&] { return IsVisible("JoinTab/On"); }, 5);
+  EXPECT_FALSE(IsVisible("ChatTab"));
+}
+
+TEST(ClanSuggestions, TheOwnCountryComesFirstThenTheFullestThenByName) {
+  const auto clan = [](const char* name, const char* region, int members) {
+    return ClanLeaderboardInfo(name, FieldMap({{"name", name}, {"region", region}, {"nom", members}}));
+  };
+  const auto ordered =
+      OrderSuggestions({clan("Far", "fr_idf_paris", 29), clan("Nowhere", "de", 20), clan("Bees", "de_be_berlin", 2),
+                        clan("ants", "de_by_munich", 2), clan("Wolves", "de_by_ulm", 3)},
+                       "de_by_munich");
+  EXPECT_THAT(test::IdsOf(ordered), ElementsAre("Wolves", "ants", "Bees", "Far"));
+}
+
+}  // namespace
+}  // namespace zembrel::social
