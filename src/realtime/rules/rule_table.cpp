@@ -76,6 +76,10 @@ bool Dissolves(const Access& a) {
          Removes(a);
 }
 
+// A clan lasts no longer than its admin's membership, unless the role has been handed on. This refuses the second of
+// two players who leave at once, each counting on the other to stay.
+bool KeepsAdminInClan(const Access& a) { return !Removes(a) || a.After({"clans", a["$clan"], "adminId"}) != a["$uid"]; }
+
 bool Kicks(const Access& a) {
   const std::string& uid = a["$uid"];
   const std::string& clan = a.Before({"users", uid, "clanId"}).AsString();
@@ -127,11 +131,12 @@ bool IsOwnMessage(const Access& a) { return OldMessage(a)["userId"] == a.me; }
 bool IsJoinRequest(const Access& a) { return OldMessage(a)["content"] == kJoinRequest; }
 bool IsGift(const Access& a) { return OldMessage(a)["content"] == kGift; }
 
-bool MayHelp(const Access& a) {
-  const Value& request = OldMessage(a);
-  return Member(a) && request["userId"].IsString() && request["content"].AsString().empty() && !IsOwnMessage(a) &&
-         request["helpers"][a.me].IsNull();
+bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
+  return request["userId"].IsString() && request["userId"] != helper && request["content"].AsString().empty() &&
+         request["helpers"][helper].IsNull();
 }
+
+bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me); }
 
 bool Helps(const Access& a) {
   const Value request = a.After({"messages", a["$clan"], a["$message"]});
@@ -140,6 +145,17 @@ bool Helps(const Access& a) {
 
 bool GivesLastHelp(const Access& a) {
   return MayHelp(a) && OldMessage(a)["lives"].AsDouble() + 1 >= a.Before({"env", "helpsPerRequest"}).AsDouble();
+}
+
+// A request stays in the chat when its asker leaves the clan, and a help still earns the asker a life.
+bool AnswersRequest(const Access& a) {
+  const std::string& clan = a.Before({"users", a.me, "clanId"}).AsString();
+  const auto isAnswered = [&](const auto& message) {
+    if (message.second["userId"] != a["$uid"] || !AwaitsHelpFrom(message.second, a.me)) return false;
+    const Value request = a.After({"messages", clan, message.first});
+    return request.IsNull() || request["helpers"][a.me].AsBool();
+  };
+  return WasMember(a, clan, a.me) && std::ranges::any_of(a.Before({"messages", clan}).Children(), isAnswered);
 }
 
 // Friends
@@ -256,8 +272,8 @@ std::span<const Rule> RuleTable() {
     {"clans/$clan/adminId",                                       Nobody,  All<Admin, NamesMember>},
     {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, WritesNumber>},
     {"members/$clan",                                             Anyone,  Nobody},
-    {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>>},
-    {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes>},
+    {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, KeepsAdminInClan>},
+    {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes, KeepsAdminInClan>},
     {"clanNames/$name",                                           Anyone,  IndexesOwnClan},
 
     {"messages/$clan",                                            Member,  Dissolves},
@@ -268,8 +284,8 @@ std::span<const Rule> RuleTable() {
     {"messages/$clan/$message/helpers/$uid",                      Nobody,  All<Owner, Helps>},
     {"messages/$clan/$message/rewardIds/$uid",                    Nobody,  All<Owner, Member, IsGift, Creates, WritesTrue>},
     {"lives/$uid",                                                Owner,   Owner},
-    {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<ClanMate, Friend>>},
-    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Any<ClanMate, Friend>>},
+    {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<ClanMate, Friend, AnswersRequest>>},
+    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Any<ClanMate, Friend, AnswersRequest>>},
 
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>>},

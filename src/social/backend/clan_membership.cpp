@@ -68,6 +68,21 @@ Task<> ForgetClan(std::string clanId) {
   co_await CommitAsync(DBCache::Root(), update);
 }
 
+Task<> Change(std::string fromId, std::string toId, UpdateFiller extra) {
+  const auto from = FindClanWith(fromId, Id());
+  const auto to = Clan::GetInfoAsync(toId);
+  const auto own = GetOwnClanAsync();
+  co_await WhenAll(from, to, own);
+  if (to.Result().HasMember(Id())) co_return;
+  if (own.Result() && own.Result()->Id() != fromId) throw InvalidOperation("The player is in another clan");
+  co_await Move(from.Result(), to.Result(), extra);
+}
+
+Task<> Leave(std::string clanId, UpdateFiller extra) {
+  const auto clan = co_await FindClanWith(clanId, Id());
+  co_await (clan ? Move(clan, std::nullopt, extra) : ForgetClan(clanId));
+}
+
 Task<> FillKick(UpdateDictionary update, ClanMemberInfo member, ClanInfo clan, UpdateFiller extra) {
   const int threshold = co_await GetIntValueAsync(DBCache::UsersLeaderboardThresholdLevel());
   update.Set(JoinKeys({"users", member.Id(), "isKickedOutOfClan"}), true);
@@ -103,18 +118,11 @@ Task<> JoinClanAsync(ClanInfo clanInfo, UpdateFiller updateFiller) {
 }
 
 Task<> ChangeClanAsync(ClanInfo fromClan, ClanInfo toClan, UpdateFiller updateFiller) {
-  const auto from = FindClanWith(fromClan.Id(), Id());
-  const auto to = Clan::GetInfoAsync(toClan.Id());
-  const auto own = GetOwnClanAsync();
-  co_await WhenAll(from, to, own);
-  if (to.Result().HasMember(Id())) co_return;
-  if (own.Result() && own.Result()->Id() != fromClan.Id()) throw InvalidOperation("The player is in another clan");
-  co_await Move(from.Result(), to.Result(), updateFiller);
+  return RetryOnceIfRefused([=] { return Change(fromClan.Id(), toClan.Id(), updateFiller); });
 }
 
 Task<> LeaveClanAsync(ClanInfo clanInfo, UpdateFiller updateFiller) {
-  const auto clan = co_await FindClanWith(clanInfo.Id(), Id());
-  co_await (clan ? Move(clan, std::nullopt, updateFiller) : ForgetClan(clanInfo.Id()));
+  return RetryOnceIfRefused([=] { return Leave(clanInfo.Id(), updateFiller); });
 }
 
 Task<> KickClanMemberAsync(ClanMemberInfo member, ClanInfo clanInfo, UpdateFiller updateFiller) {

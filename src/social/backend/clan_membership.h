@@ -7,7 +7,8 @@
 
 // The life of a clan. Each operation is one commit. Those that change who is in a clan read it again first, so the
 // caller's copy may be old and need not hold the members. The caller's filler adds its entries last, and is not
-// called when there turns out to be nothing to change.
+// called when there turns out to be nothing to change. Joining, changing and leaving start over once if the service
+// refuses them, as it does when the last other member has just left.
 namespace zembrel::social::User {
 
 using NewClanFiller = std::function<Task<>(ClanInfo, UpdateDictionary)>;

@@ -76,6 +76,17 @@ Task<> SuppressException(Task<> task, std::function<bool(const std::exception_pt
 
 Task<> SuppressWriteCanceledException(Task<> task) { return SuppressException(task, IsWriteCanceledException); }
 
+Task<> RetryOnceIfRefused(std::function<Task<>()> operation) {
+  const std::string account = User::Id();
+  try {
+    co_await operation();
+    co_return;
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::PermissionDenied || User::Id() != account) throw;
+  }
+  co_await operation();
+}
+
 void SendUnawaited(Task<> write) { LogRefusal(std::move(write)).Forget(); }
 
 Task<> JustSendRecentWritesAsync(std::vector<DbRef> refs) {

@@ -50,6 +50,10 @@ bool IsWriteCanceledException(const std::exception_ptr& error);
 Task<> SuppressException(Task<> task, std::function<bool(const std::exception_ptr&)> accept = {});
 Task<> SuppressWriteCanceledException(Task<> task);
 
+// For an operation that reads and then commits. If the rules refuse it, a peer may have changed what it read, so it
+// runs a second time.
+Task<> RetryOnceIfRefused(std::function<Task<>()> operation);
+
 // Starts a write that nobody waits for. A refusal is logged: what a peer did meanwhile can cause one.
 void SendUnawaited(Task<> write);
 

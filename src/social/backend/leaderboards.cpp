@@ -87,8 +87,10 @@ Task<std::vector<Snapshot>> GetCountryLeaderboardAsync(DbRef board, std::string 
   const auto region = GetStringValueAsync(User::Region());
   const auto limit = GetIntValueAsync(DBCache::UsersLeaderboardQueryLimit());
   co_await WhenAll(region, limit);
-  const std::string country = TryGetRegionField(region.Result()).country;
-  const DbQuery inCountry = board.OrderByChild("region").StartAt(country).EndAt(country + kLastCharacter);
+  const RegionFields fields = TryGetRegionField(region.Result());
+  // With the separator, or "de" would take in "default".
+  const std::string prefix = fields.ok ? fields.country + "_" : fields.country;
+  const DbQuery inCountry = board.OrderByChild("region").StartAt(prefix).EndAt(prefix + kLastCharacter);
   std::vector<Snapshot> rows = (co_await GetValueAsync(inCountry.LimitToLast(limit.Result()))).Children();
   std::ranges::stable_sort(rows, std::greater(), [&](const Snapshot& row) { return ToLong(row.Child(orderBy)); });
   co_return rows;

@@ -38,6 +38,16 @@ Task<> FillDeletion(UpdateDictionary update, std::optional<ClanInfo> clan) {
   DeleteData(update, player.level, player.region, clan ? &*clan : nullptr);
 }
 
+Task<> DeleteOnce() {
+  const std::string clanId = co_await GetStringValueAsync(ClanId());
+  std::optional<ClanInfo> clan = co_await Clan::FindAsync(clanId);
+  if (clan && !clan->HasMember(Id())) clan.reset();
+  // Cleared first: the deletion may reach the service after this run has ended, and the next must then start afresh.
+  Shared<StoredSettings>().DeleteKey(kHasCreatedUserKey);
+  co_await CommitAsync(DBCache::Root(), [clan](UpdateDictionary update) { return FillDeletion(update, clan); });
+  if (clan) SendUnawaited(Clan::UnindexIfDeletedAsync(*clan));
+}
+
 Task<> FillPublicField(UpdateDictionary update, std::string field, std::string value) {
   const auto level = GetIntValueAsync(Level());
   const auto region = GetStringValueAsync(Region());
@@ -74,6 +84,7 @@ Task<> CreateAsync(std::string userId, std::string name, int level, int currency
 }
 
 Task<> CreateAsync(std::string userId, Value::Map data) {
+  RecheckCountryRows();
   data["createdAt"] = ToTimestamp(DeviceNow());
   data["lastConnectedDevice"] = Shared<Device>().UniqueId();
   co_await SuppressWriteCanceledException(UpdateChildrenAsync(ChildByKey(DBCache::Users(), userId), data));
@@ -97,14 +108,7 @@ Task<> DeleteAsync() {
   const Finally done([] {
     if (auto* deletions = FindShared<Deletions>()) --deletions->running;
   });
-
-  const std::string clanId = co_await GetStringValueAsync(ClanId());
-  std::optional<ClanInfo> clan = co_await Clan::FindAsync(clanId);
-  if (clan && !clan->HasMember(Id())) clan.reset();
-  // Cleared first: the deletion may reach the service after this run has ended, and the next must then start afresh.
-  Shared<StoredSettings>().DeleteKey(kHasCreatedUserKey);
-  co_await CommitAsync(DBCache::Root(), [clan](UpdateDictionary update) { return FillDeletion(update, clan); });
-  if (clan) SendUnawaited(Clan::UnindexIfDeletedAsync(*clan));
+  co_await RetryOnceIfRefused(DeleteOnce);
 }
 
 bool IsDeleting() { return Shared<Deletions>().running > 0; }

@@ -67,6 +67,8 @@ Task<> SetFrameAsync(std::string newFrame);
 // Also adds 1 to the weekly score and, from the threshold level on, to the monthly scores of `timestamp`.
 Task<> SetLevelAsync(int newLevel, DateTime timestamp);
 Task<> LevelUpAsync(DateTime timestamp);
+// A level change makes sure of the country rows only once. After this the next one does again, as a new record needs.
+void RecheckCountryRows();
 
 Task<UserBriefInfo> GetUserBriefInfoAsync();
 // The player's clan without its members. None if the player has no clan id, or one that names no clan.

@@ -91,4 +91,9 @@ Task<> LevelUpAsync(DateTime timestamp) {
   return ChangeLevelInTurn([](int level) { return level + 1; }, timestamp);
 }
 
+void RecheckCountryRows() {
+  Shared<StoredSettings>().DeleteKey(kClanCountryRowChecked);
+  Shared<StoredSettings>().DeleteKey(kUserCountryRowChecked);
+}
+
 }  // namespace zembrel::social::User

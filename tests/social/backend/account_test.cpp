@@ -103,9 +103,10 @@ TEST_F(AccountTest, BoardsGiveTheTopRowsOfTheRightPlace) {
   service->Set("env/usersLeaderboardQueryLimit", 2);
   const auto enter = [&](const std::string& name, int level, const std::string& region) {
     AddPlayer(name, 0, region);
-    Await(User::SetLevelAsync(3, monday));
+    // Past the threshold in one step, and every account after the first on this installation.
     Await(User::SetLevelAsync(level, monday));
   };
+  enter("Dee", 5, "default_default_default");
   enter("Fay", 9, "fr_idf_paris");
   const ClanInfo parisians = FoundClan("Parisians");
   enter("Uma", 8, "us_ca_San José");

@@ -1,10 +1,12 @@
 #include "social/backend/clan.h"
 
 #include "social/backend/clan_chat.h"
+#include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/lives_bank.h"
 #include "social/backend/player_prefs_data.h"
 #include "social/backend/readers.h"
+#include "social/backend/update_builders.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -73,6 +75,30 @@ TEST_F(ClanTest, LivesFromItsFoundingToItsLastMemberHoweverOldTheCallersCopy) {
     EXPECT_TRUE(Stored("{}", node).IsNull()) << node;
   }
   EXPECT_THROW(Await(User::JoinClanAsync(owls)), KeyNotFound);
+}
+
+TEST_F(ClanTest, MembersWhoLeaveUnawareOfEachOtherLeaveNoClanWithoutAnAdmin) {
+  const Player bob = Join("Bob", 5);
+  const Player cat = Join("Cat", 4);
+  const auto leaveTogether = [&](const Player& admin, const Player& heir) {
+    As(heir);
+    Await(GetSyncedAsync(DBCache::Clans().Child(owls.Id())));
+    Await(GetSyncedAsync(DBCache::Members().Child(owls.Id())));
+    heir.Client().GoOffline();
+    const auto leaving = User::LeaveClanAsync(owls);
+    As(admin);
+    Await(User::LeaveClanAsync(owls));
+    As(heir);
+    heir.Client().GoOnline();
+    Await(leaving);
+  };
+
+  leaveTogether(ann, bob);
+  ExpectOwls(1, 4);
+  EXPECT_EQ(Stored("clans/{}/adminId", owls.Id()), cat.id);
+
+  leaveTogether(cat, Join("Dan", 2));
+  for (const char* node : {"clans", "clanNames", "clansLeaderboard"}) EXPECT_TRUE(Stored("{}", node).IsNull()) << node;
 }
 
 TEST_F(ClanTest, ChangingClanIsOneCommitWithTheCallersEntries) {
@@ -171,14 +197,26 @@ TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
   EXPECT_EQ(Stored("lives/{}/cnt", ann.id), 2);
 }
 
-TEST_F(ClanTest, AHelpWhoseLifeCannotBeGivenFails) {
+TEST_F(ClanTest, AHelpGivesItsLifeAlsoToAnAskerWhoHasLeftOrElseFails) {
+  service->Set("env/helpsPerRequest", 2);
   Await(User::AskForHelpAsync());
   const Player bob = Join("Bob", 5);
+  const Player cat = Join("Cat", 5);
   As(ann);
   Await(User::LeaveClanAsync(owls));
+
   As(bob);
+  const UpdateDictionary lifeWithoutHelp;
+  DonateLife(lifeWithoutHelp, ann.id, "Bob");
+  EXPECT_THROW(Await(CommitAsync(DBCache::Root(), lifeWithoutHelp)), platform::ServiceError);
+  Await(User::OfferHelpAsync(LatestMessage()));
   EXPECT_THROW(Await(User::OfferHelpAsync(LatestMessage())), platform::ServiceError);
-  EXPECT_TRUE(Stored("members/{}/{}/helps", owls.Id(), bob.id).IsNull());
+  EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 1);
+
+  As(cat);
+  Await(User::OfferHelpAsync(LatestMessage()));
+  EXPECT_TRUE(Stored("messages").IsNull());
+  EXPECT_EQ(Stored("lives/{}/cnt", ann.id), 2);
 }
 
 TEST_F(ClanTest, TheBankGivesEachLifeOnceAndKeepsThoseThatArriveMeanwhile) {
