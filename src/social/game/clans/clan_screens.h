@@ -6,7 +6,7 @@
 #include "social/ui/clans/clan_info_panel.h"
 #include "social/ui/clans/clan_list_item.h"
 
-// The game's own forms of the clan screens. To them a player's level is the number of daily levels won.
+// The game's own forms of the clan screens. A clan's required level counts the daily levels that a player has won.
 namespace zembrel::social {
 
 // Ranks the members by adventure level and then by best score. `scoreText` shows the sum of the best scores, and the
