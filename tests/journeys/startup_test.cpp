@@ -14,6 +14,7 @@
 #include "shell/save/game_config_dao.h"
 #include "shell/save/scrambler.h"
 #include "shell/service_locator.h"
+#include "social/backend/clan_membership.h"
 #include "social/ui/core/container.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/players.h"
@@ -98,6 +99,21 @@ TEST_F(Startup, EachSideOfTheMergeGetsTheLargerValueAndADeletedSaveComesBack) {
   EXPECT_EQ(Record().totalScore, 5'000'000'000);
   EXPECT_EQ(Record().winningStreak.Get(), 4);
   EXPECT_EQ(shell::ConvertCompleteToJson(Record().completes), R"({"0":5,"7":3,"9":2})");
+}
+
+TEST_F(Startup, ProgressThatOnlyTheSaveHoldsReachesTheBoardsAndTheClansSums) {
+  Launch();
+  Record().classicBestScore = 700;
+  Relaunch();
+  EXPECT_EQ(Drive("db usersLeaderboard/{}/bestScore", Uid()), 700);
+
+  const std::string clan = Await(social::User::CreateClanAsync("Owls", "emblem_1", "", 0, true)).Id();
+  Record().adventureLevel = 3;
+  Relaunch();
+  Relaunch();
+  EXPECT_EQ(Drive("db usersLeaderboard/{}/adventureLevel", Uid()), 3);
+  EXPECT_EQ(Drive("db members/{}/{}/adventureLevel", clan, Uid()), 3);
+  EXPECT_EQ(Drive("db clansLeaderboard/{}/adventureLevel", clan), 3);
 }
 
 TEST_F(Startup, LaterCloudChangesRaiseTheSavedProgressAndNeverLowerIt) {

@@ -33,13 +33,13 @@ Task<Snapshot> ReadCurrent(DbRef node) {
 Snapshot NodeOf(const Snapshot& player, const DbRef& node) { return player.Child(node.Key()); }
 
 template <class Number>
-void MergeCounter(const Snapshot& player, const DbRef& node, Number& local, const ClanProgressWriter& writeForClan) {
+void MergeCounter(const Snapshot& player, const DbRef& node, Number& local, const ProgressWriter& writeProgress) {
   const Snapshot stored = NodeOf(player, node);
   const Number cloud = std::is_same_v<Number, int> ? social::ToInt(stored) : social::ToLong(stored);
   if (cloud != 0 && cloud >= local) {
     local = cloud;
-  } else if (local > cloud && player.HasChild("clanId")) {
-    social::SendUnawaited(writeForClan(node.Key(), local));
+  } else if (local > cloud) {
+    social::SendUnawaited(writeProgress(node.Key(), local));
   } else {
     node.Set(local);
   }
@@ -85,11 +85,11 @@ void SetDefaultData(const Snapshot& player, GameConfigDao& record, DateTime now)
 
 }  // namespace
 
-Task<> SetCloudDataSync(ClanProgressWriter writeForClan) {
+Task<> SetCloudDataSync(ProgressWriter writeProgress) {
   const Snapshot player = co_await ReadCurrent(social::User::GetRecordReference());
   auto& record = GetService<GameConfigDao>();
   const DateTime now = DateTime::Utc(Time::Now());
-  const auto merge = [&](const DbRef& node, auto& local) { MergeCounter(player, node, local, writeForClan); };
+  const auto merge = [&](const DbRef& node, auto& local) { MergeCounter(player, node, local, writeProgress); };
 
   if (record.needsCloudDefaults) SetDefaultData(player, record, now);
   merge(PlayerDB::BestScore(), record.classicBestScore);

@@ -10,11 +10,11 @@
 // A task here fails with `Offline`, having changed nothing, when it needs the service and cannot reach it.
 namespace zembrel::shell {
 
-// Stores a field of the player's record together with the clan's copy and sums.
-using ClanProgressWriter = std::function<Task<>(std::string field, std::int64_t value)>;
+// Stores a field of the player's record together with its copies on the boards and in the clan, and the clan's sums.
+using ProgressWriter = std::function<Task<>(std::string field, std::int64_t value)>;
 
 // The merge: of each counter, and of each day's wins, both sides get the larger. Also counts a new UTC day as a login.
-Task<> SetCloudDataSync(ClanProgressWriter writeForClan);
+Task<> SetCloudDataSync(ProgressWriter writeProgress);
 
 // Mirrors later cloud changes into the save record and the player's statistics. It never lowers saved progress: a
 // refused write rolls back, and would otherwise take the local value with it.
