@@ -3,6 +3,7 @@
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "platform/database.h"
+#include "platform/reconnect.h"
 
 namespace zembrel::launch {
 namespace {
@@ -11,25 +12,13 @@ constexpr float kPatienceSeconds = 3;
 // Enough for an answer from the cache.
 constexpr float kBriefWaitSeconds = 0.05f;
 
-bool IsConnected() { return platform::RealtimeClient().IsConnected(); }
-
-Task<> RepeatWhileOffline(CloudSteps::Step step) {
-  while (true) {
-    try {
-      co_return co_await step();
-    } catch (const Offline& error) {
-      LogDebug("A start-up step waits for the connection: {}", error.what());
-    }
-    co_await WaitUntil(IsConnected);
-  }
-}
-
 }  // namespace
 
 Task<> CloudSteps::Run(Step step) {
-  const float patience = IsConnected() && !isServiceSlow ? kPatienceSeconds : kBriefWaitSeconds;
+  const bool expectsAnswer = platform::RealtimeClient().IsConnected() && !isServiceSlow;
+  const float patience = expectsAnswer ? kPatienceSeconds : kBriefWaitSeconds;
   try {
-    co_await Timeout(RepeatWhileOffline(std::move(step)), patience);
+    co_await Timeout(platform::RepeatWhileOffline(std::move(step)), patience);
   } catch (const TimedOut&) {
     if (!isServiceSlow) LogWarning("The service does not answer; playing on, and catching up when it does");
     isServiceSlow = true;

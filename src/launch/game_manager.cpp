@@ -48,6 +48,7 @@ std::string FailureMessage() {
 }
 
 Task<> MergeAndSave() {
+  co_await shell::RaiseCountersFromCache();
   co_await shell::SetCloudDataSync(social::SetProgressFieldAsync);
   GetService<GameConfigDao>().Save();
 }

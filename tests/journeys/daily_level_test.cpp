@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "platform/database.h"
 #include "support/journey/play_test.h"
 
 namespace zembrel::puzzle {
@@ -35,6 +36,13 @@ class DailyJourney : public test::PlayTest, public testing::WithParamInterface<b
     for (BottomMatrixData& slot : Playing().tray) slot.gemType.clear();
   }
 
+  void Win() {
+    OpenLevel(7);
+    Drive("drop 0 0 0");
+    Drive("drop 2 0 1");
+    Until("AdventureOverPanel");
+  }
+
   std::string Progress() const { return TextOf(GetParam() ? "GemCounters" : "LeftScore/Current"); }
 };
 
@@ -60,6 +68,38 @@ TEST_P(DailyJourney, AWinWithTheLastPieceIsCreditedOnceAndDealsNoMore) {
   EXPECT_EQ(Db("complete"), R"({"60":1})");
   EXPECT_EQ(Dao().gemCollectCount, GetParam() ? 2 : 0);
   EXPECT_FALSE(Dao().mainMatrixData);
+}
+
+TEST_P(DailyJourney, AWinOfflineOnALostSaveTakesNothingFromTheCloud) {
+  record.totalScore = 50'000;
+  record.adventureLevel = 20;
+  record.completes = {0, 4};
+  Launch();
+  Drive("sync");
+  RestartWorld();
+  record.totalScore = record.adventureLevel = 0;
+  record.completes.clear();
+  Drive("net down");
+  Launch();
+  Win();
+
+  Drive("net up");
+  RunUntil([&] { return platform::RealtimeClient().IsConnected(); });
+  Wait(1);
+  EXPECT_EQ(Db("totalScore"), 51'000);
+  EXPECT_EQ(Db("adventureLevel"), 21);
+  EXPECT_EQ(Db("complete"), R"({"1":4,"60":1})");
+}
+
+TEST_P(DailyJourney, ARunOverNewYearsMidnightLeavesLastYearsWinsBehind) {
+  record.completes = {0, 4};
+  Launch();
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2027, 1, 1).TimePoint());
+  Win();
+  EXPECT_EQ(Dao().adventureLevel, 1);
+  Relaunch();
+  EXPECT_THAT(Dao().completes, testing::Each(0));
+  EXPECT_EQ(Db("complete"), "{}");
 }
 
 TEST_P(DailyJourney, ALossEndsTheStreak) {

@@ -18,6 +18,7 @@
 #include "social/ui/core/container.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/players.h"
+#include "support/scoped_environment.h"
 
 namespace zembrel::launch {
 namespace {
@@ -157,6 +158,18 @@ TEST_F(Startup, LastYearsCompletionsDoNotComeBack) {
   Relaunch();
   EXPECT_EQ(CloudCompletes(), "{}");
   EXPECT_EQ(Record().completes[60], 0);
+}
+
+TEST_F(Startup, WinsOfTheFirstHoursOfALocalYearSurviveALostSave) {
+  const test::ScopedEnvironment tokyo("TZ", "JST-9");
+  SetNow(DateTime::Utc(2026, 12, 31, 11));
+  Launch();
+  SetNow(DateTime::Utc(2026, 12, 31, 16));
+  Relaunch();
+  SetCloud("complete", R"({"0":1})");
+  Relaunch([&] { std::filesystem::remove(DataPath() / GameConfigDao::kFile); });
+  EXPECT_EQ(Record().completes[0], 1);
+  EXPECT_EQ(Cloud("logindDays"), "1");
 }
 
 TEST_F(Startup, TheOlderBuildsSaveIsCarriedOverOnceAndLeftAlone) {

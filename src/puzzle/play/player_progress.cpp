@@ -2,9 +2,10 @@
 
 #include <numeric>
 
+#include "engine/async/scheduler.h"
 #include "puzzle/play/play_services.h"
 #include "shell/art/pixel_texture_manager.h"
-#include "shell/cloud/cloud_formats.h"
+#include "shell/cloud/cloud_sync.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/commit.h"
 #include "social/backend/readers.h"
@@ -33,12 +34,16 @@ void UpdateWinningStreak(bool win) {
 }
 
 void CountWinOnItsDay() {
+  const TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
+  // A level begun on New Year's Eve has no day in the new calendar.
+  if (chosen.currYearMonthDay.year != DateTime::Local(Time::Now()).Year()) return;
+  Dao().TurnYearIfDue();
   std::vector<int>& completes = Dao().completes;
-  const int day = Shared<TempRuntimeDate>().daysFromCurrYear;
+  const int day = chosen.daysFromCurrYear;
   if (day < 1 || day > shell::kDaysInCompletes) return;
   if (std::ssize(completes) < day) completes.resize(shell::kDaysInCompletes);
   ++completes[day - 1];
-  SendUnawaited(social::SetValueAsync(PlayerDB::Complete(), shell::ConvertCompleteToJson(completes)));
+  SendUnawaited(shell::PublishCompletes());
 }
 
 void UncoverTiles() {

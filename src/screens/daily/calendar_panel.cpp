@@ -53,6 +53,7 @@ void CalendarPanel::OnCreate() {
 Task<> CalendarPanel::OnEnter(CancellationToken token) {
   puzzle::Ads().HideBannerAd();
   today = DateTime::Local(Time::Now());
+  puzzle::Dao().TurnYearIfDue();
   ShowMonth(today.Month());
   SelectDay(today.Day());
   return UIPanel::OnEnter(std::move(token));

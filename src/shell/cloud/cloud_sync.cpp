@@ -2,6 +2,7 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/unicode.h"
+#include "platform/reconnect.h"
 #include "shell/art/vfx_themes.h"
 #include "shell/cloud/cloud_formats.h"
 #include "shell/cloud/player_db.h"
@@ -45,13 +46,20 @@ void MergeCounter(const Snapshot& player, const DbRef& node, Number& local, cons
   }
 }
 
-void MergeCompletes(const Snapshot& player, SaveRecord& record, DateTime now) {
+DateTime LastLogin(const Snapshot& player) {
+  return ConvertLongToDateTime(social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())));
+}
+
+// The last login is what says which year the cloud's list of wins belongs to.
+bool IsFromAnEarlierYear(const Snapshot& player, DateTime now) {
+  const bool hasLogin = social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())) != 0;
+  return hasLogin && LastLogin(player).ToLocalTime().Year() < now.ToLocalTime().Year();
+}
+
+void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now) {
+  record.TurnYearIfDue();
   const std::string cloudText = social::ToStringValue(NodeOf(player, PlayerDB::Complete()));
-  const std::int64_t lastLogin = social::ToLong(NodeOf(player, PlayerDB::LastLoginDate()));
-  const int lastLoginYear = ConvertLongToDateTime(lastLogin).ToLocalTime().Year();
-  const bool cloudIsLastYears = lastLogin != 0 && lastLoginYear < now.ToLocalTime().Year();
-  if (!cloudIsLastYears) {
-    if (record.findSaveInLastYear) return;
+  if (!IsFromAnEarlierYear(player, now)) {
     const std::vector<int> cloud = ConvertStrToList(cloudText);
     record.completes.resize(cloud.size());
     for (size_t day = 0; day < cloud.size(); ++day) record.completes[day] = std::max(record.completes[day], cloud[day]);
@@ -60,14 +68,21 @@ void MergeCompletes(const Snapshot& player, SaveRecord& record, DateTime now) {
   if (merged != cloudText) PlayerDB::Complete().Set(merged);
 }
 
+Task<> ReadAndMergeCompletes() {
+  const Snapshot player = co_await ReadCurrent(social::User::GetRecordReference());
+  MergeCompletes(player, GetService<GameConfigDao>(), DateTime::Utc(Time::Now()));
+}
+
 void CountLogin(const Snapshot& player, DateTime now) {
-  const DateTime lastLogin = ConvertLongToDateTime(social::ToLong(NodeOf(player, PlayerDB::LastLoginDate())));
-  const bool isNewDay = lastLogin.Date() < now.Date();
+  const bool isNewDay = LastLogin(player).Date() < now.Date();
   if (isNewDay) {
     // One update, so that a day is neither counted twice nor lost when the game is killed.
     const std::int64_t days = social::ToInt(NodeOf(player, PlayerDB::LogindDays()));
     social::User::GetRecordReference().UpdateChildren(
         {{PlayerDB::LastLoginDate().Key(), ConvertDateTimeToLong(now)}, {PlayerDB::LogindDays().Key(), days + 1}});
+  } else if (IsFromAnEarlierYear(player, now)) {
+    // Away from Greenwich, the local year turns within a UTC day.
+    PlayerDB::LastLoginDate().Set(ConvertDateTimeToLong(now));
   }
   if (isNewDay || social::ToStringValue(NodeOf(player, PlayerDB::UsedMatchVFX())).empty()) {
     PlayerDB::UsedMatchVFX().Set(kDefaultTheme);
@@ -94,12 +109,31 @@ Task<> SetCloudDataSync(ProgressWriter writeProgress) {
   if (record.needsCloudDefaults) SetDefaultData(player, record, now);
   merge(PlayerDB::BestScore(), record.classicBestScore);
   merge(PlayerDB::Gem(), record.gemCollectCount);
-  // Before the login is counted: the last login is what says which year the cloud's list belongs to.
-  MergeCompletes(player, record, now);
+  // Before the login is counted, which marks the cloud's list as this year's.
+  if (!record.findSaveInLastYear || IsFromAnEarlierYear(player, now)) MergeCompletes(player, record, now);
   CountLogin(player, now);
   merge(PlayerDB::TotalScore(), record.totalScore);
   merge(PlayerDB::AdventureLevel(), record.adventureLevel);
 }
+
+Task<> RaiseCountersFromCache() {
+  if (platform::RealtimeClient().IsConnected()) co_return;
+  try {
+    const Snapshot player = co_await social::GetValueAsync(social::User::GetRecordReference());
+    auto& record = GetService<GameConfigDao>();
+    const auto raise = [&](const DbRef& node, int& local) {
+      local = std::max(local, social::ToInt(NodeOf(player, node)));
+    };
+    raise(PlayerDB::BestScore(), record.classicBestScore);
+    raise(PlayerDB::Gem(), record.gemCollectCount);
+    raise(PlayerDB::AdventureLevel(), record.adventureLevel);
+    record.totalScore = std::max(record.totalScore, social::ToLong(NodeOf(player, PlayerDB::TotalScore())));
+  } catch (const Offline&) {
+    // This device has never seen the record.
+  }
+}
+
+Task<> PublishCompletes() { return platform::RepeatWhileOffline(ReadAndMergeCompletes); }
 
 Subscriptions SubscribeData() {
   namespace Stats = social::UserStatsDB;

@@ -16,6 +16,14 @@ using ProgressWriter = std::function<Task<>(std::string field, std::int64_t valu
 // The merge: of each counter, and of each day's wins, both sides get the larger. Also counts a new UTC day as a login.
 Task<> SetCloudDataSync(ProgressWriter writeProgress);
 
+// While the service is out of reach, takes the larger counters from its last known state, and writes nothing. Play that
+// went on from a lost save's zeros would otherwise queue those over the cloud's values. Never fails with `Offline`.
+Task<> RaiseCountersFromCache();
+
+// Merges the wins by day alone, as soon as the service can be reached. Simply writing them would drop the wins that
+// this device has not heard of.
+Task<> PublishCompletes();
+
 // Mirrors later cloud changes into the save record and the player's statistics. It never lowers saved progress: a
 // refused write rolls back, and would otherwise take the local value with it.
 Subscriptions SubscribeData();

@@ -43,7 +43,16 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
   return record;
 }
 
+void GameConfigDao::TurnYearIfDue() {
+  const DateTime now = DateTime::Utc(Time::Now());
+  if (IsSameLocalYear(timeStampSave, now)) return;
+  ClearDays();
+  timeStampSave = now.UnixMillis();
+}
+
 void GameConfigDao::Save() {
+  // The time stamp is all that says which year the days belong to.
+  TurnYearIfDue();
   timeStampSave = DateTime::Utc(Time::Now()).UnixMillis();
   Shared<DataFolder>().Write(kFile, ToJson(*this));
 }

@@ -20,6 +20,9 @@ class GameConfigDao : public SaveRecord {
 
   explicit GameConfigDao(DateTime now) : SaveRecord(now) {}
 
+  // Empties the day-by-day data if the local year has changed since the last save, as it does when the game runs over
+  // New Year's midnight. Call it before using that data.
+  void TurnYearIfDue();
   // Replaces the file atomically, off the main thread.
   void Save();
 

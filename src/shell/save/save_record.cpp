@@ -147,6 +147,11 @@ void SaveRecord::ClearUnfinishedGame() {
   scoreModeData.reset();
 }
 
+void SaveRecord::ClearDays() {
+  completes.assign(kDaysInCompletes, 0);
+  for (auto& [day, started] : isFirstPlay) started.clear();
+}
+
 std::string ToJson(const SaveRecord& record) {
   Json json = Json::object();
   VisitMembers(record, [&](const char* name, const auto& value) { json[name] = Saved(value); });
@@ -165,10 +170,7 @@ std::string ReadJson(std::string_view text, SaveRecord& record) {
 
 void SomeDataInit(SaveRecord& record, DateTime now) {
   record.findSaveInLastYear = !IsSameLocalYear(record.timeStampSave, now);
-  if (record.findSaveInLastYear) {
-    record.completes.clear();
-    record.isFirstPlay.clear();
-  }
+  if (record.findSaveInLastYear) record.ClearDays();
   if (record.timeStampForResetGamesClicked < now.UnixMillis() - kMillisPerDay) {
     record.otherGamesClicked.clear();
     record.timeStampForResetGamesClicked = now.UnixMillis();

@@ -72,6 +72,8 @@ struct SaveRecord {
   std::map<int, std::vector<bool>> isFirstPlay;
 
   void ClearUnfinishedGame();
+  // Leaves every day of `completes` and `isFirstPlay` unplayed.
+  void ClearDays();
 
   friend bool operator==(const SaveRecord&, const SaveRecord&) = default;
 };
