@@ -1,0 +1,92 @@
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "social/backend/records.h"
+#include "support/journey/clan_steps.h"
+
+namespace zembrel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Every total score is beyond 32 bits.
+std::string SavedGame(int strength) {
+  Json record = Json::parse(kPastTheTutorial);
+  record["classicBestScore"] = 1000 * strength;
+  record["gemCollectCount"] = 7 * strength;
+  record["totalScore"] = 5'000'000'000 + strength;
+  record["adventureLevel"] = strength;
+  return record.dump();
+}
+
+std::string Uid(Player& player) { return player.Drive("uid"); }
+
+// The clan has just these members, and its three rows hold the sums of their own records.
+void ExpectClan(const std::string& clanId, const std::vector<Player*>& players) {
+  Player& reader = *players.front();
+  for (Player* player : players) player->Drive("sync");
+  const Json clan = reader.Drive("db clans/{}", clanId);
+  const Json members = reader.Drive("db members/{}", clanId);
+  ASSERT_EQ(members.size(), players.size()) << members;
+  EXPECT_EQ(clan["nom"], players.size());
+
+  Json sums = {{"nom", players.size()}};
+  for (Player* player : players) {
+    const Json record = reader.Drive("db users/{}", Uid(*player));
+    EXPECT_EQ(record["clanId"], clanId);
+    for (const char* field : social::kProgressFields) {
+      EXPECT_GT(record[field], 0) << field;
+      EXPECT_EQ(members[Uid(*player)][field], record[field]) << field;
+      sums[field] = sums.value(field, std::int64_t{0}) + record[field].get<std::int64_t>();
+    }
+  }
+  const std::string region = clan["region"];
+  const std::string country = region.substr(0, region.find('_'));
+  for (const std::string& board :
+       {std::string("clansLeaderboard"), "localClansLeaderboard/" + region, "countryClansLeaderboard/" + country}) {
+    const Json row = reader.Drive("db {}/{}", board, clanId);
+    for (const auto& [field, sum] : sums.items()) EXPECT_EQ(row[field], sum) << board << " " << field;
+  }
+}
+
+void OpenClanOnBoard(Player& player, int rank) {
+  player.Drive("sync");
+  player.Drive("until HomePanel");
+  Press(player, "MenuBar/0");
+  Press(player, "Kinds/ClansTab");
+  player.Drive("wait 1");
+  Press(player, fmt::format("Content/BoardClanRow[{}]", rank - 1));
+  Press(player, "ViewClan");
+  AwaitClanPanel(player);
+}
+
+TEST(ClansJourney, APlayerTakesTheirShareToAnotherClanAndProgressFoundAtStartUpCountsThere) {
+  Server server;
+  Player ann(server, {}, SavedGame(1));
+  Player bob(server, {}, SavedGame(2));
+  Player cat(server, {}, SavedGame(8));
+  const std::string owls = FoundClan(ann, "Night Owls");
+  JoinClan(bob, "Night Owls");
+  const std::string foxes = FoundClan(cat, "Red Foxes");
+
+  // The boards are read at start-up.
+  bob.Quit();
+  bob.Start();
+  OpenClanOnBoard(bob, 1);
+  Press(bob, "Actions/Join");
+  Press(bob, "Window/Yes");
+  bob.Drive("until HomePanel");
+  ExpectClan(owls, {&ann});
+  ExpectClan(foxes, {&cat, &bob});
+
+  bob.Quit();
+  std::ofstream(bob.DataPath() / kSaveFile) << SavedGame(3);
+  bob.Start();
+  bob.Drive("until HomePanel");
+  EXPECT_EQ(bob.Drive("db users/{}/bestScore", Uid(bob)), 3000);
+  ExpectClan(foxes, {&cat, &bob});
+}
+
+}  // namespace
+}  // namespace zembrel::test
