@@ -10,9 +10,15 @@
 namespace zembrel::test {
 namespace {
 
-// In all 200 kills, shared out so that they can run side by side.
+// The kills are shared out so that they can run side by side.
 constexpr int kRuns = 8;
-constexpr int kKillsPerRun = 25;
+// Each costs a start under the sanitizers, about a second. `.ci/run` asks for 200 through ZEMBREL_KILLS.
+constexpr int kUsualKills = 48;
+
+int KillsPerRun() {
+  const char* asked = std::getenv("ZEMBREL_KILLS");
+  return (asked ? std::stoi(asked) : kUsualKills) / kRuns;
+}
 
 class Killed : public testing::TestWithParam<int> {
  protected:
@@ -37,7 +43,7 @@ TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
   player.Drive("wait 5");
   const auto uid = player.Drive("uid");
   shell::SaveRecord before;
-  for (int kill = 0; kill < kKillsPerRun; ++kill) {
+  for (int kill = 0; kill < KillsPerRun(); ++kill) {
     // Every drop scores, so within one game the score says how far it has come.
     std::vector<int> scores = {before.gameData ? before.gameData->normalScore : 0};
     for (int drops = random.Range(1, 4); drops > 0; --drops) scores.push_back(player.Drive("autoplay 1")["score"]);
@@ -53,7 +59,7 @@ TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
     }
     before = after;
 
-    if (kill % 5 == 0) {
+    if ((kill + GetParam()) % 5 == 0) {
       player.Start();
       player.Drive("wait 1.9");
       KillDuring("wait 3", 200);
