@@ -1,6 +1,7 @@
 #include "social/backend/clan_chat.h"
 
 #include "engine/async/wait.h"
+#include "engine/core/log.h"
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -77,11 +78,27 @@ Task<> OfferHelpAsync(Message message) {
   ClearOutdatedHelpHistory();
 }
 
-Task<> ClaimIAPRewardAsync(Message message) {
+Task<bool> ClaimIAPRewardAsync(Message message) {
   const Sender sender = co_await ReadSender();
   const DbRef claim = DBCache::Messages().Child(JoinKeys({sender.clanId, message.Id(), "rewardIds", Id()}));
   const Snapshot claimed = co_await GetValueAsync(claim);
   if (!claimed.Exists()) SendUnawaited(SetValueAsync(claim, true));
+  co_return !claimed.Exists();
+}
+
+Task<> AnswerJoinRequestAsync(Message request, bool accept) {
+  const Sender admin = co_await ReadSender();
+  if (accept) {
+    const DbRef requester = ChildByKey(DBCache::Users(), request.UserId());
+    const std::string theirClan = co_await GetStringValueAsync(requester.Child("clanId"));
+    if (theirClan.empty()) {
+      // First, because the service takes an invitation only while its request is there.
+      SendUnawaited(SetValueAsync(requester.Child("JoinClanRequest"), admin.clanId));
+    } else {
+      LogError("has clanID");
+    }
+  }
+  SendUnawaited(RemoveValueAsync(DBCache::Messages().Child(JoinKeys({admin.clanId, request.Id()}))));
 }
 
 Task<bool> SendJoinClanMessageAsync(std::string cid) {

@@ -22,8 +22,11 @@ Task<> SendMessageAsync(std::string content);
 Task<> AskForHelpAsync();
 // Counts the help and puts a life in the asker's bank, in one commit.
 Task<> OfferHelpAsync(Message message);
-// Only notes that the player has claimed the gift.
-Task<> ClaimIAPRewardAsync(Message message);
+// Only notes that the player has claimed the gift. False if that was noted before.
+Task<bool> ClaimIAPRewardAsync(Message message);
+// For the admin: removes the request, and invites its sender if it is accepted and the sender is still in no clan.
+// Ends when the writes have been started.
+Task<> AnswerJoinRequestAsync(Message request, bool accept);
 
 // Asks another clan to be let in. False if the player has a clan; true once the write has been started.
 Task<bool> SendJoinClanMessageAsync(std::string cid);

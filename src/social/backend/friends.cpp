@@ -2,6 +2,7 @@
 
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
+#include "social/backend/update_builders.h"
 #include "social/backend/user.h"
 #include "social/backend/writers.h"
 
@@ -31,6 +32,12 @@ Task<std::optional<FriendMessage>> SendToFriend(std::string friendId, FriendMess
   message.sendId = Id();
   message.chatKey = entry.chatKey;
   co_return SendFriendMessage(message);
+}
+
+Task<> FillLifeGift(UpdateDictionary update, FriendMessage request) {
+  const std::string name = co_await GetStringValueAsync(Name());
+  DonateLife(update, request.sendId, name);
+  update.Remove(JoinKeys({"friends", "friendsChat", request.chatKey, request.messageKey}));
 }
 
 Subscription Listen(const Observable<Snapshot>& nodes, const std::string& chatKey, MessageHandler handler) {
@@ -142,6 +149,28 @@ Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int 
   if (!request) co_return false;
   SendUnawaited(SetValueAsync(ChildByKey(CardRequest(Id(), cardKey), request->chatKey), request->messageKey));
   co_return true;
+}
+
+Task<> GiveLifeToFriendAsync(FriendMessage request) {
+  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillLifeGift(update, request); });
+}
+
+void RefuseCardRequest(const FriendMessage& request) {
+  if (realtime::IsValidKey(request.content)) {
+    SendUnawaited(RemoveValueAsync(ChildByKey(CardRequest(request.sendId, request.content), request.chatKey)));
+  }
+  SendUnawaited(RemoveValueAsync(ChildByKey(Chat(request.chatKey), request.messageKey)));
+}
+
+Task<bool> CollectCardAsync(std::string cardKey) {
+  const DbRef waiting = DBCache::CardCollectedList().Child(Id());
+  const Snapshot cards = co_await GetValueAsync(waiting);
+  for (const Snapshot& card : cards.Children()) {
+    if (ToStringValue(card) != cardKey) continue;
+    SendUnawaited(RemoveValueAsync(waiting.Child(card.Key())));
+    co_return true;
+  }
+  co_return false;
 }
 
 Task<bool> SendCard(std::string receiveId, std::string cardKey) {

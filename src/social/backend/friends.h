@@ -42,6 +42,13 @@ Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg);
 Task<bool> AskForFriendHelpAsync(std::string friendId);
 Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int cardId);
 
+// Puts a life in the asker's bank and removes the request, in one commit, which this one awaits.
+Task<> GiveLifeToFriendAsync(FriendMessage request);
+
+// Removes the request from this chat only.
+void RefuseCardRequest(const FriendMessage& request);
+// Takes a card that a friend has sent off the player's waiting list. False if none has been sent.
+Task<bool> CollectCardAsync(std::string cardKey);
 // The first friend to send a card satisfies its request; for later ones this answers false.
 Task<bool> SendCard(std::string receiveId, std::string cardKey);
 // Removes the request from every chat in which it was made. False if there was none.

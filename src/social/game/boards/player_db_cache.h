@@ -4,7 +4,7 @@
 
 #include "engine/async/task.h"
 
-// The player's name as it was at start-up, for the rows of the chats.
+// The player's name, kept current from start-up on, for the rows of the chats.
 namespace zembrel::social::PlayerDBCache {
 
 Task<> InitCache();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/scene/component.h"
+#include "social/backend/values.h"
+
+// What a player does in the clan chat and in a friend's chat alike.
+namespace zembrel::social {
+
+// Beside a chat's send button: opens the keyboard and sends what was typed, unless the last message was sent less than
+// `env/msgCooldown` ago.
+//
+// Fields: inputPlaceholderKey, msgCooldownKey.
+class ChatComposer : public Component {
+ public:
+  using Sender = std::function<Task<>(std::string text)>;
+
+  static void Describe(Fields<ChatComposer>& f);
+
+  void SetSender(Sender value) { sender = std::move(value); }
+
+ private:
+  void OnCreate() override;
+  Task<> OnSendBtnClicked();
+  Task<> TrySendMessageAsync(std::string text);
+
+  std::string inputPlaceholderKey = "chatPlaceholder";
+  std::string msgCooldownKey = "chatCooldown";
+
+  Sender sender;
+  DateTime lastSendTime = DateTime::MinValue();
+};
+
+// Runs `ask` under the prompt, or says the text of `lifeBankFullKey` if the player's bank has no room.
+Task<> AskForLivesAsync(std::function<Task<>()> ask, std::string lifeBankFullKey);
+
+}  // namespace zembrel::social

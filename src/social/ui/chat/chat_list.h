@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene/component.h"
+#include "social/backend/values.h"
+
+namespace zembrel {
+class Text;
+}
+
+// What the lists of the two chats and their rows share.
+namespace zembrel::social {
+
+// Shows what a player typed, character for character, starting from the side that its script starts from.
+void ShowTypedText(Text& label, const std::string& text);
+
+// Beside a label: how long ago a message was sent. Field: sendTimeKey (with {0} for the time).
+class SentTimeLabel : public Component {
+ public:
+  static void Describe(Fields<SentTimeLabel>& f) { f.Add("sendTimeKey", &SentTimeLabel::sendTimeKey); }
+
+  void SetSentAt(const DateTime& time);
+  void UpdateTime();
+
+ private:
+  std::string sendTimeKey = "chatSentAgo";
+  DateTime sentAt;
+};
+
+// Beside a chat's scroll view: keeps the `SentTimeLabel`s below it current, and scrolls to new messages.
+class ChatScroll : public Component {
+ public:
+  // At the end of this frame, or of the next one in which the list is active.
+  void ShowNewest() { scrollPending = true; }
+
+ private:
+  void OnFirstFrame() override;
+  void OnEnable() override { RefreshMessageSendTime(); }
+  void OnLateUpdate() override;
+  void RefreshMessageSendTime();
+
+  bool scrollPending = false;
+};
+
+}  // namespace zembrel::social

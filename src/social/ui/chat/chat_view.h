@@ -1,0 +1,78 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "social/ui/chat/message_list_item.h"
+
+namespace zembrel::social {
+
+class ChatComposer;
+
+// The chat of the player's clan, whichever that is at the moment. From its first frame on it also listens while it is
+// switched off or scrolled off the screen, and counts what arrives then as unread.
+class ChatView : public Component {
+ public:
+  static void Describe(Fields<ChatView>& f);
+
+ protected:
+  virtual void SetAskBtnCooldownEnabled(bool on);
+
+ private:
+  struct Shown {
+    Ref<MessageListItem> row;
+    Subscription changes;
+  };
+
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnUpdate() override;
+  void OnDestroy() override;
+
+  void OnClanChanged(const std::string& newClanId);
+  void OnClanRecord(const ClanInfo& clan);
+  void BindMessages();
+  void ClearMessages();
+  void SetCaughtUp(bool value);
+  DbRef ClanMessages() const;
+
+  void OnMsgReceived(const Message& message);
+  void OnMsgChanged(const Snapshot& node);
+  Task<> OnMsgRemoved(std::string messageId);
+  void ShowWaitingForHelpCnt();
+  bool IsInSight() const;
+
+  void ShowAskCooldown();
+  Task<> OnClanInfoBtnClick();
+
+  Ref<Image> clanIconImage;
+  Ref<Text> clanNameText;
+  Ref<Button> clanInfoBtn;
+  Ref<MessageListView> messageListView;
+  Ref<Object> loadingView;
+  Ref<Object> loadedView;
+  Ref<ChatComposer> sendBtn;
+  Ref<Button> askBtn;
+  Ref<Text> cooldownText;
+  // Shown in the count-down's place; optional.
+  Ref<Object> askLabel;
+  // The label of a badge; optional.
+  Ref<Text> waitingForHelpCntText;
+  std::string lifeBankFullKey = "chatBankFull";
+
+  std::string clanId;
+  // Unknown until the clan's record has arrived.
+  std::optional<bool> isAdmin;
+  // Whether the messages that were there already have all arrived.
+  bool isCaughtUp = false;
+  std::map<std::string, Shown> shown;
+  DateTime lastAskTime = DateTime::MinValue();
+  float askCooldownHours = 0;
+
+  Subscription clanWatch;
+  Subscriptions messageWatches;
+  CancellationSource closingRows;
+};
+
+}  // namespace zembrel::social

@@ -1,0 +1,196 @@
+#include "social/ui/chat/friend_message_item.h"
+
+#include <charconv>
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/graphic_tweens.h"
+#include "engine/canvas/text.h"
+#include "engine/core/unicode.h"
+#include "services/localization/localization.h"
+#include "social/backend/friends.h"
+#include "social/backend/keys.h"
+#include "social/backend/user.h"
+#include "social/ui/chat/chat_list.h"
+#include "social/ui/chat/friends_chat_view.h"
+#include "social/ui/core/anim_extensions.h"
+#include "social/ui/core/call_wrappers.h"
+
+namespace zembrel::social {
+namespace {
+
+using services::Tr;
+
+constexpr float kFillSeconds = 1;
+// A player keeps the last copy of a card.
+constexpr int kCopiesToSpareOne = 2;
+
+struct CardId {
+  int setId = 0;
+  int cardId = 0;
+};
+
+// None unless the text is exactly what `CardKey` gives for some card.
+std::optional<CardId> ParseCardKey(const std::string& key) {
+  const std::vector<std::string> parts = Split(key, '-');
+  if (parts.size() != 2) return std::nullopt;
+  CardId card;
+  std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), card.setId);
+  std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), card.cardId);
+  if (CardKey(card.setId, card.cardId) != key) return std::nullopt;
+  return card;
+}
+
+void ShowUnanswered(const Ref<Text>& count, const Ref<Image>& bar) {
+  if (!count) return;
+  count->SetText("0 / 1");
+  KillTweens(bar);
+  bar->SetFillAmount(0);
+}
+
+Task<> ShowAnswered(const Ref<Text>& count, const Ref<Image>& bar) {
+  if (!count) return {};
+  count->SetText("1 / 1");
+  TweenFillAmount(bar, 1, kFillSeconds).SetEase(Ease::Linear);
+  return Delay(kFillSeconds);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(SendFriendMessageItem);
+ZEMBREL_COMPONENT(ReceiveFriendMessageItem);
+ZEMBREL_COMPONENT(FriendMessageListItem);
+ZEMBREL_COMPONENT(FriendsMessageListView);
+
+void BaseFriendMessageItem::Describe(Fields<BaseFriendMessageItem>& f) {
+  f.Add("avatar", &BaseFriendMessageItem::avatar)
+      .Add("frame", &BaseFriendMessageItem::frame)
+      .Add("contentGo", &BaseFriendMessageItem::contentGo)
+      .Add("contentText", &BaseFriendMessageItem::contentText)
+      .Add("timeText", &BaseFriendMessageItem::timeText)
+      .Add("lifeHelpGo", &BaseFriendMessageItem::lifeHelpGo)
+      .Add("askLifeHeartImage", &BaseFriendMessageItem::askLifeHeartImage)
+      .Add("lifeHelpCountText", &BaseFriendMessageItem::lifeHelpCountText)
+      .Add("lifeHelpCountFillSlider", &BaseFriendMessageItem::lifeHelpCountFillSlider)
+      .Add("cardHelpGo", &BaseFriendMessageItem::cardHelpGo)
+      .Add("cardCaptionText", &BaseFriendMessageItem::cardCaptionText)
+      .Add("cardCaptionKey", &BaseFriendMessageItem::cardCaptionKey)
+      .Add("cardHelpCountText", &BaseFriendMessageItem::cardHelpCountText)
+      .Add("cardHelpCountFillSlider", &BaseFriendMessageItem::cardHelpCountFillSlider);
+}
+
+void BaseFriendMessageItem::Refresh(const FriendMessage& message) {
+  data = message;
+  SetAvatar();
+  const FriendMessageType type = message.friendMessageType;
+  contentGo->SetActive(type == FriendMessageType::Message);
+  lifeHelpGo->SetActive(type == FriendMessageType::LifeRequest);
+  cardHelpGo->SetActive(type == FriendMessageType::CardRequest);
+  ShowTypedText(*contentText, message.content);
+  timeText->SetSentAt(message.createdAt);
+  cardCaptionText->SetText(Tr(cardCaptionKey, ParseCardKey(message.content) ? message.content : "?"));
+  ShowUnanswered(lifeHelpCountText, lifeHelpCountFillSlider);
+  ShowUnanswered(cardHelpCountText, cardHelpCountFillSlider);
+}
+
+void BaseFriendMessageItem::ShowPicture(const UserBriefInfo& player) {
+  avatar->SetSprite(Container::Instance()->GetAvatar(player.avatar));
+  frame->SetSprite(Container::Instance()->GetFrame(player.frame));
+}
+
+Task<> BaseFriendMessageItem::CloseLifeRequest(bool isReceive) {
+  PlayHeartBeatAnim(askLifeHeartImage);
+  co_await ShowAnswered(lifeHelpCountText, lifeHelpCountFillSlider);
+  co_await PlayAskLifeDisappearAnim(GetObject().GetInParents<BaseListItem>()->GetObject(), isReceive);
+}
+
+Task<> BaseFriendMessageItem::FillCardRequest() { return ShowAnswered(cardHelpCountText, cardHelpCountFillSlider); }
+
+void SendFriendMessageItem::SetAvatar() { ShowPicture(GetObject().GetInParents<FriendsChatView>()->UserInfo()); }
+
+Task<> SendFriendMessageItem::OnDelete() {
+  const FriendMessage request = data;
+  if (request.friendMessageType == FriendMessageType::LifeRequest) co_await CloseLifeRequest(false);
+  if (request.friendMessageType != FriendMessageType::CardRequest) co_return;
+  // The card follows the removal of its request, and is collected even if the chat is closed meanwhile.
+  co_await FillCardRequest();
+  const std::shared_ptr<IReceiveCard> collection = Container::Instance()->ReceiveCardHandle();
+  if (!collection) co_return;
+  if (co_await User::CollectCardAsync(request.content)) collection->ReceiveCard(request.content, request.receiveId);
+}
+
+void ReceiveFriendMessageItem::Describe(Fields<ReceiveFriendMessageItem>& f) {
+  f.Base<BaseFriendMessageItem>()
+      .Add("sendLifeBtn", &ReceiveFriendMessageItem::sendLifeBtn)
+      .Add("sendCardBtn", &ReceiveFriendMessageItem::sendCardBtn)
+      .Add("refuseCardRequestedBtn", &ReceiveFriendMessageItem::refuseCardRequestedBtn)
+      .Add("sendCardErrorKey", &ReceiveFriendMessageItem::sendCardErrorKey)
+      .Add("missingCorrespondingCardKey", &ReceiveFriendMessageItem::missingCorrespondingCardKey);
+}
+
+void ReceiveFriendMessageItem::OnCreate() {
+  sendLifeBtn->onClick.Subscribe(this, [this] { lifeGiven = SendLife(); });
+  AddOnClickAsyncListener(sendCardBtn, [this] { return SendCard(); });
+  refuseCardRequestedBtn->onClick.Subscribe(this, [this] { User::RefuseCardRequest(data); });
+}
+
+void ReceiveFriendMessageItem::SetAvatar() { ShowPicture(GetObject().GetInParents<FriendsChatView>()->OtherInfo()); }
+
+void ReceiveFriendMessageItem::Refresh(const FriendMessage& message) {
+  BaseFriendMessageItem::Refresh(message);
+  lifeGiven.reset();
+  sendLifeBtn->SetInteractable(true);
+}
+
+Task<bool> ReceiveFriendMessageItem::SendLife() {
+  sendLifeBtn->SetInteractable(false);
+  try {
+    co_await User::GiveLifeToFriendAsync(data);
+    co_return true;
+  } catch (const Error&) {
+    Prompt().ShowExceptionMsg(std::current_exception());
+  }
+  if (sendLifeBtn) sendLifeBtn->SetInteractable(true);
+  co_return false;
+}
+
+Task<> ReceiveFriendMessageItem::SendCard() {
+  const FriendMessage request = data;
+  const std::optional<CardId> card = ParseCardKey(request.content);
+  if (!card) co_return;
+  const std::shared_ptr<IHandleCard> collection = Container::Instance()->HandleCard();
+  const int copies = collection ? co_await collection->SearchCard(card->setId, card->cardId, User::Id()) : 0;
+  if (copies < kCopiesToSpareOne) {
+    Prompt().ShowMsg(Tr(missingCorrespondingCardKey));
+  } else if (co_await User::SendCard(request.sendId, request.content)) {
+    collection->DeleteCard(card->setId, card->cardId, 1);
+  } else {
+    Prompt().ShowMsg(Tr(sendCardErrorKey));
+  }
+}
+
+Task<> ReceiveFriendMessageItem::OnDelete() {
+  if (data.friendMessageType != FriendMessageType::LifeRequest) co_return;
+  sendLifeBtn->SetInteractable(false);
+  // The request leaves this device before the service has answered. If the life is refused, it comes back as a new row.
+  if (lifeGiven && !co_await *lifeGiven) co_return;
+  co_await CloseLifeRequest(true);
+}
+
+void FriendMessageListItem::Describe(Fields<FriendMessageListItem>& f) {
+  f.Add("sendMsgItem", &FriendMessageListItem::sendMsgItem)
+      .Add("receiveMsgItem", &FriendMessageListItem::receiveMsgItem);
+}
+
+bool FriendMessageListItem::IsReceived() const { return Data().receiveId == User::Id(); }
+
+void FriendMessageListItem::Refresh(int newIndex, const FriendMessage& message) {
+  ListItem::Refresh(newIndex, message);
+  // The closing animation may have shrunk this row in an earlier use.
+  KillTweens(GetObject());
+  GetObject().SetLocalScale(1);
+  receiveMsgItem->GetObject().SetActive(IsReceived());
+  sendMsgItem->GetObject().SetActive(!IsReceived());
+  ShownItem()->Refresh(message);
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,169 @@
+#include "social/ui/chat/friends_chat_view.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/device_time.h"
+#include "social/backend/friends.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/chat/chat_actions.h"
+#include "social/ui/chat/chat_list.h"
+#include "social/ui/chat/unread_messages.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+namespace {
+
+// Answers `known` if the player cannot be read now.
+Task<UserBriefInfo> ReadLooksAsync(std::string userId, UserBriefInfo known) {
+  const DbRef user = ChildByKey(DBCache::Users(), userId);
+  const auto name = GetStringValueAsync(user.Child("name"));
+  const auto avatar = GetStringValueAsync(user.Child("avatar"));
+  const auto frame = GetStringValueAsync(user.Child("frame"));
+  try {
+    co_await DefaultTimeout(WhenAll(name, avatar, frame));
+  } catch (const Error&) {
+    co_return known;
+  }
+  co_return UserBriefInfo{.name = name.Result(), .avatar = avatar.Result(), .frame = frame.Result()};
+}
+
+// A message names its sender itself, and the rows give lives and cards to whomever it names.
+bool IsBetween(const FriendMessage& message, const std::string& one, const std::string& other) {
+  return (message.sendId == one && message.receiveId == other) || (message.sendId == other && message.receiveId == one);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(FriendAskButton);
+ZEMBREL_COMPONENT(FriendsChatView);
+
+void FriendAskButton::Describe(Fields<FriendAskButton>& f) {
+  f.Add("activeBtn", &FriendAskButton::activeBtn)
+      .Add("inActiveBtn", &FriendAskButton::inActiveBtn)
+      .Add("cooldownText", &FriendAskButton::cooldownText);
+}
+
+void FriendAskButton::ActiveBtn() {
+  activeBtn->GetObject().SetActive(true);
+  inActiveBtn->GetObject().SetActive(false);
+}
+
+void FriendAskButton::InActiveBtn(const DateTime& refillTime) {
+  nextDay = refillTime;
+  activeBtn->GetObject().SetActive(false);
+  inActiveBtn->GetObject().SetActive(true);
+}
+
+void FriendAskButton::OnActiveBtnClick(std::function<Task<>()> handler) {
+  AddOnClickAsyncListener(activeBtn, std::move(handler));
+}
+
+void FriendAskButton::OnUpdate() {
+  if (!inActiveBtn->GetObject().IsActive()) return;
+  const TimeSpan left = std::max(nextDay - DeviceNow(), TimeSpan());
+  cooldownText->SetText(fmt::format("{:02}:{:02}:{:02}", left.Hours(), left.Minutes(), left.Seconds()));
+}
+
+void FriendsChatView::Describe(Fields<FriendsChatView>& f) {
+  f.Base<UIPanel>()
+      .Add("profileBtn", &FriendsChatView::profileBtn)
+      .Add("nameText", &FriendsChatView::nameText)
+      .Add("avatar", &FriendsChatView::avatar)
+      .Add("frame", &FriendsChatView::frame)
+      .Add("messageListView", &FriendsChatView::messageListView)
+      .Add("loadingView", &FriendsChatView::loadingView)
+      .Add("sendBtn", &FriendsChatView::sendBtn)
+      .Add("askBtn", &FriendsChatView::askBtn)
+      .Add("lifeBankFullKey", &FriendsChatView::lifeBankFullKey);
+}
+
+void FriendsChatView::OnCreate() {
+  UIPanel::OnCreate();
+  AddOnClickAsyncListener(profileBtn, [this] { return OnProfileBtnClicked(); });
+  sendBtn->SetSender([this](std::string text) {
+    return IgnoreResult(User::SendChatMessageToFriend(friendUserInfo.Id(), std::move(text)));
+  });
+  askBtn->OnActiveBtnClick([this] {
+    const auto ask = [friendId = friendUserInfo.Id()] { return IgnoreResult(User::AskForFriendHelpAsync(friendId)); };
+    return AskForLivesAsync(ask, lifeBankFullKey);
+  });
+}
+
+void FriendsChatView::OnEnable() { Shared<UnreadMessages>().Clear(); }
+
+void FriendsChatView::InputParameter(FriendUserInfo info) {
+  otherInfo = {.name = info.Name(), .avatar = info.Avatar(), .frame = info.Frame()};
+  friendUserInfo = std::move(info);
+}
+
+Task<> FriendsChatView::OnEnter(CancellationToken token) {
+  ShowFriend();
+  if (realtime::IsValidKey(friendUserInfo.Id())) RefreshAsync().Forget();
+  return UIPanel::OnEnter(token);
+}
+
+Task<> FriendsChatView::RefreshAsync() {
+  const std::string friendId = friendUserInfo.Id();
+  disposables.Add(OnIntValueChangedAsObservable(User::FriendLifeDonationRequestsCount()).Subscribe([this](int left) {
+    ShowAllowance(left);
+  }));
+  const auto own = ReadLooksAsync(User::Id(), {});
+  const auto other = ReadLooksAsync(friendId, otherInfo);
+  co_await WithCancellation(WhenAll(own, other), ExitToken());
+  userInfo = own.Result();
+  otherInfo = other.Result();
+  ShowFriend();
+  loadingView->SetActive(false);
+  messageListView->Clear();
+
+  // What arrives while the chat is open has been read, too.
+  const DbRef unread = User::FriendEntry(User::Id(), friendId).Child("newMessageCount");
+  disposables.Add(OnIntValueChangedAsObservable(unread).Subscribe([unread](int count) {
+    if (count != 0) SendUnawaited(SetValueAsync(unread, 0));
+  }));
+  disposables.Add(User::RegisterOnFriendChatMessageChangedEvent(
+      friendId, [this](const FriendMessage& message) { OnMsgReceived(message); },
+      [this](const FriendMessage& message) { OnMsgRemoved(message.messageKey).Forget(); }));
+}
+
+void FriendsChatView::ShowFriend() {
+  nameText->SetText(ToRTLString(otherInfo.name));
+  avatar->SetSprite(Container::Instance()->GetAvatar(otherInfo.avatar));
+  frame->SetSprite(Container::Instance()->GetFrame(otherInfo.frame));
+}
+
+void FriendsChatView::ShowAllowance(int requestsLeft) {
+  if (requestsLeft >= 1) {
+    askBtn->ActiveBtn();
+  } else {
+    askBtn->InActiveBtn(Container::NetworkTimestamp().SystemDate().Date().AddDays(1));
+  }
+}
+
+void FriendsChatView::OnMsgReceived(const FriendMessage& message) {
+  if (!IsBetween(message, User::Id(), friendUserInfo.Id())) return;
+  rows[message.messageKey] = messageListView->Append(message).As<FriendMessageListItem>();
+  messageListView->Get<ChatScroll>()->ShowNewest();
+}
+
+Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
+  const auto entry = rows.extract(messageKey);
+  if (!entry) co_return;
+  const Ref<FriendMessageListItem> row = entry.mapped();
+  co_await SuppressException(row->ShownItem()->OnDelete(), IsError<Offline>);
+  messageListView->Remove(row->GetObject().SiblingIndex());
+}
+
+Task<> FriendsChatView::OnProfileBtnClicked() {
+  co_await TryWithPrompt(ToOthersProfilePanelAsync(Container::Instance()->MainUIStack(), friendUserInfo,
+                                                   friendUserInfo.ClanIcon(), friendUserInfo.ClanName()));
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "social/ui/chat/friend_message_item.h"
+#include "ui/ui_panel.h"
+
+namespace zembrel::social {
+
+class ChatComposer;
+
+// Asks a friend for a life, or counts down to the moment when the day's requests are refilled.
+class FriendAskButton : public Component {
+ public:
+  static void Describe(Fields<FriendAskButton>& f);
+
+  void ActiveBtn();
+  void InActiveBtn(const DateTime& refillTime);
+  // The button takes no taps while the task runs.
+  void OnActiveBtnClick(std::function<Task<>()> handler);
+
+ private:
+  void OnUpdate() override;
+
+  Ref<Button> activeBtn;
+  Ref<Button> inActiveBtn;
+  Ref<Text> cooldownText;
+
+  DateTime nextDay;
+};
+
+// The chat with one friend.
+class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<FriendUserInfo> {
+ public:
+  static void Describe(Fields<FriendsChatView>& f);
+
+  void InputParameter(FriendUserInfo info) override;
+
+  // The player and the friend. Both are known before the first row is made.
+  const UserBriefInfo& UserInfo() const { return userInfo; }
+  const UserBriefInfo& OtherInfo() const { return otherInfo; }
+
+ private:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDestroy() override { Dispose(); }
+  Task<> OnEnter(CancellationToken token) override;
+
+  Task<> RefreshAsync();
+  void Dispose() { disposables.Clear(); }
+  void ShowFriend();
+  void ShowAllowance(int requestsLeft);
+  void OnMsgReceived(const FriendMessage& message);
+  Task<> OnMsgRemoved(std::string messageKey);
+  Task<> OnProfileBtnClicked();
+
+  Ref<Button> profileBtn;
+  Ref<Text> nameText;
+  Ref<Image> avatar;
+  Ref<Image> frame;
+  Ref<FriendsMessageListView> messageListView;
+  Ref<Object> loadingView;
+  Ref<ChatComposer> sendBtn;
+  Ref<FriendAskButton> askBtn;
+  std::string lifeBankFullKey = "chatBankFull";
+
+  FriendUserInfo friendUserInfo;
+  UserBriefInfo userInfo;
+  UserBriefInfo otherInfo;
+  // By message key.
+  std::map<std::string, Ref<FriendMessageListItem>> rows;
+  Subscriptions disposables;
+};
+
+}  // namespace zembrel::social

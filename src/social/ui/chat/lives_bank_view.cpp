@@ -1,0 +1,96 @@
+#include "social/ui/chat/lives_bank_view.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
+#include "services/localization/localization.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/lives_bank.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/chat/unread_messages.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/core/follow_account.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::social {
+
+using services::Tr;
+
+ZEMBREL_COMPONENT(LivesFieldView);
+ZEMBREL_COMPONENT(LivesBankListItem);
+ZEMBREL_COMPONENT(LivesBankListView);
+ZEMBREL_COMPONENT(LivesBankView);
+
+void LivesFieldView::Describe(Fields<LivesFieldView>& f) {
+  f.Add("valueText", &LivesFieldView::valueText)
+      .Add("freeLivesCntText", &LivesFieldView::freeLivesCntText)
+      .Method("OpenBank", &LivesFieldView::OpenBank);
+}
+
+void LivesFieldView::OnFirstFrame() {
+  const auto lives = FollowAccount([] { return OnIntValueChangedAsObservable(User::Lives()); });
+  lives.Subscribe(this, [this](int count) { valueText->SetText(std::to_string(count)); });
+  // The whole bank, so that it can be opened and used without a connection.
+  const auto banks = FollowAccount([] { return OnValueChangedAsObservable(User::LivesBank()); });
+  banks.Subscribe(this, [this](const Snapshot& bank) {
+    bankCount = ToInt(bank.Child("cnt"));
+    ShowBadgeCount(freeLivesCntText, bankCount);
+  });
+}
+
+void LivesFieldView::OpenBank() {
+  if (bankCount > 0) GetMainUIStack(*this)->PushAsync("LivesBankPanel").Forget();
+}
+
+void LivesBankListItem::Describe(Fields<LivesBankListItem>& f) {
+  f.Add("providerNameText", &LivesBankListItem::providerNameText)
+      .Add("useBtn", &LivesBankListItem::useBtn)
+      .Add("livesFullNoticeKey", &LivesBankListItem::livesFullNoticeKey);
+}
+
+void LivesBankListItem::OnCreate() {
+  AddOnClickAsyncListener(useBtn, [this] { return OnUseBtnClick(); });
+}
+
+void LivesBankListItem::Refresh(int newIndex, const LivesBankItemInfo& item) {
+  ListItem::Refresh(newIndex, item);
+  providerNameText->SetText(ToRTLString(item.Name()));
+}
+
+Task<> LivesBankListItem::OnUseBtnClick() {
+  const std::string itemId = Data().Id();
+  const int lives = co_await GetIntValueAsync(User::Lives());
+  if (lives >= Container::Instance()->ExternalVariables().MaxLife().Get()) {
+    Prompt().ShowMsg(Tr(livesFullNoticeKey));
+  } else {
+    SendUnawaited(User::UseLivesBankItemAsync(itemId));
+  }
+}
+
+void LivesBankView::Describe(Fields<LivesBankView>& f) {
+  f.Add("numText", &LivesBankView::numText)
+      .Add("numKey", &LivesBankView::numKey)
+      .Add("livesBankListView", &LivesBankView::livesBankListView);
+}
+
+Task<> LivesBankView::AsyncStart(CancellationToken token) {
+  const auto capacity = GetIntValueAsync(DBCache::LifeBankCapacity());
+  const auto items = User::ListLivesBankAsync();
+  co_await WithCancellation(WhenAll(capacity, items), token);
+  livesBankListView->Refresh(items.Result());
+  watches.Add(
+      OnValueChangedAsObservable(User::LivesBank()).Subscribe([this, most = capacity.Result()](const Snapshot& bank) {
+        numText->SetText(Tr(numKey, fmt::format("{}/{}", ToInt(bank.Child("cnt")), most)));
+        RemoveUsedRows(bank.Child("items"));
+      }));
+}
+
+void LivesBankView::RemoveUsedRows(const Snapshot& items) {
+  for (int row = livesBankListView->Count() - 1; row >= 0; --row) {
+    if (!items.Child(livesBankListView->GetItem(row)->Data().Id()).Exists()) livesBankListView->Remove(row);
+  }
+}
+
+}  // namespace zembrel::social

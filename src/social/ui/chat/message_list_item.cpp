@@ -1,0 +1,205 @@
+#include "social/ui/chat/message_list_item.h"
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/layout_group.h"
+#include "engine/canvas/text.h"
+#include "engine/core/log.h"
+#include "services/localization/localization.h"
+#include "social/backend/clan_chat.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/chat/chat_list.h"
+#include "social/ui/core/anim_extensions.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr float kFullBarSeconds = 0.5f;
+
+}  // namespace
+
+ZEMBREL_COMPONENT(MessageListItem);
+ZEMBREL_COMPONENT(MessageListView);
+
+void ActivityMessageListItem::Show(Ref<MessageListItem> row) {
+  data = row->Data();
+  isSendFromMe = row->IsSendFromMe();
+  listItem = std::move(row);
+}
+
+void MessageListItem::Describe(Fields<MessageListItem>& f) {
+  f.Add("avatarObject", &MessageListItem::avatarObject)
+      .Add("avatar", &MessageListItem::avatar)
+      .Add("frame", &MessageListItem::frame)
+      .Add("contentView", &MessageListItem::contentView)
+      .Add("contentViewNameText", &MessageListItem::contentViewNameText)
+      .Add("contentText", &MessageListItem::contentText)
+      .Add("timeText", &MessageListItem::timeText)
+      .Add("askView", &MessageListItem::askView)
+      .Add("livesViewNameText", &MessageListItem::livesViewNameText)
+      .Add("livesText", &MessageListItem::livesText)
+      .Add("livesSlider", &MessageListItem::livesSlider)
+      .Add("healthImage", &MessageListItem::healthImage)
+      .Add("helpBtn", &MessageListItem::helpBtn)
+      .Add("askForHelpNameKey", &MessageListItem::askForHelpNameKey)
+      .Add("joinClanRequest", &MessageListItem::joinClanRequest)
+      .Add("joinRequestText", &MessageListItem::joinRequestText)
+      .Add("joinAcceptedButton", &MessageListItem::joinAcceptedButton)
+      .Add("joinRejectedButton", &MessageListItem::joinRejectedButton)
+      .Add("userWantToJoinTheTeamKey", &MessageListItem::userWantToJoinTheTeamKey)
+      .Add("rewardView", &MessageListItem::rewardView)
+      .Add("rewardBtn", &MessageListItem::rewardBtn)
+      .Add("activityMessageListItems", &MessageListItem::activityMessageListItems);
+}
+
+void MessageListItem::OnCreate() {
+  AddOnClickAsyncListener(helpBtn, [this] { return OnHelpBtnClicked(); });
+  AddOnClickAsyncListener(rewardBtn, [this] { return OnRewardBtnClicked(); });
+  AddOnClickAsyncListener(joinAcceptedButton, [this] { return AnswerJoinRequest(true); });
+  AddOnClickAsyncListener(joinRejectedButton, [this] { return AnswerJoinRequest(false); });
+  services::Localization::Instance().TextsChanged().Subscribe(this, [this] { ShowCaptions(); });
+}
+
+void MessageListItem::OnEnable() {
+  // The closing animation may have shrunk this row in an earlier use.
+  KillTweens(GetObject());
+  GetObject().SetLocalScale(1);
+}
+
+bool MessageListItem::IsSendFromMe() const { return Data().UserId() == User::Id(); }
+
+void MessageListItem::Refresh(int newIndex, const Message& message) {
+  if (message.Id() != Data().Id()) {
+    helping.reset();
+    avatar->SetSprite(Container::Instance()->DefaultAvatar());
+    frame->SetSprite(Container::Instance()->DefaultFrame());
+  }
+  ListItem::Refresh(newIndex, message);
+  LoadSenderPicture().Forget();
+  if (const auto buttons = Get<IButtonCallback>()) buttons->AddListener();
+
+  ShowCaptions();
+  const Ref<Object> shown = ShowKind();
+  for (const Ref<Object>& view : {contentView, askView, joinClanRequest, rewardView}) view->SetActive(view == shown);
+  for (const auto& part : activityMessageListItems) part->GetObject().SetActive(shown == &part->GetObject());
+  avatarObject->SetActive(shown != rewardView);
+  UpdateContentViewBySender(IsSendFromMe());
+}
+
+void MessageListItem::UpdateContentViewBySender(bool isMyself) {
+  Get<RowLayout>()->SetAlign(isMyself ? LayoutAlign::TopRight : LayoutAlign::TopLeft);
+  avatarObject->SetSiblingIndex(isMyself ? GetObject().ChildCount() - 1 : 0);
+}
+
+void MessageListItem::SetHelpBtnInteractable(bool value) { helpBtn->SetInteractable(value); }
+
+void MessageListItem::SetRewardBtnInteractable(bool value) { rewardBtn->SetInteractable(value); }
+
+Ref<Object> MessageListItem::ShowKind() {
+  const std::string content = Data().Content();
+  if (content.empty()) return ShowHelpRequest();
+  if (content == Message::kJoinRequest) return joinClanRequest;
+  if (content == Message::kGift) return ShowReward();
+  if (content.find(Message::kActivity) != content.npos) return ShowActivity();
+  return ShowText();
+}
+
+Ref<Object> MessageListItem::ShowText() {
+  contentViewNameText->SetText(ToRTLString(Data().Name()));
+  ShowTypedText(*contentText, Data().Content());
+  timeText->SetSentAt(Data().CreatedAt());
+  return contentView;
+}
+
+Ref<Object> MessageListItem::ShowHelpRequest() {
+  ShowLives(Data().Lives());
+  UpdateLives().Forget();
+  helpBtn->GetObject().SetActive(!IsSendFromMe());
+  SetHelpBtnInteractable(!Data().ContainsHelper(User::Id()));
+  return askView;
+}
+
+Ref<Object> MessageListItem::ShowReward() {
+  const FieldMap fields = Data().Dic();
+  const bool hasItem = fields.Contains("iapItem");
+  const bool canClaim = hasItem && fields["rewardIds"][User::Id()].IsNull();
+  SetRewardBtnInteractable(canClaim);
+  if (hasItem) onRefreshRewardBtn.Emit({SafeGetStr(fields, "iapItem"), canClaim});
+  return rewardView;
+}
+
+Ref<Object> MessageListItem::ShowActivity() {
+  const std::string key = SafeGetStr(Data().Dic(), "key");
+  for (const auto& part : activityMessageListItems) {
+    if (part->GetMessageKey() != key) continue;
+    part->Show(this);
+    return part->GetObject();
+  }
+  LogError("未找到对应的ActivityMessageListItem: {}", key);
+  return nullptr;
+}
+
+void MessageListItem::ShowCaptions() {
+  livesViewNameText->SetText(services::Tr(askForHelpNameKey, Data().Name()));
+  joinRequestText->SetText(services::Tr(userWantToJoinTheTeamKey, Data().Name()));
+}
+
+void MessageListItem::ShowLives(int lives) {
+  const bool isKnown = helpsPerRequest > 0;
+  livesText->SetText(isKnown ? fmt::format("{}/{}", lives, helpsPerRequest) : "");
+  livesSlider->SetFillAmount(isKnown ? static_cast<float>(lives) / static_cast<float>(helpsPerRequest) : 0);
+}
+
+Task<> MessageListItem::UpdateLives() {
+  helpsPerRequest = co_await WithCancellation(GetIntValueAsync(DBCache::HelpsPerRequest()), RefreshToken());
+  ShowLives(Data().Lives());
+  PlayHeartBeatAnim(healthImage);
+}
+
+Task<> MessageListItem::LoadSenderPicture() {
+  if (!realtime::IsValidKey(Data().UserId())) co_return;
+  const auto avatarName = User::GetAvatarAsync(Data().UserId());
+  const auto frameName = User::GetFrameAsync(Data().UserId());
+  co_await WithCancellation(WhenAll(avatarName, frameName), RefreshToken());
+  avatar->SetSprite(Container::Instance()->GetAvatar(avatarName.Result().value_or("")));
+  frame->SetSprite(Container::Instance()->GetFrame(frameName.Result().value_or("")));
+}
+
+Task<> MessageListItem::OnHelpBtnClicked() {
+  const std::string requestId = Data().Id();
+  helping = TryWithPrompt(User::OfferHelpAsync(Data()));
+  const bool helped = co_await *helping;
+  if (Data().Id() == requestId) {
+    helping.reset();
+    if (helped) SetHelpBtnInteractable(false);
+  }
+  if (helped) onHelped.Emit();
+}
+
+Task<> MessageListItem::OnAskHelpMessageRemoved() {
+  if (!helping) co_return;
+  const CancellationToken token = RefreshToken();
+  if (!co_await WithCancellation(*helping, token)) co_return;
+  ShowLives(helpsPerRequest);
+  PlayHeartBeatAnim(healthImage);
+  co_await Delay(kFullBarSeconds, token);
+  co_await PlayAskLifeDisappearAnim(GetObject(), !IsSendFromMe());
+}
+
+Task<> MessageListItem::OnRewardBtnClicked() {
+  const Message gift = Data();
+  const std::optional<bool> isFirstClaim = co_await TryWithPrompt(User::ClaimIAPRewardAsync(gift));
+  if (!isFirstClaim) co_return;
+  if (*isFirstClaim) onRewardedClick.Emit(SafeGetStr(gift.Dic(), "iapItem"));
+  if (Data().Id() == gift.Id()) SetRewardBtnInteractable(false);
+}
+
+Task<> MessageListItem::AnswerJoinRequest(bool accept) {
+  co_await TryWithPrompt(User::AnswerJoinRequestAsync(Data(), accept));
+}
+
+}  // namespace zembrel::social
