@@ -9,6 +9,7 @@ namespace zembrel::test {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using testing::HasSubstr;
 
 // Every total score is beyond 32 bits.
 std::string SavedGame(int strength) {
@@ -21,6 +22,12 @@ std::string SavedGame(int strength) {
 }
 
 std::string Uid(Player& player) { return player.Drive("uid"); }
+
+std::string ScreenText(Player& player, const std::string& path) {
+  std::string text;
+  for (const Json& object : player.Drive("tree {}", path)) text += object.value("text", "") + " ";
+  return text;
+}
 
 // The clan has just these members, and its three rows hold the sums of their own records.
 void ExpectClan(const std::string& clanId, const std::vector<Player*>& players) {
@@ -59,6 +66,85 @@ void OpenClanOnBoard(Player& player, int rank) {
   Press(player, fmt::format("Content/BoardClanRow[{}]", rank - 1));
   Press(player, "ViewClan");
   AwaitClanPanel(player);
+}
+
+void Leave(Player& player) {
+  OpenOwnClan(player);
+  Press(player, "Actions/Leave");
+  Press(player, "Buttons/OK");
+  player.Drive("until HomePanel");
+  EXPECT_THAT(ScreenText(player, "SocialPage/Tabs"), HasSubstr("Create"));
+}
+
+TEST(ClansJourney, ThreePlayersFoundFindAndJoinAClanAndLeaveItUntilItIsGone) {
+  Server server;
+  Player ann(server, {}, SavedGame(1));
+  Player bob(server, {}, SavedGame(2));
+  Player cat(server, {}, SavedGame(4));
+  const std::string owls = FoundClan(ann, "Night Owls");
+  ExpectClan(owls, {&ann});
+
+  JoinClan(bob, "night owl");
+  ExpectClan(owls, {&ann, &bob});
+
+  bob.Drive("servertime 2026-03-02T09:01:00Z");
+  OpenClansPage(cat);
+  Press(cat, "Join/Clans/Content/ClanRow");
+  Press(cat, "ViewClan");
+  AwaitClanPanel(cat);
+  Press(cat, "Actions/Join");
+  cat.Drive("until HomePanel");
+  ExpectClan(owls, {&ann, &bob, &cat});
+
+  Leave(ann);
+  ExpectClan(owls, {&bob, &cat});
+  EXPECT_EQ(bob.Drive("db clans/{}/adminId", owls), Uid(bob));
+  Leave(cat);
+  ExpectClan(owls, {&bob});
+  Leave(bob);
+  for (const char* node : {"clans", "members", "clansLeaderboard"}) {
+    EXPECT_EQ(bob.Drive("db {}/{}", node, owls), nullptr) << node;
+  }
+}
+
+TEST(ClansJourney, AClosedClanAdmitsByRequestAndAKickedPlayerMustWait) {
+  Server server;
+  Player ann(server, {}, SavedGame(1));
+  Player bob(server, {}, SavedGame(2));
+  const std::string owls = FoundClan(ann, "Night Owls");
+  OpenOwnClan(ann);
+  Press(ann, "Actions/Edit");
+  Press(ann, "Type/Next");
+  Press(ann, "Save");
+  Press(ann, "ClanInfoPanel/Back");
+
+  SearchClan(bob, "Night Owls");
+  Press(bob, "Actions/Join");
+  EXPECT_THAT(ScreenText(bob, "PromptToast"), HasSubstr("request has been sent"));
+  Press(bob, "ClanInfoPanel/Back");
+  ExpectClan(owls, {&ann});
+
+  ann.Drive("wait 1");
+  Press(ann, "Accept");
+  bob.Drive("sync");
+  bob.Drive("wait 1");
+  ExpectClan(owls, {&ann, &bob});
+
+  OpenOwnClan(ann);
+  for (const char* button : {"Content/ClanMemberRow[0]", "Box/Kick", "Buttons/OK", "Buttons/OK"}) Press(ann, button);
+  ExpectClan(owls, {&ann});
+
+  bob.Drive("sync");
+  bob.Drive("until OkCancelPanel");
+  Press(bob, "Buttons/OK");
+  SearchClan(bob, "Night Owls");
+  Press(bob, "Actions/Join");
+  EXPECT_THAT(ScreenText(bob, "OkCancelPanel"), HasSubstr("wait 24 hours"));
+  Press(bob, "Buttons/OK");
+  bob.Drive("away {}", 24 * 3600);
+  bob.Drive("until ClanInfoPanel");
+  Press(bob, "Actions/Join");
+  EXPECT_THAT(ScreenText(bob, "PromptToast"), HasSubstr("request has been sent"));
 }
 
 TEST(ClansJourney, APlayerTakesTheirShareToAnotherClanAndProgressFoundAtStartUpCountsThere) {

@@ -211,6 +211,26 @@ TEST_F(ClanScreens, MembersRankByLevelThenScoreAndEachKickRemovesItsOwnRow) {
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 900);
 }
 
+TEST_F(ClanScreens, AMemberIsOfferedProfilesAndANewNameButNoKickOrEdit) {
+  const ClanInfo clan = RivalClan("Foxes");
+  Seed("users/" + me.id + "/adventureLevel", 1);
+  Await(User::JoinClanAsync(clan));
+  ShowClan(clan);
+  EXPECT_FALSE(IsVisible("Actions/Edit"));
+  Tap("Content/ClanMemberRow[1]");
+  Wait(0.2);
+  EXPECT_FALSE(IsVisible("Box/Kick"));
+  Tap("Box/ViewProfile");
+  Wait(0.5);
+  EXPECT_THAT(TextOf("ProfilePanel"), HasSubstr("Foxes chief"));
+
+  Tap("Window/Close");
+  Await(User::RenameAsync("Renamed"));
+  Wait(0.5);
+  EXPECT_THAT(MemberNames(), ElementsAre("Renamed", "Foxes chief"));
+  EXPECT_EQ(TextOf("Nickname"), "Renamed");
+}
+
 TEST_F(ClanScreens, AnAcceptedRequestIsUsedUpEvenWhenItCannotBeApplied) {
   const ClanInfo clan = RivalClan("Foxes");
   Seed("clans/" + clan.Id() + "/requiredLevel", 99);

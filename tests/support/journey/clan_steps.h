@@ -52,6 +52,12 @@ inline void SearchClan(Player& player, const std::string& name) {
   AwaitClanPanel(player);
 }
 
+inline void OpenOwnClan(Player& player) {
+  OpenClansPage(player);
+  Press(player, "Banner/ClanInfo");
+  AwaitClanPanel(player);
+}
+
 inline void JoinClan(Player& player, const std::string& name) {
   SearchClan(player, name);
   Press(player, "Actions/Join");
