@@ -33,6 +33,11 @@ void Server::Start() {
   throw std::runtime_error("zembrel-server ended without saying where it listens");
 }
 
+void Server::Set(const std::string& path, const nlohmann::ordered_json& value) {
+  ChildProcess command("zembrel-server", {"set", "--store", StorePath(), path, value.dump()});
+  if (command.Wait() != 0) throw std::runtime_error("zembrel-server could not set " + path);
+}
+
 Player::Player(std::vector<std::string> extra, const std::string& savedGame)
     : options(WithDefault(WithDefault(std::move(extra), "--now", kStartTime), "--data", folder.Path())) {
   if (!savedGame.empty()) {

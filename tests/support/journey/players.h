@@ -26,6 +26,8 @@ class Server {
   const std::string& Url() const { return url; }
   // Another for each player, so that they do not all draw the same name.
   int NextSeed() { return ++players; }
+  // As the operator would. Players hear of it by their next `sync`.
+  void Set(const std::string& path, const nlohmann::ordered_json& value);
   // Kills it, as a crash would. It starts again on the same store and port.
   void Kill() { process.reset(); }
   void Start();

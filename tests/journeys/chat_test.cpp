@@ -1,0 +1,105 @@
+#include <gmock/gmock.h>
+
+#include "support/journey/clan_steps.h"
+
+namespace zembrel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kMixedText = "<b>مرحبا</b> こんにちは 👋🏽";
+
+// The texts on and below that object, joined by "|".
+std::string Read(Player& player, const std::string& path) {
+  std::string texts;
+  for (const auto& object : player.Drive("tree {}", path)) {
+    const std::string text = object.value("text", "");
+    if (!text.empty()) texts += (texts.empty() ? "" : "|") + text;
+  }
+  return texts;
+}
+
+void Write(Player& player, const std::string& text) {
+  ASSERT_EQ(player.Drive("tap Write"), true);
+  player.Drive("wait 0.1");
+  player.Drive("type {}", text);
+  player.Drive("key return");
+  player.Drive("wait 0.5");
+}
+
+void CatchUp(Player& player) {
+  player.Drive("sync");
+  player.Drive("wait 0.2");
+}
+
+TEST(ChatJourney, ClanMatesChatAndWhatArrivesOutOfSightCountsAsUnread) {
+  Server server;
+  server.Set("env/msgCooldown", 2000);
+  Player ann(server), bob(server);
+  FoundClan(ann, "Night Owls");
+  JoinClan(bob, "Night Owls");
+  Press(bob, "FriendsTab");
+
+  Write(ann, kMixedText);
+  Write(ann, "too soon");
+  EXPECT_EQ(Read(ann, "PromptToast"), "Not so fast! Wait a moment.");
+  ann.Drive("wait 2");
+  Write(ann, "second");
+  CatchUp(bob);
+  EXPECT_EQ(Read(bob, "ChatTab/Unread"), "2");
+
+  Press(bob, "ChatTab");
+  EXPECT_THAT(Read(bob, "Messages"),
+              testing::AllOf(HasSubstr(kMixedText), HasSubstr("second"), Not(HasSubstr("soon"))));
+  EXPECT_THAT(Read(bob, "ChatTab"), Not(HasSubstr("2")));
+
+  // After a restart the history is nothing new, but a message that arrives on another page is.
+  ann.Quit();
+  ann.Start();
+  ann.Drive("until HomePanel");
+  CatchUp(ann);
+  Write(bob, "hello");
+  CatchUp(ann);
+  EXPECT_EQ(Read(ann, "MenuBar/2"), "1");
+}
+
+TEST(ChatJourney, ClanMatesFillARequestAndTheAskerUsesTheBankUpToFullLives) {
+  Server server;
+  server.Set("env/helpsPerRequest", 2);
+  Player ann(server), bob(server), cat(server);
+  FoundClan(ann, "Night Owls");
+  JoinClan(bob, "Night Owls");
+  JoinClan(cat, "Night Owls");
+  const std::string annId = ann.Drive("uid");
+
+  Press(ann, "AskForLives");
+  EXPECT_EQ(Read(ann, "AskForLives"), "3h 59m");
+  EXPECT_EQ(ann.Drive("tap AskForLives"), false);
+  CatchUp(bob);
+  EXPECT_EQ(Read(bob, "Waiting"), "1");
+  Press(bob, "Footer/Help");
+  EXPECT_EQ(bob.Drive("tap Footer/Help"), false);
+  EXPECT_THAT(Read(bob, "Banner"), "Night Owls");
+
+  CatchUp(cat);
+  EXPECT_EQ(Read(cat, "Footer/Bar"), "1/2");
+  Press(cat, "Footer/Help");
+  EXPECT_EQ(Read(cat, "Footer/Bar"), "2/2");
+  cat.Drive("wait 1.2");
+  EXPECT_EQ(Read(cat, "Messages"), "");
+
+  server.Set("users/" + annId + "/lives", 4);
+  CatchUp(ann);
+  EXPECT_EQ(Read(ann, "Messages"), "");
+  EXPECT_EQ(Read(ann, "LivesField"), "4|2");
+  Press(ann, "LivesField");
+  Press(ann, "Life[0]/Use");
+  Press(ann, "Life/Use");
+  EXPECT_EQ(Read(ann, "PromptToast"), "Your lives are already full.");
+  EXPECT_EQ(Read(ann, "Window/Count"), "Lives waiting: 1/10");
+  EXPECT_EQ(ann.Drive("db users/{}/lives", annId), 5);
+}
+
+}  // namespace
+}  // namespace zembrel::test

@@ -1,0 +1,278 @@
+#include "engine/canvas/button.h"
+#include "social/backend/friend_records.h"
+#include "social/game/boards/player_db_cache.h"
+#include "social/ui/chat/message_list_item.h"
+#include "support/social_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using services::Tr;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class ChatTest : public test::SocialTest {
+ protected:
+  void SetUp() override {
+    SignIn();
+    service->Set("users/tobi", Value::Of({{"name", "Tobi"}}));
+  }
+
+  void Put(const std::string& path, const Value& value) {
+    service->Set(path, value);
+    me.Client().Sync();
+    Settle();
+  }
+
+  std::vector<Ref<Object>> Rows() const { return Find("Messages/Content")->Children(); }
+  std::string Toast() {
+    Wait(0.5);
+    return TextOf("PromptToast/Box/Label");
+  }
+  void Write(const std::string& text, const std::string& lastKey = "return") {
+    Tap("Write");
+    Settle();
+    Type(text);
+    PressKey(lastKey);
+    Settle();
+  }
+};
+
+class ClanChat : public ChatTest {
+ protected:
+  void SetUp() override {
+    ChatTest::SetUp();
+    MoveTo("owls");
+    Await(stack->PushAsync("PlainChatPanel"));
+    Settle();
+  }
+
+  void MoveTo(const std::string& clan) {
+    service->Set("clans/" + clan, Value::Of({{"name", clan}, {"adminId", "tobi"}}));
+    service->Set("members/" + clan,
+                 Value::Of({{me.id, Value::Of({{"name", "Me"}})}, {"tobi", Value::Of({{"name", "Tobi"}})}}));
+    service->Set("users/tobi/clanId", clan);
+    Put("users/" + me.id + "/clanId", clan);
+  }
+
+  void Post(const std::string& path, Value::Map fields) {
+    fields.try_emplace("userId", "tobi");
+    fields.try_emplace("name", "Tobi");
+    Put("messages/" + path, fields);
+  }
+};
+
+TEST_F(ClanChat, AClosingRowTakesOnlyItselfAlongAndComesBackWholeForAnotherMessage) {
+  Post("owls/a", {{"content", "first"}});
+  Post("owls/b", {{"lives", 4}});
+  Post("owls/c", {{"content", "last"}});
+  Tap("Footer/Help");
+  Wait(0.3);
+  Put("messages/owls/a", nullptr);
+  Wait(1.5);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(TextOf("Words"), "last");
+
+  Post("owls/d", {{"content", "one"}});
+  Post("owls/e", {{"content", "two"}});
+  for (const Ref<Object>& row : Rows()) {
+    EXPECT_EQ(row->LocalScale(), Vec3(1));
+    EXPECT_FALSE(row->Find("Ask")->IsActive());
+  }
+}
+
+TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {
+  Post("owls/a", {{"lives", 4}});
+  Post("cats/a", {{"content", "miaow"}});
+  Tap("Footer/Help");
+  Wait(0.8);
+  MoveTo("cats");
+  Post("owls/b", {{"content", "hoot"}});
+  Wait(1.5);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0]->LocalScale(), Vec3(1));
+  EXPECT_EQ(TextOf("Words"), "miaow");
+}
+
+TEST_F(ClanChat, OnlyTheAdminSeesRequestsToJoinAndInvitesOnlyPlayersWithoutAClan) {
+  Post("owls/a", {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}});
+  EXPECT_THAT(Rows(), IsEmpty());
+  Put("clans/owls/adminId", me.id);
+  Tap("Accept");
+  EXPECT_EQ(Stored("users/nora/JoinClanRequest"), "owls");
+
+  for (const auto& [requester, button] : {std::pair{"ida", "Reject"}, {"tobi", "Accept"}}) {
+    Post("owls/b", {{"content", "JOIN_CLAN_REQUEST"}, {"userId", requester}});
+    Tap(button);
+    EXPECT_TRUE(Stored("users/{}/JoinClanRequest", requester).IsNull());
+    EXPECT_TRUE(Stored("messages/owls").IsNull());
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("has clanID"));
+}
+
+TEST_F(ClanChat, AGiftThatAnotherDeviceHasClaimedRewardsNothing) {
+  Post("owls/a", {{"content", "IAP_REWARD"}, {"iapItem", "coins"}});
+  Post("owls/b", {{"content", "IAP_REWARD"}, {"iapItem", "gems"}});
+  std::vector<std::string> rewards;
+  for (const Ref<Object>& row : Rows()) {
+    row->Get<MessageListItem>()->onRewardedClick.Subscribe(row.Get(),
+                                                           [&](const std::string& item) { rewards.push_back(item); });
+  }
+  Put("messages/owls/b/rewardIds/" + me.id, true);
+  for (const char* button : {"Message[0]/Gift/Claim", "Message[1]/Gift/Claim"}) {
+    Tap(button);
+    Settle();
+    EXPECT_FALSE(Find(button)->Get<Button>()->Interactable());
+  }
+  EXPECT_THAT(rewards, ElementsAre("coins"));
+}
+
+TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardNorAskedWithAFullBank) {
+  Write("never mind", "escape");
+  Write("");
+  Put("lives/" + me.id + "/cnt", 10);
+  Tap("AskForLives");
+  EXPECT_EQ(Toast(), Tr("chatBankFull"));
+  EXPECT_TRUE(Stored("messages/owls").IsNull());
+}
+
+TEST_F(ChatTest, UsingABankedLifeTakesOnlyThatOneHoweverOftenItIsTapped) {
+  const std::string bank = "lives/" + me.id;
+  Put("users/" + me.id + "/lives", 1);
+  Put(bank, Value::Of({{"cnt", 1}, {"items", Value::Of({{"a", Value::Of({{"name", "Tobi"}})}})}}));
+  Await(stack->PushAsync("LivesBankPanel"));
+  Settle();
+  Put(bank + "/items/b/name", "Nora");
+  Put(bank + "/cnt", 2);
+  EXPECT_EQ(TextOf("Window/Count"), Tr("livesBankCount", "2/10"));
+
+  const Ref<Button> use = Find("Use")->Get<Button>();
+  use->Click();
+  use->Click();
+  Wait(0.2);
+  EXPECT_EQ(Stored("users/{}/lives", me.id), 2);
+  EXPECT_EQ(Stored("{}", bank), Value::Of({{"cnt", 1}, {"items", Value::Of({{"b", Value::Of({{"name", "Nora"}})}})}}));
+  EXPECT_FALSE(IsVisible("Use"));
+}
+
+class FriendChat : public ChatTest {
+ protected:
+  struct Cards : IHandleCard, IReceiveCard {
+    Task<int> SearchCard(int, int, std::string) override { return FromResult(copies); }
+    void DeleteCard(int, int, int count) override { copies -= count; }
+    void ReceiveCard(const std::string& cardKey, const std::string&) override { received.push_back(cardKey); }
+
+    int copies = 1;
+    std::vector<std::string> received;
+  };
+
+  void SetUp() override {
+    ChatTest::SetUp();
+    root->SetHandleCard(cards);
+    root->SetReceiveCardHandle(cards);
+    const Value entry = Value::Of({{"chatKey", "chat"}, {"isStillFriend", true}, {"isRequest", false}});
+    service->Set("friends/friendsList/tobi/" + me.id, entry);
+    service->Set("friends/friendsList/" + me.id + "/tobi", entry);
+    Await(stack->PushAsync<FriendUserInfo>("FriendsChatView", FriendUserInfo("tobi", {})));
+    Wait(0.2);
+  }
+
+  void Post(const std::string& key, const std::string& type, const std::string& content = "", bool own = false) {
+    const std::string sender = own ? me.id : "tobi";
+    if (type == "CardRequest") service->Set(fmt::format("card/cardRequestList/{}/{}/chat", sender, content), key);
+    Put("friends/friendsChat/chat/" + key, Value::Of({{"friendMessageType", type},
+                                                      {"content", content},
+                                                      {"sendId", sender},
+                                                      {"receiveId", own ? "tobi" : me.id}}));
+  }
+
+  const std::shared_ptr<Cards> cards = std::make_shared<Cards>();
+};
+
+TEST_F(FriendChat, ARequestGetsOneLifeAndItsRowServesTheNextRequestAfresh) {
+  for (const int lives : {1, 2}) {
+    Post("a", "LifeRequest");
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0]->LocalScale(), Vec3(1));
+    EXPECT_EQ(Rows()[0]->Size().y, 334);
+    EXPECT_EQ(TextOf("Received/Life"), Tr("teamChatAskForTitle", "Tobi") + " 0 / 1 Send");
+    const Ref<Button> send = Find("SendLife")->Get<Button>();
+    send->Click();
+    send->Click();
+    EXPECT_EQ(Stored("lives/tobi/cnt"), lives);
+    Wait(2.3);
+    EXPECT_THAT(Rows(), IsEmpty());
+  }
+}
+
+TEST_F(FriendChat, ALifeThatTheServiceRefusesLeavesItsRequestOpen) {
+  Post("a", "LifeRequest");
+  Put("friends/friendsList/tobi/" + me.id, nullptr);
+  Tap("SendLife");
+  EXPECT_EQ(Toast(), Tr("accountError"));
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_THAT(TextOf("Received/Life"), HasSubstr("0 / 1"));
+  EXPECT_TRUE(Find("SendLife")->Get<Button>()->Interactable());
+  EXPECT_FALSE(Stored("friends/friendsChat/chat/a").IsNull());
+  TakeLog(LogLevel::Error);
+}
+
+TEST_F(FriendChat, WhatArrivesWhileTheChatIsOpenIsNotLeftUnread) {
+  const std::string unread = "friends/friendsList/" + me.id + "/tobi/newMessageCount";
+  Put(unread, 1);
+  EXPECT_EQ(Stored("{}", unread), 0);
+  Tap("Back");
+  Put(unread, 1);
+  EXPECT_EQ(Stored("{}", unread), 1);
+}
+
+TEST_F(FriendChat, AMessageInAThirdPlayersNameIsNotShown) {
+  Put("friends/friendsChat/chat/a",
+      Value::Of({{"friendMessageType", "LifeRequest"}, {"sendId", "nora"}, {"receiveId", me.id}}));
+  EXPECT_THAT(Rows(), IsEmpty());
+}
+
+TEST_F(FriendChat, OnlyASpareCardIsSentAndEveryAnsweredRequestLeaves) {
+  Post("a", "CardRequest", "3-12");
+  Tap("SendCard");
+  EXPECT_EQ(Toast(), Tr("chatCardMissing"));
+  cards->copies = 2;
+  Tap("SendCard");
+  EXPECT_EQ(Stored("card/cardCollectedList/tobi/{}", me.id), "3-12");
+  EXPECT_EQ(cards->copies, 1);
+
+  Post("b", "CardRequest", "3-13");
+  Tap("Refuse");
+  EXPECT_TRUE(Stored("card/cardRequestList").IsNull());
+  Post("c", "CardRequest", "3-14");
+  Put("friends/friendsChat/chat/c", nullptr);
+  EXPECT_THAT(Rows(), IsEmpty());
+}
+
+TEST_F(FriendChat, ARequestedCardIsHandedOverOnceEvenIfTheChatIsClosedMeanwhile) {
+  Post("a", "CardRequest", "3-12", true);
+  Post("b", "CardRequest", "3-13", true);
+  Put("friends/friendsChat/chat", nullptr);
+  Put("card/cardCollectedList/" + me.id + "/tobi", "3-12");
+  Tap("Back");
+  Wait(1.5);
+  EXPECT_THAT(cards->received, ElementsAre("3-12"));
+  EXPECT_TRUE(Stored("card/cardCollectedList").IsNull());
+}
+
+TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndStopsThere) {
+  Await(PlayerDBCache::InitCache());
+  Await(User::RenameAsync("Mina"));
+  Put("users/" + me.id + "/friendLifeDonationRequestsCount", 1);
+  Tap("AskForLife");
+  Wait(0.2);
+  EXPECT_EQ(TextOf("Life/Caption"), Tr("teamChatAskForTitle", "Mina"));
+  EXPECT_THAT(TextOf("Spent"), testing::StartsWith("14:59:"));
+  Shared<VirtualClock>().SetNow(Time::Now() + std::chrono::hours(16));
+  Settle();
+  EXPECT_EQ(TextOf("Spent"), "00:00:00");
+}
+
+}  // namespace
+}  // namespace zembrel::social
