@@ -53,19 +53,32 @@ Json Board(const Call&) {
           {"ready", IsReady()}};
 }
 
+template <auto Gesture>
 void DragPiece(HeadlessHost& host, puzzle::Move move) {
   const Vec2 from = ScreenPosition(SlotObject(move.slot));
-  headless::Flick(host, from, from + OfPlayScreen<puzzle::PieceDrag>()->FingerTravel(move));
+  Gesture(host, from, from + OfPlayScreen<puzzle::PieceDrag>()->FingerTravel(move));
 }
 
 // A move that does not fit is dragged all the same, and the piece goes back as it would for a player.
-Json Drop(const Call& call) {
+template <auto Gesture>
+Json MovePiece(const Call& call) {
   const puzzle::Move move = {call.Int(0), {call.Int(1), call.Int(2)}};
   if (move.slot < 0 || move.slot >= puzzle::kTraySlots) throw InvalidArgument("the slots are 0, 1 and 2");
   if (!puzzle::OnBoard(move.at)) throw InvalidArgument("X and Y run from 0 to 7");
   if (!call.host.RunUntil(IsReady)) throw TimedOut("no piece can be dragged");
   if (OfPlayScreen<GameSession>()->game.tray[move.slot].used) throw InvalidOperation("that slot is empty");
-  DragPiece(call.host, move);
+  DragPiece<Gesture>(call.host, move);
+  return Board(call);
+}
+
+// A little off its cells, as a hand would: dead on, the piece hides its own preview.
+void HoldAskew(HeadlessHost& host, Vec2 from, Vec2 to) {
+  constexpr Vec2 kAskew = {30, -26};
+  headless::Hold(host, from, to + kAskew);
+}
+
+Json LetGo(const Call& call) {
+  headless::LetGo(call.host);
   return Board(call);
 }
 
@@ -88,7 +101,7 @@ void GetBackToTheBoard(HeadlessHost& host) {
 Json Autoplay(const Call& call) {
   for (int drop = 0; drop < call.Int(0); ++drop) {
     GetBackToTheBoard(call.host);
-    DragPiece(call.host, puzzle::ChooseMove(OfPlayScreen<GameSession>()->game).value());
+    DragPiece<headless::Flick>(call.host, puzzle::ChooseMove(OfPlayScreen<GameSession>()->game).value());
   }
   return Board(call);
 }
@@ -98,7 +111,9 @@ Json Autoplay(const Call& call) {
 std::vector<Command> BoardCommands() {
   return {
       {"board", "", "the board, the tray, the score and the combo, and whether a piece can be dragged", Board},
-      {"drop", "SLOT X Y", "drags that piece so that its lowest-x, then lowest-y cell lands on X, Y", Drop},
+      {"drop", "SLOT X Y", "drags that piece so that its lowest-x, then lowest-y cell lands on X, Y", MovePiece<headless::Flick>},
+      {"hold", "SLOT X Y", "the same, but keeps hold of the piece", MovePiece<HoldAskew>},
+      {"release", "", "lets go of a held piece", LetGo},
       {"autoplay", "DROPS", "plays good moves, through ads and result screens", Autoplay},
   };
 }

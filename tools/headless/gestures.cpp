@@ -38,10 +38,16 @@ void Tap(HeadlessHost& host, Vec2 point) {
   Release(host, point);
 }
 
-void Drag(HeadlessHost& host, Vec2 from, Vec2 to) {
+void Hold(HeadlessHost& host, Vec2 from, Vec2 to) {
   Press(host, from);
   Slide(host, from, to);
   host.Frames(kRestFrames);
+}
+
+void LetGo(HeadlessHost& host) { Release(host, Shared<Input>().PointerPosition()); }
+
+void Drag(HeadlessHost& host, Vec2 from, Vec2 to) {
+  Hold(host, from, to);
   Release(host, to);
 }
 

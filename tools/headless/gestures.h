@@ -14,6 +14,9 @@ void Tap(HeadlessHost& host, Vec2 point);
 void Drag(HeadlessHost& host, Vec2 from, Vec2 to);
 // Lets go while moving.
 void Flick(HeadlessHost& host, Vec2 from, Vec2 to);
+// A drag in two halves, with the pointer down between them.
+void Hold(HeadlessHost& host, Vec2 from, Vec2 to);
+void LetGo(HeadlessHost& host);
 // Positive notches are away from the player, which scrolls up.
 void TurnWheel(HeadlessHost& host, Vec2 point, float notches);
 
