@@ -25,6 +25,11 @@ ZEMBREL_COMPONENT(PieceColored);
 
 void ClearEffects::Describe(Fields<ClearEffects>& f) {
   f.Add("board", &ClearEffects::board).Add("vfxWidthForEliminate", &ClearEffects::vfxWidthForEliminate);
+  f.Add("rowPreview", &ClearEffects::rowPreview).Add("columnPreview", &ClearEffects::columnPreview);
+}
+
+void ClearEffects::OnCreate() {
+  board->OnPreviewChanged().Subscribe(this, [this](const PreviewedLines& preview) { ShowPreview(preview); });
 }
 
 void ClearEffects::ShowEliminateAnimFor(bool isX, int idx, const std::string& blockType, const std::string& theme) {
@@ -32,12 +37,23 @@ void ClearEffects::ShowEliminateAnimFor(bool isX, int idx, const std::string& bl
   const Ref<Object> original = shell::VFXSO::GetVFX(name);
   if (!original) throw KeyNotFound("There is no clear effect named " + name);
 
+  SpawnAlong(original, isX, idx, blockType)->DestroyAfter(kEffectSeconds);
+  if (theme != shell::kDefaultTheme) PlaySfx("MatchSFX_" + theme);
+}
+
+void ClearEffects::ShowPreview(const PreviewedLines& preview) {
+  for (const Ref<Object>& glow : std::exchange(glowing, {})) glow->Destroy();
+  for (int x : preview.lines.columns) glowing.push_back(SpawnAlong(columnPreview, true, x, preview.blockType));
+  for (int y : preview.lines.rows) glowing.push_back(SpawnAlong(rowPreview, false, y, preview.blockType));
+}
+
+Ref<Object> ClearEffects::SpawnAlong(const Ref<Object>& original, bool isX, int idx, const std::string& blockType) {
   const Ref<Object> effect = SpawnAt(original, GetObject(), board->GetCenterPosForLine(isX, idx));
   effect->SetLocalScale(board->GetObject().Size().x / vfxWidthForEliminate);
-  for (const Ref<PieceColored>& part : effect->GetAllInChildren<PieceColored>(Inactive::Include))
+  for (const Ref<PieceColored>& part : effect->GetAllInChildren<PieceColored>(Inactive::Include)) {
     part->Apply(blockType);
-  effect->DestroyAfter(kEffectSeconds);
-  if (theme != shell::kDefaultTheme) PlaySfx("MatchSFX_" + theme);
+  }
+  return effect;
 }
 
 void PieceColored::Apply(const std::string& blockType) {

@@ -5,8 +5,10 @@
 namespace zembrel::effects {
 
 // What plays along a cleared line: the template "EliminateRow_<theme>" or "EliminateCol_<theme>", as its child.
+// Before that, a line glows for as long as the previewed drop would clear it.
 //
-// Fields: board, vfxWidthForEliminate (the width of the board that the templates are drawn for).
+// Fields: board, vfxWidthForEliminate (the width of the board that the templates are drawn for), and the templates
+// rowPreview and columnPreview.
 class ClearEffects : public Component {
  public:
   static void Describe(Fields<ClearEffects>& f);
@@ -16,8 +18,15 @@ class ClearEffects : public Component {
   void ShowEliminateAnimFor(bool isX, int idx, const std::string& blockType, const std::string& theme);
 
  private:
+  void OnCreate() override;
+  void ShowPreview(const PreviewedLines& preview);
+  Ref<Object> SpawnAlong(const Ref<Object>& original, bool isX, int idx, const std::string& blockType);
+
   Ref<BoardView> board;
   float vfxWidthForEliminate = 900;
+  Ref<Object> rowPreview;
+  Ref<Object> columnPreview;
+  std::vector<Ref<Object>> glowing;
 };
 
 // Marks an image or a particle system of a clear effect as taking the colour of the piece.

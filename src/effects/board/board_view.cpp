@@ -16,7 +16,7 @@ constexpr float kMiddle = kLast / 2;
 ZEMBREL_COMPONENT(BoardView);
 
 void BoardView::CreateMatrix() {
-  prevMatrix.reset();
+  EndPreview();
   GridView::CreateMatrix();
 }
 
@@ -24,19 +24,26 @@ void BoardView::PaintTipForMainMatrix(const std::string& blockType, const puzzle
   BackPaintTipForMainMatrix();
   prevMatrix = shown;
   for (Cell cell : cells) SetBlock(cell, false, blockType);
-  for (Cell cell : CheckFullLine().Cells()) {
+  const puzzle::FullLines lines = CheckFullLine();
+  for (Cell cell : lines.Cells()) {
     const MatrixBlock& block = shown[cell];
     const bool isGem = puzzle::IsGem(block.blockType);
     SetBlock(cell, block.occupied, isGem ? block.blockType : blockType, isGem);
   }
+  previewChanged.Emit({lines, blockType});
 }
 
 void BoardView::BackPaintTipForMainMatrix() {
-  if (prevMatrix) Show(*std::exchange(prevMatrix, std::nullopt));
+  if (const std::optional<puzzle::BlockGrid> under = EndPreview()) Show(*under);
+}
+
+std::optional<puzzle::BlockGrid> BoardView::EndPreview() {
+  if (prevMatrix) previewChanged.Emit({});
+  return std::exchange(prevMatrix, std::nullopt);
 }
 
 void BoardView::Land(const puzzle::CellList& cells, const puzzle::BlockGrid& board) {
-  prevMatrix.reset();
+  EndPreview();
   for (Cell cell : cells) SetBlock(cell, true, board[cell].blockType);
 }
 

@@ -11,6 +11,12 @@ namespace zembrel::effects {
 inline constexpr int kBoardTopCenter = 2;
 inline constexpr int kBoardCenter = 5;
 
+// The lines that a previewed drop would clear, and the colour of its piece.
+struct PreviewedLines {
+  puzzle::FullLines lines;
+  std::string blockType;
+};
+
 // The 8 by 8 board on the screen: what dragging and the effects work on. Screen points are measured when asked for.
 class BoardView : public GridView {
  public:
@@ -21,6 +27,8 @@ class BoardView : public GridView {
   void BackPaintTipForMainMatrix();
   // Shows the piece on its cells. Lines that it completes keep the colour that the preview gave them.
   void Land(const puzzle::CellList& cells, const puzzle::BlockGrid& board);
+  // With no lines when a preview ends.
+  Observable<PreviewedLines> OnPreviewChanged() const { return previewChanged; }
 
   // Empties the cell at once and fades its block. A gem vanishes instead.
   void EliminateBlock(puzzle::Cell cell, float seconds);
@@ -37,10 +45,13 @@ class BoardView : public GridView {
   puzzle::Cell CellAt(Vec2 screenPoint) const;
 
  private:
+  // Gives what lay under the preview, if there was one.
+  std::optional<puzzle::BlockGrid> EndPreview();
   Vec2 CellPitch() const { return CellScreenPos({1, 1}) - CellScreenPos({0, 0}); }
   Vec2 ScreenPosAt(Vec2 cell) const { return CellScreenPos({0, 0}) + cell * CellPitch(); }
 
   std::optional<puzzle::BlockGrid> prevMatrix;  // What lies under the preview.
+  Subject<PreviewedLines> previewChanged;
 };
 
 }  // namespace zembrel::effects

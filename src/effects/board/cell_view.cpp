@@ -12,6 +12,8 @@ using puzzle::IsGem;
 using puzzle::MatrixBlock;
 
 constexpr float kPreviewScale = 1.2f;
+constexpr float kGhostScale = 0.76f;
+constexpr Color kGhostColor = {1, 1, 1, 0.55f};
 constexpr float kGemScale = 0.7f;
 constexpr Vec2 kAboveShadow = {-10, 10};
 constexpr Color kShadowColor = {0, 0, 0, 0.2f};
@@ -35,7 +37,7 @@ ZEMBREL_COMPONENT(CellView);
 
 void CellView::Describe(Fields<CellView>& f) {
   f.Add("blockBgImg", &CellView::blockBgImg).Add("blockImg", &CellView::blockImg);
-  f.Add("gemIcon", &CellView::gemIcon).Add("shadowSprite", &CellView::shadowSprite);
+  f.Add("inlay", &CellView::inlay).Add("shadowSprite", &CellView::shadowSprite);
 }
 
 void CellView::RefreshBlockShow(const MatrixBlock& block) {
@@ -54,21 +56,24 @@ void CellView::ShowBlock(const MatrixBlock& block) {
   const bool isGem = block.occupied && IsGem(block.blockType);
   // In the tray the background is the shadow, so the block has to carry the gem's setting.
   const bool isTrayGem = isGem && block.hasShadow;
+  const bool isPreview = isPainted && !block.occupied;
 
   float scale = 1;
   if (!isPainted) {
     Show(*blockImg, {});
-  } else if (!block.occupied) {
+  } else if (isPreview) {
     Show(*blockImg, Sprites().GetUIIcon("tip_bg"));
+    Show(*inlay, TileOf(block.blockType), kGhostColor);
     scale = kPreviewScale;
   } else if (isTrayGem) {
     Show(*blockImg, Sprites().GetIcon("gem_block_bg"));
-    Show(*gemIcon, TileOf(block.blockType));
+    Show(*inlay, TileOf(block.blockType));
   } else {
     Show(*blockImg, TileOf(block.blockType));
     scale = isGem ? kGemScale : 1;
   }
-  gemIcon->GetObject().SetActive(isTrayGem);
+  inlay->GetObject().SetActive(isTrayGem || isPreview);
+  inlay->GetObject().SetLocalScale(isPreview ? kGhostScale : kGemScale);
   blockImg->GetObject().SetLocalScale(scale);
   blockImg->GetObject().SetAnchoredPosition(isPainted && block.hasShadow ? kAboveShadow : Vec2(0));
 }

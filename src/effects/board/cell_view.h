@@ -27,7 +27,7 @@ class CellView : public Component {
 
   Ref<Image> blockBgImg;
   Ref<Image> blockImg;
-  Ref<Image> gemIcon;
+  Ref<Image> inlay;  // On the block: a tray piece's gem, or the ghost of a previewed piece.
   Sprite shadowSprite;
   Tween fade;
 };

@@ -11,6 +11,7 @@ constexpr float kPopSeconds = 0.15f;
 constexpr float kSettleSeconds = 0.1f;
 constexpr int kBeforeFlightMs = 100;
 constexpr float kFlightSeconds = 0.15f;
+constexpr float kLandedScale = 0.3f;
 constexpr float kFadeSeconds = 0.15f;
 constexpr int kLingerMs = 600;
 
@@ -49,6 +50,7 @@ Task<> ScorePopUp::PopAndFly(Ref<Object> scoreTarget) {
   co_await TweenScale(GetObject(), 1, kSettleSeconds);
   co_await DelayMs(kBeforeFlightMs);
 
+  TweenScale(scoreRow, kLandedScale, kFlightSeconds);
   co_await TweenWorldPosition(scoreRow, scoreTarget->WorldPosition(), kFlightSeconds).SetEase(Ease::OutQuart);
   scoreRow->SetActive(false);
 
