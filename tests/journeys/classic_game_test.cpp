@@ -76,7 +76,9 @@ TEST_F(ClassicJourney, AComboAndAnAllClearSetANewRecord) {
   record.classicBestScore = 100;
   Continue(ClassicGame(BoardOf({".#######", ".#######"}), {kSingle, kSingle, kDomino}));
 
-  EXPECT_EQ(Drive("drop 0 0 0")["score"], 11);
+  Drive("hold 0 0 0");
+  EXPECT_EQ(Drive("release")["score"], 11);
+  EXPECT_FALSE(IsVisible("RowPreview"));
   EXPECT_EQ(Drive("drop 1 0 1")["score"], 322);
   EXPECT_TRUE(IsVisible("NewRecord"));
   EXPECT_FALSE(Drive("board")["ready"].get<bool>()) << "the all-clear fill has the board";
@@ -89,6 +91,17 @@ TEST_F(ClassicJourney, AComboAndAnAllClearSetANewRecord) {
   EXPECT_EQ(TextOf("GameplayPanel/BestScore"), "342");
   EXPECT_EQ(Db("bestScore"), 342);
   EXPECT_THAT(TakeSounds(), IsSupersetOf({"BeginDrag", "Combo0", "Combo1", "Unbelievable"}));
+}
+
+TEST_F(ClassicJourney, ARecordThatAnotherDeviceHasBeatenIsNoLongerOne) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle, kSingle});
+  game.gameData.normalScore = 900;
+  game.classicData->newRecord = true;
+  Continue(game);
+  Drive("drop 0 4 4");
+  Wait(1);
+  EXPECT_EQ(TextOf("GameplayPanel/BestScore"), "5000");
+  EXPECT_FALSE(Playing().classicData->newRecord);
 }
 
 TEST_F(ClassicJourney, QuittingKeepsTheBoardTrayAndScore) {
@@ -126,6 +139,18 @@ TEST_F(ClassicJourney, QuittingDuringAFillLosesNeitherTheBonusNorTheNextDeal) {
   EXPECT_EQ(Playing().gameData.normalScore, 311 + 40);
 }
 
+TEST_F(ClassicJourney, AGameSavedWithItsDragAndFillFlagsSetWaitsForItsIntroOnly) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.enableDrag = true;
+  game.gameData.inFillAnim = true;
+  StoreGame(game, record);
+  const Game restored = RestoreGame(record, 0).value();
+  EXPECT_FALSE(restored.gameData.enableDrag);
+
+  Continue(game);
+  EXPECT_EQ(Drive("drop 0 4 4")["score"], 1);
+}
+
 TEST_F(ClassicJourney, APreviewTintsTheLinesItCompletesAndGoesWithThePiece) {
   Continue(ClassicGame(BoardOf({"#", "..#R####"}), {kDomino}));
   Press(0, SlotPos(0));
@@ -134,8 +159,10 @@ TEST_F(ClassicJourney, APreviewTintsTheLinesItCompletesAndGoesWithThePiece) {
   EXPECT_FALSE(Shown({0, 0}).occupied);
   EXPECT_EQ(Shown({7, 0}).blockType, "blue");
   EXPECT_TRUE(Shown({3, 0}).highlight);
+  EXPECT_TRUE(IsVisible("RowPreview"));
 
   MoveTo(0, FingerAt({0, {0, 1}}));
+  EXPECT_FALSE(IsVisible("RowPreview"));
   EXPECT_TRUE(The<effects::BoardView>()->Shown() == Playing().board);
   Release(0, FingerAt({0, {0, 1}}));
   EXPECT_FALSE(Playing().tray[0].used);
@@ -175,6 +202,20 @@ TEST_F(ClassicJourney, AComboEndsAtOnceWhileItsRecordWaitsForTheService) {
   Drive("net up");
   Wait(2);
   EXPECT_EQ(Playing().gameData.combo, 0);
+  EXPECT_EQ(Db("highestCombo"), 7);
+}
+
+TEST_F(ClassicJourney, AComboThatEndsOfflineReachesTheServiceLater) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle, kSingle});
+  game.gameData.combo = 7;
+  game.gameData.noCombo = 2;
+  Continue(game);
+
+  Drive("net down");
+  Drive("drop 0 5 5");
+  Wait(20);
+  Drive("net up");
+  Wait(5);
   EXPECT_EQ(Db("highestCombo"), 7);
 }
 
@@ -224,7 +265,8 @@ TEST_F(ClassicJourney, AnOfferThatCannotBePaidRunsOutAfterFiveSeconds) {
 
   Lose();
   const double offered = Time::Seconds();
-  Tap("CoinRevive");
+  Wait(1.5);
+  TryTap("CoinRevive");
   RunUntil([&] { return IsVisible("NoSpaceLeft"); });
   EXPECT_NEAR(Time::Seconds() - offered, 5, 0.2);
   EXPECT_THAT(TakeSounds(), Contains("CountDown").Times(4));

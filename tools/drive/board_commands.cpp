@@ -111,7 +111,8 @@ Json Autoplay(const Call& call) {
 std::vector<Command> BoardCommands() {
   return {
       {"board", "", "the board, the tray, the score and the combo, and whether a piece can be dragged", Board},
-      {"drop", "SLOT X Y", "drags that piece so that its lowest-x, then lowest-y cell lands on X, Y", MovePiece<headless::Flick>},
+      {"drop", "SLOT X Y", "drags that piece so that its lowest-x, then lowest-y cell lands on X, Y",
+       MovePiece<headless::Flick>},
       {"hold", "SLOT X Y", "the same, but keeps hold of the piece", MovePiece<HoldAskew>},
       {"release", "", "lets go of a held piece", LetGo},
       {"autoplay", "DROPS", "plays good moves, through ads and result screens", Autoplay},

@@ -62,7 +62,10 @@ void CountGems(const GemModeData& gems) {
 bool RecordBestScore(Game& game) {
   shell::GameConfigDao& dao = Dao();
   const int score = game.gameData.normalScore;
-  if (!game.classicData || score <= dao.classicBestScore) return false;
+  if (!game.classicData) return false;
+  // A better game on another device may have overtaken this one.
+  if (score < dao.classicBestScore) game.classicData->newRecord = false;
+  if (score <= dao.classicBestScore) return false;
 
   const bool isNews = dao.classicBestScore != 0 && !game.classicData->newRecord;
   dao.classicBestScore = score;

@@ -39,7 +39,7 @@ void ReviveDialog::Describe(Fields<ReviveDialog>& f) {
 
 void ReviveDialog::OnCreate() {
   social::OnIntValueChangedAsObservable(shell::PlayerDB::FocusADCoin()).Subscribe(this, [this](int coins) {
-    focusADCoin = coins;
+    coinReviveADBtn->SetInteractable(coins >= kReviveCoinCost);
   });
 }
 
@@ -56,13 +56,9 @@ Task<ReviveChoice> ReviveDialog::Offer(CancellationToken token) {
   co_return co_await WithCancellation(choice.GetTask(), token);
 }
 
-void ReviveDialog::CoinReviveADOnClick() {
-  if (focusADCoin >= kReviveCoinCost) Choose(ReviveChoice::Coins);
-}
-
 void ReviveDialog::Appear(CancellationToken token) {
   const bool offersCoins = Dao().showBgInter == 1;
-  coinReviveADBtn->SetActive(offersCoins);
+  coinReviveADBtn->GetObject().SetActive(offersCoins);
   ownedCoin->SetActive(offersCoins);
   coinAmountText->SetText(std::to_string(Dao().FocusADCoin));
   textSecond->SetText(std::to_string(static_cast<int>(kOfferSeconds)));

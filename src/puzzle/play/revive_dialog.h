@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/canvas/button.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -22,7 +23,7 @@ class ReviveDialog : public Component {
  private:
   void OnCreate() override;
   void OnReviveButtonClicked() { Choose(ReviveChoice::Ad); }
-  void CoinReviveADOnClick();
+  void CoinReviveADOnClick() { Choose(ReviveChoice::Coins); }
   void Choose(ReviveChoice value) { choice.SetResult(value); }
 
   void Appear(CancellationToken token);
@@ -33,13 +34,12 @@ class ReviveDialog : public Component {
   Ref<Object> panelRevive;
   Ref<CanvasGroup> buttons;
   Ref<Object> reviveBtn;
-  Ref<Object> coinReviveADBtn;
+  Ref<Button> coinReviveADBtn;  // Dimmed while the player cannot pay.
   Ref<Object> ownedCoin;
   Ref<Text> coinAmountText;
   Ref<Object> countDownGroup;
   Ref<Image> imgCover;
   Ref<Text> textSecond;
-  int focusADCoin = 0;
   CompletionSource<ReviveChoice> choice;
 };
 

@@ -29,6 +29,8 @@ void Tutorial::Describe(Fields<Tutorial>& f) {
 void Tutorial::OnCreate() {
   drag->OnLifted().Subscribe(this, [this] { StopTutorialFingerAnim(); });
   drag->OnPutBack().Subscribe(this, [this] { PlayTutorialFingerAnim(); });
+  // The drop's points fly to where the caption stands.
+  drag->OnDropped().Subscribe(this, [this](Move) { caption->SetActive(false); });
 }
 
 void Tutorial::CreateMatrix() {
