@@ -86,6 +86,7 @@ void FriendsChatView::Describe(Fields<FriendsChatView>& f) {
 
 void FriendsChatView::OnCreate() {
   UIPanel::OnCreate();
+  OnBeginExit().Subscribe(this, [this] { Dispose(); });
   AddOnClickAsyncListener(profileBtn, [this] { return OnProfileBtnClicked(); });
   sendBtn->SetSender([this](std::string text) {
     return IgnoreResult(User::SendChatMessageToFriend(friendUserInfo.Id(), std::move(text)));
