@@ -101,5 +101,42 @@ TEST(ChatJourney, ClanMatesFillARequestAndTheAskerUsesTheBankUpToFullLives) {
   EXPECT_EQ(ann.Drive("db users/{}/lives", annId), 5);
 }
 
+TEST(ChatJourney, FriendsChatAndOneSendsTheLifeThatTheOtherAsksFor) {
+  Server server;
+  Player ann(server), bob(server);
+  OpenClansPage(ann);
+  OpenClansPage(bob);
+  const std::string annId = ann.Drive("uid");
+  const std::string bobId = bob.Drive("uid");
+  for (const std::string& entry : {annId + "/" + bobId, bobId + "/" + annId}) {
+    server.Set("friends/friendsList/" + entry, {{"chatKey", "chat"}, {"isStillFriend", true}, {"isRequest", false}});
+  }
+  server.Set("users/" + annId + "/friendLifeDonationRequestsCount", 1);
+  const std::string unread = "friends/friendsList/" + bobId + "/" + annId + "/newMessageCount";
+
+  CatchUp(ann);
+  ann.Drive("chat {}", bobId);
+  Write(ann, kMixedText);
+  Press(ann, "AskForLife");
+  EXPECT_THAT(Read(ann, "Spent"), testing::StartsWith("14:59:"));
+  CatchUp(bob);
+  EXPECT_EQ(bob.Drive("db {}", unread), 2);
+
+  bob.Drive("chat {}", annId);
+  CatchUp(bob);
+  EXPECT_EQ(Read(bob, "Words"), kMixedText);
+  EXPECT_EQ(bob.Drive("db {}", unread), 0);
+  Press(bob, "SendLife");
+  Write(bob, "enjoy");
+
+  CatchUp(ann);
+  EXPECT_EQ(Read(ann, "Footer/Bar"), "1 / 1");
+  ann.Drive("wait 2");
+  EXPECT_THAT(Read(ann, "Messages"), testing::AllOf(HasSubstr("enjoy"), Not(HasSubstr("1 / 1"))));
+  Press(ann, "FriendsChatView/Back");
+  Press(ann, "LivesField");
+  EXPECT_EQ(Read(ann, "Giver"), bob.Drive("db users/{}/name", bobId).get<std::string>());
+}
+
 }  // namespace
 }  // namespace zembrel::test
