@@ -8,6 +8,12 @@
 #include "social/ui/profile/profile_panel.h"
 
 namespace zembrel::social {
+namespace {
+
+int RankingValue(const IOrderBy& entry) { return entry.OrderBy(); }
+int RankingValue(const FriendUserInfo& player) { return player.Level(); }
+
+}  // namespace
 
 template <class T>
 void PlayerListItem<T>::Describe(Fields<PlayerListItem>& f) {
@@ -42,7 +48,7 @@ void PlayerListItem<T>::Refresh(int newIndex, const T& player) {
   frameImg->SetSprite(root->GetFrame(player.Frame()));
   clanNameText->GetObject().SetActive(!player.ClanName().empty());
   clanNameText->SetText(ToRTLString(player.ClanName()));
-  levelText->SetText(std::to_string(player.OrderBy()));
+  levelText->SetText(std::to_string(RankingValue(player)));
   for (const Ref<Object>& decoration : {frameDecoration, badgeDecoration, nameTextDecoration}) {
     InitDecoration(decoration, player.Id());
   }
@@ -77,6 +83,7 @@ Task<> PlayerListItem<T>::ToOthersProfileAsync(T player) {
 
 template class PlayerListItem<UserLeaderboardInfoEx>;
 template class PlayerListItem<UserDataCache>;
+template class PlayerListItem<FriendUserInfo>;
 
 ZEMBREL_COMPONENT(UserLeaderboardListItem);
 ZEMBREL_COMPONENT(CacheUserLeaderboardListItem);

@@ -5,6 +5,7 @@
 
 #include "engine/canvas/pointer.h"
 #include "engine/canvas/text.h"
+#include "social/backend/friend_records.h"
 #include "social/ui/core/hooks.h"
 #include "social/ui/leaderboards/data/leaderboard_info_ex.h"
 #include "social/ui/leaderboards/rows/leaderboard_list_item.h"
@@ -31,13 +32,13 @@ class PlayerListItem : public LeaderboardListItem<T>, public IClickHandler {
  protected:
   virtual Task<> OnClickAsync();
 
+  Ref<Text> rankText;
   Ref<Text> levelText;
   Ref<Object> viewBtnPos;
 
  private:
   Task<> ToOthersProfileAsync(T player);
 
-  Ref<Text> rankText;
   Ref<Image> clanIconImg;
   Ref<Image> avatarImg;
   Ref<Image> frameImg;
@@ -52,6 +53,7 @@ class PlayerListItem : public LeaderboardListItem<T>, public IClickHandler {
 
 extern template class PlayerListItem<UserLeaderboardInfoEx>;
 extern template class PlayerListItem<UserDataCache>;
+extern template class PlayerListItem<FriendUserInfo>;
 
 class UserLeaderboardListItem : public PlayerListItem<UserLeaderboardInfoEx> {};
 class CacheUserLeaderboardListItem : public PlayerListItem<UserDataCache> {};

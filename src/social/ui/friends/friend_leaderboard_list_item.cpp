@@ -1,0 +1,98 @@
+#include "social/ui/friends/friend_leaderboard_list_item.h"
+
+#include "social/backend/commit.h"
+#include "social/backend/friends.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
+#include "social/ui/friends/friends_leaderboard_view.h"
+#include "social/ui/friends/user_recommend.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::social {
+namespace {
+
+Ref<FriendsLeaderboardView> ViewOf(const Component& row) {
+  return row.GetObject().GetInParents<FriendsLeaderboardView>();
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(FriendLeaderboardListItem);
+
+void FriendLeaderboardListItem::Describe(Fields<FriendLeaderboardListItem>& f) {
+  using Row = FriendLeaderboardListItem;
+  f.Base<PlayerListItem<FriendUserInfo>>()
+      .Add("indexOffset", &Row::indexOffset)
+      .Add("rank", &Row::rank)
+      .Add("levelContainer", &Row::levelContainer)
+      .Add("chatBtn", &Row::chatBtn)
+      .Add("unreadGo", &Row::unreadGo)
+      .Add("unreadCount", &Row::unreadCount)
+      .Add("requestBtn", &Row::requestBtn)
+      .Add("addFriendBtn", &Row::addFriendBtn)
+      .Add("mutualFriendsCount", &Row::mutualFriendsCount)
+      .Method("OpenChatView", &Row::OpenChatView)
+      .Method("ConfirmRequest", &Row::ConfirmRequest)
+      .Method("RejectRequest", &Row::RejectRequest)
+      .Method("SendRequest", &Row::SendRequest)
+      .Method("DismissSuggestedFriend", &Row::DismissSuggestedFriend);
+}
+
+void FriendLeaderboardListItem::Refresh(int newIndex, const FriendUserInfo& player) {
+  PlayerListItem::Refresh(newIndex, player);
+  rankText->SetText(std::to_string(newIndex + indexOffset));
+
+  const bool isSuggestion = !player.IsRequest() && player.Dic().Contains(kSuggestedKey);
+  const bool isFriend = !player.IsRequest() && !isSuggestion;
+  requestBtn->SetActive(player.IsRequest());
+  addFriendBtn->SetActive(isSuggestion);
+  for (const Ref<Object>& part : {rank, levelContainer, chatBtn}) part->SetActive(isFriend);
+
+  const int mutualFriends = isSuggestion ? SafeGetInt(player.Dic(), kMutualFriendsKey) : 0;
+  mutualFriendsCount->SetText(std::to_string(mutualFriends));
+  mutualFriendsCount->GetObject().SetActive(mutualFriends > 0);
+  if (isFriend) WatchUnread(User::FriendEntry(User::Id(), player.Id()).Child("newMessageCount"));
+}
+
+void FriendLeaderboardListItem::OnDestroy() {
+  PlayerListItem::OnDestroy();
+  unreadWatch.Dispose();
+}
+
+// A row is refreshed whenever it moves, so the watch lasts until it shows another friend.
+void FriendLeaderboardListItem::WatchUnread(const DbRef& count) {
+  if (std::exchange(watchedPath, GetPath(count)) == GetPath(count)) return;
+  unreadGo->SetActive(false);
+  unreadWatch = OnIntValueChangedAsObservable(count).Subscribe([badge = unreadGo, label = unreadCount](int unread) {
+    badge->SetActive(unread > 0);
+    label->SetText(std::to_string(unread));
+  });
+}
+
+void FriendLeaderboardListItem::OpenChatView() {
+  Container::Instance()->MainUIStack()->PushAsync<FriendUserInfo>("FriendsChatView", Data()).Forget();
+}
+
+void FriendLeaderboardListItem::ConfirmRequest() {
+  User::ConfirmFriendRequest(Data().Id());
+  ViewOf(*this)->ConfirmRequest(Data());
+}
+
+void FriendLeaderboardListItem::RejectRequest() {
+  User::RejectFriendRequest(Data().Id());
+  ViewOf(*this)->RemovePlayer(Data().Id());
+}
+
+void FriendLeaderboardListItem::SendRequest() {
+  UserRecommend::MarkRequestSent(Data().Id());
+  SendUnawaited(User::SendFriendRequest(Data().Id()));
+  ViewOf(*this)->RemoveSuggestion(Data().Id());
+}
+
+void FriendLeaderboardListItem::DismissSuggestedFriend() {
+  UserRecommend::Dismiss(Data().Id());
+  ViewOf(*this)->RemoveSuggestion(Data().Id());
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,179 @@
+#include "social/ui/friends/friends_leaderboard_view.h"
+
+#include "engine/core/log.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
+#include "social/ui/friends/daily_allowances.h"
+#include "social/ui/friends/friend_leaderboard_list_item.h"
+#include "social/ui/friends/user_recommend.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::social {
+namespace {
+
+// Without the players whose records have gone.
+Task<std::vector<FriendUserInfo>> LoadSuggestions() {
+  co_await UserRecommend::UpdateRecommendListToBackend();
+  const auto offers = co_await UserRecommend::GetOffersAsync();
+  std::vector<FriendUserInfo> players;
+  for (const UserRecommendData& offer : offers) {
+    const FriendUserInfo player = co_await FriendInfoExt::Build(offer.userId);
+    if (player.Id().empty()) continue;
+    player.Dic().Set(FriendLeaderboardListItem::kSuggestedKey, "");
+    player.Dic().Set(FriendLeaderboardListItem::kMutualFriendsKey, offer.mutualFriendsCount);
+    players.push_back(player);
+  }
+  co_return players;
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(FriendsLeaderboardView);
+
+void FriendsLeaderboardView::Describe(Fields<FriendsLeaderboardView>& f) {
+  using View = FriendsLeaderboardView;
+  f.Add("friendsListView", &View::friendsListView)
+      .Add("friendsRequestsListView", &View::friendsRequestsListView)
+      .Add("suggestedFriendsListView", &View::suggestedFriendsListView)
+      .Add("friendsListViewToggle", &View::friendsListViewToggle)
+      .Add("suggestedFriendsViewToggle", &View::suggestedFriendsViewToggle)
+      .Add("friendsLoading", &View::friendsLoading)
+      .Add("noFriends", &View::noFriends)
+      .Add("suggestionsLoading", &View::suggestionsLoading)
+      .Add("noSuggestions", &View::noSuggestions)
+      .Add("suggestionsFailed", &View::suggestionsFailed)
+      .Method("FindFriend", &View::FindFriend);
+}
+
+void FriendsLeaderboardView::OnCreate() {
+  friendsListViewToggle->onValueChanged.Subscribe(this, [this](bool isOn) {
+    if (!isOn) return;
+    friendsListView->SetNormalizedPosition(1);
+    ShowFriends();
+  });
+  suggestedFriendsViewToggle->onValueChanged.Subscribe(this, [this](bool isOn) {
+    if (!isOn) return;
+    suggestedFriendsListView->SetNormalizedPosition(1);
+    ShowSuggestions();
+  });
+  Container::Instance()->OnRequireReload().Subscribe(this, [this] { StartOver(); });
+}
+
+void FriendsLeaderboardView::OnEnable() {
+  if (friendsListViewToggle->IsOn()) ShowFriends();
+  if (suggestedFriendsViewToggle->IsOn()) ShowSuggestions();
+  RefillLifeRequestsAsync().Forget();
+}
+
+// Another account may be signed in now.
+void FriendsLeaderboardView::StartOver() {
+  friendsWatch.Dispose();
+  for (const auto& [id, entry] : std::exchange(entries, {})) RemovePlayer(id);
+  suggesting.Cancel();
+  suggestionsDay.reset();
+  if (IsRunning()) OnEnable();
+}
+
+void FriendsLeaderboardView::FindFriend() {
+  Container::Instance()->MainUIStack()->PushAsync("AddFriendsPanel", false).Forget();
+}
+
+void FriendsLeaderboardView::ShowFriends() {
+  if (friendsWatch) return;
+  friendsLoading->SetActive(entries.empty());
+  noFriends->SetActive(false);
+  // The whole list, because a request can turn into a friendship, and back, without an entry coming or going.
+  friendsWatch = OnValueChangedAsObservable(ChildByKey(DBCache::FriendsList(), User::Id()))
+                     .Subscribe([this](const Snapshot& list) { OnFriendsChanged(list); });
+}
+
+void FriendsLeaderboardView::OnFriendsChanged(const Snapshot& list) {
+  const auto before = std::exchange(entries, {});
+  for (const FriendInfo& entry : ToArray<FriendInfo>(list)) entries[entry.friendId] = entry;
+  friendsLoading->SetActive(false);
+  noFriends->SetActive(entries.empty());
+
+  for (const auto& [id, entry] : before) {
+    if (!entries.contains(id)) RemovePlayer(id);
+  }
+  for (const FriendInfo& entry : ToArray<FriendInfo>(list)) {
+    if (const Ref<FriendRow> row = FindRow(entry.friendId)) {
+      if (row->Data().IsRequest() != entry.isRequest) Place(row->Data(), entry.isRequest);
+    } else {
+      OnAddFriendAsync(entry).Forget();
+    }
+  }
+}
+
+Task<> FriendsLeaderboardView::OnAddFriendAsync(FriendInfo entry) {
+  FriendUserInfo player;
+  try {
+    player = co_await WithCancellation(FriendInfoExt::Build(entry), DestroyToken());
+  } catch (const Offline&) {
+    // The next look at the list then reads the rows that are missing.
+    friendsWatch.Dispose();
+    throw;
+  }
+  // The entry may have changed or gone during the read. A deleted player has no id.
+  const auto current = entries.find(player.Id());
+  if (current != entries.end() && !FindRow(player.Id())) Place(player, current->second.isRequest);
+}
+
+Ref<FriendRow> FriendsLeaderboardView::FindRow(const std::string& userId) const {
+  const Ref<FriendRow> request = FindFriendRow(friendsRequestsListView->GetObject(), userId);
+  return request ? request : FindFriendRow(*friendsListView->Content(), userId);
+}
+
+void FriendsLeaderboardView::Place(FriendUserInfo player, bool isRequest) {
+  RemovePlayer(player.Id());
+  player.Dic().Set("isRequest", isRequest);
+  if (isRequest) {
+    friendsRequestsListView->Append(player);
+  } else {
+    friendsListView->Append(player);
+    RemoveSuggestion(player.Id());
+  }
+}
+
+void FriendsLeaderboardView::RemovePlayer(const std::string& userId) {
+  friendsRequestsListView->RemovePlayer(userId);
+  friendsListView->RemovePlayer(userId);
+}
+
+void FriendsLeaderboardView::ShowSuggestions() {
+  if (std::exchange(suggestionsDay, NetworkToday()) == NetworkToday()) return;
+  UpdateSuggestedFriendsList(CancellationSource::Linked(suggesting.Restart(), DestroyToken()).Token()).Forget();
+}
+
+Task<> FriendsLeaderboardView::UpdateSuggestedFriendsList(CancellationToken token) {
+  suggestedFriendsListView->Clear();
+  ShowSuggestionsState(suggestionsLoading);
+  try {
+    const auto players = co_await WithCancellation(LoadSuggestions(), token);
+    suggestedFriendsListView->AppendAll(players);
+    ShowSuggestionsState(players.empty() ? noSuggestions : nullptr);
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const Error& error) {
+    LogWarning("The suggested friends could not be loaded: {}", error.what());
+    suggestionsDay.reset();
+    ShowSuggestionsState(suggestionsFailed);
+  }
+}
+
+void FriendsLeaderboardView::RemoveSuggestion(const std::string& userId) {
+  if (!FindFriendRow(*suggestedFriendsListView->Content(), userId)) return;
+  suggestedFriendsListView->RemovePlayer(userId);
+  if (suggestedFriendsListView->Count() == 0) ShowSuggestionsState(noSuggestions);
+}
+
+void FriendsLeaderboardView::ShowSuggestionsState(const Ref<Object>& shown) const {
+  for (const Ref<Object>& state : {suggestionsLoading, noSuggestions, suggestionsFailed}) {
+    state->SetActive(state == shown);
+  }
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/canvas/toggle.h"
+#include "social/ui/friends/friend_lists.h"
+
+namespace zembrel::social {
+
+// The player's friends with the pending requests and, behind a second toggle, the suggested friends. The first list
+// follows the database; the second is loaded when it is first shown on a day. Showing the view also refills the day's
+// life requests.
+//
+// Fields: friendsListView, friendsRequestsListView, suggestedFriendsListView and the two toggles (which switch the
+// lists' objects themselves); friendsLoading, noFriends, suggestionsLoading, noSuggestions, suggestionsFailed.
+// Method: FindFriend.
+class FriendsLeaderboardView : public Component {
+ public:
+  static void Describe(Fields<FriendsLeaderboardView>& f);
+
+  // For the rows, whose answers show before the database reports them.
+  void ConfirmRequest(FriendUserInfo player) { Place(std::move(player), false); }
+  void RemovePlayer(const std::string& userId);
+  void RemoveSuggestion(const std::string& userId);
+
+ private:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDestroy() override { friendsWatch.Dispose(); }
+  void StartOver();
+  void FindFriend();
+
+  void ShowFriends();
+  void OnFriendsChanged(const Snapshot& list);
+  Task<> OnAddFriendAsync(FriendInfo entry);
+  Ref<FriendRow> FindRow(const std::string& userId) const;
+  void Place(FriendUserInfo player, bool isRequest);
+
+  void ShowSuggestions();
+  Task<> UpdateSuggestedFriendsList(CancellationToken token);
+  // One of the three states of the suggestions, or none.
+  void ShowSuggestionsState(const Ref<Object>& shown) const;
+
+  Ref<FriendsLeaderboardListView> friendsListView;
+  Ref<FriendsRequestsListView> friendsRequestsListView;
+  Ref<FriendsLeaderboardListView> suggestedFriendsListView;
+  Ref<Toggle> friendsListViewToggle;
+  Ref<Toggle> suggestedFriendsViewToggle;
+  Ref<Object> friendsLoading;
+  Ref<Object> noFriends;
+  Ref<Object> suggestionsLoading;
+  Ref<Object> noSuggestions;
+  Ref<Object> suggestionsFailed;
+
+  // The friend list as last reported, by id.
+  std::map<std::string, FriendInfo> entries;
+  Subscription friendsWatch;
+  // The day whose suggestions are shown or on their way.
+  std::optional<DateTime> suggestionsDay;
+  CancellationSource suggesting;
+};
+
+}  // namespace zembrel::social
