@@ -3,6 +3,8 @@
 #include "puzzle/rules/daily_level.h"
 #include "screens/daily/calendar_month.h"
 #include "shell/art/pixel_texture_manager.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -78,6 +80,7 @@ TEST_F(Daily, ALostLevelIsPlayedAgainAndItsWinIsNoFirstTry) {
   Win();
   EXPECT_EQ(Db("tileIndex"), 2);
   EXPECT_EQ(Db("firstTryWin"), nullptr);
+  EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-10"))), 1);
 }
 
 TEST_F(Daily, AFinishedPictureIsCelebratedAndCanBeLookedAtAgain) {
