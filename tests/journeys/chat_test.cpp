@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "support/journey/clan_steps.h"
+#include "support/journey/friend_steps.h"
 
 namespace zembrel::test {
 namespace {
@@ -108,21 +109,19 @@ TEST(ChatJourney, FriendsChatAndOneSendsTheLifeThatTheOtherAsksFor) {
   OpenClansPage(bob);
   const std::string annId = ann.Drive("uid");
   const std::string bobId = bob.Drive("uid");
-  for (const std::string& entry : {annId + "/" + bobId, bobId + "/" + annId}) {
-    server.Set("friends/friendsList/" + entry, {{"chatKey", "chat"}, {"isStillFriend", true}, {"isRequest", false}});
-  }
-  server.Set("users/" + annId + "/friendLifeDonationRequestsCount", 1);
+  Befriend(ann, bob);
   const std::string unread = "friends/friendsList/" + bobId + "/" + annId + "/newMessageCount";
 
+  server.Set("users/" + annId + "/friendLifeDonationRequestsCount", 1);
   CatchUp(ann);
-  ann.Drive("chat {}", bobId);
+  Press(ann, "FriendRow/Chat");
   Write(ann, kMixedText);
   Press(ann, "AskForLife");
   EXPECT_THAT(Read(ann, "Spent"), testing::StartsWith("14:59:"));
   CatchUp(bob);
-  EXPECT_EQ(bob.Drive("db {}", unread), 2);
+  EXPECT_EQ(Read(bob, "FriendRow/Chat/Unread"), "2");
 
-  bob.Drive("chat {}", annId);
+  Press(bob, "FriendRow/Chat");
   CatchUp(bob);
   EXPECT_EQ(Read(bob, "Words"), kMixedText);
   EXPECT_EQ(bob.Drive("db {}", unread), 0);

@@ -1,11 +1,8 @@
 #include "social/ui/chat/friend_message_item.h"
 
-#include <charconv>
-
 #include "engine/canvas/button.h"
 #include "engine/canvas/graphic_tweens.h"
 #include "engine/canvas/text.h"
-#include "engine/core/unicode.h"
 #include "services/localization/localization.h"
 #include "social/backend/friends.h"
 #include "social/backend/keys.h"
@@ -14,6 +11,7 @@
 #include "social/ui/chat/friends_chat_view.h"
 #include "social/ui/core/anim_extensions.h"
 #include "social/ui/core/call_wrappers.h"
+#include "social/ui/friends/cards/card_gift.h"
 
 namespace zembrel::social {
 namespace {
@@ -21,24 +19,6 @@ namespace {
 using services::Tr;
 
 constexpr float kFillSeconds = 1;
-// A player keeps the last copy of a card.
-constexpr int kCopiesToSpareOne = 2;
-
-struct CardId {
-  int setId = 0;
-  int cardId = 0;
-};
-
-// None unless the text is exactly what `CardKey` gives for some card.
-std::optional<CardId> ParseCardKey(const std::string& key) {
-  const std::vector<std::string> parts = Split(key, '-');
-  if (parts.size() != 2) return std::nullopt;
-  CardId card;
-  std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), card.setId);
-  std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), card.cardId);
-  if (CardKey(card.setId, card.cardId) != key) return std::nullopt;
-  return card;
-}
 
 void ShowUnanswered(const Ref<Text>& count, const Ref<Image>& bar) {
   if (!count) return;
@@ -157,15 +137,9 @@ Task<> ReceiveFriendMessageItem::SendCard() {
   const FriendMessage request = data;
   const std::optional<CardId> card = ParseCardKey(request.content);
   if (!card) co_return;
-  const std::shared_ptr<IHandleCard> collection = Container::Instance()->HandleCard();
-  const int copies = collection ? co_await collection->SearchCard(card->setId, card->cardId, User::Id()) : 0;
-  if (copies < kCopiesToSpareOne) {
-    Prompt().ShowMsg(Tr(missingCorrespondingCardKey));
-  } else if (co_await User::SendCard(request.sendId, request.content)) {
-    collection->DeleteCard(card->setId, card->cardId, 1);
-  } else {
-    Prompt().ShowMsg(Tr(sendCardErrorKey));
-  }
+  const CardGift gift = co_await GiveCardAsync(request.sendId, *card);
+  if (gift == CardGift::NoSpareCopy) Prompt().ShowMsg(Tr(missingCorrespondingCardKey));
+  if (gift == CardGift::NotAskedFor) Prompt().ShowMsg(Tr(sendCardErrorKey));
 }
 
 Task<> ReceiveFriendMessageItem::OnDelete() {

@@ -1,0 +1,32 @@
+#include "social/ui/friends/cards/card_gift.h"
+
+#include <charconv>
+
+#include "engine/core/unicode.h"
+#include "social/backend/friends.h"
+#include "social/backend/keys.h"
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
+
+namespace zembrel::social {
+
+std::optional<CardId> ParseCardKey(const std::string& key) {
+  const std::vector<std::string> parts = Split(key, '-');
+  if (parts.size() != 2) return std::nullopt;
+  CardId card;
+  std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), card.setId);
+  std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), card.cardId);
+  if (CardKey(card.setId, card.cardId) != key) return std::nullopt;
+  return card;
+}
+
+Task<CardGift> GiveCardAsync(std::string receiverId, CardId card) {
+  const std::shared_ptr<IHandleCard> collection = Container::Instance()->HandleCard();
+  const int copies = collection ? co_await collection->SearchCard(card.setId, card.cardId, User::Id()) : 0;
+  if (copies < kCopiesToSpareOne) co_return CardGift::NoSpareCopy;
+  if (!co_await User::SendCard(receiverId, CardKey(card.setId, card.cardId))) co_return CardGift::NotAskedFor;
+  collection->DeleteCard(card.setId, card.cardId, 1);
+  co_return CardGift::Sent;
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,64 @@
+#include "social/ui/friends/cards/friend_card_views.h"
+
+#include "social/backend/friends.h"
+#include "social/ui/core/container.h"
+#include "social/ui/friends/daily_allowances.h"
+
+namespace zembrel::social {
+
+ZEMBREL_COMPONENT(FriendCardRequestView);
+ZEMBREL_COMPONENT(FriendCardSendView);
+
+void FriendCardRequestView::Describe(Fields<FriendCardRequestView>& f) {
+  f.Base<UIPanel>()
+      .Add("friendsListView", &FriendCardRequestView::friendsListView)
+      .Add("searchField", &FriendCardRequestView::searchField)
+      .Add("clearSearchTextBtn", &FriendCardRequestView::clearSearchTextBtn)
+      .Add("nobody", &FriendCardRequestView::nobody);
+}
+
+Task<> FriendCardRequestView::OnEnter(CancellationToken token) {
+  searchField->onEndEdit.Subscribe(this, [this](const std::string& text) { Search(text); });
+  clearSearchTextBtn->onClick.Subscribe(this, [this] {
+    searchField->SetTextWithoutNotify("");
+    Search("");
+  });
+  WatchFriends().Forget();
+  return UIPanel::OnEnter(std::move(token));
+}
+
+Task<> FriendCardRequestView::WatchFriends() {
+  co_await WithCancellation(RefillCardRequestsAsync(), ExitToken());
+  Keep(User::RegisterOnFriendsChangedEvent([this](const FriendInfo& entry) { OnFriendAdded(entry).Forget(); },
+                                           [this](const FriendInfo& entry) { RemoveFriend(entry.friendId); }));
+}
+
+Task<> FriendCardRequestView::OnFriendAdded(FriendInfo entry) {
+  const std::shared_ptr<IHandleCard> collection = Container::Instance()->HandleCard();
+  if (entry.isRequest || !collection) co_return;
+  friendIds.insert(entry.friendId);
+  const FriendUserInfo player = co_await FriendInfoExt::Build(entry);
+  if (player.Id().empty()) co_return;
+  const int copies = co_await collection->SearchCard(cardIndex.setId, cardIndex.cardId, player.Id());
+  if (!IsListed(copies) || !friendIds.contains(player.Id())) co_return;
+  friendsListView->Append(player);
+  ShowMatches();
+}
+
+void FriendCardRequestView::RemoveFriend(const std::string& friendId) {
+  friendIds.erase(friendId);
+  friendsListView->RemovePlayer(friendId);
+  ShowMatches();
+}
+
+void FriendCardRequestView::Search(std::string text) {
+  filter = std::move(text);
+  ShowMatches();
+}
+
+void FriendCardRequestView::ShowMatches() const {
+  FilterFriendRows(*friendsListView->Content(), filter);
+  nobody->SetActive(friendsListView->Count() == 0);
+}
+
+}  // namespace zembrel::social

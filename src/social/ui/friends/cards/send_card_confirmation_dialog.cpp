@@ -1,0 +1,33 @@
+#include "social/ui/friends/cards/send_card_confirmation_dialog.h"
+
+#include "services/localization/localization.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+
+ZEMBREL_COMPONENT(SendCardConfirmationDialog);
+
+void SendCardConfirmationDialog::Describe(Fields<SendCardConfirmationDialog>& f) {
+  f.Base<DialogPanel>()
+      .Add("confirmButton", &SendCardConfirmationDialog::confirmButton)
+      .Add("frameDecoration", &SendCardConfirmationDialog::frameDecoration)
+      .Add("nameTextDecoration", &SendCardConfirmationDialog::nameTextDecoration);
+}
+
+void SendCardConfirmationDialog::OnFirstFrame() {
+  AddOnClickAsyncListener(confirmButton, [this] { return Confirm(); });
+  InitDecoration(frameDecoration, offer.userId);
+  InitDecoration(nameTextDecoration, offer.userId);
+}
+
+Task<> SendCardConfirmationDialog::Confirm() {
+  const std::optional<CardGift> gift = co_await TryWithPrompt(GiveCardAsync(offer.userId, offer.card));
+  if (!gift) co_return;
+  if (gift == CardGift::NoSpareCopy) Prompt().ShowMsg(services::Tr("cardNoSpareCopy"));
+  if (gift == CardGift::NotAskedFor) Prompt().ShowMsg(services::Tr("cardNotAskedFor"));
+  returnValue = gift == CardGift::Sent;
+  if (UiStack()->TopPanel() == this) Close();
+}
+
+}  // namespace zembrel::social

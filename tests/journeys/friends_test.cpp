@@ -1,0 +1,78 @@
+#include <gmock/gmock.h>
+
+#include "support/journey/friend_steps.h"
+
+namespace zembrel::test {
+namespace {
+
+std::string Own(Player& player, const std::string& field) {
+  return player.Drive("db users/{}/{}", player.Drive("uid").get<std::string>(), field);
+}
+
+std::string Shown(Player& player, const std::string& label) { return player.Drive("tree {}", label)[0]["text"]; }
+
+TEST(FriendsJourney, AFriendIsAddedByIdAndADayLaterTheirFriendIsSuggested) {
+  Server server;
+  Player ann(server), bob(server), cy(server);
+  Befriend(ann, bob);
+  EXPECT_EQ(Shown(ann, "FriendRow/Names/Name"), Own(bob, "name"));
+  EXPECT_EQ(Shown(bob, "FriendRow/Names/Name"), Own(ann, "name"));
+  Press(ann, "SuggestedTab");
+
+  Befriend(cy, bob);
+  Press(ann, "MineTab");
+  Press(ann, "SuggestedTab");
+  EXPECT_THAT(Shown(ann, "Suggested/Empty/Label"), testing::StartsWith("No suggestions today"));
+
+  Press(ann, "MineTab");
+  ann.Drive("servertime 2026-03-03T10:00:00Z");
+  ann.Drive("away 90000");
+  ann.Drive("wait 1");
+  Press(ann, "SuggestedTab");
+  ann.Drive("wait 1");
+  EXPECT_EQ(Shown(ann, "FriendRow/Names/Name"), Own(cy, "name"));
+  EXPECT_EQ(Shown(ann, "FriendRow/Mutual"), "1");
+
+  Press(ann, "Suggestion/Add");
+  cy.Drive("sync");
+  cy.Drive("wait 0.5");
+  EXPECT_EQ(Shown(cy, "Requests/FriendRow/Names/Name"), Own(ann, "name"));
+}
+
+TEST(FriendsJourney, InTheDemoACardIsAskedForAndSentAndAnInvitationIsAccepted) {
+  Server server;
+  Player ann(server, {"--scene", "social-demo"}), bob(server, {"--scene", "social-demo"});
+  for (Player* player : {&ann, &bob}) {
+    player->Drive("until MainPanel");
+    Press(*player, "CardsAndEvent");
+  }
+  const std::string annId = ann.Drive("uid");
+  const std::string bobId = bob.Drive("uid");
+  for (const std::string& entry : {annId + "/" + bobId, bobId + "/" + annId}) {
+    server.Set("friends/friendsList/" + entry, {{"chatKey", "chat"}, {"isStillFriend", true}});
+  }
+  Press(bob, "AddCopy");
+  Press(bob, "AddCopy");
+  ann.Drive("sync");
+  Press(ann, "AskForCard");
+  Press(ann, "CardFriendRow/Ask");
+  Press(ann, "Back");
+  Press(ann, "FindPartner");
+  Press(ann, "InviteRow/Invite");
+
+  bob.Drive("sync");
+  Press(bob, "SendCard");
+  Press(bob, "CardFriendRow/Send");
+  Press(bob, "Confirm");
+  Press(bob, "Back");
+  EXPECT_EQ(Shown(bob, "Copies/Label"), "1");
+  ann.Drive("sync");
+  EXPECT_EQ(ann.Drive("db card/cardCollectedList/{}/{}", annId, bobId), "3-12");
+
+  Press(bob, "FindPartner");
+  Press(bob, "InviteRow/Accept");
+  EXPECT_EQ(bob.Drive("top"), "CardsAndEventPanel");
+}
+
+}  // namespace
+}  // namespace zembrel::test

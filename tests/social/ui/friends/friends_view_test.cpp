@@ -1,0 +1,172 @@
+#include "engine/host/stored_settings.h"
+#include "friends_fixture.h"
+#include "social/ui/friends/user_recommend.h"
+
+namespace zembrel::social {
+namespace {
+
+using services::Tr;
+
+class Friends : public test::FriendsFixture {
+ protected:
+  void Open() {
+    Await(stack->PushAsync("BaseFriendsPanel"));
+    Wait(0.6);
+  }
+  void Request(const std::string& id, int level) {
+    AddUser(id, level);
+    SetEntry(me.id, id, Map{{"isRequest", true}});
+  }
+  Names Mine() { return Listed("Mine/List/Content"); }
+  Names Suggested() { return Listed("Suggested/List/Content"); }
+
+  std::string Node() { return fmt::format("userRecommend/{}/friendsRecommend", me.id); }
+  Names Offered() {
+    Await(UserRecommend::UpdateRecommendListToBackend());
+    Names ids;
+    for (const auto& offer : Await(UserRecommend::GetOffersAsync())) ids.push_back(offer.userId);
+    return ids;
+  }
+};
+
+TEST_F(Friends, TheListFollowsRequestsAnswersAndRemovalsInOrderOfLevel) {
+  AddFriend("low", 12);
+  AddFriend("top", 30);
+  Link(me.id, "deleted");
+  Request("asks", 20);
+  Request("pest", 1);
+  Request("crossed", 0);
+  Open();
+  EXPECT_EQ(Mine(), (Names{"top", "low"}));
+  EXPECT_EQ(Listed("Requests"), (Names{"asks", "pest", "crossed"}));
+
+  Tap("Requests/BaseFriendRow[0]/Request/Confirm");
+  Tap("Requests/BaseFriendRow[0]/Request/Reject");
+  // Both had asked, and the other one confirmed.
+  Link(me.id, "crossed");
+  SetEntry(me.id, "top", nullptr);
+  EXPECT_EQ(Mine(), (Names{"asks", "low", "crossed"}));
+  EXPECT_EQ(TextOf("Content/BaseFriendRow[1]/Rank"), "2");
+  EXPECT_FALSE(IsVisible("Requests"));
+  EXPECT_EQ(Stored("friends/friendsList/asks/{}/isStillFriend", me.id), true);
+  EXPECT_TRUE(Stored("friends/friendsList/{}/pest", me.id).IsNull());
+}
+
+TEST_F(Friends, AReusedRowCountsOnlyItsNewFriendsMessages) {
+  AddFriend("old");
+  Open();
+  const auto setUnread = [&](const char* id, int count) {
+    service->Set(fmt::format("friends/friendsList/{}/{}/newMessageCount", me.id, id), count);
+    Wait(0.2);
+  };
+  setUnread("old", 5);
+  EXPECT_EQ(TextOf("Chat/Unread"), "5");
+  SetEntry(me.id, "old", nullptr);
+  AddFriend("new");
+  EXPECT_EQ(Mine(), Names{"new"});
+  EXPECT_FALSE(IsVisible("Chat/Unread"));
+  setUnread("new", 2);
+  EXPECT_EQ(TextOf("Chat/Unread"), "2");
+
+  Await(stack->Pop());
+  setUnread("new", 3);
+}
+
+TEST_F(Friends, LifeRequestsAreRefilledOncePerDay) {
+  const std::string count = fmt::format("users/{}/friendLifeDonationRequestsCount", me.id);
+  for (const auto [days, left] : {std::pair{0.0, 3}, {0.5, 1}, {0.2, 3}}) {
+    PassDays(days);
+    Open();
+    EXPECT_EQ(Stored("{}", count), left) << days;
+    Await(stack->Pop());
+    service->Set(count, 1);
+  }
+}
+
+TEST_F(Friends, OnlyAStrangerFoundByIdCanBeAdded) {
+  AddUser("stranger");
+  AddFriend("pal");
+  Request("asks", 1);
+  Open();
+  Tap("FindFriend");
+  for (const std::string& id : Names{"", me.id, "stranger/name", "a.b", "nobody"}) {
+    Enter("IdField", "pal");
+    Enter("IdField", id);
+    EXPECT_EQ(Toast(), Tr("friendNotFound")) << id;
+    EXPECT_FALSE(IsVisible("Found")) << id;
+  }
+  for (const std::string& id : Names{"pal", "asks", "stranger"}) {
+    Enter("IdField", id);
+    EXPECT_EQ(TextOf("Found/Name"), id);
+    EXPECT_EQ(IsVisible("Action/Add"), id == "stranger");
+  }
+  Tap("Action/Add");
+  EXPECT_EQ(Stored("friends/friendsList/stranger/{}/isRequest", me.id), true);
+  EXPECT_TRUE(IsVisible("Action/Added"));
+}
+
+TEST_F(Friends, OfflineTheFindButtonWorksAndSuggestionsAreTriedAgain) {
+  AddFriend("pal");
+  AddUser("far");
+  Link("pal", "far");
+  me.Client().GoOffline();
+  Open();
+  Tap("SuggestedTab");
+  RunUntil([&] { return IsVisible("Suggested/Failed"); });
+  Tap("FindFriend");
+  Tap("Window/Close");
+
+  me.Client().GoOnline();
+  Tap("MineTab");
+  EXPECT_EQ(Mine(), Names{"pal"});
+  Tap("SuggestedTab");
+  EXPECT_EQ(Suggested(), Names{"far"});
+  Tap("Suggestion/Dismiss");
+  PassDays(1);
+  Tap("MineTab");
+  Tap("SuggestedTab");
+  EXPECT_EQ(Suggested(), Names{});
+}
+
+TEST_F(Friends, CandidatesRankByMutualFriendsThenByLastVisitDespiteADamagedSetting) {
+  for (const char* pal : {"p1", "p2"}) {
+    AddFriend(pal);
+    Link(pal, "a");
+    Link(pal, "b");
+  }
+  Link("p1", "single");
+  Link("a", "distant");
+  for (const auto [id, seen] : {std::pair{"a", 100}, {"b", 200}, {"single", 800}, {"distant", 900}}) {
+    service->Set(fmt::format("users/{}/timestamp", id), seen);
+  }
+  for (const char* setting : {"FallbackRecommendList", "MutualFriendsList"}) {
+    Shared<StoredSettings>().SetString(setting, "{\"Item1\": [");
+    Await(UserRecommend::RefreshUserRecommendList());
+    Names ranked;
+    for (const auto& candidate : UserRecommend::GetRecommendList()) ranked.push_back(candidate.userId);
+    EXPECT_EQ(ranked, (Names{"b", "a", "single", "distant"})) << setting;
+  }
+  service->Set("env/recommendedFriendsCount", 2);
+  EXPECT_EQ(Offered(), (Names{"a", "b"}));
+  EXPECT_EQ(Stored("{}/list/a/mutualFriendsCount", Node()), 2);
+}
+
+TEST_F(Friends, NewOffersWaitForADayAndAnUnansweredOneReturnsTheNextWeek) {
+  AddFriend("pal");
+  Link("pal", "first");
+  EXPECT_EQ(Offered(), Names{"first"});
+  UserRecommend::MarkRequestSent("first");
+  Link("pal", "second");
+  PassDays(0.9);
+  EXPECT_EQ(Offered(), Names{});
+  PassDays(0.2);
+  EXPECT_EQ(Offered(), Names{"second"});
+
+  Link(me.id, "second");
+  PassDays(7);
+  EXPECT_EQ(Offered(), Names{"first"});
+  EXPECT_TRUE(Stored("{}/list/second", Node()).IsNull());
+}
+
+}  // namespace
+}  // namespace zembrel::social
