@@ -12,6 +12,8 @@ namespace zembrel::realtime {
 namespace {
 
 constexpr size_t kUidLength = 16;
+// Players read their ids out and type them, so there is one case and no 0, o, 1 or l.
+constexpr std::string_view kUidDigits = "23456789abcdefghijkmnpqrstuvwxyz";
 constexpr size_t kMaxNameBytes = 128;
 constexpr size_t kMaxPasswordBytes = 1024;
 
@@ -28,7 +30,7 @@ std::string Digest(std::string_view purpose, const std::string& token) {
 
 std::string UidOf(const std::string& token) {
   std::string uid = Digest("uid", token).substr(0, kUidLength);
-  for (char& digit : uid) digit = kIdDigits[static_cast<unsigned char>(digit) % kIdDigits.size()];
+  for (char& digit : uid) digit = kUidDigits[static_cast<unsigned char>(digit) % kUidDigits.size()];
   return uid;
 }
 
