@@ -72,11 +72,14 @@ Task<DbQuery> Clan::CreateCountryLeaderboardQuery(std::string region, std::strin
 
 Task<Snapshot> Clan::GetWorldLeaderboardAsync(std::string orderBy) { return Read(CreateLeaderboardQuery(orderBy)); }
 
-Task<Snapshot> Clan::GetLocalLeaderboardAsync(std::string orderBy) {
+Task<DbQuery> Clan::CreateLocalLeaderboardQuery(std::string orderBy) {
   const auto clan = co_await User::GetOwnClanAsync();
-  if (!clan || clan->Region().empty()) co_return co_await ReadForOwnRegion(CreateLeaderboardQuery, orderBy);
-  co_return co_await Read(CreateLeaderboardQuery(clan->Region(), orderBy));
+  std::string region = clan ? clan->Region() : "";
+  if (region.empty()) region = co_await GetStringValueAsync(User::Region());
+  co_return co_await CreateLeaderboardQuery(region, orderBy);
 }
+
+Task<Snapshot> Clan::GetLocalLeaderboardAsync(std::string orderBy) { return Read(CreateLocalLeaderboardQuery(orderBy)); }
 
 Task<Snapshot> Clan::GetCountryLeaderboardAsync(std::string orderBy) {
   return ReadForOwnRegion(CreateCountryLeaderboardQuery, orderBy);

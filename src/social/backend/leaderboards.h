@@ -32,6 +32,7 @@ Task<DbQuery> CreateCountryLeaderboardQuery(std::string region, std::string orde
 
 Task<Snapshot> GetWorldLeaderboardAsync(std::string orderBy);
 // Of the region of the player's clan, or else of the player's own.
+Task<DbQuery> CreateLocalLeaderboardQuery(std::string orderBy);
 Task<Snapshot> GetLocalLeaderboardAsync(std::string orderBy);
 // Always of the player's own country.
 Task<Snapshot> GetCountryLeaderboardAsync(std::string orderBy);

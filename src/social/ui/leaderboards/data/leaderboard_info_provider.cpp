@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "social/backend/commit.h"
 #include "social/backend/datetime_extension.h"
@@ -111,11 +112,13 @@ Task<std::vector<T>> CreateDataAsync(std::vector<Snapshot> rows, std::string ord
 
 template <class T>
 Task<std::vector<T>> CreateDataAsync(std::vector<Snapshot> rows, OrderFunction orderBy) {
+  std::vector<Task<Snapshot>> reads;
+  for (const Snapshot& row : rows) reads.push_back(GetValueAsync(orderBy(row.Key())));
+  const std::vector<Snapshot> values = co_await WhenAll(reads);
   std::vector<T> entries;
   for (const Snapshot& row : rows) {
-    const DbRef value = orderBy(row.Key());
-    entries.push_back(FillData<T>(row, co_await GetValueAsync(value)));
-    entries.back().orderByReference = value;
+    entries.push_back(FillData<T>(row, values[entries.size()]));
+    entries.back().orderByReference = orderBy(row.Key());
   }
   std::ranges::reverse(entries);
   co_return entries;

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -101,8 +102,9 @@ Task<Group> GetGroupIdAsync(GroupDraw draw) {
 template <class T>
 Task<std::vector<T>> GetGroupAsync(GroupDraw draw, DbRef records, OrderFunction orderBy) {
   const Group group = co_await GetGroupIdAsync(draw);
-  std::vector<Snapshot> members;
-  for (const std::string& id : group) members.push_back(co_await GetValueAsync(records.Child(id)));
+  std::vector<Task<Snapshot>> reads;
+  for (const std::string& id : group) reads.push_back(GetValueAsync(records.Child(id)));
+  const std::vector<Snapshot> members = co_await WhenAll(reads);
   std::vector<T> entries = co_await CreateDataAsync<T>(members, orderBy);
   SortByRank(entries);
   co_return co_await BuildAllAsync(entries);

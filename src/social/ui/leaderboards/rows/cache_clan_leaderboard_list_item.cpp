@@ -11,54 +11,64 @@
 
 namespace zembrel::social {
 
-void CacheClanLeaderboardListItem::Describe(Fields<CacheClanLeaderboardListItem>& f) {
-  f.Base<LeaderboardListItem>()
-      .Add("rankText", &CacheClanLeaderboardListItem::rankText)
-      .Add("iconImg", &CacheClanLeaderboardListItem::iconImg)
-      .Add("nameText", &CacheClanLeaderboardListItem::nameText)
-      .Add("capacityText", &CacheClanLeaderboardListItem::capacityText)
-      .Add("scoreText", &CacheClanLeaderboardListItem::scoreText)
-      .Add("viewBtnPos", &CacheClanLeaderboardListItem::viewBtnPos)
-      .Add("offsetIndex", &CacheClanLeaderboardListItem::offsetIndex)
-      .Add("isClickable", &CacheClanLeaderboardListItem::isClickable)
-      .Add("clanNotFoundMsgKey", &CacheClanLeaderboardListItem::clanNotFoundMsgKey)
-      .Method("ToClanInfoPanel", &CacheClanLeaderboardListItem::ToClanInfoPanel);
+template <class T>
+void ClanBoardListItem<T>::Describe(Fields<ClanBoardListItem>& f) {
+  f.template Base<LeaderboardListItem<T>>()
+      .Add("rankText", &ClanBoardListItem::rankText)
+      .Add("iconImg", &ClanBoardListItem::iconImg)
+      .Add("nameText", &ClanBoardListItem::nameText)
+      .Add("capacityText", &ClanBoardListItem::capacityText)
+      .Add("scoreText", &ClanBoardListItem::scoreText)
+      .Add("viewBtnPos", &ClanBoardListItem::viewBtnPos)
+      .Add("offsetIndex", &ClanBoardListItem::offsetIndex)
+      .Add("isClickable", &ClanBoardListItem::isClickable)
+      .Add("clanNotFoundMsgKey", &ClanBoardListItem::clanNotFoundMsgKey)
+      .Method("ToClanInfoPanel", &ClanBoardListItem::ToClanInfoPanel);
 }
 
-void CacheClanLeaderboardListItem::Refresh(int newIndex, const ClanDataCache& clan) {
-  LeaderboardListItem::Refresh(newIndex + offsetIndex, clan);
-  rankText->SetText(std::to_string(Index() + 1));
+template <class T>
+void ClanBoardListItem<T>::Refresh(int newIndex, const T& clan) {
+  LeaderboardListItem<T>::Refresh(newIndex + offsetIndex, clan);
+  rankText->SetText(std::to_string(this->Index() + 1));
   iconImg->SetSprite(Container::Instance()->GetClanIcon(clan.icon));
   nameText->SetText(ToRTLString(clan.name));
   if (scoreText) scoreText->SetText(std::to_string(clan.orderBy));
-  ShowMemberCountAsync(capacityText, clan.nom, RefreshToken()).Forget();
+  ShowMemberCountAsync(capacityText, clan.nom, this->RefreshToken()).Forget();
 }
 
-void CacheClanLeaderboardListItem::OnPointerClick(const PointerEvent& event) {
+template <class T>
+void ClanBoardListItem<T>::OnPointerClick(const PointerEvent& event) {
   if (isClickable) ShowInfoAsync().Forget();
 }
 
-Task<> CacheClanLeaderboardListItem::ShowInfoAsync() {
+template <class T>
+Task<> ClanBoardListItem<T>::ShowInfoAsync() {
   // The list may give this row to another clan while the menu is open.
-  const std::string clanId = Data().id;
+  const std::string clanId = this->Data().id;
   if (checkIsOnTopPart) checkIsOnTopPart();
   if (co_await ShowPopupMenuAsync("ViewTeamPanel", viewBtnPos) >= 0) co_await ToClanInfoPanelAsync(clanId);
 }
 
-Task<> CacheClanLeaderboardListItem::ToClanInfoPanelAsync(std::string clanId) {
+template <class T>
+Task<> ClanBoardListItem<T>::ToClanInfoPanelAsync(std::string clanId) {
   if (co_await ShowClanIfFoundAsync(clanId)) co_return;
   if (!clanNotFoundMsgKey.empty()) Prompt().ShowMsg(services::Tr(clanNotFoundMsgKey));
   RemoveFromList(clanId);
 }
 
 // The row belongs to its list, so it is never destroyed here.
-void CacheClanLeaderboardListItem::RemoveFromList(const std::string& clanId) {
-  if (const auto recycled = GetObject().GetInParents<RecycledOpClanLeaderboardView>()) {
+template <class T>
+void ClanBoardListItem<T>::RemoveFromList(const std::string& clanId) {
+  const Object& object = this->GetObject();
+  if (const auto recycled = object.GetInParents<RecycledOpClanLeaderboardView>()) {
     recycled->RemoveEntry(clanId);
-  } else if (const auto list = GetObject().GetInParents<ScrollRectListView<ClanDataCache>>()) {
-    list->RemoveIf([&](const ClanDataCache& clan) { return clan.id == clanId; });
+  } else if (const auto list = object.GetInParents<ScrollRectListView<T>>()) {
+    list->RemoveIf([&](const T& clan) { return clan.id == clanId; });
   }
 }
+
+template class ClanBoardListItem<ClanDataCache>;
+template class ClanBoardListItem<ClanLeaderboardInfoEx>;
 
 ZEMBREL_COMPONENT(CacheClanLeaderboardListItem);
 

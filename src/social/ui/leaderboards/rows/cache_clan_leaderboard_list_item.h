@@ -4,7 +4,7 @@
 
 #include "engine/canvas/pointer.h"
 #include "engine/canvas/text.h"
-#include "social/ui/leaderboards/data/data_cache.h"
+#include "social/ui/leaderboards/data/leaderboard_info_ex.h"
 #include "social/ui/leaderboards/rows/leaderboard_list_item.h"
 
 namespace zembrel::social {
@@ -14,13 +14,14 @@ namespace zembrel::social {
 //
 // Fields, with those of LeaderboardListItem: rankText, iconImg, nameText, capacityText ("12/30"), scoreText (optional),
 // viewBtnPos (where the menu opens), offsetIndex (added to its index), isClickable (true), clanNotFoundMsgKey.
-class CacheClanLeaderboardListItem : public LeaderboardListItem<ClanDataCache>, public IClickHandler {
+template <class T>
+class ClanBoardListItem : public LeaderboardListItem<T>, public IClickHandler {
  public:
-  static void Describe(Fields<CacheClanLeaderboardListItem>& f);
+  static void Describe(Fields<ClanBoardListItem>& f);
 
-  void Refresh(int newIndex, const ClanDataCache& clan) override;
+  void Refresh(int newIndex, const T& clan) override;
   void OnPointerClick(const PointerEvent& event) override;
-  void ToClanInfoPanel() { ToClanInfoPanelAsync(Data().id).Forget(); }
+  void ToClanInfoPanel() { ToClanInfoPanelAsync(this->Data().id).Forget(); }
 
   // Optional; runs before the menu opens.
   std::function<bool()> checkIsOnTopPart;
@@ -40,5 +41,10 @@ class CacheClanLeaderboardListItem : public LeaderboardListItem<ClanDataCache>, 
   bool isClickable = true;
   std::string clanNotFoundMsgKey;
 };
+
+extern template class ClanBoardListItem<ClanDataCache>;
+extern template class ClanBoardListItem<ClanLeaderboardInfoEx>;
+
+class CacheClanLeaderboardListItem : public ClanBoardListItem<ClanDataCache> {};
 
 }  // namespace zembrel::social

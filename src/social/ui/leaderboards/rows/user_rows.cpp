@@ -13,7 +13,31 @@ namespace {
 int RankingValue(const IOrderBy& entry) { return entry.OrderBy(); }
 int RankingValue(const FriendUserInfo& player) { return player.Level(); }
 
+template <class T>
+Task<> ToOthersProfileAsync(T player, std::shared_ptr<IUserStatsProvider> stats) {
+  StatsSource getStats;
+  if (stats) getStats = std::bind_front(&IUserStatsProvider::GetOtherStatsAsync, stats);
+  try {
+    co_await WithPrompt(DefaultTimeout(ToOthersProfilePanelAsync(
+        Container::Instance()->MainUIStack(), player, player.ClanIcon(), player.ClanName(), false, false, getStats)));
+  } catch (const std::exception& error) {
+    LogError("Failed to open profile panel");
+    LogError("{}", error.what());
+  }
+}
+
 }  // namespace
+
+template <class T>
+Task<> OfferProfileAsync(T player, Ref<Object> menuSpot, std::shared_ptr<IUserStatsProvider> stats) {
+  if (co_await ShowPopupMenuAsync("ViewProfilePanel", menuSpot) < 0) co_return;
+  if (player.Id() != User::Id()) {
+    co_await ToOthersProfileAsync(player, stats);
+  } else if (stats) {
+    const FieldMap ownStats = co_await stats->GetStatsAsync();
+    co_await ToSelfProfilePanelAsync(Container::Instance()->MainUIStack(), ownStats);
+  }
+}
 
 template <class T>
 void PlayerListItem<T>::Describe(Fields<PlayerListItem>& f) {
@@ -56,31 +80,12 @@ void PlayerListItem<T>::Refresh(int newIndex, const T& player) {
 
 template <class T>
 Task<> PlayerListItem<T>::OnClickAsync() {
-  // The list may give this row to another player while the menu is open.
-  const T player = this->Data();
   if (checkIsOnTopPart) checkIsOnTopPart();
-  if (co_await ShowPopupMenuAsync("ViewProfilePanel", viewBtnPos) < 0) co_return;
-  if (player.Id() != User::Id()) {
-    co_await ToOthersProfileAsync(player);
-  } else if (userStatsProvider) {
-    const FieldMap stats = co_await userStatsProvider->GetStatsAsync();
-    co_await ToSelfProfilePanelAsync(Container::Instance()->MainUIStack(), stats);
-  }
+  // By value: the list may give this row to another player while the menu is open.
+  return OfferProfileAsync(this->Data(), viewBtnPos, userStatsProvider);
 }
 
-template <class T>
-Task<> PlayerListItem<T>::ToOthersProfileAsync(T player) {
-  StatsSource getStats;
-  if (userStatsProvider) getStats = std::bind_front(&IUserStatsProvider::GetOtherStatsAsync, userStatsProvider);
-  try {
-    co_await WithPrompt(DefaultTimeout(ToOthersProfilePanelAsync(
-        Container::Instance()->MainUIStack(), player, player.ClanIcon(), player.ClanName(), false, false, getStats)));
-  } catch (const std::exception& error) {
-    LogError("Failed to open profile panel");
-    LogError("{}", error.what());
-  }
-}
-
+template Task<> OfferProfileAsync(UserLeaderboardInfoEx, Ref<Object>, std::shared_ptr<IUserStatsProvider>);
 template class PlayerListItem<UserLeaderboardInfoEx>;
 template class PlayerListItem<UserDataCache>;
 template class PlayerListItem<FriendUserInfo>;

@@ -12,6 +12,11 @@
 
 namespace zembrel::social {
 
+// Opens the menu at `menuSpot`, and then the player's profile unless the menu was dismissed. The signed-in player's own
+// profile needs `stats`.
+template <class T>
+Task<> OfferProfileAsync(T player, Ref<Object> menuSpot, std::shared_ptr<IUserStatsProvider> stats);
+
 // A player on a board. A tap offers the profile of the player whom the row showed at that moment.
 //
 // Fields, with those of LeaderboardListItem: userNameText, clanNameText (hidden without a clan), levelText (the ranking
@@ -37,8 +42,6 @@ class PlayerListItem : public LeaderboardListItem<T>, public IClickHandler {
   Ref<Object> viewBtnPos;
 
  private:
-  Task<> ToOthersProfileAsync(T player);
-
   Ref<Image> clanIconImg;
   Ref<Image> avatarImg;
   Ref<Image> frameImg;

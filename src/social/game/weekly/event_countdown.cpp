@@ -1,0 +1,86 @@
+#include "social/game/weekly/event_countdown.h"
+
+#include "engine/async/observable_ops.h"
+#include "services/localization/localization.h"
+#include "shell/animation/tween_animations.h"
+#include "social/ui/core/container.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr const char* kFinishedKey = "finish";
+constexpr int kDaysInWeek = 7;
+constexpr int kTickDegrees = 90;
+
+DateTime Now() { return Container::NetworkTimestamp().SystemDate(); }
+
+std::string TimeLeftText(TimeSpan left) {
+  if (left > TimeSpan::FromDays(2)) return services::Tr("XDays", left.Days());
+  if (left >= TimeSpan::FromDays(1)) return services::Tr("XDayYHour", left.Days(), left.Hours());
+  return fmt::format("{:02}:{:02}:{:02}", left.Hours(), left.Minutes(), left.Seconds());
+}
+
+}  // namespace
+
+EventPeriod GetCurrentPeriod(const OpenDays& openDays, const DateTime& now) {
+  const auto today = std::ranges::find(openDays, now.DayOfWeek());
+  if (today == openDays.end()) return {DateTime::MinValue(), DateTime::MinValue()};
+  const DateTime start = now.Date().AddDays(static_cast<double>(openDays.begin() - today)).AddHours(kEventHour);
+  const int days = openDays.back() - openDays.front();
+  return {start, start.AddDays(days > 0 ? days : days + kDaysInWeek)};
+}
+
+void EventCountdownText::Init(std::int64_t endTime, std::string newFinishedKey, bool isFinished,
+                              std::string hasNotStartedKey, bool hasNotStarted) {
+  if (!label) label = Get<Text>();
+  end = DateTime::FromUnixMillis(endTime);
+  finishedKey = std::move(newFinishedKey);
+  fixedKey.reset();
+  if (isFinished) fixedKey = finishedKey;
+  if (hasNotStarted) fixedKey = std::move(hasNotStartedKey);
+  CountDown();
+  if (IsRunning()) ticks = Interval(1).Subscribe([this] { CountDown(); });
+}
+
+void EventCountdownText::CountDown() const {
+  const TimeSpan left = end - Now();
+  if (fixedKey || left < TimeSpan()) {
+    label->SetTextKey(fixedKey.value_or(finishedKey));
+  } else {
+    label->SetText(TimeLeftText(left));
+  }
+}
+
+void EventCountdownTimer::Describe(Fields<EventCountdownTimer>& f) {
+  f.Add("eventCountDownText", &EventCountdownTimer::eventCountDownText).Add("clockArrow", &EventCountdownTimer::clockArrow);
+}
+
+void EventCountdownTimer::RefreshTimer(const std::optional<OpenDays>& openDays) {
+  if (!openDays) return Init(0, 0, true, kFinishedKey);
+  if (openDays->empty()) return;
+  const EventPeriod period = GetCurrentPeriod(*openDays, Now());
+  Init(period.start.UnixMillis(), period.end.UnixMillis(), false, kFinishedKey);
+}
+
+void EventCountdownTimer::Init(std::int64_t start, std::int64_t end, bool finished, std::string key) {
+  startTime = start;
+  endTime = end;
+  isFinished = finished;
+  finishedKey = std::move(key);
+  CountDown().Forget();
+  if (IsRunning()) ticks = Interval(1).Subscribe([this] { return CountDown(); });
+}
+
+Task<> EventCountdownTimer::CountDown() {
+  const std::int64_t now = Now().UnixMillis();
+  const bool isDuringEvent = startTime <= now && now < endTime;
+  eventCountDownText->Init(isDuringEvent ? endTime : startTime, finishedKey, isFinished);
+  const CancellationToken token = turn.Restart();
+  co_await shell::ContinuouslySetClockArrow(clockArrow, currentAngle, token);
+  if (!token.IsCancelled()) currentAngle = (currentAngle - kTickDegrees) % 360;
+}
+
+ZEMBREL_COMPONENT(EventCountdownText);
+ZEMBREL_COMPONENT(EventCountdownTimer);
+
+}  // namespace zembrel::social

@@ -1,0 +1,174 @@
+#include "social/ui/leaderboards/lists/leaderboard_view.h"
+
+#include <ranges>
+
+#include "engine/core/finally.h"
+#include "engine/core/log.h"
+#include "engine/core/unicode.h"
+#include "social/backend/keys.h"
+#include "social/backend/leaderboards.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/leaderboards/data/data_cache_manager.h"
+#include "social/ui/leaderboards/lists/entry_kind.h"
+#include "social/ui/leaderboards/lists/own_entry.h"
+#include "social/ui/leaderboards/lists/toggle_controllers.h"
+
+namespace zembrel::social {
+namespace {
+
+template <class T>
+constexpr bool kRanksPlayers = std::is_same_v<T, UserLeaderboardInfoEx>;
+
+Task<DbQuery> PlayerQuery(BoardScope scope, std::string orderBy) {
+  if (scope == BoardScope::World) co_return co_await User::CreateLeaderboardQuery(orderBy);
+  const std::string region = co_await GetStringValueAsync(User::Region());
+  if (scope == BoardScope::Country) co_return co_await User::CreateCountryLeaderboardQuery(region, orderBy);
+  co_return co_await User::CreateLeaderboardQuery(region, orderBy);
+}
+
+Task<DbQuery> ClanQuery(BoardScope scope, std::string orderBy) {
+  if (scope == BoardScope::World) co_return co_await Clan::CreateLeaderboardQuery(orderBy);
+  if (scope == BoardScope::Local) co_return co_await Clan::CreateLocalLeaderboardQuery(orderBy);
+  co_return co_await Clan::CreateCountryLeaderboardQuery(co_await GetStringValueAsync(User::Region()), orderBy);
+}
+
+}  // namespace
+
+template <class T>
+void LeaderboardView<T>::Describe(Fields<LeaderboardView>& f) {
+  f.Add("listView", &LeaderboardView::listView)
+      .Add("worldToggle", &LeaderboardView::worldToggle)
+      .Add("localToggle", &LeaderboardView::localToggle)
+      .Add("countryToggle", &LeaderboardView::countryToggle)
+      .Add("orderBy", &LeaderboardView::orderBy)
+      .Add("maxRegionNameLength", &LeaderboardView::maxRegionNameLength)
+      .Add("worldLdKey", &LeaderboardView::worldLdKey)
+      .Add("countryLdKey", &LeaderboardView::countryLdKey)
+      .Add("localLdKey", &LeaderboardView::localLdKey);
+}
+
+template <class T>
+void LeaderboardView<T>::OnFirstFrame() {
+  SetToggleKey(*worldToggle, worldLdKey);
+  ShowRegionLabels().Forget();
+
+  const auto hiddenCopy = [this](const char* name) {
+    const auto copy = Instantiate(listView, listView->GetObject().Parent());
+    copy->GetObject().SetName(name);
+    copy->GetObject().SetActive(false);
+    return copy;
+  };
+  boards = {Board{BoardScope::World, worldToggle, listView}, Board{BoardScope::Local, localToggle, hiddenCopy("LocalList")},
+            Board{BoardScope::Country, countryToggle, hiddenCopy("CountryList")}};
+  for (Board& board : boards) {
+    if (!board.toggle) continue;
+    OnToggleValueChanged(&board, board.toggle->IsOn()).Forget();
+    board.toggle->onValueChanged.Subscribe(this, [this, &board](bool isOn) { return OnToggleValueChanged(&board, isOn); });
+  }
+}
+
+template <class T>
+void LeaderboardView<T>::OnDestroy() {
+  for (Board& board : boards) board.ownValueWatch.Dispose();
+}
+
+template <class T>
+Task<> LeaderboardView<T>::ShowRegionLabels() {
+  RegionFields place;
+  try {
+    place = TryGetRegionField(co_await GetStringValueAsync(User::Region()));
+  } catch (const std::exception& error) {
+    LogError("The player's region could not be read: {}", error.what());
+    co_return;
+  }
+  if (countryToggle) SetToggleKey(*countryToggle, HasText(place.country) ? place.country : countryLdKey);
+  const bool hasName = !place.region.empty() && place.region != kDefaultRegion;
+  if (hasName && std::cmp_less_equal(Utf16Length(place.region), maxRegionNameLength)) {
+    SetToggleText(*localToggle, ToRTLString(place.region));
+  } else {
+    SetToggleKey(*localToggle, localLdKey);
+  }
+}
+
+template <class T>
+Task<> LeaderboardView<T>::OnToggleValueChanged(Board* board, bool isOn) {
+  const Ref<Object> listObject = board->list->GetObject();
+  listObject->SetActive(isOn);
+  if (!isOn) co_return;
+  if (board->list->Count() > 0) {
+    board->list->SetNormalizedPosition(1);
+    co_return;
+  }
+  if (std::exchange(board->isLoading, true)) {
+    Prompt().ShowLoading(listObject, true);
+    co_return;
+  }
+  const Finally done([board] { board->isLoading = false; });
+  try {
+    // The overlay spans the whole load, so one that was put up again meanwhile comes down with it.
+    co_await WithPrompt(DefaultTimeout(Read(board)), listObject, false);
+    if (board->toggle->IsOn()) Show(board);
+  } catch (const std::exception& error) {
+    if (!IsDestroyed()) LogError("The leaderboard could not be loaded: {}", error.what());
+  }
+}
+
+template <class T>
+Task<> LeaderboardView<T>::Read(Board* board) {
+  const auto makeQuery = kRanksPlayers<T> ? PlayerQuery : ClanQuery;
+  const DbQuery query = co_await makeQuery(board->scope, orderBy);
+  const std::vector<Snapshot> rows = (co_await GetSyncedAsync(query)).Children();
+  std::vector<T> entries;
+  for (const Snapshot& row : rows | std::views::reverse) {
+    if (const std::optional<T> entry = co_await IdToItem(row)) entries.push_back(*entry);
+  }
+  board->ownId = co_await EntryKind<T>::OwnId();
+  board->node = DBCache::Root().Child(query.GetQuery().path.ToString());
+  board->entries = std::move(entries);
+}
+
+template <class T>
+void LeaderboardView<T>::Show(Board* board) {
+  if (!board->ownId.empty()) {
+    const DbRef ownValue = ChildByKey(board->node, board->ownId).Child(orderBy);
+    board->ownValueWatch = OnLaterValues(ownValue).Subscribe([this, board](int value) { return OnOwnValueChanged(board, value); });
+  }
+  board->list->SetHighlightIndex(IndexOfId(board->entries, board->ownId));
+  board->list->Refresh(board->entries);
+}
+
+template <class T>
+Task<> LeaderboardView<T>::OnOwnValueChanged(Board* board, int value) {
+  std::vector<T>& entries = board->entries;
+  if (!ReachesBoard(entries, value)) co_return;
+  if (!SetOwnValue(entries, board->ownId, value)) {
+    const std::optional<T> own = co_await IdToItem(co_await GetValueAsync(ChildByKey(board->node, board->ownId)));
+    if (!own || entries.empty()) co_return;
+    // An earlier change may have brought the row in meanwhile.
+    if (!SetOwnValue(entries, board->ownId, own->orderBy)) entries.back() = *own;
+  }
+  RefreshListViewWhenActive(*board->list, entries, board->ownId);
+}
+
+template <class T>
+Task<std::optional<T>> LeaderboardView<T>::IdToItem(Snapshot row) {
+  const FieldMap fields = ToDictionary(row);
+  T entry;
+  if constexpr (kRanksPlayers<T>) {
+    entry.BuildData(co_await RecordCache().GetUserData(row.Key(), fields));
+  } else {
+    entry.BuildData(co_await RecordCache().GetClanData(row.Key(), fields));
+  }
+  entry.orderBy = SafeGetInt(fields, orderBy);
+  co_return entry.name.empty() ? std::nullopt : std::optional(entry);
+}
+
+template class LeaderboardView<UserLeaderboardInfoEx>;
+template class LeaderboardView<ClanLeaderboardInfoEx>;
+
+ZEMBREL_COMPONENT(UserLeaderboardView);
+ZEMBREL_COMPONENT(ClanLeaderboardView);
+
+}  // namespace zembrel::social

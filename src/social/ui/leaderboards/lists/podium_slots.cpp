@@ -1,0 +1,68 @@
+#include "social/ui/leaderboards/lists/podium_slots.h"
+
+#include "services/localization/localization.h"
+#include "social/ui/core/container.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/leaderboards/rows/user_rows.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr const char* kScoreKey = "WeeklyScore";
+
+}  // namespace
+
+void UserMasterLeaderboardItem::Describe(Fields<UserMasterLeaderboardItem>& f) {
+  f.Add("avatar", &UserMasterLeaderboardItem::avatar)
+      .Add("frame", &UserMasterLeaderboardItem::frame)
+      .Add("nameText", &UserMasterLeaderboardItem::nameText)
+      .Add("clanIcon", &UserMasterLeaderboardItem::clanIcon)
+      .Add("clanName", &UserMasterLeaderboardItem::clanName)
+      .Add("score", &UserMasterLeaderboardItem::score)
+      .Add("viewBtnPos", &UserMasterLeaderboardItem::viewBtnPos)
+      .Add("userStatsProvider", &UserMasterLeaderboardItem::userStatsProvider)
+      .Add("frameDecoration", &UserMasterLeaderboardItem::frameDecoration)
+      .Add("nameTextDecoration", &UserMasterLeaderboardItem::nameTextDecoration);
+}
+
+void UserMasterLeaderboardItem::UpdateItem(const UserLeaderboardInfoEx& entry) {
+  data = entry;
+  const Ref<Container> root = Container::Instance();
+  nameText->SetText(ToRTLString(entry.name));
+  avatar->SetSprite(root->GetAvatar(entry.avatar));
+  frame->SetSprite(root->GetFrame(entry.frame));
+  score->SetText(ScoreText(entry.orderBy));
+
+  const bool hasClan = !entry.clanIcon.empty();
+  clanName->GetObject().SetActive(hasClan);
+  clanName->SetText(ToRTLString(entry.clanName));
+  clanIcon->GetObject().SetActive(hasClan);
+  clanIcon->SetSprite(root->GetClanIcon(entry.clanIcon));
+
+  InitDecoration(frameDecoration, entry.id);
+  InitDecoration(nameTextDecoration, entry.id);
+}
+
+void UserMasterLeaderboardItem::OnPointerClick(const PointerEvent& event) {
+  if (!data.id.empty()) OfferProfileAsync(data, viewBtnPos, userStatsProvider).Forget();
+}
+
+std::string UserMasterLeaderboardItem::ScoreText(int value) const { return services::Tr(kScoreKey, value); }
+
+void ClanMasterLeaderboardItem::Describe(Fields<ClanMasterLeaderboardItem>& f) {
+  f.Add("nameText", &ClanMasterLeaderboardItem::nameText)
+      .Add("clanIcon", &ClanMasterLeaderboardItem::clanIcon)
+      .Add("score", &ClanMasterLeaderboardItem::score);
+}
+
+void ClanMasterLeaderboardItem::UpdateItem(const ClanLeaderboardInfoEx& entry) {
+  nameText->SetText(ToRTLString(entry.name));
+  clanIcon->SetSprite(Container::Instance()->GetClanIcon(entry.icon));
+  score->SetText(services::Tr(kScoreKey, entry.orderBy));
+}
+
+ZEMBREL_COMPONENT(UserMasterLeaderboardItem);
+ZEMBREL_COMPONENT(ClanMasterLeaderboardItem);
+
+}  // namespace zembrel::social

@@ -1,0 +1,71 @@
+#include "social/ui/leaderboards/lists/toggle_controllers.h"
+
+#include "engine/canvas/text.h"
+#include "services/localization/localization.h"
+
+namespace zembrel::social {
+namespace {
+
+std::vector<Ref<Text>> LabelsOf(const Toggle& toggle) { return toggle.GetObject().GetAllInChildren<Text>(Inactive::Include); }
+
+}  // namespace
+
+bool HasText(const std::string& key) {
+  const auto dictionary = services::Localization::Instance().Dictionary();
+  return dictionary && dictionary->ContainsKey(key);
+}
+
+void SetToggleText(const Toggle& toggle, const std::string& text) {
+  for (const Ref<Text>& label : LabelsOf(toggle)) label->SetText(text);
+}
+
+void SetToggleKey(const Toggle& toggle, const std::string& key) {
+  if (!HasText(key)) return SetToggleText(toggle, key);
+  for (const Ref<Text>& label : LabelsOf(toggle)) label->SetTextKey(key);
+}
+
+void LeaderboardToggleController::Describe(Fields<LeaderboardToggleController>& f) {
+  f.Add("toggles", &LeaderboardToggleController::toggles)
+      .Add("leaderboardViewer", &LeaderboardToggleController::leaderboardViewer);
+}
+
+void LeaderboardToggleController::OnCreate() {
+  for (size_t index = 0; index < toggles.size(); ++index) {
+    toggles[index]->onValueChanged.Subscribe(this, [this, index](bool isOn) {
+      if (isOn) Select(index);
+    });
+  }
+}
+
+void LeaderboardToggleController::OnDisable() {
+  if (const Ref<Object> board = leaderboardViewer.at(currentSelected)) board->SetActive(false);
+}
+
+void LeaderboardToggleController::Select(size_t index) {
+  const Ref<Object> selected = leaderboardViewer.at(index);
+  currentSelected = index;
+  for (const Ref<Object>& board : leaderboardViewer) board->SetActive(board == selected);
+  OnSelected(selected);
+}
+
+void MonthlyLeaderboardToggleController::Describe(Fields<MonthlyLeaderboardToggleController>& f) {
+  f.Add("playerToggle", &MonthlyLeaderboardToggleController::playerToggle)
+      .Add("teamToggle", &MonthlyLeaderboardToggleController::teamToggle)
+      .Add("playerLeaderboard", &MonthlyLeaderboardToggleController::playerLeaderboard)
+      .Add("teamLeaderboard", &MonthlyLeaderboardToggleController::teamLeaderboard)
+      .Add("playerKey", &MonthlyLeaderboardToggleController::playerKey)
+      .Add("teamKey", &MonthlyLeaderboardToggleController::teamKey);
+}
+
+void MonthlyLeaderboardToggleController::OnCreate() {
+  SetToggleKey(*playerToggle, playerKey);
+  SetToggleKey(*teamToggle, teamKey);
+  toggles = {playerToggle, teamToggle};
+  leaderboardViewer = {playerLeaderboard, teamLeaderboard};
+  LeaderboardToggleController::OnCreate();
+}
+
+ZEMBREL_COMPONENT(LeaderboardToggleController);
+ZEMBREL_COMPONENT(MonthlyLeaderboardToggleController);
+
+}  // namespace zembrel::social

@@ -1,0 +1,51 @@
+// The lists and podiums of the monthly competition. Templates choose them by name, and set `orderBy` to the boards'
+// score field: "userMonthlyScore" or "clansMonthlyScore".
+#include "engine/canvas/text.h"
+#include "social/backend/datetime_extension.h"
+#include "social/ui/core/container.h"
+#include "social/ui/leaderboards/lists/entry_kind.h"
+#include "social/ui/leaderboards/lists/list_leaderboard_view.h"
+#include "social/ui/leaderboards/lists/master_leaderboard_view.h"
+
+namespace zembrel::social {
+namespace {
+
+// The podium of one month, with that month's key as its label.
+//
+// Fields, with those of MasterLeaderboardView: offsetMonth (0; -1 is last month), monthlyText.
+template <class T>
+class MonthlyMasterLeaderboardView : public MasterLeaderboardView<T> {
+ public:
+  static void Describe(Fields<MonthlyMasterLeaderboardView>& f) {
+    f.template Base<MasterLeaderboardView<T>>()
+        .Add("offsetMonth", &MonthlyMasterLeaderboardView::offsetMonth)
+        .Add("monthlyText", &MonthlyMasterLeaderboardView::monthlyText);
+  }
+
+  Task<bool> Show() override {
+    if (!co_await MasterLeaderboardView<T>::Show()) co_return false;
+    monthlyText->GetObject().SetActive(true);
+    monthlyText->SetText(LeaderboardMonthlyKey(Container::NetworkTimestamp().GetTime().utc.AddMonths(offsetMonth)));
+    co_return true;
+  }
+
+ private:
+  std::optional<DbRef> GetLeaderboardDataReferencePath() override { return EntryKind<T>::MonthlyBoard(offsetMonth); }
+
+  int offsetMonth = 0;
+  Ref<Text> monthlyText;
+};
+
+class MonthlyUserLeaderboardViewEx : public ListLeaderboardView<UserLeaderboardInfoEx> {};
+class MonthlyClanLeaderboardViewEx : public ListLeaderboardView<ClanLeaderboardInfoEx> {};
+class MonthlyUserMasterLeaderboardView : public MonthlyMasterLeaderboardView<UserLeaderboardInfoEx> {};
+class MonthlyClanMasterLeaderboardView : public MonthlyMasterLeaderboardView<ClanLeaderboardInfoEx> {};
+
+}  // namespace
+
+ZEMBREL_COMPONENT(MonthlyUserLeaderboardViewEx);
+ZEMBREL_COMPONENT(MonthlyClanLeaderboardViewEx);
+ZEMBREL_COMPONENT(MonthlyUserMasterLeaderboardView);
+ZEMBREL_COMPONENT(MonthlyClanMasterLeaderboardView);
+
+}  // namespace zembrel::social

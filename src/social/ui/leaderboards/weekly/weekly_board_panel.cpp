@@ -1,0 +1,52 @@
+#include "platform/database.h"
+#include "social/ui/leaderboards/weekly/weekly_user_leaderboard_view_controller.h"
+#include "ui/ui_panel.h"
+
+namespace zembrel::social {
+namespace {
+
+// The host of the weekly screen in the demonstration scene. It grants no reward.
+//
+// Fields: controller; buttons (shown with a finished week); currentViews (the running week's podium and list).
+class WeeklyBoardPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<WeeklyBoardPanel>& f) {
+    f.Base<UIPanel>()
+        .Add("controller", &WeeklyBoardPanel::controller)
+        .Add("buttons", &WeeklyBoardPanel::buttons)
+        .Add("currentViews", &WeeklyBoardPanel::currentViews);
+  }
+
+ private:
+  void OnCreate() override {
+    UIPanel::OnCreate();
+    platform::OnConnectionStateChangedAsObservable().Subscribe(this, [this](bool connected) { isOnline = connected; });
+    controller->checkIsOnline = [this] { return isOnline; };
+    controller->getWeeklyCycleData = [this](const std::string&, bool isLastWeek) { OnWeekChecked(isLastWeek); };
+    controller->getLeaderboardData = [this](const WeeklyGroup&, bool fromContinue) { hasContinued = fromContinue; };
+    controller->onButtonPressed = [this](const std::array<Ref<Object>, 2>& lastViews) {
+      buttons->SetActive(!hasContinued);
+      for (const Ref<Object>& view : lastViews) view->SetActive(!hasContinued);
+      for (const Ref<Object>& view : currentViews) view->SetActive(hasContinued);
+    };
+    controller->GetObject().SetActive(true);
+  }
+
+  void OnWeekChecked(bool isLastWeek) {
+    buttons->SetActive(isLastWeek);
+    if (isLastWeek) TryWeeklyStep(controller->LoadCurrentDataWhenIsLastWeek()).Forget();
+  }
+
+  Ref<WeeklyUserLeaderboardViewController> controller;
+  Ref<Object> buttons;
+  std::vector<Ref<Object>> currentViews;
+
+  bool isOnline = false;
+  bool hasContinued = false;
+};
+
+}  // namespace
+
+ZEMBREL_COMPONENT(WeeklyBoardPanel);
+
+}  // namespace zembrel::social
