@@ -79,7 +79,9 @@ Task<DbQuery> Clan::CreateLocalLeaderboardQuery(std::string orderBy) {
   co_return co_await CreateLeaderboardQuery(region, orderBy);
 }
 
-Task<Snapshot> Clan::GetLocalLeaderboardAsync(std::string orderBy) { return Read(CreateLocalLeaderboardQuery(orderBy)); }
+Task<Snapshot> Clan::GetLocalLeaderboardAsync(std::string orderBy) {
+  return Read(CreateLocalLeaderboardQuery(orderBy));
+}
 
 Task<Snapshot> Clan::GetCountryLeaderboardAsync(std::string orderBy) {
   return ReadForOwnRegion(CreateCountryLeaderboardQuery, orderBy);

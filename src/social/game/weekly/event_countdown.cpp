@@ -52,7 +52,8 @@ void EventCountdownText::CountDown() const {
 }
 
 void EventCountdownTimer::Describe(Fields<EventCountdownTimer>& f) {
-  f.Add("eventCountDownText", &EventCountdownTimer::eventCountDownText).Add("clockArrow", &EventCountdownTimer::clockArrow);
+  f.Add("eventCountDownText", &EventCountdownTimer::eventCountDownText)
+      .Add("clockArrow", &EventCountdownTimer::clockArrow);
 }
 
 void EventCountdownTimer::RefreshTimer(const std::optional<OpenDays>& openDays) {

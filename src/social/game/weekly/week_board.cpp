@@ -21,7 +21,8 @@ constexpr int kPodiumStaggerMs = 120;
 // A podium slot with the game's own caption.
 class UserMasterLeaderbaordItem_new : public UserMasterLeaderboardItem {
   std::string ScoreText(int value) const override {
-    return ToRTLString(fmt::format("{}: {}", services::Localization::Instance()["leaderboardsElementScoreText"], value));
+    return ToRTLString(
+        fmt::format("{}: {}", services::Localization::Instance()["leaderboardsElementScoreText"], value));
   }
 };
 

@@ -6,7 +6,8 @@ namespace zembrel::social {
 
 // The entrance of one podium slot, for when the player has risen onto the podium.
 //
-// Fields: avatar (with its frame), clanIcon, nameText, clanName. A child "UpgradeVFX" celebrates the player's own place.
+// Fields: avatar (with its frame), clanIcon, nameText, clanName. A child "UpgradeVFX" celebrates the player's own
+// place.
 class WeeklyMasterLeaderboardAnim : public Component {
  public:
   static void Describe(Fields<WeeklyMasterLeaderboardAnim>& f);

@@ -60,12 +60,14 @@ void LeaderboardView<T>::OnFirstFrame() {
     copy->GetObject().SetActive(false);
     return copy;
   };
-  boards = {Board{BoardScope::World, worldToggle, listView}, Board{BoardScope::Local, localToggle, hiddenCopy("LocalList")},
+  boards = {Board{BoardScope::World, worldToggle, listView},
+            Board{BoardScope::Local, localToggle, hiddenCopy("LocalList")},
             Board{BoardScope::Country, countryToggle, hiddenCopy("CountryList")}};
   for (Board& board : boards) {
     if (!board.toggle) continue;
     OnToggleValueChanged(&board, board.toggle->IsOn()).Forget();
-    board.toggle->onValueChanged.Subscribe(this, [this, &board](bool isOn) { return OnToggleValueChanged(&board, isOn); });
+    board.toggle->onValueChanged.Subscribe(this,
+                                           [this, &board](bool isOn) { return OnToggleValueChanged(&board, isOn); });
   }
 }
 
@@ -133,7 +135,8 @@ template <class T>
 void LeaderboardView<T>::Show(Board* board) {
   if (!board->ownId.empty()) {
     const DbRef ownValue = ChildByKey(board->node, board->ownId).Child(orderBy);
-    board->ownValueWatch = OnLaterValues(ownValue).Subscribe([this, board](int value) { return OnOwnValueChanged(board, value); });
+    board->ownValueWatch =
+        OnLaterValues(ownValue).Subscribe([this, board](int value) { return OnOwnValueChanged(board, value); });
   }
   board->list->SetHighlightIndex(IndexOfId(board->entries, board->ownId));
   board->list->Refresh(board->entries);

@@ -6,7 +6,9 @@
 namespace zembrel::social {
 namespace {
 
-std::vector<Ref<Text>> LabelsOf(const Toggle& toggle) { return toggle.GetObject().GetAllInChildren<Text>(Inactive::Include); }
+std::vector<Ref<Text>> LabelsOf(const Toggle& toggle) {
+  return toggle.GetObject().GetAllInChildren<Text>(Inactive::Include);
+}
 
 }  // namespace
 

@@ -19,8 +19,8 @@ DbRef OwnWeeklyData() { return DBCache::WeeklyUserLeaderboard().Child(JoinKeys({
 Task<WeeklyGroup> LoadWeeklyGroup(std::string weekKey, int groupSize, int monthlyPicks) {
   const DbRef savePath = ChildByKey(OwnWeeklyData(), weekKey).Child("userGroup");
   const auto scoreOf = [weekKey](const std::string& id) { return DBCache::WeeklyScore(id, weekKey); };
-  co_return co_await DefaultTimeout(
-      LeaderboardInfoProvider::GetUserGroupAsync(savePath, scoreOf, groupSize, monthlyPicks, kMonthlyCandidates, "level"));
+  co_return co_await DefaultTimeout(LeaderboardInfoProvider::GetUserGroupAsync(
+      savePath, scoreOf, groupSize, monthlyPicks, kMonthlyCandidates, "level"));
 }
 
 Task<bool> TryWeeklyStep(Task<> step) {

@@ -136,7 +136,8 @@ Task<> Controller::LoadCurrentData() {
   GetObject().SetActive(true);
   ReportLoaded(false);
   if (!co_await HasLevelToPlay()) co_return;
-  currentLeaderboardData = co_await WithCancellation(LoadWeeklyGroup(currentWeeklyKey, leaderboardCount, 0), DestroyToken());
+  currentLeaderboardData =
+      co_await WithCancellation(LoadWeeklyGroup(currentWeeklyKey, leaderboardCount, 0), DestroyToken());
   LogInfo("_currentLeaderboardData: {}", currentLeaderboardData->size());
   TryWeeklyStep(CurrentWeek().Show(*currentLeaderboardData)).Forget();
   CurrentWeek().Hide();
@@ -147,7 +148,8 @@ void Controller::WatchOwnScore() {
   const int own = IndexOfId(*leaderboardData, User::Id());
   const auto ownScore = own < 0 ? std::nullopt : leaderboardData->at(own).orderByReference;
   if (!ownScore) return scoreWatch.Dispose();
-  scoreWatch = OnLaterValues(*ownScore).Subscribe([this](int score) { return TryWeeklyStep(OnUserScoreChanged(score)); });
+  scoreWatch =
+      OnLaterValues(*ownScore).Subscribe([this](int score) { return TryWeeklyStep(OnUserScoreChanged(score)); });
 }
 
 Task<> Controller::OnUserScoreChanged(int score) {

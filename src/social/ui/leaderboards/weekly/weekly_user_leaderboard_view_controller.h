@@ -16,9 +16,9 @@ namespace zembrel::social {
 //
 // It stores its group in the same node as the game's weekly event, so one game uses only one of the two.
 //
-// Fields: leaderboardCount (100); preloadDataLevel (5; nothing is loaded below it); lastWeeklyUserMasterLeaderboardView,
-// lastWeeklyUserLeaderboardView, currentWeeklyUserMasterLeaderboardView, currentWeeklyUserLeaderboardView; continueBtn,
-// claimBtn, loadingPanel.
+// Fields: leaderboardCount (100); preloadDataLevel (5; nothing is loaded below it);
+// lastWeeklyUserMasterLeaderboardView, lastWeeklyUserLeaderboardView, currentWeeklyUserMasterLeaderboardView,
+// currentWeeklyUserLeaderboardView; continueBtn, claimBtn, loadingPanel.
 class WeeklyUserLeaderboardViewController : public Component {
  public:
   static void Describe(Fields<WeeklyUserLeaderboardViewController>& f);
