@@ -1,0 +1,233 @@
+#include "engine/canvas/button.h"
+#include "platform/database.h"
+#include "realtime/service/service.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "social/backend/period_scores.h"
+#include "support/journey/journey_test.h"
+
+namespace zembrel::test {
+namespace {
+
+using namespace testing;
+using realtime::Value;
+
+// The week 2026-10 runs from Monday 2 March to Monday 9 March.
+constexpr const char* kWeek = "2026-10";
+constexpr const char* kNextWeek = "2026-11";
+
+class WeeklyJourney : public JourneyTest {
+ protected:
+  void SetUp() override { SetClock(DateTime::Utc(2026, 3, 4, 9)); }
+
+  static void SetClock(DateTime time) { Shared<VirtualClock>().SetNow(time.TimePoint()); }
+  static void Seed(const std::string& path, Value value) {
+    platform::RealtimeClient().EmbeddedService()->Set(path, std::move(value));
+  }
+  static int& SavedRank() { return shell::GetService<shell::GameConfigDao>().lastWeeklyRank; }
+  static std::string DataOf(const std::string& id) { return "weeklyUserLeaderboard/user/" + id + "/data/"; }
+
+  // They join the player's group with 10, 20, ... points; "Rival 1" has the most.
+  void SeedRivals(int count, const std::string& week = kWeek) {
+    Seed(DataOf(Uid()) + week + "/userGroup/" + Uid(), "");
+    for (int i = 1; i <= count; ++i) {
+      const std::string id = fmt::format("r{}", i);
+      Seed("users/" + id + "/name", fmt::format("Rival {}", i));
+      Seed(DataOf(id) + week + "/weeklyScore", 10 * (count + 1 - i));
+      Seed(DataOf(Uid()) + week + "/userGroup/" + id, "");
+    }
+  }
+  void Score(int points) {
+    Await(social::User::UpdateUserWeeklyScore(Uid(), DateTime::Utc(Time::Now()), points));
+    Wait(0.5);
+  }
+  void OpenWeekly() {
+    Tap("MenuBar/0");
+    Wait(0.5);
+    EnterTab();
+  }
+  void EnterTab() {
+    Tap("Kinds/ClassicTab");
+    Tap("Kinds/WeeklyTab");
+    Frames(2);
+    RunUntil([&] { return !IsVisible("WeeklyEvent/Loading"); });
+    Wait(0.3);
+  }
+  std::string OwnRow() const { return TextOf("ThisWeek/List/Viewport/Content/HighlightItem"); }
+  std::string OwnName() { return Drive("db users/{}/name", Uid()); }
+  Json LatestCycle() { return Drive("db {}latestCycle", DataOf(Uid())); }
+
+  void ExpectResultsThenTheNewWeek() {
+    EXPECT_THAT(TextOf("LastWeek/Podium/First"), HasSubstr("Rival 1 Score: 50"));
+    EXPECT_EQ(TextOf("Countdown"), "Finished");
+    EXPECT_FALSE(IsVisible("ThisWeek"));
+    EXPECT_EQ(LatestCycle(), kWeek);
+
+    Tap("ContinueArea/Continue");
+    RunUntil([&] { return !IsVisible("WeeklyEvent/Shield"); });
+    EXPECT_FALSE(IsVisible("LastWeek"));
+    EXPECT_FALSE(IsVisible("ContinueArea"));
+    EXPECT_EQ(TextOf("Countdown"), "6 days");
+    EXPECT_EQ(LatestCycle(), kNextWeek);
+    Score(2);
+    EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 2"));
+  }
+};
+
+TEST_F(WeeklyJourney, AloneThePlayerStandsOnThePodiumAndTheScoreIsLive) {
+  StartAtHome();
+  OpenWeekly();
+  EXPECT_TRUE(IsVisible("ThisWeek/List/Empty"));
+  EXPECT_FALSE(IsVisible("ThisWeek/Podium/Second"));
+  EXPECT_EQ(TextOf("Countdown"), "4 days");
+  EXPECT_EQ(LatestCycle(), kWeek);
+  Score(3);
+  EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 3"));
+}
+
+TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKept) {
+  Shared<LaunchOptions>().demo = true;
+  StartAtHome();
+  OpenWeekly();
+  const Json group = Drive("db {}{}/userGroup", DataOf(Uid()), kWeek);
+  const std::string podium = TextOf("ThisWeek/Podium");
+  EXPECT_EQ(group.size(), 20);
+
+  Restart("HomePanel");
+  OpenWeekly();
+  EXPECT_EQ(Drive("db {}{}/userGroup", DataOf(Uid()), kWeek), group);
+  EXPECT_EQ(TextOf("ThisWeek/Podium"), podium);
+  Tap("ThisWeek/Podium/Second");
+  Tap("ViewProfile");
+  Until("ProfilePanel");
+}
+
+TEST_F(WeeklyJourney, ARiseSinceTheLastVisitPlaysOnEnteringTheTab) {
+  StartAtHome();
+  SeedRivals(11);
+  EXPECT_EQ(SavedRank(), 0);
+  OpenWeekly();
+  EXPECT_EQ(SavedRank(), 12);
+  Drag("ThisWeek/List", {0, -900});
+  EXPECT_THAT(TextOf("ThisWeek/List/HighlightItemClone"), StartsWith("12 "));
+
+  Score(35);
+  EXPECT_EQ(SavedRank(), 12);
+  SavedRank() = 40;  // of a larger group
+  EnterTab();
+  EXPECT_THAT(TextOf("ThisWeek/List/Climber"), StartsWith("12 "));
+  RunUntil([&] { return SavedRank() == 9; });
+  EXPECT_THAT(OwnRow(), AllOf(StartsWith("9 "), EndsWith(" 35")));
+  EXPECT_THAT(TextOf("ThisWeek/List"), HasSubstr(" 35 10 Rival 9 30"));
+
+  EnterTab();
+  EXPECT_FALSE(IsVisible("ThisWeek/List/Climber"));
+
+  Score(70);
+  EnterTab();
+  RunUntil([&] { return Find("ThisWeek/Podium/Second")->Find("UpgradeVFX")->IsActive(); });
+  EXPECT_EQ(SavedRank(), 2);
+  EXPECT_THAT(TextOf("ThisWeek/List"), Not(HasSubstr(OwnName())));
+}
+
+TEST_F(WeeklyJourney, StartedInTheHourBeforeTheTurnItShowsTheResultsWhenThatComes) {
+  SetClock(DateTime::Utc(2026, 3, 9, 7, 59, 45));
+  StartAtHome();
+  SeedRivals(5);
+  OpenWeekly();
+  EXPECT_THAT(TextOf("Countdown"), StartsWith("00:00:"));
+  RunUntil([&] { return IsVisible("LastWeek"); });
+  ExpectResultsThenTheNewWeek();
+}
+
+TEST_F(WeeklyJourney, RestartedAfterTheTurnItShowsTheResultsFirst) {
+  StartAtHome();
+  SeedRivals(5);
+  OpenWeekly();
+  SetClock(DateTime::Utc(2026, 3, 9, 9));
+  Restart("HomePanel");
+  OpenWeekly();
+  ExpectResultsThenTheNewWeek();
+}
+
+class DemoBoardsJourney : public WeeklyJourney {
+ protected:
+  void SetUp() override {
+    WeeklyJourney::SetUp();
+    Shared<LaunchOptions>().scene = "social-demo";
+  }
+  void Open(const std::string& entry) {
+    Tap("Screens/" + entry);
+    Until(entry + "Panel");
+    Wait(1);
+  }
+};
+
+TEST_F(DemoBoardsJourney, ContinueOnTheWeeklyScreenWaitsForTheRunningWeek) {
+  Start("MainPanel");
+  SeedRivals(4, "2026-9");
+  SeedRivals(6);
+  Seed("weeklyUserLeaderboard/user/" + Uid() + "/latestCycle", "2026-9");
+  Tap("Screens/WeeklyBoard");
+  RunUntil([&] { return IsVisible("Buttons/Continue"); });
+  Find("Buttons/Continue")->Get<Button>()->Click();
+  Until("WeeklyBoardPanel");
+  Wait(1);
+  EXPECT_FALSE(IsVisible("LastPodium"));
+  EXPECT_THAT(TextOf("Weeks/Podium/First"), HasSubstr("Score: 60"));
+  EXPECT_THAT(TextOf("Weeks/List"), HasSubstr("4 Rival 4 30"));
+  EXPECT_EQ(Drive("db weeklyUserLeaderboard/user/{}/latestCycle", Uid()), kWeek);
+
+  Score(55);
+  EXPECT_THAT(TextOf("Weeks/Podium/Second"), HasSubstr(OwnName()));
+  EXPECT_THAT(TextOf("Weeks/List"), HasSubstr("4 Rival 3 40"));
+  Tap("Back");
+  Until("MainPanel");
+  Score(1);
+}
+
+TEST_F(DemoBoardsJourney, TheMonthlyScreenShowsItsBoardAndOnlyThePodiumsThatHaveEntries) {
+  Start("MainPanel");
+  SeedRivals(2);
+  Seed("monthlyUsersLeaderboard/2026-03/r1/userMonthlyScore", 9);
+  Seed("monthlyUsersLeaderboard/2026-03/" + Uid() + "/userMonthlyScore", 4);
+  Seed("monthlyUsersLeaderboard/2026-02/r2/userMonthlyScore", 7);
+  Open("MonthlyBoards");
+  EXPECT_FALSE(IsVisible("Boards/Loading"));
+  Await(social::User::UpdateUserMonthlyScore(Uid(), DateTime::Utc(Time::Now()), 8));
+  Wait(0.2);
+  EXPECT_EQ(TextOf("Boards/Players"), "1 " + OwnName() + " 12 2 Rival 1 9");
+  Tap("Kinds/ClansTab");
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("Boards/Clans/Empty"));
+
+  Tap("ChampionsTab");
+  Wait(0.5);
+  EXPECT_THAT(TextOf("LastMonthsPlayers"), AllOf(HasSubstr("Rival 2 Score: 7"), HasSubstr("2026-02")));
+  EXPECT_FALSE(IsVisible("ThisMonthsClans"));
+}
+
+TEST_F(DemoBoardsJourney, OnAToggleBoardTheOwnRowEntersInPlaceOfTheLastAndShowsEachNewValue) {
+  Start("MainPanel");
+  SeedRivals(2);
+  Seed("env/usersLeaderboardQueryLimit", 2);
+  Seed("usersLeaderboard/r1/level", 30);
+  Seed("usersLeaderboard/r2/level", 20);
+  Open("ToggleBoards");
+  const auto reach = [&](int level) {
+    Seed("usersLeaderboard/" + Uid() + "/level", level);
+    Wait(0.3);
+    return TextOf("Players/WorldList");
+  };
+  EXPECT_EQ(reach(19), "1 Rival 1 30 2 Rival 2 20");
+  EXPECT_EQ(reach(25), "1 Rival 1 30 2 " + OwnName() + " 25");
+  EXPECT_EQ(reach(31), "1 " + OwnName() + " 31 2 Rival 1 30");
+
+  for (const char* tab : {"LocalTab", "WorldTab", "LocalTab"}) Tap(std::string("Players/Scopes/") + tab);
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("Players/LocalList"));
+  EXPECT_FALSE(IsVisible("LoadingOverlay"));
+}
+
+}  // namespace
+}  // namespace zembrel::test
