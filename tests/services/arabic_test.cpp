@@ -34,7 +34,8 @@ TEST(ArabicReverser, ReversesArabicAndKeepsOtherRunsAndTags) {
       {"\u0627 \u062F xy12 \u0631", "\uFEAD xy12 \uFEA9 \uFE8D"},
       {"\u0627 <b><i>\u0628\u0627</i></b> \u062F", "\uFEA9 <b><i>\uFE8E\uFE91</i></b> \uFE8D"},
       {"\u0627 < \u062F", "\uFEA9 < \uFE8D"},
-      {"<sprite name=a> \u0627 <sprite name=b>", "<sprite name=a> \uFE8D <sprite name=a>"},
+      {"<sprite name=a> \u0627 <sprite name=b>", "<sprite name=b> \uFE8D <sprite name=a>"},
+      {"<sprite name=a><sprite name=b> \u0627 ##", "## \uFE8D <sprite name=a><sprite name=b>"},
   };
   for (const auto& [text, reversed] : cases) EXPECT_EQ(reverser.Reverse(text), reversed);
   EXPECT_EQ(reverser.CorrectString("12", 5), "12");

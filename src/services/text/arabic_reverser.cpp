@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kRangesAsset = "data/RtlRange.json";
 constexpr std::string_view kSpriteTag = "<sprite name=";
-constexpr std::string_view kSpritePlace = "##";
+constexpr char16_t kFirstSpritePlace = 0xE000;  // The start of the private use area.
 constexpr auto npos = std::string_view::npos;
 
 struct Tag {
@@ -56,16 +56,18 @@ std::vector<std::string_view> ExtractStrings(std::string_view text) {
   return segments;
 }
 
-// Replaces every sprite tag by a place mark, and answers the first tag.
-std::string PickOutSprites(std::string& text) {
-  std::string first;
+std::string SpritePlace(size_t index) { return ToUtf8(std::u16string(1, static_cast<char16_t>(kFirstSpritePlace + index))); }
+
+// Replaces each sprite tag by a place mark of its own, which follows it through the reversal, and answers the tags.
+std::vector<std::string> PickOutSprites(std::string& text) {
+  std::vector<std::string> tags;
   for (size_t start = text.find(kSpriteTag); start != npos; start = text.find(kSpriteTag, start)) {
     const size_t end = text.find('>', start);
     if (end == npos) break;
-    if (first.empty()) first = text.substr(start, end + 1 - start);
-    text.replace(start, end + 1 - start, kSpritePlace);
+    tags.push_back(text.substr(start, end + 1 - start));
+    text.replace(start, tags.back().size(), SpritePlace(tags.size() - 1));
   }
-  return first;
+  return tags;
 }
 
 unsigned ParseHex(const std::string& digits) {
@@ -102,9 +104,10 @@ OrvikArabicReverser::OrvikArabicReverser(std::string_view rangesJson) {
 std::string OrvikArabicReverser::Reverse(std::string_view text) const {
   std::string logical(text);
   if (!ContainsArabic(text)) return logical;
-  const std::string sprite = PickOutSprites(logical);
-  const std::string reversed = CorrectString(logical, 0);
-  return sprite.empty() ? reversed : ReplaceAll(reversed, kSpritePlace, sprite);
+  const std::vector<std::string> sprites = PickOutSprites(logical);
+  std::string reversed = CorrectString(logical, 0);
+  for (size_t i = 0; i < sprites.size(); ++i) reversed = ReplaceAll(reversed, SpritePlace(i), sprites[i]);
+  return reversed;
 }
 
 std::string OrvikArabicReverser::CorrectString(std::string_view text, int numsFormat) const {

@@ -21,7 +21,7 @@ class OrvikArabicReverser {
   // With the ranges that ship with the game.
   OrvikArabicReverser();
 
-  // A text without Arabic comes back unchanged. Every sprite tag of the result is the first one of the input.
+  // A text without Arabic comes back unchanged. Sprite tags move with the text around them.
   // Throws InvalidArgument for a tag that is never closed.
   std::string Reverse(std::string_view text) const;
   // `numsFormat` is a NumCase; any other number keeps Latin digits.
