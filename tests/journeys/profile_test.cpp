@@ -46,6 +46,12 @@ TEST_F(Profile, ThePlayerChangesPictureAndNameAndIsRewardedOnce) {
   Tap("frame_3");
 
   OpenRename();
+  Tap("RenamePanel/Window/Close");
+  Until("ProfileEditPanel");
+  Wait(0.3);
+  EXPECT_EQ(Own("currency"), coins) << "nothing was renamed";
+
+  OpenRename();
   const std::pair<std::string, std::string> refusals[] = {
       {"", Tr("nameRequired")},
       {"ab", Tr("invalidNameLength", 3, 16)},

@@ -32,6 +32,11 @@ void RenameCurrencyReward::Describe(Fields<RenameCurrencyReward>& f) {
       .Add("giveReward", &RenameCurrencyReward::giveReward);
 }
 
+void RenameCurrencyReward::OnFirstFrame() {
+  givenName = GetStringValueAsync(User::Name());
+  ShowReward().Forget();
+}
+
 Task<> RenameCurrencyReward::ShowReward() {
   const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
   tmpText->SetText(services::Tr(localizationKey, reward));
@@ -39,15 +44,19 @@ Task<> RenameCurrencyReward::ShowReward() {
 
 void RenameCurrencyReward::OnDisable() {
   const std::string userId = User::Id();
-  if (!userId.empty() && std::exchange(Shared<RewardWatch>().userId, userId) != userId) PayAfterRename().Forget();
+  if (!givenName || userId.empty()) return;
+  if (std::exchange(Shared<RewardWatch>().userId, userId) != userId) PayAfterRename().Forget();
 }
 
 // Runs on after this component has been destroyed.
 Task<> RenameCurrencyReward::PayAfterRename() {
   const std::string userId = User::Id();
   const DbRef flag = User::GetReference(kRenameFlagKey);
-  const auto isOwnName = [defaultName = GetDisplayName(*platform::CurrentUser())](const std::string& name) {
-    return !name.empty() && name != defaultName;
+  const std::string defaultName = GetDisplayName(*platform::CurrentUser());
+  const std::string oldName = co_await *givenName;
+  if (User::Id() != userId) co_return;
+  const auto isOwnName = [defaultName, oldName](const std::string& name) {
+    return !name.empty() && name != defaultName && name != oldName;
   };
   co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next();
   const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));

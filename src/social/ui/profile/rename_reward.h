@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class RenameCurrencyReward : public Component {
   static void Describe(Fields<RenameCurrencyReward>& f);
 
  private:
-  void OnFirstFrame() override { ShowReward().Forget(); }
+  void OnFirstFrame() override;
   void OnDisable() override;
 
   Task<> ShowReward();
@@ -41,6 +42,9 @@ class RenameCurrencyReward : public Component {
   std::string renameRewardKey = "renameReward";
   std::string rewardMsgTemplate = "+{0}";
   std::shared_ptr<IGiveReward> giveReward;
+
+  // The game hands out a random name at the first start, and keeping that one is no rename either.
+  std::optional<Task<std::string>> givenName;
 };
 
 // Shows its `hints` until the player has taken a new name. On another player's profile it leaves them as they are.
