@@ -1,10 +1,13 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/image.h"
+#include "platform/database.h"
 #include "puzzle/rules/daily_level.h"
+#include "realtime/service/service.h"
 #include "screens/daily/calendar_month.h"
 #include "shell/art/pixel_texture_manager.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
+#include "social/ui/core/container.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -155,6 +158,41 @@ TEST_F(Daily, AWinWithoutAConnectionAddsToTheKnownProgress) {
   Drive("net up");
   Drive("sync");
   EXPECT_EQ(Db("tileIndex"), 32);
+}
+
+TEST_F(Daily, AnOldCopyOfThePictureProgressUndoesNoWinsOfAnotherDevice) {
+  Launch();
+  SetDb("tileIndex", TileCount(0));
+  Drive("net down");
+  platform::RealtimeClient().EmbeddedService()->Set("users/" + Uid() + "/pageIndex", 1);
+  platform::RealtimeClient().EmbeddedService()->Set("users/" + Uid() + "/tileIndex", 20);
+  OpenPictures();
+  ASSERT_EQ(TilesShown(), 1);
+  Tap("Play");
+  Win();
+  Drive("net up");
+  Drive("sync");
+  EXPECT_EQ(Db("pageIndex"), 1);
+  EXPECT_EQ(Db("tileIndex"), 20);
+
+  GoHome();
+  OpenPictures();
+  Tap("Play");
+  Win();
+  EXPECT_EQ(Db("tileIndex"), 22);
+}
+
+TEST_F(Daily, ADialogThatComesUpAsTheLevelEndsIsAnsweredBeforeTheResult) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  Lose(10);
+  const Task<bool> answer = social::Prompt().ShowOkPanelAsync("Clan", "You have been removed");
+  Wait(6);
+  ASSERT_EQ(Top(), "OkCancelPanel");
+  Tap("OK");
+  Until("AdventureOverPanel");
+  GoHome();
 }
 
 TEST_F(Daily, APastDayOnTheCalendarEarnsACrownAndTheTenthATrophy) {

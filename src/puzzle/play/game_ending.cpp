@@ -23,6 +23,12 @@ constexpr int kLevelLossShownMs = 1800;
 constexpr float kAdFailFadeSeconds = 0.5f;
 constexpr int kAdFailShownMs = 2900;
 
+// The result takes the place of the top panel, so a dialog that has come up over the game must be answered first.
+Task<> WaitUntilUncovered(Ref<ui::UIPanel> panel, CancellationToken token) {
+  const Ref<ui::UIStack> stack = panel->UiStack();
+  while (stack->TopPanel() != panel || !stack->IsInteractable()) co_await NextFrame(token);
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(GameEnding);
@@ -63,6 +69,7 @@ Task<> GameEnding::DealEnd() {
   co_await (game.scoreModeData ? levelEffects->AnimScoreModeWin(game.scoreModeData->targetScore)
                                : levelEffects->AnimGemModeWin());
   co_await WithCancellation(Ads().ShowInterstitialAd(), token);
+  co_await WaitUntilUncovered(panel, token);
   ToPanelAdventureOver();
 }
 
@@ -115,6 +122,7 @@ Task<> GameEnding::ToPanelOver() {
   co_await DelayMs(isClassic ? kClassicLossShownMs : kLevelLossShownMs, token);
 
   if (shell::CanToHome()) co_await WithCancellation(Ads().ShowInterstitialAd(), token);
+  co_await WaitUntilUncovered(panel, token);
   if (isClassic) {
     ToPanelClassicOver();
   } else {

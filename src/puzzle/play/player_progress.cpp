@@ -47,9 +47,9 @@ void CountWinOnItsDay() {
 }
 
 void UncoverTiles() {
-  int& tileIndex = Shared<TempRuntimeDate>().adventurePixelInfo.index;
-  tileIndex += kTilesPerWin;
-  shell::PixelTextureManager::SetPixelTextureTileIndex(tileIndex);
+  AdventurePixelInfo& place = Shared<TempRuntimeDate>().adventurePixelInfo;
+  place.index += kTilesPerWin;
+  shell::PixelTextureManager::SetPixelTextureInfo(place.page, place.index);
 }
 
 void CountGems(const GemModeData& gems) {

@@ -32,6 +32,7 @@ struct YearMonthDay {
 struct AdventurePixelInfo {
   int index = 0;
   int totle = 0;
+  int page = 0;
 };
 
 // What one screen tells the next about a game: `Shared<TempRuntimeDate>()`. Never saved and never reset.

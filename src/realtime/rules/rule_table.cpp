@@ -101,6 +101,14 @@ bool OwnerWithoutForgedInvitation(const Access& a) {
   return invitation.IsNull() || invitation == a.Before({"users", a.me, "JoinClanRequest"});
 }
 
+// The place in the daily pictures only moves on. This refuses what a device wrote offline from an old copy of it.
+bool KeepsPictureProgress(const Access& a) {
+  if (a.path.Size() <= 2 || (a.path[2] != "pageIndex" && a.path[2] != "tileIndex")) return true;
+  const auto before = [&](std::string_view key) { return a.Before({"users", a.me, key}).AsInt(); };
+  const auto after = [&](std::string_view key) { return a.After({"users", a.me, key}).AsInt(); };
+  return std::pair(after("pageIndex"), after("tileIndex")) >= std::pair(before("pageIndex"), before("tileIndex"));
+}
+
 bool IndexesOwnClan(const Access& a) {
   const Value& old = a.Old();
   const Value now = a.New();
@@ -236,7 +244,8 @@ std::span<const Rule> RuleTable() {
     {"fallbackPool",                                              Anyone,  Nobody},
     {"backgroundToForegroundADShowTimes/$day",                    Anyone,  Counts},
 
-    {"users/$uid",                                                Anyone,  OwnerWithoutForgedInvitation},
+    {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
+                                                                               KeepsPictureProgress>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
     {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},

@@ -56,7 +56,9 @@ std::vector<std::string_view> ExtractStrings(std::string_view text) {
   return segments;
 }
 
-std::string SpritePlace(size_t index) { return ToUtf8(std::u16string(1, static_cast<char16_t>(kFirstSpritePlace + index))); }
+std::string SpritePlace(size_t index) {
+  return ToUtf8(std::u16string(1, static_cast<char16_t>(kFirstSpritePlace + index)));
+}
 
 // Replaces each sprite tag by a place mark of its own, which follows it through the reversal, and answers the tags.
 std::vector<std::string> PickOutSprites(std::string& text) {

@@ -5,6 +5,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/shared.h"
 #include "shell/art/map_reader_manager.h"
+#include "social/backend/commit.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 
@@ -76,16 +77,10 @@ Task<PixelTextureInfo> PixelTextureManager::GetPixelTextureInfo() {
 }
 
 void PixelTextureManager::SetPixelTextureInfo(int pageIndex, int tileIndex) {
-  SetPixelTexturePageIndex(pageIndex);
-  SetPixelTextureTileIndex(tileIndex);
-}
-
-void PixelTextureManager::SetPixelTexturePageIndex(int pageIndex) {
-  social::User::GetReference(kPageIndexKey).Set(pageIndex);
-}
-
-void PixelTextureManager::SetPixelTextureTileIndex(int tileIndex) {
-  social::User::GetReference(kTileIndexKey).Set(tileIndex);
+  const social::UpdateDictionary place;
+  place.Set(kPageIndexKey, pageIndex);
+  place.Set(kTileIndexKey, tileIndex);
+  social::SendUnawaited(social::CommitAsync(social::User::GetRecordReference(), place));
 }
 
 const PixelTextureManager::Picture* PixelTextureManager::FindPage(int index) {

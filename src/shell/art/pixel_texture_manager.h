@@ -41,11 +41,10 @@ class PixelTextureManager : public Component {
   static Sprite GetColorSprite(std::string_view colorKey);
   static std::string ColorToHex(Color color) { return color.ToHex(); }
 
-  // In the player's cloud record. Nobody waits for the writes.
+  // In the player's cloud record. Both numbers travel together, and nobody waits for the write. The service refuses a
+  // place behind the one that it holds, so a device with an old copy cannot undo another's wins.
   static Task<PixelTextureInfo> GetPixelTextureInfo();
   static void SetPixelTextureInfo(int pageIndex, int tileIndex);
-  static void SetPixelTexturePageIndex(int pageIndex);
-  static void SetPixelTextureTileIndex(int tileIndex);
 
  private:
   struct Picture {
