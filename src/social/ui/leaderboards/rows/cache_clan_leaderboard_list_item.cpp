@@ -29,7 +29,7 @@ void ClanBoardListItem<T>::Describe(Fields<ClanBoardListItem>& f) {
 template <class T>
 void ClanBoardListItem<T>::Refresh(int newIndex, const T& clan) {
   LeaderboardListItem<T>::Refresh(newIndex + offsetIndex, clan);
-  rankText->SetText(std::to_string(this->Index() + 1));
+  if (rankText) rankText->SetText(std::to_string(this->Index() + 1));
   iconImg->SetSprite(Container::Instance()->GetClanIcon(clan.icon));
   nameText->SetText(ToRTLString(clan.name));
   if (scoreText) scoreText->SetText(std::to_string(clan.orderBy));
@@ -51,18 +51,15 @@ Task<> ClanBoardListItem<T>::ShowInfoAsync() {
 
 template <class T>
 Task<> ClanBoardListItem<T>::ToClanInfoPanelAsync(std::string clanId) {
+  // The row belongs to its list, which may drop it while the clan is being read.
+  const Object& row = this->GetObject();
+  const auto recycled = row.GetInParents<RecycledOpClanLeaderboardView>();
+  const auto list = row.GetInParents<ScrollRectListView<T>>();
   if (co_await ShowClanIfFoundAsync(clanId)) co_return;
   if (!clanNotFoundMsgKey.empty()) Prompt().ShowMsg(services::Tr(clanNotFoundMsgKey));
-  RemoveFromList(clanId);
-}
-
-// The row belongs to its list, so it is never destroyed here.
-template <class T>
-void ClanBoardListItem<T>::RemoveFromList(const std::string& clanId) {
-  const Object& object = this->GetObject();
-  if (const auto recycled = object.GetInParents<RecycledOpClanLeaderboardView>()) {
+  if (recycled) {
     recycled->RemoveEntry(clanId);
-  } else if (const auto list = object.GetInParents<ScrollRectListView<T>>()) {
+  } else if (list) {
     list->RemoveIf([&](const T& clan) { return clan.id == clanId; });
   }
 }

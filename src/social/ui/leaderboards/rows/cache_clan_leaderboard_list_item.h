@@ -12,8 +12,9 @@ namespace zembrel::social {
 // A clan on a board. A tap offers the page of the clan that the row showed at that moment; a clan that turns out to
 // have been deleted leaves the list.
 //
-// Fields, with those of LeaderboardListItem: rankText, iconImg, nameText, capacityText ("12/30"), scoreText (optional),
-// viewBtnPos (where the menu opens), offsetIndex (added to its index), isClickable (true), clanNotFoundMsgKey.
+// Fields, with those of LeaderboardListItem: iconImg, nameText, capacityText ("12/30"), viewBtnPos (where the menu
+// opens), offsetIndex (added to its index), isClickable (true). Optional: rankText, scoreText (the ranking value),
+// clanNotFoundMsgKey. Method: ToClanInfoPanel.
 template <class T>
 class ClanBoardListItem : public LeaderboardListItem<T>, public IClickHandler {
  public:
@@ -26,16 +27,17 @@ class ClanBoardListItem : public LeaderboardListItem<T>, public IClickHandler {
   // Optional; runs before the menu opens.
   std::function<bool()> checkIsOnTopPart;
 
+ protected:
+  Ref<Text> scoreText;
+
  private:
   Task<> ShowInfoAsync();
   Task<> ToClanInfoPanelAsync(std::string clanId);
-  void RemoveFromList(const std::string& clanId);
 
   Ref<Text> rankText;
   Ref<Image> iconImg;
   Ref<Text> nameText;
   Ref<Text> capacityText;
-  Ref<Text> scoreText;
   Ref<Object> viewBtnPos;
   int offsetIndex = 0;
   bool isClickable = true;
