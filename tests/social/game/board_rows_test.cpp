@@ -39,6 +39,24 @@ TEST_F(BoardRowsTest, ALevelCountsFromOneAndAGemRowShowsItsOwnField) {
   EXPECT_EQ(Top(), "Host");
 }
 
+TEST_F(BoardRowsTest, AClanRowShowsItsOwnFieldWhateverRanksTheBoard) {
+  SeedClan("owls", "Owls");
+  Seed("clansLeaderboard/owls", Value::Of({{"bestScore", 150}, {"adventureLevel", 9}, {"gem", 42}}));
+  Await(stack->PushAsync("FieldBoardsPanel"));
+  for (const auto& [board, value] : {std::pair("ClanScores", "150"), {"ClanGems", "42"}}) {
+    Tap(fmt::format("Kinds/{}Tab", board));
+    Wait(1);
+    EXPECT_THAT(TextOf(fmt::format("{}/WorldList", board)), EndsWith(fmt::format("1 Owls 3/30 {}", value)));
+  }
+}
+
+TEST_F(BoardRowsTest, RowsAndSlotsCarryTheTagsThatPlaceTheirMenus) {
+  for (const auto& [name, tag] : {std::pair("BoardClanRow", "ClanRow"), {"EntryClanRow", "ClanRow"}, {"GemClanRow", "ClanRow"},
+                                  {"EntryPlayerSlot", "Podium"}, {"WeeklyPodiumSlot", "Podium"}}) {
+    EXPECT_EQ(Instantiate(name, stack->GetObject())->Tag(), tag) << name;
+  }
+}
+
 TEST_F(BoardRowsTest, TheCoverComesDownWhenThePlayerHasLeftTheClanOrCannotBeRead) {
   UserLeaderboardInfoEx entry;
   entry.clanName = "Owls";
