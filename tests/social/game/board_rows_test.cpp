@@ -51,8 +51,11 @@ TEST_F(BoardRowsTest, AClanRowShowsItsOwnFieldWhateverRanksTheBoard) {
 }
 
 TEST_F(BoardRowsTest, RowsAndSlotsCarryTheTagsThatPlaceTheirMenus) {
-  for (const auto& [name, tag] : {std::pair("BoardClanRow", "ClanRow"), {"EntryClanRow", "ClanRow"}, {"GemClanRow", "ClanRow"},
-                                  {"EntryPlayerSlot", "Podium"}, {"WeeklyPodiumSlot", "Podium"}}) {
+  for (const auto& [name, tag] : {std::pair("BoardClanRow", "ClanRow"),
+                                  {"EntryClanRow", "ClanRow"},
+                                  {"GemClanRow", "ClanRow"},
+                                  {"EntryPlayerSlot", "Podium"},
+                                  {"WeeklyPodiumSlot", "Podium"}}) {
     EXPECT_EQ(Instantiate(name, stack->GetObject())->Tag(), tag) << name;
   }
 }

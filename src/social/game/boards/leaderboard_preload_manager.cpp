@@ -6,14 +6,14 @@
 #include "services/minigames/mini_game_manager.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
+#include "social/ui/core/follow_account.h"
 #include "social/ui/leaderboards/data/data_cache_manager.h"
 
 namespace zembrel::social {
 
 void LeaderboardPreloadManager::Init() {
-  OnLongValueChangedAsObservable(User::GetReference("totalScore")).Subscribe(this, [this] {
-    return OnTotalScoreChanged();
-  });
+  const auto totals = FollowAccount([] { return OnLongValueChangedAsObservable(User::GetReference("totalScore")); });
+  totals.Subscribe(this, [this] { return OnTotalScoreChanged(); });
 }
 
 Task<> LeaderboardPreloadManager::OnTotalScoreChanged() {

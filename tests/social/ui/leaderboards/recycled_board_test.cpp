@@ -1,4 +1,5 @@
 #include "engine/canvas/text.h"
+#include "platform/sign_in.h"
 #include "social/ui/leaderboards/recycled/basic_list_adapt.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard.h"
 #include "support/board_test.h"
@@ -96,6 +97,33 @@ TEST_F(RecycledBoardTest, TheOwnRowFollowsItsValueUnlessThatFallsOffTheBoard) {
   board->SetActive(true);
   Frames(3);
   EXPECT_EQ(Shown(2), "3 me 985*");
+}
+
+TEST_F(RecycledBoardTest, AfterAChangeOfAccountTheOwnRowIsTheNewPlayers) {
+  SeedRows(8, 6);
+  const Subscription seedNewRow = platform::OnUserIdChangedAsObservable().Subscribe([&](const std::string& id) {
+    if (id.empty() || std::exchange(me.id, id) == id) return;
+    service->Set("usersLeaderboard/" + id + "/level", 985);
+  });
+  Open();
+  for (const bool isShown : {true, false}) {
+    SCOPED_TRACE(isShown);
+    const std::string previous = me.id;
+    board->SetActive(isShown);
+    platform::SignOut();
+    Await(platform::SignInAnonymouslyAsync());
+    Wait(1);
+    board->SetActive(true);
+    Wait(2);
+    ASSERT_TRUE(view->HighlightIndex()) << PrintToString(test::IdsOf(view->Data()));
+    EXPECT_EQ(view->Data()[*view->HighlightIndex()].id, me.id);
+
+    SetOwnLevel(6000);
+    Seed("usersLeaderboard/" + previous + "/level", 999);
+    EXPECT_THAT(Shown(0), EndsWith(" 6000*"));
+    SetOwnLevel(995);
+    ExpectRowsInPlace();
+  }
 }
 
 TEST_F(RecycledBoardTest, AFailedLoadIsTriedAgainAndAnEmptyBoardStaysOnScreen) {

@@ -27,6 +27,8 @@ class ILeaderBoardView {
   virtual Task<std::string> GetHighlightIdAsync() = 0;
   // Where the own row stood at the previous visit; -1 if that is not known.
   virtual Task<int> GetLastIndex() = 0;
+  // Forgets the rows that it has kept, so that the next call reads them again.
+  virtual void Reset() {}
 };
 
 }  // namespace zembrel::social

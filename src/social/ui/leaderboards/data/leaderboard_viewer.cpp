@@ -77,6 +77,11 @@ Task<DataCacheList> LeaderboardViewer::GetLeaderboardDataAsync() {
   return latest == loaded.end() ? *load : FromResult(latest->second);
 }
 
+void LeaderboardViewer::Reset() {
+  load.reset();
+  Shared<LoadedBoards>().erase(kind.className);
+}
+
 Task<DataCacheList> LeaderboardViewer::LoadAsync() {
   const DataCacheList rows = co_await ReadBoardAsync();
   Shared<LoadedBoards>()[kind.className] = rows;

@@ -27,8 +27,8 @@ struct BoardKind {
   bool logsPreload = true;
 };
 
-// The source of any all-time or monthly board. Each object reads its board once a run, and again only after a failure.
-// Its later calls get the list that any object of its class has read last.
+// The source of any all-time or monthly board. Each object reads its board once a run, and again only after a failure
+// or a reset. Its later calls get the list that any object of its class has read last.
 class LeaderboardViewer : public ILeaderBoardView, public std::enable_shared_from_this<LeaderboardViewer> {
  public:
   explicit LeaderboardViewer(const BoardKind& kind) : kind(kind) {}
@@ -40,6 +40,7 @@ class LeaderboardViewer : public ILeaderBoardView, public std::enable_shared_fro
   Task<std::pair<DataCachePtr, bool>> IdToLeaderboardItem(std::string id, int orderByValue) override;
   Task<std::string> GetHighlightIdAsync() override;
   Task<int> GetLastIndex() override { return FromResult(-1); }
+  void Reset() override;
 
  private:
   Task<DataCacheList> LoadAsync();

@@ -1,8 +1,11 @@
 #include "social/ui/leaderboards/recycled/op_leaderboard.h"
 
 #include "engine/async/observable_ops.h"
+#include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
 
 namespace zembrel::social {
 
@@ -20,8 +23,35 @@ void OpLeaderboard<T>::Describe(Fields<OpLeaderboard>& f) {
 }
 
 template <class T>
+void OpLeaderboard<T>::OnFirstFrame() {
+  Container::Instance()->OnRequireReload().Subscribe(this, [this] {
+    if (state != State::New && accountId != User::Id()) StartOver();
+  });
+  Init().Forget();
+}
+
+template <class T>
 void OpLeaderboard<T>::OnEnable() {
-  if (state == State::Failed) Init().Forget();
+  if (state == State::Failed || state == State::Outdated) Init().Forget();
+}
+
+// Another account has another own row, and may have another region and clan.
+template <class T>
+void OpLeaderboard<T>::StartOver() {
+  StopFollowing();
+  leaderBoardView->Reset();
+  data.clear();
+  ShowData();
+  leaderboardView->SetOffset(Vec2(0));
+  SetState(State::Outdated);
+  if (IsRunning()) Init().Forget();
+}
+
+template <class T>
+void OpLeaderboard<T>::StopFollowing() {
+  load.Cancel();
+  pendingRefresh.Cancel();
+  watches.Clear();
 }
 
 template <class T>
@@ -31,36 +61,39 @@ Task<> OpLeaderboard<T>::Init() {
   if (state == State::Loading || state == State::Loaded) co_return;
 
   SetState(State::Loading);
+  accountId = User::Id();
+  const CancellationToken token = load.Restart();
   try {
     onLeaderboardCreat.Emit();
-    data = RecordsAs<T>(co_await leaderBoardView->GetLeaderboardDataAsync());
-    if (!data.empty()) co_await RefreshListViewAsync();
+    data = RecordsAs<T>(co_await WithCancellation(leaderBoardView->GetLeaderboardDataAsync(), token));
+    if (!data.empty()) co_await RefreshListViewAsync(token);
     SetState(State::Loaded);
     onLeaderboardCreated.Emit();
   } catch (const std::exception& error) {
-    if (IsDestroyed()) co_return;
+    if (token.IsCancelled() || IsDestroyed()) co_return;
     LogWarning("The board '{}' could not be loaded: {}", GetObject().Path(), error.what());
     SetState(State::Failed);
   }
 }
 
 template <class T>
-Task<> OpLeaderboard<T>::RefreshListViewAsync() {
-  highlightId = co_await leaderBoardView->GetHighlightIdAsync();
+Task<> OpLeaderboard<T>::RefreshListViewAsync(CancellationToken token) {
+  highlightId = co_await WithCancellation(leaderBoardView->GetHighlightIdAsync(), token);
   const int ownIndex = IndexOfId(data, highlightId);
   if (!highlightId.empty()) {
-    const int lastIndex = co_await leaderBoardView->GetLastIndex();
+    const int lastIndex = co_await WithCancellation(leaderBoardView->GetLastIndex(), token);
     if (lastIndex < std::ssize(data) && ownIndex < lastIndex) onHighlightIndexChanged.Emit({lastIndex, ownIndex});
   }
   if (ownIndex >= 0) {
-    if (const auto value = co_await leaderBoardView->GetHighlightOrderByReference()) {
-      Skip(OnIntValueChangedAsObservable(*value), 1).Subscribe(this, [this](int next) { OnOwnValueChanged(next); });
+    if (const auto value = co_await WithCancellation(leaderBoardView->GetHighlightOrderByReference(), token)) {
+      const auto laterValues = Skip(OnIntValueChangedAsObservable(*value), 1);
+      watches.Add(laterValues.Subscribe([this](int next) { OnOwnValueChanged(next); }));
     }
   }
-  leaderboardView->onEntryRemoved.Subscribe(this, [this](const std::string& id) {
+  watches.Add(leaderboardView->onEntryRemoved.Subscribe([this](const std::string& id) {
     std::erase_if(data, [&](const T& entry) { return entry.id == id; });
     SetState(state);
-  });
+  }));
   ShowData();
 }
 

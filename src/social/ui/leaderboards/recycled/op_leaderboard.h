@@ -9,7 +9,7 @@
 namespace zembrel::social {
 
 // Fills a recycled view from a data source when it is first shown, and then follows the own row's value. A load that
-// has failed is tried again by `Init`, and when the board is next shown.
+// has failed is tried again by `Init`, and when the board is next shown. After a change of account it starts over.
 //
 // Fields: leaderBoardView (the source's class); leaderboardView (by default the view on the same object); loadingState,
 // emptyState and failedState (optional objects, each shown while it applies); the three events. Method: Init.
@@ -29,12 +29,15 @@ class OpLeaderboard : public Component {
   Event<std::pair<int, int>> onHighlightIndexChanged;
 
  private:
-  enum class State { New, Loading, Loaded, Failed };
+  enum class State { New, Loading, Loaded, Failed, Outdated };
 
-  void OnFirstFrame() override { Init().Forget(); }
+  void OnFirstFrame() override;
   void OnEnable() override;
+  void OnDestroy() override { StopFollowing(); }
 
-  Task<> RefreshListViewAsync();
+  void StartOver();
+  void StopFollowing();
+  Task<> RefreshListViewAsync(CancellationToken token);
   void OnOwnValueChanged(int value);
   Task<> RefreshListViewWhenActive();
   void ShowData();
@@ -48,6 +51,10 @@ class OpLeaderboard : public Component {
   State state = State::New;
   std::vector<T> data;
   std::string highlightId;
+  // Who was signed in when the load began.
+  std::string accountId;
+  CancellationSource load;
+  Subscriptions watches;
   CancellationSource pendingRefresh;
 };
 
