@@ -112,6 +112,20 @@ TEST_F(ClientTest, ReadThenSetCountsBegunTogetherBothCount) {
   EXPECT_EQ(service->Get(helps.ToString()), Value(3));
 }
 
+TEST_F(ClientTest, AnIncrementSentRightBehindAReadIsShownOnce) {
+  // Only when the service takes both in one round does the read's reply include the increment; hence the repeats.
+  const DbRef score = ann->Reference("usersLeaderboard/" + ann.Uid() + "/score");
+  for (int count = 1; count <= 30; ++count) {
+    ann->SetLinkFault(LinkFault::Stall);
+    Value shown;
+    score.Get([&](Result<Snapshot> read) { shown = read.Get().GetValue(); });
+    score.Set(Value::Increment(1));
+    ann->SetLinkFault(LinkFault::None);
+    ann->Sync();
+    ASSERT_EQ(shown.AsInt(), count);
+  }
+}
+
 TEST_F(ClientTest, PushKeysSortInTheOrderTheyWereMadeWhateverTheClockDoes) {
   std::vector<std::string> keys;
   for (const int64_t step : {0, 0, 1, 0, -5000, 60'000, 0}) {

@@ -81,6 +81,11 @@ const Step kAcceptEve{"dan", "{'users/eve/JoinClanRequest':'B'}"};
 const Step kEveJoinsB{"eve", "{'users/eve/clanId':'B', 'members/B/eve':{'createdAt':9}, 'clans/B/nom':'+1'}"};
 const Step kAdaEndsFriendship{"ada", "{'friends/friendsList/ada/eve':'DEL'}"};
 const Step kAdaTellsEve{"ada", "{'friends/friendsList/eve/ada/isStillFriend':false}"};
+const Step kKickEve{"dan", "{'members/B/eve':'DEL'}"};
+const Step kAdaConfirmsToBob{"ada", "{'friends/friendsList/bob/ada':{'chatKey':'K','isStillFriend':true}}"};
+const Step kBobEndsFriendship{"bob", "{'friends/friendsList/bob/ada':'DEL'}"};
+
+std::string Text(size_t bytes) { return "'" + std::string(bytes, 'x') + "'"; }
 
 TEST(RulesTest, HonestPlayIsAllowed) {
   const Story stories[] = {
@@ -108,6 +113,14 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"eve", "{'clanNames/ace':{'name':'Ace','id':['A','gone','C']}}"}}},
       {"editing", {{"ada", "{'clans/A/desc':'new', 'clans/A/clanType':false, 'clansLeaderboard/A/icon':'i'}"}}},
       {"a kick", {kKickBob}},
+      {"kicking a member who names another clan", {{"bob", "{'users/bob/clanId':'B'}"}, kKickBob}},
+      {"confirming again after a break, and making up after parting",
+       {kAdaConfirmsToBob,
+        kAdaConfirmsToBob,
+        {"ada", "{'friends/friendsList/ada/bob':{'chatKey':'K','isStillFriend':true}}"},
+        kBobEndsFriendship,
+        {"bob", "{'friends/friendsList/ada/bob':{'isRequest':true}}"},
+        kAdaConfirmsToBob}},
       {"an accepted request",
        {kAcceptEve,
         {"dan", "{'messages/B/join':'DEL'}"},
@@ -195,7 +208,18 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"entering a closed clan", {kEveJoinsB}},
       {"inviting oneself", {{"eve", "{'users/eve/JoinClanRequest':'B'}"}}},
       {"inviting oneself in a whole record", {{"eve", "{'users/eve':{'JoinClanRequest':'B'}}"}}},
-      {"an admission used twice", {kAcceptEve, kEveJoinsB, {"dan", "{'members/B/eve':'DEL'}"}, kEveJoinsB}},
+      {"an admission used twice", {kAcceptEve, kEveJoinsB, kKickEve, kEveJoinsB}},
+      {"renewing an admission",
+       {kAcceptEve, kEveJoinsB, kKickEve, {"eve", "{'users/eve/JoinClanRequest':'B'}"}, kEveJoinsB}},
+      {"joining without using the admission up", {kAcceptEve, {"eve", "{'users/eve/clanId':'B', 'members/B/eve/gem':1}"}}},
+      {"making a clan look full", {{"bob", "{'clans/A/nom':30}"}}},
+      {"swelling a board row bit by bit",
+       {{"bob", "{'usersLeaderboard/bob/a':" + Text(5000) + "}"}, {"bob", "{'usersLeaderboard/bob/b':" + Text(5000) + "}"}}},
+      {"swelling a member list", {{"bob", "{'members/A/bob/name':" + Text(9000) + "}"}}},
+      {"swelling a stranger's friend list",
+       {{"bob", "{'friends/friendsList/dan/bob':{'isRequest':true,'a':" + Text(9000) + "}}"}}},
+      {"confirming one request again after being dropped",
+       {kAdaConfirmsToBob, kBobEndsFriendship, {"ada", "{'friends/friendsList/ada/bob/isRequest':true}"}, kAdaConfirmsToBob}},
       {"accepting who never asked", {{"ada", "{'users/eve/JoinClanRequest':'A'}"}}},
       {"unindexing a living clan", {{"eve", "{'clanNames/ace':'DEL'}"}}},
       {"posting as another", {{"bob", "{'messages/A/t':{'userId':'ada','content':'hi'}}"}}},

@@ -69,6 +69,8 @@ void Uplink::Pump(std::chrono::milliseconds patience) {
     } catch (const Error& error) {
       return Lose(error.what());
     }
+    // Every value in a frame includes the writes that the frame acknowledges, so none may be applied on top of it.
+    std::ranges::stable_partition(answers, [](const Answer& answer) { return answer.kind == Answer::Kind::Ack; });
     for (const Answer& answer : answers) {
       if (peer) Handle(answer);
     }

@@ -15,6 +15,10 @@ inline Path ChatRecord(std::string_view chat) { return PathOf({kPrivateRoot, "ch
 inline Path AdmissionRecord(std::string_view clan, std::string_view uid) {
   return PathOf({kPrivateRoot, "admitted", clan, uid});
 }
+// Exists from the confirmation of the asker's friend request until the asker makes another.
+inline Path AnswerRecord(std::string_view asker, std::string_view asked) {
+  return PathOf({kPrivateRoot, "answered", asker, asked});
+}
 
 // What a rule sees: the signed-in player, the node that its pattern matched, and the whole tree before and after.
 struct Access {

@@ -8,6 +8,9 @@ namespace {
 constexpr std::string_view kJoinRequest = "JOIN_CLAN_REQUEST";
 constexpr std::string_view kGift = "IAP_REWARD";
 
+constexpr size_t kMaxRecordBytes = 8 * 1024;
+constexpr size_t kBytesPerField = 64;
+
 template <Rule::Test... Tests>
 bool Any(const Access& a) {
   return (Tests(a) || ...);
@@ -38,6 +41,19 @@ bool AddsOne(const Access& a) { return IsOneMore(a.Old(), a.New()); }
 // The shared counters are read and then set, so an honest write may bring a stale number, but never one further ahead.
 bool Counts(const Access& a) { return a.New().AsInt() > 0 && a.New().AsInt() - 1 <= a.Old().AsInt(); }
 
+size_t BytesOf(const Value& value) {
+  size_t bytes = value.AsString().size();
+  for (const auto& [key, child] : value.Children()) bytes += kBytesPerField + key.size() + BytesOf(child);
+  return bytes;
+}
+
+// Others read these records by the list, so a single swollen one would make the list unreadable for all of them.
+bool Small(const Access& a) {
+  const Value written = a.tree.After(a.path);
+  if (written.IsNull() || (written.IsNumber() && a.tree.Before(a.path).IsNumber())) return true;
+  return BytesOf(a.New()) <= kMaxRecordBytes;
+}
+
 // Clans
 
 bool WasMember(const Access& a, std::string_view clan, std::string_view uid) {
@@ -66,7 +82,9 @@ bool Founds(const Access& a) {
 bool Joins(const Access& a) {
   const std::string& clan = a["$clan"];
   const bool isClosed = a.Before({"clans", clan, "clanType"}) == Value(false);
-  const bool mayEnter = ClanExists(a) && (!isClosed || a.tree.Existed(AdmissionRecord(clan, a.me)));
+  // It is writing the time of joining that uses an admission up.
+  const bool isAdmitted = a.tree.Existed(AdmissionRecord(clan, a.me)) && a.New()["createdAt"].IsNumber();
+  const bool mayEnter = ClanExists(a) && (!isClosed || isAdmitted);
   return (mayEnter || Founds(a)) && a.After({"users", a.me, "clanId"}).AsString() == clan;
 }
 
@@ -80,10 +98,20 @@ bool Dissolves(const Access& a) {
 // two players who leave at once, each counting on the other to stay.
 bool KeepsAdminInClan(const Access& a) { return !Removes(a) || a.After({"clans", a["$clan"], "adminId"}) != a["$uid"]; }
 
+bool CountsMembers(const Access& a) {
+  const auto sizeOf = [](const Value& members) { return static_cast<double>(members.Children().size()); };
+  const double joined = sizeOf(a.After({"members", a["$clan"]})) - sizeOf(a.Before({"members", a["$clan"]}));
+  return a.New().IsInt() && a.New().AsDouble() == a.Old().AsDouble() + joined;
+}
+
+// The admin's record names the clan too, so a member cannot dodge a kick by naming another.
 bool Kicks(const Access& a) {
   const std::string& uid = a["$uid"];
-  const std::string& clan = a.Before({"users", uid, "clanId"}).AsString();
-  return WasAdmin(a, clan) && WasMember(a, clan, uid) && !WillBeMember(a, clan, uid);
+  const auto isFromClanOf = [&](const std::string& player) {
+    const std::string& clan = a.Before({"users", player, "clanId"}).AsString();
+    return WasAdmin(a, clan) && WasMember(a, clan, uid) && !WillBeMember(a, clan, uid);
+  };
+  return isFromClanOf(uid) || isFromClanOf(a.me);
 }
 
 bool Accepts(const Access& a) {
@@ -200,6 +228,11 @@ bool Confirms(const Access& a) {
          (chatIsFree || IsChatOf(a, chat, other));
 }
 
+// The asked player could keep a request for ever, so it gives only one way into the asker's list.
+bool AnswersOnce(const Access& a) {
+  return !a.tree.Existed(AnswerRecord(a["$uid"], a.me)) || a.Old()["isStillFriend"].AsBool();
+}
+
 // The unread count and the end of the friendship, but nothing that would begin or revive one.
 bool KeepsStanding(const Access& a) {
   const Value& old = a.Old();
@@ -260,33 +293,33 @@ std::span<const Rule> RuleTable() {
                                                                   Anyone,  Nobody},
     {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place",
                                                                   Anyone,  Nobody},
-    {"usersLeaderboard/$uid",                                     Nobody,  Owner},
+    {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small>},
     {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
     {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place/$uid",
-                                                                  Nobody,  Owner},
+                                                                  Nobody,  All<Owner, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
-    {"clansLeaderboard/$clan",                                    Nobody,  MemberOrJoining},
+    {"clansLeaderboard/$clan",                                    Nobody,  All<MemberOrJoining, Small>},
     {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place/$clan",
-                                                                  Nobody,  MemberOrJoining},
+                                                                  Nobody,  All<MemberOrJoining, Small>},
     {"weeklyUserLeaderboard/user/$uid",                           Anyone,  Owner},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  Counts},
-    {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  Owner},
-    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  Member},
+    {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, Small>},
+    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, Small>},
 
     {"clans",                                                     Anyone,  Nobody},
-    {"clans/$clan",                                               Anyone,  Any<Founds, Dissolves>},
-    {"clans/$clan/icon|desc|requiredLevel|clanType",              Nobody,  Admin},
+    {"clans/$clan",                                               Anyone,  Any<All<Founds, Small>, Dissolves>},
+    {"clans/$clan/icon|desc|requiredLevel|clanType",              Nobody,  All<Admin, Small>},
     {"clans/$clan/adminId",                                       Nobody,  All<Admin, NamesMember>},
-    {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, WritesNumber>},
+    {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, CountsMembers>},
     {"members/$clan",                                             Anyone,  Nobody},
-    {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, KeepsAdminInClan>},
+    {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, KeepsAdminInClan, Small>},
     {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes, KeepsAdminInClan>},
     {"clanNames/$name",                                           Anyone,  IndexesOwnClan},
 
     {"messages/$clan",                                            Member,  Dissolves},
-    {"messages/$clan/$message",                                   Nobody,  Posts},
+    {"messages/$clan/$message",                                   Nobody,  All<Posts, Small>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Any<IsOwnMessage, GivesLastHelp>>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, IsJoinRequest, Admin>},
     {"messages/$clan/$message/lives",                             Nobody,  Helps},
@@ -294,22 +327,23 @@ std::span<const Rule> RuleTable() {
     {"messages/$clan/$message/rewardIds/$uid",                    Nobody,  All<Owner, Member, IsGift, Creates, WritesTrue>},
     {"lives/$uid",                                                Owner,   Owner},
     {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<ClanMate, Friend, AnswersRequest>>},
-    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Any<ClanMate, Friend, AnswersRequest>>},
+    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Small, Any<ClanMate, Friend, AnswersRequest>>},
 
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Any<AsksToBeFriends, Confirms>>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, Small>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, Small>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, Small>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
-    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend>},
+    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},
     {"card/cardRequestList|cardCollectedList/$uid",               Owner,   Owner},
     {"card/cardRequestList/$uid/$card",                           Friend,  Nobody},
     {"card/cardRequestList/$uid/$card/$chat",                     Nobody,  All<Removes, Any<Friend, InChat>>},
-    {"card/cardCollectedList/$uid/$sender",                       Nobody,  All<Sender, Friend, WritesText>},
+    {"card/cardCollectedList/$uid/$sender",                       Nobody,  All<Sender, Friend, WritesText, Small>},
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
-    {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Sender, WritesText>, All<Owner, Removes>>},
+    {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Sender, WritesText, Small>, All<Owner, Removes>>},
   };
   // clang-format on
   return kRules;

@@ -70,6 +70,7 @@ void CheckWrite(const Caller& caller, const Draft& draft) {
 
 void AddPrivateRecords(Draft& draft) {
   static const Pattern kChatKey("friends/friendsList/$owner/$friend/chatKey");
+  static const Pattern kFriendRequest("friends/friendsList/$asked/$asker/isRequest");
   static const Pattern kInvitation("users/$uid/JoinClanRequest");
   static const Pattern kJoining("members/$clan/$uid/createdAt");
 
@@ -78,11 +79,17 @@ void AddPrivateRecords(Draft& draft) {
     // An operator who restores the whole tree brings its records along.
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
     ForEachWritten(kChatKey, path, value, [&](const Path& node, const Value& chat) {
+      if (draft.Before(node) != chat) records.try_emplace(AnswerRecord(node[2], node[3]), true);
       if (!IsValidKey(chat.AsString()) || draft.Existed(ChatRecord(chat.AsString()))) return;
       records[ChatRecord(chat.AsString())] = Value::Of({{node[2], true}, {node[3], true}});
     });
+    ForEachWritten(kFriendRequest, path, value, [&](const Path& node, const Value& isRequest) {
+      if (isRequest.AsBool() && !draft.Before(node).AsBool()) records[AnswerRecord(node[3], node[2])] = nullptr;
+    });
     ForEachWritten(kInvitation, path, value, [&](const Path& node, const Value& clan) {
-      if (IsValidKey(clan.AsString())) records[AdmissionRecord(clan.AsString(), node[1])] = true;
+      // A player may write an invitation back as it is, which must not renew it.
+      if (!IsValidKey(clan.AsString()) || draft.Before(node) == clan) return;
+      records[AdmissionRecord(clan.AsString(), node[1])] = true;
     });
     ForEachWritten(kJoining, path, value,
                    [&](const Path& node, const Value&) { records.try_emplace(AdmissionRecord(node[1], node[2])); });
