@@ -45,7 +45,7 @@ function(zembrel_profile name)
   add_custom_target(pch_${name} DEPENDS ${pch})
   add_library(profile_${name} INTERFACE)
   add_dependencies(profile_${name} pch_${name})
-  target_compile_options(profile_${name} INTERFACE ${flags} "SHELL:-include-pch ${pch}")
+  target_compile_options(profile_${name} INTERFACE ${flags} "SHELL:-include-pch \"${pch}\"")
   target_link_options(profile_${name} INTERFACE ${ZEMBREL_SANITIZERS})
 endfunction()
 
