@@ -1,0 +1,78 @@
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/input_field.h"
+#include "engine/canvas/scroll_view.h"
+#include "engine/canvas/text.h"
+#include "support/engine/engine_test.h"
+#include "ui/ui_panel.h"
+
+namespace zembrel::ui {
+namespace {
+
+class SmallComponents : public test::EngineTest {
+ protected:
+  Ref<Object> Show(const std::string& xml) {
+    const Ref<Object> shown = Build(xml, screen->GetObject());
+    Frames();
+    return shown;
+  }
+
+  Ref<Canvas> screen = Canvas::Create();
+};
+
+TEST_F(SmallComponents, BothInputFiltersLeaveOnlyPlainLettersDigitsAndSpaces) {
+  for (const char* filter : {"RestrictInputField", "InputFieldValidator"}) {
+    const Ref<Object> field = Show(fmt::format("<Field name='Entry'><{}/></Field>", filter));
+    Tap("Entry");
+    Type("a_b é7");
+    EXPECT_EQ(field->Get<InputField>()->GetText(), "ab 7") << filter;
+    field->DestroyNow();
+  }
+}
+
+TEST_F(SmallComponents, JumpButtonsShowWhileAListMovesAwayFromItsTop) {
+  const Ref<Object> page = Show(R"(<Object anchor="fill">
+    <ScrollViewPortal topButton="Top" bottomButton="Bottom" scrollView="List"/>
+    <ScrollList name="List"><Object name="Rows" height="5000"/></ScrollList>
+    <RoundButton name="Top" pos="400 500"/> <RoundButton name="Bottom" pos="400 -500"/>
+  </Object>)");
+  const Ref<ScrollView> list = page->GetInChildren<ScrollView>();
+  EXPECT_FALSE(page->Find("Top")->IsActive());
+  list->SetOffset({0, 300});
+  Frames(2);
+  Tap("Bottom");
+  Wait(1);
+  EXPECT_NEAR(list->VerticalNormalizedPosition(), 0, 1e-3);
+  EXPECT_TRUE(page->Find("Top")->IsActive());
+  Wait(2);
+  EXPECT_FALSE(page->Find("Top")->IsActive());
+}
+
+TEST_F(SmallComponents, ALabelFollowsItsToggle) {
+  const Ref<Object> toggle = Show(R"(<Switch name="Sound"><Text name="Caption">
+    <ChangeToggleTextMaterial><onMaterial color="#0f0"/><offMaterial color="#f00"/></ChangeToggleTextMaterial>
+  </Text></Switch>)");
+  const Ref<Text> label = toggle->Find("Caption")->Get<Text>();
+  EXPECT_EQ(label->GetColor(), Color::FromRgb(0xff0000));
+  Tap("Sound");
+  EXPECT_EQ(label->GetColor(), Color::FromRgb(0x00ff00));
+}
+
+TEST_F(SmallComponents, APanelPopsWhileGameTimeStandsAndAFlashWaitsForItToRun) {
+  Time::SetScale(0);
+  const Ref<Object> panel = Show(R"(<UIPanel>
+    <PanelAnimation/> <FlashLightController startTime="0.1" duration="0.1" flashImage="Flash"/> <Object name="Flash"/>
+  </UIPanel>)");
+  Await(panel->Get<UIPanel>()->Enter());
+  RunUntil([&] { return panel->LocalScale().x > 1.04f; }, 1);
+  Wait(0.3);
+  EXPECT_EQ(panel->LocalScale(), Vec3(1));
+  EXPECT_FALSE(panel->Find("Flash")->IsActive());
+
+  Time::SetScale(1);
+  RunUntil([&] { return panel->Find("Flash")->IsActive(); }, 1);
+  Wait(0.2);
+  EXPECT_FALSE(panel->Find("Flash")->IsActive());
+}
+
+}  // namespace
+}  // namespace zembrel::ui
