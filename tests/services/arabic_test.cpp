@@ -47,6 +47,7 @@ TEST(RightToLeft, GivesDisplayOrderLineByLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"Mina (12)", "Mina (12)"},
       {"\u0628\u0627 Night Owls 12", "Night Owls 12 \uFE8E\uFE91"},
+      {"\u0628\u0651\u0627\u064B", "\uFE8E\u064B\uFE91\u0651"},
       {"(\u0628\u0627)\n\u05D0\u05D1", "(\uFE8E\uFE91)\n\u05D1\u05D0"},
       {"\u0627 <color=#f00>\u0628\u0627</color> \u062F", "\uFEA9 <color=#f00>\uFE8E\uFE91</color> \uFE8D"},
   };

@@ -20,11 +20,20 @@ bool IsRightToLeftUnit(char16_t c) {
 
 bool HasRightToLeft(std::string_view text) { return std::ranges::any_of(ToUtf16(text), IsRightToLeftUnit); }
 
+// Shaping gives each vowel mark one of two forms that take up room of their own. It belongs on its letter instead.
+char16_t AsCombiningMark(char16_t c) {
+  constexpr char16_t kFirstMark = 0x064B;
+  constexpr char16_t kFirstForm = 0xFE70;
+  constexpr char16_t kLastForm = 0xFE7F;
+  return c >= kFirstForm && c <= kLastForm ? static_cast<char16_t>(kFirstMark + (c - kFirstForm) / 2) : c;
+}
+
 std::u16string Shape(const std::u16string& text) {
   std::u16string shaped(text.size(), u'\0');
   UErrorCode status = U_ZERO_ERROR;
   const int size = static_cast<int>(text.size());
   const int length = u_shapeArabic(text.data(), size, shaped.data(), size, U_SHAPE_LETTERS_SHAPE, &status);
+  std::ranges::transform(shaped, shaped.begin(), AsCombiningMark);
   return U_SUCCESS(status) ? shaped.substr(0, length) : text;
 }
 
