@@ -3,6 +3,7 @@
 #include "drive/command.h"
 #include "drive/panels.h"
 #include "engine/canvas/camera.h"
+#include "engine/scene/field_types.h"
 #include "engine/scene/world.h"
 #include "headless/gestures.h"
 #include "headless/screen.h"
@@ -106,6 +107,35 @@ Json Autoplay(const Call& call) {
   return Board(call);
 }
 
+bool ClearsLines(puzzle::Game trial, puzzle::Move move) {
+  return puzzle::FindFullLines(puzzle::MaskOf(puzzle::Drop(trial, move).boardAtDrop)).Count() > 0;
+}
+
+// The first move that clears nothing, or a good one if they all do.
+puzzle::Move ChooseBadMove(const puzzle::Game& game) {
+  for (int slot = 0; slot < puzzle::kTraySlots; ++slot) {
+    if (game.tray[slot].used) continue;
+    for (const puzzle::MatrixBlock& block : game.board) {
+      const puzzle::Move move = {slot, {block.x, block.y}};
+      if (puzzle::LandingCells(game, move) && !ClearsLines(game, move)) return move;
+    }
+  }
+  return puzzle::ChooseMove(game).value();
+}
+
+Json PlayOut(const Call& call) {
+  const bool badly = IndexOfName(call.Text(0), "well badly") == 1;
+  GetBackToTheBoard(call.host);
+  const Ref<GameSession> session = OfPlayScreen<GameSession>();
+  const puzzle::Game& game = session->game;
+  const auto isOver = [&] { return puzzle::IsWon(game) || (!game.IsTrayEmpty() && puzzle::CheckDead(game)); };
+  while (!isOver()) {
+    DragPiece<headless::Flick>(call.host, badly ? ChooseBadMove(game) : puzzle::ChooseMove(game).value());
+    if (!call.host.RunUntil([&] { return isOver() || IsReady(); })) throw TimedOut("no piece can be dragged");
+  }
+  return Board(call);
+}
+
 }  // namespace
 
 std::vector<Command> BoardCommands() {
@@ -116,6 +146,7 @@ std::vector<Command> BoardCommands() {
       {"hold", "SLOT X Y", "the same, but keeps hold of the piece", MovePiece<HoldAskew>},
       {"release", "", "lets go of a held piece", LetGo},
       {"autoplay", "DROPS", "plays good moves, through ads and result screens", Autoplay},
+      {"playout", "well|badly", "plays on until the level is won or no piece fits", PlayOut},
   };
 }
 
