@@ -35,6 +35,7 @@ Task<> Expand_PopupMenuPanel::Place() {
   co_await NextFrame();
   box->SetAnchoredPosition(box->AnchoredPosition() + shift);
   menu->KeepOnScreen();
+  if (const Ref<Object> tail = box->Find(shift.y < 0 ? "TailUp" : "TailDown")) tail->SetActive(true);
   co_await NextFrame();
   box->SetActive(true);
 }

@@ -6,7 +6,8 @@
 namespace zembrel::social {
 
 // Beside a `PopupMenuPanel`: moves the menu off the pressed button, down in the upper part of the screen and up in the
-// lower. A podium slot and a clan row are known by the tags "Podium" and "ClanRow" on or above the button.
+// lower. A podium slot and a clan row are known by the tags "Podium" and "ClanRow" on or above the button. The menu
+// then lies over the next row, so the box's "TailUp" or "TailDown" is shown to point at the pressed one.
 class Expand_PopupMenuPanel : public Component {
   void OnFirstFrame() override { Place().Forget(); }
   Task<> Place();
