@@ -41,6 +41,16 @@ class SocialTest : public BackendTest {
     SignIn();
   }
 
+  // Signs in as a new player while the screens stay up.
+  void SwitchAccount() {
+    const auto reloaded = root->OnRequireReload().Next();
+    platform::SignOut();
+    Settle();
+    me.id = Await(platform::SignInAnonymouslyAsync()).uid;
+    Await(reloaded);
+    Settle();
+  }
+
   Player me;
   Ref<ui::UIStack> stack;
   Ref<social::Container> root;

@@ -4,7 +4,6 @@
 #include "drive/panels.h"
 #include "engine/scene/world.h"
 #include "launch/game_manager.h"
-#include "social/backend/friend_records.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::drive {
@@ -27,26 +26,17 @@ Json Until(const Call& call) {
   return name;
 }
 
-Json Open(const Call& call, const std::string& panel, const std::function<Task<Ref<ui::UIPanel>>()>& push) {
+Json Push(const Call& call) {
+  const std::string panel = call.Text(0);
   if (!call.host.RunUntil(StackTakesInput)) {
     throw InvalidOperation("there is no panel stack that takes input");
   }
-  const auto opening = push();
+  const auto opening = FrontStack()->PushAsync(panel, /*disableUnderPanel=*/false);
   if (!call.host.RunUntil([&] { return opening.IsDone(); })) {
     throw TimedOut(panel + " has not finished entering");
   }
   opening.Result();
   return Top(call);
-}
-
-Json Push(const Call& call) {
-  return Open(call, call.Text(0), [&] { return FrontStack()->PushAsync(call.Text(0), /*disableUnderPanel=*/false); });
-}
-
-Json Chat(const Call& call) {
-  const std::string panel = "FriendsChatView";
-  const social::FriendUserInfo other(call.Text(0), {});
-  return Open(call, panel, [&] { return FrontStack()->PushAsync<social::FriendUserInfo>(panel, other); });
 }
 
 }  // namespace
@@ -56,7 +46,6 @@ std::vector<Command> PanelCommands() {
       {"top", "", "the top panel's name", Top},
       {"until", "PANEL", "lets time pass until that panel is on top and takes input, at most 60 s", Until},
       {"push", "PANEL", "opens a panel by name, with no argument", Push},
-      {"chat", "UID", "opens the chat with that friend", Chat},
   };
 }
 

@@ -95,6 +95,21 @@ TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {
   EXPECT_EQ(TextOf("Words"), "miaow");
 }
 
+TEST_F(ClanChat, AnotherAccountGetsItsOwnClansChatWithoutTheOldCooldown) {
+  Tap("AskForLives");
+  Wait(0.5);
+  EXPECT_FALSE(Find("AskForLives")->Get<Button>()->Interactable());
+  SwitchAccount();
+  EXPECT_THAT(Rows(), IsEmpty());
+
+  MoveTo("cats");
+  Post("owls/b", {{"content", "hoot"}});
+  Post("cats/a", {{"content", "miaow"}});
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(TextOf("Words"), "miaow");
+  EXPECT_TRUE(Find("AskForLives")->Get<Button>()->Interactable());
+}
+
 TEST_F(ClanChat, OnlyTheAdminSeesRequestsToJoinAndInvitesOnlyPlayersWithoutAClan) {
   Post("owls/a", {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}});
   EXPECT_THAT(Rows(), IsEmpty());
@@ -261,7 +276,7 @@ TEST_F(FriendChat, ARequestedCardIsHandedOverOnceEvenIfTheChatIsClosedMeanwhile)
   EXPECT_TRUE(Stored("card/cardCollectedList").IsNull());
 }
 
-TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndStopsThere) {
+TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetworksClock) {
   Await(PlayerDBCache::InitCache());
   Await(User::RenameAsync("Mina"));
   Put("users/" + me.id + "/friendLifeDonationRequestsCount", 1);
@@ -272,6 +287,13 @@ TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndStopsThere) {
   Shared<VirtualClock>().SetNow(Time::Now() + std::chrono::hours(16));
   Settle();
   EXPECT_EQ(TextOf("Spent"), "00:00:00");
+
+  const auto tomorrow = std::make_shared<FakeNetworkTimestamp>();
+  tomorrow->SetFakeTime(Container::NetworkTimestamp().SystemDate().AddDays(1));
+  Container::NetworkTimestamp().SetInstance(tomorrow);
+  Wait(0.2);
+  EXPECT_TRUE(IsVisible("AskForLife"));
+  EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 3);
 }
 
 }  // namespace

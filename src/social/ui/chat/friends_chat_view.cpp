@@ -15,6 +15,7 @@
 #include "social/ui/chat/unread_messages.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/friends/daily_allowances.h"
 #include "social/ui/profile/profile_panel.h"
 
 namespace zembrel::social {
@@ -99,6 +100,12 @@ void FriendsChatView::OnCreate() {
 
 void FriendsChatView::OnEnable() { Shared<UnreadMessages>().Clear(); }
 
+// Midnight may pass while this chat is open, or have passed while the friend list was.
+void FriendsChatView::OnUpdate() {
+  const DateTime today = NetworkToday();
+  if (std::exchange(allowanceDay, today) != today) RefillLifeRequestsAsync().Forget();
+}
+
 void FriendsChatView::InputParameter(FriendUserInfo info) {
   otherInfo = {.name = info.Name(), .avatar = info.Avatar(), .frame = info.Frame()};
   friendUserInfo = std::move(info);
@@ -144,7 +151,7 @@ void FriendsChatView::ShowAllowance(int requestsLeft) {
   if (requestsLeft >= 1) {
     askBtn->ActiveBtn();
   } else {
-    askBtn->InActiveBtn(Container::NetworkTimestamp().SystemDate().Date().AddDays(1));
+    askBtn->InActiveBtn(NetworkToday().AddDays(1));
   }
 }
 

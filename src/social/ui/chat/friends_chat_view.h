@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "social/ui/chat/friend_message_item.h"
@@ -44,6 +45,7 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
  private:
   void OnCreate() override;
   void OnEnable() override;
+  void OnUpdate() override;
   void OnDestroy() override { Dispose(); }
   Task<> OnEnter(CancellationToken token) override;
 
@@ -68,6 +70,8 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   FriendUserInfo friendUserInfo;
   UserBriefInfo userInfo;
   UserBriefInfo otherInfo;
+  // The day for which the life requests were last refilled.
+  std::optional<DateTime> allowanceDay;
   // By message key.
   std::map<std::string, Ref<FriendMessageListItem>> rows;
   Subscriptions disposables;

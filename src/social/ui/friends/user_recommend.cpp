@@ -148,6 +148,8 @@ Task<> RefreshUserRecommendList() {
 Candidates GetRecommendList() {
   Candidates all = Load(kMutualSetting).candidates;
   std::ranges::copy(Load(kFallbackSetting).candidates, std::back_inserter(all));
+  // The lists belong to the device, and may have been made for another account.
+  std::erase_if(all, [](const UserRecommendData& candidate) { return candidate.userId == User::Id(); });
   std::ranges::stable_sort(all, std::greater(), [](const UserRecommendData& candidate) {
     return std::pair(candidate.mutualFriendsCount, candidate.latestLogin);
   });

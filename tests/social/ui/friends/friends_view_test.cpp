@@ -72,6 +72,30 @@ TEST_F(Friends, AReusedRowCountsOnlyItsNewFriendsMessages) {
   setUnread("new", 3);
 }
 
+TEST_F(Friends, AnotherAccountStartsWithItsOwnFriendsRequestsAndAllowance) {
+  AddFriend("old");
+  Request("asks", 1);
+  Open();
+  const std::string oldId = me.id;
+  SwitchAccount();
+  AddUser("late");
+  Link(oldId, "late");
+  AddFriend("new");
+  EXPECT_EQ(Mine(), Names{"new"});
+  EXPECT_FALSE(IsVisible("Requests"));
+  EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 3);
+}
+
+TEST_F(Friends, ListsThatThisDeviceMadeForAnotherAccountNeverSuggestThePlayer) {
+  const std::string madeToday =
+      fmt::format(R"({{"Item1": {}, "Item2": [{{"userId": "{}", "mutualFriendsCount": 1, "latestLogin": 0}}]}})",
+                  Container::NetworkTimestamp().UnixUTCTimestamp(), me.id);
+  for (const char* list : {"MutualFriendsList", "FallbackRecommendList"}) {
+    Shared<StoredSettings>().SetString(list, madeToday);
+  }
+  EXPECT_EQ(Offered(), Names{});
+}
+
 TEST_F(Friends, LifeRequestsAreRefilledOncePerDay) {
   const std::string count = fmt::format("users/{}/friendLifeDonationRequestsCount", me.id);
   for (const auto [days, left] : {std::pair{0.0, 3}, {0.5, 1}, {0.2, 3}}) {
