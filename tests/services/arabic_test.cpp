@@ -52,6 +52,7 @@ TEST(RightToLeft, GivesDisplayOrderLineByLine) {
       {"\u0627 <color=#f00>\u0628\u0627</color> \u062F", "\uFEA9 <color=#f00>\uFE8E\uFE91</color> \uFE8D"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(ToRTLString(text), shown);
+  EXPECT_EQ(ToRTLString("Soll نور gehen?", "Soll {0} gehen?"), "Soll " + ToRTLString("نور") + " gehen?");
 }
 
 }  // namespace

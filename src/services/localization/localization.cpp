@@ -67,7 +67,7 @@ std::string Tr(std::string_view key, const std::vector<std::string>& args) {
     Log(LogLevel::Unhandled,
         fmt::format("There is no text \"{}\" in {}; add it to assets/lang", key, dictionary->CurrentLanguage().Get()));
   }
-  return ToRTLString(FormatText(localization[key], args));
+  return ToRTLString(FormatText(localization[key], args), localization[key]);
 }
 
 }  // namespace zembrel::services

@@ -37,13 +37,13 @@ std::u16string Shape(const std::u16string& text) {
   return U_SUCCESS(status) ? shaped.substr(0, length) : text;
 }
 
-std::string Reorder(std::string_view text) {
+std::string Reorder(std::string_view text, UBiDiLevel direction = UBIDI_RTL) {
   const std::u16string shaped = Shape(ToUtf16(text));
   const int size = static_cast<int>(shaped.size());
   std::u16string visual(shaped.size(), u'\0');
   UErrorCode status = U_ZERO_ERROR;
   const icu::LocalUBiDiPointer bidi(ubidi_open());
-  ubidi_setPara(bidi.getAlias(), shaped.data(), size, UBIDI_RTL, nullptr, &status);
+  ubidi_setPara(bidi.getAlias(), shaped.data(), size, direction, nullptr, &status);
   const int options = UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING | UBIDI_REMOVE_BIDI_CONTROLS;
   const int length = ubidi_writeReordered(bidi.getAlias(), visual.data(), size, options, &status);
   return U_SUCCESS(status) ? ToUtf8(visual.substr(0, length)) : std::string(text);
@@ -69,11 +69,13 @@ std::string ReorderLine(std::string_view line) {
 
 }  // namespace
 
-std::string ToRTLString(std::string_view text) {
+std::string ToRTLString(std::string_view text) { return ToRTLString(text, text); }
+
+std::string ToRTLString(std::string_view text, std::string_view sentence) {
   if (!HasRightToLeft(text)) return std::string(text);
   std::vector<std::string> lines = Split(text, '\n');
   for (std::string& line : lines) {
-    if (HasRightToLeft(line)) line = ReorderLine(line);
+    if (HasRightToLeft(line)) line = HasRightToLeft(sentence) ? ReorderLine(line) : Reorder(line, UBIDI_LTR);
   }
   return Join(lines, "\n");
 }
