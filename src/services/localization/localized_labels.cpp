@@ -45,6 +45,6 @@ void LocalizationText::FormatByKey(const std::string& key, std::vector<std::stri
   format.empty() ? SetText(FormatText(GetText(), formatArgs)) : Show(format);
 }
 
-void LocalizationText::Show(const std::string& format) { SetText(ToRTLString(FormatText(format, formatArgs))); }
+void LocalizationText::Show(const std::string& format) { SetText(ToRTLString(FormatText(format, formatArgs), format)); }
 
 }  // namespace zembrel::services

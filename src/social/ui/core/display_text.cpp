@@ -20,7 +20,7 @@ std::string ToReadableString(TimeSpan span) {
 
 Subscription SubscribeToTmpText(const DbRef& node, Ref<Text> label, std::string format) {
   return OnStrValueChangedAsObservable(node).Subscribe([label, format](const std::string& value) {
-    if (label) label->SetText(ToRTLString(services::FormatText(format, {value})));
+    if (label) label->SetText(ToRTLString(services::FormatText(format, {value}), format));
   });
 }
 
