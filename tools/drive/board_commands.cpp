@@ -17,8 +17,11 @@ namespace {
 using headless::HeadlessHost;
 using puzzle::GameSession;
 
+constexpr Vec2 kEmptyCorner = {8, 1912};
+
 // The names of the buttons that lead from an ad, a result screen or a menu back to the board, the likeliest first.
-constexpr std::array kOnwardButtons = {"Continue", "Next", "Retry", "Close", "OK", "Classic", "Play"};
+constexpr std::array kOnwardButtons = {"Continue", "Next", "Retry", "Close",    "OK",
+                                       "Classic",  "Play", "Back",  "MenuBar/1"};
 constexpr double kSecondsBetweenTries = 0.25;
 
 template <class T>
@@ -83,19 +86,27 @@ Json LetGo(const Call& call) {
   return Board(call);
 }
 
-void TapOnward(HeadlessHost& host) {
+// In the order of `kOnwardButtons`. The last closes a row's menu or the keyboard, which have no such button.
+std::vector<Vec2> OnwardPoints() {
+  std::vector<Vec2> points;
   for (const char* name : kOnwardButtons) {
     for (const headless::Sighting& button : headless::Matches(name)) {
-      if (headless::IsTappable(*button.object)) return headless::Tap(host, headless::TapPoint(*button.object));
+      if (headless::IsTappable(*button.object)) points.push_back(headless::TapPoint(*button.object));
     }
   }
+  points.push_back(kEmptyCorner);
+  return points;
 }
 
-// An offer of a revive is left to run out.
+// An offer of a revive is left to run out. A tap that changes nothing gives way to the next likeliest.
 void GetBackToTheBoard(HeadlessHost& host) {
+  std::vector<Vec2> points;
+  std::size_t choice = 0;
   for (double waited = 0; !host.RunUntil(IsReady, kSecondsBetweenTries); waited += kSecondsBetweenTries) {
     if (waited > HeadlessHost::kPatience) throw TimedOut("found no way to the board from " + TopPanelName());
-    TapOnward(host);
+    const std::vector<Vec2> before = std::exchange(points, OnwardPoints());
+    choice = points == before ? (choice + 1) % points.size() : 0;
+    headless::Tap(host, points[choice]);
   }
 }
 
