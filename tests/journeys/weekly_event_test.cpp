@@ -119,6 +119,8 @@ TEST_F(WeeklyJourney, ARiseSinceTheLastVisitPlaysOnEnteringTheTab) {
   RunUntil([&] { return SavedRank() == 9; });
   EXPECT_THAT(OwnRow(), AllOf(StartsWith("9 "), EndsWith(" 35")));
   EXPECT_THAT(TextOf("ThisWeek/List"), HasSubstr(" 35 10 Rival 9 30"));
+  Drag("ThisWeek/List", {0, -900});
+  EXPECT_THAT(TextOf("ThisWeek/List/HighlightItemClone"), StartsWith("9 "));
 
   EnterTab();
   EXPECT_FALSE(IsVisible("ThisWeek/List/Climber"));

@@ -107,6 +107,9 @@ Task<> WeekBoard::PlayRankUpBelowPodium(int lastRank, int rank, CancellationToke
   for (int passed = rank; passed <= lastRank; ++passed) ShowRank(content->Child(passed - 1), passed);
   MoveViewToCurrentRanking(lastRank);
   co_await shell::PlayScrollAnim(Scroll(), centerItem->GetObject(), lastRank, rank, ShowRank, token);
+  // The pinned copy was filled while the own row stood at its old rank.
+  const auto list = leaderboardView->List();
+  if (const Ref<Object> pinned = list->HighlightItemClone()) ShowRank(pinned, list->HighlightIndex() + 1);
 }
 
 Task<> WeekBoard::PlayRankUpOntoPodium(int rank) {
