@@ -255,6 +255,20 @@ TEST(Calendar, TodayIsOpenAfterAnEveningInstallWestOfUtc) {
   EXPECT_EQ(CalendarMonth::Build(record, ShippedRules().tables, now.AddDays(1), 8).SuggestedDay(), 14);
 }
 
+TEST(Calendar, WinsFromBeforeAnEstimatedStartDateStillShow) {
+  // A record that was rebuilt from the cloud knows how many days the player came, not since when.
+  const DateTime now = DateTime::Local(2026, 8, 14, 12);
+  shell::SaveRecord record;
+  record.timeStampStartGame = now.AddDays(-2).UnixMillis();
+  record.completes.resize(shell::kDaysInCompletes);
+  record.completes[DateTime::Utc(2026, 3, 10).DayOfYear() - 1] = 64;
+
+  const CalendarMonth march = CalendarMonth::Build(record, ShippedRules().tables, now, 3);
+  EXPECT_EQ(march.CompleteDays(), 1);
+  EXPECT_FALSE(march.IsPlayable(9));
+  EXPECT_TRUE(march.IsPlayable(11));
+}
+
 TEST(Calendar, EachCellOfADayIsAFirstPlayOnlyOnce) {
   shell::SaveRecord record;
   puzzle::DayInfo day;

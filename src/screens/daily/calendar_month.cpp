@@ -14,12 +14,21 @@ const auto& GetClassicLevelInfoByDate(const puzzle::GameJsonDataManager& tables,
   return Random(puzzle::DayNumber(date.Year(), date.Month(), date.Day())).Pick(tables.ClassicLevelConfigs);
 }
 
+// Today is always open, even after the clock has been set back. So is any day with a win: the start date of a record
+// that was rebuilt from the cloud is only an estimate.
+DateTime FirstOpenDay(const shell::SaveRecord& record, DateTime today) {
+  const DateTime start = std::min(DateTime::FromUnixMillis(record.timeStampStartGame).ToLocalTime(), today);
+  const auto won = std::ranges::find_if(record.completes, [](int wins) { return wins > 0; });
+  if (won == record.completes.end()) return start;
+  const DateTime firstWin = DateTime::Utc(today.Year(), 1, 1).AddDays(won - record.completes.begin());
+  return firstWin.DaysSince(start) < 0 ? firstWin : start;
+}
+
 }  // namespace
 
 CalendarMonth CalendarMonth::Build(const shell::SaveRecord& record, const puzzle::GameJsonDataManager& tables,
                                    DateTime today, int month) {
-  // Today is always open, even after the clock has been set back.
-  const DateTime start = std::min(DateTime::FromUnixMillis(record.timeStampStartGame).ToLocalTime(), today);
+  const DateTime start = FirstOpenDay(record, today);
   const puzzle::MonthLayout layout = puzzle::GetFirstDayWeekIdxAndDayCountForYearMonth(today.Year(), month);
   CalendarMonth built{.year = today.Year(), .month = month, .firstDayWeekIdx = layout.firstDayWeekIdx};
 
