@@ -273,6 +273,57 @@ TEST_F(ClassicJourney, AnOfferThatCannotBePaidRunsOutAfterFiveSeconds) {
   EXPECT_EQ(Db("focusADCoin"), 99);
 }
 
+TEST_F(ClassicJourney, QuittingBeforeAReviveIsDoneKeepsTheOfferAndTheLossCountsOnce) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.normalScore = 900;
+  Continue(game);
+  Lose();
+  Relaunch();
+  ASSERT_EQ(Top(), "GameplayPanel");
+  Tap("Buttons/Revive");
+  RunUntil([&] { return IsVisible("HouseFullScreenAd"); });
+  Relaunch();
+  ASSERT_EQ(Top(), "GameplayPanel");
+  Tap("Buttons/Revive");
+  UntilReady();
+  EXPECT_EQ(Playing().gameData.normalScore, 901);
+  EXPECT_EQ(Playing().gameData.leftReviveTimes, 1);
+
+  Lose();
+  Relaunch();
+  RunUntil([&] { return IsVisible("NoSpaceLeft"); });
+  Drive("sync");
+  Relaunch();
+  EXPECT_EQ(Top(), "HomePanel");
+  EXPECT_EQ(Dao().classicPlayCount, 7);
+  EXPECT_EQ(Db("classicScore"), 902);
+  EXPECT_EQ(Db("totalScore"), 902);
+}
+
+TEST_F(ClassicJourney, AComboThatLastsToTheEndOfTheGameIsRecorded) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.combo = 7;
+  Continue(game);
+  Lose();
+  Until("ClassicOverPanel");
+  EXPECT_EQ(Db("highestCombo"), 7);
+}
+
+TEST_F(ClassicJourney, AGameThatEndsUnderTheSettingsWaitsForThemToClose) {
+  Game game = ClassicGame(test::CrowdedBoard(), {kDomino});
+  game.gameData.normalScore = 900;
+  StoreGame(game, record);
+  Shared<DataFolder>().Write(test::kSaveFile, shell::ToJson(record));
+  // The settings open during the intro, before it is found that nothing fits.
+  Start("GameplayPanel");
+  Drive("push SettingPanel");
+  Wait(10);
+  EXPECT_FALSE(IsVisible("NoSpaceLeft"));
+  Tap("Window/Close");
+  Tap("Buttons/Revive");
+  UntilReady();
+}
+
 TEST_F(ClassicJourney, AReplayDuringAFillLeavesNothingOfTheOldGame) {
   Continue(ClassicGame(BoardOf({".#######"}), {kSingle}));
   Drive("drop 0 0 0");

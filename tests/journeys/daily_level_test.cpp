@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "platform/database.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
 #include "support/journey/play_test.h"
 
 namespace zembrel::puzzle {
@@ -31,6 +33,7 @@ class DailyJourney : public test::PlayTest, public testing::WithParamInterface<b
     chosen.currYearMonthDay = {2026, 3, 2};
     chosen.daysFromCurrYear = kDayOfYear;
     chosen.adventurePixelInfo = {4, 100};
+    chosen.isFirstPlayThisLevel = true;
     OpenPlayScreen();
     // Without gems of their own, the pieces collect only what the board holds.
     for (BottomMatrixData& slot : Playing().tray) slot.gemType.clear();
@@ -68,6 +71,20 @@ TEST_P(DailyJourney, AWinWithTheLastPieceIsCreditedOnceAndDealsNoMore) {
   EXPECT_EQ(Db("complete"), R"({"60":1})");
   EXPECT_EQ(Dao().gemCollectCount, GetParam() ? 2 : 0);
   EXPECT_FALSE(Dao().mainMatrixData);
+}
+
+TEST_P(DailyJourney, QuittingDuringTheCelebrationCostsNothingOfTheWin) {
+  Launch();
+  OpenLevel(7);
+  Drive("drop 0 0 0");
+  Drive("drop 2 0 1");
+  Drive("sync");
+  Relaunch();
+  EXPECT_EQ(Dao().adventureLevel, 1);
+  EXPECT_FALSE(Dao().mainMatrixData);
+  EXPECT_EQ(Db("tileIndex"), 6);
+  EXPECT_EQ(Db("firstTryWin"), 1);
+  EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-10"))), 1);
 }
 
 TEST_P(DailyJourney, AWinOfflineOnALostSaveTakesNothingFromTheCloud) {

@@ -23,7 +23,7 @@ constexpr int kLevelLossShownMs = 1800;
 constexpr float kAdFailFadeSeconds = 0.5f;
 constexpr int kAdFailShownMs = 2900;
 
-// The result takes the place of the top panel, so a dialog that has come up over the game must be answered first.
+// Under a dialog, a revive offer would run out unseen, and the result would take the dialog's place.
 Task<> WaitUntilUncovered(Ref<ui::UIPanel> panel, CancellationToken token) {
   const Ref<ui::UIStack> stack = panel->UiStack();
   while (stack->TopPanel() != panel || !stack->IsInteractable()) co_await NextFrame(token);
@@ -46,12 +46,10 @@ Task<> GameEnding::DealDead() {
   game.gameData.enableDrag = false;
   Audio().StopLoopBGM(kGameMusic);
   scores->AwardPendingBonus();
-
-  const bool offersRevive = OffersRevive(game, Dao().classicPlayCount, Dao().classicBestScore);
-  if (game.classicData) ++Dao().classicPlayCount;
   session->SavingStatus();
 
-  if (offersRevive) {
+  co_await WaitUntilUncovered(panel, session->Token());
+  if (OffersRevive(game, Dao().classicPlayCount, Dao().classicBestScore)) {
     --game.gameData.leftReviveTimes;
     if (co_await PayForRevive(co_await revive->Offer(session->Token()))) co_return Revive();
   }
@@ -61,7 +59,7 @@ Task<> GameEnding::DealDead() {
 Task<> GameEnding::DealEnd() {
   const Game& game = session->game;
   const CancellationToken token = session->Token();
-  // Before the celebration: the saved game is gone already, and quitting during it must not cost the win.
+  // Before the celebration: quitting during it must not cost the win.
   RecordDailyWin(game);
 
   co_await DelayMs(kBeforeCelebrationMs, token);
@@ -93,7 +91,6 @@ Task<bool> GameEnding::PayForRevive(ReviveChoice choice) {
 
 void GameEnding::Revive() {
   Game& game = session->game;
-  if (game.classicData) --Dao().classicPlayCount;
   game.gameData.isEnd = false;
   game.gameData.enableDrag = true;
   session->RefreshBottomShapes(kReviveDealScore);

@@ -13,7 +13,7 @@ class GameEnding : public Component {
  public:
   static void Describe(Fields<GameEnding>& f);
 
-  // No piece fits.
+  // No piece fits. The game stays in the save until the revive has been refused, so quitting meanwhile costs nothing.
   Task<> DealDead();
   // A daily level's targets are reached.
   Task<> DealEnd();

@@ -39,7 +39,7 @@ void GameSession::RefreshBottomShapes(int useScore) {
 void GameSession::SavingStatus() const {
   shell::GameConfigDao& dao = Dao();
   StoreGame(game, dao);
-  if (dao.gameData) dao.gameData->normalScore += pendingBonus;
+  dao.gameData->normalScore += pendingBonus;
   dao.Save();
 }
 

@@ -23,6 +23,7 @@ class GameSession : public Component {
 
   // Deals and saves.
   void RefreshBottomShapes(int useScore = kScoreOfGame);
+  // Not for a game that has been recorded as won or lost: it would come back, and count again.
   void SavingStatus() const;
 
   Game game;

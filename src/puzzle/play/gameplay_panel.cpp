@@ -36,7 +36,9 @@ void GameplayPanel::StartPaint() {
   opening->Start().Forget();
 }
 
-void GameplayPanel::SavingStatus() { session->SavingStatus(); }
+void GameplayPanel::SavingStatus() {
+  if (!HasEnded()) session->SavingStatus();
+}
 
 void GameplayPanel::ConfigAndSaveForStartNew() {
   Dao().mainMatrixData.reset();

@@ -8,6 +8,7 @@
 #include "shell/cloud/cloud_sync.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/commit.h"
+#include "social/backend/period_scores.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
 #include "social/backend/writers.h"
@@ -57,6 +58,18 @@ void CountGems(const GemModeData& gems) {
   SendUnawaited(social::SetGemAsync(Dao().gemCollectCount));
 }
 
+void CountFirstTry() {
+  SendUnawaited(social::IncAsync(PlayerDB::FirstTryWin(), 1));
+  SendUnawaited(social::IncAsync(social::UserStatsDB::FirstTryWins(), 1));
+}
+
+void CloseGame(const Game& game) {
+  RecordCombo(game.gameData.combo).Forget();
+  Shared<TempRuntimeDate>().isFirstPlayThisLevel = false;
+  Dao().ClearUnfinishedGame();
+  Dao().Save();
+}
+
 }  // namespace
 
 bool RecordBestScore(Game& game) {
@@ -83,12 +96,13 @@ Task<> RecordCombo(int combo) {
 
 void RecordLoss(const Game& game) {
   if (game.classicData) {
+    ++Dao().classicPlayCount;
     SendUnawaited(social::IncAsync(PlayerDB::ClassicScore(), game.gameData.normalScore));
     AddToTotalScore(game.gameData.normalScore);
   } else {
     UpdateWinningStreak(false);
   }
-  Dao().Save();
+  CloseGame(game);
 }
 
 void RecordDailyWin(const Game& game) {
@@ -99,7 +113,9 @@ void RecordDailyWin(const Game& game) {
   SendUnawaited(social::SetAdventureLevelAsync(++Dao().adventureLevel));
   UncoverTiles();
   if (game.gemModeData) CountGems(*game.gemModeData);
-  Dao().Save();
+  if (Shared<TempRuntimeDate>().isFirstPlayThisLevel) CountFirstTry();
+  SendUnawaited(social::User::UpdateUserWeeklyScore(social::User::Id(), DateTime::Local(Time::Now()), 1));
+  CloseGame(game);
 }
 
 }  // namespace zembrel::puzzle

@@ -12,7 +12,7 @@ bool RecordBestScore(Game& game);
 // Keeps the count of a finished combo if it is the player's highest.
 Task<> RecordCombo(int combo);
 
-// Both save.
+// Each takes the game out of the save in the same write that credits it, so a game counts exactly once.
 void RecordLoss(const Game& game);
 void RecordDailyWin(const Game& game);
 

@@ -3,8 +3,8 @@
 namespace zembrel::puzzle {
 
 void StoreGame(const Game& game, shell::SaveRecord& record) {
-  if (game.gameData.isEnd) return record.ClearUnfinishedGame();
   record.gameData = game.gameData;
+  record.gameData->isEnd = false;
   record.mainMatrixData = MainMatrixData{.matrix = game.board};
   record.bottomMatrixDatas.assign(game.tray.begin(), game.tray.end());
   record.classicData = game.classicData;

@@ -8,7 +8,7 @@
 // A game in progress, in and out of the save record.
 namespace zembrel::puzzle {
 
-// Copies the game into the record; one that has ended leaves nothing to continue.
+// Copies the game into the record as one to continue. If nothing fits any more, it comes back at its revive offer.
 void StoreGame(const Game& game, shell::SaveRecord& record);
 
 // The unfinished game with that level id (0 for classic), ready for its opening. Its tray may be empty.

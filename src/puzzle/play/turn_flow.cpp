@@ -33,7 +33,8 @@ Task<> TurnFlow::Play(Move move) {
   const bool clears = drop.lines.Count() > 0;
   session->pendingBonus += drop.comboBonus;
   if (drop.points > 0) scores->OnScoreChanged();
-  session->SavingStatus();
+  // A won game is not one to continue. It leaves the save together with its reward, later in this frame.
+  if (drop.outcome != Outcome::Won) session->SavingStatus();
   if (drop.endedCombo) RecordCombo(*drop.endedCombo).Forget();
   if (clears && !wasInTutorial) ShowBanner();
   co_await feedback->Show(drop);

@@ -6,11 +6,7 @@
 #include "screens/results/gem_result_view.h"
 #include "screens/results/reveal.h"
 #include "screens/results/score_result_view.h"
-#include "shell/cloud/player_db.h"
 #include "shell/gradient_background.h"
-#include "social/backend/period_scores.h"
-#include "social/backend/user_stats_db.h"
-#include "social/backend/writers.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
@@ -18,20 +14,12 @@ namespace {
 
 using puzzle::PlaySfx;
 using puzzle::TempRuntimeDate;
-using social::SendUnawaited;
 
 constexpr float kLossPitch = 0.3f;
 
 bool IsWon(const TempRuntimeDate& result) {
   if (!result.toGemModeOver) return result.normalScore >= result.scoreModeData.value().targetScore;
   return std::ranges::none_of(result.gemModeData.value().targetGemLeft, [](int left) { return left > 0; });
-}
-
-void RecordWin(bool atFirstTry) {
-  SendUnawaited(social::User::UpdateUserWeeklyScore(social::User::Id(), DateTime::Local(Time::Now()), 1));
-  if (!atFirstTry) return;
-  SendUnawaited(social::IncAsync(shell::PlayerDB::FirstTryWin(), 1));
-  SendUnawaited(social::IncAsync(social::UserStatsDB::FirstTryWins(), 1));
 }
 
 }  // namespace
@@ -55,15 +43,7 @@ void AdventureOverPanel::Describe(Fields<AdventureOverPanel>& f) {
 Task<> AdventureOverPanel::OnEnter(CancellationToken token) {
   shell::GradientBackground::ApplyToMainCamera(shell::GradientBackground::kGameOver);
   puzzle::Ads().HideBannerAd();
-
-  auto& result = Shared<TempRuntimeDate>();
-  const bool atFirstTry = std::exchange(result.isFirstPlayThisLevel, false);
-  if (IsWon(result)) {
-    RecordWin(atFirstTry);
-    PlayWin().Forget();
-  } else {
-    PlayLose().Forget();
-  }
+  (IsWon(Shared<TempRuntimeDate>()) ? PlayWin() : PlayLose()).Forget();
   return UIPanel::OnEnter(std::move(token));
 }
 

@@ -9,7 +9,7 @@ class ScoreResultView;
 class WinningStreakIItem;
 
 // The end of a daily level, as `TempRuntimeDate` describes it: offers the next level after a win, and the same one
-// again after a loss. A win counts for the weekly event and, at the first attempt, as a first-try win.
+// again after a loss. It only shows the result: the play screen has recorded it.
 class AdventureOverPanel : public ui::UIPanel {
  public:
   static void Describe(Fields<AdventureOverPanel>& f);
