@@ -192,6 +192,8 @@ void Client::Sync() {
   parts->database->Save();
 }
 
+int Client::ListenerCount() const { return parts->database->ListenerCount(); }
+
 void Client::SetLinkFault(LinkFault fault) { parts->uplink.SetFault(fault); }
 
 void Client::SetServerTime(int64_t unixMillis, Callback<> done) {

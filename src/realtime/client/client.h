@@ -84,6 +84,8 @@ class Client {
   bool IsAnswerOwed() const;
   // Blocks, polling, until all that the service has committed is delivered. Does not wait for an unreachable service.
   void Sync();
+  // For leak checks: the attached handlers, and the queries that are kept up to date for them or for their own sake.
+  int ListenerCount() const;
   void SetLinkFault(LinkFault fault);
   // Stops a hosted service's clock at this time. Refused unless the server runs with --test-clock.
   void SetServerTime(int64_t unixMillis, Callback<> done = {});

@@ -125,6 +125,12 @@ void Database::KeepSynced(const Query& query, bool keep) {
   }
 }
 
+int Database::ListenerCount() const {
+  size_t count = subscriptions.size();
+  for (const auto& [id, subscription] : subscriptions) count += subscription.watchers.size();
+  return static_cast<int>(count);
+}
+
 Database::Subscription& Database::Subscribe(const Query& query) {
   Subscription& subscription = subscriptions.try_emplace(query.Id(), Subscription{query}).first->second;
   // The player may have gained the right since.

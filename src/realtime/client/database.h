@@ -34,6 +34,7 @@ class Database : public std::enable_shared_from_this<Database> {
   void SetUser(const std::string& user);
   const std::string& Writer() const { return queue.Writer(); }
   bool AwaitsAnswer() const;
+  int ListenerCount() const;
   // Stores the cache and forgets the answered writes.
   void Save();
 

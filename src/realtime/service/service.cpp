@@ -116,6 +116,12 @@ void Service::SeedDemo() {
   });
 }
 
+int Service::ListenerCount() {
+  int count = 0;
+  worker->RunAndWait({.answer = [&](const Result<Value>&) { count = worker->loop.GetSubscriptions().Count(); }});
+  return count;
+}
+
 void Service::SetDeveloper(const std::string& uid, bool granted) {
   worker->RunAndWait({.change = [&] {
     Accounts(worker->loop.GetStore()).SetDeveloper(uid, granted);

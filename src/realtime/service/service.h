@@ -59,6 +59,8 @@ class Service {
   // Adds the demonstration players and clans, once, and their scores for the current week and month.
   void SeedDemo();
   void SetDeveloper(const std::string& uid, bool granted);
+  // For leak checks: the queries that clients listen to, each counted once for every client.
+  int ListenerCount();
 
  private:
   class Worker;

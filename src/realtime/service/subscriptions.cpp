@@ -7,6 +7,12 @@ constexpr size_t kMaxListenersPerConnection = 2000;
 
 }  // namespace
 
+int Subscriptions::Count() const {
+  size_t count = 0;
+  for (const auto& [connection, own] : byConnection) count += own.size();
+  return static_cast<int>(count);
+}
+
 void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) {
   Remove(connection, id);
   CheckRead(connection.caller, Draft(tree, kMaxLeavesPerRead), query.path);

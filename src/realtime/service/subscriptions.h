@@ -15,6 +15,7 @@ class Subscriptions {
   Subscriptions(Tree& tree, Outbox& outbox) : tree(tree), outbox(outbox) {}
 
   bool IsEmpty() const { return topics.empty(); }
+  int Count() const;
 
   // Sends the first value. Throws Error if the query is refused.
   void Add(Connection& connection, int64_t id, const Query& query);
