@@ -48,6 +48,9 @@ const Mixer::Voice* Mixer::Find(VoiceId id) const {
 }
 
 void Mixer::Advance() {
+  if (speaker) {
+    speaker->Update();
+  }
   // The first frame after a pause is as long as the pause, and nothing played in it.
   if (suspended || std::exchange(justResumed, false)) {
     return;

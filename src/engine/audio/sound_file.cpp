@@ -21,10 +21,12 @@ SoundFile::SoundFile(const std::filesystem::path& file) {
   frames = info.frames;
 }
 
-std::vector<std::int16_t> SoundFile::ReadSamples() {
-  std::vector<std::int16_t> samples(frames * channels);
-  samples.resize(sf_readf_short(static_cast<SNDFILE*>(handle.get()), samples.data(), frames) * channels);
+std::vector<std::int16_t> SoundFile::ReadSamples(std::int64_t count) {
+  std::vector<std::int16_t> samples(count * channels);
+  samples.resize(sf_readf_short(static_cast<SNDFILE*>(handle.get()), samples.data(), count) * channels);
   return samples;
 }
+
+void SoundFile::Rewind() { sf_seek(static_cast<SNDFILE*>(handle.get()), 0, SEEK_SET); }
 
 }  // namespace zembrel

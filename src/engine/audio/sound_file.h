@@ -16,8 +16,10 @@ class SoundFile {
   int Channels() const { return channels; }
   int SampleRate() const { return sampleRate; }
   float Seconds() const { return static_cast<float>(frames) / static_cast<float>(sampleRate); }
-  // The whole sound, with its channels interleaved.
-  std::vector<std::int16_t> ReadSamples();
+  std::int64_t Frames() const { return frames; }
+  // The next `count` frames, or as many as are left, with their channels interleaved.
+  std::vector<std::int16_t> ReadSamples(std::int64_t count);
+  void Rewind();
 
  private:
   std::shared_ptr<void> handle;

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/audio/sound_file.h"
+#include "engine/audio/sound_stream.h"
 #include "engine/core/log.h"
 
 namespace zembrel {
@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t kMaxChannels = 64;
 constexpr float kMaxGain = 8;
+// Shorter sounds are read once and kept.
+constexpr float kStreamedFromSeconds = 10;
 
 class OpenAlSpeaker final : public Speaker {
  public:
@@ -22,7 +24,8 @@ class OpenAlSpeaker final : public Speaker {
   }
 
   ~OpenAlSpeaker() override {
-    for (const Channel& channel : channels) {
+    for (Channel& channel : channels) {
+      channel.stream.reset();
       alDeleteSources(1, &channel.source);
     }
     for (const auto& [clip, buffer] : buffers) {
@@ -34,21 +37,24 @@ class OpenAlSpeaker final : public Speaker {
   }
 
   void Start(VoiceId voice, const AudioClip& clip, const VoiceSettings& settings) override {
-    const ALuint buffer = BufferOf(clip);
     Channel* channel = FreeChannel();
     if (channel == nullptr) {
       return;
     }
+    if (clip.Length() >= kStreamedFromSeconds) {
+      channel->stream = std::make_unique<SoundStream>(SoundFile(clip.File()), channel->source, settings.loop);
+    } else {
+      alSourcei(channel->source, AL_BUFFER, static_cast<ALint>(BufferOf(clip)));
+    }
     channel->voice = voice;
-    alSourcei(channel->source, AL_BUFFER, static_cast<ALint>(buffer));
-    Apply(channel->source, settings);
+    Apply(*channel, settings);
     alSourcePlay(channel->source);
     Adjust(voice, settings);
   }
 
   void Adjust(VoiceId voice, const VoiceSettings& settings) override {
-    if (const Channel* channel = ChannelOf(voice)) {
-      Apply(channel->source, settings);
+    if (Channel* channel = ChannelOf(voice)) {
+      Apply(*channel, settings);
       if (settings.paused) {
         alSourcePause(channel->source);
       } else if (StateOf(*channel) == AL_PAUSED) {
@@ -58,8 +64,17 @@ class OpenAlSpeaker final : public Speaker {
   }
 
   void Stop(VoiceId voice) override {
-    if (const Channel* channel = ChannelOf(voice)) {
+    if (Channel* channel = ChannelOf(voice)) {
       alSourceStop(channel->source);
+      channel->stream.reset();
+    }
+  }
+
+  void Update() override {
+    for (Channel& channel : channels) {
+      if (channel.stream && !channel.paused && !channel.stream->Refill()) {
+        channel.stream.reset();
+      }
     }
   }
 
@@ -67,6 +82,8 @@ class OpenAlSpeaker final : public Speaker {
   struct Channel {
     ALuint source = 0;
     VoiceId voice = 0;
+    bool paused = false;
+    std::unique_ptr<SoundStream> stream;
   };
 
   static ALint StateOf(const Channel& channel) {
@@ -75,20 +92,30 @@ class OpenAlSpeaker final : public Speaker {
     return state;
   }
 
-  static void Apply(ALuint source, const VoiceSettings& settings) {
-    alSourcef(source, AL_GAIN, settings.gain);
-    alSourcef(source, AL_PITCH, settings.pitch);
-    alSourcei(source, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+  // A new source has never played, if its first sound could not be read.
+  static bool IsIdle(const Channel& channel) {
+    const ALint state = StateOf(channel);
+    return !channel.stream && (state == AL_STOPPED || state == AL_INITIAL);
   }
 
-  const Channel* ChannelOf(VoiceId voice) const {
+  static void Apply(Channel& channel, const VoiceSettings& settings) {
+    alSourcef(channel.source, AL_GAIN, settings.gain);
+    alSourcef(channel.source, AL_PITCH, settings.pitch);
+    alSourcei(channel.source, AL_LOOPING, settings.loop && !channel.stream ? AL_TRUE : AL_FALSE);
+    channel.paused = settings.paused;
+    if (channel.stream) {
+      channel.stream->SetLoop(settings.loop);
+    }
+  }
+
+  Channel* ChannelOf(VoiceId voice) {
     const auto found = std::ranges::find(channels, voice, &Channel::voice);
     return found == channels.end() ? nullptr : &*found;
   }
 
   // Nothing when every channel is sounding; one more voice among so many would not be heard.
   Channel* FreeChannel() {
-    if (const auto idle = std::ranges::find(channels, AL_STOPPED, StateOf); idle != channels.end()) {
+    if (const auto idle = std::ranges::find_if(channels, IsIdle); idle != channels.end()) {
       return &*idle;
     }
     if (channels.size() == kMaxChannels) {
@@ -105,11 +132,9 @@ class OpenAlSpeaker final : public Speaker {
       return found->second;
     }
     SoundFile file(clip.File());
-    const std::vector<std::int16_t> samples = file.ReadSamples();
     ALuint& buffer = buffers[clip];
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, file.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
-                 static_cast<ALsizei>(std::span(samples).size_bytes()), file.SampleRate());
+    FillBuffer(buffer, file, file.Frames());
     return buffer;
   }
 

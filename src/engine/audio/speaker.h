@@ -27,6 +27,8 @@ class Speaker {
   // Both ignore a voice that has ended.
   virtual void Adjust(VoiceId voice, const VoiceSettings& settings) = 0;
   virtual void Stop(VoiceId voice) = 0;
+  // Keeps long sounds going. Call every frame.
+  virtual void Update() = 0;
 };
 
 // The default sound device, or nothing (and a warning in the log) when there is none.
