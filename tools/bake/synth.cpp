@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <random>
 
@@ -38,6 +39,13 @@ struct KeyEvent {
   auto operator<=>(const KeyEvent&) const = default;
 };
 
+// The library fills its tables while it makes the first synthesizer, and lets a second thread use them half filled.
+fluid_synth_t* NewSynth(fluid_settings_t* settings) {
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
+  return new_fluid_synth(settings);
+}
+
 Channels PlayInstruments(const Score& score, size_t frames) {
   constexpr int kDrumBank = 128;
   constexpr int kReverbSend = 91;
@@ -50,7 +58,7 @@ Channels PlayInstruments(const Score& score, size_t frames) {
   fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
   fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
   fluid_settings_setint(settings.get(), "synth.reverb.active", score.reverb > 0);
-  const std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)> synth(new_fluid_synth(settings.get()),
+  const std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)> synth(NewSynth(settings.get()),
                                                                             delete_fluid_synth);
   const int font = fluid_synth_sfload(synth.get(), kSoundFont, 0);
   if (font == FLUID_FAILED) throw SourceError(kSoundFont, "cannot be loaded; install timgm6mb-soundfont");
