@@ -1,7 +1,6 @@
 // The real game's frames from the release of a drop that clears four lines in a combo until its effects have ended.
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <nlohmann/json.hpp>
 
@@ -11,10 +10,9 @@
 #include "engine/canvas/frame.h"
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
-#include "engine/render/offscreen_context.h"
-#include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "headless/temp_folder.h"
+#include "offscreen_window.h"
 #include "percentile.h"
 #include "puzzle/play/piece_drag.h"
 #include "puzzle/play/saved_game.h"
@@ -23,8 +21,6 @@
 namespace zembrel::puzzle {
 namespace {
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
 constexpr int kFramesPerClear = 150;
 constexpr int kClears = 10;
 constexpr Move kClearingMove = {0, {0, 0}};
@@ -36,18 +32,6 @@ Game BeforeTheClear() {
   game.tray.fill(FilledSlot({{2, 1}, {2, 2}, {2, 3}, {2, 4}}, "green"));
   game.gameData.combo = 3;
   return game;
-}
-
-// Draws go to this for as long as the context lives.
-void BindFramebuffer() {
-  GLuint colors = 0;
-  glGenRenderbuffers(1, &colors);
-  glBindRenderbuffer(GL_RENDERBUFFER, colors);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-  GLuint framebuffer = 0;
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colors);
 }
 
 struct FrameTimes {
@@ -67,9 +51,7 @@ class PlayScreen {
     // The home screen leads straight on to a saved game.
     drive::RunCommand(host, "until GameplayPanel");
     host.Wait(5);
-    BindFramebuffer();
-    renderer.Draw(BuildFrame(), kWidth, kHeight);
-    glFinish();
+    window.Draw(BuildFrame());
   }
 
   void Clear(FrameTimes& times) {
@@ -100,15 +82,13 @@ class PlayScreen {
     host.Frames();
     const DrawList& list = BuildFrame();
     times.logic.push_back(elapsedMs());
-    renderer.Draw(list, kWidth, kHeight);
-    glFinish();
+    window.Draw(list);
     times.whole.push_back(elapsedMs());
   }
 
   headless::TempFolder folder;
   headless::HeadlessHost host{{.dataFolder = folder.Path(), .seed = 1}, DateTime::Utc(2026, 3, 2).TimePoint()};
-  OffscreenContext context;
-  Renderer renderer;
+  OffscreenWindow window;
 };
 
 void Play(benchmark::State& state) {
