@@ -11,7 +11,10 @@ namespace zembrel::bake {
 
 namespace {
 
-constexpr int kPageSize = 2048;
+// A page is what the game reads and frees at once. One of this size is read within a frame, and brings along little
+// that the screen does not show.
+constexpr int kPageSize = 512;
+constexpr int kLargestPageSize = 2048;
 // Edges are repeated this far and cells start on multiples of it, so mipmap levels 0 to 3 never mix two sprites.
 constexpr int kPadding = 8;
 
@@ -23,15 +26,17 @@ struct Placed {
 
 int CellSize(int pixels) { return (pixels + kPadding - 1) / kPadding * kPadding + 2 * kPadding; }
 
-// Fills shelves from the top. Sprites must come tallest first.
+// Fills shelves from the top. Sprites must come tallest first. One that is larger than a page gets a page to itself.
 class Page {
  public:
   bool TryAdd(const Drawing& drawing) {
+    if (std::max(width, height) > kPageSize) return false;
+    const int limit = sprites.empty() ? kLargestPageSize : kPageSize;
     const int cellWidth = CellSize(drawing.PixelWidth());
-    auto shelf = std::ranges::find_if(shelves, [&](const Shelf& s) { return s.used + cellWidth <= kPageSize; });
+    auto shelf = std::ranges::find_if(shelves, [&](const Shelf& s) { return s.used + cellWidth <= limit; });
     if (shelf == shelves.end()) {
       const int cellHeight = CellSize(drawing.PixelHeight());
-      if (height + cellHeight > kPageSize || cellWidth > kPageSize) return false;
+      if (height + cellHeight > limit || cellWidth > limit) return false;
       shelf = shelves.insert(shelves.end(), {.top = height});
       height += cellHeight;
     }
@@ -73,7 +78,7 @@ std::vector<Page> Pack(std::vector<Drawing> drawings) {
     if (std::ranges::any_of(pages, [&](Page& page) { return page.TryAdd(drawing); })) continue;
     if (!pages.emplace_back().TryAdd(drawing)) {
       throw SourceError(drawing.where,
-                        fmt::format("is larger than {} pixels; lower its data-scale", kPageSize - 2 * kPadding));
+                        fmt::format("is larger than {} pixels; lower its data-scale", kLargestPageSize - 2 * kPadding));
     }
   }
   return pages;
@@ -96,7 +101,7 @@ std::string BakeArt(const fs::path& folder, const Palette& palette, Oven& oven) 
     if (drawing.standalone) {
       oven.Order(drawing.name + ".png", "alone" + drawing.Document(), [drawing] { return Rasterize(drawing).Png(); });
     } else {
-      groups[drawing.file.lexically_relative(folder).begin()->stem().string()].push_back(drawing);
+      groups[drawing.file.lexically_relative(folder).replace_extension().generic_string()].push_back(drawing);
     }
   }
 

@@ -67,7 +67,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Draw(const DrawList& list, int width, int height) {
-  textures.Collect();
+  textures.BeginFrame();
   UploadVertices(list);
 
   PixelRect area = Viewport(width, height).Area();
@@ -85,6 +85,7 @@ void Renderer::Draw(const DrawList& list, int width, int height) {
     DrawBatch(list, batch);
   }
   glDisable(GL_SCISSOR_TEST);
+  textures.EndFrame();
 }
 
 Bitmap Renderer::Capture(const DrawList& list, int width, int height) {

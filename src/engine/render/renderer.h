@@ -26,6 +26,9 @@ class Renderer {
   // Draws off screen and returns the opaque picture.
   Bitmap Capture(const DrawList& list, int width, int height);
 
+  // What the graphics driver holds for textures.
+  size_t TextureBytes() const { return textures.Bytes(); }
+
  private:
   void UploadVertices(const DrawList& list);
   void UseProgram(std::optional<Shading> only);

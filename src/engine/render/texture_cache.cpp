@@ -21,6 +21,12 @@ void Upload(const Texture& texture, const uint8_t* bytes, PixelRect area) {
                   texture.Kind() == TextureKind::Picture ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, bytes + start);
 }
 
+// A picture's mipmaps add a third.
+size_t DriverBytes(const Texture& texture) {
+  const size_t bytes = static_cast<size_t>(texture.Width()) * texture.Height() * texture.BytesPerTexel();
+  return texture.Kind() == TextureKind::Picture ? bytes + bytes / 3 : bytes;
+}
+
 Bitmap LoadOrBlank(const Texture& texture) {
   try {
     return texture.LoadFile();
@@ -41,6 +47,7 @@ void TextureCache::Bind(const Texture& texture, int unit) {
   Entry& entry = entries[&texture];
   if (entry.name == 0) Create(texture, entry);
   glBindTexture(GL_TEXTURE_2D, entry.name);
+  entry.lastFrame = frame;
 
   const auto fresh = texture.Writes().subspan(entry.uploadedWrites);
   for (const PixelRect& area : fresh) Upload(texture, texture.Bytes().data(), area);
@@ -48,16 +55,28 @@ void TextureCache::Bind(const Texture& texture, int unit) {
   entry.uploadedWrites = texture.Writes().size();
 }
 
-void TextureCache::Collect() {
-  std::erase_if(entries, [](const auto& pair) {
-    const Entry& entry = pair.second;
-    if (!entry.source.expired()) return false;
-    glDeleteTextures(1, &entry.name);
-    return true;
-  });
+void TextureCache::BeginFrame() {
+  ++frame;
+  for (auto entry = entries.begin(); entry != entries.end();) {
+    entry = entry->second.source.expired() ? Free(entry) : std::next(entry);
+  }
 }
 
-void TextureCache::Create(const Texture& texture, Entry& entry) const {
+void TextureCache::EndFrame() {
+  while (bytes > kBudgetBytes) {
+    const auto oldest = std::ranges::min_element(entries, {}, [](const auto& pair) { return pair.second.lastFrame; });
+    if (oldest->second.lastFrame == frame) return;
+    Free(oldest);
+  }
+}
+
+TextureCache::Entries::iterator TextureCache::Free(Entries::iterator entry) {
+  glDeleteTextures(1, &entry->second.name);
+  bytes -= entry->second.bytes;
+  return entries.erase(entry);
+}
+
+void TextureCache::Create(const Texture& texture, Entry& entry) {
   const bool picture = texture.Kind() == TextureKind::Picture;
   const int fullChain = std::bit_width(static_cast<unsigned>(std::max(texture.Width(), texture.Height())));
   const GLint mipFilter = blendMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
@@ -77,6 +96,8 @@ void TextureCache::Create(const Texture& texture, Entry& entry) const {
     Upload(texture, &LoadOrBlank(texture).pixels.data()->r, whole);
   }
   if (picture) glGenerateMipmap(GL_TEXTURE_2D);
+  entry.bytes = DriverBytes(texture);
+  bytes += entry.bytes;
   entry.source = texture.weak_from_this();
   entry.uploadedWrites = texture.Writes().size();
 }

@@ -68,6 +68,29 @@ TEST_P(RendererTest, DrawsMoreTexturesThanABatchHoldsTheRightWayUp) {
   }
 }
 
+TEST_P(RendererTest, PicturesNotDrawnLatelyMakeRoomAndComeBackWhenShownAgain) {
+  constexpr int kSide = 1024;
+  constexpr int kPictures = TextureCache::kBudgetBytes / (kSide * kSide * sizeof(Rgba8)) + 1;
+  const Ref<Object> canvas = Build("<Canvas/>");
+  std::vector<Ref<Object>> tiles;
+  for (int i = 0; i < kPictures; ++i) {
+    Bitmap bitmap(kSide, kSide);
+    std::ranges::fill(bitmap.pixels, Rgba8{static_cast<uint8_t>(i * 20), 0, 255, 255});
+    tiles.push_back(Object::Create("Tile", canvas));
+    tiles.back()->SetAnchoredPosition({i * 100 - 450, 0});
+    tiles.back()->Add<Image>()->SetSprite(Sprite::FromBitmap("tile", std::move(bitmap)));
+  }
+  Capture();
+  EXPECT_GT(renderer.TextureBytes(), TextureCache::kBudgetBytes) << "what one frame draws is kept, however much";
+
+  for (int shown = 0; shown < kPictures; ++shown) {
+    for (int i = 0; i < kPictures; ++i) tiles[i]->SetActive(i == shown);
+    Capture();
+    ExpectColor({shown * 100 - 450, 0}, shown * 20 << 16 | 255);
+    EXPECT_LE(renderer.TextureBytes(), TextureCache::kBudgetBytes);
+  }
+}
+
 TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
   const Ref<Text> label = Build(R"(<Canvas>
     <Text name="Label" text="o" fontSize="600" size="0 0" color="#ffff00" outline="60" outlineColor="#ff0000"

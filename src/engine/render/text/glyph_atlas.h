@@ -15,7 +15,7 @@ class FontFace;
 // shadow; emoji are colour pictures.
 class GlyphAtlas {
  public:
-  static constexpr int kFieldPageSize = 2048;
+  static constexpr int kFieldPageSize = 1024;
   static constexpr float kTexelsPerEm = 72;
 
   struct Glyph {
@@ -44,7 +44,7 @@ class GlyphAtlas {
   Glyph AddEmoji(FontFace& face, unsigned glyph);
 
   Pages fields{TextureKind::DistanceField, kFieldPageSize, 1};
-  Pages pictures{TextureKind::Picture, 1024, 8};
+  Pages pictures{TextureKind::Picture, 512, 8};
   std::map<std::pair<const FontFace*, unsigned>, Glyph> glyphs;
 };
 
