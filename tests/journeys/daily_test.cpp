@@ -8,6 +8,7 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/container.h"
+#include "social/ui/core/container.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -84,6 +85,17 @@ TEST_F(Daily, ALostLevelIsPlayedAgainAndItsWinIsNoFirstTry) {
   EXPECT_EQ(Db("tileIndex"), 2);
   EXPECT_EQ(Db("firstTryWin"), nullptr);
   EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-10"))), 1);
+}
+
+TEST_F(Daily, AWinCountsInTheNetworksWeekWhateverTheDevicesClockSays) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  const auto network = std::make_shared<social::FakeNetworkTimestamp>();
+  network->SetFakeTime(DateTime::Utc(2026, 3, 11, 9));
+  social::Container::NetworkTimestamp().SetInstance(network);
+  Win();
+  EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-11"))), 1);
 }
 
 TEST_F(Daily, AFinishedPictureIsCelebratedAndCanBeLookedAtAgain) {

@@ -13,6 +13,7 @@
 #include "social/backend/user_stats_db.h"
 #include "social/backend/writers.h"
 #include "social/game/stats_bridge.h"
+#include "social/ui/core/container.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -70,6 +71,12 @@ void CloseGame(const Game& game) {
   Dao().Save();
 }
 
+// By the clock that the weekly event reads, or a device with a wrong date would score in a week that is not shown.
+void CountWeeklyPoint() {
+  const DateTime now = social::Container::NetworkTimestamp().SystemDate();
+  SendUnawaited(social::User::UpdateUserWeeklyScore(social::User::Id(), now, 1));
+}
+
 }  // namespace
 
 bool RecordBestScore(Game& game) {
@@ -114,7 +121,7 @@ void RecordDailyWin(const Game& game) {
   UncoverTiles();
   if (game.gemModeData) CountGems(*game.gemModeData);
   if (Shared<TempRuntimeDate>().isFirstPlayThisLevel) CountFirstTry();
-  SendUnawaited(social::User::UpdateUserWeeklyScore(social::User::Id(), DateTime::Local(Time::Now()), 1));
+  CountWeeklyPoint();
   CloseGame(game);
 }
 
