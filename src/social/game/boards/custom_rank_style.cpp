@@ -46,10 +46,10 @@ void CustomRankStyle::OnCreate() {
 void CustomRankStyle::UpdateView() {
   const int index = Get<BaseListItem>()->Index() + offsetIndex;
   const bool isOwn = Get<Highlightable>()->IsHighlight();
-  rankText->SetText(std::to_string(index + 1));
+  if (rankText) rankText->SetText(std::to_string(index + 1));
   if (tmpText) tmpText->GetObject().SetActive(index >= kPodiumPlaces);
   if (capacityBg) capacityBg->SetSprite(isOwn ? highlightClanCapacitySprite : normalClanCapacitySprite);
-  ShowBadge(index, isOwn);
+  if (rankBgImg) ShowBadge(index, isOwn);
   ShowColors(isOwn);
 }
 

@@ -1,7 +1,6 @@
 // The plain lists of entries, and their rows. Templates choose them by name.
 #include "social/ui/leaderboards/lists/leaderboard_list_view.h"
 #include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
-#include "social/ui/leaderboards/rows/user_rows.h"
 
 namespace zembrel::social {
 namespace {
@@ -10,14 +9,6 @@ class UserLeaderboardListView : public LeaderboardListView<UserLeaderboardInfoEx
 class UserLeaderboardListViewEx : public LeaderboardListView<UserLeaderboardInfoEx> {};
 class ClanLeaderboardListViewEx : public LeaderboardListView<ClanLeaderboardInfoEx> {};
 
-class UserLeaderboardListItemEx : public UserLeaderboardListItem {
- public:
-  void Refresh(int newIndex, const UserLeaderboardInfoEx& player) override {
-    UserLeaderboardListItem::Refresh(newIndex, player);
-    GetObject().SetLocalScale(1);
-  }
-};
-
 class ClanLeaderboardListItemEx : public ClanBoardListItem<ClanLeaderboardInfoEx> {};
 
 }  // namespace
@@ -25,7 +16,6 @@ class ClanLeaderboardListItemEx : public ClanBoardListItem<ClanLeaderboardInfoEx
 ZEMBREL_COMPONENT(UserLeaderboardListView);
 ZEMBREL_COMPONENT(UserLeaderboardListViewEx);
 ZEMBREL_COMPONENT(ClanLeaderboardListViewEx);
-ZEMBREL_COMPONENT(UserLeaderboardListItemEx);
 ZEMBREL_COMPONENT(ClanLeaderboardListItemEx);
 
 }  // namespace zembrel::social

@@ -19,7 +19,11 @@ Task<> Leaderboard<T>::Init() {
   try {
     onLeaderboardCreat.Emit();
     data = RecordsAs<T>(co_await leaderBoardView->GetLeaderboardDataAsync());
-    if (!data.empty()) co_await RefreshListViewAsync();
+    if (data.empty()) {
+      listView->Clear();  // for its empty state
+    } else {
+      co_await RefreshListViewAsync();
+    }
     onLeaderboardCreated.Emit();
   } catch (const std::exception& error) {
     if (!IsDestroyed()) LogError("The leaderboard could not be loaded: {}", error.what());

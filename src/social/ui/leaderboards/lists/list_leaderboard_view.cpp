@@ -27,7 +27,7 @@ Task<> ListLeaderboardView<T>::RefreshViewAsync() {
     });
   }
   listView->SetHighlightIndex(index);
-  listView->Refresh(entries);
+  FillList(entries);
 }
 
 template <class T>

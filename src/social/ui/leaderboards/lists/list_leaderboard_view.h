@@ -19,6 +19,7 @@ class ListLeaderboardView : public BaseLeaderboardView<T> {
   Task<> RefreshViewAsync() override;
   // The own entry is followed only from this position on.
   virtual int FirstFollowedIndex() const { return 0; }
+  virtual void FillList(const std::vector<T>& entries) { listView->Refresh(entries); }
 
  private:
   void OnOwnValueChanged(const std::string& ownId, int value);

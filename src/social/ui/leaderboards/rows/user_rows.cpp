@@ -80,9 +80,18 @@ void PlayerListItem<T>::Refresh(int newIndex, const T& player) {
 
 template <class T>
 Task<> PlayerListItem<T>::OnClickAsync() {
-  if (checkIsOnTopPart) checkIsOnTopPart();
   // By value: the list may give this row to another player while the menu is open.
   return OfferProfileAsync(this->Data(), viewBtnPos, userStatsProvider);
+}
+
+Task<> CacheUserLeaderboardListItem::OnClickAsync() {
+  if (checkIsOnTopPart) checkIsOnTopPart();
+  return PlayerListItem::OnClickAsync();
+}
+
+void UserLeaderboardListItemEx::Refresh(int newIndex, const UserLeaderboardInfoEx& player) {
+  UserLeaderboardListItem::Refresh(newIndex, player);
+  GetObject().SetLocalScale(1);
 }
 
 template Task<> OfferProfileAsync(UserLeaderboardInfoEx, Ref<Object>, std::shared_ptr<IUserStatsProvider>);
@@ -91,6 +100,7 @@ template class PlayerListItem<UserDataCache>;
 template class PlayerListItem<FriendUserInfo>;
 
 ZEMBREL_COMPONENT(UserLeaderboardListItem);
+ZEMBREL_COMPONENT(UserLeaderboardListItemEx);
 ZEMBREL_COMPONENT(CacheUserLeaderboardListItem);
 
 }  // namespace zembrel::social

@@ -31,9 +31,6 @@ class PlayerListItem : public LeaderboardListItem<T>, public IClickHandler {
   void Refresh(int newIndex, const T& player) override;
   void OnPointerClick(const PointerEvent& event) override { OnClickAsync().Forget(); }
 
-  // Optional; runs before the menu opens.
-  std::function<bool()> checkIsOnTopPart;
-
  protected:
   virtual Task<> OnClickAsync();
 
@@ -59,6 +56,24 @@ extern template class PlayerListItem<UserDataCache>;
 extern template class PlayerListItem<FriendUserInfo>;
 
 class UserLeaderboardListItem : public PlayerListItem<UserLeaderboardInfoEx> {};
-class CacheUserLeaderboardListItem : public PlayerListItem<UserDataCache> {};
+
+class CacheUserLeaderboardListItem : public PlayerListItem<UserDataCache> {
+ public:
+  // Optional; runs before the menu opens.
+  std::function<bool()> checkIsOnTopPart;
+
+ protected:
+  Task<> OnClickAsync() override;
+};
+
+// The row of the weekly and monthly lists. Each refresh puts it back to full size.
+class UserLeaderboardListItemEx : public UserLeaderboardListItem {
+ public:
+  void Refresh(int newIndex, const UserLeaderboardInfoEx& player) override;
+
+  // For derived rows; this one calls neither.
+  std::function<bool()> checkIsOnTopPart;
+  std::function<bool()> checkIsWeekly;
+};
 
 }  // namespace zembrel::social

@@ -1,6 +1,16 @@
 #include "social/ui/leaderboards/weekly/weekly_views.h"
 
+#include "engine/core/log.h"
+
 namespace zembrel::social {
+
+void WeeklyUserLeaderboardViewEx::FillList(const std::vector<UserLeaderboardInfoEx>& entries) {
+  try {
+    ListLeaderboardView::FillList(entries);
+  } catch (const InvalidArgument&) {
+    LogError("{}", kRefreshError);
+  }
+}
 
 bool WeeklyUserLeaderboardListViewEx::MayPinRow() const {
   const auto holds = [](const std::function<bool()>& hook) { return hook && hook(); };

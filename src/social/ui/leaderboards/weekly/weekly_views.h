@@ -17,6 +17,12 @@ class WeeklyUserMasterLeaderboardView : public MasterLeaderboardView<UserLeaderb
 
 // The list that goes with a podium: it leaves an own entry in the first three places to that.
 class WeeklyUserLeaderboardViewEx : public ListLeaderboardView<UserLeaderboardInfoEx> {
+ protected:
+  static constexpr const char* kRefreshError = "weekly Refresh error !!!";
+
+  // A row that refuses its entry is logged, and ends the fill.
+  void FillList(const std::vector<UserLeaderboardInfoEx>& entries) override;
+
  private:
   int FirstFollowedIndex() const override { return kPodiumSize; }
 };
@@ -32,7 +38,7 @@ class WeeklyUserLeaderboardListViewEx : public LeaderboardListView<UserLeaderboa
   bool MayPinRow() const override;
 };
 
-// On a row of a list that starts below the podium: it writes the rank, without a badge.
+// On a row below a podium: it writes the rank, without a badge.
 //
 // Fields: tmpText (the rank), rankBgImg, offsetIndex (added to the row's index).
 class WeeklyCustomRankStyle : public Component {
