@@ -1,10 +1,12 @@
 #include "engine/canvas/button.h"
 #include "platform/database.h"
+#include "platform/sign_in.h"
 #include "realtime/service/service.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "social/backend/period_scores.h"
-#include "support/journey/journey_test.h"
+#include "social/ui/core/container.h"
+#include "support/journey/screens_test.h"
 
 namespace zembrel::test {
 namespace {
@@ -16,7 +18,7 @@ using realtime::Value;
 constexpr const char* kWeek = "2026-10";
 constexpr const char* kNextWeek = "2026-11";
 
-class WeeklyJourney : public JourneyTest {
+class WeeklyJourney : public ScreensTest {
  protected:
   void SetUp() override { SetClock(DateTime::Utc(2026, 3, 4, 9)); }
 
@@ -52,6 +54,22 @@ class WeeklyJourney : public JourneyTest {
     Frames(2);
     RunUntil([&] { return !IsVisible("WeeklyEvent/Loading"); });
     Wait(0.3);
+  }
+  void SwitchAccount() {
+    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+    platform::SignOut();
+    Frames(3);
+    Await(platform::SignInAnonymouslyAsync());
+    Await(reloaded);
+  }
+  // A player who last looked at the week before, which five rivals shared.
+  void StartOnTheResults() {
+    StartAtHome();
+    SeedRivals(5);
+    OpenWeekly();
+    SetClock(DateTime::Utc(2026, 3, 9, 9));
+    Restart("HomePanel");
+    OpenWeekly();
   }
   std::string OwnRow() const { return TextOf("ThisWeek/List/Viewport/Content/HighlightItem"); }
   std::string OwnName() { return Drive("db users/{}/name", Uid()); }
@@ -143,13 +161,101 @@ TEST_F(WeeklyJourney, StartedInTheHourBeforeTheTurnItShowsTheResultsWhenThatCome
 }
 
 TEST_F(WeeklyJourney, RestartedAfterTheTurnItShowsTheResultsFirst) {
+  StartOnTheResults();
+  ExpectResultsThenTheNewWeek();
+}
+
+TEST_F(WeeklyJourney, PointsWonWhileTheResultsWaitedShowInTheNewWeek) {
+  StartOnTheResults();
+  Score(4);
+  Tap("ContinueArea/Continue");
+  Wait(3);
+  EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 4"));
+}
+
+TEST_F(WeeklyJourney, AWeekThatTurnedUnnoticedShowsItsResultsOnEnteringAndPlaysNoRise) {
   StartAtHome();
   SeedRivals(5);
   OpenWeekly();
-  SetClock(DateTime::Utc(2026, 3, 9, 9));
-  Restart("HomePanel");
-  OpenWeekly();
+  ASSERT_EQ(SavedRank(), 6);
+  Drive("away {}", TimeSpan::FromDays(5).TotalSeconds());
+  Wait(1);
+  EnterTab();
+  ASSERT_EQ(SavedRank(), 6);
   ExpectResultsThenTheNewWeek();
+  EXPECT_EQ(SavedRank(), 1);
+}
+
+TEST_F(WeeklyJourney, AReloadDuringTheChangeOverEndsItAndLeavesEverythingInPlace) {
+  StartOnTheResults();
+  const Vec2 areaPlace = Find("ContinueArea")->AnchoredPosition();
+  Tap("ContinueArea/Continue");
+  Wait(0.3);
+  // As if the reload had dropped that write.
+  Seed(DataOf(Uid()) + "latestCycle", kWeek);
+  social::Container::Instance()->Reload();
+  Wait(3);
+  ASSERT_TRUE(IsVisible("LastWeek"));
+  EXPECT_EQ(Find("LastWeek/Podium")->LocalPosition().x, 0);
+  EXPECT_EQ(Find("ContinueArea")->AnchoredPosition(), areaPlace);
+  ExpectResultsThenTheNewWeek();
+  EXPECT_EQ(Find("ThisWeek/Podium")->LocalPosition().x, 0);
+}
+
+TEST_F(WeeklyJourney, ALoadThatAReloadHasReplacedCannotFailTheTab) {
+  StartAtHome();
+  OpenWeekly();
+  const Ref<social::Container> root = social::Container::Instance();
+  Drive("net stall");
+  root->Reload();
+  Wait(root->NetworkTimeout() - 2);
+  root->Reload();
+  Wait(4);
+  EXPECT_FALSE(IsVisible("WeeklyEvent/Failed"));
+  Drive("net up");
+  UntilVisible("ThisWeek");
+}
+
+TEST_F(WeeklyJourney, AnotherAccountGetsItsOwnGroupAndDoesNotRiseFromTheOldRank) {
+  StartAtHome();
+  SeedRivals(11);
+  OpenWeekly();
+  ASSERT_EQ(SavedRank(), 12);
+  SwitchAccount();
+  Wait(2);
+  EXPECT_THAT(TextOf("ThisWeek"), Not(HasSubstr("Rival")));
+  SeedRivals(11);
+  Score(35);
+  EnterTab();
+  EXPECT_FALSE(IsVisible("ThisWeek/List/Climber"));
+  EXPECT_THAT(OwnRow(), StartsWith("9 " + OwnName()));
+}
+
+TEST_F(WeeklyJourney, AFailedLoadOffersRetry) {
+  StartAtHome();
+  SeedRivals(5);
+  OpenWeekly();
+  Drive("net stall");
+  social::Container::Instance()->Reload();
+  UntilVisible("WeeklyEvent/Failed");
+  Look("weekly-retry");
+  Drive("net up");
+  Tap("Failed/Retry");
+  UntilVisible("ThisWeek");
+  Score(60);
+  EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 60"));
+}
+
+TEST_F(WeeklyJourney, AWinCountsInTheNetworksWeekWhateverTheDevicesClockSays) {
+  StartAtHome();
+  const auto network = std::make_shared<social::FakeNetworkTimestamp>();
+  network->SetFakeTime(DateTime::Utc(2026, 3, 11, 9));
+  social::Container::NetworkTimestamp().SetInstance(network);
+  Runtime().scoreModeData.emplace().targetScore = Runtime().normalScore = 100;
+  Runtime().toGemModeOver = false;
+  Open("AdventureOverPanel");
+  Wait(1);
+  EXPECT_EQ(Drive("db {}{}/weeklyScore", DataOf(Uid()), kNextWeek), 1);
 }
 
 class DemoBoardsJourney : public WeeklyJourney {
@@ -158,7 +264,7 @@ class DemoBoardsJourney : public WeeklyJourney {
     WeeklyJourney::SetUp();
     Shared<LaunchOptions>().scene = "social-demo";
   }
-  void Open(const std::string& entry) {
+  void OpenEntry(const std::string& entry) {
     Tap("Screens/" + entry);
     Until(entry + "Panel");
     Wait(1);
@@ -183,9 +289,41 @@ TEST_F(DemoBoardsJourney, ContinueOnTheWeeklyScreenWaitsForTheRunningWeek) {
   Score(55);
   EXPECT_THAT(TextOf("Weeks/Podium/Second"), HasSubstr(OwnName()));
   EXPECT_THAT(TextOf("Weeks/List"), HasSubstr("4 Rival 3 40"));
-  Tap("Back");
-  Until("MainPanel");
-  Score(1);
+}
+
+TEST_F(DemoBoardsJourney, TheKeyNineShowsTheWeekAsFinishedUntilItIsClaimed) {
+  Start("MainPanel");
+  SeedRivals(4);
+  OpenEntry("WeeklyBoard");
+  PressKey("9");
+  UntilVisible("Buttons/Claim");
+  EXPECT_THAT(TextOf("LastPodium/First"), HasSubstr("Rival 1"));
+  EXPECT_FALSE(IsVisible("Weeks/Podium"));
+  Tap("Buttons/Claim");
+  UntilVisible("Weeks/Podium");
+  EXPECT_FALSE(IsVisible("LastPodium"));
+}
+
+TEST_F(DemoBoardsJourney, TheWeeklyScreenLeavesNoScoreWatchBehind) {
+  Start("MainPanel");
+  SeedRivals(4);
+  const auto callbacksAfterAVisit = [&] {
+    OpenEntry("WeeklyBoard");
+    Tap("Back");
+    Until("MainPanel");
+    Score(1);
+    return CallbackList::LiveCount();
+  };
+  const auto afterTheFirst = callbacksAfterAVisit();
+  EXPECT_EQ(callbacksAfterAVisit(), afterTheFirst);
+}
+
+TEST_F(DemoBoardsJourney, APlainBoardWithoutRowsShowsItsEmptyState) {
+  Start("MainPanel");
+  OpenEntry("PlainBoards");
+  Tap("Kinds/ClansTab");
+  Wait(1);
+  EXPECT_TRUE(IsVisible("Clans/Empty"));
 }
 
 TEST_F(DemoBoardsJourney, TheMonthlyScreenShowsItsBoardAndOnlyThePodiumsThatHaveEntries) {
@@ -194,7 +332,7 @@ TEST_F(DemoBoardsJourney, TheMonthlyScreenShowsItsBoardAndOnlyThePodiumsThatHave
   Seed("monthlyUsersLeaderboard/2026-03/r1/userMonthlyScore", 9);
   Seed("monthlyUsersLeaderboard/2026-03/" + Uid() + "/userMonthlyScore", 4);
   Seed("monthlyUsersLeaderboard/2026-02/r2/userMonthlyScore", 7);
-  Open("MonthlyBoards");
+  OpenEntry("MonthlyBoards");
   EXPECT_FALSE(IsVisible("Boards/Loading"));
   Await(social::User::UpdateUserMonthlyScore(Uid(), DateTime::Utc(Time::Now()), 8));
   Wait(0.2);
@@ -215,7 +353,7 @@ TEST_F(DemoBoardsJourney, OnAToggleBoardTheOwnRowEntersInPlaceOfTheLastAndShowsE
   Seed("env/usersLeaderboardQueryLimit", 2);
   Seed("usersLeaderboard/r1/level", 30);
   Seed("usersLeaderboard/r2/level", 20);
-  Open("ToggleBoards");
+  OpenEntry("ToggleBoards");
   const auto reach = [&](int level) {
     Seed("usersLeaderboard/" + Uid() + "/level", level);
     Wait(0.3);

@@ -38,5 +38,15 @@ TEST_F(EventCountdownTest, CountsToMondayAtEightWhenTheWeekTurns) {
   EXPECT_EQ(label->Get<Text>()->GetText(), "Finished");
 }
 
+TEST_F(EventCountdownTest, ALocalPeriodGoesByTheDevicesSummerTime) {
+  const test::ScopedEnvironment zone("TZ", "Europe/Berlin");
+  const DateTime now = DateTime::Utc(2026, 7, 1, 9, 30);
+  Shared<VirtualClock>().SetNow(now.TimePoint());
+  const std::int64_t start = now.AddMinutes(30).UnixMillis();
+  const std::int64_t end = now.AddMinutes(90).UnixMillis();
+  EXPECT_FALSE(CheckIsDuringEvent(start, end, true));
+  EXPECT_TRUE(CheckIsDuringEvent(start, end, false));
+}
+
 }  // namespace
 }  // namespace zembrel::social

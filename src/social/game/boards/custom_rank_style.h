@@ -9,9 +9,9 @@ namespace zembrel::social {
 
 // On a row of a board, of players or of clans: it writes the rank, picks its badge and recolours the own row.
 //
-// Fields, all optional: offsetIndex, rankText, rankBgImg; rank2Sprite (the badges of places 1 to 3, then optionally the others'),
-// highlightRankSprite (the own row's beyond place 3), tmpText (shown only beyond place 3), userNameText
-// (it makes this a player's row), clanNameText, scoreHeader, scoreText, capacityHeader, capacityText, capacityBg with
+// Fields, all optional: offsetIndex, rankText, rankBgImg; rank2Sprite (the badges of places 1 to 3, then optionally the
+// others'), highlightRankSprite (the own row's beyond place 3), tmpText (shown only beyond place 3), userNameText (it
+// makes this a player's row), clanNameText, scoreHeader, scoreText, capacityHeader, capacityText, capacityBg with
 // highlightClanCapacitySprite and normalClanCapacitySprite; mainColor and minorColor, for the rows of others.
 class CustomRankStyle : public Component {
  public:

@@ -3,6 +3,7 @@
 #include "engine/async/observable_ops.h"
 #include "services/localization/localization.h"
 #include "shell/animation/tween_animations.h"
+#include "shell/cloud/cloud_formats.h"
 #include "social/ui/core/container.h"
 
 namespace zembrel::social {
@@ -30,10 +31,16 @@ EventPeriod GetCurrentPeriod(const OpenDays& openDays, const DateTime& now) {
   return {start, start.AddDays(days > 0 ? days : days + kDaysInWeek)};
 }
 
-void EventCountdownText::Init(std::int64_t endTime, std::string newFinishedKey, bool isFinished,
+bool CheckIsDuringEvent(std::int64_t startTime, std::int64_t endTime, bool isUtc) {
+  const std::int64_t now = isUtc ? Now().UnixMillis() : shell::ConvertDateTimeToLong(DateTime::Local(Time::Now()));
+  return startTime <= now && now < endTime;
+}
+
+void EventCountdownText::Init(std::int64_t endTime, bool newUseUtcNow, std::string newFinishedKey, bool isFinished,
                               std::string hasNotStartedKey, bool hasNotStarted) {
   if (!label) label = Get<Text>();
   end = DateTime::FromUnixMillis(endTime);
+  useUtcNow = newUseUtcNow;
   finishedKey = std::move(newFinishedKey);
   fixedKey.reset();
   if (isFinished) fixedKey = finishedKey;
@@ -57,26 +64,27 @@ void EventCountdownTimer::Describe(Fields<EventCountdownTimer>& f) {
 }
 
 void EventCountdownTimer::RefreshTimer(const std::optional<OpenDays>& openDays) {
-  if (!openDays) return Init(0, 0, true, kFinishedKey);
+  if (!openDays) return Init(0, 0, true, kFinishedKey, true);
   if (openDays->empty()) return;
   const EventPeriod period = GetCurrentPeriod(*openDays, Now());
-  Init(period.start.UnixMillis(), period.end.UnixMillis(), false, kFinishedKey);
+  Init(period.start.UnixMillis(), period.end.UnixMillis(), false, kFinishedKey, true);
 }
 
-void EventCountdownTimer::Init(std::int64_t start, std::int64_t end, bool finished, std::string key) {
+void EventCountdownTimer::Init(std::int64_t start, std::int64_t end, bool finished, std::string key, bool useUtc) {
   startTime = start;
   endTime = end;
   isFinished = finished;
   finishedKey = std::move(key);
+  useUtcNow = useUtc;
+  hand = CancellationSource();
   CountDown().Forget();
   if (IsRunning()) ticks = Interval(1).Subscribe([this] { return CountDown(); });
 }
 
 Task<> EventCountdownTimer::CountDown() {
-  const std::int64_t now = Now().UnixMillis();
-  const bool isDuringEvent = startTime <= now && now < endTime;
-  eventCountDownText->Init(isDuringEvent ? endTime : startTime, finishedKey, isFinished);
-  const CancellationToken token = turn.Restart();
+  const std::int64_t target = CheckIsDuringEvent(startTime, endTime, true) ? endTime : startTime;
+  eventCountDownText->Init(target, useUtcNow, finishedKey, isFinished);
+  const CancellationToken token = CancellationSource::Linked(turn.Restart(), hand.Token()).Token();
   co_await shell::ContinuouslySetClockArrow(clockArrow, currentAngle, token);
   if (!token.IsCancelled()) currentAngle = (currentAngle - kTickDegrees) % 360;
 }

@@ -27,6 +27,8 @@ struct EventPeriod {
 // The period that today's date belongs to; on its first morning it is still ahead. If today is no open day, it lies at
 // the beginning of time.
 EventPeriod GetCurrentPeriod(const OpenDays& openDays, const DateTime& now);
+// Whether now is in [startTime, endTime). Unless `isUtc`, the times are the device's wall-clock times, and so is now.
+bool CheckIsDuringEvent(std::int64_t startTime, std::int64_t endTime, bool isUtc);
 
 // Writes the time left once a second: "5 days", then "1d 7h", then "05:07:09", then the finished text.
 //
@@ -35,8 +37,10 @@ class EventCountdownText : public Component {
  public:
   static void Describe(Fields<EventCountdownText>& f) { f.Add("label", &EventCountdownText::label); }
 
-  void Init(std::int64_t endTime, std::string finishedKey, bool isFinished, std::string hasNotStartedKey = {},
-            bool hasNotStarted = false);
+  void Init(std::int64_t endTime, bool useUtcNow, std::string finishedKey, bool isFinished,
+            std::string hasNotStartedKey = {}, bool hasNotStarted = false);
+  // As given to `Init`. The count goes by the network clock either way.
+  bool UseUtcNow() const { return useUtcNow; }
 
  private:
   void OnDisable() override { ticks.Dispose(); }
@@ -45,6 +49,7 @@ class EventCountdownText : public Component {
   Ref<Text> label;
 
   DateTime end;
+  bool useUtcNow = true;
   std::string finishedKey;
   // Shown in place of the count.
   std::optional<std::string> fixedKey;
@@ -61,7 +66,9 @@ class EventCountdownTimer : public Component {
 
   // None shows the finished text; an empty list changes nothing.
   void RefreshTimer(const std::optional<OpenDays>& openDays);
-  void Init(std::int64_t startTime, std::int64_t endTime, bool isFinished, std::string finishedKey);
+  void Init(std::int64_t startTime, std::int64_t endTime, bool isFinished, std::string finishedKey, bool useUtcNow);
+  // Stops the hand until the next `Init`. The count goes on.
+  void Dispose() const { hand.Cancel(); }
 
  private:
   void OnEnable() override { RefreshTimer(kWeeklyOpenDays); }
@@ -75,8 +82,11 @@ class EventCountdownTimer : public Component {
   std::int64_t endTime = 0;
   bool isFinished = false;
   std::string finishedKey;
+  bool useUtcNow = true;
   int currentAngle = 0;
   Subscription ticks;
+  // Of all the hand's turns since `Init`, and of the one under way.
+  CancellationSource hand;
   CancellationSource turn;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/core/finally.h"
+#include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
 #include "services/localization/localization.h"
 #include "shell/animation/rank_scroll.h"
@@ -28,20 +29,47 @@ class UserMasterLeaderbaordItem_new : public UserMasterLeaderboardItem {
 
 void ShowRank(Ref<Object> row, int rank) { row->Get<BaseListItem>()->RefreshAt(rank - 1); }
 
-void ShiftRight(const std::vector<Ref<Object>>& items) {
-  for (const Ref<Object>& item : items) item->SetLocalPosition(item->LocalPosition() + Vec3(kScreenWidth, 0, 0));
-}
-
-// Each item moves a screen's width to the left. Ends when the last has arrived.
-Task<> SlideLeft(std::vector<Ref<Object>> items, Ease ease) {
-  std::vector<Task<>> slides;
-  for (const Ref<Object>& item : items) {
-    const float delay = kSlideInterval * static_cast<float>(slides.size());
-    const float x = item->LocalPosition().x - kScreenWidth;
-    slides.push_back(TweenX(item, Space::Local, x, kSlideSeconds).SetEase(ease).SetDelay(delay).AsTask());
+// The items of a board while the weeks change over.
+class Slide {
+ public:
+  explicit Slide(const std::vector<Ref<Object>>& objects) {
+    for (const Ref<Object>& object : objects) items.push_back({object, object->LocalPosition().x});
   }
-  return WhenAll(slides);
-}
+
+  // Until the last item has set off.
+  float StaggerSeconds() const { return kSlideInterval * static_cast<float>(items.size()); }
+
+  // Offsets are from each item's place. Ends when the last has arrived.
+  Task<> Play(float fromOffset, float toOffset, Ease ease, CancellationToken token) const {
+    std::vector<Task<>> slides;
+    for (const auto& [object, x] : items) {
+      const float delay = kSlideInterval * static_cast<float>(slides.size());
+      SetX(*object, x + fromOffset);
+      const Tween move = TweenX(object, Space::Local, x + toOffset, kSlideSeconds);
+      slides.push_back(move.SetEase(ease).SetDelay(delay).KillOn(token).AsTask());
+    }
+    return WhenAll(slides);
+  }
+
+  void PutBack() const {
+    for (const auto& [object, x] : items) {
+      if (object) SetX(*object, x);
+    }
+  }
+
+ private:
+  struct Item {
+    Ref<Object> object;
+    float x;
+  };
+
+  static void SetX(Object& object, float x) {
+    const Vec3 position = object.LocalPosition();
+    object.SetLocalPosition({x, position.y, position.z});
+  }
+
+  std::vector<Item> items;
+};
 
 }  // namespace
 
@@ -49,6 +77,12 @@ Ref<ListItem<UserLeaderboardInfoEx>> WeeklyEventListView::Append(const UserLeade
   const auto row = WeeklyUserLeaderboardListViewEx::Append(value);
   row->GetObject().SetActive(Count() > kPodiumSize);
   return row;
+}
+
+void WeeklyLeaderboardView::FillList(const std::vector<UserLeaderboardInfoEx>& entries) {
+  WeeklyUserLeaderboardViewEx::FillList(entries);
+  // No error: every group on a new service is this small.
+  if (std::ssize(entries) < kPodiumSize) LogInfo("{}", kRefreshError);
 }
 
 void WeekBoard::Describe(Fields<WeekBoard>& f) {
@@ -120,24 +154,32 @@ Task<> WeekBoard::PlayRankUpOntoPodium(int rank) {
   }
 }
 
-Task<> PlayChangeWeekAnim(Ref<WeekBoard> from, Ref<WeekBoard> to, std::function<void()> between) {
+Task<> PlayChangeWeekAnim(Ref<WeekBoard> from, Ref<WeekBoard> to, std::function<void()> between,
+                          CancellationToken token) {
   for (const Ref<WeekBoard>& board : {from, to}) {
     board->ScrollToTop();
     board->SetScrollable(false);
   }
-  const std::vector<Ref<Object>> leaving = from->SlidingItems();
-  const Task<> exit = SlideLeft(leaving, Ease::InBack);
-  co_await Delay(kSlideInterval * static_cast<float>(leaving.size()) + kPauseBetweenWeeks);
+  const Slide leaving(from->SlidingItems());
+  const Slide coming(to->SlidingItems());
+  // A cancelled run is tidied at once, because the boards may be filled anew in the same frame.
+  const CancellationSource run = CancellationSource::Linked(token);
+  const Subscription tidyUp = run.Token().Register([=] {
+    leaving.PutBack();
+    coming.PutBack();
+    for (const Ref<WeekBoard>& board : {from, to}) {
+      if (board) board->SetScrollable(true);
+    }
+  });
+  const Finally end([run] { run.Cancel(); });
 
+  const Task<> exit = leaving.Play(0, -kScreenWidth, Ease::InBack, token);
+  co_await Delay(leaving.StaggerSeconds() + kPauseBetweenWeeks, token);
   between();
   to->GetObject().SetActive(true);
-  const std::vector<Ref<Object>> coming = to->SlidingItems();
-  ShiftRight(coming);
-  co_await WhenAll(exit, SlideLeft(coming, Ease::OutBack));
-
+  co_await WhenAll(exit, coming.Play(kScreenWidth, 0, Ease::OutBack, token));
+  token.ThrowIfCancelled();
   from->GetObject().SetActive(false);
-  ShiftRight(leaving);
-  for (const Ref<WeekBoard>& board : {from, to}) board->SetScrollable(true);
 }
 
 ZEMBREL_COMPONENT(UserMasterLeaderbaordItem_new);

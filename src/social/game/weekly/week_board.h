@@ -11,7 +11,11 @@ class WeeklyEventListView : public WeeklyUserLeaderboardListViewEx {
   Ref<ListItem<UserLeaderboardInfoEx>> Append(const UserLeaderboardInfoEx& value) override;
 };
 
-class WeeklyLeaderboardView : public WeeklyUserLeaderboardViewEx {};
+// The weekly event's entries. It logs a group that is too small to fill the podium.
+class WeeklyLeaderboardView : public WeeklyUserLeaderboardViewEx {
+ private:
+  void FillList(const std::vector<UserLeaderboardInfoEx>& entries) override;
+};
 
 // The podium and the list of one week. Ranks count from 1.
 //
@@ -46,7 +50,8 @@ class WeekBoard : public Component {
 };
 
 // The last week's items leave to the left, one after another, and the new week's come in from the right. `between` runs
-// once the first have set off. Afterwards `from` is switched off, with everything back in its place.
-Task<> PlayChangeWeekAnim(Ref<WeekBoard> from, Ref<WeekBoard> to, std::function<void()> between);
+// once the first have set off. Afterwards `from` is switched off. However it ends, every item is back in its place.
+Task<> PlayChangeWeekAnim(Ref<WeekBoard> from, Ref<WeekBoard> to, std::function<void()> between,
+                          CancellationToken token);
 
 }  // namespace zembrel::social

@@ -7,6 +7,7 @@ namespace zembrel::social {
 namespace {
 
 constexpr float kHopHeight = 70;
+constexpr float kParkedDrop = 94;
 constexpr float kHopSeconds = 0.22f;
 constexpr float kCelebrationSeconds = 0.5f;
 
@@ -33,11 +34,17 @@ void WeeklyMasterLeaderboardAnim::Describe(Fields<WeeklyMasterLeaderboardAnim>& 
       .Add("clanName", &WeeklyMasterLeaderboardAnim::clanName);
 }
 
+void WeeklyMasterLeaderboardAnim::ReSetPos(const Ref<Object>& parking) {
+  RecordRestPose();
+  Unpark();
+  const Vec3 place = avatar->LocalPosition();
+  avatar->SetLocalPosition({place.x, rest->avatarY - kParkedDrop, place.z});
+  avatar->SetParent(parking, KeepPose::World);
+  clanIcon->SetParent(parking, KeepPose::World);
+}
+
 void WeeklyMasterLeaderboardAnim::PlayTopItemsInitAnimation(bool isCurrent) {
-  if (!rest) {
-    rest = {avatar->LocalPosition().y, avatar->LocalScale().x, clanIcon->LocalScale().x, nameText->LocalScale().x,
-            clanName->LocalScale().x};
-  }
+  RecordRestPose();
   Grow(avatar, 0.9f * rest->avatarScale, rest->avatarScale, 0.183f, 0.083f);
   Grow(clanIcon, 0, rest->clanIconScale, 0.4f, 0.1f);
   PopIn(nameText, rest->nameScale);
@@ -45,8 +52,28 @@ void WeeklyMasterLeaderboardAnim::PlayTopItemsInitAnimation(bool isCurrent) {
   Hop(isCurrent).Forget();
 }
 
+void WeeklyMasterLeaderboardAnim::RecordRestPose() {
+  if (rest) return;
+  rest = {.parent = avatar->Parent(),
+          .avatarIndex = avatar->SiblingIndex(),
+          .avatarY = avatar->LocalPosition().y,
+          .avatarScale = avatar->LocalScale().x,
+          .clanIconScale = clanIcon->LocalScale().x,
+          .nameScale = nameText->LocalScale().x,
+          .clanNameScale = clanName->LocalScale().x};
+}
+
+void WeeklyMasterLeaderboardAnim::Unpark() const {
+  if (avatar->Parent() == rest->parent) return;
+  avatar->SetParent(rest->parent, KeepPose::World);
+  avatar->SetSiblingIndex(rest->avatarIndex);
+  clanIcon->SetParent(rest->parent, KeepPose::World);
+}
+
 Task<> WeeklyMasterLeaderboardAnim::Hop(bool isCurrent) {
-  co_await TweenY(avatar, Space::Local, rest->avatarY + kHopHeight, kHopSeconds);
+  const Vec3 top = rest->parent->LocalToWorld({0, rest->avatarY + kHopHeight, 0});
+  co_await TweenY(avatar, Space::Local, avatar->Parent()->WorldToLocal(top).y, kHopSeconds);
+  Unpark();
   co_await TweenY(avatar, Space::Local, rest->avatarY, kHopSeconds);
   const Ref<Object> celebration = GetObject().Find("UpgradeVFX");
   if (!isCurrent || !celebration) co_return;

@@ -14,8 +14,12 @@ class WeeklyMasterLeaderboardAnim : public Component {
 
   // It runs on by itself. `isCurrent`: this is the player's slot.
   void PlayTopItemsInitAnimation(bool isCurrent);
+  // Lowers the avatar, and parks it and the clan's icon under `parking` until the top of the next entrance's hop.
+  void ReSetPos(const Ref<Object>& parking);
 
  private:
+  void RecordRestPose();
+  void Unpark() const;
   Task<> Hop(bool isCurrent);
 
   Ref<Object> avatar;
@@ -23,8 +27,10 @@ class WeeklyMasterLeaderboardAnim : public Component {
   Ref<Object> nameText;
   Ref<Object> clanName;
 
-  // Taken before the first entrance moves anything.
+  // Taken before anything has been moved.
   struct RestPose {
+    Ref<Object> parent;
+    int avatarIndex;
     float avatarY;
     float avatarScale;
     float clanIconScale;

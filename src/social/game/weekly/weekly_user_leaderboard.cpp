@@ -15,7 +15,8 @@ namespace zembrel::social {
 namespace {
 
 constexpr int kGroupSize = 20;
-// A change of week that is further off is noticed at the next start.
+constexpr int kNoRank = 0;
+// A change of week that is further off is noticed on entering the tab.
 constexpr std::int64_t kLongestWatchSeconds = 3600;
 constexpr float kContinueAreaSeconds = 0.5f;
 
@@ -29,12 +30,12 @@ int LastSeenRank() { return shell::GetService<shell::GameConfigDao>().lastWeekly
 
 void StoreSeenRank(int rank) {
   auto& record = shell::GetService<shell::GameConfigDao>();
-  if (rank > 0 && std::exchange(record.lastWeeklyRank, rank) != rank) record.Save();
+  if (std::exchange(record.lastWeeklyRank, rank) != rank) record.Save();
 }
 
-Task<> SlideAway(Ref<Object> area) {
+Task<> SlideAway(Ref<Object> area, CancellationToken token) {
   const Vec2 place = area->AnchoredPosition();
-  co_await TweenY(area, Space::Anchored, place.y - area->Size().y, kContinueAreaSeconds);
+  co_await TweenY(area, Space::Anchored, place.y - area->Size().y, kContinueAreaSeconds).KillOn(token);
   area->SetActive(false);
   area->SetAnchoredPosition(place);
 }
@@ -58,53 +59,59 @@ void WeeklyUserLeaderboard::Describe(Fields<WeeklyUserLeaderboard>& f) {
       .Add("failedState", &WeeklyUserLeaderboard::failedState)
       .Add("starVFX", &WeeklyUserLeaderboard::starVFX)
       .Add("currentViewMask", &WeeklyUserLeaderboard::currentViewMask)
-      .Method("Retry", &WeeklyUserLeaderboard::Retry);
+      .Add("tempStorage", &WeeklyUserLeaderboard::tempStorage)
+      .Method("Retry", &WeeklyUserLeaderboard::StartOver);
 }
 
 void WeeklyUserLeaderboard::OnWeeklyLeaderboardToggleClicked(bool isOn) {
   if (std::exchange(isToggleOn, isOn) == isOn) return;
-  const CancellationToken token = CancellationSource::Linked(visit.Restart(), DestroyToken()).Token();
+  visit.Restart();
   if (!isOn) return;
-  Retry();
-  TryWeeklyStep(OnEnterView(token)).Forget();
+  if (state == State::Failed || weekKey != CurrentWeekKey()) StartOver();
+  TryWeeklyStep(OnEnterView(CancellationSource::Linked(visit.Token(), run.Token()).Token())).Forget();
 }
 
 void WeeklyUserLeaderboard::OnFirstFrame() {
-  continueBtn->onClick.Subscribe(this, [this] { return OnContinueButtonClick(); });
+  continueBtn->onClick.Subscribe(this, [this] { return OnContinueButtonClick(run.Token()); });
   Container::Instance()->OnRequireReload().Subscribe(this, [this] { StartOver(); });
-  startUp = Init();
+  playerId = User::Id();
+  StartOver();
   if (!weeklyToggle) return;
   weeklyToggle->onValueChanged.Subscribe(this, [this](bool isOn) { OnWeeklyLeaderboardToggleClicked(isOn); });
   OnWeeklyLeaderboardToggleClicked(weeklyToggle->IsOn());
 }
 
-void WeeklyUserLeaderboard::Retry() {
-  if (state == State::Failed) startUp = Init();
+void WeeklyUserLeaderboard::OnDestroy() {
+  scoreWatch.Dispose();
+  run.Cancel();
 }
 
 void WeeklyUserLeaderboard::StartOver() {
-  visit.Cancel();
   scoreWatch.Dispose();
-  startUp = Init();
+  const CancellationToken token = run.Restart();
+  // Another account's rank is nothing to rise from.
+  if (std::exchange(playerId, User::Id()) != User::Id()) StoreSeenRank(kNoRank);
+  weekKey = CurrentWeekKey();
+  userRank = kNoRank;
+  startUp = Init(token);
 }
 
-Task<> WeeklyUserLeaderboard::Init() {
+Task<> WeeklyUserLeaderboard::Init(CancellationToken token) {
   SetState(State::Loading);
-  if (co_await TryWeeklyStep(LoadWeeks())) {
+  if (co_await TryWeeklyStep(LoadWeeks(token))) {
     WatchOwnScore();
-    CheckForNextActivityPeriod().Forget();
+    CheckForNextActivityPeriod(token).Forget();
   } else {
     SetState(State::Failed);
   }
 }
 
-Task<> WeeklyUserLeaderboard::LoadWeeks() {
-  latestWeeklyKey = co_await DefaultTimeout(GetStringValueAsync(GetUserLatestCyclePath()));
+Task<> WeeklyUserLeaderboard::LoadWeeks(CancellationToken token) {
+  latestWeeklyKey = co_await WithCancellation(DefaultTimeout(GetStringValueAsync(GetUserLatestCyclePath())), token);
   const bool isLastWeek = CheckIsLastWeek();
-  co_await LoadCurrentGroup();
-  currentWeekContent->Show(leaderboardData);
+  co_await RefreshCurrentWeekView(token);
   if (isLastWeek) {
-    const WeeklyGroup results = co_await LoadWeeklyGroup(latestWeeklyKey, kGroupSize);
+    const WeeklyGroup results = co_await WithCancellation(LoadWeeklyGroup(latestWeeklyKey, kGroupSize), token);
     lastWeekContent->Show(results);
     SetState(State::Results);
   } else {
@@ -118,55 +125,53 @@ bool WeeklyUserLeaderboard::CheckIsLastWeek() {
     MarkWeekSeen();
     return false;
   }
-  const std::string key = CurrentWeekKey();
-  LogInfo("weeklyKey:{}", key);
-  return key != latestWeeklyKey;
+  LogInfo("weeklyKey:{}", weekKey);
+  return weekKey != latestWeeklyKey;
 }
 
 void WeeklyUserLeaderboard::MarkWeekSeen() {
-  latestWeeklyKey = CurrentWeekKey();
+  latestWeeklyKey = weekKey;
   SendUnawaited(SetValueAsync(GetUserLatestCyclePath(), latestWeeklyKey));
 }
 
-Task<> WeeklyUserLeaderboard::LoadCurrentGroup() {
-  leaderboardData = co_await WithCancellation(LoadWeeklyGroup(CurrentWeekKey(), kGroupSize), DestroyToken());
+Task<> WeeklyUserLeaderboard::RefreshCurrentWeekView(CancellationToken token) {
+  leaderboardData = co_await WithCancellation(LoadWeeklyGroup(weekKey, kGroupSize), token);
   if (const int index = IndexOfId(leaderboardData, User::Id()); index >= 0) userRank = index + 1;
+  currentWeekContent->Show(leaderboardData);
 }
 
-Task<> WeeklyUserLeaderboard::CheckForNextActivityPeriod() {
-  const CancellationToken token = CancellationSource::Linked(weekChange.Restart(), DestroyToken()).Token();
+Task<> WeeklyUserLeaderboard::CheckForNextActivityPeriod(CancellationToken token) {
   const DateTime now = Now();
   const DateTime next = NextWeekChange(now);
   const auto seconds = static_cast<std::int64_t>((next - now).TotalSeconds());
   LogInfo("当前时间: {}, 目标时间: {}, 间隔秒数: {}", now.ToIso(), next.ToIso(), seconds);
-  if (seconds > kLongestWatchSeconds) co_return;
-  // By the clock, since game time stands still while the game is minimised.
-  co_await WaitUntil([this, next] { return Now() >= next && state != State::ChangingOver; }, token);
+  // By the clock, since game time stands still while the game is minimised. It may have turned during the load.
+  const auto hasTurned = [this] { return EventWeekKey(Now()) != weekKey; };
+  if (seconds > kLongestWatchSeconds && !hasTurned()) co_return;
+  co_await WaitUntil(hasTurned, token);
   StartOver();
 }
 
 void WeeklyUserLeaderboard::WatchOwnScore() {
-  const DbRef score = DBCache::WeeklyScore(User::Id(), CurrentWeekKey());
-  scoreWatch = OnLaterValues(score).Subscribe([this] { return TryWeeklyStep(OnScoreChanged()); });
+  scoreWatch = OnLaterValues(DBCache::WeeklyScore(User::Id(), weekKey)).Subscribe([this] {
+    return TryWeeklyStep(OnScoreChanged());
+  });
 }
 
 Task<> WeeklyUserLeaderboard::OnScoreChanged() {
-  if (CheckIsLastWeek()) co_return;
-  co_await LoadCurrentGroup();
-  currentWeekContent->Show(leaderboardData);
+  if (!CheckIsLastWeek()) co_await RefreshCurrentWeekView(run.Token());
 }
 
 Task<> WeeklyUserLeaderboard::OnEnterView(CancellationToken token) {
   co_await WithCancellation(startUp, token);
   if (state != State::CurrentWeek) co_return;
-  co_await WithCancellation(LoadCurrentGroup(), token);
-  currentWeekContent->Show(leaderboardData);
+  co_await RefreshCurrentWeekView(token);
   ShowCountdown();
 
   const int rank = userRank;
+  if (rank == kNoRank) co_return;
   const int lastRank = std::min(LastSeenRank(), static_cast<int>(leaderboardData.size()));
-  const bool hasRisen = rank > 0 && rank < lastRank;
-  if (!hasRisen) {
+  if (rank >= lastRank) {
     currentWeekContent->MoveViewToCurrentRanking(rank);
   } else if (rank > kPodiumSize) {
     co_await currentWeekContent->PlayRankUpBelowPodium(lastRank, rank, token);
@@ -176,21 +181,23 @@ Task<> WeeklyUserLeaderboard::OnEnterView(CancellationToken token) {
   StoreSeenRank(rank);
 }
 
-Task<> WeeklyUserLeaderboard::OnContinueButtonClick() {
+Task<> WeeklyUserLeaderboard::OnContinueButtonClick(CancellationToken token) {
   if (state != State::Results) co_return;
   MarkWeekSeen();
-  WatchOwnScore();
   // A rank of the finished week is nothing to rise from.
   StoreSeenRank(userRank);
 
   state = State::ChangingOver;
   currentViewMask->SetActive(true);
-  SlideAway(continueBtn->GetObject().Parent()).Forget();
-  co_await PlayChangeWeekAnim(lastWeekContent, currentWeekContent, [this] {
+  SlideAway(continueBtn->GetObject().Parent(), token).Forget();
+  const auto announceNewWeek = [this] {
     starVFX->SetActive(true);
     ShowCountdown();
-  });
+  };
+  co_await PlayChangeWeekAnim(lastWeekContent, currentWeekContent, announceNewWeek, token);
   SetState(State::CurrentWeek);
+  // Points may have been won while the results were waiting.
+  co_await TryWeeklyStep(RefreshCurrentWeekView(token));
 }
 
 void WeeklyUserLeaderboard::SetState(State value) {

@@ -15,34 +15,35 @@ DateTime NextWeekChange(const DateTime& now);
 // player's rise since the tab was last entered. Its work goes on while its object is switched off.
 //
 // Fields: weeklyToggle (the tab; optional); currentWeekContent, lastWeekContent; eventCountdownTimer; continueBtn (its
-// parent slides away with it); loadingImage; failedState; starVFX and currentViewMask (on while the weeks change over).
-// Method: Retry.
+// parent slides away with it); loadingImage; failedState; starVFX and currentViewMask (on while the weeks change over);
+// tempStorage. Method: Retry.
 class WeeklyUserLeaderboard : public Component {
  public:
   static void Describe(Fields<WeeklyUserLeaderboard>& f);
 
   void OnWeeklyLeaderboardToggleClicked(bool isOn);
+  // Where a podium slot may park its pictures; see `WeeklyMasterLeaderboardAnim::ReSetPos`.
+  const Ref<Object>& TempStorage() const { return tempStorage; }
 
  private:
   enum class State { Loading, Failed, CurrentWeek, Results, ChangingOver };
 
   void OnFirstFrame() override;
   void OnEnable() override { ShowCountdown(); }
-  void OnDestroy() override { scoreWatch.Dispose(); }
+  void OnDestroy() override;
 
-  void Retry();
-  // For a new week, or another account.
+  // Ends whatever is under way and loads again: for a new week, another account, or after a failure.
   void StartOver();
-  Task<> Init();
-  Task<> LoadWeeks();
+  Task<> Init(CancellationToken token);
+  Task<> LoadWeeks(CancellationToken token);
   bool CheckIsLastWeek();
   void MarkWeekSeen();
-  Task<> LoadCurrentGroup();
-  Task<> CheckForNextActivityPeriod();
+  Task<> RefreshCurrentWeekView(CancellationToken token);
+  Task<> CheckForNextActivityPeriod(CancellationToken token);
   void WatchOwnScore();
   Task<> OnScoreChanged();
   Task<> OnEnterView(CancellationToken token);
-  Task<> OnContinueButtonClick();
+  Task<> OnContinueButtonClick(CancellationToken token);
   void SetState(State value);
   void ShowCountdown() const;
 
@@ -55,18 +56,23 @@ class WeeklyUserLeaderboard : public Component {
   Ref<Object> failedState;
   Ref<Object> starVFX;
   Ref<Object> currentViewMask;
+  Ref<Object> tempStorage;
 
   State state = State::Loading;
   Task<> startUp;
+  // Whose event this is, and the week that was running, at the last start.
+  std::string playerId;
+  std::string weekKey;
   // The week that the player last saw as the running one.
   std::string latestWeeklyKey;
   WeeklyGroup leaderboardData;
-  // From 1; -1 until the player has been found in the group.
-  int userRank = -1;
+  // From 1; 0 until the player has been found in the group.
+  int userRank = 0;
   bool isToggleOn = false;
   Subscription scoreWatch;
+  // Of all that belongs to the last start, and to this stay on the tab.
+  CancellationSource run;
   CancellationSource visit;
-  CancellationSource weekChange;
 };
 
 }  // namespace zembrel::social

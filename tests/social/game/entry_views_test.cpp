@@ -1,0 +1,97 @@
+#include "social/backend/readers.h"
+#include "social/game/weekly/weekly_master_leaderboard_anim.h"
+#include "social/ui/leaderboards/weekly/weekly_views.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+class EntryViewsTest : public test::BoardTest {
+ protected:
+  using Podium = MasterLeaderboardView<UserLeaderboardInfoEx>;
+  using List = ListLeaderboardView<UserLeaderboardInfoEx>;
+
+  void SetUp() override {
+    BoardTest::SetUp();
+    Seed("users/" + me.id + "/level", 5);
+    SeedPlayer("ann");
+    SeedScore("ann", 9);
+    SeedScore(me.id, 4);
+  }
+
+  void SeedScore(const std::string& id, int score) {
+    Seed("monthlyUsersLeaderboard/2026-03/" + id + "/userMonthlyScore", score);
+  }
+  Ref<Podium> MakePodium() {
+    return Build(R"(<MonthlyPlayerPodium name="Podium" active="true"/>)", stack->GetObject())->Get<Podium>();
+  }
+  Ref<List> MakeList() {
+    const char* xml = R"(<EntryPlayerList name="List">
+        <MonthlyUserLeaderboardViewEx listView="." orderBy="userMonthlyScore"/>
+      </EntryPlayerList>)";
+    return Build(xml, stack->GetObject())->Get<List>();
+  }
+};
+
+TEST_F(EntryViewsTest, HoweverOftenAViewIsRefreshedANewValueDrawsItOnce) {
+  const Ref<Podium> podium = MakePodium();
+  const Ref<List> list = MakeList();
+  for (int i = 0; i < 3; ++i) Await(WhenAll(podium->Show(), list->Show()));
+  Settle();
+
+  int slotsDrawn = 0;
+  int rowsDrawn = 0;
+  podium->isInTopThreeWhenRefreshMasterItems = [&](auto&&...) { ++slotsDrawn; };
+  const Subscription watch = list->List()->GetItem(0)->OnRefresh().Subscribe([&] { ++rowsDrawn; });
+  SeedScore(me.id, 12);
+  EXPECT_EQ(slotsDrawn, 2);
+  EXPECT_EQ(rowsDrawn, 1);
+  EXPECT_THAT(TextOf("Podium/Second"), HasSubstr("Score: 12"));
+  EXPECT_THAT(TextOf("List"), EndsWith(" 12 2 Player ann 9"));
+}
+
+TEST_F(EntryViewsTest, ShowReadsAgainAfterAFailedPreload) {
+  const Subscription keepLevelKnown = OnIntValueChangedAsObservable(User::Level()).Subscribe([] {});
+  Settle();
+  me.Client().GoOffline();
+  const Ref<List> list = MakeList();
+  Wait(root->NetworkTimeout() + 1);
+  EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("could not be loaded")));
+
+  me.Client().GoOnline();
+  EXPECT_TRUE(Await(list->Show()));
+  EXPECT_THAT(TextOf("List"), StartsWith("1 Player ann 9"));
+}
+
+TEST_F(EntryViewsTest, ASlotShowsAClanAgainAfterAPlayerWithoutOne) {
+  const Ref<Object> slot = Build(R"(<WeeklyPodiumSlot name="Slot"/>)", stack->GetObject());
+  for (const bool hasClan : {false, true}) {
+    UserLeaderboardInfoEx entry;
+    entry.clanName = hasClan ? "Owls" : "";
+    entry.clanIcon = hasClan ? "emblem_2" : "";
+    slot->Get<MasterLeaderboardItem<UserLeaderboardInfoEx>>()->UpdateItem(entry);
+    EXPECT_EQ(slot->Find("Names/Clan")->IsActive(), hasClan);
+    EXPECT_EQ(slot->Find("Emblem")->IsActive(), hasClan);
+  }
+}
+
+TEST_F(EntryViewsTest, AnEntranceBringsParkedPicturesBackToTheirPlaces) {
+  const Ref<Object> slot = Build(R"(<WeeklyPodiumSlot name="Slot" pos="300 500"/>)", stack->GetObject());
+  const Ref<Object> parking = Build(R"(<Object name="Parking"/>)", stack->GetObject());
+  const Ref<Object> avatar = slot->Find("Avatar");
+  const Vec3 place = avatar->LocalPosition();
+  const auto entrance = slot->Get<WeeklyMasterLeaderboardAnim>();
+  entrance->ReSetPos(parking);
+  EXPECT_EQ(parking->ChildCount(), 2);
+
+  entrance->PlayTopItemsInitAnimation(false);
+  Wait(1);
+  EXPECT_EQ(parking->ChildCount(), 0);
+  EXPECT_NEAR(glm::distance(avatar->LocalPosition(), place), 0, 0.01);
+  EXPECT_LT(avatar->SiblingIndex(), slot->Find("Rank")->SiblingIndex());
+}
+
+}  // namespace
+}  // namespace zembrel::social
