@@ -8,7 +8,6 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/container.h"
-#include "social/ui/core/container.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {

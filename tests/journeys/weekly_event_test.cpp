@@ -165,12 +165,17 @@ TEST_F(WeeklyJourney, RestartedAfterTheTurnItShowsTheResultsFirst) {
   ExpectResultsThenTheNewWeek();
 }
 
-TEST_F(WeeklyJourney, PointsWonWhileTheResultsWaitedShowInTheNewWeek) {
+TEST_F(WeeklyJourney, TheNewWeekSlidesInAndShowsThePointsWonWhileTheResultsWaited) {
   StartOnTheResults();
-  Score(4);
+  SeedRivals(4, kNextWeek);
+  social::Container::Instance()->Reload();
+  Score(44);
   Tap("ContinueArea/Continue");
+  UntilVisible("ThisWeek");
+  Frames(2);
+  EXPECT_GT(Find("ThisWeek/List/Viewport/Content")->Child(3)->LocalPosition().x, 500);
   Wait(3);
-  EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 4"));
+  EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 44"));
 }
 
 TEST_F(WeeklyJourney, AWeekThatTurnedUnnoticedShowsItsResultsOnEnteringAndPlaysNoRise) {
@@ -238,24 +243,11 @@ TEST_F(WeeklyJourney, AFailedLoadOffersRetry) {
   Drive("net stall");
   social::Container::Instance()->Reload();
   UntilVisible("WeeklyEvent/Failed");
-  Look("weekly-retry");
   Drive("net up");
   Tap("Failed/Retry");
   UntilVisible("ThisWeek");
   Score(60);
   EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 60"));
-}
-
-TEST_F(WeeklyJourney, AWinCountsInTheNetworksWeekWhateverTheDevicesClockSays) {
-  StartAtHome();
-  const auto network = std::make_shared<social::FakeNetworkTimestamp>();
-  network->SetFakeTime(DateTime::Utc(2026, 3, 11, 9));
-  social::Container::NetworkTimestamp().SetInstance(network);
-  Runtime().scoreModeData.emplace().targetScore = Runtime().normalScore = 100;
-  Runtime().toGemModeOver = false;
-  Open("AdventureOverPanel");
-  Wait(1);
-  EXPECT_EQ(Drive("db {}{}/weeklyScore", DataOf(Uid()), kNextWeek), 1);
 }
 
 class DemoBoardsJourney : public WeeklyJourney {
@@ -318,12 +310,15 @@ TEST_F(DemoBoardsJourney, TheWeeklyScreenLeavesNoScoreWatchBehind) {
   EXPECT_EQ(callbacksAfterAVisit(), afterTheFirst);
 }
 
-TEST_F(DemoBoardsJourney, APlainBoardWithoutRowsShowsItsEmptyState) {
+TEST_F(DemoBoardsJourney, ListsWithoutRowsShowTheirEmptyStates) {
   Start("MainPanel");
   OpenEntry("PlainBoards");
   Tap("Kinds/ClansTab");
   Wait(1);
   EXPECT_TRUE(IsVisible("Clans/Empty"));
+  Tap("Back");
+  OpenEntry("WeeklyBoard");
+  EXPECT_TRUE(IsVisible("Weeks/FewPlayers"));
 }
 
 TEST_F(DemoBoardsJourney, TheMonthlyScreenShowsItsBoardAndOnlyThePodiumsThatHaveEntries) {

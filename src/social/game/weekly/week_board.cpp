@@ -1,6 +1,7 @@
 #include "social/game/weekly/week_board.h"
 
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/layout.h"
 #include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
@@ -177,6 +178,8 @@ Task<> PlayChangeWeekAnim(Ref<WeekBoard> from, Ref<WeekBoard> to, std::function<
   co_await Delay(leaving.StaggerSeconds() + kPauseBetweenWeeks, token);
   between();
   to->GetObject().SetActive(true);
+  // Or the layout that this has made due would take the waiting rows to their places.
+  UpdateLayouts();
   co_await WhenAll(exit, coming.Play(kScreenWidth, 0, Ease::OutBack, token));
   token.ThrowIfCancelled();
   from->GetObject().SetActive(false);

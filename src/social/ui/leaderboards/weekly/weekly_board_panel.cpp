@@ -7,14 +7,16 @@ namespace {
 
 // The host of the weekly screen in the demonstration scene. It grants no reward.
 //
-// Fields: controller; buttons (shown with a finished week); currentViews (the running week's podium and list).
+// Fields: controller; buttons (shown with a finished week); currentViews (the running week's podium and list);
+// fewPlayers (shown when all stand on the podium).
 class WeeklyBoardPanel : public ui::UIPanel {
  public:
   static void Describe(Fields<WeeklyBoardPanel>& f) {
     f.Base<UIPanel>()
         .Add("controller", &WeeklyBoardPanel::controller)
         .Add("buttons", &WeeklyBoardPanel::buttons)
-        .Add("currentViews", &WeeklyBoardPanel::currentViews);
+        .Add("currentViews", &WeeklyBoardPanel::currentViews)
+        .Add("fewPlayers", &WeeklyBoardPanel::fewPlayers);
   }
 
  private:
@@ -23,7 +25,10 @@ class WeeklyBoardPanel : public ui::UIPanel {
     platform::OnConnectionStateChangedAsObservable().Subscribe(this, [this](bool connected) { isOnline = connected; });
     controller->checkIsOnline = [this] { return isOnline; };
     controller->getWeeklyCycleData = [this](const std::string&, bool isLastWeek) { OnWeekChecked(isLastWeek); };
-    controller->getLeaderboardData = [this](const WeeklyGroup&, bool fromContinue) { hasContinued = fromContinue; };
+    controller->getLeaderboardData = [this](const WeeklyGroup& entries, bool fromContinue) {
+      hasContinued = fromContinue;
+      fewPlayers->SetActive(std::ssize(entries) <= kPodiumSize);
+    };
     controller->onButtonPressed = [this](const std::array<Ref<Object>, 2>& lastViews) {
       buttons->SetActive(!hasContinued);
       for (const Ref<Object>& view : lastViews) view->SetActive(!hasContinued);
@@ -40,6 +45,7 @@ class WeeklyBoardPanel : public ui::UIPanel {
   Ref<WeeklyUserLeaderboardViewController> controller;
   Ref<Object> buttons;
   std::vector<Ref<Object>> currentViews;
+  Ref<Object> fewPlayers;
 
   bool isOnline = false;
   bool hasContinued = false;
