@@ -1,7 +1,7 @@
 #include "effects/clear_effects.h"
 
 #include "effects/placing.h"
-#include "effects/sounds.h"
+#include "shell/audio/play_sfx.h"
 #include "engine/assets/assets.h"
 #include "engine/canvas/particle_system.h"
 #include "shell/art/vfx_themes.h"
@@ -38,7 +38,7 @@ void ClearEffects::ShowEliminateAnimFor(bool isX, int idx, const std::string& bl
   if (!original) throw KeyNotFound("There is no clear effect named " + name);
 
   SpawnAlong(original, isX, idx, blockType)->DestroyAfter(kEffectSeconds);
-  if (theme != shell::kDefaultTheme) PlaySfx("MatchSFX_" + theme);
+  if (theme != shell::kDefaultTheme) shell::PlaySfx("MatchSFX_" + theme);
 }
 
 void ClearEffects::ShowPreview(const PreviewedLines& preview) {

@@ -3,7 +3,7 @@
 #include "effects/placing.h"
 #include "effects/score/combo_glow.h"
 #include "effects/score/pop_ups.h"
-#include "effects/sounds.h"
+#include "shell/audio/play_sfx.h"
 #include "engine/canvas/skeleton.h"
 
 namespace zembrel::effects {
@@ -66,7 +66,7 @@ Task<> ScoreEffects::ShowScoreComboAnim() { return animScoreCombo->Show(); }
 Task<> ScoreEffects::HideAnimScoreCombo() { return animScoreCombo->Hide(); }
 
 void ScoreEffects::ThumbUpAnimation(const puzzle::CellList& cells, const std::string& blockType, bool isEliminate) {
-  PlaySfx("ThumbUp");
+  shell::PlaySfx("ThumbUp");
   for (puzzle::Cell cell : cells) {
     const Ref<Skeleton> thumb = SpawnAt(thumbUpVfx, GetObject(), board->CellScreenPos(cell));
     thumb->SetSkin(ThumbSkin(blockType, isEliminate));

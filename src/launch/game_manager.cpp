@@ -148,8 +148,12 @@ Task<> GameManager::DataInit() {
   loadingProgress.Set(0.9f);
 }
 
-Task<> GameManager::GameStart() {
+Task<> GameManager::InitCoinsAndStreak() {
   co_await WhenAll(cloud.Run(shell::GrantStartingCoins), cloud.Run(shell::LoadWinningStreak));
+}
+
+Task<> GameManager::GameStart() {
+  co_await InitCoinsAndStreak();
   loadingProgress.Set(1);
   co_await Delay(kFullBarSeconds);
   co_await GetService<ui::UIStack>().PushAsync("HomePanel");
@@ -173,7 +177,7 @@ void GameManager::AudioSetting() {
 Task<> GameManager::OnRequireReload() {
   GetService<shell::DataCache>().InitAsync();
   co_await DataInit();
-  co_await WhenAll(cloud.Run(shell::GrantStartingCoins), cloud.Run(shell::LoadWinningStreak));
+  co_await InitCoinsAndStreak();
 }
 
 void GameManager::OnAuthStateChanged(const std::string& userId) {

@@ -30,6 +30,7 @@ class GameManager : public Component {
   Task<> ManagerInit();
   Task<> BackendInit();
   Task<> DataInit();
+  Task<> InitCoinsAndStreak();
   Task<> GameStart();
   void RemoteConfigSet();
   void AudioSetting();

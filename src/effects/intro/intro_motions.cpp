@@ -1,6 +1,6 @@
 #include "effects/intro/intro_motions.h"
 
-#include "effects/sounds.h"
+#include "shell/audio/play_sfx.h"
 #include "engine/core/random.h"
 
 namespace zembrel::effects {
@@ -31,7 +31,7 @@ int PausePerBlockMs(const IntroBlocks& blocks, float totalTime) {
 Task<> ZoomOneByOne(IntroBlocks blocks, CellGroups order, float totalTime, Spin spin) {
   for (const IntroBlock& block : blocks.At(OneByOne(order))) {
     block.ZoomIn(spin);
-    PlaySfx(spin == Spin::Flip ? "FlipSound_1" : "BubblePopup");
+    shell::PlaySfx(spin == Spin::Flip ? "FlipSound_1" : "BubblePopup");
     co_await DelayMs(PausePerBlockMs(blocks, totalTime));
   }
 }
@@ -44,7 +44,7 @@ Task<> DealOneByOne(IntroBlocks blocks, Vec2 deck, CellGroups order, std::string
   blocks.MoveItemToTarget(deck);
   for (const IntroBlock& block : blocks.At(OneByOne(order))) {
     block.Deal();
-    PlaySfx(sound);
+    shell::PlaySfx(sound);
     co_await DelayMs(pauseMs);
   }
 }
@@ -58,7 +58,7 @@ Task<> MoveGroup(IntroBlocks blocks, Vec2 offset, CellGroups lines, int waitingT
     const std::vector<IntroBlock> painted = blocks.At(line);
     if (painted.empty()) continue;
     for (const IntroBlock& block : painted) block.MoveBack(-offset);
-    PlaySfx("BlockPopup");
+    shell::PlaySfx("BlockPopup");
     co_await DelayMs(waitingTimeMs);
   }
 }
@@ -80,7 +80,7 @@ Task<> Zoom_Single_Outward(IntroBlocks blocks, float totalTime, Spin spin) {
   if (spin != Spin::Rotate) co_return co_await ZoomOneByOne(blocks, RingSides(), totalTime, spin);
 
   const Whirl whirl = Shared<Random>().Pick(kWhirls);
-  PlaySfx(whirl.sound);
+  shell::PlaySfx(whirl.sound);
   int sidesStarted = 0;
   for (const CellList& side : RingSides()) {
     RotateIn(blocks, side);

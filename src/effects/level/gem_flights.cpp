@@ -1,7 +1,7 @@
 #include "effects/level/gem_flights.h"
 
 #include "effects/placing.h"
-#include "effects/sounds.h"
+#include "shell/audio/play_sfx.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
 #include "engine/scene/object_tweens.h"
@@ -58,7 +58,7 @@ Task<> GemFlights::PlayGemMoving(Vec2 fromScreenPos, Ref<GemCounter> counter) {
   const Ref<Object> gem = MakeGem(fromScreenPos, *counter);
 
   co_await WaitUntil([this] { return canGemExpanding; });
-  PlaySfx("DiamondFly", kTakeOffPitch);
+  shell::PlaySfx("DiamondFly", kTakeOffPitch);
   CloseGateBriefly().Forget();
   shell::ExpandTwice(gem, kStartScale, kPeakScale, kGrowSeconds, kFlyingScale, kSettleSeconds);
   co_await DelayMs(kHoverMs);
@@ -106,7 +106,7 @@ void GemFlights::Flash(const GemCounter& counter) {
     flash->SetStartColor(Color::FromRgb(rgb).WithAlpha(kFlashAlpha));
     flash->GetObject().Child(0)->Get<ParticleSystem>()->SetStartColor(Color::FromRgb(rgb));
   }
-  PlaySfx("GetDiamond");
+  shell::PlaySfx("GetDiamond");
   shell::PlayPopupAnimation(counter.Icon()->GetObject(), kBumpScale, kBumpSeconds, kBumpSeconds).Forget();
 }
 

@@ -1,6 +1,6 @@
 #include "effects/level/target_intro.h"
 
-#include "effects/sounds.h"
+#include "shell/audio/play_sfx.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/graphic_tweens.h"
 #include "shell/animation/stepped_animations.h"
@@ -74,7 +74,7 @@ Task<> TargetIntro::PresentScore(int targetScore, Ref<UiThingLeftScore> bar) {
   co_await Reveal();
   co_await DelayMs(kScoreShownMs);
 
-  PlaySfx("TargetCollection", kScoreFlightPitch);
+  shell::PlaySfx("TargetCollection", kScoreFlightPitch);
   const Vec2 label = ScreenToLocal(*imgTargetScore->Parent(), ScreenPosition(bar->TargetLabel()));
   TweenScale(imgTargetScore, kScoreLandedScale, kScoreFlightSeconds);
   co_await shell::LocalMovingCircle(imgTargetScore, imgTargetScore->LocalPosition(), label, kScoreArcCenterDistance,
@@ -90,7 +90,7 @@ Tween TargetIntro::Unfold() {
 }
 
 Tween TargetIntro::Reveal() {
-  PlaySfx("TargetCollection");
+  shell::PlaySfx("TargetCollection");
   contentGroup->SetAlpha(targetScoreTextAlphaStart);
   return TweenAlpha(contentGroup, 1, kRevealSeconds);
 }

@@ -1,6 +1,6 @@
 #include "effects/level/win_celebration.h"
 
-#include "effects/sounds.h"
+#include "shell/audio/play_sfx.h"
 #include "engine/scene/object_tweens.h"
 #include "shell/animation/stepped_animations.h"
 
@@ -46,7 +46,7 @@ void WinCelebration::Describe(Fields<WinCelebration>& f) {
 
 Task<> WinCelebration::CelebrateGems(std::vector<Sprite> icons) {
   co_await DelayMs(kBeforeGemsMs);
-  PlaySfx("WellDoneDiamond");
+  shell::PlaySfx("WellDoneDiamond");
   wellDone->SetActive(true);
   circleGlow->SetActive(true);
 
@@ -69,7 +69,7 @@ Task<> WinCelebration::CelebrateScore(int targetScore) {
   const std::array shown = {wellDone, circleGlow, targetScoreImg};
   for (const Ref<Object>& part : shown) part->SetActive(true);
   textScore->SetText("0");
-  PlaySfx("WellDoneScore");
+  shell::PlaySfx("WellDoneScore");
   shell::ExpandOnce(targetScoreImg, kScoreStartScale, kScoreEndScale, kScoreGrowSeconds);
   co_await shell::ExpandOnce(circleGlow, kScoreStartScale, 1, kScoreGrowSeconds);
   co_await DelayMs(kBeforeCountMs);

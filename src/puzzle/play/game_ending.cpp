@@ -101,8 +101,7 @@ void GameEnding::Revive() {
 }
 
 Task<> GameEnding::ShowAdFailure() {
-  parentAdFail->SetActive(true);
-  shell::AllUiFromClearToOriginColor(parentAdFail, kAdFailFadeSeconds);
+  shell::FadeIn(parentAdFail, kAdFailFadeSeconds);
   co_await DelayMs(kAdFailShownMs, session->Token());
   parentAdFail->SetActive(false);
 }
@@ -114,8 +113,7 @@ Task<> GameEnding::ToPanelOver() {
 
   PlaySfx(isClassic ? "GameOver" : "Fail");
   session->HoldDuring(effects::AnimMainMatrixFillAllThenReturn(board, kFillRowSeconds, false, 0, token)).Forget();
-  parentNoLeftSpace->SetActive(true);
-  shell::AllUiFromClearToOriginColor(parentNoLeftSpace, kNoSpaceFadeSeconds);
+  shell::FadeIn(parentNoLeftSpace, kNoSpaceFadeSeconds);
   co_await DelayMs(isClassic ? kClassicLossShownMs : kLevelLossShownMs, token);
 
   if (shell::CanToHome()) co_await WithCancellation(Ads().ShowInterstitialAd(), token);

@@ -40,10 +40,7 @@ void GameplayPanel::SavingStatus() {
   if (!HasEnded()) session->SavingStatus();
 }
 
-void GameplayPanel::ConfigAndSaveForStartNew() {
-  Dao().mainMatrixData.reset();
-  Dao().Save();
-}
+void GameplayPanel::ConfigAndSaveForStartNew() { Dao().SaveWithoutBoard(); }
 
 Task<> GameplayPanel::OnEnter(CancellationToken token) {
   InitMatrix();

@@ -57,10 +57,7 @@ void PlayHud::RevealLevel() {
 void PlayHud::RevealAfterGuidedSteps() {
   std::vector<Ref<Object>> objects = {settingBtn, iconBestScore, textBestScore, textScore};
   if (EffectTheme::CanBeChosen()) objects.push_back(vfXSelectBtn);
-  for (const Ref<Object>& object : objects) {
-    object->SetActive(true);
-    shell::AllUiFromClearToOriginColor(object, kFadeInSeconds);
-  }
+  for (const Ref<Object>& object : objects) shell::FadeIn(object, kFadeInSeconds);
 }
 
 }  // namespace zembrel::puzzle

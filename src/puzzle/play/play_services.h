@@ -7,11 +7,11 @@
 #include "puzzle/rules/rule_tables.h"
 #include "puzzle/rules/temp_runtime_date.h"
 #include "shell/ads/ad_manager.h"
-#include "shell/audio/audio_manager.h"
+#include "shell/audio/play_sfx.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 
-// Short names for the services that the whole play screen leans on.
+// Short names for the services that the play screen and the screens around it lean on.
 namespace zembrel::puzzle {
 
 inline constexpr auto kGameMusic = "ZembrelClassicBGM";
@@ -21,7 +21,8 @@ inline shell::AdManager& Ads() { return shell::GetService<shell::AdManager>(); }
 inline shell::IAudioManager& Audio() { return shell::GetService<shell::IAudioManager>(); }
 inline const GameJsonDataManager& Tables() { return shell::GetService<GameJsonDataManager>(); }
 
-inline void PlaySfx(std::string name) { Audio().PlaySfx(std::move(name)); }
+using shell::PlaySfx;
+
 inline void ShowBanner() { Ads().ShowBannerAd(shell::kBannerBottomCenter).Forget(); }
 
 }  // namespace zembrel::puzzle

@@ -17,10 +17,15 @@ constexpr float kTickSeconds = 0.033f;
 constexpr int kLockedMs = 1000;
 constexpr float kFadeInSeconds = 1;
 constexpr float kDigitScale = 0.8f;
+constexpr float kDigitPeakScale = 1.2f;
+constexpr float kDigitGrowSeconds = 0.1f;
+constexpr float kDigitSettleSeconds = 0.06f;
+constexpr float kPulseDepth = 0.05f;
+constexpr float kPulseSeconds = 1;
 
 void Pulse(const Ref<Object>& button, const CancellationToken& token) {
-  button->SetLocalScale(1.05f);
-  TweenScale(button, 0.95f, 1).SetEase(Ease::Linear).SetLoops(kLoopForever, LoopType::Yoyo).KillOn(token);
+  button->SetLocalScale(1 + kPulseDepth);
+  TweenScale(button, 1 - kPulseDepth, kPulseSeconds).SetEase(Ease::Linear).SetLoops(kLoopForever, LoopType::Yoyo).KillOn(token);
 }
 
 }  // namespace
@@ -91,7 +96,7 @@ void ReviveDialog::ShowSecond(int second) {
   PlaySfx("CountDown");
   textSecond->SetText(digit);
   const Ref<Object> label = textSecond->GetObject();
-  Sequence().Append(TweenScale(label, 1.2f, 0.1f).SetEase(Ease::OutExpo)).Append(TweenScale(label, kDigitScale, 0.06f));
+  Sequence().Append(TweenScale(label, kDigitPeakScale, kDigitGrowSeconds).SetEase(Ease::OutExpo)).Append(TweenScale(label, kDigitScale, kDigitSettleSeconds));
 }
 
 }  // namespace zembrel::puzzle

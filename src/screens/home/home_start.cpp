@@ -21,13 +21,6 @@ constexpr float kAdventureDelaySeconds = 0.3f;
 
 ui::UIStack& Stack() { return shell::GetService<ui::UIStack>(); }
 
-// A record without a start date is dated back to the first login day.
-void EstimateStartDate() {
-  if (Dao().timeStampStartGame != 0) return;
-  const int loginDays = std::max(1, shell::GetService<shell::DataCache>().loginDays);
-  Dao().timeStampStartGame = DateTime::Utc(Time::Now()).AddDays(1 - loginDays).UnixMillis();
-}
-
 bool StartsInPlay() { return Dao().firstPlay || (Dao().mainMatrixData && Dao().classicData) || !shell::CanToHome(); }
 
 }  // namespace
@@ -47,7 +40,7 @@ void HomeStart::OnFirstFrame() {
   WatchCoins();
   social::Container::Instance()->OnRequireReload().Subscribe(this, [this] { WatchCoins(); });
   winningStreakIItem->Init();
-  EstimateStartDate();
+  if (Dao().timeStampStartGame == 0) Dao().EstimateStartDate(shell::GetService<shell::DataCache>().loginDays);
   if (StartsInPlay()) Stack().PushAsync("GameplayPanel").Forget();
 }
 

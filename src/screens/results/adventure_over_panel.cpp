@@ -4,7 +4,7 @@
 #include "screens/daily/daily_start.h"
 #include "screens/home/winning_streak_item.h"
 #include "screens/results/gem_result_view.h"
-#include "screens/results/reveal.h"
+#include "shell/animation/stepped_animations.h"
 #include "screens/results/score_result_view.h"
 #include "shell/gradient_background.h"
 #include "ui/ui_stack.h"
@@ -12,7 +12,8 @@
 namespace zembrel::screens {
 namespace {
 
-using puzzle::PlaySfx;
+using shell::FadeIn;
+using shell::PlaySfx;
 using puzzle::TempRuntimeDate;
 
 constexpr float kLossPitch = 0.3f;
@@ -83,8 +84,7 @@ Task<> AdventureOverPanel::ShowButtons(Ref<Object> mainButton, float backFadeSec
 }
 
 void AdventureOverPanel::RetryOnClick() {
-  puzzle::Dao().mainMatrixData.reset();
-  puzzle::Dao().Save();
+  puzzle::Dao().SaveWithoutBoard();
   UiStack()->ReplaceAsync("GameplayPanel").Forget();
 }
 

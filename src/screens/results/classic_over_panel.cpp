@@ -3,7 +3,7 @@
 #include "engine/canvas/text.h"
 #include "engine/host/stored_settings.h"
 #include "puzzle/play/play_services.h"
-#include "screens/results/reveal.h"
+#include "shell/animation/stepped_animations.h"
 #include "shell/gradient_background.h"
 #include "ui/ui_stack.h"
 
@@ -11,7 +11,8 @@ namespace zembrel::screens {
 namespace {
 
 using puzzle::Dao;
-using puzzle::PlaySfx;
+using shell::FadeIn;
+using shell::PlaySfx;
 using shell::GradientBackground;
 
 constexpr int kCountStepMs = 25;
@@ -47,8 +48,7 @@ void ClassicOverPanel::Describe(Fields<ClassicOverPanel>& f) {
 
 Task<> ClassicOverPanel::OnEnter(CancellationToken token) {
   puzzle::Ads().HideBannerAd();
-  Dao().mainMatrixData.reset();
-  Dao().Save();
+  Dao().SaveWithoutBoard();
 
   const auto& result = Shared<puzzle::TempRuntimeDate>();
   const int best = Dao().classicBestScore;

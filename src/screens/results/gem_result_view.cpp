@@ -3,14 +3,15 @@
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
-#include "puzzle/play/play_services.h"
-#include "puzzle/rules/block_type.h"
-#include "screens/results/reveal.h"
+#include "effects/hud/gem_counters.h"
+#include "shell/audio/play_sfx.h"
+#include "shell/animation/stepped_animations.h"
 
 namespace zembrel::screens {
 namespace {
 
-using puzzle::PlaySfx;
+using shell::FadeIn;
+using shell::PlaySfx;
 
 constexpr float kMissedGemScale = 1.3f;
 
@@ -34,7 +35,7 @@ void GemResultView::Describe(Fields<GemResultView>& f) {
 
 Ref<Object> GemResultView::AddOption(const std::string& gemType) {
   const Ref<Object> added = Instantiate(option, uisCollection);
-  added->Find("Gem")->Get<Image>()->SetSprite(fmt::format("gemtarget_{}", puzzle::GemColor(gemType)));
+  added->Find("Gem")->Get<Image>()->SetSprite(effects::GemTargetIcon(gemType));
   return added;
 }
 

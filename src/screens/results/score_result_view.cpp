@@ -2,13 +2,14 @@
 
 #include "effects/hud/ui_thing_left_score.h"
 #include "engine/canvas/graphic_tweens.h"
-#include "puzzle/play/play_services.h"
-#include "screens/results/reveal.h"
+#include "shell/audio/play_sfx.h"
+#include "shell/animation/stepped_animations.h"
 
 namespace zembrel::screens {
 namespace {
 
-using puzzle::PlaySfx;
+using shell::FadeIn;
+using shell::PlaySfx;
 
 constexpr int kBarStepMs = 20;
 constexpr int kStepsPerTick = 5;

@@ -3,8 +3,7 @@
 #include "engine/async/wait.h"
 #include "engine/core/finally.h"
 #include "engine/scene/object_tweens.h"
-#include "shell/audio/audio_manager.h"
-#include "shell/service_locator.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::shell {
 namespace {
@@ -16,8 +15,6 @@ constexpr float kLiftSeconds = 0.2f;
 constexpr float kPauseSeconds = 0.2f;
 // A row that starts near the end of the list climbs by itself until it is this close to the middle of the view.
 constexpr float kNearMiddle = 100;
-
-void PlaySound(const char* name) { GetService<IAudioManager>().PlaySfx(name); }
 
 class RankScroll : public std::enable_shared_from_this<RankScroll> {
  public:
@@ -40,14 +37,14 @@ class RankScroll : public std::enable_shared_from_this<RankScroll> {
     copy->SetWorldPosition(copy->WorldPosition() + CenterOf(*userRow) - CenterOf(*copy));
     userRow->SetLocalScale(0);
 
-    PlaySound("ranking_scroll_scale_up");
+    PlaySfx("ranking_scroll_scale_up");
     co_await TweenScale(copy, kLiftedScale, kLiftSeconds).SetEase(Ease::Linear).KillOn(token);
     co_await Delay(kPauseSeconds, token);
     for (int rank = startRank - 1; rank >= endRank && IsIntact(); --rank) {
       co_await Pass(rank, nearBottom && IsBelowMiddle(), token);
     }
     co_await Delay(kPauseSeconds, token);
-    PlaySound("ranking_scroll_scale_down");
+    PlaySfx("ranking_scroll_scale_down");
     co_await TweenScale(copy, 1, kLiftSeconds).KillOn(token);
   }
 
@@ -86,7 +83,7 @@ class RankScroll : public std::enable_shared_from_this<RankScroll> {
       const auto moveTo = [&](const Ref<Object>& object, float y) {
         return TweenY(object, Space::Local, y, seconds).SetEase(Ease::Linear).KillOn(token);
       };
-      PlaySound("ranking_scroll_rise");
+      PlaySfx("ranking_scroll_rise");
       moveTo(content, content->LocalPosition().y - scroll);
       moveTo(copy, copy->LocalPosition().y + rise - scroll);
       co_await moveTo(passed, oldSlotY);

@@ -146,6 +146,11 @@ SteppedAnimation AllUiFromClearToOriginColor(Ref<Object> parent, float duration,
   return AllUiColoring(graphics, std::move(clear), std::move(own), duration, cts, interval);
 }
 
+void FadeIn(const Ref<Object>& object, float seconds) {
+  object->SetActive(true);
+  AllUiFromClearToOriginColor(object, seconds);
+}
+
 float GetStandardAngle(float angle) {
   while (angle < 0) angle += 360;
   while (angle >= 360) angle -= 360;

@@ -56,6 +56,8 @@ SteppedAnimation AllUiColoring(std::vector<Ref<Graphic>> allImgs, std::vector<Co
 // Fades every active graphic on and below `parent` in.
 SteppedAnimation AllUiFromClearToOriginColor(Ref<Object> parent, float duration, StepSource cts = {},
                                              float interval = kStepInterval);
+// The same, for an object that has to be switched on first.
+void FadeIn(const Ref<Object>& object, float seconds);
 
 // In 0 up to 360.
 float GetStandardAngle(float angle);

@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/shared.h"
+#include "engine/render/mesh.h"
 #include "shell/art/map_reader_manager.h"
 #include "social/backend/commit.h"
 #include "social/backend/readers.h"
@@ -15,17 +16,12 @@ namespace {
 constexpr auto kPageIndexKey = "pageIndex";
 constexpr auto kTileIndexKey = "tileIndex";
 
-Rgba8 ToBytes(Color color) {
-  const auto byte = [](float channel) { return static_cast<uint8_t>(RoundToInt(channel * 255)); };
-  return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
-}
-
 Bitmap Draw(const std::vector<std::string>& rows, const nlohmann::ordered_json& palette) {
   Bitmap picture(static_cast<int>(rows.at(0).size()), static_cast<int>(rows.size()));
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
       const std::string hex = palette.value(std::string(1, rows[y].at(x)), "");
-      picture.At(x, y) = ToBytes(Color::Parse(hex).value_or(Color::Clear()));
+      picture.At(x, y) = ToRgba8(Color::Parse(hex).value_or(Color::Clear()));
     }
   }
   return picture;

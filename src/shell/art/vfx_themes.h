@@ -34,7 +34,7 @@ class VFXSelectSO : public Component {
 
 namespace VFXSO {
 
-// The effect template of that name ("EliminateRow_Bubble_Red"), to copy; empty if there is none.
+// The effect template of that name ("EliminateRow_Bubble"), to copy; empty if there is none.
 Ref<Object> GetVFX(std::string_view vfxName);
 
 }  // namespace VFXSO

@@ -90,11 +90,10 @@ void CountLogin(const Snapshot& player, DateTime now) {
 }
 
 // What an unreadable save of the older build would have told, beyond what the merge brings anyway.
-void SetDefaultData(const Snapshot& player, GameConfigDao& record, DateTime now) {
-  const int loginDays = std::max(social::ToInt(NodeOf(player, PlayerDB::LogindDays())), 1);
+void SetDefaultData(const Snapshot& player, GameConfigDao& record) {
   const int classicStarts = social::ToInt(NodeOf(player, PlayerDB::ClassicTotalClickCount()));
   record.classicPlayCount = std::max(record.classicPlayCount, classicStarts);
-  record.timeStampStartGame = now.AddDays(1 - loginDays).UnixMillis();
+  record.EstimateStartDate(social::ToInt(NodeOf(player, PlayerDB::LogindDays())));
   record.needsCloudDefaults = false;
 }
 
@@ -106,7 +105,7 @@ Task<> SetCloudDataSync(ProgressWriter writeProgress) {
   const DateTime now = DateTime::Utc(Time::Now());
   const auto merge = [&](const DbRef& node, auto& local) { MergeCounter(player, node, local, writeProgress); };
 
-  if (record.needsCloudDefaults) SetDefaultData(player, record, now);
+  if (record.needsCloudDefaults) SetDefaultData(player, record);
   merge(PlayerDB::BestScore(), record.classicBestScore);
   merge(PlayerDB::Gem(), record.gemCollectCount);
   // Before the login is counted, which marks the cloud's list as this year's.

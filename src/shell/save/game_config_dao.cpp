@@ -57,4 +57,13 @@ void GameConfigDao::Save() {
   Shared<DataFolder>().Write(kFile, ToJson(*this));
 }
 
+void GameConfigDao::SaveWithoutBoard() {
+  mainMatrixData.reset();
+  Save();
+}
+
+void GameConfigDao::EstimateStartDate(int loginDays) {
+  timeStampStartGame = DateTime::Utc(Time::Now()).AddDays(1 - std::max(loginDays, 1)).UnixMillis();
+}
+
 }  // namespace zembrel::shell

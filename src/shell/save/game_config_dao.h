@@ -25,6 +25,10 @@ class GameConfigDao : public SaveRecord {
   void TurnYearIfDue();
   // Replaces the file atomically, off the main thread.
   void Save();
+  // Saves without the unfinished game's board, so that the play screen next starts a new game.
+  void SaveWithoutBoard();
+  // For a record that does not know when the player began: as if those days had followed one another up to today.
+  void EstimateStartDate(int loginDays);
 
   // None of these is saved.
   int FocusADCoin = 0;  // Follows the cloud value.

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/unicode.h"
+#include "puzzle/rules/game.h"
 #include "shell/save/member_reader.h"
 
 namespace zembrel::shell {
@@ -12,8 +13,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kJsonIndent = 2;
-constexpr std::int64_t kMillisPerDay = 86'400'000;
-constexpr int kTutorialSteps = 3;
 
 // Every saved member, in the order of the file.
 template <class Record, class Visitor>
@@ -171,7 +170,7 @@ std::string ReadJson(std::string_view text, SaveRecord& record) {
 void SomeDataInit(SaveRecord& record, DateTime now) {
   record.findSaveInLastYear = !IsSameLocalYear(record.timeStampSave, now);
   if (record.findSaveInLastYear) record.ClearDays();
-  if (record.timeStampForResetGamesClicked < now.UnixMillis() - kMillisPerDay) {
+  if (record.timeStampForResetGamesClicked < now.AddDays(-1).UnixMillis()) {
     record.otherGamesClicked.clear();
     record.timeStampForResetGamesClicked = now.UnixMillis();
   }
@@ -183,7 +182,7 @@ void FixSizes(SaveRecord& record) {
   for (int& wins : record.completes) wins = std::max(wins, 0);
   for (int day = 1; day <= kDaysInCompletes; ++day) record.isFirstPlay.try_emplace(day);
   if (record.otherGamesClicked.size() < kOtherGamesCount) record.otherGamesClicked.resize(kOtherGamesCount);
-  if (record.tutorialIdx < puzzle::kNoTutorial || record.tutorialIdx >= kTutorialSteps) {
+  if (record.tutorialIdx < puzzle::kNoTutorial || record.tutorialIdx > puzzle::kLastTutorialStep) {
     record.tutorialIdx = puzzle::kNoTutorial;
   }
   if (record.classicData) DropIncompleteHint(*record.classicData);
