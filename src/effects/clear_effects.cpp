@@ -1,10 +1,10 @@
 #include "effects/clear_effects.h"
 
 #include "effects/placing.h"
-#include "shell/audio/play_sfx.h"
 #include "engine/assets/assets.h"
 #include "engine/canvas/particle_system.h"
 #include "shell/art/vfx_themes.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::effects {
 namespace {

@@ -3,8 +3,8 @@
 #include "effects/placing.h"
 #include "effects/score/combo_glow.h"
 #include "effects/score/pop_ups.h"
-#include "shell/audio/play_sfx.h"
 #include "engine/canvas/skeleton.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::effects {
 namespace {

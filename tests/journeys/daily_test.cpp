@@ -161,7 +161,11 @@ TEST_F(Daily, EveryCalendarPictureHasAName) {
 TEST_F(Daily, AWinWithoutAConnectionAddsToTheKnownProgress) {
   Launch();
   SetDb("tileIndex", 30);
+  // In a week that this device has never seen online.
+  RestartWorld();
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 3, 10).TimePoint());
   Drive("net down");
+  Launch();
   OpenPictures();
   EXPECT_EQ(TilesShown(), 31);
   Tap("Play");
@@ -169,6 +173,10 @@ TEST_F(Daily, AWinWithoutAConnectionAddsToTheKnownProgress) {
   Drive("net up");
   Drive("sync");
   EXPECT_EQ(Db("tileIndex"), 32);
+  EXPECT_EQ(Db("firstTryWin"), 1);
+  EXPECT_EQ(Drive("db userStats/{}/firstTryWins", Uid()), 1);
+  EXPECT_EQ(Drive("db userStats/{}/level", Uid()), 1);
+  EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-11"))), 1);
 }
 
 TEST_F(Daily, AnOldCopyOfThePictureProgressUndoesNoWinsOfAnotherDevice) {

@@ -1,7 +1,7 @@
 #include "effects/intro/intro_motions.h"
 
-#include "shell/audio/play_sfx.h"
 #include "engine/core/random.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::effects {
 namespace {

@@ -1,12 +1,12 @@
 #include "effects/level/gem_flights.h"
 
 #include "effects/placing.h"
-#include "shell/audio/play_sfx.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
 #include "engine/scene/object_tweens.h"
 #include "shell/animation/stepped_animations.h"
 #include "shell/animation/tween_animations.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::effects {
 namespace {

@@ -1,9 +1,9 @@
 #include "effects/level/target_intro.h"
 
-#include "shell/audio/play_sfx.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/graphic_tweens.h"
 #include "shell/animation/stepped_animations.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::effects {
 namespace {

@@ -1,8 +1,8 @@
 #include "effects/level/win_celebration.h"
 
-#include "shell/audio/play_sfx.h"
 #include "engine/scene/object_tweens.h"
 #include "shell/animation/stepped_animations.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::effects {
 namespace {

@@ -25,7 +25,10 @@ constexpr float kPulseSeconds = 1;
 
 void Pulse(const Ref<Object>& button, const CancellationToken& token) {
   button->SetLocalScale(1 + kPulseDepth);
-  TweenScale(button, 1 - kPulseDepth, kPulseSeconds).SetEase(Ease::Linear).SetLoops(kLoopForever, LoopType::Yoyo).KillOn(token);
+  TweenScale(button, 1 - kPulseDepth, kPulseSeconds)
+      .SetEase(Ease::Linear)
+      .SetLoops(kLoopForever, LoopType::Yoyo)
+      .KillOn(token);
 }
 
 }  // namespace
@@ -96,7 +99,9 @@ void ReviveDialog::ShowSecond(int second) {
   PlaySfx("CountDown");
   textSecond->SetText(digit);
   const Ref<Object> label = textSecond->GetObject();
-  Sequence().Append(TweenScale(label, kDigitPeakScale, kDigitGrowSeconds).SetEase(Ease::OutExpo)).Append(TweenScale(label, kDigitScale, kDigitSettleSeconds));
+  Sequence()
+      .Append(TweenScale(label, kDigitPeakScale, kDigitGrowSeconds).SetEase(Ease::OutExpo))
+      .Append(TweenScale(label, kDigitScale, kDigitSettleSeconds));
 }
 
 }  // namespace zembrel::puzzle

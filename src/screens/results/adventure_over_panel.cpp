@@ -4,17 +4,17 @@
 #include "screens/daily/daily_start.h"
 #include "screens/home/winning_streak_item.h"
 #include "screens/results/gem_result_view.h"
-#include "shell/animation/stepped_animations.h"
 #include "screens/results/score_result_view.h"
+#include "shell/animation/stepped_animations.h"
 #include "shell/gradient_background.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
 namespace {
 
+using puzzle::TempRuntimeDate;
 using shell::FadeIn;
 using shell::PlaySfx;
-using puzzle::TempRuntimeDate;
 
 constexpr float kLossPitch = 0.3f;
 

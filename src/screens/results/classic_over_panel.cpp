@@ -12,8 +12,8 @@ namespace {
 
 using puzzle::Dao;
 using shell::FadeIn;
-using shell::PlaySfx;
 using shell::GradientBackground;
+using shell::PlaySfx;
 
 constexpr int kCountStepMs = 25;
 constexpr int kBeforeContinueMs = 800;

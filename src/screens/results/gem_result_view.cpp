@@ -1,11 +1,11 @@
 #include "screens/results/gem_result_view.h"
 
+#include "effects/hud/gem_counters.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
-#include "effects/hud/gem_counters.h"
-#include "shell/audio/play_sfx.h"
 #include "shell/animation/stepped_animations.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::screens {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "effects/hud/ui_thing_left_score.h"
 #include "engine/canvas/graphic_tweens.h"
-#include "shell/audio/play_sfx.h"
 #include "shell/animation/stepped_animations.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::screens {
 namespace {

@@ -6,8 +6,6 @@
 namespace zembrel::shell {
 
 // Through the registered audio manager.
-inline void PlaySfx(std::string name, float pitch = 1) {
-  GetService<IAudioManager>().PlaySfx(std::move(name), pitch);
-}
+inline void PlaySfx(std::string name, float pitch = 1) { GetService<IAudioManager>().PlaySfx(std::move(name), pitch); }
 
 }  // namespace zembrel::shell
