@@ -66,10 +66,25 @@ TEST_F(LeaderboardsJourney, AloneOnANewServiceEveryBoardOpensWithItsEmptyStateOr
   });
 }
 
-TEST_F(LeaderboardsJourney, AmongTheDemonstrationPlayersEveryBoardHasRows) {
+TEST_F(LeaderboardsJourney, AmongTheDemonstrationPlayersEveryBoardHasRowsAndTheOwnRowIsLive) {
   Shared<LaunchOptions>().demo = true;
   StartAtHome();
+  Await(social::SetBestScoreAsync(9000));
   ForEachBoard([&] { EXPECT_THAT(TextOf(Row(0)), StartsWith("1 ")); });
+
+  Open();
+  Board()->ScrollTo(0);
+  Frames(2);
+  EXPECT_THAT(TextOf("Board/Viewport/Highlight"), EndsWith(" 9000"));
+  Await(social::SetBestScoreAsync(90000));
+  Open();
+  Board()->ScrollTo(0);
+  EXPECT_THAT(TextOf(Row(0)), EndsWith(" 90000"));
+
+  Open("Clans");
+  Tap(Row(0));
+  Tap("ViewClan");
+  Until("ClanInfoPanel");
 }
 
 TEST_F(LeaderboardsJourney, TheOwnRowIsPinnedUntilANewBestScoreMovesItIntoView) {

@@ -103,7 +103,7 @@ TEST_F(WeeklyJourney, AloneThePlayerStandsOnThePodiumAndTheScoreIsLive) {
   EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 3"));
 }
 
-TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKept) {
+TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKeptUntilItsResults) {
   Shared<LaunchOptions>().demo = true;
   StartAtHome();
   OpenWeekly();
@@ -118,6 +118,15 @@ TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKept) {
   Tap("ThisWeek/Podium/Second");
   Tap("ViewProfile");
   Until("ProfilePanel");
+
+  Score(1000);
+  SetClock(DateTime::Utc(2026, 3, 9, 9));
+  Restart("HomePanel");
+  OpenWeekly();
+  EXPECT_THAT(TextOf("LastWeek/Podium/First"), HasSubstr(OwnName() + " Score: 1000"));
+  Tap("ContinueArea/Continue");
+  UntilVisible("ThisWeek");
+  EXPECT_EQ(Drive("db {}{}/userGroup", DataOf(Uid()), kNextWeek).size(), 20);
 }
 
 TEST_F(WeeklyJourney, ARiseSinceTheLastVisitPlaysOnEnteringTheTab) {
@@ -299,15 +308,15 @@ TEST_F(DemoBoardsJourney, TheKeyNineShowsTheWeekAsFinishedUntilItIsClaimed) {
 TEST_F(DemoBoardsJourney, TheWeeklyScreenLeavesNoScoreWatchBehind) {
   Start("MainPanel");
   SeedRivals(4);
-  const auto callbacksAfterAVisit = [&] {
-    OpenEntry("WeeklyBoard");
-    Tap("Back");
-    Until("MainPanel");
-    Score(1);
-    return CallbackList::LiveCount();
-  };
-  const auto afterTheFirst = callbacksAfterAVisit();
-  EXPECT_EQ(callbacksAfterAVisit(), afterTheFirst);
+  Wait(1);
+  const int before = platform::RealtimeClient().ListenerCount();
+  OpenEntry("WeeklyBoard");
+  EXPECT_GT(platform::RealtimeClient().ListenerCount(), before);
+  const Ref<Object> screen = Find("WeeklyBoardPanel");
+  Tap("Back");
+  RunUntil([&] { return !screen; });
+  Score(1);
+  EXPECT_EQ(platform::RealtimeClient().ListenerCount(), before);
 }
 
 TEST_F(DemoBoardsJourney, ListsWithoutRowsShowTheirEmptyStates) {
