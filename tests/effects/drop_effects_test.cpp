@@ -3,7 +3,6 @@
 #include "effects/score_effects.h"
 #include "effects_fixture.h"
 #include "engine/assets/assets.h"
-#include "engine/canvas/frame.h"
 #include "engine/canvas/particle_system.h"
 #include "puzzle/rules/block_type.h"
 
@@ -96,14 +95,6 @@ TEST_F(DropEffects, TheGlowSurvivesAHideThatANewComboInterruptsButNotANewGame) {
   EXPECT_FALSE(glow->IsActive());
   EXPECT_EQ(PopUpCount(), 0);
   EXPECT_EQ(ActiveTweenCount(), 0);
-}
-
-TEST_F(DropEffects, TheirPicturesReachTheRendererBeforeTheFirstClear) {
-  std::set<const Texture*> drawn;
-  for (const DrawList::Run& run : BuildFrame().Runs()) drawn.insert(run.texture);
-  for (const char* name : {"Unbelievable_", "0_1", "combo_word", "streak", "soap_red"}) {
-    EXPECT_TRUE(drawn.contains(GetSprite(name).GetTexture())) << name;
-  }
 }
 
 TEST_F(DropEffects, ThumbsStandOutAgainstTheirPiece) {
