@@ -35,15 +35,6 @@ class ClassicJourney : public test::PlayTest {
     Shared<Input>().PointerUp(finger, point);
     Frames();
   }
-
-  // Leaves one piece that fits and one that does not, and drops the first.
-  void Lose() {
-    UntilReady();
-    Game& game = Playing();
-    game.board = test::CrowdedBoard();
-    game.tray = {FilledSlot(kSingle, "red"), FilledSlot(kDomino, "red"), EmptySlot()};
-    Drive("drop 0 2 0");
-  }
 };
 
 TEST_F(ClassicJourney, TheTutorialGuidesThreeDropsAndBecomesAGame) {
@@ -226,7 +217,7 @@ TEST_F(ClassicJourney, AnAdAndThenCoinsReviveAndTheThirdLossEndsTheGame) {
   Dao().showBgInter = 1;
   Await(social::SetValueAsync(shell::PlayerDB::FocusADCoin(), 100));
 
-  Lose();
+  RunOutOfSpace();
   TryTap("Buttons/Revive");
   EXPECT_TRUE(IsVisible("CountDown")) << "the first second takes no taps";
   Tap("Buttons/Revive");
@@ -234,14 +225,14 @@ TEST_F(ClassicJourney, AnAdAndThenCoinsReviveAndTheThirdLossEndsTheGame) {
   UntilReady();
   EXPECT_EQ(Playing().UsedSlots(), 0);
 
-  Lose();
+  RunOutOfSpace();
   Tap("CoinRevive");
   Wait(6);
   EXPECT_TRUE(Drive("board")["ready"].get<bool>()) << "the count-down ended with the offer";
   EXPECT_EQ(Db("focusADCoin"), 0);
   EXPECT_EQ(Dao().classicPlayCount, 6);
 
-  Lose();
+  RunOutOfSpace();
   EXPECT_FALSE(IsVisible("CountDown"));
   TryTap("GameplayPanel/Theme");
   TryTap("GameplayPanel/Settings");
@@ -263,7 +254,7 @@ TEST_F(ClassicJourney, AnOfferThatCannotBePaidRunsOutAfterFiveSeconds) {
   Dao().showBgInter = 1;
   Await(social::SetValueAsync(shell::PlayerDB::FocusADCoin(), 99));
 
-  Lose();
+  RunOutOfSpace();
   const double offered = Time::Seconds();
   Wait(1.5);
   TryTap("CoinRevive");
@@ -277,7 +268,7 @@ TEST_F(ClassicJourney, QuittingBeforeAReviveIsDoneKeepsTheOfferAndTheLossCountsO
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.normalScore = 900;
   Continue(game);
-  Lose();
+  RunOutOfSpace();
   Relaunch();
   ASSERT_EQ(Top(), "GameplayPanel");
   Tap("Buttons/Revive");
@@ -289,7 +280,7 @@ TEST_F(ClassicJourney, QuittingBeforeAReviveIsDoneKeepsTheOfferAndTheLossCountsO
   EXPECT_EQ(Playing().gameData.normalScore, 901);
   EXPECT_EQ(Playing().gameData.leftReviveTimes, 1);
 
-  Lose();
+  RunOutOfSpace();
   Relaunch();
   RunUntil([&] { return IsVisible("NoSpaceLeft"); });
   Drive("sync");
@@ -304,7 +295,7 @@ TEST_F(ClassicJourney, AComboThatLastsToTheEndOfTheGameIsRecorded) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.combo = 7;
   Continue(game);
-  Lose();
+  RunOutOfSpace();
   Until("ClassicOverPanel");
   EXPECT_EQ(Db("highestCombo"), 7);
 }

@@ -123,9 +123,7 @@ TEST_P(DailyJourney, ALossEndsTheStreak) {
   Launch();
   Dao().winningStreak.Set(3);
   OpenLevel(7);
-  Playing().board = test::CrowdedBoard();
-  Playing().tray = {FilledSlot(kSingle, "red"), FilledSlot(kDomino, "red"), EmptySlot()};
-  Drive("drop 0 2 0");
+  RunOutOfSpace();
   EXPECT_TRUE(IsVisible("ReviveOffer/Window"));
 
   Until("AdventureOverPanel");

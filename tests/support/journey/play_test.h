@@ -64,6 +64,14 @@ class PlayTest : public JourneyTest {
     RunUntil([&] { return Drive("board")["ready"].get<bool>(); });
   }
 
+  // One real drop, worth one point, after which nothing fits.
+  void RunOutOfSpace() {
+    UntilReady();
+    Playing().board = CrowdedBoard();
+    Playing().tray = {puzzle::FilledSlot(kSingle, "blue"), puzzle::FilledSlot(kDomino, "blue"), puzzle::EmptySlot()};
+    Drive("drop 0 2 0");
+  }
+
   puzzle::Game& Playing() const { return The<puzzle::GameSession>()->game; }
   Json Db(const std::string& key) { return Drive("db users/{}/{}", Uid(), key); }
 

@@ -27,15 +27,12 @@ class ScreensTest : public PlayTest {
     RunUntil([&] { return IsVisible(path); });
   }
 
-  // Ends the running game with one real drop, after which nothing fits.
+  // Ends the running game at that score, with no revive left.
   void Lose(int score) {
     UntilReady();
-    puzzle::Game& game = Playing();
-    game.board = CrowdedBoard();
-    game.tray = {puzzle::FilledSlot(kSingle, "blue"), puzzle::FilledSlot(kDomino, "blue"), puzzle::EmptySlot()};
-    game.gameData.leftReviveTimes = 0;
-    game.gameData.normalScore = score - 1;
-    Drive("drop 0 6 7");
+    Playing().gameData.leftReviveTimes = 0;
+    Playing().gameData.normalScore = score - 1;
+    RunOutOfSpace();
   }
 
   // Ends the running daily level with one real drop that finds its targets reached.
