@@ -94,6 +94,22 @@ TEST_P(AuthTest, SigningOutEndsTheTokenAndKeepsUnsentWritesForTheirOwnAccount) {
   EXPECT_EQ(service->Get(bank), Value(3));
 }
 
+TEST_P(AuthTest, AnotherAccountsUnsentWritesNeverMakeNewOnesPassForRepeats) {
+  Player ann(Options("ann"));
+  ann->GoOffline();
+  ann->Reference("users/" + ann.Uid() + "/coins").Set(1);
+  ann->GetAuth().SignOut();
+  ann.Await<Account>([&](auto done) { ann->GetAuth().SignInAnonymously(done); }).Get();
+  ann.Restart();
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+
+  // The copy starts later, so its writes have the higher ids: the same as after a clock that was set back.
+  std::filesystem::copy(dir / "ann", dir / "copy", std::filesystem::copy_options::recursive);
+  Player(Options("copy")).Set(coins, Value::Increment(1)).Get();
+  ann.Set(coins, Value::Increment(1)).Get();
+  EXPECT_EQ(service->Get(coins), Value(2));
+}
+
 TEST_P(AuthTest, TheDevelopersRightOpensEverythingButThePrivateRecords) {
   Player ann(Options("ann"));
   EXPECT_THROW(service->SetDeveloper("nobody", true), Error);

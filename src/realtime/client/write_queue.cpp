@@ -16,15 +16,9 @@ constexpr int64_t kIdsPerMillisecond = 1000;
 
 }  // namespace
 
-// A run with nothing left over is a new writer, so two copies of a data folder cannot mistake each other's writes for
-// their own. Otherwise ids start from the clock: after a power cut the disk may have forgotten ids that were sent.
+// Ids start from the clock, because after a power cut the disk may have forgotten ids that were sent.
 WriteQueue::WriteQueue(LocalState& state, LocalState::Batch& unsaved)
-    : state(state), unsaved(unsaved), writer(RandomId(kWriterLength)), lastId(SystemMillis() * kIdsPerMillisecond) {
-  for (const auto& [key, fields] : state.Load(kPrefix)) {
-    writer = fields["writer"].AsString();
-    lastId = std::max(lastId, fields["id"].AsInt());
-  }
-}
+    : state(state), unsaved(unsaved), freshWriter(RandomId(kWriterLength)), lastId(SystemMillis() * kIdsPerMillisecond) {}
 
 Request WriteQueue::RequestFor(const Write& write) const {
   return {.op = Request::Op::Write,
@@ -33,12 +27,18 @@ Request WriteQueue::RequestFor(const Write& write) const {
           .changes = write.changes};
 }
 
+// Only an account's own leftovers carry an earlier writer on, as only they tell how far its ids have come. Under that
+// name, a clock that was set back or a copy of the data folder would make new writes pass for repeats.
 std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
   uid = account;
+  writer = freshWriter;
   auto left = std::exchange(writes, {});
   for (const auto& [key, fields] : state.Load(kPrefix + uid + "/")) {
     const int64_t id = fields["id"].AsInt();
-    if (!unsaved.contains(KeyOf(id))) writes.push_back({id, ChangesFrom(fields["changes"]), fields["time"].AsInt()});
+    if (unsaved.contains(KeyOf(id))) continue;
+    writes.push_back({id, ChangesFrom(fields["changes"]), fields["time"].AsInt()});
+    writer = fields["writer"].AsString();
+    lastId = std::max(lastId, id);
   }
   return left;
 }

@@ -23,7 +23,7 @@ class WriteQueue {
 
   WriteQueue(LocalState& state, LocalState::Batch& unsaved);
 
-  // Names this queue to the service.
+  // Names this queue to the service. It may change with the account.
   const std::string& Writer() const { return writer; }
   const std::deque<Write>& Writes() const { return writes; }
   Request RequestFor(const Write& write) const;
@@ -44,6 +44,7 @@ class WriteQueue {
 
   LocalState& state;
   LocalState::Batch& unsaved;
+  const std::string freshWriter;
   std::string writer;
   std::string uid;
   int64_t lastId = 0;
