@@ -175,6 +175,29 @@ TEST_F(SqliteServerTest, AClientThatStopsReadingIsCutOffAndHoldsUpNobody) {
   EXPECT_LT(patches, kListeners * kWrites);
 }
 
+TEST_F(SqliteServerTest, ASlowClientIsGivenTheTimeToReadOneLargeNode) {
+  const ServerProcess server(address);
+  Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});
+  Service operating({.store = address, .sharedStore = true});
+  WorkQueue<bool> goOn;
+  WebSockets sockets;
+  Probe slow(sockets, server.Url(), [&](const Answer& patch) {
+    if (!patch.changes.at(0).value.IsNull()) goOn.Take(1, std::chrono::minutes(5));
+  });
+  slow.SayHello();
+  slow.AwaitUid();
+  slow.Send({.op = Request::Op::Listen, .id = 2, .query = {.path = Path("clans")}});
+  slow.Send({.op = Request::Op::Time, .id = 3});
+  slow.Expect();
+  for (const size_t bytes : {1, 10 << 20, 2}) {
+    operating.Set("clans/c", std::string(bytes, 'x'));
+    ann->Sync();
+  }
+  goOn.Close();
+  slow.Send({.op = Request::Op::Time, .id = 4});
+  EXPECT_TRUE(slow.Next());
+}
+
 // Self-signed, so the certificate is also what a client must trust.
 void WriteCertificate(const std::filesystem::path& file, const std::string& host) {
   const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),

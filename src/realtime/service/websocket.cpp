@@ -13,6 +13,8 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <list>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 
@@ -33,7 +35,7 @@ struct Limits {
   // A ping goes out after half of this.
   std::chrono::seconds silence;
   size_t frameBytes;
-  // A peer that lets more than this pile up has stopped reading.
+  // A peer that lets more than this pile up, besides the largest frame, has stopped reading.
   size_t backlogBytes;
   // Reading pauses while so many frames wait for the service.
   size_t unhandledFrames;
@@ -41,6 +43,7 @@ struct Limits {
 constexpr Limits kServerLimits{10s, 60s, kMaxRequestBytes, 4 << 20, 32};
 constexpr Limits kClientLimits{4s, 20s, 64 << 20, SIZE_MAX, SIZE_MAX};
 constexpr size_t kKeptBufferBytes = 4096;
+constexpr std::chrono::milliseconds kAcceptPause = 100ms;
 
 // One connection. Only the hub's thread touches it.
 class Session : public std::enable_shared_from_this<Session> {
@@ -68,7 +71,11 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Send(std::string frame) {
     if (isEnded || isClosing) return;
-    if (backlogBytes > limits.backlogBytes) return End("The peer has stopped reading");
+    if (backlog.empty()) largestFrameBytes = 0;
+    if (backlogBytes > largestFrameBytes && backlogBytes - largestFrameBytes > limits.backlogBytes) {
+      return End("The peer has stopped reading");
+    }
+    largestFrameBytes = std::max(largestFrameBytes, frame.size());
     backlogBytes += frame.size();
     backlog.push_back(std::move(frame));
     if (isOpen && backlog.size() == 1) WriteNext();
@@ -177,6 +184,8 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer incoming;
   std::list<std::string> backlog;
   size_t backlogBytes = 0;
+  // Since the backlog was last empty.
+  size_t largestFrameBytes = 0;
   size_t unhandledFrames = 0;
   bool isOpen = false;
   bool isClosing = false;
@@ -261,6 +270,18 @@ ssl::context NewTlsContext(ssl::context::method method) {
   return context;
 }
 
+// Certificates that cannot be loaded vouch for nobody, and the handshake says so.
+ssl::context NewClientTlsContext(const std::filesystem::path& trusted) {
+  ssl::context context = NewTlsContext(ssl::context::tls_client);
+  Failure ignored;
+  if (trusted.empty()) {
+    context.set_default_verify_paths(ignored);
+  } else {
+    context.load_verify_file(trusted.string(), ignored);
+  }
+  return context;
+}
+
 }  // namespace
 
 class WebSockets::Hub {
@@ -277,15 +298,7 @@ class WebSockets::Hub {
   }
 
   std::shared_ptr<Peer> Dial(const ServerUrl& url, const std::filesystem::path& trusted, Events events) {
-    std::optional<ssl::context> tls;
-    if (url.secure) {
-      // Certificates that cannot be loaded vouch for nobody, and the handshake says so.
-      Failure ignored;
-      tls = NewTlsContext(ssl::context::tls_client);
-      if (trusted.empty()) tls->set_default_verify_paths(ignored);
-      if (!trusted.empty()) tls->load_verify_file(trusted.string(), ignored);
-    }
-    const auto session = NewSession(Tcp::socket(*io), tls, kClientLimits);
+    const auto session = NewSession(Tcp::socket(*io), url.secure ? &ClientTls(trusted) : nullptr, kClientLimits);
     asio::post(*io, [session, url, events = std::move(events)]() mutable { session->Dial(url, std::move(events)); });
     return std::make_shared<Handle>(io, session);
   }
@@ -311,7 +324,16 @@ class WebSockets::Hub {
     std::optional<ssl::context> tls;
   };
 
-  std::shared_ptr<Session> NewSession(Tcp::socket socket, std::optional<ssl::context>& tls, const Limits& limits) {
+  // Kept, because loading the system's authorities takes several frames' time, and a game whose server is down dials
+  // every few seconds.
+  ssl::context& ClientTls(const std::filesystem::path& trusted) {
+    const std::lock_guard lock(clientTlsMutex);
+    auto known = clientTls.find(trusted);
+    if (known == clientTls.end()) known = clientTls.emplace(trusted, NewClientTlsContext(trusted)).first;
+    return known->second;
+  }
+
+  std::shared_ptr<Session> NewSession(Tcp::socket socket, ssl::context* tls, const Limits& limits) {
     if (!tls) return std::make_shared<StreamSession<Tcp::socket>>(*io, sessions, limits, std::move(socket));
     return std::make_shared<StreamSession<beast::ssl_stream<Tcp::socket>>>(*io, sessions, limits, std::move(socket),
                                                                            *tls);
@@ -324,13 +346,13 @@ class WebSockets::Hub {
         return AcceptNext(gate);
       }
       // Most likely out of file descriptors; asking again at once would spin.
-      gate.pause.expires_after(100ms);
+      gate.pause.expires_after(kAcceptPause);
       gate.pause.async_wait([this, &gate](Failure) { AcceptNext(gate); });
     });
   }
 
   void Admit(Gate& gate, Tcp::socket socket) {
-    const auto session = NewSession(std::move(socket), gate.tls, kServerLimits);
+    const auto session = NewSession(std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits);
     const auto handle = std::make_shared<Handle>(io, session);
     Service& service = gate.service;
     const Service::ConnectionId id = service.Connect(handle);
@@ -343,6 +365,8 @@ class WebSockets::Hub {
     });
   }
 
+  std::mutex clientTlsMutex;
+  std::map<std::filesystem::path, ssl::context> clientTls;
   std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
   asio::executor_work_guard<asio::io_context::executor_type> keepRunning{io->get_executor()};
   Session::Registry sessions;
