@@ -224,10 +224,13 @@ Value MeasureLatency(const LoadOptions& options) {
     const auto& players = rig.Connect(options.players, [](size_t, const Answer&) {});
     JoinClans(rig, players);
     const auto onPatch = [&](size_t, const Answer& patch) {
-      const int64_t write = patch.changes.at(0).value.AsInt();
-      if (write == 0) ++listening;
-      if (write > 0) millis.push_back(SecondsSince(dueAt(write)) * 1000);
-      if (write > 0 && write + options.players > writes) ++finished;
+      // Writes of one player that share a round share a patch.
+      for (const Change& change : patch.changes) {
+        const int64_t write = change.value.AsInt();
+        if (write == 0) ++listening;
+        if (write > 0) millis.push_back(SecondsSince(dueAt(write)) * 1000);
+        if (write > 0 && write + options.players > writes) ++finished;
+      }
     };
     const auto& listeners = rig.Connect(options.players, onPatch, 1);
     for (size_t i = 0; i < players.size(); ++i) {
