@@ -18,13 +18,7 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
                                 .contentDir = options.contentDir,
                                 .everyoneIsDeveloper = options.developer,
                                 .testClock = true};
-  try {
-    return std::make_shared<Service>(settings);
-  } catch (const StoreError& error) {
-    if (!error.IsDamaged()) throw;
-    SetAsideDamagedStore(file);
-    return std::make_shared<Service>(settings);
-  }
+  return OpenOrStartAnew(file, [&] { return std::make_shared<Service>(settings); });
 }
 
 std::shared_ptr<Service> ServiceFor(const ClientOptions& options) {

@@ -35,26 +35,21 @@ void SyncFolder(const fs::path& path) {
 LocalState::LocalState(fs::path path) : folder(std::move(path)) {
   std::error_code reportedByStore;
   fs::create_directories(folder, reportedByStore);
-  try {
-    store = OpenSqliteStore(folder / kStoreFile, Durability::Process);
-  } catch (const StoreError& error) {
-    if (!error.IsDamaged()) throw;
-    SetAsideDamagedStore(folder / kStoreFile);
-    store = OpenSqliteStore(folder / kStoreFile, Durability::Process);
-  }
+  const fs::path file = folder / kStoreFile;
+  store = OpenOrStartAnew(file, [&] { return OpenSqliteStore(file, Durability::Process); });
 }
 
 Value LocalState::LoadSignIn() const {
   const fs::path path = folder / kSignInFile;
-  std::ifstream file(path);
-  if (!file) return {};
+  std::error_code ignored;
+  if (!fs::exists(path, ignored)) return {};
+  // A file that cannot be opened counts as damaged, so that the next sign-in does not overwrite it.
   std::ostringstream text;
-  text << file.rdbuf();
+  text << std::ifstream(path).rdbuf();
   try {
     return Value::FromJson(text.str());
   } catch (const Error&) {
     Warn("{0} is damaged; kept as {0}.bad, signing in anew", path.string());
-    std::error_code ignored;
     fs::rename(path, path.string() + ".bad", ignored);
     return {};
   }

@@ -93,4 +93,16 @@ std::unique_ptr<Store> OpenPostgresStore(const std::string& address);
 // Renames a damaged SQLite file to NAME.bad, so that a new one can take its place, and logs that.
 void SetAsideDamagedStore(const std::filesystem::path& file);
 
+// Calls `open`, and if that finds the SQLite file damaged, sets the file aside and calls it again.
+template <class Open>
+auto OpenOrStartAnew(const std::filesystem::path& file, Open open) {
+  try {
+    return open();
+  } catch (const StoreError& error) {
+    if (!error.IsDamaged()) throw;
+  }
+  SetAsideDamagedStore(file);
+  return open();
+}
+
 }  // namespace zembrel::realtime
