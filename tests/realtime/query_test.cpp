@@ -49,18 +49,34 @@ TEST_P(QueryTest, RowsComeInOneOrderWithAndWithoutAnIndex) {
 }
 
 TEST_P(QueryTest, ABoardsTopIsReadWithoutTheRestAlsoAfterItsIndexIsDeclaredLate) {
-  constexpr size_t kLeavesAllowed = 10;
+  constexpr size_t kBytesAllowed = 1'000;
   const auto store = OpenStore(address);
   const Transaction transaction(*store, Store::Access::Write);
   Tree unindexed(*store, {});
   for (int row = 0; row < 400; ++row)
     unindexed.Write(Path(fmt::format("usersLeaderboard/p{}/level", row)), nullptr, row);
   const Query top{.path = Path("usersLeaderboard"), .orderBy = "level", .limit = 2, .limitFromEnd = true};
-  EXPECT_THROW(unindexed.Read(top, kLeavesAllowed), Error);
+  EXPECT_THROW(unindexed.Read(top, kBytesAllowed), Error);
 
   Tree indexed(*store, BoardIndexes());
   indexed.UpdateIndexes(kBoardIndexesVersion);
-  EXPECT_EQ(KeysOf(top, indexed.Read(top, kLeavesAllowed)), "p398 p399");
+  EXPECT_EQ(KeysOf(top, indexed.Read(top, kBytesAllowed)), "p398 p399");
+}
+
+TEST_P(QueryTest, TheRowsOfAWindowShareOneLimitInBytes) {
+  const auto store = OpenStore(address);
+  const Transaction transaction(*store, Store::Access::Write);
+  Tree tree(*store, BoardIndexes());
+  const Path board("usersLeaderboard");
+  for (const char* row : {"a", "b", "c"}) {
+    tree.Write(board / row, nullptr, Value::Of({{"level", 1}, {"name", std::string(4'000, 'x')}}));
+  }
+  constexpr size_t kTwoRows = 10'000;
+  EXPECT_THROW(tree.Read(board, kTwoRows), Error);
+  for (const char* orderBy : {"", "level"}) {
+    EXPECT_EQ(tree.Read(Query{board, orderBy, {}, {}, 2, true}, kTwoRows).Children().size(), 2u) << orderBy;
+    EXPECT_THROW(tree.Read(Query{board, orderBy, {}, {}, 3, true}, kTwoRows), Error) << orderBy;
+  }
 }
 
 TEST(SqliteStoreTest, ReplacedLongValuesLeaveNothingBehind) {

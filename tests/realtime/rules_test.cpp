@@ -13,6 +13,8 @@ constexpr const char* kWorld = R"({
   'users': {'ada':{'clanId':'A'}, 'bob':{'clanId':'A'}, 'cy':{'clanId':'A'}, 'dan':{'clanId':'B'}, 'eve':{'name':'Eve'}},
   'userStats/bob/gem': 4,
   'usersLeaderboard/bob': {'level':3, 'clanName':'Ace'},
+  'clansLeaderboard/A': {'name':'Ace', 'score':7},
+  'clansLeaderboard/B': {'name':'Bee', 'score':1},
   'clans': {'A':{'name':'Ace','adminId':'ada','nom':3}, 'B':{'name':'Bee','adminId':'dan','nom':1,'clanType':false}},
   'members': {'A':{'ada':{'createdAt':1},'bob':{'createdAt':2},'cy':{'createdAt':3}}, 'B':{'dan':{'createdAt':1}}},
   'clanNames': {'ace':{'name':'Ace','id':['A','gone']}},
@@ -50,13 +52,15 @@ struct Story {
   std::vector<Step> steps;
 };
 
+constexpr int64_t kNow = 9;
+
 // How many of the steps are allowed, starting from the world above.
 size_t Play(const std::vector<Step>& steps) {
   const auto store = OpenStore(":memory:");
   const Transaction transaction(*store, Store::Access::Write);
   Tree tree(*store, BoardIndexes());
   const auto write = [&](const std::optional<Caller>& caller, const std::string& json) {
-    Draft draft(tree, SIZE_MAX, MakeChanges(Path(), UpdateOf(json)));
+    Draft draft(tree, SIZE_MAX, MakeChanges(Path(), UpdateOf(json)), kNow);
     if (caller) CheckWrite(*caller, draft);
     AddPrivateRecords(draft);
     draft.Store();
@@ -87,6 +91,14 @@ const Step kBobEndsFriendship{"bob", "{'friends/friendsList/bob/ada':'DEL'}"};
 
 std::string Text(size_t bytes) { return "'" + std::string(bytes, 'x') + "'"; }
 
+std::vector<Step> EveAsksToJoinA(int times) {
+  std::vector<Step> steps;
+  for (int i = 0; i < times; ++i) {
+    steps.push_back({"eve", "{'messages/A/j" + std::to_string(i) + "':{'userId':'eve','content':'JOIN_CLAN_REQUEST'}}"});
+  }
+  return steps;
+}
+
 TEST(RulesTest, HonestPlayIsAllowed) {
   const Story stories[] = {
       {"a score", {{"bob", R"({'users/bob/gem':5, 'usersLeaderboard/bob/gem':5, 'localUsersLeaderboard/r/bob/gem':5,
@@ -109,7 +121,7 @@ TEST(RulesTest, HonestPlayIsAllowed) {
       {"filling in statistics", {{"eve", "{'userStats/bob/bestScore':0}"}}},
       {"founding",
        {{"eve", R"({'users/eve/clanId':'C', 'clans/C':{'name':'Ace','adminId':'eve','nom':1},
-                                'members/C/eve':{'createdAt':9}, 'clansLeaderboard/C':{'nom':1}})"},
+                                'members/C/eve':{'createdAt':9}, 'clansLeaderboard/C':{'name':'Ace','nom':1}})"},
         {"eve", "{'clanNames/ace':{'name':'Ace','id':['A','gone','C']}}"}}},
       {"editing", {{"ada", "{'clans/A/desc':'new', 'clans/A/clanType':false, 'clansLeaderboard/A/icon':'i'}"}}},
       {"a kick", {kKickBob}},
@@ -128,12 +140,13 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         kEveJoinsB,
         {"eve", "messages/B"}}},
       {"a join request", {{"eve", "{'messages/A/j/userId':'eve', 'messages/A/j/content':'JOIN_CLAN_REQUEST'}"}}},
+      {"asking again and again", EveAsksToJoinA(10)},
       {"the admin deletes the account", {{"ada", R"({'users/ada':'DEL', 'lives/ada':'DEL', 'members/A/ada':'DEL',
                                                      'clans/A/nom':'-1', 'clans/A/adminId':'bob'})"}}},
       {"the last member changes clan",
        {{"dan", R"({'users/dan/clanId':'A', 'clans/B':'DEL', 'members/B':'DEL', 'messages/B':'DEL',
                     'clansLeaderboard/B':'DEL', 'members/A/dan':{'createdAt':9}, 'clans/A/nom':'+1',
-                    'countryClansLeaderboard/c/A/nom':4})"}}},
+                    'countryClansLeaderboard/c/A/nom':4, 'countryClansLeaderboard/c/A/name':'Ace'})"}}},
       {"unindexing a clan that is gone", {{"eve", "{'clanNames/ace':{'name':'Ace','id':['A']}}"}}},
       {"chatting",
        {{"cy", "{'messages/A/t':{'userId':'cy','content':'yo'}, 'members/A/cy/lastMessageTime':1}"},
@@ -213,6 +226,18 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
        {kAcceptEve, kEveJoinsB, kKickEve, {"eve", "{'users/eve/JoinClanRequest':'B'}"}, kEveJoinsB}},
       {"joining without using the admission up",
        {kAcceptEve, {"eve", "{'users/eve/clanId':'B', 'members/B/eve/gem':1}"}}},
+      {"a flood of join requests", EveAsksToJoinA(11)},
+      {"backdating one's membership", {{"cy", "{'members/A/cy/createdAt':0}"}}},
+      {"sorting first among the members", {{"cy", "{'members/A/cy':{'gem':1}}"}}},
+      {"joining long ago", {{"eve", "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':0}, 'clans/A/nom':'+1'}"}}},
+      {"renaming the clan's row", {{"bob", "{'clansLeaderboard/A/name':'Losers'}"}}},
+      {"taking the clan off the board", {{"bob", "{'clansLeaderboard/A':'DEL'}"}}},
+      {"swelling one's record",
+       {{"bob", "{'users/bob/a':" + Text(100'000) + "}"}, {"bob", "{'users/bob/b':" + Text(100'000) + "}"}}},
+      {"swelling one's statistics", {{"bob", "{'userStats/bob/gem':" + Text(200'000) + "}"}}},
+      {"swelling one's weekly score", {{"bob", "{'weeklyUserLeaderboard/user/bob/data/w':" + Text(200'000) + "}"}}},
+      {"junk in the name index", {{"eve", "{'clanNames/ace/junk':1}"}}},
+      {"indexing a clan twice", {{"eve", "{'clanNames/ace/id/2':'A'}"}}},
       {"making a clan look full", {{"bob", "{'clans/A/nom':30}"}}},
       {"swelling a board row bit by bit",
        {{"bob", "{'usersLeaderboard/bob/a':" + Text(5000) + "}"},

@@ -1,8 +1,10 @@
 #include "realtime/rules/draft.h"
 
+#include <algorithm>
+
 namespace zembrel::realtime {
 
-Draft::Draft(Tree& tree, size_t maxLeaves, const Changes& write, int64_t now) : tree(tree), maxLeaves(maxLeaves) {
+Draft::Draft(Tree& tree, size_t maxBytes, const Changes& write, int64_t now) : tree(tree), maxBytes(maxBytes), now(now) {
   for (const auto& [path, value] : write) {
     changes.push_back({path, Resolve(value, HoldsIncrement(value) ? Before(path) : Value(), now)});
   }
@@ -11,18 +13,27 @@ Draft::Draft(Tree& tree, size_t maxLeaves, const Changes& write, int64_t now) : 
 const Value& Draft::Before(const Path& path) const {
   auto node = nodes.upper_bound(path);
   if (node != nodes.begin() && (--node)->first.Contains(path)) return node->second.At(path.Tail(node->first.Size()));
-  return nodes.emplace(path, tree.Read(path, maxLeaves)).first->second;
+  return nodes.emplace(path, tree.Read(path, maxBytes)).first->second;
 }
 
-Value Draft::After(const Path& path) const {
+const Value& Draft::After(const Path& path) const {
+  if (const auto known = results.find(path); known != results.end()) return known->second;
   Value node = Before(path);
-  for (const Change& change : changes) ApplyChange(change, path, node, 0);
-  return node;
+  auto change = std::ranges::lower_bound(changes, path, {}, &Change::path);
+  if (change != changes.begin() && std::prev(change)->path.Contains(path)) --change;
+  for (; change != changes.end() && change->path.Overlaps(path); ++change) ApplyChange(*change, path, node, now);
+  return results.emplace(path, std::move(node)).first->second;
 }
 
 bool Draft::Existed(const Path& path) const {
   const auto known = existence.find(path);
   return known != existence.end() ? known->second : existence.emplace(path, tree.Exists(path)).first->second;
+}
+
+void Draft::Add(Change change) {
+  const auto place = std::ranges::lower_bound(changes, change.path, {}, &Change::path);
+  changes.insert(place, std::move(change));
+  results.clear();
 }
 
 Changes Draft::Store() {

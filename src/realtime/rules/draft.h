@@ -10,25 +10,31 @@ namespace zembrel::realtime {
 // A write that is not stored yet: the tree as it is, and as it would be. Without changes it is just the tree.
 class Draft {
  public:
-  // Fills in the placeholders of the validated `write`. No node of more than `maxLeaves` is ever read.
-  Draft(Tree& tree, size_t maxLeaves, const Changes& write = {}, int64_t now = 0);
+  // Fills in the placeholders of the validated `write`. No node of more than `maxBytes` is ever read.
+  Draft(Tree& tree, size_t maxBytes, const Changes& write = {}, int64_t now = 0);
 
   const Changes& Written() const { return changes; }
+  // The time that stands for the placeholder.
+  int64_t Now() const { return now; }
   const Value& Before(const Path& path) const;
-  Value After(const Path& path) const;
+  const Value& After(const Path& path) const;
   // Cheaper than Before for a large node.
   bool Existed(const Path& path) const;
 
   // Adds a change that overlaps none of the others.
-  void Add(Change change) { changes.push_back(std::move(change)); }
+  void Add(Change change);
   // Stores the write. Returns those of its changes that made a difference.
   Changes Store();
 
  private:
   Tree& tree;
-  size_t maxLeaves;
+  size_t maxBytes;
+  int64_t now;
+  // Sorted by path.
   Changes changes;
+  // The rules ask about the same nodes again for each change of the write.
   mutable std::map<Path, Value> nodes;
+  mutable std::map<Path, Value> results;
   mutable std::map<Path, bool> existence;
 };
 

@@ -30,9 +30,9 @@ struct Access {
 
   const std::string& operator[](std::string_view variable) const { return pattern.Lookup(variable, path); }
   const Value& Old() const { return tree.Before(path.Head(pattern.Size())); }
-  Value New() const { return tree.After(path.Head(pattern.Size())); }
+  const Value& New() const { return tree.After(path.Head(pattern.Size())); }
   const Value& Before(std::initializer_list<std::string_view> keys) const { return tree.Before(PathOf(keys)); }
-  Value After(std::initializer_list<std::string_view> keys) const { return tree.After(PathOf(keys)); }
+  const Value& After(std::initializer_list<std::string_view> keys) const { return tree.After(PathOf(keys)); }
 };
 
 // A right to a node and to everything below it. Rights add up; what no rule grants is refused.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 
 #include "realtime/rules/rule.h"
 
@@ -8,8 +9,11 @@ namespace {
 constexpr std::string_view kJoinRequest = "JOIN_CLAN_REQUEST";
 constexpr std::string_view kGift = "IAP_REWARD";
 
-constexpr size_t kMaxRecordBytes = 8 * 1024;
-constexpr size_t kBytesPerField = 64;
+constexpr size_t kMaxListedBytes = 8 * 1024;
+// Far above what the game writes, because refusing one of these loses progress.
+constexpr size_t kMaxRecordBytes = 128 * 1024;
+// The game sends one for each tap on the button.
+constexpr int kMaxOpenJoinRequests = 10;
 
 template <Rule::Test... Tests>
 bool Any(const Access& a) {
@@ -47,12 +51,16 @@ size_t BytesOf(const Value& value) {
   return bytes;
 }
 
-// Others read these records by the list, so a single swollen one would make the list unreadable for all of them.
-bool Small(const Access& a) {
-  const Value written = a.tree.After(a.path);
+bool Fits(const Access& a, size_t maxBytes) {
+  const Value& written = a.tree.After(a.path);
   if (written.IsNull() || (written.IsNumber() && a.tree.Before(a.path).IsNumber())) return true;
-  return BytesOf(a.New()) <= kMaxRecordBytes;
+  return BytesOf(a.New()) <= maxBytes;
 }
+
+// Others read these records by the list, so a single swollen one would make the list unreadable for all of them.
+bool Small(const Access& a) { return Fits(a, kMaxListedBytes); }
+// Others read these one by one: for a board, a profile, a search or a kick.
+bool Readable(const Access& a) { return Fits(a, kMaxRecordBytes); }
 
 // Clans
 
@@ -82,10 +90,20 @@ bool Founds(const Access& a) {
 bool Joins(const Access& a) {
   const std::string& clan = a["$clan"];
   const bool isClosed = a.Before({"clans", clan, "clanType"}) == Value(false);
-  // It is writing the time of joining that uses an admission up.
-  const bool isAdmitted = a.tree.Existed(AdmissionRecord(clan, a.me)) && a.New()["createdAt"].IsNumber();
-  const bool mayEnter = ClanExists(a) && (!isClosed || isAdmitted);
+  const bool mayEnter = ClanExists(a) && (!isClosed || a.tree.Existed(AdmissionRecord(clan, a.me)));
   return (mayEnter || Founds(a)) && a.After({"users", a.me, "clanId"}).AsString() == clan;
+}
+
+// The time of joining decides who follows the admin, and writing it is what uses an admission up.
+bool TellsTimeOfJoining(const Access& a) {
+  const Value& time = a.New()["createdAt"];
+  return Removes(a) || time == a.tree.Now() || (Member(a) && time == a.Old()["createdAt"]);
+}
+
+// Members add to the sums, but a row bears its clan's name and lasts as long as the clan.
+bool KeepsClanName(const Access& a) {
+  const bool isOtherField = a.path.Size() > a.pattern.Size() && a.path[a.pattern.Size()] != "name";
+  return isOtherField || a.New()["name"] == a.After({"clans", a["$clan"], "name"});
 }
 
 bool Dissolves(const Access& a) {
@@ -125,7 +143,7 @@ bool Accepts(const Access& a) {
 bool OwnerWithoutForgedInvitation(const Access& a) {
   if (!Owner(a)) return false;
   if (a.path.Size() > 2 && a.path[2] != "JoinClanRequest") return true;
-  const Value invitation = a.After({"users", a.me, "JoinClanRequest"});
+  const Value& invitation = a.After({"users", a.me, "JoinClanRequest"});
   return invitation.IsNull() || invitation == a.Before({"users", a.me, "JoinClanRequest"});
 }
 
@@ -137,19 +155,28 @@ bool KeepsPictureProgress(const Access& a) {
   return std::pair(after("pageIndex"), after("tileIndex")) >= std::pair(before("pageIndex"), before("tileIndex"));
 }
 
+std::set<std::string> ClansIn(const Value& nameEntry) {
+  std::set<std::string> clans;
+  for (const auto& [index, id] : nameEntry["id"].Children()) clans.insert(id.AsString());
+  return clans;
+}
+
+// An entry is a name with a list of clans, each once. Only a member adds a clan, or takes out one that still exists.
 bool IndexesOwnClan(const Access& a) {
-  const Value& old = a.Old();
-  const Value now = a.New();
-  const auto isIn = [](const Value& entry, const Value& id) {
-    return std::ranges::any_of(entry["id"].Children(), [&](const auto& item) { return item.second == id; });
-  };
-  for (const auto& [index, id] : now["id"].Children()) {
-    if (!isIn(old, id) && !WasMember(a, id.AsString(), a.me)) return false;
+  const Value& entry = a.New();
+  const std::set<std::string> before = ClansIn(a.Old());
+  const std::set<std::string> after = ClansIn(entry);
+  for (const std::string& clan : after) {
+    if (!before.contains(clan) && !WasMember(a, clan, a.me)) return false;
   }
-  for (const auto& [index, id] : old["id"].Children()) {
-    if (!isIn(now, id) && ClanExisted(a, id.AsString()) && !WasMember(a, id.AsString(), a.me)) return false;
+  for (const std::string& clan : before) {
+    if (!after.contains(clan) && ClanExisted(a, clan) && !WasMember(a, clan, a.me)) return false;
   }
-  return now.IsNull() || (now["id"].IsMap() && (old["name"].AsString().empty() || now["name"] == old["name"]));
+  if (entry.IsNull()) return true;
+  const bool keepsName = a.Old()["name"].AsString().empty() || entry["name"] == a.Old()["name"];
+  const bool isNameAndList = entry.Children().size() == 2 && entry["id"].IsMap() && entry["name"].IsString() &&
+                             entry["name"].AsString().size() <= kMaxKeyBytes;
+  return keepsName && isNameAndList && after.size() == entry["id"].Children().size();
 }
 
 // Clan chat
@@ -157,10 +184,19 @@ bool IndexesOwnClan(const Access& a) {
 const Value& OldMessage(const Access& a) { return a.Before({"messages", a["$clan"], a["$message"]}); }
 
 bool Posts(const Access& a) {
-  const Value message = a.New();
+  const Value& message = a.New();
   const bool isUntouched = message["lives"].IsNull() && message["helpers"].IsNull() && message["rewardIds"].IsNull();
   const bool mayPost = message["content"] == kJoinRequest ? ClanExists(a) : Member(a) && message["content"] != kGift;
   return Creates(a) && message["userId"] == a.me && isUntouched && mayPost;
+}
+
+// A stranger's join requests are the only thing in a chat that a kick cannot stop.
+bool DoesNotFlood(const Access& a) {
+  const auto isOwnRequest = [&](const auto& message) {
+    return message.second["content"] == kJoinRequest && message.second["userId"] == a.me;
+  };
+  return a.New()["content"] != kJoinRequest ||
+         std::ranges::count_if(a.After({"messages", a["$clan"]}).Children(), isOwnRequest) <= kMaxOpenJoinRequests;
 }
 
 bool IsOwnMessage(const Access& a) { return OldMessage(a)["userId"] == a.me; }
@@ -175,7 +211,7 @@ bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
 bool MayHelp(const Access& a) { return Member(a) && AwaitsHelpFrom(OldMessage(a), a.me); }
 
 bool Helps(const Access& a) {
-  const Value request = a.After({"messages", a["$clan"], a["$message"]});
+  const Value& request = a.After({"messages", a["$clan"], a["$message"]});
   return MayHelp(a) && request["helpers"][a.me].AsBool() && IsOneMore(OldMessage(a)["lives"], request["lives"]);
 }
 
@@ -188,7 +224,7 @@ bool AnswersRequest(const Access& a) {
   const std::string& clan = a.Before({"users", a.me, "clanId"}).AsString();
   const auto isAnswered = [&](const auto& message) {
     if (message.second["userId"] != a["$uid"] || !AwaitsHelpFrom(message.second, a.me)) return false;
-    const Value request = a.After({"messages", clan, message.first});
+    const Value& request = a.After({"messages", clan, message.first});
     return request.IsNull() || request["helpers"][a.me].AsBool();
   };
   return WasMember(a, clan, a.me) && std::ranges::any_of(a.Before({"messages", clan}).Children(), isAnswered);
@@ -215,13 +251,13 @@ bool ClanMate(const Access& a) {
 }
 
 bool AsksToBeFriends(const Access& a) {
-  const Value entry = a.New();
+  const Value& entry = a.New();
   return !Owner(a) && entry["isRequest"].AsBool() && !entry["isStillFriend"].AsBool() && entry["chatKey"].IsNull();
 }
 
 bool Confirms(const Access& a) {
   const std::string& other = Owner(a) ? a["$sender"] : a["$uid"];
-  const Value entry = a.New();
+  const Value& entry = a.New();
   const std::string& chat = entry["chatKey"].AsString();
   const bool chatIsFree = IsValidKey(chat) && !a.tree.Existed(ChatRecord(chat));
   return a.Before({"friends", "friendsList", a.me, other, "isRequest"}).AsBool() && !entry["isRequest"].AsBool() &&
@@ -236,7 +272,7 @@ bool AnswersOnce(const Access& a) {
 // The unread count and the end of the friendship, but nothing that would begin or revive one.
 bool KeepsStanding(const Access& a) {
   const Value& old = a.Old();
-  const Value now = a.New();
+  const Value& now = a.New();
   return !now.IsNull() && now["chatKey"] == old["chatKey"] && now["isRequest"] == old["isRequest"] &&
          (old["isStillFriend"].AsBool() || !now["isStillFriend"].AsBool());
 }
@@ -253,7 +289,7 @@ bool BothHaveLeft(const Access& a) {
 }
 
 bool WritesToFriend(const Access& a) {
-  const Value message = a.New();
+  const Value& message = a.New();
   const std::string& receiver = message["receiveId"].AsString();
   return message["sendId"] == a.me && IsFriendOf(a, receiver) && ChatIn(a, receiver, a.me) == a["$chat"];
 }
@@ -278,11 +314,11 @@ std::span<const Rule> RuleTable() {
     {"backgroundToForegroundADShowTimes/$day",                    Anyone,  Counts},
 
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
-                                                                               KeepsPictureProgress>},
+                                                                               KeepsPictureProgress, Readable>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
     {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},
-    {"userStats/$uid",                                            Anyone,  Owner},
+    {"userStats/$uid",                                            Anyone,  All<Owner, Readable>},
     {"userStats/$uid/totalScore|bestScore|gem|level|firstTryWins|highestCombo|loginDays",
                                                                   Nobody,  All<Creates, WritesNumber, PlayerExists>},
     {"userRecommend/$uid",                                        Owner,   Owner},
@@ -299,10 +335,11 @@ std::span<const Rule> RuleTable() {
                                                                   Nobody,  All<Owner, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
-    {"clansLeaderboard/$clan",                                    Nobody,  All<MemberOrJoining, Small>},
-    {"localClansLeaderboard|countryClansLeaderboard|monthlyClansLeaderboard/$place/$clan",
-                                                                  Nobody,  All<MemberOrJoining, Small>},
-    {"weeklyUserLeaderboard/user/$uid",                           Anyone,  Owner},
+    {"clansLeaderboard/$clan",                                    Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
+    {"localClansLeaderboard|countryClansLeaderboard/$place/$clan",
+                                                                  Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
+    {"monthlyClansLeaderboard/$place/$clan",                      Nobody,  All<MemberOrJoining, Small>},
+    {"weeklyUserLeaderboard/user/$uid",                           Anyone,  All<Owner, Readable>},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  Counts},
     {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, Small>},
@@ -314,12 +351,13 @@ std::span<const Rule> RuleTable() {
     {"clans/$clan/adminId",                                       Nobody,  All<Admin, NamesMember>},
     {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, CountsMembers>},
     {"members/$clan",                                             Anyone,  Nobody},
-    {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, KeepsAdminInClan, Small>},
+    {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, TellsTimeOfJoining,
+                                                                               KeepsAdminInClan, Small>},
     {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes, KeepsAdminInClan>},
-    {"clanNames/$name",                                           Anyone,  IndexesOwnClan},
+    {"clanNames/$name",                                           Anyone,  All<Readable, IndexesOwnClan>},
 
     {"messages/$clan",                                            Member,  Dissolves},
-    {"messages/$clan/$message",                                   Nobody,  All<Posts, Small>},
+    {"messages/$clan/$message",                                   Nobody,  All<Posts, Small, DoesNotFlood>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Any<IsOwnMessage, GivesLastHelp>>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, IsJoinRequest, Admin>},
     {"messages/$clan/$message/lives",                             Nobody,  Helps},

@@ -22,7 +22,7 @@ void CheckRead(const Caller& caller, const Draft& tree, const Path& path);
 void CheckWrite(const Caller& caller, const Draft& draft);
 
 // Adds to an accepted write what the rules must remember of it where no player can read or forge it: the two players
-// of a chat, and whom an admin has admitted to a closed clan.
+// of a chat, whom an admin has admitted to a closed clan, and which friend requests have been answered.
 void AddPrivateRecords(Draft& draft);
 
 // The leaves that boards are ordered by. Raise the version with each change of the list.

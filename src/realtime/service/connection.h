@@ -10,8 +10,8 @@
 
 namespace zembrel::realtime {
 
-// No client may make the service load more of the tree than this for one node.
-inline constexpr size_t kMaxLeavesPerRead = 200'000;
+// No client may make the service load more of the tree than this for one node or window.
+inline constexpr size_t kMaxBytesPerRead = 32 << 20;
 
 // One client, as the service's thread knows it.
 struct Connection : std::enable_shared_from_this<Connection> {

@@ -73,11 +73,11 @@ void Requests::Look(Connection& connection, const Request& request, int64_t now)
   Tree& tree = loop.GetTree();
   switch (request.op) {
     case Op::Get:
-      CheckRead(connection.caller, Draft(tree, kMaxLeavesPerRead), request.query.path);
-      return reply(tree.Read(request.query, kMaxLeavesPerRead));
+      CheckRead(connection.caller, Draft(tree, kMaxBytesPerRead), request.query.path);
+      return reply(tree.Read(request.query, kMaxBytesPerRead));
     case Op::Listen: return loop.GetSubscriptions().Add(connection, request.id, request.query);
     case Op::Unlisten: return loop.GetSubscriptions().Remove(connection, request.id);
-    case Op::Config: return reply(tree.Read(Path(kRemoteConfigNode), kMaxLeavesPerRead));
+    case Op::Config: return reply(tree.Read(Path(kRemoteConfigNode), kMaxBytesPerRead));
     case Op::Region: return reply(LookUpRegion(args["zone"].AsString(), args["locale"].AsString()).ToJson());
     case Op::File: return reply(ReadContent(options.contentDir, args["name"].AsString(), args["offset"].AsInt()));
     case Op::SetTime:
@@ -125,7 +125,7 @@ Value Requests::ApplyOnce(const Connection& connection, const Request& request, 
 
   const int64_t oldestUnanswered = request.args["oldest"].AsInt();
   try {
-    Draft draft(loop.GetTree(), kMaxLeavesPerRead, request.changes, now);
+    Draft draft(loop.GetTree(), kMaxBytesPerRead, request.changes, now);
     CheckWrite(connection.caller, draft);
     loop.Apply(draft);
   } catch (const StoreError&) {

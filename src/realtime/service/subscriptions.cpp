@@ -15,7 +15,7 @@ int Subscriptions::Count() const {
 
 void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) {
   Remove(connection, id);
-  CheckRead(connection.caller, Draft(tree, kMaxLeavesPerRead), query.path);
+  CheckRead(connection.caller, Draft(tree, kMaxBytesPerRead), query.path);
   auto& own = byConnection[&connection];
   if (own.size() >= kMaxListenersPerConnection) throw Error(ErrorCode::Busy, "Too many listeners on one connection");
 
@@ -25,7 +25,7 @@ void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) 
   own[id] = &topic;
   try {
     if (isNew && !query.IsWhole()) ReadWindow(topic);
-    Value first = query.IsWhole() ? tree.Read(query.path, kMaxLeavesPerRead) : topic.rows;
+    Value first = query.IsWhole() ? tree.Read(query.path, kMaxBytesPerRead) : topic.rows;
     outbox.Add(connection, {.kind = Answer::Kind::Patch, .id = id, .changes = {{Path(), std::move(first)}}});
   } catch (const Error&) {
     Remove(connection, id);
@@ -67,7 +67,7 @@ void Subscriptions::Publish(const Changes& changes) {
     }
   }
 
-  const Draft now(tree, kMaxLeavesPerRead);
+  const Draft now(tree, kMaxBytesPerRead);
   std::vector<Subscriber> ended;
   for (Topic* topic : touched) Deliver(*topic, now, ended);
   for (const auto& [connection, id] : ended) Remove(*connection, id);
@@ -99,7 +99,7 @@ void Subscriptions::Touch(Topic& topic, const Change& change, std::vector<Topic*
 
 void Subscriptions::ReadWindow(Topic& topic) {
   const Query& query = topic.query;
-  const Value old = std::exchange(topic.rows, tree.Read(query, kMaxLeavesPerRead));
+  const Value old = std::exchange(topic.rows, tree.Read(query, kMaxBytesPerRead));
   const auto rows = query.Rows(topic.rows);
   const bool isFull = !rows.empty() && query.limitFromEnd && rows.size() == query.limit;
   const bool isRanked =

@@ -15,10 +15,6 @@ namespace {
 constexpr char kKeyEnd = '\x01';
 constexpr char kIndexMark = '\x02';
 
-void AppendBigEndian(std::string& out, uint64_t number, int bytes) {
-  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>(number >> shift);
-}
-
 // The nearest double, then what an integer beyond 2^53 differs from it by.
 void AppendNumber(std::string& out, const Value& number) {
   constexpr uint64_t kSignBit = uint64_t{1} << 63;
@@ -40,6 +36,10 @@ Value ParseNumber(std::string_view text) {
 }
 
 }  // namespace
+
+void AppendBigEndian(std::string& out, uint64_t number, int bytes) {
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>(number >> shift);
+}
 
 void AppendKey(std::string& out, std::string_view key) {
   if (IsIndexKey(key)) out.append({kIndexMark, static_cast<char>('a' + key.size())});

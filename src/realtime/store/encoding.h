@@ -8,6 +8,9 @@
 // How the tree is spelt in a store. Stored data depends on every byte of this.
 namespace zembrel::realtime {
 
+// The low `bytes` of the number, the most significant first.
+void AppendBigEndian(std::string& out, uint64_t number, int bytes);
+
 // Keys as bytes that sort as KeyLess does. The bytes of a node begin those of everything below it.
 void AppendKey(std::string& out, std::string_view key);
 void AppendPath(std::string& out, const Path& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "realtime/store/encoding.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
@@ -26,10 +27,9 @@ constexpr std::pair<const char*, const char*> kStatements[] = {
 // Keeps the unread results of a pipeline well below the size of a socket's buffer.
 constexpr size_t kMaxUnreadResults = 256;
 
-std::string BigEndian(size_t number) {
-  const auto clamped = std::min<uint64_t>(number, INT64_MAX);
+std::string AsBigint(size_t number) {
   std::string bytes;
-  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>(clamped >> shift);
+  AppendBigEndian(bytes, std::min<uint64_t>(number, INT64_MAX), sizeof(int64_t));
   return bytes;
 }
 
@@ -49,7 +49,7 @@ class PostgresStore final : public Store {
   void Erase(std::string_view key) override { Send("erase", {key}); }
 
   std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
-    Send(direction == Direction::Ascending ? "ascending" : "descending", {from, to, BigEndian(limit)});
+    Send(direction == Direction::Ascending ? "ascending" : "descending", {from, to, AsBigint(limit)});
     return Collect();
   }
 

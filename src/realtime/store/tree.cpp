@@ -13,7 +13,8 @@ namespace {
 constexpr char kLeafSpace = 'n';
 constexpr char kIndexSpace = 'i';
 constexpr std::string_view kIndexVersionKey = "mindexes";
-constexpr size_t kRowsPerPage = 10'000;
+// A page is in memory before its size is known, and each of its leaves may be as large as a request.
+constexpr size_t kRowsPerPage = 256;
 // Each costs a search or two of the store; for more it is no faster than reading the whole node.
 constexpr size_t kMaxSoughtRows = 5'000;
 
@@ -56,13 +57,12 @@ Value Assemble(std::span<const Store::Row> rows, size_t offset) {
 }
 
 template <class Visit>
-void ForEachRow(Store& store, char space, Visit visit) {
-  const std::string end(1, static_cast<char>(space + 1));
-  for (std::string from(1, space);;) {
-    const auto page = store.Scan(from, end, kRowsPerPage, Store::Direction::Ascending);
-    if (page.empty()) return;
+void ForEachRow(Store& store, const std::string& prefix, Visit visit) {
+  const std::string end = prefix + '\xff';
+  for (std::string from = prefix; !from.empty();) {
+    auto page = store.Scan(from, end, kRowsPerPage, Store::Direction::Ascending);
+    from = page.size() == kRowsPerPage ? page.back().key + '\0' : std::string();
     std::ranges::for_each(page, visit);
-    from = page.back().key + '\0';
   }
 }
 
@@ -72,8 +72,8 @@ Value ScalarOf(const Value& node) { return node.IsMap() ? Value() : node; }
 
 void Tree::UpdateIndexes(int version) {
   if (store.Get(kIndexVersionKey) == std::to_string(version)) return;
-  ForEachRow(store, kIndexSpace, [&](const Store::Row& row) { store.Erase(row.key); });
-  ForEachRow(store, kLeafSpace, [&](const Store::Row& row) {
+  ForEachRow(store, {kIndexSpace}, [&](const Store::Row& row) { store.Erase(row.key); });
+  ForEachRow(store, {kLeafSpace}, [&](const Store::Row& row) {
     Path leaf;
     for (std::string_view rest = std::string_view(row.key).substr(1); !rest.empty();) leaf = leaf / TakeKey(rest);
     if (IsIndexed(leaf)) store.Put(IndexKey(leaf, DecodeScalar(row.value)), leaf[leaf.Size() - 2]);
@@ -81,30 +81,35 @@ void Tree::UpdateIndexes(int version) {
   store.Put(kIndexVersionKey, std::to_string(version));
 }
 
-Value Tree::Read(const Path& path, size_t maxLeaves) const {
+Value Tree::ReadWithin(const Path& path, size_t& bytesLeft) const {
   const std::string prefix = LeafKey(path);
-  const auto rows = store.ScanPrefix(prefix, std::min(maxLeaves, SIZE_MAX - 1) + 1);
-  if (rows.size() > maxLeaves) {
-    throw Error(ErrorCode::InvalidArgument, fmt::format("\"/{}\" is too large to handle at once", path.ToString()));
-  }
-  return Assemble(rows, prefix.size());
+  std::vector<Store::Row> leaves;
+  ForEachRow(store, prefix, [&](Store::Row& leaf) {
+    const size_t bytes = kBytesPerField + leaf.key.size() + leaf.value.size();
+    if (bytes > bytesLeft) {
+      throw Error(ErrorCode::InvalidArgument, fmt::format("\"/{}\" is too large to handle at once", path.ToString()));
+    }
+    bytesLeft -= bytes;
+    leaves.push_back(std::move(leaf));
+  });
+  return Assemble(leaves, prefix.size());
 }
 
-Value Tree::Read(const Query& query, size_t maxLeaves) const {
+Value Tree::Read(const Query& query, size_t maxBytes) const {
   if (query.limit == 0) return {};
   const bool isUnbounded = query.startAt.IsNull() && query.endAt.IsNull();
   if (query.orderBy.empty() && isUnbounded && query.limit && *query.limit <= kMaxSoughtRows) {
-    return ReadEndByKey(query, maxLeaves);
+    return ReadEndByKey(query, maxBytes);
   }
-  if (auto rows = ReadByIndex(query, maxLeaves)) return *rows;
-  return query.Apply(Read(query.path, maxLeaves));
+  if (auto rows = ReadByIndex(query, maxBytes)) return *rows;
+  return query.Apply(Read(query.path, maxBytes));
 }
 
 bool Tree::Exists(const Path& path) const { return !store.ScanPrefix(LeafKey(path), 1).empty(); }
 
 // Rows without the ordering child have no index entry. They come first, so the index cannot answer a query whose
 // window may reach them.
-std::optional<Value> Tree::ReadByIndex(const Query& query, size_t maxLeaves) const {
+std::optional<Value> Tree::ReadByIndex(const Query& query, size_t bytesLeft) const {
   if (query.orderBy.empty() || query.path.Size() + 2 > kMaxDepth || !IsIndexed(query.path / "row" / query.orderBy)) {
     return std::nullopt;
   }
@@ -115,17 +120,19 @@ std::optional<Value> Tree::ReadByIndex(const Query& query, size_t maxLeaves) con
   std::string to = from;
   if (skipsUnranked) AppendRank(from, query.startAt);
   if (!query.endAt.IsNull()) AppendRank(to, query.endAt);
-  const auto entries = store.Scan(from, to + '\xff', std::min(query.limit.value_or(SIZE_MAX), maxLeaves),
+  // One more than can fit, so that a window that is too large fails instead of coming back short.
+  const size_t mostRows = bytesLeft / kBytesPerField + 1;
+  const auto entries = store.Scan(from, to + '\xff', std::min(query.limit.value_or(SIZE_MAX), mostRows),
                                   query.limitFromEnd ? Store::Direction::Descending : Store::Direction::Ascending);
-  if (entries.size() == maxLeaves || (!skipsUnranked && entries.size() < *query.limit)) return std::nullopt;
+  if (!skipsUnranked && entries.size() < *query.limit) return std::nullopt;
 
   Value::Map rows;
-  for (const Store::Row& entry : entries) rows.emplace(entry.value, Read(query.path / entry.value, maxLeaves));
+  for (const Store::Row& entry : entries) rows.emplace(entry.value, ReadWithin(query.path / entry.value, bytesLeft));
   return Value(std::move(rows));
 }
 
 // The first or last children, found by stepping from one to the next.
-Value Tree::ReadEndByKey(const Query& query, size_t maxLeaves) const {
+Value Tree::ReadEndByKey(const Query& query, size_t bytesLeft) const {
   const std::string parent = LeafKey(query.path);
   const auto direction = query.limitFromEnd ? Store::Direction::Descending : Store::Direction::Ascending;
   std::string from = parent + '\0';
@@ -136,7 +143,7 @@ Value Tree::ReadEndByKey(const Query& query, size_t maxLeaves) const {
     if (next.empty()) break;
     std::string_view rest = std::string_view(next.front().key).substr(parent.size());
     const Path row = query.path / TakeKey(rest);
-    rows.emplace(row.Key(), Read(row, maxLeaves));
+    rows.emplace(row.Key(), ReadWithin(row, bytesLeft));
     if (query.limitFromEnd) {
       to = LeafKey(row);
     } else {

@@ -8,6 +8,9 @@
 
 namespace zembrel::realtime {
 
+// What a field weighs besides its text, wherever the size of a node is limited.
+inline constexpr size_t kBytesPerField = 64;
+
 // The JSON tree in a store: a row for each leaf, and an index entry for each leaf that rows are ordered by.
 // Use it inside a Transaction.
 class Tree {
@@ -18,17 +21,19 @@ class Tree {
   // Builds the indexes anew if the store was last opened under another `version` of their list.
   void UpdateIndexes(int version);
 
-  // Reading a node of more than `maxLeaves` throws Error(InvalidArgument).
-  Value Read(const Path& path, size_t maxLeaves = SIZE_MAX) const;
-  Value Read(const Query& query, size_t maxLeaves = SIZE_MAX) const;
+  // A read that would load more than `maxBytes` throws Error(InvalidArgument). A leaf counts with its path, its value
+  // and kBytesPerField.
+  Value Read(const Path& path, size_t maxBytes = SIZE_MAX) const { return ReadWithin(path, maxBytes); }
+  Value Read(const Query& query, size_t maxBytes = SIZE_MAX) const;
   bool Exists(const Path& path) const;
 
   // `old` is the node as it is now. `value` holds no placeholders.
   void Write(const Path& path, const Value& old, const Value& value);
 
  private:
-  std::optional<Value> ReadByIndex(const Query& query, size_t maxLeaves) const;
-  Value ReadEndByKey(const Query& query, size_t maxLeaves) const;
+  Value ReadWithin(const Path& path, size_t& bytesLeft) const;
+  std::optional<Value> ReadByIndex(const Query& query, size_t bytesLeft) const;
+  Value ReadEndByKey(const Query& query, size_t bytesLeft) const;
   bool IsIndexed(const Path& leaf) const;
   void RemoveLeafAbove(const Path& path);
   void WriteDifference(const Path& path, const Value& old, const Value& value);
