@@ -1,14 +1,13 @@
 #include "realtime/service/demo.h"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
-#include <openssl/sha.h>
 
 #include <array>
 #include <chrono>
 #include <random>
 
 #include "realtime/model/keys.h"
+#include "realtime/service/game_keys.h"
 #include "realtime/service/region.h"
 
 namespace zembrel::realtime {
@@ -48,27 +47,6 @@ std::string MachineRegion() {
   const Value place = LookUpRegion(MachineTimeZone(), MachineLocale());
   const auto part = [&](const char* key) { return place[key].AsString().empty() ? "default" : place[key].AsString(); };
   return fmt::format("{}_{}_{}", part("countryCode"), part("region"), part("city"));
-}
-
-std::string NameKey(const std::string& name) {
-  std::array<unsigned char, SHA_DIGEST_LENGTH> digest{};
-  SHA1(reinterpret_cast<const unsigned char*>(name.data()), name.size(), digest.data());
-  return fmt::format("{:02x}", fmt::join(digest, ""));
-}
-
-std::string MonthKey(chrono::year_month_day date) {
-  return fmt::format("{}-{:02}", static_cast<int>(date.year()), static_cast<unsigned>(date.month()));
-}
-
-// The calendar year, and a week that starts on Monday: week 1 holds 4 January, and December keeps counting.
-std::string WeekKey(chrono::sys_days day) {
-  const auto firstMonday = [](chrono::year year) {
-    const chrono::sys_days fourth = year / chrono::January / 4;
-    return fourth - (chrono::weekday(fourth) - chrono::Monday);
-  };
-  const chrono::year year = chrono::year_month_day(day).year();
-  const chrono::sys_days start = firstMonday(day < firstMonday(year) ? year - chrono::years(1) : year);
-  return fmt::format("{}-{}", static_cast<int>(year), (day - start).count() / 7 + 1);
 }
 
 Value::Map Pick(const Value::Map& record, std::initializer_list<const char*> fields) {
@@ -196,7 +174,7 @@ class DemoWorld {
     update["clans/" + id] = clan;
     update["members/" + id] = std::move(members);
     update["fallbackPool/fallbackTeamPool/" + id] = "";
-    const Path nameEntry = Path("clanNames") / NameKey(name);
+    const Path nameEntry = Path("clanNames") / ClanNameKey(name);
     update[(nameEntry / "name").ToString()] = name;
     update[(nameEntry / "id" / std::to_string(tree.Read(nameEntry / "id").Children().size())).ToString()] = id;
     AddRows("clansLeaderboard", "Clans", id, RegionOf(index), std::move(row));

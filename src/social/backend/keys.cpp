@@ -1,12 +1,10 @@
 #include "social/backend/keys.h"
 
-#include <array>
-
 #include <fmt/ranges.h>
-#include <openssl/sha.h>
 
 #include "engine/core/errors.h"
 #include "engine/core/unicode.h"
+#include "realtime/service/game_keys.h"
 
 namespace zembrel::social {
 
@@ -45,11 +43,7 @@ std::optional<std::string> CountryKey(std::string_view regionText) {
   return RegionKey(fields.country);
 }
 
-std::string CalculateSHA1(std::string_view text) {
-  std::array<unsigned char, SHA_DIGEST_LENGTH> digest{};
-  SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
-  return fmt::format("{:02x}", fmt::join(digest, ""));
-}
+std::string CalculateSHA1(std::string_view text) { return realtime::ClanNameKey(text); }
 
 std::string CardKey(int setId, int cardId) { return fmt::format("{}-{}", setId, cardId); }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// Keys of the tree that the game and the demonstration data must spell alike.
+namespace zembrel::realtime {
+
+// Weeks start on Monday, and week 1 holds 4 January. The last days of December keep counting and are never week 1.
+int WeekOfYear(std::chrono::sys_days day);
+// "2024-7". The year is that of the day itself, so a week that spans New Year has two keys.
+std::string WeekKey(std::chrono::sys_days day);
+// "2024-03".
+std::string MonthKey(std::chrono::year_month_day date);
+// The key of a clan's name in the index: its SHA-1 in 40 lowercase hexadecimal digits.
+std::string ClanNameKey(std::string_view name);
+
+}  // namespace zembrel::realtime
