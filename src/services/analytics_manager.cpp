@@ -1,7 +1,6 @@
 #include "services/analytics_manager.h"
 
-#include <charconv>
-
+#include "engine/core/parse_number.h"
 #include "engine/core/unicode.h"
 #include "engine/scene/scene.h"
 #include "platform/ads/ad_mediation.h"
@@ -71,12 +70,10 @@ void AnalyticsManager::ReportMediationAd(ADType type, const std::string& unitId,
 
 void AnalyticsManager::OnNativeAdRevenueCallback(const std::string& message) {
   const auto parts = Split(message, '@');
-  const std::string& figure = parts.front();
-  double eCPM = 0;
-  const auto [end, error] = std::from_chars(figure.data(), figure.data() + figure.size(), eCPM);
-  if (error != std::errc() || end != figure.data() + figure.size()) return;
+  const auto eCPM = ParseNumber<double>(parts.front());
+  if (!eCPM) return;
   if (parts.size() < 2) return LogError("The native ad revenue message \"{}\" names no ad unit", message);
-  ReportMediationAd(ADType::Native, parts[1], eCPM);
+  ReportMediationAd(ADType::Native, parts[1], *eCPM);
 }
 
 void AnalyticsManager::ReportNow() {

@@ -48,12 +48,8 @@ Task<> ReportPanel::OnSend() {
 
 Task<> ReportPanel::Write(std::string report) {
   for (const auto& section : sections) report += co_await section->GetTextAsync();
-  const CompletionSource<> written;
   const std::string name = "Feedback/" + DateTime::Utc(Time::Now()).Format("yyyy-MM-dd_HH-mm-ss") + ".md";
-  Shared<DataFolder>().Write(name, std::move(report), [written](const std::optional<std::string>& failure) {
-    failure ? written.SetError(std::make_exception_ptr(Error(*failure))) : written.SetResult();
-  });
-  co_await written;
+  co_await Shared<DataFolder>().WriteAsync(name, std::move(report));
 }
 
 }  // namespace zembrel::services

@@ -94,7 +94,8 @@ std::string Text(size_t bytes) { return "'" + std::string(bytes, 'x') + "'"; }
 std::vector<Step> EveAsksToJoinA(int times) {
   std::vector<Step> steps;
   for (int i = 0; i < times; ++i) {
-    steps.push_back({"eve", "{'messages/A/j" + std::to_string(i) + "':{'userId':'eve','content':'JOIN_CLAN_REQUEST'}}"});
+    steps.push_back(
+        {"eve", "{'messages/A/j" + std::to_string(i) + "':{'userId':'eve','content':'JOIN_CLAN_REQUEST'}}"});
   }
   return steps;
 }

@@ -94,6 +94,14 @@ void DataFolder::Write(const std::string& name, std::string content, Done done) 
                    std::move(done));
 }
 
+Task<> DataFolder::WriteAsync(const std::string& name, std::string content) {
+  const CompletionSource<> written;
+  Write(name, std::move(content), [written](const std::optional<std::string>& failure) {
+    failure ? written.SetError(std::make_exception_ptr(Error(*failure))) : written.SetResult();
+  });
+  return written.GetTask();
+}
+
 void DataFolder::Remove(const std::string& name, Done done) {
   state->queue.Add([file = PathOf(name)] { fs::remove_all(file); }, std::move(done));
 }

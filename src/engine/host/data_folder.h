@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/async/task.h"
+
 namespace zembrel {
 
 // Where the player's files live: `Shared<DataFolder>()`. It is locked against a second copy of the game.
@@ -34,6 +36,8 @@ class DataFolder {
   std::optional<std::string> Read(const std::string& name);
 
   void Write(const std::string& name, std::string content, Done done = {});
+  // Ends when the file is on disk, and fails with an `Error` if it cannot be written.
+  Task<> WriteAsync(const std::string& name, std::string content);
   // Removes a file, or a folder with all that it holds.
   void Remove(const std::string& name, Done done = {});
   // Renames a damaged file to "<name>.bad" ("<name>.bad2", ... rather than replace an earlier one), and returns that.

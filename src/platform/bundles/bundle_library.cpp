@@ -33,14 +33,6 @@ Task<std::string> Fetch(const std::string& bundle, const std::string& file, floa
   return Timeout(ToTask<std::string>(start), timeoutSeconds);
 }
 
-Task<> Store(const std::string& path, std::string content) {
-  const CompletionSource<> stored;
-  Shared<DataFolder>().Write(path, std::move(content), [stored](const std::optional<std::string>& failure) {
-    failure ? stored.SetError(std::make_exception_ptr(Error(*failure))) : stored.SetResult();
-  });
-  return stored.GetTask();
-}
-
 }  // namespace
 
 std::uint64_t BundleLibrary::Download::Size() const {
@@ -63,11 +55,12 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
   for (const auto& file : download.missing) {
     std::string content = co_await Fetch(download.name, file.path, kFileTimeoutSeconds);
     if (!file.Matches(content)) throw Error(fmt::format("{}/{} does not match its manifest", download.name, file.path));
-    co_await Store(CachePath(download.name, file.path), std::move(content));
+    co_await Shared<DataFolder>().WriteAsync(CachePath(download.name, file.path), std::move(content));
     received += file.size;
     if (progress) progress(static_cast<float>(received) / total);
   }
-  co_await Store(CachePath(download.name, BundleManifest::kFileName), std::move(download.manifestText));
+  co_await Shared<DataFolder>().WriteAsync(CachePath(download.name, BundleManifest::kFileName),
+                                           std::move(download.manifestText));
 }
 
 bool BundleLibrary::IsCached(const std::string& name) const {

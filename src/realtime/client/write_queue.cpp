@@ -18,7 +18,10 @@ constexpr int64_t kIdsPerMillisecond = 1000;
 
 // Ids start from the clock, because after a power cut the disk may have forgotten ids that were sent.
 WriteQueue::WriteQueue(LocalState& state, LocalState::Batch& unsaved)
-    : state(state), unsaved(unsaved), freshWriter(RandomId(kWriterLength)), lastId(SystemMillis() * kIdsPerMillisecond) {}
+    : state(state),
+      unsaved(unsaved),
+      freshWriter(RandomId(kWriterLength)),
+      lastId(SystemMillis() * kIdsPerMillisecond) {}
 
 Request WriteQueue::RequestFor(const Write& write) const {
   return {.op = Request::Op::Write,

@@ -1,12 +1,12 @@
 #include "services/text/arabic_reverser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <ranges>
 
 #include "engine/assets/assets.h"
 #include "engine/core/errors.h"
+#include "engine/core/parse_number.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 
@@ -73,12 +73,9 @@ std::vector<std::string> PickOutSprites(std::string& text) {
 }
 
 unsigned ParseHex(const std::string& digits) {
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-  if (error != std::errc() || end != digits.data() + digits.size()) {
-    throw InvalidArgument("\"" + digits + "\" is not a hexadecimal code point");
-  }
-  return value;
+  const auto value = ParseNumber<unsigned>(digits, 16);
+  if (!value) throw InvalidArgument("\"" + digits + "\" is not a hexadecimal code point");
+  return *value;
 }
 
 }  // namespace

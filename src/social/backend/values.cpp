@@ -1,11 +1,11 @@
 #include "social/backend/values.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/parse_number.h"
 #include "engine/core/unicode.h"
 #include "social/backend/device_time.h"
 
@@ -17,20 +17,15 @@ constexpr std::int64_t kEarliestMillis = -62'135'596'800'000;
 constexpr std::int64_t kLatestMillis = 253'402'300'799'999;
 
 template <class T>
-std::optional<T> ParseNumber(std::string_view text) {
+std::optional<T> ParseLoosely(std::string_view text) {
   const std::string trimmed = Trim(text);
-  const char* first = trimmed.data() + (trimmed.starts_with('+') ? 1 : 0);
-  const char* last = trimmed.data() + trimmed.size();
-  T number{};
-  const auto [end, error] = std::from_chars(first, last, number);
-  if (error != std::errc() || end != last) return std::nullopt;
-  return number;
+  return ParseNumber<T>(std::string_view(trimmed).substr(trimmed.starts_with('+') ? 1 : 0));
 }
 
 std::optional<std::int64_t> TryLong(const Value& value) {
   if (value.IsInt()) return value.AsInt();
   if (value.IsBool()) return value.AsBool() ? 1 : 0;
-  if (value.IsString()) return ParseNumber<std::int64_t>(value.AsString());
+  if (value.IsString()) return ParseLoosely<std::int64_t>(value.AsString());
   if (!value.IsDouble()) return std::nullopt;
   const double rounded = std::nearbyint(value.AsDouble());
   if (!(rounded >= -0x1p63 && rounded < 0x1p63)) return std::nullopt;
@@ -46,7 +41,7 @@ std::optional<int> TryInt(const Value& value) {
 std::optional<float> TryFloat(const Value& value) {
   if (value.IsNumber()) return static_cast<float>(value.AsDouble());
   if (value.IsBool()) return value.AsBool() ? 1.0f : 0.0f;
-  if (value.IsString()) return ParseNumber<float>(value.AsString());
+  if (value.IsString()) return ParseLoosely<float>(value.AsString());
   return std::nullopt;
 }
 
