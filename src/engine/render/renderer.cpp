@@ -13,6 +13,10 @@ using Vertex = DrawList::Vertex;
 constexpr Color kLetterboxColor = Color::FromRgb(0x0f0826);
 constexpr std::array<uint32_t, 6> kQuadIndices{0, 1, 2, 0, 2, 3};
 
+// A card has memory of its own. A software renderer uses the game's, and pays for every texel that it samples.
+constexpr TextureCache::Options kCardTextures{.budgetBytes = 128 << 20, .blendMipmaps = true};
+constexpr TextureCache::Options kSoftwareTextures{.budgetBytes = 16 << 20, .blendMipmaps = false};
+
 bool IsSoftwareRenderer() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string_view renderer = name ? name : "";
@@ -46,7 +50,16 @@ void DrawQuads(int first, int count) {
 
 Renderer::Renderer(Strategy strategy)
     : simpleShaders(strategy == Strategy::Detect ? IsSoftwareRenderer() : strategy == Strategy::SimpleShaders),
-      textures(!simpleShaders) {
+      textures(simpleShaders ? kSoftwareTextures : kCardTextures) {
+  if (simpleShaders) {
+    for (const Shading shading : {Shading::Plain, Shading::Picture, Shading::DistanceField}) {
+      programs[shading] = LinkDrawProgram(shading);
+    }
+  } else {
+    programs[std::nullopt] = LinkDrawProgram(std::nullopt);
+  }
+  glReleaseShaderCompiler();
+
   glGenVertexArrays(1, &vertexArray);
   glGenBuffers(1, &vertexBuffer);
   glGenBuffers(1, &indexBuffer);
@@ -67,7 +80,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Draw(const DrawList& list, int width, int height) {
-  textures.BeginFrame();
+  textures.Prepare(list);
   UploadVertices(list);
 
   PixelRect area = Viewport(width, height).Area();
@@ -85,7 +98,6 @@ void Renderer::Draw(const DrawList& list, int width, int height) {
     DrawBatch(list, batch);
   }
   glDisable(GL_SCISSOR_TEST);
-  textures.EndFrame();
 }
 
 Bitmap Renderer::Capture(const DrawList& list, int width, int height) {
@@ -130,23 +142,17 @@ void Renderer::UploadVertices(const DrawList& list) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::span(indices).size_bytes(), indices.data(), GL_STATIC_DRAW);
 }
 
-void Renderer::UseProgram(std::optional<Shading> only) {
-  unsigned& program = programs[only];
-  if (program == 0) program = LinkDrawProgram(only);
-  glUseProgram(program);
-}
-
 void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch) {
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
   if (simpleShaders) {
     for (const DrawList::Run& run : runs) {
-      UseProgram(ShadingOf(run.texture));
+      glUseProgram(programs.at(ShadingOf(run.texture)));
       if (run.texture) textures.Bind(*run.texture, 0);
       DrawQuads(run.firstQuad, run.quadCount);
     }
     return;
   }
-  UseProgram(std::nullopt);
+  glUseProgram(programs.at(std::nullopt));
   int unit = 0;
   for (const auto& texture : batch.textures) textures.Bind(*texture, unit++);
   DrawQuads(runs.front().firstQuad, runs.back().firstQuad + runs.back().quadCount - runs.front().firstQuad);

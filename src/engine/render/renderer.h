@@ -31,7 +31,6 @@ class Renderer {
 
  private:
   void UploadVertices(const DrawList& list);
-  void UseProgram(std::optional<Shading> only);
   void DrawBatch(const DrawList& list, const DrawList::Batch& batch);
 
   bool simpleShaders;

@@ -6,6 +6,7 @@
 
 #include "engine/assets/texture.h"
 #include "engine/core/log.h"
+#include "engine/render/draw_list.h"
 
 namespace zembrel {
 namespace {
@@ -19,6 +20,13 @@ void Upload(const Texture& texture, const uint8_t* bytes, PixelRect area) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.Width());
   glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height,
                   texture.Kind() == TextureKind::Picture ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, bytes + start);
+}
+
+void Update(const Texture& texture, GLuint name, std::span<const PixelRect> areas) {
+  if (areas.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, name);
+  for (const PixelRect& area : areas) Upload(texture, texture.Bytes().data(), area);
+  if (texture.Kind() == TextureKind::Picture) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 // A picture's mipmaps add a third.
@@ -42,28 +50,42 @@ TextureCache::~TextureCache() {
   for (auto& [texture, entry] : entries) glDeleteTextures(1, &entry.name);
 }
 
-void TextureCache::Bind(const Texture& texture, int unit) {
-  glActiveTexture(GL_TEXTURE0 + unit);
-  Entry& entry = entries[&texture];
-  if (entry.name == 0) Create(texture, entry);
-  glBindTexture(GL_TEXTURE_2D, entry.name);
-  entry.lastFrame = frame;
-
-  const auto fresh = texture.Writes().subspan(entry.uploadedWrites);
-  for (const PixelRect& area : fresh) Upload(texture, texture.Bytes().data(), area);
-  if (!fresh.empty() && texture.Kind() == TextureKind::Picture) glGenerateMipmap(GL_TEXTURE_2D);
-  entry.uploadedWrites = texture.Writes().size();
-}
-
-void TextureCache::BeginFrame() {
+void TextureCache::Prepare(const DrawList& list) {
   ++frame;
   for (auto entry = entries.begin(); entry != entries.end();) {
     entry = entry->second.source.expired() ? Free(entry) : std::next(entry);
   }
+  for (const DrawList::Batch& batch : list.Batches()) {
+    for (const auto& texture : batch.textures) Reserve(*texture);
+  }
+  MakeRoom();
+  for (auto& [texture, entry] : entries) {
+    if (entry.lastFrame != frame) continue;
+    if (entry.name == 0) {
+      Create(*texture, entry);
+    } else {
+      Update(*texture, entry.name, texture->Writes().subspan(entry.uploadedWrites));
+    }
+    entry.uploadedWrites = texture->Writes().size();
+  }
 }
 
-void TextureCache::EndFrame() {
-  while (bytes > kBudgetBytes) {
+void TextureCache::Bind(const Texture& texture, int unit) const {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, entries.at(&texture).name);
+}
+
+void TextureCache::Reserve(const Texture& texture) {
+  const auto [entry, added] = entries.try_emplace(&texture);
+  entry->second.lastFrame = frame;
+  if (!added) return;
+  entry->second.source = texture.weak_from_this();
+  entry->second.bytes = DriverBytes(texture);
+  bytes += entry->second.bytes;
+}
+
+void TextureCache::MakeRoom() {
+  while (bytes > options.budgetBytes) {
     const auto oldest = std::ranges::min_element(entries, {}, [](const auto& pair) { return pair.second.lastFrame; });
     if (oldest->second.lastFrame == frame) return;
     Free(oldest);
@@ -76,10 +98,10 @@ TextureCache::Entries::iterator TextureCache::Free(Entries::iterator entry) {
   return entries.erase(entry);
 }
 
-void TextureCache::Create(const Texture& texture, Entry& entry) {
+void TextureCache::Create(const Texture& texture, Entry& entry) const {
   const bool picture = texture.Kind() == TextureKind::Picture;
   const int fullChain = std::bit_width(static_cast<unsigned>(std::max(texture.Width(), texture.Height())));
-  const GLint mipFilter = blendMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+  const GLint mipFilter = options.blendMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
   glGenTextures(1, &entry.name);
   glBindTexture(GL_TEXTURE_2D, entry.name);
   glTexStorage2D(GL_TEXTURE_2D, picture ? std::min(kMipLevels, fullChain) : 1, picture ? GL_RGBA8 : GL_R8,
@@ -96,10 +118,6 @@ void TextureCache::Create(const Texture& texture, Entry& entry) {
     Upload(texture, &LoadOrBlank(texture).pixels.data()->r, whole);
   }
   if (picture) glGenerateMipmap(GL_TEXTURE_2D);
-  entry.bytes = DriverBytes(texture);
-  bytes += entry.bytes;
-  entry.source = texture.weak_from_this();
-  entry.uploadedWrites = texture.Writes().size();
 }
 
 }  // namespace zembrel

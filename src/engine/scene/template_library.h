@@ -21,6 +21,8 @@ class TemplateFile {
 
   // Reads and parses the file on first use.
   pugi::xml_node Root();
+  // Frees the parsed form, which is many times larger than the text, and with it every node handed out.
+  void Close() { document.reset(); }
   [[noreturn]] void Fail(pugi::xml_node where, const std::string& problem) const;
 
  private:

@@ -84,6 +84,9 @@ Ref<Object> Templates::Prototype(std::string_view name) {
   if (!Has(name)) throw KeyNotFound(fmt::format("There is no template named '{}'", name));
   library->ReadNewStyleFiles();
   const Ref<Object> prototype = TemplateBuilder(*this).Build(std::string(name));
+  if (library->expanding.empty()) {
+    for (auto& [fileName, file] : library->files) file.Close();
+  }
   return library->prototypes[std::string(name)] = prototype;
 }
 
