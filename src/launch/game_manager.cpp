@@ -27,7 +27,7 @@
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
-#include "social/game/boards/player_db_cache.h"
+#include "social/game/chat/player_db_cache.h"
 #include "social/game/stats_bridge.h"
 #include "ui/ui_stack.h"
 

@@ -11,27 +11,12 @@ using testing::Not;
 
 constexpr const char* kMixedText = "<b>مرحبا</b> こんにちは 👋🏽";
 
-// The texts on and below that object, joined by "|".
-std::string Read(Player& player, const std::string& path) {
-  std::string texts;
-  for (const auto& object : player.Drive("tree {}", path)) {
-    const std::string text = object.value("text", "");
-    if (!text.empty()) texts += (texts.empty() ? "" : "|") + text;
-  }
-  return texts;
-}
-
 void Write(Player& player, const std::string& text) {
   ASSERT_EQ(player.Drive("tap Write"), true);
   player.Drive("wait 0.1");
   player.Drive("type {}", text);
   player.Drive("key return");
   player.Drive("wait 0.5");
-}
-
-void CatchUp(Player& player) {
-  player.Drive("sync");
-  player.Drive("wait 0.2");
 }
 
 TEST(ChatJourney, ClanMatesChatAndWhatArrivesOutOfSightCountsAsUnread) {
@@ -99,7 +84,7 @@ TEST(ChatJourney, ClanMatesFillARequestAndTheAskerUsesTheBankUpToFullLives) {
   Press(ann, "Life/Use");
   EXPECT_EQ(Read(ann, "PromptToast"), "Your lives are already full.");
   EXPECT_EQ(Read(ann, "Window/Count"), "Lives waiting: 1/10");
-  EXPECT_EQ(ann.Drive("db users/{}/lives", annId), 5);
+  EXPECT_EQ(Own(ann, "lives"), 5);
 }
 
 TEST(ChatJourney, FriendsChatAndOneSendsTheLifeThatTheOtherAsksFor) {
@@ -134,7 +119,7 @@ TEST(ChatJourney, FriendsChatAndOneSendsTheLifeThatTheOtherAsksFor) {
   EXPECT_THAT(Read(ann, "Messages"), testing::AllOf(HasSubstr("enjoy"), Not(HasSubstr("1 / 1"))));
   Press(ann, "FriendsChatView/Back");
   Press(ann, "LivesField");
-  EXPECT_EQ(Read(ann, "Giver"), bob.Drive("db users/{}/name", bobId).get<std::string>());
+  EXPECT_EQ(Read(ann, "Giver"), NameOf(bob));
 }
 
 }  // namespace

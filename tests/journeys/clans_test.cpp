@@ -21,14 +21,6 @@ std::string SavedGame(int strength) {
   return record.dump();
 }
 
-std::string Uid(Player& player) { return player.Drive("uid"); }
-
-std::string ScreenText(Player& player, const std::string& path) {
-  std::string text;
-  for (const Json& object : player.Drive("tree {}", path)) text += object.value("text", "") + " ";
-  return text;
-}
-
 // The clan has just these members, and its three rows hold the sums of their own records.
 void ExpectClan(const std::string& clanId, const std::vector<Player*>& players) {
   Player& reader = *players.front();
@@ -73,7 +65,7 @@ void Leave(Player& player) {
   Press(player, "Actions/Leave");
   Press(player, "Buttons/OK");
   player.Drive("until HomePanel");
-  EXPECT_THAT(ScreenText(player, "SocialPage/Tabs"), HasSubstr("Create"));
+  EXPECT_THAT(Read(player, "SocialPage/Tabs"), HasSubstr("Create"));
 }
 
 TEST(ClansJourney, ThreePlayersFoundFindAndJoinAClanAndLeaveItUntilItIsGone) {
@@ -120,7 +112,7 @@ TEST(ClansJourney, AClosedClanAdmitsByRequestAndAKickedPlayerMustWait) {
 
   SearchClan(bob, "Night Owls");
   Press(bob, "Actions/Join");
-  EXPECT_THAT(ScreenText(bob, "PromptToast"), HasSubstr("request has been sent"));
+  EXPECT_THAT(Read(bob, "PromptToast"), HasSubstr("request has been sent"));
   Press(bob, "ClanInfoPanel/Back");
   ExpectClan(owls, {&ann});
 
@@ -139,12 +131,12 @@ TEST(ClansJourney, AClosedClanAdmitsByRequestAndAKickedPlayerMustWait) {
   Press(bob, "Buttons/OK");
   SearchClan(bob, "Night Owls");
   Press(bob, "Actions/Join");
-  EXPECT_THAT(ScreenText(bob, "OkCancelPanel"), HasSubstr("wait 24 hours"));
+  EXPECT_THAT(Read(bob, "OkCancelPanel"), HasSubstr("wait 24 hours"));
   Press(bob, "Buttons/OK");
   bob.Drive("away {}", 24 * 3600);
   bob.Drive("until ClanInfoPanel");
   Press(bob, "Actions/Join");
-  EXPECT_THAT(ScreenText(bob, "PromptToast"), HasSubstr("request has been sent"));
+  EXPECT_THAT(Read(bob, "PromptToast"), HasSubstr("request has been sent"));
 }
 
 TEST(ClansJourney, APlayerTakesTheirShareToAnotherClanAndProgressFoundAtStartUpCountsThere) {
@@ -170,7 +162,7 @@ TEST(ClansJourney, APlayerTakesTheirShareToAnotherClanAndProgressFoundAtStartUpC
   std::ofstream(bob.DataPath() / kSaveFile) << SavedGame(3);
   bob.Start();
   bob.Drive("until HomePanel");
-  EXPECT_EQ(bob.Drive("db users/{}/bestScore", Uid(bob)), 3000);
+  EXPECT_EQ(Own(bob, "bestScore"), 3000);
   ExpectClan(foxes, {&cat, &bob});
 }
 

@@ -5,24 +5,18 @@
 namespace zembrel::test {
 namespace {
 
-std::string Own(Player& player, const std::string& field) {
-  return player.Drive("db users/{}/{}", player.Drive("uid").get<std::string>(), field);
-}
-
-std::string Shown(Player& player, const std::string& label) { return player.Drive("tree {}", label)[0]["text"]; }
-
 TEST(FriendsJourney, AFriendIsAddedByIdAndADayLaterTheirFriendIsSuggested) {
   Server server;
   Player ann(server), bob(server), cy(server);
   Befriend(ann, bob);
-  EXPECT_EQ(Shown(ann, "FriendRow/Names/Name"), Own(bob, "name"));
-  EXPECT_EQ(Shown(bob, "FriendRow/Names/Name"), Own(ann, "name"));
+  EXPECT_EQ(Read(ann, "FriendRow/Names/Name"), NameOf(bob));
+  EXPECT_EQ(Read(bob, "FriendRow/Names/Name"), NameOf(ann));
   Press(ann, "SuggestedTab");
 
   Befriend(cy, bob);
   Press(ann, "MineTab");
   Press(ann, "SuggestedTab");
-  EXPECT_THAT(Shown(ann, "Suggested/Empty/Label"), testing::StartsWith("No suggestions today"));
+  EXPECT_THAT(Read(ann, "Suggested/Empty/Label"), testing::StartsWith("No suggestions today"));
 
   Press(ann, "MineTab");
   ann.Drive("servertime 2026-03-03T10:00:00Z");
@@ -30,13 +24,12 @@ TEST(FriendsJourney, AFriendIsAddedByIdAndADayLaterTheirFriendIsSuggested) {
   ann.Drive("wait 1");
   Press(ann, "SuggestedTab");
   ann.Drive("wait 1");
-  EXPECT_EQ(Shown(ann, "FriendRow/Names/Name"), Own(cy, "name"));
-  EXPECT_EQ(Shown(ann, "FriendRow/Mutual"), "1");
+  EXPECT_EQ(Read(ann, "FriendRow/Names/Name"), NameOf(cy));
+  EXPECT_THAT(Read(ann, "FriendRow/Mutual"), testing::StartsWith("1|"));
 
   Press(ann, "Suggestion/Add");
-  cy.Drive("sync");
-  cy.Drive("wait 0.5");
-  EXPECT_EQ(Shown(cy, "Requests/FriendRow/Names/Name"), Own(ann, "name"));
+  CatchUp(cy);
+  EXPECT_EQ(Read(cy, "Requests/FriendRow/Names/Name"), NameOf(ann));
 }
 
 TEST(FriendsJourney, InTheDemoACardIsAskedForAndSentAndAnInvitationIsAccepted) {
@@ -65,7 +58,7 @@ TEST(FriendsJourney, InTheDemoACardIsAskedForAndSentAndAnInvitationIsAccepted) {
   Press(bob, "CardFriendRow/Send");
   Press(bob, "Confirm");
   Press(bob, "Back");
-  EXPECT_EQ(Shown(bob, "Copies/Label"), "1");
+  EXPECT_EQ(Read(bob, "Copies/Label"), "1");
   ann.Drive("sync");
   EXPECT_EQ(ann.Drive("db card/cardCollectedList/{}/{}", annId, bobId), "3-12");
 

@@ -6,7 +6,7 @@
 #include "services/localization/localization.h"
 #include "social/backend/records.h"
 #include "social/ui/core/container.h"
-#include "social/ui/profile/profile_panel.h"
+#include "social/ui/profile/open_profile.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel {
@@ -17,13 +17,6 @@ using services::Tr;
 
 class Profile : public test::JourneyTest {
  protected:
-  void TypeName(const std::string& name) {
-    Tap("NameField");
-    PressKey("ctrl+a");
-    PressKey("backspace");
-    Type(name);
-  }
-
   void OpenRename() {
     Tap("NameBox/Rename");
     Until("RenamePanel");
@@ -60,14 +53,14 @@ TEST_F(Profile, ThePlayerChangesPictureAndNameAndIsRewardedOnce) {
       {"a<b>c", Tr("invalidNameFormat")},
   };
   for (const auto& [name, toast] : refusals) {
-    TypeName(name);
+    Retype("NameField", name);
     Tap("RenamePanel/Window/OK");
     Wait(0.6);
     EXPECT_EQ(Toast(), toast) << name;
   }
   for (const char* name : {"Mina", "نور"}) {
     if (Top() != "RenamePanel") OpenRename();
-    TypeName(name);
+    Retype("NameField", name);
     Tap("RenamePanel/Window/OK");
     Until("ProfileEditPanel");
     Wait(0.3);
@@ -86,7 +79,7 @@ TEST_F(Profile, TheGamesOwnRenameClosesOnlyOnceTheNameIsStored) {
   StartAtHome();
   Drive("push ForceRenamePanel");
   Until("ForceRenamePanel");
-  TypeName("Player_7");
+  Retype("NameField", "Player_7");
   Tap("Save");
   Wait(0.6);
   EXPECT_EQ(Toast(), Tr("invalidNameFormat"));

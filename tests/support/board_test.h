@@ -11,10 +11,6 @@ class BoardTest : public SocialTest {
 
   void SetUp() override { SignIn(); }
 
-  void Seed(const std::string& path, Value value) {
-    service->Set(path, std::move(value));
-    Settle();
-  }
   // The name is the id with a prefix.
   void SeedPlayer(const std::string& id, Value clanId = nullptr) {
     Seed("users/" + id,

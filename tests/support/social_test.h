@@ -51,6 +51,27 @@ class SocialTest : public BackendTest {
     Settle();
   }
 
+  // Writes as the operator, and lets the player hear of it.
+  void Seed(const std::string& path, realtime::Value value) {
+    service->Set(path, std::move(value));
+    me.Client().Sync();
+    Settle();
+  }
+
+  // Moves the network's clock on, and not the device's.
+  static void PassDays(double days) {
+    auto& clock = social::Container::NetworkTimestamp();
+    const auto later = std::make_shared<social::FakeNetworkTimestamp>();
+    later->SetFakeTime(clock.SystemDate().AddDays(days));
+    clock.SetInstance(later);
+  }
+
+  // The toast that is up a moment from now; "" if there is none.
+  std::string Toast() {
+    Wait(0.6);
+    return IsVisible("PromptToast/Box") ? TextOf("PromptToast/Box") : "";
+  }
+
   Player me;
   Ref<ui::UIStack> stack;
   Ref<social::Container> root;

@@ -3,7 +3,7 @@
 #include "engine/canvas/graphic_tweens.h"
 #include "puzzle/play/play_services.h"
 #include "screens/ad_break/add_coin_panel.h"
-#include "screens/close_when_on_top.h"
+#include "ui/close_when_on_top.h"
 #include "shell/animation/tween_animations.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/writers.h"
@@ -46,7 +46,7 @@ Task<> AdBreakPanel::OnEnter(CancellationToken token) {
 Task<> AdBreakPanel::Init() {
   const Ref<ui::UIStack> stack = UiStack();
   co_await PlayAnimation(ExitToken());
-  co_await CloseWhenOnTop(this);
+  co_await ui::CloseWhenOnTop(this);
   co_await ShowAdAndPay(stack);
 }
 

@@ -3,7 +3,7 @@
 #include "engine/canvas/graphic_tweens.h"
 #include "engine/canvas/text.h"
 #include "puzzle/play/play_services.h"
-#include "screens/close_when_on_top.h"
+#include "ui/close_when_on_top.h"
 #include "shell/animation/tween_animations.h"
 
 namespace zembrel::screens {
@@ -50,7 +50,7 @@ Task<> AddCoinPanel::ShowCoinLevelItemAnimation(CancellationToken token) {
     co_await DelayMs(kCoinIntervalMs, token);
   }
   co_await DelayMs(kJourneyMs, token);
-  co_await CloseWhenOnTop(this);
+  co_await ui::CloseWhenOnTop(this);
 }
 
 Task<> AddCoinPanel::RollAmount(CancellationToken token) {

@@ -3,7 +3,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/canvas_group.h"
 #include "puzzle/play/play_services.h"
-#include "screens/close_when_on_top.h"
+#include "ui/close_when_on_top.h"
 #include "screens/links.h"
 #include "shell/animation/stepped_animations.h"
 
@@ -55,7 +55,7 @@ Task<> RateUsPanel::OnCloseBtnClick() {
   popIn.Cancel();
   shell::ExpandOnce(windowRateUs, 1, 0, kShrinkSeconds);
   co_await Delay(kShrinkSeconds, ExitToken());
-  co_await CloseWhenOnTop(this);
+  co_await ui::CloseWhenOnTop(this);
 }
 
 }  // namespace zembrel::screens

@@ -25,7 +25,11 @@ int LevelsWon(const FieldMap& record) {
   return SafeGetInt(record, "adventureLevel");
 }
 
-Task<FieldMap> BuildStats(std::string userId) {
+}  // namespace
+
+Task<FieldMap> UserStatsProvider::GetStatsAsync() { return UserStatsDB::GetDicAsync(); }
+
+Task<FieldMap> UserStatsProvider::GetOtherStatsAsync(std::string userId) {
   const FieldMap record = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::Users(), userId)));
   if (!record) co_return FieldMap();
   const FieldMap stats({{"totalScore", SafeGetLong(record, "totalScore")},
@@ -38,11 +42,5 @@ Task<FieldMap> BuildStats(std::string userId) {
   SendUnawaited(UpdateChildrenAsync(DBCache::UserStats().Child(userId), stats.Entries()));
   co_return stats;
 }
-
-}  // namespace
-
-Task<FieldMap> UserStatsProvider::GetStatsAsync() { return UserStatsDB::GetDicAsync(); }
-
-Task<FieldMap> UserStatsProvider::GetOtherStatsAsync(std::string userId) { return BuildStats(std::move(userId)); }
 
 }  // namespace zembrel::social

@@ -1,6 +1,6 @@
 #include "engine/canvas/button.h"
 #include "social/backend/friend_records.h"
-#include "social/game/boards/player_db_cache.h"
+#include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/message_list_item.h"
 #include "support/social_test.h"
 
@@ -19,17 +19,7 @@ class ChatTest : public test::SocialTest {
     service->Set("users/tobi", Value::Of({{"name", "Tobi"}}));
   }
 
-  void Put(const std::string& path, const Value& value) {
-    service->Set(path, value);
-    me.Client().Sync();
-    Settle();
-  }
-
   std::vector<Ref<Object>> Rows() const { return Find("Messages/Content")->Children(); }
-  std::string Toast() {
-    Wait(0.5);
-    return TextOf("PromptToast/Box/Label");
-  }
   void Write(const std::string& text, const std::string& lastKey = "return") {
     Tap("Write");
     Settle();
@@ -53,13 +43,13 @@ class ClanChat : public ChatTest {
     service->Set("members/" + clan,
                  Value::Of({{me.id, Value::Of({{"name", "Me"}})}, {"tobi", Value::Of({{"name", "Tobi"}})}}));
     service->Set("users/tobi/clanId", clan);
-    Put("users/" + me.id + "/clanId", clan);
+    Seed("users/" + me.id + "/clanId", clan);
   }
 
   void Post(const std::string& path, Value::Map fields) {
     fields.try_emplace("userId", "tobi");
     fields.try_emplace("name", "Tobi");
-    Put("messages/" + path, fields);
+    Seed("messages/" + path, fields);
   }
 };
 
@@ -69,7 +59,7 @@ TEST_F(ClanChat, AClosingRowTakesOnlyItselfAlongAndComesBackWholeForAnotherMessa
   Post("owls/c", {{"content", "last"}});
   Tap("Footer/Help");
   Wait(0.3);
-  Put("messages/owls/a", nullptr);
+  Seed("messages/owls/a", nullptr);
   Wait(1.5);
   ASSERT_EQ(Rows().size(), 1u);
   EXPECT_EQ(TextOf("Words"), "last");
@@ -113,7 +103,7 @@ TEST_F(ClanChat, AnotherAccountGetsItsOwnClansChatWithoutTheOldCooldown) {
 TEST_F(ClanChat, OnlyTheAdminSeesRequestsToJoinAndInvitesOnlyPlayersWithoutAClan) {
   Post("owls/a", {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}});
   EXPECT_THAT(Rows(), IsEmpty());
-  Put("clans/owls/adminId", me.id);
+  Seed("clans/owls/adminId", me.id);
   Tap("Accept");
   EXPECT_EQ(Stored("users/nora/JoinClanRequest"), "owls");
 
@@ -134,7 +124,7 @@ TEST_F(ClanChat, AGiftThatAnotherDeviceHasClaimedRewardsNothing) {
     row->Get<MessageListItem>()->onRewardedClick.Subscribe(row.Get(),
                                                            [&](const std::string& item) { rewards.push_back(item); });
   }
-  Put("messages/owls/b/rewardIds/" + me.id, true);
+  Seed("messages/owls/b/rewardIds/" + me.id, true);
   for (const char* button : {"Message[0]/Gift/Claim", "Message[1]/Gift/Claim"}) {
     Tap(button);
     Settle();
@@ -146,7 +136,7 @@ TEST_F(ClanChat, AGiftThatAnotherDeviceHasClaimedRewardsNothing) {
 TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardNorAskedWithAFullBank) {
   Write("never mind", "escape");
   Write("");
-  Put("lives/" + me.id + "/cnt", 10);
+  Seed("lives/" + me.id + "/cnt", 10);
   Tap("AskForLives");
   EXPECT_EQ(Toast(), Tr("chatBankFull"));
   EXPECT_TRUE(Stored("messages/owls").IsNull());
@@ -154,12 +144,12 @@ TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardNorAskedWithAFullBank) {
 
 TEST_F(ChatTest, UsingABankedLifeTakesOnlyThatOneHoweverOftenItIsTapped) {
   const std::string bank = "lives/" + me.id;
-  Put("users/" + me.id + "/lives", 1);
-  Put(bank, Value::Of({{"cnt", 1}, {"items", Value::Of({{"a", Value::Of({{"name", "Tobi"}})}})}}));
+  Seed("users/" + me.id + "/lives", 1);
+  Seed(bank, Value::Of({{"cnt", 1}, {"items", Value::Of({{"a", Value::Of({{"name", "Tobi"}})}})}}));
   Await(stack->PushAsync("LivesBankPanel"));
   Settle();
-  Put(bank + "/items/b/name", "Nora");
-  Put(bank + "/cnt", 2);
+  Seed(bank + "/items/b/name", "Nora");
+  Seed(bank + "/cnt", 2);
   EXPECT_EQ(TextOf("Window/Count"), Tr("livesBankCount", "2/10"));
 
   const Ref<Button> use = Find("Use")->Get<Button>();
@@ -196,7 +186,7 @@ class FriendChat : public ChatTest {
   void Post(const std::string& key, const std::string& type, const std::string& content = "", bool own = false) {
     const std::string sender = own ? me.id : "tobi";
     if (type == "CardRequest") service->Set(fmt::format("card/cardRequestList/{}/{}/chat", sender, content), key);
-    Put("friends/friendsChat/chat/" + key, Value::Of({{"friendMessageType", type},
+    Seed("friends/friendsChat/chat/" + key, Value::Of({{"friendMessageType", type},
                                                       {"content", content},
                                                       {"sendId", sender},
                                                       {"receiveId", own ? "tobi" : me.id}}));
@@ -223,7 +213,7 @@ TEST_F(FriendChat, ARequestGetsOneLifeAndItsRowServesTheNextRequestAfresh) {
 
 TEST_F(FriendChat, ALifeThatTheServiceRefusesLeavesItsRequestOpen) {
   Post("a", "LifeRequest");
-  Put("friends/friendsList/tobi/" + me.id, nullptr);
+  Seed("friends/friendsList/tobi/" + me.id, nullptr);
   Tap("SendLife");
   EXPECT_EQ(Toast(), Tr("accountError"));
   ASSERT_EQ(Rows().size(), 1u);
@@ -235,15 +225,15 @@ TEST_F(FriendChat, ALifeThatTheServiceRefusesLeavesItsRequestOpen) {
 
 TEST_F(FriendChat, WhatArrivesWhileTheChatIsOpenIsNotLeftUnread) {
   const std::string unread = "friends/friendsList/" + me.id + "/tobi/newMessageCount";
-  Put(unread, 1);
+  Seed(unread, 1);
   EXPECT_EQ(Stored("{}", unread), 0);
   Tap("Back");
-  Put(unread, 1);
+  Seed(unread, 1);
   EXPECT_EQ(Stored("{}", unread), 1);
 }
 
 TEST_F(FriendChat, AMessageInAThirdPlayersNameIsNotShown) {
-  Put("friends/friendsChat/chat/a",
+  Seed("friends/friendsChat/chat/a",
       Value::Of({{"friendMessageType", "LifeRequest"}, {"sendId", "nora"}, {"receiveId", me.id}}));
   EXPECT_THAT(Rows(), IsEmpty());
 }
@@ -261,15 +251,15 @@ TEST_F(FriendChat, OnlyASpareCardIsSentAndEveryAnsweredRequestLeaves) {
   Tap("Refuse");
   EXPECT_TRUE(Stored("card/cardRequestList").IsNull());
   Post("c", "CardRequest", "3-14");
-  Put("friends/friendsChat/chat/c", nullptr);
+  Seed("friends/friendsChat/chat/c", nullptr);
   EXPECT_THAT(Rows(), IsEmpty());
 }
 
 TEST_F(FriendChat, ARequestedCardIsHandedOverOnceEvenIfTheChatIsClosedMeanwhile) {
   Post("a", "CardRequest", "3-12", true);
   Post("b", "CardRequest", "3-13", true);
-  Put("friends/friendsChat/chat", nullptr);
-  Put("card/cardCollectedList/" + me.id + "/tobi", "3-12");
+  Seed("friends/friendsChat/chat", nullptr);
+  Seed("card/cardCollectedList/" + me.id + "/tobi", "3-12");
   Tap("Back");
   Wait(1.5);
   EXPECT_THAT(cards->received, ElementsAre("3-12"));
@@ -279,7 +269,7 @@ TEST_F(FriendChat, ARequestedCardIsHandedOverOnceEvenIfTheChatIsClosedMeanwhile)
 TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetworksClock) {
   Await(PlayerDBCache::InitCache());
   Await(User::RenameAsync("Mina"));
-  Put("users/" + me.id + "/friendLifeDonationRequestsCount", 1);
+  Seed("users/" + me.id + "/friendLifeDonationRequestsCount", 1);
   Tap("AskForLife");
   Wait(0.2);
   EXPECT_EQ(TextOf("Life/Caption"), Tr("teamChatAskForTitle", "Mina"));
@@ -288,9 +278,7 @@ TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetwo
   Settle();
   EXPECT_EQ(TextOf("Spent"), "00:00:00");
 
-  const auto tomorrow = std::make_shared<FakeNetworkTimestamp>();
-  tomorrow->SetFakeTime(Container::NetworkTimestamp().SystemDate().AddDays(1));
-  Container::NetworkTimestamp().SetInstance(tomorrow);
+  PassDays(1);
   Wait(0.2);
   EXPECT_TRUE(IsVisible("AskForLife"));
   EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 3);

@@ -44,18 +44,10 @@ class ClanScreens : public test::BoardTest {
     return player;
   }
 
-  void Enter(const std::string& field, const std::string& text) {
-    Tap(field);
-    PressKey("ctrl+a");
-    PressKey("backspace");
-    if (!text.empty()) Type(text);
-  }
-
   // Taps, and gives the toast that follows, once it has gone again.
   std::string ToastAfter(const std::string& button) {
     Tap(button);
-    Wait(0.5);
-    const std::string text = IsVisible("PromptToast/Box") ? TextOf("PromptToast/Box") : "";
+    const std::string text = Toast();
     Wait(2);
     return text;
   }
@@ -89,8 +81,8 @@ TEST_F(ClanScreens, TheFormNamesItsFirstFaultAndTheDemoChecksTheBalance) {
                {"abc", "shit", services::Tr("textIsInappropriate")},
                {"a🦉", "12345", "enough coins"}};
   for (const auto& [name, desc, toast] : cases) {
-    Enter("Form/Name", name);
-    Enter("Form/Desc", desc);
+    Retype("Form/Name", name);
+    Retype("Form/Desc", desc);
     EXPECT_THAT(ToastAfter("Found"), HasSubstr(toast));
   }
   EXPECT_EQ(OwnClanId(), "");
@@ -101,7 +93,7 @@ TEST_F(ClanScreens, TheGameFoundsAClanOnCreditAndRequiresNoMoreLevelsThanThePlay
   Seed("users/" + me.id + "/complete", R"({"3":1,"40":1})");
   ShowPage();
   Tap("CreateTab");
-  Enter("Form/Name", "a🦉");
+  Retype("Form/Name", "a🦉");
   EXPECT_EQ(ToastAfter("Found"), services::Tr("invalidNameFormat"));
 
   const auto levelAfter = [&](const std::string& button, int taps) {
@@ -111,8 +103,8 @@ TEST_F(ClanScreens, TheGameFoundsAClanOnCreditAndRequiresNoMoreLevelsThanThePlay
   };
   EXPECT_EQ(levelAfter("Level/Next", 3), "2");
   EXPECT_EQ(levelAfter("Level/Previous", 3), "0");
-  Enter("Level/Box/Value", "50");
-  Enter("Form/Name", "Owls");
+  Retype("Level/Box/Value", "50");
+  Retype("Form/Name", "Owls");
   Tap("Found");
   RunUntil([&] { return IsVisible("ChatTab"); });
 
@@ -124,7 +116,7 @@ TEST_F(ClanScreens, AFoundingThatLandsAfterItsTimeOutStillHasItsSums) {
   Seed("users/" + me.id + "/totalScore", std::int64_t{5'000'000'000});
   ShowPage();
   Tap("CreateTab");
-  Enter("Form/Name", "Owls");
+  Retype("Form/Name", "Owls");
   me.Client().GoOffline();
   Tap("Found");
   Wait(root->NetworkTimeout() + 1);
@@ -150,6 +142,22 @@ TEST_F(ClanScreens, EditingKeepsRightToLeftTextAsTypedAndSavesARequiredLevelOfZe
   EXPECT_EQ(Stored("clans/{}/desc", clan.Id()), arabic);
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "icon"), "emblem_4");
   EXPECT_EQ(TextOf("Required/Value"), "0");
+}
+
+TEST_F(ClanScreens, TheEditDialogClosesItselfAndNotANoticeThatCameUpDuringTheSave) {
+  ShowClan(FoundClan());
+  Tap("Actions/Edit");
+  Wait(0.5);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("Save");
+  const auto notice = Prompt().ShowOkPanelAsync("Notice", "Read me");
+  Wait(0.5);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(1);
+  ASSERT_FALSE(notice.IsDone());
+  Confirm();
+  Wait(0.5);
+  EXPECT_EQ(stack->Count(), 1);
 }
 
 TEST_F(ClanScreens, JoiningJudgesByTheClanAsItIsWhenTheButtonIsTapped) {
@@ -256,15 +264,15 @@ TEST_F(ClanScreens, TheSearchListsEmptiesAndDropsAClanThatHasGone) {
   ShowPage();
   Tap("SearchTab");
   const auto listed = [&] { return Find("Results/Content")->ChildCount(); };
-  Enter("Query", "Fo");
+  Retype("Query", "Fo");
   EXPECT_EQ(ToastAfter("Find"), "Type at least 3 characters.");
   EXPECT_EQ(ToastAfter("Show"), "");
   EXPECT_EQ(listed(), 2);
-  Enter("Query", "zzzzzz");
+  Retype("Query", "zzzzzz");
   EXPECT_TRUE(IsVisible("Suggest"));
   EXPECT_EQ(ToastAfter("Find"), "No clan found.");
 
-  Enter("Query", "Foxes");
+  Retype("Query", "Foxes");
   Tap("Find");
   RunUntil([&] { return listed() > 0; });
   EXPECT_THAT(TextOf("Results"), StartsWith("Foxes 1/30"));

@@ -63,6 +63,13 @@ void EngineTest::Tap(const std::string& path) {
 
 void EngineTest::TryTap(const std::string& path) { headless::Tap(*host, headless::TapPoint(*Find(path))); }
 
+void EngineTest::Retype(const std::string& field, const std::string& text) {
+  Tap(field);
+  PressKey("ctrl+a");
+  PressKey("backspace");
+  if (!text.empty()) Type(text);
+}
+
 void EngineTest::Drag(const std::string& path, Vec2 by) {
   const Vec2 from = headless::TapPoint(*Find(path));
   headless::Drag(*host, from, from + by);

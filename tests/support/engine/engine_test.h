@@ -42,6 +42,8 @@ class EngineTest : public testing::Test {
   void TryTap(const std::string& path);
   void Drag(const std::string& path, Vec2 by);
   void Type(const std::string& text) { headless::Type(*host, text); }
+  // Taps the field, and types in place of what it holds.
+  void Retype(const std::string& field, const std::string& text);
   void PressKey(const std::string& name) { headless::PressKey(*host, name); }
   Ref<Object> Find(const std::string& path) const { return headless::FindOnScreen(path); }
   bool IsVisible(const std::string& path) const;

@@ -4,16 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "support/journey/players.h"
+#include "support/journey/player_steps.h"
 
 // What a player does on the home screen's clans page, by taps and typing.
 namespace zembrel::test {
-
-// Taps, and lets whatever that opens or closes come to rest.
-inline void Press(Player& player, const std::string& path) {
-  if (player.Drive("tap {}", path) != true) throw std::runtime_error(path + " cannot be tapped");
-  player.Drive("wait 0.6");
-}
 
 inline void OpenClansPage(Player& player) {
   player.Drive("sync");
@@ -34,7 +28,7 @@ inline std::string FoundClan(Player& player, const std::string& name) {
   Press(player, "Form/Name");
   player.Drive("type {}", name);
   Press(player, "Found");
-  return player.Drive("db users/{}/clanId", player.Drive("uid").get<std::string>());
+  return Own(player, "clanId");
 }
 
 // For a player without a clan. It ends on the page of the first clan found.

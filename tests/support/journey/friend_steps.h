@@ -15,16 +15,14 @@ inline void Befriend(Player& asker, Player& other) {
   OpenFriends(asker);
   Press(asker, "FindFriend");
   Press(asker, "IdField");
-  asker.Drive("type {}", other.Drive("uid").get<std::string>());
+  asker.Drive("type {}", Uid(other));
   Press(asker, "Window/Search");
   Press(asker, "Action/Add");
   Press(asker, "Window/Close");
 
-  other.Drive("sync");
-  other.Drive("wait 0.5");
+  CatchUp(other);
   Press(other, "Request/Confirm");
-  asker.Drive("sync");
-  asker.Drive("wait 0.5");
+  CatchUp(asker);
 }
 
 }  // namespace zembrel::test

@@ -1,14 +1,14 @@
 // The game's versions of the boards' rows. Templates choose them by name.
-#include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
-#include "social/game/profile/popup_menus.h"
+#include "social/ui/core/popup_menu_panel.h"
 #include "social/ui/clans/clan_list_item.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
-#include "social/ui/leaderboards/rows/show_clan.h"
+#include "social/ui/core/open_clan.h"
 #include "social/ui/leaderboards/rows/user_rows.h"
+#include "social/ui/core/display_text.h"
 
 namespace zembrel::social {
 namespace {
@@ -17,12 +17,11 @@ class UserLeaderboardListItem_Score : public UserLeaderboardListItem {};
 class CacheUserLeaderboardListItem_Score : public CacheUserLeaderboardListItem {};
 class CacheClanLeaderboardListItem_Level : public CacheClanLeaderboardListItem {};
 
-// Stored levels count from 0.
 class CacheUserLeaderboardListItem_Level : public CacheUserLeaderboardListItem {
  public:
   void Refresh(int newIndex, const UserDataCache& player) override {
     CacheUserLeaderboardListItem::Refresh(newIndex, player);
-    levelText->SetText(std::to_string(std::int64_t{player.orderBy} + 1));
+    levelText->SetText(std::to_string(LevelNumber(player.orderBy)));
   }
 };
 
@@ -39,15 +38,13 @@ class PlayerFieldRow : public UserLeaderboardListItem {
  private:
   Task<> OnClickAsync() override {
     const UserLeaderboardInfoEx player = Data();
-    if (player.clanName.empty() || co_await ShowPopupMenuAsync("ViewTeamPanel", viewBtnPos) < 0) co_return;
+    if (player.clanName.empty()) co_return;
+    if (co_await ShowPopupMenuAsync("ViewTeamPanel", viewBtnPos) == PopupMenuPanel::kNothing) co_return;
     // The player may have left the clan since the board was read.
     const auto clanId =
         co_await TryWithPrompt(GetStringValueAsync(ChildByKey(DBCache::Users(), player.id).Child("clanId")));
-    if (!clanId) {
-      TempLoadingPanel::Dismiss(Container::Instance()->MainUIStack());
-    } else if (!co_await ShowClanIfFoundAsync(*clanId)) {
-      Prompt().ShowMsg(services::Tr("boardClanGone"));
-    }
+    if (!clanId) co_return DismissLoadingCover(*Container::Instance()->MainUIStack());
+    co_await ShowClanAsync(*clanId);
   }
 
   const char* field;

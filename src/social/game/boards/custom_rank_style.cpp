@@ -6,8 +6,6 @@ namespace zembrel::social {
 namespace {
 
 constexpr int kPodiumPlaces = 3;
-constexpr Color kOwnMain = Color::FromRgb(0x1D580B);
-constexpr Color kOwnMinor = Color::FromRgb(0x2C7914);
 constexpr Color kMain = Color::FromRgb(0x21658F);
 constexpr Color kMinor = Color::FromRgb(0x6682D1);
 constexpr Color kClanName = Color::FromRgb(0x4164D4);
@@ -63,10 +61,10 @@ void CustomRankStyle::ShowBadge(int index, bool isOwn) const {
 
 void CustomRankStyle::ShowColors(bool isOwn) const {
   const auto paintMain = [&](const Ref<Text>& text, Color usual) {
-    if (text) text->SetColor(isOwn ? kOwnMain : mainColor.value_or(usual));
+    if (text) text->SetColor(isOwn ? kOwnRowMain : mainColor.value_or(usual));
   };
   const auto paintMinor = [&](const Ref<Text>& text, Color usual) {
-    if (text) text->SetColor(isOwn ? kOwnMinor : minorColor.value_or(usual));
+    if (text) text->SetColor(isOwn ? kOwnRowMinor : minorColor.value_or(usual));
   };
   paintMain(scoreText, kMain);
   if (userNameText) {

@@ -7,6 +7,10 @@
 
 namespace zembrel::social {
 
+// The texts of the player's own row, and their captions.
+inline constexpr Color kOwnRowMain = Color::FromRgb(0x1D580B);
+inline constexpr Color kOwnRowMinor = Color::FromRgb(0x2C7914);
+
 // On a row of a board, of players or of clans: it writes the rank, picks its badge and recolours the own row.
 //
 // Fields, all optional: offsetIndex, rankText, rankBgImg; rank2Sprite (the badges of places 1 to 3, then optionally the

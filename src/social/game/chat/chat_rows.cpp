@@ -4,12 +4,12 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "services/localization/localization.h"
-#include "social/game/boards/player_db_cache.h"
+#include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/friends_chat_view.h"
 #include "social/ui/chat/message_list_item.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
-#include "social/ui/profile/profile_panel.h"
+#include "social/ui/profile/open_profile.h"
 
 namespace zembrel::social {
 
@@ -82,10 +82,9 @@ class SenderProfileButton : public Component, public IButtonCallback {
 
  private:
   static Task<> ShowProfile(std::string userId) {
-    const FriendUserInfo player = co_await FriendInfoExt::Build(userId);
+    const FriendUserInfo player = co_await DefaultTimeout(FriendInfoExt::Build(userId));
     if (player.Id().empty()) throw KeyNotFound("The sender of this message could not be read");
-    co_await ToOthersProfilePanelAsync(Container::Instance()->MainUIStack(), player, player.ClanIcon(),
-                                       player.ClanName());
+    co_await ToProfileOfAsync(player);
   }
 
   Ref<Button> button;

@@ -13,13 +13,13 @@
 #include "social/ui/clans/clan_search_view.h"
 #include "social/ui/core/call_wrappers.h"
 #include "ui/ui_stack.h"
+#include "social/ui/core/display_text.h"
+#include "social/game/boards/custom_rank_style.h"
 
 namespace zembrel::social {
 namespace {
 
 constexpr std::int64_t kRankPerLevel = 1'000'000;
-const Color kOwnTextColor = Color::FromRgb(0x1d580b);
-const Color kOwnLabelColor = Color::FromRgb(0x2c7914);
 
 Task<int> ReadLevelsWon() {
   const std::vector<int> wins = shell::ConvertStrToList(co_await GetStringValueAsync(shell::PlayerDB::Complete()));
@@ -30,14 +30,14 @@ Task<int> ReadLevelsWon() {
 std::int64_t BestScoreOf(const ClanMemberInfo& member) { return SafeGetInt(member.Dic(), "bestScore"); }
 
 std::int64_t CopiedLevelOf(const ClanMemberInfo& member) {
-  return std::int64_t{SafeGetInt(member.Dic(), "adventureLevel")} + 1;
+  return LevelNumber(SafeGetInt(member.Dic(), "adventureLevel"));
 }
 
 // From the member's own record, or else from the clan's copy.
 Task<std::int64_t> ReadShownLevel(ClanMemberInfo member) {
   try {
     const DbRef won = ChildByKey(DBCache::Users(), member.Id()).Child("adventureLevel");
-    co_return std::int64_t{co_await DefaultTimeout(GetIntValueAsync(won))} + 1;
+    co_return LevelNumber(co_await DefaultTimeout(GetIntValueAsync(won)));
   } catch (const Error& error) {
     LogWarning("A member's level cannot be read: {}", error.what());
   }
@@ -101,9 +101,9 @@ void ClanMemberListItem_New::Refresh(int newIndex, const MemberEntry& entry) {
 
 void ClanMemberListItem_New::Dress() {
   const bool isOwn = IsHighlight();
-  for (const Ref<Text>& text : {nameText, levelText, newLevelText}) text->SetColor(isOwn ? kOwnTextColor : textColor);
+  for (const Ref<Text>& text : {nameText, levelText, newLevelText}) text->SetColor(isOwn ? kOwnRowMain : textColor);
   for (const Ref<Text>& label : {bestScoreLabel, newLevelLabel, leaderLabel}) {
-    label->SetColor(isOwn ? kOwnLabelColor : labelColor);
+    label->SetColor(isOwn ? kOwnRowMinor : labelColor);
   }
 }
 

@@ -1,15 +1,16 @@
 // The game's version of the friend row. Templates choose it by name.
 #include "social/ui/friends/friend_leaderboard_list_item.h"
+#include "social/ui/core/display_text.h"
 
 namespace zembrel::social {
 namespace {
 
-// Shows the adventure level that the friend is playing; stored levels count from 0.
+// Shows the adventure level that the friend is playing.
 class FriendLeaderboardListItem_New : public FriendLeaderboardListItem {
  public:
   void Refresh(int newIndex, const FriendUserInfo& player) override {
     FriendLeaderboardListItem::Refresh(newIndex, player);
-    levelText->SetText(std::to_string(std::int64_t{SafeGetInt(player.Dic(), "adventureLevel")} + 1));
+    levelText->SetText(std::to_string(LevelNumber(SafeGetInt(player.Dic(), "adventureLevel"))));
   }
 };
 

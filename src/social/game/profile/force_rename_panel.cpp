@@ -9,6 +9,7 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/profile/rename_panel.h"
 #include "social/ui/profile/rename_reward.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
 namespace {
@@ -17,6 +18,10 @@ using shell::Sex;
 
 constexpr int kShortestFullName = 4;
 constexpr int kLongestName = 20;
+// The names that the service hands out begin so.
+constexpr const char* kReservedPrefix = "Player_";
+
+Sex EitherSex() { return static_cast<Sex>(Shared<Random>().Range(0, 2)); }
 
 Task<> RenameAndRemember(std::string name) {
   co_await User::RenameAsync(std::move(name));
@@ -67,7 +72,7 @@ void ForceRenamePanel::Choose(std::optional<Sex> sex) {
 }
 
 void ForceRenamePanel::OnRandomNameButtonClicked() {
-  inputField->SetText(GenerateNameWithLengthLimit(gender ? *gender : static_cast<Sex>(Shared<Random>().Range(0, 2))));
+  inputField->SetText(GenerateNameWithLengthLimit(gender ? *gender : EitherSex()));
 }
 
 std::string ForceRenamePanel::GenerateNameWithLengthLimit(Sex sex) {
@@ -80,8 +85,8 @@ std::string ForceRenamePanel::GenerateNameWithLengthLimit(Sex sex) {
 
 Task<> ForceRenamePanel::OnOkBtnClicked() {
   const std::string name = inputField->GetText();
-  if (!co_await CheckPlayerNameAsync(name, kLongestName, "Player_")) co_return;
-  if (co_await TryWithPrompt(RenameAndRemember(name)) && UiStack()->TopPanel() == this) Close();
+  if (!co_await CheckPlayerNameAsync(name, kLongestName, kReservedPrefix)) co_return;
+  if (co_await TryWithPrompt(RenameAndRemember(name))) co_await ui::CloseWhenOnTop(this);
 }
 
 }  // namespace zembrel::social

@@ -1,24 +1,24 @@
-#include "social/game/profile/game_profile.h"
-
-#include "social/ui/core/call_wrappers.h"
+// The game's forms of the profile and of its button. Templates choose them by name.
+#include "social/ui/profile/avatar.h"
+#include "social/ui/profile/open_profile.h"
+#include "social/ui/profile/profile_panel.h"
 
 namespace zembrel::social {
+namespace {
+
+// Its level is the number of adventure levels won.
+class ProfilePanel_new : public ProfilePanel {
+  std::int64_t ShownLevel() const override { return SafeGetInt(data.stats, "level"); }
+};
+
+// It waits for the statistics as long as any other call would.
+class SelfProfileEntrance : public AvatarBtn {
+  Task<> OnBtnClick() override { return ShowOwnProfileAsync(userStatsProvider); }
+};
+
+}  // namespace
 
 ZEMBREL_COMPONENT(ProfilePanel_new);
 ZEMBREL_COMPONENT(SelfProfileEntrance);
-
-Task<> SelfProfileEntrance::OnBtnClick() {
-  if (!userStatsProvider) co_return;
-  try {
-    co_await DefaultTimeout(OpenProfile());
-  } catch (const Error&) {
-    if (!IsDestroyed()) Prompt().ShowExceptionMsg(std::current_exception());
-  }
-}
-
-Task<> SelfProfileEntrance::OpenProfile() {
-  const FieldMap stats = co_await userStatsProvider->GetStatsAsync();
-  co_await ToSelfProfilePanelAsync(Container::Instance()->MainUIStack(), stats);
-}
 
 }  // namespace zembrel::social

@@ -1,6 +1,7 @@
 #include "social/game/profile/popup_menus.h"
 
 #include "social/ui/core/container.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
 namespace {
@@ -54,17 +55,11 @@ void TempLoadingPanel::Describe(Fields<TempLoadingPanel>& f) {
       .Add("maxLoadingSeconds", &TempLoadingPanel::maxLoadingSeconds);
 }
 
-void TempLoadingPanel::Dismiss(const Ref<ui::UIStack>& stack) {
-  if (const auto cover = stack->TopPanel().As<TempLoadingPanel>()) cover->GiveUp();
-}
-
 Task<> TempLoadingPanel::CloseWhenDone() {
   loadingIcon->SetActive(IsOnTop());
   co_await WaitUntil([this] { return !IsOnTop() || timer >= maxLoadingSeconds; }, ExitToken());
   loadingIcon->SetActive(false);
-  // Not during a transition, when a pop could take another panel.
-  co_await WaitUntil([this] { return IsOnTop() && UiStack()->IsInteractable(); }, ExitToken());
-  Close();
+  co_await ui::CloseWhenOnTop(this);
 }
 
 ZEMBREL_COMPONENT(TeamLoadingPanel);

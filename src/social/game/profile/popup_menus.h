@@ -1,6 +1,6 @@
 #pragma once
 
-#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/open_clan.h"
 #include "social/ui/core/popup_menu_panel.h"
 
 namespace zembrel::social {
@@ -25,8 +25,6 @@ class TempLoadingPanel : public ui::UIPanel, public ILoadingCover {
   static constexpr const char* kName = "TempLoadingPanel";
 
   static void Describe(Fields<TempLoadingPanel>& f);
-  // For a caller whose screen will not come after all: closes the cover, if that is on top.
-  static void Dismiss(const Ref<ui::UIStack>& stack);
   void GiveUp() override { maxLoadingSeconds = 0; }
 
  private:

@@ -17,6 +17,7 @@
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/follow_account.h"
 #include "ui/ui_stack.h"
+#include "social/ui/core/open_clan.h"
 
 namespace zembrel::social {
 namespace {
@@ -51,7 +52,7 @@ void ChatView::Describe(Fields<ChatView>& f) {
 }
 
 void ChatView::OnCreate() {
-  AddOnClickAsyncListener(clanInfoBtn, [this] { return OnClanInfoBtnClick(); });
+  AddOnClickAsyncListener(clanInfoBtn, [this] { return ShowClanAsync(clanId); });
   AddOnClickAsyncListener(askBtn, [this] { return AskForLivesAsync(User::AskForHelpAsync, lifeBankFullKey); });
   sendBtn->SetSender(User::SendMessageAsync);
 }
@@ -185,10 +186,6 @@ void ChatView::SetAskBtnCooldownEnabled(bool on) {
   askBtn->SetInteractable(!on);
   cooldownText->GetObject().SetActive(on);
   if (askLabel) askLabel->SetActive(!on);
-}
-
-Task<> ChatView::OnClanInfoBtnClick() {
-  co_await TryWithPrompt(ToClanInfoPanelAsync(Container::Instance()->MainUIStack(), clanId));
 }
 
 }  // namespace zembrel::social

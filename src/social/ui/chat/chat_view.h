@@ -44,7 +44,6 @@ class ChatView : public Component {
   bool IsInSight() const;
 
   void ShowAskCooldown();
-  Task<> OnClanInfoBtnClick();
 
   Ref<Image> clanIconImage;
   Ref<Text> clanNameText;

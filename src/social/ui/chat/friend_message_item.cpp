@@ -12,6 +12,7 @@
 #include "social/ui/core/anim_extensions.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/friends/cards/card_gift.h"
+#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 namespace {
@@ -73,8 +74,7 @@ void BaseFriendMessageItem::Refresh(const FriendMessage& message) {
 }
 
 void BaseFriendMessageItem::ShowPicture(const UserBriefInfo& player) {
-  avatar->SetSprite(Container::Instance()->GetAvatar(player.avatar));
-  frame->SetSprite(Container::Instance()->GetFrame(player.frame));
+  ShowPortrait(*avatar, *frame, player.avatar, player.frame);
 }
 
 Task<> BaseFriendMessageItem::CloseLifeRequest(bool isReceive) {
@@ -123,12 +123,7 @@ void ReceiveFriendMessageItem::Refresh(const FriendMessage& message) {
 
 Task<bool> ReceiveFriendMessageItem::SendLife() {
   sendLifeBtn->SetInteractable(false);
-  try {
-    co_await User::GiveLifeToFriendAsync(data);
-    co_return true;
-  } catch (const Error&) {
-    Prompt().ShowExceptionMsg(std::current_exception());
-  }
+  if (co_await TryWithToast(User::GiveLifeToFriendAsync(data))) co_return true;
   if (sendLifeBtn) sendLifeBtn->SetInteractable(true);
   co_return false;
 }

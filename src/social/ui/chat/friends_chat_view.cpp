@@ -16,7 +16,8 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/friends/daily_allowances.h"
-#include "social/ui/profile/profile_panel.h"
+#include "social/ui/profile/open_profile.h"
+#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 namespace {
@@ -143,8 +144,7 @@ Task<> FriendsChatView::RefreshAsync() {
 
 void FriendsChatView::ShowFriend() {
   nameText->SetText(ToRTLString(otherInfo.name));
-  avatar->SetSprite(Container::Instance()->GetAvatar(otherInfo.avatar));
-  frame->SetSprite(Container::Instance()->GetFrame(otherInfo.frame));
+  ShowPortrait(*avatar, *frame, otherInfo.avatar, otherInfo.frame);
 }
 
 void FriendsChatView::ShowAllowance(int requestsLeft) {
@@ -169,9 +169,6 @@ Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
   messageListView->Remove(row->GetObject().SiblingIndex());
 }
 
-Task<> FriendsChatView::OnProfileBtnClicked() {
-  co_await TryWithPrompt(ToOthersProfilePanelAsync(Container::Instance()->MainUIStack(), friendUserInfo,
-                                                   friendUserInfo.ClanIcon(), friendUserInfo.ClanName()));
-}
+Task<> FriendsChatView::OnProfileBtnClicked() { co_await TryWithPrompt(ToProfileOfAsync(friendUserInfo)); }
 
 }  // namespace zembrel::social

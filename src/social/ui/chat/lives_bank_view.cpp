@@ -8,7 +8,6 @@
 #include "social/backend/lives_bank.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
-#include "social/ui/chat/unread_messages.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/follow_account.h"

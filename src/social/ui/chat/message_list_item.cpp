@@ -14,6 +14,7 @@
 #include "social/ui/core/anim_extensions.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 namespace {
@@ -75,8 +76,7 @@ bool MessageListItem::IsSendFromMe() const { return Data().UserId() == User::Id(
 void MessageListItem::Refresh(int newIndex, const Message& message) {
   if (message.Id() != Data().Id()) {
     helping.reset();
-    avatar->SetSprite(Container::Instance()->DefaultAvatar());
-    frame->SetSprite(Container::Instance()->DefaultFrame());
+    ShowPortrait(*avatar, *frame, "", "");
   }
   ListItem::Refresh(newIndex, message);
   LoadSenderPicture().Forget();
@@ -165,8 +165,7 @@ Task<> MessageListItem::LoadSenderPicture() {
   const auto avatarName = User::GetAvatarAsync(Data().UserId());
   const auto frameName = User::GetFrameAsync(Data().UserId());
   co_await WithCancellation(WhenAll(avatarName, frameName), RefreshToken());
-  avatar->SetSprite(Container::Instance()->GetAvatar(avatarName.Result().value_or("")));
-  frame->SetSprite(Container::Instance()->GetFrame(frameName.Result().value_or("")));
+  ShowPortrait(*avatar, *frame, avatarName.Result().value_or(""), frameName.Result().value_or(""));
 }
 
 Task<> MessageListItem::OnHelpBtnClicked() {

@@ -4,6 +4,7 @@
 #include "engine/core/shared.h"
 #include "engine/scene/world.h"
 #include "social/backend/player_prefs_data.h"
+#include "social/ui/core/display_text.h"
 
 namespace zembrel::social {
 
@@ -25,12 +26,6 @@ void UnreadMessages::Add(const std::string& messageId) {
 void UnreadMessages::Clear() {
   StoredUnreadMessages().Get().clear();
   count.Set(0);
-}
-
-void ShowBadgeCount(const Ref<Text>& label, int count) {
-  if (!label) return;
-  label->GetObject().Parent()->SetActive(count > 0);
-  label->SetText(std::to_string(count));
 }
 
 void UnreadBadge::Describe(Fields<UnreadBadge>& f) { f.Add("unreadMsgCntText", &UnreadBadge::unreadMsgCntText); }

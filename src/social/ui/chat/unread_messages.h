@@ -26,9 +26,6 @@ class UnreadMessages {
   Subscriptions saves;
 };
 
-// Writes the count into the label of a badge (its parent), which is shown only above 0. The label may be unset.
-void ShowBadgeCount(const Ref<Text>& label, int count);
-
 // Keeps a badge below it at the number of unread messages. Field: unreadMsgCntText.
 class UnreadBadge : public Component {
  public:

@@ -38,12 +38,7 @@ Task<bool> ClanCreateView::CanAffordAsync() {
 }
 
 Task<> ClanCreateView::OnCreateBtnClick() {
-  if (!co_await formView->ValidateAsync()) co_return;
-  try {
-    co_await DefaultTimeout(CreateClanAsync());
-  } catch (const Error&) {
-    Prompt().ShowExceptionMsg(std::current_exception());
-  }
+  if (co_await formView->ValidateAsync()) co_await TryWithToast(DefaultTimeout(CreateClanAsync()));
 }
 
 Task<> ClanCreateView::CreateClanAsync() {

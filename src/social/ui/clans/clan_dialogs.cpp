@@ -6,6 +6,7 @@
 #include "social/backend/clan_membership.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
 
@@ -27,7 +28,7 @@ void ClanEditPanel::InputParameter(ClanInfo clan) {
 
 Task<> ClanEditPanel::OnSaveBtnClicked() {
   if (!co_await formView->ValidateAsync()) co_return;
-  if (co_await TryWithPrompt(SaveAsync())) Close();
+  if (co_await TryWithPrompt(SaveAsync())) co_await ui::CloseWhenOnTop(this);
 }
 
 Task<> ClanEditPanel::SaveAsync() {

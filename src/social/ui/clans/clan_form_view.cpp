@@ -6,7 +6,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/text.h"
-#include "engine/core/unicode.h"
+#include "social/ui/core/text_length.h"
 #include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -19,21 +19,14 @@ namespace {
 
 using services::Tr;
 
-// The faults are messages for the player; "" is none.
-
-Task<std::string> LengthFault(std::string text, DbRef least, DbRef most, std::string messageKey) {
-  const auto min = GetIntValueAsync(least);
-  const auto max = GetIntValueAsync(most);
-  co_await WhenAll(min, max);
-  const int length = static_cast<int>(Utf16Length(text));
-  co_return length >= min.Result() && length <= max.Result() ? "" : Tr(messageKey, min.Result(), max.Result());
-}
-
+// A message for the player; "" is none.
 Task<std::string> FirstFault(std::string name, std::string desc) {
   if (name.empty()) co_return Tr("clanNameRequired");
-  std::string fault = co_await LengthFault(name, DBCache::MinNameLength(), DBCache::MaxNameLength(), "clanNameLength");
+  std::string fault = co_await FindLengthFault(name, GetIntValueAsync(DBCache::MinNameLength()),
+                                               GetIntValueAsync(DBCache::MaxNameLength()), "clanNameLength");
   if (!fault.empty()) co_return fault;
-  fault = co_await LengthFault(desc, DBCache::MinDescLength(), DBCache::MaxDescLength(), "clanDescLength");
+  fault = co_await FindLengthFault(desc, GetIntValueAsync(DBCache::MinDescLength()),
+                                   GetIntValueAsync(DBCache::MaxDescLength()), "clanDescLength");
   if (!fault.empty()) co_return fault;
   const Ref<Container> root = Container::Instance();
   co_return root->IsCensored(name) || root->IsCensored(desc) ? Tr("textIsInappropriate") : "";

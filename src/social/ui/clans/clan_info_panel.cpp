@@ -3,15 +3,16 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/canvas.h"
 #include "engine/core/finally.h"
-#include "engine/scene/object_tweens.h"
+#include "social/ui/core/anim_extensions.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
-#include "social/ui/clans/clan_capacity.h"
+#include "social/ui/core/member_count.h"
 #include "social/ui/clans/clan_dialogs.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/popup_menu_panel.h"
-#include "social/ui/profile/profile_panel.h"
+#include "social/ui/profile/open_profile.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
 namespace {
@@ -134,16 +135,9 @@ Task<> ClanInfoPanel::FlyIn() {
   rows.insert(rows.begin(), clanNameText->GetObject().Parent());
   rows.resize(std::min(rows.size(), kMostFlyingRows));
 
-  Tween flight;
-  float delay = 0;
-  for (const Ref<Object>& row : rows) {
-    const Vec3 place = row->LocalPosition();
-    row->SetLocalPosition(place + Vec3(kFlyDistance, 0, 0));
-    flight = TweenX(row, Space::Local, place.x, kFlyTime).SetEase(CustomEase).SetDelay(delay);
-    delay += kFlyInterval;
-  }
+  const std::vector<Tween> flights = FlyRowsIn(rows, {kFlyDistance, kFlyTime, kFlyInterval, CustomEase});
   viewMask->SetActive(false);
-  co_await flight;
+  co_await flights.back();
   touchMask->SetActive(false);
 }
 
@@ -154,11 +148,11 @@ Task<> ClanInfoPanel::OnJoinBtnClicked() {
   const Finally enableAgain([button = joinBtn] {
     if (button) button->SetInteractable(true);
   });
-  if (co_await JoinClanFlowAsync(clanInfo.Id(), ReadPlayerLevel(), hooks)) co_await CloseWhenOnTop();
+  if (co_await JoinClanFlowAsync(clanInfo.Id(), ReadPlayerLevel(), hooks)) co_await ui::CloseWhenOnTop(this);
 }
 
 Task<> ClanInfoPanel::OnLeaveBtnClicked() {
-  if (co_await LeaveClanFlowAsync(clanInfo, hooks)) co_await CloseWhenOnTop();
+  if (co_await LeaveClanFlowAsync(clanInfo, hooks)) co_await ui::CloseWhenOnTop(this);
 }
 
 Task<> ClanInfoPanel::OnEditBtnClicked() {
@@ -196,12 +190,6 @@ Task<> ClanInfoPanel::ShowProfileAsync(ClanMemberInfo member) {
   constexpr bool kDisableClanBtn = true;
   co_await TryWithPrompt(
       ToOthersProfilePanelAsync(UiStack(), member, clanInfo.Icon(), clanInfo.Name(), kDisableClanBtn));
-}
-
-// A dialog may still be leaving, or another may have opened meanwhile.
-Task<> ClanInfoPanel::CloseWhenOnTop() {
-  co_await WaitUntil([this] { return UiStack()->TopPanel() == this && UiStack()->IsInteractable(); }, ExitToken());
-  Close();
 }
 
 }  // namespace zembrel::social

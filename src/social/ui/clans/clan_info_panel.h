@@ -54,7 +54,6 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   Task<> OnMemberListItemClicked(Ref<ClanMemberListItem> row);
   Task<> KickAsync(ClanMemberInfo member);
   Task<> ShowProfileAsync(ClanMemberInfo member);
-  Task<> CloseWhenOnTop();
 
   Ref<Text> clanNameText;
   Ref<Text> clanDescText;

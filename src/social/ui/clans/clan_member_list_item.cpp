@@ -1,9 +1,9 @@
 #include "social/ui/clans/clan_member_list_item.h"
 
 #include "social/backend/user.h"
-#include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/profile/profile_panel.h"
+#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 
@@ -32,8 +32,7 @@ void ClanMemberListItem::Refresh(int newIndex, const MemberEntry& entry) {
   nameText->SetText(ToRTLString(member.Name()));
   helpsText->SetText(std::to_string(member.Helps()));
   levelText->SetText(std::to_string(member.Level()));
-  avatarImg->SetSprite(Container::Instance()->GetAvatar(member.Avatar()));
-  frameImg->SetSprite(Container::Instance()->GetFrame(member.Frame()));
+  ShowPortrait(*avatarImg, *frameImg, member);
   adminMark->SetActive(member.Id() == entry.adminId);
   SetHighlight(member.Id() == User::Id());
   for (const Ref<Object>& place : {frameDecoration, badgeDecoration, nameTextDecoration}) {

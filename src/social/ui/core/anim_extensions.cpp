@@ -24,6 +24,18 @@ void MoveLaterRowsUp(const Object& item, const Object& content) {
 
 }  // namespace
 
+std::vector<Tween> FlyRowsIn(const std::vector<Ref<Object>>& rows, const RowFlight& flight) {
+  std::vector<Tween> tweens;
+  float delay = 0;
+  for (const Ref<Object>& row : rows) {
+    const Vec3 place = row->LocalPosition();
+    row->SetLocalPosition(place + Vec3(flight.distance, 0, 0));
+    tweens.push_back(TweenX(row, Space::Local, place.x, flight.seconds).SetEase(flight.ease).SetDelay(delay));
+    delay += flight.intervalSeconds;
+  }
+  return tweens;
+}
+
 void PlayHeartBeatAnim(const Ref<Image>& heart) {
   if (!heart) return;
   const Ref<Object> object = heart->GetObject();

@@ -1,13 +1,28 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "engine/scene/component.h"
+#include "engine/async/tween.h"
 
 namespace zembrel {
 class Image;
 }
 
-// Two animations that the clan chat and the friend chat share.
+// The animations that several lists share.
 namespace zembrel::social {
+
+struct RowFlight {
+  float distance = 0;
+  float seconds = 0;
+  // From one row's start to the next one's.
+  float intervalSeconds = 0;
+  std::function<float(float)> ease;
+};
+
+// Moves the rows to the right at once, and slides them back one after another. Gives their tweens in that order.
+std::vector<Tween> FlyRowsIn(const std::vector<Ref<Object>>& rows, const RowFlight& flight);
 
 // For a life that arrives. Does nothing if the picture has gone.
 void PlayHeartBeatAnim(const Ref<Image>& heart);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <string>
+#include <optional>
 
 #include "engine/async/wait.h"
 #include "social/ui/core/container.h"
@@ -36,7 +36,10 @@ Task<T> WithPrompt(Task<T> task, Ref<Object> parent = {}, bool promptException =
   co_return task.Result();
 }
 
-// Both of the above, for a caller to whom the toast says enough: false, or no value, after a failure.
+// Neither an overlay nor a time limit: false after a failure, which is shown as a toast.
+Task<bool> TryWithToast(Task<> task);
+
+// The time limit, the overlay and the toast: false, or no value, after a failure.
 Task<bool> TryWithPrompt(Task<> task);
 
 template <class T>
@@ -52,18 +55,6 @@ CancellationToken GetCancellationTokenOnExit(const ui::UIPanel& panel);
 
 // The stack of the panel that the view is part of.
 Ref<ui::UIStack> GetMainUIStack(const Component& view);
-
-// A panel that covers the screen while the next one is fetched.
-class ILoadingCover {
- public:
-  virtual ~ILoadingCover() = default;
-  // The next screen will not come after all.
-  virtual void GiveUp() = 0;
-};
-
-// Reads the clan with its members, within the network timeout, and pushes "ClanInfoPanel" with that `ClanInfo`. If it
-// fails, a loading cover on top of the stack gives up.
-Task<> ToClanInfoPanelAsync(Ref<ui::UIStack> uiStack, std::string clanId, CancellationToken token = {});
 
 // Keeps the subscription until the first value of `signal`.
 template <class T>

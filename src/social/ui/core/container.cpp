@@ -27,8 +27,8 @@ ZEMBREL_COMPONENT(Container);
 namespace {
 
 constexpr float kProgressSignedIn = 0.3f;
-constexpr int kTimeCheckInterval = 300;
-constexpr float kRetryDelay = 0.5f;
+constexpr int kTimeCheckSeconds = 300;
+constexpr float kRetrySeconds = 0.5f;
 
 struct CurrentContainer {
   Ref<Container> instance;
@@ -114,7 +114,7 @@ Task<> Container::InitBackendAsync(std::function<void(float)> progress, Cancella
       platform::OnUserIdChangedAsObservable().Subscribe([this](const std::string& id) { OnUserIdChanged(id); });
   dateWatch = NetworkTimestamp().OnInternetCheck().Subscribe(
       [this](const DateTime& now) { return CheckBackendDateAsync(now); });
-  NetworkTimestamp().Init(kTimeCheckInterval);
+  NetworkTimestamp().Init(kTimeCheckSeconds);
 
   onBackendInit.Emit();
   if (progress) progress(1);
@@ -165,7 +165,7 @@ Task<> Container::SwitchAccountAsync(std::string userId) {
     } catch (const Error& error) {
       LogWarning("The account's record is not ready, trying again: {}", error.what());
     }
-    co_await DelayUnscaled(kRetryDelay, DestroyToken());
+    co_await DelayUnscaled(kRetrySeconds, DestroyToken());
   }
   if (User::Id() != userId) co_return;
   UpdateLastConnectedDevice();

@@ -131,6 +131,9 @@ class Container : public Component {
   Subject<DateTime> onNewMonthStart;
 };
 
+// By the game's shared clock, in UTC.
+inline DateTime NetworkNow() { return Container::NetworkTimestamp().GetTime().utc; }
+
 // The prompts of the scene's container.
 inline BaseGlobalPrompt& Prompt() { return Container::Instance()->GetGlobalPrompt(); }
 

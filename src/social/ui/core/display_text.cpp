@@ -18,6 +18,12 @@ std::string ToReadableString(TimeSpan span) {
   return shown.empty() ? "0s" : Join(shown, " ");
 }
 
+void ShowBadgeCount(const Ref<Text>& label, int count) {
+  if (!label) return;
+  label->GetObject().Parent()->SetActive(count > 0);
+  label->SetText(std::to_string(count));
+}
+
 Subscription SubscribeToTmpText(const DbRef& node, Ref<Text> label, std::string format) {
   return OnStrValueChangedAsObservable(node).Subscribe([label, format](const std::string& value) {
     if (label) label->SetText(ToRTLString(services::FormatText(format, {value}), format));

@@ -130,7 +130,7 @@ void DebugClock::OnUpdate() {
 }
 
 void DebugClock::SetTimeTextfield() {
-  const DateTime now = Container::NetworkTimestamp().GetTime().utc.ToLocalTime();
+  const DateTime now = NetworkNow().ToLocalTime();
   year->SetText(std::to_string(now.Year()));
   month->SetText(std::to_string(now.Month()));
   day->SetText(std::to_string(now.Day()));

@@ -8,6 +8,7 @@
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 namespace {
@@ -67,8 +68,7 @@ Task<> AddFriendsPanel::SearchID() {
   if (!player.Dic()) co_return Prompt().ShowMsg(services::Tr(userNotFoundKey));
 
   friendID = player.Id();
-  avatar->SetSprite(Container::Instance()->GetAvatar(player.Avatar()));
-  frame->SetSprite(Container::Instance()->GetFrame(player.Frame()));
+  ShowPortrait(*avatar, *frame, player);
   userName->SetText(ToRTLString(player.Name()));
   ShowAddButton(!found->isKnown);
 }

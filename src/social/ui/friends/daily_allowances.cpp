@@ -13,7 +13,7 @@ constexpr int kFirstCardRequests = 3;
 
 // `firstAmount` stands in for the operator's total the very first time.
 Task<> Refill(DbRef count, DbRef time, DbRef total, std::optional<int> firstAmount) {
-  const DateTime now = Container::NetworkTimestamp().GetTime().utc;
+  const DateTime now = NetworkNow();
   const int amount = co_await GetIntValueAsync(total);
   const Snapshot storedTime = co_await GetValueAsync(time);
   const Snapshot storedCount = co_await GetValueAsync(count);

@@ -1,6 +1,8 @@
 #include "social/ui/friends/friend_lists.h"
 
 #include "engine/core/unicode.h"
+#include "engine/canvas/button.h"
+#include "engine/canvas/input_field.h"
 
 namespace zembrel::social {
 namespace {
@@ -40,6 +42,14 @@ bool FilterFriendRows(const Object& parent, const std::string& text) {
     anyShown |= matches;
   }
   return anyShown;
+}
+
+void OnNameSearch(Component& owner, Ref<InputField> field, Button& clearBtn, std::function<void(const std::string&)> search) {
+  field->onEndEdit.Subscribe(&owner, search);
+  clearBtn.onClick.Subscribe(&owner, [field, search] {
+    field->SetTextWithoutNotify("");
+    search("");
+  });
 }
 
 ZEMBREL_COMPONENT(FriendsLeaderboardListView);

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "social/backend/friend_records.h"
 #include "social/ui/leaderboards/lists/leaderboard_list_view.h"
+
+namespace zembrel {
+class Button;
+class InputField;
+}  // namespace zembrel
 
 namespace zembrel::social {
 
@@ -16,6 +22,8 @@ std::vector<Ref<FriendRow>> FriendRowsOf(const Object& parent);
 Ref<FriendRow> FindFriendRow(const Object& parent, const std::string& userId);
 // Shows only the rows whose player's name contains `text`, whatever its case. False if that leaves none.
 bool FilterFriendRows(const Object& parent, const std::string& text);
+// Calls `search` with the field's text when an edit ends, and with "" when the button empties the field.
+void OnNameSearch(Component& owner, Ref<InputField> field, Button& clearBtn, std::function<void(const std::string&)> search);
 
 // A scrolling list of players that keeps the highest level first.
 //

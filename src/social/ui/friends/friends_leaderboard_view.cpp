@@ -92,14 +92,15 @@ void FriendsLeaderboardView::ShowFriends() {
 
 void FriendsLeaderboardView::OnFriendsChanged(const Snapshot& list) {
   const auto before = std::exchange(entries, {});
-  for (const FriendInfo& entry : ToArray<FriendInfo>(list)) entries[entry.friendId] = entry;
+  const std::vector<FriendInfo> reported = ToArray<FriendInfo>(list);
+  for (const FriendInfo& entry : reported) entries[entry.friendId] = entry;
   friendsLoading->SetActive(false);
   noFriends->SetActive(entries.empty());
 
   for (const auto& [id, entry] : before) {
     if (!entries.contains(id)) RemovePlayer(id);
   }
-  for (const FriendInfo& entry : ToArray<FriendInfo>(list)) {
+  for (const FriendInfo& entry : reported) {
     if (const Ref<FriendRow> row = FindRow(entry.friendId)) {
       if (row->Data().IsRequest() != entry.isRequest) Place(row->Data(), entry.isRequest);
     } else {

@@ -35,7 +35,6 @@ struct StoredList {
   Candidates candidates;
 };
 
-DateTime Now() { return Container::NetworkTimestamp().GetTime().utc; }
 DbRef Node() { return ChildByKey(DBCache::UserRecommend(), User::Id()).Child("friendsRecommend"); }
 DbRef Offer(const std::string& userId) { return ChildByKey(Node().Child("list"), userId); }
 
@@ -127,7 +126,7 @@ bool TidyOffers(const FieldMap& offers, const Ids& friends, bool newWeek) {
 }  // namespace
 
 Task<> RefreshUserRecommendList() {
-  const DateTime now = Now();
+  const DateTime now = NetworkNow();
   const auto isFromToday = [&](const char* setting) { return Load(setting).refreshed.Date() == now.Date(); };
   if (isFromToday(kMutualSetting) && isFromToday(kFallbackSetting)) co_return;
 
@@ -161,11 +160,11 @@ Task<> UpdateRecommendListToBackend() {
   const FieldMap node = ToDictionary(co_await GetValueAsync(Node()));
   const Ids friends = co_await GetFriendsIdsAsync(User::Id());
   const FieldMap known = SafeGetDic(node, "list");
-  const bool newWeek = node.Contains("createWeek") && SafeGetStr(node, "createWeek") != LeaderboardWeeklyKey(Now());
+  const bool newWeek = node.Contains("createWeek") && SafeGetStr(node, "createWeek") != LeaderboardWeeklyKey(NetworkNow());
   if (TidyOffers(known, friends, newWeek)) co_return;
 
   const int count = co_await GetIntValueAsync(DBCache::RecommendedFriendsCount());
-  const DateTime now = Now();
+  const DateTime now = NetworkNow();
   if (count < 1 || (now - DateTime::FromUnixMillis(SafeGetLong(node, "latestUpdate"))).Days() < 1) co_return;
 
   Candidates best = GetRecommendList();

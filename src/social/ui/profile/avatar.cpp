@@ -4,7 +4,8 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
-#include "social/ui/profile/profile_panel.h"
+#include "social/ui/profile/open_profile.h"
+#include "social/ui/core/follow_account.h"
 
 namespace zembrel::social {
 
@@ -13,18 +14,10 @@ ZEMBREL_COMPONENT(Avatar);
 void Avatar::Describe(Fields<Avatar>& f) { f.Add("avatarImg", &Avatar::avatarImg).Add("frameImg", &Avatar::frameImg); }
 
 void Avatar::OnFirstFrame() {
-  Watch();
-  Container::Instance()->OnRequireReload().Subscribe(this, [this] { Watch(); });
-}
-
-void Avatar::Watch() {
-  watches.Clear();
-  watches.Add(OnStrValueChangedAsObservable(User::Avatar()).Subscribe([this](const std::string& name) {
-    avatarImg->SetSprite(Container::Instance()->GetAvatar(name));
-  }));
-  watches.Add(OnStrValueChangedAsObservable(User::Frame()).Subscribe([this](const std::string& name) {
-    frameImg->SetSprite(Container::Instance()->GetFrame(name));
-  }));
+  const auto avatars = FollowAccount([] { return OnStrValueChangedAsObservable(User::Avatar()); });
+  avatars.Subscribe(this, [this](const std::string& name) { avatarImg->SetSprite(Container::Instance()->GetAvatar(name)); });
+  const auto frames = FollowAccount([] { return OnStrValueChangedAsObservable(User::Frame()); });
+  frames.Subscribe(this, [this](const std::string& name) { frameImg->SetSprite(Container::Instance()->GetFrame(name)); });
 }
 
 ZEMBREL_COMPONENT(AvatarBtn);

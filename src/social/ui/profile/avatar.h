@@ -16,12 +16,8 @@ class Avatar : public Component {
   void OnFirstFrame() override;
 
  private:
-  void OnDestroy() override { watches.Clear(); }
-  void Watch();
-
   Ref<Image> avatarImg;
   Ref<Image> frameImg;
-  Subscriptions watches;
 };
 
 // Beside a `Button`: a tap opens the player's own profile. Field: userStatsProvider.

@@ -8,6 +8,7 @@
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
 
@@ -67,7 +68,7 @@ Task<> ProfileEditPanel::OnSaveBtnClick() {
   if (!selectedFrame.empty() && co_await GetStringValueAsync(User::Frame()) != selectedFrame) {
     SendUnawaited(User::SetFrameAsync(selectedFrame));
   }
-  if (UiStack()->TopPanel() == this) Close();
+  co_await ui::CloseWhenOnTop(this);
 }
 
 }  // namespace zembrel::social

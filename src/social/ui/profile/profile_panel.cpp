@@ -11,59 +11,12 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/profile/friend_buttons.h"
+#include "social/ui/core/open_clan.h"
 
 namespace zembrel::social {
-namespace {
-
-constexpr const char* kPanelName = "ProfilePanel";
-
-Task<> OpenOthersProfile(Ref<ui::UIStack> uiStack, ProfileInput input, bool disableClanBtn, bool disableUnderPanel,
-                         StatsSource getState) {
-  const DbRef record = ChildByKey(DBCache::Users(), input.id);
-  const auto createdAt = GetDateTimeValueAsync(record.Child("createdAt"));
-  const auto clanId = GetStringValueAsync(record.Child("clanId"));
-  co_await WhenAll(createdAt, clanId);
-  input.createdAt = createdAt.Result();
-  input.clanId = clanId.Result();
-  input.stats = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::UserStats(), input.id)));
-  if (!input.stats && getState) input.stats = co_await getState(input.id);
-
-  const Ref<ui::UIPanel> panel = co_await uiStack->PushAsync<ProfileInput>(kPanelName, input, disableUnderPanel);
-  panel.As<ProfilePanel>()->SetDisableClanBtn(disableClanBtn);
-}
-
-}  // namespace
 
 void InitDecoration(const Ref<Object>& place, const std::string& userId) {
   if (const auto decoration = place ? place->Get<IDecorationController>() : nullptr) decoration->Init(userId);
-}
-
-Task<> ToSelfProfilePanelAsync(Ref<ui::UIStack> uiStack, FieldMap stats, bool disableUnderPanel) {
-  const auto level = GetIntValueAsync(User::Level());
-  const auto createdAt = GetDateTimeValueAsync(User::CreatedAt());
-  const auto ownClan = User::GetOwnClanAsync();
-  co_await WhenAll(level, createdAt, ownClan);
-
-  ProfileInput input{.id = User::Id(), .level = level.Result() + 1, .createdAt = createdAt.Result(), .stats = stats};
-  if (const std::optional<ClanInfo> clan = ownClan.Result()) {
-    input.clanId = clan->Id();
-    input.clanIcon = clan->Icon();
-    input.clanName = clan->Name();
-  }
-  co_await uiStack->PushAsync<ProfileInput>(kPanelName, input, disableUnderPanel);
-}
-
-Task<> ToOthersProfilePanelAsync(Ref<ui::UIStack> uiStack, const IUserInfo& userInfo, std::string clanIcon,
-                                 std::string clanName, bool disableClanBtn, bool disableUnderPanel,
-                                 StatsSource getState) {
-  ProfileInput input{.id = userInfo.Id(),
-                     .name = userInfo.Name(),
-                     .avatar = userInfo.Avatar(),
-                     .frame = userInfo.Frame(),
-                     .level = userInfo.Level() + 1,
-                     .clanIcon = std::move(clanIcon),
-                     .clanName = std::move(clanName)};
-  return OpenOthersProfile(uiStack, std::move(input), disableClanBtn, disableUnderPanel, std::move(getState));
 }
 
 ZEMBREL_COMPONENT(ProfilePanel);
@@ -153,8 +106,7 @@ void ProfilePanel::ShowStats() {
 
 Task<> ProfilePanel::OnClanBtnClick() {
   if (data.clanId.empty()) co_return OnNoClanBtnClick();
-  // The clan may have gone since; the player is told, as everywhere else.
-  co_await TryWithPrompt(ToClanInfoPanelAsync(UiStack(), data.clanId));
+  co_await ShowClanAsync(data.clanId);
 }
 
 Task<> ProfilePanel::OnEnterForeground(Ref<UIPanel> popPanel, CancellationToken token) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@ struct ProfileInput {
   std::string name;
   std::string avatar;
   std::string frame;
-  int level = 0;
+  std::int64_t level = 0;
   std::string clanId;
   std::string clanIcon;
   std::string clanName;
@@ -41,6 +41,7 @@ void InitDecoration(const Ref<Object>& place, const std::string& userId);
 class FriendButtons;
 
 // A player's name, picture, clan and statistics, with an edit button for oneself and the friend buttons for others.
+// The functions of open_profile.h push it.
 class ProfilePanel : public ui::DialogPanel, public ui::IParameterReceiver<ProfileInput> {
  public:
   using InputData = ProfileInput;
@@ -61,7 +62,7 @@ class ProfilePanel : public ui::DialogPanel, public ui::IParameterReceiver<Profi
   void OnCreate() override;
   Task<> OnEnterForeground(Ref<UIPanel> popPanel, CancellationToken token) override;
 
-  virtual int ShownLevel() const { return data.level; }
+  virtual std::int64_t ShownLevel() const { return data.level; }
   virtual void OnNoClanBtnClick() {}
   void SetNoClan();
 
@@ -93,16 +94,5 @@ class ProfilePanel : public ui::DialogPanel, public ui::IParameterReceiver<Profi
   std::string defaultClanIcon;
   Subscriptions untilExit;
 };
-
-// Neither has a time limit of its own: callers wrap them.
-
-Task<> ToSelfProfilePanelAsync(Ref<ui::UIStack> uiStack, FieldMap stats, bool disableUnderPanel = false);
-
-// Asked for the statistics of a player who has no statistics node yet.
-using StatsSource = std::function<Task<FieldMap>(std::string userId)>;
-
-Task<> ToOthersProfilePanelAsync(Ref<ui::UIStack> uiStack, const IUserInfo& userInfo, std::string clanIcon,
-                                 std::string clanName, bool disableClanBtn = false, bool disableUnderPanel = false,
-                                 StatsSource getState = {});
 
 }  // namespace zembrel::social

@@ -2,7 +2,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
-#include "engine/core/unicode.h"
+#include "social/ui/core/text_length.h"
 #include "services/localization/localization.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -10,6 +10,7 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
 namespace {
@@ -20,11 +21,9 @@ Task<std::string> FindNameProblem(std::string name, std::optional<int> longest, 
   if (name.empty()) co_return Tr("nameRequired");
 
   const auto least = GetIntValueAsync(DBCache::MinNameLength());
-  const auto greatest = GetIntValueAsync(DBCache::MaxNameLength());
-  co_await WhenAll(least, greatest);
-  const int limit = longest.value_or(greatest.Result());
-  const int length = static_cast<int>(Utf16Length(name));
-  if (length < least.Result() || length > limit) co_return Tr("invalidNameLength", least.Result(), limit);
+  const auto most = longest ? FromResult(*longest) : GetIntValueAsync(DBCache::MaxNameLength());
+  const std::string lengthFault = co_await FindLengthFault(name, least, most, "invalidNameLength");
+  if (!lengthFault.empty()) co_return lengthFault;
   if (Container::Instance()->IsCensored(name)) co_return Tr("textIsInappropriate");
 
   const bool isReserved = !reserved.empty() && name.find(reserved) != std::string::npos;
@@ -59,7 +58,7 @@ Task<> RenamePanel::OnOkBtnClicked() {
   const std::string name = inputField->GetText();
   if (!co_await CheckPlayerNameAsync(name)) co_return;
   SendUnawaited(User::RenameAsync(name));
-  if (UiStack()->TopPanel() == this) Close();
+  co_await ui::CloseWhenOnTop(this);
 }
 
 }  // namespace zembrel::social

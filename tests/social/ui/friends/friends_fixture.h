@@ -41,24 +41,9 @@ class FriendsFixture : public SocialTest {
   }
 
   void Enter(const std::string& field, const std::string& text) {
-    Tap(field);
-    PressKey("ctrl+a");
-    PressKey("backspace");
-    Type(text);
+    Retype(field, text);
     PressKey("return");
     Wait(0.6);
-  }
-
-  std::string Toast() {
-    Wait(0.6);
-    return TextOf("PromptToast/Box/Label");
-  }
-
-  void PassDays(double days) {
-    auto& clock = social::Container::NetworkTimestamp();
-    const auto later = std::make_shared<social::FakeNetworkTimestamp>();
-    later->SetFakeTime(clock.SystemDate().AddDays(days));
-    clock.SetInstance(later);
   }
 };
 

@@ -18,11 +18,7 @@ void FriendCardRequestView::Describe(Fields<FriendCardRequestView>& f) {
 }
 
 Task<> FriendCardRequestView::OnEnter(CancellationToken token) {
-  searchField->onEndEdit.Subscribe(this, [this](const std::string& text) { Search(text); });
-  clearSearchTextBtn->onClick.Subscribe(this, [this] {
-    searchField->SetTextWithoutNotify("");
-    Search("");
-  });
+  OnNameSearch(*this, searchField, *clearSearchTextBtn, [this](const std::string& text) { Search(text); });
   WatchFriends().Forget();
   return UIPanel::OnEnter(std::move(token));
 }

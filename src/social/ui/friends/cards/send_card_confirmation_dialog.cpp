@@ -3,6 +3,7 @@
 #include "services/localization/localization.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/profile/profile_panel.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::social {
 
@@ -27,7 +28,7 @@ Task<> SendCardConfirmationDialog::Confirm() {
   if (gift == CardGift::NoSpareCopy) Prompt().ShowMsg(services::Tr("cardNoSpareCopy"));
   if (gift == CardGift::NotAskedFor) Prompt().ShowMsg(services::Tr("cardNotAskedFor"));
   returnValue = gift == CardGift::Sent;
-  if (UiStack()->TopPanel() == this) Close();
+  co_await ui::CloseWhenOnTop(this);
 }
 
 }  // namespace zembrel::social

@@ -1,5 +1,7 @@
 #include "social/ui/friends/invitations/activity_invite_friends_panel.h"
 
+#include "ui/close_when_on_top.h"
+
 namespace zembrel::social {
 
 ZEMBREL_COMPONENT(ActivityInviteFriendsPanel);
@@ -14,21 +16,11 @@ void ActivityInviteFriendsPanel::Describe(Fields<ActivityInviteFriendsPanel>& f)
 
 Task<> ActivityInviteFriendsPanel::OnEnter(CancellationToken token) {
   if (!daoProvider) throw InvalidArgument("The invitation panel must be pushed with its event's provider");
-  searchField->onEndEdit.Subscribe(this, [this](const std::string& key) { activityInviteFriendsView->Search(key); });
-  clearSearchTextBtn->onClick.Subscribe(this, [this] {
-    searchField->SetTextWithoutNotify("");
-    activityInviteFriendsView->Search("");
-  });
+  OnNameSearch(*this, searchField, *clearSearchTextBtn, [this](const std::string& key) { activityInviteFriendsView->Search(key); });
   inviteTeamBtn->onClick.Subscribe(this, [this] { daoProvider->onSendClanInvitation.Emit(); });
-  daoProvider->onRequestAccepted.Subscribe(this, [this] { return OnPlayerMatchSuccess(); });
+  daoProvider->onRequestAccepted.Subscribe(this, [this] { return ui::CloseWhenOnTop(this); });
   activityInviteFriendsView->Init(daoProvider);
   return UIPanel::OnEnter(std::move(token));
-}
-
-// The answer can come while a profile is open above this panel, and that is not the one to close.
-Task<> ActivityInviteFriendsPanel::OnPlayerMatchSuccess() {
-  co_await WaitUntil([this] { return UiStack()->TopPanel() == this; }, ExitToken());
-  Close();
 }
 
 }  // namespace zembrel::social

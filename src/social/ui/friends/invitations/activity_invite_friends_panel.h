@@ -18,7 +18,6 @@ class ActivityInviteFriendsPanel : public ui::UIPanel, public ui::IParameterRece
 
  private:
   Task<> OnEnter(CancellationToken token) override;
-  Task<> OnPlayerMatchSuccess();
 
   Ref<InputField> searchField;
   Ref<Button> clearSearchTextBtn;

@@ -17,10 +17,8 @@ namespace {
 
 constexpr int kWeeksKept = 10;
 
-DateTime GameTime() { return Container::NetworkTimestamp().GetTime().utc; }
-
 DbRef BoardOfMonth(const DbRef& boards, int monthOffset) {
-  return boards.Child(LeaderboardMonthlyKey(GameTime().AddMonths(monthOffset)));
+  return boards.Child(LeaderboardMonthlyKey(NetworkNow().AddMonths(monthOffset)));
 }
 
 Task<Snapshot> ReadTopRows(const DbRef& board, const std::string& orderBy, int count) {
@@ -141,7 +139,7 @@ template Task<std::vector<UserLeaderboardInfoEx>> BuildAllAsync(std::vector<User
 template Task<std::vector<ClanLeaderboardInfoEx>> BuildAllAsync(std::vector<ClanLeaderboardInfoEx>);
 
 Task<> RemoveDuplicateWeeklyKeys(DbRef dbRef) {
-  const DateTime now = GameTime();
+  const DateTime now = NetworkNow();
   std::set<std::string> recentWeeks;
   for (int week = 0; week < kWeeksKept; ++week) recentWeeks.insert(LeaderboardWeeklyKey(now.AddDays(-7 * week)));
 

@@ -49,7 +49,7 @@ struct GroupDraw {
 };
 
 DbRef PoolOfThisWeek(const DbRef& pools) {
-  return pools.Child(LeaderboardWeeklyKey(Container::NetworkTimestamp().GetTime().utc));
+  return pools.Child(LeaderboardWeeklyKey(NetworkNow()));
 }
 
 Ids KeysOf(const Snapshot& node) {

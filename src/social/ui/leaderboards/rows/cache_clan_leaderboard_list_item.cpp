@@ -1,13 +1,13 @@
 #include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
 
 #include "services/localization/localization.h"
-#include "social/ui/clans/clan_capacity.h"
+#include "social/ui/core/member_count.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/list_view.h"
 #include "social/ui/core/popup_menu_panel.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
-#include "social/ui/leaderboards/rows/show_clan.h"
+#include "social/ui/core/open_clan.h"
 
 namespace zembrel::social {
 
@@ -46,7 +46,8 @@ Task<> ClanBoardListItem<T>::ShowInfoAsync() {
   // The list may give this row to another clan while the menu is open.
   const std::string clanId = this->Data().id;
   if (checkIsOnTopPart) checkIsOnTopPart();
-  if (co_await ShowPopupMenuAsync("ViewTeamPanel", viewBtnPos) >= 0) co_await ToClanInfoPanelAsync(clanId);
+  if (co_await ShowPopupMenuAsync("ViewTeamPanel", viewBtnPos) == PopupMenuPanel::kNothing) co_return;
+  co_await ToClanInfoPanelAsync(clanId);
 }
 
 template <class T>

@@ -2,7 +2,7 @@
 
 #include "engine/async/wait.h"
 #include "engine/canvas/canvas.h"
-#include "engine/scene/object_tweens.h"
+#include "social/ui/core/anim_extensions.h"
 
 namespace zembrel::social {
 
@@ -29,14 +29,10 @@ Task<> RowFlyIn::FlyInAsync(int mostRows, CancellationToken token) {
   // New rows have their places only after a layout.
   co_await DelayFrames(2, token);
   RestoreContent();
-  float delay = 0;
-  for (const Ref<Object>& row : ShownRows(mostRows)) {
-    const Vec3 place = row->LocalPosition();
-    row->SetLocalPosition(place + Vec3(kScreenWidth, 0, 0));
-    flights.push_back(TweenX(row, Space::Local, place.x, flyTime).SetEase(flyEase).SetDelay(delay));
-    delay += static_cast<float>(flyInterval) / 1000;
-  }
-  co_await Delay(delay, token);
+  const float interval = static_cast<float>(flyInterval) / 1000;
+  const auto ease = [kind = flyEase](float progress) { return Evaluate(kind, progress); };
+  flights = FlyRowsIn(ShownRows(mostRows), {kScreenWidth, flyTime, interval, ease});
+  co_await Delay(interval * static_cast<float>(flights.size()), token);
 }
 
 void RowFlyIn::StopAnimation() {

@@ -6,6 +6,8 @@
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/popup_menu_panel.h"
 #include "social/ui/profile/profile_panel.h"
+#include "social/ui/profile/open_profile.h"
+#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 namespace {
@@ -18,8 +20,7 @@ Task<> ToOthersProfileAsync(T player, std::shared_ptr<IUserStatsProvider> stats)
   StatsSource getStats;
   if (stats) getStats = std::bind_front(&IUserStatsProvider::GetOtherStatsAsync, stats);
   try {
-    co_await WithPrompt(DefaultTimeout(ToOthersProfilePanelAsync(
-        Container::Instance()->MainUIStack(), player, player.ClanIcon(), player.ClanName(), false, false, getStats)));
+    co_await WithPrompt(ToProfileOfAsync(player, getStats));
   } catch (const std::exception& error) {
     LogError("Failed to open profile panel");
     LogError("{}", error.what());
@@ -30,13 +31,8 @@ Task<> ToOthersProfileAsync(T player, std::shared_ptr<IUserStatsProvider> stats)
 
 template <class T>
 Task<> OfferProfileAsync(T player, Ref<Object> menuSpot, std::shared_ptr<IUserStatsProvider> stats) {
-  if (co_await ShowPopupMenuAsync("ViewProfilePanel", menuSpot) < 0) co_return;
-  if (player.Id() != User::Id()) {
-    co_await ToOthersProfileAsync(player, stats);
-  } else if (stats) {
-    const FieldMap ownStats = co_await stats->GetStatsAsync();
-    co_await ToSelfProfilePanelAsync(Container::Instance()->MainUIStack(), ownStats);
-  }
+  if (co_await ShowPopupMenuAsync("ViewProfilePanel", menuSpot) == PopupMenuPanel::kNothing) co_return;
+  co_await (player.Id() == User::Id() ? ShowOwnProfileAsync(stats) : ToOthersProfileAsync(player, stats));
 }
 
 template <class T>
@@ -60,16 +56,14 @@ void PlayerListItem<T>::Describe(Fields<PlayerListItem>& f) {
 template <class T>
 void PlayerListItem<T>::Refresh(int newIndex, const T& player) {
   LeaderboardListItem<T>::Refresh(newIndex, player);
-  const Ref<Container> root = Container::Instance();
   if (rankText) rankText->SetText(std::to_string(newIndex + 1));
   if (clanIconImg) {
-    const Sprite icon = player.ClanIcon().empty() ? defaultClanIcon : root->GetClanIcon(player.ClanIcon());
+    const Sprite icon = player.ClanIcon().empty() ? defaultClanIcon : Container::Instance()->GetClanIcon(player.ClanIcon());
     clanIconImg->SetSprite(icon);
     clanIconImg->SetEnabled(static_cast<bool>(icon));
   }
   userNameText->SetText(ToRTLString(player.Name()));
-  avatarImg->SetSprite(root->GetAvatar(player.Avatar()));
-  frameImg->SetSprite(root->GetFrame(player.Frame()));
+  ShowPortrait(*avatarImg, *frameImg, player);
   clanNameText->GetObject().SetActive(!player.ClanName().empty());
   clanNameText->SetText(ToRTLString(player.ClanName()));
   levelText->SetText(std::to_string(RankingValue(player)));

@@ -1,4 +1,4 @@
-#include "social/ui/clans/clan_capacity.h"
+#include "social/ui/core/member_count.h"
 
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"

@@ -1,4 +1,4 @@
-#include "social/game/boards/player_db_cache.h"
+#include "social/game/chat/player_db_cache.h"
 
 #include "engine/core/shared.h"
 #include "social/backend/readers.h"

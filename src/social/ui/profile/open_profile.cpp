@@ -1,0 +1,79 @@
+#include "social/ui/profile/open_profile.h"
+
+#include "social/backend/db_cache.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/profile/profile_panel.h"
+
+namespace zembrel::social {
+namespace {
+
+constexpr const char* kPanelName = "ProfilePanel";
+
+Task<ProfileInput> ReadOwnProfile(FieldMap stats) {
+  const auto level = GetIntValueAsync(User::Level());
+  const auto createdAt = GetDateTimeValueAsync(User::CreatedAt());
+  const auto ownClan = User::GetOwnClanAsync();
+  co_await WhenAll(level, createdAt, ownClan);
+
+  ProfileInput input{
+      .id = User::Id(), .level = LevelNumber(level.Result()), .createdAt = createdAt.Result(), .stats = stats};
+  if (const std::optional<ClanInfo> clan = ownClan.Result()) {
+    input.clanId = clan->Id();
+    input.clanIcon = clan->Icon();
+    input.clanName = clan->Name();
+  }
+  co_return input;
+}
+
+// Adds what no row knows of its player.
+Task<ProfileInput> CompleteProfile(ProfileInput input, StatsSource getState) {
+  const DbRef record = ChildByKey(DBCache::Users(), input.id);
+  const auto createdAt = GetDateTimeValueAsync(record.Child("createdAt"));
+  const auto clanId = GetStringValueAsync(record.Child("clanId"));
+  co_await WhenAll(createdAt, clanId);
+  input.createdAt = createdAt.Result();
+  input.clanId = clanId.Result();
+  input.stats = ToDictionary(co_await GetValueAsync(ChildByKey(DBCache::UserStats(), input.id)));
+  if (!input.stats && getState) input.stats = co_await getState(input.id);
+  co_return input;
+}
+
+Task<> Open(Ref<ui::UIStack> uiStack, Task<ProfileInput> reading, bool disableClanBtn, bool disableUnderPanel) {
+  const ProfileInput input = co_await DefaultTimeout(reading);
+  const Ref<ui::UIPanel> panel = co_await uiStack->PushAsync<ProfileInput>(kPanelName, input, disableUnderPanel);
+  panel.As<ProfilePanel>()->SetDisableClanBtn(disableClanBtn);
+}
+
+Task<> OpenOwnProfile(std::shared_ptr<IUserStatsProvider> provider) {
+  const FieldMap stats = co_await DefaultTimeout(provider->GetStatsAsync());
+  co_await ToSelfProfilePanelAsync(Container::Instance()->MainUIStack(), stats);
+}
+
+}  // namespace
+
+Task<> ToSelfProfilePanelAsync(Ref<ui::UIStack> uiStack, FieldMap stats, bool disableUnderPanel) {
+  return Open(std::move(uiStack), ReadOwnProfile(std::move(stats)), false, disableUnderPanel);
+}
+
+Task<> ShowOwnProfileAsync(std::shared_ptr<IUserStatsProvider> stats) {
+  if (stats) co_await TryWithToast(OpenOwnProfile(stats));
+}
+
+Task<> ToOthersProfilePanelAsync(Ref<ui::UIStack> uiStack, const IUserInfo& userInfo, std::string clanIcon,
+                                 std::string clanName, bool disableClanBtn, bool disableUnderPanel,
+                                 StatsSource getState) {
+  const ProfileInput known{.id = userInfo.Id(),
+                           .name = userInfo.Name(),
+                           .avatar = userInfo.Avatar(),
+                           .frame = userInfo.Frame(),
+                           .level = LevelNumber(userInfo.Level()),
+                           .clanIcon = std::move(clanIcon),
+                           .clanName = std::move(clanName)};
+  return Open(std::move(uiStack), CompleteProfile(known, std::move(getState)), disableClanBtn, disableUnderPanel);
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/ui_stack.h"
+
+namespace zembrel::ui {
+
+// For a panel that closes by itself, or after a wait: a plain `Close` would pop whatever has been pushed over it
+// meanwhile. Raises `Cancelled` if the panel leaves in another way.
+inline Task<> CloseWhenOnTop(Ref<UIPanel> panel) {
+  const Ref<UIStack> stack = panel->UiStack();
+  const CancellationToken leaving = panel->ExitToken();
+  // A panel that is still entering does not count as the top one yet.
+  while (stack->TopPanel() != panel || !stack->IsInteractable()) co_await NextFrame(leaving);
+  co_await stack->Pop();
+}
+
+}  // namespace zembrel::ui
