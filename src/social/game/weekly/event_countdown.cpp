@@ -5,6 +5,7 @@
 #include "shell/animation/tween_animations.h"
 #include "shell/cloud/cloud_formats.h"
 #include "social/ui/core/container.h"
+#include "social/ui/core/display_text.h"
 
 namespace zembrel::social {
 namespace {
@@ -18,7 +19,7 @@ DateTime Now() { return Container::NetworkTimestamp().SystemDate(); }
 std::string TimeLeftText(TimeSpan left) {
   if (left > TimeSpan::FromDays(2)) return services::Tr("XDays", left.Days());
   if (left >= TimeSpan::FromDays(1)) return services::Tr("XDayYHour", left.Days(), left.Hours());
-  return fmt::format("{:02}:{:02}:{:02}", left.Hours(), left.Minutes(), left.Seconds());
+  return ToClockString(left);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void FriendAskButton::OnActiveBtnClick(std::function<Task<>()> handler) {
 void FriendAskButton::OnUpdate() {
   if (!inActiveBtn->GetObject().IsActive()) return;
   const TimeSpan left = std::max(nextDay - DeviceNow(), TimeSpan());
-  cooldownText->SetText(fmt::format("{:02}:{:02}:{:02}", left.Hours(), left.Minutes(), left.Seconds()));
+  cooldownText->SetText(ToClockString(left));
 }
 
 void FriendsChatView::Describe(Fields<FriendsChatView>& f) {

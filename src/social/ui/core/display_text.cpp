@@ -18,6 +18,10 @@ std::string ToReadableString(TimeSpan span) {
   return shown.empty() ? "0s" : Join(shown, " ");
 }
 
+std::string ToClockString(TimeSpan span) {
+  return fmt::format("{:02}:{:02}:{:02}", span.Hours(), span.Minutes(), span.Seconds());
+}
+
 void ShowBadgeCount(const Ref<Text>& label, int count) {
   if (!label) return;
   label->GetObject().Parent()->SetActive(count > 0);

@@ -19,6 +19,9 @@ using services::ToRTLString;
 // The two largest parts that are not zero: "2d 5h", "2d 9s", "3h", "0s".
 std::string ToReadableString(TimeSpan span);
 
+// "05:07:09". Whole days are left out.
+std::string ToClockString(TimeSpan span);
+
 // The level that a player sees for a stored one, which counts from 0 and may be any number that a peer has written.
 inline std::int64_t LevelNumber(int storedLevel) { return std::int64_t{storedLevel} + 1; }
 

@@ -1,6 +1,6 @@
 #include "social/ui/leaderboards/lists/master_leaderboard_view.h"
 
-#include "social/ui/leaderboards/lists/own_entry.h"
+#include "social/ui/leaderboards/data/own_value.h"
 
 namespace zembrel::social {
 

@@ -5,6 +5,7 @@
 #include "social/ui/core/display_text.h"
 #include "social/ui/leaderboards/rows/user_rows.h"
 #include "social/ui/profile/profile_panel.h"
+#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 namespace {
@@ -28,17 +29,15 @@ void UserMasterLeaderboardItem::Describe(Fields<UserMasterLeaderboardItem>& f) {
 
 void UserMasterLeaderboardItem::UpdateItem(const UserLeaderboardInfoEx& entry) {
   data = entry;
-  const Ref<Container> root = Container::Instance();
   nameText->SetText(ToRTLString(entry.name));
-  avatar->SetSprite(root->GetAvatar(entry.avatar));
-  frame->SetSprite(root->GetFrame(entry.frame));
+  ShowPortrait(*avatar, *frame, entry);
   score->SetText(ScoreText(entry.orderBy));
 
   const bool hasClan = !entry.clanIcon.empty();
   clanName->GetObject().SetActive(hasClan);
   clanName->SetText(ToRTLString(entry.clanName));
   clanIcon->GetObject().SetActive(hasClan);
-  clanIcon->SetSprite(root->GetClanIcon(entry.clanIcon));
+  clanIcon->SetSprite(Container::Instance()->GetClanIcon(entry.clanIcon));
 
   InitDecoration(frameDecoration, entry.id);
   InitDecoration(nameTextDecoration, entry.id);

@@ -25,7 +25,7 @@ class MonthlyMasterLeaderboardView : public MasterLeaderboardView<T> {
   Task<bool> Show() override {
     if (!co_await MasterLeaderboardView<T>::Show()) co_return false;
     monthlyText->GetObject().SetActive(true);
-    monthlyText->SetText(LeaderboardMonthlyKey(Container::NetworkTimestamp().GetTime().utc.AddMonths(offsetMonth)));
+    monthlyText->SetText(LeaderboardMonthlyKey(NetworkNow().AddMonths(offsetMonth)));
     co_return true;
   }
 

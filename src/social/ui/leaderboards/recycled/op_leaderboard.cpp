@@ -1,11 +1,10 @@
 #include "social/ui/leaderboards/recycled/op_leaderboard.h"
 
-#include "engine/async/observable_ops.h"
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
-#include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
+#include "social/ui/leaderboards/data/own_value.h"
 
 namespace zembrel::social {
 
@@ -86,8 +85,9 @@ Task<> OpLeaderboard<T>::RefreshListViewAsync(CancellationToken token) {
   }
   if (ownIndex >= 0) {
     if (const auto value = co_await WithCancellation(leaderBoardView->GetHighlightOrderByReference(), token)) {
-      const auto laterValues = Skip(OnIntValueChangedAsObservable(*value), 1);
-      watches.Add(laterValues.Subscribe([this](int next) { OnOwnValueChanged(next); }));
+      watches.Add(OnLaterValues(*value).Subscribe([this](int next) {
+        if (SetOwnValue(data, highlightId, next)) RefreshListViewWhenActive().Forget();
+      }));
     }
   }
   watches.Add(leaderboardView->onEntryRemoved.Subscribe([this](const std::string& id) {
@@ -95,14 +95,6 @@ Task<> OpLeaderboard<T>::RefreshListViewAsync(CancellationToken token) {
     SetState(state);
   }));
   ShowData();
-}
-
-template <class T>
-void OpLeaderboard<T>::OnOwnValueChanged(int value) {
-  const int ownIndex = IndexOfId(data, highlightId);
-  if (ownIndex < 0 || value < data.back().OrderBy()) return;
-  data[ownIndex].SetOrderBy(value);
-  RefreshListViewWhenActive().Forget();
 }
 
 template <class T>

@@ -38,7 +38,6 @@ class OpLeaderboard : public Component {
   void StartOver();
   void StopFollowing();
   Task<> RefreshListViewAsync(CancellationToken token);
-  void OnOwnValueChanged(int value);
   Task<> RefreshListViewWhenActive();
   void ShowData();
   void SetState(State value);

@@ -7,7 +7,7 @@
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/leaderboards/data/data_cache_manager.h"
-#include "social/ui/leaderboards/lists/own_entry.h"
+#include "social/ui/leaderboards/data/own_value.h"
 
 namespace zembrel::social {
 namespace {
@@ -16,7 +16,7 @@ using Controller = WeeklyUserLeaderboardViewController;
 
 constexpr int kFramesBeforeRerank = 2;
 
-std::string KeyOfNow() { return LeaderboardWeeklyKey(Container::NetworkTimestamp().GetTime().utc); }
+std::string KeyOfNow() { return LeaderboardWeeklyKey(NetworkNow()); }
 
 Task<> FillBelowPodium(Ref<RecycledOpUserLeaderboardView> list, WeeklyGroup entries) {
   std::vector<UserDataCache> records;
