@@ -3,10 +3,10 @@
 #include "engine/canvas/graphic_tweens.h"
 #include "puzzle/play/play_services.h"
 #include "screens/ad_break/add_coin_panel.h"
-#include "ui/close_when_on_top.h"
 #include "shell/animation/tween_animations.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/writers.h"
+#include "ui/close_when_on_top.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {

@@ -3,8 +3,8 @@
 #include "engine/canvas/graphic_tweens.h"
 #include "engine/canvas/text.h"
 #include "puzzle/play/play_services.h"
-#include "ui/close_when_on_top.h"
 #include "shell/animation/tween_animations.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::screens {
 namespace {

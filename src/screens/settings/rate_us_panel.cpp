@@ -3,9 +3,9 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/canvas_group.h"
 #include "puzzle/play/play_services.h"
-#include "ui/close_when_on_top.h"
 #include "screens/links.h"
 #include "shell/animation/stepped_animations.h"
+#include "ui/close_when_on_top.h"
 
 namespace zembrel::screens {
 namespace {

@@ -187,9 +187,9 @@ class FriendChat : public ChatTest {
     const std::string sender = own ? me.id : "tobi";
     if (type == "CardRequest") service->Set(fmt::format("card/cardRequestList/{}/{}/chat", sender, content), key);
     Seed("friends/friendsChat/chat/" + key, Value::Of({{"friendMessageType", type},
-                                                      {"content", content},
-                                                      {"sendId", sender},
-                                                      {"receiveId", own ? "tobi" : me.id}}));
+                                                       {"content", content},
+                                                       {"sendId", sender},
+                                                       {"receiveId", own ? "tobi" : me.id}}));
   }
 
   const std::shared_ptr<Cards> cards = std::make_shared<Cards>();
@@ -234,7 +234,7 @@ TEST_F(FriendChat, WhatArrivesWhileTheChatIsOpenIsNotLeftUnread) {
 
 TEST_F(FriendChat, AMessageInAThirdPlayersNameIsNotShown) {
   Seed("friends/friendsChat/chat/a",
-      Value::Of({{"friendMessageType", "LifeRequest"}, {"sendId", "nora"}, {"receiveId", me.id}}));
+       Value::Of({{"friendMessageType", "LifeRequest"}, {"sendId", "nora"}, {"receiveId", me.id}}));
   EXPECT_THAT(Rows(), IsEmpty());
 }
 

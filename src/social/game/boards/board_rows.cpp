@@ -2,13 +2,13 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
-#include "social/ui/core/popup_menu_panel.h"
 #include "social/ui/clans/clan_list_item.h"
 #include "social/ui/core/call_wrappers.h"
-#include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
-#include "social/ui/core/open_clan.h"
-#include "social/ui/leaderboards/rows/user_rows.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/core/open_clan.h"
+#include "social/ui/core/popup_menu_panel.h"
+#include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
+#include "social/ui/leaderboards/rows/user_rows.h"
 
 namespace zembrel::social {
 namespace {

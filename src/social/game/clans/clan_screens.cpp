@@ -10,11 +10,11 @@
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
+#include "social/game/boards/custom_rank_style.h"
 #include "social/ui/clans/clan_search_view.h"
 #include "social/ui/core/call_wrappers.h"
-#include "ui/ui_stack.h"
 #include "social/ui/core/display_text.h"
-#include "social/game/boards/custom_rank_style.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel::social {
 namespace {

@@ -1,6 +1,6 @@
 // The game's version of the friend row. Templates choose it by name.
-#include "social/ui/friends/friend_leaderboard_list_item.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/friends/friend_leaderboard_list_item.h"
 
 namespace zembrel::social {
 namespace {

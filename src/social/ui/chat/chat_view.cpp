@@ -16,8 +16,8 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/follow_account.h"
-#include "ui/ui_stack.h"
 #include "social/ui/core/open_clan.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel::social {
 namespace {

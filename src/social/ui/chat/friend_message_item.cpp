@@ -11,8 +11,8 @@
 #include "social/ui/chat/friends_chat_view.h"
 #include "social/ui/core/anim_extensions.h"
 #include "social/ui/core/call_wrappers.h"
-#include "social/ui/friends/cards/card_gift.h"
 #include "social/ui/core/portrait.h"
+#include "social/ui/friends/cards/card_gift.h"
 
 namespace zembrel::social {
 namespace {

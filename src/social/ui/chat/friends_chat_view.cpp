@@ -15,9 +15,9 @@
 #include "social/ui/chat/unread_messages.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/core/portrait.h"
 #include "social/ui/friends/daily_allowances.h"
 #include "social/ui/profile/open_profile.h"
-#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 namespace {

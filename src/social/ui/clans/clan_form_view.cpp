@@ -6,12 +6,12 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/text.h"
-#include "social/ui/core/text_length.h"
 #include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/text_length.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::social {

@@ -2,8 +2,8 @@
 
 #include "social/backend/user.h"
 #include "social/ui/core/display_text.h"
-#include "social/ui/profile/profile_panel.h"
 #include "social/ui/core/portrait.h"
+#include "social/ui/profile/profile_panel.h"
 
 namespace zembrel::social {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/scene/component.h"
 #include "engine/async/tween.h"
+#include "engine/scene/component.h"
 
 namespace zembrel {
 class Image;

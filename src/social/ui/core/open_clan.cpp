@@ -1,9 +1,9 @@
 #include "social/ui/core/open_clan.h"
 
+#include "services/localization/localization.h"
+#include "social/backend/clan.h"
 #include "social/ui/core/call_wrappers.h"
 #include "ui/ui_stack.h"
-#include "social/backend/clan.h"
-#include "services/localization/localization.h"
 
 namespace zembrel::social {
 namespace {

@@ -1,8 +1,8 @@
 #include "social/ui/friends/friend_lists.h"
 
-#include "engine/core/unicode.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
+#include "engine/core/unicode.h"
 
 namespace zembrel::social {
 namespace {
@@ -44,7 +44,8 @@ bool FilterFriendRows(const Object& parent, const std::string& text) {
   return anyShown;
 }
 
-void OnNameSearch(Component& owner, Ref<InputField> field, Button& clearBtn, std::function<void(const std::string&)> search) {
+void OnNameSearch(Component& owner, Ref<InputField> field, Button& clearBtn,
+                  std::function<void(const std::string&)> search) {
   field->onEndEdit.Subscribe(&owner, search);
   clearBtn.onClick.Subscribe(&owner, [field, search] {
     field->SetTextWithoutNotify("");

@@ -23,7 +23,8 @@ Ref<FriendRow> FindFriendRow(const Object& parent, const std::string& userId);
 // Shows only the rows whose player's name contains `text`, whatever its case. False if that leaves none.
 bool FilterFriendRows(const Object& parent, const std::string& text);
 // Calls `search` with the field's text when an edit ends, and with "" when the button empties the field.
-void OnNameSearch(Component& owner, Ref<InputField> field, Button& clearBtn, std::function<void(const std::string&)> search);
+void OnNameSearch(Component& owner, Ref<InputField> field, Button& clearBtn,
+                  std::function<void(const std::string&)> search);
 
 // A scrolling list of players that keeps the highest level first.
 //

@@ -160,7 +160,8 @@ Task<> UpdateRecommendListToBackend() {
   const FieldMap node = ToDictionary(co_await GetValueAsync(Node()));
   const Ids friends = co_await GetFriendsIdsAsync(User::Id());
   const FieldMap known = SafeGetDic(node, "list");
-  const bool newWeek = node.Contains("createWeek") && SafeGetStr(node, "createWeek") != LeaderboardWeeklyKey(NetworkNow());
+  const bool newWeek =
+      node.Contains("createWeek") && SafeGetStr(node, "createWeek") != LeaderboardWeeklyKey(NetworkNow());
   if (TidyOffers(known, friends, newWeek)) co_return;
 
   const int count = co_await GetIntValueAsync(DBCache::RecommendedFriendsCount());

@@ -4,8 +4,8 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
-#include "social/ui/profile/open_profile.h"
 #include "social/ui/core/follow_account.h"
+#include "social/ui/profile/open_profile.h"
 
 namespace zembrel::social {
 
@@ -15,9 +15,11 @@ void Avatar::Describe(Fields<Avatar>& f) { f.Add("avatarImg", &Avatar::avatarImg
 
 void Avatar::OnFirstFrame() {
   const auto avatars = FollowAccount([] { return OnStrValueChangedAsObservable(User::Avatar()); });
-  avatars.Subscribe(this, [this](const std::string& name) { avatarImg->SetSprite(Container::Instance()->GetAvatar(name)); });
+  avatars.Subscribe(this,
+                    [this](const std::string& name) { avatarImg->SetSprite(Container::Instance()->GetAvatar(name)); });
   const auto frames = FollowAccount([] { return OnStrValueChangedAsObservable(User::Frame()); });
-  frames.Subscribe(this, [this](const std::string& name) { frameImg->SetSprite(Container::Instance()->GetFrame(name)); });
+  frames.Subscribe(this,
+                   [this](const std::string& name) { frameImg->SetSprite(Container::Instance()->GetFrame(name)); });
 }
 
 ZEMBREL_COMPONENT(AvatarBtn);

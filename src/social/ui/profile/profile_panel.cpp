@@ -10,8 +10,8 @@
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
-#include "social/ui/profile/friend_buttons.h"
 #include "social/ui/core/open_clan.h"
+#include "social/ui/profile/friend_buttons.h"
 
 namespace zembrel::social {
 

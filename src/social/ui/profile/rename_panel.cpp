@@ -2,7 +2,6 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
-#include "social/ui/core/text_length.h"
 #include "services/localization/localization.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -10,6 +9,7 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/text_length.h"
 #include "ui/close_when_on_top.h"
 
 namespace zembrel::social {

@@ -16,7 +16,8 @@ void ActivityInviteFriendsPanel::Describe(Fields<ActivityInviteFriendsPanel>& f)
 
 Task<> ActivityInviteFriendsPanel::OnEnter(CancellationToken token) {
   if (!daoProvider) throw InvalidArgument("The invitation panel must be pushed with its event's provider");
-  OnNameSearch(*this, searchField, *clearSearchTextBtn, [this](const std::string& key) { activityInviteFriendsView->Search(key); });
+  OnNameSearch(*this, searchField, *clearSearchTextBtn,
+               [this](const std::string& key) { activityInviteFriendsView->Search(key); });
   inviteTeamBtn->onClick.Subscribe(this, [this] { daoProvider->onSendClanInvitation.Emit(); });
   daoProvider->onRequestAccepted.Subscribe(this, [this] { return ui::CloseWhenOnTop(this); });
   activityInviteFriendsView->Init(daoProvider);

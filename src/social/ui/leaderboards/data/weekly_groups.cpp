@@ -48,9 +48,7 @@ struct GroupDraw {
   int researchCount = 0;
 };
 
-DbRef PoolOfThisWeek(const DbRef& pools) {
-  return pools.Child(LeaderboardWeeklyKey(NetworkNow()));
-}
+DbRef PoolOfThisWeek(const DbRef& pools) { return pools.Child(LeaderboardWeeklyKey(NetworkNow())); }
 
 Ids KeysOf(const Snapshot& node) {
   Ids keys;

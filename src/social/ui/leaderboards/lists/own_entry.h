@@ -1,7 +1,7 @@
 #pragma once
 
-#include "social/ui/leaderboards/lists/leaderboard_list_view.h"
 #include "social/ui/leaderboards/data/own_value.h"
+#include "social/ui/leaderboards/lists/leaderboard_list_view.h"
 
 namespace zembrel::social {
 

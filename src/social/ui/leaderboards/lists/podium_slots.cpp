@@ -3,9 +3,9 @@
 #include "services/localization/localization.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/core/portrait.h"
 #include "social/ui/leaderboards/rows/user_rows.h"
 #include "social/ui/profile/profile_panel.h"
-#include "social/ui/core/portrait.h"
 
 namespace zembrel::social {
 namespace {

@@ -1,13 +1,13 @@
 #include "social/ui/leaderboards/rows/cache_clan_leaderboard_list_item.h"
 
 #include "services/localization/localization.h"
-#include "social/ui/core/member_count.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/list_view.h"
+#include "social/ui/core/member_count.h"
+#include "social/ui/core/open_clan.h"
 #include "social/ui/core/popup_menu_panel.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
-#include "social/ui/core/open_clan.h"
 
 namespace zembrel::social {
 

@@ -5,9 +5,9 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/popup_menu_panel.h"
-#include "social/ui/profile/profile_panel.h"
-#include "social/ui/profile/open_profile.h"
 #include "social/ui/core/portrait.h"
+#include "social/ui/profile/open_profile.h"
+#include "social/ui/profile/profile_panel.h"
 
 namespace zembrel::social {
 namespace {
@@ -58,7 +58,8 @@ void PlayerListItem<T>::Refresh(int newIndex, const T& player) {
   LeaderboardListItem<T>::Refresh(newIndex, player);
   if (rankText) rankText->SetText(std::to_string(newIndex + 1));
   if (clanIconImg) {
-    const Sprite icon = player.ClanIcon().empty() ? defaultClanIcon : Container::Instance()->GetClanIcon(player.ClanIcon());
+    const Sprite icon =
+        player.ClanIcon().empty() ? defaultClanIcon : Container::Instance()->GetClanIcon(player.ClanIcon());
     clanIconImg->SetSprite(icon);
     clanIconImg->SetEnabled(static_cast<bool>(icon));
   }
