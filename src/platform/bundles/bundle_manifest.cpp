@@ -34,8 +34,10 @@ BundleManifest BundleManifest::Parse(std::string_view json) {
     const auto root = nlohmann::ordered_json::parse(json);
     const auto& version = root.at("version");
     manifest.version = version.is_string() ? version.get<std::string>() : version.dump();
-    for (const auto& file : root.at("files"))
+    for (const auto& file : root.at("files")) {
+      if (!file.at("size").is_number_unsigned()) throw Error("The bundle's manifest is damaged: a file has no size");
       manifest.files.push_back({file.at("path"), file.at("size"), file.at("sha256")});
+    }
   } catch (const nlohmann::ordered_json::exception& error) {
     throw Error(fmt::format("The bundle's manifest is damaged: {}", error.what()));
   }

@@ -53,7 +53,8 @@ void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
 }
 
 std::string NextLevelText() {
-  return services::Tr("chestLevelChestObjective", shell::GetService<shell::DataCache>().adventureLevel + 1);
+  const std::int64_t levelsWon = shell::GetService<shell::DataCache>().adventureLevel;
+  return services::Tr("chestLevelChestObjective", levelsWon + 1);
 }
 
 }  // namespace zembrel::screens

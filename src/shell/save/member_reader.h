@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/json_numbers.h"
 #include "puzzle/rules/records_json.h"
 
 // For source files only: this brings in the whole JSON library.
@@ -22,6 +23,7 @@ class MemberReader {
     const auto member = object.find(name);
     if (member == object.end() || member->is_null()) return;
     try {
+      RejectHugeFloats(*member);
       T read{};
       Convert(*member, read);
       value = std::move(read);

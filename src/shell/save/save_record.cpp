@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/unicode.h"
 #include "puzzle/rules/game.h"
+#include "puzzle/rules/block_type.h"
 #include "shell/save/member_reader.h"
 
 namespace zembrel::shell {
@@ -13,6 +14,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kJsonIndent = 2;
+
+// Beyond any real play, and far enough below the integer limits for the game to go on adding and multiplying.
+constexpr int kLargestCount = 1'000'000'000;
+constexpr std::int64_t kLargestTotalScore = 1'000'000'000'000'000;
+constexpr int kLargestTarget = 5'000;
+constexpr int kLongestCombo = 10'000;
+constexpr int kMostRevives = 100;
 
 // Every saved member, in the order of the file.
 template <class Record, class Visitor>
@@ -109,8 +117,9 @@ bool IsPlayable(const puzzle::MainMatrixData& board) {
 
 bool IsPlayable(const puzzle::BottomMatrixData& slot) {
   const auto isInGrid = [&](puzzle::Cell cell) { return slot.matrix.Contains(cell); };
+  const bool isGemOnPiece = slot.gemType.empty() || std::ranges::count(slot.shape, slot.gemPos) > 0;
   return slot.matrix.Size() == puzzle::kPieceGridSize && std::ranges::all_of(slot.shape, isInGrid) &&
-         (slot.used || !slot.shape.empty());
+         (slot.used || (!slot.shape.empty() && isGemOnPiece));
 }
 
 bool IsPlayable(const std::vector<puzzle::BottomMatrixData>& tray) {
@@ -119,7 +128,7 @@ bool IsPlayable(const std::vector<puzzle::BottomMatrixData>& tray) {
 
 bool IsPlayable(const puzzle::GemModeData& gems) {
   const size_t targets = gems.targetGemTypes.size();
-  return gems.targetGemLeft.size() == targets && gems.targetGemNeed.size() == targets;
+  return targets <= puzzle::kGemTypes.size() && gems.targetGemLeft.size() == targets && gems.targetGemNeed.size() == targets;
 }
 
 bool IsUnfinishedGameSound(const SaveRecord& record) {
@@ -129,10 +138,43 @@ bool IsUnfinishedGameSound(const SaveRecord& record) {
   return record.gameData && IsPlayable(*record.mainMatrixData) && IsPlayable(record.bottomMatrixDatas);
 }
 
-void DropIncompleteHint(puzzle::ClassicData& classic) {
-  if (classic.bottomPutPoses.size() == puzzle::kTraySlots && classic.bottomOrder.size() == puzzle::kTraySlots) return;
+void DropUnsoundHint(puzzle::ClassicData& classic) {
+  const auto isStep = [](int step) { return step < puzzle::kTraySlots; };
+  if (classic.bottomPutPoses.size() == puzzle::kTraySlots && classic.bottomOrder.size() == puzzle::kTraySlots &&
+      std::ranges::all_of(classic.bottomOrder, isStep)) {
+    return;
+  }
   classic.bottomPutPoses.clear();
   classic.bottomOrder.clear();
+}
+
+template <class Number>
+void Limit(Number& number, Number largest, Number least = 0) {
+  number = std::clamp(number, least, largest);
+}
+
+void LimitProgress(SaveRecord& record) {
+  Limit(record.classicPlayCount, kLargestCount);
+  Limit(record.classicBestScore, kLargestCount);
+  Limit(record.totalScore, kLargestTotalScore);
+  Limit(record.adventureLevel, kLargestCount);
+  Limit(record.gemCollectCount, kLargestCount);
+  for (int& wins : record.completes) Limit(wins, kLargestCount);
+}
+
+void LimitUnfinishedGame(SaveRecord& record) {
+  if (auto& game = record.gameData) {
+    Limit(game->normalScore, kLargestCount);
+    Limit(game->noCombo, kLargestCount);
+    Limit(game->combo, kLongestCombo, puzzle::kNoCombo);
+    Limit(game->leftReviveTimes, kMostRevives);
+  }
+  if (record.classicData) Limit(record.classicData->clearCount, kLargestCount);
+  if (record.scoreModeData) Limit(record.scoreModeData->targetScore, kLargestTarget, 1);
+  if (auto& gems = record.gemModeData) {
+    for (int& left : gems->targetGemLeft) Limit(left, kLargestTarget);
+    for (int& needed : gems->targetGemNeed) Limit(needed, kLargestTarget);
+  }
 }
 
 }  // namespace
@@ -179,13 +221,14 @@ void SomeDataInit(SaveRecord& record, DateTime now) {
 
 void FixSizes(SaveRecord& record) {
   record.completes.resize(kDaysInCompletes);
-  for (int& wins : record.completes) wins = std::max(wins, 0);
   for (int day = 1; day <= kDaysInCompletes; ++day) record.isFirstPlay.try_emplace(day);
   if (record.otherGamesClicked.size() < kOtherGamesCount) record.otherGamesClicked.resize(kOtherGamesCount);
   if (record.tutorialIdx < puzzle::kNoTutorial || record.tutorialIdx > puzzle::kLastTutorialStep) {
     record.tutorialIdx = puzzle::kNoTutorial;
   }
-  if (record.classicData) DropIncompleteHint(*record.classicData);
+  if (record.classicData) DropUnsoundHint(*record.classicData);
+  LimitProgress(record);
+  LimitUnfinishedGame(record);
   if (!IsUnfinishedGameSound(record)) {
     LogWarning("The saved game in progress has the wrong shape and cannot be continued; all other progress is kept");
     record.ClearUnfinishedGame();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
@@ -11,6 +12,8 @@ namespace zembrel::social {
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr int kMostHelpsADay = 1'000'000;
 
 template <class T>
 struct Instances {
@@ -27,8 +30,10 @@ void Read(const Json& json, MessageKeys& keys) { json.get_to(keys); }
 Json Write(const MessageKeys& keys) { return keys; }
 
 void Read(const Json& json, HelpHistory& history) {
+  RejectHugeFloats(json);
   for (const Json& pair : json.get<std::vector<Json>>()) {
-    history.push_back({ReadDate(pair.at("Item1").get<std::string>()), pair.at("Item2").get<int>()});
+    const int helps = std::clamp(pair.at("Item2").get<int>(), 0, kMostHelpsADay);
+    history.push_back({ReadDate(pair.at("Item1").get<std::string>()), helps});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
@@ -44,10 +45,11 @@ StoredList Load(const char* setting) {
   if (text.empty()) return {};
   try {
     const auto json = nlohmann::json::parse(text);
+    RejectHugeFloats(json);
     StoredList list{DateTime::FromUnixMillis(json.at("Item1").get<std::int64_t>()), json.at("Item2").get<Candidates>()};
     std::erase_if(list.candidates, [](const UserRecommendData& one) { return !realtime::IsValidKey(one.userId); });
     return list;
-  } catch (const nlohmann::json::exception& error) {
+  } catch (const std::exception& error) {
     LogWarning("The stored setting {} is damaged, finding its players again: {}", setting, error.what());
     return {};
   }

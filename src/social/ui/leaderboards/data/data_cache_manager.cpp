@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "engine/scene/world.h"
@@ -83,6 +84,7 @@ struct SharedRecordCache {
 
 void CachedRecords::ReadJson(const std::string& text) {
   const Json root = Json::parse(text);
+  RejectHugeFloats(root);
   Read(root, "blackList", blackList);
   Read(root, "latestPruneTime", latestPruneTime);
   const Json clans = Member(root, "clanDataCaches");

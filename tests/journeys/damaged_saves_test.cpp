@@ -1,0 +1,84 @@
+#include "engine/host/files.h"
+#include "support/journey/screens_test.h"
+
+// The sanitizers fail these on any overflow, and on any conversion of a number that does not fit.
+namespace zembrel::test {
+namespace {
+
+// Every number in the value, except those that say where a cell is or which game this is.
+void ReplaceNumbers(Json& value, const Json& number) {
+  if (value.is_number()) value = number;
+  if (!value.is_structured()) return;
+  for (auto&& [name, member] : value.items()) {
+    const bool isKept = name == "shape" || name == "gemPos" || name == "adventureLevelId" || name == "fixedIdx";
+    if (!isKept) ReplaceNumbers(member, number);
+  }
+}
+
+class ExtremeNumbers : public ScreensTest, public testing::WithParamInterface<const char*> {
+ protected:
+  // Quits, and starts again with the number all over every saved file.
+  void RelaunchDamaged() {
+    RestartWorld([this] {
+      for (const auto& file : std::filesystem::directory_iterator(DataPath())) {
+        if (file.path().extension() != ".json") continue;
+        Json saved = Json::parse(ReadFileIfPresent(file).value());
+        ReplaceNumbers(saved, Json::parse(GetParam()));
+        ReplaceFile(file, saved.dump());
+      }
+    });
+    Start();
+    RunUntil([&] { return !Top().empty(); });
+  }
+
+  void Press(std::initializer_list<const char*> buttons) {
+    for (const char* button : buttons) {
+      Tap(button);
+      Wait(1);
+    }
+  }
+};
+
+TEST_P(ExtremeNumbers, InAClassicGameCanBePlayedOn) {
+  Shared<LaunchOptions>().demo = true;
+  Launch();
+  Press({"MenuBar/0", "Kinds/ClansTab", "MenuBar/1"});
+  Drive("autoplay 1");
+  RelaunchDamaged();
+
+  Drive("autoplay 8");
+  EXPECT_GT(Playing().gameData.normalScore, 0);
+  Lose(Playing().gameData.normalScore);
+  Until("ClassicOverPanel");
+  Wait(3);
+  Drive("home");
+  Press({"MenuBar/0", "Kinds/WeeklyTab", "Kinds/AdventureTab", "MenuBar/1", "StartPage/Profile"});
+  EXPECT_GT(Db("totalScore"), 0);
+}
+
+TEST_P(ExtremeNumbers, InDailyLevelsCanBePlayedOn) {
+  Launch();
+  std::set<bool> kindsPlayed;
+  while (kindsPlayed.size() < 2) {
+    Press({"Adventure", "Play"});
+    Drive("autoplay 1");
+    kindsPlayed.insert(Playing().gemModeData.has_value());
+    RelaunchDamaged();
+
+    Press({"Adventure", "Play"});
+    Until("GameplayPanel");
+    Win();
+    Wait(3);
+    Drive("home");
+    Press({"Adventure", "Calendar"});
+    Drive("home");
+    Drive("away 86400");
+  }
+  EXPECT_GT(Db("adventureLevel"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, ExtremeNumbers,
+                         testing::Values("2147483647", "-2147483648", "1e30"));
+
+}  // namespace
+}  // namespace zembrel::test
