@@ -77,8 +77,7 @@ TEST_P(ExtremeNumbers, InDailyLevelsCanBePlayedOn) {
   EXPECT_GT(Db("adventureLevel"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saved, ExtremeNumbers,
-                         testing::Values("2147483647", "-2147483648", "1e30"));
+INSTANTIATE_TEST_SUITE_P(Saved, ExtremeNumbers, testing::Values("2147483647", "-2147483648", "1e30"));
 
 }  // namespace
 }  // namespace zembrel::test

@@ -1,37 +1,248 @@
 #include <cstdlib>
 
+#include "engine/canvas/recycling_list.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
+#include "engine/scene/templates.h"
+#include "platform/database.h"
+#include "puzzle/play/play_services.h"
+#include "realtime/service/service.h"
+#include "social/backend/commit.h"
+#include "social/backend/user.h"
+#include "social/backend/writers.h"
+#include "social/ui/core/list_item.h"
+#include "support/journey/census.h"
 #include "support/journey/journey_test.h"
+#include "support/journey/players.h"
 
-namespace zembrel {
+// Besides what these tests check, the fixture fails them on any unhandled error, and the sanitizers on anything that
+// dangles or leaks. docs/driver.md has the command for a long soak.
+namespace zembrel::test {
 namespace {
 
-// A longer soak: ZEMBREL_SOAK_SEEDS=20 ZEMBREL_SOAK_MINUTES=30 build/dev/bin/journeys_tests --gtest_filter='*Soak*'
+using platform::RealtimeClient;
+
 int Setting(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value ? std::atoi(value) : fallback;
 }
 
-class Soak : public test::JourneyTest, public testing::WithParamInterface<int> {};
+// A way from the start page through some screens. A step that holds a blank is a command, and any other a button to
+// tap; one that ends in "?" only if it is there.
+using Visit = std::vector<std::string>;
+// clang-format off
+const std::map<std::string, Visit> kVisits = {
+    {"Settings", {"StartPage/Settings", "Privacy", "Language", "LanguagePanel/Back", "AccountLinkButton"}},
+    {"Profile", {"StartPage/Profile", "Actions/Edit", "NameBox/Rename"}},
+    {"Classic", {"Classic", "autoplay 2", "GameplayPanel/Theme", "Close", "playout badly", "until ClassicOverPanel"}},
+    {"Daily", {"Adventure", "Calendar", "Play", "playout badly", "until AdventureOverPanel"}},
+    {"PopUps", {"Streak", "OK", "push LivesBankPanel", "Close", "push AdBreakPanel", "until AddCoinPanel"}},
+    {"Games", {"MenuBar/3", "WoodTrail", "WoodLevelPanel/Back", "BlueTrail"}},
+    {"Boards", {"MenuBar/0", "Kinds/WeeklyTab",
+                "Kinds/ClassicTab", "LocalTab", "CountryTab", "WorldTab",
+                "Kinds/AdventureTab", "LocalTab", "CountryTab", "WorldTab",
+                "Kinds/ClansTab", "LocalTab", "CountryTab", "WorldTab"}},
+    {"Players", {"MenuBar/0", "Kinds/ClansTab", "Content/BoardClanRow[1]", "ViewClan", "Content/ClanMemberRow[0]",
+                 "ViewProfile"}},
+    {"SocialTabs", {"MenuBar/2", "FriendsTab", "SuggestedTab", "MineTab", "CreateTab", "JoinTab", "SearchTab", "Query",
+                    "key ctrl+a", "key backspace", "Search/Find", "Query", "type Night", "Search/Find", "Search/Clear",
+                    "Suggest/Show"}},
+    {"Friends", {"MenuBar/2", "FriendsTab", "FindFriend", "IdField", "type demoPlayer009", "Window/Search",
+                 "Window/Close", "Content/FriendRow[1]/Chat", "Write", "type Hello", "key return", "Back"}},
+    {"Clan", {"MenuBar/2", "CreateTab", "Form/Name", "key ctrl+a", "type Night Shift", "Found", "Write", "type Hello",
+              "key return", "Banner/ClanInfo", "Actions/Edit", "Browse", "Emblems/Choice[4]", "Save", "Actions/Leave",
+              "Buttons/OK"}},
+};
+const Visit kLeaveAnyClan = {"MenuBar/2", "ChatTab?", "Banner/ClanInfo?", "Actions/Leave?", "Buttons/OK?"};
+// clang-format on
 
-// The fixture fails it on any unhandled error, and the sanitizers on anything that dangles or leaks.
-TEST_P(Soak, RandomTapsAndACutLinkNeverBarTheWayBackToAGame) {
-  Shared<Random>().Seed(GetParam());
-  Shared<LaunchOptions>().seed = GetParam();
-  Shared<LaunchOptions>().demo = true;
-  StartAtHome();
-  const double end = Time::UnscaledSeconds() + 60.0 * Setting("ZEMBREL_SOAK_MINUTES", 1);
-  for (int round = GetParam(); Time::UnscaledSeconds() < end; ++round) {
-    if (round % 3 == 0) Drive("net down");
-    Drive("monkey 30");
-    Drive("net up");
-    Drive("monkey 10");
-    ASSERT_NO_THROW(Drive("autoplay 4")) << "what can be tapped: " << Drive("buttons");
+class VisitingTest : public JourneyTest {
+ protected:
+  // Among the demonstration players, two of whom are friends and one of whom asks to be.
+  void Launch(int seed) {
+    Shared<Random>().Seed(seed);
+    Shared<LaunchOptions>().seed = seed;
+    Shared<LaunchOptions>().demo = true;
+    if (server) Shared<LaunchOptions>().server = server->Url();
+    StartAtHome();
+
+    for (const std::string other : {"demoPlayer001", "demoPlayer002"}) {
+      const Json friendship = {{"chatKey", other}, {"isStillFriend", true}};
+      SetAsOperator(fmt::format("friends/friendsList/{}/{}", Uid(), other), friendship);
+      SetAsOperator(fmt::format("friends/friendsList/{}/{}", other, Uid()), friendship);
+    }
+    SetAsOperator(fmt::format("friends/friendsList/{}/demoPlayer012", Uid()), {{"isRequest", true}});
+    Drive("sync");
   }
+
+  void SetAsOperator(const std::string& path, const Json& value) {
+    if (server) return server->Set(path, value);
+    RealtimeClient().EmbeddedService()->Set(path, realtime::Value::FromJson(value.dump()));
+  }
+
+  void Pay(const Visit& visit) {
+    constexpr double kTransitionSeconds = 0.7;
+    for (const std::string& step : visit) {
+      if (step.find(' ') != std::string::npos) {
+        Drive("{}", step);
+      } else if (!step.ends_with('?')) {
+        Tap(step);
+      } else if (const std::string button = step.substr(0, step.size() - 1); IsVisible(button)) {
+        Tap(button);
+      }
+      Wait(kTransitionSeconds);
+    }
+    Drive("home");
+  }
+
+  // Until every toast, sound and time-out has run its course.
+  void Settle() {
+    constexpr double kSettleSeconds = 20;
+    Wait(kSettleSeconds);
+    Drive("sync");
+  }
+
+  // Without one, the game plays on the embedded service.
+  std::optional<Server> server;
+};
+
+class Revisit : public VisitingTest, public testing::WithParamInterface<std::pair<const std::string, Visit>> {};
+
+TEST_P(Revisit, LeavesNoMoreBehindThanTheFirstVisit) {
+  Launch(1);
+  Pay(GetParam().second);
+  Settle();
+  const Census first = Census::Take();
+
+  Pay(GetParam().second);
+  Pay(GetParam().second);
+  Settle();
+  EXPECT_TRUE(Census::Take().Equals(first));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::Range(1, 1 + Setting("ZEMBREL_SOAK_SEEDS", 3)));
+INSTANTIATE_TEST_SUITE_P(Screens, Revisit, testing::ValuesIn(kVisits),
+                         [](const auto& test) { return test.param.first; });
+
+// Odd seeds play on the embedded service, even ones on a hosted server.
+class Soak : public VisitingTest, public testing::WithParamInterface<int> {
+ protected:
+  void PlayRound(int round) {
+    const bool hasOutage = round % 2 == 0;
+    if (hasOutage) BeginOutage(/*abruptly=*/round % 4 == 0);
+    Drive("monkey 25");
+    if (hasOutage) {
+      Drive("home");
+      Drive("autoplay 3");
+      EndOutage();
+    }
+    if (round % 3 == 0) Drive("playout badly");
+    Drive("monkey 25");
+    Drive("home");
+    if (round % 5 == 0) Drive("away {}", kLongBreakSeconds);
+    if (server) Drive("servertime {}", Now());
+  }
+
+  // Also queues one write that must arrive exactly once.
+  void BeginOutage(bool abruptly) {
+    uid = Uid();
+    outages = Stored("outages") + 1;
+    if (!server) {
+      Drive("net {}", abruptly ? "stall" : "down");
+    } else {
+      abruptly ? server->Kill() : server->Stop();
+      // The game notices now, and not in whichever frame the news happens to arrive.
+      Drive("sync");
+    }
+    social::SendUnawaited(social::IncAsync(social::User::GetReference("outages"), 1));
+  }
+
+  void EndOutage() {
+    if (server) {
+      server->Start(Now());
+    } else {
+      Drive("net up");
+    }
+    Drive("sync");
+    Wait(kCatchUpSeconds);
+    ASSERT_TRUE(RealtimeClient().IsConnected());
+    EXPECT_EQ(Stored("outages"), outages);
+
+    // The monkey may have signed in as someone else.
+    uid = Uid();
+    const shell::SaveRecord& record = puzzle::Dao();
+    EXPECT_EQ(Stored("bestScore"), record.classicBestScore);
+    EXPECT_EQ(Stored("totalScore"), record.totalScore);
+    EXPECT_EQ(Stored("adventureLevel"), record.adventureLevel);
+    EXPECT_EQ(Stored("gem"), record.gemCollectCount);
+  }
+
+  // What is alive once all that stays for the rest of a run has been made. The rows of lists are left out, since their
+  // number follows the data and how far they were scrolled; `Revisit` counts them. The game cannot go on afterwards.
+  Census TakeLastCensus() {
+    Pay(kLeaveAnyClan);
+    // Only a search that finds no index on disk listens to the clans.
+    std::filesystem::remove(DataPath() / "BackendDataClanSearchCache.json");
+    for (const char* visit : {"Settings", "Profile", "PopUps", "Games", "Boards", "SocialTabs"}) Pay(kVisits.at(visit));
+    Settle();
+    for (const std::string& name : Shared<Templates>().Names()) Shared<Templates>().Prototype(name);
+    const Object& root = World::Current().Root();
+    for (const auto& list : root.GetAllInChildren<RecyclingList>(Inactive::Include)) {
+      for (const Ref<Object>& row : list->Content()->Children()) row->DestroyNow();
+    }
+    for (const auto& row : root.GetAllInChildren<social::BaseListItem>(Inactive::Include)) {
+      if (row) row->GetObject().DestroyNow();
+    }
+    return Census::Take();
+  }
+
+ private:
+  static constexpr int kLongBreakSeconds = 31 * 60 * 60;
+  static constexpr double kCatchUpSeconds = 2;
+
+  std::string Now() { return Drive("now"); }
+  std::int64_t Stored(const char* key) {
+    const Json value = Drive("db users/{}/{}", uid, key);
+    return value.is_null() ? 0 : value.get<std::int64_t>();
+  }
+
+  std::string uid;
+  std::int64_t outages = 0;
+};
+
+// The monkey changes what there is to show (a clan, friends, an account), so the counts to come back to are those of a
+// new run on the same data.
+TEST_P(Soak, RandomPlayThroughOutagesAlwaysFindsHomeAndLeavesNothingBehind) {
+  const int seed = GetParam();
+  if (seed % 2 == 0) server.emplace(std::vector<std::string>{"--demo"});
+  Launch(seed);
+
+  double secondsLeft = 60.0 * Setting("ZEMBREL_SOAK_MINUTES", 3);
+  for (int round = seed; secondsLeft > 0 && !HasFailure(); ++round) {
+    const auto firstFrame = Time::Frame();
+    ASSERT_NO_THROW(PlayRound(round)) << "round " << round << "; what can be tapped: " << Drive("buttons");
+    secondsLeft -= static_cast<double>(Time::Frame() - firstFrame) / headless::HeadlessHost::kFramesPerSecond;
+  }
+  RecordProperty("taps", Drive("monkey 0").dump());
+  const Census soaked = TakeLastCensus();
+
+  Restart();
+  Drive("home");
+  EXPECT_TRUE(soaked.Equals(TakeLastCensus()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::Range(1, 1 + Setting("ZEMBREL_SOAK_SEEDS", 2)),
+                         testing::PrintToStringParamName());
+
+TEST_F(Soak, AnOutageThatOutlastsTheGameLosesNoWrite) {
+  server.emplace();
+  Launch(1);
+  BeginOutage(/*abruptly=*/true);
+  Drive("playout badly");
+  Until("ClassicOverPanel");
+  Restart("HomePanel");
+  EXPECT_GT(puzzle::Dao().totalScore, 0);
+  EndOutage();
+}
 
 }  // namespace
-}  // namespace zembrel
+}  // namespace zembrel::test

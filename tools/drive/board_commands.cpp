@@ -1,7 +1,9 @@
+#include "drive/board_commands.h"
+
 #include <nlohmann/json.hpp>
 
 #include "drive/command.h"
-#include "drive/panels.h"
+#include "drive/navigation.h"
 #include "engine/canvas/camera.h"
 #include "engine/scene/field_types.h"
 #include "engine/scene/world.h"
@@ -9,7 +11,6 @@
 #include "headless/screen.h"
 #include "puzzle/play/piece_drag.h"
 #include "puzzle/rules/auto_player.h"
-#include "ui/ui_stack.h"
 
 namespace zembrel::drive {
 namespace {
@@ -17,12 +18,9 @@ namespace {
 using headless::HeadlessHost;
 using puzzle::GameSession;
 
-constexpr Vec2 kEmptyCorner = {8, 1912};
-
 // The names of the buttons that lead from an ad, a result screen or a menu back to the board, the likeliest first.
 constexpr std::array kOnwardButtons = {"Continue", "Next", "Retry", "Close",    "OK",
                                        "Classic",  "Play", "Back",  "MenuBar/1"};
-constexpr double kSecondsBetweenTries = 0.25;
 
 template <class T>
 Ref<T> OfPlayScreen() {
@@ -32,11 +30,6 @@ Ref<T> OfPlayScreen() {
 }
 
 Object& SlotObject(int slot) { return OfPlayScreen<puzzle::Tray>()->Slot(slot).GetObject(); }
-
-bool IsReady() {
-  const Ref<GameSession> session = World::Current().FindComponent<GameSession>();
-  return session && session->CanDrag() && !session->game.IsTrayEmpty() && headless::IsTappable(SlotObject(0));
-}
 
 Json Board(const Call&) {
   const puzzle::Game& game = OfPlayScreen<GameSession>()->game;
@@ -54,7 +47,7 @@ Json Board(const Call&) {
           {"tray", tray},
           {"score", game.gameData.normalScore},
           {"combo", game.gameData.combo},
-          {"ready", IsReady()}};
+          {"ready", IsBoardReady()}};
 }
 
 template <auto Gesture>
@@ -69,7 +62,7 @@ Json MovePiece(const Call& call) {
   const puzzle::Move move = {call.Int(0), {call.Int(1), call.Int(2)}};
   if (move.slot < 0 || move.slot >= puzzle::kTraySlots) throw InvalidArgument("the slots are 0, 1 and 2");
   if (!puzzle::OnBoard(move.at)) throw InvalidArgument("X and Y run from 0 to 7");
-  if (!call.host.RunUntil(IsReady)) throw TimedOut("no piece can be dragged");
+  if (!call.host.RunUntil(IsBoardReady)) throw TimedOut("no piece can be dragged");
   if (OfPlayScreen<GameSession>()->game.tray[move.slot].used) throw InvalidOperation("that slot is empty");
   DragPiece<Gesture>(call.host, move);
   return Board(call);
@@ -86,34 +79,13 @@ Json LetGo(const Call& call) {
   return Board(call);
 }
 
-// In the order of `kOnwardButtons`. The last closes a row's menu or the keyboard, which have no such button.
-std::vector<Vec2> OnwardPoints() {
-  std::vector<Vec2> points;
-  for (const char* name : kOnwardButtons) {
-    for (const headless::Sighting& button : headless::Matches(name)) {
-      if (headless::IsTappable(*button.object)) points.push_back(headless::TapPoint(*button.object));
-    }
-  }
-  points.push_back(kEmptyCorner);
-  return points;
-}
-
-// An offer of a revive is left to run out. A tap that changes nothing gives way to the next likeliest.
-void GetBackToTheBoard(HeadlessHost& host) {
-  std::vector<Vec2> points;
-  std::size_t choice = 0;
-  for (double waited = 0; !host.RunUntil(IsReady, kSecondsBetweenTries); waited += kSecondsBetweenTries) {
-    if (waited > HeadlessHost::kPatience) throw TimedOut("found no way to the board from " + TopPanelName());
-    const std::vector<Vec2> before = std::exchange(points, OnwardPoints());
-    choice = points == before ? (choice + 1) % points.size() : 0;
-    headless::Tap(host, points[choice]);
-  }
-}
+// An offer of a revive is left to run out.
+void GetBackToTheBoard(HeadlessHost& host) { TapAlong(host, kOnwardButtons, IsBoardReady, "the board"); }
 
 Json Autoplay(const Call& call) {
   for (int drop = 0; drop < call.Int(0); ++drop) {
     GetBackToTheBoard(call.host);
-    DragPiece<headless::Flick>(call.host, puzzle::ChooseMove(OfPlayScreen<GameSession>()->game).value());
+    PlayOneMove(call.host, /*badly=*/false);
   }
   return Board(call);
 }
@@ -141,13 +113,23 @@ Json PlayOut(const Call& call) {
   const puzzle::Game& game = session->game;
   const auto isOver = [&] { return puzzle::IsWon(game) || (!game.IsTrayEmpty() && puzzle::CheckDead(game)); };
   while (!isOver()) {
-    DragPiece<headless::Flick>(call.host, badly ? ChooseBadMove(game) : puzzle::ChooseMove(game).value());
-    if (!call.host.RunUntil([&] { return isOver() || IsReady(); })) throw TimedOut("no piece can be dragged");
+    PlayOneMove(call.host, badly);
+    if (!call.host.RunUntil([&] { return isOver() || IsBoardReady(); })) throw TimedOut("no piece can be dragged");
   }
   return Board(call);
 }
 
 }  // namespace
+
+bool IsBoardReady() {
+  const Ref<GameSession> session = World::Current().FindComponent<GameSession>();
+  return session && session->CanDrag() && !session->game.IsTrayEmpty() && headless::IsTappable(SlotObject(0));
+}
+
+void PlayOneMove(HeadlessHost& host, bool badly) {
+  const puzzle::Game& game = OfPlayScreen<GameSession>()->game;
+  DragPiece<headless::Flick>(host, badly ? ChooseBadMove(game) : puzzle::ChooseMove(game).value());
+}
 
 std::vector<Command> BoardCommands() {
   return {

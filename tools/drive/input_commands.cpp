@@ -1,10 +1,9 @@
 #include <nlohmann/json.hpp>
 
 #include "drive/command.h"
-#include "engine/async/scheduler.h"
+#include "drive/monkey.h"
 #include "engine/canvas/keyboard.h"
-#include "engine/core/random.h"
-#include "engine/render/viewport.h"
+#include "engine/core/errors.h"
 #include "headless/gestures.h"
 #include "headless/screen.h"
 
@@ -44,42 +43,7 @@ Json Key(const Call& call) {
   return nullptr;
 }
 
-Vec2 AnyPoint(Random& random) { return {random.Range(0.f, kScreenWidth), random.Range(0.f, kScreenHeight)}; }
-
-// Mostly on something that responds: blind taps would rarely get past the first screen.
-Vec2 InterestingPoint(Random& random) {
-  std::vector<headless::Sighting> targets = headless::VisibleObjects();
-  std::erase_if(targets, [](const headless::Sighting& target) { return !headless::IsTappable(*target.object); });
-  const bool blind = targets.empty() || random.Range(0, 5) == 0;
-  return blind ? AnyPoint(random) : headless::TapPoint(*random.Pick(targets).object);
-}
-
-void MonkeyAround(headless::HeadlessHost& host, Random& random) {
-  constexpr std::array kTexts = {"a", "Monkey 7", "猫😀", "مرحبا", "<b>/.#$", "  "};
-  const Vec2 point = InterestingPoint(random);
-  const int roll = random.Range(0, 10);
-  if (Shared<Keyboard>().WantsText() && roll < 5) {
-    headless::Type(host, random.Pick(kTexts));
-  } else if (roll < 7) {
-    headless::Tap(host, point);
-  } else if (roll < 9) {
-    headless::Drag(host, point, AnyPoint(random));
-  } else {
-    headless::Flick(host, point, AnyPoint(random));
-  }
-  // Often too short for a transition to end, which is where the faults are.
-  host.Frames(random.Range(0, headless::HeadlessHost::kFramesPerSecond / 2));
-}
-
-Json Monkey(const Call& call) {
-  // A generator of its own, so that the game's draws do not depend on it.
-  Random random(Shared<LaunchOptions>().seed.value_or(0) ^ Time::Frame());
-  int gestures = 0;
-  for (const double end = Time::UnscaledSeconds() + call.Number(0); Time::UnscaledSeconds() < end; ++gestures) {
-    MonkeyAround(call.host, random);
-  }
-  return gestures;
-}
+Json Monkey(const Call& call) { return MonkeyAround(call.host, call.Number(0)); }
 
 }  // namespace
 
@@ -91,7 +55,7 @@ std::vector<Command> InputCommands() {
       {"wheel", "PATH NOTCHES", "turns the mouse wheel there; negative scrolls down", Wheel},
       {"type", "TEXT", "types into the field that has the keyboard", Type},
       {"key", "NAME", "presses a key: escape, return, backspace, shift+return, ctrl+a", Key},
-      {"monkey", "SECONDS", "taps, drags and types at random, and says how often", Monkey},
+      {"monkey", "SECONDS", "taps, drags, types and plays at random; says how often it has tapped what", Monkey},
   };
 }
 

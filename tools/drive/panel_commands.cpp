@@ -1,13 +1,21 @@
 #include <nlohmann/json.hpp>
 
 #include "drive/command.h"
+#include "drive/navigation.h"
 #include "drive/panels.h"
 #include "engine/scene/world.h"
+#include "headless/screen.h"
 #include "launch/game_manager.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::drive {
 namespace {
+
+// The buttons that lead towards the start page, the likeliest first.
+constexpr std::array kHomewardButtons = {
+    "BackHome", "Close", "Cancel", "Back", "Continue", "OK", "GameplayPanel/Settings", "MenuBar/1"};
+
+constexpr double kPageSlideSeconds = 1;
 
 // The loading screen still covers the first panel for a moment after that has entered.
 bool StackTakesInput() {
@@ -39,6 +47,18 @@ Json Push(const Call& call) {
   return Top(call);
 }
 
+bool IsAtHome() {
+  const auto isTappable = [](const headless::Sighting& button) { return headless::IsTappable(*button.object); };
+  return TopPanelName() == "HomePanel" && StackTakesInput() &&
+         std::ranges::any_of(headless::Matches("Classic"), isTappable);
+}
+
+Json Home(const Call& call) {
+  TapAlong(call.host, kHomewardButtons, IsAtHome, "the start page");
+  call.host.Wait(kPageSlideSeconds);
+  return Top(call);
+}
+
 }  // namespace
 
 std::vector<Command> PanelCommands() {
@@ -46,6 +66,7 @@ std::vector<Command> PanelCommands() {
       {"top", "", "the top panel's name", Top},
       {"until", "PANEL", "lets time pass until that panel is on top and takes input, at most 60 s", Until},
       {"push", "PANEL", "opens a panel by name, with no argument", Push},
+      {"home", "", "taps its way back to the start page of the home screen", Home},
   };
 }
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/unicode.h"
-#include "puzzle/rules/game.h"
 #include "puzzle/rules/block_type.h"
+#include "puzzle/rules/game.h"
 #include "shell/save/member_reader.h"
 
 namespace zembrel::shell {
@@ -128,7 +128,8 @@ bool IsPlayable(const std::vector<puzzle::BottomMatrixData>& tray) {
 
 bool IsPlayable(const puzzle::GemModeData& gems) {
   const size_t targets = gems.targetGemTypes.size();
-  return targets <= puzzle::kGemTypes.size() && gems.targetGemLeft.size() == targets && gems.targetGemNeed.size() == targets;
+  return targets <= puzzle::kGemTypes.size() && gems.targetGemLeft.size() == targets &&
+         gems.targetGemNeed.size() == targets;
 }
 
 bool IsUnfinishedGameSound(const SaveRecord& record) {

@@ -1,5 +1,10 @@
 #include "support/journey/players.h"
 
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include "engine/core/date_time.h"
 #include "engine/host/files.h"
 #include "support/scoped_environment.h"
@@ -7,7 +12,6 @@
 namespace zembrel::test {
 namespace {
 
-constexpr const char* kStartTime = "2026-03-02T09:00:00Z";
 constexpr std::string_view kScheme = "ws://";
 
 std::vector<std::string> WithDefault(std::vector<std::string> options, const std::string& name, std::string value) {
@@ -19,18 +23,39 @@ std::vector<std::string> WithDefault(std::vector<std::string> options, const std
 
 }  // namespace
 
-void Server::Start() {
-  const std::string address = url.empty() ? "127.0.0.1:0" : url.substr(kScheme.size());
-  process.emplace("zembrel-server",
-                  std::vector<std::string>{"serve", "--store", StorePath(), "--listen", address, "--test-clock",
-                                           "--now", std::to_string(DateTime::Parse(kStartTime)->UnixMillis())});
-  while (const std::optional<std::string> line = process->ReadLine()) {
-    if (const std::size_t start = line->find(kScheme); start != std::string::npos) {
-      url = line->substr(start, line->find(' ', start) - start);
-      return;
-    }
+// Bound but not listening, so the server can bind beside it, and a call to a dead server is refused.
+Server::Server(std::vector<std::string> options)
+    : options(std::move(options)), reservation(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  const int yes = 1;
+  sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  socklen_t size = sizeof address;
+  if (setsockopt(reservation, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
+      bind(reservation, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      getsockname(reservation, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot reserve a port for zembrel-server");
   }
-  throw std::runtime_error("zembrel-server ended without saying where it listens");
+  url = fmt::format("{}127.0.0.1:{}", kScheme, ntohs(address.sin_port));
+  Start();
+}
+
+Server::~Server() { close(reservation); }
+
+void Server::Start(const std::string& time) {
+  const std::string millis = std::to_string(DateTime::Parse(time).value().UnixMillis());
+  std::vector<std::string> arguments = {"serve",        "--store", StorePath(), "--listen", url.substr(kScheme.size()),
+                                        "--test-clock", "--now",   millis};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  process.emplace("zembrel-server", arguments);
+  while (const std::optional<std::string> line = process->ReadLine()) {
+    if (line->find(url) != std::string::npos) return;
+  }
+  throw std::runtime_error("zembrel-server ended without saying that it listens");
+}
+
+void Server::Stop() {
+  process.value().Signal(SIGTERM);
+  EXPECT_EQ(process->Wait(), 0) << "the server ended badly; its log is above";
+  process.reset();
 }
 
 void Server::Set(const std::string& path, const nlohmann::ordered_json& value) {

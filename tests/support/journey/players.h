@@ -15,11 +15,15 @@
 //   bob.Drive("sync");
 namespace zembrel::test {
 
+inline constexpr const char* kStartTime = "2026-03-02T09:00:00Z";
+
 // A zembrel-server on a free port with an empty store. Its clock stands at the time that every `Player` starts at,
 // until one of them moves it with `servertime`.
 class Server {
  public:
-  Server() { Start(); }
+  // `options` are further arguments of `serve`, such as {"--demo"}.
+  explicit Server(std::vector<std::string> options = {});
+  ~Server();
 
   // For the operator's commands.
   std::string StorePath() const { return folder.Path() / "store.db"; }
@@ -28,12 +32,17 @@ class Server {
   int NextSeed() { return ++players; }
   // As the operator would. Players hear of it by their next `sync`.
   void Set(const std::string& path, const nlohmann::ordered_json& value);
-  // Kills it, as a crash would. It starts again on the same store and port.
+  // Stops it as the operator would, or kills it as a crash would.
+  void Stop();
   void Kill() { process.reset(); }
-  void Start();
+  // Again, on the same store and port, with its clock at that time.
+  void Start(const std::string& time = kStartTime);
 
  private:
   headless::TempFolder folder;
+  std::vector<std::string> options;
+  // A socket that keeps the port from other programs while the server is down.
+  int reservation = -1;
   std::string url;
   int players = 0;
   std::optional<ChildProcess> process;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace zembrel::test {
+
+// How much is alive in the running game: its objects by path, and its tasks, callbacks, tweens and database listeners.
+// The service's listeners are counted only if it is the embedded one.
+class Census {
+ public:
+  static Census Take();
+
+  // The failure lists what differs.
+  testing::AssertionResult Equals(const Census& expected) const;
+
+ private:
+  std::map<std::string, int> counts;
+};
+
+}  // namespace zembrel::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "headless/headless_host.h"
+
+namespace zembrel::drive {
+
+// How often the monkey has tapped each control in this run. Controls whose paths differ only in digits, such as the
+// rows of a list, count as one.
+using MonkeyTaps = std::map<std::string, int>;
+
+// Taps, drags, types and plays at random for that long, often without waiting for a transition to end. It prefers what
+// it has tapped least, so that it gets everywhere. What it does follows from the launch seed and the frame.
+const MonkeyTaps& MonkeyAround(headless::HeadlessHost& host, double seconds);
+
+}  // namespace zembrel::drive
