@@ -1,10 +1,9 @@
 #include "engine/host/host.h"
 
-#include <malloc.h>
-
 #include "engine/audio/mixer.h"
 #include "engine/canvas/keyboard.h"
 #include "engine/core/install.h"
+#include "engine/core/memory.h"
 #include "engine/core/random.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/device.h"
@@ -13,19 +12,10 @@
 #include "engine/scene/world.h"
 
 namespace zembrel {
-namespace {
-
-// Left to itself the allocator raises its idea of "large" with each picture freed, and then keeps their memory.
-void GiveLargeBlocksBackWhenFreed() {
-  constexpr int kLargeBytes = 128 << 10;
-  mallopt(M_MMAP_THRESHOLD, kLargeBytes);
-}
-
-}  // namespace
 
 Host::Host(const LaunchOptions& options, const Clock& clock, DataFolder& folder, Desktop& desktop)
     : folder(folder), world(std::make_unique<World>(clock)) {
-  GiveLargeBlocksBackWhenFreed();
+  KeepLargeBlocksApart();
   Shared<LaunchOptions>() = options;
   Shared<LaunchOptions>().dataFolder = folder.Path();
   Shared<Random>().Seed(options.seed ? *options.seed : SeedFromEntropy());

@@ -6,6 +6,7 @@
 
 #include "engine/assets/texture.h"
 #include "engine/core/log.h"
+#include "engine/core/memory.h"
 #include "engine/render/draw_list.h"
 
 namespace zembrel {
@@ -85,11 +86,13 @@ void TextureCache::Reserve(const Texture& texture) {
 }
 
 void TextureCache::MakeRoom() {
+  const size_t before = bytes;
   while (bytes > options.budgetBytes) {
     const auto oldest = std::ranges::min_element(entries, {}, [](const auto& pair) { return pair.second.lastFrame; });
-    if (oldest->second.lastFrame == frame) return;
+    if (oldest->second.lastFrame == frame) break;
     Free(oldest);
   }
+  if (bytes < before) GiveBackFreedMemory();
 }
 
 TextureCache::Entries::iterator TextureCache::Free(Entries::iterator entry) {
