@@ -4,7 +4,7 @@
 #include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "shell/animation/rank_scroll.h"
-#include "social/ui/core/list_item.h"
+#include "social/ui/leaderboards/rows/leaderboard_list_item.h"
 
 namespace zembrel::social {
 namespace {
@@ -14,8 +14,6 @@ constexpr int kLooksForPinnedRow = 3;
 constexpr float kPauseBeforeScroll = 0.5f;
 constexpr float kScrollSeconds = 0.5f;
 constexpr float kPauseAfterRise = 2;
-
-void ShowRank(Ref<Object> row, int rank) { row->Get<BaseListItem>()->RefreshAt(rank - 1); }
 
 void MoveRow(const Ref<Object>& row, int index) {
   const Ref<Object> content = row->Parent();

@@ -28,8 +28,6 @@ class UserMasterLeaderbaordItem_new : public UserMasterLeaderboardItem {
   }
 };
 
-void ShowRank(Ref<Object> row, int rank) { row->Get<BaseListItem>()->RefreshAt(rank - 1); }
-
 // The items of a board while the weeks change over.
 class Slide {
  public:

@@ -1,7 +1,5 @@
 #include "social/ui/clans/clan_form_view.h"
 
-#include <charconv>
-
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input_field.h"
@@ -13,6 +11,7 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/text_length.h"
 #include "ui/ui_stack.h"
+#include "engine/core/parse_number.h"
 
 namespace zembrel::social {
 namespace {
@@ -94,13 +93,7 @@ Task<bool> ClanFormView::ValidateAsync() {
 
 Task<int> ClanFormView::ReadPlayerLevel() { return GetIntValueAsync(User::Level()); }
 
-std::optional<int> ClanFormView::RequiredLevel() const {
-  const std::string& text = requiredLevelField->GetText();
-  int level = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return level;
-}
+std::optional<int> ClanFormView::RequiredLevel() const { return ParseNumber<int>(requiredLevelField->GetText()); }
 
 void ClanFormView::SetRequiredLevel(int level) { requiredLevelField->SetText(std::to_string(level)); }
 

@@ -1,21 +1,18 @@
 #include "social/ui/friends/cards/card_gift.h"
 
-#include <charconv>
-
 #include "engine/core/unicode.h"
 #include "social/backend/friends.h"
 #include "social/backend/keys.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
+#include "engine/core/parse_number.h"
 
 namespace zembrel::social {
 
 std::optional<CardId> ParseCardKey(const std::string& key) {
   const std::vector<std::string> parts = Split(key, '-');
   if (parts.size() != 2) return std::nullopt;
-  CardId card;
-  std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), card.setId);
-  std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), card.cardId);
+  const CardId card{ParseNumber<int>(parts[0]).value_or(0), ParseNumber<int>(parts[1]).value_or(0)};
   if (CardKey(card.setId, card.cardId) != key) return std::nullopt;
   return card;
 }

@@ -55,4 +55,7 @@ class LeaderboardListItem : public ListItem<T>, public Highlightable {
   }
 };
 
+// Draws the row again, at a rank that counts from 1.
+inline void ShowRank(Ref<Object> row, int rank) { row->Get<BaseListItem>()->RefreshAt(rank - 1); }
+
 }  // namespace zembrel::social
