@@ -1,6 +1,8 @@
 #include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
 #include "social/backend/friend_records.h"
 #include "social/game/chat/player_db_cache.h"
+#include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/message_list_item.h"
 #include "support/social_test.h"
 
@@ -20,6 +22,18 @@ class ChatTest : public test::SocialTest {
   }
 
   std::vector<Ref<Object>> Rows() const { return Find("Messages/Content")->Children(); }
+  // Posts two texts more than have rows, behind a request that is there already.
+  void ExpectALongChatToDropItsOldestTexts(const std::string& chat, Value::Map fields) {
+    for (size_t number = 0; number < RecentTexts::kMost + 2; ++number) {
+      fields["content"] = fmt::format("text {}", number);
+      service->Set(fmt::format("{}/m{:04}", chat, number), fields);
+    }
+    me.Client().Sync();
+    Settle();
+    ASSERT_EQ(Rows().size(), RecentTexts::kMost + 1);
+    EXPECT_THAT(Rows()[1]->GetAllInChildren<Text>(),
+                testing::Contains(testing::Truly([](const Ref<Text>& label) { return label->GetText() == "text 2"; })));
+  }
   void Write(const std::string& text, const std::string& lastKey = "return") {
     Tap("Write");
     Settle();
@@ -70,6 +84,11 @@ TEST_F(ClanChat, AClosingRowTakesOnlyItselfAlongAndComesBackWholeForAnotherMessa
     EXPECT_EQ(row->LocalScale(), Vec3(1));
     EXPECT_FALSE(row->Find("Ask")->IsActive());
   }
+}
+
+TEST_F(ClanChat, ALongChatKeepsItsNewestTextsAndEveryRequest) {
+  Post("owls/a", {{"lives", 1}});
+  ExpectALongChatToDropItsOldestTexts("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
 }
 
 TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {
@@ -230,6 +249,12 @@ TEST_F(FriendChat, WhatArrivesWhileTheChatIsOpenIsNotLeftUnread) {
   Tap("Back");
   Seed(unread, 1);
   EXPECT_EQ(Stored("{}", unread), 1);
+}
+
+TEST_F(FriendChat, ALongChatKeepsItsNewestTextsAndEveryRequest) {
+  Post("a", "LifeRequest");
+  ExpectALongChatToDropItsOldestTexts("friends/friendsChat/chat",
+                                      {{"friendMessageType", "Message"}, {"sendId", "tobi"}, {"receiveId", me.id}});
 }
 
 TEST_F(FriendChat, AMessageInAThirdPlayersNameIsNotShown) {

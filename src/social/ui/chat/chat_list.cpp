@@ -24,6 +24,14 @@ void ShowTypedText(Text& label, const std::string& text) {
   label.SetText(text);
 }
 
+std::optional<std::string> RecentTexts::Add(std::string messageId) {
+  ids.push_back(std::move(messageId));
+  if (ids.size() <= kMost) return std::nullopt;
+  const std::string oldest = ids.front();
+  ids.pop_front();
+  return oldest;
+}
+
 void SentTimeLabel::SetSentAt(const DateTime& time) {
   sentAt = time;
   UpdateTime();

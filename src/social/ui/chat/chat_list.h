@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <optional>
 #include <string>
 
 #include "engine/scene/component.h"
@@ -14,6 +16,20 @@ namespace zembrel::social {
 
 // Shows what a player typed, character for character, starting from the side that its script starts from.
 void ShowTypedText(Text& label, const std::string& text);
+
+// The texts that have rows. A chat is never pruned in the database and a row costs some 70 KB, so only the newest keep
+// theirs. Requests and gifts do not count: they wait for an answer.
+class RecentTexts {
+ public:
+  static constexpr size_t kMost = 200;
+
+  // The message whose row must go to make room, if any.
+  std::optional<std::string> Add(std::string messageId);
+  void Clear() { ids.clear(); }
+
+ private:
+  std::deque<std::string> ids;
+};
 
 // Beside a label: how long ago a message was sent. Field: sendTimeKey (with {0} for the time).
 class SentTimeLabel : public Component {

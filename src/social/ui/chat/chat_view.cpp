@@ -11,7 +11,6 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/chat/chat_actions.h"
-#include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/unread_messages.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
@@ -26,6 +25,10 @@ bool IsHelpRequest(const Message& message) { return message.Content().empty(); }
 
 bool IsForAdminOnly(const Message& message) {
   return message.Content().find(Message::kJoinRequest) != std::string::npos;
+}
+
+bool WaitsForAnswer(const Message& message) {
+  return IsHelpRequest(message) || message.Content() == Message::kJoinRequest || message.Content() == Message::kGift;
 }
 
 bool WaitsForMyHelp(const Message& message) {
@@ -125,6 +128,7 @@ void ChatView::ClearMessages() {
   messageWatches.Clear();
   closingRows.Restart();
   shown.clear();
+  texts.Clear();
   SetCaughtUp(false);
   messageListView->Clear();
   Shared<UnreadMessages>().Clear();
@@ -133,6 +137,9 @@ void ChatView::ClearMessages() {
 
 void ChatView::OnMsgReceived(const Message& message) {
   if (IsForAdminOnly(message) && isAdmin != true) return;
+  if (!WaitsForAnswer(message)) {
+    if (const auto oldest = texts.Add(message.Id())) OnMsgRemoved(*oldest).Forget();
+  }
   Shown& entry = shown[message.Id()];
   entry.row = messageListView->Append(message).As<MessageListItem>();
   if (IsHelpRequest(message)) {

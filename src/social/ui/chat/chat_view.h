@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/message_list_item.h"
 
 namespace zembrel::social {
@@ -66,6 +67,7 @@ class ChatView : public Component {
   // Whether the messages that were there already have all arrived.
   bool isCaughtUp = false;
   std::map<std::string, Shown> shown;
+  RecentTexts texts;
   DateTime lastAskTime = DateTime::MinValue();
   float askCooldownHours = 0;
 

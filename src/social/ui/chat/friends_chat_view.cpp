@@ -11,7 +11,6 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/chat/chat_actions.h"
-#include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/unread_messages.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
@@ -157,6 +156,9 @@ void FriendsChatView::ShowAllowance(int requestsLeft) {
 
 void FriendsChatView::OnMsgReceived(const FriendMessage& message) {
   if (!IsBetween(message, User::Id(), friendUserInfo.Id())) return;
+  if (message.friendMessageType == FriendMessageType::Message) {
+    if (const auto oldest = texts.Add(message.messageKey)) OnMsgRemoved(*oldest).Forget();
+  }
   rows[message.messageKey] = messageListView->Append(message).As<FriendMessageListItem>();
   messageListView->Get<ChatScroll>()->ShowNewest();
 }

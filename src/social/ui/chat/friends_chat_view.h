@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/friend_message_item.h"
 #include "ui/ui_panel.h"
 
@@ -74,6 +75,7 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   std::optional<DateTime> allowanceDay;
   // By message key.
   std::map<std::string, Ref<FriendMessageListItem>> rows;
+  RecentTexts texts;
   Subscriptions disposables;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/text.h"
+#include "engine/core/parse_number.h"
 #include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -11,7 +12,6 @@
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/text_length.h"
 #include "ui/ui_stack.h"
-#include "engine/core/parse_number.h"
 
 namespace zembrel::social {
 namespace {

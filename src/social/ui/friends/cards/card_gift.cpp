@@ -1,11 +1,11 @@
 #include "social/ui/friends/cards/card_gift.h"
 
+#include "engine/core/parse_number.h"
 #include "engine/core/unicode.h"
 #include "social/backend/friends.h"
 #include "social/backend/keys.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
-#include "engine/core/parse_number.h"
 
 namespace zembrel::social {
 
