@@ -68,6 +68,8 @@ class DemoWorld {
     AddMonth(MonthKey(date - chrono::months(1)));
     AddWeek(WeekKey(today));
     AddWeek(WeekKey(today - chrono::weeks(1)));
+    // Around New Year a key lasts less than a week, and the event stays on yesterday's until the morning.
+    AddWeek(WeekKey(today - chrono::days(1)));
     return std::move(update);
   }
 
@@ -204,7 +206,8 @@ class DemoWorld {
   }
 
   void AddWeek(const std::string& week) {
-    if (tree.Exists(Path("weeklyActiveUserPool") / week / "users" / PlayerId(0))) return;
+    const Path firstEntry = Path("weeklyActiveUserPool") / week / "users" / PlayerId(0);
+    if (tree.Exists(firstEntry) || update.contains(firstEntry.ToString())) return;
     for (int i = 0; i < kPlayers; ++i) {
       update[fmt::format("weeklyUserLeaderboard/user/{}/data/{}/weeklyScore", PlayerId(i), week)] = Skewed(15);
       update[fmt::format("weeklyActiveUserPool/{}/users/{}", week, PlayerId(i))] = now;

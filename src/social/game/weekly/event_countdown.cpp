@@ -82,6 +82,10 @@ void EventCountdownTimer::Init(std::int64_t start, std::int64_t end, bool finish
   if (IsRunning()) ticks = Interval(1).Subscribe([this] { return CountDown(); });
 }
 
+void EventCountdownTimer::EndNoLaterThan(std::int64_t time) {
+  if (startTime < time && time < endTime) Init(startTime, time, isFinished, finishedKey, useUtcNow);
+}
+
 Task<> EventCountdownTimer::CountDown() {
   const std::int64_t target = CheckIsDuringEvent(startTime, endTime, true) ? endTime : startTime;
   eventCountDownText->Init(target, useUtcNow, finishedKey, isFinished);

@@ -67,6 +67,8 @@ class EventCountdownTimer : public Component {
   // None shows the finished text; an empty list changes nothing.
   void RefreshTimer(const std::optional<OpenDays>& openDays);
   void Init(std::int64_t startTime, std::int64_t endTime, bool isFinished, std::string finishedKey, bool useUtcNow);
+  // Cuts the period short. One that has not begun by then is left alone.
+  void EndNoLaterThan(std::int64_t time);
   // Stops the hand until the next `Init`. The count goes on.
   void Dispose() const { hand.Cancel(); }
 

@@ -46,7 +46,8 @@ std::string EventWeekKey(const DateTime& now) { return LeaderboardWeeklyKey(now.
 
 DateTime NextWeekChange(const DateTime& now) {
   const EventPeriod week = GetCurrentPeriod(kWeeklyOpenDays, now);
-  return week.start > now ? week.start : week.end;
+  const DateTime newYear = DateTime::Utc(now.AddHours(-kEventHour).Year() + 1, 1, 1, kEventHour);
+  return std::min(week.start > now ? week.start : week.end, newYear);
 }
 
 void WeeklyUserLeaderboard::Describe(Fields<WeeklyUserLeaderboard>& f) {
@@ -79,6 +80,12 @@ void WeeklyUserLeaderboard::OnFirstFrame() {
   if (!weeklyToggle) return;
   weeklyToggle->onValueChanged.Subscribe(this, [this](bool isOn) { OnWeeklyLeaderboardToggleClicked(isOn); });
   OnWeeklyLeaderboardToggleClicked(weeklyToggle->IsOn());
+}
+
+// Also on coming back from a game with the tab still chosen.
+void WeeklyUserLeaderboard::OnEnable() {
+  if (state != State::Loading && HasWeekTurned()) StartOver();
+  ShowCountdown();
 }
 
 void WeeklyUserLeaderboard::OnDestroy() {
@@ -146,9 +153,8 @@ Task<> WeeklyUserLeaderboard::CheckForNextActivityPeriod(CancellationToken token
   const auto seconds = static_cast<std::int64_t>((next - now).TotalSeconds());
   LogInfo("当前时间: {}, 目标时间: {}, 间隔秒数: {}", now.ToIso(), next.ToIso(), seconds);
   // By the clock, since game time stands still while the game is minimised. It may have turned during the load.
-  const auto hasTurned = [this] { return EventWeekKey(Now()) != weekKey; };
-  if (seconds > kLongestWatchSeconds && !hasTurned()) co_return;
-  co_await WaitUntil(hasTurned, token);
+  if (seconds > kLongestWatchSeconds && !HasWeekTurned()) co_return;
+  co_await WaitUntil([this] { return HasWeekTurned(); }, token);
   StartOver();
 }
 
@@ -200,6 +206,8 @@ Task<> WeeklyUserLeaderboard::OnContinueButtonClick(CancellationToken token) {
   co_await TryWeeklyStep(RefreshCurrentWeekView(token));
 }
 
+bool WeeklyUserLeaderboard::HasWeekTurned() const { return EventWeekKey(Now()) != weekKey; }
+
 void WeeklyUserLeaderboard::SetState(State value) {
   state = value;
   loadingImage->SetActive(state == State::Loading);
@@ -213,7 +221,9 @@ void WeeklyUserLeaderboard::SetState(State value) {
 }
 
 void WeeklyUserLeaderboard::ShowCountdown() const {
-  eventCountdownTimer->RefreshTimer(state == State::Results ? std::nullopt : std::optional(kWeeklyOpenDays));
+  if (state == State::Results) return eventCountdownTimer->RefreshTimer(std::nullopt);
+  eventCountdownTimer->RefreshTimer(kWeeklyOpenDays);
+  eventCountdownTimer->EndNoLaterThan(NextWeekChange(Now()).UnixMillis());
 }
 
 ZEMBREL_COMPONENT(WeeklyUserLeaderboard);

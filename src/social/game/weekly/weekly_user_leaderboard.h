@@ -8,7 +8,7 @@ namespace zembrel::social {
 
 // The key of the event's week, which turns on Monday at 08:00 UTC.
 std::string EventWeekKey(const DateTime& now);
-// The first Monday 08:00 UTC after `now`.
+// When that key next changes: on the first Monday after `now`, or on 1 January, since the key holds the calendar year.
 DateTime NextWeekChange(const DateTime& now);
 
 // The weekly event's tab. It keeps the running week's group live, shows a finished week's results once, and plays the
@@ -29,7 +29,7 @@ class WeeklyUserLeaderboard : public Component {
   enum class State { Loading, Failed, CurrentWeek, Results, ChangingOver };
 
   void OnFirstFrame() override;
-  void OnEnable() override { ShowCountdown(); }
+  void OnEnable() override;
   void OnDestroy() override;
 
   // Ends whatever is under way and loads again: for a new week, another account, or after a failure.
@@ -44,6 +44,7 @@ class WeeklyUserLeaderboard : public Component {
   Task<> OnScoreChanged();
   Task<> OnEnterView(CancellationToken token);
   Task<> OnContinueButtonClick(CancellationToken token);
+  bool HasWeekTurned() const;
   void SetState(State value);
   void ShowCountdown() const;
 
