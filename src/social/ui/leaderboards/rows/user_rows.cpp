@@ -18,7 +18,9 @@ int RankingValue(const FriendUserInfo& player) { return player.Level(); }
 template <class T>
 Task<> ToOthersProfileAsync(T player, std::shared_ptr<IUserStatsProvider> stats) {
   StatsSource getStats;
-  if (stats) getStats = std::bind_front(&IUserStatsProvider::GetOtherStatsAsync, stats);
+  // Only rows of records fall back on the provider for a player who has no statistics; rows of entries do not.
+  constexpr bool kAsksProvider = !std::is_same_v<T, UserLeaderboardInfoEx>;
+  if (kAsksProvider && stats) getStats = std::bind_front(&IUserStatsProvider::GetOtherStatsAsync, stats);
   try {
     co_await WithPrompt(ToProfileOfAsync(player, getStats));
   } catch (const std::exception& error) {
