@@ -9,6 +9,8 @@ class LeaderboardViewMonoObject : public Component {
  public:
   virtual bool IsVisible() const = 0;
   virtual Task<bool> Show() = 0;
+  // Whether the last `Show` could not read the board. The next one tries again.
+  virtual bool HasFailed() const = 0;
 
  protected:
   virtual void SetIsVisible(bool value) = 0;

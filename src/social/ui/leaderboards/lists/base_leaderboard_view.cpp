@@ -21,12 +21,14 @@ template <class T>
 Task<bool> BaseLeaderboardView<T>::Show() {
   if (std::exchange(isLoading, true)) co_return false;
   const Finally done([this] { isLoading = false; });
+  if (std::exchange(hasFailed, false)) SetIsVisible(false);
   try {
     co_await LoadIfMissing();
     if (!leaderboardData) co_return false;
     co_await RefreshViewAsync();
   } catch (const std::exception& error) {
     LogFailure(error);
+    hasFailed = true;
   }
   SetIsVisible(true);
   co_return true;

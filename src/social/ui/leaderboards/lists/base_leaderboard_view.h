@@ -22,6 +22,7 @@ class BaseLeaderboardView : public LeaderboardViewMonoObject {
   // Draws the entries, and reads them first if it has none. False while another `Show` runs, and for a view with
   // neither entries nor a node. A failure is logged, and the board then counts as shown.
   Task<bool> Show() override;
+  bool HasFailed() const override { return hasFailed; }
   // Highest first. They are neither sorted nor built.
   void SetLeaderboardData(std::vector<T> entries) { leaderboardData = std::move(entries); }
   void Refresh() { RefreshViewAsync().Forget(); }
@@ -57,6 +58,7 @@ class BaseLeaderboardView : public LeaderboardViewMonoObject {
   Task<> load;
   bool isLoading = false;
   bool isVisible = false;
+  bool hasFailed = false;
 };
 
 extern template class BaseLeaderboardView<UserLeaderboardInfoEx>;

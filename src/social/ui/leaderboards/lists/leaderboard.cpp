@@ -9,13 +9,17 @@ template <class T>
 void Leaderboard<T>::Describe(Fields<Leaderboard>& f) {
   f.Add("leaderBoardView", &Leaderboard::leaderBoardView)
       .Add("listView", &Leaderboard::listView)
+      .Add("loadingState", &Leaderboard::loadingState)
+      .Add("failedState", &Leaderboard::failedState)
       .Add("onLeaderboardCreat", &Leaderboard::onLeaderboardCreat)
       .Add("onLeaderboardCreated", &Leaderboard::onLeaderboardCreated)
-      .Add("onHighlightIndexChanged", &Leaderboard::onHighlightIndexChanged);
+      .Add("onHighlightIndexChanged", &Leaderboard::onHighlightIndexChanged)
+      .Method("Retry", &Leaderboard::Init);
 }
 
 template <class T>
 Task<> Leaderboard<T>::Init() {
+  SetState(State::Loading);
   try {
     onLeaderboardCreat.Emit();
     data = RecordsAs<T>(co_await leaderBoardView->GetLeaderboardDataAsync());
@@ -24,9 +28,12 @@ Task<> Leaderboard<T>::Init() {
     } else {
       co_await RefreshListViewAsync();
     }
+    SetState(State::Loaded);
     onLeaderboardCreated.Emit();
   } catch (const std::exception& error) {
-    if (!IsDestroyed()) LogError("The leaderboard could not be loaded: {}", error.what());
+    if (IsDestroyed()) co_return;
+    LogError("The leaderboard could not be loaded: {}", error.what());
+    SetState(State::Failed);
   }
 }
 
@@ -47,6 +54,12 @@ Task<> Leaderboard<T>::RefreshListViewAsync() {
     }
   }
   listView->Refresh(data);
+}
+
+template <class T>
+void Leaderboard<T>::SetState(State value) {
+  if (loadingState) loadingState->SetActive(value == State::Loading);
+  if (failedState) failedState->SetActive(value == State::Failed);
 }
 
 template class Leaderboard<UserDataCache>;

@@ -11,7 +11,8 @@ namespace zembrel::social {
 // Fills a plain list from a data source once, at its first frame, and then follows the own row's value. A failed load
 // is logged and leaves the list empty.
 //
-// Fields: leaderBoardView (the source's class), listView, and the three events.
+// Fields: leaderBoardView (the source's class), listView; loadingState and failedState (optional objects, each shown
+// while it applies); the three events. Method: Retry, after a failure.
 template <class T>
 class Leaderboard : public Component {
  public:
@@ -25,12 +26,18 @@ class Leaderboard : public Component {
   Event<std::pair<int, int>> onHighlightIndexChanged;
 
  private:
+  enum class State { Loading, Loaded, Failed };
+
   void OnFirstFrame() override { Init().Forget(); }
 
   Task<> Init();
   Task<> RefreshListViewAsync();
+  void SetState(State value);
 
   Ref<LeaderboardListView<T>> listView;
+  Ref<Object> loadingState;
+  Ref<Object> failedState;
+
   std::vector<T> data;
 };
 

@@ -46,7 +46,9 @@ void LeaderboardView<T>::Describe(Fields<LeaderboardView>& f) {
       .Add("maxRegionNameLength", &LeaderboardView::maxRegionNameLength)
       .Add("worldLdKey", &LeaderboardView::worldLdKey)
       .Add("countryLdKey", &LeaderboardView::countryLdKey)
-      .Add("localLdKey", &LeaderboardView::localLdKey);
+      .Add("localLdKey", &LeaderboardView::localLdKey)
+      .Add("failedState", &LeaderboardView::failedState)
+      .Method("Retry", &LeaderboardView::Retry);
 }
 
 template <class T>
@@ -99,6 +101,7 @@ Task<> LeaderboardView<T>::OnToggleValueChanged(Board* board, bool isOn) {
   const Ref<Object> listObject = board->list->GetObject();
   listObject->SetActive(isOn);
   if (!isOn) co_return;
+  if (failedState) failedState->SetActive(false);
   if (board->list->Count() > 0) {
     board->list->SetNormalizedPosition(1);
     co_return;
@@ -113,7 +116,18 @@ Task<> LeaderboardView<T>::OnToggleValueChanged(Board* board, bool isOn) {
     co_await WithPrompt(DefaultTimeout(Read(board)), listObject, false);
     if (board->toggle->IsOn()) Show(board);
   } catch (const std::exception& error) {
-    if (!IsDestroyed()) LogError("The leaderboard could not be loaded: {}", error.what());
+    if (IsDestroyed()) co_return;
+    LogError("The leaderboard could not be loaded: {}", error.what());
+    if (!failedState || !board->toggle->IsOn()) co_return;
+    listObject->SetActive(false);
+    failedState->SetActive(true);
+  }
+}
+
+template <class T>
+void LeaderboardView<T>::Retry() {
+  for (Board& board : boards) {
+    if (board.toggle && board.toggle->IsOn()) OnToggleValueChanged(&board, true).Forget();
   }
 }
 
@@ -152,6 +166,8 @@ Task<> LeaderboardView<T>::OnOwnValueChanged(Board* board, int value) {
     // An earlier change may have brought the row in meanwhile.
     if (!SetOwnValue(entries, board->ownId, own->orderBy)) entries.back() = *own;
   }
+  // Some rows show the raw field.
+  if (const int own = IndexOfId(entries, board->ownId); own >= 0) entries[own].dic.Set(orderBy, entries[own].orderBy);
   RefreshListViewWhenActive(*board->list, entries, board->ownId);
 }
 

@@ -13,7 +13,8 @@ namespace zembrel::social {
 // while its list is empty, and then follows the own row's value.
 //
 // Fields: listView (the world's; the others are copies of it), worldToggle, localToggle, countryToggle (optional),
-// orderBy ("level"), maxRegionNameLength (50), worldLdKey, countryLdKey, localLdKey.
+// orderBy ("level"), maxRegionNameLength (50), worldLdKey, countryLdKey, localLdKey; failedState
+// (optional; shown in place of a board that could not be read). Method: Retry.
 template <class T>
 class LeaderboardView : public Component {
  public:
@@ -36,6 +37,7 @@ class LeaderboardView : public Component {
 
   Task<> ShowRegionLabels();
   Task<> OnToggleValueChanged(Board* board, bool isOn);
+  void Retry();
   Task<> Read(Board* board);
   void Show(Board* board);
   Task<> OnOwnValueChanged(Board* board, int value);
@@ -46,6 +48,7 @@ class LeaderboardView : public Component {
   Ref<Toggle> worldToggle;
   Ref<Toggle> localToggle;
   Ref<Toggle> countryToggle;
+  Ref<Object> failedState;
   std::string orderBy = "level";
   int maxRegionNameLength = 50;
   std::string worldLdKey = "World";

@@ -5,7 +5,10 @@
 namespace zembrel::social {
 
 void MonthlyLeaderboardController::Describe(Fields<MonthlyLeaderboardController>& f) {
-  f.Base<MonthlyLeaderboardToggleController>().Add("loading", &MonthlyLeaderboardController::loading);
+  f.Base<MonthlyLeaderboardToggleController>()
+      .Add("loading", &MonthlyLeaderboardController::loading)
+      .Add("failedState", &MonthlyLeaderboardController::failedState)
+      .Method("Retry", &MonthlyLeaderboardController::Retry);
 }
 
 void MonthlyLeaderboardController::OnSelected(const Ref<Object>& board) {
@@ -14,11 +17,16 @@ void MonthlyLeaderboardController::OnSelected(const Ref<Object>& board) {
     startedViews.push_back(selectedView);
     selectedView->Show().Forget();
   }
-  loading->SetActive(!selectedView->IsVisible());
+  ShowState();
 }
 
 void MonthlyLeaderboardController::OnUpdate() {
-  if (selectedView) loading->SetActive(!selectedView->IsVisible());
+  if (selectedView) ShowState();
+}
+
+void MonthlyLeaderboardController::ShowState() const {
+  loading->SetActive(!selectedView->IsVisible());
+  failedState->SetActive(selectedView->HasFailed());
 }
 
 void MonthlyLeaderboardController::OnDisable() {
@@ -27,7 +35,11 @@ void MonthlyLeaderboardController::OnDisable() {
 }
 
 void MasterViewController::Describe(Fields<MasterViewController>& f) {
-  f.Add("masterViews", &MasterViewController::masterViews).Add("emptyState", &MasterViewController::emptyState);
+  f.Add("masterViews", &MasterViewController::masterViews)
+      .Add("loading", &MasterViewController::loading)
+      .Add("emptyState", &MasterViewController::emptyState)
+      .Add("failedState", &MasterViewController::failedState)
+      .Method("Retry", &MasterViewController::InitViews);
 }
 
 void MasterViewController::OnEnable() {
@@ -41,10 +53,15 @@ void MasterViewController::OnDisable() {
 }
 
 Task<> MasterViewController::InitViews() {
+  loading->SetActive(true);
+  failedState->SetActive(false);
   std::vector<Task<>> loads;
   for (const auto& view : masterViews) loads.push_back(InitView(view));
   co_await WhenAll(loads);
-  if (emptyState) emptyState->SetActive(shownViews.empty());
+  const bool hasFailed = std::ranges::any_of(masterViews, [](const auto& view) { return view->HasFailed(); });
+  loading->SetActive(false);
+  emptyState->SetActive(shownViews.empty() && !hasFailed);
+  failedState->SetActive(shownViews.empty() && hasFailed);
 }
 
 Task<> MasterViewController::InitView(Ref<LeaderboardViewMonoObject> view) {

@@ -7,7 +7,8 @@ namespace zembrel::social {
 
 // Shows each of its two boards the first time that it is chosen, with an indicator until it is visible.
 //
-// Fields, with those of MonthlyLeaderboardToggleController: loading.
+// Fields, with those of MonthlyLeaderboardToggleController: loading; failedState (shown over a board that could not
+// be read). Method: Retry.
 class MonthlyLeaderboardController : public MonthlyLeaderboardToggleController {
  public:
   static void Describe(Fields<MonthlyLeaderboardController>& f);
@@ -17,7 +18,11 @@ class MonthlyLeaderboardController : public MonthlyLeaderboardToggleController {
   void OnUpdate() override;
   void OnDisable() override;
 
+  void Retry() { selectedView->Show().Forget(); }
+  void ShowState() const;
+
   Ref<Object> loading;
+  Ref<Object> failedState;
 
   Ref<LeaderboardViewMonoObject> selectedView;
   std::vector<Ref<LeaderboardViewMonoObject>> startedViews;
@@ -25,7 +30,8 @@ class MonthlyLeaderboardController : public MonthlyLeaderboardToggleController {
 
 // Loads each of its podiums once, and keeps on screen only those that have entries.
 //
-// Fields: masterViews; emptyState (optional; shown when none has any).
+// Fields: masterViews; loading; emptyState (shown when none has any) and failedState (in its place, if one could not be
+// read). Method: Retry.
 class MasterViewController : public Component {
  public:
   static void Describe(Fields<MasterViewController>& f);
@@ -39,7 +45,9 @@ class MasterViewController : public Component {
   Task<> InitView(Ref<LeaderboardViewMonoObject> view);
 
   std::vector<Ref<LeaderboardViewMonoObject>> masterViews;
+  Ref<Object> loading;
   Ref<Object> emptyState;
+  Ref<Object> failedState;
 
   std::vector<Ref<LeaderboardViewMonoObject>> shownViews;
 };

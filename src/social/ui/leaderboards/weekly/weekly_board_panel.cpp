@@ -1,4 +1,6 @@
 #include "platform/database.h"
+#include "services/localization/localization.h"
+#include "social/ui/core/container.h"
 #include "social/ui/leaderboards/weekly/weekly_user_leaderboard_view_controller.h"
 #include "ui/ui_panel.h"
 
@@ -23,7 +25,7 @@ class WeeklyBoardPanel : public ui::UIPanel {
   void OnCreate() override {
     UIPanel::OnCreate();
     platform::OnConnectionStateChangedAsObservable().Subscribe(this, [this](bool connected) { isOnline = connected; });
-    controller->checkIsOnline = [this] { return isOnline; };
+    controller->checkIsOnline = [this] { return CheckIsOnline(); };
     controller->getWeeklyCycleData = [this](const std::string&, bool isLastWeek) { OnWeekChecked(isLastWeek); };
     controller->getLeaderboardData = [this](const WeeklyGroup& entries, bool fromContinue) {
       hasContinued = fromContinue;
@@ -35,6 +37,11 @@ class WeeklyBoardPanel : public ui::UIPanel {
       for (const Ref<Object>& view : currentViews) view->SetActive(hasContinued);
     };
     controller->GetObject().SetActive(true);
+  }
+
+  bool CheckIsOnline() const {
+    if (!isOnline) Prompt().ShowMsg(services::Tr("boardFailed"));
+    return isOnline;
   }
 
   void OnWeekChecked(bool isLastWeek) {

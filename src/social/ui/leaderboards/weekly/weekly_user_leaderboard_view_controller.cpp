@@ -53,7 +53,9 @@ void Controller::Describe(Fields<Controller>& f) {
       .Add("currentWeeklyUserLeaderboardView", &Controller::currentWeeklyUserLeaderboardView)
       .Add("continueBtn", &Controller::continueBtn)
       .Add("claimBtn", &Controller::claimBtn)
-      .Add("loadingPanel", &Controller::loadingPanel);
+      .Add("loadingPanel", &Controller::loadingPanel)
+      .Add("failedState", &Controller::failedState)
+      .Method("Retry", &Controller::PreloadOrOfferRetry);
 }
 
 void Controller::OnCreate() {
@@ -63,10 +65,18 @@ void Controller::OnCreate() {
     week.list->SetHighlightHolderForceDisable(true);
   }
   for (const Ref<Button>& button : {continueBtn, claimBtn}) {
-    AddOnClickAsyncListener(button, [this] { return IgnoreResult(TryWeeklyStep(OnContinueBtn())); });
+    AddOnClickAsyncListener(button, [this] { return IgnoreResult(TryWithPrompt(OnContinueBtn())); });
   }
   Shared<Input>().OnKeyDown().Subscribe(this, [this](const std::string& key) { return TryWeeklyStep(OnKey(key)); });
-  TryWeeklyStep(PreloadLeaderboardData()).Forget();
+  PreloadOrOfferRetry().Forget();
+}
+
+Task<> Controller::PreloadOrOfferRetry() {
+  loadingPanel->SetActive(true);
+  failedState->SetActive(false);
+  if (co_await TryWeeklyStep(PreloadLeaderboardData())) co_return;
+  loadingPanel->SetActive(false);
+  failedState->SetActive(true);
 }
 
 Task<> Controller::PreloadLeaderboardData() {
@@ -128,6 +138,7 @@ Task<> Controller::ShowWhenLoaded(CancellationToken token) {
     if (!isLastWeek || currentLeaderboardData) ReportLoaded(true);
   }
   loadingPanel->SetActive(false);
+  failedState->SetActive(false);
   co_await TryWeeklyStep((isLastWeek ? LastWeek() : CurrentWeek()).Show(*leaderboardData));
 }
 

@@ -18,7 +18,7 @@ namespace zembrel::social {
 //
 // Fields: leaderboardCount (100); preloadDataLevel (5; nothing is loaded below it);
 // lastWeeklyUserMasterLeaderboardView, lastWeeklyUserLeaderboardView, currentWeeklyUserMasterLeaderboardView,
-// currentWeeklyUserLeaderboardView; continueBtn, claimBtn, loadingPanel.
+// currentWeeklyUserLeaderboardView; continueBtn, claimBtn, loadingPanel, failedState. Method: Retry.
 class WeeklyUserLeaderboardViewController : public Component {
  public:
   static void Describe(Fields<WeeklyUserLeaderboardViewController>& f);
@@ -56,6 +56,7 @@ class WeeklyUserLeaderboardViewController : public Component {
 
   WeekViews LastWeek() const { return {lastWeeklyUserMasterLeaderboardView, lastWeeklyUserLeaderboardView}; }
   WeekViews CurrentWeek() const { return {currentWeeklyUserMasterLeaderboardView, currentWeeklyUserLeaderboardView}; }
+  Task<> PreloadOrOfferRetry();
   Task<bool> HasLevelToPlay() const;
   Task<> CheckWeeklyKey();
   Task<> ShowWhenLoaded(CancellationToken token);
@@ -76,6 +77,7 @@ class WeeklyUserLeaderboardViewController : public Component {
   Ref<Button> continueBtn;
   Ref<Button> claimBtn;
   Ref<Object> loadingPanel;
+  Ref<Object> failedState;
 
   // Of the week that the screen stands on, and of the one that ran at the last check.
   std::string weeklyKey;
