@@ -75,14 +75,18 @@ class WeeklyJourney : public ScreensTest {
   std::string OwnName() { return Drive("db users/{}/name", Uid()); }
   Json LatestCycle() { return Drive("db {}latestCycle", DataOf(Uid())); }
 
+  void Continue() {
+    Tap("ContinueArea/Continue");
+    RunUntil([&] { return !IsVisible("WeeklyEvent/Shield"); });
+  }
+
   void ExpectResultsThenTheNewWeek() {
     EXPECT_THAT(TextOf("LastWeek/Podium/First"), HasSubstr("Rival 1 Score: 50"));
     EXPECT_EQ(TextOf("Countdown"), "Finished");
     EXPECT_FALSE(IsVisible("ThisWeek"));
     EXPECT_EQ(LatestCycle(), kWeek);
 
-    Tap("ContinueArea/Continue");
-    RunUntil([&] { return !IsVisible("WeeklyEvent/Shield"); });
+    Continue();
     EXPECT_FALSE(IsVisible("LastWeek"));
     EXPECT_FALSE(IsVisible("ContinueArea"));
     EXPECT_EQ(TextOf("Countdown"), "6 days");
@@ -127,6 +131,77 @@ TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKeptUntilItsRe
   Tap("ContinueArea/Continue");
   UntilVisible("ThisWeek");
   EXPECT_EQ(Drive("db {}{}/userGroup", DataOf(Uid()), kNextWeek).size(), 20);
+}
+
+TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersARisePlaysAndTheWeekTurnsLive) {
+  Shared<LaunchOptions>().demo = true;
+  SetClock(DateTime::Utc(2026, 3, 9, 7, 30));
+  StartAtHome();
+  OpenWeekly();
+  ASSERT_EQ(SavedRank(), 20);
+  const auto reach = [&](int points) {
+    Seed(DataOf(Uid()) + kWeek + "/weeklyScore", points);
+    Wait(0.5);
+    EnterTab();
+  };
+  reach(4);
+  EXPECT_THAT(TextOf("ThisWeek/List/Climber"), StartsWith("20 " + OwnName()));
+  RunUntil([&] { return SavedRank() < 20; });
+  EXPECT_THAT(OwnRow(), AllOf(StartsWith(fmt::format("{} ", SavedRank())), EndsWith(" 4")));
+  reach(99);
+  RunUntil([&] { return Find("ThisWeek/Podium/First")->Find("UpgradeVFX")->IsActive(); });
+
+  Drive("away {}", TimeSpan::FromMinutes(30).TotalSeconds());
+  UntilVisible("LastWeek");
+  EXPECT_THAT(TextOf("LastWeek/Podium/First"), HasSubstr(OwnName() + " Score: 99"));
+  Continue();
+  EXPECT_EQ(LatestCycle(), kNextWeek);
+  EXPECT_THAT(OwnRow(), AllOf(StartsWith("20 "), EndsWith(" 0")));
+}
+
+TEST_F(WeeklyJourney, TheWeekAcrossNewYearIsTwoRoundsThatEndWhenTheCountdownSaysAndKeepTheirPoints) {
+  SetClock(DateTime::Utc(2026, 12, 28, 9));
+  StartAtHome();
+  OpenWeekly();
+  EXPECT_EQ(TextOf("Countdown"), "3 days");
+  Score(100);
+
+  const auto playTheTurn = [&](DateTime shortlyBefore, const std::string& result) {
+    SetClock(shortlyBefore);
+    Restart("HomePanel");
+    OpenWeekly();
+    EXPECT_THAT(TextOf("Countdown"), StartsWith("00:09:"));
+    Drive("away 600");
+    UntilVisible("LastWeek");
+    EXPECT_THAT(TextOf("LastWeek/Podium/First"), HasSubstr(OwnName() + result));
+    Continue();
+  };
+  playTheTurn(DateTime::Utc(2027, 1, 1, 7, 50), " Score: 100");
+  EXPECT_EQ(LatestCycle(), "2027-53");
+  EXPECT_EQ(TextOf("Countdown"), "2 days");
+  Score(200);
+  playTheTurn(DateTime::Utc(2027, 1, 4, 7, 50), " Score: 200");
+  EXPECT_EQ(LatestCycle(), "2027-1");
+  EXPECT_EQ(TextOf("Countdown"), "6 days");
+}
+
+TEST_F(WeeklyJourney, OnNewYearsMorningTheDemonstrationPlayersHavePointsInTheOldRound) {
+  Shared<LaunchOptions>().demo = true;
+  SetClock(DateTime::Utc(2027, 1, 1, 3));
+  StartAtHome();
+  OpenWeekly();
+  EXPECT_THAT(TextOf("ThisWeek/Podium/First"), Not(HasSubstr("Score: 0")));
+}
+
+TEST_F(WeeklyJourney, AWeekThatTurnedDuringAGameShowsItsResultsOnTheTabThatWasLeftOpen) {
+  StartAtHome();
+  SeedRivals(5);
+  OpenWeekly();
+  OpenPlayScreen();
+  Drive("away {}", TimeSpan::FromDays(5).TotalSeconds());
+  Wait(1);
+  Await(drive::FrontStack()->Pop());
+  UntilVisible("LastWeek");
 }
 
 TEST_F(WeeklyJourney, ARiseSinceTheLastVisitPlaysOnEnteringTheTab) {
@@ -372,6 +447,53 @@ TEST_F(DemoBoardsJourney, OnAToggleBoardTheOwnRowEntersInPlaceOfTheLastAndShowsE
   EXPECT_TRUE(IsVisible("Players/LocalList"));
   EXPECT_FALSE(IsVisible("LoadingOverlay"));
 }
+
+TEST_F(DemoBoardsJourney, ARowThatShowsTheRankingFieldItselfShowsItsNewValue) {
+  Start("MainPanel");
+  SeedRivals(1);
+  Seed("usersLeaderboard/r1/bestScore", 900);
+  Seed("usersLeaderboard/" + Uid() + "/bestScore", 500);
+  OpenEntry("FieldBoards");
+  Seed("usersLeaderboard/" + Uid() + "/bestScore", 950);
+  Wait(0.3);
+  EXPECT_EQ(TextOf("Scores/WorldList"), "1 " + OwnName() + " 950 2 Rival 1 900");
+}
+
+struct DemoBoard {
+  std::string entry;
+  std::string board;
+  std::string tab;
+};
+
+class UnreachableBoardJourney : public DemoBoardsJourney, public WithParamInterface<DemoBoard> {};
+
+TEST_P(UnreachableBoardJourney, ItSaysSoAndOffersRetry) {
+  const auto& [entry, board, tab] = GetParam();
+  Start("MainPanel");
+  SeedRivals(1);
+  Seed("usersLeaderboard/r1", Value::Of({{"level", 30}, {"bestScore", 900}}));
+  Seed("monthlyUsersLeaderboard/2026-03/r1/userMonthlyScore", 9);
+  Drive("net down");
+  OpenEntry(entry);
+  if (!tab.empty()) Tap(tab);
+  UntilVisible(board + "/Failed");
+  Look(entry + board);
+  EXPECT_FALSE(IsVisible(board + "/Loading"));
+
+  Drive("net up");
+  Wait(1);
+  Tap(board + "/Failed/Retry");
+  Wait(2);
+  EXPECT_THAT(TextOf(entry + "Panel"), HasSubstr("Rival 1"));
+  EXPECT_FALSE(IsVisible(board + "/Failed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, UnreachableBoardJourney,
+                         Values(DemoBoard{"PlainBoards", "Players"}, DemoBoard{"ToggleBoards", "Players"},
+                                DemoBoard{"FieldBoards", "Scores"}, DemoBoard{"WeeklyBoard", "Weeks"},
+                                DemoBoard{"MonthlyBoards", "Boards"},
+                                DemoBoard{"MonthlyBoards", "Champions", "ChampionsTab"}),
+                         [](const auto& info) { return info.param.entry + info.param.board; });
 
 }  // namespace
 }  // namespace zembrel::test
