@@ -181,9 +181,13 @@ Task<> GameManager::OnRequireReload() {
 }
 
 void GameManager::OnAuthStateChanged(const std::string& userId) {
+  keptSynced.Clear();
   if (userId.empty()) return LogInfo("Signed out !!!");
   namespace PlayerDB = shell::PlayerDB;
-  for (const auto& node : {PlayerDB::BestScore(), PlayerDB::Gem(), PlayerDB::Complete()}) node.KeepSynced(true);
+  for (const auto& node : {PlayerDB::BestScore(), PlayerDB::Gem(), PlayerDB::Complete()}) {
+    node.KeepSynced(true);
+    keptSynced.Add(Subscription([node] { node.KeepSynced(false); }));
+  }
 }
 
 void GameManager::OnPause(bool paused) {

@@ -47,6 +47,7 @@ class GameManager : public Component {
   Property<float> loadingProgress;
   CloudSteps cloud;
   Subscriptions cloudWatches;
+  Subscriptions keptSynced;
   bool hasRecord = false;
   bool isStarted = false;
 };

@@ -33,6 +33,9 @@ using Visit = std::vector<std::string>;
 // clang-format off
 const std::map<std::string, Visit> kVisits = {
     {"Settings", {"StartPage/Settings", "Privacy", "Language", "LanguagePanel/Back", "AccountLinkButton"}},
+    {"Accounts", {"StartPage/Settings", "AccountLinkButton", "IdentityDialog/Window/Name", "key ctrl+a", "type ann",
+                  "Window/Password", "type secret", "Window/Continue", "wait 3", "AccountLinkButton", "Buttons/OK?",
+                  "wait 3"}},
     {"Profile", {"StartPage/Profile", "Actions/Edit", "NameBox/Rename"}},
     {"Classic", {"Classic", "autoplay 2", "GameplayPanel/Theme", "Close", "playout badly", "until ClassicOverPanel"}},
     {"Daily", {"Adventure", "Calendar", "Play", "playout badly", "until AdventureOverPanel"}},
@@ -126,6 +129,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, Revisit, testing::ValuesIn(kVisits),
 // Odd seeds play on the embedded service, even ones on a hosted server.
 class Soak : public VisitingTest, public testing::WithParamInterface<int> {
  protected:
+  // A board is loaded once in a run, and follows the player's own row only if that was on it then. So the ten boards
+  // may differ between two runs by a handler and a query each, and nothing else may differ at all.
+  static constexpr int kOwnRowsSlack = 10 * 2;
+  struct LastCensus {
+    Census whole;
+    Census withoutBoards;
+  };
+
   void PlayRound(int round) {
     const bool hasOutage = round % 2 == 0;
     if (hasOutage) BeginOutage(/*abruptly=*/round % 4 == 0);
@@ -178,11 +189,12 @@ class Soak : public VisitingTest, public testing::WithParamInterface<int> {
 
   // What is alive once all that stays for the rest of a run has been made. The rows of lists are left out, since their
   // number follows the data and how far they were scrolled; `Revisit` counts them. The game cannot go on afterwards.
-  Census TakeLastCensus() {
+  LastCensus TakeLastCensus() {
     Pay(kLeaveAnyClan);
     // Only a search that finds no index on disk listens to the clans.
     std::filesystem::remove(DataPath() / "BackendDataClanSearchCache.json");
-    for (const char* visit : {"Settings", "Profile", "PopUps", "Games", "Boards", "SocialTabs"}) Pay(kVisits.at(visit));
+    for (const char* visit : {"Settings", "Profile", "PopUps", "Games", "Boards", "SocialTabs", "Clan"})
+      Pay(kVisits.at(visit));
     Settle();
     for (const std::string& name : Shared<Templates>().Names()) Shared<Templates>().Prototype(name);
     const Object& root = World::Current().Root();
@@ -192,7 +204,10 @@ class Soak : public VisitingTest, public testing::WithParamInterface<int> {
     for (const auto& row : root.GetAllInChildren<social::BaseListItem>(Inactive::Include)) {
       if (row) row->GetObject().DestroyNow();
     }
-    return Census::Take();
+    const Census whole = Census::Take();
+    Find("LeaderboardsPage")->Destroy();
+    Frames(2);
+    return {whole, Census::Take()};
   }
 
  private:
@@ -223,11 +238,13 @@ TEST_P(Soak, RandomPlayThroughOutagesAlwaysFindsHomeAndLeavesNothingBehind) {
     secondsLeft -= static_cast<double>(Time::Frame() - firstFrame) / headless::HeadlessHost::kFramesPerSecond;
   }
   RecordProperty("taps", Drive("monkey 0").dump());
-  const Census soaked = TakeLastCensus();
+  const LastCensus soaked = TakeLastCensus();
 
   Restart();
   Drive("home");
-  EXPECT_TRUE(soaked.Equals(TakeLastCensus()));
+  const LastCensus fresh = TakeLastCensus();
+  EXPECT_TRUE(soaked.withoutBoards.Equals(fresh.withoutBoards));
+  EXPECT_TRUE(soaked.whole.Equals(fresh.whole, kOwnRowsSlack));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::Range(1, 1 + Setting("ZEMBREL_SOAK_SEEDS", 2)),

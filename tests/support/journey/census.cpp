@@ -24,10 +24,10 @@ Census Census::Take() {
   return census;
 }
 
-testing::AssertionResult Census::Equals(const Census& expected) const {
+testing::AssertionResult Census::Equals(const Census& expected, int slack) const {
   std::map<std::string, int> growth = counts;
   for (const auto& [what, count] : expected.counts) growth[what] -= count;
-  std::erase_if(growth, [](const auto& entry) { return entry.second == 0; });
+  std::erase_if(growth, [&](const auto& entry) { return std::abs(entry.second) <= slack; });
   if (growth.empty()) return testing::AssertionSuccess();
 
   testing::AssertionResult failure = testing::AssertionFailure();

@@ -13,8 +13,8 @@ class Census {
  public:
   static Census Take();
 
-  // The failure lists what differs.
-  testing::AssertionResult Equals(const Census& expected) const;
+  // The failure lists each count that differs by more than `slack`.
+  testing::AssertionResult Equals(const Census& expected, int slack = 0) const;
 
  private:
   std::map<std::string, int> counts;
