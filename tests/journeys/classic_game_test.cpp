@@ -68,7 +68,9 @@ TEST_F(ClassicJourney, AComboAndAnAllClearSetANewRecord) {
   Continue(ClassicGame(BoardOf({".#######", ".#######"}), {kSingle, kSingle, kDomino}));
 
   Drive("hold 0 0 0");
+  EXPECT_TRUE(Shared<Input>().IsCursorHidden());
   EXPECT_EQ(Drive("release")["score"], 11);
+  EXPECT_FALSE(Shared<Input>().IsCursorHidden());
   EXPECT_FALSE(IsVisible("RowPreview"));
   EXPECT_EQ(Drive("drop 1 0 1")["score"], 322);
   EXPECT_TRUE(IsVisible("NewRecord"));

@@ -9,6 +9,7 @@ Input::Input() : frame(Scheduler::Current().On(Phase::Input, [this] { Update(); 
 void Input::PointerDown(int id, Vec2 position) {
   reports.emplace_back([this, id, position] {
     if (!MoveTouch(id, position)) touches.push_back({.id = id, .position = position, .began = true});
+    hidesCursor = false;
     Gesture(id).Down(position);
     pressed.Emit(Gesture(id).Latest());
   });

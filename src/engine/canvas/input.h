@@ -47,6 +47,10 @@ class Input {
   bool WasKeyPressed(std::string_view name) const { return pressedKeys.contains(name); }
   bool WasKeyReleased(std::string_view name) const { return releasedKeys.contains(name); }
 
+  // For a drag whose object does not stay under the mouse. The cursor comes back when the button is let go.
+  void HideCursorWhileDown() { hidesCursor = true; }
+  bool IsCursorHidden() const { return hidesCursor && IsPointerDown(); }
+
   // Every press, wherever it lands, after its handlers.
   Observable<PointerEvent> OnPress() const { return pressed; }
   // Once for each stroke, however long the key is held.
@@ -64,6 +68,7 @@ class Input {
   std::map<int, PointerGesture> gestures;
   std::vector<Touch> touches;
   Vec2 wheel{0};
+  bool hidesCursor = false;
   KeySet heldKeys;
   KeySet pressedKeys;
   KeySet releasedKeys;

@@ -1,6 +1,7 @@
 #include "puzzle/play/piece_drag.h"
 
 #include "engine/canvas/camera.h"
+#include "engine/canvas/input.h"
 #include "engine/scene/object_tweens.h"
 #include "puzzle/play/play_services.h"
 
@@ -42,6 +43,8 @@ void PieceDrag::Press(int slot, const PointerEvent& event) {
   hand->SetLocalPosition(dragData->start.middle);
   hand->SetLocalScale(kLiftScale);
   TweenScale(hand, 1, kLiftSeconds);
+  // The piece runs ahead of the mouse, and a player who aimed with the cursor would miss by rows.
+  Shared<Input>().HideCursorWhileDown();
   PlaySfx("BeginDrag");
   lifted.Emit();
 }
