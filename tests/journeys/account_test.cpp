@@ -13,9 +13,8 @@ void EnterIdentity(Player& player) {
   player.Drive("until HomeSettingPanel");
   player.Drive("tap AccountLinkButton");
   player.Drive("wait 0.5");
-  player.Drive("tap IdentityDialog/Window/Name");
   player.Drive("type ann");
-  player.Drive("tap Window/Password");
+  player.Drive("key tab");
   player.Drive("type secret");
   player.Drive("tap Window/Continue");
   player.Drive("wait 2");

@@ -38,7 +38,10 @@ TEST_F(Profile, ThePlayerChangesPictureAndNameAndIsRewardedOnce) {
   Tap("FrameTab");
   Tap("frame_3");
 
-  OpenRename();
+  Tap("NameBox");
+  Until("RenamePanel");
+  Frames(2);
+  EXPECT_TRUE(The<InputField>()->IsFocused());
   Tap("RenamePanel/Window/Close");
   Until("ProfileEditPanel");
   Wait(0.3);
@@ -61,7 +64,7 @@ TEST_F(Profile, ThePlayerChangesPictureAndNameAndIsRewardedOnce) {
   for (const char* name : {"Mina", "نور"}) {
     if (Top() != "RenamePanel") OpenRename();
     Retype("NameField", name);
-    Tap("RenamePanel/Window/OK");
+    PressKey("return");
     Until("ProfileEditPanel");
     Wait(0.3);
     EXPECT_EQ(Own("name"), name);

@@ -8,6 +8,7 @@ ZEMBREL_COMPONENT(Button);
 
 void Button::Describe(Fields<Button>& f) {
   f.Base<Control>().Add("onClick", &Button::onClick).Add("sound", &Button::sound);
+  f.Method("Click", &Button::Click);
 }
 
 void Button::Click() {

@@ -30,6 +30,8 @@ void InputField::Describe(Fields<InputField>& f) {
       .Add("multiLine", &InputField::multiLine)
       .Add("content", &InputField::content)
       .Add("interactable", &InputField::interactable)
+      .Add("autoFocus", &InputField::autoFocus)
+      .Add("next", &InputField::next)
       .Add("selectionColor", &InputField::selectionColor)
       .Add("onValueChanged", &InputField::onValueChanged)
       .Add("onSelect", &InputField::onSelect)
@@ -122,6 +124,10 @@ void InputField::OnCreate() {
 void InputField::OnDisable() { Deactivate(); }
 
 void InputField::OnUpdate() {
+  if (autoFocus && IsInteractable()) {
+    autoFocus = false;
+    Activate();
+  }
   if (!IsFocused()) return;
   RefreshMarks();
   if (!IsInteractable()) Deactivate();
@@ -144,6 +150,7 @@ void InputField::HandleKey(std::string_view name, bool shift, bool control) {
   if (!composition.empty()) return;
   const bool enter = name == "return" || name == "enter" || name == "keypad enter";
   if (enter && shift && multiLine) return Insert("\n");
+  if (name == "tab" && next) return next->Activate();
   if (enter || name == "escape") {
     enter ? onSubmit.Emit(std::string(text)) : onCancel.Emit();
     return Deactivate();

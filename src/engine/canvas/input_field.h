@@ -24,7 +24,8 @@ constexpr std::string_view EnumNames(InputContent) { return "standard integer pa
 //   </Image>
 //
 // Fields: textComponent, placeholder (an object shown while it is empty), text, characterLimit (UTF-16 units; 0 is
-// none), multiLine, content (standard, integer, password), interactable, selectionColor, and the events.
+// none), multiLine, content (standard, integer, password), interactable, selectionColor, autoFocus (it takes the focus
+// once, as soon as it can), next (the field that Tab moves to), and the events.
 class InputField : public Component, public IPressHandler, public IDragHandler {
  public:
   static void Describe(Fields<InputField>& f);
@@ -87,6 +88,8 @@ class InputField : public Component, public IPressHandler, public IDragHandler {
   bool multiLine = false;
   InputContent content = InputContent::Standard;
   bool interactable = true;
+  bool autoFocus = false;
+  Ref<InputField> next;
   Color selectionColor = Color::FromRgb(0x4a86ff).WithAlpha(0.4f);
 
   TextEdit edit;
