@@ -203,7 +203,10 @@ TEST_F(Startup, TheLanguageComesFromTheDeviceChangesLiveAndLasts) {
   Launch();
   Drive("push LanguagePanel");
   EXPECT_EQ(TextOf("LanguagePanel/Title"), "Langue");
+  EXPECT_TRUE(IsVisible("FR/Tick"));
   Tap("Languages/JA");
+  EXPECT_TRUE(IsVisible("JA/Tick"));
+  EXPECT_FALSE(IsVisible("FR/Tick"));
   EXPECT_EQ(TextOf("LanguagePanel/Title"), "言語");
   EXPECT_EQ(SaveFile()["language"], "JA");
   EXPECT_THAT(TakeSounds(), Contains("Button_UIClick"));

@@ -33,6 +33,10 @@ Task<> LanguagePanel::AddLanguageButtons() {
     item->SetActive(true);
     item->GetInChildren<Text>()->SetText(services::ToRTLString(language.localizedName));
     item->GetInChildren<Button>()->onClick.Subscribe(this, [this, code = language.keyName] { return Choose(code); });
+    const auto mark = [tick = item->Find("Tick"), code = language.keyName](const std::string& current) {
+      tick->SetActive(current == code);
+    };
+    GetService<LocalizationManager>().ld->CurrentLanguage().Subscribe(this, mark);
   }
   const auto grid = container->Get<GridLayout>();
   const float rows = static_cast<float>(languages.size()) / 2;

@@ -15,7 +15,7 @@ class LanguagePanel : public ui::UIPanel {
   Task<> Choose(std::string code);
 
   Ref<Button> exitBtn;
-  Ref<Object> languageItemTemplate;  // Inactive, in a grid of two columns.
+  Ref<Object> languageItemTemplate;  // Inactive, in a grid of two columns. Its "Tick" marks the language in use.
 };
 
 }  // namespace zembrel::shell
