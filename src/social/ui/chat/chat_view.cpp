@@ -185,7 +185,7 @@ bool ChatView::IsInSight() const {
 void ChatView::ShowAskCooldown() {
   const TimeSpan left = TimeSpan::FromHours(askCooldownHours) - (DeviceNow() - lastAskTime);
   const bool isCoolingDown = left > TimeSpan();
-  if (isCoolingDown) cooldownText->SetText(ToReadableString(left));
+  if (isCoolingDown) cooldownText->SetText(ToRTLString(ToReadableString(left)));
   if (askBtn->Interactable() == isCoolingDown) SetAskBtnCooldownEnabled(isCoolingDown);
 }
 

@@ -9,13 +9,18 @@ namespace zembrel::social {
 
 std::string ToReadableString(TimeSpan span) {
   constexpr size_t kPartsShown = 2;
-  const std::pair<int, char> parts[] = {
-      {span.Days(), 'd'}, {span.Hours(), 'h'}, {span.Minutes(), 'm'}, {span.Seconds(), 's'}};
+  const auto withUnit = [](int count, const char* unitKey) {
+    return services::FormatText(services::Localization::Instance()[unitKey], {std::to_string(count)});
+  };
+  const std::pair<int, const char*> parts[] = {{span.Days(), "timeDays"},
+                                               {span.Hours(), "timeHours"},
+                                               {span.Minutes(), "timeMinutes"},
+                                               {span.Seconds(), "timeSeconds"}};
   std::vector<std::string> shown;
-  for (const auto& [count, unit] : parts) {
-    if (count > 0 && shown.size() < kPartsShown) shown.push_back(fmt::format("{}{}", count, unit));
+  for (const auto& [count, unitKey] : parts) {
+    if (count > 0 && shown.size() < kPartsShown) shown.push_back(withUnit(count, unitKey));
   }
-  return shown.empty() ? "0s" : Join(shown, " ");
+  return shown.empty() ? withUnit(0, "timeSeconds") : Join(shown, " ");
 }
 
 std::string ToClockString(TimeSpan span) {

@@ -16,7 +16,8 @@ namespace zembrel::social {
 // Names, descriptions and chat texts pass through this before they are shown.
 using services::ToRTLString;
 
-// The two largest parts that are not zero: "2d 5h", "2d 9s", "3h", "0s".
+// The two largest parts that are not zero: "2d 5h", "2d 9s", "3h", "0s". The units are the language's, and the text
+// is in logical order.
 std::string ToReadableString(TimeSpan span);
 
 // "05:07:09". Whole days are left out.

@@ -92,10 +92,13 @@ TEST_F(PromptsTest, CensorsWholeWordsAndWordsInsideOthers) {
   EXPECT_FALSE(root->IsCensored("Classic Peacock"));
 }
 
-TEST(ReadableTime, ShowsTheTwoLargestParts) {
+TEST_F(PromptsTest, AReadableTimeHasTheTwoLargestPartsInTheLanguagesUnits) {
   const std::pair<int, const char*> cases[] = {{0, "0s"},     {-5, "0s"},       {59, "59s"},     {250, "4m 10s"},
                                                {10800, "3h"}, {86405, "1d 5s"}, {90061, "1d 1h"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(ToReadableString(TimeSpan::FromSeconds(seconds)), text);
+
+  Await(services::Localization::Instance().Dictionary()->LoadAsync("RU"));
+  EXPECT_EQ(ToReadableString(TimeSpan::FromSeconds(250)), "4 мин 10 с");
 }
 
 }  // namespace
