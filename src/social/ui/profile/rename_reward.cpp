@@ -29,6 +29,7 @@ void RenameCurrencyReward::Describe(Fields<RenameCurrencyReward>& f) {
       .Add("localizationKey", &RenameCurrencyReward::localizationKey)
       .Add("renameRewardKey", &RenameCurrencyReward::renameRewardKey)
       .Add("rewardMsgTemplate", &RenameCurrencyReward::rewardMsgTemplate)
+      .Add("rewardMsgKey", &RenameCurrencyReward::rewardMsgKey)
       .Add("giveReward", &RenameCurrencyReward::giveReward);
 }
 
@@ -70,6 +71,8 @@ void RenameCurrencyReward::OnRenamed(int reward) const {
   SendUnawaited(CommitAsync(User::GetRecordReference(), update));
   if (giveReward) {
     giveReward->ExecuteAsync(reward).Forget();
+  } else if (!rewardMsgKey.empty()) {
+    Prompt().ShowMsg(services::Tr(rewardMsgKey, reward));
   } else {
     Prompt().ShowMsg(services::FormatText(rewardMsgTemplate, {std::to_string(reward)}));
   }

@@ -41,6 +41,7 @@ class RenameCurrencyReward : public Component {
   std::string localizationKey = "renameReward";
   std::string renameRewardKey = "renameReward";
   std::string rewardMsgTemplate = "+{0}";
+  std::string rewardMsgKey;  // A translated toast, in place of the one above.
   std::shared_ptr<IGiveReward> giveReward;
 
   // The game hands out a random name at the first start, and keeping that one is no rename either.
