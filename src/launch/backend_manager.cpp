@@ -1,5 +1,6 @@
 #include "launch/backend_manager.h"
 
+#include "engine/host/launch_options.h"
 #include "engine/scene/scene.h"
 #include "platform/sign_in.h"
 #include "shell/remote_config_so.h"
@@ -11,6 +12,11 @@ namespace zembrel::launch {
 namespace {
 
 constexpr float kSignInRetrySeconds = 0.5f;
+
+// Of a server that is out of reach, the address says more than the error does, and says it in every language.
+std::string DetailOf(const Error& error) {
+  return dynamic_cast<const Offline*>(&error) ? Shared<LaunchOptions>().server : error.what();
+}
 
 }  // namespace
 
@@ -36,17 +42,19 @@ Task<> BackendManager::InitAsync() {
 // Tries until it succeeds. A player who has an account need not wait for more than the first attempt.
 Task<> BackendManager::InitBackend(CompletionSource<> signedIn) {
   std::string lastFailure;
+  std::string detail;
   while (true) {
     try {
       co_return co_await shell::GetService<social::Container>().InitBackendAsync();
     } catch (const Error& error) {
       if (lastFailure != error.what()) LogError("Sign-in failed: {}", error.what());
       lastFailure = error.what();
+      detail = DetailOf(error);
     }
     if (platform::CurrentUser()) {
       signedIn.SetResult();
     } else {
-      signInFailed.Emit(lastFailure);
+      signInFailed.Emit(detail);
     }
     co_await Delay(kSignInRetrySeconds, DestroyToken());
   }
