@@ -49,7 +49,7 @@ std::string FailureMessage() {
 
 Task<> MergeAndSave() {
   co_await shell::RaiseCountersFromCache();
-  co_await shell::SetCloudDataSync(social::SetProgressFieldAsync);
+  co_await shell::SetCloudDataSync(social::RaiseProgressFieldAsync);
   GetService<GameConfigDao>().Save();
 }
 

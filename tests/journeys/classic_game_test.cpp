@@ -2,8 +2,10 @@
 
 #include "engine/canvas/camera.h"
 #include "engine/canvas/input.h"
+#include "engine/host/files.h"
 #include "puzzle/play/gameplay_panel.h"
 #include "puzzle/play/piece_drag.h"
+#include "puzzle/play/player_progress.h"
 #include "puzzle/rules/auto_player.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/commit.h"
@@ -293,6 +295,18 @@ TEST_F(ClassicJourney, QuittingBeforeAReviveIsDoneKeepsTheOfferAndTheLossCountsO
   EXPECT_EQ(Db("totalScore"), 902);
 }
 
+TEST_F(ClassicJourney, ALostGameHasLeftTheDiskBeforeTheCloudHearsOfTheNewTotal) {
+  Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
+  Playing().gameData.normalScore = 900;
+  RecordLoss(Playing());
+
+  // What a kill in this frame would leave.
+  const auto saved = test::Json::parse(ReadFileIfPresent(DataPath() / test::kSaveFile).value());
+  EXPECT_TRUE(saved["gameData"].is_null());
+  EXPECT_EQ(saved["totalScore"], 900);
+  EXPECT_EQ(platform::RealtimeClient().EmbeddedService()->Get("users/" + Uid() + "/totalScore"), 0);
+}
+
 TEST_F(ClassicJourney, AComboThatLastsToTheEndOfTheGameIsRecorded) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.combo = 7;
@@ -300,6 +314,41 @@ TEST_F(ClassicJourney, AComboThatLastsToTheEndOfTheGameIsRecorded) {
   RunOutOfSpace();
   Until("ClassicOverPanel");
   EXPECT_EQ(Db("highestCombo"), 7);
+}
+
+TEST_F(ClassicJourney, AGameOnADeviceThatIsBehindLowersNothingInTheCloud) {
+  Launch();
+  const std::string player = "users/" + Uid();
+  const std::string statistics = "userStats/" + Uid();
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.normalScore = 99;
+  game.gameData.combo = 3;
+  StoreGame(game, record);
+  record.classicBestScore = 0;
+
+  int best = 5000;
+  for (const char* fault : {"down", "stall"}) {
+    SCOPED_TRACE(fault);
+    RestartWorld();
+    best += 1000;
+    for (const char* field : {"/bestScore", "/totalScore", "/classicScore", "/highestCombo"}) {
+      AsAnotherDevice({{player + field, best}, {statistics + field, best}});
+    }
+    Drive("net {}", fault);
+    Launch();
+    RunOutOfSpace();
+    Until("ClassicOverPanel");
+
+    Drive("net up");
+    Drive("sync");
+    Wait(1);
+    for (const char* field : {"bestScore", "totalScore", "highestCombo"}) {
+      EXPECT_EQ(Db(field), best) << field;
+      EXPECT_EQ(Drive("db {}/{}", statistics, field), best) << field;
+    }
+    EXPECT_EQ(Db("classicScore"), best + 100);
+    EXPECT_EQ(Dao().totalScore, best);
+  }
 }
 
 TEST_F(ClassicJourney, AGameThatEndsUnderTheSettingsWaitsForThemToClose) {

@@ -1,8 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/database.h"
-#include "social/backend/db_cache.h"
-#include "social/backend/readers.h"
+#include "puzzle/play/player_progress.h"
 #include "support/journey/play_test.h"
 
 namespace zembrel::puzzle {
@@ -46,6 +45,17 @@ class DailyJourney : public test::PlayTest, public testing::WithParamInterface<b
     Until("AdventureOverPanel");
   }
 
+  // The counts of wins that the save record has no copy of.
+  std::vector<std::string> CloudOnlyCounts() {
+    const std::string uid = Uid();
+    return {"users/" + uid + "/winningStreak", "users/" + uid + "/firstTryWin", "userStats/" + uid + "/firstTryWins",
+            "userStats/" + uid + "/level", "weeklyUserLeaderboard/user/" + uid + "/data/2026-10/weeklyScore"};
+  }
+  void ExpectCloudOnlyCounts(int wins) {
+    Drive("sync");
+    for (const std::string& path : CloudOnlyCounts()) EXPECT_EQ(Drive("db {}", path), wins) << path;
+  }
+
   std::string Progress() const { return TextOf(GetParam() ? "GemCounters" : "LeftScore/Current"); }
 };
 
@@ -78,13 +88,50 @@ TEST_P(DailyJourney, QuittingDuringTheCelebrationCostsNothingOfTheWin) {
   OpenLevel(7);
   Drive("drop 0 0 0");
   Drive("drop 2 0 1");
-  Drive("sync");
   Relaunch();
   EXPECT_EQ(Dao().adventureLevel, 1);
   EXPECT_FALSE(Dao().mainMatrixData);
   EXPECT_EQ(Db("tileIndex"), 6);
-  EXPECT_EQ(Db("firstTryWin"), 1);
-  EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-10"))), 1);
+  ExpectCloudOnlyCounts(1);
+}
+
+TEST_P(DailyJourney, AWinCountsInFullIfTheRunEndsInThatFrameOrOnAStalledLink) {
+  Launch();
+  OpenLevel(7);
+  RecordDailyWin(Playing());
+  Relaunch();
+  ExpectCloudOnlyCounts(1);
+
+  Drive("net stall");
+  Win();
+  Relaunch();
+  ExpectCloudOnlyCounts(2);
+
+  // Stalled from the start, the link answers no read at all.
+  RestartWorld();
+  Drive("net stall");
+  Start("HomePanel");
+  Win();
+  Relaunch();
+  ExpectCloudOnlyCounts(3);
+  EXPECT_EQ(Db("adventureLevel"), 3);
+  EXPECT_EQ(Db("totalScore"), 3000);
+  EXPECT_EQ(Db("complete"), R"({"60":3})");
+}
+
+TEST_P(DailyJourney, AWinOfflineTakesNothingFromWhatAnotherDeviceHasWonMeanwhile) {
+  Launch();
+  Drive("net down");
+  const std::string player = "users/" + Uid();
+  AsAnotherDevice({{player + "/totalScore", 9000}, {player + "/adventureLevel", 9}, {player + "/gem", 40}});
+  for (const std::string& path : CloudOnlyCounts()) AsAnotherDevice({{path, 9}});
+  Win();
+
+  Drive("net up");
+  ExpectCloudOnlyCounts(10);
+  EXPECT_EQ(Db("totalScore"), 9000);
+  EXPECT_EQ(Db("adventureLevel"), 9);
+  EXPECT_EQ(Db("gem"), 40);
 }
 
 TEST_P(DailyJourney, AWinOfflineOnALostSaveTakesNothingFromTheCloud) {

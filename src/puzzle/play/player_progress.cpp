@@ -3,15 +3,16 @@
 #include <numeric>
 
 #include "engine/async/scheduler.h"
+#include "engine/host/data_folder.h"
 #include "puzzle/play/play_services.h"
 #include "shell/art/pixel_texture_manager.h"
 #include "shell/cloud/cloud_sync.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
 #include "social/backend/period_scores.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
-#include "social/backend/writers.h"
 #include "social/game/stats_bridge.h"
 #include "social/ui/core/container.h"
 
@@ -19,20 +20,31 @@ namespace zembrel::puzzle {
 namespace {
 
 namespace PlayerDB = shell::PlayerDB;
+using social::IfLower;
 using social::SendUnawaited;
 
 constexpr int kDailyWinScore = 1000;
 constexpr int kTilesPerWin = 2;
 
+// For counters that the save record has no copy of. With nothing to read first, the addition is in the queue at once,
+// whatever the link, and takes nothing from what another device has added.
+void AddInCloud(const social::DbRef& counter, int amount) {
+  SendUnawaited(social::SetValueAsync(counter, social::CreateServerValueIncrement(amount)));
+}
+
 void AddToTotalScore(int score) {
   Dao().totalScore += score;
-  SendUnawaited(social::SetTotalScoreAsync(Dao().totalScore));
+  SendUnawaited(social::SetTotalScoreAsync(Dao().totalScore, IfLower::Skip));
 }
 
 void UpdateWinningStreak(bool win) {
   Property<int>& streak = Dao().winningStreak;
   streak.Set(win ? streak.Get() + 1 : 0);
-  SendUnawaited(social::SetValueAsync(PlayerDB::WinningStreak(), streak.Get()));
+  if (win) {
+    AddInCloud(PlayerDB::WinningStreak(), 1);
+  } else {
+    SendUnawaited(social::SetValueAsync(PlayerDB::WinningStreak(), 0));
+  }
 }
 
 void CountWinOnItsDay() {
@@ -56,12 +68,12 @@ void UncoverTiles() {
 
 void CountGems(const GemModeData& gems) {
   Dao().gemCollectCount += std::reduce(gems.targetGemNeed.begin(), gems.targetGemNeed.end());
-  SendUnawaited(social::SetGemAsync(Dao().gemCollectCount));
+  SendUnawaited(social::SetGemAsync(Dao().gemCollectCount, IfLower::Skip));
 }
 
 void CountFirstTry() {
-  SendUnawaited(social::IncAsync(PlayerDB::FirstTryWin(), 1));
-  SendUnawaited(social::IncAsync(social::UserStatsDB::FirstTryWins(), 1));
+  AddInCloud(PlayerDB::FirstTryWin(), 1);
+  AddInCloud(social::UserStatsDB::FirstTryWins(), 1);
 }
 
 void CloseGame(const Game& game) {
@@ -69,6 +81,9 @@ void CloseGame(const Game& game) {
   Shared<TempRuntimeDate>().isFirstPlayThisLevel = false;
   Dao().ClearUnfinishedGame();
   Dao().Save();
+  // The stats bridge queues the new totals a frame from now. Were they on disk first, a kill would bring the game back
+  // to be added to them again.
+  Shared<DataFolder>().WaitUntilIdle();
 }
 
 // By the clock that the weekly event reads, or a device with a wrong date would score in a week that is not shown.
@@ -91,20 +106,23 @@ bool RecordBestScore(Game& game) {
   dao.classicBestScore = score;
   game.classicData->newRecord = true;
   if (dao.classicPlayCount > 0) dao.hasNewRecordExcludeFirstTime = true;
-  SendUnawaited(social::SetBestScoreAsync(score));
+  SendUnawaited(social::SetBestScoreAsync(score, IfLower::Skip));
   return isNews;
 }
 
 Task<> RecordCombo(int combo) {
   if (combo <= 0 || combo <= co_await social::GetIntValueAsync(PlayerDB::HighestCombo())) co_return;
-  SendUnawaited(social::SetValueAsync(PlayerDB::HighestCombo(), combo));
-  SendUnawaited(social::SetValueAsync(social::UserStatsDB::HighestCombo(), combo));
+  // Together, so that the statistics keep their value if the service refuses this one as out of date.
+  SendUnawaited(social::Batch(social::DBCache::Root())
+                    .UpdateChild(social::GetPath(PlayerDB::HighestCombo()), combo)
+                    .UpdateChild(social::GetPath(social::UserStatsDB::HighestCombo()), combo)
+                    .CommitAsync());
 }
 
 void RecordLoss(const Game& game) {
   if (game.classicData) {
     ++Dao().classicPlayCount;
-    SendUnawaited(social::IncAsync(PlayerDB::ClassicScore(), game.gameData.normalScore));
+    AddInCloud(PlayerDB::ClassicScore(), game.gameData.normalScore);
     AddToTotalScore(game.gameData.normalScore);
   } else {
     UpdateWinningStreak(false);
@@ -115,9 +133,9 @@ void RecordLoss(const Game& game) {
 void RecordDailyWin(const Game& game) {
   CountWinOnItsDay();
   UpdateWinningStreak(true);
-  SendUnawaited(social::IncAsync(social::UserStatsDB::Level(), 1));
+  AddInCloud(social::UserStatsDB::Level(), 1);
   AddToTotalScore(kDailyWinScore);
-  SendUnawaited(social::SetAdventureLevelAsync(++Dao().adventureLevel));
+  SendUnawaited(social::SetAdventureLevelAsync(++Dao().adventureLevel, IfLower::Skip));
   UncoverTiles();
   if (game.gemModeData) CountGems(*game.gemModeData);
   if (Shared<TempRuntimeDate>().isFirstPlayThisLevel) CountFirstTry();

@@ -7,7 +7,8 @@ namespace zembrel::realtime {
 Draft::Draft(Tree& tree, size_t maxBytes, const Changes& write, int64_t now)
     : tree(tree), maxBytes(maxBytes), now(now) {
   for (const auto& [path, value] : write) {
-    changes.push_back({path, Resolve(value, HoldsIncrement(value) ? Before(path) : Value(), now)});
+    if (HoldsIncrement(value)) incremented.insert(path);
+    changes.push_back({path, Resolve(value, Increments(path) ? Before(path) : Value(), now)});
   }
 }
 

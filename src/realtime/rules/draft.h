@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "realtime/model/change.h"
 #include "realtime/store/tree.h"
@@ -18,6 +19,8 @@ class Draft {
   int64_t Now() const { return now; }
   const Value& Before(const Path& path) const;
   const Value& After(const Path& path) const;
+  // Whether the write adds to that node, and so does not depend on what the writer took it to hold.
+  bool Increments(const Path& path) const { return incremented.contains(path); }
   // Cheaper than Before for a large node.
   bool Existed(const Path& path) const;
 
@@ -32,6 +35,7 @@ class Draft {
   int64_t now;
   // Sorted by path.
   Changes changes;
+  std::set<Path> incremented;
   // The rules ask about the same nodes again for each change of the write.
   mutable std::map<Path, Value> nodes;
   mutable std::map<Path, Value> results;

@@ -155,6 +155,13 @@ bool KeepsPictureProgress(const Access& a) {
   return std::pair(after("pageIndex"), after("tileIndex")) >= std::pair(before("pageIndex"), before("tileIndex"));
 }
 
+// Likewise, a plain value does not lower one of these counters. Whoever means to lower one sends the difference.
+bool KeepsCounters(const Access& a) {
+  constexpr std::string_view kCounters[] = {"bestScore", "gem", "totalScore", "adventureLevel", "highestCombo"};
+  if (a.path.Size() != 3 || std::ranges::count(kCounters, a.path[2]) == 0) return true;
+  return a.tree.Increments(a.path) || a.tree.After(a.path).AsInt() >= a.tree.Before(a.path).AsInt();
+}
+
 std::set<std::string> ClansIn(const Value& nameEntry) {
   std::set<std::string> clans;
   for (const auto& [index, id] : nameEntry["id"].Children()) clans.insert(id.AsString());
@@ -314,7 +321,8 @@ std::span<const Rule> RuleTable() {
     {"backgroundToForegroundADShowTimes/$day",                    Anyone,  Counts},
 
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
-                                                                               KeepsPictureProgress, Readable>},
+                                                                               KeepsPictureProgress, KeepsCounters,
+                                                                               Readable>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
     {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},

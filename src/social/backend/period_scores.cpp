@@ -1,6 +1,9 @@
 #include "social/backend/period_scores.h"
 
+#include <map>
+
 #include "engine/async/wait.h"
+#include "engine/core/shared.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
@@ -64,13 +67,10 @@ Task<> EnterPool(Pool pool, std::string id, DateTime time) {
   WritePoolEntry(pool, id, time, count.Result() + 1);
 }
 
-Task<> AddWeeklyScore(Turn turn, DbRef score, std::string uid, DateTime time, int amount) {
-  const Snapshot stored = co_await GetValueAsync(score);
-  SendUnawaited(turn.EndWith(SetValueAsync(score, Addend(amount).AddTo(stored.GetValue()))));
-  if (stored.Exists()) co_return;
-  co_await EnterPool(kUserPool, uid, time);
-  if (const auto clan = co_await GetOwnClanAsync()) co_await EnterPool(kTeamPool, clan->Id(), time);
-}
+// What this run has added, by the score's path. A score that is no more than this did not exist before.
+struct WeeklyAdditions {
+  std::map<std::string, std::int64_t> byScore;
+};
 
 }  // namespace
 
@@ -84,7 +84,14 @@ Task<> UpdateClansMonthlyScore(std::string cid, DateTime timeStamp, int incValue
 
 Task<> UpdateUserWeeklyScore(std::string uid, DateTime timeStamp, int incValue) {
   const DbRef score = DBCache::WeeklyScore(uid, LeaderboardWeeklyKey(timeStamp));
-  co_await RunInTurn(GetPath(score), [=](Turn turn) { return AddWeeklyScore(turn, score, uid, timeStamp, incValue); });
+  SendUnawaited(SetValueAsync(score, CreateServerValueIncrement(incValue)));
+  std::int64_t& added = Shared<WeeklyAdditions>().byScore[GetPath(score)];
+  if (std::exchange(added, added + incValue) != 0) co_return;
+
+  const std::int64_t total = co_await GetLongValueAsync(score);
+  if (total > added) co_return;
+  co_await EnterPool(kUserPool, uid, timeStamp);
+  if (const auto clan = co_await GetOwnClanAsync()) co_await EnterPool(kTeamPool, clan->Id(), timeStamp);
 }
 
 Task<> UpdateMonthlyUsersLeaderboard(std::string uid, int value, DateTime timeStamp, std::string monthly) {

@@ -25,11 +25,16 @@ struct Change {
   std::string field;
   std::int64_t value = 0;
   ClanOnRows clanOnRows;
+  IfLower ifLower;
 };
 
 struct CallCounts {
   std::map<std::string, int> byField;
 };
+
+std::int64_t Difference(const Change& change, const UserRecord& player) {
+  return change.value - SafeGetLong(player.Dic(), change.field);
+}
 
 void CreateRows(const UpdateDictionary& update, const UserRecord& player) {
   CreateUsersLeaderboard(update, {.name = player.Name(), .level = player.Level(), .region = player.Region()});
@@ -43,8 +48,8 @@ void FillClanCopies(const UpdateDictionary& update, const Change& change, const 
   const std::int64_t tested = change.clanOnRows == ClanOnRows::Always ? threshold : change.value;
   TryAddClanInfoToUserLeaderboard(update, tested, clan.Name(), clan.Icon(), threshold, player.Region());
   update.Set(JoinKeys({"members", clan.Id(), player.Id(), change.field}), change.value);
-  const std::int64_t difference = change.value - SafeGetLong(player.Dic(), change.field);
-  UpdateClansLeaderboardField(update, clan.Id(), change.field, CreateServerValueIncrement(difference), clan.Region());
+  const Value increment = CreateServerValueIncrement(Difference(change, player));
+  UpdateClansLeaderboardField(update, clan.Id(), change.field, increment, clan.Region());
 }
 
 // `sentForClan` tells the caller whether the commit counted on the player being in a clan.
@@ -56,9 +61,13 @@ Task<> Commit(Turn turn, Change change, std::shared_ptr<bool> sentForClan) {
   const UserRecord player(record.Result());
   const ClanInfo clan(co_await Clan::GetBasicInfoAsync(SafeGetStr(player.Dic(), "clanId")));
   if (User::Id() != player.Id()) co_return;
+  const std::int64_t difference = Difference(change, player);
+  if (difference < 0 && change.ifLower == IfLower::Skip) co_return;
 
   const UpdateDictionary update;
-  update.Set(JoinKeys({"users", player.Id(), change.field}), change.value);
+  // The rules let only an increment lower the value.
+  update.Set(JoinKeys({"users", player.Id(), change.field}),
+             difference < 0 ? CreateServerValueIncrement(difference) : Value(change.value));
   // A player without a name gets no rows until there is one.
   if (!player.Name().empty()) {
     if (!worldRow.Result().HasChild("name")) CreateRows(update, player);
@@ -81,28 +90,30 @@ Task<> SetProgress(Change change) {
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::PermissionDenied || !*sentForClan) throw;
   }
-  // The player was kicked while the commit was on its way. Sending it again must not undo a newer value.
+  // The player may have been kicked while the commit was on its way. Sending it again must not undo a newer value.
   if (Shared<CallCounts>().byField[change.field] == call) co_await RunInTurn(kLane, commit);
 }
 
 }  // namespace
 
-Task<> SetBestScoreAsync(int newBestScore) {
-  return SetProgress({"bestScore", newBestScore, ClanOnRows::FromThreshold});
+Task<> SetBestScoreAsync(int newBestScore, IfLower ifLower) {
+  return SetProgress({"bestScore", newBestScore, ClanOnRows::FromThreshold, ifLower});
 }
 
-Task<> SetGemAsync(int newGem) { return SetProgress({"gem", newGem, ClanOnRows::FromThreshold}); }
-
-Task<> SetTotalScoreAsync(std::int64_t newTotalScore) {
-  return SetProgress({"totalScore", newTotalScore, ClanOnRows::Always});
+Task<> SetGemAsync(int newGem, IfLower ifLower) {
+  return SetProgress({"gem", newGem, ClanOnRows::FromThreshold, ifLower});
 }
 
-Task<> SetAdventureLevelAsync(int newAdventureLevel) {
-  return SetProgress({"adventureLevel", newAdventureLevel, ClanOnRows::Always});
+Task<> SetTotalScoreAsync(std::int64_t newTotalScore, IfLower ifLower) {
+  return SetProgress({"totalScore", newTotalScore, ClanOnRows::Always, ifLower});
 }
 
-Task<> SetProgressFieldAsync(std::string field, std::int64_t value) {
-  return SetProgress({std::move(field), value, ClanOnRows::Always});
+Task<> SetAdventureLevelAsync(int newAdventureLevel, IfLower ifLower) {
+  return SetProgress({"adventureLevel", newAdventureLevel, ClanOnRows::Always, ifLower});
+}
+
+Task<> RaiseProgressFieldAsync(std::string field, std::int64_t value) {
+  return SetProgress({std::move(field), value, ClanOnRows::Always, IfLower::Skip});
 }
 
 }  // namespace zembrel::social

@@ -10,11 +10,15 @@
 // difference. Calls take turns, so they may be started one after another and forgotten.
 namespace zembrel::social {
 
-Task<> SetBestScoreAsync(int newBestScore);
-Task<> SetGemAsync(int newGem);
-Task<> SetTotalScoreAsync(std::int64_t newTotalScore);
-Task<> SetAdventureLevelAsync(int newAdventureLevel);
-// Any of the four, by its name.
-Task<> SetProgressFieldAsync(std::string field, std::int64_t value);
+// What becomes of a value below the stored one. For a value from the save record, it means that this device is behind.
+// A commit that would lower the value unawares, having been made from an old copy, is refused by the service.
+enum class IfLower { Store, Skip };
+
+Task<> SetBestScoreAsync(int newBestScore, IfLower ifLower = IfLower::Store);
+Task<> SetGemAsync(int newGem, IfLower ifLower = IfLower::Store);
+Task<> SetTotalScoreAsync(std::int64_t newTotalScore, IfLower ifLower = IfLower::Store);
+Task<> SetAdventureLevelAsync(int newAdventureLevel, IfLower ifLower = IfLower::Store);
+// Any of the four, by its name. A lower value is skipped.
+Task<> RaiseProgressFieldAsync(std::string field, std::int64_t value);
 
 }  // namespace zembrel::social

@@ -103,6 +103,23 @@ TEST_F(StatsBridgeTest, AScoreSurvivesAKickThatThePlayerHasNotHeardOf) {
   EXPECT_TRUE(Stored("members/{}/{}", clan.Id(), bob.id).IsNull());
 }
 
+TEST_F(StatsBridgeTest, AScoreFromAnOldCopyChangesNoCopyAndNoSum) {
+  const Player ann = AddPlayer("Ann");
+  const std::string clanId = FoundClan().Id();
+  Await(SetBestScoreAsync(100));
+  KeepOwnNodesOnDevice(clanId);
+  ann.Client().GoOffline();
+  service->Set("users/" + ann.id + "/bestScore", 900);
+  const Task<> stale = SetBestScoreAsync(200, IfLower::Skip);
+  Settle();
+
+  ann.Client().GoOnline();
+  Await(stale);
+  EXPECT_EQ(Stored("users/{}/bestScore", ann.id), 900);
+  EXPECT_EQ(OnAllRows("Users", ann.id, "bestScore"), 100);
+  EXPECT_EQ(OnAllRows("Clans", clanId, "bestScore"), 100);
+}
+
 TEST_F(StatsBridgeTest, AnotherPlayersStatisticsComeFromTheFieldsThatHoldThem) {
   const Player ann = AddPlayer("Ann");
   Await(UpdateChildrenAsync(User::GetRecordReference(),

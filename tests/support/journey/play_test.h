@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/host/data_folder.h"
+#include "platform/database.h"
 #include "puzzle/play/game_session.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/saved_game.h"
+#include "realtime/service/service.h"
 #include "support/journey/journey_test.h"
 #include "support/puzzle/puzzle_fixtures.h"
 #include "ui/ui_stack.h"
@@ -74,6 +76,10 @@ class PlayTest : public JourneyTest {
 
   puzzle::Game& Playing() const { return The<puzzle::GameSession>()->game; }
   Json Db(const std::string& key) { return Drive("db users/{}/{}", Uid(), key); }
+  // Changes the service's tree behind this device's back, whatever the link.
+  static void AsAnotherDevice(const realtime::Update& update) {
+    platform::RealtimeClient().EmbeddedService()->Commit(update);
+  }
 
   shell::SaveRecord record;
 
