@@ -4,6 +4,7 @@
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/message_list_item.h"
+#include "social/ui/chat/chat_view.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -152,6 +153,21 @@ TEST_F(ClanChat, AGiftThatAnotherDeviceHasClaimedRewardsNothing) {
   EXPECT_THAT(rewards, ElementsAre("coins"));
 }
 
+TEST_F(ClanChat, TheAskAndHelpButtonsAnnounceOnlyTheirChanges) {
+  std::vector<std::string> heard;
+  const auto record = [&](const char* button) {
+    return [&heard, button](bool on) { heard.push_back(fmt::format("{} {}", button, on)); };
+  };
+  Post("owls/a", {{"lives", 1}});
+  const auto help = Rows()[0]->Get<MessageListItem>()->onHelpBtnInteractableChanged.Subscribe(record("help"));
+  const auto ask = Find("Chat")->Get<ChatView>()->onAskBtnInteractableChanged.Subscribe(record("ask"));
+  Tap("Footer/Help");
+  Wait(1);
+  Tap("AskForLives");
+  Wait(1);
+  EXPECT_THAT(heard, ElementsAre("help false", "ask false"));
+}
+
 TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardNorAskedWithAFullBank) {
   Write("never mind", "escape");
   Write("");
@@ -184,6 +200,7 @@ class FriendChat : public ChatTest {
  protected:
   struct Cards : IHandleCard, IReceiveCard {
     Task<int> SearchCard(int, int, std::string) override { return FromResult(copies); }
+    void AddCard(int, int, int count) override { copies += count; }
     void DeleteCard(int, int, int count) override { copies -= count; }
     void ReceiveCard(const std::string& cardKey, const std::string&) override { received.push_back(cardKey); }
 

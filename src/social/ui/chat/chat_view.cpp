@@ -51,7 +51,8 @@ void ChatView::Describe(Fields<ChatView>& f) {
       .Add("cooldownText", &ChatView::cooldownText)
       .Add("askLabel", &ChatView::askLabel)
       .Add("waitingForHelpCntText", &ChatView::waitingForHelpCntText)
-      .Add("lifeBankFullKey", &ChatView::lifeBankFullKey);
+      .Add("lifeBankFullKey", &ChatView::lifeBankFullKey)
+      .Add("onAskBtnInteractableChanged", &ChatView::onAskBtnInteractableChanged);
 }
 
 void ChatView::OnCreate() {
@@ -190,7 +191,10 @@ void ChatView::ShowAskCooldown() {
 }
 
 void ChatView::SetAskBtnCooldownEnabled(bool on) {
-  askBtn->SetInteractable(!on);
+  if (askBtn->Interactable() == on) {
+    askBtn->SetInteractable(!on);
+    onAskBtnInteractableChanged.Emit(!on);
+  }
   cooldownText->GetObject().SetActive(on);
   if (askLabel) askLabel->SetActive(!on);
 }

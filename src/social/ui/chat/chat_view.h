@@ -17,6 +17,9 @@ class ChatView : public Component {
  public:
   static void Describe(Fields<ChatView>& f);
 
+  // With the button's new state, when a cooldown begins or ends. Templates can bind it.
+  Event<bool> onAskBtnInteractableChanged;
+
  protected:
   virtual void SetAskBtnCooldownEnabled(bool on);
 

@@ -171,6 +171,9 @@ Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
   messageListView->Remove(row->GetObject().SiblingIndex());
 }
 
-Task<> FriendsChatView::OnProfileBtnClicked() { co_await TryWithPrompt(ToProfileOfAsync(friendUserInfo)); }
+Task<> FriendsChatView::OnProfileBtnClicked() {
+  if (!friendUserInfo.Dic()) co_return;
+  co_await TryWithPrompt(ToProfileOfAsync(friendUserInfo));
+}
 
 }  // namespace zembrel::social

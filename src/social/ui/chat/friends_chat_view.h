@@ -38,6 +38,8 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   static void Describe(Fields<FriendsChatView>& f);
 
   void InputParameter(FriendUserInfo info) override;
+  // Without the friend's record, the profile button does nothing.
+  void InputParameter(std::string friendId) { InputParameter(FriendUserInfo(std::move(friendId), {})); }
 
   // The player and the friend. Both are known before the first row is made.
   const UserBriefInfo& UserInfo() const { return userInfo; }

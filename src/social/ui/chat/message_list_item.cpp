@@ -21,6 +21,11 @@ namespace {
 
 constexpr float kFullBarSeconds = 0.5f;
 
+void SetInteractable(Button& button, bool value, const Event<bool>& changed) {
+  if (button.Interactable() != value) changed.Emit(value);
+  button.SetInteractable(value);
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(MessageListItem);
@@ -54,7 +59,11 @@ void MessageListItem::Describe(Fields<MessageListItem>& f) {
       .Add("userWantToJoinTheTeamKey", &MessageListItem::userWantToJoinTheTeamKey)
       .Add("rewardView", &MessageListItem::rewardView)
       .Add("rewardBtn", &MessageListItem::rewardBtn)
-      .Add("activityMessageListItems", &MessageListItem::activityMessageListItems);
+      .Add("activityMessageListItems", &MessageListItem::activityMessageListItems)
+      .Add("isSendFromMe", &MessageListItem::isSendFromMe)
+      .Add("isSendFromOther", &MessageListItem::isSendFromOther)
+      .Add("onHelpBtnInteractableChanged", &MessageListItem::onHelpBtnInteractableChanged)
+      .Add("onRewardBtnInteractableChanged", &MessageListItem::onRewardBtnInteractableChanged);
 }
 
 void MessageListItem::OnCreate() {
@@ -81,6 +90,7 @@ void MessageListItem::Refresh(int newIndex, const Message& message) {
   ListItem::Refresh(newIndex, message);
   LoadSenderPicture().Forget();
   if (const auto buttons = Get<IButtonCallback>()) buttons->AddListener();
+  (IsSendFromMe() ? isSendFromMe : isSendFromOther).Emit();
 
   ShowCaptions();
   const Ref<Object> shown = ShowKind();
@@ -95,9 +105,9 @@ void MessageListItem::UpdateContentViewBySender(bool isMyself) {
   avatarObject->SetSiblingIndex(isMyself ? GetObject().ChildCount() - 1 : 0);
 }
 
-void MessageListItem::SetHelpBtnInteractable(bool value) { helpBtn->SetInteractable(value); }
+void MessageListItem::SetHelpBtnInteractable(bool value) { SetInteractable(*helpBtn, value, onHelpBtnInteractableChanged); }
 
-void MessageListItem::SetRewardBtnInteractable(bool value) { rewardBtn->SetInteractable(value); }
+void MessageListItem::SetRewardBtnInteractable(bool value) { SetInteractable(*rewardBtn, value, onRewardBtnInteractableChanged); }
 
 Ref<Object> MessageListItem::ShowKind() {
   const std::string content = Data().Content();

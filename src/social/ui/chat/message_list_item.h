@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "social/backend/records.h"
+#include "engine/scene/event.h"
 #include "social/ui/core/list_view.h"
 
 namespace zembrel {
@@ -57,6 +58,12 @@ class MessageListItem : public ListItem<Message> {
   // With the item's id, once for each gift that the player claims.
   Subject<std::string> onRewardedClick;
   Subject<Reward> onRefreshRewardBtn;
+
+  // Templates can bind these. Each refresh raises one of the first two; the others come before the button changes.
+  Event<> isSendFromMe;
+  Event<> isSendFromOther;
+  Event<bool> onHelpBtnInteractableChanged;
+  Event<bool> onRewardBtnInteractableChanged;
 
  protected:
   virtual void UpdateContentViewBySender(bool isMyself);

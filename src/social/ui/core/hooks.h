@@ -42,6 +42,7 @@ class IHandleCard {
   virtual ~IHandleCard() = default;
   // How many of that card the player holds.
   virtual Task<int> SearchCard(int setId, int cardId, std::string userId) = 0;
+  virtual void AddCard(int setId, int cardId, int count) = 0;
   virtual void DeleteCard(int setId, int cardId, int count) = 0;
 };
 

@@ -1,4 +1,4 @@
-// Stand-ins for a card collection and an event, so that the demo can open their panels. Templates choose them by name.
+// A small card collection and a small event, so that the demo can open their panels. Templates choose them by name.
 #include "engine/canvas/text.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
@@ -28,9 +28,10 @@ class DemoCollection final : public IHandleCard, public IReceiveCard {
   Task<int> SearchCard(int setId, int cardId, std::string userId) override {
     return GetIntValueAsync(Copies(userId, CardKey(setId, cardId)));
   }
-  void DeleteCard(int setId, int cardId, int count) override {
-    SendUnawaited(IncAsync(Copies(User::Id(), CardKey(setId, cardId)), -count));
+  void AddCard(int setId, int cardId, int count) override {
+    SendUnawaited(IncAsync(Copies(User::Id(), CardKey(setId, cardId)), count));
   }
+  void DeleteCard(int setId, int cardId, int count) override { AddCard(setId, cardId, -count); }
   void ReceiveCard(const std::string& cardKey, const std::string&) override {
     SendUnawaited(IncAsync(Copies(User::Id(), cardKey), 1));
   }
@@ -90,7 +91,7 @@ class CardsAndEventPanel : public ui::UIPanel {
     event->onSendClanInvitation.Subscribe(this, [] { Prompt().ShowMsg("An event would now invite your clan"); });
   }
 
-  void AddCopy() { SendUnawaited(IncAsync(OwnDemoCard(), 1)); }
+  void AddCopy() { Container::Instance()->HandleCard()->AddCard(kDemoCard.setId, kDemoCard.cardId, 1); }
   void AskForCard() { UiStack()->PushAsync<CardId>("FriendCardRequestView", kDemoCard).Forget(); }
   void SendCard() { UiStack()->PushAsync<CardId>("FriendCardSendView", kDemoCard).Forget(); }
   void FindPartner() { UiStack()->PushAsync<InviteProvider>("ActivityInviteFriendsPanel", event).Forget(); }

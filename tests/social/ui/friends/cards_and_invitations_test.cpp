@@ -9,6 +9,7 @@ using services::Tr;
 
 struct Collection : IHandleCard {
   Task<int> SearchCard(int, int, std::string userId) override { return FromResult(int(copies[userId])); }
+  void AddCard(int, int, int count) override { copies[User::Id()] += count; }
   void DeleteCard(int, int, int count) override { copies[User::Id()] -= count; }
 
   std::map<std::string, int> copies;
