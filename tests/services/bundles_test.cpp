@@ -115,6 +115,27 @@ TEST_F(Bundles, ASecondReleaseDoesNotTakeTheBundleFromAnotherReference) {
   EXPECT_FALSE(Shared<Assets>().Has("data/level.txt"));
 }
 
+TEST_F(Bundles, ASceneReplacesTheLoadedOnesUnlessItIsAdditiveOrFails) {
+  const auto openScenes = [] {
+    return std::ranges::count(World::Current().Root().Children(), "TilesBoard", [](const auto& root) { return root->Name(); });
+  };
+  SceneRef board("board");
+  board.Load();
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("Load scene error::tiles:templates/TilesBoard.xml")));
+
+  Await(board.AsyncLoad());
+  board.Load(true);
+  Await(SceneRef("unknown").AsyncLoad());
+  Frames();
+  EXPECT_EQ(openScenes(), 2);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(HasSubstr("Async load scene error::")));
+
+  board.Load();
+  Frames();
+  EXPECT_EQ(openScenes(), 1);
+  EXPECT_TRUE(scene);
+}
+
 TEST_F(Bundles, OnlyPreloadFillsThePreloadCache) {
   auto& manager = AssetBundleManager::Current();
   Await(manager.InitAsync());

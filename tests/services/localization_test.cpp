@@ -2,6 +2,7 @@
 #include "engine/host/stored_settings.h"
 #include "services/localization/localized_labels.h"
 #include "services/text/string_similarity.h"
+#include "services/localization/languages_provider.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::services {
@@ -59,6 +60,14 @@ TEST_F(Texts, EveryKindOfLabelFollowsTheChosenLanguage) {
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(Shared<StoredSettings>().GetString("Localization"), "FR");
   EXPECT_EQ(Tr("days", "{1}", 3), "{1} jours sur 3");
+}
+
+TEST_F(Texts, ATemplateCanListTheLanguages) {
+  const auto provider = Build(R"(<Object><SerializedLanguagesProvider>
+    <languages keyName="FR" localizedName="Français"/><languages keyName="EN" localizedName="English"/>
+  </SerializedLanguagesProvider></Object>)");
+  const auto languages = Await(provider->Get<LanguagesProvider>()->GetLanguagesAsync());
+  EXPECT_THAT(languages, ElementsAre(testing::FieldsAre("Français", "FR"), testing::FieldsAre("English", "EN")));
 }
 
 TEST(StringSimilarity, RanksNamesAsASearchNeeds) {

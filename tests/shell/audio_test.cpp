@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 #include "shell/audio/audio_manager.h"
+#include "shell/service_locator.h"
+#include "engine/canvas/canvas.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::shell {
@@ -72,6 +74,23 @@ TEST_F(Audio, MusicLoopsOnceAtItsVolumeAndAnEffectUntilCancelled) {
   Wait(GetClip("Good").Length() * 2);
   EXPECT_EQ(TakeSounds().size(), 3);
   EXPECT_THAT(Playing(), ElementsAre());
+}
+
+TEST_F(Audio, AClickComponentPlaysItsOwnSoundAndOnlyAButtonsRepeatsAtOnce) {
+  Shared<ServiceLocator>().AddService(root->Get<IAudioManager>());
+  const auto& names = audio->GetAudioClipsName();
+  const auto index = std::ranges::find(names, "Put") - names.begin();
+  const std::pair<std::string, int> cases[] = {{R"(<Button/><BtnPlaySound soundLogicName="Put"/>)", 2},
+                                               {fmt::format(R"(<Button/><ClickAudio audioIndex="{}"/>)", index), 2},
+                                               {R"(<ClickPlaySound soundLogicName="Put"/>)", 1}};
+  for (const auto& [components, plays] : cases) {
+    const Ref<Object> screen = Build("<Canvas><Image name='Target'>" + components + "</Image></Canvas>");
+    Wait(0.2);
+    TryTap("Target");
+    TryTap("Target");
+    EXPECT_EQ(TakeSounds(), std::vector<std::string>(plays, "Put")) << components;
+    screen->DestroyNow();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "support/engine/engine_test.h"
+#include "engine/canvas/text.h"
 #include "ui/ui_panel.h"
 
 namespace zembrel::shell {
@@ -93,6 +94,14 @@ TEST_F(Shell, PicturesBecomeTilesByColourFrequencyAndBoardsByColumn) {
   ASSERT_EQ(board.size(), 6);
   EXPECT_EQ(board[1].pos, (puzzle::Cell{0, 1}));
   EXPECT_EQ(board[1].color, "0b0000");
+}
+
+TEST_F(Shell, TheArabicFixerJoinsAndTurnsItsLabelsOnce) {
+  const auto labels = Build(R"(<Canvas><ArabicTextFixer textList="Arabic Latin"/>
+    <Text name="Arabic" text="با"/><Text name="Latin" text="Level 12"/></Canvas>)");
+  Frames(20);
+  EXPECT_EQ(labels->Find("Arabic")->Get<Text>()->GetText(), "\uFE8E\uFE91");
+  EXPECT_EQ(labels->Find("Latin")->Get<Text>()->GetText(), "Level 12");
 }
 
 }  // namespace

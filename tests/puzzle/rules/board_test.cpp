@@ -5,6 +5,8 @@
 #include "puzzle/rules/fill_search.h"
 #include "puzzle/rules/search.h"
 #include "support/puzzle/cell_copy_search.h"
+#include "puzzle/rules/grid_debug.h"
+#include "engine/core/log.h"
 #include "support/puzzle/puzzle_fixtures.h"
 
 namespace zembrel::puzzle {
@@ -104,6 +106,20 @@ TEST(FillSearch, RanksByFitThenLinesThenCompactnessAndPlaysOn) {
   EXPECT_EQ(played[1].fullLines.Count(), 1);
   EXPECT_THROW(GetFiniteBestShapes(board, shapes, 4, 0, 0, 0), std::invalid_argument);
   EXPECT_EQ(TryShapeInMatrix(BoardOf({"#"}), shapes[1], Intent::JustCheckIsPutable).bestPos, (Cell{1, 0}));
+}
+
+TEST(GridDebug, PrintsTheTopRowFirstAndDrawsOnlyZerosAndOnes) {
+  IntGrid grid{};
+  grid[1][7] = grid[7][0] = 1;
+  std::string printed;
+  const LogListener listener([&](LogLevel, std::string_view text) { printed = text; });
+  PrintMatrix(grid);
+  EXPECT_THAT(printed, testing::AllOf(testing::StartsWith(" X      \n"), testing::EndsWith("\n       X\n")));
+
+  EXPECT_THAT(RandomizeMatrix(), testing::Each(testing::Each(testing::AnyOf(0, 1))));
+  EXPECT_NE(RandomizeMatrix(), RandomizeMatrix());
+  EXPECT_TRUE(ContainsList({{1, 2}, {3, 4}}, {3, 4}));
+  EXPECT_FALSE(ContainsList({{1, 2}, {3, 4}}, {4, 3}));
 }
 
 }  // namespace

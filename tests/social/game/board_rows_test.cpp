@@ -80,5 +80,14 @@ TEST_F(BoardRowsTest, TheCoverComesDownWhenThePlayerHasLeftTheClanOrCannotBeRead
   TakeLog(LogLevel::Error);
 }
 
+TEST_F(BoardRowsTest, AButtonsLoadingCoverGoesByItselfWhenNoScreenFollows) {
+  Build(R"(<GreenButton name="Open" pos="0 -400" onClick="PushLoadingPanel"><TeamLoadingPanel/></GreenButton>)",
+        Find("Host"));
+  Tap("Open");
+  Wait(1);
+  EXPECT_EQ(Top(), "TempLoadingPanel");
+  RunUntil([&] { return Top() == "Host"; });
+}
+
 }  // namespace
 }  // namespace zembrel::social
