@@ -20,6 +20,7 @@ namespace {
 using shell::GetService;
 
 constexpr auto kArabicSample = "ترجمة العربية إلى الصينية";
+constexpr auto kLevelResult = "AdventureOverPanel";
 constexpr int kSampleTargetScore = 100;
 constexpr int kSampleGems = 10;
 
@@ -104,7 +105,9 @@ Task<> GameTest::ToPanelAdventureOver(bool isGemLevel) {
     result.scoreModeData = {kSampleTargetScore};
   }
   panel->SetActive(false);
-  co_await GetService<ui::UIStack>().ReplaceAsync("AdventureOverPanel");
+  // The result's Back button needs a screen to return to.
+  auto& stack = GetService<ui::UIStack>();
+  co_await (stack.Count() > 1 ? stack.ReplaceAsync(kLevelResult) : stack.PushAsync(kLevelResult));
 }
 
 Task<> GameTest::DownloadTest() {

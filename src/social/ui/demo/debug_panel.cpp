@@ -41,6 +41,10 @@ void DebugPanel::Describe(Fields<DebugPanel>& f) {
       .Add("emailInputField", &DebugPanel::emailInputField)
       .Add("passwordInputField", &DebugPanel::passwordInputField)
       .Add("userIdText", &DebugPanel::userIdText)
+      .Add("connectionText", &DebugPanel::connectionText)
+      .Method("Leave", &DebugPanel::Leave)
+      .Method("ShowConnected", &DebugPanel::ShowConnected)
+      .Method("ShowDisconnected", &DebugPanel::ShowDisconnected)
       .Method("LevelUp", &DebugPanel::LevelUp)
       .Method("AddCurrency", &DebugPanel::AddCurrency)
       .Method("LinkEmailAccount", &DebugPanel::LinkEmailAccount)
@@ -64,6 +68,18 @@ void DebugPanel::OnAuthStateChanged(const std::string& userId) {
   deleteDataBtn->SetInteractable(user.has_value());
   linkEmailAccountBtn->SetInteractable(user && user->isAnonymous);
 }
+
+void DebugPanel::Leave() {
+  if (platform::CurrentUser()) {
+    Close();
+  } else {
+    Prompt().ShowMsg("Sign in first: the other screens need a player");
+  }
+}
+
+void DebugPanel::ShowConnected() { connectionText->SetText("Online"); }
+
+void DebugPanel::ShowDisconnected() { connectionText->SetText("Offline"); }
 
 Task<> DebugPanel::LevelUp() {
   if (platform::CurrentUser()) co_await User::LevelUpAsync(Container::NetworkTimestamp().SystemDate());

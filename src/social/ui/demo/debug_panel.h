@@ -20,6 +20,9 @@ class DebugPanel : public ui::UIPanel {
  private:
   void OnFirstFrame() override;
   void OnAuthStateChanged(const std::string& userId);
+  void Leave();
+  void ShowConnected();
+  void ShowDisconnected();
 
   Task<> LevelUp();
   Task<> AddCurrency();
@@ -37,6 +40,7 @@ class DebugPanel : public ui::UIPanel {
   Ref<InputField> emailInputField;
   Ref<InputField> passwordInputField;
   Ref<Text> userIdText;
+  Ref<Text> connectionText;
 };
 
 // Shows the shared clock, and swaps it for one that is set to a typed time. The swap outlives the panel.

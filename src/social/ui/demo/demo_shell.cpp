@@ -7,6 +7,7 @@
 #include "engine/scene/templates.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
+#include "social/backend/readers.h"
 #include "social/ui/core/display_text.h"
 
 namespace zembrel::social {
@@ -54,8 +55,8 @@ void MainPanel::Describe(Fields<MainPanel>& f) {
 
 Task<> MainPanel::OnEnter(CancellationToken token) {
   constexpr float kEndOfBurst = 0.25f;
-  Keep(SubscribeToTmpText(User::Level(), levelText, "{0}"));
-  Keep(SubscribeToTmpText(User::Currency(), currencyText, "{0}"));
+  ShowPlayer();
+  Container::Instance()->OnRequireReload().Subscribe(this, [this] { ShowPlayer(); });
   if (Shared<LaunchOptions>().dev) {
     clanToggle->onClick.Subscribe(this, [this] { ++tapsInBurst; });
     Debounce(clanToggle->onClick, kEndOfBurst).Subscribe(this, [this, token] {
@@ -63,6 +64,24 @@ Task<> MainPanel::OnEnter(CancellationToken token) {
     });
   }
   return UIPanel::OnEnter(std::move(token));
+}
+
+void MainPanel::ShowPlayer() {
+  levelWatch = SubscribeToTmpText(User::Level(), levelText, "{0}");
+  currencyWatch = SubscribeToTmpText(User::Currency(), currencyText, "{0}");
+}
+
+ZEMBREL_COMPONENT(ClanMembershipSwitch);
+
+void ClanMembershipSwitch::Describe(Fields<ClanMembershipSwitch>& f) {
+  f.Add("inClan", &ClanMembershipSwitch::inClan).Add("outOfClan", &ClanMembershipSwitch::outOfClan);
+}
+
+void ClanMembershipSwitch::OnCreate() {
+  OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& clanId) {
+    inClan->SetActive(!clanId.empty());
+    outOfClan->SetActive(clanId.empty());
+  });
 }
 
 ZEMBREL_COMPONENT(OpenPanelButton);

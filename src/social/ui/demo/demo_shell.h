@@ -53,12 +53,27 @@ class MainPanel : public ui::UIPanel {
 
  private:
   Task<> OnEnter(CancellationToken token) override;
+  void ShowPlayer();
 
   Ref<Text> levelText;
   Ref<Text> currencyText;
   Ref<Toggle> clanToggle;
 
   int tapsInBurst = 0;
+  Subscription levelWatch;
+  Subscription currencyWatch;
+};
+
+// Shows `inClan` while the player is in a clan, and `outOfClan` otherwise.
+class ClanMembershipSwitch : public Component {
+ public:
+  static void Describe(Fields<ClanMembershipSwitch>& f);
+
+ private:
+  void OnCreate() override;
+
+  Ref<Object> inClan;
+  Ref<Object> outOfClan;
 };
 
 // Beside a button of the main panel: opens the `panel` of that name.

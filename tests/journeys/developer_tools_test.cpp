@@ -1,0 +1,131 @@
+#include "engine/host/data_folder.h"
+#include "engine/host/launch_options.h"
+#include "platform/database.h"
+#include "realtime/service/service.h"
+#include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
+#include "support/journey/journey_test.h"
+
+namespace zembrel {
+namespace {
+
+using realtime::Value;
+using testing::HasSubstr;
+
+realtime::Service& Service() { return *platform::RealtimeClient().EmbeddedService(); }
+
+class DeveloperPanel : public test::JourneyTest {
+ protected:
+  void SetUp() override {
+    Shared<LaunchOptions>().dev = true;
+    StartAtHome();
+    Tap("GameTestPanel/Dev");
+  }
+
+  void Run(const std::string& action, const std::string& typed = "") {
+    Tap("Panel/Input");
+    PressKey("ctrl+a");
+    PressKey("backspace");
+    Type(typed);
+    Tap("Actions/" + action);
+    Drive("sync");
+    Wait(0.5);
+  }
+
+  void AddRival(const std::string& id, int score) {
+    const Value record = Value::Of({{"name", id}, {"region", "de_by_munich"}, {"bestScore", score}, {"level", score}});
+    Service().Commit({{"users/" + id, record}, {"usersLeaderboard/" + id, record}});
+  }
+};
+
+TEST_F(DeveloperPanel, ItsDatabaseActionsChangeOtherPlayersAndReportOnClans) {
+  AddRival("best", 900);
+  AddRival("second", 800);
+  Service().Commit({{"clans/a/name", "Night Owls"}, {"clans/b/name", "zzz"}, {"fallbackPool/old", true}});
+
+  Run("SetPlayerScore");
+  EXPECT_EQ(Service().Get("users/best/bestScore"), 20);
+
+  Run("SaveFallbackPoolFile");
+  EXPECT_TRUE(Service().Get("fallbackPool").IsNull());
+  EXPECT_THAT(*Shared<DataFolder>().Read("Resources/fallbackPool.json"), HasSubstr(R"("second","best"])"));
+
+  Run("SetBestScore", "second");
+  for (const std::string table : {"users", "usersLeaderboard", "localUsersLeaderboard/de_by_munich"}) {
+    EXPECT_EQ(Service().Get(table + "/second/bestScore"), 10) << table;
+  }
+
+  Run("TestClan", "night owl");
+  const auto reports = TakeLog(LogLevel::Error);
+  EXPECT_THAT(reports.back(), testing::AllOf(HasSubstr("\nNight Owls : "), testing::Not(HasSubstr("zzz"))));
+}
+
+TEST_F(DeveloperPanel, TheOwnRowClimbsTheDebugBoardByTheTypedPlaces) {
+  for (int level = 10; level < 30; ++level) AddRival(fmt::format("rival{}", level), level);
+  Service().Set("usersLeaderboard/" + Uid() + "/level", 1);
+  Run("OpenDebugLeaderboard");
+  Until("RecycledBoardsPanel");
+  const auto board = Find("RecycledBoardsPanel")->GetInChildren<social::RecycledOpUserLeaderboardView>();
+  RunUntil([&] { return board->HighlightIndex() == 20; });
+
+  Tap("GameTestPanel/Dev");
+  Run("AnimationTest", "3");
+  RunUntil([&] { return board->HighlightIndex() == 17; });
+}
+
+TEST_F(DeveloperPanel, ASampleResultOpenedFromHomeLeadsBackHome) {
+  Run("ToPanelAdventureGemOver");
+  Tap("AdventureOverPanel/Back");
+  Until("HomePanel");
+}
+
+class DebugPanel : public test::JourneyTest {
+ protected:
+  void SetUp() override {
+    Shared<LaunchOptions>().scene = "social-demo";
+    Shared<LaunchOptions>().dev = true;
+    Start("MainPanel");
+    Tap("ClanToggle");
+    Tap("ClanToggle");
+    Until("DebugPanel");
+    Wait(0.5);
+  }
+
+  void Press(const std::string& action) {
+    Tap("Actions/" + action);
+    Wait(0.5);
+  }
+};
+
+TEST_F(DebugPanel, ShowsTheConnectionAndSendsWhatWasDoneOffline) {
+  EXPECT_EQ(TextOf("Connection"), "Online");
+  Press("LevelUp");
+  Press("GoOffline");
+  EXPECT_EQ(TextOf("Connection"), "Offline");
+  Press("AddCurrency");
+  EXPECT_EQ(Service().Get("users/" + Uid() + "/currency"), 500);
+
+  Press("GoOnline");
+  Drive("sync");
+  EXPECT_EQ(TextOf("Connection"), "Online");
+  EXPECT_EQ(Service().Get("users/" + Uid() + "/currency"), 600);
+  EXPECT_EQ(Service().Get("users/" + Uid() + "/level"), 1);
+}
+
+TEST_F(DebugPanel, AfterADeletionTheMainPanelWaitsForTheNextAccountAndShowsIt) {
+  const std::string deleted = Uid();
+  Press("DeleteData");
+  EXPECT_EQ(TextOf("UserId"), "");
+  EXPECT_TRUE(Service().Get("users/" + deleted).IsNull());
+  Tap("DebugPanel/Back");
+  Wait(1);
+  EXPECT_EQ(Top(), "DebugPanel");
+
+  Press("SignInAnonymously");
+  Press("AddCurrency");
+  Tap("DebugPanel/Back");
+  Until("MainPanel");
+  EXPECT_EQ(TextOf("Currency/Label"), "600");
+}
+
+}  // namespace
+}  // namespace zembrel
