@@ -126,6 +126,12 @@ TEST_F(Daily, AFinishedPictureIsCelebratedAndCanBeLookedAtAgain) {
   EXPECT_FALSE(IsVisible("Marker") || headless::IsTappable(*Find("PreviousPage")));
   Look("picture-earlier");
 
+  const Vec2 place = Find("Page_0")->AnchoredPosition();
+  Drag("Page_0", {300, 0});
+  EXPECT_NE(Find("Page_0")->AnchoredPosition(), place);
+  Wait(1);
+  EXPECT_EQ(Find("Page_0")->AnchoredPosition(), place) << "a dragged picture springs back";
+
   // Each change cuts the one before it short.
   Tap("NextPage");
   Tap("PreviousPage");

@@ -124,6 +124,26 @@ TEST_F(Profile, AnotherPlayersProfileOffersTheButtonThatFitsTheFriendship) {
   }
 }
 
+TEST_F(Profile, AFriendIsRemovedAndAskedAgainFromTheProfile) {
+  StartAtHome();
+  auto& service = *platform::RealtimeClient().EmbeddedService();
+  const std::string theirEntry = "friends/friendsList/tobi/" + Uid();
+  const Value friends = Value::Map{{"isStillFriend", true}, {"chatKey", "chat"}};
+  service.Commit(
+      {{"users/tobi/name", "Tobi"}, {theirEntry, friends}, {"friends/friendsList/" + Uid() + "/tobi", friends}});
+  const social::UserRecord tobi("tobi", social::FieldMap({{"name", "Tobi"}}));
+  Await(social::ToOthersProfilePanelAsync(social::Container::Instance()->MainUIStack(), tobi, "", ""));
+
+  Tap("RemoveFriend");
+  Tap("Buttons/OK");
+  Wait(1);
+  EXPECT_EQ(service.Get(theirEntry + "/isStillFriend"), false);
+  Tap("AddFriend");
+  Wait(1);
+  EXPECT_EQ(service.Get(theirEntry + "/isRequest"), true);
+  EXPECT_TRUE(IsVisible("Requested"));
+}
+
 class SocialDemo : public Profile {
  protected:
   void StartDemo(bool dev) {

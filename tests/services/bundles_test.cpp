@@ -117,7 +117,8 @@ TEST_F(Bundles, ASecondReleaseDoesNotTakeTheBundleFromAnotherReference) {
 
 TEST_F(Bundles, ASceneReplacesTheLoadedOnesUnlessItIsAdditiveOrFails) {
   const auto openScenes = [] {
-    return std::ranges::count(World::Current().Root().Children(), "TilesBoard", [](const auto& root) { return root->Name(); });
+    return std::ranges::count(World::Current().Root().Children(), "TilesBoard",
+                              [](const auto& root) { return root->Name(); });
   };
   SceneRef board("board");
   board.Load();

@@ -10,7 +10,9 @@ using FileLog = test::EngineTest;
 TEST_F(FileLog, FlushingAllCompletesEveryOpenFileAndSkipsTheClosed) {
   FileLogHandler open(DataPath() / "open.log");
   FileLogHandler disposed(DataPath() / "disposed.log");
-  { const FileLogHandler gone(DataPath() / "gone.log"); }
+  {
+    const FileLogHandler gone(DataPath() / "gone.log");
+  }
   LogInfo("first");
   disposed.Dispose();
   LogInfo("second");

@@ -1,8 +1,8 @@
 #include "engine/async/wait.h"
 #include "engine/host/stored_settings.h"
+#include "services/localization/languages_provider.h"
 #include "services/localization/localized_labels.h"
 #include "services/text/string_similarity.h"
-#include "services/localization/languages_provider.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::services {

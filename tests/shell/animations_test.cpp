@@ -45,5 +45,14 @@ TEST_F(Animations, FadesAndCountersEndOnTheirOwnValues) {
   EXPECT_EQ(card->GetInChildren<Text>()->GetText(), "123456789%");
 }
 
+TEST_F(Animations, EveryActiveImageGoesFromColourToColour) {
+  const auto parent = Build(R"(<Image><Image name="On"/><Image name="Off" color="#ff0000" active="false"/></Image>)");
+  const Tween last = AllUiFromColorToColor(parent, Color::Black(), 0.2f, false, Color::Clear());
+  EXPECT_EQ(parent->Get<Image>()->GetColor(), Color::Clear());
+  Await(last.AsTask());
+  EXPECT_EQ(parent->Find("On")->Get<Image>()->GetColor(), Color::Black());
+  EXPECT_EQ(parent->Find("Off")->Get<Image>()->GetColor(), Color::FromBytes(255, 0, 0, 255));
+}
+
 }  // namespace
 }  // namespace zembrel::shell

@@ -1,7 +1,7 @@
 #include "engine/audio/audio_source.h"
+#include "engine/canvas/canvas.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/service_locator.h"
-#include "engine/canvas/canvas.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::shell {

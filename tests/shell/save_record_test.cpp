@@ -124,6 +124,17 @@ TEST(Scrambler, DerivesItsKeyFromBothEndsAndUndoesItself) {
   EXPECT_THROW(scrambler::ScrambleText(text, ""), InvalidArgument);
 }
 
+TEST(Scrambler, BytesTakeAShortKeyAndAFileTheKeyOfItsName) {
+  EXPECT_EQ(scrambler::KeyText("ab", 4), "ab##");
+  scrambler::Bytes bytes(5);
+  scrambler::ScrambleBytes(bytes, "abcdefgh");
+  EXPECT_EQ(bytes, (scrambler::Bytes{'h', 'a', 'g', 'b', 'h'}));
+
+  scrambler::Bytes content(16);
+  scrambler::ScrambleFileContent(content, "any/folder/Level.TXT");
+  EXPECT_EQ(content, scrambler::KeyBytes("level.txt", 16));
+}
+
 TEST(Migration, CopiesTheOlderStateAndItsCompletionsOnlyWithinTheYear) {
   for (const bool lastYear : {false, true}) {
     const std::int64_t hourAgo = kNow.AddHours(-1).UnixMillis();

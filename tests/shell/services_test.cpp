@@ -1,3 +1,4 @@
+#include "engine/canvas/text.h"
 #include "engine/host/files.h"
 #include "engine/scene/templates.h"
 #include "platform/ads/house_ads.h"
@@ -9,7 +10,6 @@
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "support/engine/engine_test.h"
-#include "engine/canvas/text.h"
 #include "ui/ui_panel.h"
 
 namespace zembrel::shell {
@@ -49,6 +49,7 @@ TEST_F(Shell, InterstitialsShowOnTheFirstRequestAndThenOnEveryNth) {
   EXPECT_EQ(request(2), "..");
   Shared<platform::HouseAds>().conditions.ready = true;
   EXPECT_EQ(request(3), "..#");
+  EXPECT_TRUE(Await(ads->ShowRewardAd())) << "no interval holds a rewarded ad back";
 }
 
 TEST_F(Shell, AFactoryMakesOnlyItsOwnPanelsAndDestroysThemLate) {

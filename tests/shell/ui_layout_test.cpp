@@ -2,6 +2,8 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/text.h"
+#include "shell/gradient_background.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::shell {
@@ -31,6 +33,38 @@ TEST_F(UiLayout, LinesSpritesUpInTheirParent) {
     const auto row = ShowUiSprites(parent, layout, -1, Vec2(0), 1, infos);
     EXPECT_LT(glm::distance(ScreenRect(*row->Child(0)).min, Vec2(left, 940)), 0.01);
     EXPECT_LT(glm::distance(ScreenRect(*row->Child(1)).min, Vec2(left + 50, 940)), 0.01);
+  }
+}
+
+TEST_F(UiLayout, MakesAMissingChildOnceAndShowsItWithItsAncestors) {
+  const auto canvas = Build(R"(<Canvas><Object name="Holder" pos="70 30" active="false"/>
+    <Text name="Original" pos="-200 400"><Text name="Main"/></Text></Canvas>)");
+  const auto holder = canvas->Find("Holder");
+  const auto original = canvas->Find("Original");
+  EXPECT_THROW(FindByNameUnder(holder, "Copy"), KeyNotFound);
+  const auto copy = FindByNameUnder(holder, "Copy", original);
+  EXPECT_EQ(FindByNameUnder(holder, "Copy", original), copy);
+
+  ActiveSelfAndAllParent(copy);
+  EXPECT_TRUE(holder->IsActive());
+  AlignUiToUi(copy, original, kAlignCenter);
+  EXPECT_LT(glm::distance(ScreenPosition(*copy), ScreenPosition(*original)), 0.01);
+  SetColorForRichText(copy->Get<Text>(), Color::Black());
+  EXPECT_EQ(copy->Find("Main")->Get<Text>()->GetColor(), Color::Black());
+}
+
+TEST(Gradient, RunsAlongItsDirectionOrOutFromItsOrigin) {
+  using enum GradientType;
+  const std::pair<GradientType, float> cases[] = {{Horizontal, 0.5f},
+                                                  {Vertical, 0.3f},
+                                                  {Diagonal, 0.4f},
+                                                  {RadialAspectFitWidth, 0.8f},
+                                                  {RadialAspectFitHeight, 0.4f}};
+  for (const auto& [type, share] : cases) {
+    BcakGroundRenderSetting setting{.colors = {Color::Black(), Color{1, 1, 1}}, .gradientType = type};
+    EXPECT_NEAR(setting.ColorAt({0.5f, 0.7f}, {100, 200}).r, share, 1e-4);
+    setting.invertDirection = true;
+    EXPECT_NEAR(setting.ColorAt({0.5f, 0.7f}, {100, 200}).r, 1 - share, 1e-4);
   }
 }
 

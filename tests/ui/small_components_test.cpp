@@ -1,8 +1,11 @@
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
 #include "support/engine/engine_test.h"
+#include "ui/ui_animation.h"
 #include "ui/ui_panel.h"
 
 namespace zembrel::ui {
@@ -72,6 +75,18 @@ TEST_F(SmallComponents, APanelPopsWhileGameTimeStandsAndAFlashWaitsForItToRun) {
   RunUntil([&] { return panel->Find("Flash")->IsActive(); }, 1);
   Wait(0.2);
   EXPECT_FALSE(panel->Find("Flash")->IsActive());
+}
+
+TEST_F(SmallComponents, TheExitFadeStepsEverySecondFrameAndTheBlackFadeEndsClear) {
+  const Ref<Object> panel = Show(R"(<Image color="#000000"><CanvasGroup/></Image>)");
+  const Task<> exit = UIAnimation::DoPanelExitAnimation(panel, 0.3f);
+  for (const float alpha : {0.7f, 0.4f, 0.1f}) {
+    EXPECT_NEAR(panel->Get<CanvasGroup>()->Alpha(), alpha, 1e-4);
+    Frames(2);
+  }
+  Await(exit);
+  Await(UIAnimation::DoBlackFadeIn(panel->Get<Image>(), 0.2f));
+  EXPECT_EQ(panel->Get<Image>()->GetColor(), Color::Clear());
 }
 
 }  // namespace

@@ -146,5 +146,25 @@ TEST_F(PanelStack, PopUpsOfOneKindShareAMaskThatClosesOnlyTheTopOne) {
   }
 }
 
+TEST_F(PanelStack, ATemplateBindsButtonsToTransitionsAndSounds) {
+  Shared<Templates>().AddText("Menu", R"(<Object anchor="fill"><AudioSource/>
+    <UIPanel>
+      <bindingTransitions triggerBtn="Over" destPanelName="B" disableUnderPanel="false"/>
+      <bindingTransitions triggerBtn="Instead" destPanelName="C" operation="replace"/>
+      <bindingBtnSoundEffects btn="Over" audioClip="Put"/>
+    </UIPanel>
+    <Image name="Over"><Button/></Image><Image name="Instead" pos="0 300"><Button/></Image>
+  </Object>)");
+  Await(stack->PushAsync("Menu"));
+  Tap("Over");
+  Frames(10);
+  EXPECT_EQ(Shown(), "(A) Menu B ");
+  EXPECT_THAT(TakeSounds(), ElementsAre("Put"));
+  Await(stack->Pop());
+  Tap("Instead");
+  Frames(10);
+  EXPECT_EQ(Shown(), "(A) C ");
+}
+
 }  // namespace
 }  // namespace zembrel::ui

@@ -2,11 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "puzzle/rules/fill_search.h"
+#include "puzzle/rules/grid_debug.h"
 #include "puzzle/rules/search.h"
 #include "support/puzzle/cell_copy_search.h"
-#include "puzzle/rules/grid_debug.h"
-#include "engine/core/log.h"
 #include "support/puzzle/puzzle_fixtures.h"
 
 namespace zembrel::puzzle {
@@ -104,6 +105,9 @@ TEST(FillSearch, RanksByFitThenLinesThenCompactnessAndPlaysOn) {
   const auto played = GetFiniteBestShapes(board, shapes, 3, 1, 0, 3);
   ASSERT_EQ(played.size(), 2u) << "the third pick does not fit";
   EXPECT_EQ(played[1].fullLines.Count(), 1);
+  Random random(1);
+  EXPECT_THAT(GetSmartShapesToFillMainMatrix(board, shapes, 1, std::array{1}, random),
+              ElementsAre(ranking[0].shape.Cells));
   EXPECT_THROW(GetFiniteBestShapes(board, shapes, 4, 0, 0, 0), std::invalid_argument);
   EXPECT_EQ(TryShapeInMatrix(BoardOf({"#"}), shapes[1], Intent::JustCheckIsPutable).bestPos, (Cell{1, 0}));
 }

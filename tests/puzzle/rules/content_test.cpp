@@ -112,5 +112,12 @@ TEST_F(Content, AMalformedTableIsReportedByName) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(Content, LevelsAreFoundByNameOnlyInTheirOwnList) {
+  const std::string gem = tables.GetAllGemLevelNames().at(0);
+  EXPECT_TRUE(tables.GetGemLevelInfoByName(gem));
+  EXPECT_FALSE(tables.GetClassicLevelInfoByName(gem));
+  EXPECT_TRUE(tables.GetClassicLevelInfoByName(tables.GetClassicLevelByIdx(0)));
+}
+
 }  // namespace
 }  // namespace zembrel::puzzle

@@ -47,6 +47,15 @@ TEST_F(AccountTest, RowsBeginAtTheThresholdAndEveryCopyFollowsTheRecord) {
   EXPECT_EQ(Stored("users/{}/monthlyScore", ann.id), 1);
 }
 
+TEST_F(AccountTest, ALevelUpGivesAClanItsMissingCountryRow) {
+  AddPlayer("Ann");
+  const std::string clan = FoundClan().Id();
+  service->Set("countryClansLeaderboard", nullptr);
+  Await(User::LevelUpAsync(monday));
+  EXPECT_EQ(OnAllRows("Clans", clan, "name"), "Owls");
+  EXPECT_EQ(OnAllRows("Clans", clan, "score"), 6);
+}
+
 TEST_F(AccountTest, ADeletedClanCountsAsNone) {
   const Player ann = AddPlayer("Ann");
   service->Set("users/" + ann.id + "/clanId", "gone");

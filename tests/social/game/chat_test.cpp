@@ -3,8 +3,8 @@
 #include "social/backend/friend_records.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/chat_list.h"
-#include "social/ui/chat/message_list_item.h"
 #include "social/ui/chat/chat_view.h"
+#include "social/ui/chat/message_list_item.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -166,6 +166,25 @@ TEST_F(ClanChat, TheAskAndHelpButtonsAnnounceOnlyTheirChanges) {
   Tap("AskForLives");
   Wait(1);
   EXPECT_THAT(heard, ElementsAre("help false", "ask false"));
+}
+
+class RacePart : public ActivityMessageListItem {
+  std::string GetMessageKey() const override { return "race"; }
+};
+ZEMBREL_COMPONENT(RacePart);
+
+TEST_F(ChatTest, AnEventMessageShowsThePartOfItsKeyOrElseNone) {
+  const Ref<Object> row = Build(R"(<ClanMessageLayout>
+    <MessageListItem style="clanMessageFields" activityMessageListItems="Race"/><RacePart name="Race"/>
+  </ClanMessageLayout>)",
+                                stack->GetObject());
+  for (const std::string key : {"race", "other"}) {
+    const FieldMap fields({{"content", Message::kActivity}, {"key", key}});
+    row->Get<MessageListItem>()->RefreshWith(Message(key, fields));
+    EXPECT_EQ(row->Find("Race")->IsActive(), key == "race");
+    EXPECT_FALSE(row->Find("Bubble")->IsActive());
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("ActivityMessageListItem: other")));
 }
 
 TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardNorAskedWithAFullBank) {

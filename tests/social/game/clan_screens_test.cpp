@@ -1,3 +1,4 @@
+#include "shell/random_name.h"
 #include "social/backend/clan.h"
 #include "social/game/clans/clan_actions.h"
 #include "social/ui/clans/clan_search_view.h"
@@ -158,6 +159,17 @@ TEST_F(ClanScreens, TheEditDialogClosesItselfAndNotANoticeThatCameUpDuringTheSav
   Confirm();
   Wait(0.5);
   EXPECT_EQ(stack->Count(), 1);
+}
+
+TEST_F(ClanScreens, AMembersNicknameButtonOpensARenameThatCanBeLeft) {
+  shell::RandomName::Init(R"({"boys": ["Tom"], "girls": ["Mina"], "last": ["Oak"]})");
+  ShowClan(FoundClan());
+  Tap("Nickname");
+  Tap("Female");
+  EXPECT_TRUE(IsVisible("Female/Tick"));
+  EXPECT_FALSE(IsVisible("Male/Tick") || IsVisible("Either/Tick"));
+  Tap("ForceRenamePanel/Window/Close");
+  RunUntil([&] { return stack->Count() == 1; });
 }
 
 TEST_F(ClanScreens, JoiningJudgesByTheClanAsItIsWhenTheButtonIsTapped) {

@@ -62,9 +62,13 @@ TEST_F(StatsBridgeTest, OverlappingScoresOfThreePlayersKeepEveryCopyAndSumRight)
   AddPlayer("Dan");
   const ClanInfo bats = FoundClan("Bats");
   Await(SetBestScoreAsync(51));
-  const auto board = Await(ClanQueries::GetCountryLeaderboardAsync("de_be_berlin", "bestScore"));
-  ASSERT_EQ(board.size(), 2);
-  EXPECT_EQ(board[0].Id(), bats.Id());
+  for (const auto& board : {Await(ClanQueries::GetLeaderboardAsync("bestScore")),
+                            Await(ClanQueries::GetCountryLeaderboardAsync("de_be_berlin", "bestScore")),
+                            Await(ClanQueries::GetLeaderboardAsync("de_by_munich", "bestScore"))}) {
+    ASSERT_EQ(board.size(), 2);
+    EXPECT_EQ(board[0].Id(), bats.Id());
+  }
+  EXPECT_EQ(Await(ClanQueries::GetLocalLeaderboardAsync("bestScore")).Children().back().Key(), bats.Id());
 }
 
 TEST_F(StatsBridgeTest, ScoresMadeOfflineSurviveQuitting) {

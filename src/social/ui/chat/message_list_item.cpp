@@ -105,9 +105,13 @@ void MessageListItem::UpdateContentViewBySender(bool isMyself) {
   avatarObject->SetSiblingIndex(isMyself ? GetObject().ChildCount() - 1 : 0);
 }
 
-void MessageListItem::SetHelpBtnInteractable(bool value) { SetInteractable(*helpBtn, value, onHelpBtnInteractableChanged); }
+void MessageListItem::SetHelpBtnInteractable(bool value) {
+  SetInteractable(*helpBtn, value, onHelpBtnInteractableChanged);
+}
 
-void MessageListItem::SetRewardBtnInteractable(bool value) { SetInteractable(*rewardBtn, value, onRewardBtnInteractableChanged); }
+void MessageListItem::SetRewardBtnInteractable(bool value) {
+  SetInteractable(*rewardBtn, value, onRewardBtnInteractableChanged);
+}
 
 Ref<Object> MessageListItem::ShowKind() {
   const std::string content = Data().Content();

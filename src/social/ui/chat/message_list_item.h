@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "social/backend/records.h"
 #include "engine/scene/event.h"
+#include "social/backend/records.h"
 #include "social/ui/core/list_view.h"
 
 namespace zembrel {

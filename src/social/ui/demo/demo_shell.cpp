@@ -5,9 +5,9 @@
 #include "engine/canvas/toggle.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
+#include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
-#include "social/backend/readers.h"
 #include "social/ui/core/display_text.h"
 
 namespace zembrel::social {
