@@ -80,10 +80,10 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Draw(const DrawList& list, int width, int height) {
-  textures.Prepare(list);
+  PixelRect area = Viewport(width, height).Area();
+  textures.Prepare(list, area.height / kScreenHeight);
   UploadVertices(list);
 
-  PixelRect area = Viewport(width, height).Area();
   area.y = height - area.y - area.height;
   if (area.width < width || area.height < height) ClearTo(kLetterboxColor);
   glViewport(area.x, area.y, area.width, area.height);

@@ -14,25 +14,35 @@ namespace {
 
 // Atlas neighbours would bleed into each other beyond this many.
 constexpr int kMipLevels = 4;
+// From here on the shaders, with their bias, sample the second level or a smaller one.
+constexpr float kHalvedFromTexelsPerPixel = 1.87f;
 
-void Upload(const Texture& texture, const uint8_t* bytes, PixelRect area) {
-  const size_t start = (static_cast<size_t>(area.y) * texture.Width() + area.x) * texture.BytesPerTexel();
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.Width());
-  glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height,
-                  texture.Kind() == TextureKind::Picture ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, bytes + start);
+// Whether every quad of the run shows its page at about half size or less.
+bool IsShrunk(const DrawList& list, const DrawList::Run& run, float pixelsPerUnit) {
+  const Vec2 page(run.texture->Width(), run.texture->Height());
+  const auto isShrunk = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
+    const float pixels = glm::distance(from.position, to.position) * pixelsPerUnit;
+    return pixels > 0 && glm::length((to.uv - from.uv) * page) >= pixels * kHalvedFromTexelsPerPixel;
+  };
+  for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
+    const auto corners = list.Vertices().subspan(quad * 4);
+    if (!isShrunk(corners[0], corners[1]) && !isShrunk(corners[1], corners[2])) return false;
+  }
+  return true;
 }
 
-void Update(const Texture& texture, GLuint name, std::span<const PixelRect> areas) {
-  if (areas.empty()) return;
-  glBindTexture(GL_TEXTURE_2D, name);
-  for (const PixelRect& area : areas) Upload(texture, texture.Bytes().data(), area);
-  if (texture.Kind() == TextureKind::Picture) glGenerateMipmap(GL_TEXTURE_2D);
+bool CanBeHalved(const Texture& texture) {
+  return !texture.File().empty() && texture.Width() % 2 == 0 && texture.Height() % 2 == 0;
+}
+
+Vec2Int CopySize(const Texture& texture, bool halved) {
+  return Vec2Int(texture.Width(), texture.Height()) / (halved ? 2 : 1);
 }
 
 // A picture's mipmaps add a third.
-size_t DriverBytes(const Texture& texture) {
-  const size_t bytes = static_cast<size_t>(texture.Width()) * texture.Height() * texture.BytesPerTexel();
+size_t CopyBytes(const Texture& texture, bool halved) {
+  const Vec2Int size = CopySize(texture, halved);
+  const size_t bytes = static_cast<size_t>(size.x) * size.y * texture.BytesPerTexel();
   return texture.Kind() == TextureKind::Picture ? bytes + bytes / 3 : bytes;
 }
 
@@ -45,19 +55,54 @@ Bitmap LoadOrBlank(const Texture& texture) {
   }
 }
 
+// Each pixel is the mean of four, as in a mipmap.
+Bitmap Halved(const Bitmap& full) {
+  Bitmap half(full.width / 2, full.height / 2);
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) {
+      const auto mean = [&](uint8_t Rgba8::* channel) {
+        const int sum = full.At(2 * x, 2 * y).*channel + full.At(2 * x + 1, 2 * y).*channel +
+                        full.At(2 * x, 2 * y + 1).*channel + full.At(2 * x + 1, 2 * y + 1).*channel;
+        return static_cast<uint8_t>((sum + 2) / 4);
+      };
+      half.At(x, y) = {mean(&Rgba8::r), mean(&Rgba8::g), mean(&Rgba8::b), mean(&Rgba8::a)};
+    }
+  }
+  return half;
+}
+
+void Upload(const Texture& texture, const uint8_t* bytes, int rowLength, PixelRect area) {
+  const size_t start = (static_cast<size_t>(area.y) * rowLength + area.x) * texture.BytesPerTexel();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height,
+                  texture.Kind() == TextureKind::Picture ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, bytes + start);
+}
+
+void Update(const Texture& texture, GLuint name, std::span<const PixelRect> areas) {
+  if (areas.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, name);
+  for (const PixelRect& area : areas) Upload(texture, texture.Bytes().data(), texture.Width(), area);
+  if (texture.Kind() == TextureKind::Picture) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
 }  // namespace
 
 TextureCache::~TextureCache() {
   for (auto& [texture, entry] : entries) glDeleteTextures(1, &entry.name);
 }
 
-void TextureCache::Prepare(const DrawList& list) {
+void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
   ++frame;
-  for (auto entry = entries.begin(); entry != entries.end();) {
-    entry = entry->second.source.expired() ? Free(entry) : std::next(entry);
-  }
-  for (const DrawList::Batch& batch : list.Batches()) {
-    for (const auto& texture : batch.textures) Reserve(*texture);
+  std::erase_if(entries, [](const auto& pair) {
+    const Entry& entry = pair.second;
+    if (!entry.source.expired()) return false;
+    glDeleteTextures(1, &entry.name);
+    return true;
+  });
+  for (const DrawList::Run& run : list.Runs()) {
+    if (!run.texture) continue;
+    Reserve(*run.texture, !options.blendMipmaps && CanBeHalved(*run.texture) && IsShrunk(list, run, pixelsPerUnit));
   }
   MakeRoom();
   for (auto& [texture, entry] : entries) {
@@ -76,49 +121,53 @@ void TextureCache::Bind(const Texture& texture, int unit) const {
   glBindTexture(GL_TEXTURE_2D, entries.at(&texture).name);
 }
 
-void TextureCache::Reserve(const Texture& texture) {
-  const auto [entry, added] = entries.try_emplace(&texture);
-  entry->second.lastFrame = frame;
-  if (!added) return;
-  entry->second.source = texture.weak_from_this();
-  entry->second.bytes = DriverBytes(texture);
-  bytes += entry->second.bytes;
+size_t TextureCache::Bytes() const {
+  size_t bytes = 0;
+  for (const auto& [texture, entry] : entries) bytes += entry.bytes;
+  return bytes;
+}
+
+void TextureCache::Reserve(const Texture& texture, bool halfWillDo) {
+  const auto [found, added] = entries.try_emplace(&texture);
+  Entry& entry = found->second;
+  if (added || (entry.halved && !halfWillDo)) {
+    glDeleteTextures(1, &entry.name);
+    entry = {.source = texture.weak_from_this(), .halved = halfWillDo, .bytes = CopyBytes(texture, halfWillDo)};
+  }
+  entry.lastFrame = frame;
 }
 
 void TextureCache::MakeRoom() {
-  const size_t before = bytes;
-  while (bytes > options.budgetBytes) {
+  const size_t before = entries.size();
+  while (Bytes() > options.budgetBytes) {
     const auto oldest = std::ranges::min_element(entries, {}, [](const auto& pair) { return pair.second.lastFrame; });
     if (oldest->second.lastFrame == frame) break;
-    Free(oldest);
+    glDeleteTextures(1, &oldest->second.name);
+    entries.erase(oldest);
   }
-  if (bytes < before) GiveBackFreedMemory();
-}
-
-TextureCache::Entries::iterator TextureCache::Free(Entries::iterator entry) {
-  glDeleteTextures(1, &entry->second.name);
-  bytes -= entry->second.bytes;
-  return entries.erase(entry);
+  if (entries.size() < before) GiveBackFreedMemory();
 }
 
 void TextureCache::Create(const Texture& texture, Entry& entry) const {
   const bool picture = texture.Kind() == TextureKind::Picture;
-  const int fullChain = std::bit_width(static_cast<unsigned>(std::max(texture.Width(), texture.Height())));
+  const Vec2Int size = CopySize(texture, entry.halved);
+  const int fullChain = std::bit_width(static_cast<unsigned>(std::max(size.x, size.y)));
+  const int levels = picture ? std::min(entry.halved ? kMipLevels - 1 : kMipLevels, fullChain) : 1;
   const GLint mipFilter = options.blendMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
   glGenTextures(1, &entry.name);
   glBindTexture(GL_TEXTURE_2D, entry.name);
-  glTexStorage2D(GL_TEXTURE_2D, picture ? std::min(kMipLevels, fullChain) : 1, picture ? GL_RGBA8 : GL_R8,
-                 texture.Width(), texture.Height());
+  glTexStorage2D(GL_TEXTURE_2D, levels, picture ? GL_RGBA8 : GL_R8, size.x, size.y);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, picture ? mipFilter : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  const PixelRect whole{0, 0, texture.Width(), texture.Height()};
+  const PixelRect whole{0, 0, size.x, size.y};
   if (texture.File().empty()) {
-    Upload(texture, texture.Bytes().data(), whole);
+    Upload(texture, texture.Bytes().data(), size.x, whole);
   } else {
-    Upload(texture, &LoadOrBlank(texture).pixels.data()->r, whole);
+    const Bitmap pixels = entry.halved ? Halved(LoadOrBlank(texture)) : LoadOrBlank(texture);
+    Upload(texture, &pixels.pixels.data()->r, size.x, whole);
   }
   if (picture) glGenerateMipmap(GL_TEXTURE_2D);
 }

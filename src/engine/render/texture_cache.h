@@ -14,7 +14,9 @@ class TextureCache {
  public:
   struct Options {
     size_t budgetBytes;  // the copies may take this much, or as much as one frame draws
-    bool blendMipmaps;   // smoother, at twice the work
+    // Blending two mipmap levels is smoother, at twice the work. Without it, a page that is only drawn at half its size
+    // or less never shows its largest level, and is kept without: in a quarter of the room.
+    bool blendMipmaps;
   };
 
   explicit TextureCache(Options options) : options(options) {}
@@ -24,30 +26,28 @@ class TextureCache {
 
   // Uploads what the list needs, after freeing the copies of textures that are gone and, while it is over the budget,
   // those that have been unused longest. A file that cannot be read is logged and drawn blank.
-  void Prepare(const DrawList& list);
+  void Prepare(const DrawList& list, float pixelsPerUnit);
   // The texture must be one of the list prepared last.
   void Bind(const Texture& texture, int unit) const;
 
-  size_t Bytes() const { return bytes; }
+  size_t Bytes() const;
 
  private:
   struct Entry {
     std::weak_ptr<const Texture> source;
     unsigned name = 0;  // 0 until it is uploaded
+    bool halved = false;
     size_t uploadedWrites = 0;
     size_t bytes = 0;
     uint64_t lastFrame = 0;
   };
-  using Entries = std::unordered_map<const Texture*, Entry>;
 
-  void Reserve(const Texture& texture);
+  void Reserve(const Texture& texture, bool halfWillDo);
   void MakeRoom();
-  Entries::iterator Free(Entries::iterator entry);
   void Create(const Texture& texture, Entry& entry) const;
 
   Options options;
-  Entries entries;
-  size_t bytes = 0;
+  std::unordered_map<const Texture*, Entry> entries;
   uint64_t frame = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/render/renderer.h"
 
+#include "engine/assets/texture.h"
 #include "engine/canvas/frame.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -90,6 +91,28 @@ TEST_P(RendererTest, PicturesNotDrawnLatelyMakeRoomInSoftwareAndComeBackWhenShow
     ExpectColor({shown * 100 - 450, 0}, shown * 20 << 16 | 255);
     EXPECT_EQ(renderer.TextureBytes() < bytesOfAll, GetParam() == Renderer::Strategy::SimpleShaders);
   }
+}
+
+TEST_P(RendererTest, APageFirstDrawnSmallIsSharpWhenItGrows) {
+  constexpr int kSide = 16;
+  Bitmap stripes(kSide, kSide);
+  for (int i = 0; i < kSide * kSide; ++i) stripes.pixels[i] = i % 2 == 0 ? kOpaqueWhite : Rgba8{0, 0, 0, 255};
+  SavePng(stripes, DataPath() / "stripes.png");
+  const Ref<Object> tile = Object::Create("Tile", Build("<Canvas/>"));
+  const auto page = std::make_shared<Texture>(DataPath() / "stripes.png", kSide, kSide);
+  tile->Add<Image>()->SetSprite(Sprite("stripes", page, {0, 0, kSide, kSide}));
+
+  tile->SetSizeDelta(Vec2(kSide));
+  Capture();
+  ExpectColor({0, 0}, 0x808080);
+  const size_t bytesWhenSmall = renderer.TextureBytes();
+
+  // Eleven pixels to a texel, so that one of them lies on the texel's middle.
+  tile->SetSizeDelta(Vec2(kSide * 44));
+  Capture();
+  ExpectColor({22, 0}, 0xffffff);
+  ExpectColor({66, 0}, 0x000000);
+  EXPECT_EQ(renderer.TextureBytes() > bytesWhenSmall, GetParam() == Renderer::Strategy::SimpleShaders);
 }
 
 TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
