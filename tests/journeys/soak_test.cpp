@@ -33,9 +33,6 @@ using Visit = std::vector<std::string>;
 // clang-format off
 const std::map<std::string, Visit> kVisits = {
     {"Settings", {"StartPage/Settings", "Privacy", "Language", "LanguagePanel/Back", "AccountLinkButton"}},
-    {"Accounts", {"StartPage/Settings", "AccountLinkButton", "IdentityDialog/Window/Name", "key ctrl+a", "type ann",
-                  "Window/Password", "type secret", "Window/Continue", "wait 3", "AccountLinkButton", "Buttons/OK?",
-                  "wait 3"}},
     {"Profile", {"StartPage/Profile", "Actions/Edit", "NameBox/Rename"}},
     {"Classic", {"Classic", "autoplay 2", "GameplayPanel/Theme", "Close", "playout badly", "until ClassicOverPanel"}},
     {"Daily", {"Adventure", "Calendar", "Play", "playout badly", "until AdventureOverPanel"}},
@@ -125,6 +122,25 @@ TEST_P(Revisit, LeavesNoMoreBehindThanTheFirstVisit) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, Revisit, testing::ValuesIn(kVisits),
                          [](const auto& test) { return test.param.first; });
+
+using Accounts = VisitingTest;
+
+TEST_F(Accounts, ThatWereLeftAreNoLongerListenedTo) {
+  const auto useAccount = [this](const std::string& name) {
+    Pay({"StartPage/Settings", "AccountLinkButton", "IdentityDialog/Window/Name", "type " + name, "Window/Password",
+         "type secret", "Window/Continue", "wait 3", "AccountLinkButton"});
+    Pay(kVisits.at("Profile"));
+    Settle();
+    return Uid();
+  };
+  Launch(1);
+  useAccount("ann");
+  const std::string second = useAccount("bob");
+  const Census before = Census::Take();
+
+  ASSERT_NE(useAccount("cleo"), second);
+  EXPECT_TRUE(Census::Take().Equals(before));
+}
 
 // Odd seeds play on the embedded service, even ones on a hosted server.
 class Soak : public VisitingTest, public testing::WithParamInterface<int> {

@@ -18,6 +18,7 @@ namespace {
 struct RewardWatch {
   // The account that is being watched, or has been.
   std::string userId;
+  CancellationSource waiting;
 };
 
 }  // namespace
@@ -52,14 +53,15 @@ void RenameCurrencyReward::OnDisable() {
 // Runs on after this component has been destroyed.
 Task<> RenameCurrencyReward::PayAfterRename() {
   const std::string userId = User::Id();
+  const CancellationToken untilNextAccount = Shared<RewardWatch>().waiting.Restart();
   const DbRef flag = User::GetReference(kRenameFlagKey);
   const std::string defaultName = GetDisplayName(*platform::CurrentUser());
   const std::string oldName = co_await *givenName;
-  if (User::Id() != userId) co_return;
+  if (co_await GetBoolValueAsync(flag) || User::Id() != userId) co_return;
   const auto isOwnName = [defaultName, oldName](const std::string& name) {
     return !name.empty() && name != defaultName && name != oldName;
   };
-  co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next();
+  co_await Where(OnStrValueChangedAsObservable(User::Name()), isOwnName).Next(untilNextAccount);
   const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
   if (!co_await GetBoolValueAsync(flag) && User::Id() == userId) OnRenamed(reward);
 }
