@@ -87,7 +87,8 @@ std::string ReadJson(std::string_view text, SaveRecord& record);
 // Starts the day-by-day data afresh in a new local year and the other-games flags after a day, then calls FixSizes.
 void SomeDataInit(SaveRecord& record, DateTime now);
 
-// Gives every list the size that its users index it by, and drops an unfinished game that cannot be played on.
+// Gives every list the size that its users index it by, brings the counts into a range that is safe to compute with,
+// and drops an unfinished game that cannot be played on.
 void FixSizes(SaveRecord& record);
 
 bool IsSameLocalYear(std::int64_t unixMillis, DateTime now);
