@@ -3,6 +3,7 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/input.h"
 #include "engine/host/files.h"
+#include "platform/ads/house_ads.h"
 #include "puzzle/play/gameplay_panel.h"
 #include "puzzle/play/piece_drag.h"
 #include "puzzle/play/player_progress.h"
@@ -266,6 +267,17 @@ TEST_F(ClassicJourney, AnOfferThatCannotBePaidRunsOutAfterFiveSeconds) {
   EXPECT_NEAR(Time::Seconds() - offered, 5, 0.2);
   EXPECT_THAT(TakeSounds(), Contains("CountDown").Times(4));
   EXPECT_EQ(Db("focusADCoin"), 99);
+}
+
+TEST_F(ClassicJourney, AReviveWhoseAdFailsSaysSoAndEndsTheGame) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.normalScore = 900;
+  Continue(game);
+  Shared<platform::HouseAds>().conditions.failDisplays = true;
+  RunOutOfSpace();
+  Tap("Buttons/Revive");
+  RunUntil([&] { return IsVisible("AdFailed"); });
+  Until("ClassicOverPanel");
 }
 
 TEST_F(ClassicJourney, QuittingBeforeAReviveIsDoneKeepsTheOfferAndTheLossCountsOnce) {
