@@ -110,6 +110,7 @@ class Subject : public Observable<T> {
 };
 
 // A value that can be watched. A new subscriber gets the current value at once; setting an equal value raises nothing.
+// If a subscriber sets another value, those after it hear only that one.
 template <class T>
 class Property : public Observable<T> {
  public:
@@ -118,7 +119,9 @@ class Property : public Observable<T> {
         [list = std::weak_ptr(core.callbacks), current = std::weak_ptr(value)](Observable<T>::Observer observer) {
           // An observer may keep state, so the replay must reach the same one as later values.
           const auto shared = std::make_shared<typename Observable<T>::Observer>(std::move(observer));
-          Subscription subscription = detail::Attach<T>(list, [shared](const T& next) { (*shared)(next); });
+          Subscription subscription = detail::Attach<T>(list, [shared, current](const T& next) {
+            if (const auto now = current.lock(); now && *now == next) (*shared)(next);
+          });
           if (const auto now = current.lock()) RunGuarded([&] { (*shared)(T(*now)); });
           return subscription;
         }));

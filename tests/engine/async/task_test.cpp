@@ -124,5 +124,14 @@ TEST_F(Observables, APropertyReplaysAndOperatorsCountForEachSubscriber) {
   EXPECT_EQ(property.Next().Result(), 4);
 }
 
+TEST_F(Observables, EverySubscriberEndsOnTheValueThatAnotherHasCorrectedItTo) {
+  Property<int> lives(3);
+  std::vector<int> shown;
+  const Subscription cap = lives.Subscribe([&](int value) { lives.Set(std::min(value, 5)); });
+  const Subscription label = lives.Subscribe([&](int value) { shown.push_back(value); });
+  lives.Set(9);
+  EXPECT_THAT(shown, ElementsAre(3, 5));
+}
+
 }  // namespace
 }  // namespace zembrel
