@@ -1,12 +1,14 @@
 #include "engine/async/ref.h"
 
 #include "engine/core/errors.h"
+#include "engine/core/shared.h"
 
 namespace zembrel {
 
 Mortal::Construction* Mortal::construction = nullptr;
 
-Mortal::Construction::Construction() : outer(std::exchange(construction, this)) {}
+Mortal::Construction::Construction()
+    : outer(std::exchange(construction, this)), sharedDepth(SharedScope::Making::Depth()) {}
 
 Mortal::Construction::~Construction() { construction = outer; }
 
@@ -24,7 +26,8 @@ void Mortal::Keep(Subscription subscription) {
 }
 
 CancellationToken Mortal::TokenUnderConstruction() {
-  return construction && construction->made ? construction->made->DestroyToken() : CancellationToken();
+  if (!construction || !construction->made || construction->sharedDepth != SharedScope::Making::Depth()) return {};
+  return construction->made->DestroyToken();
 }
 
 void Mortal::EndWaits() {

@@ -48,6 +48,7 @@ class Mortal : public std::enable_shared_from_this<Mortal> {
     ~Construction();
 
     Construction* outer;
+    int sharedDepth;
     Mortal* made = nullptr;
   };
 

@@ -7,8 +7,15 @@ namespace zembrel {
 namespace {
 
 SharedScope* current = nullptr;
+int makingDepth = 0;
 
 }  // namespace
+
+SharedScope::Making::Making() { ++makingDepth; }
+
+SharedScope::Making::~Making() { --makingDepth; }
+
+int SharedScope::Making::Depth() { return makingDepth; }
 
 SharedScope::SharedScope() {
   if (current) throw InvalidOperation("Only one world can run in a process at a time");

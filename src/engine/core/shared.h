@@ -12,6 +12,15 @@ namespace zembrel {
 // none, so nothing needs to be static. Main thread only.
 class SharedScope {
  public:
+  // Marks the time in which `Shared` constructs an instance. What that constructor makes belongs to the run, and not to
+  // whoever happened to ask first.
+  struct Making {
+    Making();
+    ~Making();
+    // How many such constructors are running.
+    static int Depth();
+  };
+
   SharedScope();
   ~SharedScope();
   SharedScope(const SharedScope&) = delete;
@@ -43,6 +52,7 @@ template <class T>
 T& Shared() {
   if (T* instance = FindShared<T>()) return *instance;
   if constexpr (std::is_default_constructible_v<T>) {
+    const SharedScope::Making making;
     return Provide(std::make_shared<T>());
   } else {
     SharedScope::ThrowMissing(typeid(T));

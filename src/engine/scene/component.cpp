@@ -20,8 +20,7 @@ CancellationToken Component::RunningToken() {
   if (!runningSource) runningSource.emplace();
   const CancellationToken token = runningSource->Token();
   // `OnCreate` comes just before the first `OnEnable`, and may start routines too.
-  const bool aboutToRun = created && enabled && !retired && owner->IsActiveInHierarchy();
-  if (!running && !aboutToRun) std::exchange(runningSource, std::nullopt)->Cancel();
+  if (!running && !ShouldRun()) std::exchange(runningSource, std::nullopt)->Cancel();
   return token;
 }
 
@@ -47,13 +46,15 @@ void Component::Create() {
 }
 
 void Component::Refresh() {
-  const bool run = created && enabled && !retired && owner->IsActiveInHierarchy();
-  if (std::exchange(running, run) == run) return;
+  const bool run = ShouldRun();
+  const bool wasRunning = std::exchange(running, run);
+  // Also if it never came to run: `OnCreate` may have started a routine.
+  if (!run && runningSource) std::exchange(runningSource, std::nullopt)->Cancel();
+  if (run == wasRunning) return;
   if (run) {
     World::Current().List(*this);
     RunGuarded([this] { OnEnable(); });
   } else {
-    if (runningSource) std::exchange(runningSource, std::nullopt)->Cancel();
     RunGuarded([this] { OnDisable(); });
   }
 }

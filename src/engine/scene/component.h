@@ -70,6 +70,7 @@ class Component : public Mortal {
   virtual void OnFixedStep() { hasFixedStep = false; }
 
   bool NeedsFrames() const { return !started || hasUpdate || hasLateUpdate || hasFixedStep; }
+  bool ShouldRun() const { return created && enabled && !retired && owner->IsActiveInHierarchy(); }
   void Create();
   // Enables or disables to match the object.
   void Refresh();

@@ -92,15 +92,12 @@ void Object::DestroyNow() {
   auto& graveyard = World::Current().graveyard;
   if (!std::exchange(doomed, true)) graveyard.push_back(LeaveParent());
 
-  std::vector<Object*> objects;
-  Collect(objects);
-  for (Object* object : objects) {
-    for (const auto snapshot = object->components; const auto& component : snapshot) component->Retire();
+  // The hooks may bring more components in, or destroy this object themselves.
+  while (RetireComponents()) {
+    if (IsDestroyed()) return;
   }
-  if (IsDestroyed()) return;
 
-  // Collected again, because the hooks may have moved objects in or out.
-  objects.clear();
+  std::vector<Object*> objects;
   Collect(objects);
   std::vector<Component*> parts;
   for (Object* object : objects) {
@@ -110,8 +107,6 @@ void Object::DestroyNow() {
     for (const auto& child : std::exchange(object->children, {})) graveyard.push_back(child);
     for (const auto& component : std::exchange(object->components, {})) {
       component->MarkDestroyed();
-      component->retired = true;
-      component->running = false;
       parts.push_back(component.get());
       graveyard.push_back(component);
     }
@@ -278,6 +273,21 @@ void Object::SpreadActive(bool value, std::vector<Component*>& affected) {
 void Object::Collect(std::vector<Object*>& objects) {
   objects.push_back(this);
   for (const auto& child : children) child->Collect(objects);
+}
+
+bool Object::RetireComponents() {
+  std::vector<Object*> objects;
+  Collect(objects);
+  bool any = false;
+  for (Object* object : objects) {
+    for (const auto snapshot = object->components; const auto& component : snapshot) {
+      // An earlier hook may have rescued the object.
+      if (component->retired || !object->IsInside(*this)) continue;
+      component->Retire();
+      any = true;
+    }
+  }
+  return any;
 }
 
 }  // namespace zembrel

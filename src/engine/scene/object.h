@@ -219,8 +219,11 @@ class Object final : public Mortal {
   void RefreshActive();
   void SpreadActive(bool value, std::vector<Component*>& affected);
   void Collect(std::vector<Object*>& objects);
+  // Runs the last hooks of this tree's components. False if none was left.
+  bool RetireComponents();
 
   Vec2 AnchorPoint() const;
+  Vec2 AnchorSpan() const;
   void RefreshSize(bool pivotChanged = false);
   void InvalidateMatrix();
   void UpdateMatrix() const;

@@ -45,10 +45,7 @@ void Object::SetAnchors(Vec2 min, Vec2 max) {
   SetPlacement(next);
 }
 
-void Object::SetSize(Vec2 value) {
-  const Vec2 span = parent ? parent->size * (placement.anchorMax - placement.anchorMin) : Vec2(0);
-  SetSizeDelta(value - span);
-}
+void Object::SetSize(Vec2 value) { SetSizeDelta(value - AnchorSpan()); }
 
 void Object::SetOffsets(Vec2 min, Vec2 max) {
   Placement next = placement;
@@ -100,9 +97,13 @@ Vec2 Object::AnchorPoint() const {
   return parent->size * (fraction - parent->placement.pivot);
 }
 
+Vec2 Object::AnchorSpan() const {
+  return parent ? parent->size * (placement.anchorMax - placement.anchorMin) : Vec2(0);
+}
+
 void Object::RefreshSize(bool pivotChanged) {
-  const Vec2 span = parent ? parent->size * (placement.anchorMax - placement.anchorMin) : Vec2(0);
-  if (std::exchange(size, span + placement.sizeDelta) == span + placement.sizeDelta && !pivotChanged) return;
+  const Vec2 next = AnchorSpan() + placement.sizeDelta;
+  if (std::exchange(size, next) == next && !pivotChanged) return;
   for (std::size_t i = 0; i < children.size(); ++i) children[i]->RefreshSize();
   Notify(&Component::OnRectChanged);
   if (parent) parent->Notify(&Component::OnChildResized);

@@ -96,5 +96,36 @@ TEST_F(Lifetimes, ARoutineStopsWithItsObjectAndAnEndlessTaskWithTheWorld) {
   EXPECT_EQ(endless, 0);
 }
 
+TEST_F(Lifetimes, ARoutineStopsWhenItsObjectIsSwitchedOffWhileBeingCreated) {
+  struct ShyScreen : Screen {
+    void OnCreate() override {
+      Blink(&blinks).Forget();
+      GetObject().SetActive(false);
+    }
+    int blinks = 0;
+  };
+  const Ref<ShyScreen> screen = Object::Create("Screen")->Add<ShyScreen>();
+  RunFrames(3);
+  EXPECT_EQ(screen->blinks, 0);
+}
+
+TEST_F(Lifetimes, ASharedInstanceOutlivesTheComponentWhoseConstructorFirstAskedForIt) {
+  struct News {
+    Subject<> published;
+  };
+  struct Reader : Component {
+    News& news = Shared<News>();
+    CompletionSource<> read;
+  };
+  const Ref<Reader> reader = Object::Create("Reader")->Add<Reader>();
+  const Task<> read = reader->read.GetTask();
+  reader->GetObject().DestroyNow();
+  EXPECT_THROW(read.Result(), ObjectDestroyed);
+
+  const Task<Unit> heard = Shared<News>().published.Next();
+  Shared<News>().published.Emit();
+  EXPECT_NO_THROW(heard.Result());
+}
+
 }  // namespace
 }  // namespace zembrel

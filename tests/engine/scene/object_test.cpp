@@ -59,6 +59,24 @@ TEST_F(Objects, ADestroyedChildIsGoneFromItsParentAtOnceButItsChildrenCanBeRescu
   EXPECT_THROW(grid->SetParent(highlight), InvalidArgument);
 }
 
+TEST_F(Objects, WhatADestroyHookMovesOutLivesOnAndWhatItMovesInIsToldOfItsEnd) {
+  struct Swapper : Component {
+    void OnDestroy() override {
+      GetObject().Find("lent")->SetParent(nullptr);
+      World::Current().FindByName("taken")->SetParent(GetObject());
+    }
+  };
+  const auto panel = Object::Create("panel");
+  panel->Add<Swapper>();
+  Object::Create("lent", panel)->Add<Recorder>();
+  Object::Create("taken")->Add<Recorder>();
+  RunFrames(1);
+  Hooks();
+  panel->DestroyNow();
+  RunFrames(1);
+  EXPECT_THAT(Hooks(), ElementsAre("taken disable", "taken destroy", "lent update"));
+}
+
 TEST_F(Objects, RectanglesFollowTheirParentWhileInactiveAndReparentingCanKeepTheWorldPose) {
   const auto screen = Object::Create("screen");
   screen->SetActive(false);
