@@ -7,8 +7,10 @@ namespace zembrel {
 Mixer::Mixer() : everyFrame(Scheduler::Current().On(Phase::Input, [this] { Advance(); })) {}
 
 void Mixer::SetSuspended(bool value) {
-  justResumed = suspended && !value;
-  suspended = value;
+  if (std::exchange(suspended, value) == value) {
+    return;
+  }
+  justResumed = !suspended;
   for (const auto& [id, voice] : voices) {
     Adjust(id, voice.settings);
   }

@@ -58,6 +58,8 @@ TEST_F(AudioSourceTest, SoundWaitsWhileTheGameIsPaused) {
   Wait(0.5);
   GetHost().SetPaused(true);
   Shared<VirtualClock>().Advance(100);
+  // A window is restored, and then gets the focus.
+  GetHost().SetPaused(false);
   GetHost().SetPaused(false);
   EXPECT_NEAR(SecondsUntilSilent(), 100.5, 0.04);
 }
