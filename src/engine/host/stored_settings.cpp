@@ -14,6 +14,11 @@ constexpr const char* kFileName = "settings.json";
 
 StoredSettings::StoredSettings(DataFolder& folder) : folder(folder) { Load(); }
 
+StoredSettings::~StoredSettings() {
+  changed = changed || *writeFailed;
+  Save();
+}
+
 void StoredSettings::Load() {
   const std::optional<std::string> text = folder.Read(kFileName);
   if (!text) {
@@ -56,7 +61,8 @@ void StoredSettings::Save() {
   for (const auto& [key, value] : values) {
     std::visit([&](const auto& held) { json[key] = held; }, value);
   }
-  folder.Write(kFileName, json.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace));
+  folder.Write(kFileName, json.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace),
+               [failed = writeFailed](const std::optional<std::string>& failure) { *failed = failure.has_value(); });
 }
 
 }  // namespace zembrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -14,7 +15,8 @@ class StoredSettings {
  public:
   // A damaged file is set aside and logged, and the settings start empty.
   explicit StoredSettings(DataFolder& folder);
-  ~StoredSettings() { Save(); }
+  // Saves, also if nothing has changed since a write that failed.
+  ~StoredSettings();
 
   bool HasKey(const std::string& key) const { return values.contains(key); }
   int GetInt(const std::string& key, int fallback = 0) const { return Get(key, fallback); }
@@ -45,6 +47,8 @@ class StoredSettings {
   DataFolder& folder;
   std::map<std::string, Value> values;
   bool changed = false;
+  // Shared with the write's callback, which may come after this has gone.
+  std::shared_ptr<bool> writeFailed = std::make_shared<bool>(false);
 };
 
 }  // namespace zembrel

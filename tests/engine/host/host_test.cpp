@@ -25,6 +25,16 @@ TEST_F(HostTest, SettingsReachTheDiskWithoutQuitting) {
   EXPECT_EQ(StoredSettings(Shared<DataFolder>()).GetString("Localization"), "DE");
 }
 
+TEST_F(HostTest, SettingsThatCouldNotBeWrittenAreTriedAgainOnQuitting) {
+  std::filesystem::create_directories(DataPath() / "settings.json/inTheWay");
+  Shared<StoredSettings>().SetString("Localization", "DE");
+  Frames(10);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::SizeIs(1));
+  std::filesystem::remove_all(DataPath() / "settings.json");
+  RestartWorld();
+  EXPECT_EQ(Shared<StoredSettings>().GetString("Localization"), "DE");
+}
+
 TEST_F(HostTest, QuittingSaysWhenASaveFailed) {
   std::filesystem::create_directories(DataPath() / "onQuit/inTheWay");
   Object::Create("Saver")->Add<LateSaver>();
