@@ -127,7 +127,9 @@ void RecyclingList::AfterChange() {
 }
 
 void RecyclingList::Refill() {
-  if (!IsCreated() || !GetObject().IsActiveInHierarchy() || std::exchange(refilling, true)) return;
+  if (!IsCreated() || !GetObject().IsActiveInHierarchy()) return;
+  changedWhileRefilling = std::exchange(refilling, true);
+  if (changedWhileRefilling) return;
   const Finally done([this] { refilling = false; });
   filledSize = Content()->Size();
   for (int round = 0; round < kMostMeasuringRounds; ++round) {
@@ -161,7 +163,7 @@ bool RecyclingList::FillView() {
     if (index < firstKept) offset += growth;
     settled &= growth == 0;
   }
-  return settled;
+  return !std::exchange(changedWhileRefilling, false) && settled;
 }
 
 RecyclingList::Rows RecyclingList::TakeRowsOutside(RowExtents::Range range) {
@@ -206,7 +208,7 @@ void RecyclingList::Dismiss(const Rows& rows) {
 float RecyclingList::Bind(RowHolder& holder) {
   Place(holder);
   UpdateViewsHolder(holder);
-  if (!measureRows) return 0;
+  if (!measureRows || VisibleRow(holder.itemIndex) != &holder || holder.itemIndex >= ItemCount()) return 0;
   ForceLayout(holder.root);
   const float before = extents.Height(holder.itemIndex);
   extents.SetHeight(holder.itemIndex, holder.root->Size().y);

@@ -63,7 +63,7 @@ class RecyclingList : public Scroller {
 
   // The holder is then given a copy of the row template as its `root`.
   virtual std::shared_ptr<RowHolder> CreateViewsHolder(int itemIndex) { return std::make_shared<RowHolder>(); }
-  // Shows the item at the holder's index.
+  // Shows the item at the holder's index. It may change the list.
   virtual void UpdateViewsHolder(RowHolder& holder) = 0;
   // The holder still has its old index. `newItemIndex` is -1 when the row is put away.
   virtual void OnBeforeRecycleOrDisableViewsHolder(RowHolder& holder, int newItemIndex) {}
@@ -85,7 +85,7 @@ class RecyclingList : public Scroller {
   void AfterChange();
 
   void Refill();
-  // False when measuring has changed a height, so that other rows may be in view.
+  // False when binding has changed a height or the list itself, so that other rows may be in view.
   bool FillView();
   Rows TakeRowsOutside(RowExtents::Range range);
   std::shared_ptr<RowHolder> TakeRow(int index, Rows& leaving);
@@ -107,6 +107,7 @@ class RecyclingList : public Scroller {
   Rows idle;
   bool stale = false;
   bool refilling = false;
+  bool changedWhileRefilling = false;
 };
 
 // The items of a recycling list, which hears of each change.
@@ -133,8 +134,7 @@ class ListData {
   }
   void AppendItems(const std::vector<T>& added) { InsertItems(Count(), added); }
   void RemoveItems(int index, int count) {
-    if (index < 0 || count < 0 || index + count > Count())
-      throw InvalidArgument("The list has no such items to remove");
+    if (index < 0 || count < 0 || index + count > Count()) throw InvalidArgument("The list has no such items");
     items.erase(items.begin() + index, items.begin() + index + count);
     view->RemoveItems(index, count);
   }

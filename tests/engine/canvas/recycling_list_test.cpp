@@ -12,6 +12,7 @@ class NumberList : public RecyclingList {
  public:
   ListData<int> data{this};
   int made = 0;
+  std::function<void()> afterNextBinding;
 
  private:
   std::shared_ptr<RowHolder> CreateViewsHolder(int itemIndex) override {
@@ -22,6 +23,7 @@ class NumberList : public RecyclingList {
     const int number = data[holder.itemIndex];
     holder.root->SetName(std::to_string(number));
     if (number >= 1000) holder.root->SetSize({100, number - 1000});
+    if (afterNextBinding) std::exchange(afterNextBinding, {})();
   }
 };
 ZEMBREL_COMPONENT(NumberList);
@@ -109,6 +111,22 @@ TEST_F(RecyclingListTest, MeasuredRowsDoNotJoltTheViewWhenTheyComeInFromAbove) {
   list->ScrollTo(9);
   SlowDrag({540, 1000}, {0, -200});
   EXPECT_EQ(Rows(root), "1250@-80 1030@170 1300@200 ");
+}
+
+TEST_F(RecyclingListTest, BindingARowMayChangeTheList) {
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[&] { list->data.RemoveItems(0, 1); }, "1@0 2@100 3@200 "},
+      {[&] { list->data.ResetItems({}); }, ""},
+      {[&] { list->data.ResetItems({7}); }, "7@0 "},
+  };
+  for (const char* fields : {"", R"(measureRows="true")"}) {
+    for (const auto& [change, expected] : cases) {
+      ShowList(fields);
+      list->afterNextBinding = change;
+      EXPECT_NO_THROW(Fill(9));
+      EXPECT_EQ(Rows(root), expected) << fields;
+    }
+  }
 }
 
 TEST_F(RecyclingListTest, CatchesUpWhenShownAndItsCopyStartsEmpty) {
