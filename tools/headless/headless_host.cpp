@@ -6,8 +6,7 @@ namespace zembrel::headless {
 namespace {
 
 std::int64_t FramesIn(double seconds) {
-  constexpr double kRoundingSlack = 1e-4;
-  return static_cast<std::int64_t>(std::ceil(seconds * HeadlessHost::kFramesPerSecond - kRoundingSlack));
+  return static_cast<std::int64_t>(std::ceil((seconds - kFrameTimeTolerance) * HeadlessHost::kFramesPerSecond));
 }
 
 }  // namespace

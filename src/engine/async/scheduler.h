@@ -14,6 +14,9 @@ namespace zembrel {
 // The steps of one frame, in order. `FixedStep` runs once for every 0.02 s of game time.
 enum class Phase { Input, FixedStep, Update, Tasks, Tweens, LateUpdate, Layout, Draw, EndOfFrame, Cleanup };
 
+// In seconds. Thirty frames of 1/60 s must end whatever lasts 0.5 s, however their sum is rounded.
+inline constexpr float kFrameTimeTolerance = 1e-4f;
+
 // Frame time, the steps of a frame and the tasks that wait for either. The `World` owns it and runs its frames; game
 // code uses `Time` and the functions of wait.h.
 class Scheduler {

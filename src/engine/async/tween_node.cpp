@@ -6,9 +6,6 @@
 namespace zembrel {
 namespace {
 
-// Thirty frames of 1/60 s must end a tween of 0.5 s, however the sum is rounded.
-constexpr double kTimeTolerance = 1e-5;
-
 // By value, because a callback may kill its own tween, which drops the callback.
 void Call(std::function<void()> callback) { callback(); }
 
@@ -81,10 +78,10 @@ Task<> TweenNode::Done() {
 void TweenNode::Seek(double time) {
   if (!CanGoOn()) return;
   time -= delay;
-  if (time < -kTimeTolerance) return Rewind();
+  if (time < -kFrameTimeTolerance) return Rewind();
 
   const double end = duration * loops;
-  const bool atEnd = !IsEndless() && time + kTimeTolerance >= end;
+  const bool atEnd = !IsEndless() && time + kFrameTimeTolerance >= end;
   time = atEnd ? end : std::max(time, 0.0);
   if (position == time) return;
 

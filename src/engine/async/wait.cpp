@@ -5,11 +5,8 @@
 namespace zembrel {
 namespace {
 
-// Keeps a wait of a whole number of frames from being rounded up to one more.
-constexpr double kTolerance = 1e-5;
-
 Task<> WaitForTime(double (*now)(), double seconds, CancellationToken token) {
-  const double end = now() + seconds - kTolerance;
+  const double end = now() + seconds - kFrameTimeTolerance;
   return Scheduler::Current().Wait([now, end] { return now() >= end; }, std::move(token));
 }
 
@@ -35,7 +32,7 @@ Task<> Race(Task<> task, int index, CompletionSource<int> first) {
 }
 
 Task<> Expire(CompletionSource<> wait, float seconds) {
-  const double end = Time::UnscaledSeconds() + seconds - kTolerance;
+  const double end = Time::UnscaledSeconds() + seconds - kFrameTimeTolerance;
   co_await WaitUntil([wait, end] { return wait.IsDone() || Time::UnscaledSeconds() >= end; });
   if (!wait.IsDone()) wait.SetError(std::make_exception_ptr(TimedOut()));
 }

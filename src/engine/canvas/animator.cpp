@@ -9,8 +9,6 @@ namespace zembrel {
 namespace {
 
 constexpr float kBeforeStart = -1;
-// Keeps rounding in the sum of frame times from costing a clip one more frame.
-constexpr float kTimeTolerance = 1e-4f;
 
 void SetAlpha(Object& object, float alpha) {
   if (CanvasGroup* group = object.GetPtr<CanvasGroup>()) return group->SetAlpha(alpha);
@@ -117,11 +115,10 @@ void Animator::OnUpdate() {
   if (!playing) return;
   const float length = playing->Length();
   time += (unscaled ? Time::UnscaledDelta() : Time::Delta()) * speed;
-  const bool atEnd = time + kTimeTolerance >= length;
+  const bool atEnd = time + kFrameTimeTolerance >= length;
   const float beyond = std::max(time - length, 0.0f);
   if (atEnd) time = length;
-  Show();
-  if (!RaiseEvents() || !atEnd) return;
+  if (!Show() || !RaiseEvents() || !atEnd) return;
 
   if (looping) {
     time = length > 0 ? std::fmod(beyond, length) : 0;
@@ -134,12 +131,16 @@ void Animator::OnUpdate() {
   }
 }
 
-void Animator::Show() {
-  for (AnimationTrack& track : shown->tracks) track.Apply(GetObject(), time);
+bool Animator::Show() {
+  const int play = playCount;
+  for (AnimationTrack& track : shown->tracks) {
+    track.Apply(GetObject(), time);
+    if (playCount != play) return false;
+  }
+  return true;
 }
 
 bool Animator::RaiseEvents() {
-  if (!playing) return false;
   const int play = playCount;
   const float from = std::exchange(raisedUntil, time);
   const AnimationClip& clip = *playing;

@@ -87,8 +87,9 @@ class Animator : public Component {
 
  private:
   void OnUpdate() override;
-  void Show();
-  // Raises the events not yet raised up to `time`. False if one of them has stopped or replaced the clip.
+  // These show the pose at `time`, and raise the events not yet raised up to it. Both answer false if what they set
+  // off has stopped or replaced the clip.
+  bool Show();
   bool RaiseEvents();
   void Call(const std::string& method);
 

@@ -9,7 +9,6 @@ namespace {
 
 constexpr float kWheelSeconds = 0.15f;
 constexpr float kLongestStep = 0.1f;
-constexpr float kTimeTolerance = 1e-4f;
 
 }  // namespace
 
@@ -102,7 +101,7 @@ void Scroller::OnDisable() {
 void Scroller::OnUpdate() {
   if (!glide) return;
   glide->elapsed += glide->unscaled ? Time::UnscaledDelta() : Time::Delta();
-  const bool arrived = glide->elapsed + kTimeTolerance >= glide->seconds;
+  const bool arrived = glide->elapsed + kFrameTimeTolerance >= glide->seconds;
   Sync();
   const Vec2 target = Clamped(glide->target());
   const Vec2 next =

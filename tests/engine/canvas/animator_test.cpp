@@ -70,6 +70,26 @@ TEST_F(AnimatorTest, SurvivesLosingATargetOrItselfInMidClip) {
   EXPECT_FALSE(root);
 }
 
+TEST_F(AnimatorTest, AnObjectThatTheLastPoseSwitchesOnMayStartTheNextClip) {
+  struct Starter : Component {
+    void OnEnable() override { GetObject().GetInParents<Animator>()->Play("glow"); }
+  };
+  Show(R"(<Object>
+            <Animator autoPlay="reveal">
+              <clip name="reveal">
+                <track target="Prize" property="active" keys="0: 0; 0.1: 1 Step"/>
+                <track target="Prize" property="offset" keys="0: 0 30"/>
+              </clip>
+              <clip name="glow" length="1"/>
+            </Animator>
+            <Object name="Prize"/>
+          </Object>)");
+  Named("Prize")->Add<Starter>();
+  Wait(0.5);
+  EXPECT_TRUE(root->Get<Animator>()->IsPlaying());
+  EXPECT_EQ(Named("Prize")->AnchoredPosition(), Vec2(0));
+}
+
 TEST_F(AnimatorTest, BonesCarryTheirChildrenWearSkinsAndReturnToTheSetupPose) {
   Show(R"(<Object>
             <Skeleton autoPlay="wave" initialSkin="warm">
