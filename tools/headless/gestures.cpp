@@ -8,7 +8,6 @@
 namespace zembrel::headless {
 namespace {
 
-constexpr int kMouse = 0;
 constexpr int kPressFrames = 3;
 constexpr int kMoveFrames = 12;
 constexpr int kRestFrames = 15;

@@ -4,7 +4,7 @@
 
 namespace zembrel {
 
-Input::Input() : frame(Scheduler::Current().On(Phase::Input, [this] { Update(); })) { Gesture(0); }
+Input::Input() : frame(Scheduler::Current().On(Phase::Input, [this] { Update(); })) { Gesture(kMouse); }
 
 void Input::PointerDown(int id, Vec2 position) {
   reports.emplace_back([this, id, position] {
@@ -27,14 +27,14 @@ void Input::PointerUp(int id, Vec2 position) {
     if (Touch* touch = MoveTouch(id, position)) touch->ended = true;
     Gesture(id).Up(position);
     // A finger, unlike the mouse, hovers over nothing once it has lifted.
-    if (id != 0) Gesture(id).Cancel();
+    if (id != kMouse) Gesture(id).Cancel();
   });
 }
 
 void Input::Wheel(Vec2 notches) {
   reports.emplace_back([this, notches] {
     wheel += notches;
-    Gesture(0).Wheel(notches);
+    Gesture(kMouse).Wheel(notches);
   });
 }
 

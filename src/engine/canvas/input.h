@@ -40,8 +40,8 @@ class Input {
 
   const std::vector<Touch>& Touches() const { return touches; }
   // Of the mouse, pressed or not.
-  Vec2 PointerPosition() const { return gestures.at(0).Latest().position; }
-  bool IsPointerDown() const { return gestures.at(0).IsDown(); }
+  Vec2 PointerPosition() const { return gestures.at(kMouse).Latest().position; }
+  bool IsPointerDown() const { return gestures.at(kMouse).IsDown(); }
   Vec2 WheelDelta() const { return wheel; }
   bool IsKeyHeld(std::string_view name) const { return heldKeys.contains(name); }
   bool WasKeyPressed(std::string_view name) const { return pressedKeys.contains(name); }

@@ -184,15 +184,15 @@ std::optional<int> InputField::TargetOf(std::string_view key, bool control) cons
   const TextLayout& layout = textComponent->Layout();
   const Rect caret = layout.CaretAt(edit.Caret());
   const TextLine& line = layout.LineAt(edit.Caret());
+  const bool onLastLine = &line == &layout.lines.back();
   if (key == "left" || key == "right") {
     return edit.Next(control ? Boundary::Word : Boundary::Character, (key == "right") != line.rightToLeft ? 1 : -1);
   }
   if (key == "up") return &line == &layout.lines.front() ? 0 : layout.OffsetAt(caret.Center() + caret.size);
-  if (key == "down")
-    return &line == &layout.lines.back() ? edit.Length() : layout.OffsetAt(caret.Center() - caret.size);
+  if (key == "down") return onLastLine ? edit.Length() : layout.OffsetAt(caret.Center() - caret.size);
   if (key == "home") return control ? 0 : line.begin;
   if (key != "end") return std::nullopt;
-  if (control || &line == &layout.lines.back()) return edit.Length();
+  if (control || onLastLine) return edit.Length();
   return layout.OffsetAt({line.rightToLeft ? -kFarAway : kFarAway, caret.Center().y});
 }
 

@@ -9,9 +9,12 @@ namespace zembrel {
 
 class Object;
 
+// The mouse is touch 0.
+inline constexpr int kMouse = 0;
+
 // Positions are screen points.
 struct PointerEvent {
-  int id = 0;  // the mouse is touch 0
+  int id = kMouse;
   Vec2 position{0};
   Vec2 pressPosition{0};
   Vec2 delta{0};    // since the event before

@@ -24,9 +24,7 @@ Host::Host(const LaunchOptions& options, const Clock& clock, DataFolder& folder,
   Provide(std::make_shared<Device>(desktop, folder));
   Shared<Keyboard>().readClipboard = [&desktop] { return desktop.Clipboard(); };
   Shared<Keyboard>().writeClipboard = [&desktop](const std::string& text) { desktop.SetClipboard(text); };
-  if (const auto templates = AssetFolder() / "templates"; std::filesystem::exists(templates)) {
-    Shared<Templates>().AddFolder(templates);
-  }
+  Shared<Templates>().AddFolder(AssetFolder() / "templates");
 }
 
 Host::~Host() { Quit(); }

@@ -22,7 +22,6 @@ std::size_t AppendToBody(char* bytes, std::size_t, std::size_t count, void* resp
 
 struct HttpTransfer::State {
   void Configure();
-  void ReportProgress();
 
   WebRequest request;
   WebResponse response;
@@ -55,15 +54,6 @@ void HttpTransfer::State::Configure() {
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
 }
 
-void HttpTransfer::State::ReportProgress() {
-  if (request.onProgress && response.body.size() != reportedSize) {
-    reportedSize = response.body.size();
-    curl_off_t total = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-    request.onProgress(static_cast<std::int64_t>(reportedSize), std::max<std::int64_t>(total, 0));
-  }
-}
-
 HttpTransfer::HttpTransfer(const WebRequest& request) : state(std::make_unique<State>()) {
   state->request = request;
   state->Configure();
@@ -81,7 +71,14 @@ bool HttpTransfer::Poll() {
   return state->result.has_value();
 }
 
-void HttpTransfer::ReportProgress() { state->ReportProgress(); }
+void HttpTransfer::ReportProgress() {
+  const std::size_t size = state->response.body.size();
+  if (state->request.onProgress && std::exchange(state->reportedSize, size) != size) {
+    curl_off_t total = 0;
+    curl_easy_getinfo(state->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    state->request.onProgress(static_cast<std::int64_t>(size), std::max<std::int64_t>(total, 0));
+  }
+}
 
 WebResponse HttpTransfer::TakeResponse() {
   if (const CURLcode result = state->result.value(); result != CURLE_OK) {

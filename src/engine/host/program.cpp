@@ -17,7 +17,7 @@ std::string CheckServerAddress(const std::string& address) {
 
 void AddLaunchOptions(CLI::App& app, LaunchOptions& options) {
   app.add_option("--data", options.dataFolder, "Keep the player's files in this folder")->type_name("DIR");
-  app.add_option("--server", options.server, "Play on a hosted service, such as ws://127.0.0.1:7700")
+  app.add_option("--server", options.server, "Play on a hosted service, such as ws://127.0.0.1:7878")
       ->type_name("URL")
       ->check(CheckServerAddress);
   app.add_option("--scene", options.scene, "Start another scene than the game")->type_name("NAME");

@@ -55,7 +55,7 @@ class WindowHost {
       }
       if (!World::Current().IsPaused()) {
         host.RunFrame();
-        UpdateTextInput(PointerViewport());
+        RunGuarded([&] { UpdateTextInput(PointerViewport()); });
         SDL_ShowCursor(Shared<Input>().IsCursorHidden() ? SDL_DISABLE : SDL_ENABLE);
         RunGuarded([&] { Draw(); });
       }

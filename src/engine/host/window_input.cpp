@@ -12,8 +12,6 @@
 namespace zembrel {
 namespace {
 
-constexpr int kMouse = 0;
-
 std::string KeyName(const SDL_Keysym& key) {
   if (key.sym == SDLK_KP_ENTER) {
     return "return";
