@@ -2,11 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/support/puzzle/puzzle_fixtures.h"
 #include "percentile.h"
 #include "puzzle/rules/auto_player.h"
 #include "puzzle/rules/daily_level.h"
 #include "puzzle/rules/dealer.h"
+#include "support/puzzle/puzzle_fixtures.h"
 
 namespace zembrel::puzzle {
 namespace {

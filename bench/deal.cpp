@@ -2,9 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/support/puzzle/cell_copy_search.h"
-#include "../tests/support/puzzle/puzzle_fixtures.h"
 #include "puzzle/rules/search.h"
+#include "support/puzzle/cell_copy_search.h"
+#include "support/puzzle/puzzle_fixtures.h"
 
 namespace zembrel::puzzle {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../tests/support/puzzle/puzzle_fixtures.h"
 #include "drive/driver.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/frame.h"
@@ -17,6 +16,7 @@
 #include "puzzle/play/piece_drag.h"
 #include "puzzle/play/saved_game.h"
 #include "shell/save/game_config_dao.h"
+#include "support/puzzle/puzzle_fixtures.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -63,10 +63,10 @@ class PlayScreen {
 
     const Vec2 from = ScreenPosition(world.FindComponent<Tray>()->Slot(kClearingMove.slot).GetObject());
     const Vec2 to = from + world.FindComponent<PieceDrag>()->FingerTravel(kClearingMove);
-    Shared<Input>().PointerDown(0, from);
-    Shared<Input>().PointerMove(0, to);
+    Shared<Input>().PointerDown(kMouse, from);
+    Shared<Input>().PointerMove(kMouse, to);
     host.Frames(10);
-    Shared<Input>().PointerUp(0, to);
+    Shared<Input>().PointerUp(kMouse, to);
     for (int frame = 0; frame < kFramesPerClear; ++frame) RunFrame(times);
     if (!game.tray[kClearingMove.slot].used) throw InvalidOperation("the benchmark's piece was not dropped");
   }

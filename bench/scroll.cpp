@@ -36,9 +36,9 @@ void Fling(int frame) {
   const int step = frame % kFramesPerFling;
   const float direction = frame / kFramesPerFling % 2 == 0 ? 1 : -1;
   const Vec2 finger = kMiddle + Vec2(0, direction * kDragPerFrame * static_cast<float>(step));
-  if (step == 0) input.PointerDown(0, finger);
-  if (step > 0 && step <= kDragFrames) input.PointerMove(0, finger);
-  if (step == kDragFrames) input.PointerUp(0, finger);
+  if (step == 0) input.PointerDown(kMouse, finger);
+  if (step > 0 && step <= kDragFrames) input.PointerMove(kMouse, finger);
+  if (step == kDragFrames) input.PointerUp(kMouse, finger);
 }
 
 void Scroll(benchmark::State& state) {

@@ -27,6 +27,9 @@ else()
   set(plain_level -O1)
 endif()
 
+# An upgraded library's headers keep the dates that they were packaged with, so only the package list shows the change.
+file(GLOB installed_packages /var/lib/dpkg/status)
+
 # A precompiled header only fits code built with its own flags, so each profile has a copy.
 function(zembrel_profile name)
   set(flags ${ZEMBREL_FLAGS} ${ARGN})
@@ -40,7 +43,7 @@ function(zembrel_profile name)
     OUTPUT ${pch}
     COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -pthread ${flags} -fpch-instantiate-templates -Xclang -fno-pch-timestamp
             -x c++-header - -o ${pch} < ${header}
-    DEPENDS ${pch}.sum
+    DEPENDS ${pch}.sum ${installed_packages}
     COMMENT "Precompiling headers (${name})")
   add_custom_target(pch_${name} DEPENDS ${pch})
   add_library(profile_${name} INTERFACE)
