@@ -1,8 +1,8 @@
 #include "engine/core/math.h"
 
-#include <charconv>
-
 #include <fmt/format.h>
+
+#include "engine/core/parse_number.h"
 
 namespace zembrel {
 
@@ -14,9 +14,9 @@ std::optional<Color> Color::Parse(std::string_view text) {
   const std::size_t digits = text.size() < 6 ? 1 : 2;
   unsigned channels[4] = {255, 255, 255, 255};
   for (std::size_t i = 0; i < text.size() / digits; ++i) {
-    const char* first = text.data() + i * digits;
-    if (std::from_chars(first, first + digits, channels[i], 16).ptr != first + digits) return std::nullopt;
-    if (digits == 1) channels[i] *= 17;
+    const auto channel = ParseNumber<unsigned>(text.substr(i * digits, digits), 16);
+    if (!channel) return std::nullopt;
+    channels[i] = digits == 1 ? *channel * 0x11 : *channel;
   }
   return FromBytes(channels[0], channels[1], channels[2], channels[3]);
 }

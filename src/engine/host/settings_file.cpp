@@ -1,9 +1,8 @@
 #include "engine/host/settings_file.h"
 
-#include <charconv>
-
 #include "engine/core/errors.h"
 #include "engine/core/install.h"
+#include "engine/core/parse_number.h"
 #include "engine/core/unicode.h"
 #include "engine/host/files.h"
 
@@ -56,14 +55,11 @@ void SettingsFile::Reject(const std::string& key, std::string_view kind) const {
 
 template <class T>
 T SettingsFile::Number(const std::string& key, std::string_view kind) const {
-  const std::string& text = String(key);
-  const char* const end = text.data() + text.size();
-  T number{};
-  const std::from_chars_result result = std::from_chars(text.data(), end, number);
-  if (result.ec != std::errc() || result.ptr != end) {
+  const std::optional<T> number = ParseNumber<T>(String(key));
+  if (!number) {
     Reject(key, kind);
   }
-  return number;
+  return *number;
 }
 
 int SettingsFile::Int(const std::string& key) const { return Number<int>(key, "a whole number"); }

@@ -1,22 +1,17 @@
 #include "engine/scene/field_types.h"
 
-#include <charconv>
-
 #include <fmt/format.h>
 
 #include "engine/core/errors.h"
+#include "engine/core/parse_number.h"
 
 namespace zembrel {
 namespace {
 
 template <class T>
-T ParseNumber(std::string_view text) {
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    throw InvalidArgument(fmt::format("'{}' is not a {}number", text, std::is_integral_v<T> ? "whole " : ""));
-  }
-  return value;
+T RequireNumber(std::string_view text) {
+  if (const std::optional<T> number = ParseNumber<T>(text)) return *number;
+  throw InvalidArgument(fmt::format("'{}' is not a {}number", text, std::is_integral_v<T> ? "whole " : ""));
 }
 
 // Fewer numbers than the vector has are repeated, if they divide it evenly.
@@ -27,17 +22,17 @@ V ParseVector(std::string_view text) {
     throw InvalidArgument(fmt::format("'{}' is not {} numbers", text, V::length()));
   }
   V value;
-  for (int i = 0; i < V::length(); ++i) value[i] = ParseNumber<typename V::value_type>(words[i % words.size()]);
+  for (int i = 0; i < V::length(); ++i) value[i] = RequireNumber<typename V::value_type>(words[i % words.size()]);
   return value;
 }
 
 }  // namespace
 
 void ParseField(std::string_view text, bool& value) { value = IndexOfName(text, "false true") == 1; }
-void ParseField(std::string_view text, int& value) { value = ParseNumber<int>(text); }
-void ParseField(std::string_view text, std::int64_t& value) { value = ParseNumber<std::int64_t>(text); }
-void ParseField(std::string_view text, float& value) { value = ParseNumber<float>(text); }
-void ParseField(std::string_view text, double& value) { value = ParseNumber<double>(text); }
+void ParseField(std::string_view text, int& value) { value = RequireNumber<int>(text); }
+void ParseField(std::string_view text, std::int64_t& value) { value = RequireNumber<std::int64_t>(text); }
+void ParseField(std::string_view text, float& value) { value = RequireNumber<float>(text); }
+void ParseField(std::string_view text, double& value) { value = RequireNumber<double>(text); }
 void ParseField(std::string_view text, std::string& value) { value = text; }
 void ParseField(std::string_view text, Vec2& value) { value = ParseVector<Vec2>(text); }
 void ParseField(std::string_view text, Vec2Int& value) { value = ParseVector<Vec2Int>(text); }
@@ -51,7 +46,7 @@ void ParseField(std::string_view text, Color& value) {
   const auto words = SplitWords(text);
   const auto color = words.size() == 1 || words.size() == 2 ? Color::Parse(words[0]) : std::nullopt;
   if (!color) throw InvalidArgument(fmt::format("'{}' is not a colour such as #ff8800", text));
-  value = words.size() == 2 ? color->WithAlpha(ParseNumber<float>(words[1])) : *color;
+  value = words.size() == 2 ? color->WithAlpha(RequireNumber<float>(words[1])) : *color;
 }
 
 std::vector<std::string_view> SplitWords(std::string_view text) {
