@@ -13,8 +13,8 @@
 #include "engine/canvas/frame.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
-#include "headless/temp_folder.h"
 #include "offscreen_window.h"
+#include "os/temp_folder.h"
 #include "shell/save/game_config_dao.h"
 
 namespace zembrel {
@@ -47,7 +47,7 @@ void StartAtHome(headless::HeadlessHost& host) {
 void Hour(benchmark::State& state) {
   SetLogLevel(LogLevel::Error);
   setenv("ALSOFT_DRIVERS", "null", 1);
-  const headless::TempFolder folder;
+  const os::TempFolder folder;
   headless::HeadlessHost host({.dataFolder = folder.Path(), .demo = true, .seed = 1},
                               DateTime::Utc(2026, 3, 2).TimePoint());
   Shared<Mixer>().SetSpeaker(OpenSpeaker());

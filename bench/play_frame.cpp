@@ -10,8 +10,8 @@
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
-#include "headless/temp_folder.h"
 #include "offscreen_window.h"
+#include "os/temp_folder.h"
 #include "percentile.h"
 #include "puzzle/play/piece_drag.h"
 #include "puzzle/play/saved_game.h"
@@ -86,7 +86,7 @@ class PlayScreen {
     times.whole.push_back(elapsedMs());
   }
 
-  headless::TempFolder folder;
+  os::TempFolder folder;
   headless::HeadlessHost host{{.dataFolder = folder.Path(), .seed = 1}, DateTime::Utc(2026, 3, 2).TimePoint()};
   OffscreenWindow window;
 };

@@ -6,7 +6,7 @@
 #include "engine/canvas/input.h"
 #include "engine/scene/templates.h"
 #include "headless/headless_host.h"
-#include "headless/temp_folder.h"
+#include "os/temp_folder.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard.h"
 
 namespace zembrel::social {
@@ -42,7 +42,7 @@ void Fling(int frame) {
 }
 
 void Scroll(benchmark::State& state) {
-  const headless::TempFolder folder;
+  const os::TempFolder folder;
   headless::HeadlessHost host({.dataFolder = folder.Path(), .seed = 1}, TimePoint());
   Instantiate("Container");
   const Ref<Object> board = Instantiate("PlayerBoard", Canvas::Create()->GetObject());

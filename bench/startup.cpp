@@ -8,8 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "headless/headless_host.h"
-#include "headless/temp_folder.h"
 #include "launch/launch.h"
+#include "os/temp_folder.h"
 #include "platform/database.h"
 #include "ui/ui_stack.h"
 
@@ -23,7 +23,7 @@ constexpr double kFullBarSeconds = 0.5;
 // From starting the process to its first frame, drawn off screen. The picture is small, or writing it would be
 // most of the time.
 void FirstFrame(benchmark::State& state) {
-  const headless::TempFolder folder;
+  const os::TempFolder folder;
   const std::string command = fmt::format("echo 'shot {}/first.png 108' | '{}/zembrel-drive' 2>/dev/null",
                                           folder.Path().string(), ProgramFolder().string());
   const SystemClock clock;
@@ -63,12 +63,12 @@ double TimeChain(const std::filesystem::path& dataFolder) {
 
 void ChainForNewPlayer(benchmark::State& state) {
   SetLogLevel(LogLevel::Warning);
-  for (auto _ : state) state.SetIterationTime(TimeChain(headless::TempFolder().Path()));
+  for (auto _ : state) state.SetIterationTime(TimeChain(os::TempFolder().Path()));
 }
 
 void ChainForReturningPlayer(benchmark::State& state) {
   SetLogLevel(LogLevel::Warning);
-  const headless::TempFolder folder;
+  const os::TempFolder folder;
   TimeChain(folder.Path());
   for (auto _ : state) state.SetIterationTime(TimeChain(folder.Path()));
 }

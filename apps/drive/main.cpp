@@ -4,7 +4,7 @@
 #include "engine/host/program.h"
 #include "engine/scene/field_types.h"
 #include "headless/log_recorder.h"
-#include "headless/temp_folder.h"
+#include "os/temp_folder.h"
 
 namespace zembrel {
 namespace {
@@ -17,7 +17,7 @@ struct DriveOptions {
 
 int Drive(LaunchOptions options, const DriveOptions& drive) {
   // Never the player's own folder unless it is named: a script must not play on someone's real progress.
-  std::optional<headless::TempFolder> scratch;
+  std::optional<os::TempFolder> scratch;
   if (options.dataFolder.empty()) {
     options.dataFolder = scratch.emplace().Path();
   }

@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "harness/probe.h"
-#include "harness/process.h"
+#include "harness/server_process.h"
+#include "os/temp_folder.h"
 #include "realtime/rules/rules.h"
 
 namespace zembrel::realtime {
@@ -82,7 +83,7 @@ class Rig {
   }
 
  private:
-  TempDir dir;
+  os::TempFolder dir;
   std::string store;
   std::list<ServerProcess> servers;
   std::vector<std::string> urls;
@@ -123,7 +124,7 @@ void SendScore(const std::vector<Rig::Player>& players, size_t index, int64_t sc
 
 // The same leaves and index entries, written straight to SQLite with no reads, rules, log or network.
 double BareCommitsPerSecond(size_t players, size_t perTransaction, double seconds) {
-  const TempDir dir;
+  const os::TempFolder dir;
   const auto store = OpenSqliteStore(dir / "bare.db", Durability::Disk);
   Tree tree(*store, BoardIndexes());
   size_t commits = 0;

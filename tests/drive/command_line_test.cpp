@@ -1,6 +1,6 @@
 #include "engine/host/data_folder.h"
-#include "headless/temp_folder.h"
-#include "support/journey/child_process.h"
+#include "os/child_process.h"
+#include "os/temp_folder.h"
 #include "support/scoped_environment.h"
 
 namespace zembrel {
@@ -15,7 +15,7 @@ struct Outcome {
 };
 
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  test::ChildProcess process(program, arguments, test::ChildProcess::Errors::WithOutput);
+  os::ChildProcess process(program, arguments, {.errorsWithOutput = true});
   Outcome outcome{process.Wait()};
   while (const std::optional<std::string> line = process.ReadLine()) {
     outcome.lines.push_back(*line);
@@ -27,7 +27,7 @@ TEST(CommandLine, WhatStopsTheGameIsOneClearLineAndAFailingStatus) {
   const test::ScopedEnvironment x11("DISPLAY", nullptr);
   const test::ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
   const test::ScopedEnvironment forced("SDL_VIDEODRIVER", nullptr);
-  const headless::TempFolder temp;
+  const os::TempFolder temp;
   const DataFolder busy(temp.Path() / "busy");
   const struct {
     std::string program;
@@ -57,7 +57,7 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay) {
 }
 
 TEST(CommandLine, TheDriverAnswersEveryCommandAndRemembersAFailure) {
-  test::ChildProcess driver("zembrel-drive", {"--scene", "none", "--now", "2026-03-02T09:00:00Z"});
+  os::ChildProcess driver("zembrel-drive", {"--scene", "none", "--now", "2026-03-02T09:00:00Z"});
   for (const char* line : {"# a comment", "", "wait soon", "drag Tile 1", "away 3600", "now"}) {
     driver.WriteLine(line);
   }

@@ -266,7 +266,7 @@ TEST(HostedStartup, WhatWasPlayedWhileTheServerWasDownArrivesWhenItIsBack) {
   player.Drive("wait 60");
   player.Drive("sync");
 
-  test::ChildProcess reader("zembrel-server", {"get", "--store", server.StorePath(), bestScore});
+  os::ChildProcess reader("zembrel-server", {"get", "--store", server.StorePath(), bestScore});
   EXPECT_GE(std::stoi(reader.ReadLine().value()), score);
 }
 

@@ -25,7 +25,7 @@ class ClientTest : public testing::Test {
     return std::exchange(events, {});
   }
 
-  TempDir dir;
+  os::TempFolder dir;
   int64_t now = kTestTime;
   std::shared_ptr<Service> service =
       std::make_shared<Service>(ServiceOptions{.store = ":memory:", .contentDir = dir / "content"});
@@ -257,7 +257,7 @@ TEST_F(ClientTest, DownloadsArriveWholeAndStayInsideTheContentFolder) {
 }
 
 TEST(EmbeddedServiceTest, DamagedFilesAreSetAsideAndThePlayerKeepsTheAccount) {
-  const TempDir dir;
+  const os::TempFolder dir;
   const ClientOptions options{.dataDir = dir / "game"};
   const std::string uid = Player(options).Uid();
   for (const char* file : {"game/realtime/store.db", "game/realtime/embedded/cache.db"}) {
@@ -270,7 +270,7 @@ TEST(EmbeddedServiceTest, DamagedFilesAreSetAsideAndThePlayerKeepsTheAccount) {
 }
 
 TEST(EmbeddedServiceTest, DemoDataFillsEveryBoardOnceAndAddsUp) {
-  const TempDir dir;
+  const os::TempFolder dir;
   Player player({.dataDir = dir / "game", .now = [] { return kTestTime; }, .demo = true});
   const Value tree = player->EmbeddedService()->Get("/");
   for (const char* board : {"usersLeaderboard", "countryUsersLeaderboard/JP", "localUsersLeaderboard/JP_default_Tokyo",

@@ -80,7 +80,7 @@ TEST_P(QueryTest, TheRowsOfAWindowShareOneLimitInBytes) {
 }
 
 TEST(SqliteStoreTest, ReplacedLongValuesLeaveNothingBehind) {
-  const TempDir dir;
+  const os::TempFolder dir;
   const std::string text(100'000, 'x');
   {
     const auto store = OpenStore(dir / "store.db");

@@ -284,7 +284,7 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
 }
 
 TEST(RulesTest, AKickedMembersListenerEndsBeforeTheNextMessage) {
-  const TempDir dir;
+  const os::TempFolder dir;
   Player bob({.dataDir = dir / "bob"});
   Service& service = *bob->EmbeddedService();
   service.Commit({{"members/A/" + bob.Uid() + "/level", 1}, {"messages/A/1", "before"}});

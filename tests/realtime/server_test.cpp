@@ -15,7 +15,7 @@ RUN_ON_EACH_STORE(ServerTest);
 
 class SqliteServerTest : public testing::Test {
  protected:
-  TempDir dir;
+  os::TempFolder dir;
   std::string address = dir / "store.db";
 };
 
@@ -25,8 +25,8 @@ void ExpectEachCountedOnce(const Value& record, const std::vector<std::string>& 
   EXPECT_EQ(record["count"], Value(record["log"].Children().size()));
 }
 
-void ReadKeys(Process& writer, int count, std::vector<std::string>& keys) {
-  for (int i = 0; i < count; ++i) ASSERT_NE(keys.emplace_back(writer.ReadLine()), "");
+void ReadKeys(os::ChildProcess& writer, int count, std::vector<std::string>& keys) {
+  for (int i = 0; i < count; ++i) ASSERT_NE(keys.emplace_back(writer.ReadLine().value_or("")), "");
 }
 
 TEST_P(ServerTest, KillingTheServerOrTheClientLosesNoWriteAndRepeatsNone) {
@@ -36,7 +36,7 @@ TEST_P(ServerTest, KillingTheServerOrTheClientLosesNoWriteAndRepeatsNone) {
   const std::string uid = Player(options).Uid();
   std::vector<std::string> keys;
   for (int round = 0; round < 4; ++round) {
-    Process writer({Program("endless_writer"), options.dataDir, options.serverUrl});
+    os::ChildProcess writer("endless_writer", {options.dataDir, options.serverUrl});
     ReadKeys(writer, 20 + round * 3, keys);
     server.reset();
     server.emplace(address, samePort);
@@ -54,7 +54,7 @@ TEST_F(SqliteServerTest, KillingTheGameWithItsEmbeddedServiceLosesNoWriteAndRepe
   const std::string uid = Player(options).Uid();
   std::vector<std::string> keys;
   for (int round = 0; round < 8; ++round) {
-    Process writer({Program("endless_writer"), options.dataDir});
+    os::ChildProcess writer("endless_writer", {options.dataDir});
     ReadKeys(writer, 1 + round * 5, keys);
   }
   ExpectEachCountedOnce(Player(options).Get("users/" + uid), keys);
@@ -78,9 +78,9 @@ TEST_P(ServerTest, WritesThroughOneProcessReachAnothersListenersUnaskedAndInOrde
     const int64_t heard = listener.Expect().changes.back().value.AsInt();
     ASSERT_GT(heard, std::exchange(last, heard));
   }
-  EXPECT_EQ(Process({Program("zembrel-server"), "set", "--store", address, coins, "7"}).Wait(), 0);
+  EXPECT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", address, coins, "7"}).Wait(), 0);
   EXPECT_EQ(listener.Expect().changes.back().value, Value(7));
-  EXPECT_EQ(Process({Program("zembrel-server"), "get", "--store", address, coins}).ReadLine(), "7");
+  EXPECT_EQ(os::ChildProcess("zembrel-server", {"get", "--store", address, coins}).ReadLine(), "7");
 }
 
 TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortage) {
@@ -103,7 +103,7 @@ TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortag
 }
 
 TEST(PostgresServerTest, AServerFindsItsDatabaseAgain) {
-  const TempDir dir;
+  const os::TempFolder dir;
   const std::string address = NewStore(StoreKind::Postgres, dir);
   const ServerProcess server(address);
   Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});

@@ -22,15 +22,16 @@ std::string PostgresProgram(const std::string& name) {
 class Postgres {
  public:
   Postgres() {
-    if (geteuid() == 0 && chown((dir / "").c_str(), Process::kNobody, Process::kNobody) != 0)
+    if (geteuid() == 0 && chown((dir / "").c_str(), os::ChildProcess::kNobody, os::ChildProcess::kNobody) != 0)
       throw std::runtime_error("chown failed");
-    Process init(
-        {PostgresProgram("initdb"), "-D", dir / "data", "-U", "zembrel", "-A", "trust", "--no-sync", "--no-locale"},
-        {.unprivileged = true});
+    os::ChildProcess init(PostgresProgram("initdb"),
+                          {"-D", dir / "data", "-U", "zembrel", "-A", "trust", "--no-sync", "--no-locale"},
+                          {.unprivileged = true});
     if (init.Wait() != 0) throw std::runtime_error("initdb failed");
-    server.emplace(std::vector<std::string>{PostgresProgram("postgres"), "-D", dir / "data", "-k", dir / "", "-F", "-c",
-                                            "listen_addresses=", "-c", "log_min_messages=panic"},
-                   Process::Options{.unprivileged = true, .stopSignal = SIGQUIT});
+    server.emplace(PostgresProgram("postgres"),
+                   std::vector<std::string>{"-D", dir / "data", "-k", dir / "", "-F", "-c", "listen_addresses=", "-c",
+                                            "log_min_messages=panic"},
+                   os::ChildOptions{.unprivileged = true, .stopSignal = SIGQUIT});
     for (int tries = 0; tries < 3000 && PQping(Address("postgres").c_str()) != PQPING_OK; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -49,8 +50,8 @@ class Postgres {
     return "postgresql://zembrel@/" + database + "?host=" + (dir / "").string();
   }
 
-  TempDir dir;
-  std::optional<Process> server;
+  os::TempFolder dir;
+  std::optional<os::ChildProcess> server;
   int databases = 0;
 };
 
@@ -80,7 +81,7 @@ Result<> Player::Commit(const Update& update) {
   return Await<std::monostate>([&](auto done) { client->Root().UpdateChildren(update, done); });
 }
 
-std::string NewStore(StoreKind kind, const TempDir& dir) {
+std::string NewStore(StoreKind kind, const os::TempFolder& dir) {
   if (kind == StoreKind::Sqlite) return dir / "store.db";
   static Postgres postgres;
   return postgres.NewDatabase();

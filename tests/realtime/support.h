@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "harness/process.h"
+#include "harness/server_process.h"
+#include "os/temp_folder.h"
 #include "realtime/client/client.h"
 #include "realtime/service/service.h"
 
@@ -54,11 +55,11 @@ std::optional<ErrorCode> CodeOf(const Result<T>& result) {
 // The stores that the same tests run on.
 enum class StoreKind { Sqlite, Postgres };
 // The address of an empty store. A throwaway PostgreSQL starts when it is first asked for.
-std::string NewStore(StoreKind kind, const TempDir& dir);
+std::string NewStore(StoreKind kind, const os::TempFolder& dir);
 
 class OnEachStore : public testing::TestWithParam<StoreKind> {
  protected:
-  TempDir dir;
+  os::TempFolder dir;
   std::string address = NewStore(GetParam(), dir);
 };
 

@@ -66,7 +66,7 @@ class Bundles : public test::EngineTest {
   }
   bool IsShown(std::string_view name) const { return scene->Find(name)->IsActive(); }
 
-  headless::TempFolder content;
+  os::TempFolder content;
   Ref<Object> scene = Build(R"(<Object>
     <AssetBundleManager assetNameMapSo="."/>
     <AssetNameMapSO>

@@ -77,7 +77,7 @@ TEST_F(Shell, RandomNamesHaveTheAskedShape) {
 }
 
 TEST_F(Shell, PicturesBecomeTilesByColourFrequencyAndBoardsByColumn) {
-  const headless::TempFolder tiles;
+  const os::TempFolder tiles;
   ReplaceFile(tiles.Path() / "sprites.json", R"({"pages": [{"file": "page.png", "width": 1, "height": 1}], "sprites": {
     "#0a0000": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 1},
     "#0b0000": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 1},

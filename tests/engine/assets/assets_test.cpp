@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/core/errors.h"
-#include "headless/temp_folder.h"
+#include "os/temp_folder.h"
 
 namespace zembrel {
 namespace {
@@ -13,14 +13,14 @@ namespace {
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
-void WriteAtlas(const headless::TempFolder& folder, const std::string& sprites) {
+void WriteAtlas(const os::TempFolder& folder, const std::string& sprites) {
   std::ofstream(folder.Path() / "sprites.json")
       << R"({"pages": [{"file": "page.png", "width": 8, "height": 4}],)" << "\n\"sprites\": {\n"
       << sprites << "}}";
 }
 
 TEST(Assets, ASpriteKnowsItsSizeWithoutItsPageAndReadsItsPixelsFromIt) {
-  const headless::TempFolder folder;
+  const os::TempFolder folder;
   WriteAtlas(folder, R"("gem": {"page": 0, "rect": [4, 1, 4, 2], "ppu": 2, "border": [1, 2, 3, 4]})");
   const Sprite gem = Assets(folder.Path()).GetSprite("gem");
   EXPECT_EQ(gem.Size(), Vec2(2, 1));
@@ -37,8 +37,8 @@ TEST(Assets, ASpriteKnowsItsSizeWithoutItsPageAndReadsItsPixelsFromIt) {
 }
 
 TEST(Assets, ABundleCoversTheGamesOwnAssetsWhileItIsMounted) {
-  const headless::TempFolder game;
-  const headless::TempFolder bundle;
+  const os::TempFolder game;
+  const os::TempFolder bundle;
   WriteAtlas(game, R"("a": {"page": 0, "rect": [0, 0, 1, 1]}, "b": {"page": 0, "rect": [0, 0, 1, 1]})");
   WriteAtlas(bundle, R"("a": {"page": 0, "rect": [0, 0, 3, 3]})");
   std::ofstream(game.Path() / "note.txt") << "game";
@@ -60,7 +60,7 @@ TEST(Assets, ABundleCoversTheGamesOwnAssetsWhileItIsMounted) {
 }
 
 TEST(Assets, ADamagedAtlasIsAnErrorThatNamesFileAndLine) {
-  const headless::TempFolder folder;
+  const os::TempFolder folder;
   for (const char* entry : {R"("x": {"page": 0, "rect": [0, 0,, 1]})", R"("x": {"page": 1, "rect": [0, 0, 1, 1]})",
                             R"("x": {"page": 0, "rect": [6, 0, 3, 1]})", R"("x": {"page": 0})",
                             R"("x": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 0})"}) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "headless/temp_folder.h"
+#include "os/temp_folder.h"
 
 namespace zembrel {
 namespace {
@@ -57,7 +57,7 @@ class SoundStreamTest : public testing::Test {
     return reinterpret_cast<Function>(alcGetProcAddress(nullptr, name));
   }
 
-  headless::TempFolder folder;
+  os::TempFolder folder;
   ALCdevice* device = Extension<LPALCLOOPBACKOPENDEVICESOFT>("alcLoopbackOpenDeviceSOFT")(nullptr);
   ALCcontext* context = nullptr;
   ALuint source = 0;

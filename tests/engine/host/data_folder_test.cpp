@@ -7,7 +7,7 @@
 #include "engine/core/errors.h"
 #include "engine/host/device.h"
 #include "engine/host/stored_settings.h"
-#include "headless/temp_folder.h"
+#include "os/temp_folder.h"
 #include "support/scoped_environment.h"
 
 namespace zembrel {
@@ -42,7 +42,7 @@ class DataFolderTest : public testing::Test {
     folder.emplace(temp.Path());
   }
 
-  headless::TempFolder temp;
+  os::TempFolder temp;
   std::optional<DataFolder> folder{temp.Path()};
 };
 

@@ -4,7 +4,7 @@
 
 #include "engine/host/data_folder.h"
 #include "engine/host/system_desktop.h"
-#include "headless/temp_folder.h"
+#include "os/temp_folder.h"
 #include "support/scoped_environment.h"
 
 #include <sys/stat.h>
@@ -14,7 +14,7 @@ namespace {
 
 class DeviceTest : public testing::Test {
  protected:
-  headless::TempFolder temp;
+  os::TempFolder temp;
   DataFolder folder{temp.Path()};
   VirtualDesktop desktop;
   Device device{desktop, folder};

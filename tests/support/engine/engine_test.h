@@ -8,7 +8,7 @@
 #include "headless/headless_host.h"
 #include "headless/log_recorder.h"
 #include "headless/screen.h"
-#include "headless/temp_folder.h"
+#include "os/temp_folder.h"
 #include "support/scoped_environment.h"
 
 namespace zembrel::test {
@@ -68,7 +68,7 @@ class EngineTest : public testing::Test {
   void StartWorld(const LaunchOptions& options, TimePoint now, VirtualDesktop desktop);
 
   ScopedEnvironment timeZone{"TZ", "UTC"};
-  headless::TempFolder dataFolder;
+  os::TempFolder dataFolder;
   headless::LogRecorder log;
   std::vector<std::string> sounds;
   Subscription soundWatch;

@@ -59,7 +59,7 @@ void Server::Stop() {
 }
 
 void Server::Set(const std::string& path, const nlohmann::ordered_json& value) {
-  ChildProcess command("zembrel-server", {"set", "--store", StorePath(), path, value.dump()});
+  os::ChildProcess command("zembrel-server", {"set", "--store", StorePath(), path, value.dump()});
   if (command.Wait() != 0) throw std::runtime_error("zembrel-server could not set " + path);
 }
 

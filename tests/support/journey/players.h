@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "headless/temp_folder.h"
-#include "support/journey/child_process.h"
+#include "os/child_process.h"
+#include "os/temp_folder.h"
 #include "support/journey/saved_games.h"
 
 // Several players on one hosted service, each a process of its own:
@@ -39,13 +39,13 @@ class Server {
   void Start(const std::string& time = kStartTime);
 
  private:
-  headless::TempFolder folder;
+  os::TempFolder folder;
   std::vector<std::string> options;
   // A socket that keeps the port from other programs while the server is down.
   int reservation = -1;
   std::string url;
   int players = 0;
-  std::optional<ChildProcess> process;
+  std::optional<os::ChildProcess> process;
 };
 
 // A zembrel-drive with a data folder of its own, starting on 2026-03-02 at 09:00 UTC. The test fails unless it exits
@@ -78,9 +78,9 @@ class Player {
  private:
   nlohmann::ordered_json Send(const std::string& command);
 
-  headless::TempFolder folder;
+  os::TempFolder folder;
   std::vector<std::string> options;
-  std::optional<ChildProcess> process;
+  std::optional<os::ChildProcess> process;
 };
 
 }  // namespace zembrel::test

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace zembrel::headless {
+namespace zembrel::os {
 
 // A new, empty folder that is removed with all that it holds.
 class TempFolder {
@@ -13,9 +13,10 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path / name; }
 
  private:
   std::filesystem::path path;
 };
 
-}  // namespace zembrel::headless
+}  // namespace zembrel::os

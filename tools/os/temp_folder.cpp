@@ -1,9 +1,9 @@
-#include "headless/temp_folder.h"
+#include "os/temp_folder.h"
 
 #include <cstdlib>
 #include <system_error>
 
-namespace zembrel::headless {
+namespace zembrel::os {
 
 TempFolder::TempFolder() {
   std::string name = (std::filesystem::temp_directory_path() / "zembrel-XXXXXX").string();
@@ -18,4 +18,4 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path, ignored);
 }
 
-}  // namespace zembrel::headless
+}  // namespace zembrel::os

@@ -1,5 +1,6 @@
-#include "support/journey/child_process.h"
+#include "os/child_process.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -11,16 +12,22 @@
 #include "engine/core/errors.h"
 #include "engine/core/install.h"
 
-namespace zembrel::test {
+namespace zembrel::os {
 namespace {
 
 constexpr int kPatienceMs = 300'000;
 constexpr int kCannotStart = 127;
 constexpr int kKilledBySignal = 128;
 
+bool BecomeNobody() {
+  constexpr uid_t kNobody = ChildProcess::kNobody;
+  return chdir("/") == 0 && setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> arguments, Errors errors) {
+ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> arguments, ChildOptions options)
+    : stopSignal(options.stopSignal) {
   arguments.insert(arguments.begin(), (ProgramFolder() / program).string());
   std::vector<char*> argv;
   for (std::string& argument : arguments) {
@@ -34,10 +41,14 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
     throw std::system_error(errno, std::generic_category(), "cannot start " + arguments[0]);
   }
   if (id == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (options.unprivileged && geteuid() == 0 && !BecomeNobody()) {
+      _exit(kCannotStart);
+    }
+    // After the change of user, which would clear it.
+    prctl(PR_SET_PDEATHSIG, stopSignal);
     dup2(ends[1], STDIN_FILENO);
     dup2(ends[1], STDOUT_FILENO);
-    if (errors == Errors::WithOutput) {
+    if (options.errorsWithOutput) {
       dup2(ends[1], STDERR_FILENO);
     }
     execv(argv[0], argv.data());
@@ -49,7 +60,7 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
 
 ChildProcess::~ChildProcess() {
   if (!status) {
-    kill(id, SIGKILL);
+    kill(id, stopSignal);
     waitpid(id, nullptr, 0);
   }
   close(channel);
@@ -102,4 +113,4 @@ bool ChildProcess::ReadMore() {
   return count > 0;
 }
 
-}  // namespace zembrel::test
+}  // namespace zembrel::os
