@@ -1,6 +1,7 @@
 #include "shell/gradient_background.h"
 
 #include "engine/canvas/camera.h"
+#include "engine/core/log.h"
 
 namespace zembrel::shell {
 namespace {
@@ -38,13 +39,27 @@ void BcakGroundRenderSetting::Describe(Fields<BcakGroundRenderSetting>& f) {
 Color BcakGroundRenderSetting::ColorAt(Vec2 point, Vec2 size) const {
   const float progress = invertDirection ? 1 - Progress(*this, point, size) : Progress(*this, point, size);
   Color color = colors.empty() ? Color::Black() : colors.front();
-  for (std::size_t key = 1; key < std::min(colors.size(), times.size()); ++key) {
+  for (std::size_t key = 1; key < std::min({colors.size(), times.size(), MaximumColors}); ++key) {
     color = Lerp(color, colors[key], InverseLerp(times[key - 1], times[key], progress));
   }
   return color;
 }
 
+void BackGroundRenderConfig::Describe(Fields<BackGroundRenderConfig>& f) {
+  f.Add("homeBgSetting", &BackGroundRenderConfig::homeBgSetting)
+      .Add("gameplayBgSetting", &BackGroundRenderConfig::gameplayBgSetting)
+      .Add("gameOverBgSetting", &BackGroundRenderConfig::gameOverBgSetting)
+      .Add("classicBestScoreBgSetting", &BackGroundRenderConfig::classicBestScoreBgSetting);
+}
+
 ZEMBREL_COMPONENT(GradientImage);
+
+void GradientImage::SetSetting(BcakGroundRenderSetting value) {
+  if (value.colors.size() > value.MaximumColors) {
+    LogWarning("A gradient has {} colours; only the first {} are used", value.colors.size(), value.MaximumColors);
+  }
+  Change(setting, std::move(value));
+}
 
 void GradientImage::BuildMesh(Mesh& mesh) {
   const Rect area = GetObject().LocalRect();
@@ -66,10 +81,7 @@ ZEMBREL_COMPONENT(GradientBackground);
 
 void GradientBackground::Describe(Fields<GradientBackground>& f) {
   f.Add("backdrop", &GradientBackground::backdrop)
-      .Add("homeBgSetting", &GradientBackground::homeBgSetting)
-      .Add("gameplayBgSetting", &GradientBackground::gameplayBgSetting)
-      .Add("gameOverBgSetting", &GradientBackground::gameOverBgSetting)
-      .Add("classicBestScoreBgSetting", &GradientBackground::classicBestScoreBgSetting);
+      .Add("backGroundRenderConfig", &GradientBackground::backGroundRenderConfig);
 }
 
 void GradientBackground::ApplyToMainCamera(Preset preset) {
@@ -78,7 +90,9 @@ void GradientBackground::ApplyToMainCamera(Preset preset) {
 }
 
 void GradientBackground::ApplySetting(int index) {
-  const std::array presets{&homeBgSetting, &gameplayBgSetting, &gameOverBgSetting, &classicBestScoreBgSetting};
+  const BackGroundRenderConfig& config = backGroundRenderConfig;
+  const std::array presets{&config.homeBgSetting, &config.gameplayBgSetting, &config.gameOverBgSetting,
+                           &config.classicBestScoreBgSetting};
   if (index < 0 || index >= std::ssize(presets)) return;
   preset = index;
   if (shown) shown->GetInChildren<GradientImage>()->SetSetting(*presets[index]);

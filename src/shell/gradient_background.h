@@ -15,6 +15,9 @@ constexpr std::string_view EnumNames(GradientType) {
 
 // A gradient runs from the left, from the top, from the top left, or from its origin outwards.
 struct BcakGroundRenderSetting {
+  // Further keys are ignored, with a warning when the setting is applied.
+  static constexpr std::size_t MaximumColors = 6;
+
   static void Describe(Fields<BcakGroundRenderSetting>& f);
 
   // `point` is a fraction of a rectangle of that size, from its bottom left.
@@ -30,11 +33,21 @@ struct BcakGroundRenderSetting {
   float radicalSize = 1;
 };
 
+// The sky of each kind of screen.
+struct BackGroundRenderConfig {
+  static void Describe(Fields<BackGroundRenderConfig>& f);
+
+  BcakGroundRenderSetting homeBgSetting;
+  BcakGroundRenderSetting gameplayBgSetting;
+  BcakGroundRenderSetting gameOverBgSetting;
+  BcakGroundRenderSetting classicBestScoreBgSetting;
+};
+
 // Fills its rectangle with a gradient.
 class GradientImage : public Graphic {
  public:
   const BcakGroundRenderSetting& Setting() const { return setting; }
-  void SetSetting(BcakGroundRenderSetting value) { Change(setting, std::move(value)); }
+  void SetSetting(BcakGroundRenderSetting value);
 
  private:
   void BuildMesh(Mesh& mesh) override;
@@ -59,10 +72,7 @@ class GradientBackground : public Component {
   void OnDisable() override;
 
   Ref<Object> backdrop;
-  BcakGroundRenderSetting homeBgSetting;
-  BcakGroundRenderSetting gameplayBgSetting;
-  BcakGroundRenderSetting gameOverBgSetting;
-  BcakGroundRenderSetting classicBestScoreBgSetting;
+  BackGroundRenderConfig backGroundRenderConfig;
 
   int preset = kHome;
   Ref<Object> shown;

@@ -27,14 +27,19 @@ constexpr Switch kSwitches[] = {
     {"ShowBgInter", &SaveRecord::showBgInter, 0},
 };
 
-Task<> FetchAndActivate() {
+// Whether the service answered in time.
+Task<bool> FetchRemoteConfigAsync() {
   realtime::RemoteConfig& client = platform::RealtimeClient().GetRemoteConfig();
   LogInfo("Fetching data...");
   try {
     co_await Timeout(platform::ToTask([&](auto done) { client.Fetch(done); }), kFetchTimeoutSeconds);
   } catch (const Error&) {
-    co_return;
+    co_return false;
   }
+  co_return true;
+}
+
+void ActivateRetrievedRemoteConfigValues(realtime::RemoteConfig& client) {
   client.Activate();
   LogInfo("Remote data loaded and ready (last fetch time {}).",
           DateTime::FromUnixMillis(client.LastFetchTime()).ToIso());
@@ -62,7 +67,7 @@ Task<> RemoteConfigSO::InitRemoteConfig() {
     LogError("SetRemoteConfigDefaultsAsync failed: {}", error.what());
     co_return;
   }
-  co_await FetchAndActivate();
+  if (co_await FetchRemoteConfigAsync()) ActivateRetrievedRemoteConfigValues(client);
   for (const Item& item : items) remoteConfig[item.key] = client.GetLong(item.key);
   remoteConfigInitCompleted = true;
 }

@@ -51,7 +51,7 @@ TEST_F(BoardOnScreen, ABlockDroppedOnAFadingCellStays) {
   Wait(0.1);
   EXPECT_LT(Block({0, 0}).Alpha(), 1);
 
-  board->SetBlock({0, 0}, true, "blue");
+  board->SetBlockForSpecifiedMatrix({0, 0}, true, "blue");
   Wait(0.5);
   EXPECT_EQ(Block({0, 0}).GetSprite().Name(), "blue");
   EXPECT_EQ(Block({0, 0}).Alpha(), 1);

@@ -16,7 +16,7 @@ class Intro : public EffectsOnScreen {
  protected:
   void Paint(const CellList& cells) {
     board->CreateMatrix();
-    for (Cell cell : cells) board->SetBlock(cell, true, "red");
+    for (Cell cell : cells) board->SetBlockForSpecifiedMatrix(cell, true, "red");
   }
 
   Object& Block(Cell cell) const { return board->View(cell)->BlockImage()->GetObject(); }

@@ -68,6 +68,14 @@ TEST(Gradient, RunsAlongItsDirectionOrOutFromItsOrigin) {
   }
 }
 
+TEST(Gradient, UsesOnlyItsFirstSixColours) {
+  BcakGroundRenderSetting setting{.times = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 1},
+                                  .gradientType = GradientType::Horizontal};
+  setting.colors.assign(5, Color::Black());
+  setting.colors.insert(setting.colors.end(), {Color::White(), Color::Black()});
+  EXPECT_EQ(setting.ColorAt({1, 0}, {100, 100}), Color::White());
+}
+
 TEST(HexColor, NeedsSixDigits) {
   EXPECT_EQ(HexToRGBAColor("FF8000", 0), Color::FromBytes(255, 128, 0, 0));
   EXPECT_THROW(HexToRGBAColor("fff"), InvalidArgument);

@@ -23,7 +23,7 @@ void PaintRow(BoardView& board, BoardMask cells, int y, const Painter& colorOf) 
   for (Cell cell = {0, y}; cell.x < kBoardSize; ++cell.x) {
     if ((cells & MaskOf(cell)) == 0) continue;
     const std::string color = colorOf(cell);
-    board.SetBlock(cell, !color.empty(), color);
+    board.SetBlockForSpecifiedMatrix(cell, !color.empty(), color);
   }
 }
 

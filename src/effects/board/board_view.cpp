@@ -23,12 +23,12 @@ void BoardView::CreateMatrix() {
 void BoardView::PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& cells) {
   BackPaintTipForMainMatrix();
   prevMatrix = shown;
-  for (Cell cell : cells) SetBlock(cell, false, blockType);
+  for (Cell cell : cells) SetBlockForSpecifiedMatrix(cell, false, blockType);
   const puzzle::FullLines lines = CheckFullLine();
   for (Cell cell : lines.Cells()) {
     const MatrixBlock& block = shown[cell];
     const bool isGem = puzzle::IsGem(block.blockType);
-    SetBlock(cell, block.occupied, isGem ? block.blockType : blockType, isGem);
+    SetBlockForSpecifiedMatrix(cell, block.occupied, isGem ? block.blockType : blockType, isGem);
   }
   previewChanged.Emit({lines, blockType});
 }
@@ -44,11 +44,11 @@ std::optional<puzzle::BlockGrid> BoardView::EndPreview() {
 
 void BoardView::Land(const puzzle::CellList& cells, const puzzle::BlockGrid& board) {
   EndPreview();
-  for (Cell cell : cells) SetBlock(cell, true, board[cell].blockType);
+  for (Cell cell : cells) SetBlockForSpecifiedMatrix(cell, true, board[cell].blockType);
 }
 
 void BoardView::EliminateBlock(Cell cell, float seconds) {
-  if (puzzle::IsGem(shown[cell].blockType)) return SetBlock(cell, false, {});
+  if (puzzle::IsGem(shown[cell].blockType)) return SetBlockForSpecifiedMatrix(cell, false, {});
   shown.Erase(cell);
   View(cell)->FadeTo(shown[cell], seconds);
 }

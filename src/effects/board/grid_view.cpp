@@ -39,10 +39,11 @@ Vec2 GridView::CellOffset(Vec2 cell) const {
 }
 
 void GridView::Show(const puzzle::BlockGrid& grid) {
-  for (const MatrixBlock& block : grid) SetBlock({block.x, block.y}, block.occupied, block.blockType, block.highlight);
+  for (const MatrixBlock& block : grid)
+    SetBlockForSpecifiedMatrix({block.x, block.y}, block.occupied, block.blockType, block.highlight);
 }
 
-void GridView::SetBlock(Cell cell, bool occupied, std::string blockType, bool highlight) {
+void GridView::SetBlockForSpecifiedMatrix(Cell cell, bool occupied, std::string blockType, bool highlight) {
   if (!shown.Contains(cell)) return;
   MatrixBlock& block = shown[cell];
   if (block.occupied == occupied && block.blockType == blockType && block.highlight == highlight) return;

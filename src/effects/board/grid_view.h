@@ -28,7 +28,7 @@ class GridView : public Component {
   // Shows the blocks of `grid`, and redraws only the cells that change.
   void Show(const puzzle::BlockGrid& grid);
   // Ignores a cell outside the grid. An empty type empties the cell; an unoccupied one is a preview.
-  void SetBlock(puzzle::Cell cell, bool occupied, std::string blockType, bool highlight = false);
+  void SetBlockForSpecifiedMatrix(puzzle::Cell cell, bool occupied, std::string blockType, bool highlight = false);
 
  protected:
   puzzle::BlockGrid shown;

@@ -51,7 +51,7 @@ Task<> GameEnding::DealDead() {
   co_await WaitUntilUncovered(panel, session->Token());
   if (OffersRevive(game, Dao().classicPlayCount, Dao().classicBestScore)) {
     --game.gameData.leftReviveTimes;
-    if (co_await PayForRevive(co_await revive->Offer(session->Token()))) co_return Revive();
+    if (co_await PayForRevive(co_await revive->RevivePanel(session->Token()))) co_return Revive();
   }
   co_await ToPanelOver();
 }

@@ -51,7 +51,7 @@ Task<> GameOpening::Start() {
   return saved->InTutorial() ? StartTutorial(*saved, true) : StartClassic(*saved, true);
 }
 
-void GameOpening::Begin(Game game) {
+void GameOpening::CommonStart(Game game) {
   std::vector<std::string>& colors = game.gameData.bottomUseColor;
   if (colors.empty()) colors = GetUseColorString(Shared<Random>());
   session->Begin(std::move(game));
@@ -68,12 +68,12 @@ void GameOpening::OfferTray() {
 }
 
 Task<> GameOpening::StartTutorial(Game game, bool isContinueGame) {
-  Begin(std::move(game));
+  CommonStart(std::move(game));
   return tutorial->StartTutorial(session->game.tutorialIdx, isContinueGame);
 }
 
 Task<> GameOpening::StartClassic(Game game, bool isContinueGame) {
-  Begin(std::move(game));
+  CommonStart(std::move(game));
   OfferTray();
   if (session->game.gameData.combo > 0) scoreEffects->ShowScoreComboAnim().Forget();
 
@@ -90,7 +90,7 @@ Task<> GameOpening::StartClassic(Game game, bool isContinueGame) {
 }
 
 Task<> GameOpening::StartAdventure(Game game) {
-  Begin(game);
+  CommonStart(game);
   OfferTray();
   const Task<> intro = game.gemModeData ? levelEffects->StartGemAnim(*game.gemModeData)
                                         : levelEffects->StartAnim(game.scoreModeData->targetScore);

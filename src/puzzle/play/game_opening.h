@@ -16,7 +16,7 @@ class GameOpening : public Component {
   Task<> Start();
 
  private:
-  void Begin(Game game);
+  void CommonStart(Game game);
   void OfferTray();
   Task<> StartTutorial(Game game, bool isContinueGame);
   Task<> StartClassic(Game game, bool isContinueGame);

@@ -37,8 +37,7 @@ void PieceDrag::Press(int slot, const PointerEvent& event) {
 
   dragData = DragData{slot, event.id, LocalPoint(event.position), LiftOf(slot)};
   tray->Slot(slot).Lift();
-  grid->Show(piece.matrix);
-  grid->GetObject().SetAnchoredPosition(-grid->CellOffset(MiddleOf(piece.shape)));
+  PaintDraggingMatrix(piece);
   hand->SetActive(true);
   hand->SetLocalPosition(dragData->start.middle);
   hand->SetLocalScale(kLiftScale);
@@ -70,6 +69,11 @@ void PieceDrag::Release(int slot, const PointerEvent& event) {
 
 Vec2 PieceDrag::FingerTravel(Move move) const {
   return (LocalPoint(board->CellScreenPos(move.at)) - LiftOf(move.slot).referenceCell) / kGain;
+}
+
+void PieceDrag::PaintDraggingMatrix(const BottomMatrixData& piece) {
+  grid->Show(piece.matrix);
+  grid->GetObject().SetAnchoredPosition(-grid->CellOffset(MiddleOf(piece.shape)));
 }
 
 bool PieceDrag::Holds(int slot, const PointerEvent& event) const {

@@ -46,6 +46,7 @@ class PieceDrag : public Component {
     std::optional<Cell> previewed;
   };
 
+  void PaintDraggingMatrix(const BottomMatrixData& piece);
   bool Holds(int slot, const PointerEvent& event) const;
   Lift LiftOf(int slot) const;
   Vec2 LocalPoint(Vec2 screenPoint) const;

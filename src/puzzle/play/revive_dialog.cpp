@@ -51,7 +51,7 @@ void ReviveDialog::OnCreate() {
   });
 }
 
-Task<ReviveChoice> ReviveDialog::Offer(CancellationToken token) {
+Task<ReviveChoice> ReviveDialog::RevivePanel(CancellationToken token) {
   const CancellationSource offer = CancellationSource::Linked(token);
   const Finally close([offer, window = panelRevive] {
     offer.Cancel();

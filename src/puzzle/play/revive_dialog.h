@@ -18,7 +18,7 @@ class ReviveDialog : public Component {
   static void Describe(Fields<ReviveDialog>& f);
 
   // Takes no taps in its first second, when they would be left over from play.
-  Task<ReviveChoice> Offer(CancellationToken token);
+  Task<ReviveChoice> RevivePanel(CancellationToken token);
 
  private:
   void OnCreate() override;

@@ -1,6 +1,17 @@
 #include "puzzle/play/saved_game.h"
 
 namespace zembrel::puzzle {
+namespace {
+
+void LoadBottomShapes(const shell::SaveRecord& record, Game& game) {
+  for (size_t i = 0; i < std::min(game.tray.size(), record.bottomMatrixDatas.size()); ++i) {
+    const BottomMatrixData& slot = record.bottomMatrixDatas[i];
+    if (slot.used || slot.shape.empty()) continue;
+    game.tray[i] = FilledSlot(slot.shape, slot.blockType, slot.gemType, slot.gemPos);
+  }
+}
+
+}  // namespace
 
 void StoreGame(const Game& game, shell::SaveRecord& record) {
   record.gameData = game.gameData;
@@ -25,11 +36,7 @@ std::optional<Game> RestoreGame(const shell::SaveRecord& record, int adventureLe
   for (const MatrixBlock& block : record.mainMatrixData->matrix) {
     if (block.occupied && !block.blockType.empty()) game.board.Paint({block.x, block.y}, block.blockType);
   }
-  for (size_t i = 0; i < std::min(game.tray.size(), record.bottomMatrixDatas.size()); ++i) {
-    const BottomMatrixData& slot = record.bottomMatrixDatas[i];
-    if (slot.used || slot.shape.empty()) continue;
-    game.tray[i] = FilledSlot(slot.shape, slot.blockType, slot.gemType, slot.gemPos);
-  }
+  LoadBottomShapes(record, game);
 
   if (adventureLevelId == 0) {
     game.classicData = record.classicData.value_or(ClassicData());

@@ -52,8 +52,12 @@ void ScoreKeeper::Begin() {
 }
 
 void ScoreKeeper::OnScoreChanged() {
-  Game& game = session->game;
-  if (RecordBestScore(game)) ShowNewRecord().Forget();
+  if (RecordBestScore(session->game)) ShowNewRecord().Forget();
+  PlayScoreAddingAnim();
+}
+
+void ScoreKeeper::PlayScoreAddingAnim() {
+  const Game& game = session->game;
   if (game.scoreModeData) {
     CountUp(ScoreToShow(game), kBarSteps, kBarStepMs).Forget();
   } else {
@@ -65,7 +69,11 @@ void ScoreKeeper::AwardBonus(int bonus) {
   bonus = std::min(bonus, session->pendingBonus);
   if (bonus == 0) return;
   session->pendingBonus -= bonus;
-  session->game.gameData.normalScore += bonus;
+  AddScore(bonus);
+}
+
+void ScoreKeeper::AddScore(int addVal) {
+  session->game.gameData.normalScore += addVal;
   OnScoreChanged();
 }
 

@@ -22,6 +22,8 @@ class ScoreKeeper : public Component {
 
  private:
   void OnCreate() override;
+  void AddScore(int addVal);
+  void PlayScoreAddingAnim();
   void ShowCloudBest(int best);
   void ShowScore(int score);
   Task<> CountUp(int to, int steps, int intervalMs);

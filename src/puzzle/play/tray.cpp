@@ -25,7 +25,7 @@ void TraySlot::Describe(Fields<TraySlot>& f) {
   f.Add("piece", &TraySlot::piece).Add("grid", &TraySlot::grid).Add("blockAppear", &TraySlot::blockAppear);
 }
 
-void TraySlot::Show(const BottomMatrixData& slot) {
+void TraySlot::SetBottomMatrix(const BottomMatrixData& slot) {
   piece->SetActive(!slot.used);
   if (slot.used) return;
   grid->Show(slot.matrix);
@@ -54,7 +54,7 @@ void Tray::CreateMatrix() {
 
 void Tray::Offer(const Game& game, CancellationToken token) {
   for (int i = 0; i < kTraySlots; ++i) {
-    Slot(i).Show(game.tray[i]);
+    Slot(i).SetBottomMatrix(game.tray[i]);
     if (!game.tray[i].used && !game.InGuidedStep()) Slot(i).Appear();
   }
   if (!game.InTutorial()) ShowBannerSoon(token).Forget();

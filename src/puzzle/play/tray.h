@@ -12,7 +12,7 @@ class TraySlot : public Component {
   static void Describe(Fields<TraySlot>& f);
 
   void CreateMatrix() { grid->CreateMatrix(); }
-  void Show(const BottomMatrixData& slot);
+  void SetBottomMatrix(const BottomMatrixData& slot);
   // Pops the piece in, with a sparkle.
   void Appear();
   // Hides the piece while the player holds it.

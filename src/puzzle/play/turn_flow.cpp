@@ -21,10 +21,10 @@ void TurnFlow::Describe(Fields<TurnFlow>& f) {
 }
 
 void TurnFlow::OnCreate() {
-  drag->OnDropped().Subscribe(this, [this](Move move) { return Play(move); });
+  drag->OnDropped().Subscribe(this, [this](Move move) { return PaintMainMatrix(move); });
 }
 
-Task<> TurnFlow::Play(Move move) {
+Task<> TurnFlow::PaintMainMatrix(Move move) {
   Game& game = session->game;
   const CancellationToken token = session->Token();
   const bool wasInTutorial = game.InTutorial();

@@ -13,7 +13,7 @@ class TurnFlow : public Component {
 
  private:
   void OnCreate() override;
-  Task<> Play(Move move);
+  Task<> PaintMainMatrix(Move move);
   Task<> Refill();
 
   Ref<GameSession> session;

@@ -54,7 +54,7 @@ void CountCombo(Game& game, DropResult& result) {
   }
 }
 
-void Score(Game& game, DropResult& result) {
+void ScoreCalculate(Game& game, DropResult& result) {
   if (game.InGuidedStep() || game.gemModeData) return;
   const int lines = result.lines.Count();
   result.points = static_cast<int>(result.cells.size()) + LineScore(lines);
@@ -100,7 +100,7 @@ DropResult Drop(Game& game, Move move) {
   result.followedHint = game.classicData && FollowHint(*game.classicData, move, game.UsedSlots());
   result.allClear = !game.InTutorial() && CheckIsMatrixEmpty(game.board);
   CountCombo(game, result);
-  Score(game, result);
+  ScoreCalculate(game, result);
 
   if (!game.InGuidedStep()) game.tutorialIdx = kNoTutorial;
   if (IsWon(game)) {

@@ -47,19 +47,19 @@ void CalendarPanel::Describe(Fields<CalendarPanel>& f) {
 
 void CalendarPanel::OnCreate() {
   UIPanel::OnCreate();
-  uisCalendar->onDayClicked.Subscribe(this, [this](int day) { SelectDay(day); });
+  uisCalendar->onDayClicked.Subscribe(this, [this](int day) { UisCalendar_Click(day); });
 }
 
 Task<> CalendarPanel::OnEnter(CancellationToken token) {
   puzzle::Ads().HideBannerAd();
   today = DateTime::Local(Time::Now());
   puzzle::Dao().TurnYearIfDue();
-  ShowMonth(today.Month());
-  SelectDay(today.Day());
+  UisCalendar_Refresh(today.Month());
+  UisCalendar_Click(today.Day());
   return UIPanel::OnEnter(std::move(token));
 }
 
-void CalendarPanel::ShowMonth(int number) {
+void CalendarPanel::UisCalendar_Refresh(int number) {
   month = CalendarMonth::Build(puzzle::Dao(), puzzle::Tables(), today, number);
   textMonthName->SetTextKey(fmt::format("DailyChallengeMonth{}", number));
   btnLeft->SetActive(number > 1);
@@ -71,12 +71,12 @@ void CalendarPanel::ShowMonth(int number) {
   textFuture->SetActive(month.Day(1).isFuture);
 }
 
-void CalendarPanel::SelectDay(int day) {
+void CalendarPanel::UisCalendar_Click(int day) {
   currDay = day;
   const puzzle::DayInfo& info = month.Day(day);
   uisCalendar->HighlightCurrDay(day);
   picture->GetObject().SetActive(true);
-  picture->Show(info);
+  picture->UisMap_Refresh(info);
   textWhatIsThis->SetText(info.completed ? PictureCaption(info.classicLevelName)
                                          : services::Tr("DailyChallengeLevelName"));
   textWhatIsThis->SetColor(info.completed ? kCompleteCaptionColor : Color::White());
@@ -86,8 +86,8 @@ void CalendarPanel::SelectDay(int day) {
 }
 
 void CalendarPanel::AddMonthPage(int delta) {
-  ShowMonth(std::clamp(month.month + delta, 1, kMonths));
-  if (const std::optional<int> day = month.SuggestedDay()) SelectDay(*day);
+  UisCalendar_Refresh(std::clamp(month.month + delta, 1, kMonths));
+  if (const std::optional<int> day = month.SuggestedDay()) UisCalendar_Click(*day);
 }
 
 Task<> CalendarPanel::PlayOnClick() {

@@ -24,8 +24,8 @@ class CalendarPanel : public ui::UIPanel {
   Task<> OnEnter(CancellationToken token) override;
 
   // With no day selected.
-  void ShowMonth(int number);
-  void SelectDay(int day);
+  void UisCalendar_Refresh(int number);
+  void UisCalendar_Click(int day);
   void AddMonthPage(int delta);
 
   void LeftOnClick() { AddMonthPage(-1); }

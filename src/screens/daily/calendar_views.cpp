@@ -76,7 +76,7 @@ void DayPictureView::Describe(Fields<DayPictureView>& f) {
       .Add("adventureModel", &DayPictureView::adventureModel);
 }
 
-void DayPictureView::Show(const puzzle::DayInfo& day) {
+void DayPictureView::UisMap_Refresh(const puzzle::DayInfo& day) {
   uisMap->DestroyChildren();
   adventureModel->SetActive(false);
   const auto& board = day.clssicLevelInfo.board;
@@ -85,22 +85,23 @@ void DayPictureView::Show(const puzzle::DayInfo& day) {
     for (int x = 0; x < puzzle::kBoardSize; ++x) {
       const Ref<Object> block = AddGridCell(mapBlock, uisMap, {x, y}, Vec2Int(puzzle::kBoardSize));
       const auto cell = std::ranges::find(board, puzzle::Cell{x, y}, &puzzle::LevelInfo::GridCellState::pos);
-      if (cell == board.end()) continue;
-
-      const Ref<Image> face = block->Get<Image>();
-      const Ref<Text> number = block->Child(0)->Get<Text>();
-      number->SetText(std::to_string(index + 1));
-      number->GetObject().SetActive(index >= day.completeCount);
-      if (index == day.completeCount) {
-        face->SetSprite("grid_03");
-        number->SetColor(kNextNumberColor);
-        adventureModel->SetWorldPosition(block->WorldPosition());
-        adventureModel->SetActive(true);
-      } else {
-        face->SetSprite(index < day.completeCount ? cell->color : "grid_02");
-      }
-      ++index;
+      if (cell != board.end()) PaintMapBlock(*block, cell->color, index++, day.completeCount);
     }
+  }
+}
+
+void DayPictureView::PaintMapBlock(Object& block, const std::string& color, int index, int won) {
+  const Ref<Image> face = block.Get<Image>();
+  const Ref<Text> number = block.Child(0)->Get<Text>();
+  number->SetText(std::to_string(index + 1));
+  number->GetObject().SetActive(index >= won);
+  if (index == won) {
+    face->SetSprite("grid_03");
+    number->SetColor(kNextNumberColor);
+    adventureModel->SetWorldPosition(block.WorldPosition());
+    adventureModel->SetActive(true);
+  } else {
+    face->SetSprite(index < won ? color : "grid_02");
   }
 }
 

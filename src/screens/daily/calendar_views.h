@@ -42,9 +42,12 @@ class DayPictureView : public Component {
  public:
   static void Describe(Fields<DayPictureView>& f);
 
-  void Show(const puzzle::DayInfo& day);
+  void UisMap_Refresh(const puzzle::DayInfo& day);
 
  private:
+  // Cell `index` of a picture whose first `won` cells have their colour.
+  void PaintMapBlock(Object& block, const std::string& color, int index, int won);
+
   Ref<Object> uisMap;
   Ref<Object> mapBlock;
   Ref<Object> adventureModel;

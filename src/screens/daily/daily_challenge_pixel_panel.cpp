@@ -17,12 +17,12 @@ constexpr auto kSeenPageKey = "LastAnimationPageIndex";
 constexpr auto kSeenTileKey = "LastAnimationTileIndex";
 constexpr int kNeverSeen = -1;
 
-PixelTextureInfo LastSeen() {
+PixelTextureInfo LoadLastAnimationIndex() {
   const auto& settings = Shared<StoredSettings>();
   return {settings.GetInt(kSeenPageKey, kNeverSeen), settings.GetInt(kSeenTileKey, kNeverSeen)};
 }
 
-void SetLastSeen(PixelTextureInfo seen) {
+void SaveLastAnimationIndex(PixelTextureInfo seen) {
   Shared<StoredSettings>().SetInt(kSeenPageKey, seen.pageIndex);
   Shared<StoredSettings>().SetInt(kSeenTileKey, seen.tileIndex);
 }
@@ -70,14 +70,14 @@ Task<> DailyChallengePixelPanel::Load() {
     failedPanel->SetActive(true);
     throw;
   }
-  co_await Replay(token);
+  co_await CreatePixelPageAndPlayAnimation(token);
   currentPageIndex = progress.pageIndex;
   startGameBtn->SetInteractable(true);
   RefreshPageButtons();
 }
 
-Task<> DailyChallengePixelPanel::Replay(CancellationToken token) {
-  PixelTextureInfo seen = LastSeen();
+Task<> DailyChallengePixelPanel::CreatePixelPageAndPlayAnimation(CancellationToken token) {
+  PixelTextureInfo seen = LoadLastAnimationIndex();
   if (seen.pageIndex < 0 || progress.pageIndex < seen.pageIndex) seen = progress;
 
   while (seen.pageIndex < progress.pageIndex) {
@@ -85,13 +85,13 @@ Task<> DailyChallengePixelPanel::Replay(CancellationToken token) {
     if (currentPage) co_await currentPage->PlayCompleteAnimation(token);
     DestroyPixelPage();
     seen = {seen.pageIndex + 1, 0};
-    SetLastSeen(seen);
+    SaveLastAnimationIndex(seen);
   }
 
   if (seen.tileIndex < 0 || progress.tileIndex < seen.tileIndex) seen.tileIndex = 0;
   CreatePixelPage(progress.pageIndex);
   if (currentPage) co_await currentPage->PlayPixelAnimation(seen.tileIndex, token);
-  SetLastSeen(progress);
+  SaveLastAnimationIndex(progress);
 }
 
 void DailyChallengePixelPanel::CreatePixelPage(int page) {

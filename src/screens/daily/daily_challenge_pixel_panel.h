@@ -21,7 +21,7 @@ class DailyChallengePixelPanel : public ui::UIPanel {
   Task<> OnEnter(CancellationToken token) override;
 
   Task<> Load();
-  Task<> Replay(CancellationToken token);
+  Task<> CreatePixelPageAndPlayAnimation(CancellationToken token);
   // Makes it the current page, which is empty if there is no such picture.
   void CreatePixelPage(int page);
   void DestroyPixelPage();

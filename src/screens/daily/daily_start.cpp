@@ -14,7 +14,7 @@ namespace {
 using puzzle::TempRuntimeDate;
 using shell::PixelTextureManager;
 
-int TileCount(int page) {
+int GetPagePixelTextureCount(int page) {
   return static_cast<int>(shell::GetService<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
 }
 
@@ -23,12 +23,12 @@ int TileCount(int page) {
 Task<shell::PixelTextureInfo> LoadPictureProgress() {
   shell::PixelTextureInfo progress = co_await PixelTextureManager::GetPixelTextureInfo();
   progress = {std::max(progress.pageIndex, 0), std::max(progress.tileIndex, 0)};
-  if (progress.tileIndex >= TileCount(progress.pageIndex)) {
+  if (progress.tileIndex >= GetPagePixelTextureCount(progress.pageIndex)) {
     progress = {progress.pageIndex + 1, 0};
     PixelTextureManager::SetPixelTextureInfo(progress.pageIndex, progress.tileIndex);
   }
   Shared<TempRuntimeDate>().adventurePixelInfo = {
-      .index = progress.tileIndex, .totle = TileCount(progress.pageIndex), .page = progress.pageIndex};
+      .index = progress.tileIndex, .totle = GetPagePixelTextureCount(progress.pageIndex), .page = progress.pageIndex};
   co_return progress;
 }
 

@@ -8,6 +8,14 @@
 #include "shell/service_locator.h"
 
 namespace zembrel::screens {
+namespace {
+
+// Empty for a game without a store page.
+std::string GenerateTargetURL(const CrossPromoteData& data) {
+  return data.UrlAndroid.empty() ? "" : data.AndroidPrefix + data.UrlAndroid;
+}
+
+}  // namespace
 
 ZEMBREL_COMPONENT(CrossPromoteListItem);
 
@@ -27,9 +35,11 @@ void CrossPromoteListItem::Init(const CrossPromoteData& data) {
   GetObject().SetName("Promo" + data.TitleAndroid);
   titleText->SetText(data.TitleAndroid);
   SelectPosterAndIcon(data.TitleAndroid);
-  const std::string targetURL = data.UrlAndroid.empty() ? "" : data.AndroidPrefix + data.UrlAndroid;
-  transferButton->onClick.Subscribe(this, [targetURL] { OpenLink(targetURL); });
+  targetURL = GenerateTargetURL(data);
+  transferButton->onClick.Subscribe(this, [this] { OnTransferButtonClicked(); });
 }
+
+void CrossPromoteListItem::OnTransferButtonClicked() const { OpenLink(targetURL); }
 
 void CrossPromoteListItem::SelectPosterAndIcon(const std::string& title) {
   const auto own = std::ranges::find(pictures, title, &Pictures::title);
@@ -44,7 +54,7 @@ void CrossPromotePage::Describe(Fields<CrossPromotePage>& f) {
   f.Add("row", &CrossPromotePage::row).Add("content", &CrossPromotePage::content);
 }
 
-void CrossPromotePage::OnCreate() {
+void CrossPromotePage::GenerateItems() {
   const CrossPromoteConfig& config = shell::GetService<CrossPromoteConfigManager>().Config();
   for (const CrossPromoteData* game : {&config.Tarnwick, &config.Droviq, &config.Marzipo}) {
     Instantiate(row, content)->Init(*game);

@@ -33,6 +33,7 @@ class CrossPromoteListItem : public Component {
   void Init(const CrossPromoteData& data);
 
  private:
+  void OnTransferButtonClicked() const;
   void SelectPosterAndIcon(const std::string& title);
 
   Ref<Button> transferButton;
@@ -40,6 +41,8 @@ class CrossPromoteListItem : public Component {
   Ref<Image> icon;
   Ref<Image> poster;
   std::vector<Pictures> pictures;
+
+  std::string targetURL;
 };
 
 // Lists the three sister games. Fields: row (a template), content.
@@ -48,7 +51,8 @@ class CrossPromotePage : public Component {
   static void Describe(Fields<CrossPromotePage>& f);
 
  private:
-  void OnCreate() override;
+  void OnCreate() override { GenerateItems(); }
+  void GenerateItems();
 
   Ref<CrossPromoteListItem> row;
   Ref<Object> content;

@@ -32,6 +32,10 @@ void LevelMapPanel::Describe(Fields<LevelMapPanel>& f) {
 
 void LevelMapPanel::OnCreate() {
   UIPanel::OnCreate();
+  CreateLevelObject();
+}
+
+void LevelMapPanel::CreateLevelObject() {
   for (int row = 0; row < rowCount; ++row) Instantiate(levelObject, levelObjectParent)->ShowRow(row);
 }
 

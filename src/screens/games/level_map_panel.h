@@ -27,6 +27,7 @@ class LevelMapPanel : public ui::UIPanel {
 
  private:
   void OnCreate() override;
+  void CreateLevelObject();
 
   Ref<Object> levelObjectParent;
   Ref<LevelObject> levelObject;

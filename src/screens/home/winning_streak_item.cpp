@@ -62,6 +62,10 @@ void WinningStreakIItem::UpdateWinningStreak(int value) {
   highlight->SetActive(hasStreak);
   wave->GetObject().SetActive(hasStreak);
   wave->SetFillAmount(look.fill);
+  ActiveFxs(look);
+}
+
+void WinningStreakIItem::ActiveFxs(const StreakLook& look) {
   for (int i = 0; i < std::ssize(fxs); ++i) fxs[i]->SetActive(i == look.effect);
 }
 

@@ -46,6 +46,7 @@ class WinningStreakIItem : public Component {
 
  private:
   void UpdateWinningStreak(int value);
+  void ActiveFxs(const StreakLook& look);
   Task<> SlideIn();
   void ShowInfo();
 

@@ -17,11 +17,8 @@ using shell::FadeIn;
 using shell::PlaySfx;
 
 constexpr float kLossPitch = 0.3f;
-
-bool IsWon(const TempRuntimeDate& result) {
-  if (!result.toGemModeOver) return result.normalScore >= result.scoreModeData.value().targetScore;
-  return std::ranges::none_of(result.gemModeData.value().targetGemLeft, [](int left) { return left > 0; });
-}
+constexpr float kBackFadeSeconds = 0.3f;
+constexpr float kQuickBackFadeSeconds = 0.1f;
 
 }  // namespace
 
@@ -44,35 +41,53 @@ void AdventureOverPanel::Describe(Fields<AdventureOverPanel>& f) {
 Task<> AdventureOverPanel::OnEnter(CancellationToken token) {
   shell::GradientBackground::ApplyToMainCamera(shell::GradientBackground::kGameOver);
   puzzle::Ads().HideBannerAd();
-  (IsWon(Shared<TempRuntimeDate>()) ? PlayWin() : PlayLose()).Forget();
+  const auto& result = Shared<TempRuntimeDate>();
+  if (result.toGemModeOver) {
+    ToGemOver(result.gemModeData.value()).Forget();
+  } else {
+    ToScoreOver(result.normalScore, result.scoreModeData.value().targetScore).Forget();
+  }
   return UIPanel::OnEnter(std::move(token));
 }
 
-Task<> AdventureOverPanel::PlayWin() {
-  const auto& result = Shared<TempRuntimeDate>();
-  winningStreak->Init();
-  areaTitle->SetActive(true);
-  PlaySfx("Zembrel");
-  if (result.toGemModeOver) {
-    co_await gems->PlayWin(*result.gemModeData, ExitToken());
-    co_await ShowButtons(btnNextLevel, 0.1f);
+Task<> AdventureOverPanel::ToGemOver(puzzle::GemModeData result) {
+  if (std::ranges::any_of(result.targetGemLeft, [](int left) { return left > 0; })) {
+    AnnounceLoss();
+    co_await gems->PlayLose(result, ExitToken());
+    co_await OfferRetry();
   } else {
-    co_await score->PlayWin(result.scoreModeData->targetScore, ExitToken());
-    co_await ShowButtons(btnNextLevel, 0.3f);
+    AnnounceWin();
+    co_await gems->PlayWin(result, ExitToken());
+    co_await ShowButtons(btnNextLevel, kQuickBackFadeSeconds);
   }
 }
 
-Task<> AdventureOverPanel::PlayLose() {
-  const auto& result = Shared<TempRuntimeDate>();
+Task<> AdventureOverPanel::ToScoreOver(int reached, int target) {
+  if (reached < target) {
+    AnnounceLoss();
+    co_await score->PlayLose(reached, target, ExitToken());
+    co_await OfferRetry();
+  } else {
+    AnnounceWin();
+    co_await score->PlayWin(target, ExitToken());
+    co_await ShowButtons(btnNextLevel, kBackFadeSeconds);
+  }
+}
+
+void AdventureOverPanel::AnnounceWin() {
+  winningStreak->Init();
+  areaTitle->SetActive(true);
+  PlaySfx("Zembrel");
+}
+
+void AdventureOverPanel::AnnounceLoss() {
   puzzle::Audio().PlaySfx("CheckScore", kLossPitch);
   areaSoClose->SetActive(true);
-  if (result.toGemModeOver) {
-    co_await gems->PlayLose(*result.gemModeData, ExitToken());
-  } else {
-    co_await score->PlayLose(result.normalScore, result.scoreModeData->targetScore, ExitToken());
-  }
+}
+
+Task<> AdventureOverPanel::OfferRetry() {
   PlaySfx("ButtonInto");
-  co_await ShowButtons(btnRetry, 0.3f);
+  return ShowButtons(btnRetry, kBackFadeSeconds);
 }
 
 Task<> AdventureOverPanel::ShowButtons(Ref<Object> mainButton, float backFadeSeconds) {

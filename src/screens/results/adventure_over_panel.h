@@ -1,5 +1,6 @@
 #pragma once
 
+#include "puzzle/rules/records.h"
 #include "ui/ui_panel.h"
 
 namespace zembrel::screens {
@@ -17,8 +18,11 @@ class AdventureOverPanel : public ui::UIPanel {
  private:
   Task<> OnEnter(CancellationToken token) override;
 
-  Task<> PlayWin();
-  Task<> PlayLose();
+  Task<> ToGemOver(puzzle::GemModeData result);
+  Task<> ToScoreOver(int reached, int target);
+  void AnnounceWin();
+  void AnnounceLoss();
+  Task<> OfferRetry();
   Task<> ShowButtons(Ref<Object> mainButton, float backFadeSeconds);
 
   void RetryOnClick();

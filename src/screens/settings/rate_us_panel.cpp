@@ -27,7 +27,7 @@ void RateUsPanel::Describe(Fields<RateUsPanel>& f) {
 
 void RateUsPanel::OnCreate() {
   UIPanel::OnCreate();
-  for (int i = 0; i < std::ssize(stars); ++i) stars[i]->onClick.Subscribe(this, [this, i] { ShowStars(i + 1); });
+  for (int i = 0; i < std::ssize(stars); ++i) stars[i]->onClick.Subscribe(this, [this, i] { ClickStart(i); });
 }
 
 Task<> RateUsPanel::OnEnter(CancellationToken) {

@@ -17,6 +17,7 @@ class RateUsPanel : public ui::UIPanel {
   void OnCreate() override;
   Task<> OnEnter(CancellationToken token) override;
 
+  void ClickStart(int starIndex) { ShowStars(starIndex + 1); }
   void ShowStars(int count);
   void OnOkBtnClick();
   Task<> OnCloseBtnClick();

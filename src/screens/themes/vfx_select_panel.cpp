@@ -69,7 +69,7 @@ void VFXSelectPanel::GenerateList() {
   for (const shell::VFXSelectionData& theme : vfxSelectSO->vfxIcons) {
     const Ref<VFXSelection> added = Instantiate(row, container);
     added->Init(theme, player.loginDays);
-    added->OnUse().Subscribe(this, [this, name = theme.vfxName] { Use(name); });
+    added->OnUse().Subscribe(this, [this, name = theme.vfxName] { OnButtonClicked(name); });
   }
   RefreshList(player.usedMatchVFX.empty() ? shell::kDefaultTheme : player.usedMatchVFX);
 }
@@ -80,7 +80,7 @@ void VFXSelectPanel::RefreshList(const std::string& chosenTheme) {
   }
 }
 
-void VFXSelectPanel::Use(const std::string& theme) {
+void VFXSelectPanel::OnButtonClicked(const std::string& theme) {
   social::SendUnawaited(social::SetValueAsync(shell::PlayerDB::UsedMatchVFX(), theme));
   RefreshList(theme);
 }

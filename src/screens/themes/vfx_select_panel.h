@@ -45,7 +45,7 @@ class VFXSelectPanel : public ui::DialogPanel {
 
   void GenerateList();
   void RefreshList(const std::string& chosenTheme);
-  void Use(const std::string& theme);
+  void OnButtonClicked(const std::string& theme);
 
   Ref<VFXSelection> row;
   Ref<Object> container;
