@@ -100,6 +100,21 @@ std::vector<Step> EveAsksToJoinA(int times) {
   return steps;
 }
 
+// Every week leaves its group and its score behind for good.
+std::vector<Step> BobPlaysWeeks(int weeks) {
+  Value::Map group;
+  for (char member = 'a'; member < 'u'; ++member) group[std::string(28, member)] = "";
+  std::vector<Step> steps;
+  for (int week = 1; week <= weeks; ++week) {
+    const std::string node = "{'weeklyUserLeaderboard/user/bob/data/w" + std::to_string(week);
+    steps.push_back({"bob", node + "/userGroup':" + Value(group).ToJson() + "}"});
+    steps.push_back({"bob", node + "/weeklyScore':'+1'}"});
+  }
+  steps.push_back({"bob", "{'weeklyUserLeaderboard/user/bob/data/latestCycle':'w1'}"});
+  steps.push_back({"bob", "{'weeklyUserLeaderboard/user/bob/latestCycle':'w1'}"});
+  return steps;
+}
+
 TEST(RulesTest, HonestPlayIsAllowed) {
   const Story stories[] = {
       {"a score", {{"bob", R"({'users/bob/gem':5, 'usersLeaderboard/bob/gem':5, 'localUsersLeaderboard/r/bob/gem':5,
@@ -110,6 +125,7 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"bob", "{'weeklyActiveUserPool/w/count':5, 'weeklyActiveUserPool/w/users/bob':1}"},
         {"cy", "{'weeklyActiveUserPool/w/count':5, 'weeklyActiveTeamPool/w/teams/A':1}"},
         {"cy", "{'backgroundToForegroundADShowTimes/d':1, 'droviq/users/cy/level':2}"}}},
+      {"two years of the weekly event", BobPlaysWeeks(104)},
       {"public reads",
        {{"eve", "env"},
         {"eve", "users/bob"},

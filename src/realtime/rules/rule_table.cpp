@@ -347,7 +347,10 @@ std::span<const Rule> RuleTable() {
     {"localClansLeaderboard|countryClansLeaderboard/$place/$clan",
                                                                   Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
     {"monthlyClansLeaderboard/$place/$clan",                      Nobody,  All<MemberOrJoining, Small>},
-    {"weeklyUserLeaderboard/user/$uid",                           Anyone,  All<Owner, Readable>},
+    // Old weeks are never removed, so only each week has a limit. Others read no more than a week's score.
+    {"weeklyUserLeaderboard/user/$uid",                           Anyone,  Nobody},
+    {"weeklyUserLeaderboard/user/$uid/latestCycle",               Nobody,  All<Owner, Small>},
+    {"weeklyUserLeaderboard/user/$uid/data/$week",                Nobody,  All<Owner, Readable>},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  Counts},
     {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, Small>},
