@@ -13,6 +13,8 @@ namespace zembrel {
 namespace {
 
 constexpr std::string_view kTemplatePrefix = "template:";
+// The tag of a component whose class is given by an attribute, and so can be a parameter.
+constexpr std::string_view kChosenComponent = "Component";
 constexpr int kDeepestStyle = 16;
 
 const FieldInfo& RequireField(const TypeInfo& type, std::string_view name) {
@@ -165,7 +167,9 @@ void TemplateBuilder::AddChild(Element element, Object& object, Object& slot) {
 }
 
 Component& TemplateBuilder::ComponentFor(Element element, Object& object) {
-  const RegisteredClass* chosen = FindClass(typeid(Component), element.node.name());
+  std::string className = element.node.name();
+  if (className == kChosenComponent) className = Substitute(element.scope, element.node.attribute("class").value()).value_or("");
+  const RegisteredClass* chosen = FindClass(typeid(Component), className);
   if (!chosen) {
     throw InvalidArgument(templates.Has(element.node.name()) && !element.node.attribute("name")
                               ? "no such component; an instance of a template needs a name"
@@ -178,7 +182,9 @@ Component& TemplateBuilder::ComponentFor(Element element, Object& object) {
 }
 
 void TemplateBuilder::ConfigureComponent(Element element, Component& component) {
-  for (const Attribute& attribute : ReadAttributes(element)) {
+  Attributes attributes = ReadAttributes(element);
+  if (element.node.name() == kChosenComponent) Take(attributes, "class");
+  for (const Attribute& attribute : attributes) {
     At(element, attribute.name, [&] {
       if (attribute.name != "enabled") RequireField(component.Type(), attribute.name);
       Assign(element, component, attribute);

@@ -69,11 +69,12 @@ class TemplateFiles : public WorldTest {
 
 TEST_F(TemplateFiles, AnInstanceAndALiveCopyEachPointIntoThemselves) {
   templates.AddText("Hand", R"(<Frame title="Hi" width="900">
-    <GoldCard tags="Title Body/*">
+    <Param name="card" default="GoldCard"/>
+    <Component class="$card" tags="Title Body/*">
       <links target="One" side="right"/>
       <links target="template:Frame"/>
       <motion class="Slide" speed="2.5"/>
-    </GoldCard>
+    </Component>
     <Edit path="Title" pos="0 -10"><Tag onTap="Flip"/></Edit>
     <Tag name="One"/>
   </Frame>)");
