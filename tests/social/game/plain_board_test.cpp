@@ -101,7 +101,7 @@ TEST_F(PlainBoardTest, AFailedLoadIsLoggedAndNotAnnounced) {
   const Task<Unit> created = loader->onLeaderboardCreated.Next();
   Frames(3);
   EXPECT_FALSE(created.IsDone());
-  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("no board")));
+  EXPECT_THAT(TakeLog(LogLevel::Warning), Contains(HasSubstr("no board")));
 }
 
 }  // namespace

@@ -21,4 +21,9 @@ int IndexOfId(const std::vector<T>& entries, const std::string& id) {
   return id.empty() || found == entries.end() ? -1 : static_cast<int>(found - entries.begin());
 }
 
+template <class T>
+void EraseId(std::vector<T>& entries, const std::string& id) {
+  std::erase_if(entries, [&](const T& entry) { return entry.Id() == id; });
+}
+
 }  // namespace zembrel::social

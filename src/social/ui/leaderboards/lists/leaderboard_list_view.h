@@ -2,6 +2,7 @@
 
 #include "engine/async/wait.h"
 #include "social/ui/core/list_view.h"
+#include "social/ui/leaderboards/data/ranking.h"
 #include "social/ui/leaderboards/lists/pinned_row.h"
 #include "social/ui/leaderboards/rows/leaderboard_list_item.h"
 
@@ -54,6 +55,19 @@ class LeaderboardListView : public ScrollRectListView<T> {
     }
     this->Refresh(values);
   }
+
+  // For an entry that has turned out not to exist any more. Whoever fills the list must forget it too.
+  void RemoveEntry(const std::string& id) {
+    std::vector<T> entries;
+    for (int row = 0; row < this->Count(); ++row) entries.push_back(this->GetItem(row)->Data());
+    const std::string ownId = highlightItem ? highlightItem->Data().Id() : "";
+    EraseId(entries, id);
+    highlightIndex = IndexOfId(entries, ownId);
+    this->Refresh(entries);
+    onEntryRemoved.Emit(id);
+  }
+
+  Subject<std::string> onEntryRemoved;
 
  protected:
   // Asked whenever the list has scrolled.

@@ -67,6 +67,7 @@ void LeaderboardView<T>::OnFirstFrame() {
             Board{BoardScope::Country, countryToggle, hiddenCopy("CountryList")}};
   for (Board& board : boards) {
     if (!board.toggle) continue;
+    board.list->onEntryRemoved.Subscribe(this, [&board](const std::string& id) { EraseId(board.entries, id); });
     OnToggleValueChanged(&board, board.toggle->IsOn()).Forget();
     board.toggle->onValueChanged.Subscribe(this,
                                            [this, &board](bool isOn) { return OnToggleValueChanged(&board, isOn); });

@@ -26,6 +26,8 @@ Task<> ListLeaderboardView<T>::RefreshViewAsync() {
       OnOwnValueChanged(ownId, value);
     });
   }
+  removalWatch =
+      listView->onEntryRemoved.Subscribe([this](const std::string& id) { EraseId(*this->leaderboardData, id); });
   listView->SetHighlightIndex(index);
   FillList(entries);
 }

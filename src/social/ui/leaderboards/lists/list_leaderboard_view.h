@@ -25,6 +25,8 @@ class ListLeaderboardView : public BaseLeaderboardView<T> {
   void OnOwnValueChanged(const std::string& ownId, int value);
 
   Ref<LeaderboardListView<T>> listView;
+
+  Subscription removalWatch;
 };
 
 extern template class ListLeaderboardView<UserLeaderboardInfoEx>;

@@ -7,6 +7,7 @@
 #include "social/ui/core/member_count.h"
 #include "social/ui/core/open_clan.h"
 #include "social/ui/core/popup_menu_panel.h"
+#include "social/ui/leaderboards/lists/leaderboard_list_view.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
 
 namespace zembrel::social {
@@ -60,6 +61,8 @@ Task<> ClanBoardListItem<T>::ToClanInfoPanelAsync(std::string clanId) {
   if (!clanNotFoundMsgKey.empty()) Prompt().ShowMsg(services::Tr(clanNotFoundMsgKey));
   if (recycled) {
     recycled->RemoveEntry(clanId);
+  } else if (const auto board = list.template As<LeaderboardListView<T>>()) {
+    board->RemoveEntry(clanId);
   } else if (list) {
     list->RemoveIf([&](const T& clan) { return clan.id == clanId; });
   }
