@@ -43,6 +43,7 @@ Task<> ChatComposer::OnSendBtnClicked() {
 }
 
 Task<> ChatComposer::TrySendMessageAsync(std::string text) {
+  if (isReserved && isReserved(text)) co_return Prompt().ShowMsg(Tr("chatReservedText"));
   const TimeSpan elapsed = DeviceNow() - lastSendTime;
   const int cooldown = co_await GetIntValueAsync(DBCache::MsgCooldown());
   if (elapsed.TotalMilliseconds() < cooldown) {

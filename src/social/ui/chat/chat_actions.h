@@ -20,6 +20,8 @@ class ChatComposer : public Component {
   static void Describe(Fields<ChatComposer>& f);
 
   void SetSender(Sender value) { sender = std::move(value); }
+  // For a chat in which some texts have a meaning of their own. The player is asked for other words.
+  void SetReservedTexts(std::function<bool(std::string_view)> test) { isReserved = std::move(test); }
 
  private:
   void OnCreate() override;
@@ -30,6 +32,7 @@ class ChatComposer : public Component {
   std::string msgCooldownKey = "chatCooldown";
 
   Sender sender;
+  std::function<bool(std::string_view)> isReserved;
   DateTime lastSendTime = DateTime::MinValue();
 };
 

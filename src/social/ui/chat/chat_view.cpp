@@ -59,6 +59,7 @@ void ChatView::OnCreate() {
   AddOnClickAsyncListener(clanInfoBtn, [this] { return ShowClanAsync(clanId); });
   AddOnClickAsyncListener(askBtn, [this] { return AskForLivesAsync(User::AskForHelpAsync, lifeBankFullKey); });
   sendBtn->SetSender(User::SendMessageAsync);
+  sendBtn->SetReservedTexts(IsReservedChatText);
 }
 
 void ChatView::OnFirstFrame() {
