@@ -72,6 +72,21 @@ class SocialTest : public BackendTest {
     return IsVisible("PromptToast/Box") ? TextOf("PromptToast/Box") : "";
   }
 
+  // Runs `open` on a stalled link, and watches the `LoadingState` at that path until the link is back.
+  void ExpectAMessageUntilTheServerAnswers(const std::string& loading, const std::function<void()>& open) {
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    open();
+    Wait(1);
+    EXPECT_TRUE(IsVisible(loading + "/Spinner"));
+    Wait(root->NetworkTimeout());
+    EXPECT_FALSE(IsVisible(loading + "/Spinner"));
+    EXPECT_EQ(TextOf(loading), services::Tr("serverSilent"));
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(1);
+    EXPECT_FALSE(IsVisible(loading));
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::Each(testing::HasSubstr("network time")));
+  }
+
   Player me;
   Ref<ui::UIStack> stack;
   Ref<social::Container> root;

@@ -168,7 +168,8 @@ void TemplateBuilder::AddChild(Element element, Object& object, Object& slot) {
 
 Component& TemplateBuilder::ComponentFor(Element element, Object& object) {
   std::string className = element.node.name();
-  if (className == kChosenComponent) className = Substitute(element.scope, element.node.attribute("class").value()).value_or("");
+  if (className == kChosenComponent)
+    className = Substitute(element.scope, element.node.attribute("class").value()).value_or("");
   const RegisteredClass* chosen = FindClass(typeid(Component), className);
   if (!chosen) {
     throw InvalidArgument(templates.Has(element.node.name()) && !element.node.attribute("name")

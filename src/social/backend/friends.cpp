@@ -1,5 +1,6 @@
 #include "social/backend/friends.h"
 
+#include "engine/async/observable_ops.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/update_builders.h"
@@ -50,12 +51,15 @@ Subscription Listen(const Observable<Snapshot>& nodes, const std::string& chatKe
 }
 
 Task<> ListenToChat(std::string friendId, MessageHandler onAdded, MessageHandler onRemoved,
-                    std::weak_ptr<Subscriptions> owner) {
+                    std::function<void()> caughtUp, std::weak_ptr<Subscriptions> owner) {
   const FriendInfo entry = co_await ReadOwnEntry(friendId);
   const auto subscriptions = owner.lock();
-  if (!subscriptions || entry.chatKey.empty()) co_return;
+  if (!subscriptions) co_return;
+  if (entry.chatKey.empty()) co_return caughtUp();
   subscriptions->Add(Listen(OnChildAddedAsObservable(Chat(entry.chatKey)), entry.chatKey, onAdded));
   subscriptions->Add(Listen(OnChildRemovedAsObservable(Chat(entry.chatKey)), entry.chatKey, onRemoved));
+  // The first value of the whole node follows the children that it holds.
+  subscriptions->Add(Take(OnValueChangedAsObservable(Chat(entry.chatKey)), 1).Subscribe(caughtUp));
 }
 
 }  // namespace
@@ -116,9 +120,9 @@ Subscription RegisterOnFriendsChangedEvent(std::function<void(const FriendInfo&)
 }
 
 Subscription RegisterOnFriendChatMessageChangedEvent(const std::string& friendId, MessageHandler recvMsg,
-                                                     MessageHandler removeMsg) {
+                                                     MessageHandler removeMsg, std::function<void()> caughtUp) {
   const auto both = std::make_shared<Subscriptions>();
-  ListenToChat(friendId, std::move(recvMsg), std::move(removeMsg), both).Forget();
+  ListenToChat(friendId, std::move(recvMsg), std::move(removeMsg), std::move(caughtUp), both).Forget();
   return Subscription([both] { both->Clear(); });
 }
 

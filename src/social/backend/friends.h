@@ -29,10 +29,10 @@ Task<std::vector<FriendInfo>> GetFriendsListAsync(std::string userId = {});
 // The present entries arrive as additions. A change within an entry raises neither callback.
 Subscription RegisterOnFriendsChangedEvent(std::function<void(const FriendInfo&)> onAddFriends,
                                            std::function<void(const FriendInfo&)> onDeleteFriends);
-// The present messages arrive first, oldest first. Without a chat nothing arrives.
-Subscription RegisterOnFriendChatMessageChangedEvent(const std::string& friendId,
-                                                     std::function<void(const FriendMessage&)> recvMsg,
-                                                     std::function<void(const FriendMessage&)> removeMsg);
+// The present messages arrive first, oldest first, and then `caughtUp` runs. Without a chat only that does.
+Subscription RegisterOnFriendChatMessageChangedEvent(
+    const std::string& friendId, std::function<void(const FriendMessage&)> recvMsg,
+    std::function<void(const FriendMessage&)> removeMsg, std::function<void()> caughtUp = [] {});
 
 // Sends it untested, and gives it back with its key.
 FriendMessage SendFriendMessage(FriendMessage friendMessage);

@@ -50,6 +50,14 @@ TEST_F(BoardRowsTest, AClanRowShowsItsOwnFieldWhateverRanksTheBoard) {
   }
 }
 
+TEST_F(BoardRowsTest, OnAStalledLinkABoardSaysSoAndGetsItsRowsWhenItIsBack) {
+  SeedPlayer("ann");
+  Seed("usersLeaderboard/ann/bestScore", 70);
+  ExpectAMessageUntilTheServerAnswers("Board/Loading",
+                                      [&] { Build(R"(<PlayerBoard name="Board"/>)", stack->GetObject()); });
+  EXPECT_THAT(TextOf("Board"), HasSubstr("Player ann 70"));
+}
+
 TEST_F(BoardRowsTest, RowsAndSlotsCarryTheTagsThatPlaceTheirMenus) {
   for (const auto& [name, tag] : {std::pair("BoardClanRow", "ClanRow"),
                                   {"EntryClanRow", "ClanRow"},

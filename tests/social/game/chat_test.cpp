@@ -196,6 +196,15 @@ TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardNorAskedWithAFullBank) {
   EXPECT_TRUE(Stored("messages/owls").IsNull());
 }
 
+TEST_F(ClanChat, ATextWithAMarkerInItIsRefusedInSoManyWords) {
+  for (const char* text : {"JOIN_CLAN_REQUEST", "IAP_REWARD", "what is an ActivityMessage?"}) {
+    Write(text);
+    EXPECT_EQ(Toast(), Tr("chatReservedText")) << text;
+    Wait(2);
+  }
+  EXPECT_TRUE(Stored("messages/owls").IsNull());
+}
+
 TEST_F(ChatTest, UsingABankedLifeTakesOnlyThatOneHoweverOftenItIsTapped) {
   const std::string bank = "lives/" + me.id;
   Seed("users/" + me.id + "/lives", 1);
@@ -285,6 +294,17 @@ TEST_F(FriendChat, WhatArrivesWhileTheChatIsOpenIsNotLeftUnread) {
   Tap("Back");
   Seed(unread, 1);
   EXPECT_EQ(Stored("{}", unread), 1);
+}
+
+TEST_F(FriendChat, AChatThatCannotBeReadIsNotCalledEmpty) {
+  EXPECT_TRUE(IsVisible("Body/Empty"));
+  Tap("Back");
+  Wait(0.5);
+  Post("a", "Message", "hello");
+  ExpectAMessageUntilTheServerAnswers(
+      "Body/Loading", [&] { Await(stack->PushAsync<FriendUserInfo>("FriendsChatView", FriendUserInfo("tobi", {}))); });
+  EXPECT_FALSE(IsVisible("Body/Empty"));
+  EXPECT_EQ(Rows().size(), 1u);
 }
 
 TEST_F(FriendChat, ALongChatKeepsItsNewestTextsAndEveryRequest) {

@@ -270,6 +270,36 @@ TEST_F(ClanScreens, AnAcceptedRequestIsUsedUpEvenWhenItCannotBeApplied) {
   EXPECT_EQ(clanAfter(RivalClan("Bears").Id()), clan.Id());
 }
 
+TEST_F(ClanScreens, AnAcceptedRequestOutlastsAnOutage) {
+  for (const auto fault : {realtime::LinkFault::Stall, realtime::LinkFault::Down}) {
+    const ClanInfo clan = RivalClan(fault == realtime::LinkFault::Stall ? "Foxes" : "Bears");
+    Seed("users/" + me.id + "/JoinClanRequest", clan.Id());
+    me.Client().SetLinkFault(fault);
+    const Ref<Object> page = Instantiate("SocialPage", stack->GetObject());
+    Wait(root->NetworkTimeout() + 1);
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(1);
+    EXPECT_EQ(OwnClanId(), clan.Id());
+    EXPECT_TRUE(Stored("users/{}/JoinClanRequest", me.id).IsNull());
+    page->Destroy();
+    Await(User::LeaveClanAsync(clan));
+  }
+  TakeLog(LogLevel::Error);
+}
+
+TEST_F(ClanScreens, TheJoinPageTellsNoAnswerFromNoClans) {
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  ShowPage();
+  Wait(3);
+  EXPECT_FALSE(IsVisible("Join/Empty"));
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Tap("Join/Failed/Retry");
+  Wait(1);
+  EXPECT_TRUE(IsVisible("Join/Empty"));
+  EXPECT_FALSE(IsVisible("Join/Failed"));
+  TakeLog(LogLevel::Error);
+}
+
 TEST_F(ClanScreens, TheSearchListsEmptiesAndDropsAClanThatHasGone) {
   const ClanInfo foxes = RivalClan("Foxes");
   RivalClan("Bears");

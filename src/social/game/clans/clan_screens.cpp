@@ -124,7 +124,15 @@ void ClanViewJoinToggleList::OnUpdate() {
   constexpr float kNearlyStill = 20;
   const float offCentre = std::abs(ScreenRect(GetObject()).Center().x - kScreenWidth / 2);
   if (offCentre > kScreenWidth - kNearlyStill) isListed = false;
-  if (offCentre < kNearlyStill && !std::exchange(isListed, true)) ShowSuggestedClansAsync(clanListView).Forget();
+  if (offCentre < kNearlyStill && !std::exchange(isListed, true)) ShowList().Forget();
+}
+
+Task<> ClanViewJoinToggleList::ShowList() {
+  failedState->SetActive(false);
+  const Suggestions outcome = co_await ShowSuggestedClansAsync(clanListView);
+  if (clanListView->Count() > 0) co_return;
+  failedState->SetActive(outcome == Suggestions::Unreadable);
+  emptyState->SetActive(outcome == Suggestions::NoneFound);
 }
 
 }  // namespace zembrel::social

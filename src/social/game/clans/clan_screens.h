@@ -62,18 +62,26 @@ class ClanCreateView_New : public ClanCreateView {
 };
 
 // Lists the suggested clans each time it comes into view. It lies on a page of the home screen, which is built long
-// before the player turns to it. Field: clanListView.
+// before the player turns to it.
+//
+// Fields: clanListView; emptyState and failedState (shown while no clan is listed). Method: ShowList.
 class ClanViewJoinToggleList : public Component {
  public:
   static void Describe(Fields<ClanViewJoinToggleList>& f) {
-    f.Add("clanListView", &ClanViewJoinToggleList::clanListView);
+    f.Add("clanListView", &ClanViewJoinToggleList::clanListView)
+        .Add("emptyState", &ClanViewJoinToggleList::emptyState)
+        .Add("failedState", &ClanViewJoinToggleList::failedState)
+        .Method("ShowList", &ClanViewJoinToggleList::ShowList);
   }
 
  private:
   void OnUpdate() override;
   void OnDisable() override { isListed = false; }
+  Task<> ShowList();
 
   Ref<ClanListView> clanListView;
+  Ref<Object> emptyState;
+  Ref<Object> failedState;
 
   bool isListed = false;
 };

@@ -128,8 +128,6 @@ Task<> FriendsChatView::RefreshAsync() {
   userInfo = own.Result();
   otherInfo = other.Result();
   ShowFriend();
-  loadingView->SetActive(false);
-  messageListView->Clear();
 
   // What arrives while the chat is open has been read, too.
   const DbRef unread = User::FriendEntry(User::Id(), friendId).Child("newMessageCount");
@@ -138,7 +136,12 @@ Task<> FriendsChatView::RefreshAsync() {
   }));
   disposables.Add(User::RegisterOnFriendChatMessageChangedEvent(
       friendId, [this](const FriendMessage& message) { OnMsgReceived(message); },
-      [this](const FriendMessage& message) { OnMsgRemoved(message.messageKey).Forget(); }));
+      [this](const FriendMessage& message) { OnMsgRemoved(message.messageKey).Forget(); }, [this] { OnCaughtUp(); }));
+}
+
+void FriendsChatView::OnCaughtUp() {
+  loadingView->SetActive(false);
+  if (messageListView->Count() == 0) messageListView->Clear();  // for its empty state
 }
 
 void FriendsChatView::ShowFriend() {

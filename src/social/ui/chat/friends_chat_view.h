@@ -56,6 +56,7 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   void Dispose() { disposables.Clear(); }
   void ShowFriend();
   void ShowAllowance(int requestsLeft);
+  void OnCaughtUp();
   void OnMsgReceived(const FriendMessage& message);
   Task<> OnMsgRemoved(std::string messageKey);
   Task<> OnProfileBtnClicked();

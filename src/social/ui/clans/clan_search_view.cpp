@@ -45,15 +45,15 @@ Clans OrderSuggestions(Clans clans, std::string_view playerRegion) {
   return clans;
 }
 
-Task<bool> ShowSuggestedClansAsync(Ref<ClanListView> list) {
+Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list) {
   const std::optional<Clans> clans = co_await TryWithPrompt(ReadSuggestions());
-  if (!clans) co_return false;
+  if (!clans) co_return Suggestions::Unreadable;
   if (clans->empty()) {
     SayNotFound();
-    co_return false;
+    co_return Suggestions::NoneFound;
   }
   Fill(*list, *clans);
-  co_return true;
+  co_return Suggestions::Listed;
 }
 
 ZEMBREL_COMPONENT(ClanSearchView);
@@ -102,7 +102,7 @@ Task<> ClanSearchView::OnSearchBtnClick() {
 }
 
 Task<> ClanSearchView::OnShowBtnClick() {
-  if (co_await ShowSuggestedClansAsync(clanListView)) suggestView->SetActive(false);
+  if (co_await ShowSuggestedClansAsync(clanListView) == Suggestions::Listed) suggestView->SetActive(false);
 }
 
 }  // namespace zembrel::social

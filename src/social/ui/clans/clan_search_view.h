@@ -17,9 +17,11 @@ namespace zembrel::social {
 std::vector<ClanLeaderboardInfo> OrderSuggestions(std::vector<ClanLeaderboardInfo> clans,
                                                   std::string_view playerRegion);
 
-// Fills the list with clans that have room. If there are none, or they cannot be read, it says so, leaves the list as
-// it is and answers false.
-Task<bool> ShowSuggestedClansAsync(Ref<ClanListView> list);
+enum class Suggestions { Listed, NoneFound, Unreadable };
+
+// Fills the list with clans that have room. If there are none, or they cannot be read, it says so and leaves the list
+// as it is.
+Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list);
 
 // Finds clans by name, or suggests some.
 //

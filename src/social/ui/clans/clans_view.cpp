@@ -25,6 +25,8 @@ void ClansView::Describe(Fields<ClansView>& f) {
       .Add("joinToggle", &ClansView::joinToggle)
       .Add("serarchToggle", &ClansView::serarchToggle)
       .Add("chatToggle", &ClansView::chatToggle)
+      .Add("loadingView", &ClansView::loadingView)
+      .Add("loadedView", &ClansView::loadedView)
       .Add("onJoinClan", &ClansView::onJoinClan);
 }
 
@@ -36,13 +38,21 @@ void ClansView::OnCreate() {
 void ClansView::OnEnable() {
   const auto accepted = FollowAccount([] { return OnValueChangedAsObservable(User::GetReference("JoinClanRequest")); });
   requestWatch = accepted.Subscribe([this](const Snapshot& clanId) {
-    if (clanId.Exists()) ApplyAcceptedRequestAsync(ToStringValue(clanId), onJoinClan).Forget();
+    const CancellationToken token = applying.Restart();
+    if (clanId.Exists()) ApplyAcceptedRequestAsync(ToStringValue(clanId), onJoinClan, token).Forget();
   });
+}
+
+void ClansView::OnDisable() {
+  requestWatch.Dispose();
+  applying.Cancel();
 }
 
 void ClansView::OnClanIdChanged(const std::string& clanId) {
   KeepClanSynced(std::exchange(lastClanId, clanId), false);
   KeepClanSynced(clanId, true);
+  if (loadingView) loadingView->SetActive(false);
+  if (loadedView) loadedView->SetActive(true);
   ShowTabs(!clanId.empty());
 }
 

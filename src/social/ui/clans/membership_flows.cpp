@@ -76,6 +76,24 @@ Task<bool> AskToChangeAsync(ClanChange change) {
   return Container::Instance()->MainUIStack()->PushAsync<ClanChange, bool>("ChangeClanPanel", change, false);
 }
 
+// False if the connection was lost before the player was either in the clan or kept out of it.
+Task<bool> SettleAcceptedRequest(std::string clanId, std::shared_ptr<IOnJoinClan> onJoinClan, CancellationToken token) {
+  try {
+    const JoinFacts facts = co_await WithCancellation(ReadJoinFacts(clanId, FromResult(0)), token);
+    if (facts.ownClan || !facts.clan || facts.clan->Nom() >= facts.capacity) co_return true;
+    const Task<> join = User::JoinClanAsync(*facts.clan, FillerOf(onJoinClan, *facts.clan));
+    co_await TryWithPrompt(join);
+    co_await join;  // It outlasts the prompt's time limit.
+  } catch (const Offline&) {
+    co_return false;
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const Error& error) {
+    LogWarning("The accepted join request cannot be used: {}", error.what());
+  }
+  co_return true;
+}
+
 }  // namespace
 
 void MembershipHooks::Describe(Fields<MembershipHooks>& f) {
@@ -121,16 +139,13 @@ Task<bool> KickMemberFlowAsync(ClanMemberInfo member, ClanInfo clan, MembershipH
       User::KickClanMemberAsync(member, clan, FillerOf(hooks.onKickClanMember, member, clan)));
 }
 
-Task<> ApplyAcceptedRequestAsync(std::string clanId, std::shared_ptr<IOnJoinClan> onJoinClan) {
-  SendUnawaited(RemoveValueAsync(User::GetReference("JoinClanRequest")));
-  JoinFacts facts;
-  try {
-    facts = co_await DefaultTimeout(ReadJoinFacts(clanId, FromResult(0)));
-  } catch (const Error& error) {
-    LogWarning("The accepted join request is lost, because the clan cannot be read: {}", error.what());
-  }
-  if (facts.ownClan || !facts.clan || facts.clan->Nom() >= facts.capacity) co_return;
-  co_await TryWithPrompt(User::JoinClanAsync(*facts.clan, FillerOf(onJoinClan, *facts.clan)));
+Task<> ApplyAcceptedRequestAsync(std::string clanId, std::shared_ptr<IOnJoinClan> onJoinClan, CancellationToken token) {
+  const DbRef request = User::GetReference("JoinClanRequest");
+  do {
+    // Offline the reads would answer from an old copy of the clan.
+    co_await WaitUntil([] { return platform::RealtimeClient().IsConnected(); }, token);
+  } while (!co_await SettleAcceptedRequest(clanId, onJoinClan, token));
+  SendUnawaited(RemoveValueAsync(request));
 }
 
 }  // namespace zembrel::social

@@ -25,7 +25,8 @@ Task<bool> LeaveClanFlowAsync(ClanInfo clan, MembershipHooks hooks);
 Task<bool> KickMemberFlowAsync(ClanMemberInfo member, ClanInfo clan, MembershipHooks hooks);
 
 // Uses up the request that the admin of that clan has accepted. It is dropped without a word if the player has a clan
-// by now, or if that one is full or gone. Neither the level nor an earlier kick counts.
-Task<> ApplyAcceptedRequestAsync(std::string clanId, std::shared_ptr<IOnJoinClan> onJoinClan);
+// by now, or if that one is full or gone. Neither the level nor an earlier kick counts. It waits for the server as
+// long as that takes; cancelled before the joining has begun, it leaves the request for next time.
+Task<> ApplyAcceptedRequestAsync(std::string clanId, std::shared_ptr<IOnJoinClan> onJoinClan, CancellationToken token);
 
 }  // namespace zembrel::social

@@ -83,7 +83,7 @@ void FriendsLeaderboardView::FindFriend() {
 
 void FriendsLeaderboardView::ShowFriends() {
   if (friendsWatch) return;
-  friendsLoading->SetActive(entries.empty());
+  friendsLoading->SetActive(true);
   noFriends->SetActive(false);
   // The whole list, because a request can turn into a friendship, and back, without an entry coming or going.
   friendsWatch = OnValueChangedAsObservable(ChildByKey(DBCache::FriendsList(), User::Id()))
@@ -94,7 +94,6 @@ void FriendsLeaderboardView::OnFriendsChanged(const Snapshot& list) {
   const auto before = std::exchange(entries, {});
   const std::vector<FriendInfo> reported = ToArray<FriendInfo>(list);
   for (const FriendInfo& entry : reported) entries[entry.friendId] = entry;
-  friendsLoading->SetActive(false);
   noFriends->SetActive(entries.empty());
 
   for (const auto& [id, entry] : before) {
@@ -103,10 +102,16 @@ void FriendsLeaderboardView::OnFriendsChanged(const Snapshot& list) {
   for (const FriendInfo& entry : reported) {
     if (const Ref<FriendRow> row = FindRow(entry.friendId)) {
       if (row->Data().IsRequest() != entry.isRequest) Place(row->Data(), entry.isRequest);
-    } else {
+    } else if (awaited.insert(entry.friendId).second) {
       OnAddFriendAsync(entry).Forget();
     }
   }
+  ShowFriendsLoading();
+}
+
+void FriendsLeaderboardView::ShowFriendsLoading() const {
+  const bool hasRow = std::ranges::any_of(entries, [this](const auto& entry) { return !!FindRow(entry.first); });
+  friendsLoading->SetActive(!hasRow && !entries.empty() && !awaited.empty());
 }
 
 Task<> FriendsLeaderboardView::OnAddFriendAsync(FriendInfo entry) {
@@ -114,13 +119,21 @@ Task<> FriendsLeaderboardView::OnAddFriendAsync(FriendInfo entry) {
   try {
     player = co_await WithCancellation(FriendInfoExt::Build(entry), DestroyToken());
   } catch (const Offline&) {
-    // The next look at the list then reads the rows that are missing.
-    friendsWatch.Dispose();
-    throw;
+    RetryWhenConnected(entry).Forget();
+    co_return;
+  } catch (const platform::ServiceError& error) {
+    LogWarning("A friend could not be read: {}", error.what());
   }
+  awaited.erase(entry.friendId);
   // The entry may have changed or gone during the read. A deleted player has no id.
   const auto current = entries.find(player.Id());
   if (current != entries.end() && !FindRow(player.Id())) Place(player, current->second.isRequest);
+  ShowFriendsLoading();
+}
+
+Task<> FriendsLeaderboardView::RetryWhenConnected(FriendInfo entry) {
+  co_await WaitUntil([] { return platform::RealtimeClient().IsConnected(); }, DestroyToken());
+  OnAddFriendAsync(entry).Forget();
 }
 
 Ref<FriendRow> FriendsLeaderboardView::FindRow(const std::string& userId) const {

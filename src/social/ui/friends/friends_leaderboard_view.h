@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/canvas/toggle.h"
@@ -34,7 +35,9 @@ class FriendsLeaderboardView : public Component {
 
   void ShowFriends();
   void OnFriendsChanged(const Snapshot& list);
+  void ShowFriendsLoading() const;
   Task<> OnAddFriendAsync(FriendInfo entry);
+  Task<> RetryWhenConnected(FriendInfo entry);
   Ref<FriendRow> FindRow(const std::string& userId) const;
   void Place(FriendUserInfo player, bool isRequest);
 
@@ -56,6 +59,8 @@ class FriendsLeaderboardView : public Component {
 
   // The friend list as last reported, by id.
   std::map<std::string, FriendInfo> entries;
+  // The players whose records are being read, or wait for a connection.
+  std::set<std::string> awaited;
   Subscription friendsWatch;
   // The day whose suggestions are shown or on their way.
   std::optional<DateTime> suggestionsDay;

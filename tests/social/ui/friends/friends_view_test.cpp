@@ -1,5 +1,6 @@
 #include "engine/host/stored_settings.h"
 #include "friends_fixture.h"
+#include "social/backend/db_cache.h"
 #include "social/ui/friends/user_recommend.h"
 
 namespace zembrel::social {
@@ -150,6 +151,29 @@ TEST_F(Friends, OfflineTheFindButtonWorksAndSuggestionsAreTriedAgain) {
   Tap("MineTab");
   Tap("SuggestedTab");
   EXPECT_EQ(Suggested(), Names{});
+}
+
+TEST_F(Friends, OnAStalledLinkBothListsSaySoAndFillWhenItIsBack) {
+  AddFriend("pal");
+  AddUser("far");
+  Link("pal", "far");
+  ExpectAMessageUntilTheServerAnswers("Mine/Loading", [&] { Open(); });
+  EXPECT_EQ(Mine(), Names{"pal"});
+  ExpectAMessageUntilTheServerAnswers("Suggested/Loading", [&] { Tap("SuggestedTab"); });
+  EXPECT_EQ(Suggested(), Names{"far"});
+}
+
+TEST_F(Friends, AKnownListOfUnreadPlayersWaitsForTheConnection) {
+  AddFriend("pal");
+  Await(platform::GetValueAsync(DBCache::FriendsList().Child(me.id)));
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Open();
+  Wait(root->NetworkTimeout());
+  EXPECT_TRUE(IsVisible("Mine/Loading/Silent"));
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_EQ(Mine(), Names{"pal"});
+  EXPECT_FALSE(IsVisible("Mine/Loading"));
+  TakeLog(LogLevel::Error);
 }
 
 TEST_F(Friends, CandidatesRankByMutualFriendsThenByLastVisitDespiteADamagedSetting) {
