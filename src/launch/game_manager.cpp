@@ -53,6 +53,8 @@ Task<> MergeAndSave() {
   GetService<GameConfigDao>().Save();
 }
 
+// Every level change scores a point in the week and month of its time stamp. The zero date keeps a start's point off
+// the boards that players see.
 Task<> SetSocialLevel() { return social::User::SetLevelAsync(kSocialLevel, DateTime::MinValue()); }
 
 }  // namespace

@@ -47,7 +47,7 @@ Task<> ReportPanel::OnSend() {
 }
 
 Task<> ReportPanel::Write(std::string report) {
-  for (const auto& section : sections) report += co_await section->GetTextAsync();
+  for (const auto& section : sections) report = co_await section->AppendAsync(report);
   const std::string name = "Feedback/" + DateTime::Utc(Time::Now()).Format("yyyy-MM-dd_HH-mm-ss") + ".md";
   co_await Shared<DataFolder>().WriteAsync(name, std::move(report));
 }

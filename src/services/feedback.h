@@ -17,10 +17,11 @@ namespace zembrel::services {
 void AppendMDCodeBlock(std::string& text, std::string_view code, std::string_view lang = "");
 
 // Something that a report carries besides the player's words.
-class IReportSection {
+class ISectionProvider {
  public:
-  virtual ~IReportSection() = default;
-  virtual Task<std::string> GetTextAsync() = 0;
+  virtual ~ISectionProvider() = default;
+  // Answers the report with this section added.
+  virtual Task<std::string> AppendAsync(std::string report) = 0;
 };
 
 // Takes a player's report and writes it, with its sections, to "Feedback/<time>.md" in the data folder. After a failure
@@ -47,7 +48,7 @@ class ReportPanel : public ui::DialogPanel {
   Ref<InputField> input;
   Ref<Text> counter;
   Ref<Button> sendBtn;
-  std::vector<std::shared_ptr<IReportSection>> sections;
+  std::vector<std::shared_ptr<ISectionProvider>> sections;
 };
 
 }  // namespace zembrel::services

@@ -30,6 +30,8 @@ const Tag* OpeningTag(std::string_view text) {
   return tag == std::end(kTags) ? nullptr : tag;
 }
 
+bool StartsWithTag(std::string_view text) { return OpeningTag(text) != nullptr; }
+
 bool EndsWithTag(std::string_view text) {
   return std::ranges::any_of(kTags, [&](const Tag& tag) {
     return text.size() >= tag.end.size() && EqualsIgnoreCase(text.substr(text.size() - tag.end.size()), tag.end);
@@ -61,7 +63,7 @@ std::string SpritePlace(size_t index) {
 }
 
 // Replaces each sprite tag by a place mark of its own, which follows it through the reversal, and answers the tags.
-std::vector<std::string> PickOutSprites(std::string& text) {
+std::vector<std::string> PickOutRegex(std::string& text) {
   std::vector<std::string> tags;
   for (size_t start = text.find(kSpriteTag); start != npos; start = text.find(kSpriteTag, start)) {
     const size_t end = text.find('>', start);
@@ -70,6 +72,11 @@ std::vector<std::string> PickOutSprites(std::string& text) {
     text.replace(start, tags.back().size(), SpritePlace(tags.size() - 1));
   }
   return tags;
+}
+
+std::string ResetRegex(std::string text, const std::vector<std::string>& tags) {
+  for (size_t i = 0; i < tags.size(); ++i) text = ReplaceAll(text, SpritePlace(i), tags[i]);
+  return text;
 }
 
 unsigned ParseHex(const std::string& digits) {
@@ -103,28 +110,29 @@ OrvikArabicReverser::OrvikArabicReverser(std::string_view rangesJson) {
 std::string OrvikArabicReverser::Reverse(std::string_view text) const {
   std::string logical(text);
   if (!ContainsArabic(text)) return logical;
-  const std::vector<std::string> sprites = PickOutSprites(logical);
-  std::string reversed = CorrectString(logical, 0);
-  for (size_t i = 0; i < sprites.size(); ++i) reversed = ReplaceAll(reversed, SpritePlace(i), sprites[i]);
-  return reversed;
+  const std::vector<std::string> sprites = PickOutRegex(logical);
+  return ResetRegex(CorrectString(logical, 0), sprites);
 }
 
 std::string OrvikArabicReverser::CorrectString(std::string_view text, int numsFormat) const {
   const bool isKnown = numsFormat >= 0 && numsFormat <= static_cast<int>(NumCase::PERSIAN);
   const NumCase digits = isKnown ? static_cast<NumCase>(numsFormat) : NumCase::LATIN;
-  const auto segments = ExtractStrings(text);
+  return CorrectText(ExtractStrings(text), digits);
+}
+
+std::string OrvikArabicReverser::CorrectText(const std::vector<std::string_view>& segments, NumCase digits) const {
   std::string result;
-  for (const auto segment : std::views::reverse(segments)) result += CorrectSegment(segment, digits);
+  for (const auto segment : std::views::reverse(segments)) result += CorrectBetweenTags(segment, digits);
   return result;
 }
 
-std::string OrvikArabicReverser::CorrectSegment(std::string_view segment, NumCase digits) const {
+std::string OrvikArabicReverser::CorrectBetweenTags(std::string_view segment, NumCase digits) const {
   const size_t innerStart = segment.find('>') + 1;
   const size_t innerEnd = segment.rfind("</");
-  if (!OpeningTag(segment) || !EndsWithTag(segment) || innerEnd < innerStart) {
+  if (!StartsWithTag(segment) || !EndsWithTag(segment) || innerEnd < innerStart) {
     return ToUtf8(ReverseArabic(OrvikArabicInternals::Correct(ToUtf16(segment), digits)));
   }
-  const std::string inner = CorrectSegment(segment.substr(innerStart, innerEnd - innerStart), digits);
+  const std::string inner = CorrectBetweenTags(segment.substr(innerStart, innerEnd - innerStart), digits);
   return fmt::format("{}{}{}", segment.substr(0, innerStart), inner, segment.substr(innerEnd));
 }
 
@@ -141,7 +149,8 @@ std::u16string OrvikArabicReverser::ReverseArabic(std::u16string_view text) cons
 }
 
 bool OrvikArabicReverser::CheckIsWithinRange(char16_t character) const {
-  return std::ranges::any_of(ranges, [&](Range range) { return range.low <= character && character <= range.high; });
+  return std::ranges::any_of(
+      ranges, [&](ArabicLetterRange range) { return range.low <= character && character <= range.high; });
 }
 
 }  // namespace zembrel::services

@@ -28,16 +28,18 @@ class OrvikArabicReverser {
   std::string CorrectString(std::string_view text, int numsFormat) const;
 
  private:
-  struct Range {
+  struct ArabicLetterRange {
     unsigned low = 0;
     unsigned high = 0;
   };
 
-  std::string CorrectSegment(std::string_view segment, NumCase digits) const;
+  std::string CorrectText(const std::vector<std::string_view>& segments, NumCase digits) const;
+  // Keeps the tags that enclose the segment, if any, around its converted content.
+  std::string CorrectBetweenTags(std::string_view segment, NumCase digits) const;
   std::u16string ReverseArabic(std::u16string_view text) const;
   bool CheckIsWithinRange(char16_t character) const;
 
-  std::vector<Range> ranges;
+  std::vector<ArabicLetterRange> ranges;
 };
 
 }  // namespace zembrel::services

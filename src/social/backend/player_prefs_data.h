@@ -40,8 +40,10 @@ using HelpHistory = std::vector<HelpsOfDay>;
 using KickHistory = std::map<std::string, std::map<std::string, DateTime>>;
 using MessageKeys = std::set<std::string>;
 
+inline constexpr const char* kClanKickedHistoryKey = "clanKickedHistory";
+
 inline auto& StoredHelpHistory() { return PlayerPrefsData<HelpHistory>::GetInstance("helpHistory"); }
-inline auto& StoredKickHistory() { return PlayerPrefsData<KickHistory>::GetInstance("clanKickedHistory"); }
+inline auto& StoredKickHistory() { return PlayerPrefsData<KickHistory>::GetInstance(kClanKickedHistoryKey); }
 // Shared by the clan chat and the friend chats.
 inline auto& StoredUnreadMessages() { return PlayerPrefsData<MessageKeys>::GetInstance("clanUnreadMessages"); }
 

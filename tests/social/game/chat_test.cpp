@@ -4,6 +4,7 @@
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/chat_view.h"
+#include "social/ui/chat/friends_chat_view.h"
 #include "social/ui/chat/message_list_item.h"
 #include "support/social_test.h"
 
@@ -355,6 +356,9 @@ TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetwo
   Wait(0.2);
   EXPECT_EQ(TextOf("Life/Caption"), Tr("teamChatAskForTitle", "Mina"));
   EXPECT_THAT(TextOf("Spent"), testing::StartsWith("14:59:"));
+  const auto tapped = Find("Ask")->Get<FriendAskButton>()->OnInActiveBtnClick().Next();
+  Tap("Spent");
+  Await(tapped);
   Shared<VirtualClock>().SetNow(Time::Now() + std::chrono::hours(16));
   Settle();
   EXPECT_EQ(TextOf("Spent"), "00:00:00");

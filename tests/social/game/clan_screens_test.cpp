@@ -1,5 +1,6 @@
 #include "shell/random_name.h"
 #include "social/backend/clan.h"
+#include "social/game/boards/custom_rank_style.h"
 #include "social/game/clans/clan_actions.h"
 #include "social/ui/clans/clan_search_view.h"
 #include "social/ui/core/call_wrappers.h"
@@ -226,9 +227,30 @@ TEST_F(ClanScreens, MembersRankByLevelThenScoreAndEachKickRemovesItsOwnRow) {
     Confirm();
   }
   EXPECT_THAT(MemberNames(), ElementsAre("Cat", "Me"));
+  EXPECT_NE(Find("Content/ClanMemberRow[0]/Level/Value")->Get<Text>()->GetColor(), kOwnRowMain);
+  EXPECT_EQ(Find("Content/ClanMemberRow[1]/Level/Value")->Get<Text>()->GetColor(), kOwnRowMain);
   EXPECT_EQ(TextOf("Header/Count"), "2/30");
   EXPECT_EQ(TextOf("Levels/Value"), "7");
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 900);
+}
+
+TEST_F(ClanScreens, ALayoutMayShowTheAdminTheMemberCountInAnotherPlace) {
+  Shared<Templates>().AddText("TwoCounts", R"(
+      <ClanInfoLayout>
+        <ClanInfoPanel style="clanInfoLayout" capacityView="Count" capacityViewUnderName="AdminCount"/>
+        <Object name="AdminCount" active="false"><Text name="Label" size="200 60"/></Object>
+      </ClanInfoLayout>)");
+  const auto show = [&](const ClanInfo& clan) {
+    Await(stack->PushAsync<ClanInfo>("TwoCounts", Await(Clan::GetInfoAsync(clan.Id()))));
+    Wait(1);
+  };
+  show(RivalClan("Foxes"));
+  EXPECT_TRUE(IsVisible("Header/Count"));
+  EXPECT_FALSE(IsVisible("AdminCount"));
+
+  show(FoundClan());
+  EXPECT_FALSE(IsVisible("Header/Count"));
+  EXPECT_EQ(TextOf("AdminCount"), "1/30");
 }
 
 TEST_F(ClanScreens, AMemberIsOfferedProfilesAndANewNameButNoKickOrEdit) {

@@ -89,22 +89,22 @@ void ClanMemberListItem_New::Describe(Fields<ClanMemberListItem_New>& f) {
       .Add("newLevelLabel", &ClanMemberListItem_New::newLevelLabel)
       .Add("leaderLabel", &ClanMemberListItem_New::leaderLabel)
       .Add("textColor", &ClanMemberListItem_New::textColor)
-      .Add("labelColor", &ClanMemberListItem_New::labelColor);
+      .Add("labelColor", &ClanMemberListItem_New::labelColor)
+      .Method("SelfRefresh", &ClanMemberListItem_New::SelfRefresh)
+      .Method("OtherRefresh", &ClanMemberListItem_New::OtherRefresh);
 }
 
 void ClanMemberListItem_New::Refresh(int newIndex, const MemberEntry& entry) {
   ClanMemberListItem::Refresh(newIndex, entry);
   levelText->SetText(std::to_string(BestScoreOf(entry.member)));
-  Dress();
   ShowLevelAsync(entry.member, RefreshToken()).Forget();
 }
 
-void ClanMemberListItem_New::Dress() {
-  const bool isOwn = IsHighlight();
-  for (const Ref<Text>& text : {nameText, levelText, newLevelText}) text->SetColor(isOwn ? kOwnRowMain : textColor);
-  for (const Ref<Text>& label : {bestScoreLabel, newLevelLabel, leaderLabel}) {
-    label->SetColor(isOwn ? kOwnRowMinor : labelColor);
-  }
+void ClanMemberListItem_New::SelfRefresh() { Dress(kOwnRowMain, kOwnRowMinor); }
+
+void ClanMemberListItem_New::Dress(Color values, Color captions) {
+  for (const Ref<Text>& text : {nameText, levelText, newLevelText}) text->SetColor(values);
+  for (const Ref<Text>& label : {bestScoreLabel, newLevelLabel, leaderLabel}) label->SetColor(captions);
 }
 
 Task<> ClanMemberListItem_New::ShowLevelAsync(ClanMemberInfo member, CancellationToken token) {

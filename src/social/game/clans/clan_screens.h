@@ -32,7 +32,7 @@ class ClanInfoPanel_New : public ClanInfoPanel {
 // Shows the best score in `levelText`, and the adventure level beside it.
 //
 // Fields: newLevelText; bestScoreLabel, newLevelLabel and leaderLabel (captions); textColor and labelColor (of other
-// players' rows).
+// players' rows). Methods, for the row's two events: SelfRefresh, OtherRefresh.
 class ClanMemberListItem_New : public ClanMemberListItem {
  public:
   static void Describe(Fields<ClanMemberListItem_New>& f);
@@ -40,7 +40,9 @@ class ClanMemberListItem_New : public ClanMemberListItem {
   void Refresh(int newIndex, const MemberEntry& entry) override;
 
  private:
-  void Dress();
+  void SelfRefresh();
+  void OtherRefresh() { Dress(textColor, labelColor); }
+  void Dress(Color values, Color captions);
   Task<> ShowLevelAsync(ClanMemberInfo member, CancellationToken token);
 
   Ref<Text> newLevelText;

@@ -17,9 +17,11 @@ bool IsWithin(const Ref<Object>& object, std::string_view tag) {
   return object && (object->Tag() == tag || IsWithin(object->Parent(), tag));
 }
 
+bool CheckIsOnTopHalfOfContent(const PopupMenuPanel& menu) { return menu.BtnPosition().y > kLowestTopPart; }
+
 float VerticalShift(const PopupMenuPanel& menu) {
   if (IsWithin(menu.ViewBtnPos(), "Podium")) return kBelowPodium;
-  if (menu.BtnPosition().y > kLowestTopPart) return kBelowRow;
+  if (CheckIsOnTopHalfOfContent(menu)) return kBelowRow;
   return IsWithin(menu.ViewBtnPos(), "ClanRow") ? kAboveClanRow : kAboveRow;
 }
 
@@ -27,7 +29,7 @@ float VerticalShift(const PopupMenuPanel& menu) {
 
 ZEMBREL_COMPONENT(Expand_PopupMenuPanel);
 
-Task<> Expand_PopupMenuPanel::Place() {
+Task<> Expand_PopupMenuPanel::SetViewProfilePos_AnchoredPosition() {
   const Ref<PopupMenuPanel> menu = Get<PopupMenuPanel>();
   const Vec2 shift(kSideways, VerticalShift(*menu));
   const Ref<Object> box = menu->Box();

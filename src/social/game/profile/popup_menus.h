@@ -9,8 +9,8 @@ namespace zembrel::social {
 // lower. A podium slot and a clan row are known by the tags "Podium" and "ClanRow" on or above the button. The menu
 // then lies over the next row, so the box's "TailUp" or "TailDown" is shown to point at the pressed one.
 class Expand_PopupMenuPanel : public Component {
-  void OnFirstFrame() override { Place().Forget(); }
-  Task<> Place();
+  void OnFirstFrame() override { SetViewProfilePos_AnchoredPosition().Forget(); }
+  Task<> SetViewProfilePos_AnchoredPosition();
 };
 
 // The menu of a clan's row. Once its button has been pressed, it covers the screen while the clan is read.

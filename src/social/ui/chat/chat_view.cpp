@@ -56,8 +56,8 @@ void ChatView::Describe(Fields<ChatView>& f) {
 }
 
 void ChatView::OnCreate() {
-  AddOnClickAsyncListener(clanInfoBtn, [this] { return ShowClanAsync(clanId); });
-  AddOnClickAsyncListener(askBtn, [this] { return AskForLivesAsync(User::AskForHelpAsync, lifeBankFullKey); });
+  AddOnClickAsyncListener(clanInfoBtn, [this] { return OnClanInfoBtnClick(); });
+  AddOnClickAsyncListener(askBtn, [this] { return OnAskBtnClicked(); });
   sendBtn->SetSender(User::SendMessageAsync);
   sendBtn->SetReservedTexts(IsReservedChatText);
 }
@@ -183,6 +183,10 @@ bool ChatView::IsInSight() const {
   const Object& screen = Container::Instance()->MainUIStack()->GetObject();
   return IsRunning() && ScreenRect(screen).Contains(ScreenPosition(GetObject()));
 }
+
+Task<> ChatView::OnClanInfoBtnClick() { return ShowClanAsync(clanId); }
+
+Task<> ChatView::OnAskBtnClicked() { return AskForLivesAsync(User::AskForHelpAsync, lifeBankFullKey); }
 
 void ChatView::ShowAskCooldown() {
   const TimeSpan left = TimeSpan::FromHours(askCooldownHours) - (DeviceNow() - lastAskTime);

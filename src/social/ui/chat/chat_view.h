@@ -47,6 +47,8 @@ class ChatView : public Component {
   void ShowWaitingForHelpCnt();
   bool IsInSight() const;
 
+  Task<> OnClanInfoBtnClick();
+  Task<> OnAskBtnClicked();
   void ShowAskCooldown();
 
   Ref<Image> clanIconImage;

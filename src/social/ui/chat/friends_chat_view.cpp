@@ -66,6 +66,8 @@ void FriendAskButton::OnActiveBtnClick(std::function<Task<>()> handler) {
   AddOnClickAsyncListener(activeBtn, std::move(handler));
 }
 
+Observable<> FriendAskButton::OnInActiveBtnClick() const { return inActiveBtn->onClick; }
+
 void FriendAskButton::OnUpdate() {
   if (!inActiveBtn->GetObject().IsActive()) return;
   const TimeSpan left = std::max(nextDay - DeviceNow(), TimeSpan());
@@ -92,10 +94,7 @@ void FriendsChatView::OnCreate() {
   sendBtn->SetSender([this](std::string text) {
     return IgnoreResult(User::SendChatMessageToFriend(friendUserInfo.Id(), std::move(text)));
   });
-  askBtn->OnActiveBtnClick([this] {
-    const auto ask = [friendId = friendUserInfo.Id()] { return IgnoreResult(User::AskForFriendHelpAsync(friendId)); };
-    return AskForLivesAsync(ask, lifeBankFullKey);
-  });
+  askBtn->OnActiveBtnClick([this] { return OnAskBtnClicked(); });
 }
 
 void FriendsChatView::OnEnable() { Shared<UnreadMessages>().Clear(); }
@@ -103,7 +102,7 @@ void FriendsChatView::OnEnable() { Shared<UnreadMessages>().Clear(); }
 // Midnight may pass while this chat is open, or have passed while the friend list was.
 void FriendsChatView::OnUpdate() {
   const DateTime today = NetworkToday();
-  if (std::exchange(allowanceDay, today) != today) RefillLifeRequestsAsync().Forget();
+  if (std::exchange(allowanceDay, today) != today) InitFriendAskLife().Forget();
 }
 
 void FriendsChatView::InputParameter(FriendUserInfo info) {
@@ -172,6 +171,11 @@ Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
   const Ref<FriendMessageListItem> row = entry.mapped();
   co_await SuppressException(row->ShownItem()->OnDelete(), IsError<Offline>);
   messageListView->Remove(row->GetObject().SiblingIndex());
+}
+
+Task<> FriendsChatView::OnAskBtnClicked() {
+  const auto ask = [friendId = friendUserInfo.Id()] { return IgnoreResult(User::AskForFriendHelpAsync(friendId)); };
+  return AskForLivesAsync(ask, lifeBankFullKey);
 }
 
 Task<> FriendsChatView::OnProfileBtnClicked() {

@@ -21,6 +21,8 @@ class FriendAskButton : public Component {
   void InActiveBtn(const DateTime& refillTime);
   // The button takes no taps while the task runs.
   void OnActiveBtnClick(std::function<Task<>()> handler);
+  // A tap during the count-down.
+  Observable<> OnInActiveBtnClick() const;
 
  private:
   void OnUpdate() override;
@@ -59,6 +61,7 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   void OnCaughtUp();
   void OnMsgReceived(const FriendMessage& message);
   Task<> OnMsgRemoved(std::string messageKey);
+  Task<> OnAskBtnClicked();
   Task<> OnProfileBtnClicked();
 
   Ref<Button> profileBtn;

@@ -69,8 +69,8 @@ void MessageListItem::Describe(Fields<MessageListItem>& f) {
 void MessageListItem::OnCreate() {
   AddOnClickAsyncListener(helpBtn, [this] { return OnHelpBtnClicked(); });
   AddOnClickAsyncListener(rewardBtn, [this] { return OnRewardBtnClicked(); });
-  AddOnClickAsyncListener(joinAcceptedButton, [this] { return AnswerJoinRequest(true); });
-  AddOnClickAsyncListener(joinRejectedButton, [this] { return AnswerJoinRequest(false); });
+  AddOnClickAsyncListener(joinAcceptedButton, [this] { return JoinClanAccepted(); });
+  AddOnClickAsyncListener(joinRejectedButton, [this] { return JoinClanRejected(); });
   services::Localization::Instance().TextsChanged().Subscribe(this, [this] { ShowCaptions(); });
 }
 
@@ -211,8 +211,8 @@ Task<> MessageListItem::OnRewardBtnClicked() {
   if (Data().Id() == gift.Id()) SetRewardBtnInteractable(false);
 }
 
-Task<> MessageListItem::AnswerJoinRequest(bool accept) {
-  co_await TryWithPrompt(User::AnswerJoinRequestAsync(Data(), accept));
-}
+Task<> MessageListItem::JoinClanAccepted() { co_await TryWithPrompt(User::AnswerJoinRequestAsync(Data(), true)); }
+
+Task<> MessageListItem::JoinClanRejected() { co_await TryWithPrompt(User::AnswerJoinRequestAsync(Data(), false)); }
 
 }  // namespace zembrel::social

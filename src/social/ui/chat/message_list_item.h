@@ -89,7 +89,8 @@ class MessageListItem : public ListItem<Message> {
 
   Task<> OnHelpBtnClicked();
   Task<> OnRewardBtnClicked();
-  Task<> AnswerJoinRequest(bool accept);
+  Task<> JoinClanAccepted();
+  Task<> JoinClanRejected();
 
   Ref<Object> avatarObject;
   Ref<Image> avatar;

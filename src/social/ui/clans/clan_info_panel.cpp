@@ -50,6 +50,8 @@ void ClanInfoPanel::Describe(Fields<ClanInfoPanel>& f) {
       .Add("nicknameBtn", &ClanInfoPanel::nicknameBtn)
       .Add("editBtn", &ClanInfoPanel::editBtn)
       .Add("memberListView", &ClanInfoPanel::memberListView)
+      .Add("capacityView", &ClanInfoPanel::capacityView)
+      .Add("capacityViewUnderName", &ClanInfoPanel::capacityViewUnderName)
       .Add("loadingIcon", &ClanInfoPanel::loadingIcon)
       .Add("viewMask", &ClanInfoPanel::viewMask)
       .Add("touchMask", &ClanInfoPanel::touchMask)
@@ -96,6 +98,9 @@ void ClanInfoPanel::RefreshSettings() {
 void ClanInfoPanel::RefreshMemberCnt() {
   const auto latest = CancellationSource::Linked(countRead.Restart(), DestroyToken());
   ShowMemberCountAsync(membersCntText, clanInfo.Nom(), latest.Token()).Forget();
+  if (!capacityViewUnderName) return;
+  ShowMemberCountAsync(capacityViewUnderName->GetInChildren<Text>(Inactive::Include), clanInfo.Nom(), latest.Token())
+      .Forget();
 }
 
 Task<> ClanInfoPanel::RefreshMemberList() {
@@ -113,10 +118,13 @@ void ClanInfoPanel::RefreshLevelTotal() { scoreText->SetText(SumOverMembers(&Cla
 
 void ClanInfoPanel::RefreshButtons(const std::string& ownClanId) {
   const bool isMember = ownClanId == clanInfo.Id();
+  const bool isAdmin = isMember && clanInfo.AdminId() == User::Id();
   joinBtn->GetObject().SetActive(!isMember);
   leaveBtn->GetObject().SetActive(isMember);
   nicknameBtn->GetObject().SetActive(isMember);
-  editBtn->GetObject().SetActive(isMember && clanInfo.AdminId() == User::Id());
+  editBtn->GetObject().SetActive(isAdmin);
+  if (capacityView) capacityView->SetActive(!isAdmin);
+  if (capacityViewUnderName) capacityViewUnderName->SetActive(isAdmin);
 }
 
 void ClanInfoPanel::RefreshOwnName(const std::string& name) {
@@ -167,13 +175,21 @@ Task<> ClanInfoPanel::OnEditBtnClicked() {
 }
 
 Task<> ClanInfoPanel::OnMemberListItemClicked(Ref<ClanMemberListItem> row) {
+  if (row->Data().member.Id() == User::Id()) return {};
+  return clanInfo.AdminId() == User::Id() ? ShowKickAndProfilePanelAsync(row) : ShowViewProfilePanelAsync(row);
+}
+
+Task<> ClanInfoPanel::ShowKickAndProfilePanelAsync(Ref<ClanMemberListItem> row) {
   const ClanMemberInfo member = row->Data().member;
-  if (member.Id() == User::Id()) co_return;
-  const bool isAdmin = clanInfo.AdminId() == User::Id();
-  const std::string menu = isAdmin ? "KickAndProfilePanel" : "ViewProfilePanel";
-  const int pressed = co_await ShowPopupMenuAsync(menu, row->KickBtnPos());
+  const int pressed = co_await ShowPopupMenuAsync("KickAndProfilePanel", row->KickBtnPos());
   if (pressed == PopupMenuPanel::kNothing) co_return;
-  co_await (isAdmin && pressed == kKickButton ? KickAsync(member) : ShowProfileAsync(member));
+  co_await (pressed == kKickButton ? KickAsync(member) : ShowProfileAsync(member));
+}
+
+Task<> ClanInfoPanel::ShowViewProfilePanelAsync(Ref<ClanMemberListItem> row) {
+  const ClanMemberInfo member = row->Data().member;
+  const int pressed = co_await ShowPopupMenuAsync("ViewProfilePanel", row->KickBtnPos());
+  if (pressed != PopupMenuPanel::kNothing) co_await ShowProfileAsync(member);
 }
 
 Task<> ClanInfoPanel::KickAsync(ClanMemberInfo member) {

@@ -26,6 +26,8 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   // Of the members who are listed.
   virtual void RefreshLevelTotal();
   virtual void OnNicknameBtnClicked();
+  // The admin's menu on another member.
+  virtual Task<> ShowKickAndProfilePanelAsync(Ref<ClanMemberListItem> row);
 
   template <class F>
   std::string SumOverMembers(F valueOf) const {
@@ -52,6 +54,7 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   Task<> OnLeaveBtnClicked();
   Task<> OnEditBtnClicked();
   Task<> OnMemberListItemClicked(Ref<ClanMemberListItem> row);
+  Task<> ShowViewProfilePanelAsync(Ref<ClanMemberListItem> row);
   Task<> KickAsync(ClanMemberInfo member);
   Task<> ShowProfileAsync(ClanMemberInfo member);
 
@@ -67,6 +70,10 @@ class ClanInfoPanel : public ui::UIPanel, public ui::IParameterReceiver<ClanInfo
   Ref<Button> nicknameBtn;
   Ref<Button> editBtn;
   Ref<ClanMemberListView> memberListView;
+  // Optional, for a layout that moves the member count to make room for the edit button. The admin sees the second in
+  // place of the first, and its label repeats `membersCntText`.
+  Ref<Object> capacityView;
+  Ref<Object> capacityViewUnderName;
   Ref<Object> loadingIcon;
   // These hide the content until it starts to fly in, and keep taps off it until it has landed.
   Ref<Object> viewMask;

@@ -22,7 +22,9 @@ void ClanMemberListItem::Describe(Fields<ClanMemberListItem>& f) {
       .Add("kickBtnPos", &ClanMemberListItem::kickBtnPos)
       .Add("frameDecoration", &ClanMemberListItem::frameDecoration)
       .Add("badgeDecoration", &ClanMemberListItem::badgeDecoration)
-      .Add("nameTextDecoration", &ClanMemberListItem::nameTextDecoration);
+      .Add("nameTextDecoration", &ClanMemberListItem::nameTextDecoration)
+      .Add("isPlayer", &ClanMemberListItem::isPlayer)
+      .Add("isOther", &ClanMemberListItem::isOther);
 }
 
 void ClanMemberListItem::Refresh(int newIndex, const MemberEntry& entry) {
@@ -34,7 +36,9 @@ void ClanMemberListItem::Refresh(int newIndex, const MemberEntry& entry) {
   levelText->SetText(std::to_string(member.Level()));
   ShowPortrait(*avatarImg, *frameImg, member);
   adminMark->SetActive(member.Id() == entry.adminId);
-  SetHighlight(member.Id() == User::Id());
+  const bool isOwn = member.Id() == User::Id();
+  SetHighlight(isOwn);
+  (isOwn ? isPlayer : isOther).Emit();
   for (const Ref<Object>& place : {frameDecoration, badgeDecoration, nameTextDecoration}) {
     InitDecoration(place, member.Id());
   }

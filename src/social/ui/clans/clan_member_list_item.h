@@ -2,6 +2,7 @@
 
 #include "engine/canvas/pointer.h"
 #include "engine/canvas/text.h"
+#include "engine/scene/event.h"
 #include "social/backend/records.h"
 #include "social/ui/core/list_view.h"
 #include "social/ui/leaderboards/rows/leaderboard_list_item.h"
@@ -16,7 +17,8 @@ struct MemberEntry {
 // A member on a clan's page. The player's own row is highlighted.
 //
 // Fields, with those of LeaderboardListItem: indexText, avatarImg, frameImg, nameText, helpsText, levelText, adminMark,
-// kickBtnPos (where its menu opens). Optional: frameDecoration, badgeDecoration, nameTextDecoration.
+// kickBtnPos (where its menu opens). Optional: frameDecoration, badgeDecoration, nameTextDecoration; the events
+// isPlayer and isOther, one of which each refresh raises.
 class ClanMemberListItem : public LeaderboardListItem<MemberEntry>, public IClickHandler {
  public:
   static void Describe(Fields<ClanMemberListItem>& f);
@@ -39,6 +41,8 @@ class ClanMemberListItem : public LeaderboardListItem<MemberEntry>, public IClic
   Ref<Object> frameDecoration;
   Ref<Object> badgeDecoration;
   Ref<Object> nameTextDecoration;
+  Event<> isPlayer;
+  Event<> isOther;
 };
 
 class ClanMemberListView : public ScrollRectListView<MemberEntry> {

@@ -61,7 +61,7 @@ AccountWatchers::AccountWatchers(Options options) : options(std::move(options)),
   accountWatches.Add(OnStrValueChangedAsObservable(User::ClanId()).Subscribe([this](const std::string& clanId) {
     FollowClan(clanId);
   }));
-  WatchKicks();
+  AddKickedOutListener();
   if (this->options.countHelps) accountWatches.Add(CountHelpsReceived());
 }
 
@@ -73,7 +73,7 @@ void AccountWatchers::WatchDevice() {
   accountWatches.Add(Take(otherDevices, 1).Subscribe(options.onOtherDevice));
 }
 
-void AccountWatchers::WatchKicks() {
+void AccountWatchers::AddKickedOutListener() {
   const auto changes = Skip(OnValueChangedAsObservable(User::IsKickedOutOfClan()), 1);
   accountWatches.Add(changes.Subscribe([this](const Snapshot& flag) {
     if (flag.Exists() && !User::IsDeleting()) options.onKickedOut(lastClanId);

@@ -25,7 +25,7 @@ class AccountWatchers {
 
  private:
   void WatchDevice();
-  void WatchKicks();
+  void AddKickedOutListener();
   void FollowClan(const std::string& clanId);
 
   const Options options;

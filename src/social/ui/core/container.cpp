@@ -68,6 +68,7 @@ void Container::Describe(Fields<Container>& f) {
   f.Add("globalPrompt", &Container::globalPrompt);
   f.Add("censorWordsDetector", &Container::censorWordsDetector);
   f.Add("externalVariables", &Container::externalVariables);
+  f.Add("userRecommend", &Container::userRecommend);
   f.Add("handleCard", &Container::handleCard).Add("receiveCardHandle", &Container::receiveCardHandle);
 }
 

@@ -74,6 +74,8 @@ class Container : public Component {
   // False when there is no detector.
   bool IsCensored(std::string_view text) const { return censorWordsDetector && censorWordsDetector->IsCensored(text); }
   const IExternalVariables& ExternalVariables() const { return *externalVariables; }
+  // Hold the pointer across a wait.
+  std::shared_ptr<IUserRecommend> UserRecommend() const { return userRecommend; }
   // Null until the game sets them.
   const std::shared_ptr<IHandleCard>& HandleCard() const { return handleCard; }
   void SetHandleCard(std::shared_ptr<IHandleCard> hook) { handleCard = std::move(hook); }
@@ -118,6 +120,7 @@ class Container : public Component {
   std::shared_ptr<BaseGlobalPrompt> globalPrompt;
   std::shared_ptr<ICensorWordsDetector> censorWordsDetector;
   std::shared_ptr<IExternalVariables> externalVariables;
+  std::shared_ptr<IUserRecommend> userRecommend;
   std::shared_ptr<IHandleCard> handleCard;
   std::shared_ptr<IReceiveCard> receiveCardHandle;
 

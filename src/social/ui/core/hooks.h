@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/async/observable.h"
 #include "social/backend/values.h"
@@ -35,6 +37,27 @@ class IUserStatsProvider {
   virtual Task<FieldMap> GetStatsAsync() = 0;
   // Only for a player who has no statistics node yet.
   virtual Task<FieldMap> GetOtherStatsAsync(std::string userId) { return FromResult(FieldMap()); }
+};
+
+struct UserRecommendData {
+  bool operator==(const UserRecommendData& other) const { return userId == other.userId; }
+
+  std::string userId;
+  int mutualFriendsCount = 0;
+  // Unix milliseconds; 0 if unknown.
+  std::int64_t latestLogin = 0;
+};
+
+// Chooses whom to suggest as friends. A failed read raises; writes are not awaited.
+class IUserRecommend {
+ public:
+  virtual ~IUserRecommend() = default;
+  // Finds the candidates again, unless that has been done on this UTC day.
+  virtual Task<> RefreshUserRecommendList() = 0;
+  // Tidies the offers in userRecommend/<player>/friendsRecommend, which the friends view shows, and makes new ones.
+  virtual Task<> UpdateRecommendListToBackend() = 0;
+  // The candidates as last found, best first.
+  virtual std::vector<UserRecommendData> GetRecommendList() const = 0;
 };
 
 class IHandleCard {

@@ -10,18 +10,19 @@
 
 namespace zembrel::social {
 
-ZEMBREL_CLASS(services::IReportSection, UserDataSectionProvider);
+ZEMBREL_CLASS(services::ISectionProvider, UserDataSectionProvider);
 
-Task<std::string> UserDataSectionProvider::GetTextAsync() {
+Task<std::string> UserDataSectionProvider::AppendAsync(std::string report) {
   constexpr int kIndent = 2;
-  if (User::Id().empty()) co_return "";
-  std::string text = "BackendUserId: " + User::Id() + "\n";
+  if (User::Id().empty()) co_return report;
+  report += "BackendUserId: " + User::Id() + "\n";
   const Snapshot record = co_await GetValueAsync(User::GetRecordReference());
   if (record.Exists()) {
-    services::AppendMDCodeBlock(text, nlohmann::ordered_json::parse(record.GetValue().ToJson()).dump(kIndent), "json");
-    text += "\n";
+    services::AppendMDCodeBlock(report, nlohmann::ordered_json::parse(record.GetValue().ToJson()).dump(kIndent),
+                                "json");
+    report += "\n";
   }
-  co_return text;
+  co_return report;
 }
 
 ZEMBREL_COMPONENT(FeedbackPanel);

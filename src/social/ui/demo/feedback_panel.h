@@ -5,9 +5,9 @@
 namespace zembrel::social {
 
 // Adds the signed-in player's id and record to a report.
-class UserDataSectionProvider : public services::IReportSection {
+class UserDataSectionProvider : public services::ISectionProvider {
  public:
-  Task<std::string> GetTextAsync() override;
+  Task<std::string> AppendAsync(std::string report) override;
 };
 
 // The report panel with the social layer's overlay and toasts. Field: successMsgKey.

@@ -46,15 +46,14 @@ class DemoEvent final : public IActivityInviteFriendsDaoProvider {
     return DBCache::Root().Child(JoinKeys({"eventInvitations", cycleKey, userId}));
   }
   Task<std::vector<std::string>> GetSuggestionList() override {
-    co_await UserRecommend::UpdateRecommendListToBackend();
-    const auto offers = co_await UserRecommend::GetOffersAsync();
+    const auto offers = co_await FriendOffers::LoadAsync();
     std::vector<std::string> ids;
     for (const UserRecommendData& offer : offers) ids.push_back(offer.userId);
     co_return ids;
   }
   Task<std::vector<std::string>> GetExcludeList() override { return FromResult(std::vector<std::string>()); }
   Task<> DismissSuggestion(std::string userId) override {
-    UserRecommend::Dismiss(userId);
+    FriendOffers::Dismiss(userId);
     return {};
   }
   Task<bool> CheckRequestAccepted(std::string, std::string) override { return FromResult(true); }

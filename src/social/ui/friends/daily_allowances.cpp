@@ -24,12 +24,12 @@ Task<> Refill(DbRef count, DbRef time, DbRef total, std::optional<int> firstAmou
 
 }  // namespace
 
-Task<> RefillLifeRequestsAsync() {
+Task<> InitFriendAskLife() {
   return Refill(User::FriendLifeDonationRequestsCount(), User::LatestFriendLifeDonationRequestsTime(),
                 DBCache::FriendLifeDonationRequestsTotal(), std::nullopt);
 }
 
-Task<> RefillCardRequestsAsync() {
+Task<> InitRequestData() {
   return Refill(User::FriendCardDonationRequestsCount(), User::LatestFriendCardDonationRequestsTime(),
                 DBCache::FriendCardDonationRequestsTotal(), kFirstCardRequests);
 }

@@ -7,8 +7,10 @@
 // writes are not awaited.
 namespace zembrel::social {
 
-Task<> RefillLifeRequestsAsync();
-Task<> RefillCardRequestsAsync();
+// The requests for lives.
+Task<> InitFriendAskLife();
+// The requests for cards.
+Task<> InitRequestData();
 
 // Midnight UTC at the start of today, by the network's clock.
 DateTime NetworkToday();

@@ -85,13 +85,13 @@ void FriendLeaderboardListItem::RejectRequest() {
 }
 
 void FriendLeaderboardListItem::SendRequest() {
-  UserRecommend::MarkRequestSent(Data().Id());
+  FriendOffers::MarkRequestSent(Data().Id());
   SendUnawaited(User::SendFriendRequest(Data().Id()));
   ViewOf(*this)->RemoveSuggestion(Data().Id());
 }
 
 void FriendLeaderboardListItem::DismissSuggestedFriend() {
-  UserRecommend::Dismiss(Data().Id());
+  FriendOffers::Dismiss(Data().Id());
   ViewOf(*this)->RemoveSuggestion(Data().Id());
 }
 

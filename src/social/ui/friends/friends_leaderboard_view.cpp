@@ -16,8 +16,7 @@ namespace {
 
 // Without the players whose records have gone.
 Task<std::vector<FriendUserInfo>> LoadSuggestions() {
-  co_await UserRecommend::UpdateRecommendListToBackend();
-  const auto offers = co_await UserRecommend::GetOffersAsync();
+  const auto offers = co_await FriendOffers::LoadAsync();
   std::vector<FriendUserInfo> players;
   for (const UserRecommendData& offer : offers) {
     const FriendUserInfo player = co_await FriendInfoExt::Build(offer.userId);
@@ -65,7 +64,7 @@ void FriendsLeaderboardView::OnCreate() {
 void FriendsLeaderboardView::OnEnable() {
   if (friendsListViewToggle->IsOn()) ShowFriends();
   if (suggestedFriendsViewToggle->IsOn()) ShowSuggestions();
-  RefillLifeRequestsAsync().Forget();
+  InitFriendAskLife().Forget();
 }
 
 // Another account may be signed in now.

@@ -20,7 +20,6 @@ namespace zembrel::social {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(UserRecommendData, userId, mutualFriendsCount, latestLogin)
 
-namespace UserRecommend {
 namespace {
 
 using Ids = std::set<std::string>;
@@ -127,7 +126,9 @@ bool TidyOffers(const FieldMap& offers, const Ids& friends, bool newWeek) {
 
 }  // namespace
 
-Task<> RefreshUserRecommendList() {
+ZEMBREL_CLASS(IUserRecommend, UserRecommend);
+
+Task<> UserRecommend::RefreshUserRecommendList() {
   const DateTime now = NetworkNow();
   const auto isFromToday = [&](const char* setting) { return Load(setting).refreshed.Date() == now.Date(); };
   if (isFromToday(kMutualSetting) && isFromToday(kFallbackSetting)) co_return;
@@ -146,7 +147,7 @@ Task<> RefreshUserRecommendList() {
   Store(kFallbackSetting, {now, fallback});
 }
 
-Candidates GetRecommendList() {
+Candidates UserRecommend::GetRecommendList() const {
   Candidates all = Load(kMutualSetting).candidates;
   std::ranges::copy(Load(kFallbackSetting).candidates, std::back_inserter(all));
   // The lists belong to the device, and may have been made for another account.
@@ -157,7 +158,7 @@ Candidates GetRecommendList() {
   return all;
 }
 
-Task<> UpdateRecommendListToBackend() {
+Task<> UserRecommend::UpdateRecommendListToBackend() {
   co_await RefreshUserRecommendList();
   const FieldMap node = ToDictionary(co_await GetValueAsync(Node()));
   const Ids friends = co_await GetFriendsIdsAsync(User::Id());
@@ -182,7 +183,11 @@ Task<> UpdateRecommendListToBackend() {
   SendUnawaited(UpdateChildrenAsync(Node(), update));
 }
 
-Task<Candidates> GetOffersAsync() {
+namespace FriendOffers {
+
+Task<Candidates> LoadAsync() {
+  const std::shared_ptr<IUserRecommend> recommender = Container::Instance()->UserRecommend();
+  if (recommender) co_await recommender->UpdateRecommendListToBackend();
   const FieldMap node = ToDictionary(co_await GetValueAsync(Node()));
   const Ids friends = co_await GetFriendsIdsAsync(User::Id());
   const FieldMap dismissed = SafeGetDic(node, "dismissList");
@@ -203,5 +208,5 @@ void Dismiss(const std::string& userId) {
   SendUnawaited(SetValueAsync(ChildByKey(Node().Child("dismissList"), userId), ""));
 }
 
-}  // namespace UserRecommend
+}  // namespace FriendOffers
 }  // namespace zembrel::social

@@ -23,9 +23,8 @@ class Friends : public test::FriendsFixture {
 
   std::string Node() { return fmt::format("userRecommend/{}/friendsRecommend", me.id); }
   Names Offered() {
-    Await(UserRecommend::UpdateRecommendListToBackend());
     Names ids;
-    for (const auto& offer : Await(UserRecommend::GetOffersAsync())) ids.push_back(offer.userId);
+    for (const auto& offer : Await(FriendOffers::LoadAsync())) ids.push_back(offer.userId);
     return ids;
   }
 };
@@ -189,9 +188,9 @@ TEST_F(Friends, CandidatesRankByMutualFriendsThenByLastVisitDespiteADamagedSetti
   }
   for (const char* setting : {"FallbackRecommendList", "MutualFriendsList"}) {
     Shared<StoredSettings>().SetString(setting, "{\"Item1\": [");
-    Await(UserRecommend::RefreshUserRecommendList());
+    Await(root->UserRecommend()->RefreshUserRecommendList());
     Names ranked;
-    for (const auto& candidate : UserRecommend::GetRecommendList()) ranked.push_back(candidate.userId);
+    for (const auto& candidate : root->UserRecommend()->GetRecommendList()) ranked.push_back(candidate.userId);
     EXPECT_EQ(ranked, (Names{"b", "a", "single", "distant"})) << setting;
   }
   service->Set("env/recommendedFriendsCount", 2);
@@ -203,7 +202,7 @@ TEST_F(Friends, NewOffersWaitForADayAndAnUnansweredOneReturnsTheNextWeek) {
   AddFriend("pal");
   Link("pal", "first");
   EXPECT_EQ(Offered(), Names{"first"});
-  UserRecommend::MarkRequestSent("first");
+  FriendOffers::MarkRequestSent("first");
   Link("pal", "second");
   PassDays(0.9);
   EXPECT_EQ(Offered(), Names{});

@@ -24,7 +24,7 @@ Task<> FriendCardRequestView::OnEnter(CancellationToken token) {
 }
 
 Task<> FriendCardRequestView::WatchFriends() {
-  co_await WithCancellation(RefillCardRequestsAsync(), ExitToken());
+  co_await WithCancellation(InitRequestData(), ExitToken());
   Keep(User::RegisterOnFriendsChangedEvent([this](const FriendInfo& entry) { OnFriendAdded(entry).Forget(); },
                                            [this](const FriendInfo& entry) { RemoveFriend(entry.friendId); }));
 }

@@ -58,9 +58,13 @@ Task<FieldMap> ActivityInviteFriendsView::GetInviters(std::string userId) {
   co_return ToDictionary(co_await WithCancellation(GetValueAsync(daoRef->InvitationsOf(userId)), DestroyToken()));
 }
 
+bool ActivityInviteFriendsView::UserFilter(const FriendUserInfo& player) const {
+  return player.Level() >= daoRef->GetUnlockLevel();
+}
+
 Task<> ActivityInviteFriendsView::Append(Ref<FriendSection> list, Kind kind, std::string userId) {
   const FriendUserInfo player = co_await WithCancellation(FriendInfoExt::Build(userId), DestroyToken());
-  if (player.Id().empty() || player.Level() < daoRef->GetUnlockLevel()) co_return;
+  if (player.Id().empty() || !UserFilter(player)) co_return;
   list->Append(player).As<ActivityInviteFriendsListItem>()->Init(kind, daoRef);
   nobody->SetActive(false);
 }

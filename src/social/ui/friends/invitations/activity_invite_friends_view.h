@@ -28,6 +28,7 @@ class ActivityInviteFriendsView : public Component {
   Task<> SuggestListInit();
   Task<> OnRequestDenied(std::string userId);
   Task<FieldMap> GetInviters(std::string userId);
+  bool UserFilter(const FriendUserInfo& player) const;
   // Skips a player who does not exist or is below the event's level.
   Task<> Append(Ref<FriendSection> list, Kind kind, std::string userId);
 
