@@ -1,7 +1,9 @@
+#include "engine/canvas/image.h"
 #include "shell/random_name.h"
 #include "social/backend/clan.h"
 #include "social/game/boards/custom_rank_style.h"
 #include "social/game/clans/clan_actions.h"
+#include "social/ui/clans/clan_member_list_item.h"
 #include "social/ui/clans/clan_search_view.h"
 #include "social/ui/core/call_wrappers.h"
 #include "support/board_test.h"
@@ -251,6 +253,22 @@ TEST_F(ClanScreens, ALayoutMayShowTheAdminTheMemberCountInAnotherPlace) {
   show(FoundClan());
   EXPECT_FALSE(IsVisible("Header/Count"));
   EXPECT_EQ(TextOf("AdminCount"), "1/30");
+}
+
+TEST_F(ClanScreens, BelowTheMedalsOnlyThePlayersOwnRowGetsARankBadge) {
+  Shared<Templates>().AddText("BadgedRow",
+                              R"(<ClanMemberRow><CustomRankStyle highlightRankSprite="heart"/></ClanMemberRow>)");
+  const auto row = Instantiate("BadgedRow", stack->GetObject())->Get<ClanMemberListItem>();
+  Settle();
+  const auto badgeOf = [&](int index, const ClanInfo& clan) {
+    row->Refresh(index, {Await(Clan::GetInfoAsync(clan.Id())).Members().front(), ""});
+    const Sprite badge = row->GetObject().Find("Rank")->Get<Image>()->GetSprite();
+    return badge ? std::string(badge.Name()) : "";
+  };
+  const ClanInfo own = FoundClan();
+  EXPECT_EQ(badgeOf(2, own), "medal_bronze");
+  EXPECT_EQ(badgeOf(3, own), "heart");
+  EXPECT_EQ(badgeOf(3, RivalClan("Foxes")), "");
 }
 
 TEST_F(ClanScreens, AMemberIsOfferedProfilesAndANewNameButNoKickOrEdit) {
