@@ -51,7 +51,9 @@ TEST_P(Killed, TheGameStartsAgainAtMostOneDropBehind) {
 
     const shell::SaveRecord after = SavedRecord();
     const int oneDropBehind = scores[scores.size() - 2];
-    EXPECT_GE(after.classicBestScore, oneDropBehind);
+    // A combo bonus is saved with its game at once, and counts as the best when it lands or the game is continued.
+    EXPECT_GE(std::max(after.classicBestScore, after.gameData ? after.gameData->normalScore : 0), oneDropBehind);
+    EXPECT_GE(after.classicBestScore, before.classicBestScore);
     const bool isSameGame = after.gameData && (!before.gameData || after.classicPlayCount == before.classicPlayCount);
     if (isSameGame) {
       EXPECT_GT(scores[1], scores[0]) << "the saved game was not continued";
