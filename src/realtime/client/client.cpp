@@ -17,7 +17,8 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
   const ServiceOptions settings{.store = file.string(),
                                 .contentDir = options.contentDir,
                                 .everyoneIsDeveloper = options.developer,
-                                .testClock = true};
+                                .testClock = true,
+                                .littleMemory = true};
   return OpenOrStartAnew(file, [&] { return std::make_shared<Service>(settings); });
 }
 

@@ -50,7 +50,8 @@ std::string IdentityKey(const Credential& credential) {
 
 }  // namespace
 
-std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity) {
+std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity,
+                          bool littleMemory) {
   const std::string& password = credential.password;
   if (identity) {
     if (crypto_pwhash_str_verify(identity->passwordHash.c_str(), password.data(), password.size()) != 0) {
@@ -61,9 +62,11 @@ std::string CheckPassword(const Credential& credential, const std::optional<Acco
   if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordBytes) {
     throw Error(ErrorCode::InvalidArgument, fmt::format("A password needs at least {} characters", kMinPasswordLength));
   }
+  // 64 MiB in 2 passes, or 8 MiB in 16. A hash says how it was made, so either kind can be checked anywhere.
+  const size_t share = littleMemory ? 8 : 1;
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE * share,
+                            crypto_pwhash_MEMLIMIT_INTERACTIVE / share, crypto_pwhash_ALG_ARGON2ID13) != 0) {
     throw Error(ErrorCode::Busy, "The server is short of memory; try again");
   }
   return hash;

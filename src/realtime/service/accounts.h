@@ -41,6 +41,7 @@ class Accounts {
 
 // The hash that stands for the credential: that of its identity, if the password is right, else a new one.
 // Slow on purpose, and needs no store: run it on another thread.
-std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity);
+std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity,
+                          bool littleMemory);
 
 }  // namespace zembrel::realtime

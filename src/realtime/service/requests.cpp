@@ -156,7 +156,7 @@ void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const R
   const Credential credential = CredentialFrom(request.args["credential"]);
   Result<std::string> hash;
   try {
-    hash = CheckPassword(credential, identity);
+    hash = CheckPassword(credential, identity, options.littleMemory);
   } catch (const Error& refusal) {
     hash = refusal;
   }

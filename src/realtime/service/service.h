@@ -20,6 +20,8 @@ struct ServiceOptions {
   bool testClock = false;
   // Whether other processes may write to the store; their changes are then looked for every few milliseconds.
   bool sharedStore = false;
+  // Hashes passwords in less memory and as many more passes, for a service inside a game.
+  bool littleMemory = false;
 };
 
 // The far end of one client's connection. Called on the service's thread; must not block.
