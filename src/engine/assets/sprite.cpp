@@ -1,7 +1,6 @@
 #include "engine/assets/sprite.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/assets/texture.h"
 
@@ -17,13 +16,6 @@ Rgba8 Straight(Rgba8 color) {
   if (color.a == 0) return {};
   const auto scale = [&](int channel) { return static_cast<uint8_t>(std::min(255, channel * 255 / color.a)); };
   return {scale(color.r), scale(color.g), scale(color.b), color.a};
-}
-
-Bitmap PixelsOf(const Texture& texture) {
-  if (!texture.File().empty()) return texture.LoadFile();
-  Bitmap bitmap(texture.Width(), texture.Height());
-  std::memcpy(bitmap.pixels.data(), texture.Bytes().data(), texture.Bytes().size());
-  return bitmap;
 }
 
 }  // namespace
@@ -50,7 +42,7 @@ Sprite Sprite::FromBitmap(std::string name, Bitmap bitmap) {
 
 Bitmap Sprite::ReadPixels() const {
   if (!data) return {};
-  const Bitmap page = PixelsOf(*data->texture);
+  const Bitmap page = data->texture->ReadPixels();
   Bitmap bitmap(data->area.width, data->area.height);
   for (int y = 0; y < bitmap.height; ++y) {
     for (int x = 0; x < bitmap.width; ++x) bitmap.At(x, y) = Straight(page.At(data->area.x + x, data->area.y + y));

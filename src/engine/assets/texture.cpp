@@ -13,7 +13,12 @@ Texture::Texture(std::filesystem::path file, int width, int height)
 Texture::Texture(TextureKind kind, int width, int height)
     : kind(kind), width(width), height(height), bytes(static_cast<size_t>(width) * height * BytesPerTexel()) {}
 
-Bitmap Texture::LoadFile() const {
+Bitmap Texture::ReadPixels() const {
+  if (file.empty()) {
+    Bitmap bitmap(width, height);
+    std::memcpy(bitmap.pixels.data(), bytes.data(), bytes.size());
+    return bitmap;
+  }
   Bitmap bitmap = LoadPng(file);
   if (bitmap.width != width || bitmap.height != height) {
     throw Error(fmt::format("{} is {}x{} but its atlas says {}x{}; bake the assets again", file.string(), bitmap.width,

@@ -34,8 +34,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
 
   // Empty unless the pixels are in a file.
   const std::filesystem::path& File() const { return file; }
-  // Throws when the file is damaged or not of the texture's size.
-  Bitmap LoadFile() const;
+  // A picture's pixels, from wherever they are. Throws when its file is damaged or not of the texture's size.
+  Bitmap ReadPixels() const;
 
   // The pixels held in memory, and every area written so far, oldest first.
   std::span<const uint8_t> Bytes() const { return bytes; }

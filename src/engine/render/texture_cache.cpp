@@ -16,19 +16,28 @@ namespace {
 constexpr int kMipLevels = 4;
 // From here on the shaders, with their bias, sample the second level or a smaller one.
 constexpr float kHalvedFromTexelsPerPixel = 1.87f;
+constexpr float kOutOfShape = 1.05f;
 
-// Whether every quad of the run shows its page at about half size or less.
+// Whether the run shows its page at about half size or less. A quad that is pulled out of shape is the smooth middle of
+// a sliced picture, and needs no more detail than the corners around it.
 bool IsShrunk(const DrawList& list, const DrawList::Run& run, float pixelsPerUnit) {
   const Vec2 page(run.texture->Width(), run.texture->Height());
-  const auto isShrunk = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
+  const auto texelsPerPixel = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
     const float pixels = glm::distance(from.position, to.position) * pixelsPerUnit;
-    return pixels > 0 && glm::length((to.uv - from.uv) * page) >= pixels * kHalvedFromTexelsPerPixel;
+    return pixels > 0 ? glm::length((to.uv - from.uv) * page) / pixels : 0;
   };
+  bool anyShrunk = false;
   for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
     const auto corners = list.Vertices().subspan(quad * 4);
-    if (!isShrunk(corners[0], corners[1]) && !isShrunk(corners[1], corners[2])) return false;
+    const auto [least, most] =
+        std::minmax({texelsPerPixel(corners[0], corners[1]), texelsPerPixel(corners[1], corners[2])});
+    if (most >= kHalvedFromTexelsPerPixel) {
+      anyShrunk = true;
+    } else if (most <= least * kOutOfShape) {
+      return false;
+    }
   }
-  return true;
+  return anyShrunk;
 }
 
 bool CanBeHalved(const Texture& texture) {
@@ -39,6 +48,11 @@ Vec2Int CopySize(const Texture& texture, bool halved) {
   return Vec2Int(texture.Width(), texture.Height()) / (halved ? 2 : 1);
 }
 
+int LevelCount(const Texture& picture, bool halved) {
+  const int possible = std::bit_width(static_cast<unsigned>(std::min(picture.Width(), picture.Height())));
+  return std::min(kMipLevels, possible) - (halved ? 1 : 0);
+}
+
 // A picture's mipmaps add a third.
 size_t CopyBytes(const Texture& texture, bool halved) {
   const Vec2Int size = CopySize(texture, halved);
@@ -46,16 +60,16 @@ size_t CopyBytes(const Texture& texture, bool halved) {
   return texture.Kind() == TextureKind::Picture ? bytes + bytes / 3 : bytes;
 }
 
-Bitmap LoadOrBlank(const Texture& texture) {
+Bitmap PixelsOrBlank(const Texture& texture) {
   try {
-    return texture.LoadFile();
+    return texture.ReadPixels();
   } catch (const std::exception& error) {
     LogError("{}", error.what());
     return {texture.Width(), texture.Height()};
   }
 }
 
-// Each pixel is the mean of four, as in a mipmap.
+// The next mipmap level: each pixel is the mean of four.
 Bitmap Halved(const Bitmap& full) {
   Bitmap half(full.width / 2, full.height / 2);
   for (int y = 0; y < half.height; ++y) {
@@ -71,19 +85,29 @@ Bitmap Halved(const Bitmap& full) {
   return half;
 }
 
-void Upload(const Texture& texture, const uint8_t* bytes, int rowLength, PixelRect area) {
-  const size_t start = (static_cast<size_t>(area.y) * rowLength + area.x) * texture.BytesPerTexel();
+// The mipmaps are made here: a software renderer would draw them, with shaders and work space that it never frees.
+void UploadPicture(const Texture& texture, bool halved) {
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  Bitmap pixels = PixelsOrBlank(texture);
+  for (int level = 0; level < LevelCount(texture, halved); ++level) {
+    if (level > 0 || halved) pixels = Halved(pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels.pixels.data());
+  }
+}
+
+void UploadField(const Texture& texture, PixelRect area) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height,
-                  texture.Kind() == TextureKind::Picture ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, bytes + start);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.Width());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RED, GL_UNSIGNED_BYTE,
+                  &texture.Bytes()[static_cast<size_t>(area.y) * texture.Width() + area.x]);
 }
 
 void Update(const Texture& texture, GLuint name, std::span<const PixelRect> areas) {
   if (areas.empty()) return;
   glBindTexture(GL_TEXTURE_2D, name);
-  for (const PixelRect& area : areas) Upload(texture, texture.Bytes().data(), texture.Width(), area);
-  if (texture.Kind() == TextureKind::Picture) glGenerateMipmap(GL_TEXTURE_2D);
+  if (texture.Kind() == TextureKind::Picture) return UploadPicture(texture, /*halved=*/false);
+  for (const PixelRect& area : areas) UploadField(texture, area);
 }
 
 }  // namespace
@@ -151,8 +175,7 @@ void TextureCache::MakeRoom() {
 void TextureCache::Create(const Texture& texture, Entry& entry) const {
   const bool picture = texture.Kind() == TextureKind::Picture;
   const Vec2Int size = CopySize(texture, entry.halved);
-  const int fullChain = std::bit_width(static_cast<unsigned>(std::max(size.x, size.y)));
-  const int levels = picture ? std::min(entry.halved ? kMipLevels - 1 : kMipLevels, fullChain) : 1;
+  const int levels = picture ? LevelCount(texture, entry.halved) : 1;
   const GLint mipFilter = options.blendMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
   glGenTextures(1, &entry.name);
   glBindTexture(GL_TEXTURE_2D, entry.name);
@@ -162,14 +185,11 @@ void TextureCache::Create(const Texture& texture, Entry& entry) const {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  const PixelRect whole{0, 0, size.x, size.y};
-  if (texture.File().empty()) {
-    Upload(texture, texture.Bytes().data(), size.x, whole);
+  if (picture) {
+    UploadPicture(texture, entry.halved);
   } else {
-    const Bitmap pixels = entry.halved ? Halved(LoadOrBlank(texture)) : LoadOrBlank(texture);
-    Upload(texture, &pixels.pixels.data()->r, size.x, whole);
+    UploadField(texture, {0, 0, size.x, size.y});
   }
-  if (picture) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 }  // namespace zembrel
