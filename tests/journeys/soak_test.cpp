@@ -8,6 +8,9 @@
 #include "puzzle/play/play_services.h"
 #include "realtime/service/service.h"
 #include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/leaderboards.h"
+#include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/backend/writers.h"
 #include "social/ui/core/list_item.h"
@@ -211,6 +214,7 @@ class Soak : public VisitingTest, public testing::WithParamInterface<int> {
     std::filesystem::remove(DataPath() / "BackendDataClanSearchCache.json");
     for (const char* visit : {"Settings", "Profile", "PopUps", "Games", "Boards", "SocialTabs", "Clan"})
       Pay(kVisits.at(visit));
+    ReadEveryLocalClanBoard();
     Settle();
     for (const std::string& name : Shared<Templates>().Names()) Shared<Templates>().Prototype(name);
     const Object& root = World::Current().Root();
@@ -229,6 +233,13 @@ class Soak : public VisitingTest, public testing::WithParamInterface<int> {
  private:
   static constexpr int kLongBreakSeconds = 31 * 60 * 60;
   static constexpr double kCatchUpSeconds = 2;
+
+  // A board that was read stays synced for the run, and the local clan board is that of whichever clan the player was
+  // in when it loaded.
+  void ReadEveryLocalClanBoard() {
+    for (const auto& clan : Await(social::GetArrayValueAsync<social::ClanLeaderboardInfo>(social::DBCache::Clans())))
+      Await(social::GetSyncedAsync(Await(social::Clan::CreateLeaderboardQuery(clan.Region(), "adventureLevel"))));
+  }
 
   std::string Now() { return Drive("now"); }
   std::int64_t Stored(const char* key) {
