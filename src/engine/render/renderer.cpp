@@ -17,6 +17,10 @@ constexpr std::array<uint32_t, 6> kQuadIndices{0, 1, 2, 0, 2, 3};
 constexpr TextureCache::Options kCardTextures{.budgetBytes = 128 << 20, .blendMipmaps = true};
 constexpr TextureCache::Options kSoftwareTextures{.budgetBytes = 16 << 20, .blendMipmaps = false};
 
+// A software renderer holds some 30 KB for each change of texture until it has drawn it, and a list of players has
+// many hundreds. A game has fewer than this, and never waits.
+constexpr int kMostWaitingRuns = 256;
+
 bool IsSoftwareRenderer() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string_view renderer = name ? name : "";
@@ -149,6 +153,7 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch) {
       glUseProgram(programs.at(ShadingOf(run.texture)));
       if (run.texture) textures.Bind(*run.texture, 0);
       DrawQuads(run.firstQuad, run.quadCount);
+      if ((&run - list.Runs().data() + 1) % kMostWaitingRuns == 0) glFinish();
     }
     return;
   }
