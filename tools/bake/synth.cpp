@@ -39,11 +39,21 @@ struct KeyEvent {
   auto operator<=>(const KeyEvent&) const = default;
 };
 
-// The library fills its tables while it makes the first synthesizer, and lets a second thread use them half filled.
-fluid_synth_t* NewSynth(fluid_settings_t* settings) {
+// Synthesizers share the library's tables and its cache of samples, which it does not guard well enough: they may play
+// side by side, but are made and ended one at a time.
+std::shared_ptr<fluid_synth_t> OpenSynth(fluid_settings_t* settings) {
   static std::mutex oneAtATime;
+  const auto close = [](fluid_synth_t* synth) {
+    const std::lock_guard lock(oneAtATime);
+    delete_fluid_synth(synth);
+  };
+  std::shared_ptr<fluid_synth_t> synth;
   const std::lock_guard lock(oneAtATime);
-  return new_fluid_synth(settings);
+  synth.reset(new_fluid_synth(settings), close);
+  if (fluid_synth_sfload(synth.get(), kSoundFont, 0) == FLUID_FAILED) {
+    throw SourceError(kSoundFont, "cannot be loaded; install timgm6mb-soundfont");
+  }
+  return synth;
 }
 
 Channels PlayInstruments(const Score& score, size_t frames) {
@@ -58,10 +68,8 @@ Channels PlayInstruments(const Score& score, size_t frames) {
   fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
   fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
   fluid_settings_setint(settings.get(), "synth.reverb.active", score.reverb > 0);
-  const std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)> synth(NewSynth(settings.get()),
-                                                                            delete_fluid_synth);
-  const int font = fluid_synth_sfload(synth.get(), kSoundFont, 0);
-  if (font == FLUID_FAILED) throw SourceError(kSoundFont, "cannot be loaded; install timgm6mb-soundfont");
+  const std::shared_ptr<fluid_synth_t> synth = OpenSynth(settings.get());
+  const int font = fluid_sfont_get_id(fluid_synth_get_sfont(synth.get(), 0));
 
   std::vector<KeyEvent> events;
   int channel = 0;
