@@ -52,9 +52,9 @@ const std::map<std::string, Visit> kVisits = {
                     "Suggest/Show"}},
     {"Friends", {"MenuBar/2", "FriendsTab", "FindFriend", "IdField", "type demoPlayer009", "Window/Search",
                  "Window/Close", "Content/FriendRow[1]/Chat", "Write", "type Hello", "key return", "Back"}},
-    {"Clan", {"MenuBar/2", "CreateTab", "Form/Name", "key ctrl+a", "type Night Shift", "Found", "Write", "type Hello",
-              "key return", "Banner/ClanInfo", "Actions/Edit", "Browse", "Emblems/Choice[4]", "Save", "Actions/Leave",
-              "Buttons/OK"}},
+    {"Clan", {"MenuBar/2", "CreateTab", "Form/Name", "key ctrl+a", "type Night Shift", "Value", "key ctrl+a",
+              "type 0", "Found", "Write", "type Hello", "key return", "Banner/ClanInfo", "Actions/Edit", "Browse",
+              "Emblems/Choice[4]", "Save", "Actions/Leave", "Buttons/OK"}},
 };
 const Visit kLeaveAnyClan = {"MenuBar/2", "ChatTab?", "Banner/ClanInfo?", "Actions/Leave?", "Buttons/OK?"};
 // clang-format on
