@@ -8,6 +8,7 @@ function(zembrel_library name)
 endfunction()
 
 zembrel_library(benchmark benchmark)
+zembrel_library(bullet bullet)
 zembrel_library(curl libcurl)
 zembrel_library(epoxy epoxy)
 zembrel_library(fmt fmt)
