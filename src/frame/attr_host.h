@@ -1,0 +1,163 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/shared.h"
+#include "frame/elements.h"
+#include "frame/json_paths.h"
+#include "frame/life_cycle.h"
+
+namespace zembrel::frame {
+
+// A host's element fields, in order: the concrete type's own first, then its bases'. Each field is the home of the
+// element of its name.
+class ElementFields {
+ public:
+  template <class E>
+  ElementFields& Add(std::string name, std::shared_ptr<E>& field) {
+    slots.push_back(
+        {std::move(name), [&field] { return std::shared_ptr<Element>(field); },
+         [&field](const std::shared_ptr<Element>& element) { field = std::dynamic_pointer_cast<E>(element); },
+         [] { return std::shared_ptr<Element>(std::make_shared<E>()); }});
+    return *this;
+  }
+
+  struct Slot {
+    std::string name;
+    std::function<std::shared_ptr<Element>()> get;
+    // Stores the element, or clears the field when the element is of another kind or null.
+    std::function<void(const std::shared_ptr<Element>&)> set;
+    std::function<std::shared_ptr<Element>()> make;
+  };
+  std::vector<Slot> slots;
+};
+
+// A plain object whose state is a set of named elements, found in its element fields and driven by the frame's life
+// cycle: `Init` builds the table and sets the metadata, each refresh resets every element and writes the initial
+// values, `Dispose` releases them all. Lookups of names it lacks give the caller's fallback.
+class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrHost> {
+ public:
+  using Table = std::vector<std::pair<std::string, std::shared_ptr<Element>>>;
+
+  void InitElementDict();
+  std::shared_ptr<Element> GetElementByName(std::string_view name) const;
+  bool ContainElement(std::string_view name) const { return GetElementByName(name) != nullptr; }
+  std::vector<std::string> GetContainedElementNames() const;
+  const Table& Elements() const { return elements; }
+  // One info line listing every element.
+  void ShowElements() const;
+  std::string ElementsText() const;
+
+  // Refused with an error in the log when the name is taken.
+  void AddElement(const std::string& name, std::shared_ptr<Element> newElement);
+  void RemoveElement(std::string_view name);
+  void ReplaceElement(const std::string& name, std::shared_ptr<Element> newElement);
+  void RemoveAll();
+  void ResetAll();
+  void ReleaseAll();
+
+  // `defaultVal` only when the name is missing; an element that holds another type or nothing gives the zero value.
+  template <class U>
+  U GetElementValByName(std::string_view name, const U& defaultVal) const {
+    const std::shared_ptr<Element> element = GetElementByName(name);
+    return element ? element->Get<U>() : defaultVal;
+  }
+
+  // Hands each member that names an element to `WhenAssignJTokenToElement`; the rest is left alone.
+  void LoadFromJObject(const Json& jo);
+  // Strings go in as text, numbers written with a fraction or exponent as floats, whole numbers as ints, flags as
+  // bools; so 1 fills an int element and 1.0 a float one. True when the element then holds something.
+  static bool AssignJTokenToElementBasically(const Json& jToken, Element& element);
+
+  // A fresh host of the same type, initialised, holding this one's elements: the same objects, or copies when `deep`.
+  // The copy never becomes a singleton's instance.
+  std::shared_ptr<AttrHost> GetCopied(bool deep = false) const;
+  // Copies of the other's elements of the names and kinds this one has.
+  void CopyValuesFrom(const AttrHost& another);
+  // Compact JSON with a member per element field: {"Val": ...} ({"Val", "value"} for an `Elm`), and null for fields
+  // left out (computed ones and `GetExcludedElementNamesForSave`). Values of records and lists are written as null.
+  std::string SaveToString() const;
+  // A host read from saved text, with its table and metadata but not yet initialised: its `TryInit` would reset it.
+  template <class T>
+  static std::shared_ptr<T> LoadFromString(std::string_view str) {
+    auto host = std::make_shared<T>();
+    host->ReadSaved(str);
+    return host;
+  }
+
+ protected:
+  // The element fields, own class first: `f.Add("weight", weight)`, then the base's `DescribeElements`.
+  virtual void DescribeElements(ElementFields& f) {}
+  virtual std::shared_ptr<AttrHost> NewOfSameType() const = 0;
+
+  void Init() override;
+  void Refresh() override;
+  void Dispose() override;
+  virtual void SetMetadata() = 0;
+  virtual void InitAttr() = 0;
+  virtual void AfterAttrInited() = 0;
+  virtual void AfterDisposed() {}
+  virtual void WhenAssignJTokenToElement(const std::string& elName, const Json& jToken, Element& element);
+  virtual std::vector<std::string> GetExcludedElementNamesForSave() const { return {}; }
+
+  // Set on a host made by `GetCopied`, before it initialises.
+  bool isCopy = false;
+
+ private:
+  ElementFields Fields();
+  void ReadSaved(std::string_view str);
+
+  Table elements;
+};
+
+// Makes `Self` a concrete host of `Base`'s kind.
+template <class Self, class Base = AttrHost>
+class HostType : public Base {
+ protected:
+  std::shared_ptr<AttrHost> NewOfSameType() const override { return std::make_shared<Self>(); }
+};
+
+namespace detail {
+
+template <class T>
+struct HostInstance {
+  std::shared_ptr<T> instance;
+};
+
+}  // namespace detail
+
+// One host of type T for the whole run, made on first use. It is stored before it initialises, so a load that asks
+// for `Its` from inside its own initialisation gets the instance under construction.
+template <class T>
+class AttrHostSingleton : public HostType<T> {
+ public:
+  static T& Its() {
+    std::shared_ptr<T>& stored = Shared<detail::HostInstance<T>>().instance;
+    if (stored) {
+      stored->TryRefresh();
+      return *stored;
+    }
+    stored = std::make_shared<T>();
+    const std::shared_ptr<T> held = stored;
+    held->TryInit();
+    return *held;
+  }
+  // Replaces the instance and runs nothing.
+  static void SetIts(std::shared_ptr<T> value) { Shared<detail::HostInstance<T>>().instance = std::move(value); }
+  static bool Exists() {
+    return FindShared<detail::HostInstance<T>>() && FindShared<detail::HostInstance<T>>()->instance;
+  }
+
+ protected:
+  void Init() override {
+    if (!this->isCopy) SetIts(std::static_pointer_cast<T>(this->shared_from_this()));
+    AttrHost::Init();
+  }
+};
+
+}  // namespace zembrel::frame

@@ -1,0 +1,254 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/async/ref.h"
+#include "frame/json_paths.h"
+
+// Named typed values: the state of an attribute host or of a data-table row. Whatever their type, they can all be
+// reset, released, copied, loaded and printed alike. Elements raise no change notifications.
+//
+// Typed reads and writes match types exactly: an int is not a 64-bit int or a float, and a write of the wrong type is
+// dropped without a word, as a read of the wrong type gives its fallback.
+namespace zembrel::frame {
+
+// bool, int, 64-bit int and float are never null. Everything else an element holds may be: a text, a list or a
+// record (held through a `std::shared_ptr`, so that a list changed in place is changed in the element), a reference
+// to an object, a raw JSON value.
+template <class T>
+inline constexpr bool kPlainValue =
+    std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, float>;
+
+template <class T>
+struct IsPointerLike : std::false_type {};
+template <class T>
+struct IsPointerLike<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsPointerLike<Ref<T>> : std::true_type {};
+
+// What an element of T stores: T itself where T can already be null, otherwise an optional T.
+template <class T>
+using Held = std::conditional_t<kPlainValue<T> || IsPointerLike<T>::value, T, std::optional<T>>;
+
+template <class T>
+bool IsNullHeld(const Held<T>& value) {
+  if constexpr (kPlainValue<T>) {
+    return false;
+  } else {
+    return !value;
+  }
+}
+
+template <class T>
+std::string HeldToString(const Held<T>& value) {
+  if constexpr (kPlainValue<T>) {
+    return fmt::format("{}", value);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return *value;
+  } else if constexpr (std::is_same_v<T, Json>) {
+    return value->dump();
+  } else if constexpr (requires { fmt::format("{}", *value); }) {
+    return fmt::format("{}", *value);
+  } else {
+    return fmt::format("<{}>", typeid(T).name());
+  }
+}
+
+class Element {
+ public:
+  virtual ~Element() = default;
+
+  virtual void Reset() = 0;
+  virtual bool IsNull() const = 0;
+  virtual std::shared_ptr<Element> GetCopied() const = 0;
+  // The kind's tag; hosts compare them, and leave "Elm_Compute" and "Elm_Custom" out of a save.
+  virtual std::string ElmentType() const = 0;
+  virtual void Release() = 0;
+  virtual std::string ToString() const = 0;
+
+  // A write of `value` as a U. A null of a nullable U releases the element, whatever its type.
+  template <class U>
+  void Set(const U& value) {
+    if constexpr (!kPlainValue<U>) {
+      if (IsNullHeld<U>(Held<U>(value))) return SetTyped(typeid(U), nullptr);
+    }
+    const Held<U> held(value);
+    SetTyped(typeid(U), &held);
+  }
+  // A write of a null U.
+  template <class U>
+  void SetNull() {
+    static_assert(!kPlainValue<U>, "a plain value is never null");
+    SetTyped(typeid(U), nullptr);
+  }
+  template <class U>
+  void SetIfNull(const U& value) {
+    if (IsNull()) Set<U>(value);
+  }
+  // The value as a U, or `fallback` where it holds none or another type.
+  template <class U>
+  U Get(const U& fallback) const {
+    const Held<U> held(fallback);
+    Held<U> out = held;
+    GetTyped(typeid(U), &out, &held);
+    return Unwrap<U>(out, fallback);
+  }
+  // The same, with the zero value (or a null) as the fallback.
+  template <class U>
+  U Get() const {
+    Held<U> out{};
+    GetTyped(typeid(U), &out, nullptr);
+    return Unwrap<U>(out, U{});
+  }
+  // The same read, given an extra argument that no kind of element uses.
+  template <class U, class Arg>
+  U Get(const Arg&, const U& fallback) const {
+    return Get<U>(fallback);
+  }
+
+ protected:
+  // `value` points at a `Held<U>`, or is null for a null.
+  virtual void SetTyped(const std::type_info& type, const void* value) = 0;
+  // Writes a `Held<U>` into `out` when the read succeeds; `fallback` points at one, or is null for the zero value.
+  virtual void GetTyped(const std::type_info& type, void* out, const void* fallback) const = 0;
+
+ private:
+  template <class U>
+  static U Unwrap(const Held<U>& held, const U& otherwise) {
+    if constexpr (std::is_same_v<Held<U>, U>) {
+      return held;
+    } else {
+      return held ? *held : otherwise;
+    }
+  }
+};
+
+// The common part of the kinds that hold a value.
+template <class T>
+class ElementValue : public Element {
+ public:
+  // Reading gives the zero value where there is none.
+  Held<T> Val() const { return value_; }
+  void SetVal(const Held<T>& value) {
+    if (IsNullHeld<T>(value)) return Release();
+    value_ = value;
+  }
+
+  bool IsNull() const override { return IsNullHeld<T>(value_); }
+  void Release() override { value_ = Held<T>{}; }
+  std::string ToString() const override { return IsNull() ? "[ null ]" : HeldToString<T>(value_); }
+
+ protected:
+  void SetTyped(const std::type_info& type, const void* value) override {
+    if (!value) return Release();
+    if (type == typeid(T)) value_ = *static_cast<const Held<T>*>(value);
+  }
+  void GetTyped(const std::type_info& type, void* out, const void*) const override {
+    if (!IsNull() && type == typeid(T)) *static_cast<Held<T>*>(out) = value_;
+  }
+
+  Held<T> value_{};
+};
+
+// A value with a fixed default, which `Reset` restores.
+template <class T>
+class Elm : public ElementValue<T> {
+ public:
+  void SetDefault(const Held<T>& defaultVal) { value = defaultVal; }
+  const Held<T>& Default() const { return value; }
+
+  void Reset() override { this->SetVal(value); }
+  std::shared_ptr<Element> GetCopied() const override { return std::make_shared<Elm>(*this); }
+  std::string ElmentType() const override { return "Elm"; }
+
+  Held<T> value{};  // the default
+};
+
+// A value whose default comes from a provider, asked at every reset. Without one, a reset changes nothing.
+template <class T>
+class Elm_ : public ElementValue<T> {
+ public:
+  void SetDefultProvider(std::function<Held<T>()> getDefault) { _getDefault = std::move(getDefault); }
+
+  void Reset() override {
+    if (_getDefault) this->value_ = _getDefault();
+  }
+  std::shared_ptr<Element> GetCopied() const override { return std::make_shared<Elm_>(*this); }
+  std::string ElmentType() const override { return "Elm_"; }
+
+ private:
+  std::function<Held<T>()> _getDefault;
+};
+
+// Holds nothing: a read runs the getter on the fallback. It is null while it has no getter; writes do nothing.
+template <class T>
+class Elm_Compute : public Element {
+ public:
+  using Getter = std::function<Held<T>(const Held<T>&)>;
+
+  void UseGetter(Getter getter) { _getter = std::move(getter); }
+  Held<T> Get(const Held<T>& fallback) const { return _getter ? _getter(fallback) : fallback; }
+
+  void Reset() override {}
+  bool IsNull() const override { return !_getter; }
+  void Release() override {}
+  std::shared_ptr<Element> GetCopied() const override { return std::make_shared<Elm_Compute>(*this); }
+  std::string ElmentType() const override { return "Elm_Compute"; }
+  std::string ToString() const override {
+    if (IsNull()) return "[ null ]";
+    const Held<T> result = _getter(Held<T>{});
+    return IsNullHeld<T>(result) ? "[ result null ]" : HeldToString<T>(result);
+  }
+
+  using Element::Get;
+
+ protected:
+  void SetTyped(const std::type_info&, const void*) override {}
+  void GetTyped(const std::type_info& type, void* out, const void* fallback) const override {
+    if (!_getter) return;
+    if (!fallback) {
+      if (type == typeid(T)) *static_cast<Held<T>*>(out) = _getter(Held<T>{});
+    } else if (type == typeid(T)) {
+      *static_cast<Held<T>*>(out) = _getter(*static_cast<const Held<T>*>(fallback));
+    }
+  }
+
+  Getter _getter;
+};
+
+// A computed element that also takes writes, through its setter. A null is written as the zero value.
+template <class T>
+class Elm_Custom : public Elm_Compute<T> {
+ public:
+  void UseSetter(std::function<void(const Held<T>&)> setter) { _setter = std::move(setter); }
+  void Set(const Held<T>& value) {
+    if (_setter) _setter(value);
+  }
+
+  std::shared_ptr<Element> GetCopied() const override { return std::make_shared<Elm_Custom>(*this); }
+  std::string ElmentType() const override { return "Elm_Custom"; }
+
+  using Element::Set;
+
+ protected:
+  void SetTyped(const std::type_info& type, const void* value) override {
+    if (!_setter) return;
+    if (!value) return _setter(Held<T>{});
+    if (type == typeid(T)) _setter(*static_cast<const Held<T>*>(value));
+  }
+
+ private:
+  std::function<void(const Held<T>&)> _setter;
+};
+
+}  // namespace zembrel::frame

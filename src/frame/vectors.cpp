@@ -1,0 +1,56 @@
+#include "frame/vectors.h"
+
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/scene/object.h"
+
+namespace zembrel::frame {
+
+namespace {
+
+constexpr float kDegrees = 57.29577951308232f;
+constexpr float kNearZero = 1e-5f;
+
+}  // namespace
+
+float GetAngleByVector2(Vec2 v) {
+  if (v == Vec2(0)) return 0;
+  const float x = v.x == 0 ? 0.001f : v.x;
+  float angle = std::atan(v.y / x) * kDegrees;
+  if (x < 0) angle += 180;
+  if (angle < 0) angle += 360;
+  return angle;
+}
+
+Vec2 GetVector2ByAngle(float angle) { return {std::cos(angle / kDegrees), std::sin(angle / kDegrees)}; }
+
+Vec2 RotateVector2D(Vec2 vector, float angle) {
+  const float c = std::cos(angle / kDegrees);
+  const float s = std::sin(angle / kDegrees);
+  return {vector.x * c - vector.y * s, vector.x * s + vector.y * c};
+}
+
+Vec2 GetMirroredPoint2D(Vec2 origin, Vec2 start, Vec2 end) {
+  const float length = glm::length(end - start);
+  const Vec2 d = length <= kNearZero ? Vec2(0) : (end - start) / length;
+  const Vec2 w = start - origin;
+  return start + w - 2 * glm::dot(w, d) * d;
+}
+
+Vec2 GetMirroredPoint2DByAngle(Vec2 origin, Vec2 start, float angle) {
+  return GetMirroredPoint2D(origin, start, start + GetVector2ByAngle(angle));
+}
+
+Vec3 RotateVector(Vec3 vector, Vec3 axis, float angle) {
+  return glm::angleAxis(angle / kDegrees, glm::normalize(axis)) * vector;
+}
+
+void SetPosAroundTarget(Object& which, const Object& target, float R, float H, float angle) {
+  const Vec3 centre = target.WorldPosition();
+  const float a = angle / kDegrees;
+  which.SetWorldPosition({centre.x - R * std::sin(a), centre.y + H, centre.z - R * std::cos(a)});
+}
+
+}  // namespace zembrel::frame

@@ -1,0 +1,204 @@
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "frame/collections.h"
+#include "frame/json_paths.h"
+#include "frame/number_texts.h"
+#include "frame/vectors.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+TEST(FrameCollections, MissingKeysGiveTheValueTypesDefaultAndAnUpdateLeavesOneEntry) {
+  std::map<std::string, int> numbers;
+  std::map<std::string, std::shared_ptr<int>> objects;
+  EXPECT_EQ(GetValFromDict(numbers, "a"), 0);
+  EXPECT_EQ(GetValFromDict(objects, "a"), nullptr);
+
+  AddOrUpdateToDict(numbers, "a", 1);
+  AddOrUpdateToDict(numbers, "a", 2);
+  EXPECT_EQ(numbers.size(), 1u);
+  int found = 0;
+  EXPECT_TRUE(HasKeyInDict(numbers, "a", found));
+  EXPECT_EQ(found, 2);
+
+  std::map<std::string, int>* none = nullptr;
+  ClearDict(none);
+  RemoveFromDict(none, "a");
+  std::shared_ptr<std::map<std::string, int>> made;
+  CreateDictIfNone(made);
+  ASSERT_TRUE(made);
+  made->emplace("kept", 1);
+  CreateDictIfNone(made);
+  EXPECT_EQ(made->size(), 1u);
+}
+
+TEST(FrameCollections, ShufflesAndPicksKeepEveryElementOnce) {
+  std::vector<int> empty;
+  std::vector<int> one{7};
+  RandomOriginList(empty);
+  RandomOriginList(one);
+  EXPECT_TRUE(empty.empty());
+  EXPECT_THAT(one, ElementsAre(7));
+
+  const std::vector<int> list{1, 2, 3};
+  EXPECT_THAT(PickRandom(list, 5), UnorderedElementsAre(1, 2, 3));
+  EXPECT_TRUE(PickRandom(list, 0).empty());
+  EXPECT_EQ(PickRandom(list, 2).size(), 2u);
+  EXPECT_THROW(PickRandom(list, -1), InvalidArgument);
+  EXPECT_THAT(list, ElementsAre(1, 2, 3));
+  EXPECT_FALSE(HasValueInArray(std::vector<int>{}, 1));
+
+  // Successive shuffles of a long list differ: each has its own seed.
+  std::vector<int> first(50);
+  std::iota(first.begin(), first.end(), 0);
+  std::vector<int> second = first;
+  RandomOriginList(first);
+  RandomOriginList(second);
+  EXPECT_NE(first, second);
+}
+
+TEST(FrameParameters, TheFirstEntryOfANameIsTheOneThatCounts) {
+  const struct {
+    const char* text;
+    std::vector<std::pair<std::string, std::string>> entries;
+  } cases[] = {
+      {"a:1,,b:2", {{"a", "1"}, {"b", "2"}}},
+      {"a:1:x", {{"a", "1"}}},
+      {"::a::1", {{"a", "1"}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const Param& p : ParseStringData(c.text)) got.emplace_back(p.name, p.value);
+    EXPECT_EQ(got, c.entries) << c.text;
+  }
+  for (const char* broken : {"a", "a:", "a:1,b"}) EXPECT_THROW(ParseStringData(broken), InvalidArgument) << broken;
+
+  Params list{{"k", "1"}, {"k", "2"}};
+  SetParameter(list, "k", "3");
+  SetParameter(list, "new", "4");
+  EXPECT_EQ(list[0].value, "3");
+  EXPECT_EQ(list[1].value, "2");
+  EXPECT_EQ(list.back().name, "new");
+  EXPECT_EQ(GetParameter(list, "missing", "fallback"), "fallback");
+  RemoveParameter(list, "k");
+  EXPECT_EQ(GetParameter(list, "k"), "2");
+  Params clone = CloneParameters(list);
+  clone[0].value = "changed";
+  EXPECT_EQ(list[0].value, "2");
+}
+
+TEST(FrameRecords, PropsCompareByNameAndValueButHashByNameAlone) {
+  const Prop a("move", std::string("left"));
+  const Prop b("move", std::string("left"));
+  const Prop c("move", std::string("right"));
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(a.Equals(c));
+  EXPECT_EQ(a.GetHashCode(), c.GetHashCode());
+  EXPECT_FALSE(a.Equals(Prop("move", 1)));
+  EXPECT_EQ(Prop("", 1).GetHashCode(), 0u);
+}
+
+TEST(FrameNumberTexts, PercentagesAndSignsAreCutTowardZero) {
+  EXPECT_EQ(GetPercentByFloat(0.999f), "99%");
+  EXPECT_EQ(GetPercentByFloat(0.456f, true), "+45%");
+  EXPECT_EQ(GetPercentByFloat(0.004f, false, true), "+0%");
+  EXPECT_EQ(GetPercentByFloat(-0.25f, true, true), "-25%");
+  EXPECT_EQ(GetSignedIntByFloat(0.7f, " "), " 0");
+  EXPECT_EQ(GetSignedIntByFloat(-3.9f), "-3");
+  EXPECT_EQ(GetSignedIntByFloat(3.9f), "+3");
+  EXPECT_EQ(GetSignedIntByInt(0), "");
+  EXPECT_EQ(GetSignedIntByInt(3), "+3");
+  EXPECT_EQ(GetSignedIntByInt(-3), "-3");
+}
+
+TEST(FrameNumberTexts, IdentifiersChangeCase) {
+  EXPECT_EQ(UnderscoreToCamelCase("hello_world", false), "helloWorld");
+  EXPECT_EQ(UnderscoreToCamelCase("hello_world", true), "HelloWorld");
+  EXPECT_EQ(UnderscoreToCamelCase("HELLO_wORLD", false), "helloWORLD");
+  EXPECT_THROW(UnderscoreToCamelCase("a__b", false), InvalidArgument);
+  EXPECT_THROW(UnderscoreToCamelCase("_a", true), InvalidArgument);
+  EXPECT_EQ(CamelCaseToUnderscore("HelloWorld"), "hello_world");
+  EXPECT_EQ(CamelCaseToUnderscore("myABCValue"), "my_a_b_c_value");
+}
+
+TEST(FrameNumberTexts, ColoursComeFromTheFirstSixHexDigits) {
+  const Color orange = HexToRGBAColor("FF8000");
+  EXPECT_FLOAT_EQ(orange.g, 128 / 255.0f);
+  EXPECT_EQ(orange.a, 1);
+  EXPECT_EQ(HexToRGBAColor("FF800080"), orange);
+  EXPECT_FLOAT_EQ(HexToRGBAColor("ff8000", 51).a, 0.2f);
+  for (const char* bad : {"#FF8000", "FF80", "GG8000"}) EXPECT_THROW(HexToRGBAColor(bad), InvalidArgument) << bad;
+}
+
+TEST(FrameVectors, AnglesAndMirrors) {
+  EXPECT_NEAR(GetAngleByVector2({-1, 0}), 180, 1e-4);
+  EXPECT_NEAR(GetAngleByVector2({0, 1}), 89.943, 1e-3);
+  EXPECT_NEAR(GetAngleByVector2({0, -1}), 270.057, 1e-3);
+  EXPECT_EQ(GetAngleByVector2({0, 0}), 0);
+  const Vec2 turned = RotateVector2D({1, 0}, 90);
+  EXPECT_NEAR(turned.x, 0, 1e-6);
+  EXPECT_NEAR(turned.y, 1, 1e-6);
+  EXPECT_EQ(GetMirroredPoint2D({1, 1}, {0, 0}, {1, 0}), Vec2(1, -1));
+  EXPECT_EQ(GetMirroredPoint2D({1, 1}, {2, 2}, {2, 2}), Vec2(3, 3));
+  const Vec3 up = RotateVector({1, 0, 0}, {0, 0, 1}, 90);
+  EXPECT_NEAR(up.y, 1, 1e-6);
+}
+
+TEST(FrameJsonPaths, ReadsFallBackWhereNothingIsFound) {
+  const Json doc = GetJObjectFromJson(R"({"flag": false, "list": [1, {"id": "x"}], "obj": {"n": "12"}})");
+  EXPECT_TRUE(EX_GetBoolValByPath(nullptr, "flag", true));
+  EXPECT_TRUE(EX_GetBoolValByPath(&doc, "missing.deeper", true));
+  EXPECT_FALSE(EX_GetBoolValByPath(&doc, "flag", true));
+  EXPECT_EQ(EX_GetIntValByPath(&doc, "obj.n"), 12);
+  EXPECT_EQ(EX_GetValueByPath(&doc, "list[1].id")->get<std::string>(), "x");
+  EXPECT_EQ(EX_GetValueByPath(&doc, "list[2]"), nullptr);
+  EXPECT_EQ(EX_GetJObjectByPath(&doc, "list"), nullptr);
+  EXPECT_EQ(EX_GetJArrayByPath(&doc, "obj"), nullptr);
+  EXPECT_THROW(EX_GetIntValByPath(&doc, "obj"), InvalidArgument);
+  for (const char* bad : {"a..b", "list[", "list[x]", ".a"})
+    EXPECT_THROW(EX_GetValueByPath(&doc, bad), InvalidArgument);
+  EXPECT_THROW(GetJObjectFromJson("[1]"), InvalidArgument);
+}
+
+TEST(FrameJsonPaths, AWriteMakesItsWayAndMovesTheKeyToTheEnd) {
+  Json doc = CreateJObject();
+  EX_AddOrUpdate(doc, "a.b.c", 1);
+  EX_AddOrUpdate(doc, "a.b.c", 2);
+  EXPECT_EQ(doc.dump(), R"({"a":{"b":{"c":2}}})");
+
+  Json other = GetJObjectFromJson(R"({"a": 5, "z": 0})");
+  EX_AddOrUpdate(other, "a.b", true);
+  EXPECT_EQ(other.dump(), R"({"z":0,"a":{"b":true}})");
+  EX_AddOrUpdate(other, "..", 1);
+  EXPECT_EQ(other.size(), 2u);
+}
+
+TEST(FrameJsonPaths, ArraysByPosition) {
+  Json array = CreateJArray();
+  EX_Add(array, 3);
+  EX_AddFromJson(array, R"({"k": 1})");
+  EX_Add(array, 3);
+  EXPECT_EQ(EX_Get(array, -1), nullptr);
+  EXPECT_EQ(EX_Get(array, 3), nullptr);
+  const Json three = 3;
+  EXPECT_EQ(EX_GetIndexFor(array, &three), 0);
+  const Json sameObject = Json::parse(R"({"k": 1})");
+  EXPECT_EQ(EX_GetIndexFor(array, &sameObject), -1);
+  EXPECT_EQ(EX_GetIndexFor(array, EX_Get(array, 1)), 1);
+  EX_UpdateFromJson(array, 3, R"({"ignored": 1})");
+  EXPECT_EQ(array.size(), 3u);
+  EXPECT_THROW(EX_Update(array, -1, 0), InvalidArgument);
+  EXPECT_THROW(EX_Remove(array, 3), InvalidArgument);
+  EX_Remove(array, 0);
+  EXPECT_THAT(EX_ConvertToStringArray(Json::parse(R"(["a", null, 1.5, true])")), ElementsAre("a", "", "1.5", "true"));
+}
+
+}  // namespace
+}  // namespace zembrel::frame
