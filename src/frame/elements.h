@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/async/ref.h"
+#include "engine/scene/object.h"
 #include "frame/json_paths.h"
 
 // Named typed values: the state of an attribute host or of a data-table row. Whatever their type, they can all be
@@ -57,7 +58,9 @@ std::string HeldToString(const Held<T>& value) {
     return *value;
   } else if constexpr (std::is_same_v<T, Json>) {
     return value->dump();
-  } else if constexpr (requires { fmt::format("{}", *value); }) {
+  } else if constexpr (std::is_same_v<T, Ref<Object>>) {
+    return value->Path();
+  } else if constexpr (fmt::is_formattable<std::decay_t<decltype(*value)>>::value) {
     return fmt::format("{}", *value);
   } else {
     return fmt::format("<{}>", typeid(T).name());

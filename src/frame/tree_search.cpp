@@ -1,0 +1,108 @@
+#include "frame/tree_search.h"
+
+#include <deque>
+
+#include "engine/scene/type_info.h"
+
+namespace zembrel::frame {
+
+namespace {
+
+Ref<Object> FindDepthFirst(const Object& node, std::string_view name) {
+  if (node.Name() == name) return Ref<Object>(const_cast<Object*>(&node));
+  for (const auto& child : node.ChildSpan()) {
+    if (Ref<Object> found = FindDepthFirst(*child, name)) return found;
+  }
+  return {};
+}
+
+}  // namespace
+
+Ref<Object> FindUnder(const Object& parent, std::string_view name, bool includeSelf, bool useRecursion) {
+  if (includeSelf && parent.Name() == name) return Ref<Object>(const_cast<Object*>(&parent));
+  if (useRecursion) {
+    for (const auto& child : parent.ChildSpan()) {
+      if (Ref<Object> found = FindDepthFirst(*child, name)) return found;
+    }
+    return {};
+  }
+  std::deque<const Object*> queue{&parent};
+  while (!queue.empty()) {
+    const Object* node = queue.front();
+    queue.pop_front();
+    if (node != &parent && node->Name() == name) return Ref<Object>(const_cast<Object*>(node));
+    for (const auto& child : node->ChildSpan()) queue.push_back(child.get());
+  }
+  return {};
+}
+
+void VisitAll(Object& target, const std::function<void(Component&)>& action) {
+  for (const Ref<Object>& child : target.Children()) {
+    if (child) VisitAll(*child, action);
+  }
+  const std::vector<std::shared_ptr<Component>> components(target.ComponentSpan().begin(),
+                                                           target.ComponentSpan().end());
+  for (const auto& component : components) action(*component);
+}
+
+void VisitAll(Object& target, const std::function<void(Object&)>& action) {
+  const std::vector<Ref<Object>> children = target.Children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (*child) VisitAll(**child, action);
+  }
+  action(target);
+}
+
+void VisitAll(Object& target, std::string_view message) {
+  const std::string name(message);
+  VisitAll(target, [&name](Object& node) {
+    const std::vector<std::shared_ptr<Component>> components(node.ComponentSpan().begin(), node.ComponentSpan().end());
+    for (const auto& component : components) {
+      if (HasMethod(*component, name)) component->Invoke(name);
+    }
+  });
+}
+
+void ActiveSelfAndAllParent(Object& self) {
+  for (Object* node = &self; node; node = node->ParentPtr()) node->SetActive(true);
+}
+
+void ActiveAllChildren(Object& target, bool setActive) {
+  for (const Ref<Object>& child : target.Children()) child->SetActive(setActive);
+}
+
+void DeleteChildren(Object& parent, bool immediate) {
+  const std::vector<Ref<Object>> children = parent.Children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (!*child) continue;
+    if (immediate) {
+      (*child)->DestroyNow();
+    } else {
+      (*child)->SetActive(false);
+      (*child)->Destroy();
+    }
+  }
+}
+
+Ref<Object> CreateEmpty(std::string setName, Ref<Object> parent) {
+  const Ref<Object> made = Object::Create(std::move(setName));
+  if (parent) made->SetParent(parent, KeepPose::World);
+  return made;
+}
+
+bool HasMethod(const Component& component, std::string_view methodName) {
+  return component.Type().FindMethod(methodName) != nullptr;
+}
+
+std::function<void()> GetActionMethodFromGameObject(const Object& target, std::string_view methodName) {
+  for (const auto& component : target.ComponentSpan()) {
+    if (HasMethod(*component, methodName)) {
+      return [held = Ref<Component>(component.get()), name = std::string(methodName)] {
+        if (held) held->Invoke(name);
+      };
+    }
+  }
+  return {};
+}
+
+}  // namespace zembrel::frame

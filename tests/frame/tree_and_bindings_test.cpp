@@ -1,0 +1,155 @@
+#include "frame/behaviour_hosts.h"
+#include "frame/tree_search.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+using testing::ElementsAre;
+
+// Notes which object it sits on when the frame calls it by name.
+class Note : public Component {
+ public:
+  static void Describe(Fields<Note>& f) { f.Method("Ping", &Note::Ping); }
+  void Ping() { (*seen).push_back(GetObject().Name()); }
+  std::vector<std::string>* seen = nullptr;
+};
+
+class FrameTree : public test::EngineTest {
+ protected:
+  // root(A(A1), B(B1 X), C(X)) with a Note on every node.
+  FrameTree() {
+    for (const auto& [name, parent] : std::vector<std::pair<const char*, const char*>>{
+             {"A", "root"}, {"A1", "A"}, {"B", "root"}, {"B1", "B"}, {"X", "B1"}, {"C", "root"}, {"X", "C"}}) {
+      const Ref<Object> node = Object::Create(name, nodes.at(parent));
+      nodes[std::string(parent) + "/" + name] = node;
+      if (!nodes.contains(name)) nodes[name] = node;
+    }
+    for (auto& [_, node] : nodes) {
+      if (!node->Get<Note>()) node->Add<Note>()->seen = &seen;
+    }
+  }
+
+  std::map<std::string, Ref<Object>> nodes{{"root", Object::Create("root")}};
+  std::vector<std::string> seen;
+};
+
+TEST_F(FrameTree, WalksVisitChildrenBeforeTheirParent) {
+  const Ref<Object> root = nodes["root"];
+  std::vector<std::string> objects;
+  VisitAll(*root, [&](Object& node) { objects.push_back(node.Name()); });
+  EXPECT_THAT(objects, ElementsAre("X", "C", "X", "B1", "B", "A1", "A", "root"));
+
+  std::vector<std::string> components;
+  VisitAll(*root, [&](Component& component) { components.push_back(component.GetObject().Name()); });
+  EXPECT_THAT(components, ElementsAre("A1", "A", "X", "B1", "B", "X", "C", "root"));
+
+  VisitAll(*root, "Ping");
+  EXPECT_EQ(seen, objects);
+  VisitAll(*root, "NoSuchMessage");
+}
+
+TEST_F(FrameTree, BreadthFirstAndDepthFirstSearchesCanDisagree) {
+  const Ref<Object> root = nodes["root"];
+  EXPECT_EQ(FindUnder(*root, "X"), nodes["C/X"]);
+  EXPECT_EQ(FindUnder(*root, "X", false, true), nodes["B1/X"]);
+  EXPECT_EQ(FindUnder(*root, "root"), Ref<Object>());
+  EXPECT_EQ(FindUnder(*root, "root", true), root);
+  nodes["B"]->SetActive(false);
+  EXPECT_EQ(GetComponentsInChildren<Note>(*root).size(), 8u);
+  EXPECT_EQ(FindParentWhichHasComponent<Note>(*nodes["A1"]), nodes["A"]);
+
+  const auto ping = GetActionMethodFromGameObject(*nodes["A1"], "Ping");
+  ASSERT_TRUE(ping);
+  ping();
+  EXPECT_THAT(seen, ElementsAre("A1"));
+  EXPECT_FALSE(GetActionMethodFromGameObject(*nodes["A1"], "Pong"));
+
+  ActiveSelfAndAllParent(*nodes["B1/X"]);
+  EXPECT_TRUE(nodes["B"]->IsActive());
+  DeleteChildren(*nodes["B"]);
+  EXPECT_EQ(nodes["B"]->ChildCount(), 0);
+}
+
+using FrameBindings = test::EngineTest;
+
+TEST_F(FrameBindings, WaitingCallbacksRunOnceAtTheNextBindingTheLatestFirst) {
+  const Ref<Object> object = Object::Create("Host");
+  std::vector<std::string> calls;
+  API::GetAsync<int>(*object, "score", [&](const int& v) { calls.push_back("first " + std::to_string(v)); });
+  API::GetAsync<int>(*object, "score", [&](const int& v) { calls.push_back("second " + std::to_string(v)); });
+  API::Set(*object, "score", 3);
+  API::Set(*object, "score", 4);
+  EXPECT_THAT(calls, ElementsAre("second 3", "first 3"));
+  API::GetAsync<int>(*object, "score", [&](const int& v) { calls.push_back("at once " + std::to_string(v)); });
+  EXPECT_EQ(calls.back(), "at once 4");
+  EXPECT_EQ(object->GetAll<API>().size(), 1u);
+
+  API::Set(*object, "empty", std::any());
+  EXPECT_FALSE(API::Get(*object, "empty", std::any(7)).has_value());
+  EXPECT_EQ(API::Get<int>(*object, "empty", 7), 7);
+  API::Remove(*object, "score");
+  EXPECT_EQ(API::Get<int>(*object, "score", -1), -1);
+}
+
+TEST_F(FrameBindings, AppendedCallbacksRunInOrderAndCallAllTakesAPrefix) {
+  const Ref<Object> object = Object::Create("Group");
+  std::vector<std::string> calls;
+  API::AppendDelegate<>(*object, "UisA_Click", std::function<void()>([&] { calls.push_back("one"); }));
+  API::AppendDelegate<>(*object, "UisA_Click", std::function<void()>([&] { calls.push_back("two"); }));
+  API::Set(*object, "UisB_Refresh", API::Action([&] { calls.push_back("B"); }));
+  API::Set(*object, "Other", API::Action([&] { calls.push_back("other"); }));
+  API::Set(*object, "UisNumber", 5);
+  API::Call(*object, "UisA_Click");
+  EXPECT_THAT(calls, ElementsAre("one", "two"));
+  API::CallAll(*object, "Uis");
+  EXPECT_THAT(calls, ElementsAre("one", "two", "one", "two", "B"));
+}
+
+class Bell : public Component {};
+class Whistle : public Component {};
+
+// Counts its life on the example host.
+class Pricing : public BhvCached<AttrTest> {
+ public:
+  int resets = 0;
+  Ref<Note> installed;
+
+ protected:
+  void Install() override { installed = InstallComp<Note>(); }
+  void Reset() override { ++resets; }
+  void Uninstall() override {}
+};
+
+TEST_F(FrameBindings, SetUpCallbacksFillTheHostAfterEachReset) {
+  const Ref<Object> object = Object::Create("Goods");
+  std::vector<std::string> order;
+  AttrMono<AttrTest>::RegInitAttrApi(*object, [&](AttrTest& host) {
+    order.push_back("first");
+    host.weight->SetVal(2);
+  });
+  const auto host = AttrMono<AttrTest>::UseInited(*object, [&](AttrTest& host) {
+    order.push_back("second");
+    host.price->SetVal(host.weight->Val() * 10);
+  });
+  EXPECT_THAT(order, ElementsAre("first", "second", "first", "second"));
+  EXPECT_EQ(host->price->Val(), 20);
+  EXPECT_EQ(AttrMono<AttrTest>::Pure(*object), host);
+
+  const Ref<Pricing> pricing = object->Add<Pricing>();
+  pricing->TryInit();
+  EXPECT_EQ(pricing->resets, 1);
+  ASSERT_TRUE(pricing->installed);
+
+  host->AddCompSafely<Note>();
+  EXPECT_EQ(object->GetAll<Note>().size(), 1u);
+  host->AddCompSafely<Bell>(false);
+  EXPECT_TRUE(pricing);
+  host->AddCompSafely<Whistle>();
+  Frames();
+  EXPECT_FALSE(pricing);
+  EXPECT_TRUE(object->GetAll<Note>().empty());
+}
+
+}  // namespace
+}  // namespace zembrel::frame
