@@ -1,0 +1,38 @@
+#include "frame/my_config.h"
+
+#include <nlohmann/json.hpp>
+
+#include "frame/data_tables.h"
+#include "frame/my_log.h"
+
+namespace zembrel::frame {
+
+bool ReadConfigText(const std::string& text, const std::function<void(const Json&)>& read) {
+  const Json parsed = Json::parse(text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return false;
+  read(parsed);
+  return true;
+}
+
+std::string SimpleTypeName(const std::string& fullName) {
+  const std::size_t colons = fullName.rfind("::");
+  return colons == std::string::npos ? fullName : fullName.substr(colons + 2);
+}
+
+void LogConfigLoaded(const std::string& name, bool fromText) {
+  MyLog::Info((fromText ? "成功加载了配置：" : "自动生成了配置：") + name);
+}
+
+std::optional<std::string> ConfigOverrideText(const std::string& name) {
+  return DataUtils::ReadOverride("TextData/Configs/" + name + ".json");
+}
+
+std::optional<std::string> ConfigShippedText(const std::string& name) {
+  std::optional<std::string> text = DataUtils::ShippedText("TextData", name);
+  if (!text) WarnConfigFailure("The configuration \"" + name + "\" ships nowhere; its defaults serve");
+  return text;
+}
+
+void WarnConfigFailure(const std::string& message) { MyLog::Warn(message); }
+
+}  // namespace zembrel::frame
