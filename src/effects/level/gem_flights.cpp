@@ -4,9 +4,9 @@
 #include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
 #include "engine/scene/object_tweens.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/animation/tween_animations.h"
 #include "shell/audio/play_sfx.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::effects {
 namespace {
@@ -60,7 +60,7 @@ Task<> GemFlights::PlayGemMoving(Vec2 fromScreenPos, Ref<GemCounter> counter) {
   co_await WaitUntil([this] { return canGemExpanding; });
   shell::PlaySfx("DiamondFly", kTakeOffPitch);
   CloseGateBriefly().Forget();
-  shell::ExpandTwice(gem, kStartScale, kPeakScale, kGrowSeconds, kFlyingScale, kSettleSeconds);
+  ui::ExpandTwice(gem, kStartScale, kPeakScale, kGrowSeconds, kFlyingScale, kSettleSeconds);
   co_await DelayMs(kHoverMs);
 
   const int side = fromScreenPos.x < kScreenSize.x / 2 ? -1 : 1;
@@ -73,7 +73,7 @@ Task<> GemFlights::PlayGemMoving(Vec2 fromScreenPos, Ref<GemCounter> counter) {
 
 Task<> GemFlights::PlayTargetMoving(Vec2 fromScreenPos, Ref<GemCounter> counter) {
   const Ref<Object> gem = MakeGem(fromScreenPos, *counter);
-  shell::ExpandOnce(gem, kStartScale, kFlyingScale, kGrowSeconds);
+  ui::ExpandOnce(gem, kStartScale, kFlyingScale, kGrowSeconds);
   co_await SwingAndFly(gem, kTargetSwing, kTargetSwingSeconds, IconPosition(*counter), kTargetSpeed);
   Flash(*counter);
 }
@@ -93,7 +93,7 @@ Task<> GemFlights::CloseGateBriefly() {
 
 Task<> GemFlights::SwingAndFly(Ref<Object> gem, Vec2 swing, float swingSeconds, Vec2 toScreenPos, float speed) {
   const Vec2 start = gem->LocalPosition();
-  co_await shell::LocalMovingCircle(gem, start, start + swing, kSwingCenterDistance, swingSeconds);
+  co_await ui::LocalMovingCircle(gem, start, start + swing, kSwingCenterDistance, swingSeconds);
   const Vec2 end = ScreenToLocal(GetObject(), toScreenPos);
   co_await TweenLocalPosition(gem, Vec3(end, 0), glm::distance(start + swing, end) / speed);
   gem->Destroy();

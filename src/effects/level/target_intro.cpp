@@ -2,8 +2,8 @@
 
 #include "engine/canvas/camera.h"
 #include "engine/canvas/graphic_tweens.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/audio/play_sfx.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::effects {
 namespace {
@@ -45,7 +45,7 @@ Task<> TargetIntro::PresentGems(puzzle::GemModeData gems, Ref<GemCounters> count
 
   textTarget->SetTextKey("DailyChallengegemleveltips");
   uisTargetGem->Show(gems);
-  shell::ExpandOnce(uisTargetGem->GetObject(), kGemsStartScale, 1, kRevealSeconds);
+  ui::ExpandOnce(uisTargetGem->GetObject(), kGemsStartScale, 1, kRevealSeconds);
   co_await Reveal();
   co_await DelayMs(kGemsShownMs);
 
@@ -77,8 +77,8 @@ Task<> TargetIntro::PresentScore(int targetScore, Ref<UiThingLeftScore> bar) {
   shell::PlaySfx("TargetCollection", kScoreFlightPitch);
   const Vec2 label = ScreenToLocal(*imgTargetScore->Parent(), ScreenPosition(bar->TargetLabel()));
   TweenScale(imgTargetScore, kScoreLandedScale, kScoreFlightSeconds);
-  co_await shell::LocalMovingCircle(imgTargetScore, imgTargetScore->LocalPosition(), label, kScoreArcCenterDistance,
-                                    kScoreFlightSeconds);
+  co_await ui::LocalMovingCircle(imgTargetScore, imgTargetScore->LocalPosition(), label, kScoreArcCenterDistance,
+                                 kScoreFlightSeconds);
   imgTargetScore->SetActive(false);
   bar->SetTargetScore(targetScore);
   co_await Close();

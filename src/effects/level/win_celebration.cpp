@@ -1,8 +1,8 @@
 #include "effects/level/win_celebration.h"
 
 #include "engine/scene/object_tweens.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/audio/play_sfx.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::effects {
 namespace {
@@ -56,7 +56,7 @@ Task<> WinCelebration::CelebrateGems(std::vector<Sprite> icons) {
     gem->SetSprite(icons[i]);
     gem->GetObject().SetName(std::to_string(i));
     TweenAnchoredPosition(gem->GetObject(), places[i], kGemSpreadSeconds);
-    shell::ExpandOnce(gem->GetObject(), kGemStartScale, kGemEndScale, kGemSpreadSeconds);
+    ui::ExpandOnce(gem->GetObject(), kGemStartScale, kGemEndScale, kGemSpreadSeconds);
   }
   co_await Delay(kGemSpreadSeconds);
 
@@ -70,8 +70,8 @@ Task<> WinCelebration::CelebrateScore(int targetScore) {
   for (const Ref<Object>& part : shown) part->SetActive(true);
   textScore->SetText("0");
   shell::PlaySfx("WellDoneScore");
-  shell::ExpandOnce(targetScoreImg, kScoreStartScale, kScoreEndScale, kScoreGrowSeconds);
-  co_await shell::ExpandOnce(circleGlow, kScoreStartScale, 1, kScoreGrowSeconds);
+  ui::ExpandOnce(targetScoreImg, kScoreStartScale, kScoreEndScale, kScoreGrowSeconds);
+  co_await ui::ExpandOnce(circleGlow, kScoreStartScale, 1, kScoreGrowSeconds);
   co_await DelayMs(kBeforeCountMs);
   co_await CountUp(targetScore);
   co_await DelayMs(kAfterCountMs);

@@ -1,7 +1,7 @@
 #include "effects/score/combo_glow.h"
 
 #include "engine/canvas/graphic_tweens.h"
-#include "shell/animation/stepped_animations.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::effects {
 namespace {
@@ -31,7 +31,7 @@ Task<> ComboGlow::Show() {
   const CancellationToken token = playing.Restart();
   GetObject().SetActive(true);
   core->SetColor(Color::White());
-  shell::ExpandTwice(core->GetObject(), kStartScale, kFlareScale, kFlareSeconds, kRestScale, kSettleSeconds, playing);
+  ui::ExpandTwice(core->GetObject(), kStartScale, kFlareScale, kFlareSeconds, kRestScale, kSettleSeconds, playing);
   Ripple(innerRipple, kInnerReach);
   Ripple(outerRipple, kOuterReach);
 
@@ -42,7 +42,7 @@ Task<> ComboGlow::Show() {
 Task<> ComboGlow::Hide() {
   const CancellationToken token = playing.Restart();
   for (const Ref<Image>& ripple : {innerRipple, outerRipple}) ripple->SetAlpha(0);
-  shell::Expanding(core->GetObject(), 0, 0, shell::kKeepAxis, kHideSeconds, playing);
+  ui::Expanding(core->GetObject(), 0, 0, ui::kKeepAxis, kHideSeconds, playing);
   TweenColor(core, Color::Clear(), kHideSeconds).KillOn(token);
 
   co_await Delay(kHideSeconds, token);
@@ -56,7 +56,7 @@ void ComboGlow::HideNow() {
 
 void ComboGlow::Ripple(const Ref<Image>& ripple, float reach) {
   ripple->SetAlpha(1);
-  shell::ExpandOnce(ripple->GetObject(), kStartScale, reach, kRippleSeconds, playing);
+  ui::ExpandOnce(ripple->GetObject(), kStartScale, reach, kRippleSeconds, playing);
   TweenAlpha(ripple, 0, kRippleSeconds).KillOn(playing.Token());
 }
 

@@ -1,7 +1,7 @@
 #include "effects/score/pop_ups.h"
 
 #include "engine/canvas/graphic_tweens.h"
-#include "shell/animation/stepped_animations.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::effects {
 namespace {
@@ -60,7 +60,7 @@ Task<> ScorePopUp::PopAndFly(Ref<Object> scoreTarget) {
 }
 
 Task<> ScorePopUp::Swell() {
-  co_await shell::ExpandTwice(GetObject(), kSwellStartScale, kPeakScale, kSwellSeconds, 1, kSettleSeconds);
+  co_await ui::ExpandTwice(GetObject(), kSwellStartScale, kPeakScale, kSwellSeconds, 1, kSettleSeconds);
   co_await DelayMs(kLingerMs);
   GetObject().Destroy();
 }

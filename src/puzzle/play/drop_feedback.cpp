@@ -3,7 +3,7 @@
 #include "effects/board/board_fill.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/scoring.h"
-#include "shell/animation/stepped_animations.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -85,7 +85,7 @@ Task<> DropFeedback::AnnounceCombo(DropResult drop) {
   const Task<> badge = scoreEffects->ShowCombo(center, combo);
   if (combo >= kFirstShakingCombo) {
     const float volume = static_cast<float>(std::min(combo, kHardestShakingCombo)) * kShakePerCombo;
-    shell::Shaking2D(shaken, true, true, volume, kShakeSeconds);
+    ui::Shaking2D(shaken, true, true, volume, kShakeSeconds);
   }
 
   co_await WithCancellation(badge, session->Token());

@@ -4,11 +4,11 @@
 #include "puzzle/play/classic_result.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/player_progress.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/cloud/player_db.h"
 #include "shell/home_gate.h"
 #include "social/backend/commit.h"
 #include "social/backend/writers.h"
+#include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::puzzle {
@@ -101,7 +101,7 @@ void GameEnding::Revive() {
 }
 
 Task<> GameEnding::ShowAdFailure() {
-  shell::FadeIn(parentAdFail, kAdFailFadeSeconds);
+  ui::FadeIn(parentAdFail, kAdFailFadeSeconds);
   co_await DelayMs(kAdFailShownMs, session->Token());
   parentAdFail->SetActive(false);
 }
@@ -113,7 +113,7 @@ Task<> GameEnding::ToPanelOver() {
 
   PlaySfx(isClassic ? "GameOver" : "Fail");
   session->HoldDuring(effects::AnimMainMatrixFillAllThenReturn(board, kFillRowSeconds, false, 0, token)).Forget();
-  shell::FadeIn(parentNoLeftSpace, kNoSpaceFadeSeconds);
+  ui::FadeIn(parentNoLeftSpace, kNoSpaceFadeSeconds);
   co_await DelayMs(isClassic ? kClassicLossShownMs : kLevelLossShownMs, token);
 
   if (shell::CanToHome()) co_await WithCancellation(Ads().ShowInterstitialAd(), token);

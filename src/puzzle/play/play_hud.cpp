@@ -2,7 +2,7 @@
 
 #include "engine/scene/object_tweens.h"
 #include "puzzle/play/effect_theme.h"
-#include "shell/animation/stepped_animations.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -57,7 +57,7 @@ void PlayHud::RevealLevel() {
 void PlayHud::RevealAfterGuidedSteps() {
   std::vector<Ref<Object>> objects = {settingBtn, iconBestScore, textBestScore, textScore};
   if (EffectTheme::CanBeChosen()) objects.push_back(vfXSelectBtn);
-  for (const Ref<Object>& object : objects) shell::FadeIn(object, kFadeInSeconds);
+  for (const Ref<Object>& object : objects) ui::FadeIn(object, kFadeInSeconds);
 }
 
 }  // namespace zembrel::puzzle

@@ -3,9 +3,9 @@
 #include "engine/core/finally.h"
 #include "engine/scene/object_tweens.h"
 #include "puzzle/play/play_services.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/readers.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -73,8 +73,8 @@ void ReviveDialog::Appear(CancellationToken token) {
   textSecond->GetObject().SetLocalScale(kDigitScale);
   panelRevive->SetActive(true);
 
-  shell::ExpandTwice(imgCover->GetObject().Parent(), 0.8f, 1.25f, 0.2f, 1, 0.2f);
-  shell::AllUiFromClearToOriginColor(countDownGroup, kFadeInSeconds);
+  ui::ExpandTwice(imgCover->GetObject().Parent(), 0.8f, 1.25f, 0.2f, 1, 0.2f);
+  ui::AllUiFromClearToOriginColor(countDownGroup, kFadeInSeconds);
   Pulse(reviveBtn, token);
 }
 

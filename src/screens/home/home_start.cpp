@@ -3,12 +3,12 @@
 #include "engine/canvas/text.h"
 #include "puzzle/play/play_services.h"
 #include "screens/home/winning_streak_item.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
 #include "shell/home_gate.h"
 #include "social/backend/writers.h"
 #include "social/ui/core/container.h"
+#include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
@@ -57,7 +57,7 @@ void HomeStart::WatchCoins() {
 Task<> HomeStart::Pulse(CancellationToken token) {
   co_await Delay(kPulseDelaySeconds, token);
   for (const Ref<Object>& button : pulsing) {
-    shell::ExpandTwice(button, 0.8f, 1.1f, 0.1f, 1, 0.06f, CancellationSource::Linked(token));
+    ui::ExpandTwice(button, 0.8f, 1.1f, 0.1f, 1, 0.06f, CancellationSource::Linked(token));
   }
 }
 

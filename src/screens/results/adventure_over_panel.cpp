@@ -5,16 +5,16 @@
 #include "screens/home/winning_streak_item.h"
 #include "screens/results/gem_result_view.h"
 #include "screens/results/score_result_view.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/gradient_background.h"
+#include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
 namespace {
 
 using puzzle::TempRuntimeDate;
-using shell::FadeIn;
 using shell::PlaySfx;
+using ui::FadeIn;
 
 constexpr float kLossPitch = 0.3f;
 constexpr float kBackFadeSeconds = 0.3f;
@@ -93,7 +93,7 @@ Task<> AdventureOverPanel::OfferRetry() {
 Task<> AdventureOverPanel::ShowButtons(Ref<Object> mainButton, float backFadeSeconds) {
   FadeIn(btnBack, backFadeSeconds);
   mainButton->SetActive(true);
-  shell::ExpandTwice(mainButton, 0.3f, 1.2f, 0.1f, 1, 0.1f);
+  ui::ExpandTwice(mainButton, 0.3f, 1.2f, 0.1f, 1, 0.1f);
   co_await DelayMs(100, ExitToken());
   PlaySfx("BubbleSound");
 }

@@ -3,17 +3,17 @@
 #include "engine/canvas/text.h"
 #include "engine/host/stored_settings.h"
 #include "puzzle/play/play_services.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/gradient_background.h"
+#include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
 namespace {
 
 using puzzle::Dao;
-using shell::FadeIn;
 using shell::GradientBackground;
 using shell::PlaySfx;
+using ui::FadeIn;
 
 constexpr int kCountStepMs = 25;
 constexpr int kBeforeContinueMs = 800;
@@ -70,7 +70,7 @@ Task<> ClassicOverPanel::PlayBestScore(int bestScore) {
   GradientBackground::ApplyToMainCamera(GradientBackground::kClassicBestScore);
   parentBestScore->SetActive(true);
   PlaySfx("BestScore");
-  co_await shell::ExpandTwice(imgBestScore, 0.3f, 1.4f, 0.4f, 1.1f, 0.1f, CancellationSource::Linked(token));
+  co_await ui::ExpandTwice(imgBestScore, 0.3f, 1.4f, 0.4f, 1.1f, 0.1f, CancellationSource::Linked(token));
 
   bestScoreTitle->SetActive(true);
   FadeIn(textScoreInBestScore, 0.6f);
@@ -92,7 +92,7 @@ Task<> ClassicOverPanel::AnimBtnContinue() {
   co_await DelayMs(kBeforeContinueMs, ExitToken());
   btnContinue->SetActive(true);
   PlaySfx("BtnAppear");
-  co_await shell::ExpandTwice(btnContinue, 0.2f, 1.22f, 0.1f, 1, 0.1f);
+  co_await ui::ExpandTwice(btnContinue, 0.2f, 1.22f, 0.1f, 1, 0.1f);
 }
 
 // It outlives the panel if need be: the stack must get its input back, and the question is never asked twice.

@@ -4,21 +4,21 @@
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/audio/play_sfx.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::screens {
 namespace {
 
-using shell::FadeIn;
 using shell::PlaySfx;
+using ui::FadeIn;
 
 constexpr float kMissedGemScale = 1.3f;
 
 Task<> PopAndCheck(Ref<Object> option, CancellationToken token) {
   const Ref<Object> gem = option->Find("Gem");
   gem->SetActive(true);
-  co_await shell::ExpandTwice(gem, 0.2f, 1.6f, 0.2f, 1.4f, 0.1f);
+  co_await ui::ExpandTwice(gem, 0.2f, 1.6f, 0.2f, 1.4f, 0.1f);
   co_await DelayMs(100, token);
   option->Find("Check")->SetActive(true);
 }

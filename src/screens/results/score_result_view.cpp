@@ -2,14 +2,14 @@
 
 #include "effects/hud/ui_thing_left_score.h"
 #include "engine/canvas/graphic_tweens.h"
-#include "shell/animation/stepped_animations.h"
 #include "shell/audio/play_sfx.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::screens {
 namespace {
 
-using shell::FadeIn;
 using shell::PlaySfx;
+using ui::FadeIn;
 
 constexpr int kBarStepMs = 20;
 constexpr int kStepsPerTick = 5;

@@ -4,8 +4,8 @@
 #include "engine/canvas/canvas_group.h"
 #include "puzzle/play/play_services.h"
 #include "screens/links.h"
-#include "shell/animation/stepped_animations.h"
 #include "ui/close_when_on_top.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::screens {
 namespace {
@@ -32,7 +32,7 @@ void RateUsPanel::OnCreate() {
 
 Task<> RateUsPanel::OnEnter(CancellationToken) {
   ShowStars(0);
-  shell::ExpandTwice(windowRateUs, 0.2f, 1.2f, 0.3f, 1, 0.1f, popIn);
+  ui::ExpandTwice(windowRateUs, 0.2f, 1.2f, 0.3f, 1, 0.1f, popIn);
   puzzle::Dao().timeStampLastAppearRateUs = DateTime::Utc(Time::Now()).UnixMillis();
   return {};
 }
@@ -53,7 +53,7 @@ Task<> RateUsPanel::OnCloseBtnClick() {
   // A second tap would close the screen below as well.
   windowRateUs->GetOrAdd<CanvasGroup>()->SetBlocksRaycasts(false);
   popIn.Cancel();
-  shell::ExpandOnce(windowRateUs, 1, 0, kShrinkSeconds);
+  ui::ExpandOnce(windowRateUs, 1, 0, kShrinkSeconds);
   co_await Delay(kShrinkSeconds, ExitToken());
   co_await ui::CloseWhenOnTop(this);
 }

@@ -11,13 +11,20 @@ class Graphic;
 class Object;
 }  // namespace zembrel
 
-// Animations in equal steps, one every `interval` of game time from the next fixed step on. Scale and colour steps add
-// to what is there, so two on one target add up. One whose target is destroyed or switched off ends where it stands.
-namespace zembrel::shell {
+// Animations in equal steps on the fixed-step loop: the first step at the next fixed step, then one every `interval` of
+// game time, which stops with time scale 0. Every step adds to what is there, so two on one target add up, and there
+// is no final snap to the end value. One whose target is destroyed or switched off ends where it stands, normally;
+// cancelling its source ends it at once, as cancelled, where the last step left it.
+namespace zembrel::ui {
 
 inline constexpr float kStepInterval = 0.02f;
 // As a factor of `Expanding`: leaves that axis alone.
 inline constexpr float kKeepAxis = -1;
+
+// Completes once the fixed steps since the call add up to `seconds`, summed in 32-bit floats as the stepped animations
+// count: 0.02 takes exactly one step, and 0 or less the next one. With `ignoreTimeScale` it counts real frame time
+// instead. Cancelling the token fails it with `Cancelled` at once.
+Task<> FixedStepDelay(float seconds, CancellationToken token = {}, bool ignoreTimeScale = false);
 
 // It plays whether or not it is kept, and can be awaited.
 struct SteppedAnimation {
@@ -30,6 +37,12 @@ struct SteppedAnimation {
 // A source to share with other animations. Without one, each makes its own.
 using StepSource = std::optional<CancellationSource>;
 
+// The number of steps: `duration / interval`, truncated, so 0.25 s at 0.02 s is 12 steps.
+int StepCount(float duration, float interval);
+
+// Turns the z angle by `totalZ` degrees.
+SteppedAnimation RotatingZ(Ref<Object> target, float totalZ, float duration, StepSource cts = {},
+                           float interval = kStepInterval);
 SteppedAnimation Expanding(Ref<Object> target, float xFactor, float yFactor, float zFactor, float duration,
                            StepSource cts = {}, float interval = kStepInterval);
 // These set the scale to `start` times the origin's at once. `start` and `end1` must not be 0.
@@ -37,26 +50,39 @@ SteppedAnimation ExpandOnce(Ref<Object> target, float start, float end, float du
                             float interval = kStepInterval);
 SteppedAnimation ExpandOnce(Ref<Object> target, Vec3 originScale, float start, float end, float duration,
                             StepSource cts = {}, float interval = kStepInterval);
+// The second part is left out when `duration2` is not above 0.
 SteppedAnimation ExpandTwice(Ref<Object> target, float start, float end1, float duration1, float end2, float duration2,
                              StepSource cts = {}, float interval = kStepInterval);
 SteppedAnimation ExpandTwice(Ref<Object> target, Vec3 originScale, float start, float end1, float duration1, float end2,
                              float duration2, StepSource cts = {}, float interval = kStepInterval);
 
-// Cancelling stops the rest of these only before their first step.
-
-// Along an arc whose centre lies `dis` to the left of the chord's middle; the shorter way round if `minLen`.
+// Puts the local position at `start` at once.
+SteppedAnimation LocalMoving(Ref<Object> target, Vec3 start, Vec3 to, float duration, StepSource cts = {},
+                             float interval = kStepInterval);
+SteppedAnimation LocalMoving(Ref<Object> target, float addX, float addY, float addZ, float duration,
+                             StepSource cts = {}, float interval = kStepInterval);
+// Along an arc whose centre lies `dis` to the left of the chord's middle; the shorter way round if `minLen`. A half
+// turn counts as counter-clockwise.
 SteppedAnimation LocalMovingCircle(Ref<Object> target, Vec2 start, Vec2 to, float dis, float duration,
                                    bool minLen = true, StepSource cts = {}, float interval = kStepInterval);
-// By up to `volume` world units, and back to where it began.
+// By up to `volume` world units, and back to where it began unless it is cancelled.
 SteppedAnimation Shaking2D(Ref<Object> target, bool upDown, bool leftRight, float volume, float duration,
                            StepSource cts = {}, float interval = kStepInterval);
+
+SteppedAnimation UiColoring(Ref<Graphic> targetUI, Color toColor, float duration, StepSource cts = {},
+                            float interval = kStepInterval);
+// Sets the from-colours at once. Graphics go on changing while switched off; destroyed ones are passed over.
 SteppedAnimation AllUiColoring(std::vector<Ref<Graphic>> allImgs, std::vector<Color> fromColors,
                                std::vector<Color> toColors, float duration, StepSource cts = {},
                                float interval = kStepInterval);
-// Fades every active graphic on and below `parent` in.
+// These take every active graphic on and below `parent`.
 SteppedAnimation AllUiFromClearToOriginColor(Ref<Object> parent, float duration, StepSource cts = {},
                                              float interval = kStepInterval);
-// The same, for an object that has to be switched on first.
+SteppedAnimation AllUiFromOriginColorToClear(Ref<Object> parent, float duration, StepSource cts = {},
+                                             float interval = kStepInterval);
+SteppedAnimation AllUiFromColorToColor(Ref<Object> parent, Color fromColor, Color toColor, float duration,
+                                       StepSource cts = {}, float interval = kStepInterval);
+// Fades in an object that has to be switched on first.
 void FadeIn(const Ref<Object>& object, float seconds);
 
 // In 0 up to 360.
@@ -68,4 +94,4 @@ struct AngleGap {
 };
 AngleGap GetMinAngleGap(float startAngle, float endAngle);
 
-}  // namespace zembrel::shell
+}  // namespace zembrel::ui

@@ -1,0 +1,174 @@
+#include "ui/stepped_animations.h"
+
+#include "engine/async/scheduler.h"
+#include "engine/canvas/image.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::ui {
+namespace {
+
+using testing::ElementsAre;
+using testing::FloatNear;
+using testing::Pointwise;
+
+class SteppedAnimations : public test::EngineTest {
+ protected:
+  // Samples `probe` at the start of every fixed step, before the animation's own step, until it ends, and once more
+  // after: n steps take n + 1 fixed steps, the last of them the wait after the last step.
+  std::vector<float> StepsOf(const std::function<SteppedAnimation()>& start, const std::function<float()>& probe) {
+    std::vector<float> samples;
+    Task<> task;
+    const Subscription watch = Scheduler::Current().On(Phase::FixedStep, [&] {
+      if (!task.IsDone()) samples.push_back(probe());
+    });
+    task = start().task;
+    Await(task);
+    samples.push_back(probe());
+    return samples;
+  }
+
+  Ref<Object> target = Object::Create("Target");
+};
+
+TEST_F(SteppedAnimations, FixedStepDelaysSumTheirStepsInSinglePrecision) {
+  struct Case {
+    float seconds;
+    int steps;
+  };
+  // 0.1 takes six steps: five steps of 0.02 add up to just under 0.1 in floats.
+  for (const Case& c : {Case{0, 1}, Case{0.02f, 1}, Case{0.04f, 2}, Case{0.1f, 6}, Case{0.5f, 25}}) {
+    int steps = 0;
+    const Subscription count = Scheduler::Current().On(Phase::FixedStep, [&] { ++steps; });
+    Await(FixedStepDelay(c.seconds));
+    EXPECT_EQ(steps, c.steps) << c.seconds << " s";
+  }
+}
+
+TEST_F(SteppedAnimations, EachStepLandsOnAFixedStepFromTheFirstOneAfterTheCall) {
+  struct Case {
+    const char* name;
+    std::function<SteppedAnimation()> start;
+    std::function<float()> probe;
+    std::vector<float> samples;
+  };
+  const std::vector<Case> cases{
+      {"a quarter turn in five steps",
+       [&] { return RotatingZ(target, 90, 0.1f); },
+       [&] { return target->LocalRotation().z; },
+       {0, 18, 36, 54, 72, 90, 90}},
+      {"12 steps for 0.25 s, ending on the end value",
+       [&] { return Expanding(target, 13, kKeepAxis, 1, 0.25f); },
+       [&] { return target->LocalScale().x; },
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13}},
+      {"shrinking to nothing",
+       [&] { return ExpandOnce(target, 1, 0, 0.06f); },
+       [&] { return target->LocalScale().y; },
+       {1, 2.0f / 3, 1.0f / 3, 0, 0}},
+      {"a duration under one step only sets the start",
+       [&] { return ExpandOnce(target, 0.5f, 2, 0.01f); },
+       [&] { return target->LocalScale().z; },
+       {0.5f, 0.5f}},
+      {"moving by an offset",
+       [&] { return LocalMoving(target, 30, 0, 0, 0.06f); },
+       [&] { return target->LocalPosition().x; },
+       {0, 10, 20, 30, 30}},
+  };
+  for (const Case& c : cases) {
+    target->SetLocalScale(1);
+    target->SetLocalRotation(0.0f);
+    target->SetLocalPosition(Vec3(0));
+    EXPECT_THAT(StepsOf(c.start, c.probe), Pointwise(FloatNear(1e-4f), c.samples)) << c.name;
+  }
+}
+
+TEST_F(SteppedAnimations, APopInOvershootsAndSettlesWithoutAFinalSnap) {
+  const std::vector<float> samples =
+      StepsOf([&] { return ExpandTwice(target, 0.2f, 1.2f, 0.3f, 1, 0.1f); }, [&] { return target->LocalScale().x; });
+  EXPECT_FLOAT_EQ(samples[0], 0.2f);
+  EXPECT_NEAR(samples[15], 1.2f, 1e-4f);  // after 15 steps
+  EXPECT_NEAR(samples.back(), 1, 1e-4f);  // 5 more, and one step between the two parts
+  EXPECT_EQ(samples.size(), 23u);
+}
+
+TEST_F(SteppedAnimations, CancellingEndsAtOnceWhereTheLastStepLeftAndSwitchingOffEndsNormally) {
+  const auto growing = Expanding(target, 3, 3, 3, 1);
+  Wait(0.2);
+  const float reached = target->LocalScale().x;
+  growing.source.Cancel();
+  ASSERT_TRUE(growing.task.IsDone());
+  EXPECT_THROW(growing.task.Result(), Cancelled);
+  Wait(0.2);
+  EXPECT_EQ(target->LocalScale().x, reached);
+  EXPECT_GT(reached, 1);
+
+  const auto shaking = Shaking2D(target, true, true, 5, 1);
+  Wait(0.1);
+  shaking.source.Cancel();
+  EXPECT_NE(target->WorldPosition(), Vec3(0));  // a cancelled shake is not put back
+
+  target->SetLocalPosition(Vec3(0));
+  const auto moving = LocalMoving(target, 100, 0, 0, 1);
+  Wait(0.2);
+  target->SetActive(false);
+  Await(moving.task);
+  const float stopped = target->LocalPosition().x;
+  target->SetActive(true);
+  Wait(0.2);
+  EXPECT_EQ(target->LocalPosition().x, stopped);
+  EXPECT_THAT(stopped, testing::AllOf(testing::Gt(0.0f), testing::Lt(50.0f)));
+}
+
+TEST_F(SteppedAnimations, TimeScaleZeroHoldsThemStill) {
+  const auto turning = RotatingZ(target, 90, 0.5f);
+  Wait(0.1);
+  const float before = target->LocalRotation().z;
+  Time::SetScale(0);
+  Wait(1);
+  EXPECT_EQ(target->LocalRotation().z, before);
+  Time::SetScale(1);
+  Await(turning.task);
+  EXPECT_NEAR(target->LocalRotation().z, 90, 1e-3f);
+}
+
+TEST_F(SteppedAnimations, ArcsTakeTheShorterOrTheLongerHalfAndShakesComeBack) {
+  struct Case {
+    bool minLen;
+    Vec2 halfway;
+  };
+  for (const Case& c : {Case{true, {1, -1}}, Case{false, {1, 1}}}) {
+    const std::vector<float> ys = StepsOf([&] { return LocalMovingCircle(target, {0, 0}, {2, 0}, 0, 0.4f, c.minLen); },
+                                          [&] { return target->LocalPosition().y; });
+    EXPECT_NEAR(ys[10], c.halfway.y, 1e-4f) << c.minLen;
+    EXPECT_NEAR(target->LocalPosition().x, 2, 1e-4f);
+    EXPECT_NEAR(target->LocalPosition().y, 0, 1e-4f);
+  }
+
+  target->SetLocalPosition(Vec3(7, 0, 0));
+  const std::vector<float> xs =
+      StepsOf([&] { return Shaking2D(target, true, false, 5, 0.3f); }, [&] { return target->WorldPosition().x; });
+  EXPECT_EQ(xs.size(), 18u);  // 16 shakes: 15 intervals add up to just under 0.3
+  EXPECT_THAT(xs, testing::Each(FloatNear(target->WorldPosition().x, 1e-4f)));  // only up and down
+  EXPECT_EQ(target->LocalPosition(), Vec3(7, 0, 0));
+}
+
+TEST_F(SteppedAnimations, ColoursFadeEvenlyAndDestroyedGraphicsArePassedOver) {
+  const Ref<Object> card =
+      Build(R"(<Image color="#ff000080"><Image name="Gone"/><Image name="Off" active="false"/></Image>)");
+  const Ref<Image> gone = card->Find("Gone")->Get<Image>();
+  const std::vector<float> alphas = StepsOf(
+      [&] {
+        const auto fade = AllUiFromOriginColorToClear(card, 0.1f);
+        gone->GetObject().Destroy();
+        return fade;
+      },
+      [&] { return card->Get<Image>()->Alpha(); });
+  EXPECT_THAT(alphas, Pointwise(FloatNear(1e-3f), std::vector<float>{0.502f, 0.402f, 0.301f, 0.201f, 0.1f, 0, 0}));
+  EXPECT_EQ(card->Find("Off")->Get<Image>()->Alpha(), 1);  // inactive graphics are not collected
+
+  const auto tint = UiColoring(card->Get<Image>(), Color::White(), 0.04f);
+  Await(tint.task);
+  EXPECT_EQ(card->Get<Image>()->GetColor(), Color::White());
+}
+
+}  // namespace
+}  // namespace zembrel::ui
