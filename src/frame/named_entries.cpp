@@ -1,0 +1,50 @@
+#include "frame/named_entries.h"
+
+#include <map>
+
+#include "engine/scene/component.h"
+
+namespace zembrel::frame {
+namespace {
+
+std::string FullName(std::string_view assembly, std::string_view className, std::string_view member = {}) {
+  std::string name = std::string(assembly) + "." + std::string(className);
+  if (!member.empty()) name += "." + std::string(member);
+  return name;
+}
+
+// Filled while the program's statics are made, before any world exists; read-only afterwards.
+std::map<std::string, std::function<void()>, std::less<>>& StaticCalls() {
+  static std::map<std::string, std::function<void()>, std::less<>> calls;
+  return calls;
+}
+
+std::map<std::string, ComponentAdder, std::less<>>& ComponentAdders() {
+  static std::map<std::string, ComponentAdder, std::less<>> adders;
+  return adders;
+}
+
+}  // namespace
+
+bool RegisterStaticCall(std::string_view assembly, std::string_view className, std::string_view method,
+                        std::function<void()> call) {
+  return StaticCalls().insert_or_assign(FullName(assembly, className, method), std::move(call)).second;
+}
+
+bool CallStatic(std::string_view assembly, std::string_view className, std::string_view method) {
+  const auto found = StaticCalls().find(FullName(assembly, className, method));
+  if (found == StaticCalls().end()) return false;
+  found->second();
+  return true;
+}
+
+bool RegisterComponentAdder(std::string_view assembly, std::string_view className, ComponentAdder add) {
+  return ComponentAdders().insert_or_assign(FullName(assembly, className), std::move(add)).second;
+}
+
+Ref<Component> AddComponentByName(Object& object, std::string_view assembly, std::string_view className) {
+  const auto found = ComponentAdders().find(FullName(assembly, className));
+  return found != ComponentAdders().end() ? found->second(object) : Ref<Component>();
+}
+
+}  // namespace zembrel::frame
