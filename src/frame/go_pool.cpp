@@ -2,7 +2,7 @@
 #include "frame/frame_const.h"
 #include "frame/res_loader.h"
 #include "frame/start_scene.h"
-#include "frame/tree_messages.h"
+#include "frame/tree_search.h"
 
 namespace zembrel::frame {
 
@@ -25,16 +25,16 @@ Ref<Object> GOPool::Take(const Prefab& origin, Ref<Object> newParent,
   } else {
     taken->SetActive(true);
     taken->SetParent(std::move(newParent), KeepPose::World);
-    SendDown(*taken, FrameConst::Names::ResetRefreshedMethodName);
+    VisitAll(*taken, FrameConst::Names::ResetRefreshedMethodName);
     message = FrameConst::Names::TryRefreshMethodName;
   }
   if (beforeRefresh) beforeRefresh(taken);
-  SendDown(*taken, message);
+  VisitAll(*taken, message);
   return taken;
 }
 
 void GOPool::Put(const Ref<Object>& instance) {
-  SendDown(*instance, "Dispose");
+  VisitAll(*instance, "Dispose");
   instance->SetActive(false);
   instance->SetParent(cacheParent, KeepPose::World);
   cachePool[instance->Name()].push_back(instance);
