@@ -1,5 +1,6 @@
 #include "frame/res_loader.h"
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
@@ -17,6 +18,11 @@ constexpr std::string_view kTablePath = "frame/TypesPathsNames.json";
 
 struct LoadedTable {
   std::optional<TypesPathsNames> table;
+};
+
+// One handle per sound file, so that two loads of one clip compare equal.
+struct LoadedClips {
+  std::map<std::filesystem::path, AudioClip> byFile;
 };
 
 std::string FirstPiece(std::string_view fileName) {
@@ -74,6 +80,8 @@ const TypesPathsNames* TypesPathsNames::Singleton() {
   }
   return loaded.table ? &*loaded.table : nullptr;
 }
+
+void TypesPathsNames::Use(TypesPathsNames table) { Shared<LoadedTable>().table = std::move(table); }
 
 TypesPathsNames TypesPathsNames::FromJson(std::string_view text) {
   const nlohmann::json json = nlohmann::json::parse(text);
@@ -172,7 +180,8 @@ std::optional<std::string> ResLoader::LoadText(const std::string& loadPath) {
 std::optional<AudioClip> ResLoader::LoadClip(const std::string& loadPath) {
   const std::string path = AssetPath(loadPath);
   if (!Shared<Assets>().Has(path)) return std::nullopt;
-  return AudioClip(Shared<Assets>().PathOf(path));
+  const std::filesystem::path file = Shared<Assets>().PathOf(path);
+  return Shared<LoadedClips>().byFile.try_emplace(file, file).first->second;
 }
 
 std::optional<Sprite> ResLoader::LoadSprite(const std::string& loadPath) {

@@ -37,6 +37,8 @@ struct TypesPathsNames {
 
   // The table of this run, read on first use. None while it cannot be read, so a later call tries again.
   static const TypesPathsNames* Singleton();
+  // Uses this table for the rest of the run, in place of the assets' one.
+  static void Use(TypesPathsNames table);
   static TypesPathsNames FromJson(std::string_view text);
 
   std::optional<std::string> GetLoadPathByTypeOrPathAndName(std::string_view typeOrPath,

@@ -1,0 +1,50 @@
+#include "frame/frame_conf.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/unicode.h"
+#include "frame/frame_const.h"
+#include "frame/res_loader.h"
+#include "frame/start_scene.h"
+
+namespace zembrel::frame {
+
+void FrameConf::RefreshSingleton() {
+  listenFrameConfReload.clear();
+  GetFrameConfObject(true);
+}
+
+const nlohmann::ordered_json* FrameConf::Section(const nlohmann::ordered_json& conf, const std::string& path) {
+  const nlohmann::ordered_json* node = &conf;
+  for (const std::string& name : Split(path, '.', EmptyParts::Drop)) {
+    if (!node->is_object() || !node->contains(name)) return nullptr;
+    node = &(*node)[name];
+  }
+  return node->is_object() ? node : nullptr;
+}
+
+const nlohmann::ordered_json& FrameConf::GetFrameConfObject(bool reload) {
+  if (!reload && frameConf) return *frameConf;
+  if (Shared<StartScene>().useStreaming) {
+    const auto text =
+        ResLoader::Its().Get<std::string>(FrameConst::ResType::Config, FrameConst::Names::FrameConfFileName);
+    if (text && !text->empty())
+      frameConf = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(*text));
+  }
+  if (!frameConf) {
+    frameConf = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(Shared<StartScene>().frameConf));
+  }
+  const std::shared_ptr<nlohmann::ordered_json> conf = frameConf;
+  for (const auto& [path, listener] : std::vector(listenFrameConfReload)) listener(Section(*conf, path));
+  return *conf;
+}
+
+void FrameConf::Use(const std::string& frameCompName, Listener listener) {
+  const nlohmann::ordered_json& conf = GetFrameConfObject();
+  const bool known =
+      std::ranges::any_of(listenFrameConfReload, [&](const auto& pair) { return pair.first == frameCompName; });
+  if (!known) listenFrameConfReload.emplace_back(frameCompName, listener);
+  listener(Section(conf, frameCompName));
+}
+
+}  // namespace zembrel::frame
