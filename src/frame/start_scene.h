@@ -22,7 +22,9 @@ struct StartScene {
   bool confirmDownloadUpdate = false;  // the player agreed to download a waiting update
   std::string donwloadUrl;             // where updates come from, shown when a download fails
   std::string frameConf = "{}";        // the built-in frame configuration, used when no downloaded one is found
-  Ref<Object> frameThingsParent;       // where the frame keeps its own objects; a scene root when unset
+  std::string langTypeKey = "qyv.Zembrel-LangType";  // the stored setting that the boot's texts share
+  std::string defaultLangType = "English";
+  Ref<Object> frameThingsParent;  // where the frame keeps its own objects; a scene root when unset
 };
 
 }  // namespace zembrel::frame

@@ -1,0 +1,139 @@
+#include "frame/i18n.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/canvas/text.h"
+#include "engine/core/unicode.h"
+#include "engine/host/stored_settings.h"
+#include "frame/frame_conf.h"
+#include "frame/frame_const.h"
+#include "frame/my_log.h"
+#include "frame/res_loader.h"
+#include "frame/start_scene.h"
+
+namespace zembrel::frame {
+namespace {
+
+struct I18NStore {
+  std::vector<Ref<I18N>> i18Ns;
+  std::shared_ptr<nlohmann::ordered_json> i18nData;
+  std::string currLang;
+  std::vector<std::string> standardTypes;
+  bool refreshed = false;
+};
+
+I18NStore& Store() { return Shared<I18NStore>(); }
+
+}  // namespace
+
+ZEMBREL_COMPONENT(I18N);
+
+std::string FillPlaceholders(std::string text, const std::vector<std::string>& placeholders) {
+  for (std::size_t i = 0; i < placeholders.size(); ++i) {
+    text = ReplaceAll(text, "{" + std::to_string(i) + "}", placeholders[i]);
+  }
+  return text;
+}
+
+void I18N::Describe(Fields<I18N>& f) {
+  f.Base<MyMono>().Add("key", &I18N::key).Add("langs", &I18N::langs).Add("placeholders", &I18N::placeholders);
+}
+
+const std::string& I18N::CurrLang() { return Store().currLang; }
+
+void I18N::RefreshOnNextUse() { Store().refreshed = false; }
+
+void I18N::TryRefresh() {
+  I18NStore& store = Store();
+  if (store.refreshed) return;
+  store.refreshed = true;
+  FrameConf::Its().Use("I18N", [](const nlohmann::ordered_json* section) {
+    std::vector<std::string> types;
+    if (section && section->contains("standardTypes") && (*section)["standardTypes"].is_array()) {
+      for (const auto& type : (*section)["standardTypes"]) {
+        if (type.is_string()) types.push_back(type.get<std::string>());
+      }
+    }
+    Store().standardTypes = std::move(types);
+  });
+  store.i18Ns.clear();
+  const StartScene& scene = Shared<StartScene>();
+  ChangeLanguage(Shared<StoredSettings>().GetString(scene.langTypeKey, scene.defaultLangType));
+}
+
+void I18N::ChangeLanguage(const std::string& targetLanguage) {
+  I18NStore& store = Store();
+  if (std::ranges::find(store.standardTypes, targetLanguage) == store.standardTypes.end()) {
+    MyLog::Error(targetLanguage + " 不是标准类型命名！");
+    return;
+  }
+  store.currLang = targetLanguage;
+  Shared<StoredSettings>().SetString(Shared<StartScene>().langTypeKey, targetLanguage);
+  const auto text = ResLoader::Its().Get<std::string>(FrameConst::ResType::I18N, targetLanguage);
+  if (!text) return;
+  store.i18nData = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(*text));
+  for (const Ref<I18N>& label : std::vector(store.i18Ns)) {
+    if (label) label->RefreshShow();
+  }
+}
+
+int I18N::GetLanguageIdx(const std::string& targetLanguage) {
+  const std::vector<std::string>& types = Store().standardTypes;
+  const auto found = std::ranges::find(types, targetLanguage);
+  if (found == types.end()) {
+    MyLog::Error(targetLanguage + " 不是标准类型命名！");
+    return 0;
+  }
+  return static_cast<int>(found - types.begin());
+}
+
+std::optional<std::string> I18N::GetTextBy(const std::string& key, const std::vector<std::string>& placeholders) {
+  const std::shared_ptr<nlohmann::ordered_json> data = Store().i18nData;
+  if (!data) return std::nullopt;
+  const nlohmann::ordered_json* node = data.get();
+  for (const std::string& name : Split(key, '.', EmptyParts::Drop)) {
+    if (!node->is_object() || !node->contains(name)) return std::nullopt;
+    node = &(*node)[name];
+  }
+  std::string text = node->is_string() ? node->get<std::string>() : node->dump();
+  return placeholders.empty() ? text : FillPlaceholders(std::move(text), placeholders);
+}
+
+void I18N::Init() {
+  TryRefresh();
+  Store().i18Ns.push_back(Ref<I18N>(this));
+  textComp = Get<Text>();
+  GetKey();
+  RefreshShow();
+}
+
+const std::string& I18N::GetKey() {
+  if (key.empty() && textComp) key = textComp->GetText();
+  return key;
+}
+
+void I18N::RefreshShow() {
+  if (key.empty()) return;
+  if (key.find(' ') != std::string::npos) MyLog::Warn("暂时不支持带有空格的 i18n key：" + key);
+  if (IsDestroyed()) return;
+  std::string text = GetTextBy(key, placeholders).value_or("");
+  if (text.empty()) {
+    // A list shorter than the languages leaves the label with its own text.
+    const int index = GetLanguageIdx(CurrLang());
+    if (index < static_cast<int>(langs.size())) text = FillPlaceholders(langs[index], placeholders);
+  }
+  if (text.empty() || !textComp) return;
+  textComp->SetText(text);
+}
+
+void I18N::SetKey(std::string value) {
+  key = std::move(value);
+  RefreshShow();
+}
+
+void I18N::SetPlaceholders(std::vector<std::string> value) {
+  placeholders = std::move(value);
+  RefreshShow();
+}
+
+}  // namespace zembrel::frame

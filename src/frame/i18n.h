@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/life_cycle.h"
+
+namespace zembrel {
+class Text;
+}
+
+namespace zembrel::frame {
+
+// A label that shows the text of `key` in the current language, or, when the language has none, its own text for that
+// language from `langs` (one per language of the frame configuration's "I18N.standardTypes"), or else what it showed.
+// A label without a key takes its design-time text as the key. "{0}", "{1}" ... are filled from `placeholders`.
+//
+// The texts of each language are a JSON document, the resource of type "I18N" named like the language. The chosen
+// language is the stored setting that the boot's own texts read.
+class I18N : public MyMono {
+ public:
+  static void Describe(Fields<I18N>& f);
+
+  const std::string& GetKey();
+  void RefreshShow();
+  void SetKey(std::string value);
+  void SetPlaceholders(std::vector<std::string> value);
+
+  static const std::string& CurrLang();
+  static void TryRefresh();
+  static void RefreshOnNextUse();
+  // Refused, with an error logged, for a name outside the standard list.
+  static void ChangeLanguage(const std::string& targetLanguage);
+  // 0, with an error logged, for a name outside the standard list.
+  static int GetLanguageIdx(const std::string& targetLanguage);
+  static std::optional<std::string> GetTextBy(const std::string& key, const std::vector<std::string>& placeholders);
+
+  std::string key;
+  std::vector<std::string> langs;
+  std::vector<std::string> placeholders;
+
+ protected:
+  void Init() override;
+
+ private:
+  Ref<Text> textComp;
+};
+
+// Fills "{0}", "{1}" ... with the entries; a text without placeholders is kept as it is, braces included.
+std::string FillPlaceholders(std::string text, const std::vector<std::string>& placeholders);
+
+}  // namespace zembrel::frame

@@ -1,0 +1,121 @@
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/canvas/text.h"
+#include "engine/host/stored_settings.h"
+#include "frame/frame_conf.h"
+#include "frame/i18n.h"
+#include "frame/res_loader.h"
+#include "frame/start_scene.h"
+#include "os/temp_folder.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// A mounted folder with the frame's texts and configuration, and a resource table that lists them.
+class FrameTexts : public test::EngineTest {
+ protected:
+  FrameTexts() {
+    Write("frametest/English.json", R"({"start": "Start", "score": "Score {0}", "menu": {"back": "Back"},
+                                         "spaced key": "Spaced"})");
+    Write("frametest/Chinese.json", R"({"start": "开始"})");
+    Write("frametest/FrameConf.json", "");
+    Shared<Assets>().Mount(folder.Path());
+    TypesPathsNames::Use(TypesPathsNames::FromJson(R"({"typeList": [
+      {"type": "I18N", "relaPaths": ["frametest"], "referNames": ["0/English.json", "0/Chinese.json"]},
+      {"type": "Config", "relaPaths": ["frametest"], "referNames": ["0/FrameConf.json"]}]})"));
+    StartScene& scene = Shared<StartScene>();
+    scene.frameConf = R"({"I18N": {"standardTypes": ["English", "Chinese", "Japanese"]}, "UiFrame": {"a": 1},
+                          "Count": 3, "List": [1]})";
+    scene.useStreaming = true;  // with an empty downloaded copy, so the built-in one serves
+  }
+  void Write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((folder.Path() / path).parent_path());
+    std::ofstream(folder.Path() / path) << text;
+  }
+  Ref<Text> Label(const std::string& xml) { return Build(xml)->Get<Text>(); }
+
+  os::TempFolder folder;
+};
+
+TEST_F(FrameTexts, ConfigurationSectionsReachTheirFirstListenerOnEveryReload) {
+  std::vector<std::string> heard;
+  const auto listener = [&](const char* who) {
+    return [&heard, who](const nlohmann::ordered_json* section) {
+      heard.push_back(std::string(who) + (section ? section->dump() : "-"));
+    };
+  };
+  FrameConf& conf = FrameConf::Its();
+  conf.Use("UiFrame", listener("first"));
+  conf.Use("UiFrame", listener("second"));
+  conf.Use("Count", listener("count"));
+  conf.Use("List", listener("list"));
+  EXPECT_THAT(heard, ElementsAre("first{\"a\":1}", "second{\"a\":1}", "count-", "list-"));
+
+  heard.clear();
+  conf.GetFrameConfObject(true);
+  EXPECT_THAT(heard, ElementsAre("first{\"a\":1}", "count-", "list-"));
+
+  heard.clear();
+  FrameConf::RefreshOnNextUse();
+  FrameConf::Its().GetFrameConfObject(true);
+  EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(FrameTexts, ALabelShowsItsKeysTextInTheCurrentLanguageOrItsOwnFallback) {
+  struct Case {
+    const char* label;
+    const char* shows;
+  };
+  for (const Case& c : {
+           Case{R"(<Text text="start"><I18N/></Text>)", "Start"},  // the design-time text is the key
+           Case{R"(<Text><I18N key="score" placeholders="7"/></Text>)", "Score 7"},
+           Case{R"(<Text><I18N key="score"/></Text>)", "Score {0}"},
+           Case{R"(<Text><I18N key="menu.back"/></Text>)", "Back"},
+           Case{R"(<Text text="old"><I18N key="missing" langs="Own, Eigen"/></Text>)", "Own"},
+       }) {
+    Frames(1);
+    const Ref<Text> label = Label(c.label);
+    Frames(1);
+    EXPECT_EQ(label->GetText(), c.shows) << c.label;
+  }
+}
+
+TEST_F(FrameTexts, AnUnknownLanguageIsRefusedAndAShortFallbackListKeepsTheLabelsOwnText) {
+  const Ref<Text> start = Label(R"(<Text><I18N key="start"/></Text>)");
+  const Ref<Text> shortList = Label(R"(<Text text="kept"><I18N key="missing" langs="Own, 自己"/></Text>)");
+  Frames(1);
+  EXPECT_EQ(I18N::CurrLang(), "English");
+
+  I18N::ChangeLanguage("Klingon");
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("Klingon 不是标准类型命名！"));
+  EXPECT_EQ(start->GetText(), "Start");
+
+  I18N::ChangeLanguage("Chinese");
+  EXPECT_EQ(start->GetText(), "开始");
+  EXPECT_EQ(shortList->GetText(), "自己");
+  EXPECT_EQ(Shared<StoredSettings>().GetString(Shared<StartScene>().langTypeKey), "Chinese");
+
+  // Japanese has no texts and no entry in the label's list: the texts stay, and the label keeps what it shows.
+  I18N::ChangeLanguage("Japanese");
+  EXPECT_EQ(I18N::CurrLang(), "Japanese");
+  shortList->Get<I18N>()->RefreshShow();
+  EXPECT_EQ(shortList->GetText(), "自己");
+  EXPECT_EQ(start->GetText(), "开始");
+}
+
+TEST_F(FrameTexts, AKeyWithASpaceStillShowsItsTextAndWarnsWhenDebugging) {
+  Shared<StartScene>().useDebug = true;
+  const Ref<Text> label = Label(R"(<Text><I18N key="spaced key"/></Text>)");
+  Frames(1);
+  EXPECT_EQ(label->GetText(), "Spaced");
+  EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre(HasSubstr("spaced key")));
+}
+
+}  // namespace
+}  // namespace zembrel::frame
