@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/async/ref.h"
 
@@ -25,6 +26,9 @@ struct StartScene {
   std::string langTypeKey = "qyv.Zembrel-LangType";  // the stored setting that the boot's texts share
   std::string defaultLangType = "English";
   Ref<Object> frameThingsParent;  // where the frame keeps its own objects; a scene root when unset
+  // For the test start: objects brought to life at once, and objects switched on one per frame once that is done.
+  std::vector<Ref<Object>> thingsNeedInit;
+  std::vector<Ref<Object>> activeWhenLoadOver;
 };
 
 }  // namespace zembrel::frame

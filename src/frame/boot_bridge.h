@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/async/task.h"
+
+namespace zembrel {
+class Object;
+}
+
+namespace zembrel::frame {
+
+// What the frame's loading needs of the boot that entered it: `Shared<BootBridge>()`, filled in by the boot. Without a
+// boot, the loading screen goes on a new object under the scene's "Canvas", and no update is ever downloaded.
+struct BootBridge {
+  enum class DownloadStatus { Success, Failed };
+  // Bytes in all, bytes so far.
+  using Progress = std::function<void(std::int64_t total, std::int64_t downloaded)>;
+
+  // The object that carries the loading screen, made when it does not exist yet.
+  std::function<Ref<Object>()> loadingPanelObject;
+  // Whether the content server answers.
+  std::function<Task<bool>()> checkDownloadConnect;
+  std::function<Task<DownloadStatus>(Progress)> downloadingTargetAssets;
+  // A text of the boot's own table, by key.
+  std::function<std::string(const std::string& key)> bootText;
+  // Records that no update waits any longer.
+  std::function<void()> clearMustUpdate;
+};
+
+}  // namespace zembrel::frame

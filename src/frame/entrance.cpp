@@ -1,0 +1,88 @@
+#include "frame/entrance.h"
+
+#include "engine/async/wait.h"
+#include "engine/scene/world.h"
+#include "frame/activing.h"
+#include "frame/audio_system.h"
+#include "frame/cross_invocation.h"
+#include "frame/frame_conf.h"
+#include "frame/frame_const.h"
+#include "frame/global.h"
+#include "frame/i18n.h"
+#include "frame/my_async.h"
+#include "frame/named_entries.h"
+#include "frame/res_loader.h"
+#include "frame/scene_loader.h"
+#include "frame/start_scene.h"
+
+namespace zembrel::frame {
+namespace {
+
+Task<> SwitchOnOnePerFrame(std::vector<Ref<Object>> objects) {
+  for (const Ref<Object>& object : objects) {
+    co_await EndOfFrame();
+    if (object) object->SetActive(true);
+  }
+  Global::Its().loadOver = true;
+}
+
+struct EntranceNames {
+  EntranceNames() {
+    RegisterStaticCall("MyFrame", "Entrance", "Main", &Entrance::Main);
+    RegisterStaticCall("MyFrame", "Entrance", "WhenLoadingFinished", &Entrance::WhenLoadingFinished);
+  }
+};
+const EntranceNames kEntranceNames;
+
+}  // namespace
+
+void Entrance::RefreshFrameworks() {
+  if (!World::Current().FindByName("Activing")) {
+    Object::Create("Activing", Shared<StartScene>().frameThingsParent)->Add<Activing>();
+  }
+  Singleton<CrossInvocation>::RefreshOnNextUse();
+  Singleton<FrameConf>::RefreshOnNextUse();
+  Singleton<Global>::RefreshOnNextUse();
+  Singleton<ResLoader>::RefreshOnNextUse();
+  Singleton<Cameras>::RefreshOnNextUse();
+  Singleton<AudioSystem>::RefreshOnNextUse();
+  I18N::RefreshOnNextUse();
+  Singleton<GOPool>::RefreshOnNextUse();
+  Singleton<SceneLoader>::RefreshOnNextUse();
+  Singleton<MyAsync>::RefreshOnNextUse();
+}
+
+void Entrance::Main() {
+  if (Shared<StartScene>().useTest) {
+    TestStart().Forget();
+    return;
+  }
+  RefreshFrameworks();
+  SceneLoader::Its().TryRefresh();
+}
+
+Task<> Entrance::TestStart() {
+  StartScene& scene = Shared<StartScene>();
+  for (const Ref<Object>& object : scene.activeWhenLoadOver) {
+    if (object) object->SetActive(false);
+  }
+  RefreshFrameworks();
+  scene.useUpdate = false;
+  for (const Ref<Object>& object : scene.thingsNeedInit) {
+    if (!object) continue;
+    SceneLoader::SetSingletonOrRegIntoPool(*object);
+    SceneLoader::InitSelfAndChildren(*object);
+  }
+  return SwitchOnOnePerFrame(scene.activeWhenLoadOver);
+}
+
+void Entrance::WhenLoadingFinished() {
+  using namespace FrameConst::Names;
+  if (Shared<StartScene>().useSelfOnly) {
+    CallStatic("MyFrame", "UiFrame", "PushFirstUiGroupForSelfOnly");
+  } else {
+    CrossInvocation::Its().PushUi_UseNotSelf(std::string(FirstUiGroupNameWhenLoadOver), true);
+  }
+}
+
+}  // namespace zembrel::frame

@@ -1,0 +1,141 @@
+#include "frame/scene_loader.h"
+
+#include <fmt/format.h>
+
+#include "engine/async/wait.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
+#include "frame/boot_bridge.h"
+#include "frame/frame_conf.h"
+#include "frame/frame_const.h"
+#include "frame/global.h"
+#include "frame/i18n.h"
+#include "frame/my_async.h"
+#include "frame/named_entries.h"
+#include "frame/start_scene.h"
+#include "frame/tree_search.h"
+
+namespace zembrel::frame {
+namespace {
+
+constexpr std::string_view kBootAssembly = "ZembrelAssembly";
+constexpr std::string_view kBootLoadingPanel = "PanelLoadingPref";
+
+// A frame text by key, or the key itself while the texts are not loaded.
+std::string Text(const std::string& key) { return I18N::GetTextBy(key, {}).value_or(key); }
+
+Ref<Object> DefaultLoadingPanelObject() {
+  Ref<Object> canvas = World::Current().FindByName("Canvas");
+  if (!canvas) canvas = Object::Create("Canvas");
+  Ref<Object> panel = canvas->Find("PanelLoading");
+  return panel ? panel : Object::Create("PanelLoading", canvas);
+}
+
+std::string WithGroups(double value) {
+  std::string digits = fmt::format("{:.2f}", value);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.find('.')) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits;
+}
+
+}  // namespace
+
+std::string SizeText(std::int64_t bytes) {
+  constexpr double kKilo = 1024;
+  const double size = static_cast<double>(bytes);
+  if (size < kKilo) return WithGroups(size) + "B";
+  if (size <= kKilo * kKilo) return WithGroups(size / kKilo) + "KB";
+  if (size <= kKilo * kKilo * kKilo) return WithGroups(size / (kKilo * kKilo)) + "MB";
+  return WithGroups(size / (kKilo * kKilo * kKilo)) + "GB";
+}
+
+void SceneLoader::SetSingletonOrRegIntoPool(Object& target) {
+  VisitAll(target, FrameConst::Names::SetSingletonInstanceMethodName);
+  VisitAll(target, std::function<void(Object&)>([](Object& node) {
+             for (const Ref<RegIntoPool>& entry : node.GetAll<RegIntoPool>()) entry->RegisterToPool();
+           }));
+}
+
+void SceneLoader::InitSelfAndChildren(Object& target) { VisitAll(target, FrameConst::Names::TryInitMethodName); }
+
+void SceneLoader::RefreshSingleton() {
+  FrameConf::Its().Use("SceneLoader", [](const auto*) {});
+  Global::Its().loadOver = false;
+  loading = StartLoadScene();
+  loading.OnDone([task = loading] {
+    if (const auto error = task.Failure(); error && !IsError<Cancelled>(error) && !IsError<ObjectDestroyed>(error)) {
+      LogError("The frame's loading failed: {}", ErrorMessage(error));
+    }
+  });
+}
+
+void SceneLoader::FitLoadingPanel(Object& panel) {
+  for (const Ref<IPanelLoading>& old : panel.GetAll<IPanelLoading>()) old->Destroy();
+  using namespace FrameConst::Names;
+  Ref<Component> added;
+  if (!Shared<StartScene>().usePanelLoadingPref) {
+    added = AddComponentByName(panel, AssemlyNameContainsPanelLoadingComp, PanelLoadingCompName);
+  }
+  if (!added.As<IPanelLoading>()) added = AddComponentByName(panel, kBootAssembly, kBootLoadingPanel);
+  loadingPanel = added.As<IPanelLoading>();
+  if (!loadingPanel) loadingPanel = panel.Add<IPanelLoading>();
+}
+
+Task<> SceneLoader::StartLoadScene() {
+  const BootBridge& boot = Shared<BootBridge>();
+  const Ref<Object> panelObject = boot.loadingPanelObject ? boot.loadingPanelObject() : DefaultLoadingPanelObject();
+  SceneLoader& self = SceneLoader::Its();
+  self.FitLoadingPanel(*panelObject);
+  const Ref<IPanelLoading> panel = self.loadingPanel;
+  panel->SetAndStart();
+  panel->ShowTitle("");
+  panel->ShowInfo("");
+  panel->SetProgress(0, true);
+  I18N::TryRefresh();
+  panel->ShowLoadingInfo(Text("readying"));
+
+  const StartScene& scene = Shared<StartScene>();
+  if (scene.useStreaming && scene.useUpdate && scene.confirmDownloadUpdate) co_await DownloadingUpdate();
+
+  if (!co_await panel->Loading()) {
+    panel->ShowInfo(Text("system_incomplete"));
+    co_await WhenCancelled(panel->DestroyToken());  // there is no way on from here
+    co_return;
+  }
+  Global::Its().loadOver = true;
+  panel->EndAndExit();
+}
+
+void SceneLoader::ReportDownload(std::int64_t total, std::int64_t downloaded) {
+  if (!loadingPanel) return;
+  loadingPanel->SetProgress(total > 0 ? static_cast<float>(static_cast<double>(downloaded) / total) : 0, false);
+  loadingPanel->ShowLoadingInfo(Text("current_download") + " : " + SizeText(downloaded) + " / " + SizeText(total));
+}
+
+Task<> SceneLoader::DownloadingUpdate() {
+  const BootBridge& boot = Shared<BootBridge>();
+  const Ref<IPanelLoading> panel = SceneLoader::Its().loadingPanel;
+  for (;;) {
+    panel->ShowInfo(Text("check_update"));
+    co_await NextFrame();
+    const bool reachable = boot.checkDownloadConnect && co_await boot.checkDownloadConnect();
+    if (!reachable) {
+      panel->ShowInfo(Text("net_timeout"));
+      co_await Delay(kRetrySeconds);
+      continue;
+    }
+    panel->ShowInfo(Text("download_assets_for_update"));
+    const auto status = co_await boot.downloadingTargetAssets(
+        [](std::int64_t total, std::int64_t downloaded) { SceneLoader::Its().ReportDownload(total, downloaded); });
+    if (status == BootBridge::DownloadStatus::Success) {
+      if (boot.clearMustUpdate) boot.clearMustUpdate();
+      panel->ShowInfo(Text("update_finish"));
+      co_await Delay(kFinishedSeconds);
+      co_return;
+    }
+    const std::string retry = boot.bootText ? boot.bootText("download_error_will_retry") : "download_error_will_retry";
+    panel->ShowInfo(retry + " : " + Shared<StartScene>().donwloadUrl);
+    co_await Delay(kRetrySeconds);
+  }
+}
+
+}  // namespace zembrel::frame

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/life_cycle.h"
+#include "frame/panel_loading.h"
+
+namespace zembrel::frame {
+
+// Runs the start of the game once the frame has been entered: it fits the boot's loading panel with the older build's
+// loading screen ("MyGame" "PanelLoading", or the boot's own when that is missing or asked for), downloads a confirmed
+// update, waits until the screen reports that all is ready, and lets it close. Each refresh runs one load.
+//
+// It also owns the two walks that bring a tree to life: registering singletons and pool entries, then "TryInit", in
+// the frame's order.
+class SceneLoader : public Singleton<SceneLoader> {
+ public:
+  static constexpr float kRetrySeconds = 2;
+  static constexpr float kFinishedSeconds = 0.5f;
+
+  // Sends "SetSingletonInstance" down the tree, then registers every `RegIntoPool` in it.
+  static void SetSingletonOrRegIntoPool(Object& target);
+  // Sends "TryInit" down the tree: children before their parents.
+  static void InitSelfAndChildren(Object& target);
+
+  Ref<IPanelLoading> LoadingPanel() const { return loadingPanel; }
+  // The end of the latest load: it never ends when the loading screen reports failure.
+  Task<> Load() const { return loading; }
+
+  // "current_download : 1.50 KB / 3.00 KB", and the bar at that share; a total of 0 shows no progress.
+  void ReportDownload(std::int64_t total, std::int64_t downloaded);
+
+ protected:
+  void Init() override {}
+  void RefreshSingleton() override;
+
+ private:
+  static Task<> StartLoadScene();
+  static Task<> DownloadingUpdate();
+  void FitLoadingPanel(Object& panel);
+
+  Ref<IPanelLoading> loadingPanel;
+  Task<> loading;
+};
+
+// "1.50 KB": two decimals and the largest unit that keeps the number at 1 or more.
+std::string SizeText(std::int64_t bytes);
+
+}  // namespace zembrel::frame

@@ -1,0 +1,192 @@
+#include "frame/scene_loader.h"
+
+#include <cmath>
+
+#include "frame/boot_bridge.h"
+#include "frame/cross_invocation.h"
+#include "frame/entrance.h"
+#include "frame/frame_const.h"
+#include "frame/global.h"
+#include "frame/named_entries.h"
+#include "frame/start_scene.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+using testing::AnyOf;
+using testing::Each;
+using testing::ElementsAre;
+
+// Writes down what the loading drives it to show.
+class RecordingPanel : public IPanelLoading {
+ public:
+  static inline bool ready = true;
+  std::vector<std::string> infos;
+  std::vector<float> progress;
+  bool ended = false;
+
+  void ShowInfo(const std::string& info) override { infos.push_back(info); }
+  void SetProgress(float progressRate, bool) override { progress.push_back(progressRate); }
+  Task<bool> Loading() override { return FromResult(ready); }
+  void EndAndExit() override {
+    ended = true;
+    Entrance::WhenLoadingFinished();
+  }
+};
+class OlderPanel : public RecordingPanel {};
+class BootPanel : public RecordingPanel {};
+
+// Writes down the order in which the frame's walks reach it.
+class Step : public BehaviourSingleton<Step> {
+ public:
+  static inline std::vector<std::string> order;
+  void SetSingletonInstance() { order.push_back("register " + GetObject().Name()); }
+  static void Describe(Fields<Step>& f) {
+    f.Base<BehaviourSingleton<Step>>().Method("SetSingletonInstance", &Step::SetSingletonInstance);
+  }
+
+ protected:
+  void Init() override { order.push_back("init " + GetObject().Name()); }
+};
+ZEMBREL_COMPONENT(Step);
+ZEMBREL_COMPONENT(RecordingPanel);
+
+const bool kAdders =
+    RegisterComponentAdder("MyGame", "PanelLoading", [](Object& o) { return Ref<Component>(o.Add<OlderPanel>()); }) &&
+    RegisterComponentAdder("ZembrelAssembly", "PanelLoadingPref",
+                           [](Object& o) { return Ref<Component>(o.Add<BootPanel>()); });
+
+class Loading : public test::EngineTest {
+ protected:
+  Loading() {
+    RecordingPanel::ready = true;
+    Step::order.clear();
+    pushed.clear();
+    // What the game registers whenever the frame asks it to.
+    RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", [] {
+      Global::Its().ToPool(FrameConst::GlobalKey::PushUi_UseNotSelf,
+                           CrossInvocation::PushUi([](const std::string& name, bool) { pushed.push_back(name); }));
+    });
+  }
+  Ref<RecordingPanel> Panel() const { return SceneLoader::Its().LoadingPanel().As<RecordingPanel>(); }
+
+  StartScene& scene = Shared<StartScene>();
+  BootBridge& boot = Shared<BootBridge>();
+  static inline std::vector<std::string> pushed;
+};
+
+TEST_F(Loading, ATreeRegistersThenInitialisesChildrenFirstAndTheLastChildFirst) {
+  const Ref<Object> root = Build(R"(<Image name="Root"><Step/>
+      <Image name="A"><Step/><Image name="A1"><Step/></Image></Image>
+      <Image name="B"><Step/><Image name="B1"><Step/></Image></Image></Image>)");
+  root->SetActive(false);
+  Step::order.clear();
+  SceneLoader::SetSingletonOrRegIntoPool(*root);
+  SceneLoader::InitSelfAndChildren(*root);
+  EXPECT_THAT(Step::order, ElementsAre("register B1", "register B", "register A1", "register A", "register Root",
+                                       "init B1", "init B", "init A1", "init A", "init Root"));
+}
+
+TEST_F(Loading, TheLoadingScreenIsTheOlderBuildsUnlessTheBootsIsAskedFor) {
+  struct Case {
+    bool usePanelLoadingPref;
+    bool older;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    scene.usePanelLoadingPref = c.usePanelLoadingPref;
+    scene.useSelfOnly = false;
+    pushed.clear();
+    Entrance::Main();
+    Frames(3);
+    EXPECT_EQ(static_cast<bool>(Panel().As<OlderPanel>()), c.older);
+    EXPECT_TRUE(Panel()->ended);
+    EXPECT_TRUE(Global::Its().loadOver);
+    EXPECT_THAT(pushed, ElementsAre("HomePanel"));
+  }
+  int activings = 0;
+  World::Current().Root().Search(Inactive::Include,
+                                 [&](const Object& o) { return (activings += o.Name() == "Activing"), false; });
+  EXPECT_EQ(activings, 1);
+}
+
+TEST_F(Loading, AScreenThatReportsFailureNeverEnds) {
+  RecordingPanel::ready = false;
+  Entrance::Main();
+  Wait(3);
+  EXPECT_FALSE(Panel()->ended);
+  EXPECT_FALSE(Global::Its().loadOver);
+  EXPECT_THAT(Panel()->infos, testing::Contains("system_incomplete"));
+  EXPECT_TRUE(pushed.empty());
+}
+
+TEST_F(Loading, AConfirmedUpdateIsRetriedEveryTwoSecondsUntilItsDownloadSucceeds) {
+  scene.useStreaming = true;
+  scene.useUpdate = true;
+  scene.donwloadUrl = "http://content.test";
+  int connects = 0;
+  int downloads = 0;
+  bool cleared = false;
+  boot.checkDownloadConnect = [&] { return FromResult(++connects > 2); };
+  boot.downloadingTargetAssets = [&](BootBridge::Progress progress) {
+    progress(0, 0);
+    progress(2048, 1024);
+    return FromResult(++downloads > 1 ? BootBridge::DownloadStatus::Success : BootBridge::DownloadStatus::Failed);
+  };
+  boot.clearMustUpdate = [&] { cleared = true; };
+
+  Entrance::Main();  // not confirmed: no download
+  Frames(3);
+  EXPECT_EQ(connects, 0);
+  EXPECT_TRUE(Panel()->ended);
+
+  scene.confirmDownloadUpdate = true;
+  Entrance::Main();
+  Wait(1);
+  EXPECT_THAT(Panel()->infos, ElementsAre("", "check_update", "net_timeout"));
+  Wait(6.5);
+  EXPECT_TRUE(cleared);
+  EXPECT_TRUE(Panel()->ended);
+  EXPECT_THAT(Panel()->infos,
+              ElementsAre("", "check_update", "net_timeout", "check_update", "net_timeout", "check_update",
+                          "download_assets_for_update", "download_error_will_retry : http://content.test",
+                          "check_update", "download_assets_for_update", "update_finish"));
+  EXPECT_THAT(Panel()->progress, Each(testing::Truly([](float p) { return std::isfinite(p); })));
+  EXPECT_THAT(Panel()->progress, testing::Contains(0.5f));
+}
+
+TEST_F(Loading, SizesAreWrittenInTheLargestWholeUnit) {
+  struct Case {
+    std::int64_t bytes;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "0.00B"}, Case{1023, "1,023.00B"}, Case{1536, "1.50KB"}, Case{1048576, "1,024.00KB"},
+                        Case{3 * 1048576, "3.00MB"}, Case{5LL << 30, "5.00GB"}}) {
+    EXPECT_EQ(SizeText(c.bytes), c.text);
+  }
+}
+
+TEST_F(Loading, TheTestStartSwitchesItsObjectsOnOnePerFrameAndIsOverAfterTheLast) {
+  const Ref<Object> first = Object::Create("First");
+  const Ref<Object> second = Object::Create("Second");
+  const Ref<Object> prepared = Build(R"(<Image name="Prepared"><Step/></Image>)");
+  prepared->SetActive(false);
+  Step::order.clear();
+  scene.useTest = true;
+  scene.activeWhenLoadOver = {first, second};
+  scene.thingsNeedInit = {prepared};
+  Entrance::Main();
+  EXPECT_THAT(Step::order, ElementsAre("register Prepared", "init Prepared"));
+  EXPECT_FALSE(first->IsActive());
+  EXPECT_FALSE(second->IsActive());
+  Frames(1);
+  EXPECT_TRUE(first->IsActive());
+  EXPECT_FALSE(second->IsActive());
+  EXPECT_FALSE(Global::Its().loadOver);
+  Frames(1);
+  EXPECT_TRUE(second->IsActive());
+  EXPECT_TRUE(Global::Its().loadOver);
+}
+
+}  // namespace
+}  // namespace zembrel::frame
