@@ -1,0 +1,221 @@
+#include "frame/self_layout.h"
+
+#include <cmath>
+#include <numeric>
+
+#include "engine/async/wait.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/layout_group.h"
+#include "engine/canvas/text.h"
+#include "engine/core/log.h"
+#include "engine/scene/type_info.h"
+#include "frame/tree_search.h"
+
+namespace zembrel::frame {
+
+namespace {
+
+Task<> RunAtEndOfFrame(std::function<void()> action) {
+  co_await EndOfFrame();
+  action();
+}
+
+// The grid's alignment is its own field; it is read through the field table rather than widen the grid's interface.
+LayoutAlign AlignOf(GridLayout& grid) {
+  const FieldInfo* field = grid.Type().FindField("align");
+  return field ? *static_cast<LayoutAlign*>(field->locate(&grid)) : LayoutAlign::Center;
+}
+
+}  // namespace
+
+void DoAtEndOfFrame(std::function<void()> action) { RunAtEndOfFrame(std::move(action)).Forget(); }
+
+ZEMBREL_COMPONENT(AutoUI);
+
+void AutoUI::Describe(Fields<AutoUI>& f) {
+  f.Base<MyMono>()
+      .Add("Must", &AutoUI::Must)
+      .Method("RefreshLayout", &AutoUI::RefreshLayout)
+      .Method("BtnRefresh", &AutoUI::BtnRefresh);
+}
+
+void AutoUI::Schedule(std::function<void()> pass, bool delayUpdate) {
+  if (delayUpdate) {
+    DoAtEndOfFrame([self = Ref<AutoUI>(this), pass = std::move(pass)] {
+      if (self) pass();
+    });
+  } else {
+    pass();
+  }
+}
+
+void AutoUI::TryRefreshLayout(bool must, bool delayUpdate, bool onlySelf) {
+  const Ref<AutoUI> self(this);
+  if (must) {
+    if (onlySelf) {
+      Schedule([self] { self->RefreshLayout(); }, delayUpdate);
+    } else {
+      Schedule([self] { VisitAll(self->GetObject(), std::string_view("RefreshLayout")); }, delayUpdate);
+    }
+  } else {
+    if (!Must && refreshed) return;
+    if (onlySelf) {
+      Schedule([self] { self->RefreshLayout(); }, delayUpdate);
+    } else {
+      VisitAll(GetObject(), [delayUpdate](Component& component) {
+        auto* layout = dynamic_cast<AutoUI*>(&component);
+        if (!layout || (!layout->Must && layout->refreshed)) return;
+        layout->Schedule([held = Ref<AutoUI>(layout)] { held->RefreshLayout(); }, delayUpdate);
+        layout->refreshed = true;
+      });
+    }
+  }
+  refreshed = true;
+}
+
+ZEMBREL_COMPONENT(AutoContentSize);
+
+void AutoContentSize::Describe(Fields<AutoContentSize>& f) {
+  f.Base<AutoUI>()
+      .Add("direction", &AutoContentSize::direction)
+      .Add("longer", &AutoContentSize::longer)
+      .Add("fixTopOrLeft", &AutoContentSize::fixTopOrLeft);
+}
+
+void AutoContentSize::RefreshLayout() {
+  Object& self = GetObject();
+  const int axis = direction == LayoutType::Vertical ? 1 : 0;
+  if (direction != LayoutType::Vertical && direction != LayoutType::Horizontal) return;
+  float high = -INFINITY;
+  float low = INFINITY;
+  for (const Ref<Object>& child : self.Children()) {
+    const float middle = child->LocalPosition()[axis];
+    const float half = child->SizeDelta()[axis] / 2;
+    high = std::max(high, middle + half);
+    low = std::min(low, middle - half);
+  }
+  const float total = self.ChildCount() == 0 ? 10 : high - low;
+  const float length = total + longer;
+  const float old = self.SizeDelta()[axis];
+  if (fixTopOrLeft) {
+    Vec3 position = self.LocalPosition();
+    position[axis] += axis == 1 ? -(length / 2 - old / 2) : length / 2 - old / 2;
+    self.SetLocalPosition(position);
+  }
+  Vec2 size = self.SizeDelta();
+  size[axis] = length;
+  self.SetSizeDelta(size);
+}
+
+ZEMBREL_COMPONENT(AutoGridLayout);
+
+void AutoGridLayout::Describe(Fields<AutoGridLayout>& f) {
+  f.Base<AutoUI>()
+      .Add("keep", &AutoGridLayout::keep)
+      .Add("countInHorizontal", &AutoGridLayout::countInHorizontal)
+      .Add("lenRatioInHorizontal", &AutoGridLayout::lenRatioInHorizontal)
+      .Add("countInVertical", &AutoGridLayout::countInVertical)
+      .Add("lenRatioInVertical", &AutoGridLayout::lenRatioInVertical);
+}
+
+void AutoGridLayout::RefreshLayout() {
+  const Ref<GridLayout> grid = Get<GridLayout>();
+  if (keep || !grid) return;
+  const LayoutAlign align = AlignOf(*grid);
+  const Vec2 room = GetObject().Size();
+  Vec2 cell = grid->CellSize();
+  Vec2 spacing = grid->Spacing();
+  if (countInHorizontal > 0) {
+    const bool centred = align == LayoutAlign::Top || align == LayoutAlign::Center || align == LayoutAlign::Bottom;
+    const int gaps = centred ? countInHorizontal + 1 : countInHorizontal - 1;
+    const float unit =
+        room.x / (lenRatioInHorizontal * static_cast<float>(countInHorizontal) + static_cast<float>(gaps));
+    cell.x = lenRatioInHorizontal * unit;
+    spacing.x = unit;
+  }
+  if (countInVertical > 0) {
+    const bool centred = align == LayoutAlign::Left || align == LayoutAlign::Center || align == LayoutAlign::Right;
+    const int gaps = centred ? countInVertical + 1 : countInVertical - 1;
+    const float unit = room.y / (lenRatioInVertical * static_cast<float>(countInVertical) + static_cast<float>(gaps));
+    cell.y = lenRatioInVertical * unit;
+    spacing.y = unit;
+  }
+  grid->SetCellSize(cell);
+  grid->SetSpacing(spacing);
+}
+
+ZEMBREL_COMPONENT(AutoImage);
+
+void AutoImage::Describe(Fields<AutoImage>& f) { f.Base<AutoUI>().Add("lenEachPixel", &AutoImage::lenEachPixel); }
+
+void AutoImage::RefreshLayout() {
+  const Ref<Image> image = Get<Image>();
+  if (!image || !image->GetSprite()) return;
+  GetObject().SetSizeDelta(image->GetSprite().Size() * lenEachPixel);
+}
+
+ZEMBREL_COMPONENT(AutoPos);
+
+void AutoPos::Describe(Fields<AutoPos>& f) {
+  f.Base<AutoUI>().Add("direction", &AutoPos::direction).Add("gap", &AutoPos::gap);
+}
+
+void AutoPos::RefreshLayout() {
+  Object& self = GetObject();
+  const Ref<Object> parent = self.Parent();
+  if (!parent) return;
+  const int index = self.SiblingIndex();
+  if (index > 0) {
+    const Ref<Object> previous = parent->Child(index - 1);
+    Vec3 position = self.LocalPosition();
+    if (direction == LayoutType::Vertical) {
+      position.y = previous->LocalPosition().y - previous->SizeDelta().y / 2 - gap - self.SizeDelta().y / 2;
+    } else {
+      position.x = previous->LocalPosition().x + previous->SizeDelta().x / 2 + gap + self.SizeDelta().x / 2;
+    }
+    self.SetLocalPosition(position);
+  }
+  if (index + 1 < parent->ChildCount()) {
+    const Ref<Object> next = parent->Child(index + 1);
+    for (const Ref<Component>& component : next->GetAll<Component>()) {
+      if (HasMethod(*component, "RefreshLayout")) component->Invoke("RefreshLayout");
+    }
+  }
+}
+
+ZEMBREL_COMPONENT(AutoScaleLayout);
+
+void AutoScaleLayout::Describe(Fields<AutoScaleLayout>& f) {
+  f.Base<AutoUI>().Add("scales", &AutoScaleLayout::scales).Add("rate", &AutoScaleLayout::rate);
+}
+
+void AutoScaleLayout::RefreshLayout() {
+  Object& self = GetObject();
+  const float sum = static_cast<float>(std::accumulate(scales.begin(), scales.end(), 0));
+  const Vec2 room = self.Size();
+  const bool vertical = static_cast<bool>(Get<ColumnLayout>());
+  if (!vertical && !Get<RowLayout>()) return;
+  for (int i = 0; i < static_cast<int>(scales.size()) && i < self.ChildCount(); ++i) {
+    const float share = static_cast<float>(scales[i]) / sum;
+    self.Child(i)->SetSizeDelta(vertical ? Vec2(room.x * rate, room.y * share) : Vec2(room.x * share, room.y * rate));
+  }
+}
+
+ZEMBREL_COMPONENT(AutoText);
+
+void AutoText::Describe(Fields<AutoText>& f) {
+  f.Base<AutoUI>()
+      .Add("controllHeight", &AutoText::controllHeight)
+      .Add("controllWidth", &AutoText::controllWidth)
+      .Add("longer", &AutoText::longer);
+}
+
+void AutoText::RefreshLayout() {
+  if (!_richText) _richText = Get<Text>();
+  if (!_richText) return;
+  Object& self = GetObject();
+  if (controllHeight) self.SetSizeDelta({self.SizeDelta().x, _richText->PreferredHeight(self.Size().x) + longer});
+  if (controllWidth) self.SetSizeDelta({_richText->PreferredWidth() + longer, self.SizeDelta().y});
+}
+
+}  // namespace zembrel::frame

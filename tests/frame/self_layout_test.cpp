@@ -1,0 +1,90 @@
+#include "frame/self_layout.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/layout_group.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+class FrameSelfLayout : public test::EngineTest {
+ protected:
+  Ref<Object> Show(const std::string& xml) {
+    const Ref<Object> shown = Build(xml, screen->GetObject());
+    Frames(2);
+    return shown;
+  }
+
+  Ref<Canvas> screen = Canvas::Create();
+};
+
+TEST_F(FrameSelfLayout, AContainerEnclosesItsChildrenAndKeepsItsTop) {
+  const Ref<Object> box = Show(R"(<Object name="Box" height="100">
+    <AutoContentSize longer="20"/>
+    <Object name="A" pos="0 0" height="50"/> <Object name="B" pos="0 -100" height="50"/>
+  </Object>)");
+  EXPECT_EQ(box->SizeDelta().y, 170);
+  EXPECT_EQ(box->LocalPosition().y, -35);
+
+  const Ref<Object> empty =
+      Show(R"(<Object name="Empty" width="30"><AutoContentSize direction="Horizontal"/></Object>)");
+  EXPECT_EQ(empty->SizeDelta().x, 10);
+}
+
+TEST_F(FrameSelfLayout, GridCellsAndGapsFillTheWidth) {
+  const struct {
+    const char* align;
+    float unit;
+  } cases[] = {{"top-left", 1000 / 15.0f}, {"center", 1000 / 17.0f}, {"top", 1000 / 17.0f}};
+  for (const auto& c : cases) {
+    const Ref<Object> grid = Show(fmt::format(R"(<GridLayout name="Grid" width="1000" align="{}">
+      <AutoGridLayout countInHorizontal="4" lenRatioInHorizontal="3"/></GridLayout>)",
+                                              c.align));
+    const Ref<GridLayout> layout = grid->Get<GridLayout>();
+    EXPECT_NEAR(layout->Spacing().x, c.unit, 1e-3) << c.align;
+    EXPECT_NEAR(layout->CellSize().x, 3 * c.unit, 1e-3) << c.align;
+    grid->DestroyNow();
+  }
+}
+
+TEST_F(FrameSelfLayout, StackedElementsFollowTheirPreviousSibling) {
+  const Ref<Object> row = Show(R"(<Object name="Row" width="1000">
+    <Object name="First" pos="0 7" width="100"/>
+    <Object name="Second" pos="0 7" width="40"><AutoPos direction="Horizontal" gap="10"/></Object>
+    <Object name="Third" pos="0 0" width="20"><AutoPos direction="Horizontal" gap="10"/></Object>
+  </Object>)");
+  EXPECT_EQ(row->Find("Second")->LocalPosition(), Vec3(80, 7, 0));
+  EXPECT_EQ(row->Find("Third")->LocalPosition().x, 80 + 20 + 10 + 10);
+}
+
+TEST_F(FrameSelfLayout, WeightsShareTheColumn) {
+  const Ref<Object> column = Show(R"(<ColumnLayout name="Column" width="300" height="400">
+    <AutoScaleLayout scales="1 2 1" rate="0.5"/> <Object name="a"/> <Object name="b"/> <Object name="c"/>
+  </ColumnLayout>)");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(column->Child(i)->SizeDelta(), Vec2(150, i == 1 ? 200 : 100)) << i;
+  }
+}
+
+TEST_F(FrameSelfLayout, ARequestWithoutMustRunsOncePerEnable) {
+  const Ref<Object> box = Show(R"(<Object name="Box"><AutoContentSize fixTopOrLeft="false"/>
+    <Object name="A" height="50"/></Object>)");
+  const Ref<AutoContentSize> layout = box->Get<AutoContentSize>();
+  EXPECT_EQ(box->SizeDelta().y, 50);
+  box->Find("A")->SetSizeDelta({100, 80});
+  layout->TryRefreshLayout(false, false, false);
+  EXPECT_EQ(box->SizeDelta().y, 50);
+
+  box->SetActive(false);
+  box->SetActive(true);
+  layout->TryRefreshLayout(false, false, true);
+  EXPECT_EQ(box->SizeDelta().y, 80);
+
+  box->Find("A")->SetSizeDelta({100, 90});
+  layout->TryRefreshLayout(true, true, false);
+  EXPECT_EQ(box->SizeDelta().y, 80);
+  Frames();
+  EXPECT_EQ(box->SizeDelta().y, 90);
+}
+
+}  // namespace
+}  // namespace zembrel::frame
