@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
+#include "frame/res_loader.h"
 #include "frame/start_scene.h"
 
 namespace zembrel::frame {
@@ -15,7 +15,6 @@ namespace zembrel::frame {
 namespace {
 
 constexpr const char* kOverrideRoot = "Temp/";
-constexpr const char* kShippedRoot = "frame/";
 
 struct TextCache {
   std::map<std::string, Json, std::less<>> tables;
@@ -54,13 +53,7 @@ std::optional<std::string> DataUtils::ReadOverride(const std::string& relativePa
 }
 
 std::optional<std::string> DataUtils::ShippedText(std::string_view type, std::string_view name) {
-  const std::string relative = std::string(type) + "/" + std::string(name);
-  if (!StaysInside(relative)) return std::nullopt;
-  const Assets& assets = Shared<Assets>();
-  for (const std::string& path : {kShippedRoot + relative + ".json", kShippedRoot + relative}) {
-    if (assets.Has(path)) return assets.ReadText(path);
-  }
-  return std::nullopt;
+  return ResLoader::Its().Get<std::string>(type, name);
 }
 
 const Json* DataUtils::GetJObjectByDesignedJson(const std::string& jsonName, bool alwaysNew) {
@@ -121,20 +114,14 @@ std::vector<std::string> DataFileNamesUnder(const std::string& logicDirPath) {
       return names;
     }
   }
-  if (!StaysInside(logicDirPath)) return names;
-  for (const std::string& path : Shared<Assets>().List(kShippedRoot + logicDirPath)) {
-    names.push_back(std::filesystem::path(path).filename().string());
-  }
+  for (const std::string& name : ResLoader::Its().GetResNamesByTypeOrPath(logicDirPath)) names.push_back(name);
   return names;
 }
 
 std::optional<std::string> DataFileText(const std::string& logicDirPath, const std::string& fileName) {
   const std::string relative = logicDirPath + "/" + fileName;
   if (std::optional<std::string> text = DataUtils::ReadOverride(relative)) return text;
-  if (!StaysInside(relative)) return std::nullopt;
-  const Assets& assets = Shared<Assets>();
-  const std::string path = kShippedRoot + relative;
-  return assets.Has(path) ? std::optional(assets.ReadText(path)) : std::nullopt;
+  return ResLoader::Its().Get<std::string>(logicDirPath, fileName);
 }
 
 }  // namespace zembrel::frame

@@ -63,7 +63,13 @@ class TuningConfig : public MyConfig<TuningConfig, Tuning> {
 
 class FrameData : public test::EngineTest {
  protected:
-  FrameData() { Shared<Assets>().Mount(shipped.Path()); }
+  // The resource table lists the shipped texts by folder.
+  FrameData() {
+    Write(shipped / "frame/TypesPathsNames.json", R"({"pathList": [
+      {"path": "TextData", "relaPath": "frame/TextData", "fileNames": ["Levels.json", "Tuning.json"]},
+      {"path": "TextData/ClassicLevels", "relaPath": "frame/TextData/ClassicLevels", "fileNames": ["level1.json"]}]})");
+    Shared<Assets>().Mount(shipped.Path());
+  }
   ~FrameData() override { Shared<Assets>().Unmount(shipped.Path()); }
 
   static void Write(const std::filesystem::path& path, const std::string& text) {
