@@ -1,0 +1,175 @@
+#include "frame/buttons.h"
+
+#include <chrono>
+
+#include "engine/async/scheduler.h"
+#include "engine/canvas/graphic.h"
+#include "engine/canvas/image.h"
+#include "frame/logic_input.h"
+#include "frame/my_async.h"
+#include "ui/stepped_animations.h"
+
+namespace zembrel::frame {
+
+namespace {
+
+constexpr float kPressedScale = 0.9f;
+constexpr float kPressedShade = 0.9f;
+constexpr float kAnimationSeconds = 0.1f;
+constexpr std::int64_t kLongestClick = 299;
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Time::Now().time_since_epoch()).count();
+}
+
+// The scale goes on its own; the task ends with the colour.
+Task<> PressAnimation(Ref<Object> target, Vec3 originSize, float fromScale, float toScale, Ref<Graphic> graphic,
+                      Color toColor, CancellationSource source) {
+  ui::ExpandOnce(target, originSize, fromScale, toScale, kAnimationSeconds, source);
+  if (graphic) co_await ui::UiColoring(graphic, toColor, kAnimationSeconds, source);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(UiBtn);
+
+void UiBtn::Describe(Fields<UiBtn>& f) {
+  f.Base<MyMono>().Add("virtualKey", &UiBtn::virtualKey).Add("useBtnAnim", &UiBtn::useBtnAnim);
+}
+
+ButtonSwitches& UiBtn::Switches() { return Shared<ButtonSwitches>(); }
+
+void UiBtn::OnPointerDown(const PointerEvent& event) {
+  tmpEventData = event;
+  if (!Switches().allow) return;
+  if (useBtnAnim) {
+    if (originColor.a == 0) {
+      btnGraphic = GetObject().GetInChildren<Graphic>(Inactive::Include);
+      if (btnGraphic) originColor = btnGraphic->GetColor();
+    }
+    if (originSize.x == 0) originSize = GetObject().LocalScale();
+    const Color dark{originColor.r * kPressedShade, originColor.g * kPressedShade, originColor.b * kPressedShade,
+                     originColor.a};
+    Animate(1, kPressedScale, dark);
+  }
+  WhenPointerDown(event);
+  if (!virtualKey.empty()) LogicInput::Its().PressUiKey(virtualKey);
+}
+
+void UiBtn::OnPointerUp(const PointerEvent& event) {
+  tmpEventData = event;
+  if (!Switches().allow) return LetGoOfTheHold();
+  if (useBtnAnim && originSize.x != 0) Animate(kPressedScale, 1, originColor);
+  WhenPointerUp(event);
+  if (!virtualKey.empty()) LogicInput::Its().ReleaseUiKey(virtualKey);
+}
+
+void UiBtn::Animate(float fromScale, float toScale, Color toColor) {
+  const Ref<Object> target(&GetObject());
+  MyAsync::Its()
+      .StartDebouncing(
+          std::to_string(reinterpret_cast<std::uintptr_t>(this)),
+          [target, size = originSize, fromScale, toScale, graphic = btnGraphic, toColor](CancellationSource source) {
+            return PressAnimation(target, size, fromScale, toScale, graphic, toColor, source);
+          })
+      .Forget();
+}
+
+bool UiBtn::WhenPointerDown(const PointerEvent& event) {
+  if (!IsEnabled()) return false;
+  ButtonSwitches& switches = Switches();
+  if (switches.onlyOne) {
+    if (switches.uiBtnPressing) return false;
+    switches.uiBtnPressing = Ref<UiBtn>(this);
+  }
+  if (downAnim) downAnim();
+  timestampForDown = NowMs();
+  downPos = event.position;
+  return true;
+}
+
+bool UiBtn::WhenPointerUp(const PointerEvent& event) {
+  if (!IsEnabled()) return false;
+  ButtonSwitches& switches = Switches();
+  if (switches.onlyOne) {
+    if (!switches.uiBtnPressing || switches.uiBtnPressing.Get() != this) return false;
+    switches.uiBtnPressing = {};
+  }
+  if (upAnim) upAnim();
+  timestampForUp = NowMs();
+  upPos = event.position;
+  if (timestampForUp - timestampForDown > kLongestClick) return true;
+  const Vec2 moved = upPos - downPos;
+  if (moved.x * moved.x + moved.y * moved.y < posLimit && click) click();
+  return true;
+}
+
+void UiBtn::LetGoOfTheHold() {
+  ButtonSwitches& switches = Switches();
+  if (switches.uiBtnPressing.Get() == this) switches.uiBtnPressing = {};
+}
+
+void UiBtn::OnEnable() {
+  if (!useBtnAnim) return;
+  if (originColor.a != 0 && btnGraphic) btnGraphic->SetColor(originColor);
+  if (originSize.x != 0) GetObject().SetLocalScale(originSize);
+}
+
+void UiBtn::OnDisable() { LetGoOfTheHold(); }
+
+ZEMBREL_COMPONENT(UiBtnEx);
+
+bool UiBtnEx::WhenPointerDown(const PointerEvent& event) {
+  const bool accepted = UiBtn::WhenPointerDown(event);
+  if (accepted) pressingTime = 1;
+  return accepted;
+}
+
+bool UiBtnEx::WhenPointerUp(const PointerEvent& event) {
+  const bool accepted = UiBtn::WhenPointerUp(event);
+  if (!accepted) return false;
+  pressingTime = 0;
+  if (isPressing) {
+    if (pressingEnd) pressingEnd();
+    isPressing = false;
+  }
+  return true;
+}
+
+void UiBtnEx::OnUpdate() {
+  constexpr int kLongPressFrames = 21;
+  if ((!pressingStart && !pressing) || pressingTime < 1) return;
+  ++pressingTime;
+  if (pressingTime < kLongPressFrames) return;
+  isPressing = true;
+  if (pressingTime == kLongPressFrames) {
+    if (pressingStart) pressingStart();
+  } else if (pressing) {
+    pressing();
+  }
+}
+
+ZEMBREL_COMPONENT(UiBtnFull);
+
+void UiBtnFull::OnDrag(const PointerEvent& event) {
+  dragingPos = event.position;
+  if (draging) draging();
+}
+
+ZEMBREL_COMPONENT(UiBtn_ON_OFF);
+
+void UiBtn_ON_OFF::Describe(Fields<UiBtn_ON_OFF>& f) {
+  f.Base<UiBtn>().Add("spriteOn", &UiBtn_ON_OFF::spriteOn).Add("spriteOff", &UiBtn_ON_OFF::spriteOff);
+}
+
+void UiBtn_ON_OFF::SetOn() {
+  if (const Ref<Image> image = Get<Image>()) image->SetSprite(spriteOn);
+  isOn = true;
+}
+
+void UiBtn_ON_OFF::SetOff() {
+  if (const Ref<Image> image = Get<Image>()) image->SetSprite(spriteOff);
+  isOn = false;
+}
+
+}  // namespace zembrel::frame

@@ -1,0 +1,93 @@
+#include "frame/logic_input.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/canvas/input.h"
+#include "engine/canvas/scroll_view.h"
+#include "frame/global.h"
+#include "frame/self_layout.h"
+
+namespace zembrel::frame {
+
+void LogicInput::RefreshSingleton() {
+  keyMapForPC.clear();
+  uiKeyDowns.clear();
+  uiKeyPresses.clear();
+  uiKeyUps.clear();
+}
+
+void LogicInput::AddVitualKey(const std::string& virtualKeyName, const std::string& actualKeyName) {
+  keyMapForPC[virtualKeyName] = actualKeyName;
+}
+
+bool LogicInput::Ask(Query query, std::string_view virtualKey, std::string_view uiKey) const {
+  const auto& uiSet = query == Query::Down ? uiKeyDowns : query == Query::Up ? uiKeyUps : uiKeyPresses;
+  if (Global::Its().IsMobile()) return uiSet.contains(virtualKey);
+  const auto mapped = keyMapForPC.find(virtualKey);
+  const std::string_view key = mapped != keyMapForPC.end() ? std::string_view(mapped->second) : virtualKey;
+  const Input& input = Shared<Input>();
+  const auto keyboard = [&] {
+    return query == Query::Down ? input.WasKeyPressed(key)
+           : query == Query::Up ? input.WasKeyReleased(key)
+                                : input.IsKeyHeld(key);
+  };
+  if (uiKey.empty()) return keyboard();
+  return (!key.empty() && keyboard()) || uiSet.contains(uiKey);
+}
+
+bool LogicInput::IsKeyDown(std::string_view virtualKey, std::string_view uiKey) const {
+  return Ask(Query::Down, virtualKey, uiKey);
+}
+bool LogicInput::IsKeyUp(std::string_view virtualKey, std::string_view uiKey) const {
+  return Ask(Query::Up, virtualKey, uiKey);
+}
+bool LogicInput::IsKeyPressing(std::string_view virtualKey, std::string_view uiKey) const {
+  return Ask(Query::Held, virtualKey, uiKey);
+}
+
+Vec2 LogicInput::GetInputVectorFromKey(bool raw) const {
+  const Input& input = Shared<Input>();
+  const auto held = [&](std::string_view a, std::string_view b) { return input.IsKeyHeld(a) || input.IsKeyHeld(b); };
+  const Vec2 axes(static_cast<float>(held("right", "d")) - static_cast<float>(held("left", "a")),
+                  static_cast<float>(held("up", "w")) - static_cast<float>(held("down", "s")));
+  if (!raw) return axes;
+  const float length = glm::length(axes);
+  return length <= 0.00001f ? Vec2(0) : axes / length;
+}
+
+Vec2 LogicInput::GetPcMousePos() const { return Shared<Input>().PointerPosition(); }
+
+void LogicInput::PressUiKey(const std::string& key) {
+  uiKeyDowns.insert(key);
+  uiKeyPresses.insert(key);
+  DoAtEndOfFrame([key] {
+    if (LogicInput::Exists()) LogicInput::Its().uiKeyDowns.erase(key);
+  });
+}
+
+void LogicInput::ReleaseUiKey(const std::string& key) {
+  uiKeyUps.insert(key);
+  uiKeyPresses.erase(key);
+  DoAtEndOfFrame([key] {
+    if (LogicInput::Exists()) LogicInput::Its().uiKeyUps.erase(key);
+  });
+}
+
+ZEMBREL_COMPONENT(UiDrag);
+
+void UiDrag::OnBeginDrag(const PointerEvent& event) {
+  if (beginDrag) beginDrag(event);
+  if (parentScrollRect) static_cast<IDragHandler&>(*parentScrollRect).OnBeginDrag(event);
+}
+void UiDrag::OnDrag(const PointerEvent& event) {
+  if (onDrag) onDrag(event);
+  if (parentScrollRect) static_cast<IDragHandler&>(*parentScrollRect).OnDrag(event);
+}
+void UiDrag::OnEndDrag(const PointerEvent& event) {
+  if (endDrag) endDrag(event);
+  if (parentScrollRect) static_cast<IDragHandler&>(*parentScrollRect).OnEndDrag(event);
+}
+
+ZEMBREL_COMPONENT(BlockClickPropagation);
+
+}  // namespace zembrel::frame

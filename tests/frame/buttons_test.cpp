@@ -1,0 +1,178 @@
+#include "frame/buttons.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/image.h"
+#include "engine/core/clock.h"
+#include "frame/logic_input.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FrameButtons : public test::EngineTest {
+ protected:
+  template <class B = UiBtn>
+  Ref<B> MakeButton(const std::string& name, int* clicks) {
+    const Ref<Object> object = Build(fmt::format(R"(<Image name="{}" size="200 200"/>)", name), screen->GetObject());
+    const Ref<B> button = object->Add<B>();
+    button->click = [clicks] { ++*clicks; };
+    return button;
+  }
+  static PointerEvent At(Vec2 position) { return {.position = position}; }
+  // The calendar moves by exactly that much, as the button's timestamps read it.
+  static void Pass(std::chrono::milliseconds by) {
+    VirtualClock& clock = Shared<VirtualClock>();
+    clock.SetNow(clock.Now() + by);
+  }
+
+  Ref<Canvas> screen = Canvas::Create();
+};
+
+TEST_F(FrameButtons, AClickNeedsAQuickReleaseCloseToThePress) {
+  const struct {
+    std::chrono::milliseconds held;
+    Vec2 moved;
+    bool clicks;
+  } cases[] = {
+      {299ms, {0, 0}, true}, {300ms, {0, 0}, false}, {0ms, {3, 0}, true},
+      {0ms, {0, 4}, false},  {100ms, {2, 2}, true},  {100ms, {3, 1}, false},
+  };
+  int clicks = 0;
+  const Ref<UiBtn> button = MakeButton("Button", &clicks);
+  for (const auto& c : cases) {
+    const int before = clicks;
+    button->OnPointerDown(At({500, 500}));
+    Pass(c.held);
+    button->OnPointerUp(At(Vec2(500, 500) + c.moved));
+    EXPECT_EQ(clicks - before, c.clicks ? 1 : 0) << c.held.count() << " ms, moved " << c.moved.x << " " << c.moved.y;
+  }
+
+  Frames();
+  Tap("Button");
+  EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(FrameButtons, ALongPressIsCountedInFrames) {
+  int clicks = 0;
+  const Ref<UiBtnEx> button = MakeButton<UiBtnEx>("Long", &clicks);
+  std::vector<std::string> calls;
+  button->pressingStart = [&] { calls.push_back("start " + std::to_string(button->PressingTime())); };
+  button->pressing = [&] { calls.push_back("pressing"); };
+  button->pressingEnd = [&] { calls.push_back("end"); };
+  Frames();
+
+  button->OnPointerDown(At({0, 0}));
+  Frames(24);
+  button->OnPointerUp(At({0, 0}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"start 21", "pressing", "pressing", "pressing", "pressing", "end"}));
+  EXPECT_EQ(clicks, 0);
+
+  calls.clear();
+  button->OnPointerDown(At({0, 0}));
+  Frames(3);
+  button->OnPointerUp(At({0, 0}));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FrameButtons, OnlyOneButtonIsHeldAtATimeUntilThatModeIsOff) {
+  int first = 0;
+  int second = 0;
+  const Ref<UiBtn> a = MakeButton("A", &first);
+  const Ref<UiBtn> b = MakeButton("B", &second);
+  a->OnPointerDown(At({0, 0}));
+  b->OnPointerDown(At({0, 0}));
+  b->OnPointerUp(At({0, 0}));
+  a->OnPointerUp(At({0, 0}));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+
+  UiBtn::Switches().onlyOne = false;
+  a->OnPointerDown(At({0, 0}));
+  b->OnPointerDown(At({0, 0}));
+  b->OnPointerUp(At({0, 0}));
+  a->OnPointerUp(At({0, 0}));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 1);
+}
+
+TEST_F(FrameButtons, AHeldButtonThatGoesAwayHoldsNoOtherBack) {
+  const std::function<void(UiBtn&)> endings[] = {
+      [](UiBtn& held) { held.GetObject().SetActive(false); },
+      [](UiBtn& held) { held.SetEnabled(false); },
+      [](UiBtn& held) {
+        UiBtn::Switches().allow = false;
+        held.OnPointerUp(At({0, 0}));
+        UiBtn::Switches().allow = true;
+      },
+  };
+  for (const auto& ending : endings) {
+    int first = 0;
+    int second = 0;
+    const Ref<UiBtn> held = MakeButton("Held", &first);
+    const Ref<UiBtn> other = MakeButton("Other", &second);
+    Frames();
+    held->OnPointerDown(At({0, 0}));
+    ending(*held);
+    other->OnPointerDown(At({0, 0}));
+    other->OnPointerUp(At({0, 0}));
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 0);
+    held->GetObject().DestroyNow();
+    other->GetObject().DestroyNow();
+  }
+}
+
+TEST_F(FrameButtons, APressAnimationEndsAtRestWhenReleasedHalfWay) {
+  int clicks = 0;
+  const Ref<UiBtn> button = MakeButton("Anim", &clicks);
+  button->useBtnAnim = true;
+  const Ref<Image> image = button->Get<Image>();
+  image->SetColor(Color::FromRgb(0x80c0ff));
+  button->GetObject().SetLocalScale(2);
+  Frames();
+
+  button->OnPointerDown(At({0, 0}));
+  Wait(0.04);
+  EXPECT_LT(button->GetObject().LocalScale().x, 2);
+  button->OnPointerUp(At({0, 0}));
+  Wait(0.3);
+  EXPECT_NEAR(button->GetObject().LocalScale().x, 2, 1e-4);
+  EXPECT_NEAR(image->GetColor().g, Color::FromRgb(0x80c0ff).g, 1e-4);
+
+  // A release whose press was never animated leaves the scale alone.
+  int others = 0;
+  const Ref<UiBtn> late = MakeButton("Late", &others);
+  late->GetObject().SetLocalScale(1.5f);
+  UiBtn::Switches().allow = false;
+  late->OnPointerDown(At({0, 0}));
+  UiBtn::Switches().allow = true;
+  late->useBtnAnim = true;
+  late->OnPointerUp(At({0, 0}));
+  Wait(0.2);
+  EXPECT_EQ(late->GetObject().LocalScale(), Vec3(1.5f));
+}
+
+TEST_F(FrameButtons, AButtonForAVirtualKeyHoldsItWhilePressed) {
+  int clicks = 0;
+  const Ref<UiBtn> button = MakeButton("Jump", &clicks);
+  button->virtualKey = "Jump";
+  Frames();
+  const LogicInput& input = LogicInput::Its();
+  button->OnPointerDown(At({0, 0}));
+  EXPECT_TRUE(input.IsKeyDown("none", "Jump"));
+  EXPECT_TRUE(input.IsKeyPressing("none", "Jump"));
+  Frames();
+  EXPECT_FALSE(input.IsKeyDown("none", "Jump"));
+  EXPECT_TRUE(input.IsKeyPressing("none", "Jump"));
+  button->OnPointerUp(At({0, 0}));
+  EXPECT_TRUE(input.IsKeyUp("none", "Jump"));
+  EXPECT_FALSE(input.IsKeyPressing("none", "Jump"));
+  Frames();
+  EXPECT_FALSE(input.IsKeyUp("none", "Jump"));
+  EXPECT_FALSE(input.IsKeyDown("Jump"));
+}
+
+}  // namespace
+}  // namespace zembrel::frame
