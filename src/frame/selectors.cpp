@@ -1,0 +1,254 @@
+#include "frame/selectors.h"
+
+#include <cmath>
+
+#include "engine/canvas/layout_group.h"
+#include "engine/canvas/scroller.h"
+#include "engine/core/log.h"
+#include "frame/res_loader.h"
+#include "frame/tree_search.h"
+#include "frame/ui_frame.h"
+
+namespace zembrel::frame {
+
+namespace {
+
+constexpr std::string_view kOptions = "Options";
+
+template <class Option>
+void WireOption(Option& option) {
+  option.click = [self = Ref<Option>(&option)] {
+    self->SaveOptionInfo();
+    const Ref<UiSelect> select = self->uiSelect;
+    if (!select) return;
+    if (select->Click) select->Click();
+    if (select->waitingSelect) UiFrame::Its().hasSelected = true;
+  };
+  option.downAnim = [self = Ref<Option>(&option)] {
+    self->SaveOptionInfo();
+    if (self->uiSelect && self->uiSelect->OptionAnimDown) self->uiSelect->OptionAnimDown();
+  };
+  option.upAnim = [self = Ref<Option>(&option)] {
+    if (self->uiSelect && self->uiSelect->OptionAnimUp) self->uiSelect->OptionAnimUp();
+  };
+}
+
+template <class Option>
+void SaveInfo(Option& option) {
+  if (!option.uiSelect) return;
+  option.uiSelect->lastOptionRT = Ref<Object>(&option.GetObject());
+  option.uiSelect->lastOptionIndex = option.GetObject().SiblingIndex();
+  option.uiSelect->lastOptionName = option.GetObject().Name();
+}
+
+Ref<UiBtn> ButtonOn(Object& object) {
+  const Ref<UiBtn> existing = object.Get<UiBtn>();
+  return existing ? existing : object.Add<UiBtn>();
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(UiSelect);
+
+void UiSelect::Describe(Fields<UiSelect>& f) {
+  f.Base<AutoUI>()
+      .Add("useExOption", &UiSelect::useExOption)
+      .Add("deleteOptionsWhenOff", &UiSelect::deleteOptionsWhenOff)
+      .Add("option", &UiSelect::option)
+      .Add("enableSelect", &UiSelect::enableSelect);
+}
+
+Ref<Object> UiSelect::GetOptionsParent() const {
+  if (!optionsParent) optionsParent = FindUnder(GetObject(), kOptions);
+  if (!optionsParent) throw InvalidOperation("The selector " + GetObject().Path() + " has no child \"Options\"");
+  return optionsParent;
+}
+
+void UiSelect::Wire(UiBtn& button) {
+  if (auto* plain = dynamic_cast<UiOption*>(&button)) {
+    plain->uiSelect = Ref<UiSelect>(this);
+  } else if (auto* extended = dynamic_cast<UiOptionEx*>(&button)) {
+    extended->uiSelect = Ref<UiSelect>(this);
+  }
+  button.TryInit();
+}
+
+void UiSelect::Init() {
+  for (const Ref<Object>& child : GetOptionsParent()->Children()) {
+    if (useExOption) {
+      Wire(*child->Add<UiOptionEx>());
+    } else {
+      Wire(*child->Add<UiOption>());
+    }
+  }
+  AnimOff = [self = Ref<UiSelect>(this)] {
+    if (self) self->GetObject().SetActive(false);
+  };
+  if (const Ref<Object> close = FindUnder(GetObject(), "Close")) {
+    ButtonOn(*close)->click = [self = Ref<UiSelect>(this)] {
+      if (self) self->TurnOff();
+    };
+  }
+}
+
+void UiSelect::TurnOn(bool triggerRefresh) {
+  ActiveSelfAndAllParent(GetObject());
+  isON = true;
+  if (triggerRefresh) DoRefresh();
+  if (AnimOn) AnimOn();
+}
+
+void UiSelect::TurnOff() {
+  isON = false;
+  if (AnimOff) AnimOff();
+}
+
+void UiSelect::DoRefresh() {
+  if (Refresh) Refresh();
+  TryRefreshLayout(true, true, false);
+  uiOptions = GetOptionsParent()->GetAllInChildren<UiBtn>();
+}
+
+void UiSelect::OnDisableMore() {
+  if (deleteOptionsWhenOff) RemoveAllOptions(true);
+}
+
+Ref<Object> UiSelect::AddOption() {
+  const Ref<Object> added = ResLoader::CreateInstance(Prefab{option}, GetOptionsParent());
+  Ref<UiBtn> button = added->Get<UiBtn>();
+  if (useExOption ? !added->Get<UiOptionEx>() : !added->Get<UiOption>()) {
+    button = useExOption ? Ref<UiBtn>(added->Add<UiOptionEx>()) : Ref<UiBtn>(added->Add<UiOption>());
+  }
+  Wire(*button);
+  return added;
+}
+
+Ref<Object> UiSelect::GetOption(int index) const { return GetOptionsParent()->Child(index); }
+
+void UiSelect::VisitOptions(const std::function<void(int, Ref<Object>)>& visit) const {
+  const std::vector<Ref<Object>> options = GetOptionsParent()->Children();
+  for (int i = 0; i < static_cast<int>(options.size()); ++i) visit(i, options[i]);
+}
+
+void UiSelect::RemoveOption(int index) {
+  ResLoader::DestroyInstance(GetOption(index), DestroyMode::InactiveAndNullParentThenDelete);
+}
+
+void UiSelect::RemoveAllOptions(bool immediately) { DeleteChildren(*GetOptionsParent(), immediately); }
+
+int UiSelect::GetOptionsCount() const { return GetOptionsParent()->ChildCount(); }
+
+ZEMBREL_COMPONENT(UiOption);
+
+void UiOption::SaveOptionInfo() { SaveInfo(*this); }
+void UiOption::Init() { WireOption(*this); }
+
+ZEMBREL_COMPONENT(UiOptionEx);
+
+void UiOptionEx::SaveOptionInfo() { SaveInfo(*this); }
+
+void UiOptionEx::Init() {
+  WireOption(*this);
+  pressingStart = [self = Ref<UiOptionEx>(this)] {
+    self->SaveOptionInfo();
+    if (self->uiSelect && self->uiSelect->PressingStart) self->uiSelect->PressingStart();
+  };
+  pressing = [self = Ref<UiOptionEx>(this)] {
+    if (self->uiSelect && self->uiSelect->Pressing) self->uiSelect->Pressing();
+  };
+  pressingEnd = [self = Ref<UiOptionEx>(this)] {
+    if (self->uiSelect && self->uiSelect->PressingEnd) self->uiSelect->PressingEnd();
+  };
+}
+
+ZEMBREL_COMPONENT(UiSelectPage);
+
+void UiSelectPage::Describe(Fields<UiSelectPage>& f) { f.Base<UiSelect>().Add("pageSize", &UiSelectPage::pageSize); }
+
+void UiSelectPage::Init() {
+  const auto wire = [this](const char* name, void (UiSelectPage::*turn)()) {
+    const Ref<Object> found = FindUnder(GetObject(), name);
+    if (!found) return;
+    const Ref<UiBtn> button = ButtonOn(*found);
+    const Ref<UiSelectPage> self(this);
+    button->click = [self, turn] {
+      if (self) (self.Get()->*turn)();
+    };
+    button->downAnim = [self] {
+      if (self && self->OptionAnimDown) self->OptionAnimDown();
+    };
+    button->upAnim = [self] {
+      if (self && self->OptionAnimUp) self->OptionAnimUp();
+    };
+  };
+  wire("PrevPage", &UiSelectPage::TurnToPreviousPage);
+  wire("NextPage", &UiSelectPage::TurnToNextPage);
+  UiSelect::Init();
+  TryRefreshLayout(false, true, false);
+}
+
+std::vector<Ref<Object>> UiSelectPage::TurnToPage(int toPage) {
+  const std::vector<Ref<Object>> options = GetOptionsParent()->Children();
+  const int n = static_cast<int>(options.size());
+  const int size = std::max(pageSize, 1);
+  totalPages = (n + size - 1) / size;
+  total = n;
+  currentPage = std::min(std::max(toPage, 1), totalPages);
+  const int first = size * (currentPage - 1);
+  const int end = std::min(size * currentPage, n);
+  std::vector<Ref<Object>> shown;
+  for (int i = 0; i < n; ++i) {
+    const bool visible = i >= first && i < end;
+    options[i]->SetActive(visible);
+    if (visible) shown.push_back(options[i]);
+  }
+  return shown;
+}
+
+ZEMBREL_COMPONENT(UiSelectScroll);
+
+void UiSelectScroll::Describe(Fields<UiSelectScroll>& f) {
+  f.Base<UiSelect>().Add("scrollType", &UiSelectScroll::scrollType);
+}
+
+void UiSelectScroll::Init() {
+  UiSelect::Init();
+  TryRefreshLayout(false, true, false);
+}
+
+void UiSelectScroll::RefreshLayout() {
+  if (GetOptionsParent()->ChildCount() == 0) return;
+  const Ref<Scroller> scroll = Get<Scroller>();
+  if (scrollType == LayoutType::Vertical) {
+    RefreshScrollHeight();
+    if (scroll) scroll->SetVerticalNormalizedPosition(0);
+  } else {
+    RefreshScrollWidth();
+  }
+}
+
+void UiSelectScroll::RefreshScrollHeight() {
+  Object& options = *GetOptionsParent();
+  const Ref<GridLayout> grid = options.Get<GridLayout>();
+  if (!grid) return LogError("UiSelectScroll Only Support GridLayout");
+  const float width = options.SizeDelta().x;
+  const int columns =
+      std::max(1, static_cast<int>((width + grid->Spacing().x) / (grid->CellSize().x + grid->Spacing().x)));
+  const int rows = (options.ChildCount() + columns - 1) / columns;
+  options.SetSizeDelta(
+      {width, static_cast<float>(rows) * grid->CellSize().y + static_cast<float>(rows - 1) * grid->Spacing().y});
+}
+
+void UiSelectScroll::RefreshScrollWidth() {
+  Object& options = *GetOptionsParent();
+  const Ref<GridLayout> grid = options.Get<GridLayout>();
+  if (!grid) return LogError("UiSelectScroll Only Support GridLayout");
+  const float height = options.SizeDelta().y;
+  const int rows =
+      std::max(1, static_cast<int>((height + grid->Spacing().y) / (grid->CellSize().y + grid->Spacing().y)));
+  const int columns = (options.ChildCount() + rows - 1) / rows;
+  options.SetSizeDelta(
+      {static_cast<float>(columns) * grid->CellSize().x + static_cast<float>(columns - 1) * grid->Spacing().x, height});
+}
+
+}  // namespace zembrel::frame

@@ -1,0 +1,227 @@
+#include <fstream>
+
+#include "engine/assets/assets.h"
+#include "engine/canvas/canvas.h"
+#include "engine/scene/templates.h"
+#include "frame/cross_invocation.h"
+#include "frame/frame_const.h"
+#include "frame/global.h"
+#include "frame/selectors.h"
+#include "frame/start_scene.h"
+#include "frame/ui_frame.h"
+#include "os/temp_folder.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+using testing::ElementsAre;
+
+// A screen that counts its refreshes and answers its language selector.
+class Screen : public UiGroup {
+ public:
+  static void Describe(Fields<Screen>& f) { f.Base<UiGroup>().Method("UisLang_Click", &Screen::UisLang_Click); }
+  int refreshes = 0;
+  int langClicks = 0;
+
+ protected:
+  void Refresh() override { ++refreshes; }
+
+ private:
+  void UisLang_Click() { ++langClicks; }
+};
+ZEMBREL_COMPONENT(Screen);
+
+class FrameUiGroups : public test::EngineTest {
+ protected:
+  FrameUiGroups() {
+    std::filesystem::create_directories(shipped / "frame");
+    std::ofstream(shipped / "frame/TypesPathsNames.json") << R"({"pathList": [
+      {"path": "UiGroup", "relaPath": "groups", "fileNames": ["PanelA.xml", "PanelB.xml"]}]})";
+    Shared<Assets>().Mount(shipped.Path());
+    for (const char* name : {"PanelA", "PanelB"}) {
+      Shared<Templates>().AddText(name, R"(<Object anchor="fill"><Screen/>
+        <UiSelect name="UisLang"><Object name="Options"><Image name="En" size="200 120"/></Object></UiSelect>
+        <UiSelect name="UisHidden" active="false"><Object name="Options"/></UiSelect>
+      </Object>)");
+    }
+    UiFrame::Its();
+  }
+  ~FrameUiGroups() override { Shared<Assets>().Unmount(shipped.Path()); }
+
+  static Ref<Screen> Top() { return UiFrame::UiStack().back()->Get<Screen>(); }
+
+  os::TempFolder shipped;
+};
+
+TEST_F(FrameUiGroups, AGroupRefreshesOnlyWhenItIsUncovered) {
+  const struct {
+    bool disableCurrUi;
+    bool shownBelow;
+    int refreshesAfterPop;
+  } cases[] = {{true, false, 2}, {false, true, 1}};
+  for (const auto& c : cases) {
+    UiFrame::Push("PanelA");
+    const Ref<Screen> a = Top();
+    EXPECT_EQ(a->refreshes, 1);
+    UiFrame::Push("PanelB", c.disableCurrUi);
+    EXPECT_EQ(a->GetObject().IsActive(), c.shownBelow);
+    const Ref<Screen> b = Top();
+    Frames();
+    UiFrame::Pop();
+    Frames();
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(a->GetObject().IsActive());
+    EXPECT_EQ(a->refreshes, c.refreshesAfterPop) << c.disableCurrUi;
+    UiFrame::Its().RefreshOnNextUse();
+    a->GetObject().DestroyNow();
+    UiFrame::Its();
+  }
+}
+
+TEST_F(FrameUiGroups, APopTakesAtLeastOneGroupAndAPushInTheSameFrameMakesANewOne) {
+  for (const int n : {0, -3, 1}) {
+    UiFrame::Push("PanelA");
+    UiFrame::Push("PanelB");
+    const Ref<Object> dying = UiFrame::UiStack().back();
+    UiFrame::Pop(n);
+    EXPECT_EQ(UiFrame::UiStack().size(), 1u) << n;
+    UiFrame::Push("PanelB");
+    EXPECT_NE(UiFrame::UiStack().back(), dying) << n;
+    UiFrame::Pop();
+    UiFrame::Pop();
+    Frames();
+  }
+}
+
+TEST_F(FrameUiGroups, SelectorsGetTheGroupsMethodsByName) {
+  UiFrame::Push("PanelA");
+  const Ref<Screen> screen = Top();
+  const std::vector<Ref<UiSelect>>& selects = screen->UiSelects();
+  ASSERT_EQ(selects.size(), 2u);
+  ASSERT_TRUE(selects[0]->Click);
+  EXPECT_FALSE(selects[1]->Click);
+  EXPECT_TRUE(selects[0]->isON);
+  EXPECT_FALSE(selects[1]->isON);
+  Frames();
+  Tap("UisLang/Options/En");
+  EXPECT_EQ(screen->langClicks, 1);
+  EXPECT_EQ(selects[0]->GetSelectedIdx(), 0);
+  selects[0]->TurnOff();
+  EXPECT_FALSE(selects[0]->GetObject().IsActive());
+}
+
+TEST_F(FrameUiGroups, ABlockedGroupStaysUnrefreshedUntilAsked) {
+  UiFrame::Push("PanelA");
+  const Ref<Screen> screen = Top();
+  screen->GetObject().SetActive(false);
+  UiFrame::BlockUiGroupRefresh();
+  screen->GetObject().SetActive(true);
+  UiFrame::AllowUiGroupRefresh();
+  EXPECT_EQ(screen->refreshes, 1);
+  EXPECT_FALSE(screen->IsRefreshed());
+  screen->TryRefresh();
+  screen->TryRefresh();
+  EXPECT_EQ(screen->refreshes, 2);
+  screen->TryRefresh(true);
+  EXPECT_EQ(screen->refreshes, 3);
+}
+
+TEST_F(FrameUiGroups, OutsideSelfOnlyModePushesGoToTheGamesPanelStack) {
+  Shared<StartScene>().useSelfOnly = false;
+  std::vector<std::string> calls;
+  Global::Its().ToPool(FrameConst::GlobalKey::PushUi_UseNotSelf,
+                       CrossInvocation::PushUi([&](const std::string& name, bool hide) {
+                         calls.push_back(name + (hide ? " hiding" : " over"));
+                       }));
+  Global::Its().ToPool(FrameConst::GlobalKey::PopUi_UseNotSelf,
+                       CrossInvocation::PopUi([&](int n) { calls.push_back("pop " + std::to_string(n)); }));
+  UiFrame::Push("HomePanel");
+  UiFrame::Push("PanelA", false);
+  UiFrame::Pop(2);
+  EXPECT_THAT(calls, ElementsAre("HomePanel hiding", "PanelA over", "pop 2"));
+  EXPECT_TRUE(UiFrame::UiStack().empty());
+}
+
+}  // namespace
+}  // namespace zembrel::frame
+
+namespace zembrel::frame {
+namespace {
+
+using FrameSelectors = test::EngineTest;
+
+std::string Options(int count) {
+  std::string options;
+  for (int i = 0; i < count; ++i) options += fmt::format(R"(<Image name="O{}" size="100 100"/>)", i);
+  return options;
+}
+
+TEST_F(FrameSelectors, PagesShowTheirSliceAndStopAtTheEnds) {
+  const struct {
+    int options;
+    int toPage;
+    int shownPage;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {10, 3, 3, {"O8", "O9"}},
+      {10, 4, 3, {"O8", "O9"}},
+      {10, 0, 1, {"O0", "O1", "O2", "O3"}},
+      {0, 1, 0, {}},
+  };
+  for (const auto& c : cases) {
+    const Ref<Object> object =
+        Build(fmt::format(R"(<UiSelectPage name="Pages" pageSize="4"><Object name="Options">{}</Object>
+          </UiSelectPage>)",
+                          Options(c.options)));
+    const Ref<UiSelectPage> pages = object->Get<UiSelectPage>();
+    pages->TryInit();
+    std::vector<std::string> names;
+    for (const Ref<Object>& shown : pages->TurnToPage(c.toPage)) names.push_back(shown->Name());
+    EXPECT_EQ(names, c.shown) << c.options << " " << c.toPage;
+    EXPECT_EQ(pages->currentPage, c.shownPage);
+    EXPECT_EQ(pages->totalPages, (c.options + 3) / 4);
+    object->DestroyNow();
+  }
+}
+
+TEST_F(FrameSelectors, AScrollSelectorFitsItsGrid) {
+  const struct {
+    const char* type;
+    const char* size;
+    int options;
+    Vec2 fitted;
+  } cases[] = {{"Vertical", "330 10", 7, {330, 320}}, {"Horizontal", "10 330", 8, {320, 330}}};
+  for (const auto& c : cases) {
+    const Ref<Object> object = Build(fmt::format(R"(<UiSelectScroll name="List" scrollType="{}">
+        <GridLayout name="Options" size="{}" cellSize="100 100" spacing="10 10">{}</GridLayout></UiSelectScroll>)",
+                                                 c.type, c.size, Options(c.options)));
+    const Ref<UiSelectScroll> list = object->Get<UiSelectScroll>();
+    list->RefreshLayout();
+    EXPECT_EQ(object->Find("Options")->SizeDelta(), c.fitted) << c.type;
+    object->DestroyNow();
+  }
+}
+
+TEST_F(FrameSelectors, ADisabledSelectorsOptionsDoNotClick) {
+  const Ref<Canvas> screen = Canvas::Create();
+  const Ref<Object> object = Build(R"(<UiSelect name="Sel"><Object name="Options">
+      <Image name="A" size="200 200"/></Object><Image name="Close" pos="300 0" size="150 150"/></UiSelect>)",
+                                   screen->GetObject());
+  const Ref<UiSelect> select = object->Get<UiSelect>();
+  int clicks = 0;
+  Frames();
+  select->Click = [&] { ++clicks; };
+  select->enableSelect = false;
+  TryTap("Sel/Options/A");
+  EXPECT_EQ(clicks, 0);
+  select->enableSelect = true;
+  Tap("Sel/Options/A");
+  EXPECT_EQ(clicks, 1);
+  Tap("Sel/Close");
+  EXPECT_FALSE(object->IsActive());
+  EXPECT_FALSE(select->isON);
+}
+
+}  // namespace
+}  // namespace zembrel::frame
