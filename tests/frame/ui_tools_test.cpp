@@ -1,0 +1,93 @@
+#include "frame/ui_tools.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/text.h"
+#include "frame/activing.h"
+#include "frame/ui_frame.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+TEST(FrameAlignment, TheTypeNamesWhichSpotLiesOnThePoint) {
+  const Vec2 size{100, 50};
+  const Vec2 screen{1080, 1920};
+  const struct {
+    int type;
+    Vec2 point;
+    Vec2 shift;
+  } cases[] = {
+      {5, {0, 0}, {0, 0}},          {12, {0, 0}, {0, 0}},      {7, {0, 0}, {50, 25}}, {1, {0, 0}, {50, -25}},
+      {0, {900, 1500}, {-50, -25}}, {0, {540, 960}, {50, 25}}, {-1, {9, 9}, {0, 0}},  {6, {0, 0}, {-50, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AlignShift(c.type, size, c.point, screen), c.shift) << c.type;
+  EXPECT_EQ(AlignShift(0, size, {540, 960}, {1081, 1921}), Vec2(50, 25));
+}
+
+TEST(FrameRichText, LinksAreUnderlinedUntilOneIsLeftOpen) {
+  EXPECT_EQ(UiTools::AddUnderlineToAllLinks("Read <link=terms>the terms</link> now"),
+            "Read <u><link=terms>the terms</link></u> now");
+  EXPECT_EQ(UiTools::AddUnderlineToAllLinks("<link=a>A</link> and <link=b>B"), "<u><link=a>A</link></u> and <link=b>B");
+}
+
+class FrameUiTools : public test::EngineTest {
+ protected:
+  FrameUiTools() {
+    Object::Create("Activing")->Add<Activing>();
+    UiFrame::Its();
+  }
+  Ref<Object> Make(const std::string& name) {
+    return Build(fmt::format(R"(<Image name="{}" size="200 100"/>)", name), UiFrame::Its().UIParent);
+  }
+};
+
+TEST_F(FrameUiTools, FollowersKeepOneEntryAndDropTheDeadOnePerFrame) {
+  UiTools& tools = UiTools::Its();
+  const Ref<Object> label = Make("Label");
+  const Ref<Object> first = Object::Create("First");
+  const Ref<Object> second = Object::Create("Second");
+  tools.SetUiThingFollowGameObject(label, first, 5, {0, 0});
+  tools.SetUiThingFollowGameObject(label, second, 5, {0, 0});
+  EXPECT_EQ(tools.FollowUIsCount(), 1);
+
+  tools.SetUiThingFollowGameObject(Make("A"), first, 5, {0, 0});
+  tools.SetUiThingFollowGameObject(Make("B"), first, 5, {0, 0});
+  EXPECT_EQ(tools.FollowUIsCount(), 3);
+  UiFrame::Its().UIParent->Find("A")->DestroyNow();
+  UiFrame::Its().UIParent->Find("B")->DestroyNow();
+  Frames();
+  EXPECT_EQ(tools.FollowUIsCount(), 2);
+  Frames();
+  EXPECT_EQ(tools.FollowUIsCount(), 1);
+}
+
+TEST_F(FrameUiTools, ARedDotIsMadeOnceAtTheTopRightCorner) {
+  const Ref<Object> icon = Make("Icon");
+  const Ref<Object> dot = UiTools::ShowRedDotOn(*icon, 1, 5, 0);
+  EXPECT_EQ(dot->LocalPosition(), Vec3(105, 50, 0));
+  dot->SetLocalScale(2);
+  UiTools::HideRedDotFor(*icon);
+  EXPECT_FALSE(dot->IsActive());
+  EXPECT_EQ(UiTools::ShowRedDotOn(*icon, 3), dot);
+  EXPECT_TRUE(dot->IsActive());
+  EXPECT_EQ(dot->LocalScale(), Vec3(2));
+}
+
+TEST_F(FrameUiTools, ATemporaryBackgroundGoesWithItsFirstTap) {
+  const Ref<Object> window = Make("Window");
+  int closed = 0;
+  Ref<Object> background;
+  const auto close =
+      UiTools::CreateTmpPureBgForUI(*window, [&] { ++closed; }, [&](Ref<Object> bg) { background = bg; });
+  ASSERT_TRUE(background);
+  EXPECT_EQ(background->SiblingIndex(), window->SiblingIndex() - 1);
+  Frames();
+  Tap("PureBg");
+  Frames();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(background);
+  close();
+  EXPECT_EQ(closed, 1);
+}
+
+}  // namespace
+}  // namespace zembrel::frame
