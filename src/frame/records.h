@@ -6,6 +6,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "engine/assets/sprite.h"
+
 namespace zembrel::frame {
 
 // One named text parameter of a parameter list.
@@ -34,6 +36,14 @@ class Prop {
 
  private:
   bool (*equal)(const std::any&, const std::any&) = nullptr;
+};
+
+// One glyph of a sprite-font row: its sprite at `sizeFactor` times its own size, and `spaceLen` after it (negative
+// overlaps the next).
+struct ShowingSpriteInfo {
+  Sprite sprite;
+  float sizeFactor = 0;
+  float spaceLen = 0;
 };
 
 }  // namespace zembrel::frame
