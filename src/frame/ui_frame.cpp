@@ -14,6 +14,7 @@
 #include "frame/frame_const.h"
 #include "frame/global.h"
 #include "frame/my_log.h"
+#include "frame/scene_loader.h"
 #include "frame/selectors.h"
 #include "frame/start_scene.h"
 #include "frame/tree_search.h"
@@ -30,12 +31,6 @@ struct GroupState {
 GroupState& State() { return Shared<GroupState>(); }
 
 bool SelfOnly() { return Shared<StartScene>().useSelfOnly; }
-
-// The frame's registration and initialisation of a new tree, children first.
-void BringToLife(Object& root) {
-  VisitAll(root, std::string_view("SetSingletonInstance"));
-  VisitAll(root, std::string_view("TryInit"));
-}
 
 constexpr std::string_view kSuffixes[] = {
     FrameConst::UiAction::_Refresh,  FrameConst::UiAction::_Click,        FrameConst::UiAction::_PressingStart,
@@ -115,9 +110,9 @@ Ref<Object> UiFrame::CreateUiIfNone(std::string_view uiType, const std::string& 
 
 void UiFrame::Bring(const Ref<Object>& instance, const std::string& key, const SetUi& beforeInit) {
   uiCache[key] = instance;
-  VisitAll(*instance, std::string_view("SetSingletonInstance"));
+  SceneLoader::SetSingletonOrRegIntoPool(*instance);
   if (beforeInit) beforeInit(instance);
-  VisitAll(*instance, std::string_view("TryInit"));
+  SceneLoader::InitSelfAndChildren(*instance);
 }
 
 Ref<Object> UiFrame::CreateUiGroupIfNone(const std::string& uiGroupName, Ref<Object> parent, SetUi beforeInit,
@@ -225,7 +220,8 @@ void UiGroup::Init() {
   };
   uiSelects = GetComponentsInChildren<UiSelect>(GetObject());
   RegUiSelectsMethods();
-  BringToLife(GetObject());
+  SceneLoader::SetSingletonOrRegIntoPool(GetObject());
+  SceneLoader::InitSelfAndChildren(GetObject());
 }
 
 void UiGroup::RegUiSelectsMethods() {
