@@ -33,14 +33,6 @@ void WireOption(Option& option) {
   };
 }
 
-template <class Option>
-void SaveInfo(Option& option) {
-  if (!option.uiSelect) return;
-  option.uiSelect->lastOptionRT = Ref<Object>(&option.GetObject());
-  option.uiSelect->lastOptionIndex = option.GetObject().SiblingIndex();
-  option.uiSelect->lastOptionName = option.GetObject().Name();
-}
-
 Ref<UiBtn> ButtonOn(Object& object) {
   const Ref<UiBtn> existing = object.Get<UiBtn>();
   return existing ? existing : object.Add<UiBtn>();
@@ -140,12 +132,9 @@ int UiSelect::GetOptionsCount() const { return GetOptionsParent()->ChildCount();
 
 ZEMBREL_COMPONENT(UiOption);
 
-void UiOption::SaveOptionInfo() { SaveInfo(*this); }
 void UiOption::Init() { WireOption(*this); }
 
 ZEMBREL_COMPONENT(UiOptionEx);
-
-void UiOptionEx::SaveOptionInfo() { SaveInfo(*this); }
 
 void UiOptionEx::Init() {
   WireOption(*this);
@@ -220,35 +209,25 @@ void UiSelectScroll::RefreshLayout() {
   if (GetOptionsParent()->ChildCount() == 0) return;
   const Ref<Scroller> scroll = Get<Scroller>();
   if (scrollType == LayoutType::Vertical) {
-    RefreshScrollHeight();
+    FitAlong(1);
     if (scroll) scroll->SetVerticalNormalizedPosition(0);
   } else {
-    RefreshScrollWidth();
+    FitAlong(0);
   }
 }
 
-void UiSelectScroll::RefreshScrollHeight() {
+void UiSelectScroll::FitAlong(int axis) {
   Object& options = *GetOptionsParent();
   const Ref<GridLayout> grid = options.Get<GridLayout>();
   if (!grid) return LogError("UiSelectScroll Only Support GridLayout");
-  const float width = options.SizeDelta().x;
-  const int columns =
-      std::max(1, static_cast<int>((width + grid->Spacing().x) / (grid->CellSize().x + grid->Spacing().x)));
-  const int rows = (options.ChildCount() + columns - 1) / columns;
-  options.SetSizeDelta(
-      {width, static_cast<float>(rows) * grid->CellSize().y + static_cast<float>(rows - 1) * grid->Spacing().y});
-}
-
-void UiSelectScroll::RefreshScrollWidth() {
-  Object& options = *GetOptionsParent();
-  const Ref<GridLayout> grid = options.Get<GridLayout>();
-  if (!grid) return LogError("UiSelectScroll Only Support GridLayout");
-  const float height = options.SizeDelta().y;
-  const int rows =
-      std::max(1, static_cast<int>((height + grid->Spacing().y) / (grid->CellSize().y + grid->Spacing().y)));
-  const int columns = (options.ChildCount() + rows - 1) / rows;
-  options.SetSizeDelta(
-      {static_cast<float>(columns) * grid->CellSize().x + static_cast<float>(columns - 1) * grid->Spacing().x, height});
+  const int across = 1 - axis;
+  Vec2 size = options.SizeDelta();
+  const Vec2 cell = grid->CellSize();
+  const Vec2 spacing = grid->Spacing();
+  const int fit = std::max(1, static_cast<int>((size[across] + spacing[across]) / (cell[across] + spacing[across])));
+  const int lines = (options.ChildCount() + fit - 1) / fit;
+  size[axis] = static_cast<float>(lines) * cell[axis] + static_cast<float>(lines - 1) * spacing[axis];
+  options.SetSizeDelta(size);
 }
 
 }  // namespace zembrel::frame

@@ -59,25 +59,30 @@ class UiSelect : public AutoUI {
 };
 
 // An option of a selector: it records itself as the last one chosen before the selector's actions run.
-class UiOption : public UiBtn {
+template <class Button>
+class SelectorOption : public Button {
  public:
   Ref<UiSelect> uiSelect;
-  void SaveOptionInfo();
+  void SaveOptionInfo() {
+    if (!uiSelect) return;
+    uiSelect->lastOptionRT = Ref<Object>(&this->GetObject());
+    uiSelect->lastOptionIndex = this->GetObject().SiblingIndex();
+    uiSelect->lastOptionName = this->GetObject().Name();
+  }
 
  protected:
-  void Init() override;
   bool IsEnabled() const override { return uiSelect && uiSelect->enableSelect; }
 };
 
-// An option with a long press.
-class UiOptionEx : public UiBtnEx {
- public:
-  Ref<UiSelect> uiSelect;
-  void SaveOptionInfo();
-
+class UiOption : public SelectorOption<UiBtn> {
  protected:
   void Init() override;
-  bool IsEnabled() const override { return uiSelect && uiSelect->enableSelect; }
+};
+
+// An option with a long press.
+class UiOptionEx : public SelectorOption<UiBtnEx> {
+ protected:
+  void Init() override;
 };
 
 // Shows `pageSize` options at a time, turned by its children "PrevPage" and "NextPage".
@@ -112,8 +117,8 @@ class UiSelectScroll : public UiSelect {
   void Init() override;
 
  private:
-  void RefreshScrollHeight();
-  void RefreshScrollWidth();
+  // Along the scroll's axis: as many rows (or columns) as the options need at the cells that fit across.
+  void FitAlong(int axis);
 };
 
 }  // namespace zembrel::frame
