@@ -129,6 +129,7 @@ TEST_F(FrameUiGroups, ABlockedGroupStaysUnrefreshedUntilAsked) {
 
 TEST_F(FrameUiGroups, OutsideSelfOnlyModePushesGoToTheGamesPanelStack) {
   Shared<StartScene>().useSelfOnly = false;
+  CrossInvocation::Its();  // asks the game for its callbacks first, which these then replace
   std::vector<std::string> calls;
   Global::Its().ToPool(FrameConst::GlobalKey::PushUi_UseNotSelf,
                        CrossInvocation::PushUi([&](const std::string& name, bool hide) {
