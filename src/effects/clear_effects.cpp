@@ -24,8 +24,8 @@ ZEMBREL_COMPONENT(ClearEffects);
 ZEMBREL_COMPONENT(PieceColored);
 
 void ClearEffects::Describe(Fields<ClearEffects>& f) {
-  f.Add("board", &ClearEffects::board).Add("vfxWidthForEliminate", &ClearEffects::vfxWidthForEliminate);
-  f.Add("rowPreview", &ClearEffects::rowPreview).Add("columnPreview", &ClearEffects::columnPreview);
+  f.Add(FIELD(board)).Add(FIELD(vfxWidthForEliminate));
+  f.Add(FIELD(rowPreview)).Add(FIELD(columnPreview));
 }
 
 void ClearEffects::OnCreate() {

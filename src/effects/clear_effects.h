@@ -34,7 +34,7 @@ class ClearEffects : public Component {
 // Fields: spritePrefix (it shows the sprite of this name followed by the colour's; without one it is tinted).
 class PieceColored : public Component {
  public:
-  static void Describe(Fields<PieceColored>& f) { f.Add("spritePrefix", &PieceColored::spritePrefix); }
+  static void Describe(Fields<PieceColored>& f) { f.Add(FIELD(spritePrefix)); }
 
   // A colour that it does not know leaves it as it is.
   void Apply(const std::string& blockType);

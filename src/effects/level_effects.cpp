@@ -9,9 +9,9 @@ namespace zembrel::effects {
 ZEMBREL_COMPONENT(LevelEffects);
 
 void LevelEffects::Describe(Fields<LevelEffects>& f) {
-  f.Add("uisLeftGem", &LevelEffects::uisLeftGem).Add("uiLeftScore", &LevelEffects::uiLeftScore);
-  f.Add("flights", &LevelEffects::flights).Add("stage", &LevelEffects::stage);
-  f.Add("intro", &LevelEffects::intro).Add("celebration", &LevelEffects::celebration);
+  f.Add(FIELD(uisLeftGem)).Add(FIELD(uiLeftScore));
+  f.Add(FIELD(flights)).Add(FIELD(stage));
+  f.Add(FIELD(intro)).Add(FIELD(celebration));
 }
 
 Task<> LevelEffects::StartGemAnim(puzzle::GemModeData gems) {

@@ -36,10 +36,10 @@ Vec2 GetShowPosForEliminationXY(const BoardView& board, const puzzle::FullLines&
 ZEMBREL_COMPONENT(ScoreEffects);
 
 void ScoreEffects::Describe(Fields<ScoreEffects>& f) {
-  f.Add("board", &ScoreEffects::board).Add("textScore", &ScoreEffects::textScore);
-  f.Add("animScoreCombo", &ScoreEffects::animScoreCombo).Add("animScoreAndPerform", &ScoreEffects::animScoreAndPerform);
-  f.Add("animAllClear", &ScoreEffects::animAllClear).Add("animCombo", &ScoreEffects::animCombo);
-  f.Add("thumbUpVfx", &ScoreEffects::thumbUpVfx);
+  f.Add(FIELD(board)).Add(FIELD(textScore));
+  f.Add(FIELD(animScoreCombo)).Add(FIELD(animScoreAndPerform));
+  f.Add(FIELD(animAllClear)).Add(FIELD(animCombo));
+  f.Add(FIELD(thumbUpVfx));
 }
 
 Task<> ScoreEffects::ShowScoreAndPerformance(Vec2 screenPos, bool showPlusSign, int score, int eliminationCount,

@@ -33,9 +33,7 @@ Task<> PressAnimation(Ref<Object> target, Vec3 originSize, float fromScale, floa
 
 ZEMBREL_COMPONENT(UiBtn);
 
-void UiBtn::Describe(Fields<UiBtn>& f) {
-  f.Base<MyMono>().Add("virtualKey", &UiBtn::virtualKey).Add("useBtnAnim", &UiBtn::useBtnAnim);
-}
+void UiBtn::Describe(Fields<UiBtn>& f) { f.Base<MyMono>().Add(FIELD(virtualKey)).Add(FIELD(useBtnAnim)); }
 
 ButtonSwitches& UiBtn::Switches() { return Shared<ButtonSwitches>(); }
 
@@ -158,9 +156,7 @@ void UiBtnFull::OnDrag(const PointerEvent& event) {
 
 ZEMBREL_COMPONENT(UiBtn_ON_OFF);
 
-void UiBtn_ON_OFF::Describe(Fields<UiBtn_ON_OFF>& f) {
-  f.Base<UiBtn>().Add("spriteOn", &UiBtn_ON_OFF::spriteOn).Add("spriteOff", &UiBtn_ON_OFF::spriteOff);
-}
+void UiBtn_ON_OFF::Describe(Fields<UiBtn_ON_OFF>& f) { f.Base<UiBtn>().Add(FIELD(spriteOn)).Add(FIELD(spriteOff)); }
 
 void UiBtn_ON_OFF::SetOn() {
   if (const Ref<Image> image = Get<Image>()) image->SetSprite(spriteOn);

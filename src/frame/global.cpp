@@ -108,7 +108,7 @@ void Global::CallGlobalAction(std::string_view actionName) const {
   }
 }
 
-void RegIntoPool::Describe(Fields<RegIntoPool>& f) { f.Base<MyMono>().Add("registerName", &RegIntoPool::registerName); }
+void RegIntoPool::Describe(Fields<RegIntoPool>& f) { f.Base<MyMono>().Add(FIELD(registerName)); }
 
 void RegIntoPool::RegisterToPool() {
   const std::string& key = registerName.empty() || registerName == "auto" ? GetObject().Name() : registerName;

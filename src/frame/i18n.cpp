@@ -35,9 +35,7 @@ std::string FillPlaceholders(std::string text, const std::vector<std::string>& p
   return text;
 }
 
-void I18N::Describe(Fields<I18N>& f) {
-  f.Base<MyMono>().Add("key", &I18N::key).Add("langs", &I18N::langs).Add("placeholders", &I18N::placeholders);
-}
+void I18N::Describe(Fields<I18N>& f) { f.Base<MyMono>().Add(FIELD(key)).Add(FIELD(langs)).Add(FIELD(placeholders)); }
 
 const std::string& I18N::CurrLang() { return Store().currLang; }
 

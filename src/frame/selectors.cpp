@@ -43,11 +43,7 @@ Ref<UiBtn> ButtonOn(Object& object) {
 ZEMBREL_COMPONENT(UiSelect);
 
 void UiSelect::Describe(Fields<UiSelect>& f) {
-  f.Base<AutoUI>()
-      .Add("useExOption", &UiSelect::useExOption)
-      .Add("deleteOptionsWhenOff", &UiSelect::deleteOptionsWhenOff)
-      .Add("option", &UiSelect::option)
-      .Add("enableSelect", &UiSelect::enableSelect);
+  f.Base<AutoUI>().Add(FIELD(useExOption)).Add(FIELD(deleteOptionsWhenOff)).Add(FIELD(option)).Add(FIELD(enableSelect));
 }
 
 Ref<Object> UiSelect::GetOptionsParent() const {
@@ -152,7 +148,7 @@ void UiOptionEx::Init() {
 
 ZEMBREL_COMPONENT(UiSelectPage);
 
-void UiSelectPage::Describe(Fields<UiSelectPage>& f) { f.Base<UiSelect>().Add("pageSize", &UiSelectPage::pageSize); }
+void UiSelectPage::Describe(Fields<UiSelectPage>& f) { f.Base<UiSelect>().Add(FIELD(pageSize)); }
 
 void UiSelectPage::Init() {
   const auto wire = [this](const char* name, void (UiSelectPage::*turn)()) {
@@ -196,9 +192,7 @@ std::vector<Ref<Object>> UiSelectPage::TurnToPage(int toPage) {
 
 ZEMBREL_COMPONENT(UiSelectScroll);
 
-void UiSelectScroll::Describe(Fields<UiSelectScroll>& f) {
-  f.Base<UiSelect>().Add("scrollType", &UiSelectScroll::scrollType);
-}
+void UiSelectScroll::Describe(Fields<UiSelectScroll>& f) { f.Base<UiSelect>().Add(FIELD(scrollType)); }
 
 void UiSelectScroll::Init() {
   UiSelect::Init();

@@ -34,7 +34,7 @@ ZEMBREL_COMPONENT(AutoUI);
 
 void AutoUI::Describe(Fields<AutoUI>& f) {
   f.Base<MyMono>()
-      .Add("Must", &AutoUI::Must)
+      .Add(FIELD(Must))
       .Method("RefreshLayout", &AutoUI::RefreshLayout)
       .Method("BtnRefresh", &AutoUI::BtnRefresh);
 }
@@ -76,10 +76,7 @@ void AutoUI::TryRefreshLayout(bool must, bool delayUpdate, bool onlySelf) {
 ZEMBREL_COMPONENT(AutoContentSize);
 
 void AutoContentSize::Describe(Fields<AutoContentSize>& f) {
-  f.Base<AutoUI>()
-      .Add("direction", &AutoContentSize::direction)
-      .Add("longer", &AutoContentSize::longer)
-      .Add("fixTopOrLeft", &AutoContentSize::fixTopOrLeft);
+  f.Base<AutoUI>().Add(FIELD(direction)).Add(FIELD(longer)).Add(FIELD(fixTopOrLeft));
 }
 
 void AutoContentSize::RefreshLayout() {
@@ -111,11 +108,11 @@ ZEMBREL_COMPONENT(AutoGridLayout);
 
 void AutoGridLayout::Describe(Fields<AutoGridLayout>& f) {
   f.Base<AutoUI>()
-      .Add("keep", &AutoGridLayout::keep)
-      .Add("countInHorizontal", &AutoGridLayout::countInHorizontal)
-      .Add("lenRatioInHorizontal", &AutoGridLayout::lenRatioInHorizontal)
-      .Add("countInVertical", &AutoGridLayout::countInVertical)
-      .Add("lenRatioInVertical", &AutoGridLayout::lenRatioInVertical);
+      .Add(FIELD(keep))
+      .Add(FIELD(countInHorizontal))
+      .Add(FIELD(lenRatioInHorizontal))
+      .Add(FIELD(countInVertical))
+      .Add(FIELD(lenRatioInVertical));
 }
 
 void AutoGridLayout::RefreshLayout() {
@@ -146,7 +143,7 @@ void AutoGridLayout::RefreshLayout() {
 
 ZEMBREL_COMPONENT(AutoImage);
 
-void AutoImage::Describe(Fields<AutoImage>& f) { f.Base<AutoUI>().Add("lenEachPixel", &AutoImage::lenEachPixel); }
+void AutoImage::Describe(Fields<AutoImage>& f) { f.Base<AutoUI>().Add(FIELD(lenEachPixel)); }
 
 void AutoImage::RefreshLayout() {
   const Ref<Image> image = Get<Image>();
@@ -156,9 +153,7 @@ void AutoImage::RefreshLayout() {
 
 ZEMBREL_COMPONENT(AutoPos);
 
-void AutoPos::Describe(Fields<AutoPos>& f) {
-  f.Base<AutoUI>().Add("direction", &AutoPos::direction).Add("gap", &AutoPos::gap);
-}
+void AutoPos::Describe(Fields<AutoPos>& f) { f.Base<AutoUI>().Add(FIELD(direction)).Add(FIELD(gap)); }
 
 void AutoPos::RefreshLayout() {
   Object& self = GetObject();
@@ -185,9 +180,7 @@ void AutoPos::RefreshLayout() {
 
 ZEMBREL_COMPONENT(AutoScaleLayout);
 
-void AutoScaleLayout::Describe(Fields<AutoScaleLayout>& f) {
-  f.Base<AutoUI>().Add("scales", &AutoScaleLayout::scales).Add("rate", &AutoScaleLayout::rate);
-}
+void AutoScaleLayout::Describe(Fields<AutoScaleLayout>& f) { f.Base<AutoUI>().Add(FIELD(scales)).Add(FIELD(rate)); }
 
 void AutoScaleLayout::RefreshLayout() {
   Object& self = GetObject();
@@ -204,10 +197,7 @@ void AutoScaleLayout::RefreshLayout() {
 ZEMBREL_COMPONENT(AutoText);
 
 void AutoText::Describe(Fields<AutoText>& f) {
-  f.Base<AutoUI>()
-      .Add("controllHeight", &AutoText::controllHeight)
-      .Add("controllWidth", &AutoText::controllWidth)
-      .Add("longer", &AutoText::longer);
+  f.Base<AutoUI>().Add(FIELD(controllHeight)).Add(FIELD(controllWidth)).Add(FIELD(longer));
 }
 
 void AutoText::RefreshLayout() {

@@ -123,7 +123,7 @@ void BlackCover::ClearToBlackToClear(float toBlackTime, float stayBlackTime, flo
 
 ZEMBREL_COMPONENT(ImgFill);
 
-void ImgFill::Describe(Fields<ImgFill>& f) { f.Base<MyMono>().Add("fixType", &ImgFill::fixType); }
+void ImgFill::Describe(Fields<ImgFill>& f) { f.Base<MyMono>().Add(FIELD(fixType)); }
 
 void ImgFill::Init() {
   originWidth = GetObject().Size().x;

@@ -22,7 +22,7 @@ std::string DetailOf(const Error& error) {
 
 ZEMBREL_COMPONENT(BackendManager);
 
-void BackendManager::Describe(Fields<BackendManager>& f) { f.Add("container", &BackendManager::container); }
+void BackendManager::Describe(Fields<BackendManager>& f) { f.Add(FIELD(container)); }
 
 Task<> BackendManager::InitAsync() {
   const auto original = co_await container.AsyncLoad<Ref<social::Container>>();

@@ -62,9 +62,9 @@ Task<> SetSocialLevel() { return social::User::SetLevelAsync(kSocialLevel, DateT
 ZEMBREL_COMPONENT(GameManager);
 
 void GameManager::Describe(Fields<GameManager>& f) {
-  f.Add("nameList", &GameManager::nameList);
-  f.Add("focusAD", &GameManager::focusAD);
-  f.Add("loadingPanel", &GameManager::loadingPanel);
+  f.Add(FIELD(nameList));
+  f.Add(FIELD(focusAD));
+  f.Add(FIELD(loadingPanel));
 }
 
 // A component on or below this object.

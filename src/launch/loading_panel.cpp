@@ -15,13 +15,13 @@ constexpr float kCloseSeconds = 0.5f;
 ZEMBREL_COMPONENT(LoadingPanel);
 
 void LoadingPanel::Describe(Fields<LoadingPanel>& f) {
-  f.Add("mainGroup", &LoadingPanel::mainGroup);
-  f.Add("brand", &LoadingPanel::brand);
-  f.Add("loading", &LoadingPanel::loading);
-  f.Add("progress", &LoadingPanel::progress);
-  f.Add("progressText", &LoadingPanel::progressText);
-  f.Add("messageText", &LoadingPanel::messageText);
-  f.Add("detailText", &LoadingPanel::detailText);
+  f.Add(FIELD(mainGroup));
+  f.Add(FIELD(brand));
+  f.Add(FIELD(loading));
+  f.Add(FIELD(progress));
+  f.Add(FIELD(progressText));
+  f.Add(FIELD(messageText));
+  f.Add(FIELD(detailText));
 }
 
 void LoadingPanel::Init() {

@@ -37,8 +37,8 @@ void AddObject(std::shared_ptr<T> service = std::make_shared<T>()) {
 ZEMBREL_COMPONENT(ServiceDataLocatorHelper);
 
 void ServiceDataLocatorHelper::Describe(Fields<ServiceDataLocatorHelper>& f) {
-  f.Add("mainUIStake", &ServiceDataLocatorHelper::mainUIStake);
-  f.Add("serviceRoot", &ServiceDataLocatorHelper::serviceRoot);
+  f.Add(FIELD(mainUIStake));
+  f.Add(FIELD(serviceRoot));
 }
 
 void ServiceDataLocatorHelper::RegisterServiceAndData() {

@@ -34,10 +34,10 @@ ZEMBREL_COMPONENT(AnalyticsManager);
 ZEMBREL_COMPONENT(AttributionManager);
 
 void AnalyticsManager::Describe(Fields<AnalyticsManager>& f) {
-  f.Add("autoInit", &AnalyticsManager::autoInit);
-  f.Add("useRcConfig", &AnalyticsManager::useRcConfig);
-  f.Add("attAuthorizationWaitingInterval", &AnalyticsManager::attAuthorizationWaitingInterval);
-  f.Add("debugMode", &AnalyticsManager::debugMode);
+  f.Add(FIELD(autoInit));
+  f.Add(FIELD(useRcConfig));
+  f.Add(FIELD(attAuthorizationWaitingInterval));
+  f.Add(FIELD(debugMode));
 }
 
 void AnalyticsManager::OnFirstFrame() {

@@ -14,11 +14,7 @@ void AppendMDCodeBlock(std::string& text, std::string_view code, std::string_vie
 }
 
 void ReportPanel::Describe(Fields<ReportPanel>& f) {
-  f.Base<DialogPanel>()
-      .Add("input", &ReportPanel::input)
-      .Add("counter", &ReportPanel::counter)
-      .Add("sendBtn", &ReportPanel::sendBtn)
-      .Add("sections", &ReportPanel::sections);
+  f.Base<DialogPanel>().Add(FIELD(input)).Add(FIELD(counter)).Add(FIELD(sendBtn)).Add(FIELD(sections));
 }
 
 void ReportPanel::OnCreate() {

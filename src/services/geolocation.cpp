@@ -29,9 +29,9 @@ Task<std::shared_ptr<const IGeolocation>> BaseIpGeolocation::GetAsync(std::strin
 }
 
 void WebIpGeolocation::Describe(Fields<WebIpGeolocation>& f) {
-  f.Add("key", &WebIpGeolocation::key);
-  f.Add("baseUrl", &WebIpGeolocation::baseUrl);
-  f.Add("timeout", &WebIpGeolocation::timeout);
+  f.Add(FIELD(key));
+  f.Add(FIELD(baseUrl));
+  f.Add(FIELD(timeout));
 }
 
 WebRequest WebIpGeolocation::CreateWebRequest(const std::string& ipAddress) const {

@@ -26,14 +26,13 @@ float Progress(const BcakGroundRenderSetting& setting, Vec2 point, Vec2 size) {
 }  // namespace
 
 void BcakGroundRenderSetting::Describe(Fields<BcakGroundRenderSetting>& f) {
-  using Self = BcakGroundRenderSetting;
-  f.Add("colors", &Self::colors)
-      .Add("times", &Self::times)
-      .Add("gradientType", &Self::gradientType)
-      .Add("invertDirection", &Self::invertDirection)
-      .Add("radicalOriginX", &Self::radicalOriginX)
-      .Add("radicalOriginY", &Self::radicalOriginY)
-      .Add("radicalSize", &Self::radicalSize);
+  f.Add(FIELD(colors))
+      .Add(FIELD(times))
+      .Add(FIELD(gradientType))
+      .Add(FIELD(invertDirection))
+      .Add(FIELD(radicalOriginX))
+      .Add(FIELD(radicalOriginY))
+      .Add(FIELD(radicalSize));
 }
 
 Color BcakGroundRenderSetting::ColorAt(Vec2 point, Vec2 size) const {
@@ -46,10 +45,10 @@ Color BcakGroundRenderSetting::ColorAt(Vec2 point, Vec2 size) const {
 }
 
 void BackGroundRenderConfig::Describe(Fields<BackGroundRenderConfig>& f) {
-  f.Add("homeBgSetting", &BackGroundRenderConfig::homeBgSetting)
-      .Add("gameplayBgSetting", &BackGroundRenderConfig::gameplayBgSetting)
-      .Add("gameOverBgSetting", &BackGroundRenderConfig::gameOverBgSetting)
-      .Add("classicBestScoreBgSetting", &BackGroundRenderConfig::classicBestScoreBgSetting);
+  f.Add(FIELD(homeBgSetting))
+      .Add(FIELD(gameplayBgSetting))
+      .Add(FIELD(gameOverBgSetting))
+      .Add(FIELD(classicBestScoreBgSetting));
 }
 
 ZEMBREL_COMPONENT(GradientImage);
@@ -80,8 +79,7 @@ void GradientImage::BuildMesh(Mesh& mesh) {
 ZEMBREL_COMPONENT(GradientBackground);
 
 void GradientBackground::Describe(Fields<GradientBackground>& f) {
-  f.Add("backdrop", &GradientBackground::backdrop)
-      .Add("backGroundRenderConfig", &GradientBackground::backGroundRenderConfig);
+  f.Add(FIELD(backdrop)).Add(FIELD(backGroundRenderConfig));
 }
 
 void GradientBackground::ApplyToMainCamera(Preset preset) {

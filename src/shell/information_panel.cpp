@@ -15,7 +15,7 @@ constexpr int kMillisecondsBetweenGroups = 150;
 ZEMBREL_COMPONENT(InformationPanel);
 
 void InformationPanel::Describe(Fields<InformationPanel>& f) {
-  f.Base<UIPanel>().Add("closeBtn", &InformationPanel::closeBtn).Add("groups", &InformationPanel::groups);
+  f.Base<UIPanel>().Add(FIELD(closeBtn)).Add(FIELD(groups));
 }
 
 Task<> InformationPanel::OnEnter(CancellationToken token) {

@@ -12,7 +12,7 @@ namespace zembrel::shell {
 class InformationPanel : public ui::UIPanel {
  public:
   struct AnimationTransform {
-    static void Describe(Fields<AnimationTransform>& f) { f.Add("transforms", &AnimationTransform::transforms); }
+    static void Describe(Fields<AnimationTransform>& f) { f.Add(FIELD(transforms)); }
     std::vector<Ref<Object>> transforms;
   };
 

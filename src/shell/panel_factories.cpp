@@ -13,7 +13,7 @@ constexpr float kRecycleSeconds = 2;
 ZEMBREL_COMPONENT(TemplatePanelFactory);
 ZEMBREL_COMPONENT(ABPanelFactoryProxy);
 
-void TemplatePanelFactory::Describe(Fields<TemplatePanelFactory>& f) { f.Add("prefix", &TemplatePanelFactory::prefix); }
+void TemplatePanelFactory::Describe(Fields<TemplatePanelFactory>& f) { f.Add(FIELD(prefix)); }
 
 Task<Ref<ui::UIPanel>> TemplatePanelFactory::CreatePanelAsync(std::string name, CancellationToken) {
   auto& templates = Shared<Templates>();
@@ -31,9 +31,7 @@ void TemplatePanelFactory::RecyclePanel(Ref<ui::UIPanel> panel) {
   object.DestroyAfter(kRecycleSeconds);
 }
 
-void ABPanelFactoryProxy::Describe(Fields<ABPanelFactoryProxy>& f) {
-  f.Add("templatePanelFactoryRef", &ABPanelFactoryProxy::templatePanelFactoryRef);
-}
+void ABPanelFactoryProxy::Describe(Fields<ABPanelFactoryProxy>& f) { f.Add(FIELD(templatePanelFactoryRef)); }
 
 Task<> ABPanelFactoryProxy::Init() {
   templatePanelFactory = co_await templatePanelFactoryRef.AsyncLoad<Ref<TemplatePanelFactory>>();

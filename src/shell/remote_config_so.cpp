@@ -49,7 +49,7 @@ void ActivateRetrievedRemoteConfigValues(realtime::RemoteConfig& client) {
 
 ZEMBREL_COMPONENT(RemoteConfigSO);
 
-void RemoteConfigSO::Describe(Fields<RemoteConfigSO>& f) { f.Add("items", &RemoteConfigSO::items); }
+void RemoteConfigSO::Describe(Fields<RemoteConfigSO>& f) { f.Add(FIELD(items)); }
 
 std::map<std::string, std::string> RemoteConfigSO::SrcConfigs() const {
   std::map<std::string, std::string> defaults;

@@ -15,7 +15,7 @@ struct SaveRecord;
 class RemoteConfigSO : public Component {
  public:
   struct Item {
-    static void Describe(Fields<Item>& f) { f.Add("key", &Item::key).Add("value", &Item::value); }
+    static void Describe(Fields<Item>& f) { f.Add(FIELD(key)).Add(FIELD(value)); }
 
     std::string key;
     std::string value;

@@ -8,7 +8,7 @@ namespace zembrel::ui {
 ZEMBREL_COMPONENT(ChangeToggleTextMaterial);
 
 void ChangeToggleTextMaterial::Describe(Fields<ChangeToggleTextMaterial>& f) {
-  f.Add("onMaterial", &ChangeToggleTextMaterial::onMaterial).Add("offMaterial", &ChangeToggleTextMaterial::offMaterial);
+  f.Add(FIELD(onMaterial)).Add(FIELD(offMaterial));
 }
 
 void ChangeToggleTextMaterial::OnCreate() {

@@ -12,9 +12,7 @@ namespace zembrel::ui {
 class ChangeToggleTextMaterial : public Component {
  public:
   struct Material {
-    static void Describe(Fields<Material>& f) {
-      f.Add("color", &Material::color).Add("outlineColor", &Material::outlineColor);
-    }
+    static void Describe(Fields<Material>& f) { f.Add(FIELD(color)).Add(FIELD(outlineColor)); }
 
     Color color;
     Color outlineColor = Color::Clear();

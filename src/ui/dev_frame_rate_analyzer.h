@@ -7,9 +7,7 @@ namespace zembrel::ui {
 // Logs the average frame rate. Field: intervalInSeconds (5).
 class DevFrameRateAnalyzer : public Component {
  public:
-  static void Describe(Fields<DevFrameRateAnalyzer>& f) {
-    f.Add("intervalInSeconds", &DevFrameRateAnalyzer::intervalInSeconds);
-  }
+  static void Describe(Fields<DevFrameRateAnalyzer>& f) { f.Add(FIELD(intervalInSeconds)); }
 
  private:
   void OnUpdate() override;

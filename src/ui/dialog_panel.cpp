@@ -86,9 +86,7 @@ void PopupMask::MoveUnder(const UIPanel& popup) const {
 
 ZEMBREL_COMPONENT(DialogPanel);
 
-void DialogPanel::Describe(Fields<DialogPanel>& f) {
-  f.Base<UIPanel>().Add("tapMaskClose", &DialogPanel::tapMaskClose);
-}
+void DialogPanel::Describe(Fields<DialogPanel>& f) { f.Base<UIPanel>().Add(FIELD(tapMaskClose)); }
 
 Task<> DialogPanel::OnEnter(CancellationToken token) {
   mask.Enter(*this, MaskBelow(), [this] { return CreateMask(); }, tapMaskClose);
@@ -119,7 +117,7 @@ const PopupMask* DialogPanel::MaskBelow() const {
 
 ZEMBREL_COMPONENT(PanelMask);
 
-void PanelMask::Describe(Fields<PanelMask>& f) { f.Add("tapMaskClose", &PanelMask::tapMaskClose); }
+void PanelMask::Describe(Fields<PanelMask>& f) { f.Add(FIELD(tapMaskClose)); }
 
 void PanelMask::OnCreate() {
   panel = Get<UIPanel>();
@@ -144,6 +142,6 @@ const PopupMask* PanelMask::MaskBelow() const {
 
 ZEMBREL_COMPONENT(PanelColorMask);
 
-void PanelColorMask::Describe(Fields<PanelColorMask>& f) { f.Base<PanelMask>().Add("color", &PanelColorMask::color); }
+void PanelColorMask::Describe(Fields<PanelColorMask>& f) { f.Base<PanelMask>().Add(FIELD(color)); }
 
 }  // namespace zembrel::ui

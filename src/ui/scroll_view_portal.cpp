@@ -13,10 +13,7 @@ constexpr float kHideAfterSeconds = 2;
 ZEMBREL_COMPONENT(ScrollViewPortal);
 
 void ScrollViewPortal::Describe(Fields<ScrollViewPortal>& f) {
-  f.Add("topButton", &ScrollViewPortal::topButton)
-      .Add("bottomButton", &ScrollViewPortal::bottomButton)
-      .Add("scrollView", &ScrollViewPortal::scrollView)
-      .Add("contentRollSpeed", &ScrollViewPortal::contentRollSpeed);
+  f.Add(FIELD(topButton)).Add(FIELD(bottomButton)).Add(FIELD(scrollView)).Add(FIELD(contentRollSpeed));
 }
 
 void ScrollViewPortal::OnTopButtonClicked() {

@@ -51,9 +51,7 @@ void RotateItem::OnUpdate() {
 ZEMBREL_COMPONENT(FlashLightController);
 
 void FlashLightController::Describe(Fields<FlashLightController>& f) {
-  f.Add("startTime", &FlashLightController::startTime)
-      .Add("duration", &FlashLightController::duration)
-      .Add("flashImage", &FlashLightController::flashImage);
+  f.Add(FIELD(startTime)).Add(FIELD(duration)).Add(FIELD(flashImage));
 }
 
 Task<> FlashLightController::Flash(CancellationToken token) {

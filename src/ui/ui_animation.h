@@ -28,7 +28,7 @@ class PanelAnimation : public UIAnimation {
 // Turns its object. Field: rotateSpeed (degrees a second, anticlockwise).
 class RotateItem : public Component {
  public:
-  static void Describe(Fields<RotateItem>& f) { f.Add("rotateSpeed", &RotateItem::rotateSpeed); }
+  static void Describe(Fields<RotateItem>& f) { f.Add(FIELD(rotateSpeed)); }
 
  private:
   void OnUpdate() override;

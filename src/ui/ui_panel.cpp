@@ -10,27 +10,25 @@ namespace zembrel::ui {
 
 ZEMBREL_COMPONENT(UIPanel);
 
-void UIPanel::BindingTransition::Describe(Fields<BindingTransition>& f) {
-  f.Base<Transition>().Add("triggerBtn", &BindingTransition::triggerBtn);
-}
+void UIPanel::BindingTransition::Describe(Fields<BindingTransition>& f) { f.Base<Transition>().Add(FIELD(triggerBtn)); }
 
 void UIPanel::BindingBtnSoundEffect::Describe(Fields<BindingBtnSoundEffect>& f) {
-  f.Add("btn", &BindingBtnSoundEffect::btn).Add("audioClip", &BindingBtnSoundEffect::audioClip);
+  f.Add(FIELD(btn)).Add(FIELD(audioClip));
 }
 
 void UIPanel::NotchAdapter::Describe(Fields<NotchAdapter>& f) {
-  f.Add("target", &NotchAdapter::target)
-      .Add("adjustTopOffset", &NotchAdapter::adjustTopOffset)
-      .Add("adjustBottomOffset", &NotchAdapter::adjustBottomOffset)
-      .Add("adjustLeftOffset", &NotchAdapter::adjustLeftOffset)
-      .Add("adjustRightOffset", &NotchAdapter::adjustRightOffset);
+  f.Add(FIELD(target))
+      .Add(FIELD(adjustTopOffset))
+      .Add(FIELD(adjustBottomOffset))
+      .Add(FIELD(adjustLeftOffset))
+      .Add(FIELD(adjustRightOffset));
 }
 
 void UIPanel::Describe(Fields<UIPanel>& f) {
-  f.Add("bindingTransitions", &UIPanel::bindingTransitions)
-      .Add("bindingBtnSoundEffects", &UIPanel::bindingBtnSoundEffects)
-      .Add("notchAdapters", &UIPanel::notchAdapters)
-      .Add("resetNotchOnExit", &UIPanel::resetNotchOnExit)
+  f.Add(FIELD(bindingTransitions))
+      .Add(FIELD(bindingBtnSoundEffects))
+      .Add(FIELD(notchAdapters))
+      .Add(FIELD(resetNotchOnExit))
       .Method("Close", &UIPanel::Close)
       .Method("OnEnterAnimFinish", &UIPanel::OnEnterAnimFinish)
       .Method("OnExitAnimFinish", &UIPanel::OnExitAnimFinish);

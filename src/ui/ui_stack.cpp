@@ -25,9 +25,7 @@ void NoteError(std::exception_ptr& first, std::exception_ptr error) {
 
 ZEMBREL_COMPONENT(UIStack);
 
-void UIStack::Describe(Fields<UIStack>& f) {
-  f.Add("panelFactory", &UIStack::panelFactory).Add("defaultAnimation", &UIStack::defaultAnimation);
-}
+void UIStack::Describe(Fields<UIStack>& f) { f.Add(FIELD(panelFactory)).Add(FIELD(defaultAnimation)); }
 
 void UIStack::OnFirstFrame() {
   // The screen is letterboxed into its window, so no border of it is ever cut off.

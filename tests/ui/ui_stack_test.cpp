@@ -23,7 +23,7 @@ class TestFactory : public PanelFactory {
 // Takes a few frames over each step, notes it, and fails the one named in `fails`.
 class SlowPanel : public UIPanel, public IParameterReceiver<int>, public IReturnValueProvider<int> {
  public:
-  static void Describe(Fields<SlowPanel>& f) { f.Base<UIPanel>().Add("fails", &SlowPanel::fails); }
+  static void Describe(Fields<SlowPanel>& f) { f.Base<UIPanel>().Add(FIELD(fails)); }
   void InputParameter(int arg) override { number = arg; }
   int GetReturnValue() const override { return number * 2; }
 

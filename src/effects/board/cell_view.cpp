@@ -36,8 +36,8 @@ void Show(Image& image, Sprite sprite, Color color = Color::White()) {
 ZEMBREL_COMPONENT(CellView);
 
 void CellView::Describe(Fields<CellView>& f) {
-  f.Add("blockBgImg", &CellView::blockBgImg).Add("blockImg", &CellView::blockImg);
-  f.Add("inlay", &CellView::inlay).Add("shadowSprite", &CellView::shadowSprite);
+  f.Add(FIELD(blockBgImg)).Add(FIELD(blockImg));
+  f.Add(FIELD(inlay)).Add(FIELD(shadowSprite));
 }
 
 void CellView::RefreshBlockShow(const MatrixBlock& block) {

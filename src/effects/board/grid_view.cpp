@@ -12,8 +12,8 @@ using puzzle::MatrixBlock;
 ZEMBREL_COMPONENT(GridView);
 
 void GridView::Describe(Fields<GridView>& f) {
-  f.Add("blockPref", &GridView::blockPref).Add("cellsPerSide", &GridView::cellsPerSide);
-  f.Add("hasBlockBg", &GridView::hasBlockBg).Add("hasShadow", &GridView::hasShadow);
+  f.Add(FIELD(blockPref)).Add(FIELD(cellsPerSide));
+  f.Add(FIELD(hasBlockBg)).Add(FIELD(hasShadow));
 }
 
 void GridView::CreateMatrix() {

@@ -16,8 +16,8 @@ ZEMBREL_COMPONENT(GemCounter);
 ZEMBREL_COMPONENT(GemCounters);
 
 void GemCounter::Describe(Fields<GemCounter>& f) {
-  f.Add("icon", &GemCounter::icon).Add("count", &GemCounter::count);
-  f.Add("check", &GemCounter::check).Add("checkVfx", &GemCounter::checkVfx);
+  f.Add(FIELD(icon)).Add(FIELD(count));
+  f.Add(FIELD(check)).Add(FIELD(checkVfx));
 }
 
 void GemCounter::Show(const std::string& type, int left) {

@@ -35,7 +35,7 @@ class GemCounter : public Component {
 // A row with one counter for each of a level's gem targets.
 class GemCounters : public Component {
  public:
-  static void Describe(Fields<GemCounters>& f) { f.Add("optionTarget", &GemCounters::optionTarget); }
+  static void Describe(Fields<GemCounters>& f) { f.Add(FIELD(optionTarget)); }
 
   void Show(const puzzle::GemModeData& gems);
   // In the order of the targets.

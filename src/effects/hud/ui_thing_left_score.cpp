@@ -5,8 +5,8 @@ namespace zembrel::effects {
 ZEMBREL_COMPONENT(UiThingLeftScore);
 
 void UiThingLeftScore::Describe(Fields<UiThingLeftScore>& f) {
-  f.Add("progressRect", &UiThingLeftScore::progressRect).Add("textCurrScore", &UiThingLeftScore::textCurrScore);
-  f.Add("textTargetScore", &UiThingLeftScore::textTargetScore);
+  f.Add(FIELD(progressRect)).Add(FIELD(textCurrScore));
+  f.Add(FIELD(textTargetScore));
 }
 
 void UiThingLeftScore::SetCurrScore(int score) {

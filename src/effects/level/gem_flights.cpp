@@ -47,9 +47,7 @@ Vec2 IconPosition(const GemCounter& counter) { return ScreenPosition(counter.Ico
 
 ZEMBREL_COMPONENT(GemFlights);
 
-void GemFlights::Describe(Fields<GemFlights>& f) {
-  f.Add("flyingGem", &GemFlights::flyingGem).Add("targetGemFlash", &GemFlights::targetGemFlash);
-}
+void GemFlights::Describe(Fields<GemFlights>& f) { f.Add(FIELD(flyingGem)).Add(FIELD(targetGemFlash)); }
 
 Task<> GemFlights::PlayGemMoving(Vec2 fromScreenPos, Ref<GemCounter> counter) {
   // A new game may replace the counter meanwhile; the gem still has to fly off the board.

@@ -31,12 +31,12 @@ constexpr float kScoreArcCenterDistance = 330;
 ZEMBREL_COMPONENT(TargetIntro);
 
 void TargetIntro::Describe(Fields<TargetIntro>& f) {
-  f.Add("mainGroup", &TargetIntro::mainGroup).Add("contentGroup", &TargetIntro::contentGroup);
-  f.Add("animTargetBg", &TargetIntro::animTargetBg).Add("textTarget", &TargetIntro::textTarget);
-  f.Add("uisTargetGem", &TargetIntro::uisTargetGem).Add("imgTargetScore", &TargetIntro::imgTargetScore);
-  f.Add("textTargetScore", &TargetIntro::textTargetScore);
-  f.Add("targetScoreTextAlphaStart", &TargetIntro::targetScoreTextAlphaStart);
-  f.Add("imgTargetScoreInitSize", &TargetIntro::imgTargetScoreInitSize);
+  f.Add(FIELD(mainGroup)).Add(FIELD(contentGroup));
+  f.Add(FIELD(animTargetBg)).Add(FIELD(textTarget));
+  f.Add(FIELD(uisTargetGem)).Add(FIELD(imgTargetScore));
+  f.Add(FIELD(textTargetScore));
+  f.Add(FIELD(targetScoreTextAlphaStart));
+  f.Add(FIELD(imgTargetScoreInitSize));
 }
 
 Task<> TargetIntro::PresentGems(puzzle::GemModeData gems, Ref<GemCounters> counters, Ref<GemFlights> flights) {

@@ -38,10 +38,10 @@ std::vector<Vec2> GemPlaces(size_t count) {
 ZEMBREL_COMPONENT(WinCelebration);
 
 void WinCelebration::Describe(Fields<WinCelebration>& f) {
-  f.Add("wellDone", &WinCelebration::wellDone).Add("firework", &WinCelebration::firework);
-  f.Add("circleGlow", &WinCelebration::circleGlow).Add("targetScoreImg", &WinCelebration::targetScoreImg);
-  f.Add("textScore", &WinCelebration::textScore).Add("gems", &WinCelebration::gems);
-  f.Add("gemIcon", &WinCelebration::gemIcon);
+  f.Add(FIELD(wellDone)).Add(FIELD(firework));
+  f.Add(FIELD(circleGlow)).Add(FIELD(targetScoreImg));
+  f.Add(FIELD(textScore)).Add(FIELD(gems));
+  f.Add(FIELD(gemIcon));
 }
 
 Task<> WinCelebration::CelebrateGems(std::vector<Sprite> icons) {

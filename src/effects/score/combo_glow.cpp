@@ -23,8 +23,8 @@ constexpr float kHideSeconds = 1;
 ZEMBREL_COMPONENT(ComboGlow);
 
 void ComboGlow::Describe(Fields<ComboGlow>& f) {
-  f.Add("core", &ComboGlow::core).Add("innerRipple", &ComboGlow::innerRipple);
-  f.Add("outerRipple", &ComboGlow::outerRipple);
+  f.Add(FIELD(core)).Add(FIELD(innerRipple));
+  f.Add(FIELD(outerRipple));
 }
 
 Task<> ComboGlow::Show() {

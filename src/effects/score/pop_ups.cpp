@@ -31,8 +31,8 @@ ZEMBREL_COMPONENT(ScorePopUp);
 ZEMBREL_COMPONENT(ComboBadge);
 
 void ScorePopUp::Describe(Fields<ScorePopUp>& f) {
-  f.Add("scoreRow", &ScorePopUp::scoreRow).Add("wordRow", &ScorePopUp::wordRow);
-  f.Add("wordSize", &ScorePopUp::wordSize);
+  f.Add(FIELD(scoreRow)).Add(FIELD(wordRow));
+  f.Add(FIELD(wordSize));
 }
 
 void ScorePopUp::Write(const Glyphs& score, const Glyphs& word) {
@@ -65,9 +65,7 @@ Task<> ScorePopUp::Swell() {
   GetObject().Destroy();
 }
 
-void ComboBadge::Describe(Fields<ComboBadge>& f) {
-  f.Add("txtCombo", &ComboBadge::txtCombo).Add("parentCount", &ComboBadge::parentCount);
-}
+void ComboBadge::Describe(Fields<ComboBadge>& f) { f.Add(FIELD(txtCombo)).Add(FIELD(parentCount)); }
 
 Task<> ComboBadge::Show(int combo) {
   const bool showsCount = combo > 1;

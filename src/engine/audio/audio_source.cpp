@@ -13,12 +13,7 @@ constexpr float kLowestPitch = 0.01f;
 ZEMBREL_COMPONENT(AudioSource);
 
 void AudioSource::Describe(Fields<AudioSource>& f) {
-  f.Add("clip", &AudioSource::clip)
-      .Add("volume", &AudioSource::volume)
-      .Add("pitch", &AudioSource::pitch)
-      .Add("loop", &AudioSource::loop)
-      .Add("mute", &AudioSource::mute)
-      .Add("playOnEnable", &AudioSource::playOnEnable);
+  f.Add(FIELD(clip)).Add(FIELD(volume)).Add(FIELD(pitch)).Add(FIELD(loop)).Add(FIELD(mute)).Add(FIELD(playOnEnable));
 }
 
 void AudioSource::SetClip(AudioClip value) {

@@ -19,11 +19,7 @@ void SetAlpha(Object& object, float alpha) {
 
 ZEMBREL_COMPONENT(Animator);
 
-void AnimationTrack::Describe(Fields<AnimationTrack>& f) {
-  f.Add("target", &AnimationTrack::target)
-      .Add("property", &AnimationTrack::property)
-      .Add("keys", &AnimationTrack::keys);
-}
+void AnimationTrack::Describe(Fields<AnimationTrack>& f) { f.Add(FIELD(target)).Add(FIELD(property)).Add(FIELD(keys)); }
 
 void AnimationTrack::Apply(Object& self, float time) {
   if (target.WasSet() && !target) return;
@@ -52,17 +48,15 @@ void AnimationTrack::Release(Object& self) {
   object.SetAnchoredPosition(object.AnchoredPosition() - std::exchange(added, Vec2(0)));
 }
 
-void AnimationEvent::Describe(Fields<AnimationEvent>& f) {
-  f.Add("time", &AnimationEvent::time).Add("call", &AnimationEvent::call);
-}
+void AnimationEvent::Describe(Fields<AnimationEvent>& f) { f.Add(FIELD(time)).Add(FIELD(call)); }
 
 void AnimationClip::Describe(Fields<AnimationClip>& f) {
-  f.Add("name", &AnimationClip::name)
-      .Add("length", &AnimationClip::length)
-      .Add("loop", &AnimationClip::loop)
-      .Add("next", &AnimationClip::next)
-      .Add("track", &AnimationClip::tracks)
-      .Add("event", &AnimationClip::events);
+  f.Add(FIELD(name))
+      .Add(FIELD(length))
+      .Add(FIELD(loop))
+      .Add(FIELD(next))
+      .Add(FIELD_AS(tracks, "track"))
+      .Add(FIELD_AS(events, "event"));
 }
 
 float AnimationClip::Length() const {
@@ -73,10 +67,7 @@ float AnimationClip::Length() const {
 }
 
 void Animator::Describe(Fields<Animator>& f) {
-  f.Add("clip", &Animator::clips)
-      .Add("autoPlay", &Animator::autoPlay)
-      .Add("speed", &Animator::speed)
-      .Add("unscaled", &Animator::unscaled);
+  f.Add(FIELD_AS(clips, "clip")).Add(FIELD(autoPlay)).Add(FIELD(speed)).Add(FIELD(unscaled));
 }
 
 void Animator::Play(std::string_view name, std::optional<bool> loop) {

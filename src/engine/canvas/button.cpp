@@ -7,7 +7,7 @@ namespace zembrel {
 ZEMBREL_COMPONENT(Button);
 
 void Button::Describe(Fields<Button>& f) {
-  f.Base<Control>().Add("onClick", &Button::onClick).Add("sound", &Button::sound);
+  f.Base<Control>().Add(FIELD(onClick)).Add(FIELD(sound));
   f.Method("Click", &Button::Click);
 }
 

@@ -17,11 +17,7 @@ View ViewOf(const Ref<Camera>& camera) { return camera ? camera->GetView() : Vie
 ZEMBREL_COMPONENT(Camera);
 
 void Camera::Describe(Fields<Camera>& f) {
-  f.Add("orthographicSize", &Camera::orthographicSize)
-      .Add("background", &Camera::background)
-      .Add("depth", &Camera::depth)
-      .Add("cullingMask", &Camera::cullingMask)
-      .Add("main", &Camera::main);
+  f.Add(FIELD(orthographicSize)).Add(FIELD(background)).Add(FIELD(depth)).Add(FIELD(cullingMask)).Add(FIELD(main));
 }
 
 Ref<Camera> Camera::Main() {

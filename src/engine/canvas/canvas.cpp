@@ -7,10 +7,7 @@ namespace zembrel {
 ZEMBREL_COMPONENT(Canvas);
 
 void Canvas::Describe(Fields<Canvas>& f) {
-  f.Add("sortingLayer", &Canvas::sortingLayer)
-      .Add("sortingOrder", &Canvas::sortingOrder)
-      .Add("overrideSorting", &Canvas::overrideSorting)
-      .Add("camera", &Canvas::camera);
+  f.Add(FIELD(sortingLayer)).Add(FIELD(sortingOrder)).Add(FIELD(overrideSorting)).Add(FIELD(camera));
 }
 
 Ref<Canvas> Canvas::Create(std::string name) { return Object::Create(std::move(name))->Add<Canvas>(); }

@@ -8,9 +8,7 @@ ZEMBREL_COMPONENT(CanvasGroup);
 ZEMBREL_COMPONENT(ClipMask);
 
 void CanvasGroup::Describe(Fields<CanvasGroup>& f) {
-  f.Add("alpha", &CanvasGroup::alpha)
-      .Add("interactable", &CanvasGroup::interactable)
-      .Add("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+  f.Add(FIELD(alpha)).Add(FIELD(interactable)).Add(FIELD(blocksRaycasts));
 }
 
 bool CanvasGroup::AllowsInteraction(const Object& object) {

@@ -32,7 +32,7 @@ class CanvasGroup : public Component {
 // Fields: padding ("x y"; a positive one makes the visible area larger).
 class ClipMask : public Component {
  public:
-  static void Describe(Fields<ClipMask>& f) { f.Add("padding", &ClipMask::padding); }
+  static void Describe(Fields<ClipMask>& f) { f.Add(FIELD(padding)); }
 
   void SetPadding(Vec2 value);
   // Hides a further strip of that height along the bottom.

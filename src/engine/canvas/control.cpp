@@ -6,10 +6,7 @@
 namespace zembrel {
 
 void Control::Describe(Fields<Control>& f) {
-  f.Add("interactable", &Control::interactable)
-      .Add("dip", &Control::dip)
-      .Add("pressedTint", &Control::pressedTint)
-      .Add("disabledTint", &Control::disabledTint);
+  f.Add(FIELD(interactable)).Add(FIELD(dip)).Add(FIELD(pressedTint)).Add(FIELD(disabledTint));
 }
 
 void Control::SetInteractable(bool value) {

@@ -24,10 +24,7 @@ Rect BoundsOf(const Mesh& mesh) {
 ZEMBREL_COMPONENT(VertexGradient);
 
 void Graphic::Describe(Fields<Graphic>& f) {
-  f.Add("color", &Graphic::color)
-      .Add("raycastTarget", &Graphic::raycastTarget)
-      .Add("hitPadding", &Graphic::hitPadding)
-      .Add("additive", &Graphic::additive);
+  f.Add(FIELD(color)).Add(FIELD(raycastTarget)).Add(FIELD(hitPadding)).Add(FIELD(additive));
 }
 
 void Graphic::SetColor(Color value) {
@@ -70,9 +67,7 @@ void MeshEffect::Reapply() {
   for (const Ref<Graphic>& graphic : GetObject().GetAll<Graphic>()) graphic->SetMeshDirty();
 }
 
-void VertexGradient::Describe(Fields<VertexGradient>& f) {
-  f.Add("from", &VertexGradient::from).Add("to", &VertexGradient::to).Add("horizontal", &VertexGradient::horizontal);
-}
+void VertexGradient::Describe(Fields<VertexGradient>& f) { f.Add(FIELD(from)).Add(FIELD(to)).Add(FIELD(horizontal)); }
 
 void VertexGradient::SetColors(Color newFrom, Color newTo) {
   from = newFrom;

@@ -9,15 +9,15 @@ ZEMBREL_COMPONENT(Image);
 
 void Image::Describe(Fields<Image>& f) {
   f.Base<Graphic>()
-      .Add("sprite", &Image::sprite)
-      .Add("type", &Image::type)
-      .Add("borderScale", &Image::borderScale)
-      .Add("fillCenter", &Image::fillCenter)
-      .Add("preserveAspect", &Image::preserveAspect)
-      .Add("fillAmount", &Image::fillAmount)
-      .Add("fillMethod", &Image::fillMethod)
-      .Add("fillOrigin", &Image::fillOrigin)
-      .Add("fillClockwise", &Image::fillClockwise);
+      .Add(FIELD(sprite))
+      .Add(FIELD(type))
+      .Add(FIELD(borderScale))
+      .Add(FIELD(fillCenter))
+      .Add(FIELD(preserveAspect))
+      .Add(FIELD(fillAmount))
+      .Add(FIELD(fillMethod))
+      .Add(FIELD(fillOrigin))
+      .Add(FIELD(fillClockwise));
 }
 
 void Image::SetSprite(Sprite value) {

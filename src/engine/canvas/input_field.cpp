@@ -23,21 +23,21 @@ constexpr float kFarAway = 1e5f;
 ZEMBREL_COMPONENT(InputField);
 
 void InputField::Describe(Fields<InputField>& f) {
-  f.Add("textComponent", &InputField::textComponent)
-      .Add("placeholder", &InputField::placeholder)
-      .Add("text", &InputField::text)
-      .Add("characterLimit", &InputField::characterLimit)
-      .Add("multiLine", &InputField::multiLine)
-      .Add("content", &InputField::content)
-      .Add("interactable", &InputField::interactable)
-      .Add("autoFocus", &InputField::autoFocus)
-      .Add("next", &InputField::next)
-      .Add("selectionColor", &InputField::selectionColor)
-      .Add("onValueChanged", &InputField::onValueChanged)
-      .Add("onSelect", &InputField::onSelect)
-      .Add("onSubmit", &InputField::onSubmit)
-      .Add("onCancel", &InputField::onCancel)
-      .Add("onEndEdit", &InputField::onEndEdit)
+  f.Add(FIELD(textComponent))
+      .Add(FIELD(placeholder))
+      .Add(FIELD(text))
+      .Add(FIELD(characterLimit))
+      .Add(FIELD(multiLine))
+      .Add(FIELD(content))
+      .Add(FIELD(interactable))
+      .Add(FIELD(autoFocus))
+      .Add(FIELD(next))
+      .Add(FIELD(selectionColor))
+      .Add(FIELD(onValueChanged))
+      .Add(FIELD(onSelect))
+      .Add(FIELD(onSubmit))
+      .Add(FIELD(onCancel))
+      .Add(FIELD(onEndEdit))
       .Method("Activate", &InputField::Activate);
 }
 

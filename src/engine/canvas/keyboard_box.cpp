@@ -13,9 +13,9 @@ namespace zembrel {
 ZEMBREL_COMPONENT(KeyboardBox);
 
 void KeyboardBox::Describe(Fields<KeyboardBox>& f) {
-  f.Add("field", &KeyboardBox::field)
-      .Add("hint", &KeyboardBox::hint)
-      .Add("counter", &KeyboardBox::counter)
+  f.Add(FIELD(field))
+      .Add(FIELD(hint))
+      .Add(FIELD(counter))
       .Method("OnTextChanged", &KeyboardBox::OnTextChanged)
       .Method("Send", &KeyboardBox::Send)
       .Method("Cancel", &KeyboardBox::Cancel);

@@ -106,13 +106,13 @@ void LayoutPart::OnEnable() {
 }
 
 void LayoutElement::Describe(Fields<LayoutElement>& f) {
-  f.Add("minWidth", &LayoutElement::minWidth)
-      .Add("preferredWidth", &LayoutElement::preferredWidth)
-      .Add("flexibleWidth", &LayoutElement::flexibleWidth)
-      .Add("minHeight", &LayoutElement::minHeight)
-      .Add("preferredHeight", &LayoutElement::preferredHeight)
-      .Add("flexibleHeight", &LayoutElement::flexibleHeight)
-      .Add("ignore", &LayoutElement::ignore);
+  f.Add(FIELD(minWidth))
+      .Add(FIELD(preferredWidth))
+      .Add(FIELD(flexibleWidth))
+      .Add(FIELD(minHeight))
+      .Add(FIELD(preferredHeight))
+      .Add(FIELD(flexibleHeight))
+      .Add(FIELD(ignore));
 }
 
 LayoutSize LayoutElement::Wishes(Axis axis) const {
@@ -124,9 +124,7 @@ void LayoutElement::InvalidateParent() {
   if (Object* parent = GetObject().ParentPtr()) MarkLayoutDirty(*parent);
 }
 
-void SizeToContent::Describe(Fields<SizeToContent>& f) {
-  f.Add("fit", &SizeToContent::fit).Add("minSize", &SizeToContent::minSize).Add("maxSize", &SizeToContent::maxSize);
-}
+void SizeToContent::Describe(Fields<SizeToContent>& f) { f.Add(FIELD(fit)).Add(FIELD(minSize)).Add(FIELD(maxSize)); }
 
 LayoutSize SizeToContent::Measure(Axis axis) const {
   const Object& object = GetObject();
@@ -146,7 +144,7 @@ void SizeToContent::Resize(Axis axis) {
   if (Fits(axis) && !LayoutGroup::Managing(GetObject())) SetLength(GetObject(), axis, Measure(axis).preferred);
 }
 
-void AspectFit::Describe(Fields<AspectFit>& f) { f.Add("ratio", &AspectFit::ratio).Add("mode", &AspectFit::mode); }
+void AspectFit::Describe(Fields<AspectFit>& f) { f.Add(FIELD(ratio)).Add(FIELD(mode)); }
 
 void AspectFit::SetRatio(float value) {
   ratio = value;

@@ -34,9 +34,7 @@ ZEMBREL_COMPONENT(RowLayout);
 ZEMBREL_COMPONENT(ColumnLayout);
 ZEMBREL_COMPONENT(GridLayout);
 
-void LayoutGroup::Describe(Fields<LayoutGroup>& f) {
-  f.Add("padding", &LayoutGroup::padding).Add("align", &LayoutGroup::align);
-}
+void LayoutGroup::Describe(Fields<LayoutGroup>& f) { f.Add(FIELD(padding)).Add(FIELD(align)); }
 
 LayoutGroup* LayoutGroup::Managing(const Object& child) {
   LayoutGroup* group = child.ParentPtr() ? EnabledOn<LayoutGroup>(*child.ParentPtr()) : nullptr;
@@ -89,10 +87,7 @@ void LayoutGroup::OnChildrenChanged() {
 }
 
 void LinearLayout::Describe(Fields<LinearLayout>& f) {
-  f.Base<LayoutGroup>()
-      .Add("spacing", &LinearLayout::spacing)
-      .Add("stretch", &LinearLayout::stretch)
-      .Add("reverse", &LinearLayout::reverse);
+  f.Base<LayoutGroup>().Add(FIELD(spacing)).Add(FIELD(stretch)).Add(FIELD(reverse));
 }
 
 void LinearLayout::SetSpacing(float value) {
@@ -135,10 +130,7 @@ std::vector<LayoutSize> LinearLayout::Requests(const std::vector<Object*>& items
 }
 
 void GridLayout::Describe(Fields<GridLayout>& f) {
-  f.Base<LayoutGroup>()
-      .Add("cellSize", &GridLayout::cellSize)
-      .Add("spacing", &GridLayout::spacing)
-      .Add("columns", &GridLayout::columns);
+  f.Base<LayoutGroup>().Add(FIELD(cellSize)).Add(FIELD(spacing)).Add(FIELD(columns));
 }
 
 void GridLayout::SetCellSize(Vec2 value) {

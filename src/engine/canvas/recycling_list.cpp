@@ -11,11 +11,7 @@ constexpr int kMostMeasuringRounds = 16;
 }  // namespace
 
 void RecyclingList::Describe(Fields<RecyclingList>& f) {
-  f.Base<Scroller>()
-      .Add("rowTemplate", &RecyclingList::rowTemplate)
-      .Add("spacing", &RecyclingList::spacing)
-      .Add("padding", &RecyclingList::padding)
-      .Add("measureRows", &RecyclingList::measureRows);
+  f.Base<Scroller>().Add(FIELD(rowTemplate)).Add(FIELD(spacing)).Add(FIELD(padding)).Add(FIELD(measureRows));
 }
 
 void RecyclingList::ResetItems(int count) {

@@ -13,12 +13,12 @@ constexpr float kLongestStep = 0.1f;
 }  // namespace
 
 void Scroller::Describe(Fields<Scroller>& f) {
-  f.Add("content", &Scroller::content)
-      .Add("horizontal", &Scroller::horizontal)
-      .Add("vertical", &Scroller::vertical)
-      .Add("elastic", &Scroller::elastic)
-      .Add("inertia", &Scroller::inertia)
-      .Add("wheelStep", &Scroller::wheelStep);
+  f.Add(FIELD(content))
+      .Add(FIELD(horizontal))
+      .Add(FIELD(vertical))
+      .Add(FIELD(elastic))
+      .Add(FIELD(inertia))
+      .Add(FIELD(wheelStep));
 }
 
 Vec2 Scroller::Offset() {

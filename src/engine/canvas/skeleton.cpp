@@ -5,7 +5,7 @@ namespace zembrel {
 ZEMBREL_COMPONENT(Skeleton);
 
 void Skeleton::Describe(Fields<Skeleton>& f) {
-  f.Base<Animator>().Add("skin", &Skeleton::skins).Add("initialSkin", &Skeleton::skinName);
+  f.Base<Animator>().Add(FIELD_AS(skins, "skin")).Add(FIELD_AS(skinName, "initialSkin"));
 }
 
 void Skeleton::SetSkin(std::string_view name) {

@@ -8,13 +8,13 @@ namespace zembrel {
 // The sprites that one look of a skeleton puts on its images.
 struct Skin {
   struct Slot {
-    static void Describe(Fields<Slot>& f) { f.Add("image", &Slot::image).Add("sprite", &Slot::sprite); }
+    static void Describe(Fields<Slot>& f) { f.Add(FIELD(image)).Add(FIELD(sprite)); }
 
     Ref<Image> image;
     Sprite sprite;
   };
 
-  static void Describe(Fields<Skin>& f) { f.Add("name", &Skin::name).Add("slot", &Skin::slots); }
+  static void Describe(Fields<Skin>& f) { f.Add(FIELD(name)).Add(FIELD_AS(slots, "slot")); }
 
   std::string name;
   std::vector<Slot> slots;

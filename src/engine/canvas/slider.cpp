@@ -8,13 +8,13 @@ ZEMBREL_COMPONENT(Slider);
 
 void Slider::Describe(Fields<Slider>& f) {
   f.Base<Control>()
-      .Add("value", &Slider::value)
-      .Add("minValue", &Slider::minValue)
-      .Add("maxValue", &Slider::maxValue)
-      .Add("wholeNumbers", &Slider::wholeNumbers)
-      .Add("fill", &Slider::fill)
-      .Add("handle", &Slider::handle)
-      .Add("onValueChanged", &Slider::onValueChanged);
+      .Add(FIELD(value))
+      .Add(FIELD(minValue))
+      .Add(FIELD(maxValue))
+      .Add(FIELD(wholeNumbers))
+      .Add(FIELD(fill))
+      .Add(FIELD(handle))
+      .Add(FIELD(onValueChanged));
 }
 
 void Slider::SetValue(float next) {

@@ -11,9 +11,7 @@ constexpr float kLookAheadSeconds = 0.15f;
 
 ZEMBREL_COMPONENT(SnapPager);
 
-void SnapPager::Describe(Fields<SnapPager>& f) {
-  f.Add("startingScreen", &SnapPager::startingScreen).Add("turnSeconds", &SnapPager::turnSeconds);
-}
+void SnapPager::Describe(Fields<SnapPager>& f) { f.Add(FIELD(startingScreen)).Add(FIELD(turnSeconds)); }
 
 void SnapPager::GoToScreen(int index) {
   if (index < 0 || index >= PageCount()) return;

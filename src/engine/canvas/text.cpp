@@ -23,23 +23,23 @@ void ParseField(std::string_view text, FontName& value) {
 
 void Text::Describe(Fields<Text>& f) {
   f.Base<Graphic>()
-      .Add("text", &Text::text)
-      .Add("font", &Text::font)
-      .Add("fontSize", &Text::fontSize)
-      .Add("minFontSize", &Text::minFontSize)
-      .Add("lineSpacing", &Text::lineSpacing)
-      .Add("align", &Text::align)
-      .Add("overflow", &Text::overflow)
-      .Add("order", &Text::order)
-      .Add("wrap", &Text::wrap)
-      .Add("richText", &Text::richText)
-      .Add("outline", &Text::outline)
-      .Add("outlineColor", &Text::outlineColor)
-      .Add("shadow", &Text::shadow)
-      .Add("shadowColor", &Text::shadowColor)
-      .Add("shadowBlur", &Text::shadowBlur)
-      .Add("gradientTop", &Text::gradientTop)
-      .Add("gradientBottom", &Text::gradientBottom);
+      .Add(FIELD(text))
+      .Add(FIELD(font))
+      .Add(FIELD(fontSize))
+      .Add(FIELD(minFontSize))
+      .Add(FIELD(lineSpacing))
+      .Add(FIELD(align))
+      .Add(FIELD(overflow))
+      .Add(FIELD(order))
+      .Add(FIELD(wrap))
+      .Add(FIELD(richText))
+      .Add(FIELD(outline))
+      .Add(FIELD(outlineColor))
+      .Add(FIELD(shadow))
+      .Add(FIELD(shadowColor))
+      .Add(FIELD(shadowBlur))
+      .Add(FIELD(gradientTop))
+      .Add(FIELD(gradientBottom));
 }
 
 std::string Text::GetText() const { return text.isKey ? Shared<TextLanguage>().Translate(text.value) : text.value; }

@@ -9,12 +9,12 @@ Ref<Toggle> ToggleGroup::Selected() const { return lastOn && lastOn->IsOn() ? la
 
 void Toggle::Describe(Fields<Toggle>& f) {
   f.Base<Button>()
-      .Add("isOn", &Toggle::isOn)
-      .Add("onObjects", &Toggle::onObjects)
-      .Add("offObjects", &Toggle::offObjects)
-      .Add("group", &Toggle::group)
-      .Add("targetGraphic", &Toggle::targetGraphic)
-      .Add("onValueChanged", &Toggle::onValueChanged);
+      .Add(FIELD(isOn))
+      .Add(FIELD(onObjects))
+      .Add(FIELD(offObjects))
+      .Add(FIELD(group))
+      .Add(FIELD(targetGraphic))
+      .Add(FIELD(onValueChanged));
 }
 
 Ref<ToggleGroup> Toggle::Group() const { return group ? group : GetObject().GetInParents<ToggleGroup>(); }

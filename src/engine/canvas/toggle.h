@@ -14,7 +14,7 @@ class Toggle;
 // Fields: allowSwitchOff (false: a tap on the toggle that is on leaves it on).
 class ToggleGroup : public Component {
  public:
-  static void Describe(Fields<ToggleGroup>& f) { f.Add("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+  static void Describe(Fields<ToggleGroup>& f) { f.Add(FIELD(allowSwitchOff)); }
 
   // Empty if none is on.
   Ref<Toggle> Selected() const;

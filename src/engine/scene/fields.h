@@ -22,9 +22,21 @@ struct FieldTraits {
 template <class T>
 const TypeInfo& TypeOf();
 
+namespace detail {
+
+// What `FIELD` yields: the name that templates use and a way to reach the member's pointer once the described class
+// is known. `pointer` is a generic lambda written inside `Describe`, so it shares the class's access to its members.
+template <class Pointer>
+struct FieldDeclaration {
+  const char* name;
+  Pointer pointer;
+};
+
+}  // namespace detail
+
 // A class's one declaration of what templates set and copies keep:
 //
-//   static void Describe(Fields<RateUsPanel>& f) { f.Base<UIPanel>().Add("btnOK", &RateUsPanel::btnOK); }
+//   static void Describe(Fields<RateUsPanel>& f) { f.Base<UIPanel>().Add(FIELD(btnOK)); }
 //
 // A class with nothing to add needs no `Describe`; it has its base's.
 template <class T>
@@ -40,10 +52,10 @@ class Fields {
 
   // A field is a type with a `ParseField`, a `Ref`, an `Event`, a record with its own `Describe`, a `shared_ptr` to a
   // class chosen by name (ZEMBREL_CLASS), or a `vector` or `optional` of one of those.
-  template <class V, class Owner>
-  Fields& Add(const char* name, V Owner::* member) {
-    type.fields.push_back({name, [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
-                           &LoadField<V>, &CopyField<V>});
+  // Declared with `FIELD(member)`, or `FIELD_AS(member, "name")` where templates know it by another name.
+  template <class Pointer>
+  Fields& Add(detail::FieldDeclaration<Pointer> field) {
+    AddMember(field.name, field.pointer(static_cast<T*>(nullptr)));
     return *this;
   }
 
@@ -55,6 +67,11 @@ class Fields {
   }
 
  private:
+  template <class V, class Owner>
+  void AddMember(const char* name, V Owner::* member) {
+    type.fields.push_back({name, [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
+                           &LoadField<V>, &CopyField<V>});
+  }
   template <class V>
   static void LoadField(void* field, const FieldSource& source) {
     FieldTraits<V>::Load(*static_cast<V*>(field), source);
@@ -201,6 +218,14 @@ struct FieldTraits<std::vector<V>> {
 };
 
 }  // namespace zembrel
+
+// A field of the class being described, known to templates by the member's own name: `f.Add(FIELD(btnOK))`.
+#define FIELD(member) FIELD_AS(member, #member)
+// The same under another name, such as the singular that each repeated child element of a list uses.
+#define FIELD_AS(member, fieldName)                                                      \
+  ::zembrel::detail::FieldDeclaration {                                                  \
+    fieldName, [](auto* self) { return &std::remove_pointer_t<decltype(self)>::member; } \
+  }
 
 // Lets templates choose `Type` by name for a `std::shared_ptr<Base>` field. Write it once, in the class's .cpp file.
 #define ZEMBREL_CLASS(Base, Type) \

@@ -35,13 +35,13 @@ Task<> AddToWinningStreak(int amount) {
 ZEMBREL_COMPONENT(GameTest);
 
 void GameTest::Describe(Fields<GameTest>& f) {
-  f.Add("panel", &GameTest::panel);
-  f.Add("buttonTemplate", &GameTest::buttonTemplate);
-  f.Add("inputFiled", &GameTest::inputFiled);
-  f.Add("status", &GameTest::status);
-  f.Add("testUI", &GameTest::testUI);
-  f.Add("testUserId", &GameTest::testUserId);
-  f.Add("debugLeaderboard", &GameTest::debugLeaderboard);
+  f.Add(FIELD(panel));
+  f.Add(FIELD(buttonTemplate));
+  f.Add(FIELD(inputFiled));
+  f.Add(FIELD(status));
+  f.Add(FIELD(testUI));
+  f.Add(FIELD(testUserId));
+  f.Add(FIELD(debugLeaderboard));
   f.Method("TogglePanel", &GameTest::TogglePanel);
 }
 

@@ -44,13 +44,13 @@ bool CoversControl(const Rect& area) {
 ZEMBREL_COMPONENT(HouseAdView);
 
 void HouseAdView::Describe(Fields<HouseAdView>& f) {
-  f.Add("slot", &HouseAdView::slot);
-  f.Add("background", &HouseAdView::background);
-  f.Add("icon", &HouseAdView::icon);
-  f.Add("title", &HouseAdView::title);
-  f.Add("body", &HouseAdView::body);
-  f.Add("progress", &HouseAdView::progress);
-  f.Add("stepsAside", &HouseAdView::stepsAside);
+  f.Add(FIELD(slot));
+  f.Add(FIELD(background));
+  f.Add(FIELD(icon));
+  f.Add(FIELD(title));
+  f.Add(FIELD(body));
+  f.Add(FIELD(progress));
+  f.Add(FIELD(stepsAside));
 }
 
 Ref<HouseAdView> HouseAdView::Open(std::string_view templateName) {

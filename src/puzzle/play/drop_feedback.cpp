@@ -27,10 +27,10 @@ void SayPraiseWord(const DropResult& drop) {
 ZEMBREL_COMPONENT(DropFeedback);
 
 void DropFeedback::Describe(Fields<DropFeedback>& f) {
-  f.Add("session", &DropFeedback::session).Add("scores", &DropFeedback::scores).Add("theme", &DropFeedback::theme);
-  f.Add("board", &DropFeedback::board).Add("uisLeftGem", &DropFeedback::uisLeftGem);
-  f.Add("scoreEffects", &DropFeedback::scoreEffects).Add("clearEffects", &DropFeedback::clearEffects);
-  f.Add("levelEffects", &DropFeedback::levelEffects).Add("shaken", &DropFeedback::shaken);
+  f.Add(FIELD(session)).Add(FIELD(scores)).Add(FIELD(theme));
+  f.Add(FIELD(board)).Add(FIELD(uisLeftGem));
+  f.Add(FIELD(scoreEffects)).Add(FIELD(clearEffects));
+  f.Add(FIELD(levelEffects)).Add(FIELD(shaken));
 }
 
 Task<> DropFeedback::Show(const DropResult& drop) {

@@ -9,9 +9,7 @@ namespace zembrel::puzzle {
 
 ZEMBREL_COMPONENT(EffectTheme);
 
-void EffectTheme::Describe(Fields<EffectTheme>& f) {
-  f.Add("vfxSelectSo", &EffectTheme::vfxSelectSo).Add("icon", &EffectTheme::icon);
-}
+void EffectTheme::Describe(Fields<EffectTheme>& f) { f.Add(FIELD(vfxSelectSo)).Add(FIELD(icon)); }
 
 bool EffectTheme::CanBeChosen() { return Dao().customizeVFX == 1 && !Shared<TempRuntimeDate>().isAdventure; }
 

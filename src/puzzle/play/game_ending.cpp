@@ -34,10 +34,10 @@ Task<> WaitUntilUncovered(Ref<ui::UIPanel> panel, CancellationToken token) {
 ZEMBREL_COMPONENT(GameEnding);
 
 void GameEnding::Describe(Fields<GameEnding>& f) {
-  f.Add("panel", &GameEnding::panel).Add("session", &GameEnding::session).Add("scores", &GameEnding::scores);
-  f.Add("tray", &GameEnding::tray).Add("revive", &GameEnding::revive).Add("board", &GameEnding::board);
-  f.Add("levelEffects", &GameEnding::levelEffects).Add("parentNoLeftSpace", &GameEnding::parentNoLeftSpace);
-  f.Add("parentAdFail", &GameEnding::parentAdFail);
+  f.Add(FIELD(panel)).Add(FIELD(session)).Add(FIELD(scores));
+  f.Add(FIELD(tray)).Add(FIELD(revive)).Add(FIELD(board));
+  f.Add(FIELD(levelEffects)).Add(FIELD(parentNoLeftSpace));
+  f.Add(FIELD(parentAdFail));
 }
 
 Task<> GameEnding::DealDead() {

@@ -32,10 +32,10 @@ Game SavedOrNewLevel(const TempRuntimeDate& chosen) {
 ZEMBREL_COMPONENT(GameOpening);
 
 void GameOpening::Describe(Fields<GameOpening>& f) {
-  f.Add("session", &GameOpening::session).Add("hud", &GameOpening::hud).Add("scores", &GameOpening::scores);
-  f.Add("tray", &GameOpening::tray).Add("tutorial", &GameOpening::tutorial).Add("ending", &GameOpening::ending);
-  f.Add("board", &GameOpening::board).Add("mainMatrix", &GameOpening::mainMatrix);
-  f.Add("scoreEffects", &GameOpening::scoreEffects).Add("levelEffects", &GameOpening::levelEffects);
+  f.Add(FIELD(session)).Add(FIELD(hud)).Add(FIELD(scores));
+  f.Add(FIELD(tray)).Add(FIELD(tutorial)).Add(FIELD(ending));
+  f.Add(FIELD(board)).Add(FIELD(mainMatrix));
+  f.Add(FIELD(scoreEffects)).Add(FIELD(levelEffects));
 }
 
 Task<> GameOpening::Start() {

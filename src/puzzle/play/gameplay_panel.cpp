@@ -13,11 +13,11 @@ ZEMBREL_COMPONENT(GameplayPanel);
 
 void GameplayPanel::Describe(Fields<GameplayPanel>& f) {
   f.Base<UIPanel>();
-  f.Add("session", &GameplayPanel::session).Add("opening", &GameplayPanel::opening);
-  f.Add("scores", &GameplayPanel::scores).Add("tray", &GameplayPanel::tray).Add("drag", &GameplayPanel::drag);
-  f.Add("tutorial", &GameplayPanel::tutorial).Add("board", &GameplayPanel::board);
-  f.Add("homeMarker", &GameplayPanel::homeMarker).Add("debugBtn", &GameplayPanel::debugBtn);
-  f.Add("uisDebug", &GameplayPanel::uisDebug);
+  f.Add(FIELD(session)).Add(FIELD(opening));
+  f.Add(FIELD(scores)).Add(FIELD(tray)).Add(FIELD(drag));
+  f.Add(FIELD(tutorial)).Add(FIELD(board));
+  f.Add(FIELD(homeMarker)).Add(FIELD(debugBtn));
+  f.Add(FIELD(uisDebug));
   f.Method("SettingOnClick", &GameplayPanel::SettingOnClick).Method("DebugOnClick", &GameplayPanel::DebugOnClick);
   f.Method("BackOnClick", &GameplayPanel::BackOnClick).Method("VFXSelectOnClick", &GameplayPanel::VFXSelectOnClick);
 }

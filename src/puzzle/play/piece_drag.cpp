@@ -21,8 +21,8 @@ ZEMBREL_COMPONENT(PieceDrag);
 ZEMBREL_COMPONENT(MatrixOnDrag);
 
 void PieceDrag::Describe(Fields<PieceDrag>& f) {
-  f.Add("session", &PieceDrag::session).Add("board", &PieceDrag::board).Add("tray", &PieceDrag::tray);
-  f.Add("hand", &PieceDrag::hand).Add("grid", &PieceDrag::grid);
+  f.Add(FIELD(session)).Add(FIELD(board)).Add(FIELD(tray));
+  f.Add(FIELD(hand)).Add(FIELD(grid));
 }
 
 void PieceDrag::CreateMatrix() {

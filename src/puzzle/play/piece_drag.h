@@ -66,7 +66,7 @@ class PieceDrag : public Component {
 // Hands the pointer events of a tray slot to the drag. The slot's index is its place among its siblings.
 class MatrixOnDrag : public Component, public IPressHandler, public IDragHandler {
  public:
-  static void Describe(Fields<MatrixOnDrag>& f) { f.Add("drag", &MatrixOnDrag::drag); }
+  static void Describe(Fields<MatrixOnDrag>& f) { f.Add(FIELD(drag)); }
 
   void OnPointerDown(const PointerEvent& event) override { drag->Press(GetObject().SiblingIndex(), event); }
   void OnDrag(const PointerEvent& event) override { drag->Drag(GetObject().SiblingIndex(), event); }

@@ -24,11 +24,11 @@ void PopIn(const Ref<Object>& object, float peak) {
 ZEMBREL_COMPONENT(PlayHud);
 
 void PlayHud::Describe(Fields<PlayHud>& f) {
-  f.Add("settingBtn", &PlayHud::settingBtn).Add("backBtn", &PlayHud::backBtn);
-  f.Add("vfXSelectBtn", &PlayHud::vfXSelectBtn).Add("iconBestScore", &PlayHud::iconBestScore);
-  f.Add("textBestScore", &PlayHud::textBestScore).Add("textScore", &PlayHud::textScore);
-  f.Add("parentBottoms", &PlayHud::parentBottoms).Add("uisLeftGem", &PlayHud::uisLeftGem);
-  f.Add("uiLeftScore", &PlayHud::uiLeftScore);
+  f.Add(FIELD(settingBtn)).Add(FIELD(backBtn));
+  f.Add(FIELD(vfXSelectBtn)).Add(FIELD(iconBestScore));
+  f.Add(FIELD(textBestScore)).Add(FIELD(textScore));
+  f.Add(FIELD(parentBottoms)).Add(FIELD(uisLeftGem));
+  f.Add(FIELD(uiLeftScore));
 }
 
 void PlayHud::Prepare(const Game& game) {

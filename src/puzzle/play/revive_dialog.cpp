@@ -36,11 +36,11 @@ void Pulse(const Ref<Object>& button, const CancellationToken& token) {
 ZEMBREL_COMPONENT(ReviveDialog);
 
 void ReviveDialog::Describe(Fields<ReviveDialog>& f) {
-  f.Add("panelRevive", &ReviveDialog::panelRevive).Add("buttons", &ReviveDialog::buttons);
-  f.Add("reviveBtn", &ReviveDialog::reviveBtn).Add("coinReviveADBtn", &ReviveDialog::coinReviveADBtn);
-  f.Add("ownedCoin", &ReviveDialog::ownedCoin).Add("coinAmountText", &ReviveDialog::coinAmountText);
-  f.Add("countDownGroup", &ReviveDialog::countDownGroup).Add("imgCover", &ReviveDialog::imgCover);
-  f.Add("textSecond", &ReviveDialog::textSecond);
+  f.Add(FIELD(panelRevive)).Add(FIELD(buttons));
+  f.Add(FIELD(reviveBtn)).Add(FIELD(coinReviveADBtn));
+  f.Add(FIELD(ownedCoin)).Add(FIELD(coinAmountText));
+  f.Add(FIELD(countDownGroup)).Add(FIELD(imgCover));
+  f.Add(FIELD(textSecond));
   f.Method("OnReviveButtonClicked", &ReviveDialog::OnReviveButtonClicked);
   f.Method("CoinReviveADOnClick", &ReviveDialog::CoinReviveADOnClick);
 }

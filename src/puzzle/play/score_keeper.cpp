@@ -28,9 +28,9 @@ int ScoreToShow(const Game& game) {
 ZEMBREL_COMPONENT(ScoreKeeper);
 
 void ScoreKeeper::Describe(Fields<ScoreKeeper>& f) {
-  f.Add("session", &ScoreKeeper::session).Add("textScore", &ScoreKeeper::textScore);
-  f.Add("textBestScore", &ScoreKeeper::textBestScore).Add("uiLeftScore", &ScoreKeeper::uiLeftScore);
-  f.Add("animNewRecord", &ScoreKeeper::animNewRecord);
+  f.Add(FIELD(session)).Add(FIELD(textScore));
+  f.Add(FIELD(textBestScore)).Add(FIELD(uiLeftScore));
+  f.Add(FIELD(animNewRecord));
 }
 
 void ScoreKeeper::OnCreate() {

@@ -21,9 +21,7 @@ Task<> ShowBannerSoon(CancellationToken token) {
 ZEMBREL_COMPONENT(TraySlot);
 ZEMBREL_COMPONENT(Tray);
 
-void TraySlot::Describe(Fields<TraySlot>& f) {
-  f.Add("piece", &TraySlot::piece).Add("grid", &TraySlot::grid).Add("blockAppear", &TraySlot::blockAppear);
-}
+void TraySlot::Describe(Fields<TraySlot>& f) { f.Add(FIELD(piece)).Add(FIELD(grid)).Add(FIELD(blockAppear)); }
 
 void TraySlot::SetBottomMatrix(const BottomMatrixData& slot) {
   piece->SetActive(!slot.used);

@@ -33,7 +33,7 @@ class TraySlot : public Component {
 // The three slots under the board.
 class Tray : public Component {
  public:
-  static void Describe(Fields<Tray>& f) { f.Add("slots", &Tray::slots); }
+  static void Describe(Fields<Tray>& f) { f.Add(FIELD(slots)); }
 
   void CreateMatrix();
   // Shows the pieces that the game offers. Outside the tutorial, the banner ad follows them.

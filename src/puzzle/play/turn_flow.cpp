@@ -15,9 +15,9 @@ constexpr int kBeforeRefillMs = 200;
 ZEMBREL_COMPONENT(TurnFlow);
 
 void TurnFlow::Describe(Fields<TurnFlow>& f) {
-  f.Add("session", &TurnFlow::session).Add("drag", &TurnFlow::drag).Add("tray", &TurnFlow::tray);
-  f.Add("scores", &TurnFlow::scores).Add("feedback", &TurnFlow::feedback).Add("tutorial", &TurnFlow::tutorial);
-  f.Add("ending", &TurnFlow::ending);
+  f.Add(FIELD(session)).Add(FIELD(drag)).Add(FIELD(tray));
+  f.Add(FIELD(scores)).Add(FIELD(feedback)).Add(FIELD(tutorial));
+  f.Add(FIELD(ending));
 }
 
 void TurnFlow::OnCreate() {

@@ -20,10 +20,10 @@ constexpr std::array<Cell, kLastTutorialStep> kMiddleOfGap = {{{4, 3}, {2, 4}}};
 ZEMBREL_COMPONENT(Tutorial);
 
 void Tutorial::Describe(Fields<Tutorial>& f) {
-  f.Add("session", &Tutorial::session).Add("hud", &Tutorial::hud).Add("tray", &Tutorial::tray);
-  f.Add("drag", &Tutorial::drag).Add("board", &Tutorial::board).Add("caption", &Tutorial::caption);
-  f.Add("vfxGuide", &Tutorial::vfxGuide).Add("tutorialFinger", &Tutorial::tutorialFinger);
-  f.Add("ghost", &Tutorial::ghost);
+  f.Add(FIELD(session)).Add(FIELD(hud)).Add(FIELD(tray));
+  f.Add(FIELD(drag)).Add(FIELD(board)).Add(FIELD(caption));
+  f.Add(FIELD(vfxGuide)).Add(FIELD(tutorialFinger));
+  f.Add(FIELD(ghost));
 }
 
 void Tutorial::OnCreate() {

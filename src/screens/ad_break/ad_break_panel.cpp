@@ -29,12 +29,7 @@ Task<> ShowAdAndPay(Ref<ui::UIStack> stack) {
 ZEMBREL_COMPONENT(AdBreakPanel);
 
 void AdBreakPanel::Describe(Fields<AdBreakPanel>& f) {
-  f.Base<UIPanel>()
-      .Add("tvObj", &AdBreakPanel::tvObj)
-      .Add("tvSignal", &AdBreakPanel::tvSignal)
-      .Add("faded", &AdBreakPanel::faded)
-      .Add("adBreakText", &AdBreakPanel::adBreakText)
-      .Add("path", &AdBreakPanel::path);
+  f.Base<UIPanel>().Add(FIELD(tvObj)).Add(FIELD(tvSignal)).Add(FIELD(faded)).Add(FIELD(adBreakText)).Add(FIELD(path));
 }
 
 Task<> AdBreakPanel::OnEnter(CancellationToken token) {

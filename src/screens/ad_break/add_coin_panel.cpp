@@ -25,12 +25,12 @@ ZEMBREL_COMPONENT(AddCoinPanel);
 
 void AddCoinPanel::Describe(Fields<AddCoinPanel>& f) {
   f.Base<UIPanel>()
-      .Add("coinAmountText", &AddCoinPanel::coinAmountText)
-      .Add("addedCoinAmountText", &AddCoinPanel::addedCoinAmountText)
-      .Add("coin", &AddCoinPanel::coin)
-      .Add("coinGained", &AddCoinPanel::coinGained)
-      .Add("startPos", &AddCoinPanel::startPos)
-      .Add("endPos", &AddCoinPanel::endPos);
+      .Add(FIELD(coinAmountText))
+      .Add(FIELD(addedCoinAmountText))
+      .Add(FIELD(coin))
+      .Add(FIELD(coinGained))
+      .Add(FIELD(startPos))
+      .Add(FIELD(endPos));
 }
 
 Task<> AddCoinPanel::OnEnter(CancellationToken token) {

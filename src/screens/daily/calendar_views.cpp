@@ -24,9 +24,7 @@ constexpr float kBobHeight = 10;
 
 ZEMBREL_COMPONENT(CalendarGrid);
 
-void CalendarGrid::Describe(Fields<CalendarGrid>& f) {
-  f.Add("calendarDay", &CalendarGrid::calendarDay).Add("imgHighlightDay", &CalendarGrid::imgHighlightDay);
-}
+void CalendarGrid::Describe(Fields<CalendarGrid>& f) { f.Add(FIELD(calendarDay)).Add(FIELD(imgHighlightDay)); }
 
 void CalendarGrid::Show(const CalendarMonth& month) {
   imgHighlightDay->SetActive(false);
@@ -71,9 +69,7 @@ void CalendarGrid::HighlightCurrDay(int day) {
 ZEMBREL_COMPONENT(DayPictureView);
 
 void DayPictureView::Describe(Fields<DayPictureView>& f) {
-  f.Add("uisMap", &DayPictureView::uisMap)
-      .Add("mapBlock", &DayPictureView::mapBlock)
-      .Add("adventureModel", &DayPictureView::adventureModel);
+  f.Add(FIELD(uisMap)).Add(FIELD(mapBlock)).Add(FIELD(adventureModel));
 }
 
 void DayPictureView::UisMap_Refresh(const puzzle::DayInfo& day) {
@@ -108,9 +104,7 @@ void DayPictureView::PaintMapBlock(Object& block, const std::string& color, int 
 ZEMBREL_COMPONENT(TrophyShelf);
 
 void TrophyShelf::Describe(Fields<TrophyShelf>& f) {
-  f.Add("imgProgress", &TrophyShelf::imgProgress)
-      .Add("trophies", &TrophyShelf::trophies)
-      .Add("dayLabels", &TrophyShelf::dayLabels);
+  f.Add(FIELD(imgProgress)).Add(FIELD(trophies)).Add(FIELD(dayLabels));
 }
 
 void TrophyShelf::Show(int completeDays, int dayCount) {

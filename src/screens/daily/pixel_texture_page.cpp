@@ -23,14 +23,14 @@ constexpr float kReturnSeconds = 0.3f;
 ZEMBREL_COMPONENT(PixelTexturePage);
 
 void PixelTexturePage::Describe(Fields<PixelTexturePage>& f) {
-  f.Add("pixels", &PixelTexturePage::pixels)
-      .Add("pixel", &PixelTexturePage::pixel)
-      .Add("adventureHighlightTile", &PixelTexturePage::adventureHighlightTile)
-      .Add("adventureConeModelAni", &PixelTexturePage::adventureConeModelAni)
-      .Add("completeParticle", &PixelTexturePage::completeParticle)
-      .Add("enableDrag", &PixelTexturePage::enableDrag)
-      .Add("dragSmoothness", &PixelTexturePage::dragSmoothness)
-      .Add("returnToOriginalPosition", &PixelTexturePage::returnToOriginalPosition);
+  f.Add(FIELD(pixels))
+      .Add(FIELD(pixel))
+      .Add(FIELD(adventureHighlightTile))
+      .Add(FIELD(adventureConeModelAni))
+      .Add(FIELD(completeParticle))
+      .Add(FIELD(enableDrag))
+      .Add(FIELD(dragSmoothness))
+      .Add(FIELD(returnToOriginalPosition));
 }
 
 bool PixelTexturePage::CreatePage(int page, int tileIndex) {

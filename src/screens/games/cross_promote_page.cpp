@@ -20,15 +20,11 @@ std::string GenerateTargetURL(const CrossPromoteData& data) {
 ZEMBREL_COMPONENT(CrossPromoteListItem);
 
 void CrossPromoteListItem::Pictures::Describe(Fields<Pictures>& f) {
-  f.Add("title", &Pictures::title).Add("icon", &Pictures::icon).Add("poster", &Pictures::poster);
+  f.Add(FIELD(title)).Add(FIELD(icon)).Add(FIELD(poster));
 }
 
 void CrossPromoteListItem::Describe(Fields<CrossPromoteListItem>& f) {
-  f.Add("transferButton", &CrossPromoteListItem::transferButton)
-      .Add("titleText", &CrossPromoteListItem::titleText)
-      .Add("icon", &CrossPromoteListItem::icon)
-      .Add("poster", &CrossPromoteListItem::poster)
-      .Add("pictures", &CrossPromoteListItem::pictures);
+  f.Add(FIELD(transferButton)).Add(FIELD(titleText)).Add(FIELD(icon)).Add(FIELD(poster)).Add(FIELD(pictures));
 }
 
 void CrossPromoteListItem::Init(const CrossPromoteData& data) {
@@ -50,9 +46,7 @@ void CrossPromoteListItem::SelectPosterAndIcon(const std::string& title) {
 
 ZEMBREL_COMPONENT(CrossPromotePage);
 
-void CrossPromotePage::Describe(Fields<CrossPromotePage>& f) {
-  f.Add("row", &CrossPromotePage::row).Add("content", &CrossPromotePage::content);
-}
+void CrossPromotePage::Describe(Fields<CrossPromotePage>& f) { f.Add(FIELD(row)).Add(FIELD(content)); }
 
 void CrossPromotePage::GenerateItems() {
   const CrossPromoteConfig& config = shell::GetService<CrossPromoteConfigManager>().Config();

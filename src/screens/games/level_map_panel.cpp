@@ -24,10 +24,7 @@ void LevelObject::ShowRow(int row) {
 ZEMBREL_COMPONENT(LevelMapPanel);
 
 void LevelMapPanel::Describe(Fields<LevelMapPanel>& f) {
-  f.Base<UIPanel>()
-      .Add("levelObjectParent", &LevelMapPanel::levelObjectParent)
-      .Add("levelObject", &LevelMapPanel::levelObject)
-      .Add("rowCount", &LevelMapPanel::rowCount);
+  f.Base<UIPanel>().Add(FIELD(levelObjectParent)).Add(FIELD(levelObject)).Add(FIELD(rowCount));
 }
 
 void LevelMapPanel::OnCreate() {

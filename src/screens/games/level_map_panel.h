@@ -9,7 +9,7 @@ namespace zembrel::screens {
 // One row of a level map. Field: allObjects (the places where its level can stand, from the left).
 class LevelObject : public Component {
  public:
-  static void Describe(Fields<LevelObject>& f) { f.Add("allObjects", &LevelObject::allObjects); }
+  static void Describe(Fields<LevelObject>& f) { f.Add(FIELD(allObjects)); }
 
   // Rows count from 0. Their levels wind from side to side.
   void ShowRow(int row);

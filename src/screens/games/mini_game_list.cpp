@@ -31,13 +31,13 @@ bool HasDot(const Ref<MiniGameListItem>& item) { return Shared<StoredSettings>()
 ZEMBREL_COMPONENT(MiniGameListItem);
 
 void MiniGameListItem::Describe(Fields<MiniGameListItem>& f) {
-  f.Add("transferButton", &MiniGameListItem::transferButton)
-      .Add("titleText", &MiniGameListItem::titleText)
-      .Add("icon", &MiniGameListItem::icon)
-      .Add("poster", &MiniGameListItem::poster)
-      .Add("levelinfo", &MiniGameListItem::levelinfo)
-      .Add("progress", &MiniGameListItem::progress)
-      .Add("progressText", &MiniGameListItem::progressText);
+  f.Add(FIELD(transferButton))
+      .Add(FIELD(titleText))
+      .Add(FIELD(icon))
+      .Add(FIELD(poster))
+      .Add(FIELD(levelinfo))
+      .Add(FIELD(progress))
+      .Add(FIELD(progressText));
 }
 
 void MiniGameListItem::Init(Ref<services::MiniGame> game) {
@@ -73,9 +73,7 @@ void MiniGameListItem::OnUpdate() {
 
 ZEMBREL_COMPONENT(MiniGameListView);
 
-void MiniGameListView::Describe(Fields<MiniGameListView>& f) {
-  f.Add("row", &MiniGameListView::row).Add("content", &MiniGameListView::content);
-}
+void MiniGameListView::Describe(Fields<MiniGameListView>& f) { f.Add(FIELD(row)).Add(FIELD(content)); }
 
 void MiniGameListView::OnCreate() {
   for (const Ref<services::MiniGame>& game : shell::GetService<services::MiniGameManager>().games) {

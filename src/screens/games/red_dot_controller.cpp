@@ -20,8 +20,7 @@ constexpr float kHideDelaySeconds = 0.3f;
 ZEMBREL_COMPONENT(CrossPromotePageRedDotController);
 
 void CrossPromotePageRedDotController::Describe(Fields<CrossPromotePageRedDotController>& f) {
-  f.Add("bottomUI", &CrossPromotePageRedDotController::bottomUI)
-      .Add("redDotSprite", &CrossPromotePageRedDotController::redDotSprite);
+  f.Add(FIELD(bottomUI)).Add(FIELD(redDotSprite));
 }
 
 bool CrossPromotePageRedDotController::TakeNewDay() {

@@ -14,7 +14,7 @@ constexpr float kSelectedExtraWidth = 100;
 ZEMBREL_COMPONENT(HomeMenuButtonController);
 
 void HomeMenuButtonController::Describe(Fields<HomeMenuButtonController>& f) {
-  f.Add("menuButtons", &HomeMenuButtonController::menuButtons).Add("lines", &HomeMenuButtonController::lines);
+  f.Add(FIELD(menuButtons)).Add(FIELD(lines));
 }
 
 void HomeMenuButtonController::Init(const Ref<SnapPager>& pager) {

@@ -11,9 +11,7 @@ using shell::GradientBackground;
 ZEMBREL_COMPONENT(HomePanel);
 
 void HomePanel::Describe(Fields<HomePanel>& f) {
-  f.Base<UIPanel>()
-      .Add("horizontalScrollSnap", &HomePanel::horizontalScrollSnap)
-      .Add("homeMenuButtonController", &HomePanel::homeMenuButtonController);
+  f.Base<UIPanel>().Add(FIELD(horizontalScrollSnap)).Add(FIELD(homeMenuButtonController));
 }
 
 Task<> HomePanel::OnEnter(CancellationToken token) {

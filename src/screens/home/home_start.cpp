@@ -28,9 +28,9 @@ bool StartsInPlay() { return Dao().firstPlay || (Dao().mainMatrixData && Dao().c
 ZEMBREL_COMPONENT(HomeStart);
 
 void HomeStart::Describe(Fields<HomeStart>& f) {
-  f.Add("coins", &HomeStart::coins)
-      .Add("winningStreakIItem", &HomeStart::winningStreakIItem)
-      .Add("pulsing", &HomeStart::pulsing)
+  f.Add(FIELD(coins))
+      .Add(FIELD(winningStreakIItem))
+      .Add(FIELD(pulsing))
       .Method("OnClassicBtnClick", &HomeStart::OnClassicBtnClick)
       .Method("OnAdventureBtnClick", &HomeStart::OnAdventureBtnClick)
       .Method("OnSettingBtnClick", &HomeStart::OnSettingBtnClick);

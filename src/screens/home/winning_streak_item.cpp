@@ -27,19 +27,19 @@ StreakLook StreakLook::For(int streak, int tierCount) {
 ZEMBREL_COMPONENT(WinningStreakIItem);
 
 void WinningStreakIItem::Tier::Describe(Fields<Tier>& f) {
-  f.Add("background", &Tier::background).Add("topBar", &Tier::topBar).Add("titleColor", &Tier::titleColor);
+  f.Add(FIELD(background)).Add(FIELD(topBar)).Add(FIELD(titleColor));
 }
 
 void WinningStreakIItem::Describe(Fields<WinningStreakIItem>& f) {
-  f.Add("titleText", &WinningStreakIItem::titleText)
-      .Add("winningCountText", &WinningStreakIItem::winningCountText)
-      .Add("wave", &WinningStreakIItem::wave)
-      .Add("highlight", &WinningStreakIItem::highlight)
-      .Add("gray", &WinningStreakIItem::gray)
-      .Add("topBars", &WinningStreakIItem::topBars)
-      .Add("fxs", &WinningStreakIItem::fxs)
-      .Add("tier", &WinningStreakIItem::tiers)
-      .Add("animation", &WinningStreakIItem::animation)
+  f.Add(FIELD(titleText))
+      .Add(FIELD(winningCountText))
+      .Add(FIELD(wave))
+      .Add(FIELD(highlight))
+      .Add(FIELD(gray))
+      .Add(FIELD(topBars))
+      .Add(FIELD(fxs))
+      .Add(FIELD_AS(tiers, "tier"))
+      .Add(FIELD(animation))
       .Method("ShowInfo", &WinningStreakIItem::ShowInfo);
 }
 

@@ -26,14 +26,14 @@ ZEMBREL_COMPONENT(AdventureOverPanel);
 
 void AdventureOverPanel::Describe(Fields<AdventureOverPanel>& f) {
   f.Base<UIPanel>()
-      .Add("btnBack", &AdventureOverPanel::btnBack)
-      .Add("btnRetry", &AdventureOverPanel::btnRetry)
-      .Add("btnNextLevel", &AdventureOverPanel::btnNextLevel)
-      .Add("areaTitle", &AdventureOverPanel::areaTitle)
-      .Add("areaSoClose", &AdventureOverPanel::areaSoClose)
-      .Add("gems", &AdventureOverPanel::gems)
-      .Add("score", &AdventureOverPanel::score)
-      .Add("winningStreak", &AdventureOverPanel::winningStreak)
+      .Add(FIELD(btnBack))
+      .Add(FIELD(btnRetry))
+      .Add(FIELD(btnNextLevel))
+      .Add(FIELD(areaTitle))
+      .Add(FIELD(areaSoClose))
+      .Add(FIELD(gems))
+      .Add(FIELD(score))
+      .Add(FIELD(winningStreak))
       .Method("RetryOnClick", &AdventureOverPanel::RetryOnClick)
       .Method("EnterNextLevel", &AdventureOverPanel::EnterNextLevel);
 }

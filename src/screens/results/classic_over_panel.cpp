@@ -35,15 +35,15 @@ ZEMBREL_COMPONENT(ClassicOverPanel);
 
 void ClassicOverPanel::Describe(Fields<ClassicOverPanel>& f) {
   f.Base<UIPanel>()
-      .Add("parentGameOver", &ClassicOverPanel::parentGameOver)
-      .Add("textNormalScore", &ClassicOverPanel::textNormalScore)
-      .Add("textBestScoreInGameOver", &ClassicOverPanel::textBestScoreInGameOver)
-      .Add("parentBestScore", &ClassicOverPanel::parentBestScore)
-      .Add("imgBestScore", &ClassicOverPanel::imgBestScore)
-      .Add("bestScoreTitle", &ClassicOverPanel::bestScoreTitle)
-      .Add("textScoreInBestScore", &ClassicOverPanel::textScoreInBestScore)
-      .Add("textBestScore", &ClassicOverPanel::textBestScore)
-      .Add("btnContinue", &ClassicOverPanel::btnContinue);
+      .Add(FIELD(parentGameOver))
+      .Add(FIELD(textNormalScore))
+      .Add(FIELD(textBestScoreInGameOver))
+      .Add(FIELD(parentBestScore))
+      .Add(FIELD(imgBestScore))
+      .Add(FIELD(bestScoreTitle))
+      .Add(FIELD(textScoreInBestScore))
+      .Add(FIELD(textBestScore))
+      .Add(FIELD(btnContinue));
 }
 
 Task<> ClassicOverPanel::OnEnter(CancellationToken token) {

@@ -28,9 +28,7 @@ Task<> PopAndCheck(Ref<Object> option, CancellationToken token) {
 ZEMBREL_COMPONENT(GemResultView);
 
 void GemResultView::Describe(Fields<GemResultView>& f) {
-  f.Add("textCollection", &GemResultView::textCollection)
-      .Add("uisCollection", &GemResultView::uisCollection)
-      .Add("option", &GemResultView::option);
+  f.Add(FIELD(textCollection)).Add(FIELD(uisCollection)).Add(FIELD(option));
 }
 
 Ref<Object> GemResultView::AddOption(const std::string& gemType) {

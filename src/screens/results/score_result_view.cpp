@@ -24,12 +24,12 @@ int BarStep(int score) {
 ZEMBREL_COMPONENT(ScoreResultView);
 
 void ScoreResultView::Describe(Fields<ScoreResultView>& f) {
-  f.Add("textScore", &ScoreResultView::textScore)
-      .Add("areaTargetScore", &ScoreResultView::areaTargetScore)
-      .Add("areaTargetBG", &ScoreResultView::areaTargetBG)
-      .Add("areaTargetCircle", &ScoreResultView::areaTargetCircle)
-      .Add("textTarget", &ScoreResultView::textTarget)
-      .Add("uiLeftScore", &ScoreResultView::uiLeftScore);
+  f.Add(FIELD(textScore))
+      .Add(FIELD(areaTargetScore))
+      .Add(FIELD(areaTargetBG))
+      .Add(FIELD(areaTargetCircle))
+      .Add(FIELD(textTarget))
+      .Add(FIELD(uiLeftScore));
 }
 
 Task<> ScoreResultView::PlayWin(int target, CancellationToken token) {

@@ -18,9 +18,9 @@ ZEMBREL_COMPONENT(RateUsPanel);
 
 void RateUsPanel::Describe(Fields<RateUsPanel>& f) {
   f.Base<UIPanel>()
-      .Add("windowRateUs", &RateUsPanel::windowRateUs)
-      .Add("stars", &RateUsPanel::stars)
-      .Add("greenBtn", &RateUsPanel::greenBtn)
+      .Add(FIELD(windowRateUs))
+      .Add(FIELD(stars))
+      .Add(FIELD(greenBtn))
       .Method("OnOkBtnClick", &RateUsPanel::OnOkBtnClick)
       .Method("OnCloseBtnClick", &RateUsPanel::OnCloseBtnClick);
 }

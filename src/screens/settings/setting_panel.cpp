@@ -15,10 +15,10 @@ ZEMBREL_COMPONENT(SettingPanel);
 
 void SettingPanel::Describe(Fields<SettingPanel>& f) {
   f.Base<DialogPanel>()
-      .Add("sfxBtn", &SettingPanel::sfxBtn)
-      .Add("bgmBtn", &SettingPanel::bgmBtn)
-      .Add("backHomeBtn", &SettingPanel::backHomeBtn)
-      .Add("redDot", &SettingPanel::redDot)
+      .Add(FIELD(sfxBtn))
+      .Add(FIELD(bgmBtn))
+      .Add(FIELD(backHomeBtn))
+      .Add(FIELD(redDot))
       .Method("SFXSetting", &SettingPanel::SFXSetting)
       .Method("BGMSetting", &SettingPanel::BGMSetting)
       .Method("LanguageSetting", &SettingPanel::LanguageSetting)

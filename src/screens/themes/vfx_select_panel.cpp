@@ -14,14 +14,14 @@ namespace zembrel::screens {
 ZEMBREL_COMPONENT(VFXSelection);
 
 void VFXSelection::Describe(Fields<VFXSelection>& f) {
-  f.Add("icon", &VFXSelection::icon)
-      .Add("preview", &VFXSelection::preview)
-      .Add("nameText", &VFXSelection::nameText)
-      .Add("unlockText", &VFXSelection::unlockText)
-      .Add("checkMark", &VFXSelection::checkMark)
-      .Add("outline", &VFXSelection::outline)
-      .Add("useButton", &VFXSelection::useButton)
-      .Add("lockedObj", &VFXSelection::lockedObj);
+  f.Add(FIELD(icon))
+      .Add(FIELD(preview))
+      .Add(FIELD(nameText))
+      .Add(FIELD(unlockText))
+      .Add(FIELD(checkMark))
+      .Add(FIELD(outline))
+      .Add(FIELD(useButton))
+      .Add(FIELD(lockedObj));
 }
 
 void VFXSelection::Init(const shell::VFXSelectionData& theme, int loginDays) {
@@ -47,10 +47,7 @@ Observable<> VFXSelection::OnUse() const { return useButton->onClick; }
 ZEMBREL_COMPONENT(VFXSelectPanel);
 
 void VFXSelectPanel::Describe(Fields<VFXSelectPanel>& f) {
-  f.Base<DialogPanel>()
-      .Add("row", &VFXSelectPanel::row)
-      .Add("container", &VFXSelectPanel::container)
-      .Add("vfxSelectSO", &VFXSelectPanel::vfxSelectSO);
+  f.Base<DialogPanel>().Add(FIELD(row)).Add(FIELD(container)).Add(FIELD(vfxSelectSO));
 }
 
 Task<> VFXSelectPanel::OnEnter(CancellationToken token) {

@@ -7,16 +7,16 @@ namespace zembrel::services {
 ZEMBREL_COMPONENT(MediationAdSdk);
 
 void MediationAdSdk::Describe(Fields<MediationAdSdk>& f) {
-  f.Add("key", &MediationAdSdk::key);
-  f.Add("interstitialAdUnitId", &MediationAdSdk::interstitialAdUnitId);
-  f.Add("interstitialAdInterval", &MediationAdSdk::interstitialAdInterval);
-  f.Add("rewardedAdUnitId", &MediationAdSdk::rewardedAdUnitId);
-  f.Add("bannerAdUnitId", &MediationAdSdk::bannerAdUnitId);
-  f.Add("bannerPosition", &MediationAdSdk::bannerPosition);
-  f.Add("hasUserConsent", &MediationAdSdk::hasUserConsent);
-  f.Add("doNotSell", &MediationAdSdk::doNotSell);
-  f.Add("verboseLogging", &MediationAdSdk::verboseLogging);
-  f.Add("showMediationDebugger", &MediationAdSdk::showMediationDebugger);
+  f.Add(FIELD(key));
+  f.Add(FIELD(interstitialAdUnitId));
+  f.Add(FIELD(interstitialAdInterval));
+  f.Add(FIELD(rewardedAdUnitId));
+  f.Add(FIELD(bannerAdUnitId));
+  f.Add(FIELD(bannerPosition));
+  f.Add(FIELD(hasUserConsent));
+  f.Add(FIELD(doNotSell));
+  f.Add(FIELD(verboseLogging));
+  f.Add(FIELD(showMediationDebugger));
 }
 
 Task<> MediationAdSdk::InitAsync() {

@@ -10,8 +10,8 @@ ZEMBREL_COMPONENT(Glimmad);
 ZEMBREL_COMPONENT(NativeAdPlaceHolder);
 
 void Glimmad::Describe(Fields<Glimmad>& f) {
-  f.Add("nativeAdKey", &Glimmad::nativeAdKey);
-  f.Add("nativeManualAdKey", &Glimmad::nativeManualAdKey);
+  f.Add(FIELD(nativeAdKey));
+  f.Add(FIELD(nativeManualAdKey));
 }
 
 void Glimmad::Init(const std::string& adKey, bool isManual) {

@@ -11,13 +11,13 @@ ZEMBREL_COMPONENT(AssetNameMapSO);
 ZEMBREL_COMPONENT(AssetBundleManager);
 
 void AssetInfo::Describe(Fields<AssetInfo>& f) {
-  f.Add("assetPath", &AssetInfo::assetPath);
-  f.Add("guid", &AssetInfo::guid);
-  f.Add("assetName", &AssetInfo::assetName);
-  f.Add("preload", &AssetInfo::preload);
+  f.Add(FIELD(assetPath));
+  f.Add(FIELD(guid));
+  f.Add(FIELD(assetName));
+  f.Add(FIELD(preload));
 }
 
-void AssetNameMapSO::Describe(Fields<AssetNameMapSO>& f) { f.Add("assetInfos", &AssetNameMapSO::assetInfos); }
+void AssetNameMapSO::Describe(Fields<AssetNameMapSO>& f) { f.Add(FIELD(assetInfos)); }
 
 std::string AssetNameMapSO::GetAssetPath(const std::string& guid) const {
   if (const AssetInfo* info = Find(guid)) return info->assetPath;
@@ -43,8 +43,8 @@ const AssetInfo* AssetNameMapSO::Find(const std::string& guid) const {
 }
 
 void AssetBundleManager::Describe(Fields<AssetBundleManager>& f) {
-  f.Add("autoInit", &AssetBundleManager::autoInit);
-  f.Add("assetNameMapSo", &AssetBundleManager::assetNameMapSo);
+  f.Add(FIELD(autoInit));
+  f.Add(FIELD(assetNameMapSo));
 }
 
 AssetBundleManager& AssetBundleManager::Current() {

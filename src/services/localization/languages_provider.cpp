@@ -4,17 +4,13 @@ namespace zembrel::services {
 
 ZEMBREL_COMPONENT(SerializedLanguagesProvider);
 
-void Language::Describe(Fields<Language>& f) {
-  f.Add("localizedName", &Language::localizedName).Add("keyName", &Language::keyName);
-}
+void Language::Describe(Fields<Language>& f) { f.Add(FIELD(localizedName)).Add(FIELD(keyName)); }
 
 Task<std::vector<Language>> LanguagesProvider::GetLanguagesAsync() {
   if (!loaded) loaded = co_await LoadLanguagesAsync();
   co_return *loaded;
 }
 
-void SerializedLanguagesProvider::Describe(Fields<SerializedLanguagesProvider>& f) {
-  f.Add("languages", &SerializedLanguagesProvider::languages);
-}
+void SerializedLanguagesProvider::Describe(Fields<SerializedLanguagesProvider>& f) { f.Add(FIELD(languages)); }
 
 }  // namespace zembrel::services

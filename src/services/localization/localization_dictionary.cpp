@@ -5,7 +5,7 @@
 namespace zembrel::services {
 
 void LocalizationDictionary::Describe(Fields<LocalizationDictionary>& f) {
-  f.Add("currentLanguage", &LocalizationDictionary::startingLanguage);
+  f.Add(FIELD_AS(startingLanguage, "currentLanguage"));
 }
 
 const Property<std::string>& LocalizationDictionary::CurrentLanguage() const {

@@ -8,8 +8,8 @@ ZEMBREL_COMPONENT(LocalizationBinder);
 ZEMBREL_COMPONENT(LocalizationText);
 
 void LocalizationBinder::Describe(Fields<LocalizationBinder>& f) {
-  f.Add("localizationDictionary", &LocalizationBinder::localizationDictionary);
-  f.Add("textItems", &LocalizationBinder::textItems);
+  f.Add(FIELD(localizationDictionary));
+  f.Add(FIELD(textItems));
 }
 
 void LocalizationBinder::OnFirstFrame() {
@@ -20,9 +20,7 @@ void LocalizationBinder::OnFirstFrame() {
   }
 }
 
-void LocalizationText::Describe(Fields<LocalizationText>& f) {
-  f.Base<Text>().Add("localizationKey", &LocalizationText::localizationKey);
-}
+void LocalizationText::Describe(Fields<LocalizationText>& f) { f.Base<Text>().Add(FIELD(localizationKey)); }
 
 void LocalizationText::OnFirstFrame() {
   UpdateText();

@@ -15,11 +15,11 @@ constexpr int kDownloadAttempts = 3;
 }  // namespace
 
 void MiniGame::Describe(Fields<MiniGame>& f) {
-  f.Add("icon", &MiniGame::icon);
-  f.Add("poster", &MiniGame::poster);
-  f.Add("gameNameTitleKey", &MiniGame::gameNameTitleKey);
-  f.Add("version", &MiniGame::version);
-  f.Add("gameTag", &MiniGame::gameTag);
+  f.Add(FIELD(icon));
+  f.Add(FIELD(poster));
+  f.Add(FIELD(gameNameTitleKey));
+  f.Add(FIELD(version));
+  f.Add(FIELD(gameTag));
 }
 
 bool MiniGame::IsGameDownload() const { return Shared<StoredSettings>().GetInt(GameVersionDownloadTag()) == 1; }

@@ -14,10 +14,10 @@ ZEMBREL_COMPONENT(MiniGameManager);
 ZEMBREL_COMPONENT(MiniGameLoading);
 
 void MiniGameManager::Describe(Fields<MiniGameManager>& f) {
-  f.Add("mainCanvas", &MiniGameManager::mainCanvas);
-  f.Add("miniGameCanvas", &MiniGameManager::miniGameCanvas);
-  f.Add("miniGameLoadingCanvas", &MiniGameManager::miniGameLoadingCanvas);
-  f.Add("games", &MiniGameManager::games);
+  f.Add(FIELD(mainCanvas));
+  f.Add(FIELD(miniGameCanvas));
+  f.Add(FIELD(miniGameLoadingCanvas));
+  f.Add(FIELD(games));
 }
 
 Task<> MiniGameManager::Downloading() {
@@ -50,7 +50,7 @@ Task<> MiniGameManager::GameExit(Ref<IGame>) {
   miniGameLoadingCanvas->SetActive(false);
 }
 
-void MiniGameLoading::Describe(Fields<MiniGameLoading>& f) { f.Add("loadingIcon", &MiniGameLoading::loadingIcon); }
+void MiniGameLoading::Describe(Fields<MiniGameLoading>& f) { f.Add(FIELD(loadingIcon)); }
 
 void MiniGameLoading::OnUpdate() {
   loadingIcon->SetLocalRotation(loadingIcon->LocalRotation().z - kSpinDegreesPerSecond * Time::Delta());

@@ -36,8 +36,8 @@ std::shared_ptr<Ad> Started(std::shared_ptr<Ad> ad) {
 ZEMBREL_COMPONENT(AdManager);
 
 void AdManager::Describe(Fields<AdManager>& f) {
-  f.Add("mediationAdSdk", &AdManager::mediationAdSdk);
-  f.Add("testDevices", &AdManager::testDevices);
+  f.Add(FIELD(mediationAdSdk));
+  f.Add(FIELD(testDevices));
 }
 
 void AdManager::Init() {

@@ -31,9 +31,7 @@ Bitmap Draw(const std::vector<std::string>& rows, const nlohmann::ordered_json& 
 
 ZEMBREL_COMPONENT(PixelTextureManager);
 
-void PixelTextureManager::Describe(Fields<PixelTextureManager>& f) {
-  f.Add("pictures", &PixelTextureManager::pictures);
-}
+void PixelTextureManager::Describe(Fields<PixelTextureManager>& f) { f.Add(FIELD(pictures)); }
 
 Sprite PixelTextureManager::GetPixelSprite(int index) {
   const Picture* page = FindPage(index);

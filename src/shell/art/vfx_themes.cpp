@@ -9,13 +9,13 @@ namespace zembrel::shell {
 ZEMBREL_COMPONENT(VFXSelectSO);
 
 void VFXSelectionData::Describe(Fields<VFXSelectionData>& f) {
-  f.Add("vfxName", &VFXSelectionData::vfxName);
-  f.Add("iconSprite", &VFXSelectionData::iconSprite);
-  f.Add("previewSprite", &VFXSelectionData::previewSprite);
-  f.Add("unlockedDays", &VFXSelectionData::unlockedDays);
+  f.Add(FIELD(vfxName));
+  f.Add(FIELD(iconSprite));
+  f.Add(FIELD(previewSprite));
+  f.Add(FIELD(unlockedDays));
 }
 
-void VFXSelectSO::Describe(Fields<VFXSelectSO>& f) { f.Add("vfxIcons", &VFXSelectSO::vfxIcons); }
+void VFXSelectSO::Describe(Fields<VFXSelectSO>& f) { f.Add(FIELD(vfxIcons)); }
 
 Sprite VFXSelectSO::GetVFXIcon(std::string_view vfxName) const {
   const auto theme = std::ranges::find(vfxIcons, vfxName, &VFXSelectionData::vfxName);

@@ -10,8 +10,8 @@ namespace zembrel::shell {
 ZEMBREL_COMPONENT(AudioManager);
 
 void AudioManager::Describe(Fields<AudioManager>& f) {
-  f.Add("bgm", &AudioManager::bgm);
-  f.Add("sfx", &AudioManager::sfx);
+  f.Add(FIELD(bgm));
+  f.Add(FIELD(sfx));
 }
 
 void AudioManager::OnCreate() {

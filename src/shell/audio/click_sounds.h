@@ -8,7 +8,7 @@ namespace zembrel::shell {
 // Gives the button on its object this sound in place of its own, however fast it is tapped.
 class BtnPlaySound : public Component {
  public:
-  static void Describe(Fields<BtnPlaySound>& f) { f.Add("soundLogicName", &BtnPlaySound::soundLogicName); }
+  static void Describe(Fields<BtnPlaySound>& f) { f.Add(FIELD(soundLogicName)); }
 
  private:
   void OnFirstFrame() override;
@@ -19,7 +19,7 @@ class BtnPlaySound : public Component {
 // The same, by the clip's place in the list of clips.
 class ClickAudio : public Component {
  public:
-  static void Describe(Fields<ClickAudio>& f) { f.Add("audioIndex", &ClickAudio::audioIndex); }
+  static void Describe(Fields<ClickAudio>& f) { f.Add(FIELD(audioIndex)); }
 
  private:
   void OnFirstFrame() override;
@@ -30,7 +30,7 @@ class ClickAudio : public Component {
 // Plays a sound on any click on its object, which need not be a button.
 class ClickPlaySound : public Component, public IClickHandler {
  public:
-  static void Describe(Fields<ClickPlaySound>& f) { f.Add("soundLogicName", &ClickPlaySound::soundLogicName); }
+  static void Describe(Fields<ClickPlaySound>& f) { f.Add(FIELD(soundLogicName)); }
 
   void OnPointerClick(const PointerEvent& event) override;
 

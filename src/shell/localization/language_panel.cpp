@@ -14,7 +14,7 @@ ZEMBREL_COMPONENT(LanguagePanel);
 
 void LanguagePanel::Describe(Fields<LanguagePanel>& f) {
   f.Base<UIPanel>();
-  f.Add("exitBtn", &LanguagePanel::exitBtn).Add("languageItemTemplate", &LanguagePanel::languageItemTemplate);
+  f.Add(FIELD(exitBtn)).Add(FIELD(languageItemTemplate));
 }
 
 Task<> LanguagePanel::OnEnter(CancellationToken token) {

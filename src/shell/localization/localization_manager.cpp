@@ -21,9 +21,9 @@ ZEMBREL_COMPONENT(LocalizationManagerProxy);
 ZEMBREL_COMPONENT(ArabicTextFixer);
 
 void LocalizationManager::Describe(Fields<LocalizationManager>& f) {
-  f.Add("localizationDic", &LocalizationManager::localizationDic);
-  f.Add("ld", &LocalizationManager::ld);
-  f.Add("lp", &LocalizationManager::lp);
+  f.Add(FIELD(localizationDic));
+  f.Add(FIELD(ld));
+  f.Add(FIELD(lp));
 }
 
 Task<> LocalizationManager::InitAsync() {
@@ -52,9 +52,7 @@ Task<std::string> LocalizationManager::DeviceLanguage() {
   co_return std::ranges::count(languages, code, &services::Language::keyName) > 0 ? code : kDefaultLanguage;
 }
 
-void LocalizationManagerProxy::Describe(Fields<LocalizationManagerProxy>& f) {
-  f.Add("localizationManager", &LocalizationManagerProxy::localizationManager);
-}
+void LocalizationManagerProxy::Describe(Fields<LocalizationManagerProxy>& f) { f.Add(FIELD(localizationManager)); }
 
 Task<> LocalizationManagerProxy::InitAsync() {
   auto manager = GetObject().GetInChildren<LocalizationManager>();
@@ -63,7 +61,7 @@ Task<> LocalizationManagerProxy::InitAsync() {
   Shared<ServiceLocator>().AddService(manager);
 }
 
-void ArabicTextFixer::Describe(Fields<ArabicTextFixer>& f) { f.Add("textList", &ArabicTextFixer::textList); }
+void ArabicTextFixer::Describe(Fields<ArabicTextFixer>& f) { f.Add(FIELD(textList)); }
 
 Task<> ArabicTextFixer::Fix() {
   co_await DelayFrames(kFramesBeforeArabicFix, DestroyToken());

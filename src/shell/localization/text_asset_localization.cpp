@@ -28,9 +28,7 @@ LocalizationDictionaryEx::Table LocalizationDictionaryEx::Deserialize(const std:
   return nlohmann::json::parse(content).get<Table>();
 }
 
-void LanguagesProviderEx::Describe(Fields<LanguagesProviderEx>& f) {
-  f.Add("uiLanguagesText", &LanguagesProviderEx::uiLanguagesText);
-}
+void LanguagesProviderEx::Describe(Fields<LanguagesProviderEx>& f) { f.Add(FIELD(uiLanguagesText)); }
 
 Task<std::vector<services::Language>> LanguagesProviderEx::LoadLanguagesAsync() {
   const auto list = Shared<Assets>().ReadJson(uiLanguagesText);

@@ -13,7 +13,7 @@ enum class Side { Left, Right };
 constexpr std::string_view EnumNames(Side) { return "left right"; }
 
 struct Link {
-  static void Describe(Fields<Link>& f) { f.Add("target", &Link::target).Add("side", &Link::side); }
+  static void Describe(Fields<Link>& f) { f.Add(FIELD(target)).Add(FIELD(side)); }
   Ref<Object> target;
   Side side = Side::Left;
 };
@@ -22,15 +22,13 @@ struct Motion {
   virtual ~Motion() = default;
 };
 struct Slide : Motion {
-  static void Describe(Fields<Slide>& f) { f.Add("speed", &Slide::speed); }
+  static void Describe(Fields<Slide>& f) { f.Add(FIELD(speed)); }
   float speed = 0;
 };
 ZEMBREL_CLASS(Motion, Slide);
 
 struct Tag : Component {
-  static void Describe(Fields<Tag>& f) {
-    f.Add("text", &Tag::text).Add("color", &Tag::color).Add("onTap", &Tag::onTap);
-  }
+  static void Describe(Fields<Tag>& f) { f.Add(FIELD(text)).Add(FIELD(color)).Add(FIELD(onTap)); }
   std::string text = "unset";
   Color color;
   Event<> onTap;
@@ -39,7 +37,7 @@ ZEMBREL_COMPONENT(Tag);
 
 struct Card : Component {
   static void Describe(Fields<Card>& f) {
-    f.Add("tags", &Card::tags).Add("links", &Card::links).Add("motion", &Card::motion).Method("Flip", &Card::Flip);
+    f.Add(FIELD(tags)).Add(FIELD(links)).Add(FIELD(motion)).Method("Flip", &Card::Flip);
   }
   void Flip() { ++flips; }
   std::vector<Ref<Tag>> tags;

@@ -14,23 +14,23 @@ constexpr Color kClanScoreHeader = Color::FromRgb(0xAC6752);
 }  // namespace
 
 void CustomRankStyle::Describe(Fields<CustomRankStyle>& f) {
-  f.Add("offsetIndex", &CustomRankStyle::offsetIndex)
-      .Add("rankText", &CustomRankStyle::rankText)
-      .Add("tmpText", &CustomRankStyle::tmpText)
-      .Add("rankBgImg", &CustomRankStyle::rankBgImg)
-      .Add("rank2Sprite", &CustomRankStyle::rank2Sprite)
-      .Add("highlightRankSprite", &CustomRankStyle::highlightRankSprite)
-      .Add("userNameText", &CustomRankStyle::userNameText)
-      .Add("clanNameText", &CustomRankStyle::clanNameText)
-      .Add("scoreHeader", &CustomRankStyle::scoreHeader)
-      .Add("scoreText", &CustomRankStyle::scoreText)
-      .Add("capacityHeader", &CustomRankStyle::capacityHeader)
-      .Add("capacityText", &CustomRankStyle::capacityText)
-      .Add("capacityBg", &CustomRankStyle::capacityBg)
-      .Add("highlightClanCapacitySprite", &CustomRankStyle::highlightClanCapacitySprite)
-      .Add("normalClanCapacitySprite", &CustomRankStyle::normalClanCapacitySprite)
-      .Add("mainColor", &CustomRankStyle::mainColor)
-      .Add("minorColor", &CustomRankStyle::minorColor);
+  f.Add(FIELD(offsetIndex))
+      .Add(FIELD(rankText))
+      .Add(FIELD(tmpText))
+      .Add(FIELD(rankBgImg))
+      .Add(FIELD(rank2Sprite))
+      .Add(FIELD(highlightRankSprite))
+      .Add(FIELD(userNameText))
+      .Add(FIELD(clanNameText))
+      .Add(FIELD(scoreHeader))
+      .Add(FIELD(scoreText))
+      .Add(FIELD(capacityHeader))
+      .Add(FIELD(capacityText))
+      .Add(FIELD(capacityBg))
+      .Add(FIELD(highlightClanCapacitySprite))
+      .Add(FIELD(normalClanCapacitySprite))
+      .Add(FIELD(mainColor))
+      .Add(FIELD(minorColor));
 }
 
 void CustomRankStyle::OnCreate() {

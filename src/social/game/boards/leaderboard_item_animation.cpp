@@ -45,13 +45,13 @@ Task<> ScrollToOldPlace(Ref<ScrollView> list, int oldIndex, int newIndex, Cancel
 
 void LeaderboardItemAnimation::Describe(Fields<LeaderboardItemAnimation>& f) {
   f.Base<RowFlyIn>()
-      .Add("scrollRect", &LeaderboardItemAnimation::scrollRect)
-      .Add("flyInCount", &LeaderboardItemAnimation::flyInCount)
-      .Add("playRankTransition", &LeaderboardItemAnimation::playRankTransition)
-      .Add("lastRankIndex", &LeaderboardItemAnimation::lastRankIndex)
-      .Add("currentRank", &LeaderboardItemAnimation::currentRank)
-      .Add("hideHighlightItem", &LeaderboardItemAnimation::hideHighlightItem)
-      .Add("loadingImage", &LeaderboardItemAnimation::loadingImage)
+      .Add(FIELD(scrollRect))
+      .Add(FIELD(flyInCount))
+      .Add(FIELD(playRankTransition))
+      .Add(FIELD(lastRankIndex))
+      .Add(FIELD(currentRank))
+      .Add(FIELD(hideHighlightItem))
+      .Add(FIELD(loadingImage))
       .Method("PlayAnimation", &LeaderboardItemAnimation::PlayAnimation)
       .Method("StartLoading", &LeaderboardItemAnimation::StartLoading)
       .Method("HideLoading", &LeaderboardItemAnimation::HideLoading);

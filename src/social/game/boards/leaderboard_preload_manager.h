@@ -14,15 +14,13 @@ namespace zembrel::social {
 class LeaderboardPreloadManager : public Component {
  public:
   struct LeaderboardData {
-    static void Describe(Fields<LeaderboardData>& f) { f.Add("leaderBoardView", &LeaderboardData::leaderBoardView); }
+    static void Describe(Fields<LeaderboardData>& f) { f.Add(FIELD(leaderBoardView)); }
 
     std::shared_ptr<ILeaderBoardView> leaderBoardView;
     bool isPreloaded = false;
   };
 
-  static void Describe(Fields<LeaderboardPreloadManager>& f) {
-    f.Add("preloadLeaderboard", &LeaderboardPreloadManager::preloadLeaderboard);
-  }
+  static void Describe(Fields<LeaderboardPreloadManager>& f) { f.Add(FIELD(preloadLeaderboard)); }
 
   // Runs a pass now, and one after each change of the player's total score.
   void Init();

@@ -13,9 +13,7 @@ constexpr float kSliver = 1;
 }  // namespace
 
 void LeaderboardsPage::Describe(Fields<LeaderboardsPage>& f) {
-  f.Add("allTimeBoards", &LeaderboardsPage::allTimeBoards)
-      .Add("weeklyUserLeaderboard", &LeaderboardsPage::weeklyUserLeaderboard)
-      .Add("weeklyToggle", &LeaderboardsPage::weeklyToggle);
+  f.Add(FIELD(allTimeBoards)).Add(FIELD(weeklyUserLeaderboard)).Add(FIELD(weeklyToggle));
 }
 
 void LeaderboardsPage::OnUpdate() { allTimeBoards->SetActive(ScreenRect(GetObject()).Max().x > kSliver); }

@@ -18,10 +18,10 @@ class BlockMessageListItem : public MessageListItem {
  public:
   static void Describe(Fields<BlockMessageListItem>& f) {
     f.Base<MessageListItem>()
-        .Add("contentBackground", &BlockMessageListItem::contentBackground)
-        .Add("bgImages", &BlockMessageListItem::bgImages)
-        .Add("selfAskBackground", &BlockMessageListItem::selfAskBackground)
-        .Add("otherAskBackground", &BlockMessageListItem::otherAskBackground);
+        .Add(FIELD(contentBackground))
+        .Add(FIELD(bgImages))
+        .Add(FIELD(selfAskBackground))
+        .Add(FIELD(otherAskBackground));
   }
 
  private:
@@ -50,10 +50,7 @@ class BlockMessageListItem : public MessageListItem {
 class MessageListItem_New : public MessageListItem {
  public:
   static void Describe(Fields<MessageListItem_New>& f) {
-    f.Base<MessageListItem>()
-        .Add("contentBackground", &MessageListItem_New::contentBackground)
-        .Add("selfMsg", &MessageListItem_New::selfMsg)
-        .Add("otherMsg", &MessageListItem_New::otherMsg);
+    f.Base<MessageListItem>().Add(FIELD(contentBackground)).Add(FIELD(selfMsg)).Add(FIELD(otherMsg));
   }
 
  private:
@@ -70,7 +67,7 @@ class MessageListItem_New : public MessageListItem {
 // Beside a clan chat row: a tap on another player's picture opens that player's profile.
 class SenderProfileButton : public Component, public IButtonCallback {
  public:
-  static void Describe(Fields<SenderProfileButton>& f) { f.Add("button", &SenderProfileButton::button); }
+  static void Describe(Fields<SenderProfileButton>& f) { f.Add(FIELD(button)); }
 
   void AddListener() override {
     click.Dispose();
@@ -96,11 +93,11 @@ class FriendMessageListItem_New : public FriendMessageListItem {
  public:
   static void Describe(Fields<FriendMessageListItem_New>& f) {
     f.Base<FriendMessageListItem>()
-        .Add("playerMessageNameText", &FriendMessageListItem_New::playerMessageNameText)
-        .Add("playerLifeRequestNameText", &FriendMessageListItem_New::playerLifeRequestNameText)
-        .Add("friendMessageNameText", &FriendMessageListItem_New::friendMessageNameText)
-        .Add("friendLifeRequestNameText", &FriendMessageListItem_New::friendLifeRequestNameText)
-        .Add("strut", &FriendMessageListItem_New::strut);
+        .Add(FIELD(playerMessageNameText))
+        .Add(FIELD(playerLifeRequestNameText))
+        .Add(FIELD(friendMessageNameText))
+        .Add(FIELD(friendLifeRequestNameText))
+        .Add(FIELD(strut));
   }
 
   void Refresh(int newIndex, const FriendMessage& message) override {

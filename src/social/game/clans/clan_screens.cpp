@@ -48,9 +48,7 @@ Task<std::int64_t> ReadShownLevel(ClanMemberInfo member) {
 
 ZEMBREL_COMPONENT(ClanInfoPanel_New);
 
-void ClanInfoPanel_New::Describe(Fields<ClanInfoPanel_New>& f) {
-  f.Base<ClanInfoPanel>().Add("gemText", &ClanInfoPanel_New::gemText);
-}
+void ClanInfoPanel_New::Describe(Fields<ClanInfoPanel_New>& f) { f.Base<ClanInfoPanel>().Add(FIELD(gemText)); }
 
 Task<int> ClanInfoPanel_New::ReadPlayerLevel() { return ReadLevelsWon(); }
 
@@ -84,12 +82,12 @@ ZEMBREL_COMPONENT(ClanMemberListItem_New);
 
 void ClanMemberListItem_New::Describe(Fields<ClanMemberListItem_New>& f) {
   f.Base<ClanMemberListItem>()
-      .Add("newLevelText", &ClanMemberListItem_New::newLevelText)
-      .Add("bestScoreLabel", &ClanMemberListItem_New::bestScoreLabel)
-      .Add("newLevelLabel", &ClanMemberListItem_New::newLevelLabel)
-      .Add("leaderLabel", &ClanMemberListItem_New::leaderLabel)
-      .Add("textColor", &ClanMemberListItem_New::textColor)
-      .Add("labelColor", &ClanMemberListItem_New::labelColor)
+      .Add(FIELD(newLevelText))
+      .Add(FIELD(bestScoreLabel))
+      .Add(FIELD(newLevelLabel))
+      .Add(FIELD(leaderLabel))
+      .Add(FIELD(textColor))
+      .Add(FIELD(labelColor))
       .Method("SelfRefresh", &ClanMemberListItem_New::SelfRefresh)
       .Method("OtherRefresh", &ClanMemberListItem_New::OtherRefresh);
 }

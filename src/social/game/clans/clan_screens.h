@@ -70,9 +70,9 @@ class ClanCreateView_New : public ClanCreateView {
 class ClanViewJoinToggleList : public Component {
  public:
   static void Describe(Fields<ClanViewJoinToggleList>& f) {
-    f.Add("clanListView", &ClanViewJoinToggleList::clanListView)
-        .Add("emptyState", &ClanViewJoinToggleList::emptyState)
-        .Add("failedState", &ClanViewJoinToggleList::failedState)
+    f.Add(FIELD(clanListView))
+        .Add(FIELD(emptyState))
+        .Add(FIELD(failedState))
         .Method("ShowList", &ClanViewJoinToggleList::ShowList);
   }
 

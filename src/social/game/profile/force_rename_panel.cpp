@@ -34,16 +34,16 @@ ZEMBREL_COMPONENT(ForceRenamePanel);
 
 void ForceRenamePanel::Describe(Fields<ForceRenamePanel>& f) {
   f.Base<DialogPanel>()
-      .Add("closeButton", &ForceRenamePanel::closeButton)
-      .Add("saveButton", &ForceRenamePanel::saveButton)
-      .Add("randomNameButton", &ForceRenamePanel::randomNameButton)
-      .Add("maleButton", &ForceRenamePanel::maleButton)
-      .Add("femaleButton", &ForceRenamePanel::femaleButton)
-      .Add("randomGenderButton", &ForceRenamePanel::randomGenderButton)
-      .Add("maleCheckMark", &ForceRenamePanel::maleCheckMark)
-      .Add("femaleCheckMark", &ForceRenamePanel::femaleCheckMark)
-      .Add("randomCheckMark", &ForceRenamePanel::randomCheckMark)
-      .Add("inputField", &ForceRenamePanel::inputField);
+      .Add(FIELD(closeButton))
+      .Add(FIELD(saveButton))
+      .Add(FIELD(randomNameButton))
+      .Add(FIELD(maleButton))
+      .Add(FIELD(femaleButton))
+      .Add(FIELD(randomGenderButton))
+      .Add(FIELD(maleCheckMark))
+      .Add(FIELD(femaleCheckMark))
+      .Add(FIELD(randomCheckMark))
+      .Add(FIELD(inputField));
 }
 
 void ForceRenamePanel::OnCreate() {

@@ -52,9 +52,7 @@ Task<> ViewTeamPanel_New::OnExit(CancellationToken) {
 ZEMBREL_COMPONENT(TempLoadingPanel);
 
 void TempLoadingPanel::Describe(Fields<TempLoadingPanel>& f) {
-  f.Base<UIPanel>()
-      .Add("loadingIcon", &TempLoadingPanel::loadingIcon)
-      .Add("maxLoadingSeconds", &TempLoadingPanel::maxLoadingSeconds);
+  f.Base<UIPanel>().Add(FIELD(loadingIcon)).Add(FIELD(maxLoadingSeconds));
 }
 
 Task<> TempLoadingPanel::CloseWhenDone() {

@@ -60,8 +60,7 @@ void EventCountdownText::CountDown() const {
 }
 
 void EventCountdownTimer::Describe(Fields<EventCountdownTimer>& f) {
-  f.Add("eventCountDownText", &EventCountdownTimer::eventCountDownText)
-      .Add("clockArrow", &EventCountdownTimer::clockArrow);
+  f.Add(FIELD(eventCountDownText)).Add(FIELD(clockArrow));
 }
 
 void EventCountdownTimer::RefreshTimer(const std::optional<OpenDays>& openDays) {

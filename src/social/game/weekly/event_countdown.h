@@ -35,7 +35,7 @@ bool CheckIsDuringEvent(std::int64_t startTime, std::int64_t endTime, bool isUtc
 // Fields: label (by default the text on the same object).
 class EventCountdownText : public Component {
  public:
-  static void Describe(Fields<EventCountdownText>& f) { f.Add("label", &EventCountdownText::label); }
+  static void Describe(Fields<EventCountdownText>& f) { f.Add(FIELD(label)); }
 
   void Init(std::int64_t endTime, bool useUtcNow, std::string finishedKey, bool isFinished,
             std::string hasNotStartedKey = {}, bool hasNotStarted = false);

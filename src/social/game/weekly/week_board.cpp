@@ -85,10 +85,7 @@ void WeeklyLeaderboardView::FillList(const std::vector<UserLeaderboardInfoEx>& e
 }
 
 void WeekBoard::Describe(Fields<WeekBoard>& f) {
-  f.Add("masterLeaderboardView", &WeekBoard::masterLeaderboardView)
-      .Add("leaderboardView", &WeekBoard::leaderboardView)
-      .Add("fewPlayers", &WeekBoard::fewPlayers)
-      .Add("centerItem", &WeekBoard::centerItem);
+  f.Add(FIELD(masterLeaderboardView)).Add(FIELD(leaderboardView)).Add(FIELD(fewPlayers)).Add(FIELD(centerItem));
 }
 
 void WeekBoard::OnCreate() {

@@ -28,10 +28,7 @@ void Grow(const Ref<Object>& part, float from, float to, float delay, float seco
 }  // namespace
 
 void WeeklyMasterLeaderboardAnim::Describe(Fields<WeeklyMasterLeaderboardAnim>& f) {
-  f.Add("avatar", &WeeklyMasterLeaderboardAnim::avatar)
-      .Add("clanIcon", &WeeklyMasterLeaderboardAnim::clanIcon)
-      .Add("nameText", &WeeklyMasterLeaderboardAnim::nameText)
-      .Add("clanName", &WeeklyMasterLeaderboardAnim::clanName);
+  f.Add(FIELD(avatar)).Add(FIELD(clanIcon)).Add(FIELD(nameText)).Add(FIELD(clanName));
 }
 
 void WeeklyMasterLeaderboardAnim::ReSetPos(const Ref<Object>& parking) {

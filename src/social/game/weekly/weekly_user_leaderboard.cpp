@@ -51,16 +51,16 @@ DateTime NextWeekChange(const DateTime& now) {
 }
 
 void WeeklyUserLeaderboard::Describe(Fields<WeeklyUserLeaderboard>& f) {
-  f.Add("weeklyToggle", &WeeklyUserLeaderboard::weeklyToggle)
-      .Add("currentWeekContent", &WeeklyUserLeaderboard::currentWeekContent)
-      .Add("lastWeekContent", &WeeklyUserLeaderboard::lastWeekContent)
-      .Add("eventCountdownTimer", &WeeklyUserLeaderboard::eventCountdownTimer)
-      .Add("continueBtn", &WeeklyUserLeaderboard::continueBtn)
-      .Add("loadingImage", &WeeklyUserLeaderboard::loadingImage)
-      .Add("failedState", &WeeklyUserLeaderboard::failedState)
-      .Add("starVFX", &WeeklyUserLeaderboard::starVFX)
-      .Add("currentViewMask", &WeeklyUserLeaderboard::currentViewMask)
-      .Add("tempStorage", &WeeklyUserLeaderboard::tempStorage)
+  f.Add(FIELD(weeklyToggle))
+      .Add(FIELD(currentWeekContent))
+      .Add(FIELD(lastWeekContent))
+      .Add(FIELD(eventCountdownTimer))
+      .Add(FIELD(continueBtn))
+      .Add(FIELD(loadingImage))
+      .Add(FIELD(failedState))
+      .Add(FIELD(starVFX))
+      .Add(FIELD(currentViewMask))
+      .Add(FIELD(tempStorage))
       .Method("Retry", &WeeklyUserLeaderboard::StartOver);
 }
 

@@ -25,9 +25,7 @@ Task<bool> IsBankFullAsync() {
 
 ZEMBREL_COMPONENT(ChatComposer);
 
-void ChatComposer::Describe(Fields<ChatComposer>& f) {
-  f.Add("inputPlaceholderKey", &ChatComposer::inputPlaceholderKey).Add("msgCooldownKey", &ChatComposer::msgCooldownKey);
-}
+void ChatComposer::Describe(Fields<ChatComposer>& f) { f.Add(FIELD(inputPlaceholderKey)).Add(FIELD(msgCooldownKey)); }
 
 void ChatComposer::OnCreate() {
   AddOnClickAsyncListener(Get<Button>(), [this] { return OnSendBtnClicked(); });

@@ -34,7 +34,7 @@ class RecentTexts {
 // Beside a label: how long ago a message was sent. Field: sendTimeKey (with {0} for the time).
 class SentTimeLabel : public Component {
  public:
-  static void Describe(Fields<SentTimeLabel>& f) { f.Add("sendTimeKey", &SentTimeLabel::sendTimeKey); }
+  static void Describe(Fields<SentTimeLabel>& f) { f.Add(FIELD(sendTimeKey)); }
 
   void SetSentAt(const DateTime& time);
   void UpdateTime();

@@ -40,19 +40,19 @@ bool WaitsForMyHelp(const Message& message) {
 ZEMBREL_COMPONENT(ChatView);
 
 void ChatView::Describe(Fields<ChatView>& f) {
-  f.Add("clanIconImage", &ChatView::clanIconImage)
-      .Add("clanNameText", &ChatView::clanNameText)
-      .Add("clanInfoBtn", &ChatView::clanInfoBtn)
-      .Add("messageListView", &ChatView::messageListView)
-      .Add("loadingView", &ChatView::loadingView)
-      .Add("loadedView", &ChatView::loadedView)
-      .Add("sendBtn", &ChatView::sendBtn)
-      .Add("askBtn", &ChatView::askBtn)
-      .Add("cooldownText", &ChatView::cooldownText)
-      .Add("askLabel", &ChatView::askLabel)
-      .Add("waitingForHelpCntText", &ChatView::waitingForHelpCntText)
-      .Add("lifeBankFullKey", &ChatView::lifeBankFullKey)
-      .Add("onAskBtnInteractableChanged", &ChatView::onAskBtnInteractableChanged);
+  f.Add(FIELD(clanIconImage))
+      .Add(FIELD(clanNameText))
+      .Add(FIELD(clanInfoBtn))
+      .Add(FIELD(messageListView))
+      .Add(FIELD(loadingView))
+      .Add(FIELD(loadedView))
+      .Add(FIELD(sendBtn))
+      .Add(FIELD(askBtn))
+      .Add(FIELD(cooldownText))
+      .Add(FIELD(askLabel))
+      .Add(FIELD(waitingForHelpCntText))
+      .Add(FIELD(lifeBankFullKey))
+      .Add(FIELD(onAskBtnInteractableChanged));
 }
 
 void ChatView::OnCreate() {

@@ -43,20 +43,20 @@ ZEMBREL_COMPONENT(FriendMessageListItem);
 ZEMBREL_COMPONENT(FriendsMessageListView);
 
 void BaseFriendMessageItem::Describe(Fields<BaseFriendMessageItem>& f) {
-  f.Add("avatar", &BaseFriendMessageItem::avatar)
-      .Add("frame", &BaseFriendMessageItem::frame)
-      .Add("contentGo", &BaseFriendMessageItem::contentGo)
-      .Add("contentText", &BaseFriendMessageItem::contentText)
-      .Add("timeText", &BaseFriendMessageItem::timeText)
-      .Add("lifeHelpGo", &BaseFriendMessageItem::lifeHelpGo)
-      .Add("askLifeHeartImage", &BaseFriendMessageItem::askLifeHeartImage)
-      .Add("lifeHelpCountText", &BaseFriendMessageItem::lifeHelpCountText)
-      .Add("lifeHelpCountFillSlider", &BaseFriendMessageItem::lifeHelpCountFillSlider)
-      .Add("cardHelpGo", &BaseFriendMessageItem::cardHelpGo)
-      .Add("cardCaptionText", &BaseFriendMessageItem::cardCaptionText)
-      .Add("cardCaptionKey", &BaseFriendMessageItem::cardCaptionKey)
-      .Add("cardHelpCountText", &BaseFriendMessageItem::cardHelpCountText)
-      .Add("cardHelpCountFillSlider", &BaseFriendMessageItem::cardHelpCountFillSlider);
+  f.Add(FIELD(avatar))
+      .Add(FIELD(frame))
+      .Add(FIELD(contentGo))
+      .Add(FIELD(contentText))
+      .Add(FIELD(timeText))
+      .Add(FIELD(lifeHelpGo))
+      .Add(FIELD(askLifeHeartImage))
+      .Add(FIELD(lifeHelpCountText))
+      .Add(FIELD(lifeHelpCountFillSlider))
+      .Add(FIELD(cardHelpGo))
+      .Add(FIELD(cardCaptionText))
+      .Add(FIELD(cardCaptionKey))
+      .Add(FIELD(cardHelpCountText))
+      .Add(FIELD(cardHelpCountFillSlider));
 }
 
 void BaseFriendMessageItem::Refresh(const FriendMessage& message) {
@@ -100,11 +100,11 @@ Task<> SendFriendMessageItem::OnDelete() {
 
 void ReceiveFriendMessageItem::Describe(Fields<ReceiveFriendMessageItem>& f) {
   f.Base<BaseFriendMessageItem>()
-      .Add("sendLifeBtn", &ReceiveFriendMessageItem::sendLifeBtn)
-      .Add("sendCardBtn", &ReceiveFriendMessageItem::sendCardBtn)
-      .Add("refuseCardRequestedBtn", &ReceiveFriendMessageItem::refuseCardRequestedBtn)
-      .Add("sendCardErrorKey", &ReceiveFriendMessageItem::sendCardErrorKey)
-      .Add("missingCorrespondingCardKey", &ReceiveFriendMessageItem::missingCorrespondingCardKey);
+      .Add(FIELD(sendLifeBtn))
+      .Add(FIELD(sendCardBtn))
+      .Add(FIELD(refuseCardRequestedBtn))
+      .Add(FIELD(sendCardErrorKey))
+      .Add(FIELD(missingCorrespondingCardKey));
 }
 
 void ReceiveFriendMessageItem::OnCreate() {
@@ -146,8 +146,7 @@ Task<> ReceiveFriendMessageItem::OnDelete() {
 }
 
 void FriendMessageListItem::Describe(Fields<FriendMessageListItem>& f) {
-  f.Add("sendMsgItem", &FriendMessageListItem::sendMsgItem)
-      .Add("receiveMsgItem", &FriendMessageListItem::receiveMsgItem);
+  f.Add(FIELD(sendMsgItem)).Add(FIELD(receiveMsgItem));
 }
 
 bool FriendMessageListItem::IsReceived() const { return Data().receiveId == User::Id(); }

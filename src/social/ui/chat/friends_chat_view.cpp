@@ -46,9 +46,7 @@ ZEMBREL_COMPONENT(FriendAskButton);
 ZEMBREL_COMPONENT(FriendsChatView);
 
 void FriendAskButton::Describe(Fields<FriendAskButton>& f) {
-  f.Add("activeBtn", &FriendAskButton::activeBtn)
-      .Add("inActiveBtn", &FriendAskButton::inActiveBtn)
-      .Add("cooldownText", &FriendAskButton::cooldownText);
+  f.Add(FIELD(activeBtn)).Add(FIELD(inActiveBtn)).Add(FIELD(cooldownText));
 }
 
 void FriendAskButton::ActiveBtn() {
@@ -76,15 +74,15 @@ void FriendAskButton::OnUpdate() {
 
 void FriendsChatView::Describe(Fields<FriendsChatView>& f) {
   f.Base<UIPanel>()
-      .Add("profileBtn", &FriendsChatView::profileBtn)
-      .Add("nameText", &FriendsChatView::nameText)
-      .Add("avatar", &FriendsChatView::avatar)
-      .Add("frame", &FriendsChatView::frame)
-      .Add("messageListView", &FriendsChatView::messageListView)
-      .Add("loadingView", &FriendsChatView::loadingView)
-      .Add("sendBtn", &FriendsChatView::sendBtn)
-      .Add("askBtn", &FriendsChatView::askBtn)
-      .Add("lifeBankFullKey", &FriendsChatView::lifeBankFullKey);
+      .Add(FIELD(profileBtn))
+      .Add(FIELD(nameText))
+      .Add(FIELD(avatar))
+      .Add(FIELD(frame))
+      .Add(FIELD(messageListView))
+      .Add(FIELD(loadingView))
+      .Add(FIELD(sendBtn))
+      .Add(FIELD(askBtn))
+      .Add(FIELD(lifeBankFullKey));
 }
 
 void FriendsChatView::OnCreate() {

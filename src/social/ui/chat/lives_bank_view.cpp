@@ -23,9 +23,7 @@ ZEMBREL_COMPONENT(LivesBankListView);
 ZEMBREL_COMPONENT(LivesBankView);
 
 void LivesFieldView::Describe(Fields<LivesFieldView>& f) {
-  f.Add("valueText", &LivesFieldView::valueText)
-      .Add("freeLivesCntText", &LivesFieldView::freeLivesCntText)
-      .Method("OpenBank", &LivesFieldView::OpenBank);
+  f.Add(FIELD(valueText)).Add(FIELD(freeLivesCntText)).Method("OpenBank", &LivesFieldView::OpenBank);
 }
 
 void LivesFieldView::OnFirstFrame() {
@@ -44,9 +42,7 @@ void LivesFieldView::OpenBank() {
 }
 
 void LivesBankListItem::Describe(Fields<LivesBankListItem>& f) {
-  f.Add("providerNameText", &LivesBankListItem::providerNameText)
-      .Add("useBtn", &LivesBankListItem::useBtn)
-      .Add("livesFullNoticeKey", &LivesBankListItem::livesFullNoticeKey);
+  f.Add(FIELD(providerNameText)).Add(FIELD(useBtn)).Add(FIELD(livesFullNoticeKey));
 }
 
 void LivesBankListItem::OnCreate() {
@@ -69,9 +65,7 @@ Task<> LivesBankListItem::OnUseBtnClick() {
 }
 
 void LivesBankView::Describe(Fields<LivesBankView>& f) {
-  f.Add("numText", &LivesBankView::numText)
-      .Add("numKey", &LivesBankView::numKey)
-      .Add("livesBankListView", &LivesBankView::livesBankListView);
+  f.Add(FIELD(numText)).Add(FIELD(numKey)).Add(FIELD(livesBankListView));
 }
 
 Task<> LivesBankView::AsyncStart(CancellationToken token) {

@@ -28,7 +28,7 @@ void UnreadMessages::Clear() {
   count.Set(0);
 }
 
-void UnreadBadge::Describe(Fields<UnreadBadge>& f) { f.Add("unreadMsgCntText", &UnreadBadge::unreadMsgCntText); }
+void UnreadBadge::Describe(Fields<UnreadBadge>& f) { f.Add(FIELD(unreadMsgCntText)); }
 
 void UnreadBadge::OnCreate() {
   Shared<UnreadMessages>().Count().Subscribe(this, [this](int count) { ShowBadgeCount(unreadMsgCntText, count); });

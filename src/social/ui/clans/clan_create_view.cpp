@@ -17,10 +17,7 @@ namespace zembrel::social {
 ZEMBREL_COMPONENT(ClanCreateView);
 
 void ClanCreateView::Describe(Fields<ClanCreateView>& f) {
-  f.Add("formView", &ClanCreateView::formView)
-      .Add("createBtn", &ClanCreateView::createBtn)
-      .Add("costText", &ClanCreateView::costText)
-      .Add("onCreateSuccess", &ClanCreateView::onCreateSuccess);
+  f.Add(FIELD(formView)).Add(FIELD(createBtn)).Add(FIELD(costText)).Add(FIELD(onCreateSuccess));
 }
 
 void ClanCreateView::OnCreate() {

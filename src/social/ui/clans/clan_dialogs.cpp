@@ -13,7 +13,7 @@ namespace zembrel::social {
 ZEMBREL_COMPONENT(ClanEditPanel);
 
 void ClanEditPanel::Describe(Fields<ClanEditPanel>& f) {
-  f.Base<DialogPanel>().Add("formView", &ClanEditPanel::formView).Add("saveBtn", &ClanEditPanel::saveBtn);
+  f.Base<DialogPanel>().Add(FIELD(formView)).Add(FIELD(saveBtn));
 }
 
 void ClanEditPanel::OnCreate() {
@@ -41,10 +41,10 @@ ZEMBREL_COMPONENT(ChangeClanPanel);
 
 void ChangeClanPanel::Describe(Fields<ChangeClanPanel>& f) {
   f.Base<DialogPanel>()
-      .Add("currentClanIcon", &ChangeClanPanel::currentClanIcon)
-      .Add("currentClanName", &ChangeClanPanel::currentClanName)
-      .Add("newClanIcon", &ChangeClanPanel::newClanIcon)
-      .Add("newClanName", &ChangeClanPanel::newClanName)
+      .Add(FIELD(currentClanIcon))
+      .Add(FIELD(currentClanName))
+      .Add(FIELD(newClanIcon))
+      .Add(FIELD(newClanName))
       .Method("Accept", &ChangeClanPanel::Accept);
 }
 
@@ -64,9 +64,7 @@ void ChangeClanPanel::Accept() {
 ZEMBREL_COMPONENT(SelectClanIconPanel);
 
 void SelectClanIconPanel::Describe(Fields<SelectClanIconPanel>& f) {
-  f.Base<DialogPanel>()
-      .Add("content", &SelectClanIconPanel::content)
-      .Add("itemTemplate", &SelectClanIconPanel::itemTemplate);
+  f.Base<DialogPanel>().Add(FIELD(content)).Add(FIELD(itemTemplate));
 }
 
 void SelectClanIconPanel::OnCreate() {

@@ -36,17 +36,17 @@ Task<std::string> FirstFault(std::string name, std::string desc) {
 ZEMBREL_COMPONENT(ClanFormView);
 
 void ClanFormView::Describe(Fields<ClanFormView>& f) {
-  f.Add("nameField", &ClanFormView::nameField)
-      .Add("descField", &ClanFormView::descField)
-      .Add("requiredLevelField", &ClanFormView::requiredLevelField)
-      .Add("plusBtn", &ClanFormView::plusBtn)
-      .Add("reduceBtn", &ClanFormView::reduceBtn)
-      .Add("iconImage", &ClanFormView::iconImage)
-      .Add("browseBtn", &ClanFormView::browseBtn)
-      .Add("defaultIconSelector", &ClanFormView::defaultIconSelector)
-      .Add("teamTypePlusBtn", &ClanFormView::teamTypePlusBtn)
-      .Add("teamTypeReduceBtn", &ClanFormView::teamTypeReduceBtn)
-      .Add("teamTypeField", &ClanFormView::teamTypeField);
+  f.Add(FIELD(nameField))
+      .Add(FIELD(descField))
+      .Add(FIELD(requiredLevelField))
+      .Add(FIELD(plusBtn))
+      .Add(FIELD(reduceBtn))
+      .Add(FIELD(iconImage))
+      .Add(FIELD(browseBtn))
+      .Add(FIELD(defaultIconSelector))
+      .Add(FIELD(teamTypePlusBtn))
+      .Add(FIELD(teamTypeReduceBtn))
+      .Add(FIELD(teamTypeField));
 }
 
 void ClanFormView::OnCreate() {

@@ -12,19 +12,19 @@ ZEMBREL_COMPONENT(ClanMemberListItem);
 
 void ClanMemberListItem::Describe(Fields<ClanMemberListItem>& f) {
   f.Base<LeaderboardListItem>()
-      .Add("indexText", &ClanMemberListItem::indexText)
-      .Add("avatarImg", &ClanMemberListItem::avatarImg)
-      .Add("frameImg", &ClanMemberListItem::frameImg)
-      .Add("nameText", &ClanMemberListItem::nameText)
-      .Add("helpsText", &ClanMemberListItem::helpsText)
-      .Add("levelText", &ClanMemberListItem::levelText)
-      .Add("adminMark", &ClanMemberListItem::adminMark)
-      .Add("kickBtnPos", &ClanMemberListItem::kickBtnPos)
-      .Add("frameDecoration", &ClanMemberListItem::frameDecoration)
-      .Add("badgeDecoration", &ClanMemberListItem::badgeDecoration)
-      .Add("nameTextDecoration", &ClanMemberListItem::nameTextDecoration)
-      .Add("isPlayer", &ClanMemberListItem::isPlayer)
-      .Add("isOther", &ClanMemberListItem::isOther);
+      .Add(FIELD(indexText))
+      .Add(FIELD(avatarImg))
+      .Add(FIELD(frameImg))
+      .Add(FIELD(nameText))
+      .Add(FIELD(helpsText))
+      .Add(FIELD(levelText))
+      .Add(FIELD(adminMark))
+      .Add(FIELD(kickBtnPos))
+      .Add(FIELD(frameDecoration))
+      .Add(FIELD(badgeDecoration))
+      .Add(FIELD(nameTextDecoration))
+      .Add(FIELD(isPlayer))
+      .Add(FIELD(isOther));
 }
 
 void ClanMemberListItem::Refresh(int newIndex, const MemberEntry& entry) {

@@ -59,12 +59,12 @@ Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list) {
 ZEMBREL_COMPONENT(ClanSearchView);
 
 void ClanSearchView::Describe(Fields<ClanSearchView>& f) {
-  f.Add("searchTextField", &ClanSearchView::searchTextField)
-      .Add("clearBtn", &ClanSearchView::clearBtn)
-      .Add("searchBtn", &ClanSearchView::searchBtn)
-      .Add("showBtn", &ClanSearchView::showBtn)
-      .Add("suggestView", &ClanSearchView::suggestView)
-      .Add("clanListView", &ClanSearchView::clanListView);
+  f.Add(FIELD(searchTextField))
+      .Add(FIELD(clearBtn))
+      .Add(FIELD(searchBtn))
+      .Add(FIELD(showBtn))
+      .Add(FIELD(suggestView))
+      .Add(FIELD(clanListView));
 }
 
 void ClanSearchView::OnCreate() {

@@ -21,13 +21,13 @@ void KeepClanSynced(const std::string& clanId, bool keep) {
 ZEMBREL_COMPONENT(ClansView);
 
 void ClansView::Describe(Fields<ClansView>& f) {
-  f.Add("createToggle", &ClansView::createToggle)
-      .Add("joinToggle", &ClansView::joinToggle)
-      .Add("serarchToggle", &ClansView::serarchToggle)
-      .Add("chatToggle", &ClansView::chatToggle)
-      .Add("loadingView", &ClansView::loadingView)
-      .Add("loadedView", &ClansView::loadedView)
-      .Add("onJoinClan", &ClansView::onJoinClan);
+  f.Add(FIELD(createToggle))
+      .Add(FIELD(joinToggle))
+      .Add(FIELD(serarchToggle))
+      .Add(FIELD(chatToggle))
+      .Add(FIELD(loadingView))
+      .Add(FIELD(loadedView))
+      .Add(FIELD(onJoinClan));
 }
 
 void ClansView::OnCreate() {

@@ -97,10 +97,7 @@ Task<bool> SettleAcceptedRequest(std::string clanId, std::shared_ptr<IOnJoinClan
 }  // namespace
 
 void MembershipHooks::Describe(Fields<MembershipHooks>& f) {
-  f.Add("onJoinClan", &MembershipHooks::onJoinClan)
-      .Add("onChangeClan", &MembershipHooks::onChangeClan)
-      .Add("onLeaveClan", &MembershipHooks::onLeaveClan)
-      .Add("onKickClanMember", &MembershipHooks::onKickClanMember);
+  f.Add(FIELD(onJoinClan)).Add(FIELD(onChangeClan)).Add(FIELD(onLeaveClan)).Add(FIELD(onKickClanMember));
 }
 
 Task<bool> JoinClanFlowAsync(std::string clanId, Task<int> playerLevel, MembershipHooks hooks) {

@@ -12,7 +12,7 @@ namespace zembrel::social {
 // The pictures that a player chooses from. Records store the name. Field: items.
 class AssetDic {
  public:
-  static void Describe(Fields<AssetDic>& f) { f.Add("items", &AssetDic::items); }
+  static void Describe(Fields<AssetDic>& f) { f.Add(FIELD(items)); }
 
   const std::vector<Sprite>& Items() const { return items; }
   // No sprite if none of them has that name.

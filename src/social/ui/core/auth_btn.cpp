@@ -40,9 +40,9 @@ Task<> LinkOrSignIn(platform::Credential credential) {
 }  // namespace
 
 void AuthBtn::Describe(Fields<AuthBtn>& f) {
-  f.Add("labelText", &AuthBtn::labelText);
-  f.Add("loginKey", &AuthBtn::loginKey).Add("logoutKey", &AuthBtn::logoutKey);
-  f.Add("onLoginSuccess", &AuthBtn::onLoginSuccess);
+  f.Add(FIELD(labelText));
+  f.Add(FIELD(loginKey)).Add(FIELD(logoutKey));
+  f.Add(FIELD(onLoginSuccess));
 }
 
 void AuthBtn::OnFirstFrame() {

@@ -19,7 +19,7 @@ struct CensorWords {
 // Ignores case. Field: censorWords, an asset that holds the two lists as JSON; it is read on first use.
 class CensorWordsDetector final : public ICensorWordsDetector {
  public:
-  static void Describe(Fields<CensorWordsDetector>& f) { f.Add("censorWords", &CensorWordsDetector::censorWords); }
+  static void Describe(Fields<CensorWordsDetector>& f) { f.Add(FIELD(censorWords)); }
 
   CensorWordsDetector() = default;
   explicit CensorWordsDetector(const CensorWords& words) { Load(words); }

@@ -7,8 +7,8 @@ namespace zembrel::social {
 ZEMBREL_COMPONENT(DBConnectionStateListener);
 
 void DBConnectionStateListener::Describe(Fields<DBConnectionStateListener>& f) {
-  f.Add("onConnected", &DBConnectionStateListener::onConnected);
-  f.Add("onDisconnected", &DBConnectionStateListener::onDisconnected);
+  f.Add(FIELD(onConnected));
+  f.Add(FIELD(onDisconnected));
 }
 
 void DBConnectionStateListener::OnFirstFrame() {

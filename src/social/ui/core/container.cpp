@@ -47,29 +47,29 @@ Task<> StoreCheckTime(DbRef node, DateTime now) {
 }  // namespace
 
 void Container::Describe(Fields<Container>& f) {
-  f.Add("mainUIStack", &Container::mainUIStack);
-  f.Add("webIpGeolocation", &Container::webIpGeolocation);
-  f.Add("avatarDic", &Container::avatarDic).Add("defaultAvatar", &Container::defaultAvatar);
-  f.Add("frameDic", &Container::frameDic).Add("defaultFrame", &Container::defaultFrame);
-  f.Add("clanIconsDic", &Container::clanIconsDic).Add("defaultClanIcon", &Container::defaultClanIcon);
-  f.Add("randomInitAvatar", &Container::randomInitAvatar);
-  f.Add("playerHasProfile", &Container::playerHasProfile);
-  f.Add("signInTimeout", &Container::signInTimeout);
-  f.Add("networkTimeout", &Container::networkTimeout);
-  f.Add("msgSentTimeUpdateInterval", &Container::msgSentTimeUpdateInterval);
-  f.Add("defaultLevel", &Container::defaultLevel);
-  f.Add("defaultCurrency", &Container::defaultCurrency);
-  f.Add("defaultLives", &Container::defaultLives);
-  f.Add("kickOutTitleKey", &Container::kickOutTitleKey);
-  f.Add("kickOutMessageKey", &Container::kickOutMessageKey);
-  f.Add("otherDeviceConnectedTitleKey", &Container::otherDeviceConnectedTitleKey);
-  f.Add("otherDeviceConnectedBodyKey", &Container::otherDeviceConnectedBodyKey);
-  f.Add("otherDeviceConnectedBtnKey", &Container::otherDeviceConnectedBtnKey);
-  f.Add("globalPrompt", &Container::globalPrompt);
-  f.Add("censorWordsDetector", &Container::censorWordsDetector);
-  f.Add("externalVariables", &Container::externalVariables);
-  f.Add("userRecommend", &Container::userRecommend);
-  f.Add("handleCard", &Container::handleCard).Add("receiveCardHandle", &Container::receiveCardHandle);
+  f.Add(FIELD(mainUIStack));
+  f.Add(FIELD(webIpGeolocation));
+  f.Add(FIELD(avatarDic)).Add(FIELD(defaultAvatar));
+  f.Add(FIELD(frameDic)).Add(FIELD(defaultFrame));
+  f.Add(FIELD(clanIconsDic)).Add(FIELD(defaultClanIcon));
+  f.Add(FIELD(randomInitAvatar));
+  f.Add(FIELD(playerHasProfile));
+  f.Add(FIELD(signInTimeout));
+  f.Add(FIELD(networkTimeout));
+  f.Add(FIELD(msgSentTimeUpdateInterval));
+  f.Add(FIELD(defaultLevel));
+  f.Add(FIELD(defaultCurrency));
+  f.Add(FIELD(defaultLives));
+  f.Add(FIELD(kickOutTitleKey));
+  f.Add(FIELD(kickOutMessageKey));
+  f.Add(FIELD(otherDeviceConnectedTitleKey));
+  f.Add(FIELD(otherDeviceConnectedBodyKey));
+  f.Add(FIELD(otherDeviceConnectedBtnKey));
+  f.Add(FIELD(globalPrompt));
+  f.Add(FIELD(censorWordsDetector));
+  f.Add(FIELD(externalVariables));
+  f.Add(FIELD(userRecommend));
+  f.Add(FIELD(handleCard)).Add(FIELD(receiveCardHandle));
 }
 
 Container::Container()

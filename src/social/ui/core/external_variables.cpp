@@ -5,8 +5,8 @@ namespace zembrel::social {
 ZEMBREL_CLASS(IExternalVariables, FixedExternalVariables);
 
 void FixedExternalVariables::Describe(Fields<FixedExternalVariables>& f) {
-  f.Add("maxLife", &FixedExternalVariables::maxLife);
-  f.Add("clanUnlockLevel", &FixedExternalVariables::clanUnlockLevel);
+  f.Add(FIELD(maxLife));
+  f.Add(FIELD(clanUnlockLevel));
 }
 
 const Property<int>& FixedExternalVariables::MaxLife() const {

@@ -41,9 +41,9 @@ Task<bool> Ask(OkCancelPanel::Config config) {
 }  // namespace
 
 void BaseGlobalPrompt::Describe(Fields<BaseGlobalPrompt>& f) {
-  f.Add("loadingView", &BaseGlobalPrompt::loadingViewTemplate);
-  f.Add("msgView", &BaseGlobalPrompt::msgViewTemplate);
-  f.Add("kickOutOkBtnKey", &BaseGlobalPrompt::kickOutOkBtnKey);
+  f.Add(FIELD_AS(loadingViewTemplate, "loadingView"));
+  f.Add(FIELD_AS(msgViewTemplate, "msgView"));
+  f.Add(FIELD(kickOutOkBtnKey));
 }
 
 void BaseGlobalPrompt::ShowMsg(const std::string& msg, float delay, Ref<Object> parent) {
@@ -103,8 +103,8 @@ Tween BaseGlobalPrompt::PlayMsgViewTween(const Ref<Object>& box, float delay) {
 
 void GlobalPrompt::Describe(Fields<GlobalPrompt>& f) {
   f.Base<BaseGlobalPrompt>();
-  f.Add("defaultExceptionMsg", &GlobalPrompt::defaultExceptionMsg);
-  f.Add("wrongPasswordMsg", &GlobalPrompt::wrongPasswordMsg);
+  f.Add(FIELD(defaultExceptionMsg));
+  f.Add(FIELD(wrongPasswordMsg));
 }
 
 std::string GlobalPrompt::GetExceptionMsg(const std::exception_ptr& error) {

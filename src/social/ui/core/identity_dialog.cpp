@@ -11,8 +11,8 @@ namespace zembrel::social {
 ZEMBREL_COMPONENT(IdentityDialog);
 
 void IdentityDialog::Describe(Fields<IdentityDialog>& f) {
-  f.Add("nameInput", &IdentityDialog::nameInput).Add("passwordInput", &IdentityDialog::passwordInput);
-  f.Add("problemText", &IdentityDialog::problemText);
+  f.Add(FIELD(nameInput)).Add(FIELD(passwordInput));
+  f.Add(FIELD(problemText));
   f.Method("Submit", &IdentityDialog::Submit).Method("Close", &IdentityDialog::Close);
 }
 

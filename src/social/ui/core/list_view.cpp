@@ -3,7 +3,7 @@
 namespace zembrel::social {
 
 void BaseScrollRectListView::Describe(Fields<BaseScrollRectListView>& f) {
-  f.Add("itemTemplate", &BaseScrollRectListView::itemTemplate).Add("emptyState", &BaseScrollRectListView::emptyState);
+  f.Add(FIELD(itemTemplate)).Add(FIELD(emptyState));
 }
 
 void BaseScrollRectListView::Refresh() {

@@ -8,9 +8,7 @@ namespace {
 // still fills if the server answers after all. Fields: spinner, message.
 class LoadingState : public Component {
  public:
-  static void Describe(Fields<LoadingState>& f) {
-    f.Add("spinner", &LoadingState::spinner).Add("message", &LoadingState::message);
-  }
+  static void Describe(Fields<LoadingState>& f) { f.Add(FIELD(spinner)).Add(FIELD(message)); }
 
  private:
   void OnEnable() override { SpinUntilOverdue(RunningToken()).Forget(); }

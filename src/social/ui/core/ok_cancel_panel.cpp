@@ -16,9 +16,9 @@ void SetCaption(const Object& button, const std::string& key) {
 
 void OkCancelPanel::Describe(Fields<OkCancelPanel>& f) {
   f.Base<DialogPanel>();
-  f.Add("titleText", &OkCancelPanel::titleText).Add("contentText", &OkCancelPanel::contentText);
-  f.Add("closeBtn", &OkCancelPanel::closeBtn).Add("okBtn", &OkCancelPanel::okBtn);
-  f.Add("cancelBtn", &OkCancelPanel::cancelBtn);
+  f.Add(FIELD(titleText)).Add(FIELD(contentText));
+  f.Add(FIELD(closeBtn)).Add(FIELD(okBtn));
+  f.Add(FIELD(cancelBtn));
   f.Method("OnOkBtnClicked", &OkCancelPanel::OnOkBtnClicked);
 }
 

@@ -9,7 +9,7 @@ namespace zembrel::social {
 
 ZEMBREL_COMPONENT(PopupMenuPanel);
 
-void PopupMenuPanel::Describe(Fields<PopupMenuPanel>& f) { f.Base<UIPanel>().Add("btns", &PopupMenuPanel::btns); }
+void PopupMenuPanel::Describe(Fields<PopupMenuPanel>& f) { f.Base<UIPanel>().Add(FIELD(btns)); }
 
 void PopupMenuPanel::OnCreate() {
   UIPanel::OnCreate();

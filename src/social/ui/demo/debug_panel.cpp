@@ -36,12 +36,12 @@ ZEMBREL_COMPONENT(DebugPanel);
 
 void DebugPanel::Describe(Fields<DebugPanel>& f) {
   f.Base<UIPanel>()
-      .Add("linkEmailAccountBtn", &DebugPanel::linkEmailAccountBtn)
-      .Add("deleteDataBtn", &DebugPanel::deleteDataBtn)
-      .Add("emailInputField", &DebugPanel::emailInputField)
-      .Add("passwordInputField", &DebugPanel::passwordInputField)
-      .Add("userIdText", &DebugPanel::userIdText)
-      .Add("connectionText", &DebugPanel::connectionText)
+      .Add(FIELD(linkEmailAccountBtn))
+      .Add(FIELD(deleteDataBtn))
+      .Add(FIELD(emailInputField))
+      .Add(FIELD(passwordInputField))
+      .Add(FIELD(userIdText))
+      .Add(FIELD(connectionText))
       .Method("Leave", &DebugPanel::Leave)
       .Method("ShowConnected", &DebugPanel::ShowConnected)
       .Method("ShowDisconnected", &DebugPanel::ShowDisconnected)
@@ -121,13 +121,13 @@ Task<> DebugPanel::UploadDeviceId() {
 ZEMBREL_COMPONENT(DebugClock);
 
 void DebugClock::Describe(Fields<DebugClock>& f) {
-  f.Add("currentTimeText", &DebugClock::currentTimeText)
-      .Add("restoreTimeSet", &DebugClock::restoreTimeSet)
-      .Add("year", &DebugClock::year)
-      .Add("month", &DebugClock::month)
-      .Add("day", &DebugClock::day)
-      .Add("hour", &DebugClock::hour)
-      .Add("minute", &DebugClock::minute)
+  f.Add(FIELD(currentTimeText))
+      .Add(FIELD(restoreTimeSet))
+      .Add(FIELD(year))
+      .Add(FIELD(month))
+      .Add(FIELD(day))
+      .Add(FIELD(hour))
+      .Add(FIELD(minute))
       .Method("SetInternetTime", &DebugClock::SetInternetTime)
       .Method("SetLocalTime", &DebugClock::SetLocalTime)
       .Method("RestoreTime", &DebugClock::RestoreTime);

@@ -15,9 +15,7 @@ namespace zembrel::social {
 ZEMBREL_COMPONENT(DemoLoadingPanel);
 
 void DemoLoadingPanel::Describe(Fields<DemoLoadingPanel>& f) {
-  f.Add("uiStack", &DemoLoadingPanel::uiStack)
-      .Add("problemText", &DemoLoadingPanel::problemText)
-      .Add("tasks", &DemoLoadingPanel::tasks);
+  f.Add(FIELD(uiStack)).Add(FIELD(problemText)).Add(FIELD(tasks));
 }
 
 Task<> DemoLoadingPanel::Run() {
@@ -47,10 +45,7 @@ Task<Ref<ui::UIPanel>> DemoPanelFactory::CreatePanelAsync(std::string name, Canc
 ZEMBREL_COMPONENT(MainPanel);
 
 void MainPanel::Describe(Fields<MainPanel>& f) {
-  f.Base<UIPanel>()
-      .Add("levelText", &MainPanel::levelText)
-      .Add("currencyText", &MainPanel::currencyText)
-      .Add("clanToggle", &MainPanel::clanToggle);
+  f.Base<UIPanel>().Add(FIELD(levelText)).Add(FIELD(currencyText)).Add(FIELD(clanToggle));
 }
 
 Task<> MainPanel::OnEnter(CancellationToken token) {
@@ -73,9 +68,7 @@ void MainPanel::ShowPlayer() {
 
 ZEMBREL_COMPONENT(ClanMembershipSwitch);
 
-void ClanMembershipSwitch::Describe(Fields<ClanMembershipSwitch>& f) {
-  f.Add("inClan", &ClanMembershipSwitch::inClan).Add("outOfClan", &ClanMembershipSwitch::outOfClan);
-}
+void ClanMembershipSwitch::Describe(Fields<ClanMembershipSwitch>& f) { f.Add(FIELD(inClan)).Add(FIELD(outOfClan)); }
 
 void ClanMembershipSwitch::OnCreate() {
   OnStrValueChangedAsObservable(User::ClanId()).Subscribe(this, [this](const std::string& clanId) {

@@ -27,9 +27,7 @@ Task<std::string> UserDataSectionProvider::AppendAsync(std::string report) {
 
 ZEMBREL_COMPONENT(FeedbackPanel);
 
-void FeedbackPanel::Describe(Fields<FeedbackPanel>& f) {
-  f.Base<ReportPanel>().Add("successMsgKey", &FeedbackPanel::successMsgKey);
-}
+void FeedbackPanel::Describe(Fields<FeedbackPanel>& f) { f.Base<ReportPanel>().Add(FIELD(successMsgKey)); }
 
 void FeedbackPanel::ShowLoading(bool show) {
   Prompt().ShowLoading(show);

@@ -73,7 +73,7 @@ class CardsAndEventPanel : public ui::UIPanel {
  public:
   static void Describe(Fields<CardsAndEventPanel>& f) {
     f.Base<UIPanel>()
-        .Add("copiesText", &CardsAndEventPanel::copiesText)
+        .Add(FIELD(copiesText))
         .Method("AddCopy", &CardsAndEventPanel::AddCopy)
         .Method("AskForCard", &CardsAndEventPanel::AskForCard)
         .Method("SendCard", &CardsAndEventPanel::SendCard)

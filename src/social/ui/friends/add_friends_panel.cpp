@@ -36,18 +36,18 @@ ZEMBREL_COMPONENT(AddFriendsPanel);
 
 void AddFriendsPanel::Describe(Fields<AddFriendsPanel>& f) {
   f.Base<DialogPanel>()
-      .Add("inputField", &AddFriendsPanel::inputField)
-      .Add("clearBtn", &AddFriendsPanel::clearBtn)
-      .Add("searchBtn", &AddFriendsPanel::searchBtn)
-      .Add("userID", &AddFriendsPanel::userID)
-      .Add("userItem", &AddFriendsPanel::userItem)
-      .Add("avatar", &AddFriendsPanel::avatar)
-      .Add("frame", &AddFriendsPanel::frame)
-      .Add("userName", &AddFriendsPanel::userName)
-      .Add("addBtn", &AddFriendsPanel::addBtn)
-      .Add("addBtnGray", &AddFriendsPanel::addBtnGray)
-      .Add("userIdKey", &AddFriendsPanel::userIdKey)
-      .Add("userNotFoundKey", &AddFriendsPanel::userNotFoundKey);
+      .Add(FIELD(inputField))
+      .Add(FIELD(clearBtn))
+      .Add(FIELD(searchBtn))
+      .Add(FIELD(userID))
+      .Add(FIELD(userItem))
+      .Add(FIELD(avatar))
+      .Add(FIELD(frame))
+      .Add(FIELD(userName))
+      .Add(FIELD(addBtn))
+      .Add(FIELD(addBtnGray))
+      .Add(FIELD(userIdKey))
+      .Add(FIELD(userNotFoundKey));
 }
 
 void AddFriendsPanel::OnCreate() {

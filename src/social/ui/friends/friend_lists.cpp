@@ -56,7 +56,7 @@ void OnNameSearch(Component& owner, Ref<InputField> field, Button& clearBtn,
 ZEMBREL_COMPONENT(FriendsLeaderboardListView);
 
 void FriendsLeaderboardListView::Describe(Fields<FriendsLeaderboardListView>& f) {
-  f.Base<LeaderboardListView<FriendUserInfo>>().Add("indexOffset", &FriendsLeaderboardListView::indexOffset);
+  f.Base<LeaderboardListView<FriendUserInfo>>().Add(FIELD(indexOffset));
 }
 
 Ref<FriendRow> FriendsLeaderboardListView::Append(const FriendUserInfo& player) {
@@ -100,9 +100,7 @@ void FriendSection::SetFilter(std::string text) {
 ZEMBREL_COMPONENT(FriendsRequestsListView);
 
 void FriendsRequestsListView::Describe(Fields<FriendsRequestsListView>& f) {
-  f.Base<FriendSection>()
-      .Add("pendingRequest", &FriendsRequestsListView::pendingRequest)
-      .Add("line", &FriendsRequestsListView::line);
+  f.Base<FriendSection>().Add(FIELD(pendingRequest)).Add(FIELD(line));
 }
 
 Ref<FriendRow> FriendsRequestsListView::Append(const FriendUserInfo& player) {

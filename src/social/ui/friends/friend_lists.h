@@ -49,7 +49,7 @@ class FriendsLeaderboardListView : public LeaderboardListView<FriendUserInfo> {
 // Field: item (the rows' template).
 class FriendSection : public Component {
  public:
-  static void Describe(Fields<FriendSection>& f) { f.Add("item", &FriendSection::item); }
+  static void Describe(Fields<FriendSection>& f) { f.Add(FIELD(item)); }
 
   virtual Ref<FriendRow> Append(const FriendUserInfo& player);
   // Does nothing for a player who has no row.

@@ -34,16 +34,16 @@ ZEMBREL_COMPONENT(FriendsLeaderboardView);
 
 void FriendsLeaderboardView::Describe(Fields<FriendsLeaderboardView>& f) {
   using View = FriendsLeaderboardView;
-  f.Add("friendsListView", &View::friendsListView)
-      .Add("friendsRequestsListView", &View::friendsRequestsListView)
-      .Add("suggestedFriendsListView", &View::suggestedFriendsListView)
-      .Add("friendsListViewToggle", &View::friendsListViewToggle)
-      .Add("suggestedFriendsViewToggle", &View::suggestedFriendsViewToggle)
-      .Add("friendsLoading", &View::friendsLoading)
-      .Add("noFriends", &View::noFriends)
-      .Add("suggestionsLoading", &View::suggestionsLoading)
-      .Add("noSuggestions", &View::noSuggestions)
-      .Add("suggestionsFailed", &View::suggestionsFailed)
+  f.Add(FIELD(friendsListView))
+      .Add(FIELD(friendsRequestsListView))
+      .Add(FIELD(suggestedFriendsListView))
+      .Add(FIELD(friendsListViewToggle))
+      .Add(FIELD(suggestedFriendsViewToggle))
+      .Add(FIELD(friendsLoading))
+      .Add(FIELD(noFriends))
+      .Add(FIELD(suggestionsLoading))
+      .Add(FIELD(noSuggestions))
+      .Add(FIELD(suggestionsFailed))
       .Method("FindFriend", &View::FindFriend);
 }
 

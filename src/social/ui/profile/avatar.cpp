@@ -11,7 +11,7 @@ namespace zembrel::social {
 
 ZEMBREL_COMPONENT(Avatar);
 
-void Avatar::Describe(Fields<Avatar>& f) { f.Add("avatarImg", &Avatar::avatarImg).Add("frameImg", &Avatar::frameImg); }
+void Avatar::Describe(Fields<Avatar>& f) { f.Add(FIELD(avatarImg)).Add(FIELD(frameImg)); }
 
 void Avatar::OnFirstFrame() {
   const auto avatars = FollowAccount([] { return OnStrValueChangedAsObservable(User::Avatar()); });
@@ -24,9 +24,7 @@ void Avatar::OnFirstFrame() {
 
 ZEMBREL_COMPONENT(AvatarBtn);
 
-void AvatarBtn::Describe(Fields<AvatarBtn>& f) {
-  f.Base<Avatar>().Add("userStatsProvider", &AvatarBtn::userStatsProvider);
-}
+void AvatarBtn::Describe(Fields<AvatarBtn>& f) { f.Base<Avatar>().Add(FIELD(userStatsProvider)); }
 
 void AvatarBtn::OnFirstFrame() {
   Avatar::OnFirstFrame();

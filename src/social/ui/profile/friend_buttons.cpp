@@ -14,12 +14,12 @@ using services::Tr;
 ZEMBREL_COMPONENT(FriendButtons);
 
 void FriendButtons::Describe(Fields<FriendButtons>& f) {
-  f.Add("addFriend", &FriendButtons::addFriend)
-      .Add("requestBtn", &FriendButtons::requestBtn)
-      .Add("removeFriend", &FriendButtons::removeFriend)
-      .Add("requestMsgKey", &FriendButtons::requestMsgKey)
-      .Add("removeTitleMsgKey", &FriendButtons::removeTitleMsgKey)
-      .Add("removeContentMsgKey", &FriendButtons::removeContentMsgKey);
+  f.Add(FIELD(addFriend))
+      .Add(FIELD(requestBtn))
+      .Add(FIELD(removeFriend))
+      .Add(FIELD(requestMsgKey))
+      .Add(FIELD(removeTitleMsgKey))
+      .Add(FIELD(removeContentMsgKey));
 }
 
 void FriendButtons::OnCreate() {

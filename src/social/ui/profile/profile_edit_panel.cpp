@@ -16,13 +16,13 @@ ZEMBREL_COMPONENT(ProfileEditPanel);
 
 void ProfileEditPanel::Describe(Fields<ProfileEditPanel>& f) {
   f.Base<DialogPanel>()
-      .Add("avatarImg", &ProfileEditPanel::avatarImg)
-      .Add("frameImg", &ProfileEditPanel::frameImg)
-      .Add("nameText", &ProfileEditPanel::nameText)
-      .Add("editBtn", &ProfileEditPanel::editBtn)
-      .Add("saveBtn", &ProfileEditPanel::saveBtn)
-      .Add("avatarListViewContent", &ProfileEditPanel::avatarListViewContent)
-      .Add("frameListViewContent", &ProfileEditPanel::frameListViewContent);
+      .Add(FIELD(avatarImg))
+      .Add(FIELD(frameImg))
+      .Add(FIELD(nameText))
+      .Add(FIELD(editBtn))
+      .Add(FIELD(saveBtn))
+      .Add(FIELD(avatarListViewContent))
+      .Add(FIELD(frameListViewContent));
 }
 
 void ProfileEditPanel::OnFirstFrame() {

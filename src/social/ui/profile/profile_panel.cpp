@@ -21,27 +21,25 @@ void InitDecoration(const Ref<Object>& place, const std::string& userId) {
 
 ZEMBREL_COMPONENT(ProfilePanel);
 
-void ProfilePanel::StatItem::Describe(Fields<StatItem>& f) {
-  f.Add("statName", &StatItem::statName).Add("statValueText", &StatItem::statValueText);
-}
+void ProfilePanel::StatItem::Describe(Fields<StatItem>& f) { f.Add(FIELD(statName)).Add(FIELD(statValueText)); }
 
 void ProfilePanel::Describe(Fields<ProfilePanel>& f) {
   f.Base<DialogPanel>()
-      .Add("nameText", &ProfilePanel::nameText)
-      .Add("levelText", &ProfilePanel::levelText)
-      .Add("avatarImg", &ProfilePanel::avatarImg)
-      .Add("frameImg", &ProfilePanel::frameImg)
-      .Add("clanIcon", &ProfilePanel::clanIcon)
-      .Add("clanName", &ProfilePanel::clanName)
-      .Add("createdAtText", &ProfilePanel::createdAtText)
-      .Add("editBtn", &ProfilePanel::editBtn)
-      .Add("clanBtn", &ProfilePanel::clanBtn)
-      .Add("friendButtons", &ProfilePanel::friendButtons)
-      .Add("noTeamKey", &ProfilePanel::noTeamKey)
-      .Add("levelKey", &ProfilePanel::levelKey)
-      .Add("statItems", &ProfilePanel::statItems)
-      .Add("frameDecoration", &ProfilePanel::frameDecoration)
-      .Add("nameTextDecoration", &ProfilePanel::nameTextDecoration);
+      .Add(FIELD(nameText))
+      .Add(FIELD(levelText))
+      .Add(FIELD(avatarImg))
+      .Add(FIELD(frameImg))
+      .Add(FIELD(clanIcon))
+      .Add(FIELD(clanName))
+      .Add(FIELD(createdAtText))
+      .Add(FIELD(editBtn))
+      .Add(FIELD(clanBtn))
+      .Add(FIELD(friendButtons))
+      .Add(FIELD(noTeamKey))
+      .Add(FIELD(levelKey))
+      .Add(FIELD(statItems))
+      .Add(FIELD(frameDecoration))
+      .Add(FIELD(nameTextDecoration));
 }
 
 void ProfilePanel::OnCreate() {

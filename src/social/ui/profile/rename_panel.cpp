@@ -40,9 +40,7 @@ Task<bool> CheckPlayerNameAsync(std::string name, std::optional<int> longest, st
 
 ZEMBREL_COMPONENT(RenamePanel);
 
-void RenamePanel::Describe(Fields<RenamePanel>& f) {
-  f.Base<DialogPanel>().Add("inputField", &RenamePanel::inputField).Add("okBtn", &RenamePanel::okBtn);
-}
+void RenamePanel::Describe(Fields<RenamePanel>& f) { f.Base<DialogPanel>().Add(FIELD(inputField)).Add(FIELD(okBtn)); }
 
 void RenamePanel::OnFirstFrame() {
   ShowStoredName().Forget();

@@ -26,12 +26,12 @@ struct RewardWatch {
 ZEMBREL_COMPONENT(RenameCurrencyReward);
 
 void RenameCurrencyReward::Describe(Fields<RenameCurrencyReward>& f) {
-  f.Add("tmpText", &RenameCurrencyReward::tmpText)
-      .Add("localizationKey", &RenameCurrencyReward::localizationKey)
-      .Add("renameRewardKey", &RenameCurrencyReward::renameRewardKey)
-      .Add("rewardMsgTemplate", &RenameCurrencyReward::rewardMsgTemplate)
-      .Add("rewardMsgKey", &RenameCurrencyReward::rewardMsgKey)
-      .Add("giveReward", &RenameCurrencyReward::giveReward);
+  f.Add(FIELD(tmpText))
+      .Add(FIELD(localizationKey))
+      .Add(FIELD(renameRewardKey))
+      .Add(FIELD(rewardMsgTemplate))
+      .Add(FIELD(rewardMsgKey))
+      .Add(FIELD(giveReward));
 }
 
 void RenameCurrencyReward::OnFirstFrame() {

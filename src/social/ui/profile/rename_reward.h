@@ -51,7 +51,7 @@ class RenameCurrencyReward : public Component {
 // Shows its `hints` until the player has taken a new name. On another player's profile it leaves them as they are.
 class RenameHint : public Component {
  public:
-  static void Describe(Fields<RenameHint>& f) { f.Add("hints", &RenameHint::hints); }
+  static void Describe(Fields<RenameHint>& f) { f.Add(FIELD(hints)); }
 
  private:
   void OnFirstFrame() override;

@@ -35,11 +35,11 @@ ZEMBREL_COMPONENT(FriendCardRequestListItem);
 
 void FriendCardRequestListItem::Describe(Fields<FriendCardRequestListItem>& f) {
   f.Base<PlayerListItem<FriendUserInfo>>()
-      .Add("sendBtn", &FriendCardRequestListItem::sendBtn)
-      .Add("requestBtn", &FriendCardRequestListItem::requestBtn)
-      .Add("requestGrayBtn", &FriendCardRequestListItem::requestGrayBtn)
-      .Add("requestCardErrorKey", &FriendCardRequestListItem::requestCardErrorKey)
-      .Add("notFriendsKey", &FriendCardRequestListItem::notFriendsKey);
+      .Add(FIELD(sendBtn))
+      .Add(FIELD(requestBtn))
+      .Add(FIELD(requestGrayBtn))
+      .Add(FIELD(requestCardErrorKey))
+      .Add(FIELD(notFriendsKey));
 }
 
 void FriendCardRequestListItem::OnCreate() {

@@ -11,10 +11,10 @@ ZEMBREL_COMPONENT(FriendCardSendView);
 
 void FriendCardRequestView::Describe(Fields<FriendCardRequestView>& f) {
   f.Base<UIPanel>()
-      .Add("friendsListView", &FriendCardRequestView::friendsListView)
-      .Add("searchField", &FriendCardRequestView::searchField)
-      .Add("clearSearchTextBtn", &FriendCardRequestView::clearSearchTextBtn)
-      .Add("nobody", &FriendCardRequestView::nobody);
+      .Add(FIELD(friendsListView))
+      .Add(FIELD(searchField))
+      .Add(FIELD(clearSearchTextBtn))
+      .Add(FIELD(nobody));
 }
 
 Task<> FriendCardRequestView::OnEnter(CancellationToken token) {

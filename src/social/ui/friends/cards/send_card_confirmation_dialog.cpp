@@ -10,10 +10,7 @@ namespace zembrel::social {
 ZEMBREL_COMPONENT(SendCardConfirmationDialog);
 
 void SendCardConfirmationDialog::Describe(Fields<SendCardConfirmationDialog>& f) {
-  f.Base<DialogPanel>()
-      .Add("confirmButton", &SendCardConfirmationDialog::confirmButton)
-      .Add("frameDecoration", &SendCardConfirmationDialog::frameDecoration)
-      .Add("nameTextDecoration", &SendCardConfirmationDialog::nameTextDecoration);
+  f.Base<DialogPanel>().Add(FIELD(confirmButton)).Add(FIELD(frameDecoration)).Add(FIELD(nameTextDecoration));
 }
 
 void SendCardConfirmationDialog::OnFirstFrame() {

@@ -8,10 +8,10 @@ ZEMBREL_COMPONENT(ActivityInviteFriendsPanel);
 
 void ActivityInviteFriendsPanel::Describe(Fields<ActivityInviteFriendsPanel>& f) {
   f.Base<UIPanel>()
-      .Add("searchField", &ActivityInviteFriendsPanel::searchField)
-      .Add("clearSearchTextBtn", &ActivityInviteFriendsPanel::clearSearchTextBtn)
-      .Add("inviteTeamBtn", &ActivityInviteFriendsPanel::inviteTeamBtn)
-      .Add("activityInviteFriendsView", &ActivityInviteFriendsPanel::activityInviteFriendsView);
+      .Add(FIELD(searchField))
+      .Add(FIELD(clearSearchTextBtn))
+      .Add(FIELD(inviteTeamBtn))
+      .Add(FIELD(activityInviteFriendsView));
 }
 
 Task<> ActivityInviteFriendsPanel::OnEnter(CancellationToken token) {

@@ -9,10 +9,7 @@ namespace zembrel::social {
 ZEMBREL_COMPONENT(ActivityInviteFriendsView);
 
 void ActivityInviteFriendsView::Describe(Fields<ActivityInviteFriendsView>& f) {
-  f.Add("invitations", &ActivityInviteFriendsView::invitations)
-      .Add("friends", &ActivityInviteFriendsView::friends)
-      .Add("suggestions", &ActivityInviteFriendsView::suggestions)
-      .Add("nobody", &ActivityInviteFriendsView::nobody);
+  f.Add(FIELD(invitations)).Add(FIELD(friends)).Add(FIELD(suggestions)).Add(FIELD(nobody));
 }
 
 void ActivityInviteFriendsView::Init(InviteProvider provider) {

@@ -8,13 +8,13 @@ namespace zembrel::social {
 
 template <class T>
 void BoardLoader<T>::Describe(Fields<BoardLoader>& f) {
-  f.Add("leaderBoardView", &BoardLoader::leaderBoardView)
-      .Add("loadingState", &BoardLoader::loadingState)
-      .Add("emptyState", &BoardLoader::emptyState)
-      .Add("failedState", &BoardLoader::failedState)
-      .Add("onLeaderboardCreat", &BoardLoader::onLeaderboardCreat)
-      .Add("onLeaderboardCreated", &BoardLoader::onLeaderboardCreated)
-      .Add("onHighlightIndexChanged", &BoardLoader::onHighlightIndexChanged)
+  f.Add(FIELD(leaderBoardView))
+      .Add(FIELD(loadingState))
+      .Add(FIELD(emptyState))
+      .Add(FIELD(failedState))
+      .Add(FIELD(onLeaderboardCreat))
+      .Add(FIELD(onLeaderboardCreated))
+      .Add(FIELD(onHighlightIndexChanged))
       .Method("Init", &BoardLoader::Init);
 }
 

@@ -11,10 +11,7 @@ namespace zembrel::social {
 
 template <class T>
 void BaseLeaderboardView<T>::Describe(Fields<BaseLeaderboardView>& f) {
-  f.Add("orderBy", &BaseLeaderboardView::orderBy)
-      .Add("leaderboardCount", &BaseLeaderboardView::leaderboardCount)
-      .Add("preloadDataLevel", &BaseLeaderboardView::preloadDataLevel)
-      .Add("isPreloadData", &BaseLeaderboardView::isPreloadData);
+  f.Add(FIELD(orderBy)).Add(FIELD(leaderboardCount)).Add(FIELD(preloadDataLevel)).Add(FIELD(isPreloadData));
 }
 
 template <class T>

@@ -9,9 +9,7 @@ namespace zembrel::social {
 template <class T>
 class Leaderboard : public BoardLoader<T> {
  public:
-  static void Describe(Fields<Leaderboard>& f) {
-    f.template Base<BoardLoader<T>>().Add("listView", &Leaderboard::listView);
-  }
+  static void Describe(Fields<Leaderboard>& f) { f.template Base<BoardLoader<T>>().Add(FIELD(listView)); }
 
  private:
   Ref<Component> View() const override { return listView; }

@@ -18,9 +18,9 @@ class LeaderboardListView : public ScrollRectListView<T> {
  public:
   static void Describe(Fields<LeaderboardListView>& f) {
     f.template Base<BaseScrollRectListView>()
-        .Add("highlightItemOffset", &LeaderboardListView::highlightItemOffset)
-        .Add("scrollRectOffset", &LeaderboardListView::scrollRectOffset)
-        .Add("pinWithoutAnimation", &LeaderboardListView::pinWithoutAnimation);
+        .Add(FIELD(highlightItemOffset))
+        .Add(FIELD(scrollRectOffset))
+        .Add(FIELD(pinWithoutAnimation));
   }
 
   // The position of the own row; -1 for none. It takes effect at the next fill, and outlasts `Clear`.

@@ -38,16 +38,16 @@ Task<DbQuery> ClanQuery(BoardScope scope, std::string orderBy) {
 
 template <class T>
 void LeaderboardView<T>::Describe(Fields<LeaderboardView>& f) {
-  f.Add("listView", &LeaderboardView::listView)
-      .Add("worldToggle", &LeaderboardView::worldToggle)
-      .Add("localToggle", &LeaderboardView::localToggle)
-      .Add("countryToggle", &LeaderboardView::countryToggle)
-      .Add("orderBy", &LeaderboardView::orderBy)
-      .Add("maxRegionNameLength", &LeaderboardView::maxRegionNameLength)
-      .Add("worldLdKey", &LeaderboardView::worldLdKey)
-      .Add("countryLdKey", &LeaderboardView::countryLdKey)
-      .Add("localLdKey", &LeaderboardView::localLdKey)
-      .Add("failedState", &LeaderboardView::failedState)
+  f.Add(FIELD(listView))
+      .Add(FIELD(worldToggle))
+      .Add(FIELD(localToggle))
+      .Add(FIELD(countryToggle))
+      .Add(FIELD(orderBy))
+      .Add(FIELD(maxRegionNameLength))
+      .Add(FIELD(worldLdKey))
+      .Add(FIELD(countryLdKey))
+      .Add(FIELD(localLdKey))
+      .Add(FIELD(failedState))
       .Method("Retry", &LeaderboardView::Retry);
 }
 

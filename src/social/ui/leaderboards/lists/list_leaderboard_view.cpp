@@ -7,7 +7,7 @@ namespace zembrel::social {
 
 template <class T>
 void ListLeaderboardView<T>::Describe(Fields<ListLeaderboardView>& f) {
-  f.template Base<BaseLeaderboardView<T>>().Add("listView", &ListLeaderboardView::listView);
+  f.template Base<BaseLeaderboardView<T>>().Add(FIELD(listView));
 }
 
 template <class T>

@@ -6,7 +6,7 @@ namespace zembrel::social {
 
 template <class T>
 void MasterLeaderboardView<T>::Describe(Fields<MasterLeaderboardView>& f) {
-  f.template Base<BaseLeaderboardView<T>>().Add("items", &MasterLeaderboardView::items);
+  f.template Base<BaseLeaderboardView<T>>().Add(FIELD(items));
 }
 
 template <class T>

@@ -15,16 +15,16 @@ constexpr const char* kScoreKey = "WeeklyScore";
 }  // namespace
 
 void UserMasterLeaderboardItem::Describe(Fields<UserMasterLeaderboardItem>& f) {
-  f.Add("avatar", &UserMasterLeaderboardItem::avatar)
-      .Add("frame", &UserMasterLeaderboardItem::frame)
-      .Add("nameText", &UserMasterLeaderboardItem::nameText)
-      .Add("clanIcon", &UserMasterLeaderboardItem::clanIcon)
-      .Add("clanName", &UserMasterLeaderboardItem::clanName)
-      .Add("score", &UserMasterLeaderboardItem::score)
-      .Add("viewBtnPos", &UserMasterLeaderboardItem::viewBtnPos)
-      .Add("userStatsProvider", &UserMasterLeaderboardItem::userStatsProvider)
-      .Add("frameDecoration", &UserMasterLeaderboardItem::frameDecoration)
-      .Add("nameTextDecoration", &UserMasterLeaderboardItem::nameTextDecoration);
+  f.Add(FIELD(avatar))
+      .Add(FIELD(frame))
+      .Add(FIELD(nameText))
+      .Add(FIELD(clanIcon))
+      .Add(FIELD(clanName))
+      .Add(FIELD(score))
+      .Add(FIELD(viewBtnPos))
+      .Add(FIELD(userStatsProvider))
+      .Add(FIELD(frameDecoration))
+      .Add(FIELD(nameTextDecoration));
 }
 
 void UserMasterLeaderboardItem::UpdateItem(const UserLeaderboardInfoEx& entry) {
@@ -50,9 +50,7 @@ void UserMasterLeaderboardItem::OnPointerClick(const PointerEvent& event) {
 std::string UserMasterLeaderboardItem::ScoreText(int value) const { return services::Tr(kScoreKey, value); }
 
 void ClanMasterLeaderboardItem::Describe(Fields<ClanMasterLeaderboardItem>& f) {
-  f.Add("nameText", &ClanMasterLeaderboardItem::nameText)
-      .Add("clanIcon", &ClanMasterLeaderboardItem::clanIcon)
-      .Add("score", &ClanMasterLeaderboardItem::score);
+  f.Add(FIELD(nameText)).Add(FIELD(clanIcon)).Add(FIELD(score));
 }
 
 void ClanMasterLeaderboardItem::UpdateItem(const ClanLeaderboardInfoEx& entry) {

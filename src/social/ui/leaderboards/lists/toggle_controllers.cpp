@@ -27,8 +27,7 @@ void SetToggleKey(const Toggle& toggle, const std::string& key) {
 }
 
 void LeaderboardToggleController::Describe(Fields<LeaderboardToggleController>& f) {
-  f.Add("toggles", &LeaderboardToggleController::toggles)
-      .Add("leaderboardViewer", &LeaderboardToggleController::leaderboardViewer);
+  f.Add(FIELD(toggles)).Add(FIELD(leaderboardViewer));
 }
 
 void LeaderboardToggleController::OnCreate() {
@@ -51,12 +50,12 @@ void LeaderboardToggleController::Select(size_t index) {
 }
 
 void MonthlyLeaderboardToggleController::Describe(Fields<MonthlyLeaderboardToggleController>& f) {
-  f.Add("playerToggle", &MonthlyLeaderboardToggleController::playerToggle)
-      .Add("teamToggle", &MonthlyLeaderboardToggleController::teamToggle)
-      .Add("playerLeaderboard", &MonthlyLeaderboardToggleController::playerLeaderboard)
-      .Add("teamLeaderboard", &MonthlyLeaderboardToggleController::teamLeaderboard)
-      .Add("playerKey", &MonthlyLeaderboardToggleController::playerKey)
-      .Add("teamKey", &MonthlyLeaderboardToggleController::teamKey);
+  f.Add(FIELD(playerToggle))
+      .Add(FIELD(teamToggle))
+      .Add(FIELD(playerLeaderboard))
+      .Add(FIELD(teamLeaderboard))
+      .Add(FIELD(playerKey))
+      .Add(FIELD(teamKey));
 }
 
 void MonthlyLeaderboardToggleController::OnCreate() {

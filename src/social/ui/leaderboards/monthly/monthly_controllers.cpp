@@ -6,8 +6,8 @@ namespace zembrel::social {
 
 void MonthlyLeaderboardController::Describe(Fields<MonthlyLeaderboardController>& f) {
   f.Base<MonthlyLeaderboardToggleController>()
-      .Add("loading", &MonthlyLeaderboardController::loading)
-      .Add("failedState", &MonthlyLeaderboardController::failedState)
+      .Add(FIELD(loading))
+      .Add(FIELD(failedState))
       .Method("Retry", &MonthlyLeaderboardController::Retry);
 }
 
@@ -35,10 +35,10 @@ void MonthlyLeaderboardController::OnDisable() {
 }
 
 void MasterViewController::Describe(Fields<MasterViewController>& f) {
-  f.Add("masterViews", &MasterViewController::masterViews)
-      .Add("loading", &MasterViewController::loading)
-      .Add("emptyState", &MasterViewController::emptyState)
-      .Add("failedState", &MasterViewController::failedState)
+  f.Add(FIELD(masterViews))
+      .Add(FIELD(loading))
+      .Add(FIELD(emptyState))
+      .Add(FIELD(failedState))
       .Method("Retry", &MasterViewController::InitViews);
 }
 

@@ -17,9 +17,7 @@ template <class T>
 class MonthlyMasterLeaderboardView : public MasterLeaderboardView<T> {
  public:
   static void Describe(Fields<MonthlyMasterLeaderboardView>& f) {
-    f.template Base<MasterLeaderboardView<T>>()
-        .Add("offsetMonth", &MonthlyMasterLeaderboardView::offsetMonth)
-        .Add("monthlyText", &MonthlyMasterLeaderboardView::monthlyText);
+    f.template Base<MasterLeaderboardView<T>>().Add(FIELD(offsetMonth)).Add(FIELD(monthlyText));
   }
 
   Task<bool> Show() override {

@@ -13,8 +13,8 @@ constexpr float kJumpSeconds = 1;
 
 void LeaderboardAnimation::Describe(Fields<LeaderboardAnimation>& f) {
   f.Base<RowFlyIn>()
-      .Add("up", &LeaderboardAnimation::up)
-      .Add("down", &LeaderboardAnimation::down)
+      .Add(FIELD(up))
+      .Add(FIELD(down))
       .Method("InitComplete", &LeaderboardAnimation::InitComplete)
       .Method("PlayAnimation", &LeaderboardAnimation::PlayAnimation);
 }

@@ -7,7 +7,7 @@ namespace zembrel::social {
 
 template <class T>
 void OpLeaderboard<T>::Describe(Fields<OpLeaderboard>& f) {
-  f.template Base<BoardLoader<T>>().Add("leaderboardView", &OpLeaderboard::leaderboardView);
+  f.template Base<BoardLoader<T>>().Add(FIELD(leaderboardView));
 }
 
 template <class T>

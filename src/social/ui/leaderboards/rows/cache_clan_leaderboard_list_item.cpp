@@ -15,15 +15,15 @@ namespace zembrel::social {
 template <class T>
 void ClanBoardListItem<T>::Describe(Fields<ClanBoardListItem>& f) {
   f.template Base<LeaderboardListItem<T>>()
-      .Add("rankText", &ClanBoardListItem::rankText)
-      .Add("iconImg", &ClanBoardListItem::iconImg)
-      .Add("nameText", &ClanBoardListItem::nameText)
-      .Add("capacityText", &ClanBoardListItem::capacityText)
-      .Add("scoreText", &ClanBoardListItem::scoreText)
-      .Add("viewBtnPos", &ClanBoardListItem::viewBtnPos)
-      .Add("offsetIndex", &ClanBoardListItem::offsetIndex)
-      .Add("isClickable", &ClanBoardListItem::isClickable)
-      .Add("clanNotFoundMsgKey", &ClanBoardListItem::clanNotFoundMsgKey)
+      .Add(FIELD(rankText))
+      .Add(FIELD(iconImg))
+      .Add(FIELD(nameText))
+      .Add(FIELD(capacityText))
+      .Add(FIELD(scoreText))
+      .Add(FIELD(viewBtnPos))
+      .Add(FIELD(offsetIndex))
+      .Add(FIELD(isClickable))
+      .Add(FIELD(clanNotFoundMsgKey))
       .Method("ToClanInfoPanel", &ClanBoardListItem::ToClanInfoPanel);
 }
 

@@ -45,13 +45,13 @@ template <class T>
 class LeaderboardListItem : public ListItem<T>, public Highlightable {
  public:
   static void Describe(Fields<LeaderboardListItem>& f) {
-    f.Add("background", &LeaderboardListItem::background)
-        .Add("scoreBackground", &LeaderboardListItem::scoreBackground)
-        .Add("bgHighlightSprite", &LeaderboardListItem::bgHighlightSprite)
-        .Add("scoreBgHighlightSprite", &LeaderboardListItem::scoreBgHighlightSprite)
-        .Add("bgNormalSprite", &LeaderboardListItem::bgNormalSprite)
-        .Add("scoreBgNormalSprite", &LeaderboardListItem::scoreBgNormalSprite)
-        .Add("onHighlightChanged", &LeaderboardListItem::onHighlightChanged);
+    f.Add(FIELD(background))
+        .Add(FIELD(scoreBackground))
+        .Add(FIELD(bgHighlightSprite))
+        .Add(FIELD(scoreBgHighlightSprite))
+        .Add(FIELD(bgNormalSprite))
+        .Add(FIELD(scoreBgNormalSprite))
+        .Add(FIELD(onHighlightChanged));
   }
 };
 

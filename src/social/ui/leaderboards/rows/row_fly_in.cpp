@@ -7,11 +7,11 @@
 namespace zembrel::social {
 
 void RowFlyIn::Describe(Fields<RowFlyIn>& f) {
-  f.Add("playFlyIn", &RowFlyIn::playFlyIn)
-      .Add("content", &RowFlyIn::content)
-      .Add("flyTime", &RowFlyIn::flyTime)
-      .Add("flyInterval", &RowFlyIn::flyInterval)
-      .Add("flyEase", &RowFlyIn::flyEase)
+  f.Add(FIELD(playFlyIn))
+      .Add(FIELD(content))
+      .Add(FIELD(flyTime))
+      .Add(FIELD(flyInterval))
+      .Add(FIELD(flyEase))
       .Method("FlyInSetup", &RowFlyIn::FlyInSetup);
 }
 

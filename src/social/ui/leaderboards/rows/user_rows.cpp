@@ -40,19 +40,19 @@ Task<> OfferProfileAsync(T player, Ref<Object> menuSpot, std::shared_ptr<IUserSt
 template <class T>
 void PlayerListItem<T>::Describe(Fields<PlayerListItem>& f) {
   f.template Base<LeaderboardListItem<T>>()
-      .Add("rankText", &PlayerListItem::rankText)
-      .Add("clanIconImg", &PlayerListItem::clanIconImg)
-      .Add("avatarImg", &PlayerListItem::avatarImg)
-      .Add("frameImg", &PlayerListItem::frameImg)
-      .Add("userNameText", &PlayerListItem::userNameText)
-      .Add("clanNameText", &PlayerListItem::clanNameText)
-      .Add("levelText", &PlayerListItem::levelText)
-      .Add("defaultClanIcon", &PlayerListItem::defaultClanIcon)
-      .Add("viewBtnPos", &PlayerListItem::viewBtnPos)
-      .Add("userStatsProvider", &PlayerListItem::userStatsProvider)
-      .Add("frameDecoration", &PlayerListItem::frameDecoration)
-      .Add("badgeDecoration", &PlayerListItem::badgeDecoration)
-      .Add("nameTextDecoration", &PlayerListItem::nameTextDecoration);
+      .Add(FIELD(rankText))
+      .Add(FIELD(clanIconImg))
+      .Add(FIELD(avatarImg))
+      .Add(FIELD(frameImg))
+      .Add(FIELD(userNameText))
+      .Add(FIELD(clanNameText))
+      .Add(FIELD(levelText))
+      .Add(FIELD(defaultClanIcon))
+      .Add(FIELD(viewBtnPos))
+      .Add(FIELD(userStatsProvider))
+      .Add(FIELD(frameDecoration))
+      .Add(FIELD(badgeDecoration))
+      .Add(FIELD(nameTextDecoration));
 }
 
 template <class T>

@@ -14,11 +14,7 @@ namespace {
 class WeeklyBoardPanel : public ui::UIPanel {
  public:
   static void Describe(Fields<WeeklyBoardPanel>& f) {
-    f.Base<UIPanel>()
-        .Add("controller", &WeeklyBoardPanel::controller)
-        .Add("buttons", &WeeklyBoardPanel::buttons)
-        .Add("currentViews", &WeeklyBoardPanel::currentViews)
-        .Add("fewPlayers", &WeeklyBoardPanel::fewPlayers);
+    f.Base<UIPanel>().Add(FIELD(controller)).Add(FIELD(buttons)).Add(FIELD(currentViews)).Add(FIELD(fewPlayers));
   }
 
  private:

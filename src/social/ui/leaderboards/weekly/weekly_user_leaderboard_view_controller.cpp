@@ -45,16 +45,16 @@ void Controller::WeekViews::Hide() const {
 }
 
 void Controller::Describe(Fields<Controller>& f) {
-  f.Add("leaderboardCount", &Controller::leaderboardCount)
-      .Add("preloadDataLevel", &Controller::preloadDataLevel)
-      .Add("lastWeeklyUserMasterLeaderboardView", &Controller::lastWeeklyUserMasterLeaderboardView)
-      .Add("lastWeeklyUserLeaderboardView", &Controller::lastWeeklyUserLeaderboardView)
-      .Add("currentWeeklyUserMasterLeaderboardView", &Controller::currentWeeklyUserMasterLeaderboardView)
-      .Add("currentWeeklyUserLeaderboardView", &Controller::currentWeeklyUserLeaderboardView)
-      .Add("continueBtn", &Controller::continueBtn)
-      .Add("claimBtn", &Controller::claimBtn)
-      .Add("loadingPanel", &Controller::loadingPanel)
-      .Add("failedState", &Controller::failedState)
+  f.Add(FIELD(leaderboardCount))
+      .Add(FIELD(preloadDataLevel))
+      .Add(FIELD(lastWeeklyUserMasterLeaderboardView))
+      .Add(FIELD(lastWeeklyUserLeaderboardView))
+      .Add(FIELD(currentWeeklyUserMasterLeaderboardView))
+      .Add(FIELD(currentWeeklyUserLeaderboardView))
+      .Add(FIELD(continueBtn))
+      .Add(FIELD(claimBtn))
+      .Add(FIELD(loadingPanel))
+      .Add(FIELD(failedState))
       .Method("Retry", &Controller::PreloadOrOfferRetry);
 }
 

@@ -18,9 +18,7 @@ bool WeeklyUserLeaderboardListViewEx::MayPinRow() const {
 }
 
 void WeeklyCustomRankStyle::Describe(Fields<WeeklyCustomRankStyle>& f) {
-  f.Add("tmpText", &WeeklyCustomRankStyle::tmpText)
-      .Add("rankBgImg", &WeeklyCustomRankStyle::rankBgImg)
-      .Add("offsetIndex", &WeeklyCustomRankStyle::offsetIndex);
+  f.Add(FIELD(tmpText)).Add(FIELD(rankBgImg)).Add(FIELD(offsetIndex));
 }
 
 void WeeklyCustomRankStyle::OnCreate() {
