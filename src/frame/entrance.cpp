@@ -9,11 +9,14 @@
 #include "frame/frame_const.h"
 #include "frame/global.h"
 #include "frame/i18n.h"
+#include "frame/logic_input.h"
 #include "frame/my_async.h"
 #include "frame/named_entries.h"
 #include "frame/res_loader.h"
 #include "frame/scene_loader.h"
 #include "frame/start_scene.h"
+#include "frame/ui_frame.h"
+#include "frame/ui_tools.h"
 
 namespace zembrel::frame {
 namespace {
@@ -46,6 +49,9 @@ void Entrance::RefreshFrameworks() {
   Singleton<ResLoader>::RefreshOnNextUse();
   Singleton<Cameras>::RefreshOnNextUse();
   Singleton<AudioSystem>::RefreshOnNextUse();
+  Singleton<UiFrame>::RefreshOnNextUse();
+  Singleton<UiTools>::RefreshOnNextUse();
+  Singleton<LogicInput>::RefreshOnNextUse();
   I18N::RefreshOnNextUse();
   Singleton<GOPool>::RefreshOnNextUse();
   Singleton<SceneLoader>::RefreshOnNextUse();
@@ -78,11 +84,10 @@ Task<> Entrance::TestStart() {
 
 void Entrance::WhenLoadingFinished() {
   using namespace FrameConst::Names;
-  if (Shared<StartScene>().useSelfOnly) {
-    CallStatic("MyFrame", "UiFrame", "PushFirstUiGroupForSelfOnly");
-  } else {
-    CrossInvocation::Its().PushUi_UseNotSelf(std::string(FirstUiGroupNameWhenLoadOver), true);
-  }
+  // Outside self-only mode the UI frame hands the push to the current build's panel stack.
+  UiFrame::Push(std::string(Shared<StartScene>().useSelfOnly ? FirstUiGroupNameWhenLoadOverForSelfOnly
+                                                             : FirstUiGroupNameWhenLoadOver),
+                true);
 }
 
 }  // namespace zembrel::frame

@@ -6,6 +6,7 @@
 #include "frame/frame_const.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
+#include "frame/ui_frame.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::frame {
@@ -24,7 +25,37 @@ Task<> PushThenSetUp(std::string name, bool disableCurrUi, CrossInvocation::SetU
 
 }  // namespace
 
+ZEMBREL_COMPONENT(MyUiAdapter);
+
+Task<> MyUiAdapter::OnEnter(CancellationToken token) {
+  UIPanel::OnEnter(std::move(token)).Forget();
+  if (const Ref<UiGroup> group = Get<UiGroup>()) {
+    group->TryInit();
+    group->TryRefresh(false);
+  }
+  return {};
+}
+
+Task<> MyUiAdapter::OnExit(CancellationToken token) {
+  UIPanel::OnExit(std::move(token)).Forget();
+  return {};
+}
+
+Task<> MyUiAdapter::OnEnterForeground(Ref<ui::UIPanel>, CancellationToken) {
+  if (const Ref<UiGroup> group = Get<UiGroup>()) group->TryRefresh(false);
+  return {};
+}
+
 void RegisterPanelStackCallbacks(std::function<void(bool suspended)> suspendGroupRefresh) {
+  if (!suspendGroupRefresh) {
+    suspendGroupRefresh = [](bool suspended) {
+      if (suspended) {
+        UiFrame::BlockUiGroupRefresh();
+      } else {
+        UiFrame::AllowUiGroupRefresh();
+      }
+    };
+  }
   Global& global = Global::Its();
   global.ToPool(FrameConst::GlobalKey::PushUi_UseNotSelf,
                 CrossInvocation::PushUi([](const std::string& name, bool disableCurrUi) {

@@ -14,6 +14,7 @@
 #include "frame/named_entries.h"
 #include "frame/start_scene.h"
 #include "frame/tree_search.h"
+#include "frame/ui_frame.h"
 
 namespace zembrel::frame {
 namespace {
@@ -103,6 +104,7 @@ Task<> SceneLoader::StartLoadScene() {
   }
   Global::Its().loadOver = true;
   panel->EndAndExit();
+  UiFrame::EnableOperate();
 }
 
 void SceneLoader::ReportDownload(std::int64_t total, std::int64_t downloaded) {

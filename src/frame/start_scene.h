@@ -22,7 +22,8 @@ struct StartScene {
   bool usePanelLoadingPref = false;    // the boot's loading panel, even when the older build has its own
   bool confirmDownloadUpdate = false;  // the player agreed to download a waiting update
   std::string donwloadUrl;             // where updates come from, shown when a download fails
-  std::string frameConf = "{}";        // the built-in frame configuration, used when no downloaded one is found
+  // The built-in frame configuration, used when no downloaded one is found.
+  std::string frameConf = R"({"I18N": {"standardTypes": ["English", "Chinese", "Japanese", "Korean"]}})";
   std::string langTypeKey = "qyv.Zembrel-LangType";  // the stored setting that the boot's texts share
   std::string defaultLangType = "English";
   Ref<Object> frameThingsParent;  // where the frame keeps its own objects; a scene root when unset

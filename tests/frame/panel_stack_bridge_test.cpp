@@ -5,6 +5,7 @@
 #include "frame/activing.h"
 #include "frame/cross_invocation.h"
 #include "frame/named_entries.h"
+#include "frame/ui_frame.h"
 #include "support/engine/engine_test.h"
 #include "ui/ui_stack.h"
 
@@ -21,12 +22,23 @@ class Factory : public ui::PanelFactory {
   void Dispose() override {}
 };
 
+// Counts its refreshes.
+class HostedScreen : public UiGroup {
+ public:
+  int refreshes = 0;
+
+ protected:
+  void Refresh() override { ++refreshes; }
+};
+ZEMBREL_COMPONENT(HostedScreen);
+
 class Bridge : public test::EngineTest {
  protected:
   Bridge() {
     for (const char* name : {"PanelStart", "PanelGame", "PanelCalendar", "GroupSettings"}) {
       Shared<Templates>().AddText(name, "<UIPanel/>");
     }
+    Shared<Templates>().AddText("PanelClassicOver", "<Image><MyUiAdapter/><HostedScreen/></Image>");
     const Ref<Object> object = Object::Create("Stack", Canvas::Create()->GetObject());
     stack = object->Add<ui::UIStack>();
     stack->SetFactory(object->Add<Factory>());
@@ -74,6 +86,21 @@ TEST_F(Bridge, PoppingNScreensRefreshesOnlyTheOneLeftOnTop) {
     Settle();
     EXPECT_EQ(before - stack->Count(), c.popped) << c.n;
   }
+}
+
+TEST_F(Bridge, AHostedGroupInitialisesOnEntryAndRefreshesWhenItComesBackOnTop) {
+  CrossInvocation::Its().PushUi_UseNotSelf("PanelClassicOver", true);
+  Settle();
+  const Ref<HostedScreen> screen = World::Current().FindComponent<HostedScreen>();
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->IsInited());
+  EXPECT_EQ(screen->refreshes, 1);
+
+  CrossInvocation::Its().PushUi_UseNotSelf("PanelGame", true);
+  Settle();
+  CrossInvocation::Its().PopUi_UseNotSelf(1);
+  Settle();
+  EXPECT_EQ(screen->refreshes, 2);
 }
 
 }  // namespace
