@@ -1,0 +1,90 @@
+#include "frame/small_components.h"
+#include "engine/assets/assets.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/image.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::frame {
+namespace {
+
+class FrameSmallComponents : public test::EngineTest {
+ protected:
+  Ref<Object> Show(const std::string& xml) {
+    const Ref<Object> shown = Build(xml, screen->GetObject());
+    Frames();
+    return shown;
+  }
+
+  Ref<Canvas> screen = Canvas::Create();
+};
+
+TEST_F(FrameSmallComponents, ABlinkAlternatesEveryInterval) {
+  const Ref<Object> badge = Show(R"(<Image name="Badge" color="#ff0000"><TimeBlink interval="0.2"/></Image>)");
+  const Ref<Image> image = badge->Get<Image>();
+  Wait(0.1);
+  std::vector<float> alphas;
+  for (int i = 0; i < 4; ++i) {
+    alphas.push_back(image->GetColor().a);
+    Wait(0.2);
+  }
+  EXPECT_EQ(alphas, (std::vector<float>{1, 0, 1, 0}));
+  badge->Get<TimeBlink>()->TryDispose();
+  const float stopped = image->GetColor().a;
+  Wait(0.5);
+  EXPECT_EQ(image->GetColor().a, stopped);
+}
+
+TEST_F(FrameSmallComponents, AnEntranceFadesAndGrowsEachTimeItIsShown) {
+  const Ref<Object> card = Show(R"(<Image name="Card" color="#80c0ff" scale="2">
+    <UiAnimColor duration="0.2"/> <UiAnimExpandOnce startRatio="0.5" duration="0.1"/></Image>)");
+  Wait(0.4);
+  EXPECT_NEAR(card->Get<Image>()->GetColor().a, 1, 1e-4);
+  EXPECT_NEAR(card->LocalScale().x, 2, 1e-4);
+
+  card->SetActive(false);
+  card->SetActive(true);
+  EXPECT_NEAR(card->LocalScale().x, 1, 1e-4);
+  Wait(0.06);
+  EXPECT_LT(card->Get<Image>()->GetColor().a, 0.9f);
+  Wait(0.4);
+  EXPECT_NEAR(card->LocalScale().x, 2, 1e-4);
+  EXPECT_NEAR(card->Get<Image>()->GetColor().a, 1, 1e-4);
+}
+
+TEST_F(FrameSmallComponents, TimedChangesWaitForTheirStart) {
+  const Ref<Object> object = Show(R"(<Image name="Glow" color="#ffffff" scale="1">
+    <TimeExpand xFactor="2" yFactor="-1" zFactor="1" startTime="0.1" endTime="0.3"/>
+    <TimeEnable componentName="Image" setActiveOrInactive="false" delay="0.2"/></Image>)");
+  Wait(0.06);
+  EXPECT_EQ(object->LocalScale(), Vec3(1));
+  EXPECT_TRUE(object->Get<Image>()->IsEnabled());
+  Wait(0.5);
+  EXPECT_NEAR(object->LocalScale().x, 2, 1e-4);
+  EXPECT_EQ(object->LocalScale().y, 1);
+  EXPECT_FALSE(object->Get<Image>()->IsEnabled());
+}
+
+TEST_F(FrameSmallComponents, ASpriteAnimationPlaysOnceThenStops) {
+  const Ref<Object> object = Show(R"(<Image name="Flag"><TimeSimpleAnim animName="wave" interval="0.1"
+    sprites="star star_empty icon_star"/></Image>)");
+  const Ref<TimeSimpleAnim> anim = TimeSimpleAnim::GetPlayer(*object, "wave");
+  ASSERT_TRUE(anim);
+  EXPECT_TRUE(anim->IsPlay());
+  Wait(0.15);
+  EXPECT_EQ(object->Get<Image>()->GetSprite(), GetSprite("star_empty"));
+  Wait(0.3);
+  EXPECT_FALSE(anim->IsPlay());
+  EXPECT_EQ(object->Get<Image>()->GetSprite(), GetSprite("icon_star"));
+  EXPECT_FALSE(TimeSimpleAnim::GetPlayer(*object, "other"));
+}
+
+TEST_F(FrameSmallComponents, AMoverGoesAtItsSpeedInUnitsASecond) {
+  const Ref<Object> object = Show(R"(<Object name="Cloud"><FnMove angle="90" speed="100"/></Object>)");
+  const Vec3 start = object->LocalPosition();
+  Wait(1);
+  EXPECT_NEAR(object->LocalPosition().y - start.y, 100, 5);
+  EXPECT_NEAR(object->LocalPosition().x, start.x, 1e-3);
+}
+
+}  // namespace
+}  // namespace zembrel::frame
