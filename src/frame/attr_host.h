@@ -15,7 +15,7 @@
 namespace zembrel::frame {
 
 // A host's element fields, in order: the concrete type's own first, then its bases'. Each field is the home of the
-// element of its name.
+// element of its name, declared once: `f.Add(ELEMENT(weight))`.
 class ElementFields {
  public:
   template <class E>
@@ -91,7 +91,7 @@ class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrH
   }
 
  protected:
-  // The element fields, own class first: `f.Add("weight", weight)`, then the base's `DescribeElements`.
+  // The element fields, own class first: `f.Add(ELEMENT(weight))`, then the base's `DescribeElements`.
   virtual void DescribeElements(ElementFields& f) {}
   virtual std::shared_ptr<AttrHost> NewOfSameType() const = 0;
 
@@ -161,3 +161,6 @@ class AttrHostSingleton : public HostType<T> {
 };
 
 }  // namespace zembrel::frame
+
+// An element field, known by its member's own name.
+#define ELEMENT(member) #member, member

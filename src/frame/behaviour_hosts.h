@@ -157,7 +157,7 @@ class AttrTest : public AttrForMono<AttrTest> {
 
  protected:
   void DescribeElements(ElementFields& f) override {
-    f.Add("weight", weight).Add("price", price).Add("producer", producer);
+    f.Add(ELEMENT(weight)).Add(ELEMENT(price)).Add(ELEMENT(producer));
   }
   void SetMetadata() override {}
   void InitAttr() override { LoadFromAPI(); }

@@ -46,7 +46,7 @@ class DataEntity : public AttrHost {
 
  protected:
   // A row type lists its own columns, then calls this, so that the id comes last.
-  void DescribeElements(ElementFields& f) override { f.Add("Id", Id); }
+  void DescribeElements(ElementFields& f) override { f.Add(ELEMENT(Id)); }
   void SetMetadata() override {}
   void InitAttr() override {}
   void AfterAttrInited() override {}
@@ -73,7 +73,7 @@ class DataShown : public DataEntity {
 
  protected:
   void DescribeElements(ElementFields& f) override {
-    f.Add("ComputeName", ComputeName).Add("ComputeDesc", ComputeDesc);
+    f.Add(ELEMENT(ComputeName)).Add(ELEMENT(ComputeDesc));
     DataEntity::DescribeElements(f);
   }
 };
@@ -185,7 +185,7 @@ class DataEntityExample : public HostType<DataEntityExample, DataEntity> {
 
  protected:
   void DescribeElements(ElementFields& f) override {
-    f.Add("type", type).Add("weight", weight);
+    f.Add(ELEMENT(type)).Add(ELEMENT(weight));
     DataEntity::DescribeElements(f);
   }
   void AssignJTokenToEachElement(const std::string& elName, const Json& jToken, Element& element) override {

@@ -89,7 +89,7 @@ class Pawn : public HostType<Pawn> {
 
  protected:
   void DescribeElements(ElementFields& f) override {
-    f.Add("weight", weight).Add("speed", speed).Add("kind", kind).Add("label", label);
+    f.Add(ELEMENT(weight)).Add(ELEMENT(speed)).Add(ELEMENT(kind)).Add(ELEMENT(label));
   }
   void SetMetadata() override {
     weight->SetDefault(1);
@@ -181,7 +181,7 @@ class State : public AttrHostSingleton<State> {
   State* seenWhileLoading = nullptr;
 
  protected:
-  void DescribeElements(ElementFields& f) override { f.Add("level", level); }
+  void DescribeElements(ElementFields& f) override { f.Add(ELEMENT(level)); }
   void SetMetadata() override {
     level->SetDefultProvider([] { return 1; });
   }

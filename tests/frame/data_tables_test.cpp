@@ -25,7 +25,7 @@ class Level : public HostType<Level, DataEntity> {
 
  protected:
   void DescribeElements(ElementFields& f) override {
-    f.Add("moves", moves).Add("gemProb", gemProb);
+    f.Add(ELEMENT(moves)).Add(ELEMENT(gemProb));
     DataEntity::DescribeElements(f);
   }
   void AssignJTokenToEachElement(const std::string& elName, const Json& jToken, Element& element) override {
