@@ -6,13 +6,14 @@
 
 #include "frame/api.h"
 #include "frame/attr_host.h"
+#include "frame/frame_const.h"
 
 // An attribute host as the data of a scene object, shared by the behaviours on it. Whoever prepares the object
 // registers set-up callbacks for the host under "apiInitAttr" on the object's bindings; the host runs them when it
 // initialises. The name is shared by all host types on an object: a callback for another host type replaces them.
 namespace zembrel::frame {
 
-inline constexpr const char* kApiInitAttr = "apiInitAttr";
+inline constexpr std::string_view kApiInitAttr = FrameConst::ApiNames::Attr::apiInitAttr;
 
 template <class T>
 class AttrMono;
@@ -72,6 +73,38 @@ class AttrMono : public MyCachedMono {
   static Ref<AttrMono> Holder(Object& target) {
     Ref<AttrMono> holder = target.Get<AttrMono>();
     return holder ? holder : target.Add<AttrMono>();
+  }
+};
+
+namespace detail {
+
+template <class Self>
+struct RegisteredHolder {
+  Ref<Self> instance;
+};
+
+}  // namespace detail
+
+// A holder of which the scene has one, reached through its class: the first one found when none has registered.
+template <class Self, class T>
+class AttrMonoSingleton : public AttrMono<T> {
+ public:
+  // Empty when the scene has none.
+  static Ref<Self> Its() {
+    Ref<Self>& registered = Shared<detail::RegisteredHolder<Self>>().instance;
+    if (!registered) {
+      registered = World::Current().FindComponent<Self>();
+      if (registered) registered->TryInit();
+    } else {
+      registered->TryRefresh();
+    }
+    return registered;
+  }
+
+ protected:
+  void Init() override {
+    Shared<detail::RegisteredHolder<Self>>().instance = Ref<Self>(static_cast<Self*>(this));
+    AttrMono<T>::Init();
   }
 };
 

@@ -4,8 +4,11 @@
 
 #include "engine/canvas/input.h"
 #include "engine/canvas/scroll_view.h"
+#include "frame/buttons.h"
 #include "frame/global.h"
 #include "frame/self_layout.h"
+#include "frame/ui_frame.h"
+#include "frame/ui_tools.h"
 
 namespace zembrel::frame {
 
@@ -71,6 +74,75 @@ void LogicInput::ReleaseUiKey(const std::string& key) {
   DoAtEndOfFrame([key] {
     if (LogicInput::Exists()) LogicInput::Its().uiKeyUps.erase(key);
   });
+}
+
+Ref<SteerArea> LogicInput::CreateSteerArea() {
+  const Ref<Object> made = UiFrame::Its().CreateUiThing("SteerArea");
+  const Ref<SteerArea> pad = made ? made->Get<SteerArea>() : Ref<SteerArea>();
+  if (pad) pad->TryInit();
+  return pad;
+}
+
+Ref<SimulativeMouse> LogicInput::CreateSimulativeMouse() {
+  const Ref<Object> made = UiFrame::Its().CreateUiThing("SimulativeMouse");
+  return made ? made->Get<SimulativeMouse>() : Ref<SimulativeMouse>();
+}
+
+ZEMBREL_COMPONENT(SteerArea);
+
+void SteerArea::Describe(Fields<SteerArea>& f) { f.Base<MyMono>().Add(FIELD(ball)); }
+
+void SteerArea::Init() {
+  if (!ball) throw InvalidOperation(GetObject().Path() + " is a steering pad without a knob");
+  ballOriginalPos = ball->LocalPosition();
+}
+
+void SteerArea::SetSpecifiedPos(Vec2 screenPos) {
+  TryInit();
+  pressingUiPos = Vec3(UiTools::ScreenToLocalUiPos(screenPos, GetObject().Parent()), 0);
+  offset = Vec2(pressingUiPos) - Vec2(GetObject().LocalPosition());
+  const float length = glm::length(offset);
+  const Vec2 direction = length <= 0.00001f ? Vec2(0) : offset / length;
+  ball->SetLocalPosition(ballOriginalPos + Vec3(direction * std::min(length, kKnobTravel), 0));
+}
+
+void SteerArea::OnEndDrag(const PointerEvent&) {
+  if (ball) ball->SetLocalPosition(ballOriginalPos);
+  offset = {0, 0};
+}
+
+void SteerArea::TurnOff() {
+  GetObject().SetActive(false);
+  offset = {0, 0};
+}
+
+void SteerArea::ChangeAreaPos(Vec3 localPosition) {
+  GetObject().SetLocalPosition(localPosition);
+  if (ball) ball->SetLocalPosition(Vec3(0));
+}
+
+ZEMBREL_COMPONENT(SimulativeMouse);
+
+void SimulativeMouse::Init() {
+  const Ref<UiBtnFull> button = Get<UiBtnFull>();
+  originPos = Vec2(GetObject().LocalPosition());
+  endLocalPos = originPos;
+  pos = UiTools::World3ToScreenPos(GetObject().WorldPosition());
+  if (!button) return;
+  button->draging = [self = Ref<SimulativeMouse>(this), button] {
+    if (!self || !button) return;
+    self->pos = button->DragingPos();
+    self->endLocalPos = UiTools::ScreenToLocalUiPos(self->pos);
+  };
+}
+
+void SimulativeMouse::OnUpdate() {
+  if (inited) GetObject().SetLocalPosition(Vec3(endLocalPos, 0));
+}
+
+void SimulativeMouse::TurnOn() {
+  GetObject().SetActive(true);
+  GetObject().SetLocalPosition(Vec3(originPos, 0));
 }
 
 ZEMBREL_COMPONENT(UiDrag);

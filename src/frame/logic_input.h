@@ -26,6 +26,9 @@ class LogicInput : public Singleton<LogicInput> {
   // The arrows or W, A, S and D; with `raw`, scaled to length 1.
   Vec2 GetInputVectorFromKey(bool raw = false) const;
   Vec2 GetPcMousePos() const;
+  // New instances of the UI templates "SteerArea" and "SimulativeMouse"; empty when the template is missing.
+  Ref<class SteerArea> CreateSteerArea();
+  Ref<class SimulativeMouse> CreateSimulativeMouse();
 
   // Frame buttons report here: a press holds its key for the rest of the frame and while it is held, a release for
   // the rest of the frame.
@@ -44,6 +47,51 @@ class LogicInput : public Singleton<LogicInput> {
  private:
   enum class Query { Down, Up, Held };
   bool Ask(Query query, std::string_view virtualKey, std::string_view uiKey) const;
+};
+
+// An on-screen steering pad: dragging moves its knob up to 128 units from the middle, and `offset` tells game logic
+// where the finger is from the pad's centre.
+class SteerArea : public MyMono, public IDragHandler {
+ public:
+  static void Describe(Fields<SteerArea>& f);
+  static constexpr float kKnobTravel = 128;
+
+  void SetSpecifiedPos(Vec2 screenPos);
+  void TurnOn() { GetObject().SetActive(true); }
+  void TurnOff();
+  void ChangeAreaPos(Vec3 localPosition);
+  void ChangeSize(float sizeRate) { GetObject().SetLocalScale(GetObject().LocalScale() * sizeRate); }
+
+  Vec2 offset{0};
+  Ref<Object> ball;
+
+ protected:
+  void Init() override;
+
+ private:
+  void OnDrag(const PointerEvent& event) override { SetSpecifiedPos(event.position); }
+  void OnEndDrag(const PointerEvent& event) override;
+
+  Vec3 ballOriginalPos{0};
+  Vec3 pressingUiPos{0};
+};
+
+// A pointer moved by dragging it, drawn where the last drag left it.
+class SimulativeMouse : public MyMono {
+ public:
+  void TurnOn();
+  void TurnOff() { GetObject().SetActive(false); }
+  Vec2 Pos() const { return pos; }
+
+ protected:
+  void Init() override;
+
+ private:
+  void OnUpdate() override;
+
+  Vec2 pos{0};
+  Vec2 originPos{0};
+  Vec2 endLocalPos{0};
 };
 
 // Relays drags to callbacks and on to an enclosing scroll view, so that a list inside a list moves the outer one.

@@ -20,8 +20,10 @@ constexpr float kSimpleReach = 1.4f;
 // The search threads of this run, which it waits for before the pool they write to goes.
 struct SearchJobs {
   SearchJobs() : pool(Global::Its()) {}
-  ~SearchJobs() {
+  ~SearchJobs() { Join(); }
+  void Join() {
     for (std::thread& job : jobs) job.join();
+    jobs.clear();
   }
   Global& pool;
   std::int64_t jobId = 0;
@@ -123,6 +125,10 @@ static void SearchIn(Global& global, const std::string& id) {
   global.ToPool(Key(id, "result"), found);
   global.ToPool(Key(id, "done"), true);
   global.RemoveFromPool(Key(id, "params"));
+}
+
+void WaitForTargetSearches() {
+  if (SearchJobs* jobs = FindShared<SearchJobs>()) jobs->Join();
 }
 
 void StartAsyncJob(const std::function<void(const std::string& id)>& readyData, const std::string& jobType) {

@@ -43,6 +43,8 @@ bool InView(const SinglePosInfo& target, Vec2 selfPos, const std::string& face);
 // for "SearchTarget", runs the search on a worker thread. It leaves "job<id>result" (the object found, or none) and
 // then "job<id>done" in the pool.
 void StartAsyncJob(const std::function<void(const std::string& id)>& readyData, const std::string& jobType);
+// Returns once every search started so far has finished.
+void WaitForTargetSearches();
 // The search itself, on the calling thread.
 void Job_SearchTarget(const std::string& id);
 

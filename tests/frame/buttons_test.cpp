@@ -1,4 +1,5 @@
 #include "frame/buttons.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/core/clock.h"
@@ -172,6 +173,27 @@ TEST_F(FrameButtons, AButtonForAVirtualKeyHoldsItWhilePressed) {
   Frames();
   EXPECT_FALSE(input.IsKeyUp("none", "Jump"));
   EXPECT_FALSE(input.IsKeyDown("Jump"));
+}
+
+}  // namespace
+}  // namespace zembrel::frame
+
+namespace zembrel::frame {
+namespace {
+
+TEST_F(FrameButtons, ASteeringPadsKnobTravelsAtMost128Units) {
+  const Ref<Object> pad =
+      Build(R"(<Image name="Pad" size="400 400"><Image name="Knob" size="100 100"/></Image>)", screen->GetObject());
+  const Ref<SteerArea> steer = pad->Add<SteerArea>();
+  steer->ball = pad->Find("Knob");
+  Frames();
+  const Vec2 centre = ScreenPosition(*pad);
+  steer->SetSpecifiedPos(centre + Vec2(300, 0));
+  EXPECT_NEAR(steer->offset.x, 300, 1e-3);
+  EXPECT_NEAR(steer->offset.y, 0, 1e-3);
+  EXPECT_NEAR(pad->Find("Knob")->LocalPosition().x, 128, 1e-3);
+  steer->TurnOff();
+  EXPECT_EQ(steer->offset, Vec2(0));
 }
 
 }  // namespace

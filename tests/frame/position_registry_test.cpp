@@ -72,7 +72,8 @@ TEST_F(FrameTargetSearch, ASearchRunsOnAWorkerAndLeavesItsAnswerInThePool) {
                                                         SearchTargetParams{.distance = 5, .findClosest = true}));
       },
       "SearchTarget");
-  RunUntil([&] { return Global::Its().BoolFromPool("job" + job + "done"); }, 5);
+  WaitForTargetSearches();
+  EXPECT_TRUE(Global::Its().BoolFromPool("job" + job + "done"));
   EXPECT_EQ(Global::Its().GameObjectFromPool("job" + job + "result")->Name(), "target");
   EXPECT_FALSE(Global::Its().ObjectFromPool("job" + job + "params").has_value());
 }
