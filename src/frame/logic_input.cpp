@@ -1,4 +1,5 @@
 #include "frame/logic_input.h"
+#include "frame/deferred_actions.h"
 
 #include <glm/geometric.hpp>
 
@@ -63,7 +64,7 @@ Vec2 LogicInput::GetPcMousePos() const { return Shared<Input>().PointerPosition(
 void LogicInput::PressUiKey(const std::string& key) {
   uiKeyDowns.insert(key);
   uiKeyPresses.insert(key);
-  DoAtEndOfFrame([key] {
+  DoActionEndOfFrame([key] {
     if (LogicInput::Exists()) LogicInput::Its().uiKeyDowns.erase(key);
   });
 }
@@ -71,7 +72,7 @@ void LogicInput::PressUiKey(const std::string& key) {
 void LogicInput::ReleaseUiKey(const std::string& key) {
   uiKeyUps.insert(key);
   uiKeyPresses.erase(key);
-  DoAtEndOfFrame([key] {
+  DoActionEndOfFrame([key] {
     if (LogicInput::Exists()) LogicInput::Its().uiKeyUps.erase(key);
   });
 }

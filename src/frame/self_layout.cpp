@@ -1,4 +1,5 @@
 #include "frame/self_layout.h"
+#include "frame/deferred_actions.h"
 
 #include <cmath>
 #include <numeric>
@@ -15,11 +16,6 @@ namespace zembrel::frame {
 
 namespace {
 
-Task<> RunAtEndOfFrame(std::function<void()> action) {
-  co_await EndOfFrame();
-  action();
-}
-
 // The grid's alignment is its own field; it is read through the field table rather than widen the grid's interface.
 LayoutAlign AlignOf(GridLayout& grid) {
   const FieldInfo* field = grid.Type().FindField("align");
@@ -27,8 +23,6 @@ LayoutAlign AlignOf(GridLayout& grid) {
 }
 
 }  // namespace
-
-void DoAtEndOfFrame(std::function<void()> action) { RunAtEndOfFrame(std::move(action)).Forget(); }
 
 ZEMBREL_COMPONENT(AutoUI);
 
@@ -41,7 +35,7 @@ void AutoUI::Describe(Fields<AutoUI>& f) {
 
 void AutoUI::Schedule(std::function<void()> pass, bool delayUpdate) {
   if (delayUpdate) {
-    DoAtEndOfFrame([self = Ref<AutoUI>(this), pass = std::move(pass)] {
+    DoActionEndOfFrame([self = Ref<AutoUI>(this), pass = std::move(pass)] {
       if (self) pass();
     });
   } else {

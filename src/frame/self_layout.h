@@ -19,9 +19,6 @@ namespace zembrel::frame {
 enum class LayoutType { Vertical = 0, Horizontal = 1 };
 constexpr std::string_view EnumNames(LayoutType) { return "Vertical Horizontal"; }
 
-// Runs the action at the end of this frame, after it has been laid out and drawn.
-void DoAtEndOfFrame(std::function<void()> action);
-
 class AutoUI : public MyMono {
  public:
   static void Describe(Fields<AutoUI>& f);

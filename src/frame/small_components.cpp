@@ -24,21 +24,17 @@ std::string InstanceKey(const char* prefix, const void* self) {
 
 }  // namespace
 
-Ref<Graphic> ColouredGraphic(const Object& object) {
-  if (const Ref<Image> image = object.Get<Image>()) return image;
-  return object.Get<Graphic>();
+void TimeColoured::Record() {
+  const Ref<Image> image = Get<Image>();
+  graphic = image ? Ref<Graphic>(image) : Get<Graphic>();
+  if (graphic) color = graphic->GetColor();
 }
 
 void TimeFeature::Refresh() { CorTime(RoutineToken()).Forget(); }
 
 ZEMBREL_COMPONENT(TimeBlink);
 
-void TimeBlink::Describe(Fields<TimeBlink>& f) { f.Base<TimeFeature>().Add(FIELD(interval)); }
-
-void TimeBlink::Record() {
-  graphic = ColouredGraphic(GetObject());
-  if (graphic) color = graphic->GetColor();
-}
+void TimeBlink::Describe(Fields<TimeBlink>& f) { f.Base<TimeColoured>().Add(FIELD(interval)); }
 
 Task<> TimeBlink::CorTime(CancellationToken token) {
   if (!graphic) co_return;
@@ -53,17 +49,12 @@ Task<> TimeBlink::CorTime(CancellationToken token) {
 ZEMBREL_COMPONENT(TimeColor);
 
 void TimeColor::Describe(Fields<TimeColor>& f) {
-  f.Base<TimeFeature>()
+  f.Base<TimeColoured>()
       .Add(FIELD(toColor))
       .Add(FIELD(startTime))
       .Add(FIELD(endTime))
       .Add(FIELD(loop))
       .Add(FIELD(loopInterval));
-}
-
-void TimeColor::Record() {
-  graphic = ColouredGraphic(GetObject());
-  if (graphic) color = graphic->GetColor();
 }
 
 Task<> TimeColor::CorTime(CancellationToken token) {

@@ -31,26 +31,28 @@ class TimeFeature : public MyCachedMono {
   virtual Task<> CorTime(CancellationToken token) = 0;
 };
 
-// The graphic of the object (its image's, when it has several), whose colour the colour members remember.
-Ref<Graphic> ColouredGraphic(const Object& object);
+// A timed member that works on the colour of its object's graphic (its image's, when it has several), remembered when
+// it initialises.
+class TimeColoured : public TimeFeature {
+ protected:
+  void Record() override;
+
+  Ref<Graphic> graphic;
+  Color color;
+};
 
 // Shows and hides its graphic every `interval` seconds, for as long as it runs.
-class TimeBlink : public TimeFeature {
+class TimeBlink : public TimeColoured {
  public:
   static void Describe(Fields<TimeBlink>& f);
   float interval = 0.5f;
 
  protected:
-  void Record() override;
   Task<> CorTime(CancellationToken token) override;
-
- private:
-  Ref<Graphic> graphic;
-  Color color;
 };
 
 // From its own colour to `toColor` between `startTime` and `endTime`; with `loop`, again every `loopInterval`.
-class TimeColor : public TimeFeature {
+class TimeColor : public TimeColoured {
  public:
   static void Describe(Fields<TimeColor>& f);
   Color toColor;
@@ -60,12 +62,7 @@ class TimeColor : public TimeFeature {
   float loopInterval = 0;
 
  protected:
-  void Record() override;
   Task<> CorTime(CancellationToken token) override;
-
- private:
-  Ref<Graphic> graphic;
-  Color color;
 };
 
 // Switches the component named `componentName` on or off after `delay`, from the state it had at first.

@@ -1,4 +1,5 @@
 #include "frame/ui_tools.h"
+#include "frame/deferred_actions.h"
 
 #include "engine/canvas/camera.h"
 #include "engine/canvas/graphic.h"
@@ -215,7 +216,7 @@ void UiTools::ScrollToTop(Object& target, bool delayFrame) {
   const Ref<Scroller> scroller = target.GetInChildren<Scroller>(Inactive::Include);
   if (!scroller) return;
   if (!delayFrame) return scroller->SetVerticalNormalizedPosition(1);
-  DoAtEndOfFrame([scroller] {
+  DoActionEndOfFrame([scroller] {
     if (scroller) scroller->SetVerticalNormalizedPosition(1);
   });
 }

@@ -3,6 +3,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/core/clock.h"
+#include "frame/activing.h"
 #include "frame/logic_input.h"
 #include "support/engine/engine_test.h"
 
@@ -27,6 +28,8 @@ class FrameButtons : public test::EngineTest {
     clock.SetNow(clock.Now() + by);
   }
 
+  // The frame's clock runs the passes put off to the end of a frame.
+  Ref<Activing> clock = Object::Create("Activing")->Add<Activing>();
   Ref<Canvas> screen = Canvas::Create();
 };
 

@@ -1,6 +1,7 @@
 #include "frame/self_layout.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/layout_group.h"
+#include "frame/activing.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -14,6 +15,8 @@ class FrameSelfLayout : public test::EngineTest {
     return shown;
   }
 
+  // The frame's clock runs the passes put off to the end of a frame.
+  Ref<Activing> clock = Object::Create("Activing")->Add<Activing>();
   Ref<Canvas> screen = Canvas::Create();
 };
 
