@@ -11,6 +11,7 @@
 #include "frame/activing.h"
 #include "frame/buttons.h"
 #include "frame/global.h"
+#include "frame/i18n.h"
 #include "frame/logic_input.h"
 #include "frame/res_loader.h"
 #include "frame/self_layout.h"
@@ -315,6 +316,19 @@ std::string UiTools::AddUnderlineToAllLinks(std::string_view text) {
 
 void UiTools::AddUnderlineToAllLinksInRichText(Text& richText) {
   richText.SetText(AddUnderlineToAllLinks(richText.GetText()));
+}
+
+void UiTools::AutoAddI18NForAnyTexts(Object& uiParent) {
+  for (const Ref<Text>& label : uiParent.GetAllInChildren<Text>(Inactive::Include)) {
+    if (!label->Get<I18N>()) label->GetObject().Add<I18N>();
+  }
+}
+
+void UiTools::SetPlaceholderForAnyI18N(Object& uiParent, const std::vector<std::string>& strs) {
+  for (const Ref<I18N>& label : uiParent.GetAllInChildren<I18N>(Inactive::Include)) {
+    label->SetPlaceholders(strs);
+    label->RefreshShow();
+  }
 }
 
 std::pair<SortingLayer, int> UiTools::GetCanvasSortingLayerAndOrder() {

@@ -84,6 +84,11 @@ class UiTools : public Singleton<UiTools> {
   static std::string AddUnderlineToAllLinks(std::string_view text);
   static void AddUnderlineToAllLinksInRichText(Text& richText);
 
+  // Every label on or below `uiParent` without a localised-text component gets one.
+  static void AutoAddI18NForAnyTexts(Object& uiParent);
+  // Every localised label on or below it, hidden ones too, shows its text with these placeholders.
+  static void SetPlaceholderForAnyI18N(Object& uiParent, const std::vector<std::string>& strs);
+
   static std::pair<SortingLayer, int> GetCanvasSortingLayerAndOrder();
   // Gives the object (and, with `includeChildren`, each descendant that `pick` takes) a sorting of its own.
   static void ChangeSortingLayerAndOrderFor(Object& ui, SortingLayer layer, int order, bool includeChildren = false,
