@@ -142,6 +142,11 @@ class ElementValue : public Element {
  public:
   // Reading gives the zero value where there is none.
   Held<T> Val() const { return value_; }
+  // The value, or `fallback` where there is none.
+  Held<T> Get(const Held<T>& fallback) const { return IsNull() ? fallback : value_; }
+  void Set(const Held<T>& value) { SetVal(value); }
+  using Element::Get;
+  using Element::Set;
   void SetVal(const Held<T>& value) {
     if (IsNullHeld<T>(value)) return Release();
     value_ = value;

@@ -122,7 +122,7 @@ void UiSelect::RemoveOption(int index) {
   ResLoader::DestroyInstance(GetOption(index), DestroyMode::InactiveAndNullParentThenDelete);
 }
 
-void UiSelect::RemoveAllOptions(bool immediately) { DeleteChildren(*GetOptionsParent(), immediately); }
+void UiSelect::RemoveAllOptions(bool immediately) { DeleteChildren(*GetOptionsParent(), false, immediately); }
 
 int UiSelect::GetOptionsCount() const { return GetOptionsParent()->ChildCount(); }
 

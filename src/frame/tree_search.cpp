@@ -2,7 +2,9 @@
 
 #include <deque>
 
+#include "engine/canvas/particle_system.h"
 #include "engine/scene/type_info.h"
+#include "frame/res_loader.h"
 
 namespace zembrel::frame {
 
@@ -71,11 +73,13 @@ void ActiveAllChildren(Object& target, bool setActive) {
   for (const Ref<Object>& child : target.Children()) child->SetActive(setActive);
 }
 
-void DeleteChildren(Object& parent, bool immediate) {
+void DeleteChildren(Object& parent, bool useGOPool, bool immediate) {
   const std::vector<Ref<Object>> children = parent.Children();
   for (auto child = children.rbegin(); child != children.rend(); ++child) {
     if (!*child) continue;
-    if (immediate) {
+    if (useGOPool) {
+      GOPool::Its().Put(*child);
+    } else if (immediate) {
       (*child)->DestroyNow();
     } else {
       (*child)->SetActive(false);
@@ -88,6 +92,24 @@ Ref<Object> CreateEmpty(std::string setName, Ref<Object> parent) {
   const Ref<Object> made = Object::Create(std::move(setName));
   if (parent) made->SetParent(parent, KeepPose::World);
   return made;
+}
+
+Ref<Object> FindByTypeAndNameUnder(Object& parent, const std::string& type, const std::string& name) {
+  if (Ref<Object> found = FindUnder(parent, type + name)) return found;
+  const Prefab prefab = ResLoader::Its().GetPrefab(type, name);
+  if (!prefab) return {};
+  const Ref<Object> made = ResLoader::CreateInstance(prefab, Ref<Object>(&parent));
+  made->SetName(type + name);
+  made->SetLocalPosition(Vec3(0));
+  return made;
+}
+
+Ref<ParticleSystem> PlayAnimEffectUnder(Object& target, const std::string& name) {
+  const Ref<Object> effect = GetAnimEffectUnder(target, name);
+  const Ref<ParticleSystem> particles = effect ? effect->GetInChildren<ParticleSystem>(Inactive::Include) : nullptr;
+  if (!particles) throw InvalidOperation("The effect " + name + " under " + target.Path() + " has no particles");
+  if (!particles->IsPlaying()) particles->Play();
+  return particles;
 }
 
 bool HasMethod(const Component& component, std::string_view methodName) {

@@ -11,6 +11,10 @@
 // Searches, walks and calls by name on the object tree. The frame's life-cycle messages travel through the walks
 // below, so their orders are part of the contract: children before their parent, and for every form but the one over
 // components, the last child first.
+namespace zembrel {
+class ParticleSystem;
+}
+
 namespace zembrel::frame {
 
 // The first node of that name, breadth first, or depth first with `useRecursion`; the parent itself only with
@@ -54,10 +58,21 @@ inline void VisitAllByReflect(Object& target, std::string_view call) { VisitAll(
 
 void ActiveSelfAndAllParent(Object& self);
 void ActiveAllChildren(Object& target, bool setActive);
-// From the last child to the first: out of sight at once and gone at the end of the frame, or gone now.
-void DeleteChildren(Object& parent, bool immediate = false);
+// From the last child to the first: into the object pool, or out of sight at once and gone at the end of the frame, or
+// gone now.
+void DeleteChildren(Object& parent, bool useGOPool = false, bool immediate = false);
 // A new empty object at the world origin, under `parent`.
 Ref<Object> CreateEmpty(std::string setName, Ref<Object> parent);
+
+// The child named `type` + `name` (breadth first), made from the resource template (`type`, `name`) at the parent's
+// origin when there is none. Empty when there is no such template either.
+Ref<Object> FindByTypeAndNameUnder(Object& parent, const std::string& type, const std::string& name);
+// An effect child "AnimEffect<name>", made once from the "AnimEffect" templates and then kept.
+inline Ref<Object> GetAnimEffectUnder(Object& target, const std::string& name) {
+  return FindByTypeAndNameUnder(target, "AnimEffect", name);
+}
+// The same, with its particles started unless they are playing. Throws `InvalidOperation` for an effect without any.
+Ref<ParticleSystem> PlayAnimEffectUnder(Object& target, const std::string& name);
 
 // The first component of the object that declares the method, bound to it; empty when none does.
 std::function<void()> GetActionMethodFromGameObject(const Object& target, std::string_view methodName);

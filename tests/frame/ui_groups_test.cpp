@@ -2,12 +2,15 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/particle_system.h"
 #include "engine/scene/templates.h"
 #include "frame/cross_invocation.h"
 #include "frame/frame_const.h"
 #include "frame/global.h"
+#include "frame/res_loader.h"
 #include "frame/selectors.h"
 #include "frame/start_scene.h"
+#include "frame/tree_search.h"
 #include "frame/ui_frame.h"
 #include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
@@ -37,7 +40,8 @@ class FrameUiGroups : public test::EngineTest {
   FrameUiGroups() {
     std::filesystem::create_directories(shipped / "frame");
     std::ofstream(shipped / "frame/TypesPathsNames.json") << R"({"pathList": [
-      {"path": "UiGroup", "relaPath": "groups", "fileNames": ["PanelA.xml", "PanelB.xml"]}]})";
+      {"path": "UiGroup", "relaPath": "groups", "fileNames": ["PanelA.xml", "PanelB.xml"]},
+      {"path": "AnimEffect", "relaPath": "effects", "fileNames": ["Sparkle.xml"]}]})";
     Shared<Assets>().Mount(shipped.Path());
     for (const char* name : {"PanelA", "PanelB"}) {
       Shared<Templates>().AddText(name, R"(<Object anchor="fill"><Screen/>
@@ -45,6 +49,7 @@ class FrameUiGroups : public test::EngineTest {
         <UiSelect name="UisHidden" active="false"><Object name="Options"/></UiSelect>
       </Object>)");
     }
+    Shared<Templates>().AddText("Sparkle", R"(<ParticleSystem name="Sparkle"/>)");
     UiFrame::Its();
   }
   ~FrameUiGroups() override { Shared<Assets>().Unmount(shipped.Path()); }
@@ -109,6 +114,20 @@ TEST_F(FrameUiGroups, SelectorsGetTheGroupsMethodsByName) {
   EXPECT_EQ(selects[0]->GetSelectedIdx(), 0);
   selects[0]->TurnOff();
   EXPECT_FALSE(selects[0]->GetObject().IsActive());
+}
+
+TEST_F(FrameUiGroups, AnEffectIsMadeOnceUnderItsOwnerAndPooledChildrenWait) {
+  const Ref<Object> owner = Object::Create("Cell", UiFrame::Its().UIParent);
+  const Ref<Object> effect = GetAnimEffectUnder(*owner, "Sparkle");
+  ASSERT_TRUE(effect);
+  EXPECT_EQ(effect->Name(), "AnimEffectSparkle");
+  EXPECT_EQ(GetAnimEffectUnder(*owner, "Sparkle"), effect);
+  EXPECT_TRUE(PlayAnimEffectUnder(*owner, "Sparkle")->IsPlaying());
+  EXPECT_EQ(owner->ChildCount(), 1);
+  EXPECT_FALSE(GetAnimEffectUnder(*owner, "Missing"));
+
+  DeleteChildren(*owner, true);
+  EXPECT_EQ(GOPool::Its().Count("AnimEffectSparkle"), 1);
 }
 
 TEST_F(FrameUiGroups, ABlockedGroupStaysUnrefreshedUntilAsked) {
