@@ -8,6 +8,7 @@
 #include <set>
 
 #include "atlas.h"
+#include "models.h"
 #include "synth.h"
 #include "texts.h"
 
@@ -52,8 +53,9 @@ BakedFiles BakeFolder(const fs::path& folder, const std::string& name, const fs:
     oven.Order(fmt::format("sound/{}.wav", score.name), score.source, [score] { return RenderWav(score); });
   }
   files.merge(oven.Serve());
+  files.merge(BakeModels(folder / "models"));
 
-  const std::set<fs::path> notCopied = {"art", "sound", "lang", "bundles", kFonts};
+  const std::set<fs::path> notCopied = {"art", "sound", "lang", "bundles", "models", kFonts};
   for (const fs::path& file : ListFiles(folder)) {
     const fs::path path = file.lexically_relative(folder);
     if (!notCopied.contains(*path.begin())) files[path.generic_string()] = ReadFile(file);

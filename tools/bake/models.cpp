@@ -1,0 +1,140 @@
+#include "models.h"
+
+#include <fmt/format.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/mesh/model_file.h"
+#include "engine/mesh/shapes.h"
+
+namespace zembrel::bake {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kShapes = "box, ball, capsule, cylinder, cone, torus, sector";
+const std::set<std::string> kCommonKeys = {"shape", "at", "rotate", "scale", "color", "segments"};
+
+struct Part {
+  const Json& json;
+  std::string where;
+
+  float Number(const char* key, float otherwise) const {
+    if (!json.contains(key)) return otherwise;
+    if (!json[key].is_number()) throw SourceError(where, fmt::format("\"{}\" must be a number", key));
+    return json[key].get<float>();
+  }
+  Vec3 Triple(const char* key, Vec3 otherwise) const {
+    if (!json.contains(key)) return otherwise;
+    const Json& value = json[key];
+    if (value.is_number()) return Vec3(value.get<float>());
+    if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
+        !value[2].is_number()) {
+      throw SourceError(where, fmt::format("\"{}\" must be three numbers, [x, y, z]", key));
+    }
+    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+  }
+  Color Colour() const {
+    const std::string text = json.value("color", "#ffffff");
+    unsigned rgb = 0;
+    if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%6x", &rgb) != 1) {
+      throw SourceError(where, fmt::format("the colour \"{}\" is not of the form #rrggbb", text));
+    }
+    return Color::FromRgb(rgb);
+  }
+};
+
+TriangleMesh ShapeOf(const Part& part) {
+  const std::string shape = part.json.value("shape", "");
+  const int segments = static_cast<int>(part.Number("segments", 0));
+  // Unless the recipe says, a small piece gets fewer steps: a pile of toys is many pieces.
+  const auto steps = [&](float size, float perUnit, int fewest, int most) {
+    return segments > 0 ? segments : std::clamp(static_cast<int>(std::ceil(size * perUnit)), fewest, most);
+  };
+  const auto only = [&](std::set<std::string> keys) {
+    keys.insert(kCommonKeys.begin(), kCommonKeys.end());
+    for (const auto& [key, value] : part.json.items()) {
+      if (!keys.contains(key)) throw SourceError(part.where, fmt::format("a {} has no \"{}\"", shape, key));
+    }
+  };
+  if (shape == "box") {
+    only({"size", "radius"});
+    const float radius = part.Number("radius", 0.1f);
+    return shapes::RoundedBox(part.Triple("size", Vec3(1)), radius, steps(radius, 14, 1, 3));
+  }
+  if (shape == "ball") {
+    only({"radius"});
+    const float radius = part.Number("radius", 0.5f);
+    return shapes::Ball(radius, steps(radius, 9, 2, 4));
+  }
+  if (shape == "capsule") {
+    only({"radius", "height"});
+    const float radius = part.Number("radius", 0.25f);
+    return shapes::Capsule(radius, part.Number("height", 1), steps(radius, 9, 2, 4));
+  }
+  if (shape == "cylinder") {
+    only({"radius", "height", "rounding"});
+    const float radius = part.Number("radius", 0.5f);
+    return shapes::Cylinder(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 40, 8, 24));
+  }
+  if (shape == "cone") {
+    only({"radius", "height", "rounding"});
+    const float radius = part.Number("radius", 0.5f);
+    return shapes::Cone(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 40, 8, 24));
+  }
+  if (shape == "torus") {
+    only({"radius", "tube"});
+    const float radius = part.Number("radius", 0.5f);
+    return shapes::Torus(radius, part.Number("tube", 0.15f), steps(radius, 40, 10, 24), 8);
+  }
+  if (shape == "sector") {
+    only({"inner", "outer", "thickness", "from", "to", "bevel"});
+    return shapes::Sector({.innerRadius = part.Number("inner", 1),
+                           .outerRadius = part.Number("outer", 2),
+                           .thickness = part.Number("thickness", 0.3f),
+                           .startAngle = part.Number("from", 0),
+                           .endAngle = part.Number("to", 45),
+                           .bevel = part.Number("bevel", 0)});
+  }
+  throw SourceError(part.where, fmt::format("there is no shape \"{}\"; use one of {}", shape, kShapes));
+}
+
+// Turned about z, then x, then y, as objects are.
+Mat4 PlacementOf(const Part& part) {
+  const Vec3 degrees = part.Triple("rotate", Vec3(0));
+  Mat4 m = glm::translate(Mat4(1), part.Triple("at", Vec3(0)));
+  m = glm::rotate(m, degrees.y * kDegToRad, {0, 1, 0});
+  m = glm::rotate(m, degrees.x * kDegToRad, {1, 0, 0});
+  m = glm::rotate(m, degrees.z * kDegToRad, {0, 0, 1});
+  return glm::scale(m, part.Triple("scale", Vec3(1)));
+}
+
+TriangleMesh BakeRecipe(const fs::path& file) {
+  const Json recipe = ReadJson(file);
+  if (!recipe.is_object() || !recipe.contains("parts") || !recipe["parts"].is_array() || recipe["parts"].empty()) {
+    throw SourceError(file.string(), "a model is an object with a list of \"parts\"");
+  }
+  TriangleMesh mesh;
+  int index = 0;
+  for (const Json& json : recipe["parts"]) {
+    const Part part{json, fmt::format("{}: part {}", file.string(), ++index)};
+    if (!json.is_object()) throw SourceError(part.where, "a part is an object with a \"shape\"");
+    mesh.Append(ShapeOf(part), PlacementOf(part), part.Colour());
+  }
+  mesh.Changed();
+  return mesh;
+}
+
+}  // namespace
+
+BakedFiles BakeModels(const fs::path& folder) {
+  BakedFiles files;
+  for (const fs::path& file : ListFiles(folder, ".json")) {
+    files[fmt::format("models/{}.mesh", file.stem().string())] = EncodeModel(BakeRecipe(file));
+  }
+  return files;
+}
+
+}  // namespace zembrel::bake
