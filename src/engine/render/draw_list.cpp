@@ -30,6 +30,8 @@ void DrawList::Clear(Color newBackground) {
   clip = {{0, 0}, kScreenSize};
   runs.clear();
   batches.clear();
+  meshes.clear();
+  batchEnded = false;
   quadCount = 0;
   ++serial;
 }
@@ -38,7 +40,7 @@ void DrawList::Add(std::span<const Quad> quads, const Affine& toScreen, Color ti
   if (quads.empty()) return;
   const size_t needed = (quadCount + quads.size()) * 4;
   if (vertices.size() < needed) vertices.resize(needed * 2);
-  if (batches.empty() || batches.back().clip != clip) StartRun(quads.front().texture);
+  if (batches.empty() || batches.back().clip != clip || batchEnded) StartRun(quads.front().texture);
 
   const Rgba8 fullTint = ToRgba8(tint);
   const Rgba8 alphaTint{255, 255, 255, fullTint.a};
@@ -61,13 +63,21 @@ void DrawList::Add(std::span<const Quad> quads, const Affine& toScreen, Color ti
   }
 }
 
+void DrawList::AddMeshes(std::shared_ptr<const MeshDrawList> list) {
+  if (!list || list->IsEmpty()) return;
+  meshes.push_back({static_cast<int>(batches.size()), std::move(list)});
+  batchEnded = true;
+}
+
 void DrawList::StartRun(const Texture* texture) {
   const auto slotIn = [&](const Batch& batch) {
     const auto found = std::ranges::find(batch.textures, texture, [](const auto& held) { return held.get(); });
     return static_cast<size_t>(found - batch.textures.begin());
   };
-  if (batches.empty() || batches.back().clip != clip || (texture && slotIn(batches.back()) == kTexturesPerBatch)) {
+  if (batches.empty() || batches.back().clip != clip || batchEnded ||
+      (texture && slotIn(batches.back()) == kTexturesPerBatch)) {
     batches.push_back({clip, {}, static_cast<int>(runs.size()), 0});
+    batchEnded = false;
   }
   Batch& batch = batches.back();
   slot = texture ? static_cast<uint8_t>(slotIn(batch)) : 0;

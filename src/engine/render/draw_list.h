@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_draw_list.h"
 
 namespace zembrel {
 
@@ -35,6 +36,12 @@ class DrawList {
     int quadCount;
   };
 
+  // Meshes drawn with the depth buffer before the batch `beforeBatch` (after the last batch when it is the count).
+  struct Meshes {
+    int beforeBatch;
+    std::shared_ptr<const MeshDrawList> list;
+  };
+
   // Consecutive runs that one draw call can draw.
   struct Batch {
     Rect clip;
@@ -49,11 +56,14 @@ class DrawList {
   // Later quads are cut to this rectangle of the screen.
   void SetClip(const Rect& rect) { clip = rect; }
   void Add(std::span<const Quad> quads, const Affine& toScreen, Color tint = {}, Blend blend = Blend::Normal);
+  // Meshes come between the quads added before and those added after.
+  void AddMeshes(std::shared_ptr<const MeshDrawList> list);
 
   Color Background() const { return background; }
   std::span<const Vertex> Vertices() const { return {vertices.data(), static_cast<size_t>(quadCount) * 4}; }
   std::span<const Run> Runs() const { return runs; }
   std::span<const Batch> Batches() const { return batches; }
+  std::span<const Meshes> MeshLists() const { return meshes; }
   int QuadCount() const { return quadCount; }
   // Changes whenever the list is built anew: a frame with the same serial need not be drawn again.
   uint64_t Serial() const { return serial; }
@@ -66,6 +76,8 @@ class DrawList {
   std::vector<Vertex> vertices;  // never shrinks
   std::vector<Run> runs;
   std::vector<Batch> batches;
+  std::vector<Meshes> meshes;
+  bool batchEnded = false;
   int quadCount = 0;
   uint8_t slot = 0;
   Shading shading = Shading::Plain;

@@ -94,13 +94,19 @@ void Renderer::Draw(const DrawList& list, int width, int height) {
   glEnable(GL_SCISSOR_TEST);
   Scissor({{0, 0}, kScreenSize}, area);
   ClearTo(list.Background());
+  if (!list.MeshLists().empty()) {
+    glClearDepthf(1);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   for (const DrawList::Batch& batch : list.Batches()) {
+    DrawMeshes(list, static_cast<int>(&batch - list.Batches().data()), area);
     Scissor(batch.clip, area);
     DrawBatch(list, batch);
   }
+  DrawMeshes(list, static_cast<int>(list.Batches().size()), area);
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -109,12 +115,17 @@ Bitmap Renderer::Capture(const DrawList& list, int width, int height) {
   GLuint framebuffer = 0;
   GLuint storage = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  GLuint depth = 0;
   glGenRenderbuffers(1, &storage);
   glBindRenderbuffer(GL_RENDERBUFFER, storage);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
 
   Draw(list, width, height);
   Bitmap picture(width, height);
@@ -123,6 +134,7 @@ Bitmap Renderer::Capture(const DrawList& list, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, previous);
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteRenderbuffers(1, &storage);
+  glDeleteRenderbuffers(1, &depth);
 
   // GL reads the bottom row first.
   for (int y = 0; y < height / 2; ++y) {
@@ -130,6 +142,18 @@ Bitmap Renderer::Capture(const DrawList& list, int width, int height) {
   }
   for (Rgba8& pixel : picture.pixels) pixel.a = 255;
   return picture;
+}
+
+void Renderer::DrawMeshes(const DrawList& list, int beforeBatch, PixelRect area) {
+  for (const DrawList::Meshes& entry : list.MeshLists()) {
+    if (entry.beforeBatch != beforeBatch) continue;
+    if (!meshes) meshes.emplace();
+    Scissor({{0, 0}, kScreenSize}, area);
+    meshes->Draw(*entry.list, {area.width, area.height});
+    glBindVertexArray(vertexArray);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
 }
 
 void Renderer::UploadVertices(const DrawList& list) {

@@ -5,6 +5,7 @@
 
 #include "engine/assets/bitmap.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/mesh_painter.h"
 #include "engine/render/texture_cache.h"
 
 namespace zembrel {
@@ -28,13 +29,18 @@ class Renderer {
 
   // What the graphics driver holds for textures.
   size_t TextureBytes() const { return textures.Bytes(); }
+  // Meshes whose copy the graphics driver holds.
+  int BufferedMeshes() const { return meshes ? meshes->BufferedMeshes() : 0; }
 
  private:
   void UploadVertices(const DrawList& list);
   void DrawBatch(const DrawList& list, const DrawList::Batch& batch);
 
+  void DrawMeshes(const DrawList& list, int beforeBatch, PixelRect area);
+
   bool simpleShaders;
   TextureCache textures;
+  std::optional<MeshPainter> meshes;
   std::map<std::optional<Shading>, unsigned> programs;
   unsigned vertexArray = 0;
   unsigned vertexBuffer = 0;

@@ -88,15 +88,19 @@ void Attach(GLuint program, GLenum stage, const std::string& source) {
 
 }  // namespace
 
-unsigned LinkDrawProgram(std::optional<Shading> only) {
+unsigned LinkProgram(const std::string& vertexSource, const std::string& fragmentSource) {
   const GLuint program = glCreateProgram();
-  Attach(program, GL_VERTEX_SHADER, Preamble(only) + kVertexSource);
-  Attach(program, GL_FRAGMENT_SHADER, Preamble(only) + kFragmentSource);
+  Attach(program, GL_VERTEX_SHADER, vertexSource);
+  Attach(program, GL_FRAGMENT_SHADER, fragmentSource);
   glLinkProgram(program);
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) throw Error("the graphics driver cannot link the shaders; OpenGL ES 3 is needed");
+  return program;
+}
 
+unsigned LinkDrawProgram(std::optional<Shading> only) {
+  const GLuint program = LinkProgram(Preamble(only) + kVertexSource, Preamble(only) + kFragmentSource);
   GLint units[DrawList::kTexturesPerBatch];
   std::iota(std::begin(units), std::end(units), 0);
   glUseProgram(program);

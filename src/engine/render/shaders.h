@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "engine/render/draw_list.h"
 
@@ -12,5 +13,9 @@ enum VertexAttribute : unsigned { kPositionAttribute, kUvAttribute, kColorAttrib
 // Links the program that draws a draw list's vertices and returns its GL name. With `only` it handles that one shading
 // with the texture in slot 0; without, every shading and every slot of a batch.
 unsigned LinkDrawProgram(std::optional<Shading> only);
+
+// Compiles and links a program from the sources of its two stages and returns its GL name. Throws an `Error` with the
+// driver's words when either fails.
+unsigned LinkProgram(const std::string& vertexSource, const std::string& fragmentSource);
 
 }  // namespace zembrel

@@ -1,0 +1,233 @@
+#include "engine/render/mesh_painter.h"
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/shaders.h"
+
+namespace zembrel {
+namespace {
+
+enum MeshAttribute : unsigned { kMeshPosition, kMeshNormal, kMeshUv, kMeshColor };
+
+// Lighting is worked out at the corners: a software renderer pays for every instruction per pixel, and rounded
+// shapes have corners enough to look smooth.
+constexpr const char* kVertexSource = R"(
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 color;
+uniform mat4 model;
+uniform mat4 viewProjection;
+uniform mat3 normalMatrix;
+uniform vec4 tint;
+uniform vec3 ambient;
+uniform vec3 lightDirection;  // towards the light
+uniform vec3 lightColor;
+uniform vec3 eye;
+uniform bool lit;
+uniform float outline;  // pixels; above 0 draws the outline's shell
+uniform vec2 pixelSize;  // of the viewport, in clip units
+out vec4 vColor;
+out float vHeight;
+
+void main() {
+  vec4 world = model * vec4(position, 1.0);
+  vec4 clip = viewProjection * world;
+  vec3 n = normalize(normalMatrix * normal);
+  vHeight = position.y;
+  if (outline > 0.0) {
+    vec2 away = (viewProjection * vec4(n, 0.0)).xy;
+    float reach = length(away);
+    if (reach > 1e-6) clip.xy += away / reach * outline * pixelSize * clip.w;
+    vColor = tint;
+  } else {
+    vec4 base = color * tint;
+    if (lit) {
+      float facing = dot(n, lightDirection);
+      vec3 toEye = normalize(eye - world.xyz);
+      float shine = facing > 0.0 ? pow(max(dot(n, normalize(lightDirection + toEye)), 0.0), 28.0) : 0.0;
+      // Light that wraps a little past the edge keeps the far side from going flat, as on soft plastic.
+      float diffuse = clamp(facing * 0.8 + 0.2, 0.0, 1.0);
+      base.rgb = base.rgb * (ambient + lightColor * diffuse) + lightColor * shine * 0.45;
+    }
+    vColor = base;
+  }
+  gl_Position = clip;
+})";
+
+constexpr const char* kFragmentSource = R"(
+in vec4 vColor;
+in float vHeight;
+uniform float fillTop;
+uniform bool additive;
+out vec4 result;
+
+void main() {
+#if FILL
+  if (vHeight > fillTop) discard;
+#endif
+  vec4 c = clamp(vColor, 0.0, 1.0);
+  result = vec4(c.rgb * c.a, additive ? 0.0 : c.a);
+})";
+
+std::string Preamble(bool fill) {
+  return fmt::format("#version 300 es\nprecision highp float;\n#define FILL {}\n", fill ? 1 : 0);
+}
+
+void DescribeAttribute(MeshAttribute location, int count, GLenum type, bool normalized, size_t offset) {
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, count, type, normalized, sizeof(LitVertex), reinterpret_cast<const void*>(offset));
+}
+
+Vec3 Premultiplied(Color color, float intensity) { return Vec3(color.r, color.g, color.b) * intensity; }
+
+// Meshes not drawn for this many frames give their buffers back, even while they live.
+constexpr uint64_t kIdleFramesKept = 120;
+
+}  // namespace
+
+MeshPainter::MeshPainter() : plain(Link(false)), filled(Link(true)) {}
+
+MeshPainter::~MeshPainter() {
+  for (auto& [key, entry] : buffers) Release(entry);
+  glDeleteProgram(plain.name);
+  glDeleteProgram(filled.name);
+}
+
+MeshPainter::Program MeshPainter::Link(bool fill) {
+  Program program;
+  program.name = LinkProgram(Preamble(fill) + kVertexSource, Preamble(fill) + kFragmentSource);
+  const auto at = [&](const char* uniform) { return glGetUniformLocation(program.name, uniform); };
+  program.model = at("model");
+  program.viewProjection = at("viewProjection");
+  program.normalMatrix = at("normalMatrix");
+  program.color = at("tint");
+  program.ambient = at("ambient");
+  program.lightDirection = at("lightDirection");
+  program.lightColor = at("lightColor");
+  program.eye = at("eye");
+  program.lit = at("lit");
+  program.outline = at("outline");
+  program.pixelSize = at("pixelSize");
+  program.fillTop = at("fillTop");
+  program.additive = at("additive");
+  return program;
+}
+
+void MeshPainter::Release(Buffers& entry) {
+  glDeleteBuffers(1, &entry.vertexBuffer);
+  glDeleteBuffers(1, &entry.indexBuffer);
+  glDeleteVertexArrays(1, &entry.vertexArray);
+  entry = {};
+}
+
+const MeshPainter::Buffers& MeshPainter::Prepare(const std::shared_ptr<const TriangleMesh>& mesh) {
+  Buffers& entry = buffers[mesh.get()];
+  // Another mesh may have been made where a dead one was.
+  if (entry.vertexArray && entry.mesh.lock() != mesh) Release(entry);
+  if (!entry.vertexArray) {
+    entry.mesh = mesh;
+    glGenVertexArrays(1, &entry.vertexArray);
+    glGenBuffers(1, &entry.vertexBuffer);
+    glGenBuffers(1, &entry.indexBuffer);
+    glBindVertexArray(entry.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, entry.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer);
+    DescribeAttribute(kMeshPosition, 3, GL_FLOAT, false, offsetof(LitVertex, position));
+    DescribeAttribute(kMeshNormal, 3, GL_FLOAT, false, offsetof(LitVertex, normal));
+    DescribeAttribute(kMeshUv, 2, GL_FLOAT, false, offsetof(LitVertex, uv));
+    DescribeAttribute(kMeshColor, 4, GL_UNSIGNED_BYTE, true, offsetof(LitVertex, color));
+    entry.version = mesh->Version() + 1;
+  }
+  glBindVertexArray(entry.vertexArray);
+  if (entry.version != mesh->Version()) {
+    entry.version = mesh->Version();
+    entry.indexCount = static_cast<int>(mesh->indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, entry.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(LitVertex)),
+                 mesh->vertices.data(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_DYNAMIC_DRAW);
+  }
+  entry.frame = frame;
+  return entry;
+}
+
+void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
+  ++frame;
+  viewProjection = list.worldToClip;
+  pixelSize = 2.0f / Vec2(glm::max(viewportPixels, Vec2Int(1)));
+  const Vec3 eye = list.eye;
+  const Lighting& light = list.lighting;
+  for (const Program* program : {&plain, &filled}) {
+    glUseProgram(program->name);
+    glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(program->ambient, 1, glm::value_ptr(Premultiplied(light.ambient, light.ambientIntensity)));
+    glUniform3fv(program->lightDirection, 1, glm::value_ptr(-glm::normalize(light.direction)));
+    glUniform3fv(program->lightColor, 1, glm::value_ptr(Premultiplied(light.color, light.intensity)));
+    glUniform3fv(program->eye, 1, glm::value_ptr(eye));
+    glUniform2fv(program->pixelSize, 1, glm::value_ptr(pixelSize));
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  // The world is left-handed, as a camera sees it: x right, y up, z forwards.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const MeshDraw& draw : list.opaque) {
+    const Program& program = draw.fillAmount < 1 ? filled : plain;
+    DrawOne(draw, program, false);
+    // The shell's inside faces, pushed out, show only beyond the shape's own edge.
+    if (draw.outlineWidth > 0) DrawOne(draw, program, true);
+  }
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const MeshDraw& draw : list.transparent) DrawOne(draw, draw.fillAmount < 1 ? filled : plain, false);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+
+  for (auto entry = buffers.begin(); entry != buffers.end();) {
+    if (entry->second.mesh.expired() || frame - entry->second.frame > kIdleFramesKept) {
+      Release(entry->second);
+      entry = buffers.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+}
+
+void MeshPainter::DrawOne(const MeshDraw& draw, const Program& program, bool outline) {
+  const Buffers& entry = Prepare(draw.mesh);
+  glUseProgram(program.name);
+  glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(draw.transform));
+  const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(draw.transform)));
+  glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, glm::value_ptr(normals));
+  const Color color = outline ? draw.outlineColor : draw.color * draw.tint;
+  glUniform4f(program.color, color.r, color.g, color.b, color.a);
+  glUniform1i(program.lit, !outline && draw.surface == Surface::Lit);
+  glUniform1f(program.outline, outline ? draw.outlineWidth : 0);
+  glUniform1i(program.additive, draw.surface == Surface::Additive);
+  if (draw.fillAmount < 1) {
+    const Box3& bounds = draw.mesh->Bounds();
+    glUniform1f(program.fillTop, bounds.min.y + bounds.Size().y * std::max(draw.fillAmount, 0.0f));
+  }
+  if (outline) {
+    glCullFace(GL_FRONT);
+  } else if (draw.twoSided) {
+    glDisable(GL_CULL_FACE);
+  }
+  glDrawElements(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+}
+
+}  // namespace zembrel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/mesh_draw_list.h"
+
+namespace zembrel {
+
+// Draws a mesh draw list with OpenGL ES 3 into the bound framebuffer's viewport, testing and writing its depth buffer.
+// The context must be current from construction to destruction. Clearing is the caller's: a camera decides it.
+class MeshPainter {
+ public:
+  MeshPainter();
+  MeshPainter(const MeshPainter&) = delete;
+  MeshPainter& operator=(const MeshPainter&) = delete;
+  ~MeshPainter();
+
+  // `viewportPixels` is the size of the viewport that GL draws into; outlines are measured in its pixels.
+  void Draw(const MeshDrawList& list, Vec2Int viewportPixels);
+
+  // Meshes whose copy the graphics driver holds. A mesh that has gone is let go at the next draw.
+  int BufferedMeshes() const { return static_cast<int>(buffers.size()); }
+
+ private:
+  struct Program {
+    unsigned name = 0;
+    int model, viewProjection, normalMatrix, color, ambient, lightDirection, lightColor, eye, lit, outline, pixelSize,
+        fillTop, additive;
+  };
+  struct Buffers {
+    std::weak_ptr<const TriangleMesh> mesh;
+    unsigned vertexArray = 0;
+    unsigned vertexBuffer = 0;
+    unsigned indexBuffer = 0;
+    uint64_t version = 0;
+    int indexCount = 0;
+    uint64_t frame = 0;
+  };
+
+  Program Link(bool fill);
+  const Buffers& Prepare(const std::shared_ptr<const TriangleMesh>& mesh);
+  void Release(Buffers& buffers);
+  void DrawOne(const MeshDraw& draw, const Program& program, bool outline);
+
+  Program plain;
+  Program filled;
+  std::unordered_map<const TriangleMesh*, Buffers> buffers;
+  uint64_t frame = 0;
+  Mat4 viewProjection{1};
+  Vec2 pixelSize{0};
+};
+
+}  // namespace zembrel

@@ -1,0 +1,156 @@
+#include "engine/render/mesh_painter.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/mesh/shapes.h"
+#include "engine/render/offscreen_context.h"
+#include "engine/render/renderer.h"
+#include "engine/view/view.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel {
+namespace {
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 480;
+constexpr uint32_t kBackground = 0x000000;
+
+// A perspective camera six units before the origin, looking along +z.
+View Perspective() {
+  View view;
+  view.orthographic = false;
+  view.fieldOfView = 60;
+  view.cameraToWorld = glm::translate(Mat4(1), {0, 0, -6});
+  return view;
+}
+
+class MeshPainterTest : public test::EngineTest {
+ protected:
+  MeshDraw Box(Vec3 at, float side, uint32_t rgb, Surface surface = Surface::Unlit) {
+    static const auto cube = std::make_shared<const TriangleMesh>(shapes::RoundedBox(Vec3(1), 0));
+    return {.mesh = cube,
+            .transform = glm::scale(glm::translate(Mat4(1), at), Vec3(side)),
+            .color = Color::FromRgb(rgb),
+            .surface = surface};
+  }
+
+  Rgba8 At(Vec3 worldPoint) {
+    const Vec2Int pixel(Viewport(kWidth, kHeight).ToWindow(Vec2(view.WorldToScreen(worldPoint))));
+    return picture.At(pixel.x, pixel.y);
+  }
+
+  void Draw(MeshDrawList meshes) {
+    meshes.worldToClip = view.WorldToScreenClip();
+    meshes.eye = view.Position();
+    meshes.Sort([this](Vec3 p) { return view.DepthOf(p); });
+    DrawList list;
+    list.Clear(Color::FromRgb(kBackground));
+    list.AddMeshes(std::make_shared<MeshDrawList>(std::move(meshes)));
+    picture = renderer.Capture(list, kWidth, kHeight);
+  }
+
+  static void ExpectNear(Rgba8 seen, uint32_t rgb, int tolerance = 8) {
+    const Rgba8 wanted = ToRgba8(Color::FromRgb(rgb));
+    EXPECT_LE(std::abs(seen.r - wanted.r) + std::abs(seen.g - wanted.g) + std::abs(seen.b - wanted.b), tolerance)
+        << Color::FromBytes(seen.r, seen.g, seen.b).ToHex() << " where " << Color::FromRgb(rgb).ToHex() << " was due";
+  }
+
+  OffscreenContext context;
+  Renderer renderer;
+  View view = Perspective();
+  Bitmap picture;
+};
+
+TEST_F(MeshPainterTest, TheNearerMeshCoversTheFartherWhateverTheOrder) {
+  for (const bool nearFirst : {true, false}) {
+    SCOPED_TRACE(nearFirst ? "near first" : "far first");
+    MeshDrawList meshes;
+    const MeshDraw nearBox = Box({0, 0, 0}, 1, 0xff0000);
+    const MeshDraw farBox = Box({0, 0, 3}, 3, 0x0000ff);
+    meshes.Add(nearFirst ? nearBox : farBox);
+    meshes.Add(nearFirst ? farBox : nearBox);
+    Draw(meshes);
+    ExpectNear(At({0, 0, -0.5f}), 0xff0000);
+    ExpectNear(At({1.2f, 0, 1.5f}), 0x0000ff);
+    ExpectNear(At({3, 3, 0}), kBackground);
+  }
+}
+
+TEST_F(MeshPainterTest, LightFallsOnTheFacesThatTurnToIt) {
+  MeshDrawList meshes;
+  // From the left, so that of the two faces that the camera sees the left one is lit and the right one is not.
+  meshes.lighting = {.ambient = Color::FromRgb(0x333333),
+                     .ambientIntensity = 1,
+                     .direction = {1, 0, 0},
+                     .color = Color::White(),
+                     .intensity = 0.8f};
+  MeshDraw box = Box({0, 0, 0}, 1.5f, 0xffffff, Surface::Lit);
+  box.transform = glm::rotate(box.transform, 45 * kDegToRad, {0, 1, 0});
+  meshes.Add(box);
+  Draw(meshes);
+  const Rgba8 lit = At({-0.53f, 0.3f, -0.53f});
+  const Rgba8 unlit = At({0.53f, 0.3f, -0.53f});
+  EXPECT_GT(lit.r, 180);
+  ExpectNear(unlit, 0x333333, 12);
+  EXPECT_EQ(lit.r, lit.b);  // white light keeps white white
+}
+
+TEST_F(MeshPainterTest, AnOutlineShowsAroundTheShapeAndNotOverIt) {
+  MeshDrawList meshes;
+  MeshDraw box = Box({0, 0, 0}, 1, 0xff0000);
+  box.outlineWidth = 6;
+  box.outlineColor = Color::FromRgb(0xffeb04);
+  meshes.Add(box);
+  Draw(meshes);
+  ExpectNear(At({0, 0, -0.5f}), 0xff0000);
+  // The box's edge lies half a unit from its middle; an outline of 6 of 480 pixels reaches a little beyond.
+  const Vec3 screenEdge = view.WorldToScreen({0.5f, 0, -0.5f});
+  const Vec2 pixelsPerUnit = Vec2(kHeight / kScreenHeight);
+  const Vec2Int beyond(Viewport(kWidth, kHeight).ToWindow(Vec2(screenEdge) + Vec2(3 / pixelsPerUnit.x, 0)));
+  ExpectNear(picture.At(beyond.x, beyond.y), 0xffeb04, 24);
+  ExpectNear(At({1.5f, 0, -0.5f}), kBackground);
+}
+
+TEST_F(MeshPainterTest, TransparentMeshesBlendOverWhatLiesBehind) {
+  MeshDrawList meshes;
+  meshes.Add(Box({0, 0, 0}, 1, 0xff0000));
+  MeshDraw glass = Box({0, 0, -1.5f}, 1, 0x00ff00, Surface::Transparent);
+  glass.color = glass.color.WithAlpha(0.5f);
+  meshes.Add(glass);
+  MeshDraw glow = Box({1.5f, 0, 0}, 1, 0x0000ff, Surface::Additive);
+  meshes.Add(glow);
+  meshes.Add(Box({1.5f, 0, 1}, 1.5f, 0xff0000));
+  Draw(meshes);
+  ExpectNear(At({0, 0, -2}), 0x808000, 12);
+  ExpectNear(At({1.5f, 0, -0.5f}), 0xff00ff, 12);
+}
+
+TEST_F(MeshPainterTest, FillAmountDrawsOnlyTheLowerShare) {
+  MeshDrawList meshes;
+  MeshDraw gauge = Box({0, 0, 0}, 2, 0x00ff00);
+  gauge.fillAmount = 0.25f;
+  gauge.twoSided = true;
+  meshes.Add(gauge);
+  Draw(meshes);
+  ExpectNear(At({0, -0.8f, -1}), 0x00ff00);
+  ExpectNear(At({0, 0.5f, -1}), kBackground);
+}
+
+TEST_F(MeshPainterTest, BuffersOfMeshesThatHaveGoneAreLetGo) {
+  for (int round = 0; round < 3; ++round) {
+    MeshDrawList meshes;
+    for (int i = 0; i < 5; ++i) {
+      MeshDraw draw = Box({i - 2.0f, 0, 0}, 0.5f, 0xffffff);
+      draw.mesh = std::make_shared<const TriangleMesh>(shapes::Ball(0.5f, 2));
+      meshes.Add(draw);
+    }
+    Draw(std::move(meshes));
+  }
+  DrawList empty;
+  empty.AddMeshes(std::make_shared<MeshDrawList>(MeshDrawList{.opaque = {Box({0, 0, 0}, 1, 0xffffff)}}));
+  renderer.Capture(empty, kWidth, kHeight);
+  EXPECT_LE(renderer.BufferedMeshes(), 1);
+}
+
+}  // namespace
+}  // namespace zembrel
