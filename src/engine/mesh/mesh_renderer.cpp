@@ -1,0 +1,86 @@
+#include "engine/mesh/mesh_renderer.h"
+
+#include "engine/mesh/models.h"
+#include "engine/scene/world.h"
+
+namespace zembrel {
+
+ZEMBREL_COMPONENT(MeshRenderer);
+ZEMBREL_COMPONENT(Outline);
+
+void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
+  f.Add("model", &MeshRenderer::model)
+      .Add("surface", &MeshRenderer::surface)
+      .Add("color", &MeshRenderer::color)
+      .Add("twoSided", &MeshRenderer::twoSided);
+}
+
+void MeshRenderer::OnCreate() {
+  if (!mesh && !model.empty()) SetModel(model);
+  if (color) SetColor(*color);
+}
+
+void MeshRenderer::SetMesh(std::shared_ptr<const TriangleMesh> value) {
+  mesh = std::move(value);
+  World::Touch();
+}
+
+void MeshRenderer::SetModel(std::string_view name) {
+  model = name;
+  SetMesh(Shared<Models>().Get(name));
+}
+
+const std::shared_ptr<Material>& MeshRenderer::SharedMaterial() const {
+  return material ? material : Material::Default(surface);
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> value) {
+  material = std::move(value);
+  World::Touch();
+}
+
+void MeshRenderer::SetPropertyBlock(const MaterialPropertyBlock& block) {
+  properties = block;
+  World::Touch();
+}
+
+void MeshRenderer::SetColor(Color value) {
+  properties.SetColor(kColorProperty, value);
+  World::Touch();
+}
+
+Box3 MeshRenderer::WorldBounds() const { return mesh ? mesh->Bounds().Transformed(GetObject().WorldMatrix()) : Box3(); }
+
+void MeshRenderer::AddDraws(const View&, const Frustum& frustum, MeshDrawList& list) {
+  if (!mesh || !frustum.Overlaps(WorldBounds())) return;
+  const Material& shared = *SharedMaterial();
+  MeshDraw draw{.mesh = mesh,
+                .transform = GetObject().WorldMatrix(),
+                .color = shared.ColorOf(kColorProperty, properties),
+                .tint = shared.ColorOf(kTintColorProperty, properties),
+                .fillAmount = shared.FloatOf(kFillAmountProperty, properties),
+                .surface = shared.GetSurface(),
+                .twoSided = twoSided};
+  if (const Ref<Outline> outline = GetObject().GetInParents<Outline>(); outline && outline->IsRunning()) {
+    draw.outlineWidth = outline->Width();
+    draw.outlineColor = outline->GetColor();
+  }
+  list.Add(std::move(draw));
+}
+
+void Outline::Describe(Fields<Outline>& f) { f.Add("width", &Outline::width).Add("color", &Outline::color); }
+
+void Outline::SetWidth(float value) {
+  width = value;
+  World::Touch();
+}
+
+void Outline::SetColor(Color value) {
+  color = value;
+  World::Touch();
+}
+
+void Outline::OnEnable() { World::Touch(); }
+void Outline::OnDisable() { World::Touch(); }
+
+}  // namespace zembrel

@@ -1,0 +1,185 @@
+#include "engine/mesh/mesh_scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/async/scheduler.h"
+#include "engine/mesh/lighting.h"
+#include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/particles_3d.h"
+#include "engine/mesh/shapes.h"
+#include "engine/mesh/trail.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel {
+namespace {
+
+// Ten units before the origin, looking along +z.
+View Camera() {
+  View view;
+  view.orthographic = false;
+  view.cameraToWorld = glm::translate(Mat4(1), {0, 0, -10});
+  return view;
+}
+
+class MeshSceneTest : public test::EngineTest {
+ protected:
+  Ref<MeshRenderer> Cube(Vec3 at, int layer = 0) {
+    const Ref<Object> object = Object::Create("Cube");
+    object->SetLocalPosition(at);
+    object->SetLayer(layer);
+    const Ref<MeshRenderer> renderer = object->Add<MeshRenderer>();
+    renderer->SetMesh(cube);
+    return renderer;
+  }
+
+  MeshDrawList Collect(int mask = -1) {
+    MeshDrawList list;
+    CollectMeshes(Camera(), mask, list);
+    return list;
+  }
+
+  std::shared_ptr<const TriangleMesh> cube = std::make_shared<const TriangleMesh>(shapes::RoundedBox(Vec3(1), 0));
+};
+
+TEST_F(MeshSceneTest, EachRendererShowsItsOwnColourOverTheSharedMaterial) {
+  const auto shared = std::make_shared<Material>();
+  shared->SetColor(kColorProperty, Color::FromRgb(0x00ff00));
+  shared->SetColor(kTintColorProperty, Color::FromRgb(0x808080));
+  const Ref<MeshRenderer> plain = Cube({-1, 0, 0});
+  const Ref<MeshRenderer> own = Cube({1, 0, 0});
+  plain->SetSharedMaterial(shared);
+  own->SetSharedMaterial(shared);
+  // Read, change and write back, as a colour holder does; what the block had stays.
+  MaterialPropertyBlock block;
+  own->GetPropertyBlock(block);
+  block.SetFloat(kFillAmountProperty, 0.5f);
+  own->SetPropertyBlock(block);
+  own->GetPropertyBlock(block);
+  block.SetColor(kColorProperty, Color::FromRgb(0xff0000));
+  own->SetPropertyBlock(block);
+
+  const auto colours = [&] {
+    std::map<float, MeshDraw> byX;
+    for (const MeshDraw& draw : Collect().opaque) byX[draw.transform[3].x] = draw;
+    return byX;
+  };
+  EXPECT_EQ(colours()[-1].color, Color::FromRgb(0x00ff00));
+  EXPECT_EQ(colours()[1].color, Color::FromRgb(0xff0000));
+  EXPECT_EQ(colours()[1].tint, Color::FromRgb(0x808080));
+  EXPECT_EQ(colours()[1].fillAmount, 0.5f);
+  EXPECT_EQ(colours()[-1].fillAmount, 1);
+
+  // A change to the shared material shows wherever the renderer sets nothing of its own.
+  shared->SetColor(kColorProperty, Color::FromRgb(0x0000ff));
+  shared->SetSurface(Surface::Transparent);
+  const MeshDrawList after = Collect();
+  ASSERT_EQ(after.transparent.size(), 2u);
+  EXPECT_TRUE(after.opaque.empty());
+}
+
+TEST_F(MeshSceneTest, OnlyWhatTheCameraCanSeeIsDrawn) {
+  Cube({0, 0, 0});
+  Cube({0, 0, -20});   // behind the camera
+  Cube({40, 0, 5});    // far off to the side
+  Cube({0, 0, 2000});  // beyond the far plane
+  Cube({0, 1, 0}, 5);  // on a layer that a mask may leave out
+  const Ref<MeshRenderer> off = Cube({0, -1, 0});
+  off->GetObject().SetActive(false);
+  EXPECT_EQ(Collect().opaque.size(), 2u);
+  EXPECT_EQ(Collect(~(1 << 5)).opaque.size(), 1u);
+}
+
+TEST_F(MeshSceneTest, TransparentMeshesComeBackToFrontAndAnOutlineWhileEnabled) {
+  const auto glass = std::make_shared<Material>(Surface::Transparent);
+  for (const float z : {0.0f, 6.0f, 3.0f}) {
+    const Ref<MeshRenderer> pane = Cube({0, 0, z});
+    pane->SetSharedMaterial(glass);
+  }
+  const Ref<MeshRenderer> solid = Cube({2, 0, 0});
+  const Ref<Outline> outline = solid->GetObject().Add<Outline>();
+  outline->SetColor(Color::FromRgb(0x00ffff));
+
+  MeshDrawList list = Collect();
+  ASSERT_EQ(list.transparent.size(), 3u);
+  EXPECT_EQ(list.transparent[0].transform[3].z, 6);
+  EXPECT_EQ(list.transparent[2].transform[3].z, 0);
+  ASSERT_EQ(list.opaque.size(), 1u);
+  EXPECT_EQ(list.opaque[0].outlineWidth, 5);
+  EXPECT_EQ(list.opaque[0].outlineColor, Color::FromRgb(0x00ffff));
+
+  outline->SetEnabled(false);
+  EXPECT_EQ(Collect().opaque[0].outlineWidth, 0);
+}
+
+TEST_F(MeshSceneTest, TheAmbientFollowsItsModeAndTheLastLightEnabledShines) {
+  RenderSettings& settings = Shared<RenderSettings>();
+  settings.SetAmbient({AmbientMode::Flat, Color::FromRgb(0x336699), 1.5f});
+  EXPECT_EQ(Collect().lighting.ambient, Color::FromRgb(0x336699));
+  EXPECT_EQ(Collect().lighting.ambientIntensity, 1.5f);
+  EXPECT_EQ(Collect().lighting.intensity, 0);  // no light yet
+  settings.SetMode(AmbientMode::Sky);
+  EXPECT_EQ(Collect().lighting.ambient, settings.SkyColor());
+
+  const Ref<Object> first = Object::Create("First");
+  first->Add<Light>()->SetIntensity(0.5f);
+  const Ref<Object> second = Object::Create("Second");
+  second->SetLocalRotation({90, 0, 0});  // straight down
+  second->Add<Light>()->SetColor(Color::FromRgb(0xff0000));
+  const Lighting lit = Collect().lighting;
+  EXPECT_EQ(lit.color, Color::FromRgb(0xff0000));
+  EXPECT_NEAR(lit.direction.y, -1, 1e-5f);
+  second->Destroy();
+  Frames();
+  EXPECT_EQ(Collect().lighting.intensity, 0.5f);
+}
+
+TEST_F(MeshSceneTest, ATrailFadesBehindItsObjectAndStopsWithGameTime) {
+  const Ref<Object> ball = Object::Create("Ball");
+  const Ref<Trail> trail = ball->Add<Trail>();
+  for (int i = 0; i < 30; ++i) {
+    ball->SetLocalPosition({0, -0.1f * static_cast<float>(i), 0});
+    Frames();
+  }
+  // 0.4 s of points at 60 frames a second, a tenth of a unit apart.
+  EXPECT_NEAR(trail->PointCount(), 24, 2);
+  const MeshDrawList list = Collect();
+  ASSERT_EQ(list.transparent.size(), 1u);
+  const TriangleMesh& ribbon = *list.transparent[0].mesh;
+  EXPECT_GT(ribbon.vertices.back().color.a, 200);  // the head
+  EXPECT_LT(ribbon.vertices.front().color.a, 40);  // the tail
+  const float headWidth = glm::distance(ribbon.vertices.back().position, ribbon.vertices.end()[-2].position);
+  EXPECT_NEAR(headWidth, 0.3f, 0.02f);
+
+  Time::SetScale(0);
+  Wait(2);
+  EXPECT_NEAR(trail->PointCount(), 24, 2);
+  Time::SetScale(1);
+  Wait(1);
+  EXPECT_EQ(trail->PointCount(), 1);
+  EXPECT_TRUE(Collect().transparent.empty());
+}
+
+TEST_F(MeshSceneTest, ParticlesBurstFlyAndAreGoneAfterTheirLife) {
+  const Ref<Object> object = Build(R"(<Object name="Sparks">
+    <Particles3D burst="25" lifetime="0.5" speed="4" spread="10" gravity="0 0 0" colors="#ff0000, #00ff00"/>
+  </Object>)");
+  const Ref<Particles3D> sparks = object->Get<Particles3D>();
+  Frames();
+  EXPECT_EQ(sparks->ParticleCount(), 25);
+  Wait(0.25f);
+  const MeshDrawList list = Collect();
+  ASSERT_EQ(list.opaque.size(), 1u);
+  // Straight up, within ten degrees, about a unit in a quarter of a second.
+  const Box3 bounds = list.opaque[0].mesh->Bounds();
+  EXPECT_NEAR(bounds.Center().y, 1, 0.2f);
+  EXPECT_LT(bounds.Size().x, 0.6f);
+  Wait(0.5f);
+  EXPECT_EQ(sparks->ParticleCount(), 0);
+  EXPECT_TRUE(sparks->IsPlaying());  // emitting for its duration of a second
+  Wait(0.5f);
+  EXPECT_FALSE(sparks->IsPlaying());
+  EXPECT_TRUE(Collect().opaque.empty());
+}
+
+}  // namespace
+}  // namespace zembrel
