@@ -1,0 +1,110 @@
+// A pile of 150 lit toys, one outlined, every one of them moving a little each frame as a settling pile does: the
+// engine's own work on it (update, culling, sorting into draws) and the whole frame under the graphics driver.
+
+#include <benchmark/benchmark.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/date_time.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/mesh/lighting.h"
+#include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/mesh_scene.h"
+#include "engine/mesh/shapes.h"
+#include "engine/scene/world.h"
+#include "headless/headless_host.h"
+#include "offscreen_window.h"
+#include "os/temp_folder.h"
+#include "percentile.h"
+
+namespace zembrel {
+namespace {
+
+constexpr int kToys = 150;
+constexpr int kFrames = 120;
+constexpr std::array kModels = {"duck", "block", "ball", "car", "donut", "top", "bear", "rocket"};
+
+// Seen from above, as the pile scene is.
+View CameraAbove() {
+  View view;
+  view.orthographic = false;
+  view.fieldOfView = 46;
+  view.nearClip = 1;
+  view.farClip = 60;
+  view.cameraToWorld = glm::rotate(glm::translate(Mat4(1), {0, 16.5f, -7.6f}), 64 * kDegToRad, {1, 0, 0});
+  return view;
+}
+
+class Pile {
+ public:
+  Pile() {
+    Random random(7);
+    const Ref<Object> root = Object::Create("Pile");
+    for (int i = 0; i < kToys; ++i) {
+      const Ref<Object> toy = Object::Create("Toy", root);
+      toy->SetLocalPosition({random.Range(-3.2f, 3.2f), random.Range(0.4f, 2.5f), random.Range(-4.6f, 4.6f)});
+      toy->SetLocalRotation({random.Range(0.0f, 360.0f), random.Range(0.0f, 360.0f), random.Range(0.0f, 360.0f)});
+      toy->Add<MeshRenderer>()->SetModel(kModels[static_cast<size_t>(i) % kModels.size()]);
+      toys.push_back(toy);
+    }
+    toys.back()->Add<Outline>();
+    const Ref<Object> sun = Object::Create("Sun");
+    sun->SetLocalRotation({58, -35, 0});
+    sun->Add<Light>();
+  }
+
+  // What the engine does for one frame of a pile that still moves.
+  const DrawList& EngineFrame() {
+    for (size_t i = 0; i < toys.size(); ++i) {
+      const Vec3 angles = toys[i]->LocalRotation();
+      toys[i]->SetLocalRotation(angles + Vec3(0.3f, 0.5f * static_cast<float>(i % 3), 0));
+    }
+    host.Frames();
+    CollectMeshes(view, -1, *meshes);
+    list.Clear(Color::FromRgb(0x2a1a5e));
+    list.AddMeshes(meshes);
+    return list;
+  }
+
+  int Draws() const { return static_cast<int>(meshes->opaque.size() + meshes->transparent.size()); }
+
+ private:
+  os::TempFolder folder;
+  headless::HeadlessHost host{{.dataFolder = folder.Path(), .seed = 1}, DateTime::Utc(2026, 3, 2).TimePoint()};
+  View view = CameraAbove();
+  std::vector<Ref<Object>> toys;
+  std::shared_ptr<MeshDrawList> meshes = std::make_shared<MeshDrawList>();
+  DrawList list;
+};
+
+void PileFrame(benchmark::State& state) {
+  SetLogLevel(LogLevel::Warning);
+  Pile pile;
+  OffscreenWindow window;
+  window.Draw(pile.EngineFrame());
+  std::vector<double> engine;
+  std::vector<double> whole;
+  for (auto _ : state) {
+    for (int frame = 0; frame < kFrames; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      const auto elapsedMs = [start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      };
+      const DrawList& list = pile.EngineFrame();
+      engine.push_back(elapsedMs());
+      window.Draw(list);
+      whole.push_back(elapsedMs());
+    }
+  }
+  state.counters["draws"] = pile.Draws();
+  state.counters["engine_p50_ms"] = Percentile(engine, 50);
+  state.counters["engine_p99_ms"] = Percentile(engine, 99);
+  state.counters["frame_p50_ms"] = Percentile(whole, 50);
+  state.counters["frame_p99_ms"] = Percentile(whole, 99);
+}
+
+BENCHMARK(PileFrame)->Name("Frame/Pile")->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zembrel
