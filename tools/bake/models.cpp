@@ -14,6 +14,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr float kSmallestRounding = 0.06f;
 constexpr std::string_view kShapes = "box, ball, capsule, cylinder, cone, torus, sector";
 const std::set<std::string> kCommonKeys = {"shape", "at", "rotate", "scale", "color", "segments"};
 
@@ -61,33 +62,34 @@ TriangleMesh ShapeOf(const Part& part) {
   };
   if (shape == "box") {
     only({"size", "radius"});
-    const float radius = part.Number("radius", 0.1f);
-    return shapes::RoundedBox(part.Triple("size", Vec3(1)), radius, steps(radius, 14, 1, 3));
+    // A rounding too small to see is left out: it would cost some hundred corners.
+    const float radius = part.Number("radius", 0.1f) < kSmallestRounding ? 0 : part.Number("radius", 0.1f);
+    return shapes::RoundedBox(part.Triple("size", Vec3(1)), radius, steps(radius, 8, 1, 2));
   }
   if (shape == "ball") {
     only({"radius"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Ball(radius, steps(radius, 9, 2, 4));
+    return shapes::Ball(radius, steps(radius, 4, 1, 3));
   }
   if (shape == "capsule") {
     only({"radius", "height"});
     const float radius = part.Number("radius", 0.25f);
-    return shapes::Capsule(radius, part.Number("height", 1), steps(radius, 9, 2, 4));
+    return shapes::Capsule(radius, part.Number("height", 1), steps(radius, 4, 1, 3));
   }
   if (shape == "cylinder") {
     only({"radius", "height", "rounding"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Cylinder(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 40, 8, 24));
+    return shapes::Cylinder(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 32, 8, 16));
   }
   if (shape == "cone") {
     only({"radius", "height", "rounding"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Cone(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 40, 8, 24));
+    return shapes::Cone(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 32, 8, 16));
   }
   if (shape == "torus") {
     only({"radius", "tube"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Torus(radius, part.Number("tube", 0.15f), steps(radius, 40, 10, 24), 8);
+    return shapes::Torus(radius, part.Number("tube", 0.15f), steps(radius, 32, 8, 16), 6);
   }
   if (shape == "sector") {
     only({"inner", "outer", "thickness", "from", "to", "bevel"});

@@ -40,7 +40,7 @@ Lighting RenderSettings::Current() const {
   return lighting;
 }
 
-void Light::Describe(Fields<Light>& f) { f.Add("color", &Light::color).Add("intensity", &Light::intensity); }
+void Light::Describe(Fields<Light>& f) { f.Add(FIELD(color)).Add(FIELD(intensity)); }
 
 Ref<Light> Light::Active() {
   auto& lights = Shared<EnabledLights>().lights;

@@ -9,10 +9,7 @@ ZEMBREL_COMPONENT(MeshRenderer);
 ZEMBREL_COMPONENT(Outline);
 
 void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
-  f.Add("model", &MeshRenderer::model)
-      .Add("surface", &MeshRenderer::surface)
-      .Add("color", &MeshRenderer::color)
-      .Add("twoSided", &MeshRenderer::twoSided);
+  f.Add(FIELD(model)).Add(FIELD(surface)).Add(FIELD(color)).Add(FIELD(twoSided));
 }
 
 void MeshRenderer::OnCreate() {
@@ -68,7 +65,7 @@ void MeshRenderer::AddDraws(const View&, const Frustum& frustum, MeshDrawList& l
   list.Add(std::move(draw));
 }
 
-void Outline::Describe(Fields<Outline>& f) { f.Add("width", &Outline::width).Add("color", &Outline::color); }
+void Outline::Describe(Fields<Outline>& f) { f.Add(FIELD(width)).Add(FIELD(color)); }
 
 void Outline::SetWidth(float value) {
   width = value;

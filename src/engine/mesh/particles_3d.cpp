@@ -26,22 +26,22 @@ std::shared_ptr<const TriangleMesh> Gem() {
 ZEMBREL_COMPONENT(Particles3D);
 
 void Particles3D::Describe(Fields<Particles3D>& f) {
-  f.Add("model", &Particles3D::model)
-      .Add("surface", &Particles3D::surface)
-      .Add("burst", &Particles3D::burst)
-      .Add("rate", &Particles3D::rate)
-      .Add("duration", &Particles3D::duration)
-      .Add("loop", &Particles3D::loop)
-      .Add("lifetime", &Particles3D::lifetime)
-      .Add("speed", &Particles3D::speed)
-      .Add("size", &Particles3D::size)
-      .Add("spin", &Particles3D::spin)
-      .Add("spread", &Particles3D::spread)
-      .Add("gravity", &Particles3D::gravity)
-      .Add("drag", &Particles3D::drag)
-      .Add("colors", &Particles3D::colors)
-      .Add("shrink", &Particles3D::shrink)
-      .Add("playOnEnable", &Particles3D::playOnEnable);
+  f.Add(FIELD(model))
+      .Add(FIELD(surface))
+      .Add(FIELD(burst))
+      .Add(FIELD(rate))
+      .Add(FIELD(duration))
+      .Add(FIELD(loop))
+      .Add(FIELD(lifetime))
+      .Add(FIELD(speed))
+      .Add(FIELD(size))
+      .Add(FIELD(spin))
+      .Add(FIELD(spread))
+      .Add(FIELD(gravity))
+      .Add(FIELD(drag))
+      .Add(FIELD(colors))
+      .Add(FIELD(shrink))
+      .Add(FIELD(playOnEnable));
 }
 
 void Particles3D::OnCreate() { shape = model.empty() ? Gem() : Shared<Models>().Get(model); }

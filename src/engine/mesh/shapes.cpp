@@ -6,6 +6,8 @@ namespace zembrel::shapes {
 namespace {
 
 constexpr float kTiny = 1e-5f;
+// Steps in the quarter circle of a rounded corner of a profile.
+constexpr int kCornerSteps = 2;
 
 // The corners of a quad, in order around it as seen from outside.
 void AddQuad(TriangleMesh& mesh, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
@@ -61,7 +63,7 @@ void AddCorner(std::vector<ProfilePoint>& profile, Vec2 corner, Vec2 fromNormal,
   float to = std::atan2(toNormal.y, toNormal.x) * kRadToDeg;
   if (to < from) to += 360;
   profile.push_back({center + fromNormal * rounding, fromNormal});
-  AddArc(profile, center, rounding, from, to, 3);
+  AddArc(profile, center, rounding, from, to, kCornerSteps);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@ namespace zembrel {
 ZEMBREL_COMPONENT(Trail);
 
 void Trail::Describe(Fields<Trail>& f) {
-  f.Add("time", &Trail::time)
-      .Add("width", &Trail::width)
-      .Add("endWidth", &Trail::endWidth)
-      .Add("minVertexDistance", &Trail::minVertexDistance)
-      .Add("color", &Trail::color)
-      .Add("emitting", &Trail::emitting);
+  f.Add(FIELD(time))
+      .Add(FIELD(width))
+      .Add(FIELD(endWidth))
+      .Add(FIELD(minVertexDistance))
+      .Add(FIELD(color))
+      .Add(FIELD(emitting));
 }
 
 void Trail::OnCreate() {
