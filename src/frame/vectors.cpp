@@ -1,8 +1,10 @@
 #include "frame/vectors.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/euler_angles.hpp>
 
 #include "engine/scene/object.h"
 
@@ -45,6 +47,40 @@ Vec2 GetMirroredPoint2DByAngle(Vec2 origin, Vec2 start, float angle) {
 
 Vec3 RotateVector(Vec3 vector, Vec3 axis, float angle) {
   return glm::angleAxis(angle / kDegrees, glm::normalize(axis)) * vector;
+}
+
+namespace {
+
+glm::quat FromEuler(Vec3 degrees) {
+  return glm::quat_cast(glm::eulerAngleYXZ(degrees.y / kDegrees, degrees.x / kDegrees, degrees.z / kDegrees));
+}
+
+Vec3 ToEuler(const glm::quat& rotation) {
+  float y = 0;
+  float x = 0;
+  float z = 0;
+  glm::extractEulerAngleYXZ(glm::mat4_cast(rotation), y, x, z);
+  const auto standard = [](float radians) {
+    const float degrees = std::fmod(radians * kDegrees, 360.0f);
+    return degrees < 0 ? degrees + 360 : degrees;
+  };
+  return {standard(x), standard(y), standard(z)};
+}
+
+}  // namespace
+
+Vec3 LerpEuler(Vec3 from, Vec3 to, float scale) {
+  glm::quat a = FromEuler(from);
+  glm::quat b = FromEuler(to);
+  if (glm::dot(a, b) < 0) b = -b;
+  const float t = std::clamp(scale, 0.0f, 1.0f);
+  return ToEuler(glm::normalize(a * (1 - t) + b * t));
+}
+
+void RotateTransform(Object& target, Vec3 axis, float angle, Space refer) {
+  const glm::quat current = FromEuler(target.LocalRotation());
+  const glm::quat turn = glm::angleAxis(angle / kDegrees, glm::normalize(axis));
+  target.SetLocalRotation(ToEuler(refer == Space::Self ? current * turn : turn * current));
 }
 
 void SetPosAroundTarget(Object& which, const Object& target, float R, float H, float angle) {

@@ -18,6 +18,13 @@ Vec2 RotateVector2D(Vec2 vector, float angle);
 Vec2 GetMirroredPoint2D(Vec2 origin, Vec2 start, Vec2 end);
 Vec2 GetMirroredPoint2DByAngle(Vec2 origin, Vec2 start, float angle);
 Vec3 RotateVector(Vec3 vector, Vec3 axis, float angle);
+// The blend by `scale` (clamped to 0..1) of two rotations given as Euler degrees, applied about z, then x, then y; each
+// angle of the answer in [0, 360).
+Vec3 LerpEuler(Vec3 from, Vec3 to, float scale);
+// Turns the object by `angle` about `axis`, read in its own space or in its parent's.
+enum class Space { Self, World };
+void RotateTransform(Object& target, Vec3 axis, float angle, Space refer = Space::Self);
+
 // Puts `which` `R` behind and `H` above `target` on the world axes, turned by `angle` about the vertical.
 void SetPosAroundTarget(Object& which, const Object& target, float R, float H, float angle);
 

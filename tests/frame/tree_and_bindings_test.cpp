@@ -1,5 +1,6 @@
 #include "frame/behaviour_hosts.h"
 #include "frame/tree_search.h"
+#include "frame/vectors.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -69,6 +70,15 @@ TEST_F(FrameTree, BreadthFirstAndDepthFirstSearchesCanDisagree) {
   EXPECT_TRUE(nodes["B"]->IsActive());
   DeleteChildren(*nodes["B"]);
   EXPECT_EQ(nodes["B"]->ChildCount(), 0);
+}
+
+TEST_F(FrameTree, TurnsAddUpAboutTheAxisGiven) {
+  Object& card = *nodes["A"];
+  RotateTransform(card, {0, 0, 1}, 30);
+  RotateTransform(card, {0, 0, 1}, 60, Space::World);
+  EXPECT_NEAR(card.LocalRotation().z, 90, 1e-3);
+  RotateTransform(card, {0, 1, 0}, 180);
+  EXPECT_NEAR(card.LocalToWorld({1, 0, 0}).y - card.WorldPosition().y, -1, 1e-3);
 }
 
 using FrameBindings = test::EngineTest;

@@ -149,6 +149,10 @@ TEST(FrameVectors, AnglesAndMirrors) {
   EXPECT_EQ(GetMirroredPoint2D({1, 1}, {2, 2}, {2, 2}), Vec2(3, 3));
   const Vec3 up = RotateVector({1, 0, 0}, {0, 0, 1}, 90);
   EXPECT_NEAR(up.y, 1, 1e-6);
+
+  const Vec3 half = LerpEuler({0, 0, 350}, {0, 0, 30}, 0.5f);
+  EXPECT_NEAR(half.z, 10, 1e-3);
+  EXPECT_NEAR(LerpEuler({0, 0, 0}, {0, 90, 0}, 2).y, 90, 1e-3);
 }
 
 TEST(FrameJsonPaths, ReadsFallBackWhereNothingIsFound) {
