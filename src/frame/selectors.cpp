@@ -93,8 +93,10 @@ void UiSelect::TurnOff() {
 
 void UiSelect::DoRefresh() {
   if (Refresh) Refresh();
+  const Ref<Object> options = GetOptionsParent();
+  if (const Ref<LayoutGroup> layout = options->Get<LayoutGroup>(); layout && layout->IsEnabled()) ForceLayout(options);
   TryRefreshLayout(true, true, false);
-  uiOptions = GetOptionsParent()->GetAllInChildren<UiBtn>();
+  uiOptions = options->GetAllInChildren<UiBtn>();
 }
 
 void UiSelect::OnDisableMore() {

@@ -245,3 +245,24 @@ TEST_F(FrameSelectors, ADisabledSelectorsOptionsDoNotClick) {
 
 }  // namespace
 }  // namespace zembrel::frame
+
+namespace zembrel::frame {
+namespace {
+
+TEST_F(FrameSelectors, OptionsAddedByARefreshAreLaidOutAtOnce) {
+  const Ref<Object> object = Build(R"(<UiSelect name="List"><ColumnLayout name="Options" size="300 600" spacing="10"/>
+    <Image name="Row" size="300 100" active="false"/></UiSelect>)");
+  const Ref<UiSelect> list = object->Get<UiSelect>();
+  list->option = object->Find("Row");
+  list->TryInit();
+  list->Refresh = [&] {
+    for (int i = 0; i < 3; ++i) list->AddOption()->SetActive(true);
+  };
+  list->TurnOn(true);
+  ASSERT_EQ(list->GetOptionsCount(), 3);
+  EXPECT_NEAR(list->GetOption(0)->LocalPosition().y - list->GetOption(2)->LocalPosition().y, 220, 1e-3);
+  EXPECT_EQ(list->uiOptions.size(), 3u);
+}
+
+}  // namespace
+}  // namespace zembrel::frame
