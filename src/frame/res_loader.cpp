@@ -4,12 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/core/memory.h"
 #include "engine/core/unicode.h"
 #include "engine/scene/templates.h"
 #include "frame/activing.h"
 #include "frame/frame_const.h"
+#include "frame/my_async.h"
 #include "frame/my_log.h"
 #include "frame/start_scene.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::frame {
 namespace {
@@ -66,6 +69,11 @@ std::vector<std::string> Strings(const nlohmann::json& list) {
 }
 
 std::string String(const nlohmann::json& record, const char* key) { return record.value(key, std::string()); }
+
+Task<> AfterAStep(std::function<void()> load) {
+  co_await MyAsync::Delay(ui::kStepInterval);
+  load();
+}
 
 }  // namespace
 
@@ -217,6 +225,12 @@ void ResLoader::DestroyInstance(const Ref<Object>& instance, DestroyMode mode, f
       return;
   }
 }
+
+void ResLoader::LoadLater(std::function<void()> load) {
+  MyAsync::StartUnstoppable([load = std::move(load)] { return AfterAStep(load); }).Forget();
+}
+
+void ResLoader::UnloadUnusedAssets() { GiveBackFreedMemory(); }
 
 void ResLoader::Unload(std::string_view typeOrPath, std::string_view name) {
   if (const auto loadPath = Resolve(typeOrPath, name)) cache.erase(*loadPath);

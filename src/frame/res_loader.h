@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,8 +75,32 @@ class ResLoader : public Singleton<ResLoader> {
     extra = table ? table->GetExtraByTypeOrPathAndName(typeOrPath, name) : std::nullopt;
     return Get<T>(typeOrPath, name);
   }
+  // The same as `Get`: the assets hand back their one copy of a file.
+  template <class T>
+  std::optional<T> GetNew(std::string_view typeOrPath, std::string_view name) {
+    return Get<T>(typeOrPath, name);
+  }
   Prefab GetPrefab(std::string_view typeOrPath, std::string_view name) {
     return Get<Prefab>(typeOrPath, name).value_or(Prefab());
+  }
+
+  // Loads on the fixed-step loop: the handler hears the progress, 1 with the resource (or none) after the next step.
+  // The second form also hears the table's `extra` text once the progress is 1.
+  template <class T>
+  void GetAsync(std::string typeOrPath, std::string name, std::function<void(float, std::optional<T>)> asyncHandler) {
+    LoadLater([typeOrPath, name, asyncHandler] { asyncHandler(1, ResLoader::Its().Get<T>(typeOrPath, name)); });
+  }
+  template <class T>
+  void GetAsync(std::string typeOrPath, std::string name,
+                std::function<void(float, std::optional<T>, std::optional<std::string>)> asyncHandler) {
+    LoadLater([typeOrPath, name, asyncHandler] {
+      std::optional<std::string> extra;
+      const std::optional<T> loaded = ResLoader::Its().Get<T>(typeOrPath, name, extra);
+      asyncHandler(1, loaded, extra);
+    });
+  }
+  void GetPrefabAsync(std::string typeOrPath, std::string name, std::function<void(float, Prefab)> asyncHandler) {
+    LoadLater([typeOrPath, name, asyncHandler] { asyncHandler(1, ResLoader::Its().GetPrefab(typeOrPath, name)); });
   }
 
   // A copy of the template under `parent`, with exactly the template's name.
@@ -83,6 +108,8 @@ class ResLoader : public Singleton<ResLoader> {
   static void DestroyInstance(const Ref<Object>& instance, DestroyMode mode = DestroyMode::Normal, float delay = 0);
 
   void Unload(std::string_view typeOrPath, std::string_view name);
+  // Gives memory that nothing uses back to the system.
+  static void UnloadUnusedAssets();
   bool IsLoaded(std::string_view loadPath) const { return cache.contains(loadPath); }
 
   // The file names listed for the type or path, with their endings; kept from the first ask.
@@ -98,6 +125,7 @@ class ResLoader : public Singleton<ResLoader> {
     std::string loadPath;
   };
 
+  static void LoadLater(std::function<void()> load);
   std::optional<std::string> Resolve(std::string_view typeOrPath, std::string_view name) const;
   static std::optional<std::string> LoadText(const std::string& loadPath);
   static std::optional<AudioClip> LoadClip(const std::string& loadPath);

@@ -58,6 +58,8 @@ void SceneLoader::SetSingletonOrRegIntoPool(Object& target) {
 
 void SceneLoader::InitSelfAndChildren(Object& target) { VisitAll(target, FrameConst::Names::TryInitMethodName); }
 
+void SceneLoader::ReloadScene(float) { LogWarning("重新加载场景会破坏资源包的加载，请手动模拟重启"); }
+
 void SceneLoader::RefreshSingleton() {
   FrameConf::Its().Use("SceneLoader", [](const auto*) {});
   Global::Its().loadOver = false;

@@ -23,6 +23,9 @@ class SceneLoader : public Singleton<SceneLoader> {
   static void SetSingletonOrRegIntoPool(Object& target);
   // Sends "TryInit" down the tree: children before their parents.
   static void InitSelfAndChildren(Object& target);
+  // Reloads nothing: restarting the scene would break the loading of resources, so a restart goes through the
+  // entrance instead. It says so.
+  static void ReloadScene(float delay = 0.5f);
 
   Ref<IPanelLoading> LoadingPanel() const { return loadingPanel; }
   // The end of the latest load: it never ends when the loading screen reports failure.

@@ -47,6 +47,33 @@ TEST(ResourceTable, LaterEntriesAndTypeUnitsWinAndNamesWithoutADotMatchAnyEnding
   EXPECT_THAT(table.GetLogicNamesByType("Sound"), ElementsAre("tap"));
 }
 
+using ResourceLoads = test::EngineTest;
+
+TEST_F(ResourceLoads, ATextIsReadThroughTheTableAndAnAsynchronousLoadAnswersAfterAFixedStep) {
+  TypesPathsNames::Use(TypesPathsNames::FromJson(R"({"typeList": [{"type": "TextData",
+      "logicList": [{"logicName": "pool", "extra": "shared", "filePath": "Assets/GameRes/data/FallbackPool.json"}]}],
+      "pathList": [{"path": "Data", "relaPath": "data", "fileNames": ["RtlRange.json", "Missing.json"]}]})"));
+  ResLoader& loader = ResLoader::Its();
+  EXPECT_TRUE(loader.Get<std::string>("Data", "RtlRange"));
+  EXPECT_TRUE(loader.IsLoaded("data/RtlRange.json"));
+  EXPECT_FALSE(loader.Get<std::string>("Data", "Missing"));  // listed, but no such file
+  EXPECT_FALSE(loader.Get<std::string>("Data", "Unlisted"));
+  loader.Unload("Data", "RtlRange");
+  EXPECT_FALSE(loader.IsLoaded("data/RtlRange.json"));
+
+  std::vector<std::string> heard;
+  loader.GetAsync<std::string>(
+      "TextData", "pool", [&](float progress, std::optional<std::string> text, std::optional<std::string> extra) {
+        heard.push_back(fmt::format("{} {} {}", progress, text.has_value(), extra.value_or("-")));
+      });
+  EXPECT_TRUE(heard.empty());
+  Wait(0.1);
+  EXPECT_THAT(heard, ElementsAre("1 true shared"));
+  EXPECT_THAT(loader.GetResNamesByTypeOrPath("Data"), ElementsAre("RtlRange.json", "Missing.json"));
+  TypesPathsNames::Use({});
+  EXPECT_THAT(loader.GetResNamesByTypeOrPath("Data"), ElementsAre("RtlRange.json", "Missing.json"));  // kept
+}
+
 // Writes down the life-cycle messages its object receives.
 class Pooled : public MyCachedMono {
  public:
