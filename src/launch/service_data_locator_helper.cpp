@@ -16,6 +16,7 @@
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
+#include "social/game/progress.h"
 #include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
@@ -56,6 +57,7 @@ void ServiceDataLocatorHelper::RegisterServiceAndData() {
   // The clock belongs to the social layer, and lasts as long as the world.
   AddObject(std::shared_ptr<social::INetworkTimestamp>(&social::Container::NetworkTimestamp(), [](auto*) {}));
   AddObject<screens::CrossPromoteConfigManager>();
+  AddObject<social::IProgress>(std::make_shared<social::CloudProgress>());
   AddComponent<shell::AdManager>(serviceRoot);
   AddComponent<social::LeaderboardPreloadManager>(serviceRoot);
   AddComponent<services::MiniGameManager>(serviceRoot);

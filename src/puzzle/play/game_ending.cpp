@@ -4,10 +4,7 @@
 #include "puzzle/play/classic_result.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/player_progress.h"
-#include "shell/cloud/player_db.h"
 #include "shell/home_gate.h"
-#include "social/backend/commit.h"
-#include "social/backend/writers.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
@@ -81,7 +78,7 @@ Task<> GameEnding::CheckDeadAfterDeal() {
 Task<bool> GameEnding::PayForRevive(ReviveChoice choice) {
   if (choice == ReviveChoice::None) co_return false;
   if (choice == ReviveChoice::Coins) {
-    social::SendUnawaited(social::IncAsync(shell::PlayerDB::FocusADCoin(), -kReviveCoinCost));
+    Progress().Add(social::Counter::Coins, -kReviveCoinCost);
     co_return true;
   }
   const bool watched = co_await WithCancellation(Ads().ShowInterstitialAd(true), session->Token());

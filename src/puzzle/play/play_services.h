@@ -10,6 +10,7 @@
 #include "shell/audio/play_sfx.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
+#include "social/game/progress.h"
 
 // Short names for the services that the play screen and the screens around it lean on.
 namespace zembrel::puzzle {
@@ -19,6 +20,7 @@ inline constexpr auto kGameMusic = "ZembrelClassicBGM";
 inline shell::GameConfigDao& Dao() { return shell::GetService<shell::GameConfigDao>(); }
 inline shell::AdManager& Ads() { return shell::GetService<shell::AdManager>(); }
 inline shell::IAudioManager& Audio() { return shell::GetService<shell::IAudioManager>(); }
+inline social::IProgress& Progress() { return shell::GetService<social::IProgress>(); }
 inline const GameJsonDataManager& Tables() { return shell::GetService<GameJsonDataManager>(); }
 
 using shell::PlaySfx;

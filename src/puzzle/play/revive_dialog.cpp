@@ -46,7 +46,7 @@ void ReviveDialog::Describe(Fields<ReviveDialog>& f) {
 }
 
 void ReviveDialog::OnCreate() {
-  social::OnIntValueChangedAsObservable(shell::PlayerDB::FocusADCoin()).Subscribe(this, [this](int coins) {
+  Progress().Watch(social::Counter::Coins).Subscribe(this, [this](int coins) {
     coinReviveADBtn->SetInteractable(coins >= kReviveCoinCost);
   });
 }

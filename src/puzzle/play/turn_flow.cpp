@@ -1,7 +1,6 @@
 #include "puzzle/play/turn_flow.h"
 
 #include "puzzle/play/play_services.h"
-#include "puzzle/play/player_progress.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -35,7 +34,7 @@ Task<> TurnFlow::PaintMainMatrix(Move move) {
   if (drop.points > 0) scores->OnScoreChanged();
   // A won game is not one to continue. It leaves the save together with its reward, later in this frame.
   if (drop.outcome != Outcome::Won) session->SavingStatus();
-  if (drop.endedCombo) RecordCombo(*drop.endedCombo).Forget();
+  if (drop.endedCombo) Progress().RaiseHighestCombo(*drop.endedCombo).Forget();
   if (clears && !wasInTutorial) ShowBanner();
   co_await feedback->Show(drop);
 

@@ -4,8 +4,6 @@
 #include "puzzle/play/play_services.h"
 #include "screens/ad_break/add_coin_panel.h"
 #include "shell/animation/tween_animations.h"
-#include "shell/cloud/player_db.h"
-#include "social/backend/writers.h"
 #include "ui/close_when_on_top.h"
 #include "ui/ui_stack.h"
 
@@ -21,7 +19,7 @@ Task<> ShowAdAndPay(Ref<ui::UIStack> stack) {
   auto& ad = dynamic_cast<shell::InterstitialAdProxy&>(shell::GetService<services::IInterstitialAd>());
   if (!co_await ad.ShowInterstitialAd()) co_return;
   stack->PushAsync<int>("AddCoinPanel", puzzle::Dao().FocusADCoin, false).Forget();
-  social::SendUnawaited(social::IncAsync(shell::PlayerDB::FocusADCoin(), kAdBreakCoins));
+  puzzle::Progress().Add(social::Counter::Coins, kAdBreakCoins);
 }
 
 }  // namespace

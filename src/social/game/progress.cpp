@@ -1,0 +1,75 @@
+#include "social/game/progress.h"
+
+#include <vector>
+
+#include "engine/async/scheduler.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/commit.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/period_scores.h"
+#include "social/backend/readers.h"
+#include "social/backend/user_stats_db.h"
+#include "social/game/stats_bridge.h"
+#include "social/ui/core/container.h"
+
+namespace zembrel::social {
+namespace {
+
+namespace PlayerDB = shell::PlayerDB;
+
+// Where a counter is kept. The first is the one that `Watch` reads; the statistics keep copies of some.
+std::vector<DbRef> Nodes(Counter counter) {
+  switch (counter) {
+    case Counter::Coins: return {PlayerDB::FocusADCoin()};
+    case Counter::Currency: return {User::Currency()};
+    case Counter::Lives: return {User::Lives()};
+    case Counter::ClassicScore: return {PlayerDB::ClassicScore()};
+    case Counter::WinningStreak: return {PlayerDB::WinningStreak()};
+    case Counter::FirstTryWins: return {PlayerDB::FirstTryWin(), UserStatsDB::FirstTryWins()};
+    case Counter::AdventureWins: return {UserStatsDB::Level()};
+  }
+  throw InvalidArgument(fmt::format("no node for counter {}", static_cast<int>(counter)));
+}
+
+Task<> RaiseHighestComboIn(int combo) {
+  if (combo <= 0 || combo <= co_await GetIntValueAsync(PlayerDB::HighestCombo())) co_return;
+  // Together, so that the statistics keep their value if the service refuses this one as out of date.
+  SendUnawaited(Batch(DBCache::Root())
+                    .UpdateChild(GetPath(PlayerDB::HighestCombo()), combo)
+                    .UpdateChild(GetPath(UserStatsDB::HighestCombo()), combo)
+                    .CommitAsync());
+}
+
+}  // namespace
+
+DateTime CloudProgress::Now() const { return Container::NetworkTimestamp().SystemDate(); }
+
+DateTime CloudProgress::LocalNow() const { return DateTime::Local(Time::Now()); }
+
+// With nothing to read first, the addition is in the queue at once, whatever the link.
+void CloudProgress::Add(Counter counter, std::int64_t amount) {
+  for (const DbRef& node : Nodes(counter)) SendUnawaited(SetValueAsync(node, CreateServerValueIncrement(amount)));
+}
+
+void CloudProgress::Reset(Counter counter) {
+  for (const DbRef& node : Nodes(counter)) SendUnawaited(SetValueAsync(node, 0));
+}
+
+Observable<int> CloudProgress::Watch(Counter counter) { return OnIntValueChangedAsObservable(Nodes(counter).front()); }
+
+void CloudProgress::Raise(Peak peak, std::int64_t value) {
+  switch (peak) {
+    case Peak::BestScore: return SendUnawaited(SetBestScoreAsync(static_cast<int>(value), IfLower::Skip));
+    case Peak::TotalScore: return SendUnawaited(SetTotalScoreAsync(value, IfLower::Skip));
+    case Peak::Gems: return SendUnawaited(SetGemAsync(static_cast<int>(value), IfLower::Skip));
+    case Peak::AdventureLevel: return SendUnawaited(SetAdventureLevelAsync(static_cast<int>(value), IfLower::Skip));
+  }
+}
+
+Task<> CloudProgress::RaiseHighestCombo(int combo) { return RaiseHighestComboIn(combo); }
+
+void CloudProgress::AddWeeklyPoints(int points) {
+  SendUnawaited(User::UpdateUserWeeklyScore(User::Id(), Now(), points));
+}
+
+}  // namespace zembrel::social

@@ -1,0 +1,63 @@
+#include <gmock/gmock.h>
+
+#include "progress_fixture.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+using social::Counter;
+using social::Peak;
+using testing::ElementsAre;
+
+class GameEndingTest : public test::ProgressTest {
+ protected:
+  void PlayClassic(int score, int coins) {
+    progress->coins.Set(coins);
+    Game game = ClassicGame(test::BoardOf({"#"}), {kSingle});
+    game.gameData.normalScore = score;
+    Play(game);
+    Dao().showBgInter = 1;
+  }
+};
+
+TEST_F(GameEndingTest, ALostClassicGameAddsItsScoreOnceAndLeavesTheStreak) {
+  PlayClassic(900, 0);
+  RunOutOfSpace();
+  Until("ClassicOverPanel");
+  EXPECT_EQ(Added(Counter::ClassicScore), 901);
+  EXPECT_THAT(Raised(Peak::TotalScore), ElementsAre(901));
+  EXPECT_FALSE(progress->resets.contains(Counter::WinningStreak));
+  EXPECT_EQ(Added(Counter::Coins), 0);
+}
+
+TEST_F(GameEndingTest, ALostDailyLevelEndsTheWinningStreak) {
+  PlayDailyLevel(true);
+  RunOutOfSpace();
+  Until("AdventureOverPanel");
+  EXPECT_TRUE(progress->resets.contains(Counter::WinningStreak));
+  EXPECT_EQ(Added(Counter::AdventureWins), 0);
+  EXPECT_EQ(progress->weeklyPoints, 0);
+}
+
+TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
+  struct Case {
+    int coins;
+    bool tap;
+    std::int64_t spent;
+  };
+  for (const auto& [coins, tap, spent] : std::vector<Case>{{100, true, 100}, {250, false, 0}, {99, true, 0}}) {
+    SCOPED_TRACE(::testing::Message() << coins << " coins, tapped " << tap);
+    RestartWorld();
+    progress = std::make_shared<test::FakeProgress>();
+    PlayClassic(900, coins);
+    RunOutOfSpace();
+    Wait(1.5);
+    if (tap) TryTap("CoinRevive");
+    Wait(6);
+    EXPECT_EQ(-Added(Counter::Coins), spent);
+    EXPECT_EQ(Top() == "GameplayPanel" && Drive("board")["ready"].get<bool>(), spent > 0) << "revived";
+  }
+}
+
+}  // namespace
+}  // namespace zembrel::puzzle

@@ -1,0 +1,69 @@
+#include <gmock/gmock.h>
+
+#include "progress_fixture.h"
+
+namespace zembrel::puzzle {
+namespace {
+
+using social::Counter;
+using social::Peak;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class TurnFlowTest : public test::ProgressTest {
+ protected:
+  void WinDailyLevel() {
+    Drive("drop 0 0 0");
+    Drive("drop 2 0 1");
+    Until("AdventureOverPanel");
+  }
+};
+
+TEST_F(TurnFlowTest, AComboIsOfferedAsTheHighestWhenItEndsAndNotBefore) {
+  Game game = ClassicGame(test::BoardOf({".#######"}), {kSingle, kSingle, kSingle});
+  game.gameData.combo = 7;
+  game.gameData.noCombo = 2;
+  Play(game);
+  Drive("drop 0 0 0");
+  Drive("drop 1 5 5");
+  Drive("drop 2 6 6");
+  Wait(1);
+  EXPECT_THAT(progress->combos, IsEmpty()) << "a clear starts the count of misses again";
+  Playing().gameData.noCombo = 2;
+  Playing().tray[0] = FilledSlot(kSingle, "blue");
+  Drive("drop 0 4 4");
+  Wait(1);
+  EXPECT_THAT(progress->combos, ElementsAre(8));
+}
+
+// Parameter: whether the level is won at the first attempt.
+class DailyWinTest : public TurnFlowTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DailyWinTest, AWinIsCreditedOnceInEveryCounter) {
+  PlayDailyLevel(GetParam());
+  WinDailyLevel();
+  Wait(2);
+  EXPECT_EQ(Added(Counter::AdventureWins), 1);
+  EXPECT_EQ(Added(Counter::WinningStreak), 1);
+  EXPECT_EQ(Added(Counter::FirstTryWins), GetParam() ? 1 : 0);
+  EXPECT_EQ(progress->weeklyPoints, 1);
+  EXPECT_THAT(Raised(Peak::AdventureLevel), ElementsAre(1));
+  EXPECT_THAT(Raised(Peak::TotalScore), ElementsAre(1000));
+  EXPECT_THAT(Raised(Peak::BestScore), IsEmpty());
+  EXPECT_EQ(Added(Counter::Coins), 0);
+  EXPECT_EQ(Dao().completes.at(60), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attempts, DailyWinTest, testing::Bool());
+
+TEST_F(TurnFlowTest, AWinAfterTheYearHasTurnedCountsOnNoDayOfTheNewCalendar) {
+  progress->localNow = DateTime::Local(2027, 1, 1, 0, 5);
+  PlayDailyLevel(true);
+  Dao().completes.assign(shell::kDaysInCompletes, 0);
+  WinDailyLevel();
+  EXPECT_EQ(Dao().completes.at(60), 0);
+  EXPECT_EQ(Added(Counter::AdventureWins), 1) << "the win itself still counts";
+}
+
+}  // namespace
+}  // namespace zembrel::puzzle
