@@ -20,11 +20,11 @@ void BoardView::CreateMatrix() {
   GridView::CreateMatrix();
 }
 
-void BoardView::PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& cells) {
+void BoardView::PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& cells,
+                                      const puzzle::FullLines& lines) {
   BackPaintTipForMainMatrix();
   prevMatrix = shown;
   for (Cell cell : cells) SetBlockForSpecifiedMatrix(cell, false, blockType);
-  const puzzle::FullLines lines = CheckFullLine();
   for (Cell cell : lines.Cells()) {
     const MatrixBlock& block = shown[cell];
     const bool isGem = puzzle::IsGem(block.blockType);

@@ -22,8 +22,10 @@ class BoardView : public GridView {
  public:
   void CreateMatrix() override;
 
-  // Marks where a piece would land, and turns the lines that it would complete to its colour. Replaces a preview.
-  void PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& cells);
+  // Marks where a piece would land, and turns the lines that it would complete to its colour. Replaces a preview. The
+  // lines come from the game, since the board on screen may still hold blocks that are fading out.
+  void PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& cells,
+                             const puzzle::FullLines& lines);
   void BackPaintTipForMainMatrix();
   // Shows the piece on its cells. Lines that it completes keep the colour that the preview gave them.
   void Land(const puzzle::CellList& cells, const puzzle::BlockGrid& board);
@@ -33,7 +35,7 @@ class BoardView : public GridView {
   // Empties the cell at once and fades its block. A gem vanishes instead.
   void EliminateBlock(puzzle::Cell cell, float seconds);
 
-  // Previewed cells count as filled.
+  // The lines that are full on screen. Previewed cells count as filled.
   puzzle::FullLines CheckFullLine() const;
 
   // Cell (0, 0) for a number outside 1 to 9.

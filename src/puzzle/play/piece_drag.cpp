@@ -97,11 +97,24 @@ void PieceDrag::PreviewAt(Cell cell) {
   const int slot = dragData->draggingIdx;
   if (const std::optional<CellList> cells = LandingCells(session->game, {slot, cell})) {
     dragData->previewed = cell;
-    board->PaintTipForMainMatrix(session->game.tray[slot].blockType, *cells);
+    const FullLines lines = GetFullLines(MaskOf(session->game.board) | MaskOf(*cells, {0, 0}));
+    board->PaintTipForMainMatrix(session->game.tray[slot].blockType, *cells, lines);
   } else {
     dragData->previewed.reset();
     board->BackPaintTipForMainMatrix();
   }
+}
+
+void MatrixOnDrag::OnPointerDown(const PointerEvent& event) {
+  if (const int slot = drag->SlotOf(GetObject()); slot >= 0) drag->Press(slot, event);
+}
+
+void MatrixOnDrag::OnDrag(const PointerEvent& event) {
+  if (const int slot = drag->SlotOf(GetObject()); slot >= 0) drag->Drag(slot, event);
+}
+
+void MatrixOnDrag::OnPointerUp(const PointerEvent& event) {
+  if (const int slot = drag->SlotOf(GetObject()); slot >= 0) drag->Release(slot, event);
 }
 
 }  // namespace zembrel::puzzle

@@ -22,6 +22,8 @@ class PieceDrag : public Component {
   void Press(int slot, const PointerEvent& event);
   void Drag(int slot, const PointerEvent& event);
   void Release(int slot, const PointerEvent& event);
+  // Which slot of the game's tray that object shows; -1 for none.
+  int SlotOf(const Object& slotObject) const { return tray->IndexOf(slotObject); }
 
   // How far a finger that presses the slot must travel to make that move. The slot must hold a piece.
   Vec2 FingerTravel(Move move) const;
@@ -68,9 +70,9 @@ class MatrixOnDrag : public Component, public IPressHandler, public IDragHandler
  public:
   static void Describe(Fields<MatrixOnDrag>& f) { f.Add(FIELD(drag)); }
 
-  void OnPointerDown(const PointerEvent& event) override { drag->Press(GetObject().SiblingIndex(), event); }
-  void OnDrag(const PointerEvent& event) override { drag->Drag(GetObject().SiblingIndex(), event); }
-  void OnPointerUp(const PointerEvent& event) override { drag->Release(GetObject().SiblingIndex(), event); }
+  void OnPointerDown(const PointerEvent& event) override;
+  void OnDrag(const PointerEvent& event) override;
+  void OnPointerUp(const PointerEvent& event) override;
 
  private:
   Ref<PieceDrag> drag;

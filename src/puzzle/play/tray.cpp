@@ -58,6 +58,12 @@ void Tray::Offer(const Game& game, CancellationToken token) {
   if (!game.InTutorial()) ShowBannerSoon(token).Forget();
 }
 
+int Tray::IndexOf(const Object& slotObject) const {
+  const auto found =
+      std::ranges::find_if(slots, [&](const Ref<TraySlot>& slot) { return &slot->GetObject() == &slotObject; });
+  return found == slots.end() ? -1 : static_cast<int>(found - slots.begin());
+}
+
 Vec2 MiddleOf(const CellList& piece) {
   const auto [left, right] = std::ranges::minmax(piece, {}, &Cell::x);
   const auto [bottom, top] = std::ranges::minmax(piece, {}, &Cell::y);

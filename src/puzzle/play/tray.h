@@ -40,6 +40,8 @@ class Tray : public Component {
   void Offer(const Game& game, CancellationToken token);
 
   TraySlot& Slot(int index) const { return *slots.at(index); }
+  // The index in the game's tray of the slot on that object, whatever the order of the objects; -1 for none.
+  int IndexOf(const Object& slotObject) const;
 
  private:
   std::vector<Ref<TraySlot>> slots;
