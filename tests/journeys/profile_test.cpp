@@ -51,7 +51,6 @@ TEST_F(Profile, ThePlayerChangesPictureAndNameAndIsRewardedOnce) {
   const std::pair<std::string, std::string> refusals[] = {
       {"", Tr("nameRequired")},
       {"ab", Tr("invalidNameLength", 3, 16)},
-      {"seventeen letters", Tr("invalidNameLength", 3, 16)},
       {"oh shit", Tr("textIsInappropriate")},
       {"a<b>c", Tr("invalidNameFormat")},
   };
@@ -76,6 +75,34 @@ TEST_F(Profile, ThePlayerChangesPictureAndNameAndIsRewardedOnce) {
   Until("ProfilePanel");
   EXPECT_EQ(Own("avatar"), "avatar_5");
   EXPECT_EQ(Own("frame"), "frame_3");
+}
+
+// The limits are 16 UTF-16 units here and 20 in the game's own rename. An emoji counts two.
+TEST_F(Profile, ANameFieldStopsAtTheLimitThatTheRuleCounts) {
+  StartAtHome();
+  Tap("StartPage/Profile");
+  Until("ProfilePanel");
+  Tap("Actions/Edit");
+  Until("ProfileEditPanel");
+  OpenRename();
+  const std::pair<const char*, const char*> typed[] = {
+      {"seventeen letters", "seventeen letter"},
+      {"fifteen letters\U0001F600", "fifteen letters"},
+      {"seventeen letters", "seventeen letter"},
+  };
+  for (const auto& [name, kept] : typed) {
+    Retype("NameField", name);
+    EXPECT_EQ(The<InputField>()->GetText(), kept);
+  }
+  PressKey("return");
+  Until("ProfileEditPanel");
+  Wait(0.3);
+  EXPECT_EQ(Own("name"), "seventeen letter") << "what the field kept is a name that the rule takes";
+
+  Drive("push ForceRenamePanel");
+  Until("ForceRenamePanel");
+  Retype("NameField", "twenty-one characters");
+  EXPECT_EQ(The<InputField>()->GetText(), "twenty-one character");
 }
 
 TEST_F(Profile, TheGamesOwnRenameClosesOnlyOnceTheNameIsStored) {

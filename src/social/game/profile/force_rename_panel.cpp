@@ -48,6 +48,7 @@ void ForceRenamePanel::Describe(Fields<ForceRenamePanel>& f) {
 
 void ForceRenamePanel::OnCreate() {
   DialogPanel::OnCreate();
+  inputField->SetCharacterLimit(kLongestName);
   closeButton->onClick.Subscribe(this, [this] { Close(); });
   AddOnClickAsyncListener(saveButton, [this] { return OnOkBtnClicked(); });
   randomNameButton->onClick.Subscribe(this, [this] { OnRandomNameButtonClicked(); });

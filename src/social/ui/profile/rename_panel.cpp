@@ -47,8 +47,12 @@ void RenamePanel::OnFirstFrame() {
   AddOnClickAsyncListener(okBtn, [this] { return OnOkBtnClicked(); });
 }
 
+// The field stops at the operator's limit, counted in UTF-16 units as the rule counts it, rather than take letters
+// that the check would then refuse.
 Task<> RenamePanel::ShowStoredName() {
+  const auto most = GetIntValueAsync(DBCache::MaxNameLength());
   const std::string name = co_await GetStringValueAsync(User::Name());
+  inputField->SetCharacterLimit(co_await most);
   inputField->SetText(name);
 }
 
