@@ -107,6 +107,21 @@ TEST_F(WeeklyJourney, AloneThePlayerStandsOnThePodiumAndTheScoreIsLive) {
   EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(OwnName() + " Score: 3"));
 }
 
+TEST_F(WeeklyJourney, ThePodiumFollowsAChangeOfLanguageAtOnce) {
+  StartAtHome();
+  OpenWeekly();
+  Score(3);
+  for (const auto& [language, caption] : {std::pair("DE", "Punkte: 3"), std::pair("EN", "Score: 3")}) {
+    Drive("push LanguagePanel");
+    Until("LanguagePanel");
+    Tap(fmt::format("Languages/{}", language));
+    Tap("LanguagePanel/Back");
+    RunUntil([&] { return Top() != "LanguagePanel"; });
+    Wait(0.3);
+    EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(caption)) << language;
+  }
+}
+
 TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKeptUntilItsResults) {
   Shared<LaunchOptions>().demo = true;
   StartAtHome();

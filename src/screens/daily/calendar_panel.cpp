@@ -6,6 +6,7 @@
 #include "screens/daily/calendar_views.h"
 #include "screens/daily/daily_start.h"
 #include "services/localization/localization.h"
+#include "shell/localization/live_text.h"
 #include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
@@ -48,6 +49,9 @@ void CalendarPanel::Describe(Fields<CalendarPanel>& f) {
 void CalendarPanel::OnCreate() {
   UIPanel::OnCreate();
   uisCalendar->onDayClicked.Subscribe(this, [this](int day) { UisCalendar_Click(day); });
+  services::Localization::Instance().TextsChanged().Subscribe(this, [this] {
+    if (currDay > 0) ShowCaptions(month.Day(currDay));
+  });
 }
 
 Task<> CalendarPanel::OnEnter(CancellationToken token) {
@@ -77,12 +81,16 @@ void CalendarPanel::UisCalendar_Click(int day) {
   uisCalendar->HighlightCurrDay(day);
   picture->GetObject().SetActive(true);
   picture->UisMap_Refresh(info);
-  textWhatIsThis->SetText(info.completed ? PictureCaption(info.classicLevelName)
-                                         : services::Tr("DailyChallengeLevelName"));
+  ShowCaptions(info);
   textWhatIsThis->SetColor(info.completed ? kCompleteCaptionColor : Color::White());
   imgComplete->SetActive(info.completed);
   btnLevel->GetObject().SetActive(!info.completed);
-  textLevel->SetText(NextLevelText());
+}
+
+void CalendarPanel::ShowCaptions(const puzzle::DayInfo& info) {
+  textWhatIsThis->SetText(info.completed ? PictureCaption(info.classicLevelName)
+                                         : services::Tr("DailyChallengeLevelName"));
+  shell::ShowTr(*textLevel, "chestLevelChestObjective", NextLevelNumber());
 }
 
 void CalendarPanel::AddMonthPage(int delta) {

@@ -26,6 +26,7 @@ class CalendarPanel : public ui::UIPanel {
   // With no day selected.
   void UisCalendar_Refresh(int number);
   void UisCalendar_Click(int day);
+  void ShowCaptions(const puzzle::DayInfo& info);
   void AddMonthPage(int delta);
 
   void LeftOnClick() { AddMonthPage(-1); }

@@ -6,6 +6,7 @@
 #include "engine/host/stored_settings.h"
 #include "screens/daily/daily_start.h"
 #include "screens/daily/pixel_texture_page.h"
+#include "shell/localization/live_text.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
@@ -53,7 +54,7 @@ void DailyChallengePixelPanel::Describe(Fields<DailyChallengePixelPanel>& f) {
 }
 
 Task<> DailyChallengePixelPanel::OnEnter(CancellationToken token) {
-  levelText->SetText(NextLevelText());
+  shell::ShowTr(*levelText, "chestLevelChestObjective", NextLevelNumber());
   co_await UIPanel::OnEnter(token);
   // Not awaited: the way back stays open while the service is slow.
   Load().Forget();

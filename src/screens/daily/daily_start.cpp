@@ -52,9 +52,6 @@ void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   stack.ReplaceAsync("GameplayPanel").Forget();
 }
 
-std::string NextLevelText() {
-  const std::int64_t levelsWon = shell::GetService<shell::DataCache>().adventureLevel;
-  return services::Tr("chestLevelChestObjective", levelsWon + 1);
-}
+std::int64_t NextLevelNumber() { return shell::GetService<shell::DataCache>().adventureLevel + 1; }
 
 }  // namespace zembrel::screens

@@ -23,7 +23,7 @@ void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step
 // Replaces the top panel by the play screen with the chosen level.
 void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay);
 
-// "Level 12".
-std::string NextLevelText();
+// The daily level that a win would complete next, counting from 1: the stored count of wins plus one.
+std::int64_t NextLevelNumber();
 
 }  // namespace zembrel::screens

@@ -7,6 +7,7 @@
 #include "services/localization/localization.h"
 #include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
+#include "shell/localization/live_text.h"
 #include "social/backend/commit.h"
 
 namespace zembrel::screens {
@@ -29,7 +30,7 @@ void VFXSelection::Init(const shell::VFXSelectionData& theme, int loginDays) {
   icon->SetSprite(theme.iconSprite);
   preview->SetSprite(theme.previewSprite);
   nameText->SetTextKey(theme.vfxName);
-  unlockText->SetText(services::Tr("LoginXDays", theme.unlockedDays));
+  shell::ShowTr(*unlockText, "LoginXDays", theme.unlockedDays);
 
   const bool locked = loginDays < theme.unlockedDays;
   lockedObj->SetActive(locked);

@@ -4,6 +4,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "services/localization/localization.h"
+#include "shell/localization/live_text.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/friends_chat_view.h"
 #include "social/ui/chat/message_list_item.h"
@@ -117,7 +118,7 @@ class FriendMessageListItem_New : public FriendMessageListItem {
 
   static void ShowName(const std::string& name, Text& overText, Text& overRequest) {
     overText.SetText(ToRTLString(name));
-    overRequest.SetText(services::Tr("teamChatAskForTitle", name));
+    shell::ShowTr(overRequest, "teamChatAskForTitle", name);
   }
 
   Ref<Text> playerMessageNameText;

@@ -4,6 +4,7 @@
 #include "engine/canvas/graphic_tweens.h"
 #include "engine/canvas/text.h"
 #include "services/localization/localization.h"
+#include "shell/localization/live_text.h"
 #include "social/backend/friends.h"
 #include "social/backend/keys.h"
 #include "social/backend/user.h"
@@ -68,7 +69,7 @@ void BaseFriendMessageItem::Refresh(const FriendMessage& message) {
   cardHelpGo->SetActive(type == FriendMessageType::CardRequest);
   ShowTypedText(*contentText, message.content);
   timeText->SetSentAt(message.createdAt);
-  cardCaptionText->SetText(Tr(cardCaptionKey, ParseCardKey(message.content) ? message.content : "?"));
+  shell::ShowTr(*cardCaptionText, cardCaptionKey, ParseCardKey(message.content) ? message.content : "?");
   ShowUnanswered(lifeHelpCountText, lifeHelpCountFillSlider);
   ShowUnanswered(cardHelpCountText, cardHelpCountFillSlider);
 }

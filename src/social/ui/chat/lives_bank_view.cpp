@@ -3,6 +3,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
 #include "services/localization/localization.h"
+#include "shell/localization/live_text.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/lives_bank.h"
@@ -75,7 +76,7 @@ Task<> LivesBankView::AsyncStart(CancellationToken token) {
   livesBankListView->Refresh(items.Result());
   watches.Add(
       OnValueChangedAsObservable(User::LivesBank()).Subscribe([this, most = capacity.Result()](const Snapshot& bank) {
-        numText->SetText(Tr(numKey, fmt::format("{}/{}", ToInt(bank.Child("cnt")), most)));
+        shell::ShowTr(*numText, numKey, fmt::format("{}/{}", ToInt(bank.Child("cnt")), most));
         RemoveUsedRows(bank.Child("items"));
       }));
 }

@@ -5,6 +5,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/unicode.h"
 #include "services/localization/localization.h"
+#include "shell/localization/live_text.h"
 
 namespace zembrel::social {
 
@@ -28,7 +29,7 @@ void IdentityDialog::Submit() {
   const std::string name = Trim(nameInput->GetText());
   const std::string password = passwordInput->GetText();
   if (name.empty() || ToUtf32(password).size() < realtime::kMinPasswordLength) {
-    problemText->SetText(services::Tr("accountDialogIncomplete", realtime::kMinPasswordLength));
+    shell::ShowTr(*problemText, "accountDialogIncomplete", realtime::kMinPasswordLength);
     return;
   }
   GetObject().Destroy();

@@ -1,6 +1,7 @@
 #include "social/ui/friends/add_friends_panel.h"
 
 #include "services/localization/localization.h"
+#include "shell/localization/live_text.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/friends.h"
@@ -52,7 +53,7 @@ void AddFriendsPanel::Describe(Fields<AddFriendsPanel>& f) {
 
 void AddFriendsPanel::OnCreate() {
   DialogPanel::OnCreate();
-  userID->SetText(services::Tr(userIdKey, User::Id()));
+  shell::ShowTr(*userID, userIdKey, User::Id());
   clearBtn->onClick.Subscribe(this, [this] { inputField->SetTextWithoutNotify(""); });
   searchBtn->onClick.Subscribe(this, [this] { return SearchID(); });
   inputField->onSubmit.Subscribe(this, [this] { return SearchID(); });

@@ -4,6 +4,7 @@
 #include "engine/canvas/text.h"
 #include "platform/sign_in.h"
 #include "services/localization/localization.h"
+#include "shell/localization/live_text.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/names.h"
@@ -41,7 +42,7 @@ void RenameCurrencyReward::OnFirstFrame() {
 
 Task<> RenameCurrencyReward::ShowReward() {
   const int reward = co_await GetIntValueAsync(DBCache::Env().Child(renameRewardKey));
-  tmpText->SetText(services::Tr(localizationKey, reward));
+  shell::ShowTr(*tmpText, localizationKey, reward);
 }
 
 void RenameCurrencyReward::OnDisable() {

@@ -1,6 +1,7 @@
 #include "social/ui/leaderboards/lists/podium_slots.h"
 
 #include "services/localization/localization.h"
+#include "shell/localization/live_text.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/portrait.h"
@@ -25,6 +26,11 @@ void UserMasterLeaderboardItem::Describe(Fields<UserMasterLeaderboardItem>& f) {
       .Add(FIELD(userStatsProvider))
       .Add(FIELD(frameDecoration))
       .Add(FIELD(nameTextDecoration));
+}
+
+void UserMasterLeaderboardItem::OnCreate() {
+  services::Localization::Instance().TextsChanged().Subscribe(this,
+                                                              [this] { score->SetText(ScoreText(data.orderBy)); });
 }
 
 void UserMasterLeaderboardItem::UpdateItem(const UserLeaderboardInfoEx& entry) {
@@ -53,10 +59,16 @@ void ClanMasterLeaderboardItem::Describe(Fields<ClanMasterLeaderboardItem>& f) {
   f.Add(FIELD(nameText)).Add(FIELD(clanIcon)).Add(FIELD(score));
 }
 
+void ClanMasterLeaderboardItem::OnCreate() {
+  services::Localization::Instance().TextsChanged().Subscribe(
+      this, [this] { score->SetText(services::Tr(kScoreKey, shownScore)); });
+}
+
 void ClanMasterLeaderboardItem::UpdateItem(const ClanLeaderboardInfoEx& entry) {
+  shownScore = entry.orderBy;
   nameText->SetText(ToRTLString(entry.name));
   clanIcon->SetSprite(Container::Instance()->GetClanIcon(entry.icon));
-  score->SetText(services::Tr(kScoreKey, entry.orderBy));
+  score->SetText(services::Tr(kScoreKey, shownScore));
 }
 
 ZEMBREL_COMPONENT(UserMasterLeaderboardItem);

@@ -22,8 +22,9 @@ class UserMasterLeaderboardItem : public MasterLeaderboardItem<UserLeaderboardIn
   void OnPointerClick(const PointerEvent& event) override;
 
  protected:
-  // Ready to show.
+  // Ready to show. Asked again after every change of language.
   virtual std::string ScoreText(int value) const;
+  void OnCreate() override;
 
  private:
   Ref<Image> avatar;
@@ -50,9 +51,12 @@ class ClanMasterLeaderboardItem : public MasterLeaderboardItem<ClanLeaderboardIn
   void UpdateItem(const ClanLeaderboardInfoEx& entry) override;
 
  private:
+  void OnCreate() override;
+
   Ref<Text> nameText;
   Ref<Image> clanIcon;
   Ref<Text> score;
+  int shownScore = 0;
 };
 
 }  // namespace zembrel::social
