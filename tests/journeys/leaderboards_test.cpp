@@ -1,5 +1,8 @@
 #include "platform/database.h"
 #include "realtime/service/service.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/backend/writers.h"
 #include "social/game/stats_bridge.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
 #include "support/journey/journey_test.h"
@@ -103,6 +106,31 @@ TEST_F(LeaderboardsJourney, TheOwnRowIsPinnedUntilANewBestScoreMovesItIntoView) 
   Board()->ScrollTo(0);
   EXPECT_THAT(TextOf(Row(1)), AllOf(StartsWith("2 "), EndsWith(" 995")));
   EXPECT_FALSE(IsVisible("Board/Viewport/Highlight"));
+}
+
+// Other players' rows keep the names of the board's copy, which may be a day old.
+TEST_F(LeaderboardsJourney, TheOwnRowTakesANewNameAndPictureAtOnce) {
+  StartAtHome();
+  SeedRivals(15);
+  Await(social::SetBestScoreAsync(995));
+  Open();
+  Board()->ScrollTo(0);
+  Wait(0.5);
+  const std::string ownRow = Row(1);
+  Await(social::User::RenameAsync("Renamed"));
+  Await(social::SetValueAsync(social::User::Avatar(), "avatar_5"));
+  Seed("users/r0/name", "Rival Renamed");
+  Wait(0.5);
+  EXPECT_THAT(TextOf(ownRow), HasSubstr("Renamed"));
+  EXPECT_EQ(Find(ownRow + "/Avatar/Picture")->Get<Image>()->GetSprite().Name(), "avatar_5");
+  EXPECT_THAT(TextOf(Row(0)), HasSubstr("Rival 0"));
+
+  Tap("MenuBar/1");
+  Wait(1);
+  Open();
+  Board()->ScrollTo(0);
+  Wait(0.5);
+  EXPECT_THAT(TextOf(Row(1)), HasSubstr("Renamed")) << "a row that shows the player again";
 }
 
 TEST_F(LeaderboardsJourney, ARowOpensThePlayerItShowedWhenItWasTapped) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
 #include "social/backend/records.h"
 #include "social/ui/core/container.h"
 
@@ -17,5 +18,9 @@ inline void ShowPortrait(Image& avatarImg, Image& frameImg, std::string_view ava
 inline void ShowPortrait(Image& avatarImg, Image& frameImg, const IUserInfo& player) {
   ShowPortrait(avatarImg, frameImg, player.Avatar(), player.Frame());
 }
+
+// Shows the signed-in player's name and portrait from the record, now and after every change, over what a board's copy
+// said. Until the subscription ends; the labels must outlive it.
+Subscription FollowOwnLook(Text& nameText, Image& avatarImg, Image& frameImg);
 
 }  // namespace zembrel::social

@@ -2,6 +2,7 @@
 
 #include "services/localization/localization.h"
 #include "shell/localization/live_text.h"
+#include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/portrait.h"
@@ -37,6 +38,7 @@ void UserMasterLeaderboardItem::UpdateItem(const UserLeaderboardInfoEx& entry) {
   data = entry;
   nameText->SetText(ToRTLString(entry.name));
   ShowPortrait(*avatar, *frame, entry);
+  ownLook = entry.id == User::Id() ? FollowOwnLook(*nameText, *avatar, *frame) : Subscription();
   score->SetText(ScoreText(entry.orderBy));
 
   const bool hasClan = !entry.clanIcon.empty();

@@ -39,6 +39,7 @@ class UserMasterLeaderboardItem : public MasterLeaderboardItem<UserLeaderboardIn
   Ref<Object> nameTextDecoration;
 
   UserLeaderboardInfoEx data;
+  Subscription ownLook;
 };
 
 // A clan on a podium.

@@ -67,6 +67,7 @@ void PlayerListItem<T>::Refresh(int newIndex, const T& player) {
   }
   userNameText->SetText(ToRTLString(player.Name()));
   ShowPortrait(*avatarImg, *frameImg, player);
+  ownLook = player.Id() == User::Id() ? FollowOwnLook(*userNameText, *avatarImg, *frameImg) : Subscription();
   clanNameText->GetObject().SetActive(!player.ClanName().empty());
   clanNameText->SetText(ToRTLString(player.ClanName()));
   levelText->SetText(std::to_string(RankingValue(player)));

@@ -17,7 +17,8 @@ namespace zembrel::social {
 template <class T>
 Task<> OfferProfileAsync(T player, Ref<Object> menuSpot, std::shared_ptr<IUserStatsProvider> stats);
 
-// A player on a board. A tap offers the profile of the player whom the row showed at that moment.
+// A player on a board. A tap offers the profile of the player whom the row showed at that moment. The player's own
+// row shows the name and picture of the record as it is now.
 //
 // Fields, with those of LeaderboardListItem: userNameText, clanNameText (hidden without a clan), levelText (the ranking
 // value), avatarImg, frameImg, viewBtnPos (where the menu opens). Optional: rankText, clanIconImg, defaultClanIcon (for
@@ -49,6 +50,7 @@ class PlayerListItem : public LeaderboardListItem<T>, public IClickHandler {
   Ref<Object> frameDecoration;
   Ref<Object> badgeDecoration;
   Ref<Object> nameTextDecoration;
+  Subscription ownLook;
 };
 
 extern template class PlayerListItem<UserLeaderboardInfoEx>;
