@@ -10,11 +10,19 @@
 namespace zembrel::social {
 namespace {
 
+// Listens to the record only while some row shows the player, so that no screen leaves a listener behind.
 class OwnLookSource {
  public:
   Observable<OwnLook> Follow() {
-    if (const std::string id = platform::CurrentUser() ? User::Id() : ""; id != followed) Restart(id);
-    return look;
+    return Observable<OwnLook>([this](Observable<OwnLook>::Observer observer) {
+      const std::string id = platform::CurrentUser() ? User::Id() : "";
+      if (subscribers++ == 0 || id != followed) Restart(id);
+      auto inner = std::make_shared<Subscription>(look.Subscribe(std::move(observer)));
+      return Subscription([this, inner] {
+        *inner = {};
+        if (--subscribers == 0) Restart("");
+      });
+    });
   }
 
  private:
@@ -36,6 +44,7 @@ class OwnLookSource {
     follow(User::Frame(), &OwnLook::frame);
   }
 
+  int subscribers = 0;
   std::string followed;
   Property<OwnLook> look;
   std::vector<Subscription> watches;
