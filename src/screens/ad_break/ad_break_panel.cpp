@@ -1,6 +1,7 @@
 #include "screens/ad_break/ad_break_panel.h"
 
 #include "engine/canvas/graphic_tweens.h"
+#include "engine/canvas/text.h"
 #include "puzzle/play/play_services.h"
 #include "screens/ad_break/add_coin_panel.h"
 #include "shell/animation/tween_animations.h"
@@ -14,6 +15,9 @@ constexpr float kFlightSeconds = 0.3f;
 constexpr float kSquashSeconds = 0.15f;
 constexpr float kZoomScale = 10;
 constexpr float kFadeSeconds = 0.7f;
+// The animation lasts about two seconds: the count reaches 1 as the television zooms toward the player.
+constexpr int kCountFrom = 3;
+constexpr int kCountStepMs = 650;
 
 Task<> ShowAdAndPay(Ref<ui::UIStack> stack) {
   auto& ad = dynamic_cast<shell::InterstitialAdProxy&>(shell::GetService<services::IInterstitialAd>());
@@ -28,6 +32,7 @@ ZEMBREL_COMPONENT(AdBreakPanel);
 
 void AdBreakPanel::Describe(Fields<AdBreakPanel>& f) {
   f.Base<UIPanel>().Add(FIELD(tvObj)).Add(FIELD(tvSignal)).Add(FIELD(faded)).Add(FIELD(adBreakText)).Add(FIELD(path));
+  f.Add(FIELD(screenTexts)).Add(FIELD(countText));
 }
 
 Task<> AdBreakPanel::OnEnter(CancellationToken token) {
@@ -46,6 +51,8 @@ Task<> AdBreakPanel::Init() {
 Task<> AdBreakPanel::PlayAnimation(CancellationToken token) {
   const auto point = [this](int index) { return path.at(index)->WorldPosition(); };
   tvObj->SetWorldPosition(point(0));
+  for (const Ref<Text>& text : screenTexts) text->SetAlpha(1);
+  CountDown(token).Forget();
   shell::StartBezierTween(tvObj, point(0), point(1), point(2), point(3), kFlightSeconds, Ease::Linear).Forget();
   co_await DelayMs(280, token);
 
@@ -59,7 +66,15 @@ Task<> AdBreakPanel::PlayAnimation(CancellationToken token) {
 
   TweenScale(tvObj, kZoomScale, 1).SetEase(Ease::Linear);
   for (const Ref<Image>& image : faded) TweenAlpha(image, 0, kFadeSeconds);
+  for (const Ref<Text>& text : screenTexts) TweenAlpha(Ref<Graphic>(text.Get()), 0, kFadeSeconds / 2);
   co_await TweenAlpha(tvSignal, 0, kFadeSeconds);
+}
+
+Task<> AdBreakPanel::CountDown(CancellationToken token) {
+  for (int left = kCountFrom; left > 0; --left) {
+    countText->SetText(std::to_string(left));
+    co_await DelayMs(kCountStepMs, token);
+  }
 }
 
 }  // namespace zembrel::screens
