@@ -90,7 +90,8 @@ void DayPictureView::PaintMapBlock(Object& block, const std::string& color, int 
   const Ref<Image> face = block.Get<Image>();
   const Ref<Text> number = block.Child(0)->Get<Text>();
   number->SetText(std::to_string(index + 1));
-  number->GetObject().SetActive(index >= won);
+  // The marker stands in for the next block's number.
+  number->GetObject().SetActive(index > won);
   if (index == won) {
     face->SetSprite("grid_03");
     number->SetColor(kNextNumberColor);

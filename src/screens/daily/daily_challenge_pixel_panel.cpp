@@ -120,6 +120,10 @@ Task<> DailyChallengePixelPanel::ReplacePixelPage(int page) {
 
 void DailyChallengePixelPanel::RefreshPageButtons() {
   const bool isEarlier = currentPageIndex < progress.pageIndex;
+  // With only the first picture begun there is nowhere to page to.
+  const bool hasPages = progress.pageIndex > 0;
+  prePage->GetObject().SetActive(hasPages);
+  nextPage->GetObject().SetActive(hasPages);
   prePage->SetInteractable(currentPageIndex > 0);
   nextPage->SetInteractable(isEarlier);
   backToCurrentPage->GetObject().SetActive(isEarlier);
