@@ -4,6 +4,7 @@
 #include "puzzle/rules/daily_level.h"
 #include "realtime/service/service.h"
 #include "screens/daily/calendar_month.h"
+#include "services/localization/localization.h"
 #include "shell/art/pixel_texture_manager.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -264,6 +265,42 @@ TEST_F(Daily, APastDayOnTheCalendarEarnsACrownAndTheTenthATrophy) {
   EXPECT_TRUE(IsVisible("Silver/Days"));
   Look("calendar-crown");
   GoHome();
+}
+
+// Rects of the driver's tree: [x, y, width, height].
+bool Overlap(const Json& a, const Json& b) {
+  const auto apart = [](const Json& first, const Json& second, int axis) {
+    return first[axis].get<double>() + first[axis + 2].get<double>() <= second[axis].get<double>();
+  };
+  return !(apart(a, b, 0) || apart(b, a, 0) || apart(a, b, 1) || apart(b, a, 1));
+}
+
+TEST_F(Daily, ADayThatCannotBePlayedSaysWhyAndThePinCoversNoNumber) {
+  record.timeStampStartGame = DateTime::Utc(2026, 2, 3, 12).UnixMillis();
+  Launch();
+  OpenPictures();
+  EXPECT_FALSE(IsVisible("PreviousPage") || IsVisible("NextPage")) << "one picture has nowhere to page to";
+  Tap("Calendar");
+  Until("CalendarPanel");
+  const DateTime today = DateTime::Local(Time::Now());
+  const std::pair<int, const char*> locked[] = {{today.Day() + 1, "calendarDayLater"}, {2, "calendarDayBeforeStart"}};
+  for (const auto& [day, why] : locked) {
+    if (day == 2) Tap("Left");
+    Tap(fmt::format("Day{}", day));
+    Wait(0.3);
+    EXPECT_EQ(TextOf("PromptToast/Box/Label"), services::Tr(why)) << day;
+  }
+
+  Tap("Right");
+  Wait(1);
+  const Json pin = Drive("tree Marker/Pin").at(0)["rect"];
+  int numbers = 0;
+  for (const Json& seen : Drive("tree DayPicture/Frame/Map")) {
+    if (seen["text"].get<std::string>().empty()) continue;
+    ++numbers;
+    EXPECT_FALSE(Overlap(seen["rect"], pin)) << seen["path"] << " shows " << seen["text"];
+  }
+  EXPECT_GT(numbers, 0);
 }
 
 TEST(Calendar, TodayIsOpenAfterAnEveningInstallWestOfUtc) {

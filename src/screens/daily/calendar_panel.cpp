@@ -49,6 +49,9 @@ void CalendarPanel::Describe(Fields<CalendarPanel>& f) {
 void CalendarPanel::OnCreate() {
   UIPanel::OnCreate();
   uisCalendar->onDayClicked.Subscribe(this, [this](int day) { UisCalendar_Click(day); });
+  uisCalendar->onLockedDayClicked.Subscribe(this, [this](int day) {
+    social::Prompt().ShowMsg(services::Tr(month.Day(day).isFuture ? "calendarDayLater" : "calendarDayBeforeStart"));
+  });
   services::Localization::Instance().TextsChanged().Subscribe(this, [this] {
     if (currDay > 0) ShowCaptions(month.Day(currDay));
   });

@@ -42,8 +42,10 @@ void CalendarGrid::AddDay(const CalendarMonth& month, int day) {
   const puzzle::DayInfo& info = month.Day(day);
   const Ref<Object> cell = Instantiate(calendarDay, GetObject());
   cell->SetName(fmt::format("Day{}", day));
-  cell->Get<Button>()->SetInteractable(month.IsPlayable(day));
-  cell->Get<Button>()->onClick.Subscribe(cell.Get(), [this, day] { onDayClicked.Emit(day); });
+  // Every day takes the tap, so that one that cannot be played says why.
+  cell->Get<Button>()->onClick.Subscribe(cell.Get(), [this, day, playable = month.IsPlayable(day)] {
+    (playable ? onDayClicked : onLockedDayClicked).Emit(day);
+  });
 
   const Ref<Image> face = cell->Get<Image>();
   const Ref<Text> number = cell->Child(0)->Get<Text>();

@@ -27,6 +27,8 @@ class CalendarGrid : public Component {
 
   // A playable day of the month has been tapped.
   Subject<int> onDayClicked;
+  // A day that cannot be played: one still to come, or one before the player's first game.
+  Subject<int> onLockedDayClicked;
 
  private:
   void AddDay(const CalendarMonth& month, int day);
