@@ -2,6 +2,7 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/image.h"
 #include "frame/activing.h"
+#include "frame/i18n.h"
 #include "frame/ui_frame.h"
 #include "support/engine/engine_test.h"
 
@@ -57,6 +58,24 @@ TEST_F(FrameCover, ABarFillsFromItsLeftEnd) {
   fill->SetFillAmount(0);
   EXPECT_EQ(bar->SizeDelta().x, 0);
   EXPECT_EQ(bar->LocalPosition().x, -100);
+}
+
+}  // namespace
+}  // namespace zembrel::frame
+
+namespace zembrel::frame {
+namespace {
+
+TEST_F(FrameCover, AGlyphOfTheCurrentLanguageComesFirst) {
+  SpriteFont& font = SpriteFont::Its();
+  font.RegFontSprite("", "7", {GetSprite("star"), 1, 0});
+  font.RegFontSprite("", "7", {GetSprite("star"), 2, 0}, I18N::CurrLang());
+  font.RegFontSprite("", "8", {GetSprite("star"), 3, 0}, "Klingon");
+  EXPECT_EQ(font.GetFontSprite("", "7")->sizeFactor, 2);
+  EXPECT_EQ(font.GetFontSprite("Default", "7")->sizeFactor, 2);
+  EXPECT_EQ(font.GetFontSprite("", "8"), nullptr);
+  EXPECT_EQ(font.GetFontSprite("Score", "7"), nullptr);
+  EXPECT_THROW(font.ShowSpriteFonts(*UiFrame::Its().UIParent, 0, {0, 0}, 1, "", "78"), InvalidArgument);
 }
 
 }  // namespace
