@@ -6,6 +6,21 @@
 
 namespace zembrel {
 
+Quat QuatFromEuler(Vec3 degrees) {
+  const Vec3 radians = degrees * kDegToRad;
+  return glm::angleAxis(radians.y, Vec3(0, 1, 0)) * glm::angleAxis(radians.x, Vec3(1, 0, 0)) *
+         glm::angleAxis(radians.z, Vec3(0, 0, 1));
+}
+
+Vec3 EulerFromQuat(const Quat& rotation) { return EulerFromMatrix(glm::mat4_cast(glm::normalize(rotation))); }
+
+Vec3 EulerFromMatrix(const Mat4& m) {
+  const float x = std::asin(std::clamp(-m[2][1], -1.0f, 1.0f));
+  // Looking straight up or down, y and z turn about the same axis: all of it goes to z.
+  if (std::hypot(m[2][0], m[2][2]) < 1e-6f) return Vec3(x, 0, std::atan2(-m[1][0], m[0][0])) * kRadToDeg;
+  return Vec3(x, std::atan2(m[2][0], m[2][2]), std::atan2(m[0][1], m[1][1])) * kRadToDeg;
+}
+
 std::optional<Color> Color::Parse(std::string_view text) {
   if (!text.starts_with('#')) return std::nullopt;
   text.remove_prefix(1);

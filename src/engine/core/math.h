@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace zembrel {
 
@@ -16,6 +17,7 @@ using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
 using Vec2Int = glm::ivec2;
 using Mat4 = glm::mat4;
+using Quat = glm::quat;
 
 inline constexpr float kPi = 3.14159265358979f;
 inline constexpr float kDegToRad = kPi / 180;
@@ -47,6 +49,12 @@ inline int CeilToInt(float value) { return static_cast<int>(std::ceil(value)); }
 inline bool Approximately(float a, float b) {
   return std::abs(a - b) <= 1e-6f * std::max({std::abs(a), std::abs(b), 1e-30f});
 }
+
+// Rotations by Euler angles in degrees, applied about z, then x, then y (as object poses hold them).
+Quat QuatFromEuler(Vec3 degrees);
+// Each angle in -180..180, x in -90..90.
+Vec3 EulerFromQuat(const Quat& rotation);
+Vec3 EulerFromMatrix(const Mat4& rotation);
 
 // An axis-aligned rectangle with y up.
 struct Rect {

@@ -59,6 +59,9 @@ class Object final : public Mortal {
   // The names from the root down, joined by "/".
   std::string Path() const;
 
+  // `Destroy` has been called on this object or an ancestor: it has left the scene, though its hooks are still to run.
+  bool IsDoomed() const;
+
   bool IsActive() const { return active; }
   bool IsActiveInHierarchy() const { return activeInHierarchy; }
   void SetActive(bool value);
@@ -170,6 +173,11 @@ class Object final : public Mortal {
   Vec3 LocalRotation() const { return placement.rotation; }
   void SetLocalRotation(Vec3 degrees) { Set(&Placement::rotation, degrees); }
   void SetLocalRotation(float degreesAboutZ) { SetLocalRotation(Vec3(0, 0, degreesAboutZ)); }
+  // The same rotation as a quaternion; the pose keeps Euler angles (see `EulerFromQuat`).
+  Quat LocalRotationQuat() const { return QuatFromEuler(placement.rotation); }
+  void SetLocalRotation(const Quat& value) { SetLocalRotation(EulerFromQuat(value)); }
+  Quat WorldRotationQuat() const;
+  void SetWorldRotation(const Quat& value);
   Vec3 WorldPosition() const { return WorldMatrix()[3]; }
   // Does nothing under a parent that is scaled to nothing.
   void SetWorldPosition(Vec3 value);

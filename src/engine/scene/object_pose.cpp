@@ -15,11 +15,6 @@ Mat4 RotationMatrix(Vec3 degrees) {
   return matrix;
 }
 
-Vec3 RotationDegrees(const Mat4& m) {
-  const float x = std::asin(std::clamp(-m[2][1], -1.0f, 1.0f));
-  return Vec3(x, std::atan2(m[2][0], m[2][2]), std::atan2(m[0][1], m[1][1])) * kRadToDeg;
-}
-
 // Flat things are often given a z scale of 0, which must not make them impossible to invert.
 std::optional<Mat4> Inverse(Mat4 matrix) {
   if (Vec3(matrix[2]) == Vec3(0)) matrix[2] = Vec4(0, 0, 1, 0);
@@ -70,6 +65,19 @@ void Object::SetWorldPosition(Vec3 value) {
   if (const auto inverse = Inverse(parent ? parent->WorldMatrix() : Mat4(1))) {
     SetLocalPosition(Vec3(*inverse * Vec4(value, 1)));
   }
+}
+
+void Object::SetWorldRotation(const Quat& value) {
+  SetLocalRotation(parent ? glm::inverse(parent->WorldRotationQuat()) * value : value);
+}
+
+Quat Object::WorldRotationQuat() const { return glm::normalize(glm::quat_cast(WorldRotation())); }
+
+bool Object::IsDoomed() const {
+  for (const Object* object = this; object; object = object->parent) {
+    if (object->doomed) return true;
+  }
+  return false;
 }
 
 Vec3 Object::WorldScale() const { return parent ? parent->WorldScale() * placement.scale : placement.scale; }
@@ -132,7 +140,7 @@ void Object::AdoptWorldPose(Vec3 position, const Mat4& rotation, Vec3 scale) {
     scale[axis] = parentScale[axis] == 0 ? placement.scale[axis] : scale[axis] / parentScale[axis];
   }
   SetLocalScale(scale);
-  SetLocalRotation(RotationDegrees(glm::transpose(parent->WorldRotation()) * rotation));
+  SetLocalRotation(EulerFromMatrix(glm::transpose(parent->WorldRotation()) * rotation));
   SetWorldPosition(position);
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the physics world keeps for each collision object. Only the module's own .cpp files include this.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+
+namespace zembrel::physics {
+
+inline btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion Bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat Glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// One of the colliders of an entry.
+struct Part {
+  Collider* collider;
+  Ref<Collider> ref;
+  Ref<Object> object;
+  std::uint64_t serial;
+};
+
+// What Bullet knows as one collision object: a body with its colliders, or one collider that stands still.
+struct Entry {
+  RigidBody* body = nullptr;
+  Collider* lone = nullptr;
+  Object* object = nullptr;
+  Ref<Object> objectRef;
+  std::vector<Part> parts;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the children, then the compound if there is one
+  btCollisionShape* shape = nullptr;
+  bool compound = false;
+  std::unique_ptr<btRigidBody> bt;
+  bool inWorld = false;
+  bool shapeStale = true;
+  bool bodyStale = true;
+  bool gone = false;  // its object is being destroyed
+  Placement written;  // the pose as this world last wrote it
+  bool wrote = false;
+  Mat4 pose{1};
+  Vec3 scale{1};
+  int layer = 0;
+  Vec3 velocityBefore{0};
+
+  bool IsDynamic() const { return body && !body->IsKinematic(); }
+};
+
+inline btRigidBody* BulletOf(void* entry) { return entry ? static_cast<Entry*>(entry)->bt.get() : nullptr; }
+
+}  // namespace zembrel::physics

@@ -1,0 +1,82 @@
+#include "engine/physics/collider.h"
+
+#include "engine/core/shared.h"
+#include "engine/physics/bullet_entry.h"
+
+namespace zembrel {
+
+ZEMBREL_COMPONENT(Collider);
+ZEMBREL_COMPONENT(BoxCollider);
+ZEMBREL_COMPONENT(SphereCollider);
+ZEMBREL_COMPONENT(ConvexHullCollider);
+
+void Collider::Describe(Fields<Collider>& f) {
+  f.Add("center", &Collider::center).Add("friction", &Collider::friction).Add("bounciness", &Collider::bounciness);
+}
+
+void Collider::OnEnable() { Shared<PhysicsWorld>().Register(*this); }
+
+void Collider::OnDisable() {
+  if (auto* world = FindShared<PhysicsWorld>()) world->Unregister(*this);
+}
+
+void Collider::OnParentChanged() { Changed(); }
+
+void Collider::Changed() {
+  if (auto* world = FindShared<PhysicsWorld>(); world && IsRunning()) world->Refresh(*this);
+}
+
+void Collider::SetCenter(Vec3 value) {
+  if (std::exchange(center, value) != value) Changed();
+}
+
+void Collider::SetFriction(float value) {
+  if (std::exchange(friction, value) != value) Changed();
+}
+
+void Collider::SetBounciness(float value) {
+  if (std::exchange(bounciness, value) != value) Changed();
+}
+
+Ref<RigidBody> Collider::AttachedBody() const {
+  const auto* owner = static_cast<const physics::Entry*>(entry);
+  return owner ? owner->body : nullptr;
+}
+
+void BoxCollider::Describe(Fields<BoxCollider>& f) { f.Base<Collider>().Add("size", &BoxCollider::size); }
+
+void BoxCollider::SetSize(Vec3 value) {
+  if (std::exchange(size, value) != value) Changed();
+}
+
+void SphereCollider::Describe(Fields<SphereCollider>& f) { f.Base<Collider>().Add("radius", &SphereCollider::radius); }
+
+void SphereCollider::SetRadius(float value) {
+  if (std::exchange(radius, value) != value) Changed();
+}
+
+void ConvexHullCollider::Describe(Fields<ConvexHullCollider>& f) {
+  f.Base<Collider>().Add("points", &ConvexHullCollider::points);
+}
+
+void ConvexHullCollider::SetPoints(std::vector<Vec3> value) {
+  points = std::move(value);
+  Changed();
+}
+
+std::vector<Vec3> RingSlicePoints(float innerRadius, float outerRadius, float fromDegrees, float toDegrees,
+                                  float height) {
+  // Enough points along the arcs that the straight chords stay close to them.
+  const int steps = std::max(1, CeilToInt(std::abs(toDegrees - fromDegrees) / 10));
+  std::vector<Vec3> points;
+  for (int i = 0; i <= steps; ++i) {
+    const float angle = LerpUnclamped(fromDegrees, toDegrees, static_cast<float>(i) / steps) * kDegToRad;
+    const Vec3 direction(std::cos(angle), 0, -std::sin(angle));
+    for (const float radius : {innerRadius, outerRadius}) {
+      for (const float y : {-height / 2, height / 2}) points.push_back(direction * radius + Vec3(0, y, 0));
+    }
+  }
+  return points;
+}
+
+}  // namespace zembrel

@@ -1,0 +1,584 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/async/scheduler.h"
+#include "engine/physics/bullet_entry.h"
+
+namespace zembrel {
+namespace {
+
+using physics::Bt;
+using physics::Glm;
+
+// Closer than this, two colliders touch.
+constexpr float kTouching = 0.005f;
+// Bullet wants finite rays.
+constexpr float kLongestRay = 1e5f;
+// Hulls are rounded by this much outside their points; Bullet's own default is 0.04, too much for thin floors.
+constexpr float kHullMargin = 0.01f;
+
+btTransform PoseOf(const Object& object) {
+  return btTransform(Bt(object.WorldRotationQuat()), Bt(object.WorldPosition()));
+}
+
+Mat4 FrameOf(const btTransform& pose) {
+  return glm::translate(Mat4(1), Glm(pose.getOrigin())) * glm::mat4_cast(Glm(pose.getRotation()));
+}
+
+Vec3 ClampLength(Vec3 value, float longest) {
+  const float length = glm::length(value);
+  return length > longest ? value * (longest / length) : value;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  using Entry = physics::Entry;
+  using Part = physics::Part;
+
+  struct Touch {
+    std::uint64_t a;
+    std::uint64_t b;
+    auto operator<=>(const Touch&) const = default;
+  };
+
+  // Held by refs alone, since telling one contact may destroy what the next one names.
+  struct Began {
+    Ref<Object> sides[2];
+    Ref<RigidBody> bodies[2];
+    Vec3 velocities[2];
+    Vec3 point;
+    Vec3 normalOnB;
+  };
+
+  Impl() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    // Pairs are met in the order their objects came, whatever came and went before.
+    world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    layerMasks.fill(kAllLayers);
+  }
+
+  ~Impl() {
+    for (const auto& entry : entries) Leave(*entry);
+  }
+
+  // Membership.
+
+  void AddBody(RigidBody& body) {
+    auto& entry = *entries.emplace_back(std::make_unique<Entry>());
+    entry.body = &body;
+    entry.object = &body.GetObject();
+    entry.objectRef = entry.object;
+    body.entry = &entry;
+    attachmentsStale = true;
+  }
+
+  void RemoveBody(RigidBody& body) {
+    auto* entry = static_cast<Entry*>(std::exchange(body.entry, nullptr));
+    if (!entry) return;
+    for (const Part& part : entry->parts) part.collider->entry = nullptr;
+    Drop(*entry);
+    attachmentsStale = true;
+  }
+
+  void AddCollider(Collider& collider) {
+    colliders.push_back(&collider);
+    serials[&collider] = ++lastSerial;
+    attachmentsStale = true;
+  }
+
+  void RemoveCollider(Collider& collider) {
+    std::erase(colliders, &collider);
+    serials.erase(&collider);
+    Detach(collider);
+  }
+
+  void Detach(Collider& collider) {
+    auto* entry = static_cast<Entry*>(std::exchange(collider.entry, nullptr));
+    if (!entry) return;
+    if (entry->lone == &collider) {
+      Drop(*entry);
+      return;
+    }
+    std::erase_if(entry->parts, [&](const Part& part) { return part.collider == &collider; });
+    entry->shapeStale = true;
+  }
+
+  void Drop(Entry& entry) {
+    Leave(entry);
+    std::erase_if(entries, [&](const auto& owned) { return owned.get() == &entry; });
+  }
+
+  void Leave(Entry& entry) {
+    if (entry.inWorld) world.removeRigidBody(entry.bt.get());
+    entry.inWorld = false;
+  }
+
+  RigidBody* OwnerOf(const Collider& collider) const {
+    for (const Object* object = &collider.GetObject(); object; object = object->ParentPtr()) {
+      for (const auto& component : object->ComponentSpan()) {
+        auto* body = dynamic_cast<RigidBody*>(component.get());
+        if (body && body->entry) return body;
+      }
+    }
+    return nullptr;
+  }
+
+  void Attach() {
+    if (!std::exchange(attachmentsStale, false)) return;
+    for (Collider* collider : colliders) {
+      RigidBody* owner = OwnerOf(*collider);
+      auto* current = static_cast<Entry*>(collider->entry);
+      if (current && (owner ? current->body == owner : current->lone == collider)) continue;
+      Detach(*collider);
+      Entry* target = owner ? static_cast<Entry*>(owner->entry) : nullptr;
+      if (!target) {
+        target = entries.emplace_back(std::make_unique<Entry>()).get();
+        target->lone = collider;
+        target->object = &collider->GetObject();
+        target->objectRef = target->object;
+      }
+      target->parts.push_back({collider, collider, &collider->GetObject(), serials[collider]});
+      target->shapeStale = true;
+      collider->entry = target;
+    }
+  }
+
+  // Before each step and query: brings Bullet up to date with the scene.
+
+  void Sync() {
+    Attach();
+    for (const auto& owned : entries) {
+      Entry& entry = *owned;
+      if (entry.gone) continue;
+      if (!entry.objectRef || entry.object->IsDoomed()) {
+        entry.gone = true;
+        Leave(entry);
+        continue;
+      }
+      if (entry.parts.empty()) {
+        Leave(entry);
+        continue;
+      }
+      if (entry.object->WorldScale() != entry.scale) entry.shapeStale = true;
+      if (entry.object->Layer() != entry.layer) entry.bodyStale = true;
+      if (entry.shapeStale) BuildShape(entry);
+      if (entry.bodyStale || !entry.inWorld) Enter(entry);
+      FollowScene(entry);
+    }
+  }
+
+  void BuildShape(Entry& entry) {
+    Leave(entry);
+    entry.shapes.clear();
+    entry.scale = entry.object->WorldScale();
+    const Mat4 toBody = glm::inverse(FrameOf(PoseOf(*entry.object)));
+    std::vector<btTransform> placements;
+    for (const Part& part : entry.parts) {
+      btTransform placement = btTransform::getIdentity();
+      entry.shapes.push_back(MakeShape(*part.collider, toBody * part.object->WorldMatrix(), placement));
+      placements.push_back(placement);
+    }
+    const bool placed = placements.front() == btTransform::getIdentity();
+    entry.compound = entry.parts.size() > 1 || !placed;
+    if (entry.compound) {
+      auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(entry.parts.size()));
+      for (std::size_t i = 0; i < entry.parts.size(); ++i)
+        compound->addChildShape(placements[i], entry.shapes[i].get());
+      entry.shapes.push_back(std::move(compound));
+    }
+    entry.shape = entry.shapes.back().get();
+    entry.shapeStale = false;
+    entry.bodyStale = true;
+  }
+
+  // The shape in the entry's frame, which `toEntry` takes the collider's object space to.
+  static std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, const Mat4& toEntry,
+                                                     btTransform& placement) {
+    if (const auto* hull = dynamic_cast<const ConvexHullCollider*>(&collider)) {
+      auto shape = std::make_unique<btConvexHullShape>();
+      for (const Vec3& point : hull->Points()) {
+        shape->addPoint(Bt(Vec3(toEntry * Vec4(point + hull->Center(), 1))), false);
+      }
+      if (hull->Points().empty()) shape->addPoint(btVector3(0, 0, 0), false);
+      shape->recalcLocalAabb();
+      shape->optimizeConvexHull();
+      shape->setMargin(kHullMargin);
+      return shape;
+    }
+    Vec3 scale(glm::length(Vec3(toEntry[0])), glm::length(Vec3(toEntry[1])), glm::length(Vec3(toEntry[2])));
+    Mat4 rotation(1);
+    for (int axis = 0; axis < 3; ++axis) {
+      if (scale[axis] > 0) rotation[axis] = toEntry[axis] / scale[axis];
+    }
+    if (glm::determinant(Mat4(rotation)) < 0) rotation[0] = -rotation[0];
+    placement =
+        btTransform(Bt(glm::normalize(glm::quat_cast(rotation))), Bt(Vec3(toEntry * Vec4(collider.Center(), 1))));
+    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
+      return std::make_unique<btSphereShape>(std::max(sphere->Radius() * std::max({scale.x, scale.y, scale.z}), 1e-4f));
+    }
+    const auto* box = dynamic_cast<const BoxCollider*>(&collider);
+    const Vec3 half = glm::max(glm::abs(box ? box->Size() : Vec3(0)) * scale * 0.5f, Vec3(1e-4f));
+    auto shape = std::make_unique<btBoxShape>(Bt(half));
+    shape->setMargin(std::min(shape->getMargin(), std::min({half.x, half.y, half.z}) * 0.5f));
+    return shape;
+  }
+
+  // Puts the entry into Bullet's world, with its body's settings.
+  void Enter(Entry& entry) {
+    Leave(entry);
+    const RigidBody* body = entry.body;
+    const bool dynamic = entry.IsDynamic();
+    const float mass = dynamic ? std::max(body->mass, 1e-6f) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (dynamic) entry.shape->calculateLocalInertia(mass, inertia);
+    if (!entry.bt) {
+      entry.bt = std::make_unique<btRigidBody>(mass, nullptr, entry.shape, inertia);
+      entry.bt->setUserPointer(&entry);
+      entry.bt->setWorldTransform(PoseOf(*entry.object));
+      entry.bt->setInterpolationWorldTransform(entry.bt->getWorldTransform());
+      entry.pose = entry.object->WorldMatrix();
+      if (body) {
+        entry.bt->setLinearVelocity(Bt(body->velocity));
+        entry.bt->setAngularVelocity(Bt(body->angularVelocity));
+      }
+    } else {
+      entry.bt->setCollisionShape(entry.shape);
+      entry.bt->setMassProps(mass, inertia);
+    }
+    btRigidBody& bt = *entry.bt;
+    int flags =
+        bt.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (!body) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (body && body->isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    bt.setCollisionFlags(flags);
+    bt.setFlags(BT_DISABLE_WORLD_GRAVITY);
+    bt.setGravity(body && body->useGravity ? world.getGravity() : btVector3(0, 0, 0));
+    bt.setDamping(0, 0);
+    const Collider& first = *entry.parts.front().collider;
+    bt.setFriction(first.Friction());
+    bt.setRestitution(first.Bounciness());
+    if (body) {
+      const Axes frozen = body->freezeRotation;
+      bt.setAngularFactor(btVector3(frozen.x ? 0 : 1, frozen.y ? 0 : 1, frozen.z ? 0 : 1));
+      btVector3 center;
+      btScalar radius = 0;
+      entry.shape->getBoundingSphere(center, radius);
+      bt.setCcdMotionThreshold(body->continuous ? radius * 0.25f : 0);
+      bt.setCcdSweptSphereRadius(body->continuous ? radius * 0.9f : 0);
+      bt.forceActivationState(body->isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+      bt.setDeactivationTime(0);
+      bt.updateInertiaTensor();
+    }
+    entry.layer = entry.object->Layer();
+    const int group = 1 << (entry.layer & 31);
+    const bool touches = !body || body->detectCollisions;
+    world.addRigidBody(&bt, group, touches ? layerMasks[entry.layer & 31] : 0);
+    entry.inWorld = true;
+    entry.bodyStale = false;
+  }
+
+  // Moves Bullet's object where game code has put the scene's.
+  void FollowScene(Entry& entry) {
+    btRigidBody& bt = *entry.bt;
+    if (!entry.body) {
+      if (entry.object->WorldMatrix() == entry.pose) return;
+      entry.pose = entry.object->WorldMatrix();
+      bt.setWorldTransform(PoseOf(*entry.object));
+      bt.setInterpolationWorldTransform(bt.getWorldTransform());
+      return;
+    }
+    if (entry.body->isKinematic) {
+      bt.setWorldTransform(PoseOf(*entry.object));
+      return;
+    }
+    if (entry.wrote && entry.object->GetPlacement() == entry.written) return;
+    bt.setWorldTransform(PoseOf(*entry.object));
+    bt.setInterpolationWorldTransform(bt.getWorldTransform());
+    bt.activate(true);
+    entry.written = entry.object->GetPlacement();
+    entry.wrote = true;
+  }
+
+  // The body's forces, damping and cap, as velocities before Bullet's step.
+  void Prepare(Entry& entry, float seconds) {
+    RigidBody& body = *entry.body;
+    btRigidBody& bt = *entry.bt;
+    const float inverseMass = 1 / std::max(body.mass, 1e-6f);
+    const auto& f = body.forces;
+    const auto& t = body.torques;
+    const Vec3 linear = f[0] * inverseMass * seconds + f[2] * seconds + f[1] * inverseMass + f[3];
+    const btMatrix3x3& inverseInertia = bt.getInvInertiaTensorWorld();
+    Vec3 angular = Glm(inverseInertia * Bt(t[0] * seconds + t[1])) + t[2] * seconds + t[3];
+    angular *= Glm(bt.getAngularFactor());
+    body.forces = {};
+    body.torques = {};
+
+    const Vec3 before = Glm(bt.getLinearVelocity());
+    Vec3 velocity = (before + linear) / (1 + seconds * body.drag);
+    Vec3 spin = (Glm(bt.getAngularVelocity()) + angular) / (1 + seconds * body.angularDrag);
+    spin = ClampLength(spin, body.maxAngularVelocity);
+    if (linear != Vec3(0) || angular != Vec3(0)) bt.activate(true);
+    if (bt.isActive()) {
+      bt.setLinearVelocity(Bt(velocity));
+      bt.setAngularVelocity(Bt(spin));
+    }
+    entry.velocityBefore = velocity;
+  }
+
+  // The body's pose back into the scene.
+  void Publish(Entry& entry) {
+    btRigidBody& bt = *entry.bt;
+    const Vec3 spin = Glm(bt.getAngularVelocity());
+    const Vec3 capped = ClampLength(spin, entry.body->maxAngularVelocity);
+    if (capped != spin) bt.setAngularVelocity(Bt(capped));
+    if (!bt.isActive()) return;
+    const btTransform& pose = bt.getWorldTransform();
+    entry.object->SetWorldPosition(Glm(pose.getOrigin()));
+    entry.object->SetWorldRotation(Glm(pose.getRotation()));
+    entry.written = entry.object->GetPlacement();
+    entry.wrote = true;
+  }
+
+  void Step(float seconds) {
+    Sync();
+    for (const auto& entry : entries) {
+      if (entry->inWorld && entry->IsDynamic()) Prepare(*entry, seconds);
+    }
+    world.stepSimulation(seconds, 0, seconds);
+    for (const auto& entry : entries) {
+      if (entry->inWorld && entry->IsDynamic()) Publish(*entry);
+    }
+    TellContacts();
+  }
+
+  // Contacts.
+
+  static int PartOf(const Entry& entry, int index) {
+    return entry.compound && index >= 0 && index < static_cast<int>(entry.parts.size()) ? index : 0;
+  }
+
+  void TellContacts() {
+    std::vector<Touch> touching;
+    std::vector<Began> began;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+      const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+      auto* a = static_cast<Entry*>(manifold.getBody0()->getUserPointer());
+      auto* b = static_cast<Entry*>(manifold.getBody1()->getUserPointer());
+      if (!a || !b || a->parts.empty() || b->parts.empty()) continue;
+      for (int p = 0; p < manifold.getNumContacts(); ++p) {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        if (point.getDistance() > kTouching) continue;
+        const int partA = PartOf(*a, point.m_index0);
+        const int partB = PartOf(*b, point.m_index1);
+        Touch touch{a->parts[partA].serial, b->parts[partB].serial};
+        if (touch.a > touch.b) std::swap(touch.a, touch.b);
+        if (std::ranges::find(touching, touch) != touching.end()) continue;
+        touching.push_back(touch);
+        if (std::ranges::binary_search(touched, touch)) continue;
+        const Vec3 middle = (Glm(point.getPositionWorldOnA()) + Glm(point.getPositionWorldOnB())) * 0.5f;
+        began.push_back({{a->parts[partA].object, b->parts[partB].object},
+                         {a->body, b->body},
+                         {a->body ? a->velocityBefore : Vec3(0), b->body ? b->velocityBefore : Vec3(0)},
+                         middle,
+                         Glm(point.m_normalWorldOnB)});
+      }
+    }
+    std::ranges::sort(touching);
+    touched = std::move(touching);
+
+    // Each handler may destroy anything, so each side is checked again before it is told.
+    for (const Began& contact : began) {
+      for (int side = 0; side < 2; ++side) {
+        const int other = 1 - side;
+        const Ref<RigidBody>& body = contact.bodies[side];
+        if (!body || !body->entry || !Alive(contact.sides[side]) || !Alive(contact.sides[other])) continue;
+        const Ref<RigidBody>& otherBody = contact.bodies[other];
+        body->onContactBegin.Emit({
+            .collider = contact.sides[side],
+            .other = contact.sides[other],
+            .otherBody = otherBody && otherBody->entry ? otherBody : Ref<RigidBody>(),
+            .point = contact.point,
+            .normal = side == 0 ? contact.normalOnB : -contact.normalOnB,
+            .relativeVelocity = contact.velocities[side] - contact.velocities[other],
+        });
+      }
+    }
+  }
+
+  static bool Alive(const Ref<Object>& object) { return object && !object->IsDoomed(); }
+
+  // Queries.
+
+  struct Found {
+    const btCollisionObject* object = nullptr;
+    int part = 0;
+    btVector3 point;
+    btVector3 normal;
+    float fraction = 1;
+  };
+
+  template <class Base>
+  struct LayerFilter : Base {
+    using Base::Base;
+    int layerMask = kAllLayers;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return (proxy->m_collisionFilterGroup & layerMask) != 0;
+    }
+  };
+
+  struct AllRayHits : LayerFilter<btCollisionWorld::RayResultCallback> {
+    std::vector<Found> found;
+    btVector3 from;
+    btVector3 to;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+      const btVector3 normal = normalInWorldSpace
+                                   ? result.m_hitNormalLocal
+                                   : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+      const int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
+      found.push_back({result.m_collisionObject, part, from.lerp(to, result.m_hitFraction), normal,
+                       static_cast<float>(result.m_hitFraction)});
+      return closest ? (m_closestHitFraction = result.m_hitFraction) : m_closestHitFraction;
+    }
+    bool closest = false;
+  };
+
+  struct SweepHit : LayerFilter<btCollisionWorld::ConvexResultCallback> {
+    Found found;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+      if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+      const btVector3 normal =
+          normalInWorldSpace ? result.m_hitNormalLocal
+                             : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+      const int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
+      found = {result.m_hitCollisionObject, part, result.m_hitPointLocal, normal,
+               static_cast<float>(result.m_hitFraction)};
+      return m_closestHitFraction = result.m_hitFraction;
+    }
+  };
+
+  std::optional<RaycastHit> HitOf(const Found& found, float length) const {
+    const auto* entry = static_cast<const Entry*>(found.object->getUserPointer());
+    if (!entry || entry->parts.empty() || entry->gone) return std::nullopt;
+    const Part& part = entry->parts[PartOf(*entry, found.part)];
+    return RaycastHit{
+        .object = part.object,
+        .collider = part.ref,
+        .body = entry->body,
+        .point = Glm(found.point),
+        .normal = glm::normalize(Glm(found.normal)),
+        .distance = found.fraction * length,
+    };
+  }
+
+  std::vector<RaycastHit> Cast(const Ray& ray, float maxDistance, int layerMask, bool closest) {
+    Sync();
+    const Vec3 direction = glm::normalize(ray.direction);
+    const float length = std::min(maxDistance, kLongestRay);
+    AllRayHits hits;
+    hits.layerMask = layerMask;
+    hits.closest = closest;
+    hits.from = Bt(ray.origin);
+    hits.to = Bt(ray.origin + direction * length);
+    world.rayTest(hits.from, hits.to, hits);
+    std::ranges::sort(hits.found, {}, &Found::fraction);
+    std::vector<RaycastHit> result;
+    for (const Found& found : hits.found) {
+      if (auto hit = HitOf(found, length)) result.push_back(std::move(*hit));
+      if (closest && !result.empty()) break;
+    }
+    return result;
+  }
+
+  std::optional<RaycastHit> Sweep(const Ray& ray, float radius, float maxDistance, int layerMask) {
+    Sync();
+    const Vec3 direction = glm::normalize(ray.direction);
+    const float length = std::min(maxDistance, kLongestRay);
+    const btSphereShape sphere(radius);
+    SweepHit hit;
+    hit.layerMask = layerMask;
+    const btQuaternion still = btQuaternion::getIdentity();
+    world.convexSweepTest(&sphere, btTransform(still, Bt(ray.origin)),
+                          btTransform(still, Bt(ray.origin + direction * length)), hit);
+    return hit.found.object ? HitOf(hit.found, length) : std::nullopt;
+  }
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+
+  std::array<int, 32> layerMasks;
+  std::vector<std::unique_ptr<Entry>> entries;  // in the order they came, so that a run repeats itself
+  std::vector<Collider*> colliders;
+  std::unordered_map<const Collider*, std::uint64_t> serials;
+  std::uint64_t lastSerial = 0;
+  bool attachmentsStale = false;
+  std::vector<Touch> touched;  // after the last step, sorted
+};
+
+PhysicsWorld::PhysicsWorld()
+    : impl(std::make_unique<Impl>()),
+      fixedStep(Scheduler::Current().On(Phase::FixedStep, [this] { Step(Scheduler::kFixedStep); })) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec3 PhysicsWorld::Gravity() const { return Glm(impl->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(Vec3 value) {
+  impl->world.setGravity(Bt(value));
+  for (const auto& entry : impl->entries) entry->bodyStale = true;
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const { return (impl->layerMasks[a & 31] >> (b & 31) & 1) != 0; }
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+  auto& masks = impl->layerMasks;
+  const auto set = [&](int row, int column) {
+    masks[row & 31] = collide ? masks[row & 31] | 1 << (column & 31) : masks[row & 31] & ~(1 << (column & 31));
+  };
+  set(a, b);
+  set(b, a);
+  for (const auto& entry : impl->entries) entry->bodyStale = true;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask) {
+  auto hits = impl->Cast(ray, maxDistance, layerMask, true);
+  if (hits.empty()) return std::nullopt;
+  return std::move(hits.front());
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {
+  return impl->Cast(ray, maxDistance, layerMask, false);
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(const Ray& ray, float radius, float maxDistance, int layerMask) {
+  return impl->Sweep(ray, radius, maxDistance, layerMask);
+}
+
+void PhysicsWorld::Step(float seconds) { impl->Step(seconds); }
+
+int PhysicsWorld::AwakeBodies() const {
+  return static_cast<int>(std::ranges::count_if(
+      impl->entries, [](const auto& entry) { return entry->inWorld && entry->IsDynamic() && entry->bt->isActive(); }));
+}
+
+void PhysicsWorld::Register(RigidBody& body) { impl->AddBody(body); }
+void PhysicsWorld::Unregister(RigidBody& body) { impl->RemoveBody(body); }
+void PhysicsWorld::Register(Collider& collider) { impl->AddCollider(collider); }
+void PhysicsWorld::Unregister(Collider& collider) { impl->RemoveCollider(collider); }
+
+void PhysicsWorld::Refresh(Collider& collider) {
+  if (auto* entry = static_cast<physics::Entry*>(collider.entry)) entry->shapeStale = true;
+  impl->attachmentsStale = true;
+}
+
+void PhysicsWorld::Refresh(RigidBody& body) {
+  if (auto* entry = static_cast<physics::Entry*>(body.entry)) entry->bodyStale = true;
+}
+
+}  // namespace zembrel

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/async/ref.h"
+#include "engine/async/subscription.h"
+#include "engine/core/math.h"
+
+namespace zembrel {
+
+class Collider;
+class Object;
+class RigidBody;
+
+// Bit n stands for layer n, as in a camera's culling mask.
+inline constexpr int kAllLayers = -1;
+inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+
+struct Ray {
+  Vec3 origin{0};
+  Vec3 direction{0, 0, 1};  // need not be of unit length
+};
+
+// Where a ray or a sweep met a collider. `object` is the collider's own object, which may be a child of the body's.
+struct RaycastHit {
+  Ref<Object> object;
+  Ref<Collider> collider;
+  Ref<RigidBody> body;  // empty for a collider without a body
+  Vec3 point{0};
+  Vec3 normal{0};
+  float distance = 0;
+};
+
+// The beginning of a touch between two colliders, told to each side's body after the step's solver has run.
+// `collider` is this side's, `other` the touched one: with a compound, the child that was touched.
+struct Contact {
+  Ref<Object> collider;
+  Ref<Object> other;
+  Ref<RigidBody> otherBody;
+  Vec3 point{0};
+  Vec3 normal{0};            // from the other collider towards this one
+  Vec3 relativeVelocity{0};  // this body's velocity less the other's, as they met
+};
+
+// The 3D physics of a run (`Shared<PhysicsWorld>()`), made when the first body or collider comes to life. It steps
+// once in every fixed step of the frame (every 0.02 s of game time, so a time scale of 0 holds it), after the
+// components' own fixed steps, and then tells the contacts that began.
+//
+// Colliders belong to the nearest body on their object or above it; colliders with no body there stand still where
+// their objects are. Bodies and colliders collide when the matrix lets their objects' layers meet.
+class PhysicsWorld {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+
+  Vec3 Gravity() const;
+  void SetGravity(Vec3 value);
+
+  // All layers meet all layers to begin with.
+  bool LayersCollide(int a, int b) const;
+  void SetLayersCollide(int a, int b, bool collide);
+
+  // The nearest collider on a layer in the mask whose surface the ray crosses within `maxDistance` of its origin.
+  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kUnlimited, int layerMask = kAllLayers);
+  // Every such collider, nearest first.
+  std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kUnlimited, int layerMask = kAllLayers);
+  // The first collider that a sphere of that radius, moved from the ray's origin along it, would touch. Colliders
+  // that the sphere already overlaps where it starts are left out.
+  std::optional<RaycastHit> SphereCast(const Ray& ray, float radius, float maxDistance = kUnlimited,
+                                       int layerMask = kAllLayers);
+
+  // One step of `seconds`, as the fixed phase runs it. For tests and benchmarks that hold no frame loop.
+  void Step(float seconds);
+  // How many bodies are awake.
+  int AwakeBodies() const;
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  struct Impl;
+
+  void Register(RigidBody& body);
+  void Unregister(RigidBody& body);
+  void Register(Collider& collider);
+  void Unregister(Collider& collider);
+  // The collider's shape or owner may have changed.
+  void Refresh(Collider& collider);
+  // The body's settings have changed.
+  void Refresh(RigidBody& body);
+
+  std::unique_ptr<Impl> impl;
+  Subscription fixedStep;
+};
+
+}  // namespace zembrel

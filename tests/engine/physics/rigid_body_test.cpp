@@ -1,0 +1,200 @@
+#include "engine/physics/rigid_body.h"
+
+#include "engine/async/scheduler.h"
+#include "engine/physics/collider.h"
+#include "support/physics/pile.h"
+#include "support/world_test.h"
+
+namespace zembrel {
+namespace {
+
+Ref<Object> Box(const char* name, Vec3 position, Vec3 size, Ref<Object> parent = {}) {
+  const Ref<Object> box = Object::Create(name, parent);
+  box->SetLocalPosition(position);
+  box->Add<BoxCollider>()->SetSize(size);
+  return box;
+}
+
+Ref<RigidBody> Ball(Vec3 position, float radius = 0.5f) {
+  const Ref<Object> ball = Object::Create("Ball");
+  ball->SetWorldPosition(position);
+  ball->Add<SphereCollider>()->SetRadius(radius);
+  return ball->Add<RigidBody>();
+}
+
+class RigidBodies : public WorldTest {
+ protected:
+  // Frames of 1/50 s: one fixed step each, however the sum of their lengths is rounded.
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock.Advance(Scheduler::kFixedStep * (1 + 1e-6));
+      world->Tick();
+    }
+  }
+};
+
+TEST_F(RigidBodies, FallUnderGravityAndComeToRestOnAFloor) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  const Ref<RigidBody> ball = Ball({0, 3, 0});
+  const Ref<RigidBody> floating = Ball({3, 3, 0});
+  floating->SetUseGravity(false);
+  Steps(25);
+  EXPECT_NEAR(ball->GetObject().WorldPosition().y, 3 - 0.5f * 9.81f * 0.5f * 0.5f, 0.1f);
+  Steps(200);
+  EXPECT_NEAR(ball->GetObject().WorldPosition().y, 0.5f, 0.02f);
+  EXPECT_TRUE(ball->IsSleeping());
+  EXPECT_EQ(floating->GetObject().WorldPosition(), Vec3(3, 3, 0));
+}
+
+TEST_F(RigidBodies, StandStillWhileTimeIsStopped) {
+  const Ref<RigidBody> ball = Ball({0, 3, 0});
+  ball->SetVelocity({1, 0, 0});
+  Time::SetScale(0);
+  Steps(20);
+  EXPECT_EQ(ball->GetObject().WorldPosition(), Vec3(0, 3, 0));
+  Time::SetScale(1);
+  Steps(1);
+  EXPECT_LT(ball->GetObject().WorldPosition().y, 3);
+  EXPECT_GT(ball->GetObject().WorldPosition().x, 0);
+}
+
+TEST_F(RigidBodies, APoseWrittenByTheGameMovesAndWakesTheBody) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  const Ref<RigidBody> ball = Ball({0, 0.5f, 0});
+  Steps(150);
+  ASSERT_TRUE(ball->IsSleeping());
+
+  ball->GetObject().SetWorldPosition({2, 4, 1});
+  ball->GetObject().SetWorldRotation(glm::angleAxis(1.0f, Vec3(0, 1, 0)));
+  Steps(1);
+  EXPECT_FALSE(ball->IsSleeping());
+  const Vec3 moved = ball->GetObject().WorldPosition();
+  EXPECT_NEAR(moved.x, 2, 1e-4f);
+  EXPECT_LT(moved.y, 4);
+  EXPECT_GT(moved.y, 3.9f);
+  EXPECT_NEAR(glm::angle(ball->GetObject().WorldRotationQuat()), 1, 1e-3f);
+}
+
+TEST_F(RigidBodies, ForcesAndImpulsesChangeTheVelocityByTheirMode) {
+  struct Case {
+    ForceMode mode;
+    Vec3 expected;  // after one step, on a body of mass 2 without gravity
+  };
+  for (const Case& c : {Case{ForceMode::Force, {0.1f, 0, 0}}, Case{ForceMode::Impulse, {5, 0, 0}},
+                        Case{ForceMode::Acceleration, {0.2f, 0, 0}}, Case{ForceMode::VelocityChange, {10, 0, 0}}}) {
+    const Ref<RigidBody> body = Ball({0, 0, 0});
+    body->SetMass(2);
+    body->SetUseGravity(false);
+    body->AddForce({10, 0, 0}, c.mode);
+    Steps(1);
+    EXPECT_NEAR(body->Velocity().x, c.expected.x, 1e-4f) << static_cast<int>(c.mode);
+    Steps(1);
+    EXPECT_NEAR(body->Velocity().x, c.expected.x, 1e-4f) << "a force lasts one step";
+    body->GetObject().Destroy();
+  }
+}
+
+// The shuffle booster spins light items with a torque of 10,000.
+TEST_F(RigidBodies, AHugeTorqueOnALightBodyStaysUnderTheCap) {
+  for (const float cap : {7.0f, 50.0f}) {
+    const Ref<Object> item = Object::Create("Item");
+    item->Add<ConvexHullCollider>()->SetPoints(test::ToyHull(1));
+    const Ref<RigidBody> body = item->Add<RigidBody>();
+    body->SetMass(0.1f);
+    body->SetUseGravity(false);
+    body->SetAngularDrag(0.01f);
+    body->SetMaxAngularVelocity(cap);
+    float fastest = 0;
+    for (int step = 0; step < 20; ++step) {
+      body->AddTorque(Vec3(0, 1, 0) * 10000.0f, step % 2 ? ForceMode::Force : ForceMode::Impulse);
+      Steps(1);
+      fastest = std::max(fastest, glm::length(body->AngularVelocity()));
+    }
+    EXPECT_LE(fastest, cap * 1.0001f);
+    EXPECT_GT(fastest, cap * 0.99f);
+    body->SetAngularVelocity({0, 1000, 0});
+    EXPECT_NEAR(glm::length(body->AngularVelocity()), cap, 1e-3f);
+    item->Destroy();
+  }
+}
+
+TEST_F(RigidBodies, FrozenAxesDoNotTurn) {
+  const Ref<RigidBody> body = Ball({0, 0, 0});
+  body->SetUseGravity(false);
+  body->SetFreezeRotation({.x = true, .z = true});
+  body->AddTorque({5, 5, 5}, ForceMode::VelocityChange);
+  Steps(1);
+  EXPECT_EQ(body->AngularVelocity().x, 0);
+  EXPECT_NEAR(body->AngularVelocity().y, 5, 0.1f);
+  EXPECT_EQ(body->AngularVelocity().z, 0);
+}
+
+TEST_F(RigidBodies, AKinematicBodyFollowsItsPoseAndPushesOthers) {
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  const Ref<RigidBody> ball = Ball({0, 0.5f, 0});
+  const Ref<Object> pusher = Box("Pusher", {-2, 0.5f, 0}, {1, 1, 1});
+  const Ref<RigidBody> paddle = pusher->Add<RigidBody>();
+  paddle->SetKinematic(true);
+  for (int step = 0; step < 60; ++step) {
+    pusher->SetWorldPosition({-2 + step * 0.05f, 0.5f, 0});
+    Steps(1);
+  }
+  EXPECT_NEAR(pusher->WorldPosition().x, -2 + 59 * 0.05f, 1e-5f) << "the body never moves its own pose";
+  EXPECT_GT(ball->GetObject().WorldPosition().x, 1.4f);
+  EXPECT_NEAR(pusher->WorldPosition().y, 0.5f, 1e-5f) << "gravity leaves it alone";
+
+  paddle->SetKinematic(false);
+  Steps(50);
+  EXPECT_NEAR(pusher->WorldPosition().y, 0.5f, 0.02f) << "and it falls onto the floor once it is dynamic";
+}
+
+TEST_F(RigidBodies, LayersMeetOnlyWhereTheMatrixLetsThem) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  auto& physics = Shared<PhysicsWorld>();
+  physics.SetLayersCollide(0, 3, false);
+  const Ref<RigidBody> ghost = Ball({0, 1, 0});
+  ghost->GetObject().SetLayer(3);
+  const Ref<RigidBody> solid = Ball({2, 1, 0});
+  solid->GetObject().SetLayer(4);
+  Steps(60);
+  EXPECT_LT(ghost->GetObject().WorldPosition().y, -1);
+  EXPECT_NEAR(solid->GetObject().WorldPosition().y, 0.5f, 0.02f);
+  EXPECT_FALSE(physics.LayersCollide(3, 0));
+  EXPECT_TRUE(physics.LayersCollide(3, 4));
+}
+
+TEST_F(RigidBodies, CollidersOfChildrenMoveWithTheirBody) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  const Ref<Object> item = Object::Create("Item");
+  item->SetWorldPosition({0, 2, 0});
+  item->SetLocalScale(2);
+  const Ref<RigidBody> body = item->Add<RigidBody>();
+  Box("Foot", {0, -1, 0}, {1, 0.5f, 1}, item);
+  Steps(150);
+  // The foot, scaled with the item, is 1 high and hangs 2 below its centre.
+  EXPECT_NEAR(item->WorldPosition().y, 2.5f, 0.03f);
+  EXPECT_EQ(item->Find("Foot")->Get<Collider>()->AttachedBody(), body);
+}
+
+TEST_F(RigidBodies, TheSameSeedGivesTheSamePile) {
+  const auto settle = [this](int seed) {
+    Random random(seed);
+    const test::Pile pile = test::MakePile(random);
+    Steps(500);
+    std::vector<Vec3> poses;
+    for (const Ref<RigidBody>& item : pile.items) poses.push_back(item->GetObject().WorldPosition());
+    pile.bin->Destroy();
+    for (const Ref<RigidBody>& item : pile.items) item->GetObject().Destroy();
+    Steps(1);
+    return poses;
+  };
+  const std::vector<Vec3> first = settle(7);
+  EXPECT_EQ(settle(7), first);
+  EXPECT_NE(settle(8), first);
+  for (const Vec3& pose : first) {
+    EXPECT_TRUE(std::abs(pose.x) < 4 && std::abs(pose.z) < 4 && pose.y > 0 && pose.y < 6) << "inside the bin";
+  }
+}
+
+}  // namespace
+}  // namespace zembrel
