@@ -96,5 +96,23 @@ TEST_F(Objects, RectanglesFollowTheirParentWhileInactiveAndReparentingCanKeepThe
   EXPECT_LT(glm::distance(bar->WorldRect().size, Vec2(1000, 100)), 0.01f);
 }
 
+TEST_F(Objects, RotationsCanBeWrittenAndReadAsQuaternions) {
+  const auto arm = Object::Create("arm");
+  arm->SetLocalRotation(Vec3(0, 90, 0));
+  const auto hand = Object::Create("hand", arm);
+  // Among them the two poses where y and z turn about the same axis.
+  for (const Vec3& euler : {Vec3(30, 45, 60), Vec3(90, 0, 20), Vec3(-90, 10, 0), Vec3(170, -100, 5)}) {
+    const Quat wanted = QuatFromEuler(euler);
+    hand->SetWorldRotation(wanted);
+    EXPECT_GT(std::abs(glm::dot(hand->WorldRotationQuat(), wanted)), 0.99999f) << euler.x;
+    const Vec3 point(1, 2, 3);
+    const Vec3 turned = hand->LocalToWorld(point) - hand->WorldPosition();
+    EXPECT_LT(glm::distance(turned, wanted * point), 1e-4f) << "the matrix agrees, at " << euler.x;
+    EXPECT_GT(std::abs(glm::dot(QuatFromEuler(EulerFromQuat(wanted)), wanted)), 0.99999f);
+  }
+  hand->SetLocalRotation(Vec3(0, 0, 30));
+  EXPECT_NEAR(glm::degrees(glm::angle(hand->LocalRotationQuat())), 30, 1e-3f);
+}
+
 }  // namespace
 }  // namespace zembrel
