@@ -5,7 +5,6 @@
 
 namespace zembrel {
 
-ZEMBREL_COMPONENT(Collider);
 ZEMBREL_COMPONENT(BoxCollider);
 ZEMBREL_COMPONENT(SphereCollider);
 ZEMBREL_COMPONENT(ConvexHullCollider);
