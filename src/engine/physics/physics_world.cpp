@@ -16,8 +16,11 @@ using physics::Glm;
 constexpr float kTouching = 0.005f;
 // Bullet wants finite rays.
 constexpr float kLongestRay = 1e5f;
-// Hulls are rounded by this much outside their points; Bullet's own default is 0.04, too much for thin floors.
-constexpr float kHullMargin = 0.01f;
+// Hulls are rounded by this much outside their points, which keeps Bullet's contacts between them steady.
+constexpr float kHullMargin = 0.04f;
+// In seconds; as long as common engines wait.
+constexpr float kCalmBeforeSleep = 0.5f;
+constexpr float kRollingFriction = 0.05f;
 
 btTransform PoseOf(const Object& object) {
   return btTransform(Bt(object.WorldRotationQuat()), Bt(object.WorldPosition()));
@@ -26,6 +29,22 @@ btTransform PoseOf(const Object& object) {
 Mat4 FrameOf(const btTransform& pose) {
   return glm::translate(Mat4(1), Glm(pose.getOrigin())) * glm::mat4_cast(Glm(pose.getRotation()));
 }
+
+// A hull whose box in the world is the tight one, from its farthest points along the world's axes, rather than its own
+// box turned: in a pile, the turned boxes of neighbours overlap far more often than the items do.
+class TightHullShape : public btConvexHullShape {
+ public:
+  void getAabb(const btTransform& pose, btVector3& low, btVector3& high) const override {
+    const btMatrix3x3& basis = pose.getBasis();
+    for (int axis = 0; axis < 3; ++axis) {
+      btVector3 direction(0, 0, 0);
+      direction[axis] = 1;
+      const btVector3 local = basis.transpose() * direction;
+      high[axis] = (pose * localGetSupportingVertexWithoutMargin(local))[axis] + getMargin();
+      low[axis] = (pose * localGetSupportingVertexWithoutMargin(-local))[axis] - getMargin();
+    }
+  }
+};
 
 Vec3 ClampLength(Vec3 value, float longest) {
   const float length = glm::length(value);
@@ -57,6 +76,8 @@ struct PhysicsWorld::Impl {
     world.setGravity(btVector3(0, -9.81f, 0));
     // Pairs are met in the order their objects came, whatever came and went before.
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // A body that has been calm this long sleeps, with the others it touches, until something wakes it.
+    gDeactivationTime = kCalmBeforeSleep;
     layerMasks.fill(kAllLayers);
   }
 
@@ -198,7 +219,7 @@ struct PhysicsWorld::Impl {
   static std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, const Mat4& toEntry,
                                                      btTransform& placement) {
     if (const auto* hull = dynamic_cast<const ConvexHullCollider*>(&collider)) {
-      auto shape = std::make_unique<btConvexHullShape>();
+      auto shape = std::make_unique<TightHullShape>();
       for (const Vec3& point : hull->Points()) {
         shape->addPoint(Bt(Vec3(toEntry * Vec4(point + hull->Center(), 1))), false);
       }
@@ -257,9 +278,13 @@ struct PhysicsWorld::Impl {
     bt.setFlags(BT_DISABLE_WORLD_GRAVITY);
     bt.setGravity(body && body->useGravity ? world.getGravity() : btVector3(0, 0, 0));
     bt.setDamping(0, 0);
+    // So that a round item comes to rest on a flat floor, as a toy would.
+    bt.setRollingFriction(kRollingFriction);
+    bt.setSpinningFriction(kRollingFriction);
+    // Bullet multiplies the two sides' values: their roots make that the geometric mean, so equal values stay.
     const Collider& first = *entry.parts.front().collider;
-    bt.setFriction(first.Friction());
-    bt.setRestitution(first.Bounciness());
+    bt.setFriction(std::sqrt(first.Friction()));
+    bt.setRestitution(std::sqrt(first.Bounciness()));
     if (body) {
       const Axes frozen = body->freezeRotation;
       bt.setAngularFactor(btVector3(frozen.x ? 0 : 1, frozen.y ? 0 : 1, frozen.z ? 0 : 1));
@@ -336,8 +361,14 @@ struct PhysicsWorld::Impl {
     if (capped != spin) bt.setAngularVelocity(Bt(capped));
     if (!bt.isActive()) return;
     const btTransform& pose = bt.getWorldTransform();
-    entry.object->SetWorldPosition(Glm(pose.getOrigin()));
-    entry.object->SetWorldRotation(Glm(pose.getRotation()));
+    Object& object = *entry.object;
+    if (object.ParentPtr()) {
+      object.SetWorldPosition(Glm(pose.getOrigin()));
+      object.SetWorldRotation(Glm(pose.getRotation()));
+    } else {
+      object.SetLocalPosition(Glm(pose.getOrigin()));
+      object.SetLocalRotation(Glm(pose.getRotation()));
+    }
     entry.written = entry.object->GetPlacement();
     entry.wrote = true;
   }
@@ -361,7 +392,8 @@ struct PhysicsWorld::Impl {
   }
 
   void TellContacts() {
-    std::vector<Touch> touching;
+    // Each touching pair once, with the index of its beginning if it is new.
+    std::vector<std::pair<Touch, int>> seen;
     std::vector<Began> began;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -376,9 +408,12 @@ struct PhysicsWorld::Impl {
         const int partB = PartOf(*b, point.m_index1);
         Touch touch{a->parts[partA].serial, b->parts[partB].serial};
         if (touch.a > touch.b) std::swap(touch.a, touch.b);
-        if (std::ranges::find(touching, touch) != touching.end()) continue;
-        touching.push_back(touch);
-        if (std::ranges::binary_search(touched, touch)) continue;
+        if (!seen.empty() && seen.back().first == touch) continue;
+        if (std::ranges::binary_search(touched, touch)) {
+          seen.emplace_back(touch, -1);
+          continue;
+        }
+        seen.emplace_back(touch, static_cast<int>(began.size()));
         const Vec3 middle = (Glm(point.getPositionWorldOnA()) + Glm(point.getPositionWorldOnB())) * 0.5f;
         began.push_back({{a->parts[partA].object, b->parts[partB].object},
                          {a->body, b->body},
@@ -387,11 +422,19 @@ struct PhysicsWorld::Impl {
                          Glm(point.m_normalWorldOnB)});
       }
     }
-    std::ranges::sort(touching);
-    touched = std::move(touching);
+    // The first point of a pair, in the order of the manifolds, speaks for it.
+    std::ranges::stable_sort(seen, {}, &std::pair<Touch, int>::first);
+    touched.clear();
+    std::vector<int> told;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      if (i > 0 && seen[i].first == seen[i - 1].first) continue;
+      touched.push_back(seen[i].first);
+      if (seen[i].second >= 0) told.push_back(seen[i].second);
+    }
 
     // Each handler may destroy anything, so each side is checked again before it is told.
-    for (const Began& contact : began) {
+    for (const int index : told) {
+      const Began& contact = began[index];
       for (int side = 0; side < 2; ++side) {
         const int other = 1 - side;
         const Ref<RigidBody>& body = contact.bodies[side];

@@ -176,11 +176,13 @@ TEST_F(RigidBodies, CollidersOfChildrenMoveWithTheirBody) {
   EXPECT_EQ(item->Find("Foot")->Get<Collider>()->AttachedBody(), body);
 }
 
-TEST_F(RigidBodies, TheSameSeedGivesTheSamePile) {
+TEST_F(RigidBodies, APileRestsAndTheSameSeedGivesTheSamePile) {
   const auto settle = [this](int seed) {
     Random random(seed);
     const test::Pile pile = test::MakePile(random);
-    Steps(500);
+    Steps(300);
+    EXPECT_EQ(Shared<PhysicsWorld>().AwakeBodies(), 0) << "at rest after six seconds";
+    Steps(200);
     std::vector<Vec3> poses;
     for (const Ref<RigidBody>& item : pile.items) poses.push_back(item->GetObject().WorldPosition());
     pile.bin->Destroy();
@@ -192,7 +194,8 @@ TEST_F(RigidBodies, TheSameSeedGivesTheSamePile) {
   EXPECT_EQ(settle(7), first);
   EXPECT_NE(settle(8), first);
   for (const Vec3& pose : first) {
-    EXPECT_TRUE(std::abs(pose.x) < 4 && std::abs(pose.z) < 4 && pose.y > 0 && pose.y < 6) << "inside the bin";
+    const float half = test::kPileBinSize / 2;
+    EXPECT_TRUE(std::abs(pose.x) < half && std::abs(pose.z) < half && pose.y > 0 && pose.y < 3) << "in the bin";
   }
 }
 

@@ -25,18 +25,15 @@ inline Ref<Object> MakeBin(float inside, float wallHeight) {
   return bin;
 }
 
-// The points of a few toy-like convex shapes of about one unit: a cut cube, a six-sided nut, a squat pyramid and
-// a rounded lozenge.
+// The points of a few toy-like convex shapes of about one unit: a block, a six-sided nut, a squat pyramid and a
+// lozenge. Few points each, as a game's pickable items would have.
 inline std::vector<Vec3> ToyHull(int kind) {
   std::vector<Vec3> points;
   switch (kind % 4) {
     case 0:
-      for (const float x : {-0.5f, 0.5f})
-        for (const float y : {-0.5f, 0.5f})
-          for (const float z : {-0.5f, 0.5f}) {
-            points.push_back(Vec3(x, y, z) * Vec3(0.8f, 1, 1));
-            points.push_back(Vec3(x, y, z) * Vec3(1, 0.8f, 0.8f));
-          }
+      for (const float x : {-0.4f, 0.4f})
+        for (const float y : {-0.45f, 0.45f})
+          for (const float z : {-0.5f, 0.5f}) points.push_back({x, y, z});
       break;
     case 1:
       for (int i = 0; i < 6; ++i) {
@@ -48,14 +45,12 @@ inline std::vector<Vec3> ToyHull(int kind) {
       points = {{-0.5f, -0.3f, -0.5f}, {0.5f, -0.3f, -0.5f}, {0.5f, -0.3f, 0.5f}, {-0.5f, -0.3f, 0.5f}, {0, 0.45f, 0}};
       break;
     default:
-      for (int i = 0; i < 8; ++i) {
-        const float angle = i * kPi / 4;
-        for (const float y : {-0.3f, 0.3f}) {
-          const float r = y == 0 ? 0.5f : 0.35f;
-          points.push_back({r * std::cos(angle), y, 0.7f * r * std::sin(angle)});
-        }
+      for (int i = 0; i < 6; ++i) {
+        const float angle = i * kPi / 3;
         points.push_back({0.5f * std::cos(angle), 0, 0.35f * std::sin(angle)});
       }
+      points.push_back({0, 0.35f, 0});
+      points.push_back({0, -0.35f, 0});
   }
   return points;
 }
@@ -66,17 +61,19 @@ struct Pile {
   std::vector<Ref<RigidBody>> items;
 };
 
+// The bin's inside is this wide and deep.
+inline constexpr float kPileBinSize = 10;
+
 inline Pile MakePile(Random& random, int count = 150) {
-  constexpr float kInside = 8;
-  constexpr int kPerRow = 6;
-  Pile pile{MakeBin(kInside, 6), {}};
+  constexpr int kPerRow = 8;
+  Pile pile{MakeBin(kPileBinSize, 6), {}};
   for (int i = 0; i < count; ++i) {
     const Ref<Object> item = Object::Create("Item");
     const int layer = i / (kPerRow * kPerRow);
     const int cell = i % (kPerRow * kPerRow);
     const Vec3 jitter(random.Range(-0.15f, 0.15f), 0, random.Range(-0.15f, 0.15f));
-    item->SetWorldPosition(Vec3((cell % kPerRow - 2.5f) * 1.25f, 1.5f + layer * 1.3f, (cell / kPerRow - 2.5f) * 1.25f) +
-                           jitter);
+    const Vec2 place = (Vec2(cell % kPerRow, cell / kPerRow) - (kPerRow - 1) / 2.0f) * 1.2f;
+    item->SetWorldPosition(Vec3(place.x, 1 + layer * 1.3f, place.y) + jitter);
     item->SetLocalRotation(Vec3(random.Range(0, 360), random.Range(0, 360), random.Range(0, 360)));
     item->Add<ConvexHullCollider>()->SetPoints(ToyHull(random.Range(0, 4)));
     pile.items.push_back(item->Add<RigidBody>());
