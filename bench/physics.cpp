@@ -13,7 +13,7 @@ namespace zembrel {
 namespace {
 
 constexpr int kItems = 150;
-constexpr int kPiles = 5;
+constexpr int kPiles = 20;
 constexpr int kSteps = 400;  // eight seconds
 
 void Pile(benchmark::State& state) {
