@@ -10,6 +10,7 @@
 #include "engine/async/ref.h"
 #include "engine/async/subscription.h"
 #include "engine/core/math.h"
+#include "engine/view/view.h"
 
 namespace zembrel {
 
@@ -20,11 +21,6 @@ class RigidBody;
 // Bit n stands for layer n, as in a camera's culling mask.
 inline constexpr int kAllLayers = -1;
 inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
-
-struct Ray {
-  Vec3 origin{0};
-  Vec3 direction{0, 0, 1};  // need not be of unit length
-};
 
 // Where a ray or a sweep met a collider. `object` is the collider's own object, which may be a child of the body's.
 struct RaycastHit {
