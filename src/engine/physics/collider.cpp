@@ -9,9 +9,7 @@ ZEMBREL_COMPONENT(BoxCollider);
 ZEMBREL_COMPONENT(SphereCollider);
 ZEMBREL_COMPONENT(ConvexHullCollider);
 
-void Collider::Describe(Fields<Collider>& f) {
-  f.Add("center", &Collider::center).Add("friction", &Collider::friction).Add("bounciness", &Collider::bounciness);
-}
+void Collider::Describe(Fields<Collider>& f) { f.Add(FIELD(center)).Add(FIELD(friction)).Add(FIELD(bounciness)); }
 
 void Collider::OnEnable() { Shared<PhysicsWorld>().Register(*this); }
 
@@ -25,38 +23,26 @@ void Collider::Changed() {
   if (auto* world = FindShared<PhysicsWorld>(); world && IsRunning()) world->Refresh(*this);
 }
 
-void Collider::SetCenter(Vec3 value) {
-  if (std::exchange(center, value) != value) Changed();
-}
+void Collider::SetCenter(Vec3 value) { Change(center, value); }
 
-void Collider::SetFriction(float value) {
-  if (std::exchange(friction, value) != value) Changed();
-}
+void Collider::SetFriction(float value) { Change(friction, value); }
 
-void Collider::SetBounciness(float value) {
-  if (std::exchange(bounciness, value) != value) Changed();
-}
+void Collider::SetBounciness(float value) { Change(bounciness, value); }
 
 Ref<RigidBody> Collider::AttachedBody() const {
   const auto* owner = static_cast<const physics::Entry*>(entry);
   return owner ? owner->body : nullptr;
 }
 
-void BoxCollider::Describe(Fields<BoxCollider>& f) { f.Base<Collider>().Add("size", &BoxCollider::size); }
+void BoxCollider::Describe(Fields<BoxCollider>& f) { f.Base<Collider>().Add(FIELD(size)); }
 
-void BoxCollider::SetSize(Vec3 value) {
-  if (std::exchange(size, value) != value) Changed();
-}
+void BoxCollider::SetSize(Vec3 value) { Change(size, value); }
 
-void SphereCollider::Describe(Fields<SphereCollider>& f) { f.Base<Collider>().Add("radius", &SphereCollider::radius); }
+void SphereCollider::Describe(Fields<SphereCollider>& f) { f.Base<Collider>().Add(FIELD(radius)); }
 
-void SphereCollider::SetRadius(float value) {
-  if (std::exchange(radius, value) != value) Changed();
-}
+void SphereCollider::SetRadius(float value) { Change(radius, value); }
 
-void ConvexHullCollider::Describe(Fields<ConvexHullCollider>& f) {
-  f.Base<Collider>().Add("points", &ConvexHullCollider::points);
-}
+void ConvexHullCollider::Describe(Fields<ConvexHullCollider>& f) { f.Base<Collider>().Add(FIELD(points)); }
 
 void ConvexHullCollider::SetPoints(std::vector<Vec3> value) {
   points = std::move(value);

@@ -28,6 +28,10 @@ class Collider : public Component {
  protected:
   // The shape changed.
   void Changed();
+  template <class V>
+  void Change(V& member, V value) {
+    if (std::exchange(member, value) != value) Changed();
+  }
 
  private:
   friend class PhysicsWorld;
@@ -67,7 +71,8 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
 };
 
-// The smallest convex solid around its points. Fields: points ("x y z, x y z, ..."), with those of Collider.
+// The smallest convex solid around its points, rounded 0.04 beyond them. Fields: points ("x y z, x y z, ..."), with
+// those of Collider.
 class ConvexHullCollider : public Collider {
  public:
   static void Describe(Fields<ConvexHullCollider>& f);

@@ -58,9 +58,7 @@ std::vector<Ref<Collider2D>> Select(int layerMask, Matches matches) {
 ZEMBREL_COMPONENT(BoxCollider2D);
 ZEMBREL_COMPONENT(PolygonCollider2D);
 
-void Collider2D::Describe(Fields<Collider2D>& f) {
-  f.Add("offset", &Collider2D::offset).Add("isTrigger", &Collider2D::isTrigger);
-}
+void Collider2D::Describe(Fields<Collider2D>& f) { f.Add(FIELD(offset)).Add(FIELD(isTrigger)); }
 
 void Collider2D::OnEnable() { Shared<Colliders2D>().running.push_back(this); }
 
@@ -111,7 +109,7 @@ std::optional<float> Collider2D::Intersect(const Ray& ray) const {
   return crossing->second * glm::length(ray.direction);
 }
 
-void BoxCollider2D::Describe(Fields<BoxCollider2D>& f) { f.Base<Collider2D>().Add("size", &BoxCollider2D::size); }
+void BoxCollider2D::Describe(Fields<BoxCollider2D>& f) { f.Base<Collider2D>().Add(FIELD(size)); }
 
 std::vector<Vec2> BoxCollider2D::LocalPath() const {
   const Vec2 half = size * 0.5f;
@@ -119,9 +117,7 @@ std::vector<Vec2> BoxCollider2D::LocalPath() const {
   return {center - half, center + Vec2(half.x, -half.y), center + half, center + Vec2(-half.x, half.y)};
 }
 
-void PolygonCollider2D::Describe(Fields<PolygonCollider2D>& f) {
-  f.Base<Collider2D>().Add("points", &PolygonCollider2D::points);
-}
+void PolygonCollider2D::Describe(Fields<PolygonCollider2D>& f) { f.Base<Collider2D>().Add(FIELD(points)); }
 
 std::vector<Vec2> PolygonCollider2D::LocalPath() const {
   std::vector<Vec2> path = points;

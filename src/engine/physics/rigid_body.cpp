@@ -26,15 +26,15 @@ void ParseField(std::string_view text, Axes& value) {
 }
 
 void RigidBody::Describe(Fields<RigidBody>& f) {
-  f.Add("mass", &RigidBody::mass)
-      .Add("useGravity", &RigidBody::useGravity)
-      .Add("isKinematic", &RigidBody::isKinematic)
-      .Add("drag", &RigidBody::drag)
-      .Add("angularDrag", &RigidBody::angularDrag)
-      .Add("maxAngularVelocity", &RigidBody::maxAngularVelocity)
-      .Add("freezeRotation", &RigidBody::freezeRotation)
-      .Add("continuous", &RigidBody::continuous)
-      .Add("onContactBegin", &RigidBody::onContactBegin);
+  f.Add(FIELD(mass))
+      .Add(FIELD(useGravity))
+      .Add(FIELD(isKinematic))
+      .Add(FIELD(drag))
+      .Add(FIELD(angularDrag))
+      .Add(FIELD(maxAngularVelocity))
+      .Add(FIELD(freezeRotation))
+      .Add(FIELD(continuous))
+      .Add(FIELD(onContactBegin));
 }
 
 void RigidBody::OnEnable() { Shared<PhysicsWorld>().Register(*this); }
@@ -58,17 +58,11 @@ void RigidBody::Changed() {
   if (auto* world = FindShared<PhysicsWorld>()) world->Refresh(*this);
 }
 
-void RigidBody::SetMass(float value) {
-  if (std::exchange(mass, value) != value) Changed();
-}
+void RigidBody::SetMass(float value) { Change(mass, value); }
 
-void RigidBody::SetUseGravity(bool value) {
-  if (std::exchange(useGravity, value) != value) Changed();
-}
+void RigidBody::SetUseGravity(bool value) { Change(useGravity, value); }
 
-void RigidBody::SetKinematic(bool value) {
-  if (std::exchange(isKinematic, value) != value) Changed();
-}
+void RigidBody::SetKinematic(bool value) { Change(isKinematic, value); }
 
 void RigidBody::SetDrag(float value) { drag = value; }
 void RigidBody::SetAngularDrag(float value) { angularDrag = value; }
@@ -78,17 +72,11 @@ void RigidBody::SetMaxAngularVelocity(float value) {
   SetAngularVelocity(AngularVelocity());
 }
 
-void RigidBody::SetFreezeRotation(Axes value) {
-  if (std::exchange(freezeRotation, value) != value) Changed();
-}
+void RigidBody::SetFreezeRotation(Axes value) { Change(freezeRotation, value); }
 
-void RigidBody::SetContinuous(bool value) {
-  if (std::exchange(continuous, value) != value) Changed();
-}
+void RigidBody::SetContinuous(bool value) { Change(continuous, value); }
 
-void RigidBody::SetDetectCollisions(bool value) {
-  if (std::exchange(detectCollisions, value) != value) Changed();
-}
+void RigidBody::SetDetectCollisions(bool value) { Change(detectCollisions, value); }
 
 Vec3 RigidBody::Velocity() const {
   if (const btRigidBody* bt = BulletOf(entry)) {

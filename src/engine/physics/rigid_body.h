@@ -80,6 +80,10 @@ class RigidBody : public Component {
   void OnDisable() override;
   void OnParentChanged() override;
   void Changed();
+  template <class V>
+  void Change(V& member, V value) {
+    if (std::exchange(member, value) != value) Changed();
+  }
 
   float mass = 1;
   bool useGravity = true;

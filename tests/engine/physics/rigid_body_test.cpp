@@ -2,6 +2,7 @@
 
 #include "engine/async/scheduler.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/templates.h"
 #include "support/physics/pile.h"
 #include "support/world_test.h"
 
@@ -174,6 +175,35 @@ TEST_F(RigidBodies, CollidersOfChildrenMoveWithTheirBody) {
   // The foot, scaled with the item, is 1 high and hangs 2 below its centre.
   EXPECT_NEAR(item->WorldPosition().y, 2.5f, 0.03f);
   EXPECT_EQ(item->Find("Foot")->Get<Collider>()->AttachedBody(), body);
+}
+
+TEST_F(RigidBodies, ComeFromTemplates) {
+  Shared<Templates>().AddText("Duck", R"(
+    <Object name="Duck" layer="8">
+      <RigidBody mass="2" useGravity="false" angularDrag="0.5" maxAngularVelocity="3" freezeRotation="x z"
+                 continuous="true"/>
+      <Object name="Model" scale="1.5">
+        <ConvexHullCollider points="-0.4 0 -0.3, 0.4 0 -0.3, 0.4 0 0.3, -0.4 0 0.3, 0 0.6 0" friction="0.2"/>
+      </Object>
+    </Object>)");
+  const Ref<Object> duck = Instantiate("Duck");
+  const Ref<RigidBody> body = duck->Get<RigidBody>();
+  EXPECT_EQ(body->Mass(), 2);
+  EXPECT_FALSE(body->UsesGravity());
+  EXPECT_EQ(body->MaxAngularVelocity(), 3);
+  EXPECT_EQ(body->FrozenRotation(), (Axes{.x = true, .z = true}));
+  EXPECT_TRUE(body->IsContinuous());
+  const Ref<ConvexHullCollider> hull = duck->Find("Model")->Get<ConvexHullCollider>();
+  EXPECT_EQ(hull->Points().size(), 5u);
+  EXPECT_EQ(hull->Friction(), 0.2f);
+  Steps(1);
+  EXPECT_EQ(hull->AttachedBody(), body);
+  // The model's top, scaled, is 0.9 above the duck.
+  const auto hit = Shared<PhysicsWorld>().Raycast({{0, 5, 0}, {0, -1, 0}}, kUnlimited, 1 << 8);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 0.9f, 0.05f);
+  EXPECT_EQ(hit->object->Name(), "Model");
+  EXPECT_THROW(ParseField("x w", *std::make_unique<Axes>()), InvalidArgument);
 }
 
 TEST_F(RigidBodies, APileRestsAndTheSameSeedGivesTheSamePile) {
