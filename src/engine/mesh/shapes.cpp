@@ -229,4 +229,34 @@ TriangleMesh Revolve(const std::vector<ProfilePoint>& profile, float startAngle,
   return mesh;
 }
 
+std::vector<Vec3> HullPoints(const TriangleMesh& mesh) {
+  std::vector<Vec3> points;
+  if (mesh.vertices.empty()) return points;
+  // Towards the corners, edges and faces of a cube (26), and between the corners and the faces (24).
+  std::vector<Vec3> directions;
+  for (int x = -1; x <= 1; ++x) {
+    for (int y = -1; y <= 1; ++y) {
+      for (int z = -1; z <= 1; ++z) {
+        if (x != 0 || y != 0 || z != 0) directions.emplace_back(x, y, z);
+      }
+    }
+  }
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 towards(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f);
+    for (int axis = 0; axis < 3; ++axis) {
+      Vec3 direction = towards;
+      direction[axis] *= 2;
+      directions.push_back(direction);
+    }
+  }
+  for (const Vec3& direction : directions) {
+    const LitVertex* farthest = &mesh.vertices.front();
+    for (const LitVertex& vertex : mesh.vertices) {
+      if (glm::dot(vertex.position, direction) > glm::dot(farthest->position, direction)) farthest = &vertex;
+    }
+    if (std::ranges::find(points, farthest->position) == points.end()) points.push_back(farthest->position);
+  }
+  return points;
+}
+
 }  // namespace zembrel::shapes

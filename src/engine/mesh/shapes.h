@@ -46,4 +46,8 @@ struct ProfilePoint {
 TriangleMesh Revolve(const std::vector<ProfilePoint>& profile, float startAngle, float endAngle, int steps,
                      bool closed);
 
+// A few of the mesh's corners whose convex hull holds nearly all of it: the farthest along each of some 50 directions.
+// A physics shape made of them is as good as one of every corner, and much cheaper.
+std::vector<Vec3> HullPoints(const TriangleMesh& mesh);
+
 }  // namespace zembrel::shapes

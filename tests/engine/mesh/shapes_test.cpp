@@ -101,6 +101,20 @@ TEST(ShapesTest, AppendingMovesTurnsAndPaints) {
   EXPECT_NEAR(model.Bounds().max.x, 5.5f, 1e-5f);
 }
 
+TEST(ShapesTest, HullPointsAreFewAndReachAsFarAsTheMesh) {
+  TriangleMesh toy;
+  toy.Append(shapes::Ball(0.5f, 3));
+  toy.Append(shapes::Capsule(0.1f, 0.6f), glm::translate(Mat4(1), {0.6f, 0.2f, 0}));
+  toy.Changed();
+  const std::vector<Vec3> points = shapes::HullPoints(toy);
+  EXPECT_LE(points.size(), 50u);
+  Box3 box;
+  for (const Vec3& point : points) box.Add(point);
+  EXPECT_EQ(box.min, toy.Bounds().min);
+  EXPECT_EQ(box.max, toy.Bounds().max);
+  EXPECT_TRUE(shapes::HullPoints(TriangleMesh()).empty());
+}
+
 TEST(ModelFileTest, AModelSurvivesItsFile) {
   const TriangleMesh ball = shapes::Ball(0.5f, 2);
   const TriangleMesh read = DecodeModel(EncodeModel(ball), "ball.mesh");
