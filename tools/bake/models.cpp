@@ -69,27 +69,27 @@ TriangleMesh ShapeOf(const Part& part) {
   if (shape == "ball") {
     only({"radius"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Ball(radius, steps(radius, 4, 1, 3));
+    return shapes::Ball(radius, steps(radius, 3, 1, 3));
   }
   if (shape == "capsule") {
     only({"radius", "height"});
     const float radius = part.Number("radius", 0.25f);
-    return shapes::Capsule(radius, part.Number("height", 1), steps(radius, 4, 1, 3));
+    return shapes::Capsule(radius, part.Number("height", 1), steps(radius, 3, 1, 3));
   }
   if (shape == "cylinder") {
     only({"radius", "height", "rounding"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Cylinder(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 32, 8, 16));
+    return shapes::Cylinder(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 32, 6, 16));
   }
   if (shape == "cone") {
     only({"radius", "height", "rounding"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Cone(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 32, 8, 16));
+    return shapes::Cone(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 32, 6, 16));
   }
   if (shape == "torus") {
     only({"radius", "tube"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Torus(radius, part.Number("tube", 0.15f), steps(radius, 32, 8, 16), 6);
+    return shapes::Torus(radius, part.Number("tube", 0.15f), steps(radius, 32, 6, 16), 6);
   }
   if (shape == "sector") {
     only({"inner", "outer", "thickness", "from", "to", "bevel"});
