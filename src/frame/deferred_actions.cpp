@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/component.h"
 #include "frame/activing.h"
+#include "frame/life_cycle.h"
 #include "frame/my_async.h"
 #include "ui/stepped_animations.h"
 
@@ -53,6 +54,12 @@ Task<> AfterWait(std::function<void()> action, float waitTime, CancellationToken
   action();
 }
 
+// Ends with the component's running life, and, for a frame component, when it is disposed.
+CancellationSource TiedTo(Component& behaviour) {
+  const auto* mono = dynamic_cast<const MyMono*>(&behaviour);
+  return CancellationSource::Linked(behaviour.RunningToken(), mono ? mono->RoutineToken() : CancellationToken());
+}
+
 Task<> InvokeLater(Ref<Component> behaviour, std::string methodName, float time, CancellationToken token) {
   co_await Delay(time, token);
   if (behaviour) behaviour->Invoke(methodName);
@@ -76,7 +83,7 @@ void DebouncingInvoke(Component& behaviour, const std::string& methodName, float
   auto& pending = Shared<PendingInvokes>().byCall;
   const auto key = std::pair<const Component*, std::string>(&behaviour, methodName);
   if (const auto found = pending.find(key); found != pending.end()) found->second.Cancel();
-  const CancellationSource call = CancellationSource::Linked(behaviour.RunningToken());
+  const CancellationSource call = TiedTo(behaviour);
   pending.insert_or_assign(key, call);
   InvokeLater(Ref<Component>(&behaviour), methodName, time, call.Token()).Forget();
 }
@@ -84,7 +91,7 @@ void DebouncingInvoke(Component& behaviour, const std::string& methodName, float
 void DebouncingCoroutine(Component& behaviour, CancellationSource& handle,
                          const std::function<Task<>(CancellationToken)>& routine) {
   handle.Cancel();
-  handle = CancellationSource::Linked(behaviour.RunningToken());
+  handle = TiedTo(behaviour);
   routine(handle.Token()).Forget();
 }
 

@@ -27,10 +27,9 @@ std::pair<Task<>, CancellationSource> DoActionWaitTime(std::function<void()> act
                                                        bool ignoreTimeScale = false);
 
 // Calls the component's method of that name once, `time` seconds of game time after the last of repeated requests.
-// A pending call ends with the component's running life.
+// A pending call ends with the component's running life, and when a frame component is disposed.
 void DebouncingInvoke(Component& behaviour, const std::string& methodName, float time);
-// Stops the routine that `handle` holds, if any, and starts this one in its place, tied to the component's running
-// life.
+// Stops the routine that `handle` holds, if any, and starts this one in its place, tied to the component as above.
 void DebouncingCoroutine(Component& behaviour, CancellationSource& handle,
                          const std::function<Task<>(CancellationToken)>& routine);
 

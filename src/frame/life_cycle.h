@@ -59,13 +59,12 @@ class MyMono : public Component {
 
   bool IsInited() const { return inited; }
   const std::string& ThisId() const { return thisId; }
+  // Passed to the component's own routines and delayed calls, so that `Dispose` can stop them all.
+  CancellationToken RoutineToken() const { return routines.Token(); }
 
  protected:
   virtual void Init() {}
   void OnFirstFrame() override { TryInit(); }
-
-  // Passed to the component's own routines and delayed calls, so that `Dispose` can stop them all.
-  CancellationToken RoutineToken() const { return routines.Token(); }
 
   bool inited = false;
   std::string thisId;

@@ -4,6 +4,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/date_time.h"
 #include "frame/activing.h"
+#include "frame/life_cycle.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -11,10 +12,13 @@ namespace {
 
 using testing::ElementsAre;
 
-class Ringer : public Component {
+class Ringer : public MyCachedMono {
  public:
-  static void Describe(Fields<Ringer>& f) { f.Method("Ring", &Ringer::Ring); }
+  static void Describe(Fields<Ringer>& f) { f.Base<MyCachedMono>().Method("Ring", &Ringer::Ring); }
   std::vector<double> rungAt;
+
+ protected:
+  void Refresh() override {}
 
  private:
   void Ring() { rungAt.push_back(Time::Seconds()); }
@@ -78,6 +82,14 @@ TEST_F(DeferredActions, RepeatedDebouncedCallsLeaveOneDueAfterTheLastRequest) {
   DebouncingCoroutine(*ringer, handle, routine);
   DebouncingCoroutine(*ringer, handle, routine);
   Wait(0.5);
+  EXPECT_EQ(finished, 1);
+
+  // Disposing a frame component stops what it left pending.
+  DebouncingInvoke(*ringer, "Ring", 0.1f);
+  DebouncingCoroutine(*ringer, handle, routine);
+  ringer->TryDispose();
+  Wait(0.5);
+  EXPECT_EQ(ringer->rungAt.size(), 1u);
   EXPECT_EQ(finished, 1);
 }
 
