@@ -2,13 +2,16 @@
 
 #include <cmath>
 
+#include "engine/scene/templates.h"
 #include "frame/boot_bridge.h"
 #include "frame/cross_invocation.h"
 #include "frame/entrance.h"
 #include "frame/frame_const.h"
 #include "frame/global.h"
 #include "frame/named_entries.h"
+#include "frame/res_loader.h"
 #include "frame/start_scene.h"
+#include "frame/ui_frame.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -50,6 +53,12 @@ class Step : public BehaviourSingleton<Step> {
   void Init() override { order.push_back("init " + GetObject().Name()); }
 };
 ZEMBREL_COMPONENT(Step);
+
+class StartGroup : public UiGroup {
+ protected:
+  void Refresh() override {}
+};
+ZEMBREL_COMPONENT(StartGroup);
 ZEMBREL_COMPONENT(RecordingPanel);
 
 const bool kAdders =
@@ -62,6 +71,7 @@ class Loading : public test::EngineTest {
   Loading() {
     RecordingPanel::ready = true;
     Step::order.clear();
+    scene.useSelfOnly = false;
     pushed.clear();
     // What the game registers whenever the frame asks it to.
     RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", [] {
@@ -95,7 +105,6 @@ TEST_F(Loading, TheLoadingScreenIsTheOlderBuildsUnlessTheBootsIsAskedFor) {
   };
   for (const Case& c : {Case{false, true}, Case{true, false}}) {
     scene.usePanelLoadingPref = c.usePanelLoadingPref;
-    scene.useSelfOnly = false;
     pushed.clear();
     Entrance::Main();
     Frames(3);
@@ -108,6 +117,19 @@ TEST_F(Loading, TheLoadingScreenIsTheOlderBuildsUnlessTheBootsIsAskedFor) {
   World::Current().Root().Search(Inactive::Include,
                                  [&](const Object& o) { return (activings += o.Name() == "Activing"), false; });
   EXPECT_EQ(activings, 1);
+}
+
+TEST_F(Loading, TheOlderBuildAloneEndsItsLoadingOnItsOwnStartScreen) {
+  Shared<Templates>().AddText("PanelStart", "<Image><StartGroup/></Image>");
+  TypesPathsNames::Use(TypesPathsNames::FromJson(
+      R"({"typeList": [{"type": "UiGroup", "relaPaths": ["ui"], "referNames": ["0/PanelStart.xml"]}]})"));
+  scene.useSelfOnly = true;
+  Entrance::Main();
+  Frames(3);
+  EXPECT_TRUE(Panel()->ended);
+  ASSERT_FALSE(UiFrame::UiStack().empty());
+  EXPECT_EQ(UiFrame::UiStack().back()->Name(), "PanelStart");
+  EXPECT_TRUE(pushed.empty());  // nothing went to the current build's panel stack
 }
 
 TEST_F(Loading, AScreenThatReportsFailureNeverEnds) {
