@@ -76,14 +76,16 @@ std::vector<RankedShape> TryAllShapesInMatrix(std::span<const CellList> shapes, 
 }
 
 std::vector<std::string> GetSmartShapes(int count, std::span<const CellList> shapes, std::span<const std::string> names,
-                                        BoardMask& board, std::span<const int> offsets, Random& random) {
+                                        BoardMask& board, std::span<const int> offsets, Random& random,
+                                        UnfittingPick unfitting) {
   std::vector<std::string> picks;
   for (int i = 0; i < count; ++i) {
     std::vector<RankedShape> ranking = TryAllShapesInMatrix(shapes, board);
     const int rank = offsets.empty() ? 0 : random.Range(0, std::min(offsets[i], static_cast<int>(ranking.size())));
     const RankedShape& pick = EntryAtRank(ranking, rank);
     picks.push_back(names[pick.index]);
-    if (i < count - 1) board |= MaskOf(shapes[pick.index], pick.best.position);
+    const bool marked = pick.best.Fits() || unfitting == UnfittingPick::MarkedAtOrigin;
+    if (i < count - 1 && marked) board |= MaskOf(shapes[pick.index], pick.best.position);
     board = WithoutFullLines(board);
   }
   return picks;

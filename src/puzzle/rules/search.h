@@ -49,10 +49,17 @@ Placement TryOneShapeInMatrix(const CellList& shape, BoardMask board);
 // One entry for each shape, in list order.
 std::vector<RankedShape> TryAllShapesInMatrix(std::span<const CellList> shapes, BoardMask board);
 
+// What a pick that fits nowhere does to the board that the next pick is searched on.
+enum class UnfittingPick {
+  MarkedAtOrigin,  // Its cells at the first cell, less those off the board.
+  Unmarked,
+};
+
 // Picks `count` pieces, playing each on `board` before it searches for the next. Pick i is drawn from the
 // `offsets[i]` best; without offsets every pick is the best.
 std::vector<std::string> GetSmartShapes(int count, std::span<const CellList> shapes, std::span<const std::string> names,
-                                        BoardMask& board, std::span<const int> offsets, Random& random);
+                                        BoardMask& board, std::span<const int> offsets, Random& random,
+                                        UnfittingPick unfitting = UnfittingPick::MarkedAtOrigin);
 
 BestPut GetBestPut(const std::array<CellList, kTraySlots>& shapes, BoardMask board);
 

@@ -1,6 +1,7 @@
 #include "puzzle/rules/shape_catalogue.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <stdexcept>
 
@@ -47,11 +48,20 @@ const CellList* BottleMatrixManager::GetShapePosByName(std::string_view name) co
   return found == shapesPos.end() ? nullptr : &found->second;
 }
 
-std::string GetRandomShape(std::span<const std::string> names, const ClassChances& chances, Random& random) {
+int ClassAfterFirstPart(std::string_view name) { return NumberInName(name); }
+
+int ClassInFirstPart(std::string_view name) {
+  int number = -1;
+  std::from_chars(name.data(), name.data() + name.size(), number);
+  return number;
+}
+
+std::string GetRandomShape(std::span<const std::string> names, const ClassChances& chances, Random& random,
+                           ShapeClassOf classOf) {
   if (const std::optional<int> shapeClass = DrawClass(chances, random)) {
     std::vector<std::string_view> members;
     for (const std::string& name : names) {
-      if (NumberInName(name) == *shapeClass) members.push_back(name);
+      if (classOf(name) == *shapeClass) members.push_back(name);
     }
     if (!members.empty()) return std::string(random.Pick(members));
     LogDebug("特殊处理");

@@ -40,7 +40,16 @@ class BottleMatrixManager {
   std::map<std::string, CellList, std::less<>> shapesPos;
 };
 
+// The size class that a shape's name gives. The two builds write it in different parts of the name.
+using ShapeClassOf = int (*)(std::string_view name);
+
+// The number after the first "_": the class in this build's names ("shape_4_t").
+int ClassAfterFirstPart(std::string_view name);
+// The number that the name starts with ("4_T_1").
+int ClassInFirstPart(std::string_view name);
+
 // Draws a class, then one of its members among `names`; any of `names` when that finds none. `names` must not be empty.
-std::string GetRandomShape(std::span<const std::string> names, const ClassChances& chances, Random& random);
+std::string GetRandomShape(std::span<const std::string> names, const ClassChances& chances, Random& random,
+                           ShapeClassOf classOf = ClassAfterFirstPart);
 
 }  // namespace zembrel::puzzle

@@ -1,0 +1,244 @@
+#include "older/rule_tables.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "puzzle/rules/json_members.h"
+
+namespace zembrel::older {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using puzzle::ReadMember;
+
+constexpr int kAllOptimalTable = 10;
+constexpr int kAllRandomTable = 11;
+constexpr int kAllHardTable = 12;
+constexpr int kDefaultGemTarget = 1;
+constexpr int kDefaultScoreTarget = 100;
+
+// A table is the object under "data", or the whole object.
+Json Rows(std::string_view text, std::string_view what) {
+  Json json = Json::parse(text, nullptr, false);
+  if (!json.is_object()) throw std::runtime_error(fmt::format("{} is not a JSON object; reinstall the game", what));
+  if (json.contains("data") && json["data"].is_object()) return json["data"];
+  return json;
+}
+
+int ParseThreshold(const std::string& key, std::string_view what) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
+  if (error != std::errc() || end != key.data() + key.size()) {
+    throw std::runtime_error(fmt::format("{} has a row \"{}\" that is not a number; reinstall the game", what, key));
+  }
+  return value;
+}
+
+template <typename T, std::size_t N>
+void ReadColumns(const Json& row, std::string_view prefix, std::array<T, N>& values) {
+  for (std::size_t k = 0; k < N; ++k) ReadMember(row, fmt::format("{}{}", prefix, k + 1).c_str(), values[k]);
+}
+
+}  // namespace
+
+GameConfig ParseGameConfig(const std::optional<std::string>& text) {
+  GameConfig config;
+  if (!text) return config;
+  const Json json = Json::parse(*text, nullptr, false);
+  if (!json.is_object()) {
+    LogWarning("GameConfig is not a JSON object; playing with the default rules");
+    return config;
+  }
+  try {
+    ReadMember(json, "randomPutable", config.randomPutable);
+    ReadMember(json, "difficultyConfigType", config.difficultyConfigType);
+    ReadMember(json, "power", config.power);
+    ReadMember(json, "maxPower", config.maxPower);
+    ReadMember(json, "calcShapeType", config.calcShapeType);
+    ReadMember(json, "alwaysEmpty", config.alwaysEmpty);
+    ReadMember(json, "baseOnEliminate", config.baseOnEliminate);
+  } catch (const Json::exception& error) {
+    LogWarning("GameConfig has a member of the wrong type ({}); playing with the default rules", error.what());
+    return {};
+  }
+  return config;
+}
+
+void WhenConfigLoaded(GameConfig& config, bool useSelfOnly, float totalInitProgress, int randomUsePutable) {
+  if (!useSelfOnly && totalInitProgress >= 1) config.randomPutable = randomUsePutable == 1;
+}
+
+std::string ClassicDifficultyTableName(const GameConfig& config, int remoteClassicDifficultyConfig) {
+  switch (config.difficultyConfigType) {
+    case kAllOptimalTable: return "ClassicDifficultyConfig全优化";
+    case kAllRandomTable: return "ClassicDifficultyConfig全随机";
+    case kAllHardTable: return "ClassicDifficultyConfig全困难";
+    default: return fmt::format("ClassicDifficultyConfig_{}", remoteClassicDifficultyConfig);
+  }
+}
+
+const DifficultyRow* RowForScore(const DifficultyTable& table, int useScore) {
+  for (auto row = table.rbegin(); row != table.rend(); ++row) {
+    if (row->threshold <= useScore) return &*row;
+  }
+  return nullptr;
+}
+
+DifficultyTable ParseDifficultyTable(std::string_view text, std::string_view what) {
+  DifficultyTable table;
+  const Json json = Rows(text, what);
+  for (const auto& [key, record] : json.items()) {
+    DifficultyRow row{.threshold = ParseThreshold(key, what)};
+    ReadColumns(record, "OptLen_", row.OptLen);
+    ReadColumns(record, "OptProb_", row.OptProb);
+    ReadColumns(record, "RandProb_", row.RandProb);
+    table.push_back(row);
+  }
+  return table;
+}
+
+std::vector<std::pair<std::string, AdventureLevelRow>> ParseAdventureLevelConfig(std::string_view text,
+                                                                                 std::string_view what) {
+  std::vector<std::pair<std::string, AdventureLevelRow>> rows;
+  const Json json = Rows(text, what);
+  for (const auto& [key, record] : json.items()) {
+    AdventureLevelRow row;
+    ReadMember(record, "TargetType", row.TargetType);
+    ReadMember(record, "GemKind", row.GemKind);
+    rows.emplace_back(key, std::move(row));
+  }
+  return rows;
+}
+
+std::vector<PawnGemRow> ParsePawnGemProb(std::string_view text, std::string_view what) {
+  std::vector<PawnGemRow> rows;
+  const Json json = Rows(text, what);
+  for (const auto& [key, record] : json.items()) {
+    PawnGemRow row{.threshold = ParseThreshold(key, what)};
+    ReadColumns(record, "GemProb_", row.GemProb);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::optional<LevelInfo> ParseLevelInfo(std::string_view text) {
+  const Json json = Json::parse(text, nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  try {
+    LevelInfo level;
+    for (const Json& cell : json.value("board", Json::array())) {
+      const Json& pos = cell.at("pos");
+      LevelInfo::GridCellState state{.pos = {pos.at(0).get<int>(), pos.at(1).get<int>()}};
+      ReadMember(cell, "color", state.color);
+      ReadMember(cell, "gem", state.gem);
+      level.board.push_back(std::move(state));
+    }
+    ReadMember(json, "pawn", level.pawn);
+    if (const auto target = json.find("target"); target != json.end() && target->is_object()) {
+      level.hasTarget = true;
+      for (const auto& [key, need] : target->items()) level.target.emplace_back(key, need.get<int>());
+    }
+    return level;
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+}
+
+LevelFolder::LevelFolder(LevelKind kind, std::vector<std::string> names, Reader read)
+    : kind(kind), names(std::move(names)), read(std::move(read)) {}
+
+std::optional<LevelInfo> LevelFolder::GetLevelInfoByName(const std::string& levelName) const {
+  const std::optional<std::string> text = read ? read(levelName) : std::nullopt;
+  if (!text) return std::nullopt;
+  std::optional<LevelInfo> level = ParseLevelInfo(*text);
+  if (!level) LogError("the level file {} is damaged; it is skipped", levelName);
+  return level;
+}
+
+LevelInfo LevelFolder::GetRandomLevel(Random& random) const {
+  if (!names.empty()) {
+    if (auto level = GetLevelInfoByName(random.Pick(names))) return *level;
+  }
+  LevelInfo level = GetEmptyClassicLevel();
+  if (kind == LevelKind::Gem) level.target = {{"red", kDefaultGemTarget}};
+  if (kind == LevelKind::Score) level.target = {{std::string(kScoreTarget), kDefaultScoreTarget}};
+  level.hasTarget = !level.target.empty();
+  return level;
+}
+
+LevelInfo GetEmptyClassicLevel() { return {}; }
+
+int GemKindInName(std::string_view levelName) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0; start <= levelName.size();) {
+    const std::size_t end = std::min(levelName.find('_', start), levelName.size());
+    if (end > start) parts.push_back(levelName.substr(start, end - start));
+    start = end + 1;
+  }
+  int kind = -1;
+  if (parts.size() >= 2) std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), kind);
+  return kind;
+}
+
+RuleTables RuleTables::Load(const Source& source, int remoteClassicDifficultyConfig) {
+  const auto required = [&](const std::string& name) {
+    std::optional<std::string> text = source.table(name);
+    if (!text) throw std::runtime_error(fmt::format("the rule table {} is missing; reinstall the game", name));
+    return *text;
+  };
+  const auto folder = [&](LevelKind kind, const std::string& path) {
+    return LevelFolder(kind, source.listFolder(path),
+                       [file = source.file, path](const std::string& name) { return file(path, name); });
+  };
+
+  RuleTables tables;
+  tables.config = ParseGameConfig(source.table("GameConfig"));
+  tables.classicDifficultyName = ClassicDifficultyTableName(tables.config, remoteClassicDifficultyConfig);
+  if (std::optional<std::string> text = source.table(tables.classicDifficultyName)) {
+    tables.difficultyTables.emplace(tables.classicDifficultyName,
+                                    ParseDifficultyTable(*text, tables.classicDifficultyName));
+  } else {
+    LogError("the difficulty table {} is missing; random pieces are dealt", tables.classicDifficultyName);
+  }
+  tables.adventure = ParseAdventureLevelConfig(required("AdventureLevelConfig"), "AdventureLevelConfig");
+  tables.pawnGemProb = ParsePawnGemProb(required("PawnGemProb"), "PawnGemProb");
+  tables.classicLevels = folder(LevelKind::Classic, "TextData/ClassicLevels");
+  tables.gemLevels = folder(LevelKind::Gem, "TextData/GemLevels");
+  tables.scoreLevels = folder(LevelKind::Score, "TextData/ScoreLevels");
+  tables.tutorialLevels = folder(LevelKind::Tutorial, "TextData/TutorialLevels");
+  return tables;
+}
+
+AdventureLevelRow RuleTables::AdventureRow(int id) const {
+  const std::string key = std::to_string(id);
+  for (const auto& [rowId, row] : adventure) {
+    if (rowId == key) return row;
+  }
+  return {};
+}
+
+std::vector<std::string> RuleTables::GemLevelNamesOfKind(int gemKind) const {
+  std::vector<std::string> names;
+  for (const std::string& name : gemLevels.GetAllLevelNames()) {
+    if (GemKindInName(name) == gemKind) names.push_back(name);
+  }
+  return names;
+}
+
+const DifficultyTable* RuleTables::ClassicDifficulty() const {
+  const auto found = difficultyTables.find(classicDifficultyName);
+  return found == difficultyTables.end() ? nullptr : &found->second;
+}
+
+const PawnGemRow* RuleTables::GemChancesFor(int gemsLeft) const {
+  for (auto row = pawnGemProb.rbegin(); row != pawnGemProb.rend(); ++row) {
+    if (row->threshold <= gemsLeft) return &*row;
+  }
+  return nullptr;
+}
+
+}  // namespace zembrel::older

@@ -1,0 +1,333 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/core/random.h"
+#include "older/game_const.h"
+#include "older/main_matrix.h"
+#include "older/piece_generator.h"
+#include "older/rule_tables.h"
+
+namespace zembrel::older {
+namespace {
+
+using ::testing::Each;
+using ::testing::ElementsAre;
+
+// A board of 8 by 8 drawn as text, the top row first: '#' a block, 'g' a preview ghost.
+MainMatrix Board(const std::vector<std::string>& rows) {
+  MainMatrix board(kMainLen, kMainLen, true, false);
+  for (int row = 0; row < kMainLen; ++row) {
+    for (int x = 0; x < kMainLen; ++x) {
+      const char c = rows[row][x];
+      const Cell pos{x, kMainLen - 1 - row};
+      if (c == '#') SetBlockForSpecifiedMatrix(board, true, "red", pos);
+      if (c == 'g') SetBlockForSpecifiedMatrix(board, false, "red", pos);
+    }
+  }
+  return board;
+}
+
+MainMatrix FullExcept(std::vector<Cell> free) {
+  MainMatrix board(kMainLen, kMainLen, true, false);
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) SetBlockForSpecifiedMatrix(board, true, "red", {x, y});
+  }
+  for (Cell pos : free) SetBlockForSpecifiedMatrix(board, false, std::nullopt, pos);
+  return board;
+}
+
+int Cells(const Shape* shape) { return static_cast<int>(shape->size()); }
+
+TEST(ShapeCatalogue, HoldsTheFortyOneShapesInOrderAndSharesThem) {
+  const ShapeDict& dict = GetAllShapeDict();
+  ASSERT_EQ(dict.size(), kShapeCount);
+  EXPECT_EQ(dict.front().first, "1_D_1");
+  EXPECT_EQ(dict.back().first, "9_D_1");
+  EXPECT_THAT(*GetShapeByName("1_D_1"), ElementsAre(Cell{2, 2}));
+  EXPECT_THAT(*GetShapeByName("5_L_1"), ElementsAre(Cell{1, 3}, Cell{1, 2}, Cell{1, 1}, Cell{2, 1}, Cell{3, 1}));
+  EXPECT_EQ(GetShapeByName("7_D_1"), nullptr);
+  EXPECT_EQ(GetShapeByName("4_T_1"), GetAllShapes()[15]);
+  for (const auto& [name, shape] : dict) EXPECT_EQ(name.front() - '0', Cells(shape)) << name;
+}
+
+TEST(ShapeCatalogue, RandomShapesFollowTheClassWeights) {
+  Random random(7);
+  for (int i = 0; i < 500; ++i) EXPECT_GE(Cells(GetRandomShape(GetAllShapeDict(), kEmptyBoardChances, random)), 4);
+
+  // Only class 2 is weighted and none is offered: the draw falls back to the whole dictionary.
+  const ShapeDict small = {{"1_D_1", GetShapeByName("1_D_1")}, {"3_I_1", GetShapeByName("3_I_1")}};
+  std::map<const Shape*, int> seen;
+  for (int i = 0; i < 200; ++i) ++seen[GetRandomShape(small, {0, 1, 0, 0, 0, 0, 0}, random)];
+  EXPECT_EQ(seen.size(), 2);
+}
+
+TEST(BoardModel, FitIsRelativeToTheAnchorAndGhostsAreFree) {
+  const Shape& line = *GetShapeByName("3_I_1");  // (2,2), (1,2), (3,2): the anchor is the middle cell.
+  struct Case {
+    MainMatrix board;
+    const Shape* shape;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {FullExcept({{0, 0}, {1, 0}, {2, 0}}), &line, true},
+      {FullExcept({{0, 0}, {1, 0}}), &line, false},
+      {FullExcept({}), GetShapeByName("1_D_1"), false},
+      {Board({"gggggggg", "########", "########", "########", "########", "########", "########", "########"}),
+       GetShapeByName("1_D_1"), true},
+      {FullExcept({{7, 7}, {6, 6}}), GetShapeByName("2_X_1"), true},
+      {FullExcept({{7, 7}, {6, 6}}), GetShapeByName("2_X_2"), false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(CheckShapePaintableInMatrix(*cases[i].shape, cases[i].board), cases[i].fits) << "case " << i;
+  }
+  // A tray grid of 5 by 5 takes the same test without the board's fast path.
+  MainMatrix tray(kBottomLen, kBottomLen, false, true);
+  EXPECT_TRUE(CheckShapePaintableInMatrix(*GetShapeByName("5_I_1"), tray));
+  SetBlockForSpecifiedMatrix(tray, true, "red", {2, 2});
+  EXPECT_FALSE(CheckShapePaintableInMatrix(*GetShapeByName("9_D_1"), tray));
+}
+
+TEST(BoardModel, DeadOnlyWhileATrayOffersAPieceThatFitsNowhere) {
+  const MainMatrix full = FullExcept({});
+  const MainMatrix one = FullExcept({{4, 4}});
+  const BottomMatrixData dot{.shape = *GetShapeByName("1_D_1")};
+  const BottomMatrixData block{.shape = *GetShapeByName("9_D_1")};
+  BottomMatrixData spent = dot;
+  spent.used = true;
+  EXPECT_FALSE(CheckDead({spent, spent, spent}, full));
+  EXPECT_TRUE(CheckDead({spent, block, spent}, one));
+  EXPECT_FALSE(CheckDead({block, dot, block}, one));
+}
+
+TEST(BoardModel, RandomBlockTypesKeepToTheirKind) {
+  Random random(3);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_TRUE(IsGem(GetRandomBlockType(true, random)));
+    EXPECT_FALSE(IsGem(GetRandomBlockType(false, random)));
+  }
+}
+
+TEST(Placement, ClearsColumnsAndRowsAndScoresCombos) {
+  MainMatrix board =
+      Board({"........", "........", "........", "........", "........", "........", "........", "###.####"});
+  GameData data;
+  const GameMode classic{.hasClassicData = true};
+  Placement first = PaintPlacement(board, data, classic, "blue", {{3, 0}});
+  EXPECT_THAT(first.fullYs, ElementsAre(0));
+  EXPECT_EQ(first.scoredAtOnce, 1 + 10);
+  EXPECT_EQ(first.comboScore, 0);  // The first clear of a streak only starts it.
+  EXPECT_EQ(data.combo, 0);
+  EXPECT_TRUE(first.isAllCleared);
+  EXPECT_EQ(first.allClearScore, 300);
+  EXPECT_TRUE(CheckMainMatrixClear(board));
+
+  // A three-cell piece that completes two lines while the combo runs: 3 + 20 at once, then 20 x 3.
+  board = Board({"........", "........", "........", "........", "........", "........", "##.#####", "##.#####"});
+  SetBlockForSpecifiedMatrix(board, true, "red", {2, 7});
+  for (int y = 2; y < 7; ++y) SetBlockForSpecifiedMatrix(board, true, "red", {2, y});
+  data.combo = 1;
+  Placement second = PaintPlacement(board, data, classic, "red", {{2, 0}, {2, 1}, {0, 2}});
+  EXPECT_THAT(second.fullXs, ElementsAre(2));
+  EXPECT_THAT(second.fullYs, ElementsAre(0, 1));
+  EXPECT_EQ(second.scoredAtOnce + second.comboScore, 3 + 60 + 60 * 3);
+
+  // Three placements without a clear end the streak; the guided tutorial steps score nothing.
+  GameData quiet{.combo = 4};
+  MainMatrix empty(kMainLen, kMainLen, true, false);
+  for (int i = 0; i < 3; ++i) PaintPlacement(empty, quiet, classic, "red", {{i, 5}});
+  EXPECT_EQ(quiet.combo, kNoCombo);
+  GameData guided;
+  PaintPlacement(empty, guided, {.tutorialIdx = 0, .hasClassicData = true}, "red", {{0, 0}});
+  EXPECT_EQ(guided.normalScore, 0);
+}
+
+TEST(Placement, GemGamesScoreNothing) {
+  MainMatrix board =
+      Board({"........", "........", "........", "........", "........", "........", "........", ".#######"});
+  GameData data;
+  const Placement placed = PaintPlacement(board, data, {.isGemGame = true}, "gem_red", {{0, 0}});
+  EXPECT_EQ(placed.eliminationCount, 1);
+  EXPECT_EQ(data.normalScore, 0);
+  EXPECT_EQ(placed.allClearScore, 0);
+  EXPECT_EQ(placed.clearedCells.size(), 8);
+}
+
+RuleTables Tables(std::map<std::string, std::string> texts,
+                  std::map<std::string, std::vector<std::string>> folders = {}, int remote = 0) {
+  texts.try_emplace("AdventureLevelConfig", "{}");
+  texts.try_emplace("PawnGemProb", "{}");
+  RuleTables::Source source{
+      .table = [texts](const std::string& name) -> std::optional<std::string> {
+        const auto found = texts.find(name);
+        return found == texts.end() ? std::nullopt : std::optional(found->second);
+      },
+      .listFolder =
+          [folders](const std::string& folder) {
+            const auto found = folders.find(folder);
+            return found == folders.end() ? std::vector<std::string>{} : found->second;
+          },
+      .file = [texts](const std::string& folder, const std::string& name) -> std::optional<std::string> {
+        const auto found = texts.find(folder + "/" + name);
+        return found == texts.end() ? std::nullopt : std::optional(found->second);
+      },
+  };
+  return RuleTables::Load(source, remote);
+}
+
+std::map<std::string, std::string> BaseTexts() {
+  return {{"AdventureLevelConfig", R"({"data":{"1":{"TargetType":"Gem","GemKind":2},"50":{"TargetType":"Score"}}})"},
+          {"PawnGemProb", R"({"0":{"GemProb_1":0.5}})"},
+          {"ClassicDifficultyConfig_0",
+           R"({"data":{"0":{"OptLen_1":1,"OptProb_1":0,"RandProb_1":0},"100":{"OptLen_1":2},"200":{}}})"}};
+}
+
+TEST(RuleTables, ConfigKeepsDefaultsAndNamesItsDifficultyTable) {
+  EXPECT_EQ(ParseGameConfig(R"({"alwaysEmpty":true})"), (GameConfig{.alwaysEmpty = true}));
+  EXPECT_EQ(ParseGameConfig("not json"), GameConfig{});
+  EXPECT_EQ(ParseGameConfig(R"({"power":"six"})"), GameConfig{});
+  EXPECT_EQ(ParseGameConfig(std::nullopt), GameConfig{});
+
+  EXPECT_EQ(ClassicDifficultyTableName({.difficultyConfigType = 11}, 2), "ClassicDifficultyConfig全随机");
+  EXPECT_EQ(ClassicDifficultyTableName({}, 2), "ClassicDifficultyConfig_2");
+
+  struct Case {
+    bool selfOnly;
+    float progress;
+    int remote;
+    bool expected;
+  };
+  for (const Case& c :
+       {Case{false, 1, 0, false}, Case{false, 0.5f, 0, true}, Case{true, 1, 0, true}, Case{false, 1.01f, 1, true}}) {
+    GameConfig config;
+    WhenConfigLoaded(config, c.selfOnly, c.progress, c.remote);
+    EXPECT_EQ(config.randomPutable, c.expected) << c.selfOnly << " " << c.progress;
+  }
+}
+
+TEST(RuleTables, RowsAreChosenByTheHighestThresholdNotAboveTheScore) {
+  const RuleTables tables = Tables(BaseTexts());
+  ASSERT_NE(tables.ClassicDifficulty(), nullptr);
+  EXPECT_EQ(RowForScore(*tables.ClassicDifficulty(), 150)->threshold, 100);
+  EXPECT_EQ(RowForScore(*tables.ClassicDifficulty(), 99)->threshold, 0);
+  EXPECT_EQ(RowForScore(*tables.ClassicDifficulty(), -1), nullptr);
+  EXPECT_EQ(tables.AdventureRow(1).GemKind, 2);
+  EXPECT_FLOAT_EQ(tables.GemChancesFor(3)->GemProb[0], 0.5f);
+  EXPECT_THROW(Tables({{"ClassicDifficultyConfig_0", R"({"data":{"x":{}}})"}}), std::runtime_error);
+}
+
+TEST(RuleTables, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
+  Random random(1);
+  const RuleTables empty = Tables(BaseTexts());
+  EXPECT_THAT(empty.scoreLevels.GetRandomLevel(random).target, ElementsAre(std::pair<std::string, int>{"score", 100}));
+  EXPECT_THAT(empty.gemLevels.GetRandomLevel(random).target, ElementsAre(std::pair<std::string, int>{"red", 1}));
+  EXPECT_FALSE(empty.classicLevels.GetRandomLevel(random).hasTarget);
+
+  auto texts = BaseTexts();
+  texts["TextData/GemLevels/g_2_a"] =
+      R"({"board":[{"pos":[3,4],"color":"","gem":"blue"},{"pos":[0,7],"color":"red","gem":""}],
+          "pawn":["4_T_1","1_D_1","3_I_2"],"target":{"blue":6}})";
+  texts["TextData/GemLevels/broken_2"] = "{";
+  const RuleTables tables = Tables(texts, {{"TextData/GemLevels", {"g_2_a", "broken_2", "g_3_b"}}});
+  const std::optional<LevelInfo> level = tables.gemLevels.GetLevelInfoByName("g_2_a");
+  ASSERT_TRUE(level);
+  EXPECT_EQ(BlockTypeOf(level->board[0]), "gem_blue");
+  EXPECT_EQ(BlockTypeOf(level->board[1]), "red");
+  EXPECT_THAT(level->pawn, ElementsAre("4_T_1", "1_D_1", "3_I_2"));
+  EXPECT_FALSE(tables.gemLevels.GetLevelInfoByName("broken_2"));
+  EXPECT_THAT(tables.GemLevelNamesOfKind(2), ElementsAre("g_2_a", "broken_2"));
+}
+
+TEST(AdventureLevel, TargetsFollowTheRatioAndTheSameDayGivesTheSameLevel) {
+  EXPECT_EQ(GemTargetCount(1, 10, 100, 3), 3);
+  EXPECT_EQ(GemTargetCount(1, 10, 100, 20), 1);
+  EXPECT_EQ(GemTargetCount(1, 1, 0, 3), 1);  // A day without picture cells asks for one gem.
+  EXPECT_EQ(ScoreTarget(1, 10, 100), 150);
+  EXPECT_EQ(ScoreTarget(1.234f, 1, 1), 1280);
+
+  auto texts = BaseTexts();
+  texts["TextData/GemLevels/g_2_a"] =
+      R"({"board":[{"pos":[3,4],"color":"","gem":"blue"}],"pawn":[],"target":{"blue":6,"red":2}})";
+  const RuleTables tables = Tables(texts, {{"TextData/GemLevels", {"g_2_a"}}});
+  Random random(0);
+  const AdventureLevel a = GetAdventureLevel(tables, random, 2026, 3, 2, 1, 40);
+  const AdventureLevel b = GetAdventureLevel(tables, random, 2026, 3, 2, 1, 40);
+  EXPECT_TRUE(a.isGem);
+  EXPECT_EQ(a.levelId, b.levelId);
+  EXPECT_EQ(a.level, b.level);
+  ASSERT_EQ(a.level.target.size(), 2);
+  EXPECT_NE(a.level.target[0].first, a.level.target[1].first);
+  EXPECT_EQ(a.level.target[0].second, a.level.target[1].second);
+  EXPECT_EQ("gem_" + a.level.target[0].first, BlockTypeOf(a.level.board[0]));
+
+  // Level 51 reads the row of 50, a score level, and still counts with 51.
+  const AdventureLevel late = GetAdventureLevel(tables, random, 2026, 3, 2, 51, 51);
+  EXPECT_FALSE(late.isGem);
+  EXPECT_GE(late.level.target.at(0).second, 850);
+}
+
+TEST(PieceGenerator, DealsFixedPiecesFirstAndLargePiecesOnAnEmptyBoard) {
+  const RuleTables tables = Tables(BaseTexts());
+  Random random(5);
+  Random shuffle(6);
+  const PieceGenerator generator{tables, random, shuffle};
+  MainMatrix empty(kMainLen, kMainLen, true, false);
+
+  GameData fresh;
+  const auto large = generator.UseClassic(fresh, empty, 0, 0);
+  ASSERT_EQ(large.size(), 3);
+  for (const Shape* shape : large) EXPECT_GE(Cells(shape), 4);
+
+  GameData level{.fixedShapeNames = {"4_T_1", "1_D_1", "3_I_2", "2_I_1"}};
+  EXPECT_THAT(generator.UseClassic(level, empty, 0, 0),
+              ElementsAre(GetShapeByName("4_T_1"), GetShapeByName("1_D_1"), GetShapeByName("3_I_2")));
+  EXPECT_EQ(level.fixedIdx, 3);
+
+  const MainMatrix some =
+      Board({"........", "........", "........", "........", "........", "........", "........", "#......."});
+  const auto next = generator.UseClassic(level, some, 0, 0);
+  EXPECT_EQ(next.size(), 3);
+  EXPECT_THAT(next, ::testing::Contains(GetShapeByName("2_I_1")));
+}
+
+TEST(PieceGenerator, DifficultyRowsDecideBetweenSearchRandomAndHardPieces) {
+  auto texts = BaseTexts();
+  texts["ClassicDifficultyConfig_0"] =
+      R"({"0":{"OptLen_1":1,"OptLen_2":1,"OptLen_3":1,"OptProb_1":0,"OptProb_2":0,"OptProb_3":0}})";
+  const RuleTables hard = Tables(texts);
+  Random random(9);
+  Random shuffle(9);
+  // Only a single cell fits: every hard piece is one that fits nowhere.
+  const MainMatrix nearlyFull = FullExcept({{4, 4}});
+  GameData data;
+  for (const Shape* shape : PieceGenerator{hard, random, shuffle}.UseClassic(data, nearlyFull, 0, 0)) {
+    EXPECT_FALSE(CheckShapePaintableInMatrix(*shape, nearlyFull));
+  }
+
+  texts["ClassicDifficultyConfig_0"] =
+      R"({"0":{"OptLen_1":1,"OptLen_2":1,"OptLen_3":1,"OptProb_1":1,"OptProb_2":1,"OptProb_3":1}})";
+  const RuleTables best = Tables(texts);
+  // A gap of one column: the search's best pick is the line that completes it.
+  MainMatrix gap = FullExcept({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}});
+  for (int y = 0; y < kMainLen; ++y) SetBlockForSpecifiedMatrix(gap, false, std::nullopt, {1, y});
+  const PieceGenerator searcher{best, random, shuffle, true};
+  const auto picks = searcher.GetSmartShapesToFillMainMatrixNew(gap, 1, std::array{1});
+  EXPECT_THAT(picks, ElementsAre(GetShapeByName("6_D_2")));
+  EXPECT_THAT(searcher.UseClassic(data, gap, 0, 0), Each(::testing::NotNull()));
+}
+
+TEST(PieceGenerator, APickThatFitsNowhereLeavesTheWorkingBoardAlone) {
+  const RuleTables tables = Tables(BaseTexts());
+  Random random(2);
+  Random shuffle(2);
+  // Nothing fits: with offsets of 41 the picks come from anywhere in the ranking, and none may mark the board.
+  const MainMatrix full = FullExcept({});
+  const auto picks = PieceGenerator{tables, random, shuffle}.GetSmartShapesToFillMainMatrixNew(
+      full, 3, std::array{kShapeCount, kShapeCount, kShapeCount});
+  EXPECT_EQ(picks.size(), 3);
+  EXPECT_THAT(picks, Each(::testing::NotNull()));
+}
+
+}  // namespace
+}  // namespace zembrel::older
