@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "older/level_info.h"
+#include "puzzle/rules/block_type.h"
 #include "puzzle/rules/shape_catalogue.h"
 
 namespace zembrel {
@@ -32,30 +33,9 @@ inline constexpr ClassChances kRandomPieceChances = {0.15f, 0.15f, 0.15f, 0.15f,
 
 inline constexpr int kShapeCount = 41;
 
-struct BlockType {
-  static constexpr std::string_view red = "red";
-  static constexpr std::string_view green = "green";
-  static constexpr std::string_view blue = "blue";
-  static constexpr std::string_view yellow = "yellow";
-  static constexpr std::string_view orange = "orange";
-  static constexpr std::string_view cyan = "cyan";
-  static constexpr std::string_view purple = "purple";
-  static constexpr std::string_view gem_red = "gem_red";
-  static constexpr std::string_view gem_green = "gem_green";
-  static constexpr std::string_view gem_blue = "gem_blue";
-  static constexpr std::string_view gem_yellow = "gem_yellow";
-  static constexpr std::string_view gem_purple = "gem_purple";
-  static constexpr std::string_view gem_orange = "gem_orange";
-  static constexpr std::string_view gem_pink = "gem_pink";
-};
-
-// In declaration order, which the seeded colour permutations depend on.
-inline constexpr std::array kAllBlockTypes = {
-    BlockType::red,        BlockType::green,      BlockType::blue,       BlockType::yellow,    BlockType::orange,
-    BlockType::cyan,       BlockType::purple,     BlockType::gem_red,    BlockType::gem_green, BlockType::gem_blue,
-    BlockType::gem_yellow, BlockType::gem_purple, BlockType::gem_orange, BlockType::gem_pink};
-
-constexpr bool IsGem(std::string_view blockType) { return blockType.starts_with("gem"); }
+// The same vocabulary as this build's, in the same declaration order.
+using puzzle::BlockType;
+using puzzle::IsGem;
 
 // Keys of the values that the screens hand each other through the global pool.
 struct GlobalKeys {

@@ -99,11 +99,7 @@ bool CheckDead(const std::vector<BottomMatrixData>& trays, const MainMatrix& boa
 }
 
 std::string GetRandomBlockType(bool forGem, Random& random) {
-  std::vector<std::string_view> types;
-  for (std::string_view type : kAllBlockTypes) {
-    if (IsGem(type) == forGem) types.push_back(type);
-  }
-  return std::string(random.Pick(types));
+  return forGem ? std::string(random.Pick(puzzle::kGemTypes)) : std::string(random.Pick(puzzle::kPlainColors));
 }
 
 Placement PaintPlacement(MainMatrix& board, GameData& data, const GameMode& mode, const std::string& blockType,
