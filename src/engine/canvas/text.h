@@ -66,6 +66,7 @@ class Text : public Graphic {
   void SetFontSize(float value) { Reshape(fontSize, value); }
   void SetRichText(bool value) { Reshape(richText, value); }
   void SetOrder(TextOrder value) { Reshape(order, value); }
+  TextAlign Align() const { return align; }
   void SetAlign(TextAlign value) { Reshape(align, value); }
   void SetWrap(bool value) { Reshape(wrap, value); }
   void SetOverflow(TextOverflow value) { Reshape(overflow, value); }
