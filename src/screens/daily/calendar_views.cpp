@@ -7,6 +7,8 @@
 #include "engine/canvas/text.h"
 #include "engine/scene/object_tweens.h"
 #include "screens/daily/picture_grid.h"
+#include "services/localization/localization.h"
+#include "shell/localization/rtl_mirror.h"
 
 namespace zembrel::screens {
 namespace {
@@ -20,6 +22,23 @@ constexpr Color kUnearnedTint{0.6f, 0.6f, 0.6f, 1};
 constexpr float kEarnedScale = 1.2f;
 constexpr float kBobHeight = 10;
 
+std::string CurrentLanguage() {
+  const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
+  return dictionary ? dictionary->CurrentLanguage().Get() : "";
+}
+
+// The grid fills from the left, so each week is put in reverse, the last one padded to a full week first.
+void RunWeeksRightToLeft(Object& grid) {
+  while (grid.ChildCount() % kDaysInWeek != 0) Object::Create("Blank", grid);
+  std::vector<Ref<Object>> cells;
+  for (int i = 0; i < grid.ChildCount(); ++i) cells.push_back(grid.Child(i));
+  for (int week = 0; week < std::ssize(cells) / kDaysInWeek; ++week) {
+    for (int day = 0; day < kDaysInWeek; ++day) {
+      cells[week * kDaysInWeek + kDaysInWeek - 1 - day]->SetSiblingIndex(week * kDaysInWeek + day);
+    }
+  }
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(CalendarGrid);
@@ -31,6 +50,7 @@ void CalendarGrid::Show(const CalendarMonth& month) {
   GetObject().DestroyChildren();
   for (int blank = 0; blank < month.firstDayWeekIdx; ++blank) Object::Create("Blank", GetObject());
   for (int day = 1; day <= month.DayCount(); ++day) AddDay(month, day);
+  if (shell::IsRightToLeftLanguage(CurrentLanguage())) RunWeeksRightToLeft(GetObject());
 
   // Four, five or six weeks share the same height.
   const Ref<GridLayout> grid = Get<GridLayout>();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/scene/scene.h"
+
+namespace zembrel::shell {
+
+// Whether the language, by its code ("AR"), is written from right to left.
+bool IsRightToLeftLanguage(std::string_view code);
+
+enum class MirrorOf { Children, Self };
+constexpr std::string_view EnumNames(MirrorOf) { return "children self"; }
+
+// Turns a part of a screen round for a language written from right to left, and back for one that is not, so that
+// every screen follows one rule. Put it where the order runs across: a row of tabs, a list row, a top bar. What it
+// leaves alone keeps its own order, as the board, the pieces and numbers do.
+//
+//   of     children (the default): a row layout's children come in reverse order; any other object's children swap
+//          left and right (anchors, pivot, position and the alignment of their labels).
+//          self: the object itself swaps left and right in its parent.
+//   turn   (false) also faces its child "Icon" the other way, as an arrow must; the object itself if it has none.
+class RtlMirror : public Component {
+ public:
+  static void Describe(Fields<RtlMirror>& f);
+
+  bool IsMirrored() const { return mirrored; }
+
+ private:
+  void OnCreate() override;
+  void Apply(bool rightToLeft);
+  void Flip();
+
+  MirrorOf of = MirrorOf::Children;
+  bool turn = false;
+  // A field, so that a copy of a live tree knows that it was turned round already.
+  bool mirrored = false;
+};
+
+}  // namespace zembrel::shell

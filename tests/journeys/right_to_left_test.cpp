@@ -1,0 +1,62 @@
+#include "support/journey/screens_test.h"
+
+namespace zembrel::test {
+namespace {
+
+// Every screen follows one rule in a language written from right to left: what runs across is turned round, while
+// the board, the pieces and numbers keep their own order.
+class RightToLeft : public ScreensTest {
+ protected:
+  double Middle(const std::string& path) {
+    const Json rect = Drive("tree {}", path).at(0)["rect"];
+    return rect[0].get<double>() + rect[2].get<double>() / 2;
+  }
+  // Whether `first` stands right of `second`.
+  bool RightOf(const std::string& first, const std::string& second) { return Middle(first) > Middle(second); }
+
+  void Choose(const std::string& language) {
+    Drive("push LanguagePanel");
+    Until("LanguagePanel");
+    Tap("Languages/" + language);
+    Tap("LanguagePanel/Back");
+    RunUntil([&] { return Top() != "LanguagePanel"; });
+  }
+
+  // Tabs, a board's row, a settings row, the calendar's week and its way back, in the order they would be read.
+  void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
+    Tap("MenuBar/0");
+    Wait(1);
+    EXPECT_EQ(RightOf("Kinds/ClassicTab", "Kinds/AdventureTab"), fromTheRight);
+    EXPECT_EQ(RightOf("MenuBar/0", "MenuBar/1"), fromTheRight);
+    Tap("MenuBar/1");
+    Wait(1);
+
+    Tap("StartPage/Settings");
+    Until("HomeSettingPanel");
+    EXPECT_EQ(RightOf("Sound/Label", "Sound/Switch"), fromTheRight);
+    Tap("HomeSettingPanel/Window/Close");
+    Until("HomePanel");
+
+    Open("CalendarPanel");
+    Until("CalendarPanel");
+    EXPECT_EQ(RightOf("Weekdays/Sunday", "Weekdays/Monday"), fromTheRight);
+    EXPECT_EQ(RightOf("Day1", "Day2"), fromTheRight) << "unless they fall in different weeks";
+    EXPECT_EQ(Middle("CalendarPanel/Back") > 540, fromTheRight);
+    EXPECT_EQ(RightOf("Switcher/Left", "Switcher/Right"), fromTheRight);
+    Tap("CalendarPanel/Back");
+    Until("HomePanel");
+  }
+};
+
+TEST_F(RightToLeft, ArabicTurnsEveryScreenRoundAndAnotherLanguageTurnsItBack) {
+  record.language = "AR";
+  Launch();
+  ExpectEveryScreenRunsFromTheRight(true);
+  Choose("EN");
+  ExpectEveryScreenRunsFromTheRight(false);
+  Choose("AR");
+  ExpectEveryScreenRunsFromTheRight(true);
+}
+
+}  // namespace
+}  // namespace zembrel::test
