@@ -18,6 +18,7 @@ constexpr int kSteps = 400;  // eight seconds
 
 void Pile(benchmark::State& state) {
   std::vector<double> stepMs;
+  std::vector<double> movingStepMs;  // while any item is awake
   std::vector<double> restSeconds;
   for (auto _ : state) {
     VirtualClock clock;
@@ -31,6 +32,7 @@ void Pile(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       world.Tick();
       stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      if (restedAt < 0) movingStepMs.push_back(stepMs.back());
       if (restedAt < 0 && physics.AwakeBodies() == 0) restedAt = step * Scheduler::kFixedStep;
     }
     restSeconds.push_back(restedAt < 0 ? 1e9 : restedAt);
@@ -38,6 +40,7 @@ void Pile(benchmark::State& state) {
   state.counters["step_p50_ms"] = Percentile(stepMs, 50);
   state.counters["step_p99_ms"] = Percentile(stepMs, 99);
   state.counters["step_max_ms"] = std::ranges::max(stepMs);
+  state.counters["moving_p50_ms"] = Percentile(movingStepMs, 50);
   state.counters["rest_worst_s"] = std::ranges::max(restSeconds);
   state.counters["rest_median_s"] = Percentile(restSeconds, 50);
 }
