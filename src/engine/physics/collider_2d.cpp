@@ -34,6 +34,17 @@ bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
   return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
 }
 
+// Where the ray from `origin` along the unit `direction` first meets the segment, as a distance.
+std::optional<float> RayMeetsSegment(Vec2 origin, Vec2 direction, Vec2 a, Vec2 b) {
+  const Vec2 edge = b - a;
+  const float denominator = Cross2(direction, edge);
+  if (std::abs(denominator) < 1e-12f) return std::nullopt;
+  const float distance = Cross2(a - origin, edge) / denominator;
+  const float along = Cross2(a - origin, direction) / denominator;
+  if (distance < 0 || along < 0 || along > 1) return std::nullopt;
+  return distance;
+}
+
 float DistanceToSegment(Vec2 point, Vec2 a, Vec2 b) {
   const Vec2 along = b - a;
   const float length = glm::dot(along, along);
@@ -154,12 +165,33 @@ bool Overlap(const Collider2D& a, const Collider2D& b) {
   return false;
 }
 
-std::vector<RaycastHit2D> RaycastAll2D(const Ray& ray, int layerMask) {
+std::vector<RaycastHit2D> IntersectRayAll2D(const Ray& ray, int layerMask) {
   std::vector<RaycastHit2D> hits;
   for (const Ref<Collider2D>& collider : Select(layerMask, [](const Collider2D&) { return true; })) {
     if (const auto distance = collider->Intersect(ray)) {
       hits.push_back({collider, ray.origin + glm::normalize(ray.direction) * *distance, *distance});
     }
+  }
+  std::ranges::stable_sort(hits, {}, &RaycastHit2D::distance);
+  return hits;
+}
+
+std::vector<RaycastHit2D> RaycastAll2D(Vec2 origin, Vec2 direction, float maxDistance, int layerMask) {
+  const float length = glm::length(direction);
+  const Vec2 unit = length > 0 ? direction / length : Vec2(0);
+  std::vector<RaycastHit2D> hits;
+  for (const Ref<Collider2D>& collider : Select(layerMask, [](const Collider2D&) { return true; })) {
+    const std::vector<Vec2> path = collider->WorldPath();
+    std::optional<float> nearest;
+    if (Holds(path, origin)) {
+      nearest = 0;
+    } else if (length > 0) {
+      for (std::size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+        const auto distance = RayMeetsSegment(origin, unit, path[j], path[i]);
+        if (distance && (!nearest || *distance < *nearest)) nearest = distance;
+      }
+    }
+    if (nearest && *nearest <= maxDistance) hits.push_back({collider, Vec3(origin + unit * *nearest, 0), *nearest});
   }
   std::ranges::stable_sort(hits, {}, &RaycastHit2D::distance);
   return hits;

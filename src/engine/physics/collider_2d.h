@@ -83,7 +83,12 @@ struct RaycastHit2D {
   Vec3 point{0};
   float distance = 0;
 };
-// The colliders that the ray crosses ahead of its origin, nearest first.
-std::vector<RaycastHit2D> RaycastAll2D(const Ray& ray, int layerMask = kAllLayers);
+// The colliders whose planes a 3D ray crosses inside their outlines, ahead of its origin, nearest first: what a camera
+// sees under a screen point.
+std::vector<RaycastHit2D> IntersectRayAll2D(const Ray& ray, int layerMask = kAllLayers);
+// The colliders that a ray in the xy plane meets within `maxDistance`, nearest first; one that holds the origin is met
+// at distance 0, and so is every one that holds it when the direction is zero.
+std::vector<RaycastHit2D> RaycastAll2D(Vec2 origin, Vec2 direction, float maxDistance = kUnlimited,
+                                       int layerMask = kAllLayers);
 
 }  // namespace zembrel

@@ -39,7 +39,7 @@ std::optional<Pick> Collider2DPicker::PickAt(const Camera* camera, const View& v
   }
   std::optional<Pick> best;
   int bestDepth = -1;
-  for (RaycastHit2D& hit : RaycastAll2D(ray, Mask(camera))) {
+  for (RaycastHit2D& hit : IntersectRayAll2D(ray, Mask(camera))) {
     if (view.orthographic) hit.distance -= kFlatReach;
     if (hit.distance > reach || (best && hit.distance > best->distance)) break;
     const int depth = Depth(hit.collider->GetObject());

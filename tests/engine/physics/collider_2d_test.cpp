@@ -120,13 +120,39 @@ TEST_F(Colliders2D, ARayCrossesTheirPlanesNearestFirst) {
   behindCamera->GetObject().SetLocalPosition(Vec3(0, 0, -20));
 
   const Ray ray{{0, 0, -10}, {0.04f, 0, 1}};
-  const auto hits = RaycastAll2D(ray);
+  const auto hits = IntersectRayAll2D(ray);
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].collider, front);
   EXPECT_NEAR(hits[0].distance, 10 * glm::length(ray.direction), 1e-3f);
   EXPECT_EQ(hits[1].collider, back);
   EXPECT_LT(glm::distance(hits[1].point, Vec3(0.8f, 0, 10)), 1e-3f);
-  EXPECT_THAT(RaycastAll2D(ray, 0), IsEmpty());
+  EXPECT_THAT(IntersectRayAll2D(ray, 0), IsEmpty());
+}
+
+TEST_F(Colliders2D, ARayInThePlaneMeetsOutlinesNearestFirst) {
+  const Ref<PolygonCollider2D> cup = Polygon("Cup", kCup);
+  const Ref<BoxCollider2D> post = Box("Post", {1, 1});
+  post->GetObject().SetLocalPosition(Vec3(6, 0.5f, 0));
+  struct Case {
+    Vec2 origin;
+    Vec2 direction;
+    float reach;
+    std::vector<std::string> met;
+    float first;
+  };
+  for (const Case& c : {
+           Case{{-2, 0.5f}, {1, 0}, kUnlimited, {"Cup", "Post"}, 2},
+           Case{{-2, 0.5f}, {2, 0}, 4, {"Cup"}, 2},             // the direction's length does not matter
+           Case{{1.5f, 2}, {0, 1}, kUnlimited, {}, 0},          // out of the notch
+           Case{{1.5f, 2}, {1, 0}, kUnlimited, {"Cup"}, 0.5f},  // from the notch into the wall
+           Case{{0.5f, 0.5f}, {0, 0}, kUnlimited, {"Cup"}, 0},  // a point
+       }) {
+    const auto hits = RaycastAll2D(c.origin, c.direction, c.reach);
+    std::vector<std::string> met;
+    for (const RaycastHit2D& hit : hits) met.push_back(hit.collider->GetObject().Name());
+    EXPECT_EQ(met, c.met) << c.origin.x << " " << c.origin.y;
+    if (!hits.empty()) EXPECT_NEAR(hits[0].distance, c.first, 1e-4f);
+  }
 }
 
 }  // namespace
