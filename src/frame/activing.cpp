@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/start_scene.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 
@@ -10,7 +10,8 @@ ZEMBREL_COMPONENT(Activing);
 
 void Activing::Init() {
   SetSingletonInstance();
-  if (const Ref<Object> parent = Shared<StartScene>().frameThingsParent; parent && !GetObject().IsInside(*parent)) {
+  if (const Ref<Object> parent = Shared<roads::StartScene>().frameThingsParent;
+      parent && !GetObject().IsInside(*parent)) {
     GetObject().SetParent(parent);
   }
 }

@@ -11,7 +11,7 @@
 #include "frame/cross_invocation.h"
 #include "frame/frame_const.h"
 #include "frame/res_loader.h"
-#include "frame/start_scene.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 namespace {
@@ -39,7 +39,7 @@ float AudioSystem::GetFinalVolume(float volume, bool isBgm) {
 
 void AudioSystem::RefreshSingleton() {
   if (host) return;
-  host = Object::Create("AudioSystem", Shared<StartScene>().frameThingsParent);
+  host = Object::Create("AudioSystem", Shared<roads::StartScene>().frameThingsParent);
   bgmPlayers.clear();
   soundPlayers.clear();
   bgmPlayers.push_back(NewSource());
@@ -145,7 +145,8 @@ void Cameras::RefreshSingleton() {
   cameraUnits.clear();
   if (const Ref<Object> found = World::Current().FindByName("Camera"); found && found->Get<Camera>()) {
     RegisterCamera("main", found);
-    if (const Ref<Object> parent = Shared<StartScene>().frameThingsParent) found->SetParent(parent, KeepPose::World);
+    if (const Ref<Object> parent = Shared<roads::StartScene>().frameThingsParent)
+      found->SetParent(parent, KeepPose::World);
   }
   if (const Ref<Activing> clock = Activing::Its()) {
     clock->AddFixedUpdateAction("UpdateCamerasFollow", {}, [] { Cameras::Its().Follow(); });

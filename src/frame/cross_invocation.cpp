@@ -2,7 +2,7 @@
 
 #include "frame/frame_const.h"
 #include "frame/global.h"
-#include "frame/named_entries.h"
+#include "services/roads/named_entries.h"
 
 namespace zembrel::frame {
 namespace {
@@ -17,7 +17,7 @@ T Ask(std::string_view key, T fallback) {
 
 void CrossInvocation::RefreshSingleton() {
   using namespace FrameConst::Names;
-  CallStatic(GameRegCrossToFrameAssemblyName, GameRegCrossToFrameClassName, GameRegCrossToFrameMethodName);
+  roads::CallStatic(GameRegCrossToFrameAssemblyName, GameRegCrossToFrameClassName, GameRegCrossToFrameMethodName);
 }
 
 bool CrossInvocation::IsBgmON() const { return Ask(FrameConst::GlobalKey::bgmON, true); }

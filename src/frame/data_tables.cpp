@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "frame/res_loader.h"
-#include "frame/start_scene.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 
@@ -32,7 +32,7 @@ bool StaysInside(std::string_view relative) {
 }  // namespace
 
 bool DataUtils::OverridesOn() {
-  const StartScene& scene = Shared<StartScene>();
+  const roads::StartScene& scene = Shared<roads::StartScene>();
   return scene.useStreaming && scene.useDebug;
 }
 

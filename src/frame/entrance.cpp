@@ -11,12 +11,12 @@
 #include "frame/i18n.h"
 #include "frame/logic_input.h"
 #include "frame/my_async.h"
-#include "frame/named_entries.h"
 #include "frame/res_loader.h"
 #include "frame/scene_loader.h"
-#include "frame/start_scene.h"
 #include "frame/ui_frame.h"
 #include "frame/ui_tools.h"
+#include "services/roads/named_entries.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 namespace {
@@ -31,8 +31,8 @@ Task<> SwitchOnOnePerFrame(std::vector<Ref<Object>> objects) {
 
 struct EntranceNames {
   EntranceNames() {
-    RegisterStaticCall("MyFrame", "Entrance", "Main", &Entrance::Main);
-    RegisterStaticCall("MyFrame", "Entrance", "WhenLoadingFinished", &Entrance::WhenLoadingFinished);
+    roads::RegisterStaticCall("MyFrame", "Entrance", "Main", &Entrance::Main);
+    roads::RegisterStaticCall("MyFrame", "Entrance", "WhenLoadingFinished", &Entrance::WhenLoadingFinished);
   }
 };
 const EntranceNames kEntranceNames;
@@ -41,7 +41,7 @@ const EntranceNames kEntranceNames;
 
 void Entrance::RefreshFrameworks() {
   if (!World::Current().FindByName("Activing")) {
-    Object::Create("Activing", Shared<StartScene>().frameThingsParent)->Add<Activing>();
+    Object::Create("Activing", Shared<roads::StartScene>().frameThingsParent)->Add<Activing>();
   }
   Singleton<CrossInvocation>::RefreshOnNextUse();
   Singleton<FrameConf>::RefreshOnNextUse();
@@ -59,7 +59,7 @@ void Entrance::RefreshFrameworks() {
 }
 
 void Entrance::Main() {
-  if (Shared<StartScene>().useTest) {
+  if (Shared<roads::StartScene>().useTest) {
     TestStart().Forget();
     return;
   }
@@ -68,7 +68,7 @@ void Entrance::Main() {
 }
 
 Task<> Entrance::TestStart() {
-  StartScene& scene = Shared<StartScene>();
+  roads::StartScene& scene = Shared<roads::StartScene>();
   for (const Ref<Object>& object : scene.activeWhenLoadOver) {
     if (object) object->SetActive(false);
   }
@@ -85,8 +85,8 @@ Task<> Entrance::TestStart() {
 void Entrance::WhenLoadingFinished() {
   using namespace FrameConst::Names;
   // Outside self-only mode the UI frame hands the push to the current build's panel stack.
-  UiFrame::Push(std::string(Shared<StartScene>().useSelfOnly ? FirstUiGroupNameWhenLoadOverForSelfOnly
-                                                             : FirstUiGroupNameWhenLoadOver),
+  UiFrame::Push(std::string(Shared<roads::StartScene>().useSelfOnly ? FirstUiGroupNameWhenLoadOverForSelfOnly
+                                                                    : FirstUiGroupNameWhenLoadOver),
                 true);
 }
 

@@ -5,7 +5,7 @@
 #include "engine/core/unicode.h"
 #include "frame/frame_const.h"
 #include "frame/res_loader.h"
-#include "frame/start_scene.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 
@@ -25,14 +25,15 @@ const nlohmann::ordered_json* FrameConf::Section(const nlohmann::ordered_json& c
 
 const nlohmann::ordered_json& FrameConf::GetFrameConfObject(bool reload) {
   if (!reload && frameConf) return *frameConf;
-  if (Shared<StartScene>().useStreaming) {
+  if (Shared<roads::StartScene>().useStreaming) {
     const auto text =
         ResLoader::Its().Get<std::string>(FrameConst::ResType::Config, FrameConst::Names::FrameConfFileName);
     if (text && !text->empty())
       frameConf = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(*text));
   }
   if (!frameConf) {
-    frameConf = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(Shared<StartScene>().frameConf));
+    frameConf =
+        std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(Shared<roads::StartScene>().frameConf));
   }
   const std::shared_ptr<nlohmann::ordered_json> conf = frameConf;
   for (const auto& [path, listener] : std::vector(listenFrameConfReload)) listener(Section(*conf, path));

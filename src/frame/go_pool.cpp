@@ -1,8 +1,8 @@
 #include "frame/activing.h"
 #include "frame/frame_const.h"
 #include "frame/res_loader.h"
-#include "frame/start_scene.h"
 #include "frame/tree_search.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 
@@ -62,7 +62,7 @@ void GOPool::RefreshSingleton() {
     }
   }
   if (!cacheParent) {
-    cacheParent = Object::Create("CacheParent", Shared<StartScene>().frameThingsParent);
+    cacheParent = Object::Create("CacheParent", Shared<roads::StartScene>().frameThingsParent);
     cacheParent->SetActive(false);
   }
   cacheClearTime = 0;

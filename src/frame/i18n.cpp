@@ -9,7 +9,7 @@
 #include "frame/frame_const.h"
 #include "frame/my_log.h"
 #include "frame/res_loader.h"
-#include "frame/start_scene.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 namespace {
@@ -55,7 +55,7 @@ void I18N::TryRefresh() {
     Store().standardTypes = std::move(types);
   });
   store.i18Ns.clear();
-  const StartScene& scene = Shared<StartScene>();
+  const roads::StartScene& scene = Shared<roads::StartScene>();
   ChangeLanguage(Shared<StoredSettings>().GetString(scene.langTypeKey, scene.defaultLangType));
 }
 
@@ -66,7 +66,7 @@ void I18N::ChangeLanguage(const std::string& targetLanguage) {
     return;
   }
   store.currLang = targetLanguage;
-  Shared<StoredSettings>().SetString(Shared<StartScene>().langTypeKey, targetLanguage);
+  Shared<StoredSettings>().SetString(Shared<roads::StartScene>().langTypeKey, targetLanguage);
   const auto text = ResLoader::Its().Get<std::string>(FrameConst::ResType::I18N, targetLanguage);
   if (!text) return;
   store.i18nData = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(*text));

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
-#include "frame/start_scene.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 namespace {
@@ -11,7 +11,7 @@ struct PrintCounter {
   int printIndex = 0;
 };
 
-bool Debugging() { return Shared<StartScene>().useDebug; }
+bool Debugging() { return Shared<roads::StartScene>().useDebug; }
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "frame/frame_const.h"
 #include "frame/my_async.h"
 #include "frame/my_log.h"
-#include "frame/start_scene.h"
+#include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::frame {

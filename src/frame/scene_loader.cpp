@@ -5,16 +5,16 @@
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
-#include "frame/boot_bridge.h"
 #include "frame/frame_conf.h"
 #include "frame/frame_const.h"
 #include "frame/global.h"
 #include "frame/i18n.h"
 #include "frame/my_async.h"
-#include "frame/named_entries.h"
-#include "frame/start_scene.h"
 #include "frame/tree_search.h"
 #include "frame/ui_frame.h"
+#include "services/roads/boot_bridge.h"
+#include "services/roads/named_entries.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 namespace {
@@ -72,23 +72,23 @@ void SceneLoader::RefreshSingleton() {
 }
 
 void SceneLoader::FitLoadingPanel(Object& panel) {
-  for (const Ref<IPanelLoading>& old : panel.GetAll<IPanelLoading>()) old->Destroy();
+  for (const Ref<roads::IPanelLoading>& old : panel.GetAll<roads::IPanelLoading>()) old->Destroy();
   using namespace FrameConst::Names;
   Ref<Component> added;
-  if (!Shared<StartScene>().usePanelLoadingPref) {
-    added = AddComponentByName(panel, AssemlyNameContainsPanelLoadingComp, PanelLoadingCompName);
+  if (!Shared<roads::StartScene>().usePanelLoadingPref) {
+    added = roads::AddComponentByName(panel, AssemlyNameContainsPanelLoadingComp, PanelLoadingCompName);
   }
-  if (!added.As<IPanelLoading>()) added = AddComponentByName(panel, kBootAssembly, kBootLoadingPanel);
-  loadingPanel = added.As<IPanelLoading>();
-  if (!loadingPanel) loadingPanel = panel.Add<IPanelLoading>();
+  if (!added.As<roads::IPanelLoading>()) added = roads::AddComponentByName(panel, kBootAssembly, kBootLoadingPanel);
+  loadingPanel = added.As<roads::IPanelLoading>();
+  if (!loadingPanel) loadingPanel = panel.Add<roads::IPanelLoading>();
 }
 
 Task<> SceneLoader::StartLoadScene() {
-  const BootBridge& boot = Shared<BootBridge>();
+  const roads::BootBridge& boot = Shared<roads::BootBridge>();
   const Ref<Object> panelObject = boot.loadingPanelObject ? boot.loadingPanelObject() : DefaultLoadingPanelObject();
   SceneLoader& self = SceneLoader::Its();
   self.FitLoadingPanel(*panelObject);
-  const Ref<IPanelLoading> panel = self.loadingPanel;
+  const Ref<roads::IPanelLoading> panel = self.loadingPanel;
   panel->SetAndStart();
   panel->ShowTitle("");
   panel->ShowInfo("");
@@ -96,7 +96,7 @@ Task<> SceneLoader::StartLoadScene() {
   I18N::TryRefresh();
   panel->ShowLoadingInfo(Text("readying"));
 
-  const StartScene& scene = Shared<StartScene>();
+  const roads::StartScene& scene = Shared<roads::StartScene>();
   if (scene.useStreaming && scene.useUpdate && scene.confirmDownloadUpdate) co_await DownloadingUpdate();
 
   if (!co_await panel->Loading()) {
@@ -116,8 +116,8 @@ void SceneLoader::ReportDownload(std::int64_t total, std::int64_t downloaded) {
 }
 
 Task<> SceneLoader::DownloadingUpdate() {
-  const BootBridge& boot = Shared<BootBridge>();
-  const Ref<IPanelLoading> panel = SceneLoader::Its().loadingPanel;
+  const roads::BootBridge& boot = Shared<roads::BootBridge>();
+  const Ref<roads::IPanelLoading> panel = SceneLoader::Its().loadingPanel;
   for (;;) {
     panel->ShowInfo(Text("check_update"));
     co_await NextFrame();
@@ -130,14 +130,14 @@ Task<> SceneLoader::DownloadingUpdate() {
     panel->ShowInfo(Text("download_assets_for_update"));
     const auto status = co_await boot.downloadingTargetAssets(
         [](std::int64_t total, std::int64_t downloaded) { SceneLoader::Its().ReportDownload(total, downloaded); });
-    if (status == BootBridge::DownloadStatus::Success) {
+    if (status == roads::BootBridge::DownloadStatus::Success) {
       if (boot.clearMustUpdate) boot.clearMustUpdate();
       panel->ShowInfo(Text("update_finish"));
       co_await Delay(kFinishedSeconds);
       co_return;
     }
     const std::string retry = boot.bootText ? boot.bootText("download_error_will_retry") : "download_error_will_retry";
-    panel->ShowInfo(retry + " : " + Shared<StartScene>().donwloadUrl);
+    panel->ShowInfo(retry + " : " + Shared<roads::StartScene>().donwloadUrl);
     co_await Delay(kRetrySeconds);
   }
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frame/life_cycle.h"
-#include "frame/panel_loading.h"
+#include "services/roads/panel_loading.h"
 
 namespace zembrel::frame {
 
@@ -27,7 +27,7 @@ class SceneLoader : public Singleton<SceneLoader> {
   // entrance instead. It says so.
   static void ReloadScene(float delay = 0.5f);
 
-  Ref<IPanelLoading> LoadingPanel() const { return loadingPanel; }
+  Ref<roads::IPanelLoading> LoadingPanel() const { return loadingPanel; }
   // The end of the latest load: it never ends when the loading screen reports failure.
   Task<> Load() const { return loading; }
 
@@ -43,7 +43,7 @@ class SceneLoader : public Singleton<SceneLoader> {
   static Task<> DownloadingUpdate();
   void FitLoadingPanel(Object& panel);
 
-  Ref<IPanelLoading> loadingPanel;
+  Ref<roads::IPanelLoading> loadingPanel;
   Task<> loading;
 };
 

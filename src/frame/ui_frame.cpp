@@ -16,8 +16,8 @@
 #include "frame/my_log.h"
 #include "frame/scene_loader.h"
 #include "frame/selectors.h"
-#include "frame/start_scene.h"
 #include "frame/tree_search.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::frame {
 
@@ -30,7 +30,7 @@ struct GroupState {
 
 GroupState& State() { return Shared<GroupState>(); }
 
-bool SelfOnly() { return Shared<StartScene>().useSelfOnly; }
+bool SelfOnly() { return Shared<roads::StartScene>().useSelfOnly; }
 
 constexpr std::string_view kSuffixes[] = {
     FrameConst::UiAction::_Refresh,  FrameConst::UiAction::_Click,        FrameConst::UiAction::_PressingStart,

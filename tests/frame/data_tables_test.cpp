@@ -5,8 +5,8 @@
 #include "engine/assets/assets.h"
 #include "frame/data_tables.h"
 #include "frame/my_config.h"
-#include "frame/start_scene.h"
 #include "os/temp_folder.h"
+#include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -82,8 +82,8 @@ class FrameData : public test::EngineTest {
   }
   void Override(const std::string& relative, const std::string& text) { Write(DataPath() / "Temp" / relative, text); }
   static void Debug(bool streaming, bool debug) {
-    Shared<StartScene>().useStreaming = streaming;
-    Shared<StartScene>().useDebug = debug;
+    Shared<roads::StartScene>().useStreaming = streaming;
+    Shared<roads::StartScene>().useDebug = debug;
   }
   static void ClearAll() {
     DataUtils::ClearCache();

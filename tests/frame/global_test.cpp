@@ -3,7 +3,7 @@
 #include "frame/activing.h"
 #include "frame/cross_invocation.h"
 #include "frame/frame_const.h"
-#include "frame/named_entries.h"
+#include "services/roads/named_entries.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -117,7 +117,7 @@ TEST_F(GlobalPool, TheCrossInvocationAsksWhatTheGameRegisteredByNameAndDoesNothi
   cross.PushUi_UseNotSelf("HomePanel", true);
   cross.PopUi_UseNotSelf(2);
 
-  RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", &GameSide::RegCrossToFrame);
+  roads::RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", &GameSide::RegCrossToFrame);
   CrossInvocation::RefreshOnNextUse();
   GameSide::bgmON = false;
   EXPECT_FALSE(CrossInvocation::Its().IsBgmON());

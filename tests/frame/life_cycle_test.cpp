@@ -1,7 +1,7 @@
 #include "frame/life_cycle.h"
 
 #include "frame/my_log.h"
-#include "frame/start_scene.h"
+#include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -120,7 +120,7 @@ TEST_F(LifeCycle, ABehaviourSingletonRegistersWhenCreatedAndIsFoundAgainAfterIts
 }
 
 TEST_F(LifeCycle, OnlyErrorsAreLoggedWithoutDebuggingAndPrintedLinesAreNumbered) {
-  Shared<StartScene>().useDebug = false;
+  Shared<roads::StartScene>().useDebug = false;
   MyLog::Info("quiet info");
   MyLog::Warn("quiet warning");
   MyLog::Error("loud error");
@@ -128,7 +128,7 @@ TEST_F(LifeCycle, OnlyErrorsAreLoggedWithoutDebuggingAndPrintedLinesAreNumbered)
   EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Not(testing::Contains(testing::HasSubstr("quiet"))));
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre("loud error"));
 
-  Shared<StartScene>().useDebug = true;
+  Shared<roads::StartScene>().useDebug = true;
   MyLog::Warn("now heard");
   EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre("now heard"));
 

@@ -4,8 +4,8 @@
 #include "engine/scene/templates.h"
 #include "frame/activing.h"
 #include "frame/cross_invocation.h"
-#include "frame/named_entries.h"
 #include "frame/ui_frame.h"
+#include "services/roads/named_entries.h"
 #include "support/engine/engine_test.h"
 #include "ui/ui_stack.h"
 
@@ -44,8 +44,9 @@ class Bridge : public test::EngineTest {
     stack->SetFactory(object->Add<Factory>());
     suspensions.clear();
     // As the game registers them whenever the frame asks.
-    RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame",
-                       [] { RegisterPanelStackCallbacks([](bool suspended) { suspensions.push_back(suspended); }); });
+    roads::RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", [] {
+      RegisterPanelStackCallbacks([](bool suspended) { suspensions.push_back(suspended); });
+    });
   }
   void Settle() { Wait(2); }
 

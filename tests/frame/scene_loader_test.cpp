@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "engine/scene/templates.h"
-#include "frame/boot_bridge.h"
 #include "frame/cross_invocation.h"
 #include "frame/entrance.h"
 #include "frame/frame_const.h"
 #include "frame/global.h"
-#include "frame/named_entries.h"
 #include "frame/res_loader.h"
-#include "frame/start_scene.h"
 #include "frame/ui_frame.h"
+#include "services/roads/boot_bridge.h"
+#include "services/roads/named_entries.h"
+#include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -22,7 +22,7 @@ using testing::Each;
 using testing::ElementsAre;
 
 // Writes down what the loading drives it to show.
-class RecordingPanel : public IPanelLoading {
+class RecordingPanel : public roads::IPanelLoading {
  public:
   static inline bool ready = true;
   std::vector<std::string> infos;
@@ -61,10 +61,10 @@ class StartGroup : public UiGroup {
 ZEMBREL_COMPONENT(StartGroup);
 ZEMBREL_COMPONENT(RecordingPanel);
 
-const bool kAdders =
-    RegisterComponentAdder("MyGame", "PanelLoading", [](Object& o) { return Ref<Component>(o.Add<OlderPanel>()); }) &&
-    RegisterComponentAdder("ZembrelAssembly", "PanelLoadingPref",
-                           [](Object& o) { return Ref<Component>(o.Add<BootPanel>()); });
+const bool kAdders = roads::RegisterComponentAdder("MyGame", "PanelLoading",
+                                                   [](Object& o) { return Ref<Component>(o.Add<OlderPanel>()); }) &&
+                     roads::RegisterComponentAdder("ZembrelAssembly", "PanelLoadingPref",
+                                                   [](Object& o) { return Ref<Component>(o.Add<BootPanel>()); });
 
 class Loading : public test::EngineTest {
  protected:
@@ -74,15 +74,15 @@ class Loading : public test::EngineTest {
     scene.useSelfOnly = false;
     pushed.clear();
     // What the game registers whenever the frame asks it to.
-    RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", [] {
+    roads::RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", [] {
       Global::Its().ToPool(FrameConst::GlobalKey::PushUi_UseNotSelf,
                            CrossInvocation::PushUi([](const std::string& name, bool) { pushed.push_back(name); }));
     });
   }
   Ref<RecordingPanel> Panel() const { return SceneLoader::Its().LoadingPanel().As<RecordingPanel>(); }
 
-  StartScene& scene = Shared<StartScene>();
-  BootBridge& boot = Shared<BootBridge>();
+  roads::StartScene& scene = Shared<roads::StartScene>();
+  roads::BootBridge& boot = Shared<roads::BootBridge>();
   static inline std::vector<std::string> pushed;
 };
 
@@ -150,10 +150,11 @@ TEST_F(Loading, AConfirmedUpdateIsRetriedEveryTwoSecondsUntilItsDownloadSucceeds
   int downloads = 0;
   bool cleared = false;
   boot.checkDownloadConnect = [&] { return FromResult(++connects > 2); };
-  boot.downloadingTargetAssets = [&](BootBridge::Progress progress) {
+  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress progress) {
     progress(0, 0);
     progress(2048, 1024);
-    return FromResult(++downloads > 1 ? BootBridge::DownloadStatus::Success : BootBridge::DownloadStatus::Failed);
+    return FromResult(++downloads > 1 ? roads::BootBridge::DownloadStatus::Success
+                                      : roads::BootBridge::DownloadStatus::Failed);
   };
   boot.clearMustUpdate = [&] { cleared = true; };
 

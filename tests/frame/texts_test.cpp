@@ -7,8 +7,8 @@
 #include "frame/frame_conf.h"
 #include "frame/i18n.h"
 #include "frame/res_loader.h"
-#include "frame/start_scene.h"
 #include "os/temp_folder.h"
+#include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -29,7 +29,7 @@ class FrameTexts : public test::EngineTest {
     TypesPathsNames::Use(TypesPathsNames::FromJson(R"({"typeList": [
       {"type": "I18N", "relaPaths": ["frametest"], "referNames": ["0/English.json", "0/Chinese.json"]},
       {"type": "Config", "relaPaths": ["frametest"], "referNames": ["0/FrameConf.json"]}]})"));
-    StartScene& scene = Shared<StartScene>();
+    roads::StartScene& scene = Shared<roads::StartScene>();
     scene.frameConf = R"({"I18N": {"standardTypes": ["English", "Chinese", "Japanese"]}, "UiFrame": {"a": 1},
                           "Count": 3, "List": [1]})";
     scene.useStreaming = true;  // with an empty downloaded copy, so the built-in one serves
@@ -99,7 +99,7 @@ TEST_F(FrameTexts, AnUnknownLanguageIsRefusedAndAShortFallbackListKeepsTheLabels
   I18N::ChangeLanguage("Chinese");
   EXPECT_EQ(start->GetText(), "开始");
   EXPECT_EQ(shortList->GetText(), "自己");
-  EXPECT_EQ(Shared<StoredSettings>().GetString(Shared<StartScene>().langTypeKey), "Chinese");
+  EXPECT_EQ(Shared<StoredSettings>().GetString(Shared<roads::StartScene>().langTypeKey), "Chinese");
 
   // Japanese has no texts and no entry in the label's list: the texts stay, and the label keeps what it shows.
   I18N::ChangeLanguage("Japanese");
@@ -110,7 +110,7 @@ TEST_F(FrameTexts, AnUnknownLanguageIsRefusedAndAShortFallbackListKeepsTheLabels
 }
 
 TEST_F(FrameTexts, AKeyWithASpaceStillShowsItsTextAndWarnsWhenDebugging) {
-  Shared<StartScene>().useDebug = true;
+  Shared<roads::StartScene>().useDebug = true;
   const Ref<Text> label = Label(R"(<Text><I18N key="spaced key"/></Text>)");
   Frames(1);
   EXPECT_EQ(label->GetText(), "Spaced");

@@ -9,10 +9,10 @@
 #include "frame/global.h"
 #include "frame/res_loader.h"
 #include "frame/selectors.h"
-#include "frame/start_scene.h"
 #include "frame/tree_search.h"
 #include "frame/ui_frame.h"
 #include "os/temp_folder.h"
+#include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -147,7 +147,7 @@ TEST_F(FrameUiGroups, ABlockedGroupStaysUnrefreshedUntilAsked) {
 }
 
 TEST_F(FrameUiGroups, OutsideSelfOnlyModePushesGoToTheGamesPanelStack) {
-  Shared<StartScene>().useSelfOnly = false;
+  Shared<roads::StartScene>().useSelfOnly = false;
   CrossInvocation::Its();  // asks the game for its callbacks first, which these then replace
   std::vector<std::string> calls;
   Global::Its().ToPool(FrameConst::GlobalKey::PushUi_UseNotSelf,

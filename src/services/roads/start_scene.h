@@ -9,7 +9,7 @@ namespace zembrel {
 class Object;
 }
 
-namespace zembrel::frame {
+namespace zembrel::roads {
 
 // The start scene's switches as the frame reads them. Whoever enters the frame fills them in through
 // `Shared<StartScene>()` first; the defaults run the older build alone, without debugging or downloads.
@@ -32,4 +32,4 @@ struct StartScene {
   std::vector<Ref<Object>> activeWhenLoadOver;
 };
 
-}  // namespace zembrel::frame
+}  // namespace zembrel::roads

@@ -14,7 +14,7 @@ class Object;
 // The frame never links to the game that runs on it: the game registers what the frame calls by name here, in tables
 // compiled into the program, and the frame looks them up when it needs them. A lookup that finds nothing is not an
 // error; the caller goes on without.
-namespace zembrel::frame {
+namespace zembrel::roads {
 
 // A function without arguments, named by its module, class and method ("MyGame", "GameUtils", "RegCrossToFrame").
 bool RegisterStaticCall(std::string_view assembly, std::string_view className, std::string_view method,
@@ -28,9 +28,9 @@ bool RegisterComponentAdder(std::string_view assembly, std::string_view classNam
 // Empty when nothing is registered under that name.
 Ref<Component> AddComponentByName(Object& object, std::string_view assembly, std::string_view className);
 
-}  // namespace zembrel::frame
+}  // namespace zembrel::roads
 
 // Registers `Class::Method` under the module's name. Write it once, in the class's .cpp file, inside its namespace.
 #define ZEMBREL_FRAME_STATIC_CALL(Assembly, Class, Method)        \
   [[maybe_unused]] static const bool kStaticCall##Class##Method = \
-      ::zembrel::frame::RegisterStaticCall(Assembly, #Class, #Method, [] { Class::Method(); })
+      ::zembrel::roads::RegisterStaticCall(Assembly, #Class, #Method, [] { Class::Method(); })

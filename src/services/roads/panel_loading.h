@@ -5,7 +5,7 @@
 #include "engine/async/task.h"
 #include "engine/scene/component.h"
 
-namespace zembrel::frame {
+namespace zembrel::roads {
 
 // The loading screen that the start road drives without knowing which screen it is. Each operation's own behaviour is
 // harmless: it does nothing, or completes in the next frame.
@@ -27,4 +27,4 @@ class IPanelLoading : public Component {
   virtual void EndAndExit() {}
 };
 
-}  // namespace zembrel::frame
+}  // namespace zembrel::roads

@@ -1,8 +1,8 @@
-#include "frame/panel_loading.h"
+#include "services/roads/panel_loading.h"
 
 #include "engine/async/wait.h"
 
-namespace zembrel::frame {
+namespace zembrel::roads {
 
 ZEMBREL_COMPONENT(IPanelLoading);
 
@@ -19,4 +19,4 @@ Task<bool> IPanelLoading::WaitForSelectUpdate() { return AfterAFrame(false); }
 
 Task<bool> IPanelLoading::Loading() { return AfterAFrame(true); }
 
-}  // namespace zembrel::frame
+}  // namespace zembrel::roads

@@ -10,7 +10,7 @@ namespace zembrel {
 class Object;
 }
 
-namespace zembrel::frame {
+namespace zembrel::roads {
 
 // What the frame's loading needs of the boot that entered it: `Shared<BootBridge>()`, filled in by the boot. Without a
 // boot, the loading screen goes on a new object under the scene's "Canvas", and no update is ever downloaded.
@@ -30,4 +30,4 @@ struct BootBridge {
   std::function<void()> clearMustUpdate;
 };
 
-}  // namespace zembrel::frame
+}  // namespace zembrel::roads

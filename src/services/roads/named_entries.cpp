@@ -1,10 +1,10 @@
-#include "frame/named_entries.h"
+#include "services/roads/named_entries.h"
 
 #include <map>
 
 #include "engine/scene/component.h"
 
-namespace zembrel::frame {
+namespace zembrel::roads {
 namespace {
 
 std::string FullName(std::string_view assembly, std::string_view className, std::string_view member = {}) {
@@ -47,4 +47,4 @@ Ref<Component> AddComponentByName(Object& object, std::string_view assembly, std
   return found != ComponentAdders().end() ? found->second(object) : Ref<Component>();
 }
 
-}  // namespace zembrel::frame
+}  // namespace zembrel::roads
