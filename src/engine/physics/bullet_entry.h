@@ -38,9 +38,10 @@ struct Entry {
   std::unique_ptr<btRigidBody> bt;
   bool inWorld = false;
   bool shapeStale = true;
-  bool bodyStale = true;
-  bool gone = false;  // its object is being destroyed
-  Placement written;  // the pose as this world last wrote it
+  bool bodyStale = true;       // to be put into Bullet's world again
+  bool settingsStale = false;  // to be told the body's and colliders' settings
+  bool gone = false;           // its object is being destroyed
+  Placement written;           // the pose as this world last wrote it
   bool wrote = false;
   Mat4 pose{1};
   Vec3 scale{1};

@@ -19,19 +19,23 @@ void Collider::OnDisable() {
 
 void Collider::OnParentChanged() { Changed(); }
 
-void Collider::Changed() {
-  if (auto* world = FindShared<PhysicsWorld>(); world && IsRunning()) world->Refresh(*this);
+void Collider::Changed(bool reshape) {
+  if (auto* world = FindShared<PhysicsWorld>(); world && IsRunning()) world->Refresh(*this, reshape);
 }
 
 void Collider::SetCenter(Vec3 value) { Change(center, value); }
 
-void Collider::SetFriction(float value) { Change(friction, value); }
+void Collider::SetFriction(float value) { Change(friction, value, false); }
 
-void Collider::SetBounciness(float value) { Change(bounciness, value); }
+void Collider::SetBounciness(float value) { Change(bounciness, value, false); }
 
 Ref<RigidBody> Collider::AttachedBody() const {
-  const auto* owner = static_cast<const physics::Entry*>(entry);
-  return owner ? owner->body : nullptr;
+  for (const Object* object = &GetObject(); object; object = object->ParentPtr()) {
+    for (const Ref<RigidBody>& body : object->GetAll<RigidBody>()) {
+      if (body->IsRunning()) return body;
+    }
+  }
+  return nullptr;
 }
 
 void BoxCollider::Describe(Fields<BoxCollider>& f) { f.Base<Collider>().Add(FIELD(size)); }

@@ -26,11 +26,11 @@ class Collider : public Component {
   Ref<RigidBody> AttachedBody() const;
 
  protected:
-  // The shape changed.
-  void Changed();
+  // The shape changed, or else only the material.
+  void Changed(bool reshape = true);
   template <class V>
-  void Change(V& member, V value) {
-    if (std::exchange(member, value) != value) Changed();
+  void Change(V& member, V value, bool reshape = true) {
+    if (std::exchange(member, value) != value) Changed(reshape);
   }
 
  private:

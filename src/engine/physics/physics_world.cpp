@@ -186,7 +186,11 @@ struct PhysicsWorld::Impl {
       if (entry.object->WorldScale() != entry.scale) entry.shapeStale = true;
       if (entry.object->Layer() != entry.layer) entry.bodyStale = true;
       if (entry.shapeStale) BuildShape(entry);
-      if (entry.bodyStale || !entry.inWorld) Enter(entry);
+      if (entry.bodyStale || !entry.inWorld) {
+        Enter(entry);
+      } else if (entry.settingsStale) {
+        Apply(entry);
+      }
       FollowScene(entry);
     }
   }
@@ -251,12 +255,8 @@ struct PhysicsWorld::Impl {
   void Enter(Entry& entry) {
     Leave(entry);
     const RigidBody* body = entry.body;
-    const bool dynamic = entry.IsDynamic();
-    const float mass = dynamic ? std::max(body->mass, 1e-6f) : 0.0f;
-    btVector3 inertia(0, 0, 0);
-    if (dynamic) entry.shape->calculateLocalInertia(mass, inertia);
     if (!entry.bt) {
-      entry.bt = std::make_unique<btRigidBody>(mass, nullptr, entry.shape, inertia);
+      entry.bt = std::make_unique<btRigidBody>(0, nullptr, entry.shape);
       entry.bt->setUserPointer(&entry);
       entry.bt->setWorldTransform(PoseOf(*entry.object));
       entry.bt->setInterpolationWorldTransform(entry.bt->getWorldTransform());
@@ -265,17 +265,37 @@ struct PhysicsWorld::Impl {
         entry.bt->setLinearVelocity(Bt(body->velocity));
         entry.bt->setAngularVelocity(Bt(body->angularVelocity));
       }
-    } else {
-      entry.bt->setCollisionShape(entry.shape);
-      entry.bt->setMassProps(mass, inertia);
     }
     btRigidBody& bt = *entry.bt;
+    bt.setCollisionShape(entry.shape);
     int flags =
         bt.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (!body) flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (body && body->isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     bt.setCollisionFlags(flags);
     bt.setFlags(BT_DISABLE_WORLD_GRAVITY);
+    Apply(entry);
+    if (body) {
+      bt.forceActivationState(body->isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+      bt.setDeactivationTime(0);
+    }
+    entry.layer = entry.object->Layer();
+    const int group = 1 << (entry.layer & 31);
+    const bool touches = !body || body->detectCollisions;
+    world.addRigidBody(&bt, group, touches ? layerMasks[entry.layer & 31] : 0);
+    entry.inWorld = true;
+    entry.bodyStale = false;
+  }
+
+  // The settings that Bullet takes while the body stays in its world, so that its contacts go on.
+  void Apply(Entry& entry) {
+    btRigidBody& bt = *entry.bt;
+    const RigidBody* body = entry.body;
+    const bool dynamic = entry.IsDynamic();
+    const float mass = dynamic ? std::max(body->mass, 1e-6f) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (dynamic) entry.shape->calculateLocalInertia(mass, inertia);
+    bt.setMassProps(mass, inertia);
     bt.setGravity(body && body->useGravity ? world.getGravity() : btVector3(0, 0, 0));
     bt.setDamping(0, 0);
     // So that a round item comes to rest on a flat floor, as a toy would.
@@ -293,16 +313,9 @@ struct PhysicsWorld::Impl {
       entry.shape->getBoundingSphere(center, radius);
       bt.setCcdMotionThreshold(body->continuous ? radius * 0.25f : 0);
       bt.setCcdSweptSphereRadius(body->continuous ? radius * 0.9f : 0);
-      bt.forceActivationState(body->isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-      bt.setDeactivationTime(0);
       bt.updateInertiaTensor();
     }
-    entry.layer = entry.object->Layer();
-    const int group = 1 << (entry.layer & 31);
-    const bool touches = !body || body->detectCollisions;
-    world.addRigidBody(&bt, group, touches ? layerMasks[entry.layer & 31] : 0);
-    entry.inWorld = true;
-    entry.bodyStale = false;
+    entry.settingsStale = false;
   }
 
   // Moves Bullet's object where game code has put the scene's.
@@ -574,7 +587,7 @@ Vec3 PhysicsWorld::Gravity() const { return Glm(impl->world.getGravity()); }
 
 void PhysicsWorld::SetGravity(Vec3 value) {
   impl->world.setGravity(Bt(value));
-  for (const auto& entry : impl->entries) entry->bodyStale = true;
+  for (const auto& entry : impl->entries) entry->settingsStale = true;
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const { return (impl->layerMasks[a & 31] >> (b & 31) & 1) != 0; }
@@ -615,13 +628,14 @@ void PhysicsWorld::Unregister(RigidBody& body) { impl->RemoveBody(body); }
 void PhysicsWorld::Register(Collider& collider) { impl->AddCollider(collider); }
 void PhysicsWorld::Unregister(Collider& collider) { impl->RemoveCollider(collider); }
 
-void PhysicsWorld::Refresh(Collider& collider) {
-  if (auto* entry = static_cast<physics::Entry*>(collider.entry)) entry->shapeStale = true;
+void PhysicsWorld::Refresh(Collider& collider, bool reshape) {
+  if (auto* entry = static_cast<physics::Entry*>(collider.entry))
+    (reshape ? entry->shapeStale : entry->settingsStale) = true;
   impl->attachmentsStale = true;
 }
 
-void PhysicsWorld::Refresh(RigidBody& body) {
-  if (auto* entry = static_cast<physics::Entry*>(body.entry)) entry->bodyStale = true;
+void PhysicsWorld::Refresh(RigidBody& body, bool rejoin) {
+  if (auto* entry = static_cast<physics::Entry*>(body.entry)) (rejoin ? entry->bodyStale : entry->settingsStale) = true;
 }
 
 }  // namespace zembrel

@@ -85,10 +85,11 @@ class PhysicsWorld {
   void Unregister(RigidBody& body);
   void Register(Collider& collider);
   void Unregister(Collider& collider);
-  // The collider's shape or owner may have changed.
-  void Refresh(Collider& collider);
-  // The body's settings have changed.
-  void Refresh(RigidBody& body);
+  // The collider's shape or owner, or else only its material, has changed.
+  void Refresh(Collider& collider, bool reshape);
+  // The body's settings have changed; some of them take it out of Bullet's world and back, which starts its contacts
+  // again.
+  void Refresh(RigidBody& body, bool rejoin);
 
   std::unique_ptr<Impl> impl;
   Subscription fixedStep;

@@ -54,15 +54,15 @@ void RigidBody::OnParentChanged() {
   OnEnable();
 }
 
-void RigidBody::Changed() {
-  if (auto* world = FindShared<PhysicsWorld>()) world->Refresh(*this);
+void RigidBody::Changed(bool rejoin) {
+  if (auto* world = FindShared<PhysicsWorld>()) world->Refresh(*this, rejoin);
 }
 
 void RigidBody::SetMass(float value) { Change(mass, value); }
 
 void RigidBody::SetUseGravity(bool value) { Change(useGravity, value); }
 
-void RigidBody::SetKinematic(bool value) { Change(isKinematic, value); }
+void RigidBody::SetKinematic(bool value) { Change(isKinematic, value, true); }
 
 void RigidBody::SetDrag(float value) { drag = value; }
 void RigidBody::SetAngularDrag(float value) { angularDrag = value; }
@@ -76,7 +76,7 @@ void RigidBody::SetFreezeRotation(Axes value) { Change(freezeRotation, value); }
 
 void RigidBody::SetContinuous(bool value) { Change(continuous, value); }
 
-void RigidBody::SetDetectCollisions(bool value) { Change(detectCollisions, value); }
+void RigidBody::SetDetectCollisions(bool value) { Change(detectCollisions, value, true); }
 
 Vec3 RigidBody::Velocity() const {
   if (const btRigidBody* bt = BulletOf(entry)) {

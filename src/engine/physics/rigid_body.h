@@ -79,10 +79,10 @@ class RigidBody : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnParentChanged() override;
-  void Changed();
+  void Changed(bool rejoin);
   template <class V>
-  void Change(V& member, V value) {
-    if (std::exchange(member, value) != value) Changed();
+  void Change(V& member, V value, bool rejoin = false) {
+    if (std::exchange(member, value) != value) Changed(rejoin);
   }
 
   float mass = 1;

@@ -102,6 +102,25 @@ TEST_F(Contacts, TellBothBodies) {
   EXPECT_THAT(heard, testing::UnorderedElementsAre("Lower Floor", "Lower Upper body", "Upper Lower body"));
 }
 
+TEST_F(Contacts, BeginOnceWhateverChangesOfMassGravityOrMaterialCome) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  const Ref<RigidBody> ball = Ball("Ball", {0, 0.6f, 0});
+  int began = 0;
+  keep.Add(ball->onContactBegin.Subscribe([&] { ++began; }));
+  Steps(20);
+  ASSERT_EQ(began, 1);
+  ball->SetMass(3);
+  ball->SetUseGravity(false);
+  ball->SetUseGravity(true);
+  ball->SetAngularDrag(2);
+  ball->SetFreezeRotation({.y = true});
+  ball->GetObject().Get<Collider>()->SetFriction(0.9f);
+  Shared<PhysicsWorld>().SetGravity({0, -20, 0});
+  Steps(20);
+  EXPECT_EQ(began, 1);
+  EXPECT_NEAR(ball->GetObject().WorldPosition().y, 0.5f, 0.02f);
+}
+
 // A tower floor that the ball crosses in less than a step: the ball must land on it, whatever its speed.
 TEST_F(Contacts, AFastBallIsCaughtByAThinRingSector) {
   for (const float speed : {20.0f, 60.0f, 150.0f}) {
