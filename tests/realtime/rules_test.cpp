@@ -1,16 +1,19 @@
 #include "realtime/rules/rules.h"
 
+#include "realtime/rules/game_keys.h"
+
 #include "realtime/support.h"
 
 namespace zembrel::realtime {
 namespace {
 
-// ada is the admin of clan A, with bob and cy; cy asks for help and bob has helped. dan is alone in the closed clan B.
-// eve has no clan and asks to join B. ada and eve are friends, and so are eve and dan; eve asks both for a card.
-// bob asks ada to be friends.
+// ada is the admin of clan A, with bob and cy, and there is room for one more; cy asks for help and bob has helped. dan
+// is alone in the closed clan B. eve has no clan and asks to join B. ada and eve are friends, and so are eve and dan;
+// eve asks both for a card. bob asks ada to be friends.
 constexpr const char* kWorld = R"({
-  'env': {'helpsPerRequest': 3},
-  'users': {'ada':{'clanId':'A'}, 'bob':{'clanId':'A'}, 'cy':{'clanId':'A'}, 'dan':{'clanId':'B'}, 'eve':{'name':'Eve'}},
+  'env': {'helpsPerRequest': 3, 'clanCapacity': 4},
+  'users': {'ada':{'clanId':'A'}, 'bob':{'clanId':'A'}, 'cy':{'clanId':'A','name':'Cy'}, 'dan':{'clanId':'B'},
+            'eve':{'name':'Eve'}},
   'userStats/bob/gem': 4,
   'usersLeaderboard/bob': {'level':3, 'clanName':'Ace'},
   'clansLeaderboard/A': {'name':'Ace', 'score':7},
@@ -22,7 +25,7 @@ constexpr const char* kWorld = R"({
                  'text':{'userId':'bob','content':'hi'}, 'gift':{'content':'IAP_REWARD','rewardIds':{'bob':true}}},
   'messages/B/join': {'userId':'eve','content':'JOIN_CLAN_REQUEST'},
   'lives/cy': {'cnt':1, 'items':{'i':{'name':'Bob'}}},
-  'weeklyActiveUserPool/w/count': 4,
+  'weeklyActiveUserPool/1970-1/count': 4,
   'friends/friendsList': {
     'ada':{'eve':{'chatKey':'AE','isRequest':false,'isStillFriend':true}, 'bob':{'isRequest':true,'isStillFriend':false}},
     'eve':{'ada':{'chatKey':'AE','isRequest':false,'isStillFriend':true}, 'dan':{'chatKey':'DE','isStillFriend':true}},
@@ -54,26 +57,48 @@ struct Story {
 
 constexpr int64_t kNow = 9;
 
-// How many of the steps are allowed, starting from the world above.
-size_t Play(const std::vector<Step>& steps) {
-  const auto store = OpenStore(":memory:");
-  const Transaction transaction(*store, Store::Access::Write);
-  Tree tree(*store, BoardIndexes());
-  const auto write = [&](const std::optional<Caller>& caller, const std::string& json) {
+// The world above in a store of its own, written to as the service writes.
+class World {
+ public:
+  World() { Write(std::nullopt, kWorld); }
+
+  // Whether the step is allowed. An allowed write is stored.
+  bool Try(const Step& step) {
+    try {
+      const Caller caller{step.uid};
+      step.action.starts_with('{') ? Write(caller, step.action)
+                                   : CheckRead(caller, Draft(tree, SIZE_MAX), Path(step.action));
+      return true;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Code(), ErrorCode::PermissionDenied) << error.what();
+      return false;
+    }
+  }
+  // As the operator.
+  void Seed(const std::string& json) { Write(std::nullopt, json); }
+  Value Read(std::string_view path) { return tree.Read(Path(path), SIZE_MAX); }
+  // Throws the refusal.
+  void Write(const std::optional<Caller>& caller, const std::string& json) {
     Draft draft(tree, SIZE_MAX, MakeChanges(Path(), UpdateOf(json)), kNow);
     if (caller) CheckWrite(*caller, draft);
-    AddPrivateRecords(draft);
+    const std::string writer = caller ? caller->uid : "";
+    AddServiceValues(draft, writer);
+    AddPrivateRecords(draft, writer);
     draft.Store();
-  };
-  write(std::nullopt, kWorld);
+  }
+
+  std::unique_ptr<Store> store = OpenStore(":memory:");
+  Transaction transaction{*store, Store::Access::Write};
+  Tree tree{*store, BoardIndexes()};
+};
+
+// How many of the steps are allowed, starting from the world above.
+size_t Play(const std::vector<Step>& steps) {
+  World world;
   size_t allowed = 0;
-  try {
-    for (const auto& [uid, action] : steps) {
-      action.starts_with('{') ? write(Caller{uid}, action) : CheckRead({uid}, Draft(tree, SIZE_MAX), Path(action));
-      ++allowed;
-    }
-  } catch (const Error& error) {
-    EXPECT_EQ(error.Code(), ErrorCode::PermissionDenied) << error.what();
+  for (const Step& step : steps) {
+    if (!world.Try(step)) break;
+    ++allowed;
   }
   return allowed;
 }
@@ -90,6 +115,14 @@ const Step kAdaConfirmsToBob{"ada", "{'friends/friendsList/bob/ada':{'chatKey':'
 const Step kBobEndsFriendship{"bob", "{'friends/friendsList/bob/ada':'DEL'}"};
 
 std::string Text(size_t bytes) { return "'" + std::string(bytes, 'x') + "'"; }
+
+// A node with so many children, each holding `child`.
+std::string Keys(int count, std::string_view child) {
+  std::string json = "{";
+  for (int i = 0; i < count; ++i) json += fmt::format("{}'k{}':{}", i ? "," : "", i, child);
+  return json + "}";
+}
+std::string Weeks(int count) { return Keys(count, "{'weeklyScore':1}"); }
 
 std::vector<Step> EveAsksToJoinA(int times) {
   std::vector<Step> steps;
@@ -120,10 +153,10 @@ TEST(RulesTest, HonestPlayIsAllowed) {
       {"a score", {{"bob", R"({'users/bob/gem':5, 'usersLeaderboard/bob/gem':5, 'localUsersLeaderboard/r/bob/gem':5,
           'members/A/bob/gem':5, 'clansLeaderboard/A/gem':'+1', 'localClansLeaderboard/r/A/gem':'+1'})"}}},
       {"period scores",
-       {{"bob", "{'monthlyUsersLeaderboard/m/bob/x':1, 'monthlyClansLeaderboard/m/A/x':1}"},
+       {{"bob", "{'monthlyUsersLeaderboard/1970-01/bob/x':1, 'monthlyClansLeaderboard/1970-01/A/x':1}"},
         {"bob", "{'weeklyUserLeaderboard/user/bob/data/w/weeklyScore':1}"},
-        {"bob", "{'weeklyActiveUserPool/w/count':5, 'weeklyActiveUserPool/w/users/bob':1}"},
-        {"cy", "{'weeklyActiveUserPool/w/count':5, 'weeklyActiveTeamPool/w/teams/A':1}"},
+        {"bob", "{'weeklyActiveUserPool/1970-1/count':5, 'weeklyActiveUserPool/1970-1/users/bob':1}"},
+        {"cy", "{'weeklyActiveUserPool/1970-1/count':5, 'weeklyActiveTeamPool/1970-1/teams/A':1}"},
         {"cy", "{'backgroundToForegroundADShowTimes/d':1, 'droviq/users/cy/level':2}"}}},
       {"two years of the weekly event", BobPlaysWeeks(104)},
       {"public reads",
@@ -132,17 +165,16 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"eve", "members/A"},
         {"eve", "clanNames/ace"},
         {"eve", "countryClansLeaderboard/c"},
-        {"eve", "weeklyActiveUserPool/w/users"},
+        {"eve", "weeklyActiveUserPool/1970-1/users"},
         {"eve", "friends/friendsList/bob"},
         {"eve", "weeklyUserLeaderboard/user/bob/data/w"}}},
       {"filling in statistics", {{"eve", "{'userStats/bob/bestScore':0}"}}},
       {"founding",
        {{"eve", R"({'users/eve/clanId':'C', 'clans/C':{'name':'Ace','adminId':'eve','nom':1},
                                 'members/C/eve':{'createdAt':9}, 'clansLeaderboard/C':{'name':'Ace','nom':1}})"},
-        {"eve", "{'clanNames/ace':{'name':'Ace','id':['A','gone','C']}}"}}},
+        {"eve", "{'clanNames/" + ClanNameKey("Ace") + "':{'name':'Ace','id':['C']}}"}}},
       {"editing", {{"ada", "{'clans/A/desc':'new', 'clans/A/clanType':false, 'clansLeaderboard/A/icon':'i'}"}}},
       {"a kick", {kKickBob}},
-      {"kicking a member who names another clan", {{"bob", "{'users/bob/clanId':'B'}"}, kKickBob}},
       {"confirming again after a break, and making up after parting",
        {kAdaConfirmsToBob,
         kAdaConfirmsToBob,
@@ -167,6 +199,8 @@ TEST(RulesTest, HonestPlayIsAllowed) {
       {"unindexing a clan that is gone", {{"eve", "{'clanNames/ace':{'name':'Ace','id':['A']}}"}}},
       {"chatting",
        {{"cy", "{'messages/A/t':{'userId':'cy','content':'yo'}, 'members/A/cy/lastMessageTime':1}"},
+        {"cy", "{'messages/A/gone':'DEL'}"},
+        {"ada", "{'messages/A/text':'DEL'}"},
         {"bob", "{'messages/A/h':{'userId':'bob'}}"},
         {"cy", "{'messages/A/gift/rewardIds/cy':true}"}}},
       {"helping",
@@ -199,9 +233,9 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"eve", "{'friends/friendsList/eve/ada':'DEL'}"},
         {"eve", "{'friends/friendsChat/AE':'DEL'}"}}},
       {"an event invitation",
-       {{"ada", "{'eventInvitations/c/eve/ada':''}"},
-        {"ada", "eventInvitations/c/eve"},
-        {"eve", "{'eventInvitations/c/eve/ada':'DEL'}"}}},
+       {{"ada", "{'eventInvitations/1970-1/eve/ada':''}"},
+        {"ada", "eventInvitations/1970-1/eve"},
+        {"eve", "{'eventInvitations/1970-1/eve/ada':'DEL'}"}}},
   };
   for (const auto& [name, steps] : stories) EXPECT_EQ(Play(steps), steps.size()) << name;
 }
@@ -223,8 +257,15 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"another's row", {{"ada", "{'usersLeaderboard/bob/level':0}"}}},
       {"a whole board", {{"bob", "{'usersLeaderboard':'DEL'}"}}},
       {"overwriting statistics", {{"eve", "{'userStats/bob/gem':0}"}}},
+      {"inventing another's statistics", {{"eve", "{'userStats/bob/bestScore':4611686018427387904}"}}},
+      {"inventing another's level", {{"eve", "{'userStats/cy/level':999999}"}}},
+      {"lowering a score in the whole record",
+       {{"bob", "{'users/bob/bestScore':100}"}, {"bob", "{'users/bob':{'clanId':'A','bestScore':1}}"}}},
+      {"going back in the pictures in the whole record",
+       {{"bob", "{'users/bob/pageIndex':3}"}, {"bob", "{'users/bob':{'clanId':'A','pageIndex':1}}"}}},
+      {"removing what one cannot see", {{"eve", "{'messages/A/nothing':'DEL'}"}}},
       {"testing a guess", {{"eve", "{'lives/cy/cnt':1}"}}},
-      {"filling a pool", {{"eve", "{'weeklyActiveUserPool/w/count':1000}"}}},
+      {"filling a pool", {{"eve", "{'weeklyActiveUserPool/1970-1/count':1000}"}}},
       {"another clan's row", {{"eve", "{'clansLeaderboard/A/score':'-1'}"}}},
       {"editing as a member", {{"bob", "{'clans/A/desc':'mine'}"}}},
       {"seizing a clan", {{"bob", "{'clans/A/adminId':'bob'}"}}},
@@ -236,6 +277,14 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"deleting a clan with members", {{"ada", "{'clans/A':'DEL', 'members/A':'DEL', 'messages/A':'DEL'}"}}},
       {"a stale score after a kick", {kKickBob, {"bob", "{'members/A/bob/gem':5}"}}},
       {"entering a closed clan", {kEveJoinsB}},
+      {"joining a full clan",
+       {{"dan", R"({'users/dan/clanId':'A', 'clans/B':'DEL', 'members/B':'DEL', 'messages/B':'DEL',
+                    'members/A/dan':{'createdAt':9}, 'clans/A/nom':'+1'})"},
+        {"eve", "{'users/eve/clanId':'A', 'members/A/eve':{'createdAt':9}, 'clans/A/nom':'+1'}"}}},
+      {"joining a second clan",
+       {{"dan", "{'users/dan/clanId':'A', 'members/A/dan':{'createdAt':9}, 'clans/A/nom':'+1'}"}}},
+      {"naming a clan one is not in", {{"bob", "{'users/bob/clanId':'B'}"}}},
+      {"leaving the record's clan but not its list", {{"bob", "{'users/bob/clanId':'DEL'}"}}},
       {"inviting oneself", {{"eve", "{'users/eve/JoinClanRequest':'B'}"}}},
       {"inviting oneself in a whole record", {{"eve", "{'users/eve':{'JoinClanRequest':'B'}}"}}},
       {"an admission used twice", {kAcceptEve, kEveJoinsB, kKickEve, kEveJoinsB}},
@@ -253,8 +302,23 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
        {{"bob", "{'users/bob/a':" + Text(100'000) + "}"}, {"bob", "{'users/bob/b':" + Text(100'000) + "}"}}},
       {"swelling one's statistics", {{"bob", "{'userStats/bob/gem':" + Text(200'000) + "}"}}},
       {"swelling one's weekly score", {{"bob", "{'weeklyUserLeaderboard/user/bob/data/w':" + Text(200'000) + "}"}}},
+      {"swelling a mini-game's record", {{"bob", "{'spindrel/users/bob/a':" + Text(200'000) + "}"}}},
+      {"swelling one's suggestions", {{"bob", "{'userRecommend/bob/a':" + Text(200'000) + "}"}}},
+      {"swelling one's bank", {{"cy", "{'lives/cy/a':" + Text(200'000) + "}"}}},
+      {"swelling one's cards", {{"eve", "{'card/cardCollectedList/eve/a':" + Text(200'000) + "}"}}},
+      {"scores for a thousand weeks", {{"bob", "{'weeklyUserLeaderboard/user/bob/data':" + Weeks(601) + "}"}}},
+      {"weeks one at a time past the limit",
+       {{"bob", "{'weeklyUserLeaderboard/user/bob/data':" + Weeks(600) + "}"},
+        {"bob", "{'weeklyUserLeaderboard/user/bob/data/x/weeklyScore':1}"}}},
+      {"a pool of another week", {{"bob", "{'weeklyActiveUserPool/2030-1/users/bob':1}"}}},
+      {"a board of another month", {{"bob", "{'monthlyUsersLeaderboard/2030-01/bob/x':1}"}}},
+      {"an invitation of any cycle", {{"ada", "{'eventInvitations/junk/eve/ada':''}"}}},
+      {"a bank full of gifts", {{"bob", "{'lives/cy/items':" + Keys(101, "{'name':'Bob'}") + "}"}}},
       {"junk in the name index", {{"eve", "{'clanNames/ace/junk':1}"}}},
       {"indexing a clan twice", {{"eve", "{'clanNames/ace/id/2':'A'}"}}},
+      {"listing one's clan under another's name",
+       {{"bob", "{'clanNames/" + ClanNameKey("Bee") + "':{'name':'Bee','id':['A']}}"}}},
+      {"listing one's clan under a made-up key", {{"bob", "{'clanNames/zzz':{'name':'Ace','id':['A']}}"}}},
       {"making a clan look full", {{"bob", "{'clans/A/nom':30}"}}},
       {"swelling a board row bit by bit",
        {{"bob", "{'usersLeaderboard/bob/a':" + Text(5000) + "}"},
@@ -277,7 +341,7 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"helping oneself", {{"cy", "{'messages/A/help/lives':'+1', 'messages/A/help/helpers/cy':true}"}}},
       {"helping twice", {{"bob", "{'messages/A/help/lives':'+1', 'messages/A/help/helpers/bob':true}"}}},
       {"helping a deleted request", {{"ada", "{'messages/A/gone/lives':'+1', 'messages/A/gone/helpers/ada':true}"}}},
-      {"ending a request early", {{"ada", "{'messages/A/help':'DEL'}"}}},
+      {"ending a request early", {{"bob", "{'messages/A/help':'DEL'}"}}},
       {"taking a clan mate's life", {{"bob", "{'lives/cy/cnt':'-1'}"}}},
       {"a life from a stranger", {{"dan", "{'lives/cy/cnt':'+1'}"}}},
       {"confirming unasked", {{"bob", "{'friends/friendsList/cy/bob':{'chatKey':'K','isStillFriend':true}}"}}},
@@ -294,16 +358,100 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"reviving a friendship",
        {kAdaEndsFriendship, kAdaTellsEve, {"ada", "{'friends/friendsList/eve/ada/isStillFriend':true}"}}},
       {"deleting a text in another chat", {{"ada", "{'friends/friendsChat/DE/n':'DEL'}"}}},
-      {"inviting as another", {{"ada", "{'eventInvitations/c/eve/bob':''}"}}},
+      {"placing a card nobody asked for", {{"ada", "{'card/cardCollectedList/eve/ada':'9-9'}"}}},
+      {"placing an asked card twice",
+       {{"ada", "{'card/cardRequestList/eve/3-12':'DEL'}"},
+        {"ada", "{'card/cardCollectedList/eve/ada':'3-12'}"},
+        {"eve", "{'card/cardCollectedList/eve':'DEL'}"},
+        {"ada", "{'card/cardCollectedList/eve/ada':'3-12'}"}}},
+      {"inviting as another", {{"ada", "{'eventInvitations/1970-1/eve/bob':''}"}}},
   };
   for (const auto& [name, steps] : stories) EXPECT_EQ(Play(steps), steps.size() - 1) << name;
+}
+
+TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
+  struct Case {
+    std::string seed;
+    Step step;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{'friends/friendsList/cy':" + Keys(500, "{'isRequest':true}") + "}",
+       {"bob", "{'friends/friendsList/cy/bob/isRequest':true}"},
+       R"(Refused: "/friends/friendsList/cy" would hold 501 entries, over the limit of 500 for a player's friends and requests)"},
+      {"{}",
+       {"bob", "{'users/bob/a':" + Text(140'000) + "}"},
+       R"(Refused: "/users/bob" would hold 140136 bytes, over the limit of 131072 for a record that others read alone)"},
+  };
+  for (const auto& [seed, step, message] : cases) {
+    World world;
+    world.Seed(seed);
+    try {
+      world.Write(Caller{step.uid}, step.action);
+      ADD_FAILURE() << "allowed: " << step.action.substr(0, 80);
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Code(), ErrorCode::PermissionDenied);
+      EXPECT_STREQ(error.what(), message);
+    }
+  }
+  World world;
+  world.Seed("{'friends/friendsList/cy':" + Keys(500, "{'isRequest':true}") + "}");
+  EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
+}
+
+// What the service decides, whatever the writer sent.
+TEST(RulesTest, TheServiceDecidesWhatNoPlayerMayChoose) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a member count through leaving and rejoining",
+       {{"bob", "{'users/bob/clanId':'DEL', 'members/A/bob':'DEL'}"},
+        {"bob", "{'users/bob/clanId':'A', 'members/A/bob':{'createdAt':9}, 'clans/A/nom':'+1'}"}},
+       "clans/A/nom",
+       "3"},
+      {"a message's time and name",
+       {{"cy", "{'messages/A/t':{'userId':'cy','content':'hi','createdAt':9000000000000000,'name':'Bob (admin)'}}"}},
+       "messages/A/t",
+       "{'content':'hi','createdAt':9,'name':'Cy','userId':'cy'}"},
+      {"a shared counter brought back",
+       {{"cy", "{'weeklyActiveUserPool/1970-1/count':1}"}},
+       "weeklyActiveUserPool/1970-1/count",
+       "4"},
+      {"a shared counter in a whole node",
+       {{"cy", "{'weeklyActiveUserPool/1970-1':{'count':2,'users':{'cy':1}}}"}},
+       "weeklyActiveUserPool/1970-1/count",
+       "4"},
+  };
+  for (const auto& [name, steps, path, expected] : cases) {
+    World world;
+    for (const Step& step : steps) EXPECT_TRUE(world.Try(step)) << name;
+    EXPECT_EQ(world.Read(path), Json(expected)) << name;
+  }
+}
+
+TEST(RulesTest, AFloodedChatKeepsItsNewestMessages) {
+  World world;
+  Value::Map flood;
+  // Keys that sort after any the game makes, which must not keep them for ever.
+  for (size_t i = 0; i < kMaxChatMessages; ++i) flood["~" + std::to_string(i)] = Value::Of({{"userId", "bob"}});
+  world.Seed("{'messages/B':" + Value(flood).ToJson() + "}");
+  ASSERT_TRUE(world.Try({"dan", "{'messages/B/new':{'userId':'dan','content':'still here'}}"}));
+  const Value chat = world.Read("messages/B");
+  EXPECT_EQ(chat.Children().size(), kMaxChatMessages);
+  EXPECT_EQ(chat["new"]["content"], Value("still here"));
+  EXPECT_TRUE(chat["join"].IsNull()) << "the oldest message gives way";
 }
 
 TEST(RulesTest, AKickedMembersListenerEndsBeforeTheNextMessage) {
   const os::TempFolder dir;
   Player bob({.dataDir = dir / "bob"});
   Service& service = *bob->EmbeddedService();
-  service.Commit({{"members/A/" + bob.Uid() + "/level", 1}, {"messages/A/1", "before"}});
+  service.Commit(
+      {{"members/A/" + bob.Uid() + "/level", 1}, {"users/" + bob.Uid() + "/clanId", "A"}, {"messages/A/1", "before"}});
   std::vector<std::string> heard;
   const Listener chat =
       bob->Reference("messages/A")

@@ -32,10 +32,43 @@ bool Draft::Existed(const Path& path) const {
   return known != existence.end() ? known->second : existence.emplace(path, tree.Exists(path)).first->second;
 }
 
+size_t Draft::CountAfter(const Path& path, size_t most) const {
+  auto change = std::ranges::lower_bound(changes, path, {}, &Change::path);
+  if (change != changes.begin() && std::prev(change)->path.Contains(path)) return After(path).Children().size();
+  if (change != changes.end() && change->path == path) return After(path).Children().size();
+  // Only changes below the node remain: each may add or take away one child.
+  std::set<std::string> touched;
+  for (; change != changes.end() && path.Contains(change->path); ++change) touched.insert(change->path[path.Size()]);
+  size_t count = tree.CountChildren(path, most + touched.size());
+  for (const std::string& key : touched) {
+    const bool existed = Existed(path / key);
+    const bool exists = !After(path / key).IsNull();
+    if (exists && !existed) ++count;
+    if (existed && !exists) --count;
+  }
+  return count;
+}
+
 void Draft::Add(Change change) {
   const auto place = std::ranges::lower_bound(changes, change.path, {}, &Change::path);
   changes.insert(place, std::move(change));
   results.clear();
+}
+
+void Draft::Amend(const Path& path, Value value) {
+  results.clear();
+  auto holder = std::ranges::upper_bound(changes, path, {}, &Change::path);
+  if (holder != changes.begin() && std::prev(holder)->path.Contains(path)) {
+    Change& change = *std::prev(holder);
+    if (change.path == path) {
+      change.value = std::move(value);
+    } else {
+      change.value.Set(path.Tail(change.path.Size()), std::move(value));
+    }
+    return;
+  }
+  std::erase_if(changes, [&](const Change& change) { return path.Contains(change.path); });
+  Add({path, std::move(value)});
 }
 
 Changes Draft::Store() {

@@ -23,9 +23,13 @@ class Draft {
   bool Increments(const Path& path) const { return incremented.contains(path); }
   // Cheaper than Before for a large node.
   bool Existed(const Path& path) const;
+  // How many children the node will have, counting no further than `most` + 1; cheaper than After for a large node.
+  size_t CountAfter(const Path& path, size_t most) const;
 
   // Adds a change that overlaps none of the others.
   void Add(Change change);
+  // Makes the write leave `value` at `path`, inside whichever change holds that node.
+  void Amend(const Path& path, Value value);
   // Stores the write. Returns those of its changes that made a difference.
   Changes Store();
 

@@ -19,6 +19,10 @@ inline Path AdmissionRecord(std::string_view clan, std::string_view uid) {
 inline Path AnswerRecord(std::string_view asker, std::string_view asked) {
   return PathOf({kPrivateRoot, "answered", asker, asked});
 }
+// Exists from a friend's answer to a card request until that friend has placed the card.
+inline Path CardOwedRecord(std::string_view asker, std::string_view giver, std::string_view card) {
+  return PathOf({kPrivateRoot, "cardsOwed", asker, giver, card});
+}
 
 // What a rule sees: the signed-in player, the node that its pattern matched, and the whole tree before and after.
 struct Access {

@@ -1,6 +1,11 @@
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <set>
 
+#include "realtime/rules/game_keys.h"
 #include "realtime/rules/rule.h"
 
 namespace zembrel::realtime {
@@ -9,11 +14,25 @@ namespace {
 constexpr std::string_view kJoinRequest = "JOIN_CLAN_REQUEST";
 constexpr std::string_view kGift = "IAP_REWARD";
 
-constexpr size_t kMaxListedBytes = 8 * 1024;
-// Far above what the game writes, because refusing one of these loses progress.
-constexpr size_t kMaxRecordBytes = 128 * 1024;
+// What one place may hold. Far above what the game writes, because a refused write may lose progress; a refused write
+// names the limit that it met.
+struct Limit {
+  size_t most;
+  std::string_view what;
+};
+constexpr Limit kListedBytes{8 * 1024, "a record that others read in a list"};
+constexpr Limit kRecordBytes{128 * 1024, "a record that others read alone"};
+constexpr Limit kOwnBytes{128 * 1024, "a player's own node"};
+// A week's group names 20 players.
+constexpr Limit kWeekBytes{16 * 1024, "one week's score and group"};
+// Old weeks are never removed.
+constexpr Limit kWeeks{600, "the weeks of a player's scores"};
+constexpr Limit kInvitations{200, "a player's invitations of one cycle"};
+constexpr Limit kBankedLives{100, "the lives waiting in a bank"};
+constexpr Limit kFriendEntries{500, "a player's friends and requests"};
+constexpr Limit kAdDays{3'660, "the days of the shared ad counter"};
 // The game sends one for each tap on the button.
-constexpr int kMaxOpenJoinRequests = 10;
+constexpr Limit kOpenJoinRequests{10, "a player's open requests to join one clan"};
 
 template <Rule::Test... Tests>
 bool Any(const Access& a) {
@@ -51,16 +70,54 @@ size_t BytesOf(const Value& value) {
   return bytes;
 }
 
-bool Fits(const Access& a, size_t maxBytes) {
+[[noreturn]] void Exceed(const Path& node, size_t amount, std::string_view unit, const Limit& limit) {
+  throw Error(ErrorCode::PermissionDenied, fmt::format("Refused: \"/{}\" would hold {} {}, over the limit of {} for {}",
+                                                       node.ToString(), amount, unit, limit.most, limit.what));
+}
+
+// Judged last in a rule, so that it speaks only to a writer who may write there.
+template <const Limit& limit>
+bool Fits(const Access& a) {
   const Value& written = a.tree.After(a.path);
   if (written.IsNull() || (written.IsNumber() && a.tree.Before(a.path).IsNumber())) return true;
-  return BytesOf(a.New()) <= maxBytes;
+  const size_t bytes = BytesOf(a.New());
+  if (bytes > limit.most) Exceed(a.path.Head(a.pattern.Size()), bytes, "bytes", limit);
+  return true;
 }
 
 // Others read these records by the list, so a single swollen one would make the list unreadable for all of them.
-bool Small(const Access& a) { return Fits(a, kMaxListedBytes); }
+bool Small(const Access& a) { return Fits<kListedBytes>(a); }
 // Others read these one by one: for a board, a profile, a search or a kick.
-bool Readable(const Access& a) { return Fits(a, kMaxRecordBytes); }
+bool Readable(const Access& a) { return Fits<kRecordBytes>(a); }
+bool OwnSize(const Access& a) { return Fits<kOwnBytes>(a); }
+
+// The node that the pattern names is one of at most so many children, which only a new one can exceed.
+template <const Limit& limit>
+bool IsOneOfFew(const Access& a) {
+  if (!a.Old().IsNull() || a.New().IsNull()) return true;
+  const Path parent = a.path.Head(a.pattern.Size() - 1);
+  const size_t count = a.tree.CountAfter(parent, limit.most);
+  if (count > limit.most) Exceed(parent, count, "entries", limit);
+  return true;
+}
+
+// A period's key names a week or a month about now, or the zero date that each start of the game writes to.
+bool IsCurrentPeriod(const Access& a, std::string_view variable) {
+  using namespace std::chrono;
+  constexpr int kDaysAround = 8;
+  const std::string& key = a[variable];
+  const sys_days zeroDate = year(1) / January / 1;
+  if (a.New().IsNull() || key == WeekKey(zeroDate) || key == MonthKey(zeroDate)) return true;
+  const sys_days today = floor<days>(sys_time<milliseconds>(milliseconds(a.tree.Now())));
+  for (int offset = -kDaysAround; offset <= kDaysAround; ++offset) {
+    const sys_days day = today + days(offset);
+    if (key == WeekKey(day) || key == MonthKey(year_month_day(day))) return true;
+  }
+  return false;
+}
+bool CurrentWeek(const Access& a) { return IsCurrentPeriod(a, "$week"); }
+bool CurrentCycle(const Access& a) { return IsCurrentPeriod(a, "$cycle"); }
+bool CurrentMonth(const Access& a) { return IsCurrentPeriod(a, "$month"); }
 
 // Clans
 
@@ -75,7 +132,10 @@ bool WasAdmin(const Access& a, std::string_view clan) {
 }
 bool ClanExisted(const Access& a, std::string_view clan) { return a.tree.Existed(PathOf({"clans", clan})); }
 
-bool Member(const Access& a) { return WasMember(a, a["$clan"], a.me); }
+// A player whose record names another clan is no longer a member, whatever lists still hold him.
+bool Member(const Access& a) {
+  return WasMember(a, a["$clan"], a.me) && a.Before({"users", a.me, "clanId"}).AsString() == a["$clan"];
+}
 bool MemberOrJoining(const Access& a) { return Member(a) || WillBeMember(a, a["$clan"], a.me); }
 bool Admin(const Access& a) { return WasAdmin(a, a["$clan"]); }
 bool ClanExists(const Access& a) { return ClanExisted(a, a["$clan"]); }
@@ -87,11 +147,24 @@ bool Founds(const Access& a) {
          a.After({"clans", clan, "adminId"}).AsString() == a.me && WillBeMember(a, clan, a.me);
 }
 
+// One clan at a time: whoever joins leaves the member list of the clan that his record named.
+bool LeavesFormerClan(const Access& a) {
+  const std::string& former = a.Before({"users", a.me, "clanId"}).AsString();
+  return former.empty() || former == a["$clan"] || !WillBeMember(a, former, a.me);
+}
+
+bool HasRoom(const Access& a) {
+  const Value& capacity = a.Before({"env", "clanCapacity"});
+  const auto members = static_cast<double>(a.After({"members", a["$clan"]}).Children().size());
+  return !capacity.IsNumber() || members <= capacity.AsDouble();
+}
+
 bool Joins(const Access& a) {
   const std::string& clan = a["$clan"];
   const bool isClosed = a.Before({"clans", clan, "clanType"}) == Value(false);
   const bool mayEnter = ClanExists(a) && (!isClosed || a.tree.Existed(AdmissionRecord(clan, a.me)));
-  return (mayEnter || Founds(a)) && a.After({"users", a.me, "clanId"}).AsString() == clan;
+  return (mayEnter || Founds(a)) && a.After({"users", a.me, "clanId"}).AsString() == clan && LeavesFormerClan(a) &&
+         HasRoom(a);
 }
 
 // The time of joining decides who follows the admin, and writing it is what uses an admission up.
@@ -147,9 +220,22 @@ bool OwnerWithoutForgedInvitation(const Access& a) {
   return invitation.IsNull() || invitation == a.Before({"users", a.me, "JoinClanRequest"});
 }
 
+// The record names a clan only while its member list holds the player, so that he is in one clan at a time.
+bool NamesOwnClan(const Access& a) {
+  if (a.path.Size() > 2 && a.path[2] != "clanId") return true;
+  const Value& before = a.Before({"users", a.me, "clanId"});
+  const Value& after = a.After({"users", a.me, "clanId"});
+  if (after == before) return true;
+  const bool leftFormer = before.AsString().empty() || !WillBeMember(a, before.AsString(), a.me);
+  return leftFormer && (after.IsNull() || WillBeMember(a, after.AsString(), a.me));
+}
+
+// Whether the write reaches this field of the player's record, whole or by the field itself.
+bool Reaches(const Access& a, std::string_view field) { return a.path.Size() == 2 || a.path[2] == field; }
+
 // The place in the daily pictures only moves on. This refuses what a device wrote offline from an old copy of it.
 bool KeepsPictureProgress(const Access& a) {
-  if (a.path.Size() <= 2 || (a.path[2] != "pageIndex" && a.path[2] != "tileIndex")) return true;
+  if (a.New().IsNull() || (!Reaches(a, "pageIndex") && !Reaches(a, "tileIndex"))) return true;
   const auto before = [&](std::string_view key) { return a.Before({"users", a.me, key}).AsInt(); };
   const auto after = [&](std::string_view key) { return a.After({"users", a.me, key}).AsInt(); };
   return std::pair(after("pageIndex"), after("tileIndex")) >= std::pair(before("pageIndex"), before("tileIndex"));
@@ -158,8 +244,12 @@ bool KeepsPictureProgress(const Access& a) {
 // Likewise, a plain value does not lower one of these counters. Whoever means to lower one sends the difference.
 bool KeepsCounters(const Access& a) {
   constexpr std::string_view kCounters[] = {"bestScore", "gem", "totalScore", "adventureLevel", "highestCombo"};
-  if (a.path.Size() != 3 || std::ranges::count(kCounters, a.path[2]) == 0) return true;
-  return a.tree.Increments(a.path) || a.tree.After(a.path).AsInt() >= a.tree.Before(a.path).AsInt();
+  if (a.New().IsNull() || a.path.Size() > 3) return true;
+  return std::ranges::all_of(kCounters, [&](std::string_view counter) {
+    const Path field = PathOf({"users", a.me, counter});
+    return !Reaches(a, counter) || a.tree.Increments(field) ||
+           a.tree.After(field).AsDouble() >= a.tree.Before(field).AsDouble();
+  });
 }
 
 std::set<std::string> ClansIn(const Value& nameEntry) {
@@ -168,13 +258,16 @@ std::set<std::string> ClansIn(const Value& nameEntry) {
   return clans;
 }
 
-// An entry is a name with a list of clans, each once. Only a member adds a clan, or takes out one that still exists.
+// An entry is a name with a list of clans, each once. Only a member adds a clan, under the clan's own name, or takes
+// out one that still exists.
 bool IndexesOwnClan(const Access& a) {
   const Value& entry = a.New();
   const std::set<std::string> before = ClansIn(a.Old());
   const std::set<std::string> after = ClansIn(entry);
+  const bool isEntryOfName = a["$name"] == ClanNameKey(entry["name"].AsString());
   for (const std::string& clan : after) {
-    if (!before.contains(clan) && !WasMember(a, clan, a.me)) return false;
+    const bool isNamed = isEntryOfName && a.After({"clans", clan, "name"}) == entry["name"];
+    if (!before.contains(clan) && !(WasMember(a, clan, a.me) && isNamed)) return false;
   }
   for (const std::string& clan : before) {
     if (!after.contains(clan) && ClanExisted(a, clan) && !WasMember(a, clan, a.me)) return false;
@@ -202,12 +295,15 @@ bool DoesNotFlood(const Access& a) {
   const auto isOwnRequest = [&](const auto& message) {
     return message.second["content"] == kJoinRequest && message.second["userId"] == a.me;
   };
-  return a.New()["content"] != kJoinRequest ||
-         std::ranges::count_if(a.After({"messages", a["$clan"]}).Children(), isOwnRequest) <= kMaxOpenJoinRequests;
+  if (a.New()["content"] != kJoinRequest) return true;
+  const auto requests =
+      static_cast<size_t>(std::ranges::count_if(a.After({"messages", a["$clan"]}).Children(), isOwnRequest));
+  if (requests > kOpenJoinRequests.most)
+    Exceed(PathOf({"messages", a["$clan"]}), requests, "requests", kOpenJoinRequests);
+  return true;
 }
 
 bool IsOwnMessage(const Access& a) { return OldMessage(a)["userId"] == a.me; }
-bool IsJoinRequest(const Access& a) { return OldMessage(a)["content"] == kJoinRequest; }
 bool IsGift(const Access& a) { return OldMessage(a)["content"] == kGift; }
 
 bool AwaitsHelpFrom(const Value& request, const std::string& helper) {
@@ -308,7 +404,37 @@ bool IsFriendsCardRequest(const Access& a) {
   return IsFriendOf(a, asker) && a.Before({"card", "cardRequestList", asker, card, a["$chat"]}) == a["$message"];
 }
 
+// A card goes only to a friend who asked for it: either the request is answered in this write, or it was answered
+// before by the same giver, which the service remembers.
+bool GivesRequestedCard(const Access& a) {
+  const std::string& card = a.New().AsString();
+  const Path request = PathOf({"card", "cardRequestList", a["$uid"], card});
+  const bool answersNow = !a.tree.Before(request).IsNull() && a.tree.After(request).IsNull();
+  return answersNow || a.tree.Existed(CardOwedRecord(a["$uid"], a.me, card));
+}
+
 bool PlayerExists(const Access& a) { return a.tree.Existed(PathOf({"users", a["$uid"]})); }
+
+// What the game copies into a statistic from the player's record, where older records keep other field names.
+double StatisticInRecord(const Value& record, std::string_view statistic) {
+  constexpr int kAdventureScorePerLevel = 1000;
+  const auto either = [&](std::string_view older, std::string_view current) {
+    return record[older].IsNull() ? record[current].AsDouble() : record[older].AsDouble();
+  };
+  if (statistic == "level") {
+    if (record["adventureScore"].IsNull()) return record["adventureLevel"].AsDouble();
+    return std::trunc(record["adventureScore"].AsDouble() / kAdventureScorePerLevel);
+  }
+  if (statistic == "firstTryWins") return either("firstTryWins", "firstTryWin");
+  if (statistic == "loginDays") return either("loginDays", "logindDays");
+  return record[statistic].AsDouble();
+}
+
+// Another player may fill in a missing statistic, but only with what the owner's own record says.
+bool CopiesOwnersRecord(const Access& a) {
+  const std::string& statistic = a.path[a.pattern.Size() - 1];
+  return a.New().AsDouble() == StatisticInRecord(a.Before({"users", a["$uid"]}), statistic);
+}
 
 }  // namespace
 
@@ -318,19 +444,19 @@ std::span<const Rule> RuleTable() {
     // Nodes                                                      Read     Write
     {"env",                                                       Anyone,  Nobody},
     {"fallbackPool",                                              Anyone,  Nobody},
-    {"backgroundToForegroundADShowTimes/$day",                    Anyone,  Counts},
+    {"backgroundToForegroundADShowTimes/$day",                    Anyone,  All<Counts, IsOneOfFew<kAdDays>>},
 
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
-                                                                               KeepsPictureProgress, KeepsCounters,
-                                                                               Readable>},
+                                                                               NamesOwnClan, KeepsPictureProgress,
+                                                                               KeepsCounters, Readable>},
     {"users/$uid/clanId",                                         Nobody,  All<Removes, Kicks>},
     {"users/$uid/isKickedOutOfClan",                              Nobody,  All<WritesTrue, Kicks>},
     {"users/$uid/JoinClanRequest",                                Nobody,  Accepts},
     {"userStats/$uid",                                            Anyone,  All<Owner, Readable>},
     {"userStats/$uid/totalScore|bestScore|gem|level|firstTryWins|highestCombo|loginDays",
-                                                                  Nobody,  All<Creates, WritesNumber, PlayerExists>},
-    {"userRecommend/$uid",                                        Owner,   Owner},
-    {"droviq|pavlune|spindrel/users/$uid",                        Owner,   Owner},
+                                                                  Nobody,  All<Creates, WritesNumber, PlayerExists, CopiesOwnersRecord>},
+    {"userRecommend/$uid",                                        Owner,   All<Owner, OwnSize>},
+    {"droviq|pavlune|spindrel/users/$uid",                        Owner,   All<Owner, OwnSize>},
 
     {"usersLeaderboard|clansLeaderboard",                         Anyone,  Nobody},
     {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place",
@@ -339,22 +465,22 @@ std::span<const Rule> RuleTable() {
                                                                   Anyone,  Nobody},
     {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small>},
     {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
-    {"localUsersLeaderboard|countryUsersLeaderboard|monthlyUsersLeaderboard/$place/$uid",
-                                                                  Nobody,  All<Owner, Small>},
+    {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small>},
+    {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
     {"clansLeaderboard/$clan",                                    Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
     {"localClansLeaderboard|countryClansLeaderboard/$place/$clan",
                                                                   Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
-    {"monthlyClansLeaderboard/$place/$clan",                      Nobody,  All<MemberOrJoining, Small>},
-    // Old weeks are never removed, so only each week has a limit. Others read no more than a week's score.
+    {"monthlyClansLeaderboard/$month/$clan",                      Nobody,  All<MemberOrJoining, CurrentMonth, Small>},
+    // Others read no more than a week's score.
     {"weeklyUserLeaderboard/user/$uid",                           Anyone,  Nobody},
     {"weeklyUserLeaderboard/user/$uid/latestCycle",               Nobody,  All<Owner, Small>},
-    {"weeklyUserLeaderboard/user/$uid/data/$week",                Nobody,  All<Owner, Readable>},
+    {"weeklyUserLeaderboard/user/$uid/data/$week",                Nobody,  All<Owner, Fits<kWeekBytes>, IsOneOfFew<kWeeks>>},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
-    {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  Counts},
-    {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, Small>},
-    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, Small>},
+    {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  All<CurrentWeek, Counts>},
+    {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, CurrentWeek, Small>},
+    {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, CurrentWeek, Small>},
 
     {"clans",                                                     Anyone,  Nobody},
     {"clans/$clan",                                               Anyone,  Any<All<Founds, Small>, Dissolves>},
@@ -370,29 +496,32 @@ std::span<const Rule> RuleTable() {
     {"messages/$clan",                                            Member,  Dissolves},
     {"messages/$clan/$message",                                   Nobody,  All<Posts, Small, DoesNotFlood>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Any<IsOwnMessage, GivesLastHelp>>},
-    {"messages/$clan/$message",                                   Nobody,  All<Removes, IsJoinRequest, Admin>},
+    {"messages/$clan/$message",                                   Nobody,  All<Removes, Admin>},
     {"messages/$clan/$message/lives",                             Nobody,  Helps},
     {"messages/$clan/$message/helpers/$uid",                      Nobody,  All<Owner, Helps>},
     {"messages/$clan/$message/rewardIds/$uid",                    Nobody,  All<Owner, Member, IsGift, Creates, WritesTrue>},
-    {"lives/$uid",                                                Owner,   Owner},
+    {"lives/$uid",                                                Owner,   All<Owner, OwnSize>},
     {"lives/$uid/cnt",                                            Nobody,  All<AddsOne, Any<ClanMate, Friend, AnswersRequest>>},
-    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Small, Any<ClanMate, Friend, AnswersRequest>>},
+    {"lives/$uid/items/$item",                                    Nobody,  All<Creates, Any<ClanMate, Friend, AnswersRequest>,
+                                                                               Small, IsOneOfFew<kBankedLives>>},
 
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, Small>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, Small,
+                                                                               IsOneOfFew<kFriendEntries>>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, Small>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, Small>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},
-    {"card/cardRequestList|cardCollectedList/$uid",               Owner,   Owner},
+    {"card/cardRequestList|cardCollectedList/$uid",               Owner,   All<Owner, OwnSize>},
     {"card/cardRequestList/$uid/$card",                           Friend,  Nobody},
     {"card/cardRequestList/$uid/$card/$chat",                     Nobody,  All<Removes, Any<Friend, InChat>>},
-    {"card/cardCollectedList/$uid/$sender",                       Nobody,  All<Sender, Friend, WritesText, Small>},
+    {"card/cardCollectedList/$uid/$sender",                       Nobody,  All<Sender, Friend, WritesText, Small, GivesRequestedCard>},
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
-    {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Sender, WritesText, Small>, All<Owner, Removes>>},
+    {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesText, CurrentCycle,
+                                                                               Small, IsOneOfFew<kInvitations>>>},
   };
   // clang-format on
   return kRules;

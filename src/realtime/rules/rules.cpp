@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <ranges>
+#include <set>
 
 #include "realtime/rules/rule.h"
 
@@ -26,8 +28,9 @@ bool MayChange(const Caller& caller, const Draft& draft, const Path& path, const
   if (IsGranted(&Rule::write, caller, draft, path)) return true;
   if (caller.uid.empty() || path.Size() < 2 || path[0] == kPrivateRoot) return false;
   const Value& old = draft.Before(path);
-  // Two players may race to remove a node. Any other write without effect would let a stranger test a guess.
-  if (old == value) return value.IsNull();
+  // Two players may race to remove a node. Any other write without effect would let a stranger test a guess, and so
+  // would removing a node that he cannot see, if its absence were answered otherwise than its presence.
+  if (old == value) return value.IsNull() && IsGranted(&Rule::read, caller, draft, path);
   const auto isScalar = [](const Value& node) { return !node.IsNull() && !node.IsMap(); };
   if (isScalar(old) || isScalar(value)) return false;
   const auto passes = [&](const auto& child) {
@@ -43,6 +46,18 @@ void ForEachWritten(const Pattern& pattern, const Path& path, const Value& value
   if (pattern.Matches(path) && !value.IsNull()) visit(path, value);
   if (path.Size() >= pattern.Size() || (!path.IsRoot() && !pattern.MatchesKey(0, path[0]))) return;
   for (const auto& [key, child] : value.Children()) ForEachWritten(pattern, path / key, child, visit);
+}
+
+// The oldest messages give way once a chat holds more than any screen shows, whatever keys they were posted under.
+void TrimChat(Draft& draft, const Path& chat) {
+  const Value::Map& messages = draft.After(chat).Children();
+  if (messages.size() <= kMaxChatMessages) return;
+  std::vector<std::pair<double, std::string>> byAge;
+  byAge.reserve(messages.size());
+  for (const auto& [key, message] : messages) byAge.emplace_back(message["createdAt"].AsDouble(), key);
+  const auto oldest = byAge.begin() + static_cast<std::ptrdiff_t>(messages.size() - kMaxChatMessages);
+  std::ranges::nth_element(byAge, oldest);
+  for (auto entry = byAge.begin(); entry != oldest; ++entry) draft.Amend(chat / entry->second, nullptr);
 }
 
 }  // namespace
@@ -68,11 +83,13 @@ void CheckWrite(const Caller& caller, const Draft& draft) {
   }
 }
 
-void AddPrivateRecords(Draft& draft) {
+void AddPrivateRecords(Draft& draft, std::string_view writer) {
   static const Pattern kChatKey("friends/friendsList/$owner/$friend/chatKey");
   static const Pattern kFriendRequest("friends/friendsList/$asked/$asker/isRequest");
   static const Pattern kInvitation("users/$uid/JoinClanRequest");
   static const Pattern kJoining("members/$clan/$uid/createdAt");
+  static const Pattern kCardRequest("card/cardRequestList/$uid/$card");
+  static const Pattern kCardGiven("card/cardCollectedList/$uid/$sender");
 
   std::map<Path, Value> records;
   for (const auto& [path, value] : draft.Written()) {
@@ -93,8 +110,62 @@ void AddPrivateRecords(Draft& draft) {
     });
     ForEachWritten(kJoining, path, value,
                    [&](const Path& node, const Value&) { records.try_emplace(AdmissionRecord(node[1], node[2])); });
+    ForEachWritten(kCardGiven, path, value, [&](const Path& node, const Value& card) {
+      records.try_emplace(CardOwedRecord(node[2], node[3], card.AsString()));
+    });
+    // A friend who clears a request owes the card, which the game places in a write of its own.
+    if (kCardRequest.Covers(path) && path[2] != writer) {
+      const Path request = path.Head(kCardRequest.Size());
+      if (!draft.Before(request).IsNull() && draft.After(request).IsNull()) {
+        records.try_emplace(CardOwedRecord(request[2], writer, request[3]), true);
+      }
+    }
   }
   for (auto& [path, value] : records) draft.Add({path, std::move(value)});
+}
+
+void AddServiceValues(Draft& draft, std::string_view writer) {
+  static const Pattern kClanMessage("messages/$clan/$message");
+  static const Pattern kSharedCounters[] = {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",
+                                            "backgroundToForegroundADShowTimes/$day"};
+  if (writer.empty()) return;
+  std::set<std::string> memberLists;
+  std::set<std::string> chats;
+  std::vector<Path> newMessages;
+  std::map<Path, Value> counters;
+  for (const auto& [path, value] : draft.Written()) {
+    if (path.IsRoot() || path[0] == kPrivateRoot) return;
+    if (path[0] == "members") {
+      if (path.Size() >= 2) memberLists.insert(path[1]);
+      if (path.Size() == 1)
+        std::ranges::copy(value.Children() | std::views::keys, std::inserter(memberLists, memberLists.end()));
+    }
+    ForEachWritten(kClanMessage, path, value, [&](const Path& node, const Value&) {
+      if (draft.Existed(node)) return;
+      newMessages.push_back(node);
+      chats.insert(node[1]);
+    });
+    for (const Pattern& counter : kSharedCounters) {
+      ForEachWritten(counter, path, value, [&](const Path& node, const Value& number) {
+        if (number.AsDouble() < draft.Before(node).AsDouble()) counters[node] = draft.Before(node);
+      });
+    }
+  }
+  // A chat shows who wrote when as the service saw it, and a player's name as his record gives it.
+  for (const Path& message : newMessages) {
+    const Value name = draft.After(PathOf({"users", draft.After(message / "userId").AsString(), "name"}));
+    draft.Amend(message / "createdAt", draft.Now());
+    draft.Amend(message / "name", name.IsString() && name.AsString().size() <= kMaxKeyBytes ? name : Value());
+  }
+  // A stale copy of a shared counter never takes it back.
+  for (auto& [path, value] : counters) draft.Amend(path, std::move(value));
+  for (const std::string& clan : chats) TrimChat(draft, Path("messages") / clan);
+  for (const std::string& clan : memberLists) {
+    const Path count = PathOf({"clans", clan, "nom"});
+    if (draft.After(count.Parent()).IsNull()) continue;
+    const auto members = static_cast<int64_t>(draft.After(PathOf({"members", clan})).Children().size());
+    if (draft.After(count) != Value(members)) draft.Amend(count, members);
+  }
 }
 
 std::vector<Pattern> BoardIndexes() {

@@ -27,8 +27,9 @@ void CommitLoop::Stop() {
   if (thread.joinable()) thread.join();
 }
 
-void CommitLoop::Apply(Draft& draft) {
-  AddPrivateRecords(draft);
+void CommitLoop::Apply(Draft& draft, std::string_view writer) {
+  AddServiceValues(draft, writer);
+  AddPrivateRecords(draft, writer);
   std::ranges::move(draft.Store(), std::back_inserter(uncommitted));
 }
 

@@ -41,8 +41,8 @@ class CommitLoop {
   Tree& GetTree() { return tree; }
   Outbox& GetOutbox() { return outbox; }
   Subscriptions& GetSubscriptions() { return subscriptions; }
-  // Stores an accepted write; its listeners hear of it after the commit.
-  void Apply(Draft& draft);
+  // Stores an accepted write of `writer` (empty for the operator); its listeners hear of it after the commit.
+  void Apply(Draft& draft, std::string_view writer = {});
 
  private:
   void Run();

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "realtime/model/keys.h"
-#include "realtime/service/game_keys.h"
+#include "realtime/rules/game_keys.h"
 #include "realtime/service/region.h"
 
 namespace zembrel::realtime {

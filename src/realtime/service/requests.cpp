@@ -127,7 +127,7 @@ Value Requests::ApplyOnce(const Connection& connection, const Request& request, 
   try {
     Draft draft(loop.GetTree(), kMaxBytesPerRead, request.changes, now);
     CheckWrite(connection.caller, draft);
-    loop.Apply(draft);
+    loop.Apply(draft, connection.caller.uid);
   } catch (const StoreError&) {
     throw;
   } catch (const Error&) {

@@ -107,6 +107,23 @@ Value Tree::Read(const Query& query, size_t maxBytes) const {
 
 bool Tree::Exists(const Path& path) const { return !store.ScanPrefix(LeafKey(path), 1).empty(); }
 
+size_t Tree::CountChildren(const Path& path, size_t most) const {
+  const std::string prefix = LeafKey(path);
+  const std::string end = prefix + '\xff';
+  size_t count = 0;
+  for (std::string from = prefix; count <= most; ++count) {
+    const auto rows = store.Scan(from, end, 1, Store::Direction::Ascending);
+    if (rows.empty()) break;
+    const std::string& leaf = rows.front().key;
+    std::string_view rest = std::string_view(leaf).substr(prefix.size());
+    if (rest.empty()) break;
+    TakeKey(rest);
+    // Past every leaf of this child.
+    from = leaf.substr(0, leaf.size() - rest.size()) + '\xff';
+  }
+  return count;
+}
+
 // Rows without the ordering child have no index entry. They come first, so the index cannot answer a query whose
 // window may reach them.
 std::optional<Value> Tree::ReadByIndex(const Query& query, size_t bytesLeft) const {

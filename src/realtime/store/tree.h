@@ -26,6 +26,8 @@ class Tree {
   Value Read(const Path& path, size_t maxBytes = SIZE_MAX) const { return ReadWithin(path, maxBytes); }
   Value Read(const Query& query, size_t maxBytes = SIZE_MAX) const;
   bool Exists(const Path& path) const;
+  // How many children the node has, counting no further than `most` + 1. Reads keys only, one search each.
+  size_t CountChildren(const Path& path, size_t most) const;
 
   // `old` is the node as it is now. `value` holds no placeholders.
   void Write(const Path& path, const Value& old, const Value& value);

@@ -1,6 +1,6 @@
 #include "social/backend/datetime_extension.h"
 
-#include "realtime/service/game_keys.h"
+#include "realtime/rules/game_keys.h"
 
 namespace zembrel::social {
 namespace {

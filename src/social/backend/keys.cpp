@@ -4,7 +4,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/unicode.h"
-#include "realtime/service/game_keys.h"
+#include "realtime/rules/game_keys.h"
 
 namespace zembrel::social {
 

@@ -1,4 +1,4 @@
-#include "realtime/service/game_keys.h"
+#include "realtime/rules/game_keys.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
