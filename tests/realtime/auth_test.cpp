@@ -1,3 +1,10 @@
+#include <fmt/format.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "realtime/model/protocol.h"
+#include "realtime/service/password_gate.h"
 #include "realtime/store/store.h"
 #include "realtime/support.h"
 
@@ -120,6 +127,107 @@ TEST_P(AuthTest, TheDevelopersRightOpensEverythingButThePrivateRecords) {
     EXPECT_FALSE(ann.TryGet("private/chats").Ok());
     EXPECT_FALSE(ann.TryGet("/").Ok());
   }
+}
+
+// A raw connection, as a hostile client would make, from an address of its choice.
+class RawPeer final : public Peer {
+ public:
+  explicit RawPeer(std::string address) : address(std::move(address)) {}
+
+  void Send(std::string frame) override {
+    const std::lock_guard lock(mutex);
+    for (Answer& answer : ParseAnswers(frame)) answers.push_back(std::move(answer));
+    arrived.notify_all();
+  }
+  void Close() override {}
+  std::string Address() const override { return address; }
+
+  // Waits on the service's thread, not on a clock.
+  Answer Await(int64_t id) {
+    std::unique_lock lock(mutex);
+    const auto found = [&] { return std::ranges::find(answers, id, &Answer::id); };
+    arrived.wait(lock, [&] { return found() != answers.end(); });
+    return *found();
+  }
+
+ private:
+  std::string address;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<Answer> answers;
+};
+
+class PasswordFloodTest : public testing::Test {
+ protected:
+  struct Connection {
+    std::shared_ptr<RawPeer> peer;
+    Service::ConnectionId id;
+  };
+
+  Connection Connect(const std::string& address) {
+    const auto peer = std::make_shared<RawPeer>(address);
+    return {peer, service.Connect(peer)};
+  }
+
+  // Sends a sign-in, and returns its id.
+  int64_t SignIn(const Connection& connection, const std::string& password) {
+    const int64_t id = ++lastId;
+    const std::string token = fmt::format("{:0>43}", id);
+    const Request request{
+        .op = Request::Op::SignIn,
+        .id = id,
+        .args = Value::Of({{"token", token}, {"credential", ToValue(Credential::Social("ann", password))}})};
+    service.Receive(connection.id, Encode(request));
+    return id;
+  }
+
+  std::optional<ErrorCode> Outcome(const Connection& connection, int64_t id) {
+    const Answer answer = connection.peer->Await(id);
+    return answer.error ? std::optional(answer.error->Code()) : std::nullopt;
+  }
+
+  os::TempFolder dir;
+  Service service{{.store = (dir / "store.db").string(), .testClock = true, .littleMemory = true}};
+  int64_t lastId = 0;
+};
+
+TEST_F(PasswordFloodTest, AnHonestSignInGoesThroughAFloodOfWrongPasswords) {
+  service.SetTime(kTestTime);
+  const Connection owner = Connect("10.0.0.1");
+  ASSERT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt) << "the first use claims the name";
+
+  std::vector<std::pair<Connection, int64_t>> flood;
+  for (int i = 0; i < 80; ++i) {
+    const Connection attacker = Connect("10.0.0.66");
+    flood.emplace_back(attacker, SignIn(attacker, "wrong horse"));
+  }
+  EXPECT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt);
+  size_t checked = 0;
+  for (const auto& [attacker, id] : flood) {
+    const auto outcome = Outcome(attacker, id);
+    checked += outcome == ErrorCode::WrongPassword;
+    EXPECT_TRUE(outcome == ErrorCode::WrongPassword || outcome == ErrorCode::Busy);
+  }
+  EXPECT_LE(checked, PasswordGate::kWaitingPerAddress + 1) << "the flood waits its turn behind its own share";
+}
+
+TEST_F(PasswordFloodTest, RepeatedFailuresWaitLongerButTheOwnerElsewhereDoesNot) {
+  service.SetTime(kTestTime);
+  const Connection owner = Connect("10.0.0.1");
+  ASSERT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt);
+  const Connection guesser = Connect("10.0.0.66");
+  for (int i = 0; i <= PasswordGate::kFreeFailures; ++i) {
+    EXPECT_EQ(Outcome(guesser, SignIn(guesser, "guess " + std::to_string(i))), ErrorCode::WrongPassword) << i;
+  }
+  const int64_t refused = SignIn(guesser, "one more guess");
+  const Answer answer = guesser.peer->Await(refused);
+  ASSERT_TRUE(answer.error);
+  EXPECT_EQ(answer.error->Code(), ErrorCode::Busy);
+  EXPECT_STREQ(answer.error->what(), "Too many wrong passwords; try again in 1 s");
+  EXPECT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt);
+
+  service.SetTime(kTestTime + PasswordGate::kFirstBackOffMillis);
+  EXPECT_EQ(Outcome(guesser, SignIn(guesser, "correct horse")), std::nullopt);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ inline constexpr size_t kMaxBytesPerRead = 32 << 20;
 // One client, as the service's thread knows it.
 struct Connection : std::enable_shared_from_this<Connection> {
   std::shared_ptr<Peer> peer;
+  std::string address;
   Caller caller;
   // Names the device's queue of writes. Empty until it has said hello.
   std::string writer;

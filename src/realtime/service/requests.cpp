@@ -13,21 +13,10 @@ namespace {
 using Op = Request::Op;
 using Kind = Answer::Kind;
 
-constexpr size_t kMaxWaitingPasswordChecks = 64;
-
 }  // namespace
 
 Requests::Requests(CommitLoop& loop, ServiceOptions options)
-    : loop(loop), options(std::move(options)), accounts(loop.GetStore()), passwordThread([this] {
-        while (const auto checks = passwordChecks.Take(1, std::chrono::hours(1))) {
-          for (const auto& check : *checks) check();
-        }
-      }) {}
-
-Requests::~Requests() {
-  passwordChecks.Close();
-  passwordThread.join();
-}
+    : loop(loop), options(std::move(options)), accounts(loop.GetStore()) {}
 
 int64_t Requests::Now() const {
   const int64_t time = stoppedAt;
@@ -141,12 +130,11 @@ Value Requests::ApplyOnce(const Connection& connection, const Request& request, 
 Requests::Job Requests::WithPassword(const ConnectionPtr& connection, const Request& request) {
   const Credential credential = CredentialFrom(request.args["credential"]);
   return Reading(connection, request.id, Kind::Reply, [=, this] {
-    if (connection->isCheckingPassword || passwordChecks.Size() >= kMaxWaitingPasswordChecks) {
-      throw Error(ErrorCode::Busy, "The server is busy; try again in a moment");
-    }
+    if (connection->isCheckingPassword) throw Error(ErrorCode::Busy, "The server is busy; try again in a moment");
     const auto identity = accounts.Find(credential);
+    passwordGate.Submit(connection->address, credential.name,
+                        [=, this] { CheckPasswordAndContinue(connection, request, identity); });
     connection->isCheckingPassword = true;
-    passwordChecks.Push([=, this] { CheckPasswordAndContinue(connection, request, identity); });
   });
 }
 
@@ -160,6 +148,8 @@ void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const R
   } catch (const Error& refusal) {
     hash = refusal;
   }
+  passwordGate.Record(connection->address, credential.name,
+                      !hash.Ok() && hash.Failure().Code() == ErrorCode::WrongPassword);
   Job job = Changing(connection, request.id, [=, this] {
     if (request.op == Op::Link) return ToValue(accounts.Link(connection->caller.uid, credential, hash.Get()));
     return ToValue(accounts.SignIn(request.args["token"].AsString(), credential, hash.Get()));

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "realtime/service/commit_loop.h"
+#include "realtime/service/password_gate.h"
 
 namespace zembrel::realtime {
 
@@ -14,7 +15,6 @@ class Requests {
   using ConnectionPtr = std::shared_ptr<Connection>;
 
   Requests(CommitLoop& loop, ServiceOptions options);
-  ~Requests();
 
   // From any thread. A frame that makes no sense gives a job that says so and ends the connection.
   Job JobFor(const ConnectionPtr& connection, std::string_view frame);
@@ -45,8 +45,8 @@ class Requests {
   const ServiceOptions options;
   Accounts accounts;
   std::atomic<int64_t> stoppedAt = kRunning;
-  WorkQueue<std::function<void()>> passwordChecks;
-  std::thread passwordThread;
+  // Last, so that its checks end before what they use.
+  PasswordGate passwordGate{[this] { return Now(); }};
 };
 
 }  // namespace zembrel::realtime

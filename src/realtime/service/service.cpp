@@ -66,6 +66,7 @@ Service::~Service() = default;
 
 Service::ConnectionId Service::Connect(std::shared_ptr<Peer> peer) {
   const auto connection = std::make_shared<Connection>();
+  connection->address = peer->Address();
   connection->peer = std::move(peer);
   worker->loop.Track(connection);
   const std::lock_guard lock(worker->mutex);

@@ -31,6 +31,8 @@ class Peer {
   virtual void Send(std::string frame) = 0;
   // The service has ended the connection. Frames sent before should still go out.
   virtual void Close() = 0;
+  // Where the client connects from, as the service tells addresses apart; empty inside the game.
+  virtual std::string Address() const { return {}; }
 };
 
 // The database, sign-in and the small look-ups, on a thread of their own. Whatever arrives while one commit is being

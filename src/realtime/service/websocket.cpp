@@ -244,8 +244,10 @@ class StreamSession final : public Session {
 // The way to a session from other threads. It may outlive the session and the hub.
 class Handle final : public Peer {
  public:
-  Handle(std::shared_ptr<asio::io_context> io, std::weak_ptr<Session> session)
-      : io(std::move(io)), session(std::move(session)) {}
+  Handle(std::shared_ptr<asio::io_context> io, std::weak_ptr<Session> session, std::string address = {})
+      : io(std::move(io)), session(std::move(session)), address(std::move(address)) {}
+
+  std::string Address() const override { return address; }
 
   void Send(std::string frame) override {
     Post([frame = std::move(frame)](Session& target) mutable { target.Send(std::move(frame)); });
@@ -262,6 +264,7 @@ class Handle final : public Peer {
 
   std::shared_ptr<asio::io_context> io;
   std::weak_ptr<Session> session;
+  std::string address;
 };
 
 ssl::context NewTlsContext(ssl::context::method method) {
@@ -352,8 +355,10 @@ class WebSockets::Hub {
   }
 
   void Admit(Gate& gate, Tcp::socket socket) {
+    Failure unknown;
+    const std::string address = socket.remote_endpoint(unknown).address().to_string();
     const auto session = NewSession(std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits);
-    const auto handle = std::make_shared<Handle>(io, session);
+    const auto handle = std::make_shared<Handle>(io, session, address);
     Service& service = gate.service;
     const Service::ConnectionId id = service.Connect(handle);
     session->Accept({
