@@ -307,8 +307,10 @@ TEST_F(Startup, ADamagedSaveOrSettingsFileIsSetAsideAndCostsNothingElse) {
   Record().classicBestScore = 800;
   Relaunch();
   const std::string uid = Uid();
+  const std::string deep = R"({"firstPlay": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
   for (const std::string file : {GameConfigDao::kFile, "settings.json"}) {
-    for (const char* damaged : {"", R"({"firstPlay": false, "bg)", "[1, 2]"}) {
+    for (const std::string& damaged :
+         {std::string(), std::string(R"({"firstPlay": false, "bg)"), std::string("[1, 2]"), deep}) {
       TakeLog(LogLevel::Error);
       Relaunch([&] { ReplaceFile(DataPath() / file, damaged); });
       EXPECT_EQ(Uid(), uid);

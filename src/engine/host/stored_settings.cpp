@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 
@@ -24,7 +25,7 @@ void StoredSettings::Load() {
   if (!text) {
     return;
   }
-  const auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  const auto json = NestsTooDeeply(*text) ? nlohmann::json() : nlohmann::json::parse(*text, nullptr, false);
   if (!json.is_object()) {
     LogError("{} is damaged; kept as {}, starting with default settings", kFileName, folder.SetAside(kFileName));
     return;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/unicode.h"
 
 namespace zembrel::platform {
@@ -31,6 +32,7 @@ bool BundleManifest::File::Matches(std::string_view content) const {
 BundleManifest BundleManifest::Parse(std::string_view json) {
   BundleManifest manifest;
   try {
+    if (NestsTooDeeply(json)) throw Error("The bundle's manifest is damaged: it nests too deeply");
     const auto root = nlohmann::ordered_json::parse(json);
     const auto& version = root.at("version");
     manifest.version = version.is_string() ? version.get<std::string>() : version.dump();

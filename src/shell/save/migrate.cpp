@@ -1,5 +1,6 @@
 #include "shell/save/migrate.h"
 
+#include "engine/core/json_depth.h"
 #include "shell/save/member_reader.h"
 #include "shell/save/scrambler.h"
 
@@ -49,7 +50,9 @@ Outcome DataMigrate(std::string_view scrambledText, std::string_view saveKey, Sa
   if (scrambledText.empty() || saveKey.empty()) return Outcome::NothingToRead;
 
   record.firstPlay = false;
-  const auto older = nlohmann::ordered_json::parse(scrambler::ScrambleText(scrambledText, saveKey), nullptr, false);
+  const std::string text = scrambler::ScrambleText(scrambledText, saveKey);
+  const auto older =
+      NestsTooDeeply(text) ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(text, nullptr, false);
   if (!older.is_object()) {
     SetDefaultData(record);
     return Outcome::Unreadable;

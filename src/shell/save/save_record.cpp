@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/core/unicode.h"
 #include "puzzle/rules/block_type.h"
@@ -201,6 +202,7 @@ std::string ToJson(const SaveRecord& record) {
 }
 
 std::string ReadJson(std::string_view text, SaveRecord& record) {
+  if (NestsTooDeeply(text)) return fmt::format("it nests deeper than {} levels", kMaxJsonDepth);
   Json json = Json::parse(text, nullptr, false);
   const bool isWhole = json.is_object();
   if (!isWhole) json = MembersBeforeDamage(text);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
@@ -76,6 +77,7 @@ T& PlayerPrefsData<T>::Get() {
   value.emplace();
   const std::string text = Shared<StoredSettings>().GetString(key);
   try {
+    if (NestsTooDeeply(text)) throw InvalidArgument("it nests too deeply");
     if (!text.empty()) Read(Json::parse(text), *value);
   } catch (const std::exception& error) {
     LogError("The stored setting {} is damaged, starting it empty: {}", key, error.what());

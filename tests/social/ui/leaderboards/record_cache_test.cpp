@@ -80,7 +80,11 @@ TEST_F(RecordCacheTest, AFileThatCannotBeUsedGivesAnEmptyCache) {
     EXPECT_THAT(DataCacheManager::Load().Records().blackList, IsEmpty());
     EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(StartsWith("Load BackendDataCache Error ::")));
   };
-  for (const char* text : {"{", "[1]", R"({"blackList":["x"],"userDataCaches":{"a":{"lv":"high"}}})"}) {
+  std::string deep = R"({"userDataCaches":)";
+  for (int level = 0; level < 100'000; ++level) deep += R"({"a":)";
+  deep += "1" + std::string(100'001, '}');
+  for (const std::string& text : {std::string("{"), std::string("[1]"),
+                                  std::string(R"({"blackList":["x"],"userDataCaches":{"a":{"lv":"high"}}})"), deep}) {
     Shared<DataFolder>().Write(kFile, text);
     expectEmpty();
   }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
@@ -83,6 +84,7 @@ struct SharedRecordCache {
 }  // namespace
 
 void CachedRecords::ReadJson(const std::string& text) {
+  if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
   const Json root = Json::parse(text);
   RejectHugeFloats(root);
   Read(root, "blackList", blackList);
