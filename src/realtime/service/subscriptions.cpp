@@ -1,9 +1,15 @@
 #include "realtime/service/subscriptions.h"
 
+#include <fmt/format.h>
+
 namespace zembrel::realtime {
 namespace {
 
-constexpr size_t kMaxListenersPerConnection = 2000;
+size_t BytesOf(const Value& value) {
+  size_t bytes = value.AsString().size();
+  for (const auto& [key, child] : value.Children()) bytes += kBytesPerField + key.size() + BytesOf(child);
+  return bytes;
+}
 
 }  // namespace
 
@@ -25,11 +31,30 @@ void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) 
   own[id] = &topic;
   try {
     if (isNew && !query.IsWhole()) ReadWindow(topic);
+    if (!query.IsWhole()) CheckWindowRoom(connection, topic);
     Value first = query.IsWhole() ? tree.Read(query.path, kMaxBytesPerRead) : topic.rows;
     outbox.Add(connection, {.kind = Answer::Kind::Patch, .id = id, .changes = {{Path(), std::move(first)}}});
   } catch (const Error&) {
     Remove(connection, id);
     throw;
+  }
+}
+
+void Subscriptions::CheckWindowRoom(Connection& connection, const Topic& topic) const {
+  size_t windows = 0;
+  size_t bytes = 0;
+  for (const auto& [id, held] : byConnection.at(&connection)) {
+    if (held->query.IsWhole()) continue;
+    ++windows;
+    bytes += held->bytes;
+  }
+  if (windows > kMaxWindowsPerConnection) {
+    throw Error(ErrorCode::Busy,
+                fmt::format("Too many windows on one connection: at most {}", kMaxWindowsPerConnection));
+  }
+  if (bytes > kMaxWindowBytesPerConnection) {
+    throw Error(ErrorCode::Busy, fmt::format("The windows of one connection would hold {} bytes, over the limit of {}",
+                                             bytes, kMaxWindowBytesPerConnection));
   }
 }
 
@@ -88,7 +113,12 @@ bool Subscriptions::MayMoveWindow(const Topic& topic, const Change& change) {
 void Subscriptions::Touch(Topic& topic, const Change& change, std::vector<Topic*>& touched) {
   const Path& path = topic.query.path;
   if (!topic.query.IsWhole()) {
-    if (topic.isTouched || !MayMoveWindow(topic, change)) return;
+    if (!MayMoveWindow(topic, change)) return;
+    if (change.path.Size() > path.Size()) {
+      topic.changedRows.insert(change.path[path.Size()]);
+    } else {
+      topic.isReplaced = true;
+    }
   } else if (path.Contains(change.path)) {
     topic.patch.push_back({change.path.Tail(path.Size()), change.value});
   } else {
@@ -97,9 +127,37 @@ void Subscriptions::Touch(Topic& topic, const Change& change, std::vector<Topic*
   if (!std::exchange(topic.isTouched, true)) touched.push_back(&topic);
 }
 
-void Subscriptions::ReadWindow(Topic& topic) {
+void Subscriptions::ReadWindow(Topic& topic) { SetRows(topic, tree.Read(topic.query, kMaxBytesPerRead)); }
+
+// Rows outside the window lie beyond its cut end and did not change. So the rows that did, read again, and those that
+// were in it make the new window, unless it is short of rows or its cut end moved back, where an outside row might
+// now belong.
+bool Subscriptions::UpdateWindow(Topic& topic) {
   const Query& query = topic.query;
-  const Value old = std::exchange(topic.rows, tree.Read(query, kMaxBytesPerRead));
+  if (std::exchange(topic.isReplaced, false)) return false;
+  Value candidates = topic.rows;
+  for (const std::string& key : topic.changedRows) {
+    candidates.Set(Path(key), tree.Read(query.path / key, kMaxBytesPerRead));
+  }
+  topic.changedRows.clear();
+  if (query.limit) {
+    const auto before = query.Rows(topic.rows);
+    const auto after = query.Rows(candidates);
+    if (!before.empty() && before.size() == *query.limit) {
+      if (after.size() < *query.limit) return false;
+      const bool cutEndMovedBack =
+          query.limitFromEnd ? query.Before(after.front(), before.front()) : query.Before(before.back(), after.back());
+      if (cutEndMovedBack) return false;
+    }
+  }
+  SetRows(topic, query.Apply(candidates));
+  return true;
+}
+
+void Subscriptions::SetRows(Topic& topic, Value rowsNow) {
+  const Query& query = topic.query;
+  const Value old = std::exchange(topic.rows, std::move(rowsNow));
+  topic.bytes = BytesOf(topic.rows);
   const auto rows = query.Rows(topic.rows);
   const bool isFull = !rows.empty() && query.limitFromEnd && rows.size() == query.limit;
   const bool isRanked =
@@ -118,7 +176,7 @@ void Subscriptions::ReadWindow(Topic& topic) {
 void Subscriptions::Deliver(Topic& topic, const Draft& now, std::vector<Subscriber>& ended) {
   Answer patch{.kind = Answer::Kind::Patch};
   try {
-    if (!topic.query.IsWhole()) ReadWindow(topic);
+    if (!topic.query.IsWhole() && !UpdateWindow(topic)) ReadWindow(topic);
   } catch (const StoreError&) {
     throw;
   } catch (const Error& tooLarge) {
