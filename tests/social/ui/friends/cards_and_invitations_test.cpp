@@ -1,4 +1,6 @@
 #include "friends_fixture.h"
+#include "social/backend/datetime_extension.h"
+#include "social/ui/core/container.h"
 #include "social/ui/friends/cards/card_gift.h"
 #include "social/ui/friends/invitations/invite_provider.h"
 
@@ -85,11 +87,14 @@ TEST_F(Cards, ARowAndACopyGoOnlyWhenTheCardWasSent) {
   EXPECT_EQ(Stored("card/cardCollectedList/Poor/{}", me.id), "3-12");
 }
 
+// The service takes invitations only for the week about now.
+std::string Cycle() { return LeaderboardWeeklyKey(Container::NetworkTimestamp().SystemDate()); }
+
 struct Race : IActivityInviteFriendsDaoProvider {
   using Ids = std::vector<std::string>;
 
   int GetUnlockLevel() const override { return 5; }
-  std::string CycleKey() const override { return "c"; }
+  std::string CycleKey() const override { return Cycle(); }
   DbRef GetInvitationListDbRef(const std::string& userId, const std::string& cycleKey) const override {
     return platform::RealtimeClient().Root().Child("eventInvitations/" + cycleKey + "/" + userId);
   }
@@ -106,9 +111,9 @@ TEST_F(Invitations, EachPlayerIsListedOnceAndAMatchClosesThePanel) {
   for (const char* id : {"inviter", "invited", "excluded"}) AddFriend(id);
   AddFriend("novice", 4);
   for (const char* id : {"busy", "inviter", "match"})
-    service->Set(fmt::format("eventInvitations/c/{}/{}", me.id, id), "");
+    service->Set(fmt::format("eventInvitations/{}/{}/{}", Cycle(), me.id, id), "");
   for (const char* id : {"invited", "askedBefore"})
-    service->Set(fmt::format("eventInvitations/c/{}/{}", id, me.id), "");
+    service->Set(fmt::format("eventInvitations/{}/{}/{}", Cycle(), id, me.id), "");
   Await(stack->PushAsync<InviteProvider>("ActivityInviteFriendsPanel", std::make_shared<Race>()));
   EXPECT_EQ(Listed("Invitations"), (Names{"busy", "inviter", "match"}));
   EXPECT_EQ(Listed("Friends"), Names{"invited"});
@@ -118,7 +123,7 @@ TEST_F(Invitations, EachPlayerIsListedOnceAndAMatchClosesThePanel) {
   Enter("Query", "FRE");
   EXPECT_FALSE(IsVisible("Invitations"));
   Tap("Suggestions/InviteRow/InviteSuggested");
-  EXPECT_EQ(Stored("eventInvitations/c/fresh/{}", me.id), "");
+  EXPECT_EQ(Stored("eventInvitations/{}/fresh/{}", Cycle(), me.id), "");
   Tap("Query/Clear");
   EXPECT_FALSE(IsVisible("Suggestions"));
 
@@ -128,7 +133,7 @@ TEST_F(Invitations, EachPlayerIsListedOnceAndAMatchClosesThePanel) {
   EXPECT_EQ(Listed("Friends"), (Names{"invited", "inviter"}));
   Tap("Invitations/InviteRow/Accept");
   RunUntil([&] { return stack->Count() == 0; });
-  EXPECT_TRUE(Stored("eventInvitations/c/{}", me.id).IsNull());
+  EXPECT_TRUE(Stored("eventInvitations/{}/{}", Cycle(), me.id).IsNull());
 }
 
 }  // namespace
