@@ -1,0 +1,47 @@
+#include "older/older_state.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr int kHomeAfterGames = 5;
+constexpr int kHomeAfterScore = 1999;
+constexpr std::string_view kDataFolder = "data/older/";
+
+std::optional<std::string> ShippedText(const std::string& path) {
+  const std::string full = std::string(kDataFolder) + path;
+  if (!Shared<Assets>().Has(full)) return std::nullopt;
+  return Shared<Assets>().ReadText(full);
+}
+
+}  // namespace
+
+OlderState& State() { return Shared<OlderState>(); }
+
+bool CanToHome() {
+  const OlderState& state = State();
+  return state.classicPlayCount > kHomeAfterGames || state.classicBestScore > kHomeAfterScore;
+}
+
+RuleTables LoadRuleTables() {
+  const nlohmann::json index = nlohmann::json::parse(ShippedText("TextData/index.json").value_or("{}"), nullptr, false);
+  RuleTables::Source source{
+      .table = [](const std::string& name) { return ShippedText(name + ".json"); },
+      .listFolder =
+          [index](const std::string& folder) {
+            std::vector<std::string> names;
+            if (index.is_object() && index.contains(folder)) index[folder].get_to(names);
+            return names;
+          },
+      .file = [](const std::string& folder,
+                 const std::string& name) { return ShippedText(folder + "/" + name + ".json"); },
+  };
+  return RuleTables::Load(source, 0);
+}
+
+}  // namespace zembrel::older

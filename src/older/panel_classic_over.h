@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/canvas/text.h"
+#include "frame/buttons.h"
+#include "frame/ui_frame.h"
+
+namespace zembrel::older {
+
+// The end of a classic game: the score counts up beside the best, or a new best pops in, and Continue goes back to
+// the play screen, which starts a new game.
+class PanelClassicOver : public frame::UiGroupSingleton<PanelClassicOver> {
+ public:
+  static void Describe(Fields<PanelClassicOver>& f);
+
+  static constexpr int kCountSteps = 30;
+  static constexpr float kCountStepSeconds = 0.01f;
+
+ protected:
+  void Init() override;
+  void Refresh() override;
+
+ private:
+  Task<> GameOverSequence();
+  Task<> NewBestSequence();
+  Task<> AnimScore(Ref<Text> whichText, int showScore);
+  Task<> AnimBtnContinue(Ref<frame::UiBtn> which);
+
+  Ref<Object> parentGameOver;
+  Ref<Text> textTitleGameOver;
+  Ref<Text> textNormalScore;
+  Ref<Text> textBestScoreInGameOver;
+  Ref<frame::UiBtn> btnContinueInGameOver;
+  Ref<Object> parentBestScore;
+  Ref<Object> imgBestScore;
+  Ref<Text> textScoreInBestScore;
+  Ref<Text> textBestScore;
+  Ref<frame::UiBtn> btnContinueInBestScore;
+
+  bool _toGameOver = false;
+  int _normalScore = 0;
+  int _bestScore = 0;
+};
+
+}  // namespace zembrel::older

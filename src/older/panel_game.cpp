@@ -1,0 +1,294 @@
+#include "older/panel_game.h"
+
+#include <fmt/format.h>
+
+#include "engine/assets/assets.h"
+#include "engine/core/log.h"
+#include "frame/global.h"
+#include "frame/start_scene.h"
+#include "frame/ui_tools.h"
+#include "older/older_state.h"
+#include "older/piece_generator.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr float kShadowAlpha = 0.5f;
+constexpr float kGhostScale = 1.2f;
+constexpr float kGemOnBoardScale = 0.7f;
+constexpr Vec2 kRaisedOffset{-10, 10};
+// The piece is held above the finger, so that the player sees where it goes.
+constexpr float kDragLift = 260;
+
+bool IsNamedColour(std::string_view type) {
+  for (std::string_view colour : puzzle::kPlainColors) {
+    if (type == colour) return true;
+  }
+  return IsGem(type);
+}
+
+Sprite BlockSprite(const std::string& type) { return FindSprite(IsNamedColour(type) ? type : "#" + type); }
+
+void Show(Image& image, Sprite sprite, Color color = Color::White()) {
+  image.SetColor(sprite ? color : Color::Clear());
+  image.SetSprite(std::move(sprite));
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(PanelGame);
+
+void PanelGame::Describe(Fields<PanelGame>& f) {
+  f.Base<frame::UiGroupSingleton<PanelGame>>();
+  f.Add(FIELD(mainMatrixParent)).Add(FIELD(bottomMatrixParents)).Add(FIELD(draggingMatrixParent));
+  f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
+}
+
+void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
+
+void PanelGame::Init() {
+  UiGroupSingleton<PanelGame>::Init();
+  shuffleRandom.Seed(Shared<Random>().NextBits());
+  tables = LoadRuleTables();
+  InitMatrix(main, mainMatrixParent, kMainLen, kMainLen, true, false);
+  bottoms.resize(bottomMatrixParents.size());
+  for (size_t i = 0; i < bottomMatrixParents.size(); ++i) {
+    InitMatrix(bottoms[i], bottomMatrixParents[i], kBottomLen, kBottomLen, false, true);
+    Object& handle = bottomMatrixParents[i]->Parent() ? *bottomMatrixParents[i]->Parent() : *bottomMatrixParents[i];
+    const int idx = static_cast<int>(i);
+    frame::UiTools::SetUiDrag(
+        handle, [this, idx](const PointerEvent& e) { BeginDrag(idx, e); }, [this](const PointerEvent& e) { OnDrag(e); },
+        [this](const PointerEvent& e) { EndDrag(e); });
+  }
+  const Vec2 cell = mainMatrixParent->Size() / static_cast<float>(kMainLen);
+  draggingMatrixParent->SetSize(cell * static_cast<float>(kBottomLen));
+  InitMatrix(dragging, draggingMatrixParent, kBottomLen, kBottomLen, false, false);
+  draggingMatrixParent->SetActive(false);
+}
+
+void PanelGame::Refresh() {
+  OlderState& state = State();
+  if (!state.gameRunning) {
+    StartClassic();
+    return;
+  }
+  RefreshScore();
+}
+
+void PanelGame::InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, bool hasBlockBg, bool hasShadow) {
+  for (const Ref<Object>& child : parent->Children()) child->DestroyNow();
+  grid.parent = parent;
+  grid.cells = MainMatrix(lenX, lenY, hasBlockBg, hasShadow);
+  grid.views.assign(static_cast<size_t>(lenX * lenY), nullptr);
+  const Vec2 size = parent->Size();
+  for (int y = 0; y < lenY; ++y) {
+    for (int x = 0; x < lenX; ++x) {
+      const Ref<Image> view = Instantiate(blockPref, parent);
+      view->GetObject().SetName(fmt::format("{}-{}", x, y));
+      const Vec2 at{(static_cast<float>(x) + 0.5f) / static_cast<float>(lenX) - 0.5f,
+                    (static_cast<float>(y) + 0.5f) / static_cast<float>(lenY) - 0.5f};
+      view->GetObject().SetAnchoredPosition(at * size);
+      view->GetObject().SetSize(size / Vec2(static_cast<float>(lenX), static_cast<float>(lenY)) * 0.95f);
+      view->GetObject().SetActive(true);
+      grid.views[static_cast<size_t>(x * lenY + y)] = view;
+      RefreshBlockShow(grid, {x, y});
+    }
+  }
+}
+
+void PanelGame::RefreshBlockShow(const Grid& grid, Cell pos) const {
+  const MatrixBlock& block = grid.cells[pos];
+  Image& background = *grid.views[static_cast<size_t>(pos.x * grid.cells.LenY() + pos.y)];
+  const Ref<Object> child =
+      background.GetObject().Children().empty() ? Ref<Object>() : background.GetObject().Children().front();
+  Ref<Image> blockImg = child ? child->Get<Image>() : Ref<Image>();
+  if (!blockImg) return;
+  Object& blockObject = blockImg->GetObject();
+  const std::string type = block.blockType.value_or("");
+  const bool gem = block.blockType && IsGem(type);
+
+  if (!block.blockType) {
+    Show(*blockImg, Sprite(), Color::Clear());
+    blockObject.SetAnchoredPosition(Vec2(0));
+    blockObject.SetLocalScale(1);
+  } else if (!block.occupied) {
+    Show(*blockImg, FindSprite("tip_bg"));
+    blockObject.SetLocalScale(kGhostScale);
+  } else {
+    Show(*blockImg, BlockSprite(type));
+    blockObject.SetLocalScale(gem && !block.hasShadow ? kGemOnBoardScale : 1.f);
+  }
+  if (block.blockType) blockObject.SetAnchoredPosition(block.hasShadow ? kRaisedOffset : Vec2(0));
+
+  if (block.hasShadow && block.blockType) {
+    Show(background, FindSprite("tile_white"), Color{0, 0, 0, kShadowAlpha});
+  } else if (block.hasBlockBg) {
+    Show(background, FindSprite(gem ? (block.highlight ? "gem_block_bg_light" : "gem_block_bg") : "block_bg"));
+  } else if (gem) {
+    Show(background, FindSprite("gem_block_bg"));
+  } else {
+    Show(background, Sprite(), Color::Clear());
+  }
+}
+
+void PanelGame::RefreshGrid(const Grid& grid) const {
+  for (int x = 0; x < grid.cells.LenX(); ++x) {
+    for (int y = 0; y < grid.cells.LenY(); ++y) RefreshBlockShow(grid, {x, y});
+  }
+}
+
+void PanelGame::StartClassic() {
+  OlderState& state = State();
+  state.gameRunning = true;
+  board = MainMatrix(kMainLen, kMainLen, true, false);
+  gameData = GameData{};
+  classicData = ClassicData{};
+  trays.assign(kTraySlots, BottomMatrixData{.used = true});
+
+  if (!tables->config.alwaysEmpty) {
+    const LevelInfo level = tables->classicLevels.GetRandomLevel(Shared<Random>());
+    for (const auto& cell : level.board) SetBlockForSpecifiedMatrix(board, true, BlockTypeOf(cell), cell.pos);
+    gameData.fixedShapeNames = level.pawn;
+  }
+  main.cells = board;
+  RefreshGrid(main);
+  RefreshBottomShapes();
+  RefreshScore();
+  gameData.enableDrag = true;
+}
+
+void PanelGame::RefreshBottomShapes() {
+  const PieceGenerator generator{*tables, Shared<Random>(), shuffleRandom, Shared<frame::StartScene>().useDebug};
+  const std::vector<const Shape*> pieces = generator.UseClassic(gameData, board, gameData.normalScore, 0);
+  for (int i = 0; i < kTraySlots; ++i) {
+    trays[i] = {.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, Shared<Random>())};
+    ShowTray(i);
+  }
+  gameData.isEnd = CheckDead(trays, board);
+}
+
+void PanelGame::ShowTray(int idx) {
+  if (idx >= static_cast<int>(bottoms.size())) return;
+  Grid& grid = bottoms[idx];
+  ClearSpecifiedMatrix(grid.cells);
+  if (!trays[idx].used) {
+    for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(grid.cells, true, trays[idx].blockType, cell);
+  }
+  RefreshGrid(grid);
+}
+
+void PanelGame::RefreshScore() {
+  OlderState& state = State();
+  if (textScore) textScore->SetText(std::to_string(gameData.normalScore));
+  if (textBestScore) textBestScore->SetText(std::to_string(state.classicBestScore));
+}
+
+void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
+  if (!gameData.enableDrag || gameData.isEnd || idx >= kTraySlots || trays[idx].used) return;
+  draggingIdx = idx;
+  ClearSpecifiedMatrix(dragging.cells);
+  for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(dragging.cells, true, trays[idx].blockType, cell);
+  RefreshGrid(dragging);
+  ClearSpecifiedMatrix(bottoms[idx].cells);
+  RefreshGrid(bottoms[idx]);
+  draggingMatrixParent->SetActive(true);
+  dragGrab = Vec2(0, kDragLift);
+  OnDrag(event);
+}
+
+void PanelGame::OnDrag(const PointerEvent& event) {
+  if (draggingIdx < 0) return;
+  const Ref<Object> parent = draggingMatrixParent->Parent();
+  draggingMatrixParent->SetAnchoredPosition(frame::UiTools::ScreenToLocalUiPos(event.position, parent) + dragGrab);
+
+  const std::optional<puzzle::CellList> landing = LandingUnderFinger();
+  if (landing == previewed) return;
+  ClearPreview();
+  if (!landing) return;
+  previewed = landing;
+  for (Cell cell : *landing) SetBlockForSpecifiedMatrix(main.cells, false, trays[draggingIdx].blockType, cell);
+  RefreshGrid(main);
+}
+
+std::optional<puzzle::CellList> PanelGame::LandingUnderFinger() const {
+  const Shape& shape = trays[draggingIdx].shape;
+  // The anchor cell of the drag grid, and the board cell nearest to it.
+  const Cell anchor = shape.front();
+  const Ref<Image>& view = dragging.views[static_cast<size_t>(anchor.x * kBottomLen + anchor.y)];
+  const Vec2 screen = frame::UiTools::UIPosToSceenPos(view->GetObject().WorldPosition());
+  const Vec2 local = frame::UiTools::ScreenToLocalUiPos(screen, mainMatrixParent);
+  const Vec2 cellSize = mainMatrixParent->Size() / static_cast<float>(kMainLen);
+  const Vec2 fromCorner = local / cellSize + Vec2(kMainLen / 2.f);
+  const Cell at{static_cast<int>(std::floor(fromCorner.x)), static_cast<int>(std::floor(fromCorner.y))};
+  return LandingCells(shape, board, at);
+}
+
+void PanelGame::ClearPreview() {
+  if (!previewed) return;
+  main.cells = board;
+  RefreshGrid(main);
+  previewed.reset();
+}
+
+void PanelGame::EndDrag(const PointerEvent& event) {
+  if (draggingIdx < 0) return;
+  const int idx = draggingIdx;
+  draggingIdx = -1;
+  draggingMatrixParent->SetActive(false);
+  const std::optional<puzzle::CellList> landing = previewed;
+  ClearPreview();
+  if (!landing) {
+    ShowTray(idx);
+    return;
+  }
+
+  Place(idx, *landing);
+}
+
+bool PanelGame::PlacePiece(int idx, Cell anchor) {
+  if (!gameData.enableDrag || gameData.isEnd || idx < 0 || idx >= kTraySlots || trays[idx].used) return false;
+  const std::optional<puzzle::CellList> cells = LandingCells(trays[idx].shape, board, anchor);
+  if (!cells) return false;
+  Place(idx, *cells);
+  return true;
+}
+
+void PanelGame::Place(int idx, const puzzle::CellList& cells) {
+  trays[idx].used = true;
+  ShowTray(idx);
+  const GameMode mode{.hasClassicData = classicData.has_value()};
+  const Placement placed = PaintPlacement(board, gameData, mode, *trays[idx].blockType, cells);
+  gameData.normalScore += placed.comboScore + placed.allClearScore;
+  OlderState& state = State();
+  if (gameData.normalScore > state.classicBestScore) {
+    state.classicBestScore = gameData.normalScore;
+    if (classicData) classicData->newRecord = true;
+  }
+  main.cells = board;
+  RefreshGrid(main);
+  RefreshScore();
+
+  if (CheckDead(trays, board)) {
+    DealDead();
+    return;
+  }
+  if (std::ranges::all_of(trays, &BottomMatrixData::used)) RefreshBottomShapes();
+  if (gameData.isEnd) {
+    DealDead();
+    return;
+  }
+  gameData.enableDrag = true;
+}
+
+void PanelGame::DealDead() {
+  gameData.isEnd = true;
+  gameData.enableDrag = false;
+  OlderState& state = State();
+  ++state.classicPlayCount;
+  frame::Global& global = frame::Global::Its();
+  global.ToPool(GlobalKeys::ToGameOver, !(classicData && classicData->newRecord));
+  global.ToPool(GlobalKeys::NormalScore, gameData.normalScore);
+  frame::UiFrame::Push(std::string(UiGroups::PanelClassicOver), false);
+}
+
+}  // namespace zembrel::older

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/canvas/image.h"
+#include "engine/canvas/pointer.h"
+#include "engine/canvas/text.h"
+#include "engine/core/random.h"
+#include "frame/ui_frame.h"
+#include "older/main_matrix.h"
+#include "older/rule_tables.h"
+
+namespace zembrel::older {
+
+// The older build's play screen: the board, three trays and the drag grid, each cell drawn from its record.
+// A classic game runs until no offered piece fits; then the result screen opens over it, and its Continue brings
+// a new game.
+class PanelGame : public frame::UiGroupSingleton<PanelGame> {
+ public:
+  static void Describe(Fields<PanelGame>& f);
+
+  // Drops the running game, so that the next showing starts a new one.
+  static void ConfigAndSaveForStartNew();
+
+  const MainMatrix& Board() const { return board; }
+  const GameData& Data() const { return gameData; }
+  const std::vector<BottomMatrixData>& Trays() const { return trays; }
+
+  // Places the tray's piece with its anchor on `anchor`, as a drop there does, and runs the rule of the game.
+  // False when the tray is spent, dragging is off, or the piece does not fit there.
+  bool PlacePiece(int idx, Cell anchor);
+
+ protected:
+  void Init() override;
+  void Refresh() override;
+
+ private:
+  struct Grid {
+    Ref<Object> parent;
+    MainMatrix cells;
+    std::vector<Ref<Image>> views;  // x-major, like the cells.
+  };
+
+  void InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, bool hasBlockBg, bool hasShadow);
+  void RefreshBlockShow(const Grid& grid, Cell pos) const;
+  void RefreshGrid(const Grid& grid) const;
+
+  void StartClassic();
+  void RefreshBottomShapes();
+  void ShowTray(int idx);
+  void RefreshScore();
+
+  void BeginDrag(int idx, const PointerEvent& event);
+  void OnDrag(const PointerEvent& event);
+  void EndDrag(const PointerEvent& event);
+  // The board cell under the drag grid's anchor, when the piece fits there.
+  std::optional<puzzle::CellList> LandingUnderFinger() const;
+  void ClearPreview();
+  void Place(int idx, const puzzle::CellList& cells);
+  void DealDead();
+
+  Ref<Object> mainMatrixParent;
+  std::vector<Ref<Object>> bottomMatrixParents;
+  Ref<Object> draggingMatrixParent;
+  Ref<Image> blockPref;
+  Ref<Text> textScore;
+  Ref<Text> textBestScore;
+
+  Grid main;
+  std::vector<Grid> bottoms;
+  Grid dragging;
+  MainMatrix board;  // The game; `main.cells` is what is shown, ghosts included.
+  std::vector<BottomMatrixData> trays;
+  GameData gameData;
+  std::optional<ClassicData> classicData;
+  int draggingIdx = -1;
+  Vec2 dragGrab{0};
+  std::optional<puzzle::CellList> previewed;
+  std::optional<RuleTables> tables;
+  Random shuffleRandom;
+};
+
+}  // namespace zembrel::older

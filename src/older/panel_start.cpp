@@ -1,0 +1,43 @@
+#include "older/panel_start.h"
+
+#include "engine/core/shared.h"
+#include "engine/host/launch_options.h"
+#include "frame/entrance.h"
+#include "frame/global.h"
+#include "frame/start_scene.h"
+#include "older/game_const.h"
+#include "older/older_state.h"
+
+namespace zembrel::older {
+
+ZEMBREL_COMPONENT(PanelStart);
+ZEMBREL_COMPONENT(OlderScene);
+
+void PanelStart::Describe(Fields<PanelStart>& f) {
+  f.Base<frame::UiGroupSingleton<PanelStart>>().Add(FIELD(btnClassic));
+}
+
+void PanelStart::Init() {
+  UiGroupSingleton<PanelStart>::Init();
+  btnClassic->click = [] {
+    frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
+    frame::UiFrame::Push(std::string(UiGroups::PanelGame));
+  };
+}
+
+void PanelStart::Refresh() {}
+
+void OlderScene::Describe(Fields<OlderScene>& f) {}
+
+void OlderScene::OnFirstFrame() {
+  frame::StartScene& scene = Shared<frame::StartScene>();
+  scene = frame::StartScene{};
+  scene.useSelfOnly = true;
+  scene.useDebug = Shared<LaunchOptions>().dev;
+  scene.frameThingsParent = Ref<Object>(&GetObject());
+  frame::Entrance::RefreshFrameworks();
+  frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
+  frame::UiFrame::Push(std::string(CanToHome() ? UiGroups::PanelStart : UiGroups::PanelGame));
+}
+
+}  // namespace zembrel::older

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "frame/ui_frame.h"
+#include "older/older_state.h"
+#include "older/panel_game.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::older {
+namespace {
+
+class OlderPlay : public test::EngineTest {
+ protected:
+  void Start() {
+    Build(R"(<scene-older name="Older"/>)");
+    RunUntil([] { return !frame::UiFrame::UiStack().empty(); });
+  }
+
+  static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
+
+  // Plays the first placement that fits, scanning the trays in order. False when none fits.
+  static bool PlayAny() {
+    PanelGame& game = *PanelGame::Its();
+    for (int idx = 0; idx < kTraySlots; ++idx) {
+      for (int x = 0; x < kMainLen; ++x) {
+        for (int y = 0; y < kMainLen; ++y) {
+          if (game.PlacePiece(idx, {x, y})) return true;
+        }
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(OlderPlay, ANewPlayerStartsOnTheBoardWithThreePiecesToPlay) {
+  Start();
+  EXPECT_EQ(Top(), "PanelGame");
+  const Ref<Object> lowerLeft = Find("Board/0-0");
+  const Ref<Object> lowerRight = Find("Board/7-0");
+  const Ref<Object> upperLeft = Find("Board/0-7");
+  ASSERT_TRUE(lowerLeft && lowerRight && upperLeft);
+  EXPECT_LT(lowerLeft->WorldPosition().x, lowerRight->WorldPosition().x);
+  EXPECT_LT(lowerLeft->WorldPosition().y, upperLeft->WorldPosition().y);
+
+  PanelGame& game = *PanelGame::Its();
+  ASSERT_EQ(game.Trays().size(), kTraySlots);
+  for (const BottomMatrixData& tray : game.Trays()) EXPECT_FALSE(tray.used);
+  EXPECT_TRUE(game.Data().enableDrag);
+  // A spent tray and a cell off the board are refused.
+  EXPECT_FALSE(game.PlacePiece(0, {-3, -3}));
+  ASSERT_TRUE(PlayAny());
+  EXPECT_GT(game.Data().normalScore, 0);
+  EXPECT_EQ(TextOf("Score"), std::to_string(game.Data().normalScore));
+}
+
+TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
+  Start();
+  int drops = 0;
+  while (Top() == "PanelGame") {
+    ASSERT_TRUE(PlayAny()) << "a live board offered no move after " << drops << " drops";
+    ++drops;
+    ASSERT_LT(drops, 500);
+  }
+  EXPECT_EQ(Top(), "PanelClassicOver");
+  const int score = PanelGame::Its()->Data().normalScore;
+  EXPECT_EQ(State().classicBestScore, score);  // The first game always sets the best.
+  EXPECT_EQ(State().classicPlayCount, 1);
+  EXPECT_FALSE(IsVisible("BestScore/Continue"));
+  Wait(2);
+  EXPECT_EQ(TextOf("BestScoreAnimation/Value"), std::to_string(score));
+  Tap("BestScore/Continue");
+  RunUntil([] { return Top() == "PanelGame"; });
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
+  EXPECT_TRUE(PanelGame::Its()->Data().enableDrag);
+}
+
+TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {
+  State().classicPlayCount = 6;
+  Start();
+  EXPECT_EQ(Top(), "PanelStart");
+  Tap("Classic");
+  RunUntil([] { return Top() == "PanelGame"; });
+}
+
+}  // namespace
+}  // namespace zembrel::older
