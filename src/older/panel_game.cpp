@@ -5,10 +5,10 @@
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "frame/global.h"
-#include "frame/start_scene.h"
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
 #include "older/piece_generator.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::older {
 namespace {
@@ -158,7 +158,7 @@ void PanelGame::StartClassic() {
 }
 
 void PanelGame::RefreshBottomShapes() {
-  const PieceGenerator generator{*tables, Shared<Random>(), shuffleRandom, Shared<frame::StartScene>().useDebug};
+  const PieceGenerator generator{*tables, Shared<Random>(), shuffleRandom, Shared<roads::StartScene>().useDebug};
   const std::vector<const Shape*> pieces = generator.UseClassic(gameData, board, gameData.normalScore, 0);
   for (int i = 0; i < kTraySlots; ++i) {
     trays[i] = {.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, Shared<Random>())};

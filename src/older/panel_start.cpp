@@ -4,9 +4,9 @@
 #include "engine/host/launch_options.h"
 #include "frame/entrance.h"
 #include "frame/global.h"
-#include "frame/start_scene.h"
 #include "older/game_const.h"
 #include "older/older_state.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::older {
 
@@ -30,8 +30,8 @@ void PanelStart::Refresh() {}
 void OlderScene::Describe(Fields<OlderScene>& f) {}
 
 void OlderScene::OnFirstFrame() {
-  frame::StartScene& scene = Shared<frame::StartScene>();
-  scene = frame::StartScene{};
+  roads::StartScene& scene = Shared<roads::StartScene>();
+  scene = roads::StartScene{};
   scene.useSelfOnly = true;
   scene.useDebug = Shared<LaunchOptions>().dev;
   scene.frameThingsParent = Ref<Object>(&GetObject());
