@@ -66,6 +66,7 @@ TEST_F(LeaderboardsJourney, AloneOnANewServiceEveryBoardOpensWithItsEmptyStateOr
   ForEachBoard([&] {
     EXPECT_LE(Board()->TotalItems(), 1);
     EXPECT_EQ(IsVisible("Board/Empty"), Board()->HighlightIndex() != 0);
+    EXPECT_EQ(IsVisible("Board/Alone"), Board()->HighlightIndex() == 0) << "the own row alone says what to do";
   });
 }
 

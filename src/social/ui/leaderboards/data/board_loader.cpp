@@ -11,6 +11,7 @@ void BoardLoader<T>::Describe(Fields<BoardLoader>& f) {
   f.Add(FIELD(leaderBoardView))
       .Add(FIELD(loadingState))
       .Add(FIELD(emptyState))
+      .Add(FIELD(aloneState))
       .Add(FIELD(failedState))
       .Add(FIELD(onLeaderboardCreat))
       .Add(FIELD(onLeaderboardCreated))
@@ -94,10 +95,19 @@ Task<> BoardLoader<T>::RefreshListViewWhenActive() {
 }
 
 template <class T>
+void BoardLoader<T>::ShowData() {
+  const int ownIndex = IndexOfId(data, highlightId);
+  Fill(data, ownIndex);
+  if (aloneState) aloneState->SetActive(state == State::Loaded && data.size() == 1 && ownIndex == 0);
+}
+
+template <class T>
 void BoardLoader<T>::SetState(State value) {
   state = value;
   if (loadingState) loadingState->SetActive(state == State::Loading);
   if (emptyState) emptyState->SetActive(state == State::Loaded && data.empty());
+  if (aloneState)
+    aloneState->SetActive(state == State::Loaded && data.size() == 1 && IndexOfId(data, highlightId) == 0);
   if (failedState) failedState->SetActive(state == State::Failed);
 }
 

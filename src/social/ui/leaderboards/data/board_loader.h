@@ -12,8 +12,8 @@ namespace zembrel::social {
 // Fills a view from a data source when it is first shown, and then follows the own row's value. A load that has failed
 // is tried again by `Init`, and when the board is next shown. A subclass supplies the view.
 //
-// Fields: leaderBoardView (the source's class); loadingState, emptyState and failedState (optional objects, each shown
-// while it applies); the three events. Method: Init.
+// Fields: leaderBoardView (the source's class); loadingState, emptyState, aloneState (the own row is all there is) and
+// failedState (optional objects, each shown while it applies); the three events. Method: Init.
 template <class T>
 class BoardLoader : public Component {
  public:
@@ -49,11 +49,12 @@ class BoardLoader : public Component {
   void StopFollowing();
   Task<> RefreshListViewAsync(CancellationToken token);
   Task<> RefreshListViewWhenActive();
-  void ShowData() { Fill(data, IndexOfId(data, highlightId)); }
+  void ShowData();
   void SetState(State value);
 
   Ref<Object> loadingState;
   Ref<Object> emptyState;
+  Ref<Object> aloneState;
   Ref<Object> failedState;
 
   State state = State::New;
