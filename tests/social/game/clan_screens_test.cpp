@@ -337,6 +337,10 @@ TEST_F(ClanScreens, TheJoinPageTellsNoAnswerFromNoClans) {
   Wait(1);
   EXPECT_TRUE(IsVisible("Join/Empty"));
   EXPECT_FALSE(IsVisible("Join/Failed"));
+  EXPECT_FALSE(IsVisible("PromptToast")) << "the empty page says it once";
+  Tap("Join/Empty/Found");
+  Wait(0.5);
+  EXPECT_TRUE(IsVisible("Views/Create")) << "and leads on to founding a clan";
   TakeLog(LogLevel::Error);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/toggle.h"
 #include "engine/core/log.h"
 #include "shell/cloud/cloud_formats.h"
 #include "shell/cloud/player_db.h"
@@ -123,6 +124,13 @@ void ClanViewJoinToggleList::OnUpdate() {
   const float offCentre = std::abs(ScreenRect(GetObject()).Center().x - kScreenWidth / 2);
   if (offCentre > kScreenWidth - kNearlyStill) isListed = false;
   if (offCentre < kNearlyStill && !std::exchange(isListed, true)) ShowList().Forget();
+}
+
+// The tabs belong to the page around this list.
+void ClanViewJoinToggleList::OfferCreate() {
+  for (Ref<Object> around = GetObject().Parent(); around; around = around->Parent()) {
+    if (const Ref<Object> tab = around->FindDeep("CreateTab")) return tab->Get<Toggle>()->Click();
+  }
 }
 
 Task<> ClanViewJoinToggleList::ShowList() {

@@ -73,13 +73,16 @@ class ClanViewJoinToggleList : public Component {
     f.Add(FIELD(clanListView))
         .Add(FIELD(emptyState))
         .Add(FIELD(failedState))
-        .Method("ShowList", &ClanViewJoinToggleList::ShowList);
+        .Method("ShowList", &ClanViewJoinToggleList::ShowList)
+        .Method("OfferCreate", &ClanViewJoinToggleList::OfferCreate);
   }
 
  private:
   void OnUpdate() override;
   void OnDisable() override { isListed = false; }
   Task<> ShowList();
+  // From the empty list to the page that founds a clan.
+  void OfferCreate();
 
   Ref<ClanListView> clanListView;
   Ref<Object> emptyState;

@@ -48,10 +48,7 @@ Clans OrderSuggestions(Clans clans, std::string_view playerRegion) {
 Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list) {
   const std::optional<Clans> clans = co_await TryWithPrompt(ReadSuggestions());
   if (!clans) co_return Suggestions::Unreadable;
-  if (clans->empty()) {
-    SayNotFound();
-    co_return Suggestions::NoneFound;
-  }
+  if (clans->empty()) co_return Suggestions::NoneFound;
   Fill(*list, *clans);
   co_return Suggestions::Listed;
 }
@@ -102,7 +99,9 @@ Task<> ClanSearchView::OnSearchBtnClick() {
 }
 
 Task<> ClanSearchView::OnShowBtnClick() {
-  if (co_await ShowSuggestedClansAsync(clanListView) == Suggestions::Listed) suggestView->SetActive(false);
+  const Suggestions outcome = co_await ShowSuggestedClansAsync(clanListView);
+  if (outcome == Suggestions::Listed) suggestView->SetActive(false);
+  if (outcome == Suggestions::NoneFound) SayNotFound();
 }
 
 }  // namespace zembrel::social

@@ -19,8 +19,8 @@ std::vector<ClanLeaderboardInfo> OrderSuggestions(std::vector<ClanLeaderboardInf
 
 enum class Suggestions { Listed, NoneFound, Unreadable };
 
-// Fills the list with clans that have room. If there are none, or they cannot be read, it says so and leaves the list
-// as it is.
+// Fills the list with clans that have room. If there are none, it leaves the list as it is, for the caller to say so
+// in its own way; if they cannot be read, it says so.
 Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list);
 
 // Finds clans by name, or suggests some.
