@@ -78,6 +78,8 @@ struct PhysicsWorld::Impl {
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
     // A body that has been calm this long sleeps, with the others it touches, until something wakes it.
     gDeactivationTime = kCalmBeforeSleep;
+    // Only what moves has its box brought up to date; standing colliders that game code moves are told one by one.
+    world.setForceUpdateAllAabbs(false);
     layerMasks.fill(kAllLayers);
   }
 
@@ -326,15 +328,18 @@ struct PhysicsWorld::Impl {
       entry.pose = entry.object->WorldMatrix();
       bt.setWorldTransform(PoseOf(*entry.object));
       bt.setInterpolationWorldTransform(bt.getWorldTransform());
+      world.updateSingleAabb(&bt);
       return;
     }
     if (entry.body->isKinematic) {
       bt.setWorldTransform(PoseOf(*entry.object));
+      world.updateSingleAabb(&bt);
       return;
     }
     if (entry.wrote && entry.object->GetPlacement() == entry.written) return;
     bt.setWorldTransform(PoseOf(*entry.object));
     bt.setInterpolationWorldTransform(bt.getWorldTransform());
+    world.updateSingleAabb(&bt);
     bt.activate(true);
     entry.written = entry.object->GetPlacement();
     entry.wrote = true;

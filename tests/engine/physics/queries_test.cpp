@@ -82,8 +82,14 @@ TEST_F(Queries, ASphereSweepMeetsWhatARayWouldMiss) {
 TEST_F(Queries, SeeWhatGameCodeHasJustMovedOrDestroyed) {
   world->Root().Find("Near")->SetWorldPosition({0, 5, 0});
   EXPECT_EQ(physics.Raycast(alongX)->object->Name(), "Model");
+  world->Root().Find("Item")->SetWorldPosition({3, 5, 0});
+  EXPECT_EQ(physics.Raycast(alongX)->object->Name(), "Far") << "a body, moved";
+  EXPECT_EQ(physics.Raycast({{1, 5, 0}, {1, 0, 0}})->object->Name(), "Model") << "where it is now";
+  world->Root().Find("Near")->SetWorldPosition({0, 0, 0});
+  EXPECT_EQ(physics.Raycast(alongX)->object->Name(), "Near");
+  world->Root().Find("Item")->SetWorldPosition({3, 0, 0});
   world->Root().Find("Item")->Destroy();
-  EXPECT_EQ(physics.Raycast(alongX)->object->Name(), "Far");
+  EXPECT_THAT(Names(physics.RaycastAll(alongX)), ElementsAre("Near", "Far"));
 }
 
 }  // namespace
