@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
+#include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
@@ -19,6 +20,19 @@ constexpr float kGemOnBoardScale = 0.7f;
 constexpr Vec2 kRaisedOffset{-10, 10};
 // The piece is held above the finger, so that the player sees where it goes.
 constexpr float kDragLift = 260;
+
+constexpr int kLastComboSound = 9;
+
+// The word for a clear of several lines, which is also the name of its sound.
+std::string Praise(const Placement& placed) {
+  if (placed.isAllCleared) return "Unbelievable";
+  switch (placed.eliminationCount) {
+    case 2: return "Good";
+    case 3: return "Great";
+    case 4: return "Excellent";
+    default: return "Amazing";
+  }
+}
 
 bool IsNamedColour(std::string_view type) {
   for (std::string_view colour : puzzle::kPlainColors) {
@@ -175,6 +189,16 @@ void PanelGame::ShowTray(int idx) {
     for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(grid.cells, true, trays[idx].blockType, cell);
   }
   RefreshGrid(grid);
+  // The piece, not its 5 by 5 grid, sits in the middle of the tray.
+  Vec2 low(kBottomLen);
+  Vec2 high(-1);
+  for (Cell cell : trays[idx].shape) {
+    low = glm::min(low, Vec2(cell.x, cell.y));
+    high = glm::max(high, Vec2(cell.x, cell.y));
+  }
+  const Vec2 middle = trays[idx].shape.empty() ? Vec2(kBottomLen / 2) : (low + high) / 2.f;
+  const Vec2 cellSize = grid.parent->Size() / static_cast<float>(kBottomLen);
+  grid.parent->SetAnchoredPosition((Vec2(kBottomLen / 2) - middle) * cellSize);
 }
 
 void PanelGame::RefreshScore() {
@@ -258,6 +282,13 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
   ShowTray(idx);
   const GameMode mode{.hasClassicData = classicData.has_value()};
   const Placement placed = PaintPlacement(board, gameData, mode, *trays[idx].blockType, cells);
+  frame::AudioSystem& audio = frame::AudioSystem::Its();
+  if (placed.eliminationCount == 0) {
+    audio.PlaySound("Put");
+  } else {
+    audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)), -1, -1, true, false);
+    if (placed.eliminationCount > 1 || placed.isAllCleared) audio.PlaySound(Praise(placed));
+  }
   gameData.normalScore += placed.comboScore + placed.allClearScore;
   OlderState& state = State();
   if (gameData.normalScore > state.classicBestScore) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/ui_frame.h"
+#include "headless/screen.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "support/engine/engine_test.h"
@@ -13,6 +14,12 @@ class OlderPlay : public test::EngineTest {
   void Start() {
     Build(R"(<scene-older name="Older"/>)");
     RunUntil([] { return !frame::UiFrame::UiStack().empty(); });
+  }
+
+  // With ZEMBREL_SHOTS set to a folder, leaves a screenshot there.
+  static void Look(const std::string& name) {
+    if (const char* folder = std::getenv("ZEMBREL_SHOTS"))
+      headless::SaveScreenshot(fmt::format("{}/{}.png", folder, name));
   }
 
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
@@ -45,6 +52,7 @@ TEST_F(OlderPlay, ANewPlayerStartsOnTheBoardWithThreePiecesToPlay) {
   ASSERT_EQ(game.Trays().size(), kTraySlots);
   for (const BottomMatrixData& tray : game.Trays()) EXPECT_FALSE(tray.used);
   EXPECT_TRUE(game.Data().enableDrag);
+  Look("older-game");
   // A spent tray and a cell off the board are refused.
   EXPECT_FALSE(game.PlacePiece(0, {-3, -3}));
   ASSERT_TRUE(PlayAny());
@@ -67,6 +75,7 @@ TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   EXPECT_FALSE(IsVisible("BestScore/Continue"));
   Wait(2);
   EXPECT_EQ(TextOf("BestScoreAnimation/Value"), std::to_string(score));
+  Look("older-classic-best");
   Tap("BestScore/Continue");
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
@@ -77,6 +86,7 @@ TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {
   State().classicPlayCount = 6;
   Start();
   EXPECT_EQ(Top(), "PanelStart");
+  Look("older-start");
   Tap("Classic");
   RunUntil([] { return Top() == "PanelGame"; });
 }
