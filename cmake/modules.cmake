@@ -3,8 +3,13 @@
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+# zembrel_sources(<out> <folder> [<subfolder of another module>...]): every .cpp under the folder but those below the
+# subfolders named.
 function(zembrel_sources out dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(excluded ${ARGN})
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${excluded}/")
+  endforeach()
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
@@ -32,9 +37,10 @@ function(zembrel_compile target profile)
   add_dependencies(${target} check_layers)
 endfunction()
 
-# zembrel_module(<name> <folder> [PROFILE hot|plain|test] [USES <module>...] [LIBS <library>...])
+# zembrel_module(<name> <folder> [PROFILE hot|plain|test] [USES <module>...] [LIBS <library>...]
+#                [EXCLUDE <subfolder>...]): EXCLUDE leaves out subfolders that are modules of their own.
 function(zembrel_module name dir)
-  cmake_parse_arguments(arg "" "PROFILE" "USES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "PROFILE" "USES;LIBS;EXCLUDE" ${ARGN})
   if(NOT arg_PROFILE)
     set(arg_PROFILE plain)
   endif()
@@ -43,7 +49,7 @@ function(zembrel_module name dir)
   set_property(GLOBAL PROPERTY zembrel_${name}_libs ${arg_LIBS})
   set_property(GLOBAL PROPERTY zembrel_${name}_dir ${dir})
   set_property(GLOBAL APPEND PROPERTY zembrel_modules ${name})
-  zembrel_sources(sources ${dir})
+  zembrel_sources(sources ${dir} ${arg_EXCLUDE})
   if(sources)
     add_library(${name} OBJECT ${sources})
     zembrel_compile(${name} ${arg_PROFILE} ${arg_LIBS})

@@ -15,6 +15,7 @@
 #include "screens/games/cross_promote_config.h"
 #include "services/analytics_manager.h"
 #include "services/assets/asset_bundle_manager.h"
+#include "services/roads/boot_startup.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/cloud/cloud_sync.h"
@@ -62,6 +63,7 @@ Task<> SetSocialLevel() { return social::User::SetLevelAsync(kSocialLevel, DateT
 ZEMBREL_COMPONENT(GameManager);
 
 void GameManager::Describe(Fields<GameManager>& f) {
+  f.Add(FIELD(underBoot));
   f.Add(FIELD(nameList));
   f.Add(FIELD(focusAD));
   f.Add(FIELD(loadingPanel));
@@ -77,6 +79,7 @@ T& GameManager::Part() const {
 
 Task<> GameManager::Start() {
   Shared<Application>().targetFrameRate = kTargetFrameRate;
+  if (underBoot) co_return co_await StartUnderBoot();
   co_await loadingPanel->GameStartLoading();
   loadingProgress.Subscribe(this, [this](float value) { loadingPanel->SetProgressBar(value); });
   try {
@@ -87,13 +90,37 @@ Task<> GameManager::Start() {
   }
 }
 
+Task<> GameManager::StartUnderBoot() {
+  roads::BootStartup& startup = Shared<roads::BootStartup>();
+  startup = {};
+  loadingProgress.Subscribe(
+      this, [&startup](float value) { startup.totalInitProgress = std::max(startup.totalInitProgress, value); });
+  WatchOvertime().Forget();
+  try {
+    co_await Init();
+    startup.selfInited = true;
+  } catch (const std::exception& error) {
+    // The loading screen must not wait for a start-up that has ended.
+    LogError("Start-up failed: {}", error.what());
+    startup.InitOvertime = true;
+  }
+}
+
+Task<> GameManager::WatchOvertime() {
+  co_await Delay(kOvertimeSeconds);
+  roads::BootStartup& startup = Shared<roads::BootStartup>();
+  if (startup.selfInited) co_return;
+  LogWarning("Start-up takes longer than {} s; the game goes on without waiting", kOvertimeSeconds);
+  startup.InitOvertime = true;
+}
+
 Task<> GameManager::Init() {
   co_await ManagerInit();
   co_await DataInit();
   AudioSetting();
   LogInfo("GameManager init successfully");
   co_await GameStart();
-  loadingPanel->Close();
+  if (loadingPanel) loadingPanel->Close();
   GetService<social::LeaderboardPreloadManager>().Init();
   social::PlayerDBCache::InitCache().Forget();
   isStarted = true;
@@ -131,10 +158,11 @@ Task<> GameManager::ManagerInit() {
 
 Task<> GameManager::BackendInit() {
   auto& backend = Part<BackendManager>();
-  const Subscription failures = backend.OnSignInFailed().Subscribe(
-      [this](const std::string& why) { loadingPanel->ShowMessage(services::Tr("startupRetrying"), why); });
+  const Subscription failures = backend.OnSignInFailed().Subscribe([this](const std::string& why) {
+    if (loadingPanel) loadingPanel->ShowMessage(services::Tr("startupRetrying"), why);
+  });
   co_await backend.InitAsync();
-  loadingPanel->ShowMessage("");
+  if (loadingPanel) loadingPanel->ShowMessage("");
   backend.OnRequireReload().Subscribe(this, [this] { return OnRequireReload(); });
 }
 
@@ -157,6 +185,7 @@ Task<> GameManager::InitCoinsAndStreak() {
 Task<> GameManager::GameStart() {
   co_await InitCoinsAndStreak();
   loadingProgress.Set(1);
+  if (underBoot) co_return;
   co_await Delay(kFullBarSeconds);
   co_await GetService<ui::UIStack>().PushAsync("HomePanel");
   co_await Delay(kHomeSettleSeconds);

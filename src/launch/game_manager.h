@@ -26,6 +26,8 @@ class GameManager : public Component {
   void OnQuit() override { OnPause(true); }
 
   Task<> Start();
+  Task<> StartUnderBoot();
+  Task<> WatchOvertime();
   Task<> Init();
   Task<> ManagerInit();
   Task<> BackendInit();
@@ -40,6 +42,10 @@ class GameManager : public Component {
   template <class T>
   T& Part() const;
 
+  // Under the boot road the frame's loading screen and home take over: the manager reports its progress through
+  // `roads::BootStartup`, gives up waiting after `kOvertimeSeconds`, and pushes no home of its own.
+  static constexpr float kOvertimeSeconds = 6;
+  bool underBoot = false;
   std::string nameList;  // The asset's path.
   Ref<Object> focusAD;
   Ref<LoadingPanel> loadingPanel;

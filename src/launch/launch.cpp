@@ -4,6 +4,7 @@
 #include "engine/core/unicode.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
+#include "launch/boot_road.h"
 
 namespace zembrel::launch {
 namespace {
@@ -28,6 +29,7 @@ void Launch() {
   if (!Shared<Templates>().Has(scene)) {
     throw InvalidArgument(fmt::format("There is no scene \"{}\"; choose one of: {}", asked, Join(SceneNames(), ", ")));
   }
+  if (asked == "boot") PrepareBootRoad();
   Instantiate(scene);
 }
 

@@ -31,6 +31,10 @@ bool RegisterStaticCall(std::string_view assembly, std::string_view className, s
   return StaticCalls().insert_or_assign(FullName(assembly, className, method), std::move(call)).second;
 }
 
+bool HasStatic(std::string_view assembly, std::string_view className, std::string_view method) {
+  return StaticCalls().contains(FullName(assembly, className, method));
+}
+
 bool CallStatic(std::string_view assembly, std::string_view className, std::string_view method) {
   const auto found = StaticCalls().find(FullName(assembly, className, method));
   if (found == StaticCalls().end()) return false;

@@ -19,6 +19,7 @@ namespace zembrel::roads {
 // A function without arguments, named by its module, class and method ("MyGame", "GameUtils", "RegCrossToFrame").
 bool RegisterStaticCall(std::string_view assembly, std::string_view className, std::string_view method,
                         std::function<void()> call);
+bool HasStatic(std::string_view assembly, std::string_view className, std::string_view method);
 // False when nothing is registered under that name.
 bool CallStatic(std::string_view assembly, std::string_view className, std::string_view method);
 

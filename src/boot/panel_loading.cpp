@@ -1,0 +1,103 @@
+#include "boot/panel_loading.h"
+
+#include <algorithm>
+
+#include "boot/utils/aot_const.h"
+#include "boot/utils/aot_utils.h"
+#include "engine/async/scheduler.h"
+#include "engine/async/wait.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/core/date_time.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "services/roads/boot_startup.h"
+#include "services/roads/named_entries.h"
+#include "services/roads/start_scene.h"
+
+namespace zembrel::boot {
+namespace {
+
+bool& ShowingFlag() {
+  static bool showing = false;
+  return showing;
+}
+
+Ref<Object> Part(const Object& parent, std::string_view name) {
+  Ref<Object> part = FindUnder(parent, name);
+  if (!part) throw InvalidOperation(fmt::format("The loading screen has no part \"{}\"", name));
+  return part;
+}
+
+const bool kRegistered = roads::RegisterComponentAdder(
+    "MyGame", "PanelLoading", [](Object& object) { return Ref<Component>(object.Add<PanelLoading>()); });
+
+}  // namespace
+
+ZEMBREL_COMPONENT(PanelLoading);
+
+bool PanelLoading::Showing() { return ShowingFlag(); }
+
+void PanelLoading::SetAndStart() {
+  ShowingFlag() = true;
+  Object& panel = GetObject();
+  panel.SetActive(true);
+  parentBrand = Part(panel, "ParentBrand");
+  parentLoading = Part(panel, "ParentLoading");
+  txtLoadingProgress = Part(panel, "Txt-LoadingProgress")->Get<Text>();
+  imgLoading = Part(panel, "Img-Loading")->Get<Image>();
+  windowNetError = Part(panel, "Window-NetError");
+  parentLoading->SetActive(false);
+  parentBrand->SetActive(true);
+  windowNetError->SetActive(false);
+  timestampEnter = DateTime::Utc(Time::Now()).UnixMillis();
+}
+
+void PanelLoading::EndAndExit() { EndSequence().Forget(); }
+
+float PanelLoading::BarFill() const { return imgLoading ? imgLoading->FillAmount() : 0; }
+
+void PanelLoading::Hide() {
+  ShowingFlag() = false;
+  GetObject().SetActive(false);
+}
+
+Task<> PanelLoading::EndSequence() {
+  const AotConstClass constants = AotConst::Its() ? AotConst::Its()->aotConst : AotConstClass{};
+  roads::CallStatic(constants.EntranceAssemblyName, constants.EntranceClassName,
+                    constants.EntranceMethodNameForLoadingFinished);
+  GetObject().SetAsLastSibling();
+  if (Shared<roads::StartScene>().useSelfOnly) co_return Hide();
+
+  const float elapsed = static_cast<float>(DateTime::Utc(Time::Now()).UnixMillis() - timestampEnter) / 1000;
+  if (elapsed < kMinimumBrandSeconds) co_await Delay(kMinimumBrandSeconds - elapsed);
+  parentBrand->SetActive(false);
+  parentLoading->SetActive(true);
+  if (imgLoading) imgLoading->SetFillAmount(0);
+  following = FollowProgress();
+  const roads::BootStartup& startup = Shared<roads::BootStartup>();
+  while (!startup.selfInited && !startup.InitOvertime) co_await NextFrame();
+  if (startup.InitOvertime) co_return;
+  // The bar ends just past full, so that the last step of easing shows 100%.
+  Shared<roads::BootStartup>().totalInitProgress = std::max(startup.totalInitProgress, 1.01f);
+  while (BarFill() < 1) co_await NextFrame();
+  Hide();
+}
+
+Task<> PanelLoading::FollowProgress() {
+  const roads::BootStartup& startup = Shared<roads::BootStartup>();
+  while (imgLoading) {
+    const float fill = imgLoading->FillAmount();
+    imgLoading->SetFillAmount(std::clamp(fill + (startup.totalInitProgress - fill) * kEasing, 0.0f, 1.0f));
+    if (txtLoadingProgress) {
+      txtLoadingProgress->SetText(fmt::format("{}%", static_cast<int>(imgLoading->FillAmount() * 100)));
+    }
+    co_await NextFrame();
+    if (startup.InitOvertime && Showing()) {
+      LogWarning("启动超时，先进入游戏");
+      Hide();
+    }
+  }
+}
+
+}  // namespace zembrel::boot

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/async/task.h"
+#include "services/roads/panel_loading.h"
+
+namespace zembrel {
+class Image;
+class Text;
+}  // namespace zembrel
+
+namespace zembrel::boot {
+
+// The older build's loading screen, fitted by the frame by its name ("MyGame" "PanelLoading"): the brand page while
+// the frame loads, then, for at least two seconds in all, a bar that follows the start-up under the boot
+// (`roads::BootStartup`) until it is done or overtime, and the first screen. Its parts are found by name under its
+// object: "ParentBrand", "ParentLoading" with "Img-Loading" and "Txt-LoadingProgress", and "Window-NetError".
+class PanelLoading : public roads::IPanelLoading {
+ public:
+  static constexpr float kMinimumBrandSeconds = 2;
+  static constexpr float kEasing = 0.05f;
+
+  // True while the loading screen is up; other screens wait while it is.
+  static bool Showing();
+
+  Task<bool> WaitForSelectUpdate() override { co_return false; }
+  void SetAndStart() override;
+  // Opens the first screen below it and starts the end sequence.
+  void EndAndExit() override;
+
+  float BarFill() const;
+
+ private:
+  Task<> EndSequence();
+  Task<> FollowProgress();
+  void Hide();
+
+  Ref<Object> parentBrand;
+  Ref<Object> parentLoading;
+  Ref<Text> txtLoadingProgress;
+  Ref<Image> imgLoading;
+  Ref<Object> windowNetError;
+  std::int64_t timestampEnter = 0;
+  Task<> following;
+};
+
+}  // namespace zembrel::boot

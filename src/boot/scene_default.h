@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/component.h"
+
+namespace zembrel::boot {
+
+// The start scene's switches, reached through `SceneDefault::Its()`. When it is made it chooses the game manager that
+// runs: the current build's, or none when the older build runs alone. It hands the frame its share of the switches.
+class SceneDefault : public Component {
+ public:
+  static void Describe(Fields<SceneDefault>& f);
+
+  // The first active one in the scene, kept from then on; empty when the scene has none.
+  static Ref<SceneDefault> Its();
+  static void SetIts(Ref<SceneDefault> value);
+
+  // Copies the switches into `Shared<roads::StartScene>()`.
+  void ShareWithFrame() const;
+
+  bool useStreaming = false;
+  bool useUpdate = false;
+  std::string donwloadUrl = "http://127.0.0.1:8080/Bundles/";
+  bool useDebug = false;
+  bool useBundleLog = false;
+  bool useAd = false;
+  bool useSelfOnly = false;
+  bool usePanelLoadingPref = false;
+  bool useTest = false;
+  Ref<Object> frameThingsParent;
+
+ private:
+  void OnCreate() override;
+};
+
+}  // namespace zembrel::boot

@@ -1,0 +1,140 @@
+#include "boot/starter.h"
+
+#include <fstream>
+#include <thread>
+
+#include "boot/panel_loading_pref.h"
+#include "boot/scene_default.h"
+#include "boot/utils/aot_const.h"
+#include "boot/utils/boot_texts.h"
+#include "boot/utils/bundle_updates.h"
+#include "engine/async/scheduler.h"
+#include "engine/async/wait.h"
+#include "engine/core/date_time.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/stored_settings.h"
+#include "services/roads/boot_bridge.h"
+#include "services/roads/named_entries.h"
+#include "services/roads/start_scene.h"
+
+namespace zembrel::boot {
+namespace {
+
+struct BootState {
+  Ref<PanelLoadingPref> panelLoadingForAOT;
+  std::shared_ptr<BundleUpdates> updates;
+};
+
+BootState& State() {
+  static BootState state;
+  return state;
+}
+
+AotConstClass Constants() {
+  const Ref<AotConst> aot = AotConst::Its();
+  return aot ? aot->aotConst : AotConstClass{};
+}
+
+std::string MustUpdateKey() { return Constants().GameId + "-MustUpdate"; }
+
+// "[时间]2025-1-3 9h:5m:7s", then the message and the (empty) stack trace, each on a line of its own.
+std::string LogEntry(std::string_view message) {
+  const DateTime now = DateTime::Local(Time::Now());
+  return fmt::format("[时间]{}-{}-{} {}h:{}m:{}s\n[信息]{}\n[栈回溯]\n", now.Year(), now.Month(), now.Day(), now.Hour(),
+                     now.Minute(), now.Second(), message);
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(Starter);
+
+void Starter::Describe(Fields<Starter>& f) { f.Add(FIELD(loadingPanel)); }
+
+bool Starter::ConfirmDownloadUpdate() { return Shared<roads::StartScene>().confirmDownloadUpdate; }
+
+void Starter::StartLogFile() {
+  const std::filesystem::path file = Shared<DataFolder>().PathOf(kLogFile);
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  const bool everything = Shared<roads::StartScene>().useDebug;
+  // The game's own entries: those of the main thread.
+  logFile = std::make_shared<LogListener>(
+      [file, everything, mainThread = std::this_thread::get_id()](LogLevel level, std::string_view message) {
+        if (std::this_thread::get_id() != mainThread || (!everything && level < LogLevel::Error)) return;
+        std::ofstream(file, std::ios::app | std::ios::binary) << LogEntry(message);
+      });
+}
+
+void Starter::FillBridge() {
+  roads::BootBridge& bridge = Shared<roads::BootBridge>();
+  bridge.loadingPanelObject = [panel = loadingPanel] { return panel; };
+  bridge.checkDownloadConnect = [] { return State().updates->CheckDownloadConnect(); };
+  bridge.downloadingTargetAssets = [](roads::BootBridge::Progress progress) {
+    return State().updates->DownloadTargetAssets(std::move(progress));
+  };
+  bridge.bootText = [](const std::string& key) { return GetTextBy(key); };
+  bridge.clearMustUpdate = [] { Shared<StoredSettings>().SetInt(MustUpdateKey(), 0); };
+}
+
+Task<> Starter::Boot() {
+  const Ref<SceneDefault> scene = SceneDefault::Its();
+  if (scene) scene->ShareWithFrame();
+  const roads::StartScene& start = Shared<roads::StartScene>();
+  StartLogFile();
+  State().updates = std::make_shared<BundleUpdates>(start.donwloadUrl);
+  FillBridge();
+  if (!start.useTest) {
+    bool panelShown = false;
+    try {
+      State().panelLoadingForAOT = loadingPanel->Add<PanelLoadingPref>();
+      State().panelLoadingForAOT->SetAndStart();
+      panelShown = true;
+    } catch (const Error& error) {
+      LogWarning("跳过了AOT加载和更新部分: {}", error.what());
+    }
+    if (panelShown && start.useStreaming && start.useUpdate) {
+      try {
+        co_await ConfirmUpdate();
+      } catch (const Error& error) {
+        LogWarning("跳过了AOT加载和更新部分: {}", error.what());
+      }
+    }
+  }
+  const AotConstClass constants = Constants();
+  if (!roads::CallStatic(constants.EntranceAssemblyName, constants.EntranceClassName, constants.EntranceMethodName)) {
+    LogError("找不到入口 {}.{}.{}", constants.EntranceAssemblyName, constants.EntranceClassName,
+             constants.EntranceMethodName);
+  }
+}
+
+Task<> Starter::ConfirmUpdate() {
+  roads::StartScene& start = Shared<roads::StartScene>();
+  StoredSettings& settings = Shared<StoredSettings>();
+  const Ref<PanelLoadingPref> panel = State().panelLoadingForAOT;
+  BundleUpdates& updates = *State().updates;
+  for (;;) {
+    start.confirmDownloadUpdate = settings.GetInt(MustUpdateKey(), 0) == 1;
+    panel->ShowInfo(GetTextBy("check_connect"));
+    if (co_await updates.CheckDownloadConnect()) break;
+    panel->ShowInfo(GetTextBy("net_timeout"));
+    co_await Delay(kRetrySeconds);
+    // An accepted update must come before the game starts.
+    if (!start.confirmDownloadUpdate) co_return;
+  }
+  panel->ShowInfo(GetTextBy("check_update_and_downloading"));
+  const std::int64_t size = co_await updates.CheckAndGetUpdateSize();
+  if (size >= 1) {
+    if (start.confirmDownloadUpdate) co_return;
+    panel->ShowTip(GetTextBy("update_tip_no_size"), GetTextBy("yes"), GetTextBy("no"));
+    start.confirmDownloadUpdate = co_await panel->WaitForSelectUpdate();
+    if (start.confirmDownloadUpdate) settings.SetInt(MustUpdateKey(), 1);
+    co_return;
+  }
+  LogInfo("无需更新 {}", size);
+  start.confirmDownloadUpdate = false;
+  settings.SetInt(MustUpdateKey(), 0);
+}
+
+}  // namespace zembrel::boot

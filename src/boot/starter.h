@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/async/task.h"
+#include "engine/scene/component.h"
+
+namespace zembrel {
+class LogListener;
+}
+
+namespace zembrel::boot {
+
+class BundleUpdates;
+class PanelLoadingPref;
+
+// Runs the boot road once the start scene is up: the boot log file, the plain loading panel, the question of a waiting
+// update, then the entry into the frame by its registered name. The download itself is the frame's, through the bridge
+// that this fills in.
+class Starter : public Component {
+ public:
+  static void Describe(Fields<Starter>& f);
+  static constexpr float kRetrySeconds = 2;
+
+  // Whether an update waits that the player accepted, now or on an earlier start.
+  static bool ConfirmDownloadUpdate();
+  // Asks the content server, and the player, whether to update: it loops while an accepted update cannot be reached.
+  static Task<> ConfirmUpdate();
+
+  // "Debug/Log.txt" of the data folder.
+  static constexpr auto kLogFile = "Debug/Log.txt";
+
+ private:
+  void OnFirstFrame() override { Boot().Forget(); }
+  Task<> Boot();
+  void FillBridge();
+  void StartLogFile();
+
+  Ref<Object> loadingPanel;  // the object that carries the loading panel
+  std::shared_ptr<LogListener> logFile;
+};
+
+}  // namespace zembrel::boot

@@ -1,0 +1,61 @@
+#include "boot/utils/aot_const.h"
+
+#include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
+#include "engine/scene/world.h"
+
+namespace zembrel::boot {
+namespace {
+
+Ref<AotConst>& Cached() {
+  static Ref<AotConst> cached;
+  return cached;
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(AotConst);
+
+void AotConstClass::Describe(Fields<AotConstClass>& f) {
+  f.Add(FIELD(GameId));
+  f.Add(FIELD(AppAotVersion));
+  f.Add(FIELD(DefaultLangTypeAOT));
+  f.Add(FIELD(AotI18nLoadPath));
+  f.Add(FIELD(AotConstConfigLoadPath));
+  f.Add(FIELD(AotLoadingPanelPrefabLoadPath));
+  f.Add(FIELD(EntranceAssemblyName));
+  f.Add(FIELD(EntranceClassName));
+  f.Add(FIELD(EntranceMethodName));
+  f.Add(FIELD(EntranceMethodNameForLoadingFinished));
+}
+
+void AotConst::Describe(Fields<AotConst>& f) { f.Add(FIELD(aotConst)); }
+
+Ref<AotConst> AotConst::Its() {
+  Ref<AotConst>& cached = Cached();
+  if (!cached) cached = World::Current().FindComponent<AotConst>();
+  if (cached) cached->SaveApplicationData();
+  return cached;
+}
+
+void AotConst::SetIts(Ref<AotConst> value) { Cached() = std::move(value); }
+
+void AotConst::OnFirstFrame() {
+  SetIts(Ref<AotConst>(this));
+  SaveApplicationData();
+}
+
+void AotConst::SaveApplicationData() {
+  if (!dataPath.empty()) return;
+  // A desktop build keeps its data, its writable files and its streamed files in the player's data folder.
+  const std::string folder = Shared<DataFolder>().Path().generic_string();
+  dataPath = folder;
+  persistentDataPath = folder;
+  streamingAssetsPath = folder + "/StreamingAssets";
+}
+
+std::string AotConst::GetPersistentDirPath() const { return persistentDataPath + "/"; }
+
+std::string AotConst::GetReadOnlyStreamingDirPath() const { return streamingAssetsPath + "/"; }
+
+}  // namespace zembrel::boot

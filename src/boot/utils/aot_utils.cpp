@@ -1,0 +1,24 @@
+#include "boot/utils/aot_utils.h"
+
+#include <deque>
+
+#include "engine/scene/world.h"
+
+namespace zembrel::boot {
+
+Ref<Object> FindUnder(const Object& parent, std::string_view name, bool includeSelf) {
+  if (includeSelf && parent.Name() == name) return Ref<Object>(const_cast<Object*>(&parent));
+  const std::vector<Ref<Object>> children = parent.Children();
+  std::deque<Ref<Object>> level(children.begin(), children.end());
+  while (!level.empty()) {
+    const Ref<Object> next = level.front();
+    level.pop_front();
+    if (next->Name() == name) return next;
+    for (const Ref<Object>& child : next->Children()) level.push_back(child);
+  }
+  return {};
+}
+
+Ref<Object> FindSceneObject(std::string_view name) { return FindUnder(World::Current().Root(), name); }
+
+}  // namespace zembrel::boot

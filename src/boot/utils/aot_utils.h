@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/async/ref.h"
+
+namespace zembrel {
+class Object;
+}
+
+namespace zembrel::boot {
+
+// The first object of that name under `parent`, level by level and in child order within a level; `parent` itself
+// counts only with `includeSelf`. Inactive objects count too.
+Ref<Object> FindUnder(const Object& parent, std::string_view name, bool includeSelf = false);
+// The first object of that name in the scene, inactive ones included.
+Ref<Object> FindSceneObject(std::string_view name);
+
+}  // namespace zembrel::boot

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zembrel::launch {
+
+// Readies the boot road before its scene starts: the frame reaches the current panel stack through callbacks that the
+// older build registers; while it registers none, the boot road registers them itself.
+void PrepareBootRoad();
+
+}  // namespace zembrel::launch
