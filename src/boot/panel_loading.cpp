@@ -23,11 +23,7 @@ bool& ShowingFlag() {
   return showing;
 }
 
-Ref<Object> Part(const Object& parent, std::string_view name) {
-  Ref<Object> part = FindUnder(parent, name);
-  if (!part) throw InvalidOperation(fmt::format("The loading screen has no part \"{}\"", name));
-  return part;
-}
+Ref<Object> Part(const Object& parent, std::string_view name) { return RequirePart(parent, name, "loading screen"); }
 
 const bool kRegistered = roads::RegisterComponentAdder(
     "MyGame", "PanelLoading", [](Object& object) { return Ref<Component>(object.Add<PanelLoading>()); });

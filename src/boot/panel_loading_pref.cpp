@@ -11,11 +11,7 @@
 namespace zembrel::boot {
 namespace {
 
-Ref<Object> Part(const Object& parent, std::string_view name) {
-  Ref<Object> part = FindUnder(parent, name);
-  if (!part) throw InvalidOperation(fmt::format("The loading panel has no part \"{}\"", name));
-  return part;
-}
+Ref<Object> Part(const Object& parent, std::string_view name) { return RequirePart(parent, name, "loading panel"); }
 
 template <class T>
 Ref<T> PartWith(const Object& parent, std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "engine/core/errors.h"
 #include "engine/scene/world.h"
 
 namespace zembrel::boot {
@@ -17,6 +18,12 @@ Ref<Object> FindUnder(const Object& parent, std::string_view name, bool includeS
     for (const Ref<Object>& child : next->Children()) level.push_back(child);
   }
   return {};
+}
+
+Ref<Object> RequirePart(const Object& parent, std::string_view name, std::string_view owner) {
+  Ref<Object> part = FindUnder(parent, name);
+  if (!part) throw InvalidOperation(fmt::format("The {} has no part \"{}\"", owner, name));
+  return part;
 }
 
 Ref<Object> FindSceneObject(std::string_view name) { return FindUnder(World::Current().Root(), name); }
