@@ -29,11 +29,7 @@ void PanelClassicOver::Describe(Fields<PanelClassicOver>& f) {
 
 void PanelClassicOver::Init() {
   UiGroupSingleton<PanelClassicOver>::Init();
-  // The play screen stays shown under this one, so popping alone would not refresh it into a new game.
-  const auto backToGame = [] {
-    frame::UiFrame::Pop(1);
-    if (const Ref<PanelGame> game = PanelGame::Its()) game->TryRefresh(true);
-  };
+  const auto backToGame = [] { frame::UiFrame::Pop(1); };
   btnContinueInGameOver->click = backToGame;
   btnContinueInBestScore->click = backToGame;
 }

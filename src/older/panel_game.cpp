@@ -6,9 +6,11 @@
 #include "engine/core/log.h"
 #include "frame/audio_system.h"
 #include "frame/global.h"
+#include "frame/my_async.h"
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
 #include "older/piece_generator.h"
+#include "puzzle/rules/game.h"
 #include "services/roads/start_scene.h"
 
 namespace zembrel::older {
@@ -22,6 +24,12 @@ constexpr Vec2 kRaisedOffset{-10, 10};
 constexpr float kDragLift = 260;
 
 constexpr int kLastComboSound = 9;
+constexpr int kClassicRevives = 2;
+constexpr float kReviveSeconds = 5;
+constexpr float kTick = 0.02f;
+constexpr int kReviveDealScore = 50;
+constexpr float kFillRowSeconds = 0.1f;
+constexpr float kClassicResultWait = 3;
 
 // The word for a clear of several lines, which is also the name of its sound.
 std::string Praise(const Placement& placed) {
@@ -56,6 +64,8 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Base<frame::UiGroupSingleton<PanelGame>>();
   f.Add(FIELD(mainMatrixParent)).Add(FIELD(bottomMatrixParents)).Add(FIELD(draggingMatrixParent));
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
+  f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
+  f.Add(FIELD(parentNoLeftSpace));
 }
 
 void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
@@ -155,8 +165,10 @@ void PanelGame::StartClassic() {
   OlderState& state = State();
   state.gameRunning = true;
   board = MainMatrix(kMainLen, kMainLen, true, false);
-  gameData = GameData{};
+  gameData = GameData{.leftReviveTimes = kClassicRevives};
   classicData = ClassicData{};
+  panelRevive->SetActive(false);
+  parentNoLeftSpace->SetActive(false);
   trays.assign(kTraySlots, BottomMatrixData{.used = true});
 
   if (!tables->config.alwaysEmpty) {
@@ -171,9 +183,10 @@ void PanelGame::StartClassic() {
   gameData.enableDrag = true;
 }
 
-void PanelGame::RefreshBottomShapes() {
+void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
   const PieceGenerator generator{*tables, Shared<Random>(), shuffleRandom, Shared<roads::StartScene>().useDebug};
-  const std::vector<const Shape*> pieces = generator.UseClassic(gameData, board, gameData.normalScore, 0);
+  const std::vector<const Shape*> pieces =
+      generator.UseClassic(gameData, board, useScore.value_or(gameData.normalScore), 0);
   for (int i = 0; i < kTraySlots; ++i) {
     trays[i] = {.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, Shared<Random>())};
     ShowTray(i);
@@ -315,11 +328,85 @@ void PanelGame::DealDead() {
   gameData.isEnd = true;
   gameData.enableDrag = false;
   OlderState& state = State();
-  ++state.classicPlayCount;
+  const int counted = state.classicPlayCount;
+  if (classicData) state.classicPlayCount = counted + 1;
+  ConfigAndSaveForStartNew();
+
+  const bool qualifies =
+      !classicData || puzzle::ClassicScoreEarnsRevive(gameData.normalScore, counted, state.classicBestScore);
+  if (!qualifies || gameData.leftReviveTimes < 1) {
+    ToPanelOver();
+    return;
+  }
+  // The offer itself uses a revive up, whatever the player does with it.
+  --gameData.leftReviveTimes;
+  panelRevive->SetActive(true);
+  btnRevive->click = [this, counted] { Revive(counted); };
+  frame::MyAsync::Its()
+      .StartDebouncing(
+          "panelRevive", [this](CancellationSource cts) { return ReviveCountdown(cts); }, GetObject())
+      .Forget();
+}
+
+Task<> PanelGame::ReviveCountdown(CancellationSource cts) {
+  float left = kReviveSeconds;
+  imgCover->SetFillAmount(1);
+  textSecond->SetText("5");
+  while (left > 0) {
+    co_await frame::MyAsync::Delay(kTick, cts.Token());
+    left -= kTick;
+    imgCover->SetFillAmount(left / kReviveSeconds);
+    const std::string shown = std::to_string(std::max(0, static_cast<int>(left + 1)));
+    if (shown != textSecond->GetText() && shown != "0") frame::AudioSystem::Its().PlaySound("CountDown");
+    textSecond->SetText(shown);
+  }
+  panelRevive->SetActive(false);
+  ToPanelOver();
+}
+
+void PanelGame::Revive(int classicPlayCountBefore) {
+  frame::MyAsync::Its().Stop("panelRevive");
+  panelRevive->SetActive(false);
+  // Without an ad network the ad revive always succeeds.
+  gameData.isEnd = false;
+  State().gameRunning = true;
+  RefreshBottomShapes(kReviveDealScore);
+  gameData.enableDrag = true;
+  frame::AudioSystem::Its().PlaySound("Revive");
+  State().classicPlayCount = classicPlayCountBefore;
+  if (gameData.isEnd) DealDead();
+}
+
+void PanelGame::ToPanelOver() {
+  frame::MyAsync::Its()
+      .StartThrottling("ToPanelOver", [this](CancellationSource cts) { return ResultRoad(cts); })
+      .Forget();
+}
+
+Task<> PanelGame::ResultRoad(CancellationSource cts) {
+  frame::AudioSystem::Its().PlaySound("GameOver");
+  FillBoard(cts).Forget();
+  parentNoLeftSpace->SetActive(true);
+  co_await frame::MyAsync::Delay(kClassicResultWait, cts.Token());
   frame::Global& global = frame::Global::Its();
   global.ToPool(GlobalKeys::ToGameOver, !(classicData && classicData->newRecord));
   global.ToPool(GlobalKeys::NormalScore, gameData.normalScore);
-  frame::UiFrame::Push(std::string(UiGroups::PanelClassicOver), false);
+  parentNoLeftSpace->SetActive(false);
+  frame::UiFrame::Push(std::string(UiGroups::PanelClassicOver), true);
+}
+
+// The board fills up row by row, from the bottom, and stays full until the next game.
+Task<> PanelGame::FillBoard(CancellationSource cts) {
+  gameData.inFillAnim = true;
+  for (int y = 0; y < kMainLen; ++y) {
+    for (int x = 0; x < kMainLen; ++x) {
+      if (!main.cells[{x, y}].occupied) {
+        SetBlockForSpecifiedMatrix(main.cells, true, GetRandomBlockType(false, Shared<Random>()), {x, y});
+        RefreshBlockShow(main, {x, y});
+      }
+    }
+    co_await frame::MyAsync::Delay(kFillRowSeconds, cts.Token());
+  }
 }
 
 }  // namespace zembrel::older

@@ -7,6 +7,7 @@
 #include "engine/canvas/pointer.h"
 #include "engine/canvas/text.h"
 #include "engine/core/random.h"
+#include "frame/buttons.h"
 #include "frame/ui_frame.h"
 #include "older/main_matrix.h"
 #include "older/rule_tables.h"
@@ -47,7 +48,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void RefreshGrid(const Grid& grid) const;
 
   void StartClassic();
-  void RefreshBottomShapes();
+  void RefreshBottomShapes(std::optional<int> useScore = std::nullopt);
   void ShowTray(int idx);
   void RefreshScore();
 
@@ -59,6 +60,11 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void ClearPreview();
   void Place(int idx, const puzzle::CellList& cells);
   void DealDead();
+  Task<> ReviveCountdown(CancellationSource cts);
+  void Revive(int classicPlayCountBefore);
+  void ToPanelOver();
+  Task<> ResultRoad(CancellationSource cts);
+  Task<> FillBoard(CancellationSource cts);
 
   Ref<Object> mainMatrixParent;
   std::vector<Ref<Object>> bottomMatrixParents;
@@ -66,6 +72,11 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<Image> blockPref;
   Ref<Text> textScore;
   Ref<Text> textBestScore;
+  Ref<Object> panelRevive;
+  Ref<Text> textSecond;
+  Ref<Image> imgCover;
+  Ref<frame::UiBtn> btnRevive;
+  Ref<Object> parentNoLeftSpace;
 
   Grid main;
   std::vector<Grid> bottoms;

@@ -24,6 +24,15 @@ class OlderPlay : public test::EngineTest {
 
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
 
+  // Plays until the board dies: the revive offer or the result road.
+  static void PlayUntilDead() {
+    PanelGame& game = *PanelGame::Its();
+    for (int drops = 0; !game.Data().isEnd; ++drops) {
+      ASSERT_LT(drops, 500);
+      ASSERT_TRUE(PlayAny());
+    }
+  }
+
   // Plays the first placement that fits, scanning the trays in order. False when none fits.
   static bool PlayAny() {
     PanelGame& game = *PanelGame::Its();
@@ -62,13 +71,13 @@ TEST_F(OlderPlay, ANewPlayerStartsOnTheBoardWithThreePiecesToPlay) {
 
 TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   Start();
-  int drops = 0;
-  while (Top() == "PanelGame") {
-    ASSERT_TRUE(PlayAny()) << "a live board offered no move after " << drops << " drops";
-    ++drops;
-    ASSERT_LT(drops, 500);
-  }
-  EXPECT_EQ(Top(), "PanelClassicOver");
+  PlayUntilDead();
+  // A newcomer's game below 2000 gets no revive offer: the board fills and says why.
+  EXPECT_FALSE(IsVisible("Revive/ReviveButton"));
+  Wait(1);
+  EXPECT_TRUE(IsVisible("NoSpaceLeft"));
+  Look("older-no-space");
+  RunUntil([] { return Top() == "PanelClassicOver"; });
   const int score = PanelGame::Its()->Data().normalScore;
   EXPECT_EQ(State().classicBestScore, score);  // The first game always sets the best.
   EXPECT_EQ(State().classicPlayCount, 1);
@@ -80,6 +89,35 @@ TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
   EXPECT_TRUE(PanelGame::Its()->Data().enableDrag);
+}
+
+TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
+  State().classicPlayCount = 6;  // A score of 200 earns the offer.
+  Start();
+  Tap("Classic");
+  RunUntil([] { return Top() == "PanelGame"; });
+  for (int offer = 0; offer < 2; ++offer) {
+    PlayUntilDead();
+    if (PanelGame::Its()->Data().normalScore < 200) GTEST_SKIP() << "the deal scored too little to be offered";
+    EXPECT_TRUE(IsVisible("Revive/ReviveButton"));
+    EXPECT_EQ(State().classicPlayCount, 7);
+    if (offer == 0) {
+      Wait(1.1);
+      EXPECT_EQ(TextOf("Revive/Dial/Second"), "4");
+      Look("older-revive");
+      Tap("Revive/ReviveButton");
+      EXPECT_FALSE(PanelGame::Its()->Data().isEnd);
+      EXPECT_EQ(State().classicPlayCount, 6);  // A revived game is not counted.
+      for (const BottomMatrixData& tray : PanelGame::Its()->Trays()) EXPECT_FALSE(tray.used);
+    } else {
+      // Letting the countdown run out leads to the result.
+      Wait(4.5);
+      EXPECT_EQ(TextOf("Revive/Dial/Second"), "1");
+      RunUntil([] { return Top() == "PanelClassicOver"; }, 10);
+      EXPECT_EQ(State().classicPlayCount, 7);
+      return;
+    }
+  }
 }
 
 TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {

@@ -107,8 +107,10 @@ bool IsWon(const Game& game) {
 
 bool OffersRevive(const Game& game, int classicPlayCount, int classicBestScore) {
   if (game.gameData.leftReviveTimes < 1) return false;
-  if (!game.classicData) return true;
-  const int score = game.gameData.normalScore;
+  return !game.classicData || ClassicScoreEarnsRevive(game.gameData.normalScore, classicPlayCount, classicBestScore);
+}
+
+bool ClassicScoreEarnsRevive(int score, int classicPlayCount, int classicBestScore) {
   if (classicPlayCount > kNewcomerGames) return score >= kReviveScore;
   return score >= (classicBestScore >= kNewcomerReviveScore ? kProvenNewcomerReviveScore : kNewcomerReviveScore);
 }

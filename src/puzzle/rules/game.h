@@ -59,5 +59,7 @@ bool IsWon(const Game& game);
 
 // Whether a lost game may go on. `classicPlayCount` does not include this game.
 bool OffersRevive(const Game& game, int classicPlayCount, int classicBestScore);
+// Whether a lost classic game scored enough to be offered a revive; the older build asks the same.
+bool ClassicScoreEarnsRevive(int score, int classicPlayCount, int classicBestScore);
 
 }  // namespace zembrel::puzzle
