@@ -212,6 +212,8 @@ TEST_F(ChatTest, UsingABankedLifeTakesOnlyThatOneHoweverOftenItIsTapped) {
   Seed(bank, Value::Of({{"cnt", 1}, {"items", Value::Of({{"a", Value::Of({{"name", "Tobi"}})}})}}));
   Await(stack->PushAsync("LivesBankPanel"));
   Settle();
+  const float oneRow = Find("LivesBankPanel/Window")->Size().y;
+  EXPECT_LT(oneRow, 600) << "the card fits its one row";
   Seed(bank + "/items/b/name", "Nora");
   Seed(bank + "/cnt", 2);
   EXPECT_EQ(TextOf("Window/Count"), Tr("livesBankCount", "2/10"));

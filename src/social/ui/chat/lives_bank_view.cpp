@@ -67,6 +67,7 @@ Task<> LivesBankListItem::OnUseBtnClick() {
 
 void LivesBankView::Describe(Fields<LivesBankView>& f) {
   f.Add(FIELD(numText)).Add(FIELD(numKey)).Add(FIELD(livesBankListView));
+  f.Add(FIELD(window)).Add(FIELD(chromeHeight)).Add(FIELD(leastHeight));
 }
 
 Task<> LivesBankView::AsyncStart(CancellationToken token) {
@@ -74,6 +75,7 @@ Task<> LivesBankView::AsyncStart(CancellationToken token) {
   const auto items = User::ListLivesBankAsync();
   co_await WithCancellation(WhenAll(capacity, items), token);
   livesBankListView->Refresh(items.Result());
+  FitWindow();
   watches.Add(
       OnValueChangedAsObservable(User::LivesBank()).Subscribe([this, most = capacity.Result()](const Snapshot& bank) {
         shell::ShowTr(*numText, numKey, fmt::format("{}/{}", ToInt(bank.Child("cnt")), most));
@@ -85,6 +87,17 @@ void LivesBankView::RemoveUsedRows(const Snapshot& items) {
   for (int row = livesBankListView->Count() - 1; row >= 0; --row) {
     if (!items.Child(livesBankListView->GetItem(row)->Data().Id()).Exists()) livesBankListView->Remove(row);
   }
+  FitWindow();
+}
+
+void LivesBankView::FitWindow() {
+  if (!window) return;
+  if (mostHeight == 0) mostHeight = window->Size().y;
+  ForceLayout(livesBankListView->GetObject());
+  const Ref<Object> content = livesBankListView->GetObject().Find("Content");
+  const bool hasRows = content && livesBankListView->Count() > 0;
+  const float wanted = hasRows ? chromeHeight + content->Size().y : leastHeight;
+  window->SetSize({window->Size().x, std::min(wanted, mostHeight)});
 }
 
 }  // namespace zembrel::social

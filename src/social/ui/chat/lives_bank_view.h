@@ -56,13 +56,21 @@ class LivesBankView : public Component {
   void OnDisable() override { watches.Clear(); }
   Task<> AsyncStart(CancellationToken token);
   void RemoveUsedRows(const Snapshot& items);
+  // As tall as its rows, up to the window's height in the template; without rows, as tall as the empty state needs.
+  void FitWindow();
 
   Ref<Text> numText;
   // With {0} for "count/capacity".
   std::string numKey = "livesBankCount";
   Ref<LivesBankListView> livesBankListView;
+  // Optional; its rows' list stands in it, `chromeHeight` of it above and below the rows. `leastHeight` holds the empty
+  // state.
+  Ref<Object> window;
+  float chromeHeight = 0;
+  float leastHeight = 0;
 
   Subscriptions watches;
+  float mostHeight = 0;
 };
 
 }  // namespace zembrel::social
