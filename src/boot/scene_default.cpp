@@ -43,7 +43,10 @@ Ref<SceneDefault> SceneDefault::Its() {
 void SceneDefault::SetIts(Ref<SceneDefault> value) { Cached() = std::move(value); }
 
 void SceneDefault::OnCreate() {
-  if (Shared<LaunchOptions>().dev) useDebug = true;
+  const LaunchOptions& launch = Shared<LaunchOptions>();
+  if (launch.dev) useDebug = true;
+  // Updates come from the realtime service: the hosted one when the game is pointed at one.
+  if (!launch.server.empty()) donwloadUrl = launch.server;
   if (useSelfOnly) {
     if (const Ref<Object> manager = World::Current().FindByName("GameManager")) manager->SetActive(false);
     // Alone, the older build keeps its own screen stack: the current build's goes, and with it the canvas's group.

@@ -22,7 +22,7 @@ class SceneDefault : public Component {
 
   bool useStreaming = false;
   bool useUpdate = false;
-  std::string donwloadUrl = "http://127.0.0.1:8080/Bundles/";
+  std::string donwloadUrl = "http://127.0.0.1/Bundles/";  // shown when a download fails
   bool useDebug = false;
   bool useBundleLog = false;
   bool useAd = false;

@@ -70,7 +70,7 @@ void Starter::StartLogFile() {
 void Starter::FillBridge() {
   roads::BootBridge& bridge = Shared<roads::BootBridge>();
   bridge.loadingPanelObject = [panel = loadingPanel] { return panel; };
-  bridge.checkDownloadConnect = [] { return State().updates->CheckDownloadConnect(); };
+  bridge.checkDownloadConnect = [] { return BundleUpdates::CheckDownloadConnect(); };
   bridge.downloadingTargetAssets = [](roads::BootBridge::Progress progress) {
     return State().updates->DownloadTargetAssets(std::move(progress));
   };
@@ -83,7 +83,7 @@ Task<> Starter::Boot() {
   if (scene) scene->ShareWithFrame();
   const roads::StartScene& start = Shared<roads::StartScene>();
   StartLogFile();
-  State().updates = std::make_shared<BundleUpdates>(start.donwloadUrl);
+  State().updates = std::make_shared<BundleUpdates>();
   FillBridge();
   if (!start.useTest) {
     bool panelShown = false;

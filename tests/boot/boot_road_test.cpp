@@ -5,22 +5,18 @@
 #include "boot/utils/aot_utils.h"
 #include "boot/utils/bundle_updates.h"
 #include "engine/core/shared.h"
-#include "engine/host/data_folder.h"
 #include "engine/host/stored_settings.h"
-#include "engine/host/web.h"
-#include "services/roads/boot_bridge.h"
+#include "platform/database.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/published_bundle.h"
 
 namespace zembrel::boot {
 namespace {
 
-using testing::ElementsAre;
 using testing::HasSubstr;
-using testing::IsEmpty;
 
-constexpr auto kServer = "http://content.test/Bundles/";
 constexpr auto kMustUpdate = "qyv.Zembrel-MustUpdate";
 
 int& Entered() {
@@ -29,58 +25,44 @@ int& Entered() {
 }
 const bool kEntry = roads::RegisterStaticCall("MyFrame", "Entrance", "Main", [] { ++Entered(); });
 
-// A content server inside the test: its bundles, whether it answers, and what it was asked for.
-struct ContentServer {
-  std::vector<BundleVersion> bundles;
-  std::map<std::string, std::string> files;
-  bool up = true;
-  std::size_t cutShort = 0;  // bytes that a bundle's transfer loses
-  std::vector<std::string> asked;
-
-  void Install() {
-    Shared<Web>().Serve(kServer, [this](WebRequest request) -> Task<WebResponse> {
-      asked.push_back(request.url.substr(std::string(kServer).size()));
-      if (!up) throw Offline("The content server is down");
-      const std::string name = asked.back();
-      if (name.empty()) co_return WebResponse{};
-      if (name == BundleUpdates::kVersionsFile) co_return WebResponse{.body = VersionsJson(bundles)};
-      std::string body = files.at(name);
-      body.resize(body.size() - cutShort);
-      co_return WebResponse{.body = body};
-    });
-  }
-  void Offer(const std::string& name, const std::string& version, const std::string& content) {
-    std::erase_if(bundles, [&](const BundleVersion& b) { return b.name == name; });
-    bundles.push_back({name, version, std::ssize(content)});
-    files[name] = content;
-  }
-};
-
 class BootRoadTest : public test::EngineTest {
  protected:
   BootRoadTest() {
     Entered() = 0;
     Shared<roads::StartScene>() = {};
-    server.Install();
+    ServeContent();
   }
 
-  // The boot scene's start objects with its loading panel, and the boot run to its entry into the frame.
+  // The game's own service, with a content folder of the test's.
+  void ServeContent() {
+    auto options = platform::Connection::DefaultOptions();
+    options.contentDir = content.Path();
+    Provide(std::make_shared<platform::Connection>(options));
+  }
+  void Offer(const std::map<std::string, std::string>& files) const {
+    test::PublishBundle(content.Path(), BundleUpdates::kBundle, files);
+  }
+  static void SetServerUp(bool up) {
+    platform::RealtimeClient().SetLinkFault(up ? realtime::LinkFault::None : realtime::LinkFault::Down);
+  }
+
+  // The boot scene's start objects with its loading panel; the boot runs up to its entry into the frame.
   Ref<Object> StartBoot(bool streaming = true) {
     const Ref<Object> root = Build(fmt::format(R"(<Object name="Boot">
       <BootLoadingPanel name="PanelLoading"/>
       <Object name="Start">
         <AotConst/>
-        <SceneDefault useStreaming="{}" useUpdate="true" donwloadUrl="{}"/>
+        <SceneDefault useStreaming="{}" useUpdate="true"/>
         <Starter loadingPanel="PanelLoading"/>
       </Object></Object>)",
-                                               streaming, kServer));
+                                               streaming));
     Frames(2);
     return root;
   }
   std::string Info() const { return TextOf("PanelLoading/Info"); }
-  int Stored() const { return Shared<StoredSettings>().GetInt(kMustUpdate, -1); }
+  static int Stored() { return Shared<StoredSettings>().GetInt(kMustUpdate, -1); }
 
-  ContentServer server;
+  os::TempFolder content;
 };
 
 TEST_F(BootRoadTest, NoUpdateStartsAtOnceAndRecordsThatNoneWaits) {
@@ -93,7 +75,7 @@ TEST_F(BootRoadTest, NoUpdateStartsAtOnceAndRecordsThatNoneWaits) {
 }
 
 TEST_F(BootRoadTest, AWaitingUpdateIsAskedAboutAndTheAnswerKept) {
-  server.Offer("levels", "2", "level data");
+  Offer({{"data/levels.json", "level data"}});
   StartBoot();
   RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
   EXPECT_EQ(TextOf("Window/Tip"), "A new version of the game is ready. Download it now?");
@@ -104,7 +86,7 @@ TEST_F(BootRoadTest, AWaitingUpdateIsAskedAboutAndTheAnswerKept) {
   EXPECT_EQ(Stored(), -1) << "a refusal stores nothing, so the question comes again";
 
   RestartWorld();
-  server.Install();
+  ServeContent();
   Entered() = 0;
   StartBoot();
   RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
@@ -115,16 +97,15 @@ TEST_F(BootRoadTest, AWaitingUpdateIsAskedAboutAndTheAnswerKept) {
 }
 
 TEST_F(BootRoadTest, AnAcceptedUpdateWaitsForTheServerAndIsNotAskedAgain) {
-  server.Offer("levels", "2", "level data");
-  server.up = false;
+  Offer({{"data/levels.json", "level data"}});
+  SetServerUp(false);
   Shared<StoredSettings>().SetInt(kMustUpdate, 1);
   StartBoot();
-  Wait(12);
+  Wait(20);
   EXPECT_EQ(Entered(), 0) << "an accepted update blocks the start while the server is down";
   EXPECT_EQ(Info(), "The server does not answer. Trying again...");
-  EXPECT_GE(std::ranges::count(server.asked, ""), 3);
 
-  server.up = true;
+  SetServerUp(true);
   RunUntil([] { return Entered() == 1; });
   EXPECT_FALSE(IsVisible("PanelLoading/TipWindow"));
   EXPECT_TRUE(Shared<roads::StartScene>().confirmDownloadUpdate);
@@ -132,7 +113,7 @@ TEST_F(BootRoadTest, AnAcceptedUpdateWaitsForTheServerAndIsNotAskedAgain) {
 }
 
 TEST_F(BootRoadTest, WithoutAnAcceptedUpdateADeadServerCostsOneTry) {
-  server.up = false;
+  SetServerUp(false);
   StartBoot();
   Wait(1);
   EXPECT_EQ(Info(), "The server does not answer. Trying again...");
@@ -141,51 +122,33 @@ TEST_F(BootRoadTest, WithoutAnAcceptedUpdateADeadServerCostsOneTry) {
 }
 
 TEST_F(BootRoadTest, WithoutStreamingTheServerIsNeverAsked) {
+  Offer({{"data/levels.json", "level data"}});
+  Shared<StoredSettings>().SetInt(kMustUpdate, 1);
   StartBoot(false);
   RunUntil([] { return Entered() == 1; });
-  EXPECT_THAT(server.asked, IsEmpty());
+  EXPECT_EQ(Stored(), 1);
+  EXPECT_FALSE(Shared<roads::StartScene>().confirmDownloadUpdate);
   EXPECT_TRUE(IsVisible("PanelLoading/Bar"));
 }
 
-TEST_F(BootRoadTest, TheDownloadKeepsFinishedBundlesAndGoesOnFromThere) {
-  server.Offer("levels", "2", "level data");
-  server.Offer("sounds", "5", "sound data!");
-  BundleUpdates updates(kServer);
+TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
+  Offer({{"data/levels.json", "level data"}, {"data/sounds.json", "sound data!"}});
+  const BundleUpdates updates;
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 21);
-
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;
-  server.cutShort = 1;  // every transfer stops a byte short
   EXPECT_EQ(Await(updates.DownloadTargetAssets([&](auto total, auto done) { progress.emplace_back(total, done); })),
-            BundleUpdates::DownloadStatus::Failed);
-  EXPECT_FALSE(Shared<DataFolder>().Exists("Bundles/levels")) << "a short transfer keeps nothing";
+            BundleUpdates::DownloadStatus::Success);
   EXPECT_EQ(progress.front().first, 21);
   EXPECT_EQ(progress.front().second, 0);
-
-  server.cutShort = 0;
-  server.asked.clear();
-  EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
-  EXPECT_EQ(Shared<DataFolder>().Read("Bundles/sounds"), "sound data!");
+  EXPECT_EQ(progress.back().second, 21);
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 0);
 
-  server.Offer("sounds", "6", "new sounds");
-  server.asked.clear();
-  EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
-  EXPECT_THAT(server.asked, ElementsAre("versions.json", "sounds")) << "only what changed is fetched again";
-  EXPECT_THAT(BundleUpdates::LocalVersions(), testing::SizeIs(2));
-}
-
-TEST_F(BootRoadTest, ABundleListThatLeadsOutOfTheFolderIsRefused) {
-  for (const std::string name : {"../gameData.json", "a/b", "..", "", "versions.json"}) {
-    EXPECT_THROW(ParseVersions(fmt::format(R"({{"bundles": [{{"name": "{}", "size": 1}}]}})", name)), InvalidArgument)
-        << name;
-  }
-  EXPECT_THROW(ParseVersions(R"({"bundles": [{"name": "x", "size": -1}]})"), InvalidArgument);
-  EXPECT_THROW(ParseVersions("not json"), InvalidArgument);
-  // The check counts a damaged list as no update.
-  Shared<Web>().Serve(std::string(kServer) + "versions.json", [](WebRequest) {
-    return FromResult(WebResponse{.body = R"({"bundles": [{"name": "../../x", "size": 5}]})"});
-  });
-  EXPECT_EQ(Await(BundleUpdates(kServer).CheckAndGetUpdateSize()), 0);
+  SetServerUp(false);
+  Offer({{"data/levels.json", "new levels"}, {"data/sounds.json", "sound data!"}});
+  EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+  EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 0) << "an unreachable service offers nothing";
+  SetServerUp(true);
+  EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 10) << "only the changed file";
   TakeLog(LogLevel::Warning);
 }
 

@@ -1,7 +1,3 @@
-#include <sodium.h>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
 #include "engine/host/data_folder.h"
@@ -13,6 +9,7 @@
 #include "services/minigames/bundle_download_helper.h"
 #include "services/minigames/mini_game_manager.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/published_bundle.h"
 
 namespace zembrel::services {
 namespace {
@@ -54,15 +51,7 @@ class Bundles : public test::EngineTest {
   }
 
   void Publish(const std::string& bundle, const Files& files) const {
-    nlohmann::ordered_json manifest = {{"version", "1"}, {"files", nlohmann::ordered_json::array()}};
-    for (const auto& [path, text] : files) {
-      std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
-      crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size());
-      manifest["files"].push_back(
-          {{"path", path}, {"size", text.size()}, {"sha256", fmt::format("{:02x}", fmt::join(digest, ""))}});
-      ReplaceFile(content.Path() / bundle / path, text);
-    }
-    ReplaceFile(content.Path() / bundle / "manifest.json", manifest.dump());
+    test::PublishBundle(content.Path(), bundle, files);
   }
   bool IsShown(std::string_view name) const { return scene->Find(name)->IsActive(); }
 
