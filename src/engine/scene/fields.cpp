@@ -20,8 +20,8 @@ Mortal* FindOn(Object& object, bool (*matches)(Mortal*), std::type_index wanted)
   throw InvalidArgument(fmt::format("'{}' has no {}", object.Name(), ShortTypeName(wanted)));
 }
 
-const RegisteredClass& RequireClass(std::type_index base, std::string_view name) {
-  if (const RegisteredClass* found = FindClass(base, name)) return *found;
+const RegisteredClass& RequireClass(std::type_index base, std::string_view name, std::string_view scope) {
+  if (const RegisteredClass* found = FindClass(base, name, scope)) return *found;
   throw InvalidArgument(fmt::format("'{}' is not a known {}", name, ShortTypeName(base)));
 }
 

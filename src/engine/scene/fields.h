@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <type_traits>
 #include <vector>
 
 #include "engine/core/errors.h"
 #include "engine/core/type_name.h"
 #include "engine/scene/field_types.h"
+#include "engine/scene/names.h"
 #include "engine/scene/type_info.h"
 
 namespace zembrel {
@@ -101,12 +103,14 @@ void RunDescribe(Fields<T>& fields, void (*describe)(Fields<Declarer>&)) {
 std::string ShortTypeName(std::type_index type);
 // The object itself or its first component that `matches`; throws if there is none.
 Mortal* FindOn(Object& object, bool (*matches)(Mortal*), std::type_index wanted);
-const RegisteredClass& RequireClass(std::type_index base, std::string_view name);
+const RegisteredClass& RequireClass(std::type_index base, std::string_view name, std::string_view scope = {});
 
 template <class Base, class T>
-bool Register(std::string_view name) {
-  return RegisterClass({name, typeid(Base), typeid(T), &TypeOf<T>,
-                        []() -> std::shared_ptr<void> { return std::shared_ptr<Base>(Mortal::Make<T>()); }});
+bool Register(std::string_view name, NameScope scope = kNameScope,
+              std::string_view file = std::source_location::current().file_name()) {
+  Classes().Register({name, scope.name, file, typeid(Base), typeid(T), &TypeOf<T>,
+                      []() -> std::shared_ptr<void> { return std::shared_ptr<Base>(Mortal::Make<T>()); }});
+  return true;
 }
 
 }  // namespace detail
@@ -147,7 +151,7 @@ struct FieldTraits<Ref<T>> {
 template <class Base>
 struct FieldTraits<std::shared_ptr<Base>> {
   static void Load(std::shared_ptr<Base>& value, const FieldSource& source) {
-    const RegisteredClass& chosen = detail::RequireClass(typeid(Base), source.Text());
+    const RegisteredClass& chosen = detail::RequireClass(typeid(Base), source.Text(), source.Scope());
     value = std::static_pointer_cast<Base>(chosen.make());
     source.LoadRecord(chosen.type(), dynamic_cast<void*>(value.get()));
   }
@@ -227,6 +231,8 @@ struct FieldTraits<std::vector<V>> {
     fieldName, [](auto* self) { return &std::remove_pointer_t<decltype(self)>::member; } \
   }
 
-// Lets templates choose `Type` by name for a `std::shared_ptr<Base>` field. Write it once, in the class's .cpp file.
-#define ZEMBREL_CLASS(Base, Type) \
-  [[maybe_unused]] static const bool kRegistered##Type = ::zembrel::detail::Register<Base, Type>(#Type)
+// Lets templates choose `Type` by name for a `std::shared_ptr<Base>` field. Write it once, in the class's .cpp file,
+// inside its namespace: the class belongs to that namespace's scope (names.h).
+#define ZEMBREL_CLASS(Base, Type)                        \
+  [[maybe_unused]] static const bool kRegistered##Type = \
+      ::zembrel::detail::Register<Base, Type>(#Type, kNameScope, __FILE__)

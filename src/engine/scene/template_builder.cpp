@@ -49,8 +49,10 @@ class TemplateBuilder::Source : public FieldSource {
 
   std::vector<Object*> Resolve(std::string_view path) const override {
     if (!path.starts_with(kTemplatePrefix)) return ResolvePath(object, path);
-    return {builder.templates.Prototype(path.substr(kTemplatePrefix.size())).Get()};
+    return {builder.templates.Prototype(path.substr(kTemplatePrefix.size()), Scope()).Get()};
   }
+
+  std::string_view Scope() const override { return element.scope.file.Scope(); }
 
   void LoadRecord(const TypeInfo& type, void* record) const override {
     if (!isRecord) return;
@@ -76,7 +78,8 @@ class TemplateBuilder::Source : public FieldSource {
 };
 
 Ref<Object> TemplateBuilder::Build(const std::string& name) {
-  const Ref<Object> root = Object::Create(name, World::Current().prototypes.get());
+  const Ref<Object> root =
+      Object::Create(std::string(SplitQualifiedName(name).name), World::Current().prototypes.get());
   try {
     Attributes none;
     Expand(name, *root, none);
@@ -122,8 +125,8 @@ Object& TemplateBuilder::FillObject(Element element, Object& object) {
   const std::string name = Take(attributes, "name").value_or(object.Name());
   Object* slot = &object;
   At(element, tag, [&] {
-    if (tag != element.scope.name && templates.Has(tag)) {
-      slot = &Expand(tag, object, attributes);
+    if (const auto templateName = TemplateOfTag(element, tag)) {
+      slot = &Expand(*templateName, object, attributes);
     } else if (tag != "Object") {
       ComponentFor(element, object);
     }
@@ -166,13 +169,28 @@ void TemplateBuilder::AddChild(Element element, Object& object, Object& slot) {
   });
 }
 
+// From the file's own scope to the host's, the first scope that has a template or a component class of the tag's name
+// decides, and in it a template wins. A template's root may name the component of its own name.
+std::optional<std::string> TemplateBuilder::TemplateOfTag(Element element, std::string_view tag) const {
+  std::optional<std::string> found;
+  LookUpInScope(element.scope.file.Scope(), tag, [&](std::string_view fullName) {
+    if (fullName != element.scope.name && library.files.contains(fullName)) {
+      found = std::string(fullName);
+      return true;
+    }
+    return FindClass(typeid(Component), fullName) != nullptr;
+  });
+  return found;
+}
+
 Component& TemplateBuilder::ComponentFor(Element element, Object& object) {
   std::string className = element.node.name();
   if (className == kChosenComponent)
     className = Substitute(element.scope, element.node.attribute("class").value()).value_or("");
-  const RegisteredClass* chosen = FindClass(typeid(Component), className);
+  const RegisteredClass* chosen = FindClass(typeid(Component), className, element.scope.file.Scope());
   if (!chosen) {
-    throw InvalidArgument(templates.Has(element.node.name()) && !element.node.attribute("name")
+    throw InvalidArgument(templates.Has(element.node.name(), element.scope.file.Scope()) &&
+                                  !element.node.attribute("name")
                               ? "no such component; an instance of a template needs a name"
                               : "no such component or template");
   }
@@ -214,22 +232,26 @@ bool TemplateBuilder::Assign(Element element, Component& component, const Attrib
 
 TemplateBuilder::Attributes TemplateBuilder::ReadAttributes(Element element) {
   Attributes attributes;
-  At(element, element.node.name(), [&] { ReadAttributes(element, element.node, 0, attributes); });
+  At(element, element.node.name(),
+     [&] { ReadAttributes(element, element.node, element.scope.file.Scope(), 0, attributes); });
   return attributes;
 }
 
-void TemplateBuilder::ReadAttributes(Element element, pugi::xml_node from, int styleDepth, Attributes& attributes) {
-  const std::string styleNames = Substitute(element.scope, from.attribute("style").value()).value_or("");
+// `nameScope` is that of the file that `from` stands in: a style of the host's names the host's styles and constants.
+void TemplateBuilder::ReadAttributes(Element element, pugi::xml_node from, std::string_view nameScope, int styleDepth,
+                                     Attributes& attributes) {
+  const std::string styleNames = Substitute(element.scope, from.attribute("style").value(), nameScope).value_or("");
   for (const std::string_view name : SplitWords(styleNames)) {
-    const auto style = library.styles.find(name);
-    if (style == library.styles.end()) throw InvalidArgument(fmt::format("there is no style '{}'", name));
+    const auto fullName = Templates::Library::Find(library.styles, nameScope, name);
+    if (!fullName) throw InvalidArgument(fmt::format("there is no style '{}'", name));
     if (styleDepth == kDeepestStyle) throw InvalidArgument(fmt::format("the style '{}' includes itself", name));
-    ReadAttributes(element, style->second.node, styleDepth + 1, attributes);
+    const Templates::Library::Style& style = library.styles.find(*fullName)->second;
+    ReadAttributes(element, style.node, style.file->Scope(), styleDepth + 1, attributes);
   }
   for (const pugi::xml_attribute attribute : from.attributes()) {
     const std::string_view name = attribute.name();
     if (name == "style" || (name == "name" && styleDepth > 0)) continue;
-    if (auto value = Substitute(element.scope, attribute.value())) {
+    if (auto value = Substitute(element.scope, attribute.value(), nameScope)) {
       Take(attributes, name);
       attributes.push_back({std::string(name), std::move(*value)});
     }
@@ -237,7 +259,8 @@ void TemplateBuilder::ReadAttributes(Element element, pugi::xml_node from, int s
 }
 
 // Nothing if the text uses a parameter that has no value.
-std::optional<std::string> TemplateBuilder::Substitute(const Scope& scope, std::string_view text) const {
+std::optional<std::string> TemplateBuilder::Substitute(const Scope& scope, std::string_view text,
+                                                       std::optional<std::string_view> nameScope) const {
   std::string result;
   for (auto dollar = text.find('$'); dollar != std::string_view::npos; dollar = text.find('$')) {
     result += text.substr(0, dollar);
@@ -251,8 +274,9 @@ std::optional<std::string> TemplateBuilder::Substitute(const Scope& scope, std::
     if (const auto parameter = scope.parameters.find(name); parameter != scope.parameters.end()) {
       if (!parameter->second) return std::nullopt;
       result += *parameter->second;
-    } else if (const auto constant = library.constants.find(name); constant != library.constants.end()) {
-      result += constant->second;
+    } else if (const auto constant =
+                   Templates::Library::Find(library.constants, nameScope.value_or(scope.file.Scope()), name)) {
+      result += library.constants.find(*constant)->second.value;
     } else {
       throw InvalidArgument(fmt::format("there is no parameter or constant '${}'", name));
     }

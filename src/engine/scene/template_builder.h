@@ -21,7 +21,7 @@ class TemplateBuilder {
   // One use of one file.
   struct Scope {
     TemplateFile& file;
-    std::string name;
+    std::string name;  // in full
     ByName<std::optional<std::string>> parameters;
     Object* slot = nullptr;
   };
@@ -51,13 +51,17 @@ class TemplateBuilder {
   Object& FillObject(Element element, Object& object);
   void Configure(Element element, Attributes attributes, Object& object, Object& slot);
   void AddChild(Element element, Object& object, Object& slot);
+  std::optional<std::string> TemplateOfTag(Element element, std::string_view tag) const;
   Component& ComponentFor(Element element, Object& object);
   void ConfigureComponent(Element element, Component& component);
   bool Assign(Element element, Component& component, const Attribute& attribute);
 
   Attributes ReadAttributes(Element element);
-  void ReadAttributes(Element element, pugi::xml_node from, int styleDepth, Attributes& attributes);
-  std::optional<std::string> Substitute(const Scope& scope, std::string_view text) const;
+  void ReadAttributes(Element element, pugi::xml_node from, std::string_view nameScope, int styleDepth,
+                      Attributes& attributes);
+  // Constants are looked up from `nameScope`, or else from the scope of the file in use.
+  std::optional<std::string> Substitute(const Scope& scope, std::string_view text,
+                                        std::optional<std::string_view> nameScope = {}) const;
 
   static std::optional<std::string> Take(Attributes& attributes, std::string_view name);
   // Runs `action`, and gives any error of it this element's file and line.

@@ -31,14 +31,29 @@ void TemplateFile::Fail(pugi::xml_node where, const std::string& problem) const 
 }
 
 void TemplateFile::FailAt(std::ptrdiff_t offset, const std::string& problem) const {
+  throw DataError(path.string(), LineAt(offset), problem);
+}
+
+std::string TemplateFile::Where(pugi::xml_node node) const {
+  return fmt::format("{}:{}", path.string(), LineAt(node.offset_debug()));
+}
+
+int TemplateFile::LineAt(std::ptrdiff_t offset) const {
+  if (!text) return 1;
   const auto before = std::string_view(*text).substr(0, std::max<std::ptrdiff_t>(offset, 0));
-  throw DataError(path.string(), 1 + static_cast<int>(std::ranges::count(before, '\n')), problem);
+  return 1 + static_cast<int>(std::ranges::count(before, '\n'));
 }
 
 void Templates::Library::Add(const std::string& name, TemplateFile file) {
   const bool isStyles = name.ends_with(".styles");
-  const auto [entry, added] = (isStyles ? styleFiles : files).emplace(name, std::move(file));
-  if (!added) throw InvalidArgument(fmt::format("Two template files are named {}.xml", name));
+  const std::string fullName = QualifiedName(file.Scope(), name);
+  auto& sameKind = isStyles ? styleFiles : files;
+  if (const auto other = sameKind.find(fullName); other != sameKind.end()) {
+    throw InvalidArgument(fmt::format("Two template files are named {}.xml in {}: {} and {}", name,
+                                      file.Scope().empty() ? "the host's scope" : "scope " + file.Scope(),
+                                      other->second.Path().string(), file.Path().string()));
+  }
+  const auto entry = sameKind.emplace(fullName, std::move(file)).first;
   if (isStyles) unreadStyleFiles.push_back(&entry->second);
 }
 
@@ -48,9 +63,16 @@ void Templates::Library::ReadNewStyleFiles() {
       const std::string_view kind = node.name();
       const std::string name = node.attribute("name").value();
       if ((kind != "Const" && kind != "Style") || name.empty()) file->Fail(node, "expected a named Const or Style");
-      const bool added = kind == "Const" ? constants.emplace(name, node.attribute("value").value()).second
-                                         : styles.emplace(name, Style{file, node}).second;
-      if (!added) file->Fail(node, fmt::format("'{}' is defined twice", name));
+      const std::string fullName = QualifiedName(file->Scope(), name);
+      std::string first;
+      if (kind == "Const") {
+        const auto [entry, added] = constants.try_emplace(fullName, node.attribute("value").value(), file, node);
+        if (!added) first = entry->second.file->Where(entry->second.node);
+      } else {
+        const auto [entry, added] = styles.try_emplace(fullName, Style{file, node});
+        if (!added) first = entry->second.file->Where(entry->second.node);
+      }
+      if (!first.empty()) file->Fail(node, fmt::format("'{}' is defined twice in one scope; first at {}", name, first));
     }
   }
 }
@@ -59,17 +81,25 @@ Templates::Templates() : library(std::make_unique<Library>()) {}
 
 Templates::~Templates() = default;
 
-void Templates::AddFolder(const std::filesystem::path& folder) {
+void Templates::AddFolder(const std::filesystem::path& folder, std::string_view scope) {
+  if (!scope.empty()) RequireScopeName(scope);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.path().extension() == ".xml") library->Add(entry.path().stem(), TemplateFile(entry.path()));
+    if (entry.path().extension() == ".xml") {
+      library->Add(entry.path().stem(), TemplateFile(entry.path(), std::string(scope)));
+    }
   }
 }
 
-void Templates::AddText(const std::string& name, std::string xml) {
-  library->Add(name, TemplateFile(name + ".xml", std::move(xml)));
+void Templates::AddText(const std::string& name, std::string xml, std::string_view scope) {
+  if (!scope.empty()) RequireScopeName(scope);
+  library->Add(name, TemplateFile(name + ".xml", std::string(scope), std::move(xml)));
 }
 
-bool Templates::Has(std::string_view name) const { return library->files.contains(name); }
+bool Templates::Has(std::string_view name, std::string_view scope) const { return Find(name, scope).has_value(); }
+
+std::optional<std::string> Templates::Find(std::string_view name, std::string_view scope) const {
+  return Library::Find(library->files, scope, name);
+}
 
 std::vector<std::string> Templates::Names() const {
   std::vector<std::string> names;
@@ -77,21 +107,26 @@ std::vector<std::string> Templates::Names() const {
   return names;
 }
 
-Ref<Object> Templates::Prototype(std::string_view name) {
-  if (const auto built = library->prototypes.find(name); built != library->prototypes.end() && built->second) {
+Ref<Object> Templates::Prototype(std::string_view name, std::string_view scope) {
+  const std::optional<std::string> fullName = Find(name, scope);
+  if (!fullName) {
+    throw KeyNotFound(scope.empty()
+                          ? fmt::format("There is no template named '{}'", name)
+                          : fmt::format("There is no template named '{}' in scope {} or the host's", name, scope));
+  }
+  if (const auto built = library->prototypes.find(*fullName); built != library->prototypes.end() && built->second) {
     return built->second;
   }
-  if (!Has(name)) throw KeyNotFound(fmt::format("There is no template named '{}'", name));
   library->ReadNewStyleFiles();
-  const Ref<Object> prototype = TemplateBuilder(*this).Build(std::string(name));
+  const Ref<Object> prototype = TemplateBuilder(*this).Build(*fullName);
   if (library->expanding.empty()) {
     for (auto& [fileName, file] : library->files) file.Close();
   }
-  return library->prototypes[std::string(name)] = prototype;
+  return library->prototypes[*fullName] = prototype;
 }
 
-Ref<Object> Instantiate(std::string_view templateName, Ref<Object> parent) {
-  return Shared<Templates>().Prototype(templateName)->Clone(parent);
+Ref<Object> Instantiate(std::string_view templateName, Ref<Object> parent, std::string_view scope) {
+  return Shared<Templates>().Prototype(templateName, scope)->Clone(parent);
 }
 
 }  // namespace zembrel

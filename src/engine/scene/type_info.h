@@ -1,6 +1,8 @@
 #pragma once
 
+#include <compare>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@ class FieldSource {
   virtual std::vector<Object*> Resolve(std::string_view path) const = 0;
   // Loads the element's attributes and children into a record.
   virtual void LoadRecord(const TypeInfo& type, void* record) const = 0;
+  // The scope of the file that the value stands in, where class names are looked up first.
+  virtual std::string_view Scope() const = 0;
 };
 
 // Maps each object and component of a tree to its twin in a copy.
@@ -63,14 +67,46 @@ struct TypeInfo {
 // A class that templates can name, as one of the kinds of `base`.
 struct RegisteredClass {
   std::string_view name;
+  std::string_view scope;  // see names.h
+  std::string_view file;   // where it was registered, for the error about a clash
   std::type_index base;
   std::type_index exact;
   const TypeInfo& (*type)();
   std::shared_ptr<void> (*make)();  // points at the `base` part
 };
 
-bool RegisterClass(const RegisteredClass& entry);
-const RegisteredClass* FindClass(std::type_index base, std::string_view name);
+// The classes that templates can name, by scope. Registration runs before `main`, so a clash cannot be thrown there:
+// it is kept, and any lookup of the name, and `RequireNoClash`, throws `InvalidOperation` naming both registrations.
+class ClassRegistry {
+ public:
+  void Register(const RegisteredClass& entry);
+  // Looks in `scope`, then in the host's; a full name ("droviq.HomePanel") only where it says.
+  const RegisteredClass* Find(std::type_index base, std::string_view name, std::string_view scope = {}) const;
+  const RegisteredClass* Find(std::type_index exact) const;
+  void RequireNoClash() const;
+
+ private:
+  struct Key {
+    std::type_index base;
+    std::string scope;
+    std::string name;
+    auto operator<=>(const Key&) const = default;
+  };
+  struct Clash {
+    Key key;
+    std::string first;
+    std::string second;
+  };
+  [[noreturn]] static void Fail(const Clash& clash);
+
+  std::map<Key, RegisteredClass> classes;
+  std::vector<Clash> clashes;
+};
+
+// The registry of this program. `ZEMBREL_CLASS` fills it.
+ClassRegistry& Classes();
+
+const RegisteredClass* FindClass(std::type_index base, std::string_view name, std::string_view scope = {});
 const RegisteredClass* FindClass(std::type_index exact);
 
 }  // namespace zembrel

@@ -8,6 +8,7 @@ World* current = nullptr;
 }  // namespace
 
 World::World(const Clock& clock) : scheduler(clock), root(Mortal::Make<Object>()), prototypes(Mortal::Make<Object>()) {
+  Classes().RequireNoClash();
   current = this;
   root->activeInHierarchy = true;
   root->SetSizeDelta(Vec2(0));

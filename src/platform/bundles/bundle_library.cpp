@@ -84,7 +84,7 @@ BundleHandle BundleLibrary::Acquire(const std::string& name) {
     if (Assets* assets = FindShared<Assets>()) assets->Unmount(folder);
   });
   if (std::filesystem::exists(folder / "templates") && withKnownTemplates.insert(name).second) {
-    Shared<Templates>().AddFolder(folder / "templates");
+    Shared<Templates>().AddFolder(folder / "templates", name);
   }
   mounted[name] = handle;
   return handle;

@@ -2,6 +2,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/shared.h"
+#include "engine/scene/names.h"
 #include "engine/scene/templates.h"
 
 namespace zembrel::services {
@@ -16,9 +17,9 @@ std::string BundleOf(const std::string& address) {
 
 LoadedAsset LoadedAsset::Load(const std::string& address) {
   const std::string bundle = BundleOf(address);
-  if (bundle.empty()) return {Read(address), nullptr};
+  if (bundle.empty()) return {Read(address, ""), nullptr};
   platform::BundleHandle handle = Shared<platform::BundleLibrary>().Acquire(bundle);
-  return {Read(address.substr(bundle.size() + 1)), std::move(handle)};
+  return {Read(address.substr(bundle.size() + 1), bundle), std::move(handle)};
 }
 
 Task<LoadedAsset> LoadedAsset::LoadAsync(std::string address) {
@@ -33,8 +34,9 @@ LoadedAsset LoadedAsset::SubAsset(const std::string& name) const {
   return As<Sprite>() ? LoadedAsset(FindSprite(name), bundle) : LoadedAsset();
 }
 
-LoadedAsset::Content LoadedAsset::Read(const std::filesystem::path& path) {
-  if (path.extension() == ".xml") return Shared<Templates>().Prototype(path.stem().string());
+LoadedAsset::Content LoadedAsset::Read(const std::filesystem::path& path, const std::string& bundle) {
+  // A bundle's templates are in the bundle's own scope.
+  if (path.extension() == ".xml") return Shared<Templates>().Prototype(QualifiedName(bundle, path.stem().string()));
   if (path.parent_path() == "sprites") return GetSprite(path.filename().string());
   if (path.extension() == ".wav") return GetClip(path.stem().string());
   return Shared<Assets>().ReadText(path.string());

@@ -39,7 +39,7 @@ class LoadedAsset {
 
   LoadedAsset(Content content, platform::BundleHandle bundle)
       : content(std::move(content)), bundle(std::move(bundle)) {}
-  static Content Read(const std::filesystem::path& path);
+  static Content Read(const std::filesystem::path& path, const std::string& bundle);
 
   template <class T>
   void Convert(T& result) const {
