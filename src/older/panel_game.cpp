@@ -10,6 +10,7 @@
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
 #include "older/piece_generator.h"
+#include "older/saved_state.h"
 #include "puzzle/rules/game.h"
 #include "services/roads/start_scene.h"
 
@@ -93,7 +94,13 @@ void PanelGame::Init() {
 void PanelGame::Refresh() {
   OlderState& state = State();
   if (!state.gameRunning) {
-    StartClassic();
+    std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
+    if (saved) {
+      Restore(*saved);
+      saved.reset();
+    } else {
+      StartClassic();
+    }
     return;
   }
   RefreshScore();
@@ -181,7 +188,39 @@ void PanelGame::StartClassic() {
   RefreshBottomShapes();
   RefreshScore();
   gameData.enableDrag = true;
+  Save();
 }
+
+void PanelGame::Restore(const SavedGame& saved) {
+  State().gameRunning = true;
+  board = saved.board;
+  trays = saved.trays;
+  gameData = saved.gameData;
+  classicData = saved.classicData;
+  panelRevive->SetActive(false);
+  parentNoLeftSpace->SetActive(false);
+  main.cells = board;
+  RefreshGrid(main);
+  for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
+  RefreshScore();
+  if (std::ranges::all_of(trays, &BottomMatrixData::used)) RefreshBottomShapes();
+  if (CheckDead(trays, board)) {
+    DealDead();
+    return;
+  }
+  gameData.enableDrag = true;
+}
+
+void PanelGame::Save() const {
+  if (!State().gameRunning) {
+    SaveOlderState(State(), nullptr);
+    return;
+  }
+  const SavedGame game{board, trays, gameData, classicData};
+  SaveOlderState(State(), &game);
+}
+
+void PanelGame::OnQuit() { Save(); }
 
 void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
   const PieceGenerator generator{*tables, Shared<Random>(), shuffleRandom, Shared<roads::StartScene>().useDebug};
@@ -322,6 +361,7 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
     return;
   }
   gameData.enableDrag = true;
+  Save();
 }
 
 void PanelGame::DealDead() {
@@ -331,6 +371,7 @@ void PanelGame::DealDead() {
   const int counted = state.classicPlayCount;
   if (classicData) state.classicPlayCount = counted + 1;
   ConfigAndSaveForStartNew();
+  Save();
 
   const bool qualifies =
       !classicData || puzzle::ClassicScoreEarnsRevive(gameData.normalScore, counted, state.classicBestScore);
@@ -374,7 +415,11 @@ void PanelGame::Revive(int classicPlayCountBefore) {
   gameData.enableDrag = true;
   frame::AudioSystem::Its().PlaySound("Revive");
   State().classicPlayCount = classicPlayCountBefore;
-  if (gameData.isEnd) DealDead();
+  if (gameData.isEnd) {
+    DealDead();
+    return;
+  }
+  Save();
 }
 
 void PanelGame::ToPanelOver() {

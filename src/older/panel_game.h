@@ -11,6 +11,7 @@
 #include "frame/ui_frame.h"
 #include "older/main_matrix.h"
 #include "older/rule_tables.h"
+#include "older/saved_state.h"
 
 namespace zembrel::older {
 
@@ -48,6 +49,9 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void RefreshGrid(const Grid& grid) const;
 
   void StartClassic();
+  void Restore(const SavedGame& saved);
+  void Save() const;
+  void OnQuit() override;
   void RefreshBottomShapes(std::optional<int> useScore = std::nullopt);
   void ShowTray(int idx);
   void RefreshScore();

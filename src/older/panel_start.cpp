@@ -6,6 +6,7 @@
 #include "frame/global.h"
 #include "older/game_const.h"
 #include "older/older_state.h"
+#include "older/saved_state.h"
 #include "services/roads/start_scene.h"
 
 namespace zembrel::older {
@@ -36,8 +37,11 @@ void OlderScene::OnFirstFrame() {
   scene.useDebug = Shared<LaunchOptions>().dev;
   scene.frameThingsParent = Ref<Object>(&GetObject());
   frame::Entrance::RefreshFrameworks();
+  Shared<RestoredGame>().game = LoadOlderState(State());
   frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
-  frame::UiFrame::Push(std::string(CanToHome() ? UiGroups::PanelStart : UiGroups::PanelGame));
+  // A game left running goes on at once, as does a player who has not yet met the Home rule.
+  const bool toGame = Shared<RestoredGame>().game || !CanToHome();
+  frame::UiFrame::Push(std::string(toGame ? UiGroups::PanelGame : UiGroups::PanelStart));
 }
 
 }  // namespace zembrel::older

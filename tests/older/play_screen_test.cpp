@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/date_time.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/settings_file.h"
+#include "frame/deferred_actions.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/saved_state.h"
+#include "puzzle/rules/board_mask.h"
+#include "shell/save/migrate.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::older {
@@ -118,6 +125,50 @@ TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
       return;
     }
   }
+}
+
+TEST_F(OlderPlay, AGameLeftRunningComesBackAfterARelaunchAndTheCurrentBuildMigratesIt) {
+  Start();
+  ASSERT_TRUE(PlayAny());
+  ASSERT_TRUE(PlayAny());
+  const PanelGame& before = *PanelGame::Its();
+  const puzzle::BoardMask board = MaskOf(before.Board());
+  const int score = before.Data().normalScore;
+  const int combo = before.Data().combo;
+  std::vector<Shape> trays;
+  for (const BottomMatrixData& tray : before.Trays()) trays.push_back(tray.used ? Shape{} : tray.shape);
+
+  RestartWorld();
+  Start();
+  EXPECT_EQ(Top(), "PanelGame");
+  const PanelGame& after = *PanelGame::Its();
+  EXPECT_EQ(MaskOf(after.Board()), board);
+  EXPECT_EQ(after.Data().normalScore, score);
+  EXPECT_EQ(after.Data().combo, combo);
+  for (int i = 0; i < kTraySlots; ++i) {
+    EXPECT_EQ(after.Trays()[i].used ? Shape{} : after.Trays()[i].shape, trays[i]) << "tray " << i;
+  }
+  EXPECT_EQ(State().classicBestScore, score);
+
+  // The current build takes the older build's file up once, with its best score and its game.
+  const std::optional<std::string> file = Shared<DataFolder>().Read(kSaveFile);
+  ASSERT_TRUE(file);
+  shell::SaveRecord record;
+  ASSERT_EQ(shell::Migrate::DataMigrate(*file, SettingsFile::Load("older_build").String("saveKey"), record,
+                                        DateTime::FromUnixMillis(frame::GetTimestampForNow())),
+            shell::Migrate::Outcome::Migrated);
+  EXPECT_EQ(record.classicBestScore, score);
+  ASSERT_TRUE(record.mainMatrixData);
+  EXPECT_EQ(puzzle::MaskOf(record.mainMatrixData->matrix), board);
+}
+
+TEST_F(OlderPlay, ADamagedSaveIsSetAsideAndThePlayerStartsAfresh) {
+  Shared<DataFolder>().Write(kSaveFile, "not a saved state");
+  Shared<DataFolder>().WaitUntilIdle();
+  Start();
+  EXPECT_EQ(Top(), "PanelGame");
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
+  EXPECT_TRUE(Shared<DataFolder>().Exists(std::string(kSaveFile) + ".bad"));
 }
 
 TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {

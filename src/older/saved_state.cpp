@@ -1,0 +1,141 @@
+#include "older/saved_state.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/json_depth.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/settings_file.h"
+#include "frame/deferred_actions.h"
+#include "puzzle/rules/records_json.h"
+#include "shell/save/scrambler.h"
+
+namespace zembrel::older {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string SaveKey() { return SettingsFile::Load("older_build").String("saveKey"); }
+
+puzzle::BlockGrid ToRecord(const MainMatrix& matrix) {
+  puzzle::BlockGrid grid(matrix.LenX(), matrix.LenX() == kMainLen, matrix.LenX() != kMainLen);
+  for (int x = 0; x < matrix.LenX(); ++x) {
+    for (int y = 0; y < matrix.LenY(); ++y) {
+      const MatrixBlock& cell = matrix[{x, y}];
+      grid[{x, y}] = {.blockType = cell.blockType.value_or(""),
+                      .hasBlockBg = cell.hasBlockBg,
+                      .hasShadow = cell.hasShadow,
+                      .highlight = cell.highlight,
+                      .occupied = cell.occupied,
+                      .x = x,
+                      .y = y};
+    }
+  }
+  return grid;
+}
+
+MainMatrix FromRecord(const puzzle::BlockGrid& grid) {
+  MainMatrix matrix(kMainLen, kMainLen, true, false);
+  if (grid.Size() != kMainLen) return matrix;
+  for (const puzzle::MatrixBlock& cell : grid) {
+    if (cell.occupied && !cell.blockType.empty())
+      SetBlockForSpecifiedMatrix(matrix, true, cell.blockType, {cell.x, cell.y});
+  }
+  return matrix;
+}
+
+Json GameJson(const SavedGame& game) {
+  puzzle::GameData data{.adventureLevelId = game.gameData.adventureLevelId,
+                        .isEnd = game.gameData.isEnd,
+                        .enableDrag = game.gameData.enableDrag,
+                        .normalScore = game.gameData.normalScore,
+                        .inFillAnim = game.gameData.inFillAnim,
+                        .leftReviveTimes = game.gameData.leftReviveTimes,
+                        .noCombo = game.gameData.noCombo,
+                        .combo = game.gameData.combo,
+                        .fixedShapeNames = game.gameData.fixedShapeNames,
+                        .fixedIdx = game.gameData.fixedIdx};
+  Json trays = Json::array();
+  for (const BottomMatrixData& tray : game.trays) {
+    trays.push_back(puzzle::BottomMatrixData{.blockType = tray.blockType.value_or(""),
+                                             .used = tray.used,
+                                             .gemType = tray.gemType,
+                                             .gemPos = tray.gemPos,
+                                             .matrix = puzzle::BlockGrid::ForTraySlot(),
+                                             .shape = tray.shape});
+  }
+  Json json;
+  json["mainMatrixData"] = puzzle::MainMatrixData{.matrix = ToRecord(game.board)};
+  json["bottomMatrixDatas"] = std::move(trays);
+  json["gameData"] = data;
+  if (game.classicData) json["classicData"] = puzzle::ClassicData{.newRecord = game.classicData->newRecord};
+  return json;
+}
+
+SavedGame GameFrom(const Json& json) {
+  SavedGame game;
+  game.board = FromRecord(json.at("mainMatrixData").get<puzzle::MainMatrixData>().matrix);
+  for (const Json& trayJson : json.at("bottomMatrixDatas")) {
+    const auto tray = trayJson.get<puzzle::BottomMatrixData>();
+    game.trays.push_back({.shape = tray.shape,
+                          .blockType = tray.blockType.empty() ? std::nullopt : std::optional(tray.blockType),
+                          .used = tray.used || tray.shape.empty(),
+                          .gemType = tray.gemType,
+                          .gemPos = tray.gemPos});
+  }
+  game.trays.resize(kTraySlots, BottomMatrixData{.used = true});
+  const auto data = json.at("gameData").get<puzzle::GameData>();
+  game.gameData = {.adventureLevelId = data.adventureLevelId,
+                   .isEnd = data.isEnd,
+                   .enableDrag = data.enableDrag,
+                   .normalScore = data.normalScore,
+                   .inFillAnim = data.inFillAnim,
+                   .leftReviveTimes = data.leftReviveTimes,
+                   .noCombo = data.noCombo,
+                   .combo = data.combo,
+                   .fixedShapeNames = data.fixedShapeNames,
+                   .fixedIdx = data.fixedIdx};
+  if (json.contains("classicData") && !json["classicData"].is_null()) {
+    game.classicData = ClassicData{.newRecord = json["classicData"].get<puzzle::ClassicData>().newRecord};
+  }
+  return game;
+}
+
+}  // namespace
+
+void SaveOlderState(const OlderState& state, const SavedGame* game) {
+  Json json = game ? GameJson(*game) : Json::object();
+  json["version"] = kSaveVersion;
+  json["classicBestScore"] = state.classicBestScore;
+  json["classicPlayCount"] = state.classicPlayCount;
+  json["timestampAppearRateUs"] = state.timestampLastAppearRateUs;
+  json["timestampSave"] = frame::GetTimestampForNow();
+  json["tutorialIdx"] = kNoTutorial;
+  Shared<DataFolder>().Write(kSaveFile, shell::scrambler::ScrambleText(json.dump(), SaveKey()));
+}
+
+std::optional<SavedGame> LoadOlderState(OlderState& state) {
+  DataFolder& folder = Shared<DataFolder>();
+  const std::optional<std::string> scrambled = folder.Read(kSaveFile);
+  if (!scrambled || scrambled->empty()) return std::nullopt;
+  const std::string text = shell::scrambler::ScrambleText(*scrambled, SaveKey());
+  const Json json = NestsTooDeeply(text) ? Json() : Json::parse(text, nullptr, false);
+  try {
+    if (!json.is_object()) throw std::runtime_error("not a record");
+    state.classicBestScore = json.value("classicBestScore", 0);
+    state.classicPlayCount = json.value("classicPlayCount", 0);
+    state.timestampLastAppearRateUs = json.value("timestampAppearRateUs", std::int64_t{0});
+    if (!json.contains("mainMatrixData")) return std::nullopt;
+    SavedGame game = GameFrom(json);
+    if (game.gameData.isEnd) return std::nullopt;
+    return game;
+  } catch (const std::exception& error) {
+    const std::string kept = folder.SetAside(kSaveFile);
+    LogError("{} is damaged ({}); kept as {}, starting afresh", kSaveFile, error.what(), kept);
+    state = {};
+    return std::nullopt;
+  }
+}
+
+}  // namespace zembrel::older
