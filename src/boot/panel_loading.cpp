@@ -4,6 +4,7 @@
 
 #include "boot/utils/aot_const.h"
 #include "boot/utils/aot_utils.h"
+#include "boot/utils/boot_texts.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
@@ -43,10 +44,33 @@ void PanelLoading::SetAndStart() {
   txtLoadingProgress = Part(panel, "Txt-LoadingProgress")->Get<Text>();
   imgLoading = Part(panel, "Img-Loading")->Get<Image>();
   windowNetError = Part(panel, "Window-NetError");
+  txtDownload = Part(panel, "Txt-Download")->Get<Text>();
+  imgDownload = Part(panel, "Img-Download")->Get<Image>();
+  txtDownload->SetText("");
+  imgDownload->GetObject().Parent()->SetActive(false);
   parentLoading->SetActive(false);
   parentBrand->SetActive(true);
   windowNetError->SetActive(false);
   timestampEnter = DateTime::Utc(Time::Now()).UnixMillis();
+}
+
+// The frame's own texts come with the bundles, so before they are loaded the frame passes its keys: the boot's table
+// has the ones that an update's download shows.
+void PanelLoading::ShowInfo(const std::string& info) {
+  if (txtDownload) txtDownload->SetText(GetTextBy(info));
+}
+
+void PanelLoading::ShowLoadingInfo(const std::string& show) {
+  if (!txtDownload || !imgDownload->GetObject().Parent()->IsActive()) return;
+  const auto colon = show.find(" : ");
+  txtDownload->SetText(colon == std::string::npos ? GetTextBy(show)
+                                                  : GetTextBy(show.substr(0, colon)) + show.substr(colon));
+}
+
+void PanelLoading::SetProgress(float progressRate, bool instantly) {
+  if (!imgDownload || progressRate <= 0) return;
+  imgDownload->GetObject().Parent()->SetActive(true);
+  imgDownload->SetFillAmount(progressRate);
 }
 
 void PanelLoading::EndAndExit() { EndSequence().Forget(); }
@@ -69,6 +93,8 @@ Task<> PanelLoading::EndSequence() {
   if (elapsed < kMinimumBrandSeconds) co_await Delay(kMinimumBrandSeconds - elapsed);
   parentBrand->SetActive(false);
   parentLoading->SetActive(true);
+  txtDownload->SetText("");
+  imgDownload->GetObject().Parent()->SetActive(false);
   if (imgLoading) imgLoading->SetFillAmount(0);
   following = FollowProgress();
   const roads::BootStartup& startup = Shared<roads::BootStartup>();

@@ -26,6 +26,10 @@ class PanelLoading : public roads::IPanelLoading {
 
   Task<bool> WaitForSelectUpdate() override { co_return false; }
   void SetAndStart() override;
+  // An update's download shows its line and bar on the brand page ("Txt-Download", "Img-Download").
+  void ShowInfo(const std::string& info) override;
+  void ShowLoadingInfo(const std::string& show) override;
+  void SetProgress(float progressRate, bool instantly) override;
   // Opens the first screen below it and starts the end sequence.
   void EndAndExit() override;
 
@@ -41,6 +45,8 @@ class PanelLoading : public roads::IPanelLoading {
   Ref<Text> txtLoadingProgress;
   Ref<Image> imgLoading;
   Ref<Object> windowNetError;
+  Ref<Text> txtDownload;
+  Ref<Image> imgDownload;
   std::int64_t timestampEnter = 0;
   Task<> following;
 };

@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "boot/panel_loading.h"
 #include "boot/panel_loading_pref.h"
 #include "boot/starter.h"
 #include "boot/utils/aot_utils.h"
@@ -7,6 +8,7 @@
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
 #include "platform/database.h"
+#include "services/roads/boot_startup.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
@@ -23,7 +25,12 @@ int& Entered() {
   static int entered = 0;
   return entered;
 }
+int& Finished() {
+  static int finished = 0;
+  return finished;
+}
 const bool kEntry = roads::RegisterStaticCall("MyFrame", "Entrance", "Main", [] { ++Entered(); });
+const bool kFinished = roads::RegisterStaticCall("MyFrame", "Entrance", "WhenLoadingFinished", [] { ++Finished(); });
 
 class BootRoadTest : public test::EngineTest {
  protected:
@@ -182,6 +189,51 @@ TEST_F(BootRoadTest, TheBarCoversATenthOfTheWayEachStepAfterItsFade) {
   EXPECT_NEAR(loading->BarFill(), 0.095f, 1e-5);
   Wait(5);
   EXPECT_NEAR(loading->BarFill(), 0.5f, 1e-3) << "it gets there on its own, without passing it";
+}
+
+class OlderLoadingTest : public test::EngineTest {
+ protected:
+  OlderLoadingTest() {
+    Finished() = 0;
+    Shared<roads::StartScene>() = {.useSelfOnly = false};
+    Shared<roads::BootStartup>() = {};
+    screen->SetAndStart();
+  }
+
+  Ref<Object> panel = Build(R"(<BootLoadingPanel name="PanelLoading"/>)");
+  Ref<PanelLoading> screen = panel->Add<PanelLoading>();
+};
+
+TEST_F(OlderLoadingTest, TheBrandStaysTwoSecondsThenTheBarFollowsTheStartUpToItsEnd) {
+  Wait(0.5);
+  screen->EndAndExit();
+  Frames(1);
+  EXPECT_EQ(Finished(), 1) << "the first screen opens below at once";
+  Shared<roads::BootStartup>().totalInitProgress = 0.5f;
+  Wait(1.4);
+  EXPECT_TRUE(IsVisible("ParentBrand"));
+  Wait(0.2);
+  EXPECT_FALSE(IsVisible("ParentBrand"));
+  EXPECT_TRUE(IsVisible("ParentLoading"));
+  Wait(3);
+  EXPECT_NEAR(screen->BarFill(), 0.5f, 0.01f);
+  EXPECT_EQ(TextOf("Txt-LoadingProgress"), "49%");
+  EXPECT_TRUE(PanelLoading::Showing());
+
+  Shared<roads::BootStartup>().selfInited = true;
+  RunUntil([] { return !PanelLoading::Showing(); });
+  EXPECT_EQ(screen->BarFill(), 1) << "it ends full, never past it";
+  EXPECT_FALSE(panel->IsActive());
+}
+
+TEST_F(OlderLoadingTest, AnOvertimeStartUpEndsTheLoadingWithoutWaiting) {
+  screen->EndAndExit();
+  Wait(3);
+  Shared<roads::BootStartup>().InitOvertime = true;
+  Frames(2);
+  EXPECT_FALSE(PanelLoading::Showing());
+  EXPECT_FALSE(panel->IsActive());
+  TakeLog(LogLevel::Warning);
 }
 
 TEST_F(BootRoadTest, PartsAreFoundLevelByLevel) {

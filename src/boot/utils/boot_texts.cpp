@@ -21,7 +21,11 @@ const Table& BuiltIn() {
         {"update_tip_no_size", "A new version of the game is ready. Download it now?"},
         {"yes", "Yes"},
         {"no", "No"},
-        {"download_error_will_retry", "The download failed and will be tried again"}}},
+        {"download_error_will_retry", "The download failed and will be tried again"},
+        {"check_update", "Checking for updates..."},
+        {"download_assets_for_update", "Downloading the new version..."},
+        {"current_download", "Downloaded"},
+        {"update_finish", "The new version is ready"}}},
       {"Chinese",
        {{"check_connect", "正在连接服务器..."},
         {"check_update_and_downloading", "正在检查更新..."},
@@ -29,7 +33,11 @@ const Table& BuiltIn() {
         {"update_tip_no_size", "游戏有新版本，现在下载吗？"},
         {"yes", "是"},
         {"no", "否"},
-        {"download_error_will_retry", "下载失败，即将重试"}}},
+        {"download_error_will_retry", "下载失败，即将重试"},
+        {"check_update", "正在检查更新..."},
+        {"download_assets_for_update", "正在下载新版本..."},
+        {"current_download", "已下载"},
+        {"update_finish", "新版本已就绪"}}},
   };
   return table;
 }
