@@ -6,6 +6,7 @@
 
 #include "realtime/model/error.h"
 #include "realtime/service/websocket.h"
+#include "realtime/store/store.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Arguments {
   std::string json;
   std::string uid;
   bool revoke = false;
+  std::string salvageTo;
 };
 
 // Where the build leaves the baked bundles.
@@ -98,6 +100,17 @@ void AddOperatorCommands(CLI::App& app, Arguments& arguments) {
   grant->add_option("uid", arguments.uid, "The player's id")->required();
   grant->add_flag("--revoke", arguments.revoke, "Take the right away again");
   grant->callback([&] { Service(arguments.service).SetDeveloper(arguments.uid, !arguments.revoke); });
+
+  CLI::App* salvage =
+      AddCommand(app, arguments, "salvage", "Copy what a damaged SQLite store still holds into a new one");
+  salvage->add_option("--to", arguments.salvageTo, "The new SQLite file")->required();
+  salvage->callback([&] {
+    const SalvageReport report = SalvageSqliteStore(arguments.service.store, arguments.salvageTo);
+    fmt::print("copied {} rows to {}; {} could not be read, and {} damaged stretches were passed over\n", report.copied,
+               arguments.salvageTo, report.unreadable, report.damagedStretches);
+    // Starting on it builds the indexes anew and checks it.
+    Service checked({.store = arguments.salvageTo});
+  });
 }
 
 }  // namespace
@@ -117,6 +130,16 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return app.exit(error);
+  } catch (const StoreError& error) {
+    fmt::print(stderr, "zembrel-server: {}\n", error.what());
+    if (error.IsDamaged()) {
+      fmt::print(stderr,
+                 "The store is left as it is, and nothing was served from it. To go on with what can still be read:\n"
+                 "  zembrel-server salvage --store {} --to recovered.db\n"
+                 "then start on recovered.db, and keep the damaged file until players have checked their progress.\n",
+                 arguments.service.store);
+    }
+    return EXIT_FAILURE;
   } catch (const std::exception& error) {
     fmt::print(stderr, "zembrel-server: {}\n", error.what());
     return EXIT_FAILURE;

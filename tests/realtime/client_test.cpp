@@ -269,6 +269,36 @@ TEST(EmbeddedServiceTest, DamagedFilesAreSetAsideAndThePlayerKeepsTheAccount) {
   EXPECT_TRUE(std::filesystem::exists(dir / "game/realtime/store.db.bad"));
 }
 
+TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExit) {
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> damage;
+  } cases[] = {
+      {"a damaged store",
+       [](const std::filesystem::path& game) {
+         std::fstream(game / "realtime/store.db", std::ios::in | std::ios::out).seekp(4096) << std::string(4096, 'x');
+       }},
+      {"a lost sign-in",
+       [](const std::filesystem::path& game) { std::filesystem::remove(game / "realtime/embedded/sign-in.json"); }},
+      {"a damaged sign-in",
+       [](const std::filesystem::path& game) { std::ofstream(game / "realtime/embedded/sign-in.json") << "{\"tok"; }},
+  };
+  for (const auto& [name, damage] : cases) {
+    const os::TempFolder dir;
+    const ClientOptions options{.dataDir = dir / "game"};
+    std::string uid;
+    {
+      Player player(options);
+      uid = player.Uid();
+      ASSERT_TRUE(player.Set("users/" + uid + "/currency", 4321).Ok());
+    }
+    damage(dir / "game");
+    Player again(options);
+    EXPECT_EQ(again.Uid(), uid) << name;
+    EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(4321)) << name;
+  }
+}
+
 TEST(EmbeddedServiceTest, DemoDataFillsEveryBoardOnceAndAddsUp) {
   const os::TempFolder dir;
   Player player({.dataDir = dir / "game", .now = [] { return kTestTime; }, .demo = true});

@@ -2,6 +2,7 @@
 
 #include "realtime/client/database.h"
 #include "realtime/client/session.h"
+#include "realtime/model/log.h"
 #include "realtime/service/region.h"
 
 namespace zembrel::realtime {
@@ -12,14 +13,39 @@ using Op = Request::Op;
 
 constexpr std::chrono::milliseconds kWaitSlice = 100ms;
 
+constexpr auto kBackUpEvery = std::chrono::hours(24);
+
+std::filesystem::path EmbeddedStore(const ClientOptions& options) { return options.dataDir / "realtime" / "store.db"; }
+// The player's coins and progress live only in the embedded store, so it keeps a copy of it.
+std::filesystem::path BackUpOf(const std::filesystem::path& store) { return store.string() + ".backup"; }
+
 std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
-  const std::filesystem::path file = options.dataDir / "realtime" / "store.db";
+  namespace fs = std::filesystem;
+  const fs::path file = EmbeddedStore(options);
   const ServiceOptions settings{.store = file.string(),
                                 .contentDir = options.contentDir,
                                 .everyoneIsDeveloper = options.developer,
                                 .testClock = true,
                                 .littleMemory = true};
-  return OpenOrStartAnew(file, [&] { return std::make_shared<Service>(settings); });
+  const auto open = [&] { return std::make_shared<Service>(settings); };
+  std::shared_ptr<Service> service;
+  try {
+    service = open();
+  } catch (const StoreError& error) {
+    if (!error.IsDamaged()) throw;
+    Warn("{}", error.what());
+    SetAsideDamagedStore(file);
+    std::error_code missing;
+    if (fs::copy_file(BackUpOf(file), file, missing)) {
+      Warn("Brought back the copy of {} made at the game's last clean exit; what was played since is lost",
+           file.filename().string());
+    }
+    service = OpenOrStartAnew(file, open);
+  }
+  std::error_code missing;
+  const auto made = fs::last_write_time(BackUpOf(file), missing);
+  if (missing || fs::file_time_type::clock::now() - made > kBackUpEvery) service->BackUp(BackUpOf(file));
+  return service;
 }
 
 std::shared_ptr<Service> ServiceFor(const ClientOptions& options) {
@@ -46,7 +72,8 @@ std::filesystem::path StateFolder(const ClientOptions& options) {
 
 struct Client::Parts {
   explicit Parts(const ClientOptions& options)
-      : lockstep(options.lockstep),
+      : ownStore(options.serverUrl.empty() && !options.service ? EmbeddedStore(options) : std::filesystem::path()),
+        lockstep(options.lockstep),
         now(options.now ? options.now : SystemMillis),
         state(StateFolder(options)),
         service(ServiceFor(options)),
@@ -126,6 +153,8 @@ struct Client::Parts {
     while (!callbacks.IsEmpty() || IsServiceOwing()) Step(callbacks.IsEmpty() ? kWaitSlice : 0ms);
   }
 
+  // The embedded store that this client opened, and backs up at a clean exit.
+  const std::filesystem::path ownStore;
   const bool lockstep;
   const std::function<int64_t()> now;
   LocalState state;
@@ -140,7 +169,15 @@ struct Client::Parts {
 
 Client::Client(ClientOptions options) : parts(std::make_unique<Parts>(options)) {}
 
-Client::~Client() { parts->database->Save(); }
+Client::~Client() {
+  parts->database->Save();
+  if (parts->ownStore.empty()) return;
+  try {
+    parts->service->BackUp(BackUpOf(parts->ownStore));
+  } catch (const StoreError& error) {
+    Warn("The copy of the player's store was not renewed: {}", error.what());
+  }
+}
 
 void Client::Poll() {
   parts->Step(0ms);

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSignInFile = "sign-in.json";
 constexpr const char* kStoreFile = "cache.db";
+constexpr const char* kBackUpSuffix = ".backup";
 
 bool WriteThrough(const fs::path& path, const std::string& text) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
@@ -30,6 +31,18 @@ void SyncFolder(const fs::path& path) {
   close(folder);
 }
 
+std::optional<Value> Read(const fs::path& path) {
+  std::error_code ignored;
+  if (!fs::exists(path, ignored)) return std::nullopt;
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  try {
+    return Value::FromJson(text.str());
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 LocalState::LocalState(fs::path path) : folder(std::move(path)) {
@@ -42,26 +55,28 @@ LocalState::LocalState(fs::path path) : folder(std::move(path)) {
 Value LocalState::LoadSignIn() const {
   const fs::path path = folder / kSignInFile;
   std::error_code ignored;
-  if (!fs::exists(path, ignored)) return {};
+  if (const auto signIn = Read(path)) return *signIn;
+  const bool isDamaged = fs::exists(path, ignored);
   // A file that cannot be opened counts as damaged, so that the next sign-in does not overwrite it.
-  std::ostringstream text;
-  text << std::ifstream(path).rdbuf();
-  try {
-    return Value::FromJson(text.str());
-  } catch (const Error&) {
-    Warn("{0} is damaged; kept as {0}.bad, signing in anew", path.string());
-    fs::rename(path, path.string() + ".bad", ignored);
-    return {};
+  if (isDamaged) fs::rename(path, path.string() + ".bad", ignored);
+  if (const auto copy = Read(path.string() + kBackUpSuffix)) {
+    Warn("{} is {}; signing in with its copy", path.string(), isDamaged ? "damaged, kept as .bad" : "missing");
+    return *copy;
   }
+  if (isDamaged) Warn("{0} is damaged; kept as {0}.bad, signing in anew", path.string());
+  return {};
 }
 
+// The copy is written first, so that one of the two is whole whenever the game stops.
 void LocalState::SaveSignIn(const Value& signIn) const {
   const fs::path path = folder / kSignInFile;
-  const fs::path draft = path.string() + ".new";
-  if (!WriteThrough(draft, signIn.ToJson()) || std::rename(draft.c_str(), path.c_str()) != 0) {
-    throw StoreError(path.string() + " cannot be written; the disk may be full");
+  for (const fs::path& target : {fs::path(path.string() + kBackUpSuffix), path}) {
+    const fs::path draft = target.string() + ".new";
+    if (!WriteThrough(draft, signIn.ToJson()) || std::rename(draft.c_str(), target.c_str()) != 0) {
+      throw StoreError(target.string() + " cannot be written; the disk may be full");
+    }
+    SyncFolder(folder);
   }
-  SyncFolder(folder);
 }
 
 std::map<std::string, Value> LocalState::Load(const std::string& prefix) {

@@ -123,6 +123,19 @@ int Service::ListenerCount() {
   return count;
 }
 
+void Service::BackUp(const std::filesystem::path& to) {
+  std::promise<std::optional<StoreError>> outcome;
+  worker->loop.Post({.done = [&](const Result<Value>&) {
+    try {
+      worker->loop.GetStore().BackUp(to);
+      outcome.set_value(std::nullopt);
+    } catch (const StoreError& error) {
+      outcome.set_value(error);
+    }
+  }});
+  if (const auto failure = outcome.get_future().get()) throw *failure;
+}
+
 void Service::SetDeveloper(const std::string& uid, bool granted) {
   worker->RunAndWait({.change = [&] {
     Accounts(worker->loop.GetStore()).SetDeveloper(uid, granted);

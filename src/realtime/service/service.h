@@ -63,6 +63,8 @@ class Service {
   // Adds the demonstration players and clans, once, and their scores for the current week and month.
   void SeedDemo();
   void SetDeveloper(const std::string& uid, bool granted);
+  // Copies a SQLite store, as it stands between two commits, to `to`.
+  void BackUp(const std::filesystem::path& to);
   // For leak checks: the queries that clients listen to, each counted once for every client.
   int ListenerCount();
 

@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "realtime/store/sqlite_journal.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
 namespace {
 
 constexpr int kBusyTimeoutMillis = 10'000;
-constexpr uintmax_t kMaxCheckedBytes = 32 << 20;
 
 // To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
 // that passes it. Such a value lies in a table of its own, and its entry holds the integer id.
@@ -30,15 +30,17 @@ const std::string kSelect =
 class SqliteStore final : public Store {
  public:
   SqliteStore(const std::filesystem::path& file, Durability durability) : name(file.string()) {
-    CreatePrivately();
+    const bool isNew = CreatePrivately();
+    // Before SQLite opens it, which would replay the journal and drop what follows a damaged frame.
+    if (!isNew) CheckBeforeOpening();
     sqlite3* opened = nullptr;
     const int result = sqlite3_open_v2(name.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(opened);
     Check(result);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMillis);
     Execute(durability == Durability::Disk ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+    if (!isNew && name != ":memory:") CheckForDamage();
     Execute(kSetUp);
-    CheckForDamage();
     get = Prepare(kSelect + "WHERE key = ?");
     put = Prepare("REPLACE INTO entries VALUES (?, ?)");
     addLong = Prepare("INSERT INTO long_values (bytes) VALUES (?)");
@@ -69,6 +71,25 @@ class SqliteStore final : public Store {
     return Run(direction == Direction::Ascending ? ascending : descending, {from, to}, limit);
   }
 
+  void BackUp(const std::filesystem::path& to) override {
+    const std::string draft = to.string() + ".new";
+    std::error_code missing;
+    std::filesystem::remove(draft, missing);
+    sqlite3* opened = nullptr;
+    int result = sqlite3_open_v2(draft.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::unique_ptr<sqlite3, Closer> copy(opened);
+    if (result == SQLITE_OK) {
+      sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db.get(), "main");
+      result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.get());
+      if (backup) sqlite3_backup_finish(backup);
+    }
+    if (result != SQLITE_DONE) throw StoreError(fmt::format("{} cannot be written: {}", draft, sqlite3_errstr(result)));
+    // The backup's own commit has put the copy on the disk before it takes the old one's place.
+    if (std::rename(draft.c_str(), to.c_str()) != 0) {
+      throw StoreError(fmt::format("{} cannot be written; the disk may be full", to.string()));
+    }
+  }
+
  private:
   struct Closer {
     void operator()(sqlite3* handle) const { sqlite3_close(handle); }
@@ -80,18 +101,32 @@ class SqliteStore final : public Store {
   void Commit() override { Execute("COMMIT"); }
   void Rollback() noexcept override { sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr); }
 
-  // The store holds password hashes and private chats. SQLite would create it readable by everyone.
-  void CreatePrivately() const {
-    if (name == ":memory:") return;
+  // The store holds password hashes and private chats. SQLite would create it readable by everyone. Returns whether
+  // the file is new.
+  bool CreatePrivately() const {
+    if (name == ":memory:") return true;
     const int file = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (file >= 0) close(file);
+    if (file < 0) return false;
+    close(file);
+    return true;
   }
 
-  // A player's store is small enough to look through at each start. Damage in a server's shows when it is met.
+  void CheckBeforeOpening() const {
+    std::error_code unreadable;
+    if (std::filesystem::file_size(name, unreadable) == 0 && !unreadable) Damaged("it is empty");
+    if (const auto lost = FindLostCommits(name)) Damaged(*lost);
+  }
+
+  // Every page is read once at each start, so that a damaged store is never served in part.
   void CheckForDamage() {
-    std::error_code inMemory;
-    if (std::filesystem::file_size(name, inMemory) > kMaxCheckedBytes) return;
-    if (Run(Prepare("SELECT *, '' FROM pragma_quick_check"), {}).at(0).key != "ok") Check(SQLITE_CORRUPT);
+    const auto tables = Run(Prepare("SELECT name, '' FROM sqlite_schema WHERE name = 'entries'"), {});
+    if (tables.empty()) Damaged("it holds no realtime data");
+    const auto problems = Run(Prepare("SELECT *, '' FROM pragma_integrity_check(1)"), {});
+    if (problems.at(0).key != "ok") Damaged(problems.at(0).key);
+  }
+
+  [[noreturn]] void Damaged(const std::string& reason) const {
+    throw StoreError(fmt::format("{} is damaged: {}", name, reason), true);
   }
 
   void Check(int result) const {
@@ -141,7 +176,109 @@ class SqliteStore final : public Store {
   Statement descending;
 };
 
+// Reads a damaged file as far as it can be read, without checking it first.
+class DamagedFile {
+ public:
+  explicit DamagedFile(const std::filesystem::path& file) {
+    sqlite3* opened = nullptr;
+    const int result = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    db.reset(opened);
+    if (result != SQLITE_OK)
+      throw StoreError(fmt::format("{} cannot be opened: {}", file.string(), sqlite3_errstr(result)));
+    keys = Prepare("SELECT key FROM entries WHERE key > ? ORDER BY key");
+    value = Prepare(kSelect + "WHERE key = ?");
+  }
+
+  // The keys after `from` in order, up to the first that cannot be read or is out of order, as damage to the pages
+  // that link rows can make them. Returns whether it reached the end.
+  template <class Visit>
+  bool ForEachKeyAfter(const std::string& from, Visit visit) {
+    sqlite3_stmt* statement = keys.get();
+    sqlite3_bind_blob64(statement, 1, from.data(), from.size(), SQLITE_TRANSIENT);
+    int result = SQLITE_ROW;
+    std::string last = from;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+      std::string key = Column(statement, 0);
+      if (key <= last) break;
+      last = key;
+      visit(std::move(key));
+    }
+    sqlite3_reset(statement);
+    return result == SQLITE_DONE;
+  }
+
+  std::optional<std::string> ValueOf(const std::string& key) {
+    sqlite3_stmt* statement = value.get();
+    sqlite3_bind_blob64(statement, 1, key.data(), key.size(), SQLITE_TRANSIENT);
+    std::optional<std::string> found;
+    if (sqlite3_step(statement) == SQLITE_ROW) found = Column(statement, 1);
+    sqlite3_reset(statement);
+    return found;
+  }
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* handle) const { sqlite3_close(handle); }
+    void operator()(sqlite3_stmt* handle) const { sqlite3_finalize(handle); }
+  };
+
+  std::unique_ptr<sqlite3_stmt, Closer> Prepare(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      throw StoreError(fmt::format("Nothing can be read: {}", sqlite3_errmsg(db.get())));
+    }
+    return std::unique_ptr<sqlite3_stmt, Closer>(statement);
+  }
+
+  static std::string Column(sqlite3_stmt* statement, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+  }
+
+  std::unique_ptr<sqlite3, Closer> db;
+  std::unique_ptr<sqlite3_stmt, Closer> keys;
+  std::unique_ptr<sqlite3_stmt, Closer> value;
+};
+
 }  // namespace
+
+SalvageReport SalvageSqliteStore(const std::filesystem::path& damaged, const std::filesystem::path& fresh) {
+  constexpr size_t kRowsPerCommit = 10'000;
+  std::error_code missing;
+  if (std::filesystem::exists(fresh, missing)) throw StoreError(fresh.string() + " exists already; name a new file");
+  DamagedFile source(damaged);
+  const auto target = OpenSqliteStore(fresh, Durability::Disk);
+  SalvageReport report;
+  std::optional<Transaction> transaction;
+  std::string last;
+  const auto copy = [&](const std::string& key) {
+    last = key;
+    // The indexes are built anew from the leaves at the next start.
+    if (key.starts_with('i') || key == "mindexes") return;
+    const auto value = source.ValueOf(key);
+    if (!value) return void(++report.unreadable);
+    if (!transaction) transaction.emplace(*target, Store::Access::Write);
+    target->Put(key, *value);
+    if (++report.copied % kRowsPerCommit != 0) return;
+    transaction->Commit();
+    transaction.reset();
+  };
+  // Past a page that cannot be read, the search starts again after ever shorter beginnings of the last key read.
+  std::string prefix;
+  for (std::string from; !source.ForEachKeyAfter(from, copy);) {
+    if (last > from) {
+      prefix = last;
+      ++report.damagedStretches;
+    } else if (prefix.empty()) {
+      break;
+    } else {
+      prefix.pop_back();
+    }
+    from = prefix + std::string(8, '\xff');
+  }
+  if (transaction) transaction->Commit();
+  return report;
+}
 
 std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durability durability) {
   if (file.empty()) throw StoreError("No store was named");

@@ -9,6 +9,10 @@ std::unique_ptr<Store> OpenStore(const std::string& address) {
   return OpenSqliteStore(address, Durability::Disk);
 }
 
+void Store::BackUp(const std::filesystem::path&) {
+  throw StoreError("This store is backed up by its own database server's tools");
+}
+
 void SetAsideDamagedStore(const std::filesystem::path& file) {
   Warn("{0} is damaged; kept as {0}.bad, starting a new one", file.string());
   for (const char* companion : {"", "-wal", "-shm"}) {

@@ -46,6 +46,8 @@ class Store {
   virtual void Erase(std::string_view key) = 0;
   // At most `limit` rows with from <= key < to.
   virtual std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) = 0;
+  // Outside any transaction: copies the whole store, as it stands, to a file that replaces `to` once it is complete.
+  virtual void BackUp(const std::filesystem::path& to);
 
   // The rows whose key is `prefix` followed by text.
   std::vector<Row> ScanPrefix(const std::string& prefix, size_t limit = SIZE_MAX) {
@@ -89,6 +91,15 @@ enum class Durability {
 std::unique_ptr<Store> OpenStore(const std::string& address);
 std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durability durability);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& address);
+
+struct SalvageReport {
+  size_t copied = 0;
+  size_t unreadable = 0;
+  // Runs of rows lost to damage in the file's structure.
+  size_t damagedStretches = 0;
+};
+// Copies every row of a damaged SQLite store that can still be read into a new one at `fresh`.
+SalvageReport SalvageSqliteStore(const std::filesystem::path& damaged, const std::filesystem::path& fresh);
 
 // Renames a damaged SQLite file to NAME.bad, so that a new one can take its place, and logs that.
 void SetAsideDamagedStore(const std::filesystem::path& file);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zembrel::realtime {
+
+// SQLite replays its write-ahead journal up to the first frame whose checksum fails and silently drops the rest. After
+// a crash only the last, unacknowledged commit may be torn; a commit that stands after a damaged frame was
+// acknowledged, and would be lost. Returns what is wrong with the journal of `store` then, and nothing otherwise.
+std::optional<std::string> FindLostCommits(const std::filesystem::path& store);
+
+}  // namespace zembrel::realtime

@@ -1,0 +1,91 @@
+#include <fmt/format.h>
+
+#include <fstream>
+#include <random>
+
+#include "realtime/store/store.h"
+#include "realtime/support.h"
+
+namespace zembrel::realtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 300;
+
+void PutRows(Store& store, int from, int to) {
+  for (int row = from; row < to; ++row) {
+    Transaction transaction(store, Store::Access::Write);
+    store.Put(fmt::format("nrow{:05}", row), fmt::format("a record of some length, number {}", row));
+    transaction.Commit();
+  }
+}
+
+void FlipBytes(const fs::path& file, size_t from, int count, unsigned seed) {
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(stream)), {});
+  std::mt19937 random(seed);
+  for (int i = 0; i < count; ++i) bytes[from + random() % (bytes.size() - from)] ^= '\xff';
+  stream.seekp(0);
+  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Refusal(const fs::path& file) {
+  try {
+    OpenSqliteStore(file, Durability::Disk);
+  } catch (const StoreError& error) {
+    return error.IsDamaged() ? error.what() : std::string("not as damage: ") + error.what();
+  }
+  return "opened";
+}
+
+TEST(SqliteStoreTest, ADamagedStoreIsRefusedAtStartAndWhatCanBeReadIsSalvaged) {
+  const os::TempFolder dir;
+  const fs::path good = dir / "good.db";
+  PutRows(*OpenSqliteStore(good, Durability::Disk), 0, kRows);
+
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    const char* says;
+  } cases[] = {
+      {"flipped bytes", [](const fs::path& file) { FlipBytes(file, 4096, 10, 7); }, "is damaged: "},
+      {"an empty file", [](const fs::path& file) { fs::resize_file(file, 0); }, "is damaged: it is empty"},
+      {"a file of another kind", [](const fs::path& file) { std::ofstream(file) << "name,score\nann,3\n"; },
+       "file is not a database"},
+  };
+  for (const auto& [name, damage, says] : cases) {
+    const fs::path file = dir / (std::string(name) + ".db");
+    fs::copy_file(good, file);
+    damage(file);
+    EXPECT_THAT(Refusal(file), testing::HasSubstr(says)) << name;
+  }
+
+  const fs::path salvaged = dir / "salvaged.db";
+  const SalvageReport report = SalvageSqliteStore(dir / "flipped bytes.db", salvaged);
+  const auto store = OpenSqliteStore(salvaged, Durability::Disk);
+  const Transaction transaction(*store, Store::Access::Read);
+  EXPECT_EQ(store->ScanPrefix("nrow").size(), report.copied);
+  EXPECT_GT(report.copied, kRows * 8 / 10);
+}
+
+// What a killed server leaves: commits in the journal that were never copied into the store.
+TEST(SqliteStoreTest, AJournalDamagedBeforeAcknowledgedCommitsIsRefusedInsteadOfDroppingThem) {
+  const os::TempFolder dir;
+  const fs::path live = dir / "live.db";
+  const auto store = OpenSqliteStore(live, Durability::Disk);
+  PutRows(*store, 0, kRows);
+  for (const char* companion : {"", "-wal"})
+    fs::copy_file(live.string() + companion, (dir / "killed.db").string() + companion);
+  fs::copy_file(live.string() + "-wal", (dir / "torn.db").string() + "-wal");
+  fs::copy_file(live, dir / "torn.db");
+
+  FlipBytes(dir / "killed.db-wal", 100'000, 3, 1);
+  EXPECT_THAT(Refusal(dir / "killed.db"), testing::HasSubstr("its journal is damaged at frame"));
+  // The last commit may be cut short by the kill itself; it was never acknowledged.
+  fs::resize_file(dir / "torn.db-wal", fs::file_size(dir / "torn.db-wal") - 100);
+  EXPECT_EQ(Refusal(dir / "torn.db"), "opened");
+}
+
+}  // namespace
+}  // namespace zembrel::realtime
