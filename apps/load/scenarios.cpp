@@ -12,6 +12,7 @@
 #include "harness/server_process.h"
 #include "os/temp_folder.h"
 #include "realtime/rules/rules.h"
+#include "realtime/store/store.h"
 
 namespace zembrel::realtime {
 namespace {
@@ -275,6 +276,33 @@ Value MeasureTopRows(const LoadOptions& options) {
                     {"smallMs", Percentile(small, 0.5)},
                     {"largeRows", options.rows},
                     {"largeMs", Percentile(large, 0.5)}});
+}
+
+// The full check of a SQLite store at start, against reading every row of it once through the store.
+Value MeasureStartup(const LoadOptions& options) {
+  const os::TempFolder dir;
+  const std::string file = (dir / "large.db").string();
+  {
+    Service filling({.store = file});
+    FillBoard(filling, "usersLeaderboard", options.rows);
+  }
+  auto start = Clock::now();
+  {
+    const Service checked({.store = file});
+  }
+  const double startSeconds = SecondsSince(start);
+  const auto store = OpenStore(file);
+  start = Clock::now();
+  size_t rows = 0;
+  {
+    const Transaction transaction(*store, Store::Access::Read);
+    rows = store->ScanPrefix("").size();
+  }
+  const double scanSeconds = SecondsSince(start);
+  return Value::Of({{"rows", rows},
+                    {"storeMiB", std::round(static_cast<double>(std::filesystem::file_size(file)) / (1 << 20))},
+                    {"startSeconds", Rounded(startSeconds)},
+                    {"bareScanSeconds", Rounded(scanSeconds)}});
 }
 
 }  // namespace zembrel::realtime

@@ -26,5 +26,7 @@ Value MeasureCommits(const LoadOptions& options);
 Value MeasureLatency(const LoadOptions& options);
 // The top 100 of a large board against the top 100 of a small one.
 Value MeasureTopRows(const LoadOptions& options);
+// A server's start on a SQLite store of `rows` rows, which reads and checks all of it, against one bare read of it.
+Value MeasureStartup(const LoadOptions& options);
 
 }  // namespace zembrel::realtime
