@@ -104,7 +104,8 @@ bool IsOneOfFew(const Access& a) {
 // A period's key names a week or a month about now, or the zero date that each start of the game writes to.
 bool IsCurrentPeriod(const Access& a, std::string_view variable) {
   using namespace std::chrono;
-  constexpr int kDaysAround = 8;
+  // Room for a device that played offline for a month.
+  constexpr int kDaysAround = 40;
   const std::string& key = a[variable];
   const sys_days zeroDate = year(1) / January / 1;
   if (a.New().IsNull() || key == WeekKey(zeroDate) || key == MonthKey(zeroDate)) return true;
