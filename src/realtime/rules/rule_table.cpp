@@ -64,12 +64,6 @@ bool AddsOne(const Access& a) { return IsOneMore(a.Old(), a.New()); }
 // The shared counters are read and then set, so an honest write may bring a stale number, but never one further ahead.
 bool Counts(const Access& a) { return a.New().AsInt() > 0 && a.New().AsInt() - 1 <= a.Old().AsInt(); }
 
-size_t BytesOf(const Value& value) {
-  size_t bytes = value.AsString().size();
-  for (const auto& [key, child] : value.Children()) bytes += kBytesPerField + key.size() + BytesOf(child);
-  return bytes;
-}
-
 [[noreturn]] void Exceed(const Path& node, size_t amount, std::string_view unit, const Limit& limit) {
   throw Error(ErrorCode::PermissionDenied, fmt::format("Refused: \"/{}\" would hold {} {}, over the limit of {} for {}",
                                                        node.ToString(), amount, unit, limit.most, limit.what));

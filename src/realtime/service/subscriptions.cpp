@@ -3,15 +3,6 @@
 #include <fmt/format.h>
 
 namespace zembrel::realtime {
-namespace {
-
-size_t BytesOf(const Value& value) {
-  size_t bytes = value.AsString().size();
-  for (const auto& [key, child] : value.Children()) bytes += kBytesPerField + key.size() + BytesOf(child);
-  return bytes;
-}
-
-}  // namespace
 
 int Subscriptions::Count() const {
   size_t count = 0;

@@ -70,6 +70,12 @@ Value ScalarOf(const Value& node) { return node.IsMap() ? Value() : node; }
 
 }  // namespace
 
+size_t BytesOf(const Value& value) {
+  size_t bytes = value.AsString().size();
+  for (const auto& [key, child] : value.Children()) bytes += kBytesPerField + key.size() + BytesOf(child);
+  return bytes;
+}
+
 void Tree::UpdateIndexes(int version) {
   if (store.Get(kIndexVersionKey) == std::to_string(version)) return;
   ForEachRow(store, {kIndexSpace}, [&](const Store::Row& row) { store.Erase(row.key); });

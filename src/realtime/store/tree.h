@@ -10,6 +10,8 @@ namespace zembrel::realtime {
 
 // What a field weighs besides its text, wherever the size of a node is limited.
 inline constexpr size_t kBytesPerField = 64;
+// The size of a node as its limits count it: its texts, and each field's key and kBytesPerField.
+size_t BytesOf(const Value& value);
 
 // The JSON tree in a store: a row for each leaf, and an index entry for each leaf that rows are ordered by.
 // Use it inside a Transaction.
