@@ -1,0 +1,100 @@
+#include "engine/sprites/animation_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/errors.h"
+
+namespace zembrel {
+namespace {
+
+using Timeline = SkeletonData::Timeline;
+
+// The index of the last key at or before `time`, or -1 before the first.
+int KeyAt(const Timeline& timeline, float time) {
+  const auto after = std::ranges::upper_bound(timeline.keys, time, {}, &SkeletonData::Key::time);
+  return static_cast<int>(after - timeline.keys.begin()) - 1;
+}
+
+Vec4 Sample(const Timeline& timeline, float time) {
+  const auto& keys = timeline.keys;
+  const int at = KeyAt(timeline, time);
+  if (at < 0) return keys.front().value;
+  if (at + 1 >= static_cast<int>(keys.size()) || keys[at].stepped) return keys[at].value;
+  const SkeletonData::Key& from = keys[at];
+  const SkeletonData::Key& to = keys[at + 1];
+  const float span = to.time - from.time;
+  return span > 0 ? glm::mix(from.value, to.value, (time - from.time) / span) : to.value;
+}
+
+}  // namespace
+
+void AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
+  const SkeletonData::Animation* animation = data->FindAnimation(name);
+  if (!animation) throw KeyNotFound(fmt::format("{} has no animation '{}'", data->file, name));
+  if (track >= static_cast<int>(tracks.size())) tracks.resize(track + 1);
+  tracks[track] = {animation, loop, 0};
+}
+
+void AnimationState::ClearTrack(int track) {
+  if (track < static_cast<int>(tracks.size())) tracks[track] = {};
+}
+
+const SkeletonData::Animation* AnimationState::Current(int track) const {
+  return track < static_cast<int>(tracks.size()) ? tracks[track].animation : nullptr;
+}
+
+bool AnimationState::IsComplete(int track) const {
+  if (!Current(track)) return true;
+  const Track& playing = tracks[track];
+  return !playing.loop && playing.time >= playing.animation->duration;
+}
+
+bool AnimationState::IsPlaying() const {
+  for (int track = 0; track < static_cast<int>(tracks.size()); ++track) {
+    if (!IsComplete(track)) return true;
+  }
+  return false;
+}
+
+void AnimationState::Update(float seconds) {
+  for (Track& track : tracks) {
+    if (track.animation) track.time += seconds;
+  }
+}
+
+void AnimationState::Apply(SkeletonPose& pose) const {
+  for (const Track& track : tracks) {
+    if (!track.animation) continue;
+    const float duration = track.animation->duration;
+    const float time = track.loop && duration > 0 ? std::fmod(track.time, duration) : std::min(track.time, duration);
+    for (const Timeline& timeline : track.animation->timelines) {
+      const Vec4 value = Sample(timeline, time);
+      switch (timeline.property) {
+        case Timeline::Property::Rotate:
+          pose.Bones()[timeline.target].rotation = data->bones[timeline.target].rotation + value.x;
+          break;
+        case Timeline::Property::Translate:
+          pose.Bones()[timeline.target].position = data->bones[timeline.target].position + Vec2(value);
+          break;
+        case Timeline::Property::Scale:
+          pose.Bones()[timeline.target].scale = data->bones[timeline.target].scale * Vec2(value);
+          break;
+        case Timeline::Property::Attachment:
+          if (const std::string& name = timeline.names[std::max(KeyAt(timeline, time), 0)];
+              pose.Slots()[timeline.target].attachmentName != name) {
+            pose.SetAttachment(timeline.target, name);
+          }
+          break;
+        case Timeline::Property::Color:
+          pose.Slots()[timeline.target].color = Color{value.x, value.y, value.z, value.w};
+          break;
+      }
+    }
+  }
+  pose.UpdateWorldTransforms();
+}
+
+}  // namespace zembrel

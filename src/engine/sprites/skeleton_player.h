@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/sprites/animation_state.h"
+
+namespace zembrel {
+
+// A skeleton, its pose and its animations, as the skeletal components hold them (`SkeletonAnimation` in the world,
+// `SkeletonGraphic` on a canvas); game code reaches it through their `Player()`. Until `Load`, it has no skeleton and
+// does nothing.
+//
+//   chest->Player().SetSkin("BlueStripe");
+//   chest->Player().SetAnimation(0, "jump", false);
+//   chest->Player().SetTimeScale(0);  // holds the first frame
+class SkeletonPlayer {
+ public:
+  // Throws `DataError` for a damaged file.
+  void Load(const std::string& path);
+  void Load(std::shared_ptr<const SkeletonData> data);
+  bool IsLoaded() const { return pose.has_value(); }
+  const SkeletonData& Data() const { return pose->Data(); }
+  SkeletonPose& Pose() { return *pose; }
+  const SkeletonPose& Pose() const { return *pose; }
+
+  // Throws `KeyNotFound` for an animation that the skeleton does not have.
+  void SetAnimation(int track, std::string_view name, bool loop);
+  void ClearTrack(int track);
+  bool HasAnimation(std::string_view name) const;
+  // Empty when the track plays nothing.
+  std::string_view CurrentAnimation(int track) const;
+  bool IsComplete(int track) const { return state->IsComplete(track); }
+
+  // Throws `KeyNotFound` for a skin that the skeleton does not have.
+  void SetSkin(std::string_view name);
+  const std::string& SkinName() const { return pose->SkinName(); }
+  // Bones and slots as the file sets them up; the tracks keep playing.
+  void SetToSetupPose();
+
+  float TimeScale() const { return timeScale; }
+  // 0 holds the animations where they are.
+  void SetTimeScale(float value) { timeScale = value; }
+
+  // In the skeleton's space; throws `KeyNotFound` for a bone it does not have.
+  int RequireBone(std::string_view name) const;
+  Vec2 BoneWorldPosition(std::string_view bone) const { return pose->WorldPosition(RequireBone(bone)); }
+  float BoneWorldRotation(std::string_view bone) const { return pose->WorldRotation(RequireBone(bone)); }
+  Vec2 BoneWorldScale(std::string_view bone) const { return pose->WorldScale(RequireBone(bone)); }
+  std::vector<SkeletonPose::HitArea> HitAreas() const { return pose->HitAreas(); }
+
+  // Advances the animations and poses the skeleton. Answers whether the pose may have changed.
+  bool Step(float seconds);
+
+ private:
+  std::optional<SkeletonPose> pose;
+  std::optional<AnimationState> state;
+  float timeScale = 1;
+  bool changed = false;
+};
+
+}  // namespace zembrel
