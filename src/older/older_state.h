@@ -12,6 +12,9 @@ struct OlderState {
   int classicBestScore = 0;
   int classicPlayCount = 0;
   std::int64_t timestampLastAppearRateUs = 0;
+  bool soundON = true;
+  bool bgmON = true;
+  bool btnHomeClicked = false;
 };
 
 OlderState& State();

@@ -66,7 +66,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(mainMatrixParent)).Add(FIELD(bottomMatrixParents)).Add(FIELD(draggingMatrixParent));
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
   f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
-  f.Add(FIELD(parentNoLeftSpace));
+  f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings));
 }
 
 void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
@@ -89,6 +89,10 @@ void PanelGame::Init() {
   draggingMatrixParent->SetSize(cell * static_cast<float>(kBottomLen));
   InitMatrix(dragging, draggingMatrixParent, kBottomLen, kBottomLen, false, false);
   draggingMatrixParent->SetActive(false);
+  btnSettings->click = [] {
+    frame::Global::Its().ToPool(GlobalKeys::FromPanelStart, false);
+    frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
+  };
 }
 
 void PanelGame::Refresh() {
@@ -221,6 +225,14 @@ void PanelGame::Save() const {
 }
 
 void PanelGame::OnQuit() { Save(); }
+
+void PanelGame::SaveNow() {
+  if (const Ref<PanelGame> game = Its()) {
+    game->Save();
+  } else {
+    SaveOlderState(State(), nullptr);
+  }
+}
 
 void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
   const PieceGenerator generator{*tables, Shared<Random>(), shuffleRandom, Shared<roads::StartScene>().useDebug};

@@ -24,6 +24,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
 
   // Drops the running game, so that the next showing starts a new one.
   static void ConfigAndSaveForStartNew();
+  // Writes the state, with the running game when there is one.
+  static void SaveNow();
 
   const MainMatrix& Board() const { return board; }
   const GameData& Data() const { return gameData; }
@@ -81,6 +83,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<Image> imgCover;
   Ref<frame::UiBtn> btnRevive;
   Ref<Object> parentNoLeftSpace;
+  Ref<frame::UiBtn> btnSettings;
 
   Grid main;
   std::vector<Grid> bottoms;

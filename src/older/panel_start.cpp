@@ -3,6 +3,7 @@
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "frame/entrance.h"
+#include "frame/frame_const.h"
 #include "frame/global.h"
 #include "older/game_const.h"
 #include "older/older_state.h"
@@ -15,7 +16,7 @@ ZEMBREL_COMPONENT(PanelStart);
 ZEMBREL_COMPONENT(OlderScene);
 
 void PanelStart::Describe(Fields<PanelStart>& f) {
-  f.Base<frame::UiGroupSingleton<PanelStart>>().Add(FIELD(btnClassic));
+  f.Base<frame::UiGroupSingleton<PanelStart>>().Add(FIELD(btnClassic)).Add(FIELD(btnSettings));
 }
 
 void PanelStart::Init() {
@@ -23,6 +24,10 @@ void PanelStart::Init() {
   btnClassic->click = [] {
     frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
     frame::UiFrame::Push(std::string(UiGroups::PanelGame));
+  };
+  btnSettings->click = [] {
+    frame::Global::Its().ToPool(GlobalKeys::FromPanelStart, true);
+    frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
   };
 }
 
@@ -38,6 +43,9 @@ void OlderScene::OnFirstFrame() {
   scene.frameThingsParent = Ref<Object>(&GetObject());
   frame::Entrance::RefreshFrameworks();
   Shared<RestoredGame>().game = LoadOlderState(State());
+  frame::Global& global = frame::Global::Its();
+  global.ToPool(frame::FrameConst::GlobalKey::soundON, std::function<bool()>([] { return State().soundON; }));
+  global.ToPool(frame::FrameConst::GlobalKey::bgmON, std::function<bool()>([] { return State().bgmON; }));
   frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
   // A game left running goes on at once, as does a player who has not yet met the Home rule.
   const bool toGame = Shared<RestoredGame>().game || !CanToHome();

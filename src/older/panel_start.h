@@ -16,6 +16,7 @@ class PanelStart : public frame::UiGroupSingleton<PanelStart> {
 
  private:
   Ref<frame::UiBtn> btnClassic;
+  Ref<frame::UiBtn> btnSettings;
 };
 
 // The older build alone: fills in the start scene's switches, starts the frame and opens the first screen.

@@ -112,6 +112,9 @@ void SaveOlderState(const OlderState& state, const SavedGame* game) {
   json["timestampAppearRateUs"] = state.timestampLastAppearRateUs;
   json["timestampSave"] = frame::GetTimestampForNow();
   json["tutorialIdx"] = kNoTutorial;
+  json["soundON"] = state.soundON;
+  json["bgmON"] = state.bgmON;
+  json["btnHomeClicked"] = state.btnHomeClicked;
   Shared<DataFolder>().Write(kSaveFile, shell::scrambler::ScrambleText(json.dump(), SaveKey()));
 }
 
@@ -126,6 +129,9 @@ std::optional<SavedGame> LoadOlderState(OlderState& state) {
     state.classicBestScore = json.value("classicBestScore", 0);
     state.classicPlayCount = json.value("classicPlayCount", 0);
     state.timestampLastAppearRateUs = json.value("timestampAppearRateUs", std::int64_t{0});
+    state.soundON = json.value("soundON", true);
+    state.bgmON = json.value("bgmON", true);
+    state.btnHomeClicked = json.value("btnHomeClicked", false);
     if (!json.contains("mainMatrixData")) return std::nullopt;
     SavedGame game = GameFrom(json);
     if (game.gameData.isEnd) return std::nullopt;

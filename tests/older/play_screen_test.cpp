@@ -171,6 +171,41 @@ TEST_F(OlderPlay, ADamagedSaveIsSetAsideAndThePlayerStartsAfresh) {
   EXPECT_TRUE(Shared<DataFolder>().Exists(std::string(kSaveFile) + ".bad"));
 }
 
+TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
+  State().classicPlayCount = 6;
+  Start();
+  Tap("Classic");
+  RunUntil([] { return Top() == "PanelGame"; });
+  ASSERT_TRUE(PlayAny());
+  Tap("PanelGame/Settings");
+  RunUntil([] { return Top() == "GroupSettings"; });
+  EXPECT_TRUE(IsVisible("Sound/Switch/green"));
+  Tap("Sound/Switch");
+  EXPECT_FALSE(IsVisible("Sound/Switch/green"));
+  EXPECT_TRUE(IsVisible("Rows/HomeRow/Home"));
+  Look("older-settings");
+
+  Tap("Rows/Replay");
+  RunUntil([] { return Top() == "PanelGame"; });
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
+
+  Tap("PanelGame/Settings");
+  RunUntil([] { return Top() == "GroupSettings"; });
+  Tap("Rows/HomeRow/Home");
+  RunUntil([] { return Top() == "PanelStart"; });
+  EXPECT_TRUE(State().btnHomeClicked);
+
+  RestartWorld();
+  Start();
+  EXPECT_EQ(Top(), "PanelStart");  // No game was left running.
+  EXPECT_FALSE(State().soundON);
+  Tap("Settings");
+  RunUntil([] { return Top() == "GroupSettings"; });
+  EXPECT_FALSE(IsVisible("Sound/Switch/green"));
+  EXPECT_TRUE(IsVisible("Music/Switch/green"));
+  EXPECT_FALSE(IsVisible("Rows/Replay"));  // From the start screen there is no game to replay.
+}
+
 TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {
   State().classicPlayCount = 6;
   Start();

@@ -1,0 +1,98 @@
+#include "older/group_settings.h"
+
+#include "frame/audio_system.h"
+#include "frame/global.h"
+#include "frame/ui_tools.h"
+#include "older/game_const.h"
+#include "older/older_state.h"
+#include "older/panel_game.h"
+#include "ui/stepped_animations.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr float kRedDotScale = 0.6f;
+constexpr float kRedDotOffset = -18;
+
+void Click() { frame::AudioSystem::Its().PlaySound("Button_UIClick"); }
+
+}  // namespace
+
+ZEMBREL_COMPONENT(GroupSettings);
+
+void GroupSettings::Describe(Fields<GroupSettings>& f) {
+  f.Base<frame::UiGroupSingleton<GroupSettings>>();
+  f.Add(FIELD(btnClose)).Add(FIELD(btnSound)).Add(FIELD(btnBGM)).Add(FIELD(btnReplay));
+  f.Add(FIELD(parentBtnHome)).Add(FIELD(btnHome)).Add(FIELD(window));
+}
+
+void GroupSettings::Init() {
+  UiGroupSingleton<GroupSettings>::Init();
+  btnClose->click = [this] {
+    Click();
+    Close();
+  };
+  btnSound->click = [this] { SoundOnClick(); };
+  btnBGM->click = [this] { BgmOnClick(); };
+  btnReplay->click = [this] { ReplayOnClick(); };
+  btnHome->click = [this] { HomeOnClick(); };
+}
+
+void GroupSettings::Refresh() {
+  const OlderState& state = State();
+  SetBtnStatus(*btnBGM, state.bgmON);
+  SetBtnStatus(*btnSound, state.soundON);
+  const bool fromStart = frame::Global::Its().BoolFromPool(GlobalKeys::FromPanelStart, false);
+  btnReplay->GetObject().SetActive(!fromStart);
+  const bool home = !fromStart && CanToHome();
+  parentBtnHome->SetActive(home);
+  if (home && !state.btnHomeClicked) {
+    frame::UiTools::ShowRedDotOn(btnHome->GetObject(), kRedDotScale, kRedDotOffset, kRedDotOffset);
+  } else {
+    frame::UiTools::HideRedDotFor(btnHome->GetObject());
+  }
+  ui::ExpandOnce(window, 0.8f, 1.0f, 0.1f).task.Forget();
+}
+
+void GroupSettings::SetBtnStatus(frame::UiBtn& whichBtn, bool isON) {
+  if (const Ref<Object> green = whichBtn.GetObject().Find("green")) green->SetActive(isON);
+}
+
+void GroupSettings::SoundOnClick() {
+  Click();
+  OlderState& state = State();
+  state.soundON = !state.soundON;
+  PanelGame::SaveNow();
+  SetBtnStatus(*btnSound, state.soundON);
+  frame::AudioSystem::Its().RefreshVolumes();
+}
+
+void GroupSettings::BgmOnClick() {
+  Click();
+  OlderState& state = State();
+  state.bgmON = !state.bgmON;
+  PanelGame::SaveNow();
+  SetBtnStatus(*btnBGM, state.bgmON);
+  frame::AudioSystem::Its().RefreshVolumes();
+}
+
+void GroupSettings::ReplayOnClick() {
+  Close();
+  PanelGame::ConfigAndSaveForStartNew();
+  if (const Ref<PanelGame> game = PanelGame::Its()) game->TryRefresh(true);
+}
+
+void GroupSettings::HomeOnClick() {
+  Click();
+  PanelGame::ConfigAndSaveForStartNew();
+  State().btnHomeClicked = true;
+  PanelGame::SaveNow();
+  Close();
+  frame::Global::Its().ToPool(GlobalKeys::BackStartPanel, true);
+  frame::UiFrame::Pop(frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure, false) ? 2 : 1);
+  if (frame::UiFrame::UiStack().empty()) frame::UiFrame::Push(std::string(UiGroups::PanelStart));
+}
+
+void GroupSettings::Close() { frame::UiFrame::Pop(1); }
+
+}  // namespace zembrel::older

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "frame/buttons.h"
+#include "frame/ui_frame.h"
+
+namespace zembrel::older {
+
+// The settings window, over the start or the play screen: sound and music switches, and from the play screen Replay
+// and, once the Home rule holds, Home.
+class GroupSettings : public frame::UiGroupSingleton<GroupSettings> {
+ public:
+  static void Describe(Fields<GroupSettings>& f);
+
+ protected:
+  void Init() override;
+  void Refresh() override;
+
+ private:
+  static void SetBtnStatus(frame::UiBtn& whichBtn, bool isON);
+  void SoundOnClick();
+  void BgmOnClick();
+  void ReplayOnClick();
+  void HomeOnClick();
+  void Close();
+
+  Ref<frame::UiBtn> btnClose;
+  Ref<frame::UiBtn> btnSound;
+  Ref<frame::UiBtn> btnBGM;
+  Ref<frame::UiBtn> btnReplay;
+  Ref<Object> parentBtnHome;
+  Ref<frame::UiBtn> btnHome;
+  Ref<Object> window;
+};
+
+}  // namespace zembrel::older
