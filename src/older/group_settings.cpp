@@ -32,8 +32,8 @@ void GroupSettings::Init() {
     Click();
     Close();
   };
-  btnSound->click = [this] { SoundOnClick(); };
-  btnBGM->click = [this] { BgmOnClick(); };
+  btnSound->click = [this] { Flip(&OlderState::soundON, *btnSound); };
+  btnBGM->click = [this] { Flip(&OlderState::bgmON, *btnBGM); };
   btnReplay->click = [this] { ReplayOnClick(); };
   btnHome->click = [this] { HomeOnClick(); };
 }
@@ -58,21 +58,12 @@ void GroupSettings::SetBtnStatus(frame::UiBtn& whichBtn, bool isON) {
   if (const Ref<Object> green = whichBtn.GetObject().Find("green")) green->SetActive(isON);
 }
 
-void GroupSettings::SoundOnClick() {
+void GroupSettings::Flip(bool OlderState::* which, frame::UiBtn& btn) {
   Click();
-  OlderState& state = State();
-  state.soundON = !state.soundON;
+  bool& isON = State().*which;
+  isON = !isON;
   PanelGame::SaveNow();
-  SetBtnStatus(*btnSound, state.soundON);
-  frame::AudioSystem::Its().RefreshVolumes();
-}
-
-void GroupSettings::BgmOnClick() {
-  Click();
-  OlderState& state = State();
-  state.bgmON = !state.bgmON;
-  PanelGame::SaveNow();
-  SetBtnStatus(*btnBGM, state.bgmON);
+  SetBtnStatus(btn, isON);
   frame::AudioSystem::Its().RefreshVolumes();
 }
 

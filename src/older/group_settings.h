@@ -2,6 +2,7 @@
 
 #include "frame/buttons.h"
 #include "frame/ui_frame.h"
+#include "older/older_state.h"
 
 namespace zembrel::older {
 
@@ -17,8 +18,8 @@ class GroupSettings : public frame::UiGroupSingleton<GroupSettings> {
 
  private:
   static void SetBtnStatus(frame::UiBtn& whichBtn, bool isON);
-  void SoundOnClick();
-  void BgmOnClick();
+  // Turns the sound or the music switch over, and saves it.
+  void Flip(bool OlderState::* which, frame::UiBtn& btn);
   void ReplayOnClick();
   void HomeOnClick();
   void Close();
