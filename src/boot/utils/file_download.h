@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/async/task.h"
+
+namespace zembrel::boot {
+
+// Downloads into files of the data folder that go on where an earlier, stopped one ended, and a few file tools. Every
+// path is a name relative to the data folder; one that leads out of it is refused.
+class FileDownload {
+ public:
+  // Bytes in the file so far.
+  using Progress = std::function<void(std::int64_t downloaded)>;
+
+  // Whether the last `Download` failed: no answer, a status other than 200 or 206, or fewer bytes than announced.
+  static bool isDownloadError;
+
+  // `url` into the file; without `append` an earlier part is thrown away first.
+  static Task<> Download(std::string url, std::string toRelativePathWithName, bool append, Progress progress = {});
+  // Asks the length with a HEAD request, then the rest with a ranged GET. A 206 answer is appended, a 200 answer (a
+  // server that ignores ranges) replaces the file; anything else, or a short transfer, sets `isDownloadError` and
+  // keeps what was there.
+  static Task<> StartDownloading(std::string url, std::string relativePathWithName, Progress progress = {});
+
+  // Deletes the file; a missing one, or an empty name (which would be the folder itself), is no error.
+  static void TryDeleteFile(const std::string& dirRelativePath, const std::string& fileName);
+  static void CreateFileIfNone(const std::string& dirRelativePath, const std::string& fileName);
+  // The MD5 digest's bytes in lower-case hex, each without a leading zero, so 16 to 32 characters; "" when there is no
+  // such file.
+  static std::string GetFileHash(const std::string& relativePathWithName);
+  // The files under the folder and its subfolders: `mode` 1 those ending in `suffix`, 0 the others, else all.
+  static std::vector<std::string> GetFilePathsUnder(const std::string& dirRelativePath, int mode,
+                                                    const std::string& suffix);
+};
+
+}  // namespace zembrel::boot

@@ -1,0 +1,96 @@
+#include "boot/utils/file_download.h"
+
+#include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/web.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::boot {
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+
+constexpr auto kUrl = "http://files.test/levels.bin";
+const std::string kFile(1000, 'x');
+
+// A server of one file that honours ranges, or answers as it is told.
+class FileDownloadTest : public test::EngineTest {
+ protected:
+  FileDownloadTest() {
+    Shared<Web>().Serve(kUrl, [this](WebRequest request) -> Task<WebResponse> {
+      if (request.method == WebRequest::Method::Head) {
+        co_return WebResponse{.headers = {{"Content-Length", std::to_string(kFile.size())}}};
+      }
+      ranges.push_back(request.headers["Range"]);
+      const std::size_t from = std::stoul(request.headers["Range"].substr(6));
+      if (status == 206) co_return WebResponse{.status = 206, .body = kFile.substr(from, kFile.size() - from - lost)};
+      co_return WebResponse{.status = status, .body = status == 200 ? kFile : "gone"};
+    });
+  }
+  Task<> Download(bool append) { return FileDownload::Download(kUrl, "Temp/levels.bin", append); }
+  static std::string Saved() { return Shared<DataFolder>().Read("Temp/levels.bin").value_or(""); }
+
+  int status = 206;
+  std::size_t lost = 0;
+  std::vector<std::string> ranges;
+};
+
+TEST_F(FileDownloadTest, AStoppedDownloadGoesOnFromWhereItEnded) {
+  Await(Shared<DataFolder>().WriteAsync("Temp/levels.bin", std::string(400, 'x')));
+  Await(Download(true));
+  EXPECT_THAT(ranges, ElementsAre("bytes=400-1000"));
+  EXPECT_EQ(Saved(), kFile);
+  EXPECT_FALSE(FileDownload::isDownloadError);
+  Await(Download(true));
+  EXPECT_EQ(ranges.size(), 1) << "a whole file asks for nothing more";
+  Await(Download(false));
+  EXPECT_THAT(ranges, ElementsAre("bytes=400-1000", "bytes=0-1000")) << "without append it starts afresh";
+}
+
+TEST_F(FileDownloadTest, TheAnswerDecidesWhatIsKept) {
+  struct Case {
+    int status;
+    std::size_t lost;
+    std::size_t kept;
+    bool error;
+  };
+  for (const Case& c :
+       {Case{200, 0, 1000, false}, Case{206, 300, 700, true}, Case{404, 0, 400, true}, Case{500, 0, 400, true}}) {
+    Await(Shared<DataFolder>().WriteAsync("Temp/levels.bin", std::string(400, 'x')));
+    status = c.status;
+    lost = c.lost;
+    Await(Download(true));
+    EXPECT_EQ(Saved().size(), c.kept) << c.status;
+    EXPECT_EQ(FileDownload::isDownloadError, c.error) << c.status;
+  }
+  TakeLog(LogLevel::Warning);
+}
+
+TEST_F(FileDownloadTest, PathsStayInTheDataFolder) {
+  EXPECT_THROW(Await(FileDownload::Download(kUrl, "../outside.bin", false)), InvalidArgument);
+  EXPECT_TRUE(ranges.empty());
+  FileDownload::CreateFileIfNone("Temp/a", "one.txt");
+  FileDownload::CreateFileIfNone("Temp/a/b", "two.meta");
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_THAT(FileDownload::GetFilePathsUnder("Temp/a", 0, ".meta"), ElementsAre(EndsWith("Temp/a/one.txt")));
+  EXPECT_THAT(FileDownload::GetFilePathsUnder("Temp/a", 1, ".meta"), ElementsAre(EndsWith("Temp/a/b/two.meta")));
+  EXPECT_EQ(FileDownload::GetFilePathsUnder("Temp/a", 2, ".meta").size(), 2);
+  FileDownload::TryDeleteFile("Temp/a", "");
+  FileDownload::TryDeleteFile("Temp", "a");
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_TRUE(Shared<DataFolder>().Exists("Temp/a/one.txt")) << "a folder is never deleted as a file";
+  FileDownload::TryDeleteFile("Temp/a", "one.txt");
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_FALSE(Shared<DataFolder>().Exists("Temp/a/one.txt"));
+}
+
+TEST_F(FileDownloadTest, TheHashWritesEachByteWithoutALeadingZero) {
+  Await(Shared<DataFolder>().WriteAsync("Temp/a.txt", "a"));
+  // MD5("a") = 0cc175b9c0f1b6a831c399e269772661
+  EXPECT_EQ(FileDownload::GetFileHash("Temp/a.txt"), "cc175b9c0f1b6a831c399e269772661");
+  EXPECT_EQ(FileDownload::GetFileHash("Temp/none.txt"), "");
+}
+
+}  // namespace
+}  // namespace zembrel::boot
