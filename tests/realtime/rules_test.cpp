@@ -434,16 +434,28 @@ TEST(RulesTest, TheServiceDecidesWhatNoPlayerMayChoose) {
 }
 
 TEST(RulesTest, AFloodedChatKeepsItsNewestMessages) {
-  World world;
-  Value::Map flood;
-  // Keys that sort after any the game makes, which must not keep them for ever.
-  for (size_t i = 0; i < kMaxChatMessages; ++i) flood["~" + std::to_string(i)] = Value::Of({{"userId", "bob"}});
-  world.Seed("{'messages/B':" + Value(flood).ToJson() + "}");
-  ASSERT_TRUE(world.Try({"dan", "{'messages/B/new':{'userId':'dan','content':'still here'}}"}));
-  const Value chat = world.Read("messages/B");
-  EXPECT_EQ(chat.Children().size(), kMaxChatMessages);
-  EXPECT_EQ(chat["new"]["content"], Value("still here"));
-  EXPECT_TRUE(chat["join"].IsNull()) << "the oldest message gives way";
+  const struct {
+    const char* chat;
+    Step post;
+  } chats[] = {
+      {"messages/B", {"dan", "{'messages/B/new':{'userId':'dan','content':'still here'}}"}},
+      {"friends/friendsChat/DE",
+       {"eve", "{'friends/friendsChat/DE/new':{'sendId':'eve','receiveId':'dan','content':'still here'}}"}},
+  };
+  for (const auto& [path, post] : chats) {
+    World world;
+    Value::Map flood;
+    // Keys that sort after any the game makes, which must not keep them for ever.
+    for (size_t i = 0; i < kMaxChatMessages; ++i) {
+      flood["~" + std::to_string(i)] = Value::Of({{"userId", "bob"}, {"createdAt", i}});
+    }
+    world.Seed(fmt::format("{{'{}':{}}}", path, Value(flood).ToJson()));
+    ASSERT_TRUE(world.Try(post)) << path;
+    const Value chat = world.Read(path);
+    EXPECT_EQ(chat.Children().size(), kMaxChatMessages) << path;
+    EXPECT_EQ(chat["new"]["content"], Value("still here")) << path;
+    EXPECT_TRUE(chat["~0"].IsNull()) << path << ": the oldest message gives way";
+  }
 }
 
 TEST(RulesTest, AKickedMembersListenerEndsBeforeTheNextMessage) {

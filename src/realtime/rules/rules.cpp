@@ -126,12 +126,14 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
 
 void AddServiceValues(Draft& draft, std::string_view writer) {
   static const Pattern kClanMessage("messages/$clan/$message");
+  static const Pattern kFriendMessage("friends/friendsChat/$chat/$message");
   static const Pattern kSharedCounters[] = {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",
                                             "backgroundToForegroundADShowTimes/$day"};
   if (writer.empty()) return;
   std::set<std::string> memberLists;
-  std::set<std::string> chats;
+  std::set<Path> chats;
   std::vector<Path> newMessages;
+  std::vector<Path> newFriendMessages;
   std::map<Path, Value> counters;
   for (const auto& [path, value] : draft.Written()) {
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
@@ -143,7 +145,12 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     ForEachWritten(kClanMessage, path, value, [&](const Path& node, const Value&) {
       if (draft.Existed(node)) return;
       newMessages.push_back(node);
-      chats.insert(node[1]);
+      chats.insert(node.Parent());
+    });
+    ForEachWritten(kFriendMessage, path, value, [&](const Path& node, const Value&) {
+      if (draft.Existed(node)) return;
+      newFriendMessages.push_back(node);
+      chats.insert(node.Parent());
     });
     for (const Pattern& counter : kSharedCounters) {
       ForEachWritten(counter, path, value, [&](const Path& node, const Value& number) {
@@ -157,9 +164,10 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     draft.Amend(message / "createdAt", draft.Now());
     draft.Amend(message / "name", name.IsString() && name.AsString().size() <= kMaxKeyBytes ? name : Value());
   }
+  for (const Path& message : newFriendMessages) draft.Amend(message / "createdAt", draft.Now());
   // A stale copy of a shared counter never takes it back.
   for (auto& [path, value] : counters) draft.Amend(path, std::move(value));
-  for (const std::string& clan : chats) TrimChat(draft, Path("messages") / clan);
+  for (const Path& chat : chats) TrimChat(draft, chat);
   for (const std::string& clan : memberLists) {
     const Path count = PathOf({"clans", clan, "nom"});
     if (draft.After(count.Parent()).IsNull()) continue;

@@ -26,12 +26,12 @@ void CheckWrite(const Caller& caller, const Draft& draft);
 // a friend has promised. `writer` is the signed-in player, or empty for the operator.
 void AddPrivateRecords(Draft& draft, std::string_view writer);
 
-// A chat keeps no more than this many messages; the screens show at most 200 of them.
+// A clan's or two friends' chat keeps no more than this many messages; the screens show at most 200 of them.
 inline constexpr size_t kMaxChatMessages = 1000;
 
-// Makes an accepted write of a player carry what the service decides rather than the writer: the time and the
-// sender's name of a new clan message, a clan's member count, the higher of two copies of a shared counter, and the
-// trimming of a chat past kMaxChatMessages. The operator's writes stand as they are.
+// Makes an accepted write of a player carry what the service decides rather than the writer: the time of a new
+// message and the sender's name of a clan's, a clan's member count, the higher of two copies of a shared counter, and
+// the trimming of a chat past kMaxChatMessages. The operator's writes stand as they are.
 void AddServiceValues(Draft& draft, std::string_view writer);
 
 // The leaves that boards are ordered by. Raise the version with each change of the list.
