@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "frame/audio_system.h"
+#include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
 #include "older/game_const.h"
@@ -52,6 +53,17 @@ void PanelClassicOver::Refresh() {
     frame::AudioSystem::Its().PlaySound("BestScore", -1, -1, true, false);
     frame::MyAsync::StartUnstoppable([this] { return NewBestSequence(); }).Forget();
   }
+  const std::int64_t sinceRateUs = frame::GetTimestampForNow() - State().timestampLastAppearRateUs;
+  if (_normalScore >= kRateUsScore && sinceRateUs > kRateUsEveryMillis) {
+    frame::UiFrame::DisableOperate();
+    frame::MyAsync::StartUnstoppable([this] { return OfferRateUs(); }).Forget();
+  }
+}
+
+Task<> PanelClassicOver::OfferRateUs() {
+  co_await frame::MyAsync::Delay(kRateUsDelay);
+  frame::UiFrame::EnableOperate();
+  if (GetObject().IsActiveInHierarchy()) frame::UiFrame::Push(std::string(UiGroups::GroupRateUs), false);
 }
 
 Task<> PanelClassicOver::GameOverSequence() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/canvas/text.h"
 #include "frame/buttons.h"
 #include "frame/ui_frame.h"
@@ -14,12 +16,17 @@ class PanelClassicOver : public frame::UiGroupSingleton<PanelClassicOver> {
 
   static constexpr int kCountSteps = 30;
   static constexpr float kCountStepSeconds = 0.01f;
+  // A strong score asks for a rating, at most once a day, once the result has had a moment.
+  static constexpr int kRateUsScore = 3000;
+  static constexpr std::int64_t kRateUsEveryMillis = 86'400'000;
+  static constexpr float kRateUsDelay = 1.7f;
 
  protected:
   void Init() override;
   void Refresh() override;
 
  private:
+  Task<> OfferRateUs();
   Task<> GameOverSequence();
   Task<> NewBestSequence();
   Task<> AnimScore(Ref<Text> whichText, int showScore);

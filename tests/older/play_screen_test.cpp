@@ -4,8 +4,10 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/settings_file.h"
 #include "frame/deferred_actions.h"
+#include "frame/global.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
+#include "older/game_const.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "older/saved_state.h"
@@ -204,6 +206,39 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   EXPECT_FALSE(IsVisible("Sound/Switch/green"));
   EXPECT_TRUE(IsVisible("Music/Switch/green"));
   EXPECT_FALSE(IsVisible("Rows/Replay"));  // From the start screen there is no game to replay.
+}
+
+TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADay) {
+  Start();
+  const struct {
+    int score;
+    bool asks;
+  } cases[] = {{2999, false}, {3000, true}, {5000, false}};  // The last is within a day of the one before.
+  for (const auto& c : cases) {
+    frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
+    frame::Global::Its().ToPool(GlobalKeys::NormalScore, c.score);
+    frame::UiFrame::Push("PanelClassicOver", true);
+    Wait(2);
+    EXPECT_EQ(Top() == "GroupRateUs", c.asks) << c.score;
+    if (c.asks) {
+      Tap("Window/OK");  // No star yet: nothing happens.
+      Wait(0.5);
+      EXPECT_EQ(Top(), "GroupRateUs");
+      Tap("Window/Stars/Star[4]");
+      Tap("Window/OK");
+      EXPECT_TRUE(IsVisible("Window/NoStore"));
+      Look("older-rate-us-five");
+      Tap("Window/Stars/Star[2]");
+      EXPECT_TRUE(IsVisible("Window/Stars/Star[2]/Filled"));
+      EXPECT_FALSE(IsVisible("Window/Stars/Star[3]/Filled"));
+      Look("older-rate-us");
+      Tap("Window/OK");
+      RunUntil([] { return Top() == "PanelClassicOver"; });
+    }
+    RunUntil([this] { return IsVisible("GameOver/Continue"); });
+    Tap("GameOver/Continue");
+    RunUntil([] { return Top() == "PanelGame"; });
+  }
 }
 
 TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {

@@ -1,0 +1,69 @@
+#include "older/group_rate_us.h"
+
+#include "frame/deferred_actions.h"
+#include "frame/my_async.h"
+#include "frame/ui_tools.h"
+#include "older/older_state.h"
+#include "ui/stepped_animations.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr float kShrinkSeconds = 0.3f;
+
+}  // namespace
+
+ZEMBREL_COMPONENT(GroupRateUs);
+
+void GroupRateUs::Describe(Fields<GroupRateUs>& f) {
+  f.Base<frame::UiGroupSingleton<GroupRateUs>>();
+  f.Add(FIELD(windowRateUs)).Add(FIELD(parentStars)).Add(FIELD(btnOK)).Add(FIELD(btnCloseWindow));
+  f.Add(FIELD(textNoStore));
+}
+
+void GroupRateUs::Refresh() {
+  _activeStarCount = 0;
+  if (const Ref<Object> green = btnOK->Find("Green")) green->SetActive(false);
+  textNoStore->SetActive(false);
+  if (parentStars->Children().size() == 1) {
+    const Ref<Object> first = parentStars->Children().front();
+    frame::UiTools::SetUiClick(*first, [this] { StarClicked(0); });
+    for (int i = 1; i < kStars; ++i) {
+      const Ref<Object> star = first->Clone(parentStars);
+      frame::UiTools::SetUiClick(*star, [this, i] { StarClicked(i); });
+    }
+  }
+  for (const Ref<Object>& star : parentStars->Children()) star->Children().front()->SetActive(false);
+  frame::UiTools::SetUiClick(*btnOK, [this] { OkClicked(); });
+  frame::UiTools::SetUiClick(*btnCloseWindow,
+                             [this] { frame::MyAsync::StartUnstoppable([this] { return ShrinkAway(); }).Forget(); });
+  ui::ExpandTwice(windowRateUs, 0.2f, 1.2f, 0.3f, 1.0f, 0.1f).task.Forget();
+  State().timestampLastAppearRateUs = frame::GetTimestampForNow();
+}
+
+void GroupRateUs::StarClicked(int index) {
+  int j = 0;
+  for (const Ref<Object>& star : parentStars->Children()) star->Children().front()->SetActive(j++ <= index);
+  _activeStarCount = index + 1;
+  textNoStore->SetActive(false);
+  if (const Ref<Object> green = btnOK->Find("Green")) green->SetActive(true);
+}
+
+void GroupRateUs::OkClicked() {
+  if (_activeStarCount == 0) return;
+  if (_activeStarCount == kStars) {
+    // There is no store to send the player to: say so, and keep the window until they close it.
+    textNoStore->SetActive(true);
+    return;
+  }
+  frame::MyAsync::StartUnstoppable([this] { return ShrinkAway(); }).Forget();
+}
+
+// A rating of one to four stars closes the window too, rather than leave a hidden window on the stack.
+Task<> GroupRateUs::ShrinkAway() {
+  co_await ui::ExpandOnce(windowRateUs, 1.0f, 0, kShrinkSeconds).task;
+  co_await frame::MyAsync::Delay(kShrinkSeconds);
+  frame::UiFrame::Pop(1);
+}
+
+}  // namespace zembrel::older
