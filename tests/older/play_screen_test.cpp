@@ -236,6 +236,8 @@ TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADay) {
       RunUntil([] { return Top() == "PanelClassicOver"; });
     }
     RunUntil([this] { return IsVisible("GameOver/Continue"); });
+    EXPECT_EQ(TextOf("GameOver/Score"), std::to_string(c.score));
+    if (c.score == 2999) Look("older-classic-over");
     Tap("GameOver/Continue");
     RunUntil([] { return Top() == "PanelGame"; });
   }
