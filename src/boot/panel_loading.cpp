@@ -46,6 +46,8 @@ void PanelLoading::SetAndStart() {
   windowNetError = Part(panel, "Window-NetError");
   txtDownload = Part(panel, "Txt-Download")->Get<Text>();
   imgDownload = Part(panel, "Img-Download")->Get<Image>();
+  txtWaiting = Part(panel, "Txt-Waiting")->Get<Text>();
+  txtWaiting->SetText("");
   txtDownload->SetText("");
   imgDownload->GetObject().Parent()->SetActive(false);
   parentLoading->SetActive(false);
@@ -83,11 +85,11 @@ void PanelLoading::Hide() {
 }
 
 Task<> PanelLoading::EndSequence() {
-  const AotConstClass constants = AotConst::Its() ? AotConst::Its()->aotConst : AotConstClass{};
-  roads::CallStatic(constants.EntranceAssemblyName, constants.EntranceClassName,
-                    constants.EntranceMethodNameForLoadingFinished);
   GetObject().SetAsLastSibling();
-  if (Shared<roads::StartScene>().useSelfOnly) co_return Hide();
+  if (Shared<roads::StartScene>().useSelfOnly) {
+    OpenFirstScreen();
+    co_return Hide();
+  }
 
   const float elapsed = static_cast<float>(DateTime::Utc(Time::Now()).UnixMillis() - timestampEnter) / 1000;
   if (elapsed < kMinimumBrandSeconds) co_await Delay(kMinimumBrandSeconds - elapsed);
@@ -97,13 +99,28 @@ Task<> PanelLoading::EndSequence() {
   imgDownload->GetObject().Parent()->SetActive(false);
   if (imgLoading) imgLoading->SetFillAmount(0);
   following = FollowProgress();
+  // The first screen reads the player's record, so it opens only once start-up is done. A start-up that takes too
+  // long says so, and the screen stays until it is done.
   const roads::BootStartup& startup = Shared<roads::BootStartup>();
-  while (!startup.selfInited && !startup.InitOvertime) co_await NextFrame();
-  if (startup.InitOvertime) co_return;
+  while (!startup.selfInited) {
+    if (startup.InitOvertime && txtWaiting && txtWaiting->GetText().empty()) {
+      LogWarning("启动超时，等待服务器");
+      txtWaiting->SetText(GetTextBy("wait_for_server"));
+    }
+    co_await NextFrame();
+  }
+  if (txtWaiting) txtWaiting->SetText("");
   // The bar ends just past full, so that the last step of easing shows 100%.
   Shared<roads::BootStartup>().totalInitProgress = std::max(startup.totalInitProgress, 1.01f);
   while (BarFill() < 1) co_await NextFrame();
+  OpenFirstScreen();
   Hide();
+}
+
+void PanelLoading::OpenFirstScreen() {
+  const AotConstClass constants = AotConst::Its() ? AotConst::Its()->aotConst : AotConstClass{};
+  roads::CallStatic(constants.EntranceAssemblyName, constants.EntranceClassName,
+                    constants.EntranceMethodNameForLoadingFinished);
 }
 
 Task<> PanelLoading::FollowProgress() {
@@ -115,10 +132,6 @@ Task<> PanelLoading::FollowProgress() {
       txtLoadingProgress->SetText(fmt::format("{}%", static_cast<int>(imgLoading->FillAmount() * 100)));
     }
     co_await NextFrame();
-    if (startup.InitOvertime && Showing()) {
-      LogWarning("启动超时，先进入游戏");
-      Hide();
-    }
   }
 }
 

@@ -13,9 +13,10 @@ class Text;
 namespace zembrel::boot {
 
 // The older build's loading screen, fitted by the frame by its name ("MyGame" "PanelLoading"): the brand page while
-// the frame loads, then, for at least two seconds in all, a bar that follows the start-up under the boot
-// (`roads::BootStartup`) until it is done or overtime, and the first screen. Its parts are found by name under its
-// object: "ParentBrand", "ParentLoading" with "Img-Loading" and "Txt-LoadingProgress", and "Window-NetError".
+// the frame loads, for at least two seconds in all, then a bar that follows the start-up under the boot
+// (`roads::BootStartup`) until it is done, and the first screen. Alone, the older build opens its first screen at
+// once. Its parts are found by name under its object: "ParentBrand" with "Img-Download" and "Txt-Download",
+// "ParentLoading" with "Img-Loading", "Txt-LoadingProgress" and "Txt-Waiting", and "Window-NetError".
 class PanelLoading : public roads::IPanelLoading {
  public:
   static constexpr float kMinimumBrandSeconds = 2;
@@ -39,6 +40,7 @@ class PanelLoading : public roads::IPanelLoading {
   Task<> EndSequence();
   Task<> FollowProgress();
   void Hide();
+  void OpenFirstScreen();
 
   Ref<Object> parentBrand;
   Ref<Object> parentLoading;
@@ -47,6 +49,7 @@ class PanelLoading : public roads::IPanelLoading {
   Ref<Object> windowNetError;
   Ref<Text> txtDownload;
   Ref<Image> imgDownload;
+  Ref<Text> txtWaiting;
   std::int64_t timestampEnter = 0;
   Task<> following;
 };

@@ -207,8 +207,6 @@ class OlderLoadingTest : public test::EngineTest {
 TEST_F(OlderLoadingTest, TheBrandStaysTwoSecondsThenTheBarFollowsTheStartUpToItsEnd) {
   Wait(0.5);
   screen->EndAndExit();
-  Frames(1);
-  EXPECT_EQ(Finished(), 1) << "the first screen opens below at once";
   Shared<roads::BootStartup>().totalInitProgress = 0.5f;
   Wait(1.4);
   EXPECT_TRUE(IsVisible("ParentBrand"));
@@ -220,20 +218,20 @@ TEST_F(OlderLoadingTest, TheBrandStaysTwoSecondsThenTheBarFollowsTheStartUpToIts
   EXPECT_EQ(TextOf("Txt-LoadingProgress"), "49%");
   EXPECT_TRUE(PanelLoading::Showing());
 
+  EXPECT_EQ(Finished(), 0) << "the first screen waits for start-up";
   Shared<roads::BootStartup>().selfInited = true;
   RunUntil([] { return !PanelLoading::Showing(); });
+  EXPECT_EQ(Finished(), 1);
   EXPECT_EQ(screen->BarFill(), 1) << "it ends full, never past it";
   EXPECT_FALSE(panel->IsActive());
 }
 
-TEST_F(OlderLoadingTest, AnOvertimeStartUpEndsTheLoadingWithoutWaiting) {
+TEST_F(OlderLoadingTest, AloneTheOlderBuildOpensItsFirstScreenAtOnce) {
+  Shared<roads::StartScene>().useSelfOnly = true;
   screen->EndAndExit();
-  Wait(3);
-  Shared<roads::BootStartup>().InitOvertime = true;
-  Frames(2);
+  Frames(1);
+  EXPECT_EQ(Finished(), 1);
   EXPECT_FALSE(PanelLoading::Showing());
-  EXPECT_FALSE(panel->IsActive());
-  TakeLog(LogLevel::Warning);
 }
 
 TEST_F(BootRoadTest, PartsAreFoundLevelByLevel) {

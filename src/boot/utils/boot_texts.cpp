@@ -25,7 +25,8 @@ const Table& BuiltIn() {
         {"check_update", "Checking for updates..."},
         {"download_assets_for_update", "Downloading the new version..."},
         {"current_download", "Downloaded"},
-        {"update_finish", "The new version is ready"}}},
+        {"update_finish", "The new version is ready"},
+        {"wait_for_server", "The server does not answer yet. The game goes on as soon as it does."}}},
       {"Chinese",
        {{"check_connect", "正在连接服务器..."},
         {"check_update_and_downloading", "正在检查更新..."},
@@ -37,7 +38,8 @@ const Table& BuiltIn() {
         {"check_update", "正在检查更新..."},
         {"download_assets_for_update", "正在下载新版本..."},
         {"current_download", "已下载"},
-        {"update_finish", "新版本已就绪"}}},
+        {"update_finish", "新版本已就绪"},
+        {"wait_for_server", "服务器暂无响应，连接后游戏将继续。"}}},
   };
   return table;
 }
