@@ -103,9 +103,10 @@ Task<> PanelLoading::EndSequence() {
   // long says so, and the screen stays until it is done.
   const roads::BootStartup& startup = Shared<roads::BootStartup>();
   while (!startup.selfInited) {
-    if (startup.InitOvertime && txtWaiting && txtWaiting->GetText().empty()) {
-      LogWarning("启动超时，等待服务器");
-      txtWaiting->SetText(GetTextBy("wait_for_server"));
+    if (startup.InitOvertime && txtWaiting) {
+      const std::string why = startup.failure.empty() ? GetTextBy("wait_for_server") : startup.failure;
+      if (txtWaiting->GetText().empty()) LogWarning("启动超时，等待服务器");
+      if (txtWaiting->GetText() != why) txtWaiting->SetText(why);
     }
     co_await NextFrame();
   }

@@ -103,6 +103,7 @@ Task<> GameManager::StartUnderBoot() {
     // The loading screen must not wait for a start-up that has ended.
     LogError("Start-up failed: {}", error.what());
     startup.InitOvertime = true;
+    startup.failure = FailureMessage();
   }
 }
 

@@ -226,6 +226,20 @@ TEST_F(OlderLoadingTest, TheBrandStaysTwoSecondsThenTheBarFollowsTheStartUpToIts
   EXPECT_FALSE(panel->IsActive());
 }
 
+TEST_F(OlderLoadingTest, AnOvertimeStartUpSaysWhyAndKeepsTheFirstScreenBack) {
+  screen->EndAndExit();
+  Wait(3);
+  Shared<roads::BootStartup>().InitOvertime = true;
+  Frames(2);
+  EXPECT_THAT(TextOf("Txt-Waiting"), HasSubstr("The server does not answer yet"));
+  Shared<roads::BootStartup>().failure = "The game could not start.";
+  Frames(2);
+  EXPECT_EQ(TextOf("Txt-Waiting"), "The game could not start.");
+  EXPECT_EQ(Finished(), 0);
+  EXPECT_TRUE(PanelLoading::Showing());
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(OlderLoadingTest, AloneTheOlderBuildOpensItsFirstScreenAtOnce) {
   Shared<roads::StartScene>().useSelfOnly = true;
   screen->EndAndExit();
