@@ -2,9 +2,13 @@
 #include <libpq-fe.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <fstream>
+
 #include "harness/probe.h"
+#include "realtime/store/store.h"
 #include "realtime/support.h"
 
 namespace zembrel::realtime {
@@ -100,6 +104,58 @@ TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortag
   limitFiles(RLIM_INFINITY);
   EXPECT_TRUE(ann.Set(coins, Value::Increment(100)).Ok());
   EXPECT_EQ(Service({.store = address}).Get(coins), Value(101));
+}
+
+// A small filesystem of its own, which a test can fill. Mounting one takes the right to mount.
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& at, int mebibytes) : at(at) {
+    std::filesystem::create_directories(at);
+    const std::string size = fmt::format("size={}m", mebibytes);
+    isMounted = mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (isMounted) umount2(at.c_str(), MNT_DETACH);
+  }
+  bool IsMounted() const { return isMounted; }
+
+  // Takes every byte that is left.
+  void Fill() const {
+    std::ofstream ballast(at / "ballast", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (ballast.write(block.data(), block.size()) && ballast.flush()) {
+    }
+  }
+
+ private:
+  std::filesystem::path at;
+  bool isMounted = false;
+};
+
+TEST_F(SqliteServerTest, OnAFullDiskTheServerStaysUpAndTheOperatorCanStillRemoveData) {
+  const SmallDisk disk(dir / "disk", 16);
+  if (!disk.IsMounted()) GTEST_SKIP() << "this test needs the right to mount a small filesystem";
+  const std::string store = dir / "disk" / "store.db";
+  const ServerProcess server(store);
+  Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+  ASSERT_TRUE(ann.Set(coins, 5).Ok());
+  disk.Fill();
+
+  const Result<> refused = ann.Set("users/" + ann.Uid() + "/name", std::string(2000, 'a'));
+  ASSERT_EQ(CodeOf(refused), ErrorCode::Storage);
+  EXPECT_STREQ(refused.Failure().what(), kFullDiskMessage);
+  try {
+    Player bob({.dataDir = dir / "bob", .serverUrl = server.Url()});
+    ADD_FAILURE() << "a new account was made on a full disk";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), kFullDiskMessage);
+  }
+  EXPECT_EQ(ann.Get(coins), Value(5));
+
+  EXPECT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", store, coins, "null"}).Wait(), 0);
+  EXPECT_TRUE(ann.Get(coins).IsNull());
+  EXPECT_TRUE(ann->IsConnected());
 }
 
 TEST(PostgresServerTest, AServerFindsItsDatabaseAgain) {

@@ -77,7 +77,14 @@ void CommitLoop::CommitAll(std::span<Job> round) {
     Commit(round, transaction);
     return;
   } catch (const StoreError& error) {
-    Warn("A commit failed: {}", error.what());
+    if (error.IsFullDisk()) {
+      Warn(
+          "{}: players' writes and new accounts are refused until space is freed; `zembrel-server set PATH null` "
+          "still removes data",
+          error.what());
+    } else {
+      Warn("A commit failed: {}", error.what());
+    }
   }
   for (Job& job : round) {
     if (!job.change) continue;
@@ -85,7 +92,7 @@ void CommitLoop::CommitAll(std::span<Job> round) {
     try {
       Commit({&job, 1}, transaction);
     } catch (const StoreError& error) {
-      job.outcome = error;
+      job.outcome = error.IsFullDisk() ? Error(ErrorCode::Storage, kFullDiskMessage) : Error(error);
     }
   }
 }

@@ -189,7 +189,8 @@ void Requests::Send(Connection& connection, Kind kind, int64_t id, const Result<
   Answer answer{.kind = kind, .id = id};
   if (outcome.Ok()) {
     answer.value = outcome.Get();
-  } else if (outcome.Failure().Code() == ErrorCode::Storage) {
+  } else if (outcome.Failure().Code() == ErrorCode::Storage &&
+             outcome.Failure().what() != std::string_view(kFullDiskMessage)) {
     // The store's own words name files and hosts, which are for the operator's log.
     answer.error.emplace(ErrorCode::Storage, "The data could not be stored or read; the disk may be full");
   } else {

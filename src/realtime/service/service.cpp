@@ -5,6 +5,7 @@
 #include <future>
 #include <unordered_map>
 
+#include "realtime/model/log.h"
 #include "realtime/service/demo.h"
 #include "realtime/service/requests.h"
 #include "realtime/service/seeds.h"
@@ -41,13 +42,31 @@ class Service::Worker {
     return future.get().Get();
   }
 
-  // Stores the changes that `make` returns, with the operator's rights.
+  // Stores the changes that `make` returns, with the operator's rights. On a full disk it spends the store's reserve,
+  // so that the operator can always remove data.
   void Commit(const std::function<Changes()>& make) {
-    RunAndWait({.change = [&, now = requests.Now()] {
-      Draft draft(loop.GetTree(), SIZE_MAX, make(), now);
-      loop.Apply(draft);
-      return Value();
-    }});
+    const auto commit = [&] {
+      return RunAndWait({.change = [&, now = requests.Now()] {
+        Draft draft(loop.GetTree(), SIZE_MAX, make(), now);
+        loop.Apply(draft);
+        return Value();
+      }});
+    };
+    try {
+      commit();
+    } catch (const Error& error) {
+      if (error.what() != std::string_view(kFullDiskMessage) || !ReleaseReserve()) throw;
+      Warn(
+          "The disk is full: this change used the space kept aside for it. Free space on the disk, then restart the "
+          "server to keep it aside again");
+      commit();
+    }
+  }
+
+  bool ReleaseReserve() {
+    bool released = false;
+    RunAndWait({.answer = [&](const Result<Value>&) { released = loop.GetStore().ReleaseReserve(); }});
+    return released;
   }
 
   CommitLoop loop;

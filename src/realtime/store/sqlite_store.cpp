@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "realtime/model/log.h"
 #include "realtime/store/sqlite_journal.h"
 #include "realtime/store/store.h"
 
@@ -10,6 +13,9 @@ namespace zembrel::realtime {
 namespace {
 
 constexpr int kBusyTimeoutMillis = 10'000;
+// Removing data from SQLite writes to its journal first, so a full disk would refuse even that. A file of this size
+// beside the store keeps the room that the operator's removals need.
+constexpr off_t kReserveBytes = 8 << 20;
 
 // To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
 // that passes it. Such a value lies in a table of its own, and its entry holds the integer id.
@@ -41,6 +47,7 @@ class SqliteStore final : public Store {
     Execute(durability == Durability::Disk ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
     if (!isNew && name != ":memory:") CheckForDamage();
     Execute(kSetUp);
+    if (name != ":memory:") KeepReserve();
     get = Prepare(kSelect + "WHERE key = ?");
     put = Prepare("REPLACE INTO entries VALUES (?, ?)");
     addLong = Prepare("INSERT INTO long_values (bytes) VALUES (?)");
@@ -48,6 +55,11 @@ class SqliteStore final : public Store {
     erase = Prepare("DELETE FROM entries WHERE key = ?");
     ascending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key");
     descending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key DESC");
+  }
+
+  bool ReleaseReserve() override {
+    std::error_code missing;
+    return std::filesystem::remove(ReservePath(), missing);
   }
 
   std::optional<std::string> Get(std::string_view key) override {
@@ -111,6 +123,20 @@ class SqliteStore final : public Store {
     return true;
   }
 
+  std::string ReservePath() const { return name + "-reserve"; }
+
+  void KeepReserve() const {
+    const std::string path = ReservePath();
+    const int file = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int failure = file < 0 ? errno : posix_fallocate(file, 0, kReserveBytes);
+    if (file >= 0) close(file);
+    if (failure == 0) return;
+    std::error_code missing;
+    std::filesystem::remove(path, missing);
+    Warn("{} cannot be kept aside ({}); on a full disk, data could then not even be removed", path,
+         std::strerror(failure));
+  }
+
   void CheckBeforeOpening() const {
     std::error_code unreadable;
     if (std::filesystem::file_size(name, unreadable) == 0 && !unreadable) Damaged("it is empty");
@@ -131,6 +157,7 @@ class SqliteStore final : public Store {
 
   void Check(int result) const {
     if (result == SQLITE_OK || result == SQLITE_DONE || result == SQLITE_ROW) return;
+    if (result == SQLITE_FULL) throw StoreError::FullDisk(fmt::format("The disk under {} is full", name));
     throw StoreError(fmt::format("{}: {}", name, sqlite3_errstr(result)),
                      result == SQLITE_CORRUPT || result == SQLITE_NOTADB);
   }

@@ -11,15 +11,26 @@
 
 namespace zembrel::realtime {
 
+// What a player is told when a write cannot be stored because the server's disk is full.
+inline constexpr const char* kFullDiskMessage =
+    "The server's disk is full, so nothing new can be saved; try again later";
+
 // A failure of the disk or of the database server. The transaction that met it is lost.
 class StoreError : public Error {
  public:
   explicit StoreError(const std::string& message, bool damaged = false)
       : Error(ErrorCode::Storage, message), damaged(damaged) {}
+  static StoreError FullDisk(const std::string& message) {
+    StoreError error(message);
+    error.full = true;
+    return error;
+  }
   bool IsDamaged() const { return damaged; }
+  bool IsFullDisk() const { return full; }
 
  private:
   bool damaged;
+  bool full = false;
 };
 
 // Rows of bytes in the order of their keys, with transactions. The tree, its indexes, the accounts and the change log
@@ -48,6 +59,9 @@ class Store {
   virtual std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) = 0;
   // Outside any transaction: copies the whole store, as it stands, to a file that replaces `to` once it is complete.
   virtual void BackUp(const std::filesystem::path& to);
+  // Outside any transaction: frees the space that the store keeps aside on its disk, so that the operator can remove
+  // data from a full disk. Returns whether there was any. The store keeps it aside again at its next opening.
+  virtual bool ReleaseReserve() { return false; }
 
   // The rows whose key is `prefix` followed by text.
   std::vector<Row> ScanPrefix(const std::string& prefix, size_t limit = SIZE_MAX) {
