@@ -4,6 +4,7 @@
 #include "engine/canvas/graphic.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene.h"
+#include "engine/sprites/world_sprite.h"
 
 namespace zembrel::ui {
 namespace {
@@ -97,12 +98,22 @@ Task<> Recolor(std::vector<Ref<Graphic>> graphics, std::vector<Color> changes, i
   }
 }
 
-Task<> RecolorOne(Ref<Graphic> graphic, Color change, int count, float interval, CancellationToken token) {
+// One UI graphic or world sprite, while it is shown.
+template <class Tinted>
+Task<> RecolorOne(Ref<Tinted> tinted, Color change, int count, float interval, CancellationToken token) {
   co_await FixedStepDelay(0, token);
-  for (int step = 0; step < count && graphic && graphic->GetObject().IsActiveInHierarchy(); ++step) {
-    graphic->SetColor(graphic->GetColor() + change);
+  for (int step = 0; step < count && tinted && tinted->GetObject().IsActiveInHierarchy(); ++step) {
+    tinted->SetColor(tinted->GetColor() + change);
     co_await FixedStepDelay(interval, token);
   }
+}
+
+template <class Tinted>
+SteppedAnimation Recoloring(Ref<Tinted> tinted, Color toColor, float duration, StepSource cts, float interval) {
+  const CancellationSource source = OrNew(cts);
+  const int count = StepCount(duration, interval);
+  const Color change = (toColor - tinted->GetColor()) * (1.0f / static_cast<float>(count));
+  return {RecolorOne(tinted, change, count, interval, source.Token()), source};
 }
 
 template <class ToColor>
@@ -207,10 +218,11 @@ SteppedAnimation Shaking2D(Ref<Object> target, bool upDown, bool leftRight, floa
 }
 
 SteppedAnimation UiColoring(Ref<Graphic> targetUI, Color toColor, float duration, StepSource cts, float interval) {
-  const CancellationSource source = OrNew(cts);
-  const int count = StepCount(duration, interval);
-  const Color change = (toColor - targetUI->GetColor()) * (1.0f / static_cast<float>(count));
-  return {RecolorOne(targetUI, change, count, interval, source.Token()), source};
+  return Recoloring(targetUI, toColor, duration, cts, interval);
+}
+
+SteppedAnimation SrColoring(Ref<SpriteRenderer> sr, Color toColor, float duration, StepSource cts, float interval) {
+  return Recoloring(sr, toColor, duration, cts, interval);
 }
 
 SteppedAnimation AllUiColoring(std::vector<Ref<Graphic>> allImgs, std::vector<Color> fromColors,

@@ -9,6 +9,7 @@
 namespace zembrel {
 class Graphic;
 class Object;
+class SpriteRenderer;
 }  // namespace zembrel
 
 // Animations in equal steps on the fixed-step loop: the first step at the next fixed step, then one every `interval` of
@@ -70,6 +71,9 @@ SteppedAnimation Shaking2D(Ref<Object> target, bool upDown, bool leftRight, floa
                            StepSource cts = {}, float interval = kStepInterval);
 
 SteppedAnimation UiColoring(Ref<Graphic> targetUI, Color toColor, float duration, StepSource cts = {},
+                            float interval = kStepInterval);
+// A world sprite's colour, as `UiColoring` does a UI graphic's.
+SteppedAnimation SrColoring(Ref<SpriteRenderer> sr, Color toColor, float duration, StepSource cts = {},
                             float interval = kStepInterval);
 // Sets the from-colours at once. Graphics go on changing while switched off; destroyed ones are passed over.
 SteppedAnimation AllUiColoring(std::vector<Ref<Graphic>> allImgs, std::vector<Color> fromColors,

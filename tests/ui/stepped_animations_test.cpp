@@ -2,6 +2,7 @@
 
 #include "engine/async/scheduler.h"
 #include "engine/canvas/image.h"
+#include "engine/sprites/world_sprite.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::ui {
@@ -168,6 +169,23 @@ TEST_F(SteppedAnimations, ColoursFadeEvenlyAndDestroyedGraphicsArePassedOver) {
   const auto tint = UiColoring(card->Get<Image>(), Color::White(), 0.04f);
   Await(tint.task);
   EXPECT_EQ(card->Get<Image>()->GetColor(), Color::White());
+}
+
+TEST_F(SteppedAnimations, WorldSpritesFadeInStepsAndStopWhenSwitchedOff) {
+  const Ref<SpriteRenderer> sr = target->Add<SpriteRenderer>();
+  SpriteRenderer& sprite = *sr;
+  sprite.SetColor(Color(1, 1, 1, 1));
+  const std::vector<float> alphas =
+      StepsOf([&] { return SrColoring(sr, Color(1, 1, 1, 0), 0.08f); }, [&] { return sprite.GetColor().a; });
+  EXPECT_THAT(alphas, Pointwise(FloatNear(1e-5f), std::vector<float>{1, 0.75f, 0.5f, 0.25f, 0, 0}));
+
+  const auto back = SrColoring(sr, Color(1, 0, 0, 1), 0.1f);
+  RunUntil([&] { return sprite.GetColor().a > 0.3f; });
+  target->SetActive(false);
+  const Color whenOff = sprite.GetColor();
+  Await(back.task);
+  EXPECT_EQ(sprite.GetColor(), whenOff);  // it stopped where it was, short of opaque red
+  EXPECT_LT(whenOff.a, 1);
 }
 
 }  // namespace
