@@ -11,6 +11,47 @@ namespace zembrel::frame {
 
 namespace {
 
+// A JSON value as a template's attribute or element: scalars give their text, objects fill records.
+class JsonFieldSource : public FieldSource {
+ public:
+  explicit JsonFieldSource(const Json& value) : value(value), text(TextOf(value)) {}
+
+  std::string_view Text() const override { return text; }
+  std::vector<Object*> Resolve(std::string_view path) const override {
+    throw InvalidArgument("JSON cannot name the object \"" + std::string(path) + "\"");
+  }
+  std::string_view Scope() const override { return {}; }
+
+  void LoadRecord(const TypeInfo& type, void* record) const override {
+    if (!value.is_object()) throw InvalidArgument("A record needs a JSON object, not " + value.dump());
+    for (const auto& [name, member] : value.items()) {
+      const FieldInfo* field = type.FindField(name);
+      if (!field || member.is_null()) continue;
+      try {
+        field->load(field->locate(record), JsonFieldSource(member));
+      } catch (const std::exception& problem) {
+        throw InvalidArgument("The field \"" + name + "\" of " + type.name + ": " + problem.what());
+      }
+    }
+  }
+
+ private:
+  static std::string TextOf(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_object()) return {};
+    if (!value.is_array()) return value.dump();
+    std::string joined;
+    for (const Json& item : value) {
+      if (item.is_structured()) throw InvalidArgument("A list of records cannot be read from JSON");
+      joined += (joined.empty() ? "" : ", ") + TextOf(item);
+    }
+    return joined;
+  }
+
+  const Json& value;
+  std::string text;
+};
+
 struct Step {
   std::string name;  // empty for a position
   int index = -1;
@@ -101,6 +142,12 @@ void CheckIndex(const Json& array, int index) {
 
 Json GetJObjectFromJson(std::string_view json) { return ParseObject(json); }
 std::string GetJsonFromJObject(const Json& object) { return object.dump(2); }
+
+void detail::UpdateFieldsFromJson(std::string_view json, const TypeInfo& type, void* target) {
+  const Json document = GetJObjectFromJson(json);
+  JsonFieldSource(document).LoadRecord(type, target);
+}
+
 Json CreateJObject() { return Json::object(); }
 Json CreateJArray() { return Json::array(); }
 void EX_Print(const Json& node) { LogInfo("{}", node.dump(2)); }

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/scene/fields.h"
+
 // JSON documents as the frame reads and writes them. Property order is kept, and shows in printed text.
 //
 // A read path is names joined by "." with positions in brackets ("data.items[0].id"); a write path has names only.
@@ -18,6 +20,20 @@ using Json = nlohmann::ordered_json;
 Json GetJObjectFromJson(std::string_view json);
 // Indented by two spaces.
 std::string GetJsonFromJObject(const Json& object);
+
+namespace detail {
+void UpdateFieldsFromJson(std::string_view json, const TypeInfo& type, void* target);
+}
+
+// Overwrites the described fields (`Describe`) that the JSON object names, read as a template reads them: a nested
+// object fills a record, an array of values a list. Fields that the text leaves out or gives as null keep their values,
+// and names that are not fields are passed over. Text that is not an object, or a value that does not fit its field,
+// throws `InvalidArgument` naming the field.
+template <class T>
+void UpdateObjectFromJson(std::string_view json, T& target) {
+  detail::UpdateFieldsFromJson(json, TypeOf<T>(), &target);
+}
+
 Json CreateJObject();
 Json CreateJArray();
 void EX_Print(const Json& node);

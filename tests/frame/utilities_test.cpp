@@ -155,6 +155,55 @@ TEST(FrameVectors, AnglesAndMirrors) {
   EXPECT_NEAR(LerpEuler({0, 0, 0}, {0, 90, 0}, 2).y, 90, 1e-3);
 }
 
+struct SavedLevel {
+  int stars = 0;
+  static void Describe(Fields<SavedLevel>& f) { f.Add(FIELD(stars)); }
+};
+
+struct SavedPlayer {
+  std::string name = "guest";
+  float speed = 1;
+  bool sound = true;
+  std::vector<int> scores{7};
+  SavedLevel level;
+  int coins = 5;
+  static void Describe(Fields<SavedPlayer>& f) {
+    f.Add(FIELD(name)).Add(FIELD(speed)).Add(FIELD(sound)).Add(FIELD(scores)).Add(FIELD(level)).Add(FIELD(coins));
+  }
+};
+
+TEST(FrameJsonPaths, AnObjectTakesTheFieldsThatTheTextNamesAndKeepsTheRest) {
+  SavedPlayer player;
+  UpdateObjectFromJson(
+      R"({"name": "Ada", "speed": 2.5, "sound": false, "scores": [3, 9], "level": {"stars": 3}, "coins": null,
+          "retired": 1})",
+      player);
+  EXPECT_EQ(player.name, "Ada");
+  EXPECT_EQ(player.speed, 2.5f);
+  EXPECT_FALSE(player.sound);
+  EXPECT_THAT(player.scores, testing::ElementsAre(3, 9));
+  EXPECT_EQ(player.level.stars, 3);
+  EXPECT_EQ(player.coins, 5);  // null and left-out fields keep their values; unknown names are passed over
+
+  UpdateObjectFromJson(R"({"name": "Bo"})", player);
+  EXPECT_EQ(player.name, "Bo");
+  EXPECT_EQ(player.speed, 2.5f);
+}
+
+TEST(FrameJsonPaths, AValueThatDoesNotFitItsFieldIsRefusedByName) {
+  for (const char* json : {R"({"coins": "many"})", R"({"level": 3})", R"([1, 2])", "{"}) {
+    SavedPlayer player;
+    EXPECT_THROW(UpdateObjectFromJson(json, player), InvalidArgument) << json;
+    EXPECT_EQ(player.coins, 5) << json;
+  }
+  SavedPlayer player;
+  try {
+    UpdateObjectFromJson(R"({"coins": "many"})", player);
+  } catch (const InvalidArgument& problem) {
+    EXPECT_THAT(problem.what(), testing::HasSubstr("\"coins\""));
+  }
+}
+
 TEST(FrameJsonPaths, ReadsFallBackWhereNothingIsFound) {
   const Json doc = GetJObjectFromJson(R"({"flag": false, "list": [1, {"id": "x"}], "obj": {"n": "12"}})");
   EXPECT_TRUE(EX_GetBoolValByPath(nullptr, "flag", true));
