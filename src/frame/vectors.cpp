@@ -7,6 +7,8 @@
 #include <glm/gtx/euler_angles.hpp>
 
 #include "engine/scene/object.h"
+#include "engine/view/camera.h"
+#include "frame/global.h"
 
 namespace zembrel::frame {
 
@@ -87,6 +89,61 @@ void SetPosAroundTarget(Object& which, const Object& target, float R, float H, f
   const Vec3 centre = target.WorldPosition();
   const float a = angle / kDegrees;
   which.SetWorldPosition({centre.x - R * std::sin(a), centre.y + H, centre.z - R * std::cos(a)});
+}
+
+std::vector<Ref<Collider2D>>& GetAllCollider2DsInCircle(const Object& center, float radius) {
+  using Buffer = std::shared_ptr<std::vector<Ref<Collider2D>>>;
+  constexpr std::string_view kKey = "hitColliders";
+  Global& global = Global::Its();
+  const std::any stored = global.ObjectFromPool(kKey);
+  Buffer buffer = stored.has_value() ? std::any_cast<Buffer>(stored) : nullptr;
+  if (!buffer) {
+    buffer = std::make_shared<std::vector<Ref<Collider2D>>>(kHitColliderSlots);
+    global.ToPool(kKey, buffer);
+  }
+  const std::vector<Ref<Collider2D>> found = OverlapCircleAll(Vec2(center.WorldPosition()), radius);
+  std::copy_n(found.begin(), std::min<std::size_t>(found.size(), kHitColliderSlots), buffer->begin());
+  return *buffer;
+}
+
+std::vector<Ref<Collider2D>> GetAllCollider2DsInConeArea(const Object& start, float forwardAngle, float coneAngle,
+                                                         float maxDistance) {
+  const Vec2 origin(start.WorldPosition());
+  const float rays = 2 * maxDistance;
+  std::vector<Ref<Collider2D>> found;
+  for (int i = 0; static_cast<float>(i) < rays; ++i) {
+    const float angle = forwardAngle - coneAngle / 2 + static_cast<float>(i) * coneAngle / (rays - 1);
+    for (const RaycastHit2D& hit : RaycastAll2D(origin, GetVector2ByAngle(angle), maxDistance)) {
+      found.push_back(hit.collider);
+    }
+  }
+  return found;
+}
+
+bool CheckCollision2D(const Collider2D& collider1, const Collider2D& collider2) {
+  return &collider1 != &collider2 && Overlap(collider1, collider2);
+}
+
+bool GetPosInWorld2DForScreenPos(Vec2 screenPos, Vec2& hitPoint, int hitLayers) {
+  hitPoint = Vec2(0);
+  const Ref<Camera> camera = Camera::Main();
+  if (!camera) return false;
+  const Ray ray = camera->ScreenPointToRay(screenPos);
+  const std::vector<RaycastHit2D> hits = RaycastAll2D(Vec2(ray.origin), Vec2(ray.direction), kUnlimited, hitLayers);
+  if (hits.empty()) return false;
+  hitPoint = Vec2(hits.front().point);
+  return true;
+}
+
+bool GetPosInWorldForScreenPos(Vec2 screenPos, Vec3& hitPoint, int hitLayers) {
+  hitPoint = Vec3(0);
+  const Ref<Camera> camera = Camera::Main();
+  if (!camera) return false;
+  const std::optional<RaycastHit> hit =
+      Shared<PhysicsWorld>().Raycast(camera->ScreenPointToRay(screenPos), kUnlimited, hitLayers);
+  if (!hit) return false;
+  hitPoint = hit->point;
+  return true;
 }
 
 }  // namespace zembrel::frame

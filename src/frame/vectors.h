@@ -1,7 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/async/ref.h"
 #include "engine/core/math.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/physics_world.h"
 
 namespace zembrel {
 class Object;
@@ -27,5 +32,24 @@ void RotateTransform(Object& target, Vec3 axis, float angle, Space refer = Space
 
 // Puts `which` `R` behind and `H` above `target` on the world axes, turned by `angle` about the vertical.
 void SetPosAroundTarget(Object& which, const Object& target, float R, float H, float angle);
+
+// The physics queries. Layers are given as a mask of layer numbers.
+
+// The colliders whose outline lies within `radius` of the centre's world x and y, written from the front of one shared
+// buffer of `kHitColliderSlots` slots, kept in the global pool under "hitColliders". Slots after those found keep what
+// an earlier query wrote there. Another kind of value under that key throws `std::bad_any_cast`.
+inline constexpr int kHitColliderSlots = 100;
+std::vector<Ref<Collider2D>>& GetAllCollider2DsInCircle(const Object& center, float radius);
+// What a fan of `2 * maxDistance` rays (rounded up) from the start's world x and y meets within `maxDistance`, spread
+// evenly across `coneAngle` around `forwardAngle`: for each ray in turn its colliders nearest first, so one crossed by
+// several rays is listed once for each.
+std::vector<Ref<Collider2D>> GetAllCollider2DsInConeArea(const Object& start, float forwardAngle, float coneAngle,
+                                                         float maxDistance);
+// Whether the two running colliders' outlines cross or one holds the other.
+bool CheckCollision2D(const Collider2D& collider1, const Collider2D& collider2);
+// The main camera's ray through the screen point, cast as a 2D ray along its x and y, or against the 3D physics world.
+// Without a hit, or without a main camera, `hitPoint` is zero and the answer false.
+bool GetPosInWorld2DForScreenPos(Vec2 screenPos, Vec2& hitPoint, int hitLayers = kAllLayers);
+bool GetPosInWorldForScreenPos(Vec2 screenPos, Vec3& hitPoint, int hitLayers = kAllLayers);
 
 }  // namespace zembrel::frame

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/collections.h"
+#include "frame/global.h"
 #include "frame/json_paths.h"
 #include "frame/number_texts.h"
 #include "frame/vectors.h"
@@ -153,6 +154,59 @@ TEST(FrameVectors, AnglesAndMirrors) {
   const Vec3 half = LerpEuler({0, 0, 350}, {0, 0, 30}, 0.5f);
   EXPECT_NEAR(half.z, 10, 1e-3);
   EXPECT_NEAR(LerpEuler({0, 0, 0}, {0, 90, 0}, 2).y, 90, 1e-3);
+}
+
+class FramePhysicsQueries : public test::EngineTest {
+ protected:
+  static Ref<Collider2D> Box(const char* name, Vec2 at) {
+    const Ref<Object> object = Object::Create(name);
+    object->SetLocalPosition(Vec3(at, 0));
+    return object->Add<BoxCollider2D>();
+  }
+  static std::vector<std::string> Names(const std::vector<Ref<Collider2D>>& colliders) {
+    std::vector<std::string> names;
+    for (const Ref<Collider2D>& collider : colliders) names.push_back(collider ? collider->GetObject().Name() : "-");
+    return names;
+  }
+
+  Ref<Collider2D> east = Box("East", {3, 0});
+  Ref<Collider2D> north = Box("North", {0, 3});
+  Ref<Collider2D> southEast = Box("SouthEast", {2, -2});
+  Ref<Collider2D> far = Box("Far", {10, 0});
+  Ref<Object> origin = Object::Create("Origin");
+};
+
+TEST_F(FramePhysicsQueries, ACircleFillsOneSharedBufferFromTheFront) {
+  std::vector<Ref<Collider2D>>& found = GetAllCollider2DsInCircle(*origin, 2.6f);
+  ASSERT_EQ(found.size(), kHitColliderSlots);
+  EXPECT_THAT(Names({found.begin(), found.begin() + 4}), ElementsAre("East", "North", "SouthEast", "-"));
+
+  far->GetObject().SetLocalPosition(Vec3(0, 0, 0));
+  std::vector<Ref<Collider2D>>& again = GetAllCollider2DsInCircle(*origin, 0.1f);
+  EXPECT_EQ(&again, &found);
+  EXPECT_THAT(Names({found.begin(), found.begin() + 4}), ElementsAre("Far", "North", "SouthEast", "-"));
+
+  Global::Its().ToPool("hitColliders", 3);
+  EXPECT_THROW(GetAllCollider2DsInCircle(*origin, 1), std::bad_any_cast);
+}
+
+TEST_F(FramePhysicsQueries, AConeListsWhatEachRayMeetsInTurn) {
+  // Eight rays from -45 to 45 degrees, 12.86 apart: the first two cross the south-east box, the middle two the east
+  // one.
+  EXPECT_THAT(Names(GetAllCollider2DsInConeArea(*origin, 0, 90, 4)),
+              ElementsAre("SouthEast", "SouthEast", "East", "East"));
+  EXPECT_THAT(Names(GetAllCollider2DsInConeArea(*origin, 90, 10, 4)),
+              ElementsAre("North", "North", "North", "North", "North", "North", "North", "North"));
+  EXPECT_THAT(GetAllCollider2DsInConeArea(*origin, 180, 90, 4), testing::IsEmpty());
+}
+
+TEST_F(FramePhysicsQueries, TwoCollidersCollideWhateverElseTouchesThem) {
+  const Ref<Collider2D> touching = Box("Touching", {3.5f, 0});
+  const Ref<Collider2D> alsoTouching = Box("AlsoTouching", {2.5f, 0.5f});
+  EXPECT_TRUE(CheckCollision2D(*east, *touching));
+  EXPECT_TRUE(CheckCollision2D(*east, *alsoTouching));
+  EXPECT_FALSE(CheckCollision2D(*east, *far));
+  EXPECT_FALSE(CheckCollision2D(*east, *east));
 }
 
 struct SavedLevel {
