@@ -1,5 +1,5 @@
 // One frame's update, layout and batching on a crowded canvas. Nothing here needs a graphics context.
-#include "engine/canvas/frame.h"
+#include "engine/view/pass.h"
 
 #include <benchmark/benchmark.h>
 

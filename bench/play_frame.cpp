@@ -6,10 +6,10 @@
 
 #include "drive/driver.h"
 #include "engine/canvas/camera.h"
-#include "engine/canvas/frame.h"
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "engine/view/pass.h"
 #include "offscreen_window.h"
 #include "os/temp_folder.h"
 #include "percentile.h"

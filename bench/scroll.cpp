@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/canvas/canvas.h"
-#include "engine/canvas/frame.h"
 #include "engine/canvas/input.h"
 #include "engine/scene/templates.h"
+#include "engine/view/pass.h"
 #include "headless/headless_host.h"
 #include "os/temp_folder.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard.h"

@@ -4,13 +4,13 @@
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/control.h"
 #include "engine/canvas/draw_order.h"
-#include "engine/canvas/frame.h"
 #include "engine/canvas/hit_test.h"
 #include "engine/canvas/pointer.h"
 #include "engine/canvas/text.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
+#include "engine/view/pass.h"
 
 namespace zembrel::headless {
 namespace {

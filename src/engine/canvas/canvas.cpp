@@ -1,13 +1,28 @@
 #include "engine/canvas/canvas.h"
 
+#include "engine/canvas/canvas_layer.h"
 #include "engine/scene/world.h"
 
 namespace zembrel {
+namespace {
+
+// The Euler angles, as objects take them (about z, then x, then y), of a matrix without scale.
+Vec3 RotationDegrees(const Mat4& m) {
+  const float x = std::asin(std::clamp(-m[2][1], -1.0f, 1.0f));
+  return Vec3(x, std::atan2(m[2][0], m[2][2]), std::atan2(m[0][1], m[1][1])) * kRadToDeg;
+}
+
+}  // namespace
 
 ZEMBREL_COMPONENT(Canvas);
 
 void Canvas::Describe(Fields<Canvas>& f) {
-  f.Add(FIELD(sortingLayer)).Add(FIELD(sortingOrder)).Add(FIELD(overrideSorting)).Add(FIELD(camera));
+  f.Add(FIELD(sortingLayer))
+      .Add(FIELD(sortingOrder))
+      .Add(FIELD(overrideSorting))
+      .Add(FIELD(camera))
+      .Add(FIELD(renderMode))
+      .Add(FIELD(planeDistance));
 }
 
 Ref<Canvas> Canvas::Create(std::string name) { return Object::Create(std::move(name))->Add<Canvas>(); }
@@ -18,6 +33,23 @@ Ref<Canvas> Canvas::RootOf(const Object& object) {
     if (Canvas* canvas = at->GetPtr<Canvas>()) outermost = canvas;
   }
   return outermost;
+}
+
+Affine Canvas::LocalToScreen(const Object& object) {
+  const Ref<Canvas> canvas = RootOf(object);
+  const View view = ViewOf(canvas ? canvas->GetCamera().Get() : Camera::Main().Get());
+  if (const auto flat = view.FlatWorldToScreen()) return *flat * Affine::FromMatrix(object.WorldMatrix());
+  const Mat4& world = object.WorldMatrix();
+  const Vec2 origin(view.WorldToScreen(Vec3(world[3])));
+  const auto along = [&](int axis) { return Vec2(view.WorldToScreen(Vec3(world[3] + world[axis]))) - origin; };
+  return {along(0), along(1), origin};
+}
+
+Ref<Camera> Canvas::GetCamera() const {
+  if (camera) return camera;
+  if (Ref<Camera> main = Camera::Main()) return main;
+  const auto cameras = Camera::InOrder();
+  return cameras.empty() ? nullptr : cameras.front();
 }
 
 void Canvas::SetOverrideSorting(bool value) {
@@ -37,15 +69,49 @@ void Canvas::SetSortingOrder(int value) {
 
 void Canvas::SetCamera(Ref<Camera> value) {
   camera = std::move(value);
+  FollowCamera();
   World::Touch();
+}
+
+void Canvas::SetRenderMode(RenderMode value) {
+  renderMode = value;
+  FollowCamera();
+  World::Touch();
+}
+
+void Canvas::SetPlaneDistance(float value) {
+  planeDistance = value;
+  FollowCamera();
 }
 
 // A panel with its own sorting may be made as a root and put on the screen afterwards, so it is left alone.
 void Canvas::OnCreate() {
+  Shared<CanvasLayer>();
   Object& object = GetObject();
   if (overrideSorting || RootOf(object) != this) return;
   object.SetSize(kScreenSize);
   object.SetLocalScale(1 / kUnitsPerWorldUnit);
+}
+
+void Canvas::OnEnable() { FollowCamera(); }
+
+void Canvas::OnLateUpdate() { FollowCamera(); }
+
+void Canvas::FollowCamera() {
+  if (renderMode != RenderMode::Camera || !IsCreated()) return;
+  Object& object = GetObject();
+  const Ref<Camera> seenBy = GetCamera();
+  if (!seenBy || RootOf(object) != this) return;
+  const View view = seenBy->GetView();
+  const float scale = view.WorldUnitsPerScreenUnit(planeDistance);
+  Mat4 pose = view.cameraToWorld;
+  pose[3] += pose[2] * planeDistance;
+  if (const Object* parent = object.ParentPtr()) pose = glm::inverse(View::PoseOf(parent->WorldMatrix())) * pose;
+  const float parentScale = object.ParentPtr() ? object.ParentPtr()->WorldScale().x : 1;
+  object.SetSize(view.ScreenArea().size);
+  object.SetLocalPosition(Vec3(pose[3]));
+  object.SetLocalRotation(RotationDegrees(pose));
+  object.SetLocalScale(parentScale != 0 ? scale / parentScale : scale);
 }
 
 }  // namespace zembrel

@@ -6,13 +6,20 @@ namespace zembrel {
 
 constexpr std::string_view EnumNames(SortingLayer) { return "Background Default UI Cover Overlay"; }
 
+// Where the outermost canvas stands. `world`: its object is where the scene puts it, seen by its camera like any other
+// thing. `camera`: it stands before its camera at `planeDistance`, turned with it and sized to fill its viewport, and
+// follows it, so that a canvas of a perspective camera lays its anchors out at that depth.
+enum class RenderMode : uint8_t { World, Camera };
+constexpr std::string_view EnumNames(RenderMode) { return "world camera"; }
+
 // Graphics are drawn, and can be hit, only on or below a running canvas: in the order of the tree, parents first.
 //
 // The outermost canvas makes its object the screen: 1080 by 1920 units around the world's origin, at 78 units to the
 // world unit. A canvas inside another changes nothing unless it has `overrideSorting`; then its tree is sorted apart,
 // by layer and order, and escapes the clip masks above it.
 //
-// Fields: sortingLayer (Background Default UI Cover Overlay), sortingOrder, overrideSorting, camera (the main one).
+// Fields: sortingLayer (Background Default UI Cover Overlay), sortingOrder, overrideSorting, camera (the main one, or
+// without one the first in camera order), renderMode (world camera), planeDistance (world units; 100).
 class Canvas : public Component {
  public:
   static void Describe(Fields<Canvas>& f);
@@ -20,6 +27,9 @@ class Canvas : public Component {
   static Ref<Canvas> Create(std::string name = "Canvas");
   // The outermost canvas on or above the object; empty if there is none.
   static Ref<Canvas> RootOf(const Object& object);
+  // The object's space to the screen, through the camera of its canvas. For a canvas at a slant this is the map of
+  // the object's plane at its origin.
+  static Affine LocalToScreen(const Object& object);
 
   bool OverrideSorting() const { return overrideSorting; }
   void SetOverrideSorting(bool value);
@@ -27,16 +37,28 @@ class Canvas : public Component {
   void SetSortingLayer(SortingLayer value);
   int SortingOrder() const { return sortingOrder; }
   void SetSortingOrder(int value);
-  Ref<Camera> GetCamera() const { return camera ? camera : Camera::Main(); }
+  // Empty in a scene without cameras.
+  Ref<Camera> GetCamera() const;
   void SetCamera(Ref<Camera> value);
+  RenderMode GetRenderMode() const { return renderMode; }
+  void SetRenderMode(RenderMode value);
+  float PlaneDistance() const { return planeDistance; }
+  // Takes effect at once, so that what is laid out in the next frame is at that depth.
+  void SetPlaneDistance(float value);
 
  private:
   void OnCreate() override;
+  void OnEnable() override;
+  void OnLateUpdate() override;
+  // Puts a canvas in camera space before its camera.
+  void FollowCamera();
 
   SortingLayer sortingLayer = SortingLayer::Default;
   int sortingOrder = 0;
   bool overrideSorting = false;
   Ref<Camera> camera;
+  RenderMode renderMode = RenderMode::World;
+  float planeDistance = 100;
 };
 
 }  // namespace zembrel

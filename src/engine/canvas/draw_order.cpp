@@ -8,12 +8,36 @@
 
 namespace zembrel {
 
+namespace {
+
+bool DrawnBefore(const DrawOrder::Entry& a, const DrawOrder::Entry& b) {
+  return a.cameraRank != b.cameraRank ? a.cameraRank < b.cameraRank : a.key < b.key;
+}
+
+}  // namespace
+
+std::optional<Vec2> DrawOrder::Entry::ScreenToLocal(Vec2 screenPoint) const {
+  if (view->FlatWorldToScreen()) {
+    const auto inverse = toScreen.Inverse();
+    return inverse ? std::optional((*inverse)(screenPoint)) : std::nullopt;
+  }
+  const Ray ray = view->ScreenRay(screenPoint);
+  const Mat4 toLocal = glm::inverse(graphic->GetObject().WorldMatrix());
+  const Vec3 origin(toLocal * Vec4(ray.origin, 1));
+  const Vec3 direction(toLocal * Vec4(ray.direction, 0));
+  if (std::abs(direction.z) < 1e-9f || !std::isfinite(origin.z)) return std::nullopt;
+  const float along = -origin.z / direction.z;
+  if (along < 0) return std::nullopt;
+  return Vec2(origin + direction * along);
+}
+
 std::span<const DrawOrder::Entry> DrawOrder::Entries() {
   if (revision == World::Revision()) return entries;
   revision = World::Revision();
   entries.clear();
+  views.clear();
   Visit(World::Current().Root(), {});
-  if (!std::ranges::is_sorted(entries, {}, &Entry::key)) std::ranges::stable_sort(entries, {}, &Entry::key);
+  if (!std::ranges::is_sorted(entries, DrawnBefore)) std::ranges::stable_sort(entries, DrawnBefore);
   return entries;
 }
 
@@ -50,10 +74,12 @@ void DrawOrder::Visit(const Object& object, Inherited state) {
 
   if (!state.onCanvas || (state.camera && !state.camera->Sees(object.Layer()))) entries.resize(firstOwn);
   if (mask || entries.size() > firstOwn) {
-    const Affine toScreen = state.worldToScreen * Affine::FromMatrix(object.WorldMatrix());
+    const Affine toScreen =
+        state.flat ? state.worldToScreen * Affine::FromMatrix(object.WorldMatrix()) : Canvas::LocalToScreen(object);
     if (mask) state.clip = state.clip.Intersection(toScreen.Bounds(mask->LocalArea()));
     for (Entry& own : std::span(entries).subspan(firstOwn)) {
-      own = {own.graphic, toScreen, state.clip, state.alpha, state.blocksRaycasts, state.key, state.dip, state.tint};
+      own = {own.graphic, toScreen,   state.clip,   state.alpha, state.blocksRaycasts, state.key,
+             state.dip,   state.tint, state.camera, state.view,  state.cameraRank};
     }
   }
   for (const auto& child : object.ChildSpan()) {
@@ -66,8 +92,14 @@ bool DrawOrder::Enter(const Canvas& canvas, Inherited& state) {
   if (!state.onCanvas) {
     state.camera = canvas.GetCamera().Get();
     if (state.camera && !state.camera->IsRunning()) return false;
-    state.worldToScreen = (state.camera ? state.camera->GetView() : View()).WorldToScreen();
-    state.key.cameraDepth = state.camera ? state.camera->Depth() : 0;
+    const auto cameras = Camera::InOrder();
+    state.cameraRank = static_cast<int>(std::ranges::find(cameras, state.camera) - cameras.begin());
+    const View& view = views.emplace_back(ViewOf(state.camera));
+    state.view = &view;
+    const auto flat = view.FlatWorldToScreen();
+    state.flat = flat.has_value();
+    state.worldToScreen = flat.value_or(Affine());
+    state.key.depth = view.DepthOf(canvas.GetObject().WorldPosition());
   }
   if (!state.onCanvas || canvas.OverrideSorting()) {
     state.key.layer = canvas.GetSortingLayer();

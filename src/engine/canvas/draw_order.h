@@ -1,10 +1,11 @@
 #pragma once
 
+#include <deque>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/view.h"
+#include "engine/view/view.h"
 
 namespace zembrel {
 
@@ -15,12 +16,13 @@ class Graphic;
 class Object;
 struct TypeInfo;
 
-// Every running graphic on a canvas with what its ancestors do to it, back to front, as Shared<DrawOrder>(). Drawing
-// and the hit test both read it, so they cannot disagree.
+// Every running graphic on a canvas with what its ancestors do to it, back to front, as Shared<DrawOrder>(): camera by
+// camera in camera order, and within one by sort key. Drawing and the hit test both read it, so they cannot disagree.
 class DrawOrder {
  public:
   struct Entry {
     Graphic* graphic;
+    // Exact under a camera that sees the canvas face on; otherwise the map of the graphic's plane at its origin.
     Affine toScreen;
     Rect clip;  // on the screen
     float alpha;
@@ -29,6 +31,12 @@ class DrawOrder {
     // The look of the controls around it, which is drawn but not hit.
     float dip;
     Color tint;
+    const Camera* camera;  // none in a scene without cameras
+    const View* view;      // the camera's
+    int cameraRank;        // in camera order
+
+    // The point of the graphic's own plane under a screen point; none if the plane is seen edge on.
+    std::optional<Vec2> ScreenToLocal(Vec2 screenPoint) const;
   };
 
   // Valid until the scene changes.
@@ -40,6 +48,9 @@ class DrawOrder {
   struct Inherited {
     bool onCanvas = false;
     const Camera* camera = nullptr;
+    const View* view = nullptr;
+    int cameraRank = 0;
+    bool flat = true;  // `worldToScreen` is exact
     Affine worldToScreen;
     Rect clip{{0, 0}, kScreenSize};
     float alpha = 1;
@@ -52,9 +63,10 @@ class DrawOrder {
   Role RoleOf(const Component& component);
   void Visit(const Object& object, Inherited state);
   // False when the canvas hides its tree.
-  static bool Enter(const Canvas& canvas, Inherited& state);
+  bool Enter(const Canvas& canvas, Inherited& state);
 
   std::vector<Entry> entries;
+  std::deque<View> views;  // of the cameras that the entries name
   std::optional<uint64_t> revision;
   std::unordered_map<const TypeInfo*, Role> roles;  // spares the dynamic casts for each component in each frame
 };

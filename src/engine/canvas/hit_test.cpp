@@ -5,15 +5,28 @@
 #include "engine/core/shared.h"
 
 namespace zembrel {
+namespace {
 
-Object* HitTest(Vec2 screenPoint) {
+template <class Wanted>
+Object* TopmostAt(Vec2 screenPoint, const Wanted& wanted) {
   const auto entries = Shared<DrawOrder>().Entries();
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (!entry->blocksRaycasts || !entry->graphic->IsRaycastTarget() || !entry->clip.Contains(screenPoint)) continue;
-    const auto toLocal = entry->toScreen.Inverse();
-    if (toLocal && entry->graphic->HitArea().Contains((*toLocal)(screenPoint))) return &entry->graphic->GetObject();
+    if (!wanted(*entry) || !entry->blocksRaycasts || !entry->graphic->IsRaycastTarget()) continue;
+    if (!entry->clip.Contains(screenPoint) || !entry->view->ScreenArea().Contains(screenPoint)) continue;
+    const auto local = entry->ScreenToLocal(screenPoint);
+    if (local && entry->graphic->HitArea().Contains(*local)) return &entry->graphic->GetObject();
   }
   return nullptr;
+}
+
+}  // namespace
+
+Object* HitTest(Vec2 screenPoint) {
+  return TopmostAt(screenPoint, [](const DrawOrder::Entry&) { return true; });
+}
+
+Object* HitTest(const Camera* camera, Vec2 screenPoint) {
+  return TopmostAt(screenPoint, [camera](const DrawOrder::Entry& entry) { return entry.camera == camera; });
 }
 
 }  // namespace zembrel

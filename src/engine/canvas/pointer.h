@@ -3,8 +3,9 @@
 #include "engine/async/ref.h"
 #include "engine/core/math.h"
 
-// What a component inherits, beside `Component`, to hear the pointer. An event starts at the topmost graphic under the
-// pointer and goes to the nearest object, from there upwards, that has a running handler of its kind.
+// What a component inherits, beside `Component`, to hear the pointer. An event starts at the topmost thing under the
+// pointer (a canvas graphic, else a body that a ray hits, else a 2D collider) and goes to the nearest object, from
+// there upwards, that has a running handler of its kind.
 namespace zembrel {
 
 class Object;
@@ -17,9 +18,10 @@ struct PointerEvent {
   int id = kMouse;
   Vec2 position{0};
   Vec2 pressPosition{0};
-  Vec2 delta{0};    // since the event before
-  Vec2 wheel{0};    // in notches; positive y is away from the player
-  Ref<Object> hit;  // under the pointer now
+  Vec2 delta{0};     // since the event before
+  Vec2 wheel{0};     // in notches; positive y is away from the player
+  Ref<Object> hit;   // under the pointer now: what the first picker found (engine/view/pickers.h)
+  Vec3 hitPoint{0};  // where, in the world
 };
 
 // A press belongs to the nearest object with a press or a click handler.

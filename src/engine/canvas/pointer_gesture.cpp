@@ -1,7 +1,8 @@
 #include "engine/canvas/pointer_gesture.h"
 
-#include "engine/canvas/hit_test.h"
+#include "engine/core/shared.h"
 #include "engine/scene/component.h"
+#include "engine/view/pickers.h"
 
 namespace zembrel {
 namespace {
@@ -109,7 +110,9 @@ void PointerGesture::Wheel(Vec2 notches) {
 
 void PointerGesture::Locate(Vec2 position) {
   event.delta = position - std::exchange(event.position, position);
-  event.hit = HitTest(position);
+  const std::optional<Pick> pick = Shared<Pickers>().PickAt(position);
+  event.hit = pick ? pick->object : nullptr;
+  event.hitPoint = pick ? pick->point : Vec3(0);
   Hover(event.hit);
 }
 

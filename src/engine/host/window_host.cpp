@@ -7,7 +7,6 @@
 
 #include "engine/assets/assets.h"
 #include "engine/audio/mixer.h"
-#include "engine/canvas/frame.h"
 #include "engine/canvas/input.h"
 #include "engine/host/application.h"
 #include "engine/host/data_folder.h"
@@ -19,6 +18,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/viewport.h"
 #include "engine/scene/world.h"
+#include "engine/view/pass.h"
 
 namespace zembrel {
 namespace {
@@ -81,6 +81,7 @@ class WindowHost {
 
   void HandleWindowChange(int change) {
     drawnSerial.reset();
+    drawn.reset();
     switch (change) {
       case SDL_WINDOWEVENT_HIDDEN:
       case SDL_WINDOWEVENT_MINIMIZED: host.SetPaused(true); break;
@@ -99,13 +100,18 @@ class WindowHost {
     }
   }
 
+  // Draws only what changed since the frame before, and presents nothing when nothing visible did.
   void Draw() {
     const DrawList& frame = BuildFrame();
-    if (std::exchange(drawnSerial, frame.Serial()) != frame.Serial()) {
-      const glm::ivec2 size = window.SizeInPixels();
-      renderer.Draw(frame, size.x, size.y);
-      window.Present();
-    }
+    if (std::exchange(drawnSerial, frame.Serial()) == frame.Serial()) return;
+    const glm::ivec2 size = window.SizeInPixels();
+    std::optional<Rect> changed = Rect({0, 0}, kScreenSize);
+    if (drawn && size == drawnSize) changed = ChangedArea(*drawn, frame);
+    drawn = frame;
+    drawnSize = size;
+    if (!changed) return;
+    renderer.DrawChanged(frame, size.x, size.y, *changed);
+    window.Present();
   }
 
   DataFolder folder;
@@ -116,6 +122,8 @@ class WindowHost {
   FramePacer pacer{systemClock};
   Host host;
   std::optional<std::uint64_t> drawnSerial;
+  std::optional<DrawList> drawn;  // as it was last drawn
+  glm::ivec2 drawnSize{0};
 };
 
 }  // namespace

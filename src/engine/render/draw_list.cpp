@@ -1,5 +1,8 @@
 #include "engine/render/draw_list.h"
 
+#include <cstring>
+#include <unordered_map>
+
 #include "engine/assets/texture.h"
 #include "engine/render/viewport.h"
 
@@ -25,27 +28,53 @@ Shading ShadingOf(const Texture* texture) {
   return texture->Kind() == TextureKind::Picture ? Shading::Picture : Shading::DistanceField;
 }
 
-void DrawList::Clear(Color newBackground) {
-  background = newBackground;
-  clip = {{0, 0}, kScreenSize};
+void DrawList::Clear(const Pass& first) {
   runs.clear();
   batches.clear();
-  meshes.clear();
-  batchEnded = false;
+  passes.clear();
   quadCount = 0;
   ++serial;
+  BeginPass(first);
 }
 
-void DrawList::Add(std::span<const Quad> quads, const Affine& toScreen, Color tint, Blend blend) {
+void DrawList::BeginPass(const Pass& pass) {
+  passes.push_back(pass);
+  passes.back().firstBatch = static_cast<int>(batches.size());
+  clip = pass.area;
+}
+
+std::span<const DrawList::Batch> DrawList::BatchesOf(const Pass& pass) const {
+  const size_t index = &pass - passes.data();
+  const int end = index + 1 < passes.size() ? passes[index + 1].firstBatch : static_cast<int>(batches.size());
+  return std::span(batches).subspan(pass.firstBatch, end - pass.firstBatch);
+}
+
+void DrawList::Add(std::span<const Quad> quads, const Affine& toScreen, Color tint, Blend blend, DepthPlane depth) {
+  const Affine map = toScreen;
+  AddQuads(quads, tint, blend,
+           [&](Vec2 corner) { return Vec3(map(corner), depth.x * corner.x + depth.y * corner.y + depth.z); });
+}
+
+void DrawList::Add(std::span<const Quad> quads, const Mat4& toWorld, Color tint, Blend blend) {
+  AddQuads(quads, tint, blend, [&](Vec2 corner) { return Vec3(toWorld * Vec4(corner, 0, 1)); });
+}
+
+template <class Place>
+void DrawList::AddQuads(std::span<const Quad> quads, Color tint, Blend blend, const Place& place) {
   if (quads.empty()) return;
   const size_t needed = (quadCount + quads.size()) * 4;
-  if (vertices.size() < needed) vertices.resize(needed * 2);
-  if (batches.empty() || batches.back().clip != clip || batchEnded) StartRun(quads.front().texture);
+  if (vertices.size() < needed) {
+    vertices.resize(needed * 2);
+    keys.resize(needed / 2);
+  }
+  if (batches.size() == static_cast<size_t>(passes.back().firstBatch) || batches.back().clip != clip) {
+    StartRun(quads.front().texture);
+  }
 
   const Rgba8 fullTint = ToRgba8(tint);
   const Rgba8 alphaTint{255, 255, 255, fullTint.a};
-  const Affine map = toScreen;
   Vertex* out = &vertices[quadCount * 4];
+  const bool onScreen = !passes.back().worldToClip;
   for (const Quad& quad : quads) {
     if (quad.texture != runs.back().texture) StartRun(quad.texture);
     const Rgba8 quadTint = quad.keepsHue ? alphaTint : fullTint;
@@ -53,20 +82,27 @@ void DrawList::Add(std::span<const Quad> quads, const Affine& toScreen, Color ti
     Vertex vertex{{}, {}, Shade(first, quadTint, blend), slot, shading, ToSteps(quad.grow), ToSteps(quad.blur)};
     for (const MeshVertex& corner : quad.corners) {
       *out = vertex;
-      out->position = map(corner.position);
+      out->position = place(corner.position);
       out->uv = corner.uv;
       if (corner.color != first) out->color = Shade(corner.color, quadTint, blend);
       ++out;
     }
-    ++runs.back().quadCount;
+    Run& run = runs.back();
+    if (onScreen) {
+      Vec2 low(out[-4].position);
+      Vec2 high = low;
+      for (int corner = -3; corner < 0; ++corner) {
+        low = glm::min(low, Vec2(out[corner].position));
+        high = glm::max(high, Vec2(out[corner].position));
+      }
+      run.bounds = run.quadCount == 0
+                       ? Rect::FromCorners(low, high)
+                       : Rect::FromCorners(glm::min(run.bounds.min, low), glm::max(run.bounds.Max(), high));
+    }
+    keys[quadCount] = {thing, thingQuads++};
+    ++run.quadCount;
     ++quadCount;
   }
-}
-
-void DrawList::AddMeshes(std::shared_ptr<const MeshDrawList> list) {
-  if (!list || list->IsEmpty()) return;
-  meshes.push_back({static_cast<int>(batches.size()), std::move(list)});
-  batchEnded = true;
 }
 
 void DrawList::StartRun(const Texture* texture) {
@@ -74,17 +110,139 @@ void DrawList::StartRun(const Texture* texture) {
     const auto found = std::ranges::find(batch.textures, texture, [](const auto& held) { return held.get(); });
     return static_cast<size_t>(found - batch.textures.begin());
   };
-  if (batches.empty() || batches.back().clip != clip || batchEnded ||
-      (texture && slotIn(batches.back()) == kTexturesPerBatch)) {
+  const bool passBegins = batches.size() == static_cast<size_t>(passes.back().firstBatch);
+  if (passBegins || batches.back().clip != clip || (texture && slotIn(batches.back()) == kTexturesPerBatch)) {
     batches.push_back({clip, {}, static_cast<int>(runs.size()), 0});
-    batchEnded = false;
   }
   Batch& batch = batches.back();
   slot = texture ? static_cast<uint8_t>(slotIn(batch)) : 0;
   if (texture && slot == batch.textures.size()) batch.textures.push_back(texture->shared_from_this());
   shading = ShadingOf(texture);
-  runs.push_back({texture, quadCount, 0});
+  runs.push_back({texture, quadCount, 0, passes.back().worldToClip ? passes.back().area : Rect()});
   ++batch.runCount;
+}
+
+}  // namespace zembrel
+
+namespace zembrel {
+namespace {
+
+// What each quad of a list is drawn with.
+struct QuadLook {
+  const Texture* texture;
+  Rect clip;
+  bool onScreen;
+};
+
+std::vector<QuadLook> LooksOf(const DrawList& list) {
+  std::vector<QuadLook> looks(list.QuadCount());
+  for (const DrawList::Pass& pass : list.Passes()) {
+    for (const DrawList::Batch& batch : list.BatchesOf(pass)) {
+      for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+        for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
+          looks[quad] = {run.texture, batch.clip, !pass.worldToClip};
+        }
+      }
+    }
+  }
+  return looks;
+}
+
+bool SamePasses(const DrawList& before, const DrawList& after) {
+  const auto same = [](const DrawList::Pass& a, const DrawList::Pass& b) {
+    return a.area == b.area && a.clearColor == b.clearColor && a.clearDepth == b.clearDepth &&
+           ToRgba8(a.background) == ToRgba8(b.background) && a.depthTest == b.depthTest &&
+           a.worldToClip == b.worldToClip;
+  };
+  return std::ranges::equal(before.Passes(), after.Passes(), same);
+}
+
+Rect BoundsOf(const DrawList& list, int quad) {
+  const auto corners = list.Vertices().subspan(quad * 4, 4);
+  Vec2 low(corners[0].position);
+  Vec2 high = low;
+  for (const DrawList::Vertex& corner : corners) {
+    low = glm::min(low, Vec2(corner.position));
+    high = glm::max(high, Vec2(corner.position));
+  }
+  return Rect::FromCorners(low, high);
+}
+
+// The same quad, cut the same way. A clip that moves without cutting it leaves it as it was.
+bool SameQuad(const DrawList& before, const std::vector<QuadLook>& beforeLooks, int beforeQuad, const DrawList& after,
+              const std::vector<QuadLook>& afterLooks, int afterQuad) {
+  const QuadLook& a = beforeLooks[beforeQuad];
+  const QuadLook& b = afterLooks[afterQuad];
+  if (a.texture != b.texture || a.onScreen != b.onScreen ||
+      std::memcmp(&before.Vertices()[beforeQuad * 4], &after.Vertices()[afterQuad * 4], 4 * sizeof(DrawList::Vertex)) !=
+          0) {
+    return false;
+  }
+  if (a.clip == b.clip) return true;
+  const Rect bounds = BoundsOf(after, afterQuad);
+  return a.onScreen && bounds.Intersection(a.clip) == bounds.Intersection(b.clip);
+}
+
+// Grows `area` by one quad as drawn; false if the quad is not placed on the screen by the processor.
+bool AddQuad(const DrawList& list, const std::vector<QuadLook>& looks, int quad, std::optional<Rect>& area) {
+  const QuadLook& look = looks[quad];
+  if (!look.onScreen) return false;
+  const Rect shown = BoundsOf(list, quad).Intersection(look.clip);
+  if (shown.IsEmpty()) return true;
+  area = area ? Rect::FromCorners(glm::min(area->min, shown.min), glm::max(area->Max(), shown.Max())) : shown;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Rect> ChangedArea(const DrawList& before, const DrawList& after) {
+  const Rect whole{{0, 0}, kScreenSize};
+  if (!SamePasses(before, after)) return whole;
+  const std::vector<QuadLook> beforeLooks = LooksOf(before);
+  const std::vector<QuadLook> afterLooks = LooksOf(after);
+  std::optional<Rect> area;
+  const auto add = [&](const DrawList& list, const std::vector<QuadLook>& looks, int quad) {
+    return AddQuad(list, looks, quad, area);
+  };
+
+  const auto beforeKeys = before.Keys();
+  const auto afterKeys = after.Keys();
+  if (std::ranges::equal(beforeKeys, afterKeys)) {
+    for (int quad = 0; quad < after.QuadCount(); ++quad) {
+      if (SameQuad(before, beforeLooks, quad, after, afterLooks, quad)) continue;
+      if (!add(before, beforeLooks, quad) || !add(after, afterLooks, quad)) return whole;
+    }
+    return area;
+  }
+
+  // Quads came or went. Those in both must keep their order, or what overlaps them may be drawn the other way round.
+  struct Hash {
+    size_t operator()(const DrawList::QuadKey& key) const { return std::hash<uint64_t>()(key.thing * 31 + key.index); }
+  };
+  std::unordered_map<DrawList::QuadKey, int, Hash> beforeIndex;
+  beforeIndex.reserve(beforeKeys.size());
+  for (int quad = 0; quad < before.QuadCount(); ++quad) {
+    if (!beforeIndex.emplace(beforeKeys[quad], quad).second) return whole;
+  }
+  std::vector<bool> kept(before.QuadCount(), false);
+  int lastKept = -1;
+  for (int quad = 0; quad < after.QuadCount(); ++quad) {
+    const auto found = beforeIndex.find(afterKeys[quad]);
+    if (found == beforeIndex.end()) {
+      if (!add(after, afterLooks, quad)) return whole;
+      continue;
+    }
+    const int was = found->second;
+    if (was < lastKept || kept[was]) return whole;
+    lastKept = was;
+    kept[was] = true;
+    if (SameQuad(before, beforeLooks, was, after, afterLooks, quad)) continue;
+    if (!add(before, beforeLooks, was) || !add(after, afterLooks, quad)) return whole;
+  }
+  for (int quad = 0; quad < before.QuadCount(); ++quad) {
+    if (!kept[quad] && !add(before, beforeLooks, quad)) return whole;
+  }
+  return area;
 }
 
 }  // namespace zembrel

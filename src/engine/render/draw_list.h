@@ -1,18 +1,20 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "engine/render/mesh.h"
-#include "engine/render/mesh_draw_list.h"
+#include "engine/render/viewport.h"
 
 namespace zembrel {
 
 enum class Blend : uint8_t { Normal, Additive };
 enum class Shading : uint8_t { Plain, Picture, DistanceField };
 
-// Everything on the screen in one frame, back to front, ready for the renderer. Needs no graphics context.
+// Everything on the screen in one frame, ready for the renderer: passes in the order they are drawn, each back to
+// front. Needs no graphics context.
 class DrawList {
  public:
   static constexpr int kTexturesPerBatch = 8;
@@ -20,7 +22,7 @@ class DrawList {
   static constexpr float kStepsPerTexel = 16;
 
   struct Vertex {
-    Vec2 position;  // on the screen
+    Vec3 position;  // on the screen, with the depth in z; or in the world, where the pass has a matrix
     Vec2 uv;
     Rgba8 color;  // premultiplied; additive colours have no alpha, so both blends share a batch
     uint8_t slot;
@@ -34,12 +36,14 @@ class DrawList {
     const Texture* texture;
     int firstQuad;
     int quadCount;
+    Rect bounds;  // on the screen, around its quads; a matrix pass's whole area
   };
 
-  // Meshes drawn with the depth buffer before the batch `beforeBatch` (after the last batch when it is the count).
-  struct Meshes {
-    int beforeBatch;
-    std::shared_ptr<const MeshDrawList> list;
+  // Names a quad from one frame to the next: the thing it belongs to, and its place among that thing's quads.
+  struct QuadKey {
+    uint64_t thing;
+    uint32_t index;
+    bool operator==(const QuadKey&) const = default;
   };
 
   // Consecutive runs that one draw call can draw.
@@ -50,34 +54,68 @@ class DrawList {
     int runCount;
   };
 
+  // What one camera draws: the batches from `firstBatch` on, until the next pass.
+  struct Pass {
+    Rect area{{0, 0}, kScreenSize};  // on the screen; nothing is drawn outside it
+    bool clearColor = true;
+    bool clearDepth = false;
+    Color background = Color::Black();
+    bool depthTest = false;
+    // World to clip space of the whole screen. None: vertices are screen points, and their z lies in clip space.
+    std::optional<Mat4> worldToClip;
+    int firstBatch = 0;
+  };
+
+  // z = x * `x` + y * `y` + `z` at a point (x, y) of a quad's own space.
+  using DepthPlane = Vec3;
+
   DrawList() { Clear(); }
 
-  void Clear(Color background = Color::Black());
-  // Later quads are cut to this rectangle of the screen.
-  void SetClip(const Rect& rect) { clip = rect; }
-  void Add(std::span<const Quad> quads, const Affine& toScreen, Color tint = {}, Blend blend = Blend::Normal);
-  // Meshes come between the quads added before and those added after.
-  void AddMeshes(std::shared_ptr<const MeshDrawList> list);
+  // Empties the list and begins a pass over the whole screen that clears it to this colour.
+  void Clear(Color background = Color::Black()) { Clear(Pass{.background = background}); }
+  // Empties the list and begins this pass.
+  void Clear(const Pass& first);
+  // Later quads belong to a new pass.
+  void BeginPass(const Pass& pass);
+  // Later quads belong to this thing (see `ChangedArea`).
+  void SetThing(uint64_t thing) {
+    this->thing = thing;
+    thingQuads = 0;
+  }
+  // Later quads are cut to this rectangle of the screen, and to the pass's area.
+  void SetClip(const Rect& rect) { clip = rect.Intersection(passes.back().area); }
+  // Into a pass without a matrix.
+  void Add(std::span<const Quad> quads, const Affine& toScreen, Color tint = {}, Blend blend = Blend::Normal,
+           DepthPlane depth = DepthPlane(0));
+  // Into a pass with a matrix: `toWorld` takes the quads' own space into the world.
+  void Add(std::span<const Quad> quads, const Mat4& toWorld, Color tint = {}, Blend blend = Blend::Normal);
 
-  Color Background() const { return background; }
+  // The background of the first pass.
+  Color Background() const { return passes.front().background; }
+  std::span<const Pass> Passes() const { return passes; }
+  // The batches of one pass.
+  std::span<const Batch> BatchesOf(const Pass& pass) const;
   std::span<const Vertex> Vertices() const { return {vertices.data(), static_cast<size_t>(quadCount) * 4}; }
+  std::span<const QuadKey> Keys() const { return {keys.data(), static_cast<size_t>(quadCount)}; }
   std::span<const Run> Runs() const { return runs; }
   std::span<const Batch> Batches() const { return batches; }
-  std::span<const Meshes> MeshLists() const { return meshes; }
   int QuadCount() const { return quadCount; }
   // Changes whenever the list is built anew: a frame with the same serial need not be drawn again.
   uint64_t Serial() const { return serial; }
 
  private:
   void StartRun(const Texture* texture);
+  template <class Place>
+  void AddQuads(std::span<const Quad> quads, Color tint, Blend blend, const Place& place);
 
-  Color background;
+  std::vector<Pass> passes;
   Rect clip;
   std::vector<Vertex> vertices;  // never shrinks
+  std::vector<QuadKey> keys;     // of each quad; never shrinks
+  uint64_t thing = 0;
+  uint32_t thingQuads = 0;
   std::vector<Run> runs;
   std::vector<Batch> batches;
-  std::vector<Meshes> meshes;
-  bool batchEnded = false;
   int quadCount = 0;
   uint8_t slot = 0;
   Shading shading = Shading::Plain;
@@ -85,5 +123,9 @@ class DrawList {
 };
 
 Shading ShadingOf(const Texture* texture);
+
+// The part of the screen that differs between two frames: the box around every quad that was added, removed or
+// changed (with its clip), or the whole screen when the passes differ or quads changed places. None if nothing did.
+std::optional<Rect> ChangedArea(const DrawList& before, const DrawList& after);
 
 }  // namespace zembrel

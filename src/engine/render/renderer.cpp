@@ -32,13 +32,19 @@ void DescribeAttribute(VertexAttribute location, int count, GLenum type, bool no
   glVertexAttribPointer(location, count, type, normalized, sizeof(Vertex), reinterpret_cast<const void*>(offset));
 }
 
-void ClearTo(Color color) {
+void ClearTo(Color color, GLbitfield alsoClear = 0) {
   glClearColor(color.r, color.g, color.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | alsoClear);
 }
 
-// `area` is the screen's place in the framebuffer, counted from the bottom.
-void Scissor(const Rect& clip, PixelRect area) {
+Renderer::Program ProgramFor(std::optional<Shading> shading) {
+  const unsigned id = LinkDrawProgram(shading);
+  return {id, glGetUniformLocation(id, "hasMatrix"), glGetUniformLocation(id, "worldToClip")};
+}
+
+// `area` is the screen's place in the framebuffer, counted from the bottom. Within `changed`, when there is one.
+void Scissor(Rect clip, PixelRect area, const Rect* changed = nullptr) {
+  if (changed) clip = clip.Intersection(*changed);
   const Vec2 scale = Vec2(area.width, area.height) / kScreenSize;
   const Vec2Int low(glm::round(clip.min * scale));
   const Vec2Int size = glm::max(Vec2Int(glm::round(clip.Max() * scale)) - low, 0);
@@ -57,10 +63,10 @@ Renderer::Renderer(Strategy strategy)
       textures(simpleShaders ? kSoftwareTextures : kCardTextures) {
   if (simpleShaders) {
     for (const Shading shading : {Shading::Plain, Shading::Picture, Shading::DistanceField}) {
-      programs[shading] = LinkDrawProgram(shading);
+      programs[shading] = ProgramFor(shading);
     }
   } else {
-    programs[std::nullopt] = LinkDrawProgram(std::nullopt);
+    programs[std::nullopt] = ProgramFor(std::nullopt);
   }
   glReleaseShaderCompiler();
 
@@ -70,62 +76,122 @@ Renderer::Renderer(Strategy strategy)
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  DescribeAttribute(kPositionAttribute, 2, GL_FLOAT, false, offsetof(Vertex, position));
+  DescribeAttribute(kPositionAttribute, 3, GL_FLOAT, false, offsetof(Vertex, position));
   DescribeAttribute(kUvAttribute, 2, GL_FLOAT, false, offsetof(Vertex, uv));
   DescribeAttribute(kColorAttribute, 4, GL_UNSIGNED_BYTE, true, offsetof(Vertex, color));
   DescribeAttribute(kStyleAttribute, 4, GL_UNSIGNED_BYTE, false, offsetof(Vertex, slot));
 }
 
 Renderer::~Renderer() {
-  for (const auto& [only, program] : programs) glDeleteProgram(program);
+  if (keptFramebuffer != 0) {
+    glDeleteFramebuffers(1, &keptFramebuffer);
+    glDeleteRenderbuffers(2, keptStorage.data());
+  }
+  for (const auto& [only, program] : programs) glDeleteProgram(program.id);
   glDeleteBuffers(1, &vertexBuffer);
   glDeleteBuffers(1, &indexBuffer);
   glDeleteVertexArrays(1, &vertexArray);
 }
 
-void Renderer::Draw(const DrawList& list, int width, int height) {
+void Renderer::Draw(const DrawList& list, int width, int height) { DrawInto(list, width, height, nullptr); }
+
+void Renderer::DrawChanged(const DrawList& list, int width, int height, const Rect& changed) {
+  GLint shown = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &shown);
+  const bool resized = keptSize != Vec2Int(width, height);
+  if (resized) {
+    if (keptFramebuffer == 0) {
+      glGenFramebuffers(1, &keptFramebuffer);
+      glGenRenderbuffers(2, keptStorage.data());
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, keptStorage[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, keptStorage[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, keptFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptStorage[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, keptStorage[1]);
+    keptSize = {width, height};
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, keptFramebuffer);
+  DrawInto(list, width, height, resized ? nullptr : &changed);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, shown);
+}
+
+void Renderer::DrawInto(const DrawList& list, int width, int height, const Rect* changed) {
   PixelRect area = Viewport(width, height).Area();
   textures.Prepare(list, area.height / kScreenHeight);
   UploadVertices(list);
 
   area.y = height - area.y - area.height;
-  if (area.width < width || area.height < height) ClearTo(kLetterboxColor);
+  if (!changed && (area.width < width || area.height < height)) ClearTo(kLetterboxColor);
+  // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may still reach in, as pixels are
+  // rounded.
+  std::optional<Rect> grown;
+  if (changed) {
+    const Vec2 pixel = kScreenSize / Vec2(area.width, area.height);
+    grown = Rect{changed->min - 2.0f * pixel, changed->size + 4.0f * pixel};
+    reach = Rect{changed->min - 3.0f * pixel, changed->size + 6.0f * pixel};
+    changed = &*grown;
+  }
   glViewport(area.x, area.y, area.width, area.height);
   glEnable(GL_SCISSOR_TEST);
-  Scissor({{0, 0}, kScreenSize}, area);
-  ClearTo(list.Background());
-  if (!list.MeshLists().empty()) {
-    glClearDepthf(1);
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
-
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (const DrawList::Batch& batch : list.Batches()) {
-    DrawMeshes(list, static_cast<int>(&batch - list.Batches().data()), area);
-    Scissor(batch.clip, area);
-    DrawBatch(list, batch);
+  for (const DrawList::Pass& each : list.Passes()) {
+    BeginPass(each, area, changed);
+    for (const DrawList::Batch& batch : list.BatchesOf(each)) {
+      if (changed && !batch.clip.Overlaps(reach)) continue;
+      Scissor(batch.clip, area, changed);
+      DrawBatch(list, batch, changed);
+    }
   }
-  DrawMeshes(list, static_cast<int>(list.Batches().size()), area);
+  pass = nullptr;
+  glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect* changed) {
+  pass = &next;
+  Scissor(next.area, area, changed);
+  const GLbitfield depth = next.clearDepth ? GL_DEPTH_BUFFER_BIT : 0;
+  if (next.clearColor) {
+    ClearTo(next.background, depth);
+  } else if (depth != 0) {
+    glClear(depth);
+  }
+  if (next.depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  for (const auto& [only, program] : programs) Use(program);
+}
+
+void Renderer::Use(const Program& program) {
+  glUseProgram(program.id);
+  glUniform1i(program.hasMatrix, pass->worldToClip ? 1 : 0);
+  if (pass->worldToClip) glUniformMatrix4fv(program.worldToClip, 1, GL_FALSE, &(*pass->worldToClip)[0][0]);
 }
 
 Bitmap Renderer::Capture(const DrawList& list, int width, int height) {
   GLint previous = 0;
   GLuint framebuffer = 0;
-  GLuint storage = 0;
+  std::array<GLuint, 2> storage{};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  GLuint depth = 0;
-  glGenRenderbuffers(1, &storage);
-  glBindRenderbuffer(GL_RENDERBUFFER, storage);
+  glGenRenderbuffers(2, storage.data());
+  glBindRenderbuffer(GL_RENDERBUFFER, storage[0]);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glGenRenderbuffers(1, &depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, storage[1]);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage[0]);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, storage[1]);
 
   Draw(list, width, height);
   Bitmap picture(width, height);
@@ -133,8 +199,7 @@ Bitmap Renderer::Capture(const DrawList& list, int width, int height) {
 
   glBindFramebuffer(GL_FRAMEBUFFER, previous);
   glDeleteFramebuffers(1, &framebuffer);
-  glDeleteRenderbuffers(1, &storage);
-  glDeleteRenderbuffers(1, &depth);
+  glDeleteRenderbuffers(2, storage.data());
 
   // GL reads the bottom row first.
   for (int y = 0; y < height / 2; ++y) {
@@ -142,18 +207,6 @@ Bitmap Renderer::Capture(const DrawList& list, int width, int height) {
   }
   for (Rgba8& pixel : picture.pixels) pixel.a = 255;
   return picture;
-}
-
-void Renderer::DrawMeshes(const DrawList& list, int beforeBatch, PixelRect area) {
-  for (const DrawList::Meshes& entry : list.MeshLists()) {
-    if (entry.beforeBatch != beforeBatch) continue;
-    if (!meshes) meshes.emplace();
-    Scissor({{0, 0}, kScreenSize}, area);
-    meshes->Draw(*entry.list, {area.width, area.height});
-    glBindVertexArray(vertexArray);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  }
 }
 
 void Renderer::UploadVertices(const DrawList& list) {
@@ -170,18 +223,19 @@ void Renderer::UploadVertices(const DrawList& list) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::span(indices).size_bytes(), indices.data(), GL_STATIC_DRAW);
 }
 
-void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch) {
+void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed) {
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
   if (simpleShaders) {
     for (const DrawList::Run& run : runs) {
-      glUseProgram(programs.at(ShadingOf(run.texture)));
+      if (changed && !run.bounds.Overlaps(reach)) continue;
+      glUseProgram(programs.at(ShadingOf(run.texture)).id);
       if (run.texture) textures.Bind(*run.texture, 0);
       DrawQuads(run.firstQuad, run.quadCount);
       if ((&run - list.Runs().data() + 1) % kMostWaitingRuns == 0) glFinish();
     }
     return;
   }
-  glUseProgram(programs.at(std::nullopt));
+  glUseProgram(programs.at(std::nullopt).id);
   int unit = 0;
   for (const auto& texture : batch.textures) textures.Bind(*texture, unit++);
   DrawQuads(runs.front().firstQuad, runs.back().firstQuad + runs.back().quadCount - runs.front().firstQuad);

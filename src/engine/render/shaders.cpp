@@ -14,19 +14,23 @@ namespace zembrel {
 namespace {
 
 constexpr const char* kVertexSource = R"(
-layout(location = 0) in vec2 position;
+layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
 layout(location = 3) in vec4 style;
 out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vStyle;
+// A pass with a matrix holds world points; one without holds screen points with their depth.
+uniform bool hasMatrix;
+uniform mat4 worldToClip;
 
 void main() {
   vUv = uv;
   vColor = color;
   vStyle = vec4(style.xy, style.zw / STEPS_PER_TEXEL);
-  gl_Position = vec4(position / SCREEN_SIZE * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = hasMatrix ? worldToClip * vec4(position, 1.0)
+                         : vec4(position.xy / SCREEN_SIZE * 2.0 - 1.0, position.z, 1.0);
 })";
 
 constexpr const char* kFragmentSource = R"(

@@ -23,7 +23,7 @@ constexpr float kOutOfShape = 1.05f;
 bool IsShrunk(const DrawList& list, const DrawList::Run& run, float pixelsPerUnit) {
   const Vec2 page(run.texture->Width(), run.texture->Height());
   const auto texelsPerPixel = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
-    const float pixels = glm::distance(from.position, to.position) * pixelsPerUnit;
+    const float pixels = glm::distance(Vec2(from.position), Vec2(to.position)) * pixelsPerUnit;
     return pixels > 0 ? glm::length((to.uv - from.uv) * page) / pixels : 0;
   };
   bool anyShrunk = false;

@@ -30,6 +30,8 @@ class Camera : public Component {
   static Ref<Camera> Main();
   // Every running camera, in camera order. Valid until a camera is enabled, disabled or given another depth.
   static std::span<Camera* const> InOrder();
+  // Changes whenever a camera is enabled or disabled, or a field changes (but not when it moves).
+  static uint64_t Revision();
 
   // Where it is and what it sees now.
   View GetView() const;

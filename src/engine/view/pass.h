@@ -20,8 +20,8 @@ struct PassItem {
   SortKey key;
   // The object's layer; the camera's culling mask must have its bit.
   int layer = 0;
-  // The item is skipped once this has been destroyed, even in the middle of the pass.
-  const Mortal* owner = nullptr;
+  // The item is skipped once this has been destroyed, even in the middle of the pass or while the pass is kept.
+  Ref<const Mortal> owner;
 
   // Quads in the item's own space, which the pass draws itself. They must live until the frame is drawn.
   std::span<const Quad> quads;
@@ -32,6 +32,8 @@ struct PassItem {
 
   // An item without quads is drawn by its producer's `Emit`, which may read this.
   const void* data = nullptr;
+  // Set by the frame.
+  IProducer* producer = nullptr;
 };
 
 // What one camera draws in one frame.
@@ -49,8 +51,9 @@ class IProducer {
  public:
   virtual ~IProducer() = default;
 
-  // Changes whenever what this producer gives that camera's pass may have changed. While none of a pass's producers
-  // changes and its camera stays where it is, the pass keeps its sorted items and asks no producer again.
+  // Changes whenever what this producer gives that camera's pass may have changed, and when one of its things is
+  // destroyed. While none of a pass's producers changes and its camera stays where it is, the pass keeps its sorted
+  // items and asks no producer again.
   virtual uint64_t Revision(const Camera* camera) const = 0;
   // Appends what the camera sees of this producer's things, in the order of its own tree.
   virtual void Produce(const Camera* camera, const View& view, std::vector<PassItem>& items) = 0;
@@ -71,20 +74,24 @@ class Frame {
   const DrawList& Build();
 
  private:
-  struct Kept {
-    Pass pass;
-    std::vector<uint64_t> revisions;  // of each producer, when the pass was collected
-    bool fresh = false;
+  // What a pass was collected from.
+  struct Sources {
+    std::vector<uint64_t> revisions;  // of each producer
+    uint64_t cameras = 0;             // `Camera::Revision()`
+    uint64_t producers = 0;           // `producersChanged`
   };
 
-  void Collect(Kept& kept, const Camera* camera);
+  // False if the pass could be kept as it was.
+  bool Update(Pass& pass, Sources& sources, const Camera* camera);
   void Draw(const Pass& pass);
 
   std::vector<IProducer*> producers;
-  std::vector<Kept> kept;
+  std::vector<Pass> passes;
+  std::vector<Sources> sources;
+  std::vector<uint64_t> revisions;  // scratch
   DrawList list;
   uint64_t producersChanged = 1;
-  std::optional<uint64_t> drawnRevision;
+  bool drawn = false;
 };
 
 // `Shared<Frame>().Build()`.

@@ -96,6 +96,11 @@ Ray View::ScreenRay(Vec2 screenPoint) const {
   return {from, glm::normalize(to - from)};
 }
 
+float View::WorldUnitsPerScreenUnit(float distance) const {
+  const float height = orthographic ? 2 * orthographicSize : 2 * distance * std::tan(fieldOfView * kDegToRad / 2);
+  return height / ScreenArea().size.y;
+}
+
 float View::DepthOf(Vec3 worldPoint) const { return glm::dot(worldPoint - Position(), Forward()); }
 
 std::optional<Affine> View::FlatWorldToScreen() const {

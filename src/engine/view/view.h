@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 
@@ -20,10 +21,10 @@ struct SortKey {
   int order = 0;
   float depth = 0;
 
-  bool operator<(const SortKey& other) const {
-    if (layer != other.layer) return layer < other.layer;
-    if (order != other.order) return order < other.order;
-    return depth > other.depth;
+  std::partial_ordering operator<=>(const SortKey& other) const {
+    if (const auto byLayer = layer <=> other.layer; byLayer != 0) return byLayer;
+    if (const auto byOrder = order <=> other.order; byOrder != 0) return byOrder;
+    return other.depth <=> depth;
   }
   bool operator==(const SortKey&) const = default;
 };
@@ -81,6 +82,10 @@ struct View {
   // For an orthographic camera that looks straight along the world's z: the exact map of the plane onto the screen
   // that the 2D canvas is drawn with. None otherwise.
   std::optional<Affine> FlatWorldToScreen() const;
+  // World units per canvas unit of the screen, at that distance before the camera.
+  float WorldUnitsPerScreenUnit(float distance) const;
+
+  bool operator==(const View&) const = default;
 };
 
 }  // namespace zembrel

@@ -3,8 +3,8 @@
 #include "engine/async/tween.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
-#include "engine/render/view.h"
 #include "engine/scene/scene.h"
+#include "engine/view/view.h"
 #include "platform/ads/house_ad_view.h"
 
 namespace zembrel::platform {

@@ -1,12 +1,12 @@
 #include "engine/canvas/canvas.h"
 
 #include "engine/canvas/canvas_group.h"
-#include "engine/canvas/frame.h"
 #include "engine/canvas/hit_test.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/canvas/text.h"
 #include "engine/core/random.h"
+#include "engine/view/pass.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel {
@@ -24,7 +24,8 @@ TEST_F(CanvasTest, TheScreenStandsBeforeTheCameraAt78UnitsToTheWorldUnit) {
   EXPECT_NEAR(corner->WorldPosition().x, 540 / 78.0f, 1e-4f);
   EXPECT_NEAR(glm::distance(ScreenPosition(*corner), kScreenSize), 0, 0.01f);
 
-  const Ref<Object> camera = Build(R"(<Camera pos="1 0"/>)");
+  Build(R"(<Camera pos="-5 0"/>)");  // not the main camera, and not the canvas's
+  const Ref<Object> camera = Build(R"(<Camera pos="1 0" tag="MainCamera"/>)");
   EXPECT_NEAR(WorldToScreen(corner->WorldPosition()).x, 1080 - 78, 0.01f);
   EXPECT_NEAR(ScreenToWorld(kScreenSize / 2.0f).x, 1, 1e-4f);
   EXPECT_NEAR(ScreenToLocal(*corner, {1000, 1900}).x, -2, 0.01f);
@@ -32,6 +33,34 @@ TEST_F(CanvasTest, TheScreenStandsBeforeTheCameraAt78UnitsToTheWorldUnit) {
   camera->Destroy();
   Frames();
   EXPECT_EQ(HitAt({400, 900}), "");
+}
+
+TEST_F(CanvasTest, ACanvasInCameraSpaceFillsItsCameraAtThePlaneDistanceAndFollowsIt) {
+  const char* cameras[] = {
+      R"(<Camera tag="MainCamera" z="-10" orthographicSize="5"/>)",
+      R"(<Camera tag="MainCamera" pos="3 20" rotation="80 10 0" orthographic="false" fieldOfView="40"/>)",
+      R"(<Camera tag="MainCamera" orthographic="false" viewport="0.25 0 0.5 0.5"/>)",
+  };
+  for (const char* xml : cameras) {
+    const Ref<Camera> camera = Build(xml)->Get<Camera>();
+    const Ref<Object> canvas = Build(R"(<Canvas renderMode="camera" planeDistance="7">
+      <Image name="Corner" anchor="top-right" size="0 0"/></Canvas>)");
+    const auto expectCornerAt = [&](float distance) {
+      const Vec3 corner = camera->WorldToScreenPoint(canvas->Find("Corner")->WorldPosition());
+      const Rect area = camera->GetView().ScreenArea();
+      EXPECT_NEAR(glm::distance(Vec2(corner), area.Max()), 0, 0.05f) << xml;
+      EXPECT_NEAR(corner.z, distance, 1e-3f) << xml;
+    };
+    Frames();
+    expectCornerAt(7);
+    camera->GetObject().SetLocalPosition(camera->GetObject().LocalPosition() + Vec3(2, -1, 4));
+    Frames();
+    expectCornerAt(7);
+    canvas->Get<Canvas>()->SetPlaneDistance(3);
+    expectCornerAt(3);
+    canvas->Destroy();
+    camera->GetObject().Destroy();
+  }
 }
 
 TEST_F(CanvasTest, APointerHitsTheTopmostTargetThatItCanSee) {

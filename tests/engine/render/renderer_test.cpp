@@ -1,11 +1,12 @@
 #include "engine/render/renderer.h"
 
 #include "engine/assets/texture.h"
-#include "engine/canvas/frame.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/render/viewport.h"
+#include "engine/view/pass.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel {
@@ -47,6 +48,32 @@ TEST_P(RendererTest, BlendsClipsAndLetterboxes) {
   ExpectColor({110, -600}, 0x800000);
   ExpectColor({0, -490}, 0x800000);
   ExpectColor({-550, 0}, 0x0f0826);
+}
+
+TEST_P(RendererTest, EachCameraClearsAndDrawsItsOwnViewportAndTestsDepthWhenAsked) {
+  Build(R"(<Camera tag="MainCamera" z="-10" background="#203040"/>)");
+  const Ref<Camera> inset =
+      Build(R"(<Camera depth="1" z="-10" viewport="0.5 0.5 0.5 0.5" background="#ffffff" depthTest="true"/>)")
+          ->Get<Camera>();
+  // In the tree the far square comes last, so only the depth test keeps the near one in front.
+  const Ref<Object> world = Build(R"(<Canvas>
+    <Image name="Near" pos="-100 0" size="300 300" color="#ff0000" z="-50"/>
+    <Image name="Far" size="300 300" color="#0000ff" z="50"/>
+  </Canvas>)");
+  const Ref<Object> inside = Build(R"(<Canvas><Image name="Fill" size="2000 2000" color="#00ff00"/></Canvas>)");
+  inside->Get<Canvas>()->SetCamera(inset);
+  inside->SetLocalPosition(Vec3(0, 0, 100));
+  world->Get<Canvas>()->SetCamera(inset);
+  Capture();
+  ExpectColor({-300, -600}, 0x203040);
+  ExpectColor({480, 900}, 0x00ff00);
+  // The inset camera shows the world at half size, centred in the top right quarter.
+  ExpectColor({270 - 30, 480}, 0xff0000);
+  ExpectColor({270 + 50, 480}, 0x0000ff);
+
+  inset->SetDepthTest(false);
+  Capture();
+  ExpectColor({270 - 30, 480}, 0x0000ff);
 }
 
 TEST_P(RendererTest, DrawsMoreTexturesThanABatchHoldsTheRightWayUp) {

@@ -1,0 +1,51 @@
+#include "engine/canvas/canvas_layer.h"
+
+#include "engine/canvas/draw_order.h"
+#include "engine/canvas/graphic.h"
+#include "engine/canvas/hit_test.h"
+#include "engine/scene/world.h"
+
+namespace zembrel {
+namespace {
+
+constexpr float kFaintestVisible = 0.5f / 255;
+
+}  // namespace
+
+CanvasLayer::CanvasLayer()
+    : drawn(Shared<Frame>().Add(*this)), picked(Shared<Pickers>().Register(PickStage::CanvasGraphics, *this)) {}
+
+uint64_t CanvasLayer::Revision(const Camera*) const { return World::Revision(); }
+
+void CanvasLayer::Produce(const Camera* camera, const View& view, std::vector<PassItem>& items) {
+  const bool flat = view.FlatWorldToScreen().has_value();
+  for (const DrawOrder::Entry& entry : Shared<DrawOrder>().Entries()) {
+    if (entry.camera != camera) continue;
+    Graphic& graphic = *entry.graphic;
+    Color color = graphic.GetColor() * entry.tint;
+    color.a *= entry.alpha;
+    if (color.a < kFaintestVisible) continue;
+    const Mesh& mesh = graphic.GetMesh();
+    if (mesh.empty()) continue;
+    if (flat && !entry.clip.Overlaps(entry.toScreen.Bounds(graphic.MeshBounds()))) continue;
+    const Object& object = graphic.GetObject();
+    items.push_back({.transform = object.WorldMatrix(),
+                     .key = entry.key,
+                     .layer = object.Layer(),
+                     .owner = Ref<const Mortal>(&graphic),
+                     .quads = mesh,
+                     .tint = color,
+                     .blend = graphic.IsAdditive() ? Blend::Additive : Blend::Normal,
+                     .clip = entry.clip,
+                     .screenOffset = {0, -entry.dip}});
+  }
+}
+
+std::optional<Pick> CanvasLayer::PickAt(const Camera* camera, const View& view, Vec2 screenPoint) {
+  Object* hit = HitTest(camera, screenPoint);
+  if (!hit) return std::nullopt;
+  const Vec3 point = hit->WorldPosition();
+  return Pick{.object = hit, .point = point, .distance = view.DepthOf(point)};
+}
+
+}  // namespace zembrel
