@@ -107,15 +107,16 @@ TEST_F(InputTest, TouchesAndKeysCanBePolledForOneFrame) {
   input.KeyDown("d");
   Frames();
   ASSERT_EQ(input.Touches().size(), 2);
-  EXPECT_TRUE(input.Touches()[1].began && input.Touches()[1].ended);
+  EXPECT_EQ(input.Touches()[1].phase, TouchPhase::Began);
   EXPECT_TRUE(input.WasKeyPressed("d"));
 
   input.PointerMove(0, {8, 5});
   input.KeyDown("d");
   Frames();
-  ASSERT_EQ(input.Touches().size(), 1);
+  ASSERT_EQ(input.Touches().size(), 2);
   EXPECT_EQ(input.Touches()[0].delta, Vec2(3, 0));
-  EXPECT_FALSE(input.Touches()[0].began);
+  EXPECT_EQ(input.Touches()[0].phase, TouchPhase::Moved);
+  EXPECT_EQ(input.Touches()[1].phase, TouchPhase::Ended);
   EXPECT_TRUE(input.IsKeyHeld("d") && !input.WasKeyPressed("d"));
 }
 
