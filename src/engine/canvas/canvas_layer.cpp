@@ -32,7 +32,7 @@ void CanvasLayer::Produce(const Camera* camera, const View& view, std::vector<Pa
     items.push_back({.transform = object.WorldMatrix(),
                      .key = entry.key,
                      .layer = object.Layer(),
-                     .owner = Ref<const Mortal>(&graphic),
+                     .owner = &graphic,
                      .quads = mesh,
                      .tint = color,
                      .blend = graphic.IsAdditive() ? Blend::Additive : Blend::Normal,

@@ -1,6 +1,7 @@
 #include "engine/host/window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include "engine/core/errors.h"
 #include "engine/render/viewport.h"
@@ -14,6 +15,20 @@ constexpr int kSmallestHeight = 320;
 bool IsSet(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
+}
+
+// Presents two frames in shades too close to tell apart, and reads what remains to draw on.
+bool KeepsPictureAfterPresent(SDL_Window* window) {
+  constexpr Rgba8 kFirst{15, 8, 38, 255};
+  constexpr Rgba8 kSecond{15, 8, 39, 255};
+  for (const Rgba8 shade : {kFirst, kSecond}) {
+    glClearColor(shade.r / 255.0f, shade.g / 255.0f, shade.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+  }
+  Rgba8 left{};
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &left);
+  return left == kSecond;
 }
 
 int WidthFor(int height) { return static_cast<int>(std::lround(height * kScreenWidth / kScreenHeight)); }
@@ -65,6 +80,7 @@ Window::Window() {
   // The frame pacer sets the rate; waiting for the display as well would tie the game to its refresh.
   SDL_GL_SetSwapInterval(0);
   SDL_StopTextInput();
+  keepsPicture = KeepsPictureAfterPresent(window.get());
 }
 
 Window::~Window() = default;

@@ -21,6 +21,9 @@ class Window {
   glm::ivec2 SizeInPixels() const;
   glm::ivec2 SizeInPoints() const;
   void Present();
+  // Whether the picture drawn before a `Present` is still there after it, as with a software renderer: then a frame
+  // need only draw what changed.
+  bool KeepsPicture() const { return keepsPicture; }
 
  private:
   struct Video {
@@ -31,6 +34,7 @@ class Window {
   Video video;
   std::shared_ptr<SDL_Window> window;
   std::shared_ptr<void> context;
+  bool keepsPicture = false;
 };
 
 }  // namespace zembrel

@@ -25,6 +25,9 @@ namespace {
 
 // A signal may land on another thread and not end the wait for events, so a minimised game looks up this often.
 constexpr int kIdleWaitMs = 250;
+// A quad that moves less than this, in pixels, is left where it is shown until it moves further: a slow drift then
+// costs a little drawing every few frames rather than a lot in every one.
+constexpr float kUnseenPixels = 0.25f;
 
 bool IsOnThisMachine(const std::string& server) {
   const auto names = [&](const char* host) { return server.find(std::string("://") + host) != std::string::npos; };
@@ -81,7 +84,7 @@ class WindowHost {
 
   void HandleWindowChange(int change) {
     drawnSerial.reset();
-    drawn.reset();
+    shown.reset();
     switch (change) {
       case SDL_WINDOWEVENT_HIDDEN:
       case SDL_WINDOWEVENT_MINIMIZED: host.SetPaused(true); break;
@@ -100,18 +103,23 @@ class WindowHost {
     }
   }
 
-  // Draws only what changed since the frame before, and presents nothing when nothing visible did.
+  // Draws only what changed visibly since the frame that is shown, and presents nothing when nothing did.
   void Draw() {
     const DrawList& frame = BuildFrame();
     if (std::exchange(drawnSerial, frame.Serial()) == frame.Serial()) return;
     const glm::ivec2 size = window.SizeInPixels();
-    std::optional<Rect> changed = Rect({0, 0}, kScreenSize);
-    if (drawn && size == drawnSize) changed = ChangedArea(*drawn, frame);
-    drawn = frame;
-    drawnSize = size;
-    if (!changed) return;
-    renderer.DrawChanged(frame, size.x, size.y, *changed);
+    ScreenChanges changes{{Rect({0, 0}, kScreenSize)}, {}};
+    if (shown && size == shownSize) {
+      const float unseen = kUnseenPixels * kScreenHeight / static_cast<float>(Viewport(size.x, size.y).Area().height);
+      changes = CompareFrames(*shown, frame, unseen);
+    }
+    if (changes.areas.empty()) return;
+    DrawList next = frame;
+    for (const auto& [quad, was] : changes.kept) next.KeepQuad(quad, *shown, was);
+    renderer.DrawChanged(next, size.x, size.y, changes.areas, window.KeepsPicture());
     window.Present();
+    shown = std::move(next);
+    shownSize = size;
   }
 
   DataFolder folder;
@@ -122,8 +130,8 @@ class WindowHost {
   FramePacer pacer{systemClock};
   Host host;
   std::optional<std::uint64_t> drawnSerial;
-  std::optional<DrawList> drawn;  // as it was last drawn
-  glm::ivec2 drawnSize{0};
+  std::optional<DrawList> shown;  // what the window shows
+  glm::ivec2 shownSize{0};
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/render/draw_list.h"
 
 #include <cstring>
+#include <limits>
+#include <numeric>
 #include <unordered_map>
 
 #include "engine/assets/texture.h"
@@ -74,7 +76,6 @@ void DrawList::AddQuads(std::span<const Quad> quads, Color tint, Blend blend, co
   const Rgba8 fullTint = ToRgba8(tint);
   const Rgba8 alphaTint{255, 255, 255, fullTint.a};
   Vertex* out = &vertices[quadCount * 4];
-  const bool onScreen = !passes.back().worldToClip;
   for (const Quad& quad : quads) {
     if (quad.texture != runs.back().texture) StartRun(quad.texture);
     const Rgba8 quadTint = quad.keepsHue ? alphaTint : fullTint;
@@ -87,20 +88,8 @@ void DrawList::AddQuads(std::span<const Quad> quads, Color tint, Blend blend, co
       if (corner.color != first) out->color = Shade(corner.color, quadTint, blend);
       ++out;
     }
-    Run& run = runs.back();
-    if (onScreen) {
-      Vec2 low(out[-4].position);
-      Vec2 high = low;
-      for (int corner = -3; corner < 0; ++corner) {
-        low = glm::min(low, Vec2(out[corner].position));
-        high = glm::max(high, Vec2(out[corner].position));
-      }
-      run.bounds = run.quadCount == 0
-                       ? Rect::FromCorners(low, high)
-                       : Rect::FromCorners(glm::min(run.bounds.min, low), glm::max(run.bounds.Max(), high));
-    }
     keys[quadCount] = {thing, thingQuads++};
-    ++run.quadCount;
+    ++runs.back().quadCount;
     ++quadCount;
   }
 }
@@ -118,7 +107,7 @@ void DrawList::StartRun(const Texture* texture) {
   slot = texture ? static_cast<uint8_t>(slotIn(batch)) : 0;
   if (texture && slot == batch.textures.size()) batch.textures.push_back(texture->shared_from_this());
   shading = ShadingOf(texture);
-  runs.push_back({texture, quadCount, 0, passes.back().worldToClip ? passes.back().area : Rect()});
+  runs.push_back({texture, quadCount, 0});
   ++batch.runCount;
 }
 
@@ -157,6 +146,22 @@ bool SamePasses(const DrawList& before, const DrawList& after) {
   return std::ranges::equal(before.Passes(), after.Passes(), same);
 }
 
+}  // namespace
+
+Rect DrawList::RunBounds(const Run& run, const Pass& pass) const {
+  if (pass.worldToClip || run.quadCount == 0) return pass.area;
+  const auto corners = Vertices().subspan(run.firstQuad * 4, run.quadCount * 4);
+  Vec2 low(corners.front().position);
+  Vec2 high = low;
+  for (const Vertex& corner : corners) {
+    low = glm::min(low, Vec2(corner.position));
+    high = glm::max(high, Vec2(corner.position));
+  }
+  return Rect::FromCorners(low, high);
+}
+
+namespace {
+
 Rect BoundsOf(const DrawList& list, int quad) {
   const auto corners = list.Vertices().subspan(quad * 4, 4);
   Vec2 low(corners[0].position);
@@ -193,56 +198,136 @@ bool AddQuad(const DrawList& list, const std::vector<QuadLook>& looks, int quad,
   return true;
 }
 
+// How far apart two areas may lie and still be drawn as one.
+constexpr float kMergeSlack = 1.0f;
+constexpr size_t kMostAreas = 16;
+
+float AreaOf(const Rect& rect) { return rect.size.x * rect.size.y; }
+Rect Union(const Rect& a, const Rect& b) {
+  return Rect::FromCorners(glm::min(a.min, b.min), glm::max(a.Max(), b.Max()));
+}
+
+// Fewer, larger areas, where that draws little more.
+void Merge(std::vector<Rect>& areas) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < areas.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
+        const Rect both = Union(areas[i], areas[j]);
+        if (areas[i].Overlaps(areas[j]) || AreaOf(both) <= kMergeSlack * (AreaOf(areas[i]) + AreaOf(areas[j]))) {
+          areas[i] = both;
+          areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+        }
+      }
+    }
+  }
+  while (areas.size() > kMostAreas) {
+    std::pair<size_t, size_t> best{0, 1};
+    float leastGrowth = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < areas.size(); ++i) {
+      for (size_t j = i + 1; j < areas.size(); ++j) {
+        const float growth = AreaOf(Union(areas[i], areas[j])) - AreaOf(areas[i]) - AreaOf(areas[j]);
+        if (growth < leastGrowth) leastGrowth = growth, best = {i, j};
+      }
+    }
+    areas[best.first] = Union(areas[best.first], areas[best.second]);
+    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(best.second));
+  }
+}
+
+// Differs only by moving each corner less than `tolerance` on the screen.
+bool NearlySameQuad(const DrawList& before, int beforeQuad, const DrawList& after, int afterQuad, float tolerance) {
+  for (int corner = 0; corner < 4; ++corner) {
+    const DrawList::Vertex& a = before.Vertices()[beforeQuad * 4 + corner];
+    const DrawList::Vertex& b = after.Vertices()[afterQuad * 4 + corner];
+    const Vec3 moved = glm::abs(a.position - b.position);
+    if (moved.x > tolerance || moved.y > tolerance || moved.z != 0) return false;
+    constexpr size_t kRest = offsetof(DrawList::Vertex, uv);
+    if (std::memcmp(reinterpret_cast<const char*>(&a) + kRest, reinterpret_cast<const char*>(&b) + kRest,
+                    sizeof(DrawList::Vertex) - kRest) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-std::optional<Rect> ChangedArea(const DrawList& before, const DrawList& after) {
+ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance) {
   const Rect whole{{0, 0}, kScreenSize};
-  if (!SamePasses(before, after)) return whole;
+  const ScreenChanges everything{{whole}, {}};
+  if (!SamePasses(before, after)) return everything;
   const std::vector<QuadLook> beforeLooks = LooksOf(before);
   const std::vector<QuadLook> afterLooks = LooksOf(after);
-  std::optional<Rect> area;
+  ScreenChanges changes;
   const auto add = [&](const DrawList& list, const std::vector<QuadLook>& looks, int quad) {
-    return AddQuad(list, looks, quad, area);
+    std::optional<Rect> shown;
+    if (!AddQuad(list, looks, quad, shown)) return false;
+    if (shown) changes.areas.push_back(*shown);
+    return true;
+  };
+  // False if the screen must be drawn whole.
+  const auto compare = [&](int was, int is) {
+    if (SameQuad(before, beforeLooks, was, after, afterLooks, is)) return true;
+    if (tolerance > 0 && beforeLooks[was].onScreen && afterLooks[is].onScreen &&
+        beforeLooks[was].texture == afterLooks[is].texture && beforeLooks[was].clip == afterLooks[is].clip &&
+        NearlySameQuad(before, was, after, is, tolerance)) {
+      changes.kept.push_back({is, was});
+      return true;
+    }
+    return add(before, beforeLooks, was) && add(after, afterLooks, is);
   };
 
   const auto beforeKeys = before.Keys();
   const auto afterKeys = after.Keys();
   if (std::ranges::equal(beforeKeys, afterKeys)) {
     for (int quad = 0; quad < after.QuadCount(); ++quad) {
-      if (SameQuad(before, beforeLooks, quad, after, afterLooks, quad)) continue;
-      if (!add(before, beforeLooks, quad) || !add(after, afterLooks, quad)) return whole;
+      if (!compare(quad, quad)) return everything;
     }
-    return area;
+  } else {
+    // Quads came or went. Those in both must keep their order, or what overlaps them may be drawn the other way round.
+    struct Hash {
+      size_t operator()(const DrawList::QuadKey& key) const {
+        return std::hash<uint64_t>()(key.thing * 31 + key.index);
+      }
+    };
+    std::unordered_map<DrawList::QuadKey, int, Hash> beforeIndex;
+    beforeIndex.reserve(beforeKeys.size());
+    for (int quad = 0; quad < before.QuadCount(); ++quad) {
+      if (!beforeIndex.emplace(beforeKeys[quad], quad).second) return everything;
+    }
+    std::vector<bool> kept(before.QuadCount(), false);
+    int lastKept = -1;
+    for (int quad = 0; quad < after.QuadCount(); ++quad) {
+      const auto found = beforeIndex.find(afterKeys[quad]);
+      if (found == beforeIndex.end()) {
+        if (!add(after, afterLooks, quad)) return everything;
+        continue;
+      }
+      const int was = found->second;
+      if (was < lastKept || kept[was]) return everything;
+      lastKept = was;
+      kept[was] = true;
+      if (!compare(was, quad)) return everything;
+    }
+    for (int quad = 0; quad < before.QuadCount(); ++quad) {
+      if (!kept[quad] && !add(before, beforeLooks, quad)) return everything;
+    }
   }
 
-  // Quads came or went. Those in both must keep their order, or what overlaps them may be drawn the other way round.
-  struct Hash {
-    size_t operator()(const DrawList::QuadKey& key) const { return std::hash<uint64_t>()(key.thing * 31 + key.index); }
-  };
-  std::unordered_map<DrawList::QuadKey, int, Hash> beforeIndex;
-  beforeIndex.reserve(beforeKeys.size());
-  for (int quad = 0; quad < before.QuadCount(); ++quad) {
-    if (!beforeIndex.emplace(beforeKeys[quad], quad).second) return whole;
-  }
-  std::vector<bool> kept(before.QuadCount(), false);
-  int lastKept = -1;
-  for (int quad = 0; quad < after.QuadCount(); ++quad) {
-    const auto found = beforeIndex.find(afterKeys[quad]);
-    if (found == beforeIndex.end()) {
-      if (!add(after, afterLooks, quad)) return whole;
-      continue;
-    }
-    const int was = found->second;
-    if (was < lastKept || kept[was]) return whole;
-    lastKept = was;
-    kept[was] = true;
-    if (SameQuad(before, beforeLooks, was, after, afterLooks, quad)) continue;
-    if (!add(before, beforeLooks, was) || !add(after, afterLooks, quad)) return whole;
-  }
-  for (int quad = 0; quad < before.QuadCount(); ++quad) {
-    if (!kept[quad] && !add(before, beforeLooks, quad)) return whole;
-  }
-  return area;
+  Merge(changes.areas);
+  return changes;
+}
+
+std::optional<Rect> ChangedArea(const DrawList& before, const DrawList& after) {
+  const std::vector<Rect> areas = CompareFrames(before, after, 0).areas;
+  if (areas.empty()) return std::nullopt;
+  return std::accumulate(areas.begin() + 1, areas.end(), areas.front(), Union);
+}
+
+void DrawList::KeepQuad(int quad, const DrawList& shown, int shownQuad) {
+  std::copy_n(&shown.vertices[shownQuad * 4], 4, &vertices[quad * 4]);
 }
 
 }  // namespace zembrel

@@ -36,7 +36,6 @@ class DrawList {
     const Texture* texture;
     int firstQuad;
     int quadCount;
-    Rect bounds;  // on the screen, around its quads; a matrix pass's whole area
   };
 
   // Names a quad from one frame to the next: the thing it belongs to, and its place among that thing's quads.
@@ -77,7 +76,9 @@ class DrawList {
   void Clear(const Pass& first);
   // Later quads belong to a new pass.
   void BeginPass(const Pass& pass);
-  // Later quads belong to this thing (see `ChangedArea`).
+  // The quad as it is in another list (see `CompareFrames`).
+  void KeepQuad(int quad, const DrawList& shown, int shownQuad);
+  // Later quads belong to this thing (see `CompareFrames`).
   void SetThing(uint64_t thing) {
     this->thing = thing;
     thingQuads = 0;
@@ -97,6 +98,8 @@ class DrawList {
   std::span<const Batch> BatchesOf(const Pass& pass) const;
   std::span<const Vertex> Vertices() const { return {vertices.data(), static_cast<size_t>(quadCount) * 4}; }
   std::span<const QuadKey> Keys() const { return {keys.data(), static_cast<size_t>(quadCount)}; }
+  // On the screen, around the run's quads; the pass's whole area if it has a matrix.
+  Rect RunBounds(const Run& run, const Pass& pass) const;
   std::span<const Run> Runs() const { return runs; }
   std::span<const Batch> Batches() const { return batches; }
   int QuadCount() const { return quadCount; }
@@ -124,8 +127,18 @@ class DrawList {
 
 Shading ShadingOf(const Texture* texture);
 
-// The part of the screen that differs between two frames: the box around every quad that was added, removed or
-// changed (with its clip), or the whole screen when the passes differ or quads changed places. None if nothing did.
+// What differs on the screen between two frames.
+struct ScreenChanges {
+  // To be drawn again: boxes around every quad that was added, removed or changed (with its clip), or the whole screen
+  // when the passes differ or quads changed places. Empty if nothing did.
+  std::vector<Rect> areas;
+  // Quads that moved too little to be seen, and are best left where they were: (index in `after`, index in
+  // `before`). Drawn where they were, also inside the areas, they stay as they are shown.
+  std::vector<std::pair<int, int>> kept;
+};
+// `tolerance` is how far, in canvas units, a quad may move unseen.
+ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance);
+// Exactly: the box around all that differs.
 std::optional<Rect> ChangedArea(const DrawList& before, const DrawList& after);
 
 }  // namespace zembrel

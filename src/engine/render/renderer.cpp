@@ -93,9 +93,14 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(1, &vertexArray);
 }
 
-void Renderer::Draw(const DrawList& list, int width, int height) { DrawInto(list, width, height, nullptr); }
+void Renderer::Draw(const DrawList& list, int width, int height) { DrawInto(list, width, height, std::nullopt); }
 
-void Renderer::DrawChanged(const DrawList& list, int width, int height, const Rect& changed) {
+void Renderer::DrawChanged(const DrawList& list, int width, int height, std::span<const Rect> changed, bool inPlace) {
+  if (inPlace) {
+    const bool resized = std::exchange(inPlaceSize, Vec2Int(width, height)) != Vec2Int(width, height);
+    DrawInto(list, width, height, resized ? std::nullopt : std::optional(changed));
+    return;
+  }
   GLint shown = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &shown);
   const bool resized = keptSize != Vec2Int(width, height);
@@ -114,33 +119,41 @@ void Renderer::DrawChanged(const DrawList& list, int width, int height, const Re
     keptSize = {width, height};
   }
   glBindFramebuffer(GL_FRAMEBUFFER, keptFramebuffer);
-  DrawInto(list, width, height, resized ? nullptr : &changed);
+  DrawInto(list, width, height, resized ? std::nullopt : std::optional(changed));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, shown);
 }
 
-void Renderer::DrawInto(const DrawList& list, int width, int height, const Rect* changed) {
+void Renderer::DrawInto(const DrawList& list, int width, int height, std::optional<std::span<const Rect>> changed) {
   PixelRect area = Viewport(width, height).Area();
   textures.Prepare(list, area.height / kScreenHeight);
   UploadVertices(list);
 
   area.y = height - area.y - area.height;
   if (!changed && (area.width < width || area.height < height)) ClearTo(kLetterboxColor);
-  // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may still reach in, as pixels are
-  // rounded.
-  std::optional<Rect> grown;
-  if (changed) {
-    const Vec2 pixel = kScreenSize / Vec2(area.width, area.height);
-    grown = Rect{changed->min - 2.0f * pixel, changed->size + 4.0f * pixel};
-    reach = Rect{changed->min - 3.0f * pixel, changed->size + 6.0f * pixel};
-    changed = &*grown;
-  }
   glViewport(area.x, area.y, area.width, area.height);
   glEnable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (!changed) {
+    DrawPasses(list, area, nullptr);
+  } else {
+    // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may reach in, as pixels are rounded.
+    const Vec2 pixel = kScreenSize / Vec2(area.width, area.height);
+    for (const Rect& each : *changed) {
+      const Rect grown{each.min - 2.0f * pixel, each.size + 4.0f * pixel};
+      reach = Rect{each.min - 3.0f * pixel, each.size + 6.0f * pixel};
+      DrawPasses(list, area, &grown);
+    }
+  }
+  pass = nullptr;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* changed) {
   for (const DrawList::Pass& each : list.Passes()) {
     BeginPass(each, area, changed);
     for (const DrawList::Batch& batch : list.BatchesOf(each)) {
@@ -149,9 +162,6 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, const Rect*
       DrawBatch(list, batch, changed);
     }
   }
-  pass = nullptr;
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect* changed) {
@@ -227,7 +237,7 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
   if (simpleShaders) {
     for (const DrawList::Run& run : runs) {
-      if (changed && !run.bounds.Overlaps(reach)) continue;
+      if (changed && !list.RunBounds(run, *pass).Overlaps(reach)) continue;
       glUseProgram(programs.at(ShadingOf(run.texture)).id);
       if (run.texture) textures.Bind(*run.texture, 0);
       DrawQuads(run.firstQuad, run.quadCount);

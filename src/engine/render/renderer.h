@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 
 #include "engine/assets/bitmap.h"
 #include "engine/render/draw_list.h"
@@ -31,9 +32,10 @@ class Renderer {
 
   // Fills the bound framebuffer, whose size is given in pixels; the screen is letterboxed in it.
   void Draw(const DrawList& list, int width, int height);
-  // The same through a picture that it keeps: only `changed` (on the screen) is drawn again, unless the size is new,
-  // and the whole picture is copied into the bound framebuffer.
-  void DrawChanged(const DrawList& list, int width, int height, const Rect& changed);
+  // Draws again only the areas of the screen that changed, unless the size is new. Where the bound framebuffer keeps
+  // its picture from one frame to the next (`inPlace`), it draws there; otherwise it draws into a picture of its own
+  // and copies that whole.
+  void DrawChanged(const DrawList& list, int width, int height, std::span<const Rect> changed, bool inPlace);
   // Draws off screen and returns the opaque picture.
   Bitmap Capture(const DrawList& list, int width, int height);
 
@@ -41,8 +43,9 @@ class Renderer {
   size_t TextureBytes() const { return textures.Bytes(); }
 
  private:
-  // Only inside `changed`, when there is one.
-  void DrawInto(const DrawList& list, int width, int height, const Rect* changed);
+  // Only inside the changed areas, when there are some.
+  void DrawInto(const DrawList& list, int width, int height, std::optional<std::span<const Rect>> changed);
+  void DrawPasses(const DrawList& list, PixelRect area, const Rect* changed);
   void UploadVertices(const DrawList& list);
   void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed);
   void Use(const Program& program);
@@ -57,6 +60,7 @@ class Renderer {
   unsigned keptFramebuffer = 0;
   std::array<unsigned, 2> keptStorage{};  // colour, depth
   Vec2Int keptSize{0};
+  Vec2Int inPlaceSize{0};
   unsigned vertexArray = 0;
   unsigned vertexBuffer = 0;
   unsigned indexBuffer = 0;

@@ -73,7 +73,9 @@ bool Frame::Update(Pass& pass, Sources& from, const Camera* camera) {
     producer->Produce(camera, pass.view, pass.items);
     for (PassItem& item : std::span(pass.items).subspan(first)) item.producer = producer;
   }
-  if (camera) std::erase_if(pass.items, [&](const PassItem& item) { return !camera->Sees(item.layer); });
+  if (camera && camera->CullingMask() != -1) {
+    std::erase_if(pass.items, [&](const PassItem& item) { return !camera->Sees(item.layer); });
+  }
   if (!std::ranges::is_sorted(pass.items, {}, &PassItem::key)) std::ranges::stable_sort(pass.items, {}, &PassItem::key);
   return true;
 }
@@ -92,9 +94,9 @@ void Frame::Draw(const Pass& pass) {
   const std::optional<Affine> flat = pass.view.FlatWorldToScreen();
   const uint64_t passIndex = &pass - passes.data();
   for (const PassItem& item : pass.items) {
-    if (item.owner.WasSet() && !item.owner) continue;
+    if (item.owner && item.owner->IsDestroyed()) continue;
     // What lets the window find, from one frame to the next, the quads that changed.
-    const void* thing = item.owner ? static_cast<const void*>(item.owner.AsMortal()) : item.data;
+    const void* thing = item.owner ? static_cast<const void*>(item.owner) : item.data;
     list.SetThing(reinterpret_cast<uintptr_t>(thing) * 8 + passIndex);
     if (item.quads.empty()) {
       item.producer->Emit(item, pass, list);

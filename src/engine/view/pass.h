@@ -20,8 +20,9 @@ struct PassItem {
   SortKey key;
   // The object's layer; the camera's culling mask must have its bit.
   int layer = 0;
-  // The item is skipped once this has been destroyed, even in the middle of the pass or while the pass is kept.
-  Ref<const Mortal> owner;
+  // The item is skipped once this has been destroyed in the middle of the pass. Its producer's revision changes when
+  // it is destroyed, so that no kept pass holds it.
+  const Mortal* owner = nullptr;
 
   // Quads in the item's own space, which the pass draws itself. They must live until the frame is drawn.
   std::span<const Quad> quads;

@@ -1,5 +1,7 @@
 #include "engine/render/renderer.h"
 
+#include <epoxy/gl.h>
+
 #include "engine/assets/texture.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
@@ -74,6 +76,60 @@ TEST_P(RendererTest, EachCameraClearsAndDrawsItsOwnViewportAndTestsDepthWhenAske
   inset->SetDepthTest(false);
   Capture();
   ExpectColor({270 - 30, 480}, 0x0000ff);
+}
+
+TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
+  const Ref<Object> canvas = Build(R"(<Canvas>
+    <Image name="Back" size="3000 3000" color="#402060"/>
+    <Image name="Moving" sprite="red" size="200 200"/>
+    <ClipMask name="Window" pos="0 500" size="300 300"><Text name="Label" text="Zembrel" fontSize="80"/></ClipMask>
+    <Image name="Fading" pos="-300 -400" size="250 250" color="#00ff80"/>
+  </Canvas>)");
+  // The window's picture, kept from one frame to the next.
+  GLuint framebuffer = 0;
+  GLuint colors = 0;
+  glGenRenderbuffers(1, &colors);
+  glBindRenderbuffer(GL_RENDERBUFFER, colors);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colors);
+
+  const std::function<void()> changes[] = {
+      [&] { canvas->Find("Moving")->SetAnchoredPosition({230, -170}); },
+      [&] { canvas->Find("Fading")->Get<Image>()->SetAlpha(0.3f); },
+      [&] { canvas->Find("Window/Label")->SetAnchoredPosition({90, 40}); },
+      [&] { canvas->Find("Moving")->SetAsLastSibling(); },
+      [&] { canvas->Find("Fading")->SetActive(false); },
+      [&] { Build(R"(<Image name="New" pos="350 700" size="90 90"/>)", canvas); },
+  };
+  std::optional<DrawList> shown;
+  for (const auto& change : changes) {
+    change();
+    Frames();
+    const DrawList& frame = BuildFrame();
+    ScreenChanges changed{{Rect({0, 0}, kScreenSize)}, {}};
+    if (shown) changed = CompareFrames(*shown, frame, 0);
+    renderer.DrawChanged(frame, kWidth, kHeight, changed.areas, false);
+    shown = frame;
+  }
+  Bitmap kept(kWidth, kHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, kept.pixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteRenderbuffers(1, &colors);
+
+  Capture();
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Rgba8 drawn = kept.At(x, kHeight - 1 - y);
+      const Rgba8 whole = picture.At(x, y);
+      differing += drawn.r != whole.r || drawn.g != whole.g || drawn.b != whole.b;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_P(RendererTest, DrawsMoreTexturesThanABatchHoldsTheRightWayUp) {

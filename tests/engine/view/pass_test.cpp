@@ -31,7 +31,7 @@ class Squares final : public IProducer {
       PassItem item{.transform = glm::translate(Mat4(1), square.position),
                     .key = square.key,
                     .layer = square.layer,
-                    .owner = Ref<const Mortal>(square.owner.Get()),
+                    .owner = square.owner.Get(),
                     .tint = Color::FromBytes(square.red, 0, 0),
                     .data = &square};
       if (!square.drawnByEmit) item.quads = quad;
@@ -140,11 +140,10 @@ TEST_F(PassTest, AnObjectDestroyedInTheMiddleOfAPassIsNotTouchedAgain) {
   EXPECT_THAT(DrawnReds(), ElementsAre(1, 4, 1, 4));
   EXPECT_EQ(squares.emitted, 2);
 
-  // The first pass is kept as it was, and drawn again when the second changes, after the dead one's memory has gone.
+  // A producer whose thing dies says so, and the passes are collected again without it.
   later->DestroyNow();
+  ++squares.revision;
   Frames();
-  squares.moved = second.Get();
-  ++squares.moves;
   EXPECT_THAT(DrawnReds(), ElementsAre(1, 1));
 }
 
