@@ -33,6 +33,8 @@ Shading ShadingOf(const Texture* texture) {
 void DrawList::Clear(const Pass& first) {
   runs.clear();
   batches.clear();
+  meshes.clear();
+  batchEnded = false;
   passes.clear();
   quadCount = 0;
   ++serial;
@@ -69,7 +71,7 @@ void DrawList::AddQuads(std::span<const Quad> quads, Color tint, Blend blend, co
     vertices.resize(needed * 2);
     keys.resize(needed / 2);
   }
-  if (batches.size() == static_cast<size_t>(passes.back().firstBatch) || batches.back().clip != clip) {
+  if (batches.size() == static_cast<size_t>(passes.back().firstBatch) || batches.back().clip != clip || batchEnded) {
     StartRun(quads.front().texture);
   }
 
@@ -94,14 +96,22 @@ void DrawList::AddQuads(std::span<const Quad> quads, Color tint, Blend blend, co
   }
 }
 
+void DrawList::AddMeshes(std::shared_ptr<const MeshDrawList> list) {
+  if (!list || list->IsEmpty()) return;
+  meshes.push_back({static_cast<int>(passes.size()) - 1, static_cast<int>(batches.size()), std::move(list)});
+  batchEnded = true;
+}
+
 void DrawList::StartRun(const Texture* texture) {
   const auto slotIn = [&](const Batch& batch) {
     const auto found = std::ranges::find(batch.textures, texture, [](const auto& held) { return held.get(); });
     return static_cast<size_t>(found - batch.textures.begin());
   };
   const bool passBegins = batches.size() == static_cast<size_t>(passes.back().firstBatch);
-  if (passBegins || batches.back().clip != clip || (texture && slotIn(batches.back()) == kTexturesPerBatch)) {
+  if (passBegins || batches.back().clip != clip || batchEnded ||
+      (texture && slotIn(batches.back()) == kTexturesPerBatch)) {
     batches.push_back({clip, {}, static_cast<int>(runs.size()), 0});
+    batchEnded = false;
   }
   Batch& batch = batches.back();
   slot = texture ? static_cast<uint8_t>(slotIn(batch)) : 0;
@@ -257,7 +267,8 @@ bool NearlySameQuad(const DrawList& before, int beforeQuad, const DrawList& afte
 ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance) {
   const Rect whole{{0, 0}, kScreenSize};
   const ScreenChanges everything{{whole}, {}};
-  if (!SamePasses(before, after)) return everything;
+  // Meshes are not compared; they are drawn whole.
+  if (!SamePasses(before, after) || !before.MeshLists().empty() || !after.MeshLists().empty()) return everything;
   const std::vector<QuadLook> beforeLooks = LooksOf(before);
   const std::vector<QuadLook> afterLooks = LooksOf(after);
   ScreenChanges changes;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_draw_list.h"
 #include "engine/render/viewport.h"
 
 namespace zembrel {
@@ -43,6 +44,14 @@ class DrawList {
     uint64_t thing;
     uint32_t index;
     bool operator==(const QuadKey&) const = default;
+  };
+
+  // Meshes drawn with the depth buffer in a pass, before the batch `beforeBatch` (after the pass's last batch when it
+  // is the index that follows).
+  struct Meshes {
+    int pass;
+    int beforeBatch;
+    std::shared_ptr<const MeshDrawList> list;
   };
 
   // Consecutive runs that one draw call can draw.
@@ -88,6 +97,8 @@ class DrawList {
   // Into a pass without a matrix.
   void Add(std::span<const Quad> quads, const Affine& toScreen, Color tint = {}, Blend blend = Blend::Normal,
            DepthPlane depth = DepthPlane(0));
+  // Meshes come between the quads added before and those added after.
+  void AddMeshes(std::shared_ptr<const MeshDrawList> list);
   // Into a pass with a matrix: `toWorld` takes the quads' own space into the world.
   void Add(std::span<const Quad> quads, const Mat4& toWorld, Color tint = {}, Blend blend = Blend::Normal);
 
@@ -102,6 +113,7 @@ class DrawList {
   Rect RunBounds(const Run& run, const Pass& pass) const;
   std::span<const Run> Runs() const { return runs; }
   std::span<const Batch> Batches() const { return batches; }
+  std::span<const Meshes> MeshLists() const { return meshes; }
   int QuadCount() const { return quadCount; }
   // Changes whenever the list is built anew: a frame with the same serial need not be drawn again.
   uint64_t Serial() const { return serial; }
@@ -119,6 +131,8 @@ class DrawList {
   uint32_t thingQuads = 0;
   std::vector<Run> runs;
   std::vector<Batch> batches;
+  std::vector<Meshes> meshes;
+  bool batchEnded = false;
   int quadCount = 0;
   uint8_t slot = 0;
   Shading shading = Shading::Plain;

@@ -155,19 +155,46 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
 
 void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* changed) {
   for (const DrawList::Pass& each : list.Passes()) {
-    BeginPass(each, area, changed);
-    for (const DrawList::Batch& batch : list.BatchesOf(each)) {
+    const int passIndex = static_cast<int>(&each - list.Passes().data());
+    const bool hasMeshes =
+        std::ranges::any_of(list.MeshLists(), [&](const DrawList::Meshes& meshes) { return meshes.pass == passIndex; });
+    BeginPass(each, area, changed, hasMeshes);
+    const auto batches = list.BatchesOf(each);
+    for (const DrawList::Batch& batch : batches) {
+      const int batchIndex = static_cast<int>(&batch - list.Batches().data());
+      DrawMeshes(list, passIndex, batchIndex, area, changed);
       if (changed && !batch.clip.Overlaps(reach)) continue;
       Scissor(batch.clip, area, changed);
       DrawBatch(list, batch, changed);
     }
+    DrawMeshes(list, passIndex, each.firstBatch + static_cast<int>(batches.size()), area, changed);
   }
 }
 
-void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect* changed) {
+void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, PixelRect area, const Rect* changed) {
+  for (const DrawList::Meshes& entry : list.MeshLists()) {
+    if (entry.pass != passIndex || entry.beforeBatch != beforeBatch) continue;
+    if (!meshes) meshes.emplace();
+    Scissor(pass->area, area, changed);
+    meshes->Draw(*entry.list, {area.width, area.height});
+    glBindVertexArray(vertexArray);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (pass->depthTest) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_TRUE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+  }
+}
+
+void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect* changed, bool hasMeshes) {
   pass = &next;
   Scissor(next.area, area, changed);
-  const GLbitfield depth = next.clearDepth ? GL_DEPTH_BUFFER_BIT : 0;
+  const GLbitfield depth = next.clearDepth || hasMeshes ? GL_DEPTH_BUFFER_BIT : 0;
+  if (depth != 0) glClearDepthf(1);
   if (next.clearColor) {
     ClearTo(next.background, depth);
   } else if (depth != 0) {

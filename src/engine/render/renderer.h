@@ -7,6 +7,7 @@
 
 #include "engine/assets/bitmap.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/mesh_painter.h"
 #include "engine/render/texture_cache.h"
 
 namespace zembrel {
@@ -41,18 +42,23 @@ class Renderer {
 
   // What the graphics driver holds for textures.
   size_t TextureBytes() const { return textures.Bytes(); }
+  // Meshes whose copy the graphics driver holds.
+  int BufferedMeshes() const { return meshes ? meshes->BufferedMeshes() : 0; }
 
  private:
   // Only inside the changed areas, when there are some.
   void DrawInto(const DrawList& list, int width, int height, std::optional<std::span<const Rect>> changed);
   void DrawPasses(const DrawList& list, PixelRect area, const Rect* changed);
+  void DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, PixelRect area, const Rect* changed);
   void UploadVertices(const DrawList& list);
-  void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed);
+  // Meshes need the depth buffer cleared.
+  void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed, bool hasMeshes);
   void Use(const Program& program);
   void DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed);
 
   bool simpleShaders;
   TextureCache textures;
+  std::optional<MeshPainter> meshes;
   std::map<std::optional<Shading>, Program> programs;
   const DrawList::Pass* pass = nullptr;  // while one is drawn
   Rect reach;                            // what may touch the changed area, while it is drawn
