@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "engine/core/shared.h"
+#include "engine/physics/physics_pickers.h"
 
 namespace zembrel {
 namespace {
 
-// The running colliders, in the order they came to life.
+// The running colliders, in the order they came to life, and their picker.
 struct Colliders2D {
   std::vector<Collider2D*> running;
+  Collider2DPicker picker;
+  Subscription picking = Shared<Pickers>().Register(PickStage::Colliders2D, picker);
 };
 
 bool Holds(const std::vector<Vec2>& path, Vec2 point) {

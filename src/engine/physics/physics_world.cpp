@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/async/scheduler.h"
+#include "engine/core/shared.h"
 #include "engine/physics/bullet_entry.h"
 
 namespace zembrel {
@@ -584,7 +585,8 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld()
     : impl(std::make_unique<Impl>()),
-      fixedStep(Scheduler::Current().On(Phase::FixedStep, [this] { Step(Scheduler::kFixedStep); })) {}
+      fixedStep(Scheduler::Current().On(Phase::FixedStep, [this] { Step(Scheduler::kFixedStep); })),
+      picking(Shared<Pickers>().Register(PickStage::PhysicsRays, picker)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

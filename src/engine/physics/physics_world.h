@@ -10,6 +10,7 @@
 #include "engine/async/ref.h"
 #include "engine/async/subscription.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics_pickers.h"
 #include "engine/view/view.h"
 
 namespace zembrel {
@@ -48,7 +49,8 @@ struct Contact {
 // components' own fixed steps, and then tells the contacts that began.
 //
 // Colliders belong to the nearest body on their object or above it; colliders with no body there stand still where
-// their objects are. Bodies and colliders collide when the matrix lets their objects' layers meet.
+// their objects are. Bodies and colliders collide when the matrix lets their objects' layers meet. Taps find them
+// through the chain of pickers.
 class PhysicsWorld {
  public:
   PhysicsWorld();
@@ -93,6 +95,8 @@ class PhysicsWorld {
 
   std::unique_ptr<Impl> impl;
   Subscription fixedStep;
+  PhysicsPicker picker;
+  Subscription picking;
 };
 
 }  // namespace zembrel
