@@ -1,6 +1,7 @@
 #include "engine/mesh/mesh_scene.h"
 
 #include "engine/mesh/lighting.h"
+#include "engine/mesh/mesh_producer.h"
 #include "engine/scene/world.h"
 
 namespace zembrel {
@@ -29,6 +30,7 @@ bool Frustum::Overlaps(const Box3& box) const {
 }
 
 void MeshSource::OnEnable() {
+  Shared<MeshProducer>();
   Shared<RunningSources>().sources.push_back(this);
   World::Touch();
 }
