@@ -1,0 +1,70 @@
+#include <sanitizer/allocator_interface.h>
+
+#include "engine/async/subscription.h"
+#include "engine/async/task.h"
+#include "engine/async/tween.h"
+#include "engine/mesh/lighting.h"
+#include "engine/mesh/mesh_scene.h"
+#include "engine/render/offscreen_context.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/templates.h"
+#include "engine/view/pass.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel {
+namespace {
+
+constexpr int kVisits = 20;
+// What the allocator itself may round differently from one visit to the next.
+constexpr size_t kByteSlack = 256 << 10;
+
+struct Counts {
+  int objects = World::Current().ObjectCount();
+  int tasks = LiveTaskCount();
+  int listeners = CallbackList::LiveCount();
+  int tweens = ActiveTweenCount();
+  int meshSources = RunningMeshSources();
+  Ambient ambient = Shared<RenderSettings>().GetAmbient();
+
+  bool operator==(const Counts&) const = default;
+};
+
+void PrintTo(const Counts& c, std::ostream* out) {
+  *out << fmt::format("{} objects, {} tasks, {} listeners, {} tweens, {} mesh sources", c.objects, c.tasks, c.listeners,
+                      c.tweens, c.meshSources);
+}
+
+class DemoScenes : public test::EngineTest, public testing::WithParamInterface<const char*> {
+ protected:
+  // Enters the scene, lets it run and draws it, then leaves and draws what is left.
+  void Visit() {
+    const Ref<Object> scene = Instantiate(fmt::format("scene-{}", GetParam()));
+    Wait(2);
+    renderer.Capture(BuildFrame(), 270, 480);
+    scene->Destroy();
+    Frames(2);
+    renderer.Capture(BuildFrame(), 270, 480);
+  }
+
+  OffscreenContext context;
+  Renderer renderer;
+};
+
+TEST_P(DemoScenes, EnteringAndLeavingTwentyTimesLeavesWhatTheFirstVisitLeft) {
+  const Counts before;
+  Visit();
+  const Counts first;
+  const int buffers = renderer.BufferedMeshes();
+  const size_t bytes = __sanitizer_get_current_allocated_bytes();
+  EXPECT_EQ(first.meshSources, 0);
+  EXPECT_EQ(first.ambient, before.ambient);
+  for (int visit = 1; visit < kVisits; ++visit) Visit();
+  EXPECT_EQ(Counts(), first);
+  EXPECT_LE(renderer.BufferedMeshes(), buffers);
+  EXPECT_LE(__sanitizer_get_current_allocated_bytes(), bytes + kByteSlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DemoScenes, testing::Values("pile", "tower"));
+
+}  // namespace
+}  // namespace zembrel
