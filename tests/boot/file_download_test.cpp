@@ -18,15 +18,16 @@ const std::string kFile(1000, 'x');
 class FileDownloadTest : public test::EngineTest {
  protected:
   FileDownloadTest() {
-    Shared<Web>().Serve(kUrl, [this](WebRequest request) -> Task<WebResponse> {
-      if (request.method == WebRequest::Method::Head) {
-        co_return WebResponse{.headers = {{"Content-Length", std::to_string(kFile.size())}}};
-      }
-      ranges.push_back(request.headers["Range"]);
-      const std::size_t from = std::stoul(request.headers["Range"].substr(6));
-      if (status == 206) co_return WebResponse{.status = 206, .body = kFile.substr(from, kFile.size() - from - lost)};
-      co_return WebResponse{.status = status, .body = status == 200 ? kFile : "gone"};
-    });
+    Shared<Web>().Serve(kUrl, [this](WebRequest request) { return Answer(std::move(request)); });
+  }
+  Task<WebResponse> Answer(WebRequest request) {
+    if (request.method == WebRequest::Method::Head) {
+      co_return WebResponse{.headers = {{"Content-Length", std::to_string(kFile.size())}}};
+    }
+    ranges.push_back(request.headers["Range"]);
+    const std::size_t from = std::stoul(request.headers["Range"].substr(6));
+    if (status == 206) co_return WebResponse{.status = 206, .body = kFile.substr(from, kFile.size() - from - lost)};
+    co_return WebResponse{.status = status, .body = status == 200 ? kFile : "gone"};
   }
   Task<> Download(bool append) { return FileDownload::Download(kUrl, "Temp/levels.bin", append); }
   static std::string Saved() { return Shared<DataFolder>().Read("Temp/levels.bin").value_or(""); }
