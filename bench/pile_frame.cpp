@@ -3,16 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/core/date_time.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/mesh/lighting.h"
+#include "engine/mesh/mesh_producer.h"
 #include "engine/mesh/mesh_renderer.h"
-#include "engine/mesh/mesh_scene.h"
 #include "engine/mesh/shapes.h"
 #include "engine/scene/world.h"
+#include "engine/view/pass.h"
 #include "headless/headless_host.h"
 #include "offscreen_window.h"
 #include "os/temp_folder.h"
@@ -24,17 +23,6 @@ namespace {
 constexpr int kToys = 150;
 constexpr int kFrames = 120;
 constexpr std::array kModels = {"duck", "block", "ball", "car", "donut", "top", "bear", "rocket"};
-
-// Seen from above, as the pile scene is.
-View CameraAbove() {
-  View view;
-  view.orthographic = false;
-  view.fieldOfView = 46;
-  view.nearClip = 1;
-  view.farClip = 60;
-  view.cameraToWorld = glm::rotate(glm::translate(Mat4(1), {0, 16.5f, -7.6f}), 64 * kDegToRad, {1, 0, 0});
-  return view;
-}
 
 class Pile {
  public:
@@ -49,6 +37,16 @@ class Pile {
       toys.push_back(toy);
     }
     toys.back()->Add<Outline>();
+    // Seen from above, as the pile scene is.
+    const Ref<Object> eye = Object::Create("Camera");
+    eye->SetTag(std::string(Camera::kMainTag));
+    eye->SetLocalPosition({0, 18, -4.8f});
+    eye->SetLocalRotation({74, 0, 0});
+    const Ref<Camera> camera = eye->Add<Camera>();
+    camera->SetOrthographic(false);
+    camera->SetFieldOfView(44);
+    camera->SetClipPlanes(1, 60);
+    camera->SetDepthTest(true);
     const Ref<Object> sun = Object::Create("Sun");
     sun->SetLocalRotation({58, -35, 0});
     sun->Add<Light>();
@@ -61,21 +59,15 @@ class Pile {
       toys[i]->SetLocalRotation(angles + Vec3(0.3f, 0.5f * static_cast<float>(i % 3), 0));
     }
     host.Frames();
-    CollectMeshes(view, -1, *meshes);
-    list.Clear(Color::FromRgb(0x2a1a5e));
-    list.AddMeshes(meshes);
-    return list;
+    return BuildFrame();
   }
 
-  int Draws() const { return static_cast<int>(meshes->opaque.size() + meshes->transparent.size()); }
+  int Draws() const { return static_cast<int>(Shared<MeshProducer>().LastList(Camera::Main().Get()).opaque.size()); }
 
  private:
   os::TempFolder folder;
   headless::HeadlessHost host{{.dataFolder = folder.Path(), .seed = 1}, DateTime::Utc(2026, 3, 2).TimePoint()};
-  View view = CameraAbove();
   std::vector<Ref<Object>> toys;
-  std::shared_ptr<MeshDrawList> meshes = std::make_shared<MeshDrawList>();
-  DrawList list;
 };
 
 void PileFrame(benchmark::State& state) {
