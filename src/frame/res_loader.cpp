@@ -232,8 +232,18 @@ void ResLoader::LoadLater(std::function<void()> load) {
 
 void ResLoader::UnloadUnusedAssets() { GiveBackFreedMemory(); }
 
+void ResLoader::Unload(const Prefab& origin) {
+  const auto found = records.find(origin.origin.Get());
+  if (found != records.end()) Forget(std::string(found->second));
+}
+
 void ResLoader::Unload(std::string_view typeOrPath, std::string_view name) {
-  if (const auto loadPath = Resolve(typeOrPath, name)) cache.erase(*loadPath);
+  if (const auto loadPath = Resolve(typeOrPath, name)) Forget(*loadPath);
+}
+
+void ResLoader::Forget(const std::string& loadPath) {
+  cache.erase(loadPath);
+  std::erase_if(records, [&](const auto& record) { return record.second == loadPath; });
 }
 
 const std::vector<std::string>& ResLoader::GetResNamesByTypeOrPath(std::string_view typeOrPath) {

@@ -107,6 +107,8 @@ class ResLoader : public Singleton<ResLoader> {
   static Ref<Object> CreateInstance(const Prefab& origin, Ref<Object> parent = {});
   static void DestroyInstance(const Ref<Object>& instance, DestroyMode mode = DestroyMode::Normal, float delay = 0);
 
+  // Forgets the load that gave this template; one that no load gave is passed over.
+  void Unload(const Prefab& origin);
   void Unload(std::string_view typeOrPath, std::string_view name);
   // Gives memory that nothing uses back to the system.
   static void UnloadUnusedAssets();
@@ -118,7 +120,10 @@ class ResLoader : public Singleton<ResLoader> {
 
  protected:
   void Init() override {}
-  void RefreshSingleton() override { cache.clear(); }
+  void RefreshSingleton() override {
+    cache.clear();
+    records.clear();
+  }
 
  private:
   struct LoadUnit {
@@ -132,7 +137,11 @@ class ResLoader : public Singleton<ResLoader> {
   static std::optional<Sprite> LoadSprite(const std::string& loadPath);
   static std::optional<Prefab> LoadPrefab(const std::string& loadPath);
 
+  void Forget(const std::string& loadPath);
+
   std::map<std::string, LoadUnit, std::less<>> cache;
+  // The load path of each loaded template, by its prototype.
+  std::map<const Object*, std::string> records;
   std::map<std::string, std::vector<std::string>, std::less<>> namesCache;
 };
 
@@ -151,7 +160,11 @@ std::optional<T> ResLoader::Get(std::string_view typeOrPath, std::string_view na
     static_assert(std::is_same_v<T, Prefab>, "ResLoader loads texts, sounds, sprites and templates");
     loaded = LoadPrefab(*loadPath);
   }
-  if (loaded) cache.insert_or_assign(*loadPath, LoadUnit{*loadPath});
+  if (loaded) {
+    Forget(*loadPath);
+    cache.insert_or_assign(*loadPath, LoadUnit{*loadPath});
+    if constexpr (std::is_same_v<T, Prefab>) records.insert_or_assign(loaded->origin.Get(), *loadPath);
+  }
   return loaded;
 }
 

@@ -49,6 +49,23 @@ TEST(ResourceTable, LaterEntriesAndTypeUnitsWinAndNamesWithoutADotMatchAnyEnding
 
 using ResourceLoads = test::EngineTest;
 
+TEST_F(ResourceLoads, ATemplateIsForgottenByTheObjectThatItsLoadGave) {
+  TypesPathsNames::Use(TypesPathsNames::FromJson(
+      R"({"pathList": [{"path": "Kit", "relaPath": "kit", "fileNames": ["SmallButton.xml", "Window.xml"]}]})"));
+  ResLoader& loader = ResLoader::Its();
+  const Prefab button = loader.GetPrefab("Kit", "SmallButton");
+  const Prefab window = loader.GetPrefab("Kit", "Window");
+  ASSERT_TRUE(button && window);
+  EXPECT_TRUE(loader.IsLoaded("kit/SmallButton.xml"));
+
+  loader.Unload(button);
+  EXPECT_FALSE(loader.IsLoaded("kit/SmallButton.xml"));
+  EXPECT_TRUE(loader.IsLoaded("kit/Window.xml"));
+  loader.Unload(button);  // a second time, and an instance that no load gave, are passed over
+  loader.Unload(Prefab{Object::Create("Loose")});
+  EXPECT_TRUE(loader.IsLoaded("kit/Window.xml"));
+}
+
 TEST_F(ResourceLoads, ATextIsReadThroughTheTableAndAnAsynchronousLoadAnswersAfterAFixedStep) {
   TypesPathsNames::Use(TypesPathsNames::FromJson(R"({"typeList": [{"type": "TextData",
       "logicList": [{"logicName": "pool", "extra": "shared", "filePath": "Assets/GameRes/data/FallbackPool.json"}]}],
