@@ -2,6 +2,14 @@
 
 namespace zembrel::frame {
 
+const Remap& detail::SameObjects() {
+  struct Same final : Remap {
+    Mortal* operator()(Mortal* original) const override { return original; }
+  };
+  static const Same same;
+  return same;
+}
+
 namespace {
 
 auto FindFirst(Params& list, std::string_view name) {

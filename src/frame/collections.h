@@ -11,10 +11,26 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/random.h"
+#include "engine/scene/fields.h"
 #include "frame/records.h"
 
 // The frame's small helpers for maps, lists and parameter lists. Id counters are in global_ids.h.
 namespace zembrel::frame {
+
+namespace detail {
+// Every object and component maps to itself.
+const Remap& SameObjects();
+}  // namespace detail
+
+// A new T with each of the fields that `Describe` lists copied from `from`, as a copied template copies them: records
+// and instances of registered classes (ZEMBREL_CLASS) are copied in turn, while references to scene objects keep
+// pointing at the same objects.
+template <class T>
+T DeepCopyByReflection(const T& from) {
+  T copy{};
+  TypeOf<T>().CopyFields(&from, &copy, detail::SameObjects());
+  return copy;
+}
 
 // Maps are held through a pointer where "no map yet" is a state: these two accept none.
 template <class Map>

@@ -64,6 +64,40 @@ TEST(FrameCollections, ShufflesAndPicksKeepEveryElementOnce) {
   EXPECT_NE(first, second);
 }
 
+struct Reward {
+  virtual ~Reward() = default;
+};
+struct CoinReward : Reward {
+  int coins = 0;
+  static void Describe(Fields<CoinReward>& f) { f.Add(FIELD(coins)); }
+};
+ZEMBREL_CLASS(Reward, CoinReward);
+
+struct DailyQuest {
+  std::vector<int> goals;
+  std::shared_ptr<Reward> reward;
+  Ref<Object> board;
+  int unlisted = 0;  // not described, so not copied
+  static void Describe(Fields<DailyQuest>& f) { f.Add(FIELD(goals)).Add(FIELD(reward)).Add(FIELD(board)); }
+};
+
+using FrameDeepCopy = test::EngineTest;
+
+TEST_F(FrameDeepCopy, DescribedFieldsAreCopiedThroughAndSceneObjectsAreShared) {
+  const Ref<Object> board = Object::Create("Board");
+  DailyQuest quest{{3, 5}, std::make_shared<CoinReward>(), board, 9};
+  static_cast<CoinReward&>(*quest.reward).coins = 40;
+
+  DailyQuest copy = DeepCopyByReflection(quest);
+  static_cast<CoinReward&>(*quest.reward).coins = 1;
+  quest.goals.push_back(7);
+  EXPECT_THAT(copy.goals, ElementsAre(3, 5));
+  ASSERT_NE(copy.reward, quest.reward);
+  EXPECT_EQ(dynamic_cast<CoinReward&>(*copy.reward).coins, 40);
+  EXPECT_EQ(copy.board, board);
+  EXPECT_EQ(copy.unlisted, 0);
+}
+
 TEST(FrameParameters, TheFirstEntryOfANameIsTheOneThatCounts) {
   const struct {
     const char* text;
