@@ -87,7 +87,10 @@ bool UiBtn::WhenPointerDown(const PointerEvent& event) {
 }
 
 bool UiBtn::WhenPointerUp(const PointerEvent& event) {
-  if (!IsEnabled()) return false;
+  if (!IsEnabled()) {
+    LetGoOfTheHold();
+    return false;
+  }
   ButtonSwitches& switches = Switches();
   if (switches.onlyOne) {
     if (!switches.uiBtnPressing || switches.uiBtnPressing.Get() != this) return false;

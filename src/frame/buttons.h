@@ -57,7 +57,8 @@ class UiBtn : public MyMono, public IPressHandler {
 
  private:
   void Animate(float fromScale, float toScale, Color toColor);
-  // A button that is switched off, or let go while taps are off, no longer holds the others back.
+  // A button that is switched off, or let go while taps are off or while it does not count, no longer holds the others
+  // back.
   void LetGoOfTheHold();
 
   PointerEvent tmpEventData;

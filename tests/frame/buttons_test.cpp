@@ -101,8 +101,21 @@ TEST_F(FrameButtons, OnlyOneButtonIsHeldAtATimeUntilThatModeIsOff) {
   EXPECT_EQ(second, 1);
 }
 
+// A button whose presses stop counting while it is held, as an option of a selector that is turned off.
+class SwitchableButton : public UiBtn {
+ public:
+  bool counts = true;
+
+ protected:
+  bool IsEnabled() const override { return counts; }
+};
+
 TEST_F(FrameButtons, AHeldButtonThatGoesAwayHoldsNoOtherBack) {
   const std::function<void(UiBtn&)> endings[] = {
+      [](UiBtn& held) {
+        static_cast<SwitchableButton&>(held).counts = false;
+        held.OnPointerUp(At({0, 0}));
+      },
       [](UiBtn& held) { held.GetObject().SetActive(false); },
       [](UiBtn& held) { held.SetEnabled(false); },
       [](UiBtn& held) {
@@ -114,7 +127,7 @@ TEST_F(FrameButtons, AHeldButtonThatGoesAwayHoldsNoOtherBack) {
   for (const auto& ending : endings) {
     int first = 0;
     int second = 0;
-    const Ref<UiBtn> held = MakeButton("Held", &first);
+    const Ref<UiBtn> held = MakeButton<SwitchableButton>("Held", &first);
     const Ref<UiBtn> other = MakeButton("Other", &second);
     Frames();
     held->OnPointerDown(At({0, 0}));
