@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/view/camera.h"
 #include "frame/collections.h"
 #include "frame/global.h"
 #include "frame/json_paths.h"
@@ -241,6 +242,29 @@ TEST_F(FramePhysicsQueries, TwoCollidersCollideWhateverElseTouchesThem) {
   EXPECT_TRUE(CheckCollision2D(*east, *alsoTouching));
   EXPECT_FALSE(CheckCollision2D(*east, *far));
   EXPECT_FALSE(CheckCollision2D(*east, *east));
+}
+
+TEST_F(FramePhysicsQueries, TheMainCamerasPointerFindsTheWorldPointUnderIt) {
+  Vec2 flat{9};
+  Vec3 deep{9};
+  EXPECT_FALSE(GetPosInWorld2DForScreenPos({0, 0}, flat));  // no main camera yet
+  EXPECT_EQ(flat, Vec2(0));
+
+  const Ref<Camera> camera = Build(R"(<Camera tag="MainCamera" z="-10" orthographicSize="5"/>)")->Get<Camera>();
+  const Ref<Object> crate = Build(R"(<Object name="Crate" pos="-3 2" z="4"><BoxCollider/></Object>)");
+  Frames();
+  const auto screenOf = [&](Vec3 world) { return Vec2(camera->WorldToScreenPoint(world)); };
+
+  EXPECT_TRUE(GetPosInWorld2DForScreenPos(screenOf({3.2f, 0.1f, 0}), flat));
+  EXPECT_NEAR(glm::distance(flat, Vec2(3.2f, 0.1f)), 0, 1e-3f);
+  EXPECT_FALSE(GetPosInWorld2DForScreenPos(screenOf({-4, -4, 0}), flat));
+  EXPECT_EQ(flat, Vec2(0));
+  EXPECT_FALSE(GetPosInWorld2DForScreenPos(screenOf({3, 0, 0}), flat, 1 << 5));  // not on that layer
+
+  EXPECT_TRUE(GetPosInWorldForScreenPos(screenOf({-3, 2, 0}), deep));
+  EXPECT_NEAR(glm::distance(deep, Vec3(-3, 2, 3.5f)), 0, 1e-3f);  // the crate's near face
+  EXPECT_FALSE(GetPosInWorldForScreenPos(screenOf({3, 0, 0}), deep));
+  EXPECT_EQ(deep, Vec3(0));
 }
 
 struct SavedLevel {
