@@ -1,3 +1,4 @@
+#include "puzzle/rules/temp_runtime_date.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -22,8 +23,11 @@ class RightToLeft : public ScreensTest {
     RunUntil([&] { return Top() != "LanguagePanel"; });
   }
 
-  // Tabs, a board's row, a settings row, the calendar's week and its way back, in the order they would be read.
+  // The top bar, tabs, a board's row, a settings row and button, the calendar's week and its way back, the result's
+  // best row, in the order they would be read.
   void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
+    EXPECT_EQ(RightOf("StartPage/Coins", "StartPage/Settings"), fromTheRight);
+    EXPECT_EQ(RightOf("Coins/Icon", "Coins/Label"), fromTheRight);
     Tap("MenuBar/0");
     Wait(1);
     EXPECT_EQ(RightOf("Kinds/ClassicTab", "Kinds/AdventureTab"), fromTheRight);
@@ -34,6 +38,7 @@ class RightToLeft : public ScreensTest {
     Tap("StartPage/Settings");
     Until("HomeSettingPanel");
     EXPECT_EQ(RightOf("Sound/Label", "Sound/Switch"), fromTheRight);
+    EXPECT_EQ(RightOf("Language/Icon", "Language/Label"), fromTheRight);
     Tap("HomeSettingPanel/Window/Close");
     Until("HomePanel");
 
@@ -44,6 +49,14 @@ class RightToLeft : public ScreensTest {
     EXPECT_EQ(Middle("CalendarPanel/Back") > 540, fromTheRight);
     EXPECT_EQ(RightOf("Switcher/Left", "Switcher/Right"), fromTheRight);
     Tap("CalendarPanel/Back");
+    Until("HomePanel");
+
+    Shared<puzzle::TempRuntimeDate>().toGameOver = true;
+    Open("ClassicOverPanel");
+    Wait(2.5);
+    EXPECT_EQ(RightOf("Best/Crown", "Best/Value"), fromTheRight);
+    EXPECT_EQ(RightOf("Best/Label", "Best/Value"), fromTheRight);
+    Drive("home");
     Until("HomePanel");
   }
 };
