@@ -111,8 +111,10 @@ std::vector<Ref<Collider2D>> GetAllCollider2DsInConeArea(const Object& start, fl
   const Vec2 origin(start.WorldPosition());
   const float rays = 2 * maxDistance;
   std::vector<Ref<Collider2D>> found;
+  // A lone ray, for a reach of 1/2 or less, points along the cone's first edge.
+  const float spread = rays > 1 ? coneAngle / (rays - 1) : 0;
   for (int i = 0; static_cast<float>(i) < rays; ++i) {
-    const float angle = forwardAngle - coneAngle / 2 + static_cast<float>(i) * coneAngle / (rays - 1);
+    const float angle = forwardAngle - coneAngle / 2 + static_cast<float>(i) * spread;
     for (const RaycastHit2D& hit : RaycastAll2D(origin, GetVector2ByAngle(angle), maxDistance)) {
       found.push_back(hit.collider);
     }

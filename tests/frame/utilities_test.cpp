@@ -233,6 +233,10 @@ TEST_F(FramePhysicsQueries, AConeListsWhatEachRayMeetsInTurn) {
   EXPECT_THAT(Names(GetAllCollider2DsInConeArea(*origin, 90, 10, 4)),
               ElementsAre("North", "North", "North", "North", "North", "North", "North", "North"));
   EXPECT_THAT(GetAllCollider2DsInConeArea(*origin, 180, 90, 4), testing::IsEmpty());
+  // One ray for a short reach, along the first edge, rather than one in no direction at all.
+  const Ref<Collider2D> near = Box("Near", {0.3f, -0.3f});
+  near.As<BoxCollider2D>()->SetSize({0.2f, 0.2f});
+  EXPECT_THAT(Names(GetAllCollider2DsInConeArea(*origin, 0, 90, 0.5f)), ElementsAre("Near"));
 }
 
 TEST_F(FramePhysicsQueries, TwoCollidersCollideWhateverElseTouchesThem) {
