@@ -1,6 +1,8 @@
 #include "engine/canvas/image.h"
 #include "shell/random_name.h"
 #include "social/backend/clan.h"
+#include "social/backend/user.h"
+#include "social/backend/writers.h"
 #include "social/game/boards/custom_rank_style.h"
 #include "social/game/clans/clan_actions.h"
 #include "social/ui/clans/clan_member_list_item.h"
@@ -289,6 +291,25 @@ TEST_F(ClanScreens, AMemberIsOfferedProfilesAndANewNameButNoKickOrEdit) {
   Wait(0.5);
   EXPECT_THAT(MemberNames(), ElementsAre("Renamed", "Foxes chief"));
   EXPECT_EQ(TextOf("Nickname"), "Renamed");
+}
+
+// The member list is the clan's copy, which learns of a new name or picture only when the clan is read again.
+TEST_F(ClanScreens, TheOwnMemberRowTakesANewNameAndPictureAtOnce) {
+  const ClanInfo clan = FoundClan("Owls");
+  AddMember(clan, "Other");
+  ShowClan(clan);
+  const auto ownRow = [&] {
+    for (const auto& row : Find("Members/Content")->Children())
+      if (row->Find("Name")->Get<Text>()->GetText() != "Other") return row;
+    return Ref<Object>();
+  };
+  Await(User::RenameAsync("Renamed"));
+  Await(SetValueAsync(User::Avatar(), "avatar_5"));
+  Seed("members/" + clan.Id() + "/" + me.id + "/name", "Stale");
+  Wait(0.5);
+  ASSERT_TRUE(ownRow());
+  EXPECT_EQ(ownRow()->Find("Name")->Get<Text>()->GetText(), "Renamed");
+  EXPECT_EQ(ownRow()->Find("Avatar/Picture")->Get<Image>()->GetSprite().Name(), "avatar_5");
 }
 
 TEST_F(ClanScreens, AnAcceptedRequestIsUsedUpEvenWhenItCannotBeApplied) {

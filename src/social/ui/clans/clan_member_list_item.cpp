@@ -37,6 +37,7 @@ void ClanMemberListItem::Refresh(int newIndex, const MemberEntry& entry) {
   ShowPortrait(*avatarImg, *frameImg, member);
   adminMark->SetActive(member.Id() == entry.adminId);
   const bool isOwn = member.Id() == User::Id();
+  ownLook = isOwn ? FollowOwnLook(*nameText, *avatarImg, *frameImg) : Subscription();
   SetHighlight(isOwn);
   (isOwn ? isPlayer : isOther).Emit();
   for (const Ref<Object>& place : {frameDecoration, badgeDecoration, nameTextDecoration}) {

@@ -14,7 +14,8 @@ struct MemberEntry {
   std::string adminId;
 };
 
-// A member on a clan's page. The player's own row is highlighted.
+// A member on a clan's page. The player's own row is highlighted, and shows the name and picture of the record as it
+// is now.
 //
 // Fields, with those of LeaderboardListItem: indexText, avatarImg, frameImg, nameText, helpsText, levelText, adminMark,
 // kickBtnPos (where its menu opens). Optional: frameDecoration, badgeDecoration, nameTextDecoration; the events
@@ -43,6 +44,7 @@ class ClanMemberListItem : public LeaderboardListItem<MemberEntry>, public IClic
   Ref<Object> nameTextDecoration;
   Event<> isPlayer;
   Event<> isOther;
+  Subscription ownLook;
 };
 
 class ClanMemberListView : public ScrollRectListView<MemberEntry> {
