@@ -327,9 +327,19 @@ struct PhysicsWorld::Impl {
     if (!entry.body) {
       if (entry.object->WorldMatrix() == entry.pose) return;
       entry.pose = entry.object->WorldMatrix();
+      btVector3 low;
+      btVector3 high;
+      bt.getCollisionShape()->getAabb(bt.getWorldTransform(), low, high);
       bt.setWorldTransform(PoseOf(*entry.object));
       bt.setInterpolationWorldTransform(bt.getWorldTransform());
       world.updateSingleAabb(&bt);
+      // A body asleep on it, or where it has come to, would otherwise hang in the air or stay inside it.
+      btVector3 newLow;
+      btVector3 newHigh;
+      bt.getCollisionShape()->getAabb(bt.getWorldTransform(), newLow, newHigh);
+      low.setMin(newLow);
+      high.setMax(newHigh);
+      WakeWithin(low, high);
       return;
     }
     if (entry.body->isKinematic) {
@@ -344,6 +354,19 @@ struct PhysicsWorld::Impl {
     bt.activate(true);
     entry.written = entry.object->GetPlacement();
     entry.wrote = true;
+  }
+
+  // Wakes the sleeping bodies whose boxes meet this one, grown by the distance at which colliders touch.
+  void WakeWithin(btVector3 low, btVector3 high) {
+    struct Waker : btBroadphaseAabbCallback {
+      bool process(const btBroadphaseProxy* proxy) override {
+        // Without force, standing and kinematic objects keep their state.
+        if (auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject)) object->activate();
+        return true;
+      }
+    } waker;
+    const btVector3 margin(kTouching, kTouching, kTouching);
+    broadphase.aabbTest(low - margin, high + margin, waker);
   }
 
   // The body's forces, damping and cap, as velocities before Bullet's step.

@@ -76,6 +76,23 @@ TEST_F(RigidBodies, APoseWrittenByTheGameMovesAndWakesTheBody) {
   EXPECT_NEAR(glm::angle(ball->GetObject().WorldRotationQuat()), 1, 1e-3f);
 }
 
+TEST_F(RigidBodies, AStandingColliderThatGameCodeMovesWakesTheBodiesAsleepOnIt) {
+  const Ref<Object> floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  const Ref<RigidBody> ball = Ball({0, 0.5f, 0});
+  const Ref<RigidBody> far = Ball({30, 0.5f, 0});
+  Box("FarFloor", {30, -0.5f, 0}, {4, 1, 4});
+  Steps(150);
+  ASSERT_TRUE(ball->IsSleeping());
+  ASSERT_TRUE(far->IsSleeping());
+
+  // The floor drops away, as a tower's floor breaks under a resting ball.
+  floor->SetWorldPosition({0, -3, 0});
+  Steps(5);
+  EXPECT_FALSE(ball->IsSleeping());
+  EXPECT_LT(ball->GetObject().WorldPosition().y, 0.45f);
+  EXPECT_TRUE(far->IsSleeping());
+}
+
 TEST_F(RigidBodies, ForcesAndImpulsesChangeTheVelocityByTheirMode) {
   struct Case {
     ForceMode mode;
