@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/shared.h"
 #include "engine/scene/world.h"
 
 namespace zembrel {
@@ -78,6 +79,8 @@ void SpriteRenderer::BuildMesh(Mesh& mesh) {
   const Vec2 uvMax = sprite.Uv({flipX ? 0 : 1, flipY ? 0 : 1});
   mesh.push_back(Quad::FromRect({-shown * 0.5f, shown}, sprite.GetTexture(), uvMin, uvMax));
 }
+
+WorldSprites::WorldSprites() : registration(Shared<Frame>().Add(*this)) {}
 
 uint64_t WorldSprites::Revision(const Camera*) const {
   // Both only grow, so their sum changes whenever either does: a move anywhere, or a sprite of its own.

@@ -80,6 +80,8 @@ class SpriteRenderer : public WorldSprite {
 // in which they were enabled; the pass sorts them.
 class WorldSprites : public IProducer {
  public:
+  WorldSprites();
+
   uint64_t Revision(const Camera* camera) const override;
   void Produce(const Camera* camera, const View& view, std::vector<PassItem>& items) override;
 
@@ -94,6 +96,7 @@ class WorldSprites : public IProducer {
 
   std::vector<WorldSprite*> running;
   uint64_t revision = 1;
+  Subscription registration;
 };
 
 }  // namespace zembrel

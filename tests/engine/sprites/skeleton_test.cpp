@@ -1,6 +1,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/sprites/skeleton_animation.h"
+#include "engine/view/pass.h"
 #include "support/world_test.h"
 
 namespace zembrel {
@@ -189,6 +190,19 @@ TEST_F(WorldSkeletons, TheObjectPlacesTheSkeletonInTheWorldAndTheItemsSortByLaye
   EXPECT_THAT(owners, ElementsAre(far.Get(), near.Get(), front.Get()));
   EXPECT_EQ(items[0].layer, 5);
   EXPECT_EQ(items[1].quads.size(), 1u) << "the sleeve; a bounding box draws nothing";
+}
+
+TEST_F(WorldSkeletons, AreDrawnInTheFrameUntilTheyAreDestroyed) {
+  const Ref<SkeletonAnimation> arm = AddArm("Arm");
+  RunFrames(1);
+  const std::span<const Pass> passes = Shared<Frame>().Passes();
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_TRUE(std::ranges::any_of(passes[0].items, [&](const PassItem& item) { return item.owner == arm.Get(); }));
+  EXPECT_FALSE(BuildFrame().Vertices().empty());
+
+  arm->GetObject().Destroy();
+  RunFrames(1);
+  EXPECT_TRUE(Shared<Frame>().Passes()[0].items.empty());
 }
 
 // Destroys the arm from inside the frame in which it would step next.
