@@ -15,30 +15,36 @@ void SkeletonPlayer::Load(std::shared_ptr<const SkeletonData> data) {
 }
 
 void SkeletonPlayer::SetAnimation(int track, std::string_view name, bool loop) {
+  if (!state) return;
   state->SetAnimation(track, name, loop);
   changed = true;
 }
 
-void SkeletonPlayer::ClearTrack(int track) { state->ClearTrack(track); }
+void SkeletonPlayer::ClearTrack(int track) {
+  if (state) state->ClearTrack(track);
+}
 
-bool SkeletonPlayer::HasAnimation(std::string_view name) const { return Data().FindAnimation(name) != nullptr; }
+bool SkeletonPlayer::HasAnimation(std::string_view name) const { return pose && Data().FindAnimation(name) != nullptr; }
 
 std::string_view SkeletonPlayer::CurrentAnimation(int track) const {
-  const SkeletonData::Animation* animation = state->Current(track);
+  const SkeletonData::Animation* animation = state ? state->Current(track) : nullptr;
   return animation ? std::string_view(animation->name) : std::string_view();
 }
 
 void SkeletonPlayer::SetSkin(std::string_view name) {
+  if (!pose) return;
   pose->SetSkin(name);
   changed = true;
 }
 
 void SkeletonPlayer::SetToSetupPose() {
+  if (!pose) return;
   pose->SetToSetupPose();
   changed = true;
 }
 
 int SkeletonPlayer::RequireBone(std::string_view name) const {
+  if (!pose) throw KeyNotFound(fmt::format("no skeleton is loaded, so it has no bone '{}'", name));
   const int bone = Data().FindBone(name);
   if (bone < 0) throw KeyNotFound(fmt::format("{} has no bone '{}'", Data().file, name));
   return bone;

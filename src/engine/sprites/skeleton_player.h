@@ -9,8 +9,9 @@
 namespace zembrel {
 
 // A skeleton, its pose and its animations, as the skeletal components hold them (`SkeletonAnimation` in the world,
-// `SkeletonGraphic` on a canvas); game code reaches it through their `Player()`. Until `Load`, it has no skeleton and
-// does nothing.
+// `SkeletonGraphic` on a canvas); game code reaches it through their `Player()`. Until `Load`, it has no skeleton:
+// setting an animation, a skin or the setup pose does nothing, it plays nothing, and asking for a bone throws
+// `KeyNotFound`.
 //
 //   chest->Player().SetSkin("BlueStripe");
 //   chest->Player().SetAnimation(0, "jump", false);
@@ -31,7 +32,7 @@ class SkeletonPlayer {
   bool HasAnimation(std::string_view name) const;
   // Empty when the track plays nothing.
   std::string_view CurrentAnimation(int track) const;
-  bool IsComplete(int track) const { return state->IsComplete(track); }
+  bool IsComplete(int track) const { return !state || state->IsComplete(track); }
 
   // Throws `KeyNotFound` for a skin that the skeleton does not have.
   void SetSkin(std::string_view name);
@@ -45,10 +46,21 @@ class SkeletonPlayer {
 
   // In the skeleton's space; throws `KeyNotFound` for a bone it does not have.
   int RequireBone(std::string_view name) const;
-  Vec2 BoneWorldPosition(std::string_view bone) const { return pose->WorldPosition(RequireBone(bone)); }
-  float BoneWorldRotation(std::string_view bone) const { return pose->WorldRotation(RequireBone(bone)); }
-  Vec2 BoneWorldScale(std::string_view bone) const { return pose->WorldScale(RequireBone(bone)); }
-  std::vector<SkeletonPose::HitArea> HitAreas() const { return pose->HitAreas(); }
+  Vec2 BoneWorldPosition(std::string_view bone) const {
+    const int index = RequireBone(bone);
+    return pose->WorldPosition(index);
+  }
+  float BoneWorldRotation(std::string_view bone) const {
+    const int index = RequireBone(bone);
+    return pose->WorldRotation(index);
+  }
+  Vec2 BoneWorldScale(std::string_view bone) const {
+    const int index = RequireBone(bone);
+    return pose->WorldScale(index);
+  }
+  std::vector<SkeletonPose::HitArea> HitAreas() const {
+    return pose ? pose->HitAreas() : std::vector<SkeletonPose::HitArea>();
+  }
 
   // Advances the animations and poses the skeleton. Answers whether the pose may have changed.
   bool Step(float seconds);

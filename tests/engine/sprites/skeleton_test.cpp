@@ -74,6 +74,20 @@ TEST(Skeletons, AFaultNamesTheFileAndWhatIsWrong) {
   }
 }
 
+TEST(Skeletons, BeforeItsSkeletonIsLoadedAPlayerDoesNothingAndNamesNoBone) {
+  SkeletonPlayer player;
+  player.SetAnimation(0, "wave", true);
+  player.ClearTrack(0);
+  player.SetSkin("red");
+  player.SetToSetupPose();
+  EXPECT_FALSE(player.HasAnimation("wave"));
+  EXPECT_EQ(player.CurrentAnimation(0), "");
+  EXPECT_TRUE(player.IsComplete(0));
+  EXPECT_TRUE(player.HitAreas().empty());
+  EXPECT_FALSE(player.Step(0.1f));
+  EXPECT_THAT([&] { player.BoneWorldPosition("hand"); }, ThrowsMessage<KeyNotFound>(HasSubstr("'hand'")));
+}
+
 TEST(Skeletons, BonesPoseThroughTheirParentsAndAnimationsPlayOnTrackZero) {
   SkeletonPlayer arm;
   arm.Load(Parse(kArm));
