@@ -1,0 +1,22 @@
+#pragma once
+
+#include "social/backend/writers.h"
+
+// Writes that a game starts and does not wait for. A failure is logged by the task's own rules and changes nothing
+// else; the node keeps its value.
+namespace zembrel::minigames {
+
+using realtime::DbRef;
+using social::Addend;
+using social::Value;
+
+// The read-then-write increment of the node.
+void IncDataAsync(DbRef dbRef, Addend addend);
+// The same, with the player's level written in the same update.
+void IncDataWithLvAsync(DbRef dbRef, Addend addend);
+// A plain write of one node.
+void UpdateDataAsync(DbRef dbRef, Value value);
+// A write of one node and the player's level together.
+void UpdateDataWithLvAsync(DbRef dbRef, Value value);
+
+}  // namespace zembrel::minigames
