@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "minigames/pavlune/scope.h"
+
+namespace zembrel::pavlune {
+
+class GamePlay_Pavlune;
+class LevelAssetContainerPavlune;
+
+// Fetches the levels after the one being started, once the device has a network: it checks every 30 s, up to ten
+// times. Each level start cancels the waiting and begins again.
+class DownloadLevel_Pavlune : public Component {
+ public:
+  static void Describe(Fields<DownloadLevel_Pavlune>& f);
+
+  void Init();
+  Task<> PredownloadLevel();
+  void CancelCTS();
+  void InitCTS();
+  Task<> ReTry(CancellationSource cts);
+  Task<> GetPredownloadLevel(std::string levelName);
+  bool CheckNetworkPeriodically() const;
+
+  int predownloadLevelNum = 5;
+  int retryTimes = 0;
+  std::vector<std::string> predownloadLevelNames;
+
+ private:
+  Ref<GamePlay_Pavlune> gamePlay;
+  Ref<LevelAssetContainerPavlune> _levelAssetAssetContainer;
+  std::optional<CancellationSource> _cts;
+};
+
+}  // namespace zembrel::pavlune

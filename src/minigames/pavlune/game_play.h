@@ -1,0 +1,213 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/async/observable.h"
+#include "engine/view/camera.h"
+#include "minigames/pavlune/catalogues.h"
+#include "minigames/pavlune/panel_links.h"
+#include "services/localization/localization_dictionary.h"
+#include "shell/audio/audio_manager.h"
+#include "ui/ui_panel.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::pavlune {
+
+class DownloadLevel_Pavlune;
+class MapClickDetection;
+class MiniGame_Pavlune;
+
+// How hard the level plays; it picks the colour theme of the panel, the slot bar and every pop-up.
+enum class E_GamePlayDifficulty { Easy = 0, Normal = 1, Hard = 2, ExtremeHard = 3 };
+
+// Authored Normal, Hard and VeryHard play as Normal, Hard and ExtremeHard; anything else as Easy.
+E_GamePlayDifficulty GetGamePlayDifficulty(Difficulty difficulty);
+// "Blue", "Grey", "Red", "Purple"; "" for a value outside the four.
+std::string ThemeName(E_GamePlayDifficulty difficulty);
+
+// The ids of one kind of item on the map (board items or goal items), in the order each id was first registered.
+class ItemRegistry {
+ public:
+  bool Has(const std::string& id) const;
+  std::vector<Ref<ClickableItem_Pavlune>>* Find(const std::string& id);
+  // Creates the id's list when it is missing.
+  void Append(const std::string& id, Ref<ClickableItem_Pavlune> item);
+  // Takes the item off its id's list; with `dropEmptyKey`, also the id once its list is empty.
+  bool Remove(const std::string& id, const ClickableItem_Pavlune& item, bool dropEmptyKey);
+  void Clear() { lists.clear(); }
+  int KeyCount() const { return static_cast<int>(lists.size()); }
+  bool IsEmpty() const { return lists.empty(); }
+  const ItemLists& Lists() const { return lists; }
+
+ private:
+  ItemLists lists;
+};
+
+// The city level: which level comes next, starting it, the countdown, a tapped item's road to the slot bar, the goals,
+// the boosters, the three endings and the progress in the database. One per entry into the game, on the gameplay
+// template; found through the host's `ServiceLocator`.
+class GamePlay_Pavlune : public Component {
+ public:
+  static constexpr int kWrapLevelIndex = 100;
+  static constexpr int kExtraTimeSeconds = 60;
+  static constexpr int kLightningGroups = 3;
+  static constexpr float kFreezeSeconds = 10;
+  static constexpr float kMapCameraSize = 30;
+
+  static void Describe(Fields<GamePlay_Pavlune>& f);
+
+  // Set-up at entry: the host's services, the alias table, the dictionaries and the first level's template.
+  void Init(Ref<MiniGame_Pavlune> pavlune);
+  // Pushes the home panel and keeps it.
+  Task<> ShowBoosterSelectPanel();
+  Task<> LanguageSet();
+  Task<> PreloadLevel();
+  // The template of the level at the stored real level, after skipping unnamed entries (at most one pass over the
+  // list) and wrapping past its end to entry 100; null when there is none or it cannot be loaded.
+  Task<Ref<Object>> LoadLevel();
+  void InitPavluneGamePlayCamera();
+
+  // Starts the level of the preloaded template, waiting for it if need be.
+  Task<> StartGame();
+  void Pause();
+  void Resume();
+  void SetButtonCanClicked(bool canClick);
+  // A tapped item (or a magnet's pull) on its way to the slot bar.
+  void OnItemClicked(Ref<ClickableItem_Pavlune> item);
+  // The slot bar's booking of an item it takes.
+  void PickItem(Ref<ClickableItem_Pavlune> item);
+  void OutOfSlots();
+  void TimeUp();
+  void Victory();
+  void UndoAllItems();
+  void ExtraTime(int seconds);
+  void QuitGame();
+  void ClearGame();
+  void Restart();
+
+  // The boosters. Each in-level one takes one from its stock when it runs.
+  void Magnet();
+  void Undo();
+  void Compass();
+  // Whether a freeze started is `IsFreezing()` afterwards.
+  void Freeze();
+  Task<> Lightning(int groupCount);
+  void LightningCertainItem(Ref<ClickableItem_Pavlune> clickableItem);
+  void OnCompassItemClicked();
+  void ClearCompass();
+
+  // Rotating sound names: each read gives the next.
+  std::string selectSFXName();
+  std::string mergeSFXName();
+  std::string goalCollectedSFXName();
+  std::string increaseTimeSFXName();
+
+  Ref<MiniGame_Pavlune> Pavlune() const { return _pavlune; }
+  Ref<ItemAliasManager> GetItemAliasManager() const { return itemAliasManager; }
+  Ref<ui::UIPanel> HomePanel() const { return homePanel; }
+  void SetHomePanel(Ref<ui::UIPanel> panel) { homePanel = panel; }
+  // The game panel registers itself when it enters.
+  void SetGamePanel(Ref<ui::UIPanel> panel, IGamePanel* link);
+  Ref<ui::UIPanel> GamePanelObject() const { return gamePanel; }
+  // Null while no game panel is shown.
+  IGamePanel* GamePanel() const { return gamePanel ? gamePanelLink : nullptr; }
+  IGoalsBar* GoalsBar() const;
+  const std::vector<std::string>& TextMaterials() const { return textMaterials; }
+  // Whether a level's template is loaded for the next start.
+  bool HasPreloadedLevel() const { return static_cast<bool>(preloadLevelObject); }
+  Ref<Object> PreloadedLevel() const { return preloadLevelObject; }
+  Ref<Object> LevelObject() const { return _levelObject; }
+  Ref<ui::UIStack> Stack() const { return _uiStack; }
+  Ref<services::LocalizationDictionary> Dictionary() const { return ld; }
+  bool IsFreezing() const { return _isFreezing; }
+  bool IsCompassing() const { return _isCompassing; }
+  float RemainSkillCD() const { return _remainSkillCD; }
+  const ItemRegistry& BoardItems() const { return boardItemDic; }
+  const ItemRegistry& GoalItems() const { return goalItemDic; }
+  const std::vector<Ref<ClickableItem_Pavlune>>& UndoStack() const { return undoStack; }
+
+  // Set by the template.
+  std::string flowerAnimation;
+  Ref<ItemAliasManager> itemAliasManager;
+  Ref<Map_MorvaneEditor> _map;
+  Ref<Camera> pavluneCamera;
+  Ref<Camera> pavluneCanvasCamera;
+  Ref<Object> canvas;
+  Ref<Component> goalsBar;
+  Ref<Object> compassNeedle;
+  Ref<Object> levelContainer;
+  std::vector<std::string> textMaterials;
+  int eventItemCount = 0;
+
+  // The level being played.
+  bool turnOnGrassEffect = false;
+  bool lightningUsed = false;
+  bool extraTimeUsed = false;
+  E_GamePlayDifficulty gamePlayDifficulty = E_GamePlayDifficulty::Normal;
+  bool isPaused = false;
+  Property<int> remainTime{60};
+  int levelTime = 0;
+  // x lowers the map's upper drag border, y raises its lower one.
+  Vec2 mapTopOffset{0};
+  int startGameTimes = 0;
+  Vec3 gameCameraPos{0};
+
+ private:
+  void OnUpdate() override;
+  void OnDestroy() override;
+
+  Task<> Countdown(CancellationToken token);
+  void StartCountdown();
+  Task<> VictorySequence();
+  Task<> PickTargetItem(std::string key, int count);
+  Task<> PickBoardItem(std::string key, int count);
+  Task<> PickItems(std::vector<Ref<ClickableItem_Pavlune>> items);
+  void MapBoardItem(Object& levelObject);
+  void MapGoalItem(Object& levelObject);
+  void MapGroupItem(Object& levelObject);
+  Ref<ClickableItem_Pavlune> RegisterItem(Object& itemObject, bool isGoal);
+  void PresetGrassUnderBuilding(Object& item);
+  void SetItemMovingPath(Object& item);
+  std::string ItemId(const Item_MorvaneEditor& editor) const;
+  void PointNeedleAt(ClickableItem_Pavlune& item);
+  void ParkNeedle();
+  // Drops entries of destroyed items from the top of the undo stack.
+  void DropAbsentFromUndoTop();
+
+  Ref<MiniGame_Pavlune> _pavlune;
+  Ref<DownloadLevel_Pavlune> downloadLevel_Pavlune;
+  Ref<ui::UIPanel> homePanel;
+  Ref<ui::UIPanel> gamePanel;
+  IGamePanel* gamePanelLink = nullptr;
+  Ref<TemplateCenter_Pavlune> _templateCenter;
+  Ref<AudioCenter_Pavlune> _audioCenter;
+  shell::IAudioManager* _audioManager = nullptr;
+  Ref<LevelAssetContainerPavlune> _levelAssetAssetContainer;
+  Ref<ui::UIStack> _uiStack;
+  Ref<services::LocalizationDictionary> ld;
+  Ref<Object> preloadLevelObject;
+  Ref<Object> _levelObject;
+  Ref<MapClickDetection> mapClickDetection;
+
+  std::optional<CancellationSource> _cts;
+  // The countdown's own, so that a new start takes the place of a loop still waiting out its second.
+  std::optional<CancellationSource> countdownCts;
+  float _freezeCountdown = 0;
+  bool _isCompassing = false;
+  bool _isFreezing = false;
+  float _remainSkillCD = 0;
+
+  ItemRegistry boardItemDic;
+  ItemRegistry goalItemDic;
+  std::vector<Ref<ClickableItem_Pavlune>> undoStack;
+  std::deque<Ref<ClickableItem_Pavlune>> compassQueue;
+  Ref<ClickableItem_Pavlune> compassTarget;
+
+  int _selectSFXIndex = 1;
+  int _mergeSFXIndex = 1;
+  int _goalCollectedSFXIndex = 1;
+};
+
+}  // namespace zembrel::pavlune

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+
+#include "engine/async/tween.h"
+#include "minigames/pavlune/game_play.h"
+
+namespace zembrel::pavlune {
+
+// A tappable item of a level, added to each item object when the level starts. It walks its item along its path,
+// reacts when it is picked, flies into a slot, hops, bounces, plays its match and comes back on undo.
+class ClickableItem_Pavlune : public Component {
+ public:
+  static void Describe(Fields<ClickableItem_Pavlune>& f);
+
+  virtual void OnItemClicked();
+  // Back to where it was picked, at its map look and scale.
+  virtual Task<> Undo();
+  Task<> DoPutIntoContainerAnimation(Vec3 scale, Vec3 target);
+  Task<> StartJump(Vec3 target, float duration);
+  void PlayFlyIntoContainerBounceAnimation();
+  Task<> PlayGoDownAnimation(float amplitude, float goDownDuration, float recoverDuration);
+  Task<> PlayGoUpAnimation(float amplitude, float goDownDuration, float recoverDuration);
+  Task<> PlayMatchAnimation(int order, Vec3 bezierMidPoint, Vec3 bezierDestination, Vec3 matchCenter);
+  // 0.2 to 0.4 s by the distance to the first slot.
+  float CalculateItemFlyTime() const;
+  std::pair<Vec3, Vec3> GenerateBezierMidPoint(Vec3 targetPos) const;
+
+  Ref<Item_MorvaneEditor> Editor() const { return _item_Editor; }
+  bool GetItemIsOnBar() const { return isOnBar; }
+  void ChangeItemIsOnBarState(bool value) { isOnBar = value; }
+  void SetClickable(bool value) { clickable = value; }
+
+  std::string id;
+  bool clickable = true;
+  bool isOnBar = false;
+  bool isUnderCompass = false;
+  // Set when the item is destroyed by a match or a strike, before the object goes.
+  bool isGone = false;
+
+ protected:
+  void OnCreate() override;
+  Ref<GamePlay_Pavlune> Play() const;
+  // The first world sprite among the item's descendants.
+  Ref<WorldSprite> FirstRenderer() const;
+
+ private:
+  void OnUpdate() override;
+  Task<> GrowFlowerPatch(Ref<Object> patch, bool longGrass);
+  void StopMotion();
+
+  Vec3 originPos{0};
+  Vec3 originScale{1};
+  int originOrder = 0;
+  Ref<Object> originParent;
+  Ref<Object> defaultObj;
+  Ref<Object> grassUnderBuilding;
+  Tween _move;
+  bool _isPuttingIntoContainer = false;
+  Ref<Item_MorvaneEditor> _item_Editor;
+};
+
+// A skeletal item: it plays "Bar" while picked, and its map animation again after an undo.
+class ClickableItem_Pavlune_Skeletal : public ClickableItem_Pavlune {
+ public:
+  static void Describe(Fields<ClickableItem_Pavlune_Skeletal>& f);
+
+  void OnItemClicked() override;
+  Task<> Undo() override;
+
+  std::string mapAnimationName;
+
+ private:
+  Ref<SkeletonAnimation> Skeleton() const;
+};
+
+// A building placed by level templates.
+class ClickableItem_Pavlune_Building : public ClickableItem_Pavlune {
+ public:
+  void ShowAnimation() {}
+};
+
+}  // namespace zembrel::pavlune

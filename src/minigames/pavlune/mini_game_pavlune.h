@@ -1,0 +1,93 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "minigames/pavlune/catalogues.h"
+#include "services/localization/localization_dictionary.h"
+#include "services/minigames/mini_game.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::pavlune {
+
+class GamePlay_Pavlune;
+
+// Finds, fetches and loads the level templates by level name (compared without regard to case).
+class LevelAssetContainerPavlune : public Component {
+ public:
+  static void Describe(Fields<LevelAssetContainerPavlune>& f);
+
+  // The first template of that name, which stays loaded until `ReleaseLevel`; null when none has the name or its
+  // load fails.
+  Task<Ref<Object>> GetLevelAsync(std::string levelName, CancellationToken token = {});
+  // Brings the bundles of every template of that name onto the device, and lets them go again.
+  Task<> DownLoadLevelAsync(std::string levelName, CancellationToken token = {});
+  void ReleaseLevel();
+
+  std::vector<services::AssetRef> levels;
+
+ private:
+  std::map<std::string, services::AssetRef*> _loadedLevels;
+};
+
+// The game's texts, registered apart from the host's dictionary.
+struct PavluneLocalizationDictionary {
+  Ref<services::LocalizationDictionary> dictionary;
+};
+
+// The game as the host sees it: it downloads the bundles, enters (loads, registers, shows the home panel, hides the
+// host's camera) and exits (releases everything and gives the host back its camera, volumes and touch).
+class MiniGame_Pavlune : public services::MiniGame {
+ public:
+  static void Describe(Fields<MiniGame_Pavlune>& f);
+
+  // A failed entry is undone as far as it came and then raised to the host.
+  Task<> Init(Ref<services::MiniGameManager> manager) override;
+  // Progress 0.2 to 1 as the bundles arrive, then the first levels are fetched in the background. A failure leaves
+  // progress at 0 and the flag unset, and answers false.
+  Task<bool> DownloadGame() override;
+  Task<> ExitGame() override;
+  // "Level : " and the levels won plus 1.
+  Task<std::string> GameInfo() override;
+  Task<> Preloading() override;
+
+  Ref<LevelManagerData> LevelList() const { return _levelManagerData; }
+  Ref<GamePlay_Pavlune> GamePlay() const { return _gamePlay; }
+
+  services::AssetRef gamePlayAR;
+  services::AssetRef templateCenterAR;
+  services::AssetRef spriteCenterAR;
+  services::AssetRef audioCenterAR;
+  services::AssetRef levelAssetAR;
+  services::AssetRef localizationAR;
+  services::AssetRef uiTemplateAR;
+
+ private:
+  Task<> LoadAssets();
+  Task<> PreDownloadLevel();
+  Task<> GetPredownloadLevel(std::string levelName);
+  // Undoes what an entry or a stay has done, in the order of the exit: the releases, the locator, the gameplay
+  // template, the host's camera, volumes and touch.
+  void TearDown();
+
+  Ref<GamePlay_Pavlune> _gamePlay;
+  Ref<TemplateCenter_Pavlune> _templateCenter;
+  Ref<SpriteCenter_Pavlune> _spriteCenter;
+  Ref<AudioCenter_Pavlune> _audioCenter;
+  Ref<LevelAssetContainerPavlune> _levelAsset;
+  std::shared_ptr<PavluneLocalizationDictionary> _localization = std::make_shared<PavluneLocalizationDictionary>();
+  Ref<ui::UIStack> _uiStack;
+  Ref<Object> mainCamera;
+  Ref<Object> gamePlayObject;
+  Ref<LevelManagerData> _levelManagerData;
+
+  // The host's state at entry, given back at exit.
+  float hostSfxVolume = 1;
+  float hostBgmVolume = 1;
+  bool hostMultiTouch = true;
+  bool entered = false;
+};
+
+}  // namespace zembrel::pavlune

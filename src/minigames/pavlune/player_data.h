@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/async/subscription.h"
+#include "minigames/pavlune/scope.h"
+#include "social/backend/values.h"
+
+// The player's city progress, under pavlune/users/<uid>/<key>, and the host's coins that it spends. Only the signed-in
+// player may write there.
+namespace zembrel::pavlune::PlayerDB_Pavlune {
+
+// pavlune/users/<uid>/<dataName> for whoever is signed in now.
+social::DbRef GetReference(std::string_view dataName);
+// users/<uid>/coins: the host's balance.
+social::DbRef GetCoins();
+
+// Levels won; the level shown is this plus 1.
+inline social::DbRef Qzv_Level() { return GetReference("Qzv_Level"); }
+// The position in the level list of the next level to play.
+inline social::DbRef Qzv_RealLevel() { return GetReference("Qzv_RealLevel"); }
+inline social::DbRef magnetInv() { return GetReference("magnetInv"); }
+inline social::DbRef undoInv() { return GetReference("undoInv"); }
+inline social::DbRef compassInv() { return GetReference("compassInv"); }
+inline social::DbRef freezeTimeInv() { return GetReference("freezeTimeInv"); }
+inline social::DbRef lightningInv() { return GetReference("lightningInv"); }
+inline social::DbRef extraTimeInv() { return GetReference("extraTimeInv"); }
+inline social::DbRef winningStreak() { return GetReference("winningStreak"); }
+// True once the first-login gift has been given.
+inline social::DbRef isFirstLogin() { return GetReference("isFirstLogin"); }
+inline social::DbRef coins() { return GetCoins(); }
+
+}  // namespace zembrel::pavlune::PlayerDB_Pavlune
+
+namespace zembrel::pavlune {
+
+// The boosters that a new account is given, ten of each.
+inline constexpr int kFirstLoginGift = 10;
+
+// What the screens read without waiting: `Shared<PlayerDBCache_Pavlune>()`. Each entry into the game fills it afresh
+// and follows every key until the next entry. Until a fill has read a value it holds 0 (or false).
+class PlayerDBCache_Pavlune {
+ public:
+  // Reads every value, then follows each; gives the first-login gift once per account. A read that fails ends it
+  // there: `initCompleted` stays false and no gift is given.
+  Task<> InitCache();
+
+  bool initCompleted = false;
+  int level = 0;
+  int coin = 0;
+  int magnet = 0;
+  int undo = 0;
+  int compass = 0;
+  int freeze = 0;
+  int lightning = 0;
+  int extraTime = 0;
+  int winningStreak = 0;
+  bool isFirstLogin = false;
+
+ private:
+  Task<> GiveFirstLoginGift();
+
+  Subscriptions observers;
+  // Counts fills, so that an older fill that wakes after a newer one has begun subscribes nothing.
+  int fills = 0;
+  Task<> gift;
+};
+
+}  // namespace zembrel::pavlune
