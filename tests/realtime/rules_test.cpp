@@ -433,28 +433,38 @@ TEST(RulesTest, TheServiceDecidesWhatNoPlayerMayChoose) {
   }
 }
 
-TEST(RulesTest, AFloodedChatKeepsItsNewestMessages) {
+TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
   const struct {
     const char* chat;
     Step post;
+    Value request;
   } chats[] = {
-      {"messages/B", {"dan", "{'messages/B/new':{'userId':'dan','content':'still here'}}"}},
+      {"messages/B",
+       {"dan", "{'messages/B/new':{'userId':'dan','content':'still here'}}"},
+       Value::Of({{"userId", "eve"}, {"content", "JOIN_CLAN_REQUEST"}, {"createdAt", 0}})},
       {"friends/friendsChat/DE",
-       {"eve", "{'friends/friendsChat/DE/new':{'sendId':'eve','receiveId':'dan','content':'still here'}}"}},
+       {"eve", "{'friends/friendsChat/DE/new':{'sendId':'eve','receiveId':'dan','content':'still here'}}"},
+       Value::Of({{"sendId", "dan"}, {"friendMessageType", "LifeRequest"}, {"createdAt", 0}})},
   };
-  for (const auto& [path, post] : chats) {
+  for (const auto& [path, post, request] : chats) {
     World world;
     Value::Map flood;
     // Keys that sort after any the game makes, which must not keep them for ever.
-    for (size_t i = 0; i < kMaxChatMessages; ++i) {
-      flood["~" + std::to_string(i)] = Value::Of({{"userId", "bob"}, {"createdAt", i}});
+    for (size_t i = 1; i < kMaxChatMessages; ++i) {
+      flood["~" + std::to_string(i)] = Value::Of({{"userId", "bob"}, {"content", "hi"}, {"createdAt", i}});
     }
+    flood["~0"] = request;
     world.Seed(fmt::format("{{'{}':{}}}", path, Value(flood).ToJson()));
-    ASSERT_TRUE(world.Try(post)) << path;
+    for (int round = 0; round < 2; ++round) {
+      Step again = post;
+      again.action.replace(again.action.find("/new'"), 4, "/new" + std::to_string(round));
+      ASSERT_TRUE(world.Try(again)) << path;
+    }
     const Value chat = world.Read(path);
     EXPECT_EQ(chat.Children().size(), kMaxChatMessages) << path;
-    EXPECT_EQ(chat["new"]["content"], Value("still here")) << path;
-    EXPECT_TRUE(chat["~0"].IsNull()) << path << ": the oldest message gives way";
+    EXPECT_EQ(chat["new1"]["content"], Value("still here")) << path;
+    EXPECT_TRUE(chat["~1"].IsNull() && chat["~2"].IsNull()) << path << ": the oldest texts give way";
+    EXPECT_EQ(chat["~0"], request) << path << ": an open request outlasts a flood of texts";
   }
 }
 

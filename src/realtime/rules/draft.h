@@ -26,6 +26,9 @@ class Draft {
   // How many children the node will have, counting no further than `most` + 1; cheaper than After for a large node.
   size_t CountAfter(const Path& path, size_t most) const;
 
+  // A window on the tree as it was before the write, read by an index where one serves.
+  Value ReadStored(const Query& query) const { return tree.Read(query, maxBytes); }
+
   // Adds a change that overlaps none of the others.
   void Add(Change change);
   // Makes the write leave `value` at `path`, inside whichever change holds that node.

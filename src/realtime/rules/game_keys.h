@@ -7,6 +7,10 @@
 // Keys of the tree that the game and the demonstration data must spell alike.
 namespace zembrel::realtime {
 
+// The content of a clan message that asks to join, and of one that offers a gift.
+inline constexpr std::string_view kJoinRequestText = "JOIN_CLAN_REQUEST";
+inline constexpr std::string_view kGiftText = "IAP_REWARD";
+
 // Weeks start on Monday, and week 1 holds 4 January. The last days of December keep counting and are never week 1.
 int WeekOfYear(std::chrono::sys_days day);
 // "2024-7". The year is that of the day itself, so a week that spans New Year has two keys.

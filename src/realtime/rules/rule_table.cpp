@@ -11,8 +11,8 @@
 namespace zembrel::realtime {
 namespace {
 
-constexpr std::string_view kJoinRequest = "JOIN_CLAN_REQUEST";
-constexpr std::string_view kGift = "IAP_REWARD";
+constexpr std::string_view kJoinRequest = kJoinRequestText;
+constexpr std::string_view kGift = kGiftText;
 
 // What one place may hold. Far above what the game writes, because a refused write may lose progress; a refused write
 // names the limit that it met.

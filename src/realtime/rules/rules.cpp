@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <ranges>
 #include <set>
 
+#include "realtime/rules/game_keys.h"
 #include "realtime/rules/rule.h"
 
 namespace zembrel::realtime {
@@ -48,16 +50,54 @@ void ForEachWritten(const Pattern& pattern, const Path& path, const Value& value
   for (const auto& [key, child] : value.Children()) ForEachWritten(pattern, path / key, child, visit);
 }
 
+// Requests and gifts wait for an answer, so a flood of texts pushes out older texts first.
+bool AwaitsAnswer(const Value& message) {
+  const Value& content = message["content"];
+  const Value& kind = message["friendMessageType"];
+  if (!kind.IsNull()) return kind != Value("Message");
+  // A request for lives has no text.
+  return content.AsString().empty() || content == Value(kJoinRequestText) || content == Value(kGiftText);
+}
+
+// Picks the `excess` messages that give way: the oldest texts, then the oldest of the rest. `byAge` is oldest first.
+std::vector<std::string> Victims(const std::vector<std::pair<std::string, const Value*>>& byAge, size_t excess) {
+  std::vector<std::string> victims;
+  for (const auto& [key, message] : byAge) {
+    if (victims.size() == excess) return victims;
+    if (!AwaitsAnswer(*message)) victims.push_back(key);
+  }
+  for (const auto& [key, message] : byAge) {
+    if (victims.size() == excess) break;
+    if (AwaitsAnswer(*message)) victims.push_back(key);
+  }
+  return victims;
+}
+
 // The oldest messages give way once a chat holds more than any screen shows, whatever keys they were posted under.
+// Usually a post pushes out one text, which the index of the messages' times finds without reading the chat.
 void TrimChat(Draft& draft, const Path& chat) {
-  const Value::Map& messages = draft.After(chat).Children();
-  if (messages.size() <= kMaxChatMessages) return;
-  std::vector<std::pair<double, std::string>> byAge;
-  byAge.reserve(messages.size());
-  for (const auto& [key, message] : messages) byAge.emplace_back(message["createdAt"].AsDouble(), key);
-  const auto oldest = byAge.begin() + static_cast<std::ptrdiff_t>(messages.size() - kMaxChatMessages);
-  std::ranges::nth_element(byAge, oldest);
-  for (auto entry = byAge.begin(); entry != oldest; ++entry) draft.Amend(chat / entry->second, nullptr);
+  constexpr size_t kLookAhead = 32;
+  const size_t count = draft.CountAfter(chat, kMaxChatMessages);
+  if (count <= kMaxChatMessages) return;
+  const size_t excess = count - kMaxChatMessages;
+  const Value oldest = draft.ReadStored({.path = chat,
+                                         .orderBy = "createdAt",
+                                         .startAt = std::numeric_limits<double>::lowest(),
+                                         .limit = excess + kLookAhead});
+  const Query byTime{.path = chat, .orderBy = "createdAt"};
+  std::vector<std::pair<std::string, const Value*>> byAge;
+  for (const auto& [key, message] : byTime.Rows(oldest)) byAge.emplace_back(key, &oldest[key]);
+  std::vector<std::string> victims = Victims(byAge, excess);
+  const bool foundTexts =
+      std::ranges::none_of(victims, [&](const std::string& key) { return AwaitsAnswer(oldest[key]); });
+  if (victims.size() < excess || !foundTexts) {
+    // Messages without a time, or a chat of requests: look at all of it.
+    const Value& messages = draft.After(chat);
+    byAge.clear();
+    for (const auto& [key, message] : byTime.Rows(messages)) byAge.emplace_back(key, &messages[key]);
+    victims = Victims(byAge, messages.Children().size() - std::min(messages.Children().size(), kMaxChatMessages));
+  }
+  for (const std::string& key : victims) draft.Amend(chat / key, nullptr);
 }
 
 }  // namespace
@@ -184,6 +224,9 @@ std::vector<Pattern> BoardIndexes() {
       "localClansLeaderboard|countryClansLeaderboard/$place/$row/score|bestScore|adventureLevel",
       "monthlyUsersLeaderboard/$month/$row/userMonthlyScore",
       "monthlyClansLeaderboard/$month/$row/clansMonthlyScore",
+      // Chats are read by pages of the newest, and their open requests apart from the texts.
+      "messages/$clan/$message/createdAt|content",
+      "friends/friendsChat/$chat/$message/createdAt",
   };
 }
 

@@ -34,8 +34,8 @@ inline constexpr size_t kMaxChatMessages = 1000;
 // the trimming of a chat past kMaxChatMessages. The operator's writes stand as they are.
 void AddServiceValues(Draft& draft, std::string_view writer);
 
-// The leaves that boards are ordered by. Raise the version with each change of the list.
+// The leaves that boards and chats are ordered by. Raise the version with each change of the list.
 std::vector<Pattern> BoardIndexes();
-inline constexpr int kBoardIndexesVersion = 2;
+inline constexpr int kBoardIndexesVersion = 3;
 
 }  // namespace zembrel::realtime

@@ -1,5 +1,7 @@
 #include "engine/canvas/button.h"
+#include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
+#include "realtime/rules/rules.h"
 #include "social/backend/friend_records.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/chat_list.h"
@@ -88,9 +90,67 @@ TEST_F(ClanChat, AClosingRowTakesOnlyItselfAlongAndComesBackWholeForAnotherMessa
   }
 }
 
-TEST_F(ClanChat, ALongChatKeepsItsNewestTextsAndEveryRequest) {
-  Post("owls/a", {{"lives", 1}});
-  ExpectALongChatToDropItsOldestTexts("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
+std::string WordsOf(const Ref<Object>& row) {
+  std::string words;
+  for (const Ref<Text>& label : row->GetAllInChildren<Text>()) words += label->GetText() + "|";
+  return words;
+}
+
+TEST_F(ClanChat, ALongChatShowsItsNewestPageAndOlderOnesAsThePlayerScrollsUpToTheRowsItKeeps) {
+  Value::Map texts;
+  for (size_t number = 0; number < RecentTexts::kMost + 2; ++number) {
+    texts[fmt::format("m{:04}", number)] = Value::Of(
+        {{"userId", "tobi"}, {"name", "Tobi"}, {"content", fmt::format("text {}", number)}, {"createdAt", number}});
+  }
+  Seed("messages/owls", texts);
+  ASSERT_EQ(Rows().size(), size_t{ChatView::kPage});
+  EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
+
+  const Ref<ScrollView> scroll = Find("Messages")->Get<ScrollView>();
+  for (int page = 0; page < 6; ++page) {
+    scroll->SetVerticalNormalizedPosition(0);
+    Settle();
+    scroll->SetVerticalNormalizedPosition(1);
+    Settle();
+    Settle();
+  }
+  ASSERT_EQ(Rows().size(), RecentTexts::kMost);
+  EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 2|"));
+  EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("text 3|"));
+  EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
+}
+
+// One member floods the chat through the service; its newest page, and the request of a stranger who asked to join
+// before the flood, stay readable to the admin, and the chat keeps only so many messages.
+TEST_F(ClanChat, AFloodOfTextsLeavesTheNewestPageAndTheRequestsToJoinReadable) {
+  const Player mal = AddPlayer("Mal");
+  const Player nora = AddPlayer("Nora");
+  As(me);
+  Seed("clans/owls/adminId", me.id);
+  service->Set("members/owls/" + mal.id, Value::Of({{"name", "Mal"}}));
+  service->Set("users/" + mal.id + "/clanId", "owls");
+  Await(platform::SetValueAsync(nora.Client().Reference("messages/owls/request"),
+                                Value::Of({{"userId", nora.id}, {"content", "JOIN_CLAN_REQUEST"}})));
+
+  constexpr int kFlood = 6000;
+  constexpr int kPerWrite = 500;
+  for (int first = 0; first < kFlood; first += kPerWrite) {
+    realtime::Update flood;
+    for (int number = first; number < first + kPerWrite; ++number) {
+      flood[fmt::format("flood{:05}", number)] = Value::Of(
+          {{"userId", mal.id}, {"content", fmt::format("flood {}", number)}, {"createdAt", Value::ServerTime()}});
+    }
+    Await(platform::UpdateChildrenAsync(mal.Client().Reference("messages/owls"), flood));
+  }
+  me.Client().Sync();
+  Settle();
+  Wait(0.5);
+
+  EXPECT_EQ(Stored("messages/owls").Children().size(), realtime::kMaxChatMessages);
+  ASSERT_EQ(Rows().size(), RecentTexts::kMost + 1);
+  EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("Nora"));
+  EXPECT_TRUE(Find("Accept")->IsActiveInHierarchy());
+  EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("flood 5999|"));
 }
 
 TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {

@@ -32,6 +32,30 @@ std::optional<std::string> RecentTexts::Add(std::string messageId) {
   return oldest;
 }
 
+bool RecentTexts::AddOldest(std::string messageId) {
+  if (ids.size() >= kMost) return false;
+  ids.push_front(std::move(messageId));
+  return true;
+}
+
+ChatWindow::Difference ChatWindow::Follow(const Snapshot& window) {
+  Difference difference;
+  const auto now = query.Rows(window.GetValue());
+  std::map<std::string, Value> next(now.begin(), now.end());
+  for (const auto& [key, row] : now) {
+    if (!rows.contains(key)) difference.added.push_back(window.Child(key));
+  }
+  const bool isFull = query.limit && now.size() >= *query.limit;
+  for (const auto& row : rows) {
+    if (next.contains(row.first)) continue;
+    const bool slidOut =
+        isFull && (query.limitFromEnd ? query.Before(row, now.front()) : query.Before(now.back(), row));
+    if (!slidOut) difference.removed.push_back(row.first);
+  }
+  rows = std::move(next);
+  return difference;
+}
+
 void SentTimeLabel::SetSentAt(const DateTime& time) {
   sentAt = time;
   UpdateTime();

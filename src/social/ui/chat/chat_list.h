@@ -1,10 +1,13 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scene/component.h"
+#include "realtime/model/query.h"
 #include "social/backend/values.h"
 
 namespace zembrel {
@@ -17,18 +20,39 @@ namespace zembrel::social {
 // Shows what a player typed, character for character, starting from the side that its script starts from.
 void ShowTypedText(Text& label, const std::string& text);
 
-// The texts that have rows. A chat is never pruned in the database and a row costs some 70 KB, so only the newest keep
-// theirs. Requests and gifts do not count: they wait for an answer.
+// The texts that have rows. A row costs some 70 KB, so only the newest keep theirs, far fewer than the database keeps.
+// Requests and gifts do not count: they wait for an answer.
 class RecentTexts {
  public:
   static constexpr size_t kMost = 200;
 
   // The message whose row must go to make room, if any.
   std::optional<std::string> Add(std::string messageId);
+  // For a text older than all the others; false, and nothing added, when there is no room.
+  bool AddOldest(std::string messageId);
   void Clear() { ids.clear(); }
 
  private:
   std::deque<std::string> ids;
+};
+
+// A live window on a chat, such as its newest page. It tells a message that was removed from one that only slid out
+// because newer ones came in, which keeps its row.
+class ChatWindow {
+ public:
+  struct Difference {
+    std::vector<Snapshot> added;
+    std::vector<std::string> removed;
+  };
+
+  explicit ChatWindow(realtime::Query query) : query(std::move(query)) {}
+
+  // With each value of the window.
+  Difference Follow(const Snapshot& window);
+
+ private:
+  realtime::Query query;
+  std::map<std::string, Value> rows;
 };
 
 // Beside a label: how long ago a message was sent. Field: sendTimeKey (with {0} for the time).

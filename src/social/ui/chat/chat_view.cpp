@@ -1,9 +1,12 @@
 #include "social/ui/chat/chat_view.h"
 
+#include <ranges>
+
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
 #include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
@@ -75,6 +78,7 @@ void ChatView::OnFirstFrame() {
 
 void ChatView::OnUpdate() {
   ShowAskCooldown();
+  LoadOlderAtTop();
   UnreadMessages& unread = Shared<UnreadMessages>();
   if (unread.Count().Get() > 0 && IsInSight()) unread.Clear();
 }
@@ -108,16 +112,27 @@ void ChatView::OnClanRecord(const ClanInfo& clan) {
 
 DbRef ChatView::ClanMessages() const { return DBCache::Messages().Child(clanId); }
 
+// Messages without a time, which only the operator writes, come first, so the newest page is served by the index of
+// the times once the chat holds a page of messages.
 void ChatView::BindMessages() {
   ClearMessages();
-  messageWatches.Add(OnChildAddedAsObservable(ClanMessages()).Subscribe([this](const Snapshot& node) {
-    OnMsgReceived(Message(node));
+  const DbRef chat = ClanMessages();
+  Follow(chat.OrderByChild("createdAt").LimitToLast(kPage), true);
+  if (isAdmin != true) return;
+  const std::string request(Message::kJoinRequest);
+  Follow(chat.OrderByChild("content").StartAt(request).EndAt(request).LimitToLast(kPage), false);
+}
+
+// The newest page tells when the history has arrived; only what comes in there after that is new.
+void ChatView::Follow(DbQuery window, bool isNewest) {
+  const auto rows = std::make_shared<ChatWindow>(window.GetQuery());
+  messageWatches.Add(OnValueChangedAsObservable(window).Subscribe([this, rows, isNewest](const Snapshot& node) {
+    const auto [added, removed] = rows->Follow(node);
+    const Arrival arrival = isNewest && isCaughtUp ? Arrival::New : Arrival::History;
+    for (const Snapshot& message : added) OnMsgReceived(Message(message), arrival);
+    for (const std::string& id : removed) OnMsgRemoved(id).Forget();
+    if (isNewest && !isCaughtUp) SetCaughtUp(true);
   }));
-  messageWatches.Add(OnChildRemovedAsObservable(ClanMessages()).Subscribe([this](const Snapshot& node) {
-    return OnMsgRemoved(node.Key());
-  }));
-  // The first value of the whole node follows the children that it holds.
-  messageWatches.Add(Take(OnValueChangedAsObservable(ClanMessages()), 1).Subscribe([this] { SetCaughtUp(true); }));
 }
 
 void ChatView::SetCaughtUp(bool value) {
@@ -131,19 +146,28 @@ void ChatView::ClearMessages() {
   closingRows.Restart();
   shown.clear();
   texts.Clear();
+  isLoadingOlder = false;
+  hasReachedStart = false;
+  // A new list starts at its top, before it has scrolled to the newest message.
+  wasAtTop = true;
   SetCaughtUp(false);
   messageListView->Clear();
   Shared<UnreadMessages>().Clear();
   ShowWaitingForHelpCnt();
 }
 
-void ChatView::OnMsgReceived(const Message& message) {
-  if (IsForAdminOnly(message) && isAdmin != true) return;
+void ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
+  if ((IsForAdminOnly(message) && isAdmin != true) || shown.contains(message.Id())) return;
   if (!WaitsForAnswer(message)) {
-    if (const auto oldest = texts.Add(message.Id())) OnMsgRemoved(*oldest).Forget();
+    if (arrival == Arrival::Older) {
+      if (!texts.AddOldest(message.Id())) return;
+    } else if (const auto oldest = texts.Add(message.Id())) {
+      OnMsgRemoved(*oldest).Forget();
+    }
   }
   Shown& entry = shown[message.Id()];
   entry.row = messageListView->Append(message).As<MessageListItem>();
+  PlaceInOrder(entry.row);
   if (IsHelpRequest(message)) {
     entry.changes =
         OnValueChangedAsObservable(ClanMessages().Child(message.Id())).Subscribe([this](const Snapshot& node) {
@@ -151,8 +175,54 @@ void ChatView::OnMsgReceived(const Message& message) {
         });
     ShowWaitingForHelpCnt();
   }
-  if (isCaughtUp && !IsInSight()) Shared<UnreadMessages>().Add(message.Id());
+  if (arrival == Arrival::Older) return;
+  if (arrival == Arrival::New && !IsInSight()) Shared<UnreadMessages>().Add(message.Id());
   messageListView->Get<ChatScroll>()->ShowNewest();
+}
+
+// Rows come from several windows and pages, so each goes where its time puts it. Most are the newest.
+void ChatView::PlaceInOrder(const Ref<MessageListItem>& row) {
+  const auto sortKey = [](const Message& message) { return std::pair(message.CreatedAt(), message.Id()); };
+  const auto key = sortKey(row->Data());
+  int index = row->GetObject().SiblingIndex();
+  while (index > 0) {
+    const auto before = messageListView->GetItem(index - 1);
+    if (before && sortKey(before->Data()) < key) break;
+    --index;
+  }
+  row->GetObject().SetSiblingIndex(index);
+}
+
+// On reaching the top; once more only after leaving it, so that a page that arrives does not call for the next.
+void ChatView::LoadOlderAtTop() {
+  const Ref<ScrollView> scroll = messageListView->Get<ScrollView>();
+  constexpr float kTopMargin = 40;
+  const bool isAtTop = scroll->Range().y <= 0 || scroll->Offset().y <= kTopMargin;
+  if (isAtTop && !wasAtTop && isCaughtUp) LoadOlderAsync().Forget();
+  wasAtTop = isAtTop;
+}
+
+Task<> ChatView::LoadOlderAsync() {
+  if (isLoadingOlder || hasReachedStart || shown.empty()) co_return;
+  Value oldest;
+  for (const Shown& entry : shown | std::views::values) {
+    const Value time = entry.row->Data().Dic().ToValue()["createdAt"];
+    if (oldest.IsNull() || realtime::CompareRanks(time, oldest) < 0) oldest = time;
+  }
+  isLoadingOlder = true;
+  // The oldest time again, for the messages that share it.
+  const DbQuery page = ClanMessages().OrderByChild("createdAt").EndAt(oldest).LimitToLast(kPage + 1);
+  const Snapshot rows = co_await WithCancellation(GetValueAsync(page), closingRows.Token());
+  isLoadingOlder = false;
+  const Ref<ScrollView> scroll = messageListView->Get<ScrollView>();
+  const float rangeBefore = scroll->Range().y;
+  const size_t before = shown.size();
+  const auto older = rows.Children();
+  for (const Snapshot& message : std::views::reverse(older)) OnMsgReceived(Message(message), Arrival::Older);
+  hasReachedStart = shown.size() == before;
+  // The rows in view stay where they were.
+  const Vec2 offset = scroll->Offset();
+  scroll->SetOffset({offset.x, offset.y + scroll->Range().y - rangeBefore});
 }
 
 void ChatView::OnMsgChanged(const Snapshot& node) {

@@ -13,8 +13,13 @@ class ChatComposer;
 
 // The chat of the player's clan, whichever that is at the moment. From its first frame on it also listens while it is
 // switched off or scrolled off the screen, and counts what arrives then as unread.
+//
+// It never reads the whole chat: it follows the newest page and, for the admin, the open requests to join apart from
+// it. Scrolling to the top loads the page before, until the texts fill their rows.
 class ChatView : public Component {
  public:
+  static constexpr int kPage = 50;
+
   static void Describe(Fields<ChatView>& f);
 
   // With the button's new state, when a cooldown begins or ends. Templates can bind it.
@@ -41,7 +46,14 @@ class ChatView : public Component {
   void SetCaughtUp(bool value);
   DbRef ClanMessages() const;
 
-  void OnMsgReceived(const Message& message);
+  // Whether the message arrives now, rather than being history that is there already.
+  enum class Arrival { New, History, Older };
+
+  void Follow(DbQuery window, bool isNewest);
+  void OnMsgReceived(const Message& message, Arrival arrival);
+  void PlaceInOrder(const Ref<MessageListItem>& row);
+  Task<> LoadOlderAsync();
+  void LoadOlderAtTop();
   void OnMsgChanged(const Snapshot& node);
   Task<> OnMsgRemoved(std::string messageId);
   void ShowWaitingForHelpCnt();
@@ -71,6 +83,10 @@ class ChatView : public Component {
   std::optional<bool> isAdmin;
   // Whether the messages that were there already have all arrived.
   bool isCaughtUp = false;
+  bool wasAtTop = true;
+  bool isLoadingOlder = false;
+  // Whether the page before the oldest row came back with nothing new.
+  bool hasReachedStart = false;
   std::map<std::string, Shown> shown;
   RecentTexts texts;
   DateTime lastAskTime = DateTime::MinValue();
