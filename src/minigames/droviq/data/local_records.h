@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/async/observable.h"
+
+// The game's records in the device's stored settings, each one JSON object under its type's name. Only the members
+// that the game reads are fields here; every other member is kept as it was read (or with its default) and written
+// back unchanged.
+namespace zembrel::minigames::droviq {
+
+// Members of a stored record that the game carries but does not read, as JSON texts by name.
+using OtherMembers = std::map<std::string, std::string>;
+
+struct PlayerData_Droviq {
+  static constexpr std::string_view kKey = "PlayerData_Droviq";
+
+  int latestWinStreak = 0;
+  int pregameTutorialProgress = 0;
+  // Unix milliseconds of the last advert watched for a reward.
+  std::int64_t latestRewardVideoDate = 0;
+  Property<int> rewardAdViewTime{0};
+  bool lastGameFail = false;
+  Property<std::string> Language{""};
+  Property<bool> isInGame{false};
+  OtherMembers others;
+};
+
+struct GameData_Droviq {
+  static constexpr std::string_view kKey = "GameData_Droviq";
+
+  bool bgm = true;
+  bool sfx = true;
+  bool vibrate = true;
+  bool notification = false;
+  // Plays of the current level: failures, and quits after some matches.
+  int currentLevelHasBeenPlayedCount = 0;
+  int showLoginSwitch = 0;
+  int levelDifficultySwitch = 0;
+  int dynamicDifficultySwitch = 0;
+  // The lowest stored level at which advert buttons are offered.
+  int ShowRewardLevel = 0;
+  int MatchGroupCount = 0;
+  OtherMembers others;
+};
+
+// Reads a stored text into the record; members that the text lacks keep their values. A text that is not a JSON
+// object throws `InvalidArgument` naming the record, before anything changes.
+void ParsePlayerData(const std::string& json, PlayerData_Droviq& record);
+void ParseGameData(const std::string& json, GameData_Droviq& record);
+std::string ToJson(const PlayerData_Droviq& record);
+std::string ToJson(const GameData_Droviq& record);
+
+enum class RewardType {
+  Coin = 0,
+  Magnet = 1,
+  Undo = 2,
+  Shuffle = 3,
+  FreezeTime = 4,
+  None = 5,
+  ExtraTime = 6,
+  SuperLightning = 7,
+  UnlimitedLife = 8,
+  UnlimitedSuperLightning = 9,
+  DoubleWeekly = 10,
+  UnlimitedExtraTime = 11,
+  Cards = 12,
+  CardPackBrown = 13,
+  CardPackGreen = 14,
+  CardPackBlue = 15,
+  CardPackPurple = 16,
+  CardPackRed = 17,
+};
+std::string_view RewardTypeName(RewardType type);
+
+struct RewardItem_Droviq {
+  RewardType type = RewardType::None;
+  int amount = 0;
+  int weight = 0;
+};
+
+struct RewardData_Droviq {
+  std::vector<std::vector<RewardItem_Droviq>> dailyBonusDay;
+  std::vector<std::vector<RewardItem_Droviq>> levelChest;
+  std::vector<std::vector<RewardItem_Droviq>> starChest;
+
+  static RewardData_Droviq Parse(const std::string& json);
+  // One log line per item, then the distinct type names.
+  void TestDebug() const;
+};
+
+// How dynamic difficulty changes a level at one battle position.
+struct BattleState {
+  int BoardDelta = 0;
+  int ItemDelta = 0;
+  int ItemDeltaCount = 0;
+  int TimeDelta = 0;
+};
+
+struct DynamicDifficultyConfig {
+  std::map<int, BattleState> data;
+
+  static DynamicDifficultyConfig Parse(const std::string& json);
+};
+
+enum class InGameItemType { Magnet = 0, Undo = 1, Shuffle = 2, Freeze = 3 };
+
+// What the in-level purchase pop-up offers.
+struct InGameItemInputParameter {
+  std::string ItemName;
+  std::string IconName;
+  int ItemCount = 0;
+  int Cost = 0;
+  InGameItemType Type = InGameItemType::Magnet;
+};
+
+// Scratch values of the level in play, shared by the play field, the bookkeeping and the in-level screens. Never saved.
+struct InGamePlayData_Droviq {
+  InGameItemInputParameter InGameItemInputParameter;
+  // Event items ("bp_cookie") collected in the running level.
+  int battlePassItemCollectedCount = 0;
+  // The next duck sound, 1 to 3; 0 until the first duck is lifted.
+  int currentDuckVFXIndex = 0;
+  // 1 while a life taken at the start of the level can be given back.
+  int reserveLives = 0;
+  int levelAddedCount = 0;
+  // Chosen before a level; read and cleared when it is laid out.
+  bool useBoosterLightning = false;
+  bool useBoosterExtraTime = false;
+
+  int LevelChestToNextLevelCount() const { return 10; }
+  int StarChestToNextLevelCount() const { return 10; }
+};
+
+}  // namespace zembrel::minigames::droviq

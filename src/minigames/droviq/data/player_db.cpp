@@ -1,0 +1,57 @@
+#include "minigames/droviq/data/player_db.h"
+
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "minigames/kit/purse.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+
+namespace zembrel::minigames::droviq {
+
+DbRef PlayerDB_Droviq::GetReference(std::string_view key) {
+  const std::string id = social::User::Id();
+  if (id.empty()) throw InvalidOperation("Nobody is signed in, so the game's records cannot be reached");
+  return social::DBCache::Root().Child("droviq").Child("users").Child(id).Child(key);
+}
+
+DbRef PlayerDB_Droviq::GetCoins() { return Purse::Coins(); }
+
+PlayerDBCache_Droviq& PlayerDBCache_Droviq::Get() { return Shared<PlayerDBCache_Droviq>(); }
+
+Task<> PlayerDBCache_Droviq::InitCache() {
+  initCompleted = false;
+  watches.Clear();
+  const std::pair<DbRef, int PlayerDBCache_Droviq::*> nodes[] = {
+      {PlayerDB_Droviq::coins(), &PlayerDBCache_Droviq::coin},
+      {PlayerDB_Droviq::level(), &PlayerDBCache_Droviq::level},
+      {PlayerDB_Droviq::magnetInv(), &PlayerDBCache_Droviq::magnet},
+      {PlayerDB_Droviq::undoInv(), &PlayerDBCache_Droviq::undo},
+      {PlayerDB_Droviq::shuffleInv(), &PlayerDBCache_Droviq::shuffle},
+      {PlayerDB_Droviq::freezeTimeInv(), &PlayerDBCache_Droviq::freeze},
+      {PlayerDB_Droviq::diff_BattlePosition(), &PlayerDBCache_Droviq::Diff_BattlePosition},
+      {PlayerDB_Droviq::passesNum(), &PlayerDBCache_Droviq::passesNum},
+      {PlayerDB_Droviq::winningStreak(), &PlayerDBCache_Droviq::winningStreak},
+  };
+  for (const auto& [node, field] : nodes) {
+    try {
+      this->*field = co_await social::GetIntValueAsync(node);
+    } catch (const std::exception& error) {
+      LogWarning("Could not read {} ({}); counting it as 0", node.GetPath().ToString(), error.what());
+      this->*field = 0;
+    }
+    LogInfo("{}: {}", node.GetPath().Key(), this->*field);
+  }
+  for (const auto& [node, field] : nodes) {
+    watches.Add(
+        social::OnIntValueChangedAsObservable(node).Subscribe([this, field](int value) { this->*field = value; }));
+  }
+  initCompleted = true;
+}
+
+void PlayerDBCache_Droviq::Clear() {
+  watches.Clear();
+  initCompleted = false;
+}
+
+}  // namespace zembrel::minigames::droviq

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/async/subscription.h"
+#include "engine/async/task.h"
+#include "realtime/client/reference.h"
+
+// The player's progress under droviq/users/<uid>, beside the host's coins, currency and lives (see minigames/kit/
+// purse.h). A missing node reads as 0; an end time of 0 has passed.
+namespace zembrel::minigames::droviq {
+
+using realtime::DbRef;
+
+namespace PlayerDB_Droviq {
+
+// droviq/users/<uid>/<key>. Throws `InvalidOperation` when nobody is signed in.
+DbRef GetReference(std::string_view key);
+// users/<uid>/coins
+DbRef GetCoins();
+
+inline DbRef level() { return GetReference("level"); }
+inline DbRef magnetInv() { return GetReference("magnetInv"); }
+inline DbRef undoInv() { return GetReference("undoInv"); }
+inline DbRef shuffleInv() { return GetReference("shuffleInv"); }
+inline DbRef freezeTimeInv() { return GetReference("freezeTimeInv"); }
+inline DbRef extraTimeInv() { return GetReference("extraTimeInv"); }
+inline DbRef lightningInv() { return GetReference("lightningInv"); }
+inline DbRef winningStreak() { return GetReference("winningStreak"); }
+// Wins in a row from the 17th level on, 0 to 3.
+inline DbRef winStreak() { return GetReference("winStreak"); }
+inline DbRef diff_WinStreak() { return GetReference("diff_WinStreak"); }
+inline DbRef diff_FailStreak() { return GetReference("diff_FailStreak"); }
+inline DbRef diff_BattlePosition() { return GetReference("diff_BattlePosition"); }
+inline DbRef passesNum() { return GetReference("passesNum"); }
+// Unix milliseconds.
+inline DbRef lastLifeRecoveryTime() { return GetReference("lastLifeRecoveryTime"); }
+inline DbRef unlimitedLivesEndingTime() { return GetReference("unlimitedLivesEndingTime"); }
+inline DbRef unlimitedLightningEndingTime() { return GetReference("unlimitedLightningEndingTime"); }
+inline DbRef unlimitedExtraTimeEndingTime() { return GetReference("unlimitedExtraTimeEndingTime"); }
+inline DbRef doubleWeeklyEndingTime() { return GetReference("doubleWeeklyEndingTime"); }
+inline DbRef coins() { return GetCoins(); }
+
+}  // namespace PlayerDB_Droviq
+
+// Live copies of the values that the game reads at once. One per entry: made, filled and subscribed by `InitCache`,
+// and unsubscribed by `Clear` at exit.
+class PlayerDBCache_Droviq {
+ public:
+  static PlayerDBCache_Droviq& Get();
+
+  // Reads the nine values, then follows them. A failed read is logged and reads as 0, so that the game still opens.
+  Task<> InitCache();
+  void Clear();
+
+  bool initCompleted = false;
+  int level = 0;
+  int coin = 0;
+  int magnet = 0;
+  int undo = 0;
+  int shuffle = 0;
+  int freeze = 0;
+  int Diff_BattlePosition = 0;
+  int passesNum = 0;
+  int winningStreak = 0;
+
+ private:
+  Subscriptions watches;
+};
+
+}  // namespace zembrel::minigames::droviq

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "minigames/droviq/events.h"
+#include "minigames/kit/text_asset_dictionary.h"
+
+namespace zembrel::ui {
+class UIStack;
+}
+
+namespace zembrel::minigames::droviq {
+
+class GameDataManager_Droviq;
+class Droviq_GamePlayerManager;
+class GameZoneManager;
+class LevelManager_Droviq;
+class MiniGame_Droviq;
+class NavigationView;
+class Timer;
+
+// The game's texts: one JSON file a language in the bundle.
+class Droviq_LocalizationDictionary : public TextAssetDictionary {};
+
+// Starts the game inside the gameplay object: texts, services, the player's records, then the home panel. It keeps
+// lives, streaks and level in step with the game states, and opens the result panels through `NavigationView`.
+class DroviqGameManager : public Component {
+ public:
+  static void Describe(Fields<DroviqGameManager>& f);
+
+  Task<> Init();
+  // "Droviq_HomePanel", the panel below hidden.
+  void PushHomePanel();
+  // Leaves the game through its descriptor; the home screen's exit button.
+  void ExitGame();
+  // Shows an interstitial, whatever the pacing says, and runs `shown` if one ran to its end. Completes in every case.
+  Task<> TryShowAd(std::function<void()> shown);
+  // The music and effect volumes from the game's settings.
+  void AudioSet();
+  // The home panel's object once it has been pushed.
+  Ref<Object> homePanelObject;
+  Ref<Droviq_LocalizationDictionary> ld;
+  Ref<Droviq_LocalizationDictionary> blockLd;
+
+  bool IsInit() const { return isInit; }
+
+ private:
+  class GameStateController;
+
+  void OnCreate() override;
+  void OnUpdate() override;
+  void OnFixedStep() override;
+  void OnDestroy() override;
+  void Register();
+  void Clear();
+
+  Ref<Object> _gamePlayObject;
+  GameDataManager_Droviq* _gameDataManager = nullptr;
+  Timer* _timer = nullptr;
+  NavigationView* _navigationView = nullptr;
+  std::shared_ptr<GameStateController> _gameStateController;
+  bool isInit = false;
+  bool devKeys = false;
+};
+
+// Opens the panels of the game states, and switches between the home panel and the in-level panel.
+class NavigationView {
+ public:
+  void Init(Ref<Object> gamePlay);
+  void Register();
+  void Remove();
+  void Clear() { Remove(); }
+  void OnTimeUp(const std::string& panelName);
+
+  Ref<ui::UIStack> gamePlayUIStack() const { return _gamePlayUIStack; }
+  Ref<Object> runtimeGamePanel() const { return _runtimeGamePanel; }
+
+ private:
+  void OnGameStateChanged(const OnGameStateChangedEvemt& event);
+  void Push(const std::string& panelName);
+
+  IEventBus* _eventBus = nullptr;
+  Ref<ui::UIStack> _uiStack;
+  Ref<ui::UIStack> _gamePlayUIStack;
+  Ref<Object> _runtimeGamePanel;
+};
+
+}  // namespace zembrel::minigames::droviq

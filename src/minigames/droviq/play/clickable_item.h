@@ -1,0 +1,111 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/async/cancellation.h"
+#include "engine/async/tween.h"
+#include "engine/scene/component.h"
+
+namespace zembrel {
+class Outline;
+class RigidBody;
+class Animator;
+}  // namespace zembrel
+
+namespace zembrel::minigames::droviq {
+
+class Droviq_GamePlayerManager;
+
+// A pickable item of the pile: its id, its lift under the finger, its outline, and its flights into and within the
+// bar, its clear, its return to the field and the shuffle's blow. Special items act when picked instead.
+class ClickableInGameItem : public Component {
+ public:
+  static void Describe(Fields<ClickableInGameItem>& f);
+
+  std::string id;
+  Ref<Object> matchVFX;
+  bool unUseOutline = false;
+
+  bool _isClickable = true;
+  bool _isDestroyable = true;
+  bool isReturn = false;
+  bool isPuttingIntoContainer = false;
+
+  void ActiveOutLine();
+  void CloseOutLine();
+  bool HasOutline();
+  void SetOutlineWidth(float width);
+  virtual void StartDrag(Vec3 direction);
+  void StopDrag();
+  bool IsDragging() const { return _isDrag; }
+
+  Task<> StartScale(float scale, float duration, std::function<void()> onDone = {});
+  Task<> StartMove(Vec3 target, float duration, std::function<void()> onDone = {});
+  void StopScale() { isScaling = false; }
+  void StopMove();
+  void StopTween();
+
+  Task<> DoPutIntoContainerAnimation(float objScale, Vec3 centre);
+  Task<> StartJump(Vec3 target, float duration);
+  void PlayFlyIntoContainerBounceAnimation();
+  Task<> PlayGoDownAnimation(float amplitude, float goDownDuration, float recoverDuration);
+  Task<> PlayMatchAnimation(int order, Vec3 p1, Vec3 p2, Vec3 centre);
+  float CalculateItemFlyTime();
+  std::pair<Vec3, Vec3> GenerateBezierMidPoint(Vec3 target) const;
+
+  void OnLightningItemClicked();
+  void OnExtraTimeItemClicked();
+  void OnEventItemItemClicked();
+
+  void Blow(float force);
+
+  Ref<RigidBody> Body();
+  float Height() const;
+
+ protected:
+  void OnCreate() override;
+  void OnFixedStep() override;
+  void OnDestroy() override;
+  Droviq_GamePlayerManager* PlayField();
+
+  bool _isDrag = false;
+  Vec3 _dragDirection{0};
+  float currentHeight = 0;
+
+ private:
+  Task<> RunBlow(CancellationToken token);
+  Task<> UseUp(Vec3 target, float scale);
+  Task<> CollectEventItem();
+
+  bool isMoving = false;
+  bool isScaling = false;
+  float blowHeight = 1e9f;
+  std::optional<CancellationSource> blowTokenSource;
+  Tween _move;
+  Ref<Outline> _itemOutLine;
+  Ref<RigidBody> _rigidbody;
+};
+
+// A walking animal: idle calls every 5 to 7 seconds.
+class ClickableAnimal : public ClickableInGameItem {
+ public:
+  static void Describe(Fields<ClickableAnimal>& f);
+
+ protected:
+  void OnEnable() override;
+  Task<> IdleLoop(CancellationToken token);
+
+  // The part that plays the idle calls: it hops or waddles.
+  Ref<Object> body;
+  std::optional<CancellationSource> idle;
+};
+
+// Quacks, one of three in turn, when lifted.
+class ClickableDuck : public ClickableAnimal {
+ public:
+  static void Describe(Fields<ClickableDuck>& f);
+  void StartDrag(Vec3 direction) override;
+};
+
+}  // namespace zembrel::minigames::droviq

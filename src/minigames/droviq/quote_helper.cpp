@@ -1,0 +1,56 @@
+#include "minigames/droviq/quote_helper.h"
+
+#include "minigames/droviq/config.h"
+#include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/droviq.h"
+#include "minigames/droviq/game_manager.h"
+#include "minigames/droviq/levels/level_manager.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/play/game_zone.h"
+#include "minigames/droviq/timer.h"
+#include "shell/audio/audio_manager.h"
+#include "shell/service_locator.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::minigames::droviq {
+
+ZEMBREL_COMPONENT(Droviq_QuoteHelper);
+
+void Droviq_QuoteHelper::Describe(Fields<Droviq_QuoteHelper>& f) {
+  f.Add(FIELD(_gamePlayerManager)).Add(FIELD(_gameManager)).Add(FIELD(_gameZoneManager)).Add(FIELD(_uiStack));
+  f.Add(FIELD(droviq_GamePlayConfig)).Add(FIELD(_levelData)).Add(FIELD(_modelData)).Add(FIELD(_gameplayModelSO));
+  f.Add(FIELD(_spriteCenter));
+}
+
+void Droviq_QuoteHelper::OnCreate() {
+  SceneSingleton::OnCreate();
+  if (Existing() == this) RegisterWithFind();
+}
+
+void Droviq_QuoteHelper::RegisterWithFind() {
+  AddService(_gamePlayerManager);
+  AddService(_gameManager);
+  AddService(_gameZoneManager);
+  AddService(_uiStack);
+  AddService(droviq_GamePlayConfig);
+  AddService(_levelData);
+  AddService(_modelData);
+  AddService(_gameplayModelSO);
+  AddService(_spriteCenter);
+  AddService(std::make_shared<LevelManager_Droviq>());
+  AddService(std::make_shared<GameDataManager_Droviq>());
+  AddService(std::make_shared<Timer>());
+  AddService(std::make_shared<NavigationView>());
+  AddService<IEventBus>(std::make_shared<EventBus>());
+  // The host's sound service, which outlives the game: held, not owned.
+  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) {
+    AddService(std::shared_ptr<shell::IAudioManager>(std::shared_ptr<void>(), audio));
+  }
+}
+
+void Droviq_QuoteHelper::ClearInstance() {
+  if (Droviq_QuoteHelper* helper = Existing()) helper->Dispose();
+  SceneSingleton::ClearInstance();
+}
+
+}  // namespace zembrel::minigames::droviq

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "minigames/kit/scene_singleton.h"
+#include "minigames/kit/service_locator.h"
+
+namespace zembrel::ui {
+class UIStack;
+}
+
+namespace zembrel::minigames::droviq {
+
+class DroviqGameManager;
+class Droviq_GamePlayerManager;
+class DroviqGamePlayConfig;
+class GameZoneManager;
+class GameplayModelSO;
+class LevelData;
+class ModelData;
+class SpriteCenter_Droviq;
+
+// The game's own registry, inside the gameplay object: made with it, and cleared on exit. The host's services (ads,
+// network time, the save record, sound) stay in the host's registry.
+class Droviq_QuoteHelper : public SceneSingleton<Droviq_QuoteHelper> {
+ public:
+  static void Describe(Fields<Droviq_QuoteHelper>& f);
+
+  template <class T>
+  void AddService(std::shared_ptr<T> service) {
+    services.AddService(std::move(service));
+  }
+  template <class T>
+  void AddService(Ref<T> service) {
+    services.AddService(std::move(service));
+  }
+  // Null, with an error in the log, when nothing of exactly T is registered.
+  template <class T>
+  T* GetService() const {
+    return services.GetService<T>();
+  }
+
+  // Registers the game's components and makes its plain services afresh.
+  void RegisterWithFind();
+  void Init() { RegisterWithFind(); }
+  void Dispose() { services.Dispose(); }
+  static void ClearInstance();
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  Ref<Droviq_GamePlayerManager> _gamePlayerManager;
+  Ref<DroviqGameManager> _gameManager;
+  Ref<GameZoneManager> _gameZoneManager;
+  Ref<ui::UIStack> _uiStack;
+  Ref<DroviqGamePlayConfig> droviq_GamePlayConfig;
+  Ref<LevelData> _levelData;
+  Ref<ModelData> _modelData;
+  Ref<GameplayModelSO> _gameplayModelSO;
+  Ref<SpriteCenter_Droviq> _spriteCenter;
+  ServiceLocator services;
+};
+
+// The game's service of exactly T, or null (logged) when there is none, or no locator.
+template <class T>
+T* Service() {
+  Droviq_QuoteHelper* helper = Droviq_QuoteHelper::Instance();
+  return helper ? helper->GetService<T>() : nullptr;
+}
+
+}  // namespace zembrel::minigames::droviq
