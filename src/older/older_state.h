@@ -15,6 +15,7 @@ struct OlderState {
   bool soundON = true;
   bool bgmON = true;
   bool btnHomeClicked = false;
+  bool hasNewRecordExcludeFirstTime = false;  // A record was beaten in a classic game other than the first.
 };
 
 OlderState& State();

@@ -11,8 +11,11 @@
 #include "older/older_state.h"
 #include "older/piece_generator.h"
 #include "older/saved_state.h"
+#include "older/score_feedback.h"
 #include "puzzle/rules/game.h"
+#include "puzzle/rules/scoring.h"
 #include "services/roads/start_scene.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::older {
 namespace {
@@ -31,17 +34,15 @@ constexpr float kTick = 0.02f;
 constexpr int kReviveDealScore = 50;
 constexpr float kFillRowSeconds = 0.1f;
 constexpr float kClassicResultWait = 3;
-
-// The word for a clear of several lines, which is also the name of its sound.
-std::string Praise(const Placement& placed) {
-  if (placed.isAllCleared) return "Unbelievable";
-  switch (placed.eliminationCount) {
-    case 2: return "Good";
-    case 3: return "Great";
-    case 4: return "Excellent";
-    default: return "Amazing";
-  }
-}
+constexpr float kAllClearWait = 0.5f;
+constexpr float kAllClearFillRow = 0.08f;
+constexpr float kFillTurnWait = 0.2f;
+constexpr float kDeadAfterClearWait = 1;
+constexpr float kClearFadeSeconds = 0.3f;
+constexpr float kComboVolume = 1.2f;
+constexpr int kStrongestShake = 6;
+constexpr float kShakePerCombo = 0.06f;
+constexpr float kShakeSeconds = 0.25f;
 
 bool IsNamedColour(std::string_view type) {
   for (std::string_view colour : puzzle::kPlainColors) {
@@ -66,7 +67,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(mainMatrixParent)).Add(FIELD(bottomMatrixParents)).Add(FIELD(draggingMatrixParent));
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
   f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
-  f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings));
+  f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback));
 }
 
 void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
@@ -131,12 +132,15 @@ void PanelGame::InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, b
   }
 }
 
+Ref<Image> PanelGame::BlockImage(const Grid& grid, Cell pos) {
+  const Object& background = grid.views[static_cast<size_t>(pos.x * grid.cells.LenY() + pos.y)]->GetObject();
+  return background.ChildCount() == 0 ? Ref<Image>() : background.Child(0)->Get<Image>();
+}
+
 void PanelGame::RefreshBlockShow(const Grid& grid, Cell pos) const {
   const MatrixBlock& block = grid.cells[pos];
   Image& background = *grid.views[static_cast<size_t>(pos.x * grid.cells.LenY() + pos.y)];
-  const Ref<Object> child =
-      background.GetObject().Children().empty() ? Ref<Object>() : background.GetObject().Children().front();
-  Ref<Image> blockImg = child ? child->Get<Image>() : Ref<Image>();
+  const Ref<Image> blockImg = BlockImage(grid, pos);
   if (!blockImg) return;
   Object& blockObject = blockImg->GetObject();
   const std::string type = block.blockType.value_or("");
@@ -172,7 +176,25 @@ void PanelGame::RefreshGrid(const Grid& grid) const {
   }
 }
 
+void PanelGame::BeginGame() {
+  ++gameSerial;
+  frame::MyAsync::Its().Stop("AnimMainMatrixFillAllThenReturn");
+  feedback->ClearScore();
+}
+
+void PanelGame::RefreshScreenParameters() {
+  const auto screenPos = [this](int x, int y) {
+    return frame::UiTools::UIPosToSceenPos(Vec2(BlockImage(main, {x, y})->GetObject().Parent()->WorldPosition()));
+  };
+  const Vec2 zero = screenPos(0, 0);
+  feedback->SetGeometry({.zero = zero,
+                         .pitch = glm::abs(Vec2(screenPos(1, 0).x - zero.x, screenPos(0, 1).y - zero.y)),
+                         .lenX = kMainLen,
+                         .lenY = kMainLen});
+}
+
 void PanelGame::StartClassic() {
+  BeginGame();
   OlderState& state = State();
   state.gameRunning = true;
   board = MainMatrix(kMainLen, kMainLen, true, false);
@@ -196,6 +218,7 @@ void PanelGame::StartClassic() {
 }
 
 void PanelGame::Restore(const SavedGame& saved) {
+  BeginGame();
   State().gameRunning = true;
   board = saved.board;
   trays = saved.trays;
@@ -207,6 +230,7 @@ void PanelGame::Restore(const SavedGame& saved) {
   RefreshGrid(main);
   for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
   RefreshScore();
+  if (gameData.combo >= 1) feedback->ShowScoreComboAnim();
   if (std::ranges::all_of(trays, &BottomMatrixData::used)) RefreshBottomShapes();
   if (CheckDead(trays, board)) {
     DealDead();
@@ -344,36 +368,141 @@ bool PanelGame::PlacePiece(int idx, Cell anchor) {
 void PanelGame::Place(int idx, const puzzle::CellList& cells) {
   trays[idx].used = true;
   ShowTray(idx);
+  const std::string blockType = *trays[idx].blockType;
   const GameMode mode{.hasClassicData = classicData.has_value()};
-  const Placement placed = PaintPlacement(board, gameData, mode, *trays[idx].blockType, cells);
-  frame::AudioSystem& audio = frame::AudioSystem::Its();
-  if (placed.eliminationCount == 0) {
-    audio.PlaySound("Put");
-  } else {
-    audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)), -1, -1, true, false);
-    if (placed.eliminationCount > 1 || placed.isAllCleared) audio.PlaySound(Praise(placed));
-  }
-  gameData.normalScore += placed.comboScore + placed.allClearScore;
-  OlderState& state = State();
-  if (gameData.normalScore > state.classicBestScore) {
-    state.classicBestScore = gameData.normalScore;
-    if (classicData) classicData->newRecord = true;
-  }
+  const int before = gameData.normalScore;
+  const Placement placed = PaintPlacement(board, gameData, mode, blockType, cells);
+  RefreshScreenParameters();
+  gameData.normalScore = before;
+  AddScore(placed.scoredAtOnce);
   main.cells = board;
   RefreshGrid(main);
-  RefreshScore();
+  for (const MatrixBlock& cleared : placed.clearedCells) EliminateBlock(cleared);
+  for (int x : placed.fullXs) feedback->ShowEliminateAnimFor(true, x, blockType);
+  for (int y : placed.fullYs) feedback->ShowEliminateAnimFor(false, y, blockType);
 
+  frame::AudioSystem& audio = frame::AudioSystem::Its();
+  const std::string praise = GetPerformanceStringByEliminationCount(placed.eliminationCount, placed.isAllCleared);
+  if (placed.eliminationCount == 0) {
+    audio.PlaySound("Put");
+    if (gameData.combo == kNoCombo && gameData.noCombo >= puzzle::kMissesThatEndACombo) {
+      feedback->HideAnimScoreCombo();
+    }
+  } else {
+    const Vec2 showPos = feedback->Geometry().ShowPosFor(placed.fullXs, placed.fullYs);
+    if (placed.comboScore > 0) {
+      feedback->ShowScoreComboAnim();
+      ComboFeedback(gameSerial, showPos, placed, blockType).Forget();
+      if (gameData.combo >= 2) {
+        ui::Shaking2D(Ref<Object>(&GetObject()), true, true,
+                      static_cast<float>(std::min(gameData.combo, kStrongestShake)) * kShakePerCombo, kShakeSeconds);
+      }
+    } else {
+      feedback
+          ->ShowScoreAndPerformance(showPos, false, placed.linePoints, placed.eliminationCount, placed.isAllCleared,
+                                    blockType)
+          .Forget();
+      if (!praise.empty()) audio.PlaySound(praise);
+    }
+    audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)), kComboVolume, -1, true,
+                    false);
+  }
+  FinishPlacement(gameSerial, placed, blockType).Forget();
+}
+
+Task<> PanelGame::FinishPlacement(int serial, Placement placed, std::string blockType) {
+  if (placed.allClearScore > 0) {
+    co_await frame::MyAsync::Delay(kAllClearWait);
+    if (serial != gameSerial) co_return;
+    AddScore(placed.allClearScore);
+    feedback->ShowAllClearScoreAndPerformance(placed.allClearScore, blockType).Forget();
+    co_await FillAllThenReturn(kAllClearFillRow, kAllClearFillRow);
+    if (serial != gameSerial) co_return;
+  }
   if (CheckDead(trays, board)) {
-    DealDead();
-    return;
+    // The lines' clearing is seen before the board gives up.
+    gameData.isEnd = true;
+    if (placed.eliminationCount > 0) co_await frame::MyAsync::Delay(kDeadAfterClearWait);
+    if (serial == gameSerial) DealDead();
+    co_return;
   }
   if (std::ranges::all_of(trays, &BottomMatrixData::used)) RefreshBottomShapes();
   if (gameData.isEnd) {
     DealDead();
-    return;
+    co_return;
   }
   gameData.enableDrag = true;
   Save();
+}
+
+// The bonus is the player's even when a later clear cuts its badge short.
+Task<> PanelGame::ComboFeedback(int serial, Vec2 showPos, Placement placed, std::string blockType) {
+  const int combo = gameData.combo;
+  try {
+    co_await feedback->ShowCombo(showPos, combo);
+  } catch (const Cancelled&) {
+  }
+  if (serial != gameSerial) co_return;
+  AddScore(placed.comboScore);
+  feedback
+      ->ShowScoreAndPerformance(showPos, combo > 0, placed.comboScore, placed.eliminationCount, placed.isAllCleared,
+                                blockType)
+      .Forget();
+  const std::string praise = GetPerformanceStringByEliminationCount(placed.eliminationCount, placed.isAllCleared);
+  if (!praise.empty()) frame::AudioSystem::Its().PlaySound(praise);
+  if (!gameData.isEnd) Save();
+}
+
+void PanelGame::AddScore(int addVal) {
+  gameData.normalScore += addVal;
+  if (!classicData) return;
+  OlderState& state = State();
+  if (gameData.normalScore > state.classicBestScore) {
+    const int best = state.classicBestScore;
+    state.classicBestScore = gameData.normalScore;
+    if (best != 0 && !classicData->newRecord) feedback->PlayNewRecord();
+    classicData->newRecord = true;
+    if (state.classicPlayCount >= 1) state.hasNewRecordExcludeFirstTime = true;
+  }
+  feedback->PlayScoreAddingAnim(gameData.normalScore, classicData->newRecord);
+}
+
+void PanelGame::EliminateBlock(const MatrixBlock& was) {
+  const Ref<Image> image = BlockImage(main, {was.x, was.y});
+  if (!image) return;
+  // The record is empty already; the picture of what was there fades away.
+  Show(*image, BlockSprite(was.blockType.value_or("")));
+  image->GetObject().SetLocalScale(1);
+  FadeCell(image, {was.x, was.y}).Forget();
+}
+
+Task<> PanelGame::FadeCell(Ref<Image> image, Cell pos) {
+  co_await ui::UiColoring(image, image->GetColor().WithAlpha(0), kClearFadeSeconds);
+  RefreshBlockShow(main, pos);
+}
+
+// Fills the empty cells row by row from the bottom, and empties them again from the top. Cells with blocks are left.
+Task<> PanelGame::FillAllThenReturn(float upInterval, float downInterval) {
+  gameData.inFillAnim = true;
+  std::vector<std::vector<Cell>> rows(kMainLen);
+  for (int y = 0; y < kMainLen; ++y) {
+    for (int x = 0; x < kMainLen; ++x) {
+      if (main.cells[{x, y}].occupied) continue;
+      rows[y].push_back({x, y});
+      SetBlockForSpecifiedMatrix(main.cells, true, GetRandomBlockType(false, Shared<Random>()), {x, y});
+      RefreshBlockShow(main, {x, y});
+    }
+    if (upInterval > 0) co_await frame::MyAsync::Delay(upInterval);
+  }
+  if (upInterval > 0) co_await frame::MyAsync::Delay(kFillTurnWait);
+  for (int y = kMainLen - 1; y >= 0; --y) {
+    for (Cell cell : rows[y]) {
+      main.cells[cell] = board[cell];
+      RefreshBlockShow(main, cell);
+    }
+    if (downInterval > 0) co_await frame::MyAsync::Delay(downInterval);
+  }
+  gameData.inFillAnim = false;
 }
 
 void PanelGame::DealDead() {

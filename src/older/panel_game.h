@@ -12,6 +12,7 @@
 #include "older/main_matrix.h"
 #include "older/rule_tables.h"
 #include "older/saved_state.h"
+#include "older/score_feedback.h"
 
 namespace zembrel::older {
 
@@ -50,6 +51,10 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void RefreshBlockShow(const Grid& grid, Cell pos) const;
   void RefreshGrid(const Grid& grid) const;
 
+  // Ends what the game before left running, and clears the score display.
+  void BeginGame();
+  // Where the board's cells stand on the screen, for the pop-ups.
+  void RefreshScreenParameters();
   void StartClassic();
   void Restore(const SavedGame& saved);
   void Save() const;
@@ -65,6 +70,14 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   std::optional<puzzle::CellList> LandingUnderFinger() const;
   void ClearPreview();
   void Place(int idx, const puzzle::CellList& cells);
+  // The end of a placement's rule: the all-clear bonus, then a new deal or the dead board.
+  Task<> FinishPlacement(int serial, Placement placed, std::string blockType);
+  Task<> ComboFeedback(int serial, Vec2 showPos, Placement placed, std::string blockType);
+  void AddScore(int addVal);
+  void EliminateBlock(const MatrixBlock& was);
+  Task<> FadeCell(Ref<Image> image, Cell pos);
+  Task<> FillAllThenReturn(float upInterval, float downInterval);
+  static Ref<Image> BlockImage(const Grid& grid, Cell pos);
   void DealDead();
   Task<> ReviveCountdown(CancellationSource cts);
   void Revive(int classicPlayCountBefore);
@@ -84,6 +97,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<frame::UiBtn> btnRevive;
   Ref<Object> parentNoLeftSpace;
   Ref<frame::UiBtn> btnSettings;
+  Ref<ScoreFeedback> feedback;
 
   Grid main;
   std::vector<Grid> bottoms;
@@ -97,6 +111,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   std::optional<puzzle::CellList> previewed;
   std::optional<RuleTables> tables;
   Random shuffleRandom;
+  int gameSerial = 0;  // Tasks of a game that has been replaced end with it.
 };
 
 }  // namespace zembrel::older

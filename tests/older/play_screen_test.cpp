@@ -34,7 +34,7 @@ class OlderPlay : public test::EngineTest {
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
 
   // Plays until the board dies: the revive offer or the result road.
-  static void PlayUntilDead() {
+  void PlayUntilDead() {
     PanelGame& game = *PanelGame::Its();
     for (int drops = 0; !game.Data().isEnd; ++drops) {
       ASSERT_LT(drops, 500);
@@ -42,9 +42,11 @@ class OlderPlay : public test::EngineTest {
     }
   }
 
-  // Plays the first placement that fits, scanning the trays in order. False when none fits.
-  static bool PlayAny() {
+  // Plays the first placement that fits, scanning the trays in order, once the last one's rule has run. False when
+  // none fits.
+  bool PlayAny() {
     PanelGame& game = *PanelGame::Its();
+    RunUntil([&game] { return game.Data().enableDrag || game.Data().isEnd; });
     for (int idx = 0; idx < kTraySlots; ++idx) {
       for (int x = 0; x < kMainLen; ++x) {
         for (int y = 0; y < kMainLen; ++y) {
@@ -75,7 +77,83 @@ TEST_F(OlderPlay, ANewPlayerStartsOnTheBoardWithThreePiecesToPlay) {
   EXPECT_FALSE(game.PlacePiece(0, {-3, -3}));
   ASSERT_TRUE(PlayAny());
   EXPECT_GT(game.Data().normalScore, 0);
+  Wait(0.5);  // The label counts up.
   EXPECT_EQ(TextOf("Score"), std::to_string(game.Data().normalScore));
+}
+
+// A running classic game whose rows 0 and 1 each miss their last cell, with single cells in the trays.
+SavedGame TwoRowsToClear(int score, int combo) {
+  SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
+                  .gameData = {.enableDrag = true, .normalScore = score, .leftReviveTimes = 2, .combo = combo},
+                  .classicData = ClassicData{}};
+  for (int x = 0; x < kMainLen - 1; ++x) {
+    SetBlockForSpecifiedMatrix(saved.board, true, "red", {x, 0});
+    SetBlockForSpecifiedMatrix(saved.board, true, "green", {x, 1});
+  }
+  SetBlockForSpecifiedMatrix(saved.board, true, "blue", {0, 3});
+  for (int i = 0; i < kTraySlots; ++i) saved.trays.push_back({.shape = {{2, 2}}, .blockType = "purple"});
+  return saved;
+}
+
+TEST(OlderFeedback, PopUpsStandAFifthOfTheWayFromTheirLinesToTheBoardsMiddle) {
+  const BoardGeometry board{.zero = {100, 200}, .pitch = {10, 20}, .lenX = 8, .lenY = 8};
+  EXPECT_EQ(board.KeypadPoint(5), Vec2(135, 270));
+  EXPECT_EQ(board.KeypadPoint(3), Vec2(170, 340));
+  EXPECT_EQ(board.KeypadPoint(0), board.zero);
+  // Row 0's middle is (135, 200): a fifth of the way up to the middle.
+  EXPECT_EQ(board.ShowPosFor({}, {0}), Vec2(135, 214));
+  // Column 0 and row 0 average to (117.5, 235).
+  EXPECT_EQ(board.ShowPosFor({0}, {0}), Vec2(121, 242));
+
+  const struct {
+    int count;
+    bool allCleared;
+    std::string word;
+  } words[] = {{0, false, ""},          {1, false, ""},        {2, false, "Good"},       {3, false, "Great"},
+               {4, false, "Excellent"}, {7, false, "Amazing"}, {1, true, "Unbelievable"}};
+  for (const auto& w : words) EXPECT_EQ(GetPerformanceStringByEliminationCount(w.count, w.allCleared), w.word);
+}
+
+TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItShort) {
+  State().classicBestScore = 50;
+  const SavedGame saved = TwoRowsToClear(100, 1);
+  SaveOlderState(State(), &saved);
+  Shared<DataFolder>().WaitUntilIdle();
+  State() = {};
+  Start();
+  ASSERT_EQ(Top(), "PanelGame");
+  PanelGame& game = *PanelGame::Its();
+  EXPECT_TRUE(IsVisible("ScoreCombo/Light"));  // A continued combo shows at once.
+
+  // One cell and one line now; the combo's bonus of 10 x 3 follows its badge.
+  ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+  EXPECT_EQ(game.Data().normalScore, 111);
+  EXPECT_EQ(game.Data().combo, 2);
+  Wait(0.1);
+  EXPECT_TRUE(IsVisible("Combo/Parent-Count"));
+  EXPECT_TRUE(IsVisible("NewRecord/AnimEffectPanelGameNewRecordText"));  // 111 beats the best of 50.
+  Look("older-combo");
+
+  // Cuts the first badge short, which pays its bonus at once: 30 + 11 now, 10 x 4 later.
+  ASSERT_TRUE(game.PlacePiece(1, {7, 1}));
+  EXPECT_EQ(game.Data().normalScore, 152);
+  Wait(2);
+  EXPECT_EQ(game.Data().normalScore, 111 + 30 + 11 + 40);
+  EXPECT_EQ(TextOf("Score"), "192");
+  EXPECT_EQ(TextOf("Best/Value"), "192");  // The best follows a record as it is set.
+  EXPECT_EQ(State().classicBestScore, 192);
+  EXPECT_FALSE(IsVisible("Combo"));
+  EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
+  EXPECT_TRUE((game.Board()[Cell{0, 3}].occupied));
+
+  // Three placements without a clear end the combo, and its light goes out.
+  for (int drops = 0; game.Data().combo != kNoCombo; ++drops) {
+    ASSERT_LT(drops, 12);
+    ASSERT_TRUE(PlayAny());
+  }
+  Wait(1.5);
+  EXPECT_EQ(game.Data().combo, kNoCombo);
+  EXPECT_FALSE(IsVisible("ScoreCombo"));
 }
 
 TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
