@@ -16,6 +16,16 @@ void Mixer::SetSuspended(bool value) {
   }
 }
 
+void Mixer::SetListenerVolume(float value) {
+  value = std::clamp(value, 0.0f, 1.0f);
+  if (std::exchange(listenerVolume, value) == value) {
+    return;
+  }
+  for (const auto& [id, voice] : voices) {
+    Adjust(id, voice.settings);
+  }
+}
+
 VoiceId Mixer::Start(const AudioClip& clip, const VoiceSettings& settings) {
   const VoiceId id = ++lastId;
   const Voice voice{clip, settings};
@@ -71,6 +81,7 @@ void Mixer::Advance() {
 
 VoiceSettings Mixer::Audible(VoiceSettings settings) const {
   settings.paused = settings.paused || suspended;
+  settings.gain *= listenerVolume;
   return settings;
 }
 

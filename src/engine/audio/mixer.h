@@ -24,6 +24,9 @@ class Mixer {
   void SetSpeaker(std::unique_ptr<Speaker> output) { speaker = std::move(output); }
   // Holds every sound where it is, while the game is paused.
   void SetSuspended(bool value);
+  // What the player hears of every voice, from 0 (silence) to 1: a game's mute switch. The voices play on, unheard.
+  float ListenerVolume() const { return listenerVolume; }
+  void SetListenerVolume(float value);
 
   VoiceId Start(const AudioClip& clip, const VoiceSettings& settings);
   // Both ignore a voice that has ended.
@@ -43,6 +46,7 @@ class Mixer {
   std::map<VoiceId, Voice> voices;
   VoiceId lastId = 0;
   bool suspended = false;
+  float listenerVolume = 1;
   bool justResumed = false;
   Subject<Voice> started;
   Subscription everyFrame;

@@ -311,6 +311,8 @@ struct PhysicsWorld::Impl {
     if (body) {
       const Axes frozen = body->freezeRotation;
       bt.setAngularFactor(btVector3(frozen.x ? 0 : 1, frozen.y ? 0 : 1, frozen.z ? 0 : 1));
+      const Axes held = body->freezePosition;
+      bt.setLinearFactor(btVector3(held.x ? 0 : 1, held.y ? 0 : 1, held.z ? 0 : 1));
       btVector3 center;
       btScalar radius = 0;
       entry.shape->getBoundingSphere(center, radius);
@@ -384,7 +386,7 @@ struct PhysicsWorld::Impl {
     body.torques = {};
 
     const Vec3 before = Glm(bt.getLinearVelocity());
-    Vec3 velocity = (before + linear) / (1 + seconds * body.drag);
+    Vec3 velocity = (before + linear * Glm(bt.getLinearFactor())) / (1 + seconds * body.drag);
     Vec3 spin = (Glm(bt.getAngularVelocity()) + angular) / (1 + seconds * body.angularDrag);
     spin = ClampLength(spin, body.maxAngularVelocity);
     if (linear != Vec3(0) || angular != Vec3(0)) bt.activate(true);

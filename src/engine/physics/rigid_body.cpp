@@ -33,6 +33,7 @@ void RigidBody::Describe(Fields<RigidBody>& f) {
       .Add(FIELD(angularDrag))
       .Add(FIELD(maxAngularVelocity))
       .Add(FIELD(freezeRotation))
+      .Add(FIELD(freezePosition))
       .Add(FIELD(continuous))
       .Add(FIELD(onContactBegin));
 }
@@ -73,6 +74,7 @@ void RigidBody::SetMaxAngularVelocity(float value) {
 }
 
 void RigidBody::SetFreezeRotation(Axes value) { Change(freezeRotation, value); }
+void RigidBody::SetFreezePosition(Axes value) { Change(freezePosition, value); }
 
 void RigidBody::SetContinuous(bool value) { Change(continuous, value); }
 

@@ -30,7 +30,8 @@ void ParseField(std::string_view text, Axes& value);
 // moves the body there at the next step, and wakes it.
 //
 // Fields: mass (1), useGravity (true), isKinematic (false: moved only by its pose, pushing others), drag and
-// angularDrag (damping, 0 and 0.05), maxAngularVelocity (radians a second, 7), freezeRotation (axes), continuous
+// angularDrag (damping, 0 and 0.05), maxAngularVelocity (radians a second, 7), freezeRotation and freezePosition
+// (axes along which neither forces nor contacts move it), continuous
 // (false: sweeps its own sphere each step, for a fast ball that must not pass through thin floors), onContactBegin.
 class RigidBody : public Component {
  public:
@@ -50,6 +51,8 @@ class RigidBody : public Component {
   void SetMaxAngularVelocity(float value);
   Axes FrozenRotation() const { return freezeRotation; }
   void SetFreezeRotation(Axes value);
+  Axes FrozenPosition() const { return freezePosition; }
+  void SetFreezePosition(Axes value);
   bool IsContinuous() const { return continuous; }
   void SetContinuous(bool value);
   // Off: it touches nothing and is touched by nothing, though it still moves.
@@ -92,6 +95,7 @@ class RigidBody : public Component {
   float angularDrag = 0.05f;
   float maxAngularVelocity = 7;
   Axes freezeRotation;
+  Axes freezePosition;
   bool continuous = false;
   bool detectCollisions = true;
 

@@ -64,6 +64,37 @@ TEST_F(AudioSourceTest, SoundWaitsWhileTheGameIsPaused) {
   EXPECT_NEAR(SecondsUntilSilent(), 100.5, 0.04);
 }
 
+// Hears what the mixer lets through. It lives as long as the mixer, which outlasts the test's body.
+class EarSpeaker final : public Speaker {
+ public:
+  using Gains = std::map<VoiceId, float>;
+  explicit EarSpeaker(std::shared_ptr<Gains> gains) : gains(std::move(gains)) {}
+  void Start(VoiceId voice, const AudioClip&, const VoiceSettings& settings) override {
+    (*gains)[voice] = settings.gain;
+  }
+  void Adjust(VoiceId voice, const VoiceSettings& settings) override { (*gains)[voice] = settings.gain; }
+  void Stop(VoiceId voice) override { gains->erase(voice); }
+  void Update() override {}
+
+ private:
+  std::shared_ptr<Gains> gains;
+};
+
+TEST_F(AudioSourceTest, TheListenerVolumeSilencesWhatPlaysAndWhatStartsWithoutStoppingIt) {
+  const auto gains = std::make_shared<EarSpeaker::Gains>();
+  const EarSpeaker::Gains& heard = *gains;
+  Shared<Mixer>().SetSpeaker(std::make_unique<EarSpeaker>(gains));
+  source->SetVolume(0.5f);
+  source->SetLoop(true);
+  source->Play();
+  Shared<Mixer>().SetListenerVolume(0);
+  source->PlayOneShot(source->Clip());
+  EXPECT_THAT(heard, testing::ElementsAre(testing::Pair(1, 0.f), testing::Pair(2, 0.f)));
+  EXPECT_EQ(Shared<Mixer>().Voices().size(), 2);
+  Shared<Mixer>().SetListenerVolume(1);
+  EXPECT_THAT(heard, testing::ElementsAre(testing::Pair(1, 0.5f), testing::Pair(2, 0.5f)));
+}
+
 TEST_F(AudioSourceTest, SoundEndsWithItsSource) {
   source->SetLoop(true);
   source->Play();

@@ -147,6 +147,19 @@ TEST_F(RigidBodies, FrozenAxesDoNotTurn) {
   EXPECT_EQ(body->AngularVelocity().z, 0);
 }
 
+TEST_F(RigidBodies, AFrozenPositionAxisHoldsAgainstForcesAndASlopingFloor) {
+  const Ref<Object> slope = Box("Slope", {0, -1, 0}, {6, 0.4f, 6});
+  slope->SetLocalRotation(Vec3(0, 0, 30));
+  const Ref<RigidBody> body = Ball({0.3f, 0, 0.2f});
+  body->SetFreezePosition({.x = true, .z = true});
+  body->AddForce({4, 0, 4}, ForceMode::VelocityChange);
+  Steps(60);
+  EXPECT_EQ(body->GetObject().WorldPosition().x, 0.3f);
+  EXPECT_EQ(body->GetObject().WorldPosition().z, 0.2f);
+  EXPECT_LT(body->GetObject().WorldPosition().y, 0);
+  EXPECT_NEAR(body->Velocity().y, 0, 0.2f);
+}
+
 TEST_F(RigidBodies, AKinematicBodyFollowsItsPoseAndPushesOthers) {
   Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
   const Ref<RigidBody> ball = Ball({0, 0.5f, 0});
