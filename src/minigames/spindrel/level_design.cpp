@@ -1,0 +1,129 @@
+#include "minigames/spindrel/level_design.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/async/scheduler.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/shared.h"
+
+namespace zembrel::spindrel {
+namespace {
+
+constexpr size_t kStages = 2;
+
+[[noreturn]] void NullItem(int probId) { throw Error(fmt::format("LevelDesign probid {} contain null item!", probId)); }
+
+}  // namespace
+
+ZEMBREL_COMPONENT(LevelDesign);
+
+void DifficultyItem::Describe(Fields<DifficultyItem>& f) { f.Add(FIELD(tier_1)).Add(FIELD(tier_2)); }
+
+Ref<Floor> DifficultyItem::RandomFromTier_1() const {
+  if (tier_1.empty()) return nullptr;
+  return Shared<Random>().Pick(tier_1);
+}
+
+Ref<Floor> DifficultyItem::RandomTogether() const {
+  const size_t count = tier_1.size() + tier_2.size();
+  if (count == 0) return nullptr;
+  const size_t r = Shared<Random>().Index(count);
+  return r < tier_1.size() ? tier_1[r] : tier_2[r - tier_1.size()];
+}
+
+std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups) {
+  std::vector<LevelItem> levels;
+  const auto table = nlohmann::json::parse(json);
+  if (!table.is_array()) throw Error("The level table is not a list of levels");
+  for (const auto& entry : table) {
+    LevelItem& level = levels.emplace_back();
+    level.levelId = entry.at("levelId").get<int>();
+    const std::string where = fmt::format("level {} (entry {})", level.levelId, levels.size());
+    for (const auto& stage : entry.at("prob")) {
+      auto& items = level.prob.emplace_back();
+      for (const auto& item : stage) {
+        items.push_back({item.at("prob_id").get<int>(), item.at("num").get<int>()});
+        if (items.back().num >= 1 &&
+            (items.back().prob_id < 0 || static_cast<size_t>(items.back().prob_id) >= groups)) {
+          throw Error(fmt::format("The level table's {} draws from group {}, of {} groups", where, items.back().prob_id,
+                                  groups));
+        }
+        level.floorNum += std::max(0, items.back().num);
+      }
+    }
+    level.tierRank = entry.at("tierRank").get<std::vector<int>>();
+    if (level.prob.size() != kStages || level.tierRank.size() != kStages) {
+      throw Error(fmt::format("The level table's {} needs exactly two stages and two tier ranks", where));
+    }
+  }
+  return levels;
+}
+
+FloorFactory::FloorFactory(LevelItem levelItem, const std::vector<DifficultyItem>& difficultyDefine)
+    : difficultyDefine(difficultyDefine) {
+  Reset(std::move(levelItem));
+}
+
+void FloorFactory::Reset(LevelItem levelItem) {
+  curLevelItem = std::move(levelItem);
+  originFloorQueue.clear();
+  GenerateFloors(curLevelItem);
+}
+
+void FloorFactory::GenerateFloors(const LevelItem& levelItem) {
+  for (size_t stage = 0; stage < kStages; ++stage) RandStage(levelItem, stage);
+}
+
+void FloorFactory::RandStage(const LevelItem& levelItem, size_t stage) {
+  const int rank = levelItem.tierRank[stage];
+  for (const ProbItem& item : levelItem.prob[stage]) {
+    if (item.num < 1) continue;
+    const DifficultyItem& group = difficultyDefine[static_cast<size_t>(item.prob_id)];
+    for (int i = 0; i < item.num; ++i) {
+      const Ref<Floor> floor = rank == 2 ? group.RandomTogether() : rank == 1 ? group.RandomFromTier_1() : nullptr;
+      if (!floor) NullItem(item.prob_id);
+      tmpFloors.push_back(floor);
+    }
+  }
+  Random& random = Shared<Random>();
+  while (!tmpFloors.empty()) {
+    const size_t pick = random.Index(tmpFloors.size());
+    originFloorQueue.push_back(tmpFloors[pick]);
+    tmpFloors.erase(tmpFloors.begin() + static_cast<std::ptrdiff_t>(pick));
+  }
+}
+
+Ref<Floor> FloorFactory::Create() {
+  if (originFloorQueue.empty()) return nullptr;
+  const Ref<Floor> origin = originFloorQueue.front();
+  originFloorQueue.pop_front();
+  return Shared<FloorPools>().RentFromPool(origin);
+}
+
+void LevelDesign::Describe(Fields<LevelDesign>& f) { f.Add(FIELD(prob)).Add(FIELD(difficultyDefine)); }
+
+const std::vector<LevelItem>& LevelDesign::LevelItems() const {
+  if (!levelItems) levelItems = ParseLevelTable(Shared<Assets>().ReadText(prob), difficultyDefine.size());
+  return *levelItems;
+}
+
+int LevelDesign::GetLevelFloorNum(int id) const {
+  const auto& items = LevelItems();
+  if (id < 1 || static_cast<size_t>(id) > items.size()) return -1;
+  return items[static_cast<size_t>(id) - 1].floorNum;
+}
+
+std::shared_ptr<FloorFactory> LevelDesign::CreateFactory(int levelId) {
+  const auto& items = LevelItems();
+  const size_t index = static_cast<size_t>(std::clamp(levelId, 1, LevelNum())) - 1;
+  if (floorFactory) {
+    floorFactory->Reset(items.at(index));
+  } else {
+    floorFactory = std::make_shared<FloorFactory>(items.at(index), difficultyDefine);
+  }
+  return floorFactory;
+}
+
+}  // namespace zembrel::spindrel

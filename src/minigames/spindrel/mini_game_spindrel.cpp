@@ -1,0 +1,156 @@
+#include "minigames/spindrel/mini_game_spindrel.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
+#include "engine/canvas/button.h"
+#include "engine/canvas/toggle.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/scene/world.h"
+#include "minigames/spindrel/audio_service.h"
+#include "minigames/spindrel/floors.h"
+#include "minigames/spindrel/game_play.h"
+#include "minigames/spindrel/panels.h"
+#include "minigames/spindrel/player_model.h"
+#include "platform/database.h"
+#include "services/localization/localization.h"
+#include "services/minigames/mini_game_manager.h"
+#include "social/backend/readers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::spindrel {
+namespace {
+
+constexpr const char* kPanelName = "Spindrel_UIPanel";
+constexpr const char* kBundle = "spindrel";
+
+}  // namespace
+
+ZEMBREL_COMPONENT(MiniGame_Spindrel);
+
+void MiniGame_Spindrel::Describe(Fields<MiniGame_Spindrel>& f) {
+  f.Base<services::MiniGame>()
+      .Add(FIELD(gamePlayAssetRef))
+      .Add(FIELD(normalBtnSoundAssetRef))
+      .Add(FIELD(rewardVideoSoundAssetRef));
+}
+
+Task<> MiniGame_Spindrel::Init(Ref<services::MiniGameManager> manager) {
+  co_await MiniGame::Init(manager);
+  LogInfo("MiniGame_Spindrel  Init");
+  hostListenerVolume = Shared<Mixer>().ListenerVolume();
+  co_await GenerateGamePlay();
+  MergeTexts();
+  co_await GenerateCanvas();
+  GameInit();
+  normalBtnSound = co_await normalBtnSoundAssetRef.AsyncLoad<AudioClip>();
+  rewardVideoSound = co_await rewardVideoSoundAssetRef.AsyncLoad<AudioClip>();
+}
+
+Task<> MiniGame_Spindrel::GenerateGamePlay() {
+  const auto original = co_await gamePlayAssetRef.AsyncLoad<Ref<Object>>();
+  if (!original)
+    throw Error("The tower-drop game could not be loaded from its bundle; try again once it has downloaded");
+  gamePlayObject = original->Clone();
+  gamePlayObject->SetActive(true);
+}
+
+// The game's texts join the host's dictionary while it runs, and again after every change of language.
+void MiniGame_Spindrel::MergeTexts() {
+  const auto merge = [] {
+    const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
+    if (!dictionary) return;
+    const std::string language = dictionary->CurrentLanguage().Get();
+    const std::string address = fmt::format("{}:lang/localization_{}.json", kBundle, language);
+    const std::string texts = services::LoadedAsset::Load(address).As<std::string>();
+    if (texts.empty()) return LogWarning("The tower-drop game has no texts in {}", language);
+    for (const auto& [key, text] : nlohmann::json::parse(texts).items()) dictionary->Set(key, text.get<std::string>());
+  };
+  merge();
+  hostWatches.Add(services::Localization::Instance().TextsChanged().Subscribe(merge));
+}
+
+Task<> MiniGame_Spindrel::GenerateCanvas() {
+  const Ref<Object> canvas = gamePlayObject->Find("Canvas");
+  if (!canvas) throw Error("The tower-drop game's template has no Canvas");
+  gameCanvas = canvas;
+  uiStack = canvas->Get<ui::UIStack>();
+  const Ref<ui::UIPanel> pushed = co_await uiStack->PushAsync(kPanelName, true);
+  spindrel_UIPanel = pushed ? pushed->Get<Spindrel_UIPanel>() : nullptr;
+  if (!spindrel_UIPanel) throw Error("The tower-drop game's panel could not be made");
+  spindrel_UIPanel->miniGame = this;
+}
+
+void MiniGame_Spindrel::GameInit() {
+  mainPanel = spindrel_UIPanel->MainPanel;
+  PlayerModel::Instance();
+  const Ref<AudioSource> source = spindrel_UIPanel->GetObject().GetOrAdd<AudioSource>();
+  Shared<GameServices>().audioService = std::make_shared<SimpleAudioService>(source);
+  LogInfo("ServiceLocator.audioService: SimpleAudioService");
+  WireClickSounds();
+  mainPanel->SetGamePlay(gamePlayObject);
+  if (const Ref<Object> host = World::Current().FindByTag("MainCamera")) {
+    mainCamera = host;
+    host->SetActive(false);
+  } else {
+    LogWarning("The host has no camera tagged MainCamera to hide");
+  }
+  LogInfo("curLevel: {} gamePlay: {}", PlayerModel::Instance()->curLevel.Get(), gamePlayObject->Name());
+}
+
+// Beside the buttons' own sounds, which the template leaves silent: a revive button has a sound of its own.
+void MiniGame_Spindrel::WireClickSounds() {
+  for (const Ref<Button>& button : gameCanvas->GetAllInChildren<Button>(Inactive::Include)) {
+    if (dynamic_cast<Toggle*>(button.Get())) continue;
+    const bool relive = button->GetObject().Name().find("Relive") != std::string::npos;
+    button->onClick.Subscribe(
+        button.Get(), [this, relive] { Shared<GameServices>().Play(relive ? rewardVideoSound : normalBtnSound); });
+  }
+  for (const Ref<Toggle>& toggle : gameCanvas->GetAllInChildren<Toggle>(Inactive::Include)) {
+    toggle->onValueChanged.Subscribe(toggle.Get(), [this] { Shared<GameServices>().Play(normalBtnSound); });
+  }
+}
+
+Task<> MiniGame_Spindrel::ExitGame() {
+  LogInfo("MiniGame_Spindrel  ExitGame");
+  MiniGame::ExitGame().Forget();
+  if (mainCamera) mainCamera->SetActive(true);
+  mainCamera = nullptr;
+  const std::shared_ptr<PlayerModel> model = PlayerModel::Instance();
+  if (model->DateLoaded()) {
+    model->Save();
+  } else {
+    LogWarning("The tower-drop progress had not loaded; nothing is written on leaving");
+  }
+  Shared<Mixer>().SetListenerVolume(hostListenerVolume);
+  hostWatches.Clear();
+  Shared<FloorPools>().ClearDictionary();
+  if (uiStack) uiStack->GetObject().Destroy();
+  if (gamePlayObject) gamePlayObject->Destroy();
+  gamePlayAssetRef.Release();
+  normalBtnSoundAssetRef.Release();
+  rewardVideoSoundAssetRef.Release();
+  normalBtnSound = {};
+  rewardVideoSound = {};
+  PlayerModel::ClearInstance();
+  return {};
+}
+
+Task<std::string> MiniGame_Spindrel::GameInfo() {
+  const social::Snapshot node = co_await platform::GetValueAsync(PlayerModel::Node(PlayerModel::kCurLevel));
+  if (!node.Exists()) co_return co_await MiniGame::GameInfo();
+  co_return std::string(LevelInfo) + std::to_string(PlayableLevel(social::ToInt(node)));
+}
+
+Task<int> MiniGame_Spindrel::GetData(std::string dataName) {
+  co_return social::ToInt(co_await platform::GetValueAsync(PlayerModel::Node(dataName)));
+}
+
+Task<> MiniGame_Spindrel::SaveData(std::string dataName, int value) {
+  co_await platform::SetValueAsync(PlayerModel::Node(dataName), value);
+}
+
+}  // namespace zembrel::spindrel

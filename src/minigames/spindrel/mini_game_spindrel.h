@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/audio/audio_clip.h"
+#include "minigames/spindrel/scope.h"
+#include "services/assets/asset_ref.h"
+#include "services/minigames/mini_game.h"
+
+namespace zembrel {
+class Camera;
+}
+namespace zembrel::ui {
+class UIStack;
+}
+
+namespace zembrel::spindrel {
+
+class LevelGamePlay;
+class MainPanelController;
+class Spindrel_UIPanel;
+
+// The tower-drop game as the host sees it. `Init` builds the game inside the running host from its bundle: the
+// game-play object with its own camera and canvas, the game's panel, click sounds, its texts; it hides the host's
+// camera. `ExitGame` saves the player's progress, releases and destroys all of it and gives the screen back.
+//
+// Fields, with those of MiniGame: gamePlayAssetRef, normalBtnSoundAssetRef, rewardVideoSoundAssetRef.
+class MiniGame_Spindrel : public services::MiniGame {
+ public:
+  static void Describe(Fields<MiniGame_Spindrel>& f);
+
+  Task<> Init(Ref<services::MiniGameManager> manager) override;
+  Task<> ExitGame() override;
+  // "Level : " and the level that the player plays next.
+  Task<std::string> GameInfo() override;
+
+  // A stored value of the player's, 0 when it is missing or no number; and a write of one.
+  Task<int> GetData(std::string dataName);
+  Task<> SaveData(std::string dataName, int value);
+
+  const Ref<Object>& GamePlayObject() const { return gamePlayObject; }
+  const Ref<Spindrel_UIPanel>& Panel() const { return spindrel_UIPanel; }
+  bool IsInGame() const { return static_cast<bool>(gamePlayObject); }
+
+ private:
+  Task<> GenerateGamePlay();
+  Task<> GenerateCanvas();
+  void GameInit();
+  void WireClickSounds();
+  void MergeTexts();
+
+  services::AssetRef gamePlayAssetRef;
+  services::AssetRef normalBtnSoundAssetRef;
+  services::AssetRef rewardVideoSoundAssetRef;
+
+  Ref<Object> gameCanvas;
+  Ref<ui::UIStack> uiStack;
+  Ref<Spindrel_UIPanel> spindrel_UIPanel;
+  AudioClip normalBtnSound;
+  AudioClip rewardVideoSound;
+  Ref<MainPanelController> mainPanel;
+  Ref<Object> gamePlayObject;
+  Ref<Object> mainCamera;
+  float hostListenerVolume = 1;
+  Subscriptions hostWatches;
+};
+
+}  // namespace zembrel::spindrel

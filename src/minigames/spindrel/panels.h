@@ -1,0 +1,288 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/sprite.h"
+#include "engine/async/observable.h"
+#include "engine/canvas/pointer.h"
+#include "engine/scene/component.h"
+#include "minigames/spindrel/scope.h"
+#include "ui/ui_panel.h"
+
+namespace zembrel {
+class Button;
+class CanvasGroup;
+class Image;
+class Slider;
+class Text;
+class Toggle;
+}  // namespace zembrel
+namespace zembrel::shell {
+class AdManager;
+}
+
+namespace zembrel::spindrel {
+
+class AbstractBaseGamePlay;
+class AbstractBaseLevelGamePlay;
+class EndlessGamePlay;
+class LevelGamePlay;
+class MiniGame_Spindrel;
+class PlayerModel;
+class TurboEndlessGamePlay;
+class TurboLevelGamePlay;
+class RatePanelController;
+
+// The in-game panel: bound to the one mode the menu enabled, it shows the level, its progress, the score and the
+// best, and the result pop-ups; it paces interstitial ads over results and pays a revive with one.
+class GamePanelController : public Component {
+ public:
+  static constexpr int kResultsPerInterstitial = 4;
+
+  struct PlatformStrategyConfig {
+    static void Describe(Fields<PlatformStrategyConfig>& f);
+    int restartCnt = 3;
+    int playDuration = 60;
+  };
+
+  static void Describe(Fields<GamePanelController>& f);
+
+  // Takes the host's ads.
+  void Init();
+  const Ref<AbstractBaseGamePlay>& CurGamePlay() const { return curGamePlay; }
+  void SetCurGamePlay(Ref<AbstractBaseGamePlay> value);
+
+  void RestartCurGamePlay();
+  void OnAdToReliveBtnClicked();
+  void NextLevelCurGamePlay();
+  void OnHomeBtnClick();
+  int Score() const { return score.Get(); }
+  // Whether the last result screen's interstitial attempt has ended.
+  Task<bool> LastAdAttempt() const { return adAttempt; }
+
+ private:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnFirstFrame() override;
+  void OnDestroy() override;
+
+  void OnWin();
+  void OnFail();
+  void OnGamePlayScore(int value, int comboCnt);
+  void OnGamePlayResult();
+  void UpdateLevelProgress();
+  void UpdateLevelView();
+  void UpdateBestScore(int value);
+  void ShowBasePopups(bool flag);
+  void HideRestartBtn();
+  void ImmediateShowRestartBtn();
+  Task<> RestartBtnFadeIn();
+  Task<bool> TryShowAd();
+  Task<> ReliveCurGamePlay();
+  std::string BestScoreText(int best) const;
+  bool IsLevelMode() const;
+  bool IsTurboLevel() const;
+  void OnDevKey(const std::string& key);
+
+  float showRestartBtnDelaySeconds = 2;
+  Ref<Image> curLevelBkgImg;
+  Ref<Text> curLevelText;
+  Ref<Image> nextLevelBkgImg;
+  Ref<Text> nextLevelText;
+  Ref<Slider> progressSlider;
+  Ref<Text> scoreText;
+  Ref<Text> resultScoreText;
+  Ref<Text> bestScoreText;
+  Ref<Button> reliveBtn;
+  Ref<Button> restartBtn;
+  Ref<Button> nextLevelBtn;
+  Ref<Button> homeBtn;
+  Ref<Button> backHomeBtn;
+  Ref<Object> background;
+  Ref<Object> mainPanel;
+  int ratePanelPopupLevel = 5;
+  Ref<RatePanelController> ratePanel;
+  PlatformStrategyConfig androidStrategy;
+  PlatformStrategyConfig iosStrategy;
+
+  std::shared_ptr<PlayerModel> playerModel;
+  Ref<AbstractBaseGamePlay> curGamePlay;
+  Property<int>* curBestScoreProperty = nullptr;
+  std::string bestScoreTextTmpl;
+  Property<int> score{0};
+  Sprite nextLevelOriginBkg;
+  PlatformStrategyConfig curStrategyCfg;
+  int curReplayCnt = 0;
+  double curTime = 0;
+  bool isRePlayToShowAd = false;
+  Ref<shell::AdManager> adManager;
+  Subscriptions modeEvents;
+  Subscription devKeys;
+  CancellationSource restartFade;
+  Task<bool> adAttempt;
+};
+
+// The main menu: the four modes, their locks and level labels, the sound switch and the way out.
+class MainPanelController : public Component {
+ public:
+  static constexpr const char* SOUND_STATE_KEY = "sound_state";
+
+  static void Describe(Fields<MainPanelController>& f);
+
+  // The game-play object has come: its modes are taken, and a mode pressed while it was loading starts.
+  void SetGamePlay(Ref<Object> value);
+  const Ref<Object>& GamePlay() const { return gamePlay; }
+
+  void OnLevelBtnClick();
+  void OnEndlessBtnClick();
+  void OnTurboBtnClick();
+  void OnTurboEndlessBtnClick();
+  void ExitMiniGame();
+  int TimesOfEnterGamePlay() const { return timesOfEnterGamePlay; }
+
+ private:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  Task<> UpdateView();
+  void UpdateModeBtnLockState(const Ref<Button>& button, int limit);
+  void EnterGamePlay(const Ref<AbstractBaseGamePlay>& mode);
+  void ShowNotice(const std::string& text);
+  void ResetNoticeBarState();
+  bool ShowLevelLimitMsg(int limit);
+  bool IsGamePlayReady(void (MainPanelController::*handler)());
+  Task<> RunWhenLoaded();
+  void OnSoundToggleValueChanged(bool isOn);
+
+  int timesOfEnterGamePlay = 0;
+  int endlessUnlockLevel = 3;
+  int turboUnlockLevel = 5;
+  int turboEndlessUnlockLevel = 8;
+  Ref<Toggle> soundToggle;
+  Ref<Toggle> settingToggle;
+  Ref<Button> exitGameBtn;
+  Ref<GamePanelController> gamePanel;
+  Ref<Object> noticeBar;
+  Ref<Button> endlessBtn;
+  Ref<Button> turboBtn;
+  Ref<Button> turboEndlessBtn;
+  Ref<Object> loadingPanel;
+  Ref<Text> levelBtnText;
+  Ref<Text> turboBtnText;
+
+  void (MainPanelController::*fromBtnCb)() = nullptr;
+  Ref<Object> gamePlay;
+  Ref<class Spindrel_UIPanel> spindrel_UIPanel;
+  std::shared_ptr<PlayerModel> playerModel;
+  Ref<LevelGamePlay> levelGamePlay;
+  Ref<TurboLevelGamePlay> turboLevelGamePlay;
+  Ref<EndlessGamePlay> endlessGamePlay;
+  Ref<TurboEndlessGamePlay> turboEndlessGamePlay;
+  Ref<Text> noticeText;
+  std::string noticeTextTmpl;
+  Vec3 noticeBarOriginPos{0};
+  bool waitingForModel = false;
+};
+
+// The row of stars: a tap fills them up to the star tapped.
+class RateGroup : public Component, public IClickHandler {
+ public:
+  static void Describe(Fields<RateGroup>& f);
+
+  int Rate() const { return rate; }
+  void OnPointerClick(const PointerEvent& event) override;
+  // Empty stars and no rating.
+  void Reset();
+
+ private:
+  void OnFirstFrame() override;
+  void Show();
+
+  Sprite checkStateSprite;
+  std::vector<Ref<Image>> images;
+  Sprite originSprite;
+  int rate = 0;
+};
+
+// Asks for a rating after a win at a given level; five stars open the store page.
+class RatePanelController : public Component {
+ public:
+  static void Describe(Fields<RatePanelController>& f);
+  void OnSubmitBtnClick();
+
+ private:
+  void OnCreate() override;
+  void OnDisable() override;
+
+  std::string rateAndroidUrl;
+  std::string rateIosUrl;
+  int rateLimit = 4;
+  Ref<RateGroup> rateGroup;
+  Ref<Button> submitBtn;
+};
+
+// The game's one panel on its own stack: the menu, the in-game panel, a loading overlay and the rate pop-up.
+class Spindrel_UIPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<Spindrel_UIPanel>& f);
+
+  Ref<MainPanelController> MainPanel;
+  Ref<GamePanelController> GamePanel;
+  Ref<Object> LoadingPanel;
+  Ref<RatePanelController> RatePanel;
+  Ref<MiniGame_Spindrel> miniGame;
+
+  void Clear() {}
+
+ protected:
+  Task<> OnEnter(CancellationToken token) override;
+  Task<> OnExit(CancellationToken token) override;
+};
+
+// Shows one of two pictures for a toggle's state.
+class SwitcherToggle : public Component {
+ public:
+  static void Describe(Fields<SwitcherToggle>& f);
+
+ private:
+  void OnCreate() override;
+  void OnToggleValueChanged(bool isChecked);
+
+  Ref<Object> unCheckedImg;
+  Ref<Object> checkedImg;
+};
+
+// Each floor passed pops its score up where the ball is, rising 200 units in a second.
+class GamePlayScoreUIControler : public Component {
+ public:
+  static void Describe(Fields<GamePlayScoreUIControler>& f);
+
+ private:
+  void OnFirstFrame() override;
+  void OnGamePlayScore(int value);
+  Ref<Text> Rent();
+
+  Ref<Object> cameraObject;
+  Ref<Text> bonusTextOrigin;
+  Ref<AbstractBaseGamePlay> gamePlay;
+  Ref<Object> ball;
+  std::vector<Ref<Text>> idle;
+  std::string format;
+};
+
+// Widens the game camera on screens taller than 16:9.
+class CameraFit : public Component {
+ public:
+  static constexpr float kTallFieldOfView = 70;
+  static void Fit(class Camera& camera, float screenWidth, float screenHeight);
+
+ private:
+  void OnCreate() override;
+};
+
+}  // namespace zembrel::spindrel

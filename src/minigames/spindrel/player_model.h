@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/async/observable.h"
+#include "engine/async/task.h"
+#include "minigames/spindrel/scope.h"
+#include "realtime/client/reference.h"
+
+namespace zembrel::spindrel {
+
+// The signed-in player's progress in the tower-drop game, one integer node per value under spindrel/users/<uid>/.
+// It loads itself when first used and is usable at once with the defaults; once loaded, every change is written back
+// at once.
+class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
+ public:
+  static constexpr const char* kCurLevel = "curLevel";
+  static constexpr const char* kCurTurboLevel = "curTurboLevel";
+  static constexpr const char* kLevelModeBestScore = "levelModeBestScore";
+  static constexpr const char* kEndlessModeBestScore = "endlessModeBestScore";
+  static constexpr const char* kTurboEndlessModeBestScore = "turboEndlessModeBestScore";
+  static constexpr const char* kNumberOfCheckoutInterfaces = "numberOfCheckoutInterfaces";
+  // Written on leaving with the endless best score, as earlier versions did; nothing reads it.
+  static constexpr const char* kTurboLevelModeBestScore = "turboLevelModeBestScore";
+
+  // This run's model, created and set loading on first use.
+  static std::shared_ptr<PlayerModel> Instance();
+  // The next `Instance` creates and loads a new model; whoever still holds this one keeps it.
+  static void ClearInstance();
+
+  Task<> LoadData();
+  // The stored value; `fallback` when the node is empty, 0 when it holds no number.
+  static Task<int> GetData(std::string key, int fallback);
+  // spindrel/users/<uid>/<key> of the signed-in player.
+  static realtime::DbRef Node(std::string_view key);
+  // Completes when the service has confirmed.
+  static Task<> SaveData(std::string key, int value);
+  // Writes the levels and best scores again, without waiting.
+  void Save() const;
+  // Back to the defaults, which the writers then store.
+  void Reset();
+  void Log() const;
+
+  bool DateLoaded() const { return dateLoaded; }
+
+  Property<int> curLevel{1};
+  Property<int> curTurboLevel{1};
+  Property<int> levelModeBestScore{0};
+  Property<int> endlessModeBestScore{0};
+  Property<int> turboEndlessModeBestScore{0};
+  Property<int> numberOfCheckoutInterfaces{0};
+
+ private:
+  void SubscribeWriter(const Property<int>& cell, const char* key);
+
+  bool dateLoaded = false;
+  Subscriptions writers;
+};
+
+// A stored level that is no number, or below 1, is played as level 1.
+inline int PlayableLevel(int stored) { return stored >= 1 ? stored : 1; }
+
+}  // namespace zembrel::spindrel

@@ -1,0 +1,116 @@
+// The tower's numbers: the level table, the turbo floors and turns, and a ball that never passes through a floor.
+#include "engine/core/shared.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "minigames/spindrel/floors.h"
+#include "minigames/spindrel/game_play.h"
+#include "minigames/spindrel/level_design.h"
+#include "minigames/spindrel/rotators.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::spindrel {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild) {
+  const auto levels = ParseLevelTable(R"([
+    {"levelId": 1, "prob": [[{"prob_id": 0, "num": 3}], [{"prob_id": 1, "num": 2}, {"prob_id": 2, "num": 0}]],
+     "tierRank": [1, 2]},
+    {"levelId": 2, "prob": [[{"prob_id": 0, "num": 0}], []], "tierRank": [1, 1]}])",
+                                      3);
+  ASSERT_EQ(levels.size(), 2);
+  EXPECT_EQ(levels[0].floorNum, 5);
+  EXPECT_EQ(levels[1].floorNum, 0);
+
+  for (const auto& [table, problem] : std::vector<std::pair<std::string, std::string>>{
+           {R"([{"levelId": 1, "prob": [[]], "tierRank": [1]}])", "two stages"},
+           {R"([{"levelId": 1, "prob": [[], []], "tierRank": [1]}])", "two stages"},
+           {R"([{"levelId": 4, "prob": [[{"prob_id": 3, "num": 1}], []], "tierRank": [1, 1]}])", "group 3, of 3"},
+       }) {
+    try {
+      ParseLevelTable(table, 3);
+      ADD_FAILURE() << table;
+    } catch (const Error& error) {
+      EXPECT_THAT(error.what(), HasSubstr(problem));
+    }
+  }
+}
+
+TEST(TurboLevels, HaveTwentyFloorsAndOneMoreForEveryTwoLevelsUpToForty) {
+  for (const auto& [level, floors] : std::vector<std::pair<int, int>>{
+           {1, 20}, {2, 21}, {3, 22}, {4, 22}, {5, 22}, {38, 39}, {39, 40}, {41, 40}, {500, 40}}) {
+    EXPECT_EQ(TurboLevelGamePlay::FloorsOfLevel(level), floors) << level;
+  }
+}
+
+class TurboTurns : public test::EngineTest {};
+
+TEST_F(TurboTurns, WindRoundTheTowerInStepsThatGrowWithTheRange) {
+  TurboEndlessFloorRotator endless;
+  // A mode that never runs: only its kind matters to the turns.
+  const Ref<Object> play = Object::Create("Play");
+  play->SetActive(false);
+  const Ref<TurboEndlessGamePlay> mode = play->Add<TurboEndlessGamePlay>();
+  for (const auto& [serial, range] :
+       std::vector<std::pair<int, int>>{{1, 0}, {20, 0}, {21, 1}, {59, 1}, {60, 2}, {100, 2}}) {
+    EXPECT_EQ(endless.GenerateRange(*mode, serial), range) << serial;
+  }
+  // From the first floor's angle, each step is 20 to 59 degrees whichever way it turns.
+  float last = 0;
+  for (int serial = 1; serial <= 200; ++serial) {
+    const float angle = endless.GetRotation(*mode, serial);
+    const float step = std::abs(angle - last);
+    EXPECT_GE(step, serial <= 20 ? 20 : 21) << serial;
+    EXPECT_LT(step, serial <= 20 ? 40 : 60) << serial;
+    last = angle;
+  }
+  TurboLevelFloorRotator level;
+  EXPECT_THROW(level.GetRotation(*mode, 1), InvalidOperation);
+}
+
+// A ball dropped onto every kind of sector, from every floor of a tower above it, with the game's extra pull and
+// fixed steps: it always lands on top and is told which sector it touched.
+class Landing : public test::EngineTest {};
+
+TEST_F(Landing, ABallFromEveryHeightStopsOnEveryKindOfSector) {
+  constexpr float kBallRadius = 0.32f;
+  constexpr float kThickness = 0.4f;
+  constexpr float kFloorGap = 3;
+  struct Kind {
+    const char* tag;
+    float from, to;
+  };
+  const std::vector<Kind> kinds{{kSafeSectorTag, -60, 60}, {kDangerSectorTag, -15, 15}, {kSafeSectorTag, -8, 8}};
+  for (const Kind& kind : kinds) {
+    for (int floors = 1; floors <= 8; ++floors) {
+      const Ref<Object> floor = Build(fmt::format(R"(<Object name="Floor">
+        <spindrel.Sector name="Piece" tag="{}" from="{}" to="{}" thickness="{}"/>
+      </Object>)",
+                                                  kind.tag, kind.from, kind.to, kThickness));
+      const Ref<Object> ball = Object::Create("Ball");
+      ball->SetWorldPosition({1.6f, kFloorGap * static_cast<float>(floors), 0});
+      ball->Add<SphereCollider>()->SetRadius(kBallRadius);
+      const Ref<RigidBody> body = ball->Add<RigidBody>();
+      body->SetContinuous(true);
+      body->SetFreezePosition({.x = true, .z = true});
+      std::string touched;
+      body->onContactBegin.Subscribe(ball.Get(), [&](const Contact& contact) {
+        if (touched.empty()) touched = contact.other->Tag();
+      });
+      float lowest = ball->WorldPosition().y;
+      for (int step = 0; step < 200; ++step) {
+        body->AddForce(Shared<PhysicsWorld>().Gravity() * 2.0f, ForceMode::Acceleration);
+        Shared<PhysicsWorld>().Step(0.02f);
+        lowest = std::min(lowest, ball->WorldPosition().y);
+      }
+      EXPECT_EQ(touched, kind.tag) << kind.from << " from " << floors;
+      EXPECT_GT(lowest, kThickness / 2 + kBallRadius - 0.12f) << kind.tag << kind.from << " from " << floors;
+      ball->DestroyNow();
+      floor->DestroyNow();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zembrel::spindrel
