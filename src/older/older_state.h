@@ -9,6 +9,7 @@ namespace zembrel::older {
 // What the older build's screens share for the length of a launch.
 struct OlderState {
   bool gameRunning = false;  // The play screen has a game to go on with.
+  bool firstPlay = true;     // Until the tutorial's last step begins, the play screen opens on its first.
   int classicBestScore = 0;
   int classicPlayCount = 0;
   std::int64_t timestampLastAppearRateUs = 0;

@@ -43,6 +43,14 @@ constexpr float kComboVolume = 1.2f;
 constexpr int kStrongestShake = 6;
 constexpr float kShakePerCombo = 0.06f;
 constexpr float kShakeSeconds = 0.25f;
+constexpr int kTutorialTray = 1;
+constexpr int kLastTutorialStep = 2;
+constexpr float kTutorialFillRow = 0.1f;
+constexpr float kNextTutorialStepWait = 1;
+constexpr float kFingerGlideSeconds = 2;
+constexpr float kPulseLow = 0.8f;
+constexpr float kPulseHigh = 1.2f;
+constexpr float kPulseSeconds = 0.3f;
 
 bool IsNamedColour(std::string_view type) {
   for (std::string_view colour : puzzle::kPlainColors) {
@@ -52,6 +60,10 @@ bool IsNamedColour(std::string_view type) {
 }
 
 Sprite BlockSprite(const std::string& type) { return FindSprite(IsNamedColour(type) ? type : "#" + type); }
+
+Vec2 ScreenPosOf(const Image& image) {
+  return frame::UiTools::UIPosToSceenPos(Vec2(image.GetObject().WorldPosition()));
+}
 
 void Show(Image& image, Sprite sprite, Color color = Color::White()) {
   image.SetColor(sprite ? color : Color::Clear());
@@ -67,7 +79,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(mainMatrixParent)).Add(FIELD(bottomMatrixParents)).Add(FIELD(draggingMatrixParent));
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
   f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
-  f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback));
+  f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback)).Add(FIELD(tutorialFinger));
 }
 
 void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
@@ -100,9 +112,14 @@ void PanelGame::Refresh() {
   OlderState& state = State();
   if (!state.gameRunning) {
     std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
-    if (saved) {
-      Restore(*saved);
-      saved.reset();
+    std::optional<SavedGame> game = std::move(saved);
+    saved.reset();
+    if (state.firstPlay) {
+      StartTutorial(0, std::nullopt);
+    } else if (game && game->tutorialIdx >= 0) {
+      StartTutorial(game->tutorialIdx, std::move(game));
+    } else if (game) {
+      Restore(*game);
     } else {
       StartClassic();
     }
@@ -195,6 +212,8 @@ void PanelGame::RefreshScreenParameters() {
 
 void PanelGame::StartClassic() {
   BeginGame();
+  tutorialIdx = kNoTutorial;
+  btnSettings->GetObject().SetActive(true);
   OlderState& state = State();
   state.gameRunning = true;
   board = MainMatrix(kMainLen, kMainLen, true, false);
@@ -219,6 +238,8 @@ void PanelGame::StartClassic() {
 
 void PanelGame::Restore(const SavedGame& saved) {
   BeginGame();
+  tutorialIdx = kNoTutorial;
+  btnSettings->GetObject().SetActive(true);
   State().gameRunning = true;
   board = saved.board;
   trays = saved.trays;
@@ -244,8 +265,123 @@ void PanelGame::Save() const {
     SaveOlderState(State(), nullptr);
     return;
   }
-  const SavedGame game{board, trays, gameData, classicData};
+  const SavedGame game{board, trays, gameData, classicData, tutorialIdx};
   SaveOlderState(State(), &game);
+}
+
+void PanelGame::StartTutorial(int idx, std::optional<SavedGame> saved) {
+  OlderState& state = State();
+  const LevelFolder& steps = tables->tutorialLevels;
+  const std::optional<LevelInfo> level =
+      idx < steps.GetLevelsCount() ? steps.GetLevelInfoByName(steps.GetLevelNameByIdx(idx)) : std::nullopt;
+  const Shape* piece = level && !level->pawn.empty() ? GetShapeByName(level->pawn.front()) : nullptr;
+  if (!piece) {
+    LogError("tutorial step {} has no level with a catalogue piece; a classic game starts instead", idx);
+    state.firstPlay = false;
+    tutorialIdx = kNoTutorial;
+    StartClassic();
+    return;
+  }
+  const bool continued = saved.has_value();
+  if (continued) {
+    BeginGame();
+    board = saved->board;
+    trays = saved->trays;
+    gameData = saved->gameData;
+    classicData = saved->classicData;
+  } else if (idx == 0) {
+    BeginGame();
+    board = MainMatrix(kMainLen, kMainLen, true, false);
+    gameData = GameData{};
+    classicData.reset();
+  }
+  state.gameRunning = true;
+  tutorialIdx = idx;
+  if (!classicData) classicData = ClassicData{};
+  panelRevive->SetActive(false);
+  parentNoLeftSpace->SetActive(false);
+  if (!continued) {
+    gameData.leftReviveTimes = kClassicRevives;
+    for (const auto& cell : level->board) SetBlockForSpecifiedMatrix(board, true, BlockTypeOf(cell), cell.pos);
+    trays.assign(kTraySlots, BottomMatrixData{.used = true});
+  }
+  gameData.enableDrag = false;
+  main.cells = board;
+  RefreshGrid(main);
+  RefreshScore();
+  btnSettings->GetObject().SetActive(idx >= kLastTutorialStep);
+  if (idx >= kLastTutorialStep) state.firstPlay = false;
+  TutorialStep(gameSerial, idx, continued, piece).Forget();
+}
+
+// Deals the step's one piece into the middle tray, after the board has filled and emptied on the first step.
+Task<> PanelGame::TutorialStep(int serial, int idx, bool continued, const Shape* piece) {
+  for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
+  if (idx == 0 || continued) co_await FillAllThenReturn(0, kTutorialFillRow);
+  if (serial != gameSerial || idx != tutorialIdx) co_return;
+  if (!continued || trays[kTutorialTray].used) {
+    trays[kTutorialTray] = {.shape = *piece, .blockType = std::string(idx < kLastTutorialStep ? "orange" : "blue")};
+  }
+  ShowTray(kTutorialTray);
+  gameData.enableDrag = true;
+  if (idx < kLastTutorialStep) PlayTutorialFingerAnim();
+  Save();
+}
+
+bool PanelGame::TutorialAllows(const puzzle::CellList& cells) const {
+  if (tutorialIdx != 0 && tutorialIdx != 1) return true;
+  return std::ranges::all_of(cells, [this](Cell cell) {
+    return tutorialIdx == 0 ? cell.x >= 3 && cell.x <= 5 && cell.y == 3 : cell.x == 2 && cell.y >= 3 && cell.y <= 5;
+  });
+}
+
+void PanelGame::PlayTutorialFingerAnim() {
+  frame::MyAsync::Its()
+      .StartDebouncing(
+          "PlayTutorialFingerAnim", [this](CancellationSource cts) { return FingerHint(tutorialIdx, cts); },
+          GetObject())
+      .Forget();
+}
+
+void PanelGame::StopTutorialFingerAnim() {
+  frame::MyAsync::Its().Stop("PlayTutorialFingerAnim");
+  tutorialFinger->GetObject().SetActive(false);
+  draggingMatrixParent->SetActive(false);
+  bottomMatrixParents[kTutorialTray]->SetLocalScale(1);
+}
+
+// A ghost of the middle tray's piece glides with a finger to where it goes, while the tray pulses.
+Task<> PanelGame::FingerHint(int idx, CancellationSource cts) {
+  TrayPulse(cts).Forget();
+  const BottomMatrixData& tray = trays[kTutorialTray];
+  const Cell target = idx == 0 ? Cell{4, 3} : Cell{2, 4};
+  for (;;) {
+    ClearSpecifiedMatrix(dragging.cells);
+    for (Cell cell : tray.shape) SetBlockForSpecifiedMatrix(dragging.cells, true, tray.blockType, cell);
+    RefreshGrid(dragging);
+    draggingMatrixParent->SetActive(true);
+    for (const Ref<Image>& image : draggingMatrixParent->GetAllInChildren<Image>()) {
+      image->SetAlpha(image->GetColor().a / 2);
+    }
+    tutorialFinger->GetObject().SetActive(true);
+    const Vec2 start = ScreenPosOf(*BlockImage(bottoms[kTutorialTray], {kBottomLen / 2, kBottomLen / 2}));
+    const Vec2 end = ScreenPosOf(*BlockImage(main, target));
+    for (float time = kTick; time <= kFingerGlideSeconds; time += kTick) {
+      const float u = std::clamp(time / kFingerGlideSeconds, 0.f, 1.f);
+      const Vec2 point = start + (end - start) * (3 * u * u - 2 * u * u * u);
+      frame::UiTools::Its().AlignUiToScreenPos(*draggingMatrixParent, point, 5);
+      frame::UiTools::Its().AlignUiToScreenPos(tutorialFinger->GetObject(), point, 5);
+      co_await frame::MyAsync::Delay(kTick, cts.Token());
+    }
+  }
+}
+
+Task<> PanelGame::TrayPulse(CancellationSource cts) {
+  const Ref<Object> tray = bottomMatrixParents[kTutorialTray];
+  for (;;) {
+    co_await ui::ExpandOnce(tray, Vec3(1), kPulseLow, kPulseHigh, kPulseSeconds, cts);
+    co_await ui::ExpandOnce(tray, Vec3(1), kPulseHigh, kPulseLow, kPulseSeconds, cts);
+  }
 }
 
 void PanelGame::OnQuit() { Save(); }
@@ -296,7 +432,8 @@ void PanelGame::RefreshScore() {
 }
 
 void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
-  if (!gameData.enableDrag || gameData.isEnd || idx >= kTraySlots || trays[idx].used) return;
+  if (draggingIdx >= 0 || !gameData.enableDrag || gameData.isEnd || idx >= kTraySlots || trays[idx].used) return;
+  if (tutorialIdx == 0 || tutorialIdx == 1) StopTutorialFingerAnim();
   draggingIdx = idx;
   ClearSpecifiedMatrix(dragging.cells);
   for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(dragging.cells, true, trays[idx].blockType, cell);
@@ -332,7 +469,9 @@ std::optional<puzzle::CellList> PanelGame::LandingUnderFinger() const {
   const Vec2 cellSize = mainMatrixParent->Size() / static_cast<float>(kMainLen);
   const Vec2 fromCorner = local / cellSize + Vec2(kMainLen / 2.f);
   const Cell at{static_cast<int>(std::floor(fromCorner.x)), static_cast<int>(std::floor(fromCorner.y))};
-  return LandingCells(shape, board, at);
+  std::optional<puzzle::CellList> cells = LandingCells(shape, board, at);
+  if (cells && !TutorialAllows(*cells)) return std::nullopt;
+  return cells;
 }
 
 void PanelGame::ClearPreview() {
@@ -351,6 +490,7 @@ void PanelGame::EndDrag(const PointerEvent& event) {
   ClearPreview();
   if (!landing) {
     ShowTray(idx);
+    if (tutorialIdx == 0 || tutorialIdx == 1) PlayTutorialFingerAnim();
     return;
   }
 
@@ -360,7 +500,8 @@ void PanelGame::EndDrag(const PointerEvent& event) {
 bool PanelGame::PlacePiece(int idx, Cell anchor) {
   if (!gameData.enableDrag || gameData.isEnd || idx < 0 || idx >= kTraySlots || trays[idx].used) return false;
   const std::optional<puzzle::CellList> cells = LandingCells(trays[idx].shape, board, anchor);
-  if (!cells) return false;
+  if (!cells || !TutorialAllows(*cells)) return false;
+  if (tutorialIdx == 0 || tutorialIdx == 1) StopTutorialFingerAnim();
   Place(idx, *cells);
   return true;
 }
@@ -369,7 +510,10 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
   trays[idx].used = true;
   ShowTray(idx);
   const std::string blockType = *trays[idx].blockType;
-  const GameMode mode{.hasClassicData = classicData.has_value()};
+  const GameMode mode{.tutorialIdx = tutorialIdx, .hasClassicData = classicData.has_value()};
+  const int step = tutorialIdx;
+  // The last step's placement turns the tutorial into a classic game.
+  if (!mode.InGuidedStep()) tutorialIdx = kNoTutorial;
   const int before = gameData.normalScore;
   const Placement placed = PaintPlacement(board, gameData, mode, blockType, cells);
   RefreshScreenParameters();
@@ -407,10 +551,15 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
     audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)), kComboVolume, -1, true,
                     false);
   }
-  FinishPlacement(gameSerial, placed, blockType).Forget();
+  FinishPlacement(gameSerial, step, placed, blockType).Forget();
 }
 
-Task<> PanelGame::FinishPlacement(int serial, Placement placed, std::string blockType) {
+Task<> PanelGame::FinishPlacement(int serial, int step, Placement placed, std::string blockType) {
+  if (step == 0 || step == 1) {
+    co_await frame::MyAsync::Delay(kNextTutorialStepWait);
+    if (serial == gameSerial && tutorialIdx == step) StartTutorial(step + 1, std::nullopt);
+    co_return;
+  }
   if (placed.allClearScore > 0) {
     co_await frame::MyAsync::Delay(kAllClearWait);
     if (serial != gameSerial) co_return;

@@ -30,6 +30,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
 
   const MainMatrix& Board() const { return board; }
   const GameData& Data() const { return gameData; }
+  int TutorialIdx() const { return tutorialIdx; }
   const std::vector<BottomMatrixData>& Trays() const { return trays; }
 
   // Places the tray's piece with its anchor on `anchor`, as a drop there does, and runs the rule of the game.
@@ -56,6 +57,15 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // Where the board's cells stand on the screen, for the pop-ups.
   void RefreshScreenParameters();
   void StartClassic();
+  // Step `idx` of the three-step tutorial; a saved step goes on as it was left.
+  void StartTutorial(int idx, std::optional<SavedGame> saved);
+  Task<> TutorialStep(int serial, int idx, bool continued, const Shape* piece);
+  // The first two steps take their piece only where the finger shows.
+  bool TutorialAllows(const puzzle::CellList& cells) const;
+  void PlayTutorialFingerAnim();
+  void StopTutorialFingerAnim();
+  Task<> FingerHint(int idx, CancellationSource cts);
+  Task<> TrayPulse(CancellationSource cts);
   void Restore(const SavedGame& saved);
   void Save() const;
   void OnQuit() override;
@@ -71,7 +81,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void ClearPreview();
   void Place(int idx, const puzzle::CellList& cells);
   // The end of a placement's rule: the all-clear bonus, then a new deal or the dead board.
-  Task<> FinishPlacement(int serial, Placement placed, std::string blockType);
+  Task<> FinishPlacement(int serial, int step, Placement placed, std::string blockType);
   Task<> ComboFeedback(int serial, Vec2 showPos, Placement placed, std::string blockType);
   void AddScore(int addVal);
   void EliminateBlock(const MatrixBlock& was);
@@ -98,6 +108,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<Object> parentNoLeftSpace;
   Ref<frame::UiBtn> btnSettings;
   Ref<ScoreFeedback> feedback;
+  Ref<Image> tutorialFinger;
 
   Grid main;
   std::vector<Grid> bottoms;
@@ -111,6 +122,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   std::optional<puzzle::CellList> previewed;
   std::optional<RuleTables> tables;
   Random shuffleRandom;
+  int tutorialIdx = kNoTutorial;
   int gameSerial = 0;  // Tasks of a game that has been replaced end with it.
 };
 

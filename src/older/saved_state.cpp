@@ -111,7 +111,9 @@ void SaveOlderState(const OlderState& state, const SavedGame* game) {
   json["classicPlayCount"] = state.classicPlayCount;
   json["timestampAppearRateUs"] = state.timestampLastAppearRateUs;
   json["timestampSave"] = frame::GetTimestampForNow();
-  json["tutorialIdx"] = kNoTutorial;
+  json["tutorialIdx"] = game ? game->tutorialIdx : kNoTutorial;
+  json["firstPlay"] = state.firstPlay;
+  json["hasNewRecordExcludeFirstTime"] = state.hasNewRecordExcludeFirstTime;
   json["soundON"] = state.soundON;
   json["bgmON"] = state.bgmON;
   json["btnHomeClicked"] = state.btnHomeClicked;
@@ -132,8 +134,12 @@ std::optional<SavedGame> LoadOlderState(OlderState& state) {
     state.soundON = json.value("soundON", true);
     state.bgmON = json.value("bgmON", true);
     state.btnHomeClicked = json.value("btnHomeClicked", false);
+    // A file from before the tutorial belongs to a player who has played.
+    state.firstPlay = json.value("firstPlay", false);
+    state.hasNewRecordExcludeFirstTime = json.value("hasNewRecordExcludeFirstTime", false);
     if (!json.contains("mainMatrixData")) return std::nullopt;
     SavedGame game = GameFrom(json);
+    game.tutorialIdx = json.value("tutorialIdx", kNoTutorial);
     if (game.gameData.isEnd) return std::nullopt;
     return game;
   } catch (const std::exception& error) {

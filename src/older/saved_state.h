@@ -18,6 +18,7 @@ struct SavedGame {
   std::vector<BottomMatrixData> trays;
   GameData gameData;
   std::optional<ClassicData> classicData;
+  int tutorialIdx = kNoTutorial;  // The tutorial step that the game is, if it is one.
 };
 
 // The game that the file held at launch, until the play screen takes it up.

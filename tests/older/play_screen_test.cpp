@@ -20,7 +20,9 @@ namespace {
 
 class OlderPlay : public test::EngineTest {
  protected:
-  void Start() {
+  // A player who has been through the tutorial, unless the test says otherwise.
+  void Start(bool firstPlay = false) {
+    if (!firstPlay && !Shared<DataFolder>().Exists(kSaveFile)) State().firstPlay = false;
     Build(R"(<scene-older name="Older"/>)");
     RunUntil([] { return !frame::UiFrame::UiStack().empty(); });
   }
@@ -116,6 +118,7 @@ TEST(OlderFeedback, PopUpsStandAFifthOfTheWayFromTheirLinesToTheBoardsMiddle) {
 
 TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItShort) {
   State().classicBestScore = 50;
+  State().firstPlay = false;
   const SavedGame saved = TwoRowsToClear(100, 1);
   SaveOlderState(State(), &saved);
   Shared<DataFolder>().WaitUntilIdle();
@@ -154,6 +157,59 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   Wait(1.5);
   EXPECT_EQ(game.Data().combo, kNoCombo);
   EXPECT_FALSE(IsVisible("ScoreCombo"));
+}
+
+TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
+  Start(true);
+  PanelGame& game = *PanelGame::Its();
+  const auto offered = [&game] {
+    std::vector<int> slots;
+    for (int i = 0; i < kTraySlots; ++i)
+      if (!game.Trays()[i].used) slots.push_back(i);
+    return slots;
+  };
+  RunUntil([&game] { return game.Data().enableDrag; });
+  EXPECT_EQ(game.TutorialIdx(), 0);
+  EXPECT_EQ(offered(), std::vector<int>{1});
+  EXPECT_EQ(game.Trays()[1].blockType, "orange");
+  EXPECT_FALSE(IsVisible("PanelGame/Settings"));
+  Wait(1);
+  EXPECT_TRUE(IsVisible("Finger"));
+  Look("older-tutorial");
+  // The piece goes only where the finger shows, even onto free cells elsewhere.
+  EXPECT_FALSE(game.PlacePiece(1, {4, 5}));
+  ASSERT_TRUE(game.PlacePiece(1, {4, 3}));
+  EXPECT_FALSE(IsVisible("Finger"));
+  EXPECT_EQ(game.Data().normalScore, 0);  // The guided steps neither score nor count a combo.
+  EXPECT_EQ(game.Data().combo, kNoCombo);
+
+  RunUntil([&game] { return game.TutorialIdx() == 1 && game.Data().enableDrag; });
+  EXPECT_EQ(game.Trays()[1].shape, *GetShapeByName("3_I_2"));
+  EXPECT_FALSE(game.PlacePiece(1, {4, 4}));
+  // Leaving during the second step brings the first back at the next launch.
+  RestartWorld();
+  Start(true);
+  RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
+  EXPECT_EQ(PanelGame::Its()->TutorialIdx(), 0);
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(1, {4, 3}));
+  RunUntil([] { return PanelGame::Its()->TutorialIdx() == 1 && PanelGame::Its()->Data().enableDrag; });
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(1, {2, 4}));
+
+  RunUntil([] { return PanelGame::Its()->TutorialIdx() == 2 && PanelGame::Its()->Data().enableDrag; });
+  EXPECT_FALSE(State().firstPlay);
+  EXPECT_EQ(PanelGame::Its()->Trays()[1].blockType, "blue");
+  EXPECT_TRUE(IsVisible("PanelGame/Settings"));
+  // The last step is taken up again after a relaunch.
+  RestartWorld();
+  Start(true);
+  RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
+  PanelGame& last = *PanelGame::Its();
+  EXPECT_EQ(last.TutorialIdx(), 2);
+  ASSERT_TRUE(last.PlacePiece(1, {6, 0}));  // Completes the bottom row.
+  EXPECT_EQ(last.Data().normalScore, 2 + 10);
+  EXPECT_EQ(last.TutorialIdx(), kNoTutorial);
+  RunUntil([&last] { return last.Data().enableDrag; });
+  for (const BottomMatrixData& tray : last.Trays()) EXPECT_FALSE(tray.used);
 }
 
 TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
