@@ -23,6 +23,7 @@ struct Part {
   Ref<Collider> ref;
   Ref<Object> object;
   std::uint64_t serial;
+  Mat4 offset{1};  // the collider's object in the body's frame, when the shape was built
 };
 
 // What Bullet knows as one collision object: a body with its colliders, or one collider that stands still.

@@ -188,7 +188,11 @@ struct PhysicsWorld::Impl {
       }
       if (entry.object->WorldScale() != entry.scale) entry.shapeStale = true;
       if (entry.object->Layer() != entry.layer) entry.bodyStale = true;
-      if (entry.shapeStale) BuildShape(entry);
+      if (entry.shapeStale) {
+        BuildShape(entry);
+      } else if (entry.inWorld && entry.body && PartsMoved(entry)) {
+        Reshape(entry);
+      }
       if (entry.bodyStale || !entry.inWorld) {
         Enter(entry);
       } else if (entry.settingsStale) {
@@ -200,13 +204,51 @@ struct PhysicsWorld::Impl {
 
   void BuildShape(Entry& entry) {
     Leave(entry);
+    MakeShapes(entry);
+    entry.bodyStale = true;
+  }
+
+  // A body's frame is its object's pose without the scale, which the shapes take in.
+  static Mat4 ToBody(const Entry& entry) { return glm::inverse(FrameOf(PoseOf(*entry.object))); }
+
+  // Whether game code has moved a collider of the body within it since its shape was built.
+  static bool PartsMoved(const Entry& entry) {
+    // Far below what a player could see, and far above the rounding of a body that the solver moves.
+    constexpr float kMoved = 1e-4f;
+    std::optional<Mat4> toBody;
+    for (const Part& part : entry.parts) {
+      if (part.object.Get() == entry.object) continue;
+      if (!toBody) toBody = ToBody(entry);
+      const Mat4 offset = *toBody * part.object->WorldMatrix();
+      for (int column = 0; column < 4; ++column) {
+        if (glm::any(glm::greaterThan(glm::abs(offset[column] - part.offset[column]), Vec4(kMoved)))) return true;
+      }
+    }
+    return false;
+  }
+
+  // Builds the shape again where the body is, so that its contacts go on rather than begin again.
+  void Reshape(Entry& entry) {
+    const auto old = std::move(entry.shapes);
+    MakeShapes(entry);
+    btRigidBody& bt = *entry.bt;
+    bt.setCollisionShape(entry.shape);
+    // The pairs' cached algorithms know the old shapes.
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bt.getBroadphaseHandle(), &dispatcher);
+    Apply(entry);
+    world.updateSingleAabb(&bt);
+    bt.activate(true);
+  }
+
+  void MakeShapes(Entry& entry) {
     entry.shapes.clear();
     entry.scale = entry.object->WorldScale();
-    const Mat4 toBody = glm::inverse(FrameOf(PoseOf(*entry.object)));
+    const Mat4 toBody = ToBody(entry);
     std::vector<btTransform> placements;
-    for (const Part& part : entry.parts) {
+    for (Part& part : entry.parts) {
       btTransform placement = btTransform::getIdentity();
-      entry.shapes.push_back(MakeShape(*part.collider, toBody * part.object->WorldMatrix(), placement));
+      part.offset = toBody * part.object->WorldMatrix();
+      entry.shapes.push_back(MakeShape(*part.collider, part.offset, placement));
       placements.push_back(placement);
     }
     const bool placed = placements.front() == btTransform::getIdentity();
@@ -219,7 +261,6 @@ struct PhysicsWorld::Impl {
     }
     entry.shape = entry.shapes.back().get();
     entry.shapeStale = false;
-    entry.bodyStale = true;
   }
 
   // The shape in the entry's frame, which `toEntry` takes the collider's object space to.
@@ -422,7 +463,9 @@ struct PhysicsWorld::Impl {
     for (const auto& entry : entries) {
       if (entry->inWorld && entry->IsDynamic()) Prepare(*entry, seconds);
     }
-    world.stepSimulation(seconds, 0, seconds);
+    // One of Bullet's own steps each, so that a fixed step is always solved in the same number of them.
+    const float substep = seconds / static_cast<float>(substeps);
+    for (int i = 0; i < substeps; ++i) world.stepSimulation(substep, 0, substep);
     for (const auto& entry : entries) {
       if (entry->inWorld && entry->IsDynamic()) Publish(*entry);
     }
@@ -600,6 +643,7 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world;
 
   std::array<int, 32> layerMasks;
+  int substeps = 1;
   std::vector<std::unique_ptr<Entry>> entries;  // in the order they came, so that a run repeats itself
   std::vector<Collider*> colliders;
   std::unordered_map<const Collider*, std::uint64_t> serials;
@@ -620,6 +664,20 @@ Vec3 PhysicsWorld::Gravity() const { return Glm(impl->world.getGravity()); }
 void PhysicsWorld::SetGravity(Vec3 value) {
   impl->world.setGravity(Bt(value));
   for (const auto& entry : impl->entries) entry->settingsStale = true;
+}
+
+int PhysicsWorld::Substeps() const { return impl->substeps; }
+
+void PhysicsWorld::SetSubsteps(int value) { impl->substeps = std::max(value, 1); }
+
+PhysicsSettings PhysicsWorld::Settings() const { return {Gravity(), impl->substeps, impl->layerMasks}; }
+
+void PhysicsWorld::SetSettings(const PhysicsSettings& value) {
+  if (value.gravity != Gravity()) SetGravity(value.gravity);
+  SetSubsteps(value.substeps);
+  if (value.layersMet == impl->layerMasks) return;
+  impl->layerMasks = value.layersMet;
+  for (const auto& entry : impl->entries) entry->bodyStale = true;
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const { return (impl->layerMasks[a & 31] >> (b & 31) & 1) != 0; }

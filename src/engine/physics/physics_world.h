@@ -33,6 +33,23 @@ struct RaycastHit {
   float distance = 0;
 };
 
+// What a scene may change of the whole world, as one value: what it keeps to put back when it leaves (see
+// `PhysicsScene`).
+struct PhysicsSettings {
+  Vec3 gravity{0, -9.81f, 0};
+  // How many equal steps each fixed step of 0.02 s is solved in; more keep fast or stacked bodies steadier.
+  int substeps = 1;
+  // Row n holds the layers that layer n meets, one bit each.
+  std::array<int, 32> layersMet = AllLayersMeet();
+
+  static constexpr std::array<int, 32> AllLayersMeet() {
+    std::array<int, 32> rows{};
+    rows.fill(-1);
+    return rows;
+  }
+  bool operator==(const PhysicsSettings&) const = default;
+};
+
 // The beginning of a touch between two colliders, told to each side's body after the step's solver has run.
 // `collider` is this side's, `other` the touched one: with a compound, the child that was touched.
 struct Contact {
@@ -59,10 +76,16 @@ class PhysicsWorld {
 
   Vec3 Gravity() const;
   void SetGravity(Vec3 value);
+  int Substeps() const;
+  // At least 1.
+  void SetSubsteps(int value);
 
   // All layers meet all layers to begin with.
   bool LayersCollide(int a, int b) const;
   void SetLayersCollide(int a, int b, bool collide);
+
+  PhysicsSettings Settings() const;
+  void SetSettings(const PhysicsSettings& value);
 
   // The nearest collider on a layer in the mask whose surface the ray crosses within `maxDistance` of its origin.
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kUnlimited, int layerMask = kAllLayers);

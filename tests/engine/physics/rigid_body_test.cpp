@@ -2,6 +2,7 @@
 
 #include "engine/async/scheduler.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_scene.h"
 #include "engine/scene/templates.h"
 #include "support/physics/pile.h"
 #include "support/world_test.h"
@@ -205,6 +206,70 @@ TEST_F(RigidBodies, CollidersOfChildrenMoveWithTheirBody) {
   // The foot, scaled with the item, is 1 high and hangs 2 below its centre.
   EXPECT_NEAR(item->WorldPosition().y, 2.5f, 0.03f);
   EXPECT_EQ(item->Find("Foot")->Get<Collider>()->AttachedBody(), body);
+}
+
+// A body of a hull and a box foot, resting on a floor; the foot is then moved by game code, as a game moves a child.
+TEST_F(RigidBodies, AChildColliderMovedAfterTheBodyIsBuiltMovesItsShape) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  const Ref<Object> item = Object::Create("Item");
+  item->SetWorldPosition({0, 2, 0});
+  const Ref<RigidBody> body = item->Add<RigidBody>();
+  body->SetFreezeRotation({.x = true, .y = true, .z = true});
+  const Ref<Object> foot = Box("Foot", {0, -1, 0}, {1, 0.5f, 1}, item);
+  int began = 0;
+  Subscriptions keep;
+  keep.Add(body->onContactBegin.Subscribe([&] { ++began; }));
+  Steps(100);
+  ASSERT_NEAR(item->WorldPosition().y, 1.25f, 0.03f);
+  ASSERT_EQ(began, 1);
+
+  // Sideways, on the floor: the contact goes on, and a ray finds the foot where it now is.
+  foot->SetLocalPosition({2, -1, 0});
+  Steps(5);
+  EXPECT_EQ(began, 1);
+  const auto hit = Shared<PhysicsWorld>().Raycast({{2, 5, 0}, {0, -1, 0}});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, foot);
+  EXPECT_NEAR(hit->point.y, 0.5f, 0.03f);
+
+  // Lowered: it pushes the item up; raised into it, the item falls until the foot stands on the floor again.
+  for (const float footY : {-1.5f, -0.5f}) {
+    foot->SetLocalPosition({2, footY, 0});
+    Steps(100);
+    EXPECT_NEAR(item->WorldPosition().y, 0.25f - footY, 0.03f) << "the foot " << -footY << " below the item";
+  }
+}
+
+// What a scene sets of the whole world lasts only as long as the scene, also what its code changed meanwhile.
+TEST_F(RigidBodies, APhysicsSceneRestoresTheWorldsSettingsWhenItLeaves) {
+  auto& physics = Shared<PhysicsWorld>();
+  physics.SetLayersCollide(1, 2, false);
+  const PhysicsSettings host = physics.Settings();
+  Shared<Templates>().AddText("Game", R"(
+    <Object name="Game">
+      <PhysicsScene gravity="0 -20 0" substeps="3" apart="8 9, 5 5"/>
+    </Object>)");
+  for (int visit = 0; visit < 2; ++visit) {
+    const Ref<Object> game = Instantiate("Game");
+    EXPECT_EQ(physics.Gravity(), Vec3(0, -20, 0));
+    EXPECT_EQ(physics.Substeps(), 3);
+    EXPECT_FALSE(physics.LayersCollide(9, 8));
+    EXPECT_FALSE(physics.LayersCollide(5, 5));
+    EXPECT_TRUE(physics.LayersCollide(1, 2)) << "the scene's own matrix, not the host's";
+    const Ref<RigidBody> ball = Ball({0, 10, 0});
+    ball->GetObject().SetParent(game);
+    Steps(10);
+    // v = g t after ten steps of 0.02 s, whatever the substeps.
+    EXPECT_NEAR(ball->Velocity().y, -20 * 0.2f, 1e-3f);
+    physics.SetGravity({0, 5, 0});
+    physics.SetLayersCollide(0, 0, false);
+    game->Destroy();
+    Steps(1);
+    EXPECT_EQ(physics.Settings(), host);
+  }
+  for (const char* text : {"8", "8 9 10", "8 32", "a b"}) {
+    EXPECT_THROW(ParseField(text, *std::make_unique<LayerPairs>()), InvalidArgument) << text;
+  }
 }
 
 TEST_F(RigidBodies, ComeFromTemplates) {
