@@ -31,11 +31,16 @@ Vec4 Sample(const Timeline& timeline, float time) {
 
 }  // namespace
 
-void AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
+std::shared_ptr<TrackEntry> AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
   const SkeletonData::Animation* animation = data->FindAnimation(name);
   if (!animation) throw KeyNotFound(fmt::format("{} has no animation '{}'", data->file, name));
   if (track >= static_cast<int>(tracks.size())) tracks.resize(track + 1);
-  tracks[track] = {animation, loop, 0};
+  auto entry = std::make_shared<TrackEntry>();
+  entry->track = track;
+  entry->animation = animation->name;
+  entry->loop = loop;
+  tracks[track] = {animation, loop, 0, entry};
+  return entry;
 }
 
 void AnimationState::ClearTrack(int track) {
@@ -59,9 +64,22 @@ bool AnimationState::IsPlaying() const {
   return false;
 }
 
-void AnimationState::Update(float seconds) {
+void AnimationState::Update(float seconds, std::vector<std::shared_ptr<TrackEntry>>& completed) {
   for (Track& track : tracks) {
-    if (track.animation) track.time += seconds;
+    if (!track.animation) continue;
+    const float before = track.time;
+    track.time += seconds;
+    const float duration = track.animation->duration;
+    int ends = 0;
+    if (track.loop && duration > 0) {
+      ends = static_cast<int>(std::floor(track.time / duration) - std::floor(before / duration));
+    } else if (track.entry->completions == 0 && track.time >= duration) {
+      ends = 1;
+    }
+    for (int i = 0; i < ends; ++i) {
+      ++track.entry->completions;
+      completed.push_back(track.entry);
+    }
   }
 }
 

@@ -14,10 +14,17 @@ void SkeletonPlayer::Load(std::shared_ptr<const SkeletonData> data) {
   changed = true;
 }
 
-void SkeletonPlayer::SetAnimation(int track, std::string_view name, bool loop) {
-  if (!state) return;
-  state->SetAnimation(track, name, loop);
+std::shared_ptr<TrackEntry> SkeletonPlayer::SetAnimation(int track, std::string_view name, bool loop) {
+  if (!state) {
+    auto idle = std::make_shared<TrackEntry>();
+    idle->track = track;
+    idle->animation = name;
+    idle->loop = loop;
+    return idle;
+  }
+  auto entry = state->SetAnimation(track, name, loop);
   changed = true;
+  return entry;
 }
 
 void SkeletonPlayer::ClearTrack(int track) {
@@ -53,8 +60,13 @@ int SkeletonPlayer::RequireBone(std::string_view name) const {
 bool SkeletonPlayer::Step(float seconds) {
   if (!pose) return false;
   if (!std::exchange(changed, false) && (!state->IsPlaying() || timeScale == 0)) return false;
-  state->Update(seconds * timeScale);
+  std::vector<std::shared_ptr<TrackEntry>> completed;
+  state->Update(seconds * timeScale, completed);
   state->Apply(*pose);
+  for (const auto& entry : completed) {
+    entry->onComplete.Emit();
+    onComplete.Emit(entry);
+  }
   return true;
 }
 

@@ -26,8 +26,11 @@ class SkeletonPlayer {
   SkeletonPose& Pose() { return *pose; }
   const SkeletonPose& Pose() const { return *pose; }
 
-  // Throws `KeyNotFound` for an animation that the skeleton does not have.
-  void SetAnimation(int track, std::string_view name, bool loop);
+  // Throws `KeyNotFound` for an animation that the skeleton does not have. The entry tells when it completes; before
+  // `Load` it never does.
+  //
+  //   chest->Player().SetAnimation(0, "open", false)->onComplete.Subscribe([this] { ShowReward(); });
+  std::shared_ptr<TrackEntry> SetAnimation(int track, std::string_view name, bool loop);
   void ClearTrack(int track);
   bool HasAnimation(std::string_view name) const;
   // Empty when the track plays nothing.
@@ -62,8 +65,12 @@ class SkeletonPlayer {
     return pose ? pose->HitAreas() : std::vector<SkeletonPose::HitArea>();
   }
 
-  // Advances the animations and poses the skeleton. Answers whether the pose may have changed.
+  // Advances the animations and poses the skeleton, then tells the entries that completed, and `onComplete`, in track
+  // order. A listener may set animations or destroy the skeleton's object. Answers whether the pose may have changed.
   bool Step(float seconds);
+
+  // Every entry's completion, on any track.
+  Subject<std::shared_ptr<const TrackEntry>> onComplete;
 
  private:
   std::optional<SkeletonPose> pose;

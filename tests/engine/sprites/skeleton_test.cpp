@@ -126,6 +126,61 @@ TEST(Skeletons, BonesPoseThroughTheirParentsAndAnimationsPlayOnTrackZero) {
   EXPECT_THAT([&] { arm.SetAnimation(0, "dance", true); }, ThrowsMessage<KeyNotFound>(HasSubstr("'dance'")));
 }
 
+TEST(Skeletons, AnEntryTellsEachTimeItCompletesUntilAnotherTakesItsTrack) {
+  SkeletonPlayer arm;
+  arm.Load(Parse(kArm));
+  std::vector<std::string> heard;  // the player's own event, as "track:animation"
+  const Subscription all = arm.onComplete.Subscribe([&](const std::shared_ptr<const TrackEntry>& entry) {
+    heard.push_back(fmt::format("{}:{}", entry->track, entry->animation));
+  });
+
+  // "wave" lasts 1 s. Steps of 0.3 s, then what the entry has heard after each.
+  struct Case {
+    bool loop;
+    float timeScale;
+    std::vector<int> completions;
+  };
+  const Case cases[] = {
+      {false, 1, {0, 0, 0, 1, 1, 1, 1}},
+      {true, 1, {0, 0, 0, 1, 1, 1, 2}},
+      {true, 4, {1, 2, 3, 4, 6, 7, 8}},  // 1.2 s a step: a step that crosses two ends tells both
+      {false, 0, {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    arm.SetTimeScale(c.timeScale);
+    const std::shared_ptr<TrackEntry> entry = arm.SetAnimation(0, "wave", c.loop);
+    int told = 0;
+    const Subscription own = entry->onComplete.Subscribe([&] { ++told; });
+    std::vector<int> completions;
+    for (size_t i = 0; i < c.completions.size(); ++i) {
+      arm.Step(0.3f);
+      completions.push_back(told);
+    }
+    EXPECT_EQ(completions, c.completions) << "loop " << c.loop << ", time scale " << c.timeScale;
+    EXPECT_EQ(entry->completions, c.completions.back());
+  }
+  EXPECT_EQ(heard.size(), 1u + 2 + 8);
+
+  // A listener that sets the next animation: the old entry is heard no more, the new one on its own.
+  arm.SetTimeScale(1);
+  arm.ClearTrack(0);
+  heard.clear();
+  const std::shared_ptr<TrackEntry> hide = arm.SetAnimation(1, "hide", false);
+  std::shared_ptr<TrackEntry> next;
+  const Subscription chain = hide->onComplete.Subscribe([&] { next = arm.SetAnimation(1, "wave", false); });
+  for (int i = 0; i < 8; ++i) arm.Step(0.3f);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(hide->completions, 1);
+  EXPECT_EQ(next->completions, 1);
+  EXPECT_THAT(heard, ElementsAre("1:hide", "1:wave"));
+  arm.ClearTrack(1);
+  arm.Step(5);
+  EXPECT_EQ(next->completions, 1) << "a cleared track tells nothing";
+
+  SkeletonPlayer empty;
+  EXPECT_EQ(empty.SetAnimation(0, "wave", false)->completions, 0) << "an entry, though nothing plays";
+}
+
 TEST(Skeletons, SkinsSwapAttachmentsAndTheSetupPoseComesBack) {
   SkeletonPlayer arm;
   arm.Load(Parse(kArm));
@@ -226,6 +281,19 @@ struct Destroyer : Component {
   }
   Ref<SkeletonAnimation> victim;
 };
+
+TEST_F(WorldSkeletons, AnObjectDestroyedWhenItsAnimationCompletesIsNotDrawnAgain) {
+  const Ref<SkeletonAnimation> arm = AddArm("Arm");
+  const Ref<SkeletonAnimation> other = AddArm("Other");
+  const Subscription destroy =
+      arm->Player().SetAnimation(0, "wave", false)->onComplete.Subscribe([&] { arm->GetObject().Destroy(); });
+  RunFrames(70);
+  EXPECT_FALSE(arm);
+  std::vector<PassItem> items;
+  Shared<WorldSprites>().Produce(nullptr, View(), items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].owner, other.Get());
+}
 
 TEST_F(WorldSkeletons, AnObjectDestroyedInTheMiddleOfAnAnimationIsNotTouchedAgain) {
   const Ref<SkeletonAnimation> doomed = AddArm("Doomed");
