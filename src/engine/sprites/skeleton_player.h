@@ -29,7 +29,8 @@ class SkeletonPlayer {
   // Throws `KeyNotFound` for an animation that the skeleton does not have. The entry tells when it completes; before
   // `Load` it never does.
   //
-  //   subscriptions.Add(chest->Player().SetAnimation(0, "open", false)->onComplete.Subscribe([this] { ShowReward(); }));
+  //   const auto open = chest->Player().SetAnimation(0, "open", false);
+  //   subscriptions.Add(open->onComplete.Subscribe([this] { ShowReward(); }));
   std::shared_ptr<TrackEntry> SetAnimation(int track, std::string_view name, bool loop);
   void ClearTrack(int track);
   bool HasAnimation(std::string_view name) const;
