@@ -62,7 +62,12 @@ class Pile {
     return BuildFrame();
   }
 
-  int Draws() const { return static_cast<int>(Shared<MeshProducer>().LastList(Camera::Main().Get()).opaque.size()); }
+  int Draws() const {
+    int draws = 0;
+    for (const auto& list : Shared<MeshProducer>().LastLists(Camera::Main().Get()))
+      draws += static_cast<int>(list->opaque.size());
+    return draws;
+  }
 
  private:
   os::TempFolder folder;

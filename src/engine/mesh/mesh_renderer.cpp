@@ -9,7 +9,7 @@ ZEMBREL_COMPONENT(MeshRenderer);
 ZEMBREL_COMPONENT(Outline);
 
 void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
-  f.Add(FIELD(model)).Add(FIELD(surface)).Add(FIELD(color)).Add(FIELD(twoSided));
+  f.Base<MeshSource>().Add(FIELD(model)).Add(FIELD(surface)).Add(FIELD(color)).Add(FIELD(twoSided));
 }
 
 void MeshRenderer::OnCreate() {

@@ -10,7 +10,7 @@ namespace zembrel {
 //   <MeshRenderer model="duck" color="#ffd23f"/>
 //
 // Fields: model (a baked model's name), surface (lit, unlit, transparent or additive: the shared material used when
-// code sets none), color (the block's _Color), twoSided (false).
+// code sets none), color (the block's _Color), twoSided (false), with those of MeshSource.
 class MeshRenderer : public MeshSource {
  public:
   static void Describe(Fields<MeshRenderer>& f);

@@ -29,6 +29,16 @@ bool Frustum::Overlaps(const Box3& box) const {
   return true;
 }
 
+void MeshSource::Describe(Fields<MeshSource>& f) { f.Add(FIELD(sortingLayer)).Add(FIELD(sortingOrder)); }
+
+void MeshSource::SetSortingLayer(SortingLayer value) {
+  if (std::exchange(sortingLayer.value, value) != value) World::Touch();
+}
+
+void MeshSource::SetSortingOrder(int value) {
+  if (std::exchange(sortingOrder, value) != value) World::Touch();
+}
+
 void MeshSource::OnEnable() {
   Shared<MeshProducer>();
   Shared<RunningSources>().sources.push_back(this);
@@ -40,24 +50,60 @@ void MeshSource::OnDisable() {
   World::Touch();
 }
 
-int CollectMeshes(const View& view, int cullingMask, MeshDrawList& list) {
+namespace {
+
+void StartList(const View& view, MeshDrawList& list) {
   list.Clear();
   list.worldToClip = view.WorldToScreenClip();
   list.eye = view.Position();
   list.lighting = Shared<RenderSettings>().Current();
+}
+
+bool Sees(int cullingMask, int layer) { return (static_cast<unsigned>(cullingMask) >> (layer & 31) & 1) != 0; }
+
+size_t DrawCount(const MeshDrawList& list) { return list.opaque.size() + list.transparent.size(); }
+
+}  // namespace
+
+int CollectMeshes(const View& view, int cullingMask, MeshDrawList& list) {
+  StartList(view, list);
   const Frustum frustum(view.Projection() * view.WorldToCamera());
-  const std::vector<MeshSource*>& sources = Shared<RunningSources>().sources;
   int seen = 0;
-  for (size_t i = 0; i < sources.size(); ++i) {
-    MeshSource& source = *sources[i];
-    const int layer = source.GetObject().Layer();
-    if ((static_cast<unsigned>(cullingMask) >> (layer & 31) & 1) == 0) continue;
-    const size_t before = list.opaque.size() + list.transparent.size();
-    source.AddDraws(view, frustum, list);
-    if (list.opaque.size() + list.transparent.size() > before) seen = layer;
+  for (MeshSource* source : Shared<RunningSources>().sources) {
+    const int layer = source->GetObject().Layer();
+    if (!Sees(cullingMask, layer)) continue;
+    const size_t before = DrawCount(list);
+    source->AddDraws(view, frustum, list);
+    if (DrawCount(list) > before) seen = layer;
   }
   list.Sort([&view](Vec3 point) { return view.DepthOf(point); });
   return seen;
+}
+
+void CollectMeshGroups(const View& view, int cullingMask, std::vector<MeshGroup>& groups) {
+  const Frustum frustum(view.Projection() * view.WorldToCamera());
+  size_t used = 0;
+  for (MeshSource* source : Shared<RunningSources>().sources) {
+    const int layer = source->GetObject().Layer();
+    if (!Sees(cullingMask, layer)) continue;
+    const SortKey key{source->GetSortingLayer(), source->SortingOrder(), 0};
+    // Nearly always one group, or a few: a search beats a map.
+    auto group = std::find_if(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(used),
+                              [&](const MeshGroup& g) { return g.key == key; });
+    if (group == groups.begin() + static_cast<std::ptrdiff_t>(used)) {
+      if (used == groups.size()) groups.emplace_back();
+      group = groups.begin() + static_cast<std::ptrdiff_t>(used++);
+      group->key = key;
+      StartList(view, group->list);
+    }
+    const size_t before = DrawCount(group->list);
+    source->AddDraws(view, frustum, group->list);
+    if (DrawCount(group->list) > before) group->layer = layer;
+  }
+  groups.resize(used);
+  std::erase_if(groups, [](const MeshGroup& group) { return group.list.IsEmpty(); });
+  std::ranges::stable_sort(groups, [](const MeshGroup& a, const MeshGroup& b) { return a.key < b.key; });
+  for (MeshGroup& group : groups) group.list.Sort([&view](Vec3 point) { return view.DepthOf(point); });
 }
 
 int MeshLayers() {

@@ -26,7 +26,8 @@ std::shared_ptr<const TriangleMesh> Gem() {
 ZEMBREL_COMPONENT(Particles3D);
 
 void Particles3D::Describe(Fields<Particles3D>& f) {
-  f.Add(FIELD(model))
+  f.Base<MeshSource>()
+      .Add(FIELD(model))
       .Add(FIELD(surface))
       .Add(FIELD(burst))
       .Add(FIELD(rate))

@@ -14,7 +14,7 @@ namespace zembrel {
 // Fields: model (a baked model's name; a small gem when none), surface (lit), burst (0: at each start), rate (0 a
 // second), duration (1 s of emission), loop (false), lifetime (1), speed (1), size (0.1), spin (0 to 360 degrees a
 // second), spread (30 degrees from the object's up axis), gravity (0 -9.8 0), drag (0), colors (white),
-// shrink (true: sizes fall to nothing over a life), playOnEnable (true).
+// shrink (true: sizes fall to nothing over a life), playOnEnable (true), with those of MeshSource.
 class Particles3D : public MeshSource {
  public:
   static void Describe(Fields<Particles3D>& f);

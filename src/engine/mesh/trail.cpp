@@ -8,7 +8,8 @@ namespace zembrel {
 ZEMBREL_COMPONENT(Trail);
 
 void Trail::Describe(Fields<Trail>& f) {
-  f.Add(FIELD(time))
+  f.Base<MeshSource>()
+      .Add(FIELD(time))
       .Add(FIELD(width))
       .Add(FIELD(endWidth))
       .Add(FIELD(minVertexDistance))

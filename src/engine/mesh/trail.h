@@ -12,7 +12,7 @@ namespace zembrel {
 // game.
 //
 // Fields: time (0.4: how long a point stays), width (0.3, at the head), endWidth (0), minVertexDistance (0.05),
-// color (the material's _TintColor), emitting (true).
+// color (the material's _TintColor), emitting (true), with those of MeshSource.
 class Trail : public MeshSource {
  public:
   static void Describe(Fields<Trail>& f);

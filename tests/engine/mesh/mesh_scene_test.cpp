@@ -4,10 +4,13 @@
 
 #include "engine/async/scheduler.h"
 #include "engine/mesh/lighting.h"
+#include "engine/mesh/mesh_producer.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/particles_3d.h"
 #include "engine/mesh/shapes.h"
 #include "engine/mesh/trail.h"
+#include "engine/sprites/world_sprite.h"
+#include "engine/view/pass.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel {
@@ -109,6 +112,48 @@ TEST_F(MeshSceneTest, TransparentMeshesComeBackToFrontAndAnOutlineWhileEnabled) 
 
   outline->SetEnabled(false);
   EXPECT_EQ(Collect().opaque[0].outlineWidth, 0);
+}
+
+// Meshes take their sorting layer and order into the pass: opaque ones as one item of their layer and order, drawn
+// before its world sprites; transparent ones each at its depth, among those sprites.
+TEST_F(MeshSceneTest, MeshesSortAmongWorldSpritesByTheirLayerOrderAndDepth) {
+  const auto named = [&](const char* name, Vec3 at, SortingLayer layer, int order, Surface surface) {
+    const Ref<MeshRenderer> mesh = Cube(at);
+    mesh->GetObject().SetName(name);
+    mesh->SetSortingLayer(layer);
+    mesh->SetSortingOrder(order);
+    mesh->SetSharedMaterial(std::make_shared<Material>(surface));
+    return mesh;
+  };
+  named("Backdrop", {0, 0, 9}, SortingLayer::Background, 0, Surface::Lit);
+  named("FarGlass", {0, 0, 8}, SortingLayer::Default, 0, Surface::Transparent);
+  named("Box", {1, 0, 1}, SortingLayer::Default, 0, Surface::Lit);
+  named("NearGlass", {0, 0, 2}, SortingLayer::Default, 0, Surface::Transparent);
+  named("Badge", {0, 0, 1}, SortingLayer::UI, 2, Surface::Unlit);
+  named("Sticker", {0, 1, 1}, SortingLayer::Default, 1, Surface::Additive);
+  const Ref<Object> sign = Object::Create("Sign");
+  sign->SetLocalPosition(Vec3(0, 0, 5));
+  sign->Add<SpriteRenderer>()->SetSprite(Sprite::FromBitmap("sign", Bitmap(4, 4)));
+  Frames();
+
+  std::vector<std::string> order;
+  for (const Pass& pass : Shared<Frame>().Passes()) {
+    for (const PassItem& item : pass.items) {
+      if (item.owner == sign->Get<SpriteRenderer>().Get()) order.emplace_back("Sign");
+      if (item.producer != &Shared<MeshProducer>()) continue;
+      const auto& list = **static_cast<const std::shared_ptr<MeshDrawList>*>(item.data);
+      std::string names;
+      for (const auto* draws : {&list.opaque, &list.transparent}) {
+        for (const MeshDraw& draw : *draws) {
+          for (const char* name : {"Backdrop", "FarGlass", "Box", "NearGlass", "Badge", "Sticker"}) {
+            if (Find(name)->WorldMatrix() == draw.transform) names += names.empty() ? name : std::string("+") + name;
+          }
+        }
+      }
+      order.push_back(names);
+    }
+  }
+  EXPECT_THAT(order, testing::ElementsAre("Backdrop", "Box", "FarGlass", "Sign", "NearGlass", "Sticker", "Badge"));
 }
 
 TEST_F(MeshSceneTest, TheAmbientFollowsItsModeAndTheLastLightEnabledShines) {
