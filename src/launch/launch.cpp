@@ -33,4 +33,6 @@ void Launch() {
   Instantiate(scene);
 }
 
+void LaunchGame() { Instantiate(std::string(kScenePrefix) + kDefaultScene); }
+
 }  // namespace zembrel::launch

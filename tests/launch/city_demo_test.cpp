@@ -6,19 +6,7 @@
 namespace zembrel::launch {
 namespace {
 
-class CityScene : public test::EngineTest {
- protected:
-  struct Leftovers {
-    int objects;
-    int sprites;
-    int tasks;
-    int listeners;
-    bool operator==(const Leftovers&) const = default;
-  };
-  static Leftovers Count() {
-    return {World::Current().ObjectCount(), Shared<WorldSprites>().Count(), LiveTaskCount(), CallbackList::LiveCount()};
-  }
-};
+using CityScene = test::EngineTest;
 
 TEST_F(CityScene, AWalkerWalksItsLanesAmongTheTownsSprites) {
   Build(R"(<scene-city name="City"/>)");
@@ -32,23 +20,6 @@ TEST_F(CityScene, AWalkerWalksItsLanesAmongTheTownsSprites) {
   const Vec3 later = walker->LocalPosition();
   EXPECT_NEAR(glm::distance(Vec2(start), Vec2(later)), 3, 0.1f) << "1.5 units a second along the first lane";
   EXPECT_NEAR(later.z, later.y * 0.01f, 1e-5f) << "higher on the map is farther away";
-}
-
-TEST_F(CityScene, LeavingAndVisitingTwentyTimesLeavesNoMoreThanTheFirstVisit) {
-  Build(R"(<scene-city name="City"/>)");
-  Frames();
-  Tap("Leave");
-  Tap("Visit");
-  Frames(2);
-  const Leftovers first = Count();
-  for (int visit = 0; visit < 20; ++visit) {
-    Tap("Leave");
-    Frames();
-    EXPECT_EQ(Shared<WorldSprites>().Count(), 0);
-    Tap("Visit");
-    Frames(2);
-  }
-  EXPECT_EQ(Count(), first);
 }
 
 }  // namespace

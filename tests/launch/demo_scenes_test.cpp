@@ -8,6 +8,7 @@
 #include "engine/render/offscreen_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/templates.h"
+#include "engine/sprites/world_sprite.h"
 #include "engine/view/pass.h"
 #include "support/engine/engine_test.h"
 
@@ -24,14 +25,15 @@ struct Counts {
   int listeners = CallbackList::LiveCount();
   int tweens = ActiveTweenCount();
   int meshSources = RunningMeshSources();
+  int sprites = Shared<WorldSprites>().Count();
   Ambient ambient = Shared<RenderSettings>().GetAmbient();
 
   bool operator==(const Counts&) const = default;
 };
 
 void PrintTo(const Counts& c, std::ostream* out) {
-  *out << fmt::format("{} objects, {} tasks, {} listeners, {} tweens, {} mesh sources", c.objects, c.tasks, c.listeners,
-                      c.tweens, c.meshSources);
+  *out << fmt::format("{} objects, {} tasks, {} listeners, {} tweens, {} mesh sources, {} world sprites", c.objects,
+                      c.tasks, c.listeners, c.tweens, c.meshSources, c.sprites);
 }
 
 class DemoScenes : public test::EngineTest, public testing::WithParamInterface<const char*> {
@@ -57,6 +59,7 @@ TEST_P(DemoScenes, EnteringAndLeavingTwentyTimesLeavesWhatTheFirstVisitLeft) {
   const int buffers = renderer.BufferedMeshes();
   const size_t bytes = __sanitizer_get_current_allocated_bytes();
   EXPECT_EQ(first.meshSources, 0);
+  EXPECT_EQ(first.sprites, 0);
   EXPECT_EQ(first.ambient, before.ambient);
   for (int visit = 1; visit < kVisits; ++visit) Visit();
   EXPECT_EQ(Counts(), first);
@@ -64,7 +67,7 @@ TEST_P(DemoScenes, EnteringAndLeavingTwentyTimesLeavesWhatTheFirstVisitLeft) {
   EXPECT_LE(__sanitizer_get_current_allocated_bytes(), bytes + kByteSlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, DemoScenes, testing::Values("pile", "tower"));
+INSTANTIATE_TEST_SUITE_P(Scenes, DemoScenes, testing::Values("pile", "tower", "city"));
 
 }  // namespace
 }  // namespace zembrel

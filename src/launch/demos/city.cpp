@@ -40,26 +40,8 @@ void CityWalker::OnUpdate() {
   }
 }
 
-void CityDemo::Describe(Fields<CityDemo>& f) {
-  f.Add(FIELD(townTemplate))
-      .Add(FIELD(holder))
-      .Add(FIELD(visitButton))
-      .Add(FIELD(leaveButton))
-      .Method("Visit", &CityDemo::Visit)
-      .Method("Leave", &CityDemo::Leave);
-}
+void CityDemo::Describe(Fields<CityDemo>& f) { f.Add(FIELD(townTemplate)).Add(FIELD(holder)); }
 
-void CityDemo::Visit() {
-  if (!town) town = Instantiate(townTemplate, holder);
-  if (visitButton) visitButton->SetActive(false);
-  if (leaveButton) leaveButton->SetActive(true);
-}
-
-void CityDemo::Leave() {
-  if (town) town->Destroy();
-  town = nullptr;
-  if (visitButton) visitButton->SetActive(true);
-  if (leaveButton) leaveButton->SetActive(false);
-}
+void CityDemo::OnCreate() { Instantiate(townTemplate, holder); }
 
 }  // namespace zembrel::launch

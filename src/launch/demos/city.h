@@ -3,7 +3,7 @@
 #include "engine/sprites/skeleton_animation.h"
 
 // `--scene city`: a small town of world sprites between a canvas behind and a canvas in front, with a walker on its
-// lanes. It shows the world sprites, their sorting among canvases and the skeletons.
+// lanes. It shows the world sprites, their sorting among canvases and the skeletons; Leave goes on to the game.
 namespace zembrel::launch {
 
 // Walks its object round the points of `path` (the children of that object, in order) at `speed` world units a
@@ -22,23 +22,16 @@ class CityWalker : public Component {
   int target = 0;
 };
 
-// Opens the town when the scene starts; Leave and Visit destroy it and build it again from its template.
+// Opens the town when the scene starts.
 class CityDemo : public Component {
  public:
   static void Describe(Fields<CityDemo>& f);
 
-  void Visit();
-  void Leave();
-  bool IsVisiting() const { return static_cast<bool>(town); }
-
  private:
-  void OnCreate() override { Visit(); }
+  void OnCreate() override;
 
   std::string townTemplate = "CityTown";
   Ref<Object> holder;
-  Ref<Object> visitButton;
-  Ref<Object> leaveButton;
-  Ref<Object> town;
 };
 
 }  // namespace zembrel::launch
