@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
 #include "engine/canvas/camera.h"
+#include "engine/canvas/graphic.h"
 #include "engine/canvas/input.h"
 #include "engine/host/files.h"
+#include "engine/view/pass.h"
 #include "platform/ads/house_ads.h"
 #include "puzzle/play/gameplay_panel.h"
 #include "puzzle/play/piece_drag.h"
@@ -267,6 +269,32 @@ TEST_F(ClassicJourney, AnOfferThatCannotBePaidRunsOutAfterFiveSeconds) {
   EXPECT_NEAR(Time::Seconds() - offered, 5, 0.2);
   EXPECT_THAT(TakeSounds(), Contains("CountDown").Times(4));
   EXPECT_EQ(Db("focusADCoin"), 99);
+}
+
+// Where in the frame's passes an object's graphic is drawn; -1 when it is not.
+int DrawnAt(const Ref<Object>& object) {
+  const Graphic* graphic = object->Get<Graphic>().Get();
+  int index = 0;
+  for (const Pass& pass : Shared<Frame>().Passes()) {
+    for (const PassItem& item : pass.items) {
+      if (item.owner == graphic) return index;
+      ++index;
+    }
+  }
+  return -1;
+}
+
+TEST_F(ClassicJourney, TheReviveOffersScrimCoversTheBannerAd) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.normalScore = 900;
+  Continue(game);
+  RunUntil([&] { return IsVisible("HouseBanner/Slot/Card"); });
+  RunOutOfSpace();
+  RunUntil([&] { return IsVisible("ReviveOffer/Window/Dim"); });
+  Wait(1);
+  const int banner = DrawnAt(Find("HouseBanner/Slot/Card"));
+  ASSERT_GE(banner, 0);
+  EXPECT_GT(DrawnAt(Find("ReviveOffer/Window/Dim")), banner);
 }
 
 TEST_F(ClassicJourney, AReviveWhoseAdFailsSaysSoAndEndsTheGame) {
