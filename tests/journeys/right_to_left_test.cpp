@@ -51,6 +51,15 @@ class RightToLeft : public ScreensTest {
     Tap("CalendarPanel/Back");
     Until("HomePanel");
 
+    OpenPlayScreen();
+    Look(fromTheRight ? "play-right-to-left" : "play-left-to-right");
+    EXPECT_EQ(RightOf("GameplayPanel/Crown", "GameplayPanel/Settings"), fromTheRight);
+    EXPECT_EQ(RightOf("GameplayPanel/Crown", "GameplayPanel/BestScore"), fromTheRight);
+    EXPECT_EQ(RightOf("GameplayPanel/Theme", "GameplayPanel/Settings"), fromTheRight);
+    EXPECT_TRUE(RightOf("Tray/Slot2", "Tray/Slot0")) << "the pieces keep their order";
+    Drive("home");
+    Until("HomePanel");
+
     Shared<puzzle::TempRuntimeDate>().toGameOver = true;
     Open("ClassicOverPanel");
     Wait(2.5);
