@@ -1,14 +1,329 @@
 #include "minigames/droviq/game_manager.h"
 
+#include "engine/async/observable_ops.h"
+#include "engine/async/wait.h"
+#include "engine/canvas/input.h"
+#include "engine/core/log.h"
+#include "engine/host/launch_options.h"
+#include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/droviq.h"
+#include "minigames/droviq/entry/mini_game_droviq.h"
+#include "minigames/droviq/extensions.h"
+#include "minigames/droviq/levels/level_manager.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/play/game_zone.h"
+#include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/timer.h"
+#include "minigames/kit/purse.h"
+#include "minigames/kit/remote_writes.h"
+#include "shell/ads/ad_manager.h"
+#include "shell/audio/audio_manager.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+#include "social/backend/user_stats_db.h"
+#include "social/ui/core/container.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq {
+namespace {
+
+constexpr std::string_view kHomePanel = "Droviq_HomePanel";
+constexpr std::string_view kFallbackLanguage = "EN";
+// From the 17th level on, wins in a row earn bonus items, up to three pairs.
+constexpr int kWinStreakFromLevel = 17;
+constexpr int kMostWinStreak = 3;
+constexpr int kMatchGroupsOfAPlay = 3;
+
+Task<> LoadLanguage(Ref<Droviq_LocalizationDictionary> dictionary, std::string language) {
+  if (!dictionary) co_return;
+  bool loaded = false;
+  try {
+    co_await dictionary->LoadAsync(language);
+    loaded = true;
+  } catch (const std::exception& error) {
+    LogError("The game's texts in {} are unusable ({}); showing {}", language, error.what(), kFallbackLanguage);
+  }
+  if (!loaded) co_await dictionary->LoadAsync(std::string(kFallbackLanguage));
+}
+
+// Waits until the database reports that value at the node.
+Task<> WaitForValue(DbRef node, int value) {
+  co_await Where(social::OnIntValueChangedAsObservable(node), [value](int seen) { return seen == value; }).Next();
+}
+
+}  // namespace
+
+// Keeps lives, streaks, level and statistics in step with the game states.
+class DroviqGameManager::GameStateController {
+ public:
+  GameStateController() : _eventBus(Service<IEventBus>()), _gameDataManager(Service<GameDataManager_Droviq>()) {
+    Register();
+  }
+  ~GameStateController() { Remove(); }
+
+  void Register() {
+    if (_eventBus) _eventBus->Register(this, &GameStateController::OnGameStateChanged);
+  }
+  void Remove() {
+    if (_eventBus) _eventBus->Remove(this, &GameStateController::OnGameStateChanged);
+  }
+
+ private:
+  void OnGameStateChanged(const OnGameStateChangedEvemt& event) { Handle(event.state, _gameDataManager).Forget(); }
+
+  static Task<> Handle(GameState state, GameDataManager_Droviq* data);
+  static Task<> TakeLife(GameDataManager_Droviq* data, bool restart);
+  static Task<> Won(GameDataManager_Droviq* data);
+  static Task<> Lost(GameDataManager_Droviq* data);
+
+  IEventBus* _eventBus;
+  GameDataManager_Droviq* _gameDataManager;
+};
+
+Task<> DroviqGameManager::GameStateController::Handle(GameState state, GameDataManager_Droviq* data) {
+  if (!data) co_return;
+  // The data service goes with the locator at exit; a late routine finds it gone and stops.
+  const auto alive = [data] { return Service<GameDataManager_Droviq>() == data; };
+  switch (state) {
+    case GameState::Start:
+      data->PlayerData.lastGameFail = false;
+      data->GameData.MatchGroupCount = 0;
+      data->InGamePlayData().battlePassItemCollectedCount = 0;
+      data->PlayerData.isInGame.Set(true);
+      co_await TakeLife(data, false);
+      break;
+    case GameState::Restart: co_await TakeLife(data, true); break;
+    case GameState::Victory: co_await Won(data); break;
+    case GameState::Failure: co_await Lost(data); break;
+    case GameState::BackToHome: data->PlayerData.isInGame.Set(false); break;
+    case GameState::Quit:
+      if (data->GameData.MatchGroupCount > kMatchGroupsOfAPlay) ++data->GameData.currentLevelHasBeenPlayedCount;
+      break;
+    default: break;
+  }
+  if (alive()) data->AsyncSave().Forget();
+}
+
+Task<> DroviqGameManager::GameStateController::TakeLife(GameDataManager_Droviq* data, bool restart) {
+  // Settled before the reads, so that a failure during them gives back nothing.
+  data->InGamePlayData().reserveLives = 0;
+  const int lives = co_await Purse::GetLivesAsync();
+  const std::int64_t unlimitedEnd = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
+  if (Service<GameDataManager_Droviq>() != data) co_return;
+  if (!DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(unlimitedEnd))) co_return;
+  if (restart && lives >= 5) {
+    UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), DateTime::Utc(Time::Now()).UnixMillis());
+  }
+  if (lives < 1) co_return;
+  Purse::AddLives(-1);
+  data->InGamePlayData().reserveLives = 1;
+}
+
+Task<> DroviqGameManager::GameStateController::Won(GameDataManager_Droviq* data) {
+  InGamePlayData_Droviq& play = data->InGamePlayData();
+  if (play.reserveLives > 0) Purse::AddLives(play.reserveLives);
+  play.reserveLives = 0;
+  data->PlayerData.isInGame.Set(false);
+  const PlayerDBCache_Droviq& cache = PlayerDBCache_Droviq::Get();
+  const int nextLevel = cache.level + 1;
+  const int newWinningStreak = cache.winningStreak + 1;
+  LogInfo("newWinningStreak: {}", newWinningStreak);
+  if (nextLevel >= kWinStreakFromLevel) {
+    const int winStreak = std::min(co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak()) + 1, kMostWinStreak);
+    UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), winStreak);
+  }
+  // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
+  if (data->GameData.currentLevelHasBeenPlayedCount == 0) IncDataAsync(social::UserStatsDB::FirstTryWins(), 1);
+  data->GameData.currentLevelHasBeenPlayedCount = 0;
+  IncDataAsync(PlayerDB_Droviq::diff_WinStreak(), 1);
+  UpdateDataAsync(PlayerDB_Droviq::diff_FailStreak(), 0);
+  social::BaseGlobalPrompt* prompt = social::Container::Instance() ? &social::Prompt() : nullptr;
+  if (prompt) prompt->ShowLoading(true);
+  const Finally hide([prompt] {
+    if (prompt) prompt->ShowLoading(false);
+  });
+  UpdateDataAsync(PlayerDB_Droviq::level(), nextLevel);
+  co_await WaitForValue(PlayerDB_Droviq::level(), nextLevel);
+  UpdateDataAsync(PlayerDB_Droviq::winningStreak(), newWinningStreak);
+  co_await WaitForValue(PlayerDB_Droviq::winningStreak(), newWinningStreak);
+}
+
+Task<> DroviqGameManager::GameStateController::Lost(GameDataManager_Droviq* data) {
+  data->PlayerData.latestWinStreak = 0;
+  data->PlayerData.isInGame.Set(false);
+  data->InGamePlayData().battlePassItemCollectedCount = 0;
+  // The life taken at the start stays taken.
+  data->InGamePlayData().reserveLives = 0;
+  ++data->GameData.currentLevelHasBeenPlayedCount;
+  data->PlayerData.lastGameFail = true;
+  IncDataAsync(PlayerDB_Droviq::diff_FailStreak(), 1);
+  UpdateDataAsync(PlayerDB_Droviq::diff_WinStreak(), 0);
+  UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), 0);
+  UpdateDataAsync(PlayerDB_Droviq::winningStreak(), 0);
+  co_await WaitForValue(PlayerDB_Droviq::winningStreak(), 0);
+}
 
 ZEMBREL_COMPONENT(Droviq_LocalizationDictionary);
 ZEMBREL_COMPONENT(DroviqGameManager);
 
 void DroviqGameManager::Describe(Fields<DroviqGameManager>& f) {
   f.Add(FIELD(ld)).Add(FIELD(blockLd)).Add(FIELD(_gamePlayObject));
+}
+
+void DroviqGameManager::OnCreate() {
+  devKeys = Shared<LaunchOptions>().dev;
+  Shared<Input>().SetMultiTouchEnabled(false);
+}
+
+Task<> DroviqGameManager::Init() {
+  const std::string language = shell::GetService<shell::GameConfigDao>().language;
+  LogInfo("Droviq in the language {}", language.empty() ? kFallbackLanguage : language);
+  co_await LoadLanguage(ld, language.empty() ? std::string(kFallbackLanguage) : language);
+  co_await LoadLanguage(blockLd, language.empty() ? std::string(kFallbackLanguage) : language);
+
+  Register();
+  if (_gameDataManager) _gameDataManager->Init();
+  PlayerDBCache_Droviq::Get().InitCache().Forget();
+  if (_levelManager) _levelManager->Init();
+  if (_timer) _timer->Init();
+  if (auto* field = Service<Droviq_GamePlayerManager>()) field->Init(_gamePlayObject);
+  _gameStateController = std::make_shared<GameStateController>();
+  if (_navigationView) _navigationView->Init(_gamePlayObject);
+  if (auto* zone = Service<GameZoneManager>()) co_await zone->Init();
+  AudioSet();
+  isInit = true;
+  co_await WaitUntil([] { return PlayerDBCache_Droviq::Get().initCompleted; });
+  PushHomePanel();
+}
+
+void DroviqGameManager::Register() {
+  _gameDataManager = Service<GameDataManager_Droviq>();
+  _timer = Service<Timer>();
+  _navigationView = Service<NavigationView>();
+  _levelManager = Service<LevelManager_Droviq>();
+}
+
+void DroviqGameManager::PushHomePanel() {
+  auto* stack = Service<ui::UIStack>();
+  if (!stack) return;
+  PushHome(Ref(this), stack).Forget();
+}
+
+Task<> DroviqGameManager::PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack) {
+  const Ref<ui::UIPanel> panel = co_await stack->PushAsync(std::string(kHomePanel), true);
+  if (self && panel) self->homePanelObject = &panel->GetObject();
+}
+
+void DroviqGameManager::ExitGame() {
+  auto* field = Service<Droviq_GamePlayerManager>();
+  if (field && field->MiniGame) field->MiniGame->ExitGame().Forget();
+}
+
+Task<> DroviqGameManager::TryShowAd(std::function<void()> shown) {
+  auto* ads = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
+  if (!ads || !ads->CanShowInterstitialAd()) co_return;
+  if (co_await ads->ShowInterstitialAd(true) && shown) shown();
+}
+
+void DroviqGameManager::AudioSet() {
+  auto* audio = Service<shell::IAudioManager>();
+  if (!audio || !_gameDataManager) return;
+  audio->SetBgmVolume(_gameDataManager->GameData.bgm ? 1 : 0);
+  audio->SetSfxVolume(_gameDataManager->GameData.sfx ? 1 : 0);
+}
+
+void DroviqGameManager::OnUpdate() {
+  if (!devKeys) return;
+  const Input& input = Shared<Input>();
+  auto* stack = Service<ui::UIStack>();
+  if (!stack) return;
+  if (input.WasKeyPressed("l")) stack->PushAsync("TimeUpPanel", true).Forget();
+  if (input.WasKeyPressed("j")) stack->PushAsync("OutOfSpacePanel", true).Forget();
+}
+
+void DroviqGameManager::OnFixedStep() {
+  if (isInit && _timer && _timer->elapse) _timer->CurrentLevelTime += Time::Delta();
+}
+
+void DroviqGameManager::Shutdown() {
+  if (shutDown) return;
+  shutDown = true;
+  LogInfo("DroviqGameManager shuts down");
+  if (_gameDataManager) _gameDataManager->AsyncSave().Forget();
+  Clear();
+}
+
+void DroviqGameManager::OnDestroy() { Shutdown(); }
+
+void DroviqGameManager::Clear() {
+  if (_timer) _timer->Clear();
+  _gameStateController.reset();
+  if (_navigationView) _navigationView->Remove();
+  if (_levelManager) _levelManager->Clear();
+  PlayerDBCache_Droviq::Get().Clear();
+  isInit = false;
+}
+
+void NavigationView::Init(Ref<Object> gamePlay) {
+  _eventBus = Service<IEventBus>();
+  _uiStack = Service<ui::UIStack>();
+  if (gamePlay) {
+    if (const Ref<Object> canvas = gamePlay->FindDeep("GamePlayCanvas")) {
+      _gamePlayUIStack = canvas->Get<ui::UIStack>();
+      _runtimeGamePanel = canvas->FindDeep("RuntimeGamePanel");
+    }
+  }
+  Register();
+}
+
+void NavigationView::Register() {
+  if (_eventBus) _eventBus->Register(this, &NavigationView::OnGameStateChanged);
+}
+
+void NavigationView::Remove() {
+  if (_eventBus) _eventBus->Remove(this, &NavigationView::OnGameStateChanged);
+}
+
+void NavigationView::Push(const std::string& panelName) {
+  if (_uiStack) _uiStack->PushAsync(panelName, false).Forget();
+}
+
+void NavigationView::OnTimeUp(const std::string& panelName) { Push(panelName); }
+
+void NavigationView::OnGameStateChanged(const OnGameStateChangedEvemt& event) {
+  LogInfo("-------> OnGameStateChanged: {}", GameStateName(event.state));
+  auto* manager = Service<DroviqGameManager>();
+  const Ref<Object> home = manager ? manager->homePanelObject : nullptr;
+  switch (event.state) {
+    case GameState::BeforeStart:
+      if (home) home->SetActive(false);
+      if (_runtimeGamePanel) _runtimeGamePanel->SetActive(true);
+      break;
+    case GameState::Restart:
+      if (_runtimeGamePanel) _runtimeGamePanel->SetActive(true);
+      break;
+    case GameState::Victory: Push("VictoryPanel"); break;
+    case GameState::Failure: Push("LevelFailedPanel"); break;
+    case GameState::OutOfSpace: Push("OutOfSpacePanel"); break;
+    case GameState::TimeUp: OnTimeUp("TimeUpPanel"); break;
+    case GameState::Quit: Push("QuitLevelPopupPanel"); break;
+    case GameState::BackToHome:
+      if (auto* field = Service<Droviq_GamePlayerManager>()) field->Clear();
+      if (home) {
+        home->SetActive(true);
+      } else if (manager) {
+        manager->PushHomePanel();
+      }
+      if (_runtimeGamePanel) _runtimeGamePanel->SetActive(false);
+      break;
+    case GameState::EmberTrailResult:
+      if (_runtimeGamePanel) _runtimeGamePanel->SetActive(false);
+      if (auto* field = Service<Droviq_GamePlayerManager>()) field->Clear();
+      break;
+    default: break;
+  }
 }
 
 }  // namespace zembrel::minigames::droviq

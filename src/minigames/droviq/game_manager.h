@@ -44,6 +44,8 @@ class DroviqGameManager : public Component {
   Ref<Droviq_LocalizationDictionary> blockLd;
 
   bool IsInit() const { return isInit; }
+  // Saves the local records and ends every subscription; the descriptor's exit calls it before the locator goes.
+  void Shutdown();
 
  private:
   class GameStateController;
@@ -54,13 +56,16 @@ class DroviqGameManager : public Component {
   void OnDestroy() override;
   void Register();
   void Clear();
+  static Task<> PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack);
 
   Ref<Object> _gamePlayObject;
   GameDataManager_Droviq* _gameDataManager = nullptr;
   Timer* _timer = nullptr;
   NavigationView* _navigationView = nullptr;
+  LevelManager_Droviq* _levelManager = nullptr;
   std::shared_ptr<GameStateController> _gameStateController;
   bool isInit = false;
+  bool shutDown = false;
   bool devKeys = false;
 };
 

@@ -1,11 +1,114 @@
 #include "minigames/droviq/entry/mini_game_droviq.h"
 
+#include "engine/canvas/input.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/scene/world.h"
+#include "minigames/droviq/config.h"
+#include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/droviq.h"
+#include "minigames/droviq/game_manager.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/quote_helper.h"
+#include "services/minigames/mini_game_manager.h"
+#include "shell/audio/audio_manager.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
 
 namespace zembrel::minigames::droviq {
+namespace {
+
+// The pile is lit from a cool sky, so that the toys' own warm colours carry.
+constexpr Color kPileAmbient{0.5347466f, 0.6141644f, 0.773f, 1};
+constexpr float kPileAmbientIntensity = 0.8f;
+
+}  // namespace
 
 ZEMBREL_COMPONENT(MiniGame_Droviq);
 
-void MiniGame_Droviq::Describe(Fields<MiniGame_Droviq>& f) { f.Base<MiniGame>().Add(FIELD(gamePlayAssetRef)); }
+void MiniGame_Droviq::Describe(Fields<MiniGame_Droviq>& f) { f.Base<MiniGame>().Add(FIELD(gamePlayTemplate)); }
+
+Task<> MiniGame_Droviq::Init(Ref<services::MiniGameManager> manager) {
+  co_await MiniGame::Init(manager);
+  LogInfo("MiniGame_Droviq  Init");
+  hostAmbient = Shared<RenderSettings>().GetAmbient();
+  hostMultiTouch = Shared<Input>().IsMultiTouchEnabled();
+  Shared<RenderSettings>().SetAmbient({AmbientMode::Sky, kPileAmbient, kPileAmbientIntensity});
+  bool entered = false;
+  try {
+    co_await GenerateGamePlay();
+    co_await GameInit();
+    entered = true;
+  } catch (const std::exception& error) {
+    LogError("Droviq could not start: {}", error.what());
+  }
+  if (!entered) {
+    TearDown();
+    throw InvalidOperation("Droviq could not start; the host stays as it was");
+  }
+}
+
+Task<> MiniGame_Droviq::GenerateGamePlay() {
+  gamePlayAssetRef = co_await services::LoadedAsset::LoadAsync(gamePlayTemplate);
+  const Ref<Object> prototype = gamePlayAssetRef.As<Ref<Object>>();
+  if (!prototype) throw KeyNotFound(fmt::format("{} is not a template", gamePlayTemplate));
+  gamePlayObject = prototype->Clone();
+  _gamePlay = gamePlayObject->GetInChildren<Droviq_GamePlayerManager>(Inactive::Include);
+  if (!_gamePlay) throw KeyNotFound(fmt::format("{} holds no play field", gamePlayTemplate));
+}
+
+Task<> MiniGame_Droviq::GameInit() {
+  mainCamera = World::Current().FindByTag("MainCamera");
+  // The game's own camera carries the same tag; the host's is the one outside the gameplay object.
+  for (const Ref<Object>& root : World::Current().Root().Children()) {
+    if (root != gamePlayObject && root->Tag() == "MainCamera") mainCamera = root;
+    if (root == gamePlayObject) continue;
+    if (const Ref<Object> camera = root->FindDeep("Main Camera"); camera && camera->Tag() == "MainCamera") {
+      mainCamera = camera;
+    }
+  }
+  if (mainCamera && mainCamera->IsInside(*gamePlayObject)) mainCamera = nullptr;
+  if (mainCamera) mainCamera->SetActive(false);
+  _gamePlay->MiniGame = this;
+  auto* manager = Service<DroviqGameManager>();
+  if (!manager) throw KeyNotFound("The gameplay object has no game manager");
+  co_await manager->Init();
+}
+
+Task<std::string> MiniGame_Droviq::GameInfo() {
+  const realtime::Snapshot level = co_await social::GetValueAsync(PlayerDB_Droviq::level());
+  if (!level.Exists()) co_return std::string(LevelInfo) + "1";
+  co_return std::string(LevelInfo) + std::to_string(std::max(0, social::ToInt(level.GetValue())) + 1);
+}
+
+Task<> MiniGame_Droviq::ExitGame() {
+  LogInfo("Droviq exits");
+  MiniGame::ExitGame().Forget();
+  TearDown();
+  co_return;
+}
+
+void MiniGame_Droviq::TearDown() {
+  if (auto* manager = Droviq_QuoteHelper::Existing() ? Service<DroviqGameManager>() : nullptr) manager->Shutdown();
+  if (mainCamera) mainCamera->SetActive(true);
+  mainCamera = nullptr;
+  if (auto* sprites = Droviq_QuoteHelper::Existing() ? Service<SpriteCenter_Droviq>() : nullptr) sprites->ClearDic();
+  Droviq_QuoteHelper::ClearInstance();
+  if (hostAmbient) Shared<RenderSettings>().SetAmbient(*hostAmbient);
+  hostAmbient.reset();
+  Shared<Input>().SetMultiTouchEnabled(hostMultiTouch);
+  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) {
+    const shell::GameConfigDao& dao = shell::GetService<shell::GameConfigDao>();
+    audio->SetBgmVolume(dao.bgm ? 1 : 0);
+    audio->SetSfxVolume(dao.sfx ? 1 : 0);
+  }
+  Time::SetScale(1);
+  if (gamePlayObject) gamePlayObject->Destroy();
+  gamePlayObject = nullptr;
+  _gamePlay = nullptr;
+  gamePlayAssetRef = {};
+}
 
 }  // namespace zembrel::minigames::droviq

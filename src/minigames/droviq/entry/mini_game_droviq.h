@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/mesh/lighting.h"
-#include "services/assets/asset_ref.h"
+#include "services/assets/loaded_asset.h"
 #include "services/minigames/mini_game.h"
 
 namespace zembrel {
@@ -31,12 +31,14 @@ class MiniGame_Droviq : public services::MiniGame {
   Task<> GameInit();
   void TearDown();
 
-  services::AssetRef gamePlayAssetRef;
+  // The gameplay object's template in the bundle, and the hold on it while the game runs.
+  std::string gamePlayTemplate;
+  services::LoadedAsset gamePlayAssetRef;
   Ref<Droviq_GamePlayerManager> _gamePlay;
   Ref<Object> gamePlayObject;
   Ref<Object> mainCamera;
   std::optional<Ambient> hostAmbient;
-  bool hostMultiTouch = false;
+  bool hostMultiTouch = true;
 };
 
 }  // namespace zembrel::minigames::droviq

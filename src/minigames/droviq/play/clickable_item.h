@@ -31,6 +31,10 @@ class ClickableInGameItem : public Component {
   bool _isDestroyable = true;
   bool isReturn = false;
   bool isPuttingIntoContainer = false;
+  // Handed to the slot bar, until undo gives it back.
+  bool inBar = false;
+  // Its slot has started to clear it: for undo, the magnet and the counts it is gone.
+  bool cleared = false;
 
   void ActiveOutLine();
   void CloseOutLine();

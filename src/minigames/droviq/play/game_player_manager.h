@@ -58,6 +58,8 @@ class Droviq_GamePlayerManager : public Component {
 
   // Called by the slot bar.
   void AddItemIntoList(Ref<ClickableInGameItem> item);
+  // Whether counting this pick would collect the last goal.
+  bool CompletesLevel(const ClickableInGameItem& item) const;
   void OnOutOfSpace();
   void OnTimeUp();
 
@@ -112,7 +114,7 @@ class Droviq_GamePlayerManager : public Component {
   Task<> FinishReturn(Ref<ClickableInGameItem> item, CancellationToken token);
   Task<> PullItems(std::vector<Ref<ClickableInGameItem>> targets);
   Task<> BlowAll(std::vector<Ref<ClickableInGameItem>> items, CancellationToken token);
-  Task<> EndFreeze(GameState before, CancellationToken token);
+  Task<> EndFreeze(CancellationToken token);
   Task<> RestartLevel(int levelIndex);
   std::vector<Ref<ClickableInGameItem>> GetLightningTargetItem(const std::string& id, int n);
   void Forget(ClickableInGameItem& item);

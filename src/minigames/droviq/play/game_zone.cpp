@@ -1,17 +1,114 @@
 #include "minigames/droviq/play/game_zone.h"
 
+#include "engine/async/wait.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/hit_test.h"
+#include "engine/canvas/input.h"
+#include "engine/core/shared.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/view/camera.h"
+#include "minigames/droviq/config.h"
 #include "minigames/droviq/droviq.h"
+#include "minigames/droviq/quote_helper.h"
 
 namespace zembrel::minigames::droviq {
+namespace {
+
+constexpr float kReach = 1000;
+constexpr float kSlotFill = 0.9f;
+
+}  // namespace
 
 ZEMBREL_COMPONENT(InputManager);
 ZEMBREL_COMPONENT(GameZoneManager);
 
 void InputManager::Describe(Fields<InputManager>& f) { f.Add(FIELD(_layerMask)); }
 
+void InputManager::OnFirstFrame() {
+  _camera = GetObject().Get<Camera>();
+  Input& input = Shared<Input>();
+  _isMultiTouchEnabled = input.IsMultiTouchEnabled();
+  input.SetMultiTouchEnabled(false);
+}
+
+void InputManager::Clear() {
+  if (restored) return;
+  restored = true;
+  if (Input* input = FindShared<Input>()) input->SetMultiTouchEnabled(_isMultiTouchEnabled);
+}
+
+void InputManager::OnDestroy() { Clear(); }
+
+Ref<Object> InputManager::PickAt(Vec2 screenPoint) const {
+  if (!_camera) return nullptr;
+  const auto hit = Shared<PhysicsWorld>().Raycast(_camera->ScreenPointToRay(screenPoint), kReach, _layerMask);
+  if (!hit) return nullptr;
+  return hit->body ? Ref<Object>(&hit->body->GetObject()) : hit->object;
+}
+
+void InputManager::Touch(Vec2 point) {
+  if (HitTest(point)) return;
+  OnTouchObjectEvent& event = EventCache::Get().OnTouchObject;
+  const Ref<Object> picked = PickAt(point);
+  if (picked && picked == event.obj) return;
+  event.obj = picked;
+  if (auto* bus = Service<IEventBus>()) bus->Publish(event);
+  _isTouched = true;
+}
+
+void InputManager::End(Vec2 point) {
+  if (HitTest(point) || !_isTouched) return;
+  OnTouchedObjectEvent& event = EventCache::Get().OnTouchedObject;
+  event.obj = PickAt(point);
+  if (auto* bus = Service<IEventBus>()) bus->Publish(event);
+  _isTouched = false;
+}
+
+void InputManager::OnUpdate() {
+  const std::vector<zembrel::Touch>& touches = Shared<Input>().Touches();
+  if (touches.size() != 1) return;
+  const zembrel::Touch& touch = touches.front();
+  switch (touch.phase) {
+    case TouchPhase::Began: Touch(touch.position); break;
+    case TouchPhase::Moved: Touch(touch.position); break;
+    case TouchPhase::Ended:
+    case TouchPhase::Cancelled: End(touch.position); break;
+    case TouchPhase::Stationary: break;
+  }
+}
+
 void GameZoneManager::Describe(Fields<GameZoneManager>& f) {
-  f.Add(FIELD(_itemAnchors)).Add(FIELD(anchorUp)).Add(FIELD(anchorDown)).Add(FIELD(anchorLeft)).Add(FIELD(anchorRight));
+  f.Add(FIELD(_itemAnchors)).Add(FIELD(_runtimeCanvas)).Add(FIELD(_camera)).Add(FIELD(anchorUp));
+  f.Add(FIELD(anchorDown)).Add(FIELD(anchorLeft)).Add(FIELD(anchorRight)).Add(FIELD(barDistance));
+}
+
+Task<> GameZoneManager::Init() {
+  auto* config = Service<DroviqGamePlayConfig>();
+  const Ref<Canvas> canvas = _runtimeCanvas ? _runtimeCanvas->Get<Canvas>() : nullptr;
+  if (!config || !canvas || !_camera) co_return;
+  const float floorY = config->FloorY();
+  cameraBaseDistance = _camera->GetObject().WorldPosition().y - floorY;
+  // Laid out one unit above the floor, the canvas's anchors mark the play zone on it.
+  canvas->SetPlaneDistance(cameraBaseDistance - 1);
+  co_await NextFrame();
+  if (anchorUp && anchorDown && anchorLeft && anchorRight) {
+    config->GamePlayZone = {anchorRight->WorldPosition().x - anchorLeft->WorldPosition().x,
+                            anchorUp->WorldPosition().z - anchorDown->WorldPosition().z};
+    gameZoneBottomLeft = {anchorLeft->WorldPosition().x, floorY, anchorDown->WorldPosition().z};
+    gameZoneTopRight = {anchorRight->WorldPosition().x, floorY, anchorUp->WorldPosition().z};
+  }
+  canvas->SetPlaneDistance(barDistance);
+  co_await NextFrame();
+  // The bar stands close before the camera; an item in a slot fills 90% of the slot there.
+  if (!_itemAnchors.empty() && _itemAnchors.front()) {
+    const Object& slot = *_itemAnchors.front();
+    const Rect rect = slot.LocalRect();
+    const Vec3 bottomLeft = slot.LocalToWorld({rect.min, 0});
+    const Vec3 topLeft = slot.LocalToWorld({rect.min.x, rect.Max().y, 0});
+    const Vec3 topRight = slot.LocalToWorld({rect.Max(), 0});
+    config->ObjectScale = kSlotFill * std::min(glm::distance(bottomLeft, topLeft), glm::distance(topLeft, topRight));
+  }
 }
 
 }  // namespace zembrel::minigames::droviq

@@ -45,12 +45,17 @@ class GameZoneManager : public Component {
   Task<> Init();
 
   float cameraBaseDistance = 0;
+  // The anchors of the bar's slots, in slot order; the first sizes an item in a slot.
+  std::vector<Ref<Object>> _itemAnchors;
   Vec3 gameZoneBottomLeft{0};
   Vec3 gameZoneTopRight{0};
 
  private:
-  std::vector<Ref<Object>> _itemAnchors;
+  Ref<Object> _runtimeCanvas;
+  Ref<Camera> _camera;
   Ref<Object> anchorUp, anchorDown, anchorLeft, anchorRight;
+  // The distance before the camera at which the in-level canvas, and so the slot bar, stands during play.
+  float barDistance = 6;
 };
 
 }  // namespace zembrel::minigames::droviq
