@@ -38,7 +38,8 @@ void Play(const std::string& clip) {
 
 Random& Draws() { return Shared<Random>(); }
 
-// The bounce of an item or plate that lands: down, back, up a little, back, down less, back.
+}  // namespace
+
 Tween Bounce(const Ref<Object>& object, Vec3 rest, Vec3 axis) {
   return Sequence()
       .Append(TweenWorldPosition(object, rest - axis * 0.4f, kStep).SetEase(Ease::Linear))
@@ -48,8 +49,6 @@ Tween Bounce(const Ref<Object>& object, Vec3 rest, Vec3 axis) {
       .Append(TweenWorldPosition(object, rest - axis * 0.1f, kStep).SetEase(Ease::Linear))
       .Append(TweenWorldPosition(object, rest, kStep).SetEase(Ease::Linear));
 }
-
-}  // namespace
 
 ZEMBREL_COMPONENT(ClickableInGameItem);
 ZEMBREL_COMPONENT(ClickableAnimal);

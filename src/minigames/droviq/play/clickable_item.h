@@ -17,6 +17,9 @@ namespace zembrel::minigames::droviq {
 
 class Droviq_GamePlayerManager;
 
+// The bounce of an item or plate that lands: down along the axis, back, up a little, back, down less, back.
+Tween Bounce(const Ref<Object>& object, Vec3 rest, Vec3 axis);
+
 // A pickable item of the pile: its id, its lift under the finger, its outline, and its flights into and within the
 // bar, its clear, its return to the field and the shuffle's blow. Special items act when picked instead.
 class ClickableInGameItem : public Component {

@@ -21,7 +21,6 @@
 namespace zembrel::minigames::droviq {
 namespace {
 
-constexpr float kStep = 0.058f;
 constexpr float kHopSeconds = 0.083f;
 constexpr int kShiftDelayMs = 33;
 constexpr int kPullReadyMs = 50;
@@ -347,13 +346,7 @@ void GamePlayItemSingleContainer::BounceDeeply() {
   _bounceTween.Kill();
   const Vec3 rest = _platformOriginalPos;
   const Vec3 up = Vec3(platform->WorldMatrix()[1]) * 0.5f;
-  _bounceTween = Sequence()
-                     .Append(TweenWorldPosition(platform, rest - up * 0.4f, kStep).SetEase(Ease::Linear))
-                     .Append(TweenWorldPosition(platform, rest, kStep).SetEase(Ease::Linear))
-                     .Append(TweenWorldPosition(platform, rest + up * 0.2f, kStep).SetEase(Ease::Linear))
-                     .Append(TweenWorldPosition(platform, rest, kStep).SetEase(Ease::Linear))
-                     .Append(TweenWorldPosition(platform, rest - up * 0.1f, kStep).SetEase(Ease::Linear))
-                     .Append(TweenWorldPosition(platform, rest, kStep).SetEase(Ease::Linear));
+  _bounceTween = Bounce(platform, rest, up);
 }
 
 Task<> GamePlayItemSingleContainer::PlatformGoDown(float amplitude, float goDownDuration, float recoverDuration) {
