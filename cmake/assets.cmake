@@ -12,12 +12,25 @@ target_include_directories(zembrel-bake PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(zembrel-bake PRIVATE -O1 -DFMT_SHARED)
 target_link_libraries(zembrel-bake PRIVATE lib::bake lib::fmt lib::png lib::pugixml)
 
+# The city game's levels are made from a seed and checked before they are baked into bundles of their own.
+set(levels_stamp ${PROJECT_BINARY_DIR}/levels.stamp)
+file(GLOB city_art CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/bundles/pavlune/art/*.svg
+     ${PROJECT_SOURCE_DIR}/assets/bundles/pavlune/data/skeletons/*.json)
+add_custom_command(
+  OUTPUT ${levels_stamp}
+  COMMAND zembrel-levels --bundle ${PROJECT_SOURCE_DIR}/assets/bundles/pavlune
+          --palette ${PROJECT_SOURCE_DIR}/assets/art/palette.json --stamp ${levels_stamp} ${PROJECT_BINARY_DIR}/levels
+  DEPENDS zembrel-levels ${city_art} ${PROJECT_SOURCE_DIR}/assets/art/palette.json
+  COMMENT "Making and checking the city levels"
+  VERBATIM)
+
 set(bake_stamp ${PROJECT_BINARY_DIR}/assets.stamp)
 add_custom_command(
   OUTPUT ${bake_stamp}
   BYPRODUCTS ${PROJECT_BINARY_DIR}/assets/manifest.json
-  COMMAND zembrel-bake --source ${PROJECT_SOURCE_DIR}/assets --stamp ${bake_stamp} ${PROJECT_BINARY_DIR}/assets
-  DEPENDS zembrel-bake
+  COMMAND zembrel-bake --source ${PROJECT_SOURCE_DIR}/assets --generated ${PROJECT_BINARY_DIR}/levels
+          --stamp ${bake_stamp} ${PROJECT_BINARY_DIR}/assets
+  DEPENDS zembrel-bake ${levels_stamp}
   DEPFILE ${bake_stamp}.d
   COMMENT "Baking assets"
   VERBATIM)

@@ -24,6 +24,7 @@ struct Options {
   fs::path output;
   fs::path cache;
   fs::path stamp;
+  fs::path generated;  // made by the build's generators, in the layout of the sources: only copied
   std::string sheetOf;
 };
 
@@ -43,7 +44,8 @@ std::string Manifest(const std::string& name, const BakedFiles& files) {
 }
 
 // The game's own assets and every bundle have the same layout, and share the palette and the list of languages.
-BakedFiles BakeFolder(const fs::path& folder, const std::string& name, const fs::path& root, Oven& oven) {
+BakedFiles BakeFolder(const fs::path& folder, const std::string& name, const fs::path& root, Oven& oven,
+                      const fs::path& generated = {}) {
   BakedFiles files = BakeDictionaries(folder / "lang", root / "data/languages.json");
   if (fs::exists(folder / "art")) {
     files["sprites.json"] = BakeArt(folder / "art", Palette(root / "art/palette.json"), oven);
@@ -59,6 +61,10 @@ BakedFiles BakeFolder(const fs::path& folder, const std::string& name, const fs:
   for (const fs::path& file : ListFiles(folder)) {
     const fs::path path = file.lexically_relative(folder);
     if (!notCopied.contains(*path.begin())) files[path.generic_string()] = ReadFile(file);
+  }
+  if (!generated.empty() && fs::exists(generated)) {
+    for (const fs::path& file : ListFiles(generated))
+      files[file.lexically_relative(generated).generic_string()] = ReadFile(file);
   }
   files[kManifest] = Manifest(name, files);
   return files;
@@ -84,13 +90,17 @@ void Bake(const Options& options) {
   }
   Oven oven(options.cache);
   BakedFiles files = BakeFolder(options.source, "main", options.source, oven);
-  if (const fs::path bundles = options.source / "bundles"; fs::exists(bundles)) {
-    for (const auto& bundle : fs::directory_iterator(bundles)) {
-      if (!bundle.is_directory()) continue;
-      const std::string name = bundle.path().filename();
-      for (auto& [path, content] : BakeFolder(bundle.path(), name, options.source, oven)) {
-        files[fmt::format("bundles/{}/{}", name, path)] = std::move(content);
-      }
+  std::set<std::string> bundles;
+  for (const fs::path& root : {options.source, options.generated}) {
+    if (root.empty() || !fs::exists(root / "bundles")) continue;
+    for (const auto& bundle : fs::directory_iterator(root / "bundles")) {
+      if (bundle.is_directory()) bundles.insert(bundle.path().filename());
+    }
+  }
+  for (const std::string& name : bundles) {
+    const fs::path generated = options.generated.empty() ? fs::path() : options.generated / "bundles" / name;
+    for (auto& [path, content] : BakeFolder(options.source / "bundles" / name, name, options.source, oven, generated)) {
+      files[fmt::format("bundles/{}/{}", name, path)] = std::move(content);
     }
   }
   // An interrupted first bake must leave a folder that the next one recognises.
@@ -120,6 +130,8 @@ int main(int argc, char** argv) {
   app.add_option("output", options.output, "The folder to fill, or the PNG file of --sheet")->required();
   app.add_option("--source", options.source, "The folder of sources (default: assets)")->check(CLI::ExistingDirectory);
   app.add_option("--cache", options.cache, "Where rendered files are kept (default: ~/.cache/zembrel/bake)");
+  app.add_option("--generated", options.generated,
+                 "A folder of made sources, laid out as --source, copied as they are");
   app.add_option("--stamp", options.stamp, "A file to touch when done; FILE.d lists the sources for the build");
   const auto* sheet = app.add_option("--sheet", options.sheetOf, "Only show the SVG files whose path holds this text");
   CLI11_PARSE(app, argc, argv);

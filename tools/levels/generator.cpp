@@ -1,0 +1,272 @@
+#include "levels/generator.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/core/random.h"
+
+namespace zembrel::levels {
+
+namespace {
+
+constexpr float kHalfHeight = 33;
+constexpr float kRoadHeight = 3.2f;
+// Roads run across the map; the bands between them hold the buildings and gardens.
+constexpr float kRoads[] = {20, 4, -12, -28};
+
+struct Slot {
+  Vec2 position;
+  Placement placement;
+};
+
+float Jitter(Random& random, float amount) { return random.Range(-amount, amount); }
+
+int OrderAt(float y) {
+  const int order = 2 + static_cast<int>(std::lround((kHalfHeight - y) / (2 * kHalfHeight) * 34));
+  return std::clamp(order, 1, kHighestMapOrder - 3);
+}
+
+float ScaleOf(Placement placement) {
+  switch (placement) {
+    case Placement::Building: return 1.5f;
+    case Placement::Road: return 1.4f;
+    case Placement::Walker: return 1.5f;
+    default: return 1.3f;
+  }
+}
+
+// Where things may stand: one row of buildings at the back of each band, a grid of garden places in front of them,
+// the pavement along the road and parking places on it.
+std::vector<Slot> MakeSlots(Random& random) {
+  std::vector<Slot> slots;
+  std::vector<std::pair<float, float>> bands;  // bottom, top
+  float top = kHalfHeight;
+  for (const float road : kRoads) {
+    bands.emplace_back(road + kRoadHeight / 2, top);
+    top = road - kRoadHeight / 2;
+  }
+  bands.emplace_back(-kHalfHeight, top);
+  for (const auto& [bottom, bandTop] : bands) {
+    const bool tall = bandTop - bottom > 8;
+    if (tall) {
+      for (float x = -15.2f; x <= 15.3f; x += 4.35f) {
+        slots.push_back({{x + Jitter(random, 0.35f), bandTop - 5.4f}, Placement::Building});
+      }
+      for (float y = bandTop - 6.6f; y >= bottom + 2.2f; y -= 2.5f) {
+        for (float x = -16; x <= 16.1f; x += 2.7f) {
+          slots.push_back({{x + Jitter(random, 0.5f), y + Jitter(random, 0.4f)}, Placement::Garden});
+        }
+      }
+    } else {
+      for (float x = -16; x <= 16.1f; x += 2.7f) {
+        slots.push_back({{x + Jitter(random, 0.5f), bandTop - 2.6f}, Placement::Garden});
+      }
+    }
+    if (bottom > -kHalfHeight + 1) {
+      for (float x = -16.5f; x <= 16.6f; x += 2.2f) {
+        slots.push_back({{x + Jitter(random, 0.3f), bottom + 0.35f}, Placement::Street});
+      }
+    }
+  }
+  for (const float road : kRoads) {
+    for (float x = -15.5f; x <= 15.6f; x += 4.4f) {
+      slots.push_back({{x + Jitter(random, 0.6f), road - 1.1f}, Placement::Road});
+    }
+  }
+  random.Shuffle(slots);
+  return slots;
+}
+
+void AddGround(Level& level, Random& random) {
+  const Vec2 map = level.mapSize * kPixelsPerUnit;
+  level.ground.push_back({"pavlune_lawn", {0, 0}, map, -40});
+  for (const float road : kRoads) {
+    level.ground.push_back({"pavlune_pavement", {0, road}, {map.x, (kRoadHeight + 1.2f) * kPixelsPerUnit}, -36});
+    level.ground.push_back({"pavlune_road", {0, road}, {map.x, kRoadHeight * kPixelsPerUnit}, -34});
+  }
+  // A square or a pond in each band, where no building stands.
+  float top = kHalfHeight;
+  for (const float road : kRoads) {
+    const float middle = (top + road) / 2 - 1.5f;
+    const float x = random.Range(-10.f, 10.f);
+    const bool pond = random.Value() < 0.4f;
+    level.ground.push_back({pond ? "pavlune_pond" : "pavlune_plaza", {x, middle}, {560, 360}, -30});
+    top = road;
+  }
+  for (int i = 0; i < 10; ++i) {
+    const Vec2 at{random.Range(-16.f, 16.f), random.Range(-31.f, 31.f)};
+    level.ground.push_back({"pavlune_flowerbed", at, {150, 70}, -28});
+  }
+}
+
+// A round of four diagonal legs that ends where it began, so that a walker never jumps.
+MapPath MakeRound(std::string id, Vec2 start, Random& random) {
+  const float across = random.Range(2.2f, 3.6f);
+  const float up = random.Range(1.0f, 1.8f);
+  const float side = random.Value() < 0.5f ? 1.f : -1.f;
+  return {std::move(id),
+          {start, start + Vec2{side * across, up}, start + Vec2{0, 2 * up}, start + Vec2{-side * across, up}, start}};
+}
+
+struct Plan {
+  const ItemKind* kind;
+  int count;
+  bool goal;
+};
+
+int ThreesOf(Random& random, int most) { return 3 * random.Range(1, most + 1); }
+
+std::vector<Plan> PlanItems(int number, Difficulty difficulty, Random& random) {
+  std::vector<const ItemKind*> small;  // what may be a goal: things a player has to look for
+  std::vector<const ItemKind*> all;
+  for (const ItemKind& kind : ItemKinds()) {
+    all.push_back(&kind);
+    if (kind.placement != Placement::Building) small.push_back(&kind);
+  }
+  random.Shuffle(small);
+  const int hardness = difficulty == Difficulty::Normal ? 0 : difficulty == Difficulty::Hard ? 3 : 5;
+  const int goalKinds = number <= 2 ? 1 : number <= 8 ? 2 : number <= 40 ? 3 : 4;
+  const int boardKinds = std::min(6 + number / 5 + hardness, 24);
+  const float doubleGoal = std::min(0.15f + number / 80.f, 0.7f);
+
+  std::vector<Plan> plans;
+  for (int i = 0; i < goalKinds; ++i) {
+    plans.push_back({small[i], random.Value() < doubleGoal ? 6 : 3, true});
+  }
+  std::vector<const ItemKind*> rest;
+  for (const ItemKind* kind : all) {
+    if (std::none_of(plans.begin(), plans.end(), [&](const Plan& plan) { return plan.kind == kind; })) {
+      rest.push_back(kind);
+    }
+  }
+  random.Shuffle(rest);
+  const int most = number < 15 ? 2 : 3;
+  for (int i = 0; i < boardKinds && i < static_cast<int>(rest.size()); ++i) {
+    const bool building = rest[i]->placement == Placement::Building;
+    plans.push_back({rest[i], ThreesOf(random, building ? 2 : most), false});
+  }
+  return plans;
+}
+
+Difficulty DifficultyOf(int number) {
+  if (number >= 10 && number % 10 == 0) return Difficulty::VeryHard;
+  if (number % 5 == 0 || (number > 20 && number % 7 == 0)) return Difficulty::Hard;
+  return Difficulty::Normal;
+}
+
+PlacedItem MakeItem(const ItemKind& kind, Vec2 position, bool goal, Random& random) {
+  PlacedItem item;
+  item.kind = &kind;
+  item.position = position;
+  item.scale = ScaleOf(kind.placement);
+  item.flip = kind.placement != Placement::Walker && random.Value() < 0.4f;
+  item.editType = goal ? EditType::Target : EditType::Board;
+  item.sortingOrder = OrderAt(position.y);
+  return item;
+}
+
+// Which places a kind may take, best first.
+std::vector<Placement> PlacesFor(Placement placement) {
+  switch (placement) {
+    case Placement::Building: return {Placement::Building, Placement::Garden};
+    case Placement::Road: return {Placement::Road, Placement::Street};
+    case Placement::Street: return {Placement::Street, Placement::Garden};
+    default: return {Placement::Garden, Placement::Street};
+  }
+}
+
+// Three or six items of the stand's kinds, side by side, taken from the left.
+void AddGroup(Level& level, std::vector<Plan>& plans, std::vector<Slot>& slots, Random& random) {
+  std::vector<Plan*> candidates;
+  for (Plan& plan : plans) {
+    const Placement placement = plan.kind->placement;
+    if (placement == Placement::Garden || placement == Placement::Street) candidates.push_back(&plan);
+  }
+  if (candidates.size() < 2) return;
+  random.Shuffle(candidates);
+  const auto slot = std::find_if(slots.begin(), slots.end(), [](const Slot& s) {
+    return s.placement == Placement::Garden && std::abs(s.position.x) < 12;
+  });
+  if (slot == slots.end()) return;
+  ItemGroup group;
+  group.objectName = fmt::format("Stand_{}", level.groups.size() + 1);
+  group.position = slot->position;
+  slots.erase(slot);
+  const int kinds = level.number >= 20 ? 2 : 1;
+  std::vector<const Plan*> order;
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < kinds; ++k) order.push_back(candidates[k]);
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const float offset = (static_cast<float>(i) - (order.size() - 1) / 2.f) * 1.25f;
+    PlacedItem member = MakeItem(*order[i]->kind, {offset, 0}, order[i]->goal, random);
+    member.flip = false;
+    member.sortingOrder = std::min(OrderAt(group.position.y) + static_cast<int>(i % 3), kHighestMapOrder);
+    group.members.push_back(member);
+    group.collectOrder.push_back(static_cast<int>(i));
+  }
+  level.groups.push_back(std::move(group));
+}
+
+void NameItems(Level& level) {
+  std::map<std::string, int> counts;
+  const auto name = [&](PlacedItem& item) {
+    item.objectName = fmt::format("{}_{}", item.kind->name, ++counts[item.kind->name]);
+  };
+  for (PlacedItem& item : level.board) name(item);
+  for (PlacedItem& item : level.target) name(item);
+  for (ItemGroup& group : level.groups) {
+    for (PlacedItem& item : group.members) name(item);
+  }
+}
+
+}  // namespace
+
+Level GenerateLevel(int number, std::int64_t seed) {
+  Random random(seed * 7919 + number);
+  Level level;
+  level.number = number;
+  level.name = LevelName(number);
+  level.difficulty = DifficultyOf(number);
+  AddGround(level, random);
+  std::vector<Slot> slots = MakeSlots(random);
+  std::vector<Plan> plans = PlanItems(number, level.difficulty, random);
+
+  const int groups = number < 6 || number % 3 != 0 ? 0 : number >= 40 && number % 6 == 0 ? 2 : 1;
+  for (int i = 0; i < groups; ++i) AddGroup(level, plans, slots, random);
+
+  const bool walkersMove = number >= 4;
+  for (const Plan& plan : plans) {
+    for (int i = 0; i < plan.count; ++i) {
+      auto slot = slots.end();
+      for (const Placement place :
+           PlacesFor(plan.kind->placement == Placement::Walker ? Placement::Garden : plan.kind->placement)) {
+        slot = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.placement == place; });
+        if (slot != slots.end()) break;
+      }
+      if (slot == slots.end())
+        throw std::runtime_error(fmt::format("{} has no room for {}", level.name, plan.kind->name));
+      PlacedItem item = MakeItem(*plan.kind, slot->position, plan.goal, random);
+      slots.erase(slot);
+      if (plan.kind->placement == Placement::Walker && walkersMove && random.Value() < 0.75f) {
+        item.pathId = fmt::format("Round{}", level.paths.size() + 1);
+        item.elapsedTimeRate = random.Value() < 0.3f ? random.Range(-0.4f, -0.1f) : random.Range(0.f, 0.9f);
+        level.paths.push_back(MakeRound(item.pathId, item.position, random));
+      }
+      (plan.goal ? level.target : level.board).push_back(item);
+    }
+  }
+  NameItems(level);
+
+  int items = 0;
+  for (const Plan& plan : plans) items += plan.count;
+  for (const ItemGroup& group : level.groups) items += static_cast<int>(group.members.size());
+  const float pace = level.difficulty == Difficulty::Normal ? 1 : level.difficulty == Difficulty::Hard ? 0.9f : 0.82f;
+  level.timeLimit = std::clamp(static_cast<int>(std::lround((100 + 2.4f * items * pace) / 10)) * 10, 120, 300);
+  return level;
+}
+
+}  // namespace zembrel::levels
