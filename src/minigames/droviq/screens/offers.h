@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "minigames/droviq/data/local_records.h"
+
 // The packs that the purchase pop-ups sell. The pusher fixes the price and the size; the pop-up only shows and sells.
-namespace zembrel::droviq {
+// The in-level offer, `InGameItemInputParameter`, is kept in the level's scratch record and lives there.
+namespace zembrel::minigames::droviq {
 
 // The boosters chosen before a level, paid for with the social currency.
 enum class BoosterType { ExtraTime = 0, Lightning = 1 };
@@ -14,21 +18,16 @@ struct BoosterInputParameter {
   std::string ItemName;  // A key of the host's dictionary.
   std::string IconName;  // A name of the sprite catalogue's UI icons.
   BoosterType Type = BoosterType::ExtraTime;
-
-  bool operator==(const BoosterInputParameter&) const = default;
 };
 
-// The boosters of the in-level bar, paid for with coins.
-enum class InGameItemType { Magnet = 0, Undo = 1, Shuffle = 2, Freeze = 3 };
+class LevelInfo_Droviq;
 
-struct InGameItemInputParameter {
-  std::string ItemName;  // A key of the game's own dictionary.
-  std::string IconName;
-  int ItemCount = 0;
-  int Cost = 0;
-  InGameItemType Type = InGameItemType::Magnet;
-
-  bool operator==(const InGameItemInputParameter&) const = default;
+// What the home screen hands the booster choice: the cached level (from 0), the stored win streak (0 to 3) and the
+// level's record, which may be null when it could not be read.
+struct BoosterSelectParameter {
+  int level = 0;
+  int winStreak = 0;
+  std::shared_ptr<LevelInfo_Droviq> levelInfo;
 };
 
-}  // namespace zembrel::droviq
+}  // namespace zembrel::minigames::droviq

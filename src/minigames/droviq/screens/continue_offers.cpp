@@ -1,0 +1,260 @@
+// The two offers made when a level is about to be lost: more time when the clock has run out, a cleared bar when
+// the bar is full. Each offers a continue for coins and one for an ad, and a close that first shows, in one or two
+// steps, what giving up costs.
+
+#include "engine/async/wait.h"
+#include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
+#include "engine/scene/object_tweens.h"
+#include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/data/player_db.h"
+#include "minigames/droviq/game_manager.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/screens/lose_list.h"
+#include "minigames/droviq/screens/screen_kit.h"
+#include "minigames/droviq/screens/screen_rules.h"
+#include "minigames/kit/remote_writes.h"
+#include "social/backend/readers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+constexpr float kSlideSeconds = 0.2f;
+constexpr float kSecondGroupY = -45;
+constexpr float kThirdGroupY = -46.1f;
+
+}  // namespace
+
+// What the two offers share. A subclass says what its continue gives and how far its groups slide.
+class ContinueOfferPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<ContinueOfferPanel>& f) {
+    f.Base<UIPanel>()
+        .Add(FIELD(rewardAdButton))
+        .Add(FIELD(greyRewardButton))
+        .Add(FIELD(closeBtn))
+        .Add(FIELD(loseItemGroup1))
+        .Add(FIELD(loseItemGroup2))
+        .Add(FIELD(loseItemGroup3))
+        .Add(FIELD(tipsText))
+        .Add(FIELD(_loseItemGroup));
+  }
+
+ protected:
+  // The coin continue's button and price.
+  virtual Ref<Button> CoinButton() const = 0;
+  virtual int Price() const = 0;
+  virtual void FillLabels() = 0;
+  // How far, in widths of a group's parent, a refused group slides out to the left.
+  virtual float SlideFactor() const = 0;
+  // Whether the ad continue may be offered beyond the ad being ready.
+  virtual Task<bool> MayShowAd() { co_return true; }
+  // What each continue gives, and in which order it closes and resumes.
+  virtual void ContinueForCoins() = 0;
+  virtual void ContinueForAd() = 0;
+
+  Task<> OnEnter(CancellationToken token) override {
+    UIPanel::OnEnter(token).Forget();
+    co_await Init();
+    co_await ShowPanel();
+    Screens::PopIn(&GetObject());
+    Screens::PlaySfx("ui_levelfailed");
+  }
+  Task<> OnExit(CancellationToken token) override {
+    co_await UIPanel::OnExit(token);
+    Clear();
+  }
+
+  Task<> Init() {
+    _gameDataManager = Service<GameDataManager_Droviq>();
+    _gamePlayerManager = Service<Droviq_GamePlayerManager>();
+    _iconDic = Screens::UiIcons();
+    co_await RefreshRewardButtonStatus();
+    _gameDataManager->PlayerData.rewardAdViewTime.Subscribe(this, [this] { return RefreshRewardButtonStatus(); });
+    watches.Add(Screens::OnClickOnce(CoinButton(), [this] { return OnCoinButtonClicked(); }));
+    watches.Add(Screens::OnClickOnce(rewardAdButton, [this] { return OnRewardAdButtonClicked(); }));
+    watches.Add(Screens::OnClickOnce(closeBtn, [this] { return OnCloseButtonClicked(); }));
+    tipsText->GetObject().SetActive(false);
+    FillLabels();
+    _loseItemGroup.SetAllLoseItem(_iconDic, _gameDataManager).Forget();
+  }
+
+  // A frame later, so that the labels and rows are laid out before the panel is first drawn.
+  Task<> ShowPanel() {
+    co_await NextFrame(ExitToken());
+    GetObject().SetActive(true);
+  }
+
+  void Clear() { watches.Clear(); }
+
+  // A new UTC day starts the day's count of ads again. The ad is offered while one is ready and fewer than three were
+  // watched today.
+  Task<> RefreshRewardButtonStatus() {
+    PlayerData_Droviq& player = _gameDataManager->PlayerData;
+    if (ScreenRules::IsEarlierUtcDay(player.latestRewardVideoDate, Screens::NowMillis())) {
+      player.rewardAdViewTime.Set(0);
+      _gameDataManager->AsyncSave().Forget();
+    }
+    const bool offered = Screens::CanShowInterstitial() &&
+                         player.rewardAdViewTime.Get() < ScreenRules::kDailyRewardAds && co_await MayShowAd();
+    rewardAdButton->GetObject().SetActive(offered);
+    greyRewardButton->GetObject().SetActive(!offered);
+  }
+
+  Task<> OnCoinButtonClicked() {
+    if (busy || closed) co_return;
+    busy = true;
+    const int coins = co_await social::GetIntValueAsync(PlayerDB_Droviq::coins());
+    busy = false;
+    if (coins < Price() || closed) co_return;
+    ContinueForCoins();
+  }
+
+  // The offer stays open until the ad has run to its end, so an ad that gives nothing leaves the choice to the player.
+  Task<> OnRewardAdButtonClicked() {
+    if (busy || closed) co_return;
+    busy = true;
+    co_await NextFrame(ExitToken());
+    const bool mayShow = Screens::CanShowInterstitial() && co_await MayShowAd();
+    if (mayShow) {
+      co_await Service<DroviqGameManager>()->TryShowAd([this] {
+        if (!closed) ContinueForAd();
+      });
+    }
+    busy = false;
+  }
+
+  Task<> OnCloseButtonClicked() {
+    if (busy || closed) co_return;
+    const float f = SlideFactor();
+    if (step == 0) {
+      tipsText->GetObject().SetActive(true);
+      TweenLocalPosition(loseItemGroup1, Vec3(-f * loseItemGroup1->Parent()->Size().x, 0, 0), kSlideSeconds);
+      TweenLocalPosition(loseItemGroup2, Vec3(0, kSecondGroupY, 0), kSlideSeconds);
+      step = 1;
+      co_return;
+    }
+    if (step == 1) {
+      busy = true;
+      const int streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
+      busy = false;
+      if (streak > 0) {
+        TweenLocalPosition(loseItemGroup2, Vec3(-f * loseItemGroup3->Parent()->Size().x, 0, 0), kSlideSeconds);
+        TweenLocalPosition(loseItemGroup3, Vec3(0, kThirdGroupY, 0), kSlideSeconds);
+        step = 2;
+        co_return;
+      }
+    }
+    GiveUp();
+  }
+
+  void GiveUp() {
+    Screens::CloseOnce(*this, closed);
+    for (const Ref<Object>& group : {loseItemGroup1, loseItemGroup2, loseItemGroup3}) KillTweens(group);
+    Screens::Publish(GameState::Failure);
+  }
+
+  Ref<Button> rewardAdButton, greyRewardButton, closeBtn;
+  Ref<Object> loseItemGroup1, loseItemGroup2, loseItemGroup3;
+  Ref<Text> tipsText;
+  LoseItemGroup _loseItemGroup;
+  GameDataManager_Droviq* _gameDataManager = nullptr;
+  Droviq_GamePlayerManager* _gamePlayerManager = nullptr;
+  std::map<std::string, Sprite> _iconDic;
+  int step = 0;
+  bool busy = false;
+  bool closed = false;
+  Subscriptions watches;
+};
+
+// The level's clock has run out: 60 s more for coins, or 15 s for an ad.
+class TimeUpPanel : public ContinueOfferPanel {
+ public:
+  static void Describe(Fields<TimeUpPanel>& f) {
+    f.Base<ContinueOfferPanel>()
+        .Add(FIELD(cost))
+        .Add(FIELD(keepPlayBtn))
+        .Add(FIELD(addTimeText))
+        .Add(FIELD(keepPlayingText));
+  }
+
+  static constexpr float kCoinSeconds = 60;
+  static constexpr float kAdSeconds = 15;
+
+ protected:
+  Ref<Button> CoinButton() const override { return keepPlayBtn; }
+  int Price() const override { return cost; }
+  float SlideFactor() const override { return 1; }
+
+  void FillLabels() override {
+    addTimeText->SetText("+60" + Screens::GameText("timeAbbreviatedSeconds"));
+    keepPlayingText->SetText(Screens::GameText("timeUpPopupKeepPlayingXCoin", {std::to_string(cost)}));
+  }
+
+  Task<bool> MayShowAd() override {
+    const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+    co_return level >= _gameDataManager->GameData.ShowRewardLevel;
+  }
+
+  void ContinueForCoins() override {
+    Screens::CloseOnce(*this, closed);
+    IncDataWithLvAsync(PlayerDB_Droviq::coins(), -cost);
+    _gamePlayerManager->AddExtraTime(kCoinSeconds);
+    Screens::Publish(GameState::Resume);
+    _gamePlayerManager->_countingDown = true;
+  }
+
+  void ContinueForAd() override {
+    _gamePlayerManager->AddExtraTime(kAdSeconds);
+    _gamePlayerManager->_countingDown = true;
+    Screens::CloseOnce(*this, closed);
+    Screens::Publish(GameState::Resume);
+  }
+
+ private:
+  int cost = -1;
+  Ref<Button> keepPlayBtn;
+  Ref<Text> addTimeText, keepPlayingText;
+};
+
+// The bar is full: every item on it back onto the field, for coins or for an ad.
+class OutOfSpacePanel : public ContinueOfferPanel {
+ public:
+  static void Describe(Fields<OutOfSpacePanel>& f) {
+    f.Base<ContinueOfferPanel>().Add(FIELD(clearCost)).Add(FIELD(clearBarBtn)).Add(FIELD(clearText));
+  }
+
+ protected:
+  Ref<Button> CoinButton() const override { return clearBarBtn; }
+  int Price() const override { return clearCost; }
+  float SlideFactor() const override { return 1.5f; }
+
+  void FillLabels() override {
+    clearText->SetText(Screens::GameText("collectorFullPopupClearXCoin", {std::to_string(clearCost)}));
+  }
+
+  void ContinueForCoins() override {
+    IncDataWithLvAsync(PlayerDB_Droviq::coins(), -clearCost);
+    _gamePlayerManager->ReturnAllItem();
+    Screens::CloseOnce(*this, closed);
+    Screens::Publish(GameState::Resume);
+  }
+
+  void ContinueForAd() override {
+    _gamePlayerManager->ReturnAllItem();
+    Screens::CloseOnce(*this, closed);
+    Screens::Publish(GameState::Resume);
+  }
+
+ private:
+  int clearCost = 0;
+  Ref<Button> clearBarBtn;
+  Ref<Text> clearText;
+};
+
+ZEMBREL_COMPONENT(TimeUpPanel);
+ZEMBREL_COMPONENT(OutOfSpacePanel);
+
+}  // namespace zembrel::minigames::droviq

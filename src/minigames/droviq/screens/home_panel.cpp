@@ -1,0 +1,366 @@
+// The game's home screen: the next level with its difficulty, the host's coins and lives, the win streak, and the
+// ways into a level, to the settings and back to the host.
+
+#include "minigames/droviq/screens/home_panel.h"
+
+#include "engine/async/wait.h"
+#include "engine/canvas/button.h"
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/scene/object_tweens.h"
+#include "minigames/droviq/data/player_db.h"
+#include "minigames/droviq/game_manager.h"
+#include "minigames/droviq/levels/level_info.h"
+#include "minigames/droviq/levels/level_manager.h"
+#include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/screens/offers.h"
+#include "minigames/droviq/screens/screen_kit.h"
+#include "minigames/droviq/screens/screen_rules.h"
+#include "minigames/kit/purse.h"
+#include "minigames/kit/remote_writes.h"
+#include "social/backend/readers.h"
+#include "ui/ui_animation.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+constexpr int kFadeDelayMs = 500;
+constexpr float kFadeSeconds = 1;
+constexpr int kInputBlockMs = 6000;
+constexpr int kLaurelDelayMs = 500;
+constexpr float kSlideSeconds = 1;
+constexpr float kCountPulseScale = 1.5f;
+constexpr float kCountPulseSeconds = 0.2f;
+constexpr int kTestCoins = 1000;
+
+// Shows the badge of a level's difficulty; an unknown value leaves both as they are.
+void ShowBadge(const LevelInfo_Droviq* level, Object& hard, Object& extreme) {
+  if (!level) return;
+  switch (level->badge) {
+    case Badge_Droviq::hard:
+      hard.SetActive(true);
+      extreme.SetActive(false);
+      break;
+    case Badge_Droviq::extreme:
+      hard.SetActive(false);
+      extreme.SetActive(true);
+      break;
+    case Badge_Droviq::none:
+      hard.SetActive(false);
+      extreme.SetActive(false);
+      break;
+  }
+}
+
+}  // namespace
+
+// The coins and lives along the top, and the settings.
+class HomePanelTopMenu : public Component {
+ public:
+  static void Describe(Fields<HomePanelTopMenu>& f) {
+    f.Add(FIELD(settingButton)).Add(FIELD(coinCountText)).Add(FIELD(livesText)).Add(FIELD(livesButton));
+  }
+
+  void Init() {
+    _coinDisPose =
+        Purse::OnCoinsChanged().Subscribe([this](int coins) { coinCountText->SetText(std::to_string(coins)); });
+    livesWatch = Purse::OnLivesChanged().Subscribe([this](int lives) { livesText->SetText(std::to_string(lives)); });
+    clicks.Add(Screens::OnClick(settingButton, [this] { OnSettingButtonClicked(); }));
+    clicks.Add(Screens::OnClick(livesButton, [] { Screens::Stack()->PushAsync("GetMoreLivesPanel", false).Forget(); }));
+  }
+  void Clear() {
+    clicks.Clear();
+    _coinDisPose = {};
+    livesWatch = {};
+  }
+
+ private:
+  void OnDestroy() override { Clear(); }
+  void OnSettingButtonClicked() {
+    Screens::PlaySfx("IntoGame");
+    Screens::Stack()->PushAsync("Droviq_SettingPanel", false).Forget();
+  }
+
+  Ref<Button> settingButton;
+  Ref<Text> coinCountText;
+  // The host's lives, which a level takes and a win gives back; a tap offers more.
+  Ref<Text> livesText;
+  Ref<Button> livesButton;
+  Subscription _coinDisPose;
+  Subscription livesWatch;
+  Subscriptions clicks;
+};
+
+ZEMBREL_COMPONENT(HomePanelTopMenu);
+
+// A label of the host's coins.
+class OwnedCoin : public Component {
+ public:
+  static void Describe(Fields<OwnedCoin>& f) { f.Add(FIELD(coinText)); }
+
+ private:
+  void OnEnable() override {
+    coinTextDispose =
+        Purse::OnCoinsChanged().Subscribe([this](int coins) { coinText->SetText(std::to_string(coins)); });
+  }
+  void OnDisable() override { coinTextDispose = {}; }
+
+  Ref<Text> coinText;
+  Subscription coinTextDispose;
+};
+
+ZEMBREL_COMPONENT(OwnedCoin);
+
+// The page of the home panel: the play and exit buttons, the level number and its badge.
+class HomePage : public Component {
+ public:
+  static void Describe(Fields<HomePage>& f) {
+    f.Add(FIELD(playBtn))
+        .Add(FIELD(_exitBtn))
+        .Add(FIELD(levelNumberText))
+        .Add(FIELD(hardIcon))
+        .Add(FIELD(extraHardIcon))
+        .Add(FIELD(laurel))
+        .Add(FIELD(homePanelTopMenu))
+        .Add(FIELD(_winningStreakIItem))
+        .Method("OnAddCoinClicked", &HomePage::OnAddCoinClicked)
+        .Method("OnClearCoinClicked", &HomePage::OnClearCoinClicked);
+  }
+
+  void Init() {
+    _winningStreakIItem->Init();
+    clicks.Add(Screens::OnClickOnce(playBtn, [this] { return OnPlayButtonClicked(); }));
+    clicks.Add(Screens::OnClickOnce(_exitBtn, [this] { return OnExitGameClicked(); }));
+    homePanelTopMenu->Init();
+    social::OnIntValueChangedAsObservable(PlayerDB_Droviq::level()).Subscribe(this, [this](int level) {
+      levelNumberText->SetText(std::to_string(level + 1));
+      return ShowLevelBadge(level);
+    });
+  }
+
+  // Counts the level label up from one number to another.
+  void RollingNumber(int startValue, int targetValue) {
+    const Ref<Text> label = levelNumberText;
+    TweenValue(this, static_cast<float>(startValue), static_cast<float>(targetValue),
+               ScreenRules::RollingSeconds(targetValue),
+               [label](float value) { label->SetText(std::to_string(static_cast<int>(value))); })
+        .SetEase(Ease::Linear);
+  }
+
+ private:
+  void OnEnable() override { cts.emplace(CancellationSource::Linked(DestroyToken())); }
+  void OnFirstFrame() override {
+    Init();
+    CountUp(cts->Token()).Forget();
+  }
+  void OnDestroy() override { clicks.Clear(); }
+
+  Task<> CountUp(CancellationToken token) {
+    co_await DelayMs(kLaurelDelayMs, token);
+    laurel->SetActive(true);
+    const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+    RollingNumber(0, std::max(level, 0) + 1);
+  }
+
+  Task<> ShowLevelBadge(int level) {
+    auto* levels = Service<LevelManager_Droviq>();
+    if (!levels) co_return;
+    const auto info = co_await levels->GetLevelInfo(std::max(level, 0));
+    if (hardIcon) ShowBadge(info.get(), *hardIcon, *extraHardIcon);
+  }
+
+  Task<> OnPlayButtonClicked() {
+    Screens::PlaySfx("IntoGame");
+    const int level = std::max(co_await social::GetIntValueAsync(PlayerDB_Droviq::level()), 0);
+    Task<int> streak = social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
+    Task<std::shared_ptr<LevelInfo_Droviq>> info = Service<LevelManager_Droviq>()->GetLevelInfo(level);
+    co_await WhenAll(streak, info);
+    const BoosterSelectParameter choice{.level = std::max(PlayerDBCache_Droviq::Get().level, 0),
+                                        .winStreak = streak.Result(),
+                                        .levelInfo = info.Result()};
+    Screens::Stack()->PushAsync<BoosterSelectParameter>("BoosterSelectPanel", choice, false).Forget();
+  }
+
+  Task<> OnExitGameClicked() {
+    Screens::PlaySfx("IntoGame");
+    Service<DroviqGameManager>()->ExitGame();
+    return {};
+  }
+
+  void OnAddCoinClicked() { IncDataWithLvAsync(Purse::Coins(), kTestCoins); }
+  void OnClearCoinClicked() { UpdateDataAsync(Purse::Coins(), 0); }
+
+  Ref<Button> playBtn, _exitBtn;
+  Ref<Text> levelNumberText;
+  Ref<Object> hardIcon, extraHardIcon, laurel;
+  Ref<HomePanelTopMenu> homePanelTopMenu;
+  Ref<Droviq_WinningStreakIItem> _winningStreakIItem;
+  std::optional<CancellationSource> cts;
+  Subscriptions clicks;
+};
+
+ZEMBREL_COMPONENT(HomePage);
+
+// The home screen's panel. It fades in from black each time it is pushed; a level hides it and shows it again.
+class Droviq_HomePanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<Droviq_HomePanel>& f) { f.Base<UIPanel>().Add(FIELD(fadeInMask)).Add(FIELD(_debugBtn)); }
+
+  // Ignores touches for up to 6 s, or until `EnableAllInput`.
+  void DisableAllInput() {
+    _cts.emplace(CancellationSource::Linked(DestroyToken()));
+    GetObject().GetOrAdd<CanvasGroup>()->SetBlocksRaycasts(false);
+    EnableBlocksRaycastsAsync(_cts->Token()).Forget();
+  }
+  void EnableAllInput() { GetObject().GetOrAdd<CanvasGroup>()->SetBlocksRaycasts(true); }
+
+ protected:
+  Task<> OnEnter(CancellationToken token) override {
+    co_await UIPanel::OnEnter(token);
+    fadeInMask->SetColor(Color(0, 0, 0, 1));
+    fadeInMask->GetObject().SetActive(true);
+    co_await DelayMs(kFadeDelayMs, token);
+    co_await ui::UIAnimation::DoBlackFadeIn(fadeInMask, kFadeSeconds);
+    fadeInMask->GetObject().SetActive(false);
+  }
+  Task<> OnEnterBackground(Ref<UIPanel> pushPanel, CancellationToken token) override {
+    co_await UIPanel::OnEnterBackground(pushPanel, token);
+    co_await NextFrame(token);
+  }
+
+ private:
+  void OnFirstFrame() override { _debugBtn->GetObject().SetActive(false); }
+
+  Task<> EnableBlocksRaycastsAsync(CancellationToken token) {
+    LogError("EnableBlocksRaycastsAsync");
+    co_await DelayMs(kInputBlockMs, token);
+    EnableAllInput();
+  }
+
+  Ref<Image> fadeInMask;
+  Ref<Button> _debugBtn;
+  std::optional<CancellationSource> _cts;
+};
+
+ZEMBREL_COMPONENT(Droviq_HomePanel);
+
+// ---------------------------------------------------------------------------------------------------------------------
+
+ZEMBREL_COMPONENT(Droviq_WinningStreakIItem);
+
+void Droviq_WinningStreakIItem::Describe(Fields<Droviq_WinningStreakIItem>& f) {
+  f.Add(FIELD(titleText))
+      .Add(FIELD(winningCountText))
+      .Add(FIELD(colors))
+      .Add(FIELD(topbarColors))
+      .Add(FIELD(materials))
+      .Add(FIELD(highlight))
+      .Add(FIELD(gray))
+      .Add(FIELD(wave))
+      .Add(FIELD(topBarLeft))
+      .Add(FIELD(topBarRight))
+      .Add(FIELD(animation))
+      .Add(FIELD(top))
+      .Add(FIELD(bottom))
+      .Add(FIELD(infoBtn));
+}
+
+void Droviq_WinningStreakIItem::Init() {
+  _bg = Get<Image>();
+  watches.Clear();
+  watches.Add(social::OnIntValueChangedAsObservable(PlayerDB_Droviq::winningStreak()).Subscribe([this](int value) {
+    UpdateWinningStreak(value);
+  }));
+  if (infoBtn) {
+    watches.Add(Screens::OnClick(infoBtn,
+                                 [] { Screens::Stack()->PushAsync("Droviq_WinningStreakInfoPanel", false).Forget(); }));
+  }
+  if (animation) {
+    SlideIn().Forget();
+  } else if (top && bottom) {
+    Vec3 position = GetObject().WorldPosition();
+    position.y = bottom->WorldPosition().y + (top->WorldPosition().y - bottom->WorldPosition().y) * 0.5f;
+    GetObject().SetWorldPosition(position);
+  }
+}
+
+Task<> Droviq_WinningStreakIItem::SlideIn() {
+  co_await TweenAnchoredPosition(&GetObject(), Vec2(0), kSlideSeconds).SetEase(Ease::OutCubic);
+  TweenScale(&winningCountText->GetObject(), kCountPulseScale, kCountPulseSeconds)
+      .SetEase(Ease::OutCubic)
+      .SetLoops(2, LoopType::Yoyo);
+}
+
+void Droviq_WinningStreakIItem::UpdateWinningStreak(int value) {
+  const int streak = std::max(value, 0);
+  const auto look = ScreenRules::WinningStreakLook(streak, static_cast<int>(colors.size()));
+  wave->GetObject().SetActive(look.hasStreak);
+  gray->SetActive(!look.hasStreak);
+  highlight->SetActive(look.hasStreak);
+  if (look.hasStreak && topBarLeft && topBarRight && look.index < std::ssize(topbarColors)) {
+    topBarLeft->SetSprite(topbarColors[look.index]);
+    topBarRight->SetSprite(topbarColors[look.index]);
+  }
+  if (look.index < std::ssize(colors)) _bg->SetSprite(colors[look.index]);
+  if (look.index < std::ssize(materials)) titleText->SetColor(materials[look.index]);
+  winningCountText->SetText("x " + std::to_string(streak));
+  if (look.hasStreak) wave->SetFillAmount(look.fill);
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+
+// A tab's icon, raised and enlarged while its page is shown. The very first selection of a run does not punch.
+class TabButtonHandler : public Component {
+ public:
+  static void Describe(Fields<TabButtonHandler>& f) {
+    f.Add(FIELD(_icon))
+        .Add(FIELD(_selectedIconPos))
+        .Add(FIELD(_unselectedIconPos))
+        .Add(FIELD(_selectedIconScale))
+        .Add(FIELD(_unselectedIconScale))
+        .Add(FIELD(_targetScreen));
+  }
+
+  void OnFocusTab(int index) {
+    if (_targetScreen && index == _targetScreen->SiblingIndex()) {
+      Select();
+    } else {
+      UnSelect();
+    }
+  }
+
+  void Select() {
+    KillTweens(_icon);
+    _icon->SetAnchoredPosition(_selectedIconPos);
+    _icon->SetLocalScale(_selectedIconScale);
+    if (std::exchange(Shared<First>().value, false)) return;
+    PunchScale(_icon, Vec3(kPunch), kPunchSeconds, 1, 0);
+  }
+
+  void UnSelect() {
+    KillTweens(_icon);
+    _icon->SetAnchoredPosition(_unselectedIconPos);
+    _icon->SetLocalScale(_unselectedIconScale);
+  }
+
+ private:
+  // Shared by every tab icon of a run.
+  struct First {
+    bool value = true;
+  };
+  static constexpr float kPunch = 0.3f;
+  static constexpr float kPunchSeconds = 0.3f;
+
+  Ref<Object> _icon;
+  Vec2 _selectedIconPos{0};
+  Vec2 _unselectedIconPos{0};
+  float _selectedIconScale = 1.3f;
+  float _unselectedIconScale = 1;
+  Ref<Object> _targetScreen;
+};
+
+ZEMBREL_COMPONENT(TabButtonHandler);
+
+}  // namespace zembrel::minigames::droviq

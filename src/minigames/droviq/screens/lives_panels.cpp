@@ -1,0 +1,168 @@
+// The host's lives, as the game shows them: how many, and ways to fill them up to five.
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
+#include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/game_manager.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/screens/screen_kit.h"
+#include "minigames/droviq/screens/screen_rules.h"
+#include "minigames/droviq/timer.h"
+#include "minigames/kit/purse.h"
+#include "minigames/kit/remote_writes.h"
+#include "social/backend/lives_bank.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+constexpr int kMaxLives = 5;
+
+}  // namespace
+
+// For a player who has run out of lives at a level: a refill or the clan's lives bank restarts the level, and
+// closing goes home.
+class OutOfLivesPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<OutOfLivesPanel>& f) {
+    f.Base<UIPanel>()
+        .Add(FIELD(cost))
+        .Add(FIELD(closeBtn))
+        .Add(FIELD(refillBtn))
+        .Add(FIELD(bankLiveBtn))
+        .Add(FIELD(rewardAdButton))
+        .Add(FIELD(greyRewardButton))
+        .Add(FIELD(refillText))
+        .Add(FIELD(bankLifeText))
+        .Add(FIELD(countDownText))
+        .Add(FIELD(lifeText));
+  }
+
+ protected:
+  Task<> OnEnter(CancellationToken token) override {
+    UIPanel::OnEnter(token).Forget();
+    co_await Init();
+    Screens::PopIn(&GetObject());
+  }
+  Task<> OnExit(CancellationToken token) override {
+    co_await UIPanel::OnExit(token);
+    Clear();
+  }
+
+  void OnFixedStep() override {
+    if (const Timer* timer = Service<Timer>()) {
+      countDownText->SetText(ScreenRules::MinutesSecondsText(timer->LifeRecoveryCountDown));
+    }
+  }
+
+  virtual Task<> Init() {
+    closed = false;
+    _gameDataManager = Service<GameDataManager_Droviq>();
+    refillText->SetText(Screens::HostText("LifeBankRefillXCoin", {std::to_string(cost)}));
+    co_await RefreshRewardButtonStatus();
+    _gameDataManager->PlayerData.rewardAdViewTime.Subscribe(this, [this] { return RefreshRewardButtonStatus(); });
+    clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return OnCloseButtonClicked(); }));
+    clicks.Add(Screens::OnClickOnce(bankLiveBtn, [this] { return OnBankLifeButtonClicked(); }));
+    clicks.Add(Screens::OnClickOnce(refillBtn, [this] { return OnRefillButtonClicked(); }));
+    clicks.Add(Screens::OnClickOnce(rewardAdButton, [this] { return OnRewardAdButtonClicked(); }));
+    Purse::OnLivesChanged().Subscribe(this, [this](int lives) { return ShowLives(lives); });
+  }
+
+  // A new UTC day starts the day's count of ads again; the ad shows while one is ready and today's are not used up.
+  virtual Task<> RefreshRewardButtonStatus() {
+    PlayerData_Droviq& player = _gameDataManager->PlayerData;
+    if (ScreenRules::IsEarlierUtcDay(player.latestRewardVideoDate, Screens::NowMillis())) {
+      player.rewardAdViewTime.Set(0);
+      _gameDataManager->AsyncSave().Forget();
+    }
+    const bool offered = Screens::CanShowInterstitial() && player.rewardAdViewTime.Get() < ScreenRules::kDailyRewardAds;
+    rewardAdButton->GetObject().SetActive(offered);
+    greyRewardButton->GetObject().SetActive(!offered);
+    return {};
+  }
+
+  void Clear() { clicks.Clear(); }
+
+  // An ad that runs to its end gives one life, and counts among the day's three.
+  virtual Task<> OnRewardAdButtonClicked() {
+    if (closed) co_return;
+    const std::int64_t now = Screens::NowMillis();
+    co_await Service<DroviqGameManager>()->TryShowAd([this, now] {
+      PlayerData_Droviq& watched = _gameDataManager->PlayerData;
+      if (ScreenRules::IsEarlierUtcDay(watched.latestRewardVideoDate, now)) watched.latestRewardVideoDate = now;
+      watched.rewardAdViewTime.Set(watched.rewardAdViewTime.Get() + 1);
+      _gameDataManager->AsyncSave().Forget();
+      Purse::AddLives(1);
+    });
+  }
+
+  virtual void OnUseLiveBankItemsSuccess() {
+    Screens::CloseOnce(*this, closed);
+    Service<Droviq_GamePlayerManager>()->RestartGame();
+  }
+
+  virtual Task<> OnCloseButtonClicked() {
+    Screens::CloseOnce(*this, closed);
+    Screens::Publish(GameState::BackToHome);
+    return {};
+  }
+
+  Task<> OnBankLifeButtonClicked() {
+    if (closed) co_return;
+    const int lives = co_await Purse::GetLivesAsync();
+    social::User::UseLivesBankItemsAsync(kMaxLives - lives).Forget();
+    OnUseLiveBankItemsSuccess();
+  }
+
+  Task<> OnRefillButtonClicked() {
+    if (closed) co_return;
+    if (co_await Purse::GetCurrencyAsync() < cost) co_return;
+    UpdateDataWithLvAsync(Purse::Lives(), kMaxLives);
+    IncDataWithLvAsync(Purse::Currency(), -cost);
+    AfterRefill();
+    Screens::CloseOnce(*this, closed);
+  }
+  virtual void AfterRefill() { Service<Droviq_GamePlayerManager>()->RestartGame(); }
+
+  bool closed = false;
+
+ private:
+  Task<> ShowLives(int lives) {
+    lifeText->SetText(std::to_string(lives));
+    const int room = std::max(kMaxLives - lives, 0);
+    const int bank = co_await social::GetIntValueAsync(social::User::LivesBankCnt());
+    const bool offered = bank > 0 && room > 0;
+    bankLiveBtn->GetObject().SetActive(offered);
+    if (offered) bankLifeText->SetText(std::to_string(std::min(room, bank)));
+  }
+
+  int cost = 0;
+  Ref<Button> closeBtn, refillBtn, bankLiveBtn, rewardAdButton, greyRewardButton;
+  Ref<Text> refillText, bankLifeText, countDownText, lifeText;
+  GameDataManager_Droviq* _gameDataManager = nullptr;
+  Subscriptions clicks;
+};
+
+ZEMBREL_COMPONENT(OutOfLivesPanel);
+
+// The same lives from the home screen: the bank and close only close it, and nothing restarts.
+class GetMoreLivesPanel : public OutOfLivesPanel {
+ public:
+  static void Describe(Fields<GetMoreLivesPanel>& f) { f.Base<OutOfLivesPanel>(); }
+
+ protected:
+  void OnUseLiveBankItemsSuccess() override { Screens::CloseOnce(*this, closed); }
+  // Opened from the home screen, where no level runs that could start again.
+  void AfterRefill() override {}
+  Task<> OnCloseButtonClicked() override {
+    Screens::CloseOnce(*this, closed);
+    return {};
+  }
+};
+
+ZEMBREL_COMPONENT(GetMoreLivesPanel);
+
+}  // namespace zembrel::minigames::droviq

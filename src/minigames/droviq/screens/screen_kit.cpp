@@ -1,0 +1,165 @@
+#include "minigames/droviq/screens/screen_kit.h"
+
+#include "engine/async/scheduler.h"
+#include "engine/async/wait.h"
+#include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
+#include "engine/core/date_time.h"
+#include "minigames/droviq/config.h"
+#include "minigames/droviq/game_manager.h"
+#include "minigames/droviq/quote_helper.h"
+#include "services/localization/localization.h"
+#include "services/text/right_to_left.h"
+#include "shell/ads/ad_manager.h"
+#include "shell/audio/audio_manager.h"
+#include "shell/service_locator.h"
+#include "ui/ui_animation.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::minigames::droviq {
+
+namespace Screens {
+namespace {
+
+constexpr float kPopInSeconds = 0.1f;
+constexpr float kPopInRatio = 1.05f;
+
+const services::LocalizationDictionary* GameDictionary() {
+  DroviqGameManager* manager = Droviq_QuoteHelper::Existing() ? Service<DroviqGameManager>() : nullptr;
+  return manager && manager->ld && manager->ld->IsReady() ? manager->ld.Get() : nullptr;
+}
+
+}  // namespace
+
+IEventBus& Bus() {
+  IEventBus* bus = Service<IEventBus>();
+  if (!bus) throw InvalidOperation("The game's event bus is gone: its screens are used outside the game");
+  return *bus;
+}
+
+void Publish(GameState state) { PublishGameState(Bus(), state); }
+
+Ref<ui::UIStack> Stack() {
+  ui::UIStack* stack = Service<ui::UIStack>();
+  return stack ? Ref<ui::UIStack>(stack) : Ref<ui::UIStack>();
+}
+
+std::string GameText(std::string_view key, const std::vector<std::string>& args) {
+  const services::LocalizationDictionary* dictionary = GameDictionary();
+  const std::string text = dictionary ? (*dictionary)[key] : std::string(key);
+  return services::ToRTLString(services::FormatText(text, args), text);
+}
+
+std::string HostText(std::string_view key, const std::vector<std::string>& args) { return services::Tr(key, args); }
+
+shell::IAudioManager& Audio() { return shell::GetService<shell::IAudioManager>(); }
+
+void PlaySfx(const std::string& name) {
+  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) audio->PlaySfx(name);
+}
+
+shell::AdManager* Ads() { return Shared<shell::ServiceLocator>().GetService<shell::AdManager>(); }
+
+bool CanShowInterstitial() {
+  const shell::AdManager* ads = Ads();
+  return ads && ads->CanShowInterstitialAd();
+}
+
+const std::map<std::string, Sprite>& UiIcons() {
+  static const std::map<std::string, Sprite> kNone;
+  const SpriteCenter_Droviq* sprites = Service<SpriteCenter_Droviq>();
+  return sprites ? sprites->GetUIIconDic() : kNone;
+}
+
+Sprite UiIcon(const std::string& name) {
+  const auto& icons = UiIcons();
+  const auto found = icons.find(name);
+  if (found != icons.end()) return found->second;
+  LogError("The game's sprite catalogue has no UI icon \"{}\"", name);
+  return {};
+}
+
+Tween PopIn(Ref<Object> target) { return ui::UIAnimation::DoPanelEnterAnimation(target, kPopInSeconds, kPopInRatio); }
+
+namespace {
+
+Task<> RunGuarded(std::shared_ptr<bool> running, std::function<Task<>()> handler) {
+  *running = true;
+  try {
+    co_await handler();
+  } catch (...) {
+    *running = false;
+    throw;
+  }
+  *running = false;
+}
+
+}  // namespace
+
+Subscription OnClickOnce(const Ref<Button>& button, std::function<Task<>()> handler) {
+  return button->onClick.Subscribe([running = std::make_shared<bool>(false), handler = std::move(handler)] {
+    if (*running) return Task<>();
+    return RunGuarded(running, handler);
+  });
+}
+
+Subscription OnClick(const Ref<Button>& button, std::function<void()> handler) {
+  return button->onClick.Subscribe(std::move(handler));
+}
+
+namespace {
+
+Task<> PopWhenOnTop(Ref<ui::UIPanel> panel) {
+  const Ref<ui::UIStack> stack = panel->UiStack();
+  const CancellationToken leaving = panel->ExitToken();
+  while (stack && stack->TopPanel() != panel) {
+    if (leaving.IsCancelled()) co_return;
+    co_await NextFrame(leaving);
+  }
+  if (stack) co_await stack->Pop(1);
+}
+
+}  // namespace
+
+void CloseOnce(ui::UIPanel& panel, bool& closed) {
+  if (std::exchange(closed, true) || !panel.UiStack()) return;
+  PopWhenOnTop(&panel).Forget();
+}
+
+std::int64_t NowMillis() { return DateTime::Utc(Time::Now()).UnixMillis(); }
+
+}  // namespace Screens
+
+Task<> PopupPanel::OnEnter(CancellationToken token) {
+  UIPanel::OnEnter(token).Forget();
+  Init();
+  Screens::PopIn(&GetObject());
+  return {};
+}
+
+Task<> PopupPanel::OnExit(CancellationToken token) {
+  co_await UIPanel::OnExit(token);
+  Clear();
+}
+
+ZEMBREL_COMPONENT(GameTexts);
+
+void GameTexts::OnCreate() {
+  const auto* dictionary = Screens::GameDictionary();
+  if (!dictionary) return;
+  for (const Ref<Text>& label : GetObject().GetAllInChildren<Text>(Inactive::Include)) {
+    const std::string key = label->TextKey();
+    if (!key.empty() && dictionary->ContainsKey(key)) label->SetText(Screens::GameText(key));
+  }
+}
+
+ZEMBREL_COMPONENT(GameText);
+
+void GameText::Describe(Fields<GameText>& f) { f.Base<Text>().Add(FIELD(key)).Add(FIELD(args)); }
+
+void GameText::OnCreate() {
+  Text::OnCreate();
+  SetText(Screens::GameText(key, args));
+}
+
+}  // namespace zembrel::minigames::droviq

@@ -1,0 +1,76 @@
+#include "minigames/droviq/screens/screen_rules.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zembrel::minigames::droviq::ScreenRules {
+namespace {
+
+constexpr float kThirdStar = 0.66f;
+constexpr float kSecondStar = 0.33f;
+constexpr float kThreeStarShare = 0.6f;
+constexpr float kTwoStarShare = 0.3f;
+constexpr int kWinsPerTier = 5;
+constexpr float kAlmostFull = 0.95f;
+constexpr int kStreakSteps = 3;
+constexpr std::int64_t kMillisPerDay = 24LL * 60 * 60 * 1000;
+
+// Floors towards minus infinity, so that a stamp before 1970 still has its own day.
+std::int64_t UtcDay(std::int64_t millis) {
+  return millis >= 0 ? millis / kMillisPerDay : -((-millis - 1) / kMillisPerDay) - 1;
+}
+
+}  // namespace
+
+std::string CountdownText(float remainingSeconds) {
+  const auto total = static_cast<long long>(std::abs(std::trunc(remainingSeconds)));
+  return fmt::format("{}:{:02}", total / 60 % 60, total % 60);
+}
+
+std::string MinutesSecondsText(double seconds) {
+  const auto total = static_cast<long long>(std::max(0.0, std::floor(seconds)));
+  return fmt::format("{:02}:{:02}", total / 60 % 60, total % 60);
+}
+
+std::array<float, 3> StarFills(float v) {
+  if (v >= 1) return {1, 1, 1};
+  if (v > kThirdStar) return {1, 1, (v - kThirdStar) / (1 - kThirdStar)};
+  if (v > kSecondStar) return {1, (v - kSecondStar) / kSecondStar, 0};
+  return {v / kSecondStar, 0, 0};
+}
+
+int StarCount(float shareLeft) {
+  if (shareLeft >= kThreeStarShare) return 3;
+  if (shareLeft >= kTwoStarShare) return 2;
+  return 1;
+}
+
+float RollingSeconds(int targetValue) {
+  if (targetValue <= 1) return 0.01f;
+  if (targetValue < 10) return 0.2f;
+  if (targetValue < 100) return 0.7f;
+  return 1.1f;
+}
+
+StreakLook WinningStreakLook(int streak, int tierCount) {
+  if (streak <= 0 || tierCount <= 0) return {};
+  const int tier = (streak - 1) / kWinsPerTier + 1;
+  const int step = streak % kWinsPerTier;
+  const bool capped = tier >= tierCount;
+  return {.index = capped ? tierCount - 1 : tier,
+          .fill = capped || step == 0 ? kAlmostFull : static_cast<float>(step) / kWinsPerTier,
+          .hasStreak = true};
+}
+
+float StreakShare(int streak) {
+  if (streak > kStreakSteps) return -1;
+  return static_cast<float>(std::max(streak, 0)) / kStreakSteps;
+}
+
+bool IsEarlierUtcDay(std::int64_t stampMillis, std::int64_t nowMillis) {
+  return UtcDay(stampMillis) < UtcDay(nowMillis);
+}
+
+}  // namespace zembrel::minigames::droviq::ScreenRules

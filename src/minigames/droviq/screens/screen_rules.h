@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// What the game's screens show, worked out from plain values, so that each rule is written and tested once.
+namespace zembrel::minigames::droviq::ScreenRules {
+
+// The countdown of the top bar: minutes without a leading zero, a colon and two-digit seconds ("1:05"). Fractions of a
+// second are dropped, and neither hours nor a sign are shown.
+std::string CountdownText(float remainingSeconds);
+// Two-digit minutes and seconds ("01:12"), as the victory and lives panels show a time; whole hours are not shown.
+std::string MinutesSecondsText(double seconds);
+
+// The star meter's three fills (star 1 first) for the share of time left: star 3 empties first.
+std::array<float, 3> StarFills(float value);
+// Stars earned, or at stake, for the share of time left: 3 from 0.6, 2 from 0.3, else 1.
+int StarCount(float shareLeft);
+
+// How long the home screen's level number takes to count up to the shown number.
+float RollingSeconds(int targetValue);
+
+// The win-streak badge: tier 0 is the grey look; every five wins a tier, capped at the last one.
+struct StreakLook {
+  int index = 0;
+  float fill = 0;  // Of the flame; shown only with a streak.
+  bool hasStreak = false;
+};
+StreakLook WinningStreakLook(int streak, int tierCount);
+
+// The win-streak bar of the booster choice, as a share of its track; -1 when the bar is full by another rule.
+float StreakShare(int streak);
+
+// Whether a day count stamped at `stampMillis` belongs to an earlier UTC day than `nowMillis`.
+bool IsEarlierUtcDay(std::int64_t stampMillis, std::int64_t nowMillis);
+
+// The pre-level ad buttons may show at most this many ads a UTC day.
+inline constexpr int kDailyRewardAds = 3;
+
+}  // namespace zembrel::minigames::droviq::ScreenRules

@@ -1,0 +1,264 @@
+// The game's settings, its language list and its support panel.
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
+#include "engine/core/install.h"
+#include "engine/host/device.h"
+#include "engine/scene/templates.h"
+#include "minigames/droviq/config.h"
+#include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/screens/screen_kit.h"
+#include "minigames/droviq/screens/sound_switch.h"
+#include "services/localization/languages_provider.h"
+#include "services/localization/localization.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "social/backend/user.h"
+#include "social/ui/core/container.h"
+#include "social/ui/core/global_prompt.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+constexpr std::size_t kShownIdLength = 12;
+
+// Opens a web page of the configuration; anything that is not an http or https address opens nothing.
+void OpenPage(const std::string& url) {
+  if (!Shared<Device>().OpenUrl(url)) LogWarning("The settings' link \"{}\" cannot be opened", url);
+}
+
+}  // namespace
+
+// What the game's two settings panels share: three switches, the language, help, the legal pages and the sign-in
+// buttons. Closing them from a paused level resumes it.
+class DroviqSettingsBase : public ui::UIPanel {
+ public:
+  static void Describe(Fields<DroviqSettingsBase>& f) {
+    f.Base<UIPanel>()
+        .Add(FIELD(bgmBtn))
+        .Add(FIELD(soundBtn))
+        .Add(FIELD(vibrateBtn))
+        .Add(FIELD(languageBtn))
+        .Add(FIELD(termsBtn))
+        .Add(FIELD(privacyBtn))
+        .Add(FIELD(closeBtn))
+        .Add(FIELD(supportBtn))
+        .Add(FIELD(socialLoginButton))
+        .Add(FIELD(platformLoginButton))
+        .Add(FIELD(_termsText))
+        .Add(FIELD(_privacyText))
+        .Add(FIELD(_termsKey))
+        .Add(FIELD(_privacyKey))
+        .Method("SupportOnClick", &DroviqSettingsBase::SupportOnClick);
+  }
+
+ protected:
+  Task<> OnEnter(CancellationToken token) override {
+    UIPanel::OnEnter(token).Forget();
+    _gameData = &Service<GameDataManager_Droviq>()->GameData;
+    bgmBtn->Init();
+    soundBtn->Init();
+    vibrateBtn->Init();
+    if (_gameData->showLoginSwitch == 1) {
+      socialLoginButton->GetObject().SetActive(!Service<GameDataManager_Droviq>()->PlayerData.isInGame.Get());
+    } else {
+      socialLoginButton->GetObject().SetActive(false);
+      platformLoginButton->GetObject().SetActive(false);
+    }
+    clicks.Add(Screens::OnClick(languageBtn, [this] { LanguageOnClick(); }));
+    clicks.Add(Screens::OnClick(termsBtn, [] { TermsOnClick(); }));
+    clicks.Add(Screens::OnClick(privacyBtn, [] { PrivacyOnClick(); }));
+    clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return ClosePanel(); }));
+    if (supportBtn) clicks.Add(Screens::OnClick(supportBtn, [this] { SupportOnClick(); }));
+    Screens::PopIn(&GetObject());
+    FillIdentity();
+    BindLinkText(_termsText, _termsKey);
+    BindLinkText(_privacyText, _privacyKey);
+    return {};
+  }
+
+  Task<> OnExit(CancellationToken token) override {
+    co_await UIPanel::OnExit(token);
+    clicks.Clear();
+    Service<GameDataManager_Droviq>()->AsyncSave().Forget();
+  }
+
+  virtual void FillIdentity() {}
+  virtual void PlayCloseSound() {}
+
+  void LanguageOnClick() {
+    Screens::PlaySfx("IntoGame");
+    UiStack()->PushAsync("LanguagePanel", true).Forget();
+  }
+  static void TermsOnClick() {
+    Screens::PlaySfx("IntoGame");
+    OpenPage(Service<DroviqGamePlayConfig>()->termsConditions);
+  }
+  static void PrivacyOnClick() {
+    Screens::PlaySfx("IntoGame");
+    OpenPage(Service<DroviqGamePlayConfig>()->privacyPage);
+  }
+  void SupportOnClick() { UiStack()->PushAsync("SupportPanel", true).Forget(); }
+
+  Task<> ClosePanel() {
+    PlayCloseSound();
+    co_await UiStack()->Pop(1);
+    if (CurrentGameState() == GameState::Pause) Screens::Publish(GameState::Resume);
+  }
+
+  // The label follows the host's text of the key, also after a change of language.
+  void BindLinkText(const Ref<Text>& text, const std::string& key) {
+    if (text && !key.empty()) text->SetTextKey(key);
+  }
+
+  GameData_Droviq* _gameData = nullptr;
+  Ref<MusicAndSoundToggleItem> bgmBtn, soundBtn, vibrateBtn;
+  Ref<Button> languageBtn, termsBtn, privacyBtn, closeBtn, supportBtn;
+  Ref<Button> socialLoginButton, platformLoginButton;
+  Ref<Text> _termsText, _privacyText;
+  std::string _termsKey, _privacyKey;
+  Subscriptions clicks;
+};
+
+// The settings opened from the home screen, with the player's short id and the game's version.
+class Droviq_SettingPanel : public DroviqSettingsBase {
+ public:
+  static void Describe(Fields<Droviq_SettingPanel>& f) {
+    f.Base<DroviqSettingsBase>().Add(FIELD(_userIdText)).Add(FIELD(_versionText));
+  }
+
+ protected:
+  void FillIdentity() override {
+    std::string id = social::User::Id();
+    if (id.size() > kShownIdLength) id.resize(kShownIdLength);
+    _userIdText->SetText("ID: " + id + std::to_string(_gameData->levelDifficultySwitch));
+    _versionText->SetText("V" + std::string(AppVersion()));
+  }
+
+ private:
+  Ref<Text> _userIdText, _versionText;
+};
+
+ZEMBREL_COMPONENT(Droviq_SettingPanel);
+
+// The same settings with a notification switch, and a sound as it closes.
+class SettingPanel : public DroviqSettingsBase {
+ public:
+  static void Describe(Fields<SettingPanel>& f) {
+    f.Base<DroviqSettingsBase>().Method("NotificationOnClick", &SettingPanel::NotificationOnClick);
+  }
+
+ protected:
+  void PlayCloseSound() override { Screens::PlaySfx("CloseButton"); }
+
+ private:
+  void NotificationOnClick() { _gameData->notification = !_gameData->notification; }
+};
+
+ZEMBREL_COMPONENT(SettingPanel);
+
+// The game's languages, each under its own name. A choice changes the host's language too, and is saved in both.
+class LanguageSettingPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<LanguageSettingPanel>& f) {
+    f.Base<UIPanel>()
+        .Add(FIELD(buttonRoot))
+        .Add(FIELD(closeBtn))
+        .Add(FIELD(languageButtonTemplate))
+        .Add(FIELD(_languagesProvider));
+  }
+
+ protected:
+  Task<> OnEnter(CancellationToken token) override {
+    UIPanel::OnEnter(token).Forget();
+    RegisterButtons().Forget();
+    Screens::PopIn(&GetObject());
+    return {};
+  }
+  Task<> OnExit(CancellationToken token) override {
+    co_await UIPanel::OnExit(token);
+    clicks.Clear();
+  }
+
+ private:
+  Task<> RegisterButtons() {
+    const auto languages = co_await _languagesProvider->GetLanguagesAsync();
+    for (const Ref<Object>& old : _buttons) old->Destroy();
+    _buttons.clear();
+    for (const services::Language& language : languages) {
+      const Ref<Object> item = Instantiate(languageButtonTemplate, buttonRoot);
+      item->SetActive(true);
+      item->SetName(language.keyName);
+      if (const Ref<Text> label = item->GetInChildren<Text>()) label->SetText(language.localizedName);
+      clicks.Add(Screens::OnClick(item->Get<Button>(), [code = language.keyName] { Choose(code); }));
+      _buttons.push_back(item);
+    }
+    clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return UiStack()->Pop(1); }));
+  }
+
+  static void Choose(const std::string& code) {
+    services::Localization::Instance().SetLanguage(code);
+    auto* data = Service<GameDataManager_Droviq>();
+    data->PlayerData.Language.Set(code);
+    data->AsyncSave().Forget();
+    if (auto* record = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>()) {
+      record->language = code;
+      record->Save();
+    }
+  }
+
+  Ref<Object> buttonRoot;
+  Ref<Button> closeBtn;
+  Ref<Object> languageButtonTemplate;
+  Ref<services::LanguagesProvider> _languagesProvider;
+  std::vector<Ref<Object>> _buttons;
+  Subscriptions clicks;
+};
+
+ZEMBREL_COMPONENT(LanguageSettingPanel);
+
+// Where a player turns with a question: the game's help, and a request to its makers.
+class SupportPanel : public ui::UIPanel {
+ public:
+  static void Describe(Fields<SupportPanel>& f) {
+    f.Base<UIPanel>().Add(FIELD(closeBtn)).Add(FIELD(requestsBtn)).Add(FIELD(createRequestBtn)).Add(FIELD(helpBtn));
+  }
+
+ protected:
+  Task<> OnEnter(CancellationToken token) override {
+    UIPanel::OnEnter(token).Forget();
+    Register();
+    return {};
+  }
+  Task<> OnExit(CancellationToken token) override {
+    UIPanel::OnExit(token).Forget();
+    Remove();
+    return {};
+  }
+
+ private:
+  void Register() {
+    clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return UiStack()->Pop(1); }));
+    clicks.Add(Screens::OnClick(requestsBtn, [this] { GetMyRequests(); }));
+    clicks.Add(Screens::OnClick(createRequestBtn, [this] { CreateRequest(); }));
+    clicks.Add(Screens::OnClick(helpBtn, [this] { OpenHelp(); }));
+  }
+  void Remove() { clicks.Clear(); }
+
+  // There is no help desk behind the game: the buttons answer with what a player can do here.
+  void GetMyRequests() { Toast("dqSupportNoRequests"); }
+  void CreateRequest() { Toast("dqSupportWriteUs"); }
+  void OpenHelp() { Toast("dqSupportHowToPlay"); }
+  void Toast(std::string_view key) { social::Prompt().ShowMsg(Screens::GameText(key), kToastSeconds, &GetObject()); }
+
+  static constexpr float kToastSeconds = 3;
+
+  Ref<Button> closeBtn, requestsBtn, createRequestBtn, helpBtn;
+  Subscriptions clicks;
+};
+
+ZEMBREL_COMPONENT(SupportPanel);
+
+}  // namespace zembrel::minigames::droviq
