@@ -13,6 +13,10 @@ constexpr int kHomeAfterGames = 5;
 constexpr int kHomeAfterScore = 1999;
 constexpr std::string_view kDataFolder = "data/older/";
 
+struct CachedRuleTables {
+  std::optional<RuleTables> tables;
+};
+
 std::optional<std::string> ShippedText(const std::string& path) {
   const std::string full = std::string(kDataFolder) + path;
   if (!Shared<Assets>().Has(full)) return std::nullopt;
@@ -42,6 +46,12 @@ RuleTables LoadRuleTables() {
                  const std::string& name) { return ShippedText(folder + "/" + name + ".json"); },
   };
   return RuleTables::Load(source, 0);
+}
+
+const RuleTables& LoadedRuleTables() {
+  std::optional<RuleTables>& cached = Shared<CachedRuleTables>().tables;
+  if (!cached) cached = LoadRuleTables();
+  return *cached;
 }
 
 }  // namespace zembrel::older

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "older/rule_tables.h"
 
 namespace zembrel::older {
+
+// One entry per day of the year, 31 December of a leap year included.
+inline constexpr int kDaysInCompletes = 366;
 
 // What the older build's screens share for the length of a launch.
 struct OlderState {
@@ -16,7 +20,13 @@ struct OlderState {
   bool soundON = true;
   bool bgmON = true;
   bool btnHomeClicked = false;
-  bool hasNewRecordExcludeFirstTime = false;  // A record was beaten in a classic game other than the first.
+  bool hasNewRecordExcludeFirstTime = false;
+  bool btnAdventureClicked = false;
+  // Daily levels won, by day of this local year from 0.
+  std::vector<int> completes = std::vector<int>(kDaysInCompletes, 0);
+  int gemCollectCount = 0;  // Gems asked for by the gem levels won.
+  std::int64_t timestampStartGame =
+      0;  // The first launch, in Unix milliseconds.  // A record was beaten in a classic game other than the first.
 };
 
 OlderState& State();
@@ -26,5 +36,7 @@ bool CanToHome();
 
 // The shipped tables and levels under "data/older" of the assets. Throws std::runtime_error for a damaged table.
 RuleTables LoadRuleTables();
+// The same, read once for the launch.
+const RuleTables& LoadedRuleTables();
 
 }  // namespace zembrel::older

@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 
 #include "engine/assets/assets.h"
+#include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
+#include "older/adventure_targets.h"
 #include "older/older_state.h"
+#include "older/panel_calendar.h"
 #include "older/piece_generator.h"
 #include "older/saved_state.h"
 #include "older/score_feedback.h"
@@ -34,6 +37,13 @@ constexpr float kTick = 0.02f;
 constexpr int kReviveDealScore = 50;
 constexpr float kFillRowSeconds = 0.1f;
 constexpr float kClassicResultWait = 3;
+constexpr float kAdventureResultWait = 1.8f;
+constexpr int kDifficultyPerReviveOffer = 1000;
+constexpr int kAdventureDealScore = 100;
+constexpr int kAdventureExtraSearch = 4;
+constexpr float kDeadAfterDealWait = 0.3f;
+constexpr float kWinWait = 1;
+constexpr float kGemComboVolume = 0.8f;
 constexpr float kAllClearWait = 0.5f;
 constexpr float kAllClearFillRow = 0.08f;
 constexpr float kFillTurnWait = 0.2f;
@@ -80,6 +90,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
   f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
   f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback)).Add(FIELD(tutorialFinger));
+  f.Add(FIELD(targets)).Add(FIELD(bestScore));
 }
 
 void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
@@ -110,22 +121,29 @@ void PanelGame::Init() {
 
 void PanelGame::Refresh() {
   OlderState& state = State();
-  if (!state.gameRunning) {
-    std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
-    std::optional<SavedGame> game = std::move(saved);
-    saved.reset();
-    if (state.firstPlay) {
-      StartTutorial(0, std::nullopt);
-    } else if (game && game->tutorialIdx >= 0) {
-      StartTutorial(game->tutorialIdx, std::move(game));
-    } else if (game) {
-      Restore(*game);
-    } else {
-      StartClassic();
-    }
+  const frame::Global& pool = frame::Global::Its();
+  const bool adventure = pool.BoolFromPool(GlobalKeys::IsAdventure);
+  const int levelId = pool.IntFromPool(GlobalKeys::AdventureLevelId);
+  const bool runningAdventure = gemModeData || scoreModeData;
+  if (state.gameRunning && adventure == runningAdventure && (!adventure || gameData.adventureLevelId == levelId)) {
+    RefreshScore();
     return;
   }
-  RefreshScore();
+  std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
+  std::optional<SavedGame> game = std::move(saved);
+  saved.reset();
+  if (adventure) {
+    const bool isContinue = game && game->gameData.adventureLevelId == levelId && levelId != 0;
+    StartAdventure(pool.BoolFromPool(GlobalKeys::IsGemMode), isContinue ? std::move(game) : std::nullopt);
+  } else if (state.firstPlay) {
+    StartTutorial(0, std::nullopt);
+  } else if (game && game->tutorialIdx >= 0) {
+    StartTutorial(game->tutorialIdx, std::move(game));
+  } else if (game && game->classicData && game->gameData.adventureLevelId == 0) {
+    Restore(*game);
+  } else {
+    StartClassic();
+  }
 }
 
 void PanelGame::InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, bool hasBlockBg, bool hasShadow) {
@@ -195,6 +213,11 @@ void PanelGame::RefreshGrid(const Grid& grid) const {
 
 void PanelGame::BeginGame() {
   ++gameSerial;
+  targets->Hide();
+  bestScore->SetActive(true);
+  textScore->GetObject().SetActive(true);
+  gemModeData.reset();
+  scoreModeData.reset();
   frame::MyAsync::Its().Stop("AnimMainMatrixFillAllThenReturn");
   feedback->ClearScore();
 }
@@ -244,7 +267,7 @@ void PanelGame::Restore(const SavedGame& saved) {
   board = saved.board;
   trays = saved.trays;
   gameData = saved.gameData;
-  classicData = saved.classicData;
+  classicData = saved.classicData ? saved.classicData : ClassicData{};
   panelRevive->SetActive(false);
   parentNoLeftSpace->SetActive(false);
   main.cells = board;
@@ -265,7 +288,7 @@ void PanelGame::Save() const {
     SaveOlderState(State(), nullptr);
     return;
   }
-  const SavedGame game{board, trays, gameData, classicData, tutorialIdx};
+  const SavedGame game{board, trays, gameData, classicData, gemModeData, scoreModeData, tutorialIdx};
   SaveOlderState(State(), &game);
 }
 
@@ -395,14 +418,52 @@ void PanelGame::SaveNow() {
 }
 
 void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
-  const PieceGenerator generator{*tables, Shared<Random>(), shuffleRandom, Shared<roads::StartScene>().useDebug};
-  const std::vector<const Shape*> pieces =
-      generator.UseClassic(gameData, board, useScore.value_or(gameData.normalScore), 0);
-  for (int i = 0; i < kTraySlots; ++i) {
-    trays[i] = {.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, Shared<Random>())};
-    ShowTray(i);
+  Random& random = Shared<Random>();
+  const PieceGenerator generator{*tables, random, shuffleRandom, Shared<roads::StartScene>().useDebug};
+  if (classicData) {
+    // Every revive offer already made takes 1000 points off the difficulty.
+    const int score = useScore.value_or(
+        std::max(0, gameData.normalScore - kDifficultyPerReviveOffer * (kClassicRevives - gameData.leftReviveTimes)));
+    const std::vector<const Shape*> pieces = generator.UseClassic(gameData, board, score, 0);
+    for (int i = 0; i < kTraySlots; ++i) {
+      trays[i] = {.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, random)};
+      ShowTray(i);
+    }
+  } else if (gemModeData || scoreModeData) {
+    const std::vector<const Shape*> pieces =
+        generator.UseClassic(gameData, board, useScore.value_or(kAdventureDealScore), kAdventureExtraSearch);
+    const PawnGemRow* chances = nullptr;
+    if (gemModeData) {
+      int sum = 0;
+      for (int left : gemModeData->targetGemLeft) sum += left;
+      chances = tables->GemChancesFor(sum);
+    }
+    for (int i = 0; i < kTraySlots; ++i) {
+      trays[i] = {.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, random)};
+      if (chances && chances->GemProb[i] > random.Value()) {
+        std::vector<std::string> candidates;
+        for (size_t t = 0; t < gemModeData->targetGemTypes.size(); ++t) {
+          if (gemModeData->targetGemLeft[t] > 0) candidates.push_back(gemModeData->targetGemTypes[t]);
+        }
+        if (candidates.empty()) {
+          trays[i] = BottomMatrixData{.used = true};
+        } else {
+          trays[i].gemType = random.Pick(candidates);
+          trays[i].gemPos = random.Pick(trays[i].shape);
+        }
+      }
+      ShowTray(i);
+    }
   }
-  gameData.isEnd = CheckDead(trays, board);
+  if (CheckDead(trays, board)) {
+    gameData.isEnd = true;
+    DeadAfterDeal(gameSerial).Forget();
+  }
+}
+
+Task<> PanelGame::DeadAfterDeal(int serial) {
+  co_await frame::MyAsync::Delay(kDeadAfterDealWait);
+  if (serial == gameSerial) DealDead();
 }
 
 void PanelGame::ShowTray(int idx) {
@@ -411,6 +472,8 @@ void PanelGame::ShowTray(int idx) {
   ClearSpecifiedMatrix(grid.cells);
   if (!trays[idx].used) {
     for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(grid.cells, true, trays[idx].blockType, cell);
+    if (!trays[idx].gemType.empty())
+      SetBlockForSpecifiedMatrix(grid.cells, true, trays[idx].gemType, trays[idx].gemPos);
   }
   RefreshGrid(grid);
   // The piece, not its 5 by 5 grid, sits in the middle of the tray.
@@ -437,6 +500,9 @@ void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
   draggingIdx = idx;
   ClearSpecifiedMatrix(dragging.cells);
   for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(dragging.cells, true, trays[idx].blockType, cell);
+  if (!trays[idx].gemType.empty()) {
+    SetBlockForSpecifiedMatrix(dragging.cells, true, trays[idx].gemType, trays[idx].gemPos);
+  }
   RefreshGrid(dragging);
   ClearSpecifiedMatrix(bottoms[idx].cells);
   RefreshGrid(bottoms[idx]);
@@ -510,18 +576,30 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
   trays[idx].used = true;
   ShowTray(idx);
   const std::string blockType = *trays[idx].blockType;
-  const GameMode mode{.tutorialIdx = tutorialIdx, .hasClassicData = classicData.has_value()};
+  const GameMode mode{
+      .tutorialIdx = tutorialIdx, .isGemGame = gemModeData.has_value(), .hasClassicData = classicData.has_value()};
   const int step = tutorialIdx;
   // The last step's placement turns the tutorial into a classic game.
   if (!mode.InGuidedStep()) tutorialIdx = kNoTutorial;
   const int before = gameData.normalScore;
-  const Placement placed = PaintPlacement(board, gameData, mode, blockType, cells);
+  const std::string gemType = trays[idx].gemType;
+  // A gem piece is its colour's cells painted, and then its gem cell placed: the gem cell alone counts.
+  puzzle::CellList placedCells = cells;
+  std::string placedType = blockType;
+  if (!gemType.empty()) {
+    const Cell gemCell = cells.front() + (trays[idx].gemPos - trays[idx].shape.front());
+    for (Cell cell : cells) SetBlockForSpecifiedMatrix(board, true, blockType, cell);
+    placedCells = {gemCell};
+    placedType = gemType;
+  }
+  const Placement placed = PaintPlacement(board, gameData, mode, placedType, placedCells);
   RefreshScreenParameters();
   gameData.normalScore = before;
   AddScore(placed.scoredAtOnce);
   main.cells = board;
   RefreshGrid(main);
   for (const MatrixBlock& cleared : placed.clearedCells) EliminateBlock(cleared);
+  CreditGems(placed.clearedCells);
   for (int x : placed.fullXs) feedback->ShowEliminateAnimFor(true, x, blockType);
   for (int y : placed.fullYs) feedback->ShowEliminateAnimFor(false, y, blockType);
 
@@ -536,7 +614,7 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
     const Vec2 showPos = feedback->Geometry().ShowPosFor(placed.fullXs, placed.fullYs);
     if (placed.comboScore > 0) {
       feedback->ShowScoreComboAnim();
-      ComboFeedback(gameSerial, showPos, placed, blockType).Forget();
+      ComboFeedback(gameSerial, showPos, placed, blockType).Forget();  // Never in a gem game: it has no combo bonus.
       if (gameData.combo >= 2) {
         ui::Shaking2D(Ref<Object>(&GetObject()), true, true,
                       static_cast<float>(std::min(gameData.combo, kStrongestShake)) * kShakePerCombo, kShakeSeconds);
@@ -546,10 +624,10 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
           ->ShowScoreAndPerformance(showPos, false, placed.linePoints, placed.eliminationCount, placed.isAllCleared,
                                     blockType)
           .Forget();
-      if (!praise.empty()) audio.PlaySound(praise);
+      if (!praise.empty() && !(classicData && gameData.combo > 0)) audio.PlaySound(praise);
     }
-    audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)), kComboVolume, -1, true,
-                    false);
+    audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)),
+                    gemModeData ? kGemComboVolume : kComboVolume, -1, true, false);
   }
   FinishPlacement(gameSerial, step, placed, blockType).Forget();
 }
@@ -568,6 +646,14 @@ Task<> PanelGame::FinishPlacement(int serial, int step, Placement placed, std::s
     co_await FillAllThenReturn(kAllClearFillRow, kAllClearFillRow);
     if (serial != gameSerial) co_return;
   }
+  if (LevelWon()) {
+    gameData.isEnd = true;
+    co_await frame::MyAsync::Delay(kWinWait);
+    if (serial != gameSerial) co_return;
+    co_await targets->PlayWin(gemModeData.has_value());
+    if (serial == gameSerial) DealEnd();
+    co_return;
+  }
   if (CheckDead(trays, board)) {
     // The lines' clearing is seen before the board gives up.
     gameData.isEnd = true;
@@ -576,10 +662,7 @@ Task<> PanelGame::FinishPlacement(int serial, int step, Placement placed, std::s
     co_return;
   }
   if (std::ranges::all_of(trays, &BottomMatrixData::used)) RefreshBottomShapes();
-  if (gameData.isEnd) {
-    DealDead();
-    co_return;
-  }
+  if (gameData.isEnd) co_return;  // The deal left nothing that fits: the board gives up shortly.
   gameData.enableDrag = true;
   Save();
 }
@@ -604,6 +687,7 @@ Task<> PanelGame::ComboFeedback(int serial, Vec2 showPos, Placement placed, std:
 
 void PanelGame::AddScore(int addVal) {
   gameData.normalScore += addVal;
+  if (scoreModeData) targets->CountScoreTo(std::min(gameData.normalScore, scoreModeData->targetScore));
   if (!classicData) return;
   OlderState& state = State();
   if (gameData.normalScore > state.classicBestScore) {
@@ -719,14 +803,19 @@ void PanelGame::ToPanelOver() {
 }
 
 Task<> PanelGame::ResultRoad(CancellationSource cts) {
-  frame::AudioSystem::Its().PlaySound("GameOver");
+  const bool adventure = gemModeData || scoreModeData;
+  frame::AudioSystem::Its().PlaySound(adventure ? "Fail" : "GameOver");
   FillBoard(cts).Forget();
   parentNoLeftSpace->SetActive(true);
-  co_await frame::MyAsync::Delay(kClassicResultWait, cts.Token());
+  co_await frame::MyAsync::Delay(adventure ? kAdventureResultWait : kClassicResultWait, cts.Token());
+  parentNoLeftSpace->SetActive(false);
+  if (adventure) {
+    ToPanelAdventureOver();
+    co_return;
+  }
   frame::Global& global = frame::Global::Its();
   global.ToPool(GlobalKeys::ToGameOver, !(classicData && classicData->newRecord));
   global.ToPool(GlobalKeys::NormalScore, gameData.normalScore);
-  parentNoLeftSpace->SetActive(false);
   frame::UiFrame::Push(std::string(UiGroups::PanelClassicOver), true);
 }
 
@@ -742,6 +831,139 @@ Task<> PanelGame::FillBoard(CancellationSource cts) {
     }
     co_await frame::MyAsync::Delay(kFillRowSeconds, cts.Token());
   }
+}
+
+void PanelGame::StartAdventure(bool isGem, std::optional<SavedGame> saved) {
+  BeginGame();
+  tutorialIdx = kNoTutorial;
+  classicData.reset();
+  bestScore->SetActive(false);
+  textScore->GetObject().SetActive(false);  // A daily level counts its targets, not its score.
+  btnSettings->GetObject().SetActive(true);
+  panelRevive->SetActive(false);
+  parentNoLeftSpace->SetActive(false);
+  State().gameRunning = true;
+  const bool isContinue = saved.has_value();
+  if (isContinue) {
+    board = saved->board;
+    trays = saved->trays;
+    gameData = saved->gameData;
+    gemModeData = saved->gemModeData;
+    scoreModeData = saved->scoreModeData;
+  } else {
+    const frame::Global& pool = frame::Global::Its();
+    const LevelInfo level = pool.FromPool<LevelInfo>(GlobalKeys::AdventureLevelInfo);
+    board = MainMatrix(kMainLen, kMainLen, true, false);
+    gameData = GameData{.adventureLevelId = pool.IntFromPool(GlobalKeys::AdventureLevelId)};
+    gameData.fixedShapeNames = level.pawn;
+    trays.assign(kTraySlots, BottomMatrixData{.used = true});
+    for (const auto& cell : level.board) SetBlockForSpecifiedMatrix(board, true, BlockTypeOf(cell), cell.pos);
+    if (isGem) {
+      gemModeData = GemModeData{};
+      for (const auto& [colour, need] : level.target) {
+        if (colour == kScoreTarget) continue;
+        gemModeData->targetGemTypes.push_back("gem_" + colour);
+        gemModeData->targetGemLeft.push_back(need);
+        gemModeData->targetGemNeed.push_back(need);
+      }
+    } else {
+      int target = 0;
+      for (const auto& [key, value] : level.target) {
+        if (key == kScoreTarget) target = value;
+      }
+      scoreModeData = ScoreModeData{target};
+    }
+  }
+  // A saved game of the other kind of level is no game of this one.
+  if (isGem != gemModeData.has_value()) {
+    StartAdventure(isGem, std::nullopt);
+    return;
+  }
+  gameData.enableDrag = false;
+  gameData.isEnd = false;
+  main.cells = board;
+  RefreshGrid(main);
+  RefreshScore();
+  for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
+  AdventureOpening(gameSerial, isContinue).Forget();
+}
+
+// The targets' banner, then the pieces: the saved ones of a level taken up again, else a deal.
+Task<> PanelGame::AdventureOpening(int serial, bool isContinue) {
+  for (const Ref<Object>& tray : bottomMatrixParents) tray->SetActive(false);
+  if (gemModeData) {
+    targets->ShowGemTargets(gemModeData->targetGemTypes, gemModeData->targetGemLeft);
+    co_await targets->PlayGemBanner(gemModeData->targetGemTypes, gemModeData->targetGemLeft);
+  } else {
+    targets->ShowScoreTarget(scoreModeData->targetScore, gameData.normalScore);
+    co_await targets->PlayScoreBanner(scoreModeData->targetScore);
+  }
+  if (serial != gameSerial) co_return;
+  for (const Ref<Object>& tray : bottomMatrixParents) tray->SetActive(true);
+  if (!isContinue || std::ranges::all_of(trays, &BottomMatrixData::used)) {
+    RefreshBottomShapes();
+  } else {
+    for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
+    if (CheckDead(trays, board)) {
+      gameData.isEnd = true;
+      DeadAfterDeal(serial).Forget();
+    }
+  }
+  if (gameData.isEnd) co_return;
+  gameData.enableDrag = true;
+  Save();
+}
+
+// Each gem of a target kind that a clear takes flies to its counter, which counts down once it arrives.
+void PanelGame::CreditGems(const std::vector<MatrixBlock>& cleared) {
+  if (!gemModeData) return;
+  for (const MatrixBlock& cell : cleared) {
+    const std::string type = cell.blockType.value_or("");
+    if (!IsGem(type)) continue;
+    const auto found = std::ranges::find(gemModeData->targetGemTypes, type);
+    if (found == gemModeData->targetGemTypes.end()) continue;
+    const size_t i = static_cast<size_t>(found - gemModeData->targetGemTypes.begin());
+    const int left = std::max(gemModeData->targetGemLeft[i] - 1, 0);
+    gemModeData->targetGemLeft[i] = left;
+    const Ref<Image> image = BlockImage(main, {cell.x, cell.y});
+    targets->PlayGemMoving(type, ScreenPosOf(*image), static_cast<int>(i), left).Forget();
+  }
+}
+
+bool PanelGame::LevelWon() const {
+  if (gemModeData) return std::ranges::all_of(gemModeData->targetGemLeft, [](int left) { return left <= 0; });
+  return scoreModeData && gameData.normalScore >= scoreModeData->targetScore;
+}
+
+// The day's picture gains a cell, and the result says so.
+void PanelGame::DealEnd() {
+  gameData.isEnd = true;
+  gameData.enableDrag = false;
+  OlderState& state = State();
+  const int day = frame::Global::Its().IntFromPool(GlobalKeys::DaysFromCurrYear);
+  if (day >= 1 && day <= static_cast<int>(state.completes.size())) ++state.completes[day - 1];
+  if (gemModeData) {
+    for (int need : gemModeData->targetGemNeed) state.gemCollectCount += need;
+  }
+  ConfigAndSaveForStartNew();
+  Save();
+  frame::MyAsync::Its()
+      .StartThrottling("ToPanelAdventureOver", [this](CancellationSource cts) { return AdventureOverRoad(cts); })
+      .Forget();
+}
+
+Task<> PanelGame::AdventureOverRoad(CancellationSource cts) {
+  co_await NextFrame(cts.Token());
+  ToPanelAdventureOver();
+}
+
+void PanelGame::ToPanelAdventureOver() {
+  frame::Global& global = frame::Global::Its();
+  global.ToPool(GlobalKeys::ToGemModeOver, gemModeData.has_value());
+  global.ToPool(GlobalKeys::GemModeData, gemModeData);
+  global.ToPool(GlobalKeys::ScoreModeData, scoreModeData);
+  global.ToPool(GlobalKeys::NormalScore, gameData.normalScore);
+  frame::UiFrame::Push(std::string(UiGroups::PanelAdventureOver), true);
 }
 
 }  // namespace zembrel::older

@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "frame/buttons.h"
 #include "frame/ui_frame.h"
+#include "older/adventure_targets.h"
 #include "older/main_matrix.h"
 #include "older/rule_tables.h"
 #include "older/saved_state.h"
@@ -30,6 +31,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
 
   const MainMatrix& Board() const { return board; }
   const GameData& Data() const { return gameData; }
+  const std::optional<GemModeData>& GemMode() const { return gemModeData; }
+  const std::optional<ScoreModeData>& ScoreMode() const { return scoreModeData; }
   int TutorialIdx() const { return tutorialIdx; }
   const std::vector<BottomMatrixData>& Trays() const { return trays; }
 
@@ -57,6 +60,15 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // Where the board's cells stand on the screen, for the pop-ups.
   void RefreshScreenParameters();
   void StartClassic();
+  // A daily level, from the calendar's choice in the pool; a saved one of the same level goes on as it was left.
+  void StartAdventure(bool isGem, std::optional<SavedGame> saved);
+  Task<> AdventureOpening(int serial, bool isContinue);
+  void CreditGems(const std::vector<MatrixBlock>& cleared);
+  bool LevelWon() const;
+  void DealEnd();
+  void ToPanelAdventureOver();
+  Task<> AdventureOverRoad(CancellationSource cts);
+  Task<> DeadAfterDeal(int serial);
   // Step `idx` of the three-step tutorial; a saved step goes on as it was left.
   void StartTutorial(int idx, std::optional<SavedGame> saved);
   Task<> TutorialStep(int serial, int idx, bool continued, const Shape* piece);
@@ -109,6 +121,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<frame::UiBtn> btnSettings;
   Ref<ScoreFeedback> feedback;
   Ref<Image> tutorialFinger;
+  Ref<AdventureTargets> targets;
+  Ref<Object> bestScore;
 
   Grid main;
   std::vector<Grid> bottoms;
@@ -117,6 +131,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   std::vector<BottomMatrixData> trays;
   GameData gameData;
   std::optional<ClassicData> classicData;
+  std::optional<GemModeData> gemModeData;
+  std::optional<ScoreModeData> scoreModeData;
   int draggingIdx = -1;
   Vec2 dragGrab{0};
   std::optional<puzzle::CellList> previewed;

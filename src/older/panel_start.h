@@ -15,7 +15,10 @@ class PanelStart : public frame::UiGroupSingleton<PanelStart> {
   void Refresh() override;
 
  private:
+  Task<> AppearBtns(CancellationSource cts);
+
   Ref<frame::UiBtn> btnClassic;
+  Ref<frame::UiBtn> btnAdventure;
   Ref<frame::UiBtn> btnSettings;
 };
 

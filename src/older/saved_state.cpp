@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/date_time.h"
 #include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
@@ -70,6 +71,12 @@ Json GameJson(const SavedGame& game) {
   json["bottomMatrixDatas"] = std::move(trays);
   json["gameData"] = data;
   if (game.classicData) json["classicData"] = puzzle::ClassicData{.newRecord = game.classicData->newRecord};
+  if (game.gemModeData) {
+    json["gemModeData"] = puzzle::GemModeData{.targetGemTypes = game.gemModeData->targetGemTypes,
+                                              .targetGemLeft = game.gemModeData->targetGemLeft,
+                                              .targetGemNeed = game.gemModeData->targetGemNeed};
+  }
+  if (game.scoreModeData) json["scoreModeData"] = puzzle::ScoreModeData{.targetScore = game.scoreModeData->targetScore};
   return json;
 }
 
@@ -99,6 +106,17 @@ SavedGame GameFrom(const Json& json) {
   if (json.contains("classicData") && !json["classicData"].is_null()) {
     game.classicData = ClassicData{.newRecord = json["classicData"].get<puzzle::ClassicData>().newRecord};
   }
+  if (json.contains("gemModeData") && !json["gemModeData"].is_null()) {
+    auto gems = json["gemModeData"].get<puzzle::GemModeData>();
+    // The three lists are parallel; a shorter one is padded as if that target asked for nothing.
+    const size_t count = gems.targetGemTypes.size();
+    gems.targetGemLeft.resize(count, 0);
+    gems.targetGemNeed.resize(count, 0);
+    game.gemModeData = GemModeData{gems.targetGemTypes, gems.targetGemLeft, gems.targetGemNeed};
+  }
+  if (json.contains("scoreModeData") && !json["scoreModeData"].is_null()) {
+    game.scoreModeData = ScoreModeData{json["scoreModeData"].get<puzzle::ScoreModeData>().targetScore};
+  }
   return game;
 }
 
@@ -117,6 +135,10 @@ void SaveOlderState(const OlderState& state, const SavedGame* game) {
   json["soundON"] = state.soundON;
   json["bgmON"] = state.bgmON;
   json["btnHomeClicked"] = state.btnHomeClicked;
+  json["btnAdventureClicked"] = state.btnAdventureClicked;
+  json["completes"] = state.completes;
+  json["gemCollectCount"] = state.gemCollectCount;
+  json["timestampStartGame"] = state.timestampStartGame;
   Shared<DataFolder>().Write(kSaveFile, shell::scrambler::ScrambleText(json.dump(), SaveKey()));
 }
 
@@ -137,6 +159,15 @@ std::optional<SavedGame> LoadOlderState(OlderState& state) {
     // A file from before the tutorial belongs to a player who has played.
     state.firstPlay = json.value("firstPlay", false);
     state.hasNewRecordExcludeFirstTime = json.value("hasNewRecordExcludeFirstTime", false);
+    state.btnAdventureClicked = json.value("btnAdventureClicked", false);
+    state.gemCollectCount = json.value("gemCollectCount", 0);
+    state.timestampStartGame = json.value("timestampStartGame", std::int64_t{0});
+    // The daily wins belong to the local year in which they were saved.
+    const DateTime now = DateTime::FromUnixMillis(frame::GetTimestampForNow()).ToLocalTime();
+    const std::int64_t saved = json.value("timestampSave", std::int64_t{0});
+    state.completes = json.value("completes", std::vector<int>{});
+    if (DateTime::FromUnixMillis(saved).ToLocalTime().Year() != now.Year()) state.completes.clear();
+    state.completes.resize(kDaysInCompletes, 0);
     if (!json.contains("mainMatrixData")) return std::nullopt;
     SavedGame game = GameFrom(json);
     game.tutorialIdx = json.value("tutorialIdx", kNoTutorial);

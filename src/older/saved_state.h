@@ -18,6 +18,8 @@ struct SavedGame {
   std::vector<BottomMatrixData> trays;
   GameData gameData;
   std::optional<ClassicData> classicData;
+  std::optional<GemModeData> gemModeData;
+  std::optional<ScoreModeData> scoreModeData;
   int tutorialIdx = kNoTutorial;  // The tutorial step that the game is, if it is one.
 };
 

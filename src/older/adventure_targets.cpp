@@ -1,0 +1,209 @@
+#include "older/adventure_targets.h"
+
+#include "engine/assets/assets.h"
+#include "engine/core/random.h"
+#include "engine/core/shared.h"
+#include "frame/audio_system.h"
+#include "frame/my_async.h"
+#include "frame/tree_search.h"
+#include "frame/ui_tools.h"
+#include "ui/stepped_animations.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr int kScoreSteps = 5;
+constexpr float kScoreStepSeconds = 0.04f;
+constexpr float kBannerOpenSeconds = 0.2f;
+constexpr float kBannerHold = 0.8f;
+constexpr float kBannerGemLead = 0.4f;
+constexpr float kBannerCloseSeconds = 0.1f;
+constexpr float kScoreHold = 0.6f;
+constexpr float kEntryPopSeconds = 0.15f;
+constexpr float kGemFlightGap = 0.05f;
+constexpr float kGemSpeed = 4000;  // Units a second of the straight flight.
+constexpr float kGemPopSeconds = 0.2f;
+constexpr float kGemHold = 0.5f;
+constexpr float kGemBurstSeconds = 0.3f;
+constexpr float kWinFade = 0.4f;
+constexpr float kWinHold = 1.5f;
+constexpr float kCounterPulse = 0.1f;
+
+void SetText(const Ref<Object>& parent, std::string_view child, const std::string& text) {
+  if (const Ref<Object> found = frame::FindUnder(*parent, std::string(child), false, true)) {
+    if (const Ref<Text> label = found->Get<Text>()) frame::UiTools::ShowInRichText(*label, text);
+  }
+}
+
+Vec2 ScreenPosOf(const Object& object) { return frame::UiTools::UIPosToSceenPos(Vec2(object.WorldPosition())); }
+
+}  // namespace
+
+std::string GemIconSprite(const std::string& gemType) { return gemType; }
+
+ZEMBREL_COMPONENT(AdventureTargets);
+
+void AdventureTargets::Describe(Fields<AdventureTargets>& f) {
+  f.Base<frame::MyMono>();
+  f.Add(FIELD(leftGems)).Add(FIELD(targetEntry)).Add(FIELD(leftScore)).Add(FIELD(animTargetBg));
+  f.Add(FIELD(animsParent)).Add(FIELD(wellDone));
+}
+
+void AdventureTargets::Hide() {
+  leftGems->SetActive(false);
+  leftScore->SetActive(false);
+  animTargetBg->SetActive(false);
+  wellDone->SetActive(false);
+}
+
+Ref<Object> AdventureTargets::Counter(int idx) const {
+  return idx >= 0 && idx < leftGems->ChildCount() ? leftGems->Child(idx) : Ref<Object>();
+}
+
+void AdventureTargets::ShowGemTargets(const std::vector<std::string>& gemTypes, const std::vector<int>& left) {
+  leftGems->DestroyChildren();
+  leftGems->SetActive(true);
+  for (size_t i = 0; i < gemTypes.size(); ++i) {
+    const Ref<Object> counter = Instantiate(targetEntry, leftGems);
+    counter->SetName(gemTypes[i]);
+    counter->SetActive(true);
+    if (const Ref<Object> icon = frame::FindUnder(*counter, "Icon")) {
+      icon->Get<Image>()->SetSprite(FindSprite(GemIconSprite(gemTypes[i])));
+    }
+    RefreshGemLeftCountShow(static_cast<int>(i), left.at(i));
+  }
+}
+
+void AdventureTargets::RefreshGemLeftCountShow(int idx, int left) {
+  const Ref<Object> counter = Counter(idx);
+  if (!counter) return;
+  SetText(counter, "Count", left >= 1 ? std::to_string(left) : "");
+  if (const Ref<Object> check = frame::FindUnder(*counter, "Check", false, true)) check->SetActive(left < 1);
+}
+
+void AdventureTargets::ShowScoreTarget(int target, int score) {
+  leftScore->SetActive(true);
+  targetScore = std::max(target, 1);
+  SetText(leftScore, "Target", "");
+  SetCurrScore(score);
+}
+
+void AdventureTargets::SetCurrScore(int score) {
+  currScore = score;
+  SetText(leftScore, "Current", std::to_string(score));
+  if (const Ref<Object> fill = frame::FindUnder(*leftScore, "Fill", false, true)) {
+    fill->Get<Image>()->SetFillAmount(static_cast<float>(score) / static_cast<float>(targetScore));
+  }
+}
+
+void AdventureTargets::CountScoreTo(int score) {
+  const int from = currScore;
+  frame::MyAsync::Its()
+      .StartDebouncing(
+          "ScoreModeAddScore", [this, from, score](CancellationSource cts) { return CountSteps(from, score, cts); },
+          GetObject())
+      .Forget();
+}
+
+Task<> AdventureTargets::CountSteps(int from, int to, CancellationSource cts) {
+  float v = static_cast<float>(from);
+  const float step = static_cast<float>(to - from) / kScoreSteps;
+  for (int i = 0; i < kScoreSteps; ++i) {
+    v += step;
+    SetCurrScore(static_cast<int>(v));
+    co_await frame::MyAsync::Delay(kScoreStepSeconds, cts.Token());
+  }
+  SetCurrScore(to);
+}
+
+Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::vector<int> left) {
+  const Ref<Object> row = frame::FindUnder(*animTargetBg, "Gems", false, true);
+  const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
+  SetText(animTargetBg, "Title", "Target Collections");
+  score->SetActive(false);
+  row->SetActive(true);
+  row->DestroyChildren();
+  std::vector<Ref<Object>> entries;
+  for (size_t i = 0; i < gemTypes.size(); ++i) {
+    const Ref<Object> entry = Instantiate(targetEntry, row);
+    entry->SetActive(true);
+    frame::FindUnder(*entry, "Icon")->Get<Image>()->SetSprite(FindSprite(GemIconSprite(gemTypes[i])));
+    SetText(entry, "Count", left[i] >= 1 ? std::to_string(left[i]) : "");
+    if (const Ref<Object> check = frame::FindUnder(*entry, "Check", false, true)) check->SetActive(left[i] < 1);
+    entries.push_back(entry);
+  }
+  for (int i = 0; i < leftGems->ChildCount(); ++i) leftGems->Child(i)->SetActive(false);
+  animTargetBg->SetActive(true);
+  animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
+  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds);
+  for (const Ref<Object>& entry : entries) ui::ExpandOnce(entry, 0.3f, 1, kEntryPopSeconds);
+  frame::AudioSystem::Its().PlaySound("TargetCollection");
+  co_await frame::MyAsync::Delay(kBannerHold);
+  animTargetBg->SetActive(false);
+  for (int i = 0; i < leftGems->ChildCount(); ++i) {
+    leftGems->Child(i)->SetActive(true);
+    if (i < static_cast<int>(entries.size())) {
+      PlayGemMoving(gemTypes[i], ScreenPosOf(*entries[i]), i, left[i]).Forget();
+      co_await frame::MyAsync::Delay(kGemFlightGap);
+    }
+  }
+  co_await frame::MyAsync::Delay(kBannerGemLead);
+}
+
+Task<> AdventureTargets::PlayScoreBanner(int target) {
+  SetText(animTargetBg, "Title", "Target Score");
+  frame::FindUnder(*animTargetBg, "Gems", false, true)->SetActive(false);
+  const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
+  score->SetActive(true);
+  frame::UiTools::ShowInRichText(*score->Get<Text>(), std::to_string(target));
+  animTargetBg->SetActive(true);
+  animTargetBg->SetLocalScale(Vec3(1, 0.2f, 1));
+  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 5, ui::kKeepAxis, kBannerOpenSeconds);
+  frame::AudioSystem::Its().PlaySound("TargetCollection");
+  co_await ui::ExpandOnce(score, 0.3f, 1.1f, kEntryPopSeconds);
+  co_await frame::MyAsync::Delay(kScoreHold);
+  co_await ui::Expanding(animTargetBg, ui::kKeepAxis, 0, ui::kKeepAxis, kBannerCloseSeconds);
+  animTargetBg->SetActive(false);
+  SetText(leftScore, "Target", std::to_string(target));
+}
+
+Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left) {
+  const Ref<Object> counter = Counter(idx);
+  if (!counter) co_return;
+  const Ref<Image> gem = frame::UiTools::CreateImgUnder(*animsParent, "anim-" + gemType);
+  gem->SetSprite(FindSprite(GemIconSprite(gemType)));
+  gem->SetRaycastTarget(false);
+  gem->GetObject().SetSize(Vec2(90));
+  const Vec2 start = frame::UiTools::ScreenToLocalUiPos(fromScrPos, animsParent);
+  gem->GetObject().SetLocalPosition(start);
+  frame::AudioSystem::Its().PlaySound("DiamondFly", 1.6f, -1, false);
+  co_await ui::ExpandTwice(Ref<Object>(&gem->GetObject()), 1.1f, 1.9f, kGemPopSeconds, 1.6f, 0.1f);
+  co_await frame::MyAsync::Delay(kGemHold);
+  // Out and down from where it burst, then straight to its counter.
+  const float side = fromScrPos.x < frame::UiTools::GetWidthAndHeightForSafeArea().x / 2 ? -1.f : 1.f;
+  Random& random = Shared<Random>();
+  const Vec2 burst =
+      start + Vec2(side * static_cast<float>(random.Range(90, 140)), static_cast<float>(random.Range(-180, -160)));
+  co_await ui::LocalMovingCircle(Ref<Object>(&gem->GetObject()), start, burst, 150, kGemBurstSeconds);
+  const Vec2 to = frame::UiTools::ScreenToLocalUiPos(ScreenPosOf(*counter), animsParent);
+  co_await ui::LocalMoving(Ref<Object>(&gem->GetObject()), Vec3(burst, 0), Vec3(to, 0),
+                           glm::length(to - burst) / kGemSpeed);
+  gem->GetObject().Destroy();
+  frame::AudioSystem::Its().PlaySound("GetDiamond");
+  const Ref<Object> count = frame::FindUnder(*counter, "Count", false, true);
+  const std::string shown = count ? count->Get<Text>()->GetText() : "";
+  // Flights that end out of order never raise a counter.
+  if (shown.empty() || left < std::atoi(shown.c_str())) RefreshGemLeftCountShow(idx, left);
+  co_await ui::ExpandTwice(counter, 1, 1.2f, kCounterPulse, 1, kCounterPulse);
+}
+
+Task<> AdventureTargets::PlayWin(bool gems) {
+  frame::AudioSystem::Its().PlaySound(gems ? "WellDoneDiamond" : "WellDoneScore");
+  wellDone->SetActive(true);
+  co_await ui::AllUiFromClearToOriginColor(wellDone, kWinFade);
+  co_await ui::ExpandTwice(wellDone, 0.7f, 1.3f, 0.2f, 1, 0.1f);
+  co_await frame::MyAsync::Delay(kWinHold);
+  wellDone->SetActive(false);
+}
+
+}  // namespace zembrel::older

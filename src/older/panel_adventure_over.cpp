@@ -1,0 +1,177 @@
+#include "older/panel_adventure_over.h"
+
+#include <array>
+
+#include "engine/assets/assets.h"
+#include "engine/core/random.h"
+#include "engine/core/shared.h"
+#include "frame/audio_system.h"
+#include "frame/global.h"
+#include "frame/my_async.h"
+#include "frame/tree_search.h"
+#include "frame/ui_tools.h"
+#include "older/adventure_targets.h"
+#include "older/calendar_month.h"
+#include "older/game_const.h"
+#include "older/older_state.h"
+#include "older/panel_game.h"
+#include "ui/stepped_animations.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr float kTitleWait = 1;
+constexpr float kCaptionFade = 0.4f;
+constexpr float kAfterCaption = 0.5f;
+constexpr float kRevealGap = 0.2f;
+constexpr float kButtonFade = 0.3f;
+constexpr float kSadVolume = 0.7f;
+constexpr float kSadPitch = 0.3f;
+constexpr float kCountTick = 0.02f;
+
+void PopButton(const Ref<frame::UiBtn>& button) {
+  button->GetObject().SetActive(true);
+  ui::ExpandTwice(Ref<Object>(&button->GetObject()), 0.3f, 1.2f, 0.2f, 1, 0.1f);
+}
+
+void FadeIn(const Ref<Object>& object, float seconds) {
+  object->SetActive(true);
+  ui::AllUiFromClearToOriginColor(object, seconds);
+}
+
+int CompletesOfPlayedDay() {
+  const int day = frame::Global::Its().IntFromPool(GlobalKeys::DaysFromCurrYear);
+  const std::vector<int>& completes = State().completes;
+  return day >= 1 && day <= static_cast<int>(completes.size()) ? completes[day - 1] : 0;
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(PanelAdventureOver);
+
+void PanelAdventureOver::Describe(Fields<PanelAdventureOver>& f) {
+  f.Base<frame::UiGroupSingleton<PanelAdventureOver>>();
+  f.Add(FIELD(btnBack)).Add(FIELD(btnRetry)).Add(FIELD(btnNextLevel)).Add(FIELD(areaTitle)).Add(FIELD(areaSoClose));
+  f.Add(FIELD(textCollection)).Add(FIELD(textScore)).Add(FIELD(collection)).Add(FIELD(targetEntry));
+  f.Add(FIELD(areaTargetScore)).Add(FIELD(textTargetScore)).Add(FIELD(textNormalScore));
+}
+
+bool PanelAdventureOver::CanNextLevel() {
+  const auto day = frame::Global::Its().FromPool<DayInfo>(GlobalKeys::AdventureDayInfo);
+  return CompletesOfPlayedDay() < static_cast<int>(day.clssicLevelInfo.board.size());
+}
+
+void PanelAdventureOver::Init() {
+  UiGroupSingleton<PanelAdventureOver>::Init();
+  btnBack->click = [] {
+    frame::AudioSystem::Its().PlaySound("Back");
+    frame::UiFrame::Pop(2);
+  };
+  btnRetry->click = [] {
+    PanelGame::ConfigAndSaveForStartNew();
+    PanelGame::SaveNow();
+    frame::UiFrame::Pop(1);
+  };
+  btnNextLevel->click = [this] { EnterNextLevel(); };
+}
+
+void PanelAdventureOver::Refresh() {
+  for (const Ref<Object>& hidden :
+       {areaTitle, areaSoClose, Ref<Object>(&textCollection->GetObject()), Ref<Object>(&textScore->GetObject()),
+        collection, Ref<Object>(&btnBack->GetObject()), Ref<Object>(&btnRetry->GetObject()),
+        Ref<Object>(&btnNextLevel->GetObject()), areaTargetScore}) {
+    hidden->SetActive(false);
+  }
+  const frame::Global& pool = frame::Global::Its();
+  if (!pool.BoolFromPool(GlobalKeys::ToGemModeOver)) {
+    const auto score = pool.FromPool<std::optional<ScoreModeData>>(GlobalKeys::ScoreModeData).value_or(ScoreModeData{});
+    frame::MyAsync::StartUnstoppable([this, score, normal = pool.IntFromPool(GlobalKeys::NormalScore)] {
+      return ScoreSequence(score, normal);
+    }).Forget();
+    return;
+  }
+  const auto gems = pool.FromPool<std::optional<GemModeData>>(GlobalKeys::GemModeData).value_or(GemModeData{});
+  const bool won = std::ranges::all_of(gems.targetGemLeft, [](int left) { return left <= 0; });
+  frame::MyAsync::StartUnstoppable([this, gems, won] { return GemSequence(gems, won); }).Forget();
+}
+
+Task<> PanelAdventureOver::GemSequence(GemModeData gems, bool won) {
+  if (!won) frame::AudioSystem::Its().PlaySound("CheckScore", kSadVolume, kSadPitch);
+  (won ? areaTitle : areaSoClose)->SetActive(true);
+  if (won) frame::AudioSystem::Its().PlaySound("Zembrel");
+  collection->DestroyChildren();
+  std::vector<Ref<Object>> entries;
+  for (size_t i = 0; i < gems.targetGemTypes.size(); ++i) {
+    const Ref<Object> entry = Instantiate(targetEntry, collection);
+    entry->SetActive(true);
+    frame::FindUnder(*entry, "Icon")->Get<Image>()->SetSprite(FindSprite(GemIconSprite(gems.targetGemTypes[i])));
+    const int left = i < gems.targetGemLeft.size() ? gems.targetGemLeft[i] : 0;
+    frame::FindUnder(*entry, "Count", false, true)->Get<Text>()->SetText(left > 0 ? std::to_string(left) : "");
+    frame::FindUnder(*entry, "Check", false, true)->SetActive(left <= 0);
+    entries.push_back(entry);
+  }
+  co_await frame::MyAsync::Delay(kTitleWait);
+  FadeIn(Ref<Object>(&textCollection->GetObject()), kCaptionFade);
+  co_await frame::MyAsync::Delay(kAfterCaption);
+  collection->SetActive(true);
+  frame::AudioSystem::Its().PlaySound("CheckDiamond");
+  for (const Ref<Object>& entry : entries) {
+    ui::ExpandTwice(entry, 0.4f, 1.2f, 0.2f, 1, 0.1f);
+    co_await frame::MyAsync::Delay(kRevealGap);
+  }
+  co_await ShowButtons(won);
+}
+
+Task<> PanelAdventureOver::ScoreSequence(ScoreModeData score, int normalScore) {
+  const bool won = normalScore >= score.targetScore;
+  if (!won) frame::AudioSystem::Its().PlaySound("CheckScore", kSadVolume, kSadPitch);
+  (won ? areaTitle : areaSoClose)->SetActive(true);
+  if (won) frame::AudioSystem::Its().PlaySound("Zembrel");
+  co_await frame::MyAsync::Delay(kTitleWait);
+  FadeIn(Ref<Object>(&textScore->GetObject()), kCaptionFade);
+  co_await frame::MyAsync::Delay(kAfterCaption);
+  areaTargetScore->SetActive(true);
+  textTargetScore->SetText(std::to_string(score.targetScore));
+  textNormalScore->SetText(won ? "" : "0");
+  ui::ExpandOnce(areaTargetScore, 0.2f, 1, 0.5f);
+  frame::AudioSystem::Its().PlaySound("CheckScore");
+  if (!won) {
+    // The score counts up in steps that grow with it, and stops on it.
+    const int step = normalScore <= 99 ? 5 : normalScore <= 999 ? 10 : 15;
+    int beats = 0;
+    for (int current = step; current <= normalScore; current += step) {
+      if (++beats % 5 == 0) frame::AudioSystem::Its().PlaySound("Upgrade", 0.4f);
+      textNormalScore->SetText(std::to_string(current));
+      co_await frame::MyAsync::Delay(kCountTick);
+    }
+    textNormalScore->SetText(std::to_string(normalScore));
+  }
+  co_await frame::MyAsync::Delay(kAfterCaption);
+  co_await ShowButtons(won);
+}
+
+Task<> PanelAdventureOver::ShowButtons(bool won) {
+  FadeIn(Ref<Object>(&btnBack->GetObject()), kButtonFade);
+  if (!won || CanNextLevel()) frame::AudioSystem::Its().PlaySound("ButtonInto");
+  if (!won) PopButton(btnRetry);
+  if (won && CanNextLevel()) PopButton(btnNextLevel);
+  co_return;
+}
+
+void PanelAdventureOver::EnterNextLevel() {
+  frame::AudioSystem::Its().PlaySound("Button_UIClick");
+  frame::Global& pool = frame::Global::Its();
+  const auto date = pool.FromPool<std::array<int, 3>>(GlobalKeys::CurrYearMonthDay);
+  const auto day = pool.FromPool<DayInfo>(GlobalKeys::AdventureDayInfo);
+  const AdventureLevel level =
+      GetAdventureLevel(LoadedRuleTables(), Shared<Random>(), date[0], date[1], date[2], CompletesOfPlayedDay() + 1,
+                        static_cast<int>(day.clssicLevelInfo.board.size()));
+  pool.ToPool(GlobalKeys::IsGemMode, level.isGem);
+  pool.ToPool(GlobalKeys::AdventureLevelId, level.levelId);
+  pool.ToPool(GlobalKeys::AdventureLevelInfo, level.level);
+  PanelGame::ConfigAndSaveForStartNew();
+  PanelGame::SaveNow();
+  frame::UiFrame::Pop(1);
+}
+
+}  // namespace zembrel::older

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/canvas/text.h"
+#include "frame/buttons.h"
+#include "frame/ui_frame.h"
+#include "older/main_matrix.h"
+
+namespace zembrel::older {
+
+class AdventureTargets;
+
+// The end of a daily level: what it asked for and what is still missing, or the score against its target. A level
+// won offers the day's next level while its picture has cells left; one lost offers Retry; Back goes to the calendar.
+class PanelAdventureOver : public frame::UiGroupSingleton<PanelAdventureOver> {
+ public:
+  static void Describe(Fields<PanelAdventureOver>& f);
+
+  // Whether the day has a level left to play.
+  static bool CanNextLevel();
+
+ protected:
+  void Init() override;
+  void Refresh() override;
+
+ private:
+  Task<> GemSequence(GemModeData gems, bool won);
+  Task<> ScoreSequence(ScoreModeData score, int normalScore);
+  Task<> ShowButtons(bool won);
+  void EnterNextLevel();
+
+  Ref<frame::UiBtn> btnBack;
+  Ref<frame::UiBtn> btnRetry;
+  Ref<frame::UiBtn> btnNextLevel;
+  Ref<Object> areaTitle;
+  Ref<Object> areaSoClose;
+  Ref<Text> textCollection;
+  Ref<Text> textScore;
+  Ref<Object> collection;  // One counter per gem kind.
+  Ref<Object> targetEntry;
+  Ref<Object> areaTargetScore;
+  Ref<Text> textTargetScore;
+  Ref<Text> textNormalScore;
+};
+
+}  // namespace zembrel::older

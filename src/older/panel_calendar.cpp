@@ -1,0 +1,331 @@
+#include "older/panel_calendar.h"
+
+#include <array>
+
+#include "engine/assets/assets.h"
+#include "engine/core/date_time.h"
+#include "engine/core/random.h"
+#include "engine/core/shared.h"
+#include "frame/audio_system.h"
+#include "frame/deferred_actions.h"
+#include "frame/global.h"
+#include "frame/my_async.h"
+#include "frame/sprite_font.h"
+#include "frame/ui_tools.h"
+#include "older/game_const.h"
+#include "older/older_state.h"
+#include "ui/stepped_animations.h"
+
+namespace zembrel::older {
+namespace {
+
+// The host's art for the calendar's cells.
+constexpr const char* kDayOpen = "Daily_bg";
+constexpr const char* kDayFuture = "Daily_circle";
+constexpr const char* kDayCrown = "crown";
+constexpr const char* kMapGrid = "grid_01";
+constexpr const char* kMapHidden = "grid_02";
+constexpr const char* kMapNext = "grid_03";
+
+constexpr Color kGrey{0.6f, 0.6f, 0.6f, 1};
+constexpr Color kBeforeStart{1, 1, 1, 0.5f};
+constexpr Color kPictureNamed{1, 235 / 255.f, 4 / 255.f, 1};
+constexpr Color kNextNumber{0.5f, 0.2f, 0, 1};
+constexpr float kEarnedMedalScale = 1.2f;
+constexpr float kBounce = 10;
+constexpr float kBounceSeconds = 0.1f;
+constexpr float kBounceRest = 1;
+constexpr float kBlinkSeconds = 0.3f;
+constexpr float kBeforeGameWait = 0.2f;
+
+LocalDate LocalDateOf(const DateTime& time) {
+  const DateTime local = time.ToLocalTime();
+  return {local.Year(), local.Month(), local.Day()};
+}
+
+void SetLabel(const Ref<Object>& option, const std::string& text, bool shown, Color color = Color::White()) {
+  const Ref<Text> label = option->ChildCount() > 0 ? option->Child(0)->Get<Text>() : Ref<Text>();
+  if (!label) return;
+  label->GetObject().SetActive(shown);
+  label->SetText(text);
+  label->SetColor(color);
+}
+
+void SetCell(const Ref<Object>& option, const char* sprite, Color color = Color::White()) {
+  if (const Ref<Image> image = option->Get<Image>()) {
+    image->SetSprite(sprite ? FindSprite(sprite) : Sprite());
+    image->SetColor(sprite ? color : Color::Clear());
+  }
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(PanelCalendar);
+
+void PanelCalendar::Describe(Fields<PanelCalendar>& f) {
+  f.Base<frame::UiGroupSingleton<PanelCalendar>>();
+  f.Add(FIELD(btnBack)).Add(FIELD(btnLeft)).Add(FIELD(btnRight)).Add(FIELD(btnLevel)).Add(FIELD(uisCalendar));
+  f.Add(FIELD(uisMap)).Add(FIELD(imgProgress)).Add(FIELD(medals)).Add(FIELD(medalDays)).Add(FIELD(textMonthName));
+  f.Add(FIELD(textWhatIsThis)).Add(FIELD(textClosed)).Add(FIELD(textLevel)).Add(FIELD(imgHighlightDay));
+  f.Add(FIELD(marker)).Add(FIELD(mapLenX)).Add(FIELD(mapLenY));
+  f.Method("UisCalendar_Refresh", &PanelCalendar::UisCalendar_Refresh)
+      .Method("UisCalendar_Click", &PanelCalendar::UisCalendar_Click)
+      .Method("UisMap_Refresh", &PanelCalendar::UisMap_Refresh);
+}
+
+void PanelCalendar::Init() {
+  UiGroupSingleton<PanelCalendar>::Init();
+  _today = LocalDateOf(DateTime::FromUnixMillis(frame::GetTimestampForNow()));
+  btnBack->click = [this] {
+    _currMonth = 0;
+    _currDay = 0;
+    frame::AudioSystem::Its().PlaySound("Back");
+    frame::Global::Its().ToPool(GlobalKeys::BackStartPanel, true);
+    frame::UiFrame::Pop(1);
+  };
+  btnLeft->click = [this] {
+    if (_currMonth > 1) AddMonthPage(-1);
+  };
+  btnRight->click = [this] {
+    if (_currMonth <= 11) AddMonthPage(1);
+  };
+  btnLevel->click = [this] { PlayLevel().Forget(); };
+}
+
+void PanelCalendar::Refresh() {
+  _currYear = _today.year;
+  if (_currMonth < 1) _currMonth = _today.month;
+  if (_currDay < 1) _currDay = _today.day;
+  textMonthName->SetText(GetMonthName(_currMonth));
+  textClosed->GetObject().SetActive(false);
+  UisCalendar_Refresh();
+  SimulateClickCurrDay();
+  RefreshArrows();
+}
+
+std::string PanelCalendar::GetMonthName(int monthOfYear) const {
+  return DateTime::Local(_currYear > 0 ? _currYear : 2000, monthOfYear, 1).Format("MMMM");
+}
+
+void PanelCalendar::RefreshArrows() {
+  btnLeft->GetObject().SetActive(_currMonth > 1);
+  btnRight->GetObject().SetActive(_currMonth < 12);
+}
+
+void PanelCalendar::UisCalendar_Refresh() {
+  if (_currYear == 0 || _currMonth == 0) return;
+  OlderState& state = State();
+  // The first launch is dated in local time, as the grid is.
+  const LocalDate firstLaunch = LocalDateOf(DateTime::FromUnixMillis(state.timestampStartGame));
+  month = BuildCalendarMonth(LoadedRuleTables(), state.completes, _today, firstLaunch, _currYear, _currMonth);
+
+  HideHighlight();
+  uisCalendar->RemoveAllOptions(true);
+  for (int i = 0; i < kCalendarCells; ++i) {
+    const Ref<Object> option = uisCalendar->AddOption();
+    option->SetName(fmt::format("Day{}", i));
+    const std::optional<DayInfo>& day = month.cells[i];
+    if (i < month.firstDayWeekIdx) {
+      SetCell(option, nullptr);
+      SetLabel(option, "", false);
+      continue;
+    }
+    if (!day) {
+      option->SetActive(false);
+      continue;
+    }
+    const std::string number = std::to_string(day->day);
+    if (day->isFuture) {
+      SetCell(option, kDayFuture);
+      SetLabel(option, number, true);
+    } else if (day->beforeStartGame) {
+      SetCell(option, nullptr);
+      SetLabel(option, number, true, kBeforeStart);
+    } else if (day->completed) {
+      SetCell(option, kDayCrown);
+      SetLabel(option, "", false);
+    } else {
+      SetCell(option, kDayOpen);
+      SetLabel(option, number, true);
+    }
+  }
+
+  const int completed = month.CompletedDays();
+  imgProgress->SetFillAmount(static_cast<float>(completed) / static_cast<float>(month.dayCount));
+  if (medalDays.size() == 3) medalDays[2]->SetText(std::to_string(month.dayCount));
+  const int earned = MedalsFor(completed, month.dayCount);
+  for (size_t i = 0; i < medals.size(); ++i) {
+    const bool has = static_cast<int>(i) < earned;
+    medals[i]->SetColor(has ? Color::White() : kGrey);
+    medals[i]->GetObject().SetLocalScale(has ? kEarnedMedalScale : 1);
+    if (i < medalDays.size()) medalDays[i]->GetObject().SetActive(!has);
+    medals[i]->GetObject().SetAnchoredPosition({medals[i]->GetObject().AnchoredPosition().x, 0});
+  }
+  if (earned < static_cast<int>(medals.size())) {
+    const Ref<Object> next(&medals[earned]->GetObject());
+    frame::MyAsync::Its()
+        .StartDebouncing(
+            "targetImg", [this, next](CancellationSource cts) { return BounceMedal(next, cts); }, GetObject())
+        .Forget();
+  } else {
+    frame::MyAsync::Its().Stop("targetImg");
+  }
+}
+
+Task<> PanelCalendar::BounceMedal(Ref<Object> medal, CancellationSource cts) {
+  for (;;) {
+    for (int i = 0; i < 2; ++i) {
+      co_await ui::LocalMoving(medal, 0, kBounce, 0, kBounceSeconds, cts);
+      co_await ui::LocalMoving(medal, 0, -kBounce, 0, kBounceSeconds, cts);
+    }
+    co_await frame::MyAsync::Delay(kBounceRest, cts.Token());
+  }
+}
+
+const DayInfo* PanelCalendar::SelectedDay() const {
+  if (_dayInfoIdx < 0 || _dayInfoIdx >= static_cast<int>(month.cells.size())) return nullptr;
+  const std::optional<DayInfo>& day = month.cells[_dayInfoIdx];
+  return day ? &*day : nullptr;
+}
+
+void PanelCalendar::UisCalendar_Click() {
+  const int idx = uisCalendar->GetSelectedIdx();
+  if (idx < 0 || idx >= static_cast<int>(month.cells.size())) return;
+  const std::optional<DayInfo>& day = month.cells[idx];
+  if (!day || day->isFuture || day->beforeStartGame) return;
+  _dayInfoIdx = idx;
+  if (!_isSimulate) frame::AudioSystem::Its().PlaySound("ButtonInto");
+  _currDay = idx - month.firstDayWeekIdx + 1;
+  HighlightCurrDay();
+
+  textWhatIsThis->GetObject().SetActive(true);
+  if (day->completed) {
+    textWhatIsThis->SetText("This is " + PictureName(day->classicLevelName));
+    textWhatIsThis->SetColor(kPictureNamed);
+  } else {
+    textWhatIsThis->SetText("What's this ?");
+    textWhatIsThis->SetColor(Color::White());
+  }
+  uisMap->TurnOn(true);
+  btnLevel->GetObject().SetActive(!day->completed);
+  if (!day->completed) textLevel->SetText("Level " + std::to_string(day->completeCount + 1));
+}
+
+void PanelCalendar::SimulateClickCurrDay() {
+  _isSimulate = true;
+  _dayInfoIdx = _currDay + month.firstDayWeekIdx - 1;
+  uisCalendar->lastOptionIndex = _dayInfoIdx;
+  UisCalendar_Click();
+  _isSimulate = false;
+}
+
+void PanelCalendar::HighlightCurrDay() {
+  const Ref<Object> cell = uisCalendar->GetOption(_dayInfoIdx);
+  if (!cell) return;
+  imgHighlightDay->SetParent(cell);
+  imgHighlightDay->SetActive(true);
+  frame::UiTools::Its().AlignUiToUi(*imgHighlightDay, *cell, 5);
+  frame::MyAsync::Its()
+      .StartDebouncing(
+          "HighlightCurrDay", [this](CancellationSource cts) { return BlinkHighlight(cts); }, GetObject())
+      .Forget();
+}
+
+Task<> PanelCalendar::BlinkHighlight(CancellationSource cts) {
+  for (;;) {
+    co_await ui::AllUiFromColorToColor(imgHighlightDay, Color::White(), Color{1, 1, 1, 0}, kBlinkSeconds, cts);
+    co_await ui::AllUiFromColorToColor(imgHighlightDay, Color{1, 1, 1, 0}, Color::White(), kBlinkSeconds, cts);
+  }
+}
+
+void PanelCalendar::HideHighlight() {
+  frame::MyAsync::Its().Stop("HighlightCurrDay");
+  imgHighlightDay->SetParent(Ref<Object>(&GetObject()));
+  imgHighlightDay->SetActive(false);
+}
+
+void PanelCalendar::UisMap_Refresh() {
+  const DayInfo* day = SelectedDay();
+  if (!day || day->clssicLevelInfo.board.empty()) return;
+  uisMap->RemoveAllOptions(true);
+  for (int i = 0; i < mapLenX * mapLenY; ++i) {
+    const Ref<Object> option = uisMap->AddOption();
+    SetLabel(option, "", false);
+    SetCell(option, kMapGrid);
+  }
+  std::vector<LevelInfo::GridCellState> cells = day->clssicLevelInfo.board;
+  std::ranges::stable_sort(
+      cells, [](const auto& a, const auto& b) { return a.pos.y != b.pos.y ? a.pos.y < b.pos.y : a.pos.x < b.pos.x; });
+  marker->SetActive(false);
+  for (int k = 0; k < static_cast<int>(cells.size()); ++k) {
+    const bool revealed = k < day->completeCount;
+    PaintMapBlock(cells[k].pos.x, cells[k].pos.y, !day->completed && k == day->completeCount,
+                  revealed ? BlockTypeOf(cells[k]) : "", k + 1);
+  }
+}
+
+void PanelCalendar::PaintMapBlock(int x, int y, bool highlight, const std::string& colour, int number) {
+  // The grid lays its options out from the top row down; the picture's row 0 is its bottom.
+  const Ref<Object> option = uisMap->GetOption(x + (mapLenY - 1 - y) * mapLenX);
+  if (!option) return;
+  if (highlight) {
+    SetLabel(option, std::to_string(number), true, kNextNumber);
+    SetCell(option, kMapNext);
+    marker->SetActive(true);
+    marker->SetAsLastSibling();
+    frame::DoActionEndOfFrame([marker = marker, option] {
+      if (marker && option) frame::UiTools::Its().AlignUiToUi(*marker, *option, 8);
+    });
+  } else if (!colour.empty()) {
+    SetCell(option, colour.c_str());
+  } else {
+    SetLabel(option, std::to_string(number), true);
+    SetCell(option, kMapHidden);
+  }
+}
+
+void PanelCalendar::AddMonthPage(int step) {
+  frame::AudioSystem::Its().PlaySound("Button_UIClick");
+  uisMap->TurnOff();
+  textWhatIsThis->GetObject().SetActive(false);
+  btnLevel->GetObject().SetActive(false);
+  textClosed->GetObject().SetActive(false);
+  marker->SetActive(false);
+  HideHighlight();
+  _currMonth += step;
+  textMonthName->SetText(GetMonthName(_currMonth));
+  UisCalendar_Refresh();
+  RefreshArrows();
+  if (month.cells[month.firstDayWeekIdx + month.dayCount - 1]->beforeStartGame) {
+    textClosed->GetObject().SetActive(true);
+    _dayInfoIdx = -1;
+    return;
+  }
+  if (const std::optional<int> day = month.SuggestedDay()) {
+    _currDay = *day;
+    SimulateClickCurrDay();
+  }
+}
+
+Task<> PanelCalendar::PlayLevel() {
+  const DayInfo* chosen = SelectedDay();
+  if (!chosen || chosen->completed) co_return;
+  const DayInfo day = *chosen;
+  frame::AudioSystem::Its().PlaySound("Button_UIClick");
+  Random& random = Shared<Random>();
+  const AdventureLevel level =
+      GetAdventureLevel(LoadedRuleTables(), random, _currYear, _currMonth, _currDay, day.completeCount + 1,
+                        static_cast<int>(day.clssicLevelInfo.board.size()));
+  frame::Global& global = frame::Global::Its();
+  global.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{_currYear, _currMonth, _currDay});
+  global.ToPool(GlobalKeys::IsGemMode, level.isGem);
+  global.ToPool(GlobalKeys::AdventureLevelId, level.levelId);
+  global.ToPool(GlobalKeys::AdventureLevelInfo, level.level);
+  global.ToPool(GlobalKeys::AdventureDayInfo, day);
+  global.ToPool(GlobalKeys::DaysFromCurrYear, day.yearDayIdx + 1);
+  co_await frame::MyAsync::Delay(kBeforeGameWait);
+  frame::BlackCover::Its().BlackToClear(kBeforeGameWait);
+  frame::UiFrame::Push(std::string(UiGroups::PanelGame));
+}
+
+}  // namespace zembrel::older

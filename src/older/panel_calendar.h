@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "frame/buttons.h"
+#include "frame/selectors.h"
+#include "frame/ui_frame.h"
+#include "older/calendar_month.h"
+
+namespace zembrel::older {
+
+// The daily challenge: one month of this year, a picture for every day since the first launch, revealed one cell per
+// level won. Level plays the chosen day's next level; completed days earn the month's medals.
+class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
+ public:
+  static void Describe(Fields<PanelCalendar>& f);
+
+  int CurrMonth() const { return _currMonth; }
+  int CurrDay() const { return _currDay; }
+  const CalendarMonth& Month() const { return month; }
+
+ protected:
+  void Init() override;
+  void Refresh() override;
+
+ private:
+  void UisCalendar_Refresh();
+  void UisCalendar_Click();
+  void UisMap_Refresh();
+  void SimulateClickCurrDay();
+  void AddMonthPage(int step);
+  void RefreshArrows();
+  void HighlightCurrDay();
+  void HideHighlight();
+  void PaintMapBlock(int x, int y, bool highlight, const std::string& colour, int number);
+  Task<> BounceMedal(Ref<Object> medal, CancellationSource cts);
+  Task<> BlinkHighlight(CancellationSource cts);
+  Task<> PlayLevel();
+  const DayInfo* SelectedDay() const;
+  std::string GetMonthName(int monthOfYear) const;
+
+  Ref<frame::UiBtn> btnBack;
+  Ref<frame::UiBtn> btnLeft;
+  Ref<frame::UiBtn> btnRight;
+  Ref<frame::UiBtn> btnLevel;
+  Ref<frame::UiSelect> uisCalendar;
+  Ref<frame::UiSelect> uisMap;
+  Ref<Image> imgProgress;
+  std::vector<Ref<Image>> medals;  // Copper, silver, gold.
+  std::vector<Ref<Text>> medalDays;
+  Ref<Text> textMonthName;
+  Ref<Text> textWhatIsThis;
+  Ref<Text> textClosed;
+  Ref<Text> textLevel;
+  Ref<Object> imgHighlightDay;
+  Ref<Object> marker;
+  int mapLenX = 8;
+  int mapLenY = 8;
+
+  LocalDate _today;
+  bool _isSimulate = false;
+  int _currYear = 0;
+  int _currMonth = 0;
+  int _currDay = 0;
+  int _dayInfoIdx = -1;
+  CalendarMonth month;
+};
+
+}  // namespace zembrel::older

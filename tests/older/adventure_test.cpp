@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "frame/global.h"
+#include "frame/ui_frame.h"
+#include "headless/screen.h"
+#include "older/calendar_month.h"
+#include "older/game_const.h"
+#include "older/older_state.h"
+#include "older/panel_calendar.h"
+#include "older/panel_game.h"
+#include "older/rule_tables.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::older {
+namespace {
+
+class OlderAdventure : public test::EngineTest {
+ protected:
+  // A player past the Home rule, on the calendar's page of today.
+  void OpenCalendar() {
+    State().firstPlay = false;
+    State().classicPlayCount = 6;
+    Build(R"(<scene-older name="Older"/>)");
+    RunUntil([] { return !frame::UiFrame::UiStack().empty(); });
+    EXPECT_EQ(Top(), "PanelStart");
+    Tap("Adventure");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+  }
+
+  static void Look(const std::string& name) {
+    if (const char* folder = std::getenv("ZEMBREL_SHOTS"))
+      headless::SaveScreenshot(fmt::format("{}/{}.png", folder, name));
+  }
+
+  static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
+
+  static const DayInfo& Today() {
+    const PanelCalendar& calendar = *PanelCalendar::Its();
+    return *calendar.Month().cells[calendar.Month().firstDayWeekIdx + calendar.CurrDay() - 1];
+  }
+
+  // Plays `level` as the calendar would have chosen it for today.
+  void EnterLevel(const LevelInfo& level, bool isGem) {
+    frame::Global& pool = frame::Global::Its();
+    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+    pool.ToPool(GlobalKeys::IsGemMode, isGem);
+    pool.ToPool(GlobalKeys::AdventureLevelId, ++levelId);
+    pool.ToPool(GlobalKeys::AdventureLevelInfo, level);
+    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+    frame::UiFrame::Push("PanelGame");
+    RunUntil([] { return PanelGame::Its()->Data().enableDrag || PanelGame::Its()->Data().isEnd; });
+  }
+
+  // Wins a score level of target 1 with its first placement, and goes back to the calendar.
+  void WinALevel(bool last) {
+    EnterLevel({.target = {{"score", 1}}, .hasTarget = true}, false);
+    PanelGame& game = *PanelGame::Its();
+    ASSERT_TRUE(game.ScoreMode());
+    ASSERT_TRUE(PlayAny());
+    RunUntil([] { return Top() == "PanelAdventureOver"; });
+    RunUntil([this] { return IsVisible("Buttons/Back"); });
+    EXPECT_EQ(IsVisible("Buttons/NextLevel"), !last);
+    EXPECT_FALSE(IsVisible("Buttons/Retry"));
+    Tap("Buttons/Back");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+  }
+
+  static bool PlayAny() {
+    PanelGame& game = *PanelGame::Its();
+    for (int idx = 0; idx < kTraySlots; ++idx) {
+      for (int x = 0; x < kMainLen; ++x) {
+        for (int y = 0; y < kMainLen; ++y) {
+          if (game.PlacePiece(idx, {x, y})) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  int levelId = 100;
+};
+
+TEST_F(OlderAdventure, MonthsLayOutFromSundayAndOpenOnlyFromTheFirstDay) {
+  const RuleTables tables = LoadRuleTables();
+  const struct {
+    int year, month, firstCell, days;
+  } months[] = {{2026, 2, 0, 28}, {2026, 8, 6, 31}, {2024, 2, 4, 29}};
+  for (const auto& m : months) {
+    const CalendarMonth month = BuildCalendarMonth(tables, std::vector<int>(kDaysInCompletes, 0), {m.year, 12, 31},
+                                                   {m.year, 1, 1}, m.year, m.month);
+    EXPECT_EQ(month.firstDayWeekIdx, m.firstCell) << m.month;
+    EXPECT_EQ(month.dayCount, m.days) << m.month;
+    if (m.firstCell > 0) EXPECT_FALSE(month.cells[m.firstCell - 1].has_value());
+    EXPECT_FALSE(month.cells[m.firstCell + m.days].has_value());
+    EXPECT_EQ(month.cells[m.firstCell]->day, 1);
+  }
+
+  // Today is 2 March; the first launch was on 1 March. Days won count toward medals.
+  std::vector<int> completes(kDaysInCompletes, 0);
+  const CalendarMonth march = BuildCalendarMonth(tables, completes, {2026, 3, 2}, {2026, 3, 1}, 2026, 3);
+  const DayInfo& first = *march.cells[march.firstDayWeekIdx];
+  EXPECT_TRUE(first.isPast);
+  EXPECT_FALSE(first.beforeStartGame);
+  EXPECT_EQ(first.yearDayIdx, 59);
+  EXPECT_TRUE(march.cells[march.firstDayWeekIdx + 2]->isFuture);
+  const CalendarMonth february = BuildCalendarMonth(tables, completes, {2026, 3, 2}, {2026, 3, 1}, 2026, 2);
+  EXPECT_TRUE(february.cells[february.firstDayWeekIdx + 27]->beforeStartGame);
+  EXPECT_EQ(march.SuggestedDay(), 1);
+
+  // The same date always has the same picture.
+  EXPECT_EQ(GetClassicLevelInfoByDate(tables, 2026, 3, 2), GetClassicLevelInfoByDate(tables, 2026, 3, 2));
+  EXPECT_EQ(PictureName("Heart_2"), "Heart");
+  EXPECT_EQ(PictureName("Moon.json"), "Moon");
+  const struct {
+    int days, medals;
+  } medals[] = {{9, 0}, {10, 1}, {19, 1}, {20, 2}, {30, 2}, {31, 3}};
+  for (const auto& m : medals) EXPECT_EQ(MedalsFor(m.days, 31), m.medals) << m.days;
+}
+
+TEST_F(OlderAdventure, TwoDailyWinsRevealTwoCellsAndTheNextIsLevelThree) {
+  OpenCalendar();
+  EXPECT_TRUE(State().btnAdventureClicked);  // Its red dot is gone for good.
+  EXPECT_EQ(TextOf("Day/Level/Label"), "Level 1");
+  EXPECT_EQ(TextOf("Day/Caption"), "What's this ?");
+  Look("older-calendar");
+  WinALevel(false);
+  EXPECT_EQ(TextOf("Day/Level/Label"), "Level 2");
+  WinALevel(false);
+  EXPECT_EQ(Today().completeCount, 2);
+  EXPECT_EQ(State().completes[Today().yearDayIdx], 2);
+  EXPECT_EQ(TextOf("Day/Level/Label"), "Level 3");
+  Look("older-calendar-level-3");
+}
+
+TEST_F(OlderAdventure, TheDaysLastWinCrownsItAndNamesItsPicture) {
+  OpenCalendar();
+  const int cells = static_cast<int>(Today().clssicLevelInfo.board.size());
+  State().completes[Today().yearDayIdx] = cells - 1;
+  WinALevel(true);
+  EXPECT_TRUE(Today().completed);
+  EXPECT_FALSE(IsVisible("Day/Level"));
+  EXPECT_EQ(TextOf("Day/Caption"), "This is " + PictureName(Today().classicLevelName));
+  Look("older-calendar-crown");
+}
+
+TEST_F(OlderAdventure, AGemLevelCountsItsGemsDownAndALostLevelCanBeRetried) {
+  OpenCalendar();
+  // Row 0 lacks its last cell, and holds a red gem: a piece there clears it and collects the gem.
+  LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}}, .hasTarget = true};
+  for (int x = 0; x < kMainLen - 1; ++x)
+    level.board.push_back({.pos = {x, 0}, .color = x == 3 ? "" : "blue", .gem = x == 3 ? "red" : ""});
+  EnterLevel(level, true);
+  PanelGame& game = *PanelGame::Its();
+  ASSERT_TRUE(game.GemMode());
+  EXPECT_EQ(game.GemMode()->targetGemTypes, std::vector<std::string>{"gem_red"});
+  Look("older-gem-level");
+  ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+  EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
+  EXPECT_EQ(game.GemMode()->targetGemLeft, std::vector<int>{0});
+  RunUntil([] { return Top() == "PanelAdventureOver"; });
+  EXPECT_EQ(State().gemCollectCount, 1);
+  RunUntil([this] { return IsVisible("Buttons/Back"); });
+  Wait(0.5);
+  Look("older-adventure-won");
+  Tap("Buttons/Back");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+
+  // A full board leaves no room: five revives are offered before the level is lost.
+  LevelInfo full{.target = {{"score", 500}}, .hasTarget = true};
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) full.board.push_back({.pos = {x, y}, .color = (x + y) % 2 ? "red" : "green"});
+  }
+  EnterLevel(full, false);
+  RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+  RunUntil([] { return Top() == "PanelAdventureOver"; }, 10);
+  RunUntil([this] { return IsVisible("Buttons/Retry"); });
+  EXPECT_FALSE(IsVisible("Buttons/NextLevel"));
+  Wait(0.5);
+  Look("older-adventure-lost");
+  Tap("Buttons/Retry");
+  RunUntil([] { return Top() == "PanelGame"; });
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
+  EXPECT_TRUE(PanelGame::Its()->ScoreMode());
+}
+
+}  // namespace
+}  // namespace zembrel::older
