@@ -42,7 +42,7 @@ class SpriteCenter_Pavlune : public Component {
  public:
   static void Describe(Fields<SpriteCenter_Pavlune>& f);
 
-  // Throws `DataError` for two sprites of one name.
+  // Throws `InvalidArgument` for two sprites of one name.
   void Init();
   const std::unordered_map<std::string, Sprite>& GetItemIconDic() const { return _itemIconDic; }
   const std::unordered_map<std::string, Sprite>& GetUIIconDic() const { return _uiIconDic; }
@@ -63,7 +63,7 @@ class AudioCenter_Pavlune : public Component {
  public:
   static void Describe(Fields<AudioCenter_Pavlune>& f);
 
-  // Throws `DataError` for two clips of one name.
+  // Throws `InvalidArgument` for two clips of one name.
   void Init();
   const std::unordered_map<std::string, shell::ClipId>& GetAudioClipDic() const { return _audioClipDic; }
   void ClearDic();

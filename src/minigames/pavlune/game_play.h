@@ -16,8 +16,13 @@
 namespace zembrel::pavlune {
 
 class DownloadLevel_Pavlune;
+class LevelAssetContainerPavlune;
 class MapClickDetection;
 class MiniGame_Pavlune;
+
+// The object layers that the two cameras see: the map's, and the interface's (where picked items fly).
+inline constexpr int kMapLayer = 0;
+inline constexpr int kUiLayer = 5;
 
 // How hard the level plays; it picks the colour theme of the panel, the slot bar and every pop-up.
 enum class E_GamePlayDifficulty { Easy = 0, Normal = 1, Hard = 2, ExtremeHard = 3 };
@@ -36,6 +41,7 @@ class ItemRegistry {
   void Append(const std::string& id, Ref<ClickableItem_Pavlune> item);
   // Takes the item off its id's list; with `dropEmptyKey`, also the id once its list is empty.
   bool Remove(const std::string& id, const ClickableItem_Pavlune& item, bool dropEmptyKey);
+  void DropIfEmpty(const std::string& id);
   void Clear() { lists.clear(); }
   int KeyCount() const { return static_cast<int>(lists.size()); }
   bool IsEmpty() const { return lists.empty(); }
@@ -86,6 +92,10 @@ class GamePlay_Pavlune : public Component {
   void QuitGame();
   void ClearGame();
   void Restart();
+  // Whether taking this item would pick the level's last goal item.
+  bool IsWinningPick(const ClickableItem_Pavlune& item) const;
+  // The panels on the city stack, bottom first; a panel counts from the start of its push to the start of its pop.
+  const std::vector<Ref<ui::UIPanel>>& OpenPanels() const { return openPanels; }
 
   // The boosters. Each in-level one takes one from its stock when it runs.
   void Magnet();
@@ -98,6 +108,8 @@ class GamePlay_Pavlune : public Component {
   void OnCompassItemClicked();
   void ClearCompass();
 
+  // A sound of the city's catalogue, through the host's effects.
+  void PlaySfxByName(const std::string& name) const { PlaySfx(name); }
   // Rotating sound names: each read gives the next.
   std::string selectSFXName();
   std::string mergeSFXName();
@@ -115,6 +127,8 @@ class GamePlay_Pavlune : public Component {
   IGamePanel* GamePanel() const { return gamePanel ? gamePanelLink : nullptr; }
   IGoalsBar* GoalsBar() const;
   const std::vector<std::string>& TextMaterials() const { return textMaterials; }
+  // Plays this template at the next start, in place of the one the level list names.
+  void UsePreloadedLevel(Ref<Object> levelTemplate) { preloadLevelObject = levelTemplate; }
   // Whether a level's template is loaded for the next start.
   bool HasPreloadedLevel() const { return static_cast<bool>(preloadLevelObject); }
   Ref<Object> PreloadedLevel() const { return preloadLevelObject; }
@@ -161,6 +175,13 @@ class GamePlay_Pavlune : public Component {
   Task<> Countdown(CancellationToken token);
   void StartCountdown();
   Task<> VictorySequence();
+  Task<> QuitSequence();
+  Task<> RestartSequence();
+  void WatchStack();
+  // A pause, time-up or out-of-slots pop-up other than the top one (the one that asks to resume).
+  bool PausingPanelRemains() const;
+  bool TopPanelIs(std::string_view name) const;
+  void PlaySfx(const std::string& name) const;
   Task<> PickTargetItem(std::string key, int count);
   Task<> PickBoardItem(std::string key, int count);
   Task<> PickItems(std::vector<Ref<ClickableItem_Pavlune>> items);
@@ -190,6 +211,11 @@ class GamePlay_Pavlune : public Component {
   Ref<Object> preloadLevelObject;
   Ref<Object> _levelObject;
   Ref<MapClickDetection> mapClickDetection;
+  std::vector<Ref<ui::UIPanel>> openPanels;
+  Subscriptions stackWatch;
+  Task<> quitting;
+  // The last goal item was picked: no time-up or out-of-slots offer opens any more.
+  bool levelWon = false;
 
   std::optional<CancellationSource> _cts;
   // The countdown's own, so that a new start takes the place of a loop still waiting out its second.

@@ -7,6 +7,7 @@
 
 #include "engine/physics/collider_2d.h"
 #include "engine/sprites/skeleton_animation.h"
+#include "minigames/pavlune/scope.h"
 
 // The components that a city level template is made of: its settings, its items and groups, and its paths. A level
 // is an object template with this layout:
@@ -36,6 +37,15 @@ enum class E_ItemTypeOnMap {
 };
 enum class GroupType { None = 0, OrderHasError = 1, AllItemHasOrder = 2 };
 
+constexpr std::string_view EnumNames(Item_EditType) { return "Board Patch Target"; }
+constexpr std::string_view EnumNames(ItemType) { return "ImageItem SkeletalItem GroupItem"; }
+constexpr std::string_view EnumNames(E_ItemTypeOnMap) {
+  return "None ImageTemplate_Building ImageTemplate_NonBuilding ImageTemplate_Patch SkeletalItem_Movable "
+         "SkeletalItem_NonMovable";
+}
+// A name of the enumeration, or a number, which may lie outside it.
+void ParseField(std::string_view text, Difficulty& value);
+
 // On the template's root. A template without values gives a 180 s level of difficulty Normal.
 class LevelSettings : public Component {
  public:
@@ -61,7 +71,7 @@ class Item_MorvaneEditor : public Component {
   static void Describe(Fields<Item_MorvaneEditor>& f);
 
   // Authoring: stores the values, sets the speed to 2.5 and mirrors the visual.
-  void Init(Item_EditType type, bool hasSkeletal, bool hasEffect, bool filp);
+  void Init(Item_EditType type, bool hasSkeletal, bool hasEffect, bool mirrored);
   void UpdateScale();
   void SetParent(Ref<Object> typeRoot, Ref<Object> orderRoot);
   void SetOrder(Ref<Object> typeRoot) { _typeRoot = typeRoot; }

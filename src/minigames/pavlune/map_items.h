@@ -47,6 +47,8 @@ class ClickableItem_Pavlune : public Component {
  private:
   void OnUpdate() override;
   Task<> GrowFlowerPatch(Ref<Object> patch, bool longGrass);
+  // Down (or up) by the offset in y, and back.
+  Task<> Dip(float offset, float goDownDuration, float recoverDuration);
   void StopMotion();
 
   Vec3 originPos{0};
@@ -56,6 +58,8 @@ class ClickableItem_Pavlune : public Component {
   Ref<Object> defaultObj;
   Ref<Object> grassUnderBuilding;
   Tween _move;
+  // Cancels the flight or hop under way.
+  CancellationSource flight;
   bool _isPuttingIntoContainer = false;
   Ref<Item_MorvaneEditor> _item_Editor;
 };

@@ -65,6 +65,17 @@ class MiniGame_Pavlune : public services::MiniGame {
   services::AssetRef uiTemplateAR;
 
  private:
+  using AssetField = services::AssetRef MiniGame_Pavlune::*;
+
+  // Loads the asset (bringing its bundles) and lets it go again; throws when it cannot be loaded.
+  Task<> Fetch(AssetField reference, std::string what);
+  // The loaded asset, which stays held; throws when it cannot be loaded.
+  template <class T>
+  Task<Ref<T>> LoadRequired(AssetField reference, std::string what) {
+    const auto loaded = co_await (this->*reference).template AsyncLoad<Ref<T>>();
+    if (!loaded) throw Error(fmt::format("the city's {} could not be loaded", what));
+    co_return loaded;
+  }
   Task<> LoadAssets();
   Task<> PreDownloadLevel();
   Task<> GetPredownloadLevel(std::string levelName);
@@ -84,8 +95,6 @@ class MiniGame_Pavlune : public services::MiniGame {
   Ref<LevelManagerData> _levelManagerData;
 
   // The host's state at entry, given back at exit.
-  float hostSfxVolume = 1;
-  float hostBgmVolume = 1;
   bool hostMultiTouch = true;
   bool entered = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/async/subscription.h"
+#include "engine/async/task.h"
 #include "minigames/pavlune/scope.h"
 #include "social/backend/values.h"
 
@@ -60,12 +61,11 @@ class PlayerDBCache_Pavlune {
   bool isFirstLogin = false;
 
  private:
-  Task<> GiveFirstLoginGift();
+  void GiveFirstLoginGift();
 
   Subscriptions observers;
-  // Counts fills, so that an older fill that wakes after a newer one has begun subscribes nothing.
+  // Counts fills, so that an older fill that wakes after a newer one has begun neither subscribes nor gives.
   int fills = 0;
-  Task<> gift;
 };
 
 }  // namespace zembrel::pavlune

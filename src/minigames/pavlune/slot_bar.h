@@ -96,7 +96,6 @@ class ItemSingleContainer_Pavlune : public Component {
   Task<> PlayHighlightAnimation();
   void PlaySound(const std::string& name) const;
 
-  Ref<Component> gamePanel;
   int platformImageIndex = 0;
   Ref<Image> platform;
   Ref<Image> platformHighLight;

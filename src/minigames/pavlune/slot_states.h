@@ -20,6 +20,8 @@ class ContainerState_Pavlune {
   E_ContainerState state = E_ContainerState::Vacant;
   bool exiting = false;
   bool standby = false;
+  // False once the machine has switched away from this state: its waits then end without acting.
+  bool current = true;
 
  protected:
   Ref<ItemSingleContainer_Pavlune> _container;

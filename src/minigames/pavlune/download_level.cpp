@@ -1,0 +1,90 @@
+#include "minigames/pavlune/download_level.h"
+
+#include "engine/async/wait.h"
+#include "engine/core/log.h"
+#include "engine/host/device.h"
+#include "minigames/pavlune/game_play.h"
+#include "minigames/pavlune/mini_game_pavlune.h"
+#include "minigames/pavlune/player_data.h"
+#include "minigames/pavlune/quote_helper.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+
+namespace zembrel::pavlune {
+namespace {
+
+constexpr int kRetryMs = 30000;
+constexpr int kNetworkChecks = 10;
+
+}  // namespace
+
+ZEMBREL_COMPONENT(DownloadLevel_Pavlune);
+
+void DownloadLevel_Pavlune::Describe(Fields<DownloadLevel_Pavlune>& f) { f.Add(FIELD(predownloadLevelNum)); }
+
+void DownloadLevel_Pavlune::Init() {
+  if (Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance()) gamePlay = quote->GetService<GamePlay_Pavlune>();
+  _levelAssetAssetContainer = Shared<shell::ServiceLocator>().GetService<LevelAssetContainerPavlune>();
+}
+
+Task<> DownloadLevel_Pavlune::PredownloadLevel() {
+  InitCTS();
+  const int real = std::max(0, co_await social::GetIntValueAsync(PlayerDB_Pavlune::Qzv_RealLevel()));
+  predownloadLevelNames.clear();
+  const Ref<LevelManagerData> list = gamePlay && gamePlay->Pavlune() ? gamePlay->Pavlune()->LevelList() : nullptr;
+  const int count = list ? static_cast<int>(list->levelEntries.size()) : 0;
+  // Past the end, play goes on from entry 100 again, and so does what is fetched.
+  const int wrapTo = std::min(GamePlay_Pavlune::kWrapLevelIndex, std::max(0, count - 1));
+  int index = real;
+  for (int i = 0; i < predownloadLevelNum && count > 0; ++i) {
+    ++index;
+    if (index >= count) index = wrapTo;
+    predownloadLevelNames.push_back(list->levelEntries[index].levelName);
+  }
+  ReTry(*_cts).Forget();
+}
+
+void DownloadLevel_Pavlune::CancelCTS() {
+  if (!_cts) return;
+  _cts->Cancel();
+  _cts.reset();
+}
+
+void DownloadLevel_Pavlune::InitCTS() { _cts.emplace(); }
+
+Task<> DownloadLevel_Pavlune::ReTry(CancellationSource cts) {
+  retryTimes = 1;
+  try {
+    while (true) {
+      if (CheckNetworkPeriodically()) {
+        LogInfo("检测到网络 开始下载后续关卡");
+        for (const std::string& name : std::vector(predownloadLevelNames)) GetPredownloadLevel(name).Forget();
+        co_return;
+      }
+      LogInfo("未检测到网络 第 {} 次重连: ", retryTimes);
+      co_await DelayMs(kRetryMs, cts.Token());
+      if (retryTimes++ >= kNetworkChecks) {
+        LogError("未检测到网络连接，且超出尝试重连次数");
+        co_return;
+      }
+    }
+  } catch (const Cancelled&) {
+    LogInfo("尝试重连网络操作已取消");
+  }
+}
+
+Task<> DownloadLevel_Pavlune::GetPredownloadLevel(std::string levelName) {
+  if (_levelAssetAssetContainer) co_await _levelAssetAssetContainer->DownLoadLevelAsync(levelName);
+  LogInfo("已下载/加载： {}", levelName);
+}
+
+bool DownloadLevel_Pavlune::CheckNetworkPeriodically() const {
+  switch (Shared<Device>().Reachability()) {
+    case NetworkReachability::NotReachable: LogError("无网络连接"); return false;
+    case NetworkReachability::ReachableViaCarrierDataNetwork: LogError("移动数据网络"); return true;
+    case NetworkReachability::ReachableViaLocalAreaNetwork: LogError("WiFi/有线网络"); return true;
+  }
+  return false;
+}
+
+}  // namespace zembrel::pavlune

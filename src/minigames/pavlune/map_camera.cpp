@@ -1,0 +1,207 @@
+#include "minigames/pavlune/map_camera.h"
+
+#include <algorithm>
+
+#include "engine/canvas/input.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene.h"
+#include "engine/view/pickers.h"
+#include "minigames/pavlune/map_items.h"
+#include "minigames/pavlune/quote_helper.h"
+#include "shell/service_locator.h"
+
+namespace zembrel::pavlune {
+namespace {
+
+// The map's centre lies at x = 100.
+constexpr float kMapCentreX = 100;
+constexpr float kPinchSpeed = -5;
+constexpr float kOrthoPerDelta = 0.01f;
+constexpr float kFovPerDelta = 0.1f;
+
+Ref<WorldSprite> FirstRenderer(const ClickableItem_Pavlune& item) {
+  for (const Ref<Object>& child : item.GetObject().Children()) {
+    if (const auto sprite = child->GetInChildren<WorldSprite>(Inactive::Include)) return sprite;
+  }
+  return item.GetObject().Get<WorldSprite>();
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(MapClickDetection);
+ZEMBREL_COMPONENT(CameraZoom);
+ZEMBREL_COMPONENT(RaycastWithSortingOrder2D);
+
+void MapClickDetection::Describe(Fields<MapClickDetection>& f) {}
+
+void MapClickDetection::Init() {
+  _boxCollider2D = Get<BoxCollider2D>();
+  _gamePlay = Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  if (Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance()) _cameraZoom = quote->GetService<CameraZoom>();
+  _pavluneCamera = _gamePlay ? _gamePlay->pavluneCamera : nullptr;
+  const IGamePanel* panel = _gamePlay ? _gamePlay->GamePanel() : nullptr;
+  offsetProportionUp = panel ? panel->GetTopPartial() : 0;
+  offsetProportionDown = panel ? panel->GetBottomPartial() : 0;
+  const Vec2 size = _boxCollider2D ? _boxCollider2D->Size() : Vec2(0);
+  minPos = {-size.x / 2 + kMapCentreX, -size.y / 2};
+  maxPos = {size.x / 2 + kMapCentreX, size.y / 2};
+  SetBorder();
+}
+
+void MapClickDetection::SetBorder() {
+  if (!_pavluneCamera) return;
+  const Vec3 low = _pavluneCamera->ViewportToWorldPoint(Vec3(0, 0, 1));
+  const Vec3 high = _pavluneCamera->ViewportToWorldPoint(Vec3(1, 1, 1));
+  const float w = high.x - low.x;
+  const float h = high.y - low.y;
+  const Vec2 offset = _gamePlay ? _gamePlay->mapTopOffset : Vec2(0);
+  leftBorder = minPos.x + w / 2;
+  rightBorder = maxPos.x - w / 2;
+  upBorder = maxPos.y - h / 2 + offsetProportionUp * h - offset.x;
+  downBorder = minPos.y + h / 2 - offsetProportionDown * h + offset.y;
+  const float e = (offsetProportionUp + offsetProportionDown) * h / 2;
+  const Ref<CameraZoom> zoom = _pavluneCamera->Get<CameraZoom>();
+  if (!zoom) return;
+  if (upBorder - downBorder > rightBorder - leftBorder) {
+    zoom->maxOrthoSize = maxPos.y + (rightBorder - leftBorder) * e / (upBorder - downBorder);
+  } else {
+    zoom->maxOrthoSize = maxPos.y + e;
+  }
+}
+
+void MapClickDetection::SetCameraPos(Vec3 resultPos) {
+  if (!_pavluneCamera) return;
+  Vec3 clamped = resultPos;
+  clamped.x = std::min(std::max(clamped.x, leftBorder), rightBorder);
+  clamped.y = std::min(std::max(clamped.y, downBorder), upBorder);
+  _pavluneCamera->GetObject().SetWorldPosition(clamped);
+}
+
+void MapClickDetection::AdjustCameraPosition() {
+  if (_pavluneCamera) SetCameraPos(_pavluneCamera->GetObject().WorldPosition());
+}
+
+void MapClickDetection::OnBeginDrag(const PointerEvent& eventData) {
+  if (!_pavluneCamera) return;
+  if (const auto picker = _pavluneCamera->Get<RaycastWithSortingOrder2D>()) picker->SetDragged(true);
+  startDragPosition = _pavluneCamera->ScreenToWorldPoint(Vec3(eventData.position, 0));
+  startDragPosition.z = 0;
+  SetBorder();
+}
+
+void MapClickDetection::OnDrag(const PointerEvent& eventData) {
+  if (!_pavluneCamera || Shared<Input>().Touches().size() >= 2 || (_cameraZoom && _cameraZoom->IsZoom())) return;
+  Vec3 p = _pavluneCamera->ScreenToWorldPoint(Vec3(eventData.position, 0));
+  p.z = 0;
+  SetCameraPos(_pavluneCamera->GetObject().WorldPosition() + (startDragPosition - p));
+}
+
+void CameraZoom::Describe(Fields<CameraZoom>& f) {
+  f.Add(FIELD(mainCamera))
+      .Add(FIELD(zoomSpeed))
+      .Add(FIELD(minFOV))
+      .Add(FIELD(maxFOV))
+      .Add(FIELD(minOrthoSize))
+      .Add(FIELD(maxOrthoSize));
+}
+
+void CameraZoom::OnFirstFrame() {
+  if (!mainCamera) mainCamera = Get<Camera>();
+  if (!_map) _map = World::Current().FindComponent<MapClickDetection>();
+}
+
+void CameraZoom::OnUpdate() {
+  const auto& touches = Shared<Input>().Touches();
+  if (touches.empty()) _isZoom = false;
+  if (touches.size() != 2 || !mainCamera) return;
+  _isZoom = true;
+  const Touch& a = touches[0];
+  const Touch& b = touches[1];
+  const float d = glm::distance(a.position, b.position);
+  if (a.phase == TouchPhase::Began || b.phase == TouchPhase::Began) {
+    lastFrameDistance = d;
+    return;
+  }
+  if (a.phase != TouchPhase::Moved && b.phase != TouchPhase::Moved) return;
+  const float delta = (d - lastFrameDistance) * kPinchSpeed;
+  if (mainCamera->IsOrthographic()) {
+    mainCamera->SetOrthographicSize(
+        std::clamp(mainCamera->OrthographicSize() + delta * kOrthoPerDelta, minOrthoSize, maxOrthoSize));
+  } else {
+    mainCamera->SetFieldOfView(std::clamp(mainCamera->FieldOfView() + delta * kFovPerDelta, minFOV, maxFOV));
+  }
+  lastFrameDistance = d;
+  if (!_map) _map = World::Current().FindComponent<MapClickDetection>();
+  if (_map) {
+    _map->SetBorder();
+    _map->AdjustCameraPosition();
+  }
+  mainCamera->SetClear(ClearFlags::Color);
+}
+
+void RaycastWithSortingOrder2D::Describe(Fields<RaycastWithSortingOrder2D>& f) {
+  f.Add(FIELD(gamePlay)).Add(FIELD(mainCamera));
+}
+
+void RaycastWithSortingOrder2D::OnUpdate() {
+  const auto& touches = Shared<Input>().Touches();
+  if (touches.size() != 1) return;
+  const Touch& touch = touches[0];
+  if (touch.phase == TouchPhase::Began) Touched(touch.position);
+  if (!touch.HasEnded()) return;
+  if (std::exchange(_firstTouchHitUI, false)) return;
+  if (std::exchange(_isDragged, false)) return;
+  TouchEnded(touch.position);
+}
+
+void RaycastWithSortingOrder2D::Touched(Vec2 position) {
+  if (CheckGuiRaycastObjects(position)) {
+    LogInfo("Hit UI element");
+    _firstTouchHitUI = true;
+  }
+}
+
+void RaycastWithSortingOrder2D::TouchEnded(Vec2 position) {
+  if (CheckGuiRaycastObjects(position)) {
+    LogInfo("Hit UI element");
+    return;
+  }
+  const auto items = ItemsAt(position);
+  if (items.empty()) {
+    LogInfo("No hits!");
+    return;
+  }
+  const Ref<GamePlay_Pavlune> play =
+      gamePlay ? gamePlay : Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  if (play) play->OnItemClicked(items.front());
+}
+
+std::vector<Ref<ClickableItem_Pavlune>> RaycastWithSortingOrder2D::ItemsAt(Vec2 position) const {
+  std::vector<Ref<ClickableItem_Pavlune>> items;
+  if (!mainCamera) return items;
+  for (const RaycastHit2D& hit : IntersectRayAll2D(mainCamera->ScreenPointToRay(position))) {
+    const auto item = hit.collider ? hit.collider->GetObject().GetInParents<ClickableItem_Pavlune>() : nullptr;
+    if (item && !item->isOnBar && std::ranges::find(items, item) == items.end()) items.push_back(item);
+  }
+  std::ranges::stable_sort(items, [](const auto& a, const auto& b) {
+    const auto ra = FirstRenderer(*a);
+    const auto rb = FirstRenderer(*b);
+    if (ra && rb) return ra->SortingOrder() > rb->SortingOrder();
+    return a->GetObject().WorldPosition().z > b->GetObject().WorldPosition().z;
+  });
+  return items;
+}
+
+bool RaycastWithSortingOrder2D::CheckGuiRaycastObjects(Vec2 position) const {
+  bool hit = false;
+  for (const Camera* camera : Camera::InOrder()) {
+    const auto pick = Shared<Pickers>().PickAt(camera, position, {PickStage::CanvasGraphics});
+    if (pick && pick->object && pick->object->Layer() == kUiLayer) {
+      LogWarning("{}", pick->object->Name());
+      hit = true;
+    }
+  }
+  return hit;
+}
+
+}  // namespace zembrel::pavlune

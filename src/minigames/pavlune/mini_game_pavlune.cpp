@@ -1,0 +1,232 @@
+#include "minigames/pavlune/mini_game_pavlune.h"
+
+#include <algorithm>
+
+#include "engine/async/tween.h"
+#include "engine/async/wait.h"
+#include "engine/canvas/input.h"
+#include "engine/core/log.h"
+#include "engine/host/stored_settings.h"
+#include "engine/scene/scene.h"
+#include "engine/view/camera.h"
+#include "minigames/pavlune/download_level.h"
+#include "minigames/pavlune/game_play.h"
+#include "minigames/pavlune/player_data.h"
+#include "minigames/pavlune/quote_helper.h"
+#include "services/minigames/mini_game_manager.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+
+namespace zembrel::pavlune {
+namespace {
+
+constexpr float kDownloadStep = 0.2f;
+constexpr int kPreDownloadedLevels = 6;
+
+bool SameLevelName(const std::string& a, const std::string& b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+}  // namespace
+
+ZEMBREL_COMPONENT(LevelAssetContainerPavlune);
+ZEMBREL_COMPONENT(MiniGame_Pavlune);
+
+Task<> MiniGame_Pavlune::Fetch(AssetField reference, std::string what) {
+  const auto loaded = co_await (this->*reference).AsyncLoad<Ref<Object>>();
+  (this->*reference).Release();
+  if (!loaded) throw Error(fmt::format("the city's {} could not be loaded", what));
+}
+
+void LevelAssetContainerPavlune::Describe(Fields<LevelAssetContainerPavlune>& f) { f.Add(FIELD(levels)); }
+
+Task<Ref<Object>> LevelAssetContainerPavlune::GetLevelAsync(std::string levelName, CancellationToken token) {
+  for (services::AssetRef& reference : levels) {
+    if (!SameLevelName(reference.AssetName(), levelName)) continue;
+    _loadedLevels.emplace(levelName, &reference);
+    co_return co_await reference.AsyncLoad<Ref<Object>>({}, token);
+  }
+  co_return nullptr;
+}
+
+Task<> LevelAssetContainerPavlune::DownLoadLevelAsync(std::string levelName, CancellationToken token) {
+  for (services::AssetRef& reference : levels) {
+    if (!SameLevelName(reference.AssetName(), levelName)) continue;
+    // A copy, so that the level that is being played keeps its own load.
+    services::AssetRef fetch = reference;
+    co_await fetch.AsyncLoad<Ref<Object>>({}, token);
+    fetch.Release();
+  }
+}
+
+void LevelAssetContainerPavlune::ReleaseLevel() {
+  for (auto& [name, reference] : _loadedLevels) reference->Release();
+}
+
+void MiniGame_Pavlune::Describe(Fields<MiniGame_Pavlune>& f) {
+  f.Base<services::MiniGame>()
+      .Add(FIELD(gamePlayAR))
+      .Add(FIELD(templateCenterAR))
+      .Add(FIELD(spriteCenterAR))
+      .Add(FIELD(audioCenterAR))
+      .Add(FIELD(levelAssetAR))
+      .Add(FIELD(localizationAR))
+      .Add(FIELD(uiTemplateAR))
+      .Add(FIELD(_levelManagerData));
+}
+
+Task<> MiniGame_Pavlune::Init(Ref<services::MiniGameManager> manager) {
+  LogError("MiniGameManager Init");
+  co_await MiniGame::Init(manager);
+  auto& input = Shared<Input>();
+  hostMultiTouch = input.IsMultiTouchEnabled();
+  entered = true;
+  try {
+    co_await LoadAssets();
+    if (const auto camera = Camera::Main()) mainCamera = camera->GetObject();
+    Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance();
+    if (!quote) throw Error("the city's gameplay template has no Pavlune_QuoteHelper");
+    quote->Init();
+    _uiStack = quote->GetService<ui::UIStack>();
+    if (!_uiStack) throw Error("the city's gameplay template has no panel stack");
+    quote->AddService<MiniGame_Pavlune>(this);
+    Shared<PlayerDBCache_Pavlune>().InitCache().Forget();
+    _gamePlay->ShowBoosterSelectPanel().Forget();
+    // The map pinches with two fingers.
+    input.SetMultiTouchEnabled(true);
+    if (mainCamera) mainCamera->SetActive(false);
+    if (DownloadLevel_Pavlune* downloader = quote->GetService<DownloadLevel_Pavlune>()) downloader->Init();
+  } catch (const std::exception& error) {
+    LogError("The city game could not be entered, and the host is as it was: {}", error.what());
+    TearDown();
+    throw;
+  }
+  LogError("MiniGameManager Inited");
+}
+
+Task<> MiniGame_Pavlune::LoadAssets() {
+  const auto prototype = co_await LoadRequired<Object>(&MiniGame_Pavlune::gamePlayAR, "gameplay template");
+  gamePlayObject = Instantiate(prototype);
+  _gamePlay = gamePlayObject->GetInChildren<GamePlay_Pavlune>(Inactive::Include);
+  if (!_gamePlay) throw Error("the city's gameplay template has no GamePlay_Pavlune");
+  _templateCenter =
+      co_await LoadRequired<TemplateCenter_Pavlune>(&MiniGame_Pavlune::templateCenterAR, "template catalogue");
+  _spriteCenter = co_await LoadRequired<SpriteCenter_Pavlune>(&MiniGame_Pavlune::spriteCenterAR, "sprite catalogue");
+  _audioCenter = co_await LoadRequired<AudioCenter_Pavlune>(&MiniGame_Pavlune::audioCenterAR, "sound catalogue");
+  _levelAsset = co_await LoadRequired<LevelAssetContainerPavlune>(&MiniGame_Pavlune::levelAssetAR, "level container");
+  _localization->dictionary =
+      co_await LoadRequired<services::LocalizationDictionary>(&MiniGame_Pavlune::localizationAR, "texts");
+  const auto& gcd = shell::GetService<shell::GameConfigDao>();
+  co_await _localization->dictionary->LoadAsync(gcd.language);
+
+  auto& host = Shared<shell::ServiceLocator>();
+  host.AddService(_gamePlay);
+  host.AddService(_templateCenter);
+  host.AddService(_spriteCenter);
+  host.AddService(_audioCenter);
+  host.AddService(_levelAsset);
+  host.AddService(_localization);
+  LogError("gcd: language {}, music {}, sounds {}", gcd.language, gcd.bgm, gcd.sfx);
+
+  _gamePlay->Init(this);
+  _templateCenter->Init();
+  _spriteCenter->Init();
+  _audioCenter->Init();
+}
+
+Task<bool> MiniGame_Pavlune::DownloadGame() {
+  try {
+    co_await Fetch(&MiniGame_Pavlune::uiTemplateAR, "panels");
+    co_await TweenValue(Ref<Mortal>(this), downloadProgress, kDownloadStep, kDownloadStep,
+                        [this](float value) { downloadProgress = value; });
+    co_await Fetch(&MiniGame_Pavlune::localizationAR, "texts");
+    co_await Fetch(&MiniGame_Pavlune::audioCenterAR, "sound catalogue");
+    downloadProgress += kDownloadStep;
+    co_await Fetch(&MiniGame_Pavlune::spriteCenterAR, "sprite catalogue");
+    downloadProgress += kDownloadStep;
+    co_await Fetch(&MiniGame_Pavlune::gamePlayAR, "gameplay template");
+    _levelAsset = co_await LoadRequired<LevelAssetContainerPavlune>(&MiniGame_Pavlune::levelAssetAR, "level container");
+    levelAssetAR.Release();
+    downloadProgress += kDownloadStep;
+    co_await PreDownloadLevel();
+    downloadProgress = 1;
+  } catch (const std::exception& error) {
+    downloadProgress = 0;
+    LogError("Pavlune download error...\n{}", error.what());
+    co_return false;
+  }
+  Shared<StoredSettings>().SetInt(GameVersionDownloadTag(), 1);
+  co_return true;
+}
+
+Task<> MiniGame_Pavlune::PreDownloadLevel() {
+  const int real = std::max(0, co_await social::GetIntValueAsync(PlayerDB_Pavlune::Qzv_RealLevel()));
+  if (!_levelManagerData || _levelManagerData->levelEntries.empty()) co_return;
+  const auto& entries = _levelManagerData->levelEntries;
+  const int count = static_cast<int>(entries.size());
+  // Past the end, play continues at entry 100, and so does the fetch.
+  const int wrapTo = std::min(GamePlay_Pavlune::kWrapLevelIndex, count - 1);
+  std::vector<std::string> names;
+  for (int i = 0, index = real; i < kPreDownloadedLevels; ++i, ++index) {
+    if (index >= count) index = wrapTo;
+    names.push_back(entries[index].levelName);
+  }
+  for (const std::string& name : names) GetPredownloadLevel(name).Forget();
+}
+
+Task<> MiniGame_Pavlune::GetPredownloadLevel(std::string levelName) {
+  co_await _levelAsset->DownLoadLevelAsync(levelName);
+  LogInfo("已下载/加载： {}", levelName);
+}
+
+Task<> MiniGame_Pavlune::ExitGame() {
+  co_await MiniGame::ExitGame();
+  TearDown();
+}
+
+void MiniGame_Pavlune::TearDown() {
+  gamePlayAR.Release();
+  templateCenterAR.Release();
+  spriteCenterAR.Release();
+  audioCenterAR.Release();
+  if (_templateCenter) _templateCenter->ClearDic();
+  if (_spriteCenter) _spriteCenter->ClearDic();
+  if (_audioCenter) _audioCenter->ClearDic();
+  levelAssetAR.Release();
+  localizationAR.Release();
+  if (_levelAsset) _levelAsset->ReleaseLevel();
+  Pavlune_QuoteHelper::ClearInstance();
+  if (_uiStack) _uiStack->GetObject().Destroy();
+  if (gamePlayObject) gamePlayObject->Destroy();
+  _uiStack = nullptr;
+  _gamePlay = nullptr;
+  gamePlayObject = nullptr;
+  if (mainCamera) mainCamera->SetActive(true);
+  if (!entered) return;
+  entered = false;
+  Shared<Input>().SetMultiTouchEnabled(hostMultiTouch);
+  // The host's volumes follow its save record, whose switches the city's settings share.
+  if (auto* gcd = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>()) {
+    if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) {
+      audio->SetSfxVolume(gcd->sfx ? 1 : 0);
+      audio->SetBgmVolume(gcd->bgm ? 1 : 0);
+    }
+  }
+}
+
+Task<std::string> MiniGame_Pavlune::GameInfo() {
+  const int won = co_await social::GetIntValueAsync(PlayerDB_Pavlune::Qzv_Level());
+  co_return std::string(LevelInfo) + std::to_string(std::max(0, won) + 1);
+}
+
+Task<> MiniGame_Pavlune::Preloading() {
+  co_await Fetch(&MiniGame_Pavlune::gamePlayAR, "gameplay template");
+  co_await Fetch(&MiniGame_Pavlune::templateCenterAR, "template catalogue");
+  co_await Fetch(&MiniGame_Pavlune::spriteCenterAR, "sprite catalogue");
+  co_await Fetch(&MiniGame_Pavlune::audioCenterAR, "sound catalogue");
+  co_await Fetch(&MiniGame_Pavlune::levelAssetAR, "level container");
+  co_await Fetch(&MiniGame_Pavlune::localizationAR, "texts");
+}
+
+}  // namespace zembrel::pavlune

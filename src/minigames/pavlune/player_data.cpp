@@ -1,0 +1,83 @@
+#include "minigames/pavlune/player_data.h"
+
+#include "engine/core/log.h"
+#include "minigames/kit/purse.h"
+#include "minigames/kit/remote_writes.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/user.h"
+
+namespace zembrel::pavlune {
+
+namespace PlayerDB_Pavlune {
+
+social::DbRef GetReference(std::string_view dataName) {
+  return social::DBCache::Root().Child(fmt::format("pavlune/users/{}/{}", social::User::Id(), dataName));
+}
+
+social::DbRef GetCoins() { return minigames::Purse::Coins(); }
+
+}  // namespace PlayerDB_Pavlune
+
+Task<> PlayerDBCache_Pavlune::InitCache() {
+  namespace db = PlayerDB_Pavlune;
+  const int fill = ++fills;
+  observers.Clear();
+  initCompleted = false;
+  coin = co_await social::GetIntValueAsync(db::coins());
+  LogInfo("===> coin: {}", coin);
+  LogInfo("===> PlayerDB_Pavlune.coins: {}", co_await social::GetIntValueAsync(db::coins()));
+  const int readLevel = co_await social::GetIntValueAsync(db::Qzv_Level());
+  const int readMagnet = co_await social::GetIntValueAsync(db::magnetInv());
+  const int readUndo = co_await social::GetIntValueAsync(db::undoInv());
+  const int readFreeze = co_await social::GetIntValueAsync(db::freezeTimeInv());
+  const int readCompass = co_await social::GetIntValueAsync(db::compassInv());
+  const int readLightning = co_await social::GetIntValueAsync(db::lightningInv());
+  const int readExtraTime = co_await social::GetIntValueAsync(db::extraTimeInv());
+  const int readStreak = co_await social::GetIntValueAsync(db::winningStreak());
+  const bool readFirstLogin = co_await social::GetBoolValueAsync(db::isFirstLogin());
+  // A later entry has begun a fill of its own; it alone follows the keys.
+  if (fill != fills) co_return;
+  level = readLevel;
+  magnet = readMagnet;
+  undo = readUndo;
+  freeze = readFreeze;
+  compass = readCompass;
+  lightning = readLightning;
+  extraTime = readExtraTime;
+  winningStreak = readStreak;
+  isFirstLogin = readFirstLogin;
+
+  const auto follow = [this](social::DbRef ref, int PlayerDBCache_Pavlune::* field) {
+    observers.Add(social::OnIntValueChangedAsObservable(std::move(ref)).Subscribe([this, field](int value) {
+      this->*field = value;
+    }));
+  };
+  follow(db::Qzv_Level(), &PlayerDBCache_Pavlune::level);
+  follow(db::coins(), &PlayerDBCache_Pavlune::coin);
+  follow(db::magnetInv(), &PlayerDBCache_Pavlune::magnet);
+  follow(db::undoInv(), &PlayerDBCache_Pavlune::undo);
+  follow(db::freezeTimeInv(), &PlayerDBCache_Pavlune::freeze);
+  follow(db::compassInv(), &PlayerDBCache_Pavlune::compass);
+  follow(db::lightningInv(), &PlayerDBCache_Pavlune::lightning);
+  follow(db::extraTimeInv(), &PlayerDBCache_Pavlune::extraTime);
+  follow(db::winningStreak(), &PlayerDBCache_Pavlune::winningStreak);
+  observers.Add(social::OnBoolValueChangedAsObservable(db::isFirstLogin()).Subscribe([this](bool value) {
+    isFirstLogin = value;
+  }));
+
+  // "isFirstLogin" true means the gift has been given. Of two fills that overlap, only the later one gets here.
+  if (!readFirstLogin) GiveFirstLoginGift();
+  initCompleted = true;
+}
+
+void PlayerDBCache_Pavlune::GiveFirstLoginGift() {
+  namespace db = PlayerDB_Pavlune;
+  // The flag is written before the stocks, and this client sees it at once, so a later fill gives nothing.
+  minigames::UpdateDataAsync(db::isFirstLogin(), true);
+  for (const auto& stock : {db::magnetInv(), db::undoInv(), db::compassInv(), db::freezeTimeInv()}) {
+    minigames::IncDataWithLvAsync(stock, kFirstLoginGift);
+  }
+  LogInfo("===> 第一次进入，各道具赠送10个");
+}
+
+}  // namespace zembrel::pavlune

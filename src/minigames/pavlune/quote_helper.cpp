@@ -1,0 +1,29 @@
+#include "minigames/pavlune/quote_helper.h"
+
+#include "minigames/pavlune/download_level.h"
+#include "minigames/pavlune/game_play.h"
+#include "minigames/pavlune/map_camera.h"
+
+namespace zembrel::pavlune {
+
+ZEMBREL_COMPONENT(Pavlune_QuoteHelper);
+
+void Pavlune_QuoteHelper::Describe(Fields<Pavlune_QuoteHelper>& f) {
+  f.Add(FIELD(_uiStack)).Add(FIELD(_gamePlay)).Add(FIELD(_cameraZoom)).Add(FIELD(_downloadLevelPavlune));
+}
+
+void Pavlune_QuoteHelper::RegisterWithFind() {
+  AddService(_uiStack);
+  AddService(_gamePlay);
+  AddService(_cameraZoom);
+  AddService(_downloadLevelPavlune);
+  LogError("Pavlune_QuoteHelper _downloadLevelPavlune: {}",
+           _downloadLevelPavlune ? _downloadLevelPavlune->GetObject().Path() : "none");
+}
+
+void Pavlune_QuoteHelper::ClearInstance() {
+  if (Pavlune_QuoteHelper* instance = Existing()) instance->Dispose();
+  SceneSingleton::ClearInstance();
+}
+
+}  // namespace zembrel::pavlune

@@ -1,0 +1,307 @@
+#include "minigames/pavlune/slot_bar.h"
+
+#include <map>
+
+#include "engine/async/wait.h"
+#include "engine/canvas/graphic_tweens.h"
+#include "engine/canvas/input.h"
+#include "engine/core/log.h"
+#include "engine/host/launch_options.h"
+#include "engine/scene/object_tweens.h"
+#include "engine/scene/scene.h"
+#include "minigames/pavlune/map_items.h"
+#include "minigames/pavlune/slot_states.h"
+#include "shell/service_locator.h"
+
+namespace zembrel::pavlune {
+namespace {
+
+constexpr int kShiftDelayPerSlotMs = 33;
+constexpr int kPullSettleMs = 50;
+constexpr int kCentreMatchDelayMs = 58;
+constexpr float kHopSeconds = 0.083f;
+constexpr float kFlatBarWidth = 0.01f;
+constexpr float kBounceStep = 0.058f;
+constexpr float kHighlightSeconds = 0.125f;
+
+}  // namespace
+
+ZEMBREL_COMPONENT(ItemContainers_Pavlune);
+ZEMBREL_COMPONENT(ItemSingleContainer_Pavlune);
+
+std::string_view StateName(E_ContainerState state) {
+  constexpr std::string_view kNames[] = {"Vacant", "Occupied",        "GetItem",
+                                         "Match",  "GetItemFromNext", "GetItemFromPrevious"};
+  return kNames[static_cast<int>(state)];
+}
+
+void ItemContainers_Pavlune::Describe(Fields<ItemContainers_Pavlune>& f) { f.Add(FIELD(_containers)); }
+
+void ItemContainers_Pavlune::Init() {
+  for (const auto& slot : _containers) slot->Init();
+  _initCompleted = true;
+  _gamePlay = Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+}
+
+void ItemContainers_Pavlune::OnLateUpdate() {
+  if (!_initCompleted) return;
+  for (const auto& slot : _containers) {
+    if (slot) slot->StateMachineUpdate();
+  }
+  if (!Shared<LaunchOptions>().dev || !Shared<Input>().WasKeyPressed("p")) return;
+  for (const auto& slot : _containers) {
+    LogInfo("{} state is: {}", slot->GetObject().Name(), StateName(slot->GetContainerState()));
+    if (slot->Item()) LogInfo("{} item is: {}", slot->GetObject().Name(), slot->Item()->GetObject().Name());
+  }
+}
+
+void ItemContainers_Pavlune::OnItemClicked(Ref<ClickableItem_Pavlune> item) {
+  const int n = static_cast<int>(_containers.size());
+  if (GetFirstVacantIndex() >= n) {
+    LogError("GetFirstVacantIndex() >= _containers.Length");
+    return;
+  }
+  // The last goal item wins the level whatever the bar then holds, so it opens no offer.
+  if (!_gamePlay || !_gamePlay->IsWinningPick(*item)) CheckCanContinue(*item);
+  if (_gamePlay) _gamePlay->PickItem(item);
+  int index = 0;
+  if (CheckInsert(*item, index)) {
+    DoInsert(item, index).Forget();
+  } else {
+    DoAppend(item, GetFirstVacantIndex());
+  }
+}
+
+void ItemContainers_Pavlune::OnUndo(Ref<ClickableItem_Pavlune> item) {
+  for (const auto& slot : _containers) {
+    if (slot->Item() != item) continue;
+    slot->SwitchState(E_ContainerState::Vacant);
+    item->Undo().Forget();
+    return;
+  }
+}
+
+int ItemContainers_Pavlune::VacantContainerCount() const {
+  return static_cast<int>(std::ranges::count_if(
+      _containers, [](const auto& slot) { return slot && slot->GetContainerState() == E_ContainerState::Vacant; }));
+}
+
+std::vector<Ref<ClickableItem_Pavlune>> ItemContainers_Pavlune::GetItemList() const {
+  std::vector<Ref<ClickableItem_Pavlune>> items;
+  for (const auto& slot : _containers) {
+    if (slot && slot->Item()) items.push_back(slot->Item());
+  }
+  return items;
+}
+
+int ItemContainers_Pavlune::GetFirstVacantIndex() const {
+  const int n = static_cast<int>(_containers.size());
+  for (int i = n - 1; i >= 0; --i) {
+    const auto& slot = _containers[i];
+    const auto& next = slot->nextContainer;
+    const bool vacant = slot->GetContainerState() == E_ContainerState::Vacant;
+    if (!vacant && (!next || next->GetContainerState() != E_ContainerState::Vacant)) return n;
+    if (slot->Item() && next && next->GetContainerState() == E_ContainerState::Vacant) return i + 1;
+    if (i == 0) return slot->Item() ? n : 0;
+  }
+  return 0;
+}
+
+void ItemContainers_Pavlune::CheckCanContinue(const ClickableItem_Pavlune& item) {
+  const auto items = GetItemList();
+  if (static_cast<int>(items.size()) < kOutOfSlotsItems) return;
+  std::map<std::string, int> counts{{item.id, 1}};
+  for (const auto& held : items) ++counts[held->id];
+  if (std::ranges::any_of(counts, [](const auto& entry) { return entry.second >= 3; })) return;
+  if (_gamePlay) _gamePlay->OutOfSlots();
+}
+
+bool ItemContainers_Pavlune::CheckInsert(const ClickableItem_Pavlune& item, int& index) const {
+  const int firstVacant = GetFirstVacantIndex();
+  index = firstVacant;
+  if (firstVacant == 0) return false;
+  for (int j = static_cast<int>(_containers.size()) - 1; j >= 1; --j) {
+    const auto held = _containers[j - 1]->Item();
+    if (held && held->id == item.id) {
+      index = j;
+      break;
+    }
+  }
+  return index != firstVacant;
+}
+
+Task<> ItemContainers_Pavlune::DoInsert(Ref<ClickableItem_Pavlune> item, int index) {
+  LogInfo("DoInsert: {} index: {}", item->GetObject().Name(), index);
+  for (int i = static_cast<int>(_containers.size()) - 1; i > index; --i) {
+    const auto& slot = _containers[i];
+    if (!slot->previousContainer || !slot->previousContainer->Item()) continue;
+    slot->animationDelay = kShiftDelayPerSlotMs * (i - index);
+    slot->SwitchState(E_ContainerState::GetItemFromPrevious);
+  }
+  const Ref<ItemSingleContainer_Pavlune> target = _containers[index];
+  co_await WaitUntil([target] { return !target || !target->Item(); });
+  if (!target || !item) co_return;
+  target->SetItem(item);
+  target->SwitchState(E_ContainerState::GetItem);
+}
+
+void ItemContainers_Pavlune::DoAppend(Ref<ClickableItem_Pavlune> item, int index) {
+  _containers[index]->SetItem(item);
+  _containers[index]->SwitchState(E_ContainerState::GetItem);
+}
+
+void ItemSingleContainer_Pavlune::Describe(Fields<ItemSingleContainer_Pavlune>& f) {
+  f.Add(FIELD(platformImageIndex))
+      .Add(FIELD(platform))
+      .Add(FIELD(platformHighLight))
+      .Add(FIELD(previousContainer))
+      .Add(FIELD(nextContainer))
+      .Add(FIELD(itemShadow))
+      .Add(FIELD(defaultP1))
+      .Add(FIELD(defaultP2))
+      .Add(FIELD(defaultCenterPos))
+      .Add(FIELD(themePostfix));
+}
+
+void ItemSingleContainer_Pavlune::Init() {
+  auto& host = Shared<shell::ServiceLocator>();
+  _gamePlay = host.GetService<GamePlay_Pavlune>();
+  _stateMachine = GetObject().GetOrAdd<ContainerStateMachine_Pavlune>();
+  _stateMachine->Init(this);
+  CaptureAnchors().Forget();
+  if (_gamePlay) {
+    if (std::string theme = ThemeName(_gamePlay->gamePlayDifficulty); !theme.empty()) themePostfix = theme;
+  }
+  if (const auto* sprites = host.GetService<SpriteCenter_Pavlune>()) {
+    if (platform) {
+      platform->SetSprite(
+          sprites->UIIcon(fmt::format("Qzv_GamePanel_Platform_{}_{}", platformImageIndex, themePostfix)));
+    }
+    if (platformHighLight) {
+      platformHighLight->SetSprite(
+          sprites->UIIcon(fmt::format("Qzv_GamePanel_Platform_{}_Highlight_{}", platformImageIndex, themePostfix)));
+    }
+  }
+}
+
+Task<> ItemSingleContainer_Pavlune::CaptureAnchors() {
+  co_await DelayFrames(2);
+  if (defaultP1) _matchP1 = defaultP1->WorldPosition();
+  if (defaultP2) _matchP2 = defaultP2->WorldPosition();
+  if (defaultCenterPos) _centerPos = defaultCenterPos->WorldPosition();
+  if (platform) _platformOriginalPos = platform->GetObject().WorldPosition();
+}
+
+E_ContainerState ItemSingleContainer_Pavlune::GetContainerState() const {
+  return _stateMachine ? _stateMachine->GetCurrentState() : E_ContainerState::Vacant;
+}
+
+void ItemSingleContainer_Pavlune::SwitchState(E_ContainerState state) {
+  if (_stateMachine) _stateMachine->SwitchState(state);
+}
+
+void ItemSingleContainer_Pavlune::StateMachineUpdate() {
+  if (_stateMachine) _stateMachine->StateUpdate();
+}
+
+std::string ItemSingleContainer_Pavlune::GetItemKey() const { return _item ? _item->id : std::string(); }
+
+Ref<Object> ItemSingleContainer_Pavlune::GetItem() const {
+  return _item ? Ref<Object>(_item->GetObject()) : Ref<Object>();
+}
+
+Task<> ItemSingleContainer_Pavlune::PutItemIntoContainer(E_ItemAnimationType animationType) {
+  const Ref<ClickableItem_Pavlune> item = _item;
+  if (!item) co_return;
+  Ref<Item_MorvaneEditor> look = item->Editor();
+  const auto* alias =
+      _gamePlay && _gamePlay->GetItemAliasManager() ? _gamePlay->GetItemAliasManager()->ItemAlias().Get() : nullptr;
+  if (alias && look) {
+    if (const auto fallback = alias->GetDefaultItem(*look)) look = fallback;
+  }
+  const Vec2 barOffset = look ? look->barOffset : Vec2(0);
+  const Vec2 barSize = look ? look->barSize : Vec2(1);
+  item->isOnBar = true;
+  const Vec3 target(_centerPos.x + barOffset.x, _centerPos.y + barOffset.y, _centerPos.z);
+  if (animationType == E_ItemAnimationType::FLY) {
+    if (barSize.x <= kFlatBarWidth) LogError("{}: This item size is 0.", look ? look->GetObject().Name() : "");
+    const IGamePanel* panel = _gamePlay ? _gamePlay->GamePanel() : nullptr;
+    const float ratio = panel ? panel->BarsizeRatio() : 1;
+    co_await item->DoPutIntoContainerAnimation(Vec3(ratio * barSize.x, ratio * barSize.y, 0), target);
+  } else {
+    co_await item->StartJump(target, kHopSeconds);
+  }
+}
+
+void ItemSingleContainer_Pavlune::GetItemFromNextContainer() {
+  if (!nextContainer || !nextContainer->Item()) return;
+  nextContainer->animationDelay = kPullSettleMs;
+  _item = nextContainer->Item();
+  nextContainer->SwitchState(E_ContainerState::Vacant);
+}
+
+void ItemSingleContainer_Pavlune::GetItemFromPreviousContainer() {
+  if (!previousContainer || !previousContainer->Item()) return;
+  _item = previousContainer->Item();
+  previousContainer->SwitchState(E_ContainerState::Vacant);
+}
+
+Task<> ItemSingleContainer_Pavlune::Match() {
+  Vec3 centre = _matchP2;
+  if (matchOrder == 0 && nextContainer) {
+    centre = nextContainer->GetMatchPositions().second;
+  } else if (matchOrder == 2 && previousContainer) {
+    centre = previousContainer->GetMatchPositions().second;
+  } else if (matchOrder == 1) {
+    co_await DelayMs(kCentreMatchDelayMs);
+  }
+  if (_item) _item->PlayMatchAnimation(matchOrder, _matchP1, _matchP2, centre).Forget();
+  _item = nullptr;
+  if (defaultP1) _matchP1 = defaultP1->WorldPosition();
+  if (defaultP2) _matchP2 = defaultP2->WorldPosition();
+  matchOrder = 0;
+  BounceDeeply();
+}
+
+void ItemSingleContainer_Pavlune::Bounce(std::vector<float> offsets) {
+  _bounceTween.Kill();
+  if (!platform) return;
+  const Ref<Object> plate = platform->GetObject();
+  Sequence sequence;
+  for (const float offset : offsets) {
+    sequence.Append(TweenY(plate, Space::World, _platformOriginalPos.y + offset, kBounceStep).SetEase(Ease::Linear));
+    sequence.Append(TweenY(plate, Space::World, _platformOriginalPos.y, kBounceStep).SetEase(Ease::Linear));
+  }
+  _bounceTween = sequence;
+}
+
+void ItemSingleContainer_Pavlune::BounceDeeply() { Bounce({-0.4f, 0.2f, -0.1f}); }
+
+void ItemSingleContainer_Pavlune::BounceShallowly() { Bounce({0.2f, -0.1f}); }
+
+Task<> ItemSingleContainer_Pavlune::PlatformDip(float depth, float goDownDuration, float recoverDuration) {
+  if (!platform) co_return;
+  const Ref<Object> plate = platform->GetObject();
+  co_await TweenZ(plate, Space::World, _platformOriginalPos.z + depth, goDownDuration).SetEase(Ease::Linear);
+  co_await TweenWorldPosition(plate, _platformOriginalPos, recoverDuration).SetEase(Ease::Linear);
+}
+
+Task<> ItemSingleContainer_Pavlune::PlatformGoDown(float amplitude, float goDownDuration, float recoverDuration) {
+  return PlatformDip(-amplitude, goDownDuration, recoverDuration);
+}
+
+Task<> ItemSingleContainer_Pavlune::PlatformGoUp(float amplitude, float goDownDuration, float recoverDuration) {
+  return PlatformDip(amplitude, goDownDuration, recoverDuration);
+}
+
+Task<> ItemSingleContainer_Pavlune::PlayHighlightAnimation() {
+  if (!platformHighLight) co_return;
+  co_await TweenAlpha(platformHighLight, 1, kHighlightSeconds).SetEase(Ease::Linear);
+  co_await TweenAlpha(platformHighLight, 0, kHighlightSeconds).SetEase(Ease::Linear);
+}
+
+void ItemSingleContainer_Pavlune::PlaySound(const std::string& name) const {
+  if (const auto* audio = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>()) audio->PlaySfx(name);
+}
+
+}  // namespace zembrel::pavlune

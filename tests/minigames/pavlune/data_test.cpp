@@ -1,0 +1,154 @@
+#include "city_fixture.h"
+#include "minigames/pavlune/bezier.h"
+#include "minigames/pavlune/catalogues.h"
+
+namespace zembrel::pavlune::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class PlayerDataTest : public zembrel::test::BackendTest {
+ protected:
+  void TearDown() override {}
+  int Stock(const std::string& key) { return Stored("pavlune/users/{}/{}", player.id, key).AsInt(); }
+  void Fill() {
+    Await(Shared<PlayerDBCache_Pavlune>().InitCache());
+    Settle();
+  }
+
+  Player player = AddPlayer("bo");
+};
+
+TEST_F(PlayerDataTest, ANewAccountGetsTheGiftOncePerFlag) {
+  auto& cache = Shared<PlayerDBCache_Pavlune>();
+  Fill();
+  EXPECT_TRUE(cache.initCompleted);
+  for (const std::string key : {"magnetInv", "undoInv", "compassInv", "freezeTimeInv"}) EXPECT_EQ(Stock(key), 10);
+  EXPECT_TRUE(Stored("pavlune/users/{}/lightningInv", player.id).IsNull());
+  EXPECT_EQ(cache.magnet, 10);
+  EXPECT_TRUE(cache.isFirstLogin);
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains(HasSubstr("各道具赠送10个")));
+
+  // A later entry gives nothing; one whose flag was removed gets ten more.
+  Fill();
+  EXPECT_EQ(Stock("undoInv"), 10);
+  Await(platform::RemoveValueAsync(PlayerDB_Pavlune::isFirstLogin()));
+  Fill();
+  EXPECT_EQ(Stock("undoInv"), 20);
+}
+
+TEST_F(PlayerDataTest, TwoFillsThatOverlapGiveOneGiftAndTheCacheFollowsTheKeys) {
+  auto& cache = Shared<PlayerDBCache_Pavlune>();
+  const Task<> first = cache.InitCache();
+  const Task<> second = cache.InitCache();
+  Await(second);
+  Await(first);
+  Settle();
+  EXPECT_EQ(Stock("compassInv"), 10);
+  Await(platform::SetValueAsync(PlayerDB_Pavlune::winningStreak(), 4));
+  Settle();
+  EXPECT_EQ(cache.winningStreak, 4);
+  EXPECT_EQ(cache.compass, 10);
+}
+
+class CatalogueTest : public zembrel::test::EngineTest {};
+
+TEST_F(CatalogueTest, AliasesShareAnIdAndOneDefaultDrawing) {
+  const Ref<Object> root = Build(R"(<Object>
+    <Object name="A1"><pavlune.Item_MorvaneEditor _itemName="A1"/></Object>
+    <Object name="A2"><pavlune.Item_MorvaneEditor _itemName="A2"/></Object>
+    <Object name="A3"><pavlune.Item_MorvaneEditor _itemName="A3"/></Object>
+    <Object name="B1"><pavlune.Item_MorvaneEditor _itemName="B1"/></Object>
+    <Object name="Z"><pavlune.Item_MorvaneEditor _itemName="Z"/></Object>
+    <pavlune.ItemAliasSO>
+      <aliasList item="A1" itemName="A" isDefault="true"/>
+      <aliasList item="A2" itemName="A"/>
+      <aliasList item="A3" itemName="A" isDefault="true"/>
+      <aliasList item="B1" itemName="B"/>
+    </pavlune.ItemAliasSO>
+  </Object>)");
+  auto& aliases = *root->Get<ItemAliasSO>();
+  aliases.Init();
+  const auto item = [&](const std::string& name) { return root->Find(name)->Get<Item_MorvaneEditor>(); };
+  EXPECT_EQ(aliases.GetItemName(*item("A2")), "A");
+  EXPECT_EQ(aliases.GetItemName(*item("Z")), "Z");
+  EXPECT_EQ(aliases.GetDefaultItem(*item("A3")), item("A1"));
+  EXPECT_FALSE(aliases.GetDefaultItem(*item("B1")));
+  const auto errors = TakeLog(LogLevel::Error);
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("Multiple default items found with the name 'A => A3'"),
+                                  HasSubstr("No default item found for the name 'B'")));
+}
+
+TEST_F(CatalogueTest, TablesRefillAfterClearingAndRefuseTwoOfOneName) {
+  const Ref<Object> root = Build(R"(<Object><pavlune.AudioCenter_Pavlune audioClips="Magnet, Freeze"/>
+    <pavlune.TemplateCenter_Pavlune VFXTemplates="pavlune.ThreeMatch, pavlune.ThunderSpark, other.ThreeMatch"/></Object>)");
+  auto& sounds = *root->Get<AudioCenter_Pavlune>();
+  auto& effects = *root->Get<TemplateCenter_Pavlune>();
+  for (int entry = 0; entry < 2; ++entry) {
+    sounds.Init();
+    effects.Init();
+    EXPECT_EQ(sounds.GetAudioClipDic().size(), 2u);
+    EXPECT_EQ(effects.GetVFXTemplateDic().at("ThreeMatch"), "pavlune.ThreeMatch");
+    sounds.ClearDic();
+    effects.ClearDic();
+  }
+  sounds.audioClips.push_back("Magnet");
+  EXPECT_THROW(sounds.Init(), InvalidArgument);
+}
+
+TEST(BezierTest, TheCurveMeetsItsEndsAndItsMidpoint) {
+  const GamePlay::BezierAnimation curve({0, 0, 0}, {1, 4, 0}, {3, 4, 0}, {4, 0, 8});
+  EXPECT_EQ(curve.Tween(0), Vec3(0, 0, 0));
+  EXPECT_EQ(curve.Tween(1), Vec3(4, 0, 8));
+  EXPECT_EQ(curve.Tween(0.5f), (Vec3(0) + 3.0f * Vec3(1, 4, 0) + 3.0f * Vec3(3, 4, 0) + Vec3(4, 0, 8)) / 8.0f);
+}
+
+TEST(DirectionTest, EachQuadrantHasItsNameAndAnAxisHasNone) {
+  const std::vector<std::tuple<float, float, std::string>> cases = {
+      {1, 1, "RightIn"}, {-1, 1, "LeftIn"}, {-1, -1, "LeftOut"}, {1, -1, "RightOut"}, {0, 1, "原点"}, {1, 0, "原点"}};
+  for (const auto& [x, y, name] : cases) EXPECT_EQ(SkeletalAnimationState::GetQuadrant(x, y), name) << x << " " << y;
+}
+
+class PathTest : public zembrel::test::EngineTest {
+ protected:
+  Ref<Item_MorvaneEditor> Walker(float rate) {
+    const Ref<Object> object = Build(fmt::format(
+        R"(<Object pos="10 10"><pavlune.Item_MorvaneEditor moveSpeed="1" elapsedTimeRate="{}"/></Object>)", rate));
+    return object->Get<Item_MorvaneEditor>();
+  }
+};
+
+TEST_F(PathTest, APathStartsWhereTheItemStandsAndItsRateSetsTheStart) {
+  // Two segments of 4 s each.
+  const std::vector<Vec3> square = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
+  const auto still = Walker(0);
+  still->SetPath(square);
+  Frames(1);
+  EXPECT_EQ(still->GetObject().WorldPosition(), Vec3(10, 10, 0));
+  EXPECT_EQ(still->path.back(), Vec3(14, 14, 0));
+
+  const auto halfway = Walker(0.5f);
+  halfway->SetPath(square);
+  Frames(1);
+  EXPECT_EQ(halfway->GetObject().WorldPosition(), Vec3(14, 10, 0));
+
+  // A negative rate holds the item that share of a lap, then it runs from the first point.
+  const auto late = Walker(-0.5f);
+  late->SetPath(square);
+  EXPECT_EQ(late->moveSpeed, 0);
+  Wait(4.1);
+  EXPECT_EQ(late->moveSpeed, 1);
+}
+
+TEST_F(PathTest, APathOfOnePointLeavesTheItemStanding) {
+  const auto item = Walker(0);
+  item->SetPath({{0, 0, 0}});
+  EXPECT_TRUE(item->path.empty());
+  item->MoveAlongPath();
+  EXPECT_EQ(item->GetObject().WorldPosition(), Vec3(10, 10, 0));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("needs two or more, so it stands still")));
+}
+
+}  // namespace
+}  // namespace zembrel::pavlune::test

@@ -1,0 +1,156 @@
+#include "city_fixture.h"
+#include "minigames/pavlune/mini_game_pavlune.h"
+
+namespace zembrel::pavlune::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+class PlayTest : public CityTest {
+ protected:
+  // Board items of A to F, three each, and goals of the given ids.
+  Ref<Object> Level(int timeLimit, const std::vector<std::pair<std::string, int>>& goalItems) {
+    std::string board;
+    for (const std::string id : {"A", "B", "C", "D", "E", "F"}) board += Items(id, 3);
+    std::string target;
+    for (const auto& [id, count] : goalItems) target += Items(id, count);
+    return LevelTemplate(fmt::format("timeLimit=\"{}\"", timeLimit), board, target);
+  }
+};
+
+TEST_F(PlayTest, TheCountdownTakesItsSecondAtOnceAndEndsInTimeUp) {
+  game->extraTimeUsed = true;
+  StartLevel(Level(90, {{"Goal", 3}}));
+  EXPECT_EQ(game->remainTime.Get(), 149);
+  EXPECT_FALSE(game->extraTimeUsed);
+  Wait(148.5);
+  EXPECT_EQ(game->remainTime.Get(), 1);
+  EXPECT_EQ(TopPanel(), "GamePanel_Pavlune");
+  Wait(1.6);
+  EXPECT_EQ(TopPanel(), "TimeUpPanel_Pavlune");
+  EXPECT_TRUE(game->isPaused);
+  EXPECT_FALSE(Panel().buttonsOn);
+  // Each resume takes the running second off at once.
+  game->ExtraTime(60);
+  game->Resume();
+  EXPECT_EQ(game->remainTime.Get(), 59);
+}
+
+TEST_F(PlayTest, TimeUpOverThePausePanelResumesOnlyOnceThePauseIsClosedToo) {
+  StartLevel(Level(30, {{"Goal", 3}}));
+  // The last second is already running.
+  Wait(29.5);
+  game->Pause();
+  stack->PushAsync("PausePanel_Pavlune", false).Forget();
+  Wait(2);
+  EXPECT_EQ(TopPanel(), "TimeUpPanel_Pavlune");
+  game->ExtraTime(60);
+  game->Resume();
+  Await(stack->Pop(1));
+  Wait(5);
+  EXPECT_TRUE(game->isPaused);
+  EXPECT_EQ(game->remainTime.Get(), 60);
+  EXPECT_EQ(TopPanel(), "PausePanel_Pavlune");
+  Await(stack->Pop(1));
+  game->Resume();
+  Wait(5.5);
+  EXPECT_EQ(game->remainTime.Get(), 54);
+}
+
+TEST_F(PlayTest, PickingTheLastGoalWinsWhateverTheBarHoldsAndMovesTheLevelOn) {
+  StartLevel(Level(120, {{"Goal", 1}}));
+  Pick({"A", "B", "C", "D", "E", "F"});
+  Pick({"Goal"});
+  // The seventh slot, with no triple: the win opens no offer.
+  EXPECT_TRUE(game->isPaused);
+  Wait(1.5);
+  EXPECT_EQ(TopPanel(), "VictoryPanel_Pavlune");
+  EXPECT_FALSE(game->LevelObject());
+  EXPECT_EQ(StoredInt("Qzv_Level"), 1);
+  EXPECT_EQ(StoredInt("Qzv_RealLevel"), 1);
+  EXPECT_EQ(StoredInt("winningStreak"), 1);
+  // A win in the last second opens no time-up either.
+  Wait(200);
+  EXPECT_EQ(TopPanel(), "VictoryPanel_Pavlune");
+}
+
+TEST_F(PlayTest, GoalsCountWhenPickedAndComeBackWithTheBar) {
+  StartLevel(Level(120, {{"Goal", 3}, {"Star", 2}}));
+  EXPECT_THAT(goals->counts,
+              ElementsAre(std::pair<const std::string, int>("Goal", 3), std::pair<const std::string, int>("Star", 2)));
+  Pick({"Goal", "Star", "A"});
+  EXPECT_EQ(goals->counts["Goal"], 2);
+  EXPECT_EQ(goals->counts["Star"], 1);
+  game->UndoAllItems();
+  Wait(1);
+  EXPECT_THAT(BarIds(), IsEmpty());
+  EXPECT_EQ(goals->counts["Goal"], 3);
+  EXPECT_EQ(goals->counts["Star"], 2);
+  EXPECT_TRUE(OnMap("A"));
+}
+
+TEST_F(PlayTest, AGroupIsCollectedInItsOrder) {
+  const std::string groups = R"(<Object name="Shop"><pavlune.Item_MorvaneEditor _itemType="GroupItem"/>)"
+                             R"(<pavlune.Group_MorvaneEditor collectOrder="Sign0 Door0"/>)" +
+                             Items("Sign", 1, "_editType=\"Target\"") + Items("Door", 1, "_editType=\"Target\"") +
+                             "</Object>";
+  StartLevel(LevelTemplate("", Items("A", 3), "", groups));
+  const auto door = game->LevelObject()->FindDeep("Door0")->Get<ClickableItem_Pavlune>();
+  game->OnItemClicked(door);
+  Wait(1);
+  EXPECT_THAT(BarIds(), ElementsAre("Sign"));
+  EXPECT_TRUE(door->clickable);
+}
+
+class LevelListTest : public PlayTest {
+ protected:
+  void UseList(const std::vector<std::string>& names) {
+    std::string entries;
+    for (const std::string& name : names) entries += fmt::format(R"(<levelEntries levelName="{}"/>)", name);
+    const Ref<Object> list = Build(fmt::format(R"(<Object><pavlune.LevelManagerData>{}</pavlune.LevelManagerData>)"
+                                               R"(<pavlune.MiniGame_Pavlune _levelManagerData="."/></Object>)",
+                                               entries));
+    game->Init(list->Get<MiniGame_Pavlune>());
+    Settle();
+  }
+  void Store(const std::string& key, int value) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::GetReference(key), value));
+  }
+};
+
+TEST_F(LevelListTest, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEndToEntry100) {
+  struct Case {
+    std::string what;
+    int real, level;
+    int wantReal, wantLevel;
+  };
+  std::vector<std::string> names(106, "L");
+  names[3] = names[4] = names[105] = "";
+  const std::vector<Case> cases = {
+      {"a named entry", 2, 2, 2, 2},
+      {"two unnamed entries", 3, 3, 5, 5},
+      {"past the end", 106, 106, 100, 106},
+      {"the last entry, unnamed", 105, 105, 100, 106},
+      {"a negative index, which counts as 0", -4, 0, -4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store("Qzv_RealLevel", c.real);
+    Store("Qzv_Level", c.level);
+    UseList(names);
+    EXPECT_EQ(StoredInt("Qzv_RealLevel"), c.wantReal);
+    EXPECT_EQ(StoredInt("Qzv_Level"), c.wantLevel);
+  }
+}
+
+TEST_F(LevelListTest, AListWithoutANamedEntryGivesNoLevelAfterOnePass) {
+  Store("Qzv_RealLevel", 0);
+  UseList({"", "", ""});
+  EXPECT_FALSE(game->HasPreloadedLevel());
+  EXPECT_EQ(StoredInt("Qzv_Level"), 3);
+}
+
+}  // namespace
+}  // namespace zembrel::pavlune::test

@@ -1,0 +1,81 @@
+#include "city_fixture.h"
+
+namespace zembrel::pavlune::test {
+namespace {
+
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+class SlotBarTest : public CityTest {
+ protected:
+  void SetUp() override {
+    CityTest::SetUp();
+    std::string board;
+    for (const std::string id : {"A", "B", "C", "D", "E", "F", "G"}) board += Items(id, 3);
+    level = LevelTemplate("timeLimit=\"300\"", board, Items("Goal", 3));
+  }
+
+  Ref<Object> level;
+};
+
+TEST_F(SlotBarTest, ItemsLandBesideTheirEqualsAndThreeInARowClear) {
+  struct Case {
+    std::vector<std::string> taps;
+    std::vector<std::string> bar;
+    bool outOfSlots;
+  };
+  const std::vector<Case> cases = {
+      {{"A"}, {"A"}, false},
+      {{"A", "B", "A"}, {"A", "A", "B"}, false},
+      {{"A", "B", "A", "A"}, {"B"}, false},
+      {{"A", "B", "B", "A", "C", "B"}, {"A", "A", "C"}, false},
+      // Six different ids and a seventh: the offer, and the item still takes the last slot.
+      {{"A", "B", "C", "D", "E", "F", "G"}, {"A", "B", "C", "D", "E", "F", "G"}, true},
+      // Six items holding a pair, and the pair's third: it clears.
+      {{"A", "A", "B", "C", "D", "E", "A"}, {"B", "C", "D", "E"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.taps));
+    StartLevel(level);
+    Pick(c.taps);
+    EXPECT_THAT(BarIds(), ElementsAreArray(c.bar));
+    EXPECT_EQ(TopPanel() == "OutOfSlotsPanel_Pavlune", c.outOfSlots);
+    game->QuitGame();
+    Wait(1);
+    EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+  }
+}
+
+TEST_F(SlotBarTest, UndoSendsTheNewestPresentItemBackAndTheGapCloses) {
+  StartLevel(level);
+  Pick({"A", "B", "C", "B"});
+  EXPECT_THAT(BarIds(), ElementsAreArray({"A", "B", "B", "C"}));
+  game->Undo();
+  Wait(1);
+  EXPECT_THAT(BarIds(), ElementsAreArray({"A", "B", "C"}));
+  EXPECT_EQ(StoredInt("undoInv"), -1);
+
+  // The newest picks cleared in a triple: undo passes over them.
+  Pick({"B", "B"});
+  EXPECT_THAT(BarIds(), ElementsAreArray({"A", "C"}));
+  game->Undo();
+  Wait(1);
+  EXPECT_THAT(BarIds(), ElementsAreArray({"A"}));
+  EXPECT_TRUE(OnMap("C"));
+}
+
+TEST_F(SlotBarTest, AnUndoDuringTheFlightCallsTheArrivalOff) {
+  StartLevel(level);
+  const auto item = OnMap("A");
+  game->OnItemClicked(item);
+  Frames(2);
+  game->Undo();
+  Wait(1);
+  EXPECT_THAT(BarIds(), IsEmpty());
+  EXPECT_TRUE(item->clickable);
+  EXPECT_FALSE(item->isOnBar);
+  EXPECT_EQ(Bar().VacantContainerCount(), 7);
+}
+
+}  // namespace
+}  // namespace zembrel::pavlune::test
