@@ -20,13 +20,13 @@ struct OlderState {
   bool soundON = true;
   bool bgmON = true;
   bool btnHomeClicked = false;
-  bool hasNewRecordExcludeFirstTime = false;
+  bool hasNewRecordExcludeFirstTime = false;  // A record was beaten in a classic game other than the first.
   bool btnAdventureClicked = false;
   // Daily levels won, by day of this local year from 0.
   std::vector<int> completes = std::vector<int>(kDaysInCompletes, 0);
-  int gemCollectCount = 0;  // Gems asked for by the gem levels won.
-  std::int64_t timestampStartGame =
-      0;  // The first launch, in Unix milliseconds.  // A record was beaten in a classic game other than the first.
+  int gemCollectCount = 0;              // Gems asked for by the gem levels won.
+  std::int64_t timestampStartGame = 0;  // The first launch, in Unix milliseconds.
+  int enterGameAnimation = 1;           // 1 opens a classic game with a board intro, else with the board's fill.
 };
 
 OlderState& State();

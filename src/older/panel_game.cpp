@@ -10,6 +10,7 @@
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
 #include "older/adventure_targets.h"
+#include "older/main_matrix_intro.h"
 #include "older/older_state.h"
 #include "older/panel_calendar.h"
 #include "older/piece_generator.h"
@@ -90,7 +91,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
   f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
   f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback)).Add(FIELD(tutorialFinger));
-  f.Add(FIELD(targets)).Add(FIELD(bestScore));
+  f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix));
 }
 
 void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
@@ -253,10 +254,8 @@ void PanelGame::StartClassic() {
   }
   main.cells = board;
   RefreshGrid(main);
-  RefreshBottomShapes();
   RefreshScore();
-  gameData.enableDrag = true;
-  Save();
+  ClassicIntro(gameSerial, false).Forget();
 }
 
 void PanelGame::Restore(const SavedGame& saved) {
@@ -275,12 +274,35 @@ void PanelGame::Restore(const SavedGame& saved) {
   for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
   RefreshScore();
   if (gameData.combo >= 1) feedback->ShowScoreComboAnim();
-  if (std::ranges::all_of(trays, &BottomMatrixData::used)) RefreshBottomShapes();
-  if (CheckDead(trays, board)) {
-    DealDead();
-    return;
+  ClassicIntro(gameSerial, true).Forget();
+}
+
+// The board's intro with the trays hidden, then the pieces: a game taken up again has its own.
+Task<> PanelGame::ClassicIntro(int serial, bool isContinue) {
+  gameData.enableDrag = false;
+  for (const Ref<Object>& tray : bottomMatrixParents) tray->SetActive(false);
+  if (State().enterGameAnimation == 1) {
+    co_await mainMatrix->BlockAnim();
+  } else {
+    co_await FillAllThenReturn(isContinue ? 0 : kAllClearFillRow, isContinue ? kTutorialFillRow : kAllClearFillRow);
   }
+  if (serial == gameSerial) DealOrRestoreTrays(serial, isContinue);
+}
+
+void PanelGame::DealOrRestoreTrays(int serial, bool isContinue) {
+  for (const Ref<Object>& tray : bottomMatrixParents) tray->SetActive(true);
+  if (!isContinue || std::ranges::all_of(trays, &BottomMatrixData::used)) {
+    RefreshBottomShapes();
+  } else {
+    for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
+    if (CheckDead(trays, board)) {
+      gameData.isEnd = true;
+      DeadAfterDeal(serial).Forget();
+    }
+  }
+  if (gameData.isEnd) return;
   gameData.enableDrag = true;
+  Save();
 }
 
 void PanelGame::Save() const {
@@ -898,20 +920,7 @@ Task<> PanelGame::AdventureOpening(int serial, bool isContinue) {
     targets->ShowScoreTarget(scoreModeData->targetScore, gameData.normalScore);
     co_await targets->PlayScoreBanner(scoreModeData->targetScore);
   }
-  if (serial != gameSerial) co_return;
-  for (const Ref<Object>& tray : bottomMatrixParents) tray->SetActive(true);
-  if (!isContinue || std::ranges::all_of(trays, &BottomMatrixData::used)) {
-    RefreshBottomShapes();
-  } else {
-    for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
-    if (CheckDead(trays, board)) {
-      gameData.isEnd = true;
-      DeadAfterDeal(serial).Forget();
-    }
-  }
-  if (gameData.isEnd) co_return;
-  gameData.enableDrag = true;
-  Save();
+  if (serial == gameSerial) DealOrRestoreTrays(serial, isContinue);
 }
 
 // Each gem of a target kind that a clear takes flies to its counter, which counts down once it arrives.

@@ -11,6 +11,7 @@
 #include "frame/ui_frame.h"
 #include "older/adventure_targets.h"
 #include "older/main_matrix.h"
+#include "older/main_matrix_intro.h"
 #include "older/rule_tables.h"
 #include "older/saved_state.h"
 #include "older/score_feedback.h"
@@ -69,6 +70,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void ToPanelAdventureOver();
   Task<> AdventureOverRoad(CancellationSource cts);
   Task<> DeadAfterDeal(int serial);
+  Task<> ClassicIntro(int serial, bool isContinue);
+  void DealOrRestoreTrays(int serial, bool isContinue);
   // Step `idx` of the three-step tutorial; a saved step goes on as it was left.
   void StartTutorial(int idx, std::optional<SavedGame> saved);
   Task<> TutorialStep(int serial, int idx, bool continued, const Shape* piece);
@@ -123,6 +126,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<Image> tutorialFinger;
   Ref<AdventureTargets> targets;
   Ref<Object> bestScore;
+  Ref<MainMatrixIntro> mainMatrix;
 
   Grid main;
   std::vector<Grid> bottoms;

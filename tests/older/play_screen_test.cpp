@@ -8,6 +8,7 @@
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
 #include "older/game_const.h"
+#include "older/main_matrix_intro.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "older/saved_state.h"
@@ -71,9 +72,20 @@ TEST_F(OlderPlay, ANewPlayerStartsOnTheBoardWithThreePiecesToPlay) {
   EXPECT_LT(lowerLeft->WorldPosition().y, upperLeft->WorldPosition().y);
 
   PanelGame& game = *PanelGame::Its();
+  // The board's intro plays first, with the trays out of sight.
+  EXPECT_FALSE(game.Data().enableDrag);
+  EXPECT_FALSE(IsVisible("Trays/Tray0/Grid"));
+  Wait(0.7);
+  Look("older-intro");
+  RunUntil([&game] { return game.Data().enableDrag; });
   ASSERT_EQ(game.Trays().size(), kTraySlots);
   for (const BottomMatrixData& tray : game.Trays()) EXPECT_FALSE(tray.used);
-  EXPECT_TRUE(game.Data().enableDrag);
+  Wait(1);  // The last blocks come to rest.
+  for (const Ref<Object>& cell : Find("Board")->Children()) {
+    const Ref<Object> block = cell->Child(0);
+    EXPECT_NEAR(glm::distance(block->WorldPosition(), cell->WorldPosition()), 0, 1e-3) << cell->Name();
+    EXPECT_EQ(block->LocalScale(), Vec3(1)) << cell->Name();
+  }
   Look("older-game");
   // A spent tray and a cell off the board are refused.
   EXPECT_FALSE(game.PlacePiece(0, {-3, -3}));
@@ -127,6 +139,7 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   ASSERT_EQ(Top(), "PanelGame");
   PanelGame& game = *PanelGame::Its();
   EXPECT_TRUE(IsVisible("ScoreCombo/Light"));  // A continued combo shows at once.
+  RunUntil([&game] { return game.Data().enableDrag; });
 
   // One cell and one line now; the combo's bonus of 10 x 3 follows its badge.
   ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
@@ -157,6 +170,25 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   Wait(1.5);
   EXPECT_EQ(game.Data().combo, kNoCombo);
   EXPECT_FALSE(IsVisible("ScoreCombo"));
+}
+
+TEST(OlderIntro, PatternsAreDrawnByWeightFromTheHour) {
+  const struct {
+    int r;
+    std::string pattern;
+  } draws[] = {{0, "Row_BottomToTop_FlyInFromLeft"},
+               {599, "Block_InToOut_Rotate"},
+               {600, "Block_LeftToRightTopToBottom_Emerge"},
+               {2199, "Block_InToOut_DealingCardFromCenter"}};
+  for (const auto& d : draws) EXPECT_EQ(MainMatrixIntro::PatternFor(d.r), d.pattern) << d.r;
+  int total = 0;
+  for (const auto& pattern : MainMatrixIntro::Patterns()) total += pattern.weight;
+  EXPECT_EQ(total, MainMatrixIntro::kWeightTotal);
+  // In UTC, as the tests' clock runs: one seed for the whole hour.
+  const std::int64_t at1405 = DateTime::Utc(2026, 3, 2, 14, 5).UnixMillis();
+  EXPECT_EQ(MainMatrixIntro::HourSeed(at1405), 2026030214);
+  EXPECT_EQ(MainMatrixIntro::HourSeed(DateTime::Utc(2026, 3, 2, 14, 55).UnixMillis()), 2026030214);
+  EXPECT_EQ(MainMatrixIntro::HourSeed(DateTime::Utc(2026, 3, 2, 15, 0).UnixMillis()), 2026030215);
 }
 
 TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
@@ -231,7 +263,7 @@ TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   Tap("BestScore/Continue");
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
-  EXPECT_TRUE(PanelGame::Its()->Data().enableDrag);
+  RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
 }
 
 TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
