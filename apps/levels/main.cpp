@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
       levels.push_back(std::move(level));
     }
     WriteIfChanged(output / "bundles/pavlune/templates/PavluneLevels.xml", LevelListTemplate(levels));
+    for (const ItemKind& kind : ItemKinds()) {
+      WriteIfChanged(output / "bundles/pavlune/templates/items" / (kind.name + ".xml"), ItemTemplate(kind));
+    }
     if (broken > 0) {
       fmt::print(stderr, "{} problems in the levels; nothing may ship until they are gone\n", broken);
       return 1;

@@ -154,6 +154,17 @@ std::string LevelTemplate(const Level& level) {
   return out;
 }
 
+std::string ItemTemplate(const ItemKind& kind) {
+  PlacedItem item;
+  item.objectName = kind.name;
+  item.kind = &kind;
+  item.scale = 1;
+  item.sortingOrder = 10;
+  std::string out = "<!-- Made by zembrel-levels; do not edit. -->\n";
+  WriteItem(out, item, "", "");
+  return out;
+}
+
 std::string LevelListTemplate(const std::vector<Level>& levels) {
   std::string out =
       "<!-- Made by zembrel-levels; do not edit. The order of play. -->\n<Object name=\"PavluneLevels\">\n";
