@@ -1,0 +1,200 @@
+#include "minigames/pavlune/screens/booster_choice.h"
+
+#include <fmt/format.h>
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/core/log.h"
+#include "minigames/kit/remote_writes.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::pavlune {
+
+ZEMBREL_COMPONENT(BoosterSelection_Pavlune);
+ZEMBREL_COMPONENT(BoosterSelectPanel_Pavlune);
+
+InGameItemInputParameter_Pavlune BoosterPack(std::string icon, InGameItemType_Pavlune type) {
+  return {std::string(kBoosterPackTitle), std::move(icon), kBoosterPackCount, kBoosterPackCost, type};
+}
+
+social::DbRef StockOf(InGameItemType_Pavlune type) {
+  switch (type) {
+    case InGameItemType_Pavlune::Magnet: return PlayerDB_Pavlune::magnetInv();
+    case InGameItemType_Pavlune::Undo: return PlayerDB_Pavlune::undoInv();
+    case InGameItemType_Pavlune::Compass: return PlayerDB_Pavlune::compassInv();
+    case InGameItemType_Pavlune::Freeze: return PlayerDB_Pavlune::freezeTimeInv();
+    case InGameItemType_Pavlune::Lightning: return PlayerDB_Pavlune::lightningInv();
+    case InGameItemType_Pavlune::ExtraTime: break;
+  }
+  return PlayerDB_Pavlune::extraTimeInv();
+}
+
+int CachedStockOf(InGameItemType_Pavlune type) {
+  const PlayerDBCache_Pavlune& cache = Cache();
+  switch (type) {
+    case InGameItemType_Pavlune::Magnet: return cache.magnet;
+    case InGameItemType_Pavlune::Undo: return cache.undo;
+    case InGameItemType_Pavlune::Compass: return cache.compass;
+    case InGameItemType_Pavlune::Freeze: return cache.freeze;
+    case InGameItemType_Pavlune::Lightning: return cache.lightning;
+    case InGameItemType_Pavlune::ExtraTime: break;
+  }
+  return cache.extraTime;
+}
+
+std::string LevelTitle(int levelsWon) {
+  const Ref<services::LocalizationDictionary> dictionary = CityPlay().Dictionary();
+  const std::string word = dictionary ? (*dictionary)["mainScreenLevel"] : "mainScreenLevel";
+  return fmt::format("{} {}", word, levelsWon + 1);
+}
+
+void ApplyResultTheme(E_GamePlayDifficulty difficulty, const Ref<Text>& description, const Ref<Text>& title,
+                      const Ref<Image>& banner, const Ref<Image>& background, const Ref<Image>& detail,
+                      const Ref<Image>& mainButton) {
+  const PopupTheme theme = ThemeFor(difficulty);
+  if (description && theme.description) description->SetColor(*theme.description);
+  if (title && !theme.name.empty()) {
+    for (const std::string& material : CityPlay().TextMaterials()) {
+      if (material == TitleMaterial(theme.name)) {
+        ApplyTextMaterial(*title, material);
+        break;
+      }
+    }
+  }
+  SetThemedSprite(banner, "Qzv_FailedPanel_PanelTop_", theme.name);
+  SetThemedSprite(background, "Qzv_FailedPanel_PanelBackground_", theme.name);
+  SetThemedSprite(detail, "Qzv_FailedPanel_InformationDetail_", theme.name);
+  SetThemedSprite(mainButton, "Qzv_FailedPanel_GreenButton_", theme.name);
+}
+
+void BoosterSelection_Pavlune::Describe(Fields<BoosterSelection_Pavlune>& f) {
+  f.Add(FIELD(boosterName))
+      .Add(FIELD(icon))
+      .Add(FIELD(checkedBackground))
+      .Add(FIELD(uncheckedBackground))
+      .Add(FIELD(checkMark))
+      .Add(FIELD(countArea))
+      .Add(FIELD(button))
+      .Add(FIELD(countText));
+}
+
+void BoosterSelection_Pavlune::Init() {
+  bindings.Clear();
+  bindings.Add(social::OnIntValueChangedAsObservable(StockOf(GetItemType(boosterName))).Subscribe([this](int count) {
+    if (countText) countText->SetText(std::to_string(count));
+  }));
+  if (const auto* sprites = Shared<shell::ServiceLocator>().GetService<SpriteCenter_Pavlune>(); sprites && icon) {
+    if (const Sprite sprite = sprites->UIIcon(boosterName)) icon->SetSprite(sprite);
+  }
+  OnClick(button, bindings, [this] { OnClicked(); });
+  _isChecked = IsChosen(boosterName);
+  Show();
+}
+
+void BoosterSelection_Pavlune::OnClicked() {
+  if (_isChecked || CheckBoosterAvailability(boosterName)) {
+    _isChecked = !_isChecked;
+    UpdateBoosterState(boosterName, _isChecked);
+    Show();
+    return;
+  }
+  Log(LogLevel::Error, boosterName + " 次数不够，需要购买");
+  if (const Ref<ui::UIStack> stack = CityStack()) {
+    stack
+        ->PushAsync<InGameItemInputParameter_Pavlune>(
+            "InGameItemPurchasePanel_Pavlune", BoosterPack(GetSpriteName(boosterName), GetItemType(boosterName)), false)
+        .Forget();
+  }
+}
+
+void BoosterSelection_Pavlune::Show() {
+  if (checkedBackground) checkedBackground->GetObject().SetActive(_isChecked);
+  if (checkMark) checkMark->SetActive(_isChecked);
+  if (uncheckedBackground) uncheckedBackground->GetObject().SetActive(!_isChecked);
+  if (countArea) countArea->SetActive(!_isChecked);
+}
+
+bool BoosterSelection_Pavlune::CheckBoosterAvailability(const std::string& name) {
+  if (name == "Lightning") return Cache().lightning > 0;
+  if (name == "ExtraTime") return Cache().extraTime > 0;
+  return false;
+}
+
+std::string BoosterSelection_Pavlune::GetSpriteName(const std::string& name) {
+  return name == "Lightning" || name == "ExtraTime" ? name : "";
+}
+
+InGameItemType_Pavlune BoosterSelection_Pavlune::GetItemType(const std::string& name) {
+  return name == "ExtraTime" ? InGameItemType_Pavlune::ExtraTime : InGameItemType_Pavlune::Lightning;
+}
+
+void BoosterSelection_Pavlune::UpdateBoosterState(const std::string& name, bool on) {
+  if (name == "Lightning") CityPlay().lightningUsed = on;
+  if (name == "ExtraTime") CityPlay().extraTimeUsed = on;
+}
+
+bool BoosterSelection_Pavlune::IsChosen(const std::string& name) {
+  if (name == "Lightning") return CityPlay().lightningUsed;
+  if (name == "ExtraTime") return CityPlay().extraTimeUsed;
+  return false;
+}
+
+void BoosterSelection_Pavlune::SpendChosen() {
+  GamePlay_Pavlune& play = CityPlay();
+  const auto spend = [](bool& chosen, InGameItemType_Pavlune type) {
+    if (!chosen) return;
+    if (CachedStockOf(type) > 0) {
+      minigames::IncDataAsync(StockOf(type), -1);
+    } else {
+      chosen = false;
+    }
+  };
+  spend(play.lightningUsed, InGameItemType_Pavlune::Lightning);
+  spend(play.extraTimeUsed, InGameItemType_Pavlune::ExtraTime);
+}
+
+void BoosterSelectPanel_Pavlune::Describe(Fields<BoosterSelectPanel_Pavlune>& f) {
+  f.Base<ui::UIPanel>()
+      .Add(FIELD(bannerImage))
+      .Add(FIELD(panelBackgroundImage))
+      .Add(FIELD(playButtonImage))
+      .Add(FIELD(detailAreaImage))
+      .Add(FIELD(closeButton))
+      .Add(FIELD(playButton))
+      .Add(FIELD(titleText))
+      .Add(FIELD(descriptionText))
+      .Add(FIELD(lightningSelection))
+      .Add(FIELD(extraTimeSelection));
+}
+
+Task<> BoosterSelectPanel_Pavlune::OnEnter(CancellationToken token) {
+  UIPanel::OnEnter(token).Forget();
+  ApplyResultTheme(_gamePlayDifficulty, descriptionText, titleText, bannerImage, panelBackgroundImage, detailAreaImage,
+                   playButtonImage);
+  if (titleText) titleText->SetText(LevelTitle(Cache().level));
+  OnClick(closeButton, bindings, [this] { OnCloseButtonClicked(); });
+  OnClick(playButton, bindings, [this] { OnPlayButtonClicked(); });
+  if (lightningSelection) lightningSelection->Init();
+  if (extraTimeSelection) extraTimeSelection->Init();
+  CityPlay().InitPavluneGamePlayCamera();
+  PopIn(GetObject());
+  co_return;
+}
+
+void BoosterSelectPanel_Pavlune::OnPlayButtonClicked() {
+  if (IsClosing()) return;
+  BoosterSelection_Pavlune::SpendChosen();
+  CloseOnce();
+  CityPlay().StartGame().Forget();
+}
+
+Task<> BoosterSelectPanel_Pavlune::OnExit(CancellationToken token) {
+  UIPanel::OnExit(token).Forget();
+  bindings.Clear();
+  co_return;
+}
+
+}  // namespace zembrel::pavlune

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "minigames/pavlune/screens/city_panels.h"
+
+namespace zembrel {
+class Image;
+class Text;
+class CanvasGroup;
+}  // namespace zembrel
+
+namespace zembrel::pavlune {
+
+// The boosters that can be bought, and the stock that each fills.
+enum class InGameItemType_Pavlune { Magnet = 0, Undo = 1, Compass = 2, Freeze = 3, Lightning = 4, ExtraTime = 5 };
+constexpr std::string_view EnumNames(InGameItemType_Pavlune) {
+  return "Magnet Undo Compass Freeze Lightning ExtraTime";
+}
+
+// The purchase pop-up's argument: the title key, the icon, the pack and its price, and the stock it fills.
+struct InGameItemInputParameter_Pavlune {
+  std::string ItemName;
+  std::string IconName;
+  int ItemCount = 0;
+  int Cost = 0;
+  InGameItemType_Pavlune Type = InGameItemType_Pavlune::Magnet;
+};
+
+// Every booster is sold three for 290 coins, under one title that fits them all.
+inline constexpr int kBoosterPackCount = 3;
+inline constexpr int kBoosterPackCost = 290;
+inline constexpr std::string_view kBoosterPackTitle = "notEnoughBoostersPopupMagnet";
+InGameItemInputParameter_Pavlune BoosterPack(std::string icon, InGameItemType_Pavlune type);
+
+// The stock of a kind: its database value and its cached count.
+social::DbRef StockOf(InGameItemType_Pavlune type);
+int CachedStockOf(InGameItemType_Pavlune type);
+
+// A pre-level booster that the player switches on or off: "Lightning" or "ExtraTime". The choice lives in the play
+// engine's flags, so a booster switched on and not yet used shows on at the next choice. It can always be switched
+// off; it can be switched on only while its stock is above 0, and otherwise opens the purchase pop-up.
+class BoosterSelection_Pavlune : public Component {
+ public:
+  static void Describe(Fields<BoosterSelection_Pavlune>& f);
+
+  void Init();
+  void OnClicked();
+  static bool CheckBoosterAvailability(const std::string& name);
+  static std::string GetSpriteName(const std::string& name);
+  static InGameItemType_Pavlune GetItemType(const std::string& name);
+  static void UpdateBoosterState(const std::string& name, bool on);
+  // Whether the play engine's flag of that booster is set.
+  static bool IsChosen(const std::string& name);
+  // Takes one of each chosen booster from its stock, lightning first. A flag whose stock is empty is cleared
+  // instead, so that nothing is spent below 0 and nothing is given for free.
+  static void SpendChosen();
+
+ private:
+  void Show();
+
+  std::string boosterName;
+  Ref<Image> icon;
+  Ref<Image> checkedBackground;
+  Ref<Image> uncheckedBackground;
+  Ref<Object> checkMark;
+  Ref<Object> countArea;
+  Ref<Button> button;
+  Ref<Text> countText;
+  bool _isChecked = false;
+  Subscriptions bindings;
+};
+
+// The choice before a level: its title, the two pre-level boosters, play and close.
+class BoosterSelectPanel_Pavlune : public CityPanel, public ui::IParameterReceiver<E_GamePlayDifficulty> {
+ public:
+  static void Describe(Fields<BoosterSelectPanel_Pavlune>& f);
+
+  void InputParameter(E_GamePlayDifficulty difficulty) override { _gamePlayDifficulty = difficulty; }
+  void OnCloseButtonClicked() { CloseOnce(); }
+  void OnPlayButtonClicked();
+
+ private:
+  Task<> OnEnter(CancellationToken token) override;
+  Task<> OnExit(CancellationToken token) override;
+
+  Ref<Image> bannerImage;
+  Ref<Image> panelBackgroundImage;
+  Ref<Image> playButtonImage;
+  Ref<Image> detailAreaImage;
+  Ref<Button> closeButton;
+  Ref<Button> playButton;
+  Ref<Text> titleText;
+  Ref<Text> descriptionText;
+  Ref<BoosterSelection_Pavlune> lightningSelection;
+  Ref<BoosterSelection_Pavlune> extraTimeSelection;
+  E_GamePlayDifficulty _gamePlayDifficulty = E_GamePlayDifficulty::Normal;
+};
+
+// The theme of the results and choices: the description's colour, the title's material and the four pictures.
+void ApplyResultTheme(E_GamePlayDifficulty difficulty, const Ref<Text>& description, const Ref<Text>& title,
+                      const Ref<Image>& banner, const Ref<Image>& background, const Ref<Image>& detail,
+                      const Ref<Image>& mainButton);
+// "Level 7": the city dictionary's word and the level shown.
+std::string LevelTitle(int levelsWon);
+
+}  // namespace zembrel::pavlune

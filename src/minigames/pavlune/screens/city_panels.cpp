@@ -1,0 +1,61 @@
+#include "minigames/pavlune/screens/city_panels.h"
+
+#include <fmt/format.h>
+
+#include "engine/canvas/button.h"
+#include "engine/core/log.h"
+#include "minigames/pavlune/quote_helper.h"
+#include "shell/service_locator.h"
+#include "ui/ui_animation.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::pavlune {
+
+GamePlay_Pavlune& CityPlay() { return shell::GetService<GamePlay_Pavlune>(); }
+
+Ref<ui::UIStack> CityStack() {
+  auto* locator = Pavlune_QuoteHelper::Instance();
+  auto* stack = locator ? locator->GetService<ui::UIStack>() : nullptr;
+  return stack ? Ref<ui::UIStack>(stack) : nullptr;
+}
+
+PlayerDBCache_Pavlune& Cache() { return Shared<PlayerDBCache_Pavlune>(); }
+
+void PlayCitySound(const std::string& name) {
+  if (auto* sounds = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>()) sounds->PlaySfx(name);
+}
+
+void PopIn(Object& panel) { ui::UIAnimation::DoPanelEnterAnimation(Ref<Object>(&panel), 0.1f, 1.05f); }
+
+void MoveUnderCityCanvas(Object& panel) {
+  if (const Ref<Object> canvas = CityPlay().canvas) panel.SetParent(canvas, KeepPose::Local);
+}
+
+void OnClick(const Ref<Button>& button, Subscriptions& bindings, std::function<void()> handler) {
+  if (button) bindings.Add(button->onClick.Subscribe([handler = std::move(handler)] { handler(); }));
+}
+
+bool CityStackHolds(std::string_view name, const ui::UIPanel* except) {
+  const Ref<ui::UIStack> stack = CityStack();
+  if (!stack) return false;
+  for (const Ref<ui::UIPanel>& panel : stack->GetObject().GetAllInChildren<ui::UIPanel>(Inactive::Include)) {
+    if (panel.Get() != except && panel->GetObject().Name().find(name) != std::string::npos &&
+        !panel->ExitToken().IsCancelled()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CityPanel::CloseOnce() {
+  if (closing) return;
+  closing = true;
+  if (UiStack() && UiStack()->TopPanel().Get() == this) {
+    Close();
+  } else {
+    Log(LogLevel::Warning,
+        fmt::format("{} is no longer on top of its stack; it is left to whoever covers it", GetObject().Name()));
+  }
+}
+
+}  // namespace zembrel::pavlune

@@ -1,0 +1,238 @@
+#include "minigames/pavlune/screens/continue_offers.h"
+
+#include <fmt/format.h>
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/core/log.h"
+#include "minigames/kit/remote_writes.h"
+#include "services/localization/localization.h"
+#include "shell/ads/ad_manager.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+#include "social/ui/core/call_wrappers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::pavlune {
+
+ZEMBREL_COMPONENT(LoseItem_Pavlune);
+ZEMBREL_COMPONENT(OutOfSlotsPanel_Pavlune);
+ZEMBREL_COMPONENT(TimeUpPanel_Pavlune);
+ZEMBREL_COMPONENT(InGameItemPurchasePanel_Pavlune);
+
+namespace {
+
+// Pop-ups that stop the level while they are open.
+constexpr std::string_view kPausingPanels[] = {"PausePanel_Pavlune", "OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune"};
+
+Sprite UIIcon(const std::string& name) {
+  const auto* sprites = Shared<shell::ServiceLocator>().GetService<SpriteCenter_Pavlune>();
+  return sprites ? sprites->UIIcon(name) : Sprite();
+}
+
+}  // namespace
+
+void LoseItem_Pavlune::Init(Sprite sprite, int count) {
+  if (const Ref<Image> icon = Get<Image>()) icon->SetSprite(sprite);
+  if (const Ref<Text> countText = GetObject().GetInChildren<Text>(Inactive::Include)) {
+    countText->SetText("x" + std::to_string(count));
+  }
+}
+
+void ResumeUnlessPaused(const ui::UIPanel& closing) {
+  for (const std::string_view name : kPausingPanels) {
+    if (CityStackHolds(name, &closing)) return;
+  }
+  CityPlay().Resume();
+}
+
+void ContinueOfferPanel::Describe(Fields<ContinueOfferPanel>& f) {
+  f.Base<ui::UIPanel>()
+      .Add(FIELD(loseItemTemplate))
+      .Add(FIELD(loseItemContainer))
+      .Add(FIELD(backgroundImage))
+      .Add(FIELD(mainButtonImage))
+      .Add(FIELD(detailImage))
+      .Add(FIELD(closeButton))
+      .Add(FIELD(clearBarButton))
+      .Add(FIELD(clearBarText))
+      .Add(FIELD(descriptionText))
+      .Add(FIELD(reviveCostCoins));
+}
+
+Task<> ContinueOfferPanel::OnEnter(CancellationToken token) {
+  UIPanel::OnEnter(token).Forget();
+  LogInit();
+  MoveUnderCityCanvas(GetObject());
+  const PopupTheme theme = ThemeFor(_gamePlayDifficulty);
+  if (descriptionText && theme.description) descriptionText->SetColor(*theme.description);
+  SetThemedSprite(backgroundImage, "Qzv_OutOfSlotsPanel_Background_", theme.name);
+  SetThemedSprite(mainButtonImage, "Qzv_OutOfSlotsPanel_AddButton_", theme.name);
+  SetThemedSprite(detailImage, "Qzv_OutOfSlotsPanel_Detail_", theme.name);
+  OnClick(closeButton, bindings, [this] { OnCloseButtonClicked(); });
+  // Guarded, so that a second tap while the first is under way does not pay twice.
+  social::AddOnClickAsyncListener(clearBarButton, [this] { return OnMainButtonClicked(); });
+  if (clearBarText) {
+    const Ref<services::LocalizationDictionary> dictionary = CityPlay().Dictionary();
+    const std::string format = dictionary ? (*dictionary)["collectorFullPopupClearXCoin"] : "{0}";
+    clearBarText->SetText(services::FormatText(format, {std::to_string(reviveCostCoins)}));
+  }
+  GenerateLoseItem();
+  PlayCitySound("ui_levelfailed");
+  PopIn(GetObject());
+  co_return;
+}
+
+void ContinueOfferPanel::GenerateLoseItem() {
+  if (!loseItemTemplate || !loseItemContainer) return;
+  const GamePlay_Pavlune& play = CityPlay();
+  const auto add = [&](const std::string& icon, int count) {
+    const Ref<Object> row = loseItemTemplate->GetObject().Clone(loseItemContainer);
+    row->Get<LoseItem_Pavlune>()->Init(UIIcon(icon), count);
+    row->SetActive(true);
+  };
+  add("Qzv_Star", LoseRowStars(play.remainTime.Get(), play.levelTime));
+  if (play.eventItemCount > 0) add("Qzv_EventItem", play.eventItemCount);
+}
+
+Task<> ContinueOfferPanel::OnMainButtonClicked() {
+  if (IsClosing()) co_return;
+  if (Cache().coin < reviveCostCoins) {
+    Log(LogLevel::Error, fmt::format("{} coins are too few for a continue of {}", Cache().coin, reviveCostCoins));
+    co_return;
+  }
+  GamePlay_Pavlune& play = CityPlay();
+  Continue(play);
+  minigames::IncDataWithLvAsync(PlayerDB_Pavlune::coins(), -reviveCostCoins);
+  CloseOnce();
+  ResumeUnlessPaused(*this);
+}
+
+void ContinueOfferPanel::OnCloseButtonClicked() {
+  if (IsClosing()) return;
+  CloseOnce();
+  if (const Ref<ui::UIStack> stack = CityStack()) stack->PushAsync("FailedPanel_Pavlune", false).Forget();
+}
+
+Task<> ContinueOfferPanel::OnExit(CancellationToken token) {
+  UIPanel::OnExit(token).Forget();
+  bindings.Clear();
+  co_return;
+}
+
+void OutOfSlotsPanel_Pavlune::Continue(GamePlay_Pavlune& play) { play.UndoAllItems(); }
+
+void TimeUpPanel_Pavlune::Continue(GamePlay_Pavlune& play) { play.ExtraTime(GamePlay_Pavlune::kExtraTimeSeconds); }
+
+void TimeUpPanel_Pavlune::LogInit() { Log(LogLevel::Error, "TimeUpPanel_Pavlune Init"); }
+
+void InGameItemPurchasePanel_Pavlune::Describe(Fields<InGameItemPurchasePanel_Pavlune>& f) {
+  f.Base<ui::UIPanel>()
+      .Add(FIELD(bannerImage))
+      .Add(FIELD(panelBackgroundImage))
+      .Add(FIELD(icon))
+      .Add(FIELD(playButtonImage))
+      .Add(FIELD(closeBtn))
+      .Add(FIELD(buyButton))
+      .Add(FIELD(rewardAdButton))
+      .Add(FIELD(greyRewardButton))
+      .Add(FIELD(countText))
+      .Add(FIELD(costText))
+      .Add(FIELD(titleText))
+      .Add(FIELD(descriptionText))
+      .Add(FIELD(adRewardIcon_1))
+      .Add(FIELD(adRewardIcon_2))
+      .Method("OnNoThanksButtonClicked", &InGameItemPurchasePanel_Pavlune::OnNoThanksButtonClicked);
+}
+
+void InGameItemPurchasePanel_Pavlune::InputParameter(InGameItemInputParameter_Pavlune parameter) {
+  Log(LogLevel::Info, fmt::format("Cost: {}", parameter.Cost));
+  Log(LogLevel::Info, fmt::format("IconName: {}", parameter.IconName));
+  Log(LogLevel::Info, fmt::format("ItemCount: {}", parameter.ItemCount));
+  Log(LogLevel::Info, fmt::format("ItemName: {}", parameter.ItemName));
+  _inGameItemType = parameter.Type;
+  _cost = parameter.Cost;
+  _itemCount = parameter.ItemCount;
+  iconName = parameter.IconName;
+  if (costText) costText->SetText(std::to_string(_cost));
+  if (titleText) {
+    const Ref<services::LocalizationDictionary> dictionary = CityPlay().Dictionary();
+    titleText->SetText(dictionary ? (*dictionary)[parameter.ItemName] : parameter.ItemName);
+  }
+  if (countText) countText->SetText("x" + std::to_string(_itemCount));
+  for (const Ref<Image>& picture : {icon, adRewardIcon_1, adRewardIcon_2}) {
+    if (picture) picture->SetSprite(UIIcon(iconName));
+  }
+}
+
+Task<> InGameItemPurchasePanel_Pavlune::OnEnter(CancellationToken token) {
+  UIPanel::OnEnter(token).Forget();
+  co_await SetUI();
+  RefreshRewardButtonStatus();
+  OnClick(closeBtn, bindings, [this] { OnCloseButtonClicked(); });
+  social::AddOnClickAsyncListener(buyButton, [this] { return OnBuyButtonClicked(); });
+  social::AddOnClickAsyncListener(rewardAdButton, [this] { return OnRewardAdButtonClicked(); });
+  // Played on the music channel, as the pop-up always has.
+  if (const auto* sounds = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>()) {
+    const auto& clips = sounds->GetAudioClipDic();
+    if (const auto clip = clips.find("IntoGame"); clip != clips.end())
+      shell::GetService<shell::IAudioManager>().PlayBgm(clip->second);
+  }
+  MoveUnderCityCanvas(GetObject());
+  PopIn(GetObject());
+}
+
+Task<> InGameItemPurchasePanel_Pavlune::SetUI() {
+  GamePlay_Pavlune& play = CityPlay();
+  const Ref<Object> level = co_await play.LoadLevel();
+  if (!level) {
+    Log(LogLevel::Error, "没有找到 要加载的关卡");
+    co_return;
+  }
+  Log(LogLevel::Info, "l: " + level->Name());
+  const Ref<LevelSettings> settings = level->Get<LevelSettings>();
+  const E_GamePlayDifficulty difficulty =
+      GetGamePlayDifficulty(settings ? settings->GetDifficulty() : Difficulty::Normal);
+  ApplyResultTheme(difficulty, descriptionText, titleText, bannerImage, panelBackgroundImage, nullptr, playButtonImage);
+}
+
+void InGameItemPurchasePanel_Pavlune::RefreshRewardButtonStatus() {
+  const auto* ads = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
+  const bool ready = ads && ads->CanShowInterstitialAd();
+  if (rewardAdButton) rewardAdButton->GetObject().SetActive(ready);
+  if (greyRewardButton) greyRewardButton->GetObject().SetActive(!ready);
+}
+
+Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
+  if (IsClosing()) co_return;
+  const int coins = co_await social::GetIntValueAsync(PlayerDB_Pavlune::coins());
+  if (IsClosing()) co_return;
+  if (coins < _cost) {
+    Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", coins, _cost));
+    co_return;
+  }
+  minigames::IncDataWithLvAsync(PlayerDB_Pavlune::coins(), -_cost);
+  Log(LogLevel::Info, fmt::format("_inGameItemType: {} _itemCount: {}", static_cast<int>(_inGameItemType), _itemCount));
+  AddData(_inGameItemType);
+  CloseOnce();
+}
+
+Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {
+  auto* ads = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
+  if (IsClosing() || !ads || !ads->CanShowInterstitialAd()) co_return;
+  if (!co_await ads->ShowInterstitialAd(true) || IsClosing()) co_return;
+  AddData(_inGameItemType);
+  CloseOnce();
+}
+
+void InGameItemPurchasePanel_Pavlune::AddData(InGameItemType_Pavlune kind) {
+  minigames::IncDataWithLvAsync(StockOf(kind), _itemCount);
+}
+
+Task<> InGameItemPurchasePanel_Pavlune::OnExit(CancellationToken token) {
+  co_await UIPanel::OnExit(std::move(token));
+  bindings.Clear();
+}
+
+}  // namespace zembrel::pavlune

@@ -1,0 +1,210 @@
+#include "minigames/pavlune/screens/game_panel.h"
+
+#include <fmt/format.h>
+
+#include "engine/canvas/button.h"
+#include "engine/canvas/graphic_tweens.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "engine/core/log.h"
+#include "minigames/pavlune/screens/goals_bar.h"
+#include "minigames/pavlune/screens/results.h"
+#include "minigames/pavlune/slot_bar.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::pavlune {
+
+ZEMBREL_COMPONENT(StarController);
+ZEMBREL_COMPONENT(GamePanel_Pavlune);
+
+namespace {
+
+constexpr float kFreezeFadeSeconds = 0.5f;
+
+}  // namespace
+
+void StarController::Describe(Fields<StarController>& f) { f.Add(FIELD(star3)).Add(FIELD(star2)).Add(FIELD(star1)); }
+
+void StarController::SetValue(float value) {
+  _value = value;
+  const auto [first, second, third] = StarFills(value);
+  if (star1) star1->SetFillAmount(first);
+  if (star2) star2->SetFillAmount(second);
+  if (star3) star3->SetFillAmount(third);
+}
+
+void GamePanel_Pavlune::Describe(Fields<GamePanel_Pavlune>& f) {
+  f.Base<ui::UIPanel>()
+      .Add(FIELD(topAnchor))
+      .Add(FIELD(bottomAnchor))
+      .Add(FIELD(goalsBarLeftAnchor))
+      .Add(FIELD(goalsBarTopAnchor))
+      .Add(FIELD(goalsBarBottomAnchor))
+      .Add(FIELD(rectGamePanel))
+      .Add(FIELD(topBarRect))
+      .Add(FIELD(bottomBarRect))
+      .Add(FIELD(magnetButton))
+      .Add(FIELD(undoButton))
+      .Add(FIELD(compassButton))
+      .Add(FIELD(freezeButton))
+      .Add(FIELD(pauseButton))
+      .Add(FIELD(magnetCountText))
+      .Add(FIELD(undoCountText))
+      .Add(FIELD(compassCountText))
+      .Add(FIELD(freezeCountText))
+      .Add(FIELD(countdownText))
+      .Add(FIELD(levelText))
+      .Add(FIELD(bottomBarImage))
+      .Add(FIELD(topBarImage))
+      .Add(FIELD(topBarImage_SafeArea))
+      .Add(FIELD(buttonBackgroundImage))
+      .Add(FIELD(boosterBackgroundImages))
+      .Add(FIELD(goalsBar))
+      .Add(FIELD(containers))
+      .Add(FIELD(freezeEffectImage))
+      .Add(FIELD(freezeParticle))
+      .Add(FIELD(starController))
+      .Add(FIELD(minFlytimeAnchor))
+      .Add(FIELD(maxFlytimeAnchor))
+      .Add(FIELD(left))
+      .Add(FIELD(right));
+}
+
+Task<> GamePanel_Pavlune::OnEnter(CancellationToken token) {
+  UIPanel::OnEnter(token).Forget();
+  Init();
+  co_return;
+}
+
+void GamePanel_Pavlune::Init() {
+  bindings.Clear();
+  GamePlay_Pavlune& play = CityPlay();
+  play.SetGamePanel(Ref<ui::UIPanel>(this), this);
+  MoveUnderCityCanvas(GetObject());
+
+  OnClick(pauseButton, bindings, [this] { OnPauseButtonClicked(); });
+  if (containers) containers->Init();
+  OnClick(magnetButton, bindings, [this] { OnMagnetButtonClicked(); });
+  OnClick(undoButton, bindings, [this] { OnUndoButtonClicked(); });
+  OnClick(compassButton, bindings, [this] { OnCompassButtonClicked(); });
+  OnClick(freezeButton, bindings, [this] { OnFreezeButtonClicked(); });
+
+  const PopupTheme theme = ThemeFor(play.gamePlayDifficulty);
+  if (topBarImage_SafeArea) topBarImage_SafeArea->SetColor(theme.safeArea.WithAlpha(1));
+  if (levelText) levelText->SetText(LevelTitle(Cache().level));
+  for (const std::string& material : play.TextMaterials()) {
+    if (material != TitleMaterial(theme.name)) continue;
+    if (levelText) ApplyTextMaterial(*levelText, material);
+    if (countdownText) ApplyTextMaterial(*countdownText, material);
+    break;
+  }
+  SetThemedSprite(bottomBarImage, "Qzv_GamePanel_BottomBar_", theme.name);
+  SetThemedSprite(topBarImage, "Qzv_GamePanel_TopBar_", theme.name);
+  SetThemedSprite(buttonBackgroundImage, "Qzv_GamePanel_ButtonBackground_", theme.name);
+  for (const Ref<Image>& background : boosterBackgroundImages) {
+    SetThemedSprite(background, "Qzv_GamePanel_BoosterBackground_", theme.name);
+  }
+
+  const auto follow = [this](social::DbRef stock, Ref<Text> text) {
+    bindings.Add(social::OnIntValueChangedAsObservable(std::move(stock)).Subscribe([text](int count) {
+      if (text) text->SetText(std::to_string(count));
+    }));
+  };
+  follow(PlayerDB_Pavlune::magnetInv(), magnetCountText);
+  follow(PlayerDB_Pavlune::undoInv(), undoCountText);
+  follow(PlayerDB_Pavlune::compassInv(), compassCountText);
+  follow(PlayerDB_Pavlune::freezeTimeInv(), freezeCountText);
+  Shared<AddedSeconds>().Start(play.remainTime.Get());
+  bindings.Add(play.remainTime.Subscribe([this](int seconds) {
+    Shared<AddedSeconds>().See(seconds);
+    if (countdownText) countdownText->SetText(Clock(seconds));
+  }));
+
+  if (left && right) barsizeRatio = (right->WorldPosition().x - left->WorldPosition().x) / kBarLengthX;
+  Log(LogLevel::Info,
+      fmt::format("bar markers {} apart, ratio {}",
+                  left && right ? right->WorldPosition().x - left->WorldPosition().x : 0.f, barsizeRatio));
+}
+
+void GamePanel_Pavlune::OnUpdate() {
+  const GamePlay_Pavlune* play = Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  if (!play || !starController || play->levelTime == 0) return;
+  starController->SetValue(static_cast<float>(play->remainTime.Get()) / static_cast<float>(play->levelTime));
+}
+
+Task<> GamePanel_Pavlune::OnExit(CancellationToken token) {
+  UIPanel::OnExit(token).Forget();
+  Clear();
+  co_return;
+}
+
+void GamePanel_Pavlune::SetButtonsInteractable(bool value) {
+  for (const Ref<Button>& button : {magnetButton, undoButton, compassButton, freezeButton, pauseButton}) {
+    if (button) button->SetInteractable(value);
+  }
+}
+
+void GamePanel_Pavlune::DisableFreezeEffect() {
+  if (freezeEffectImage) TweenAlpha(freezeEffectImage, 0, kFreezeFadeSeconds);
+  if (freezeParticle) freezeParticle->SetActive(false);
+}
+
+float GamePanel_Pavlune::GetTopPartial() const {
+  if (!rectGamePanel || !topBarRect || !topAnchor) return -1;
+  return std::abs(topAnchor->AnchoredPosition().y) / rectGamePanel->Size().y;
+}
+
+float GamePanel_Pavlune::GetBottomPartial() const {
+  if (!rectGamePanel || !bottomBarRect || !bottomAnchor) return -1;
+  return std::abs(bottomAnchor->AnchoredPosition().y) / rectGamePanel->Size().y;
+}
+
+bool GamePanel_Pavlune::HasStockOrOffer(InGameItemType_Pavlune type, const std::string& icon) {
+  if (CachedStockOf(type) > 0) return true;
+  Log(LogLevel::Error, "次数不够，需要购买");
+  if (const Ref<ui::UIStack> stack = CityStack()) {
+    stack
+        ->PushAsync<InGameItemInputParameter_Pavlune>("InGameItemPurchasePanel_Pavlune", BoosterPack(icon, type), false)
+        .Forget();
+  }
+  return false;
+}
+
+void GamePanel_Pavlune::OnMagnetButtonClicked() {
+  Log(LogLevel::Info, "_uiStack: " + (CityStack() ? CityStack()->GetObject().Name() : std::string("none")));
+  if (HasStockOrOffer(InGameItemType_Pavlune::Magnet, "Qzv_Magnet")) CityPlay().Magnet();
+}
+
+void GamePanel_Pavlune::OnUndoButtonClicked() {
+  if (HasStockOrOffer(InGameItemType_Pavlune::Undo, "Qzv_Undo")) CityPlay().Undo();
+}
+
+void GamePanel_Pavlune::OnCompassButtonClicked() {
+  if (HasStockOrOffer(InGameItemType_Pavlune::Compass, "Qzv_Compass")) CityPlay().Compass();
+}
+
+void GamePanel_Pavlune::OnFreezeButtonClicked() {
+  if (!HasStockOrOffer(InGameItemType_Pavlune::Freeze, "Qzv_Freeze")) return;
+  GamePlay_Pavlune& play = CityPlay();
+  play.Freeze();
+  if (!play.IsFreezing()) return;
+  if (freezeEffectImage) TweenAlpha(freezeEffectImage, 1, kFreezeFadeSeconds);
+  if (freezeParticle) freezeParticle->SetActive(true);
+}
+
+void GamePanel_Pavlune::OnPauseButtonClicked() {
+  CityPlay().Pause();
+  if (const Ref<ui::UIStack> stack = CityStack()) stack->PushAsync("PausePanel_Pavlune", false).Forget();
+}
+
+void GamePanel_Pavlune::OnGoalItemClicked(const std::string& id) {
+  if (goalsBar) goalsBar->OnGoalItemClicked(id);
+}
+
+void GamePanel_Pavlune::OnGoalItemUndo(const std::string& id) {
+  if (goalsBar) goalsBar->OnGoalItemUndo(id);
+}
+
+}  // namespace zembrel::pavlune

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/assets/sprite.h"
+#include "minigames/pavlune/screens/city_panels.h"
+
+namespace zembrel {
+class Image;
+class Text;
+}  // namespace zembrel
+
+namespace zembrel::pavlune {
+
+// The badge of the levels won in a row, on the home and victory panels. It follows "winningStreak" live, takes the
+// colours of the streak's tier (five wins a tier) and fills its gauge towards the next.
+class Pavlune_WinningStreakIItem : public Component {
+ public:
+  static void Describe(Fields<Pavlune_WinningStreakIItem>& f);
+
+  void Init();
+  void UpdateWinningStreak(int value);
+
+ private:
+  void OnDestroy() override;
+
+  Ref<Text> titleText;
+  Ref<Text> winningCountText;
+  std::vector<Sprite> colors;
+  std::vector<Sprite> topbarColors;
+  std::vector<std::string> materials;
+  Ref<Object> highlight;
+  Ref<Object> gray;
+  bool animation = false;
+  Ref<Object> top;
+  Ref<Object> bottom;
+  Ref<Button> infoBtn;
+  Ref<Image> wave;
+  Ref<Image> topBarLeft;
+  Ref<Image> topBarRight;
+  Ref<Image> _bg;
+  Subscriptions _disposable;
+};
+
+// What the streak means; opened from the badge's info button.
+class Pavlune_WinningStreakInfoPanel : public CityPanel {
+ public:
+  static void Describe(Fields<Pavlune_WinningStreakInfoPanel>& f);
+
+ private:
+  Task<> OnEnter(CancellationToken token) override;
+  Task<> OnExit(CancellationToken token) override;
+
+  Ref<Button> closeButton;
+};
+
+// The host's coins, live, while the label is shown.
+class OwnedCoin_Pavlune : public Component {
+ public:
+  static void Describe(Fields<OwnedCoin_Pavlune>& f);
+
+ private:
+  void OnEnable() override;
+  void OnDisable() override;
+
+  Ref<Text> coinText;
+  Subscriptions coinTextDispose;
+};
+
+// The city's first panel: the next level, the coins and the streak; play, settings and the way back to the host.
+class HomePanel_Pavlune : public CityPanel {
+ public:
+  static void Describe(Fields<HomePanel_Pavlune>& f);
+
+  Ref<Image> FadeInMask() const { return fadeInMask; }
+  Task<> Init();
+  Task<> FadeOutAndResetAsync();
+  Task<> OnPlayButtonClicked();
+  void OnSettingButtonClicked();
+  void OnCloseButtonClicked();
+
+ private:
+  Task<> OnEnter(CancellationToken token) override;
+  Task<> OnExit(CancellationToken token) override;
+  void SetMapOffset();
+
+  Ref<Button> playBtn;
+  Ref<Button> exitBtn;
+  Ref<Button> settingBtn;
+  Ref<Text> levelText;
+  Ref<Text> coinText;
+  Ref<Pavlune_WinningStreakIItem> _winningStreakItem;
+  Ref<Image> fadeInMask;
+  Ref<Image> mask;
+  Ref<Object> safeAreaTop;
+  Ref<Object> safeAreaBottom;
+};
+
+// Two buttons, one per game; each only closes the chooser, with the same slide as its close button.
+class ModeSelectPanel_Pavlune : public CityPanel {
+ public:
+  static void Describe(Fields<ModeSelectPanel_Pavlune>& f);
+
+  Task<> OnCloseButtonClicked();
+
+ private:
+  Task<> OnEnter(CancellationToken token) override;
+  Task<> OnExit(CancellationToken token) override;
+
+  Ref<Button> closeButton;
+  Ref<Button> droviqModeButton;
+  Ref<Button> pavluneModeButton;
+  Ref<Text> droviqLevelText;
+  Ref<Text> pavluneLevelText;
+  Ref<Object> moveableUI;
+  Ref<Image> backgroundMaskImage;
+};
+
+// Tells that the next level is not on the device; it rises and closes itself after 2 s.
+class NoNetworkTipsPanel_Pavlune : public CityPanel {
+ public:
+  static void Describe(Fields<NoNetworkTipsPanel_Pavlune>& f);
+
+ private:
+  Task<> OnEnter(CancellationToken token) override;
+  Task<> OnExit(CancellationToken token) override;
+
+  Ref<Text> descriptionText;
+  Ref<Button> closeButton;
+};
+
+}  // namespace zembrel::pavlune
