@@ -4,10 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/scene/templates.h"
 #include "minigames/pavlune/level_objects.h"
+#include "services/localization/localization.h"
+#include "services/localization/localization_dictionary.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::pavlune {
@@ -56,6 +59,42 @@ TEST_F(CityTemplates, MadeLevelsInstantiateWithTheCitysBundleMounted) {
       EXPECT_GT(level->Find("Map/Target")->ChildCount(), 0) << bundle;
     } catch (const std::exception& error) {
       ADD_FAILURE() << bundle << ": " << error.what();
+    }
+  }
+}
+
+// The panels as a player sees them, before their code fills them in: no label shows a raw key, in a language of
+// longer words and in one written from the right. With ZEMBREL_SHOTS set to a folder, leaves a picture of each there.
+TEST_F(CityTemplates, EveryPanelShowsItsTextsInEnglishGermanAndArabic) {
+  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  const char* panels[] = {"HomePanel_Pavlune",       "BoosterSelectPanel_Pavlune", "GamePanel_Pavlune",
+                          "OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune",        "InGameItemPurchasePanel_Pavlune",
+                          "FailedPanel_Pavlune",     "VictoryPanel_Pavlune",       "SettingPanel_Pavlune",
+                          "PausePanel_Pavlune",      "NoNetworkTipsPanel_Pavlune", "Pavlune_WinningStreakInfoPanel",
+                          "ModeSelectPanel_Pavlune"};
+  for (const char* language : {"EN", "DE", "AR"}) {
+    // The host's texts are read while the bundle is away, because its own texts have the same file names.
+    Shared<Assets>().Unmount(bundle);
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    Shared<Assets>().Mount(bundle);
+    for (const char* panel : panels) {
+      const Ref<Canvas> screen = Canvas::Create();
+      const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
+      shown->FillParent();
+      // The home screen opens behind a mask that its code fades away.
+      if (const Ref<Object> fade = shown->Find("FadeIn")) fade->SetActive(false);
+      Frames(2);
+      for (const Ref<Text>& label : shown->GetAllInChildren<Text>()) {
+        if (!label->TextKey().empty()) EXPECT_NE(label->GetText(), label->TextKey()) << language << " " << panel;
+      }
+      if (const char* folder = std::getenv("ZEMBREL_SHOTS")) {
+        headless::SaveScreenshot(fmt::format("{}/{}-{}.png", folder, panel, language));
+      }
+      screen->GetObject().Destroy();
+      Frames(1);
     }
   }
 }
