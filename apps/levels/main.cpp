@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "levels/auto_player.h"
 #include "levels/generator.h"
 #include "levels/level_file.h"
 #include "levels/validator.h"
@@ -32,6 +33,7 @@ void WriteIfChanged(const fs::path& path, const std::string& content) {
 int main(int argc, char** argv) {
   fs::path bundle, palette, output, stamp;
   int count = 120;
+  int play = 0;
   std::int64_t seed = 2026;
   CLI::App app("Makes and checks the city game's levels.", "zembrel-levels");
   app.add_option("output", output, "The folder to fill: bundles/<level bundle>/templates/*.xml")->required();
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   app.add_option("--count", count, "How many levels");
   app.add_option("--seed", seed, "The seed of the first level");
   app.add_option("--stamp", stamp, "A file to touch when done");
+  app.add_option("--play", play, "Has an automatic player play the first N levels, and prints how it fared");
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -59,6 +62,20 @@ int main(int argc, char** argv) {
     WriteIfChanged(output / "bundles/pavlune/templates/PavluneLevels.xml", LevelListTemplate(levels));
     for (const ItemKind& kind : ItemKinds()) {
       WriteIfChanged(output / "bundles/pavlune/templates/items" / (kind.name + ".xml"), ItemTemplate(kind));
+    }
+    if (play > 0) {
+      int won = 0;
+      float slowest = 0;
+      for (int i = 0; i < play && i < count; ++i) {
+        const PlayResult result = AutoPlay(levels[i]);
+        won += result.won;
+        slowest = std::max(slowest, result.seconds / static_cast<float>(levels[i].timeLimit));
+        fmt::print("{} {} picks, {:.0f} of {} s{}\n", levels[i].name, result.picks, result.seconds, levels[i].timeLimit,
+                   result.won         ? ""
+                   : result.barFilled ? ": bar full"
+                                      : ": time up");
+      }
+      fmt::print("won {} of {}; the slowest win took {:.0f}% of its time\n", won, play, slowest * 100);
     }
     if (broken > 0) {
       fmt::print(stderr, "{} problems in the levels; nothing may ship until they are gone\n", broken);

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/install.h"
+#include "levels/auto_player.h"
 #include "levels/generator.h"
 #include "levels/level_file.h"
 #include "levels/validator.h"
@@ -22,9 +23,30 @@ TEST(Levels, EveryMadeLevelKeepsTheRulesWithTheRealArt) {
   for (int number = 1; number <= 120; ++number) {
     const Level level = GenerateLevel(number, 2026);
     EXPECT_THAT(ValidateLevel(LevelTemplate(level), art), IsEmpty()) << level.name;
+    if (number <= 50) EXPECT_TRUE(AutoPlay(level).won) << level.name << " is lost by the automatic player";
     difficulties.insert(level.difficulty);
   }
   EXPECT_EQ(difficulties.size(), 3u);
+}
+
+// A stand that hands out seven kinds before any of them a second time fills the bar, whatever the player does.
+TEST(Levels, TheAutomaticPlayerLosesWhereAnOrderFillsTheBar) {
+  Level level;
+  ItemGroup stand;
+  for (int round = 0; round < 3; ++round) {
+    for (int kind = 0; kind < 7; ++kind) {
+      PlacedItem member;
+      member.kind = &ItemKinds()[kind];
+      member.editType = kind == 6 ? EditType::Target : EditType::Board;
+      stand.collectOrder.push_back(static_cast<int>(stand.members.size()));
+      stand.members.push_back(member);
+    }
+  }
+  level.groups.push_back(stand);
+  const PlayResult result = AutoPlay(level);
+  EXPECT_FALSE(result.won);
+  EXPECT_TRUE(result.barFilled);
+  EXPECT_EQ(result.picks, 6);
 }
 
 TEST(Levels, ASeedGivesTheSameLevelAndAnotherSeedAnother) {
