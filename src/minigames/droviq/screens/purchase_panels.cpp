@@ -16,7 +16,6 @@
 #include "minigames/kit/remote_writes.h"
 #include "shell/ads/ad_manager.h"
 #include "social/backend/readers.h"
-#include "ui/ui_animation.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq {
@@ -54,8 +53,7 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
         .Add(FIELD(titleText))
         .Add(FIELD(costText))
         .Add(FIELD(countText))
-        .Add(FIELD(adRewardIcon))
-        .Add(FIELD(_uiAnimation));
+        .Add(FIELD(adRewardIcon));
   }
 
   void InputParameter(Offer offer) override {
@@ -105,7 +103,6 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
   Ref<Button> closeBtn, buyButton, rewardAdButton, greyRewardButton;
   Ref<Text> titleText, costText, countText;
   Ref<Image> adRewardIcon;
-  Ref<ui::UIAnimation> _uiAnimation;
   int _cost = 0;
   int _itemCount = 0;
   Kind type{};

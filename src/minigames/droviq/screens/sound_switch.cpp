@@ -55,9 +55,11 @@ void MusicAndSoundToggleItem::SwitchStatus() {
   const bool on = Setting();
   onImage->GetObject().SetActive(on);
   offImage->GetObject().SetActive(!on);
-  TweenLocalPosition(&toggleImage->GetObject(), Vec3(on ? kKnobOnX : kKnobOffX, 0, 0), kKnobSeconds)
-      .SetEase(Ease::OutBack)
-      .SetUnscaled();
+  // Only across: the knob keeps its height in the row, wherever the row's pivot lies.
+  const Ref<Object> knob = &toggleImage->GetObject();
+  Vec3 to = knob->LocalPosition();
+  to.x = on ? kKnobOnX : kKnobOffX;
+  TweenLocalPosition(knob, to, kKnobSeconds).SetEase(Ease::OutBack).SetUnscaled();
 }
 
 void MusicAndSoundToggleItem::OnButtonClicked() {

@@ -1,0 +1,96 @@
+// The in-level panel's booster bar and the pack offer it opens.
+
+#include "minigames/droviq/screens/in_level_panel.h"
+#include "minigames/kit/purse.h"
+#include "screens_fixture.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+class InLevel : public test::DroviqScreens {
+ protected:
+  InLevel() {
+    Instantiate("RuntimeGamePanel", game->FindDeep("GamePlayCanvas"), "droviq");
+    Settle();
+  }
+  // Which of the booster button's icon, count, offer mark and lock show, and whether it takes taps.
+  std::string Look(const std::string& booster) {
+    const Ref<Object> button = Find("BottomBar/Row/" + booster);
+    std::string look;
+    for (int i = 0; i < 4; ++i) look += button->Child(i)->IsActive() ? "IcML"[i] : '.';
+    return look + (button->Get<Button>()->Interactable() ? " on" : " off");
+  }
+};
+
+TEST_F(InLevel, EachBoosterShowsItsLockUntilItsLevelThenItsStockOrAnOfferOfMore) {
+  const struct {
+    int level;
+    int magnets;
+    std::string magnet;
+    std::string freeze;
+  } cases[] = {
+      {1, 3, "...L off", "...L off"},
+      {2, 3, "Ic.. on", "...L off"},
+      {2, 0, "I.M. on", "...L off"},
+      {8, 1, "Ic.. on", "I.M. on"},
+  };
+  for (const auto& c : cases) {
+    SetStored(PlayerDB_Droviq::level(), c.level);
+    SetStored(PlayerDB_Droviq::magnetInv(), c.magnets);
+    Publish(GameState::Start);
+    EXPECT_EQ(Look("Magnet"), c.magnet) << c.level << " " << c.magnets;
+    EXPECT_EQ(Look("Freeze"), c.freeze) << c.level;
+  }
+  // A stock that runs out while the level runs swaps the count for the offer at once.
+  SetStored(PlayerDB_Droviq::magnetInv(), 1);
+  EXPECT_EQ(TextOf("BottomBar/Row/Magnet/Count"), "1");
+  SetStored(PlayerDB_Droviq::magnetInv(), 0);
+  EXPECT_EQ(Look("Magnet"), "I.M. on");
+}
+
+TEST_F(InLevel, AnEmptyBoosterOffersItsPackWhichCostsExactlyItsPriceInCoins) {
+  SetStored(PlayerDB_Droviq::level(), 3);
+  SetStored(PlayerDB_Droviq::magnetInv(), 0);
+  SetStored(Purse::Coins(), 289);
+  Tap("BottomBar/Row/Magnet");
+  RunUntil([&] { return Top() == "InGameItemPurchasePanel"; });
+  Settle();
+  EXPECT_EQ(TextOf("InGameItemPurchasePanel/Window/Count"), "X3");
+  EXPECT_EQ(TextOf("InGameItemPurchasePanel/Window/Buy/Label"), "290");
+  EXPECT_EQ(Service<GameDataManager_Droviq>()->InGamePlayData().InGameItemInputParameter.Cost, 290);
+
+  Tap("InGameItemPurchasePanel/Window/Buy");
+  EXPECT_EQ(Stored(Purse::Coins()), 289);
+  EXPECT_EQ(Top(), "InGameItemPurchasePanel");
+
+  SetStored(Purse::Coins(), 290);
+  Tap("InGameItemPurchasePanel/Window/Buy");
+  TryTap("InGameItemPurchasePanel/Window/Buy");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(Purse::Coins()), 0);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 3);
+  EXPECT_EQ(TextOf("BottomBar/Row/Magnet/Count"), "3");
+}
+
+TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUnderThePausePanel) {
+  SetStored(PlayerDB_Droviq::level(), 4);
+  Publish(GameState::Start);
+  Settle();
+  EXPECT_EQ(TextOf("TopBar/Level/Label"), "Level 5");
+  Service<Droviq_GamePlayerManager>()->testLevelIndex = 57;
+  Publish(GameState::Resume);
+  Settle();
+  EXPECT_EQ(TextOf("TopBar/Level/Label"), "Level 57");
+
+  Tap("TopBar/Pause");
+  RunUntil([&] { return Top() == "PausePanel"; });
+  Shot("pause");
+  EXPECT_EQ(CurrentGameState(), GameState::Pause);
+  // The pop-up is gone before the level moves again.
+  Tap("PausePanel/Window/Resume");
+  RunUntil([&] { return CurrentGameState() == GameState::Resume; });
+  EXPECT_EQ(Top(), "");
+}
+
+}  // namespace
+}  // namespace zembrel::minigames::droviq

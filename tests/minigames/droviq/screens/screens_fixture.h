@@ -1,0 +1,115 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/assets/assets.h"
+#include "engine/canvas/button.h"
+#include "engine/core/install.h"
+#include "engine/scene/templates.h"
+#include "headless/screen.h"
+#include "minigames/droviq/config.h"
+#include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/data/player_db.h"
+#include "minigames/droviq/events.h"
+#include "minigames/droviq/game_manager.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/quote_helper.h"
+#include "shell/ads/ad_manager.h"
+#include "shell/audio/audio_manager.h"
+#include "shell/service_locator.h"
+#include "social/backend/writers.h"
+#include "support/social_test.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::minigames::droviq::test {
+
+// The game's screens over its own panel stack, with the bundle's art, sounds and texts, for a signed-in player with a
+// record, on the real engine and service. No level is laid out: a test sets what its screens read.
+class DroviqScreens : public zembrel::test::SocialTest {
+ protected:
+  explicit DroviqScreens(const std::string& language = "EN") {
+    SignIn();
+    const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
+      <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
+    Shared<shell::ServiceLocator>().AddService(sound->Get<shell::IAudioManager>());
+    // No ad network: no interstitial is ever ready.
+    Shared<shell::ServiceLocator>().AddService(Build("<AdManager/>")->Get<shell::AdManager>());
+    Await(social::User::CreateAsync(me.id, "Ann", 5, 500, 5, "de_by_munich"));
+    Shared<Assets>().Mount(AssetFolder() / "bundles" / "droviq");
+    Shared<Templates>().AddFolder(AssetFolder() / "bundles" / "droviq" / "templates", "droviq");
+    Shared<Templates>().AddText("ScreensTestGame", R"(<Object name="Game" anchor="fill">
+      <Droviq_QuoteHelper _gameManager="." _uiStack="GameUI" droviq_GamePlayConfig="Config" _spriteCenter="Config"
+                          _gamePlayerManager="."/>
+      <DroviqGameManager ld="Texts"/>
+      <Droviq_GamePlayerManager/>
+      <Object name="Config">
+        <DroviqGamePlayConfig privacyPage="https://zembrel.example/privacy"
+                              termsConditions="https://zembrel.example/terms"/>
+        <SpriteCenter_Droviq uiIcons="Magnet Undo Shuffle FreezeTime ExtraTime SuperLightning bp_cookie stars crown1 crown2 crown3 Reward_Shadow_SuperLightning Reward_Shadow_ExtraTime"/>
+      </Object>
+      <Droviq_LocalizationDictionary name="Texts" textAssets="bundles/droviq/lang/localization_EN.json bundles/droviq/lang/localization_DE.json bundles/droviq/lang/localization_AR.json"/>
+      <Object name="GamePlayCanvas" anchor="fill"><Canvas/></Object>
+      <Object name="GameUI" anchor="fill">
+        <Canvas sortingOrder="10"/>
+        <TemplatePanelFactory prefix="droviq."/>
+        <UIStack panelFactory="."/>
+      </Object>
+    </Object>)",
+                                "droviq");
+    game = Instantiate("ScreensTestGame", {}, "droviq");
+    Await(game->FindDeep("Texts")->Get<services::LocalizationDictionary>()->LoadAsync(language));
+    Service<SpriteCenter_Droviq>()->Init();
+    Service<IEventBus>()->Register(HandlerKey(this, 0),
+                                   std::function<void(const OnGameStateChangedEvemt&)>(
+                                       [this](const auto& event) { states.push_back(event.state); }));
+  }
+  ~DroviqScreens() override {
+    game->Destroy();
+    Droviq_QuoteHelper::ClearInstance();
+  }
+
+  void Publish(GameState state) {
+    PublishGameState(*Service<IEventBus>(), state);
+    Settle();
+  }
+
+  // Opens a panel of the game's stack, and waits until it takes taps.
+  template <class T>
+  void Open(const std::string& panel, T argument) {
+    Await(Stack().PushAsync<T>(panel, std::move(argument), false));
+    Settle();
+  }
+  void Open(const std::string& panel) {
+    Await(Stack().PushAsync(panel, false));
+    Settle();
+  }
+  ui::UIStack& Stack() { return *Service<ui::UIStack>(); }
+  std::string Top() {
+    const auto top = Stack().TopPanel();
+    return top ? top->GetObject().Name() : "";
+  }
+
+  // Writes the player's value as the game would, and lets the screens hear of it.
+  void SetStored(DbRef node, int value) {
+    Await(social::SetValueWithLvAsync(node, value));
+    Settle();
+  }
+  int Stored(DbRef node) {
+    Settle();
+    return Await(social::GetIntValueAsync(node));
+  }
+
+  // With ZEMBREL_SHOTS set, a picture of the screen there, to look at.
+  void Shot(const std::string& name) {
+    if (const char* folder = std::getenv("ZEMBREL_SHOTS")) {
+      Wait(0.6);
+      headless::SaveScreenshot(std::filesystem::path(folder) / ("droviq-" + name + ".png"));
+    }
+  }
+
+  Ref<Object> game;
+  std::vector<GameState> states;
+};
+
+}  // namespace zembrel::minigames::droviq::test
