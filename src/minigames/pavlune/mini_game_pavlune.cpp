@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/host/stored_settings.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/templates.h"
 #include "engine/view/camera.h"
 #include "minigames/pavlune/download_level.h"
 #include "minigames/pavlune/game_play.h"
@@ -39,29 +40,63 @@ Task<> MiniGame_Pavlune::Fetch(AssetField reference, std::string what) {
   if (!loaded) throw Error(fmt::format("the city's {} could not be loaded", what));
 }
 
-void LevelAssetContainerPavlune::Describe(Fields<LevelAssetContainerPavlune>& f) { f.Add(FIELD(levels)); }
+void LevelAssetContainerPavlune::Describe(Fields<LevelAssetContainerPavlune>& f) { f.Add(FIELD(levelList)); }
+
+Ref<LevelManagerData> LevelAssetContainerPavlune::LevelList() {
+  auto& templates = Shared<Templates>();
+  if (levelList.empty() || !templates.Has(levelList)) {
+    LogError("The city's level list \"{}\" is not there; download the game again", levelList);
+    return nullptr;
+  }
+  return templates.Prototype(levelList)->Get<LevelManagerData>();
+}
+
+const std::vector<LevelAssetContainerPavlune::Level>& LevelAssetContainerPavlune::Levels() {
+  if (listed) return levels;
+  if (const Ref<LevelManagerData> list = LevelList()) {
+    listed = true;
+    for (const LevelEntry& entry : list->levelEntries) {
+      if (!entry.levelName.empty()) levels.push_back({.name = entry.levelName, .address = entry.levelPath});
+    }
+  }
+  return levels;
+}
 
 Task<Ref<Object>> LevelAssetContainerPavlune::GetLevelAsync(std::string levelName, CancellationToken token) {
-  for (services::AssetRef& reference : levels) {
-    if (!SameLevelName(reference.AssetName(), levelName)) continue;
-    _loadedLevels.emplace(levelName, &reference);
-    co_return co_await reference.AsyncLoad<Ref<Object>>({}, token);
+  Levels();
+  for (Level& level : levels) {
+    if (!SameLevelName(level.name, levelName)) continue;
+    try {
+      level.loaded = co_await WithCancellation(services::LoadedAsset::LoadAsync(level.address), token);
+    } catch (const std::exception& error) {
+      LogError("Async load asset error::{}\n{}", level.address, error.what());
+      co_return nullptr;
+    }
+    co_return level.loaded.As<Ref<Object>>();
   }
   co_return nullptr;
 }
 
 Task<> LevelAssetContainerPavlune::DownLoadLevelAsync(std::string levelName, CancellationToken token) {
-  for (services::AssetRef& reference : levels) {
-    if (!SameLevelName(reference.AssetName(), levelName)) continue;
-    // A copy, so that the level that is being played keeps its own load.
-    services::AssetRef fetch = reference;
-    co_await fetch.AsyncLoad<Ref<Object>>({}, token);
-    fetch.Release();
+  Levels();
+  std::vector<std::string> addresses;
+  for (const Level& level : levels) {
+    if (SameLevelName(level.name, levelName)) addresses.push_back(level.address);
+  }
+  for (const std::string& address : addresses) {
+    try {
+      // Loaded and let go at once: the bundle stays on the device.
+      co_await WithCancellation(services::LoadedAsset::LoadAsync(address), token);
+    } catch (const Cancelled&) {
+      throw;
+    } catch (const std::exception& error) {
+      LogError("Async load asset error::{}\n{}", address, error.what());
+    }
   }
 }
 
 void LevelAssetContainerPavlune::ReleaseLevel() {
-  for (auto& [name, reference] : _loadedLevels) reference->Release();
+  for (Level& level : levels) level.loaded = {};
 }
 
 void MiniGame_Pavlune::Describe(Fields<MiniGame_Pavlune>& f) {
@@ -115,6 +150,7 @@ Task<> MiniGame_Pavlune::LoadAssets() {
   _spriteCenter = co_await LoadRequired<SpriteCenter_Pavlune>(&MiniGame_Pavlune::spriteCenterAR, "sprite catalogue");
   _audioCenter = co_await LoadRequired<AudioCenter_Pavlune>(&MiniGame_Pavlune::audioCenterAR, "sound catalogue");
   _levelAsset = co_await LoadRequired<LevelAssetContainerPavlune>(&MiniGame_Pavlune::levelAssetAR, "level container");
+  if (!_levelManagerData) _levelManagerData = _levelAsset->LevelList();
   _localization->dictionary =
       co_await LoadRequired<services::LocalizationDictionary>(&MiniGame_Pavlune::localizationAR, "texts");
   const auto& gcd = shell::GetService<shell::GameConfigDao>();
@@ -147,9 +183,10 @@ Task<bool> MiniGame_Pavlune::DownloadGame() {
     downloadProgress += kDownloadStep;
     co_await Fetch(&MiniGame_Pavlune::gamePlayAR, "gameplay template");
     _levelAsset = co_await LoadRequired<LevelAssetContainerPavlune>(&MiniGame_Pavlune::levelAssetAR, "level container");
-    levelAssetAR.Release();
+    if (!_levelManagerData) _levelManagerData = _levelAsset->LevelList();
     downloadProgress += kDownloadStep;
     co_await PreDownloadLevel();
+    levelAssetAR.Release();
     downloadProgress = 1;
   } catch (const std::exception& error) {
     downloadProgress = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "minigames/pavlune/catalogues.h"
+#include "services/assets/loaded_asset.h"
 #include "services/localization/localization_dictionary.h"
 #include "services/minigames/mini_game.h"
 #include "ui/ui_stack.h"
@@ -14,22 +15,34 @@ namespace zembrel::pavlune {
 
 class GamePlay_Pavlune;
 
-// Finds, fetches and loads the level templates by level name (compared without regard to case).
+// Finds, fetches and loads the level templates by level name (compared without regard to case). Its levels are the
+// entries of the level list that `levelList` names, each at its address ("bundle:templates/Name.xml").
 class LevelAssetContainerPavlune : public Component {
  public:
+  struct Level {
+    std::string name;
+    std::string address;
+    services::LoadedAsset loaded;
+  };
+
   static void Describe(Fields<LevelAssetContainerPavlune>& f);
 
+  // The level list that the container's levels come from; null, with a log, when it names none.
+  Ref<LevelManagerData> LevelList();
   // The first template of that name, which stays loaded until `ReleaseLevel`; null when none has the name or its
-  // load fails.
+  // load fails (logged).
   Task<Ref<Object>> GetLevelAsync(std::string levelName, CancellationToken token = {});
   // Brings the bundles of every template of that name onto the device, and lets them go again.
   Task<> DownLoadLevelAsync(std::string levelName, CancellationToken token = {});
   void ReleaseLevel();
+  const std::vector<Level>& Levels();
 
-  std::vector<services::AssetRef> levels;
+  // The template name of the level list.
+  std::string levelList;
 
  private:
-  std::map<std::string, services::AssetRef*> _loadedLevels;
+  std::vector<Level> levels;
+  bool listed = false;
 };
 
 // The game's texts, registered apart from the host's dictionary.
