@@ -174,10 +174,10 @@ Task<> InGameItemPurchasePanel_Pavlune::OnEnter(CancellationToken token) {
   social::AddOnClickAsyncListener(buyButton, [this] { return OnBuyButtonClicked(); });
   social::AddOnClickAsyncListener(rewardAdButton, [this] { return OnRewardAdButtonClicked(); });
   // Played on the music channel, as the pop-up always has.
-  if (const auto* sounds = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>()) {
+  const auto* sounds = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>();
+  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>(); sounds && audio) {
     const auto& clips = sounds->GetAudioClipDic();
-    if (const auto clip = clips.find("IntoGame"); clip != clips.end())
-      shell::GetService<shell::IAudioManager>().PlayBgm(clip->second);
+    if (const auto clip = clips.find("IntoGame"); clip != clips.end()) audio->PlayBgm(clip->second);
   }
   MoveUnderCityCanvas(GetObject());
   PopIn(GetObject());

@@ -1,0 +1,111 @@
+#include <gmock/gmock.h>
+
+#include "engine/assets/assets.h"
+#include "engine/canvas/button.h"
+#include "engine/core/install.h"
+#include "minigames/pavlune/city_fixture.h"
+#include "minigames/pavlune/quote_helper.h"
+#include "minigames/pavlune/screens/booster_choice.h"
+#include "platform/database.h"
+
+namespace zembrel::pavlune {
+namespace {
+
+// The real choice, purchase and tip panels over the play engine of the city's fixture.
+class CityChoices : public pavlune::test::CityTest {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+    Shared<Assets>().Mount(bundle);
+    Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+    for (const std::string name :
+         {"BoosterSelectPanel_Pavlune", "InGameItemPurchasePanel_Pavlune", "NoNetworkTipsPanel_Pavlune"}) {
+      Shared<Templates>().AddText(name, fmt::format("<pavlune.{}/>", name));
+    }
+    CityTest::SetUp();
+    // The panels find their stack through the city's own locator, as in the game.
+    Pavlune_QuoteHelper::Instance()->AddService(stack);
+    Await(Shared<PlayerDBCache_Pavlune>().InitCache());
+    Settle();
+  }
+
+  void SetStock(const std::string& key, int value) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::GetReference(key), value));
+    Settle();
+  }
+
+  Ref<ui::UIPanel> OpenChoice() {
+    const Ref<ui::UIPanel> panel = Await(
+        stack->PushAsync<E_GamePlayDifficulty>("BoosterSelectPanel_Pavlune", E_GamePlayDifficulty::Normal, false));
+    Settle();
+    return panel;
+  }
+
+  static Ref<BoosterSelection_Pavlune> Lightning(const Ref<ui::UIPanel>& panel) {
+    return panel->GetObject().FindDeep("Lightning")->Get<BoosterSelection_Pavlune>();
+  }
+
+  void ClosePurchase() {
+    RunUntil([this] { return TopPanel() == "InGameItemPurchasePanel_Pavlune"; });
+    Await(stack->Pop());
+  }
+};
+
+TEST_F(CityChoices, ABoosterOnlyTicksWithStockUnticksAlwaysCarriesOverAndIsNeverSpentBelowZero) {
+  SetStock("lightningInv", 0);
+  Ref<ui::UIPanel> choice = OpenChoice();
+  Lightning(choice)->OnClicked();
+  ClosePurchase();
+  EXPECT_FALSE(game->lightningUsed);
+
+  SetStock("lightningInv", 2);
+  Lightning(choice)->OnClicked();
+  EXPECT_TRUE(game->lightningUsed);
+  SetStock("lightningInv", 0);
+  Lightning(choice)->OnClicked();
+  EXPECT_FALSE(game->lightningUsed) << "a booster whose stock ran out can still be switched off";
+  Lightning(choice)->OnClicked();
+  ClosePurchase();
+  EXPECT_FALSE(game->lightningUsed) << "without stock it cannot be switched on again";
+
+  SetStock("lightningInv", 1);
+  Lightning(choice)->OnClicked();
+  choice->GetObject().FindDeep("Close")->Get<Button>()->Click();
+  RunUntil([this] { return TopPanel() == "HomePanel_Pavlune"; });
+  choice = OpenChoice();
+  EXPECT_TRUE(choice->GetObject().FindDeep("Lightning")->Find("Tick")->IsActive())
+      << "the choice carries over, and shows";
+
+  SetStock("lightningInv", 0);
+  choice->GetObject().FindDeep("Play")->Get<Button>()->Click();
+  Settle();
+  EXPECT_EQ(StoredInt("lightningInv"), 0);
+  EXPECT_FALSE(game->lightningUsed) << "a choice without stock is dropped, not given for free";
+}
+
+TEST_F(CityChoices, ASecondTapOnBuyDoesNotBuyTwice) {
+  Await(platform::SetValueAsync(PlayerDB_Pavlune::coins(), 600));
+  Settle();
+  const Ref<ui::UIPanel> shop = Await(stack->PushAsync<InGameItemInputParameter_Pavlune>(
+      "InGameItemPurchasePanel_Pavlune", BoosterPack("Qzv_Compass", InGameItemType_Pavlune::Compass), false));
+  Settle();
+  const Ref<Button> buy = shop->GetObject().FindDeep("Buy")->Get<Button>();
+  buy->Click();
+  buy->Click();
+  Wait(1);
+  EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), 600 - kBoosterPackCost);
+  EXPECT_EQ(StoredInt("compassInv"), kFirstLoginGift + kBoosterPackCount);
+  EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+}
+
+TEST_F(CityChoices, TheTipClosedByItsButtonDoesNotCloseTheHomeWhenItsRiseEnds) {
+  const Ref<ui::UIPanel> tip = Await(stack->PushAsync("NoNetworkTipsPanel_Pavlune", false));
+  Settle();
+  tip->GetObject().FindDeep("Close")->Get<Button>()->Click();
+  Wait(3);
+  EXPECT_EQ(stack->Count(), 1);
+  EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+}
+
+}  // namespace
+}  // namespace zembrel::pavlune
