@@ -7,6 +7,7 @@
 #include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
+#include "platform/database.h"
 #include "shell/service_locator.h"
 #include "social/backend/readers.h"
 
@@ -78,12 +79,16 @@ Task<> DownloadLevel_Pavlune::GetPredownloadLevel(std::string levelName) {
   LogInfo("已下载/加载： {}", levelName);
 }
 
+// Levels come from the realtime service, so a device on a network whose link to the service is down cannot reach them
+// either: both count.
 bool DownloadLevel_Pavlune::CheckNetworkPeriodically() const {
   switch (Shared<Device>().Reachability()) {
     case NetworkReachability::NotReachable: LogError("无网络连接"); return false;
-    case NetworkReachability::ReachableViaCarrierDataNetwork: LogError("移动数据网络"); return true;
-    case NetworkReachability::ReachableViaLocalAreaNetwork: LogError("WiFi/有线网络"); return true;
+    case NetworkReachability::ReachableViaCarrierDataNetwork: LogError("移动数据网络"); break;
+    case NetworkReachability::ReachableViaLocalAreaNetwork: LogError("WiFi/有线网络"); break;
   }
+  if (platform::RealtimeClient().IsConnected()) return true;
+  LogError("无网络连接");
   return false;
 }
 
