@@ -1,0 +1,82 @@
+// What a player is offered when a level is about to be lost, and what refusing and quitting do.
+
+#include "minigames/kit/purse.h"
+#include "screens_fixture.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
+
+class Offers : public test::DroviqScreens {
+ protected:
+  // Taps the close button of the top panel until it gives up; answers how many taps that took.
+  int RefuseUntilFailure(const std::string& panel) {
+    states.clear();
+    for (int taps = 1; taps <= 5; ++taps) {
+      Tap(panel + "/Window/Close");
+      Settle();
+      if (std::ranges::find(states, GameState::Failure) != states.end()) return taps;
+    }
+    return 0;
+  }
+};
+
+TEST_F(Offers, RefusingShowsWhatIsLostFirstAndAStreakOneStepMore) {
+  const struct {
+    std::string panel;
+    int streak;
+    int taps;
+  } cases[] = {
+      {"TimeUpPanel", 0, 2},     {"TimeUpPanel", 2, 3},         {"OutOfSpacePanel", 0, 2},
+      {"OutOfSpacePanel", 3, 3}, {"QuitLevelPopupPanel", 0, 1}, {"QuitLevelPopupPanel", 3, 2},
+  };
+  for (const auto& c : cases) {
+    SetStored(PlayerDB_Droviq::winStreak(), c.streak);
+    Open(c.panel);
+    EXPECT_EQ(RefuseUntilFailure(c.panel), c.taps) << c.panel << " " << c.streak;
+    RunUntil([&] { return Top().empty(); });
+  }
+}
+
+TEST_F(Offers, TheCoinContinueTakesExactlyThePriceOnceAndOneCoinShortChangesNothing) {
+  Open("OutOfSpacePanel");
+  SetStored(Purse::Coins(), 99);
+  Tap("OutOfSpacePanel/Window/Continue");
+  Settle();
+  EXPECT_EQ(Top(), "OutOfSpacePanel");
+  EXPECT_THAT(states, Not(Contains(GameState::Resume)));
+
+  SetStored(Purse::Coins(), 100);
+  Tap("OutOfSpacePanel/Window/Continue");
+  TryTap("OutOfSpacePanel/Window/Continue");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(Purse::Coins()), 0);
+  EXPECT_EQ(std::ranges::count(states, GameState::Resume), 1);
+}
+
+TEST_F(Offers, StayingResumesTheLevelAndCloses) {
+  Open("QuitLevelPopupPanel");
+  states.clear();
+  Tap("QuitLevelPopupPanel/Window/Stay");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_THAT(states, ElementsAre(GameState::Resume));
+}
+
+// No ad network runs in the test, so an ad is never shown to its end.
+TEST_F(Offers, AnAdThatGivesNothingLeavesTheOfferOpen) {
+  Open("OutOfSpacePanel");
+  // As if an ad were ready when the offer opened.
+  Stack().TopPanel()->GetObject().FindDeep("Ad")->SetActive(true);
+  Stack().TopPanel()->GetObject().FindDeep("AdGrey")->SetActive(false);
+  states.clear();
+  Tap("OutOfSpacePanel/Window/Ad");
+  Wait(1);
+  EXPECT_EQ(Top(), "OutOfSpacePanel");
+  EXPECT_THAT(states, Not(Contains(GameState::Resume)));
+}
+
+}  // namespace
+}  // namespace zembrel::minigames::droviq
