@@ -585,6 +585,34 @@ void PanelGame::EndDrag(const PointerEvent& event) {
   Place(idx, *landing);
 }
 
+Ref<Object> PanelGame::TrayHandle(int idx) const {
+  const Ref<Object>& tray = bottomMatrixParents.at(idx);
+  return tray->Parent() ? tray->Parent() : tray;
+}
+
+bool PanelGame::CanPlace(int idx, Cell anchor) const {
+  if (idx < 0 || idx >= kTraySlots || trays[idx].used) return false;
+  const std::optional<puzzle::CellList> cells = LandingCells(trays[idx].shape, board, anchor);
+  return cells && TutorialAllows(*cells);
+}
+
+bool PanelGame::IsReady() const {
+  return gameData.enableDrag && !gameData.isEnd && draggingIdx < 0 &&
+         std::ranges::any_of(trays, [](const BottomMatrixData& tray) { return !tray.used; });
+}
+
+// The drag grid stands `dragGrab` above the finger, and the anchor's cell at its own place in the grid.
+Vec2 PanelGame::FingerToPlace(int idx, Cell anchor) const {
+  const Ref<Object> parent = draggingMatrixParent->Parent();
+  const Vec2 target = ScreenPosOf(*BlockImage(main, anchor));
+  const Vec2 local = frame::UiTools::ScreenToLocalUiPos(target, parent);
+  const float unitsPerPoint = frame::UiTools::ScreenToLocalUiPos(target + Vec2(100, 0), parent).x / 100 - local.x / 100;
+  const Cell held = trays.at(idx).shape.front();
+  const Vec2 lead = Vec2(0, kDragLift) +
+                    dragging.views[static_cast<size_t>(held.x * kBottomLen + held.y)]->GetObject().AnchoredPosition();
+  return target - lead / unitsPerPoint;
+}
+
 bool PanelGame::PlacePiece(int idx, Cell anchor) {
   if (!gameData.enableDrag || gameData.isEnd || idx < 0 || idx >= kTraySlots || trays[idx].used) return false;
   const std::optional<puzzle::CellList> cells = LandingCells(trays[idx].shape, board, anchor);

@@ -37,6 +37,14 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   int TutorialIdx() const { return tutorialIdx; }
   const std::vector<BottomMatrixData>& Trays() const { return trays; }
 
+  // What a player's hand needs: the object that a drag of tray `idx` starts on, whether its piece may go with its
+  // anchor on `anchor`, and where the finger lets go for that, in screen points.
+  Ref<Object> TrayHandle(int idx) const;
+  bool CanPlace(int idx, Cell anchor) const;
+  Vec2 FingerToPlace(int idx, Cell anchor) const;
+  // A piece can be picked up now.
+  bool IsReady() const;
+
   // Places the tray's piece with its anchor on `anchor`, as a drop there does, and runs the rule of the game.
   // False when the tray is spent, dragging is off, or the piece does not fit there.
   bool PlacePiece(int idx, Cell anchor);

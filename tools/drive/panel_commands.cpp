@@ -20,14 +20,15 @@ constexpr double kPageSlideSeconds = 1;
 // The loading screen still covers the first panel for a moment after that has entered.
 bool StackTakesInput() {
   const auto game = World::Current().FindComponent<launch::GameManager>();
+  if (!TopPanel() && !TopPanelName().empty()) return true;  // The older build's own screens.
   return (!game || game->IsStarted()) && FrontStack() && FrontStack()->IsInteractable();
 }
 
-Json Top(const Call&) { return TopPanel() ? Json(TopPanelName()) : Json(); }
+Json Top(const Call&) { return TopPanelName().empty() ? Json() : Json(TopPanelName()); }
 
 Json Until(const Call& call) {
   const std::string name = call.Text(0);
-  if (!call.host.RunUntil([&] { return TopPanel() && TopPanelName() == name && StackTakesInput(); })) {
+  if (!call.host.RunUntil([&] { return TopPanelName() == name && StackTakesInput(); })) {
     throw TimedOut(fmt::format("{} is not on top and taking input after {} s; the top panel is '{}'", name,
                                headless::HeadlessHost::kPatience, TopPanelName()));
   }

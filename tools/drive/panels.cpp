@@ -1,6 +1,7 @@
 #include "drive/panels.h"
 
 #include "engine/scene/world.h"
+#include "frame/ui_frame.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::drive {
@@ -21,8 +22,10 @@ Ref<ui::UIPanel> TopPanel() {
 }
 
 std::string TopPanelName() {
-  const Ref<ui::UIPanel> panel = TopPanel();
-  return panel ? panel->GetObject().Name() : "";
+  if (const Ref<ui::UIPanel> panel = TopPanel()) return panel->GetObject().Name();
+  // The older build alone keeps its screens on a stack of its own.
+  const auto& groups = frame::UiFrame::UiStack();
+  return !groups.empty() && groups.back() ? groups.back()->Name() : "";
 }
 
 }  // namespace zembrel::drive

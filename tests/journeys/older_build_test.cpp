@@ -1,0 +1,56 @@
+#include "engine/host/launch_options.h"
+#include "older/older_state.h"
+#include "older/panel_game.h"
+#include "support/journey/journey_test.h"
+
+namespace zembrel {
+namespace {
+
+using drive::Json;
+
+// The older build alone, played through the driver as a player's hand would.
+class OlderBuild : public test::JourneyTest {
+ protected:
+  OlderBuild() { Shared<LaunchOptions>().scene = "older"; }
+
+  Json Board() { return Drive("board"); }
+};
+
+TEST_F(OlderBuild, ANewPlayersTutorialTurnsIntoAGameThatARelaunchTakesUpAgain) {
+  Start("PanelGame");
+  // The three steps: a straight piece into row 3, one into column 2, then a pair that completes the bottom row.
+  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
+    Drive("{}", drop);
+    Drive("wait 1.5");
+  }
+  EXPECT_EQ(Board()["score"], 12);
+  EXPECT_FALSE(older::State().firstPlay);
+  Drive("autoplay 4");
+  Drive("wait 2");  // A combo's bonus follows its badge.
+  const Json before = Board();
+  EXPECT_GT(before["score"].get<int>(), 12);
+
+  Restart("PanelGame");
+  Drive("wait 3");  // The board's intro.
+  const Json after = Board();
+  EXPECT_EQ(after["rows"], before["rows"]);
+  EXPECT_EQ(after["tray"], before["tray"]);
+  EXPECT_EQ(after["score"], before["score"]);
+  EXPECT_EQ(after["combo"], before["combo"]);
+  EXPECT_EQ(after["ready"], true);
+}
+
+TEST_F(OlderBuild, AClassicGamePlayedToItsEndLeadsToItsResult) {
+  Start("PanelGame");
+  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
+    Drive("{}", drop);
+    Drive("wait 1.5");
+  }
+  Drive("playout badly");
+  Until("PanelClassicOver");
+  Drive("autoplay 2");  // Continue leads to a new game.
+  EXPECT_EQ(Top(), "PanelGame");
+}
+
+}  // namespace
+}  // namespace zembrel
