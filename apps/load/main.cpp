@@ -8,11 +8,9 @@
 
 int main(int argc, char** argv) {
   using namespace zembrel::realtime;
-  const std::map<std::string, Value (*)(const LoadOptions&)> scenarios = {{"listeners", MeasureListeners},
-                                                                          {"commits", MeasureCommits},
-                                                                          {"latency", MeasureLatency},
-                                                                          {"top100", MeasureTopRows},
-                                                                          {"startup", MeasureStartup}};
+  const std::map<std::string, Value (*)(const LoadOptions&)> scenarios = {
+      {"listeners", MeasureListeners}, {"commits", MeasureCommits}, {"latency", MeasureLatency},
+      {"top100", MeasureTopRows},      {"fanout", MeasureFanOut},   {"startup", MeasureStartup}};
   LoadOptions options;
   std::vector<std::string> chosen = {"listeners", "commits", "latency", "top100"};
   CLI::App app("Measures zembrel-server. See docs/hosting.md.");

@@ -55,8 +55,10 @@ class Rig {
     for (int i = 0; i < options.servers; ++i) urls.push_back(servers.emplace_back(store).Url());
   }
 
-  // Player i goes to server i + shift. The handler runs on one thread, until this rig is destroyed.
-  std::vector<Player>& Connect(size_t count, Handler handler = {}, size_t shift = 0) {
+  // Player i goes to server i + shift. The handler runs on one thread, until this rig is destroyed. Players `apart`
+  // have a thread of their own, so that their load on this process delays no other player's answers.
+  std::vector<Player>& Connect(size_t count, Handler handler = {}, size_t shift = 0, bool apart = false) {
+    WebSockets& sockets = apart ? apartSockets.emplace_back() : this->sockets;
     auto& players = groups.emplace_back(count);
     for (size_t first = 0; first < count; first += kConnectionsAtOnce) {
       const size_t end = std::min(first + kConnectionsAtOnce, count);
@@ -90,6 +92,7 @@ class Rig {
   std::vector<std::string> urls;
   std::list<std::vector<Player>> groups;
   // Last, so that no handler runs once the players are gone.
+  std::list<WebSockets> apartSockets;
   WebSockets sockets;
 };
 
@@ -163,7 +166,73 @@ double TopRowsMillis(Probe& probe, const std::string& board) {
   return SecondsSince(start) * 1000;
 }
 
+// The acknowledgement of a write to one's own board row, and then another player's read of his record, each timed.
+struct Timings {
+  std::vector<double> ackMs;
+  std::vector<double> readMs;
+
+  Value Figures() const {
+    return Value::Of({{"ackP50Ms", Percentile(ackMs, 0.5)},
+                      {"ackP99Ms", Percentile(ackMs, 0.99)},
+                      {"readP50Ms", Percentile(readMs, 0.5)},
+                      {"readP99Ms", Percentile(readMs, 0.99)}});
+  }
+};
+
+Timings TimeHonestPlayers(const std::vector<Rig::Player>& honest, int samples, int64_t& lastWrite) {
+  Timings timings;
+  Probe& writer = *honest[0].probe;
+  Probe& reader = *honest[1].probe;
+  const Path row = Path("usersLeaderboard") / honest[0].uid / "bestScore";
+  for (int i = 0; i < samples; ++i) {
+    const int64_t write = ++lastWrite;
+    auto start = Clock::now();
+    writer.Send(
+        {.op = Op::Write, .id = write, .args = Value::Of({{"oldest", write}}), .changes = {{row, 10'000'000 + write}}});
+    writer.Expect();
+    timings.ackMs.push_back(SecondsSince(start) * 1000);
+    start = Clock::now();
+    reader.Send({.op = Op::Get, .id = 2, .query = {.path = Path("users") / honest[1].uid}});
+    reader.Expect();
+    timings.readMs.push_back(SecondsSince(start) * 1000);
+  }
+  return timings;
+}
+
 }  // namespace
+
+Value MeasureFanOut(const LoadOptions& options) {
+  constexpr int kBoardRows = 10'000;
+  constexpr int kWindows = 500;
+  constexpr int kWindowsPerConnection = 100;
+  constexpr int kSamples = 300;
+  Rig rig(options);
+  {
+    Service operating = rig.Operator();
+    FillBoard(operating, "usersLeaderboard", kBoardRows);
+  }
+  const auto& honest = rig.Connect(2);
+  int64_t lastWrite = 0;
+  const Timings quiet = TimeHonestPlayers(honest, kSamples, lastWrite);
+
+  std::atomic<int> firstValues = 0;
+  const auto& heavy = rig.Connect(
+      kWindows / kWindowsPerConnection, [&](size_t, const Answer& patch) { firstValues += !patch.error; }, 0, true);
+  for (const auto& [probe, uid] : heavy) {
+    for (int window = 0; window < kWindowsPerConnection; ++window) {
+      const auto rows = static_cast<size_t>(200 + window);
+      probe->Send(
+          {.op = Op::Listen, .id = 2 + window, .query = {Path("usersLeaderboard"), "bestScore", {}, {}, rows, true}});
+    }
+  }
+  WaitFor([&] { return firstValues >= kWindows; });
+  const Timings attacked = TimeHonestPlayers(honest, kSamples, lastWrite);
+  return Value::Of({{"boardRows", kBoardRows},
+                    {"windows", kWindows},
+                    {"without", quiet.Figures()},
+                    {"with", attacked.Figures()},
+                    {"serverMiB", rig.ServersMemoryMiB()}});
+}
 
 Value MeasureListeners(const LoadOptions& options) {
   std::atomic<size_t> patches = 0;

@@ -26,6 +26,8 @@ Value MeasureCommits(const LoadOptions& options);
 Value MeasureLatency(const LoadOptions& options);
 // The top 100 of a large board against the top 100 of a small one.
 Value MeasureTopRows(const LoadOptions& options);
+// An honest write's acknowledgement and an unrelated read, without and with 500 windows on the board it changes.
+Value MeasureFanOut(const LoadOptions& options);
 // A server's start on a SQLite store of `rows` rows, which reads and checks all of it, against one bare read of it.
 Value MeasureStartup(const LoadOptions& options);
 

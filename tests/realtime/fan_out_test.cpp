@@ -59,5 +59,37 @@ TEST(FanOutTest, AConnectionHoldsOnlySoManyWindowsAndSoManyBytesInThem) {
   EXPECT_FALSE(large.errors.back()) << "the refused window holds nothing";
 }
 
+// One connection listens to many windows on a large board; while their patches wait, another player's
+// write to the board is acknowledged and heard by his own listener, and a third player's read is answered.
+TEST(FanOutTest, AnHonestCommitIsAcknowledgedWhileAHeavyListenersWindowsWait) {
+  const os::TempFolder dir;
+  Player mal({.dataDir = dir / "mal"});
+  const auto service = mal->EmbeddedService();
+  Player ann({.dataDir = dir / "ann", .service = service});
+  Player bob({.dataDir = dir / "bob", .service = service});
+  SeedBoard(*service, 2'000, 10);
+  service->Set("users/" + bob.Uid(), Value::Of({{"name", "Bob"}}));
+  const std::string row = "usersLeaderboard/" + ann.Uid();
+  Heard heavy;
+  for (int i = 0; i < 20; ++i) {
+    heavy.Listen(mal, mal->Reference("usersLeaderboard").OrderByChild("score").LimitToLast(50 + i));
+  }
+  Heard own;
+  own.Listen(ann, ann->Reference(row));
+
+  service->PauseFanOut(true);
+  const Result<> written = ann.Set(row + "/score", 1'000'000);
+  ASSERT_TRUE(written.Ok()) << written.Failure().what();
+  EXPECT_EQ(own.values[0].value()["score"], Value(1'000'000));
+  EXPECT_EQ(bob.Get("users/" + bob.Uid() + "/name"), Value("Bob"));
+  for (const auto& window : heavy.values) ASSERT_TRUE(window->Children().contains("r01999"));
+  for (const auto& window : heavy.values) EXPECT_FALSE(window->Children().contains(ann.Uid()));
+
+  service->PauseFanOut(false);
+  mal->Sync();
+  for (const auto& window : heavy.values) EXPECT_EQ(window.value()[ann.Uid()]["score"], Value(1'000'000));
+  for (const auto& error : heavy.errors) EXPECT_FALSE(error) << *error;
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

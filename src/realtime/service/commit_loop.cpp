@@ -10,6 +10,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr size_t kMaxJobsPerRound = 512;
+// How many rows of listeners' windows a round brings up to date at most, unless jobs arrive first.
+constexpr size_t kWindowRowsPerRound = 20'000;
 constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
 
 }  // namespace
@@ -36,7 +38,8 @@ void CommitLoop::Apply(Draft& draft, std::string_view writer) {
 void CommitLoop::Run() {
   while (true) {
     const bool watchesLog = isShared && !subscriptions.IsEmpty();
-    auto round = jobs.Take(kMaxJobsPerRound, watchesLog ? kLogPollInterval : 1h);
+    const bool hasWindowsToDo = subscriptions.HasWork() && !isFanOutPaused;
+    auto round = jobs.Take(kMaxJobsPerRound, hasWindowsToDo ? 0ms : watchesLog ? kLogPollInterval : 1h);
     const auto arrived = arrivals.Take(SIZE_MAX, 0ms);
     connections.insert(arrived->begin(), arrived->end());
     if (!round) break;
@@ -59,12 +62,25 @@ void CommitLoop::RunRound(std::span<Job> round) {
     for (Job& job : round.subspan(answered)) job.outcome = Error(ErrorCode::Storage, error.what());
     DropEveryone(error.what());
   }
+  Flush();
+  for (Job& job : round) {
+    if (job.done) job.done(job.outcome);
+  }
+  if (isFanOutPaused || !subscriptions.HasWork()) return;
+  // Windows give way to the next jobs as soon as they arrive.
+  try {
+    const Transaction view(*store, Store::Access::Read);
+    subscriptions.Work(kWindowRowsPerRound, [this] { return jobs.Size() > 0; });
+  } catch (const std::exception& error) {
+    DropEveryone(error.what());
+  }
+  Flush();
+}
+
+void CommitLoop::Flush() {
   for (const auto& ended : outbox.Flush()) {
     subscriptions.RemoveAll(*ended);
     connections.erase(ended);
-  }
-  for (Job& job : round) {
-    if (job.done) job.done(job.outcome);
   }
 }
 

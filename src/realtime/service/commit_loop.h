@@ -12,7 +12,8 @@
 namespace zembrel::realtime {
 
 // The service's thread. It works in rounds: the changes of all waiting jobs in one commit; then, on one view of the
-// store, the listeners' patches and the jobs' answers; then one frame to each client.
+// store, the listeners' patches and the jobs' answers, and a share of the windows' work; then one frame to each client
+// that waits for no window.
 class CommitLoop {
  public:
   // Each step is optional.
@@ -43,6 +44,8 @@ class CommitLoop {
   Subscriptions& GetSubscriptions() { return subscriptions; }
   // Stores an accepted write of `writer` (empty for the operator); its listeners hear of it after the commit.
   void Apply(Draft& draft, std::string_view writer = {});
+  // For tests: leaves windows waiting, as a slow machine would, while commits go on.
+  void SetFanOutPaused(bool paused) { isFanOutPaused = paused; }
 
  private:
   void Run();
@@ -50,6 +53,7 @@ class CommitLoop {
   void CommitAll(std::span<Job> round);
   void Commit(std::span<Job> group, Transaction& transaction);
   void Publish();
+  void Flush();
   void DropEveryone(std::string_view reason);
 
   std::unique_ptr<Store> store;
@@ -63,6 +67,7 @@ class CommitLoop {
   // Committed here, and next in line for the listeners.
   Changes unpublished;
   int64_t logPosition = 0;
+  bool isFanOutPaused = false;
   WorkQueue<std::shared_ptr<Connection>> arrivals;
   WorkQueue<Job> jobs;
   std::thread thread;

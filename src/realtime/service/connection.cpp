@@ -30,10 +30,16 @@ void Outbox::Close(Connection& connection) {
 std::vector<std::shared_ptr<Connection>> Outbox::Flush() {
   // Listeners first: by the time a writer has its acknowledgement, the news is on its way to everyone.
   std::ranges::partition(waiting, [](const auto& connection) { return !connection->hasAck; });
+  std::vector<std::shared_ptr<Connection>> held;
   for (const auto& connection : std::exchange(waiting, {})) {
+    if (connection->heldBy > 0 && !connection->isClosed) {
+      held.push_back(connection);
+      continue;
+    }
     connection->hasAck = false;
     if (!connection->unsent.empty()) connection->peer->Send(std::exchange(connection->unsent, {}) + ']');
   }
+  waiting = std::move(held);
   for (const auto& connection : closing) connection->peer->Close();
   return std::exchange(closing, {});
 }

@@ -25,6 +25,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // The answers of the current round: a JSON list that lacks its end.
   std::string unsent;
   bool hasAck = false;
+  // How many windows that this connection listens to wait for their patches. Its answers wait with them, so that it
+  // never sees part of a round.
+  size_t heldBy = 0;
 };
 
 // Collects a round's answers, and sends each connection all of its own as one frame.
@@ -33,7 +36,7 @@ class Outbox {
   void Add(Connection& connection, const Answer& answer);
   // The connection ends with this round, after its answers.
   void Close(Connection& connection);
-  // Returns the connections that have ended.
+  // Sends what is waiting, but to connections that are held. Returns the connections that have ended.
   std::vector<std::shared_ptr<Connection>> Flush();
 
  private:

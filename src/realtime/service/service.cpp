@@ -142,6 +142,10 @@ int Service::ListenerCount() {
   return count;
 }
 
+void Service::PauseFanOut(bool paused) {
+  worker->RunAndWait({.answer = [&](const Result<Value>&) { worker->loop.SetFanOutPaused(paused); }});
+}
+
 void Service::BackUp(const std::filesystem::path& to) {
   std::promise<std::optional<StoreError>> outcome;
   worker->loop.Post({.done = [&](const Result<Value>&) {

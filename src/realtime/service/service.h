@@ -67,6 +67,8 @@ class Service {
   void BackUp(const std::filesystem::path& to);
   // For leak checks: the queries that clients listen to, each counted once for every client.
   int ListenerCount();
+  // For tests: while paused, windows wait for their patches, and so do the connections that listen to them.
+  void PauseFanOut(bool paused);
 
  private:
   class Worker;

@@ -20,6 +20,8 @@ void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) 
   Topic& topic = entry->second;
   topic.subscribers.emplace(&connection, id);
   own[id] = &topic;
+  // Its first value is what the others were last told, and the patch that they wait for follows.
+  if (topic.isPending) Queue(topic, connection);
   try {
     if (isNew && !query.IsWhole()) ReadWindow(topic);
     if (!query.IsWhole()) CheckWindowRoom(connection, topic);
@@ -56,6 +58,9 @@ void Subscriptions::Remove(Connection& connection, int64_t id) {
   if (entry.empty()) return;
   Topic& topic = *entry.mapped();
   topic.subscribers.erase({&connection, id});
+  const auto others = topic.subscribers.lower_bound({&connection, INT64_MIN});
+  const bool listensStill = others != topic.subscribers.end() && others->first == &connection;
+  if (!listensStill && topic.holds.erase(&connection)) --connection.heldBy;
   if (!topic.subscribers.empty()) return;
   const auto atPath = topics.find(topic.query.path);
   atPath->second.erase(topic.query.Id());
@@ -66,6 +71,8 @@ void Subscriptions::RemoveAll(Connection& connection) {
   const auto& own = byConnection[&connection];
   while (!own.empty()) Remove(connection, own.begin()->first);
   byConnection.erase(&connection);
+  queued.erase(&connection);
+  std::erase(turns, &connection);
 }
 
 void Subscriptions::Publish(const Changes& changes) {
@@ -85,8 +92,67 @@ void Subscriptions::Publish(const Changes& changes) {
 
   const Draft now(tree, kMaxBytesPerRead);
   std::vector<Subscriber> ended;
-  for (Topic* topic : touched) Deliver(*topic, now, ended);
+  for (Topic* topic : touched) {
+    if (topic->query.IsWhole()) {
+      Deliver(*topic, now, ended);
+    } else {
+      Hold(*topic);
+    }
+  }
   for (const auto& [connection, id] : ended) Remove(*connection, id);
+}
+
+void Subscriptions::Work(size_t budget, const std::function<bool()>& yield) {
+  const Draft now(tree, kMaxBytesPerRead);
+  std::vector<Subscriber> ended;
+  size_t spent = 0;
+  while (spent < budget && !turns.empty() && !yield()) {
+    Connection* connection = turns.front();
+    turns.pop_front();
+    auto& queue = queued[connection];
+    if (Topic* topic = NextPending(queue)) {
+      spent += 1 + topic->rows.Children().size() + topic->changedRows.size();
+      Deliver(*topic, now, ended);
+      Release(*topic);
+    }
+    if (queue.empty()) {
+      queued.erase(connection);
+    } else {
+      turns.push_back(connection);
+    }
+  }
+  for (const auto& [connection, id] : ended) Remove(*connection, id);
+}
+
+void Subscriptions::Hold(Topic& topic) {
+  if (std::exchange(topic.isPending, true)) return;
+  for (const auto& [connection, id] : topic.subscribers) Queue(topic, *connection);
+}
+
+void Subscriptions::Queue(Topic& topic, Connection& connection) {
+  if (!topic.holds.insert(&connection).second) return;
+  ++connection.heldBy;
+  auto& queue = queued[&connection];
+  if (queue.empty()) turns.push_back(&connection);
+  queue.emplace_back(topic.query.path, topic.query.Id());
+}
+
+void Subscriptions::Release(Topic& topic) {
+  topic.isPending = false;
+  for (Connection* connection : std::exchange(topic.holds, {})) --connection->heldBy;
+}
+
+// Entries whose window went, or was done in another connection's turn, are passed over.
+Subscriptions::Topic* Subscriptions::NextPending(std::deque<TopicKey>& queue) {
+  while (!queue.empty()) {
+    const TopicKey key = std::move(queue.front());
+    queue.pop_front();
+    const auto atPath = topics.find(key.first);
+    if (atPath == topics.end()) continue;
+    const auto topic = atPath->second.find(key.second);
+    if (topic != atPath->second.end() && topic->second.isPending) return &topic->second;
+  }
+  return nullptr;
 }
 
 // Most scores are far below a board's window, and must not cost a query.
@@ -118,7 +184,9 @@ void Subscriptions::Touch(Topic& topic, const Change& change, std::vector<Topic*
   if (!std::exchange(topic.isTouched, true)) touched.push_back(&topic);
 }
 
-void Subscriptions::ReadWindow(Topic& topic) { SetRows(topic, tree.Read(topic.query, kMaxBytesPerRead)); }
+void Subscriptions::ReadWindow(Topic& topic) {
+  SetRows(topic, topic.query.Rows(tree.Read(topic.query, kMaxBytesPerRead)));
+}
 
 // Rows outside the window lie beyond its cut end and did not change. So the rows that did, read again, and those that
 // were in it make the new window, unless it is short of rows or its cut end moved back, where an outside row might
@@ -131,25 +199,23 @@ bool Subscriptions::UpdateWindow(Topic& topic) {
     candidates.Set(Path(key), tree.Read(query.path / key, kMaxBytesPerRead));
   }
   topic.changedRows.clear();
-  if (query.limit) {
-    const auto before = query.Rows(topic.rows);
-    const auto after = query.Rows(candidates);
-    if (!before.empty() && before.size() == *query.limit) {
-      if (after.size() < *query.limit) return false;
-      const bool cutEndMovedBack =
-          query.limitFromEnd ? query.Before(after.front(), before.front()) : query.Before(before.back(), after.back());
-      if (cutEndMovedBack) return false;
-    }
+  auto after = query.Rows(candidates);
+  if (query.limit && topic.ends && topic.rowCount == *query.limit) {
+    if (after.size() < *query.limit) return false;
+    const bool cutEndMovedBack = query.limitFromEnd ? query.Before(after.front(), topic.ends->first)
+                                                    : query.Before(topic.ends->second, after.back());
+    if (cutEndMovedBack) return false;
   }
-  SetRows(topic, query.Apply(candidates));
+  SetRows(topic, std::move(after));
   return true;
 }
 
-void Subscriptions::SetRows(Topic& topic, Value rowsNow) {
+void Subscriptions::SetRows(Topic& topic, std::vector<Query::Row> rows) {
   const Query& query = topic.query;
-  const Value old = std::exchange(topic.rows, std::move(rowsNow));
+  const Value old = std::exchange(topic.rows, Value::Map(rows.begin(), rows.end()));
   topic.bytes = BytesOf(topic.rows);
-  const auto rows = query.Rows(topic.rows);
+  topic.rowCount = rows.size();
+  topic.ends = rows.empty() ? std::nullopt : std::optional(std::pair(rows.front(), rows.back()));
   const bool isFull = !rows.empty() && query.limitFromEnd && rows.size() == query.limit;
   const bool isRanked =
       isFull && (query.orderBy.empty() || CompareRanks(rows.front().second[query.orderBy], nullptr) > 0);

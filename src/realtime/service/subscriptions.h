@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -12,6 +14,10 @@ namespace zembrel::realtime {
 // The right to read is checked again before each patch, so a player who was kicked hears no more of the chat.
 // A window is kept up to date from the rows that changed, and read again only when a row may have to come in from
 // outside it; a connection may hold only so many windows, and so many bytes in them.
+//
+// A node's patch comes straight from the changes. A window's costs reads, so it waits for `Work`, which takes the
+// connections in turn, one window each, and holds each connection's answers until its windows are done. So a
+// connection with many windows delays only itself, and commits never wait for windows.
 class Subscriptions {
  public:
   static constexpr size_t kMaxListenersPerConnection = 2000;
@@ -28,8 +34,11 @@ class Subscriptions {
   void Remove(Connection& connection, int64_t id);
   void RemoveAll(Connection& connection);
 
-  // `changes` lead, in order, to the tree as it now is.
+  // `changes` lead, in order, to the tree as it now is. Sends the patches of nodes, and queues the windows.
   void Publish(const Changes& changes);
+  // Brings windows up to date until they have cost about `budget` rows, or `yield` says to stop.
+  void Work(size_t budget, const std::function<bool()>& yield);
+  bool HasWork() const { return !turns.empty(); }
 
  private:
   using Subscriber = std::pair<Connection*, int64_t>;
@@ -40,26 +49,41 @@ class Subscriptions {
     Value rows;
     size_t bytes = 0;
     std::optional<Query::Row> threshold;
+    // The first and the last of the rows in the query's order, and how many there are.
+    std::optional<std::pair<Query::Row, Query::Row>> ends;
+    size_t rowCount = 0;
     // While publishing. For a window: the keys of the rows that changed, unless the whole node did.
     bool isTouched = false;
     Changes patch;
     std::set<std::string> changedRows;
     bool isReplaced = false;
+    // A window that waits for `Work`, and the connections that wait for it.
+    bool isPending = false;
+    std::set<Connection*> holds;
   };
+  using TopicKey = std::pair<Path, std::string>;
 
   static bool MayMoveWindow(const Topic& topic, const Change& change);
   static void Touch(Topic& topic, const Change& change, std::vector<Topic*>& touched);
   void CheckWindowRoom(Connection& connection, const Topic& topic) const;
   void ReadWindow(Topic& topic);
   bool UpdateWindow(Topic& topic);
-  void SetRows(Topic& topic, Value rows);
+  // `rows` are in the query's order.
+  void SetRows(Topic& topic, std::vector<Query::Row> rows);
   void Deliver(Topic& topic, const Draft& now, std::vector<Subscriber>& ended);
+  void Hold(Topic& topic);
+  void Queue(Topic& topic, Connection& connection);
+  void Release(Topic& topic);
+  Topic* NextPending(std::deque<TopicKey>& queue);
 
   Tree& tree;
   Outbox& outbox;
   // By path, then by Query::Id.
   std::map<Path, std::map<std::string, Topic>> topics;
   std::unordered_map<Connection*, std::map<int64_t, Topic*>> byConnection;
+  // The windows that each connection waits for, and whose turn is next.
+  std::unordered_map<Connection*, std::deque<TopicKey>> queued;
+  std::deque<Connection*> turns;
 };
 
 }  // namespace zembrel::realtime
