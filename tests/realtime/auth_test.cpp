@@ -230,5 +230,25 @@ TEST_F(PasswordFloodTest, RepeatedFailuresWaitLongerButTheOwnerElsewhereDoesNot)
   EXPECT_EQ(Outcome(guesser, SignIn(guesser, "correct horse")), std::nullopt);
 }
 
+TEST_F(PasswordFloodTest, ManyAddressesGuessingOneAccountWaitLongerButTheOwnerDoesNot) {
+  service.SetTime(kTestTime);
+  const Connection owner = Connect("10.0.0.1");
+  ASSERT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt);
+  const auto guessFrom = [&](int address) {
+    const Connection guesser = Connect(fmt::format("10.1.{}.{}", address / 250, address % 250));
+    return Outcome(guesser, SignIn(guesser, "guess"));
+  };
+  for (int address = 0; address < PasswordGate::kFreeAccountFailures; ++address) {
+    EXPECT_EQ(guessFrom(address), ErrorCode::WrongPassword) << address;
+  }
+  EXPECT_EQ(guessFrom(PasswordGate::kFreeAccountFailures), ErrorCode::WrongPassword) << "the first that waits";
+  EXPECT_EQ(guessFrom(PasswordGate::kFreeAccountFailures + 1), ErrorCode::Busy);
+  EXPECT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt) << "from an address it knows";
+
+  service.SetTime(kTestTime + PasswordGate::kFirstBackOffMillis);
+  EXPECT_EQ(guessFrom(PasswordGate::kFreeAccountFailures + 2), ErrorCode::WrongPassword);
+  EXPECT_EQ(guessFrom(PasswordGate::kFreeAccountFailures + 3), ErrorCode::Busy) << "and now for 2 s";
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

@@ -11,6 +11,13 @@ namespace {
 
 constexpr size_t kMaxRememberedFailures = 100'000;
 
+// 1 s after `free` failures, doubling with each further one.
+void BackOff(PasswordGate::Failures& failed, int free, int64_t time) {
+  if (++failed.count <= free) return;
+  const int doublings = std::min(failed.count - free - 1, 20);
+  failed.until = time + std::min(PasswordGate::kFirstBackOffMillis << doublings, PasswordGate::kMaxBackOffMillis);
+}
+
 Error Busy(int64_t waitMillis) {
   const int64_t seconds = std::max<int64_t>(1, (waitMillis + 999) / 1000);
   return Error(ErrorCode::Busy, fmt::format("Too many wrong passwords; try again in {} s", seconds));
@@ -35,6 +42,10 @@ void PasswordGate::Submit(const std::string& address, const std::string& account
   if (const auto failed = failures.find({address, account}); failed != failures.end() && time < failed->second.until) {
     throw Busy(failed->second.until - time);
   }
+  if (const auto failed = accountFailures.find(account);
+      failed != accountFailures.end() && time < failed->second.until && !IsKnown(address, account)) {
+    throw Busy(failed->second.until - time);
+  }
   std::deque<Check>& queue = waiting[address];
   if (queue.size() >= kWaitingPerAddress || waitingCount >= kMaxWaiting) {
     if (queue.empty()) waiting.erase(address);
@@ -51,18 +62,31 @@ void PasswordGate::Record(const std::string& address, const std::string& account
   const std::lock_guard lock(mutex);
   if (!isWrong) {
     failures.erase({address, account});
+    if (IsKnown(address, account)) return;
+    if (knownAddresses.size() >= kMaxRememberedFailures) knownAddresses.clear();
+    std::deque<std::string>& known = knownAddresses[account];
+    known.push_back(address);
+    if (known.size() > kKnownAddresses) known.pop_front();
     return;
   }
-  if (failures.size() >= kMaxRememberedFailures) ForgetOldFailures(time);
-  Failures& failed = failures[{address, account}];
-  if (++failed.count <= kFreeFailures) return;
-  const int doublings = std::min(failed.count - kFreeFailures - 1, 20);
-  failed.until = time + std::min(kFirstBackOffMillis << doublings, kMaxBackOffMillis);
+  if (failures.size() >= kMaxRememberedFailures || accountFailures.size() >= kMaxRememberedFailures) {
+    ForgetOldFailures(time);
+  }
+  BackOff(failures[{address, account}], kFreeFailures, time);
+  // The owner's own mistakes count only against his address.
+  if (!IsKnown(address, account)) BackOff(accountFailures[account], kFreeAccountFailures, time);
+}
+
+bool PasswordGate::IsKnown(const std::string& address, const std::string& account) const {
+  const auto known = knownAddresses.find(account);
+  return known != knownAddresses.end() && std::ranges::find(known->second, address) != known->second.end();
 }
 
 // Keeps the failures that still make someone wait.
 void PasswordGate::ForgetOldFailures(int64_t time) {
-  std::erase_if(failures, [&](const auto& entry) { return entry.second.until + kMaxBackOffMillis < time; });
+  const auto isOld = [&](const auto& entry) { return entry.second.until + kMaxBackOffMillis < time; };
+  std::erase_if(failures, isOld);
+  std::erase_if(accountFailures, isOld);
 }
 
 void PasswordGate::Run() {

@@ -148,8 +148,8 @@ void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const R
   } catch (const Error& refusal) {
     hash = refusal;
   }
-  passwordGate.Record(connection->address, credential.name,
-                      !hash.Ok() && hash.Failure().Code() == ErrorCode::WrongPassword);
+  const bool isWrong = !hash.Ok() && hash.Failure().Code() == ErrorCode::WrongPassword;
+  if (hash.Ok() || isWrong) passwordGate.Record(connection->address, credential.name, isWrong);
   Job job = Changing(connection, request.id, [=, this] {
     if (request.op == Op::Link) return ToValue(accounts.Link(connection->caller.uid, credential, hash.Get()));
     return ToValue(accounts.SignIn(request.args["token"].AsString(), credential, hash.Get()));
