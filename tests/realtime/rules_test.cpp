@@ -399,6 +399,29 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
 }
 
+// Each new place costs one of the player's places on that kind of board, and each removed row gives one back.
+TEST(RulesTest, APlayersRowsStandInOnlySoManyPlaces) {
+  World world;
+  const auto rowIn = [](int place, const char* value = "{'bestScore':1}") {
+    return fmt::format("{{'localUsersLeaderboard/town{}/bob':{}}}", place, value);
+  };
+  for (int place = 0; place < 32; ++place) ASSERT_TRUE(world.Try({"bob", rowIn(place)})) << place;
+  EXPECT_TRUE(world.Try({"bob", rowIn(0, "{'bestScore':2}")})) << "a row that is there costs nothing";
+  EXPECT_TRUE(world.Try({"bob", "{'countryUsersLeaderboard/XX/bob/bestScore':1}"})) << "another kind of board";
+  try {
+    world.Write(Caller{"bob"}, rowIn(32));
+    ADD_FAILURE() << "a 33rd place was allowed";
+  } catch (const Error& error) {
+    EXPECT_STREQ(
+        error.what(),
+        R"(Refused: "/localUsersLeaderboard" would hold 33 places, over the limit of 32 for the places of one )"
+        R"(player's or clan's rows on one kind of board)");
+  }
+  EXPECT_TRUE(world.Try({"bob", rowIn(5, "'DEL'")}));
+  EXPECT_TRUE(world.Try({"bob", rowIn(32)}));
+  EXPECT_FALSE(world.Try({"bob", rowIn(33)}));
+}
+
 // What the service decides, whatever the writer sent.
 TEST(RulesTest, TheServiceDecidesWhatNoPlayerMayChoose) {
   struct Case {

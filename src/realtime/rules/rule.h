@@ -24,6 +24,11 @@ inline Path CardOwedRecord(std::string_view asker, std::string_view giver, std::
   return PathOf({kPrivateRoot, "cardsOwed", asker, giver, card});
 }
 
+// Holds the places where a player or a clan has a row on that kind of regional board, as keys.
+inline Path PlacesRecord(std::string_view board, std::string_view owner) {
+  return PathOf({kPrivateRoot, "places", board, owner});
+}
+
 // What a rule sees: the signed-in player, the node that its pattern matched, and the whole tree before and after.
 struct Access {
   const std::string& me;

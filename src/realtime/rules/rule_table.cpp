@@ -31,6 +31,8 @@ constexpr Limit kInvitations{200, "a player's invitations of one cycle"};
 constexpr Limit kBankedLives{100, "the lives waiting in a bank"};
 constexpr Limit kFriendEntries{500, "a player's friends and requests"};
 constexpr Limit kAdDays{3'660, "the days of the shared ad counter"};
+// A player who moves gets a new local and country row, and the old ones stay.
+constexpr Limit kRegionalPlaces{32, "the places of one player's or clan's rows on one kind of board"};
 // The game sends one for each tap on the button.
 constexpr Limit kOpenJoinRequests{10, "a player's open requests to join one clan"};
 
@@ -92,6 +94,16 @@ bool IsOneOfFew(const Access& a) {
   const Path parent = a.path.Head(a.pattern.Size() - 1);
   const size_t count = a.tree.CountAfter(parent, limit.most);
   if (count > limit.most) Exceed(parent, count, "entries", limit);
+  return true;
+}
+
+// A new row on a regional board stands in one more place, of which the service keeps count.
+bool InFewPlaces(const Access& a) {
+  const Path row = a.path.Head(a.pattern.Size());
+  if (a.tree.Existed(row) || a.New().IsNull()) return true;
+  const Path places = PlacesRecord(row[0], row[2]);
+  const size_t count = a.tree.CountAfter(places, kRegionalPlaces.most) + 1;
+  if (count > kRegionalPlaces.most) Exceed(Path(row[0]), count, "places", kRegionalPlaces);
   return true;
 }
 
@@ -460,13 +472,13 @@ std::span<const Rule> RuleTable() {
                                                                   Anyone,  Nobody},
     {"usersLeaderboard/$uid",                                     Nobody,  All<Owner, Small>},
     {"usersLeaderboard/$uid/clanName|clanIcon",                   Nobody,  All<Removes, Kicks>},
-    {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small>},
+    {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid",  Nobody,  All<Owner, Small, InFewPlaces>},
     {"monthlyUsersLeaderboard/$month/$uid",                       Nobody,  All<Owner, CurrentMonth, Small>},
     {"localUsersLeaderboard|countryUsersLeaderboard/$place/$uid/clanName|clanIcon",
                                                                   Nobody,  All<Removes, Kicks>},
     {"clansLeaderboard/$clan",                                    Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
     {"localClansLeaderboard|countryClansLeaderboard/$place/$clan",
-                                                                  Nobody,  All<MemberOrJoining, KeepsClanName, Small>},
+                                                                  Nobody,  All<MemberOrJoining, KeepsClanName, Small, InFewPlaces>},
     {"monthlyClansLeaderboard/$month/$clan",                      Nobody,  All<MemberOrJoining, CurrentMonth, Small>},
     // Others read no more than a week's score.
     {"weeklyUserLeaderboard/user/$uid",                           Anyone,  Nobody},

@@ -130,11 +130,16 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
   static const Pattern kJoining("members/$clan/$uid/createdAt");
   static const Pattern kCardRequest("card/cardRequestList/$uid/$card");
   static const Pattern kCardGiven("card/cardCollectedList/$uid/$sender");
+  static const Pattern kRegionalRow(
+      "localUsersLeaderboard|countryUsersLeaderboard|localClansLeaderboard|countryClansLeaderboard/$place/$owner");
 
   std::map<Path, Value> records;
+  std::set<Path> regionalRows;
   for (const auto& [path, value] : draft.Written()) {
     // An operator who restores the whole tree brings its records along.
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
+    if (kRegionalRow.Covers(path)) regionalRows.insert(path.Head(kRegionalRow.Size()));
+    ForEachWritten(kRegionalRow, path, value, [&](const Path& row, const Value&) { regionalRows.insert(row); });
     ForEachWritten(kChatKey, path, value, [&](const Path& node, const Value& chat) {
       if (draft.Before(node) != chat) records.try_emplace(AnswerRecord(node[2], node[3]), true);
       if (!IsValidKey(chat.AsString()) || draft.Existed(ChatRecord(chat.AsString()))) return;
@@ -160,6 +165,11 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
         records.try_emplace(CardOwedRecord(request[2], writer, request[3]), true);
       }
     }
+  }
+  for (const Path& row : regionalRows) {
+    const bool existed = draft.Existed(row);
+    const bool exists = !draft.After(row).IsNull();
+    if (existed != exists) records[PlacesRecord(row[0], row[2]) / row[1]] = exists ? Value(true) : Value();
   }
   for (auto& [path, value] : records) draft.Add({path, std::move(value)});
 }
