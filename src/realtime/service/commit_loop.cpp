@@ -1,6 +1,7 @@
 #include "realtime/service/commit_loop.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "realtime/model/log.h"
 
@@ -47,6 +48,7 @@ void CommitLoop::Run() {
   }
   for (const auto& connection : connections) outbox.Close(*connection);
   outbox.Flush();
+  for (const auto& heard : std::exchange(unheard, {})) heard();
 }
 
 void CommitLoop::RunRound(std::span<Job> round) {
@@ -65,16 +67,21 @@ void CommitLoop::RunRound(std::span<Job> round) {
   Flush();
   for (Job& job : round) {
     if (job.done) job.done(job.outcome);
+    if (job.heard) unheard.push_back(std::bind_front(std::move(job.heard), std::move(job.outcome)));
   }
-  if (isFanOutPaused || !subscriptions.HasWork()) return;
-  // Windows give way to the next jobs as soon as they arrive.
-  try {
-    const Transaction view(*store, Store::Access::Read);
-    subscriptions.Work(kWindowRowsPerRound, [this] { return jobs.Size() > 0; });
-  } catch (const std::exception& error) {
-    DropEveryone(error.what());
+  if (!isFanOutPaused && subscriptions.HasWork()) {
+    // Windows give way to the next jobs as soon as they arrive.
+    try {
+      const Transaction view(*store, Store::Access::Read);
+      subscriptions.Work(kWindowRowsPerRound, [this] { return jobs.Size() > 0; });
+    } catch (const std::exception& error) {
+      DropEveryone(error.what());
+    }
+    Flush();
   }
-  Flush();
+  if (isFanOutPaused || !subscriptions.HasWork()) {
+    for (const auto& heard : std::exchange(unheard, {})) heard();
+  }
 }
 
 void CommitLoop::Flush() {

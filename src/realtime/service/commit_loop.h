@@ -24,6 +24,8 @@ class CommitLoop {
     std::function<void(const Result<Value>&)> answer;
     // After the round's frames have gone out.
     std::function<void(const Result<Value>&)> done;
+    // Instead, once every window that the round touched has been brought up to date as well.
+    std::function<void(const Result<Value>&)> heard;
     Result<Value> outcome;
   };
 
@@ -68,6 +70,8 @@ class CommitLoop {
   Changes unpublished;
   int64_t logPosition = 0;
   bool isFanOutPaused = false;
+  // The jobs' `heard` steps, with their outcomes.
+  std::vector<std::function<void()>> unheard;
   WorkQueue<std::shared_ptr<Connection>> arrivals;
   WorkQueue<Job> jobs;
   std::thread thread;

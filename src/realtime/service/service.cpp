@@ -34,9 +34,10 @@ class Service::Worker {
   // The last jobs still use `requests`.
   ~Worker() { loop.Stop(); }
 
-  Value RunAndWait(Job job) {
+  // With `untilHeard`, until the listeners have heard of the job's changes too.
+  Value RunAndWait(Job job, bool untilHeard = false) {
     const auto outcome = std::make_shared<std::promise<Result<Value>>>();
-    job.done = [outcome](const Result<Value>& result) { outcome->set_value(result); };
+    (untilHeard ? job.heard : job.done) = [outcome](const Result<Value>& result) { outcome->set_value(result); };
     auto future = outcome->get_future();
     loop.Post(std::move(job));
     return future.get().Get();
@@ -46,11 +47,13 @@ class Service::Worker {
   // so that the operator can always remove data.
   void Commit(const std::function<Changes()>& make) {
     const auto commit = [&] {
-      return RunAndWait({.change = [&, now = requests.Now()] {
-        Draft draft(loop.GetTree(), SIZE_MAX, make(), now);
-        loop.Apply(draft);
-        return Value();
-      }});
+      return RunAndWait({.change =
+                             [&, now = requests.Now()] {
+                               Draft draft(loop.GetTree(), SIZE_MAX, make(), now);
+                               loop.Apply(draft);
+                               return Value();
+                             }},
+                        true);
     };
     try {
       commit();
