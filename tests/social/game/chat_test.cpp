@@ -38,6 +38,37 @@ class ChatTest : public test::SocialTest {
     EXPECT_THAT(Rows()[1]->GetAllInChildren<Text>(),
                 testing::Contains(testing::Truly([](const Ref<Text>& label) { return label->GetText() == "text 2"; })));
   }
+  // A history of more texts than have rows, there when the chat opens: the newest page shows, and each scroll to the
+  // top brings the page before, until the texts fill their rows.
+  void ExpectAHistoryToComeByPages(const std::string& chat, Value::Map fields) {
+    Value::Map texts;
+    for (size_t number = 0; number < RecentTexts::kMost + 2; ++number) {
+      fields["content"] = fmt::format("text {}", number);
+      fields["createdAt"] = number;
+      texts[fmt::format("m{:04}", number)] = fields;
+    }
+    Seed(chat, texts);
+    ASSERT_EQ(Rows().size(), size_t{kChatPage});
+    EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
+
+    const Ref<ScrollView> scroll = Find("Messages")->Get<ScrollView>();
+    for (int page = 0; page < 6; ++page) {
+      scroll->SetVerticalNormalizedPosition(0);
+      Settle();
+      scroll->SetVerticalNormalizedPosition(1);
+      Settle();
+      Settle();
+    }
+    ASSERT_EQ(Rows().size(), RecentTexts::kMost);
+    EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 2|"));
+    EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("text 3|"));
+    EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
+  }
+  static std::string WordsOf(const Ref<Object>& row) {
+    std::string words;
+    for (const Ref<Text>& label : row->GetAllInChildren<Text>()) words += label->GetText() + "|";
+    return words;
+  }
   void Write(const std::string& text, const std::string& lastKey = "return") {
     Tap("Write");
     Settle();
@@ -90,34 +121,8 @@ TEST_F(ClanChat, AClosingRowTakesOnlyItselfAlongAndComesBackWholeForAnotherMessa
   }
 }
 
-std::string WordsOf(const Ref<Object>& row) {
-  std::string words;
-  for (const Ref<Text>& label : row->GetAllInChildren<Text>()) words += label->GetText() + "|";
-  return words;
-}
-
-TEST_F(ClanChat, ALongChatShowsItsNewestPageAndOlderOnesAsThePlayerScrollsUpToTheRowsItKeeps) {
-  Value::Map texts;
-  for (size_t number = 0; number < RecentTexts::kMost + 2; ++number) {
-    texts[fmt::format("m{:04}", number)] = Value::Of(
-        {{"userId", "tobi"}, {"name", "Tobi"}, {"content", fmt::format("text {}", number)}, {"createdAt", number}});
-  }
-  Seed("messages/owls", texts);
-  ASSERT_EQ(Rows().size(), size_t{ChatView::kPage});
-  EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
-
-  const Ref<ScrollView> scroll = Find("Messages")->Get<ScrollView>();
-  for (int page = 0; page < 6; ++page) {
-    scroll->SetVerticalNormalizedPosition(0);
-    Settle();
-    scroll->SetVerticalNormalizedPosition(1);
-    Settle();
-    Settle();
-  }
-  ASSERT_EQ(Rows().size(), RecentTexts::kMost);
-  EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 2|"));
-  EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("text 3|"));
-  EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
+TEST_F(ClanChat, ALongHistoryComesByPagesAsThePlayerScrollsUpToTheRowsItKeeps) {
+  ExpectAHistoryToComeByPages("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
 }
 
 // One member floods the chat through the service; its newest page, and the request of a stranger who asked to join
@@ -368,6 +373,11 @@ TEST_F(FriendChat, AChatThatCannotBeReadIsNotCalledEmpty) {
       "Body/Loading", [&] { Await(stack->PushAsync<FriendUserInfo>("FriendsChatView", FriendUserInfo("tobi", {}))); });
   EXPECT_FALSE(IsVisible("Body/Empty"));
   EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(FriendChat, ALongHistoryComesByPagesAsThePlayerScrollsUpToTheRowsItKeeps) {
+  ExpectAHistoryToComeByPages("friends/friendsChat/chat",
+                              {{"friendMessageType", "Message"}, {"sendId", "tobi"}, {"receiveId", me.id}});
 }
 
 TEST_F(FriendChat, ALongChatKeepsItsNewestTextsAndEveryRequest) {

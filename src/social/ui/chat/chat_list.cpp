@@ -6,6 +6,7 @@
 #include "engine/core/unicode.h"
 #include "services/localization/localization.h"
 #include "social/backend/device_time.h"
+#include "social/backend/readers.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 
@@ -56,6 +57,22 @@ ChatWindow::Difference ChatWindow::Follow(const Snapshot& window) {
   return difference;
 }
 
+DbQuery NewestPage(const DbRef& chat) { return chat.OrderByChild("createdAt").LimitToLast(kChatPage); }
+
+Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, Value oldestTime) {
+  // The oldest time again, for the messages that share it.
+  const Snapshot page =
+      co_await GetValueAsync(chat.OrderByChild("createdAt").EndAt(oldestTime).LimitToLast(kChatPage + 1));
+  std::vector<Snapshot> messages = page.Children();
+  std::ranges::reverse(messages);
+  co_return messages;
+}
+
+Value OldestTime(const std::vector<DateTime>& times) {
+  if (times.empty()) return Value(DateTime::MinValue().UnixMillis());
+  return Value(std::ranges::min(times).UnixMillis());
+}
+
 void SentTimeLabel::SetSentAt(const DateTime& time) {
   sentAt = time;
   UpdateTime();
@@ -73,10 +90,23 @@ void ChatScroll::OnFirstFrame() {
 }
 
 void ChatScroll::OnLateUpdate() {
+  constexpr float kTopMargin = 40;
   const Ref<ScrollView> scroll = Get<ScrollView>();
-  if (!scrollPending || scroll->IsDragging()) return;
-  scrollPending = false;
-  scroll->SetVerticalNormalizedPosition(0);
+  if (scrollPending && !scroll->IsDragging()) {
+    scrollPending = false;
+    scroll->SetVerticalNormalizedPosition(0);
+  }
+  const bool isAtTop = scroll->Range().y <= 0 || scroll->Offset().y <= kTopMargin;
+  if (isAtTop && !wasAtTop) onReachedTop.Emit();
+  wasAtTop = isAtTop;
+}
+
+void ChatScroll::InsertAbove(const std::function<void()>& insert) {
+  const Ref<ScrollView> scroll = Get<ScrollView>();
+  const float rangeBefore = scroll->Range().y;
+  insert();
+  const Vec2 offset = scroll->Offset();
+  scroll->SetOffset({offset.x, offset.y + scroll->Range().y - rangeBefore});
 }
 
 void ChatScroll::RefreshMessageSendTime() {

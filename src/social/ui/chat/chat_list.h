@@ -1,11 +1,14 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/async/observable.h"
+#include "engine/async/task.h"
 #include "engine/scene/component.h"
 #include "realtime/model/query.h"
 #include "social/backend/values.h"
@@ -35,6 +38,15 @@ class RecentTexts {
  private:
   std::deque<std::string> ids;
 };
+
+// A chat is read by pages of its newest messages by the service's time, never whole. The service keeps an index of
+// the times; messages without one, which only the operator writes, come first.
+inline constexpr int kChatPage = 50;
+DbQuery NewestPage(const DbRef& chat);
+// The page before the messages of this time, newest first, starting with those of that time.
+Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, Value oldestTime);
+// The earliest of these times, as the messages store it. None is the start of the chat.
+Value OldestTime(const std::vector<DateTime>& times);
 
 // A live window on a chat, such as its newest page. It tells a message that was removed from one that only slid out
 // because newer ones came in, which keeps its row.
@@ -68,11 +80,19 @@ class SentTimeLabel : public Component {
   DateTime sentAt;
 };
 
-// Beside a chat's scroll view: keeps the `SentTimeLabel`s below it current, and scrolls to new messages.
+// Beside a chat's scroll view: keeps the `SentTimeLabel`s below it current, scrolls to new messages, and tells when the
+// player has scrolled up to the oldest, for the page before.
 class ChatScroll : public Component {
  public:
   // At the end of this frame, or of the next one in which the list is active.
   void ShowNewest() { scrollPending = true; }
+  // For a new list, which starts at its top before it has scrolled to the newest message.
+  void Restart() { wasAtTop = true; }
+  // Adds rows above those in view, which stay where they are.
+  void InsertAbove(const std::function<void()>& insert);
+
+  // Once the player reaches the top, and again only after leaving it, so that a page that arrives calls for no other.
+  Subject<> onReachedTop;
 
  private:
   void OnFirstFrame() override;
@@ -81,6 +101,7 @@ class ChatScroll : public Component {
   void RefreshMessageSendTime();
 
   bool scrollPending = false;
+  bool wasAtTop = true;
 };
 
 }  // namespace zembrel::social

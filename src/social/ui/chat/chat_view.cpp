@@ -6,7 +6,6 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
-#include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
 #include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
@@ -66,6 +65,7 @@ void ChatView::OnCreate() {
 }
 
 void ChatView::OnFirstFrame() {
+  messageListView->Get<ChatScroll>()->onReachedTop.Subscribe(this, [this] { LoadOlderAsync().Forget(); });
   const auto clanIds = FollowAccount([] { return OnStrValueChangedAsObservable(User::ClanId()); });
   clanIds.Subscribe(this, [this](const std::string& id) { OnClanChanged(id); });
   const auto askTimes = FollowAccount([] { return OnValueChangedAsObservable(User::LastAskForHelpTime()); });
@@ -78,7 +78,6 @@ void ChatView::OnFirstFrame() {
 
 void ChatView::OnUpdate() {
   ShowAskCooldown();
-  LoadOlderAtTop();
   UnreadMessages& unread = Shared<UnreadMessages>();
   if (unread.Count().Get() > 0 && IsInSight()) unread.Clear();
 }
@@ -112,15 +111,13 @@ void ChatView::OnClanRecord(const ClanInfo& clan) {
 
 DbRef ChatView::ClanMessages() const { return DBCache::Messages().Child(clanId); }
 
-// Messages without a time, which only the operator writes, come first, so the newest page is served by the index of
-// the times once the chat holds a page of messages.
 void ChatView::BindMessages() {
   ClearMessages();
   const DbRef chat = ClanMessages();
-  Follow(chat.OrderByChild("createdAt").LimitToLast(kPage), true);
+  Follow(NewestPage(chat), true);
   if (isAdmin != true) return;
   const std::string request(Message::kJoinRequest);
-  Follow(chat.OrderByChild("content").StartAt(request).EndAt(request).LimitToLast(kPage), false);
+  Follow(chat.OrderByChild("content").StartAt(request).EndAt(request).LimitToLast(kChatPage), false);
 }
 
 // The newest page tells when the history has arrived; only what comes in there after that is new.
@@ -148,8 +145,7 @@ void ChatView::ClearMessages() {
   texts.Clear();
   isLoadingOlder = false;
   hasReachedStart = false;
-  // A new list starts at its top, before it has scrolled to the newest message.
-  wasAtTop = true;
+  messageListView->Get<ChatScroll>()->Restart();
   SetCaughtUp(false);
   messageListView->Clear();
   Shared<UnreadMessages>().Clear();
@@ -193,36 +189,19 @@ void ChatView::PlaceInOrder(const Ref<MessageListItem>& row) {
   row->GetObject().SetSiblingIndex(index);
 }
 
-// On reaching the top; once more only after leaving it, so that a page that arrives does not call for the next.
-void ChatView::LoadOlderAtTop() {
-  const Ref<ScrollView> scroll = messageListView->Get<ScrollView>();
-  constexpr float kTopMargin = 40;
-  const bool isAtTop = scroll->Range().y <= 0 || scroll->Offset().y <= kTopMargin;
-  if (isAtTop && !wasAtTop && isCaughtUp) LoadOlderAsync().Forget();
-  wasAtTop = isAtTop;
-}
-
 Task<> ChatView::LoadOlderAsync() {
-  if (isLoadingOlder || hasReachedStart || shown.empty()) co_return;
-  Value oldest;
-  for (const Shown& entry : shown | std::views::values) {
-    const Value time = entry.row->Data().Dic().ToValue()["createdAt"];
-    if (oldest.IsNull() || realtime::CompareRanks(time, oldest) < 0) oldest = time;
-  }
+  if (isLoadingOlder || hasReachedStart || !isCaughtUp || shown.empty()) co_return;
+  std::vector<DateTime> times;
+  for (const Shown& entry : shown | std::views::values) times.push_back(entry.row->Data().CreatedAt());
   isLoadingOlder = true;
-  // The oldest time again, for the messages that share it.
-  const DbQuery page = ClanMessages().OrderByChild("createdAt").EndAt(oldest).LimitToLast(kPage + 1);
-  const Snapshot rows = co_await WithCancellation(GetValueAsync(page), closingRows.Token());
+  const auto page =
+      co_await WithCancellation(ReadPageBeforeAsync(ClanMessages(), OldestTime(times)), closingRows.Token());
   isLoadingOlder = false;
-  const Ref<ScrollView> scroll = messageListView->Get<ScrollView>();
-  const float rangeBefore = scroll->Range().y;
   const size_t before = shown.size();
-  const auto older = rows.Children();
-  for (const Snapshot& message : std::views::reverse(older)) OnMsgReceived(Message(message), Arrival::Older);
+  messageListView->Get<ChatScroll>()->InsertAbove([&] {
+    for (const Snapshot& message : page) OnMsgReceived(Message(message), Arrival::Older);
+  });
   hasReachedStart = shown.size() == before;
-  // The rows in view stay where they were.
-  const Vec2 offset = scroll->Offset();
-  scroll->SetOffset({offset.x, offset.y + scroll->Range().y - rangeBefore});
 }
 
 void ChatView::OnMsgChanged(const Snapshot& node) {

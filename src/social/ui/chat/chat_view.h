@@ -18,8 +18,6 @@ class ChatComposer;
 // it. Scrolling to the top loads the page before, until the texts fill their rows.
 class ChatView : public Component {
  public:
-  static constexpr int kPage = 50;
-
   static void Describe(Fields<ChatView>& f);
 
   // With the button's new state, when a cooldown begins or ends. Templates can bind it.
@@ -53,7 +51,6 @@ class ChatView : public Component {
   void OnMsgReceived(const Message& message, Arrival arrival);
   void PlaceInOrder(const Ref<MessageListItem>& row);
   Task<> LoadOlderAsync();
-  void LoadOlderAtTop();
   void OnMsgChanged(const Snapshot& node);
   Task<> OnMsgRemoved(std::string messageId);
   void ShowWaitingForHelpCnt();
@@ -83,7 +80,6 @@ class ChatView : public Component {
   std::optional<bool> isAdmin;
   // Whether the messages that were there already have all arrived.
   bool isCaughtUp = false;
-  bool wasAtTop = true;
   bool isLoadingOlder = false;
   // Whether the page before the oldest row came back with nothing new.
   bool hasReachedStart = false;

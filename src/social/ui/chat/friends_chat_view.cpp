@@ -1,8 +1,10 @@
 #include "social/ui/chat/friends_chat_view.h"
 
+#include <ranges>
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/device_time.h"
@@ -131,9 +133,47 @@ Task<> FriendsChatView::RefreshAsync() {
   disposables.Add(OnIntValueChangedAsObservable(unread).Subscribe([unread](int count) {
     if (count != 0) SendUnawaited(SetValueAsync(unread, 0));
   }));
-  disposables.Add(User::RegisterOnFriendChatMessageChangedEvent(
-      friendId, [this](const FriendMessage& message) { OnMsgReceived(message); },
-      [this](const FriendMessage& message) { OnMsgRemoved(message.messageKey).Forget(); }, [this] { OnCaughtUp(); }));
+  co_await FollowChatAsync(friendId);
+}
+
+Task<> FriendsChatView::FollowChatAsync(std::string friendId) {
+  const std::string chatKey = co_await WithCancellation(
+      GetStringValueAsync(User::FriendEntry(User::Id(), friendId).Child("chatKey")), ExitToken());
+  if (chatKey.empty()) co_return OnCaughtUp();
+  chat = ChildByKey(DBCache::FriendsChat(), chatKey);
+  const auto rowsInPage = std::make_shared<ChatWindow>(NewestPage(chat).GetQuery());
+  disposables.Add(
+      OnValueChangedAsObservable(NewestPage(chat)).Subscribe([this, rowsInPage, chatKey](const Snapshot& node) {
+        const auto [added, removed] = rowsInPage->Follow(node);
+        for (const Snapshot& added : added) {
+          auto message = FriendMessage::Read(added);
+          if (!message) continue;
+          message->chatKey = chatKey;
+          OnMsgReceived(*message);
+        }
+        for (const std::string& key : removed) OnMsgRemoved(key).Forget();
+        if (!std::exchange(isCaughtUp, true)) OnCaughtUp();
+      }));
+  messageListView->Get<ChatScroll>()->onReachedTop.Subscribe(this, [this] { LoadOlderAsync().Forget(); });
+}
+
+Task<> FriendsChatView::LoadOlderAsync() {
+  if (isLoadingOlder || hasReachedStart || !isCaughtUp || rows.empty()) co_return;
+  std::vector<DateTime> times;
+  for (const auto& row : rows | std::views::values) times.push_back(row->Data().createdAt);
+  isLoadingOlder = true;
+  const auto page = co_await WithCancellation(ReadPageBeforeAsync(chat, OldestTime(times)), ExitToken());
+  isLoadingOlder = false;
+  const size_t before = rows.size();
+  messageListView->Get<ChatScroll>()->InsertAbove([&] {
+    for (const Snapshot& node : page) {
+      auto message = FriendMessage::Read(node);
+      if (!message) continue;
+      message->chatKey = chat.Key();
+      OnMsgReceived(*message, true);
+    }
+  });
+  hasReachedStart = rows.size() == before;
 }
 
 void FriendsChatView::OnCaughtUp() {
@@ -154,13 +194,22 @@ void FriendsChatView::ShowAllowance(int requestsLeft) {
   }
 }
 
-void FriendsChatView::OnMsgReceived(const FriendMessage& message) {
-  if (!IsBetween(message, User::Id(), friendUserInfo.Id())) return;
+void FriendsChatView::OnMsgReceived(const FriendMessage& message, bool isOlder) {
+  if (!IsBetween(message, User::Id(), friendUserInfo.Id()) || rows.contains(message.messageKey)) return;
   if (message.friendMessageType == FriendMessageType::Message) {
-    if (const auto oldest = texts.Add(message.messageKey)) OnMsgRemoved(*oldest).Forget();
+    if (isOlder) {
+      if (!texts.AddOldest(message.messageKey)) return;
+    } else if (const auto oldest = texts.Add(message.messageKey)) {
+      OnMsgRemoved(*oldest).Forget();
+    }
   }
-  rows[message.messageKey] = messageListView->Append(message).As<FriendMessageListItem>();
-  messageListView->Get<ChatScroll>()->ShowNewest();
+  const Ref<FriendMessageListItem> row = messageListView->Append(message).As<FriendMessageListItem>();
+  rows[message.messageKey] = row;
+  if (isOlder) {
+    row->GetObject().SetAsFirstSibling();
+  } else {
+    messageListView->Get<ChatScroll>()->ShowNewest();
+  }
 }
 
 Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {

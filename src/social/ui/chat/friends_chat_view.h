@@ -34,7 +34,7 @@ class FriendAskButton : public Component {
   DateTime nextDay;
 };
 
-// The chat with one friend.
+// The chat with one friend, read by pages like a clan's.
 class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<FriendUserInfo> {
  public:
   static void Describe(Fields<FriendsChatView>& f);
@@ -58,8 +58,11 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   void Dispose() { disposables.Clear(); }
   void ShowFriend();
   void ShowAllowance(int requestsLeft);
+  Task<> FollowChatAsync(std::string friendId);
   void OnCaughtUp();
-  void OnMsgReceived(const FriendMessage& message);
+  // Older messages come in above the others, and only while the texts have rows to spare.
+  void OnMsgReceived(const FriendMessage& message, bool isOlder = false);
+  Task<> LoadOlderAsync();
   Task<> OnMsgRemoved(std::string messageKey);
   Task<> OnAskBtnClicked();
   Task<> OnProfileBtnClicked();
@@ -82,6 +85,10 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   // By message key.
   std::map<std::string, Ref<FriendMessageListItem>> rows;
   RecentTexts texts;
+  DbRef chat;
+  bool isCaughtUp = false;
+  bool isLoadingOlder = false;
+  bool hasReachedStart = false;
   Subscriptions disposables;
 };
 
