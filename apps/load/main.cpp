@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   app.add_option("--listeners", options.listeners, "Connections, for listeners")->check(CLI::Range(1, 25'000));
   app.add_option("--players", options.players, "Writers, for commits and latency")->check(CLI::Range(1, 4'000));
   app.add_option("--rate", options.rate, "Commits a second, for latency")->check(CLI::Range(1, 50'000));
+  app.add_option("--runs", options.runs, "Of latency")->check(CLI::Range(1, 100));
   app.add_option("--rows", options.rows, "Of the large board, for top100 and startup")
       ->check(CLI::Range(100, 5'000'000));
   CLI11_PARSE(app, argc, argv);

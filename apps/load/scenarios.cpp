@@ -255,34 +255,27 @@ Value MeasureListeners(const LoadOptions& options) {
       {{"clients", players.size()}, {"serverMiB", rig.ServersMemoryMiB()}, {"oneChangeToAllMs", Rounded(toAll)}});
 }
 
-Value MeasureCommits(const LoadOptions& options) {
-  Value::Map figures;
+namespace {
+
+// Durable commits a second on `servers` servers, and how many were refused.
+std::pair<double, size_t> CommitsPerSecond(const LoadOptions& options) {
   std::atomic<size_t> stored = 0;
   std::atomic<size_t> refused = 0;
-  {
-    const std::vector<Rig::Player>* players = nullptr;
-    Rig rig(options);
-    players = &rig.Connect(options.players, [&](size_t player, const Answer& ack) {
-      ++(ack.error ? refused : stored);
-      SendScore(*players, player, ack.id + 1);
-    });
-    JoinClans(rig, *players);
-    const auto start = Clock::now();
-    for (size_t i = 0; i < players->size(); ++i) SendScore(*players, i, 1);
-    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
-    figures["perSecond"] = std::round(static_cast<double>(stored) / SecondsSince(start));
-  }
-  figures["players"] = options.players;
-  figures["refused"] = refused.load();
-  if (options.store.empty()) {
-    figures["bareSqlitePerSecond"] = BareCommitsPerSecond(options.players, 1, options.seconds / 4.0);
-    figures["bareSqliteGroupedPerSecond"] =
-        BareCommitsPerSecond(options.players, options.players, options.seconds / 4.0);
-  }
-  return figures;
+  const std::vector<Rig::Player>* players = nullptr;
+  Rig rig(options);
+  players = &rig.Connect(options.players, [&](size_t player, const Answer& ack) {
+    ++(ack.error ? refused : stored);
+    SendScore(*players, player, ack.id + 1);
+  });
+  JoinClans(rig, *players);
+  const auto start = Clock::now();
+  for (size_t i = 0; i < players->size(); ++i) SendScore(*players, i, 1);
+  std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+  return {std::round(static_cast<double>(stored) / SecondsSince(start)), refused.load()};
 }
 
-Value MeasureLatency(const LoadOptions& options) {
+// Percentiles of one run, and its slowest write: a stall.
+Value LatencyRun(const LoadOptions& options) {
   // Write n carries the score n, and is timed from when it was due, so a generator that lags hides nothing.
   const auto writes = static_cast<int64_t>(options.rate) * options.seconds;
   std::atomic<Clock::time_point> start;
@@ -317,34 +310,78 @@ Value MeasureLatency(const LoadOptions& options) {
     }
     WaitFor([&] { return finished == std::min<int64_t>(options.players, writes); });
   }
-  return Value::Of({{"perSecond", options.rate},
-                    {"samples", millis.size()},
+  return Value::Of({{"samples", millis.size()},
                     {"p50Ms", Percentile(millis, 0.5)},
-                    {"p99Ms", Percentile(millis, 0.99)}});
+                    {"p99Ms", Percentile(millis, 0.99)},
+                    {"slowestMs", Percentile(millis, 1)}});
 }
 
+}  // namespace
+
+Value MeasureCommits(const LoadOptions& options) {
+  Value::Map figures;
+  const auto [perSecond, refused] = CommitsPerSecond(options);
+  figures["perSecond"] = perSecond;
+  figures["players"] = options.players;
+  figures["refused"] = refused;
+  if (options.servers > 1) {
+    LoadOptions one = options;
+    one.servers = 1;
+    const double oneServer = CommitsPerSecond(one).first;
+    figures["oneServerPerSecond"] = oneServer;
+    figures["timesOneServer"] = Rounded(perSecond / std::max(oneServer, 1.0));
+  }
+  if (options.store.empty()) {
+    figures["bareSqlitePerSecond"] = BareCommitsPerSecond(options.players, 1, options.seconds / 4.0);
+    figures["bareSqliteGroupedPerSecond"] =
+        BareCommitsPerSecond(options.players, options.players, options.seconds / 4.0);
+    figures["shareOfBareGrouped"] =
+        Rounded(perSecond / std::max(figures["bareSqliteGroupedPerSecond"].AsDouble(), 1.0));
+  }
+  return figures;
+}
+
+Value MeasureLatency(const LoadOptions& options) {
+  std::vector<Value> runs;
+  double worstP99 = 0;
+  double slowest = 0;
+  for (int run = 0; run < options.runs; ++run) {
+    Value figures = LatencyRun(options);
+    worstP99 = std::max(worstP99, figures["p99Ms"].AsDouble());
+    slowest = std::max(slowest, figures["slowestMs"].AsDouble());
+    runs.push_back(std::move(figures));
+  }
+  return Value::Of(
+      {{"perSecond", options.rate}, {"runs", Value::List(runs)}, {"worstP99Ms", worstP99}, {"slowestMs", slowest}});
+}
+
+// A small board's top 100 alone in the store, and again once another board holds `rows`, beside that board's own.
 Value MeasureTopRows(const LoadOptions& options) {
-  constexpr int kSmallRows = 10'000;
+  constexpr int kSmallRows = 100;
   constexpr int kRepeats = 200;
   const std::string smallBoard = "localUsersLeaderboard/XX_load_Small";
   const std::string largeBoard = "localUsersLeaderboard/XX_load_Large";
   Rig rig(options);
+  Probe& probe = *rig.Connect(1).front().probe;
+  const auto timeOf = [&](const std::string& board) {
+    std::vector<double> millis;
+    for (int i = 0; i < kRepeats; ++i) millis.push_back(TopRowsMillis(probe, board));
+    return Percentile(millis, 0.5);
+  };
   {
     Service operating = rig.Operator();
     FillBoard(operating, smallBoard, kSmallRows);
+  }
+  const double alone = timeOf(smallBoard);
+  {
+    Service operating = rig.Operator();
     FillBoard(operating, largeBoard, options.rows);
   }
-  Probe& probe = *rig.Connect(1).front().probe;
-  std::vector<double> small;
-  std::vector<double> large;
-  for (int i = 0; i < kRepeats; ++i) {
-    small.push_back(TopRowsMillis(probe, smallBoard));
-    large.push_back(TopRowsMillis(probe, largeBoard));
-  }
   return Value::Of({{"smallRows", kSmallRows},
-                    {"smallMs", Percentile(small, 0.5)},
+                    {"smallAloneMs", alone},
+                    {"smallBesideLargeMs", timeOf(smallBoard)},
                     {"largeRows", options.rows},
-                    {"largeMs", Percentile(large, 0.5)}});
+                    {"largeMs", timeOf(largeBoard)}});
 }
 
 // The full check of a SQLite store at start, against reading every row of it once through the store.

@@ -15,16 +15,20 @@ struct LoadOptions {
   int players = 256;
   int rate = 2'000;
   int rows = 1'000'000;
+  // Of latency.
+  int runs = 1;
 };
 
 // Each starts its own servers on the loopback address, and returns its figures.
 // Memory with many signed-in clients, each listening to what the game always does.
 Value MeasureListeners(const LoadOptions& options);
-// Durable score commits a second, each player sending the next when the last is acknowledged.
+// Durable score commits a second, each player sending the next when the last is acknowledged; beside bare SQLite
+// committing the same rows singly and grouped in the same run, or, with several servers, beside one server.
 Value MeasureCommits(const LoadOptions& options);
-// From a write to a listener on another connection, and on another server if there is one, at a steady rate.
+// From a write to a listener on another connection, and on another server if there is one, at a steady rate, over
+// `runs` runs, with each run's slowest write.
 Value MeasureLatency(const LoadOptions& options);
-// The top 100 of a large board against the top 100 of a small one.
+// The top 100 of a small board alone in the store, and beside a large board, whose own top 100 is timed too.
 Value MeasureTopRows(const LoadOptions& options);
 // An honest write's acknowledgement and an unrelated read, without and with 500 windows on the board it changes.
 Value MeasureFanOut(const LoadOptions& options);
