@@ -217,7 +217,10 @@ TEST_F(SqliteServerTest, AClientThatStopsReadingIsCutOffAndHoldsUpNobody) {
   });
   sleeper.SayHello();
   sleeper.AwaitUid();
-  constexpr size_t kListeners = 20;
+  // Each write sends the sleeper 10 MB, and all of them 120 MB: more than the system can hold for it however it sizes
+  // its buffers (on Linux at most 32 MiB to receive and 4 MiB to send), with the server's 4 MiB and a frame on top.
+  // So the server cuts it off however fast each side runs.
+  constexpr size_t kListeners = 100;
   constexpr size_t kWrites = 12;
   for (int64_t id = 2; id < 2 + int64_t{kListeners}; ++id) {
     sleeper.Send({.op = Request::Op::Listen, .id = id, .query = {.path = Path(note)}});
