@@ -1,6 +1,7 @@
 // Every screen of the game opens in three languages, one of them read from the right, without a missing text, sprite
 // or sound. With ZEMBREL_SHOTS set, each is also saved as a picture.
 
+#include "engine/canvas/canvas_group.h"
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/kit/purse.h"
 #include "screens_fixture.h"
@@ -46,6 +47,26 @@ TEST_P(Tour, EveryPanelOpens) {
     Open<InGameItemInputParameter>("InGameItemPurchasePanel",
                                    {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
   });
+}
+
+// The level's own panel and the frost that the freeze booster lays over it.
+TEST_P(Tour, TheInLevelPanelAndTheFrostOverIt) {
+  SetStored(PlayerDB_Droviq::level(), 9);
+  SetStored(PlayerDB_Droviq::magnetInv(), 2);
+  SetStored(PlayerDB_Droviq::undoInv(), 0);
+  const Ref<Object> canvas = game->FindDeep("GamePlayCanvas");
+  Instantiate("RuntimeGamePanel", canvas, "droviq");
+  Open("GamePlayEffectPanel");
+  Publish(GameState::Start);
+  Shot(GetParam() + "-RuntimeGamePanel");
+  Publish(GameState::Freeze);
+  Wait(2.5);
+  const auto frost = game->FindDeep("Frost")->Get<CanvasGroup>();
+  EXPECT_FLOAT_EQ(frost->Alpha(), 1);
+  Shot(GetParam() + "-Frost");
+  Publish(GameState::Defreeze);
+  Wait(1);
+  EXPECT_FLOAT_EQ(frost->Alpha(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Tour, testing::Values("EN", "DE", "AR"));
