@@ -17,6 +17,7 @@
 #include "minigames/droviq/quote_helper.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
+#include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "social/backend/writers.h"
 #include "support/social_test.h"
@@ -33,6 +34,7 @@ class DroviqScreens : public zembrel::test::SocialTest {
     const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
       <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
     Shared<shell::ServiceLocator>().AddService(sound->Get<shell::IAudioManager>());
+    Shared<shell::ServiceLocator>().AddService(shell::GameConfigDao::Load(""));
     // No ad network: no interstitial is ever ready.
     Shared<shell::ServiceLocator>().AddService(Build("<AdManager/>")->Get<shell::AdManager>());
     Await(social::User::CreateAsync(me.id, "Ann", 5, 500, 5, "de_by_munich"));

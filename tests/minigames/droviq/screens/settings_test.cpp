@@ -1,0 +1,52 @@
+// The game's settings and language, which the game and the host both keep.
+
+#include "minigames/droviq/screens/offers.h"
+#include "screens_fixture.h"
+#include "services/localization/localization.h"
+#include "shell/save/game_config_dao.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+class Settings : public test::DroviqScreens {};
+
+TEST_F(Settings, ASwitchFlipsItsSettingMovesItsKnobAndClosingFromAPauseResumes) {
+  GameData_Droviq& data = Service<GameDataManager_Droviq>()->GameData;
+  ASSERT_TRUE(data.bgm);
+  PublishGameState(*Service<IEventBus>(), GameState::Pause);
+  Open("Droviq_SettingPanel");
+  Wait(0.5);
+  EXPECT_NEAR(Find("Music/Knob")->LocalPosition().x, 287, 0.5f);
+  Tap("Droviq_SettingPanel/Window/Music/Track");
+  Wait(0.5);
+  EXPECT_FALSE(data.bgm);
+  EXPECT_TRUE(data.sfx);
+  EXPECT_NEAR(Find("Music/Knob")->LocalPosition().x, 157, 0.5f);
+  EXPECT_TRUE(IsVisible("Music/Track/Off"));
+
+  states.clear();
+  Tap("Droviq_SettingPanel/Window/Close");
+  RunUntil([&] { return CurrentGameState() == GameState::Resume; });
+  EXPECT_EQ(Top(), "");
+}
+
+TEST_F(Settings, ClosingFromTheHomeScreenPublishesNothing) {
+  Open("Droviq_SettingPanel");
+  states.clear();
+  Tap("Droviq_SettingPanel/Window/Close");
+  RunUntil([&] { return Top().empty(); });
+  Settle();
+  EXPECT_THAT(states, testing::IsEmpty());
+}
+
+TEST_F(Settings, ALanguageIsKeptByTheGameAndByTheHostsSaveRecord) {
+  Open("LanguagePanel");
+  Tap("DE");
+  Settle();
+  EXPECT_EQ(Service<GameDataManager_Droviq>()->PlayerData.Language.Get(), "DE");
+  EXPECT_EQ(services::Localization::Instance().Language(), "DE");
+  EXPECT_EQ(shell::GetService<shell::GameConfigDao>().language, "DE");
+}
+
+}  // namespace
+}  // namespace zembrel::minigames::droviq
