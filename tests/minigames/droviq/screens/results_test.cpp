@@ -1,0 +1,102 @@
+// What the level's end and the choice before a level show: the stars by the time left, the lose list, the streak.
+
+#include "engine/canvas/text.h"
+#include "minigames/droviq/levels/level_info.h"
+#include "minigames/droviq/screens/offers.h"
+#include "minigames/droviq/timer.h"
+#include "screens_fixture.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+using testing::ElementsAre;
+
+class Results : public test::DroviqScreens {
+ protected:
+  // A level of that many seconds, of which so many have passed.
+  void PlayFor(float duration, float elapsed) {
+    auto level = std::make_shared<LevelInfo_Droviq>();
+    level->duration = duration;
+    Service<DroviqGamePlayConfig>()->CurrentLevelInfo = level;
+    Service<Timer>()->CurrentLevelTime = elapsed;
+  }
+  int ShownStars() {
+    int shown = 0;
+    for (const char* star : {"Stars/One", "Stars/Two", "Stars/Three"}) shown += IsVisible(star) ? 1 : 0;
+    return shown;
+  }
+};
+
+TEST_F(Results, VictoryEarnsStarsByTheShareOfTimeLeftAndLeadsHomeOnceTheyAreShown) {
+  const struct {
+    float elapsed;
+    std::string time;
+    int stars;
+  } cases[] = {{48, "01:12", 3}, {60, "01:00", 2}, {84, "00:36", 2}, {85, "00:35", 1}};
+  for (const auto& c : cases) {
+    PlayFor(120, c.elapsed);
+    Open("VictoryPanel");
+    Wait(1.5);
+    EXPECT_EQ(TextOf("VictoryPanel/Window/Time/Label"), c.time);
+    EXPECT_EQ(ShownStars(), c.stars) << c.elapsed;
+    states.clear();
+    Tap("VictoryPanel/Window/Continue");
+    RunUntil([&] { return Top().empty(); });
+    EXPECT_THAT(states, ElementsAre(GameState::Defreeze, GameState::BackToHome));
+  }
+}
+
+TEST_F(Results, TheLoseListShowsTheStreakAtStakeAndHidesWhatThereIsNone) {
+  for (const int streak : {0, 2}) {
+    SetStored(PlayerDB_Droviq::winStreak(), streak);
+    Service<GameDataManager_Droviq>()->InGamePlayData().battlePassItemCollectedCount = streak;
+    Open("QuitLevelPopupPanel");
+    EXPECT_FALSE(IsVisible("Page1/Rows/Heart"));
+    EXPECT_EQ(IsVisible("Page1/Rows/Cookies"), streak > 0);
+    EXPECT_EQ(TextOf("Page1/Rows/Star/Count"), "x1");
+    const Ref<Object> page2 = Stack().TopPanel()->GetObject().FindDeep("Page2");
+    EXPECT_EQ(page2->FindDeep("Lightning")->FindDeep("Count")->Get<Text>()->GetText(), "x" + std::to_string(streak));
+    EXPECT_EQ(page2->FindDeep("Crown")->FindDeep("Count")->Get<Text>()->GetText(), streak > 0 ? "x2" : "x1");
+    Await(Stack().Pop(1));
+  }
+}
+
+TEST_F(Results, TheBoosterChoiceUnlocksByLevelGrowsTheStreakBarOnceAndStartsTheLevelWithTheTicks) {
+  const struct {
+    int level;
+    bool lightning;
+    bool extraTime;
+  } cases[] = {{10, false, false}, {11, true, false}, {13, true, true}};
+  for (const auto& c : cases) {
+    Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = c.level, .winStreak = 0});
+    EXPECT_EQ(IsVisible("Boosters/Lightning"), c.lightning) << c.level;
+    EXPECT_EQ(IsVisible("Boosters/LightningLocked"), !c.lightning) << c.level;
+    EXPECT_EQ(IsVisible("Boosters/ExtraTime"), c.extraTime) << c.level;
+    EXPECT_FALSE(IsVisible("BoosterSelectPanel/Window/Streak"));
+    Await(Stack().Pop(1));
+  }
+
+  PlayerData_Droviq& player = Service<GameDataManager_Droviq>()->PlayerData;
+  player.latestWinStreak = 0;
+  TakeSounds();
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 17, .winStreak = 1});
+  EXPECT_TRUE(IsVisible("BoosterSelectPanel/Window/Streak"));
+  EXPECT_EQ(player.latestWinStreak, 1);
+  EXPECT_THAT(TakeSounds(), testing::Contains("LevelUp"));
+  Await(Stack().Pop(1));
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 17, .winStreak = 1});
+  EXPECT_THAT(TakeSounds(), testing::Not(testing::Contains("LevelUp")));
+
+  SetStored(PlayerDB_Droviq::lightningInv(), 2);
+  Tap("Boosters/Lightning");
+  Settle();
+  states.clear();
+  Tap("BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_THAT(states, ElementsAre(GameState::BeforeStart, GameState::Start));
+  EXPECT_TRUE(Service<GameDataManager_Droviq>()->InGamePlayData().useBoosterLightning);
+  EXPECT_FALSE(Service<GameDataManager_Droviq>()->InGamePlayData().useBoosterExtraTime);
+}
+
+}  // namespace
+}  // namespace zembrel::minigames::droviq
