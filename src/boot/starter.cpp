@@ -6,6 +6,7 @@
 #include "boot/panel_loading_pref.h"
 #include "boot/scene_default.h"
 #include "boot/utils/aot_const.h"
+#include "boot/utils/aot_registry.h"
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
 #include "engine/async/scheduler.h"
@@ -83,6 +84,7 @@ Task<> Starter::Boot() {
   if (scene) scene->ShareWithFrame();
   const roads::StartScene& start = Shared<roads::StartScene>();
   StartLogFile();
+  AOTUtils::Init();
   State().updates = std::make_shared<BundleUpdates>();
   FillBridge();
   if (!start.useTest) {

@@ -1,5 +1,6 @@
 #include "older/panel_start.h"
 
+#include "boot/utils/aot_registry.h"
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "frame/audio_system.h"
@@ -92,6 +93,7 @@ void OlderScene::OnFirstFrame() {
   scene.useDebug = Shared<LaunchOptions>().dev;
   scene.frameThingsParent = Ref<Object>(&GetObject());
   frame::Entrance::RefreshFrameworks();
+  boot::AOTUtils::Init();
   Shared<RestoredGame>().game = LoadOlderState(State());
   OlderState& state = State();
   if (state.timestampStartGame == 0) state.timestampStartGame = frame::GetTimestampForNow();

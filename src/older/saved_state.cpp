@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boot/utils/aot_registry.h"
 #include "engine/core/date_time.h"
 #include "engine/core/json_depth.h"
 #include "engine/core/log.h"
@@ -10,7 +11,6 @@
 #include "engine/host/settings_file.h"
 #include "frame/deferred_actions.h"
 #include "puzzle/rules/records_json.h"
-#include "shell/save/scrambler.h"
 
 namespace zembrel::older {
 namespace {
@@ -18,6 +18,12 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string SaveKey() { return SettingsFile::Load("older_build").String("saveKey"); }
+
+// The file goes through the boot utilities' routines by name, "es" out and "ds" in.
+std::string Through(const std::string& routine, const std::string& text) {
+  if (!boot::AOTUtils::GetData(routine).has_value()) boot::AOTUtils::Init();
+  return std::any_cast<std::string>(boot::AOTUtils::Call(routine, {text, SaveKey()}));
+}
 
 puzzle::BlockGrid ToRecord(const MainMatrix& matrix) {
   puzzle::BlockGrid grid(matrix.LenX(), matrix.LenX() == kMainLen, matrix.LenX() != kMainLen);
@@ -139,14 +145,14 @@ void SaveOlderState(const OlderState& state, const SavedGame* game) {
   json["completes"] = state.completes;
   json["gemCollectCount"] = state.gemCollectCount;
   json["timestampStartGame"] = state.timestampStartGame;
-  Shared<DataFolder>().Write(kSaveFile, shell::scrambler::ScrambleText(json.dump(), SaveKey()));
+  Shared<DataFolder>().Write(kSaveFile, Through("es", json.dump()));
 }
 
 std::optional<SavedGame> LoadOlderState(OlderState& state) {
   DataFolder& folder = Shared<DataFolder>();
   const std::optional<std::string> scrambled = folder.Read(kSaveFile);
   if (!scrambled || scrambled->empty()) return std::nullopt;
-  const std::string text = shell::scrambler::ScrambleText(*scrambled, SaveKey());
+  const std::string text = Through("ds", *scrambled);
   const Json json = NestsTooDeeply(text) ? Json() : Json::parse(text, nullptr, false);
   try {
     if (!json.is_object()) throw std::runtime_error("not a record");

@@ -1,3 +1,4 @@
+#include "boot/utils/scrambler.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/files.h"
 #include "engine/host/launch_options.h"
@@ -12,7 +13,6 @@
 #include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/save/scrambler.h"
 #include "shell/service_locator.h"
 #include "social/backend/clan_membership.h"
 #include "social/ui/core/container.h"
@@ -174,7 +174,7 @@ TEST_F(Startup, WinsOfTheFirstHoursOfALocalYearSurviveALostSave) {
 
 TEST_F(Startup, TheOlderBuildsSaveIsCarriedOverOnceAndLeftAlone) {
   const Json older = {{"classicBestScore", 4210}, {"language", "DE"}, {"tutorialIdx", -1}};
-  const std::string scrambled = shell::scrambler::ScrambleText(older.dump(), "wqoxmtpe");
+  const std::string scrambled = boot::scrambler::ScrambleText(older.dump(), "wqoxmtpe");
   Shared<DataFolder>().Write("Temp/Save.txt", scrambled);
   Launch();
   EXPECT_EQ(Cloud("bestScore"), "4210");

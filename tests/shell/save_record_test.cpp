@@ -4,16 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boot/utils/scrambler.h"
 #include "engine/core/errors.h"
 #include "shell/cloud/cloud_formats.h"
 #include "shell/save/migrate.h"
-#include "shell/save/scrambler.h"
 #include "support/scoped_environment.h"
 
 namespace zembrel::shell {
 namespace {
 
 using Json = nlohmann::ordered_json;
+namespace scrambler = boot::scrambler;
 
 constexpr auto kKey = "wqoxmtpe";
 const DateTime kNow = DateTime::Utc(2026, 3, 2, 9);

@@ -1,8 +1,8 @@
 #include "shell/save/migrate.h"
 
+#include "boot/utils/scrambler.h"
 #include "engine/core/json_depth.h"
 #include "shell/save/member_reader.h"
-#include "shell/save/scrambler.h"
 
 namespace zembrel::shell::Migrate {
 namespace {
@@ -50,7 +50,7 @@ Outcome DataMigrate(std::string_view scrambledText, std::string_view saveKey, Sa
   if (scrambledText.empty() || saveKey.empty()) return Outcome::NothingToRead;
 
   record.firstPlay = false;
-  const std::string text = scrambler::ScrambleText(scrambledText, saveKey);
+  const std::string text = boot::scrambler::ScrambleText(scrambledText, saveKey);
   const auto older =
       NestsTooDeeply(text) ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(text, nullptr, false);
   if (!older.is_object()) {

@@ -9,7 +9,7 @@
 
 // A repeating-XOR scramble that keeps the older build's files from being edited by hand. It is not encryption.
 // Every routine here is its own inverse, and files on players' devices depend on the exact bytes.
-namespace zembrel::shell::scrambler {
+namespace zembrel::boot::scrambler {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -32,4 +32,4 @@ void ScrambleBytes(std::span<std::uint8_t> bytes, std::string_view key);
 // Scrambles or restores a file's content in place, with a key derived from the name of `file`.
 void ScrambleFileContent(std::span<std::uint8_t> content, const std::filesystem::path& file);
 
-}  // namespace zembrel::shell::scrambler
+}  // namespace zembrel::boot::scrambler

@@ -1,9 +1,9 @@
-#include "shell/save/scrambler.h"
+#include "boot/utils/scrambler.h"
 
 #include "engine/core/errors.h"
 #include "engine/core/unicode.h"
 
-namespace zembrel::shell::scrambler {
+namespace zembrel::boot::scrambler {
 namespace {
 
 constexpr size_t kFillMultiplier = 37;
@@ -57,4 +57,4 @@ void ScrambleFileContent(std::span<std::uint8_t> content, const std::filesystem:
   XorBytes(content, KeyBytes(ToLower(file.filename().string()), kFileKeyLength));
 }
 
-}  // namespace zembrel::shell::scrambler
+}  // namespace zembrel::boot::scrambler

@@ -1,0 +1,267 @@
+#include "boot/utils/aot_registry.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "boot/utils/scrambler.h"
+#include "engine/assets/assets.h"
+#include "engine/core/errors.h"
+#include "engine/core/shared.h"
+#include "engine/core/unicode.h"
+#include "engine/host/data_folder.h"
+
+namespace zembrel::boot::AOTUtils {
+namespace {
+
+constexpr size_t kFileKeyLength = 16;
+
+using TextAndLength = std::function<std::any(const std::string&, int)>;
+using TwoTexts = std::function<std::string(const std::string&, const std::string&)>;
+using BytesAndText = std::function<void(Bytes&, const std::string&)>;
+using OnePath = std::function<std::any(const std::string&)>;
+
+struct Registry {
+  std::map<std::string, std::any, std::less<>> data;
+};
+
+Registry& TheRegistry() { return Shared<Registry>(); }
+
+template <class T>
+const T* As(const std::vector<std::any>& parameters, size_t i) {
+  return i < parameters.size() ? std::any_cast<T>(&parameters[i]) : nullptr;
+}
+
+Bytes FileKey(const std::string& relativePath) {
+  return scrambler::KeyBytes(ToLower(GetLastNameForPath(relativePath)), kFileKeyLength);
+}
+
+// Every file of the data folder under `relative`, or the file itself.
+void ScrambleFiles(const std::string& relative) {
+  DataFolder& folder = Shared<DataFolder>();
+  const std::filesystem::path root = folder.Path() / ParseRelativePath(relative + "/x").directoryPath;
+  std::vector<std::string> files;
+  if (std::filesystem::is_regular_file(folder.Path() / relative)) {
+    files.push_back(relative);
+  } else if (std::filesystem::is_directory(root)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), folder.Path()).string());
+    }
+  }
+  for (const std::string& file : files) {
+    if (file.find(".meta") != std::string::npos) continue;
+    std::optional<std::string> content = folder.Read(file);
+    if (!content) continue;
+    Bytes bytes(content->begin(), content->end());
+    scrambler::ScrambleFileContent(bytes, std::filesystem::path(file));
+    folder.Write(file, std::string(bytes.begin(), bytes.end()));
+  }
+}
+
+std::optional<Bytes> ReadScrambled(const std::string& relativePath) {
+  Bytes bytes = GetFileBytesByRelativePath(relativePath);
+  if (bytes.empty()) return std::nullopt;
+  scrambler::XorBytes(bytes, FileKey(relativePath));
+  return bytes;
+}
+
+}  // namespace
+
+void SetData(const std::string& key, std::any val) { TheRegistry().data[key] = std::move(val); }
+
+std::any GetData(const std::string& key, std::any defaultVal) {
+  const auto& data = TheRegistry().data;
+  const auto found = data.find(key);
+  return found == data.end() ? defaultVal : found->second;
+}
+
+void Init() {
+  const TextAndLength keyBytes = [](const std::string& str, int len) -> std::any {
+    return scrambler::KeyBytes(str, static_cast<size_t>(std::max(len, 0)));
+  };
+  const TextAndLength keyText = [](const std::string& str, int len) -> std::any {
+    return scrambler::KeyText(str, static_cast<size_t>(std::max(len, 0)));
+  };
+  const TwoTexts scramble = [](const std::string& origin, const std::string& key) {
+    return scrambler::ScrambleText(origin, key);
+  };
+  const BytesAndText scrambleBytes = [](Bytes& origin, const std::string& key) {
+    scrambler::ScrambleBytes(origin, key);
+  };
+  SetData("sb", keyBytes);
+  SetData("ss", keyText);
+  SetData("es", scramble);
+  SetData("ds", scramble);
+  SetData("eb", scrambleBytes);
+  SetData("db", scrambleBytes);
+  SetData("ef", OnePath([](const std::string& path) -> std::any {
+            ScrambleFiles(path);
+            return {};
+          }));
+  SetData("lft", OnePath([](const std::string& path) -> std::any {
+            const std::optional<Bytes> bytes = ReadScrambled(path);
+            return bytes ? std::any(std::string(bytes->begin(), bytes->end())) : std::any();
+          }));
+  SetData("lfb", OnePath([](const std::string& path) -> std::any {
+            const std::optional<Bytes> bytes = ReadScrambled(path);
+            return bytes ? std::any(*bytes) : std::any();
+          }));
+}
+
+std::any Call(const std::string& name, const std::vector<std::any>& parameters) {
+  const std::any value = GetData(name);
+  if (!value.has_value()) return {};
+  if (name == "sb" || name == "ss") {
+    const auto* routine = std::any_cast<TextAndLength>(&value);
+    const auto* str = As<std::string>(parameters, 0);
+    const auto* len = As<int>(parameters, 1);
+    return routine && str && len ? (*routine)(*str, *len) : std::any();
+  }
+  if (name == "es" || name == "ds") {
+    const auto* routine = std::any_cast<TwoTexts>(&value);
+    const auto* origin = As<std::string>(parameters, 0);
+    const auto* key = As<std::string>(parameters, 1);
+    return routine && origin && key ? std::any((*routine)(*origin, *key)) : std::any();
+  }
+  if (name == "eb" || name == "db") {
+    const auto* routine = std::any_cast<BytesAndText>(&value);
+    const auto* origin = As<Bytes>(parameters, 0);
+    const auto* key = As<std::string>(parameters, 1);
+    if (!origin) throw InvalidArgument(name + " takes bytes");
+    if (!routine || !key) return {};
+    Bytes changed = *origin;
+    (*routine)(changed, *key);
+    return changed;
+  }
+  if (name == "ef" || name == "lft" || name == "lfb") {
+    const auto* routine = std::any_cast<OnePath>(&value);
+    const auto* path = As<std::string>(parameters, 0);
+    return routine && path ? (*routine)(*path) : std::any();
+  }
+  return {};
+}
+
+std::int64_t GetTimestampByDatetime(const DateTime& time) { return time.UnixMillis(); }
+
+std::vector<std::string> SplitString(const std::string& str, const std::string& splitBy) {
+  std::vector<std::string> pieces;
+  if (splitBy.empty()) {
+    if (!str.empty()) pieces.push_back(str);
+    return pieces;
+  }
+  size_t start = 0;
+  for (size_t at = str.find(splitBy); at != std::string::npos; at = str.find(splitBy, start)) {
+    if (at > start) pieces.push_back(str.substr(start, at - start));
+    start = at + splitBy.size();
+  }
+  if (start < str.size()) pieces.push_back(str.substr(start));
+  return pieces;
+}
+
+std::string CombineStr(const std::string& split, bool startAddSplit, bool endAddSplit,
+                       const std::vector<std::string>& parts) {
+  std::string joined;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i == 0 && startAddSplit) joined += split;
+    std::string cleaned;
+    for (const std::string& piece : SplitString(parts[i], split)) cleaned += (cleaned.empty() ? "" : split) + piece;
+    joined += cleaned;
+    if (i + 1 < parts.size() || endAddSplit) joined += split;
+  }
+  return joined;
+}
+
+std::string CombinePath(const std::vector<std::string>& parts) { return CombineStr("/", false, false, parts); }
+
+std::string ConvertPath(const std::string& anyPath, const std::string& oldSplit, const std::string& newSplit,
+                        bool addSplitBeforeFirst, bool addSplitBehindLast) {
+  const std::vector<std::string> pieces = SplitString(anyPath, oldSplit);
+  if (pieces.empty()) return "";
+  std::string path = addSplitBeforeFirst ? newSplit : "";
+  for (size_t i = 0; i < pieces.size(); ++i) path += (i == 0 ? "" : newSplit) + pieces[i];
+  return addSplitBehindLast ? path + newSplit : path;
+}
+
+std::string GetLastNameForPath(const std::string& anyPath, const std::vector<std::string>& splits) {
+  std::vector<std::string> pieces{anyPath};
+  for (const std::string& split : splits.empty() ? std::vector<std::string>{"/"} : splits) {
+    std::vector<std::string> next;
+    for (const std::string& piece : pieces) {
+      for (std::string& part : SplitString(piece, split)) next.push_back(std::move(part));
+    }
+    pieces = std::move(next);
+  }
+  return pieces.empty() ? "" : pieces.back();
+}
+
+ParsedPath ParseRelativePath(const std::string& relativePathWithName) {
+  const std::vector<std::string> pieces = SplitString(ConvertPath(relativePathWithName, "\\", "/", false, false), "/");
+  if (pieces.empty()) throw InvalidArgument("the path \"" + relativePathWithName + "\" names no file");
+  ParsedPath parsed{.fileName = pieces.back()};
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i] == ".." || pieces[i] == ".") {
+      throw InvalidArgument("the path \"" + relativePathWithName + "\" leaves the data folder");
+    }
+    if (i + 1 < pieces.size()) parsed.directoryPath += pieces[i] + "/";
+  }
+  return parsed;
+}
+
+std::optional<std::string> ReadFileTextInPersistent(const std::string& relativePathWithName) {
+  const ParsedPath path = ParseRelativePath(relativePathWithName);
+  return Shared<DataFolder>().Read(path.directoryPath + path.fileName);
+}
+
+std::optional<std::string> GetFileTextByRelativePath(const std::string& relativeFilePath) {
+  if (std::optional<std::string> text = ReadFileTextInPersistent(relativeFilePath); text && !text->empty()) {
+    return text;
+  }
+  const ParsedPath path = ParseRelativePath(relativeFilePath);
+  const std::string shipped = path.directoryPath + path.fileName;
+  if (!Shared<Assets>().Has(shipped)) return std::nullopt;
+  std::string text = Shared<Assets>().ReadText(shipped);
+  return text.empty() ? std::nullopt : std::optional(std::move(text));
+}
+
+Bytes GetFileBytesByRelativePath(const std::string& relativeFilePath) {
+  const std::optional<std::string> text = GetFileTextByRelativePath(relativeFilePath);
+  return text ? Bytes(text->begin(), text->end()) : Bytes{};
+}
+
+void WriteStringToFileInPersistent(const std::string& relativePathWithName, const std::string& data, bool useAppend) {
+  const ParsedPath path = ParseRelativePath(relativePathWithName);
+  const std::string name = path.directoryPath + path.fileName;
+  DataFolder& folder = Shared<DataFolder>();
+  folder.Write(name, useAppend ? folder.Read(name).value_or("") + data : data);
+}
+
+namespace {
+
+// Two decimals, and a comma between each group of three digits.
+std::string GroupedTwoDecimals(double value) {
+  std::string text = fmt::format("{:.2f}", value);
+  for (auto at = static_cast<std::ptrdiff_t>(text.find('.')) - 3; at > 0; at -= 3) {
+    text.insert(static_cast<size_t>(at), ",");
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile) {
+  constexpr double kUnit = 1024;
+  double value = static_cast<double>(lengthOfFile);
+  if (value < kUnit) return GroupedTwoDecimals(value) + "B";
+  constexpr const char* kUnits[] = {"KB", "MB", "GB"};
+  value /= kUnit;
+  int unit = 0;
+  while (unit < 2 && value > kUnit) {
+    value /= kUnit;
+    ++unit;
+  }
+  return GroupedTwoDecimals(value) + kUnits[unit];
+}
+
+}  // namespace zembrel::boot::AOTUtils

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/date_time.h"
+
+// The boot utilities that the rest of the game reaches by name, and the paths and files they work on. Every path is
+// relative to the data folder, and one that would leave it is refused.
+namespace zembrel::boot::AOTUtils {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void SetData(const std::string& key, std::any val);
+std::any GetData(const std::string& key, std::any defaultVal = {});
+
+// Registers the scrambling routines under their names: "sb" and "ss" (key bytes and key text of a text and a
+// length), "es" and "ds" (a text scrambled and restored), "eb" and "db" (bytes, in place), "ef" (a file of the data
+// folder, or every file under a folder of it, in place), "lft" and "lfb" (a scrambled file's text or bytes).
+void Init();
+// The registered routine `name` run with `parameters`; empty for an unknown name, a routine of another kind or
+// parameters of the wrong kinds. "eb" and "db" give back the bytes, changed.
+std::any Call(const std::string& name, const std::vector<std::any>& parameters);
+
+// Milliseconds since 1970 of that instant.
+std::int64_t GetTimestampByDatetime(const DateTime& time);
+// Empty pieces are dropped.
+std::vector<std::string> SplitString(const std::string& str, const std::string& splitBy);
+// The parts, each cleaned of doubled and outer separators, joined by `split`; with it before the first part and after
+// the last when asked.
+std::string CombineStr(const std::string& split, bool startAddSplit, bool endAddSplit,
+                       const std::vector<std::string>& parts);
+std::string CombinePath(const std::vector<std::string>& parts);
+// The pieces of `anyPath` between `oldSplit`, joined by `newSplit`; empty when there is none.
+std::string ConvertPath(const std::string& anyPath, const std::string& oldSplit, const std::string& newSplit,
+                        bool addSplitBeforeFirst, bool addSplitBehindLast);
+// The last piece between any of the separators ("/" when none is given).
+std::string GetLastNameForPath(const std::string& anyPath, const std::vector<std::string>& splits = {});
+
+struct ParsedPath {
+  std::string directoryPath;  // Within the data folder, each piece followed by "/".
+  std::string fileName;
+};
+// Throws InvalidArgument for a path without a file name or with a piece that leaves the folder ("..").
+ParsedPath ParseRelativePath(const std::string& relativePathWithName);
+
+// A file of the data folder; none when it cannot be read.
+std::optional<std::string> ReadFileTextInPersistent(const std::string& relativePathWithName);
+// The data folder's copy when there is one that is not empty, else the copy that the build ships.
+std::optional<std::string> GetFileTextByRelativePath(const std::string& relativeFilePath);
+Bytes GetFileBytesByRelativePath(const std::string& relativeFilePath);
+// Replaces or extends a file of the data folder, atomically.
+void WriteStringToFileInPersistent(const std::string& relativePathWithName, const std::string& data, bool useAppend);
+
+// "1,023.00B", "1.00KB", "1,024.00KB", "1.00MB": a unit is used up to and including 1024 of it.
+std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile);
+
+}  // namespace zembrel::boot::AOTUtils
