@@ -16,6 +16,7 @@
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
 #include "minigames/droviq/timer.h"
+#include "minigames/kit/purse.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 
@@ -41,7 +42,8 @@ class LevelFailedPanel : public ui::UIPanel {
         .Add(FIELD(_extraTimeBooster))
         .Add(FIELD(lightningLockedObj))
         .Add(FIELD(extraTimeLockedObj))
-        .Add(FIELD(infiniteHeartIcon));
+        .Add(FIELD(infiniteHeartIcon))
+        .Add(FIELD(outOfLivesBtn));
   }
 
  protected:
@@ -62,6 +64,25 @@ class LevelFailedPanel : public ui::UIPanel {
     watches.Add(Screens::OnClickOnce(closeBtn, [this] { return OnCloseButtonClicked(); }));
     watches.Add(Screens::OnClickOnce(tryAgainBtn, [this] { return OnTryAgainButtonClicked(); }));
     infiniteHeartIcon->SetActive(false);
+    if (outOfLivesBtn) {
+      watches.Add(Screens::OnClickOnce(outOfLivesBtn, [this] { return OnOutOfLivesClicked(); }));
+      ShowLivesOffer().Forget();
+    }
+  }
+
+  // A player without a life may still try again, and is offered lives beside it.
+  Task<> ShowLivesOffer() {
+    const int lives = co_await Purse::GetLivesAsync();
+    const std::int64_t unlimited = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
+    outOfLivesBtn->GetObject().SetActive(lives < 1 && unlimited < Screens::NowMillis());
+  }
+
+  // The lives panel takes this one's place: its refill starts the level again, and its close goes home.
+  Task<> OnOutOfLivesClicked() {
+    if (closed) return {};
+    Screens::CloseOnce(*this, closed);
+    UiStack()->PushAsync("OutOfLivesPanel", false).Forget();
+    return {};
   }
 
   Task<> ShowSkillObject() {
@@ -94,6 +115,7 @@ class LevelFailedPanel : public ui::UIPanel {
   Ref<LightningBoosterView> _lightningBooster;
   Ref<ExtraTimeBoosterView> _extraTimeBooster;
   Ref<Object> lightningLockedObj, extraTimeLockedObj, infiniteHeartIcon;
+  Ref<Button> outOfLivesBtn;
   bool closed = false;
   Subscriptions watches;
 };

@@ -4,6 +4,7 @@
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/droviq/timer.h"
+#include "minigames/kit/purse.h"
 #include "screens_fixture.h"
 
 namespace zembrel::minigames::droviq {
@@ -96,6 +97,24 @@ TEST_F(Results, TheBoosterChoiceUnlocksByLevelGrowsTheStreakBarOnceAndStartsTheL
   EXPECT_THAT(states, ElementsAre(GameState::BeforeStart, GameState::Start));
   EXPECT_TRUE(Service<GameDataManager_Droviq>()->InGamePlayData().useBoosterLightning);
   EXPECT_FALSE(Service<GameDataManager_Droviq>()->InGamePlayData().useBoosterExtraTime);
+}
+
+TEST_F(Results, APlayerWithoutALifeIsOfferedLivesInPlaceOfTheFailedPanel) {
+  SetStored(Purse::Lives(), 1);
+  Open("LevelFailedPanel");
+  EXPECT_FALSE(IsVisible("LevelFailedPanel/Window/Lives"));
+  Await(Stack().Pop(1));
+
+  SetStored(Purse::Lives(), 0);
+  Open("LevelFailedPanel");
+  Tap("LevelFailedPanel/Window/Lives");
+  Wait(1);
+  EXPECT_EQ(Top(), "OutOfLivesPanel");
+  EXPECT_EQ(Stack().Count(), 1);
+  states.clear();
+  Tap("OutOfLivesPanel/Window/Close");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_THAT(states, ElementsAre(GameState::BackToHome));
 }
 
 }  // namespace
