@@ -7,6 +7,8 @@
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "minigames/kit/remote_writes.h"
+#include "services/localization/localization.h"
+#include "services/text/right_to_left.h"
 #include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
@@ -45,10 +47,25 @@ int CachedStockOf(InGameItemType_Pavlune type) {
   return cache.extraTime;
 }
 
+namespace {
+
+// The city's own text of a key, in logical order; the key itself when there is none.
+std::string RawCityText(const std::string& key) {
+  const auto* holder = Shared<shell::ServiceLocator>().GetService<PavluneLocalizationDictionary>();
+  Ref<services::LocalizationDictionary> dictionary = holder ? holder->dictionary : nullptr;
+  if (!dictionary) dictionary = CityPlay().Dictionary();
+  return dictionary ? (*dictionary)[key] : key;
+}
+
+}  // namespace
+
+std::string CityText(const std::string& key, const std::vector<std::string>& args) {
+  const std::string format = RawCityText(key);
+  return services::ToRTLString(services::FormatText(format, args), format);
+}
+
 std::string LevelTitle(int levelsWon) {
-  const Ref<services::LocalizationDictionary> dictionary = CityPlay().Dictionary();
-  const std::string word = dictionary ? (*dictionary)["mainScreenLevel"] : "mainScreenLevel";
-  return fmt::format("{} {}", word, levelsWon + 1);
+  return services::ToRTLString(RawCityText("mainScreenLevel") + " " + std::to_string(levelsWon + 1));
 }
 
 void ApplyResultTheme(E_GamePlayDifficulty difficulty, const Ref<Text>& description, const Ref<Text>& title,

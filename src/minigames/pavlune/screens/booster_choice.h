@@ -99,6 +99,9 @@ class BoosterSelectPanel_Pavlune : public CityPanel, public ui::IParameterReceiv
 void ApplyResultTheme(E_GamePlayDifficulty difficulty, const Ref<Text>& description, const Ref<Text>& title,
                       const Ref<Image>& banner, const Ref<Image>& background, const Ref<Image>& detail,
                       const Ref<Image>& mainButton);
+// A text of the city's own dictionary (the key itself when it has none), its placeholders filled in, in the order a
+// label draws it: a right-to-left language reads from the right.
+std::string CityText(const std::string& key, const std::vector<std::string>& args = {});
 // "Level 7": the city dictionary's word and the level shown.
 std::string LevelTitle(int levelsWon);
 

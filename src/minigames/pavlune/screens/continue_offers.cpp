@@ -73,11 +73,7 @@ Task<> ContinueOfferPanel::OnEnter(CancellationToken token) {
   OnClick(closeButton, bindings, [this] { OnCloseButtonClicked(); });
   // Guarded, so that a second tap while the first is under way does not pay twice.
   social::AddOnClickAsyncListener(clearBarButton, [this] { return OnMainButtonClicked(); });
-  if (clearBarText) {
-    const Ref<services::LocalizationDictionary> dictionary = CityPlay().Dictionary();
-    const std::string format = dictionary ? (*dictionary)["collectorFullPopupClearXCoin"] : "{0}";
-    clearBarText->SetText(services::FormatText(format, {std::to_string(reviveCostCoins)}));
-  }
+  if (clearBarText) clearBarText->SetText(CityText("collectorFullPopupClearXCoin", {std::to_string(reviveCostCoins)}));
   GenerateLoseItem();
   PlayCitySound("ui_levelfailed");
   PopIn(GetObject());
@@ -156,10 +152,7 @@ void InGameItemPurchasePanel_Pavlune::InputParameter(InGameItemInputParameter_Pa
   _itemCount = parameter.ItemCount;
   iconName = parameter.IconName;
   if (costText) costText->SetText(std::to_string(_cost));
-  if (titleText) {
-    const Ref<services::LocalizationDictionary> dictionary = CityPlay().Dictionary();
-    titleText->SetText(dictionary ? (*dictionary)[parameter.ItemName] : parameter.ItemName);
-  }
+  if (titleText) titleText->SetText(CityText(parameter.ItemName));
   if (countText) countText->SetText("x" + std::to_string(_itemCount));
   for (const Ref<Image>& picture : {icon, adRewardIcon_1, adRewardIcon_2}) {
     if (picture) picture->SetSprite(UIIcon(iconName));

@@ -109,6 +109,10 @@ Task<> GoalItem_Pavlune_GO::SetTargetIcon() {
     Log(LogLevel::Error, fmt::format("The goal {} has no polygon collider; its picture is shown unfitted", id));
     co_return;
   }
+  // Over the card, which draws on the interface's sorting layer.
+  for (const Ref<WorldSprite>& renderer : icon->GetAllInChildren<WorldSprite>(Inactive::Include)) {
+    renderer->SetSortingLayer(SortingLayer::UI);
+  }
   if (const Ref<WorldSprite> renderer = icon->GetInChildren<WorldSprite>(Inactive::Include)) {
     renderer->SetSortingOrder(kIconOrder);
   }
