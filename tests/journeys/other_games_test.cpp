@@ -29,6 +29,8 @@ class OtherGames : public ScreensTest {
     Start();
     RunUntil([&] { return static_cast<bool>(The<services::MiniGameManager>()); });
     const auto manager = The<services::MiniGameManager>();
+    // Only the games of the test, in place of those the game ships with.
+    manager->games.clear();
     for (const std::string tag : {"a", "b", "c"}) {
       const Ref<FakeGame> game = games[tag] = Object::Create(tag + "-game", manager->GetObject())->Add<FakeGame>();
       game->gameTag = tag;
@@ -102,7 +104,11 @@ TEST_F(OtherGames, TheOrderIsKeptAndDotsReturnOnlyOnANewLocalDay) {
 }
 
 TEST_F(OtherGames, WithoutMiniGamesThereAreTheSisterGamesAndTheTrailsButNoDot) {
-  Launch();
+  Shared<DataFolder>().Write(kSaveFile, shell::ToJson(record));
+  Start();
+  RunUntil([&] { return static_cast<bool>(The<services::MiniGameManager>()); });
+  The<services::MiniGameManager>()->games.clear();
+  Until("HomePanel");
   Tap("MenuBar/3");
   Wait(0.5);
   EXPECT_EQ(Dots(), 0);

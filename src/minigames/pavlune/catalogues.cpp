@@ -3,6 +3,7 @@
 #include "engine/canvas/button.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/templates.h"
 #include "shell/service_locator.h"
 
 namespace zembrel::pavlune {
@@ -33,7 +34,7 @@ void InsertStrictly(Table& table, const std::string& name, Value value, std::str
 }  // namespace
 
 void TemplateCenter_Pavlune::Describe(Fields<TemplateCenter_Pavlune>& f) {
-  f.Add(FIELD(itemAssetRefs)).Add(FIELD(VFXTemplates));
+  f.Add(FIELD(itemAssetRefs)).Add(FIELD(itemTemplatePrefix)).Add(FIELD(VFXTemplates));
 }
 
 void TemplateCenter_Pavlune::Init() {
@@ -49,6 +50,12 @@ Task<Ref<Object>> TemplateCenter_Pavlune::GetItemTemplate(std::string name) {
     const auto loaded = co_await reference.AsyncLoad<Ref<Object>>();
     if (!loaded) break;
     _itemTemplateDic.emplace(name, loaded);
+    co_return _itemTemplateDic[name];
+  }
+  // Item templates that ship in the game's own bundle are found by name.
+  if (const std::string full = itemTemplatePrefix + name;
+      !itemTemplatePrefix.empty() && Shared<Templates>().Has(full)) {
+    _itemTemplateDic[name] = Shared<Templates>().Prototype(full);
     co_return _itemTemplateDic[name];
   }
   for (const services::AssetRef& reference : itemAssetRefs) {

@@ -29,6 +29,8 @@ class TemplateCenter_Pavlune : public Component {
   void ClearDic();
 
   std::vector<services::AssetRef> itemAssetRefs;
+  // Where item templates of the game's bundle are found by name ("pavlune."), after `itemAssetRefs`.
+  std::string itemTemplatePrefix;
   // Template names (in the game's scope); an effect's name is its template's name without the scope.
   std::vector<std::string> VFXTemplates;
 

@@ -14,6 +14,7 @@
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
+#include "platform/bundles/bundle_library.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
@@ -79,18 +80,21 @@ Task<Ref<Object>> LevelAssetContainerPavlune::GetLevelAsync(std::string levelNam
 
 Task<> LevelAssetContainerPavlune::DownLoadLevelAsync(std::string levelName, CancellationToken token) {
   Levels();
-  std::vector<std::string> addresses;
+  std::vector<std::string> bundles;
   for (const Level& level : levels) {
-    if (SameLevelName(level.name, levelName)) addresses.push_back(level.address);
+    const auto colon = level.address.find(':');
+    if (SameLevelName(level.name, levelName) && colon != std::string::npos) {
+      bundles.push_back(level.address.substr(0, colon));
+    }
   }
-  for (const std::string& address : addresses) {
+  for (const std::string& bundle : bundles) {
     try {
-      // Loaded and let go at once: the bundle stays on the device.
-      co_await WithCancellation(services::LoadedAsset::LoadAsync(address), token);
+      // Fetched and let go at once: the bundle stays on the device, and its templates are read when played.
+      co_await WithCancellation(Shared<platform::BundleLibrary>().AcquireAsync(bundle), token);
     } catch (const Cancelled&) {
       throw;
     } catch (const std::exception& error) {
-      LogError("Async load asset error::{}\n{}", address, error.what());
+      LogError("Async load asset error::{}\n{}", bundle, error.what());
     }
   }
 }
