@@ -122,7 +122,8 @@ void CameraZoom::OnUpdate() {
     lastFrameDistance = d;
     return;
   }
-  if (a.phase != TouchPhase::Moved && b.phase != TouchPhase::Moved) return;
+  // Fingers at rest change nothing; a wheel's pinch moves its touches without calling them moved.
+  if (d == lastFrameDistance) return;
   const float delta = (d - lastFrameDistance) * kPinchSpeed;
   if (mainCamera->IsOrthographic()) {
     mainCamera->SetOrthographicSize(
