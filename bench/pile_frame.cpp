@@ -12,10 +12,9 @@
 #include "engine/mesh/shapes.h"
 #include "engine/scene/world.h"
 #include "engine/view/pass.h"
+#include "frame_timing.h"
 #include "headless/headless_host.h"
-#include "offscreen_window.h"
 #include "os/temp_folder.h"
-#include "percentile.h"
 
 namespace zembrel {
 namespace {
@@ -80,25 +79,8 @@ void PileFrame(benchmark::State& state) {
   Pile pile;
   OffscreenWindow window;
   window.Draw(pile.EngineFrame());
-  std::vector<double> engine;
-  std::vector<double> whole;
-  for (auto _ : state) {
-    for (int frame = 0; frame < kFrames; ++frame) {
-      const auto start = std::chrono::steady_clock::now();
-      const auto elapsedMs = [start] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      };
-      const DrawList& list = pile.EngineFrame();
-      engine.push_back(elapsedMs());
-      window.Draw(list);
-      whole.push_back(elapsedMs());
-    }
-  }
+  TimeFrames(state, window, kFrames, [&](int) -> const DrawList& { return pile.EngineFrame(); });
   state.counters["draws"] = pile.Draws();
-  state.counters["engine_p50_ms"] = Percentile(engine, 50);
-  state.counters["engine_p99_ms"] = Percentile(engine, 99);
-  state.counters["frame_p50_ms"] = Percentile(whole, 50);
-  state.counters["frame_p99_ms"] = Percentile(whole, 99);
 }
 
 BENCHMARK(PileFrame)->Name("Frame/Pile")->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "offscreen_window.h"
+#include "percentile.h"
+
+namespace zembrel {
+
+// Times `frames` frames a run: what `engineFrame(frame)` does to make the frame's draw list, and then the whole frame
+// with the graphics driver's drawing of it. Reports the 50th and 99th percentiles of both.
+template <class EngineFrame>
+void TimeFrames(benchmark::State& state, OffscreenWindow& window, int frames, EngineFrame engineFrame) {
+  std::vector<double> engine;
+  std::vector<double> whole;
+  for (auto _ : state) {
+    for (int frame = 0; frame < frames; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      const auto elapsedMs = [start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      };
+      const DrawList& list = engineFrame(frame);
+      engine.push_back(elapsedMs());
+      window.Draw(list);
+      whole.push_back(elapsedMs());
+    }
+  }
+  state.counters["engine_p50_ms"] = Percentile(engine, 50);
+  state.counters["engine_p99_ms"] = Percentile(engine, 99);
+  state.counters["frame_p50_ms"] = Percentile(whole, 50);
+  state.counters["frame_p99_ms"] = Percentile(whole, 99);
+}
+
+}  // namespace zembrel
