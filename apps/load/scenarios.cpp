@@ -113,8 +113,11 @@ Changes ScoreCommit(const std::string& uid, const std::string& clan, int64_t sco
 
 void JoinClans(const Rig& rig, const std::vector<Rig::Player>& players) {
   Update members;
-  for (size_t i = 0; i < players.size(); ++i)
+  for (size_t i = 0; i < players.size(); ++i) {
     members[fmt::format("members/{}/{}/level", ClanOf(i), players[i].uid)] = 1;
+    // A member's rights follow from his record naming the clan.
+    members[fmt::format("users/{}/clanId", players[i].uid)] = ClanOf(i);
+  }
   rig.Operator().Commit(members);
 }
 
