@@ -23,7 +23,7 @@ class CityGame : public JourneyTest {
   int Db(const std::string& key) { return Drive("db pavlune/users/{}/{}", Uid(), key).get<int>(); }
 
   void EnterFromPage3() {
-    Tap("MenuBar/3");
+    if (!IsVisible("MiniGames/pavlune")) Tap("MenuBar/3");
     RunUntil([&] { return IsVisible("MiniGames/pavlune/Info"); }, 120);
     Tap("MiniGames/pavlune");
     Until("HomePanel_Pavlune");
@@ -101,6 +101,24 @@ TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   EnterFromPage3();
   EXPECT_EQ(Db("magnetInv"), 10);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Not(testing::Contains(testing::HasSubstr("give each its own name"))));
+}
+
+TEST_F(CityGame, TenVisitsLeaveNoMoreBehindThanTheFirst) {
+  StartAtHome();
+  const auto visit = [&] {
+    EnterFromPage3();
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+    Wait(3);
+  };
+  visit();
+  const int objects = World::Current().ObjectCount();
+  const int callbacks = CallbackList::LiveCount();
+  const int tasks = LiveTaskCount();
+  for (int i = 0; i < 9; ++i) visit();
+  EXPECT_EQ(World::Current().ObjectCount(), objects);
+  EXPECT_EQ(CallbackList::LiveCount(), callbacks);
+  EXPECT_EQ(LiveTaskCount(), tasks);
 }
 
 }  // namespace
