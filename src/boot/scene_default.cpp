@@ -69,6 +69,7 @@ void SceneDefault::ShareWithFrame() const {
   scene.useUpdate = useUpdate;
   scene.useTest = useTest;
   scene.usePanelLoadingPref = usePanelLoadingPref;
+  scene.useAd = useAd;
   scene.donwloadUrl = donwloadUrl;
   scene.frameThingsParent = frameThingsParent;
   if (const Ref<AotConst> aot = AotConst::Its()) {

@@ -11,6 +11,7 @@
 #include "frame/ui_tools.h"
 #include "older/adventure_targets.h"
 #include "older/main_matrix_intro.h"
+#include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_calendar.h"
 #include "older/piece_generator.h"
@@ -45,6 +46,7 @@ constexpr int kAdventureExtraSearch = 4;
 constexpr float kDeadAfterDealWait = 0.3f;
 constexpr float kWinWait = 1;
 constexpr float kGemComboVolume = 0.8f;
+constexpr int kBannerAtBottom = 8;
 constexpr float kAllClearWait = 0.5f;
 constexpr float kAllClearFillRow = 0.08f;
 constexpr float kFillTurnWait = 0.2f;
@@ -302,6 +304,7 @@ void PanelGame::DealOrRestoreTrays(int serial, bool isContinue) {
   }
   if (gameData.isEnd) return;
   gameData.enableDrag = true;
+  if (tutorialIdx == kNoTutorial) MyAdManager::Its().ShowBannerAd(kBannerAtBottom).Forget();
   Save();
 }
 
@@ -832,7 +835,8 @@ Task<> PanelGame::ReviveCountdown(CancellationSource cts) {
 void PanelGame::Revive(int classicPlayCountBefore) {
   frame::MyAsync::Its().Stop("panelRevive");
   panelRevive->SetActive(false);
-  // Without an ad network the ad revive always succeeds.
+  // The ad plays when there is one; with none ready the revive is free all the same.
+  MyAdManager::Its().ShowRewardAd().Forget();
   gameData.isEnd = false;
   State().gameRunning = true;
   RefreshBottomShapes(kReviveDealScore);
@@ -859,6 +863,7 @@ Task<> PanelGame::ResultRoad(CancellationSource cts) {
   parentNoLeftSpace->SetActive(true);
   co_await frame::MyAsync::Delay(adventure ? kAdventureResultWait : kClassicResultWait, cts.Token());
   parentNoLeftSpace->SetActive(false);
+  if (CanToHome()) co_await MyAdManager::Its().ShowInterstitialAd(false);
   if (adventure) {
     ToPanelAdventureOver();
     co_return;
@@ -990,7 +995,7 @@ void PanelGame::DealEnd() {
 }
 
 Task<> PanelGame::AdventureOverRoad(CancellationSource cts) {
-  co_await NextFrame(cts.Token());
+  co_await MyAdManager::Its().ShowInterstitialAd(false);
   ToPanelAdventureOver();
 }
 

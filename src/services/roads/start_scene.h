@@ -20,6 +20,7 @@ struct StartScene {
   bool useUpdate = false;              // an update may be downloaded while loading
   bool useTest = false;                // the entrance runs the test start
   bool usePanelLoadingPref = false;    // the boot's loading panel, even when the older build has its own
+  bool useAd = false;                  // the game's ads; without them every ad answers at once as if it had run
   bool confirmDownloadUpdate = false;  // the player agreed to download a waiting update
   std::string donwloadUrl;             // where updates come from, shown when a download fails
   // The built-in frame configuration, used when no downloaded one is found.

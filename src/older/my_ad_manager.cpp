@@ -1,0 +1,102 @@
+#include "older/my_ad_manager.h"
+
+#include "engine/canvas/input.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
+#include "services/ads/mediation_ad_sdk.h"
+#include "services/roads/named_entries.h"
+#include "services/roads/start_scene.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr const char* kAdBreakPanel = "AdBreakPanel";
+
+Ref<ui::UIStack> GameStack() { return World::Current().FindComponent<ui::UIStack>(); }
+
+// Counted by the boot's logger, reached by its name.
+void CountAdBreak() { roads::CallStatic("ZembrelAssembly", "BackgroundToForegroundADLogger", "Inc"); }
+
+}  // namespace
+
+services::BannerPosition MyAdManager::BannerPositionFor(int pos) {
+  using P = services::BannerPosition;
+  constexpr P kKeypad[] = {P::TopLeft,     P::TopCenter,  P::TopRight,     P::CenterLeft, P::Centered,
+                           P::CenterRight, P::BottomLeft, P::BottomCenter, P::BottomRight};
+  return pos >= 1 && pos <= 9 ? kKeypad[pos - 1] : P::Centered;
+}
+
+bool MyAdManager::AdsOn() const { return Shared<roads::StartScene>().useAd; }
+
+void MyAdManager::Init() {
+  interIdx = interADInterval;
+  if (!AdsOn()) return;
+  const Ref<services::MediationAdSdk> factory = World::Current().FindComponent<services::MediationAdSdk>();
+  if (!factory) return;
+  factory->InitAsync().Forget();
+  bannerAd = factory->CreateBannerAd();
+  bannerAd->InitAsync().Forget();
+  interAd = factory->CreateInterstitialAd();
+  interAd->InitAsync().Forget();
+  rewardAd = factory->CreateRewardAd();
+  rewardAd->InitAsync().Forget();
+}
+
+bool MyAdManager::CanShowBannerAd() const { return bannerAd && bannerAd->IsReady(); }
+
+Task<> MyAdManager::ShowBannerAd(int pos) {
+  if (!CanShowBannerAd()) co_return;
+  bannerAd->UpdatePosition(BannerPositionFor(pos));
+  if (!AdsOn() || isShowingBannerAd) co_return;
+  co_await bannerAd->ShowAsync();
+  isShowingBannerAd = true;
+}
+
+void MyAdManager::HideBannerAd() {
+  isShowingBannerAd = false;
+  if (bannerAd) bannerAd->Hide();
+}
+
+bool MyAdManager::CanShowInterstitialAd() const { return !AdsOn() || (interAd && interAd->IsReady()); }
+
+Task<bool> MyAdManager::ShowInterstitialAd(bool ignoreInterval) {
+  if (!ignoreInterval) {
+    // A request that is only counted answers as if the ad had run.
+    if (++interIdx < interADInterval) co_return true;
+    interIdx = 0;
+  }
+  if (!CanShowInterstitialAd()) co_return false;
+  if (!AdsOn()) co_return true;
+  co_return co_await interAd->ShowAsync();
+}
+
+bool MyAdManager::CanShowRewardAd() const { return !AdsOn() || (rewardAd && rewardAd->IsReady()); }
+
+Task<bool> MyAdManager::ShowRewardAd() {
+  if (!CanShowRewardAd()) co_return false;
+  if (!AdsOn()) co_return true;
+  co_return co_await rewardAd->ShowAsync();
+}
+
+ZEMBREL_COMPONENT(FocusAD);
+
+void FocusAD::OnFocus(bool focused) {
+  if (!focused) return;
+  const bool can = MyAdManager::Its().CanShowInterstitialAd();
+  LogInfo("ad break on return: {}", can);
+  // The older build alone has no game panel stack, so no ad break.
+  const Ref<ui::UIStack> stack = GameStack();
+  if (!can || !stack) return;
+  stack->PushAsync(kAdBreakPanel, false).Forget();
+  CountAdBreak();
+}
+
+void FocusAD::OnUpdate() {
+  if (!Shared<roads::StartScene>().useDebug || !Shared<Input>().WasKeyPressed("t")) return;
+  const bool can = MyAdManager::Its().CanShowInterstitialAd();
+  LogInfo("ad break by hand: interstitial ready {}", can);
+  if (const Ref<ui::UIStack> stack = GameStack(); can && stack) stack->PushAsync(kAdBreakPanel, true).Forget();
+}
+
+}  // namespace zembrel::older

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/scene/component.h"
+#include "frame/life_cycle.h"
+#include "services/ads/ads.h"
+
+namespace zembrel::older {
+
+// The older build's one way to its ads: a banner at a keypad position, interstitials let through one request in
+// `interADInterval`, rewarded ads. With ads switched off every readiness but the banner's is true and every show
+// answers true at once, so revives and rewards go on as if an ad had run; without the game's ad factory in the scene
+// (the older build alone) there are no ads, and the answers are false.
+class MyAdManager : public frame::Singleton<MyAdManager> {
+ public:
+  // Which banner position a keypad digit means; any other digit centres it.
+  static services::BannerPosition BannerPositionFor(int pos);
+
+  bool CanShowBannerAd() const;
+  Task<> ShowBannerAd(int pos);
+  void HideBannerAd();
+  bool CanShowInterstitialAd() const;
+  Task<bool> ShowInterstitialAd(bool ignoreInterval);
+  bool CanShowRewardAd() const;
+  Task<bool> ShowRewardAd();
+
+  int interADInterval = 3;
+
+ protected:
+  void Init() override;
+  void RefreshSingleton() override {}
+
+ private:
+  bool AdsOn() const;
+
+  int interIdx = 0;
+  std::shared_ptr<services::IInterstitialAd> interAd;
+  std::shared_ptr<services::IBannerAd> bannerAd;
+  std::shared_ptr<services::IRewardAd> rewardAd;
+  bool isShowingBannerAd = false;
+};
+
+// Offers the ad break each time the game comes back to the front, on the game's panel stack.
+class FocusAD : public Component {
+ public:
+  static void Describe(Fields<FocusAD>& f) {}
+
+ protected:
+  void OnFocus(bool focused) override;
+  void OnUpdate() override;
+};
+
+}  // namespace zembrel::older
