@@ -6,6 +6,7 @@
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/slot_bar.h"
+#include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/service_locator.h"
 #include "support/journey/journey_test.h"
@@ -101,6 +102,53 @@ TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   EnterFromPage3();
   EXPECT_EQ(Db("magnetInv"), 10);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Not(testing::Contains(testing::HasSubstr("give each its own name"))));
+}
+
+TEST_F(CityGame, AWalkerComesBackOnUndoAndAFullBarIsClearedForCoins) {
+  StartAtHome();
+  // The fourth level has people walking their rounds.
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 3));
+  EnterFromPage3();
+  StartLevel();
+  GamePlay_Pavlune& game = Game();
+  Ref<ClickableItem_Pavlune> walker;
+  for (const auto* registry : {&game.BoardItems(), &game.GoalItems()}) {
+    for (const auto& [id, items] : registry->Lists()) {
+      for (const auto& item : items) {
+        if (!walker && item->Editor()->HaveMovingPath() && !item->Editor()->path.empty()) walker = item;
+      }
+    }
+  }
+  ASSERT_TRUE(walker);
+  TapItem(*walker);
+  EXPECT_TRUE(walker->isOnBar);
+  Tap("BottomBar/Undo");
+  Wait(1);
+  EXPECT_TRUE(walker->clickable);
+  EXPECT_FALSE(walker->isOnBar);
+  EXPECT_TRUE(walker->Editor()->PausedMovement());
+  EXPECT_EQ(Db("undoInv"), 9);
+
+  // Seven kinds, one of each: the bar is full.
+  std::vector<Ref<ClickableItem_Pavlune>> picks;
+  for (const auto* registry : {&game.BoardItems(), &game.GoalItems()}) {
+    for (const auto& [id, items] : registry->Lists()) {
+      if (picks.size() < 7 && !items.empty() && items.front()->clickable && !items.front()->Editor()->HasGroup()) {
+        picks.push_back(items.front());
+      }
+    }
+  }
+  ASSERT_EQ(picks.size(), 7u);
+  for (const auto& item : picks) TapItem(*item);
+  Until("OutOfSlotsPanel_Pavlune");
+  const int coins = Drive("db users/{}/coins", Uid()).get<int>();
+  Wait(1);
+  Tap("OutOfSlotsPanel_Pavlune/Window/Continue");
+  Until("GamePanel_Pavlune");
+  Wait(1);
+  EXPECT_EQ(Drive("db users/{}/coins", Uid()).get<int>(), coins - 100);
+  EXPECT_TRUE(game.GamePanel()->Containers()->GetItemList().empty());
+  EXPECT_FALSE(game.isPaused);
 }
 
 TEST_F(CityGame, TenVisitsLeaveNoMoreBehindThanTheFirst) {
