@@ -4,7 +4,9 @@
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/map_items.h"
+#include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/player_data.h"
+#include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/slot_bar.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
@@ -149,6 +151,28 @@ TEST_F(CityGame, AWalkerComesBackOnUndoAndAFullBarIsClearedForCoins) {
   EXPECT_EQ(Drive("db users/{}/coins", Uid()).get<int>(), coins - 100);
   EXPECT_TRUE(game.GamePanel()->Containers()->GetItemList().empty());
   EXPECT_FALSE(game.isPaused);
+}
+
+TEST_F(CityGame, AnAssetThatWillNotLoadFailsTheDownloadOrTheEntryAndLeavesTheHostAsItWas) {
+  StartAtHome();
+  const auto pavlune = World::Current().FindComponent<pavlune::MiniGame_Pavlune>();
+  ASSERT_TRUE(pavlune);
+  const services::AssetRef sprites = pavlune->spriteCenterAR;
+  pavlune->spriteCenterAR = services::AssetRef("pavlune.nothing");
+  EXPECT_FALSE(Await(pavlune->DownloadGame()));
+  EXPECT_EQ(pavlune->DownloadProgress(), 0);
+  EXPECT_FALSE(pavlune->IsGameDownload());
+
+  pavlune->spriteCenterAR = sprites;
+  EXPECT_TRUE(Await(pavlune->DownloadGame()));
+  pavlune->levelAssetAR = services::AssetRef("pavlune.nothing");
+  const Task<bool> entry = The<services::MiniGameManager>()->GameInit(Ref<services::IGame>(pavlune.Get()));
+  RunUntil([&] { return entry.IsDone(); });
+  EXPECT_TRUE(entry.Failure());
+  EXPECT_TRUE(Camera::Main());
+  EXPECT_FALSE(World::Current().FindComponent<GamePlay_Pavlune>());
+  EXPECT_EQ(pavlune::Pavlune_QuoteHelper::Existing(), nullptr);
+  EXPECT_EQ(Top(), "HomePanel");
 }
 
 TEST_F(CityGame, TenVisitsLeaveNoMoreBehindThanTheFirst) {
