@@ -62,10 +62,23 @@ void PanelStart::Init() {
 
 void PanelStart::Refresh() {
   for (const Ref<frame::UiBtn>& button : {btnSettings, btnClassic, btnAdventure}) button->GetObject().SetActive(false);
+  // A new player, a classic game left running and a player who has not yet met the Home rule go straight to the
+  // board; a daily level left running waits for its day to be chosen again.
+  const std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
+  const bool toGame =
+      State().firstPlay || (saved && saved->classicData && saved->gameData.adventureLevelId == 0) || !CanToHome();
   frame::MyAsync::Its()
       .StartDebouncing(
-          "PanelStart", [this](CancellationSource cts) { return AppearBtns(cts); }, GetObject())
+          "PanelStart", [this, toGame](CancellationSource cts) { return toGame ? ToGame(cts) : AppearBtns(cts); },
+          GetObject())
       .Forget();
+}
+
+Task<> PanelStart::ToGame(CancellationSource cts) {
+  co_await frame::MyAsync::Delay(kButtonsAfter, cts.Token());
+  frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
+  frame::BlackCover::Its().BlackToClear(kClassicCoverSeconds);
+  frame::UiFrame::Push(std::string(UiGroups::PanelGame));
 }
 
 // The buttons pop in a moment after the screen shows; the Adventure button has a dot until its first tap.

@@ -5,7 +5,8 @@
 
 namespace zembrel::older {
 
-// The older build's start screen. A player who does not yet meet the Home rule goes straight into a game.
+// The older build's start screen: Adventure, Classic and Settings pop in a moment after it shows. A new player, a
+// classic game left running and a player who does not yet meet the Home rule go on to the board instead.
 class PanelStart : public frame::UiGroupSingleton<PanelStart> {
  public:
   static void Describe(Fields<PanelStart>& f);
@@ -16,6 +17,7 @@ class PanelStart : public frame::UiGroupSingleton<PanelStart> {
 
  private:
   Task<> AppearBtns(CancellationSource cts);
+  Task<> ToGame(CancellationSource cts);
 
   Ref<frame::UiBtn> btnClassic;
   Ref<frame::UiBtn> btnAdventure;

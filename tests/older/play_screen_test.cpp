@@ -25,7 +25,8 @@ class OlderPlay : public test::EngineTest {
   void Start(bool firstPlay = false) {
     if (!firstPlay && !Shared<DataFolder>().Exists(kSaveFile)) State().firstPlay = false;
     Build(R"(<scene-older name="Older"/>)");
-    RunUntil([] { return !frame::UiFrame::UiStack().empty(); });
+    // The start screen shows first, and either its buttons or, a moment later, the board.
+    RunUntil([this] { return !frame::UiFrame::UiStack().empty() && (Top() != "PanelStart" || IsVisible("Classic")); });
   }
 
   // With ZEMBREL_SHOTS set to a folder, leaves a screenshot there.
@@ -413,6 +414,7 @@ TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {
   State().classicPlayCount = 6;
   Start();
   EXPECT_EQ(Top(), "PanelStart");
+  EXPECT_TRUE(IsVisible("Adventure/red-dot"));  // Until its first tap.
   Look("older-start");
   Tap("Classic");
   RunUntil([] { return Top() == "PanelGame"; });
