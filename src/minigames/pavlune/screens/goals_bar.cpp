@@ -116,15 +116,18 @@ Task<> GoalItem_Pavlune_GO::SetTargetIcon() {
   if (const Ref<WorldSprite> renderer = icon->GetInChildren<WorldSprite>(Inactive::Include)) {
     renderer->SetSortingOrder(kIconOrder);
   }
-  Vec2 low{0}, high{0};
-  for (const Vec2& point : collider->Points()) {
-    low = glm::min(low, point);
-    high = glm::max(high, point);
-  }
+  // Measured in the world, around the copy's origin, so that a collider on a scaled bone (a skeleton's hit area) is
+  // measured as it is drawn.
+  const Rect outline = collider->Bounds();
+  const Vec2 origin(icon->WorldPosition());
+  const Vec2 low = outline.min - origin;
+  const Vec2 high = outline.min + outline.size - origin;
   const float divisor = FitDivisor(low, high, maxPos - minPos);
   if (divisor > 0) {
+    const float height = glm::max(high.y, 0.f) - glm::min(low.y, 0.f);
     icon->SetLocalScale(icon->LocalScale() / divisor);
-    icon->SetLocalPosition(Vec3{0, -0.5f * (high.y - low.y) / divisor, 0});
+    const Vec3 box = boundingBox->GetObject().WorldPosition();
+    icon->SetWorldPosition(Vec3(box.x, box.y - 0.5f * height / divisor, icon->WorldPosition().z));
   }
   if (const Ref<Item_MorvaneEditor> editor = icon->Get<Item_MorvaneEditor>(); editor && editor->barSize.x != 0) {
     Vec3 scale = icon->LocalScale();
