@@ -23,6 +23,10 @@ using pavlune::GamePlay_Pavlune;
 class CityGame : public JourneyTest {
  protected:
   pavlune::GamePlay_Pavlune& Game() const { return *Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>(); }
+  // With ZEMBREL_SHOTS=folder, leaves a picture there.
+  void Look(const std::string& name) {
+    if (const char* folder = std::getenv("ZEMBREL_SHOTS")) Drive("shot {}/{}.png 540", folder, name);
+  }
   int Db(const std::string& key) { return Drive("db pavlune/users/{}/{}", Uid(), key).get<int>(); }
 
   void EnterFromPage3() {
@@ -141,7 +145,10 @@ TEST_F(CityGame, AWalkerComesBackOnUndoAndAFullBarIsClearedForCoins) {
     }
   }
   ASSERT_EQ(picks.size(), 7u);
-  for (const auto& item : picks) TapItem(*item);
+  for (size_t i = 0; i < picks.size(); ++i) {
+    TapItem(*picks[i]);
+    if (i == 3) Look("city-bar");
+  }
   Until("OutOfSlotsPanel_Pavlune");
   const int coins = Drive("db users/{}/coins", Uid()).get<int>();
   Wait(1);

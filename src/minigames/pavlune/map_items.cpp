@@ -34,6 +34,13 @@ void SetLayerDeep(Object& object, int layer) {
 
 void StopTweens(Object& object) { KillTweens(Ref<Mortal>(&object)); }
 
+// The interface's sorting layer puts a picked item over the panel it flies to; the map's gives it back.
+void SetSortingLayerDeep(Object& object, SortingLayer layer) {
+  for (const Ref<WorldSprite>& sprite : object.GetAllInChildren<WorldSprite>(Inactive::Include)) {
+    sprite->SetSortingLayer(layer);
+  }
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(ClickableItem_Pavlune);
@@ -116,6 +123,7 @@ void ClickableItem_Pavlune::OnItemClicked() {
   }
   if (levelRoot) self.SetParent(levelRoot, KeepPose::World);
   SetLayerDeep(self, kUiLayer);
+  SetSortingLayerDeep(self, SortingLayer::UI);
   if (play->pavluneCamera && play->pavluneCanvasCamera) {
     const Vec3 viewport = play->pavluneCamera->WorldToViewportPoint(self.WorldPosition());
     const Vec3 shown = play->pavluneCanvasCamera->ViewportToWorldPoint(viewport);
@@ -271,6 +279,7 @@ Task<> ClickableItem_Pavlune::PlayMatchAnimation(int order, Vec3 bezierMidPoint,
       if (const auto burst = effects.find("ThreeMatch"); burst != effects.end()) {
         const Ref<Object> effect = Instantiate(burst->second, self->Parent(), "pavlune");
         SetLayerDeep(*effect, kUiLayer);
+        SetSortingLayerDeep(*effect, SortingLayer::UI);
         float height = 0;
         if (const auto collider = self->GetInChildren<PolygonCollider2D>(Inactive::Include)) {
           height = collider->Bounds().size.y;
@@ -299,6 +308,7 @@ Task<> ClickableItem_Pavlune::Undo() {
   const auto play = Play();
   if (play) play->PlaySfxByName("Backward");
   SetLayerDeep(*self, kMapLayer);
+  SetSortingLayerDeep(*self, SortingLayer::Default);
   if (play && play->pavluneCamera && play->pavluneCanvasCamera) {
     const Vec3 shift =
         play->pavluneCanvasCamera->GetObject().WorldPosition() - play->pavluneCamera->GetObject().WorldPosition();
