@@ -7,6 +7,7 @@
 #include "engine/scene/templates.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/game_manager.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/sound_switch.h"
@@ -192,10 +193,17 @@ class LanguageSettingPanel : public ui::UIPanel {
       item->SetActive(true);
       item->SetName(language.keyName);
       if (const Ref<Text> label = item->GetInChildren<Text>()) label->SetText(language.localizedName);
+      if (const Ref<Object> tick = item->FindDeep("Tick")) tick->SetActive(language.keyName == ShownLanguage());
       clicks.Add(Screens::OnClick(item->Get<Button>(), [code = language.keyName] { Choose(code); }));
       _buttons.push_back(item);
     }
     clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return UiStack()->Pop(1); }));
+  }
+
+  // The language that the game's texts are in.
+  static std::string ShownLanguage() {
+    const auto* manager = Service<DroviqGameManager>();
+    return manager && manager->ld ? manager->ld->CurrentLanguage().Get() : "";
   }
 
   static void Choose(const std::string& code) {
