@@ -27,6 +27,7 @@ struct OlderState {
   int gemCollectCount = 0;              // Gems asked for by the gem levels won.
   std::int64_t timestampStartGame = 0;  // The first launch, in Unix milliseconds.
   int enterGameAnimation = 1;           // 1 opens a classic game with a board intro, else with the board's fill.
+  int pixelArtBoard = 1;                // 1 lets a new classic game open on a pixel picture.
 };
 
 OlderState& State();

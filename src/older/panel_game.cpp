@@ -11,6 +11,7 @@
 #include "frame/ui_tools.h"
 #include "older/adventure_targets.h"
 #include "older/main_matrix_intro.h"
+#include "older/map_reader.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_calendar.h"
@@ -250,7 +251,7 @@ void PanelGame::StartClassic() {
   trays.assign(kTraySlots, BottomMatrixData{.used = true});
 
   if (!tables->config.alwaysEmpty) {
-    const LevelInfo level = tables->classicLevels.GetRandomLevel(Shared<Random>());
+    const LevelInfo level = ClassicStartLevel();
     for (const auto& cell : level.board) SetBlockForSpecifiedMatrix(board, true, BlockTypeOf(cell), cell.pos);
     gameData.fixedShapeNames = level.pawn;
   }
@@ -258,6 +259,19 @@ void PanelGame::StartClassic() {
   RefreshGrid(main);
   RefreshScore();
   ClassicIntro(gameSerial, false).Forget();
+}
+
+// A pixel picture or a classic start board, each picture as likely as each board.
+LevelInfo PanelGame::ClassicStartLevel() const {
+  Random& random = Shared<Random>();
+  const MapReader& pictures = MapReader::Shipped();
+  const int n = pictures.GetPixelMapCount();
+  const int boards = tables->classicLevels.GetLevelsCount();
+  if (State().pixelArtBoard == 1 && n > 0) {
+    const int r = n + boards > 1 ? random.Range(1, n + boards) : 1;
+    if (r <= n) return pictures.ReadRandomTexture2D(random);
+  }
+  return tables->classicLevels.GetRandomLevel(random);
 }
 
 void PanelGame::Restore(const SavedGame& saved) {

@@ -69,6 +69,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // Where the board's cells stand on the screen, for the pop-ups.
   void RefreshScreenParameters();
   void StartClassic();
+  LevelInfo ClassicStartLevel() const;
   // A daily level, from the calendar's choice in the pool; a saved one of the same level goes on as it was left.
   void StartAdventure(bool isGem, std::optional<SavedGame> saved);
   Task<> AdventureOpening(int serial, bool isContinue);

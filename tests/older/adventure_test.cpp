@@ -2,11 +2,14 @@
 
 #include <array>
 
+#include "engine/assets/assets.h"
+#include "engine/core/random.h"
 #include "frame/global.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
 #include "older/calendar_month.h"
 #include "older/game_const.h"
+#include "older/map_reader.h"
 #include "older/older_state.h"
 #include "older/panel_calendar.h"
 #include "older/panel_game.h"
@@ -118,6 +121,17 @@ TEST_F(OlderAdventure, MonthsLayOutFromSundayAndOpenOnlyFromTheFirstDay) {
     int days, medals;
   } medals[] = {{9, 0}, {10, 1}, {19, 1}, {20, 2}, {30, 2}, {31, 3}};
   for (const auto& m : medals) EXPECT_EQ(MedalsFor(m.days, 31), m.medals) << m.days;
+}
+
+TEST_F(OlderAdventure, EveryShippedPictureHasATileForEachOfItsColours) {
+  const MapReader& pictures = MapReader::Shipped();
+  ASSERT_GT(pictures.GetPixelMapCount(), 0);
+  Random random(3);
+  for (int i = 0; i < 40; ++i) {
+    for (const auto& cell : pictures.ReadRandomTexture2D(random).board) {
+      EXPECT_TRUE(FindSprite("#" + cell.color)) << cell.color;
+    }
+  }
 }
 
 TEST_F(OlderAdventure, TwoDailyWinsRevealTwoCellsAndTheNextIsLevelThree) {

@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "older/game_const.h"
 #include "older/main_matrix.h"
+#include "older/map_reader.h"
 #include "older/piece_generator.h"
 #include "older/rule_tables.h"
 
@@ -327,6 +328,33 @@ TEST(PieceGenerator, APickThatFitsNowhereLeavesTheWorkingBoardAlone) {
       full, 3, std::array{kShapeCount, kShapeCount, kShapeCount});
   EXPECT_EQ(picks.size(), 3);
   EXPECT_THAT(picks, Each(::testing::NotNull()));
+}
+
+}  // namespace
+}  // namespace zembrel::older
+
+namespace zembrel::older {
+namespace {
+
+TEST(PixelPictures, VisiblePixelsBecomeBlocksOfTheirColourFromTheBottomRow) {
+  const MapReader reader = MapReader::FromText(R"({"palette": {"r": "f5455c", "b": "4a82fa"},
+      "maps": [{"name": "Two", "rows": ["r.", ".b"]}]})");
+  ASSERT_EQ(reader.GetPixelMapCount(), 1);
+  Random random(1);
+  const LevelInfo level = reader.ReadRandomTexture2D(random);
+  // Column 0 first; row 0 is the picture's bottom row.
+  ASSERT_EQ(level.board.size(), 2u);
+  EXPECT_EQ(level.board[0].pos, (Cell{0, 1}));
+  EXPECT_EQ(level.board[0].color, "f5455c");
+  EXPECT_EQ(level.board[1].pos, (Cell{1, 0}));
+  EXPECT_TRUE(level.pawn.empty());
+  EXPECT_THROW(MapReader::FromText("[1]"), std::runtime_error);
+
+  const struct {
+    float r, g, b;
+    const char* hex;
+  } colours[] = {{0, 0, 0, "000000"}, {1, 0.5f, 0, "ff8000"}, {127.5f / 255, 1, 1, "80ffff"}};
+  for (const auto& c : colours) EXPECT_EQ(MapReader::Color32ToHex(c.r, c.g, c.b), c.hex);
 }
 
 }  // namespace
