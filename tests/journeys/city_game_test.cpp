@@ -128,8 +128,10 @@ TEST_F(CityGame, AWalkerComesBackOnUndoAndAFullBarIsClearedForCoins) {
   ASSERT_TRUE(walker);
   TapItem(*walker);
   EXPECT_TRUE(walker->isOnBar);
+  // A press on a booster picks nothing of the map under it.
   Tap("BottomBar/Undo");
   Wait(1);
+  EXPECT_TRUE(Game().GamePanel()->Containers()->GetItemList().empty());
   EXPECT_TRUE(walker->clickable);
   EXPECT_FALSE(walker->isOnBar);
   EXPECT_TRUE(walker->Editor()->PausedMovement());

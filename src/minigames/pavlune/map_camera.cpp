@@ -194,15 +194,19 @@ std::vector<Ref<ClickableItem_Pavlune>> RaycastWithSortingOrder2D::ItemsAt(Vec2 
 }
 
 bool RaycastWithSortingOrder2D::CheckGuiRaycastObjects(Vec2 position) const {
-  bool hit = false;
+  // Whatever the interface camera's canvases would take the press on: the bars, the buttons, a pop-up.
+  const Ref<GamePlay_Pavlune> play =
+      gamePlay ? gamePlay : Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  const Camera* canvasCamera = play && play->pavluneCanvasCamera ? play->pavluneCanvasCamera.Get() : nullptr;
   for (const Camera* camera : Camera::InOrder()) {
+    if (canvasCamera && camera != canvasCamera) continue;
     const auto pick = Shared<Pickers>().PickAt(camera, position, {PickStage::CanvasGraphics});
-    if (pick && pick->object && pick->object->Layer() == kUiLayer) {
+    if (pick && pick->object) {
       LogWarning("{}", pick->object->Name());
-      hit = true;
+      return true;
     }
   }
-  return hit;
+  return false;
 }
 
 }  // namespace zembrel::pavlune
