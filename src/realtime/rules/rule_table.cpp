@@ -420,6 +420,7 @@ bool GivesRequestedCard(const Access& a) {
   return answersNow || a.tree.Existed(CardOwedRecord(a["$uid"], a.me, card));
 }
 
+// Requests and invitations go only to players, so that no one fills the lists of ids that nobody holds.
 bool PlayerExists(const Access& a) { return a.tree.Existed(PathOf({"users", a["$uid"]})); }
 
 // What the game copies into a statistic from the player's record, where older records keep other field names.
@@ -514,7 +515,7 @@ std::span<const Rule> RuleTable() {
 
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, Small,
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, PlayerExists, Small,
                                                                                IsOneOfFew<kFriendEntries>>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, Small>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, Small>},
@@ -528,7 +529,8 @@ std::span<const Rule> RuleTable() {
 
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
     {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesText, CurrentCycle,
-                                                                               Small, IsOneOfFew<kInvitations>>>},
+                                                                               PlayerExists, Small,
+                                                                               IsOneOfFew<kInvitations>>>},
   };
   // clang-format on
   return kRules;
