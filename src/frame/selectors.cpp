@@ -209,6 +209,7 @@ void UiSelectScroll::RefreshLayout() {
     if (scroll) scroll->SetVerticalNormalizedPosition(0);
   } else {
     FitAlong(0);
+    if (scroll) scroll->SetHorizontalNormalizedPosition(0);
   }
 }
 

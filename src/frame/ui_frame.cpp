@@ -89,19 +89,37 @@ Ref<Object> UiFrame::GetUiGroupByName(const std::string& uiGroupName, Ref<Object
 }
 
 Ref<Object> UiFrame::CreateUiIfNone(std::string_view uiType, const std::string& uiName, Ref<Object> parent,
-                                    SetUi beforeInit, Progress handler, bool mustCreate) {
+                                    SetUi beforeInit, Progress handler, bool mustCreate, bool async) {
   const Ref<Object> under = parent ? parent : UIParent;
   const std::string key = KeyOf(under, uiName);
   if (!mustCreate) {
     if (const auto cached = uiCache.find(key); cached != uiCache.end() && cached->second) return cached->second;
+  }
+  if (async) {
+    ResLoader::Its().GetPrefabAsync(std::string(uiType), uiName,
+                                    [this, under, uiName, beforeInit = std::move(beforeInit),
+                                     handler = std::move(handler)](float progress, Prefab prefab) {
+                                      if (progress < 1) {
+                                        if (handler) handler(progress, {});
+                                      } else if (prefab && under) {
+                                        MakeFrom(prefab, under, uiName, beforeInit, handler);
+                                      }
+                                    });
+    return {};
   }
   const Prefab prefab = ResLoader::Its().GetPrefab(uiType, uiName);
   if (!prefab) {
     MyLog::Error("没有找到UI模板：" + std::string(uiType) + "/" + uiName);
     return {};
   }
+  return MakeFrom(prefab, under, uiName, beforeInit, handler);
+}
+
+Ref<Object> UiFrame::MakeFrom(const Prefab& prefab, const Ref<Object>& under, const std::string& uiName,
+                              const SetUi& beforeInit, const Progress& handler) {
   const Ref<Object> instance = ResLoader::CreateInstance(prefab, under);
   instance->SetName(uiName);
+  const std::string key = KeyOf(under, uiName);
   uiCache[key] = instance;
   if (handler) handler(1, instance);
   Bring(instance, key, beforeInit);
@@ -116,21 +134,21 @@ void UiFrame::Bring(const Ref<Object>& instance, const std::string& key, const S
 }
 
 Ref<Object> UiFrame::CreateUiGroupIfNone(const std::string& uiGroupName, Ref<Object> parent, SetUi beforeInit,
-                                         Progress handler) {
+                                         Progress handler, bool async) {
   return CreateUiIfNone(FrameConst::ResType::UiGroup, uiGroupName, parent, std::move(beforeInit), std::move(handler),
-                        false);
+                        false, async);
 }
 
 Ref<Object> UiFrame::CreateUiThingIfNone(const std::string& uiThingName, Ref<Object> parent, SetUi beforeInit,
-                                         Progress handler) {
+                                         Progress handler, bool async) {
   return CreateUiIfNone(FrameConst::ResType::UiThing, uiThingName, parent, std::move(beforeInit), std::move(handler),
-                        false);
+                        false, async);
 }
 
 Ref<Object> UiFrame::CreateUiThing(const std::string& uiThingName, Ref<Object> parent, SetUi beforeInit,
-                                   Progress handler) {
+                                   Progress handler, bool async) {
   return CreateUiIfNone(FrameConst::ResType::UiThing, uiThingName, parent, std::move(beforeInit), std::move(handler),
-                        true);
+                        true, async);
 }
 
 Ref<Object> UiFrame::CreateUiIfNoneFromPrefab(const Prefab& uiPrefab, Ref<Object> parent, SetUi beforeInit) {

@@ -38,13 +38,15 @@ class UiFrame : public Singleton<UiFrame> {
   Ref<Object> GetUiSelectByName(const std::string& uiSelectName, Ref<Object> parent = {}) {
     return GetUiByName(uiSelectName, parent);
   }
+  // With `async`, the template loads on the fixed-step loop: the call answers none, and the handler hears the
+  // instance once it is made, before it is set up and initialised. A template that is not there makes nothing.
   Ref<Object> CreateUiGroupIfNone(const std::string& uiGroupName, Ref<Object> parent = {}, SetUi beforeInit = {},
-                                  Progress handler = {});
+                                  Progress handler = {}, bool async = false);
   Ref<Object> CreateUiThingIfNone(const std::string& uiThingName, Ref<Object> parent = {}, SetUi beforeInit = {},
-                                  Progress handler = {});
+                                  Progress handler = {}, bool async = false);
   // Always a new instance.
   Ref<Object> CreateUiThing(const std::string& uiThingName, Ref<Object> parent = {}, SetUi beforeInit = {},
-                            Progress handler = {});
+                            Progress handler = {}, bool async = false);
   Ref<Object> CreateUiIfNoneFromPrefab(const Prefab& uiPrefab, Ref<Object> parent = {}, SetUi beforeInit = {});
 
   static void EnableOperate();
@@ -71,7 +73,9 @@ class UiFrame : public Singleton<UiFrame> {
 
  private:
   Ref<Object> CreateUiIfNone(std::string_view uiType, const std::string& uiName, Ref<Object> parent, SetUi beforeInit,
-                             Progress handler, bool mustCreate);
+                             Progress handler, bool mustCreate, bool async);
+  Ref<Object> MakeFrom(const Prefab& prefab, const Ref<Object>& under, const std::string& uiName,
+                       const SetUi& beforeInit, const Progress& handler);
   void Bring(const Ref<Object>& instance, const std::string& key, const SetUi& beforeInit);
   std::string KeyOf(const Ref<Object>& parent, const std::string& name) const;
   void Forget(const Ref<Object>& dying);

@@ -3,6 +3,7 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/particle_system.h"
+#include "engine/canvas/scroller.h"
 #include "engine/scene/templates.h"
 #include "frame/cross_invocation.h"
 #include "frame/frame_const.h"
@@ -82,6 +83,23 @@ TEST_F(FrameUiGroups, AGroupRefreshesOnlyWhenItIsUncovered) {
     a->GetObject().DestroyNow();
     UiFrame::Its();
   }
+}
+
+TEST_F(FrameUiGroups, AnAsyncCreateMakesTheGroupAfterAStepAndMissingOnesMakeNothing) {
+  std::vector<std::pair<float, std::string>> heard;
+  const auto note = [&](float progress, Ref<Object> made) {
+    heard.emplace_back(progress, made ? made->Name() : "");
+    if (made) EXPECT_EQ(made->Get<Screen>()->refreshes, 0) << "heard before it is set up";
+  };
+  EXPECT_FALSE(UiFrame::Its().CreateUiGroupIfNone("PanelA", {}, {}, note, true));
+  EXPECT_FALSE(UiFrame::Its().CreateUiGroupIfNone("PanelMissing", {}, {}, note, true));
+  EXPECT_TRUE(heard.empty()) << "nothing is made at once";
+  Wait(0.1);
+  EXPECT_THAT(heard, ElementsAre(std::pair<float, std::string>(1, "PanelA")));
+  const Ref<Object> made = UiFrame::Its().GetUiByName("PanelA");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(UiFrame::Its().CreateUiGroupIfNone("PanelA", {}, {}, note, true), made) << "the cached one, at once";
+  made->DestroyNow();
 }
 
 TEST_F(FrameUiGroups, APopTakesAtLeastOneGroupAndAPushInTheSameFrameMakesANewOne) {
@@ -213,12 +231,19 @@ TEST_F(FrameSelectors, AScrollSelectorFitsItsGrid) {
     Vec2 fitted;
   } cases[] = {{"Vertical", "330 10", 7, {330, 320}}, {"Horizontal", "10 330", 8, {320, 330}}};
   for (const auto& c : cases) {
-    const Ref<Object> object = Build(fmt::format(R"(<UiSelectScroll name="List" scrollType="{}">
+    const bool vertical = c.type == std::string_view("Vertical");
+    const Ref<Object> object = Build(fmt::format(R"(<UiSelectScroll name="List" scrollType="{}" size="100 100">
+        <ScrollView content="Options" vertical="{}" horizontal="{}"/>
         <GridLayout name="Options" size="{}" cellSize="100 100" spacing="10 10">{}</GridLayout></UiSelectScroll>)",
-                                                 c.type, c.size, Options(c.options)));
+                                                 c.type, vertical, !vertical, c.size, Options(c.options)));
     const Ref<UiSelectScroll> list = object->Get<UiSelectScroll>();
     list->RefreshLayout();
     EXPECT_EQ(object->Find("Options")->SizeDelta(), c.fitted) << c.type;
+    // Scrolled away, a refresh of its layout brings the list back to its start.
+    const Ref<Scroller> scroll = object->Get<Scroller>();
+    scroll->SetOffset(scroll->Range() / 2.0f);
+    list->RefreshLayout();
+    EXPECT_EQ(vertical ? scroll->VerticalNormalizedPosition() : scroll->HorizontalNormalizedPosition(), 0) << c.type;
     object->DestroyNow();
   }
 }

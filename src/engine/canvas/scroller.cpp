@@ -43,6 +43,10 @@ float Scroller::VerticalNormalizedPosition() { return 1 - InverseLerp(0, Range()
 
 void Scroller::SetVerticalNormalizedPosition(float value) { SetOffset({Offset().x, (1 - value) * Range().y}); }
 
+float Scroller::HorizontalNormalizedPosition() { return InverseLerp(0, Range().x, Offset().x); }
+
+void Scroller::SetHorizontalNormalizedPosition(float value) { SetOffset({value * Range().x, Offset().y}); }
+
 void Scroller::Glide(std::function<Vec2()> target, float seconds, Ease ease, bool unscaled) {
   StopMovement();
   glide = {Offset(), std::move(target), seconds, ease, unscaled};

@@ -41,6 +41,9 @@ class Scroller : public Component, public IDragHandler, public IWheelHandler {
   // 1 at the top and 0 at the bottom.
   float VerticalNormalizedPosition();
   void SetVerticalNormalizedPosition(float value);
+  // 0 at the left and 1 at the right.
+  float HorizontalNormalizedPosition();
+  void SetHorizontalNormalizedPosition(float value);
 
   // Scrolls to what `target` answers, asked anew each frame, until it arrives or the player drags.
   void Glide(std::function<Vec2()> target, float seconds, Ease ease = Ease::InOutSine, bool unscaled = false);
