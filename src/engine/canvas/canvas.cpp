@@ -93,7 +93,27 @@ void Canvas::OnCreate() {
   object.SetLocalScale(1 / kUnitsPerWorldUnit);
 }
 
-void Canvas::OnEnable() { FollowCamera(); }
+namespace {
+
+struct RunningCanvases {
+  std::vector<Canvas*> canvases;
+};
+
+}  // namespace
+
+std::span<Canvas* const> Canvas::Running() { return Shared<RunningCanvases>().canvases; }
+
+// Its tree is walked again only when its change stamp, the cameras or something unplaced changes.
+void Canvas::OnEnable() {
+  GetObject().KeepChangeStamp(true);
+  Shared<RunningCanvases>().canvases.push_back(this);
+  FollowCamera();
+}
+
+void Canvas::OnDisable() {
+  std::erase(Shared<RunningCanvases>().canvases, this);
+  GetObject().KeepChangeStamp(false);
+}
 
 void Canvas::OnLateUpdate() { FollowCamera(); }
 

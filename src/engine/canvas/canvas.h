@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "engine/canvas/camera.h"
 
 namespace zembrel {
@@ -30,6 +32,8 @@ class Canvas : public Component {
   // The object's space to the screen, through the camera of its canvas. For a canvas at a slant this is the map of
   // the object's plane at its origin.
   static Affine LocalToScreen(const Object& object);
+  // Every running canvas, nested ones included, in the order they were enabled.
+  static std::span<Canvas* const> Running();
 
   bool OverrideSorting() const { return overrideSorting; }
   void SetOverrideSorting(bool value);
@@ -49,6 +53,7 @@ class Canvas : public Component {
  private:
   void OnCreate() override;
   void OnEnable() override;
+  void OnDisable() override;
   void OnLateUpdate() override;
   // Puts a canvas in camera space before its camera.
   void FollowCamera();

@@ -15,7 +15,7 @@ constexpr float kFaintestVisible = 0.5f / 255;
 CanvasLayer::CanvasLayer()
     : drawn(Shared<Frame>().Add(*this)), picked(Shared<Pickers>().Register(PickStage::CanvasGraphics, *this)) {}
 
-uint64_t CanvasLayer::Revision(const Camera*) const { return World::Revision(); }
+uint64_t CanvasLayer::Revision(const Camera*) const { return Shared<DrawOrder>().Revision(); }
 
 void CanvasLayer::Produce(const Camera* camera, const View& view, std::vector<PassItem>& items) {
   const bool flat = view.FlatWorldToScreen().has_value();

@@ -5,6 +5,7 @@
 #include "engine/canvas/control.h"
 #include "engine/canvas/graphic.h"
 #include "engine/scene/world.h"
+#include "engine/view/camera.h"
 
 namespace zembrel {
 
@@ -31,9 +32,26 @@ std::optional<Vec2> DrawOrder::Entry::ScreenToLocal(Vec2 screenPoint) const {
   return Vec2(origin + direction * along);
 }
 
+uint64_t DrawOrder::Revision() {
+  uint64_t change = World::UnplacedRevision();
+  for (const Canvas* canvas : Canvas::Running()) change = std::max(change, canvas->GetObject().ChangeStamp());
+  const std::span<Camera* const> cameras = Camera::InOrder();
+  bool sameViews = cameras.size() == seenViews.size();
+  for (size_t i = 0; sameViews && i < cameras.size(); ++i) {
+    sameViews = seenViews[i].first == cameras[i] && seenViews[i].second == ViewOf(cameras[i]);
+  }
+  if (change == seenChange && sameViews && seenCameras == Camera::Revision() && revision != 0) return revision;
+  seenChange = change;
+  seenCameras = Camera::Revision();
+  seenViews.clear();
+  for (const Camera* camera : cameras) seenViews.emplace_back(camera, ViewOf(camera));
+  return ++revision;
+}
+
 std::span<const DrawOrder::Entry> DrawOrder::Entries() {
-  if (revision == World::Revision()) return entries;
-  revision = World::Revision();
+  const uint64_t now = Revision();
+  if (walked == now) return entries;
+  walked = now;
   entries.clear();
   views.clear();
   Visit(World::Current().Root(), {});
@@ -42,7 +60,9 @@ std::span<const DrawOrder::Entry> DrawOrder::Entries() {
 }
 
 DrawOrder::Role DrawOrder::RoleOf(const Component& component) {
-  const auto [known, added] = roles.try_emplace(&component.Type(), Role::Other);
+  if (&component.Type() == lastType) return lastRole;
+  lastType = &component.Type();
+  const auto [known, added] = roles.try_emplace(lastType, Role::Other);
   if (added) {
     if (dynamic_cast<const Graphic*>(&component)) known->second = Role::Graphic;
     if (dynamic_cast<const Canvas*>(&component)) known->second = Role::Canvas;
@@ -50,7 +70,7 @@ DrawOrder::Role DrawOrder::RoleOf(const Component& component) {
     if (dynamic_cast<const ClipMask*>(&component)) known->second = Role::Mask;
     if (dynamic_cast<const Control*>(&component)) known->second = Role::Control;
   }
-  return known->second;
+  return lastRole = known->second;
 }
 
 void DrawOrder::Visit(const Object& object, Inherited state) {

@@ -41,6 +41,9 @@ class DrawOrder {
 
   // Valid until the scene changes.
   std::span<const Entry> Entries();
+  // Changes whenever the entries may have: something in a running canvas moved, a camera changed, or the scene
+  // changed where no canvas's change stamp tells.
+  uint64_t Revision();
 
  private:
   enum class Role { Other, Graphic, Canvas, Group, Mask, Control };
@@ -66,9 +69,17 @@ class DrawOrder {
   bool Enter(const Canvas& canvas, Inherited& state);
 
   std::vector<Entry> entries;
-  std::deque<View> views;  // of the cameras that the entries name
-  std::optional<uint64_t> revision;
+  std::deque<View> views;                           // of the cameras that the entries name
+  std::optional<uint64_t> walked;                   // the `Revision` that the entries are of
   std::unordered_map<const TypeInfo*, Role> roles;  // spares the dynamic casts for each component in each frame
+  const TypeInfo* lastType = nullptr;  // nearly every component is one of a few types, often the same as the last
+  Role lastRole = Role::Other;
+
+  // What the revision was taken from.
+  uint64_t revision = 0;
+  uint64_t seenChange = 0;  // the latest change stamp of a running canvas, or unplaced revision
+  uint64_t seenCameras = 0;
+  std::vector<std::pair<const Camera*, View>> seenViews;
 };
 
 }  // namespace zembrel

@@ -240,6 +240,7 @@ Object& Object::AddChild(std::shared_ptr<Object> child) {
   if (IsDestroyed()) throw ObjectDestroyed();
   Object& added = *children.emplace_back(std::move(child));
   added.parent = this;
+  if (added.keepsStamp || added.stampsBelow) added.MarkStampsAbove();
   added.InvalidateMatrix();
   added.RefreshSize();
   World::Touch();

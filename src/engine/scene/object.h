@@ -192,6 +192,13 @@ class Object final : public Mortal {
   // The box around the rectangle's four corners.
   Rect WorldRect() const;
 
+  // A change stamp tells one part of the scene whether it has moved, where the world's revision tells of any change:
+  // a canvas keeps one so that it is walked again only when something in it changed. While kept, the stamp becomes
+  // `World::Revision()` whenever this object, an ancestor or a descendant is placed, moved or resized. Other changes
+  // only raise `World::UnplacedRevision()`.
+  void KeepChangeStamp(bool value);
+  std::uint64_t ChangeStamp() const { return changeStamp; }
+
   // For the engine's own walks, which do not change the tree.
 
   Object* ParentPtr() const { return parent && parent->parent ? parent : nullptr; }
@@ -234,6 +241,10 @@ class Object final : public Mortal {
   Vec2 AnchorSpan() const;
   void RefreshSize(bool pivotChanged = false);
   void InvalidateMatrix();
+  // Raises the world's revision, and the change stamps kept on this object and above it.
+  void Moved();
+  void StampBelow();
+  void MarkStampsAbove();
   void UpdateMatrix() const;
   void AdoptWorldPose(Vec3 position, const Mat4& rotation, Vec3 scale);
   Mat4 WorldRotation() const;
@@ -245,6 +256,9 @@ class Object final : public Mortal {
   bool activeInHierarchy = false;
   bool doomed = false;
   mutable bool matrixStale = true;
+  bool keepsStamp = false;
+  bool stampsBelow = false;  // some descendant keeps a stamp, or once did
+  std::uint64_t changeStamp = 0;
   Object* parent = nullptr;
   std::vector<std::shared_ptr<Object>> children;
   std::vector<std::shared_ptr<Component>> components;

@@ -28,7 +28,7 @@ void Object::SetPlacement(const Placement& value) {
   if (value == placement) return;
   const bool pivotChanged = value.pivot != placement.pivot;
   placement = value;
-  World::Touch();
+  Moved();
   InvalidateMatrix();
   RefreshSize(pivotChanged);
 }
@@ -112,14 +112,42 @@ Vec2 Object::AnchorSpan() const {
 void Object::RefreshSize(bool pivotChanged) {
   const Vec2 next = AnchorSpan() + placement.sizeDelta;
   if (std::exchange(size, next) == next && !pivotChanged) return;
+  if (keepsStamp) changeStamp = World::Revision();
   for (std::size_t i = 0; i < children.size(); ++i) children[i]->RefreshSize();
   Notify(&Component::OnRectChanged);
   if (parent) parent->Notify(&Component::OnChildResized);
 }
 
-// A stale object has only stale descendants, so the walk can stop at one.
+void Object::Moved() {
+  const std::uint64_t now = ++World::revision;
+  for (Object* at = this; at; at = at->parent) {
+    if (at->keepsStamp) at->changeStamp = now;
+  }
+}
+
+void Object::KeepChangeStamp(bool value) {
+  keepsStamp = value;
+  if (value) MarkStampsAbove();
+}
+
+void Object::MarkStampsAbove() {
+  for (Object* at = parent; at && !at->stampsBelow; at = at->parent) at->stampsBelow = true;
+}
+
+void Object::StampBelow() {
+  for (const auto& child : children) {
+    if (child->keepsStamp) child->changeStamp = World::Revision();
+    if (child->stampsBelow) child->StampBelow();
+  }
+}
+
+// A stale object has only stale descendants, so the walk can stop at one; the stamps below it are still raised.
 void Object::InvalidateMatrix() {
-  if (std::exchange(matrixStale, true)) return;
+  if (keepsStamp) changeStamp = World::Revision();
+  if (std::exchange(matrixStale, true)) {
+    if (stampsBelow) StampBelow();
+    return;
+  }
   for (const auto& child : children) child->InvalidateMatrix();
 }
 

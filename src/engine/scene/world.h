@@ -48,7 +48,13 @@ class World {
 
   // Changes whenever anything that is drawn may have: a pose, a rectangle, the tree, or a `Touch`.
   static std::uint64_t Revision() { return revision; }
-  static void Touch() { ++revision; }
+  // Something that is drawn may have changed, anywhere.
+  static void Touch() {
+    ++revision;
+    unplaced = revision;
+  }
+  // The last `Revision` at which something changed that no change stamp places (see `Object::KeepChangeStamp`).
+  static std::uint64_t UnplacedRevision() { return unplaced; }
 
  private:
   friend class Component;
@@ -62,6 +68,7 @@ class World {
   void Cleanup();
 
   static inline std::uint64_t revision = 0;
+  static inline std::uint64_t unplaced = 0;
 
   std::optional<SharedScope> shared{std::in_place};
   Scheduler scheduler;

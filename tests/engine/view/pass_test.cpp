@@ -1,6 +1,7 @@
 #include "engine/view/pass.h"
 
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/draw_order.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/view/pickers.h"
@@ -122,6 +123,38 @@ TEST_F(PassTest, APassIsCollectedAgainOnlyWhenItsCameraOrOneOfItsProducersChange
   second->SetBackground(Color::White());
   EXPECT_EQ(collected(), std::pair(1, 1));
   EXPECT_NE(BuildFrame().Serial(), serial);
+}
+
+// A moving 3D scene leaves the interface alone: the canvases are walked again only when something on them, a camera,
+// or something that no canvas's stamp places changes.
+TEST_F(PassTest, ACanvasIsWalkedAgainOnlyWhenSomethingInItOrItsCameraChanges) {
+  const Ref<Object> camera = Build(R"(<Object name="Eye" tag="MainCamera" z="-10"><Camera/></Object>)");
+  const Ref<Object> screen = Build(R"(<Object name="Game">
+      <Canvas name="Ui"><Image name="Button" size="200 100"/></Canvas>
+      <Object name="Toy"><Object name="Wheel"/></Object>
+    </Object>)");
+  Frames();
+  DrawOrder& order = Shared<DrawOrder>();
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    bool walked;
+  } cases[] = {
+      {"a toy beside the canvas moves", [&] { Find("Toy")->SetLocalPosition(Vec3(1, 2, 3)); }, false},
+      {"a child of the toy turns", [&] { Find("Wheel")->SetLocalRotation(30.0f); }, false},
+      {"nothing", [] {}, false},
+      {"a button moves", [&] { Find("Button")->SetLocalPosition(Vec2(10, 0)); }, true},
+      {"the canvas's parent moves", [&] { screen->SetLocalPosition(Vec3(0.5f, 0, 0)); }, true},
+      {"the camera moves", [&] { camera->SetLocalPosition(Vec3(0, 1, -10)); }, true},
+      {"a button fades", [&] { Find("Button")->Get<Image>()->SetColor(Color::FromRgb(0x808080)); }, true},
+  };
+  for (const auto& c : cases) {
+    const uint64_t before = order.Revision();
+    c.make();
+    Frames();
+    EXPECT_EQ(order.Revision() != before, c.walked) << c.change;
+  }
+  EXPECT_EQ(order.Entries().front().toScreen(Vec2(0)).x, Canvas::LocalToScreen(*Find("Button"))(Vec2(0)).x);
 }
 
 TEST_F(PassTest, AnObjectDestroyedInTheMiddleOfAPassIsNotTouchedAgain) {
