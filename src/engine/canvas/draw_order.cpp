@@ -33,6 +33,9 @@ std::optional<Vec2> DrawOrder::Entry::ScreenToLocal(Vec2 screenPoint) const {
 }
 
 uint64_t DrawOrder::Revision() {
+  // Every change that could matter raises the world's revision too.
+  if (seenWorld == World::Revision() && revision != 0) return revision;
+  seenWorld = World::Revision();
   uint64_t change = World::UnplacedRevision();
   for (const Canvas* canvas : Canvas::Running()) change = std::max(change, canvas->GetObject().ChangeStamp());
   const std::span<Camera* const> cameras = Camera::InOrder();

@@ -77,6 +77,7 @@ class DrawOrder {
 
   // What the revision was taken from.
   uint64_t revision = 0;
+  uint64_t seenWorld = 0;
   uint64_t seenChange = 0;  // the latest change stamp of a running canvas, or unplaced revision
   uint64_t seenCameras = 0;
   std::vector<std::pair<const Camera*, View>> seenViews;
