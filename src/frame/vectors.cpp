@@ -8,6 +8,7 @@
 
 #include "engine/scene/object.h"
 #include "engine/view/camera.h"
+#include "engine/view/debug_lines.h"
 #include "frame/global.h"
 
 namespace zembrel::frame {
@@ -147,5 +148,7 @@ bool GetPosInWorldForScreenPos(Vec2 screenPos, Vec3& hitPoint, int hitLayers) {
   hitPoint = hit->point;
   return true;
 }
+
+void DrawLine(Vec3 from, Vec3 to) { zembrel::DrawLine(from, to, Color::FromRgb(0xff0000)); }
 
 }  // namespace zembrel::frame

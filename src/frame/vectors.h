@@ -51,5 +51,7 @@ bool CheckCollision2D(const Collider2D& collider1, const Collider2D& collider2);
 // Without a hit, or without a main camera, `hitPoint` is zero and the answer false.
 bool GetPosInWorld2DForScreenPos(Vec2 screenPos, Vec2& hitPoint, int hitLayers = kAllLayers);
 bool GetPosInWorldForScreenPos(Vec2 screenPos, Vec3& hitPoint, int hitLayers = kAllLayers);
+// One red segment for this frame, over everything, by every camera: for looking at rays and areas while debugging.
+void DrawLine(Vec3 from, Vec3 to);
 
 }  // namespace zembrel::frame

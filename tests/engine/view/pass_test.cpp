@@ -1,5 +1,7 @@
 #include "engine/view/pass.h"
 
+#include "engine/view/debug_lines.h"
+
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/draw_order.h"
 #include "engine/canvas/image.h"
@@ -155,6 +157,33 @@ TEST_F(PassTest, ACanvasIsWalkedAgainOnlyWhenSomethingInItOrItsCameraChanges) {
     EXPECT_EQ(order.Revision() != before, c.walked) << c.change;
   }
   EXPECT_EQ(order.Entries().front().toScreen(Vec2(0)).x, Canvas::LocalToScreen(*Find("Button"))(Vec2(0)).x);
+}
+
+// A line for debugging is drawn in the frame it was added in, over the rest, the same width near and far.
+TEST_F(PassTest, ADebugLineIsDrawnOnceOverEverythingByEveryCamera) {
+  Build(R"(<Object name="Eye" tag="MainCamera" z="-10"><Camera orthographic="false" cullingMask="4"/></Object>)");
+  Squares squares;
+  squares.squares = {{.position = {0, 0, 0}, .key = {SortingLayer::Overlay, 5, 0}, .layer = 2, .red = 10}};
+  Frames();
+  const auto widths = [&] {
+    std::vector<float> seen;
+    bool squareDrawn = false;
+    for (const PassItem& item : Shared<Frame>().Passes().front().items) {
+      squareDrawn |= item.producer == &squares;
+      if (item.producer != &Shared<DebugLines>()) continue;
+      EXPECT_TRUE(squareDrawn) << "over the square of the top layer";
+      EXPECT_EQ(item.layer, 2) << "on a layer that the camera sees";
+      seen.push_back(glm::length(Vec3(item.transform[1])));
+    }
+    return seen;
+  };
+  DrawLine({-1, 0, 0}, {1, 0, 0});
+  DrawLine({-1, 0, 30}, {1, 0, 30});
+  const std::vector<float> drawn = widths();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_NEAR(drawn[1] / drawn[0], 4, 1e-3f) << "four times as far, four times as wide in the world";
+  Frames();
+  EXPECT_TRUE(widths().empty()) << "gone with its frame";
 }
 
 TEST_F(PassTest, AnObjectDestroyedInTheMiddleOfAPassIsNotTouchedAgain) {
