@@ -21,7 +21,7 @@ constexpr float kLongestRay = 1e5f;
 constexpr float kHullMargin = 0.04f;
 // In seconds; as long as common engines wait.
 constexpr float kCalmBeforeSleep = 0.5f;
-constexpr float kRollingFriction = 0.05f;
+constexpr float kRollingFriction = 0.1f;
 
 btTransform PoseOf(const Object& object) {
   return btTransform(Bt(object.WorldRotationQuat()), Bt(object.WorldPosition()));
