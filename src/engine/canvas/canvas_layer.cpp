@@ -15,7 +15,14 @@ constexpr float kFaintestVisible = 0.5f / 255;
 CanvasLayer::CanvasLayer()
     : drawn(Shared<Frame>().Add(*this)), picked(Shared<Pickers>().Register(PickStage::CanvasGraphics, *this)) {}
 
-uint64_t CanvasLayer::Revision(const Camera*) const { return Shared<DrawOrder>().Revision(); }
+uint64_t CanvasLayer::Revision(const Camera*) const {
+  // Asked for each camera in every frame, most often when nothing at all has changed.
+  if (World::Revision() != seenWorld) {
+    seenWorld = World::Revision();
+    seenOrder = Shared<DrawOrder>().Revision();
+  }
+  return seenOrder;
+}
 
 void CanvasLayer::Produce(const Camera* camera, const View& view, std::vector<PassItem>& items) {
   const bool flat = view.FlatWorldToScreen().has_value();

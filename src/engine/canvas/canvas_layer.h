@@ -16,6 +16,8 @@ class CanvasLayer final : public IProducer, public IPicker {
   std::optional<Pick> PickAt(const Camera* camera, const View& view, Vec2 screenPoint) override;
 
  private:
+  mutable uint64_t seenWorld = 0;
+  mutable uint64_t seenOrder = 0;
   Subscription drawn;
   Subscription picked;
 };
