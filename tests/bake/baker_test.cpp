@@ -89,8 +89,12 @@ TEST_F(Baker, RedoesOnlyWhatChangedAndDropsWhatWent) {
 TEST_F(Baker, MergesTextTablesAndFillsGapsWithEnglish) {
   Put("lang/a.json", R"({"yes": {"EN": "Yes", "DE": "Ja"}})");
   Put("lang/b.json", R"({"no": {"EN": "No"}})");
+  Put("bundles/extra/lang/c.json", R"({"yes": {"EN": "Sure"}})");
   Bake();
   EXPECT_EQ(JsonOf(folder / "out/lang/localization_DE.json"), nlohmann::json({{"yes", "Ja"}, {"no", "No"}}));
+  // Mounted over the host, a bundle's texts must not take the host's file names.
+  EXPECT_EQ(JsonOf(folder / "out/bundles/extra/lang/extra.localization_DE.json"), nlohmann::json({{"yes", "Sure"}}));
+  EXPECT_FALSE(fs::exists(folder / "out/bundles/extra/lang/localization_DE.json"));
 }
 
 TEST_F(Baker, NamesTheFileAndLineOfAFault) {

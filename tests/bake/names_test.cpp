@@ -22,7 +22,9 @@ Baked ReadBakedNames() {
   for (const auto& file : FilesUnder(AssetFolder(), ".wav")) baked.sounds.insert(file.stem());
   for (const auto& file : FilesUnder(AssetFolder(), ".json")) {
     const bool isIndex = file.filename() == "sprites.json";
-    if (!isIndex && file.filename() != "localization_EN.json") continue;
+    const std::string name = file.filename().string();
+    const bool isTexts = name == "localization_EN.json" || name.ends_with(".localization_EN.json");
+    if (!isIndex && !isTexts) continue;
     const nlohmann::json table = isIndex ? JsonOf(file).at("sprites") : JsonOf(file);
     for (const auto& entry : table.items()) (isIndex ? baked.sprites : baked.texts).insert(entry.key());
   }

@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "services/assets/asset_bundle_manager.h"
 #include "services/assets/asset_ref.h"
+#include "services/assets/loaded_asset.h"
 #include "services/minigames/bundle_download_helper.h"
 #include "services/minigames/mini_game_manager.h"
 #include "support/engine/engine_test.h"
@@ -154,6 +155,15 @@ TEST_F(Bundles, OverlappingDownloadsEachReportToTheirOwnCaller) {
   EXPECT_TRUE(Await(good));
   EXPECT_FALSE(Await(bad));
   EXPECT_EQ(heard, "tiles ");
+}
+
+TEST_F(Bundles, AGamesTextsSitBesideTheHostsWhileItIsMounted) {
+  const std::string hostTexts = Shared<Assets>().ReadText("lang/localization_EN.json");
+  Publish("tiles", {{"lang/tiles.localization_EN.json", R"({"title": "Tiles"})"}});
+  Await(tiles->DownloadGame());
+  const LoadedAsset texts = Await(LoadedAsset::LoadAsync("tiles:lang/localization_EN.json"));
+  EXPECT_EQ(texts.As<std::string>(), R"({"title": "Tiles"})");
+  EXPECT_EQ(Shared<Assets>().ReadText("lang/localization_EN.json"), hostTexts);
 }
 
 TEST_F(Bundles, AMiniGameIsDownloadedPlayedWithoutTheServiceAndLeft) {

@@ -46,7 +46,8 @@ std::string Manifest(const std::string& name, const BakedFiles& files) {
 // The game's own assets and every bundle have the same layout, and share the palette and the list of languages.
 BakedFiles BakeFolder(const fs::path& folder, const std::string& name, const fs::path& root, Oven& oven,
                       const fs::path& generated = {}) {
-  BakedFiles files = BakeDictionaries(folder / "lang", root / "data/languages.json");
+  const std::string scope = folder == root ? "" : name;
+  BakedFiles files = BakeDictionaries(folder / "lang", root / "data/languages.json", scope);
   if (fs::exists(folder / "art")) {
     files["sprites.json"] = BakeArt(folder / "art", Palette(root / "art/palette.json"), oven);
   }

@@ -39,7 +39,7 @@ Json FindFace(const Json& wanted, const fs::path& file) {
 
 }  // namespace
 
-BakedFiles BakeDictionaries(const fs::path& folder, const fs::path& languageList) {
+BakedFiles BakeDictionaries(const fs::path& folder, const fs::path& languageList, const std::string& scope) {
   const auto tables = ListFiles(folder, ".json");
   if (tables.empty()) return {};
   std::map<std::string, nlohmann::json> dictionaries;
@@ -57,9 +57,10 @@ BakedFiles BakeDictionaries(const fs::path& folder, const fs::path& languageList
       }
     }
   }
+  const std::string prefix = scope.empty() ? "" : scope + ".";
   BakedFiles files;
   for (const auto& [code, dictionary] : dictionaries) {
-    files[fmt::format("lang/localization_{}.json", code)] = dictionary.dump(0);
+    files[fmt::format("lang/{}localization_{}.json", prefix, code)] = dictionary.dump(0);
   }
   return files;
 }

@@ -4,16 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/scene/names.h"
 
 namespace zembrel::minigames {
 namespace {
 
 constexpr std::string_view kPrefix = "localization_";
 
-// "droviq:lang/localization_DE.json" -> "localization_DE"
+// "droviq:lang/localization_DE.json" and "bundles/droviq/lang/droviq.localization_DE.json" -> "localization_DE"
 std::string AssetName(std::string_view address) {
   if (const auto colon = address.find(':'); colon != std::string_view::npos) address.remove_prefix(colon + 1);
-  return std::filesystem::path(address).stem().string();
+  return std::string(SplitQualifiedName(std::filesystem::path(address).stem().string()).name);
 }
 
 }  // namespace

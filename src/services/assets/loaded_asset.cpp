@@ -35,8 +35,11 @@ LoadedAsset LoadedAsset::SubAsset(const std::string& name) const {
 }
 
 LoadedAsset::Content LoadedAsset::Read(const std::filesystem::path& path, const std::string& bundle) {
-  // A bundle's templates are in the bundle's own scope.
+  // A bundle's templates and texts are in the bundle's own scope.
   if (path.extension() == ".xml") return Shared<Templates>().Prototype(QualifiedName(bundle, path.stem().string()));
+  if (path.parent_path() == "lang") {
+    return Shared<Assets>().ReadText((path.parent_path() / QualifiedName(bundle, path.filename().string())).string());
+  }
   if (path.parent_path() == "sprites") return GetSprite(path.filename().string());
   if (path.extension() == ".wav") return GetClip(path.stem().string());
   return Shared<Assets>().ReadText(path.string());
