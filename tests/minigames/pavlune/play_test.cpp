@@ -91,6 +91,19 @@ TEST_F(PlayTest, GoalsCountWhenPickedAndComeBackWithTheBar) {
   EXPECT_TRUE(OnMap("A"));
 }
 
+TEST_F(PlayTest, TheAuthoredDifficultyThemesTheSlots) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Normal", "Grey"}, {"Hard", "Red"}, {"VeryHard", "Purple"}, {"7", "Blue"}};
+  for (const auto& [difficulty, theme] : cases) {
+    SCOPED_TRACE(difficulty);
+    StartLevel(LevelTemplate(fmt::format("difficulty=\"{}\"", difficulty), Items("A", 3), Items("Goal", 3)));
+    EXPECT_EQ(ThemeName(game->gamePlayDifficulty), theme);
+    for (const auto& slot : Bar().Containers()) EXPECT_EQ(slot->themePostfix, theme);
+    game->QuitGame();
+    Wait(1);
+  }
+}
+
 TEST_F(PlayTest, AGroupIsCollectedInItsOrder) {
   const std::string groups = R"(<Object name="Shop"><pavlune.Item_MorvaneEditor _itemType="GroupItem"/>)"
                              R"(<pavlune.Group_MorvaneEditor collectOrder="Sign0 Door0"/>)" +
