@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "city_fixture.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
@@ -141,13 +143,31 @@ TEST_F(PathTest, APathStartsWhereTheItemStandsAndItsRateSetsTheStart) {
   EXPECT_EQ(late->moveSpeed, 1);
 }
 
-TEST_F(PathTest, APathOfOnePointLeavesTheItemStanding) {
-  const auto item = Walker(0);
-  item->SetPath({{0, 0, 0}});
-  EXPECT_TRUE(item->path.empty());
-  item->MoveAlongPath();
-  EXPECT_EQ(item->GetObject().WorldPosition(), Vec3(10, 10, 0));
-  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("needs two or more, so it stands still")));
+TEST_F(PathTest, APathOfOnePointOrAnUnknownPathLeavesTheItemStanding) {
+  const Ref<Object> city = Build(R"(<Object><pavlune.Map_MorvaneEditor pathGO="Paths"/>
+    <Object name="Paths"><Object name="Round"><Object name="A"/><Object name="B" pos="4 4"/></Object></Object>
+  </Object>)");
+  const Ref<Map_MorvaneEditor> map = city->Get<Map_MorvaneEditor>();
+  map->GetPathsInMap();
+  const struct {
+    const char* what;
+    std::function<void(Item_MorvaneEditor&)> give;
+    size_t points;
+  } cases[] = {
+      {"one point", [](Item_MorvaneEditor& item) { item.SetPath({{0, 0, 0}}); }, 0},
+      {"an unknown path", [&](Item_MorvaneEditor& item) { item.StartMove(map, "Nowhere"); }, 0},
+      {"a known path", [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 2},
+  };
+  for (const auto& [what, give, points] : cases) {
+    const auto item = Walker(0);
+    give(*item);
+    EXPECT_EQ(item->path.size(), points) << what;
+    if (points == 0) {
+      item->MoveAlongPath();
+      EXPECT_EQ(item->GetObject().WorldPosition(), Vec3(10, 10, 0)) << what;
+      EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("needs two or more, so it stands still"))) << what;
+    }
+  }
 }
 
 }  // namespace
