@@ -282,6 +282,10 @@ TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExi
        [](const std::filesystem::path& game) { std::filesystem::remove(game / "realtime/embedded/sign-in.json"); }},
       {"a damaged sign-in",
        [](const std::filesystem::path& game) { std::ofstream(game / "realtime/embedded/sign-in.json") << "{\"tok"; }},
+      {"a sign-in nested 100,000 deep",
+       [](const std::filesystem::path& game) {
+         std::ofstream(game / "realtime/embedded/sign-in.json") << std::string(100'000, '[');
+       }},
   };
   for (const auto& [name, damage] : cases) {
     const os::TempFolder dir;
