@@ -401,6 +401,38 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
 }
 
+// Each request waits in the list of a player who exists; one asker has only so many waiting, and each answer, or a list
+// cleared at once, gives its place back.
+TEST(RulesTest, APlayerHasOnlySoManyFriendRequestsWaiting) {
+  World world;
+  Value::Map players;
+  for (int i = 0; i <= 500; ++i) players["p" + std::to_string(i)] = Value::Of({{"name", "P"}});
+  world.Seed(fmt::format("{{'users':{}}}", Value(players).ToJson()));
+  const auto ask = [](int player) {
+    return fmt::format("{{'friends/friendsList/p{}/bob':{{'isRequest':true}}}}", player);
+  };
+  // bob's request to ada in the world above waits too.
+  for (int i = 0; i < 499; ++i) ASSERT_TRUE(world.Try({"bob", ask(i)})) << i;
+  EXPECT_TRUE(world.Try({"bob", ask(1)})) << "asking again costs nothing";
+  try {
+    world.Write(Caller{"bob"}, ask(499));
+    ADD_FAILURE() << "a 501st waiting request was allowed";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(),
+                 R"(Refused: "/friends/friendsList" would hold 501 of this player's requests, over the limit of 500 )"
+                 R"(for a player's friend requests waiting for an answer)");
+  }
+  EXPECT_TRUE(world.Try({"p3", "{'friends/friendsList/p3/bob':'DEL'}"}));
+  EXPECT_TRUE(world.Try({"bob", ask(499)})) << "a refused request gives its place back";
+  EXPECT_FALSE(world.Try({"bob", ask(500)}));
+  EXPECT_TRUE(world.Try({"p4", "{'friends/friendsList/p4':'DEL'}"}));
+  EXPECT_TRUE(
+      world.Try({"ada", "{'friends/friendsList/ada/bob':{'isRequest':false,'chatKey':'K','isStillFriend':true}}"}));
+  EXPECT_TRUE(world.Try({"bob", ask(500)})) << "a list cleared at once gives its place back";
+  EXPECT_TRUE(world.Try({"bob", ask(3)})) << "and so does a confirmed request";
+  EXPECT_FALSE(world.Try({"bob", ask(4)}));
+}
+
 // Each new place costs one of the player's places on that kind of board, and each removed row gives one back.
 TEST(RulesTest, APlayersRowsStandInOnlySoManyPlaces) {
   World world;

@@ -24,6 +24,9 @@ inline Path CardOwedRecord(std::string_view asker, std::string_view giver, std::
   return PathOf({kPrivateRoot, "cardsOwed", asker, giver, card});
 }
 
+// Holds, as keys, the players in whose lists the asker's friend request waits for an answer.
+inline Path RequestsSentRecord(std::string_view asker) { return PathOf({kPrivateRoot, "requestsSent", asker}); }
+
 // Holds the places where a player or a clan has a row on that kind of regional board, as keys.
 inline Path PlacesRecord(std::string_view board, std::string_view owner) {
   return PathOf({kPrivateRoot, "places", board, owner});

@@ -30,6 +30,7 @@ constexpr Limit kWeeks{600, "the weeks of a player's scores"};
 constexpr Limit kInvitations{200, "a player's invitations of one cycle"};
 constexpr Limit kBankedLives{100, "the lives waiting in a bank"};
 constexpr Limit kFriendEntries{500, "a player's friends and requests"};
+constexpr Limit kRequestsSent{500, "a player's friend requests waiting for an answer"};
 constexpr Limit kAdDays{3'660, "the days of the shared ad counter"};
 // A player who moves gets a new local and country row, and the old ones stay.
 constexpr Limit kRegionalPlaces{32, "the places of one player's or clan's rows on one kind of board"};
@@ -365,6 +366,14 @@ bool AsksToBeFriends(const Access& a) {
   return !Owner(a) && entry["isRequest"].AsBool() && !entry["isStillFriend"].AsBool() && entry["chatKey"].IsNull();
 }
 
+// Each asked player holds one request of the asker at most, but the asker could otherwise ask every player there is.
+bool FewRequestsWaiting(const Access& a) {
+  if (a.Old()["isRequest"].AsBool()) return true;
+  const size_t count = a.tree.CountAfter(RequestsSentRecord(a.me), kRequestsSent.most) + 1;
+  if (count > kRequestsSent.most) Exceed(a.path.Head(2), count, "of this player's requests", kRequestsSent);
+  return true;
+}
+
 bool Confirms(const Access& a) {
   const std::string& other = Owner(a) ? a["$sender"] : a["$uid"];
   const Value& entry = a.New();
@@ -516,7 +525,7 @@ std::span<const Rule> RuleTable() {
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, PlayerExists, Small,
-                                                                               IsOneOfFew<kFriendEntries>>},
+                                                                               IsOneOfFew<kFriendEntries>, FewRequestsWaiting>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, Small>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, Small>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},

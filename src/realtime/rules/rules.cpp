@@ -126,6 +126,7 @@ void CheckWrite(const Caller& caller, const Draft& draft) {
 void AddPrivateRecords(Draft& draft, std::string_view writer) {
   static const Pattern kChatKey("friends/friendsList/$owner/$friend/chatKey");
   static const Pattern kFriendRequest("friends/friendsList/$asked/$asker/isRequest");
+  static const Pattern kFriendEntry("friends/friendsList/$asked/$asker");
   static const Pattern kInvitation("users/$uid/JoinClanRequest");
   static const Pattern kJoining("members/$clan/$uid/createdAt");
   static const Pattern kCardRequest("card/cardRequestList/$uid/$card");
@@ -135,9 +136,17 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
 
   std::map<Path, Value> records;
   std::set<Path> regionalRows;
+  std::set<Path> friendEntries;
   for (const auto& [path, value] : draft.Written()) {
     // An operator who restores the whole tree brings its records along.
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
+    if (kFriendEntry.Covers(path)) friendEntries.insert(path.Head(kFriendEntry.Size()));
+    ForEachWritten(kFriendEntry, path, value, [&](const Path& entry, const Value&) { friendEntries.insert(entry); });
+    // A player who clears a whole list answers every request in it.
+    if (path.Size() == kFriendEntry.Size() - 1 && kFriendEntry.MatchesKey(0, path[0]) &&
+        kFriendEntry.MatchesKey(1, path[1])) {
+      for (const auto& [asker, entry] : draft.Before(path).Children()) friendEntries.insert(path / asker);
+    }
     if (kRegionalRow.Covers(path)) regionalRows.insert(path.Head(kRegionalRow.Size()));
     ForEachWritten(kRegionalRow, path, value, [&](const Path& row, const Value&) { regionalRows.insert(row); });
     ForEachWritten(kChatKey, path, value, [&](const Path& node, const Value& chat) {
@@ -170,6 +179,11 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
     const bool existed = draft.Existed(row);
     const bool exists = !draft.After(row).IsNull();
     if (existed != exists) records[PlacesRecord(row[0], row[2]) / row[1]] = exists ? Value(true) : Value();
+  }
+  for (const Path& entry : friendEntries) {
+    const bool waited = draft.Before(entry / "isRequest").AsBool();
+    const bool waits = draft.After(entry / "isRequest").AsBool();
+    if (waited != waits) records[RequestsSentRecord(entry[3]) / entry[2]] = waits ? Value(true) : Value();
   }
   for (auto& [path, value] : records) draft.Add({path, std::move(value)});
 }
