@@ -1,5 +1,6 @@
 #include "launch/game_manager.h"
 
+#include "boot/game_manager.h"
 #include "engine/assets/assets.h"
 #include "engine/core/install.h"
 #include "engine/host/application.h"
@@ -15,7 +16,6 @@
 #include "screens/games/cross_promote_config.h"
 #include "services/analytics_manager.h"
 #include "services/assets/asset_bundle_manager.h"
-#include "services/roads/boot_startup.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/cloud/cloud_sync.h"
@@ -91,28 +91,13 @@ Task<> GameManager::Start() {
 }
 
 Task<> GameManager::StartUnderBoot() {
-  roads::BootStartup& startup = Shared<roads::BootStartup>();
-  startup = {};
-  loadingProgress.Subscribe(
-      this, [&startup](float value) { startup.totalInitProgress = std::max(startup.totalInitProgress, value); });
-  WatchOvertime().Forget();
-  try {
-    co_await Init();
-    startup.selfInited = true;
-  } catch (const std::exception& error) {
-    // The loading screen must not wait for a start-up that has ended.
-    LogError("Start-up failed: {}", error.what());
-    startup.InitOvertime = true;
-    startup.failure = FailureMessage();
-  }
-}
-
-Task<> GameManager::WatchOvertime() {
-  co_await Delay(kOvertimeSeconds);
-  roads::BootStartup& startup = Shared<roads::BootStartup>();
-  if (startup.selfInited) co_return;
-  LogWarning("Start-up takes longer than {} s; the game goes on without waiting", kOvertimeSeconds);
-  startup.InitOvertime = true;
+  // The bar follows this manager's steps as the weights that each one adds.
+  loadingProgress.Subscribe(this, [reached = 0.0f](float value) mutable {
+    if (value <= reached) return;
+    boot::GameManager::AddTotalInitProgress(value - reached);
+    reached = value;
+  });
+  co_await boot::GameManager::Init([this] { return Init(); }, FailureMessage);
 }
 
 Task<> GameManager::Init() {

@@ -27,7 +27,6 @@ class GameManager : public Component {
 
   Task<> Start();
   Task<> StartUnderBoot();
-  Task<> WatchOvertime();
   Task<> Init();
   Task<> ManagerInit();
   Task<> BackendInit();
@@ -43,8 +42,7 @@ class GameManager : public Component {
   T& Part() const;
 
   // Under the boot road the frame's loading screen and home take over: the manager reports its progress through
-  // `roads::BootStartup`, gives up waiting after `kOvertimeSeconds`, and pushes no home of its own.
-  static constexpr float kOvertimeSeconds = 6;
+  // `roads::BootStartup` through the boot's start-up timer, and pushes no home of its own.
   bool underBoot = false;
   std::string nameList;  // The asset's path.
   Ref<Object> focusAD;
