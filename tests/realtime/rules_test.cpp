@@ -401,13 +401,18 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
 }
 
+// Players p0, p1 and so on.
+void SeedPlayers(World& world, int count) {
+  Value::Map players;
+  for (int i = 0; i < count; ++i) players["p" + std::to_string(i)] = Value::Of({{"name", "P"}});
+  world.Seed(fmt::format("{{'users':{}}}", Value(players).ToJson()));
+}
+
 // Each request waits in the list of a player who exists; one asker has only so many waiting, and each answer, or a list
 // cleared at once, gives its place back.
 TEST(RulesTest, APlayerHasOnlySoManyFriendRequestsWaiting) {
   World world;
-  Value::Map players;
-  for (int i = 0; i <= 500; ++i) players["p" + std::to_string(i)] = Value::Of({{"name", "P"}});
-  world.Seed(fmt::format("{{'users':{}}}", Value(players).ToJson()));
+  SeedPlayers(world, 501);
   const auto ask = [](int player) {
     return fmt::format("{{'friends/friendsList/p{}/bob':{{'isRequest':true}}}}", player);
   };
@@ -431,6 +436,27 @@ TEST(RulesTest, APlayerHasOnlySoManyFriendRequestsWaiting) {
   EXPECT_TRUE(world.Try({"bob", ask(500)})) << "a list cleared at once gives its place back";
   EXPECT_TRUE(world.Try({"bob", ask(3)})) << "and so does a confirmed request";
   EXPECT_FALSE(world.Try({"bob", ask(4)}));
+}
+
+TEST(RulesTest, APlayerSendsOnlySoManyInvitationsInACycle) {
+  World world;
+  SeedPlayers(world, 201);
+  const auto invite = [](int player, const char* cycle = "1970-1") {
+    return fmt::format("{{'eventInvitations/{}/p{}/ada':''}}", cycle, player);
+  };
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(world.Try({"ada", invite(i)})) << i;
+  try {
+    world.Write(Caller{"ada"}, invite(200));
+    ADD_FAILURE() << "a 201st invitation was allowed";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(),
+                 R"(Refused: "/eventInvitations/1970-1" would hold 201 of this player's invitations, over the limit )"
+                 R"(of 200 for the invitations that a player has sent in one cycle)");
+  }
+  EXPECT_TRUE(world.Try({"ada", invite(200, "1970-2")})) << "another cycle";
+  EXPECT_TRUE(world.Try({"p7", "{'eventInvitations/1970-1/p7':'DEL'}"}));
+  EXPECT_TRUE(world.Try({"ada", invite(200)})) << "a removed invitation gives its place back";
+  EXPECT_FALSE(world.Try({"ada", invite(7)}));
 }
 
 // Each new place costs one of the player's places on that kind of board, and each removed row gives one back.

@@ -27,6 +27,11 @@ inline Path CardOwedRecord(std::string_view asker, std::string_view giver, std::
 // Holds, as keys, the players in whose lists the asker's friend request waits for an answer.
 inline Path RequestsSentRecord(std::string_view asker) { return PathOf({kPrivateRoot, "requestsSent", asker}); }
 
+// Holds, as keys, the players whom the sender has invited in that cycle and who have kept the invitation.
+inline Path InvitationsSentRecord(std::string_view cycle, std::string_view sender) {
+  return PathOf({kPrivateRoot, "invitationsSent", cycle, sender});
+}
+
 // Holds the places where a player or a clan has a row on that kind of regional board, as keys.
 inline Path PlacesRecord(std::string_view board, std::string_view owner) {
   return PathOf({kPrivateRoot, "places", board, owner});

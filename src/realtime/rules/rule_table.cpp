@@ -31,6 +31,7 @@ constexpr Limit kInvitations{200, "a player's invitations of one cycle"};
 constexpr Limit kBankedLives{100, "the lives waiting in a bank"};
 constexpr Limit kFriendEntries{500, "a player's friends and requests"};
 constexpr Limit kRequestsSent{500, "a player's friend requests waiting for an answer"};
+constexpr Limit kInvitationsSent{200, "the invitations that a player has sent in one cycle"};
 constexpr Limit kAdDays{3'660, "the days of the shared ad counter"};
 // A player who moves gets a new local and country row, and the old ones stay.
 constexpr Limit kRegionalPlaces{32, "the places of one player's or clan's rows on one kind of board"};
@@ -105,6 +106,14 @@ bool InFewPlaces(const Access& a) {
   const Path places = PlacesRecord(row[0], row[2]);
   const size_t count = a.tree.CountAfter(places, kRegionalPlaces.most) + 1;
   if (count > kRegionalPlaces.most) Exceed(Path(row[0]), count, "places", kRegionalPlaces);
+  return true;
+}
+
+// Each invited player holds one invitation of the sender at most, but the sender could otherwise invite everyone.
+bool FewInvitationsSent(const Access& a) {
+  if (!a.Old().IsNull()) return true;
+  const size_t count = a.tree.CountAfter(InvitationsSentRecord(a["$cycle"], a.me), kInvitationsSent.most) + 1;
+  if (count > kInvitationsSent.most) Exceed(a.path.Head(2), count, "of this player's invitations", kInvitationsSent);
   return true;
 }
 
@@ -539,7 +548,8 @@ std::span<const Rule> RuleTable() {
     {"eventInvitations/$cycle/$uid",                              Anyone,  Nobody},
     {"eventInvitations/$cycle/$uid/$sender",                      Nobody,  Any<All<Owner, Removes>, All<Sender, WritesText, CurrentCycle,
                                                                                PlayerExists, Small,
-                                                                               IsOneOfFew<kInvitations>>>},
+                                                                               IsOneOfFew<kInvitations>,
+                                                                               FewInvitationsSent>>},
   };
   // clang-format on
   return kRules;

@@ -100,6 +100,19 @@ void TrimChat(Draft& draft, const Path& chat) {
   for (const std::string& key : victims) draft.Amend(chat / key, nullptr);
 }
 
+// Adds the entries of the pattern that the change may touch: the one it lies in, those it writes, and those of a whole
+// list that it replaces or clears at once.
+void AddEntriesWritten(const Pattern& pattern, const Draft& draft, const Path& path, const Value& value,
+                       std::set<Path>& entries) {
+  if (pattern.Covers(path)) entries.insert(path.Head(pattern.Size()));
+  ForEachWritten(pattern, path, value, [&](const Path& entry, const Value&) { entries.insert(entry); });
+  if (path.Size() + 1 != pattern.Size()) return;
+  for (size_t depth = 0; depth < path.Size(); ++depth) {
+    if (!pattern.MatchesKey(depth, path[depth])) return;
+  }
+  for (const auto& [key, entry] : draft.Before(path).Children()) entries.insert(path / key);
+}
+
 }  // namespace
 
 Path PathOf(std::initializer_list<std::string_view> keys) {
@@ -127,6 +140,7 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
   static const Pattern kChatKey("friends/friendsList/$owner/$friend/chatKey");
   static const Pattern kFriendRequest("friends/friendsList/$asked/$asker/isRequest");
   static const Pattern kFriendEntry("friends/friendsList/$asked/$asker");
+  static const Pattern kInvitationEntry("eventInvitations/$cycle/$invited/$sender");
   static const Pattern kInvitation("users/$uid/JoinClanRequest");
   static const Pattern kJoining("members/$clan/$uid/createdAt");
   static const Pattern kCardRequest("card/cardRequestList/$uid/$card");
@@ -137,16 +151,12 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
   std::map<Path, Value> records;
   std::set<Path> regionalRows;
   std::set<Path> friendEntries;
+  std::set<Path> invitationEntries;
   for (const auto& [path, value] : draft.Written()) {
     // An operator who restores the whole tree brings its records along.
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
-    if (kFriendEntry.Covers(path)) friendEntries.insert(path.Head(kFriendEntry.Size()));
-    ForEachWritten(kFriendEntry, path, value, [&](const Path& entry, const Value&) { friendEntries.insert(entry); });
-    // A player who clears a whole list answers every request in it.
-    if (path.Size() == kFriendEntry.Size() - 1 && kFriendEntry.MatchesKey(0, path[0]) &&
-        kFriendEntry.MatchesKey(1, path[1])) {
-      for (const auto& [asker, entry] : draft.Before(path).Children()) friendEntries.insert(path / asker);
-    }
+    AddEntriesWritten(kFriendEntry, draft, path, value, friendEntries);
+    AddEntriesWritten(kInvitationEntry, draft, path, value, invitationEntries);
     if (kRegionalRow.Covers(path)) regionalRows.insert(path.Head(kRegionalRow.Size()));
     ForEachWritten(kRegionalRow, path, value, [&](const Path& row, const Value&) { regionalRows.insert(row); });
     ForEachWritten(kChatKey, path, value, [&](const Path& node, const Value& chat) {
@@ -184,6 +194,12 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
     const bool waited = draft.Before(entry / "isRequest").AsBool();
     const bool waits = draft.After(entry / "isRequest").AsBool();
     if (waited != waits) records[RequestsSentRecord(entry[3]) / entry[2]] = waits ? Value(true) : Value();
+  }
+  for (const Path& entry : invitationEntries) {
+    const bool existed = draft.Existed(entry);
+    const bool exists = !draft.After(entry).IsNull();
+    if (existed != exists)
+      records[InvitationsSentRecord(entry[1], entry[3]) / entry[2]] = exists ? Value(true) : Value();
   }
   for (auto& [path, value] : records) draft.Add({path, std::move(value)});
 }
