@@ -13,10 +13,11 @@ namespace zembrel::spindrel {
 
 class Rotator;
 
-// Layers of the tower: whole floors are obstacles, the flying pieces of a broken one meet nothing of the ball's.
-inline constexpr int kDefaultLayer = 0;
+// Layers of the tower, which its camera sees and the interface's camera does not: whole floors are obstacles, the
+// flying pieces of a broken one and the pole stand on the tower's default layer, where the ball meets nothing.
 inline constexpr int kBallLayer = 8;
 inline constexpr int kObstacleLayer = 9;
+inline constexpr int kDefaultLayer = 10;
 
 inline constexpr const char* kSafeSectorTag = "SafeSector";
 inline constexpr const char* kDangerSectorTag = "DangerSector";

@@ -62,7 +62,7 @@ void GamePanelController::Init() {
 }
 
 void GamePanelController::OnCreate() {
-  playerModel = PlayerModel::Instance();
+  if (!playerModel) playerModel = PlayerModel::Instance();
   bestScoreTextTmpl = bestScoreText ? bestScoreText->GetText() : "{0}";
   score.Subscribe(this, [this](int value) {
     if (scoreText) scoreText->SetText(std::to_string(value));
@@ -97,6 +97,8 @@ bool GamePanelController::IsTurboLevel() const {
 
 void GamePanelController::SetCurGamePlay(Ref<AbstractBaseGamePlay> value) {
   if (!value) return;
+  // The menu binds a mode before this panel is first shown.
+  if (!playerModel) playerModel = PlayerModel::Instance();
   modeEvents.Clear();
   modeEvents.Add(value->WinEv().Subscribe([this] { OnWin(); }));
   modeEvents.Add(value->FailEv().Subscribe([this] { OnFail(); }));

@@ -71,6 +71,8 @@ void AbstractBaseGamePlay::OnFirstFrame() { FirstRun(); }
 
 void AbstractBaseGamePlay::FirstRun() {
   haveStarted = true;
+  // The pieces of a broken floor fly past the ball.
+  Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, false);
   ballOriginPos = ball->GetObject().WorldPosition();
   cylinderOriginPos = cylinder->WorldPosition();
   cameraOriginPos = camera->WorldPosition();

@@ -9,6 +9,7 @@
 #include "engine/canvas/toggle.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/floors.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr const char* kPanelName = "Spindrel_UIPanel";
 constexpr const char* kBundle = "spindrel";
+// Dusk light on the tower, beside the sun of its template.
+const Ambient kTowerAmbient{AmbientMode::Flat, Color::FromRgb(0x9a8fc8), 0.6f};
 
 }  // namespace
 
@@ -42,6 +45,8 @@ Task<> MiniGame_Spindrel::Init(Ref<services::MiniGameManager> manager) {
   co_await MiniGame::Init(manager);
   LogInfo("MiniGame_Spindrel  Init");
   hostListenerVolume = Shared<Mixer>().ListenerVolume();
+  hostAmbient = Shared<RenderSettings>().GetAmbient();
+  Shared<RenderSettings>().SetAmbient(kTowerAmbient);
   co_await GenerateGamePlay();
   MergeTexts();
   co_await GenerateCanvas();
@@ -67,7 +72,8 @@ void MiniGame_Spindrel::MergeTexts() {
     const std::string address = fmt::format("{}:lang/localization_{}.json", kBundle, language);
     const std::string texts = services::LoadedAsset::Load(address).As<std::string>();
     if (texts.empty()) return LogWarning("The tower-drop game has no texts in {}", language);
-    for (const auto& [key, text] : nlohmann::json::parse(texts).items()) dictionary->Set(key, text.get<std::string>());
+    const auto table = nlohmann::json::parse(texts);
+    for (const auto& [key, text] : table.items()) dictionary->Set(key, text.get<std::string>());
   };
   merge();
   hostWatches.Add(services::Localization::Instance().TextsChanged().Subscribe(merge));
@@ -126,8 +132,10 @@ Task<> MiniGame_Spindrel::ExitGame() {
     LogWarning("The tower-drop progress had not loaded; nothing is written on leaving");
   }
   Shared<Mixer>().SetListenerVolume(hostListenerVolume);
+  Shared<RenderSettings>().SetAmbient(hostAmbient);
   hostWatches.Clear();
   Shared<FloorPools>().ClearDictionary();
+  Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, true);
   if (uiStack) uiStack->GetObject().Destroy();
   if (gamePlayObject) gamePlayObject->Destroy();
   gamePlayAssetRef.Release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/audio_clip.h"
+#include "engine/mesh/lighting.h"
 #include "minigames/spindrel/scope.h"
 #include "services/assets/asset_ref.h"
 #include "services/minigames/mini_game.h"
@@ -60,6 +61,7 @@ class MiniGame_Spindrel : public services::MiniGame {
   Ref<Object> gamePlayObject;
   Ref<Object> mainCamera;
   float hostListenerVolume = 1;
+  Ambient hostAmbient;
   Subscriptions hostWatches;
 };
 

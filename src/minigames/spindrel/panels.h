@@ -257,7 +257,8 @@ class SwitcherToggle : public Component {
   Ref<Object> checkedImg;
 };
 
-// Each floor passed pops its score up where the ball is, rising 200 units in a second.
+// Each floor passed pops its score up where the ball is, rising 200 units in a second. It watches every mode of the
+// game-play object, of which one runs at a time.
 class GamePlayScoreUIControler : public Component {
  public:
   static void Describe(Fields<GamePlayScoreUIControler>& f);
@@ -269,7 +270,7 @@ class GamePlayScoreUIControler : public Component {
 
   Ref<Object> cameraObject;
   Ref<Text> bonusTextOrigin;
-  Ref<AbstractBaseGamePlay> gamePlay;
+  Ref<Object> gamePlay;
   Ref<Object> ball;
   std::vector<Ref<Text>> idle;
   std::string format;

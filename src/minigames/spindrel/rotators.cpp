@@ -17,6 +17,12 @@ ZEMBREL_CLASS(AbstractFloorRotator, TurboEndlessFloorRotator);
 ZEMBREL_COMPONENT(Rotator);
 ZEMBREL_COMPONENT(TouchRotate);
 
+float YawDegrees(const Quat& rotation) {
+  // Where the local x axis points, seen from above; angles turn +x towards -z.
+  const Vec3 x = rotation * Vec3(1, 0, 0);
+  return std::atan2(-x.z, x.x) * kRadToDeg;
+}
+
 int RoundHalfToEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 void NormalFloorRotator::Describe(Fields<NormalFloorRotator>& f) {
@@ -40,7 +46,7 @@ void AbstractTurboFloorRotator::Describe(Fields<AbstractTurboFloorRotator>& f) {
 void AbstractTurboFloorRotator::Init(AbstractBaseGamePlay& gamePlay) {
   float angle = 0;
   if (const Ref<Floor> first = gamePlay.TopFloorOrigin()) {
-    angle = std::fmod(EulerFromQuat(first->GetObject().WorldRotationQuat()).y, 360.0f);
+    angle = std::fmod(YawDegrees(first->GetObject().WorldRotationQuat()), 360.0f);
     if (angle < 0) angle += 360;
   }
   originRotationAngle = lastRotationAngle = static_cast<int>(angle);

@@ -99,6 +99,9 @@ class TouchRotate : public Component, public IDragHandler {
   float factor = 1;
 };
 
+// The turn about the vertical axis, in degrees within (-180, 180], whatever other turns come with it.
+float YawDegrees(const Quat& rotation);
+
 // The nearest integer, halves to the even one.
 int RoundHalfToEven(double value);
 

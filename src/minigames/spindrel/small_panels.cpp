@@ -117,7 +117,9 @@ void GamePlayScoreUIControler::Describe(Fields<GamePlayScoreUIControler>& f) {
 
 void GamePlayScoreUIControler::OnFirstFrame() {
   format = bonusTextOrigin->GetText();
-  gamePlay->ScoreEv().Subscribe(this, [this](const ScoreEvent& e) { OnGamePlayScore(e.score); });
+  for (const Ref<AbstractBaseGamePlay>& mode : gamePlay->GetAll<AbstractBaseGamePlay>()) {
+    mode->ScoreEv().Subscribe(this, [this](const ScoreEvent& e) { OnGamePlayScore(e.score); });
+  }
   for (int i = 0; i < kPreparedScoreTexts; ++i) {
     const Ref<Text> text = Rent();
     text->GetObject().SetActive(false);

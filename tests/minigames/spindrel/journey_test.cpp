@@ -1,0 +1,316 @@
+// The tower-drop game played from the host's page of mini-games, through real taps and drags and real physics.
+#include "engine/audio/mixer.h"
+#include "engine/canvas/toggle.h"
+#include "engine/host/stored_settings.h"
+#include "engine/physics/rigid_body.h"
+#include "minigames/spindrel/ball.h"
+#include "minigames/spindrel/game_play.h"
+#include "minigames/spindrel/mini_game_spindrel.h"
+#include "minigames/spindrel/panels.h"
+#include "minigames/spindrel/player_model.h"
+#include "platform/ads/house_ads.h"
+#include "services/minigames/mini_game_manager.h"
+#include "support/journey/census.h"
+#include "support/journey/screens_test.h"
+
+namespace zembrel::spindrel {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+// Where the ball stands about the pole, in the tower's turn.
+constexpr float kBallAngle = 90;
+// The first level whose floors have danger sectors from the start.
+constexpr int kDangerousLevel = 12;
+
+class Spindrel : public test::ScreensTest {
+ protected:
+  void Enter() {
+    Launch();
+    Until("HomePanel");
+    Await(The<services::MiniGameManager>()->Downloading());
+    Tap("MenuBar/3");
+    EnterFromPage();
+  }
+  // From the host's page of mini-games, where leaving the game returns to.
+  void EnterFromPage() {
+    RunUntil([&] { return TextOf("MiniGames/spindrel/Info") == "Level : " + std::to_string(expectedLevel); });
+    Tap("MiniGames/spindrel");
+    Until("Spindrel_UIPanel");
+    RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
+    Frames(2);
+  }
+  void Leave() {
+    Tap("Main/Exit");
+    RunUntil([&] { return IsVisible("MiniGames/spindrel"); });
+    Wait(0.5);
+  }
+
+  Ref<MiniGame_Spindrel> Game() const { return The<MiniGame_Spindrel>(); }
+  std::shared_ptr<PlayerModel> Model() const { return PlayerModel::Instance(); }
+  Ref<AbstractBaseGamePlay> Mode() const {
+    for (const auto& mode : Game()->GamePlayObject()->GetAll<AbstractBaseGamePlay>()) {
+      if (mode->IsEnabled()) return mode;
+    }
+    return nullptr;
+  }
+
+  // Turns the tower so that this angle of the next floor stands under the ball.
+  void Aim(float floorAngle) {
+    const Ref<Floor> top = Mode()->TopFloor();
+    const float yaw = YawDegrees(top->GetObject().WorldRotationQuat());
+    const Ref<Object> group = Mode()->FloorGroup();
+    group->SetLocalRotation(group->LocalRotation() + Vec3(0, kBallAngle - floorAngle - yaw, 0));
+  }
+  // The middle of the widest gap of the floor, in its own turn.
+  static std::optional<float> GapOf(const Floor& floor) {
+    const auto sectors = floor.GetObject().GetAllInChildren<Sector>();
+    const auto open = [&](int degrees) {
+      return std::ranges::none_of(sectors, [&](const auto& s) { return s->Covers(static_cast<float>(degrees)); });
+    };
+    int bestStart = -1;
+    int bestLength = 0;
+    for (int start = 0; start < 360; ++start) {
+      if (!open(start) || open(start - 1)) continue;
+      int length = 0;
+      while (length < 360 && open(start + length)) ++length;
+      if (length > bestLength) std::tie(bestStart, bestLength) = std::pair(start, length);
+    }
+    if (bestLength < 20) return std::nullopt;
+    return static_cast<float>(bestStart) + static_cast<float>(bestLength) / 2;
+  }
+  static std::optional<float> DangerOf(const Floor& floor) {
+    for (const auto& sector : floor.GetObject().GetAllInChildren<Sector>()) {
+      if (sector->GetObject().Tag() == kDangerSectorTag && !sector->GetObject().Get<Rotator>()) {
+        return (sector->From() + sector->To()) / 2;
+      }
+    }
+    return std::nullopt;
+  }
+  // Lets the ball through the next floor.
+  void FallThrough() {
+    const int passed = Mode()->CrossFloorCnt();
+    RunUntil([&] {
+      if (const Ref<Floor> top = Mode()->TopFloor(); top && GapOf(*top)) Aim(*GapOf(*top));
+      return Mode()->CrossFloorCnt() > passed;
+    });
+  }
+  void WinLevel() {
+    RunUntil([&] {
+      if (const Ref<Floor> top = Mode()->TopFloor(); top && Mode()->IsPlaying() && GapOf(*top)) Aim(*GapOf(*top));
+      return IsVisible("NextLevel");
+    });
+  }
+  // Bounces once on the floor below, then turns a danger sector under the ball.
+  void LandOnDanger() {
+    RunUntil([&] { return Mode()->ComboCnt() == 0 && Mode()->GetBall()->Body()->Velocity().y > 1; });
+    while (!DangerOf(*Mode()->TopFloor())) {
+      FallThrough();
+      RunUntil([&] { return Mode()->ComboCnt() == 0 && Mode()->GetBall()->Body()->Velocity().y > 1; });
+    }
+    Aim(*DangerOf(*Mode()->TopFloor()));
+  }
+  static void SetAdReady(bool ready) { Shared<platform::HouseAds>().conditions.ready = ready; }
+
+  int expectedLevel = 1;
+};
+
+TEST_F(Spindrel, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStoredValues) {
+  Enter();
+  Look("spindrel-menu");
+  EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
+  EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
+  for (const char* mode : {"Endless", "Turbo", "TurboEndless"}) EXPECT_TRUE(IsVisible(fmt::format("{}/lock", mode)));
+  for (const char* key : {"curLevel", "curTurboLevel", "levelModeBestScore", "endlessModeBestScore",
+                          "turboEndlessModeBestScore", "numberOfCheckoutInterfaces"}) {
+    EXPECT_TRUE(Drive("db spindrel/users/{}/{}", Uid(), key).is_number()) << key;
+  }
+
+  Tap("Endless");
+  Wait(0.3);
+  EXPECT_THAT(TextOf("Notice/Text"), HasSubstr("3"));
+  EXPECT_TRUE(IsVisible("Main"));
+  EXPECT_FALSE(Mode());
+}
+
+TEST_F(Spindrel, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
+  SetAdReady(false);
+  Enter();
+  Tap("Level");
+  for (int level = 1; level <= 2; ++level) {
+    WinLevel();
+    EXPECT_EQ(Model()->curLevel.Get(), level + 1);
+    if (level == 1) Look("spindrel-won");
+    Tap("NextLevel");
+  }
+  Tap("BackHome");
+  UntilVisible("Main");
+  Frames(2);
+  EXPECT_FALSE(IsVisible("Endless/lock"));
+  EXPECT_TRUE(IsVisible("Turbo/lock"));
+  Leave();
+  EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), 3);
+  expectedLevel = 3;
+  EnterFromPage();
+  EXPECT_EQ(TextOf("Level/Label"), "LEVEL 3");
+}
+
+TEST_F(Spindrel, FourFloorsInARowSmashTheDangerFloorTheyLandOn) {
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  int fallen = 0;
+  while (fallen < 4 || !DangerOf(*Mode()->TopFloor())) {
+    FallThrough();
+    ++fallen;
+  }
+  EXPECT_TRUE(Mode()->CanPowerHit());
+  Aim(*DangerOf(*Mode()->TopFloor()));
+  const Ref<Floor> smashed = Mode()->TopFloor();
+  RunUntil([&] { return smashed->IsBroken(); });
+  EXPECT_TRUE(Mode()->IsPlaying());
+  EXPECT_EQ(Mode()->ComboCnt(), -1);
+}
+
+TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestarts) {
+  SetAdReady(true);
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  LandOnDanger();
+  RunUntil([&] { return IsVisible("Relive"); });
+  const int score = Game()->Panel()->GamePanel->Score();
+  const float died = Mode()->TopFloor()->GetObject().WorldPosition().y;
+  const int passed = Mode()->CrossFloorCnt();
+  Look("spindrel-failed");
+  Tap("Relive");
+  RunUntil([&] { return Mode()->IsPlaying(); }, 10);
+  EXPECT_FLOAT_EQ(Mode()->TopFloor()->GetObject().WorldPosition().y, died + Mode()->FloorGap());
+  EXPECT_EQ(Mode()->CrossFloorCnt(), passed - 1);
+  EXPECT_EQ(Game()->Panel()->GamePanel->Score(), score);
+
+  SetAdReady(false);
+  LandOnDanger();
+  RunUntil([&] { return IsVisible("Restart"); });
+  EXPECT_FALSE(IsVisible("Relive"));
+  Tap("Restart");
+  RunUntil([&] { return Mode()->IsPlaying(); });
+  EXPECT_EQ(Game()->Panel()->GamePanel->Score(), 0);
+}
+
+TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingBack) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  for (int result = 1; result <= 3; ++result) {
+    LandOnDanger();
+    UntilVisible("Restart");
+    if (result == 2) {
+      Tap("Home");
+      UntilVisible("Main");
+      Leave();
+      expectedLevel = kDangerousLevel;
+      EnterFromPage();
+      Tap("Level");
+    } else {
+      Tap("Restart");
+    }
+  }
+  EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 3);
+  LandOnDanger();
+  UntilVisible("Restart");
+  Await(Game()->Panel()->GamePanel->LastAdAttempt());
+  EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 0);
+}
+
+TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(8);
+  Leave();
+  expectedLevel = 8;
+  EnterFromPage();
+  for (const auto& [button, best] : {std::pair{"Endless", &PlayerModel::endlessModeBestScore},
+                                     std::pair{"TurboEndless", &PlayerModel::turboEndlessModeBestScore}}) {
+    Tap(button);
+    FallThrough();
+    FallThrough();
+    LandOnDanger();
+    UntilVisible("Restart");
+    EXPECT_GT(((*Model()).*best).Get(), 0) << button;
+    Tap("Home");
+    UntilVisible("Main");
+  }
+  EXPECT_NE(Model()->endlessModeBestScore.Get(), 0);
+  EXPECT_EQ(Model()->levelModeBestScore.Get(), 0);
+}
+
+TEST_F(Spindrel, FiveStarsAtTheRateLevelOpenTheStorePageAndFourDoNot) {
+  SetAdReady(false);
+  Enter();
+  const std::vector<std::string>& opened = Shared<VirtualDesktop>().openedLinks;
+  Model()->curLevel.Set(3);
+  Tap("Level");
+  for (const int stars : {5, 4}) {
+    WinLevel();
+    UntilVisible("Rate/Card");
+    if (stars == 5) Look("spindrel-rate");
+    // The stars answer through their row, as a player's finger does.
+    Drive("tap Stars/Star{}", stars);
+    Tap("Submit");
+    EXPECT_FALSE(IsVisible("Rate/Card"));
+    EXPECT_EQ(opened.size(), 1u) << stars;
+    Tap("NextLevel");
+    // The pop-up comes again at the same level; it starts with no stars.
+    Model()->curLevel.Set(3);
+  }
+  EXPECT_THAT(opened, testing::ElementsAre(HasSubstr("https://")));
+}
+
+TEST_F(Spindrel, MutedStaysMutedAndLeavingGivesTheHostItsSoundCameraAndScreenBack) {
+  Enter();
+  Tap("Gear");
+  Wait(0.3);
+  ASSERT_TRUE(IsVisible("Settings"));
+  Tap("Settings/Mute");
+  EXPECT_EQ(Shared<Mixer>().ListenerVolume(), 0);
+  EXPECT_EQ(Shared<StoredSettings>().GetInt(MainPanelController::SOUND_STATE_KEY), 0);
+  Leave();
+  EXPECT_EQ(Shared<Mixer>().ListenerVolume(), 1);
+  Frames(2);
+  EXPECT_TRUE(World::Current().FindByTag("MainCamera")->IsActiveInHierarchy());
+  EXPECT_FALSE(World::Current().FindComponent<AbstractBaseGamePlay>(Inactive::Include));
+  EXPECT_FALSE(World::Current().FindComponent<Floor>(Inactive::Include));
+  EnterFromPage();
+  Tap("Gear");
+  Wait(0.3);
+  EXPECT_TRUE(Find("Settings/Mute")->Get<Toggle>()->IsOn());
+  EXPECT_EQ(Shared<Mixer>().ListenerVolume(), 0);
+}
+
+TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
+  SetAdReady(false);
+  Enter();
+  Tap("Level");
+  FallThrough();
+  Tap("BackHome");
+  UntilVisible("Main");
+  Leave();
+  Wait(3);
+  const test::Census first = test::Census::Take();
+  for (int visit = 2; visit <= 10; ++visit) {
+    EnterFromPage();
+    Tap("Level");
+    FallThrough();
+    Tap("BackHome");
+    UntilVisible("Main");
+    Leave();
+  }
+  Wait(3);
+  EXPECT_TRUE(test::Census::Take().Equals(first));
+}
+
+}  // namespace
+}  // namespace zembrel::spindrel
