@@ -125,6 +125,15 @@ Ref<Object> Templates::Prototype(std::string_view name, std::string_view scope) 
   return library->prototypes[*fullName] = prototype;
 }
 
+void Templates::ForgetPrototypes(std::string_view scope) {
+  const std::string prefix = std::string(scope) + ".";
+  std::erase_if(library->prototypes, [&](auto& entry) {
+    if (!entry.first.starts_with(prefix)) return false;
+    if (entry.second) entry.second->DestroyNow();
+    return true;
+  });
+}
+
 Ref<Object> Instantiate(std::string_view templateName, Ref<Object> parent, std::string_view scope) {
   return Shared<Templates>().Prototype(templateName, scope)->Clone(parent);
 }

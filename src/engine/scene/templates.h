@@ -33,6 +33,9 @@ class Templates {
   std::vector<std::string> Names() const;
   // The tree that instances are copied from. It is never active. Throws `KeyNotFound` for an unknown name.
   Ref<Object> Prototype(std::string_view name, std::string_view scope = {});
+  // Destroys the prototypes built for a scope, as a game does that leaves; they are built again on their next use.
+  // Instances keep what they are.
+  void ForgetPrototypes(std::string_view scope);
 
  private:
   friend class TemplateBuilder;

@@ -69,6 +69,20 @@ class ScopedNames : public WorldTest {
   Templates& templates = Shared<Templates>();
 };
 
+TEST_F(ScopedNames, ALeavingGameForgetsItsPrototypesOnlyAndTheyAreBuiltAgain) {
+  const Ref<Object> home = templates.Prototype("second.Home");
+  const Ref<Object> away = templates.Prototype("second.Away");
+  const Ref<Object> host = templates.Prototype("Home");
+  const Ref<Object> instance = Instantiate("second.Home");
+
+  templates.ForgetPrototypes("second");
+  EXPECT_FALSE(home);
+  EXPECT_FALSE(away);
+  EXPECT_TRUE(host);
+  EXPECT_TRUE(instance);
+  EXPECT_TRUE(Instantiate("Home", {}, "second")->Get<second_game::GameManager>());
+}
+
 TEST_F(ScopedNames, TwoClassesAndTemplatesOfOneNameInTwoModulesBothLoad) {
   const Ref<Object> first = Instantiate("first.Home");
   EXPECT_EQ(first->Name(), "Home");
