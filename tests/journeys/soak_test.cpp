@@ -3,6 +3,7 @@
 #include "engine/canvas/recycling_list.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/templates.h"
 #include "platform/database.h"
 #include "puzzle/play/play_services.h"
@@ -40,7 +41,7 @@ const std::map<std::string, Visit> kVisits = {
     {"Classic", {"Classic", "autoplay 2", "GameplayPanel/Theme", "Close", "playout badly", "until ClassicOverPanel"}},
     {"Daily", {"Adventure", "Calendar", "Play", "playout badly", "until AdventureOverPanel"}},
     {"PopUps", {"Streak", "OK", "push LivesBankPanel", "Close", "push AdBreakPanel", "until AddCoinPanel"}},
-    {"Games", {"MenuBar/3", "WoodTrail", "WoodLevelPanel/Back", "BlueTrail"}},
+    {"Games", {"MenuBar/3", "wheel GamesPage/Games -6", "WoodTrail", "WoodLevelPanel/Back", "BlueTrail"}},
     {"Boards", {"MenuBar/0", "Kinds/WeeklyTab",
                 "Kinds/ClassicTab", "LocalTab", "CountryTab", "WorldTab",
                 "Kinds/AdventureTab", "LocalTab", "CountryTab", "WorldTab",
@@ -269,6 +270,8 @@ TEST_P(Soak, RandomPlayThroughOutagesAlwaysFindsHomeAndLeavesNothingBehind) {
 
   Restart();
   Drive("home");
+  // A mini-game's visit makes the engine's physics world, which stays for the run.
+  Shared<PhysicsWorld>();
   const LastCensus fresh = TakeLastCensus();
   EXPECT_TRUE(soaked.withoutBoards.Equals(fresh.withoutBoards));
   EXPECT_TRUE(soaked.whole.Equals(fresh.whole, kOwnRowsSlack));

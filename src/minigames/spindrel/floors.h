@@ -122,7 +122,10 @@ class FloorPools {
   Ref<Floor> RentFromPool(const Ref<Floor>& floorOrigin);
   Ref<Object> GetPoolParent();
   // Every pool disposed, with its idle copies.
-  void ClearDictionary() { floorPoolDic.clear(); }
+  void ClearDictionary() {
+    floorPoolDic.clear();
+    gamePlay = nullptr;
+  }
   const std::map<std::string, std::unique_ptr<FloorPool>>& Pools() const { return floorPoolDic; }
 
  private:

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/floors.h"
@@ -138,9 +139,17 @@ Task<> MiniGame_Spindrel::ExitGame() {
   Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, true);
   if (uiStack) uiStack->GetObject().Destroy();
   if (gamePlayObject) gamePlayObject->Destroy();
+  // The descriptor outlives the game: it keeps no hold on what it built.
+  gameCanvas = nullptr;
+  uiStack = nullptr;
+  spindrel_UIPanel = nullptr;
+  mainPanel = nullptr;
+  gamePlayObject = nullptr;
+  Shared<GameServices>().audioService.reset();
   gamePlayAssetRef.Release();
   normalBtnSoundAssetRef.Release();
   rewardVideoSoundAssetRef.Release();
+  Shared<Templates>().ForgetPrototypes(kBundle);
   normalBtnSound = {};
   rewardVideoSound = {};
   PlayerModel::ClearInstance();

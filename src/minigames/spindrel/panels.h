@@ -214,6 +214,8 @@ class RatePanelController : public Component {
  public:
   static void Describe(Fields<RatePanelController>& f);
   void OnSubmitBtnClick();
+  // Closes without a rating.
+  void Dismiss();
 
  private:
   void OnCreate() override;

@@ -62,7 +62,8 @@ void RatePanelController::Describe(Fields<RatePanelController>& f) {
       .Add(FIELD(rateLimit))
       .Add(FIELD(rateGroup))
       .Add(FIELD(submitBtn))
-      .Method("OnSubmitBtnClick", &RatePanelController::OnSubmitBtnClick);
+      .Method("OnSubmitBtnClick", &RatePanelController::OnSubmitBtnClick)
+      .Method("Dismiss", &RatePanelController::Dismiss);
 }
 
 void RatePanelController::OnCreate() {
@@ -75,6 +76,8 @@ void RatePanelController::OnSubmitBtnClick() {
   }
   GetObject().SetActive(false);
 }
+
+void RatePanelController::Dismiss() { GetObject().SetActive(false); }
 
 // A pop-up opened again starts with no rating.
 void RatePanelController::OnDisable() {

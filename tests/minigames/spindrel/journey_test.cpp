@@ -2,6 +2,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/canvas/toggle.h"
 #include "engine/host/stored_settings.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "minigames/spindrel/ball.h"
 #include "minigames/spindrel/game_play.h"
@@ -35,14 +36,17 @@ class Spindrel : public test::ScreensTest {
   }
   // From the host's page of mini-games, where leaving the game returns to.
   void EnterFromPage() {
-    RunUntil([&] { return TextOf("MiniGames/spindrel/Info") == "Level : " + std::to_string(expectedLevel); });
+    RunUntil([&] {
+      return IsVisible("MiniGames/spindrel/Info") &&
+             TextOf("MiniGames/spindrel/Info") == "Level : " + std::to_string(expectedLevel);
+    });
     Tap("MiniGames/spindrel");
     Until("Spindrel_UIPanel");
     RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
     Frames(2);
   }
   void Leave() {
-    Tap("Main/Exit");
+    Tap("Main/Back");
     RunUntil([&] { return IsVisible("MiniGames/spindrel"); });
     Wait(0.5);
   }
@@ -208,7 +212,7 @@ TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingB
     LandOnDanger();
     UntilVisible("Restart");
     if (result == 2) {
-      Tap("Home");
+      Tap("Game/Back");
       UntilVisible("Main");
       Leave();
       expectedLevel = kDangerousLevel;
@@ -240,7 +244,7 @@ TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
     LandOnDanger();
     UntilVisible("Restart");
     EXPECT_GT(((*Model()).*best).Get(), 0) << button;
-    Tap("Home");
+    Tap("Game/Back");
     UntilVisible("Main");
   }
   EXPECT_NE(Model()->endlessModeBestScore.Get(), 0);
@@ -290,16 +294,23 @@ TEST_F(Spindrel, MutedStaysMutedAndLeavingGivesTheHostItsSoundCameraAndScreenBac
   EXPECT_EQ(Shared<Mixer>().ListenerVolume(), 0);
 }
 
-TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
+TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanNone) {
   SetAdReady(false);
   Enter();
+  Leave();
+  Restart();
+  Until("HomePanel");
+  Tap("MenuBar/3");
+  Wait(3);
+  // The engine makes its physics world with the first body, and keeps it for the run.
+  Shared<PhysicsWorld>();
+  const test::Census none = test::Census::Take();
+  EnterFromPage();
   Tap("Level");
   FallThrough();
   Tap("BackHome");
   UntilVisible("Main");
   Leave();
-  Wait(3);
-  const test::Census first = test::Census::Take();
   for (int visit = 2; visit <= 10; ++visit) {
     EnterFromPage();
     Tap("Level");
@@ -309,7 +320,7 @@ TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
     Leave();
   }
   Wait(3);
-  EXPECT_TRUE(test::Census::Take().Equals(first));
+  EXPECT_TRUE(test::Census::Take().Equals(none));
 }
 
 }  // namespace
