@@ -3,7 +3,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "engine/async/task.h"
@@ -43,7 +42,6 @@ class BundleLibrary {
   bool IsMounted(const std::string& name) const;
 
   std::map<std::string, std::weak_ptr<const Subscription>> mounted;
-  std::set<std::string> withKnownTemplates;
 };
 
 }  // namespace zembrel::platform
