@@ -10,7 +10,6 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/floors.h"
@@ -149,7 +148,6 @@ Task<> MiniGame_Spindrel::ExitGame() {
   gamePlayAssetRef.Release();
   normalBtnSoundAssetRef.Release();
   rewardVideoSoundAssetRef.Release();
-  Shared<Templates>().ForgetPrototypes(kBundle);
   normalBtnSound = {};
   rewardVideoSound = {};
   PlayerModel::ClearInstance();

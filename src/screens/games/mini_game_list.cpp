@@ -82,7 +82,6 @@ void MiniGameListView::OnCreate() {
     item->OnClick().Subscribe(this, [this, item] { return ChildOnClick(item); });
   }
   content->SetActive(!gameList.empty());
-  if (!gameList.empty()) InitRedDot();
 }
 
 Task<> MiniGameListView::ChildOnClick(Ref<MiniGameListItem> item) {

@@ -53,7 +53,11 @@ class MiniGameListView : public Component {
 
  private:
   void OnCreate() override;
-  void OnEnable() override { SetOrder(); }
+  // A new day brings the dots back whenever the page is shown again, not only when it is made.
+  void OnEnable() override {
+    SetOrder();
+    if (!gameList.empty()) InitRedDot();
+  }
 
   Task<> ChildOnClick(Ref<MiniGameListItem> item);
   void InitRedDot();

@@ -46,7 +46,8 @@ void CrossPromotePageRedDotController::ShowRedDotOn(Object& target, float inset)
 }
 
 void CrossPromotePageRedDotController::HideRedDotFor(const Object& target) {
-  if (const Ref<Object> dot = target.Find(kDotName)) dot->SetActive(false);
+  // Gone rather than hidden: a dot comes back only on a new day, and is made again then.
+  if (const Ref<Object> dot = target.Find(kDotName)) dot->DestroyNow();
 }
 
 Task<> CrossPromotePageRedDotController::ShowRedDotOnBottomUI() {
