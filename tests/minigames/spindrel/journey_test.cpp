@@ -28,6 +28,8 @@ constexpr int kDangerousLevel = 12;
 class Spindrel : public test::ScreensTest {
  protected:
   void Enter() {
+    // With ZEMBREL_SHOTS, pictures in another language: SPINDREL_LOCALE=ar_EG.UTF-8.
+    if (const char* locale = std::getenv("SPINDREL_LOCALE")) Shared<VirtualDesktop>().locale = locale;
     Launch();
     Until("HomePanel");
     Await(The<services::MiniGameManager>()->Downloading());
@@ -305,13 +307,7 @@ TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanNone) {
   // The engine makes its physics world with the first body, and keeps it for the run.
   Shared<PhysicsWorld>();
   const test::Census none = test::Census::Take();
-  EnterFromPage();
-  Tap("Level");
-  FallThrough();
-  Tap("BackHome");
-  UntilVisible("Main");
-  Leave();
-  for (int visit = 2; visit <= 10; ++visit) {
+  for (int visit = 1; visit <= 10; ++visit) {
     EnterFromPage();
     Tap("Level");
     FallThrough();
