@@ -1,9 +1,11 @@
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "boot/panel_loading.h"
 #include "boot/panel_loading_pref.h"
 #include "boot/starter.h"
 #include "boot/utils/aot_utils.h"
+#include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
@@ -17,6 +19,7 @@
 namespace zembrel::boot {
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 constexpr auto kMustUpdate = "qyv.Zembrel-MustUpdate";
@@ -157,6 +160,47 @@ TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
   SetServerUp(true);
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 10) << "only the changed file";
   TakeLog(LogLevel::Warning);
+}
+
+TEST_F(BootRoadTest, AnUpdatesBootTextsComeBeforeTheBuiltInOnesKeyByKey) {
+  Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "Chinese");
+  Offer({{"Assets/GameRes/AOT/AotI18N.json",
+          R"({"Chinese": {"yes": "好的", "no": ""}, "English": {"no": "Not now", "net_timeout": "Offline"}})"}});
+  const BundleUpdates updates;
+  ASSERT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  Build(R"(<Object name="Start"><AotConst/></Object>)");
+
+  Shared<roads::StartScene>().useStreaming = false;
+  EXPECT_EQ(GetTextBy("no"), "否") << "without streaming only the built-in texts count";
+  RestartWorld();
+  ServeContent();
+  Build(R"(<Object name="Start"><AotConst/></Object>)");
+  Shared<roads::StartScene>().useStreaming = true;
+  EXPECT_EQ(GetTextBy("yes"), "好的");
+  EXPECT_EQ(GetTextBy("no"), "Not now") << "an empty text falls back to the default language";
+  EXPECT_EQ(GetTextBy("check_connect"), "正在连接服务器...");
+  EXPECT_EQ(GetTextBy("unknown"), "unknown");
+}
+
+TEST_F(BootRoadTest, ADamagedTextCopyLeavesTheBuiltInTexts) {
+  Offer({{"Assets/GameRes/AOT/AotI18N.json", R"({"English": {"yes": )"}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  Build(R"(<Object name="Start"><AotConst/></Object>)");
+  Shared<roads::StartScene>().useStreaming = true;
+  EXPECT_EQ(GetTextBy("yes"), "Yes");
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("cannot be read")));
+}
+
+TEST(BootTextPaths, ValuesAreReadByTheirDottedPath) {
+  const nlohmann::json doc = nlohmann::json::parse(R"({"a": {"b": "x", "n": 3, "f": true, "z": null, "o": {}}})");
+  EXPECT_EQ(EX_GetStringValByPath(&doc, "a.b", "-"), "x");
+  EXPECT_EQ(EX_GetStringValByPath(&doc, "a.n", "-"), "3");
+  EXPECT_EQ(EX_GetStringValByPath(&doc, "a.f", "-"), "true");
+  EXPECT_EQ(EX_GetStringValByPath(&doc, "a.z", "-"), "-");
+  EXPECT_EQ(EX_GetStringValByPath(&doc, "a.b.c", "-"), "-");
+  EXPECT_EQ(EX_GetStringValByPath(&doc, "q", "-"), "-");
+  EXPECT_EQ(EX_GetStringValByPath(nullptr, "a.b", "-"), "-");
+  EXPECT_THROW(EX_GetStringValByPath(&doc, "a.o", "-"), InvalidArgument);
 }
 
 TEST_F(BootRoadTest, TheLogFileTakesErrorsAndOnlyInDebugEverythingElse) {

@@ -1,10 +1,17 @@
 #include "boot/utils/boot_texts.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "boot/utils/aot_const.h"
+#include "boot/utils/bundle_updates.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
+#include "platform/bundles/bundle_library.h"
+#include "services/assets/loaded_asset.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::boot {
 namespace {
@@ -51,13 +58,68 @@ const std::string* Find(const std::string& language, const std::string& key) {
   return found == texts->second.end() ? nullptr : &found->second;
 }
 
+// An update may bring the boot's texts, as {"English": {"key": "text"}, ...} in the update bundle at `AotI18nLoadPath`.
+// Read once a run.
+struct DownloadedTexts {
+  bool read = false;
+  std::optional<nlohmann::json> table;
+};
+
+const std::optional<nlohmann::json>& Downloaded(const AotConstClass& constants) {
+  DownloadedTexts& texts = Shared<DownloadedTexts>();
+  if (texts.read) return texts.table;
+  texts.read = true;
+  if (!Shared<roads::StartScene>().useStreaming ||
+      !Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle)) {
+    return texts.table;
+  }
+  const std::string address = std::string(BundleUpdates::kBundle) + ":" + constants.AotI18nLoadPath;
+  try {
+    const std::string text = services::LoadedAsset::Load(address).As<std::string>();
+    if (!text.empty()) texts.table = nlohmann::json::parse(text);
+  } catch (const std::exception& error) {
+    // The built-in texts stand in for a damaged copy.
+    LogError("The boot texts of {} cannot be read: {}", address, error.what());
+  }
+  return texts.table;
+}
+
 }  // namespace
+
+std::string EX_GetStringValByPath(const nlohmann::json* document, const std::string& path,
+                                  const std::string& defaultVal) {
+  if (!document) return defaultVal;
+  const nlohmann::json* token = document;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t dot = std::min(path.find('.', start), path.size());
+    const std::string name = path.substr(start, dot - start);
+    if (!token->is_object()) return defaultVal;
+    const auto found = token->find(name);
+    if (found == token->end()) return defaultVal;
+    token = &*found;
+    start = dot + 1;
+  }
+  if (token->is_null()) return defaultVal;
+  if (token->is_string()) return token->get<std::string>();
+  if (token->is_object() || token->is_array()) throw InvalidArgument("Not a text at " + path);
+  return token->dump();
+}
 
 std::string GetTextBy(const std::string& key) {
   const Ref<AotConst> aot = AotConst::Its();
   const AotConstClass constants = aot ? aot->aotConst : AotConstClass{};
   const std::string language =
       Shared<StoredSettings>().GetString(constants.GameId + "-LangType", constants.DefaultLangTypeAOT);
+  const std::optional<nlohmann::json>& downloaded = Downloaded(constants);
+  const nlohmann::json* document = downloaded ? &*downloaded : nullptr;
+  for (const std::string& lang : {language, constants.DefaultLangTypeAOT}) {
+    try {
+      if (std::string text = EX_GetStringValByPath(document, lang + "." + key, ""); !text.empty()) return text;
+    } catch (const Error& error) {
+      LogError("The boot text {} is not a text: {}", key, error.what());
+    }
+  }
   if (const std::string* text = Find(language, key)) return *text;
   if (const std::string* text = Find(constants.DefaultLangTypeAOT, key)) return *text;
   return key;

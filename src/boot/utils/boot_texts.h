@@ -1,11 +1,18 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace zembrel::boot {
 
 // The boot's own texts, by key, in the stored language ("qyv.Zembrel-LangType"), else in the default language, else
-// the key itself.
+// the key itself. With streaming on, the texts that an update brought come before the built-in ones; an empty text
+// counts as missing.
 std::string GetTextBy(const std::string& key);
+
+// The value at `path` ("." between names) of `document` as text: numbers and flags as written in JSON.
+// `defaultVal` when there is no document, no value there or a null one; throws InvalidArgument for an object or a list.
+std::string EX_GetStringValByPath(const nlohmann::json* document, const std::string& path,
+                                  const std::string& defaultVal);
 
 }  // namespace zembrel::boot
