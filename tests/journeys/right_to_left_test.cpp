@@ -57,6 +57,9 @@ class RightToLeft : public ScreensTest {
     EXPECT_EQ(RightOf("GameplayPanel/Crown", "GameplayPanel/BestScore"), fromTheRight);
     EXPECT_EQ(RightOf("GameplayPanel/Theme", "GameplayPanel/Settings"), fromTheRight);
     EXPECT_TRUE(RightOf("Tray/Slot2", "Tray/Slot0")) << "the pieces keep their order";
+    UntilVisible("HouseBanner/Slot/Card/Icon");
+    EXPECT_EQ(RightOf("HouseBanner/Slot/Card/Icon", "HouseBanner/Slot/Card/Title"), fromTheRight);
+    EXPECT_EQ(RightOf("HouseBanner/Slot/Card/Title", "HouseBanner/Slot/Card/Mark"), fromTheRight);
     Drive("home");
     Until("HomePanel");
 
