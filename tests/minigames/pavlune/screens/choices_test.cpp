@@ -2,6 +2,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/button.h"
+#include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "minigames/pavlune/city_fixture.h"
 #include "minigames/pavlune/quote_helper.h"
@@ -32,6 +33,16 @@ class CityChoices : public pavlune::test::CityTest {
   void SetStock(const std::string& key, int value) {
     Await(platform::SetValueAsync(PlayerDB_Pavlune::GetReference(key), value));
     Settle();
+  }
+
+  // The compass pack's shop, with that many coins in the purse.
+  Ref<ui::UIPanel> OpenCompassShop(int coins) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::coins(), coins));
+    Settle();
+    const Ref<ui::UIPanel> shop = Await(stack->PushAsync<InGameItemInputParameter_Pavlune>(
+        "InGameItemPurchasePanel_Pavlune", BoosterPack("Qzv_Compass", InGameItemType_Pavlune::Compass), false));
+    Settle();
+    return shop;
   }
 
   Ref<ui::UIPanel> OpenChoice() {
@@ -83,12 +94,29 @@ TEST_F(CityChoices, ABoosterOnlyTicksWithStockUnticksAlwaysCarriesOverAndIsNever
   EXPECT_FALSE(game->lightningUsed) << "a choice without stock is dropped, not given for free";
 }
 
+TEST_F(CityChoices, ThePurchaseShowsTheBalanceItPaysFromAndStaysOpenWhenItIsShort) {
+  const Ref<ui::UIPanel> shop = OpenCompassShop(200);
+  const Ref<Text> balance = shop->GetObject().FindDeep("Coins")->Find("Label")->Get<Text>();
+  EXPECT_EQ(balance->GetText(), "200");
+  const Ref<Button> buy = shop->GetObject().FindDeep("Buy")->Get<Button>();
+  buy->Click();
+  Wait(1);
+  EXPECT_EQ(TopPanel(), "InGameItemPurchasePanel_Pavlune");
+  EXPECT_EQ(StoredInt("compassInv"), kFirstLoginGift);
+  TakeLog(LogLevel::Error);
+
+  // Coins that arrive from elsewhere show at once, and then the pack can be bought.
+  Await(platform::SetValueAsync(PlayerDB_Pavlune::coins(), 500));
+  Settle();
+  EXPECT_EQ(balance->GetText(), "500");
+  buy->Click();
+  Wait(1);
+  EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), 500 - kBoosterPackCost);
+  EXPECT_EQ(StoredInt("compassInv"), kFirstLoginGift + kBoosterPackCount);
+}
+
 TEST_F(CityChoices, ASecondTapOnBuyDoesNotBuyTwice) {
-  Await(platform::SetValueAsync(PlayerDB_Pavlune::coins(), 600));
-  Settle();
-  const Ref<ui::UIPanel> shop = Await(stack->PushAsync<InGameItemInputParameter_Pavlune>(
-      "InGameItemPurchasePanel_Pavlune", BoosterPack("Qzv_Compass", InGameItemType_Pavlune::Compass), false));
-  Settle();
+  const Ref<ui::UIPanel> shop = OpenCompassShop(600);
   const Ref<Button> buy = shop->GetObject().FindDeep("Buy")->Get<Button>();
   buy->Click();
   buy->Click();

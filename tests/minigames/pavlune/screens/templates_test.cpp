@@ -11,6 +11,7 @@
 #include "minigames/pavlune/level_objects.h"
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
+#include "support/backend_test.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::pavlune {
@@ -21,10 +22,10 @@ using CityTemplates = test::EngineTest;
 // Under an inactive parent no hook runs, so a panel needs neither its argument nor a running game. Every field, path,
 // sprite and text key of the city's templates must resolve.
 TEST_F(CityTemplates, EachOneInstantiatesAndNamesOnlyTextsThatExist) {
-  // The panels' labels are in the host's texts, which the bundle's own would hide once it is mounted.
-  const auto english = Shared<Assets>().ReadJson("lang/localization_EN.json");
+  // The panels' labels are in the host's texts, which the bundle's own sit beside once it is mounted.
   const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
   Shared<Assets>().Mount(bundle);
+  const auto english = Shared<Assets>().ReadJson("lang/localization_EN.json");
   Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
   const Ref<Object> shelf = Object::Create("Shelf");
   shelf->SetActive(false);
@@ -65,8 +66,15 @@ TEST_F(CityTemplates, MadeLevelsInstantiateWithTheCitysBundleMounted) {
 
 // The panels as a player sees them, before their code fills them in: no label shows a raw key, in a language of
 // longer words and in one written from the right. With ZEMBREL_SHOTS set to a folder, leaves a picture of each there.
-TEST_F(CityTemplates, EveryPanelShowsItsTextsInEnglishGermanAndArabic) {
+// A signed-in player, whose balance the coin labels follow.
+class CityPanelLooks : public test::BackendTest {
+ protected:
+  Player player = AddPlayer("bo");
+};
+
+TEST_F(CityPanelLooks, EveryPanelShowsItsTextsInEnglishGermanAndArabic) {
   const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Assets>().Mount(bundle);
   Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
   const char* panels[] = {"HomePanel_Pavlune",       "BoosterSelectPanel_Pavlune", "GamePanel_Pavlune",
                           "OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune",        "InGameItemPurchasePanel_Pavlune",
@@ -74,12 +82,10 @@ TEST_F(CityTemplates, EveryPanelShowsItsTextsInEnglishGermanAndArabic) {
                           "PausePanel_Pavlune",      "NoNetworkTipsPanel_Pavlune", "Pavlune_WinningStreakInfoPanel",
                           "ModeSelectPanel_Pavlune"};
   for (const char* language : {"EN", "DE", "AR"}) {
-    // The host's texts are read while the bundle is away, because its own texts have the same file names.
-    Shared<Assets>().Unmount(bundle);
+    // The host's texts, read with the bundle mounted: its own texts sit beside them.
     const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
     Await(texts->LoadAsync(language));
     services::Localization::Instance().SetDictionary(texts);
-    Shared<Assets>().Mount(bundle);
     for (const char* panel : panels) {
       const Ref<Canvas> screen = Canvas::Create();
       const Ref<Object> shown = Instantiate(fmt::format("pavlune.{}", panel), screen->GetObject());
@@ -97,6 +103,8 @@ TEST_F(CityTemplates, EveryPanelShowsItsTextsInEnglishGermanAndArabic) {
       Frames(1);
     }
   }
+  // Without a running game, panels that look for the play engine say that it is missing.
+  TakeLog(LogLevel::Error);
 }
 
 }  // namespace
