@@ -86,6 +86,16 @@ void ConfirmFriendRequest(const std::string& friendId) {
 
 void RejectFriendRequest(const std::string& friendId) { SendUnawaited(RemoveValueAsync(FriendEntry(Id(), friendId))); }
 
+// One write, however many there are, so a flood of requests goes as quickly as it came.
+Task<int> RejectAllFriendRequestsAsync() {
+  Value::Map rejected;
+  for (const FriendInfo& entry : co_await GetFriendsInfo()) {
+    if (entry.isRequest) rejected[entry.friendId] = nullptr;
+  }
+  if (!rejected.empty()) co_await UpdateChildrenAsync(FriendList(Id()), rejected);
+  co_return static_cast<int>(rejected.size());
+}
+
 Task<bool> DeleteFriend(std::string friendId) {
   const FriendInfo own = co_await ReadOwnEntry(friendId);
   if (own.chatKey.empty()) co_return false;

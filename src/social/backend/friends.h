@@ -18,6 +18,9 @@ DbRef FriendEntry(const std::string& owner, const std::string& friendId);
 Task<> SendFriendRequest(std::string friendId);
 void ConfirmFriendRequest(const std::string& friendId);
 void RejectFriendRequest(const std::string& friendId);
+// Rejects every request that waits for the player's answer in one write, which this one awaits, and answers how many
+// there were. The friends stay.
+Task<int> RejectAllFriendRequestsAsync();
 // The other player keeps the chat until deleting too. False for anything but a confirmed friendship.
 Task<bool> DeleteFriend(std::string friendId);
 

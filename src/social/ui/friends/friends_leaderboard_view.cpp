@@ -1,17 +1,25 @@
 #include "social/ui/friends/friends_leaderboard_view.h"
 
+#include "engine/canvas/button.h"
 #include "engine/core/log.h"
+#include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/friends.h"
 #include "social/backend/keys.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
+#include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/container.h"
+#include "social/ui/core/global_prompt.h"
 #include "social/ui/friends/daily_allowances.h"
 #include "social/ui/friends/friend_leaderboard_list_item.h"
 #include "social/ui/friends/user_recommend.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::social {
+
+using services::Tr;
+
 namespace {
 
 // Without the players whose records have gone.
@@ -44,6 +52,7 @@ void FriendsLeaderboardView::Describe(Fields<FriendsLeaderboardView>& f) {
       .Add(FIELD(suggestionsLoading))
       .Add(FIELD(noSuggestions))
       .Add(FIELD(suggestionsFailed))
+      .Add(FIELD(rejectAllRequests))
       .Method("FindFriend", &View::FindFriend);
 }
 
@@ -59,6 +68,7 @@ void FriendsLeaderboardView::OnCreate() {
     ShowSuggestions();
   });
   Container::Instance()->OnRequireReload().Subscribe(this, [this] { StartOver(); });
+  AddOnClickAsyncListener(rejectAllRequests, [this] { return RejectAllRequestsAsync(); });
 }
 
 void FriendsLeaderboardView::OnEnable() {
@@ -78,6 +88,12 @@ void FriendsLeaderboardView::StartOver() {
 
 void FriendsLeaderboardView::FindFriend() {
   Container::Instance()->MainUIStack()->PushAsync("AddFriendsPanel", false).Forget();
+}
+
+// The rows go when the list reports the write, which it does at once.
+Task<> FriendsLeaderboardView::RejectAllRequestsAsync() {
+  if (!co_await Prompt().ShowOkCancelPanelAsync(Tr("friendRejectAllTitle"), Tr("friendRejectAllMessage"))) co_return;
+  co_await TryWithPrompt(User::RejectAllFriendRequestsAsync());
 }
 
 void FriendsLeaderboardView::ShowFriends() {

@@ -15,8 +15,8 @@ namespace zembrel::social {
 // life requests.
 //
 // Fields: friendsListView, friendsRequestsListView, suggestedFriendsListView and the two toggles (which switch the
-// lists' objects themselves); friendsLoading, noFriends, suggestionsLoading, noSuggestions, suggestionsFailed.
-// Method: FindFriend.
+// lists' objects themselves); friendsLoading, noFriends, suggestionsLoading, noSuggestions, suggestionsFailed;
+// rejectAllRequests (a button among the requests, which asks first). Method: FindFriend.
 class FriendsLeaderboardView : public Component {
  public:
   static void Describe(Fields<FriendsLeaderboardView>& f);
@@ -32,6 +32,7 @@ class FriendsLeaderboardView : public Component {
   void OnDestroy() override { friendsWatch.Dispose(); }
   void StartOver();
   void FindFriend();
+  Task<> RejectAllRequestsAsync();
 
   void ShowFriends();
   void OnFriendsChanged(const Snapshot& list);
@@ -56,6 +57,7 @@ class FriendsLeaderboardView : public Component {
   Ref<Object> suggestionsLoading;
   Ref<Object> noSuggestions;
   Ref<Object> suggestionsFailed;
+  Ref<Button> rejectAllRequests;
 
   // The friend list as last reported, by id.
   std::map<std::string, FriendInfo> entries;

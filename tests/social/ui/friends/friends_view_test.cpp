@@ -1,6 +1,7 @@
 #include "engine/host/stored_settings.h"
 #include "friends_fixture.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/readers.h"
 #include "social/ui/friends/user_recommend.h"
 
 namespace zembrel::social {
@@ -50,6 +51,36 @@ TEST_F(Friends, TheListFollowsRequestsAnswersAndRemovalsInOrderOfLevel) {
   EXPECT_FALSE(IsVisible("Requests"));
   EXPECT_EQ(Stored("friends/friendsList/asks/{}/isStillFriend", me.id), true);
   EXPECT_TRUE(Stored("friends/friendsList/{}/pest", me.id).IsNull());
+}
+
+TEST_F(Friends, RejectingAllRequestsAsksFirstAndEmptiesThemInOneWriteKeepingTheFriends) {
+  AddFriend("pal");
+  Request("asks", 20);
+  Request("pest", 1);
+  // A throwaway account that is gone leaves a request with no row.
+  SetEntry(me.id, "gone", Map{{"isRequest", true}});
+  std::vector<int> waiting;
+  const Subscription watch = platform::OnValueChangedAsObservable(DBCache::FriendsList().Child(me.id))
+                                 .Subscribe([&waiting](const Snapshot& list) {
+                                   waiting.push_back(static_cast<int>(std::ranges::count_if(
+                                       ToArray<FriendInfo>(list), [](const FriendInfo& e) { return e.isRequest; })));
+                                 });
+  Open();
+  EXPECT_EQ(Listed("Requests"), (Names{"asks", "pest"}));
+
+  Tap("Requests/Heading/RejectAll");
+  Tap("Cancel");
+  EXPECT_EQ(Listed("Requests"), (Names{"asks", "pest"}));
+  EXPECT_EQ(Stored("friends/friendsList/{}/gone/isRequest", me.id), true);
+
+  Tap("Requests/Heading/RejectAll");
+  Tap("OK");
+  EXPECT_EQ(Mine(), Names{"pal"});
+  EXPECT_FALSE(IsVisible("Requests"));
+  // Never one request at a time: the list goes from all three to none.
+  EXPECT_EQ(waiting, (std::vector<int>{3, 0}));
+  EXPECT_EQ(Stored("friends/friendsList/{}", me.id).Children().size(), 1);
+  EXPECT_EQ(Stored("friends/friendsList/{}/pal/isStillFriend", me.id), true);
 }
 
 TEST_F(Friends, AReusedRowCountsOnlyItsNewFriendsMessages) {
