@@ -8,7 +8,7 @@
 #include "engine/scene/object_tweens.h"
 #include "screens/daily/picture_grid.h"
 #include "services/localization/localization.h"
-#include "shell/localization/rtl_mirror.h"
+#include "services/localization/rtl_mirror.h"
 
 namespace zembrel::screens {
 namespace {
@@ -50,7 +50,7 @@ void CalendarGrid::Show(const CalendarMonth& month) {
   GetObject().DestroyChildren();
   for (int blank = 0; blank < month.firstDayWeekIdx; ++blank) Object::Create("Blank", GetObject());
   for (int day = 1; day <= month.DayCount(); ++day) AddDay(month, day);
-  if (shell::IsRightToLeftLanguage(CurrentLanguage())) RunWeeksRightToLeft(GetObject());
+  if (services::IsRightToLeftLanguage(CurrentLanguage())) RunWeeksRightToLeft(GetObject());
 
   // Four, five or six weeks share the same height.
   const Ref<GridLayout> grid = Get<GridLayout>();

@@ -4,7 +4,7 @@
 
 #include "engine/scene/scene.h"
 
-namespace zembrel::shell {
+namespace zembrel::services {
 
 // Whether the language, by its code ("AR"), is written from right to left.
 bool IsRightToLeftLanguage(std::string_view code);
@@ -37,4 +37,4 @@ class RtlMirror : public Component {
   bool mirrored = false;
 };
 
-}  // namespace zembrel::shell
+}  // namespace zembrel::services

@@ -1,4 +1,4 @@
-#include "shell/localization/rtl_mirror.h"
+#include "services/localization/rtl_mirror.h"
 
 #include <array>
 
@@ -6,7 +6,7 @@
 #include "engine/canvas/text.h"
 #include "services/localization/localization.h"
 
-namespace zembrel::shell {
+namespace zembrel::services {
 namespace {
 
 TextAlign Mirrored(TextAlign align) {
@@ -74,4 +74,4 @@ void RtlMirror::Flip() {
   for (int i = 0; i < object.ChildCount(); ++i) SwapSides(*object.Child(i));
 }
 
-}  // namespace zembrel::shell
+}  // namespace zembrel::services
