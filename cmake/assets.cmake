@@ -24,13 +24,25 @@ add_custom_command(
   COMMENT "Making and checking the city levels"
   VERBATIM)
 
+# Droviq's levels are written by its generator, which checks each one, and baked into its bundle.
+set(droviq_levels_out ${PROJECT_BINARY_DIR}/levels/bundles/droviq)
+set(droviq_levels_stamp ${PROJECT_BINARY_DIR}/droviq_levels.stamp)
+add_custom_command(
+  OUTPUT ${droviq_levels_stamp}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/droviq_levels/levels.py
+          --bundle ${PROJECT_SOURCE_DIR}/assets/bundles/droviq --out ${droviq_levels_out} --stamp ${droviq_levels_stamp}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/droviq_levels/levels.py
+          ${PROJECT_SOURCE_DIR}/assets/bundles/droviq/data/item_attributes.json
+  COMMENT "Writing and checking Droviq's levels"
+  VERBATIM)
+
 set(bake_stamp ${PROJECT_BINARY_DIR}/assets.stamp)
 add_custom_command(
   OUTPUT ${bake_stamp}
   BYPRODUCTS ${PROJECT_BINARY_DIR}/assets/manifest.json
   COMMAND zembrel-bake --source ${PROJECT_SOURCE_DIR}/assets --generated ${PROJECT_BINARY_DIR}/levels
           --stamp ${bake_stamp} ${PROJECT_BINARY_DIR}/assets
-  DEPENDS zembrel-bake ${levels_stamp}
+  DEPENDS zembrel-bake ${levels_stamp} ${droviq_levels_stamp}
   DEPFILE ${bake_stamp}.d
   COMMENT "Baking assets"
   VERBATIM)

@@ -5,6 +5,7 @@
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/host/launch_options.h"
+#include "engine/scene/templates.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/droviq.h"
@@ -273,6 +274,12 @@ void NavigationView::Init(Ref<Object> gamePlay) {
     if (const Ref<Object> canvas = gamePlay->FindDeep("GamePlayCanvas")) {
       _gamePlayUIStack = canvas->Get<ui::UIStack>();
       _runtimeGamePanel = canvas->FindDeep("RuntimeGamePanel");
+      // The in-level panel is a template of the game's screens, made here once an entry.
+      if (!_runtimeGamePanel && Shared<Templates>().Has("RuntimeGamePanel", kNameScope.name)) {
+        _runtimeGamePanel = Instantiate("RuntimeGamePanel", canvas, kNameScope.name);
+        _runtimeGamePanel->SetName("RuntimeGamePanel");
+        _runtimeGamePanel->SetActive(false);
+      }
     }
   }
   Register();

@@ -185,7 +185,7 @@ void Droviq_GamePlayerManager::ReturnToField(Ref<ClickableInGameItem> item, floa
   item->StopMove();
   item->StopScale();
   item->isPuttingIntoContainer = false;
-  item->inBar = false;
+  item->SetInBar(false);
   if (const Ref<RigidBody> body = item->Body()) {
     body->SetUseGravity(true);
     body->SetKinematic(false);

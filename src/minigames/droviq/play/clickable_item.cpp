@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/mesh_scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/object_tweens.h"
@@ -65,6 +66,13 @@ Droviq_GamePlayerManager* ClickableInGameItem::PlayField() { return Service<Drov
 Ref<RigidBody> ClickableInGameItem::Body() {
   if (!_rigidbody) _rigidbody = GetObject().Get<RigidBody>();
   return _rigidbody;
+}
+
+void ClickableInGameItem::SetInBar(bool value) {
+  inBar = value;
+  for (const Ref<MeshSource>& mesh : GetObject().GetAllInChildren<MeshSource>(Inactive::Include)) {
+    mesh->SetSortingLayer(value ? SortingLayer::UI : SortingLayer::Default);
+  }
 }
 
 float ClickableInGameItem::Height() const { return GetObject().WorldPosition().y; }

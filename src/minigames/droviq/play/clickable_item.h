@@ -68,6 +68,8 @@ class ClickableInGameItem : public Component {
   void Blow(float force);
 
   Ref<RigidBody> Body();
+  // In the bar an item draws over the in-level canvas, whose plates it rests on.
+  void SetInBar(bool value);
   float Height() const;
 
  protected:

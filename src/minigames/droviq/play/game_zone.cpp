@@ -10,6 +10,8 @@
 #include "engine/view/camera.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/droviq.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/play/slot_bar.h"
 #include "minigames/droviq/quote_helper.h"
 
 namespace zembrel::minigames::droviq {
@@ -101,6 +103,12 @@ Task<> GameZoneManager::Init() {
   canvas->SetPlaneDistance(barDistance);
   co_await NextFrame();
   // The bar stands close before the camera; an item in a slot fills 90% of the slot there.
+  if (_itemAnchors.empty()) {
+    auto* field = Service<Droviq_GamePlayerManager>();
+    if (GamePlayItemContainers* bar = field ? field->Containers() : nullptr) {
+      for (const Ref<GamePlayItemSingleContainer>& slot : bar->Slots()) _itemAnchors.push_back(&slot->GetObject());
+    }
+  }
   if (!_itemAnchors.empty() && _itemAnchors.front()) {
     const Object& slot = *_itemAnchors.front();
     const Rect rect = slot.LocalRect();

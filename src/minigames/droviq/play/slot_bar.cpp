@@ -135,6 +135,7 @@ class ContainerState_GetItem : public ContainerState {
         body->SetUseGravity(false);
         body->SetKinematic(true);
       }
+      item->SetInBar(true);
     }
     Land(_container).Forget();
   }
@@ -327,6 +328,8 @@ Task<> GamePlayItemSingleContainer::PutItemIntoContainer(E_ItemAnimationType ani
   const Ref<ClickableInGameItem> item = _item;
   if (!item) co_return;
   if (!positioned) co_await WaitUntil([this] { return positioned; }, DestroyToken());
+  // Measured by the game zone after the bar was made.
+  if (auto* config = Service<DroviqGamePlayConfig>()) objScale = config->ObjectScale;
   if (animationType == E_ItemAnimationType::FLY) {
     co_await item->DoPutIntoContainerAnimation(objScale, _centerPos);
   } else {
