@@ -72,7 +72,8 @@ void Read(const Json& json, std::string_view key, Property<T>& field) {
 
 OtherMembers Others(const Json& json, std::string_view defaults, const std::set<std::string_view>& known) {
   OtherMembers others;
-  for (const auto& [key, value] : Json::parse(defaults).items()) others[key] = value.dump();
+  const Json defaultMembers = Json::parse(defaults);
+  for (const auto& [key, value] : defaultMembers.items()) others[key] = value.dump();
   for (const auto& [key, value] : json.items()) {
     if (!known.contains(key)) others[key] = value.dump();
   }

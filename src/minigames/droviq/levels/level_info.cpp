@@ -265,7 +265,8 @@ FinalLoopLevelConfig FinalLoopLevelConfig::Parse(const std::string& text) {
 LoopTable ParseLoopTable(const std::string& text) {
   LoopTable table;
   if (text.empty()) return table;
-  for (const auto& [key, value] : ParseJson(text, "The loop table").items()) table[std::stoi(key)] = value.get<int>();
+  const Json json = ParseJson(text, "The loop table");
+  for (const auto& [key, value] : json.items()) table[std::stoi(key)] = value.get<int>();
   return table;
 }
 
