@@ -43,5 +43,6 @@ std::vector<Command> InputCommands();
 std::vector<Command> PanelCommands();
 std::vector<Command> BoardCommands();
 std::vector<Command> ServiceCommands();
+std::vector<Command> PileCommands();
 
 }  // namespace zembrel::drive

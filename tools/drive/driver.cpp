@@ -18,7 +18,7 @@ Json Help(const Call&);
 std::vector<Command> AllCommands() {
   std::vector<Command> all = {{"help", "", "lists the commands", Help}};
   for (const auto topic :
-       {TimeCommands, ScreenCommands, InputCommands, PanelCommands, BoardCommands, ServiceCommands}) {
+       {TimeCommands, ScreenCommands, InputCommands, PanelCommands, BoardCommands, ServiceCommands, PileCommands}) {
     std::ranges::copy(topic(), std::back_inserter(all));
   }
   return all;

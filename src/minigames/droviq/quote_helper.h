@@ -37,6 +37,10 @@ class Droviq_QuoteHelper : public SceneSingleton<Droviq_QuoteHelper> {
   T* GetService() const {
     return services.GetService<T>();
   }
+  template <class T>
+  T* FindService() const {
+    return services.FindService<T>();
+  }
 
   // Registers the game's components and makes its plain services afresh.
   void RegisterWithFind();
@@ -59,6 +63,13 @@ class Droviq_QuoteHelper : public SceneSingleton<Droviq_QuoteHelper> {
   Ref<SpriteCenter_Droviq> _spriteCenter;
   ServiceLocator services;
 };
+
+// The same, silent: for code that runs while the game is torn down.
+template <class T>
+T* ServiceIfAny() {
+  Droviq_QuoteHelper* helper = Droviq_QuoteHelper::Existing();
+  return helper ? helper->FindService<T>() : nullptr;
+}
 
 // The game's service of exactly T, or null (logged) when there is none, or no locator.
 template <class T>

@@ -91,10 +91,10 @@ Task<> MiniGame_Droviq::ExitGame() {
 }
 
 void MiniGame_Droviq::TearDown() {
-  if (auto* manager = Droviq_QuoteHelper::Existing() ? Service<DroviqGameManager>() : nullptr) manager->Shutdown();
+  if (auto* manager = ServiceIfAny<DroviqGameManager>()) manager->Shutdown();
   if (mainCamera) mainCamera->SetActive(true);
   mainCamera = nullptr;
-  if (auto* sprites = Droviq_QuoteHelper::Existing() ? Service<SpriteCenter_Droviq>() : nullptr) sprites->ClearDic();
+  if (auto* sprites = ServiceIfAny<SpriteCenter_Droviq>()) sprites->ClearDic();
   Droviq_QuoteHelper::ClearInstance();
   if (hostAmbient) Shared<RenderSettings>().SetAmbient(*hostAmbient);
   hostAmbient.reset();

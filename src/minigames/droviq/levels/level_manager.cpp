@@ -43,10 +43,15 @@ ModelData::ModelDic BuildModels(const std::vector<Ref<Object>>& templates, std::
   return models;
 }
 
+// Sprite names are global, so the icons carry a prefix; the dictionary is keyed by the item's id.
+constexpr std::string_view kIconPrefix = "dq_item_";
+
 std::map<std::string, Sprite> BuildIcons(const std::vector<Sprite>& sprites, std::string_view list) {
   std::map<std::string, Sprite> icons;
   for (const Sprite& sprite : sprites) {
-    if (!icons.emplace(sprite.Name(), sprite).second) {
+    std::string id = sprite.Name();
+    if (id.starts_with(kIconPrefix)) id.erase(0, kIconPrefix.size());
+    if (!icons.emplace(id, sprite).second) {
       throw InvalidOperation(fmt::format("Two sprites of {} are named {}", list, sprite.Name()));
     }
   }

@@ -343,7 +343,7 @@ void ClickableInGameItem::OnDestroy() {
   if (blowTokenSource) blowTokenSource->Cancel();
   _move.Kill();
   _isDrag = false;
-  if (Droviq_GamePlayerManager* field = Droviq_QuoteHelper::Existing() ? PlayField() : nullptr) field->Forget(*this);
+  if (auto* field = ServiceIfAny<Droviq_GamePlayerManager>()) field->Forget(*this);
 }
 
 void ClickableAnimal::Describe(Fields<ClickableAnimal>& f) { f.Base<ClickableInGameItem>().Add(FIELD(body)); }
@@ -357,7 +357,9 @@ void ClickableAnimal::OnEnable() {
 Task<> ClickableAnimal::IdleLoop(CancellationToken token) {
   const float interval = Draws().Range(5.0f, 7.0f);
   while (!token.IsCancelled()) {
-    const Ref<Object> part = body ? body : Ref<Object>(&GetObject());
+    const Ref<Object> part = body                           ? body
+                             : GetObject().ChildCount() > 0 ? GetObject().Child(0)
+                                                            : Ref<Object>(&GetObject());
     // A call: a hop, or a waddle of the legs.
     if (!isPuttingIntoContainer && _isClickable) {
       if (Draws().Range(0, 2) == 1) {

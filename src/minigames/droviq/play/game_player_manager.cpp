@@ -119,7 +119,7 @@ void Droviq_GamePlayerManager::Register() {
 
 void Droviq_GamePlayerManager::OnDestroy() {
   if (_cancellationTokenSource) _cancellationTokenSource->Cancel();
-  if (_eventBus && Droviq_QuoteHelper::Existing() && Service<IEventBus>() == _eventBus) {
+  if (_eventBus && ServiceIfAny<IEventBus>() == _eventBus) {
     _eventBus->Remove(this, &Droviq_GamePlayerManager::StartGame);
     _eventBus->Remove(this, &Droviq_GamePlayerManager::OnTouchObject);
     _eventBus->Remove(this, &Droviq_GamePlayerManager::OnTouchedObject);

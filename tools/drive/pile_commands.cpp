@@ -1,0 +1,159 @@
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "drive/command.h"
+#include "engine/core/errors.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/world.h"
+#include "engine/view/camera.h"
+#include "headless/gestures.h"
+#include "minigames/droviq/events.h"
+#include "minigames/droviq/play/clickable_item.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/play/slot_bar.h"
+#include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/timer.h"
+
+// Droviq's pile, for tests and the automatic player: what lies where, and picks through real pointer events.
+namespace zembrel::drive {
+namespace {
+
+using minigames::droviq::ClickableInGameItem;
+using minigames::droviq::Droviq_GamePlayerManager;
+
+Droviq_GamePlayerManager& Field() {
+  auto* field = minigames::droviq::ServiceIfAny<Droviq_GamePlayerManager>();
+  if (!field) throw InvalidOperation("Droviq is not running");
+  return *field;
+}
+
+Vec2 ScreenPoint(const ClickableInGameItem& item) {
+  const Ref<Camera> camera = Camera::Main();
+  if (!camera) throw InvalidOperation("there is no camera");
+  return Vec2(camera->WorldToScreenPoint(item.GetObject().WorldPosition()));
+}
+
+// Whether a finger on the item's middle touches that item, and not one above it.
+bool IsReachable(const ClickableInGameItem& item) {
+  const Ref<Camera> camera = Camera::Main();
+  const auto hit = Shared<PhysicsWorld>().Raycast(camera->ScreenPointToRay(ScreenPoint(item)), 1000, 1 << 8);
+  return hit && hit->body && &hit->body->GetObject() == &item.GetObject();
+}
+
+std::vector<Ref<ClickableInGameItem>> FieldItems() {
+  std::vector<Ref<ClickableInGameItem>> items;
+  for (const Ref<ClickableInGameItem>& item : Field().AllObjList()) {
+    if (item && !item->inBar && item->_isClickable) items.push_back(item);
+  }
+  return items;
+}
+
+std::vector<std::string> BarIds() {
+  std::vector<std::string> ids;
+  if (auto* bar = Field().Containers()) {
+    for (const auto& item : bar->GetItemList()) ids.push_back(item->id);
+  }
+  return ids;
+}
+
+Json Pile(const Call&) {
+  Droviq_GamePlayerManager& field = Field();
+  Json items = Json::array();
+  for (const Ref<ClickableInGameItem>& item : FieldItems()) {
+    const Vec2 at = ScreenPoint(*item);
+    items.push_back({{"name", item->GetObject().Name()},
+                     {"id", item->id},
+                     {"reachable", IsReachable(*item)},
+                     {"at", {at.x, at.y}}});
+  }
+  const auto* timer = minigames::droviq::ServiceIfAny<minigames::droviq::Timer>();
+  const auto& level = field.CurrentLevel();
+  return {{"state", minigames::droviq::GameStateName(minigames::droviq::CurrentGameState())},
+          {"timeLeft", level && timer ? level->duration - timer->CurrentLevelTime : 0},
+          {"goals", field.GoalDic()},
+          {"board", field.BoardDic()},
+          {"bar", BarIds()},
+          {"items", items}};
+}
+
+Ref<ClickableInGameItem> Named(const std::string& name) {
+  for (const Ref<ClickableInGameItem>& item : FieldItems()) {
+    if (item->GetObject().Name() == name || item->id == name) return item;
+  }
+  throw InvalidArgument(fmt::format("no pickable item of the pile is named {}", name));
+}
+
+Json Pick(const Call& call) {
+  const Ref<ClickableInGameItem> item = Named(call.Text(0));
+  headless::Tap(call.host, ScreenPoint(*item));
+  call.host.Wait(0.1);
+  return item->inBar;
+}
+
+Json Slide(const Call& call) {
+  const Ref<ClickableInGameItem> from = Named(call.Text(0));
+  const Ref<ClickableInGameItem> to = Named(call.Text(1));
+  headless::Hold(call.host, ScreenPoint(*from), ScreenPoint(*to));
+  headless::LetGo(call.host);
+  call.host.Wait(0.1);
+  return {{"picked", to->inBar}, {"passedOver", from->inBar}};
+}
+
+// The automatic player's choice: complete a pair or a single in the bar, else take the goal, then any kind, whose
+// reachable copies are most. Never the item that would fill the bar without a three.
+Ref<ClickableInGameItem> Choose() {
+  const std::vector<std::string> bar = BarIds();
+  std::map<std::string, int> inBar;
+  for (const std::string& id : bar) ++inBar[id];
+  std::map<std::string, int> reachable;
+  std::map<std::string, Ref<ClickableInGameItem>> first;
+  for (const Ref<ClickableInGameItem>& item : FieldItems()) {
+    if (!IsReachable(*item)) continue;
+    ++reachable[item->id];
+    if (!first.contains(item->id)) first[item->id] = item;
+  }
+  const auto& goals = Field().GoalDic();
+  std::string best;
+  int bestScore = -1;
+  for (const auto& [id, count] : reachable) {
+    const int held = inBar.contains(id) ? inBar[id] : 0;
+    if (bar.size() >= 6 && held < 2) continue;
+    const int score = held * 100 + (goals.contains(id) ? 30 : 0) + std::min(count, 3) * 10;
+    if (score > bestScore) {
+      best = id;
+      bestScore = score;
+    }
+  }
+  return best.empty() ? nullptr : first[best];
+}
+
+Json AutoPick(const Call& call) {
+  int picks = 0;
+  for (int n = call.Int(0); n > 0; --n) {
+    const minigames::droviq::GameState state = minigames::droviq::CurrentGameState();
+    if (state != minigames::droviq::GameState::Start && state != minigames::droviq::GameState::Resume) break;
+    const Ref<ClickableInGameItem> item = Choose();
+    if (!item) {
+      call.host.Wait(0.5);
+      continue;
+    }
+    headless::Tap(call.host, ScreenPoint(*item));
+    call.host.Wait(0.45);
+    ++picks;
+  }
+  return picks;
+}
+
+}  // namespace
+
+std::vector<Command> PileCommands() {
+  return {
+      {"pile", "", "Droviq's pile: the state, the time left, goals, board, bar and the pickable items on screen", Pile},
+      {"pick", "NAME", "taps that item of the pile (its object's name or its id)", Pick},
+      {"slide", "FROM TO", "presses on one item, slides onto another and lets go there", Slide},
+      {"autopick", "PICKS", "the automatic player: picks as a careful player would, until the level ends", AutoPick},
+  };
+}
+
+}  // namespace zembrel::drive
