@@ -173,10 +173,7 @@ void DroviqGameManager::Describe(Fields<DroviqGameManager>& f) {
   f.Add(FIELD(ld)).Add(FIELD(blockLd)).Add(FIELD(_gamePlayObject));
 }
 
-void DroviqGameManager::OnCreate() {
-  devKeys = Shared<LaunchOptions>().dev;
-  Shared<Input>().SetMultiTouchEnabled(false);
-}
+void DroviqGameManager::OnCreate() { devKeys = Shared<LaunchOptions>().dev; }
 
 Task<> DroviqGameManager::Init() {
   const std::string language = shell::GetService<shell::GameConfigDao>().language;

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/assets/assets.h"
+#include "engine/core/install.h"
+#include "engine/host/data_folder.h"
+#include "engine/scene/templates.h"
+#include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/data/player_db.h"
+#include "minigames/droviq/events.h"
+#include "minigames/droviq/extensions.h"
+#include "minigames/droviq/game_manager.h"
+#include "minigames/droviq/play/clickable_item.h"
+#include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/play/slot_bar.h"
+#include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/timer.h"
+#include "minigames/kit/purse.h"
+#include "platform/bundles/bundle_library.h"
+#include "shell/ads/ad_manager.h"
+#include "shell/audio/audio_manager.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+#include "social/backend/writers.h"
+#include "support/social_test.h"
+
+namespace zembrel::minigames::droviq::test {
+
+// The whole gameplay object of the bundle, started as the host starts it, for a signed-in player with five lives, on
+// the real engine, physics and service.
+class DroviqPlay : public zembrel::test::SocialTest {
+ public:
+  DroviqPlay() {
+    SignIn();
+    const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
+      <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
+    Shared<shell::ServiceLocator>().AddService(sound->Get<shell::IAudioManager>());
+    Shared<shell::ServiceLocator>().AddService(Build("<AdManager/>")->Get<shell::AdManager>());
+    Shared<shell::ServiceLocator>().AddService(std::make_shared<shell::GameConfigDao>(DateTime::Utc(Time::Now())));
+    Await(social::User::CreateAsync(me.id, "Ann", 5, 500, 5, "de_by_munich"));
+    // As the host leaves it once the download is done.
+    std::filesystem::create_directories(Shared<DataFolder>().PathOf("Bundles"));
+    std::filesystem::copy(AssetFolder() / "bundles" / "droviq", Shared<DataFolder>().PathOf("Bundles/droviq"),
+                          std::filesystem::copy_options::recursive);
+  }
+  ~DroviqPlay() override {
+    if (game) {
+      if (auto* manager = ServiceIfAny<DroviqGameManager>()) manager->Shutdown();
+      Droviq_QuoteHelper::ClearInstance();
+      game->Destroy();
+    }
+  }
+
+  void Enter() {
+    bundle = Await(Shared<platform::BundleLibrary>().AcquireAsync("droviq"));
+    game = Instantiate("DroviqGamePlay", {}, "droviq");
+    Await(Service<DroviqGameManager>()->Init());
+    Service<IEventBus>()->Register(HandlerKey(this, 0),
+                                   std::function<void(const OnGameStateChangedEvemt&)>(
+                                       [this](const auto& event) { states.push_back(event.state); }));
+  }
+
+  // Starts that level, as the booster choice's play button does, and waits until its items may be picked.
+  void StartLevel(int index) {
+    Field().testLevelIndex = index;
+    DroviqExtensions::GameStart(*Service<IEventBus>());
+    RunUntil([&] { return !Pickable().empty(); }, 20);
+    Wait(1.5);
+  }
+
+  Droviq_GamePlayerManager& Field() { return *Service<Droviq_GamePlayerManager>(); }
+  GamePlayItemContainers& Bar() { return *Field().Containers(); }
+  GameDataManager_Droviq& Data() { return *Service<GameDataManager_Droviq>(); }
+
+  std::vector<Ref<ClickableInGameItem>> Pickable() {
+    std::vector<Ref<ClickableInGameItem>> items;
+    for (const auto& item : Field().AllObjList()) {
+      if (item && item->_isClickable && !item->inBar) items.push_back(item);
+    }
+    return items;
+  }
+  std::vector<Ref<ClickableInGameItem>> Of(const std::string& id) {
+    std::vector<Ref<ClickableInGameItem>> items;
+    for (const auto& item : Pickable()) {
+      if (item->id == id) items.push_back(item);
+    }
+    return items;
+  }
+  // Hands the item to the bar as a pick does, and lets it land.
+  void Pick(const Ref<ClickableInGameItem>& item, double settle = 0.7) {
+    Bar().OnItemClicked(item);
+    Wait(settle);
+  }
+  std::vector<std::string> BarIds() {
+    std::vector<std::string> ids;
+    for (const auto& item : Bar().GetItemList()) ids.push_back(item->id);
+    return ids;
+  }
+  int Stored(DbRef node) {
+    Settle();
+    return Await(social::GetIntValueAsync(node));
+  }
+  void SetStored(DbRef node, int value) {
+    Await(social::SetValueAsync(node, value));
+    Settle();
+  }
+  bool Saw(GameState state) const { return std::ranges::find(states, state) != states.end(); }
+
+  platform::BundleHandle bundle;
+  Ref<Object> game;
+  std::vector<GameState> states;
+};
+
+}  // namespace zembrel::minigames::droviq::test

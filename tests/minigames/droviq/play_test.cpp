@@ -1,0 +1,156 @@
+#include "minigames/droviq/play_fixture.h"
+
+#include <map>
+
+#include "social/backend/user_stats_db.h"
+
+namespace zembrel::minigames::droviq::test {
+namespace {
+
+using testing::ElementsAre;
+
+TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
+  Enter();
+  StartLevel(0);
+  EXPECT_EQ(Stored(Purse::Lives()), 4);
+  EXPECT_EQ(Data().InGamePlayData().reserveLives, 1);
+  ASSERT_EQ(Field().GoalDic().size(), 3u);
+  for (const auto& [id, count] : std::map(Field().GoalDic())) {
+    for (const auto& item : Of(id)) Pick(item, 0.3);
+    Wait(0.6);
+  }
+  RunUntil([&] { return Saw(GameState::Victory); }, 5);
+  Wait(1);
+  EXPECT_TRUE(BarIds().empty());
+  EXPECT_EQ(Stored(Purse::Lives()), 5);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::level()), 1);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 1);
+  EXPECT_EQ(Stored(social::UserStatsDB::FirstTryWins()), 1);
+  EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
+}
+
+// Kinds of which the field holds at least `count` pickable items, in a fixed order.
+std::vector<std::string> KindsWith(DroviqPlay& play, int count, std::size_t kinds) {
+  std::map<std::string, int> counts;
+  for (const auto& item : play.Pickable()) {
+    if (!IsSpecialId(item->id)) ++counts[item->id];
+  }
+  std::vector<std::string> ids;
+  for (const auto& [id, n] : counts) {
+    if (n >= count && ids.size() < kinds) ids.push_back(id);
+  }
+  return ids;
+}
+
+TEST_F(DroviqPlay, ASeventhPickWithoutAThreeIsOutOfSpaceAndTheClearBarOfferThrowsAllBack) {
+  Enter();
+  StartLevel(30);
+  const std::vector<std::string> pairs = KindsWith(*this, 2, 4);
+  ASSERT_EQ(pairs.size(), 4u);
+  for (int k = 0; k < 3; ++k) {
+    Pick(Of(pairs[k])[0]);
+    Pick(Of(pairs[k])[0]);
+  }
+  EXPECT_EQ(BarIds().size(), 6u);
+  EXPECT_FALSE(Saw(GameState::OutOfSpace));
+  Pick(Of(pairs[3])[0]);
+  EXPECT_TRUE(Saw(GameState::OutOfSpace));
+  EXPECT_EQ(BarIds().size(), 7u);
+
+  const std::map<std::string, int> goals = Field().GoalDic();
+  Field().ReturnAllItem();
+  Wait(2.5);
+  EXPECT_TRUE(BarIds().empty());
+  for (const auto& [id, count] : goals) EXPECT_GE(Field().GoalDic().at(id), count);
+  EXPECT_GE(Of(pairs[0]).size(), 2u);
+}
+
+TEST_F(DroviqPlay, ThreeEqualItemsClearAndAnInsertedPickGoesBesideItsKind) {
+  Enter();
+  StartLevel(30);
+  const std::vector<std::string> kinds = KindsWith(*this, 3, 3);
+  ASSERT_EQ(kinds.size(), 3u);
+  Pick(Of(kinds[0])[0]);
+  Pick(Of(kinds[1])[0]);
+  Pick(Of(kinds[2])[0]);
+  Pick(Of(kinds[1])[0]);
+  EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[1], kinds[1], kinds[2]));
+  Pick(Of(kinds[1])[0], 1.5);
+  EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[2]));
+}
+
+TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCooldown) {
+  Enter();
+  StartLevel(30);
+  SetStored(PlayerDB_Droviq::undoInv(), 2);
+  const std::string goal = Field().GoalDic().begin()->first;
+  const int before = Field().GoalDic().at(goal);
+  Pick(Of(goal)[0]);
+  EXPECT_EQ(Field().GoalDic().at(goal), before - 1);
+  Field().OnReturnActivate();
+  Field().OnReturnActivate();  // within the cooldown: nothing
+  Wait(2.5);
+  EXPECT_TRUE(BarIds().empty());
+  EXPECT_EQ(Field().GoalDic().at(goal), before);
+  EXPECT_EQ(Of(goal).size(), static_cast<std::size_t>(before));
+  EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
+}
+
+TEST_F(DroviqPlay, TheMagnetPullsAThreeOfAGoalAndFreezeHoldsTheClockForTenSeconds) {
+  Enter();
+  StartLevel(30);
+  SetStored(PlayerDB_Droviq::magnetInv(), 1);
+  SetStored(PlayerDB_Droviq::freezeTimeInv(), 1);
+  const std::map<std::string, int> goals = Field().GoalDic();
+  Field().OnMagnetActivate();
+  Wait(2);
+  int collected = 0;
+  for (const auto& [id, count] : goals)
+    collected += count - (Field().GoalDic().contains(id) ? Field().GoalDic().at(id) : 0);
+  EXPECT_EQ(collected, 3);
+  EXPECT_TRUE(BarIds().empty());  // the three cleared
+  EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 0);
+
+  Wait(1.3);
+  Timer& timer = *Service<Timer>();
+  Field().OnFreezeActivate();
+  const float frozenAt = timer.CurrentLevelTime;
+  Wait(5);
+  EXPECT_FLOAT_EQ(timer.CurrentLevelTime, frozenAt);
+  EXPECT_EQ(CurrentGameState(), GameState::Start);
+  Wait(5.5);
+  EXPECT_GT(timer.CurrentLevelTime, frozenAt);
+  EXPECT_TRUE(Saw(GameState::Defreeze));
+}
+
+TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeepsTheLifeTaken) {
+  Enter();
+  SetStored(PlayerDB_Droviq::winningStreak(), 4);
+  StartLevel(0);
+  Service<Timer>()->CurrentLevelTime = Field().CurrentLevel()->duration - 0.5f;
+  Wait(1);
+  EXPECT_EQ(std::ranges::count(states, GameState::TimeUp), 1);
+  EXPECT_FALSE(Field()._countingDown);
+  PublishGameState(*Service<IEventBus>(), GameState::Failure);
+  Settle();
+  Wait(0.5);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 0);
+  EXPECT_EQ(Stored(Purse::Lives()), 4);
+  EXPECT_EQ(Data().GameData.currentLevelHasBeenPlayedCount, 1);
+  EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
+
+  // Trying again takes another life, and the goals bar hears of the level once it stands.
+  int announced = 0;
+  Service<IEventBus>()->Register<OnInGameObjectGenerateCompleted>(HandlerKey(this, 1),
+                                                                  [&](const OnInGameObjectGenerateCompleted&) {
+                                                                    ++announced;
+                                                                    EXPECT_FALSE(Field().GoalDic().empty());
+                                                                  });
+  Field().RestartGame();
+  RunUntil([&] { return announced == 1; }, 10);
+  EXPECT_EQ(CurrentGameState(), GameState::Start);
+  EXPECT_EQ(Stored(Purse::Lives()), 3);
+}
+
+}  // namespace
+}  // namespace zembrel::minigames::droviq::test

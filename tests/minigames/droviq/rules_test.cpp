@@ -1,0 +1,115 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "minigames/droviq/data/local_records.h"
+#include "minigames/droviq/extensions.h"
+#include "minigames/droviq/levels/level_info.h"
+
+namespace zembrel::minigames::droviq {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+ItemAttribute_Droviq Groups() {
+  return ItemAttribute_Droviq::Parse(R"({"itemAttributeInfos": [
+    {"rank": 0, "id": "apple", "tags": "fruit"}, {"rank": 1, "id": "pear", "tags": " fruit , round"},
+    {"rank": 2, "id": "plum", "tags": "fruit"}, {"rank": 3, "id": "ball", "tags": "round"},
+    {"rank": 4, "id": "car", "tags": ""}]})");
+}
+
+TEST(DroviqLevels, GroupEntriesBecomeDistinctMembersInTriplesAndSkipTheGoals) {
+  struct Case {
+    int count;
+    std::vector<int> counts;  // of the drawn members, in draw order
+  };
+  // Three eligible fruit (the goal "pear" is not one of them... it is, so two are eligible).
+  for (const Case& c : {Case{2, {}}, Case{3, {3}}, Case{7, {3, 3}}, Case{30, {15, 15}}}) {
+    LevelInfo_Droviq level = LevelInfo_Droviq::Parse(fmt::format(
+        R"({{"duration": 60, "goals": [{{"id": "pear", "count": 3}}], "board": [{{"id": "car", "count": 3}},
+            {{"id": "fruit!", "count": {}}}]}})",
+        c.count));
+    Random random(7);
+    level.RandomGroup(Groups(), random);
+    const ItemList board = level.DeserializedBoard(0);
+    ASSERT_EQ(board.size(), 1 + c.counts.size()) << c.count;
+    EXPECT_EQ(board[0], (ItemInfo_Droviq{"car", 3}));
+    for (std::size_t i = 0; i < c.counts.size(); ++i) {
+      EXPECT_NE(board[i + 1].id, "pear");
+      EXPECT_EQ(board[i + 1].count, c.counts[i]) << c.count;
+    }
+    if (c.counts.size() == 2) EXPECT_NE(board[1].id, board[2].id);
+  }
+}
+
+TEST(DroviqLevels, TheEasierBoardIsPlayedAfterEnoughPlaysAndTheBoardWhenThereIsNone) {
+  LevelInfo_Droviq level = LevelInfo_Droviq::Parse(R"({"duration": 60, "ease": 2,
+      "goals": [{"id": "apple", "count": 3}], "board": [{"id": "car", "count": 9}],
+      "board_easy": [{"id": "car", "count": 3}]})");
+  EXPECT_EQ(level.DeserializedBoard(1)[0].count, 9);
+  EXPECT_EQ(level.DeserializedBoard(2)[0].count, 3);
+  LevelInfo_Droviq without = LevelInfo_Droviq::Parse(R"({"duration": 60, "ease": 1,
+      "goals": [{"id": "apple", "count": 3}], "board": [{"id": "car", "count": 9}]})");
+  EXPECT_EQ(without.DeserializedBoard(5)[0].count, 9);
+}
+
+TEST(DroviqLevels, DifficultySpreadsTheBoardDeltaAndAddsKindsThatTheLevelLacks) {
+  const DynamicDifficultyConfig table = DynamicDifficultyConfig::Parse(
+      R"({"data": {"2": {"BoardDelta": 5, "ItemDelta": 1, "ItemDeltaCount": 2, "TimeDelta": 15},
+                   "-2": {"BoardDelta": 5, "ItemDelta": 0, "ItemDeltaCount": 0, "TimeDelta": -10}}})");
+  const std::string file = R"({"duration": 100, "goals": [{"id": "apple", "count": 3}],
+      "board": [{"id": "car", "count": 9}, {"id": "ball", "count": 9}, {"id": "plum", "count": 9}]})";
+  LevelInfo_Droviq harder = LevelInfo_Droviq::Parse(file);
+  Random random(1);
+  harder.ImplementDynamicDifficultyBoard(120, 2, table, {"apple", "car", "lightning", "pear"}, random);
+  EXPECT_THAT(harder.GetDifficultyBoard(), ElementsAre(ItemInfo_Droviq{"car", 15}, ItemInfo_Droviq{"ball", 15},
+                                                       ItemInfo_Droviq{"plum", 12}, ItemInfo_Droviq{"pear", 6}));
+  EXPECT_EQ(harder.duration, 115);
+  LevelInfo_Droviq easier = LevelInfo_Droviq::Parse(file);
+  easier.ImplementDynamicDifficultyBoard(120, -2, table, {"pear"}, random);
+  EXPECT_EQ(easier.GetDifficultyBoard()[0].count, 3);
+  EXPECT_EQ(easier.duration, 90);
+  LevelInfo_Droviq unknown = LevelInfo_Droviq::Parse(file);
+  EXPECT_THROW(unknown.ImplementDynamicDifficultyBoard(1, 3, table, {"pear"}, random), KeyNotFound);
+}
+
+TEST(DroviqLevels, IndexesPastTheAuthoredLevelsLoopOverKeys99To2009) {
+  for (const auto& [index, key] :
+       std::vector<std::pair<int, int>>{{2010, 99}, {3920, 2009}, {3921, 99}, {5000, 1178}}) {
+    EXPECT_EQ(LoopKey(index), key) << index;
+  }
+}
+
+TEST(DroviqRecords, ADamagedRecordFailsWholeAndAPartialOneKeepsDefaultsAndUnknownMembers) {
+  GameData_Droviq game;
+  EXPECT_THROW(ParseGameData("{\"bgm\": fal", game), InvalidArgument);
+  EXPECT_TRUE(game.vibrate);
+  ParseGameData(R"({"bgm": false, "levelMode": 3, "somethingNew": [1, 2]})", game);
+  EXPECT_FALSE(game.bgm);
+  EXPECT_TRUE(game.vibrate);
+  EXPECT_TRUE(game.sfx);
+  const std::string saved = ToJson(game);
+  GameData_Droviq again;
+  ParseGameData(saved, again);
+  EXPECT_FALSE(again.bgm);
+  EXPECT_EQ(again.others.at("levelMode"), "3");
+  EXPECT_EQ(again.others.at("somethingNew"), "[1,2]");
+  EXPECT_EQ(again.others.at("lavaUnlockLevel"), "-1");
+
+  PlayerData_Droviq player;
+  ParsePlayerData("", player);
+  EXPECT_EQ(player.others.at("Life"), "5");
+  ParsePlayerData(R"({"rewardAdViewTime": 2, "isInGame": "yes"})", player);
+  EXPECT_EQ(player.rewardAdViewTime.Get(), 2);
+  EXPECT_FALSE(player.isInGame.Get());
+}
+
+TEST(DroviqCountdown, TheTextCountsAllTheHoursLeft) {
+  for (const auto& [seconds, text] : std::vector<std::pair<double, std::string>>{
+           {0.5, "00:00"}, {59, "00:59"}, {3599, "59:59"}, {3600, "1:00:00"}, {90000 + 300, "25:05:00"}}) {
+    EXPECT_EQ(DroviqExtensions::CountDownText(seconds), text) << seconds;
+  }
+}
+
+}  // namespace
+}  // namespace zembrel::minigames::droviq
