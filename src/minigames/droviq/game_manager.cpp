@@ -31,6 +31,7 @@ namespace zembrel::minigames::droviq {
 namespace {
 
 constexpr std::string_view kHomePanel = "Droviq_HomePanel";
+constexpr std::string_view kMusic = "DroviqBGM";
 constexpr std::string_view kFallbackLanguage = "EN";
 // From the 17th level on, wins in a row earn bonus items, up to three pairs.
 constexpr int kWinStreakFromLevel = 17;
@@ -191,6 +192,13 @@ Task<> DroviqGameManager::Init() {
   if (_navigationView) _navigationView->Init(_gamePlayObject);
   if (auto* zone = Service<GameZoneManager>()) co_await zone->Init();
   AudioSet();
+  if (auto* audio = Service<shell::IAudioManager>()) {
+    try {
+      audio->PlayLoopBGM(std::string(kMusic));
+    } catch (const InvalidOperation&) {
+      // Still playing from the last entry.
+    }
+  }
   isInit = true;
   co_await WaitUntil([] { return PlayerDBCache_Droviq::Get().initCompleted; });
   PushHomePanel();
@@ -257,6 +265,7 @@ void DroviqGameManager::OnDestroy() { Shutdown(); }
 
 void DroviqGameManager::Clear() {
   if (_timer) _timer->Clear();
+  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->StopLoopBGM(std::string(kMusic));
   _gameStateController.reset();
   if (_navigationView) _navigationView->Remove();
   if (_levelManager) _levelManager->Clear();
