@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "engine/canvas/recycling_list.h"
+#include "engine/core/install.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
 #include "engine/physics/physics_world.h"
@@ -8,6 +9,7 @@
 #include "platform/database.h"
 #include "puzzle/play/play_services.h"
 #include "realtime/service/service.h"
+#include "services/minigames/mini_game_manager.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/leaderboards.h"
@@ -68,7 +70,7 @@ class VisitingTest : public JourneyTest {
     Shared<LaunchOptions>().seed = seed;
     Shared<LaunchOptions>().demo = true;
     if (server) Shared<LaunchOptions>().server = server->Url();
-    StartAtHome();
+    StartWithoutMiniGames();
 
     for (const std::string other : {"demoPlayer001", "demoPlayer002"}) {
       const Json friendship = {{"chatKey", other}, {"isStillFriend", true}};
@@ -77,6 +79,16 @@ class VisitingTest : public JourneyTest {
     }
     SetAsOperator(fmt::format("friends/friendsList/{}/demoPlayer012", Uid()), {{"isRequest", true}});
     Drive("sync");
+  }
+
+  // The host alone: a mini-game's download and its row change what a run leaves behind, and each game has journeys
+  // of its own that count what it leaves.
+  void StartWithoutMiniGames() {
+    Shared<DataFolder>().Write(kSaveFile, kPastTheTutorial);
+    Start();
+    RunUntil([&] { return static_cast<bool>(The<services::MiniGameManager>()); });
+    The<services::MiniGameManager>()->games.clear();
+    Until("HomePanel");
   }
 
   void SetAsOperator(const std::string& path, const Json& value) {
@@ -217,7 +229,12 @@ class Soak : public VisitingTest, public testing::WithParamInterface<int> {
       Pay(kVisits.at(visit));
     ReadEveryLocalClanBoard();
     Settle();
-    for (const std::string& name : Shared<Templates>().Names()) Shared<Templates>().Prototype(name);
+    // A downloaded bundle's templates stay known once a game has let go of its art; only the game builds them.
+    for (const std::string& name : Shared<Templates>().Names()) {
+      const std::string scope(SplitQualifiedName(name).scope);
+      if (scope.empty() || !std::filesystem::exists(AssetFolder() / "bundles" / scope))
+        Shared<Templates>().Prototype(name);
+    }
     const Object& root = World::Current().Root();
     for (const auto& list : root.GetAllInChildren<RecyclingList>(Inactive::Include)) {
       for (const Ref<Object>& row : list->Content()->Children()) row->DestroyNow();
@@ -268,7 +285,8 @@ TEST_P(Soak, RandomPlayThroughOutagesAlwaysFindsHomeAndLeavesNothingBehind) {
   RecordProperty("taps", Drive("monkey 0").dump());
   const LastCensus soaked = TakeLastCensus();
 
-  Restart();
+  RestartWorld();
+  StartWithoutMiniGames();
   Drive("home");
   // A mini-game's visit makes the engine's physics world, which stays for the run.
   Shared<PhysicsWorld>();

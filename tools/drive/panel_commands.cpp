@@ -12,8 +12,19 @@ namespace zembrel::drive {
 namespace {
 
 // The buttons that lead towards the start page, the likeliest first.
-constexpr std::array kHomewardButtons = {
-    "BackHome", "Close", "Cancel", "Back", "Continue", "OK", "GameplayPanel/Settings", "MenuBar/1"};
+// Out of Droviq: a level is paused and quit, and the game's home leaves for the host's.
+constexpr std::array kHomewardButtons = {"Droviq_HomePanel/Exit",
+                                         "QuitLevelPopupPanel/Window/Quit",
+                                         "PausePanel/Window/Quit",
+                                         "BackHome",
+                                         "Close",
+                                         "Cancel",
+                                         "Back",
+                                         "Continue",
+                                         "OK",
+                                         "GameplayPanel/Settings",
+                                         "RuntimeGamePanel/TopBar/Pause",
+                                         "MenuBar/1"};
 
 constexpr double kPageSlideSeconds = 1;
 

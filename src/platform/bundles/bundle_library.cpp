@@ -1,6 +1,7 @@
 #include "platform/bundles/bundle_library.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
@@ -50,13 +51,26 @@ Task<BundleLibrary::Download> BundleLibrary::PlanDownloadAsync(std::string name)
 }
 
 Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)> progress) {
+  // Files come and are written a batch at a time, so that a bundle of thousands of small files takes seconds.
+  constexpr std::size_t kFilesAtOnce = 32;
   const float total = static_cast<float>(std::max<std::uint64_t>(download.Size(), 1));
   std::uint64_t received = 0;
-  for (const auto& file : download.missing) {
-    std::string content = co_await Fetch(download.name, file.path, kFileTimeoutSeconds);
-    if (!file.Matches(content)) throw Error(fmt::format("{}/{} does not match its manifest", download.name, file.path));
-    co_await Shared<DataFolder>().WriteAsync(CachePath(download.name, file.path), std::move(content));
-    received += file.size;
+  for (std::size_t first = 0; first < download.missing.size(); first += kFilesAtOnce) {
+    const auto batch =
+        std::span(download.missing).subspan(first, std::min(kFilesAtOnce, download.missing.size() - first));
+    std::vector<Task<std::string>> fetches;
+    for (const auto& file : batch) fetches.push_back(Fetch(download.name, file.path, kFileTimeoutSeconds));
+    std::vector<std::string> contents = co_await WhenAll(std::move(fetches));
+    std::vector<Task<>> writes;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (!batch[i].Matches(contents[i])) {
+        throw Error(fmt::format("{}/{} does not match its manifest", download.name, batch[i].path));
+      }
+      received += batch[i].size;
+      writes.push_back(
+          Shared<DataFolder>().WriteAsync(CachePath(download.name, batch[i].path), std::move(contents[i])));
+    }
+    co_await WhenAll(std::move(writes));
     if (progress) progress(static_cast<float>(received) / total);
   }
   co_await Shared<DataFolder>().WriteAsync(CachePath(download.name, BundleManifest::kFileName),

@@ -354,6 +354,11 @@ void ClickableAnimal::OnEnable() {
   IdleLoop(idle->Token()).Forget();
 }
 
+// A switched-off or destroyed animal calls no more.
+void ClickableAnimal::OnDisable() {
+  if (idle) idle->Cancel();
+}
+
 Task<> ClickableAnimal::IdleLoop(CancellationToken token) {
   const float interval = Draws().Range(5.0f, 7.0f);
   while (!token.IsCancelled()) {

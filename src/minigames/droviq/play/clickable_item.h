@@ -103,6 +103,7 @@ class ClickableAnimal : public ClickableInGameItem {
 
  protected:
   void OnEnable() override;
+  void OnDisable() override;
   Task<> IdleLoop(CancellationToken token);
 
   // The part that plays the idle calls: it hops or waddles.
