@@ -260,7 +260,8 @@ class SwitcherToggle : public Component {
 };
 
 // Each floor passed pops its score up where the ball is, rising 200 units in a second. It watches every mode of the
-// game-play object, of which one runs at a time.
+// game-play object, of which one runs at a time; a win or a fail clears the pop-ups still rising, so none stands over
+// the result.
 class GamePlayScoreUIControler : public Component {
  public:
   static void Describe(Fields<GamePlayScoreUIControler>& f);
@@ -268,6 +269,8 @@ class GamePlayScoreUIControler : public Component {
  private:
   void OnFirstFrame() override;
   void OnGamePlayScore(int value);
+  void Release(const Ref<Text>& text);
+  void ClearAll();
   Ref<Text> Rent();
 
   Ref<Object> cameraObject;
@@ -275,6 +278,7 @@ class GamePlayScoreUIControler : public Component {
   Ref<Object> gamePlay;
   Ref<Object> ball;
   std::vector<Ref<Text>> idle;
+  std::vector<Ref<Text>> shown;
   std::string format;
 };
 

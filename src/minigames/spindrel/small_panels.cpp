@@ -122,6 +122,8 @@ void GamePlayScoreUIControler::OnFirstFrame() {
   format = bonusTextOrigin->GetText();
   for (const Ref<AbstractBaseGamePlay>& mode : gamePlay->GetAll<AbstractBaseGamePlay>()) {
     mode->ScoreEv().Subscribe(this, [this](const ScoreEvent& e) { OnGamePlayScore(e.score); });
+    mode->WinEv().Subscribe(this, [this] { ClearAll(); });
+    mode->FailEv().Subscribe(this, [this] { ClearAll(); });
   }
   for (int i = 0; i < kPreparedScoreTexts; ++i) {
     const Ref<Text> text = Rent();
@@ -146,6 +148,7 @@ void GamePlayScoreUIControler::OnGamePlayScore(int value) {
   if (!camera || !ball) return;
   const Vec3 screen = camera->WorldToScreenPoint(ball->WorldPosition());
   const Ref<Text> text = Rent();
+  shown.push_back(text);
   Object& object = text->GetObject();
   object.SetActive(true);
   // The pop-ups stand on the screen's own grid: the canvas's centre is its origin.
@@ -154,12 +157,22 @@ void GamePlayScoreUIControler::OnGamePlayScore(int value) {
   text->SetText(services::FormatText(format, {std::to_string(value)}));
   KillTweens(&object);
   TweenMoveBy(&object, Space::Local, Vec3(0, kScoreRise, 0), kScoreSeconds)
-      .OnComplete([this, text] {
-        if (!text) return;
-        text->GetObject().SetActive(false);
-        idle.push_back(text);
-      })
+      .OnComplete([this, text] { Release(text); })
       .SetOwner(this);
+}
+
+void GamePlayScoreUIControler::Release(const Ref<Text>& text) {
+  std::erase(shown, text);
+  if (!text) return;
+  text->GetObject().SetActive(false);
+  idle.push_back(text);
+}
+
+void GamePlayScoreUIControler::ClearAll() {
+  for (const Ref<Text>& text : std::vector(shown)) {
+    if (text) KillTweens(&text->GetObject());
+    Release(text);
+  }
 }
 
 void CameraFit::Fit(Camera& camera, float screenWidth, float screenHeight) {

@@ -1,5 +1,6 @@
 // The tower-drop game played from the host's page of mini-games, through real taps and drags and real physics.
 #include "engine/audio/mixer.h"
+#include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
 #include "engine/host/stored_settings.h"
 #include "engine/physics/physics_world.h"
@@ -117,6 +118,14 @@ class Spindrel : public test::ScreensTest {
     }
     Aim(*DangerOf(*Mode()->TopFloor()));
   }
+  // The floors' score pop-ups still on the screen.
+  int ScorePopups() const {
+    return static_cast<int>(
+        std::ranges::count_if(Game()->GamePlayObject()->GetAllInChildren<Text>(), [](const auto& text) {
+          const Ref<Object> parent = text->GetObject().Parent();
+          return parent && parent->Name() == "Scores";
+        }));
+  }
   static void SetAdReady(bool ready) { Shared<platform::HouseAds>().conditions.ready = ready; }
 
   int expectedLevel = 1;
@@ -145,8 +154,11 @@ TEST_F(Spindrel, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
   Enter();
   Tap("Level");
   for (int level = 1; level <= 2; ++level) {
+    FallThrough();
+    EXPECT_GT(ScorePopups(), 0);
     WinLevel();
     EXPECT_EQ(Model()->curLevel.Get(), level + 1);
+    EXPECT_EQ(ScorePopups(), 0);
     if (level == 1) Look("spindrel-won");
     Tap("NextLevel");
   }
@@ -186,6 +198,7 @@ TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestar
   Tap("Level");
   LandOnDanger();
   RunUntil([&] { return IsVisible("Relive"); });
+  EXPECT_EQ(ScorePopups(), 0);
   const int score = Game()->Panel()->GamePanel->Score();
   const float died = Mode()->TopFloor()->GetObject().WorldPosition().y;
   const int passed = Mode()->CrossFloorCnt();
