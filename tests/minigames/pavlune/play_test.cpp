@@ -1,5 +1,6 @@
 #include "city_fixture.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
+#include "minigames/pavlune/screens/goals_bar.h"
 
 namespace zembrel::pavlune::test {
 namespace {
@@ -163,6 +164,23 @@ TEST_F(LevelListTest, AListWithoutANamedEntryGivesNoLevelAfterOnePass) {
   UseList({"", "", ""});
   EXPECT_FALSE(game->HasPreloadedLevel());
   EXPECT_EQ(StoredInt("Qzv_Level"), 3);
+}
+
+// Without an item template a goal card shows a copy of the map item: the item keeps its size, and the copy is a
+// picture.
+TEST_F(PlayTest, AGoalCardWithoutAnItemTemplateCopiesTheItemAsAnInertPicture) {
+  const Ref<Object> item = Build(R"(<Object name="Kite" scale="2 2 2">
+    <pavlune.Item_MorvaneEditor _itemName="kite" barSize="1 1"/><pavlune.ClickableItem_Pavlune/>
+  </Object>)");
+  const Ref<Object> card = Build(
+      R"(<Object><pavlune.GoalItem_Pavlune_GO boundingBox="Box"/><Object name="Box"><BoxCollider2D/></Object></Object>)");
+  Await(card->Get<GoalItem_Pavlune_GO>()->Init("kite", 3, nullptr, item->Get<ClickableItem_Pavlune>()));
+  EXPECT_EQ(item->LocalScale(), Vec3(2));
+  ASSERT_FALSE(card->Find("Box")->Children().empty());
+  const Ref<Object> copy = card->Find("Box")->Children().front();
+  EXPECT_EQ(copy->LocalScale(), Vec3(1));
+  EXPECT_FALSE(copy->GetInChildren<ClickableItem_Pavlune>(Inactive::Include));
+  TakeLog(LogLevel::Error);
 }
 
 }  // namespace

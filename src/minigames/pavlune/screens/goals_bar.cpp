@@ -90,14 +90,22 @@ Task<> GoalItem_Pavlune_GO::SetTargetIcon() {
   const Vec2 minPos = bounds.min;
   const Vec2 maxPos = bounds.min + bounds.size;
   Ref<Object> picture = Templates() ? co_await Templates()->GetItemTemplate(id) : nullptr;
-  if (!picture) {
+  const bool isMapItem = !picture;
+  if (isMapItem) {
     Log(LogLevel::Error, fmt::format("The goal {} has no item template; its card shows the item itself", id));
     if (!_item) co_return;
     picture = Ref<Object>(&_item->GetObject());
-    picture->SetLocalScale(1);
   }
   icon = picture->Clone(Ref<Object>(&boundingBox->GetObject()));
   icon->SetLocalPosition(Vec3{0});
+  // A copy of the map item is a picture: the item on the map keeps its scale, and the copy is never picked or walked.
+  if (isMapItem) {
+    icon->SetLocalScale(1);
+    for (const Ref<ClickableItem_Pavlune>& clickable : icon->GetAllInChildren<ClickableItem_Pavlune>(Inactive::Include))
+      clickable->Destroy();
+    for (const Ref<Item_MorvaneEditor>& editor : icon->GetAllInChildren<Item_MorvaneEditor>(Inactive::Include))
+      editor->ClearPath();
+  }
   if (const Ref<SkeletalClickDetection> detection = icon->GetInChildren<SkeletalClickDetection>(Inactive::Include)) {
     detection->Init();
     if (const Ref<SkeletonAnimation> skeleton = icon->GetInChildren<SkeletonAnimation>(Inactive::Include)) {
