@@ -34,6 +34,7 @@ class DroviqLevel {
   DroviqLevel() {
     shell::SaveRecord record(DateTime::Utc(Time::Now()));
     record.firstPlay = false;
+    record.classicBestScore = 5000;  // past the first games, which lead straight into play
     Shared<DataFolder>().Write(shell::GameConfigDao::kFile, shell::ToJson(record));
     drive::StartScene(host);
     for (const char* line : {"until HomePanel", "tap MenuBar/3", "wait 90", "tap MiniGames/droviq", "wait 5"}) {
@@ -91,8 +92,8 @@ void Level(benchmark::State& state) {
   int items = 0;
   for (auto _ : state) {
     DroviqLevel level;
-    items = level.Items();
     for (int frame = 0; frame < kSettleFrames; ++frame) level.Frame(engine, whole);
+    items = level.Items();
     for (int pick = 0; pick < kPicks; ++pick) {
       DroviqLevel::PickOne();
       for (int frame = 0; frame < kFramesPerPick; ++frame) level.Frame(pickEngine, pickWhole);
