@@ -58,6 +58,15 @@ class CityGame : public JourneyTest {
     Wait(0.6);
   }
 
+  // Items still listed on the map, board and goal alike.
+  int ItemsLeft() const {
+    int left = 0;
+    for (const auto* registry : {&Game().BoardItems(), &Game().GoalItems()}) {
+      for (const auto& [id, items] : registry->Lists()) left += static_cast<int>(items.size());
+    }
+    return left;
+  }
+
   // Taps the goal items, three of a kind at a time, until the level is won.
   void WinByTapping() {
     for (int guard = 0; guard < 60 && !Game().GoalItems().IsEmpty(); ++guard) {
@@ -160,6 +169,44 @@ TEST_F(CityGame, AWalkerComesBackOnUndoAndAFullBarIsClearedForCoins) {
   EXPECT_EQ(Drive("db users/{}/coins", Uid()).get<int>(), coins - 100);
   EXPECT_TRUE(game.GamePanel()->Containers()->GetItemList().empty());
   EXPECT_FALSE(game.isPaused);
+}
+
+TEST_F(CityGame, TimeUpDeclinedEndsTheStreakAndARetryTakesLightningAndExtraTime) {
+  StartAtHome();
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::winningStreak(), 2));
+  EnterFromPage3();
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::lightningInv(), 2));
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::extraTimeInv(), 2));
+  StartLevel();
+  const int itemsAtStart = ItemsLeft();
+  Game().remainTime.Set(2);
+  Until("TimeUpPanel_Pavlune");
+  Look("city-time-up");
+  EXPECT_TRUE(Game().isPaused);
+  Wait(1);
+  Tap("TimeUpPanel_Pavlune/Window/Close");
+  Until("FailedPanel_Pavlune");
+  Wait(1);
+  EXPECT_EQ(Db("winningStreak"), 0);
+
+  // Both boosters ticked, then the retry spends one of each on the fresh level.
+  Tap("FailedPanel_Pavlune/Window/Detail/Lightning");
+  Tap("FailedPanel_Pavlune/Window/Detail/ExtraTime");
+  EXPECT_TRUE(Game().lightningUsed);
+  EXPECT_TRUE(Game().extraTimeUsed);
+  Look("city-failed");
+  Tap("FailedPanel_Pavlune/Window/Retry");
+  Until("GamePanel_Pavlune");
+  Wait(3);
+  EXPECT_EQ(Db("lightningInv"), 1);
+  EXPECT_EQ(Db("extraTimeInv"), 1);
+  // Three seconds in, the clock still shows more than the level's own time.
+  EXPECT_GT(Game().remainTime.Get(), Game().levelTime);
+  EXPECT_FALSE(Game().isPaused);
+  // The lightning has struck three kinds off the map, three of each.
+  EXPECT_EQ(ItemsLeft(), itemsAtStart - 9);
+  EXPECT_FALSE(Game().GoalItems().IsEmpty());
+  Look("city-retried");
 }
 
 TEST_F(CityGame, AnAssetThatWillNotLoadFailsTheDownloadOrTheEntryAndLeavesTheHostAsItWas) {
