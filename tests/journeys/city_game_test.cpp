@@ -10,6 +10,7 @@
 #include "minigames/pavlune/slot_bar.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
+#include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "support/journey/journey_test.h"
 
@@ -207,6 +208,100 @@ TEST_F(CityGame, TimeUpDeclinedEndsTheStreakAndARetryTakesLightningAndExtraTime)
   EXPECT_EQ(ItemsLeft(), itemsAtStart - 9);
   EXPECT_FALSE(Game().GoalItems().IsEmpty());
   Look("city-retried");
+}
+
+TEST_F(CityGame, EachBoosterWorksAndOneRunOutIsBoughtByCoinsAndByAnAd) {
+  StartAtHome();
+  // The tenth level has goals enough that a magnet does not end it.
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 9));
+  EnterFromPage3();
+  StartLevel();
+  GamePlay_Pavlune& game = Game();
+  const auto bar = [&] { return game.GamePanel()->Containers()->GetItemList().size(); };
+
+  // Undo: a picked item goes back to the map.
+  const Ref<ClickableItem_Pavlune> picked = game.BoardItems().Lists().front().second.front();
+  TapItem(*picked);
+  ASSERT_TRUE(picked->isOnBar);
+  Tap("BottomBar/Undo");
+  Wait(1);
+  EXPECT_FALSE(picked->isOnBar);
+  EXPECT_EQ(bar(), 0u);
+  EXPECT_EQ(Db("undoInv"), 9);
+
+  // Magnet: a whole kind of goal items comes to the bar and matches.
+  const int goalsBefore = game.GoalItems().KeyCount();
+  Tap("BottomBar/Magnet");
+  Wait(3);
+  EXPECT_EQ(Db("magnetInv"), 9);
+  EXPECT_EQ(game.GoalItems().KeyCount(), goalsBefore - 1);
+  EXPECT_EQ(bar(), 0u);
+
+  // Compass: the needle points at a goal item until it is picked.
+  Tap("BottomBar/Compass");
+  Wait(0.5);
+  EXPECT_TRUE(game.IsCompassing());
+  EXPECT_EQ(Db("compassInv"), 9);
+  Look("city-compass");
+
+  // Freeze: the clock stands still.
+  Tap("BottomBar/Freeze");
+  Wait(0.2);
+  EXPECT_TRUE(game.IsFreezing());
+  const int frozenAt = game.remainTime.Get();
+  Wait(2);
+  EXPECT_EQ(game.remainTime.Get(), frozenAt);
+  EXPECT_EQ(Db("freezeTimeInv"), 9);
+  Look("city-freeze");
+
+  // None left: the button offers a pack instead, first bought with coins, then watched for.
+  for (const char* pay : {"Buy", "Ad"}) {
+    Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::undoInv(), 0));
+    Wait(0.5);
+    const int coins = Drive("db users/{}/coins", Uid()).get<int>();
+    Tap("BottomBar/Undo");
+    Until("InGameItemPurchasePanel_Pavlune");
+    Wait(1);
+    if (std::string(pay) == "Buy") Look("city-buy-booster");
+    Tap(fmt::format("InGameItemPurchasePanel_Pavlune/Window/{}", pay));
+    Until("GamePanel_Pavlune");
+    Wait(1);
+    EXPECT_GT(Db("undoInv"), 0) << pay;
+    EXPECT_EQ(Drive("db users/{}/coins", Uid()).get<int>() < coins, std::string(pay) == "Buy") << pay;
+  }
+}
+
+TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
+  StartAtHome();
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::winningStreak(), 3));
+  EnterFromPage3();
+  StartLevel();
+  Tap("TopBar/Pause");
+  Until("PausePanel_Pavlune");
+  Wait(1);
+  EXPECT_TRUE(Game().isPaused);
+  const int pausedAt = Game().remainTime.Get();
+  Wait(2);
+  EXPECT_EQ(Game().remainTime.Get(), pausedAt);
+  const bool music = shell::GetService<shell::GameConfigDao>().bgm;
+  const bool sounds = shell::GetService<shell::GameConfigDao>().sfx;
+  Tap("PausePanel_Pavlune/Window/Music");
+  Tap("PausePanel_Pavlune/Window/Sound");
+  Wait(0.5);
+  Look("city-pause");
+  EXPECT_NE(shell::GetService<shell::GameConfigDao>().bgm, music);
+  EXPECT_NE(shell::GetService<shell::GameConfigDao>().sfx, sounds);
+
+  Tap("PausePanel_Pavlune/Window/Quit");
+  Until("HomePanel_Pavlune");
+  Wait(1);
+  EXPECT_EQ(Db("winningStreak"), 0);
+  EXPECT_EQ(TextOf("Streak/Count"), "x 0");
+  Tap("TopBar/Leave");
+  Until("HomePanel");
+  // The host keeps the switches as they were left in the city.
+  EXPECT_NE(shell::GetService<shell::GameConfigDao>().bgm, music);
+  EXPECT_NE(shell::GetService<shell::GameConfigDao>().sfx, sounds);
 }
 
 TEST_F(CityGame, AnAssetThatWillNotLoadFailsTheDownloadOrTheEntryAndLeavesTheHostAsItWas) {
