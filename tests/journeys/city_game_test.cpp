@@ -274,6 +274,8 @@ TEST_F(CityGame, EachBoosterWorksAndOneRunOutIsBoughtByCoinsAndByAnAd) {
 TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
   StartAtHome();
   Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::winningStreak(), 3));
+  auto& record = shell::GetService<shell::GameConfigDao>();
+  record.bgm = record.sfx = true;
   EnterFromPage3();
   StartLevel();
   Tap("TopBar/Pause");
@@ -283,14 +285,12 @@ TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
   const int pausedAt = Game().remainTime.Get();
   Wait(2);
   EXPECT_EQ(Game().remainTime.Get(), pausedAt);
-  const bool music = shell::GetService<shell::GameConfigDao>().bgm;
-  const bool sounds = shell::GetService<shell::GameConfigDao>().sfx;
-  Tap("PausePanel_Pavlune/Window/Music");
-  Tap("PausePanel_Pavlune/Window/Sound");
+  Tap("PausePanel_Pavlune/Window/Music/Track");
+  Tap("PausePanel_Pavlune/Window/Sound/Track");
   Wait(0.5);
   Look("city-pause");
-  EXPECT_NE(shell::GetService<shell::GameConfigDao>().bgm, music);
-  EXPECT_NE(shell::GetService<shell::GameConfigDao>().sfx, sounds);
+  EXPECT_FALSE(record.bgm);
+  EXPECT_FALSE(record.sfx);
 
   Tap("PausePanel_Pavlune/Window/Quit");
   Until("HomePanel_Pavlune");
@@ -299,9 +299,9 @@ TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
   EXPECT_EQ(TextOf("Streak/Count"), "x 0");
   Tap("TopBar/Leave");
   Until("HomePanel");
-  // The host keeps the switches as they were left in the city.
-  EXPECT_NE(shell::GetService<shell::GameConfigDao>().bgm, music);
-  EXPECT_NE(shell::GetService<shell::GameConfigDao>().sfx, sounds);
+  // The host stays muted: the city's switches are the host's.
+  EXPECT_FALSE(shell::GetService<shell::GameConfigDao>().bgm);
+  EXPECT_FALSE(shell::GetService<shell::GameConfigDao>().sfx);
 }
 
 TEST_F(CityGame, AnAssetThatWillNotLoadFailsTheDownloadOrTheEntryAndLeavesTheHostAsItWas) {
