@@ -304,6 +304,29 @@ TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
   EXPECT_FALSE(shell::GetService<shell::GameConfigDao>().sfx);
 }
 
+TEST_F(CityGame, AnUncachedLevelWithTheServiceDownShowsATipAndPlaysOnceItIsBack) {
+  StartAtHome();
+  EnterFromPage3();
+  Tap("TopBar/Leave");
+  Until("HomePanel");
+  // Far past what the first visit fetched ahead.
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 40));
+  Drive("net down");
+  EnterFromPage3();
+  Tap("HomePanel_Pavlune/Play");
+  Until("NoNetworkTipsPanel_Pavlune");
+  Look("city-no-network");
+  // It goes away by itself, and leaves the city's home as it was.
+  RunUntil([&] { return Top() == "HomePanel_Pavlune"; }, 10);
+  EXPECT_FALSE(IsVisible("NoNetworkTipsPanel_Pavlune"));
+
+  Drive("net up");
+  Wait(2);
+  StartLevel();
+  EXPECT_FALSE(Game().GoalItems().IsEmpty());
+  EXPECT_FALSE(Game().isPaused);
+}
+
 TEST_F(CityGame, AnAssetThatWillNotLoadFailsTheDownloadOrTheEntryAndLeavesTheHostAsItWas) {
   StartAtHome();
   const auto pavlune = World::Current().FindComponent<pavlune::MiniGame_Pavlune>();
