@@ -8,6 +8,7 @@
 #include "engine/canvas/text.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/pavlune/quote_helper.h"
+#include "platform/database.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/call_wrappers.h"
 #include "ui/ui_stack.h"
@@ -189,6 +190,8 @@ Task<> HomePanel_Pavlune::OnPlayButtonClicked() {
   const Ref<ui::UIStack> stack = CityStack();
   if (!stack) co_return;
   GamePlay_Pavlune& play = CityPlay();
+  // A level that could not be fetched on the way in is fetched now, if the service can be reached again.
+  if (!play.HasPreloadedLevel() && platform::RealtimeClient().IsConnected()) co_await play.PreloadLevel();
   if (!play.HasPreloadedLevel()) {
     stack->PushAsync("NoNetworkTipsPanel_Pavlune", false).Forget();
     co_return;
