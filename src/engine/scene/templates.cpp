@@ -125,19 +125,13 @@ Ref<Object> Templates::Prototype(std::string_view name, std::string_view scope) 
   return library->prototypes[*fullName] = prototype;
 }
 
-void Templates::ForgetScope(std::string_view scope) {
+void Templates::ForgetPrototypes(std::string_view scope) {
   const std::string prefix = std::string(scope) + ".";
   std::erase_if(library->prototypes, [&](auto& entry) {
     if (!entry.first.starts_with(prefix)) return false;
     if (entry.second) entry.second->DestroyNow();
     return true;
   });
-  std::erase_if(library->files, [&](const auto& entry) { return entry.first.starts_with(prefix); });
-}
-
-bool Templates::HasScope(std::string_view scope) const {
-  const std::string prefix = std::string(scope) + ".";
-  return std::ranges::any_of(library->files, [&](const auto& entry) { return entry.first.starts_with(prefix); });
 }
 
 Ref<Object> Instantiate(std::string_view templateName, Ref<Object> parent, std::string_view scope) {

@@ -33,11 +33,9 @@ class Templates {
   std::vector<std::string> Names() const;
   // The tree that instances are copied from. It is never active. Throws `KeyNotFound` for an unknown name.
   Ref<Object> Prototype(std::string_view name, std::string_view scope = {});
-  // Forgets the templates of a scope and destroys their prototypes, as when a bundle is put away; its styles and
-  // constants stay. Instances keep what they are.
-  void ForgetScope(std::string_view scope);
-  // Whether any template of that scope is known.
-  bool HasScope(std::string_view scope) const;
+  // Destroys the prototypes built for a scope, as a game does that leaves; they are built again on their next use.
+  // Instances keep what they are.
+  void ForgetPrototypes(std::string_view scope);
 
  private:
   friend class TemplateBuilder;

@@ -94,12 +94,10 @@ BundleHandle BundleLibrary::Acquire(const std::string& name) {
 
   const auto folder = Shared<DataFolder>().PathOf(CachePath(name));
   Shared<Assets>().Mount(folder);
-  // Its templates go with it, so that nothing builds one whose sounds and pictures are no longer there.
-  const auto handle = std::make_shared<const Subscription>([folder, name] {
+  const auto handle = std::make_shared<const Subscription>([folder] {
     if (Assets* assets = FindShared<Assets>()) assets->Unmount(folder);
-    if (Templates* templates = FindShared<Templates>()) templates->ForgetScope(name);
   });
-  if (std::filesystem::exists(folder / "templates") && !Shared<Templates>().HasScope(name)) {
+  if (std::filesystem::exists(folder / "templates") && withKnownTemplates.insert(name).second) {
     Shared<Templates>().AddFolder(folder / "templates", name);
   }
   mounted[name] = handle;

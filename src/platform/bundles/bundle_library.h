@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/async/task.h"
@@ -42,6 +43,7 @@ class BundleLibrary {
   bool IsMounted(const std::string& name) const;
 
   std::map<std::string, std::weak_ptr<const Subscription>> mounted;
+  std::set<std::string> withKnownTemplates;
 };
 
 }  // namespace zembrel::platform

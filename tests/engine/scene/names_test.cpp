@@ -69,23 +69,18 @@ class ScopedNames : public WorldTest {
   Templates& templates = Shared<Templates>();
 };
 
-TEST_F(ScopedNames, AForgottenScopeTakesItsTemplatesAndPrototypesAndLeavesTheOthers) {
+TEST_F(ScopedNames, ALeavingGameForgetsItsPrototypesOnlyAndTheyAreBuiltAgain) {
   const Ref<Object> home = templates.Prototype("second.Home");
   const Ref<Object> away = templates.Prototype("second.Away");
   const Ref<Object> host = templates.Prototype("Home");
   const Ref<Object> instance = Instantiate("second.Home");
 
-  templates.ForgetScope("second");
+  templates.ForgetPrototypes("second");
   EXPECT_FALSE(home);
   EXPECT_FALSE(away);
-  EXPECT_FALSE(templates.HasScope("second"));
-  EXPECT_TRUE(templates.HasScope("first"));
   EXPECT_TRUE(host);
   EXPECT_TRUE(instance);
-  // A lookup from the forgotten scope finds the host's template of that name.
-  EXPECT_TRUE(Instantiate("Home", {}, "second")->Get<Badge>());
-  templates.AddText("Away", "<Object><GameManager speed='7'/></Object>", "second");
-  EXPECT_EQ(Instantiate("second.Away")->Get<second_game::GameManager>()->speed, 7);
+  EXPECT_TRUE(Instantiate("Home", {}, "second")->Get<second_game::GameManager>());
 }
 
 TEST_F(ScopedNames, TwoClassesAndTemplatesOfOneNameInTwoModulesBothLoad) {
