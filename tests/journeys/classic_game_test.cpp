@@ -297,6 +297,19 @@ TEST_F(ClassicJourney, TheReviveOffersScrimCoversTheBannerAd) {
   EXPECT_GT(DrawnAt(Find("ReviveOffer/Window/Dim")), banner);
 }
 
+TEST_F(ClassicJourney, TheInGameSettingsScrimCoversTheBannerAd) {
+  Game game = ClassicGame(BoardOf({"#"}), {kSingle});
+  game.gameData.normalScore = 900;
+  Continue(game);
+  RunUntil([&] { return IsVisible("HouseBanner/Slot/Card"); });
+  Tap("GameplayPanel/Settings");
+  Until("SettingPanel");
+  Wait(1);
+  const int banner = DrawnAt(Find("HouseBanner/Slot/Card"));
+  ASSERT_GE(banner, 0);
+  EXPECT_GT(DrawnAt(Find("Mask")), banner);
+}
+
 TEST_F(ClassicJourney, AReviveWhoseAdFailsSaysSoAndEndsTheGame) {
   Game game = ClassicGame(BoardOf({"#"}), {kSingle});
   game.gameData.normalScore = 900;
