@@ -235,5 +235,33 @@ TEST_F(AdBreak, ClosesOnlyItselfAndItsCoinsStopWithTheirPopUp) {
   EXPECT_EQ(Db("focusADCoin"), 25);
 }
 
+// What is coming, the count and the reward sit on the television's glass, clear of its frame, in every language. The
+// glass is the dark rectangle from (70, 194) to (470, 494) of the 640 by 600 set, counted from its top left.
+class AdBreakWords : public ScreensTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(AdBreakWords, StandOnTheTelevisionsGlass) {
+  record.language = GetParam();
+  Launch();
+  Open("AdBreakPanel", false);
+  Wait(0.75);
+  const auto rectOf = [&](const std::string& path) {
+    const Json rect = Drive("tree {}", path).at(0)["rect"];
+    return std::array{rect[0].get<double>(), rect[1].get<double>(), rect[2].get<double>(), rect[3].get<double>()};
+  };
+  const auto [x, y, width, height] = rectOf("Television/Set");
+  const double left = x + width * 70 / 640, right = x + width * 470 / 640;
+  const double top = y + height * (600 - 194) / 600, bottom = y + height * (600 - 494) / 600;
+  for (const char* text : {"Screen/Coming", "Screen/Count", "Screen/Reward"}) {
+    SCOPED_TRACE(text);
+    const auto [textX, textY, textWidth, textHeight] = rectOf(text);
+    EXPECT_GE(textX, left);
+    EXPECT_LE(textX + textWidth, right);
+    EXPECT_GE(textY, bottom);
+    EXPECT_LE(textY + textHeight, top);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(InEnglishGermanAndArabic, AdBreakWords, testing::Values("EN", "DE", "AR"));
+
 }  // namespace
 }  // namespace zembrel::test
