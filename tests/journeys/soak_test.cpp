@@ -288,8 +288,6 @@ TEST_P(Soak, RandomPlayThroughOutagesAlwaysFindsHomeAndLeavesNothingBehind) {
   RestartWorld();
   StartWithoutMiniGames();
   Drive("home");
-  // A mini-game's visit makes the engine's physics world, which stays for the run.
-  Shared<PhysicsWorld>();
   const LastCensus fresh = TakeLastCensus();
   EXPECT_TRUE(soaked.withoutBoards.Equals(fresh.withoutBoards));
   EXPECT_TRUE(soaked.whole.Equals(fresh.whole, kOwnRowsSlack));
