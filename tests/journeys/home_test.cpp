@@ -78,7 +78,7 @@ TEST_F(Home, TheMenuBarTurnsThePagerAndFollowsASwipe) {
   EXPECT_FALSE(IsVisible("2_3"));
   Look("games");
 
-  Drag("PromoDroviq", {700, 0});
+  Drag("GamesPage", {700, 0});
   Wait(0.5);
   EXPECT_EQ(Find("Pager")->Get<SnapPager>()->CurrentPage(), 2);
   EXPECT_TRUE(Find("MenuBar/2")->Get<Toggle>()->IsOn());
