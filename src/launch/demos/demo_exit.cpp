@@ -1,22 +1,14 @@
 #include "launch/demos/demo_exit.h"
 
+#include "engine/scene/layers.h"
 #include "launch/launch.h"
 
 namespace zembrel::launch {
-namespace {
-
-void SetLayerBelow(Object& object, int layer) {
-  object.SetLayer(layer);
-  for (const auto& child : object.ChildSpan()) SetLayerBelow(*child, layer);
-}
-
-}  // namespace
-
 ZEMBREL_COMPONENT(DemoExit);
 
 void DemoExit::Describe(Fields<DemoExit>& f) { f.Method("Leave", &DemoExit::Leave); }
 
-void DemoExit::OnCreate() { SetLayerBelow(GetObject(), kDemoButtonsLayer); }
+void DemoExit::OnCreate() { SetLayerDeep(GetObject(), kDemoButtonsLayer); }
 
 void DemoExit::Leave() {
   Object* scene = &GetObject();

@@ -3,6 +3,7 @@
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/object_tweens.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/templates.h"
@@ -26,11 +27,6 @@ constexpr float kUndoSeconds = 0.2f;
 constexpr float kBurstScale = 1.3f;
 constexpr float kBurstEffectSeconds = 2;
 constexpr float kMatchDip = 0.4f;
-
-void SetLayerDeep(Object& object, int layer) {
-  object.SetLayer(layer);
-  for (const Ref<Object>& child : object.Children()) SetLayerDeep(*child, layer);
-}
 
 void StopTweens(Object& object) { KillTweens(Ref<Mortal>(&object)); }
 

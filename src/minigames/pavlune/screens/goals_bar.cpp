@@ -7,6 +7,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider_2d.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/object_tweens.h"
 #include "engine/sprites/skeleton_animation.h"
 #include "engine/sprites/world_sprite.h"
@@ -39,11 +40,6 @@ constexpr float kPulseSeconds = 0.15f;
 constexpr int kCompletePauseMs = 500;
 constexpr float kShrinkSeconds = 0.8f;
 constexpr int kIconOrder = 102;
-
-void SetLayerDeep(Object& object, int layer) {
-  object.SetLayer(layer);
-  for (const Ref<Object>& child : object.Children()) SetLayerDeep(*child, layer);
-}
 
 TemplateCenter_Pavlune* Templates() { return Shared<shell::ServiceLocator>().GetService<TemplateCenter_Pavlune>(); }
 
