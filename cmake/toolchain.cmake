@@ -12,7 +12,9 @@ if(CCACHE)
 endif()
 
 add_compile_options(-std=c++20 -pthread -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
-add_link_options(-fuse-ld=mold -pthread -Wl,--as-needed)
+# Executables are not position-independent and their debug lines are compressed: a test binary is a third smaller.
+add_link_options(-fuse-ld=mold -pthread -Wl,--as-needed -Wl,--compress-debug-sections=zlib
+                 $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 
 # Daily levels must come out the same on every machine, so no operation is fused.
 set(ZEMBREL_FLAGS -ffp-contract=off -fdebug-compilation-dir=. -DFMT_SHARED -DGLM_FORCE_CTOR_INIT)
