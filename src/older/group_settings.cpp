@@ -69,8 +69,10 @@ void GroupSettings::Flip(bool OlderState::* which, frame::UiBtn& btn) {
 
 void GroupSettings::ReplayOnClick() {
   Close();
+  const Ref<PanelGame> game = PanelGame::Its();
+  if (game) game->ReloadRuleTables();
   PanelGame::ConfigAndSaveForStartNew();
-  if (const Ref<PanelGame> game = PanelGame::Its()) game->TryRefresh(true);
+  if (game) game->TryRefresh(true);
 }
 
 void GroupSettings::HomeOnClick() {

@@ -3,12 +3,17 @@
 #include <fmt/format.h>
 
 #include "engine/async/wait.h"
+#include "engine/canvas/input.h"
 #include "engine/core/date_time.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/scene/object_tweens.h"
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
+#include "older/panel_game.h"
+#include "services/roads/start_scene.h"
+#include "shell/animation/tween_animations.h"
 
 namespace zembrel::older {
 namespace {
@@ -28,10 +33,30 @@ constexpr int kRowEndWaitMs = 250;
 constexpr int kOutwardEndWaitMs = 200;
 constexpr int kCenterCardWaitMs = 50;
 constexpr float kLoudRotate = 1.8f;
+constexpr float kCurveSeconds = 0.25f;
+constexpr int kLayerWaitMs = 170;
+constexpr int kGroupGrowWaitMs = 700;
+constexpr float kGroupGrowSeconds = 0.5f;
+constexpr Vec3 kShakeStrength{4, 4, 0};
+constexpr float kShakeSeconds = 0.3f;
+constexpr float kSideReturnSeconds = 0.2f;
+constexpr int kSideCellWaitMs = 30;
+constexpr float kRowCardGap = 0.3f;
+constexpr int kNextRowWaitMs = 250;
+constexpr float kPathSecondsPerStep = 0.3f;
+constexpr float kBesideHead = 5;
+constexpr int kPathEntryWaitMs = 30;
 
 void PlaySound(const std::string& name, float volume = -1, bool blockRepeat = false) {
   frame::AudioSystem::Its().PlaySound(name, volume, -1, blockRepeat, false);
 }
+
+// Outside the intro the generator is no longer the hour's: its seed is the clock's tick count.
+void ReseedFromClock() { Shared<Random>().Seed(static_cast<std::int32_t>(frame::GetTimestampForNow() * 10'000)); }
+
+// A cell's column and row, from the first and the last character of its name.
+int ColumnOf(const Object& cell) { return cell.Name().empty() ? -1 : cell.Name().front() - '0'; }
+int RowOf(const Object& cell) { return cell.Name().empty() ? -1 : cell.Name().back() - '0'; }
 
 }  // namespace
 
@@ -75,26 +100,112 @@ Task<> MainMatrixIntro::BlockAnim() {
   Random& random = Shared<Random>();
   const std::int64_t now = frame::GetTimestampForNow();
   random.Seed(HourSeed(now));
-  const std::string pattern = PatternFor(random.Range(0, kWeightTotal));
-  co_await Play(pattern);
-  // Outside the intro the generator is no longer the hour's.
-  random.Seed(static_cast<std::int32_t>(frame::GetTimestampForNow() * 10'000));
+  lastPattern = PatternFor(random.Range(0, kWeightTotal));
+  co_await Play(lastPattern);
+  ReseedFromClock();
+}
+
+const std::vector<std::string>& MainMatrixIntro::Catalogue() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const Pattern& pattern : Patterns()) all.push_back(pattern.name);
+    for (const char* name : {"Left_Group_Curve1",
+                             "Left_Group_Curve2",
+                             "Left_Group_Curve3",
+                             "Right_Group_1",
+                             "Right_Group_2",
+                             "Right_Group_Curve1",
+                             "Right_Group_Curve2",
+                             "Right_Group_Curve3",
+                             "Top_Group_ByCol",
+                             "Below_Group_ByRow",
+                             "Below_Group_ByCol",
+                             "Top_Single",
+                             "Below_Single",
+                             "Zoom_Single_ColByCol",
+                             "Zoom_Group_ByOutward",
+                             "Zoom_Group_ByOutwardFlip",
+                             "Zoom_Group_ByOutwardRotate",
+                             "Both_Single_LeftAndRight",
+                             "Zoom_Group_AllWrapper",
+                             "Zoom_Group_AllFlipWrapper",
+                             "Zoom_Group_AllRotateWrapper"}) {
+      all.emplace_back(name);
+    }
+    return all;
+  }();
+  return names;
 }
 
 Task<> MainMatrixIntro::Play(std::string pattern) {
-  if (pattern == "Row_BottomToTop_FlyInFromLeft") co_return co_await MoveGroup({-20, 0}, 0, 8, 1, true, true, 80);
-  if (pattern == "Col_RightToLeft_FlyInFromLeft") co_return co_await MoveGroup({-20, 0}, 7, -1, -1, true, false, 80);
-  if (pattern == "Row_BottomToTop_FlyInFromTop") co_return co_await MoveGroup({0, 30}, 0, 8, 1, false, true, 80);
-  if (pattern == "Block_InToOut_Emerge") co_return co_await Zoom_Single_Outward(false, false, 1.0f);
-  if (pattern == "Block_InToOut_Flip") co_return co_await Zoom_Single_Outward(false, true, 1.0f);
-  if (pattern == "Block_InToOut_Rotate") co_return co_await Zoom_Single_Outward(true, false, 0.4f);
-  if (pattern == "Block_LeftToRightTopToBottom_Emerge") co_return co_await Zoom_Single_Row(0.4f, false, false);
-  if (pattern == "Block_LeftToRightTopToBottom_Flip") co_return co_await Zoom_Single_Row(0.4f, false, true);
-  if (pattern == "Block_LeftToRightTopToBottom_Rotate") co_return co_await Zoom_Single_Row(0.4f, true, false);
-  if (pattern == "Block_LeftToRightTopToBottom_DealingCardFromTop") {
-    co_return co_await Top_AnimatePokerCards(7, -1, -1, 1.2f);
+  const std::pair<const char*, std::function<Task<>()>> patterns[] = {
+      {"Row_BottomToTop_FlyInFromLeft", [this] { return MoveGroup({-20, 0}, 0, 8, 1, true, true, 80); }},
+      {"Col_RightToLeft_FlyInFromLeft", [this] { return MoveGroup({-20, 0}, 7, -1, -1, true, false, 80); }},
+      {"Row_BottomToTop_FlyInFromTop", [this] { return MoveGroup({0, 30}, 0, 8, 1, false, true, 80); }},
+      {"Block_InToOut_Emerge", [this] { return Zoom_Single_Outward(false, false, 1.0f); }},
+      {"Block_InToOut_Flip", [this] { return Zoom_Single_Outward(false, true, 1.0f); }},
+      {"Block_InToOut_Rotate", [this] { return Zoom_Single_Outward(true, false, 0.4f); }},
+      {"Block_LeftToRightTopToBottom_Emerge", [this] { return Zoom_Single_Row(0.4f, false, false); }},
+      {"Block_LeftToRightTopToBottom_Flip", [this] { return Zoom_Single_Row(0.4f, false, true); }},
+      {"Block_LeftToRightTopToBottom_Rotate", [this] { return Zoom_Single_Row(0.4f, true, false); }},
+      {"Block_LeftToRightTopToBottom_DealingCardFromTop", [this] { return Top_AnimatePokerCards(7, -1, -1, 1.2f); }},
+      {"Block_InToOut_DealingCardFromCenter", [this] { return Center_AnimatePokerCards(500); }},
+      {"Left_Group_Curve1",
+       [this] { return MoveGroup_Curve({-20, 0}, 0, 8, 1, true, true, {0, 0, 0}, {0, 15, 0}, 125); }},
+      {"Left_Group_Curve2",
+       [this] { return MoveGroup_Curve({-20, 0}, 7, -1, -1, true, true, {0, 10, 0}, {0, -15, 0}, 125); }},
+      {"Left_Group_Curve3",
+       [this] { return MoveGroup_Curve({-20, 0}, 7, -1, -1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Right_Group_1", [this] { return MoveGroup({20, 0}, 0, 8, 1, true, true, 80); }},
+      {"Right_Group_2", [this] { return MoveGroup({20, 0}, 0, 8, 1, true, false, 80); }},
+      {"Right_Group_Curve1",
+       [this] { return MoveGroup_Curve({20, 0}, 0, 8, 1, true, true, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Right_Group_Curve2",
+       [this] { return MoveGroup_Curve({20, 0}, 7, -1, -1, true, true, {20, 0, 0}, {0, -20, 0}, 125); }},
+      {"Right_Group_Curve3",
+       [this] { return MoveGroup_Curve({20, 0}, 0, 8, 1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Top_Group_ByCol", [this] { return MoveGroup({0, 30}, 0, 8, 1, false, false, 80); }},
+      {"Below_Group_ByRow", [this] { return MoveGroup({0, -30}, 7, -1, -1, false, true, 80); }},
+      {"Below_Group_ByCol", [this] { return MoveGroup({0, -30}, 7, -1, -1, false, false, 80); }},
+      {"Top_Single", [this] { return MoveSingle({0, 30}, 0, 8, 1, false, true, 50); }},
+      {"Below_Single", [this] { return MoveSingle({0, -30}, 7, -1, -1, false, true, 50); }},
+      {"Zoom_Single_ColByCol", [this] { return Zoom_Single_LeftFirstThenRight(30); }},
+      {"Zoom_Group_ByOutward", [this] { return Zoom_Group_Outward(false, false); }},
+      {"Zoom_Group_ByOutwardFlip", [this] { return Zoom_Group_Outward(false, true); }},
+      {"Zoom_Group_ByOutwardRotate", [this] { return Zoom_Group_Outward(true, false); }},
+      {"Both_Single_LeftAndRight", [this] { return FlyInFromBothSides({0, 30}); }},
+      {"Zoom_Group_AllWrapper", [this] { return Zoom_Group_All(false, false); }},
+      {"Zoom_Group_AllFlipWrapper", [this] { return Zoom_Group_All(true, false); }},
+      {"Zoom_Group_AllRotateWrapper", [this] { return Zoom_Group_All(false, true); }},
+  };
+  for (const auto& [name, play] : patterns) {
+    if (pattern == name) co_return co_await play();
   }
-  if (pattern == "Block_InToOut_DealingCardFromCenter") co_return co_await Center_AnimatePokerCards(500);
+}
+
+std::string MainMatrixIntro::GetRandomFunction() const {
+  return Patterns()[static_cast<size_t>(GetUniqueRandomIndex(static_cast<int>(Patterns().size())))].name;
+}
+
+int MainMatrixIntro::GetUniqueRandomIndex(int max) const {
+  Random& random = Shared<Random>();
+  const int seed = HourSeed(frame::GetTimestampForNow());
+  random.Seed(seed);
+  const int index = random.Range(0, max);
+  LogDebug("{}=================={}", seed, index);
+  ReseedFromClock();
+  return index;
+}
+
+Task<> MainMatrixIntro::Test() { co_await MoveAlongByCol(linkedListPath.path_Col_LeftToRight.Head(), 0); }
+
+void MainMatrixIntro::OnUpdate() {
+  if (!Shared<roads::StartScene>().useDebug || !Shared<Input>().WasKeyPressed("space")) return;
+  const Ref<PanelGame> game = PanelGame::Its();
+  if (!game) return;
+  game->ReloadRuleTables();
+  PanelGame::ConfigAndSaveForStartNew();
+  game->TryRefresh(true);
 }
 
 Ref<Image> MainMatrixIntro::FilledBlock(int x, int y) const {
@@ -102,7 +213,8 @@ Ref<Image> MainMatrixIntro::FilledBlock(int x, int y) const {
   const Ref<Object> cell = GetObject().Find(fmt::format("{}-{}", x, y));
   if (!cell || cell->ChildCount() == 0) return {};
   const Ref<Image> block = cell->Child(0)->Get<Image>();
-  return block && block->GetSprite() ? block : Ref<Image>();
+  if (!block || !block->GetSprite() || std::ranges::find(lifted, &block->GetObject()) != lifted.end()) return {};
+  return block;
 }
 
 std::vector<Ref<Image>> MainMatrixIntro::FilledBlocks() const {
@@ -115,11 +227,29 @@ std::vector<Ref<Image>> MainMatrixIntro::FilledBlocks() const {
   return blocks;
 }
 
+// The block stays in its cell, whose layout does not move it while it travels.
+void MainMatrixIntro::Lift(const Ref<Image>& block) { lifted.push_back(&block->GetObject()); }
+
+void MainMatrixIntro::SetDown(const Ref<Image>& block) { std::erase(lifted, &block->GetObject()); }
+
 void MainMatrixIntro::SetItemPos(Vec2 offset) {
   i = 0;
   for (const Ref<Image>& block : FilledBlocks()) {
     block->GetObject().SetWorldPosition(block->GetObject().WorldPosition() + Vec3(offset, 0));
     ++i;
+  }
+}
+
+// The left half moves by the offset, the right half by its mirror in y.
+void MainMatrixIntro::SetItemPos_ByCol(Vec2 offset) {
+  for (const Ref<Object>& cell : GetObject().Children()) {
+    if (cell->ChildCount() == 0) continue;
+    const Ref<Image> block = cell->Child(0)->Get<Image>();
+    if (!block || !block->GetSprite()) continue;
+    const int c = ColumnOf(*cell);
+    const Vec2 shift = c >= 0 && c <= 3 ? offset : c >= 4 && c < gridSize ? Vec2(offset.x, -offset.y) : Vec2(0);
+    LogDebug("名字: {}, col: {}, offset: ({}, {})", cell->Name(), c, shift.x, shift.y);
+    block->GetObject().SetWorldPosition(block->GetObject().WorldPosition() + Vec3(shift, 0));
   }
 }
 
@@ -139,20 +269,30 @@ void MainMatrixIntro::MoveItemToTarget(Vec2 targetPos) {
 
 Task<> MainMatrixIntro::MoveGroup(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow,
                                   int waitingTime) {
+  co_await SweepLines(offset, {rowStart, rowEnd, rowStep}, isHorizontal, isRow, waitingTime, true,
+                      [this](const Ref<Image>& block, Vec3 back) { ReturnBlock(block, back).Forget(); });
+}
+
+// The blocks of a line start home together, and a line that held any is marked by a sound and a wait.
+Task<> MainMatrixIntro::SweepLines(Vec2 offset, LineRange lines, bool isHorizontal, bool isRow, int waitingTime,
+                                   bool logLines, std::function<void(const Ref<Image>&, Vec3)> startReturn) {
   SetItemPos(offset);
   co_await DelayMs(kOpeningWaitMs);
   const Vec3 back = isHorizontal ? Vec3(-offset.x, 0, 0) : Vec3(0, -offset.y, 0);
-  for (int line = rowStart; line != rowEnd; line += rowStep) {
+  for (int line = lines.start; line != lines.end; line += lines.step) {
     bool empty = true;
     for (int k = 0; k < gridSize; ++k) {
       const Ref<Image> block = isRow ? FilledBlock(k, line) : FilledBlock(line, k);
       if (!block) continue;
       empty = false;
-      ReturnBlock(block, back).Forget();
+      Lift(block);
+      startReturn(block, back);
     }
-    if (empty) continue;
-    PlaySound("BlockPopup");
-    co_await DelayMs(waitingTime);
+    if (!empty) {
+      PlaySound("BlockPopup");
+      co_await DelayMs(waitingTime);
+    }
+    if (logLines) LogDebug("============{}======{}", line, empty ? "True" : "False");
   }
 }
 
@@ -163,11 +303,50 @@ Task<> MainMatrixIntro::ReturnBlock(Ref<Image> block, Vec3 offset) {
   co_await TweenWorldPosition(object, object->WorldPosition() + offset * kOvershoot, kReturnSeconds)
       .SetEase(Ease::OutCirc);
   co_await TweenWorldPosition(object, home, kSettleSeconds).SetEase(Ease::OutCirc);
+  SetDown(block);
+}
+
+Task<> MainMatrixIntro::MoveGroup_Curve(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal,
+                                        bool isRow, Vec3 p1, Vec3 p2, int waitingTime) {
+  co_await SweepLines(offset, {rowStart, rowEnd, rowStep}, isHorizontal, isRow, waitingTime, false,
+                      [this, p1, p2](const Ref<Image>& block, Vec3 back) {
+                        const Vec3 s = block->GetObject().WorldPosition();
+                        CurveBlockHome(block, s, s + back / 3.f + p1, s + back * (2.f / 3) + p2, s + back).Forget();
+                      });
+}
+
+Task<> MainMatrixIntro::CurveBlockHome(Ref<Image> block, Vec3 from, Vec3 c1, Vec3 c2, Vec3 to) {
+  co_await shell::StartBezierTween(Ref<Object>(&block->GetObject()), from, c1, c2, to, kCurveSeconds, Ease::Linear);
+  SetDown(block);
+}
+
+Task<> MainMatrixIntro::MoveSingle(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow,
+                                   int waitingTime) {
+  SetItemPos(offset);
+  co_await DelayMs(kOpeningWaitMs);
+  const Vec3 back = isHorizontal ? Vec3(-offset.x, 0, 0) : Vec3(0, -offset.y, 0);
+  for (int line = rowStart; line != rowEnd; line += rowStep) {
+    for (int k = 0; k < gridSize; ++k) {
+      const Ref<Image> block = isRow ? FilledBlock(k, line) : FilledBlock(line, k);
+      if (!block) continue;
+      Lift(block);
+      PlaySound("BlockPopup");
+      MoveBy(block, back, kReturnSeconds).Forget();
+      co_await DelayMs(waitingTime);
+    }
+  }
+}
+
+Task<> MainMatrixIntro::MoveBy(Ref<Image> block, Vec3 offset, float seconds) {
+  const Ref<Object> object(&block->GetObject());
+  co_await TweenWorldPosition(object, object->WorldPosition() + offset, seconds);
+  SetDown(block);
 }
 
 Task<> MainMatrixIntro::ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip) {
   const Ref<Image> block = FilledBlock(col, row);
   if (!block) co_return;
+  Lift(block);
   ZoomBlock(block, isRotate, isFlip).Forget();
   co_await DelayMs(static_cast<int>(totalTime / static_cast<float>(i) * 1000));
 }
@@ -187,6 +366,7 @@ Task<> MainMatrixIntro::ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip) 
   co_await TweenScale(object, kGrowScale, kGrowSeconds);
   co_await TweenScale(object, 1, kShrinkSeconds);
   object->SetLocalRotation(Vec3(0));
+  SetDown(block);
 }
 
 void MainMatrixIntro::PlayRotateSound() {
@@ -220,18 +400,109 @@ std::vector<std::pair<int, int>> MainMatrixIntro::RingOrder() const {
   return order;
 }
 
+// A corner that the ring walks twice grows again once it has grown, and is passed by while it grows.
 Task<> MainMatrixIntro::Zoom_Single_Outward(bool isRotate, bool isFlip, float totalTime) {
   SetItemScale();
   co_await DelayMs(kOpeningWaitMs);
   if (isRotate) PlayRotateSound();
-  for (const auto& [x, y] : RingOrder()) {
-    // A corner that the ring walks twice grows again only once it has grown.
-    const Ref<Image> block = FilledBlock(x, y);
-    const float scale = block ? block->GetObject().LocalScale().x : 0;
-    if (scale > 0 && scale != 1) continue;
-    co_await ZoomRotateItemOnFind(x, y, totalTime, isRotate, isFlip);
-  }
+  for (const auto& [x, y] : RingOrder()) co_await ZoomRotateItemOnFind(x, y, totalTime, isRotate, isFlip);
   co_await DelayMs(kOutwardEndWaitMs);
+}
+
+// Column 4 and leftwards, then the columns right of it; each column from row 4 down, then from row 5 up.
+Task<> MainMatrixIntro::Zoom_Single_LeftFirstThenRight(int) {
+  SetItemScale();
+  co_await DelayMs(kOpeningWaitMs);
+  std::vector<int> columns;
+  for (int x = centerX; x >= 0; --x) columns.push_back(x);
+  for (int x = centerX + 1; x < gridSize; ++x) columns.push_back(x);
+  for (int x : columns) {
+    for (int y = centerY; y >= 0; --y) co_await ZoomRotateItemOnFind(x, y, 1.0f, false, false);
+    for (int y = centerY + 1; y < gridSize; ++y) co_await ZoomRotateItemOnFind(x, y, 1.0f, false, false);
+  }
+}
+
+// Square layers from the middle 2 by 2 outward, a whole layer at a time.
+Task<> MainMatrixIntro::Zoom_Group_Outward(bool isRotate, bool isFlip) {
+  SetItemScale();
+  co_await DelayMs(kOpeningWaitMs);
+  if (isRotate) PlaySound("RotateSound_1");
+  const int g = gridSize;
+  for (int layer = g / 2 - 1; layer >= 0; --layer) {
+    const int low = layer;
+    const int high = g - 1 - layer;
+    std::vector<std::pair<int, int>> cells;
+    for (int y = low; y <= high; ++y) cells.emplace_back(low, y);
+    for (int x = low + 1; x <= high; ++x) cells.emplace_back(x, high);
+    for (int y = high - 1; y >= low; --y) cells.emplace_back(high, y);
+    for (int x = high - 1; x >= low + 1; --x) cells.emplace_back(x, low);
+    for (const auto& [x, y] : cells) ZoomRotateItemOnFind(x, y, 1.0f, isRotate, isFlip).Forget();
+    co_await DelayMs(kLayerWaitMs);
+  }
+}
+
+// Every block grows at once and trembles, in its cell.
+Task<> MainMatrixIntro::Zoom_Group_All(bool isFlip, bool isRotate) {
+  SetItemScale();
+  co_await DelayMs(kOpeningWaitMs);
+  PlaySound(isRotate ? "RotateSound_1" : "BubblePopup");
+  for (const Ref<Image>& block : FilledBlocks()) GrowAndShake(block, isFlip, isRotate).Forget();
+  co_await DelayMs(kGroupGrowWaitMs);
+}
+
+Task<> MainMatrixIntro::GrowAndShake(Ref<Image> block, bool isFlip, bool isRotate) {
+  const Ref<Object> object(&block->GetObject());
+  if (isFlip) {
+    TweenRotation(object, Vec3(0, 360, 0), kTurnSeconds, Turn::Whole);
+  } else if (isRotate) {
+    TweenRotation(object, Vec3(0, 0, 720), kTurnSeconds, Turn::Whole);
+  }
+  co_await TweenScale(object, kGrowScale, kGroupGrowSeconds);
+  co_await TweenScale(object, 1, kShrinkSeconds);
+  co_await ShakePosition(object, Space::Local, kShakeStrength, kShakeSeconds);
+  object->SetLocalRotation(Vec3(0));
+}
+
+// The left half jumps up and the right half down; two walks, one from each side, bring the blocks back.
+Task<> MainMatrixIntro::FlyInFromBothSides(Vec2 offset) {
+  SetItemPos_ByCol(offset);
+  co_await DelayMs(kOpeningWaitMs);
+  co_await WhenAll(TraverseLeftSideAsync(offset), TraverseRightSideAsync(offset));
+}
+
+Task<> MainMatrixIntro::TraverseLeftSideAsync(Vec2 offset) {
+  for (int row = 0; row < gridSize; ++row) {
+    for (int col = 0; col <= middleColumn; ++col) co_await ProcessGridAsync(col, row, offset);
+  }
+}
+
+Task<> MainMatrixIntro::TraverseRightSideAsync(Vec2 offset) {
+  for (int row = 0; row < gridSize; ++row) {
+    for (int col = middleColumn + 1; col < gridSize; ++col) co_await ProcessGridAsync(col, row, offset);
+  }
+}
+
+Task<> MainMatrixIntro::ProcessGridAsync(int col, int row, Vec2 offset) {
+  if (const Ref<Image> block = FilledBlock(col, row)) {
+    const Vec2 shift = col >= 0 && col <= 3         ? -offset
+                       : col >= 4 && col < gridSize ? Vec2(-offset.x, offset.y)
+                                                    : Vec2(0);
+    Lift(block);
+    MoveBy(block, Vec3(shift, 0), kSideReturnSeconds).Forget();
+  }
+  co_await DelayMs(kSideCellWaitMs);
+}
+
+// A card shows at full size wherever it lies and flies home.
+Task<> MainMatrixIntro::MoveItemWhenFind(int col, int row, int value, int waitingTime) {
+  const Ref<Image> block = FilledBlock(col, row);
+  if (!block) co_return;
+  block->GetObject().SetLocalScale(1);
+  Lift(block);
+  static constexpr const char* kCardSounds[] = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3"};
+  if (value >= 0 && value < static_cast<int>(std::size(kCardSounds))) PlaySound(kCardSounds[value]);
+  DealCard(block, block->GetObject().Parent()).Forget();
+  co_await DelayMs(waitingTime);
 }
 
 Task<> MainMatrixIntro::Top_AnimatePokerCards(int rowStart, int rowEnd, int rowStep, float totalTime) {
@@ -249,6 +520,7 @@ Task<> MainMatrixIntro::Top_AnimatePokerCards(int rowStart, int rowEnd, int rowS
       const Ref<Image> block = FilledBlock(column, row);
       if (!block) continue;
       block->GetObject().SetLocalScale(1);
+      Lift(block);
       PlaySound(sound);
       DealCard(block, block->GetObject().Parent()).Forget();
       co_await DelayMs(static_cast<int>(totalTime / static_cast<float>(i) * 1000));
@@ -256,29 +528,94 @@ Task<> MainMatrixIntro::Top_AnimatePokerCards(int rowStart, int rowEnd, int rowS
   }
 }
 
+// The rings' corners that the walk meets twice are sent home again, unless they are still on their way.
 Task<> MainMatrixIntro::Center_AnimatePokerCards(int waitingTime) {
   SetItemScale();
   const Ref<Object> centre = GetObject().Find(fmt::format("{}-{}", middleColumn, middleColumn));
   if (!centre) co_return;
   co_await DelayMs(waitingTime);
   MoveItemToTarget(Vec2(centre->WorldPosition()));
-  static constexpr const char* kCardSounds[] = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3"};
-  const char* sound = kCardSounds[Shared<Random>().Range(0, 3)];
-  std::vector<Ref<Image>> dealt;
-  for (const auto& [x, y] : RingOrder()) {
-    const Ref<Image> block = FilledBlock(x, y);
-    if (!block || std::ranges::find(dealt, block) != dealt.end()) continue;
-    dealt.push_back(block);
-    block->GetObject().SetLocalScale(1);
-    PlaySound(sound);
-    DealCard(block, block->GetObject().Parent()).Forget();
-    co_await DelayMs(kCenterCardWaitMs);
-  }
+  const int value = Shared<Random>().Range(0, 3);
+  for (const auto& [x, y] : RingOrder()) co_await MoveItemWhenFind(x, y, value, kCenterCardWaitMs);
 }
 
 // Flies from wherever it is to the middle of its cell.
 Task<> MainMatrixIntro::DealCard(Ref<Image> block, Ref<Object> cell) {
   co_await TweenWorldPosition(Ref<Object>(&block->GetObject()), cell->WorldPosition(), kCardSeconds);
+  SetDown(block);
+}
+
+// The filled cells as the board lists them, bottom row first.
+std::map<int, Mgr_Animation::Entry> MainMatrixIntro::FilledEntries() const {
+  std::map<int, Mgr_Animation::Entry> entries;
+  for (const Ref<Object>& cell : GetObject().Children()) {
+    if (cell->ChildCount() == 0) continue;
+    const Ref<Image> block = cell->Child(0)->Get<Image>();
+    if (!block || !block->GetSprite()) continue;
+    LogDebug("物体名字: {}", cell->Name());
+    entries[static_cast<int>(entries.size())] = {ColumnOf(*cell), RowOf(*cell), 0};
+  }
+  return entries;
+}
+
+Mgr_Animation& MainMatrixIntro::Mover() {
+  Ref<Mgr_Animation> mover = GetObject().Get<Mgr_Animation>();
+  if (!mover) mover = GetObject().Add<Mgr_Animation>();
+  return *mover;
+}
+
+// Each row's blocks hop in from the left, 0.3 s apart from the right; each row starts a quarter second after the one
+// above it.
+Task<> MainMatrixIntro::MoveAlongByCol(const LinkedListPath::Node_Singl* current, int) {
+  co_await NextFrame();
+  SetItemPos({-30, 0});
+  co_await NextFrame();
+  const Mgr_Animation::Ordered order = Mgr_Animation::SortByDistanceToCurrentNode(FilledEntries(), current);
+  if (order.empty()) co_return;
+  int lastColumn = order.front().second.x;
+  int lastRow = order.front().second.y;
+  float delay = 0;
+  LogDebug("有{}列", lastColumn);
+  Mgr_Animation& mover = Mover();
+  for (const auto& [_, entry] : order) {
+    if (entry.x != lastColumn) {
+      lastColumn = entry.x;
+      if (entry.y == lastRow) {
+        delay += kRowCardGap;
+      } else {
+        lastRow = entry.y;
+        delay = 0;
+        co_await DelayMs(kNextRowWaitMs);
+        LogDebug("进入下一行, 行数: {}", lastRow);
+      }
+    }
+    LogDebug("delay: {}", delay);
+    mover.NewDoMoveWhenFindByCol_(entry.x, entry.y, current, delay).Forget();
+    LogDebug("item: {}", entry.x);
+  }
+}
+
+int MainMatrixIntro::PathTimeFor(int distance) {
+  return static_cast<int>(std::nearbyint(static_cast<float>(distance) * kPathSecondsPerStep));
+}
+
+Task<> MainMatrixIntro::MoveAlongPath(const LinkedListPath::Node* head, int requiredTime) {
+  SetItemScale();
+  co_await NextFrame();
+  const Ref<Object> start = head ? GetObject().Find(fmt::format("{}-{}", head->x, head->y)) : Ref<Object>();
+  if (!start) co_return;
+  const Vec3 beside = start->WorldPosition() + Vec3(-kBesideHead, 0, 0);
+  std::map<int, Mgr_Animation::Entry> entries = FilledEntries();
+  for (const Ref<Image>& block : FilledBlocks()) {
+    TweenWorldPosition(Ref<Object>(&block->GetObject()), Vec3(Vec2(beside), 0), kGatherSeconds);
+  }
+  co_await NextFrame();
+  const Mgr_Animation::Ordered order = Mgr_Animation::SortByDistanceToCurrentNode(entries, head);
+  if (order.empty()) co_return;
+  requiredTime = PathTimeFor(order.front().second.d);
+  LogDebug("第一个物品所需要的时间: {}, 距离: {}", requiredTime,
+           static_cast<float>(order.front().second.d) * kPathSecondsPerStep);
+  for (size_t n = 0; n < order.size(); ++n) co_await DelayMs(kPathEntryWaitMs);
 }
 
 }  // namespace zembrel::older

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/canvas/image.h"
 #include "engine/scene/component.h"
+#include "older/linked_list_path.h"
+#include "older/mgr_animation.h"
 
 namespace zembrel::older {
 
 // The board intros that open a classic game: the blocks already painted fly, grow, spin or are dealt into their
 // cells. It sits on the board, whose children are the cells "x-y" with their block images first; a cell whose image
 // shows no sprite is left alone. The pattern is drawn by weight from a seed of the local date and hour, so the games
-// of one hour open alike.
+// of one hour open alike. Eleven patterns can be drawn; the others of the catalogue are played only by name.
+//
+// With the developer's keys on, Space reads the rule tables again and starts a new classic game.
 class MainMatrixIntro : public Component {
  public:
   static void Describe(Fields<MainMatrixIntro>& f);
@@ -23,6 +28,8 @@ class MainMatrixIntro : public Component {
   };
   // The patterns that can be drawn, in the order of their ranges.
   static const std::vector<Pattern>& Patterns();
+  // Every pattern that `Play` knows, the drawn ones first.
+  static const std::vector<std::string>& Catalogue();
   static constexpr int kWeightTotal = 2200;
   // The pattern whose range holds `r`, from 0 to kWeightTotal - 1.
   static const std::string& PatternFor(int r);
@@ -31,22 +38,64 @@ class MainMatrixIntro : public Component {
 
   // Plays one pattern and completes once it has started every block and its own last wait has passed.
   Task<> BlockAnim();
+  // Any pattern of the catalogue; an unknown name plays nothing.
   Task<> Play(std::string pattern);
+  // One of the drawn patterns, each as likely, the same for the whole hour.
+  std::string GetRandomFunction() const;
+  int GetUniqueRandomIndex(int max) const;
+  // The blocks walk column by column along the board's column list.
+  Task<> Test();
+  // The blocks, hidden, gather beside the head of the path; none comes back. Nothing plays it.
+  Task<> MoveAlongPath(const LinkedListPath::Node* head, int requiredTime);
+  Task<> MoveAlongByCol(const LinkedListPath::Node_Singl* current, int requiredTime);
 
   int FilledCount() const { return i; }
+  // What the last draw chose.
+  const std::string& LastPattern() const { return lastPattern; }
+  // The whole seconds that the farthest block of a path walk would take, rounded half to even.
+  static int PathTimeFor(int distance);
+  const LinkedListPath& Paths() const { return linkedListPath; }
+
+ protected:
+  void OnUpdate() override;
 
  private:
   Ref<Image> FilledBlock(int x, int y) const;
+  void Lift(const Ref<Image>& block);
+  void SetDown(const Ref<Image>& block);
   std::vector<Ref<Image>> FilledBlocks() const;
   void SetItemPos(Vec2 offset);
   void SetItemScale();
   void MoveItemToTarget(Vec2 targetPos);
+  void SetItemPos_ByCol(Vec2 offset);
   Task<> MoveGroup(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow, int waitingTime);
+  // From `start` by `step` while the line differs from `end`.
+  struct LineRange {
+    int start, end, step;
+  };
+  Task<> SweepLines(Vec2 offset, LineRange lines, bool isHorizontal, bool isRow, int waitingTime, bool logLines,
+                    std::function<void(const Ref<Image>&, Vec3)> startReturn);
   Task<> ReturnBlock(Ref<Image> block, Vec3 offset);
+  Task<> MoveGroup_Curve(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow, Vec3 p1,
+                         Vec3 p2, int waitingTime);
+  Task<> MoveSingle(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow, int waitingTime);
+  Task<> MoveBy(Ref<Image> block, Vec3 offset, float seconds);
+  Task<> CurveBlockHome(Ref<Image> block, Vec3 from, Vec3 c1, Vec3 c2, Vec3 to);
+  std::map<int, Mgr_Animation::Entry> FilledEntries() const;
+  Mgr_Animation& Mover();
   Task<> ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip);
   Task<> ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip);
   Task<> Zoom_Single_Row(float totalTime, bool isRotate, bool isFlip);
   Task<> Zoom_Single_Outward(bool isRotate, bool isFlip, float totalTime);
+  Task<> Zoom_Single_LeftFirstThenRight(int waitingTime);
+  Task<> Zoom_Group_Outward(bool isRotate, bool isFlip);
+  Task<> Zoom_Group_All(bool isFlip, bool isRotate);
+  Task<> GrowAndShake(Ref<Image> block, bool isFlip, bool isRotate);
+  Task<> FlyInFromBothSides(Vec2 offset);
+  Task<> TraverseLeftSideAsync(Vec2 offset);
+  Task<> TraverseRightSideAsync(Vec2 offset);
+  Task<> ProcessGridAsync(int col, int row, Vec2 offset);
+  Task<> MoveItemWhenFind(int col, int row, int value, int waitingTime);
   Task<> Top_AnimatePokerCards(int rowStart, int rowEnd, int rowStep, float totalTime);
   Task<> Center_AnimatePokerCards(int waitingTime);
   Task<> DealCard(Ref<Image> block, Ref<Object> cell);
@@ -59,6 +108,10 @@ class MainMatrixIntro : public Component {
   int centerX = 4;
   int centerY = 4;
   int i = 0;  // Blocks counted by the last hide or displace pass.
+  LinkedListPath linkedListPath;
+  std::string lastPattern;
+  // Blocks on their way home, as though taken out of their cells: the patterns pass them by.
+  std::vector<const Object*> lifted;
 };
 
 }  // namespace zembrel::older

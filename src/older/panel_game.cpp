@@ -99,6 +99,8 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
 
 void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
 
+void PanelGame::ReloadRuleTables() { tables = LoadRuleTables(); }
+
 void PanelGame::Init() {
   UiGroupSingleton<PanelGame>::Init();
   shuffleRandom.Seed(Shared<Random>().NextBits());

@@ -29,6 +29,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   static void ConfigAndSaveForStartNew();
   // Writes the state, with the running game when there is one.
   static void SaveNow();
+  // The next game reads the rule tables and switches afresh.
+  void ReloadRuleTables();
 
   const MainMatrix& Board() const { return board; }
   const GameData& Data() const { return gameData; }

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/assets/assets.h"
+#include "engine/async/scheduler.h"
+#include "engine/core/random.h"
+#include "frame/deferred_actions.h"
+#include "frame/ui_frame.h"
+#include "older/linked_list_path.h"
+#include "older/main_matrix_intro.h"
+#include "older/mgr_animation.h"
+#include "older/older_state.h"
+#include "older/panel_game.h"
+#include "services/roads/start_scene.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::older {
+namespace {
+
+using Node = LinkedListPath::Node;
+using Singl = LinkedListPath::Node_Singl;
+
+std::vector<std::pair<int, int>> Cells(const Node* head) {
+  std::vector<std::pair<int, int>> cells;
+  int value = 0;
+  for (const Node* node = head; node; node = node->next) {
+    EXPECT_EQ(node->value, ++value) << "values run from 1 without gaps";
+    cells.emplace_back(node->x, node->y);
+  }
+  return cells;
+}
+
+TEST(OlderPaths, EveryBuilderVisitsEachCellOnceFromItsCornerToItsEnd) {
+  const LinkedListPath paths;
+  using Build = LinkedListPath::Path (LinkedListPath::*)(int) const;
+  const struct {
+    const char* name;
+    Build build;
+    std::pair<int, int> first, second, last;
+  } builders[] = {
+      {"spiral bottom-left", &LinkedListPath::CreateSpiralLinkedList_FromBottomLeftToCenter, {0, 0}, {0, 1}, {4, 3}},
+      {"spiral top-left", &LinkedListPath::CreateSpiralLinkedList_FromTopLeftToCenter, {0, 7}, {1, 7}, {3, 3}},
+      {"spiral bottom-right", &LinkedListPath::CreateSpiralLinkedList_FromBottomRightToCenter, {7, 0}, {6, 0}, {4, 4}},
+      {"spiral top-right", &LinkedListPath::CreateSpiralLinkedList_FromTopRightToCenter, {7, 7}, {7, 6}, {3, 4}},
+      {"snake top-left", &LinkedListPath::BuildSnakePath_FromTopLeftToRight, {0, 7}, {1, 7}, {0, 0}},
+      {"snake bottom-left up", &LinkedListPath::BuildSnakePath_FromBottomLeftToTop, {0, 0}, {0, 1}, {7, 0}},
+      {"snake bottom-right", &LinkedListPath::BuildSnakePath_FromBottomRightToLeft, {7, 7}, {6, 7}, {7, 0}},
+      {"snake top-right", &LinkedListPath::BuildSnakePath_FromTopRightToLeft, {7, 7}, {6, 7}, {7, 0}},
+      {"snake bottom-left right", &LinkedListPath::BuildSnakePath_FromBottomLeftToRight, {0, 0}, {1, 0}, {0, 7}},
+  };
+  for (const auto& b : builders) {
+    SCOPED_TRACE(b.name);
+    const LinkedListPath::Path path = (paths.*b.build)(8);
+    const auto cells = Cells(path.Head());
+    ASSERT_EQ(cells.size(), 64u);
+    EXPECT_EQ(std::set(cells.begin(), cells.end()).size(), 64u);
+    EXPECT_EQ(cells[0], b.first);
+    EXPECT_EQ(cells[1], b.second);
+    EXPECT_EQ(cells.back(), b.last);
+    for (int n : {0, -1}) EXPECT_EQ((paths.*b.build)(n).Head(), nullptr);
+    EXPECT_EQ(Cells((paths.*b.build)(1).Head()), (std::vector<std::pair<int, int>>{{0, 0}}));
+    for (int n : {2, 3, 5}) EXPECT_EQ(Cells((paths.*b.build)(n).Head()).size(), static_cast<size_t>(n * n)) << n;
+  }
+
+  // Where the rings turn inward, and the small boards.
+  const auto spiral = Cells(paths.path_Spiral_BottomLeft.Head());
+  EXPECT_EQ(spiral[27], std::make_pair(1, 0));
+  EXPECT_EQ(spiral[28], std::make_pair(1, 1));
+  EXPECT_EQ(Cells(paths.CreateSpiralLinkedList_FromTopLeftToCenter(2).Head()),
+            (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {1, 0}, {0, 0}}));
+  EXPECT_EQ(Cells(paths.CreateSpiralLinkedList_FromBottomRightToCenter(2).Head()),
+            (std::vector<std::pair<int, int>>{{1, 0}, {0, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(Cells(paths.CreateSpiralLinkedList_FromTopLeftToCenter(3).Head()).back(), std::make_pair(1, 1));
+  EXPECT_EQ(Cells(paths.BuildSnakePath_FromTopLeftToRight(3).Head()),
+            (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}, {2, 1}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {2, 0}}));
+  // The lists the component keeps are the builders' orders, and walking them twice gives the same.
+  EXPECT_EQ(Cells(paths.path_Snake_TopRightToLeft.Head()), Cells(paths.path_Snake_BottomRightToLeft.Head()));
+  EXPECT_EQ(Cells(paths.path_Spiral_TopRight.Head()), Cells(paths.path_Spiral_TopRight.Head()));
+
+  std::vector<std::pair<int, int>> columns;
+  for (const Singl* node = paths.path_Col_LeftToRight.Head(); node; node = node->next) {
+    columns.emplace_back(node->y, node->value);
+  }
+  EXPECT_EQ(columns,
+            (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}}));
+  EXPECT_EQ(paths.CreateColList_FromLeftToRight(0).Head(), nullptr);
+}
+
+TEST(OlderPaths, CellsAreOrderedAlongAPathAndCurvesAreSampledInSinglePrecision) {
+  const LinkedListPath paths;
+  using E = Mgr_Animation::Entry;
+  // Along the bottom-left spiral (0,0) is at 0, (0,3) at 3; (9,9) is not on it and counts the whole path.
+  const Mgr_Animation::Ordered along = Mgr_Animation::SortByDistanceToCurrentNode(
+      {{0, {0, 0}}, {1, {0, 3}}, {2, {9, 9}}, {3, {0, 3}}}, paths.path_Spiral_BottomLeft.Head());
+  EXPECT_EQ(along, (Mgr_Animation::Ordered{{2, E{9, 9, 64}}, {1, E{0, 3, 3}}, {3, E{0, 3, 3}}, {0, E{0, 0, 0}}}));
+  EXPECT_EQ(
+      Mgr_Animation::SortByDistanceToCurrentNode({{0, {1, 1}}}, static_cast<const Node*>(nullptr)).front().second.d, 0);
+  // By row from the top, then from the right.
+  const Mgr_Animation::Ordered byRow = Mgr_Animation::SortByDistanceToCurrentNode(
+      {{0, {0, 7}}, {1, {5, 7}}, {2, {3, 2}}}, paths.path_Col_LeftToRight.Head());
+  EXPECT_EQ(byRow, (Mgr_Animation::Ordered{{0, E{5, 7, 7}}, {1, E{0, 7, 7}}, {2, E{3, 2, 2}}}));
+
+  EXPECT_EQ(Mgr_Animation::Bezier_n({{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}, 0.5f), Vec3(1, 1, 0));
+  EXPECT_EQ(Mgr_Animation::Bezier_n({{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}, 1.5f), Vec3(2, 0, 0));
+  EXPECT_EQ(Mgr_Animation::Bezier_n({{3, 4, 5}}, 0.3f), Vec3(3, 4, 5));
+  const struct {
+    int n;
+    size_t samples;
+  } sampled[] = {{0, 1}, {4, 5}, {10, 10}, {50, 51}};
+  for (const auto& s : sampled) {
+    EXPECT_EQ(Mgr_Animation::GetBeizerList_n({{0, 0, 0}, {1, 0, 0}}, s.n).size(), s.samples) << s.n;
+  }
+  EXPECT_EQ(Mgr_Animation::CalculateStartTimes({3, 1, 2}, 0.5f), (std::vector<float>{0, 1.5f, 2}));
+
+  // The farthest block's time: 0.3 s a step, rounded half to even.
+  const struct {
+    int distance;
+    int seconds;
+  } times[] = {{10, 3}, {5, 2}, {15, 4}, {25, 8}, {0, 0}};
+  for (const auto& t : times) EXPECT_EQ(MainMatrixIntro::PathTimeFor(t.distance), t.seconds) << t.distance;
+}
+
+// Three blocks on an idle classic board: A at (0, 0), B at (5, 0) and C at (7, 7).
+class OlderIntroPatterns : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    State().firstPlay = false;
+    Build(R"(<scene-older name="Older"/>)");
+    RunUntil([] { return PanelGame::Its() && PanelGame::Its()->Data().enableDrag; });
+    Wait(1);
+    board = Find("Board");
+    intro = board->Get<MainMatrixIntro>();
+  }
+
+  Ref<Object> Cell(int x, int y) const { return board->Find(fmt::format("{}-{}", x, y)); }
+  Ref<Object> Block(int x, int y) const { return Cell(x, y)->Child(0); }
+
+  void Paint(const std::vector<std::pair<int, int>>& filled) {
+    for (int x = 0; x < kMainLen; ++x) {
+      for (int y = 0; y < kMainLen; ++y) {
+        const bool on = std::ranges::find(filled, std::make_pair(x, y)) != filled.end();
+        const Ref<Object> block = Block(x, y);
+        block->Get<Image>()->SetSprite(on ? FindSprite("red") : Sprite());
+        block->Get<Image>()->SetColor(on ? Color::White() : Color::Clear());
+        block->SetWorldPosition(Cell(x, y)->WorldPosition());
+        block->SetLocalScale(1);
+        block->SetLocalRotation(Vec3(0));
+      }
+    }
+  }
+
+  bool AtHome(int x, int y) const {
+    const Ref<Object> block = Block(x, y);
+    return glm::distance(block->WorldPosition(), Cell(x, y)->WorldPosition()) < 1e-3f &&
+           glm::distance(block->LocalScale(), Vec3(1)) < 1e-4f && glm::length(block->LocalRotation()) < 1e-3f;
+  }
+
+  Ref<Object> board;
+  Ref<MainMatrixIntro> intro;
+};
+
+TEST_F(OlderIntroPatterns, EachPatternBringsItsBlocksHomeInItsOwnOrderTimeAndSound) {
+  const std::vector<std::pair<int, int>> abc = {{0, 0}, {5, 0}, {7, 7}};
+  const Vec2 hidden{0};  // The blocks vanish to grow back, rather than being pushed away.
+  const std::set<std::string> fly = {"BlockPopup"};
+  const std::set<std::string> rotate = {"RotateSound_1", "RotateSound_2"};
+  const std::set<std::string> bubble = {"BubblePopup"};
+  const std::set<std::string> flip = {"FlipSound_1"};
+  const std::set<std::string> cards = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3"};
+  std::set<std::string> cardsOrLaser = cards;
+  cardsOrLaser.insert("LaserShot");
+  // Which blocks start their way home together, in order; where A and B stand at the start; how long the pattern's
+  // own waits last; which sounds it may make.
+  const struct {
+    std::string pattern;
+    std::string order;
+    Vec2 offsetA, offsetB;
+    int ms;
+    std::set<std::string> sounds;
+  } patterns[] = {
+      {"Row_BottomToTop_FlyInFromLeft", "AB|C", {-20, 0}, {-20, 0}, 660, fly},
+      {"Col_RightToLeft_FlyInFromLeft", "C|B|A", {-20, 0}, {-20, 0}, 740, fly},
+      {"Row_BottomToTop_FlyInFromTop", "AB|C", {0, 30}, {0, 30}, 660, fly},
+      {"Block_InToOut_Emerge", "C|B|A", hidden, hidden, 1699, bubble},
+      {"Block_InToOut_Flip", "C|B|A", hidden, hidden, 1699, flip},
+      {"Block_InToOut_Rotate", "C|B|A", hidden, hidden, 1099, rotate},
+      {"Block_LeftToRightTopToBottom_Emerge", "C|A|B", hidden, hidden, 1149, bubble},
+      {"Block_LeftToRightTopToBottom_Flip", "C|A|B", hidden, hidden, 1149, flip},
+      {"Block_LeftToRightTopToBottom_Rotate", "C|A|B", hidden, hidden, 1149, rotate},
+      {"Block_LeftToRightTopToBottom_DealingCardFromTop", "C|A|B", hidden, hidden, 1300, cardsOrLaser},
+      {"Block_InToOut_DealingCardFromCenter", "C|B|A", hidden, hidden, 650, cards},
+      {"Left_Group_Curve1", "AB|C", {-20, 0}, {-20, 0}, 750, fly},
+      {"Left_Group_Curve2", "C|AB", {-20, 0}, {-20, 0}, 750, fly},
+      {"Left_Group_Curve3", "C|B|A", {-20, 0}, {-20, 0}, 875, fly},
+      {"Right_Group_1", "AB|C", {20, 0}, {20, 0}, 660, fly},
+      {"Right_Group_2", "A|B|C", {20, 0}, {20, 0}, 740, fly},
+      {"Right_Group_Curve1", "AB|C", {20, 0}, {20, 0}, 750, fly},
+      {"Right_Group_Curve2", "C|AB", {20, 0}, {20, 0}, 750, fly},
+      {"Right_Group_Curve3", "A|B|C", {20, 0}, {20, 0}, 875, fly},
+      {"Top_Group_ByCol", "A|B|C", {0, 30}, {0, 30}, 740, fly},
+      {"Below_Group_ByRow", "C|AB", {0, -30}, {0, -30}, 660, fly},
+      {"Below_Group_ByCol", "C|B|A", {0, -30}, {0, -30}, 740, fly},
+      {"Top_Single", "A|B|C", {0, 30}, {0, 30}, 650, fly},
+      {"Below_Single", "C|A|B", {0, -30}, {0, -30}, 650, fly},
+      {"Zoom_Single_ColByCol", "A|B|C", hidden, hidden, 1499, bubble},
+      {"Zoom_Group_ByOutward", "ABC", hidden, hidden, 1180, bubble},
+      {"Zoom_Group_ByOutwardFlip", "ABC", hidden, hidden, 1180, flip},
+      {"Zoom_Group_ByOutwardRotate", "ABC", hidden, hidden, 1180, {"RotateSound_1"}},
+      {"Both_Single_LeftAndRight", "AB|C", {0, 30}, {0, -30}, 1700, {}},
+      {"Zoom_Group_AllWrapper", "ABC", hidden, hidden, 1200, bubble},
+      {"Zoom_Group_AllFlipWrapper", "ABC", hidden, hidden, 1200, bubble},
+      {"Zoom_Group_AllRotateWrapper", "ABC", hidden, hidden, 1200, {"RotateSound_1"}},
+  };
+  ASSERT_EQ(std::size(patterns), MainMatrixIntro::Catalogue().size());
+  for (const auto& p : patterns) {
+    SCOPED_TRACE(p.pattern);
+    ASSERT_NE(std::ranges::find(MainMatrixIntro::Catalogue(), p.pattern), MainMatrixIntro::Catalogue().end());
+    Paint(abc);
+    TakeSounds();
+    const double began = Time::Seconds();
+    const Task<> task = intro->Play(p.pattern);
+    const auto offset = [this](int x, int y) {
+      return Vec2(Block(x, y)->WorldPosition() - Cell(x, y)->WorldPosition());
+    };
+    const bool hides = p.offsetA == hidden;
+    if (hides) {
+      for (const auto& [x, y] : abc) EXPECT_EQ(Block(x, y)->LocalScale(), Vec3(0));
+    } else {
+      EXPECT_LT(glm::distance(offset(0, 0), p.offsetA), 1e-3f);
+      EXPECT_LT(glm::distance(offset(5, 0), p.offsetB), 1e-3f);
+    }
+    const std::vector<float> away = {glm::length(offset(0, 0)), glm::length(offset(5, 0)), glm::length(offset(7, 7))};
+    // The frame on which each block starts home: it shows again, or it has come nearer.
+    std::vector<std::int64_t> started(abc.size(), -1);
+    while (!task.IsDone()) {
+      Frames(1);
+      for (size_t b = 0; b < abc.size(); ++b) {
+        const auto [x, y] = abc[b];
+        const bool moved = hides ? Block(x, y)->LocalScale().x > 0 : glm::length(offset(x, y)) < away[b] - 1e-3f;
+        if (moved && started[b] < 0) started[b] = Time::Frame();
+      }
+      ASSERT_LT(Time::Seconds() - began, 5);
+    }
+    const int ms = static_cast<int>(std::lround((Time::Seconds() - began) * 1000));
+    EXPECT_GE(ms, p.ms);
+    EXPECT_LE(ms, p.ms + p.ms / 10 + 34);
+    // Every block has started by the time the pattern ends.
+    std::vector<std::int64_t> frames = started;
+    std::ranges::sort(frames);
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    std::string order;
+    for (std::int64_t frame : frames) {
+      if (!order.empty()) order += '|';
+      for (size_t b = 0; b < abc.size(); ++b) {
+        if (started[b] == frame) order += frame < 0 ? '-' : static_cast<char>('A' + b);
+      }
+    }
+    EXPECT_EQ(order, p.order);
+
+    Wait(1);  // The last blocks come to rest.
+    for (const auto& [x, y] : abc) EXPECT_TRUE(AtHome(x, y)) << x << "-" << y;
+    const std::vector<std::string> played = TakeSounds();
+    for (const std::string& sound : played) EXPECT_TRUE(p.sounds.contains(sound)) << sound;
+    EXPECT_EQ(played.empty(), p.sounds.empty());
+  }
+}
+
+TEST_F(OlderIntroPatterns, AnEmptyBoardCostsOnlyThePatternsOwnWaits) {
+  Paint({});
+  const struct {
+    std::string pattern;
+    int ms;
+  } waits[] = {{"Row_BottomToTop_FlyInFromLeft", 500}, {"Block_LeftToRightTopToBottom_Emerge", 750},
+               {"Block_InToOut_Emerge", 700},          {"Zoom_Group_ByOutward", 1180},
+               {"Zoom_Group_AllWrapper", 1200},        {"Block_InToOut_DealingCardFromCenter", 500}};
+  TakeSounds();
+  for (const auto& w : waits) {
+    const double began = Time::Seconds();
+    Await(intro->Play(w.pattern));
+    const int ms = static_cast<int>(std::lround((Time::Seconds() - began) * 1000));
+    EXPECT_GE(ms, w.ms) << w.pattern;
+    EXPECT_LE(ms, w.ms + w.ms / 10 + 34) << w.pattern;
+  }
+  // The group grow makes its one sound even so; the others are silent.
+  const std::vector<std::string> played = TakeSounds();
+  EXPECT_EQ(played, std::vector<std::string>{"BubblePopup"});
+  // The column walk has nothing to walk, and an unknown pattern plays nothing.
+  Await(intro->Test());
+  Await(intro->Play("Sideways"));
+}
+
+TEST_F(OlderIntroPatterns, TheColumnWalkStartsEachRowFromTheRightAQuarterSecondAfterTheRowAbove) {
+  const std::vector<std::pair<int, int>> filled = {{6, 7}, {2, 7}, {5, 3}, {1, 3}};
+  Paint(filled);
+  const Task<> walk = intro->Test();
+  Frames(2);  // The blocks are pushed 30 to the left and wait for their hops.
+  std::vector<Vec3> pushed;
+  for (const auto& [x, y] : filled) pushed.push_back(Block(x, y)->WorldPosition());
+  EXPECT_NEAR(pushed[0].x - Cell(6, 7)->WorldPosition().x, -30, 1e-3);
+  std::vector<double> hopped(filled.size(), -1);
+  const double began = Time::Seconds();
+  while (std::ranges::find(hopped, -1) != hopped.end()) {
+    Frames(1);
+    for (size_t b = 0; b < filled.size(); ++b) {
+      if (hopped[b] < 0 && glm::distance(Block(filled[b].first, filled[b].second)->WorldPosition(), pushed[b]) > 1e-3f)
+        hopped[b] = Time::Seconds() - began;
+    }
+    ASSERT_LT(Time::Seconds() - began, 3);
+  }
+  EXPECT_NEAR(hopped[0], 0, 0.04);
+  EXPECT_NEAR(hopped[1], 0.3, 0.04);
+  EXPECT_NEAR(hopped[2], 0.25, 0.04);
+  EXPECT_NEAR(hopped[3], 0.55, 0.04);
+  EXPECT_TRUE(walk.IsDone());
+  Wait(2);
+  for (const auto& [x, y] : filled) EXPECT_TRUE(AtHome(x, y)) << x << "-" << y;
+}
+
+TEST_F(OlderIntroPatterns, AClassicGameOpensWithThePatternOfItsHourAndSpaceStartsANewOne) {
+  PanelGame& game = *PanelGame::Its();
+  const std::string first = intro->LastPattern();
+  Random hour;
+  hour.Seed(MainMatrixIntro::HourSeed(frame::GetTimestampForNow()));
+  EXPECT_EQ(first, MainMatrixIntro::PatternFor(hour.Range(0, MainMatrixIntro::kWeightTotal)));
+  // Within the hour the unweighted choice stays too.
+  EXPECT_EQ(intro->GetRandomFunction(), intro->GetRandomFunction());
+
+  // A placement scores; Space reads the tables again and starts afresh, but only with the developer's keys.
+  const auto placeAny = [&game] {
+    for (int idx = 0; idx < kTraySlots; ++idx) {
+      for (int x = 0; x < kMainLen; ++x) {
+        for (int y = 0; y < kMainLen; ++y) {
+          if (game.PlacePiece(idx, {x, y})) return true;
+        }
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(placeAny());
+  const int score = game.Data().normalScore;
+  ASSERT_GT(score, 0);
+  PressKey("space");
+  Wait(0.5);
+  EXPECT_EQ(game.Data().normalScore, score);
+  Shared<roads::StartScene>().useDebug = true;
+  PressKey("space");
+  RunUntil([&game] { return game.Data().enableDrag; });
+  EXPECT_EQ(game.Data().normalScore, 0);
+  EXPECT_EQ(std::ranges::count_if(game.Trays(), [](const BottomMatrixData& tray) { return !tray.used; }), kTraySlots);
+}
+
+}  // namespace
+}  // namespace zembrel::older
