@@ -1,5 +1,7 @@
 #include "realtime/rules/rules.h"
 
+#include <functional>
+
 #include "realtime/rules/game_keys.h"
 
 #include "realtime/support.h"
@@ -101,6 +103,17 @@ size_t Play(const std::vector<Step>& steps) {
     ++allowed;
   }
   return allowed;
+}
+
+// The write is refused, with this message.
+void ExpectRefused(World& world, const Step& step, const std::string& message) {
+  try {
+    world.Write(Caller{step.uid}, step.action);
+    ADD_FAILURE() << "allowed: " << step.action.substr(0, 80);
+  } catch (const Error& error) {
+    EXPECT_EQ(error.Code(), ErrorCode::PermissionDenied);
+    EXPECT_EQ(error.what(), message);
+  }
 }
 
 const Step kKickBob{"ada", R"({'users/bob/isKickedOutOfClan':true, 'users/bob/clanId':'DEL', 'members/A/bob':'DEL',
@@ -388,13 +401,7 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   for (const auto& [seed, step, message] : cases) {
     World world;
     world.Seed(seed);
-    try {
-      world.Write(Caller{step.uid}, step.action);
-      ADD_FAILURE() << "allowed: " << step.action.substr(0, 80);
-    } catch (const Error& error) {
-      EXPECT_EQ(error.Code(), ErrorCode::PermissionDenied);
-      EXPECT_STREQ(error.what(), message);
-    }
+    ExpectRefused(world, step, message);
   }
   World world;
   world.Seed("{'friends/friendsList/cy':" + Keys(500, "{'isRequest':true}") + "}");
@@ -419,14 +426,9 @@ TEST(RulesTest, APlayerHasOnlySoManyFriendRequestsWaiting) {
   // bob's request to ada in the world above waits too.
   for (int i = 0; i < 499; ++i) ASSERT_TRUE(world.Try({"bob", ask(i)})) << i;
   EXPECT_TRUE(world.Try({"bob", ask(1)})) << "asking again costs nothing";
-  try {
-    world.Write(Caller{"bob"}, ask(499));
-    ADD_FAILURE() << "a 501st waiting request was allowed";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(),
-                 R"(Refused: "/friends/friendsList" would hold 501 of this player's requests, over the limit of 500 )"
-                 R"(for a player's friend requests waiting for an answer)");
-  }
+  ExpectRefused(world, {"bob", ask(499)},
+                R"(Refused: "/friends/friendsList" would hold 501 of this player's requests, over the limit of 500 )"
+                R"(for a player's friend requests waiting for an answer)");
   EXPECT_TRUE(world.Try({"p3", "{'friends/friendsList/p3/bob':'DEL'}"}));
   EXPECT_TRUE(world.Try({"bob", ask(499)})) << "a refused request gives its place back";
   EXPECT_FALSE(world.Try({"bob", ask(500)}));
@@ -445,18 +447,93 @@ TEST(RulesTest, APlayerSendsOnlySoManyInvitationsInACycle) {
     return fmt::format("{{'eventInvitations/{}/p{}/ada':''}}", cycle, player);
   };
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(world.Try({"ada", invite(i)})) << i;
-  try {
-    world.Write(Caller{"ada"}, invite(200));
-    ADD_FAILURE() << "a 201st invitation was allowed";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(),
-                 R"(Refused: "/eventInvitations/1970-1" would hold 201 of this player's invitations, over the limit )"
-                 R"(of 200 for the invitations that a player has sent in one cycle)");
-  }
+  ExpectRefused(world, {"ada", invite(200)},
+                R"(Refused: "/eventInvitations/1970-1" would hold 201 of this player's invitations, over the limit )"
+                R"(of 200 for the invitations that a player has sent in one cycle)");
   EXPECT_TRUE(world.Try({"ada", invite(200, "1970-2")})) << "another cycle";
   EXPECT_TRUE(world.Try({"p7", "{'eventInvitations/1970-1/p7':'DEL'}"}));
   EXPECT_TRUE(world.Try({"ada", invite(200)})) << "a removed invitation gives its place back";
   EXPECT_FALSE(world.Try({"ada", invite(7)}));
+}
+
+// A count that each new entry is judged by must include the other new entries of the same write.
+TEST(RulesTest, OneLargeWriteMeetsTheSameLimitsAsManySmallOnes) {
+  struct Case {
+    const char* name;
+    const char* uid;
+    std::function<std::string(int)> entry;
+    int limit;
+  };
+  const Case cases[] = {
+      {"friend requests waiting", "cy",
+       [](int i) { return fmt::format("'friends/friendsList/p{}/cy':{{'isRequest':true}}", i); }, 500},
+      {"invitations in one cycle", "ada", [](int i) { return fmt::format("'eventInvitations/1970-1/p{}/ada':''", i); },
+       200},
+      {"places of one's rows", "bob", [](int i) { return fmt::format("'localUsersLeaderboard/t{}/bob/gem':1", i); },
+       32},
+  };
+  for (const auto& [name, uid, entry, limit] : cases) {
+    World world;
+    SeedPlayers(world, 600);
+    const auto write = [&](int count) {
+      std::string json = "{";
+      for (int i = 0; i < count; ++i) json += (i ? "," : "") + entry(i);
+      return json + "}";
+    };
+    EXPECT_FALSE(world.Try({uid, write(limit + 1)})) << name;
+    EXPECT_TRUE(world.Try({uid, write(limit)})) << name;
+  }
+}
+
+// The service's counts of a player's entries in others' places follow what the operator removes, at any depth.
+TEST(RulesTest, AnOperatorsRemovalGivesPlacesBack) {
+  struct Case {
+    const char* name;
+    std::function<std::string(int)> entry;
+    int limit;
+    const char* removal;
+  };
+  const Case cases[] = {
+      {"friend requests", [](int i) { return fmt::format("'friends/friendsList/p{}/bob':{{'isRequest':true}}", i); },
+       499, "friends"},
+      {"invitations", [](int i) { return fmt::format("'eventInvitations/1970-1/p{}/bob':''", i); }, 200,
+       "eventInvitations"},
+      {"places", [](int i) { return fmt::format("'localUsersLeaderboard/t{}/bob/gem':1", i); }, 32,
+       "localUsersLeaderboard"},
+      {"join requests",
+       [](int i) { return fmt::format("'messages/c{}/j':{{'userId':'bob','content':'JOIN_CLAN_REQUEST'}}", i); }, 50,
+       "messages"},
+  };
+  for (const auto& [name, entry, limit, removal] : cases) {
+    World world;
+    SeedPlayers(world, 600);
+    for (int i = 0; i <= limit; ++i) world.Seed(fmt::format("{{'clans/c{}':{{'name':'C','adminId':'p{}'}}}}", i, i));
+    for (int i = 0; i < limit; ++i) ASSERT_TRUE(world.Try({"bob", "{" + entry(i) + "}"})) << name << " " << i;
+    EXPECT_FALSE(world.Try({"bob", "{" + entry(limit) + "}"})) << name;
+    world.Seed(fmt::format("{{'{}':'DEL'}}", removal));
+    EXPECT_TRUE(world.Try({"bob", "{" + entry(limit) + "}"})) << name << ": after the operator removed /" << removal;
+  }
+}
+
+// Ten requests in one clan are allowed, but not ten in every clan there is; each request that goes, whoever removes
+// it, gives its place back.
+TEST(RulesTest, APlayerHasOnlySoManyJoinRequestsOpenInAllClans) {
+  World world;
+  for (int i = 0; i < 60; ++i) world.Seed(fmt::format("{{'clans/c{}':{{'name':'C','adminId':'a{}'}}}}", i, i));
+  const auto ask = [](int clan, int request = 0) {
+    return fmt::format("{{'messages/c{}/j{}':{{'userId':'eve','content':'JOIN_CLAN_REQUEST'}}}}", clan, request);
+  };
+  // Her request to join B in the world above is open too.
+  for (int request = 0; request < 10; ++request) ASSERT_TRUE(world.Try({"eve", ask(0, request)}));
+  for (int clan = 1; clan < 40; ++clan) ASSERT_TRUE(world.Try({"eve", ask(clan)})) << clan;
+  ExpectRefused(world, {"eve", ask(40)},
+                R"(Refused: "/messages" would hold 51 of this player's requests, over the limit of 50 for a )"
+                R"(player's open requests to join clans)");
+  EXPECT_TRUE(world.Try({"a3", "{'messages/c3/j0':'DEL'}"})) << "the admin declines one";
+  EXPECT_TRUE(world.Try({"eve", ask(40)}));
+  EXPECT_TRUE(world.Try({"eve", "{'messages/c0/j0':'DEL'}"})) << "the asker takes one back";
+  EXPECT_TRUE(world.Try({"eve", ask(41)}));
+  EXPECT_FALSE(world.Try({"eve", ask(42)}));
 }
 
 // Each new place costs one of the player's places on that kind of board, and each removed row gives one back.
@@ -468,15 +545,9 @@ TEST(RulesTest, APlayersRowsStandInOnlySoManyPlaces) {
   for (int place = 0; place < 32; ++place) ASSERT_TRUE(world.Try({"bob", rowIn(place)})) << place;
   EXPECT_TRUE(world.Try({"bob", rowIn(0, "{'bestScore':2}")})) << "a row that is there costs nothing";
   EXPECT_TRUE(world.Try({"bob", "{'countryUsersLeaderboard/XX/bob/bestScore':1}"})) << "another kind of board";
-  try {
-    world.Write(Caller{"bob"}, rowIn(32));
-    ADD_FAILURE() << "a 33rd place was allowed";
-  } catch (const Error& error) {
-    EXPECT_STREQ(
-        error.what(),
-        R"(Refused: "/localUsersLeaderboard" would hold 33 places, over the limit of 32 for the places of one )"
-        R"(player's or clan's rows on one kind of board)");
-  }
+  ExpectRefused(world, {"bob", rowIn(32)},
+                R"(Refused: "/localUsersLeaderboard" would hold 33 places, over the limit of 32 for the places of one )"
+                R"(player's or clan's rows on one kind of board)");
   EXPECT_TRUE(world.Try({"bob", rowIn(5, "'DEL'")}));
   EXPECT_TRUE(world.Try({"bob", rowIn(32)}));
   EXPECT_FALSE(world.Try({"bob", rowIn(33)}));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <span>
 
 #include "realtime/rules/rules.h"
@@ -32,10 +34,25 @@ inline Path InvitationsSentRecord(std::string_view cycle, std::string_view sende
   return PathOf({kPrivateRoot, "invitationsSent", cycle, sender});
 }
 
+// Holds, for each clan in whose chat the asker's requests to join wait, how many wait there.
+inline Path JoinRequestsRecord(std::string_view asker) { return PathOf({kPrivateRoot, "joinRequests", asker}); }
+
 // Holds the places where a player or a clan has a row on that kind of regional board, as keys.
 inline Path PlacesRecord(std::string_view board, std::string_view owner) {
   return PathOf({kPrivateRoot, "places", board, owner});
 }
+
+// The private records that a write will add, worked out once, when a rule first asks for them.
+class PendingRecords {
+ public:
+  PendingRecords(const Draft& draft, std::string_view writer) : draft(draft), writer(writer) {}
+  const std::map<Path, Value>& Get() const;
+
+ private:
+  const Draft& draft;
+  std::string writer;
+  mutable std::optional<std::map<Path, Value>> records;
+};
 
 // What a rule sees: the signed-in player, the node that its pattern matched, and the whole tree before and after.
 struct Access {
@@ -44,6 +61,7 @@ struct Access {
   const Pattern& pattern;
   // The matched node, or one below it.
   const Path& path;
+  const PendingRecords& pending;
 
   const std::string& operator[](std::string_view variable) const { return pattern.Lookup(variable, path); }
   const Value& Old() const { return tree.Before(path.Head(pattern.Size())); }
@@ -51,6 +69,12 @@ struct Access {
   const Value& Before(std::initializer_list<std::string_view> keys) const { return tree.Before(PathOf(keys)); }
   const Value& After(std::initializer_list<std::string_view> keys) const { return tree.After(PathOf(keys)); }
 };
+
+// A private record as it will stand once the write is stored, so that a count judged by it includes every entry
+// that the same write adds or takes away.
+Value RecordAfterWrite(const Access& a, const Path& record);
+// How many children that record will have, counting no further than `most` + 1.
+size_t CountAfterWrite(const Access& a, const Path& record, size_t most);
 
 // A right to a node and to everything below it. Rights add up; what no rule grants is refused.
 struct Rule {

@@ -37,6 +37,8 @@ constexpr Limit kAdDays{3'660, "the days of the shared ad counter"};
 constexpr Limit kRegionalPlaces{32, "the places of one player's or clan's rows on one kind of board"};
 // The game sends one for each tap on the button.
 constexpr Limit kOpenJoinRequests{10, "a player's open requests to join one clan"};
+// A player looks for a clan among a few; without this, one could ask in every clan there is.
+constexpr Limit kJoinRequestsInAll{50, "a player's open requests to join clans"};
 
 template <Rule::Test... Tests>
 bool Any(const Access& a) {
@@ -99,12 +101,12 @@ bool IsOneOfFew(const Access& a) {
   return true;
 }
 
-// A new row on a regional board stands in one more place, of which the service keeps count.
+// A new row on a regional board stands in one more place, of which the service keeps count. Counts are judged as the
+// whole write leaves them, so that one write of many new entries cannot pass a limit that each alone would meet.
 bool InFewPlaces(const Access& a) {
   const Path row = a.path.Head(a.pattern.Size());
   if (a.tree.Existed(row) || a.New().IsNull()) return true;
-  const Path places = PlacesRecord(row[0], row[2]);
-  const size_t count = a.tree.CountAfter(places, kRegionalPlaces.most) + 1;
+  const size_t count = CountAfterWrite(a, PlacesRecord(row[0], row[2]), kRegionalPlaces.most);
   if (count > kRegionalPlaces.most) Exceed(Path(row[0]), count, "places", kRegionalPlaces);
   return true;
 }
@@ -112,7 +114,7 @@ bool InFewPlaces(const Access& a) {
 // Each invited player holds one invitation of the sender at most, but the sender could otherwise invite everyone.
 bool FewInvitationsSent(const Access& a) {
   if (!a.Old().IsNull()) return true;
-  const size_t count = a.tree.CountAfter(InvitationsSentRecord(a["$cycle"], a.me), kInvitationsSent.most) + 1;
+  const size_t count = CountAfterWrite(a, InvitationsSentRecord(a["$cycle"], a.me), kInvitationsSent.most);
   if (count > kInvitationsSent.most) Exceed(a.path.Head(2), count, "of this player's invitations", kInvitationsSent);
   return true;
 }
@@ -320,6 +322,20 @@ bool DoesNotFlood(const Access& a) {
   return true;
 }
 
+// The service counts each player's open requests in every clan, and the count follows each removal, whoever makes it.
+bool FewJoinRequestsInAll(const Access& a) {
+  if (a.New()["content"] != kJoinRequest) return true;
+  int64_t requests = 0;
+  const Value record = RecordAfterWrite(a, JoinRequestsRecord(a.me));
+  for (const auto& [clan, waiting] : record.Children()) {
+    requests += std::max<int64_t>(waiting.AsInt(), 0);
+  }
+  if (requests > static_cast<int64_t>(kJoinRequestsInAll.most)) {
+    Exceed(Path("messages"), static_cast<size_t>(requests), "of this player's requests", kJoinRequestsInAll);
+  }
+  return true;
+}
+
 bool IsOwnMessage(const Access& a) { return OldMessage(a)["userId"] == a.me; }
 bool IsGift(const Access& a) { return OldMessage(a)["content"] == kGift; }
 
@@ -378,7 +394,7 @@ bool AsksToBeFriends(const Access& a) {
 // Each asked player holds one request of the asker at most, but the asker could otherwise ask every player there is.
 bool FewRequestsWaiting(const Access& a) {
   if (a.Old()["isRequest"].AsBool()) return true;
-  const size_t count = a.tree.CountAfter(RequestsSentRecord(a.me), kRequestsSent.most) + 1;
+  const size_t count = CountAfterWrite(a, RequestsSentRecord(a.me), kRequestsSent.most);
   if (count > kRequestsSent.most) Exceed(a.path.Head(2), count, "of this player's requests", kRequestsSent);
   return true;
 }
@@ -520,7 +536,8 @@ std::span<const Rule> RuleTable() {
     {"clanNames/$name",                                           Anyone,  All<Readable, IndexesOwnClan>},
 
     {"messages/$clan",                                            Member,  Dissolves},
-    {"messages/$clan/$message",                                   Nobody,  All<Posts, Small, DoesNotFlood>},
+    {"messages/$clan/$message",                                   Nobody,  All<Posts, Small, DoesNotFlood,
+                                                                               FewJoinRequestsInAll>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Any<IsOwnMessage, GivesLastHelp>>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Admin>},
     {"messages/$clan/$message/lives",                             Nobody,  Helps},

@@ -18,16 +18,22 @@ namespace {
               fmt::format("Permission denied: may not {} \"/{}\"", action, path.ToString()));
 }
 
-bool IsGranted(Rule::Test Rule::* test, const Caller& caller, const Draft& tree, const Path& path) {
+bool IsGranted(Rule::Test Rule::* test, const Caller& caller, const Draft& tree, const Path& path,
+               const PendingRecords& pending) {
   if (caller.uid.empty() || path.IsRoot() || path[0] == kPrivateRoot) return false;
   return caller.isDeveloper || std::ranges::any_of(RuleTable(), [&](const Rule& rule) {
-           return rule.nodes.Covers(path) && (rule.*test)({caller.uid, tree, rule.nodes, path});
+           return rule.nodes.Covers(path) && (rule.*test)({caller.uid, tree, rule.nodes, path, pending});
          });
 }
 
+bool IsGranted(Rule::Test Rule::* test, const Caller& caller, const Draft& tree, const Path& path) {
+  return IsGranted(test, caller, tree, path, PendingRecords(tree, caller.uid));
+}
+
 // A node that is not granted as a whole passes if each child that differs does.
-bool MayChange(const Caller& caller, const Draft& draft, const Path& path, const Value& value) {
-  if (IsGranted(&Rule::write, caller, draft, path)) return true;
+bool MayChange(const Caller& caller, const Draft& draft, const PendingRecords& pending, const Path& path,
+               const Value& value) {
+  if (IsGranted(&Rule::write, caller, draft, path, pending)) return true;
   if (caller.uid.empty() || path.Size() < 2 || path[0] == kPrivateRoot) return false;
   const Value& old = draft.Before(path);
   // Two players may race to remove a node. Any other write without effect would let a stranger test a guess, and so
@@ -37,7 +43,7 @@ bool MayChange(const Caller& caller, const Draft& draft, const Path& path, const
   if (isScalar(old) || isScalar(value)) return false;
   const auto passes = [&](const auto& child) {
     const std::string& key = child.first;
-    return old[key] == value[key] || MayChange(caller, draft, path / key, value[key]);
+    return old[key] == value[key] || MayChange(caller, draft, pending, path / key, value[key]);
   };
   return std::ranges::all_of(old.Children(), passes) && std::ranges::all_of(value.Children(), passes);
 }
@@ -100,47 +106,42 @@ void TrimChat(Draft& draft, const Path& chat) {
   for (const std::string& key : victims) draft.Amend(chat / key, nullptr);
 }
 
-// Adds the entries of the pattern that the change may touch: the one it lies in, those it writes, and those of a whole
-// list that it replaces or clears at once.
+void AddEntriesIn(const Pattern& pattern, const Path& path, const Value& node, std::set<Path>& entries) {
+  if (path.Size() == pattern.Size()) {
+    entries.insert(path);
+    return;
+  }
+  for (const auto& [key, child] : node.Children()) {
+    if (pattern.MatchesKey(path.Size(), key)) AddEntriesIn(pattern, path / key, child, entries);
+  }
+}
+
+// Adds the entries of the pattern that the change may touch: the one it lies in, those it writes, and those that it
+// replaces or removes at once, however far above them it lies, as the operator may.
 void AddEntriesWritten(const Pattern& pattern, const Draft& draft, const Path& path, const Value& value,
                        std::set<Path>& entries) {
   if (pattern.Covers(path)) entries.insert(path.Head(pattern.Size()));
   ForEachWritten(pattern, path, value, [&](const Path& entry, const Value&) { entries.insert(entry); });
-  if (path.Size() + 1 != pattern.Size()) return;
+  if (path.Size() >= pattern.Size()) return;
   for (size_t depth = 0; depth < path.Size(); ++depth) {
     if (!pattern.MatchesKey(depth, path[depth])) return;
   }
-  for (const auto& [key, entry] : draft.Before(path).Children()) entries.insert(path / key);
+  AddEntriesIn(pattern, path, draft.Before(path), entries);
 }
 
-}  // namespace
-
-Path PathOf(std::initializer_list<std::string_view> keys) {
-  if (!std::ranges::all_of(keys, IsValidKey)) return Path(kPrivateRoot) / "nothing";
-  std::string text;
-  for (const std::string_view key : keys) text.append("/").append(key);
-  return Path(text);
+// The asker of a request to join, or "" for any other message.
+std::string AskerOf(const Value& message) {
+  const bool isRequest = message["content"] == Value(kJoinRequestText) && message["userId"].IsString();
+  return isRequest && IsValidKey(message["userId"].AsString()) ? message["userId"].AsString() : std::string();
 }
 
-bool MayRead(const Caller& caller, const Draft& tree, const Path& path) {
-  return IsGranted(&Rule::read, caller, tree, path);
-}
-
-void CheckRead(const Caller& caller, const Draft& tree, const Path& path) {
-  if (!MayRead(caller, tree, path)) Refuse("read", path);
-}
-
-void CheckWrite(const Caller& caller, const Draft& draft) {
-  for (const auto& [path, value] : draft.Written()) {
-    if (!MayChange(caller, draft, path, value)) Refuse("change", path);
-  }
-}
-
-void AddPrivateRecords(Draft& draft, std::string_view writer) {
+// What the service must remember of a write where no player can read or forge it.
+std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writer) {
   static const Pattern kChatKey("friends/friendsList/$owner/$friend/chatKey");
   static const Pattern kFriendRequest("friends/friendsList/$asked/$asker/isRequest");
   static const Pattern kFriendEntry("friends/friendsList/$asked/$asker");
   static const Pattern kInvitationEntry("eventInvitations/$cycle/$invited/$sender");
+  static const Pattern kClanMessage("messages/$clan/$message");
   static const Pattern kInvitation("users/$uid/JoinClanRequest");
   static const Pattern kJoining("members/$clan/$uid/createdAt");
   static const Pattern kCardRequest("card/cardRequestList/$uid/$card");
@@ -152,13 +153,14 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
   std::set<Path> regionalRows;
   std::set<Path> friendEntries;
   std::set<Path> invitationEntries;
+  std::set<Path> clanMessages;
   for (const auto& [path, value] : draft.Written()) {
     // An operator who restores the whole tree brings its records along.
-    if (path.IsRoot() || path[0] == kPrivateRoot) return;
+    if (path.IsRoot() || path[0] == kPrivateRoot) return {};
     AddEntriesWritten(kFriendEntry, draft, path, value, friendEntries);
     AddEntriesWritten(kInvitationEntry, draft, path, value, invitationEntries);
-    if (kRegionalRow.Covers(path)) regionalRows.insert(path.Head(kRegionalRow.Size()));
-    ForEachWritten(kRegionalRow, path, value, [&](const Path& row, const Value&) { regionalRows.insert(row); });
+    AddEntriesWritten(kRegionalRow, draft, path, value, regionalRows);
+    AddEntriesWritten(kClanMessage, draft, path, value, clanMessages);
     ForEachWritten(kChatKey, path, value, [&](const Path& node, const Value& chat) {
       if (draft.Before(node) != chat) records.try_emplace(AnswerRecord(node[2], node[3]), true);
       if (!IsValidKey(chat.AsString()) || draft.Existed(ChatRecord(chat.AsString()))) return;
@@ -201,7 +203,76 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
     if (existed != exists)
       records[InvitationsSentRecord(entry[1], entry[3]) / entry[2]] = exists ? Value(true) : Value();
   }
-  for (auto& [path, value] : records) draft.Add({path, std::move(value)});
+  std::map<std::pair<std::string, std::string>, int64_t> joinRequests;
+  for (const Path& message : clanMessages) {
+    const std::string asked = AskerOf(draft.Before(message));
+    const std::string asks = AskerOf(draft.After(message));
+    if (asked == asks) continue;
+    if (!asked.empty()) --joinRequests[{asked, message[1]}];
+    if (!asks.empty()) ++joinRequests[{asks, message[1]}];
+  }
+  for (const auto& [request, change] : joinRequests) {
+    const Path record = JoinRequestsRecord(request.first) / request.second;
+    const int64_t waiting = draft.Before(record).AsInt() + change;
+    if (change != 0) records[record] = waiting > 0 ? Value(waiting) : Value();
+  }
+  return records;
+}
+
+}  // namespace
+
+const std::map<Path, Value>& PendingRecords::Get() const {
+  if (!records) records = PrivateRecordsOf(draft, writer);
+  return *records;
+}
+
+Value RecordAfterWrite(const Access& a, const Path& record) {
+  Value node = a.tree.Before(record);
+  const auto& pending = a.pending.Get();
+  for (auto entry = pending.lower_bound(record); entry != pending.end() && record.Contains(entry->first); ++entry) {
+    node.Set(entry->first.Tail(record.Size()), entry->second);
+  }
+  return node;
+}
+
+size_t CountAfterWrite(const Access& a, const Path& record, size_t most) {
+  const auto& pending = a.pending.Get();
+  size_t added = 0;
+  size_t removed = 0;
+  for (auto entry = pending.lower_bound(record); entry != pending.end() && record.Contains(entry->first); ++entry) {
+    if (entry->first.Size() != record.Size() + 1) continue;
+    const bool existed = a.tree.Existed(entry->first);
+    const bool exists = !entry->second.IsNull();
+    added += exists && !existed;
+    removed += existed && !exists;
+  }
+  return a.tree.CountAfter(record, most + removed) + added - removed;
+}
+
+Path PathOf(std::initializer_list<std::string_view> keys) {
+  if (!std::ranges::all_of(keys, IsValidKey)) return Path(kPrivateRoot) / "nothing";
+  std::string text;
+  for (const std::string_view key : keys) text.append("/").append(key);
+  return Path(text);
+}
+
+bool MayRead(const Caller& caller, const Draft& tree, const Path& path) {
+  return IsGranted(&Rule::read, caller, tree, path);
+}
+
+void CheckRead(const Caller& caller, const Draft& tree, const Path& path) {
+  if (!MayRead(caller, tree, path)) Refuse("read", path);
+}
+
+void CheckWrite(const Caller& caller, const Draft& draft) {
+  const PendingRecords pending(draft, caller.uid);
+  for (const auto& [path, value] : draft.Written()) {
+    if (!MayChange(caller, draft, pending, path, value)) Refuse("change", path);
+  }
+}
+
+void AddPrivateRecords(Draft& draft, std::string_view writer) {
+  for (auto& [path, value] : PrivateRecordsOf(draft, writer)) draft.Add({path, std::move(value)});
 }
 
 void AddServiceValues(Draft& draft, std::string_view writer) {
