@@ -632,6 +632,30 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
   }
 }
 
+// A request for lives has no text of its own, yet the chat's index of texts must find it behind a flood of texts.
+TEST(RulesTest, TheChatIndexFindsOpenRequestsForLives) {
+  World world;
+  ASSERT_TRUE(world.Try({"bob", "{'messages/A/a':{'userId':'bob'}}"}));
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(world.Try({"ada", fmt::format("{{'messages/A/t{:02}':{{'userId':'ada','content':'hi'}}}}", i)}));
+  }
+  const auto requests = [&](const std::string& content) {
+    const Query window{.path = Path("messages/A"),
+                       .orderBy = "content",
+                       .startAt = content,
+                       .endAt = content,
+                       .limit = 50,
+                       .limitFromEnd = true};
+    std::vector<std::string> keys;
+    for (const auto& [key, message] : window.Rows(world.tree.Read(window))) keys.push_back(key);
+    return keys;
+  };
+  // The seeded requests were stored before the service gave them a text.
+  EXPECT_THAT(requests(""), testing::ElementsAre("a"));
+  EXPECT_EQ(world.Read("messages/A/a/content"), Value(""));
+  EXPECT_THAT(requests("JOIN_CLAN_REQUEST"), testing::IsEmpty());
+}
+
 TEST(RulesTest, AKickedMembersListenerEndsBeforeTheNextMessage) {
   const os::TempFolder dir;
   Player bob({.dataDir = dir / "bob"});

@@ -314,6 +314,9 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     const Value name = draft.After(PathOf({"users", draft.After(message / "userId").AsString(), "name"}));
     draft.Amend(message / "createdAt", draft.Now());
     draft.Amend(message / "name", name.IsString() && name.AsString().size() <= kMaxKeyBytes ? name : Value());
+    // A request for lives comes without a text. An empty one puts it in the index of texts, where the chat finds its
+    // open requests however many texts follow them.
+    if (draft.After(message / "content").IsNull()) draft.Amend(message / "content", "");
   }
   for (const Path& message : newFriendMessages) draft.Amend(message / "createdAt", draft.Now());
   // A stale copy of a shared counter never takes it back.

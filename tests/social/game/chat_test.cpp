@@ -126,8 +126,9 @@ TEST_F(ClanChat, ALongHistoryComesByPagesAsThePlayerScrollsUpToTheRowsItKeeps) {
 }
 
 // One member floods the chat through the service; its newest page, and the request of a stranger who asked to join
-// before the flood, stay readable to the admin, and the chat keeps only so many messages.
-TEST_F(ClanChat, AFloodOfTextsLeavesTheNewestPageAndTheRequestsToJoinReadable) {
+// before the flood, stay readable to the admin, and the chat keeps only so many messages. Opened afresh, it shows the
+// newest page, the request to join and a clan mate's request for lives from before the flood.
+TEST_F(ClanChat, AFloodOfTextsLeavesTheNewestPageAndTheOpenRequestsReadable) {
   const Player mal = AddPlayer("Mal");
   const Player nora = AddPlayer("Nora");
   As(me);
@@ -136,6 +137,9 @@ TEST_F(ClanChat, AFloodOfTextsLeavesTheNewestPageAndTheRequestsToJoinReadable) {
   service->Set("users/" + mal.id + "/clanId", "owls");
   Await(platform::SetValueAsync(nora.Client().Reference("messages/owls/request"),
                                 Value::Of({{"userId", nora.id}, {"content", "JOIN_CLAN_REQUEST"}})));
+  Await(platform::SetValueAsync(mal.Client().Reference("messages/owls/lives"),
+                                Value::Of({{"userId", mal.id}, {"createdAt", Value::ServerTime()}})));
+  Wait(1);
 
   constexpr int kFlood = 6000;
   constexpr int kPerWrite = 500;
@@ -152,9 +156,19 @@ TEST_F(ClanChat, AFloodOfTextsLeavesTheNewestPageAndTheRequestsToJoinReadable) {
   Wait(0.5);
 
   EXPECT_EQ(Stored("messages/owls").Children().size(), realtime::kMaxChatMessages);
-  ASSERT_EQ(Rows().size(), RecentTexts::kMost + 1);
-  EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("Nora"));
+  ASSERT_EQ(Rows().size(), RecentTexts::kMost + 2);
+  EXPECT_THAT(WordsOf(Rows()[0]), HasSubstr("Nora"));
   EXPECT_TRUE(Find("Accept")->IsActiveInHierarchy());
+  EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("Mal"));
+  EXPECT_TRUE(Rows()[1]->Find("Ask")->IsActiveInHierarchy());
+  EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("flood 5999|"));
+
+  Await(stack->Pop());
+  Await(stack->PushAsync("PlainChatPanel"));
+  Settle();
+  ASSERT_EQ(Rows().size(), size_t{kChatPage} + 2);
+  EXPECT_THAT(WordsOf(Rows()[0]), HasSubstr("Nora"));
+  EXPECT_TRUE(Rows()[1]->Find("Ask")->IsActiveInHierarchy());
   EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("flood 5999|"));
 }
 

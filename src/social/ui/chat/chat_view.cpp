@@ -115,6 +115,9 @@ void ChatView::BindMessages() {
   ClearMessages();
   const DbRef chat = ClanMessages();
   Follow(NewestPage(chat), true);
+  // A request for lives has an empty text, so the index of texts finds the open ones behind a flood of texts.
+  const std::string help;
+  Follow(chat.OrderByChild("content").StartAt(help).EndAt(help).LimitToLast(kChatPage), false);
   if (isAdmin != true) return;
   const std::string request(Message::kJoinRequest);
   Follow(chat.OrderByChild("content").StartAt(request).EndAt(request).LimitToLast(kChatPage), false);
