@@ -62,7 +62,9 @@ void Sector::Describe(Fields<Sector>& f) {
   f.Add(FIELD(from)).Add(FIELD(to)).Add(FIELD(innerRadius)).Add(FIELD(outerRadius)).Add(FIELD(thickness));
 }
 
-bool Sector::Covers(float degrees) const { return Wrapped(degrees - from) <= Wrapped(to - from); }
+bool Sector::Covers(float degrees) const {
+  return std::abs(to - from) >= 360 || Wrapped(degrees - from) <= Wrapped(to - from);
+}
 
 void Sector::OnCreate() {
   Object& object = GetObject();

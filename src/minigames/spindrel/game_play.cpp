@@ -160,6 +160,11 @@ void AbstractBaseGamePlay::LoadNextFloor() {
 bool AbstractBaseGamePlay::CheckCrossFloor() {
   const float judge = crossJudgePosY + crossJudgeOffset;
   if (!(ball->GetObject().WorldPosition().y < judge)) return false;
+  PassFloor(judge);
+  return true;
+}
+
+void AbstractBaseGamePlay::PassFloor(float judge) {
   OnBallFalling();
   ball->OnCrossFloorPos();
   float line;
@@ -177,7 +182,15 @@ bool AbstractBaseGamePlay::CheckCrossFloor() {
     line = topFloor ? topFloor->GetObject().WorldPosition().y : crossJudgePosY - floorGap;
   }
   crossJudgePosY = line;
-  return true;
+}
+
+// The ball moves only up and down, so a gap's edge that it touches with its side would hold it up like a floor. Where
+// no sector of the next floor lies under its centre, the ball is in the gap.
+bool AbstractBaseGamePlay::GrazesGap(const Ref<Object>& touched) const {
+  const Ref<Sector> sector = touched->Get<Sector>();
+  if (!sector || !topFloor || touched->Parent() != &topFloor->GetObject()) return false;
+  const Vec3 centre = touched->WorldToLocal(ball->GetObject().WorldPosition());
+  return !sector->Covers(std::atan2(-centre.z, centre.x) * kRadToDeg);
 }
 
 void AbstractBaseGamePlay::OnBallFalling() {
@@ -200,8 +213,13 @@ Ref<Floor> AbstractBaseGamePlay::NextFloorOf(const Ref<Floor>& floor) const {
 void AbstractBaseGamePlay::OnBallCollisionEnter(const Contact& contact) {
   const Ref<Object>& other = contact.other;
   if (!other || !other->Parent() || !playing) return;
-  if (CheckCrossFloor()) {
-    // Below the line a touch does not count: the ball falls on as it did.
+  bool through = CheckCrossFloor();
+  if (!through && GrazesGap(other)) {
+    PassFloor(crossJudgePosY + crossJudgeOffset);
+    through = true;
+  }
+  if (through) {
+    // Below the line, or on a gap's edge, a touch does not count: the ball falls on as it did.
     ball->ChangeSpeed(contact.relativeVelocity - ball->Body()->Velocity());
     return;
   }

@@ -132,6 +132,8 @@ class AbstractBaseGamePlay : public AbstractGamePlay {
   ColorGroup curColorGroup;
 
  private:
+  void PassFloor(float judge);
+  bool GrazesGap(const Ref<Object>& touched) const;
   void OnBallFalling();
   void OnHitSafeSector(const Ref<Object>& sector);
   void OnHitDangerSector(const Ref<Object>& sector);

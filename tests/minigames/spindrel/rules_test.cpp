@@ -1,7 +1,11 @@
 // The tower's numbers: the level table, the turbo floors and turns, and a ball that never passes through a floor.
+#include "engine/assets/assets.h"
+#include "engine/core/install.h"
 #include "engine/core/shared.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/templates.h"
+#include "minigames/spindrel/ball.h"
 #include "minigames/spindrel/floors.h"
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/level_design.h"
@@ -108,6 +112,62 @@ TEST_F(Landing, ABallFromEveryHeightStopsOnEveryKindOfSector) {
       EXPECT_GT(lowest, kThickness / 2 + kBallRadius - 0.12f) << kind.tag << kind.from << " from " << floors;
       ball->DestroyNow();
       floor->DestroyNow();
+    }
+  }
+}
+
+// The game's own tower from its bundle, on the level mode's first level. Its first floor is whole but for a gap from
+// 240 to 300 degrees, and the ball falls onto it from where every run starts.
+class Tower : public test::EngineTest {
+ protected:
+  static constexpr float kBallAngle = 90;
+  static constexpr float kBallDistance = 1.75f;
+  static constexpr float kGapEdge = 240;
+
+  Tower() {
+    const auto bundle = AssetFolder() / "bundles/spindrel";
+    Shared<Assets>().Mount(bundle);
+    Shared<Templates>().AddFolder(bundle / "templates", "spindrel");
+    game = Instantiate("SpindrelGamePlay", {}, "spindrel");
+    mode = game->Get<LevelGamePlay>();
+    mode->SetCurLevelId(1);
+    mode->SetEnabled(true);
+    Frames();
+  }
+
+  // Turns the tower so that the ball's centre stands that far, across the ball's path, from the gap's edge: inside
+  // the gap for a positive distance, over the floor for a negative one.
+  void FromTheEdge(float distance) {
+    const float floorAngle = kGapEdge + std::asin(distance / kBallDistance) * kRadToDeg;
+    const float yaw = YawDegrees(mode->TopFloor()->GetObject().WorldRotationQuat());
+    const Ref<Object> group = mode->FloorGroup();
+    group->SetLocalRotation(group->LocalRotation() + Vec3(0, kBallAngle - floorAngle - yaw, 0));
+  }
+
+  Ref<Object> game;
+  Ref<LevelGamePlay> mode;
+};
+
+TEST_F(Tower, ABallWhoseCentreIsOverTheGapFallsThroughWhateverEdgeItGrazes) {
+  const Ref<Ball> ball = mode->GetBall();
+  for (const float distance : {0.3f, 0.15f, 0.02f, -0.02f, -0.15f, -0.3f}) {
+    mode->Replay().Forget();
+    Frames(2);
+    ASSERT_EQ(mode->CrossFloorCnt(), 0);
+    FromTheEdge(distance);
+    float lowest = ball->GetObject().WorldPosition().y;
+    bool rose = false;
+    for (int frame = 0; frame < 60 && !rose && mode->CrossFloorCnt() == 0; ++frame) {
+      Frames();
+      lowest = std::min(lowest, ball->GetObject().WorldPosition().y);
+      rose = ball->Body()->Velocity().y > 1 && ball->GetObject().WorldPosition().y > lowest;
+    }
+    if (distance > 0) {
+      EXPECT_EQ(mode->CrossFloorCnt(), 1) << distance;
+      EXPECT_FALSE(rose) << distance;
+    } else {
+      EXPECT_TRUE(rose) << distance;
+      EXPECT_EQ(mode->CrossFloorCnt(), 0) << distance;
     }
   }
 }
