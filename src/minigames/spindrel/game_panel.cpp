@@ -80,6 +80,10 @@ void GamePanelController::OnFirstFrame() {
 
 void GamePanelController::OnDestroy() { restartFade.Cancel(); }
 
+void GamePanelController::OnPause(bool paused) {
+  if (!paused) curTime = Time::Seconds();
+}
+
 void GamePanelController::OnDevKey(const std::string& key) {
   if (!IsRunning()) return;
   if (key == "a") playerModel->curLevel.Set(playerModel->curLevel.Get() + 1);

@@ -9,6 +9,7 @@
 #include "engine/canvas/toggle.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/host/application.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "minigames/spindrel/audio_service.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr const char* kPanelName = "Spindrel_UIPanel";
 constexpr const char* kBundle = "spindrel";
+constexpr int kTargetFrameRate = 60;
 // Dusk light on the tower, beside the sun of its template.
 const Ambient kTowerAmbient{AmbientMode::Flat, Color::FromRgb(0x9a8fc8), 0.6f};
 
@@ -93,6 +95,7 @@ Task<> MiniGame_Spindrel::GenerateCanvas() {
 void MiniGame_Spindrel::GameInit() {
   mainPanel = spindrel_UIPanel->MainPanel;
   PlayerModel::Instance();
+  Shared<Application>().targetFrameRate = kTargetFrameRate;
   const Ref<AudioSource> source = spindrel_UIPanel->GetObject().GetOrAdd<AudioSource>();
   Shared<GameServices>().audioService = std::make_shared<SimpleAudioService>(source);
   LogInfo("ServiceLocator.audioService: SimpleAudioService");

@@ -69,6 +69,7 @@ class GamePanelController : public Component {
   void OnDisable() override;
   void OnFirstFrame() override;
   void OnDestroy() override;
+  void OnPause(bool paused) override;
 
   void OnWin();
   void OnFail();
