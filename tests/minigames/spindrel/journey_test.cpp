@@ -1,8 +1,11 @@
 // The tower-drop game played from the host's page of mini-games, through real taps and drags and real physics.
+#include <sanitizer/allocator_interface.h>
+
 #include "engine/audio/mixer.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
 #include "engine/host/stored_settings.h"
+#include "engine/mesh/mesh_scene.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "minigames/spindrel/ball.h"
@@ -12,6 +15,8 @@
 #include "minigames/spindrel/player_model.h"
 #include "platform/ads/house_ads.h"
 #include "services/minigames/mini_game_manager.h"
+#include "shell/ads/ad_manager.h"
+#include "shell/service_locator.h"
 #include "support/journey/census.h"
 #include "support/journey/screens_test.h"
 
@@ -25,6 +30,8 @@ using testing::HasSubstr;
 constexpr float kBallAngle = 90;
 // The first level whose floors have danger sectors from the start.
 constexpr int kDangerousLevel = 12;
+// What the allocator may round differently from one visit to the next.
+constexpr size_t kByteSlack = 256 << 10;
 
 class Spindrel : public test::ScreensTest {
  protected:
@@ -127,6 +134,22 @@ class Spindrel : public test::ScreensTest {
         }));
   }
   static void SetAdReady(bool ready) { Shared<platform::HouseAds>().conditions.ready = ready; }
+  // Counts the interstitials that have run, from now on.
+  void CountInterstitials() {
+    interstitials = 0;
+    auto& ads = shell::GetService<services::IInterstitialAd>();
+    interstitialWatch = ads.OnClosed().Subscribe([this] { ++interstitials; });
+  }
+  // Runs the level until the ball stands on the destination, before the camera has settled.
+  void ReachDestination() {
+    RunUntil([&] {
+      if (const Ref<Floor> top = Mode()->TopFloor(); top && Mode()->IsPlaying() && GapOf(*top)) Aim(*GapOf(*top));
+      return !Mode()->IsPlaying();
+    });
+  }
+
+  int interstitials = 0;
+  Subscription interstitialWatch;
 
   int expectedLevel = 1;
 };
@@ -156,6 +179,7 @@ TEST_F(Spindrel, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
   for (int level = 1; level <= 2; ++level) {
     FallThrough();
     EXPECT_GT(ScorePopups(), 0);
+    if (level == 1) Look("spindrel-run");
     WinLevel();
     EXPECT_EQ(Model()->curLevel.Get(), level + 1);
     EXPECT_EQ(ScorePopups(), 0);
@@ -213,14 +237,15 @@ TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestar
   LandOnDanger();
   RunUntil([&] { return IsVisible("Restart"); });
   EXPECT_FALSE(IsVisible("Relive"));
+  Look("spindrel-restart");
   Tap("Restart");
   RunUntil([&] { return Mode()->IsPlaying(); });
   EXPECT_EQ(Game()->Panel()->GamePanel->Score(), 0);
 }
 
 TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingBack) {
-  SetAdReady(false);
   Enter();
+  CountInterstitials();
   Model()->curLevel.Set(kDangerousLevel);
   Tap("Level");
   for (int result = 1; result <= 3; ++result) {
@@ -238,10 +263,48 @@ TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingB
     }
   }
   EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 3);
+  EXPECT_EQ(interstitials, 0);
   LandOnDanger();
   UntilVisible("Restart");
-  Await(Game()->Panel()->GamePanel->LastAdAttempt());
+  EXPECT_TRUE(Await(Game()->Panel()->GamePanel->LastAdAttempt()));
+  EXPECT_EQ(interstitials, 1);
   EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 0);
+
+  // Without an ad ready the count starts again all the same.
+  SetAdReady(false);
+  for (int result = 1; result <= 4; ++result) {
+    Tap("Restart");
+    LandOnDanger();
+    UntilVisible("Restart");
+  }
+  EXPECT_FALSE(Await(Game()->Panel()->GamePanel->LastAdAttempt()));
+  EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 0);
+  EXPECT_EQ(interstitials, 1);
+}
+
+TEST_F(Spindrel, GoingHomeDuringTheDeathSoundOrTheWinningCameraBringsNoResultOrAdOverTheMenu) {
+  Enter();
+  CountInterstitials();
+  // The next result would bring an interstitial.
+  Model()->numberOfCheckoutInterfaces.Set(3);
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  LandOnDanger();
+  RunUntil([&] { return !Mode()->IsPlaying(); });
+  Tap("BackHome");
+  UntilVisible("Main");
+  Model()->curLevel.Set(1);
+  Tap("Level");
+  ReachDestination();
+  Tap("BackHome");
+  UntilVisible("Main");
+  Wait(3);
+  for (const char* result : {"Restart", "Relive", "NextLevel", "ResultScore", "Rate/Card"}) {
+    EXPECT_FALSE(IsVisible(result)) << result;
+  }
+  EXPECT_EQ(Model()->curLevel.Get(), 1);
+  EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 3);
+  EXPECT_EQ(interstitials, 0);
 }
 
 TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
@@ -251,19 +314,25 @@ TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
   Leave();
   expectedLevel = 8;
   EnterFromPage();
-  for (const auto& [button, best] : {std::pair{"Endless", &PlayerModel::endlessModeBestScore},
-                                     std::pair{"TurboEndless", &PlayerModel::turboEndlessModeBestScore}}) {
+  // The second run scores more than the first, so that it would show wherever it was written.
+  int endless = 0;
+  int turboEndless = 0;
+  for (const auto& [button, run] : {std::pair{"Endless", &endless}, std::pair{"TurboEndless", &turboEndless}}) {
     Tap(button);
-    FallThrough();
-    FallThrough();
+    while (Game()->Panel()->GamePanel->Score() <= endless) FallThrough();
     LandOnDanger();
     UntilVisible("Restart");
-    EXPECT_GT(((*Model()).*best).Get(), 0) << button;
+    *run = Game()->Panel()->GamePanel->Score();
     Tap("Game/Back");
     UntilVisible("Main");
   }
-  EXPECT_NE(Model()->endlessModeBestScore.Get(), 0);
+  EXPECT_GT(turboEndless, endless);
+  EXPECT_EQ(Model()->endlessModeBestScore.Get(), endless);
+  EXPECT_EQ(Model()->turboEndlessModeBestScore.Get(), turboEndless);
   EXPECT_EQ(Model()->levelModeBestScore.Get(), 0);
+  Leave();
+  EXPECT_EQ(Drive("db spindrel/users/{}/endlessModeBestScore", Uid()), endless);
+  EXPECT_EQ(Drive("db spindrel/users/{}/turboEndlessModeBestScore", Uid()), turboEndless);
 }
 
 TEST_F(Spindrel, FiveStarsAtTheRateLevelOpenTheStorePageAndFourDoNot) {
@@ -329,9 +398,15 @@ TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
   visit();
   Wait(3);
   const test::Census afterFirst = test::Census::Take();
+  const size_t bytes = __sanitizer_get_current_allocated_bytes();
   for (int more = 2; more <= 10; ++more) visit();
   Wait(3);
   EXPECT_TRUE(test::Census::Take().Equals(afterFirst));
+  EXPECT_EQ(RunningMeshSources(), 0);
+  // A game left behind holds megabytes: its tower, meshes, pools and panel.
+  const size_t after = __sanitizer_get_current_allocated_bytes();
+  EXPECT_LE(after, bytes + kByteSlack) << (static_cast<double>(after) - static_cast<double>(bytes)) / 1024
+                                       << " KiB more";
 }
 
 }  // namespace
