@@ -2,10 +2,12 @@
 
 #include "engine/async/observable_ops.h"
 #include "engine/async/wait.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
+#include "engine/view/camera.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/droviq.h"
@@ -31,7 +33,10 @@ namespace zembrel::minigames::droviq {
 namespace {
 
 constexpr std::string_view kHomePanel = "Droviq_HomePanel";
+constexpr std::string_view kEffectPanel = "GamePlayEffectPanel";
 constexpr std::string_view kMusic = "DroviqBGM";
+constexpr std::string_view kMainCamera = "Main Camera";
+constexpr std::string_view kEffectCamera = "EffectCamera";
 constexpr std::string_view kFallbackLanguage = "EN";
 // From the 17th level on, wins in a row earn bonus items, up to three pairs.
 constexpr int kWinStreakFromLevel = 17;
@@ -182,6 +187,7 @@ Task<> DroviqGameManager::Init() {
   co_await LoadLanguage(ld, language.empty() ? std::string(kFallbackLanguage) : language);
   co_await LoadLanguage(blockLd, language.empty() ? std::string(kFallbackLanguage) : language);
 
+  WireCanvases();
   Register();
   if (_gameDataManager) _gameDataManager->Init();
   PlayerDBCache_Droviq::Get().InitCache().Forget();
@@ -202,6 +208,25 @@ Task<> DroviqGameManager::Init() {
   isInit = true;
   co_await WaitUntil([] { return PlayerDBCache_Droviq::Get().initCompleted; });
   PushHomePanel();
+}
+
+void DroviqGameManager::WireCanvases() {
+  if (!_gamePlayObject) return;
+  const auto seenBy = [this](std::string_view canvasName, std::string_view cameraName) -> Ref<Canvas> {
+    const Ref<Object> object = _gamePlayObject->FindDeep(canvasName);
+    const Ref<Canvas> canvas = object ? object->Get<Canvas>() : nullptr;
+    const Ref<Object> camera = _gamePlayObject->FindDeep(cameraName);
+    if (canvas && camera && camera->Get<Camera>()) canvas->SetCamera(camera->Get<Camera>());
+    return canvas;
+  };
+  seenBy("GamePlayCanvas", kMainCamera);
+  seenBy("Pointer", kMainCamera);
+  // The frost lies over the running level on a stack of its own, so that it neither hides the level nor takes the
+  // place of the game's top panel.
+  const Ref<Canvas> effects = seenBy("GamePlayEffectCanvas", kEffectCamera);
+  if (const Ref<ui::UIStack> stack = effects ? effects->Get<ui::UIStack>() : nullptr) {
+    stack->PushAsync(std::string(kEffectPanel), false).Forget();
+  }
 }
 
 void DroviqGameManager::Register() {

@@ -54,6 +54,8 @@ class DroviqGameManager : public Component {
   void OnUpdate() override;
   void OnFixedStep() override;
   void OnDestroy() override;
+  // The in-level canvases draw through the game camera, the frost's through the effect camera.
+  void WireCanvases();
   void Register();
   void Clear();
   static Task<> PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack);

@@ -2,7 +2,12 @@
 
 #include <map>
 
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/canvas_group.h"
+#include "engine/view/camera.h"
+#include "minigames/droviq/play/game_zone.h"
 #include "social/backend/user_stats_db.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq::test {
 namespace {
@@ -96,7 +101,7 @@ TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCoo
   EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
 }
 
-TEST_F(DroviqPlay, TheMagnetPullsAThreeOfAGoalAndFreezeHoldsTheClockForTenSeconds) {
+TEST_F(DroviqPlay, TheMagnetPullsAThreeOfAGoalAndFreezeHoldsTheClockForTenSecondsUnderFrost) {
   Enter();
   StartLevel(30);
   SetStored(PlayerDB_Droviq::magnetInv(), 1);
@@ -111,16 +116,45 @@ TEST_F(DroviqPlay, TheMagnetPullsAThreeOfAGoalAndFreezeHoldsTheClockForTenSecond
   EXPECT_TRUE(BarIds().empty());  // the three cleared
   EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 0);
 
+  // The frost lies on a stack of its own before the effect camera, over the level and its panels.
+  const Ref<Object> frostObject = game->Find("GamePlayEffectCanvas/GamePlayEffectPanel/Frost");
+  ASSERT_TRUE(frostObject);
+  const Ref<CanvasGroup> frost = frostObject->Get<CanvasGroup>();
+  EXPECT_EQ(game->FindDeep("GamePlayEffectCanvas")->Get<Canvas>()->GetCamera(),
+            game->FindDeep("EffectCamera")->Get<Camera>());
+  EXPECT_NE(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "GamePlayEffectPanel");
+  EXPECT_TRUE(Service<NavigationView>()->runtimeGamePanel()->IsActiveInHierarchy());
+  EXPECT_EQ(frost->Alpha(), 0);
+
   Wait(1.3);
   Timer& timer = *Service<Timer>();
   Field().OnFreezeActivate();
   const float frozenAt = timer.CurrentLevelTime;
-  Wait(5);
+  Wait(1);
+  EXPECT_NEAR(frost->Alpha(), 0.5f, 0.05f);  // two seconds to come in full
+  Wait(4);
   EXPECT_FLOAT_EQ(timer.CurrentLevelTime, frozenAt);
   EXPECT_EQ(CurrentGameState(), GameState::Start);
+  EXPECT_EQ(frost->Alpha(), 1);
+  EXPECT_TRUE(Service<NavigationView>()->runtimeGamePanel()->IsActiveInHierarchy());
   Wait(5.5);
   EXPECT_GT(timer.CurrentLevelTime, frozenAt);
   EXPECT_TRUE(Saw(GameState::Defreeze));
+  EXPECT_EQ(frost->Alpha(), 0);
+}
+
+TEST(DroviqEffectLayer, TheEffectCameraShowsOneWorldUnitToAScreenUnit) {
+  for (const auto& [height, size] : {std::pair{2400.f, 1200.f}, {2399.f, 1199.f}, {1920.f, 960.f}}) {
+    EXPECT_EQ(EffectCameraSize(height), size) << height;
+  }
+}
+
+TEST_F(DroviqPlay, TheEffectLayerFitsTheScreenAndTheTopBarStandsBelowTheSafeArea) {
+  Enter();
+  EXPECT_EQ(game->FindDeep("EffectCamera")->Get<Camera>()->OrthographicSize(), 960);
+  EXPECT_EQ(game->Find("GamePlayEffectCanvas/Effects")->LocalRect().size, Vec2(1050, 1840));
+  const Ref<Object> topBar = Service<NavigationView>()->runtimeGamePanel()->FindDeep("TopBar");
+  EXPECT_EQ(topBar->AnchoredPosition(), Vec2(0, -Service<ui::UIStack>()->GetSafeArea()->topOffset));
 }
 
 TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeepsTheLifeTaken) {

@@ -4,6 +4,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/hit_test.h"
 #include "engine/canvas/input.h"
+#include "engine/canvas/particle_system.h"
 #include "engine/core/shared.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -11,14 +12,26 @@
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/droviq.h"
 #include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/play/hud.h"
 #include "minigames/droviq/play/slot_bar.h"
 #include "minigames/droviq/quote_helper.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
 
 constexpr float kReach = 1000;
 constexpr float kSlotFill = 0.9f;
+constexpr std::string_view kEffectCamera = "EffectCamera";
+// The effect layer's emitter keeps clear of the screen's edges by this much in all.
+constexpr Vec2 kEffectInset{30, 80};
+
+// The top bar's object: the screens implement the play field's view of it.
+Object* TopBarObject() {
+  auto* field = Service<Droviq_GamePlayerManager>();
+  auto* bar = field ? dynamic_cast<Component*>(field->GamePanelTopBar()) : nullptr;
+  return bar ? &bar->GetObject() : nullptr;
+}
 
 }  // namespace
 
@@ -80,9 +93,12 @@ void InputManager::OnUpdate() {
   }
 }
 
+float EffectCameraSize(float screenHeight) { return std::floor(screenHeight / 2); }
+
 void GameZoneManager::Describe(Fields<GameZoneManager>& f) {
   f.Add(FIELD(_itemAnchors)).Add(FIELD(_runtimeCanvas)).Add(FIELD(_camera)).Add(FIELD(anchorUp));
   f.Add(FIELD(anchorDown)).Add(FIELD(anchorLeft)).Add(FIELD(anchorRight)).Add(FIELD(barDistance));
+  f.Add(FIELD(_particleSystem));
 }
 
 Task<> GameZoneManager::Init() {
@@ -94,6 +110,14 @@ Task<> GameZoneManager::Init() {
   // Laid out one unit above the floor, the canvas's anchors mark the play zone on it.
   canvas->SetPlaneDistance(cameraBaseDistance - 1);
   co_await NextFrame();
+  if (const Ref<Object> effect = GetObject().FindDeep(kEffectCamera)) effectCamera = effect->Get<Camera>();
+  if (effectCamera) effectCamera->SetOrthographicSize(EffectCameraSize(kScreenSize.y));
+  if (_particleSystem) _particleSystem->GetObject().SetSize(kScreenSize - kEffectInset);
+  if (Object* topBar = TopBarObject()) {
+    const ui::UIStack* stack = Service<ui::UIStack>();
+    const float topOffset = stack && stack->GetSafeArea() ? stack->GetSafeArea()->topOffset : 0;
+    topBar->SetAnchoredPosition({0, -topOffset});
+  }
   if (anchorUp && anchorDown && anchorLeft && anchorRight) {
     config->GamePlayZone = {anchorRight->WorldPosition().x - anchorLeft->WorldPosition().x,
                             anchorUp->WorldPosition().z - anchorDown->WorldPosition().z};

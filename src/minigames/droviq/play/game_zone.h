@@ -8,7 +8,8 @@
 
 namespace zembrel {
 class Camera;
-}
+class ParticleSystem;
+}  // namespace zembrel
 
 namespace zembrel::minigames::droviq {
 
@@ -36,8 +37,12 @@ class InputManager : public Component {
   bool restored = false;
 };
 
+// The effect camera's orthographic size for a screen of that height: one world unit to a screen unit.
+float EffectCameraSize(float screenHeight);
+
 // Measures, once an entry, where the play zone lies in the world and how large an item in a slot is, from anchors
-// that the in-level canvas lays out over the field.
+// that the in-level canvas lays out over the field. It also fits the screen-wide effect layer to the screen and
+// moves the top bar below the screen's safe-area border.
 class GameZoneManager : public Component {
  public:
   static void Describe(Fields<GameZoneManager>& f);
@@ -54,6 +59,9 @@ class GameZoneManager : public Component {
   Ref<Object> _runtimeCanvas;
   Ref<Camera> _camera;
   Ref<Object> anchorUp, anchorDown, anchorLeft, anchorRight;
+  // The screen-wide effect layer, drawn by the camera "EffectCamera".
+  Ref<ParticleSystem> _particleSystem;
+  Ref<Camera> effectCamera;
   // The distance before the camera at which the in-level canvas, and so the slot bar, stands during play.
   float barDistance = 6;
 };
