@@ -1,24 +1,79 @@
+#include "engine/async/scheduler.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/canvas/input.h"
 #include "engine/mesh/lighting.h"
+#include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/data/player_db.h"
+#include "minigames/droviq/levels/level_info.h"
+#include "minigames/droviq/play/clickable_item.h"
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/timer.h"
+#include "minigames/kit/purse.h"
+#include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel::test {
 namespace {
 
+namespace dq = minigames::droviq;
+
 class DroviqJourney : public JourneyTest {
  public:
   // Home, page 3, and into Droviq once its download is done.
   void EnterDroviq() {
-    Drive("tap MenuBar/3");
+    if (!IsVisible("MiniGames/droviq")) Drive("tap MenuBar/3");
     RunUntil([&] { return The<services::MiniGameManager>()->games.front()->IsGameDownload(); }, 120);
     Drive("wait 1");
     Drive("tap MiniGames/droviq");
     Until("Droviq_HomePanel");
   }
+  // From the home screen through the booster choice, until the pile has fallen in and may be picked.
+  void PlayLevel() {
+    Drive("tap Play");
+    Until("BoosterSelectPanel");
+    Drive("tap BoosterSelectPanel/Window/Play");
+    RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
+    Drive("wait 2.5");
+  }
   int Stored(const std::string& path) { return Drive("db {}", path).get<int>(); }
+  int Dq(const std::string& key) { return Stored(fmt::format("droviq/users/{}/{}", Uid(), key)); }
+  void SetDq(const std::string& key, int value) {
+    Await(platform::SetValueAsync(dq::PlayerDB_Droviq::GetReference(key), value));
+    Drive("sync");
+  }
+  int Lives() { return Stored(fmt::format("users/{}/lives", Uid())); }
+  dq::Droviq_GamePlayerManager& Field() { return *dq::ServiceIfAny<dq::Droviq_GamePlayerManager>(); }
+  dq::GameDataManager_Droviq& Data() { return *dq::ServiceIfAny<dq::GameDataManager_Droviq>(); }
+  float TimeLeft() { return Drive("pile")["timeLeft"].get<float>(); }
+  std::string State() { return Drive("pile")["state"]; }
+  // Lets the level's clock run down to its last half second.
+  void RunOutOfTime() {
+    dq::ServiceIfAny<dq::Timer>()->CurrentLevelTime = Field().CurrentLevel()->duration - 0.5f;
+    Until("TimeUpPanel");
+  }
+  // Names of reachable items on the pile, one a kind, up to `kinds` of them.
+  std::vector<std::string> OneOfEachKind(std::size_t kinds) {
+    std::vector<std::string> names, ids;
+    const Json pile = Drive("pile");
+    for (const Json& item : pile["items"]) {
+      const std::string id = item["id"];
+      if (!item["reachable"] || dq::IsSpecialId(id) || std::ranges::find(ids, id) != ids.end()) continue;
+      ids.push_back(id);
+      names.push_back(item["name"]);
+      if (names.size() == kinds) break;
+    }
+    return names;
+  }
+  int BoardCount() {
+    int count = 0;
+    for (const auto& [id, n] : Field().BoardDic()) count += n;
+    return count;
+  }
+  bool Heard(const std::vector<std::string>& sounds, const std::string& prefix) {
+    return std::ranges::any_of(sounds, [&](const std::string& sound) { return sound.starts_with(prefix); });
+  }
 };
 
 TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToTheHostAsHeLeftIt) {
@@ -31,12 +86,12 @@ TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToT
   Drive("tap BoosterSelectPanel/Window/Play");
   Drive("wait 3");
   EXPECT_EQ(Drive("pile")["state"], "Start");
-  EXPECT_EQ(Stored(fmt::format("users/{}/lives", Uid())), 4);
+  EXPECT_EQ(Lives(), 4);
   Drive("autopick 12");
   Until("VictoryPanel");
   Drive("wait 1");
-  EXPECT_EQ(Stored(fmt::format("users/{}/lives", Uid())), 5);
-  EXPECT_EQ(Stored(fmt::format("droviq/users/{}/level", Uid())), 1);
+  EXPECT_EQ(Lives(), 5);
+  EXPECT_EQ(Dq("level"), 1);
   EXPECT_EQ(Stored(fmt::format("userStats/{}/firstTryWins", Uid())), 1);
 
   Drive("wait 3");
@@ -46,10 +101,262 @@ TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToT
   Until("HomePanel");
   EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), hostAmbient);
   EXPECT_TRUE(Shared<Input>().IsMultiTouchEnabled());
-  EXPECT_EQ(minigames::droviq::Droviq_QuoteHelper::Existing(), nullptr);
+  EXPECT_EQ(dq::Droviq_QuoteHelper::Existing(), nullptr);
+  // The games row tells of the level won.
+  Drive("wait 1");
+  EXPECT_EQ(TextOf("MiniGames/droviq/Info"), "Level : 2");
 
   EnterDroviq();
-  EXPECT_NE(minigames::droviq::Droviq_QuoteHelper::Existing(), nullptr);
+  EXPECT_NE(dq::Droviq_QuoteHelper::Existing(), nullptr);
+}
+
+TEST_F(DroviqJourney, ASlideFromOneItemToAnotherPicksTheOtherAndPauseHoldsThePileTheClockAndTheMusic) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 3);
+  SetDq("winStreak", 2);
+  PlayLevel();
+  const std::vector<std::string> two = OneOfEachKind(2);
+  ASSERT_EQ(two.size(), 2u);
+  const Json slid = Drive("slide {} {}", two[0], two[1]);
+  EXPECT_TRUE(slid["picked"]);
+  EXPECT_FALSE(slid["passedOver"]);
+  EXPECT_EQ(Drive("pile")["bar"].size(), 1u);
+
+  // Paused: the pile, the clock and the game's time stand still while the pop-up comes in on real time.
+  Drive("tap TopBar/Pause");
+  float largest = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    Frames(1);
+    if (const Ref<Object> panel = World::Current().Root().FindDeep("PausePanel")) {
+      largest = std::max(largest, panel->LocalScale().x);
+    }
+  }
+  EXPECT_GT(largest, 1.01f);
+  Until("PausePanel");
+  EXPECT_EQ(Time::Scale(), 0);
+  std::vector<Vec3> before;
+  for (const auto& item : Field().AllObjList()) before.push_back(item->GetObject().WorldPosition());
+  const float left = TimeLeft();
+  Drive("wait 3");
+  EXPECT_EQ(TimeLeft(), left);
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(Field().AllObjList()[i]->GetObject().WorldPosition(), before[i]);
+
+  Drive("tap PausePanel/Window/Music/Track");
+  Drive("wait 0.5");
+  EXPECT_FALSE(Data().GameData.bgm);
+
+  // With a streak, quitting asks on two pages.
+  Drive("tap PausePanel/Window/Quit");
+  Until("QuitLevelPopupPanel");
+  EXPECT_EQ(Time::Scale(), 1);
+  Drive("tap QuitLevelPopupPanel/Window/Quit");
+  Drive("wait 0.5");
+  EXPECT_EQ(Top(), "QuitLevelPopupPanel");
+  EXPECT_LT(World::Current().Root().FindDeep("Page1")->LocalPosition().x, -500);
+  Drive("tap QuitLevelPopupPanel/Window/Quit");
+  Until("LevelFailedPanel");
+  EXPECT_EQ(Dq("winStreak"), 0);
+  EXPECT_EQ(Dq("winningStreak"), 0);
+  EXPECT_EQ(Lives(), 4);
+}
+
+TEST_F(DroviqJourney, AFullBarIsClearedForCoinsAndTheLevelIsWonAfterwards) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 29);
+  const int coins = Stored(fmt::format("users/{}/coins", Uid()));
+  ASSERT_GE(coins, 100);
+  PlayLevel();
+  const std::vector<std::string> seven = OneOfEachKind(7);
+  ASSERT_EQ(seven.size(), 7u);
+  for (const std::string& name : seven) {
+    Drive("pick {}", name);
+    Drive("wait 0.6");
+  }
+  Until("OutOfSpacePanel");
+  Drive("tap OutOfSpacePanel/Window/Continue");
+  Drive("wait 3");
+  EXPECT_EQ(Stored(fmt::format("users/{}/coins", Uid())), coins - 100);
+  EXPECT_TRUE(Drive("pile")["bar"].empty());
+  EXPECT_EQ(State(), "Resume");
+  Drive("autopick 120");
+  Until("VictoryPanel");
+  EXPECT_EQ(Dq("level"), 30);
+}
+
+TEST_F(DroviqJourney, TimeRunsOutIsBoughtWithCoinsThenAnAdThenRefusedAndTheThirdFailureBringsTheEasierBoard) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 10);
+  Data().GameData.currentLevelHasBeenPlayedCount = 2;
+  const int coins = Stored(fmt::format("users/{}/coins", Uid()));
+  PlayLevel();
+  EXPECT_EQ(Lives(), 4);
+  const int normalBoard = BoardCount();
+
+  RunOutOfTime();
+  TakeSounds();
+  Drive("tap TimeUpPanel/Window/Continue");
+  Drive("wait 1");
+  EXPECT_NEAR(TimeLeft(), 60, 1);
+  EXPECT_TRUE(Heard(TakeSounds(), "gameplay_timer_increase_"));
+  EXPECT_EQ(Stored(fmt::format("users/{}/coins", Uid())), coins - 100);
+
+  RunOutOfTime();
+  ASSERT_TRUE(IsVisible("TimeUpPanel/Window/Ad"));
+  Drive("tap TimeUpPanel/Window/Ad");
+  RunUntil([&] { return State() == "Resume"; }, 60);
+  Drive("wait 1");
+  EXPECT_NEAR(TimeLeft(), 15, 2);
+
+  RunOutOfTime();
+  Drive("tap TimeUpPanel/Window/Close");
+  Drive("wait 0.5");
+  Drive("tap TimeUpPanel/Window/Close");
+  Until("LevelFailedPanel");
+  EXPECT_EQ(Dq("winningStreak"), 0);
+  EXPECT_EQ(Dq("winStreak"), 0);
+  EXPECT_EQ(Lives(), 4);
+
+  Drive("tap LevelFailedPanel/Window/TryAgain");
+  RunUntil([&] { return State() == "Start" && !Field().BoardDic().empty(); }, 20);
+  Drive("wait 2");
+  EXPECT_EQ(Lives(), 3);
+  EXPECT_LT(BoardCount(), normalBoard);
+  EXPECT_EQ(Field().BoardDic().at("lollipop"), 3);
+}
+
+TEST_F(DroviqJourney, EachInLevelBoosterWorksOnceTheyShareACooldownAndTheFrostClearsAfterTenSeconds) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 12);
+  for (const char* stock : {"magnetInv", "undoInv", "shuffleInv", "freezeTimeInv"}) SetDq(stock, 1);
+  PlayLevel();
+
+  Drive("tap BottomBar/Row/Magnet");
+  Drive("tap BottomBar/Row/Undo");  // within the cooldown: nothing
+  Drive("wait 2");
+  EXPECT_EQ(Dq("magnetInv"), 0);
+  EXPECT_EQ(Dq("undoInv"), 1);
+
+  Drive("pick {}", OneOfEachKind(1).front());
+  Drive("wait 0.8");
+  Drive("tap BottomBar/Row/Undo");
+  Drive("wait 2");
+  EXPECT_EQ(Dq("undoInv"), 0);
+  EXPECT_TRUE(Drive("pile")["bar"].empty());
+
+  Drive("tap BottomBar/Row/Shuffle");
+  Drive("wait 2");
+  EXPECT_EQ(Dq("shuffleInv"), 0);
+
+  const Ref<CanvasGroup> frost = World::Current().Root().FindDeep("Frost")->Get<CanvasGroup>();
+  EXPECT_EQ(frost->Alpha(), 0);
+  Drive("tap BottomBar/Row/Freeze");
+  const float frozen = TimeLeft();
+  Drive("wait 3");
+  EXPECT_EQ(frost->Alpha(), 1);
+  EXPECT_EQ(TimeLeft(), frozen);
+  EXPECT_NE(Top(), "GamePlayEffectPanel");
+  Drive("wait 8");
+  EXPECT_EQ(frost->Alpha(), 0);
+  EXPECT_LT(TimeLeft(), frozen);
+  EXPECT_EQ(Dq("freezeTimeInv"), 0);
+}
+
+TEST_F(DroviqJourney, LightningAndExtraTimeBoughtWithCurrencyBeforeALevelStrikeAndAddTime) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 13);
+  SetDq("lightningInv", 0);
+  SetDq("extraTimeInv", 0);
+  const int currency = Stored(fmt::format("users/{}/currency", Uid()));
+  ASSERT_GE(currency, 480);
+  Drive("tap Play");
+  Until("BoosterSelectPanel");
+  for (const char* booster : {"Lightning", "ExtraTime"}) {
+    Drive("tap BoosterSelectPanel/Window/Boosters/{}", booster);
+    Until("BoosterPurchasePanel");
+    Drive("tap BoosterPurchasePanel/Window/Buy");
+    Until("BoosterSelectPanel");
+    Drive("wait 0.5");
+    Drive("tap BoosterSelectPanel/Window/Boosters/{}", booster);
+  }
+  EXPECT_EQ(Dq("lightningInv"), 3);
+  EXPECT_EQ(Dq("extraTimeInv"), 3);
+  EXPECT_EQ(Stored(fmt::format("users/{}/currency", Uid())), currency - 190 - 290);
+
+  TakeSounds();
+  Drive("tap BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return State() == "Start" && !Field().BoardDic().empty(); }, 20);
+  const int before = BoardCount();
+  Drive("wait 6");
+  EXPECT_GT(TimeLeft(), Field().CurrentLevel()->duration);
+  EXPECT_TRUE(Heard(TakeSounds(), "gameplay_timer_increase_"));
+  EXPECT_LT(BoardCount(), before);
+  EXPECT_EQ(Dq("lightningInv"), 2);
+  EXPECT_EQ(Dq("extraTimeInv"), 2);
+}
+
+TEST_F(DroviqJourney, PastShownLevelSeventeenAWinStreakBringsBonusPairsAndTheWinRaisesIt) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 20);
+  SetDq("winStreak", 2);
+  PlayLevel();
+  const auto first = [&](const std::string& id) -> std::string {
+    const Json pile = Drive("pile");
+    for (const Json& item : pile["items"]) {
+      if (item["id"] == id && item["reachable"]) return item["name"];
+    }
+    return "";
+  };
+  std::map<std::string, int> specials;
+  const Json pile = Drive("pile");
+  for (const Json& item : pile["items"]) {
+    if (dq::IsSpecialId(item["id"].get<std::string>())) ++specials[item["id"]];
+  }
+  EXPECT_EQ(specials["lightning"], 2);  // a pair of each for a streak of two
+  EXPECT_EQ(specials["extraTime"], 2);
+  EXPECT_GE(specials["bp_cookie"], 2);  // a hard level has cookies
+
+  for (const char* id : {"extraTime", "lightning", "bp_cookie"}) {
+    const std::string name = first(id);
+    ASSERT_FALSE(name.empty()) << id;
+    const float left = TimeLeft();
+    const int board = BoardCount();
+    Drive("pick {}", name);
+    Drive("wait 2");
+    if (id == std::string("extraTime")) EXPECT_GT(TimeLeft(), left + 7);  // ten seconds back
+    if (id == std::string("lightning")) EXPECT_LT(BoardCount(), board);
+  }
+  EXPECT_EQ(Data().InGamePlayData().battlePassItemCollectedCount, 1);
+  EXPECT_TRUE(IsVisible("TopBar/Cookies"));
+  Drive("autopick 150");
+  Until("VictoryPanel");
+  Drive("wait 2");
+  EXPECT_EQ(Dq("level"), 21);
+  EXPECT_EQ(Dq("winStreak"), 3);
+}
+
+TEST_F(DroviqJourney, TheGamesSettingsAndLanguageOutliveARestart) {
+  StartAtHome();
+  EnterDroviq();
+  Drive("tap TopMenu/Settings");
+  Until("Droviq_SettingPanel");
+  Drive("tap Droviq_SettingPanel/Window/Sound/Track");
+  Drive("tap Droviq_SettingPanel/Window/Language");
+  Until("LanguagePanel");
+  Drive("tap DE");
+  Drive("wait 1");
+  Restart("HomePanel");
+  EnterDroviq();
+  EXPECT_FALSE(Data().GameData.sfx);
+  EXPECT_TRUE(Data().GameData.bgm);
+  EXPECT_EQ(Data().PlayerData.Language.Get(), "DE");
+  EXPECT_EQ(TextOf("Droviq_HomePanel/Play"), "Spielen");
 }
 
 }  // namespace
