@@ -44,7 +44,8 @@ void CanvasLayer::Produce(const Camera* camera, const View& view, std::vector<Pa
                      .tint = color,
                      .blend = graphic.IsAdditive() ? Blend::Additive : Blend::Normal,
                      .clip = entry.clip,
-                     .screenOffset = {0, -entry.dip}});
+                     .screenOffset = {0, -entry.dip},
+                     .effect = graphic.Effect()});
   }
 }
 

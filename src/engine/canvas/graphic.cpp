@@ -35,6 +35,10 @@ void Graphic::SetAdditive(bool value) {
   if (std::exchange(additive, value) != value) World::Touch();
 }
 
+void Graphic::SetEffect(const ImageEffect& value) {
+  if (std::exchange(effect, value) != value) World::Touch();
+}
+
 Rect Graphic::HitArea() const {
   const Rect rect = GetObject().LocalRect();
   return {rect.min - hitPadding, rect.size + 2.0f * hitPadding};

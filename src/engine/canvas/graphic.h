@@ -20,6 +20,9 @@ class Graphic : public Component {
   void SetAlpha(float value) { SetColor(color.WithAlpha(value)); }
   bool IsAdditive() const { return additive; }
   void SetAdditive(bool value);
+  // A turn of its hues and an outline, drawn by a shader of their own; none at first.
+  const ImageEffect& Effect() const { return effect; }
+  void SetEffect(const ImageEffect& value);
 
   bool IsRaycastTarget() const { return raycastTarget; }
   void SetRaycastTarget(bool value) { raycastTarget = value; }
@@ -53,6 +56,7 @@ class Graphic : public Component {
   Color color;
   bool raycastTarget = true;
   bool additive = false;
+  ImageEffect effect;
   bool meshDirty = true;
   Vec2 hitPadding{0};
   Mesh mesh;

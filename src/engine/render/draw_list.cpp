@@ -71,8 +71,21 @@ void DrawList::AddQuads(std::span<const Quad> quads, Color tint, Blend blend, co
     vertices.resize(needed * 2);
     keys.resize(needed / 2);
   }
-  if (batches.size() == static_cast<size_t>(passes.back().firstBatch) || batches.back().clip != clip || batchEnded) {
-    StartRun(quads.front().texture);
+  const bool withEffect = !effect.IsNone();
+  if (withEffect) {
+    Vec2 low = quads.front().corners[0].uv;
+    Vec2 high = low;
+    for (const Quad& quad : quads) {
+      for (const MeshVertex& corner : quad.corners) {
+        low = glm::min(low, corner.uv);
+        high = glm::max(high, corner.uv);
+      }
+    }
+    effectUv = Rect::FromCorners(low, high);
+  }
+  if (batches.size() == static_cast<size_t>(passes.back().firstBatch) || batches.back().clip != clip || batchEnded ||
+      withEffect || !batches.back().effect.IsNone()) {
+    StartRun(quads.front().texture, withEffect);
   }
 
   const Rgba8 fullTint = ToRgba8(tint);
@@ -102,15 +115,15 @@ void DrawList::AddMeshes(std::shared_ptr<const MeshDrawList> list) {
   batchEnded = true;
 }
 
-void DrawList::StartRun(const Texture* texture) {
+void DrawList::StartRun(const Texture* texture, bool newBatch) {
   const auto slotIn = [&](const Batch& batch) {
     const auto found = std::ranges::find(batch.textures, texture, [](const auto& held) { return held.get(); });
     return static_cast<size_t>(found - batch.textures.begin());
   };
   const bool passBegins = batches.size() == static_cast<size_t>(passes.back().firstBatch);
-  if (passBegins || batches.back().clip != clip || batchEnded ||
+  if (newBatch || passBegins || batches.back().clip != clip || batchEnded || batches.back().effect != effect ||
       (texture && slotIn(batches.back()) == kTexturesPerBatch)) {
-    batches.push_back({clip, {}, static_cast<int>(runs.size()), 0});
+    batches.push_back({clip, {}, static_cast<int>(runs.size()), 0, effect, effectUv});
     batchEnded = false;
   }
   Batch& batch = batches.back();
@@ -131,6 +144,7 @@ struct QuadLook {
   const Texture* texture;
   Rect clip;
   bool onScreen;
+  ImageEffect effect;
 };
 
 std::vector<QuadLook> LooksOf(const DrawList& list) {
@@ -139,7 +153,7 @@ std::vector<QuadLook> LooksOf(const DrawList& list) {
     for (const DrawList::Batch& batch : list.BatchesOf(pass)) {
       for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
         for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
-          looks[quad] = {run.texture, batch.clip, !pass.worldToClip};
+          looks[quad] = {run.texture, batch.clip, !pass.worldToClip, batch.effect};
         }
       }
     }
@@ -188,7 +202,7 @@ bool SameQuad(const DrawList& before, const std::vector<QuadLook>& beforeLooks, 
               const std::vector<QuadLook>& afterLooks, int afterQuad) {
   const QuadLook& a = beforeLooks[beforeQuad];
   const QuadLook& b = afterLooks[afterQuad];
-  if (a.texture != b.texture || a.onScreen != b.onScreen ||
+  if (a.texture != b.texture || a.onScreen != b.onScreen || a.effect != b.effect ||
       std::memcmp(&before.Vertices()[beforeQuad * 4], &after.Vertices()[afterQuad * 4], 4 * sizeof(DrawList::Vertex)) !=
           0) {
     return false;

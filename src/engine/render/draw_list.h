@@ -14,6 +14,20 @@ namespace zembrel {
 enum class Blend : uint8_t { Normal, Additive };
 enum class Shading : uint8_t { Plain, Picture, DistanceField };
 
+// What a picture (or a plain quad) may be drawn with besides its tint: its hues turned round the colour wheel, its
+// saturation and value scaled, and an outline of `outlineWidth` texels around its opaque part, drawn over the
+// transparent margin inside its own rectangle. The neutral effect draws it as it is.
+struct ImageEffect {
+  float hue = 0;           // degrees
+  float saturation = 1;    // times the picture's own
+  float value = 1;         // times the picture's own
+  float outlineWidth = 0;  // texels of the picture; 0 draws none
+  Color outlineColor = Color::Clear();
+
+  bool IsNone() const { return hue == 0 && saturation == 1 && value == 1 && outlineWidth <= 0; }
+  bool operator==(const ImageEffect&) const = default;
+};
+
 // Everything on the screen in one frame, ready for the renderer: passes in the order they are drawn, each back to
 // front. Needs no graphics context.
 class DrawList {
@@ -54,12 +68,15 @@ class DrawList {
     std::shared_ptr<const MeshDrawList> list;
   };
 
-  // Consecutive runs that one draw call can draw.
+  // Consecutive runs that one draw call can draw. A batch with an effect holds the quads of one thing alone, and
+  // `pictureUv` is the box of texture coordinates that they cover, beyond which its outline samples nothing.
   struct Batch {
     Rect clip;
     std::vector<std::shared_ptr<const Texture>> textures;
     int firstRun;
     int runCount;
+    ImageEffect effect;
+    Rect pictureUv;
   };
 
   // What one camera draws: the batches from `firstBatch` on, until the next pass.
@@ -94,6 +111,8 @@ class DrawList {
   }
   // Later quads are cut to this rectangle of the screen, and to the pass's area.
   void SetClip(const Rect& rect) { clip = rect.Intersection(passes.back().area); }
+  // Later quads are drawn with this effect; each `Add` with one makes a batch of its own.
+  void SetEffect(const ImageEffect& value) { effect = value; }
   // Into a pass without a matrix.
   void Add(std::span<const Quad> quads, const Affine& toScreen, Color tint = {}, Blend blend = Blend::Normal,
            DepthPlane depth = DepthPlane(0));
@@ -119,12 +138,14 @@ class DrawList {
   uint64_t Serial() const { return serial; }
 
  private:
-  void StartRun(const Texture* texture);
+  void StartRun(const Texture* texture, bool newBatch = false);
   template <class Place>
   void AddQuads(std::span<const Quad> quads, Color tint, Blend blend, const Place& place);
 
   std::vector<Pass> passes;
   Rect clip;
+  ImageEffect effect;
+  Rect effectUv;                 // of the quads being added with an effect
   std::vector<Vertex> vertices;  // never shrinks
   std::vector<QuadKey> keys;     // of each quad; never shrinks
   uint64_t thing = 0;

@@ -88,6 +88,7 @@ Renderer::~Renderer() {
     glDeleteRenderbuffers(2, keptStorage.data());
   }
   for (const auto& [only, program] : programs) glDeleteProgram(program.id);
+  if (effectProgram.id != 0) glDeleteProgram(effectProgram.id);
   glDeleteBuffers(1, &vertexBuffer);
   glDeleteBuffers(1, &indexBuffer);
   glDeleteVertexArrays(1, &vertexArray);
@@ -207,6 +208,7 @@ void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect*
     glDisable(GL_DEPTH_TEST);
   }
   for (const auto& [only, program] : programs) Use(program);
+  if (effectProgram.id != 0) Use(effectProgram);
 }
 
 void Renderer::Use(const Program& program) {
@@ -261,6 +263,10 @@ void Renderer::UploadVertices(const DrawList& list) {
 }
 
 void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed) {
+  if (!batch.effect.IsNone()) {
+    DrawWithEffect(list, batch);
+    return;
+  }
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
   if (simpleShaders) {
     for (const DrawList::Run& run : runs) {
@@ -276,6 +282,30 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   int unit = 0;
   for (const auto& texture : batch.textures) textures.Bind(*texture, unit++);
   DrawQuads(runs.front().firstQuad, runs.back().firstQuad + runs.back().quadCount - runs.front().firstQuad);
+}
+
+void Renderer::DrawWithEffect(const DrawList& list, const DrawList::Batch& batch) {
+  if (effectProgram.id == 0) {
+    const unsigned id = LinkEffectProgram();
+    effectProgram = {{id, glGetUniformLocation(id, "hasMatrix"), glGetUniformLocation(id, "worldToClip")},
+                     glGetUniformLocation(id, "tone"),
+                     glGetUniformLocation(id, "edgeColor"),
+                     glGetUniformLocation(id, "edgeWidth"),
+                     glGetUniformLocation(id, "pictureUv")};
+    Use(effectProgram);
+  }
+  const ImageEffect& effect = batch.effect;
+  const Color edge = effect.outlineColor;
+  glUseProgram(effectProgram.id);
+  glUniform3f(effectProgram.tone, effect.hue / 360, effect.saturation, effect.value);
+  glUniform4f(effectProgram.edgeColor, edge.r * edge.a, edge.g * edge.a, edge.b * edge.a, edge.a);
+  glUniform1f(effectProgram.edgeWidth, effect.outlineWidth);
+  const Vec2 high = batch.pictureUv.Max();
+  glUniform4f(effectProgram.pictureUv, batch.pictureUv.min.x, batch.pictureUv.min.y, high.x, high.y);
+  for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+    if (run.texture) textures.Bind(*run.texture, 0);
+    DrawQuads(run.firstQuad, run.quadCount);
+  }
 }
 
 }  // namespace zembrel

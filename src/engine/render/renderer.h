@@ -25,6 +25,13 @@ class Renderer {
     int hasMatrix = -1;
     int worldToClip = -1;
   };
+  // The program of batches with an effect, and where its own uniforms are.
+  struct EffectProgram : Program {
+    int tone = -1;
+    int edgeColor = -1;
+    int edgeWidth = -1;
+    int pictureUv = -1;
+  };
 
   explicit Renderer(Strategy strategy = Strategy::Detect);
   Renderer(const Renderer&) = delete;
@@ -55,11 +62,14 @@ class Renderer {
   void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed, bool hasMeshes);
   void Use(const Program& program);
   void DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed);
+  // Run by run, each texture in slot 0, whatever the strategy.
+  void DrawWithEffect(const DrawList& list, const DrawList::Batch& batch);
 
   bool simpleShaders;
   TextureCache textures;
   std::optional<MeshPainter> meshes;
   std::map<std::optional<Shading>, Program> programs;
+  EffectProgram effectProgram;           // linked when a batch first needs it
   const DrawList::Pass* pass = nullptr;  // while one is drawn
   Rect reach;                            // what may touch the changed area, while it is drawn
   // The picture that `DrawChanged` keeps.

@@ -49,6 +49,32 @@ float Coverage(float field, vec2 dx, vec2 dy) {
   return clamp(inside / min(texelsPerPixel + vStyle.w, FIELD_REACH) + 0.5, 0.0, 1.0);
 }
 
+#if SHADING == 4
+uniform vec3 tone;        // hue in turns, saturation and value factors
+uniform vec4 edgeColor;   // premultiplied
+uniform float edgeWidth;  // in texels
+uniform vec4 pictureUv;   // the corners of the picture in its texture
+
+vec3 ToHsv(vec3 c) {
+  vec4 k = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+  vec4 p = mix(vec4(c.bg, k.wz), vec4(c.gb, k.xy), step(c.b, c.g));
+  vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+  float d = q.x - min(q.w, q.y);
+  return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + 1e-10)), d / (q.x + 1e-10), q.x);
+}
+
+vec3 ToRgb(vec3 c) {
+  vec3 p = abs(fract(c.xxx + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+  return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+
+// Nothing lies outside the picture, whatever its neighbours on the page hold.
+float AlphaAt(vec2 uv) {
+  bool inside = all(greaterThanEqual(uv, pictureUv.xy)) && all(lessThanEqual(uv, pictureUv.zw));
+  return inside ? textureLod(textures[0], uv, 0.0).a : 0.0;
+}
+#endif
+
 void main() {
 #if SHADING == 0
   result = vColor;
@@ -56,6 +82,22 @@ void main() {
   result = vColor * texture(textures[0], vUv, kMipBias);
 #elif SHADING == 2
   result = vColor * Coverage(textureLod(textures[0], vUv, 0.0).r, dFdx(vUv), dFdy(vUv));
+#elif SHADING == 4
+  bool pictured = vStyle.y > 0.5;
+  vec4 texel = pictured ? texture(textures[0], vUv, kMipBias) : vec4(1.0);
+  vec3 hsv = ToHsv(texel.a > 0.0 ? texel.rgb / texel.a : vec3(0.0));
+  vec3 rgb = ToRgb(vec3(fract(hsv.x + tone.x), clamp(hsv.y * tone.y, 0.0, 1.0), hsv.z * tone.z));
+  result = vColor * vec4(clamp(rgb, 0.0, 1.0) * texel.a, texel.a);
+  if (pictured && edgeWidth > 0.0) {
+    // The most opaque texel within the width, on two rings, lights the outline beneath the picture.
+    vec2 reach = edgeWidth / vec2(textureSize(textures[0], 0));
+    float around = 0.0;
+    for (int i = 0; i < 16; ++i) {
+      vec2 toward = vec2(cos(float(i) * 0.3926991), sin(float(i) * 0.3926991)) * reach;
+      around = max(around, max(AlphaAt(vUv + toward), AlphaAt(vUv + toward * 0.5)));
+    }
+    result += edgeColor * vColor.a * around * (1.0 - texel.a);
+  }
 #else
   vec2 dx = dFdx(vUv);
   vec2 dy = dFdy(vUv);
@@ -68,12 +110,26 @@ void main() {
 })";
 static_assert(DrawList::kTexturesPerBatch == 8, "the fragment shader lists the slots");
 
-std::string Preamble(std::optional<Shading> only) {
+// Shading 0 to 2 draws that one shading from slot 0, 3 every shading from every slot, 4 pictures with an effect.
+constexpr int kEveryShading = 3;
+constexpr int kEffectShading = 4;
+
+std::string Preamble(int shading) {
   return fmt::format(
       "#version 300 es\nprecision highp float;\n#define SHADING {}\n#define SLOTS {}\n#define STEPS_PER_TEXEL {:.1f}\n"
       "#define SCREEN_SIZE vec2({:.1f}, {:.1f})\n#define FIELD_REACH {}.0\n#define FIELD_PAGE_SIZE {}.0\n",
-      only ? static_cast<int>(*only) : 3, only ? 1 : DrawList::kTexturesPerBatch, DrawList::kStepsPerTexel,
-      kScreenWidth, kScreenHeight, kDistanceFieldReach, GlyphAtlas::kFieldPageSize);
+      shading, shading == kEveryShading ? DrawList::kTexturesPerBatch : 1, DrawList::kStepsPerTexel, kScreenWidth,
+      kScreenHeight, kDistanceFieldReach, GlyphAtlas::kFieldPageSize);
+}
+
+unsigned LinkWithSlots(int shading) {
+  const GLuint program = LinkProgram(Preamble(shading) + kVertexSource, Preamble(shading) + kFragmentSource);
+  const int slots = shading == kEveryShading ? DrawList::kTexturesPerBatch : 1;
+  GLint units[DrawList::kTexturesPerBatch];
+  std::iota(std::begin(units), std::end(units), 0);
+  glUseProgram(program);
+  glUniform1iv(glGetUniformLocation(program, "textures"), slots, units);
+  return program;
 }
 
 void Attach(GLuint program, GLenum stage, const std::string& source) {
@@ -104,12 +160,9 @@ unsigned LinkProgram(const std::string& vertexSource, const std::string& fragmen
 }
 
 unsigned LinkDrawProgram(std::optional<Shading> only) {
-  const GLuint program = LinkProgram(Preamble(only) + kVertexSource, Preamble(only) + kFragmentSource);
-  GLint units[DrawList::kTexturesPerBatch];
-  std::iota(std::begin(units), std::end(units), 0);
-  glUseProgram(program);
-  glUniform1iv(glGetUniformLocation(program, "textures"), only ? 1 : DrawList::kTexturesPerBatch, units);
-  return program;
+  return LinkWithSlots(only ? static_cast<int>(*only) : kEveryShading);
 }
+
+unsigned LinkEffectProgram() { return LinkWithSlots(kEffectShading); }
 
 }  // namespace zembrel

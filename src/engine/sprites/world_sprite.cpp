@@ -25,6 +25,12 @@ void WorldSprite::SetColor(Color value) {
   Shared<WorldSprites>().Changed();
 }
 
+void WorldSprite::SetEffect(const ImageEffect& value) {
+  if (effect == value) return;
+  effect = value;
+  Shared<WorldSprites>().Changed();
+}
+
 void WorldSprite::SetSortingLayer(SortingLayer value) {
   sortingLayer.value = value;
   Shared<WorldSprites>().Changed();
@@ -98,6 +104,7 @@ void WorldSprites::Produce(const Camera*, const View& view, std::vector<PassItem
     item.owner = sprite;
     item.quads = mesh;
     item.tint = sprite->GetColor();
+    item.effect = sprite->Effect();
   }
 }
 

@@ -31,6 +31,9 @@ class WorldSprite : public Component {
   void SetSortingLayer(SortingLayer value);
   int SortingOrder() const { return sortingOrder; }
   void SetSortingOrder(int value);
+  // As a canvas graphic's.
+  const ImageEffect& Effect() const { return effect; }
+  void SetEffect(const ImageEffect& value);
 
   // The quads, built again only after `SetMeshDirty`.
   const Mesh& GetMesh();
@@ -50,6 +53,7 @@ class WorldSprite : public Component {
   LayerName sortingLayer;
   int sortingOrder = 0;
   float pixelsPerUnit = kUnitsPerWorldUnit;
+  ImageEffect effect;
   bool meshDirty = true;
   Mesh mesh;
 };

@@ -98,6 +98,7 @@ void Frame::Draw(const Pass& pass) {
     // What lets the window find, from one frame to the next, the quads that changed.
     const void* thing = item.owner ? static_cast<const void*>(item.owner) : item.data;
     list.SetThing(reinterpret_cast<uintptr_t>(thing) * 8 + passIndex);
+    list.SetEffect(item.effect);
     if (item.quads.empty()) {
       item.producer->Emit(item, pass, list);
       continue;

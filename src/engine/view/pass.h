@@ -30,6 +30,7 @@ struct PassItem {
   Blend blend = Blend::Normal;
   Rect clip{{0, 0}, kScreenSize};  // on the screen
   Vec2 screenOffset{0};            // moves the drawn item on the screen, in canvas units
+  ImageEffect effect;
 
   // An item without quads is drawn by its producer's `Emit`, which may read this.
   const void* data = nullptr;

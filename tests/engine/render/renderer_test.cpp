@@ -213,6 +213,47 @@ TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
   ExpectColor({0, -350}, 0x0000ff);
 }
 
+TEST_P(RendererTest, AnImageTurnsItsHuesAndDrawsAnOutlineOverItsMarginAndOnlyWhileItHasTheEffect) {
+  // Sixteen texels of 20 units: a red square of eight in the middle, in a clear margin.
+  Bitmap bitmap(16, 16);
+  for (int y = 4; y < 12; ++y) {
+    for (int x = 4; x < 12; ++x) bitmap.At(x, y) = {255, 0, 0, 255};
+  }
+  const Ref<Object> canvas = Build("<Canvas/>");
+  const Ref<Image> image = Object::Create("Badge", canvas)->Add<Image>();
+  image->SetSprite(Sprite::FromBitmap("badge", bitmap));
+  image->GetObject().SetSizeDelta(Vec2(320));
+  // A plain image drawn after it is drawn without the effect.
+  const Ref<Object> plainImage = Object::Create("Plain", canvas);
+  plainImage->Add<Image>()->SetColor(Color::FromRgb(0xffff00));
+  plainImage->SetAnchoredPosition({0, 600});
+
+  Capture();
+  const DrawList plain = BuildFrame();
+  ExpectColor({0, 0}, 0xff0000);
+  ExpectColor({100, 0}, 0x2a1a5e);
+
+  image->SetEffect({.hue = 120, .outlineWidth = 2, .outlineColor = Color::FromRgb(0x0000ff)});
+  Capture();
+  EXPECT_TRUE(ChangedArea(plain, BuildFrame()).has_value());
+  ExpectColor({0, 0}, 0x00ff00);
+  ExpectColor({-60, 60}, 0x00ff00);
+  ExpectColor({100, 0}, 0x0000ff);
+  ExpectColor({0, -100}, 0x0000ff);
+  ExpectColor({150, 0}, 0x2a1a5e);
+  ExpectColor({0, 600}, 0xffff00);
+
+  // Value scales the brightness; no outline leaves the margin clear.
+  image->SetEffect({.value = 0.5f});
+  Capture();
+  ExpectColor({0, 0}, 0x800000);
+  ExpectColor({100, 0}, 0x2a1a5e);
+
+  image->SetEffect({});
+  Capture();
+  EXPECT_FALSE(ChangedArea(plain, BuildFrame()).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
                          testing::Values(Renderer::Strategy::FewCalls, Renderer::Strategy::SimpleShaders));
 
