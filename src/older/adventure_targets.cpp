@@ -26,7 +26,27 @@ constexpr float kGemPopSeconds = 0.2f;
 constexpr float kGemHold = 0.5f;
 constexpr float kGemBurstSeconds = 0.3f;
 constexpr float kWinFade = 0.4f;
-constexpr float kWinHold = 1.5f;
+constexpr float kWinVeilHold = 0.6f;
+constexpr float kWordsY = -100;
+constexpr float kWordsPopFrom = 0.7f;
+constexpr float kWordsPopTo = 1.2f;
+constexpr float kWordsPopSeconds = 0.2f;
+constexpr float kWordsSettleSeconds = 0.1f;
+constexpr float kWinGemSize = 150;
+constexpr float kWinGemStartY = 80;
+constexpr float kWinGemSeconds = 0.2f;
+constexpr float kWinGemScaleFrom = 0.7f;
+constexpr float kWinGemScaleTo = 1.3f;
+constexpr float kFireworkY = 70;
+constexpr float kGemWinHold = 1.5f;
+constexpr float kCardPopFrom = 0.2f;
+constexpr float kCardPopTo = 1.2f;
+constexpr float kCardPopSeconds = 0.3f;
+constexpr float kCountLead = 0.35f;
+constexpr int kCountSteps = 10;
+constexpr float kCountStepSeconds = 0.04f;
+constexpr float kCountHold = 0.4f;
+constexpr float kScoreWinHold = 1;
 constexpr float kCounterPulse = 0.1f;
 
 void SetText(const Ref<Object>& parent, std::string_view child, const std::string& text) {
@@ -46,14 +66,14 @@ ZEMBREL_COMPONENT(AdventureTargets);
 void AdventureTargets::Describe(Fields<AdventureTargets>& f) {
   f.Base<frame::MyMono>();
   f.Add(FIELD(leftGems)).Add(FIELD(targetEntry)).Add(FIELD(leftScore)).Add(FIELD(animTargetBg));
-  f.Add(FIELD(animsParent)).Add(FIELD(wellDone));
+  f.Add(FIELD(animsParent)).Add(FIELD(bgAdventureWin));
 }
 
 void AdventureTargets::Hide() {
   leftGems->SetActive(false);
   leftScore->SetActive(false);
   animTargetBg->SetActive(false);
-  wellDone->SetActive(false);
+  bgAdventureWin->SetActive(false);
 }
 
 Ref<Object> AdventureTargets::Counter(int idx) const {
@@ -197,13 +217,94 @@ Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int
   co_await ui::ExpandTwice(counter, 1, 1.2f, kCounterPulse, 1, kCounterPulse);
 }
 
-Task<> AdventureTargets::PlayWin(bool gems) {
-  frame::AudioSystem::Its().PlaySound(gems ? "WellDoneDiamond" : "WellDoneScore");
-  wellDone->SetActive(true);
-  co_await ui::AllUiFromClearToOriginColor(wellDone, kWinFade);
-  co_await ui::ExpandTwice(wellDone, 0.7f, 1.3f, 0.2f, 1, 0.1f);
-  co_await frame::MyAsync::Delay(kWinHold);
-  wellDone->SetActive(false);
+std::vector<Vec2> AdventureTargets::GemWinPositions(int count) {
+  switch (count) {
+    case 1: return {{0, 100}};
+    case 2: return {{-150, 100}, {150, 100}};
+    case 3: return {{-150, 80}, {0, 150}, {150, 80}};
+    case 4: return {{-150, 100}, {0, 200}, {150, 100}, {0, 0}};
+    case 5: return {{-200, 150}, {0, 300}, {200, 150}, {0, 0}, {0, 150}};
+    default: return {};
+  }
+}
+
+Ref<Object> AdventureTargets::WinPart(const std::string& name) const {
+  return frame::FindUnder(*bgAdventureWin, name, false, true);
+}
+
+Task<> AdventureTargets::OpenWin() {
+  frame::AudioSystem::Its().PauseMainBgm();
+  for (const char* part : {"WellDone", "AdventureWinFirework", "CircleGlow", "TargetScoreImg"}) {
+    if (const Ref<Object> found = WinPart(part)) found->SetActive(false);
+  }
+  bgAdventureWin->SetActive(true);
+  co_await ui::AllUiFromClearToOriginColor(WinPart("Veil"), kWinFade);
+  co_await frame::MyAsync::Delay(kWinVeilHold);
+}
+
+Task<> AdventureTargets::AnimGemModeWin() {
+  co_await OpenWin();
+  frame::AudioSystem::Its().PlaySound("WellDoneDiamond");
+  const Ref<Object> words = WinPart("WellDone");
+  words->SetLocalPosition(Vec3(0, kWordsY, 0));
+  words->SetActive(true);
+  ui::ExpandTwice(words, kWordsPopFrom, kWordsPopTo, kWordsPopSeconds, 1, kWordsSettleSeconds);
+  std::vector<Ref<Object>> gems;
+  for (int idx = 0; idx < leftGems->ChildCount(); ++idx) {
+    const Ref<Object> icon = frame::FindUnder(*leftGems->Child(idx), "Icon", false, true);
+    const Ref<Image> gem = frame::UiTools::CreateImgUnder(*bgAdventureWin, std::to_string(idx));
+    gem->SetSprite(icon ? icon->Get<Image>()->GetSprite() : Sprite());
+    gem->SetRaycastTarget(false);
+    gem->GetObject().SetSize(Vec2(kWinGemSize));
+    gem->GetObject().SetLocalPosition(Vec3(0, kWinGemStartY, 0));
+    gems.push_back(Ref<Object>(&gem->GetObject()));
+  }
+  const std::vector<Vec2> spots = GemWinPositions(static_cast<int>(gems.size()));
+  for (size_t idx = 0; idx < gems.size() && idx < spots.size(); ++idx) {
+    ui::LocalMoving(gems[idx], gems[idx]->LocalPosition(), Vec3(spots[idx], 0), kWinGemSeconds);
+    ui::ExpandOnce(gems[idx], kWinGemScaleFrom, kWinGemScaleTo, kWinGemSeconds);
+  }
+  co_await frame::MyAsync::Delay(kWinGemSeconds);
+  const Ref<Object> firework = WinPart("AdventureWinFirework");
+  firework->SetLocalPosition(Vec3(0, kFireworkY, 0));
+  firework->SetActive(true);
+  co_await frame::MyAsync::Delay(kGemWinHold);
+  for (const Ref<Object>& gem : gems) gem->Destroy();
+  bgAdventureWin->SetActive(false);
+}
+
+Task<> AdventureTargets::AnimScoreModeWin(int target) {
+  co_await OpenWin();
+  const Ref<Object> words = WinPart("WellDone");
+  words->SetLocalPosition(Vec3(0, kWordsY, 0));
+  words->SetActive(true);
+  ui::ExpandTwice(words, kWordsPopFrom, kWordsPopTo, kWordsPopSeconds, 1, kWordsSettleSeconds);
+  const Ref<Object> card = WinPart("TargetScoreImg");
+  const Ref<Object> glow = WinPart("CircleGlow");
+  glow->SetLocalPosition(card->LocalPosition());
+  glow->SetAsFirstSibling();
+  glow->SetActive(true);
+  card->SetActive(true);
+  const Ref<Text> label = card->ChildCount() > 0 ? card->Child(0)->Get<Text>() : Ref<Text>();
+  if (label) frame::UiTools::ShowInRichText(*label, "0");
+  frame::AudioSystem::Its().PlaySound("WellDoneScore");
+  ui::ExpandOnce(card, kCardPopFrom, kCardPopTo, kCardPopSeconds);
+  co_await ui::ExpandOnce(glow, kCardPopFrom, 1, kCardPopSeconds);
+  co_await frame::MyAsync::Delay(kCountLead);
+  for (int step = 1; step <= kCountSteps; ++step) {
+    const int shown = static_cast<int>(static_cast<float>(target) * static_cast<float>(step) * 0.1f);
+    if (label) frame::UiTools::ShowInRichText(*label, std::to_string(step == kCountSteps ? target : shown));
+    co_await frame::MyAsync::Delay(kCountStepSeconds);
+  }
+  co_await frame::MyAsync::Delay(kCountHold);
+  glow->SetActive(false);
+  words->SetActive(false);
+  card->SetActive(false);
+  const Ref<Object> firework = WinPart("AdventureWinFirework");
+  firework->SetLocalPosition(Vec3(0, kFireworkY, 0));
+  firework->SetActive(true);
+  co_await frame::MyAsync::Delay(kScoreWinHold);
+  bgAdventureWin->SetActive(false);
 }
 
 }  // namespace zembrel::older

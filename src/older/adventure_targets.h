@@ -14,7 +14,9 @@ namespace zembrel::older {
 //
 // Fields: leftGems (the row of counters), targetEntry (the template of a counter: "Icon" and "Count"), leftScore (the
 // bar: "Fill", "Current" and "Target"), animTargetBg (the banner: "Title", a row "Gems" and a label "Score"),
-// animsParent (where flying gems go) and wellDone (the words of a level won).
+// animsParent (where flying gems go) and bgAdventureWin (what a level won shows: "WellDone", "AdventureWinFirework",
+// "CircleGlow", the card "TargetScoreImg" with its label first, and the "Veil" that dims the screen and takes the
+// taps).
 class AdventureTargets : public frame::MyMono {
  public:
   static void Describe(Fields<AdventureTargets>& f);
@@ -32,19 +34,26 @@ class AdventureTargets : public frame::MyMono {
   Task<> PlayScoreBanner(int targetScore);
   // A gem flies from a screen point to its counter, whose label then shows `left` unless it shows less already.
   Task<> PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left);
-  // The end of a level that was won: its targets gather in the middle.
-  Task<> PlayWin(bool gems);
+  // The ends of a level won, over a dark veil that takes every tap: the collected gems spread out under the words,
+  // or the target score counts up on its card in a glow. The music stays paused after them.
+  Task<> AnimGemModeWin();
+  Task<> AnimScoreModeWin(int targetScore);
+  // Where the gems of a gem win land, by their number; empty for more than five.
+  static std::vector<Vec2> GemWinPositions(int count);
 
  private:
   Task<> CountSteps(int from, int to, CancellationSource cts);
   Ref<Object> Counter(int idx) const;
+  Ref<Object> WinPart(const std::string& name) const;
+  // The veil of the win, faded in.
+  Task<> OpenWin();
 
   Ref<Object> leftGems;
   Ref<Object> targetEntry;
   Ref<Object> leftScore;
   Ref<Object> animTargetBg;
   Ref<Object> animsParent;
-  Ref<Object> wellDone;
+  Ref<Object> bgAdventureWin;
 
   int targetScore = 99999;
   int currScore = 0;

@@ -719,7 +719,11 @@ Task<> PanelGame::FinishPlacement(int serial, int step, Placement placed, std::s
     gameData.isEnd = true;
     co_await frame::MyAsync::Delay(kWinWait);
     if (serial != gameSerial) co_return;
-    co_await targets->PlayWin(gemModeData.has_value());
+    if (gemModeData) {
+      co_await targets->AnimGemModeWin();
+    } else {
+      co_await targets->AnimScoreModeWin(scoreModeData->targetScore);
+    }
     if (serial == gameSerial) DealEnd();
     co_return;
   }

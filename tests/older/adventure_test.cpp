@@ -7,6 +7,7 @@
 #include "frame/global.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
+#include "older/adventure_targets.h"
 #include "older/calendar_month.h"
 #include "older/game_const.h"
 #include "older/map_reader.h"
@@ -198,6 +199,52 @@ TEST_F(OlderAdventure, AGemLevelCountsItsGemsDownAndALostLevelCanBeRetried) {
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
   EXPECT_TRUE(PanelGame::Its()->ScoreMode());
+}
+
+TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenths) {
+  OpenCalendar();
+  // Three gems in row 0, which one piece completes.
+  LevelInfo gems{
+      .pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}, {"blue", 1}, {"green", 1}}, .hasTarget = true};
+  const std::map<int, std::string> gemAt = {{1, "red"}, {3, "blue"}, {5, "green"}};
+  for (int x = 0; x < kMainLen - 1; ++x) {
+    const auto gem = gemAt.find(x);
+    gems.board.push_back(
+        {.pos = {x, 0}, .color = gem == gemAt.end() ? "purple" : "", .gem = gem == gemAt.end() ? "" : gem->second});
+  }
+  EnterLevel(gems, true);
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(0, {7, 0}));
+  RunUntil([this] { return IsVisible("AdventureWin/AdventureWinFirework"); });
+  EXPECT_TRUE(IsVisible("AdventureWin/WellDone"));
+  EXPECT_FALSE(IsVisible("AdventureWin/TargetScoreImg"));
+  const Vec2 spots[] = {{-150, 80}, {0, 150}, {150, 80}};
+  for (int i = 0; i < 3; ++i) {
+    const Ref<Object> gem = Find(fmt::format("AdventureWin/{}", i));
+    ASSERT_TRUE(gem) << i;
+    EXPECT_LT(glm::distance(Vec2(gem->LocalPosition()), spots[i]), 1e-2f) << i;
+  }
+  Look("older-gem-win");
+  Tap("Buttons/Back");  // Waits for the result, after the win.
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  EXPECT_FALSE(IsVisible("AdventureWin/0"));
+
+  // A row to complete for a target of 10; the card counts up to it in tenths.
+  LevelInfo score{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 10}}, .hasTarget = true};
+  for (int x = 0; x < kMainLen - 1; ++x) score.board.push_back({.pos = {x, 0}, .color = "purple"});
+  EnterLevel(score, false);
+  ASSERT_TRUE(PanelGame::Its()->ScoreMode());
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(0, {7, 0}));
+  RunUntil([this] { return IsVisible("AdventureWin/TargetScoreImg"); });
+  std::vector<std::string> shown;
+  while (!IsVisible("AdventureWin/AdventureWinFirework")) {
+    const std::string text = TextOf("AdventureWin/TargetScoreImg/Value");
+    if (IsVisible("AdventureWin/TargetScoreImg") && (shown.empty() || shown.back() != text)) shown.push_back(text);
+    if (shown.size() == 6) Look("older-score-win");
+    Frames(1);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  RunUntil([] { return Top() == "PanelAdventureOver"; });
+  EXPECT_FALSE(IsVisible("AdventureWin"));
 }
 
 }  // namespace
