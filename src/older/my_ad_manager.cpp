@@ -1,5 +1,6 @@
 #include "older/my_ad_manager.h"
 
+#include "engine/async/wait.h"
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -12,6 +13,8 @@ namespace zembrel::older {
 namespace {
 
 constexpr const char* kAdBreakPanel = "AdBreakPanel";
+constexpr int kNativeReloadStepMs = 2000;
+constexpr int kBannerAtBottom = 8;
 
 Ref<ui::UIStack> GameStack() { return World::Current().FindComponent<ui::UIStack>(); }
 
@@ -34,7 +37,13 @@ void MyAdManager::Init() {
   if (!AdsOn()) return;
   const Ref<services::MediationAdSdk> factory = World::Current().FindComponent<services::MediationAdSdk>();
   if (!factory) return;
+  nativeAd = World::Current().FindComponent<services::Glimmad>();
+  LogInfo("=========Native ad is null:{}=========", !nativeAd);
   factory->InitAsync().Forget();
+  if (nativeAd) {
+    nativeAd->Init({}, true);
+    LogInfo("============After Native AD Init============");
+  }
   bannerAd = factory->CreateBannerAd();
   bannerAd->InitAsync().Forget();
   interAd = factory->CreateInterstitialAd();
@@ -77,6 +86,55 @@ Task<bool> MyAdManager::ShowRewardAd() {
   if (!CanShowRewardAd()) co_return false;
   if (!AdsOn()) co_return true;
   co_return co_await rewardAd->ShowAsync();
+}
+
+void MyAdManager::CloseNativeAD() {
+  if (nativeAd) nativeAd->Close();
+}
+
+void MyAdManager::DestroyNativeAD() {
+  if (!nativeAd) return;
+  nativeAd->Close();
+  ReloadNativeAd(nativeAd).Forget();
+}
+
+Task<> MyAdManager::ReloadNativeAd(Ref<services::Glimmad> ad) {
+  co_await DelayMs(kNativeReloadStepMs);
+  ad->Destroy();
+  co_await DelayMs(kNativeReloadStepMs);
+  ad->Load();
+}
+
+ZEMBREL_COMPONENT(AdTest);
+
+void AdTest::Describe(Fields<AdTest>& f) {
+  f.Base<frame::UiGroup>().Add(FIELD(info)).Add(FIELD(btnCanBanner)).Add(FIELD(btnBanner)).Add(FIELD(btnHideBanner));
+  f.Add(FIELD(btnCanInter)).Add(FIELD(btnInter)).Add(FIELD(btnCanReward)).Add(FIELD(btnReward));
+}
+
+void AdTest::Tell(const std::string& text) { info->SetText(text); }
+
+void AdTest::Init() {
+  UiGroup::Init();
+  MyAdManager& ads = MyAdManager::Its();
+  const auto answer = [](bool value) { return std::string(value ? "True" : "False"); };
+  btnCanBanner->click = [this, &ads, answer] { Tell("banner就绪？ " + answer(ads.CanShowBannerAd())); };
+  btnBanner->click = [&ads] { ads.ShowBannerAd(kBannerAtBottom).Forget(); };
+  btnHideBanner->click = [&ads] { ads.HideBannerAd(); };
+  btnCanInter->click = [this, &ads, answer] { Tell("inter就绪？ " + answer(ads.CanShowInterstitialAd())); };
+  btnInter->click = [this] { ShowInter().Forget(); };
+  btnCanReward->click = [this, &ads, answer] { Tell("reward就绪？ " + answer(ads.CanShowRewardAd())); };
+  btnReward->click = [this] { ShowReward().Forget(); };
+}
+
+Task<> AdTest::ShowInter() {
+  const bool shown = co_await MyAdManager::Its().ShowInterstitialAd(true);
+  Tell(std::string("inter结果:") + (shown ? "True" : "False"));
+}
+
+Task<> AdTest::ShowReward() {
+  const bool earned = co_await MyAdManager::Its().ShowRewardAd();
+  Tell(std::string("reward结果:") + (earned ? "True" : "False"));
 }
 
 ZEMBREL_COMPONENT(FocusAD);

@@ -2,9 +2,13 @@
 
 #include <memory>
 
+#include "engine/canvas/text.h"
 #include "engine/scene/component.h"
+#include "frame/buttons.h"
 #include "frame/life_cycle.h"
+#include "frame/ui_frame.h"
 #include "services/ads/ads.h"
+#include "services/ads/native_ads.h"
 
 namespace zembrel::older {
 
@@ -24,6 +28,9 @@ class MyAdManager : public frame::Singleton<MyAdManager> {
   Task<bool> ShowInterstitialAd(bool ignoreInterval);
   bool CanShowRewardAd() const;
   Task<bool> ShowRewardAd();
+  // Hides the native ad; destroying it also loads the next one, two seconds and two seconds on, in the background.
+  void CloseNativeAD();
+  void DestroyNativeAD();
 
   int interADInterval = 3;
 
@@ -33,12 +40,32 @@ class MyAdManager : public frame::Singleton<MyAdManager> {
 
  private:
   bool AdsOn() const;
+  Task<> ReloadNativeAd(Ref<services::Glimmad> ad);
 
   int interIdx = 0;
   std::shared_ptr<services::IInterstitialAd> interAd;
   std::shared_ptr<services::IBannerAd> bannerAd;
   std::shared_ptr<services::IRewardAd> rewardAd;
   bool isShowingBannerAd = false;
+  Ref<services::Glimmad> nativeAd;
+};
+
+// A developer's screen with a button for each question and show of the ads, and a line that tells the answer.
+class AdTest : public frame::UiGroup {
+ public:
+  static void Describe(Fields<AdTest>& f);
+
+ protected:
+  void Init() override;
+  void Refresh() override {}
+
+ private:
+  Task<> ShowInter();
+  Task<> ShowReward();
+  void Tell(const std::string& text);
+
+  Ref<Text> info;
+  Ref<frame::UiBtn> btnCanBanner, btnBanner, btnHideBanner, btnCanInter, btnInter, btnCanReward, btnReward;
 };
 
 // Offers the ad break each time the game comes back to the front, on the game's panel stack.

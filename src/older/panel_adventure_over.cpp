@@ -13,6 +13,7 @@
 #include "older/adventure_targets.h"
 #include "older/calendar_month.h"
 #include "older/game_const.h"
+#include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "ui/stepped_animations.h"
@@ -65,10 +66,13 @@ void PanelAdventureOver::Init() {
   UiGroupSingleton<PanelAdventureOver>::Init();
   btnBack->click = [] {
     frame::AudioSystem::Its().PlaySound("Back");
+    MyAdManager::Its().DestroyNativeAD();
+    MyAdManager::Its().HideBannerAd();
     frame::UiFrame::Pop(2);
   };
   btnRetry->click = [] {
     PanelGame::ConfigAndSaveForStartNew();
+    MyAdManager::Its().DestroyNativeAD();
     PanelGame::SaveNow();
     frame::UiFrame::Pop(1);
   };
@@ -159,6 +163,7 @@ Task<> PanelAdventureOver::ShowButtons(bool won) {
 }
 
 void PanelAdventureOver::EnterNextLevel() {
+  MyAdManager::Its().DestroyNativeAD();
   frame::AudioSystem::Its().PlaySound("Button_UIClick");
   frame::Global& pool = frame::Global::Its();
   const auto date = pool.FromPool<std::array<int, 3>>(GlobalKeys::CurrYearMonthDay);

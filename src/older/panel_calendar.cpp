@@ -12,8 +12,11 @@
 #include "frame/my_async.h"
 #include "frame/sprite_font.h"
 #include "frame/ui_tools.h"
+#include "older/debug_menu.h"
 #include "older/game_const.h"
 #include "older/older_state.h"
+#include "older/panel_game.h"
+#include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -36,6 +39,8 @@ constexpr float kBounce = 10;
 constexpr float kBounceSeconds = 0.1f;
 constexpr float kBounceRest = 1;
 constexpr float kBlinkSeconds = 0.3f;
+constexpr std::int64_t kDayMillis = 86'400'000;
+constexpr int kWholePicture = 64;
 constexpr float kBeforeGameWait = 0.2f;
 
 LocalDate LocalDateOf(const DateTime& time) {
@@ -67,10 +72,11 @@ void PanelCalendar::Describe(Fields<PanelCalendar>& f) {
   f.Add(FIELD(btnBack)).Add(FIELD(btnLeft)).Add(FIELD(btnRight)).Add(FIELD(btnLevel)).Add(FIELD(uisCalendar));
   f.Add(FIELD(uisMap)).Add(FIELD(imgProgress)).Add(FIELD(medals)).Add(FIELD(medalDays)).Add(FIELD(textMonthName));
   f.Add(FIELD(textWhatIsThis)).Add(FIELD(textClosed)).Add(FIELD(textLevel)).Add(FIELD(imgHighlightDay));
-  f.Add(FIELD(marker)).Add(FIELD(mapLenX)).Add(FIELD(mapLenY));
+  f.Add(FIELD(marker)).Add(FIELD(mapLenX)).Add(FIELD(mapLenY)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
   f.Method("UisCalendar_Refresh", &PanelCalendar::UisCalendar_Refresh)
       .Method("UisCalendar_Click", &PanelCalendar::UisCalendar_Click)
-      .Method("UisMap_Refresh", &PanelCalendar::UisMap_Refresh);
+      .Method("UisMap_Refresh", &PanelCalendar::UisMap_Refresh)
+      .Method("UisDebug_Click", &PanelCalendar::UisDebug_Click);
 }
 
 void PanelCalendar::Init() {
@@ -90,9 +96,58 @@ void PanelCalendar::Init() {
     if (_currMonth <= 11) AddMonthPage(1);
   };
   btnLevel->click = [this] { PlayLevel().Forget(); };
+  FillDebugMenu(*uisDebug, DebugOptions());
+  btnDebug->click = [this] { ToggleDebugMenu(*uisDebug); };
+}
+
+const std::vector<std::string>& PanelCalendar::DebugOptions() {
+  static const std::vector<std::string> options = {"Win a level", "First day -1", "Today +1", "Last year & quit",
+                                                   "Win the day"};
+  return options;
+}
+
+int PanelCalendar::ChosenYearDayIdx() const { return DateTime::Local(_currYear, _currMonth, _currDay).DayOfYear() - 1; }
+
+void PanelCalendar::UisDebug_Click() {
+  OlderState& state = State();
+  const int idx = ChosenYearDayIdx();
+  const auto rebuild = [this](bool reselect) {
+    UisCalendar_Refresh();
+    if (reselect) SimulateClickCurrDay();
+    PanelGame::SaveNow();
+  };
+  switch (uisDebug->GetSelectedIdx()) {
+    case 0:
+      if (idx >= 0 && idx < static_cast<int>(state.completes.size())) ++state.completes[idx];
+      rebuild(true);
+      break;
+    case 1:
+      state.timestampStartGame -= kDayMillis;
+      rebuild(false);
+      break;
+    case 2:
+      _today = LocalDateOf(DateTime::Local(_today.year, _today.month, _today.day).AddDays(1));
+      rebuild(false);
+      break;
+    case 3: {
+      frame::Global& pool = frame::Global::Its();
+      pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{_currYear, _currMonth, _currDay});
+      pool.ToPool(GlobalKeys::DebugSaveTime, true);
+      PanelGame::SaveNow();
+      QuitWithoutSaving();
+      break;
+    }
+    case 4:
+      if (idx >= 0 && idx < static_cast<int>(state.completes.size())) state.completes[idx] = kWholePicture;
+      rebuild(true);
+      break;
+    default: break;
+  }
 }
 
 void PanelCalendar::Refresh() {
+  btnDebug->GetObject().SetActive(Shared<roads::StartScene>().useDebug);
+  uisDebug->TurnOff();
   _currYear = _today.year;
   if (_currMonth < 1) _currMonth = _today.month;
   if (_currDay < 1) _currDay = _today.day;

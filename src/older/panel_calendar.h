@@ -19,6 +19,11 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   int CurrDay() const { return _currDay; }
   const CalendarMonth& Month() const { return month; }
 
+  // The developer's menu (with the developer's keys), on the chosen date: 0 wins one more of its levels, 1 moves the
+  // first launch a day back, 2 moves today a day on, 3 saves as though a year ago and quits, 4 wins all its levels.
+  static const std::vector<std::string>& DebugOptions();
+  void UisDebug_Click();
+
  protected:
   void Init() override;
   void Refresh() override;
@@ -28,6 +33,7 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   void UisCalendar_Click();
   void UisMap_Refresh();
   void SimulateClickCurrDay();
+  int ChosenYearDayIdx() const;
   void AddMonthPage(int step);
   void RefreshArrows();
   void HighlightCurrDay();
@@ -54,6 +60,8 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   Ref<Text> textLevel;
   Ref<Object> imgHighlightDay;
   Ref<Object> marker;
+  Ref<frame::UiBtn> btnDebug;
+  Ref<frame::UiSelect> uisDebug;
   int mapLenX = 8;
   int mapLenY = 8;
 

@@ -6,6 +6,7 @@
 #include "frame/global.h"
 #include "frame/my_async.h"
 #include "older/game_const.h"
+#include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "ui/stepped_animations.h"
@@ -30,7 +31,11 @@ void PanelClassicOver::Describe(Fields<PanelClassicOver>& f) {
 
 void PanelClassicOver::Init() {
   UiGroupSingleton<PanelClassicOver>::Init();
-  const auto backToGame = [] { frame::UiFrame::Pop(1); };
+  MyAdManager::Its().HideBannerAd();
+  const auto backToGame = [] {
+    MyAdManager::Its().DestroyNativeAD();
+    frame::UiFrame::Pop(1);
+  };
   btnContinueInGameOver->click = backToGame;
   btnContinueInBestScore->click = backToGame;
 }

@@ -5,11 +5,13 @@
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
+#include "engine/host/data_folder.h"
 #include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
 #include "older/adventure_targets.h"
+#include "older/debug_menu.h"
 #include "older/main_matrix_intro.h"
 #include "older/map_reader.h"
 #include "older/my_ad_manager.h"
@@ -65,6 +67,8 @@ constexpr float kFingerGlideSeconds = 2;
 constexpr float kPulseLow = 0.8f;
 constexpr float kPulseHigh = 1.2f;
 constexpr float kPulseSeconds = 0.3f;
+constexpr int kDebugPoints = 100;
+constexpr int kDebugGems = 5;
 
 bool IsNamedColour(std::string_view type) {
   for (std::string_view colour : puzzle::kPlainColors) {
@@ -94,7 +98,8 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
   f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
   f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback)).Add(FIELD(tutorialFinger));
-  f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix));
+  f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
+  f.Method("UisDebug_Click", &PanelGame::UisDebug_Click);
 }
 
 void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
@@ -123,9 +128,77 @@ void PanelGame::Init() {
     frame::Global::Its().ToPool(GlobalKeys::FromPanelStart, false);
     frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
   };
+  FillDebugMenu(*uisDebug, DebugOptions());
+  btnDebug->click = [this] {
+    if (!gameData.isEnd) ToggleDebugMenu(*uisDebug);
+  };
+}
+
+void PanelGame::UseDebug() { btnDebug->GetObject().SetActive(Shared<roads::StartScene>().useDebug); }
+
+const std::vector<std::string>& PanelGame::DebugOptions() {
+  static const std::vector<std::string> options = {"Game over",    "+100 points",  "New pieces", "Combo +1",
+                                                   "Reset & quit", "Ads on / off", "Gems -5"};
+  return options;
+}
+
+void PanelGame::UisDebug_Click() {
+  if (gameData.isEnd) return;
+  switch (uisDebug->GetSelectedIdx()) {
+    case 0:
+      DealDead();
+      uisDebug->TurnOff();
+      break;
+    case 1: {
+      int points = kDebugPoints;
+      if (scoreModeData) points = std::min(points, scoreModeData->targetScore - gameData.normalScore);
+      if (points <= 0) break;
+      AddScore(points);
+      RefreshScore();
+      RunPlacementChecks();
+      break;
+    }
+    case 2: RefreshBottomShapes(); break;
+    case 3:
+      ++gameData.combo;
+      gameData.noCombo = 0;
+      break;
+    case 4:
+      Shared<DataFolder>().Write(kSaveFile, "");
+      QuitWithoutSaving();
+      break;
+    case 5: {
+      bool& useAd = Shared<roads::StartScene>().useAd;
+      useAd = !useAd;
+      if (!useAd) MyAdManager::Its().HideBannerAd();
+      break;
+    }
+    case 6: {
+      if (!gemModeData) break;
+      std::vector<int>& left = gemModeData->targetGemLeft;
+      const bool allDone = std::ranges::all_of(left, [](int n) { return n <= 0; });
+      for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = std::max(0, left[i] - kDebugGems);
+        targets->RefreshGemLeftCountShow(static_cast<int>(i), left[i]);
+      }
+      if (!allDone) RunPlacementChecks();
+      break;
+    }
+    default: break;
+  }
+}
+
+void PanelGame::RunPlacementChecks() {
+  const GameMode mode{
+      .tutorialIdx = tutorialIdx, .isGemGame = gemModeData.has_value(), .hasClassicData = classicData.has_value()};
+  const Placement placed = PaintPlacement(board, gameData, mode, "", {});
+  frame::AudioSystem::Its().PlaySound("Put");
+  gameData.enableDrag = false;
+  FinishPlacement(gameSerial, tutorialIdx, placed, "").Forget();
 }
 
 void PanelGame::Refresh() {
+  UseDebug();
   OlderState& state = State();
   const frame::Global& pool = frame::Global::Its();
   const bool adventure = pool.BoolFromPool(GlobalKeys::IsAdventure);
@@ -448,7 +521,9 @@ Task<> PanelGame::TrayPulse(CancellationSource cts) {
   }
 }
 
-void PanelGame::OnQuit() { Save(); }
+void PanelGame::OnQuit() {
+  if (!QuittingWithoutSaving()) Save();
+}
 
 void PanelGame::SaveNow() {
   if (const Ref<PanelGame> game = Its()) {
@@ -717,6 +792,7 @@ Task<> PanelGame::FinishPlacement(int serial, int step, Placement placed, std::s
   }
   if (LevelWon()) {
     gameData.isEnd = true;
+    uisDebug->TurnOff();
     co_await frame::MyAsync::Delay(kWinWait);
     if (serial != gameSerial) co_return;
     if (gemModeData) {
@@ -812,8 +888,10 @@ Task<> PanelGame::FillAllThenReturn(float upInterval, float downInterval) {
 }
 
 void PanelGame::DealDead() {
+  uisDebug->TurnOff();
   gameData.isEnd = true;
   gameData.enableDrag = false;
+  frame::AudioSystem::Its().PauseMainBgm();
   OlderState& state = State();
   const int counted = state.classicPlayCount;
   if (classicData) state.classicPlayCount = counted + 1;
@@ -855,6 +933,7 @@ Task<> PanelGame::ReviveCountdown(CancellationSource cts) {
 void PanelGame::Revive(int classicPlayCountBefore) {
   frame::MyAsync::Its().Stop("panelRevive");
   panelRevive->SetActive(false);
+  MyAdManager::Its().CloseNativeAD();
   // The ad plays when there is one; with none ready the revive is free all the same.
   MyAdManager::Its().ShowRewardAd().Forget();
   gameData.isEnd = false;
@@ -863,6 +942,7 @@ void PanelGame::Revive(int classicPlayCountBefore) {
   gameData.enableDrag = true;
   frame::AudioSystem::Its().PlaySound("Revive");
   State().classicPlayCount = classicPlayCountBefore;
+  frame::AudioSystem::Its().ContinueMainBgm();
   if (gameData.isEnd) {
     DealDead();
     return;
@@ -871,6 +951,7 @@ void PanelGame::Revive(int classicPlayCountBefore) {
 }
 
 void PanelGame::ToPanelOver() {
+  MyAdManager::Its().CloseNativeAD();
   frame::MyAsync::Its()
       .StartThrottling("ToPanelOver", [this](CancellationSource cts) { return ResultRoad(cts); })
       .Forget();

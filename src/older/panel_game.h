@@ -8,6 +8,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/random.h"
 #include "frame/buttons.h"
+#include "frame/selectors.h"
 #include "frame/ui_frame.h"
 #include "older/adventure_targets.h"
 #include "older/main_matrix.h"
@@ -46,6 +47,12 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Vec2 FingerToPlace(int idx, Cell anchor) const;
   // A piece can be picked up now.
   bool IsReady() const;
+
+  // The developer's menu (with the developer's keys): 0 ends the game, 1 adds 100 points (no more than a score level
+  // still asks for), 2 deals anew, 3 raises the combo, 4 forgets the saved state and quits, 5 switches ads on or off,
+  // 6 takes 5 off every gem target.
+  static const std::vector<std::string>& DebugOptions();
+  void UisDebug_Click();
 
   // Places the tray's piece with its anchor on `anchor`, as a drop there does, and runs the rule of the game.
   // False when the tray is spent, dragging is off, or the piece does not fit there.
@@ -98,6 +105,9 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void RefreshBottomShapes(std::optional<int> useScore = std::nullopt);
   void ShowTray(int idx);
   void RefreshScore();
+  void UseDebug();
+  // A placement of nothing: the placement's sound, a placement without a clear, and the tests for a won or lost game.
+  void RunPlacementChecks();
 
   void BeginDrag(int idx, const PointerEvent& event);
   void OnDrag(const PointerEvent& event);
@@ -138,6 +148,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<AdventureTargets> targets;
   Ref<Object> bestScore;
   Ref<MainMatrixIntro> mainMatrix;
+  Ref<frame::UiBtn> btnDebug;
+  Ref<frame::UiSelect> uisDebug;
 
   Grid main;
   std::vector<Grid> bottoms;

@@ -1,5 +1,7 @@
 #include "older/saved_state.h"
 
+#include <array>
+
 #include <nlohmann/json.hpp>
 
 #include "boot/utils/aot_registry.h"
@@ -10,6 +12,8 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/settings_file.h"
 #include "frame/deferred_actions.h"
+#include "frame/global.h"
+#include "older/game_const.h"
 #include "puzzle/rules/records_json.h"
 
 namespace zembrel::older {
@@ -23,6 +27,17 @@ std::string SaveKey() { return SettingsFile::Load("older_build").String("saveKey
 std::string Through(const std::string& routine, const std::string& text) {
   if (!boot::AOTUtils::GetData(routine).has_value()) boot::AOTUtils::Init();
   return std::any_cast<std::string>(boot::AOTUtils::Call(routine, {text, SaveKey()}));
+}
+
+// Now; or, for a developer who asked for it, local midnight of the pool's chosen date a year back, so that the next
+// launch takes the file for last year's.
+std::int64_t SaveTime() {
+  const frame::Global& pool = frame::Global::Its();
+  if (!pool.BoolFromPool(GlobalKeys::DebugSaveTime, false)) return frame::GetTimestampForNow();
+  const auto date = pool.FromPool<std::array<int, 3>>(GlobalKeys::CurrYearMonthDay, {0, 0, 0});
+  if (date[0] < 1) return frame::GetTimestampForNow();
+  const bool leapDay = date[1] == 2 && date[2] == 29;
+  return DateTime::Local(date[0] - 1, date[1], leapDay ? 28 : date[2]).UnixMillis();
 }
 
 puzzle::BlockGrid ToRecord(const MainMatrix& matrix) {
@@ -134,7 +149,7 @@ void SaveOlderState(const OlderState& state, const SavedGame* game) {
   json["classicBestScore"] = state.classicBestScore;
   json["classicPlayCount"] = state.classicPlayCount;
   json["timestampAppearRateUs"] = state.timestampLastAppearRateUs;
-  json["timestampSave"] = frame::GetTimestampForNow();
+  json["timestampSave"] = SaveTime();
   json["tutorialIdx"] = game ? game->tutorialIdx : kNoTutorial;
   json["firstPlay"] = state.firstPlay;
   json["hasNewRecordExcludeFirstTime"] = state.hasNewRecordExcludeFirstTime;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "frame/ui_frame.h"
+#include "headless/screen.h"
 #include "older/my_ad_manager.h"
+#include "older/older_state.h"
 #include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
@@ -43,6 +46,49 @@ TEST_F(OlderAds, WithAdsOffEveryAdButTheBannerAnswersAtOnce) {
   } positions[] = {{1, P::TopLeft},     {5, P::Centered}, {8, P::BottomCenter},
                    {9, P::BottomRight}, {0, P::Centered}, {12, P::Centered}};
   for (const auto& p : positions) EXPECT_EQ(MyAdManager::BannerPositionFor(p.pos), p.position) << p.pos;
+}
+
+TEST_F(OlderAds, ADestroyedNativeAdLoadsAgainFourSecondsLater) {
+  Shared<roads::StartScene>().useAd = true;
+  Build(R"(<Object name="Ads">
+    <MediationAdSdk interstitialAdUnitId="house-interstitial" rewardedAdUnitId="house-rewarded"
+                    bannerAdUnitId="house-banner"/>
+    <Glimmad nativeAdKey="house-native" nativeManualAdKey="house-native-manual"/>
+  </Object>)");
+  MyAdManager& ads = MyAdManager::Its();
+  const Ref<services::Glimmad> native = Find("Ads")->Get<services::Glimmad>();
+  ASSERT_TRUE(native->IsReady());  // Set up with the manual key when the ads are.
+  ads.CloseNativeAD();
+  EXPECT_TRUE(native->IsReady());  // Closed, not gone.
+  ads.DestroyNativeAD();
+  Wait(1.9);
+  EXPECT_TRUE(native->IsReady());
+  Wait(0.2);
+  EXPECT_FALSE(native->IsReady());
+  Wait(2);
+  EXPECT_TRUE(native->IsReady());
+}
+
+TEST_F(OlderAds, TheAdTestScreenAsksAndShowsEachKind) {
+  State().firstPlay = false;
+  Build(R"(<scene-older name="Older"/>)");
+  RunUntil([] { return !frame::UiFrame::UiStack().empty(); });
+  Shared<roads::StartScene>().useAd = false;  // Every answer but the banner's is yes.
+  frame::UiFrame::Push("AdTest");
+  const struct {
+    std::string button;
+    std::string answer;
+  } taps[] = {{"CanBanner", "banner就绪？ False"},
+              {"CanInter", "inter就绪？ True"},
+              {"Inter", "inter结果:True"},
+              {"CanReward", "reward就绪？ True"},
+              {"Reward", "reward结果:True"}};
+  for (const auto& t : taps) {
+    Tap("AdTest/Buttons/" + t.button);
+    RunUntil([&] { return TextOf("AdTest/Info") == t.answer; });
+  }
+  if (const char* folder = std::getenv("ZEMBREL_SHOTS"))
+    headless::SaveScreenshot(fmt::format("{}/older-ad-test.png", folder));
 }
 
 }  // namespace

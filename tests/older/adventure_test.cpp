@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/random.h"
+#include "engine/host/launch_options.h"
 #include "frame/global.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
@@ -245,6 +246,36 @@ TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenth
   EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
   RunUntil([] { return Top() == "PanelAdventureOver"; });
   EXPECT_FALSE(IsVisible("AdventureWin"));
+}
+
+TEST_F(OlderAdventure, TheDevelopersMenusWinLevelsMoveDaysAndAddOnlyWhatAScoreLevelLacks) {
+  Shared<LaunchOptions>().dev = true;
+  OpenCalendar();
+  const auto option = [](int i) { return fmt::format("UisDebug/Options/OlderDebugOption[{}]", i); };
+  Tap("PanelCalendar/Debug");
+  Look("older-calendar-debug");
+  Tap(option(0));  // One more level of today won.
+  EXPECT_EQ(State().completes[Today().yearDayIdx], 1);
+  EXPECT_EQ(TextOf("Day/Level/Label"), "Level 2");
+  Tap(option(4));  // The whole picture.
+  EXPECT_TRUE(Today().completed);
+  EXPECT_FALSE(IsVisible("Day/Level"));
+  const std::int64_t firstLaunch = State().timestampStartGame;
+  Tap(option(1));
+  EXPECT_EQ(State().timestampStartGame, firstLaunch - 86'400'000);
+  Tap(option(2));  // Tomorrow opens: its cell is no longer a day to come.
+  const CalendarMonth& month = PanelCalendar::Its()->Month();
+  EXPECT_FALSE(month.cells[month.firstDayWeekIdx + 2]->isFuture);
+  Tap(option(2));
+  EXPECT_FALSE(month.cells[month.firstDayWeekIdx + 3]->isFuture);
+
+  // A score level 40 short of its target gets 40, and wins; at the target nothing more is added.
+  EnterLevel({.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 40}}, .hasTarget = true}, false);
+  PanelGame& game = *PanelGame::Its();
+  Tap("PanelGame/Debug");
+  Tap(option(1));
+  EXPECT_EQ(game.Data().normalScore, 40);
+  RunUntil([] { return Top() == "PanelAdventureOver"; });
 }
 
 }  // namespace

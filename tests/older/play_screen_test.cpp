@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fmt/ranges.h>
+
 #include "engine/core/date_time.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/launch_options.h"
 #include "engine/host/settings_file.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
@@ -13,6 +16,7 @@
 #include "older/panel_game.h"
 #include "older/saved_state.h"
 #include "puzzle/rules/board_mask.h"
+#include "services/roads/start_scene.h"
 #include "shell/save/migrate.h"
 #include "support/engine/engine_test.h"
 
@@ -408,6 +412,45 @@ TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADay) {
     Tap("GameOver/Continue");
     RunUntil([] { return Top() == "PanelGame"; });
   }
+}
+
+TEST_F(OlderPlay, TheDevelopersMenuScoresDealsRaisesTheComboSwitchesAdsAndEndsTheGame) {
+  Start();
+  RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
+  EXPECT_FALSE(IsVisible("PanelGame/Debug"));  // Only with the developer's keys.
+  State().classicPlayCount = 6;
+  ASSERT_TRUE(PlayAny());
+  RestartWorld();
+  Shared<LaunchOptions>().dev = true;
+  Start();
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.Data().enableDrag; });
+  Tap("PanelGame/Debug");
+  ASSERT_TRUE(IsVisible("UisDebug"));
+  Look("older-debug-menu");
+  EXPECT_EQ(TextOf("UisDebug/Options"), fmt::format("{}", fmt::join(PanelGame::DebugOptions(), " ")));
+  const auto option = [](int i) { return fmt::format("UisDebug/Options/OlderDebugOption[{}]", i); };
+
+  const int score = game.Data().normalScore;
+  Tap(option(1));
+  EXPECT_EQ(game.Data().normalScore, score + 100);
+  RunUntil([&game] { return game.Data().enableDrag; });
+  const int combo = game.Data().combo;
+  Tap(option(3));
+  EXPECT_EQ(game.Data().combo, combo + 1);
+  EXPECT_EQ(game.Data().noCombo, 0);
+  ASSERT_TRUE(PlayAny());
+  Tap(option(2));  // A new deal fills every tray again.
+  for (const BottomMatrixData& tray : game.Trays()) EXPECT_FALSE(tray.used);
+  const bool ads = Shared<roads::StartScene>().useAd;
+  Tap(option(5));
+  EXPECT_NE(Shared<roads::StartScene>().useAd, ads);
+  Tap(option(0));  // A game over: the menu closes, and the board dies as it would.
+  EXPECT_TRUE(game.Data().isEnd);
+  EXPECT_FALSE(IsVisible("UisDebug"));
+  EXPECT_EQ(State().classicPlayCount, 7);
+  Tap("PanelGame/Debug");  // Nothing while the game is over.
+  EXPECT_FALSE(IsVisible("UisDebug"));
 }
 
 TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {
