@@ -143,31 +143,60 @@ TEST_F(PathTest, APathStartsWhereTheItemStandsAndItsRateSetsTheStart) {
   EXPECT_EQ(late->moveSpeed, 1);
 }
 
-TEST_F(PathTest, APathOfOnePointOrAnUnknownPathLeavesTheItemStanding) {
+TEST_F(PathTest, BadPathDataLeavesTheItemStandingWithALog) {
   const Ref<Object> city = Build(R"(<Object><pavlune.Map_MorvaneEditor pathGO="Paths"/>
     <Object name="Paths"><Object name="Round"><Object name="A"/><Object name="B" pos="4 4"/></Object></Object>
   </Object>)");
   const Ref<Map_MorvaneEditor> map = city->Get<Map_MorvaneEditor>();
   map->GetPathsInMap();
+  // A walker turns to face each leg, so it needs the colliders of all four directions.
+  const auto walker = [&](int colliders) {
+    std::string children;
+    for (const char* direction : {"LeftIn", "LeftOut", "RightIn", "RightOut"}) {
+      if (colliders-- > 0)
+        children += fmt::format(R"(<Object name="{}_Collider"><PolygonCollider2D/></Object>)", direction);
+    }
+    return Build(
+               fmt::format(R"(<Object pos="10 10"><pavlune.Item_MorvaneEditor _itemType="SkeletalItem" moveSpeed="1"/>)"
+                           R"(<Object name="Look"><SkeletonAnimation/>{}</Object></Object>)",
+                           children))
+        ->Get<Item_MorvaneEditor>();
+  };
   const struct {
     const char* what;
+    std::function<Ref<Item_MorvaneEditor>()> make;
     std::function<void(Item_MorvaneEditor&)> give;
     size_t points;
+    const char* log;
   } cases[] = {
-      {"one point", [](Item_MorvaneEditor& item) { item.SetPath({{0, 0, 0}}); }, 0},
-      {"an unknown path", [&](Item_MorvaneEditor& item) { item.StartMove(map, "Nowhere"); }, 0},
-      {"a known path", [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 2},
+      {"one point", [&] { return Walker(0); }, [](Item_MorvaneEditor& item) { item.SetPath({{0, 0, 0}}); }, 0,
+       "needs two or more, so it stands still"},
+      {"an unknown path", [&] { return Walker(0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Nowhere"); },
+       0, "needs two or more, so it stands still"},
+      {"a walker with three colliders", [&] { return walker(3); },
+       [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 0, "needs 4 direction colliders and has 3"},
+      {"a known path", [&] { return Walker(0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 2,
+       nullptr},
+      {"a walker with four colliders", [&] { return walker(4); },
+       [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 2, nullptr},
   };
-  for (const auto& [what, give, points] : cases) {
-    const auto item = Walker(0);
+  for (const auto& [what, make, give, points, log] : cases) {
+    SCOPED_TRACE(what);
+    const auto item = make();
+    TakeLog(LogLevel::Error);
     give(*item);
-    EXPECT_EQ(item->path.size(), points) << what;
-    if (points == 0) {
-      item->MoveAlongPath();
-      EXPECT_EQ(item->GetObject().WorldPosition(), Vec3(10, 10, 0)) << what;
-      EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("needs two or more, so it stands still"))) << what;
+    EXPECT_EQ(item->path.size(), points);
+    const auto errors = TakeLog(LogLevel::Error);
+    if (!log) {
+      EXPECT_THAT(errors, testing::Not(testing::Contains(HasSubstr("stands still"))));
+      continue;
     }
+    EXPECT_THAT(errors, testing::Contains(HasSubstr(log)));
+    item->MoveAlongPath();
+    Frames(5);
+    EXPECT_EQ(item->GetObject().WorldPosition(), Vec3(10, 10, 0));
   }
+  TakeLog(LogLevel::Warning);
 }
 
 }  // namespace

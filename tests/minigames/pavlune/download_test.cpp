@@ -1,64 +1,138 @@
+#include "city_fixture.h"
 #include "engine/host/desktop.h"
 #include "minigames/pavlune/download_level.h"
-#include "support/engine/engine_test.h"
+#include "minigames/pavlune/mini_game_pavlune.h"
+#include "minigames/pavlune/quote_helper.h"
+#include "platform/database.h"
 
-namespace zembrel::pavlune {
+namespace zembrel::pavlune::test {
 namespace {
 
-using testing::Contains;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
-class DownloadTest : public test::EngineTest {
+// The level downloader on the virtual clock. Its fetches of levels that no container holds only log.
+class LevelDownloadTest : public CityTest {
  protected:
-  void SetNetwork(bool up) {
-    Shared<VirtualDesktop>().reachability =
-        up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
-  }
-  int Checks() {
-    int checks = 0;
-    for (const std::string& line : TakeLog(LogLevel::Info)) checks += line.find("次重连") != std::string::npos;
-    return checks;
+  void SetUp() override {
+    CityTest::SetUp();
+    downloader = Object::Create("Downloader")->Add<DownloadLevel_Pavlune>();
+    downloader->predownloadLevelNames = {"PavluneLevel002"};
+    TakeLog(LogLevel::Info);
+    TakeLog(LogLevel::Error);
   }
 
-  Ref<DownloadLevel_Pavlune> downloader = Object::Create("Downloader")->Add<DownloadLevel_Pavlune>();
+  static void SetReachability(NetworkReachability value) { Shared<VirtualDesktop>().reachability = value; }
+  // The lines of the checks, their outcome and the fetches since the last time of asking.
+  std::vector<std::string> Said() {
+    std::vector<std::string> lines;
+    for (const std::string& line : TakeLog(LogLevel::Info)) {
+      for (const char* mark : {"次重连", "开始下载", "已下载", "已取消"}) {
+        if (line.find(mark) != std::string::npos) {
+          lines.push_back(line);
+          break;
+        }
+      }
+    }
+    return lines;
+  }
+
+  Ref<DownloadLevel_Pavlune> downloader;
 };
 
-TEST_F(DownloadTest, WithoutANetworkItChecksTenTimesThirtySecondsApartAndThenGivesUp) {
-  SetNetwork(false);
-  downloader->ReTry(CancellationSource()).Forget();
-  Wait(1);
-  EXPECT_EQ(Checks(), 1);
-  Wait(20);
-  EXPECT_EQ(Checks(), 0);
-  Wait(400);
-  EXPECT_EQ(Checks(), 9);
-  EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("超出尝试重连次数")));
-  EXPECT_EQ(downloader->retryTimes, 11);
+// Each case runs the wait loop for 330 s, looking every 30 s; a check is due at the start of each look.
+TEST_F(LevelDownloadTest, ItChecksEveryThirtySecondsTenTimesUntilANetworkComesOrALevelStarts) {
+  struct Case {
+    std::string what;
+    int networkBackAfterChecks;  // 0: never
+    int levelStartsAfterChecks;  // 0: never
+    NetworkReachability back = NetworkReachability::ReachableViaCarrierDataNetwork;
+  };
+  const std::vector<Case> cases = {
+      {"no network at all: ten checks, then it gives up", 0, 0},
+      {"mobile data during the fourth wait: the fifth check fetches", 4, 0},
+      {"a local network during the first wait: the second check fetches", 1, 0,
+       NetworkReachability::ReachableViaLocalAreaNetwork},
+      {"a level start during the second wait calls it off", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetReachability(NetworkReachability::NotReachable);
+    CancellationSource source;
+    downloader->ReTry(source).Forget();
+    Frames(1);
+    std::vector<std::string> expected;
+    for (int check = 1; check <= 10; ++check) {
+      const std::vector<std::string> said = Said();
+      ASSERT_EQ(said.size(), 1u) << "at check " << check;
+      EXPECT_THAT(said.front(), HasSubstr(fmt::format("第 {} 次重连", check)));
+      if (check == c.networkBackAfterChecks) {
+        SetReachability(c.back);
+        Wait(29.9);
+        EXPECT_THAT(Said(), IsEmpty()) << "the next check waits its thirty seconds";
+        Wait(0.2);
+        EXPECT_THAT(Said(), ElementsAre(HasSubstr("开始下载"), HasSubstr("已下载/加载： PavluneLevel002")));
+        break;
+      }
+      if (check == c.levelStartsAfterChecks) {
+        Wait(5);
+        source.Cancel();
+        Frames(2);
+        EXPECT_THAT(Said(), ElementsAre(HasSubstr("已取消")));
+        break;
+      }
+      Wait(30);
+    }
+    Wait(60);
+    EXPECT_THAT(Said(), IsEmpty()) << "nothing more is checked or fetched";
+    const auto errors = TakeLog(LogLevel::Error);
+    const bool gaveUp = std::ranges::any_of(
+        errors, [](const std::string& line) { return line.find("超出尝试重连次数") != std::string::npos; });
+    EXPECT_EQ(gaveUp, c.networkBackAfterChecks == 0 && c.levelStartsAfterChecks == 0);
+  }
 }
 
-TEST_F(DownloadTest, TheNetworkComingBackDuringAWaitStartsTheDownloads) {
-  SetNetwork(false);
+// On this machine the network that matters is the link to the service.
+TEST_F(LevelDownloadTest, ACutLinkToTheServiceCountsAsNoNetworkUntilItIsBack) {
+  platform::RealtimeClient().GoOffline();
   downloader->ReTry(CancellationSource()).Forget();
-  Wait(100);
-  EXPECT_GE(Checks(), 3);
-  SetNetwork(true);
-  Wait(70);
-  EXPECT_THAT(TakeLog(LogLevel::Info), Contains(HasSubstr("检测到网络 开始下载后续关卡")));
-  EXPECT_LT(downloader->retryTimes, 10);
+  Wait(31);
+  EXPECT_THAT(Said(), ElementsAre(HasSubstr("第 1 次重连"), HasSubstr("第 2 次重连")));
+  platform::RealtimeClient().GoOnline();
+  RunUntil([] { return platform::RealtimeClient().IsConnected(); });
+  Wait(30);
+  EXPECT_THAT(Said(), ElementsAre(HasSubstr("开始下载"), HasSubstr("已下载/加载")));
 }
 
-TEST_F(DownloadTest, ALevelStartCallsTheWaitingOff) {
-  SetNetwork(false);
-  downloader->InitCTS();
-  CancellationSource source;
-  downloader->ReTry(source).Forget();
-  Wait(5);
-  source.Cancel();
-  Wait(1);
-  EXPECT_THAT(TakeLog(LogLevel::Info), Contains(HasSubstr("尝试重连网络操作已取消")));
-  Wait(60);
-  EXPECT_EQ(Checks(), 0);
+// The names fetched are those the level loader plays next: past the list's end it goes on from entry 100.
+TEST_F(LevelDownloadTest, TheNextFiveLevelsAreFetchedAndWrapToEntry100AsPlayDoes) {
+  std::string entries;
+  for (int i = 0; i < 106; ++i) entries += fmt::format(R"(<levelEntries levelName="L{}"/>)", i);
+  const Ref<Object> list = Build(fmt::format(R"(<Object><pavlune.LevelManagerData>{}</pavlune.LevelManagerData>)"
+                                             R"(<pavlune.MiniGame_Pavlune _levelManagerData="."/></Object>)",
+                                             entries));
+  game->Init(list->Get<MiniGame_Pavlune>());
+  const Ref<Pavlune_QuoteHelper> quote = Object::Create("Quote")->Add<Pavlune_QuoteHelper>();
+  quote->AddService<GamePlay_Pavlune>(game);
+  downloader->Init();
+  Settle();
+  SetReachability(NetworkReachability::NotReachable);
+  const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+      {7, {"L8", "L9", "L10", "L11", "L12"}},
+      {103, {"L104", "L105", "L100", "L101", "L102"}},
+      {-3, {"L1", "L2", "L3", "L4", "L5"}},
+  };
+  for (const auto& [real, names] : cases) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::Qzv_RealLevel(), real));
+    Await(downloader->PredownloadLevel());
+    EXPECT_THAT(downloader->predownloadLevelNames, ElementsAreArray(names)) << real;
+    downloader->CancelCTS();
+    Frames(2);
+  }
+  TakeLog(LogLevel::Error);
 }
 
 }  // namespace
-}  // namespace zembrel::pavlune
+}  // namespace zembrel::pavlune::test

@@ -72,9 +72,39 @@ TEST_F(PlayTest, PickingTheLastGoalWinsWhateverTheBarHoldsAndMovesTheLevelOn) {
   EXPECT_EQ(StoredInt("Qzv_Level"), 1);
   EXPECT_EQ(StoredInt("Qzv_RealLevel"), 1);
   EXPECT_EQ(StoredInt("winningStreak"), 1);
-  // A win in the last second opens no time-up either.
-  Wait(200);
+}
+
+TEST_F(PlayTest, AWinInTheLastSecondOpensNoTimeUp) {
+  StartLevel(Level(3, {{"Goal", 1}}));
+  // The clock reads 0 and its last second is running.
+  Wait(2.5);
+  ASSERT_EQ(game->remainTime.Get(), 0);
+  Pick({"Goal"});
+  Wait(10);
   EXPECT_EQ(TopPanel(), "VictoryPanel_Pavlune");
+  for (const auto& panel : game->OpenPanels()) EXPECT_NE(panel->GetObject().Name(), "TimeUpPanel_Pavlune");
+}
+
+// The level's paths are looked up by id under its PathRoot; one that is not there, or has one point, moves nothing.
+TEST_F(PlayTest, AnItemWithAnUnknownOrOnePointPathStandsStillAndLogs) {
+  const std::string paths =
+      R"(<Object name="Dot"><Object name="P0" pos="92 0"/></Object>)"
+      R"(<Object name="Lane"><Object name="P0" pos="92 0"/><Object name="P1" pos="96 4"/></Object>)";
+  const std::string board = Items("Lost", 3, R"(selectedPathID="Nowhere" moveSpeed="2")") +
+                            Items("Dot", 3, R"(selectedPathID="Dot" moveSpeed="2")") +
+                            Items("Walk", 3, R"(selectedPathID="Lane" moveSpeed="2")");
+  TakeLog(LogLevel::Error);
+  StartLevel(LevelTemplate("timeLimit=\"100\"", board, Items("Goal", 3), "", paths));
+  const auto errors = TakeLog(LogLevel::Error);
+  EXPECT_THAT(errors, testing::Contains(testing::HasSubstr(R"(no path "Nowhere" under PathRoot, so it stands still)")));
+  EXPECT_THAT(errors, testing::Contains(testing::HasSubstr("needs two or more, so it stands still")));
+  const Vec3 lost = OnMap("Lost")->GetObject().WorldPosition();
+  const Vec3 dot = OnMap("Dot")->GetObject().WorldPosition();
+  const Vec3 walk = OnMap("Walk")->GetObject().WorldPosition();
+  Wait(1);
+  EXPECT_EQ(OnMap("Lost")->GetObject().WorldPosition(), lost);
+  EXPECT_EQ(OnMap("Dot")->GetObject().WorldPosition(), dot);
+  EXPECT_NE(OnMap("Walk")->GetObject().WorldPosition(), walk);
 }
 
 TEST_F(PlayTest, GoalsCountWhenPickedAndComeBackWithTheBar) {

@@ -77,5 +77,39 @@ TEST_F(SlotBarTest, AnUndoDuringTheFlightCallsTheArrivalOff) {
   EXPECT_EQ(Bar().VacantContainerCount(), 7);
 }
 
+// A lightning, an extra time or a cookie on the bar clears by itself as it comes to rest, flying towards its right
+// neighbour; in the last slot there is none, so it stays, and says so once.
+TEST_F(SlotBarTest, ASpecialItemClearsAloneExceptInTheLastSlot) {
+  std::string board;
+  for (const std::string id : {"A", "B", "C", "D", "E", "F"}) board += Items(id, 3);
+  board += Items("extraTime", 2);
+  const Ref<Object> specials = LevelTemplate("timeLimit=\"300\"", board, Items("Goal", 3));
+  struct Case {
+    std::vector<std::string> taps;
+    std::vector<std::string> bar;
+    int logs;
+  };
+  const std::vector<Case> cases = {
+      {{"extraTime"}, {}, 0},
+      {{"A", "extraTime", "B"}, {"A", "B"}, 0},
+      {{"A", "B", "C", "D", "E", "F", "extraTime"}, {"A", "B", "C", "D", "E", "F", "extraTime"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.taps));
+    StartLevel(specials);
+    TakeLog(LogLevel::Error);
+    Pick(c.taps);
+    Wait(2);
+    EXPECT_THAT(BarIds(), ElementsAreArray(c.bar));
+    const auto errors = TakeLog(LogLevel::Error);
+    EXPECT_EQ(
+        std::ranges::count_if(
+            errors, [](const std::string& line) { return line.find("rests in the last slot") != std::string::npos; }),
+        c.logs);
+    game->QuitGame();
+    Wait(1);
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::pavlune::test
