@@ -1,3 +1,4 @@
+#include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/view/camera.h"
 #include "headless/gestures.h"
@@ -8,6 +9,7 @@
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/slot_bar.h"
+#include "platform/bundles/bundle_library.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
@@ -325,6 +327,100 @@ TEST_F(CityGame, AnUncachedLevelWithTheServiceDownShowsATipAndPlaysOnceItIsBack)
   StartLevel();
   EXPECT_FALSE(Game().GoalItems().IsEmpty());
   EXPECT_FALSE(Game().isPaused);
+}
+
+// The service down at a level start: the next five levels are asked for every 30 s, and fetched once it is back.
+TEST_F(CityGame, TheNextLevelsAreFetchedOnceTheServiceIsBackCheckingEveryThirtySeconds) {
+  StartAtHome();
+  // The download fetches the first levels; the ones after the 31st are fetched by the play.
+  EnterFromPage3();
+  Tap("TopBar/Leave");
+  Until("HomePanel");
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 30));
+  EnterFromPage3();
+  Drive("net down");
+  StartLevel();
+  auto& bundles = Shared<platform::BundleLibrary>();
+  int checks = 0;
+  const auto countChecks = [&] {
+    for (const std::string& line : TakeLog(LogLevel::Info)) checks += line.find("次重连") != std::string::npos;
+    return checks;
+  };
+  RunUntil([&] { return countChecks() >= 2; }, 40);
+  for (int check = 3; check <= 4; ++check) {
+    Wait(29);
+    EXPECT_EQ(countChecks(), check - 1) << "a check waits its thirty seconds";
+    Wait(1.5);
+    EXPECT_EQ(countChecks(), check);
+  }
+  const auto cached = [&](int level) { return bundles.IsCached(fmt::format("pavlune_level_{:03}", level)); };
+  for (int level = 32; level <= 36; ++level) EXPECT_FALSE(cached(level)) << level;
+  Drive("net up");
+  for (int level = 32; level <= 36; ++level) RunUntil([&] { return cached(level); }, 40);
+  EXPECT_EQ(countChecks(), 4);
+  EXPECT_FALSE(cached(37));
+}
+
+// Every fifth level plays in red, every tenth in purple: the booster choice, the game panel, its slots and the offers.
+TEST_F(CityGame, HardLevelsAreRedAndVeryHardOnesPurple) {
+  StartAtHome();
+  for (const auto& [real, theme] : {std::pair{4, "Red"}, std::pair{9, "Purple"}}) {
+    SCOPED_TRACE(theme);
+    Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), real));
+    EnterFromPage3();
+    Tap("HomePanel_Pavlune/Play");
+    Until("BoosterSelectPanel_Pavlune");
+    Wait(1);
+    EXPECT_EQ(Find("BoosterSelectPanel_Pavlune/Window/Play")->Get<Image>()->GetSprite().Name(),
+              fmt::format("Qzv_FailedPanel_GreenButton_{}", theme));
+    Look(fmt::format("city-booster-choice-{}", theme));
+    Tap("BoosterSelectPanel_Pavlune/Window/Play");
+    Until("GamePanel_Pavlune");
+    Wait(1);
+    EXPECT_EQ(Find("GamePanel_Pavlune/TopBar")->Get<Image>()->GetSprite().Name(),
+              fmt::format("Qzv_GamePanel_TopBar_{}", theme));
+    EXPECT_EQ(Find("GamePanel_Pavlune/BottomBar")->Get<Image>()->GetSprite().Name(),
+              fmt::format("Qzv_GamePanel_BottomBar_{}", theme));
+    for (const auto& slot : Game().GamePanel()->Containers()->Containers()) {
+      EXPECT_EQ(slot->platform->GetSprite().Name(),
+                fmt::format("Qzv_GamePanel_Platform_{}_{}", slot->platformImageIndex, theme));
+    }
+    Look(fmt::format("city-level-{}", theme));
+    Game().remainTime.Set(2);
+    Until("TimeUpPanel_Pavlune");
+    Wait(1);
+    EXPECT_EQ(Find("TimeUpPanel_Pavlune/Window")->Get<Image>()->GetSprite().Name(),
+              fmt::format("Qzv_OutOfSlotsPanel_Background_{}", theme));
+    Look(fmt::format("city-time-up-{}", theme));
+    Tap("TimeUpPanel_Pavlune/Window/Close");
+    Until("FailedPanel_Pavlune");
+    Wait(1);
+    Tap("FailedPanel_Pavlune/Window/Close");
+    Until("HomePanel_Pavlune");
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+  }
+}
+
+// Past the list's last entry play goes on from entry 100, and the home counts on.
+TEST_F(CityGame, WinningTheLastEntryContinuesAtEntry100) {
+  StartAtHome();
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 119));
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_Level(), 119));
+  EnterFromPage3();
+  StartLevel();
+  EXPECT_EQ(Game().LevelObject()->Name(), "PavluneLevel120");
+  WinByTapping();
+  Until("VictoryPanel_Pavlune");
+  RunUntil([&] { return IsVisible("Continue/Label"); }, 20);
+  Wait(2);
+  Tap("Continue");
+  Until("HomePanel_Pavlune");
+  EXPECT_EQ(Db("Qzv_RealLevel"), 100);
+  EXPECT_EQ(Db("Qzv_Level"), 120);
+  EXPECT_EQ(TextOf("LevelCard/Level/Number"), "121");
+  StartLevel();
+  EXPECT_EQ(Game().LevelObject()->Name(), "PavluneLevel101");
 }
 
 TEST_F(CityGame, AnAssetThatWillNotLoadFailsTheDownloadOrTheEntryAndLeavesTheHostAsItWas) {
