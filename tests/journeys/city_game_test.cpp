@@ -1,3 +1,4 @@
+#include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/view/camera.h"
@@ -12,6 +13,7 @@
 #include "platform/bundles/bundle_library.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
+#include "services/text/right_to_left.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "support/journey/journey_test.h"
@@ -31,6 +33,13 @@ class CityGame : public JourneyTest {
     if (const char* folder = std::getenv("ZEMBREL_SHOTS")) Drive("shot {}/{}.png 540", folder, name);
   }
   int Db(const std::string& key) { return Drive("db pavlune/users/{}/{}", Uid(), key).get<int>(); }
+  std::string SpriteOf(const std::string& path) const { return Find(path)->Get<Image>()->GetSprite().Name(); }
+  // Taps and lets the panel that it opens settle.
+  void Open(const std::string& button, const std::string& panel) {
+    Tap(button);
+    Until(panel);
+    Wait(1);
+  }
 
   void EnterFromPage3() {
     if (!IsVisible("MiniGames/pavlune")) Tap("MenuBar/3");
@@ -368,19 +377,12 @@ TEST_F(CityGame, HardLevelsAreRedAndVeryHardOnesPurple) {
     SCOPED_TRACE(theme);
     Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), real));
     EnterFromPage3();
-    Tap("HomePanel_Pavlune/Play");
-    Until("BoosterSelectPanel_Pavlune");
-    Wait(1);
-    EXPECT_EQ(Find("BoosterSelectPanel_Pavlune/Window/Play")->Get<Image>()->GetSprite().Name(),
-              fmt::format("Qzv_FailedPanel_GreenButton_{}", theme));
+    Open("HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune");
+    EXPECT_EQ(SpriteOf("BoosterSelectPanel_Pavlune/Window/Play"), fmt::format("Qzv_FailedPanel_GreenButton_{}", theme));
     Look(fmt::format("city-booster-choice-{}", theme));
-    Tap("BoosterSelectPanel_Pavlune/Window/Play");
-    Until("GamePanel_Pavlune");
-    Wait(1);
-    EXPECT_EQ(Find("GamePanel_Pavlune/TopBar")->Get<Image>()->GetSprite().Name(),
-              fmt::format("Qzv_GamePanel_TopBar_{}", theme));
-    EXPECT_EQ(Find("GamePanel_Pavlune/BottomBar")->Get<Image>()->GetSprite().Name(),
-              fmt::format("Qzv_GamePanel_BottomBar_{}", theme));
+    Open("BoosterSelectPanel_Pavlune/Window/Play", "GamePanel_Pavlune");
+    EXPECT_EQ(SpriteOf("GamePanel_Pavlune/TopBar"), fmt::format("Qzv_GamePanel_TopBar_{}", theme));
+    EXPECT_EQ(SpriteOf("GamePanel_Pavlune/BottomBar"), fmt::format("Qzv_GamePanel_BottomBar_{}", theme));
     for (const auto& slot : Game().GamePanel()->Containers()->Containers()) {
       EXPECT_EQ(slot->platform->GetSprite().Name(),
                 fmt::format("Qzv_GamePanel_Platform_{}_{}", slot->platformImageIndex, theme));
@@ -389,12 +391,9 @@ TEST_F(CityGame, HardLevelsAreRedAndVeryHardOnesPurple) {
     Game().remainTime.Set(2);
     Until("TimeUpPanel_Pavlune");
     Wait(1);
-    EXPECT_EQ(Find("TimeUpPanel_Pavlune/Window")->Get<Image>()->GetSprite().Name(),
-              fmt::format("Qzv_OutOfSlotsPanel_Background_{}", theme));
+    EXPECT_EQ(SpriteOf("TimeUpPanel_Pavlune/Window"), fmt::format("Qzv_OutOfSlotsPanel_Background_{}", theme));
     Look(fmt::format("city-time-up-{}", theme));
-    Tap("TimeUpPanel_Pavlune/Window/Close");
-    Until("FailedPanel_Pavlune");
-    Wait(1);
+    Open("TimeUpPanel_Pavlune/Window/Close", "FailedPanel_Pavlune");
     Tap("FailedPanel_Pavlune/Window/Close");
     Until("HomePanel_Pavlune");
     Tap("TopBar/Leave");
@@ -421,6 +420,101 @@ TEST_F(CityGame, WinningTheLastEntryContinuesAtEntry100) {
   EXPECT_EQ(TextOf("LevelCard/Level/Number"), "121");
   StartLevel();
   EXPECT_EQ(Game().LevelObject()->Name(), "PavluneLevel101");
+}
+
+// Every city screen in the host's language: its own words, and turned round where Arabic reads from the right.
+// With ZEMBREL_SHOTS set, leaves a picture of each.
+TEST_F(CityGame, EveryScreenSpeaksTheHostsLanguageAndArabicReadsFromTheRight) {
+  StartAtHome();
+  const auto middle = [&](const std::string& path) {
+    const Json rect = Drive("tree {}", path).at(0)["rect"];
+    return rect[0].get<double>() + rect[2].get<double>() / 2;
+  };
+  const struct {
+    const char* code;
+    const char* level;
+    bool fromTheRight;
+  } languages[] = {{"EN", "Level", false}, {"DE", "Stufe", false}, {"AR", "المستوى", true}};
+  for (const auto& [code, level, fromTheRight] : languages) {
+    SCOPED_TRACE(code);
+    const auto look = [&](const std::string& screen) { Look(fmt::format("city-{}-{}", screen, code)); };
+    Drive("push LanguagePanel");
+    Until("LanguagePanel");
+    Tap(fmt::format("Languages/{}", code));
+    Tap("LanguagePanel/Back");
+    RunUntil([&] { return Top() != "LanguagePanel"; });
+    EnterFromPage3();
+    EXPECT_EQ(TextOf("LevelCard/Level/Word"), fromTheRight ? services::ToRTLString(level) : level);
+    EXPECT_EQ(middle("HomePanel_Pavlune/TopBar/Leave") > middle("HomePanel_Pavlune/TopBar/Settings"), fromTheRight);
+    EXPECT_EQ(middle("Streak/Gauge") > middle("Streak/Info"), fromTheRight);
+    look("home");
+    Open("Streak/Info", "Pavlune_WinningStreakInfoPanel");
+    look("streak");
+    Tap("Pavlune_WinningStreakInfoPanel/Window/Close");
+    Until("HomePanel_Pavlune");
+    Open("HomePanel_Pavlune/TopBar/Settings", "SettingPanel_Pavlune");
+    look("settings");
+    Tap("SettingPanel_Pavlune/Window/Close");
+    Until("HomePanel_Pavlune");
+
+    Open("HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune");
+    look("boosters");
+    Open("BoosterSelectPanel_Pavlune/Window/Play", "GamePanel_Pavlune");
+    // The level panel's pause and clock change sides; the stars stay in the middle.
+    EXPECT_EQ(middle("GamePanel_Pavlune/TopBar/Pause") > middle("GamePanel_Pavlune/TopBar/Clock"), fromTheRight);
+    look("map");
+    Open("TopBar/Pause", "PausePanel_Pavlune");
+    look("pause");
+    Tap("PausePanel_Pavlune/Window/Resume");
+    Until("GamePanel_Pavlune");
+    Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::undoInv(), 0));
+    Wait(0.5);
+    Open("BottomBar/Undo", "InGameItemPurchasePanel_Pavlune");
+    // The balance stands clear of the level's stars.
+    EXPECT_FALSE(ScreenRect(*Find("InGameItemPurchasePanel_Pavlune/Window/Coins"))
+                     .Overlaps(ScreenRect(*Find("GamePanel_Pavlune/TopBar/Stars"))));
+    look("buy");
+    Tap("InGameItemPurchasePanel_Pavlune/Window/Close");
+    Until("GamePanel_Pavlune");
+    Game().remainTime.Set(2);
+    Until("TimeUpPanel_Pavlune");
+    Wait(1);
+    look("time-up");
+    Open("TimeUpPanel_Pavlune/Window/Close", "FailedPanel_Pavlune");
+    look("failed");
+    Open("FailedPanel_Pavlune/Window/Retry", "GamePanel_Pavlune");
+    Game().OutOfSlots();
+    Until("OutOfSlotsPanel_Pavlune");
+    Wait(1);
+    look("out-of-slots");
+    Open("OutOfSlotsPanel_Pavlune/Window/Close", "FailedPanel_Pavlune");
+    Open("FailedPanel_Pavlune/Window/Retry", "GamePanel_Pavlune");
+    WinByTapping();
+    Until("VictoryPanel_Pavlune");
+    RunUntil([&] { return IsVisible("Continue/Label"); }, 20);
+    Wait(2);
+    look("victory");
+    Tap("Continue");
+    Until("HomePanel_Pavlune");
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+
+    // A level that is not on the device, with the service down.
+    Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 60));
+    Drive("net down");
+    EnterFromPage3();
+    Tap("HomePanel_Pavlune/Play");
+    Until("NoNetworkTipsPanel_Pavlune");
+    Wait(0.5);
+    EXPECT_EQ(middle("NoNetworkTipsPanel_Pavlune/Card/Icon") > middle("NoNetworkTipsPanel_Pavlune/Card/Close"),
+              fromTheRight);
+    look("no-network");
+    RunUntil([&] { return Top() == "HomePanel_Pavlune"; }, 10);
+    Drive("net up");
+    Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 1));
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+  }
 }
 
 TEST_F(CityGame, AnAssetThatWillNotLoadFailsTheDownloadOrTheEntryAndLeavesTheHostAsItWas) {

@@ -53,7 +53,6 @@ void MusicAndSoundToggleItem::SwitchStatus() {
   if (onImage) onImage->GetObject().SetActive(on);
   if (offImage) offImage->GetObject().SetActive(!on);
   if (toggleImage) {
-    // Its place in the row: the row's middle is 0.
     TweenAnchoredPosition(Ref<Object>(&toggleImage->GetObject()), {on ? kKnobOn : kKnobOff, 0}, kKnobSeconds)
         .SetEase(Ease::OutBack)
         .SetUnscaled();

@@ -15,8 +15,9 @@ constexpr std::string_view EnumNames(E_SoundAndMusicType) { return "Sound Music 
 // A switch of the host's sound or music, kept in the host's save record; a vibration switch only clicks.
 class MusicAndSoundToggleItem : public Component {
  public:
-  static constexpr float kKnobOn = 333;
-  static constexpr float kKnobOff = 177;
+  // The knob's place from the middle of its track.
+  static constexpr float kKnobOn = 78;
+  static constexpr float kKnobOff = -78;
 
   static void Describe(Fields<MusicAndSoundToggleItem>& f);
 
