@@ -64,6 +64,21 @@ TEST_F(SlotBarTest, UndoSendsTheNewestPresentItemBackAndTheGapCloses) {
   EXPECT_TRUE(OnMap("C"));
 }
 
+// The items of a triple count as gone from the moment their slots start to clear, before their flight ends.
+TEST_F(SlotBarTest, AnUndoWhileATripleClearsPassesOverIt) {
+  StartLevel(level);
+  Pick({"C", "A", "A"});
+  const auto third = OnMap("A");
+  game->OnItemClicked(third);
+  RunUntil([&] { return third->isGone; });
+  ASSERT_TRUE(third);
+  game->Undo();
+  Wait(1);
+  EXPECT_THAT(BarIds(), IsEmpty());
+  EXPECT_TRUE(OnMap("C"));
+  EXPECT_FALSE(OnMap("A"));
+}
+
 TEST_F(SlotBarTest, AnUndoDuringTheFlightCallsTheArrivalOff) {
   StartLevel(level);
   const auto item = OnMap("A");
