@@ -57,6 +57,18 @@ TEST_F(BoostersTest, OnAnEmptyBarTheMagnetPullsThreeOfOneGoal) {
   EXPECT_EQ(game->GoalItems().KeyCount(), 1);
 }
 
+// The magnet picks its three at once and pulls them 100 ms apart; one that the lightning strikes meanwhile is skipped.
+TEST_F(BoostersTest, TheMagnetPassesOverAnItemTheLightningStruckBeforeItsPull) {
+  Start({{"A", 3}}, {{"Goal", 6}});
+  const auto goalsOnMap = game->GoalItems().Lists().front().second;
+  game->Magnet();
+  game->LightningCertainItem(goalsOnMap[1]);
+  Wait(2);
+  EXPECT_THAT(BarIds(), ElementsAre("Goal", "Goal"));
+  EXPECT_TRUE(goalsOnMap[2]->isOnBar);
+  EXPECT_EQ(goals->counts["Goal"], 3);
+}
+
 TEST_F(BoostersTest, TheMagnetsCooldownHoldsTheOtherBoostersBackAndTakesNothing) {
   Start({{"A", 3}}, {{"Goal", 3}, {"Star", 3}});
   Pick({"A"});
