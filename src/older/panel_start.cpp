@@ -67,9 +67,11 @@ void PanelStart::Refresh() {
   const std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
   const bool toGame =
       State().firstPlay || (saved && saved->classicData && saved->gameData.adventureLevelId == 0) || !CanToHome();
+  const float delay = frame::Global::Its().BoolFromPool(GlobalKeys::BackStartPanel, false) ? kButtonsAfter : 0;
   frame::MyAsync::Its()
       .StartDebouncing(
-          "PanelStart", [this, toGame](CancellationSource cts) { return toGame ? ToGame(cts) : AppearBtns(cts); },
+          "PanelStart",
+          [this, toGame, delay](CancellationSource cts) { return toGame ? ToGame(cts) : AppearBtns(delay, cts); },
           GetObject())
       .Forget();
 }
@@ -81,9 +83,9 @@ Task<> PanelStart::ToGame(CancellationSource cts) {
   frame::UiFrame::Push(std::string(UiGroups::PanelGame));
 }
 
-// The buttons pop in a moment after the screen shows; the Adventure button has a dot until its first tap.
-Task<> PanelStart::AppearBtns(CancellationSource cts) {
-  co_await frame::MyAsync::Delay(kButtonsAfter, cts.Token());
+// The Adventure button has a dot until its first tap.
+Task<> PanelStart::AppearBtns(float delay, CancellationSource cts) {
+  if (delay > 0) co_await frame::MyAsync::Delay(delay, cts.Token());
   for (const Ref<frame::UiBtn>& button : {btnSettings, btnClassic, btnAdventure}) {
     button->GetObject().SetActive(true);
     if (button == btnAdventure) {
@@ -114,12 +116,7 @@ void OlderScene::OnFirstFrame() {
   global.ToPool(frame::FrameConst::GlobalKey::soundON, std::function<bool()>([] { return State().soundON; }));
   global.ToPool(frame::FrameConst::GlobalKey::bgmON, std::function<bool()>([] { return State().bgmON; }));
   frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
-  // A new player, a classic game left running and a player who has not yet met the Home rule go straight to the
-  // board; a daily level left running waits for its day to be chosen again.
-  const std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
-  const bool toGame =
-      state.firstPlay || (saved && saved->classicData && saved->gameData.adventureLevelId == 0) || !CanToHome();
-  frame::UiFrame::Push(std::string(toGame ? UiGroups::PanelGame : UiGroups::PanelStart));
+  frame::UiFrame::Push(std::string(UiGroups::PanelStart));
 }
 
 }  // namespace zembrel::older

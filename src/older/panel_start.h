@@ -5,8 +5,9 @@
 
 namespace zembrel::older {
 
-// The older build's start screen: Adventure, Classic and Settings pop in a moment after it shows. A new player, a
-// classic game left running and a player who does not yet meet the Home rule go on to the board instead.
+// The older build's start screen: Adventure, Classic and Settings pop in when it first shows, and 0.8 s after a
+// return from another screen. A new player, a classic game left running and a player who does not yet meet the Home
+// rule go on to the board 0.8 s after it shows, and never see the buttons.
 class PanelStart : public frame::UiGroupSingleton<PanelStart> {
  public:
   static void Describe(Fields<PanelStart>& f);
@@ -16,7 +17,7 @@ class PanelStart : public frame::UiGroupSingleton<PanelStart> {
   void Refresh() override;
 
  private:
-  Task<> AppearBtns(CancellationSource cts);
+  Task<> AppearBtns(float delay, CancellationSource cts);
   Task<> ToGame(CancellationSource cts);
 
   Ref<frame::UiBtn> btnClassic;

@@ -1,7 +1,11 @@
+#include <chrono>
+#include <thread>
+
 #include "engine/host/launch_options.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "support/journey/journey_test.h"
+#include "support/journey/players.h"
 
 namespace zembrel {
 namespace {
@@ -50,6 +54,33 @@ TEST_F(OlderBuild, AClassicGamePlayedToItsEndLeadsToItsResult) {
   Until("PanelClassicOver");
   Drive("autoplay 2");  // Continue leads to a new game.
   EXPECT_EQ(Top(), "PanelGame");
+}
+
+// The older build in a process of its own, killed in the middle of a game.
+TEST(OlderBuildKilled, ARunningGameComesBackWithItsBoardTraysScoreAndCombo) {
+  test::Player player({"--scene", "older"}, "");
+  player.Drive("until PanelGame");
+  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
+    player.Drive("{}", drop);
+    player.Drive("wait 1.5");
+  }
+  player.Drive("autoplay 5");
+  player.Drive("wait 2");  // A combo's bonus follows its badge, and the game is saved twice a second.
+  const Json before = player.Drive("board");
+  ASSERT_GT(before["score"].get<int>(), 12);
+  // The file is written on a thread of its own, in real time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  player.Kill();
+
+  player.Start();
+  player.Drive("until PanelGame");
+  player.Drive("wait 3");  // The board's intro.
+  const Json after = player.Drive("board");
+  EXPECT_EQ(after["rows"], before["rows"]);
+  EXPECT_EQ(after["tray"], before["tray"]);
+  EXPECT_EQ(after["score"], before["score"]);
+  EXPECT_EQ(after["combo"], before["combo"]);
+  EXPECT_EQ(after["ready"], true);
 }
 
 }  // namespace

@@ -453,14 +453,96 @@ TEST_F(OlderPlay, TheDevelopersMenuScoresDealsRaisesTheComboSwitchesAdsAndEndsTh
   EXPECT_FALSE(IsVisible("UisDebug"));
 }
 
-TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreen) {
+TEST_F(OlderPlay, UntilTheHomeRuleHoldsTheStartScreenGivesWayToTheBoardAfterItsMoment) {
+  // Five games and a best of 1999 are not enough yet.
+  State().classicPlayCount = 5;
+  State().classicBestScore = 1999;
+  Build(R"(<scene-older name="Older"/>)");
+  RunUntil([] { return !frame::UiFrame::UiStack().empty(); });
+  EXPECT_EQ(Top(), "PanelStart");
+  Wait(0.7);
+  EXPECT_EQ(Top(), "PanelStart");
+  EXPECT_FALSE(IsVisible("Classic"));
+  Wait(0.15);
+  EXPECT_EQ(Top(), "PanelGame");
+}
+
+TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreenAndTheAdventureDotGoesAtItsFirstTap) {
   State().classicPlayCount = 6;
   Start();
   EXPECT_EQ(Top(), "PanelStart");
-  EXPECT_TRUE(IsVisible("Adventure/red-dot"));  // Until its first tap.
+  for (const char* button : {"Settings", "Classic", "Adventure"}) EXPECT_TRUE(IsVisible(button)) << button;
+  EXPECT_TRUE(IsVisible("Adventure/red-dot"));
   Look("older-start");
+  Tap("Adventure");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  Tap("PanelCalendar/Back");
+  RunUntil([] { return Top() == "PanelStart"; });
+  // Back from another screen, the buttons pop in a moment later, the dot gone.
+  EXPECT_FALSE(IsVisible("Classic"));
+  RunUntil([this] { return IsVisible("Classic"); });
+  EXPECT_FALSE(IsVisible("Adventure/red-dot"));
+  RestartWorld();
+  Start();
+  EXPECT_FALSE(IsVisible("Adventure/red-dot"));  // For good.
   Tap("Classic");
   RunUntil([] { return Top() == "PanelGame"; });
+}
+
+// A classic game of 500 points whose trays hold pieces that fit nowhere on a board with no free 3 by 3.
+SavedGame DeadOnArrival() {
+  SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
+                  .gameData = {.enableDrag = true, .normalScore = 500, .leftReviveTimes = 2},
+                  .classicData = ClassicData{}};
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) {
+      if (x % 3 == 2 || y % 3 == 2) SetBlockForSpecifiedMatrix(saved.board, true, "green", {x, y});
+    }
+  }
+  for (int i = 0; i < kTraySlots; ++i) saved.trays.push_back({.shape = *GetShapeByName("9_D_1"), .blockType = "red"});
+  return saved;
+}
+
+TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesWithACountdownAndTheThirdGoesStraightToTheResult) {
+  State().classicPlayCount = 6;  // 200 points earn an offer.
+  State().classicBestScore = 100000;
+  State().firstPlay = false;
+  const SavedGame saved = DeadOnArrival();
+  SaveOlderState(State(), &saved);
+  Shared<DataFolder>().WaitUntilIdle();
+  State() = {};
+  Start();
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+  EXPECT_EQ(State().classicPlayCount, 7);  // Counted, until a revive takes it back.
+  EXPECT_EQ(TextOf("Revive/Dial/Second"), "5");
+  Wait(1.1);
+  EXPECT_EQ(TextOf("Revive/Dial/Second"), "4");
+  Look("older-revive");
+  Tap("Revive/ReviveButton");
+  EXPECT_FALSE(game.Data().isEnd);
+  EXPECT_EQ(State().classicPlayCount, 6);
+  EXPECT_EQ(game.Data().normalScore, 500);
+  for (const BottomMatrixData& tray : game.Trays()) EXPECT_FALSE(tray.used);
+
+  // The second offer is taken too; the third dead board gets none.
+  PlayUntilDead();
+  RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+  Tap("Revive/ReviveButton");
+  EXPECT_FALSE(game.Data().isEnd);
+  PlayUntilDead();
+  Wait(1);
+  EXPECT_FALSE(IsVisible("Revive/ReviveButton"));
+  EXPECT_TRUE(IsVisible("NoSpaceLeft"));
+  RunUntil([] { return Top() == "PanelClassicOver"; }, 10);
+  EXPECT_EQ(State().classicPlayCount, 7);
+  // No new best: the game-over layout, with the best beside the score.
+  RunUntil([this] { return IsVisible("GameOver/Continue"); });
+  EXPECT_FALSE(IsVisible("BestScore"));
+  EXPECT_EQ(TextOf("GameOver/Score"), std::to_string(game.Data().normalScore));
+  Tap("GameOver/Continue");
+  RunUntil([] { return Top() == "PanelGame" && PanelGame::Its()->Data().enableDrag; });
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
 }
 
 }  // namespace
