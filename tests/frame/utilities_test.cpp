@@ -2,11 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/texture.h"
+#include "engine/canvas/image.h"
+#include "engine/sprites/world_sprite.h"
 #include "engine/view/camera.h"
 #include "frame/collections.h"
 #include "frame/global.h"
 #include "frame/json_paths.h"
 #include "frame/number_texts.h"
+#include "frame/picture_effects.h"
 #include "frame/vectors.h"
 #include "support/engine/engine_test.h"
 
@@ -171,6 +175,36 @@ TEST(FrameNumberTexts, ColoursComeFromTheFirstSixHexDigits) {
   EXPECT_EQ(HexToRGBAColor("FF800080"), orange);
   EXPECT_FLOAT_EQ(HexToRGBAColor("ff8000", 51).a, 0.2f);
   for (const char* bad : {"#FF8000", "FF80", "GG8000"}) EXPECT_THROW(HexToRGBAColor(bad), InvalidArgument) << bad;
+}
+
+using FramePictureEffects = test::EngineTest;
+
+TEST_F(FramePictureEffects, EachCallGivesItsTargetsAFreshEffectOfItsKind) {
+  const Ref<Object> both = Object::Create("Both");
+  both->Add<Image>();
+  both->Add<SpriteRenderer>();
+  const Ref<Object> uiOnly = Object::Create("UiOnly");
+  uiOnly->Add<Image>();
+  const auto effects = [](const Ref<Object>& target) {
+    const Ref<SpriteRenderer> sprite = target->Get<SpriteRenderer>();
+    return std::pair(target->Get<Image>()->Effect(), sprite ? sprite->Effect() : ImageEffect{});
+  };
+
+  SetOutline2D(both, Color::FromRgb(0x0000ff), 3);
+  SetOutline2D(uiOnly, Color::FromRgb(0x0000ff), 3);
+  const ImageEffect outline{.outlineWidth = 3, .outlineColor = Color::FromRgb(0x0000ff)};
+  EXPECT_EQ(effects(both), std::pair(ImageEffect{}, outline));
+  EXPECT_EQ(effects(uiOnly).first, ImageEffect{});
+
+  // A tone replaces the outline, on both of an object's pictures.
+  SetHSV(both, 120, 0.5f);
+  const ImageEffect tone{.hue = 120, .saturation = 0.5f};
+  EXPECT_EQ(effects(both), std::pair(tone, tone));
+  ChangeHSV(uiOnly);
+  EXPECT_TRUE(effects(uiOnly).first.IsNone());
+
+  const auto page = std::make_shared<Texture>(TextureKind::Picture, 30, 20);
+  EXPECT_EQ(Texture2D_To_Sprite(page).Size(), Vec2(30, 20));
 }
 
 TEST(FrameVectors, AnglesAndMirrors) {
