@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frame/global.h"
 #include "frame/my_log.h"
 
 namespace zembrel::frame {
@@ -113,13 +114,14 @@ std::vector<std::string> AttrHost::GetContainedElementNames() const {
   return names;
 }
 
-std::string AttrHost::ElementsText() const {
-  std::string text = "{\n";
+void AttrHost::ShowElements() const {
+  std::string& text = Global::Its().stringBuilder;
+  text.clear();
+  text += "{\n";
   for (const auto& [name, element] : elements) text += name + " : " + element->ToString() + "   \n";
-  return text + "\n}";
+  text += "\n}";
+  MyLog::Info(text);
 }
-
-void AttrHost::ShowElements() const { MyLog::Info(ElementsText()); }
 
 void AttrHost::AddElement(const std::string& name, std::shared_ptr<Element> newElement) {
   if (ContainElement(name)) {
@@ -242,6 +244,74 @@ std::string AttrHost::SaveToString() const {
     saved[slot.name] = element && !excluded ? StateOf(*element) : Json(nullptr);
   }
   return saved.dump();
+}
+
+std::shared_ptr<AttrHost> AttrHost::CopiedByReflection() const {
+  const std::shared_ptr<AttrHost> copy = NewOfSameType();
+  copy->isCopy = true;
+  copy->inited = inited;
+  copy->refreshed = refreshed;
+  copy->thisId = thisId;
+  const ElementFields mine = const_cast<AttrHost&>(*this).Fields();
+  const ElementFields theirs = copy->Fields();
+  for (std::size_t i = 0; i < mine.slots.size(); ++i) {
+    const std::shared_ptr<Element> element = mine.slots[i].get();
+    theirs.slots[i].set(element ? element->GetDeepCopied() : nullptr);
+  }
+  for (const auto& [name, element] : elements) {
+    // The field's copy stands for the element that the field holds, so that both keep being one.
+    std::shared_ptr<Element> copied;
+    for (std::size_t i = 0; i < mine.slots.size() && !copied; ++i) {
+      if (mine.slots[i].name == name && mine.slots[i].get() == element) copied = theirs.slots[i].get();
+    }
+    copy->elements.emplace_back(name, copied ? copied : element->GetDeepCopied());
+  }
+  // Functions that the source's metadata gave may close over the source itself; the copy's own replace them.
+  if (std::ranges::all_of(theirs.slots, [](const ElementFields::Slot& slot) { return slot.get() != nullptr; })) {
+    copy->SetMetadata();
+  }
+  return copy;
+}
+
+std::vector<std::byte> AttrHost::WriteAsBytes() const {
+  ByteWriter out;
+  out.Put(inited);
+  out.Put(refreshed);
+  out.Put(thisId);
+  out.Put(static_cast<std::uint64_t>(elements.size()));
+  for (const auto& [name, element] : elements) {
+    out.Put(name);
+    out.Put(element->ElmentType());
+    element->WriteBytes(out);
+  }
+  return out.Bytes();
+}
+
+void AttrHost::ReadFromBytes(std::span<const std::byte> bytes) {
+  ByteReader in(bytes);
+  isCopy = true;
+  inited = in.Take<bool>();
+  refreshed = in.Take<bool>();
+  thisId = in.TakeText();
+  const ElementFields fields = Fields();
+  for (const ElementFields::Slot& slot : fields.slots) slot.set(nullptr);
+  elements.clear();
+  for (auto count = in.Take<std::uint64_t>(); count > 0; --count) {
+    const std::string name = in.TakeText();
+    const std::string kind = in.TakeText();
+    const auto slot = std::ranges::find(fields.slots, name, &ElementFields::Slot::name);
+    std::shared_ptr<Element> element = slot == fields.slots.end() ? nullptr : slot->make();
+    if (!element || element->ElmentType() != kind) {
+      throw InvalidOperation("The element " + name + " (" + kind + ") has no field of its kind to be read into");
+    }
+    element->ReadBytes(in);
+    slot->set(element);
+    elements.emplace_back(name, element);
+  }
+  // A field whose element had been removed stays empty, and the metadata, which expects them all, is not set then.
+  if (std::ranges::all_of(fields.slots, [](const ElementFields::Slot& slot) { return slot.get() != nullptr; })) {
+    SetMetadata();
+  }
 }
 
 void AttrHost::ReadSaved(std::string_view str) {

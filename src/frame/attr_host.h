@@ -1,7 +1,10 @@
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,9 +52,8 @@ class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrH
   bool ContainElement(std::string_view name) const { return GetElementByName(name) != nullptr; }
   std::vector<std::string> GetContainedElementNames() const;
   const Table& Elements() const { return elements; }
-  // One info line listing every element.
+  // One info line listing every element, built in the global pool's shared text buffer.
   void ShowElements() const;
-  std::string ElementsText() const;
 
   // Refused with an error in the log when the name is taken.
   void AddElement(const std::string& name, std::shared_ptr<Element> newElement);
@@ -89,6 +91,20 @@ class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrH
     host->ReadSaved(str);
     return host;
   }
+
+  // The two deep copies (`DeepCopyByReflection`, `DeepCopyByBinary`) carry the host's life-cycle state and every
+  // entry of its table, in order, with values of lists and records copied rather than shared. Fields that are not
+  // elements start afresh.
+  //
+  // A host of the same type holding copies of the elements themselves; its own metadata then gives their providers,
+  // getters and setters, which may close over the host they belong to.
+  std::shared_ptr<AttrHost> CopiedByReflection() const;
+  // Each table entry as its name, its kind and the state that the kind writes as bytes (see `Element::WriteBytes`).
+  std::vector<std::byte> WriteAsBytes() const;
+  // Into a host made with its default constructor: every entry goes back into the element field of its name, and the
+  // metadata gives providers, getters and setters again. Throws `InvalidOperation` for an entry that no field of its
+  // kind can take.
+  void ReadFromBytes(std::span<const std::byte> bytes);
 
  protected:
   // The element fields, own class first: `f.Add(ELEMENT(weight))`, then the base's `DescribeElements`.
@@ -159,6 +175,20 @@ class AttrHostSingleton : public HostType<T> {
     AttrHost::Init();
   }
 };
+
+// Field by field: the copy holds copies of the host's elements.
+template <std::derived_from<AttrHost> T>
+std::shared_ptr<T> DeepCopyByReflection(const T& host) {
+  return std::static_pointer_cast<T>(host.CopiedByReflection());
+}
+// Through a byte stream: the values are written and read back into a new host, whose metadata sets up its functions.
+template <std::derived_from<AttrHost> T>
+std::shared_ptr<T> DeepCopyByBinary(const T& host) {
+  const std::vector<std::byte> bytes = host.WriteAsBytes();
+  auto copy = std::make_shared<T>();
+  copy->ReadFromBytes(bytes);
+  return copy;
+}
 
 }  // namespace zembrel::frame
 

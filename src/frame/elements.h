@@ -14,6 +14,7 @@
 
 #include "engine/async/ref.h"
 #include "engine/scene/object.h"
+#include "frame/bytes.h"
 #include "frame/json_paths.h"
 
 // Named typed values: the state of an attribute host or of a data-table row. Whatever their type, they can all be
@@ -51,6 +52,24 @@ bool IsNullHeld(const Held<T>& value) {
 }
 
 template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+// A copy that shares nothing with `value`: a list or record held through a pointer is copied too (one of a derived
+// class than the element's is shared, as it cannot be copied whole). A reference to an object stays one.
+template <class T>
+Held<T> CopyHeld(const Held<T>& value) {
+  if constexpr (IsShared<T>::value) {
+    using Pointee = typename T::element_type;
+    if constexpr (std::is_copy_constructible_v<Pointee> && !std::is_abstract_v<Pointee>) {
+      if (value && typeid(*value) == typeid(Pointee)) return std::make_shared<Pointee>(*value);
+    }
+  }
+  return value;
+}
+
+template <class T>
 std::string HeldToString(const Held<T>& value) {
   if constexpr (kPlainValue<T>) {
     return fmt::format("{}", value);
@@ -78,6 +97,13 @@ class Element {
   virtual std::string ElmentType() const = 0;
   virtual void Release() = 0;
   virtual std::string ToString() const = 0;
+  // As `GetCopied`, with a list or record value copied instead of shared.
+  virtual std::shared_ptr<Element> GetDeepCopied() const { return GetCopied(); }
+  // The state that a copy through bytes carries: for the kinds that hold one, the value (and an `Elm`'s default).
+  // Providers, getters and setters have no byte form; a host's metadata gives them again. Throws `InvalidOperation`
+  // for a value that has none either, such as a reference to an object.
+  virtual void WriteBytes(ByteWriter& out) const {}
+  virtual void ReadBytes(ByteReader& in) {}
 
   // A write of `value` as a U. A null of a nullable U releases the element, whatever its type.
   template <class U>
@@ -155,6 +181,8 @@ class ElementValue : public Element {
   bool IsNull() const override { return IsNullHeld<T>(value_); }
   void Release() override { value_ = Held<T>{}; }
   std::string ToString() const override { return IsNull() ? "[ null ]" : HeldToString<T>(value_); }
+  void WriteBytes(ByteWriter& out) const override { WriteValue(out, value_); }
+  void ReadBytes(ByteReader& in) override { value_ = ReadValue<Held<T>>(in); }
 
  protected:
   void SetTyped(const std::type_info& type, const void* value) override {
@@ -177,7 +205,21 @@ class Elm : public ElementValue<T> {
 
   void Reset() override { this->SetVal(value); }
   std::shared_ptr<Element> GetCopied() const override { return std::make_shared<Elm>(*this); }
+  std::shared_ptr<Element> GetDeepCopied() const override {
+    const auto copy = std::make_shared<Elm>(*this);
+    copy->value_ = CopyHeld<T>(this->value_);
+    copy->value = CopyHeld<T>(value);
+    return copy;
+  }
   std::string ElmentType() const override { return "Elm"; }
+  void WriteBytes(ByteWriter& out) const override {
+    ElementValue<T>::WriteBytes(out);
+    WriteValue(out, value);
+  }
+  void ReadBytes(ByteReader& in) override {
+    ElementValue<T>::ReadBytes(in);
+    value = ReadValue<Held<T>>(in);
+  }
 
   Held<T> value{};  // the default
 };
@@ -192,6 +234,11 @@ class Elm_ : public ElementValue<T> {
     if (_getDefault) this->value_ = _getDefault();
   }
   std::shared_ptr<Element> GetCopied() const override { return std::make_shared<Elm_>(*this); }
+  std::shared_ptr<Element> GetDeepCopied() const override {
+    const auto copy = std::make_shared<Elm_>(*this);
+    copy->value_ = CopyHeld<T>(this->value_);
+    return copy;
+  }
   std::string ElmentType() const override { return "Elm_"; }
 
  private:

@@ -74,6 +74,9 @@ class Global : public Singleton<Global> {
 
   // Cleared while the scene loader loads, set when loading has ended.
   bool loadOver = false;
+  // One text buffer that the attribute hosts print their elements into, cleared by each print; made once, and kept by
+  // the refreshes. Main thread only.
+  std::string stringBuilder;
 
  protected:
   void Init() override {}

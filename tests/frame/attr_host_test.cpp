@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/attr_host.h"
+#include "frame/global.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -172,6 +173,116 @@ TEST(FrameAttrHosts, ASaveLeavesComputedElementsOutAndALoadKeepsItsValuesUntilIn
   EXPECT_EQ(loaded->label->Get<std::string>(), "rook");
   loaded->TryInit();
   EXPECT_EQ(loaded->weight->Val(), 1);
+}
+
+// One element of each kind, over the types that hosts hold.
+class Specimen : public HostType<Specimen> {
+ public:
+  std::shared_ptr<Elm<int>> count;
+  std::shared_ptr<Elm<float>> speed;
+  std::shared_ptr<Elm<std::int64_t>> since;
+  std::shared_ptr<Elm<bool>> flag;
+  std::shared_ptr<Elm<std::string>> name;
+  std::shared_ptr<Elm<std::string>> none;
+  std::shared_ptr<Elm_<std::shared_ptr<std::vector<int>>>> completes;
+  std::shared_ptr<Elm_<Json>> raw;
+  std::shared_ptr<Elm_Compute<std::string>> title;
+  std::shared_ptr<Elm_Custom<int>> stored;
+  int held = 0;
+
+ protected:
+  void DescribeElements(ElementFields& f) override {
+    f.Add(ELEMENT(count)).Add(ELEMENT(speed)).Add(ELEMENT(since)).Add(ELEMENT(flag)).Add(ELEMENT(name));
+    f.Add(ELEMENT(none)).Add(ELEMENT(completes)).Add(ELEMENT(raw)).Add(ELEMENT(title)).Add(ELEMENT(stored));
+  }
+  void SetMetadata() override {
+    count->SetDefault(1);
+    completes->SetDefultProvider([] { return std::make_shared<std::vector<int>>(3, 0); });
+    title->UseGetter([this](const std::optional<std::string>&) { return "Sir " + name->Val().value_or("?"); });
+    stored->UseGetter([this](int) { return held; });
+    stored->UseSetter([this](int value) { held = value; });
+  }
+  void InitAttr() override {}
+  void AfterAttrInited() override {}
+};
+
+TEST(FrameHostCopies, ThroughBytesAndFieldByFieldGiveTheSameIndependentHost) {
+  Specimen source;
+  source.TryInit();
+  source.speed->SetVal(2.5f);
+  source.since->SetVal(std::int64_t{1} << 40);
+  source.flag->SetVal(true);
+  source.name->SetVal("Ada");
+  (*source.completes->Val())[1] = 7;
+  source.raw->SetVal(Json::parse(R"({"a": [1, 2.0]})"));
+  source.stored->Set<int>(4);
+
+  const std::shared_ptr<Specimen> copies[] = {DeepCopyByReflection(source), DeepCopyByBinary(source)};
+  // The source changes after the copies: none of it reaches them.
+  source.name->SetVal("Bob");
+  (*source.completes->Val())[1] = 9;
+  source.count->SetDefault(5);
+  const struct {
+    const char* element;
+    const char* text;
+  } cases[] = {
+      {"count", "1"},
+      {"speed", "2.5"},
+      {"since", "1099511627776"},
+      {"flag", "true"},
+      {"name", "Ada"},
+      {"none", "[ null ]"},
+      {"raw", R"({"a":[1,2.0]})"},
+      {"title", "Sir Ada"},
+      // Only elements are copied: the setter's own field starts afresh.
+      {"stored", "0"},
+  };
+  for (const std::shared_ptr<Specimen>& copy : copies) {
+    EXPECT_EQ(copy->GetContainedElementNames(), source.GetContainedElementNames());
+    for (const auto& c : cases) EXPECT_EQ(copy->GetElementByName(c.element)->ToString(), c.text) << c.element;
+    EXPECT_THAT(*copy->completes->Val(), ElementsAre(0, 7, 0));
+    EXPECT_EQ(copy->count->Default(), 1);
+    // Initialised as its source was: a first use does not reset it.
+    copy->TryInit();
+    EXPECT_EQ(copy->name->Val(), "Ada");
+    copy->stored->Set<int>(6);
+    EXPECT_EQ(copy->held, 6);
+    EXPECT_EQ(source.held, 4);
+  }
+}
+
+class Holder : public HostType<Holder> {
+ public:
+  std::shared_ptr<Elm<Ref<Object>>> target;
+
+ protected:
+  void DescribeElements(ElementFields& f) override { f.Add(ELEMENT(target)); }
+  void SetMetadata() override {}
+  void InitAttr() override {}
+  void AfterAttrInited() override {}
+};
+
+using FrameHostObjectCopies = test::EngineTest;
+
+TEST_F(FrameHostObjectCopies, AnObjectIsSharedFieldByFieldAndHasNoBytes) {
+  Holder holder;
+  holder.TryInit();
+  const Ref<Object> board = Object::Create("Board");
+  holder.target->SetVal(board);
+  EXPECT_EQ(DeepCopyByReflection(holder)->target->Val(), board);
+  EXPECT_THROW(DeepCopyByBinary(holder), InvalidOperation);
+}
+
+TEST_F(FrameHostObjectCopies, AHostPrintsItsElementsIntoTheSharedTextBuffer) {
+  Pawn pawn;
+  pawn.TryInit();
+  pawn.kind->SetVal("rook");
+  Global::Its().stringBuilder = "left over";
+  pawn.ShowElements();
+  const std::string printed = "{\nweight : 1   \nspeed : 0   \nkind : rook   \nlabel : rook   \n\n}";
+  EXPECT_EQ(Global::Its().stringBuilder, printed);
+  Global::RefreshOnNextUse();
+  EXPECT_EQ(Global::Its().stringBuilder, printed);
 }
 
 // The older build's global state loads itself through its own `Its`.
