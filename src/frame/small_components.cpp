@@ -18,9 +18,17 @@ namespace {
 
 constexpr float kStepsPerSecond = 50;
 
-std::string InstanceKey(const char* prefix, const void* self) {
-  return prefix + std::to_string(reinterpret_cast<std::uintptr_t>(self));
-}
+// Set while an entrance runs, however it ends.
+class RunningFlag {
+ public:
+  explicit RunningFlag(bool& running) : running(running) { running = true; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+  ~RunningFlag() { running = false; }
+
+ private:
+  bool& running;
+};
 
 }  // namespace
 
@@ -34,16 +42,48 @@ void TimeFeature::Refresh() { CorTime(RoutineToken()).Forget(); }
 
 ZEMBREL_COMPONENT(TimeBlink);
 
-void TimeBlink::Describe(Fields<TimeBlink>& f) { f.Base<TimeColoured>().Add(FIELD(interval)); }
+void TimeBlink::Describe(Fields<TimeBlink>& f) { f.Base<TimeFeature>().Add(FIELD(interval)); }
+
+void TimeBlink::Record() {
+  graphics.clear();
+  for (const Ref<Graphic>& each : GetObject().GetAllInChildren<Graphic>(Inactive::Include)) {
+    graphics.emplace_back(each, each->GetColor());
+  }
+}
+
+void TimeBlink::Refresh() { Start(); }
+
+void TimeBlink::Start() {
+  blinking.Cancel();
+  blinking = CancellationSource::Linked(RoutineToken());
+  CorTime(blinking.Token()).Forget();
+}
+
+void TimeBlink::ShowAll(bool shown) {
+  for (const auto& [each, remembered] : graphics) {
+    if (each) each->SetColor(shown ? remembered : Color::Clear());
+  }
+}
 
 Task<> TimeBlink::CorTime(CancellationToken token) {
-  if (!graphic) co_return;
+  if (graphics.empty()) co_return;
   for (;;) {
-    graphic->SetColor(color);
+    ShowAll(true);
     co_await MyAsync::Delay(interval, token);
-    graphic->SetColor(Color::Clear());
+    ShowAll(false);
     co_await MyAsync::Delay(interval, token);
   }
+}
+
+void TimeBlink::OnEnable() {
+  if (std::exchange(stoppedByDisable, false)) Start();
+}
+
+void TimeBlink::OnDisable() {
+  if (!refreshed || blinking.IsCancelled()) return;
+  blinking.Cancel();
+  ShowAll(true);
+  stoppedByDisable = true;
 }
 
 ZEMBREL_COMPONENT(TimeColor);
@@ -62,11 +102,13 @@ Task<> TimeColor::CorTime(CancellationToken token) {
   graphic->SetColor(color);
   co_await MyAsync::Delay(startTime, token);
   const float span = endTime - startTime;
-  co_await ui::UiColoring(graphic, toColor, span);
+  // The tweens stop with the routine, when the component is disposed.
+  const CancellationSource tweens = CancellationSource::Linked(token);
+  co_await ui::UiColoring(graphic, toColor, span, tweens);
   if (!loop) co_return;
   co_await MyAsync::Delay(loopInterval, token);
   for (;;) {
-    ui::UiColoring(graphic, toColor, span);
+    ui::UiColoring(graphic, toColor, span, tweens);
     co_await MyAsync::Delay(span, token);
     co_await MyAsync::Delay(loopInterval, token);
   }
@@ -107,7 +149,8 @@ void TimeExpand::Describe(Fields<TimeExpand>& f) {
 Task<> TimeExpand::CorTime(CancellationToken token) {
   GetObject().SetLocalScale(scale);
   co_await MyAsync::Delay(startTime, token);
-  co_await ui::Expanding(Ref<Object>(&GetObject()), xFactor, yFactor, zFactor, endTime - startTime);
+  co_await ui::Expanding(Ref<Object>(&GetObject()), xFactor, yFactor, zFactor, endTime - startTime,
+                         CancellationSource::Linked(token));
 }
 
 ZEMBREL_COMPONENT(TimeSimpleAnim);
@@ -269,12 +312,12 @@ ZEMBREL_COMPONENT(UiAnimColor);
 void UiAnimColor::Describe(Fields<UiAnimColor>& f) { f.Base<MyMono>().Add(FIELD(duration)); }
 
 void UiAnimColor::OnEnable() {
-  MyAsync::Its()
-      .StartThrottling(InstanceKey("UiAnimColor", this),
-                       [target = Ref<Object>(&GetObject()), seconds = duration](CancellationSource source) {
-                         return ui::AllUiFromClearToOriginColor(target, seconds, source).task;
-                       })
-      .Forget();
+  if (!running) Run().Forget();
+}
+
+Task<> UiAnimColor::Run() {
+  const RunningFlag flag(running);
+  co_await ui::AllUiFromClearToOriginColor(Ref<Object>(&GetObject()), duration).task;
 }
 
 ZEMBREL_COMPONENT(UiAnimExpandOnce);
@@ -285,12 +328,12 @@ void UiAnimExpandOnce::Describe(Fields<UiAnimExpandOnce>& f) {
 
 void UiAnimExpandOnce::OnEnable() {
   if (originSize.x == 0) originSize = GetObject().LocalScale();
-  MyAsync::Its()
-      .StartThrottling(
-          InstanceKey("UiAnimExpandOnce", this),
-          [target = Ref<Object>(&GetObject()), size = originSize, ratio = startRatio, seconds = duration](
-              CancellationSource source) { return ui::ExpandOnce(target, size, ratio, 1, seconds, source).task; })
-      .Forget();
+  if (!running) Run().Forget();
+}
+
+Task<> UiAnimExpandOnce::Run() {
+  const RunningFlag flag(running);
+  co_await ui::ExpandOnce(Ref<Object>(&GetObject()), originSize, startRatio, 1, duration).task;
 }
 
 }  // namespace zembrel::frame

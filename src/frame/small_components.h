@@ -41,14 +41,28 @@ class TimeColoured : public TimeFeature {
   Color color;
 };
 
-// Shows and hides its graphic every `interval` seconds, for as long as it runs.
-class TimeBlink : public TimeColoured {
+// Shows and hides its object every `interval` seconds, for as long as it runs: every graphic on and below it, its
+// image and its labels alike, in the colours they had when it initialised. Switched off, it stops with them all shown
+// as remembered, and it blinks again when it is switched back on. A new refresh starts the blink afresh.
+class TimeBlink : public TimeFeature {
  public:
   static void Describe(Fields<TimeBlink>& f);
   float interval = 0.5f;
 
  protected:
+  void Record() override;
+  void Refresh() override;
   Task<> CorTime(CancellationToken token) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void Start();
+  void ShowAll(bool shown);
+
+  std::vector<std::pair<Ref<Graphic>, Color>> graphics;
+  CancellationSource blinking;
+  bool stoppedByDisable = false;
 };
 
 // From its own colour to `toColor` between `startTime` and `endTime`; with `loop`, again every `loopInterval`.
@@ -220,7 +234,9 @@ class FnVarySorting : public MyCachedMono {
   void Apply();
 };
 
-// Each time its object is switched on, every active graphic on and below it fades in from clear.
+// Each time its object is switched on, every active graphic on and below it fades in from clear; not while a fade
+// still runs. Entrances keep their runs to themselves, so that one on a screen of the current build starts nothing of
+// the frame's named tasks.
 class UiAnimColor : public MyMono {
  public:
   static void Describe(Fields<UiAnimColor>& f);
@@ -228,9 +244,15 @@ class UiAnimColor : public MyMono {
 
  protected:
   void OnEnable() override;
+
+ private:
+  Task<> Run();
+
+  bool running = false;
 };
 
-// Each time its object is switched on, it grows from `startRatio` of its size back to its size.
+// Each time its object is switched on, it grows from `startRatio` of its size back to its size; not while it still
+// grows.
 class UiAnimExpandOnce : public MyMono {
  public:
   static void Describe(Fields<UiAnimExpandOnce>& f);
@@ -241,7 +263,10 @@ class UiAnimExpandOnce : public MyMono {
   void OnEnable() override;
 
  private:
+  Task<> Run();
+
   Vec3 originSize{0};
+  bool running = false;
 };
 
 }  // namespace zembrel::frame

@@ -2,6 +2,8 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/text.h"
+#include "frame/my_async.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -17,6 +19,40 @@ class FrameSmallComponents : public test::EngineTest {
 
   Ref<Canvas> screen = Canvas::Create();
 };
+
+TEST_F(FrameSmallComponents, ABlinkHidesItsLabelWithItsImageAndShowsBothWhenSwitchedOffMidBlink) {
+  const Ref<Object> badge = Show(R"(<Image name="Badge" color="#ff0000 0.8"><TimeBlink interval="0.2"/>
+    <Text name="Label" text="New" color="#ffffff"/></Image>)");
+  const Ref<Image> image = badge->Get<Image>();
+  const Ref<Text> label = badge->GetInChildren<Text>();
+  const auto alphas = [&] { return std::pair(image->GetColor().a, label->GetColor().a); };
+  Wait(0.3);
+  EXPECT_EQ(alphas(), std::pair(0.0f, 0.0f));
+
+  badge->SetActive(false);
+  EXPECT_EQ(image->GetColor(), Color::FromRgb(0xff0000).WithAlpha(0.8f));
+  EXPECT_EQ(label->GetColor(), Color::White());
+  Wait(0.4);
+  EXPECT_EQ(alphas(), std::pair(0.8f, 1.0f));
+
+  badge->SetActive(true);
+  Wait(0.3);
+  EXPECT_EQ(alphas(), std::pair(0.0f, 0.0f));
+  Wait(0.2);
+  EXPECT_EQ(alphas(), std::pair(0.8f, 1.0f));
+}
+
+TEST_F(FrameSmallComponents, AnEntranceShownAgainWhileItRunsGoesOnAndStartsNothingOfTheFramesNamedTasks) {
+  const Ref<Object> toast = Show(R"(<Image name="Toast"><UiAnimExpandOnce startRatio="0.5" duration="0.1"/>
+    <UiAnimColor duration="0.1"/></Image>)");
+  Wait(0.05);
+  toast->SetActive(false);
+  toast->SetActive(true);
+  EXPECT_GT(toast->LocalScale().x, 0.6f);
+  Wait(0.3);
+  EXPECT_NEAR(toast->LocalScale().x, 1, 1e-4);
+  EXPECT_FALSE(MyAsync::Exists());
+}
 
 TEST_F(FrameSmallComponents, ABlinkAlternatesEveryInterval) {
   const Ref<Object> badge = Show(R"(<Image name="Badge" color="#ff0000"><TimeBlink interval="0.2"/></Image>)");
@@ -62,6 +98,21 @@ TEST_F(FrameSmallComponents, TimedChangesWaitForTheirStart) {
   EXPECT_NEAR(object->LocalScale().x, 2, 1e-4);
   EXPECT_EQ(object->LocalScale().y, 1);
   EXPECT_FALSE(object->Get<Image>()->IsEnabled());
+}
+
+TEST_F(FrameSmallComponents, TimedChangesStopWhereTheyAreWhenDisposed) {
+  const Ref<Object> object = Show(R"(<Image name="Glow" color="#000000" scale="1">
+    <TimeColor toColor="#ffffff" endTime="0.4"/> <TimeExpand xFactor="3" yFactor="3" zFactor="3" endTime="0.4"/>
+  </Image>)");
+  Wait(0.1);
+  for (const Ref<MyCachedMono>& timed : object->GetAll<MyCachedMono>()) timed->TryDispose();
+  const Color color = object->Get<Image>()->GetColor();
+  const Vec3 scale = object->LocalScale();
+  EXPECT_GT(color.r, 0);
+  EXPECT_GT(scale.x, 1);
+  Wait(0.5);
+  EXPECT_EQ(object->Get<Image>()->GetColor(), color);
+  EXPECT_EQ(object->LocalScale(), scale);
 }
 
 TEST_F(FrameSmallComponents, ASpriteAnimationPlaysOnceThenStops) {

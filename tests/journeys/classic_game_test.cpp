@@ -1,10 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "engine/canvas/camera.h"
 #include "engine/canvas/graphic.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/host/files.h"
 #include "engine/view/pass.h"
+#include "frame/activing.h"
+#include "frame/global.h"
+#include "frame/my_async.h"
 #include "platform/ads/house_ads.h"
 #include "puzzle/play/gameplay_panel.h"
 #include "puzzle/play/piece_drag.h"
@@ -269,6 +275,7 @@ TEST_F(ClassicJourney, AnOfferThatCannotBePaidRunsOutAfterFiveSeconds) {
   EXPECT_NEAR(Time::Seconds() - offered, 5, 0.2);
   EXPECT_THAT(TakeSounds(), Contains("CountDown").Times(4));
   EXPECT_EQ(Db("focusADCoin"), 99);
+  EXPECT_FALSE(frame::MyAsync::Exists());
 }
 
 // Where in the frame's passes an object's graphic is drawn; -1 when it is not.
@@ -308,6 +315,31 @@ TEST_F(ClassicJourney, TheInGameSettingsScrimCoversTheBannerAd) {
   const int banner = DrawnAt(Find("HouseBanner/Slot/Card"));
   ASSERT_GE(banner, 0);
   EXPECT_GT(DrawnAt(Find("Mask")), banner);
+}
+
+TEST_F(ClassicJourney, TheWayHomeBlinksInTheSettingsAndIsWholeWhenTheyReopen) {
+  Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
+  Tap("GameplayPanel/Settings");
+  Until("SettingPanel");
+  const Ref<Image> dot = Find("BackHome/RedDot")->Get<Image>();
+  std::set<float> alphas;
+  for (int i = 0; i < 6; ++i) {
+    Wait(0.25);
+    alphas.insert(dot->GetColor().a);
+  }
+  EXPECT_EQ(alphas, (std::set<float>{0, 1}));
+
+  // Closed while the dot is out, it comes back whole.
+  RunUntil([&] { return dot->GetColor().a == 0; });
+  Tap("Window/Close");
+  UntilReady();
+  Tap("GameplayPanel/Settings");
+  Until("SettingPanel");
+  EXPECT_EQ(Find("BackHome/RedDot")->Get<Image>()->GetColor().a, 1);
+  // The blink, like the play screen's entrances, starts nothing of the older build's framework.
+  EXPECT_FALSE(frame::MyAsync::Exists());
+  EXPECT_FALSE(frame::Global::Exists());
+  EXPECT_FALSE(World::Current().FindComponent<frame::Activing>());
 }
 
 TEST_F(ClassicJourney, AReviveWhoseAdFailsSaysSoAndEndsTheGame) {
