@@ -3,6 +3,7 @@
 #include "city_fixture.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
+#include "minigames/pavlune/mini_game_pavlune.h"
 
 namespace zembrel::pavlune::test {
 namespace {
@@ -52,6 +53,16 @@ TEST_F(PlayerDataTest, TwoFillsThatOverlapGiveOneGiftAndTheCacheFollowsTheKeys) 
   Settle();
   EXPECT_EQ(cache.winningStreak, 4);
   EXPECT_EQ(cache.compass, 10);
+}
+
+// The page of games shows the city's next level from the levels won.
+TEST_F(PlayerDataTest, TheProgressTextCountsFromTheLevelsWon) {
+  const Ref<MiniGame_Pavlune> game = Object::Create("City")->Add<MiniGame_Pavlune>();
+  EXPECT_EQ(Await(game->GameInfo()), "Level : 1") << "nothing stored";
+  for (const auto& [won, text] : {std::pair{0, "Level : 1"}, {4, "Level : 5"}, {-2, "Level : 1"}}) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::Qzv_Level(), won));
+    EXPECT_EQ(Await(game->GameInfo()), text) << won;
+  }
 }
 
 class CatalogueTest : public zembrel::test::EngineTest {};
