@@ -1,4 +1,5 @@
 #include "city_fixture.h"
+#include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/screens/goals_bar.h"
 
@@ -146,6 +147,31 @@ TEST_F(PlayTest, AGroupIsCollectedInItsOrder) {
   Wait(1);
   EXPECT_THAT(BarIds(), ElementsAre("Sign"));
   EXPECT_TRUE(door->clickable);
+}
+
+// Where items overlap, a tap takes the one drawn on top; items already on the bar are not there to be taken.
+TEST_F(PlayTest, ATapPicksTheTopMostItemThatIsNotOnTheBar) {
+  const Ref<Object> map = Build(R"(<Object>
+    <Camera name="Eye" pos="100 0" z="-10" orthographicSize="6"><pavlune.RaycastWithSortingOrder2D mainCamera="."/></Camera>
+    <Object name="Low" pos="100 0"><pavlune.ClickableItem_Pavlune id="low"/>
+      <Object name="Look"><SpriteRenderer size="60 60" sortingOrder="3"/></Object><BoxCollider2D size="2 2"/></Object>
+    <Object name="High" pos="100.5 0"><pavlune.ClickableItem_Pavlune id="high"/>
+      <Object name="Look"><SpriteRenderer size="60 60" sortingOrder="7"/></Object><BoxCollider2D size="2 2"/></Object>
+  </Object>)");
+  const auto picker = map->Find("Eye")->Get<RaycastWithSortingOrder2D>();
+  const Vec2 centre = Vec2(map->Find("Eye")->Get<Camera>()->WorldToScreenPoint(Vec3(100.25f, 0, 0)));
+  const auto ids = [&] {
+    std::vector<std::string> found;
+    for (const auto& item : picker->ItemsAt(centre)) found.push_back(item->id);
+    return found;
+  };
+  EXPECT_THAT(ids(), ElementsAre("high", "low"));
+  map->Find("Low/Look")->Get<WorldSprite>()->SetSortingOrder(9);
+  EXPECT_THAT(ids(), ElementsAre("low", "high"));
+  map->Find("Low")->Get<ClickableItem_Pavlune>()->isOnBar = true;
+  EXPECT_THAT(ids(), ElementsAre("high"));
+  map->Find("High")->Get<ClickableItem_Pavlune>()->isOnBar = true;
+  EXPECT_THAT(ids(), IsEmpty());
 }
 
 class LevelListTest : public PlayTest {
