@@ -1,4 +1,5 @@
 #include "city_fixture.h"
+#include "headless/gestures.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/screens/goals_bar.h"
@@ -172,6 +173,23 @@ TEST_F(PlayTest, ATapPicksTheTopMostItemThatIsNotOnTheBar) {
   EXPECT_THAT(ids(), ElementsAre("high"));
   map->Find("High")->Get<ClickableItem_Pavlune>()->isOnBar = true;
   EXPECT_THAT(ids(), IsEmpty());
+}
+
+// The wheel is the pinch on a desktop: it zooms in as far as 5 and out as far as the last border reckoning allows.
+TEST_F(PlayTest, APinchStopsAtTheClosestAndTheWidestZoom) {
+  const Ref<Object> eye = Build(R"(<Camera name="Eye" pos="100 0" z="-10" orthographicSize="10">
+    <pavlune.CameraZoom mainCamera="." maxOrthoSize="14"/></Camera>)");
+  const Ref<Camera> camera = eye->Get<Camera>();
+  Frames(2);
+  const struct {
+    float notches;
+    float size;
+  } cases[] = {{1, 5}, {-1, 14}, {1, 5}};
+  for (const auto& [notches, size] : cases) {
+    for (int turn = 0; turn < 100; ++turn) headless::TurnWheel(GetHost(), {540, 960}, notches);
+    Wait(0.5);
+    EXPECT_FLOAT_EQ(camera->OrthographicSize(), size) << notches;
+  }
 }
 
 class LevelListTest : public PlayTest {
