@@ -115,5 +115,67 @@ TEST(SharedRules, BothBuildsAgreeMoveByMove) {
   EXPECT_GT(combos, 20);
 }
 
+// The moves that random play seldom reaches: an all-clear, a row and a column at once, a combo carried on.
+TEST(SharedRules, BothBuildsAgreeOnAllClearsCrossingLinesAndCombos) {
+  const auto row = [](int y, int from, int to) {
+    std::vector<Cell> cells;
+    for (int x = from; x <= to; ++x) cells.push_back({x, y});
+    return cells;
+  };
+  const auto column = [](int x, int from, int to) {
+    std::vector<Cell> cells;
+    for (int y = from; y <= to; ++y) cells.push_back({x, y});
+    return cells;
+  };
+  const auto join = [](std::vector<Cell> a, const std::vector<Cell>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* name;
+    std::vector<Cell> board;
+    const char* piece;
+    Cell anchor;  // Of the older build's piece, its first cell.
+    int combo;    // Before the move.
+    int lines;
+    bool allClear;
+  } moves[] = {
+      {"a row that empties the board", row(0, 0, 6), "1_D_1", {7, 0}, kNoCombo, 1, true},
+      {"a row and a column at once", join(row(0, 0, 6), column(7, 1, 7)), "1_D_1", {7, 0}, kNoCombo, 2, true},
+      {"two rows by one upright piece", join(row(0, 0, 6), row(1, 0, 6)), "2_I_2", {7, 0}, kNoCombo, 2, true},
+      {"a row with a block left over", join(row(0, 0, 5), {{3, 3}}), "2_I_1", {6, 0}, kNoCombo, 1, false},
+      {"a combo carried on", join(row(0, 0, 5), {{3, 3}}), "2_I_1", {6, 0}, 2, 1, false},
+      {"nothing cleared ends no combo at once", {{3, 3}}, "1_D_1", {0, 0}, 2, 0, false},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    Twins twins = NewClassicTwins();
+    for (Cell cell : m.board) {
+      twins.host.board.Paint(cell, "blue");
+      SetBlockForSpecifiedMatrix(twins.board, true, "blue", cell);
+    }
+    twins.host.gameData.combo = m.combo;
+    twins.data.combo = m.combo;
+    const Shape& shape = *GetShapeByName(m.piece);
+    twins.host.tray[0] = puzzle::FilledSlot(shape, "red");
+    const std::optional<puzzle::CellList> cells = LandingCells(shape, twins.board, m.anchor);
+    ASSERT_TRUE(cells);
+    const puzzle::Move move{0, m.anchor - (shape.front() - puzzle::ReferenceCell(shape))};
+    const puzzle::DropResult hostResult = puzzle::Drop(twins.host, move);
+    const Placement placed = PaintPlacement(twins.board, twins.data, {.hasClassicData = true}, "red", *cells);
+    EXPECT_TRUE(SameBoard(twins));
+    EXPECT_EQ(placed.eliminationCount, m.lines);
+    EXPECT_EQ(hostResult.lines.Count(), m.lines);
+    EXPECT_EQ(placed.isAllCleared, m.allClear);
+    EXPECT_EQ(hostResult.allClear, m.allClear);
+    EXPECT_EQ(placed.allClearScore > 0, m.allClear);
+    EXPECT_EQ(placed.scoredAtOnce + placed.allClearScore, hostResult.points);
+    EXPECT_EQ(placed.comboScore, hostResult.comboBonus);
+    EXPECT_EQ(placed.comboScore > 0, m.combo >= 1 && m.lines > 0);
+    EXPECT_EQ(twins.data.combo, twins.host.gameData.combo);
+    EXPECT_EQ(twins.data.noCombo, twins.host.gameData.noCombo);
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::older
