@@ -150,6 +150,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
     }
   }
   pass = nullptr;
+  glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
 }
@@ -184,7 +185,7 @@ void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, 
     if (pass->depthTest) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
-      glDepthMask(GL_TRUE);
+      glDepthMask(GL_FALSE);
     } else {
       glDisable(GL_DEPTH_TEST);
     }
@@ -195,12 +196,17 @@ void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect*
   pass = &next;
   Scissor(next.area, area, changed);
   const GLbitfield depth = next.clearDepth || hasMeshes ? GL_DEPTH_BUFFER_BIT : 0;
+  // A clear of the depth buffer obeys its write mask.
+  glDepthMask(GL_TRUE);
   if (depth != 0) glClearDepthf(1);
   if (next.clearColor) {
     ClearTo(next.background, depth);
   } else if (depth != 0) {
     glClear(depth);
   }
+  // Quads test the depth that meshes leave but write none: those of one canvas lie in one plane, where their order
+  // is the canvas's, and the depth buffer would let a quad hide the letters drawn over it.
+  glDepthMask(GL_FALSE);
   if (next.depthTest) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -6,6 +6,9 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/shapes.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/render/viewport.h"
 #include "engine/view/pass.h"
@@ -57,11 +60,13 @@ TEST_P(RendererTest, EachCameraClearsAndDrawsItsOwnViewportAndTestsDepthWhenAske
   const Ref<Camera> inset =
       Build(R"(<Camera depth="1" z="-10" viewport="0.5 0.5 0.5 0.5" background="#ffffff" depthTest="true"/>)")
           ->Get<Camera>();
-  // In the tree the far square comes last, so only the depth test keeps the near one in front.
-  const Ref<Object> world = Build(R"(<Canvas>
-    <Image name="Near" pos="-100 0" size="300 300" color="#ff0000" z="-50"/>
-    <Image name="Far" size="300 300" color="#0000ff" z="50"/>
-  </Canvas>)");
+  // The box stands before the canvas, which is drawn after it: only the depth test keeps the box in front.
+  const Ref<Object> box = Build(R"(<Object name="Box" pos="-1.3 0" z="-1"/>)");
+  const Ref<MeshRenderer> renderer = box->Add<MeshRenderer>();
+  renderer->SetMesh(std::make_shared<const TriangleMesh>(shapes::RoundedBox(Vec3(3.8f), 0)));
+  renderer->SetSharedMaterial(std::make_shared<Material>(Surface::Unlit));
+  renderer->SetColor(Color::FromRgb(0xff0000));
+  const Ref<Object> world = Build(R"(<Canvas><Image name="Far" size="300 300" color="#0000ff" z="50"/></Canvas>)");
   const Ref<Object> inside = Build(R"(<Canvas><Image name="Fill" size="2000 2000" color="#00ff00"/></Canvas>)");
   inside->Get<Canvas>()->SetCamera(inset);
   inside->SetLocalPosition(Vec3(0, 0, 100));
@@ -76,6 +81,32 @@ TEST_P(RendererTest, EachCameraClearsAndDrawsItsOwnViewportAndTestsDepthWhenAske
   inset->SetDepthTest(false);
   Capture();
   ExpectColor({270 - 30, 480}, 0x0000ff);
+}
+
+// Images and letters in one plane take their order from the canvas, never from the depth buffer: under a camera that
+// tests depth they look as under one that does not.
+TEST_P(RendererTest, ACanvasInCameraSpaceLooksTheSameWhetherItsCameraTestsDepthOrNot) {
+  const Ref<Camera> camera = Build(R"(<Camera tag="MainCamera" orthographic="false" fieldOfView="40"
+                                              depthTest="true" rotation="25 15 0"/>)")
+                                 ->Get<Camera>();
+  Build(R"(<Canvas renderMode="camera" planeDistance="6">
+    <Image name="Card" size="960 700" color="#fff7ee"/>
+    <Image name="Well" pos="0 120" size="800 260" color="#1d1145"/>
+    <Text name="Title" pos="0 120" text="Zembrel" fontSize="150" size="800 260" color="#ffd23f" outline="12"
+          outlineColor="#3a2466" shadow="0 -8"/>
+    <Text name="Line" pos="0 -180" text="WWWWWWWW" fontSize="110" size="900 200" color="#3a2466"/>
+  </Canvas>)");
+  Capture();
+  const Bitmap tested = picture;
+  camera->SetDepthTest(false);
+  Capture();
+  int differing = 0;
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    const Rgba8 a = tested.pixels[i];
+    const Rgba8 b = picture.pixels[i];
+    differing += a.r != b.r || a.g != b.g || a.b != b.b;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
