@@ -113,6 +113,7 @@ void TextLanguage::Set(std::string code, Translator translator) {
   translate = std::move(translator);
   Shared<FontLibrary>().SetLanguage(std::move(code));
   for (const Ref<Text>& label : World::Current().Root().GetAllInChildren<Text>(Inactive::Include)) label->Invalidate();
+  changed.Emit();
 }
 
 }  // namespace zembrel

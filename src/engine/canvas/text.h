@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/async/observable.h"
 #include "engine/canvas/graphic.h"
 #include "engine/render/text/text_mesh.h"
 
@@ -128,9 +129,12 @@ class TextLanguage {
   // `code` ("ZH") chooses among the fonts' variants. Call it again whenever the texts change.
   void Set(std::string code, Translator translator);
   std::string Translate(const std::string& key) const { return translate ? translate(key) : key; }
+  // Heard after each `Set`, once every label has been told: for texts that are not labels.
+  Observable<> Changed() const { return changed; }
 
  private:
   Translator translate;
+  Subject<> changed;
 };
 
 }  // namespace zembrel

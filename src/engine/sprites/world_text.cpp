@@ -1,6 +1,5 @@
 #include "engine/sprites/world_text.h"
 
-#include "engine/assets/assets.h"
 #include "engine/core/shared.h"
 #include "engine/render/text/font_library.h"
 #include "engine/render/text/markup.h"
@@ -15,20 +14,37 @@ void WorldText::Describe(Fields<WorldText>& f) {
       .Add(FIELD(text))
       .Add(FIELD(font))
       .Add(FIELD(fontSize))
+      .Add(FIELD(richText))
       .Add(FIELD(outline))
       .Add(FIELD(outlineColor));
 }
 
-void WorldText::SetText(std::string value) {
+std::string WorldText::GetText() const {
+  return text.isKey ? Shared<TextLanguage>().Translate(text.value) : text.value;
+}
+
+void WorldText::SetRichText(bool value) {
+  if (std::exchange(richText, value) != value) SetMeshDirty();
+}
+
+void WorldText::Reshape(LabelText value) {
   if (text == value) return;
   text = std::move(value);
   SetMeshDirty();
 }
 
+void WorldText::OnCreate() {
+  Shared<TextLanguage>().Changed().Subscribe(this, [this] {
+    if (text.isKey || richText) SetMeshDirty();
+  });
+}
+
 void WorldText::BuildMesh(Mesh& mesh) {
-  if (text.empty()) return;
+  const std::string shown = GetText();
+  if (shown.empty()) return;
   auto& fonts = Shared<FontLibrary>();
-  const ShapedText shaped = Shape(PlainText(text), fonts, font, TextOrder::Display);
+  const ShapedText shaped =
+      Shape(richText ? ParseMarkup(shown, fontSize) : PlainText(shown), fonts, font.value, TextOrder::Display);
   // No limit on the width: one line, centred on the object.
   const TextLayout layout = LayOut(
       shaped, {.rect = {{0, -fontSize}, {0, fontSize * 2}}, .size = fontSize, .minSize = fontSize, .wrap = false});

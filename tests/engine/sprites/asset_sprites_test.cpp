@@ -1,5 +1,7 @@
 #include "engine/sprites/skeleton_graphic.h"
 #include "engine/sprites/world_text.h"
+
+#include "engine/canvas/text.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel {
@@ -34,6 +36,35 @@ TEST_F(SpritesFromTheAssets, ALineIsCentredOnItsObjectAndGrowsWithItsText) {
   EXPECT_GT(widthOf(), two * 1.6f);
   sign->SetText("");
   EXPECT_TRUE(sign->GetMesh().empty());
+}
+
+TEST_F(SpritesFromTheAssets, ASignShowsItsKeyInTheLanguageOfTheMomentAndItsTagsOnlyWhenAskedTo) {
+  const auto speak = [](std::string shop) {
+    Shared<TextLanguage>().Set("EN", [shop](const std::string& key) { return key == "shop" ? shop : key; });
+  };
+  speak("Shop");
+  const Ref<Object> signs = Build(R"(<Object>
+    <Object name="Key"><WorldText text="@shop"/></Object>
+    <Object name="Plain"><WorldText text="&lt;color=#ff0000&gt;12&lt;/color&gt;"/></Object>
+    <Object name="Rich"><WorldText text="&lt;color=#ff0000&gt;12&lt;/color&gt;" richText="true"/></Object>
+  </Object>)");
+  const Ref<WorldText> key = signs->Find("Key")->Get<WorldText>();
+  Frames();
+  EXPECT_EQ(key->GetText(), "Shop");
+  const size_t shop = key->GetMesh().size();
+  // Inactive, it is told all the same, and shows the new text once it is drawn again.
+  key->GetObject().SetActive(false);
+  speak("Boutique");
+  key->GetObject().SetActive(true);
+  EXPECT_EQ(key->GetText(), "Boutique");
+  EXPECT_GT(key->GetMesh().size(), shop);
+
+  const Mesh& plain = signs->Find("Plain")->Get<WorldText>()->GetMesh();
+  const Mesh& rich = signs->Find("Rich")->Get<WorldText>()->GetMesh();
+  ASSERT_FALSE(rich.empty());
+  EXPECT_GT(plain.size(), rich.size() * 4) << "the tags themselves are shown";
+  for (const Quad& quad : rich) EXPECT_EQ(quad.corners[0].color, ToRgba8(Color::FromRgb(0xff0000)));
+  EXPECT_NE(plain.front().corners[0].color, ToRgba8(Color::FromRgb(0xff0000)));
 }
 
 TEST_F(SpritesFromTheAssets, ASkeletonFromTheAssetsPlaysOnACanvasToo) {
