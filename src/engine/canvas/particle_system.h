@@ -11,6 +11,39 @@ constexpr std::string_view EnumNames(EmitterShape) { return "point box circle ri
 constexpr std::string_view EnumNames(ParticleEnd) { return "nothing disable destroy"; }
 void ParseField(std::string_view text, FloatRange& value);
 
+// The fields of an emitter that has ParticleSettings as a base, each member under its own name.
+template <class Emitter>
+Fields<Emitter>& DescribeParticleSettings(Fields<Emitter>& f) {
+  return f.Add(FIELD(sprites))
+      .Add(FIELD(animate))
+      .Add(FIELD(delay))
+      .Add(FIELD(duration))
+      .Add(FIELD(loop))
+      .Add(FIELD(prewarm))
+      .Add(FIELD(burst))
+      .Add(FIELD(rate))
+      .Add(FIELD(maxParticles))
+      .Add(FIELD(shape))
+      .Add(FIELD(direction))
+      .Add(FIELD(spread))
+      .Add(FIELD(outward))
+      .Add(FIELD(lifetime))
+      .Add(FIELD(speed))
+      .Add(FIELD(startSize))
+      .Add(FIELD(stretch))
+      .Add(FIELD(startRotation))
+      .Add(FIELD(spin))
+      .Add(FIELD(flutter))
+      .Add(FIELD(faceMotion))
+      .Add(FIELD(gravity))
+      .Add(FIELD(drag))
+      .Add(FIELD(startColor))
+      .Add(FIELD(palette))
+      .Add(FIELD(sizeOverLife))
+      .Add(FIELD(alphaOverLife))
+      .Add(FIELD(colorOverLife));
+}
+
 // An emitter whose particles are drawn on the canvas at its place in the tree. Its shapes fill the object's rectangle.
 // Particles draw from a generator of their own, so they never disturb the game's.
 //

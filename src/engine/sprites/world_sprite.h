@@ -34,6 +34,7 @@ class WorldSprite : public Component {
   // As a canvas graphic's.
   const ImageEffect& Effect() const { return effect; }
   void SetEffect(const ImageEffect& value);
+  float PixelsPerUnit() const { return pixelsPerUnit; }
 
   // The quads, built again only after `SetMeshDirty`.
   const Mesh& GetMesh();
