@@ -2,9 +2,11 @@
 
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
+#include "engine/async/scheduler.h"
 #include "engine/async/tween.h"
 #include "engine/mesh/lighting.h"
 #include "engine/mesh/mesh_scene.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/templates.h"
@@ -68,6 +70,25 @@ TEST_P(DemoScenes, EnteringAndLeavingTwentyTimesLeavesWhatTheFirstVisitLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DemoScenes, testing::Values("pile", "tower", "city"));
+
+using TowerScene = test::EngineTest;
+
+// The ball is a body on the physics: it lands twice on every floor and falls through the gap to the next, never
+// through a sector, however fast it comes down.
+TEST_F(TowerScene, TheBallLandsTwiceOnEachFloorAndFallsThroughItsGapToTheNext) {
+  const Ref<Object> scene = Instantiate("scene-tower");
+  const Ref<RigidBody> ball = scene->Find("Ball")->Get<RigidBody>();
+  // A landing where two sectors meet touches both in one step.
+  std::vector<std::string> landings;
+  double lastLanding = -1;
+  const Subscription heard = ball->onContactBegin.Subscribe([&](const Contact& contact) {
+    if (Time::Seconds() == std::exchange(lastLanding, Time::Seconds())) return;
+    landings.push_back(contact.other && contact.other->Parent() ? contact.other->Parent()->Name() : "?");
+  });
+  Wait(9);
+  ASSERT_GE(landings.size(), 8u) << fmt::format("{}", fmt::join(landings, " "));
+  for (size_t i = 0; i < landings.size(); ++i) EXPECT_EQ(landings[i], fmt::format("Floor{}", i / 2)) << i;
+}
 
 }  // namespace
 }  // namespace zembrel

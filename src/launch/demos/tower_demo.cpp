@@ -7,6 +7,8 @@
 #include "engine/mesh/particles_3d.h"
 #include "engine/mesh/shapes.h"
 #include "engine/mesh/trail.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 
 namespace zembrel::launch {
 namespace {
@@ -19,9 +21,17 @@ constexpr float kOuterRadius = 2.7f;
 constexpr float kThickness = 0.4f;
 constexpr float kBallRadius = 0.32f;
 constexpr float kBallDistance = 1.75f;  // from the axis, towards the camera
-constexpr float kHopHeight = 2.1f;
-constexpr float kHopSeconds = 0.62f;
+// Clear of the floor above: the ball's top stays below its underside.
+constexpr float kHopHeight = 1.6f;
 constexpr int kHopsPerFloor = 2;
+// A gap of one sector is barely wider than the ball, which would catch on its edges.
+constexpr int kGapSectors = 2;
+// The scene's own gravity (its PhysicsScene), for a snappy hop.
+constexpr float kGravity = 40;
+// Short enough that the gap is under the ball before it comes down again.
+constexpr float kTurnSeconds = 0.42f;
+// Below the last floor: a ball that got there starts again from the top.
+constexpr float kLostBelow = 6;
 
 // A colour set of the tower, as themes give them.
 struct Theme {
@@ -47,7 +57,10 @@ void TowerDemo::OnCreate() {
   Shared<RenderSettings>().SetAmbient({AmbientMode::Flat, Color::FromRgb(0x9a8fc8), 0.6f});
   if (camera) cameraStart = camera->WorldPosition();
   if (!ball) throw InvalidArgument("TowerDemo needs its ball");
+  const Ref<RigidBody> body = ball->Get<RigidBody>();
+  if (!body) throw InvalidArgument("TowerDemo's ball needs a rigid body");
   BuildTower();
+  body->onContactBegin.Subscribe(this, [this](const Contact& contact) { Land(contact); });
   Restart();
 }
 
@@ -80,17 +93,19 @@ void TowerDemo::BuildTower() {
   for (int f = 0; f < floors; ++f) {
     const Ref<Object> ring = Object::Create(fmt::format("Floor{}", f), tower);
     ring->SetLocalPosition(Vec3(0, -kFloorGap * static_cast<float>(f), 0));
+    rings.push_back(ring);
     int gap = random.Range(0, kSectors);
     while (f > 0 && apart(gap, landing) < 3) gap = random.Range(0, kSectors);
-    const int gapWidth = f % 3 == 2 ? 1 : 2;
-    gapAngles.push_back((static_cast<float>(gap) + gapWidth / 2.0f) * kSectorDegrees);
+    gapAngles.push_back((static_cast<float>(gap) + kGapSectors / 2.0f) * kSectorDegrees);
     for (int s = 0; s < kSectors; ++s) {
       const int fromGap = (s - gap + kSectors) % kSectors;
-      if (fromGap < gapWidth) continue;
+      if (fromGap < kGapSectors) continue;
       const Ref<Object> piece = Object::Create(fmt::format("Sector{}", s), ring);
       piece->SetLocalRotation(Vec3(0, static_cast<float>(s) * kSectorDegrees, 0));
       const Ref<MeshRenderer> renderer = piece->Add<MeshRenderer>();
       renderer->SetMesh(sector);
+      piece->Add<ConvexHullCollider>()->SetPoints(
+          RingSlicePoints(kInnerRadius, kOuterRadius, 0, kSectorDegrees, kThickness));
       // Danger sectors keep away from where the ball lands and from the way it
       // is turned to the gap.
       const bool danger = f > 0 && apart(s, landing) >= 2 && apart(s, gap) >= 3 && random.Value() < 0.25f;
@@ -111,61 +126,58 @@ void TowerDemo::BuildTower() {
 void TowerDemo::Restart() {
   floor = 0;
   bounces = 0;
-  phase = 0;
-  falling = false;
+  turnTime = -1;
   turnFrom = turnTo = -gapAngles.front() + kBallAngle + 150;
   tower->SetLocalRotation(Vec3(0, turnFrom, 0));
   cameraHeight = 0;
+  ball->SetLocalPosition({0, kThickness / 2 + kBallRadius + kHopHeight, -kBallDistance});
+  if (const Ref<RigidBody> body = ball->Get<RigidBody>()) body->SetVelocity(Vec3(0));
   if (const Ref<Trail> trail = ball->Get<Trail>()) trail->Clear();
 }
 
+int TowerDemo::FloorOf(const Object& object) const {
+  const Object* ring = object.Parent().Get();
+  for (size_t f = 0; ring && f < rings.size(); ++f) {
+    if (rings[f].Get() == ring) return static_cast<int>(f);
+  }
+  return -1;
+}
+
+void TowerDemo::Land(const Contact& contact) {
+  const int landed = contact.other ? FloorOf(*contact.other) : -1;
+  if (landed < 0 || contact.normal.y < 0.5f) return;
+  const Ref<RigidBody> body = ball->Get<RigidBody>();
+  // Landing where two sectors meet touches both at once; the first already threw it up.
+  const float hopSpeed = std::sqrt(2 * kGravity * kHopHeight);
+  if (body->Velocity().y > hopSpeed / 2) return;
+  if (landed != floor) bounces = 0;
+  floor = landed;
+  ++bounces;
+  if (splash) {
+    splash->GetObject().SetWorldPosition(contact.point);
+    splash->Play();
+  }
+  if (bounces >= kHopsPerFloor && floor + 1 == floors) {
+    Restart();
+    return;
+  }
+  body->SetVelocity({0, hopSpeed, 0});
+  if (bounces >= kHopsPerFloor) {
+    turnFrom = tower->LocalRotation().y;
+    turnTo = -gapAngles[static_cast<size_t>(floor)] + kBallAngle;
+    turnTime = 0;
+  }
+}
+
 void TowerDemo::OnUpdate() {
-  const float top = kThickness / 2 + kBallRadius;
-  phase += Time::Delta() / kHopSeconds;
-  float height;  // of the ball above the floor it bounces on
-  if (!falling) {
-    // A hop: up and back down in one period, like a thrown ball.
-    const float t = std::min(phase, 1.0f);
-    height = top + kHopHeight * 4 * t * (1 - t);
-    // Turns the gap under the ball during the last hop on a floor.
-    if (bounces == kHopsPerFloor - 1) {
-      const float eased = t * t * (3 - 2 * t);
-      tower->SetLocalRotation(Vec3(0, Lerp(turnFrom, turnTo, eased), 0));
-    }
-    if (phase >= 1) {
-      phase -= 1;
-      ++bounces;
-      if (splash) {
-        splash->GetObject().SetWorldPosition(ball->WorldPosition() - Vec3(0, kBallRadius, 0));
-        splash->Play();
-      }
-      if (bounces == kHopsPerFloor - 1 && floor + 1 < floors) {
-        turnFrom = tower->LocalRotation().y;
-        turnTo = -gapAngles[static_cast<size_t>(floor)] + kBallAngle;
-      }
-      if (bounces == kHopsPerFloor) {
-        bounces = 0;
-        if (floor + 1 < floors) {
-          falling = true;
-        } else {
-          Restart();
-        }
-      }
-    }
-  } else {
-    // Through the gap to the next floor, falling faster and faster.
-    const float t = std::min(phase, 1.0f);
-    height = top - kFloorGap * t * t;
-    if (phase >= 1) {
-      phase -= 1;
-      falling = false;
-      ++floor;
-      turnFrom = turnTo = tower->LocalRotation().y;
-      height = top;
-    }
+  if (turnTime >= 0) {
+    turnTime += Time::Delta();
+    const float t = std::min(turnTime / kTurnSeconds, 1.0f);
+    tower->SetLocalRotation(Vec3(0, Lerp(turnFrom, turnTo, t * t * (3 - 2 * t)), 0));
+    if (t >= 1) turnTime = -1;
   }
   const float floorY = -kFloorGap * static_cast<float>(floor);
-  ball->SetLocalPosition({0, floorY + height, -kBallDistance});
+  if (ball->WorldPosition().y < -kFloorGap * static_cast<float>(floors) - kLostBelow) Restart();
   // The camera follows the floors down, not every hop.
   cameraHeight = Lerp(cameraHeight, floorY, Time::Delta() * 3);
   if (camera) camera->SetWorldPosition(cameraStart + Vec3(0, cameraHeight, 0));
