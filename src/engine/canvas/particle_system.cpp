@@ -20,17 +20,45 @@ void ParseField(std::string_view text, FloatRange& value) {
   value = {ends.x, ends.y};
 }
 
-void ParticleSystem::Describe(Fields<ParticleSystem>& f) {
-  using Self = ParticleSystem;
-  DescribeParticleSettings(f.Base<Graphic>())
-      .Add(FIELD(playOnEnable))
-      .Add(FIELD(particleScale))
-      .Add(FIELD(worldSpace))
-      .Add(FIELD(whenDone))
-      .Method("Play", &Self::Play)
-      .Method("Stop", &Self::Stop);
+void ParticleEmitter::StartParticles(const Object& object, const Rect& area, float unitsPerLocalUnit,
+                                     Random& random) {
+  particles.Start(*this);
+  lastPosition = object.WorldPosition();
+  if (!loop || !prewarm || particles.Count() > 0) return;
+  for (int step = CeilToInt((delay + lifetime.max) / kPrewarmStep); step > 0; --step) {
+    StepParticles(object, area, unitsPerLocalUnit, kPrewarmStep, random);
+  }
 }
 
+bool ParticleEmitter::StepParticles(const Object& object, const Rect& area, float unitsPerLocalUnit, float seconds,
+                                    Random& random) {
+  StayInPlace(object, unitsPerLocalUnit);
+  const int before = particles.Count();
+  particles.Step(*this, area, seconds, random);
+  return before > 0 || particles.Count() > 0;
+}
+
+void ParticleEmitter::EmitParticles(const Object& object, const Rect& area, float unitsPerLocalUnit, int count,
+                                    Random& random) {
+  StayInPlace(object, unitsPerLocalUnit);
+  particles.Emit(*this, area, count, random);
+}
+
+void ParticleEmitter::Finish(Object& object) const {
+  if (whenDone == ParticleEnd::Disable) object.SetActive(false);
+  if (whenDone == ParticleEnd::Destroy) object.Destroy();
+}
+
+void ParticleEmitter::StayInPlace(const Object& object, float unitsPerLocalUnit) {
+  if (!worldSpace || particleScale == 0) return;
+  const Vec3 moved = object.WorldToLocal(std::exchange(lastPosition, object.WorldPosition()));
+  particles.Move(Vec2(moved) * unitsPerLocalUnit / particleScale);
+}
+
+void ParticleSystem::Describe(Fields<ParticleSystem>& f) {
+  using Self = ParticleSystem;
+  DescribeEmitter(f.Base<Graphic>()).Method("Play", &Self::Play).Method("Stop", &Self::Stop);
+}
 void ParticleSystem::Play() {
   for (const auto& system : GetObject().GetAllInChildren<ParticleSystem>()) system->Start();
 }
@@ -47,8 +75,7 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
-  StayInPlace();
-  particles.Emit(*this, GetObject().LocalRect(), count, Shared<ParticleRandom>());
+  EmitParticles(GetObject(), GetObject().LocalRect(), 1, count, Shared<ParticleRandom>());
 }
 
 void ParticleSystem::OnEnable() {
@@ -63,32 +90,19 @@ void ParticleSystem::OnDisable() {
 // The first particles are born here and not in `Play`, so colours set just after it apply to them.
 void ParticleSystem::OnLateUpdate() {
   if (!IsPlaying()) return;
-  StayInPlace();
   Step(Time::Delta());
-  if (IsPlaying()) return;
-  if (whenDone == ParticleEnd::Disable) GetObject().SetActive(false);
-  if (whenDone == ParticleEnd::Destroy) GetObject().Destroy();
+  if (!IsPlaying()) Finish(GetObject());
 }
 
 void ParticleSystem::BuildMesh(Mesh& mesh) { particles.AddTo(mesh, *this, particleScale); }
 
 void ParticleSystem::Start() {
-  particles.Start(*this);
-  if (!loop || !prewarm || particles.Count() > 0) return;
-  lastPosition = GetObject().WorldPosition();
-  for (int step = CeilToInt((delay + lifetime.max) / kPrewarmStep); step > 0; --step) Step(kPrewarmStep);
+  StartParticles(GetObject(), GetObject().LocalRect(), 1, Shared<ParticleRandom>());
+  if (ParticleCount() > 0) SetMeshDirty();
 }
 
 void ParticleSystem::Step(float seconds) {
-  const int before = particles.Count();
-  particles.Step(*this, GetObject().LocalRect(), seconds, Shared<ParticleRandom>());
-  if (before > 0 || particles.Count() > 0) SetMeshDirty();
-}
-
-void ParticleSystem::StayInPlace() {
-  if (!worldSpace || particleScale == 0) return;
-  const Object& object = GetObject();
-  particles.Move(Vec2(object.WorldToLocal(std::exchange(lastPosition, object.WorldPosition()))) / particleScale);
+  if (StepParticles(GetObject(), GetObject().LocalRect(), 1, seconds, Shared<ParticleRandom>())) SetMeshDirty();
 }
 
 }  // namespace zembrel

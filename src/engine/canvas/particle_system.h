@@ -44,6 +44,51 @@ Fields<Emitter>& DescribeParticleSettings(Fields<Emitter>& f) {
       .Add(FIELD(colorOverLife));
 }
 
+class Random;
+
+// What an emitter adds to its settings, on a canvas or in the world: its live particles, whether they start when it
+// is enabled, whether they stay behind when it moves, and what becomes of its object when they have run out. Its
+// owner says where new particles appear (`area`, in the particles' own space) and how many of those units make one of
+// its object's own.
+class ParticleEmitter : public ParticleSettings {
+ public:
+  template <class Emitter>
+  static Fields<Emitter>& DescribeEmitter(Fields<Emitter>& f) {
+    return DescribeParticleSettings(f)
+        .Add(FIELD(playOnEnable))
+        .Add(FIELD(particleScale))
+        .Add(FIELD(worldSpace))
+        .Add(FIELD(whenDone));
+  }
+
+  // Emitting, or with particles still alive.
+  bool IsPlaying() const { return particles.IsEmitting() || particles.Count() > 0; }
+  int ParticleCount() const { return particles.Count(); }
+  // For particles born from now on.
+  void SetStartColor(Color value) { startColor = value; }
+
+  bool playOnEnable = true;
+  float particleScale = 1;
+  bool worldSpace = false;
+  ParticleEnd whenDone = ParticleEnd::Nothing;
+
+ protected:
+  // Starts over; live particles stay. A looped, prewarmed emitter starts as if it had run for a while.
+  void StartParticles(const Object& object, const Rect& area, float unitsPerLocalUnit, Random& random);
+  // True if the particles changed.
+  bool StepParticles(const Object& object, const Rect& area, float unitsPerLocalUnit, float seconds, Random& random);
+  void EmitParticles(const Object& object, const Rect& area, float unitsPerLocalUnit, int count, Random& random);
+  // After a step in which the particles ran out.
+  void Finish(Object& object) const;
+
+  Particles particles;
+
+ private:
+  void StayInPlace(const Object& object, float unitsPerLocalUnit);
+
+  Vec3 lastPosition{0};
+};
+
 // An emitter whose particles are drawn on the canvas at its place in the tree. Its shapes fill the object's rectangle.
 // Particles draw from a generator of their own, so they never disturb the game's.
 //
@@ -55,7 +100,7 @@ Fields<Emitter>& DescribeParticleSettings(Fields<Emitter>& f) {
 //   particleScale  (1) enlarges the whole effect
 //   worldSpace     particles stay behind when the object moves
 //   whenDone       nothing, disable or destroy: what happens to the object when this system has run out
-class ParticleSystem : public Graphic, public ParticleSettings {
+class ParticleSystem : public Graphic, public ParticleEmitter {
  public:
   static void Describe(Fields<ParticleSystem>& f);
   ParticleSystem() { SetRaycastTarget(false); }
@@ -65,12 +110,6 @@ class ParticleSystem : public Graphic, public ParticleSettings {
   void Stop();
   void Clear();
   void Emit(int count);
-  // Emitting, or with particles still alive.
-  bool IsPlaying() const { return particles.IsEmitting() || particles.Count() > 0; }
-  int ParticleCount() const { return particles.Count(); }
-
-  // For particles born from now on.
-  void SetStartColor(Color value) { startColor = value; }
   // Makes this the one sprite of all particles.
   void SetSprite(Sprite sprite) { Change(sprites, {std::move(sprite)}); }
   float ParticleScale() const { return particleScale; }
@@ -84,15 +123,6 @@ class ParticleSystem : public Graphic, public ParticleSettings {
 
   void Start();
   void Step(float seconds);
-  void StayInPlace();
-
-  bool playOnEnable = true;
-  float particleScale = 1;
-  bool worldSpace = false;
-  ParticleEnd whenDone = ParticleEnd::Nothing;
-
-  Particles particles;
-  Vec3 lastPosition{0};
 };
 
 }  // namespace zembrel

@@ -12,10 +12,8 @@ namespace zembrel {
 //
 //   <WorldParticles sprites="sparkle" burst="20" lifetime="0.4 0.8" speed="200 600" sortingLayer="UI"/>
 //
-// Fields, with those of WorldSprite: each member of ParticleSettings under its name, and size (0 0), playOnEnable
-// (true), particleScale (1), worldSpace (particles stay behind when the object moves), whenDone (nothing, disable or
-// destroy: what happens to the object when the particles have run out).
-class WorldParticles : public WorldSprite, public ParticleSettings {
+// Fields, with those of WorldSprite and every one of the canvas's ParticleSystem: size (0 0).
+class WorldParticles : public WorldSprite, public ParticleEmitter {
  public:
   static void Describe(Fields<WorldParticles>& f);
 
@@ -24,9 +22,6 @@ class WorldParticles : public WorldSprite, public ParticleSettings {
   void Stop() { particles.StopEmitting(); }
   void Clear();
   void Emit(int count);
-  // Emitting, or with particles still alive.
-  bool IsPlaying() const { return particles.IsEmitting() || particles.Count() > 0; }
-  int ParticleCount() const { return particles.Count(); }
 
  private:
   void OnEnable() override;
@@ -35,17 +30,8 @@ class WorldParticles : public WorldSprite, public ParticleSettings {
   void BuildMesh(Mesh& mesh) override;
 
   Rect Area() const { return {-size * 0.5f, size}; }
-  void Step(float seconds);
-  void StayInPlace();
 
   Vec2 size{0};
-  bool playOnEnable = true;
-  float particleScale = 1;
-  bool worldSpace = false;
-  ParticleEnd whenDone = ParticleEnd::Nothing;
-
-  Particles particles;
-  Vec3 lastPosition{0};
 };
 
 }  // namespace zembrel
