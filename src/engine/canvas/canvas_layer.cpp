@@ -36,16 +36,19 @@ void CanvasLayer::Produce(const Camera* camera, const View& view, std::vector<Pa
     if (mesh.empty()) continue;
     if (flat && !entry.clip.Overlaps(entry.toScreen.Bounds(graphic.MeshBounds()))) continue;
     const Object& object = graphic.GetObject();
-    items.push_back({.transform = object.WorldMatrix(),
-                     .key = entry.key,
-                     .layer = object.Layer(),
-                     .owner = &graphic,
-                     .quads = mesh,
-                     .tint = color,
-                     .blend = graphic.IsAdditive() ? Blend::Additive : Blend::Normal,
-                     .clip = entry.clip,
-                     .screenOffset = {0, -entry.dip},
-                     .effect = graphic.Effect()});
+    // Filled in place: an item is large, and there is one for every graphic in every frame that something moves.
+    PassItem& item = items.emplace_back();
+    item.transform = object.WorldMatrix();
+    item.key = entry.key;
+    item.layer = object.Layer();
+    item.owner = &graphic;
+    item.quads = mesh;
+    item.tint = color;
+    item.blend = graphic.IsAdditive() ? Blend::Additive : Blend::Normal;
+    item.clip = entry.clip;
+    item.screenOffset = {0, -entry.dip};
+    item.toScreen = flat ? &entry.toScreen : nullptr;
+    item.effect = graphic.Effect();
   }
 }
 

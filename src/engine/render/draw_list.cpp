@@ -55,6 +55,10 @@ std::span<const DrawList::Batch> DrawList::BatchesOf(const Pass& pass) const {
 
 void DrawList::Add(std::span<const Quad> quads, const Affine& toScreen, Color tint, Blend blend, DepthPlane depth) {
   const Affine map = toScreen;
+  if (depth == DepthPlane(0)) {
+    AddQuads(quads, tint, blend, [&](Vec2 corner) { return Vec3(map(corner), 0); });
+    return;
+  }
   AddQuads(quads, tint, blend,
            [&](Vec2 corner) { return Vec3(map(corner), depth.x * corner.x + depth.y * corner.y + depth.z); });
 }

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include "engine/render/shaders.h"
 #include "engine/render/viewport.h"
@@ -20,6 +21,11 @@ constexpr TextureCache::Options kSoftwareTextures{.budgetBytes = 16 << 20, .blen
 // A software renderer holds some 30 KB for each change of texture until it has drawn it, and a list of players has
 // many hundreds. A game has fewer than this, and never waits.
 constexpr int kMostWaitingRuns = 256;
+
+// A software renderer takes many megabytes of the game's memory for each frame and gives them back at its end. Handed
+// back to the system each time, they return as hundreds of thousands of page faults a second, which cost a pile of
+// toys more than its drawing; kept, they are taken again at once.
+constexpr int kSoftwareHeapKept = 64 << 20;
 
 bool IsSoftwareRenderer() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -61,6 +67,7 @@ void DrawQuads(int first, int count) {
 Renderer::Renderer(Strategy strategy)
     : simpleShaders(strategy == Strategy::Detect ? IsSoftwareRenderer() : strategy == Strategy::SimpleShaders),
       textures(simpleShaders ? kSoftwareTextures : kCardTextures) {
+  if (simpleShaders) mallopt(M_TRIM_THRESHOLD, kSoftwareHeapKept);
   if (simpleShaders) {
     for (const Shading shading : {Shading::Plain, Shading::Picture, Shading::DistanceField}) {
       programs[shading] = ProgramFor(shading);

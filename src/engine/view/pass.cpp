@@ -105,7 +105,7 @@ void Frame::Draw(const Pass& pass) {
     }
     list.SetClip(item.clip);
     if (flat) {
-      Affine toScreen = *flat * Affine::FromMatrix(item.transform);
+      Affine toScreen = item.toScreen ? *item.toScreen : *flat * Affine::FromMatrix(item.transform);
       toScreen.origin += item.screenOffset;
       const auto depth = pass.depthTest ? FlatDepth(pass.view, item.transform) : DrawList::DepthPlane(0);
       list.Add(item.quads, toScreen, item.tint, item.blend, depth);

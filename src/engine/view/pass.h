@@ -31,6 +31,10 @@ struct PassItem {
   Rect clip{{0, 0}, kScreenSize};  // on the screen
   Vec2 screenOffset{0};            // moves the drawn item on the screen, in canvas units
   ImageEffect effect;
+  // Where the producer knows it already: the exact map of the quads onto the screen under a camera that looks
+  // straight along z without perspective, as `View::FlatWorldToScreen` times `transform`. It must live until the
+  // frame is drawn. Spares the pass working it out again from the matrix; other cameras ignore it.
+  const Affine* toScreen = nullptr;
 
   // An item without quads is drawn by its producer's `Emit`, which may read this.
   const void* data = nullptr;
