@@ -1,12 +1,8 @@
 #include "minigames/spindrel/mini_game_spindrel.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/assets.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
-#include "engine/canvas/button.h"
-#include "engine/canvas/toggle.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/application.h"
@@ -17,23 +13,13 @@
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/panels.h"
 #include "minigames/spindrel/player_model.h"
+#include "minigames/spindrel/start_up.h"
 #include "platform/database.h"
-#include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::spindrel {
-namespace {
-
-constexpr const char* kPanelName = "Spindrel_UIPanel";
-constexpr const char* kBundle = "spindrel";
-constexpr int kTargetFrameRate = 60;
-// Dusk light on the tower, beside the sun of its template.
-const Ambient kTowerAmbient{AmbientMode::Flat, Color::FromRgb(0x9a8fc8), 0.6f};
-
-}  // namespace
-
 ZEMBREL_COMPONENT(MiniGame_Spindrel);
 
 void MiniGame_Spindrel::Describe(Fields<MiniGame_Spindrel>& f) {
@@ -65,21 +51,7 @@ Task<> MiniGame_Spindrel::GenerateGamePlay() {
   gamePlayObject->SetActive(true);
 }
 
-// The game's texts join the host's dictionary while it runs, and again after every change of language.
-void MiniGame_Spindrel::MergeTexts() {
-  const auto merge = [] {
-    const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
-    if (!dictionary) return;
-    const std::string language = dictionary->CurrentLanguage().Get();
-    const std::string address = fmt::format("{}:lang/localization_{}.json", kBundle, language);
-    const std::string texts = services::LoadedAsset::Load(address).As<std::string>();
-    if (texts.empty()) return LogWarning("The tower-drop game has no texts in {}", language);
-    const auto table = nlohmann::json::parse(texts);
-    for (const auto& [key, text] : table.items()) dictionary->Set(key, text.get<std::string>());
-  };
-  merge();
-  hostWatches.Add(services::Localization::Instance().TextsChanged().Subscribe(merge));
-}
+void MiniGame_Spindrel::MergeTexts() { hostWatches.Add(spindrel::MergeTexts()); }
 
 Task<> MiniGame_Spindrel::GenerateCanvas() {
   const Ref<Object> canvas = gamePlayObject->Find("Canvas");
@@ -112,15 +84,8 @@ void MiniGame_Spindrel::GameInit() {
 
 // Beside the buttons' own sounds, which the template leaves silent: a revive button has a sound of its own.
 void MiniGame_Spindrel::WireClickSounds() {
-  for (const Ref<Button>& button : gameCanvas->GetAllInChildren<Button>(Inactive::Include)) {
-    if (dynamic_cast<Toggle*>(button.Get())) continue;
-    const bool relive = button->GetObject().Name().find("Relive") != std::string::npos;
-    button->onClick.Subscribe(
-        button.Get(), [this, relive] { Shared<GameServices>().Play(relive ? rewardVideoSound : normalBtnSound); });
-  }
-  for (const Ref<Toggle>& toggle : gameCanvas->GetAllInChildren<Toggle>(Inactive::Include)) {
-    toggle->onValueChanged.Subscribe(toggle.Get(), [this] { Shared<GameServices>().Play(normalBtnSound); });
-  }
+  AddClickSounds(*gameCanvas,
+                 [this](bool relive) { Shared<GameServices>().Play(relive ? rewardVideoSound : normalBtnSound); });
 }
 
 Task<> MiniGame_Spindrel::ExitGame() {

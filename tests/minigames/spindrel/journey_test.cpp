@@ -4,11 +4,13 @@
 #include "engine/audio/mixer.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
+#include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "engine/mesh/mesh_scene.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "minigames/spindrel/ball.h"
+#include "minigames/spindrel/game_mgr.h"
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/mini_game_spindrel.h"
 #include "minigames/spindrel/panels.h"
@@ -62,9 +64,14 @@ class Spindrel : public test::ScreensTest {
   }
 
   Ref<MiniGame_Spindrel> Game() const { return The<MiniGame_Spindrel>(); }
+  // The game play, whichever way the game was started.
+  static Ref<Object> GamePlay() {
+    if (const Ref<GameMgr> alone = World::Current().FindComponent<GameMgr>()) return alone->GamePlayObject();
+    return World::Current().FindComponent<MiniGame_Spindrel>(Inactive::Include)->GamePlayObject();
+  }
   std::shared_ptr<PlayerModel> Model() const { return PlayerModel::Instance(); }
   Ref<AbstractBaseGamePlay> Mode() const {
-    for (const auto& mode : Game()->GamePlayObject()->GetAll<AbstractBaseGamePlay>()) {
+    for (const auto& mode : GamePlay()->GetAll<AbstractBaseGamePlay>()) {
       if (mode->IsEnabled()) return mode;
     }
     return nullptr;
@@ -127,11 +134,10 @@ class Spindrel : public test::ScreensTest {
   }
   // The floors' score pop-ups still on the screen.
   int ScorePopups() const {
-    return static_cast<int>(
-        std::ranges::count_if(Game()->GamePlayObject()->GetAllInChildren<Text>(), [](const auto& text) {
-          const Ref<Object> parent = text->GetObject().Parent();
-          return parent && parent->Name() == "Scores";
-        }));
+    return static_cast<int>(std::ranges::count_if(GamePlay()->GetAllInChildren<Text>(), [](const auto& text) {
+      const Ref<Object> parent = text->GetObject().Parent();
+      return parent && parent->Name() == "Scores";
+    }));
   }
   static void SetAdReady(bool ready) { Shared<platform::HouseAds>().conditions.ready = ready; }
   // Counts the interstitials that have run, from now on.
@@ -407,6 +413,38 @@ TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
   const size_t after = __sanitizer_get_current_allocated_bytes();
   EXPECT_LE(after, bytes + kByteSlack) << (static_cast<double>(after) - static_cast<double>(bytes)) / 1024
                                        << " KiB more";
+}
+
+// `--scene spindrel`: the game as a scene of its own, brought up by its own start-up component and not by the host.
+class SpindrelAlone : public Spindrel {
+ protected:
+  SpindrelAlone() { Shared<LaunchOptions>().scene = "spindrel"; }
+};
+
+TEST_F(SpindrelAlone, StartsWithoutTheHostClicksAndKeepsTheLevelsWonUntilTheNextStart) {
+  Start("Spindrel_UIPanel");
+  RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
+  Frames(2);
+  EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
+  EXPECT_EQ(TextOf("Hint"), "Drag to turn the tower");
+  EXPECT_FALSE(World::Current().FindComponent<MiniGame_Spindrel>(Inactive::Include));
+  Look("spindrel-alone");
+  TakeSounds();
+  Tap("Gear");
+  EXPECT_THAT(TakeSounds(), Contains("SpindrelClick"));
+  Tap("Gear");
+  // With no descriptor to leave through, the way out stays where it is.
+  Tap("Main/Back");
+  EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("Spindrel_UIPanel not found")));
+  EXPECT_TRUE(IsVisible("Main"));
+
+  Tap("Level");
+  WinLevel();
+  EXPECT_EQ(Model()->curLevel.Get(), 2);
+  Restart("Spindrel_UIPanel");
+  RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
+  Frames(2);
+  EXPECT_EQ(TextOf("Level/Label"), "LEVEL 2");
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "launch/demos/spindrel_scene.h"
+
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/core/unicode.h"
+#include "engine/host/device.h"
+#include "engine/scene/templates.h"
+#include "platform/bundles/bundle_library.h"
+#include "platform/database.h"
+#include "platform/sign_in.h"
+#include "services/localization/localization.h"
+
+namespace zembrel::launch {
+namespace {
+
+constexpr const char* kBundle = "spindrel";
+constexpr const char* kStartUp = "SpindrelGameMgr";
+constexpr const char* kFallbackLanguage = "EN";
+
+}  // namespace
+
+ZEMBREL_COMPONENT(SpindrelScene);
+
+void SpindrelScene::Describe(Fields<SpindrelScene>& f) { f.Add(FIELD(dictionary)); }
+
+Task<> SpindrelScene::Start() {
+  if (!platform::CurrentUser()) co_await platform::SignInAnonymouslyAsync();
+  platform::RealtimeClient().GoOnline();
+  bool loaded = false;
+  try {
+    co_await dictionary->LoadAsync(ToUpper(Shared<Device>().Language()));
+    loaded = true;
+  } catch (const std::exception& error) {
+    LogWarning("{}; the tower game speaks {}", error.what(), kFallbackLanguage);
+  }
+  if (!loaded) co_await dictionary->LoadAsync(kFallbackLanguage);
+  services::Localization::Instance().SetDictionary(dictionary);
+  bundle = co_await Shared<platform::BundleLibrary>().AcquireAsync(kBundle);
+  Instantiate(kStartUp, &GetObject(), kBundle);
+}
+
+}  // namespace zembrel::launch

@@ -1,0 +1,57 @@
+#include "minigames/spindrel/game_mgr.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/application.h"
+#include "engine/mesh/lighting.h"
+#include "minigames/spindrel/audio_service.h"
+#include "minigames/spindrel/game_play.h"
+#include "minigames/spindrel/panels.h"
+#include "minigames/spindrel/player_model.h"
+#include "minigames/spindrel/start_up.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::spindrel {
+ZEMBREL_COMPONENT(GameMgr);
+
+void GameMgr::Describe(Fields<GameMgr>& f) {
+  f.Add(FIELD(canvas))
+      .Add(FIELD(normalBtnSound))
+      .Add(FIELD(rewardVideoSound))
+      .Add(FIELD(gamePlayTemplate))
+      .Add(FIELD(uiStack));
+}
+
+Task<> GameMgr::Init() {
+  texts = MergeTexts();
+  const Ref<ui::UIPanel> pushed = co_await uiStack->PushAsync(kPanelName, false);
+  const Ref<Spindrel_UIPanel> panel = pushed ? pushed->Get<Spindrel_UIPanel>() : nullptr;
+  if (!panel) throw Error("The tower-drop game's panel could not be made");
+  mainPanel = panel->MainPanel;
+  Shared<Application>().targetFrameRate = kTargetFrameRate;
+  Shared<RenderSettings>().SetAmbient(kTowerAmbient);
+  Shared<GameServices>().audioService = std::make_shared<SimpleAudioService>(GetObject().GetOrAdd<AudioSource>());
+  const Ref<GameMgr> self = this;
+  AddClickSounds(*canvas, [self](bool relive) {
+    if (!self) return;
+    relive ? self->OnReliveBtnSoundEffect() : self->OnPlayNormalBtnSoundEffect();
+  });
+  LogInfo("_mainPanel: {}", mainPanel->GetObject().Path());
+  gamePlay = gamePlayTemplate->GetObject().Clone(&GetObject());
+  gamePlay->SetActive(true);
+  mainPanel->SetGamePlay(gamePlay);
+  LogInfo("curLevel: {}", PlayerModel::Instance()->curLevel.Get());
+}
+
+void GameMgr::OnPlayNormalBtnSoundEffect() { Shared<GameServices>().Play(normalBtnSound); }
+
+void GameMgr::OnReliveBtnSoundEffect() { Shared<GameServices>().Play(rewardVideoSound); }
+
+// Values not yet read would write the defaults over the player's progress.
+void GameMgr::OnQuit() {
+  const std::shared_ptr<PlayerModel> model = PlayerModel::Instance();
+  if (model->DateLoaded()) model->Save();
+}
+
+}  // namespace zembrel::spindrel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/audio/audio_clip.h"
+#include "engine/scene/component.h"
+#include "minigames/spindrel/scope.h"
+
+namespace zembrel::ui {
+class UIStack;
+}
+
+namespace zembrel::spindrel {
+
+class LevelGamePlay;
+class MainPanelController;
+
+// Starts the tower game as a scene of its own, where no host descriptor brings it in: the game's panel on the scene's
+// panel stack, one sound service on this object's audio source, click sounds on every button and toggle of the
+// canvas, and a new game-play object for the main menu. It leaves the host's camera alone and releases nothing; when
+// the application quits, the player's progress is written again.
+//
+// Fields: canvas, normalBtnSound, rewardVideoSound, gamePlayTemplate (the game-play template's LevelGamePlay), uiStack.
+class GameMgr : public Component {
+ public:
+  static void Describe(Fields<GameMgr>& f);
+
+  Task<> Init();
+  void AdInit() {}
+  const Ref<Object>& GamePlayObject() const { return gamePlay; }
+
+ private:
+  void OnFirstFrame() override { Init().Forget(); }
+  void OnQuit() override;
+  void OnPlayNormalBtnSoundEffect();
+  void OnToggleValueChanged(bool) { OnPlayNormalBtnSoundEffect(); }
+  void OnReliveBtnSoundEffect();
+
+  Ref<Object> canvas;
+  AudioClip normalBtnSound;
+  AudioClip rewardVideoSound;
+  Ref<MainPanelController> mainPanel;
+  Ref<LevelGamePlay> gamePlayTemplate;
+  Ref<ui::UIStack> uiStack;
+  Ref<Object> gamePlay;
+  Subscription texts;
+};
+
+}  // namespace zembrel::spindrel
