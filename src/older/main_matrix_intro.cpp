@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/async/wait.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/input.h"
 #include "engine/core/date_time.h"
 #include "engine/core/log.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/object_tweens.h"
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
+#include "frame/ui_tools.h"
 #include "older/panel_game.h"
 #include "services/roads/start_scene.h"
 #include "shell/animation/tween_animations.h"
@@ -46,6 +48,7 @@ constexpr int kNextRowWaitMs = 250;
 constexpr float kPathSecondsPerStep = 0.3f;
 constexpr float kBesideHead = 5;
 constexpr int kPathEntryWaitMs = 30;
+constexpr int kLiftedOrder = 1;  // Above the board, below the windows that open over the play screen.
 
 void PlaySound(const std::string& name, float volume = -1, bool blockRepeat = false) {
   frame::AudioSystem::Its().PlaySound(name, volume, -1, blockRepeat, false);
@@ -227,10 +230,16 @@ std::vector<Ref<Image>> MainMatrixIntro::FilledBlocks() const {
   return blocks;
 }
 
-// The block stays in its cell, whose layout does not move it while it travels.
-void MainMatrixIntro::Lift(const Ref<Image>& block) { lifted.push_back(&block->GetObject()); }
+// The block stays in its cell, whose layout does not move it, and draws above the board while it travels.
+void MainMatrixIntro::Lift(const Ref<Image>& block) {
+  lifted.push_back(&block->GetObject());
+  frame::UiTools::ChangeSortingLayerAndOrderFor(block->GetObject(), kLiftedOrder, false);
+}
 
-void MainMatrixIntro::SetDown(const Ref<Image>& block) { std::erase(lifted, &block->GetObject()); }
+void MainMatrixIntro::SetDown(const Ref<Image>& block) {
+  std::erase(lifted, &block->GetObject());
+  if (const Ref<Canvas> above = block->GetObject().Get<Canvas>()) above->Destroy();
+}
 
 void MainMatrixIntro::SetItemPos(Vec2 offset) {
   i = 0;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/assets/assets.h"
+#include "engine/canvas/canvas.h"
 #include "engine/async/scheduler.h"
 #include "engine/core/random.h"
 #include "frame/deferred_actions.h"
@@ -150,8 +151,10 @@ class OlderIntroPatterns : public test::EngineTest {
     }
   }
 
+  // In its cell, at full size, unturned, and drawn with the board again.
   bool AtHome(int x, int y) const {
     const Ref<Object> block = Block(x, y);
+    if (block->Get<Canvas>()) return false;
     return glm::distance(block->WorldPosition(), Cell(x, y)->WorldPosition()) < 1e-3f &&
            glm::distance(block->LocalScale(), Vec3(1)) < 1e-4f && glm::length(block->LocalRotation()) < 1e-3f;
   }
