@@ -1,8 +1,8 @@
 #include <sanitizer/allocator_interface.h>
 
+#include "engine/async/scheduler.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
-#include "engine/async/scheduler.h"
 #include "engine/async/tween.h"
 #include "engine/mesh/lighting.h"
 #include "engine/mesh/mesh_scene.h"

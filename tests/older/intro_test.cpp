@@ -3,8 +3,8 @@
 #include <set>
 
 #include "engine/assets/assets.h"
-#include "engine/canvas/canvas.h"
 #include "engine/async/scheduler.h"
+#include "engine/canvas/canvas.h"
 #include "engine/core/random.h"
 #include "frame/deferred_actions.h"
 #include "frame/ui_frame.h"

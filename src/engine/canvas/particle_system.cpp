@@ -20,8 +20,7 @@ void ParseField(std::string_view text, FloatRange& value) {
   value = {ends.x, ends.y};
 }
 
-void ParticleEmitter::StartParticles(const Object& object, const Rect& area, float unitsPerLocalUnit,
-                                     Random& random) {
+void ParticleEmitter::StartParticles(const Object& object, const Rect& area, float unitsPerLocalUnit, Random& random) {
   particles.Start(*this);
   lastPosition = object.WorldPosition();
   if (!loop || !prewarm || particles.Count() > 0) return;
