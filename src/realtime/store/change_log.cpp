@@ -8,6 +8,9 @@ namespace {
 constexpr int64_t kKeptCommits = 2048;
 constexpr std::string_view kFirstKey = "c";
 constexpr std::string_view kEndKey = "d";
+// The number of the latest commit, apart from the commits themselves: each round asks for it, and a commit may be
+// large, such as the operator's import of a whole board.
+constexpr std::string_view kLatestKey = "blatest";
 
 std::string KeyOf(int64_t number) { return fmt::format("{}{:018}", kFirstKey, number); }
 
@@ -16,6 +19,8 @@ int64_t NumberOf(const Store::Row& row) { return std::stoll(row.key.substr(kFirs
 }  // namespace
 
 int64_t ChangeLog::Latest() const {
+  if (const auto latest = store.Get(kLatestKey)) return std::stoll(*latest);
+  // A store whose log was begun before the number was kept apart.
   const auto last = store.Scan(kFirstKey, kEndKey, 1, Store::Direction::Descending);
   return last.empty() ? 0 : NumberOf(last.front());
 }
@@ -23,6 +28,7 @@ int64_t ChangeLog::Latest() const {
 int64_t ChangeLog::Append(const Changes& changes) {
   const int64_t number = Latest() + 1;
   store.Put(KeyOf(number), ToValue(changes).ToJson());
+  store.Put(kLatestKey, std::to_string(number));
   if (number > kKeptCommits) store.Erase(KeyOf(number - kKeptCommits));
   return number;
 }
