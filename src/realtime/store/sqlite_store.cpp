@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "realtime/model/log.h"
 #include "realtime/store/sqlite_journal.h"
@@ -16,13 +19,15 @@ constexpr int kBusyTimeoutMillis = 10'000;
 // Removing data from SQLite writes to its journal first, so a full disk would refuse even that. A file of this size
 // beside the store keeps the room that the operator's removals need.
 constexpr off_t kReserveBytes = 8 << 20;
+// Once the journal holds this many pages, a thread of its own copies them into the store. Copying them on the thread
+// that commits, as SQLite does by itself, would hold up every commit behind it for as long as the disk takes.
+constexpr int kCheckpointPages = 2'000;
 
 // To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
 // that passes it. Such a value lies in a table of its own, and its entry holds the integer id.
 constexpr size_t kMaxInlineBytes = 512;
 constexpr const char* kSetUp = R"(
   PRAGMA journal_mode = WAL;
-  PRAGMA wal_autocheckpoint = 8000;
   PRAGMA cache_size = -65536;
   PRAGMA temp_store = MEMORY;
   PRAGMA recursive_triggers = ON;
@@ -47,7 +52,12 @@ class SqliteStore final : public Store {
     Execute(durability == Durability::Disk ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
     if (!isNew && name != ":memory:") CheckForDamage();
     Execute(kSetUp);
-    if (name != ":memory:") KeepReserve();
+    if (name != ":memory:") {
+      KeepReserve();
+      checkpoints = std::make_unique<Checkpoints>(name);
+      // Failing that, SQLite copies the journal itself.
+      if (checkpoints->IsRunning()) sqlite3_wal_hook(db.get(), &Checkpoints::OnCommit, checkpoints.get());
+    }
     get = Prepare(kSelect + "WHERE key = ?");
     put = Prepare("REPLACE INTO entries VALUES (?, ?)");
     addLong = Prepare("INSERT INTO long_values (bytes) VALUES (?)");
@@ -66,6 +76,12 @@ class SqliteStore final : public Store {
     auto rows = Run(get, {key});
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front().value);
+  }
+
+  ~SqliteStore() override {
+    // Before the store closes, which copies what is left itself.
+    if (db) sqlite3_wal_hook(db.get(), nullptr, nullptr);
+    checkpoints.reset();
   }
 
   void Put(std::string_view key, std::string_view value) override {
@@ -108,6 +124,68 @@ class SqliteStore final : public Store {
     void operator()(sqlite3_stmt* handle) const { sqlite3_finalize(handle); }
   };
   using Statement = std::unique_ptr<sqlite3_stmt, Closer>;
+
+  // Copies the journal into the store on a connection and a thread of their own, without waiting for readers or
+  // writers. A commit meanwhile goes on appending to the journal, which starts again from its beginning once all of it
+  // has been copied.
+  class Checkpoints {
+   public:
+    explicit Checkpoints(const std::string& file) {
+      sqlite3* opened = nullptr;
+      const int result = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      db.reset(opened);
+      if (result != SQLITE_OK) return;
+      sqlite3_busy_timeout(db.get(), kBusyTimeoutMillis);
+      thread = std::thread([this] { Run(); });
+    }
+    ~Checkpoints() {
+      {
+        const std::scoped_lock lock(mutex);
+        isStopping = true;
+      }
+      wake.notify_one();
+      if (thread.joinable()) thread.join();
+    }
+
+    bool IsRunning() const { return thread.joinable(); }
+
+    static int OnCommit(void* self, sqlite3*, const char*, int pages) {
+      if (pages >= kCheckpointPages) static_cast<Checkpoints*>(self)->Request();
+      return SQLITE_OK;
+    }
+
+   private:
+    void Request() {
+      {
+        const std::scoped_lock lock(mutex);
+        isWanted = true;
+      }
+      wake.notify_one();
+    }
+
+    void Run() {
+      std::unique_lock lock(mutex);
+      while (true) {
+        wake.wait(lock, [this] { return isWanted || isStopping; });
+        if (isStopping) return;
+        isWanted = false;
+        lock.unlock();
+        const int result = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (result != SQLITE_OK && result != SQLITE_BUSY) {
+          Warn("The journal of {} could not be copied into it: {}", sqlite3_db_filename(db.get(), nullptr),
+               sqlite3_errstr(result));
+        }
+        lock.lock();
+      }
+    }
+
+    std::unique_ptr<sqlite3, Closer> db;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool isWanted = false;
+    bool isStopping = false;
+    std::thread thread;
+  };
 
   void Begin(Access access) override { Execute(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN"); }
   void Commit() override { Execute("COMMIT"); }
@@ -194,6 +272,7 @@ class SqliteStore final : public Store {
 
   std::string name;
   std::unique_ptr<sqlite3, Closer> db;
+  std::unique_ptr<Checkpoints> checkpoints;
   Statement get;
   Statement put;
   Statement addLong;
