@@ -15,6 +15,7 @@
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "older/saved_state.h"
+#include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 
@@ -60,7 +61,25 @@ void PanelStart::Init() {
   };
 }
 
+bool& PanelStart::existTmp() {
+  struct Flag {
+    bool value = false;
+  };
+  return Shared<Flag>().value;
+}
+
+bool PanelStart::IsInHomePanel() const {
+  if (Shared<roads::StartScene>().useSelfOnly) return false;
+  const Ref<Object> parent = GetObject().Parent();
+  return parent && parent->Name() != "Canvas";
+}
+
 void PanelStart::Refresh() {
+  if (!IsInHomePanel() && Shared<roads::BootStartup>().totalInitProgress >= 1) {
+    existTmp() = false;
+    frame::UiFrame::Pop(1);
+    return;
+  }
   for (const Ref<frame::UiBtn>& button : {btnSettings, btnClassic, btnAdventure}) button->GetObject().SetActive(false);
   // A new player, a classic game left running and a player who has not yet met the Home rule go straight to the
   // board; a daily level left running waits for its day to be chosen again.
@@ -77,6 +96,7 @@ void PanelStart::Refresh() {
 }
 
 Task<> PanelStart::ToGame(CancellationSource cts) {
+  if (IsInHomePanel() && existTmp()) co_return;  // The stand-alone screen is in charge.
   co_await frame::MyAsync::Delay(kButtonsAfter, cts.Token());
   frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
   frame::BlackCover::Its().BlackToClear(kClassicCoverSeconds);
@@ -85,6 +105,7 @@ Task<> PanelStart::ToGame(CancellationSource cts) {
 
 // The Adventure button has a dot until its first tap.
 Task<> PanelStart::AppearBtns(float delay, CancellationSource cts) {
+  if (IsInHomePanel() && existTmp()) co_return;
   if (delay > 0) co_await frame::MyAsync::Delay(delay, cts.Token());
   for (const Ref<frame::UiBtn>& button : {btnSettings, btnClassic, btnAdventure}) {
     button->GetObject().SetActive(true);

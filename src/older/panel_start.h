@@ -12,6 +12,12 @@ class PanelStart : public frame::UiGroupSingleton<PanelStart> {
  public:
   static void Describe(Fields<PanelStart>& f);
 
+  // A stand-alone start screen, opened because start-up ran past its time, exists; it closes itself at its first
+  // showing after start-up has finished.
+  static bool& existTmp();
+  // Inside the current build's home rather than stand-alone under the frame's canvas.
+  bool IsInHomePanel() const;
+
  protected:
   void Init() override;
   void Refresh() override;

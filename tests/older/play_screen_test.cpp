@@ -14,8 +14,10 @@
 #include "older/main_matrix_intro.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/panel_start.h"
 #include "older/saved_state.h"
 #include "puzzle/rules/board_mask.h"
+#include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "shell/save/migrate.h"
 #include "support/engine/engine_test.h"
@@ -487,6 +489,17 @@ TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreenAndTheAdventu
   EXPECT_FALSE(IsVisible("Adventure/red-dot"));  // For good.
   Tap("Classic");
   RunUntil([] { return Top() == "PanelGame"; });
+}
+
+TEST_F(OlderPlay, AStandAloneStartScreenClosesItselfAtItsNextShowingOnceStartUpHasFinished) {
+  Start();
+  ASSERT_EQ(Top(), "PanelGame");  // Over the start screen, which sent the player on.
+  PanelStart::existTmp() = true;
+  Shared<roads::BootStartup>().totalInitProgress = 1.01f;
+  frame::UiFrame::Pop(1);
+  Frames(2);
+  EXPECT_TRUE(frame::UiFrame::UiStack().empty());
+  EXPECT_FALSE(PanelStart::existTmp());
 }
 
 // A classic game of 500 points whose trays hold pieces that fit nowhere on a board with no free 3 by 3.
