@@ -116,6 +116,20 @@ SavedGame TwoRowsToClear(int score, int combo) {
   return saved;
 }
 
+// A classic game of 500 points whose trays hold pieces that fit nowhere on a board with no free 3 by 3.
+SavedGame DeadOnArrival() {
+  SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
+                  .gameData = {.enableDrag = true, .normalScore = 500, .leftReviveTimes = 2},
+                  .classicData = ClassicData{}};
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) {
+      if (x % 3 == 2 || y % 3 == 2) SetBlockForSpecifiedMatrix(saved.board, true, "green", {x, y});
+    }
+  }
+  for (int i = 0; i < kTraySlots; ++i) saved.trays.push_back({.shape = *GetShapeByName("9_D_1"), .blockType = "red"});
+  return saved;
+}
+
 TEST(OlderFeedback, PopUpsStandAFifthOfTheWayFromTheirLinesToTheBoardsMiddle) {
   const BoardGeometry board{.zero = {100, 200}, .pitch = {10, 20}, .lenX = 8, .lenY = 8};
   EXPECT_EQ(board.KeypadPoint(5), Vec2(135, 270));
@@ -275,13 +289,15 @@ TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
 
 TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
   State().classicPlayCount = 6;  // A score of 200 earns the offer.
+  State().firstPlay = false;
+  const SavedGame saved = DeadOnArrival();
+  SaveOlderState(State(), &saved);
+  Shared<DataFolder>().WaitUntilIdle();
+  State() = {};
   Start();
-  Tap("Classic");
-  RunUntil([] { return Top() == "PanelGame"; });
   for (int offer = 0; offer < 2; ++offer) {
-    PlayUntilDead();
-    if (PanelGame::Its()->Data().normalScore < 200) GTEST_SKIP() << "the deal scored too little to be offered";
-    EXPECT_TRUE(IsVisible("Revive/ReviveButton"));
+    if (offer > 0) PlayUntilDead();
+    RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
     EXPECT_EQ(State().classicPlayCount, 7);
     if (offer == 0) {
       Wait(1.1);
@@ -502,21 +518,7 @@ TEST_F(OlderPlay, AStandAloneStartScreenClosesItselfAtItsNextShowingOnceStartUpH
   EXPECT_FALSE(PanelStart::existTmp());
 }
 
-// A classic game of 500 points whose trays hold pieces that fit nowhere on a board with no free 3 by 3.
-SavedGame DeadOnArrival() {
-  SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
-                  .gameData = {.enableDrag = true, .normalScore = 500, .leftReviveTimes = 2},
-                  .classicData = ClassicData{}};
-  for (int x = 0; x < kMainLen; ++x) {
-    for (int y = 0; y < kMainLen; ++y) {
-      if (x % 3 == 2 || y % 3 == 2) SetBlockForSpecifiedMatrix(saved.board, true, "green", {x, y});
-    }
-  }
-  for (int i = 0; i < kTraySlots; ++i) saved.trays.push_back({.shape = *GetShapeByName("9_D_1"), .blockType = "red"});
-  return saved;
-}
-
-TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesWithACountdownAndTheThirdGoesStraightToTheResult) {
+TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWithoutANewBest) {
   State().classicPlayCount = 6;  // 200 points earn an offer.
   State().classicBestScore = 100000;
   State().firstPlay = false;
@@ -528,10 +530,6 @@ TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesWithACountdownAndTheThirdGoesStraigh
   PanelGame& game = *PanelGame::Its();
   RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
   EXPECT_EQ(State().classicPlayCount, 7);  // Counted, until a revive takes it back.
-  EXPECT_EQ(TextOf("Revive/Dial/Second"), "5");
-  Wait(1.1);
-  EXPECT_EQ(TextOf("Revive/Dial/Second"), "4");
-  Look("older-revive");
   Tap("Revive/ReviveButton");
   EXPECT_FALSE(game.Data().isEnd);
   EXPECT_EQ(State().classicPlayCount, 6);
