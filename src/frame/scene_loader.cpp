@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "boot/utils/aot_registry.h"
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -32,22 +33,7 @@ Ref<Object> DefaultLoadingPanelObject() {
   return panel ? panel : Object::Create("PanelLoading", canvas);
 }
 
-std::string WithGroups(double value) {
-  std::string digits = fmt::format("{:.2f}", value);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.find('.')) - 3; at > 0; at -= 3) digits.insert(at, ",");
-  return digits;
-}
-
 }  // namespace
-
-std::string SizeText(std::int64_t bytes) {
-  constexpr double kKilo = 1024;
-  const double size = static_cast<double>(bytes);
-  if (size < kKilo) return WithGroups(size) + "B";
-  if (size <= kKilo * kKilo) return WithGroups(size / kKilo) + "KB";
-  if (size <= kKilo * kKilo * kKilo) return WithGroups(size / (kKilo * kKilo)) + "MB";
-  return WithGroups(size / (kKilo * kKilo * kKilo)) + "GB";
-}
 
 void SceneLoader::SetSingletonOrRegIntoPool(Object& target) {
   VisitAll(target, FrameConst::Names::SetSingletonInstanceMethodName);
@@ -112,7 +98,8 @@ Task<> SceneLoader::StartLoadScene() {
 void SceneLoader::ReportDownload(std::int64_t total, std::int64_t downloaded) {
   if (!loadingPanel) return;
   loadingPanel->SetProgress(total > 0 ? static_cast<float>(static_cast<double>(downloaded) / total) : 0, false);
-  loadingPanel->ShowLoadingInfo(Text("current_download") + " : " + SizeText(downloaded) + " / " + SizeText(total));
+  loadingPanel->ShowLoadingInfo(Text("current_download") + " : " + boot::AOTUtils::GetSizeInfoByFileLength(downloaded) +
+                                " / " + boot::AOTUtils::GetSizeInfoByFileLength(total));
 }
 
 Task<> SceneLoader::DownloadingUpdate() {

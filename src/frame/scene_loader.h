@@ -31,7 +31,7 @@ class SceneLoader : public Singleton<SceneLoader> {
   // The end of the latest load: it never ends when the loading screen reports failure.
   Task<> Load() const { return loading; }
 
-  // "current_download : 1.50 KB / 3.00 KB", and the bar at that share; a total of 0 shows no progress.
+  // "current_download : 1.50KB / 3.00KB", and the bar at that share; a total of 0 shows no progress.
   void ReportDownload(std::int64_t total, std::int64_t downloaded);
 
  protected:
@@ -46,8 +46,5 @@ class SceneLoader : public Singleton<SceneLoader> {
   Ref<roads::IPanelLoading> loadingPanel;
   Task<> loading;
 };
-
-// "1.50 KB": two decimals and the largest unit that keeps the number at 1 or more.
-std::string SizeText(std::int64_t bytes);
 
 }  // namespace zembrel::frame

@@ -2,6 +2,7 @@
 
 #include "boot/utils/aot_registry.h"
 #include "boot/utils/scrambler.h"
+#include "boot/utils/value.h"
 #include "engine/core/errors.h"
 #include "engine/host/data_folder.h"
 #include "support/engine/engine_test.h"
@@ -65,9 +66,30 @@ TEST_F(AotRegistry, PathsAreJoinedCleanedAndKeptInTheDataFolder) {
   EXPECT_EQ(AOTUtils::ConvertPath("\\a\\b\\", "\\", "/", false, false), "a/b");
   EXPECT_EQ(AOTUtils::ConvertPath("", "\\", "/", true, true), "");
   EXPECT_EQ(AOTUtils::GetLastNameForPath("a/b/"), "b");
-  const AOTUtils::ParsedPath parsed = AOTUtils::ParseRelativePath("Temp/Save.txt");
-  EXPECT_EQ(parsed.directoryPath, "Temp/");
-  EXPECT_EQ(parsed.fileName, "Save.txt");
+  EXPECT_EQ(AOTUtils::GetLastNameForPath("a\\b/c.txt", {"\\", "/"}), "c.txt");
+  EXPECT_EQ(AOTUtils::CombinePath(true, true, {"a", "b/"}), "/a/b/");
+  EXPECT_EQ(AOTUtils::CombinePath(false, true, {"/a/"}), "a/");
+  EXPECT_EQ(AOTUtils::CombineStr({"Temp", "/", "Save.txt"}), "Temp/Save.txt");
+  EXPECT_EQ(AOTUtils::CombineStr("-", false, false, {"-a--b-", "c"}), "a-b-c");
+
+  const struct {
+    bool absolute;
+    const char* path;
+    const char* folder;
+    const char* name;
+  } splits[] = {{false, "Temp/Save.txt", "Temp/", "Save.txt"},
+                {false, "Save.txt", "", "Save.txt"},
+                {false, "Temp\\TextData\\a.json", "Temp/TextData/", "a.json"},
+                {true, "/x/y/z.txt", "/x/y/", "z.txt"},
+                {true, "x/z.txt", "x/", "z.txt"},
+                {true, "//x//z.txt", "/x/", "z.txt"}};
+  for (const auto& s : splits) {
+    const AOTUtils::ParsedPath parsed =
+        s.absolute ? AOTUtils::ParseAbsolutePath(s.path) : AOTUtils::ParseRelativePath(s.path);
+    EXPECT_EQ(parsed.directoryPath, s.folder) << s.path;
+    EXPECT_EQ(parsed.fileName, s.name) << s.path;
+  }
+  EXPECT_THROW(AOTUtils::ParseAbsolutePath("///"), InvalidArgument);
   for (const char* escaping : {"../outside.txt", "Temp/../../x", ""}) {
     EXPECT_THROW(AOTUtils::ParseRelativePath(escaping), InvalidArgument) << escaping;
   }
@@ -75,12 +97,33 @@ TEST_F(AotRegistry, PathsAreJoinedCleanedAndKeptInTheDataFolder) {
   const struct {
     std::int64_t length;
     const char* text;
-  } sizes[] = {{1023, "1,023.00B"},
+  } sizes[] = {{0, "0.00B"},
+               {1023, "1,023.00B"},
                {1024, "1.00KB"},
+               {1536, "1.50KB"},
                {1024 * 1024, "1,024.00KB"},
                {1024 * 1024 + 1, "1.00MB"},
+               {3 * 1024 * 1024, "3.00MB"},
                {5LL * 1024 * 1024 * 1024, "5.00GB"}};
   for (const auto& s : sizes) EXPECT_EQ(AOTUtils::GetSizeInfoByFileLength(s.length), s.text) << s.length;
+}
+
+TEST_F(AotRegistry, FilesOfTheDataFolderAreReadAsTextOrBytes) {
+  Shared<DataFolder>().Write("Temp/a.bin", std::string("\x00\xff", 2));
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_EQ(AOTUtils::ReadFileBytesInPersistent("Temp/a.bin"), (Bytes{0, 255}));
+  EXPECT_EQ(AOTUtils::ReadFileBytesInPersistent("Temp/none.bin"), std::nullopt);
+  EXPECT_THROW(AOTUtils::ReadFileBytesInPersistent("../a.bin"), InvalidArgument);
+}
+
+TEST(Value, HoldsItsTypesDefaultUntilSetAndIsSharedByItsHolders) {
+  EXPECT_EQ(Value<int>().Get(), 0);
+  EXPECT_EQ(Value<std::string>().Get(), "");
+  EXPECT_EQ(Value<std::shared_ptr<int>>().Get(), nullptr);
+  const auto shared = std::make_shared<Value<std::string>>("first");
+  const std::shared_ptr<Value<std::string>> other = shared;
+  other->Set("second");
+  EXPECT_EQ(shared->Get(), "second");
 }
 
 }  // namespace

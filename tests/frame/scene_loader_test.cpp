@@ -178,17 +178,6 @@ TEST_F(Loading, AConfirmedUpdateIsRetriedEveryTwoSecondsUntilItsDownloadSucceeds
   EXPECT_THAT(Panel()->progress, testing::Contains(0.5f));
 }
 
-TEST_F(Loading, SizesAreWrittenInTheLargestWholeUnit) {
-  struct Case {
-    std::int64_t bytes;
-    const char* text;
-  };
-  for (const Case& c : {Case{0, "0.00B"}, Case{1023, "1,023.00B"}, Case{1536, "1.50KB"}, Case{1048576, "1,024.00KB"},
-                        Case{3 * 1048576, "3.00MB"}, Case{5LL << 30, "5.00GB"}}) {
-    EXPECT_EQ(SizeText(c.bytes), c.text);
-  }
-}
-
 TEST_F(Loading, TheTestStartSwitchesItsObjectsOnOnePerFrameAndIsOverAfterTheLast) {
   const Ref<Object> first = Object::Create("First");
   const Ref<Object> second = Object::Create("Second");

@@ -173,7 +173,17 @@ std::string CombineStr(const std::string& split, bool startAddSplit, bool endAdd
   return joined;
 }
 
+std::string CombineStr(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const std::string& part : parts) joined += part;
+  return joined;
+}
+
 std::string CombinePath(const std::vector<std::string>& parts) { return CombineStr("/", false, false, parts); }
+
+std::string CombinePath(bool startAddSplit, bool endAddSplit, const std::vector<std::string>& parts) {
+  return CombineStr("/", startAddSplit, endAddSplit, parts);
+}
 
 std::string ConvertPath(const std::string& anyPath, const std::string& oldSplit, const std::string& newSplit,
                         bool addSplitBeforeFirst, bool addSplitBehindLast) {
@@ -209,9 +219,22 @@ ParsedPath ParseRelativePath(const std::string& relativePathWithName) {
   return parsed;
 }
 
+ParsedPath ParseAbsolutePath(const std::string& absolutePathWithName) {
+  const std::vector<std::string> pieces = SplitString(absolutePathWithName, "/");
+  if (pieces.empty()) throw InvalidArgument("the path \"" + absolutePathWithName + "\" names no file");
+  ParsedPath parsed{.directoryPath = absolutePathWithName.starts_with('/') ? "/" : "", .fileName = pieces.back()};
+  for (size_t i = 0; i + 1 < pieces.size(); ++i) parsed.directoryPath += pieces[i] + "/";
+  return parsed;
+}
+
 std::optional<std::string> ReadFileTextInPersistent(const std::string& relativePathWithName) {
   const ParsedPath path = ParseRelativePath(relativePathWithName);
   return Shared<DataFolder>().Read(path.directoryPath + path.fileName);
+}
+
+std::optional<Bytes> ReadFileBytesInPersistent(const std::string& relativePathWithName) {
+  const std::optional<std::string> text = ReadFileTextInPersistent(relativePathWithName);
+  return text ? std::optional(Bytes(text->begin(), text->end())) : std::nullopt;
 }
 
 std::optional<std::string> GetFileTextByRelativePath(const std::string& relativeFilePath) {
@@ -251,17 +274,12 @@ std::string GroupedTwoDecimals(double value) {
 }  // namespace
 
 std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile) {
-  constexpr double kUnit = 1024;
-  double value = static_cast<double>(lengthOfFile);
-  if (value < kUnit) return GroupedTwoDecimals(value) + "B";
-  constexpr const char* kUnits[] = {"KB", "MB", "GB"};
-  value /= kUnit;
-  int unit = 0;
-  while (unit < 2 && value > kUnit) {
-    value /= kUnit;
-    ++unit;
-  }
-  return GroupedTwoDecimals(value) + kUnits[unit];
+  constexpr double kKilo = 1024;
+  const auto size = static_cast<double>(lengthOfFile);
+  if (size < kKilo) return GroupedTwoDecimals(size) + "B";
+  if (size <= kKilo * kKilo) return GroupedTwoDecimals(size / kKilo) + "KB";
+  if (size <= kKilo * kKilo * kKilo) return GroupedTwoDecimals(size / (kKilo * kKilo)) + "MB";
+  return GroupedTwoDecimals(size / (kKilo * kKilo * kKilo)) + "GB";
 }
 
 }  // namespace zembrel::boot::AOTUtils

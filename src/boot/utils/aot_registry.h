@@ -33,7 +33,10 @@ std::vector<std::string> SplitString(const std::string& str, const std::string& 
 // the last when asked.
 std::string CombineStr(const std::string& split, bool startAddSplit, bool endAddSplit,
                        const std::vector<std::string>& parts);
+// The parts as they stand, one after another.
+std::string CombineStr(const std::vector<std::string>& parts);
 std::string CombinePath(const std::vector<std::string>& parts);
+std::string CombinePath(bool startAddSplit, bool endAddSplit, const std::vector<std::string>& parts);
 // The pieces of `anyPath` between `oldSplit`, joined by `newSplit`; empty when there is none.
 std::string ConvertPath(const std::string& anyPath, const std::string& oldSplit, const std::string& newSplit,
                         bool addSplitBeforeFirst, bool addSplitBehindLast);
@@ -46,9 +49,13 @@ struct ParsedPath {
 };
 // Throws InvalidArgument for a path without a file name or with a piece that leaves the folder ("..").
 ParsedPath ParseRelativePath(const std::string& relativePathWithName);
+// The same split of a path as it stands: the folder starts with "/" when the path does. Throws InvalidArgument for a
+// path without a file name.
+ParsedPath ParseAbsolutePath(const std::string& absolutePathWithName);
 
 // A file of the data folder; none when it cannot be read.
 std::optional<std::string> ReadFileTextInPersistent(const std::string& relativePathWithName);
+std::optional<Bytes> ReadFileBytesInPersistent(const std::string& relativePathWithName);
 // The data folder's copy when there is one that is not empty, else the copy that the build ships.
 std::optional<std::string> GetFileTextByRelativePath(const std::string& relativeFilePath);
 Bytes GetFileBytesByRelativePath(const std::string& relativeFilePath);
