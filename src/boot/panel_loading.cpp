@@ -12,17 +12,19 @@
 #include "engine/core/date_time.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/scene/world.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel::boot {
 namespace {
 
-bool& ShowingFlag() {
-  static bool showing = false;
-  return showing;
-}
+bool& ShowingFlag() { return Shared<roads::BootLoading>().showing; }
+
+// The older build's records, read from its file once a run; the start screens and the play screen go by them.
+void LoadOlderRecords() { roads::CallStatic("MyGame", "AttrGameGlobal", "TryInit"); }
 
 Ref<Object> Part(const Object& parent, std::string_view name) { return RequirePart(parent, name, "loading screen"); }
 
@@ -46,14 +48,16 @@ void PanelLoading::SetAndStart() {
   windowNetError = Part(panel, "Window-NetError");
   txtDownload = Part(panel, "Txt-Download")->Get<Text>();
   imgDownload = Part(panel, "Img-Download")->Get<Image>();
-  txtWaiting = Part(panel, "Txt-Waiting")->Get<Text>();
-  txtWaiting->SetText("");
   txtDownload->SetText("");
   imgDownload->GetObject().Parent()->SetActive(false);
   parentLoading->SetActive(false);
   parentBrand->SetActive(true);
   windowNetError->SetActive(false);
   timestampEnter = DateTime::Utc(Time::Now()).UnixMillis();
+  standAloneOpened = false;
+  Shared<roads::BootLoading>().waitHomePanelLoading = [self = Ref<PanelLoading>(this)](float seconds) {
+    if (self) self->WaitHomePanelLoading(seconds);
+  };
 }
 
 // The frame's own texts come with the bundles, so before they are loaded the frame passes its keys: the boot's table
@@ -93,29 +97,43 @@ Task<> PanelLoading::EndSequence() {
 
   const float elapsed = static_cast<float>(DateTime::Utc(Time::Now()).UnixMillis() - timestampEnter) / 1000;
   if (elapsed < kMinimumBrandSeconds) co_await Delay(kMinimumBrandSeconds - elapsed);
-  parentBrand->SetActive(false);
-  parentLoading->SetActive(true);
-  txtDownload->SetText("");
-  imgDownload->GetObject().Parent()->SetActive(false);
-  if (imgLoading) imgLoading->SetFillAmount(0);
-  following = FollowProgress();
-  // The first screen reads the player's record, so it opens only once start-up is done. A start-up that takes too
-  // long says so, and the screen stays until it is done.
+  ShowProgressPage();
+  FollowProgress(bar.Restart()).Forget();
   const roads::BootStartup& startup = Shared<roads::BootStartup>();
-  while (!startup.selfInited) {
-    if (startup.InitOvertime && txtWaiting) {
-      const std::string why = startup.failure.empty() ? GetTextBy("wait_for_server") : startup.failure;
-      if (txtWaiting->GetText().empty()) LogWarning("启动超时，等待服务器");
-      if (txtWaiting->GetText() != why) txtWaiting->SetText(why);
-    }
-    co_await NextFrame();
+  while (!startup.selfInited) co_await NextFrame();
+  LoadOlderRecords();
+  // The start screen of its own stays until it closes itself; the home opens beneath nothing.
+  while (Shared<roads::BootLoading>().startScreenStandAlone) co_await NextFrame();
+  if (standAloneOpened) {
+    OpenFirstScreen();
+    co_return;
   }
-  if (txtWaiting) txtWaiting->SetText("");
   // The bar ends just past full, so that the last step of easing shows 100%.
   Shared<roads::BootStartup>().totalInitProgress = std::max(startup.totalInitProgress, 1.01f);
   while (BarFill() < 1) co_await NextFrame();
   OpenFirstScreen();
   Hide();
+}
+
+void PanelLoading::ShowProgressPage() {
+  parentBrand->SetActive(false);
+  parentLoading->SetActive(true);
+  txtDownload->SetText("");
+  imgDownload->GetObject().Parent()->SetActive(false);
+  if (imgLoading) imgLoading->SetFillAmount(0);
+}
+
+// Start-up that runs past its time, or fails, gives way to the older build's start screen, which needs nothing of the
+// server. Why start-up failed is in the log.
+void PanelLoading::OpenStandAloneStart() {
+  if (std::exchange(standAloneOpened, true)) return;
+  LogWarning("启动超时，打开开始界面");
+  Hide();
+  LoadOlderRecords();
+  Shared<roads::BootLoading>().startScreenStandAlone = true;
+  if (const Ref<ui::UIStack> stack = World::Current().FindComponent<ui::UIStack>()) {
+    stack->PushAsync(kStandAloneStart, true).Forget();
+  }
 }
 
 void PanelLoading::OpenFirstScreen() {
@@ -124,7 +142,7 @@ void PanelLoading::OpenFirstScreen() {
                     constants.EntranceMethodNameForLoadingFinished);
 }
 
-Task<> PanelLoading::FollowProgress() {
+Task<> PanelLoading::FollowProgress(CancellationToken token) {
   const roads::BootStartup& startup = Shared<roads::BootStartup>();
   while (imgLoading) {
     const float fill = imgLoading->FillAmount();
@@ -132,8 +150,29 @@ Task<> PanelLoading::FollowProgress() {
     if (txtLoadingProgress) {
       txtLoadingProgress->SetText(fmt::format("{}%", static_cast<int>(imgLoading->FillAmount() * 100)));
     }
-    co_await NextFrame();
+    co_await NextFrame(token);
+    if (startup.InitOvertime && !startup.selfInited) OpenStandAloneStart();
   }
+}
+
+void PanelLoading::WaitHomePanelLoading(float seconds) {
+  ShowingFlag() = true;
+  GetObject().SetActive(true);
+  GetObject().SetAsLastSibling();
+  ShowProgressPage();
+  FillOver(seconds, bar.Restart()).Forget();
+}
+
+// Counted in steps of 0.02 in single precision, as the bar's own clock.
+Task<> PanelLoading::FillOver(float seconds, CancellationToken token) {
+  for (float progress = 0;;) {
+    progress += 0.02f;
+    if (seconds <= progress) break;
+    imgLoading->SetFillAmount(progress / seconds);
+    txtLoadingProgress->SetText(fmt::format("{}%", static_cast<int>(progress / seconds * 100)));
+    co_await NextFixedStep(token);
+  }
+  Hide();
 }
 
 }  // namespace zembrel::boot

@@ -16,11 +16,17 @@ namespace zembrel::boot {
 // the frame loads, for at least two seconds in all, then a bar that follows the start-up under the boot
 // (`roads::BootStartup`) until it is done, and the first screen. Alone, the older build opens its first screen at
 // once. Its parts are found by name under its object: "ParentBrand" with "Img-Download" and "Txt-Download",
-// "ParentLoading" with "Img-Loading", "Txt-LoadingProgress" and "Txt-Waiting", and "Window-NetError".
+// "ParentLoading" with "Img-Loading" and "Txt-LoadingProgress", and "Window-NetError".
+//
+// The first screen reads the player's record, so it opens only once start-up is done. When start-up runs past its
+// time, the screen gives way to a start screen of its own ("PanelStart"), which plays on the player's own records; the
+// first screen then opens once start-up is done and that start screen has closed itself.
 class PanelLoading : public roads::IPanelLoading {
  public:
   static constexpr float kMinimumBrandSeconds = 2;
   static constexpr float kEasing = 0.05f;
+
+  static constexpr auto kStandAloneStart = "PanelStart";
 
   // True while the loading screen is up; other screens wait while it is.
   static bool Showing();
@@ -35,10 +41,15 @@ class PanelLoading : public roads::IPanelLoading {
   void EndAndExit() override;
 
   float BarFill() const;
+  // The bar again, over the home, filling in `seconds`: 0.02 of them each fixed step.
+  void WaitHomePanelLoading(float seconds);
 
  private:
   Task<> EndSequence();
-  Task<> FollowProgress();
+  Task<> FollowProgress(CancellationToken token);
+  Task<> FillOver(float seconds, CancellationToken token);
+  void ShowProgressPage();
+  void OpenStandAloneStart();
   void Hide();
   void OpenFirstScreen();
 
@@ -49,9 +60,9 @@ class PanelLoading : public roads::IPanelLoading {
   Ref<Object> windowNetError;
   Ref<Text> txtDownload;
   Ref<Image> imgDownload;
-  Ref<Text> txtWaiting;
   std::int64_t timestampEnter = 0;
-  Task<> following;
+  CancellationSource bar;  // the follower, or the bar over the home
+  bool standAloneOpened = false;
 };
 
 }  // namespace zembrel::boot

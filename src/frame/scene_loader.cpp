@@ -50,8 +50,9 @@ void SceneLoader::RefreshSingleton() {
   FrameConf::Its().Use("SceneLoader", [](const auto*) {});
   Global::Its().loadOver = false;
   loading = StartLoadScene();
-  loading.OnDone([task = loading] {
-    if (const auto error = task.Failure(); error && !IsError<Cancelled>(error) && !IsError<ObjectDestroyed>(error)) {
+  // The load is not captured by its own callback, which would keep a load that never ends alive for ever.
+  loading.OnDone([this] {
+    if (const auto error = loading.Failure(); error && !IsError<Cancelled>(error) && !IsError<ObjectDestroyed>(error)) {
       LogError("The frame's loading failed: {}", ErrorMessage(error));
     }
   });

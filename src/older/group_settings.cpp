@@ -1,5 +1,7 @@
 #include "older/group_settings.h"
 
+#include "services/roads/start_scene.h"
+
 #include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/ui_tools.h"
@@ -83,7 +85,10 @@ void GroupSettings::HomeOnClick() {
   Close();
   frame::Global::Its().ToPool(GlobalKeys::BackStartPanel, true);
   frame::UiFrame::Pop(frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure, false) ? 2 : 1);
-  if (frame::UiFrame::UiStack().empty()) frame::UiFrame::Push(std::string(UiGroups::PanelStart));
+  // Alone, a game that opened straight away has no start screen below it. On the current panel stack the home is there.
+  if (Shared<roads::StartScene>().useSelfOnly && frame::UiFrame::UiStack().empty()) {
+    frame::UiFrame::Push(std::string(UiGroups::PanelStart));
+  }
 }
 
 void GroupSettings::Close() { frame::UiFrame::Pop(1); }

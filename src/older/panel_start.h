@@ -8,6 +8,13 @@ namespace zembrel::older {
 // The older build's start screen: Adventure, Classic and Settings pop in when it first shows, and 0.8 s after a
 // return from another screen. A new player, a classic game left running and a player who does not yet meet the Home
 // rule go on to the board 0.8 s after it shows, and never see the buttons.
+//
+// Under the boot road it lives in the current build's home, in place of the home's start page: two levels below the
+// object that holds the home's other pages ("LeaderboardViewScores", "LeaderboardViewGems", "ClansView",
+// "CrossPromotePage"), which it keeps hidden until the loading screen has gone and it has shown its buttons, and over
+// which "StartBg" stands while it sends the player straight on. A start screen of its own stands directly under the
+// "Canvas" when the older build runs alone, and when start-up ran past its time; that one closes itself on its next
+// showing once start-up is done.
 class PanelStart : public frame::UiGroupSingleton<PanelStart> {
  public:
   static void Describe(Fields<PanelStart>& f);
@@ -23,13 +30,30 @@ class PanelStart : public frame::UiGroupSingleton<PanelStart> {
   void Refresh() override;
 
  private:
-  Task<> AppearBtns(float delay, CancellationSource cts);
+  Task<> Open(bool toGame, CancellationSource cts);
   Task<> ToGame(CancellationSource cts);
+  Task<> BackFromAnotherScreen(CancellationSource cts);
+  void AppearBtns(CancellationSource cts);
+  static Task<> WaitForLoadingScreen(CancellationToken token);
+  // The home's other pages, hidden while the screen works; their connection listeners follow after the delays.
+  void HideOtherPages();
+  void ShowOtherPages(float scoreDelay, float gemDelay);
+  Task<> SwitchListenersOn(float scoreDelay, float gemDelay);
+  Ref<Object> Page(std::string_view name) const;
+  // Offers a player with a score above 100 and no chosen name the rename panel.
+  static Task<> CheckUserName();
+  static void AddClickCount(std::string_view counter);
+
+  Ref<Object> startBg;
 
   Ref<frame::UiBtn> btnClassic;
   Ref<frame::UiBtn> btnAdventure;
   Ref<frame::UiBtn> btnSettings;
 };
+
+// The older build's records for this launch, read from its file the first time only, and the sound switches that the
+// frame asks for.
+void LoadLaunchRecords();
 
 // The older build alone: fills in the start scene's switches, starts the frame and opens the first screen.
 class OlderScene : public Component {

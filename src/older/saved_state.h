@@ -26,6 +26,7 @@ struct SavedGame {
 // The game that the file held at launch, until the play screen takes it up.
 struct RestoredGame {
   std::optional<SavedGame> game;
+  bool loaded = false;  // the file has been read for this launch
 };
 
 // Writes the state, and the game when one runs; atomically, off the main thread.

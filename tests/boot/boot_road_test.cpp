@@ -34,6 +34,11 @@ int& Finished() {
 }
 const bool kEntry = roads::RegisterStaticCall("MyFrame", "Entrance", "Main", [] { ++Entered(); });
 const bool kFinished = roads::RegisterStaticCall("MyFrame", "Entrance", "WhenLoadingFinished", [] { ++Finished(); });
+int& RecordsRead() {
+  static int read = 0;
+  return read;
+}
+const bool kRecords = roads::RegisterStaticCall("MyGame", "AttrGameGlobal", "TryInit", [] { ++RecordsRead(); });
 
 class BootRoadTest : public test::EngineTest {
  protected:
@@ -239,6 +244,7 @@ class OlderLoadingTest : public test::EngineTest {
  protected:
   OlderLoadingTest() {
     Finished() = 0;
+    RecordsRead() = 0;
     Shared<roads::StartScene>() = {.useSelfOnly = false};
     Shared<roads::BootStartup>() = {};
     screen->SetAndStart();
@@ -270,18 +276,39 @@ TEST_F(OlderLoadingTest, TheBrandStaysTwoSecondsThenTheBarFollowsTheStartUpToIts
   EXPECT_FALSE(panel->IsActive());
 }
 
-TEST_F(OlderLoadingTest, AnOvertimeStartUpSaysWhyAndKeepsTheFirstScreenBack) {
+TEST_F(OlderLoadingTest, AnOvertimeStartUpGivesWayToAStartScreenAndTheFirstScreenWaitsForItsClose) {
   screen->EndAndExit();
   Wait(3);
+  EXPECT_EQ(RecordsRead(), 0);
   Shared<roads::BootStartup>().InitOvertime = true;
   Frames(2);
-  EXPECT_THAT(TextOf("Txt-Waiting"), HasSubstr("The server does not answer yet"));
-  Shared<roads::BootStartup>().failure = "The game could not start.";
+  EXPECT_FALSE(PanelLoading::Showing()) << "the loading gives way";
+  EXPECT_TRUE(Shared<roads::BootLoading>().startScreenStandAlone);
+  EXPECT_EQ(RecordsRead(), 1) << "the start screen plays on the player's own records";
+
+  Shared<roads::BootStartup>().selfInited = true;
+  Wait(1);
+  EXPECT_EQ(Finished(), 0) << "the home does not cover the start screen";
+  Shared<roads::BootLoading>().startScreenStandAlone = false;
   Frames(2);
-  EXPECT_EQ(TextOf("Txt-Waiting"), "The game could not start.");
-  EXPECT_EQ(Finished(), 0);
-  EXPECT_TRUE(PanelLoading::Showing());
+  EXPECT_EQ(Finished(), 1);
+  EXPECT_FALSE(PanelLoading::Showing());
   TakeLog(LogLevel::Warning);
+}
+
+TEST_F(OlderLoadingTest, TheBarOverTheHomeFillsByStepsOfItsOwn) {
+  screen->EndAndExit();
+  Shared<roads::BootStartup>().selfInited = true;
+  RunUntil([] { return !PanelLoading::Showing(); });
+  for (const double seconds : {2.2, 3.2}) {
+    const double from = Time::UnscaledSeconds();
+    Shared<roads::BootLoading>().waitHomePanelLoading(static_cast<float>(seconds));
+    EXPECT_TRUE(PanelLoading::Showing());
+    EXPECT_TRUE(IsVisible("ParentLoading"));
+    RunUntil([] { return !PanelLoading::Showing(); });
+    EXPECT_NEAR(Time::UnscaledSeconds() - from, seconds, 0.04) << "0.02 s a step, summed in single precision";
+    EXPECT_FALSE(panel->IsActive());
+  }
 }
 
 TEST_F(OlderLoadingTest, AloneTheOlderBuildOpensItsFirstScreenAtOnce) {

@@ -1,5 +1,11 @@
+#include <nlohmann/json.hpp>
+
 #include "boot/panel_loading.h"
+#include "boot/utils/aot_utils.h"
+#include "boot/utils/bundle_updates.h"
+#include "boot/utils/scrambler.h"
 #include "engine/async/scheduler.h"
+#include "engine/core/install.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "launch/game_manager.h"
@@ -8,6 +14,7 @@
 #include "services/roads/boot_startup.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
+#include "support/engine/published_bundle.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel {
@@ -15,10 +22,40 @@ namespace {
 
 using testing::HasSubstr;
 
-// The game started through the boot road, on the embedded service without an update waiting.
+constexpr auto kMustUpdate = "qyv.Zembrel-MustUpdate";
+
+// The game started through the boot road, on the embedded service, whose content folder is the build's bundles and,
+// when a test offers one, an update.
 class BootRoad : public test::JourneyTest {
  protected:
-  BootRoad() { Shared<LaunchOptions>().scene = "boot"; }
+  BootRoad() {
+    Shared<LaunchOptions>().scene = "boot";
+    for (const auto& bundle : std::filesystem::directory_iterator(AssetFolder() / "bundles")) {
+      std::filesystem::create_directory_symlink(bundle.path(), content.Path() / bundle.path().filename());
+    }
+    ServeContent();
+  }
+
+  void ServeContent() {
+    auto options = platform::Connection::DefaultOptions();
+    options.contentDir = content.Path();
+    Provide(std::make_shared<platform::Connection>(options));
+  }
+  // A restart as after the game was killed, on the same content.
+  void Relaunch(const std::function<void()>& whileClosed = {}) {
+    RestartWorld(whileClosed);
+    ServeContent();
+  }
+  void OfferUpdate(int files, std::size_t bytesEach) const {
+    std::map<std::string, std::string> update;
+    for (int i = 0; i < files; ++i) update[fmt::format("data/part{}.bin", i)] = std::string(bytesEach, 'a' + i);
+    test::PublishBundle(content.Path(), boot::BundleUpdates::kBundle, update);
+  }
+  // An older build's record whose best score meets the Home rule, so the start screen shows its buttons.
+  static void PlayedTheOlderBuild() {
+    const nlohmann::json older = {{"classicBestScore", 4210}, {"btnAdventureClicked", true}};
+    Shared<DataFolder>().Write("Temp/Save.txt", boot::scrambler::ScrambleText(older.dump(), "wqoxmtpe"));
+  }
 
   static shell::GameConfigDao& Record() { return shell::GetService<shell::GameConfigDao>(); }
   void Launch() {
@@ -32,9 +69,19 @@ class BootRoad : public test::JourneyTest {
   void SetCloud(const std::string& key, realtime::Value value) {
     platform::RealtimeClient().EmbeddedService()->Set("users/" + Uid() + "/" + key, std::move(value));
   }
+  static int MustUpdate() { return Shared<StoredSettings>().GetInt(kMustUpdate, -1); }
+  // "Downloaded : 1.00KB / 2.00KB" while an update downloads.
+  std::string DownloadLine() const {
+    constexpr auto kLine = "PanelLoading/ParentBrand/Txt-Download";
+    return IsVisible(kLine) ? TextOf(kLine) : "";
+  }
+  bool StartButtonsShown() const { return IsVisible("StartTab/PanelStart/Classic"); }
+
+  os::TempFolder content;
 };
 
-TEST_F(BootRoad, TheBrandPageTheBarAndThenTheFirstGame) {
+TEST_F(BootRoad, TheBrandPageTheBarAndThenTheHomeWithTheOlderStartScreen) {
+  PlayedTheOlderBuild();
   Start();
   RunUntil([&] { return IsVisible("PanelLoading/ParentBrand"); });
   const double brandFrom = Time::UnscaledSeconds();
@@ -42,39 +89,156 @@ TEST_F(BootRoad, TheBrandPageTheBarAndThenTheFirstGame) {
   EXPECT_GE(Time::UnscaledSeconds() - brandFrom, 1.9) << "the brand page stays up for two seconds";
   RunUntil([] { return !boot::PanelLoading::Showing(); });
   EXPECT_FALSE(Shared<roads::BootStartup>().InitOvertime);
-  Until("GameplayPanel");
-  EXPECT_THAT(Cloud("name"), testing::Not(HasSubstr("Player_")));
-  EXPECT_EQ(Shared<StoredSettings>().GetInt("qyv.Zembrel-MustUpdate", -1), 0);
+  Until("HomePanel");
+  RunUntil([&] { return StartButtonsShown(); });
+  EXPECT_THAT(Cloud("name"), testing::Not(HasSubstr("Player_"))) << "the given name became a first name";
+  // A best score above 100 under a name that the player did not choose asks for one.
+  Until("ForceRenamePanel");
+  Tap("Draw");
+  Tap("Save");
+  Until("HomePanel");
+  EXPECT_TRUE(IsVisible("StartTab/PanelStart/Adventure"));
+  EXPECT_TRUE(IsVisible("StartTab/PanelStart/Settings"));
+  for (const char* page : {"LeaderboardViewScores", "ClansView", "CrossPromotePage"}) {
+    ASSERT_TRUE(Find(page)) << page;
+    EXPECT_TRUE(Find(page)->IsActive()) << page << " is shown again with the buttons";
+  }
+  EXPECT_FALSE(boot::FindSceneObject("StartBg")->IsActive());
+  Drive("shot {}", (DataPath() / "boot-home.png").string());
+
+  Tap("StartTab/PanelStart/Classic");
+  RunUntil([&] { return Top() == "PanelGame"; });
+  EXPECT_FALSE(boot::FindSceneObject("LeaderboardViewScores")->IsActive())
+      << "the home's pages go with the start screen";
+
+  EXPECT_EQ(MustUpdate(), 0);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
+}
+
+TEST_F(BootRoad, ANewPlayerGoesOnToTheOlderBoardUnderTheStartBackground) {
+  Start();
+  RunUntil([] { return !boot::PanelLoading::Showing(); });
+  const double hidden = Time::UnscaledSeconds();
+  RunUntil([&] { return Top() == "PanelGame"; });
+  EXPECT_GE(Time::UnscaledSeconds() - hidden, 0.8);
+  EXPECT_FALSE(StartButtonsShown());
+  EXPECT_TRUE(boot::FindSceneObject("StartBg")->IsActive()) << "the home is not seen on the way";
 }
 
 TEST_F(BootRoad, TheLargerBestScoreWinsOnEitherSide) {
   Launch();
   Record().classicBestScore = 500;
   SetCloud("bestScore", 700);
-  RestartWorld();
+  Relaunch();
   Launch();
   EXPECT_EQ(Record().classicBestScore, 700);
 
   Record().classicBestScore = 700;
   SetCloud("bestScore", 500);
-  RestartWorld();
+  Relaunch();
   Launch();
   EXPECT_EQ(Cloud("bestScore"), "700");
 }
 
-TEST_F(BootRoad, WithoutTheServiceTheLoadingSaysSoAfterSixSecondsAndGoesOnWhenItIsBack) {
+TEST_F(BootRoad, AnUpdateRefusedIsAskedAgainAndOneAcceptedIsDownloadedWithItsSizes) {
+  PlayedTheOlderBuild();
+  OfferUpdate(2, 3000);
+  Start();
+  RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
+  EXPECT_EQ(TextOf("Window/Tip"), "A new version of the game is ready. Download it now?");
+  Tap("Window/Btn-No");
+  Until("HomePanel");
+  EXPECT_EQ(MustUpdate(), -1) << "a refusal stores nothing";
+
+  Relaunch();
+  Start();
+  RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
+  Tap("Window/Btn-Yes");
+  EXPECT_EQ(MustUpdate(), 1);
+  std::string sizes;
+  RunUntil([&] {
+    sizes = DownloadLine();
+    return sizes.find(" / ") != std::string::npos;
+  });
+  EXPECT_THAT(sizes, HasSubstr("/ 5.86KB"));
+  Until("HomePanel");
+  EXPECT_EQ(MustUpdate(), 0) << "the download is done";
+  EXPECT_TRUE(Shared<DataFolder>().Exists("Bundles/zembrel-update/data/part1.bin"));
+
+  Relaunch();
+  Start();
+  Until("HomePanel");
+  EXPECT_FALSE(IsVisible("PanelLoading/TipWindow")) << "nothing is left to offer";
+}
+
+TEST_F(BootRoad, AnAcceptedUpdateKilledMidwayWaitsForTheServiceAndGoesOnWithoutAQuestion) {
+  PlayedTheOlderBuild();
+  // Files come a batch of 32 at a time: the first batch is kept when the game is killed.
+  OfferUpdate(40, 100 * 1024);
+  Start();
+  RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
+  Tap("Window/Btn-Yes");
+  std::string first;
+  RunUntil([&] {
+    first = DownloadLine();
+    return first.find(" / ") != std::string::npos && first.find(": 0.00B") == std::string::npos;
+  });
+  EXPECT_THAT(first, HasSubstr(": 3.12MB / 3.91MB"));
+  // A quit here would let the download finish: what a kill leaves is the first batch, without the manifest.
+  Relaunch([&] {
+    const std::filesystem::path cached = DataPath() / "Bundles" / boot::BundleUpdates::kBundle;
+    std::filesystem::remove(cached / "manifest.json");
+    for (int i = 32; i < 40; ++i) std::filesystem::remove(cached / fmt::format("data/part{}.bin", i));
+  });
+  Shared<StoredSettings>().SetInt(kMustUpdate, 1);
+
+  Drive("net down");
+  Start();
+  Wait(12);
+  EXPECT_EQ(TextOf("PanelLoading/Info"), "The server does not answer. Trying again...");
+  EXPECT_EQ(Top(), "") << "an accepted update comes before the game";
+  EXPECT_EQ(MustUpdate(), 1);
+
+  Drive("net up");
+  std::string resumed;
+  RunUntil([&] {
+    resumed = DownloadLine();
+    return resumed.find(" / ") != std::string::npos;
+  });
+  EXPECT_FALSE(IsVisible("PanelLoading/TipWindow")) << "no second question";
+  EXPECT_THAT(resumed, HasSubstr("/ 800.00KB")) << "only what is missing is downloaded";
+  Until("HomePanel");
+  EXPECT_EQ(MustUpdate(), 0);
+  TakeLog(LogLevel::Warning);
+  TakeLog(LogLevel::Error);
+}
+
+TEST_F(BootRoad, WithoutTheServiceAStartScreenOfItsOwnOpensAfterSixSecondsAndGivesWayToTheHomeOnceStartUpIsDone) {
+  PlayedTheOlderBuild();
   Drive("net down");
   Start();
   Wait(5);
-  EXPECT_EQ(TextOf("Txt-Waiting"), "");
+  EXPECT_TRUE(boot::PanelLoading::Showing());
   Wait(2);
   EXPECT_TRUE(Shared<roads::BootStartup>().InitOvertime);
-  EXPECT_THAT(TextOf("Txt-Waiting"), HasSubstr("The server does not answer yet"));
-  EXPECT_EQ(Top(), "") << "nothing reads the player's record before sign-in";
+  RunUntil([&] { return Top() == "PanelStart"; });
+  RunUntil([&] { return IsVisible("PanelStart/Classic"); });
+  Drive("shot {}", (DataPath() / "boot-start-alone.png").string());
+  EXPECT_FALSE(boot::FindSceneObject("HomePanel")) << "nothing reads the player's record before sign-in";
+
   Drive("net up");
-  Until("GameplayPanel");
-  EXPECT_FALSE(boot::PanelLoading::Showing());
+  RunUntil([] { return Shared<roads::BootStartup>().selfInited; });
+  Wait(1);
+  EXPECT_EQ(Top(), "PanelStart") << "it stays until it is shown again";
+
+  Tap("PanelStart/Classic");
+  RunUntil([&] { return Top() == "PanelGame"; });
+  Tap("PanelGame/Settings");
+  RunUntil([&] { return Top() == "GroupSettings"; });
+  Tap("Rows/HomeRow/Home");
+  Until("HomePanel");
+  EXPECT_FALSE(Shared<roads::BootLoading>().startScreenStandAlone);
+  RunUntil([&] { return StartButtonsShown(); });
   TakeLog(LogLevel::Warning);
   TakeLog(LogLevel::Error);
 }

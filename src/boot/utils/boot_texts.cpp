@@ -2,7 +2,9 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+
 #include <optional>
+#include "engine/host/data_folder.h"
 
 #include "boot/utils/aot_const.h"
 #include "boot/utils/bundle_updates.h"
@@ -32,8 +34,7 @@ const Table& BuiltIn() {
         {"check_update", "Checking for updates..."},
         {"download_assets_for_update", "Downloading the new version..."},
         {"current_download", "Downloaded"},
-        {"update_finish", "The new version is ready"},
-        {"wait_for_server", "The server does not answer yet. The game goes on as soon as it does."}}},
+        {"update_finish", "The new version is ready"}}},
       {"Chinese",
        {{"check_connect", "正在连接服务器..."},
         {"check_update_and_downloading", "正在检查更新..."},
@@ -45,8 +46,7 @@ const Table& BuiltIn() {
         {"check_update", "正在检查更新..."},
         {"download_assets_for_update", "正在下载新版本..."},
         {"current_download", "已下载"},
-        {"update_finish", "新版本已就绪"},
-        {"wait_for_server", "服务器暂无响应，连接后游戏将继续。"}}},
+        {"update_finish", "新版本已就绪"}}},
   };
   return table;
 }
@@ -74,6 +74,10 @@ const std::optional<nlohmann::json>& Downloaded(const AotConstClass& constants) 
     return texts.table;
   }
   const std::string address = std::string(BundleUpdates::kBundle) + ":" + constants.AotI18nLoadPath;
+  // An update need not bring texts.
+  if (!Shared<DataFolder>().Exists(fmt::format("Bundles/{}/{}", BundleUpdates::kBundle, constants.AotI18nLoadPath))) {
+    return texts.table;
+  }
   try {
     const std::string text = services::LoadedAsset::Load(address).As<std::string>();
     if (!text.empty()) texts.table = nlohmann::json::parse(text);

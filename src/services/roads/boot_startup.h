@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zembrel::roads {
@@ -11,6 +12,16 @@ struct BootStartup {
   bool selfInited = false;      // every start-up step is done
   bool InitOvertime = false;    // start-up takes too long, or has failed
   std::string failure;          // why start-up failed, for the player; empty while it has not
+};
+
+// The older build's loading screen as its start screens see it: `Shared<BootLoading>()`, filled in by the screen.
+struct BootLoading {
+  bool showing = false;  // the loading screen is up; the start screens wait while it is
+  // A start screen of its own, opened by the loading screen when start-up ran past its time, is up. The one hosted in
+  // the home waits while it is; it clears this when it closes itself.
+  bool startScreenStandAlone = false;
+  // Shows the loading bar again over the home, filling it over that many seconds.
+  std::function<void(float seconds)> waitHomePanelLoading;
 };
 
 }  // namespace zembrel::roads
