@@ -37,6 +37,7 @@ void Serve(Arguments arguments) {
   const ServerUrl url = ServerUrl::Parse(scheme + arguments.endpoint);
   arguments.listen.address = url.host == "localhost" ? "127.0.0.1" : url.host;
   arguments.listen.port = static_cast<uint16_t>(std::stoi(url.port));
+  arguments.listen.contentDir = arguments.service.contentDir;
 
   // Blocked before any thread starts, so that only the wait below hears them.
   sigset_t stopSignals;

@@ -22,7 +22,8 @@ class SceneDefault : public Component {
 
   bool useStreaming = false;
   bool useUpdate = false;
-  std::string donwloadUrl = "http://127.0.0.1/Bundles/";  // shown when a download fails
+  // The content folder of the realtime service, the embedded one's unless the game plays on a hosted one.
+  std::string donwloadUrl = "http://127.0.0.1/Bundles/";
   bool useDebug = false;
   bool useBundleLog = false;
   bool useAd = false;
@@ -34,5 +35,8 @@ class SceneDefault : public Component {
  private:
   void OnCreate() override;
 };
+
+// Where a realtime service at ws://host:port (or wss://) serves its content files: http://host:port/Bundles/.
+std::string ContentUrlOf(const std::string& serverUrl);
 
 }  // namespace zembrel::boot

@@ -9,6 +9,8 @@
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
+#include "engine/host/web.h"
+#include "realtime/service/content.h"
 
 namespace zembrel::platform {
 namespace {
@@ -24,6 +26,27 @@ Observable<Snapshot> Observe(DbQuery query, decltype(&DbQuery::OnValue) listen) 
     };
     return ToSubscription((query.*listen)(std::move(deliver), std::move(drop)));
   });
+}
+
+// A file of the embedded content folder over HTTP. It comes whole through the connection, and the reply is cut from it.
+Task<WebResponse> AnswerContent(WebRequest request) {
+  const std::string url = request.url.substr(0, request.url.find('?'));
+  const std::string name = url.substr(std::string_view(kEmbeddedContentUrl).size());
+  std::string file;
+  try {
+    file = co_await ToTask<std::string>([&](auto done) { RealtimeClient().DownloadFile(name, done); });
+  } catch (const ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::NotFound && error.Code() != realtime::ErrorCode::InvalidArgument) throw;
+    co_return WebResponse{.status = 404};
+  }
+  const auto range = request.headers.find("Range");
+  realtime::ContentReply reply = realtime::AnswerContentRequest(
+      request.method == WebRequest::Method::Head, range == request.headers.end() ? "" : range->second, file);
+  WebResponse response{.status = reply.status, .body = std::move(reply.body)};
+  response.headers["Content-Length"] = std::to_string(reply.contentLength);
+  response.headers["Accept-Ranges"] = "bytes";
+  if (!reply.contentRange.empty()) response.headers["Content-Range"] = reply.contentRange;
+  co_return response;
 }
 
 }  // namespace
@@ -45,7 +68,9 @@ realtime::ClientOptions Connection::DefaultOptions() {
 }
 
 Connection::Connection(realtime::ClientOptions options)
-    : client(std::move(options)), polling(Scheduler::Current().On(Phase::Input, [this] { client.Poll(); })) {}
+    : client(options), polling(Scheduler::Current().On(Phase::Input, [this] { client.Poll(); })) {
+  if (options.serverUrl.empty()) Shared<Web>().Serve(kEmbeddedContentUrl, AnswerContent);
+}
 
 realtime::Client& RealtimeClient() { return Shared<Connection>().GetClient(); }
 

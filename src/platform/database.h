@@ -13,9 +13,14 @@ namespace zembrel::platform {
 
 // This run's client, polled at the start of every frame. It is made on first use; to give it other options, `Provide`
 // one before that.
+// The embedded service's content folder as the web sees it: `Shared<Web>()` answers HEAD and GET, ranged or whole, of
+// this address followed by a file's name, through the connection and so as the link stands.
+inline constexpr auto kEmbeddedContentUrl = "http://127.0.0.1/Bundles/";
+
 class Connection {
  public:
-  // From the launch options, the data folder and the world's clock. On a virtual clock it runs in lockstep.
+  // From the launch options, the data folder and the world's clock. On a virtual clock it runs in lockstep. An
+  // embedded service also serves its content folder at kEmbeddedContentUrl.
   static realtime::ClientOptions DefaultOptions();
 
   explicit Connection(realtime::ClientOptions options = DefaultOptions());

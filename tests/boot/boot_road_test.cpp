@@ -3,6 +3,7 @@
 
 #include "boot/panel_loading.h"
 #include "boot/panel_loading_pref.h"
+#include "boot/scene_default.h"
 #include "boot/starter.h"
 #include "boot/utils/aot_utils.h"
 #include "boot/utils/boot_texts.h"
@@ -317,6 +318,15 @@ TEST_F(OlderLoadingTest, AloneTheOlderBuildOpensItsFirstScreenAtOnce) {
   Frames(1);
   EXPECT_EQ(Finished(), 1);
   EXPECT_FALSE(PanelLoading::Showing());
+}
+
+TEST(SceneDefaultTest, UpdatesComeFromTheContentFolderOfTheServiceThatTheGamePlaysOn) {
+  EXPECT_EQ(SceneDefault().donwloadUrl, platform::kEmbeddedContentUrl);
+  for (const auto& [server, content] :
+       std::map<std::string, std::string>{{"ws://127.0.0.1:7878", "http://127.0.0.1:7878/Bundles/"},
+                                          {"wss://play.example:443/", "https://play.example:443/Bundles/"}}) {
+    EXPECT_EQ(ContentUrlOf(server), content);
+  }
 }
 
 TEST_F(BootRoadTest, PartsAreFoundLevelByLevel) {

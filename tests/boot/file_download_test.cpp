@@ -1,8 +1,14 @@
 #include "boot/utils/file_download.h"
 
+#include <fstream>
+
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/web.h"
+#include "os/temp_folder.h"
+#include "platform/database.h"
+#include "realtime/service/service.h"
+#include "realtime/service/websocket.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::boot {
@@ -91,6 +97,48 @@ TEST_F(FileDownloadTest, TheHashWritesEachByteWithoutALeadingZero) {
   // MD5("a") = 0cc175b9c0f1b6a831c399e269772661
   EXPECT_EQ(FileDownload::GetFileHash("Temp/a.txt"), "cc175b9c0f1b6a831c399e269772661");
   EXPECT_EQ(FileDownload::GetFileHash("Temp/none.txt"), "");
+}
+
+// The content folder of the game's own service, and of a hosted one on a port of this machine.
+class ServedDownloadTest : public test::EngineTest {
+ protected:
+  ServedDownloadTest() {
+    std::filesystem::create_directories(content.Path() / "game");
+    std::ofstream(content.Path() / "game/levels.bin", std::ios::binary) << kFile;
+    auto options = platform::Connection::DefaultOptions();
+    options.contentDir = content.Path();
+    Provide(std::make_shared<platform::Connection>(options));
+  }
+  std::string HostedUrl() {
+    hosted.emplace(realtime::ServiceOptions{.store = ":memory:", .contentDir = content.Path()});
+    const std::uint16_t port = sockets.Serve(*hosted, {.contentDir = content.Path()});
+    return fmt::format("http://127.0.0.1:{}/Bundles/", port);
+  }
+  static std::string Saved() { return Shared<DataFolder>().Read("Temp/levels.bin").value_or(""); }
+
+  os::TempFolder content;
+  std::optional<realtime::Service> hosted;
+  realtime::WebSockets sockets;
+};
+
+TEST_F(ServedDownloadTest, TheRealtimeServiceServesDownloadsThatGoOnWhereTheyStopped) {
+  for (const std::string& url : {std::string(platform::kEmbeddedContentUrl), HostedUrl()}) {
+    Await(Shared<DataFolder>().WriteAsync("Temp/levels.bin", kFile.substr(0, 400)));
+    std::vector<std::int64_t> progress;
+    Await(FileDownload::Download(url + "game/levels.bin", "Temp/levels.bin", true,
+                                 [&](std::int64_t bytes) { progress.push_back(bytes); }));
+    EXPECT_EQ(Saved(), kFile) << url;
+    EXPECT_FALSE(FileDownload::isDownloadError) << url;
+    EXPECT_EQ(progress.back(), 1000) << url;
+
+    Await(FileDownload::Download(url + "game/none.bin", "Temp/none.bin", false));
+    EXPECT_TRUE(FileDownload::isDownloadError) << url << " has no such file";
+  }
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Down);
+  Await(
+      FileDownload::Download(std::string(platform::kEmbeddedContentUrl) + "game/levels.bin", "Temp/levels.bin", false));
+  EXPECT_TRUE(FileDownload::isDownloadError) << "the embedded service's files go as its link does";
+  TakeLog(LogLevel::Warning);
 }
 
 }  // namespace

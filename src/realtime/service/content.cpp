@@ -1,7 +1,9 @@
 #include "realtime/service/content.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
+#include <optional>
 
 #include "realtime/model/protocol.h"
 
@@ -22,7 +24,71 @@ fs::path Locate(const fs::path& folder, const Path& name) {
   return isInside && fs::is_regular_file(file, error) ? file : fs::path();
 }
 
+struct Part {
+  int64_t from = 0;
+  std::optional<int64_t> to;  // inclusive
+};
+
+std::optional<int64_t> Number(std::string_view text) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// "bytes=FROM-TO" or "bytes=FROM-"; none for anything else, several parts and suffix ranges included.
+std::optional<Part> ParseRange(std::string_view range) {
+  constexpr std::string_view kUnit = "bytes=";
+  if (!range.starts_with(kUnit)) return std::nullopt;
+  range.remove_prefix(kUnit.size());
+  const size_t dash = range.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::optional<int64_t> from = Number(range.substr(0, dash));
+  if (!from) return std::nullopt;
+  if (dash + 1 == range.size()) return Part{*from};
+  const std::optional<int64_t> to = Number(range.substr(dash + 1));
+  if (!to || *to < *from) return std::nullopt;
+  return Part{*from, to};
+}
+
 }  // namespace
+
+ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file) {
+  const auto size = static_cast<int64_t>(file.size());
+  ContentReply reply;
+  std::string_view body = file;
+  if (const std::optional<Part> part = ParseRange(range)) {
+    if (part->from >= size) {
+      return ContentReply{.status = 416, .contentRange = "bytes */" + std::to_string(size)};
+    }
+    const int64_t last = std::min(part->to.value_or(size - 1), size - 1);
+    body = file.substr(static_cast<size_t>(part->from), static_cast<size_t>(last - part->from + 1));
+    reply.status = 206;
+    reply.contentRange =
+        "bytes " + std::to_string(part->from) + "-" + std::to_string(last) + "/" + std::to_string(size);
+  }
+  reply.contentLength = static_cast<int64_t>(body.size());
+  if (!head) reply.body = body;
+  return reply;
+}
+
+ContentReply AnswerContentRequest(const fs::path& folder, std::string_view method, std::string_view target,
+                                  std::string_view range) {
+  if (method != "GET" && method != "HEAD") return ContentReply{.status = 405};
+  target = target.substr(0, target.find('?'));
+  if (!target.starts_with(kContentHttpPath)) return ContentReply{.status = 404};
+  target.remove_prefix(kContentHttpPath.size());
+  fs::path file;
+  try {
+    file = Locate(folder, Path(target));
+  } catch (const Error&) {
+    return ContentReply{.status = 404};
+  }
+  std::ifstream stream(file, std::ios::binary);
+  if (file.empty() || !stream) return ContentReply{.status = 404};
+  const std::string bytes((std::istreambuf_iterator<char>(stream)), {});
+  return AnswerContentRequest(method == "HEAD", range, bytes);
+}
 
 Value ReadContent(const fs::path& folder, std::string_view name, int64_t offset) {
   const Path path(name);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "realtime/model/value.h"
@@ -10,5 +12,26 @@ namespace zembrel::realtime {
 // The piece of a file below `folder` that starts at `offset`: {size: of the whole file, data: base64}.
 // Throws Error, also for a name or a link that leads out of the folder.
 Value ReadContent(const std::filesystem::path& folder, std::string_view name, int64_t offset);
+
+// Where the content folder's files are served over HTTP, for downloads that go on where they stopped: a file's name in
+// the folder follows this.
+inline constexpr std::string_view kContentHttpPath = "/Bundles/";
+
+// An HTTP answer for one file of the content folder.
+struct ContentReply {
+  int status = 200;
+  int64_t contentLength = 0;  // of the body that a GET gets, also for a HEAD
+  std::string contentRange;   // "bytes 400-999/1000" with a 206
+  std::string body;           // empty for a HEAD
+};
+
+// HEAD and GET of a file's bytes. "Range: bytes=FROM-TO" or "bytes=FROM-" asks for a part, answered with a 206: TO at
+// or past the end means the rest, FROM past the end is a 416. A range that is not of that form is ignored, as HTTP has
+// it, and the whole file comes with a 200.
+ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file);
+// The same for `target`, kContentHttpPath and a name below `folder` (a query is ignored): 404 for no such file or a
+// name that leads out of the folder, 405 for a method other than HEAD and GET.
+ContentReply AnswerContentRequest(const std::filesystem::path& folder, std::string_view method, std::string_view target,
+                                  std::string_view range);
 
 }  // namespace zembrel::realtime

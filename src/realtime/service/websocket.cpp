@@ -10,6 +10,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <list>
@@ -19,12 +20,14 @@
 #include <unordered_set>
 
 #include "realtime/model/protocol.h"
+#include "realtime/service/content.h"
 
 namespace zembrel::realtime {
 namespace {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
+namespace http = beast::http;
 namespace ssl = asio::ssl;
 using Tcp = asio::ip::tcp;
 using Failure = boost::system::error_code;
@@ -50,8 +53,8 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   using Registry = std::unordered_set<std::shared_ptr<Session>>;
 
-  Session(asio::io_context& io, Registry& registry, const Limits& limits)
-      : limits(limits), registry(registry), deadline(io), resolver(io) {}
+  Session(asio::io_context& io, Registry& registry, const Limits& limits, std::filesystem::path contentDir = {})
+      : limits(limits), contentDir(std::move(contentDir)), registry(registry), deadline(io), resolver(io) {}
   virtual ~Session() = default;
 
   void Accept(WebSockets::Events handlers) {
@@ -114,6 +117,7 @@ class Session : public std::enable_shared_from_this<Session> {
   virtual void StartClose(Step done) = 0;
 
   const Limits limits;
+  const std::filesystem::path contentDir;
 
  private:
   void Begin(WebSockets::Events handlers) {
@@ -196,8 +200,9 @@ template <class Transport>
 class StreamSession final : public Session {
  public:
   template <class... Arguments>
-  StreamSession(asio::io_context& io, Registry& registry, const Limits& limits, Arguments&&... arguments)
-      : Session(io, registry, limits), stream(std::forward<Arguments>(arguments)...) {
+  StreamSession(asio::io_context& io, Registry& registry, const Limits& limits, std::filesystem::path contentDir,
+                Arguments&&... arguments)
+      : Session(io, registry, limits, std::move(contentDir)), stream(std::forward<Arguments>(arguments)...) {
     stream.set_option(beast::websocket::stream_base::timeout{limits.handshake, limits.silence, true});
     stream.read_message_max(limits.frameBytes);
     stream.auto_fragment(false);
@@ -209,7 +214,7 @@ class StreamSession final : public Session {
   void StartHandshake(const ServerUrl* url, Step done) override {
     auto upgrade = [this, url = url ? std::optional(*url) : std::nullopt, done](Failure failure) {
       if (failure) return done(failure);
-      if (!url) return stream.async_accept(done);
+      if (!url) return ReadRequest(done);
       const bool isIpv6 = url->host.find(':') != std::string::npos;
       stream.async_handshake((isIpv6 ? "[" + url->host + "]" : url->host) + ":" + url->port, url->target, done);
     };
@@ -226,6 +231,31 @@ class StreamSession final : public Session {
     }
   }
 
+  // A WebSocket upgrade goes on to the handshake; any other request is one for a content file.
+  void ReadRequest(Step done) {
+    http::async_read(stream.next_layer(), handshakeBuffer, request, [this, done](Failure failure, size_t) {
+      if (failure) return done(failure);
+      if (beast::websocket::is_upgrade(request)) return stream.async_accept(request, done);
+      AnswerContent(done);
+    });
+  }
+
+  void AnswerContent(Step done) {
+    const ContentReply reply = contentDir.empty() ? ContentReply{.status = 404}
+                                                  : AnswerContentRequest(contentDir, request.method_string(),
+                                                                         request.target(), request[http::field::range]);
+    response =
+        std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.status), request.version());
+    response->set(http::field::accept_ranges, "bytes");
+    if (!reply.contentRange.empty()) response->set(http::field::content_range, reply.contentRange);
+    response->body() = reply.body;
+    response->content_length(reply.contentLength);
+    response->keep_alive(false);
+    http::async_write(stream.next_layer(), *response, [done, kept = response](Failure failure, size_t) {
+      done(failure ? failure : Failure(http::error::end_of_stream));
+    });
+  }
+
   static auto WithoutSize(Step done) {
     return [done = std::move(done)](Failure failure, size_t) { done(failure); };
   }
@@ -239,6 +269,9 @@ class StreamSession final : public Session {
   void StartClose(Step done) override { stream.async_close(beast::websocket::close_code::normal, std::move(done)); }
 
   beast::websocket::stream<Transport, false> stream;
+  beast::flat_buffer handshakeBuffer;
+  http::request<http::string_body> request;
+  std::shared_ptr<http::response<http::string_body>> response;
 };
 
 // The way to a session from other threads. It may outlive the session and the hub.
@@ -308,7 +341,8 @@ class WebSockets::Hub {
 
   uint16_t Serve(Service& service, const ListenOptions& options) {
     const Tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
-    auto gate = std::make_shared<Gate>(Gate{service, Tcp::acceptor(*io, endpoint), asio::steady_timer(*io)});
+    auto gate = std::make_shared<Gate>(
+        Gate{service, Tcp::acceptor(*io, endpoint), asio::steady_timer(*io), std::nullopt, options.contentDir});
     if (!options.certificateChain.empty()) {
       gate->tls = NewTlsContext(ssl::context::tls_server);
       gate->tls->use_certificate_chain_file(options.certificateChain.string());
@@ -325,6 +359,7 @@ class WebSockets::Hub {
     Tcp::acceptor acceptor;
     asio::steady_timer pause;
     std::optional<ssl::context> tls;
+    std::filesystem::path contentDir;
   };
 
   // Kept, because loading the system's authorities takes several frames' time, and a game whose server is down dials
@@ -336,10 +371,11 @@ class WebSockets::Hub {
     return known->second;
   }
 
-  std::shared_ptr<Session> NewSession(Tcp::socket socket, ssl::context* tls, const Limits& limits) {
-    if (!tls) return std::make_shared<StreamSession<Tcp::socket>>(*io, sessions, limits, std::move(socket));
-    return std::make_shared<StreamSession<beast::ssl_stream<Tcp::socket>>>(*io, sessions, limits, std::move(socket),
-                                                                           *tls);
+  std::shared_ptr<Session> NewSession(Tcp::socket socket, ssl::context* tls, const Limits& limits,
+                                      const std::filesystem::path& contentDir = {}) {
+    if (!tls) return std::make_shared<StreamSession<Tcp::socket>>(*io, sessions, limits, contentDir, std::move(socket));
+    return std::make_shared<StreamSession<beast::ssl_stream<Tcp::socket>>>(*io, sessions, limits, contentDir,
+                                                                           std::move(socket), *tls);
   }
 
   void AcceptNext(Gate& gate) {
@@ -357,7 +393,7 @@ class WebSockets::Hub {
   void Admit(Gate& gate, Tcp::socket socket) {
     Failure unknown;
     const std::string address = socket.remote_endpoint(unknown).address().to_string();
-    const auto session = NewSession(std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits);
+    const auto session = NewSession(std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits, gate.contentDir);
     const auto handle = std::make_shared<Handle>(io, session, address);
     Service& service = gate.service;
     const Service::ConnectionId id = service.Connect(handle);

@@ -28,6 +28,8 @@ struct ListenOptions {
   // PEM files. With them the server speaks only wss.
   std::filesystem::path certificateChain;
   std::filesystem::path privateKey;
+  // Its files answer HEAD and GET, ranged or whole, under "/Bundles/" on the same port; empty serves none.
+  std::filesystem::path contentDir;
 };
 
 // Raises this process's limit of open files as far as it may.
@@ -49,7 +51,8 @@ class WebSockets {
   // be vouched for by `trusted`, or by the system if that is empty.
   std::shared_ptr<Peer> Dial(const ServerUrl& url, const std::filesystem::path& trusted, Events events);
 
-  // Passes incoming connections to the service, which must outlive this. Returns the port. Throws Error.
+  // Passes incoming connections to the service, which must outlive this; a plain HTTP request of a content file is
+  // answered and the connection closed. Returns the port. Throws Error.
   uint16_t Serve(Service& service, const ListenOptions& options);
 
  private:
