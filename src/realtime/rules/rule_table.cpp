@@ -487,6 +487,8 @@ std::span<const Rule> RuleTable() {
     {"env",                                                       Anyone,  Nobody},
     {"fallbackPool",                                              Anyone,  Nobody},
     {"backgroundToForegroundADShowTimes/$day",                    Anyone,  All<Counts, IsOneOfFew<kAdDays>>},
+    // Taps on the older start screen's buttons, counted for everyone together.
+    {"adventureTotalClickCount|classicTotalClickCount",           Anyone,  Counts},
 
     {"users/$uid",                                                Anyone,  All<OwnerWithoutForgedInvitation,
                                                                                NamesOwnClan, KeepsPictureProgress,
