@@ -638,6 +638,31 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
   }
 }
 
+// Founding and dissolving clans again and again leaves nothing behind: the last member's dissolution takes the clan's
+// rows, chat and entries along, whatever the write leaves of them.
+TEST(RulesTest, ADissolvedClanLeavesNothingBehind) {
+  World world;
+  const Step founding{"eve", R"({'users/eve/clanId':'C', 'members/C/eve':{'createdAt':9},
+      'clans/C':{'name':'Cee','adminId':'eve','nom':1,'region':'de_by_m'}, 'clansLeaderboard/C':{'name':'Cee','nom':1},
+      'localClansLeaderboard/de_by_m/C':{'name':'Cee'}, 'countryClansLeaderboard/de/C':{'name':'Cee'},
+      'monthlyClansLeaderboard/1970-01/C':{'clansMonthlyScore':1}})"};
+  const std::string nameEntry = "clanNames/" + ClanNameKey("Cee");
+  const Step asMember{
+      "eve", "{'weeklyActiveTeamPool/1970-1/teams/C':1, 'messages/C/m':{'userId':'eve','content':'hi'}, '" + nameEntry +
+                 "':{'name':'Cee','id':['C']}}"};
+  const Step dissolving{"eve", "{'users/eve/clanId':'DEL', 'clans/C':'DEL', 'members/C':'DEL'}"};
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(world.Try(founding)) << round;
+    ASSERT_TRUE(world.Try(asMember)) << round;
+    ASSERT_TRUE(world.Try(dissolving)) << round;
+    for (const std::string& node : std::vector<std::string>{
+             "clansLeaderboard/C", "localClansLeaderboard", "countryClansLeaderboard", "monthlyClansLeaderboard",
+             "weeklyActiveTeamPool/1970-1/teams", "messages/C", nameEntry, "private/places"}) {
+      EXPECT_EQ(world.Read(node), Value()) << node;
+    }
+  }
+}
+
 // A request for lives has no text of its own, yet the chat's index of texts must find it behind a flood of texts.
 TEST(RulesTest, TheChatIndexFindsOpenRequestsForLives) {
   World world;

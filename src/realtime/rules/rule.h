@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "realtime/rules/rules.h"
@@ -69,6 +70,10 @@ struct Access {
   const Value& Before(std::initializer_list<std::string_view> keys) const { return tree.Before(PathOf(keys)); }
   const Value& After(std::initializer_list<std::string_view> keys) const { return tree.After(PathOf(keys)); }
 };
+
+// The keys of the weeks and the months that a period's entries may be written for at `now`: those of the days around
+// it, with room for a device that played offline for a month.
+std::set<std::string> PeriodKeysAround(int64_t now);
 
 // A private record as it will stand once the write is stored, so that a count judged by it includes every entry
 // that the same write adds or takes away.

@@ -122,17 +122,10 @@ bool FewInvitationsSent(const Access& a) {
 // A period's key names a week or a month about now, or the zero date that each start of the game writes to.
 bool IsCurrentPeriod(const Access& a, std::string_view variable) {
   using namespace std::chrono;
-  // Room for a device that played offline for a month.
-  constexpr int kDaysAround = 40;
   const std::string& key = a[variable];
   const sys_days zeroDate = year(1) / January / 1;
   if (a.New().IsNull() || key == WeekKey(zeroDate) || key == MonthKey(zeroDate)) return true;
-  const sys_days today = floor<days>(sys_time<milliseconds>(milliseconds(a.tree.Now())));
-  for (int offset = -kDaysAround; offset <= kDaysAround; ++offset) {
-    const sys_days day = today + days(offset);
-    if (key == WeekKey(day) || key == MonthKey(year_month_day(day))) return true;
-  }
-  return false;
+  return PeriodKeysAround(a.tree.Now()).contains(key);
 }
 bool CurrentWeek(const Access& a) { return IsCurrentPeriod(a, "$week"); }
 bool CurrentCycle(const Access& a) { return IsCurrentPeriod(a, "$cycle"); }

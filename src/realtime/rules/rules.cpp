@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <ranges>
 #include <set>
@@ -219,7 +220,43 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   return records;
 }
 
+// A clan that its last member dissolves takes along its rows, chat and entries, whatever the write left of them, so
+// that founding and dissolving clans again and again leaves nothing behind.
+void RemoveTracesOfClan(Draft& draft, const std::string& clan) {
+  for (const char* node : {"members", "messages", "clansLeaderboard"}) draft.Amend(PathOf({node, clan}), nullptr);
+  for (const char* board : {"localClansLeaderboard", "countryClansLeaderboard"}) {
+    for (const auto& [place, row] : draft.Before(PlacesRecord(board, clan)).Children()) {
+      draft.Amend(PathOf({board, place, clan}), nullptr);
+    }
+  }
+  for (const std::string& period : PeriodKeysAround(draft.Now())) {
+    draft.Amend(PathOf({"monthlyClansLeaderboard", period, clan}), nullptr);
+    draft.Amend(PathOf({"weeklyActiveTeamPool", period, "teams", clan}), nullptr);
+  }
+  const Path entry = PathOf({"clanNames", ClanNameKey(draft.Before(PathOf({"clans", clan, "name"})).AsString())});
+  const Value names = draft.After(entry);
+  std::vector<Value> others;
+  for (const auto& [index, id] : names["id"].Children()) {
+    if (id != Value(clan)) others.push_back(id);
+  }
+  if (others.size() == names["id"].Children().size()) return;
+  draft.Amend(entry, others.empty() ? Value() : Value::Of({{"name", names["name"]}, {"id", Value::List(others)}}));
+}
+
 }  // namespace
+
+std::set<std::string> PeriodKeysAround(int64_t now) {
+  using namespace std::chrono;
+  constexpr int kDaysAround = 40;
+  const sys_days today = floor<days>(sys_time<milliseconds>(milliseconds(now)));
+  std::set<std::string> keys;
+  for (int offset = -kDaysAround; offset <= kDaysAround; ++offset) {
+    const sys_days day = today + days(offset);
+    keys.insert(WeekKey(day));
+    keys.insert(MonthKey(year_month_day(day)));
+  }
+  return keys;
+}
 
 const std::map<Path, Value>& PendingRecords::Get() const {
   if (!records) records = PrivateRecordsOf(draft, writer);
@@ -286,8 +323,10 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   std::vector<Path> newMessages;
   std::vector<Path> newFriendMessages;
   std::map<Path, Value> counters;
+  std::vector<std::string> dissolved;
   for (const auto& [path, value] : draft.Written()) {
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
+    if (path.Size() == 2 && path[0] == "clans" && value.IsNull() && draft.Existed(path)) dissolved.push_back(path[1]);
     if (path[0] == "members") {
       if (path.Size() >= 2) memberLists.insert(path[1]);
       if (path.Size() == 1)
@@ -322,6 +361,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   // A stale copy of a shared counter never takes it back.
   for (auto& [path, value] : counters) draft.Amend(path, std::move(value));
   for (const Path& chat : chats) TrimChat(draft, chat);
+  for (const std::string& clan : dissolved) RemoveTracesOfClan(draft, clan);
   for (const std::string& clan : memberLists) {
     const Path count = PathOf({"clans", clan, "nom"});
     if (draft.After(count.Parent()).IsNull()) continue;
