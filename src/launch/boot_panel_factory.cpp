@@ -6,6 +6,7 @@
 #include "frame/panel_stack_bridge.h"
 #include "frame/res_loader.h"
 #include "frame/scene_loader.h"
+#include "screens/themes/vfx_select_panel.h"
 #include "ui/ui_panel.h"
 
 namespace zembrel::launch {
@@ -38,6 +39,9 @@ Task<Ref<ui::UIPanel>> BootPanelFactory::CreatePanelAsync(std::string name, Canc
   if (Ref<ui::UIPanel> group = CreateOlderGroup(name)) co_return group;
   const Ref<ui::UIPanel> panel = co_await gamePanels->CreatePanelAsync(name, std::move(token));
   if (panel && name == kHome) HostStartScreen(panel->GetObject());
+  if (const Ref<screens::VFXSelectPanel> picker = panel ? panel->Get<screens::VFXSelectPanel>() : nullptr) {
+    picker->ReadRecordOnce();
+  }
   co_return panel;
 }
 

@@ -8,7 +8,8 @@ namespace zembrel::launch {
 // own start page, and its pages named as that screen finds them: the ranks page "LeaderboardViewScores", the social
 // page "ClansView", the games page "CrossPromotePage", the start screen's sky "VG", and "StartBg" over all while the
 // start screen sends the player straight on. The older build's screens come from the frame's resource table, each on
-// a panel of its own (`MyUiAdapter`). Every other name is the current build's.
+// a panel of its own (`MyUiAdapter`). "VFXSelectPanel" is the current build's picker in the older build's ways, and
+// every other name is the current build's panel.
 class BootPanelFactory : public ui::PanelFactory {
  public:
   static void Describe(Fields<BootPanelFactory>& f);

@@ -115,6 +115,22 @@ TEST_F(BootRoad, TheBrandPageTheBarAndThenTheHomeWithTheOlderStartScreen) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
 }
 
+TEST_F(BootRoad, TheEffectPickerReadsTheCloudRecordOnceAndWritesTheChoiceThere) {
+  Launch();
+  SetCloud("usedMatchVFX", "Bubble");
+  SetCloud("logindDays", 2);
+  Drive("push VFXSelectPanel");
+  Until("VFXSelectPanel");
+  RunUntil([&] { return IsVisible("Bubble/Check"); });
+  EXPECT_FALSE(IsVisible("Default/Check"));
+  EXPECT_TRUE(IsVisible("Beverage/Preview/Locked")) << "five days are not yet two";
+  Tap("Default/Use");
+  Drive("sync");
+  EXPECT_EQ(Cloud("usedMatchVFX"), "\"Default\"");
+  EXPECT_TRUE(IsVisible("Default/Check"));
+  EXPECT_FALSE(IsVisible("Bubble/Check"));
+}
+
 TEST_F(BootRoad, ANewPlayerGoesOnToTheOlderBoardUnderTheStartBackground) {
   Start();
   RunUntil([] { return !boot::PanelLoading::Showing(); });

@@ -9,6 +9,7 @@
 #include "shell/cloud/player_db.h"
 #include "shell/localization/live_text.h"
 #include "social/backend/commit.h"
+#include "social/backend/readers.h"
 
 namespace zembrel::screens {
 
@@ -52,24 +53,35 @@ void VFXSelectPanel::Describe(Fields<VFXSelectPanel>& f) {
 }
 
 Task<> VFXSelectPanel::OnEnter(CancellationToken token) {
-  GenerateList();
+  if (readsRecordOnce) {
+    GenerateFromRecord().Forget();
+  } else {
+    const auto& player = shell::GetService<shell::DataCache>();
+    container->DestroyChildren();
+    GenerateList(player.usedMatchVFX, player.loginDays);
+  }
   return DialogPanel::OnEnter(std::move(token));
 }
 
 Task<> VFXSelectPanel::OnExit(CancellationToken token) {
-  puzzle::ShowBanner();
+  if (!readsRecordOnce) puzzle::ShowBanner();
   return DialogPanel::OnExit(std::move(token));
 }
 
-void VFXSelectPanel::GenerateList() {
-  const auto& player = shell::GetService<shell::DataCache>();
-  container->DestroyChildren();
+Task<> VFXSelectPanel::GenerateFromRecord() {
+  for (const Ref<Object>& old : container->Children()) old->Destroy();
+  const std::string chosen = co_await social::GetStringValueAsync(shell::PlayerDB::UsedMatchVFX());
+  const int loginDays = co_await social::GetIntValueAsync(shell::PlayerDB::LogindDays());
+  GenerateList(chosen, loginDays);
+}
+
+void VFXSelectPanel::GenerateList(const std::string& chosenTheme, int loginDays) {
   for (const shell::VFXSelectionData& theme : vfxSelectSO->vfxIcons) {
     const Ref<VFXSelection> added = Instantiate(row, container);
-    added->Init(theme, player.loginDays);
+    added->Init(theme, loginDays);
     added->OnUse().Subscribe(this, [this, name = theme.vfxName] { OnButtonClicked(name); });
   }
-  RefreshList(player.usedMatchVFX.empty() ? shell::kDefaultTheme : player.usedMatchVFX);
+  RefreshList(chosenTheme.empty() ? shell::kDefaultTheme : chosenTheme);
 }
 
 void VFXSelectPanel::RefreshList(const std::string& chosenTheme) {

@@ -35,21 +35,29 @@ class VFXSelection : public Component {
 
 // Lets the player choose the look of the line-clear effects. The choice goes into the cloud record, which the play
 // screen follows.
+//
+// The boot road's panel is the older build's picker, over its play screen: it reads the chosen theme and the login
+// days once from the cloud record rather than from the cache, builds its rows when they have come, and leaves the
+// banner alone on its way out.
 class VFXSelectPanel : public ui::DialogPanel {
  public:
   static void Describe(Fields<VFXSelectPanel>& f);
+
+  void ReadRecordOnce() { readsRecordOnce = true; }
 
  private:
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
 
-  void GenerateList();
+  void GenerateList(const std::string& chosenTheme, int loginDays);
+  Task<> GenerateFromRecord();
   void RefreshList(const std::string& chosenTheme);
   void OnButtonClicked(const std::string& theme);
 
   Ref<VFXSelection> row;
   Ref<Object> container;
   Ref<shell::VFXSelectSO> vfxSelectSO;
+  bool readsRecordOnce = false;
 };
 
 }  // namespace zembrel::screens
