@@ -48,6 +48,7 @@ constexpr int kNextRowWaitMs = 250;
 constexpr float kPathSecondsPerStep = 0.3f;
 constexpr float kBesideHead = 5;
 constexpr int kPathEntryWaitMs = 30;
+constexpr float kHeartbeatSeconds = 3;
 constexpr int kLiftedOrder = 1;  // Above the board, below the windows that open over the play screen.
 
 void PlaySound(const std::string& name, float volume = -1, bool blockRepeat = false) {
@@ -198,6 +199,13 @@ int MainMatrixIntro::GetUniqueRandomIndex(int max) const {
   LogDebug("{}=================={}", seed, index);
   ReseedFromClock();
   return index;
+}
+
+Task<> MainMatrixIntro::HeartbeatGradualChange(Ref<Image> imageComponent) {
+  const float alpha = imageComponent->GetColor().a;
+  co_await TweenValue(imageComponent, alpha, 0.f, kHeartbeatSeconds, [imageComponent](float a) {
+    imageComponent->SetAlpha(a);
+  }).SetLoops(kLoopForever, LoopType::Yoyo);
 }
 
 Task<> MainMatrixIntro::Test() { co_await MoveAlongByCol(linkedListPath.path_Col_LeftToRight.Head(), 0); }

@@ -43,6 +43,8 @@ class MainMatrixIntro : public Component {
   // One of the drawn patterns, each as likely, the same for the whole hour.
   std::string GetRandomFunction() const;
   int GetUniqueRandomIndex(int max) const;
+  // The image's alpha breathes to 0 and back every 6 s for ever; the task ends only when its tween is stopped.
+  static Task<> HeartbeatGradualChange(Ref<Image> imageComponent);
   // The blocks walk column by column along the board's column list.
   Task<> Test();
   // The blocks, hidden, gather beside the head of the path; none comes back. Nothing plays it.

@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
+#include "engine/async/tween.h"
 #include "engine/canvas/canvas.h"
 #include "engine/core/random.h"
 #include "frame/deferred_actions.h"
@@ -291,6 +292,26 @@ TEST_F(OlderIntroPatterns, AnEmptyBoardCostsOnlyThePatternsOwnWaits) {
   // The column walk has nothing to walk, and an unknown pattern plays nothing.
   Await(intro->Test());
   Await(intro->Play("Sideways"));
+}
+
+TEST_F(OlderIntroPatterns, AHeartbeatFadesToClearAndBackUntilItIsStopped) {
+  const Ref<Image> image = Block(0, 0)->Get<Image>();
+  image->SetAlpha(1);
+  const Task<> beat = MainMatrixIntro::HeartbeatGradualChange(image);
+  const struct {
+    double at;
+    float alpha;
+  } samples[] = {{3, 0}, {6, 1}, {9, 0}};
+  double elapsed = 0;
+  for (const auto& s : samples) {
+    Wait(s.at - elapsed);
+    elapsed = s.at;
+    EXPECT_NEAR(image->GetColor().a, s.alpha, 0.05) << s.at;
+  }
+  EXPECT_FALSE(beat.IsDone());
+  KillTweens(image);
+  Frames(1);
+  EXPECT_TRUE(beat.IsDone());
 }
 
 TEST_F(OlderIntroPatterns, TheColumnWalkStartsEachRowFromTheRightAQuarterSecondAfterTheRowAbove) {
