@@ -84,14 +84,22 @@ TEST_F(Landing, ABallFromEveryHeightStopsOnEveryKindOfSector) {
   struct Kind {
     const char* tag;
     float from, to;
+    float thickness = kThickness;
+    // Degrees either way that the piece swings as the ball falls, as a swinging sector does.
+    float swing = 0;
   };
-  const std::vector<Kind> kinds{{kSafeSectorTag, -60, 60}, {kDangerSectorTag, -15, 15}, {kSafeSectorTag, -8, 8}};
+  const std::vector<Kind> kinds{{kSafeSectorTag, -60, 60},
+                                {kDangerSectorTag, -15, 15},
+                                {kSafeSectorTag, -8, 8},
+                                {kDangerSectorTag, -40, 40, kThickness, 15},
+                                {kDestinationTag, 0, 360, 0.5f}};
   for (const Kind& kind : kinds) {
     for (int floors = 1; floors <= 8; ++floors) {
       const Ref<Object> floor = Build(fmt::format(R"(<Object name="Floor">
         <spindrel.Sector name="Piece" tag="{}" from="{}" to="{}" thickness="{}"/>
       </Object>)",
-                                                  kind.tag, kind.from, kind.to, kThickness));
+                                                  kind.tag, kind.from, kind.to, kind.thickness));
+      const Ref<Object> piece = floor->Find("Piece");
       const Ref<Object> ball = Object::Create("Ball");
       ball->SetWorldPosition({1.6f, kFloorGap * static_cast<float>(floors), 0});
       ball->Add<SphereCollider>()->SetRadius(kBallRadius);
@@ -104,12 +112,13 @@ TEST_F(Landing, ABallFromEveryHeightStopsOnEveryKindOfSector) {
       });
       float lowest = ball->WorldPosition().y;
       for (int step = 0; step < 200; ++step) {
+        piece->SetLocalRotation(Vec3(0, kind.swing * std::sin(static_cast<float>(step) * 0.2f), 0));
         body->AddForce(Shared<PhysicsWorld>().Gravity() * 2.0f, ForceMode::Acceleration);
         Shared<PhysicsWorld>().Step(0.02f);
         lowest = std::min(lowest, ball->WorldPosition().y);
       }
       EXPECT_EQ(touched, kind.tag) << kind.from << " from " << floors;
-      EXPECT_GT(lowest, kThickness / 2 + kBallRadius - 0.12f) << kind.tag << kind.from << " from " << floors;
+      EXPECT_GT(lowest, kind.thickness / 2 + kBallRadius - 0.12f) << kind.tag << kind.from << " from " << floors;
       ball->DestroyNow();
       floor->DestroyNow();
     }
