@@ -204,6 +204,41 @@ TEST_F(Spindrel, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 3");
 }
 
+TEST_F(Spindrel, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavingWritesNothing) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  Leave();
+  Drive("sync");
+  // The service holds its answers: the menu has only the defaults.
+  Drive("net stall");
+  Tap("MiniGames/spindrel");
+  Until("Spindrel_UIPanel");
+  Wait(1);
+  ASSERT_FALSE(Model()->DateLoaded());
+  Tap("Level");
+  EXPECT_TRUE(IsVisible("Loading"));
+  EXPECT_FALSE(Mode());
+  Drive("net up");
+  RunUntil([&] { return static_cast<bool>(Mode()); });
+  EXPECT_FALSE(IsVisible("Loading"));
+  EXPECT_EQ(dynamic_cast<const LevelGamePlay&>(*Mode()).CurLevelId(), kDangerousLevel);
+  Tap("BackHome");
+  UntilVisible("Main");
+  Leave();
+
+  // Leaving before the values have come writes none of the defaults over them.
+  Drive("net stall");
+  Tap("MiniGames/spindrel");
+  Until("Spindrel_UIPanel");
+  Wait(1);
+  ASSERT_FALSE(Model()->DateLoaded());
+  Leave();
+  Drive("net up");
+  Drive("sync");
+  EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), kDangerousLevel);
+}
+
 TEST_F(Spindrel, FourFloorsInARowSmashTheDangerFloorTheyLandOn) {
   Enter();
   Model()->curLevel.Set(kDangerousLevel);
@@ -409,7 +444,7 @@ TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
   Wait(3);
   EXPECT_TRUE(test::Census::Take().Equals(afterFirst));
   EXPECT_EQ(RunningMeshSources(), 0);
-  // A game left behind holds megabytes: its tower, meshes, pools and panel.
+  // A game left behind would keep its tower, meshes, pools and panel.
   const size_t after = __sanitizer_get_current_allocated_bytes();
   EXPECT_LE(after, bytes + kByteSlack) << (static_cast<double>(after) - static_cast<double>(bytes)) / 1024
                                        << " KiB more";
