@@ -12,10 +12,13 @@ namespace zembrel::drive {
 namespace {
 
 // The buttons that lead towards the start page, the likeliest first.
-// Out of Droviq: a level is paused and quit, and the game's home leaves for the host's.
+// Out of a mini-game: a level is paused and quit, and the game's home leaves for the host's.
 constexpr std::array kHomewardButtons = {"Droviq_HomePanel/Exit",
+                                         "HomePanel_Pavlune/TopBar/Leave",
                                          "QuitLevelPopupPanel/Window/Quit",
                                          "PausePanel/Window/Quit",
+                                         "PausePanel_Pavlune/Window/Quit",
+                                         "GamePanel_Pavlune/TopBar/Pause",
                                          "BackHome",
                                          "Close",
                                          "Cancel",

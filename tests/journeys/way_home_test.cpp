@@ -1,0 +1,46 @@
+#include "services/minigames/mini_game_manager.h"
+#include "support/journey/journey_test.h"
+
+namespace zembrel::test {
+namespace {
+
+// The driver's `home` finds its way back to the host's start page out of a level in play in each mini-game, through
+// its pause and its own home, as the soak and the memory benchmark need after they have wandered into one.
+struct Stop {
+  std::string game;
+  std::vector<std::string> taps;  // From the game's row on page "3", each waited on for a moment.
+  std::string panel;              // On top once the taps are done.
+};
+
+class WayHome : public JourneyTest, public testing::WithParamInterface<Stop> {};
+
+TEST_P(WayHome, LeadsBackToTheStartPage) {
+  const Stop& stop = GetParam();
+  StartAtHome();
+  Await(The<services::MiniGameManager>()->Downloading());
+  Drive("tap MenuBar/3");
+  Drive("wait 2");
+  Drive("tap MiniGames/{}", stop.game);
+  for (const std::string& tap : stop.taps) {
+    Drive("wait 2");
+    Drive("tap {}", tap);
+  }
+  Drive("wait 2");
+  ASSERT_EQ(Drive("top"), stop.panel);
+  EXPECT_EQ(Drive("home"), "HomePanel");
+  EXPECT_TRUE(IsVisible("Classic"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MiniGames, WayHome,
+    // Droviq's level plays under its home panel; the way out pauses and quits it first.
+    testing::Values(Stop{"droviq", {"Play", "BoosterSelectPanel/Window/Play"}, "Droviq_HomePanel"},
+                    Stop{"pavlune", {"HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune/Window/Play"},
+                         "GamePanel_Pavlune"},
+                    Stop{"spindrel", {"Level"}, "Spindrel_UIPanel"}),
+    [](const testing::TestParamInfo<Stop>& info) {
+      return info.param.game;
+    });
+
+}  // namespace
+}  // namespace zembrel::test
