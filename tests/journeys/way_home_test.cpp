@@ -11,6 +11,7 @@ struct Stop {
   std::vector<std::string> taps;  // From the game's row on page "3", each waited on for a moment.
   std::string panel;              // On top once the taps are done.
 };
+void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.game; }
 
 class WayHome : public JourneyTest, public testing::WithParamInterface<Stop> {};
 
