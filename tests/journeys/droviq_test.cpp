@@ -11,15 +11,16 @@
 #include "minigames/droviq/timer.h"
 #include "minigames/kit/purse.h"
 #include "platform/database.h"
+#include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
-#include "support/journey/journey_test.h"
+#include "support/journey/screens_test.h"
 
 namespace zembrel::test {
 namespace {
 
 namespace dq = minigames::droviq;
 
-class DroviqJourney : public JourneyTest {
+class DroviqJourney : public ScreensTest {
  public:
   // Home, page 3, and into Droviq once its download is done.
   void EnterDroviq() {
@@ -65,6 +66,20 @@ class DroviqJourney : public JourneyTest {
       if (names.size() == kinds) break;
     }
     return names;
+  }
+  // Picks one item of a kind that the bar does not hold yet, until the bar is full.
+  void FillTheBar() {
+    for (int pick = 0; pick < 20 && State() != "OutOfSpace"; ++pick) {
+      const Json pile = Drive("pile");
+      for (const Json& item : pile["items"]) {
+        const std::string id = item["id"];
+        if (!item["reachable"] || dq::IsSpecialId(id) || std::ranges::find(pile["bar"], Json(id)) != pile["bar"].end())
+          continue;
+        Drive("pick {}", item["name"].get<std::string>());
+        break;
+      }
+      Drive("wait 0.6");
+    }
   }
   int BoardCount() {
     int count = 0;
@@ -169,12 +184,7 @@ TEST_F(DroviqJourney, AFullBarIsClearedForCoinsAndTheLevelIsWonAfterwards) {
   const int coins = Stored(fmt::format("users/{}/coins", Uid()));
   ASSERT_GE(coins, 100);
   PlayLevel();
-  const std::vector<std::string> seven = OneOfEachKind(7);
-  ASSERT_EQ(seven.size(), 7u);
-  for (const std::string& name : seven) {
-    Drive("pick {}", name);
-    Drive("wait 0.6");
-  }
+  FillTheBar();
   Until("OutOfSpacePanel");
   Drive("tap OutOfSpacePanel/Window/Continue");
   Drive("wait 3");
@@ -358,6 +368,93 @@ TEST_F(DroviqJourney, TheGamesSettingsAndLanguageOutliveARestart) {
   EXPECT_EQ(Data().PlayerData.Language.Get(), "DE");
   EXPECT_EQ(TextOf("Droviq_HomePanel/Play"), "Spielen");
 }
+
+// Every screen of the game in a real run in a language, the host's words among them. With ZEMBREL_SHOTS set, each is
+// left as a picture.
+class DroviqTour : public DroviqJourney, public testing::WithParamInterface<std::string> {
+ protected:
+  void See(const std::string& panel) {
+    Until(panel);
+    Drive("wait 0.5");
+    Look(fmt::format("droviq-{}-{}", GetParam(), panel));
+  }
+  void SeeAndClose(const std::string& panel) {
+    Open(panel, false);
+    See(panel);
+    Await(drive::FrontStack()->Pop());
+    Drive("wait 0.3");
+  }
+};
+
+TEST_P(DroviqTour, EveryScreenOfARealRunSpeaksTheChosenLanguage) {
+  record.language = GetParam();
+  Launch();
+  EnterDroviq();
+  SetDq("level", 16);
+  SetDq("winStreak", 2);
+  SetDq("winningStreak", 5);
+  Drive("wait 1");
+  See("Droviq_HomePanel");
+  for (const char* panel :
+       {"Droviq_SettingPanel", "LanguagePanel", "SupportPanel", "Droviq_WinningStreakInfoPanel", "GetMoreLivesPanel"}) {
+    SeeAndClose(panel);
+  }
+  Open("GetMoreLivesPanel", false);
+  Until("GetMoreLivesPanel");
+  EXPECT_EQ(TextOf("GetMoreLivesPanel/Window/Refill"), services::Tr("LifeBankRefillXCoin", {"900"}));
+  Await(drive::FrontStack()->Pop());
+
+  Drive("tap Play");
+  See("BoosterSelectPanel");
+  Drive("tap BoosterSelectPanel/Window/Boosters/ExtraTime");
+  See("BoosterPurchasePanel");
+  Drive("tap BoosterPurchasePanel/Window/Close");
+  Until("BoosterSelectPanel");
+  Drive("tap BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
+  Drive("wait 3");
+  Look(fmt::format("droviq-{}-RuntimeGamePanel", GetParam()));
+  // Read from the right, the pause button stands on the right.
+  const Json pause = Drive("tree TopBar/Pause").at(0)["rect"];
+  EXPECT_EQ(pause[0].get<double>() > 540, GetParam() == "AR");
+  SetDq("magnetInv", 0);
+  Drive("tap BottomBar/Row/Magnet");
+  See("InGameItemPurchasePanel");
+  Drive("tap InGameItemPurchasePanel/Window/Close");
+  SetDq("freezeTimeInv", 1);
+  Drive("wait 0.5");
+  Drive("tap BottomBar/Row/Freeze");
+  Drive("wait 2.5");
+  Look(fmt::format("droviq-{}-Frost", GetParam()));
+
+  Drive("tap TopBar/Pause");
+  See("PausePanel");
+  Drive("tap PausePanel/Window/Quit");
+  See("QuitLevelPopupPanel");
+  Drive("tap QuitLevelPopupPanel/Window/Stay");
+  Drive("wait 12");
+  RunOutOfTime();
+  See("TimeUpPanel");
+  Drive("tap TimeUpPanel/Window/Close");
+  Drive("wait 0.5");
+  Look(fmt::format("droviq-{}-TimeUpPanel-lose", GetParam()));
+  while (Top() == "TimeUpPanel") {
+    Drive("tap TimeUpPanel/Window/Close");
+    Drive("wait 1");
+  }
+  See("LevelFailedPanel");
+  Drive("tap LevelFailedPanel/Window/TryAgain");
+  RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
+  Drive("wait 3");
+  FillTheBar();
+  See("OutOfSpacePanel");
+  Drive("tap OutOfSpacePanel/Window/Continue");
+  Drive("wait 3");
+  Drive("autopick 150");
+  See("VictoryPanel");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DroviqTour, testing::Values("EN", "DE", "AR"));
 
 }  // namespace
 }  // namespace zembrel::test

@@ -116,12 +116,16 @@ TEST_F(DroviqPlay, TheMagnetPullsAThreeOfAGoalAndFreezeHoldsTheClockForTenSecond
   EXPECT_TRUE(BarIds().empty());  // the three cleared
   EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 0);
 
-  // The frost lies on a stack of its own before the effect camera, over the level and its panels.
+  // The frost lies on a stack of its own before the effect camera, over the level and under the game's pop-ups.
   const Ref<Object> frostObject = game->Find("GamePlayEffectCanvas/GamePlayEffectPanel/Frost");
   ASSERT_TRUE(frostObject);
   const Ref<CanvasGroup> frost = frostObject->Get<CanvasGroup>();
-  EXPECT_EQ(game->FindDeep("GamePlayEffectCanvas")->Get<Canvas>()->GetCamera(),
-            game->FindDeep("EffectCamera")->Get<Camera>());
+  const Ref<Camera> effectCamera = game->FindDeep("EffectCamera")->Get<Camera>();
+  const Ref<Canvas> effects = game->FindDeep("GamePlayEffectCanvas")->Get<Canvas>();
+  const Ref<Canvas> popUps = game->FindDeep("GameUI")->Get<Canvas>();
+  EXPECT_EQ(effects->GetCamera(), effectCamera);
+  EXPECT_EQ(popUps->GetCamera(), effectCamera);
+  EXPECT_LT(effects->GetSortingLayer(), popUps->GetSortingLayer());
   EXPECT_NE(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "GamePlayEffectPanel");
   EXPECT_TRUE(Service<NavigationView>()->runtimeGamePanel()->IsActiveInHierarchy());
   EXPECT_EQ(frost->Alpha(), 0);
