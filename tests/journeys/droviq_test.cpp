@@ -13,6 +13,7 @@
 #include "platform/database.h"
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
+#include "support/journey/census.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -367,6 +368,31 @@ TEST_F(DroviqJourney, TheGamesSettingsAndLanguageOutliveARestart) {
   EXPECT_TRUE(Data().GameData.bgm);
   EXPECT_EQ(Data().PlayerData.Language.Get(), "DE");
   EXPECT_EQ(TextOf("Droviq_HomePanel/Play"), "Spielen");
+}
+
+TEST_F(DroviqJourney, TenVisitsWithALevelEachLeaveWhatTheFirstLeft) {
+  StartAtHome();
+  const auto visit = [&] {
+    EnterDroviq();
+    PlayLevel();
+    Drive("tap TopBar/Pause");
+    Until("PausePanel");
+    Drive("tap PausePanel/Window/Quit");
+    Until("QuitLevelPopupPanel");
+    Drive("tap QuitLevelPopupPanel/Window/Quit");
+    Until("LevelFailedPanel");
+    Drive("tap LevelFailedPanel/Window/Close");
+    Until("Droviq_HomePanel");
+    Drive("tap Exit");
+    Until("HomePanel");
+  };
+  // The first visit registers the game's templates and the engine's physics world, which stay for the run.
+  visit();
+  Drive("wait 3");
+  const Census afterFirst = Census::Take();
+  for (int more = 2; more <= 10; ++more) visit();
+  Drive("wait 3");
+  EXPECT_TRUE(Census::Take().Equals(afterFirst));
 }
 
 // Every screen of the game in a real run in a language, the host's words among them. With ZEMBREL_SHOTS set, each is
