@@ -16,6 +16,7 @@
 #include "minigames/spindrel/panels.h"
 #include "minigames/spindrel/player_model.h"
 #include "platform/ads/house_ads.h"
+#include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/service_locator.h"
@@ -237,6 +238,30 @@ TEST_F(Spindrel, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavingWrit
   Drive("net up");
   Drive("sync");
   EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), kDangerousLevel);
+}
+
+TEST_F(Spindrel, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
+  SetAdReady(false);
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  // The games page reads the level as the host starts.
+  for (const realtime::Value& stored : {realtime::Value("first"), realtime::Value(0)}) {
+    Await(platform::SetValueAsync(PlayerModel::Node(PlayerModel::kCurLevel), stored));
+    Restart();
+    Until("HomePanel");
+    Await(The<services::MiniGameManager>()->Downloading());
+    Tap("MenuBar/3");
+    EnterFromPage();
+    EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
+    Tap("Level");
+    EXPECT_EQ(dynamic_cast<const LevelGamePlay&>(*Mode()).CurLevelId(), 1);
+    WinLevel();
+    EXPECT_EQ(Model()->curLevel.Get(), 2);
+    Tap("Game/Back");
+    UntilVisible("Main");
+    Leave();
+  }
 }
 
 TEST_F(Spindrel, FourFloorsInARowSmashTheDangerFloorTheyLandOn) {
