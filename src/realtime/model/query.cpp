@@ -43,15 +43,35 @@ bool Query::Before(const Row& a, const Row& b) const {
 }
 
 std::vector<Query::Row> Query::Rows(const Value& node) const {
-  std::vector<Row> rows;
+  // Children come in the order of their keys. Each one's rank is looked up once rather than at every comparison, and
+  // only the rows that the limit keeps are copied, so a window of a few hundred rows is cheap to work out again.
+  struct Candidate {
+    const Value* rank;
+    const std::string* key;
+    const Value* row;
+  };
+  std::vector<Candidate> chosen;
   for (const auto& [key, row] : node.Children()) {
-    if (InBounds(key, row)) rows.emplace_back(key, row);
+    if (InBounds(key, row)) chosen.push_back({orderBy.empty() ? nullptr : &row[orderBy], &key, &row});
   }
-  if (!orderBy.empty()) std::ranges::sort(rows, [this](const Row& a, const Row& b) { return Before(a, b); });
-  if (limit && rows.size() > *limit) {
-    if (limitFromEnd) rows.erase(rows.begin(), rows.end() - static_cast<ptrdiff_t>(*limit));
-    rows.resize(*limit);
+  if (!orderBy.empty()) {
+    std::ranges::sort(chosen, [](const Candidate& a, const Candidate& b) {
+      const int ranks = CompareRanks(*a.rank, *b.rank);
+      return ranks != 0 ? ranks < 0 : KeyLess()(*a.key, *b.key);
+    });
   }
+  auto first = chosen.begin();
+  auto last = chosen.end();
+  if (limit && chosen.size() > *limit) {
+    if (limitFromEnd) {
+      first = last - static_cast<ptrdiff_t>(*limit);
+    } else {
+      last = first + static_cast<ptrdiff_t>(*limit);
+    }
+  }
+  std::vector<Row> rows;
+  rows.reserve(static_cast<size_t>(last - first));
+  for (auto candidate = first; candidate != last; ++candidate) rows.emplace_back(*candidate->key, *candidate->row);
   return rows;
 }
 
