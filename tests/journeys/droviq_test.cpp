@@ -2,6 +2,7 @@
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/input.h"
 #include "engine/mesh/lighting.h"
+#include "engine/view/camera.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/levels/level_info.h"
@@ -13,6 +14,7 @@
 #include "platform/database.h"
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
+#include "shell/audio/audio_source_controller.h"
 #include "support/journey/census.h"
 #include "support/journey/screens_test.h"
 
@@ -82,6 +84,14 @@ class DroviqJourney : public ScreensTest {
       Drive("wait 0.6");
     }
   }
+  // The volumes of the host's music and effects.
+  static std::vector<float> Volumes() {
+    std::vector<float> volumes;
+    for (const auto& source : World::Current().Root().GetAllInChildren<shell::AudioSourceController>()) {
+      volumes.push_back(source->Volume());
+    }
+    return volumes;
+  }
   int BoardCount() {
     int count = 0;
     for (const auto& [id, n] : Field().BoardDic()) count += n;
@@ -95,8 +105,12 @@ class DroviqJourney : public ScreensTest {
 TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToTheHostAsHeLeftIt) {
   StartAtHome();
   const Ambient hostAmbient = Shared<RenderSettings>().GetAmbient();
+  const Ref<Camera> hostCamera = Camera::Main();
+  ASSERT_TRUE(hostCamera);
+  const std::vector<float> hostVolumes = Volumes();
   EnterDroviq();
   EXPECT_FALSE(Shared<Input>().IsMultiTouchEnabled());
+  EXPECT_NE(Camera::Main(), hostCamera);
   Drive("tap Play");
   Until("BoosterSelectPanel");
   Drive("tap BoosterSelectPanel/Window/Play");
@@ -113,9 +127,18 @@ TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToT
   Drive("wait 3");
   Drive("tap Continue");
   Until("Droviq_HomePanel");
+  // The game's sound off, which the host's own setting outlives.
+  Drive("tap TopMenu/Settings");
+  Until("Droviq_SettingPanel");
+  Drive("tap Droviq_SettingPanel/Window/Sound/Track");
+  EXPECT_NE(Volumes(), hostVolumes);
+  Drive("tap Droviq_SettingPanel/Window/Close");
+  Until("Droviq_HomePanel");
   Drive("tap Exit");
   Until("HomePanel");
+  EXPECT_EQ(Volumes(), hostVolumes);
   EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), hostAmbient);
+  EXPECT_EQ(Camera::Main(), hostCamera);
   EXPECT_TRUE(Shared<Input>().IsMultiTouchEnabled());
   EXPECT_EQ(dq::Droviq_QuoteHelper::Existing(), nullptr);
   // The games row tells of the level won.
