@@ -32,16 +32,14 @@ TEST_P(WayHome, LeadsBackToTheStartPage) {
   EXPECT_TRUE(IsVisible("Classic"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MiniGames, WayHome,
-    // Droviq's level plays under its home panel; the way out pauses and quits it first.
-    testing::Values(Stop{"droviq", {"Play", "BoosterSelectPanel/Window/Play"}, "Droviq_HomePanel"},
-                    Stop{"pavlune", {"HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune/Window/Play"},
-                         "GamePanel_Pavlune"},
-                    Stop{"spindrel", {"Level"}, "Spindrel_UIPanel"}),
-    [](const testing::TestParamInfo<Stop>& info) {
-      return info.param.game;
-    });
+INSTANTIATE_TEST_SUITE_P(MiniGames, WayHome,
+                         // Droviq's level plays under its home panel; the way out pauses and quits it first.
+                         testing::Values(Stop{"droviq", {"Play", "BoosterSelectPanel/Window/Play"}, "Droviq_HomePanel"},
+                                         Stop{"pavlune",
+                                              {"HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune/Window/Play"},
+                                              "GamePanel_Pavlune"},
+                                         Stop{"spindrel", {"Level"}, "Spindrel_UIPanel"}),
+                         [](const testing::TestParamInfo<Stop>& info) { return info.param.game; });
 
 }  // namespace
 }  // namespace zembrel::test
