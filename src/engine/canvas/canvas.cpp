@@ -12,6 +12,14 @@ Vec3 RotationDegrees(const Mat4& m) {
   return Vec3(x, std::atan2(m[2][0], m[2][2]), std::atan2(m[0][1], m[1][1])) * kRadToDeg;
 }
 
+// The camera that draws the screen canvases while they run in a scene with cameras: at the origin with the default
+// view, as a scene without cameras is seen, after every other camera, clearing nothing.
+struct ScreenCanvases {
+  static constexpr int kDepth = 1 << 30;
+  int running = 0;
+  Ref<Camera> camera;
+};
+
 }  // namespace
 
 ZEMBREL_COMPONENT(Canvas);
@@ -46,10 +54,14 @@ Affine Canvas::LocalToScreen(const Object& object) {
 }
 
 Ref<Camera> Canvas::GetCamera() const {
+  Camera* const onScreen = ScreenCamera();
+  if (renderMode == RenderMode::Screen && onScreen) return onScreen;
   if (camera) return camera;
   if (Ref<Camera> main = Camera::Main()) return main;
-  const auto cameras = Camera::InOrder();
-  return cameras.empty() ? nullptr : cameras.front();
+  for (Camera* other : Camera::InOrder()) {
+    if (other != onScreen) return other;
+  }
+  return nullptr;
 }
 
 void Canvas::SetOverrideSorting(bool value) {
@@ -74,8 +86,29 @@ void Canvas::SetCamera(Ref<Camera> value) {
 }
 
 void Canvas::SetRenderMode(RenderMode value) {
+  if (countedOnScreen) CountOnScreen(-1);
   renderMode = value;
+  const bool running = std::ranges::find(Running(), this) != Running().end();
+  if (renderMode == RenderMode::Screen && running && RootOf(GetObject()) == this) CountOnScreen(1);
   FollowCamera();
+  World::Touch();
+}
+
+void Canvas::CountOnScreen(int change) {
+  ScreenCanvases& screen = Shared<ScreenCanvases>();
+  countedOnScreen = change > 0;
+  screen.running += change;
+  // A scene without cameras draws every canvas in one view, a screen canvas last by its sorting like any other.
+  if (screen.running > 0 && !screen.camera && !Camera::InOrder().empty()) {
+    const Ref<Object> object = Object::Create("ScreenCanvasCamera");
+    screen.camera = object->Add<Camera>();
+    screen.camera->SetClear(ClearFlags::Nothing);
+    screen.camera->SetDepth(ScreenCanvases::kDepth);
+    screen.camera->SetCullingMask(1 << kScreenCanvasLayer);
+  } else if (screen.running == 0 && screen.camera) {
+    screen.camera->GetObject().Destroy();
+    screen.camera = nullptr;
+  }
   World::Touch();
 }
 
@@ -103,16 +136,23 @@ struct RunningCanvases {
 
 std::span<Canvas* const> Canvas::Running() { return Shared<RunningCanvases>().canvases; }
 
+Camera* Canvas::ScreenCamera() {
+  const ScreenCanvases* screen = FindShared<ScreenCanvases>();
+  return screen ? screen->camera.Get() : nullptr;
+}
+
 // Its tree is walked again only when its change stamp, the cameras or something unplaced changes.
 void Canvas::OnEnable() {
   GetObject().KeepChangeStamp(true);
   Shared<RunningCanvases>().canvases.push_back(this);
+  if (renderMode == RenderMode::Screen && RootOf(GetObject()) == this) CountOnScreen(1);
   FollowCamera();
 }
 
 void Canvas::OnDisable() {
   std::erase(Shared<RunningCanvases>().canvases, this);
   GetObject().KeepChangeStamp(false);
+  if (countedOnScreen) CountOnScreen(-1);
 }
 
 void Canvas::OnLateUpdate() { FollowCamera(); }

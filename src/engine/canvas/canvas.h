@@ -10,9 +10,14 @@ constexpr std::string_view EnumNames(SortingLayer) { return "Background Default 
 
 // Where the outermost canvas stands. `world`: its object is where the scene puts it, seen by its camera like any other
 // thing. `camera`: it stands before its camera at `planeDistance`, turned with it and sized to fill its viewport, and
-// follows it, so that a canvas of a perspective camera lays its anchors out at that depth.
-enum class RenderMode : uint8_t { World, Camera };
-constexpr std::string_view EnumNames(RenderMode) { return "world camera"; }
+// follows it, so that a canvas of a perspective camera lays its anchors out at that depth. `screen`: it is the screen
+// itself, drawn over every camera and picked before them by a camera of its own that sees nothing else, whatever game
+// has put its cameras in place of the host's: for what must show above all, such as a full-screen ad.
+enum class RenderMode : uint8_t { World, Camera, Screen };
+constexpr std::string_view EnumNames(RenderMode) { return "world camera screen"; }
+
+// The layer on which a screen canvas's graphics reach the camera that draws them; no other camera sees it.
+inline constexpr int kScreenCanvasLayer = 31;
 
 // Graphics are drawn, and can be hit, only on or below a running canvas: in the order of the tree, parents first.
 //
@@ -21,7 +26,7 @@ constexpr std::string_view EnumNames(RenderMode) { return "world camera"; }
 // by layer and order, and escapes the clip masks above it.
 //
 // Fields: sortingLayer (Background Default UI Cover Overlay), sortingOrder, overrideSorting, camera (the main one, or
-// without one the first in camera order), renderMode (world camera), planeDistance (world units; 100).
+// without one the first in camera order), renderMode (world camera screen), planeDistance (world units; 100).
 class Canvas : public Component {
  public:
   static void Describe(Fields<Canvas>& f);
@@ -34,6 +39,8 @@ class Canvas : public Component {
   static Affine LocalToScreen(const Object& object);
   // Every running canvas, nested ones included, in the order they were enabled.
   static std::span<Canvas* const> Running();
+  // The camera that draws the screen canvases; empty while none runs.
+  static Camera* ScreenCamera();
 
   bool OverrideSorting() const { return overrideSorting; }
   void SetOverrideSorting(bool value);
@@ -41,7 +48,7 @@ class Canvas : public Component {
   void SetSortingLayer(SortingLayer value);
   int SortingOrder() const { return sortingOrder; }
   void SetSortingOrder(int value);
-  // Empty in a scene without cameras.
+  // Empty in a scene without cameras. A screen canvas's own camera while it runs.
   Ref<Camera> GetCamera() const;
   void SetCamera(Ref<Camera> value);
   RenderMode GetRenderMode() const { return renderMode; }
@@ -57,6 +64,8 @@ class Canvas : public Component {
   void OnLateUpdate() override;
   // Puts a canvas in camera space before its camera.
   void FollowCamera();
+  // Counts a running screen canvas in or out; the screen's camera is there while one runs.
+  void CountOnScreen(int change);
 
   SortingLayer sortingLayer = SortingLayer::Default;
   int sortingOrder = 0;
@@ -64,6 +73,7 @@ class Canvas : public Component {
   Ref<Camera> camera;
   RenderMode renderMode = RenderMode::World;
   float planeDistance = 100;
+  bool countedOnScreen = false;
 };
 
 }  // namespace zembrel

@@ -1,5 +1,6 @@
 #include "engine/canvas/canvas_layer.h"
 
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/draw_order.h"
 #include "engine/canvas/graphic.h"
 #include "engine/canvas/hit_test.h"
@@ -26,6 +27,7 @@ uint64_t CanvasLayer::Revision(const Camera*) const {
 
 void CanvasLayer::Produce(const Camera* camera, const View& view, std::vector<PassItem>& items) {
   const bool flat = view.FlatWorldToScreen().has_value();
+  const bool onScreen = camera && camera == Canvas::ScreenCamera();
   for (const DrawOrder::Entry& entry : Shared<DrawOrder>().Entries()) {
     if (entry.camera != camera) continue;
     Graphic& graphic = *entry.graphic;
@@ -40,7 +42,7 @@ void CanvasLayer::Produce(const Camera* camera, const View& view, std::vector<Pa
     PassItem& item = items.emplace_back();
     item.transform = object.WorldMatrix();
     item.key = entry.key;
-    item.layer = object.Layer();
+    item.layer = onScreen ? kScreenCanvasLayer : object.Layer();
     item.owner = &graphic;
     item.quads = mesh;
     item.tint = color;

@@ -95,7 +95,9 @@ void DrawOrder::Visit(const Object& object, Inherited state) {
     }
   }
 
-  if (!state.onCanvas || (state.camera && !state.camera->Sees(object.Layer()))) entries.resize(firstOwn);
+  // The screen's camera sees all of a screen canvas, on whatever layer its objects are.
+  const bool unseen = state.camera && state.camera != Canvas::ScreenCamera() && !state.camera->Sees(object.Layer());
+  if (!state.onCanvas || unseen) entries.resize(firstOwn);
   if (mask || entries.size() > firstOwn) {
     const Affine toScreen =
         state.flat ? state.worldToScreen * Affine::FromMatrix(object.WorldMatrix()) : Canvas::LocalToScreen(object);

@@ -255,7 +255,9 @@ void DroviqGameManager::ExitGame() {
 Task<> DroviqGameManager::TryShowAd(std::function<void()> shown) {
   auto* ads = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
   if (!ads || !ads->CanShowInterstitialAd()) co_return;
-  if (co_await ads->ShowInterstitialAd(true) && shown) shown();
+  const bool watched = co_await ads->ShowInterstitialAd(true);
+  // Left while the ad ran, the game took with it what the ad was to grant.
+  if (watched && shown && Service<DroviqGameManager>() == this) shown();
 }
 
 void DroviqGameManager::AudioSet() {

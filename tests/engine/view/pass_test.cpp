@@ -266,6 +266,41 @@ TEST_F(PassTest, ATapAtAPixelPicksTheTopmostItemThroughAPerspectiveAndAnOrthogra
   }
 }
 
+// A game's camera, looking down on its floor, clears the screen; what the host puts on the screen for all to see must
+// show above it and take the taps, and the camera that shows it goes once nothing is on the screen.
+TEST_F(PassTest, AScreenCanvasDrawsOverEveryCameraAndIsTappedFirst) {
+  Build(R"(<Camera tag="MainCamera" pos="0 24" rotation="90 0 0" orthographic="false" clearFlags="color"
+                   depthTest="true"/>)");
+  const Ref<Object> game = Build(R"(<Canvas renderMode="camera" planeDistance="4">
+    <Image name="Play" size="1080 1920" color="#010000"/></Canvas>)");
+  const Ref<Object> ad = Build(R"(<Canvas renderMode="screen" sortingLayer="Overlay">
+    <Image name="Close" pos="0 0" size="200 200" color="#020000"/></Canvas>)");
+  for (const char* name : {"Play", "Close"}) (name[0] == 'P' ? game : ad)->Find(name)->Add<Probe>();
+  Frames();
+
+  EXPECT_THAT(DrawnReds(), ElementsAre(1, 2));
+  const auto passes = BuildFrame().Passes();
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_FALSE(passes[1].clearColor || passes[1].clearDepth);
+  const Vec2 middle = kScreenSize / 2.0f;
+  EXPECT_EQ(TappedAt(middle, {game->Find("Play"), ad->Find("Close")}), "Close");
+  EXPECT_EQ(TappedAt(middle + Vec2(300, 0), {game->Find("Play"), ad->Find("Close")}), "Play");
+
+  ad->Destroy();
+  Frames();
+  EXPECT_EQ(Canvas::ScreenCamera(), nullptr);
+  EXPECT_EQ(Camera::InOrder().size(), 1u);
+  EXPECT_THAT(DrawnReds(), ElementsAre(1));
+}
+
+TEST_F(PassTest, WithoutCamerasAScreenCanvasIsSortedAmongTheOthers) {
+  Build(R"(<Canvas renderMode="screen" sortingLayer="Overlay"><Image name="Ad" size="100 100" color="#020000"/></Canvas>)");
+  Build(R"(<Canvas><Image name="Game" size="100 100" color="#010000"/></Canvas>)");
+  Frames();
+  EXPECT_EQ(Canvas::ScreenCamera(), nullptr);
+  EXPECT_THAT(DrawnReds(), ElementsAre(1, 2));
+}
+
 // A 3D body of one point's worth, hit by any ray that passes near it.
 class PointPicker final : public IPicker {
  public:
