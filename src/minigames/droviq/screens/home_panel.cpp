@@ -174,13 +174,18 @@ class HomePage : public Component {
   Task<> OnPlayButtonClicked() {
     Screens::PlaySfx("IntoGame");
     const int level = std::max(co_await social::GetIntValueAsync(PlayerDB_Droviq::level()), 0);
+    // The game may be left while its records are read, and its stack and levels go with it.
+    auto* levels = Service<LevelManager_Droviq>();
+    if (!levels) co_return;
     Task<int> streak = social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
-    Task<std::shared_ptr<LevelInfo_Droviq>> info = Service<LevelManager_Droviq>()->GetLevelInfo(level);
+    Task<std::shared_ptr<LevelInfo_Droviq>> info = levels->GetLevelInfo(level);
     co_await WhenAll(streak, info);
+    const Ref<ui::UIStack> stack = Screens::Stack();
+    if (!stack) co_return;
     const BoosterSelectParameter choice{.level = std::max(PlayerDBCache_Droviq::Get().level, 0),
                                         .winStreak = streak.Result(),
                                         .levelInfo = info.Result()};
-    Screens::Stack()->PushAsync<BoosterSelectParameter>("BoosterSelectPanel", choice, false).Forget();
+    stack->PushAsync<BoosterSelectParameter>("BoosterSelectPanel", choice, false).Forget();
   }
 
   Task<> OnExitGameClicked() {
