@@ -43,7 +43,7 @@ Json Key(const Call& call) {
   return nullptr;
 }
 
-Json Monkey(const Call& call) { return MonkeyAround(call.host, call.Number(0)); }
+Json Monkey(const Call& call) { return MonkeyAround(call.host, call.Number(0), call.Text(1)); }
 
 }  // namespace
 
@@ -55,7 +55,9 @@ std::vector<Command> InputCommands() {
       {"wheel", "PATH NOTCHES", "turns the mouse wheel there; negative scrolls down", Wheel},
       {"type", "TEXT", "types into the field that has the keyboard", Type},
       {"key", "NAME", "presses a key: escape, return, backspace, shift+return, ctrl+a", Key},
-      {"monkey", "SECONDS", "taps, drags, types and plays at random; says how often it has tapped what", Monkey},
+      {"monkey", "SECONDS [NAME]",
+       "taps, drags, types and plays at random, if named only under that object; says how often it has tapped what",
+       Monkey},
   };
 }
 

@@ -38,9 +38,10 @@ std::string KindOf(const Object& control) {
 
 class Monkey {
  public:
-  explicit Monkey(HeadlessHost& host) : host(host) {}
+  Monkey(HeadlessHost& host, std::string within) : host(host), within(std::move(within)) {}
 
   void Act() {
+    if (!within.empty() && Roots().empty()) return host.Frames(kLongestPauseFrames);
     if (Shared<Keyboard>().WantsText() && Chance(kTypingChance)) {
       UseKeyboard();
     } else if (IsBoardReady() && Chance(kMoveChance)) {
@@ -60,6 +61,19 @@ class Monkey {
     headless::Type(host, random.Pick(kTexts));
   }
 
+  // The objects under which it may act; all of the screen when it is not held to a subtree.
+  std::vector<Ref<Object>> Roots() const {
+    std::vector<Ref<Object>> roots;
+    for (const headless::Sighting& sighting : headless::Matches(within)) roots.push_back(sighting.object);
+    return roots;
+  }
+
+  bool IsWithin(const Object& object, const std::vector<Ref<Object>>& roots) const {
+    return within.empty() || std::ranges::any_of(roots, [&](const Ref<Object>& root) {
+             return root && (&object == root.Get() || object.IsInside(*root));
+           });
+  }
+
   void UsePointer() {
     const headless::Sighting control = Chance(kBlindChance) ? headless::Sighting() : PickControl();
     const Vec2 point = control.object ? headless::TapPoint(*control.object) : AnyPoint();
@@ -77,8 +91,10 @@ class Monkey {
   // Each kind draws a lot that shrinks with its taps, and the largest wins. Empty if nothing can be tapped.
   headless::Sighting PickControl() {
     std::map<std::string, std::vector<headless::Sighting>> byKind;
+    const std::vector<Ref<Object>> roots = within.empty() ? std::vector<Ref<Object>>() : Roots();
     for (const headless::Sighting& sighting : headless::VisibleObjects()) {
-      if (headless::IsTappable(*sighting.object)) byKind[KindOf(*sighting.object)].push_back(sighting);
+      if (headless::IsTappable(*sighting.object) && IsWithin(*sighting.object, roots))
+        byKind[KindOf(*sighting.object)].push_back(sighting);
     }
     headless::Sighting winner;
     float largestLot = -1;
@@ -92,6 +108,7 @@ class Monkey {
   }
 
   HeadlessHost& host;
+  std::string within;
   MonkeyTaps& taps = Shared<Memory>().taps;
   // Its own, so that the game's draws do not depend on it.
   Random random{Shared<LaunchOptions>().seed.value_or(0) ^ static_cast<std::int64_t>(Time::Frame())};
@@ -99,8 +116,8 @@ class Monkey {
 
 }  // namespace
 
-const MonkeyTaps& MonkeyAround(HeadlessHost& host, double seconds) {
-  Monkey monkey(host);
+const MonkeyTaps& MonkeyAround(HeadlessHost& host, double seconds, const std::string& within) {
+  Monkey monkey(host, within);
   for (const double end = Time::UnscaledSeconds() + seconds; Time::UnscaledSeconds() < end;) monkey.Act();
   return Shared<Memory>().taps;
 }

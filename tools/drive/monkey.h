@@ -13,6 +13,7 @@ using MonkeyTaps = std::map<std::string, int>;
 
 // Taps, drags, types and plays at random for that long, often without waiting for a transition to end. It prefers what
 // it has tapped least, so that it gets everywhere. What it does follows from the launch seed and the frame.
-const MonkeyTaps& MonkeyAround(headless::HeadlessHost& host, double seconds);
+// Held to a subtree, it touches only what lies under an object of that name, and waits while none is on screen.
+const MonkeyTaps& MonkeyAround(headless::HeadlessHost& host, double seconds, const std::string& within = {});
 
 }  // namespace zembrel::drive

@@ -2,10 +2,22 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstring>
+
 #include "engine/core/errors.h"
 
 namespace zembrel {
+
+namespace {
+// Textures are made on loading threads too.
+std::atomic<int> liveTextures = 0;
+}  // namespace
+
+Texture::Counted::Counted() { ++liveTextures; }
+Texture::Counted::Counted(const Counted&) { ++liveTextures; }
+Texture::Counted::~Counted() { --liveTextures; }
+int Texture::LiveCount() { return liveTextures; }
 
 Texture::Texture(std::filesystem::path file, int width, int height)
     : width(width), height(height), file(std::move(file)) {}

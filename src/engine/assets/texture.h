@@ -42,7 +42,18 @@ class Texture : public std::enable_shared_from_this<Texture> {
   std::span<const PixelRect> Writes() const { return writes; }
   void Write(PixelRect area, const void* texels);
 
+  // How many textures are alive, for tests that look for what a screen leaves behind.
+  static int LiveCount();
+
  private:
+  struct Counted {
+    Counted();
+    Counted(const Counted&);
+    Counted& operator=(const Counted&) = default;
+    ~Counted();
+  };
+
+  Counted counted;
   TextureKind kind = TextureKind::Picture;
   int width;
   int height;

@@ -713,6 +713,8 @@ int PhysicsWorld::AwakeBodies() const {
       impl->entries, [](const auto& entry) { return entry->inWorld && entry->IsDynamic() && entry->bt->isActive(); }));
 }
 
+int PhysicsWorld::BodyCount() const { return static_cast<int>(impl->entries.size()); }
+
 void PhysicsWorld::Register(RigidBody& body) { impl->AddBody(body); }
 void PhysicsWorld::Unregister(RigidBody& body) { impl->RemoveBody(body); }
 void PhysicsWorld::Register(Collider& collider) { impl->AddCollider(collider); }

@@ -100,6 +100,8 @@ class PhysicsWorld {
   void Step(float seconds);
   // How many bodies are awake.
   int AwakeBodies() const;
+  // How many bodies and lone colliders it holds, awake or not.
+  int BodyCount() const;
 
  private:
   friend class Collider;

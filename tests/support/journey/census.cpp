@@ -1,6 +1,8 @@
 #include "support/journey/census.h"
 
+#include "engine/assets/texture.h"
 #include "engine/async/tween.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "platform/database.h"
 #include "realtime/service/service.h"
@@ -14,7 +16,9 @@ Census Census::Take() {
                    {"tasks", LiveTaskCount()},
                    {"callbacks", CallbackList::LiveCount()},
                    {"tweens", ActiveTweenCount()},
-                   {"listeners in the client", client.ListenerCount()}};
+                   {"listeners in the client", client.ListenerCount()},
+                   {"textures", Texture::LiveCount()}};
+  if (const auto* physics = FindShared<PhysicsWorld>()) census.counts["bodies"] = physics->BodyCount();
   if (const auto service = client.EmbeddedService())
     census.counts["listeners in the service"] = service->ListenerCount();
   World::Current().Root().Search(Inactive::Include, [&](const Object& object) {
@@ -22,6 +26,17 @@ Census Census::Take() {
     return false;
   });
   return census;
+}
+
+Census Census::Without(const std::string& what) const {
+  Census rest = *this;
+  rest.counts.erase(what);
+  return rest;
+}
+
+int Census::Count(const std::string& what) const {
+  const auto found = counts.find(what);
+  return found == counts.end() ? 0 : found->second;
 }
 
 testing::AssertionResult Census::Equals(const Census& expected, int slack) const {

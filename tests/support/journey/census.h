@@ -7,7 +7,8 @@
 
 namespace zembrel::test {
 
-// How much is alive in the running game: its objects by path, and its tasks, callbacks, tweens and database listeners.
+// How much is alive in the running game: its objects by path, and its tasks, callbacks, tweens, database listeners,
+// textures and physics bodies.
 // The service's listeners are counted only if it is the embedded one.
 class Census {
  public:
@@ -15,6 +16,9 @@ class Census {
 
   // The failure lists each count that differs by more than `slack`.
   testing::AssertionResult Equals(const Census& expected, int slack = 0) const;
+  // The same census without one of its counts.
+  Census Without(const std::string& what) const;
+  int Count(const std::string& what) const;
 
  private:
   std::map<std::string, int> counts;
