@@ -16,9 +16,15 @@ class FakeGame : public services::MiniGame {
     co_await MiniGame::Init(manager);
     if (broken) throw Error("the bundle is damaged");
   }
+  // As with the service out of reach.
+  Task<bool> DownloadGame() override {
+    ++downloads;
+    return FromResult(false);
+  }
 
   float progress = 0;
   bool broken = false;
+  int downloads = 0;
 };
 
 class OtherGames : public ScreensTest {
@@ -59,6 +65,17 @@ class OtherGames : public ScreensTest {
 
   std::map<std::string, Ref<FakeGame>> games;
 };
+
+TEST_F(OtherGames, ATapOnAGameWhoseDownloadFailedTriesItAgainAndStaysOnThePage) {
+  OpenPage();
+  Await(The<services::MiniGameManager>()->Downloading());
+  const int failed = games["a"]->downloads;
+  Tap("MiniGames/a");
+  Frames(2);
+  EXPECT_EQ(games["a"]->downloads, failed + 1);
+  EXPECT_TRUE(IsVisible("MiniGames/a/Download"));
+  EXPECT_EQ(Top(), "HomePanel");
+}
 
 TEST_F(OtherGames, ARowFollowsItsDownloadAndAFailedStartLeavesThePageUsable) {
   OpenPage();

@@ -96,6 +96,11 @@ Task<> MiniGameListView::ChildOnClick(Ref<MiniGameListItem> item) {
   IsHideAllRedDot();
 
   const std::string tag = item->Game()->GameTag();
+  // A download that failed while the service was out of reach is tried again, its progress on the row.
+  if (!item->Game()->IsGameDownload()) {
+    shell::GetService<services::MiniGameManager>().Downloading().Forget();
+    co_return;
+  }
   try {
     co_await shell::GetService<services::MiniGameManager>().GameInit(item->Game());
   } catch (const std::exception& error) {
