@@ -52,13 +52,18 @@ class MiniGameSoak : public JourneyTest, public testing::WithParamInterface<std:
     StartAtHome();
   }
 
-  // The first download loses its link halfway; the game is offered again once the link is back.
+  // The first download loses its link halfway; once the link is back, a tap on the game's row fetches what is missing.
   void CutTheDownloadHalfway() {
     RunUntil([&] { return Descriptor().DownloadProgress() > 0.3f || Descriptor().IsGameDownload(); }, 120);
     if (Descriptor().IsGameDownload()) return;
     BeginOutage(/*abruptly=*/true);
     Wait(15);
     EndOutage();
+    if (!Descriptor().IsGameDownload()) {
+      if (!IsVisible(std::string("MiniGames/") + Game().tag)) Tap("MenuBar/3");
+      Wait(1);
+      Tap(std::string("MiniGames/") + Game().tag);
+    }
     RunUntil([&] { return Descriptor().IsGameDownload(); }, 180);
     ASSERT_TRUE(Descriptor().IsGameDownload());
   }
