@@ -294,7 +294,8 @@ TEST_F(PassTest, AScreenCanvasDrawsOverEveryCameraAndIsTappedFirst) {
 }
 
 TEST_F(PassTest, WithoutCamerasAScreenCanvasIsSortedAmongTheOthers) {
-  Build(R"(<Canvas renderMode="screen" sortingLayer="Overlay"><Image name="Ad" size="100 100" color="#020000"/></Canvas>)");
+  Build(
+      R"(<Canvas renderMode="screen" sortingLayer="Overlay"><Image name="Ad" size="100 100" color="#020000"/></Canvas>)");
   Build(R"(<Canvas><Image name="Game" size="100 100" color="#010000"/></Canvas>)");
   Frames();
   EXPECT_EQ(Canvas::ScreenCamera(), nullptr);
