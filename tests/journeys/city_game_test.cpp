@@ -1,3 +1,5 @@
+#include <sanitizer/allocator_interface.h>
+
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
@@ -16,6 +18,7 @@
 #include "services/text/right_to_left.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
+#include "support/journey/census.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel::test {
@@ -548,13 +551,15 @@ TEST_F(CityGame, TenVisitsLeaveNoMoreBehindThanTheFirst) {
     Wait(3);
   };
   visit();
-  const int objects = World::Current().ObjectCount();
-  const int callbacks = CallbackList::LiveCount();
-  const int tasks = LiveTaskCount();
+  const Census afterFirst = Census::Take();
+  const size_t bytes = __sanitizer_get_current_allocated_bytes();
   for (int i = 0; i < 9; ++i) visit();
-  EXPECT_EQ(World::Current().ObjectCount(), objects);
-  EXPECT_EQ(CallbackList::LiveCount(), callbacks);
-  EXPECT_EQ(LiveTaskCount(), tasks);
+  EXPECT_TRUE(Census::Take().Equals(afterFirst));
+  // A city left behind would keep its map, its sprites and its level's bundle.
+  constexpr size_t kByteSlack = 256 << 10;
+  const size_t after = __sanitizer_get_current_allocated_bytes();
+  EXPECT_LE(after, bytes + kByteSlack) << (static_cast<double>(after) - static_cast<double>(bytes)) / 1024
+                                       << " KiB more";
 }
 
 }  // namespace
