@@ -88,15 +88,18 @@ class OutOfLivesPanel : public ui::UIPanel {
 
   void Clear() { clicks.Clear(); }
 
-  // An ad that runs to its end gives one life, and counts among the day's three.
+  // An ad that runs to its end gives one life, and counts among the day's three. The pop-up, and the game with it,
+  // may be gone by the time the ad ends; the life is given all the same.
   virtual Task<> OnRewardAdButtonClicked() {
     if (closed) co_return;
     const std::int64_t now = Screens::NowMillis();
-    co_await Service<DroviqGameManager>()->TryShowAd([this, now] {
-      PlayerData_Droviq& watched = _gameDataManager->PlayerData;
-      if (ScreenRules::IsEarlierUtcDay(watched.latestRewardVideoDate, now)) watched.latestRewardVideoDate = now;
-      watched.rewardAdViewTime.Set(watched.rewardAdViewTime.Get() + 1);
-      _gameDataManager->AsyncSave().Forget();
+    co_await Service<DroviqGameManager>()->TryShowAd([now] {
+      if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
+        PlayerData_Droviq& watched = data->PlayerData;
+        if (ScreenRules::IsEarlierUtcDay(watched.latestRewardVideoDate, now)) watched.latestRewardVideoDate = now;
+        watched.rewardAdViewTime.Set(watched.rewardAdViewTime.Get() + 1);
+        data->AsyncSave().Forget();
+      }
       Purse::AddLives(1);
     });
   }
