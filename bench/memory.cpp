@@ -1,5 +1,5 @@
-// Resident memory through an hour of games and random taps among the demonstration players. The figures are the whole
-// process's, so run it alone.
+// Resident memory through an hour of games and random taps among the demonstration players, with a visit to each
+// mini-game in turn between the rounds or on the host alone. The figures are the whole process's, so run it alone.
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +10,13 @@
 #include "drive/driver.h"
 #include "drive/panels.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "engine/view/pass.h"
 #include "offscreen_window.h"
 #include "os/temp_folder.h"
+#include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
 
 namespace zembrel {
@@ -44,7 +46,42 @@ void StartAtHome(headless::HeadlessHost& host) {
   drive::RunCommand(host, "until HomePanel");
 }
 
+// From page "3" into a level of the game, a minute or so of play, and home again.
+struct Visit {
+  const char* game;
+  std::vector<std::string> commands;
+};
+
+const std::array<Visit, 3> kVisits = {{
+    {"droviq", {"until Droviq_HomePanel", "tap Play", "until BoosterSelectPanel", "tap BoosterSelectPanel/Window/Play",
+                "wait 4", "autopick 40", "wait 3"}},
+    {"pavlune",
+     {"until HomePanel_Pavlune", "tap HomePanel_Pavlune/Play", "until BoosterSelectPanel_Pavlune",
+      "tap BoosterSelectPanel_Pavlune/Window/Play", "until GamePanel_Pavlune", "monkey 60"}},
+    {"spindrel", {"until Spindrel_UIPanel", "wait 1", "tap Level", "monkey 60"}},
+}};
+
+// A step that fails leaves the visit where it is; the way home follows either way.
+bool Enter(headless::HeadlessHost& host, const Visit& visit) {
+  bool whole = true;
+  try {
+    drive::RunCommand(host, "home");
+    drive::RunCommand(host, "tap MenuBar/3");
+    drive::RunCommand(host, "wait 2");
+    if (!drive::RunCommand(host, fmt::format("tap MiniGames/{}", visit.game)).get<bool>()) {
+      throw InvalidOperation(fmt::format("the row of {} could not be tapped", visit.game));
+    }
+    for (const std::string& command : visit.commands) drive::RunCommand(host, command);
+  } catch (const std::exception& error) {
+    Log(LogLevel::Error, fmt::format("the visit to {} stopped: {}", visit.game, error.what()));
+    whole = false;
+  }
+  drive::RunCommand(host, "home");
+  return whole;
+}
+
 void Hour(benchmark::State& state) {
+  const bool miniGames = state.range(0) != 0;
   SetLogLevel(LogLevel::Error);
   setenv("ALSOFT_DRIVERS", "null", 1);
   const os::TempFolder folder;
@@ -55,28 +92,52 @@ void Hour(benchmark::State& state) {
   OffscreenWindow window;
   std::set<std::string> panels;
   size_t mostTextureBytes = 0;
+  double hostMb = 0;
+  double miniGameMb = 0;
+  bool visiting = false;
   int frame = 0;
   const Subscription drawing = Scheduler::Current().On(Phase::EndOfFrame, [&] {
     if (++frame % kFramesPerPicture != 0) return;
     window.Draw(BuildFrame());
     mostTextureBytes = std::max(mostTextureBytes, window.TextureBytes());
     panels.insert(drive::TopPanelName());
+    double& most = visiting ? miniGameMb : hostMb;
+    most = std::max(most, StatusMb("VmRSS:"));
   });
 
   StartAtHome(host);
+  if (miniGames) {
+    const Task<> download = World::Current().FindComponent<services::MiniGameManager>()->Downloading();
+    host.RunUntil([&] { return download.IsDone(); });
+  }
+  int visits = 0;
+  int brokenVisits = 0;
   for (auto _ : state) {
     while (Time::UnscaledSeconds() < kHourSeconds) {
       drive::RunCommand(host, "monkey 120");
+      // The monkey may have wandered into a mini-game.
+      drive::RunCommand(host, "home");
       drive::RunCommand(host, "autoplay 30");
+      if (!miniGames) continue;
+      visiting = true;
+      if (!Enter(host, kVisits.at(visits++ % kVisits.size()))) ++brokenVisits;
+      visiting = false;
     }
   }
   state.counters["peak_mb"] = StatusMb("VmHWM:");
   state.counters["end_mb"] = StatusMb("VmRSS:");
   state.counters["textures_peak_mb"] = static_cast<double>(mostTextureBytes) / kBytesPerMb;
   state.counters["panels"] = static_cast<double>(panels.size());
+  state.counters["host_peak_mb"] = hostMb;
+  if (!miniGames) return;
+  state.counters["minigame_peak_mb"] = miniGameMb;
+  state.counters["visits"] = visits;
+  state.counters["broken_visits"] = brokenVisits;
 }
 
-BENCHMARK(Hour)->Name("Memory/Hour")->Iterations(1)->Unit(benchmark::kSecond);
+// 0: the monkey and the automatic player alone, who may come upon a mini-game now and then; 1: and a visit to each
+// mini-game in turn after every round of theirs.
+BENCHMARK(Hour)->Name("Memory/Hour")->ArgName("miniGames")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace zembrel
