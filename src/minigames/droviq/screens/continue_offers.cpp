@@ -119,8 +119,9 @@ class ContinueOfferPanel : public ui::UIPanel {
     co_await NextFrame(ExitToken());
     const bool mayShow = Screens::CanShowInterstitial() && co_await MayShowAd();
     if (mayShow) {
-      co_await Service<DroviqGameManager>()->TryShowAd([this] {
-        if (!closed) ContinueForAd();
+      // The offer may be gone by the time the ad ends.
+      co_await Service<DroviqGameManager>()->TryShowAd([self = Ref(this)] {
+        if (self && !self->closed) self->ContinueForAd();
       });
     }
     busy = false;
