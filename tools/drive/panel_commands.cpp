@@ -12,8 +12,13 @@ namespace zembrel::drive {
 namespace {
 
 // The buttons that lead towards the start page, the likeliest first.
-// Out of a mini-game: a level is paused and quit, and the game's home leaves for the host's.
-constexpr std::array kHomewardButtons = {"Droviq_HomePanel/Exit",
+// Out of a mini-game: a level is paused and quit, and the game's home leaves for the host's. Out of the older build's
+// play screen, its settings lead home, and they come before the window's Close. A rename that the home asks for
+// cannot be closed: a name is drawn and saved.
+constexpr std::array kHomewardButtons = {"HomeRow/Home",
+                                         "ForceRenamePanel/Window/Draw",
+                                         "ForceRenamePanel/Window/Save",
+                                         "Droviq_HomePanel/Exit",
                                          "HomePanel_Pavlune/TopBar/Leave",
                                          "QuitLevelPopupPanel/Window/Quit",
                                          "PausePanel/Window/Quit",
@@ -28,6 +33,7 @@ constexpr std::array kHomewardButtons = {"Droviq_HomePanel/Exit",
                                          "Continue",
                                          "OK",
                                          "GameplayPanel/Settings",
+                                         "PanelGame/Settings",
                                          "RuntimeGamePanel/TopBar/Pause",
                                          "MenuBar/1"};
 
@@ -64,9 +70,12 @@ Json Push(const Call& call) {
   return Top(call);
 }
 
+// The home screen's start page, or the older build's start screen where that stands alone, which takes taps before
+// the game's start-up is done.
 bool IsAtHome() {
   const auto isTappable = [](const headless::Sighting& button) { return headless::IsTappable(*button.object); };
-  return TopPanelName() == "HomePanel" && StackTakesInput() &&
+  const std::string top = TopPanelName();
+  return (top == "PanelStart" || (top == "HomePanel" && StackTakesInput())) &&
          std::ranges::any_of(headless::Matches("Classic"), isTappable);
 }
 
@@ -83,7 +92,7 @@ std::vector<Command> PanelCommands() {
       {"top", "", "the top panel's name", Top},
       {"until", "PANEL", "lets time pass until that panel is on top and takes input, at most 60 s", Until},
       {"push", "PANEL", "opens a panel by name, with no argument", Push},
-      {"home", "", "taps its way back to the start page of the home screen", Home},
+      {"home", "", "taps its way back to the start page of the home screen, or to the older start screen", Home},
   };
 }
 
