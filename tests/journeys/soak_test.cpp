@@ -1,6 +1,5 @@
 #include <cstdlib>
 
-#include "engine/canvas/recycling_list.h"
 #include "engine/core/install.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
@@ -16,7 +15,6 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/backend/writers.h"
-#include "social/ui/core/list_item.h"
 #include "support/journey/census.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/players.h"
@@ -235,13 +233,7 @@ class Soak : public VisitingTest, public testing::WithParamInterface<int> {
       if (scope.empty() || !std::filesystem::exists(AssetFolder() / "bundles" / scope))
         Shared<Templates>().Prototype(name);
     }
-    const Object& root = World::Current().Root();
-    for (const auto& list : root.GetAllInChildren<RecyclingList>(Inactive::Include)) {
-      for (const Ref<Object>& row : list->Content()->Children()) row->DestroyNow();
-    }
-    for (const auto& row : root.GetAllInChildren<social::BaseListItem>(Inactive::Include)) {
-      if (row) row->GetObject().DestroyNow();
-    }
+    Census::DropListRows();
     const Census whole = Census::Take();
     Find("LeaderboardsPage")->Destroy();
     Frames(2);

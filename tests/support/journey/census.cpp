@@ -2,10 +2,12 @@
 
 #include "engine/assets/texture.h"
 #include "engine/async/tween.h"
+#include "engine/canvas/recycling_list.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "platform/database.h"
 #include "realtime/service/service.h"
+#include "social/ui/core/list_item.h"
 
 namespace zembrel::test {
 
@@ -26,6 +28,16 @@ Census Census::Take() {
     return false;
   });
   return census;
+}
+
+void Census::DropListRows() {
+  const Object& root = World::Current().Root();
+  for (const auto& list : root.GetAllInChildren<RecyclingList>(Inactive::Include)) {
+    for (const Ref<Object>& row : list->Content()->Children()) row->DestroyNow();
+  }
+  for (const auto& row : root.GetAllInChildren<social::BaseListItem>(Inactive::Include)) {
+    if (row) row->GetObject().DestroyNow();
+  }
 }
 
 Census Census::Without(const std::string& what) const {

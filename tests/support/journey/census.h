@@ -13,6 +13,9 @@ namespace zembrel::test {
 class Census {
  public:
   static Census Take();
+  // Destroys the rows of every list: their number follows the data and how far each list was scrolled. The lists
+  // cannot be used afterwards.
+  static void DropListRows();
 
   // The failure lists each count that differs by more than `slack`.
   testing::AssertionResult Equals(const Census& expected, int slack = 0) const;
