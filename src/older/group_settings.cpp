@@ -7,6 +7,7 @@
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
 #include "older/older_state.h"
+#include "older/panel_calendar.h"
 #include "older/panel_game.h"
 #include "ui/stepped_animations.h"
 
@@ -84,7 +85,10 @@ void GroupSettings::HomeOnClick() {
   PanelGame::SaveNow();
   Close();
   frame::Global::Its().ToPool(GlobalKeys::BackStartPanel, true);
-  frame::UiFrame::Pop(frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure, false) ? 2 : 1);
+  // The calendar goes too if the game lies over it. The mode last chosen does not tell: a calendar opened over a
+  // classic game and closed again leaves it set, and over the home a second screen popped would be the home itself.
+  const Ref<PanelCalendar> calendar = PanelCalendar::Its();
+  frame::UiFrame::Pop(calendar && calendar->GetObject().Parent() ? 2 : 1);
   // Alone, a game that opened straight away has no start screen below it. On the current panel stack the home is there.
   if (Shared<roads::StartScene>().useSelfOnly && frame::UiFrame::UiStack().empty()) {
     frame::UiFrame::Push(std::string(UiGroups::PanelStart));

@@ -8,7 +8,9 @@
 #include "engine/core/install.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
+#include "frame/global.h"
 #include "launch/game_manager.h"
+#include "older/game_const.h"
 #include "platform/database.h"
 #include "realtime/service/service.h"
 #include "services/roads/boot_startup.h"
@@ -113,6 +115,26 @@ TEST_F(BootRoad, TheBrandPageTheBarAndThenTheHomeWithTheOlderStartScreen) {
 
   EXPECT_EQ(MustUpdate(), 0);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
+}
+
+// The daily mode stays chosen after the calendar has been left; Home out of a classic game then takes only the game.
+TEST_F(BootRoad, HomeOutOfAClassicGameAfterTheCalendarLeavesTheHome) {
+  PlayedTheOlderBuild();
+  Launch();
+  Until("ForceRenamePanel");
+  Tap("Draw");
+  Tap("Save");
+  Until("HomePanel");
+  RunUntil([&] { return StartButtonsShown(); });
+  Tap("StartTab/PanelStart/Classic");
+  Until("PanelGame");
+  frame::Global::Its().ToPool(older::GlobalKeys::IsAdventure, true);
+  Tap("PanelGame/Settings");
+  Until("GroupSettings");
+  Tap("Rows/HomeRow/Home");
+  Until("HomePanel");
+  Wait(1);
+  EXPECT_EQ(Top(), "HomePanel");
 }
 
 TEST_F(BootRoad, TheEffectPickerReadsTheCloudRecordOnceAndWritesTheChoiceThere) {
