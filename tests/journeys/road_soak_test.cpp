@@ -197,9 +197,8 @@ class BootSoak : public RoadSoak {
     Drive("sync");
   }
 
-  // Random taps on the older screens over the home can take the home itself off the panel stack, which leaves an
-  // empty screen with no way out; until that is mended, the monkey is led back as soon as it has opened one of them.
-  // The tour plays them.
+  // Free random taps on the older screens over the home leave one task more alive than a new run has, which is not
+  // yet found; until it is, the monkey is led back as soon as it has opened one of them. The tour plays them.
   void MonkeyOnTheHome(int seconds) {
     for (int second = 0; second < seconds; ++second) {
       Drive("monkey 1");
