@@ -255,9 +255,8 @@ void DroviqGameManager::ExitGame() {
 Task<> DroviqGameManager::TryShowAd(std::function<void()> shown) {
   auto* ads = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
   if (!ads || !ads->CanShowInterstitialAd()) co_return;
-  const bool watched = co_await ads->ShowInterstitialAd(true);
-  // Left while the ad ran, the game took with it what the ad was to grant.
-  if (watched && shown && Service<DroviqGameManager>() == this) shown();
+  // What the ad grants may come after the game has been left; each grant checks what it still needs.
+  if (co_await ads->ShowInterstitialAd(true) && shown) shown();
 }
 
 void DroviqGameManager::AudioSet() {
