@@ -53,8 +53,9 @@ struct Visit {
 };
 
 const std::array<Visit, 3> kVisits = {{
-    {"droviq", {"until Droviq_HomePanel", "tap Play", "until BoosterSelectPanel", "tap BoosterSelectPanel/Window/Play",
-                "wait 4", "autopick 40", "wait 3"}},
+    {"droviq",
+     {"until Droviq_HomePanel", "tap Play", "until BoosterSelectPanel", "tap BoosterSelectPanel/Window/Play", "wait 4",
+      "autopick 40", "wait 3"}},
     {"pavlune",
      {"until HomePanel_Pavlune", "tap HomePanel_Pavlune/Play", "until BoosterSelectPanel_Pavlune",
       "tap BoosterSelectPanel_Pavlune/Window/Play", "until GamePanel_Pavlune", "monkey 60"}},
