@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/unicode.h"
 #include "frame/frame_const.h"
+#include "frame/json_paths.h"
 #include "frame/res_loader.h"
 #include "services/roads/start_scene.h"
 
@@ -15,12 +15,7 @@ void FrameConf::RefreshSingleton() {
 }
 
 const nlohmann::ordered_json* FrameConf::Section(const nlohmann::ordered_json& conf, const std::string& path) {
-  const nlohmann::ordered_json* node = &conf;
-  for (const std::string& name : Split(path, '.', EmptyParts::Drop)) {
-    if (!node->is_object() || !node->contains(name)) return nullptr;
-    node = &(*node)[name];
-  }
-  return node->is_object() ? node : nullptr;
+  return EX_GetJObjectByPath(&conf, path);
 }
 
 const nlohmann::ordered_json& FrameConf::GetFrameConfObject(bool reload) {

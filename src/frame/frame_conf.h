@@ -15,7 +15,8 @@ namespace zembrel::frame {
 // start scene's built-in copy.
 class FrameConf : public Singleton<FrameConf> {
  public:
-  // Hears the section, or null when the path is missing or leads to no object.
+  // Hears the section, or null when the path is missing or leads to no object. A section path is a read path of
+  // `json_paths.h` ("UiFrame", "Panels[1].layout"); a malformed one throws `InvalidArgument`.
   using Listener = std::function<void(const nlohmann::ordered_json* section)>;
 
   // Calls `listener` at once. Only the first listener of a path hears the reloads that follow.

@@ -31,7 +31,7 @@ class FrameTexts : public test::EngineTest {
       {"type": "Config", "relaPaths": ["frametest"], "referNames": ["0/FrameConf.json"]}]})"));
     roads::StartScene& scene = Shared<roads::StartScene>();
     scene.frameConf = R"({"I18N": {"standardTypes": ["English", "Chinese", "Japanese"]}, "UiFrame": {"a": 1},
-                          "Count": 3, "List": [1]})";
+                          "Count": 3, "List": [1], "Panels": [{"x": 1}, {"y": {"z": 2}}]})";
     scene.useStreaming = true;  // with an empty downloaded copy, so the built-in one serves
   }
   void Write(const std::string& path, const std::string& text) {
@@ -55,11 +55,13 @@ TEST_F(FrameTexts, ConfigurationSectionsReachTheirFirstListenerOnEveryReload) {
   conf.Use("UiFrame", listener("second"));
   conf.Use("Count", listener("count"));
   conf.Use("List", listener("list"));
-  EXPECT_THAT(heard, ElementsAre("first{\"a\":1}", "second{\"a\":1}", "count-", "list-"));
+  // Section paths are read paths: names joined by dots, positions in brackets.
+  conf.Use("Panels[1].y", listener("panel"));
+  EXPECT_THAT(heard, ElementsAre("first{\"a\":1}", "second{\"a\":1}", "count-", "list-", "panel{\"z\":2}"));
 
   heard.clear();
   conf.GetFrameConfObject(true);
-  EXPECT_THAT(heard, ElementsAre("first{\"a\":1}", "count-", "list-"));
+  EXPECT_THAT(heard, ElementsAre("first{\"a\":1}", "count-", "list-", "panel{\"z\":2}"));
 
   heard.clear();
   FrameConf::RefreshOnNextUse();
