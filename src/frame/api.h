@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,10 @@ class API : public MyCachedMono {
 
   // Binds the name, then calls the callbacks waiting for it, the last to join first, and drops them.
   static void Set(Object& target, std::string_view apiName, std::any val);
-  static void Set(Object& target, std::string_view apiName, Action action) { Set(target, apiName, std::any(action)); }
+  // An empty action binds a null.
+  static void Set(Object& target, std::string_view apiName, Action action) {
+    Set(target, apiName, action ? std::any(std::move(action)) : std::any());
+  }
   template <class T>
   static void SetProvider(Object& target, std::string_view apiName, std::function<T()> func) {
     Set(target, apiName, std::any(std::move(func)));
@@ -45,11 +49,14 @@ class API : public MyCachedMono {
 
   // The bound value, even an empty one; `defaultVal` when the name is not bound.
   static std::any Get(Object& target, std::string_view apiName, std::any defaultVal = {});
-  // The bound value when it is a T; `defaultVal` otherwise.
+  // The bound value when it is a T; `defaultVal` otherwise. A null (an empty function or pointer) is no T.
   template <class T>
   static T Get(Object& target, std::string_view apiName, T defaultVal = {}) {
     const std::any* bound = GetAPIFrom(target).Find(apiName);
     const T* typed = bound ? std::any_cast<T>(bound) : nullptr;
+    if constexpr (std::is_constructible_v<bool, const T&>) {
+      if (typed && !static_cast<bool>(*typed)) return defaultVal;
+    }
     return typed ? *typed : defaultVal;
   }
   static Action GetAction(Object& target, std::string_view apiName, Action defaultVal = {}) {

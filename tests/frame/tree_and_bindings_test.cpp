@@ -98,6 +98,13 @@ TEST_F(FrameBindings, WaitingCallbacksRunOnceAtTheNextBindingTheLatestFirst) {
   API::Set(*object, "empty", std::any());
   EXPECT_FALSE(API::Get(*object, "empty", std::any(7)).has_value());
   EXPECT_EQ(API::Get<int>(*object, "empty", 7), 7);
+  // An empty action is a null too, bound directly or as a value: a typed read gives its fallback.
+  API::Set(*object, "noAction", API::Action());
+  API::Set(*object, "noProvider", std::any(std::function<int()>()));
+  int fellBack = 0;
+  API::GetAction(*object, "noAction", [&] { ++fellBack; })();
+  EXPECT_EQ(fellBack, 1);
+  EXPECT_EQ(API::GetProvider<int>(*object, "noProvider", [] { return 7; })(), 7);
   API::Remove(*object, "score");
   EXPECT_EQ(API::Get<int>(*object, "score", -1), -1);
 }
