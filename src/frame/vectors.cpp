@@ -70,14 +70,19 @@ Vec3 ToEuler(const glm::quat& rotation) {
   return {standard(x), standard(y), standard(z)};
 }
 
-}  // namespace
-
-Vec3 LerpEuler(Vec3 from, Vec3 to, float scale) {
-  glm::quat a = FromEuler(from);
-  glm::quat b = FromEuler(to);
+// The linear blend of two rotations, the shorter way round, with the fraction clamped to 0..1.
+glm::quat Blend(const glm::quat& a, glm::quat b, float scale) {
   if (glm::dot(a, b) < 0) b = -b;
   const float t = std::clamp(scale, 0.0f, 1.0f);
-  return ToEuler(glm::normalize(a * (1 - t) + b * t));
+  return glm::normalize(a * (1 - t) + b * t);
+}
+
+}  // namespace
+
+Vec3 LerpEuler(Vec3 from, Vec3 to, float scale) { return ToEuler(Blend(FromEuler(from), FromEuler(to), scale)); }
+
+void LerpToEuler(Object& target, Vec3 to, float scale) {
+  target.SetWorldRotation(Blend(target.WorldRotationQuat(), FromEuler(to), scale));
 }
 
 void RotateTransform(Object& target, Vec3 axis, float angle, Space refer) {

@@ -26,6 +26,8 @@ Vec3 RotateVector(Vec3 vector, Vec3 axis, float angle);
 // The blend by `scale` (clamped to 0..1) of two rotations given as Euler degrees, applied about z, then x, then y; each
 // angle of the answer in [0, 360).
 Vec3 LerpEuler(Vec3 from, Vec3 to, float scale);
+// Turns the object's world rotation that far toward the rotation of the Euler degrees `to`, in the same way.
+void LerpToEuler(Object& target, Vec3 to, float scale);
 // Turns the object by `angle` about `axis`, read in its own space or in its parent's.
 enum class Space { Self, World };
 void RotateTransform(Object& target, Vec3 axis, float angle, Space refer = Space::Self);

@@ -79,6 +79,16 @@ TEST_F(FrameTree, TurnsAddUpAboutTheAxisGiven) {
   EXPECT_NEAR(card.LocalRotation().z, 90, 1e-3);
   RotateTransform(card, {0, 1, 0}, 180);
   EXPECT_NEAR(card.LocalToWorld({1, 0, 0}).y - card.WorldPosition().y, -1, 1e-3);
+
+  // A blend toward a world rotation under a turned parent, and one that a fraction above 1 takes all the way.
+  nodes["root"]->SetLocalRotation(90.0f);
+  Object& leaf = *nodes["C"];
+  LerpToEuler(leaf, {0, 0, 180}, 0.5f);
+  EXPECT_NEAR(leaf.LocalRotation().z, 45, 1e-3);
+  LerpToEuler(leaf, {0, 0, 180}, 2);
+  const Vec3 right = leaf.LocalToWorld({1, 0, 0}) - leaf.WorldPosition();
+  EXPECT_NEAR(right.x, -1, 1e-3);
+  EXPECT_NEAR(right.y, 0, 1e-3);
 }
 
 using FrameBindings = test::EngineTest;
