@@ -289,5 +289,31 @@ TEST_F(FrameSelectors, OptionsAddedByARefreshAreLaidOutAtOnce) {
   EXPECT_EQ(list->uiOptions.size(), 3u);
 }
 
+TEST_F(FrameSelectors, OptionsRemovedBeforeARefillAreGoneFromTheCountAtOnce) {
+  const Ref<Object> object = Build(R"(<UiSelect name="List"><ColumnLayout name="Options" size="300 600"/>
+    <Image name="Row" size="300 100" active="false"/></UiSelect>)");
+  const Ref<UiSelect> list = object->Get<UiSelect>();
+  list->option = object->Find("Row");
+  list->TryInit();
+  for (const bool immediately : {false, true}) {
+    list->Refresh = [&] {
+      list->RemoveAllOptions(immediately);
+      for (int i = 0; i < 2; ++i) list->AddOption()->SetActive(true);
+    };
+    list->TurnOn(true);
+    std::vector<Ref<Object>> first;
+    list->VisitOptions([&](int, Ref<Object> option) { first.push_back(option); });
+    list->TurnOn(true);
+    ASSERT_EQ(list->GetOptionsCount(), 2) << immediately;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(list->GetOption(i)->IsActive()) << immediately;
+      EXPECT_NE(list->GetOption(i), first[i]) << immediately;
+    }
+    EXPECT_EQ(list->uiOptions.size(), 2u) << immediately;
+    Frames();
+    for (const Ref<Object>& removed : first) EXPECT_FALSE(removed) << immediately;
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::frame
