@@ -8,6 +8,7 @@
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/scroller.h"
 #include "engine/canvas/text.h"
+#include "engine/render/text/markup.h"
 #include "frame/activing.h"
 #include "frame/buttons.h"
 #include "frame/global.h"
@@ -37,6 +38,36 @@ Ref<Object> Background(Object& targetUI, Color color) {
   background.SetSizeDelta({kBackgroundSize, kBackgroundSize});
   UiTools::BlockClickPropagation(background);
   return Ref<Object>(&background);
+}
+
+constexpr std::string_view kLinkOpen = "<link=";
+constexpr std::string_view kLinkClose = "</link>";
+
+// A link of a text with markup: its id, and the characters [begin, end) that it spans once the tags are gone.
+struct LinkSpan {
+  std::string id;
+  int begin;
+  int end;
+};
+
+// Offsets are counted by the markup reader itself on the text before each tag, so they are those of the label's
+// layout whatever other tags stand in between.
+std::vector<LinkSpan> LinkSpans(std::string_view text) {
+  const auto shown = [&](std::size_t rawEnd) {
+    return static_cast<int>(ParseMarkup(text.substr(0, rawEnd), 1).text.size());
+  };
+  std::vector<LinkSpan> spans;
+  for (std::size_t at = 0;;) {
+    const std::size_t open = text.find(kLinkOpen, at);
+    const std::size_t idEnd = open == std::string_view::npos ? open : text.find('>', open);
+    const std::size_t close = idEnd == std::string_view::npos ? idEnd : text.find(kLinkClose, idEnd);
+    if (close == std::string_view::npos) break;
+    std::string_view id = text.substr(open + kLinkOpen.size(), idEnd - open - kLinkOpen.size());
+    if (id.size() >= 2 && id.front() == '"' && id.back() == '"') id = id.substr(1, id.size() - 2);
+    spans.push_back({std::string(id), shown(idEnd + 1), shown(close)});
+    at = close + kLinkClose.size();
+  }
+  return spans;
 }
 
 }  // namespace
@@ -316,6 +347,21 @@ std::string UiTools::AddUnderlineToAllLinks(std::string_view text) {
 
 void UiTools::AddUnderlineToAllLinksInRichText(Text& richText) {
   richText.SetText(AddUnderlineToAllLinks(richText.GetText()));
+}
+
+void UiTools::AddClickEventToAllLinksInRichText(Text& richText, std::function<void(const std::string&)> clickLink) {
+  Object& object = richText.GetObject();
+  richText.SetRaycastTarget(true);  // a label lets taps through unless told otherwise
+  const Ref<UiBtn> button = object.GetOrAdd<UiBtn>();
+  SetUiClick(object, [label = Ref<Text>(&richText), button, clickLink] {
+    if (!label || !button || !clickLink) return;
+    const Vec2 point = ScreenToLocal(label->GetObject(), button->TmpEventData().position);
+    for (const LinkSpan& link : LinkSpans(label->GetText())) {
+      for (const Rect& area : label->Layout().RangeRects(link.begin, link.end)) {
+        if (area.Contains(point)) return clickLink(link.id);
+      }
+    }
+  });
 }
 
 void UiTools::AutoAddI18NForAnyTexts(Object& uiParent) {

@@ -83,6 +83,9 @@ class UiTools : public Singleton<UiTools> {
   // Puts each "<link=...>...</link>" inside "<u>" and "</u>"; an unclosed link ends the rewriting.
   static std::string AddUnderlineToAllLinks(std::string_view text);
   static void AddUnderlineToAllLinksInRichText(Text& richText);
+  // A tap on a "<link=id>" of the label calls `clickLink` with its id; a tap beside every link does nothing. The label
+  // takes taps from then on, through a frame button of its own or the one it has.
+  static void AddClickEventToAllLinksInRichText(Text& richText, std::function<void(const std::string&)> clickLink);
 
   // Every label on or below `uiParent` without a localised-text component gets one.
   static void AutoAddI18NForAnyTexts(Object& uiParent);

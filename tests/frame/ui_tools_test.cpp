@@ -3,6 +3,7 @@
 #include "engine/canvas/text.h"
 #include "frame/activing.h"
 #include "frame/ui_frame.h"
+#include "headless/gestures.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -87,6 +88,23 @@ TEST_F(FrameUiTools, ATemporaryBackgroundGoesWithItsFirstTap) {
   EXPECT_FALSE(background);
   close();
   EXPECT_EQ(closed, 1);
+}
+
+TEST_F(FrameUiTools, ATapOnALinkNamesItsIdAndATapBesideItNothing) {
+  const Ref<Text> label =
+      Build(R"(<Text name="Terms" size="1000 200" fontSize="100" richText="true"/>)", UiFrame::Its().UIParent)
+          ->Get<Text>();
+  label->SetText(R"(<b><link="terms">Terms</link></b> or <link=help>H<i>el</i>p</link>)");
+  std::vector<std::string> clicked;
+  UiTools::AddClickEventToAllLinksInRichText(*label, [&](const std::string& id) { clicked.push_back(id); });
+  Frames();
+  // The characters that the words span once the tags are gone: "Terms", "or" and "Help".
+  for (const auto [begin, end] : {std::pair(0, 5), std::pair(6, 8), std::pair(9, 13)}) {
+    const std::vector<Rect> letters = label->Layout().RangeRects(begin, end);
+    const Vec2 middle = (letters.front().min + letters.back().Max()) * 0.5f;
+    headless::Tap(GetHost(), LocalToScreen(label->GetObject())(middle));
+  }
+  EXPECT_THAT(clicked, testing::ElementsAre("terms", "help"));
 }
 
 }  // namespace
