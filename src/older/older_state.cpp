@@ -5,6 +5,9 @@
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "services/roads/start_scene.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
 
 namespace zembrel::older {
 namespace {
@@ -30,6 +33,16 @@ OlderState& State() { return Shared<OlderState>(); }
 bool CanToHome() {
   const OlderState& state = State();
   return state.classicPlayCount > kHomeAfterGames || state.classicBestScore > kHomeAfterScore;
+}
+
+void CopyRemoteSwitches(OlderState& state) {
+  if (Shared<roads::StartScene>().useSelfOnly) return;
+  const shell::GameConfigDao* record = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>();
+  if (!record) return;
+  state.customizeVFX = record->customizeVFX;
+  state.showBgInter = record->showBgInter;
+  state.enterGameAnimation = record->enterGameAnimation;
+  state.pixelArtBoard = record->pixelArtBoard;
 }
 
 RuleTables LoadRuleTables() {

@@ -28,9 +28,16 @@ struct OlderState {
   std::int64_t timestampStartGame = 0;  // The first launch, in Unix milliseconds.
   int enterGameAnimation = 1;           // 1 opens a classic game with a board intro, else with the board's fill.
   int pixelArtBoard = 1;                // 1 lets a new classic game open on a pixel picture.
+  // Remote switches, which only the game under the boot receives: 1 lets the player choose a clear-effect theme, and
+  // 1 offers a revive for ad coins beside the ad revive.
+  int customizeVFX = 0;
+  int showBgInter = 0;
 };
 
 OlderState& State();
+
+// Outside the older build alone, the current build's remote switches, as start-up has them now.
+void CopyRemoteSwitches(OlderState& state);
 
 // More than five classic games, or a best above 1999: the start screen is no longer skipped.
 bool CanToHome();

@@ -6,6 +6,7 @@
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/device.h"
 #include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
@@ -22,8 +23,17 @@
 #include "older/score_feedback.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/scoring.h"
+#include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
+#include "shell/art/vfx_themes.h"
+#include "shell/cloud/data_cache.h"
+#include "shell/cloud/player_db.h"
+#include "shell/service_locator.h"
+#include "social/backend/commit.h"
+#include "social/backend/readers.h"
+#include "social/backend/writers.h"
 #include "ui/stepped_animations.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel::older {
 namespace {
@@ -69,6 +79,23 @@ constexpr float kPulseHigh = 1.2f;
 constexpr float kPulseSeconds = 0.3f;
 constexpr int kDebugPoints = 100;
 constexpr int kDebugGems = 5;
+constexpr float kBubbleClearFadeSeconds = 0.2f;
+constexpr int kCoinReviveCost = 100;
+constexpr float kWiderWithoutCoinRevive = 150;
+constexpr float kButtonsOffAtOffer = 1;
+constexpr float kReviveFadeIn = 1;
+constexpr float kBreathSeconds = 0.53f;
+constexpr float kAdFailFadeIn = 0.5f;
+constexpr float kAdFailSeconds = 2.9f;
+constexpr float kNoSpaceFadeIn = 1.2f;
+constexpr auto kIconOfTheme = "vfx_icon_";
+
+Task<> EnableOperateAfterFrames() {
+  co_await DelayFrames(2);
+  frame::UiFrame::EnableOperate();
+}
+
+bool StartupDone() { return Shared<roads::BootStartup>().totalInitProgress >= 1; }
 
 bool IsNamedColour(std::string_view type) {
   for (std::string_view colour : puzzle::kPlainColors) {
@@ -99,6 +126,8 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
   f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback)).Add(FIELD(tutorialFinger));
   f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
+  f.Add(FIELD(coinReviveAD)).Add(FIELD(ownedCoin)).Add(FIELD(coinAmountText)).Add(FIELD(parentAdFail));
+  f.Add(FIELD(btnVFXSelect));
   f.Method("UisDebug_Click", &PanelGame::UisDebug_Click);
 }
 
@@ -132,6 +161,60 @@ void PanelGame::Init() {
   btnDebug->click = [this] {
     if (!gameData.isEnd) ToggleDebugMenu(*uisDebug);
   };
+  reviveButtonSize = btnRevive->GetObject().Size();
+  reviveButtonPos = btnRevive->GetObject().AnchoredPosition();
+  VFXPostfix = shell::kDefaultTheme;
+  // The picker opens over the board, which stays in sight.
+  btnVFXSelect->click = [] {
+    frame::AudioSystem::Its().PlaySound("ClickUI");
+    if (ui::UIStack* stack = Shared<shell::ServiceLocator>().GetService<ui::UIStack>()) {
+      stack->PushAsync("VFXSelectPanel", false).Forget();
+    }
+  };
+  btnVFXSelect->GetObject().SetActive(false);
+  // The older build alone has no player record: its coins read 0 and its theme is the default one.
+  if (!Shared<roads::StartScene>().useSelfOnly) WatchPlayerValues().Forget();
+}
+
+Task<> PanelGame::WatchPlayerValues() {
+  if (StartupDone()) {
+    social::OnIntValueChangedAsObservable(shell::PlayerDB::BestScore()).Subscribe(this, [this](int best) {
+      if (best != 0) textBestScore->SetText(std::to_string(best));
+    });
+  }
+  // Nothing of the player's is read before start-up has signed the player in.
+  co_await WaitUntil(StartupDone, watching.Token());
+  if (State().customizeVFX == 1) {
+    const std::string chosen = co_await social::GetStringValueAsync(shell::PlayerDB::UsedMatchVFX());
+    ShowTheme(chosen.empty() ? std::string(shell::kDefaultTheme) : chosen);
+  }
+  focusADCoin = co_await social::GetIntValueAsync(shell::PlayerDB::FocusADCoin());
+  social::OnIntValueChangedAsObservable(shell::PlayerDB::FocusADCoin()).Subscribe(this, [this](int coins) {
+    focusADCoin = coins;
+  });
+  social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
+      .Subscribe(this, [this](const std::string& theme) {
+        if (State().customizeVFX == 1) {
+          ShowTheme(theme);
+        } else {
+          VFXPostfix = shell::kDefaultTheme;
+        }
+      });
+}
+
+void PanelGame::ShowTheme(const std::string& theme) {
+  VFXPostfix = theme;
+  const Ref<Object> iconObject = btnVFXSelect->GetObject().Find("Icon");
+  if (const Ref<Image> icon = iconObject ? iconObject->Get<Image>() : nullptr) {
+    if (Sprite sprite = FindSprite(kIconOfTheme + theme)) icon->SetSprite(std::move(sprite));
+  }
+}
+
+std::string PanelGame::ClearTheme() {
+  if (State().customizeVFX == 0 || frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure)) {
+    VFXPostfix = shell::kDefaultTheme;
+  }
+  return VFXPostfix;
 }
 
 void PanelGame::UseDebug() { btnDebug->GetObject().SetActive(Shared<roads::StartScene>().useDebug); }
@@ -200,6 +283,7 @@ void PanelGame::RunPlacementChecks() {
 void PanelGame::Refresh() {
   UseDebug();
   OlderState& state = State();
+  CopyRemoteSwitches(state);
   const frame::Global& pool = frame::Global::Its();
   const bool adventure = pool.BoolFromPool(GlobalKeys::IsAdventure);
   const int levelId = pool.IntFromPool(GlobalKeys::AdventureLevelId);
@@ -299,6 +383,8 @@ void PanelGame::BeginGame() {
   scoreModeData.reset();
   frame::MyAsync::Its().Stop("AnimMainMatrixFillAllThenReturn");
   feedback->ClearScore();
+  btnVFXSelect->GetObject().SetActive(!frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure) &&
+                                      State().customizeVFX == 1);
 }
 
 void PanelGame::RefreshScreenParameters() {
@@ -742,10 +828,11 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
   AddScore(placed.scoredAtOnce);
   main.cells = board;
   RefreshGrid(main);
+  const std::string theme = ClearTheme();
   for (const MatrixBlock& cleared : placed.clearedCells) EliminateBlock(cleared);
   CreditGems(placed.clearedCells);
-  for (int x : placed.fullXs) feedback->ShowEliminateAnimFor(true, x, blockType);
-  for (int y : placed.fullYs) feedback->ShowEliminateAnimFor(false, y, blockType);
+  for (int x : placed.fullXs) feedback->ShowEliminateAnimFor(true, x, blockType, theme);
+  for (int y : placed.fullYs) feedback->ShowEliminateAnimFor(false, y, blockType, theme);
 
   frame::AudioSystem& audio = frame::AudioSystem::Its();
   const std::string praise = GetPerformanceStringByEliminationCount(placed.eliminationCount, placed.isAllCleared);
@@ -770,8 +857,11 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
           .Forget();
       if (!praise.empty() && !(classicData && gameData.combo > 0)) audio.PlaySound(praise);
     }
-    audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)),
-                    gemModeData ? kGemComboVolume : kComboVolume, -1, true, false);
+    // A chosen theme has a sound of its own instead.
+    if (State().customizeVFX != 1 || VFXPostfix == shell::kDefaultTheme) {
+      audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)),
+                      gemModeData ? kGemComboVolume : kComboVolume, -1, true, false);
+    }
   }
   FinishPlacement(gameSerial, step, placed, blockType).Forget();
 }
@@ -859,7 +949,8 @@ void PanelGame::EliminateBlock(const MatrixBlock& was) {
 }
 
 Task<> PanelGame::FadeCell(Ref<Image> image, Cell pos) {
-  co_await ui::UiColoring(image, image->GetColor().WithAlpha(0), kClearFadeSeconds);
+  const float seconds = VFXPostfix == "Bubble" ? kBubbleClearFadeSeconds : kClearFadeSeconds;
+  co_await ui::UiColoring(image, image->GetColor().WithAlpha(0), seconds);
   RefreshBlockShow(main, pos);
 }
 
@@ -904,38 +995,111 @@ void PanelGame::DealDead() {
     ToPanelOver();
     return;
   }
+  // Beside the ad revive, a revive for coins when the switch offers it; without it the ad revive takes its room.
+  const bool coins = state.showBgInter == 1;
+  coinReviveAD->GetObject().SetActive(coins);
+  ownedCoin->SetActive(coins);
+  const shell::DataCache* cache = Shared<roads::StartScene>().useSelfOnly
+                                      ? nullptr
+                                      : Shared<shell::ServiceLocator>().GetService<shell::DataCache>();
+  coinAmountText->SetText(std::to_string(cache ? cache->focusADCoin : 0));
+  Object& revive = btnRevive->GetObject();
+  revive.SetSize(coins ? reviveButtonSize : reviveButtonSize + Vec2(kWiderWithoutCoinRevive, 0));
+  revive.SetAnchoredPosition(coins ? reviveButtonPos : Vec2(0, reviveButtonPos.y));
   // The offer itself uses a revive up, whatever the player does with it.
   --gameData.leftReviveTimes;
   panelRevive->SetActive(true);
-  btnRevive->click = [this, counted] { Revive(counted); };
   frame::MyAsync::Its()
       .StartDebouncing(
           "panelRevive", [this](CancellationSource cts) { return ReviveCountdown(cts); }, GetObject())
       .Forget();
+  btnRevive->click = [this, counted] { OnReviveButtonClicked(counted).Forget(); };
+  coinReviveAD->click = [this, counted] { CoinRevive(counted); };
 }
 
 Task<> PanelGame::ReviveCountdown(CancellationSource cts) {
-  float left = kReviveSeconds;
+  const Ref<Object> dial = imgCover->GetObject().Parent();
+  btnRevive->GetObject().SetActive(true);
+  dial->SetActive(true);
   imgCover->SetFillAmount(1);
+  float left = kReviveSeconds;
   textSecond->SetText("5");
-  while (left > 0) {
-    co_await frame::MyAsync::Delay(kTick, cts.Token());
+  ui::ExpandTwice(dial, Vec3(1), 0.8f, 1.1f, 0.5f, 1, 0.5f, cts);
+  ui::AllUiFromClearToOriginColor(panelRevive, kReviveFadeIn, cts);
+  frame::UiFrame::DisableOperate();
+  EnableOperateLater(kButtonsOffAtOffer, cts).Forget();
+  ReviveButtonBreathing(cts).Forget();
+  for (;;) {
     left -= kTick;
     imgCover->SetFillAmount(left / kReviveSeconds);
-    const std::string shown = std::to_string(std::max(0, static_cast<int>(left + 1)));
-    if (shown != textSecond->GetText() && shown != "0") frame::AudioSystem::Its().PlaySound("CountDown");
+    const std::string shown = std::to_string(static_cast<int>(left) + 1);
+    if (shown != textSecond->GetText() && shown != "0") {
+      frame::AudioSystem::Its().PlaySound("CountDown");
+      ui::ExpandTwice(Ref<Object>(&textSecond->GetObject()), Vec3(1), 0.8f, 1.25f, 0.2f, 1, 0.1f, cts);
+    }
     textSecond->SetText(shown);
+    if (left <= 0) break;
+    co_await frame::MyAsync::Delay(kTick, cts.Token());
   }
   panelRevive->SetActive(false);
   ToPanelOver();
 }
 
-void PanelGame::Revive(int classicPlayCountBefore) {
+Task<> PanelGame::EnableOperateLater(float seconds, CancellationSource cts) {
+  co_await frame::MyAsync::Delay(seconds, cts.Token());
+  frame::UiFrame::EnableOperate();
+}
+
+// Five breaths in the offer's five seconds.
+Task<> PanelGame::ReviveButtonBreathing(CancellationSource cts) {
+  const Ref<Object> button(&btnRevive->GetObject());
+  for (float budget = kReviveSeconds; budget >= 0; budget -= 2 * kBreathSeconds) {
+    ui::ExpandTwice(button, Vec3(1), 1.05f, 0.95f, kBreathSeconds, 1.05f, kBreathSeconds, cts);
+    co_await frame::MyAsync::Delay(2 * kBreathSeconds, cts.Token());
+  }
+}
+
+// An interstitial, else a rewarded ad; with neither ready the revive is free while the device is online.
+Task<> PanelGame::OnReviveButtonClicked(int classicPlayCountBefore) {
+  const int serial = gameSerial;
+  frame::MyAsync::Its().Stop("panelRevive");
+  panelRevive->SetActive(false);
+  MyAdManager& ads = MyAdManager::Its();
+  ads.CloseNativeAD();
+  bool revive = co_await ads.ShowInterstitialAd(true);
+  if (!revive && ads.CanShowRewardAd()) {
+    revive = co_await ads.ShowRewardAd();
+  } else if (!revive) {
+    revive = Shared<Device>().Reachability() != NetworkReachability::NotReachable;
+  }
+  if (serial != gameSerial) co_return;
+  if (revive) {
+    Revive(classicPlayCountBefore);
+  } else {
+    ShowAdFail().Forget();
+  }
+}
+
+void PanelGame::CoinRevive(int classicPlayCountBefore) {
+  if (focusADCoin < kCoinReviveCost) return;
   frame::MyAsync::Its().Stop("panelRevive");
   panelRevive->SetActive(false);
   MyAdManager::Its().CloseNativeAD();
-  // The ad plays when there is one; with none ready the revive is free all the same.
-  MyAdManager::Its().ShowRewardAd().Forget();
+  Revive(classicPlayCountBefore);
+  EnableOperateAfterFrames().Forget();
+  social::SendUnawaited(social::IncAsync(shell::PlayerDB::FocusADCoin(), -kCoinReviveCost));
+}
+
+// The result road begins at once, under the notice.
+Task<> PanelGame::ShowAdFail() {
+  ToPanelOver();
+  parentAdFail->SetActive(true);
+  co_await ui::AllUiFromClearToOriginColor(parentAdFail, kAdFailFadeIn);
+  co_await frame::MyAsync::Delay(kAdFailSeconds);
+  parentAdFail->SetActive(false);
+}
+
+void PanelGame::Revive(int classicPlayCountBefore) {
   gameData.isEnd = false;
   State().gameRunning = true;
   RefreshBottomShapes(kReviveDealScore);
@@ -943,10 +1107,7 @@ void PanelGame::Revive(int classicPlayCountBefore) {
   frame::AudioSystem::Its().PlaySound("Revive");
   State().classicPlayCount = classicPlayCountBefore;
   frame::AudioSystem::Its().ContinueMainBgm();
-  if (gameData.isEnd) {
-    DealDead();
-    return;
-  }
+  if (gameData.isEnd) return;  // The deal left nothing that fits: the board gives up shortly, once.
   Save();
 }
 
@@ -962,6 +1123,7 @@ Task<> PanelGame::ResultRoad(CancellationSource cts) {
   frame::AudioSystem::Its().PlaySound(adventure ? "Fail" : "GameOver");
   FillBoard(cts).Forget();
   parentNoLeftSpace->SetActive(true);
+  ui::AllUiFromClearToOriginColor(parentNoLeftSpace, kNoSpaceFadeIn, cts);
   co_await frame::MyAsync::Delay(adventure ? kAdventureResultWait : kClassicResultWait, cts.Token());
   parentNoLeftSpace->SetActive(false);
   if (CanToHome()) co_await MyAdManager::Its().ShowInterstitialAd(false);

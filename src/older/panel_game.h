@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/canvas/image.h"
@@ -38,6 +39,9 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   const std::optional<GemModeData>& GemMode() const { return gemModeData; }
   const std::optional<ScoreModeData>& ScoreMode() const { return scoreModeData; }
   int TutorialIdx() const { return tutorialIdx; }
+  // The clear-effect theme that the player chose, and the player's ad coins, as the screen follows them.
+  const std::string& Theme() const { return VFXPostfix; }
+  int FocusADCoin() const { return focusADCoin; }
   const std::vector<BottomMatrixData>& Trays() const { return trays; }
 
   // What a player's hand needs: the object that a drag of tray `idx` starts on, whether its piece may go with its
@@ -102,6 +106,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void Restore(const SavedGame& saved);
   void Save() const;
   void OnQuit() override;
+  void OnDestroy() override { watching.Cancel(); }
   void RefreshBottomShapes(std::optional<int> useScore = std::nullopt);
   void ShowTray(int idx);
   void RefreshScore();
@@ -124,8 +129,18 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Task<> FadeCell(Ref<Image> image, Cell pos);
   Task<> FillAllThenReturn(float upInterval, float downInterval);
   static Ref<Image> BlockImage(const Grid& grid, Cell pos);
+  // The player's coins, clear-effect theme and cloud best, followed once start-up has signed the player in.
+  Task<> WatchPlayerValues();
+  void ShowTheme(const std::string& theme);
+  // The theme of this game's clear effects: the default one in daily levels and while the switch is off.
+  std::string ClearTheme();
   void DealDead();
   Task<> ReviveCountdown(CancellationSource cts);
+  Task<> ReviveButtonBreathing(CancellationSource cts);
+  Task<> EnableOperateLater(float seconds, CancellationSource cts);
+  Task<> OnReviveButtonClicked(int classicPlayCountBefore);
+  void CoinRevive(int classicPlayCountBefore);
+  Task<> ShowAdFail();
   void Revive(int classicPlayCountBefore);
   void ToPanelOver();
   Task<> ResultRoad(CancellationSource cts);
@@ -141,6 +156,11 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<Text> textSecond;
   Ref<Image> imgCover;
   Ref<frame::UiBtn> btnRevive;
+  Ref<frame::UiBtn> coinReviveAD;
+  Ref<Object> ownedCoin;
+  Ref<Text> coinAmountText;
+  Ref<Object> parentAdFail;
+  Ref<frame::UiBtn> btnVFXSelect;
   Ref<Object> parentNoLeftSpace;
   Ref<frame::UiBtn> btnSettings;
   Ref<ScoreFeedback> feedback;
@@ -167,6 +187,11 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Random shuffleRandom;
   int tutorialIdx = kNoTutorial;
   int gameSerial = 0;  // Tasks of a game that has been replaced end with it.
+  std::string VFXPostfix = "Default";
+  CancellationSource watching;
+  int focusADCoin = 0;
+  Vec2 reviveButtonSize{0};  // As the scene has it, beside the coin revive.
+  Vec2 reviveButtonPos{0};
 };
 
 }  // namespace zembrel::older

@@ -13,6 +13,7 @@
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
+#include "shell/art/vfx_themes.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -208,15 +209,27 @@ Task<> ScoreFeedback::NewRecordBanner(CancellationSource cts) {
   animNewRecord->SetActive(false);
 }
 
-void ScoreFeedback::ShowEliminateAnimFor(bool isX, int idx, const std::string& useBlockType) {
-  const std::string name = std::string(isX ? "EliminateCol_" : "EliminateRow_") + "Default";
-  const frame::Prefab prefab = frame::ResLoader::Its().GetPrefab("AnimEffect", name);
+void ScoreFeedback::ShowEliminateAnimFor(bool isX, int idx, const std::string& useBlockType, const std::string& theme) {
+  // The flash is drawn for a board as wide as `vfxWidthForEliminate`.
+  const float width = geometry.pitch.x * static_cast<float>(geometry.lenX);
+  // The themes are the current build's effects, which the older build shares. A theme that is not there flashes.
+  const Ref<Object> themed = theme == shell::kDefaultTheme
+                                 ? nullptr
+                                 : shell::VFXSO::GetVFX(std::string(isX ? "EliminateCol_" : "EliminateRow_") + theme);
+  if (themed) {
+    const Ref<Object> effect = Instantiate(themed, linesParent);
+    Align(*effect, geometry.LineCentre(isX, idx));
+    effect->SetLocalScale(width / vfxWidthForEliminate);
+    effect->DestroyAfter(kLineEffectSeconds);
+    frame::AudioSystem::Its().PlaySound("MatchSFX_" + theme);
+    return;
+  }
+  const frame::Prefab prefab = frame::ResLoader::Its().GetPrefab(
+      "AnimEffect", std::string(isX ? "EliminateCol_" : "EliminateRow_") + shell::kDefaultTheme);
   if (!prefab) return;
   const Ref<Object> effect = frame::GOPool::Its().Take(prefab, linesParent);
   effect->SetAsLastSibling();
   Align(*effect, geometry.LineCentre(isX, idx));
-  // The flash is drawn for a board as wide as `vfxWidthForEliminate`.
-  const float width = geometry.pitch.x * static_cast<float>(geometry.lenX);
   effect->SetLocalScale(Vec3(width / vfxWidthForEliminate, 1, 1));
   LineFlash(effect, LineColour(useBlockType)).Forget();
 }

@@ -52,7 +52,8 @@ class ScoreFeedback : public frame::MyMono {
   // Counts the score label up to `score`; the best-score label counts along while a record is set.
   void PlayScoreAddingAnim(int score, bool newRecord);
   void PlayNewRecord();
-  void ShowEliminateAnimFor(bool isX, int idx, const std::string& useBlockType);
+  // The flash of a cleared line in the piece's colour, or the chosen theme's effect with its sound.
+  void ShowEliminateAnimFor(bool isX, int idx, const std::string& useBlockType, const std::string& theme = "Default");
   Task<> ShowScoreAndPerformance(Vec2 screenPos, bool showPlusSign, int score, int eliminationCount, bool isAllCleared,
                                  std::string blockType);
   Task<> ShowCombo(Vec2 screenPos, int combo);

@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "boot/panel_loading.h"
@@ -11,6 +13,8 @@
 #include "frame/global.h"
 #include "launch/game_manager.h"
 #include "older/game_const.h"
+#include "older/panel_game.h"
+#include "older/saved_state.h"
 #include "platform/database.h"
 #include "realtime/service/service.h"
 #include "services/roads/boot_startup.h"
@@ -161,6 +165,81 @@ TEST_F(BootRoad, ANewPlayerGoesOnToTheOlderBoardUnderTheStartBackground) {
   EXPECT_GE(Time::UnscaledSeconds() - hidden, 0.8);
   EXPECT_FALSE(StartButtonsShown());
   EXPECT_TRUE(boot::FindSceneObject("StartBg")->IsActive()) << "the home is not seen on the way";
+}
+
+// Under the boot the older board follows the player's cloud record, which it does not have when it runs alone: the
+// cloud best, the chosen clear effect with its picker over the board, and the ad coins that pay for a revive.
+TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
+  Launch();
+  platform::RealtimeClient().EmbeddedService()->Commit({{"remoteConfig/ShowBgInter", 1}});
+  SetCloud("usedMatchVFX", "Bubble");
+  SetCloud("focusADCoin", 99);
+  // A classic game of 500 points whose pieces fit nowhere, by a player of six games: it earns an offer. The file is
+  // put back while the game is closed, as the game writes its own state when it quits.
+  older::OlderState state{.firstPlay = false, .classicPlayCount = 6};
+  older::SavedGame game{.board = older::MainMatrix(older::kMainLen, older::kMainLen, true, false),
+                        .gameData = {.enableDrag = true, .normalScore = 500, .leftReviveTimes = 2},
+                        .classicData = older::ClassicData{}};
+  for (int x = 0; x < older::kMainLen; ++x) {
+    for (int y = 0; y < older::kMainLen; ++y) {
+      if (x % 3 == 2 || y % 3 == 2) older::SetBlockForSpecifiedMatrix(game.board, true, "green", {x, y});
+    }
+  }
+  for (int i = 0; i < older::kTraySlots; ++i) {
+    game.trays.push_back({.shape = *older::GetShapeByName("9_D_1"), .blockType = "red"});
+  }
+  older::SaveOlderState(state, &game);
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::string saved = Shared<DataFolder>().Read(older::kSaveFile).value();
+  Relaunch([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << saved; });
+  Launch();
+  RunUntil([&] { return Top() == "PanelGame" || StartButtonsShown(); });
+  if (Top() != "PanelGame") Tap("StartTab/PanelStart/Classic");
+  RunUntil([&] { return IsVisible("Revive/CoinRevive"); });
+  const Ref<older::PanelGame> board = older::PanelGame::Its();
+  EXPECT_EQ(board->Theme(), "Bubble");
+  EXPECT_TRUE(IsVisible("PanelGame/VFXSelect"));
+  EXPECT_EQ(board->FocusADCoin(), 99);
+  SetCloud("bestScore", 9000);
+  Drive("sync");
+  EXPECT_EQ(TextOf("Best/Value"), "9000") << "the cloud best is shown as it changes";
+
+  Wait(1.1);
+  EXPECT_EQ(TextOf("Revive/OwnedCoin/Amount"), "99");
+  Drive("shot {}", (DataPath() / "boot-older-revive-coins.png").string());
+  Tap("Revive/CoinRevive");
+  EXPECT_TRUE(board->Data().isEnd) << "99 coins are one short";
+  SetCloud("focusADCoin", 100);
+  Drive("sync");
+  EXPECT_EQ(board->FocusADCoin(), 100);
+  Tap("Revive/CoinRevive");
+  EXPECT_FALSE(board->Data().isEnd);
+  Drive("sync");
+  EXPECT_EQ(Cloud("focusADCoin"), "0");
+  EXPECT_EQ(board->FocusADCoin(), 0);
+
+  // The saved board's full lines go with the next piece, in bubbles.
+  RunUntil([&] { return board->IsReady(); });
+  [&] {
+    for (int x = 0; x < older::kMainLen; ++x) {
+      for (int y = 0; y < older::kMainLen; ++y) {
+        if (board->PlacePiece(0, {x, y}) || board->PlacePiece(1, {x, y}) || board->PlacePiece(2, {x, y})) return;
+      }
+    }
+    FAIL() << "no piece of the revive's deal fits";
+  }();
+  EXPECT_TRUE(board->GetObject().Find("Lines/EliminateRow_Bubble")) << "the chosen theme's effect plays";
+
+  // The picker opens over the board, and a choice there is the board's next theme.
+  RunUntil([&] { return board->IsReady(); });
+  Tap("PanelGame/VFXSelect");
+  Until("VFXSelectPanel");
+  EXPECT_TRUE(board->GetObject().IsActiveInHierarchy()) << "the board stays under the picker";
+  RunUntil([&] { return IsVisible("Default/Use"); });
+  Tap("Default/Use");
+  Drive("sync");
+  EXPECT_EQ(board->Theme(), "Default");
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
 }
 
 TEST_F(BootRoad, TheLargerBestScoreWinsOnEitherSide) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/date_time.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/desktop.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/settings_file.h"
 #include "frame/deferred_actions.h"
@@ -42,6 +43,18 @@ class OlderPlay : public test::EngineTest {
   }
 
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
+
+  // Launches on a saved classic game whose board is dead, for a player whose 200 points earn an offer.
+  void StartDead(const SavedGame& saved) {
+    State().classicPlayCount = 6;
+    State().firstPlay = false;
+    SaveOlderState(State(), &saved);
+    Shared<DataFolder>().WaitUntilIdle();
+    State() = {};
+    Start();
+    RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+    Wait(1.1);  // Every button is off for the offer's first second.
+  }
 
   // Plays until the board dies: the revive offer or the result road.
   void PlayUntilDead() {
@@ -531,6 +544,9 @@ TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWi
   RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
   EXPECT_EQ(State().classicPlayCount, 7);  // Counted, until a revive takes it back.
   Tap("Revive/ReviveButton");
+  EXPECT_TRUE(game.Data().isEnd) << "every button is off for the offer's first second";
+  Wait(1.1);
+  Tap("Revive/ReviveButton");
   EXPECT_FALSE(game.Data().isEnd);
   EXPECT_EQ(State().classicPlayCount, 6);
   EXPECT_EQ(game.Data().normalScore, 500);
@@ -539,10 +555,11 @@ TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWi
   // The second offer is taken too; the third dead board gets none.
   PlayUntilDead();
   RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
+  Wait(1.1);
   Tap("Revive/ReviveButton");
   EXPECT_FALSE(game.Data().isEnd);
   PlayUntilDead();
-  Wait(1);
+  Wait(2);  // The notice fades in, after the last lines have gone.
   EXPECT_FALSE(IsVisible("Revive/ReviveButton"));
   EXPECT_TRUE(IsVisible("NoSpaceLeft"));
   RunUntil([] { return Top() == "PanelClassicOver"; }, 10);
@@ -554,6 +571,65 @@ TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWi
   Tap("GameOver/Continue");
   RunUntil([] { return Top() == "PanelGame" && PanelGame::Its()->Data().enableDrag; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
+}
+
+// A revive whose new deal fits nowhere: the board dies again once, and that is the last offer.
+TEST_F(OlderPlay, ARevivedBoardThatStaysDeadIsCountedOnceAndOfferedOnceMore) {
+  SavedGame full = DeadOnArrival();
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) SetBlockForSpecifiedMatrix(full.board, true, "green", {x, y});
+  }
+  StartDead(full);
+  PanelGame& game = *PanelGame::Its();
+  EXPECT_EQ(State().classicPlayCount, 7);
+  Tap("Revive/ReviveButton");
+  Wait(0.5);
+  EXPECT_EQ(State().classicPlayCount, 7);
+  EXPECT_EQ(game.Data().leftReviveTimes, 0);
+  EXPECT_TRUE(IsVisible("Revive/ReviveButton"));
+  Wait(3.5);
+  EXPECT_EQ(Top(), "PanelGame") << "the second offer runs its five seconds";
+  RunUntil([] { return Top() == "PanelClassicOver"; }, 10);
+  EXPECT_EQ(State().classicPlayCount, 7);
+}
+
+// Without the switch the ad revive takes the coin revive's room; with it the coins stand beside it, and the older
+// build alone, which has no coins, cannot pay.
+TEST_F(OlderPlay, TheCoinReviveStandsBesideTheAdReviveOnlyWhileItsSwitchIsOn) {
+  StartDead(DeadOnArrival());
+  PanelGame& game = *PanelGame::Its();
+  EXPECT_FALSE(IsVisible("Revive/CoinRevive"));
+  EXPECT_FALSE(IsVisible("Revive/OwnedCoin"));
+  const float alone = Find("Revive/ReviveButton")->Size().x;
+  Tap("Revive/ReviveButton");
+  ASSERT_FALSE(game.Data().isEnd);
+
+  State().showBgInter = 1;
+  PlayUntilDead();
+  RunUntil([this] { return IsVisible("Revive/CoinRevive"); });
+  Wait(1.1);  // The offer fades in.
+  EXPECT_TRUE(IsVisible("Revive/OwnedCoin"));
+  EXPECT_EQ(TextOf("Revive/OwnedCoin/Amount"), "0");
+  EXPECT_EQ(Find("Revive/ReviveButton")->Size().x, alone - 150);
+  Look("older-revive-coins");
+  Tap("Revive/CoinRevive");
+  EXPECT_TRUE(game.Data().isEnd) << "a hundred coins are needed";
+  EXPECT_TRUE(IsVisible("Revive/ReviveButton"));
+}
+
+// No interstitial, no rewarded ad and no network: the ad revive fails, says so, and the result follows.
+TEST_F(OlderPlay, AnAdReviveOfflineWithNoAdFailsWithANoticeAndTheResultFollows) {
+  StartDead(DeadOnArrival());
+  Shared<VirtualDesktop>().reachability = NetworkReachability::NotReachable;
+  Shared<roads::StartScene>().useAd = true;  // On, with none ready.
+  Tap("Revive/ReviveButton");
+  EXPECT_TRUE(PanelGame::Its()->Data().isEnd);
+  EXPECT_FALSE(IsVisible("Revive/ReviveButton"));
+  Wait(0.6);
+  EXPECT_TRUE(IsVisible("AdFail"));
+  Look("older-ad-failed");
+  RunUntil([] { return Top() == "PanelClassicOver"; }, 10);
+  EXPECT_EQ(State().classicPlayCount, 7);
 }
 
 }  // namespace
