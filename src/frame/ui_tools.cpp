@@ -28,9 +28,16 @@ constexpr float kBackgroundSize = 10000;
 
 Ref<Object> CanvasObject() { return Global::Its().GameObjectFromPool("Canvas"); }
 
+// The "PureBg" template of the resources when there is one, else a plain image of that name.
 Ref<Object> Background(Object& targetUI, Color color) {
   const Ref<Object> parent = targetUI.Parent();
-  const Ref<Image> image = UiTools::CreateImgUnder(parent ? *parent : targetUI, "PureBg");
+  Object& under = parent ? *parent : targetUI;
+  Ref<Image> image;
+  if (const Prefab prefab = ResLoader::Its().GetPrefab("UiThing", "PureBg")) {
+    image = ResLoader::CreateInstance(prefab, Ref<Object>(&under))->GetOrAdd<Image>();
+  } else {
+    image = UiTools::CreateImgUnder(under, "PureBg");
+  }
   Object& background = image->GetObject();
   background.SetSiblingIndex(targetUI.SiblingIndex());
   image->SetColor(color);

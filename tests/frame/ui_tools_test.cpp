@@ -1,7 +1,9 @@
 #include "frame/ui_tools.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
+#include "engine/scene/templates.h"
 #include "frame/activing.h"
+#include "frame/res_loader.h"
 #include "frame/ui_frame.h"
 #include "headless/gestures.h"
 #include "support/engine/engine_test.h"
@@ -74,20 +76,30 @@ TEST_F(FrameUiTools, ARedDotIsMadeOnceAtTheTopRightCorner) {
 }
 
 TEST_F(FrameUiTools, ATemporaryBackgroundGoesWithItsFirstTap) {
-  const Ref<Object> window = Make("Window");
-  int closed = 0;
-  Ref<Object> background;
-  const auto close =
-      UiTools::CreateTmpPureBgForUI(*window, [&] { ++closed; }, [&](Ref<Object> bg) { background = bg; });
-  ASSERT_TRUE(background);
-  EXPECT_EQ(background->SiblingIndex(), window->SiblingIndex() - 1);
-  Frames();
-  Tap("PureBg");
-  Frames();
-  EXPECT_EQ(closed, 1);
-  EXPECT_FALSE(background);
-  close();
-  EXPECT_EQ(closed, 1);
+  // Made from the resources' "PureBg" template when they have one, else as a plain image.
+  for (const bool fromTemplate : {false, true}) {
+    if (fromTemplate) {
+      Shared<Templates>().AddText("PureBg", R"(<Image name="PureBg"><Text name="Hint" text="tap"/></Image>)");
+      TypesPathsNames::Use(TypesPathsNames::FromJson(
+          R"({"typeList": [{"type": "UiThing", "relaPaths": ["ui"], "referNames": ["0/PureBg.xml"]}]})"));
+    }
+    const Ref<Object> window = Make("Window");
+    int closed = 0;
+    Ref<Object> background;
+    const auto close =
+        UiTools::CreateTmpPureBgForUI(*window, [&] { ++closed; }, [&](Ref<Object> bg) { background = bg; });
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->SiblingIndex(), window->SiblingIndex() - 1);
+    EXPECT_EQ(static_cast<bool>(background->Find("Hint")), fromTemplate);
+    Frames();
+    Tap("PureBg");
+    Frames();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(background);
+    close();
+    EXPECT_EQ(closed, 1);
+    window->DestroyNow();
+  }
 }
 
 TEST_F(FrameUiTools, ATapOnALinkNamesItsIdAndATapBesideItNothing) {
