@@ -1,7 +1,7 @@
 #include "older/group_settings.h"
 
-#include "services/roads/start_scene.h"
-
+#include "engine/host/device.h"
+#include "engine/host/settings_file.h"
 #include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/ui_tools.h"
@@ -9,6 +9,7 @@
 #include "older/older_state.h"
 #include "older/panel_calendar.h"
 #include "older/panel_game.h"
+#include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -26,7 +27,8 @@ ZEMBREL_COMPONENT(GroupSettings);
 void GroupSettings::Describe(Fields<GroupSettings>& f) {
   f.Base<frame::UiGroupSingleton<GroupSettings>>();
   f.Add(FIELD(btnClose)).Add(FIELD(btnSound)).Add(FIELD(btnBGM)).Add(FIELD(btnReplay));
-  f.Add(FIELD(parentBtnHome)).Add(FIELD(btnHome)).Add(FIELD(window));
+  f.Add(FIELD(parentBtnHome)).Add(FIELD(btnHome)).Add(FIELD(btnPrivacy)).Add(FIELD(btnTerms)).Add(FIELD(noLink));
+  f.Add(FIELD(window));
 }
 
 void GroupSettings::Init() {
@@ -39,10 +41,13 @@ void GroupSettings::Init() {
   btnBGM->click = [this] { Flip(&OlderState::bgmON, *btnBGM); };
   btnReplay->click = [this] { ReplayOnClick(); };
   btnHome->click = [this] { HomeOnClick(); };
+  btnPrivacy->click = [this] { OpenPage("privacy.html"); };
+  btnTerms->click = [this] { OpenPage("terms.html"); };
 }
 
 void GroupSettings::Refresh() {
   const OlderState& state = State();
+  noLink->SetActive(false);
   SetBtnStatus(*btnBGM, state.bgmON);
   SetBtnStatus(*btnSound, state.soundON);
   const bool fromStart = frame::Global::Its().BoolFromPool(GlobalKeys::FromPanelStart, false);
@@ -93,6 +98,12 @@ void GroupSettings::HomeOnClick() {
   if (Shared<roads::StartScene>().useSelfOnly && frame::UiFrame::UiStack().empty()) {
     frame::UiFrame::Push(std::string(UiGroups::PanelStart));
   }
+}
+
+void GroupSettings::OpenPage(const std::string& file) {
+  std::string site = SettingsFile::Load("links").String("website");
+  if (!site.empty() && !site.ends_with('/')) site += '/';
+  noLink->SetActive(site.empty() || !Shared<Device>().OpenUrl(site + file));
 }
 
 void GroupSettings::Close() { frame::UiFrame::Pop(1); }

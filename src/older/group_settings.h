@@ -1,13 +1,15 @@
 #pragma once
 
+#include <string>
+
 #include "frame/buttons.h"
 #include "frame/ui_frame.h"
 #include "older/older_state.h"
 
 namespace zembrel::older {
 
-// The settings window, over the start or the play screen: sound and music switches, and from the play screen Replay
-// and, once the Home rule holds, Home.
+// The settings window, over the start or the play screen: sound and music switches, from the play screen Replay and,
+// once the Home rule holds, Home, and the privacy notice and the terms of service.
 class GroupSettings : public frame::UiGroupSingleton<GroupSettings> {
  public:
   static void Describe(Fields<GroupSettings>& f);
@@ -22,6 +24,8 @@ class GroupSettings : public frame::UiGroupSingleton<GroupSettings> {
   void Flip(bool OlderState::* which, frame::UiBtn& btn);
   void ReplayOnClick();
   void HomeOnClick();
+  // The page of the product's site; without a site, or when it cannot be opened, a notice says so.
+  void OpenPage(const std::string& file);
   void Close();
 
   Ref<frame::UiBtn> btnClose;
@@ -30,6 +34,9 @@ class GroupSettings : public frame::UiGroupSingleton<GroupSettings> {
   Ref<frame::UiBtn> btnReplay;
   Ref<Object> parentBtnHome;
   Ref<frame::UiBtn> btnHome;
+  Ref<frame::UiBtn> btnPrivacy;
+  Ref<frame::UiBtn> btnTerms;
+  Ref<Object> noLink;
   Ref<Object> window;
 };
 

@@ -166,7 +166,7 @@ void PanelGame::Init() {
   VFXPostfix = shell::kDefaultTheme;
   // The picker opens over the board, which stays in sight.
   btnVFXSelect->click = [] {
-    frame::AudioSystem::Its().PlaySound("ClickUI");
+    frame::AudioSystem::Its().PlaySound("Button_UIClick");
     if (ui::UIStack* stack = Shared<shell::ServiceLocator>().GetService<ui::UIStack>()) {
       stack->PushAsync("VFXSelectPanel", false).Forget();
     }

@@ -135,7 +135,7 @@ TEST_F(BootRoad, HomeOutOfAClassicGameAfterTheCalendarLeavesTheHome) {
   frame::Global::Its().ToPool(older::GlobalKeys::IsAdventure, true);
   Tap("PanelGame/Settings");
   Until("GroupSettings");
-  Tap("Rows/HomeRow/Home");
+  Tap("Window/HomeRow/Home");
   Until("HomePanel");
   Wait(1);
   EXPECT_EQ(Top(), "HomePanel");
@@ -352,7 +352,7 @@ TEST_F(BootRoad, WithoutTheServiceAStartScreenOfItsOwnOpensAfterSixSecondsAndGiv
   RunUntil([&] { return Top() == "PanelGame"; });
   Tap("PanelGame/Settings");
   RunUntil([&] { return Top() == "GroupSettings"; });
-  Tap("Rows/HomeRow/Home");
+  Tap("Window/HomeRow/Home");
   Until("HomePanel");
   EXPECT_FALSE(Shared<roads::BootLoading>().startScreenStandAlone);
   RunUntil([&] { return StartButtonsShown(); });

@@ -386,16 +386,17 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   EXPECT_TRUE(IsVisible("Sound/Switch/green"));
   Tap("Sound/Switch");
   EXPECT_FALSE(IsVisible("Sound/Switch/green"));
-  EXPECT_TRUE(IsVisible("Rows/HomeRow/Home"));
+  EXPECT_TRUE(IsVisible("Window/HomeRow/Home"));
   Look("older-settings");
+  const float fromGame = Find("GroupSettings/Window")->Size().y;
 
-  Tap("Rows/Replay");
+  Tap("Window/Replay");
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
 
   Tap("PanelGame/Settings");
   RunUntil([] { return Top() == "GroupSettings"; });
-  Tap("Rows/HomeRow/Home");
+  Tap("Window/HomeRow/Home");
   RunUntil([] { return Top() == "PanelStart"; });
   EXPECT_TRUE(State().btnHomeClicked);
 
@@ -407,7 +408,13 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   RunUntil([] { return Top() == "GroupSettings"; });
   EXPECT_FALSE(IsVisible("Sound/Switch/green"));
   EXPECT_TRUE(IsVisible("Music/Switch/green"));
-  EXPECT_FALSE(IsVisible("Rows/Replay"));  // From the start screen there is no game to replay.
+  EXPECT_FALSE(IsVisible("Window/Replay"));  // From the start screen there is no game to replay.
+  EXPECT_LT(Find("GroupSettings/Window")->Size().y, fromGame) << "the window is as tall as its rows";
+  // Without a site for the game, the privacy notice says that it is not there yet.
+  EXPECT_FALSE(IsVisible("Window/NoLink"));
+  Tap("Window/Links/Privacy");
+  EXPECT_TRUE(IsVisible("Window/NoLink"));
+  Look("older-settings-start");
 }
 
 TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADay) {
