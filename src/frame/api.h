@@ -2,6 +2,7 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -11,6 +12,18 @@
 #include "frame/life_cycle.h"
 
 namespace zembrel::frame {
+
+namespace detail {
+// The kinds of bound value that can hold a null: functions and pointers. A false or a 0 is a value like any other.
+template <class T>
+struct IsNullableBinding : std::false_type {};
+template <class R, class... Args>
+struct IsNullableBinding<std::function<R(Args...)>> : std::true_type {};
+template <class T>
+struct IsNullableBinding<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsNullableBinding<Ref<T>> : std::true_type {};
+}  // namespace detail
 
 // Names bound to values of any type on one object, and callbacks that wait for a name to be bound. Components that
 // know only the object exchange actions and values through it: a UI group publishes its "Uis..." methods here, and a
@@ -54,8 +67,8 @@ class API : public MyCachedMono {
   static T Get(Object& target, std::string_view apiName, T defaultVal = {}) {
     const std::any* bound = GetAPIFrom(target).Find(apiName);
     const T* typed = bound ? std::any_cast<T>(bound) : nullptr;
-    if constexpr (std::is_constructible_v<bool, const T&>) {
-      if (typed && !static_cast<bool>(*typed)) return defaultVal;
+    if constexpr (detail::IsNullableBinding<T>::value) {
+      if (typed && !*typed) return defaultVal;
     }
     return typed ? *typed : defaultVal;
   }

@@ -115,6 +115,10 @@ TEST_F(FrameBindings, WaitingCallbacksRunOnceAtTheNextBindingTheLatestFirst) {
   API::GetAction(*object, "noAction", [&] { ++fellBack; })();
   EXPECT_EQ(fellBack, 1);
   EXPECT_EQ(API::GetProvider<int>(*object, "noProvider", [] { return 7; })(), 7);
+  API::Set(*object, "off", false);
+  API::Set(*object, "none", std::any(0));
+  EXPECT_FALSE(API::Get<bool>(*object, "off", true));  // a false or a 0 is a value, not a null
+  EXPECT_EQ(API::Get<int>(*object, "none", 7), 0);
   API::Remove(*object, "score");
   EXPECT_EQ(API::Get<int>(*object, "score", -1), -1);
 }
