@@ -208,7 +208,10 @@ TEST_F(PasswordFloodTest, AnHonestSignInGoesThroughAFloodOfWrongPasswords) {
     checked += outcome == ErrorCode::WrongPassword;
     EXPECT_TRUE(outcome == ErrorCode::WrongPassword || outcome == ErrorCode::Busy);
   }
-  EXPECT_LE(checked, PasswordGate::kWaitingPerAddress + 1) << "the flood waits its turn behind its own share";
+  // However fast the gate runs beside the flood's arrival, an address is checked at most for its free failures and
+  // then only for what it already had waiting.
+  EXPECT_LE(checked, PasswordGate::kFreeFailures + 1 + PasswordGate::kWaitingPerAddress)
+      << "the flood waits its turn behind its own share";
 }
 
 TEST_F(PasswordFloodTest, RepeatedFailuresWaitLongerButTheOwnerElsewhereDoesNot) {
