@@ -1,10 +1,15 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "boot/utils/aot_registry.h"
 #include "boot/utils/scrambler.h"
 #include "boot/utils/value.h"
 #include "engine/core/errors.h"
+#include "engine/core/log.h"
 #include "engine/host/data_folder.h"
+#include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::boot {
@@ -114,6 +119,41 @@ TEST_F(AotRegistry, FilesOfTheDataFolderAreReadAsTextOrBytes) {
   EXPECT_EQ(AOTUtils::ReadFileBytesInPersistent("Temp/a.bin"), (Bytes{0, 255}));
   EXPECT_EQ(AOTUtils::ReadFileBytesInPersistent("Temp/none.bin"), std::nullopt);
   EXPECT_THROW(AOTUtils::ReadFileBytesInPersistent("../a.bin"), InvalidArgument);
+}
+
+TEST_F(AotRegistry, AbsolutePathsAreReadAndWrittenOnlyInsideTheDataFolder) {
+  DataFolder& folder = Shared<DataFolder>();
+  const std::string root = folder.Path().string();
+  folder.Write("Temp/a.txt", "\xEF\xBB\xBFmarked");
+  folder.WaitUntilIdle();
+  EXPECT_EQ(AOTUtils::ReadFileText(root + "/Temp/a.txt"), "marked");
+  EXPECT_EQ(AOTUtils::ReadFileBytes(root + "/Temp/./a.txt")->size(), 9U) << "bytes keep the mark";
+  EXPECT_EQ(AOTUtils::ReadFileText(root + "/Temp/none.txt"), std::nullopt);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
+
+  const os::TempFolder outside;
+  std::ofstream(outside.Path() / "secret.txt") << "secret";
+  std::filesystem::create_directory_symlink(outside.Path(), folder.Path() / "link");
+  for (const std::string& path : {(outside.Path() / "secret.txt").string(), root + "/../secret.txt",
+                                  root + "/link/secret.txt", std::string("Temp/a.txt"), root}) {
+    EXPECT_EQ(AOTUtils::ReadFileText(path), std::nullopt) << path;
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("outside the data folder"))) << path;
+  }
+
+  AOTUtils::WriteStringToFile(root + "/Temp/b.txt", "one", false);
+  AOTUtils::WriteStringToFile(root + "/Temp/b.txt", " two", true);
+  AOTUtils::WriteStringToFile((outside.Path() / "written.txt").string(), "no", false);
+  folder.WaitUntilIdle();
+  EXPECT_EQ(folder.Read("Temp/b.txt"), "one two");
+  EXPECT_FALSE(std::filesystem::exists(outside.Path() / "written.txt"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(testing::HasSubstr("写入文件")));
+
+  // A scrambled file is read by its absolute path too.
+  folder.Write("Levels/c.json", "{\"c\":3}");
+  folder.WaitUntilIdle();
+  AOTUtils::Call("ef", {std::string("Levels/c.json")});
+  folder.WaitUntilIdle();
+  EXPECT_EQ(Text(AOTUtils::Call("lft", {root + "/Levels/c.json"})), "{\"c\":3}");
 }
 
 TEST(Value, HoldsItsTypesDefaultUntilSetAndIsSharedByItsHolders) {

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "boot/utils/aot_registry.h"
 #include "frame/attr_host.h"
 #include "frame/global.h"
 #include "support/engine/engine_test.h"
@@ -173,6 +174,28 @@ TEST(FrameAttrHosts, ASaveLeavesComputedElementsOutAndALoadKeepsItsValuesUntilIn
   EXPECT_EQ(loaded->label->Get<std::string>(), "rook");
   loaded->TryInit();
   EXPECT_EQ(loaded->weight->Val(), 1);
+}
+
+TEST(FrameAttrHosts, TheBootUtilitiesWriteAHostAsJsonAndReadItBackOrGiveTheDefault) {
+  Pawn pawn;
+  pawn.TryInit();
+  pawn.weight->SetVal(7);
+  pawn.speed->SetVal(2.5f);
+  pawn.kind->SetVal("rook");
+  const std::string json = boot::AOTUtils::GetJsonFromObject(pawn);
+  EXPECT_EQ(json, pawn.SaveToString());
+  const auto fallback = std::make_shared<Pawn>();
+  const auto read = boot::AOTUtils::GetObjectFromJson(json, fallback);
+  ASSERT_NE(read, fallback);
+  EXPECT_EQ(read->weight->Val(), 7);
+  EXPECT_EQ(read->speed->Val(), 2.5f);
+  EXPECT_EQ(read->kind->Val(), "rook");
+
+  for (const char* unreadable : {"", "{", "null", "[1, 2]", "\"rook\"", "{\"weight\": 7} trailing"}) {
+    EXPECT_EQ(boot::AOTUtils::GetObjectFromJson(unreadable, fallback), fallback) << unreadable;
+  }
+  // An object of other members is still an object: its elements keep their defaults.
+  EXPECT_EQ(boot::AOTUtils::GetObjectFromJson(R"({"other": 1})", fallback)->weight->Val(), 0);
 }
 
 // One element of each kind, over the types that hosts hold.

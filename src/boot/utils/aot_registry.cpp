@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "boot/utils/scrambler.h"
 #include "engine/assets/assets.h"
 #include "engine/core/errors.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "engine/host/data_folder.h"
@@ -60,11 +62,27 @@ void ScrambleFiles(const std::string& relative) {
   }
 }
 
-std::optional<Bytes> ReadScrambled(const std::string& relativePath) {
-  Bytes bytes = GetFileBytesByRelativePath(relativePath);
+// The data folder's copy or the shipped one, else the file at the path taken as absolute.
+std::optional<Bytes> ReadScrambled(const std::string& path) {
+  Bytes bytes = GetFileBytesByRelativePath(path);
+  if (bytes.empty() && std::filesystem::path(path).is_absolute()) bytes = ReadFileBytes(path).value_or(Bytes{});
   if (bytes.empty()) return std::nullopt;
-  scrambler::XorBytes(bytes, FileKey(relativePath));
+  scrambler::XorBytes(bytes, FileKey(path));
   return bytes;
+}
+
+// The name within the data folder of an absolute path; none, with an error in the log, for a path outside it.
+std::optional<std::string> NameInDataFolder(const std::string& absolutePath) {
+  std::error_code failed;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(Shared<DataFolder>().Path(), failed);
+  const std::filesystem::path path = std::filesystem::weakly_canonical(absolutePath, failed);
+  const std::filesystem::path inside = path.lexically_relative(root);
+  const bool isInside = !failed && std::filesystem::path(absolutePath).is_absolute() && !inside.empty() &&
+                        *inside.begin() != ".." && inside != ".";
+  if (isInside) return inside.generic_string();
+  LogError("\"{}\" lies outside the data folder {}; the game reads and writes only files of that folder", absolutePath,
+           root.string());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -259,6 +277,42 @@ void WriteStringToFileInPersistent(const std::string& relativePathWithName, cons
   DataFolder& folder = Shared<DataFolder>();
   folder.Write(name, useAppend ? folder.Read(name).value_or("") + data : data);
 }
+
+std::optional<std::string> ReadFileText(const std::string& absPathWithName) {
+  const std::optional<Bytes> bytes = ReadFileBytes(absPathWithName);
+  if (!bytes) return std::nullopt;
+  std::string text(bytes->begin(), bytes->end());
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  return text;
+}
+
+std::optional<Bytes> ReadFileBytes(const std::string& absPathWithName) {
+  const std::optional<std::string> name = NameInDataFolder(absPathWithName);
+  if (!name) return std::nullopt;
+  try {
+    const std::optional<std::string> text = Shared<DataFolder>().Read(*name);
+    return text ? std::optional(Bytes(text->begin(), text->end())) : std::nullopt;
+  } catch (const Error& error) {
+    LogWarning("{} cannot be read: {}", absPathWithName, error.what());
+    return std::nullopt;
+  }
+}
+
+void WriteStringToFile(const std::string& absPathWithName, const std::string& data, bool useAppend) {
+  const std::optional<std::string> name = NameInDataFolder(absPathWithName);
+  if (!name) return LogError("写入文件 {} 失败", absPathWithName);
+  DataFolder& folder = Shared<DataFolder>();
+  try {
+    folder.Write(*name, useAppend ? folder.Read(*name).value_or("") + data : data,
+                 [absPathWithName](const std::optional<std::string>& failure) {
+                   if (failure) LogError("写入文件 {} 失败: {}", absPathWithName, *failure);
+                 });
+  } catch (const Error& error) {
+    LogError("写入文件 {} 失败: {}", absPathWithName, error.what());
+  }
+}
+
+bool IsJsonObjectText(std::string_view json) { return nlohmann::json::parse(json, nullptr, false).is_object(); }
 
 namespace {
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <any>
+#include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/date_time.h"
@@ -24,6 +27,32 @@ void Init();
 // The registered routine `name` run with `parameters`; empty for an unknown name, a routine of another kind or
 // parameters of the wrong kinds. "eb" and "db" give back the bytes, changed.
 std::any Call(const std::string& name, const std::vector<std::any>& parameters);
+
+// An object that writes itself as one JSON object and is read back from one: the frame's attribute hosts are.
+template <class T>
+concept JsonObject = requires(const T& object, std::string_view json) {
+  { object.SaveToString() } -> std::convertible_to<std::string>;
+  { T::template LoadFromString<T>(json) } -> std::convertible_to<std::shared_ptr<T>>;
+};
+
+// Whether the text is one JSON object.
+bool IsJsonObjectText(std::string_view json);
+
+// The object as compact JSON.
+template <JsonObject T>
+std::string GetJsonFromObject(const T& object) {
+  return object.SaveToString();
+}
+// The object that the text holds; `defualtVal` when the text is not a JSON object or cannot be read as a T.
+template <JsonObject T>
+std::shared_ptr<T> GetObjectFromJson(std::string_view json, std::shared_ptr<T> defualtVal) {
+  if (!IsJsonObjectText(json)) return defualtVal;
+  try {
+    return T::template LoadFromString<T>(json);
+  } catch (const std::exception&) {
+    return defualtVal;
+  }
+}
 
 // Milliseconds since 1970 of that instant.
 std::int64_t GetTimestampByDatetime(const DateTime& time);
@@ -61,6 +90,13 @@ std::optional<std::string> GetFileTextByRelativePath(const std::string& relative
 Bytes GetFileBytesByRelativePath(const std::string& relativeFilePath);
 // Replaces or extends a file of the data folder, atomically.
 void WriteStringToFileInPersistent(const std::string& relativePathWithName, const std::string& data, bool useAppend);
+
+// The same files by their absolute paths. A path must lie inside the data folder, its links resolved: one outside it
+// is refused with an error in the log, as a file that cannot be read gives none and a write that fails is logged.
+// A text that starts with the UTF-8 byte-order mark is given without it.
+std::optional<std::string> ReadFileText(const std::string& absPathWithName);
+std::optional<Bytes> ReadFileBytes(const std::string& absPathWithName);
+void WriteStringToFile(const std::string& absPathWithName, const std::string& data, bool useAppend);
 
 // "1,023.00B", "1.00KB", "1,024.00KB", "1.00MB": a unit is used up to and including 1024 of it.
 std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile);
