@@ -16,6 +16,7 @@
 #include "older/game_const.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "services/localization/localization.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 
@@ -42,6 +43,9 @@ constexpr float kBlinkSeconds = 0.3f;
 constexpr std::int64_t kDayMillis = 86'400'000;
 constexpr int kWholePicture = 64;
 constexpr float kBeforeGameWait = 0.2f;
+
+// Alone, the older build speaks its own English; under the current build it takes that build's texts.
+bool OwnEnglish() { return Shared<roads::StartScene>().useSelfOnly; }
 
 LocalDate LocalDateOf(const DateTime& time) {
   const DateTime local = time.ToLocalTime();
@@ -159,6 +163,7 @@ void PanelCalendar::Refresh() {
 }
 
 std::string PanelCalendar::GetMonthName(int monthOfYear) const {
+  if (!OwnEnglish()) return services::Tr(fmt::format("DailyChallengeMonth{}", monthOfYear));
   return DateTime::Local(_currYear > 0 ? _currYear : 2000, monthOfYear, 1).Format("MMMM");
 }
 
@@ -255,15 +260,21 @@ void PanelCalendar::UisCalendar_Click() {
 
   textWhatIsThis->GetObject().SetActive(true);
   if (day->completed) {
-    textWhatIsThis->SetText("This is " + PictureName(day->classicLevelName));
+    const std::string name = PictureName(day->classicLevelName);
+    textWhatIsThis->SetText(OwnEnglish() ? "This is " + name
+                                         : services::Tr("Adventureitemname", services::Tr("Adventureitem" + name)));
     textWhatIsThis->SetColor(kPictureNamed);
   } else {
-    textWhatIsThis->SetText("What's this ?");
+    textWhatIsThis->SetText(OwnEnglish() ? "What's this ?" : services::Tr("DailyChallengeLevelName"));
     textWhatIsThis->SetColor(Color::White());
   }
   uisMap->TurnOn(true);
   btnLevel->GetObject().SetActive(!day->completed);
-  if (!day->completed) textLevel->SetText("Level " + std::to_string(day->completeCount + 1));
+  if (!day->completed) {
+    const int level = day->completeCount + 1;
+    textLevel->SetText(OwnEnglish() ? "Level " + std::to_string(level)
+                                    : services::Tr("chestLevelChestObjective", level));
+  }
 }
 
 void PanelCalendar::SimulateClickCurrDay() {

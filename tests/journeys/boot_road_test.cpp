@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 #include "boot/panel_loading.h"
 #include "boot/utils/aot_utils.h"
 #include "boot/utils/bundle_updates.h"
@@ -13,6 +15,7 @@
 #include "frame/global.h"
 #include "launch/game_manager.h"
 #include "older/game_const.h"
+#include "older/older_state.h"
 #include "older/panel_game.h"
 #include "older/saved_state.h"
 #include "platform/database.h"
@@ -58,9 +61,12 @@ class BootRoad : public test::JourneyTest {
     test::PublishBundle(content.Path(), boot::BundleUpdates::kBundle, update);
   }
   // An older build's record whose best score meets the Home rule, so the start screen shows its buttons.
-  static void PlayedTheOlderBuild() {
-    const nlohmann::json older = {{"classicBestScore", 4210}, {"btnAdventureClicked", true}};
-    Shared<DataFolder>().Write("Temp/Save.txt", boot::scrambler::ScrambleText(older.dump(), "wqoxmtpe"));
+  // Written straight to the folder, so that the game may be running or closed.
+  void PlayedTheOlderBuild(int bestScore = 4210) {
+    const nlohmann::json older = {{"classicBestScore", bestScore}, {"btnAdventureClicked", true}};
+    std::filesystem::create_directories(DataPath() / "Temp");
+    std::ofstream(DataPath() / "Temp/Save.txt", std::ios::binary)
+        << boot::scrambler::ScrambleText(older.dump(), "wqoxmtpe");
   }
 
   static shell::GameConfigDao& Record() { return shell::GetService<shell::GameConfigDao>(); }
@@ -119,6 +125,32 @@ TEST_F(BootRoad, TheBrandPageTheBarAndThenTheHomeWithTheOlderStartScreen) {
 
   EXPECT_EQ(MustUpdate(), 0);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
+}
+
+// Alone, the older build keeps its English; under the current build its start screen and calendar follow the player's
+// language.
+TEST_F(BootRoad, TheOlderScreensSpeakThePlayersLanguage) {
+  PlayedTheOlderBuild();
+  Launch();
+  Until("ForceRenamePanel");
+  Tap("Draw");
+  Tap("Save");
+  Until("HomePanel");
+  Drive("push LanguagePanel");
+  Until("LanguagePanel");
+  Tap("Languages/FR");
+  Tap("LanguagePanel/Back");
+  RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+  EXPECT_EQ(TextOf("StartTab/PanelStart/Classic/Label"), "Classique");
+  EXPECT_EQ(TextOf("StartTab/PanelStart/Adventure/Label"), "Aventure");
+  EXPECT_EQ(TextOf("StartTab/PanelStart/Settings/Label"), "Réglages");
+
+  Tap("StartTab/PanelStart/Adventure");
+  Until("PanelCalendar");
+  EXPECT_EQ(TextOf("PanelCalendar/Day/Caption"), "Qu'est-ce que c'est ?");
+  EXPECT_EQ(TextOf("PanelCalendar/Day/Level/Label"), "Niveau 1");
+  EXPECT_EQ(TextOf("PanelCalendar/Switcher/Name"), "Mars") << "the driver's clock is in March";
+  Drive("shot {}", (DataPath() / "boot-calendar-fr.png").string());
 }
 
 // The daily mode stays chosen after the calendar has been left; Home out of a classic game then takes only the game.
