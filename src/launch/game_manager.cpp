@@ -9,6 +9,8 @@
 #include "launch/backend_manager.h"
 #include "launch/loading_panel.h"
 #include "launch/service_data_locator_helper.h"
+#include "older/older_state.h"
+#include "older/panel_start.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
 #include "puzzle/rules/rule_tables.h"
@@ -27,6 +29,7 @@
 #include "shell/remote_config_so.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
+#include "social/backend/readers.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/game/stats_bridge.h"
@@ -52,6 +55,41 @@ Task<> MergeAndSave() {
   co_await shell::RaiseCountersFromCache();
   co_await shell::SetCloudDataSync(social::RaiseProgressFieldAsync);
   GetService<GameConfigDao>().Save();
+}
+
+// Both builds' counters, each the larger of the two, and each day's wins the larger count.
+void RaiseToTheLarger(int& into, int other) { into = std::max(into, other); }
+void RaiseDays(std::vector<int>& into, const std::vector<int>& other) {
+  if (into.size() < other.size()) into.resize(other.size());
+  for (std::size_t day = 0; day < other.size(); ++day) RaiseToTheLarger(into[day], other[day]);
+}
+
+// The boot road plays the older build's screens on its own records. The one merge of a start takes those records in
+// and gives the merged values back, so that neither build's best, gems or wins fall behind the cloud's or each
+// other's; a game played meanwhile keeps what it has gained.
+Task<> MergeAndSaveWithOlderRecords() {
+  older::LoadLaunchRecords();
+  auto& record = GetService<GameConfigDao>();
+  record.TurnYearIfDue();
+  RaiseToTheLarger(record.classicBestScore, older::State().classicBestScore);
+  RaiseToTheLarger(record.gemCollectCount, older::State().gemCollectCount);
+  RaiseDays(record.completes, older::State().completes);
+  co_await MergeAndSave();
+  older::OlderState& state = older::State();
+  RaiseToTheLarger(state.classicBestScore, record.classicBestScore);
+  RaiseToTheLarger(state.gemCollectCount, record.gemCollectCount);
+  RaiseDays(state.completes, record.completes);
+  state.completes.resize(older::kDaysInCompletes);
+}
+
+// A cloud value that rises later raises the older build's counter too.
+void RaiseOlderRecordsWithTheCloud(Subscriptions& watches) {
+  watches.Add(social::OnIntValueChangedAsObservable(shell::PlayerDB::BestScore()).Subscribe([](int best) {
+    RaiseToTheLarger(older::State().classicBestScore, best);
+  }));
+  watches.Add(social::OnIntValueChangedAsObservable(shell::PlayerDB::Gem()).Subscribe([](int gems) {
+    RaiseToTheLarger(older::State().gemCollectCount, gems);
+  }));
 }
 
 // Every level change scores a point in the week and month of its time stamp. The zero date keeps a start's point off
@@ -155,11 +193,12 @@ Task<> GameManager::BackendInit() {
 Task<> GameManager::DataInit() {
   hasRecord = true;
   cloudWatches.Clear();
-  co_await cloud.Run(MergeAndSave);
+  co_await cloud.Run(underBoot ? MergeAndSaveWithOlderRecords : MergeAndSave);
   loadingProgress.Set(0.7f);
   RemoteConfigSet();
   loadingProgress.Set(0.8f);
   cloudWatches = shell::SubscribeData();
+  if (underBoot) RaiseOlderRecordsWithTheCloud(cloudWatches);
   GetService<GameConfigDao>().Save();
   loadingProgress.Set(0.9f);
 }

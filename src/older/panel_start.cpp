@@ -282,10 +282,11 @@ void OlderScene::OnFirstFrame() {
 
 void LoadLaunchRecords() {
   RestoredGame& restored = Shared<RestoredGame>();
-  if (std::exchange(restored.loaded, true)) return;
-  restored.game = LoadOlderState(State());
-  OlderState& state = State();
-  if (state.timestampStartGame == 0) state.timestampStartGame = frame::GetTimestampForNow();
+  if (!std::exchange(restored.loaded, true)) {
+    restored.game = LoadOlderState(State());
+    if (State().timestampStartGame == 0) State().timestampStartGame = frame::GetTimestampForNow();
+  }
+  // Every time: the boot road may read the records before the frame starts, and a start of the frame empties its pool.
   frame::Global& global = frame::Global::Its();
   global.ToPool(frame::FrameConst::GlobalKey::soundON, std::function<bool()>([] { return State().soundON; }));
   global.ToPool(frame::FrameConst::GlobalKey::bgmON, std::function<bool()>([] { return State().bgmON; }));

@@ -289,6 +289,28 @@ TEST_F(BootRoad, TheLargerBestScoreWinsOnEitherSide) {
   EXPECT_EQ(Cloud("bestScore"), "700");
 }
 
+// The boot road plays the older build's screens, whose records go into the same merge.
+TEST_F(BootRoad, TheOlderBuildsBestMeetsTheCloudsInTheOneMergeOfAStart) {
+  Launch();
+  ASSERT_EQ(Record().classicBestScore, 0);
+  SetCloud("bestScore", 2500);
+  Relaunch([&] { PlayedTheOlderBuild(2700); });
+  Launch();
+  EXPECT_EQ(Cloud("bestScore"), "2700") << "the older build's best goes up";
+  EXPECT_EQ(Record().classicBestScore, 2700);
+
+  SetCloud("bestScore", 2900);
+  SetCloud("gem", 30);
+  Relaunch([&] { PlayedTheOlderBuild(2500); });
+  Launch();
+  EXPECT_EQ(older::State().classicBestScore, 2900) << "the cloud's best comes down";
+  EXPECT_EQ(older::State().gemCollectCount, 30);
+  // A best that the cloud learns later raises the older record too.
+  SetCloud("bestScore", 3100);
+  Drive("sync");
+  EXPECT_EQ(older::State().classicBestScore, 3100);
+}
+
 TEST_F(BootRoad, AnUpdateRefusedIsAskedAgainAndOneAcceptedIsDownloadedWithItsSizes) {
   PlayedTheOlderBuild();
   OfferUpdate(2, 3000);
