@@ -7,6 +7,7 @@
 #include "boot/utils/boot_texts.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
+#include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/core/date_time.h"
@@ -16,6 +17,7 @@
 #include "services/roads/boot_startup.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
+#include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::boot {
@@ -25,6 +27,14 @@ bool& ShowingFlag() { return Shared<roads::BootLoading>().showing; }
 
 // The older build's records, read from its file once a run; the start screens and the play screen go by them.
 void LoadOlderRecords() { roads::CallStatic("MyGame", "AttrGameGlobal", "TryInit"); }
+
+constexpr float kBlockingSize = 10000;
+constexpr float kBlockingAlpha = 0.5f;
+constexpr float kNetErrorFromScale = 0.2f;
+constexpr float kNetErrorPopSeconds = 0.2f;
+
+// The loading screen has gone with its world.
+Task<> NothingToShow() { co_return; }
 
 Ref<Object> Part(const Object& parent, std::string_view name) { return RequirePart(parent, name, "loading screen"); }
 
@@ -46,6 +56,7 @@ void PanelLoading::SetAndStart() {
   txtLoadingProgress = Part(panel, "Txt-LoadingProgress")->Get<Text>();
   imgLoading = Part(panel, "Img-Loading")->Get<Image>();
   windowNetError = Part(panel, "Window-NetError");
+  btnRetry = Part(*windowNetError, "Btn-Retry");
   txtDownload = Part(panel, "Txt-Download")->Get<Text>();
   imgDownload = Part(panel, "Img-Download")->Get<Image>();
   txtDownload->SetText("");
@@ -98,6 +109,7 @@ Task<> PanelLoading::EndSequence() {
   const float elapsed = static_cast<float>(DateTime::Utc(Time::Now()).UnixMillis() - timestampEnter) / 1000;
   if (elapsed < kMinimumBrandSeconds) co_await Delay(kMinimumBrandSeconds - elapsed);
   ShowProgressPage();
+  CreateTaskForRetry();
   FollowProgress(bar.Restart()).Forget();
   const roads::BootStartup& startup = Shared<roads::BootStartup>();
   while (!startup.selfInited) co_await NextFrame();
@@ -113,6 +125,31 @@ Task<> PanelLoading::EndSequence() {
   while (BarFill() < 1) co_await NextFrame();
   OpenFirstScreen();
   Hide();
+}
+
+void PanelLoading::CreateTaskForRetry() {
+  Shared<roads::BootStartup>().taskForRetry = [self = Ref<PanelLoading>(this)] {
+    return self ? self->ShowNetErrorUntilRetry() : NothingToShow();
+  };
+}
+
+Task<> PanelLoading::ShowNetErrorUntilRetry() {
+  Object& window = *windowNetError;
+  const Ref<Object> background = Object::Create("NetErrorBg", window.Parent());
+  background->SetSiblingIndex(window.SiblingIndex());
+  background->SetSizeDelta({kBlockingSize, kBlockingSize});
+  background->Add<Image>()->SetColor({0, 0, 0, kBlockingAlpha});
+  window.SetActive(true);
+  ui::ExpandOnce(windowNetError, kNetErrorFromScale, 1, kNetErrorPopSeconds).task.Forget();
+  const auto retried = std::make_shared<bool>(false);
+  const Ref<Button> retry = btnRetry->Get<Button>() ? btnRetry->Get<Button>() : btnRetry->Add<Button>();
+  const Subscription click = retry->onClick.Subscribe([retried, background, window = windowNetError] {
+    if (background) background->Destroy();
+    if (window) window->SetActive(false);
+    *retried = true;
+  });
+  while (!*retried) co_await NextFrame();
+  CreateTaskForRetry();
 }
 
 void PanelLoading::ShowProgressPage() {

@@ -41,6 +41,9 @@ class PanelLoading : public roads::IPanelLoading {
   void EndAndExit() override;
 
   float BarFill() const;
+  // Stores in `roads::BootStartup::taskForRetry` a task that, when awaited, shows "Window-NetError" over a dimmed
+  // background that takes every tap, until its "Btn-Retry" is pressed; then it arms itself again.
+  void CreateTaskForRetry();
   // The bar again, over the home, filling in `seconds`: 0.02 of them each fixed step.
   void WaitHomePanelLoading(float seconds);
 
@@ -48,6 +51,7 @@ class PanelLoading : public roads::IPanelLoading {
   Task<> EndSequence();
   Task<> FollowProgress(CancellationToken token);
   Task<> FillOver(float seconds, CancellationToken token);
+  Task<> ShowNetErrorUntilRetry();
   void ShowProgressPage();
   void OpenStandAloneStart();
   void Hide();
@@ -58,6 +62,7 @@ class PanelLoading : public roads::IPanelLoading {
   Ref<Text> txtLoadingProgress;
   Ref<Image> imgLoading;
   Ref<Object> windowNetError;
+  Ref<Object> btnRetry;
   Ref<Text> txtDownload;
   Ref<Image> imgDownload;
   std::int64_t timestampEnter = 0;

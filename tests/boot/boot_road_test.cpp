@@ -312,6 +312,26 @@ TEST_F(OlderLoadingTest, TheBarOverTheHomeFillsByStepsOfItsOwn) {
   }
 }
 
+TEST_F(OlderLoadingTest, TheRetryTaskShowsTheNetworkErrorUntilRetryIsPressedAndArmsItselfAgain) {
+  EXPECT_FALSE(Shared<roads::BootStartup>().taskForRetry);
+  screen->EndAndExit();
+  Wait(2.1);
+  ASSERT_TRUE(Shared<roads::BootStartup>().taskForRetry) << "armed with the bar";
+  EXPECT_FALSE(IsVisible("Window-NetError")) << "nothing runs until it is awaited";
+  for (int round = 0; round < 2; ++round) {
+    const Task<> retry = Shared<roads::BootStartup>().taskForRetry();
+    Wait(0.5);
+    EXPECT_TRUE(IsVisible("Window-NetError")) << round;
+    EXPECT_TRUE(panel->Find("NetErrorBg")) << "a dimmed background takes the taps below";
+    EXPECT_FALSE(retry.IsDone());
+    Tap("Window-NetError/Btn-Retry");
+    Frames(2);
+    EXPECT_TRUE(retry.IsDone()) << round;
+    EXPECT_FALSE(IsVisible("Window-NetError"));
+    EXPECT_FALSE(panel->Find("NetErrorBg"));
+  }
+}
+
 TEST_F(OlderLoadingTest, AloneTheOlderBuildOpensItsFirstScreenAtOnce) {
   Shared<roads::StartScene>().useSelfOnly = true;
   screen->EndAndExit();

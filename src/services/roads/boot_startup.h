@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/async/task.h"
+
 namespace zembrel::roads {
 
 // How far the start-up under the boot has come: `Shared<BootStartup>()`. The game's manager fills it in; the loading
@@ -12,6 +14,9 @@ struct BootStartup {
   bool selfInited = false;      // every start-up step is done
   bool InitOvertime = false;    // start-up takes too long, or has failed
   std::string failure;          // why start-up failed, for the player; empty while it has not
+  // Set by the loading screen once its bar shows: the task it gives shows the network-error window until the player
+  // presses Retry. Nothing runs until it is called.
+  std::function<Task<>()> taskForRetry;
 };
 
 // The older build's loading screen as its start screens see it: `Shared<BootLoading>()`, filled in by the screen.
