@@ -3,7 +3,6 @@
 #include "boot/utils/aot_registry.h"
 #include "boot/utils/aot_utils.h"
 #include "engine/async/wait.h"
-#include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
@@ -55,10 +54,6 @@ constexpr std::string_view kPromotions = "CrossPromotePage";
 constexpr std::string_view kClassicClicks = "classicTotalClickCount";
 constexpr std::string_view kAdventureClicks = "adventureTotalClickCount";
 
-void SetLabelKey(const Ref<Object>& label, const char* key) {
-  if (const Ref<Text> text = label ? label->Get<Text>() : Ref<Text>()) text->SetTextKey(key);
-}
-
 }  // namespace
 
 ZEMBREL_COMPONENT(PanelStart);
@@ -77,15 +72,6 @@ bool PanelStart::IsInHomePanel() const {
 
 void PanelStart::Init() {
   UiGroupSingleton<PanelStart>::Init();
-  // Alone, the older build speaks its own English; under the current build its words follow the player's language.
-  if (!Shared<roads::StartScene>().useSelfOnly) {
-    const std::pair<const frame::UiBtn*, const char*> buttons[] = {
-        {btnAdventure.Get(), "homeAdventure"}, {btnClassic.Get(), "homeClassic"}, {btnSettings.Get(), "settingsTitle"}};
-    for (const auto& [button, key] : buttons) {
-      if (button) SetLabelKey(boot::FindUnder(button->GetObject(), "Label"), key);
-    }
-    SetLabelKey(boot::FindUnder(GetObject(), "Tagline"), "olderStartTagline");
-  }
   if (IsInHomePanel()) {
     // Drawn first, behind the others.
     if (const Ref<Object> vg = boot::FindSceneObject("VG"); vg && vg->Parent()) vg->Parent()->SetAsFirstSibling();

@@ -1,0 +1,44 @@
+#include "engine/canvas/text.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "services/roads/start_scene.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::older {
+namespace {
+
+class OlderTexts : public test::EngineTest {
+ protected:
+  OlderTexts() {
+    Shared<TextLanguage>().Set("FR", [](const std::string& key) { return "fr:" + key; });
+  }
+  std::string Shown(const Ref<Object>& screen, const std::string& path) {
+    return screen->Find(path)->Get<Text>()->GetText();
+  }
+};
+
+TEST_F(OlderTexts, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysTextInThePlayersLanguage) {
+  for (const bool alone : {true, false}) {
+    Shared<roads::StartScene>().useSelfOnly = alone;
+    const Ref<Object> screen = Build(R"(
+      <Object name="Result">
+        <OlderText key="resultScore" label="Card/Title"/>
+        <Object name="Card"><Text name="Title" text="Score"/></Object>
+        <Text name="Label" text="Continue"><OlderText key="continue"/></Text>
+        <Text name="Plain" text="Left alone"><OlderText/></Text>
+      </Object>)");
+    EXPECT_EQ(Shown(screen, "Card/Title"), alone ? "Score" : "fr:resultScore");
+    EXPECT_EQ(Shown(screen, "Label"), alone ? "Continue" : "fr:continue");
+    EXPECT_EQ(Shown(screen, "Plain"), "Left alone") << "a label without a key keeps its text";
+    screen->DestroyNow();
+  }
+}
+
+TEST_F(OlderTexts, AKeyWithoutItsLabelIsAnError) {
+  Shared<roads::StartScene>().useSelfOnly = false;
+  Build(R"(<Object name="Result"><OlderText key="continue" label="Missing"/></Object>)");
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::ElementsAre(testing::HasSubstr("no label \"Missing\"")));
+}
+
+}  // namespace
+}  // namespace zembrel::older
