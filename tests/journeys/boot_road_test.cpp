@@ -1,5 +1,3 @@
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -88,6 +86,19 @@ class BootRoad : public test::JourneyTest {
     return IsVisible(kLine) ? TextOf(kLine) : "";
   }
   bool StartButtonsShown() const { return IsVisible("StartTab/PanelStart/Classic"); }
+  // A player of the older build whose best asks for a name of their own: one is drawn, and the home follows.
+  void LaunchAnOlderPlayerPastTheRenameOffer() {
+    PlayedTheOlderBuild();
+    Launch();
+    Until("ForceRenamePanel");
+    Tap("Draw");
+    Tap("Save");
+    Until("HomePanel");
+  }
+  // With ZEMBREL_SHOTS set to a folder, leaves a screenshot there.
+  void Look(const std::string& name) {
+    if (const char* folder = std::getenv("ZEMBREL_SHOTS")) Drive("shot {}/boot-{}.png 540", folder, name);
+  }
 
   os::TempFolder content;
 };
@@ -97,7 +108,9 @@ TEST_F(BootRoad, TheBrandPageTheBarAndThenTheHomeWithTheOlderStartScreen) {
   Start();
   RunUntil([&] { return IsVisible("PanelLoading/ParentBrand"); });
   const double brandFrom = Time::UnscaledSeconds();
+  Look("brand");
   RunUntil([&] { return IsVisible("PanelLoading/ParentLoading"); });
+  Look("bar");
   EXPECT_GE(Time::UnscaledSeconds() - brandFrom, 1.9) << "the brand page stays up for two seconds";
   RunUntil([] { return !boot::PanelLoading::Showing(); });
   EXPECT_FALSE(Shared<roads::BootStartup>().InitOvertime);
@@ -116,7 +129,7 @@ TEST_F(BootRoad, TheBrandPageTheBarAndThenTheHomeWithTheOlderStartScreen) {
     EXPECT_TRUE(Find(page)->IsActive()) << page << " is shown again with the buttons";
   }
   EXPECT_FALSE(boot::FindSceneObject("StartBg")->IsActive());
-  Drive("shot {}", (DataPath() / "boot-home.png").string());
+  Look("home");
 
   Tap("StartTab/PanelStart/Classic");
   RunUntil([&] { return Top() == "PanelGame"; });
@@ -130,12 +143,7 @@ TEST_F(BootRoad, TheBrandPageTheBarAndThenTheHomeWithTheOlderStartScreen) {
 // Alone, the older build keeps its English; under the current build its start screen and calendar follow the player's
 // language.
 TEST_F(BootRoad, TheOlderScreensSpeakThePlayersLanguage) {
-  PlayedTheOlderBuild();
-  Launch();
-  Until("ForceRenamePanel");
-  Tap("Draw");
-  Tap("Save");
-  Until("HomePanel");
+  LaunchAnOlderPlayerPastTheRenameOffer();
   Drive("push LanguagePanel");
   Until("LanguagePanel");
   Tap("Languages/FR");
@@ -147,20 +155,17 @@ TEST_F(BootRoad, TheOlderScreensSpeakThePlayersLanguage) {
 
   Tap("StartTab/PanelStart/Adventure");
   Until("PanelCalendar");
+  EXPECT_EQ(TextOf("Weekdays/Sunday"), "Dim");
   EXPECT_EQ(TextOf("PanelCalendar/Day/Caption"), "Qu'est-ce que c'est ?");
   EXPECT_EQ(TextOf("PanelCalendar/Day/Level/Label"), "Niveau 1");
   EXPECT_EQ(TextOf("PanelCalendar/Switcher/Name"), "Mars") << "the driver's clock is in March";
-  Drive("shot {}", (DataPath() / "boot-calendar-fr.png").string());
+  Wait(1);
+  Look("calendar-fr");
 }
 
 // The daily mode stays chosen after the calendar has been left; Home out of a classic game then takes only the game.
 TEST_F(BootRoad, HomeOutOfAClassicGameAfterTheCalendarLeavesTheHome) {
-  PlayedTheOlderBuild();
-  Launch();
-  Until("ForceRenamePanel");
-  Tap("Draw");
-  Tap("Save");
-  Until("HomePanel");
+  LaunchAnOlderPlayerPastTheRenameOffer();
   RunUntil([&] { return StartButtonsShown(); });
   Tap("StartTab/PanelStart/Classic");
   Until("PanelGame");
@@ -317,6 +322,7 @@ TEST_F(BootRoad, AnUpdateRefusedIsAskedAgainAndOneAcceptedIsDownloadedWithItsSiz
   Start();
   RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
   EXPECT_EQ(TextOf("Window/Tip"), "A new version of the game is ready. Download it now?");
+  Look("update-question");
   Tap("Window/Btn-No");
   Until("HomePanel");
   EXPECT_EQ(MustUpdate(), -1) << "a refusal stores nothing";
@@ -332,6 +338,7 @@ TEST_F(BootRoad, AnUpdateRefusedIsAskedAgainAndOneAcceptedIsDownloadedWithItsSiz
     return sizes.find(" / ") != std::string::npos;
   });
   EXPECT_THAT(sizes, HasSubstr("/ 5.86KB"));
+  Look("download");
   Until("HomePanel");
   EXPECT_EQ(MustUpdate(), 0) << "the download is done";
   EXPECT_TRUE(Shared<DataFolder>().Exists("Bundles/zembrel-update/data/part1.bin"));
@@ -365,8 +372,18 @@ TEST_F(BootRoad, AnAcceptedUpdateKilledMidwayWaitsForTheServiceAndGoesOnWithoutA
 
   Drive("net down");
   Start();
-  Wait(12);
-  EXPECT_EQ(TextOf("PanelLoading/Info"), "The server does not answer. Trying again...");
+  constexpr auto kTimeout = "The server does not answer. Trying again...";
+  int timeouts = 0;
+  std::string shown;
+  for (const double until = Time::UnscaledSeconds() + 12; Time::UnscaledSeconds() < until;) {
+    Frames(1);
+    const std::string info = IsVisible("PanelLoading/Info") ? TextOf("PanelLoading/Info") : "";
+    if (info == kTimeout && shown != kTimeout) ++timeouts;
+    shown = info;
+  }
+  EXPECT_GE(timeouts, 3) << "the server is asked again every two seconds and more";
+  EXPECT_EQ(shown, kTimeout);
+  Look("net-timeout");
   EXPECT_EQ(Top(), "") << "an accepted update comes before the game";
   EXPECT_EQ(MustUpdate(), 1);
 
@@ -394,7 +411,7 @@ TEST_F(BootRoad, WithoutTheServiceAStartScreenOfItsOwnOpensAfterSixSecondsAndGiv
   EXPECT_TRUE(Shared<roads::BootStartup>().InitOvertime);
   RunUntil([&] { return Top() == "PanelStart"; });
   RunUntil([&] { return IsVisible("PanelStart/Classic"); });
-  Drive("shot {}", (DataPath() / "boot-start-alone.png").string());
+  Look("start-alone");
   EXPECT_FALSE(boot::FindSceneObject("HomePanel")) << "nothing reads the player's record before sign-in";
 
   Drive("net up");
