@@ -28,8 +28,26 @@ const Value& Draft::After(const Path& path) const {
 }
 
 bool Draft::Existed(const Path& path) const {
-  const auto known = existence.find(path);
-  return known != existence.end() ? known->second : existence.emplace(path, tree.Exists(path)).first->second;
+  if (const auto known = existence.find(path); known != existence.end()) return known->second;
+  auto node = nodes.upper_bound(path);
+  if (node != nodes.begin() && std::prev(node)->first.Contains(path)) {
+    return !std::prev(node)->second.At(path.Tail(std::prev(node)->first.Size())).IsNull();
+  }
+  // A node below that held a value; one that held none says nothing of its siblings.
+  for (; node != nodes.end() && path.Contains(node->first); ++node) {
+    if (!node->second.IsNull()) return true;
+  }
+  return existence.emplace(path, tree.Exists(path)).first->second;
+}
+
+bool Draft::ExistsAfter(const Path& path) const {
+  auto change = std::ranges::lower_bound(changes, path, {}, &Change::path);
+  if (change == changes.begin() || !std::prev(change)->path.Contains(path)) {
+    for (; change != changes.end() && path.Contains(change->path); ++change) {
+      if (!change->value.IsNull()) return true;
+    }
+  }
+  return !After(path).IsNull();
 }
 
 size_t Draft::CountAfter(const Path& path, size_t most) const {

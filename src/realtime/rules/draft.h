@@ -21,8 +21,10 @@ class Draft {
   const Value& After(const Path& path) const;
   // Whether the write adds to that node, and so does not depend on what the writer took it to hold.
   bool Increments(const Path& path) const { return incremented.contains(path); }
-  // Cheaper than Before for a large node.
+  // Cheaper than Before for a large node, and free where a node at, above or below it was read already.
   bool Existed(const Path& path) const;
+  // Whether the node will hold anything. Reads nothing where the write gives a value to a node inside it.
+  bool ExistsAfter(const Path& path) const;
   // How many children the node will have, counting no further than `most` + 1; cheaper than After for a large node.
   size_t CountAfter(const Path& path, size_t most) const;
 

@@ -190,7 +190,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   }
   for (const Path& row : regionalRows) {
     const bool existed = draft.Existed(row);
-    const bool exists = !draft.After(row).IsNull();
+    const bool exists = draft.ExistsAfter(row);
     if (existed != exists) records[PlacesRecord(row[0], row[2]) / row[1]] = exists ? Value(true) : Value();
   }
   for (const Path& entry : friendEntries) {
@@ -200,7 +200,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   }
   for (const Path& entry : invitationEntries) {
     const bool existed = draft.Existed(entry);
-    const bool exists = !draft.After(entry).IsNull();
+    const bool exists = draft.ExistsAfter(entry);
     if (existed != exists)
       records[InvitationsSentRecord(entry[1], entry[3]) / entry[2]] = exists ? Value(true) : Value();
   }
@@ -328,7 +328,9 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
     if (path.Size() == 2 && path[0] == "clans" && value.IsNull() && draft.Existed(path)) dissolved.push_back(path[1]);
     if (path[0] == "members") {
-      if (path.Size() >= 2) memberLists.insert(path[1]);
+      // A member's own fields leave the count as it is.
+      const bool mayCount = path.Size() <= 2 || draft.Existed(path.Head(3)) != draft.ExistsAfter(path.Head(3));
+      if (path.Size() >= 2 && mayCount) memberLists.insert(path[1]);
       if (path.Size() == 1)
         std::ranges::copy(value.Children() | std::views::keys, std::inserter(memberLists, memberLists.end()));
     }
