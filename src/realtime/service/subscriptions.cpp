@@ -188,46 +188,96 @@ void Subscriptions::ReadWindow(Topic& topic) {
   SetRows(topic, topic.query.Rows(tree.Read(topic.query, kMaxBytesPerRead)));
 }
 
-// Rows outside the window lie beyond its cut end and did not change. So the rows that did, read again, and those that
-// were in it make the new window, unless it is short of rows or its cut end moved back, where an outside row might
-// now belong.
+namespace {
+
+size_t BytesOfRow(const Query::Row& row) { return kBytesPerField + row.first.size() + BytesOf(row.second); }
+
+}  // namespace
+
+// Rows outside the window lie beyond its cut end and did not change. So the rows that did, read again, take their new
+// places among those that were in it, and the window is cut to its limit again, unless it is then short of rows or its
+// cut end moved back, where an outside row might now belong. This costs what changed, not what the window holds.
 bool Subscriptions::UpdateWindow(Topic& topic) {
   const Query& query = topic.query;
   if (std::exchange(topic.isReplaced, false)) return false;
-  Value candidates = topic.rows;
-  for (const std::string& key : topic.changedRows) {
-    candidates.Set(Path(key), tree.Read(query.path / key, kMaxBytesPerRead));
+  const auto before = [&](const Query::Row& a, const Query::Row& b) { return query.Before(a, b); };
+  // Until the window is known to need no reading, its rows as sent stay as they were: reading it sends the difference.
+  std::vector<Query::Row>& ordered = topic.ordered;
+  std::optional<Query::Row> cutEnd;
+  if (query.limit && !ordered.empty() && ordered.size() == *query.limit) {
+    cutEnd = query.limitFromEnd ? ordered.front() : ordered.back();
   }
-  topic.changedRows.clear();
-  auto after = query.Rows(candidates);
-  if (query.limit && topic.ends && topic.rowCount == *query.limit) {
-    if (after.size() < *query.limit) return false;
-    const bool cutEndMovedBack = query.limitFromEnd ? query.Before(after.front(), topic.ends->first)
-                                                    : query.Before(topic.ends->second, after.back());
+  // Each changed row as it now is, or null where it no longer belongs to the query.
+  std::vector<Query::Row> fresh;
+  for (const std::string& key : topic.changedRows) {
+    if (const Value& old = topic.rows[key]; !old.IsNull()) {
+      const Query::Row row{key, old};
+      const auto place = std::ranges::lower_bound(ordered, row, before);
+      if (place == ordered.end() || place->first != key) return false;
+      ordered.erase(place);
+      topic.bytes -= BytesOfRow(row);
+    }
+    Query::Row& row = fresh.emplace_back(key, tree.Read(query.path / key, kMaxBytesPerRead));
+    if (!row.second.IsNull() && !query.InBounds(row.first, row.second)) row.second = nullptr;
+    if (row.second.IsNull()) continue;
+    topic.bytes += BytesOfRow(row);
+    ordered.insert(std::ranges::upper_bound(ordered, row, before), row);
+  }
+  std::vector<Query::Row> cut;
+  if (query.limit && ordered.size() > *query.limit) {
+    const auto excess = static_cast<ptrdiff_t>(ordered.size() - *query.limit);
+    const auto first = query.limitFromEnd ? ordered.begin() : ordered.end() - excess;
+    cut.assign(std::make_move_iterator(first), std::make_move_iterator(first + excess));
+    ordered.erase(first, first + excess);
+    for (const Query::Row& row : cut) topic.bytes -= BytesOfRow(row);
+  }
+  if (cutEnd) {
+    if (ordered.size() < *query.limit) return false;
+    const bool cutEndMovedBack =
+        query.limitFromEnd ? query.Before(ordered.front(), *cutEnd) : query.Before(*cutEnd, ordered.back());
     if (cutEndMovedBack) return false;
   }
-  SetRows(topic, std::move(after));
+
+  const auto isIn = [&](const Query::Row& row) { return std::ranges::binary_search(ordered, row, before); };
+  for (Query::Row& row : fresh) {
+    if (!row.second.IsNull() && !isIn(row)) row.second = nullptr;
+    if (topic.rows[row.first] == row.second) continue;
+    topic.patch.push_back({Path(row.first), row.second});
+    topic.rows.Set(Path(row.first), std::move(row.second));
+  }
+  for (const Query::Row& row : cut) {
+    if (topic.changedRows.contains(row.first)) continue;
+    topic.patch.push_back({Path(row.first), nullptr});
+    topic.rows.Set(Path(row.first), nullptr);
+  }
+  topic.changedRows.clear();
+  SetThreshold(topic);
   return true;
 }
 
 void Subscriptions::SetRows(Topic& topic, std::vector<Query::Row> rows) {
-  const Query& query = topic.query;
   const Value old = std::exchange(topic.rows, Value::Map(rows.begin(), rows.end()));
   topic.bytes = BytesOf(topic.rows);
-  topic.rowCount = rows.size();
-  topic.ends = rows.empty() ? std::nullopt : std::optional(std::pair(rows.front(), rows.back()));
-  const bool isFull = !rows.empty() && query.limitFromEnd && rows.size() == query.limit;
-  const bool isRanked =
-      isFull && (query.orderBy.empty() || CompareRanks(rows.front().second[query.orderBy], nullptr) > 0);
-  topic.threshold = isRanked ? std::optional(rows.front()) : std::nullopt;
+  topic.ordered = std::move(rows);
+  topic.changedRows.clear();
+  SetThreshold(topic);
   if (!topic.isTouched) return;
 
-  for (const auto& [key, row] : rows) {
+  for (const auto& [key, row] : topic.ordered) {
     if (old[key] != row) topic.patch.push_back({Path(key), row});
   }
   for (const auto& [key, row] : old.Children()) {
     if (topic.rows[key].IsNull()) topic.patch.push_back({Path(key), nullptr});
   }
+}
+
+void Subscriptions::SetThreshold(Topic& topic) {
+  const Query& query = topic.query;
+  const auto& rows = topic.ordered;
+  const bool isFull = !rows.empty() && query.limitFromEnd && rows.size() == query.limit;
+  const bool isRanked =
+      isFull && (query.orderBy.empty() || CompareRanks(rows.front().second[query.orderBy], nullptr) > 0);
+  topic.threshold = isRanked ? std::optional(rows.front()) : std::nullopt;
 }
 
 void Subscriptions::Deliver(Topic& topic, const Draft& now, std::vector<Subscriber>& ended) {

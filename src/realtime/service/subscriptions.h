@@ -45,13 +45,12 @@ class Subscriptions {
   struct Topic {
     Query query;
     std::set<Subscriber> subscribers;
-    // A window's rows as last sent, what they weigh, and the lowest of them if a row must beat it to get in.
+    // A window's rows as last sent, the same in the query's order, what they weigh, and the lowest of them if a row
+    // must beat it to get in.
     Value rows;
+    std::vector<Query::Row> ordered;
     size_t bytes = 0;
     std::optional<Query::Row> threshold;
-    // The first and the last of the rows in the query's order, and how many there are.
-    std::optional<std::pair<Query::Row, Query::Row>> ends;
-    size_t rowCount = 0;
     // While publishing. For a window: the keys of the rows that changed, unless the whole node did.
     bool isTouched = false;
     Changes patch;
@@ -70,6 +69,7 @@ class Subscriptions {
   bool UpdateWindow(Topic& topic);
   // `rows` are in the query's order.
   void SetRows(Topic& topic, std::vector<Query::Row> rows);
+  static void SetThreshold(Topic& topic);
   void Deliver(Topic& topic, const Draft& now, std::vector<Subscriber>& ended);
   void Hold(Topic& topic);
   void Queue(Topic& topic, Connection& connection);
