@@ -3,7 +3,7 @@
 #include "effects/placing.h"
 #include "effects/score/combo_glow.h"
 #include "effects/score/pop_ups.h"
-#include "engine/canvas/skeleton.h"
+#include "engine/sprites/skeleton_graphic.h"
 #include "shell/audio/play_sfx.h"
 
 namespace zembrel::effects {
@@ -68,8 +68,8 @@ Task<> ScoreEffects::HideAnimScoreCombo() { return animScoreCombo->Hide(); }
 void ScoreEffects::ThumbUpAnimation(const puzzle::CellList& cells, const std::string& blockType, bool isEliminate) {
   shell::PlaySfx("ThumbUp");
   for (puzzle::Cell cell : cells) {
-    const Ref<Skeleton> thumb = SpawnAt(thumbUpVfx, GetObject(), board->CellScreenPos(cell));
-    thumb->SetSkin(ThumbSkin(blockType, isEliminate));
+    const Ref<SkeletonGraphic> thumb = SpawnAt(thumbUpVfx, GetObject(), board->CellScreenPos(cell));
+    thumb->Player().SetSkin(ThumbSkin(blockType, isEliminate));
     thumb->GetObject().DestroyAfter(kThumbSeconds);
   }
 }

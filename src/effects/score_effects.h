@@ -4,7 +4,7 @@
 #include "engine/canvas/text.h"
 
 namespace zembrel {
-class Skeleton;
+class SkeletonGraphic;
 }
 
 namespace zembrel::effects {
@@ -49,7 +49,7 @@ class ScoreEffects : public Component {
   Ref<ScorePopUp> animScoreAndPerform;
   Ref<ScorePopUp> animAllClear;
   Ref<ComboBadge> animCombo;
-  Ref<Skeleton> thumbUpVfx;
+  Ref<SkeletonGraphic> thumbUpVfx;
 };
 
 }  // namespace zembrel::effects

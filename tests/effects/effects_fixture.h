@@ -3,6 +3,7 @@
 #include "effects/board/board_view.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
+#include "engine/sprites/skeleton_graphic.h"
 #include "shell/art/map_reader_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/service_locator.h"
@@ -46,11 +47,16 @@ class EffectsOnScreen : public test::EngineTest {
     return screen->GetInChildren<T>();
   }
 
-  // The sprites of the active images below that object, joined by " ".
+  // The sprites of the active images and skeletons below that object, joined by " ".
   std::string SpritesUnder(std::string_view name) const {
     std::vector<std::string> names;
     for (const Ref<Image>& image : screen->FindDeep(name)->GetAllInChildren<Image>()) {
       names.push_back(image->GetSprite().Name());
+    }
+    for (const Ref<SkeletonGraphic>& skeleton : screen->FindDeep(name)->GetAllInChildren<SkeletonGraphic>()) {
+      for (const SkeletonPose::Slot& slot : skeleton->Player().Pose().Slots()) {
+        if (slot.attachment) names.push_back(slot.attachment->sprite.Name());
+      }
     }
     return fmt::format("{}", fmt::join(names, " "));
   }

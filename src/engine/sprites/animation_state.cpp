@@ -26,7 +26,7 @@ Vec4 Sample(const Timeline& timeline, float time) {
   const SkeletonData::Key& from = keys[at];
   const SkeletonData::Key& to = keys[at + 1];
   const float span = to.time - from.time;
-  return span > 0 ? glm::mix(from.value, to.value, (time - from.time) / span) : to.value;
+  return span > 0 ? glm::mix(from.value, to.value, Evaluate(from.ease, (time - from.time) / span)) : to.value;
 }
 
 }  // namespace

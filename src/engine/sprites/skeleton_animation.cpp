@@ -17,7 +17,10 @@ std::vector<std::vector<Vec2>> SkeletonAnimation::WorldHitAreas() const {
   return areas;
 }
 
-void SkeletonAnimation::OnCreate() { StartSkeleton(GetObject()); }
+void SkeletonAnimation::OnCreate() {
+  player.OnPoseChanged([this] { SetMeshDirty(); });
+  StartSkeleton(GetObject());
+}
 
 void SkeletonAnimation::OnUpdate() {
   if (player.Step(Time::Delta())) SetMeshDirty();

@@ -157,10 +157,21 @@ class Reader {
     for (const Json& key : keys) {
       const float time = key.value("time", 0.0f);
       if (!timeline.keys.empty() && time < timeline.keys.back().time) Fail(where + ": keys must come in time order");
-      timeline.keys.push_back({time, valueOf(key), key.value("curve", "") == "stepped"});
+      SkeletonData::Key& added = timeline.keys.emplace_back(SkeletonData::Key{.time = time, .value = valueOf(key)});
+      ReadCurve(key.value("curve", "linear"), added, where);
       animation.duration = std::max(animation.duration, time);
     }
     return timeline;
+  }
+
+  void ReadCurve(const std::string& curve, SkeletonData::Key& key, const std::string& where) const {
+    if (curve == "stepped") {
+      key.stepped = true;
+    } else if (const std::optional<Ease> ease = curve == "linear" ? Ease::Linear : EaseByName(curve)) {
+      key.ease = *ease;
+    } else {
+      Fail(fmt::format("{}: '{}' is not a curve (linear, stepped, or an ease such as OutBack)", where, curve));
+    }
   }
 
   int Bone(const std::string& name, const std::string& where) const {

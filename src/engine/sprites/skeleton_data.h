@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/sprite.h"
+#include "engine/async/ease.h"
 #include "engine/core/math.h"
 
 namespace zembrel {
@@ -47,10 +48,12 @@ struct SkeletonData {
     std::map<std::pair<int, std::string>, Attachment> attachments;  // by slot and attachment name
   };
 
-  // One value of one property over time, as keys with linear or stepped blends.
+  // One value of one property over time, as keys. A key's curve shapes the stretch from it to the next: linear, an
+  // ease of the engine's, or stepped (the value holds until the next key).
   struct Key {
     float time = 0;
     Vec4 value{0};
+    Ease ease = Ease::Linear;
     bool stepped = false;
   };
   struct Timeline {
@@ -68,8 +71,8 @@ struct SkeletonData {
   };
 
   using FindSpriteByName = Sprite (*)(std::string_view name);
-  // Throws `DataError` naming the file and what is wrong: bad JSON, a name that names nothing, a bounding box with
-  // an odd number of values, a region whose sprite is missing.
+  // Throws `DataError` naming the file and what is wrong: bad JSON, a name that names nothing, a curve that is none, a
+  // bounding box with an odd number of values, a region whose sprite is missing.
   static std::shared_ptr<const SkeletonData> Parse(std::string_view text, const std::string& fileName,
                                                    FindSpriteByName findSprite);
   // The skeleton of an asset path ("skeletons/walker.json"), read once per run.

@@ -8,7 +8,10 @@ ZEMBREL_COMPONENT(SkeletonGraphic);
 
 void SkeletonGraphic::Describe(Fields<SkeletonGraphic>& f) { f.Base<Graphic>().Base<SkeletonHolder>(); }
 
-void SkeletonGraphic::OnCreate() { StartSkeleton(GetObject()); }
+void SkeletonGraphic::OnCreate() {
+  player.OnPoseChanged([this] { SetMeshDirty(); });
+  StartSkeleton(GetObject());
+}
 
 void SkeletonGraphic::OnUpdate() {
   if (player.Step(Time::Delta())) SetMeshDirty();

@@ -11,7 +11,7 @@ void SkeletonPlayer::Load(const std::string& path) { Load(SkeletonData::Load(pat
 void SkeletonPlayer::Load(std::shared_ptr<const SkeletonData> data) {
   pose.emplace(data);
   state.emplace(*data);
-  changed = true;
+  PoseChanged();
 }
 
 std::shared_ptr<TrackEntry> SkeletonPlayer::SetAnimation(int track, std::string_view name, bool loop) {
@@ -23,7 +23,8 @@ std::shared_ptr<TrackEntry> SkeletonPlayer::SetAnimation(int track, std::string_
     return idle;
   }
   auto entry = state->SetAnimation(track, name, loop);
-  changed = true;
+  state->Apply(*pose);
+  PoseChanged();
   return entry;
 }
 
@@ -41,13 +42,13 @@ std::string_view SkeletonPlayer::CurrentAnimation(int track) const {
 void SkeletonPlayer::SetSkin(std::string_view name) {
   if (!pose) return;
   pose->SetSkin(name);
-  changed = true;
+  PoseChanged();
 }
 
 void SkeletonPlayer::SetToSetupPose() {
   if (!pose) return;
   pose->SetToSetupPose();
-  changed = true;
+  PoseChanged();
 }
 
 int SkeletonPlayer::RequireBone(std::string_view name) const {
@@ -55,6 +56,11 @@ int SkeletonPlayer::RequireBone(std::string_view name) const {
   const int bone = Data().FindBone(name);
   if (bone < 0) throw KeyNotFound(fmt::format("{} has no bone '{}'", Data().file, name));
   return bone;
+}
+
+void SkeletonPlayer::PoseChanged() {
+  changed = true;
+  if (poseChanged) poseChanged();
 }
 
 bool SkeletonPlayer::Step(float seconds) {

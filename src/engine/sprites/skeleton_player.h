@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,8 @@ class SkeletonPlayer {
   SkeletonPose& Pose() { return *pose; }
   const SkeletonPose& Pose() const { return *pose; }
 
-  // Throws `KeyNotFound` for an animation that the skeleton does not have. The entry tells when it completes; before
-  // `Load` it never does.
+  // Shows the animation's first frame at once. Throws `KeyNotFound` for an animation that the skeleton does not have.
+  // The entry tells when it completes; before `Load` it never does.
   //
   //   const auto open = chest->Player().SetAnimation(0, "open", false);
   //   subscriptions.Add(open->onComplete.Subscribe([this] { ShowReward(); }));
@@ -73,11 +74,18 @@ class SkeletonPlayer {
   // Every entry's completion, on any track.
   Subject<std::shared_ptr<const TrackEntry>> onComplete;
 
+  // Called whenever the pose changes between steps (an animation set, a skin, the setup pose), so that what draws
+  // the skeleton draws it anew in the same frame. The component that owns the player sets it.
+  void OnPoseChanged(std::function<void()> listener) { poseChanged = std::move(listener); }
+
  private:
+  void PoseChanged();
+
   std::optional<SkeletonPose> pose;
   std::optional<AnimationState> state;
   float timeScale = 1;
   bool changed = false;
+  std::function<void()> poseChanged;
 };
 
 }  // namespace zembrel

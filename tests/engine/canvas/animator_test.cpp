@@ -1,5 +1,6 @@
+#include "engine/canvas/animator.h"
 #include "engine/canvas/graphic_tweens.h"
-#include "engine/canvas/skeleton.h"
+#include "engine/canvas/image.h"
 #include "widget_test.h"
 
 namespace zembrel {
@@ -88,26 +89,6 @@ TEST_F(AnimatorTest, AnObjectThatTheLastPoseSwitchesOnMayStartTheNextClip) {
   Wait(0.5);
   EXPECT_TRUE(root->Get<Animator>()->IsPlaying());
   EXPECT_EQ(Named("Prize")->AnchoredPosition(), Vec2(0));
-}
-
-TEST_F(AnimatorTest, BonesCarryTheirChildrenWearSkinsAndReturnToTheSetupPose) {
-  Show(R"(<Object>
-            <Skeleton autoPlay="wave" initialSkin="warm">
-              <skin name="warm"><slot image="Hand" sprite="red"/></skin>
-              <skin name="cold"><slot image="Hand" sprite="blue"/></skin>
-              <clip name="wave"><track target="Arm" property="rotation" keys="0: 0; 0.1: 90"/></clip>
-            </Skeleton>
-            <Object name="Arm"><Image name="Hand" pos="200 0"/></Object>
-          </Object>)");
-  const Ref<Skeleton> skeleton = root->Get<Skeleton>();
-  const Ref<Image> hand = Named("Hand")->Get<Image>();
-  const Sprite warm = hand->GetSprite();
-  skeleton->SetSkin("cold");
-  EXPECT_TRUE(warm && hand->GetSprite() != warm);
-  Wait(0.2);
-  EXPECT_LT(glm::distance(Middle("Hand") - Middle("Arm"), Vec2(0, 200)), 0.1f);
-  skeleton->SetToSetupPose();
-  EXPECT_LT(glm::distance(Middle("Hand") - Middle("Arm"), Vec2(200, 0)), 0.1f);
 }
 
 TEST_F(AnimatorTest, AFadeTakesOverTheAlphaOfAColourTweenAndLeavesItTheHue) {

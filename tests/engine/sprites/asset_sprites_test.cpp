@@ -1,7 +1,10 @@
 #include "engine/sprites/skeleton_graphic.h"
 #include "engine/sprites/world_text.h"
 
+#include "engine/assets/assets.h"
+#include "engine/async/curve.h"
 #include "engine/canvas/text.h"
+#include "engine/core/install.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel {
@@ -79,6 +82,53 @@ TEST_F(SpritesFromTheAssets, ASkeletonFromTheAssetsPlaysOnACanvasToo) {
   EXPECT_NE(walker->GetMesh()[0].corners[0].position, before) << "the legs swing";
   EXPECT_EQ(walker->Player().SkinName(), "green");
   EXPECT_EQ(walker->Player().HitAreas().size(), 1u);
+}
+
+// The chests and the thumb were rigs of images moved by keyed curves, each ease shaping the stretch that arrives at
+// its key; as skeletons they must move the same, with each ease on the key that the stretch leaves.
+TEST_F(SpritesFromTheAssets, TheChestsAndTheThumbMoveAsTheirImageRigsDid) {
+  Shared<Assets>().Mount(AssetFolder() / "bundles" / "droviq");
+  enum class Moves { Rotation, Offset, Scale };
+  const struct {
+    std::string_view skeleton, animation, bone;
+    Moves moves;
+    std::string_view curve;
+  } cases[] = {
+      {"thumb_up", "praise", "arm", Moves::Scale, "0: 0; 0.22: 1 OutBack; 0.7: 1; 0.88: 0 InBack"},
+      {"thumb_up", "praise", "hand", Moves::Rotation,
+       "0: -35; 0.25: 14 OutQuad; 0.42: -6 InOutQuad; 0.58: 4 InOutQuad"},
+      {"dq_chest_box", "jump", "rig", Moves::Scale,
+       "0: 1 1; 0.1: 1.18 0.78 OutQuad; 0.26: 0.9 1.12 OutQuad; 0.42: 1 1 OutBack"},
+      {"dq_chest_half_open", "stand", "rig", Moves::Offset, "0: 0 0; 1: 0 8 InOutSine; 2: 0 0 InOutSine"},
+      {"dq_chest_full_open", "jump", "rig", Moves::Scale,
+       "0: 1 1; 0.1: 1.18 0.78 OutQuad; 0.26: 0.9 1.12 OutQuad; 0.42: 1 1 OutBack"},
+      {"dq_chest_full_open", "open", "lid", Moves::Rotation, "0: 0; 0.12: -6 InQuad; 0.4: 38 OutBack"},
+      {"dq_chest_box", "open", "lock", Moves::Rotation, "0: 0; 0.12: -6 InQuad; 0.4: 38 OutBack"},
+      {"dq_chest_half_open", "open", "light", Moves::Scale, "0: 0; 0.25: 0; 0.6: 1.15 OutBack; 1: 1"},
+      {"dq_chest_dragon", "landing", "rig", Moves::Offset, "0: 0 0; 0.8: 0 10 InOutSine; 1.6: 0 0 InOutSine"},
+      {"dq_chest_dragon", "open", "picture", Moves::Scale, "0: 1 1; 0.15: 1.12 0.9 OutQuad; 0.4: 1 1 OutBack"},
+      {"dq_chest_dragon", "open", "light", Moves::Scale, "0: 0; 0.25: 0; 0.6: 1.2 OutBack; 1: 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {} {}", c.skeleton, c.animation, c.bone));
+    SkeletonPlayer player;
+    player.Load(fmt::format("data/skeletons/{}.json", c.skeleton));
+    const Curve curve = *Curve::Parse(c.curve);
+    const int bone = player.RequireBone(c.bone);
+    const SkeletonData::Bone& setup = player.Data().bones[bone];
+    for (float time = 0; time <= curve.Duration() + 0.1f; time += 0.01f) {
+      player.SetAnimation(0, c.animation, false);
+      player.Step(time);
+      const SkeletonPose::Bone& posed = player.Pose().Bones()[bone];
+      const Vec4 old = curve.Sample(time);
+      const Vec2 expected = curve.Dimensions() == 1 ? Vec2(old.x) : Vec2(old);
+      switch (c.moves) {
+        case Moves::Rotation: EXPECT_NEAR(posed.rotation - setup.rotation, old.x, 1e-3f) << time; break;
+        case Moves::Offset: EXPECT_LT(glm::distance(posed.position - setup.position, expected), 1e-3f) << time; break;
+        case Moves::Scale: EXPECT_LT(glm::distance(posed.scale, expected), 1e-4f) << time; break;
+      }
+    }
+  }
 }
 
 }  // namespace

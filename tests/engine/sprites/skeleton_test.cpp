@@ -66,6 +66,9 @@ TEST(Skeletons, AFaultNamesTheFileAndWhatIsWrong) {
        "animation spin, bone a, rotate: keys must come in time order"},
       {R"({"bones": [{"name": "a"}], "animations": {"spin": {"bones": {"a": {"twist": [{"time": 0}]}}}}})",
        "bones have rotate, translate and scale"},
+      {R"({"bones": [{"name": "a"}],
+           "animations": {"spin": {"bones": {"a": {"rotate": [{"time": 0, "curve": "Wobbly"}]}}}}})",
+       "animation spin, bone a, rotate: 'Wobbly' is not a curve"},
       {R"({"bones": [{"name": "a"})", "parse error"},
   };
   for (const auto& [text, problem] : cases) {
@@ -124,6 +127,32 @@ TEST(Skeletons, BonesPoseThroughTheirParentsAndAnimationsPlayOnTrackZero) {
   EXPECT_EQ(arm.CurrentAnimation(0), "");
   ExpectNear(arm.BoneWorldPosition("hand"), {10, 20});
   EXPECT_THAT([&] { arm.SetAnimation(0, "dance", true); }, ThrowsMessage<KeyNotFound>(HasSubstr("'dance'")));
+}
+
+TEST(Skeletons, AKeysCurveShapesTheStretchThatLeavesItAndANewAnimationShowsItsFirstFrameAtOnce) {
+  SkeletonPlayer arm;
+  arm.Load(Parse(R"({
+    "bones": [{"name": "upper"}],
+    "animations": {"swing": {"bones": {"upper": {"rotate": [
+      {"time": 0, "angle": 30, "curve": "OutQuad"}, {"time": 1, "angle": 90, "curve": "stepped"},
+      {"time": 2, "angle": 0, "curve": "InBack"}, {"time": 3, "angle": 60}]}}}}
+  })"));
+  arm.SetAnimation(0, "swing", false);
+  EXPECT_NEAR(arm.BoneWorldRotation("upper"), 30, 1e-3f) << "before any step";
+  const std::pair<float, float> cases[] = {
+      {0.5f, 30 + 60 * Evaluate(Ease::OutQuad, 0.5f)},
+      {1.5f, 90},
+      // InBack first swings below its start.
+      {2.25f, 60 * Evaluate(Ease::InBack, 0.25f)},
+      {2.75f, 60 * Evaluate(Ease::InBack, 0.75f)},
+      {4, 60},
+  };
+  for (const auto& [seconds, angle] : cases) {
+    arm.SetAnimation(0, "swing", false);
+    arm.Step(seconds);
+    EXPECT_NEAR(arm.BoneWorldRotation("upper"), angle, 1e-3f) << seconds;
+  }
+  EXPECT_LT(Evaluate(Ease::InBack, 0.25f), 0);
 }
 
 TEST(Skeletons, AnEntryTellsEachTimeItCompletesUntilAnotherTakesItsTrack) {

@@ -4,8 +4,8 @@
 
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
-#include "engine/canvas/skeleton.h"
 #include "engine/scene/object_tweens.h"
+#include "engine/sprites/skeleton_graphic.h"
 #include "minigames/droviq/screens/screen_kit.h"
 
 namespace zembrel::minigames::droviq {
@@ -95,7 +95,7 @@ void ChestSkeletalController::Describe(Fields<ChestSkeletalController>& f) {
   f.Add(FIELD(box)).Add(FIELD(halfOpenChest)).Add(FIELD(fullOpenChest)).Add(FIELD(dragonChest));
 }
 
-Skeleton& ChestSkeletalController::Graphic() const {
+SkeletonGraphic& ChestSkeletalController::Graphic() const {
   const std::array graphics{box, halfOpenChest, fullOpenChest, dragonChest};
   return *graphics.at(_type);
 }
@@ -105,11 +105,12 @@ void ChestSkeletalController::Init(int chestType) {
   _skinName = chest.skin;
   _type = chest.kind;
   settled = false;
-  Skeleton& graphic = Graphic();
-  // A type that names no skin shows the graphic's own look.
-  if (_type != kDragon && !_skinName.empty()) graphic.SetSkin(_skinName);
+  SkeletonGraphic& graphic = Graphic();
+  // Active first: a skeleton is read when its object first runs. A type that names no skin shows the graphic's own
+  // look.
   graphic.GetObject().SetActive(true);
-  graphic.SetToSetupPose();
+  if (_type != kDragon && !_skinName.empty()) graphic.Player().SetSkin(_skinName);
+  graphic.Player().SetToSetupPose();
   Entrance(DestroyToken()).Forget();
 }
 
@@ -121,16 +122,16 @@ Task<> ChestSkeletalController::Entrance(CancellationToken token) {
 
 Task<> ChestSkeletalController::Jump() {
   Screens::PlaySfx("whoosh_chest_throw");
-  Skeleton& graphic = Graphic();
+  SkeletonGraphic& graphic = Graphic();
   const Ref<Object> object = &graphic.GetObject();
-  graphic.Play(_type == kDragon ? "jumping" : "jump", false);
-  graphic.SetSpeed(0);
+  graphic.Player().SetAnimation(0, _type == kDragon ? "jumping" : "jump", false);
+  graphic.Player().SetTimeScale(0);
   object->SetLocalPosition(Vec3(0, kDropFrom, 0));
   object->SetLocalScale(0);
   TweenScale(object, 1, kGrowSeconds);
   co_await TweenY(object, Space::Local, kDropPeak, kRiseSeconds);
   co_await TweenY(object, Space::Local, 0, kFallSeconds);
-  graphic.SetSpeed(1);
+  graphic.Player().SetTimeScale(1);
   Screens::PlaySfx("chest_landing");
 }
 
@@ -139,8 +140,8 @@ Task<> ChestSkeletalController::JumpLoop() {
   isJumpingLoop = true;
   do {
     Screens::PlaySfx("chest_jump");
-    fullOpenChest->Play("jump", false);
-    fullOpenChest->SetSpeed(kHopSpeed);
+    fullOpenChest->Player().SetAnimation(0, "jump", false);
+    fullOpenChest->Player().SetTimeScale(kHopSpeed);
     co_await DelayMs(kHopWaitMs, DestroyToken());
   } while (isJumpingLoop);
 }
@@ -148,15 +149,15 @@ Task<> ChestSkeletalController::JumpLoop() {
 void ChestSkeletalController::Stand() {
   isJumpingLoop = false;
   settled = true;
-  Graphic().Play(_type == kDragon ? "landing" : "stand", true);
+  Graphic().Player().SetAnimation(0, _type == kDragon ? "landing" : "stand", true);
 }
 
 Task<> ChestSkeletalController::Open() {
   isJumpingLoop = false;
   settled = true;
-  Skeleton& graphic = Graphic();
-  graphic.SetSpeed(1);
-  graphic.Play("open", false);
+  SkeletonPlayer& player = Graphic().Player();
+  player.SetTimeScale(1);
+  player.SetAnimation(0, "open", false);
   if (_type == kFullOpen) TurnOffAllChildRawImage().Forget();
   co_await DelayMs(kOpenWaitMs, DestroyToken());
   Screens::PlaySfx("chest_open");

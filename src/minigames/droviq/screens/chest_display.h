@@ -5,7 +5,7 @@
 #include "engine/scene/component.h"
 
 namespace zembrel {
-class Skeleton;
+class SkeletonGraphic;
 }
 
 namespace zembrel::minigames::droviq {
@@ -41,9 +41,9 @@ class ChestSkeletalController : public Component {
   void OnDisable() override { isJumpingLoop = false; }
   void OnDestroy() override { isJumpingLoop = false; }
   Task<> Entrance(CancellationToken token);
-  Skeleton& Graphic() const;
+  SkeletonGraphic& Graphic() const;
 
-  Ref<Skeleton> box, halfOpenChest, fullOpenChest, dragonChest;
+  Ref<SkeletonGraphic> box, halfOpenChest, fullOpenChest, dragonChest;
   std::string _skinName;
   int _type = 0;
   bool isJumpingLoop = false;

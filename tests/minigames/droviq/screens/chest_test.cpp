@@ -1,5 +1,4 @@
-#include "engine/canvas/image.h"
-#include "engine/canvas/skeleton.h"
+#include "engine/sprites/skeleton_graphic.h"
 #include "minigames/droviq/screens/chest_display.h"
 #include "screens_fixture.h"
 
@@ -46,8 +45,15 @@ TEST_F(Chest, AFullOpenChestHopsEverySecondAfterLandingUntilItOpens) {
   EXPECT_THAT(TakeSounds(), ElementsAre("chest_jump", "chest_jump", "chest_jump"));
   EXPECT_TRUE(chest->IsJumpingLoop());
 
+  const SkeletonPlayer& graphic = chest->GetObject().FindDeep("FullOpen")->Get<SkeletonGraphic>()->Player();
+  const auto shows = [&](std::string_view slot) {
+    return graphic.Pose().Slots()[graphic.Data().FindSlot(slot)].attachment != nullptr;
+  };
+  EXPECT_TRUE(shows("halo"));
+  EXPECT_FALSE(shows("light"));
   Await(chest->Open());
-  EXPECT_FALSE(chest->GetObject().FindDeep("Halo")->Get<Image>()->IsEnabled());
+  EXPECT_FALSE(shows("halo")) << "the halo goes as the lid opens";
+  EXPECT_TRUE(shows("light"));
   EXPECT_THAT(TakeSounds(), ElementsAre("chest_open"));
   Wait(2);
   EXPECT_THAT(TakeSounds(), ElementsAre());
@@ -62,7 +68,7 @@ TEST_F(Chest, OtherChestsNeverHopAndStandingDuringTheEntranceKeepsAChestStill) {
   const auto dragon = Show(53);
   EXPECT_TRUE(dragon->GetObject().FindDeep("Dragon")->IsActive());
   dragon->Stand();
-  EXPECT_TRUE(dragon->GetObject().FindDeep("Dragon")->Get<Skeleton>()->IsPlaying());
+  EXPECT_EQ(dragon->GetObject().FindDeep("Dragon")->Get<SkeletonGraphic>()->Player().CurrentAnimation(0), "landing");
 
   const auto early = Show(10);
   Wait(0.3);
