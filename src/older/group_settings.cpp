@@ -18,7 +18,7 @@ namespace {
 constexpr float kRedDotScale = 0.6f;
 constexpr float kRedDotOffset = -18;
 
-void Click() { frame::AudioSystem::Its().PlaySound("Button_UIClick"); }
+void Click() { frame::AudioSystem::Its().PlaySound("ClickUI"); }
 
 }  // namespace
 

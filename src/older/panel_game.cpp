@@ -89,6 +89,8 @@ constexpr float kAdFailFadeIn = 0.5f;
 constexpr float kAdFailSeconds = 2.9f;
 constexpr float kNoSpaceFadeIn = 1.2f;
 constexpr auto kIconOfTheme = "vfx_icon_";
+constexpr float kRedDotScale = 0.6f;
+constexpr float kRedDotOffset = -5;
 
 Task<> EnableOperateAfterFrames() {
   co_await DelayFrames(2);
@@ -166,7 +168,7 @@ void PanelGame::Init() {
   VFXPostfix = shell::kDefaultTheme;
   // The picker opens over the board, which stays in sight.
   btnVFXSelect->click = [] {
-    frame::AudioSystem::Its().PlaySound("Button_UIClick");
+    frame::AudioSystem::Its().PlaySound("ClickUI");
     if (ui::UIStack* stack = Shared<shell::ServiceLocator>().GetService<ui::UIStack>()) {
       stack->PushAsync("VFXSelectPanel", false).Forget();
     }
@@ -284,6 +286,15 @@ void PanelGame::Refresh() {
   UseDebug();
   OlderState& state = State();
   CopyRemoteSwitches(state);
+  frame::AudioSystem::Its().PlayMainBgm("GameBgm");
+  // Home in the settings is new until it has been used once.
+  if (CanToHome()) {
+    if (state.btnHomeClicked) {
+      frame::UiTools::HideRedDotFor(btnSettings->GetObject());
+    } else {
+      frame::UiTools::ShowRedDotOn(btnSettings->GetObject(), kRedDotScale, kRedDotOffset, kRedDotOffset);
+    }
+  }
   const frame::Global& pool = frame::Global::Its();
   const bool adventure = pool.BoolFromPool(GlobalKeys::IsAdventure);
   const int levelId = pool.IntFromPool(GlobalKeys::AdventureLevelId);
