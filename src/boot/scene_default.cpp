@@ -13,10 +13,12 @@
 namespace zembrel::boot {
 namespace {
 
-Ref<SceneDefault>& Cached() {
-  static Ref<SceneDefault> cached;
-  return cached;
-}
+// Kept for the run.
+struct KeptSceneDefault {
+  Ref<SceneDefault> cached;
+};
+
+Ref<SceneDefault>& Cached() { return Shared<KeptSceneDefault>().cached; }
 
 }  // namespace
 

@@ -23,15 +23,13 @@
 namespace zembrel::boot {
 namespace {
 
+// For the run, as `Shared<T>()`, so that a game restarted in the same process starts afresh.
 struct BootState {
   Ref<PanelLoadingPref> panelLoadingForAOT;
   std::shared_ptr<BundleUpdates> updates;
 };
 
-BootState& State() {
-  static BootState state;
-  return state;
-}
+BootState& State() { return Shared<BootState>(); }
 
 AotConstClass Constants() {
   const Ref<AotConst> aot = AotConst::Its();

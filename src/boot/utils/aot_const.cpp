@@ -7,10 +7,12 @@
 namespace zembrel::boot {
 namespace {
 
-Ref<AotConst>& Cached() {
-  static Ref<AotConst> cached;
-  return cached;
-}
+// Kept for the run.
+struct KeptAotConst {
+  Ref<AotConst> cached;
+};
+
+Ref<AotConst>& Cached() { return Shared<KeptAotConst>().cached; }
 
 }  // namespace
 
