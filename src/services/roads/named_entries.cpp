@@ -13,7 +13,8 @@ std::string FullName(std::string_view assembly, std::string_view className, std:
   return name;
 }
 
-// Filled while the program's statics are made, before any world exists; read-only afterwards.
+// Filled while the program's statics are made, before any world exists. Only a stand-in that is taken out again when
+// it is done changes it later.
 std::map<std::string, std::function<void()>, std::less<>>& StaticCalls() {
   static std::map<std::string, std::function<void()>, std::less<>> calls;
   return calls;
@@ -40,6 +41,14 @@ bool CallStatic(std::string_view assembly, std::string_view className, std::stri
   if (found == StaticCalls().end()) return false;
   found->second();
   return true;
+}
+
+std::function<void()> TakeStaticCall(std::string_view assembly, std::string_view className, std::string_view method) {
+  const auto found = StaticCalls().find(FullName(assembly, className, method));
+  if (found == StaticCalls().end()) return {};
+  std::function<void()> call = std::move(found->second);
+  StaticCalls().erase(found);
+  return call;
 }
 
 bool RegisterComponentAdder(std::string_view assembly, std::string_view className, ComponentAdder add) {

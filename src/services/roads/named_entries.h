@@ -22,6 +22,8 @@ bool RegisterStaticCall(std::string_view assembly, std::string_view className, s
 bool HasStatic(std::string_view assembly, std::string_view className, std::string_view method);
 // False when nothing is registered under that name.
 bool CallStatic(std::string_view assembly, std::string_view className, std::string_view method);
+// Takes the name out of the table and gives what was registered under it; empty when nothing was.
+std::function<void()> TakeStaticCall(std::string_view assembly, std::string_view className, std::string_view method);
 
 // Adds a component of the named class to an object ("MyGame", "PanelLoading").
 using ComponentAdder = std::function<Ref<Component>(Object&)>;
