@@ -22,8 +22,6 @@ class FrameAudio : public test::EngineTest {
        "logicList": [{"logicName": "quiet", "extra": "0.6", "filePath": "sound/Amazing.wav"},
                      {"logicName": "bent", "extra": "0.5,,1.5", "filePath": "sound/BestScore.wav"}]},
       {"type": "Bgm", "relaPaths": ["sound"], "referNames": ["0/BtnAppear.wav"]}]})"));
-    // The game's registration of its switches is the test's own, whatever an earlier test in this run named.
-    roads::RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", [] {});
   }
   void Switches(bool bgm, bool sound, bool volume, float factor) {
     Global& global = Global::Its();

@@ -5,6 +5,7 @@
 #include "frame/frame_const.h"
 #include "services/roads/named_entries.h"
 #include "support/engine/engine_test.h"
+#include "support/scoped_static_call.h"
 
 namespace zembrel::frame {
 namespace {
@@ -111,13 +112,14 @@ struct GameSide {
 };
 
 TEST_F(GlobalPool, TheCrossInvocationAsksWhatTheGameRegisteredByNameAndDoesNothingWithoutIt) {
+  GameSide::pushed.clear();
   CrossInvocation& cross = CrossInvocation::Its();
   EXPECT_TRUE(cross.IsBgmON());
   EXPECT_EQ(cross.GetVolumeFactor(), 1);
   cross.PushUi_UseNotSelf("HomePanel", true);
   cross.PopUi_UseNotSelf(2);
 
-  roads::RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", &GameSide::RegCrossToFrame);
+  const test::ScopedStaticCall game("MyGame", "GameUtils", "RegCrossToFrame", &GameSide::RegCrossToFrame);
   CrossInvocation::RefreshOnNextUse();
   GameSide::bgmON = false;
   EXPECT_FALSE(CrossInvocation::Its().IsBgmON());

@@ -7,6 +7,7 @@
 #include "frame/ui_frame.h"
 #include "services/roads/named_entries.h"
 #include "support/engine/engine_test.h"
+#include "support/scoped_static_call.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::frame {
@@ -43,16 +44,16 @@ class Bridge : public test::EngineTest {
     stack = object->Add<ui::UIStack>();
     stack->SetFactory(object->Add<Factory>());
     suspensions.clear();
-    // As the game registers them whenever the frame asks.
-    roads::RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", [] {
-      RegisterPanelStackCallbacks([](bool suspended) { suspensions.push_back(suspended); });
-    });
   }
   void Settle() { Wait(2); }
 
   Ref<Activing> activing = Object::Create("Activing")->Add<Activing>();
   Ref<ui::UIStack> stack;
   static inline std::vector<bool> suspensions;
+  // As the game registers them whenever the frame asks.
+  test::ScopedStaticCall game{"MyGame", "GameUtils", "RegCrossToFrame", [] {
+                                RegisterPanelStackCallbacks([](bool suspended) { suspensions.push_back(suspended); });
+                              }};
 };
 
 TEST_F(Bridge, OlderScreensArePushedAndSetUpOnceThoughAskedTwiceInOneFrame) {

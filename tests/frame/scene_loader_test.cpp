@@ -13,6 +13,7 @@
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
+#include "support/scoped_static_call.h"
 
 namespace zembrel::frame {
 namespace {
@@ -73,17 +74,18 @@ class Loading : public test::EngineTest {
     Step::order.clear();
     scene.useSelfOnly = false;
     pushed.clear();
-    // What the game registers whenever the frame asks it to.
-    roads::RegisterStaticCall("MyGame", "GameUtils", "RegCrossToFrame", [] {
-      Global::Its().ToPool(FrameConst::GlobalKey::PushUi_UseNotSelf,
-                           CrossInvocation::PushUi([](const std::string& name, bool) { pushed.push_back(name); }));
-    });
   }
   Ref<RecordingPanel> Panel() const { return SceneLoader::Its().LoadingPanel().As<RecordingPanel>(); }
 
   roads::StartScene& scene = Shared<roads::StartScene>();
   roads::BootBridge& boot = Shared<roads::BootBridge>();
   static inline std::vector<std::string> pushed;
+  // What the game registers whenever the frame asks it to.
+  test::ScopedStaticCall game{
+      "MyGame", "GameUtils", "RegCrossToFrame", [] {
+        Global::Its().ToPool(FrameConst::GlobalKey::PushUi_UseNotSelf,
+                             CrossInvocation::PushUi([](const std::string& name, bool) { pushed.push_back(name); }));
+      }};
 };
 
 TEST_F(Loading, ATreeRegistersThenInitialisesChildrenFirstAndTheLastChildFirst) {
