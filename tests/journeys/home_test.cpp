@@ -1,5 +1,7 @@
 #include "engine/canvas/snap_pager.h"
 #include "engine/canvas/toggle.h"
+#include "platform/database.h"
+#include "realtime/service/service.h"
 #include "screens/home/winning_streak_item.h"
 #include "screens/links.h"
 #include "shell/cloud/data_cache.h"
@@ -215,6 +217,21 @@ TEST_F(AdBreak, PaysTheRevivePotWhetherOrNotTheIntervalSkipsTheAd) {
     EXPECT_EQ(Db("focusADCoin"), pot + 25);
   }
   EXPECT_EQ(adsShown, 1);
+}
+
+TEST_F(AdBreak, ComesOnAReturnToTheWindowOnlyWhenTheServerSwitchesItOn) {
+  Launch();
+  Drive("away 30");
+  Wait(0.5);
+  EXPECT_EQ(Top(), "HomePanel") << "switched off, a return to the window opens nothing";
+
+  platform::RealtimeClient().EmbeddedService()->Commit({{"remoteConfig/ShowBgInter", 1}});
+  Relaunch();
+  Drive("away 30");
+  Until("AdBreakPanel");
+  Until("AddCoinPanel");
+  Until("HomePanel");
+  EXPECT_EQ(Db("focusADCoin"), 25) << "the break pays its pot like one opened by hand";
 }
 
 TEST_F(AdBreak, ClosesOnlyItselfAndItsCoinsStopWithTheirPopUp) {
