@@ -401,6 +401,37 @@ TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
   EXPECT_EQ(Drive("db spindrel/users/{}/turboEndlessModeBestScore", Uid()), turboEndless);
 }
 
+TEST_F(Spindrel, TheTurboLevelIsWonOnItsOwnLevelWithoutAScoreAndTheLevelModeStaysWhereItWas) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(5);
+  Leave();
+  expectedLevel = 5;
+  EnterFromPage();
+  ASSERT_FALSE(IsVisible("Turbo/lock"));
+  Tap("Turbo");
+  Frames(2);
+  EXPECT_EQ(TextOf("Top/Current/Text"), "1");
+  EXPECT_EQ(TextOf("Top/Next/Text"), "2");
+  EXPECT_TRUE(IsVisible("Top/Progress"));
+  EXPECT_FALSE(IsVisible("Game/Score")) << "the turbo level keeps no score";
+  WinLevel();
+  EXPECT_EQ(Model()->curTurboLevel.Get(), 2);
+  EXPECT_EQ(Model()->curLevel.Get(), 5);
+  EXPECT_EQ(Model()->levelModeBestScore.Get(), 0);
+  Tap("NextLevel");
+  Frames(2);
+  EXPECT_EQ(TextOf("Top/Current/Text"), "2");
+  Tap("BackHome");
+  UntilVisible("Main");
+  Frames(2);
+  EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 2");
+  EXPECT_EQ(TextOf("Level/Label"), "LEVEL 5");
+  Leave();
+  EXPECT_EQ(Drive("db spindrel/users/{}/curTurboLevel", Uid()), 2);
+  EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), 5);
+}
+
 TEST_F(Spindrel, FiveStarsAtTheRateLevelOpenTheStorePageAndFourDoNot) {
   SetAdReady(false);
   Enter();
