@@ -1,6 +1,8 @@
 // The tower-drop game played from the host's page of mini-games, through real taps and drags and real physics.
 #include <sanitizer/allocator_interface.h>
 
+#include <cmath>
+
 #include "engine/audio/mixer.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
@@ -430,6 +432,26 @@ TEST_F(Spindrel, TheTurboLevelIsWonOnItsOwnLevelWithoutAScoreAndTheLevelModeStay
   Leave();
   EXPECT_EQ(Drive("db spindrel/users/{}/curTurboLevel", Uid()), 2);
   EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), 5);
+}
+
+TEST_F(Spindrel, ADragAcrossTheScreenTurnsTheTowerOnlyWhileTheBallIsInPlay) {
+  SetAdReady(false);
+  Enter();
+  const auto yaw = [&] { return YawDegrees(Mode()->FloorGroup()->WorldRotationQuat()); };
+  // The turn from one yaw to another, the short way round.
+  const auto turn = [](float from, float to) { return std::remainder(to - from, 360.f); };
+  Tap("Level");
+  Frames(2);
+  const float before = yaw();
+  Drive("drag DragArea 200 0");
+  EXPECT_GT(std::abs(turn(before, yaw())), 20) << "a drag to the side turns the tower";
+  Drive("drag DragArea -200 0");
+  EXPECT_NEAR(turn(before, yaw()), 0, 1) << "and a drag back turns it back";
+
+  ReachDestination();
+  const float won = yaw();
+  Drive("drag DragArea 200 0");
+  EXPECT_NEAR(turn(won, yaw()), 0, 0.01) << "once the run has ended the tower stays";
 }
 
 TEST_F(Spindrel, FiveStarsAtTheRateLevelOpenTheStorePageAndFourDoNot) {
