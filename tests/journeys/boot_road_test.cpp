@@ -243,7 +243,7 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
 
   Wait(1.1);
   EXPECT_EQ(TextOf("Revive/OwnedCoin/Amount"), "99");
-  Drive("shot {}", (DataPath() / "boot-older-revive-coins.png").string());
+  Look("older-revive-coins");
   Tap("Revive/CoinRevive");
   EXPECT_TRUE(board->Data().isEnd) << "99 coins are one short";
   SetCloud("focusADCoin", 100);
@@ -273,6 +273,7 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   Until("VFXSelectPanel");
   EXPECT_TRUE(board->GetObject().IsActiveInHierarchy()) << "the board stays under the picker";
   RunUntil([&] { return IsVisible("Default/Use"); });
+  Look("older-theme-picker");
   Tap("Default/Use");
   Drive("sync");
   EXPECT_EQ(board->Theme(), "Default");
