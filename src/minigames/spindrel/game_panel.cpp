@@ -278,6 +278,8 @@ void GamePanelController::RestartCurGamePlay() {
   if (reliveBtn) reliveBtn->GetObject().SetActive(false);
   score.Set(0);
   curGamePlay->Replay().Forget();
+  // Else the bar would show the run that ended until the first floor is passed.
+  UpdateLevelProgress();
   ++curReplayCnt;
   isRePlayToShowAd = curReplayCnt >= curStrategyCfg.restartCnt;
 }
@@ -290,6 +292,7 @@ void GamePanelController::NextLevelCurGamePlay() {
     score.Set(0);
     level->NextLevel();
     UpdateLevelView();
+    UpdateLevelProgress();
     if (nextLevelBkgImg && nextLevelOriginBkg) nextLevelBkgImg->SetSprite(nextLevelOriginBkg);
   }
 }

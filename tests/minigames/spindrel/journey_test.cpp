@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/mixer.h"
+#include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
 #include "engine/host/launch_options.h"
@@ -142,6 +143,8 @@ class Spindrel : public test::ScreensTest {
       return parent && parent->Name() == "Scores";
     }));
   }
+  // The level's progress bar, from 0 to 1.
+  float Progress() const { return Find("Top/Progress")->Get<Slider>()->Value(); }
   static void SetAdReady(bool ready) { Shared<platform::HouseAds>().conditions.ready = ready; }
   // Counts the interstitials that have run, from now on.
   void CountInterstitials() {
@@ -194,6 +197,7 @@ TEST_F(Spindrel, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
     EXPECT_EQ(ScorePopups(), 0);
     if (level == 1) Look("spindrel-won");
     Tap("NextLevel");
+    EXPECT_EQ(Progress(), 0) << "the bar of level " << level + 1 << " starts with the last level's";
   }
   Tap("BackHome");
   UntilVisible("Main");
@@ -306,7 +310,9 @@ TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestar
   RunUntil([&] { return IsVisible("Restart"); });
   EXPECT_FALSE(IsVisible("Relive"));
   Look("spindrel-restart");
+  ASSERT_GT(Progress(), 0);
   Tap("Restart");
+  EXPECT_EQ(Progress(), 0);
   RunUntil([&] { return Mode()->IsPlaying(); });
   EXPECT_EQ(Game()->Panel()->GamePanel->Score(), 0);
 }
