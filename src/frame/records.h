@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/assets/sprite.h"
+#include "ui/sprite_rows.h"
 
 namespace zembrel::frame {
 
@@ -38,12 +39,7 @@ class Prop {
   bool (*equal)(const std::any&, const std::any&) = nullptr;
 };
 
-// One glyph of a sprite-font row: its sprite at `sizeFactor` times its own size, and `spaceLen` after it (negative
-// overlaps the next).
-struct ShowingSpriteInfo {
-  Sprite sprite;
-  float sizeFactor = 0;
-  float spaceLen = 0;
-};
+// One glyph of a sprite-font row, the same record as the current build's rows.
+using ui::ShowingSpriteInfo;
 
 }  // namespace zembrel::frame

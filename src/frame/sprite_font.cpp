@@ -72,35 +72,6 @@ Ref<Object> SpriteFont::ShowSpriteFonts(Object& parent, int layout, Vec2 offset,
   return ShowSpriteFonts(parent, layout, offset, sizeFactor, typeStrs);
 }
 
-Ref<Object> ShowUiSprites(Object& parent, int layout, int align, Vec2 offset, float sizeFactor,
-                          const std::vector<ShowingSpriteInfo>& spriteInfos) {
-  const Ref<Object> row = UiTools::CreateFullUiUnder(parent, "Area-SpriteImgs");
-  row->SetPivot({0, 0.5f});
-  float x = 0;
-  float length = 0;
-  float firstHeight = 0;
-  for (std::size_t i = 0; i < spriteInfos.size(); ++i) {
-    const ShowingSpriteInfo& glyph = spriteInfos[i];
-    const Ref<Image> image = UiTools::CreateImgUnder(*row, "img");
-    image->SetSprite(glyph.sprite);
-    Object& object = image->GetObject();
-    const Vec2 size = glyph.sprite.Size() * glyph.sizeFactor * sizeFactor;
-    object.SetSizeDelta(size);
-    object.SetPivot({0, 0.5f});
-    if (i == 0) firstHeight = size.y;
-    const float y = align == -1 ? size.y / 2 - firstHeight / 2 : align == 1 ? -(size.y / 2 - firstHeight / 2) : 0;
-    object.SetLocalPosition(Vec3(x, y, 0));
-    x += size.x + glyph.spaceLen;
-    length += size.x + (i + 1 < spriteInfos.size() ? glyph.spaceLen : 0);
-  }
-  Vec3 position = row->LocalPosition();
-  const float width = parent.Size().x;
-  if (layout == -1) position.x -= length - width;
-  if (layout == 0) position.x -= length / 2 - width / 2;
-  row->SetLocalPosition(position + Vec3(offset, 0));
-  return row;
-}
-
 void BlackCover::CreateImg() {
   if (img) return;
   const Ref<Object> canvas = UiFrame::Its().canvas;

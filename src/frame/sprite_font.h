@@ -40,9 +40,8 @@ class SpriteFont : public Singleton<SpriteFont> {
   std::map<std::string, std::map<std::string, ShowingSpriteInfo>, std::less<>> stringSprites;
 };
 
-// The row itself; `align` -1 lines the glyphs' bottoms up, 1 their tops, anything else their middles.
-Ref<Object> ShowUiSprites(Object& parent, int layout, int align, Vec2 offset, float sizeFactor,
-                          const std::vector<ShowingSpriteInfo>& spriteInfos);
+// The row itself (ui/sprite_rows.h).
+using ui::ShowUiSprites;
 
 // A full-screen black image above all the UI, faded in and out between screens. A new fade cancels a running one,
 // which leaves the colour where it was.

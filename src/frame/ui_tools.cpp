@@ -18,6 +18,7 @@
 #include "frame/self_layout.h"
 #include "frame/tree_search.h"
 #include "frame/ui_frame.h"
+#include "ui/sprite_rows.h"
 
 namespace zembrel::frame {
 
@@ -326,14 +327,7 @@ void UiTools::ShowInRichText(Text& richText, const std::string& show) {
   }
 }
 
-void UiTools::SetColorForRichText(Text& richText, Color color) {
-  Object& object = richText.GetObject();
-  if (object.ChildCount() > 0 && object.Child(0)->Name() == "Main") {
-    if (const Ref<Text> label = object.Child(0)->Get<Text>()) label->SetColor(color);
-    return;
-  }
-  richText.SetColor(color);
-}
+void UiTools::SetColorForRichText(Text& richText, Color color) { ui::SetColorForRichText(richText, color); }
 
 std::string UiTools::AddUnderlineToAllLinks(std::string_view text) {
   constexpr std::string_view kOpen = "<link=";

@@ -52,34 +52,10 @@ Ref<Object> CreateFullUiUnder(const Ref<Object>& parent, std::string name) {
 
 Ref<Object> ShowUiSprites(const Ref<Object>& parent, int layout, int align, Vec2 offset, float sizeFactor,
                           std::span<const ShowingSpriteInfo> spriteInfos) {
-  const Vec2 leftMiddle(0, 0.5f);
-  const Ref<Object> row = CreateFullUiUnder(parent, "Area-SpriteImgs");
-  row->SetPivot(leftMiddle);
-
-  const auto sizeOf = [&](const ShowingSpriteInfo& info) { return info.sprite.Size() * info.sizeFactor * sizeFactor; };
-  const float edge = std::abs(align) == 1 ? static_cast<float>(align) : 0;
-  float x = 0;
-  float total = 0;
-  for (const ShowingSpriteInfo& info : spriteInfos) {
-    const Ref<Object> image = Object::Create("img", row);
-    image->Add<Image>()->SetSprite(info.sprite);
-    image->SetSize(sizeOf(info));
-    image->SetPivot(leftMiddle);
-    image->SetLocalPosition(Vec2(x, edge * (sizeOf(spriteInfos.front()).y - sizeOf(info).y) / 2));
-    total = x + sizeOf(info).x;
-    x = total + info.spaceLen;
-  }
-
-  const float share = layout == -1 ? 1 : layout == 0 ? 0.5f : 0;
-  row->SetAnchoredPosition(offset + Vec2((parent->Size().x - total) * share, 0));
-  return row;
+  return ui::ShowUiSprites(*parent, layout, align, offset, sizeFactor, spriteInfos);
 }
 
-void SetColorForRichText(const Ref<Text>& richText, Color color) {
-  const Object& object = richText->GetObject();
-  const bool hasMain = object.ChildCount() > 0 && object.Child(0)->Name() == "Main";
-  if (const Ref<Text> target = hasMain ? object.Child(0)->Get<Text>() : richText) target->SetColor(color);
-}
+void SetColorForRichText(const Ref<Text>& richText, Color color) { ui::SetColorForRichText(*richText, color); }
 
 Color HexToRGBAColor(std::string_view hexColor, int a) {
   constexpr size_t kDigits = 6;

@@ -5,6 +5,7 @@
 
 #include "engine/assets/sprite.h"
 #include "engine/scene/component.h"
+#include "ui/sprite_rows.h"
 
 namespace zembrel {
 class Text;
@@ -31,12 +32,7 @@ Ref<Object> FindByNameUnder(const Ref<Object>& self, std::string_view name, cons
 // An empty object that covers its parent.
 Ref<Object> CreateFullUiUnder(const Ref<Object>& parent, std::string name);
 
-// One image of a row.
-struct ShowingSpriteInfo {
-  Sprite sprite;
-  float sizeFactor = 1;
-  float spaceLen = 0;  // The gap after it.
-};
+using ui::ShowingSpriteInfo;
 
 // A new row of images under `parent`. `layout` is -1 to end at the parent's right edge, 0 to centre, 1 to start at its
 // left edge; `align` is -1 to line the images up with the first one's bottom, 0 with its centre, 1 with its top.
