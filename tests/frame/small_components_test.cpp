@@ -4,6 +4,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "frame/my_async.h"
+#include "frame/res_loader.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -135,6 +136,34 @@ TEST_F(FrameSmallComponents, AMoverGoesAtItsSpeedInUnitsASecond) {
   Wait(1);
   EXPECT_NEAR(object->LocalPosition().y - start.y, 100, 5);
   EXPECT_NEAR(object->LocalPosition().x, start.x, 1e-3);
+}
+
+TEST_F(FrameSmallComponents, ALowerObjectDrawsInFrontAndAStaticOneKeepsItsFirstOrder) {
+  for (const auto [y, order] : {std::pair(1.25f, -13), {-0.31f, 3}, {0.0f, 0}}) {
+    const Ref<Object> moving = Build(R"(<Object name="Walker"><FnVarySorting/></Object>)");
+    const Ref<Object> still = Build(R"(<Object name="Rock"><FnVarySorting isStaticThing="true"/></Object>)");
+    Frames();
+    for (const Ref<Object>& object : {moving, still}) object->SetWorldPosition({0, y, 0});
+    Frames();
+    EXPECT_EQ(moving->Get<Canvas>()->SortingOrder(), order) << y;
+    EXPECT_EQ(still->Get<Canvas>()->SortingOrder(), 0) << y;
+    still->Get<FnVarySorting>()->RefreshOnNextUse();
+    still->Get<FnVarySorting>()->TryRefresh();
+    EXPECT_EQ(still->Get<Canvas>()->SortingOrder(), order) << y;
+  }
+}
+
+TEST_F(FrameSmallComponents, ADelayedDestroyPoolsItsObjectOrDestroysItAfterTheDelay) {
+  const Ref<Object> pooled = Show(R"(<Image name="Spark"><TimeDelayDestroy delay="0.2"/></Image>)");
+  const Ref<Object> dropped = Show(R"(<Image name="Smoke"><TimeDelayDestroy delay="0.2" useCache="false"/></Image>)");
+  EXPECT_FALSE(dropped->IsActive());
+  Wait(0.1);
+  EXPECT_TRUE(pooled->IsActive());
+  EXPECT_TRUE(dropped);
+  Wait(0.2);
+  EXPECT_FALSE(pooled->IsActive());
+  EXPECT_EQ(GOPool::Its().Count("Spark"), 1);
+  EXPECT_FALSE(dropped);
 }
 
 }  // namespace
