@@ -197,7 +197,7 @@ Task<> PanelGame::WatchPlayerValues() {
   social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
       .Subscribe(this, [this](const std::string& theme) {
         if (State().customizeVFX == 1) {
-          ShowTheme(theme);
+          ShowTheme(theme.empty() ? std::string(shell::kDefaultTheme) : theme);
         } else {
           VFXPostfix = shell::kDefaultTheme;
         }

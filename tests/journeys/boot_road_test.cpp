@@ -277,6 +277,12 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   Tap("Default/Use");
   Drive("sync");
   EXPECT_EQ(board->Theme(), "Default");
+  SetCloud("usedMatchVFX", "Bubble");
+  Drive("sync");
+  EXPECT_EQ(board->Theme(), "Bubble");
+  SetCloud("usedMatchVFX", "");
+  Drive("sync");
+  EXPECT_EQ(board->Theme(), "Default") << "an empty stored theme is the default one";
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre());
 }
 
