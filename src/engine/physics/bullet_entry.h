@@ -45,6 +45,8 @@ struct Entry {
   Placement written;           // the pose as this world last wrote it
   bool wrote = false;
   Mat4 pose{1};
+  btVector3 low{0, 0, 0};  // a lone collider's box where Bullet has it, without the broadphase's growth
+  btVector3 high{0, 0, 0};
   Vec3 scale{1};
   int layer = 0;
   Vec3 velocityBefore{0};

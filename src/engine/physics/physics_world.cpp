@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <string>
+#include <unordered_map>
 
 #include "engine/async/scheduler.h"
 #include "engine/core/shared.h"
@@ -32,18 +34,56 @@ Mat4 FrameOf(const btTransform& pose) {
 }
 
 // A hull whose box in the world is the tight one, from its farthest points along the world's axes, rather than its own
-// box turned: in a pile, the turned boxes of neighbours overlap far more often than the items do.
+// box turned: in a pile, the turned boxes of neighbours overlap far more often than the items do. One pass over the
+// points finds all six sides, since a turning floor asks for its box in every step.
 class TightHullShape : public btConvexHullShape {
  public:
   void getAabb(const btTransform& pose, btVector3& low, btVector3& high) const override {
-    const btMatrix3x3& basis = pose.getBasis();
-    for (int axis = 0; axis < 3; ++axis) {
-      btVector3 direction(0, 0, 0);
-      direction[axis] = 1;
-      const btVector3 local = basis.transpose() * direction;
-      high[axis] = (pose * localGetSupportingVertexWithoutMargin(local))[axis] + getMargin();
-      low[axis] = (pose * localGetSupportingVertexWithoutMargin(-local))[axis] - getMargin();
+    const int count = getNumPoints();
+    const btVector3* points = getUnscaledPoints();
+    const btVector3& scaling = getLocalScalingNV();
+    low = high = count > 0 ? pose * (points[0] * scaling) : pose.getOrigin();
+    for (int i = 1; i < count; ++i) {
+      const btVector3 point = pose * (points[i] * scaling);
+      low.setMin(point);
+      high.setMax(point);
     }
+    const btVector3 margin(getMargin(), getMargin(), getMargin());
+    low -= margin;
+    high += margin;
+  }
+
+  // Keeps only the corners of the hull, as `optimizeConvexHull` does, but works each set of points out once: a pooled
+  // floor that comes back, or a sector enabled again, brings the same points every time.
+  void KeepCorners(std::unordered_map<std::string, std::vector<btVector3>>& known) {
+    constexpr std::size_t kMostKnown = 4096;
+    std::string key(reinterpret_cast<const char*>(m_unscaledPoints.size() ? &m_unscaledPoints[0] : nullptr),
+                    sizeof(btVector3) * m_unscaledPoints.size());
+    auto found = known.find(key);
+    if (found == known.end()) {
+      optimizeConvexHull();
+      if (known.size() >= kMostKnown) known.clear();
+      found = known
+                  .emplace(std::move(key),
+                           std::vector<btVector3>(getUnscaledPoints(), getUnscaledPoints() + getNumPoints()))
+                  .first;
+    } else {
+      m_unscaledPoints.resize(0);
+      for (const btVector3& corner : found->second) m_unscaledPoints.push_back(corner);
+    }
+  }
+};
+
+// Two colliders that stand still can meet nothing through each other, so the broadphase keeps no pair of them: a
+// turning tower moves hundreds of such colliders past each other in every step.
+struct LayersAndMotionFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    const auto* first = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* second = static_cast<const btCollisionObject*>(b->m_clientObject);
+    return !(first && second && first->isStaticObject() && second->isStaticObject());
   }
 };
 
@@ -81,6 +121,7 @@ struct PhysicsWorld::Impl {
     gDeactivationTime = kCalmBeforeSleep;
     // Only what moves has its box brought up to date; standing colliders that game code moves are told one by one.
     world.setForceUpdateAllAabbs(false);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
     layerMasks.fill(kAllLayers);
   }
 
@@ -96,12 +137,15 @@ struct PhysicsWorld::Impl {
     entry.object = &body.GetObject();
     entry.objectRef = entry.object;
     body.entry = &entry;
+    ++bodyObjects[entry.object];
     attachmentsStale = true;
   }
 
   void RemoveBody(RigidBody& body) {
     auto* entry = static_cast<Entry*>(std::exchange(body.entry, nullptr));
     if (!entry) return;
+    if (const auto found = bodyObjects.find(entry->object); found != bodyObjects.end() && --found->second == 0)
+      bodyObjects.erase(found);
     for (const Part& part : entry->parts) part.collider->entry = nullptr;
     Drop(*entry);
     attachmentsStale = true;
@@ -142,6 +186,7 @@ struct PhysicsWorld::Impl {
 
   RigidBody* OwnerOf(const Collider& collider) const {
     for (const Object* object = &collider.GetObject(); object; object = object->ParentPtr()) {
+      if (!bodyObjects.contains(object)) continue;
       for (const auto& component : object->ComponentSpan()) {
         auto* body = dynamic_cast<RigidBody*>(component.get());
         if (body && body->entry) return body;
@@ -264,8 +309,7 @@ struct PhysicsWorld::Impl {
   }
 
   // The shape in the entry's frame, which `toEntry` takes the collider's object space to.
-  static std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, const Mat4& toEntry,
-                                                     btTransform& placement) {
+  std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, const Mat4& toEntry, btTransform& placement) {
     if (const auto* hull = dynamic_cast<const ConvexHullCollider*>(&collider)) {
       auto shape = std::make_unique<TightHullShape>();
       for (const Vec3& point : hull->Points()) {
@@ -273,7 +317,7 @@ struct PhysicsWorld::Impl {
       }
       if (hull->Points().empty()) shape->addPoint(btVector3(0, 0, 0), false);
       shape->recalcLocalAabb();
-      shape->optimizeConvexHull();
+      shape->KeepCorners(hullCorners);
       shape->setMargin(kHullMargin);
       return shape;
     }
@@ -323,6 +367,7 @@ struct PhysicsWorld::Impl {
       bt.forceActivationState(body->isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
       bt.setDeactivationTime(0);
     }
+    if (!body) bt.getCollisionShape()->getAabb(bt.getWorldTransform(), entry.low, entry.high);
     entry.layer = entry.object->Layer();
     const int group = 1 << (entry.layer & 31);
     const bool touches = !body || body->detectCollisions;
@@ -370,18 +415,17 @@ struct PhysicsWorld::Impl {
     if (!entry.body) {
       if (entry.object->WorldMatrix() == entry.pose) return;
       entry.pose = entry.object->WorldMatrix();
-      btVector3 low;
-      btVector3 high;
-      bt.getCollisionShape()->getAabb(bt.getWorldTransform(), low, high);
+      btVector3 low = entry.low;
+      btVector3 high = entry.high;
       bt.setWorldTransform(PoseOf(*entry.object));
       bt.setInterpolationWorldTransform(bt.getWorldTransform());
-      world.updateSingleAabb(&bt);
+      // As `updateSingleAabb` does for a standing object, with the box that the wake below needs too.
+      bt.getCollisionShape()->getAabb(bt.getWorldTransform(), entry.low, entry.high);
+      const btVector3 grown(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+      broadphase.setAabb(bt.getBroadphaseHandle(), entry.low - grown, entry.high + grown, &dispatcher);
       // A body asleep on it, or where it has come to, would otherwise hang in the air or stay inside it.
-      btVector3 newLow;
-      btVector3 newHigh;
-      bt.getCollisionShape()->getAabb(bt.getWorldTransform(), newLow, newHigh);
-      low.setMin(newLow);
-      high.setMax(newHigh);
+      low.setMin(entry.low);
+      high.setMax(entry.high);
       WakeWithin(low, high);
       return;
     }
@@ -636,6 +680,7 @@ struct PhysicsWorld::Impl {
     return hit.found.object ? HitOf(hit.found, length) : std::nullopt;
   }
 
+  LayersAndMotionFilter pairFilter;
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
@@ -647,6 +692,8 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<Entry>> entries;  // in the order they came, so that a run repeats itself
   std::vector<Collider*> colliders;
   std::unordered_map<const Collider*, std::uint64_t> serials;
+  std::unordered_map<const Object*, int> bodyObjects;                   // how many running bodies each object holds
+  std::unordered_map<std::string, std::vector<btVector3>> hullCorners;  // by the points given, as bytes
   std::uint64_t lastSerial = 0;
   bool attachmentsStale = false;
   std::vector<Touch> touched;  // after the last step, sorted

@@ -240,6 +240,70 @@ TEST_F(RigidBodies, AChildColliderMovedAfterTheBodyIsBuiltMovesItsShape) {
   }
 }
 
+// A piece of a floor that breaks is given a body, and loses it when the floor is put together again.
+TEST_F(RigidBodies, AColliderJoinsTheBodyThatComesAboveItAndStandsAloneWhenItGoes) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  const Ref<Object> piece = Object::Create("Piece");
+  piece->SetWorldPosition({0, 3, 0});
+  const Ref<Object> shard = Box("Shard", {0, 0, 0}, {1, 1, 1}, piece);
+  Steps(10);
+  EXPECT_EQ(piece->WorldPosition().y, 3) << "standing";
+
+  Ref<RigidBody> body = piece->Add<RigidBody>();
+  Steps(100);
+  EXPECT_NEAR(piece->WorldPosition().y, 0.5f, 0.03f) << "fallen with its body";
+  EXPECT_EQ(shard->Get<Collider>()->AttachedBody(), body);
+
+  body->Destroy();
+  piece->SetWorldPosition({0, 3, 0});
+  Steps(10);
+  EXPECT_EQ(piece->WorldPosition().y, 3) << "standing again";
+  const auto hit = Shared<PhysicsWorld>().Raycast({{0, 5, 0}, {0, -1, 0}});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, shard);
+  EXPECT_FALSE(hit->body);
+}
+
+// A ball dropped on a standing hull: the hull of each set of points is worked out once and given again to a collider
+// of those points, or one that is enabled again, so the ball rolls as it did the first time.
+TEST_F(RigidBodies, AHullGivenTheSamePointsAgainRollsABallAsItDidTheFirstTime) {
+  // A sloping slab with a ridge, so that where the ball is after a while hangs on every corner.
+  const auto slab = [](float top) {
+    std::vector<Vec3> points;
+    for (const float x : {-2.1f, 0.37f, 1.93f})
+      for (const float z : {-2.2f, 2.05f}) {
+        points.push_back({x, -1, z});
+        points.push_back({x, top + 0.13f * x + 0.07f * z + (x > 0 && x < 1 ? 0.05f : 0), z});
+      }
+    return points;
+  };
+  const auto restOn = [&](float top, bool enableAgain) {
+    const Ref<Object> floor = Object::Create("Floor");
+    const Ref<ConvexHullCollider> hull = floor->Add<ConvexHullCollider>();
+    hull->SetPoints(slab(top));
+    if (enableAgain) {
+      Steps(1);
+      hull->SetEnabled(false);
+      Steps(1);
+      hull->SetEnabled(true);
+    }
+    const Ref<RigidBody> ball = Ball({0.3f, 3, 0.2f});
+    Steps(60);
+    const Vec3 where = ball->GetObject().WorldPosition();
+    ball->GetObject().Destroy();
+    floor->Destroy();
+    Steps(1);
+    return where;
+  };
+  const Vec3 low = restOn(0, false);
+  const Vec3 high = restOn(0.5f, false);
+  EXPECT_GT(low.y, 0.3f) << "on the slab";
+  EXPECT_GT(high.y, low.y + 0.3f) << "on the higher slab";
+  EXPECT_EQ(restOn(0, false), low);
+  EXPECT_EQ(restOn(0, true), low);
+  EXPECT_EQ(restOn(0.5f, true), high);
+}
+
 // What a scene sets of the whole world lasts only as long as the scene, also what its code changed meanwhile.
 TEST_F(RigidBodies, APhysicsSceneRestoresTheWorldsSettingsWhenItLeaves) {
   auto& physics = Shared<PhysicsWorld>();
