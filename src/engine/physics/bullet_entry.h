@@ -24,6 +24,15 @@ struct Part {
   Ref<Object> object;
   std::uint64_t serial;
   Mat4 offset{1};  // the collider's object in the body's frame, when the shape was built
+  // How the collider's object, and each object between it and the body's, stood in its parent then: while none of
+  // them is placed otherwise, `offset` holds.
+  struct Link {
+    Vec3 position;
+    Vec3 rotation;
+    Vec3 scale;
+    bool operator==(const Link&) const = default;
+  };
+  std::vector<Link> chain;
 };
 
 // What Bullet knows as one collision object: a body with its colliders, or one collider that stands still.

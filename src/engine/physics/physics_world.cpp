@@ -262,7 +262,7 @@ struct PhysicsWorld::Impl {
     constexpr float kMoved = 1e-4f;
     std::optional<Mat4> toBody;
     for (const Part& part : entry.parts) {
-      if (part.object.Get() == entry.object) continue;
+      if (part.object.Get() == entry.object || StillPlaced(part, *entry.object)) continue;
       if (!toBody) toBody = ToBody(entry);
       const Mat4 offset = *toBody * part.object->WorldMatrix();
       for (int column = 0; column < 4; ++column) {
@@ -270,6 +270,20 @@ struct PhysicsWorld::Impl {
       }
     }
     return false;
+  }
+
+  static Part::Link LinkOf(const Object& object) {
+    return {object.LocalPosition(), object.GetPlacement().rotation, object.GetPlacement().scale};
+  }
+
+  // Whether the objects from the part's up to the body's stand in their parents as when the shape was built, which
+  // spares working out its place in the body again in every step.
+  static bool StillPlaced(const Part& part, const Object& body) {
+    std::size_t link = 0;
+    for (const Object* object = part.object.Get(); object && object != &body; object = object->ParentPtr()) {
+      if (link == part.chain.size() || !(part.chain[link++] == LinkOf(*object))) return false;
+    }
+    return link == part.chain.size();
   }
 
   // Builds the shape again where the body is, so that its contacts go on rather than begin again.
@@ -293,6 +307,10 @@ struct PhysicsWorld::Impl {
     for (Part& part : entry.parts) {
       btTransform placement = btTransform::getIdentity();
       part.offset = toBody * part.object->WorldMatrix();
+      part.chain.clear();
+      for (const Object* object = part.object.Get(); object && object != entry.object; object = object->ParentPtr()) {
+        part.chain.push_back(LinkOf(*object));
+      }
       entry.shapes.push_back(MakeShape(*part.collider, part.offset, placement));
       placements.push_back(placement);
     }
