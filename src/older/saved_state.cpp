@@ -143,23 +143,37 @@ SavedGame GameFrom(const Json& json) {
 
 }  // namespace
 
+// The members of the saved record in their order. The older build keeps no language and no sister-game marks: those
+// members hold what a new record of the older build would.
 void SaveOlderState(const OlderState& state, const SavedGame* game) {
-  Json json = game ? GameJson(*game) : Json::object();
+  const Json records = game ? GameJson(*game) : Json::object();
+  const auto record = [&](const char* name) { return records.contains(name) ? records[name] : Json(nullptr); };
+  const std::int64_t saved = SaveTime();
+  Json json;
   json["version"] = kSaveVersion;
   json["classicBestScore"] = state.classicBestScore;
   json["classicPlayCount"] = state.classicPlayCount;
-  json["timestampAppearRateUs"] = state.timestampLastAppearRateUs;
-  json["timestampSave"] = SaveTime();
-  json["tutorialIdx"] = game ? game->tutorialIdx : kNoTutorial;
-  json["firstPlay"] = state.firstPlay;
-  json["hasNewRecordExcludeFirstTime"] = state.hasNewRecordExcludeFirstTime;
-  json["soundON"] = state.soundON;
-  json["bgmON"] = state.bgmON;
   json["btnHomeClicked"] = state.btnHomeClicked;
   json["btnAdventureClicked"] = state.btnAdventureClicked;
-  json["completes"] = state.completes;
+  json["timestampAppearRateUs"] = state.timestampLastAppearRateUs;
+  json["hasNewRecordExcludeFirstTime"] = state.hasNewRecordExcludeFirstTime;
   json["gemCollectCount"] = state.gemCollectCount;
   json["timestampStartGame"] = state.timestampStartGame;
+  json["timestampSave"] = saved;
+  json["completes"] = state.completes;
+  for (const char* name :
+       {"mainMatrixData", "bottomMatrixDatas", "gameData", "classicData", "gemModeData", "scoreModeData"}) {
+    json[name] = record(name);
+  }
+  json["tutorialIdx"] = game ? game->tutorialIdx : kNoTutorial;
+  json["language"] = nullptr;
+  json["otherGamesClicked"] = {0, 0, 0};
+  json["timestampForResetGamesClicked"] = saved;
+  json["timestampForLastPlayClassic"] = 0;
+  json["bgmON"] = state.bgmON;
+  json["soundON"] = state.soundON;
+  // After the record's own members: a tutorial left before its last step begins again at its first.
+  json["firstPlay"] = state.firstPlay;
   Shared<DataFolder>().Write(kSaveFile, Through("es", json.dump()));
 }
 
@@ -171,25 +185,30 @@ std::optional<SavedGame> LoadOlderState(OlderState& state) {
   const Json json = NestsTooDeeply(text) ? Json() : Json::parse(text, nullptr, false);
   try {
     if (!json.is_object()) throw std::runtime_error("not a record");
+    // A record of an earlier version brings only the members that its version had.
+    const int version = json.value("version", 0);
+    // A record without the mark belongs to a player who has played.
+    state.firstPlay = json.value("firstPlay", false);
     state.classicBestScore = json.value("classicBestScore", 0);
     state.classicPlayCount = json.value("classicPlayCount", 0);
     state.timestampLastAppearRateUs = json.value("timestampAppearRateUs", std::int64_t{0});
     state.soundON = json.value("soundON", true);
     state.bgmON = json.value("bgmON", true);
     state.btnHomeClicked = json.value("btnHomeClicked", false);
-    // A file from before the tutorial belongs to a player who has played.
-    state.firstPlay = json.value("firstPlay", false);
     state.hasNewRecordExcludeFirstTime = json.value("hasNewRecordExcludeFirstTime", false);
     state.btnAdventureClicked = json.value("btnAdventureClicked", false);
-    state.gemCollectCount = json.value("gemCollectCount", 0);
-    state.timestampStartGame = json.value("timestampStartGame", std::int64_t{0});
+    if (version < 2) return std::nullopt;
+    if (const auto started = json.value("timestampStartGame", std::int64_t{0}); started != 0) {
+      state.timestampStartGame = started;
+    }
     // The daily wins belong to the local year in which they were saved.
     const DateTime now = DateTime::FromUnixMillis(frame::GetTimestampForNow()).ToLocalTime();
     const std::int64_t saved = json.value("timestampSave", std::int64_t{0});
     state.completes = json.value("completes", std::vector<int>{});
     if (DateTime::FromUnixMillis(saved).ToLocalTime().Year() != now.Year()) state.completes.clear();
     state.completes.resize(kDaysInCompletes, 0);
-    if (!json.contains("mainMatrixData")) return std::nullopt;
+    if (version >= 3) state.gemCollectCount = json.value("gemCollectCount", 0);
+    if (!json.contains("mainMatrixData") || json["mainMatrixData"].is_null()) return std::nullopt;
     SavedGame game = GameFrom(json);
     game.tutorialIdx = json.value("tutorialIdx", kNoTutorial);
     if (game.gameData.isEnd) return std::nullopt;
