@@ -121,6 +121,28 @@ TEST_F(ClanChat, AClosingRowTakesOnlyItselfAlongAndComesBackWholeForAnotherMessa
   }
 }
 
+// A chat out of sight keeps no timer running; shown again, each text tells its age at once and goes on telling it.
+TEST_F(ClanChat, SentTimesTickOnlyWhileTheChatShowsAndCatchUpWhenItShowsAgain) {
+  Post("owls/a", {{"content", "hello"}, {"createdAt", Value::ServerTime()}});
+  Wait(1);
+  const auto age = [&] { return Rows().front()->GetInChildren<SentTimeLabel>()->Get<Text>()->GetText(); };
+  const std::string sent = age();
+  const Ref<Object> chat = Find("Messages");
+  const int tasksWhileShown = LiveTaskCount();
+
+  chat->SetActive(false);
+  Settle();
+  EXPECT_EQ(LiveTaskCount(), tasksWhileShown - 1);
+  Wait(5 * 60);
+  chat->SetActive(true);
+  Settle();
+  const std::string shownAgain = age();
+  EXPECT_NE(shownAgain, sent);
+  Wait(60);
+  EXPECT_NE(age(), shownAgain);
+  EXPECT_EQ(LiveTaskCount(), tasksWhileShown);
+}
+
 TEST_F(ClanChat, ALongHistoryComesByPagesAsThePlayerScrollsUpToTheRowsItKeeps) {
   ExpectAHistoryToComeByPages("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
 }

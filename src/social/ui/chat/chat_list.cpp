@@ -82,9 +82,10 @@ void SentTimeLabel::UpdateTime() {
   Get<Text>()->SetText(services::Tr(sendTimeKey, ToReadableString(DeviceNow() - sentAt)));
 }
 
-void ChatScroll::OnFirstFrame() {
+void ChatScroll::OnEnable() {
+  RefreshMessageSendTime();
   const Observable<> ticks = Interval(Container::Instance()->MsgSentTimeUpdateInterval());
-  Merge(ticks, services::Localization::Instance().TextsChanged()).Subscribe(this, [this] {
+  ticking = Merge(ticks, services::Localization::Instance().TextsChanged()).Subscribe([this] {
     if (IsRunning()) RefreshMessageSendTime();
   });
 }

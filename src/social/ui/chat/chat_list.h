@@ -95,13 +95,15 @@ class ChatScroll : public Component {
   Subject<> onReachedTop;
 
  private:
-  void OnFirstFrame() override;
-  void OnEnable() override { RefreshMessageSendTime(); }
+  // The sent times tick only while the chat shows; one that shows again is brought up to date at once.
+  void OnEnable() override;
+  void OnDisable() override { ticking.Dispose(); }
   void OnLateUpdate() override;
   void RefreshMessageSendTime();
 
   bool scrollPending = false;
   bool wasAtTop = true;
+  Subscription ticking;
 };
 
 }  // namespace zembrel::social
