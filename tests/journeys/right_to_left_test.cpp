@@ -83,5 +83,17 @@ TEST_F(RightToLeft, ArabicTurnsEveryScreenRoundAndAnotherLanguageTurnsItBack) {
   ExpectEveryScreenRunsFromTheRight(true);
 }
 
+// The way back turns to the other top corner, so what stood there turns too rather than covering it.
+TEST_F(RightToLeft, TheDailyPicturesWayBackAndItsCalendarChangeCornersAndBothTakeTaps) {
+  record.language = "AR";
+  Launch();
+  Open("DailyChallengePixelPanel");
+  Until("DailyChallengePixelPanel");
+  EXPECT_TRUE(RightOf("DailyChallengePixelPanel/Back", "DailyChallengePixelPanel/Calendar"));
+  EXPECT_TRUE(Drive("tree DailyChallengePixelPanel/Calendar").at(0)["tappable"].get<bool>());
+  Tap("DailyChallengePixelPanel/Back");
+  Until("HomePanel");
+}
+
 }  // namespace
 }  // namespace zembrel::test
