@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -12,8 +14,10 @@
 #include "engine/audio/mixer.h"
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
+#include "engine/render/viewport.h"
 #include "engine/scene/world.h"
 #include "engine/view/pass.h"
+#include "headless/screen.h"
 #include "offscreen_window.h"
 #include "os/temp_folder.h"
 #include "services/minigames/mini_game_manager.h"
@@ -62,6 +66,18 @@ const std::array<Visit, 3> kVisits = {{
     {"spindrel", {"until Spindrel_UIPanel", "wait 1", "tap Level", "monkey 60"}},
 }};
 
+// The monkey scrolls the games page, and each visit moves its game's row to the top of the list, so the row of the
+// next game may lie out of view. The wheel over the list brings it back, as a player would scroll to it.
+void BringIntoView(headless::HeadlessHost& host, const std::string& row) {
+  constexpr int kMostTurns = 20;
+  constexpr float kNotches = 3;
+  for (int turn = 0; turn < kMostTurns && !headless::IsTappable(*headless::FindOnScreen(row)); ++turn) {
+    const bool isAbove = headless::TapPoint(*headless::FindOnScreen(row)).y > kScreenHeight / 2;
+    drive::RunCommand(host, fmt::format("wheel GamesPage/Games {}", isAbove ? kNotches : -kNotches));
+    drive::RunCommand(host, "wait 0.5");
+  }
+}
+
 // A step that fails leaves the visit where it is; the way home follows either way.
 bool Enter(headless::HeadlessHost& host, const Visit& visit) {
   bool whole = true;
@@ -69,7 +85,9 @@ bool Enter(headless::HeadlessHost& host, const Visit& visit) {
     drive::RunCommand(host, "home");
     drive::RunCommand(host, "tap MenuBar/3");
     drive::RunCommand(host, "wait 2");
-    if (!drive::RunCommand(host, fmt::format("tap MiniGames/{}", visit.game)).get<bool>()) {
+    const std::string row = fmt::format("MiniGames/{}", visit.game);
+    BringIntoView(host, row);
+    if (!drive::RunCommand(host, "tap " + row).get<bool>()) {
       throw InvalidOperation(fmt::format("the row of {} could not be tapped", visit.game));
     }
     for (const std::string& command : visit.commands) drive::RunCommand(host, command);
@@ -96,14 +114,22 @@ void Hour(benchmark::State& state) {
   double hostMb = 0;
   double miniGameMb = 0;
   bool visiting = false;
+  // What the C library had taken at the highest sample: in use, and freed but kept from the system.
+  double residentMb = 0;
+  struct mallinfo2 heapAtPeak = {};
   int frame = 0;
   const Subscription drawing = Scheduler::Current().On(Phase::EndOfFrame, [&] {
     if (++frame % kFramesPerPicture != 0) return;
     window.Draw(BuildFrame());
     mostTextureBytes = std::max(mostTextureBytes, window.TextureBytes());
     panels.insert(drive::TopPanelName());
+    const double resident = StatusMb("VmRSS:");
     double& most = visiting ? miniGameMb : hostMb;
-    most = std::max(most, StatusMb("VmRSS:"));
+    most = std::max(most, resident);
+    if (resident > residentMb) {
+      residentMb = resident;
+      heapAtPeak = mallinfo2();
+    }
   });
 
   StartAtHome(host);
@@ -130,6 +156,8 @@ void Hour(benchmark::State& state) {
   state.counters["textures_peak_mb"] = static_cast<double>(mostTextureBytes) / kBytesPerMb;
   state.counters["panels"] = static_cast<double>(panels.size());
   state.counters["host_peak_mb"] = hostMb;
+  state.counters["heap_used_at_peak_mb"] = static_cast<double>(heapAtPeak.uordblks + heapAtPeak.hblkhd) / kBytesPerMb;
+  state.counters["heap_free_at_peak_mb"] = static_cast<double>(heapAtPeak.fordblks) / kBytesPerMb;
   if (!miniGames) return;
   state.counters["minigame_peak_mb"] = miniGameMb;
   state.counters["visits"] = visits;
