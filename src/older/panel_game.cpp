@@ -31,6 +31,7 @@
 #include "shell/service_locator.h"
 #include "social/backend/commit.h"
 #include "social/backend/readers.h"
+#include "social/backend/user.h"
 #include "social/backend/writers.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
@@ -98,6 +99,9 @@ Task<> EnableOperateAfterFrames() {
 }
 
 bool StartupDone() { return Shared<roads::BootStartup>().totalInitProgress >= 1; }
+
+// A start without the service goes on with nobody signed in, and then the player's theme cannot be read.
+bool PlayerSignedIn() { return StartupDone() && !social::User::Id().empty(); }
 
 bool IsNamedColour(std::string_view type) {
   for (std::string_view colour : puzzle::kPlainColors) {
@@ -395,7 +399,7 @@ void PanelGame::BeginGame() {
   frame::MyAsync::Its().Stop("AnimMainMatrixFillAllThenReturn");
   feedback->ClearScore();
   btnVFXSelect->GetObject().SetActive(!frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure) &&
-                                      State().customizeVFX == 1);
+                                      State().customizeVFX == 1 && PlayerSignedIn());
 }
 
 void PanelGame::RefreshScreenParameters() {

@@ -408,6 +408,19 @@ TEST_F(BootRoad, AnAcceptedUpdateKilledMidwayWaitsForTheServiceAndGoesOnWithoutA
   TakeLog(LogLevel::Error);
 }
 
+// Started without the service, nobody is signed in, so the older board offers no picker for the player's clear effect,
+// which it could neither read nor keep.
+TEST_F(BootRoad, WithNobodySignedInTheOlderBoardOffersNoEffectPicker) {
+  PlayedTheOlderBuild();
+  Drive("net down");
+  Start();
+  RunUntil([&] { return Top() == "PanelStart" && IsVisible("PanelStart/Classic"); });
+  Tap("PanelStart/Classic");
+  RunUntil([&] { return Top() == "PanelGame"; });
+  Wait(2);
+  EXPECT_FALSE(IsVisible("PanelGame/VFXSelect"));
+}
+
 TEST_F(BootRoad, WithoutTheServiceAStartScreenOfItsOwnOpensAfterSixSecondsAndGivesWayToTheHomeOnceStartUpIsDone) {
   PlayedTheOlderBuild();
   Drive("net down");
