@@ -95,7 +95,11 @@ class CityGame : public JourneyTest {
 TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   StartAtHome();
   const bool hostMultiTouch = Shared<Input>().IsMultiTouchEnabled();
+  Tap("MenuBar/3");
+  RunUntil([&] { return IsVisible("MiniGames/pavlune/Title"); });
+  const std::string row = TextOf("MiniGames/pavlune/Title");
   EnterFromPage3();
+  EXPECT_EQ(TextOf("HomePanel_Pavlune/Name"), row) << "the game's home is named as its row on page 3";
   EXPECT_EQ(Db("magnetInv"), 10);
   EXPECT_EQ(Db("freezeTimeInv"), 10);
   EXPECT_FALSE(Camera::Main());
