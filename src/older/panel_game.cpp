@@ -45,6 +45,8 @@ constexpr float kGemOnBoardScale = 0.7f;
 constexpr Vec2 kRaisedOffset{-10, 10};
 // The piece is held above the finger, so that the player sees where it goes.
 constexpr float kDragLift = 260;
+constexpr float kDragGrowFrom = 0.7f;
+constexpr float kDragGrowSeconds = 0.1f;
 
 constexpr int kLastComboSound = 9;
 constexpr int kClassicRevives = 2;
@@ -724,7 +726,10 @@ void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
   ClearSpecifiedMatrix(bottoms[idx].cells);
   RefreshGrid(bottoms[idx]);
   draggingMatrixParent->SetActive(true);
+  ui::ExpandOnce(draggingMatrixParent, kDragGrowFrom, 1, kDragGrowSeconds);
   dragGrab = Vec2(0, kDragLift);
+  frame::AudioSystem::Its().PlaySound("BeginDrag");
+  RefreshScreenParameters();
   OnDrag(event);
 }
 
@@ -740,6 +745,7 @@ void PanelGame::OnDrag(const PointerEvent& event) {
   previewed = landing;
   for (Cell cell : *landing) SetBlockForSpecifiedMatrix(main.cells, false, trays[draggingIdx].blockType, cell);
   RefreshGrid(main);
+  frame::AudioSystem::Its().PlaySound("DragPaint");
 }
 
 std::optional<puzzle::CellList> PanelGame::LandingUnderFinger() const {
@@ -747,11 +753,10 @@ std::optional<puzzle::CellList> PanelGame::LandingUnderFinger() const {
   // The anchor cell of the drag grid, and the board cell nearest to it.
   const Cell anchor = shape.front();
   const Ref<Image>& view = dragging.views[static_cast<size_t>(anchor.x * kBottomLen + anchor.y)];
-  const Vec2 screen = frame::UiTools::UIPosToSceenPos(view->GetObject().WorldPosition());
-  const Vec2 local = frame::UiTools::ScreenToLocalUiPos(screen, mainMatrixParent);
-  const Vec2 cellSize = mainMatrixParent->Size() / static_cast<float>(kMainLen);
-  const Vec2 fromCorner = local / cellSize + Vec2(kMainLen / 2.f);
-  const Cell at{static_cast<int>(std::floor(fromCorner.x)), static_cast<int>(std::floor(fromCorner.y))};
+  // Snapping cuts toward zero, so that up to one and a half cells beside the first column or row still lands there.
+  const BoardGeometry& geometry = feedback->Geometry();
+  const Vec2 snapped = (ScreenPosOf(*view) - geometry.zero) / geometry.pitch + 0.5f;
+  const Cell at{static_cast<int>(snapped.x), static_cast<int>(snapped.y)};
   std::optional<puzzle::CellList> cells = LandingCells(shape, board, at);
   if (cells && !TutorialAllows(*cells)) return std::nullopt;
   return cells;
@@ -838,6 +843,9 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
     placedType = gemType;
   }
   const Placement placed = PaintPlacement(board, gameData, mode, placedType, placedCells);
+  if (step == kNoTutorial && placed.eliminationCount > 0) {
+    MyAdManager::Its().ShowBannerAd(kBannerAtBottom).Forget();
+  }
   RefreshScreenParameters();
   gameData.normalScore = before;
   AddScore(placed.scoredAtOnce);

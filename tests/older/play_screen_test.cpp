@@ -2,6 +2,7 @@
 
 #include <fmt/ranges.h>
 
+#include "engine/canvas/camera.h"
 #include "engine/core/date_time.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
@@ -10,6 +11,7 @@
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/ui_frame.h"
+#include "headless/gestures.h"
 #include "headless/screen.h"
 #include "older/game_const.h"
 #include "older/main_matrix_intro.h"
@@ -43,6 +45,15 @@ class OlderPlay : public test::EngineTest {
   }
 
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
+
+  // Launches on a saved game, for a player past the tutorial.
+  void StartOn(const SavedGame& saved) {
+    State().firstPlay = false;
+    SaveOlderState(State(), &saved);
+    Shared<DataFolder>().WaitUntilIdle();
+    State() = {};
+    Start();
+  }
 
   // Launches on a saved classic game whose board is dead, for a player whose 200 points earn an offer.
   void StartDead(const SavedGame& saved) {
@@ -164,12 +175,7 @@ TEST(OlderFeedback, PopUpsStandAFifthOfTheWayFromTheirLinesToTheBoardsMiddle) {
 
 TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItShort) {
   State().classicBestScore = 50;
-  State().firstPlay = false;
-  const SavedGame saved = TwoRowsToClear(100, 1);
-  SaveOlderState(State(), &saved);
-  Shared<DataFolder>().WaitUntilIdle();
-  State() = {};
-  Start();
+  StartOn(TwoRowsToClear(100, 1));
   ASSERT_EQ(Top(), "PanelGame");
   PanelGame& game = *PanelGame::Its();
   EXPECT_TRUE(IsVisible("ScoreCombo/Light"));  // A continued combo shows at once.
@@ -204,6 +210,36 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   Wait(1.5);
   EXPECT_EQ(game.Data().combo, kNoCombo);
   EXPECT_FALSE(IsVisible("ScoreCombo"));
+}
+
+// A dragged piece snaps to the cell its first block is over, cutting toward zero: beside the first column it still
+// lands there up to one and a half cells out, while past the last one half a cell is the limit.
+TEST_F(OlderPlay, ADraggedPieceSnapsTowardZeroAndGoesBackWhereItDoesNotFit) {
+  StartOn(TwoRowsToClear(100, 0));
+  PanelGame& game = *PanelGame::Its();
+  const float pitch = game.FingerToPlace(0, {1, 2}).x - game.FingerToPlace(0, {0, 2}).x;
+  ASSERT_GT(pitch, 0);
+  const struct {
+    Cell cell;
+    float pitches;
+    bool lands;
+  } drops[] = {{{0, 2}, -1.4f, true}, {{0, 4}, -1.6f, false}, {{7, 4}, 0.6f, false}, {{7, 4}, 0.4f, true}};
+  for (const auto& d : drops) {
+    RunUntil([&game] { return game.IsReady(); });
+    const int idx =
+        static_cast<int>(std::ranges::find(game.Trays(), false, &BottomMatrixData::used) - game.Trays().begin());
+    TakeSounds();
+    headless::Hold(GetHost(), ScreenPosition(*game.TrayHandle(idx)),
+                   game.FingerToPlace(idx, d.cell) + Vec2(d.pitches * pitch, 0));
+    const std::vector<std::string> played = TakeSounds();
+    EXPECT_EQ(std::ranges::count(played, "BeginDrag"), 1) << d.pitches;
+    // The way from the tray may cross other fitting cells; each new one is shown with its sound.
+    if (d.lands) EXPECT_GE(std::ranges::count(played, "DragPaint"), 1) << d.pitches;
+    headless::LetGo(GetHost());
+    Wait(0.05);
+    EXPECT_EQ(game.Board()[d.cell].occupied, d.lands) << d.pitches;
+    EXPECT_EQ(game.Trays()[idx].used, d.lands) << d.pitches;
+  }
 }
 
 TEST(OlderIntro, PatternsAreDrawnByWeightFromTheHour) {
