@@ -220,6 +220,28 @@ TEST_F(DroviqJourney, AFullBarIsClearedForCoinsAndTheLevelIsWonAfterwards) {
   EXPECT_EQ(Dq("level"), 30);
 }
 
+TEST_F(DroviqJourney, AFullBarIsClearedForAnAdWithoutCoinsAndTheLevelIsWonAfterwards) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 29);
+  const int coins = Stored(fmt::format("users/{}/coins", Uid()));
+  PlayLevel();
+  FillTheBar();
+  Until("OutOfSpacePanel");
+  ASSERT_TRUE(IsVisible("OutOfSpacePanel/Window/Ad"));
+  Drive("tap OutOfSpacePanel/Window/Ad");
+  RunUntil([&] { return IsVisible("HouseFullScreenAd"); });
+  EXPECT_EQ(Top(), "OutOfSpacePanel") << "the offer stays until the ad has ended";
+  RunUntil([&] { return State() == "Resume"; }, 60);
+  Drive("wait 1");
+  EXPECT_NE(Top(), "OutOfSpacePanel");
+  EXPECT_TRUE(Drive("pile")["bar"].empty());
+  EXPECT_EQ(Stored(fmt::format("users/{}/coins", Uid())), coins);
+  Drive("autopick 120");
+  Until("VictoryPanel");
+  EXPECT_EQ(Dq("level"), 30);
+}
+
 TEST_F(DroviqJourney, TimeRunsOutIsBoughtWithCoinsThenAnAdThenRefusedAndTheThirdFailureBringsTheEasierBoard) {
   StartAtHome();
   EnterDroviq();
