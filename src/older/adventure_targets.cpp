@@ -1,6 +1,7 @@
 #include "older/adventure_targets.h"
 
 #include "engine/assets/assets.h"
+#include "engine/async/wait.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "frame/audio_system.h"
@@ -23,8 +24,14 @@ constexpr float kEntryPopSeconds = 0.15f;
 constexpr float kGemFlightGap = 0.05f;
 constexpr float kGemSpeed = 4000;  // Units a second of the straight flight.
 constexpr float kGemPopSeconds = 0.2f;
-constexpr float kGemHold = 0.5f;
+constexpr float kGemHold = 0.7f;
 constexpr float kGemBurstSeconds = 0.3f;
+constexpr float kGemLockout = 0.05f;
+constexpr float kGemSpin = 250;
+constexpr float kGemSpinSeconds = 0.8f;
+constexpr Vec2 kTargetBurst{90, -160};
+constexpr float kTargetBurstSeconds = 0.15f;
+constexpr float kTargetFlightFactor = 0.8f;
 constexpr float kWinFade = 0.4f;
 constexpr float kWinVeilHold = 0.6f;
 constexpr float kWordsY = -100;
@@ -163,7 +170,7 @@ Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::v
   for (int i = 0; i < leftGems->ChildCount(); ++i) {
     leftGems->Child(i)->SetActive(true);
     if (i < static_cast<int>(entries.size())) {
-      PlayGemMoving(gemTypes[i], ScreenPosOf(*entries[i]), i, left[i]).Forget();
+      PlayGemMoving(gemTypes[i], ScreenPosOf(*entries[i]), i, left[i], true, false).Forget();
       co_await frame::MyAsync::Delay(kGemFlightGap);
     }
   }
@@ -187,27 +194,44 @@ Task<> AdventureTargets::PlayScoreBanner(int target) {
   SetText(leftScore, "Target", std::to_string(target));
 }
 
-Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left) {
+Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left, bool isTargetAnim,
+                                       bool rotate) {
   const Ref<Object> counter = Counter(idx);
   if (!counter) co_return;
   const Ref<Image> gem = frame::UiTools::CreateImgUnder(*animsParent, "anim-" + gemType);
   gem->SetSprite(FindSprite(GemIconSprite(gemType)));
   gem->SetRaycastTarget(false);
   gem->GetObject().SetSize(Vec2(90));
+  const Ref<Object> flying(&gem->GetObject());
   const Vec2 start = frame::UiTools::ScreenToLocalUiPos(fromScrPos, animsParent);
-  gem->GetObject().SetLocalPosition(start);
-  frame::AudioSystem::Its().PlaySound("DiamondFly", 1.6f, -1, false);
-  co_await ui::ExpandTwice(Ref<Object>(&gem->GetObject()), 1.1f, 1.9f, kGemPopSeconds, 1.6f, 0.1f);
-  co_await frame::MyAsync::Delay(kGemHold);
-  // Out and down from where it burst, then straight to its counter.
+  flying->SetLocalPosition(start);
+  if (!isTargetAnim) {
+    // Gems cleared together burst one after another.
+    while (!canGemExpanding) co_await DelayFrames(1);
+    frame::AudioSystem::Its().PlaySound("DiamondFly", 1.6f, -1, false);
+  }
+  frame::MyAsync::Its()
+      .StartDebouncing(
+          "canGemExpanding", [this](CancellationSource cts) { return GemLockout(cts); }, GetObject())
+      .Forget();
   const float side = fromScrPos.x < frame::UiTools::GetWidthAndHeightForSafeArea().x / 2 ? -1.f : 1.f;
-  Random& random = Shared<Random>();
-  const Vec2 burst =
-      start + Vec2(side * static_cast<float>(random.Range(90, 140)), static_cast<float>(random.Range(-180, -160)));
-  co_await ui::LocalMovingCircle(Ref<Object>(&gem->GetObject()), start, burst, 150, kGemBurstSeconds);
+  Vec2 burst = start + kTargetBurst;
+  if (isTargetAnim) {
+    ui::ExpandOnce(flying, 1.1f, 1.6f, kGemPopSeconds);
+    co_await ui::LocalMovingCircle(flying, start, burst, 150, kTargetBurstSeconds);
+  } else {
+    ui::ExpandTwice(flying, 1.1f, 1.9f, kGemPopSeconds, 1.6f, 0.1f);
+    co_await frame::MyAsync::Delay(kGemHold);
+    // Out and down from where it burst, then straight to its counter.
+    Random& random = Shared<Random>();
+    burst =
+        start + Vec2(side * static_cast<float>(random.Range(90, 140)), static_cast<float>(random.Range(-180, -160)));
+    if (rotate) ui::RotatingZ(flying, side * kGemSpin, kGemSpinSeconds);
+    co_await ui::LocalMovingCircle(flying, start, burst, 150, kGemBurstSeconds);
+  }
   const Vec2 to = frame::UiTools::ScreenToLocalUiPos(ScreenPosOf(*counter), animsParent);
-  co_await ui::LocalMoving(Ref<Object>(&gem->GetObject()), Vec3(burst, 0), Vec3(to, 0),
-                           glm::length(to - burst) / kGemSpeed);
+  co_await ui::LocalMoving(flying, Vec3(burst, 0), Vec3(to, 0),
+                           glm::length(to - burst) / kGemSpeed * (isTargetAnim ? kTargetFlightFactor : 1));
   gem->GetObject().Destroy();
   frame::AudioSystem::Its().PlaySound("GetDiamond");
   const Ref<Object> count = frame::FindUnder(*counter, "Count", false, true);
@@ -215,6 +239,13 @@ Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int
   // Flights that end out of order never raise a counter.
   if (shown.empty() || left < std::atoi(shown.c_str())) RefreshGemLeftCountShow(idx, left);
   co_await ui::ExpandTwice(counter, 1, 1.2f, kCounterPulse, 1, kCounterPulse);
+}
+
+// A lockout replaced by a newer one leaves the flag down until the newer one ends.
+Task<> AdventureTargets::GemLockout(CancellationSource cts) {
+  canGemExpanding = false;
+  co_await frame::MyAsync::Delay(kGemLockout, cts.Token());
+  canGemExpanding = true;
 }
 
 std::vector<Vec2> AdventureTargets::GemWinPositions(int count) {

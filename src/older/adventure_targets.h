@@ -33,7 +33,9 @@ class AdventureTargets : public frame::MyMono {
   Task<> PlayGemBanner(std::vector<std::string> gemTypes, std::vector<int> left);
   Task<> PlayScoreBanner(int targetScore);
   // A gem flies from a screen point to its counter, whose label then shows `left` unless it shows less already.
-  Task<> PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left);
+  // `isTargetAnim` is the short, silent flight from the opening banner; otherwise the gem bursts out of its cell, no
+  // sooner than 0.05 s after the burst before, spinning when `rotate`.
+  Task<> PlayGemMoving(std::string gemType, Vec2 fromScrPos, int idx, int left, bool isTargetAnim, bool rotate);
   // The ends of a level won, over a dark veil that takes every tap: the collected gems spread out under the words,
   // or the target score counts up on its card in a glow. The music stays paused after them.
   Task<> AnimGemModeWin();
@@ -43,6 +45,7 @@ class AdventureTargets : public frame::MyMono {
 
  private:
   Task<> CountSteps(int from, int to, CancellationSource cts);
+  Task<> GemLockout(CancellationSource cts);
   Ref<Object> Counter(int idx) const;
   Ref<Object> WinPart(const std::string& name) const;
   // The veil of the win, faded in.
@@ -55,6 +58,7 @@ class AdventureTargets : public frame::MyMono {
   Ref<Object> animsParent;
   Ref<Object> bgAdventureWin;
 
+  bool canGemExpanding = true;
   int targetScore = 99999;
   int currScore = 0;
 };

@@ -1254,7 +1254,10 @@ void PanelGame::CreditGems(const std::vector<MatrixBlock>& cleared) {
     const int left = std::max(gemModeData->targetGemLeft[i] - 1, 0);
     gemModeData->targetGemLeft[i] = left;
     const Ref<Image> image = BlockImage(main, {cell.x, cell.y});
-    targets->PlayGemMoving(type, ScreenPosOf(*image), static_cast<int>(i), left).Forget();
+    targets
+        ->PlayGemMoving(type, ScreenPosOf(*image), static_cast<int>(i), left, false,
+                        type.find("blue") == std::string::npos)
+        .Forget();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/assets/assets.h"
+#include "engine/async/scheduler.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
 #include "frame/global.h"
@@ -200,6 +201,31 @@ TEST_F(OlderAdventure, AGemLevelCountsItsGemsDownAndALostLevelCanBeRetried) {
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
   EXPECT_TRUE(PanelGame::Its()->ScoreMode());
+}
+
+TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFlightsAreSilent) {
+  OpenCalendar();
+  LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 3}}, .hasTarget = true};
+  for (int x = 0; x < kMainLen - 1; ++x) {
+    const bool gem = x % 2 == 1;
+    level.board.push_back({.pos = {x, 0}, .color = gem ? "" : "blue", .gem = gem ? "red" : ""});
+  }
+  TakeSounds();
+  EnterLevel(level, true);
+  PanelGame& game = *PanelGame::Its();
+  Wait(1);  // The opening's gems have reached their counter.
+  EXPECT_EQ(std::ranges::count(TakeSounds(), "DiamondFly"), 0);
+
+  // The row holds three gems, and the piece may carry a fourth.
+  ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+  EXPECT_EQ(game.GemMode()->targetGemLeft, std::vector<int>{0});
+  std::vector<double> bursts;
+  for (const double began = Time::Seconds(); Time::Seconds() - began < 0.5;) {
+    if (std::ranges::count(TakeSounds(), "DiamondFly") > 0) bursts.push_back(Time::Seconds());
+    Frames(1);
+  }
+  ASSERT_GE(bursts.size(), 3);
+  for (size_t i = 1; i < bursts.size(); ++i) EXPECT_GE(bursts[i] - bursts[i - 1], 0.049) << i;
 }
 
 TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenths) {
