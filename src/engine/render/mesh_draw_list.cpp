@@ -10,21 +10,30 @@ void MeshDrawList::Add(MeshDraw draw) {
   (blended ? transparent : opaque).push_back(std::move(draw));
 }
 
-void MeshDrawList::Sort(const std::function<float(Vec3)>& depthOf) {
-  // One mesh's draws share their buffers.
-  std::stable_sort(opaque.begin(), opaque.end(),
-                   [](const MeshDraw& a, const MeshDraw& b) { return a.mesh.get() < b.mesh.get(); });
-  const auto depth = [&](const MeshDraw& draw) {
-    return depthOf(Vec3(draw.transform * Vec4(draw.mesh->Bounds().Center(), 1)));
-  };
+namespace {
+
+// By the depth of their middles before the camera: the nearest first, or the farthest.
+void SortByDepth(std::vector<MeshDraw>& draws, const std::function<float(Vec3)>& depthOf, bool farthestFirst) {
   std::vector<std::pair<float, size_t>> order;
-  order.reserve(transparent.size());
-  for (size_t i = 0; i < transparent.size(); ++i) order.emplace_back(depth(transparent[i]), i);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  order.reserve(draws.size());
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const float depth = depthOf(Vec3(draws[i].transform * Vec4(draws[i].mesh->Bounds().Center(), 1)));
+    order.emplace_back(farthestFirst ? -depth : depth, i);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<MeshDraw> sorted;
-  sorted.reserve(transparent.size());
-  for (const auto& [z, index] : order) sorted.push_back(std::move(transparent[index]));
-  transparent = std::move(sorted);
+  sorted.reserve(draws.size());
+  for (const auto& [depth, index] : order) sorted.push_back(std::move(draws[index]));
+  draws = std::move(sorted);
+}
+
+}  // namespace
+
+void MeshDrawList::Sort(const std::function<float(Vec3)>& depthOf) {
+  // Opaque shapes nearest first, so that the depth test spares the pixels that they hide; a software renderer pays
+  // for each pixel that it colours, and a card's early depth test does the same.
+  SortByDepth(opaque, depthOf, false);
+  SortByDepth(transparent, depthOf, true);
 }
 
 }  // namespace zembrel

@@ -44,7 +44,7 @@ struct MeshDraw {
   Color outlineColor = Color::Black();
 };
 
-// What one camera sees of the meshes, in the order the renderer wants it: opaque draws grouped by mesh, transparent
+// What one camera sees of the meshes, in the order the renderer wants it: opaque draws front to back, transparent
 // ones back to front. Needs no graphics context.
 struct MeshDrawList {
   Mat4 worldToClip{1};
@@ -59,7 +59,7 @@ struct MeshDrawList {
   }
   bool IsEmpty() const { return opaque.empty() && transparent.empty(); }
   void Add(MeshDraw draw);
-  // Groups the opaque draws by mesh and puts the transparent ones back to front, by the distance of their middles
+  // Puts the opaque draws front to back and the transparent ones back to front, by the distance of their middles
   // before the camera.
   void Sort(const std::function<float(Vec3)>& depthOf);
 };

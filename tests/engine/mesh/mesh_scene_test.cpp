@@ -92,21 +92,26 @@ TEST_F(MeshSceneTest, OnlyWhatTheCameraCanSeeIsDrawn) {
   EXPECT_EQ(Collect(~(1 << 5)).opaque.size(), 1u);
 }
 
-TEST_F(MeshSceneTest, TransparentMeshesComeBackToFrontAndAnOutlineWhileEnabled) {
+TEST_F(MeshSceneTest, OpaqueMeshesComeFrontToBackTransparentOnesBackToFrontAndAnOutlineWhileEnabled) {
   const auto glass = std::make_shared<Material>(Surface::Transparent);
   for (const float z : {0.0f, 6.0f, 3.0f}) {
     const Ref<MeshRenderer> pane = Cube({0, 0, z});
     pane->SetSharedMaterial(glass);
   }
+  Cube({-2, 0, 5});
   const Ref<MeshRenderer> solid = Cube({2, 0, 0});
   const Ref<Outline> outline = solid->GetObject().Add<Outline>();
   outline->SetColor(Color::FromRgb(0x00ffff));
+  Cube({-2, 0, 1});
 
   MeshDrawList list = Collect();
   ASSERT_EQ(list.transparent.size(), 3u);
   EXPECT_EQ(list.transparent[0].transform[3].z, 6);
   EXPECT_EQ(list.transparent[2].transform[3].z, 0);
-  ASSERT_EQ(list.opaque.size(), 1u);
+  ASSERT_EQ(list.opaque.size(), 3u);
+  EXPECT_EQ(list.opaque[0].transform[3].z, 0);
+  EXPECT_EQ(list.opaque[1].transform[3].z, 1);
+  EXPECT_EQ(list.opaque[2].transform[3].z, 5);
   EXPECT_EQ(list.opaque[0].outlineWidth, 5);
   EXPECT_EQ(list.opaque[0].outlineColor, Color::FromRgb(0x00ffff));
 
