@@ -8,6 +8,7 @@
 #include "frame/my_async.h"
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
+#include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -59,6 +60,19 @@ constexpr float kCounterPulse = 0.1f;
 void SetText(const Ref<Object>& parent, std::string_view child, const std::string& text) {
   if (const Ref<Object> found = frame::FindUnder(*parent, std::string(child), false, true)) {
     if (const Ref<Text> label = found->Get<Text>()) frame::UiTools::ShowInRichText(*label, text);
+  }
+}
+
+// The banner's title: English when the older build runs alone, the text of `key` in the player's language under the
+// current build.
+void SetTitle(const Ref<Object>& banner, const std::string& english, const std::string& key) {
+  const Ref<Object> found = frame::FindUnder(*banner, "Title", false, true);
+  const Ref<Text> label = found ? found->Get<Text>() : Ref<Text>();
+  if (!label) return;
+  if (Shared<roads::StartScene>().useSelfOnly) {
+    frame::UiTools::ShowInRichText(*label, english);
+  } else {
+    label->SetTextKey(key);
   }
 }
 
@@ -146,7 +160,7 @@ Task<> AdventureTargets::CountSteps(int from, int to, CancellationSource cts) {
 Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::vector<int> left) {
   const Ref<Object> row = frame::FindUnder(*animTargetBg, "Gems", false, true);
   const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
-  SetText(animTargetBg, "Title", "Target Collections");
+  SetTitle(animTargetBg, "Target Collections", "olderTargetCollections");
   score->SetActive(false);
   row->SetActive(true);
   row->DestroyChildren();
@@ -178,7 +192,7 @@ Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::v
 }
 
 Task<> AdventureTargets::PlayScoreBanner(int target) {
-  SetText(animTargetBg, "Title", "Target Score");
+  SetTitle(animTargetBg, "Target Score", "olderTargetScoreTitle");
   frame::FindUnder(*animTargetBg, "Gems", false, true)->SetActive(false);
   const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
   score->SetActive(true);

@@ -34,6 +34,28 @@ TEST_F(OlderTexts, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysTextInTheP
   }
 }
 
+TEST_F(OlderTexts, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheCurrentBuild) {
+  const struct {
+    std::string path, english, key;
+  } labels[] = {{"Revive/Title", "Keep going?", "olderKeepGoing"},
+                {"Revive/Reason", "No space left", "playNoSpaceLeft"},
+                {"NoSpaceLeft/Label", "No space left", "playNoSpaceLeft"},
+                {"NewRecord/AnimEffectPanelGameNewRecordText", "New record!", "playNewRecord"},
+                {"AdventureWin/WellDone", "Well done!", "resultWellDone"}};
+  for (const bool alone : {true, false}) {
+    Shared<roads::StartScene>().useSelfOnly = alone;
+    const Ref<Object> screen = Build("<OlderPanelGame/>");
+    for (const auto& l : labels) {
+      // Each label takes its words when it is first shown.
+      for (Ref<Object> shown = screen->Find(l.path); shown && shown != screen; shown = shown->Parent()) {
+        shown->SetActive(true);
+      }
+      EXPECT_EQ(Shown(screen, l.path), alone ? l.english : "fr:" + l.key) << l.path;
+    }
+    screen->DestroyNow();
+  }
+}
+
 TEST_F(OlderTexts, AKeyWithoutItsLabelIsAnError) {
   Shared<roads::StartScene>().useSelfOnly = false;
   Build(R"(<Object name="Result"><OlderText key="continue" label="Missing"/></Object>)");
