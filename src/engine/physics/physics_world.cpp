@@ -256,18 +256,22 @@ struct PhysicsWorld::Impl {
   // A body's frame is its object's pose without the scale, which the shapes take in.
   static Mat4 ToBody(const Entry& entry) { return glm::inverse(FrameOf(PoseOf(*entry.object))); }
 
+  // Far below what a player could see, and far above the rounding of a pose.
+  static bool Near(const Mat4& a, const Mat4& b) {
+    constexpr float kClose = 1e-4f;
+    for (int column = 0; column < 4; ++column) {
+      if (glm::any(glm::greaterThan(glm::abs(a[column] - b[column]), Vec4(kClose)))) return false;
+    }
+    return true;
+  }
+
   // Whether game code has moved a collider of the body within it since its shape was built.
   static bool PartsMoved(const Entry& entry) {
-    // Far below what a player could see, and far above the rounding of a body that the solver moves.
-    constexpr float kMoved = 1e-4f;
     std::optional<Mat4> toBody;
     for (const Part& part : entry.parts) {
       if (part.object.Get() == entry.object || StillPlaced(part, *entry.object)) continue;
       if (!toBody) toBody = ToBody(entry);
-      const Mat4 offset = *toBody * part.object->WorldMatrix();
-      for (int column = 0; column < 4; ++column) {
-        if (glm::any(glm::greaterThan(glm::abs(offset[column] - part.offset[column]), Vec4(kMoved)))) return true;
-      }
+      if (!Near(*toBody * part.object->WorldMatrix(), part.offset)) return true;
     }
     return false;
   }
@@ -307,6 +311,12 @@ struct PhysicsWorld::Impl {
     for (Part& part : entry.parts) {
       btTransform placement = btTransform::getIdentity();
       part.offset = toBody * part.object->WorldMatrix();
+      // A standing hull that is only scaled in its frame takes that scale exactly, not a rounding of the pose it stands
+      // at, so that it comes out the same wherever it stands and its corners are found again when it comes back turned.
+      if (!entry.body && dynamic_cast<const ConvexHullCollider*>(part.collider)) {
+        const Mat4 scaled = glm::scale(Mat4(1), entry.scale);
+        if (Near(part.offset, scaled)) part.offset = scaled;
+      }
       part.chain.clear();
       for (const Object* object = part.object.Get(); object && object != entry.object; object = object->ParentPtr()) {
         part.chain.push_back(LinkOf(*object));
