@@ -160,7 +160,7 @@ Task<> AdventureTargets::CountSteps(int from, int to, CancellationSource cts) {
 Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::vector<int> left) {
   const Ref<Object> row = frame::FindUnder(*animTargetBg, "Gems", false, true);
   const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
-  SetTitle(animTargetBg, "Target Collections", "olderTargetCollections");
+  SetTitle(animTargetBg, "Target Collections", "DailyChallengegemleveltips");
   score->SetActive(false);
   row->SetActive(true);
   row->DestroyChildren();
@@ -192,7 +192,7 @@ Task<> AdventureTargets::PlayGemBanner(std::vector<std::string> gemTypes, std::v
 }
 
 Task<> AdventureTargets::PlayScoreBanner(int target) {
-  SetTitle(animTargetBg, "Target Score", "olderTargetScoreTitle");
+  SetTitle(animTargetBg, "Target Score", "DailyChallengeScoreleveltips");
   frame::FindUnder(*animTargetBg, "Gems", false, true)->SetActive(false);
   const Ref<Object> score = frame::FindUnder(*animTargetBg, "Score", false, true);
   score->SetActive(true);
