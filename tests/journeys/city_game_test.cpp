@@ -228,6 +228,36 @@ TEST_F(CityGame, TimeUpDeclinedEndsTheStreakAndARetryTakesLightningAndExtraTime)
   Look("city-retried");
 }
 
+TEST_F(CityGame, TimeUpIsBoughtWithCoinsTheLevelIsWonAndTheVictorysCloseGoesHomeToTheNextLevel) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  Game().remainTime.Set(2);
+  Until("TimeUpPanel_Pavlune");
+  const int coins = Drive("db users/{}/coins", Uid()).get<int>();
+  ASSERT_GE(coins, 100);
+  Wait(1);
+  Tap("TimeUpPanel_Pavlune/Window/Continue");
+  Until("GamePanel_Pavlune");
+  Wait(1);
+  EXPECT_EQ(Drive("db users/{}/coins", Uid()).get<int>(), coins - 100);
+  EXPECT_FALSE(Game().isPaused);
+  const int left = Game().remainTime.Get();
+  EXPECT_GE(left, 55);
+  EXPECT_LE(left, 60);
+  Wait(2);
+  EXPECT_LT(Game().remainTime.Get(), left) << "the clock runs again";
+
+  WinByTapping();
+  Until("VictoryPanel_Pavlune");
+  EXPECT_EQ(Db("Qzv_Level"), 1);
+  RunUntil([&] { return IsVisible("Continue/Label"); }, 20);
+  Wait(2);
+  Tap("VictoryPanel_Pavlune/Window/Close");
+  Until("HomePanel_Pavlune");
+  EXPECT_EQ(TextOf("LevelCard/Level/Number"), "2");
+}
+
 TEST_F(CityGame, EachBoosterWorksAndOneRunOutIsBoughtByCoinsAndByAnAd) {
   StartAtHome();
   // The tenth level has goals enough that a magnet does not end it.

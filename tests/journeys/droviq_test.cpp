@@ -15,6 +15,8 @@
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/audio/audio_source_controller.h"
+#include "social/backend/user.h"
+#include "social/backend/writers.h"
 #include "support/journey/census.h"
 #include "support/journey/screens_test.h"
 
@@ -284,6 +286,63 @@ TEST_F(DroviqJourney, TimeRunsOutIsBoughtWithCoinsThenAnAdThenRefusedAndTheThird
   EXPECT_EQ(Field().BoardDic().at("lollipop"), 3);
 }
 
+// Lives the clan has given, waiting in the player's bank.
+class DroviqLivesJourney : public DroviqJourney {
+ protected:
+  void Bank(int lives) {
+    std::string items;
+    for (int i = 0; i < lives; ++i) items += fmt::format(R"({}"gift{}": {{"name": "Tobi"}})", i ? ", " : "", i);
+    Await(social::SetValueAsync(social::User::LivesBank(), realtime::Value::FromJson(fmt::format(
+                                                               R"({{"cnt": {}, "items": {{{}}}}})", lives, items))));
+    Drive("sync");
+  }
+  int Banked() { return Stored(fmt::format("lives/{}/cnt", Uid())); }
+};
+
+TEST_F(DroviqLivesJourney, ALevelLostOnTheLastLifeIsPlayedAgainWithLivesFromTheClansBank) {
+  StartAtHome();
+  EnterDroviq();
+  SetDb("lives", 1);
+  Bank(3);
+  PlayLevel();
+  EXPECT_EQ(Lives(), 0);
+  Drive("tap TopBar/Pause");
+  Until("PausePanel");
+  Drive("tap PausePanel/Window/Quit");
+  Until("QuitLevelPopupPanel");
+  Drive("tap QuitLevelPopupPanel/Window/Quit");
+  Until("LevelFailedPanel");
+  UntilVisible("LevelFailedPanel/Window/Lives");
+  Drive("tap LevelFailedPanel/Window/Lives");
+  Until("OutOfLivesPanel");
+  UntilVisible("OutOfLivesPanel/Window/Bank");
+  EXPECT_EQ(TextOf("OutOfLivesPanel/Window/Bank/Count"), "3");
+  Drive("tap OutOfLivesPanel/Window/Bank");
+  RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
+  Drive("wait 1");
+  EXPECT_FALSE(IsVisible("OutOfLivesPanel"));
+  EXPECT_EQ(Banked(), 0);
+  EXPECT_EQ(Lives(), 2) << "three from the bank, one of them staked on the level played again";
+}
+
+TEST_F(DroviqLivesJourney, FromTheHomeTheBankFillsLivesUpToFiveAndLeavesTheRestBanked) {
+  StartAtHome();
+  EnterDroviq();
+  SetDb("lives", 2);
+  Bank(4);
+  Drive("tap TopMenu/Lives");
+  Until("GetMoreLivesPanel");
+  UntilVisible("GetMoreLivesPanel/Window/Bank");
+  EXPECT_EQ(TextOf("GetMoreLivesPanel/Window/Bank/Count"), "3");
+  Drive("tap GetMoreLivesPanel/Window/Bank");
+  Until("Droviq_HomePanel");
+  Drive("wait 1");
+  EXPECT_EQ(Lives(), 5);
+  EXPECT_EQ(Banked(), 1);
+  EXPECT_EQ(TextOf("TopMenu/Lives/Label"), "5");
+  EXPECT_EQ(Top(), "Droviq_HomePanel") << "no level starts from the home";
+}
+
 TEST_F(DroviqJourney, EachInLevelBoosterWorksOnceTheyShareACooldownAndTheFrostClearsAfterTenSeconds) {
   StartAtHome();
   EnterDroviq();
@@ -354,6 +413,48 @@ TEST_F(DroviqJourney, LightningAndExtraTimeBoughtWithCurrencyBeforeALevelStrikeA
   EXPECT_LT(BoardCount(), before);
   EXPECT_EQ(Dq("lightningInv"), 2);
   EXPECT_EQ(Dq("extraTimeInv"), 2);
+}
+
+TEST_F(DroviqJourney, AnAdGivesABoosterBeforeALevelAndAnotherInIt) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 13);
+  SetDq("lightningInv", 0);
+  SetDq("magnetInv", 0);
+  const int currency = Stored(fmt::format("users/{}/currency", Uid()));
+  Drive("tap Play");
+  Until("BoosterSelectPanel");
+  Drive("tap BoosterSelectPanel/Window/Boosters/Lightning");
+  Until("BoosterPurchasePanel");
+  ASSERT_TRUE(IsVisible("BoosterPurchasePanel/Window/Ad"));
+  Drive("tap BoosterPurchasePanel/Window/Ad");
+  RunUntil([&] { return IsVisible("HouseFullScreenAd"); });
+  RunUntil([&] { return Dq("lightningInv") == 1; }, 20);
+  Drive("wait 1");
+  EXPECT_EQ(Top(), "BoosterPurchasePanel") << "the offer stays open after its ad";
+  EXPECT_EQ(Stored(fmt::format("users/{}/currency", Uid())), currency);
+  Drive("tap BoosterPurchasePanel/Window/Close");
+  Until("BoosterSelectPanel");
+
+  Drive("tap BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
+  Drive("wait 2.5");
+  Drive("tap BottomBar/Row/Magnet");
+  Until("InGameItemPurchasePanel");
+  ASSERT_TRUE(IsVisible("InGameItemPurchasePanel/Window/Ad"));
+  const int watched = Data().PlayerData.rewardAdViewTime.Get();
+  Drive("tap InGameItemPurchasePanel/Window/Ad");
+  RunUntil([&] { return IsVisible("HouseFullScreenAd"); }, 20);
+  RunUntil([&] { return Dq("magnetInv") == 1; }, 20);
+  Drive("wait 1");
+  EXPECT_NE(Top(), "InGameItemPurchasePanel");
+  EXPECT_EQ(Data().PlayerData.rewardAdViewTime.Get(), watched + 1);
+  // The ad break before it filled the host's pot, on the game's own stack.
+  RunUntil([&] { return !IsVisible("AddCoinPanel"); }, 20);
+  Drive("wait 1");
+  Drive("tap BottomBar/Row/Magnet");
+  Drive("wait 2");
+  EXPECT_EQ(Dq("magnetInv"), 0) << "the booster the ad gave is used";
 }
 
 TEST_F(DroviqJourney, PastShownLevelSeventeenAWinStreakBringsBonusPairsAndTheWinRaisesIt) {
