@@ -54,6 +54,15 @@ class DroviqJourney : public ScreensTest {
   dq::GameDataManager_Droviq& Data() { return *dq::ServiceIfAny<dq::GameDataManager_Droviq>(); }
   float TimeLeft() { return Drive("pile")["timeLeft"].get<float>(); }
   std::string State() { return Drive("pile")["state"]; }
+  // Quits the running level from the pause, without a streak to confirm, to the failed level's panel.
+  void QuitTheLevel() {
+    Drive("tap TopBar/Pause");
+    Until("PausePanel");
+    Drive("tap PausePanel/Window/Quit");
+    Until("QuitLevelPopupPanel");
+    Drive("tap QuitLevelPopupPanel/Window/Quit");
+    Until("LevelFailedPanel");
+  }
   // Lets the level's clock run down to its last half second.
   void RunOutOfTime() {
     dq::ServiceIfAny<dq::Timer>()->CurrentLevelTime = Field().CurrentLevel()->duration - 0.5f;
@@ -306,12 +315,7 @@ TEST_F(DroviqLivesJourney, ALevelLostOnTheLastLifeIsPlayedAgainWithLivesFromTheC
   Bank(3);
   PlayLevel();
   EXPECT_EQ(Lives(), 0);
-  Drive("tap TopBar/Pause");
-  Until("PausePanel");
-  Drive("tap PausePanel/Window/Quit");
-  Until("QuitLevelPopupPanel");
-  Drive("tap QuitLevelPopupPanel/Window/Quit");
-  Until("LevelFailedPanel");
+  QuitTheLevel();
   UntilVisible("LevelFailedPanel/Window/Lives");
   Drive("tap LevelFailedPanel/Window/Lives");
   Until("OutOfLivesPanel");
@@ -521,12 +525,7 @@ TEST_F(DroviqJourney, TenVisitsWithALevelEachLeaveWhatTheFirstLeft) {
   const auto visit = [&] {
     EnterDroviq();
     PlayLevel();
-    Drive("tap TopBar/Pause");
-    Until("PausePanel");
-    Drive("tap PausePanel/Window/Quit");
-    Until("QuitLevelPopupPanel");
-    Drive("tap QuitLevelPopupPanel/Window/Quit");
-    Until("LevelFailedPanel");
+    QuitTheLevel();
     Drive("tap LevelFailedPanel/Window/Close");
     Until("Droviq_HomePanel");
     Drive("tap Exit");
