@@ -448,12 +448,13 @@ TEST_F(DroviqJourney, AnAdGivesABoosterBeforeALevelAndAnotherInIt) {
   ASSERT_TRUE(IsVisible("InGameItemPurchasePanel/Window/Ad"));
   const int watched = Data().PlayerData.rewardAdViewTime.Get();
   Drive("tap InGameItemPurchasePanel/Window/Ad");
-  RunUntil([&] { return IsVisible("HouseFullScreenAd"); }, 20);
+  // The ad break before the ad fills the host's pot, on the game's own stack.
+  RunUntil([&] { return IsVisible("AddCoinPanel"); }, 20);
+  Look("droviq-AddCoinPanel");
   RunUntil([&] { return Dq("magnetInv") == 1; }, 20);
   Drive("wait 1");
   EXPECT_NE(Top(), "InGameItemPurchasePanel");
   EXPECT_EQ(Data().PlayerData.rewardAdViewTime.Get(), watched + 1);
-  // The ad break before it filled the host's pot, on the game's own stack.
   RunUntil([&] { return !IsVisible("AddCoinPanel"); }, 20);
   Drive("wait 1");
   Drive("tap BottomBar/Row/Magnet");
