@@ -97,6 +97,7 @@ class CountingStore final : public Store {
     for (const Row& row : rows) bytesRead += row.value.size();
     return rows;
   }
+  void TakeTurn() override { inner->TakeTurn(); }
 
   size_t bytesRead = 0;
 

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <map>
+#include <thread>
 
 #include "harness/probe.h"
 #include "realtime/store/store.h"
@@ -85,6 +87,148 @@ TEST_P(ServerTest, WritesThroughOneProcessReachAnothersListenersUnaskedAndInOrde
   EXPECT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", address, coins, "7"}).Wait(), 0);
   EXPECT_EQ(listener.Expect().changes.back().value, Value(7));
   EXPECT_EQ(os::ChildProcess("zembrel-server", {"get", "--store", address, coins}).ReadLine(), "7");
+}
+
+// Players who each count up in their own record, one write after the answer to the last, through servers that share
+// a store: some of their own on each server, and one player through every server at once, under a writer's name of
+// its own on each.
+class Counters {
+ public:
+  struct Writer {
+    std::unique_ptr<Probe> probe;
+    std::string uid;
+    size_t server = 0;
+    std::atomic<int> sent = 0;
+    std::atomic<int> acknowledged = 0;
+    std::atomic<int> refused = 0;
+  };
+
+  Counters(WebSockets& sockets, const std::vector<std::string>& urls, int ownEach, int writes) : writes(writes) {
+    const std::string token = RandomId(kTokenLength);
+    for (size_t server = 0; server < urls.size(); ++server) {
+      for (int own = 0; own <= ownEach; ++own) {
+        auto& writer = *all.emplace_back(std::make_unique<Writer>());
+        writer.server = server;
+        writer.probe = std::make_unique<Probe>(sockets, urls[server], [this, &writer](const Answer& answer) {
+          if (answer.kind != Answer::Kind::Ack) return;
+          ++(answer.error ? writer.refused : writer.acknowledged);
+          if (answer.id < this->writes) Send(writer, answer.id + 1);
+        });
+        // The last of each server's writers is the player of all servers.
+        const bool shared = own == ownEach;
+        writer.probe->SayHello(shared ? token : RandomId(kTokenLength), fmt::format("counter{}", server));
+        writer.uid = writer.probe->AwaitUid();
+      }
+    }
+  }
+
+  void Start() {
+    for (const auto& writer : all) Send(*writer, 1);
+  }
+
+  // Each of `server`'s players, or else of all servers.
+  std::vector<Writer*> Of(std::optional<size_t> server = std::nullopt) const {
+    std::vector<Writer*> chosen;
+    for (const auto& writer : all) {
+      if (!server || writer->server == *server) chosen.push_back(writer.get());
+    }
+    return chosen;
+  }
+  const std::string& SharedUid() const { return all.back()->uid; }
+
+  void AwaitAnswers(std::optional<size_t> server = std::nullopt) const {
+    const auto start = std::chrono::steady_clock::now();
+    for (const Writer* writer : Of(server)) {
+      while (writer->acknowledged + writer->refused < writes) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1)) << "the servers fell silent";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  }
+
+ private:
+  static void Send(Writer& writer, int64_t id) {
+    ++writer.sent;
+    writer.probe->Send({.op = Request::Op::Write,
+                        .id = id,
+                        .args = Value::Of({{"oldest", id}}),
+                        .changes = {{Path("users") / writer.uid / "count", Value::Increment(1)}}});
+  }
+
+  int writes;
+  std::vector<std::unique_ptr<Writer>> all;
+};
+
+// Hears a number grow to `last`, and never fall back or stand still.
+void ExpectRisingTo(Probe& listener, int64_t last) {
+  for (int64_t heard = 0; heard < last;) {
+    const int64_t next = listener.Expect().changes.back().value.AsInt();
+    ASSERT_GT(next, std::exchange(heard, next));
+  }
+}
+
+std::unique_ptr<Probe> ListenerOf(WebSockets& sockets, const std::string& url, const std::string& path) {
+  auto listener = std::make_unique<Probe>(sockets, url);
+  listener->SayHello();
+  listener->AwaitUid();
+  listener->Send({.op = Request::Op::Listen, .id = 2, .query = {.path = Path(path)}});
+  listener->Expect();
+  return listener;
+}
+
+TEST_P(ServerTest, TwoServersWritingAtOnceLoseNoWriteOfTheSamePlayerOrOfDifferentOnes) {
+  constexpr int kWrites = 40;
+  const ServerProcess first(address);
+  const ServerProcess second(address);
+  WebSockets sockets;
+  Counters counters(sockets, {first.Url(), second.Url()}, 3, kWrites);
+  // Each hears the other server's writes.
+  const auto hearsFirst = ListenerOf(sockets, second.Url(), "users/" + counters.Of(0).front()->uid + "/count");
+  const auto hearsShared = ListenerOf(sockets, first.Url(), "users/" + counters.SharedUid() + "/count");
+
+  counters.Start();
+  ExpectRisingTo(*hearsFirst, kWrites);
+  ExpectRisingTo(*hearsShared, 2 * kWrites);
+  counters.AwaitAnswers();
+  Service operating({.store = address});
+  for (const Counters::Writer* writer : counters.Of()) {
+    EXPECT_EQ(writer->refused, 0);
+    const int expected = writer->uid == counters.SharedUid() ? 2 * kWrites : kWrites;
+    EXPECT_EQ(operating.Get("users/" + writer->uid + "/count"), Value(expected)) << writer->uid;
+  }
+}
+
+TEST_P(ServerTest, KillingOneOfTwoServersMidRoundLosesNoAcknowledgedWrite) {
+  constexpr int kWrites = 150;
+  std::optional<ServerProcess> first(std::in_place, address);
+  const ServerProcess second(address);
+  WebSockets sockets;
+  Counters counters(sockets, {first->Url(), second.Url()}, 3, kWrites);
+  const auto hearsSecond = ListenerOf(sockets, second.Url(), "users/" + counters.Of(1).front()->uid + "/count");
+
+  counters.Start();
+  const auto acknowledgedByFirst = [&] {
+    int sum = 0;
+    for (const Counters::Writer* writer : counters.Of(0)) sum += writer->acknowledged;
+    return sum;
+  };
+  while (acknowledgedByFirst() < 40) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  first.reset();
+  ExpectRisingTo(*hearsSecond, kWrites);
+  counters.AwaitAnswers(1);
+
+  std::map<std::string, std::pair<int, int>> acknowledgedAndSent;
+  for (const Counters::Writer* writer : counters.Of()) {
+    acknowledgedAndSent[writer->uid].first += writer->acknowledged;
+    acknowledgedAndSent[writer->uid].second += writer->sent;
+  }
+  Service operating({.store = address});
+  for (const auto& [uid, counts] : acknowledgedAndSent) {
+    const int64_t stored = operating.Get("users/" + uid + "/count").AsInt();
+    EXPECT_GE(stored, counts.first) << uid;
+    EXPECT_LE(stored, counts.second) << uid;
+  }
+  for (const Counters::Writer* writer : counters.Of(1)) EXPECT_EQ(writer->acknowledged, kWrites);
 }
 
 TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortage) {

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "realtime/store/store.h"
@@ -85,6 +86,83 @@ TEST(SqliteStoreTest, AJournalDamagedBeforeAcknowledgedCommitsIsRefusedInsteadOf
   // The last commit may be cut short by the kill itself; it was never acknowledged.
   fs::resize_file(dir / "torn.db-wal", fs::file_size(dir / "torn.db-wal") - 100);
   EXPECT_EQ(Refusal(dir / "torn.db"), "opened");
+}
+
+bool ConflictsAtCommit(Transaction& transaction) {
+  try {
+    transaction.Commit();
+    return false;
+  } catch (const StoreError& error) {
+    EXPECT_TRUE(error.IsConflict()) << error.what();
+    return true;
+  }
+}
+
+std::vector<std::string> KeysOf(const std::vector<Store::Row>& rows) {
+  std::vector<std::string> keys;
+  for (const Store::Row& row : rows) keys.push_back(row.key);
+  return keys;
+}
+
+// Two connections, as two servers hold them.
+TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatTheOtherRead) {
+  const os::TempFolder dir;
+  const std::string address = NewStore(StoreKind::Postgres, dir);
+  const auto first = OpenStore(address);
+  const auto second = OpenStore(address);
+  const auto raise = [](const std::string& key) {
+    return [key](Store& store) { store.Put(key, std::to_string(std::stoi(store.Get(key).value_or("0")) + 1)); };
+  };
+  using enum Store::Access;
+  // The second commits first; the first conflicts if it read what the second changed.
+  const struct {
+    const char* name;
+    std::function<void(Store&)> firstWrites;
+    std::function<void(Store&)> secondWrites;
+    bool conflicts;
+  } cases[] = {
+      {"different rows, interleaved as writers that take turns could not be", raise("nann"), raise("nbob"), false},
+      {"the same row", raise("nann"), raise("nann"), true},
+      {"a row that appears where the other counted rows",
+       [](Store& store) { store.Put("nsize", std::to_string(store.ScanPrefix("nlist/").size())); },
+       [](Store& store) { store.Put("nlist/a", "x"); }, true},
+  };
+  for (const auto& [name, firstWrites, secondWrites, conflicts] : cases) {
+    Transaction one(*first, WriteBeside);
+    Transaction two(*second, WriteBeside);
+    firstWrites(*first);
+    secondWrites(*second);
+    EXPECT_FALSE(ConflictsAtCommit(two)) << name;
+    EXPECT_EQ(ConflictsAtCommit(one), conflicts) << name;
+  }
+  {
+    Transaction again(*first, WriteBeside);
+    raise("nann")(*first);
+    again.Commit();
+  }
+  {
+    // Until its turn, a writer reads its own writes over what the store holds.
+    Transaction writing(*first, WriteBeside);
+    for (const char* key : {"nrow/a", "nrow/b", "nrow/c", "nrow/d"}) first->Put(key, key);
+    writing.Commit();
+  }
+  {
+    Transaction writing(*first, WriteBeside);
+    first->Erase("nrow/b");
+    first->Put("nrow/bb", "bb");
+    first->Put("nrow/e", "e");
+    EXPECT_THAT(KeysOf(first->ScanPrefix("nrow/", 3)), testing::ElementsAre("nrow/a", "nrow/bb", "nrow/c"));
+    EXPECT_THAT(KeysOf(first->Scan("nrow/", "nrow/\xff", 2, Store::Direction::Descending)),
+                testing::ElementsAre("nrow/e", "nrow/d"));
+    EXPECT_EQ(first->Get("nrow/b"), std::nullopt);
+    EXPECT_EQ(first->Get("nrow/e"), "e");
+    writing.Commit();
+  }
+  const Transaction reading(*second, Read);
+  EXPECT_EQ(second->Get("nann"), "3");
+  EXPECT_EQ(second->Get("nbob"), "1");
+  EXPECT_THAT(KeysOf(second->ScanPrefix("nrow/")),
+              testing::ElementsAre("nrow/a", "nrow/bb", "nrow/c", "nrow/d", "nrow/e"));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "harness/probe.h"
 
-#include "realtime/model/keys.h"
-
 namespace zembrel::realtime {
 
 Probe::Probe(WebSockets& sockets, const std::string& url, Handler handler) {
@@ -18,10 +16,10 @@ Probe::Probe(WebSockets& sockets, const std::string& url, Handler handler) {
       sockets.Dial(ServerUrl::Parse(url), {}, {onFrame, [answers = answers](const std::string&) { answers->Close(); }});
 }
 
-void Probe::SayHello() {
+void Probe::SayHello(const std::string& token, const std::string& writer) {
   Send({.op = Request::Op::Hello,
         .id = 1,
-        .args = Value::Of({{"version", kProtocolVersion}, {"writer", "probe"}, {"token", RandomId(kTokenLength)}})});
+        .args = Value::Of({{"version", kProtocolVersion}, {"writer", writer}, {"token", token}})});
 }
 
 std::string Probe::AwaitUid() { return Expect().value["account"]["uid"].AsString(); }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "realtime/model/keys.h"
 #include "realtime/model/protocol.h"
 #include "realtime/service/websocket.h"
 #include "realtime/service/work_queue.h"
@@ -20,8 +21,9 @@ class Probe {
 
   void Send(std::string frame) { peer->Send(std::move(frame)); }
   void Send(const Request& request) { Send(Encode(request)); }
-  // Asks for a new anonymous account. AwaitUid gives its id.
-  void SayHello();
+  // Asks for a new anonymous account, or the one that `token` already opened. AwaitUid gives its id. Connections of one
+  // account that write at the same time need writers of their own names.
+  void SayHello(const std::string& token = RandomId(kTokenLength), const std::string& writer = "probe");
   std::string AwaitUid();
 
   // Nothing once the connection has ended. Throws if the server stays silent for a minute.

@@ -14,6 +14,9 @@ constexpr size_t kMaxJobsPerRound = 512;
 // How many rows of listeners' windows a round brings up to date at most, unless jobs arrive first.
 constexpr size_t kWindowRowsPerRound = 20'000;
 constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
+// Of a round that meets other processes' writes, at first beside them and then alone.
+constexpr int kTriesBeside = 3;
+constexpr int kTries = 6;
 
 }  // namespace
 
@@ -96,8 +99,7 @@ void CommitLoop::Flush() {
 void CommitLoop::CommitAll(std::span<Job> round) {
   if (std::ranges::none_of(round, [](const Job& job) { return job.change != nullptr; })) return;
   try {
-    Transaction transaction(*store, Store::Access::Write);
-    Commit(round, transaction);
+    CommitRetrying(round);
     return;
   } catch (const StoreError& error) {
     if (error.IsFullDisk()) {
@@ -111,11 +113,24 @@ void CommitLoop::CommitAll(std::span<Job> round) {
   }
   for (Job& job : round) {
     if (!job.change) continue;
-    Transaction transaction(*store, Store::Access::Write);
     try {
-      Commit({&job, 1}, transaction);
+      CommitRetrying({&job, 1});
     } catch (const StoreError& error) {
       job.outcome = error.IsFullDisk() ? Error(ErrorCode::Storage, kFullDiskMessage) : Error(error);
+    }
+  }
+}
+
+// Beside other processes' writers, a round whose reads one of them changed is rolled back and runs again, with what
+// the store holds now. The last tries wait for all other writers, so that it gets through.
+void CommitLoop::CommitRetrying(std::span<Job> group) {
+  for (int attempt = 1;; ++attempt) {
+    Transaction transaction(*store, attempt <= kTriesBeside ? Store::Access::WriteBeside : Store::Access::Write);
+    try {
+      Commit(group, transaction);
+      return;
+    } catch (const StoreError& error) {
+      if (!error.IsConflict() || attempt == kTries) throw;
     }
   }
 }

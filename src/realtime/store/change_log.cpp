@@ -26,6 +26,7 @@ int64_t ChangeLog::Latest() const {
 }
 
 int64_t ChangeLog::Append(const Changes& changes) {
+  store.TakeTurn();
   const int64_t number = Latest() + 1;
   store.Put(KeyOf(number), ToValue(changes).ToJson());
   store.Put(kLatestKey, std::to_string(number));

@@ -16,7 +16,7 @@ class ChangeLog {
 
   // The number of the latest commit; 0 before the first.
   int64_t Latest() const;
-  // Returns the number of this commit.
+  // The last step of a write: takes the writers' turn, and returns the number of this commit.
   int64_t Append(const Changes& changes);
   // The changes of every commit after `position`, which moves on to the latest. Nothing if some are already forgotten.
   std::optional<Changes> ReadAfter(int64_t& position) const;

@@ -187,7 +187,7 @@ class SqliteStore final : public Store {
     std::thread thread;
   };
 
-  void Begin(Access access) override { Execute(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+  void Begin(Access access) override { Execute(access == Access::Read ? "BEGIN" : "BEGIN IMMEDIATE"); }
   void Commit() override { Execute("COMMIT"); }
   void Rollback() noexcept override { sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr); }
 

@@ -25,12 +25,20 @@ class StoreError : public Error {
     error.full = true;
     return error;
   }
+  // The transaction met another process's writes, and was rolled back so that it can run again.
+  static StoreError Conflict(const std::string& message) {
+    StoreError error(message);
+    error.conflict = true;
+    return error;
+  }
   bool IsDamaged() const { return damaged; }
   bool IsFullDisk() const { return full; }
+  bool IsConflict() const { return conflict; }
 
  private:
   bool damaged;
   bool full = false;
+  bool conflict = false;
 };
 
 // Rows of bytes in the order of their keys, with transactions. The tree, its indexes, the accounts and the change log
@@ -43,11 +51,15 @@ class Store {
     Read,
     // Waits for every other writer, in whatever process.
     Write,
+    // Runs beside the writers of other processes where the database lets it, and may then fail with a conflict
+    // (StoreError::IsConflict) when it takes its turn; elsewhere the same as Write.
+    WriteBeside,
   };
   enum class Direction { Ascending, Descending };
   struct Row {
     std::string key;
     std::string value;
+    bool operator==(const Row&) const = default;
   };
 
   virtual ~Store() = default;
@@ -62,6 +74,11 @@ class Store {
   // Outside any transaction: frees the space that the store keeps aside on its disk, so that the operator can remove
   // data from a full disk. Returns whether there was any. The store keeps it aside again at its next opening.
   virtual bool ReleaseReserve() { return false; }
+
+  // In a WriteBeside transaction, before the steps that must see the latest state of the store, such as numbering the
+  // commit: waits for the other writers, and fails with a conflict if what the transaction has read changed meanwhile.
+  // Commit does it if it has not been done. Where writers take turns for the whole transaction it does nothing.
+  virtual void TakeTurn() {}
 
   // The rows whose key is `prefix` followed by text.
   std::vector<Row> ScanPrefix(const std::string& prefix, size_t limit = SIZE_MAX) {
