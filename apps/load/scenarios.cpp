@@ -42,6 +42,9 @@ void WaitFor(Condition isMet) {
   }
 }
 
+size_t ClanNumberOf(size_t player) { return player / kPlayersPerClan; }
+std::string ClanOf(size_t player) { return fmt::format("loadClan{}", ClanNumberOf(player)); }
+
 // Servers on one store, and signed-in connections to them.
 class Rig {
  public:
@@ -55,8 +58,9 @@ class Rig {
     for (int i = 0; i < options.servers; ++i) urls.push_back(servers.emplace_back(store).Url());
   }
 
-  // Player i goes to server i + shift. The handler runs on one thread, until this rig is destroyed. Players `apart`
-  // have a thread of their own, so that their load on this process delays no other player's answers.
+  // The players of one clan go to one server, that of clan i + shift, so that writes through different servers are
+  // by players who share no row. The handler runs on one thread, until this rig is destroyed. Players `apart` have a
+  // thread of their own, so that their load on this process delays no other player's answers.
   std::vector<Player>& Connect(size_t count, Handler handler = {}, size_t shift = 0, bool apart = false) {
     WebSockets& sockets = apart ? apartSockets.emplace_back() : this->sockets;
     auto& players = groups.emplace_back(count);
@@ -64,7 +68,7 @@ class Rig {
       const size_t end = std::min(first + kConnectionsAtOnce, count);
       for (size_t i = first; i < end; ++i) {
         const auto own = handler ? Probe::Handler(std::bind_front(handler, i)) : nullptr;
-        players[i].probe = std::make_unique<Probe>(sockets, urls[(i + shift) % urls.size()], own);
+        players[i].probe = std::make_unique<Probe>(sockets, urls[(ClanNumberOf(i) + shift) % urls.size()], own);
         players[i].probe->SayHello();
       }
       for (size_t i = first; i < end; ++i) players[i].uid = players[i].probe->AwaitUid();
@@ -95,8 +99,6 @@ class Rig {
   std::list<WebSockets> apartSockets;
   WebSockets sockets;
 };
-
-std::string ClanOf(size_t player) { return fmt::format("loadClan{}", player / kPlayersPerClan); }
 
 // What a new best score writes.
 Changes ScoreCommit(const std::string& uid, const std::string& clan, int64_t score, const Value& clanScore) {
