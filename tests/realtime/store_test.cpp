@@ -114,6 +114,14 @@ TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatThe
     return [key](Store& store) { store.Put(key, std::to_string(std::stoi(store.Get(key).value_or("0")) + 1)); };
   };
   using enum Store::Access;
+  const auto firstOfList = [](Store& store) {
+    store.Put("nseen", KeysOf(store.Scan("nlim/", "nlim/\xff", 1, Store::Direction::Ascending)).at(0));
+  };
+  {
+    Transaction writing(*first, WriteBeside);
+    first->Put("nlim/m", "m");
+    writing.Commit();
+  }
   // The second commits first; the first conflicts if it read what the second changed.
   const struct {
     const char* name;
@@ -126,6 +134,9 @@ TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatThe
       {"a row that appears where the other counted rows",
        [](Store& store) { store.Put("nsize", std::to_string(store.ScanPrefix("nlist/").size())); },
        [](Store& store) { store.Put("nlist/a", "x"); }, true},
+      {"a row past where a scan stopped at its limit", firstOfList, [](Store& store) { store.Put("nlim/z", "z"); },
+       false},
+      {"a row before it", firstOfList, [](Store& store) { store.Put("nlim/a", "a"); }, true},
   };
   for (const auto& [name, firstWrites, secondWrites, conflicts] : cases) {
     Transaction one(*first, WriteBeside);
@@ -139,6 +150,27 @@ TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatThe
     Transaction again(*first, WriteBeside);
     raise("nann")(*first);
     again.Commit();
+  }
+  {
+    // So many commits since its snapshot that the keys they wrote are forgotten: it reads all again instead.
+    Transaction one(*first, WriteBeside);
+    raise("nbob")(*first);
+    for (int i = 0; i < 1'100; ++i) {
+      Transaction other(*second, WriteBeside);
+      second->Put("nother", std::to_string(i));
+      other.Commit();
+    }
+    EXPECT_FALSE(ConflictsAtCommit(one));
+  }
+  {
+    Transaction one(*first, WriteBeside);
+    raise("nann")(*first);
+    for (int i = 0; i < 1'100; ++i) {
+      Transaction other(*second, WriteBeside);
+      raise(i == 0 ? "nann" : "nother")(*second);
+      other.Commit();
+    }
+    EXPECT_TRUE(ConflictsAtCommit(one));
   }
   {
     // Until its turn, a writer reads its own writes over what the store holds.
@@ -159,8 +191,8 @@ TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatThe
     writing.Commit();
   }
   const Transaction reading(*second, Read);
-  EXPECT_EQ(second->Get("nann"), "3");
-  EXPECT_EQ(second->Get("nbob"), "1");
+  EXPECT_EQ(second->Get("nann"), "4");
+  EXPECT_EQ(second->Get("nbob"), "2");
   EXPECT_THAT(KeysOf(second->ScanPrefix("nrow/")),
               testing::ElementsAre("nrow/a", "nrow/bb", "nrow/c", "nrow/d", "nrow/e"));
 }

@@ -12,7 +12,8 @@ namespace {
 
 // Writers of all processes take turns under this advisory lock, which gives the change log its one order. A writer
 // beside the others does its reads first, on a snapshot and without the lock, and keeps its writes; then, in its turn,
-// reads all of that again, and stores its writes only if nothing it read has changed.
+// stores them only if no commit since its snapshot wrote a key that it read. For that each commit leaves the keys it
+// wrote under kWrittenSpace, numbered in the order of the turns.
 constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(1516594530)";
 constexpr const char* kTakeTurn = "COMMIT; BEGIN; SELECT pg_advisory_xact_lock(1516594530)";
 constexpr const char* kBeginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
@@ -27,10 +28,66 @@ constexpr std::pair<const char*, const char*> kStatements[] = {
     {"erase", "DELETE FROM zembrel_entries WHERE key = $1"},
     {"ascending", "SELECT key, value FROM zembrel_entries WHERE key >= $1 AND key < $2 ORDER BY key LIMIT $3"},
     {"descending", "SELECT key, value FROM zembrel_entries WHERE key >= $1 AND key < $2 ORDER BY key DESC LIMIT $3"},
+    {"put all",
+     "INSERT INTO zembrel_entries SELECT * FROM unnest($1::bytea[], $2::bytea[]) "
+     "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+    {"erase all", "DELETE FROM zembrel_entries WHERE key = ANY($1::bytea[])"},
+    {"last written",
+     "SELECT key, ''::bytea FROM zembrel_entries WHERE key >= 'v' AND key < 'w' ORDER BY key DESC LIMIT 1"},
 };
+
+constexpr char kWrittenSpace = 'v';
+// Enough for the commits of a few seconds; a writer whose snapshot is older reads all it read again instead.
+constexpr int64_t kKeptWrittenKeys = 1024;
 
 // Keeps the unread results of a pipeline well below the size of a socket's buffer.
 constexpr size_t kMaxUnreadResults = 256;
+
+std::string WrittenKey(int64_t number) {
+  std::string key(1, kWrittenSpace);
+  AppendBigEndian(key, static_cast<uint64_t>(number), sizeof(int64_t));
+  return key;
+}
+
+uint64_t FromBigEndian(std::string_view bytes) {
+  uint64_t number = 0;
+  for (const char byte : bytes) number = number << 8 | static_cast<unsigned char>(byte);
+  return number;
+}
+
+int64_t NumberOfWritten(std::string_view key) { return static_cast<int64_t>(FromBigEndian(key.substr(1))); }
+
+// PostgreSQL's binary form of a bytea[].
+std::string AsArray(const std::vector<std::string_view>& items) {
+  constexpr uint32_t kByteaType = 17;
+  std::string bytes;
+  for (const uint32_t word : {1u, 0u, kByteaType, static_cast<uint32_t>(items.size()), 1u}) {
+    AppendBigEndian(bytes, word, sizeof(uint32_t));
+  }
+  for (const std::string_view item : items) {
+    AppendBigEndian(bytes, item.size(), sizeof(uint32_t));
+    bytes += item;
+  }
+  return bytes;
+}
+
+// Each key with its length before it.
+std::string Encode(const std::vector<std::string>& keys) {
+  std::string bytes;
+  for (const std::string& key : keys) {
+    AppendBigEndian(bytes, key.size(), sizeof(uint32_t));
+    bytes += key;
+  }
+  return bytes;
+}
+
+void DecodeInto(std::string_view bytes, std::vector<std::string>& keys) {
+  while (bytes.size() >= sizeof(uint32_t)) {
+    const auto size = static_cast<size_t>(FromBigEndian(bytes.substr(0, sizeof(uint32_t))));
+    keys.emplace_back(bytes.substr(sizeof(uint32_t), size));
+    bytes.remove_prefix(std::min(bytes.size(), sizeof(uint32_t) + size));
+  }
+}
 
 std::string AsBigint(size_t number) {
   std::string bytes;
@@ -55,6 +112,7 @@ class PostgresStore final : public Store {
   }
 
   void Put(std::string_view key, std::string_view value) override {
+    written.emplace_back(key);
     if (isApart) {
       kept.insert_or_assign(std::string(key), std::string(value));
     } else {
@@ -63,6 +121,7 @@ class PostgresStore final : public Store {
   }
 
   void Erase(std::string_view key) override {
+    written.emplace_back(key);
     if (isApart) {
       kept.insert_or_assign(std::string(key), std::nullopt);
     } else {
@@ -110,30 +169,35 @@ class PostgresStore final : public Store {
   void TakeTurn() override {
     if (!std::exchange(isApart, false)) return;
     Execute(kTakeTurn);
-    // Read again as the store stands now.
-    for (size_t first = 0; first < reads.size(); first += kMaxUnreadResults) {
-      const size_t end = std::min(reads.size(), first + kMaxUnreadResults);
-      for (size_t i = first; i < end; ++i) {
-        const EarlierRead& earlier = reads[i];
-        if (earlier.to) {
-          SendScan(earlier.key, *earlier.to, earlier.limit, earlier.direction);
-        } else {
-          SendGet(earlier.key);
-        }
-      }
-      const auto now = CollectEach();
-      for (size_t i = first; i < end; ++i) {
-        if (now[i - first] != reads[i].rows) throw StoreError::Conflict("Another server changed what this write read");
+    SendScan(WrittenKey(seenWrites + 1), std::string(1, kWrittenSpace + 1), SIZE_MAX, Direction::Ascending);
+    const auto since = Collect();
+    if (since.empty() || NumberOfWritten(since.front().key) != seenWrites + 1) {
+      if (!since.empty()) ReadAllAgain();
+    } else {
+      std::vector<std::string> changed;
+      for (const Row& row : since) DecodeInto(row.value, changed);
+      std::ranges::sort(changed);
+      for (const EarlierRead& earlier : reads) {
+        if (earlier.Meets(changed)) throw StoreError::Conflict("Another server changed what this write read");
       }
     }
+    if (!since.empty()) seenWrites = NumberOfWritten(since.back().key);
     reads.clear();
-    for (const auto& [key, value] : std::exchange(kept, {})) {
+    // In two statements, since the turn holds up the other writers.
+    std::vector<std::string_view> keys;
+    std::vector<std::string_view> values;
+    std::vector<std::string_view> erased;
+    for (const auto& [key, value] : kept) {
       if (value) {
-        Send("put", {key, *value});
+        keys.push_back(key);
+        values.push_back(*value);
       } else {
-        Send("erase", {key});
+        erased.push_back(key);
       }
     }
+    if (!keys.empty()) Send("put all", {AsArray(keys), AsArray(values)});
+    if (!erased.empty()) Send("erase all", {AsArray(erased)});
+    kept.clear();
   }
 
  private:
@@ -150,21 +214,71 @@ class PostgresStore final : public Store {
     size_t limit = 0;
     Direction direction = Direction::Ascending;
     std::vector<Row> rows;
+
+    // Whether a key of the sorted `changed` may have changed what this read. A scan that stopped at its limit saw
+    // only as far as its last row.
+    bool Meets(const std::vector<std::string>& changed) const {
+      if (!to) return std::ranges::binary_search(changed, key);
+      std::string_view low = key;
+      std::string_view high = *to;
+      bool isHighSeen = false;
+      if (!rows.empty() && rows.size() == limit) {
+        (direction == Direction::Ascending ? high : low) = rows.back().key;
+        isHighSeen = direction == Direction::Ascending;
+      }
+      const auto first = std::ranges::lower_bound(changed, low);
+      return first != changed.end() && (*first < high || (isHighSeen && *first == high));
+    }
   };
 
   void Begin(Access access) override {
     if (!connection) Connect();
     Execute(access == Access::Write ? kBeginWrite : kBeginRead);
     Forget();
-    isApart = access == Access::WriteBeside;
+    isBeside = isApart = access == Access::WriteBeside;
+    if (isApart) seenWrites = LatestWritten();
   }
 
   void Commit() override {
     // A write that read without writing anything needs no turn.
     if (kept.empty()) isApart = false;
     TakeTurn();
+    if (!written.empty()) {
+      // In its turn: this commit's keys go to those that come after it.
+      const int64_t number = (isBeside ? seenWrites : LatestWritten()) + 1;
+      std::ranges::sort(written);
+      const auto [end, last] = std::ranges::unique(written);
+      written.erase(end, last);
+      Send("put", {WrittenKey(number), Encode(written)});
+      if (number > kKeptWrittenKeys) Send("erase", {WrittenKey(number - kKeptWrittenKeys)});
+    }
     Execute("COMMIT");
     Forget();
+  }
+
+  int64_t LatestWritten() {
+    Send("last written", {});
+    const auto rows = Collect();
+    return rows.empty() ? 0 : NumberOfWritten(rows.front().key);
+  }
+
+  // Where the keys that others wrote are no longer known.
+  void ReadAllAgain() {
+    for (size_t first = 0; first < reads.size(); first += kMaxUnreadResults) {
+      const size_t end = std::min(reads.size(), first + kMaxUnreadResults);
+      for (size_t i = first; i < end; ++i) {
+        const EarlierRead& earlier = reads[i];
+        if (earlier.to) {
+          SendScan(earlier.key, *earlier.to, earlier.limit, earlier.direction);
+        } else {
+          SendGet(earlier.key);
+        }
+      }
+      const auto now = CollectEach();
+      for (size_t i = first; i < end; ++i) {
+        if (now[i - first] != reads[i].rows) throw StoreError::Conflict("Another server changed what this write read");
+      }
+    }
   }
 
   void Rollback() noexcept override {
@@ -180,6 +294,7 @@ class PostgresStore final : public Store {
     isApart = false;
     reads.clear();
     kept.clear();
+    written.clear();
   }
 
   void SendGet(std::string_view key) { Send("get", {key}); }
@@ -279,9 +394,14 @@ class PostgresStore final : public Store {
   std::unique_ptr<PGconn, Closer> connection;
   size_t unread = 0;
   // In a write beside the others, until its turn: what it read from the store, and the writes it keeps till then.
+  bool isBeside = false;
   bool isApart = false;
   std::vector<EarlierRead> reads;
   std::map<std::string, std::optional<std::string>, std::less<>> kept;
+  // The number of the latest commit's keys that the snapshot holds.
+  int64_t seenWrites = 0;
+  // Of the transaction in whatever mode, for the writers that come after.
+  std::vector<std::string> written;
 };
 
 }  // namespace
