@@ -6,7 +6,6 @@
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
-#include "engine/host/device.h"
 #include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
@@ -26,13 +25,10 @@
 #include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "shell/art/vfx_themes.h"
-#include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
 #include "shell/service_locator.h"
-#include "social/backend/commit.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
-#include "social/backend/writers.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
 
@@ -50,7 +46,6 @@ constexpr float kDragGrowSeconds = 0.1f;
 
 constexpr int kLastComboSound = 9;
 constexpr int kClassicRevives = 2;
-constexpr float kReviveSeconds = 5;
 constexpr float kTick = 0.02f;
 constexpr int kReviveDealScore = 50;
 constexpr float kFillRowSeconds = 0.1f;
@@ -83,22 +78,10 @@ constexpr float kPulseSeconds = 0.3f;
 constexpr int kDebugPoints = 100;
 constexpr int kDebugGems = 5;
 constexpr float kBubbleClearFadeSeconds = 0.2f;
-constexpr int kCoinReviveCost = 100;
-constexpr float kWiderWithoutCoinRevive = 150;
-constexpr float kButtonsOffAtOffer = 1;
-constexpr float kReviveFadeIn = 1;
-constexpr float kBreathSeconds = 0.53f;
-constexpr float kAdFailFadeIn = 0.5f;
-constexpr float kAdFailSeconds = 2.9f;
 constexpr float kNoSpaceFadeIn = 1.2f;
 constexpr auto kIconOfTheme = "vfx_icon_";
 constexpr float kRedDotScale = 0.6f;
 constexpr float kRedDotOffset = -5;
-
-Task<> EnableOperateAfterFrames() {
-  co_await DelayFrames(2);
-  frame::UiFrame::EnableOperate();
-}
 
 bool StartupDone() { return Shared<roads::BootStartup>().totalInitProgress >= 1; }
 
@@ -130,11 +113,9 @@ ZEMBREL_COMPONENT(PanelGame);
 void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Base<frame::UiGroupSingleton<PanelGame>>();
   f.Add(FIELD(mainMatrixParent)).Add(FIELD(bottomMatrixParents)).Add(FIELD(draggingMatrixParent));
-  f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore));
-  f.Add(FIELD(panelRevive)).Add(FIELD(textSecond)).Add(FIELD(imgCover)).Add(FIELD(btnRevive));
+  f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore)).Add(FIELD(reviveOffer));
   f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback)).Add(FIELD(tutorialFinger));
   f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
-  f.Add(FIELD(coinReviveAD)).Add(FIELD(ownedCoin)).Add(FIELD(coinAmountText)).Add(FIELD(parentAdFail));
   f.Add(FIELD(btnVFXSelect));
   f.Method("UisDebug_Click", &PanelGame::UisDebug_Click);
 }
@@ -169,8 +150,7 @@ void PanelGame::Init() {
   btnDebug->click = [this] {
     if (!gameData.isEnd) ToggleDebugMenu(*uisDebug);
   };
-  reviveButtonSize = btnRevive->GetObject().Size();
-  reviveButtonPos = btnRevive->GetObject().AnchoredPosition();
+  reviveOffer->TryInit();
   VFXPostfix = shell::kDefaultTheme;
   // The picker opens over the board, which stays in sight.
   btnVFXSelect->click = [] {
@@ -424,7 +404,7 @@ void PanelGame::StartClassic() {
   board = MainMatrix(kMainLen, kMainLen, true, false);
   gameData = GameData{.leftReviveTimes = kClassicRevives};
   classicData = ClassicData{};
-  panelRevive->SetActive(false);
+  reviveOffer->Hide();
   parentNoLeftSpace->SetActive(false);
   trays.assign(kTraySlots, BottomMatrixData{.used = true});
 
@@ -461,7 +441,7 @@ void PanelGame::Restore(const SavedGame& saved) {
   trays = saved.trays;
   gameData = saved.gameData;
   classicData = saved.classicData ? saved.classicData : ClassicData{};
-  panelRevive->SetActive(false);
+  reviveOffer->Hide();
   parentNoLeftSpace->SetActive(false);
   main.cells = board;
   RefreshGrid(main);
@@ -538,7 +518,7 @@ void PanelGame::StartTutorial(int idx, std::optional<SavedGame> saved) {
   state.gameRunning = true;
   tutorialIdx = idx;
   if (!classicData) classicData = ClassicData{};
-  panelRevive->SetActive(false);
+  reviveOffer->Hide();
   parentNoLeftSpace->SetActive(false);
   if (!continued) {
     gameData.leftReviveTimes = kClassicRevives;
@@ -1018,108 +998,14 @@ void PanelGame::DealDead() {
     ToPanelOver();
     return;
   }
-  // Beside the ad revive, a revive for coins when the switch offers it; without it the ad revive takes its room.
-  const bool coins = state.showBgInter == 1;
-  coinReviveAD->GetObject().SetActive(coins);
-  ownedCoin->SetActive(coins);
-  const shell::DataCache* cache = Shared<roads::StartScene>().useSelfOnly
-                                      ? nullptr
-                                      : Shared<shell::ServiceLocator>().GetService<shell::DataCache>();
-  coinAmountText->SetText(std::to_string(cache ? cache->focusADCoin : 0));
-  Object& revive = btnRevive->GetObject();
-  revive.SetSize(coins ? reviveButtonSize : reviveButtonSize + Vec2(kWiderWithoutCoinRevive, 0));
-  revive.SetAnchoredPosition(coins ? reviveButtonPos : Vec2(0, reviveButtonPos.y));
   // The offer itself uses a revive up, whatever the player does with it.
   --gameData.leftReviveTimes;
-  panelRevive->SetActive(true);
-  frame::MyAsync::Its()
-      .StartDebouncing(
-          "panelRevive", [this](CancellationSource cts) { return ReviveCountdown(cts); }, GetObject())
-      .Forget();
-  btnRevive->click = [this, counted] { OnReviveButtonClicked(counted).Forget(); };
-  coinReviveAD->click = [this, counted] { CoinRevive(counted); };
-}
-
-Task<> PanelGame::ReviveCountdown(CancellationSource cts) {
-  const Ref<Object> dial = imgCover->GetObject().Parent();
-  btnRevive->GetObject().SetActive(true);
-  dial->SetActive(true);
-  imgCover->SetFillAmount(1);
-  float left = kReviveSeconds;
-  textSecond->SetText("5");
-  ui::ExpandTwice(dial, Vec3(1), 0.8f, 1.1f, 0.5f, 1, 0.5f, cts);
-  ui::AllUiFromClearToOriginColor(panelRevive, kReviveFadeIn, cts);
-  frame::UiFrame::DisableOperate();
-  EnableOperateLater(kButtonsOffAtOffer, cts).Forget();
-  ReviveButtonBreathing(cts).Forget();
-  for (;;) {
-    left -= kTick;
-    imgCover->SetFillAmount(left / kReviveSeconds);
-    const std::string shown = std::to_string(static_cast<int>(left) + 1);
-    if (shown != textSecond->GetText() && shown != "0") {
-      frame::AudioSystem::Its().PlaySound("CountDown");
-      ui::ExpandTwice(Ref<Object>(&textSecond->GetObject()), Vec3(1), 0.8f, 1.25f, 0.2f, 1, 0.1f, cts);
-    }
-    textSecond->SetText(shown);
-    if (left <= 0) break;
-    co_await frame::MyAsync::Delay(kTick, cts.Token());
-  }
-  panelRevive->SetActive(false);
-  ToPanelOver();
-}
-
-Task<> PanelGame::EnableOperateLater(float seconds, CancellationSource cts) {
-  co_await frame::MyAsync::Delay(seconds, cts.Token());
-  frame::UiFrame::EnableOperate();
-}
-
-// Five breaths in the offer's five seconds.
-Task<> PanelGame::ReviveButtonBreathing(CancellationSource cts) {
-  const Ref<Object> button(&btnRevive->GetObject());
-  for (float budget = kReviveSeconds; budget >= 0; budget -= 2 * kBreathSeconds) {
-    ui::ExpandTwice(button, Vec3(1), 1.05f, 0.95f, kBreathSeconds, 1.05f, kBreathSeconds, cts);
-    co_await frame::MyAsync::Delay(2 * kBreathSeconds, cts.Token());
-  }
-}
-
-// An interstitial, else a rewarded ad; with neither ready the revive is free while the device is online.
-Task<> PanelGame::OnReviveButtonClicked(int classicPlayCountBefore) {
-  const int serial = gameSerial;
-  frame::MyAsync::Its().Stop("panelRevive");
-  panelRevive->SetActive(false);
-  MyAdManager& ads = MyAdManager::Its();
-  ads.CloseNativeAD();
-  bool revive = co_await ads.ShowInterstitialAd(true);
-  if (!revive && ads.CanShowRewardAd()) {
-    revive = co_await ads.ShowRewardAd();
-  } else if (!revive) {
-    revive = Shared<Device>().Reachability() != NetworkReachability::NotReachable;
-  }
-  if (serial != gameSerial) co_return;
-  if (revive) {
-    Revive(classicPlayCountBefore);
-  } else {
-    ShowAdFail().Forget();
-  }
-}
-
-void PanelGame::CoinRevive(int classicPlayCountBefore) {
-  if (focusADCoin < kCoinReviveCost) return;
-  frame::MyAsync::Its().Stop("panelRevive");
-  panelRevive->SetActive(false);
-  MyAdManager::Its().CloseNativeAD();
-  Revive(classicPlayCountBefore);
-  EnableOperateAfterFrames().Forget();
-  social::SendUnawaited(social::IncAsync(shell::PlayerDB::FocusADCoin(), -kCoinReviveCost));
-}
-
-// The result road begins at once, under the notice.
-Task<> PanelGame::ShowAdFail() {
-  ToPanelOver();
-  parentAdFail->SetActive(true);
-  co_await ui::AllUiFromClearToOriginColor(parentAdFail, kAdFailFadeIn);
-  co_await frame::MyAsync::Delay(kAdFailSeconds);
-  parentAdFail->SetActive(false);
+  // Beside the ad revive, a revive for coins when the switch offers it.
+  reviveOffer->Open(state.showBgInter == 1,
+                    {.revive = [this, counted] { Revive(counted); },
+                     .decline = [this] { ToPanelOver(); },
+                     .stillOffered = [this, serial = gameSerial] { return serial == gameSerial; },
+                     .coins = [this] { return focusADCoin; }});
 }
 
 void PanelGame::Revive(int classicPlayCountBefore) {
@@ -1181,7 +1067,7 @@ void PanelGame::StartAdventure(bool isGem, std::optional<SavedGame> saved) {
   bestScore->SetActive(false);
   textScore->GetObject().SetActive(false);  // A daily level counts its targets, not its score.
   btnSettings->GetObject().SetActive(true);
-  panelRevive->SetActive(false);
+  reviveOffer->Hide();
   parentNoLeftSpace->SetActive(false);
   State().gameRunning = true;
   const bool isContinue = saved.has_value();

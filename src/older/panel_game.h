@@ -14,6 +14,7 @@
 #include "older/adventure_targets.h"
 #include "older/main_matrix.h"
 #include "older/main_matrix_intro.h"
+#include "older/revive_offer.h"
 #include "older/rule_tables.h"
 #include "older/saved_state.h"
 #include "older/score_feedback.h"
@@ -135,12 +136,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // The theme of this game's clear effects: the default one in daily levels and while the switch is off.
   std::string ClearTheme();
   void DealDead();
-  Task<> ReviveCountdown(CancellationSource cts);
-  Task<> ReviveButtonBreathing(CancellationSource cts);
-  Task<> EnableOperateLater(float seconds, CancellationSource cts);
-  Task<> OnReviveButtonClicked(int classicPlayCountBefore);
-  void CoinRevive(int classicPlayCountBefore);
-  Task<> ShowAdFail();
   void Revive(int classicPlayCountBefore);
   void ToPanelOver();
   Task<> ResultRoad(CancellationSource cts);
@@ -152,14 +147,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<Image> blockPref;
   Ref<Text> textScore;
   Ref<Text> textBestScore;
-  Ref<Object> panelRevive;
-  Ref<Text> textSecond;
-  Ref<Image> imgCover;
-  Ref<frame::UiBtn> btnRevive;
-  Ref<frame::UiBtn> coinReviveAD;
-  Ref<Object> ownedCoin;
-  Ref<Text> coinAmountText;
-  Ref<Object> parentAdFail;
+  Ref<ReviveOffer> reviveOffer;
   Ref<frame::UiBtn> btnVFXSelect;
   Ref<Object> parentNoLeftSpace;
   Ref<frame::UiBtn> btnSettings;
@@ -190,8 +178,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   std::string VFXPostfix = "Default";
   CancellationSource watching;
   int focusADCoin = 0;
-  Vec2 reviveButtonSize{0};  // As the scene has it, beside the coin revive.
-  Vec2 reviveButtonPos{0};
 };
 
 }  // namespace zembrel::older
