@@ -1,11 +1,15 @@
 #include "older/adventure_targets.h"
 
+#include <map>
+
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
+#include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "frame/audio_system.h"
 #include "frame/my_async.h"
+#include "frame/number_texts.h"
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "services/roads/start_scene.h"
@@ -56,6 +60,8 @@ constexpr float kCountStepSeconds = 0.04f;
 constexpr float kCountHold = 0.4f;
 constexpr float kScoreWinHold = 1;
 constexpr float kCounterPulse = 0.1f;
+constexpr int kOpaque = 255;
+constexpr float kFlashAlpha = 197.f / 255;
 
 void SetText(const Ref<Object>& parent, std::string_view child, const std::string& text) {
   if (const Ref<Object> found = frame::FindUnder(*parent, std::string(child), false, true)) {
@@ -80,7 +86,18 @@ Vec2 ScreenPosOf(const Object& object) { return frame::UiTools::UIPosToSceenPos(
 
 }  // namespace
 
-std::string GemIconSprite(const std::string& gemType) { return gemType; }
+std::string GemIconSprite(const std::string& gemType) {
+  const std::size_t colour = gemType.find('_');
+  return "gemtarget_" + (colour == std::string::npos ? gemType : gemType.substr(colour + 1));
+}
+
+Color GemFlashColour(const std::string& gemType) {
+  static const std::map<std::string, std::string, std::less<>> colours = {
+      {"gem_yellow", "FFB858"}, {"gem_orange", "FFB858"}, {"gem_pink", "FF9EFB"}, {"gem_purple", "FF9EFB"},
+      {"gem_blue", "B0FCFF"},   {"gem_red", "FF9B96"},    {"gem_green", "CAFCB8"}};
+  const auto found = colours.find(gemType);
+  return found == colours.end() ? Color::White() : frame::HexToRGBAColor(found->second, kOpaque);
+}
 
 ZEMBREL_COMPONENT(AdventureTargets);
 
@@ -99,6 +116,11 @@ void AdventureTargets::Hide() {
 
 Ref<Object> AdventureTargets::Counter(int idx) const {
   return idx >= 0 && idx < leftGems->ChildCount() ? leftGems->Child(idx) : Ref<Object>();
+}
+
+Ref<Object> AdventureTargets::CounterIcon(int idx) const {
+  const Ref<Object> counter = Counter(idx);
+  return counter && counter->ChildCount() > 0 ? counter->Child(0) : Ref<Object>();
 }
 
 void AdventureTargets::ShowGemTargets(const std::vector<std::string>& gemTypes, const std::vector<int>& left) {
@@ -243,16 +265,39 @@ Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int
     if (rotate) ui::RotatingZ(flying, side * kGemSpin, kGemSpinSeconds);
     co_await ui::LocalMovingCircle(flying, start, burst, 150, kGemBurstSeconds);
   }
-  const Vec2 to = frame::UiTools::ScreenToLocalUiPos(ScreenPosOf(*counter), animsParent);
+  const Vec2 to = frame::UiTools::ScreenToLocalUiPos(ScreenPosOf(*CounterIcon(idx)), animsParent);
   co_await ui::LocalMoving(flying, Vec3(burst, 0), Vec3(to, 0),
                            glm::length(to - burst) / kGemSpeed * (isTargetAnim ? kTargetFlightFactor : 1));
+  frame::MyAsync::Its()
+      .StartDebouncing(
+          "targetgem" + std::to_string(idx),
+          [this, idx, gemType](CancellationSource cts) { return TargetGemFlash(idx, gemType, cts); }, GetObject())
+      .Forget();
   gem->GetObject().Destroy();
-  frame::AudioSystem::Its().PlaySound("GetDiamond");
   const Ref<Object> count = frame::FindUnder(*counter, "Count", false, true);
   const std::string shown = count ? count->Get<Text>()->GetText() : "";
   // Flights that end out of order never raise a counter.
   if (shown.empty() || left < std::atoi(shown.c_str())) RefreshGemLeftCountShow(idx, left);
-  co_await ui::ExpandTwice(counter, 1, 1.2f, kCounterPulse, 1, kCounterPulse);
+}
+
+// The counter's gem flashes in its colour and pulses. A gem that arrives meanwhile starts the pulse again, and the
+// flash only once the last one has played out.
+Task<> AdventureTargets::TargetGemFlash(int idx, std::string gemType, CancellationSource cts) {
+  const Ref<Object> icon = CounterIcon(idx);
+  if (!icon) co_return;
+  if (const Ref<Object> flash = frame::GetAnimEffectUnder(*icon, "TargetGemFlash")) {
+    const Color colour = GemFlashColour(gemType);
+    const Ref<ParticleSystem> own = flash->Get<ParticleSystem>();
+    // Its own light is a little see-through, its sparks are not; white stays opaque.
+    if (own) own->SetStartColor(colour == Color::White() ? colour : colour.WithAlpha(kFlashAlpha));
+    if (flash->ChildCount() > 0) {
+      if (const Ref<ParticleSystem> first = flash->Child(0)->Get<ParticleSystem>()) first->SetStartColor(colour);
+    }
+    if (own && !own->IsPlaying()) own->Play();
+    flash->SetActive(true);
+  }
+  frame::AudioSystem::Its().PlaySound("GetDiamond");
+  co_await ui::ExpandTwice(icon, 1, 1.2f, kCounterPulse, 1, kCounterPulse, cts);
 }
 
 // A lockout replaced by a newer one leaves the flag down until the newer one ends.

@@ -46,7 +46,10 @@ class AdventureTargets : public frame::MyMono {
  private:
   Task<> CountSteps(int from, int to, CancellationSource cts);
   Task<> GemLockout(CancellationSource cts);
+  Task<> TargetGemFlash(int idx, std::string gemType, CancellationSource cts);
   Ref<Object> Counter(int idx) const;
+  // The gem that flights go to, the counter's first child.
+  Ref<Object> CounterIcon(int idx) const;
   Ref<Object> WinPart(const std::string& name) const;
   // The veil of the win, faded in.
   Task<> OpenWin();
@@ -63,7 +66,9 @@ class AdventureTargets : public frame::MyMono {
   int currScore = 0;
 };
 
-// The sprite of a gem kind's icon: "gem_red" shows the red gem.
+// The sprite of a gem kind on its counter and in flight: "gem_red" shows "gemtarget_red".
 std::string GemIconSprite(const std::string& gemType);
+// The colour in which a counter flashes when a gem of that kind arrives; white for a kind without one.
+Color GemFlashColour(const std::string& gemType);
 
 }  // namespace zembrel::older

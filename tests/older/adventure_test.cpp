@@ -4,9 +4,11 @@
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
+#include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
 #include "frame/global.h"
+#include "frame/number_texts.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
 #include "older/adventure_targets.h"
@@ -226,6 +228,16 @@ TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFl
   }
   ASSERT_GE(bursts.size(), 3);
   for (size_t i = 1; i < bursts.size(); ++i) EXPECT_GE(bursts[i] - bursts[i - 1], 0.049) << i;
+  EXPECT_EQ(Find("Anims/anim-gem_red[0]")->Get<Image>()->GetSprite().Name(), "gemtarget_red");
+
+  // At its counter, whose gem is the same sprite, each gem lights it in red as it arrives.
+  RunUntil([this] { return TextOf("LeftGems/gem_red/Count") != "3"; });
+  EXPECT_EQ(Find("LeftGems/gem_red/Icon")->Get<Image>()->GetSprite().Name(), "gemtarget_red");
+  const Ref<ParticleSystem> flash = Find("LeftGems/gem_red/Icon/AnimEffectTargetGemFlash")->Get<ParticleSystem>();
+  EXPECT_TRUE(flash->IsPlaying());
+  EXPECT_EQ(flash->startColor, frame::HexToRGBAColor("FF9B96", 197));
+  Frames(6);
+  Look("older-gem-flash");
 }
 
 TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenths) {
