@@ -1,5 +1,7 @@
 #include "older/panel_game.h"
 
+#include <array>
+
 #include <fmt/format.h>
 
 #include "engine/assets/assets.h"
@@ -9,6 +11,7 @@
 #include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
+#include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "older/adventure_targets.h"
 #include "older/debug_menu.h"
@@ -39,6 +42,7 @@ constexpr float kShadowAlpha = 0.5f;
 constexpr float kGhostScale = 1.2f;
 constexpr float kGemOnBoardScale = 0.7f;
 constexpr Vec2 kRaisedOffset{-10, 10};
+constexpr float kBlockSpaceRatio = 10;  // A cell's edge over the gap beside it.
 // The piece is held above the finger, so that the player sees where it goes.
 constexpr float kDragLift = 260;
 constexpr float kDragGrowFrom = 0.7f;
@@ -47,6 +51,13 @@ constexpr float kDragGrowSeconds = 0.1f;
 constexpr int kLastComboSound = 9;
 constexpr int kClassicRevives = 2;
 constexpr float kTick = 0.02f;
+constexpr float kFirstSaving = 1;
+constexpr float kSavingInterval = 0.5f;
+constexpr float kDealAfterLastTray = 0.2f;
+constexpr float kTrayGrowFrom = 0.2f;
+constexpr float kTrayGrowSeconds = 0.2f;
+constexpr float kAppearLead = 0.2f;
+constexpr float kAppearSeconds = 0.5f;
 constexpr int kReviveDealScore = 50;
 constexpr float kFillRowSeconds = 0.1f;
 constexpr float kClassicResultWait = 3;
@@ -114,13 +125,17 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Base<frame::UiGroupSingleton<PanelGame>>();
   f.Add(FIELD(mainMatrixParent)).Add(FIELD(bottomMatrixParents)).Add(FIELD(draggingMatrixParent));
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore)).Add(FIELD(reviveOffer));
-  f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(feedback)).Add(FIELD(tutorialFinger));
+  f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(btnBack)).Add(FIELD(feedback));
+  f.Add(FIELD(tutorialFinger));
   f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
   f.Add(FIELD(btnVFXSelect));
   f.Method("UisDebug_Click", &PanelGame::UisDebug_Click);
 }
 
-void PanelGame::ConfigAndSaveForStartNew() { State().gameRunning = false; }
+void PanelGame::ConfigAndSaveForStartNew() {
+  State().gameRunning = false;
+  Shared<RestoredGame>().game.reset();
+}
 
 void PanelGame::ReloadRuleTables() { tables = LoadRuleTables(); }
 
@@ -146,6 +161,7 @@ void PanelGame::Init() {
     frame::Global::Its().ToPool(GlobalKeys::FromPanelStart, false);
     frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
   };
+  btnBack->click = [this] { OnBack(); };
   FillDebugMenu(*uisDebug, DebugOptions());
   btnDebug->click = [this] {
     if (!gameData.isEnd) ToggleDebugMenu(*uisDebug);
@@ -162,6 +178,36 @@ void PanelGame::Init() {
   btnVFXSelect->GetObject().SetActive(false);
   // The older build alone has no player record: its coins read 0 and its theme is the default one.
   if (!Shared<roads::StartScene>().useSelfOnly) WatchPlayerValues().Forget();
+  frame::MyAsync::Its()
+      .StartDebouncing(
+          "SavingStatus", [this](CancellationSource cts) { return SavingStatus(cts); }, GetObject())
+      .Forget();
+}
+
+// The running game is written twice a second, while the screen is shown; the write itself leaves the main thread.
+Task<> PanelGame::SavingStatus(CancellationSource cts) {
+  co_await frame::MyAsync::Delay(kFirstSaving, cts.Token());
+  for (;;) {
+    // Between the last placement and the next deal, and while the board is filled for show, the game stays as it
+    // was saved last.
+    const bool dealDue = std::ranges::all_of(trays, &BottomMatrixData::used);
+    if (!gameData.inFillAnim && !dealDue && GetObject().IsActiveInHierarchy()) Save();
+    co_await frame::MyAsync::Delay(kSavingInterval, cts.Token());
+  }
+}
+
+// A daily level is left as it stands, and goes on when its day is chosen again; a classic game is given up.
+void PanelGame::OnBack() {
+  if (gameData.isEnd) return;
+  frame::AudioSystem::Its().PlaySound("Back");
+  if (!frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure)) ConfigAndSaveForStartNew();
+  frame::AudioSystem::Its().PauseMainBgm();
+  MyAdManager::Its().HideBannerAd();
+  frame::MyAsync::Its().StopRepeatable("AnimBottomMatrix");
+  Save();
+  // The screen goes with the pop; the next one takes the game up from here.
+  if (State().gameRunning) Shared<RestoredGame>().game = RunningGame();
+  frame::UiFrame::Pop(1);
 }
 
 Task<> PanelGame::WatchPlayerValues() {
@@ -285,7 +331,9 @@ void PanelGame::Refresh() {
   const bool adventure = pool.BoolFromPool(GlobalKeys::IsAdventure);
   const int levelId = pool.IntFromPool(GlobalKeys::AdventureLevelId);
   const bool runningAdventure = gemModeData || scoreModeData;
-  if (state.gameRunning && adventure == runningAdventure && (!adventure || gameData.adventureLevelId == levelId)) {
+  // Shown again over its own game, it goes on with it. A new screen has none of its own yet.
+  const bool ownGame = gameSerial > 0 && state.gameRunning;
+  if (ownGame && adventure == runningAdventure && (!adventure || gameData.adventureLevelId == levelId)) {
     RefreshScore();
     return;
   }
@@ -311,15 +359,18 @@ void PanelGame::InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, b
   grid.parent = parent;
   grid.cells = MainMatrix(lenX, lenY, hasBlockBg, hasShadow);
   grid.views.assign(static_cast<size_t>(lenX * lenY), nullptr);
+  // A gap of a tenth of a cell between cells, and one gap's margin around them.
   const Vec2 size = parent->Size();
+  const Vec2 len(static_cast<float>(lenX), static_cast<float>(lenY));
+  const Vec2 unit = size / (len * kBlockSpaceRatio + len + 1.f);
+  const Vec2 cellSize = unit * kBlockSpaceRatio;
   for (int y = 0; y < lenY; ++y) {
     for (int x = 0; x < lenX; ++x) {
       const Ref<Image> view = Instantiate(blockPref, parent);
       view->GetObject().SetName(fmt::format("{}-{}", x, y));
-      const Vec2 at{(static_cast<float>(x) + 0.5f) / static_cast<float>(lenX) - 0.5f,
-                    (static_cast<float>(y) + 0.5f) / static_cast<float>(lenY) - 0.5f};
-      view->GetObject().SetAnchoredPosition(at * size);
-      view->GetObject().SetSize(size / Vec2(static_cast<float>(lenX), static_cast<float>(lenY)) * 0.95f);
+      const Vec2 at = -size / 2.f + unit + Vec2(x, y) * (cellSize + unit) + cellSize / 2.f;
+      view->GetObject().SetAnchoredPosition(at);
+      view->GetObject().SetSize(cellSize);
       view->GetObject().SetActive(true);
       grid.views[static_cast<size_t>(x * lenY + y)] = view;
       RefreshBlockShow(grid, {x, y});
@@ -373,6 +424,8 @@ void PanelGame::RefreshGrid(const Grid& grid) const {
 
 void PanelGame::BeginGame() {
   ++gameSerial;
+  frame::MyAsync::Its().StopRepeatable("AnimBottomMatrix");
+  btnBack->GetObject().SetActive(false);
   targets->Hide();
   bestScore->SetActive(true);
   textScore->GetObject().SetActive(true);
@@ -440,6 +493,7 @@ void PanelGame::Restore(const SavedGame& saved) {
   board = saved.board;
   trays = saved.trays;
   gameData = saved.gameData;
+  gameData.inFillAnim = false;  // A fill that was running when the game was kept is over.
   classicData = saved.classicData ? saved.classicData : ClassicData{};
   reviveOffer->Hide();
   parentNoLeftSpace->SetActive(false);
@@ -468,24 +522,67 @@ void PanelGame::DealOrRestoreTrays(int serial, bool isContinue) {
   if (!isContinue || std::ranges::all_of(trays, &BottomMatrixData::used)) {
     RefreshBottomShapes();
   } else {
-    for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
+    LoadBottomShapes();
     if (CheckDead(trays, board)) {
       gameData.isEnd = true;
       DeadAfterDeal(serial).Forget();
     }
   }
-  if (gameData.isEnd) return;
-  gameData.enableDrag = true;
-  if (tutorialIdx == kNoTutorial) MyAdManager::Its().ShowBannerAd(kBannerAtBottom).Forget();
-  Save();
+  if (!gameData.isEnd) gameData.enableDrag = true;
 }
 
+void PanelGame::LoadBottomShapes() {
+  for (int i = 0; i < kTraySlots; ++i) {
+    if (trays[i].used) {
+      ShowTray(i);
+    } else {
+      SetBottomMatrix(i, true);
+    }
+  }
+}
+
+void PanelGame::SetBottomMatrix(int idx, bool animExpand) {
+  ShowTray(idx);
+  frame::MyAsync::Its()
+      .StartRepeatable(
+          "AnimBottomMatrix",
+          [this, idx, animExpand](CancellationSource cts) { return AnimBottomMatrix(idx, animExpand, cts); })
+      .Forget();
+}
+
+// The piece shows a frame later, growing out of its tray; outside the first two tutorial steps a light plays where it
+// lands, and outside the tutorial the banner is asked for.
+Task<> PanelGame::AnimBottomMatrix(int idx, bool animExpand, CancellationSource cts) {
+  const Ref<Object> grid = bottomMatrixParents[idx];
+  const Ref<Object> handle = TrayHandle(idx);
+  grid->SetActive(false);
+  co_await frame::MyAsync::Delay(kTick, cts.Token());
+  grid->SetActive(true);
+  if (animExpand) ui::ExpandOnce(handle, kTrayGrowFrom, 1, kTrayGrowSeconds, cts);
+  if (tutorialIdx == 0 || tutorialIdx == 1) co_return;
+  // At the tray's middle, where its grid rests.
+  const Ref<Object> appear = frame::GetAnimEffectUnder(*handle, "BlockAppear");
+  if (appear) {
+    appear->SetLocalPosition(Vec3(0));
+    appear->SetActive(false);
+  }
+  co_await frame::MyAsync::Delay(kAppearLead, cts.Token());
+  if (appear) appear->SetActive(true);
+  co_await frame::MyAsync::Delay(kAppearSeconds, cts.Token());
+  if (tutorialIdx == kNoTutorial) MyAdManager::Its().ShowBannerAd(kBannerAtBottom).Forget();
+}
+
+SavedGame PanelGame::RunningGame() const {
+  return {board, trays, gameData, classicData, gemModeData, scoreModeData, tutorialIdx};
+}
+
+// A game that has ended is no longer kept.
 void PanelGame::Save() const {
-  if (!State().gameRunning) {
+  if (!State().gameRunning || gameData.isEnd) {
     SaveOlderState(State(), nullptr);
     return;
   }
-  const SavedGame game{board, trays, gameData, classicData, gemModeData, scoreModeData, tutorialIdx};
+  const SavedGame game = RunningGame();
   SaveOlderState(State(), &game);
 }
 
@@ -508,6 +605,7 @@ void PanelGame::StartTutorial(int idx, std::optional<SavedGame> saved) {
     board = saved->board;
     trays = saved->trays;
     gameData = saved->gameData;
+    gameData.inFillAnim = false;
     classicData = saved->classicData;
   } else if (idx == 0) {
     BeginGame();
@@ -542,10 +640,9 @@ Task<> PanelGame::TutorialStep(int serial, int idx, bool continued, const Shape*
   if (!continued || trays[kTutorialTray].used) {
     trays[kTutorialTray] = {.shape = *piece, .blockType = std::string(idx < kLastTutorialStep ? "orange" : "blue")};
   }
-  ShowTray(kTutorialTray);
+  SetBottomMatrix(kTutorialTray, idx >= kLastTutorialStep);
   gameData.enableDrag = true;
   if (idx < kLastTutorialStep) PlayTutorialFingerAnim();
-  Save();
 }
 
 bool PanelGame::TutorialAllows(const puzzle::CellList& cells) const {
@@ -608,12 +705,18 @@ void PanelGame::OnQuit() {
   if (!QuittingWithoutSaving()) Save();
 }
 
+void PanelGame::OnPause(bool paused) {
+  if (paused && !QuittingWithoutSaving()) Save();
+}
+
+// Without a play screen, the game kept for the next one is what goes on.
 void PanelGame::SaveNow() {
   if (const Ref<PanelGame> game = Its()) {
     game->Save();
-  } else {
-    SaveOlderState(State(), nullptr);
+    return;
   }
+  const std::optional<SavedGame>& kept = Shared<RestoredGame>().game;
+  SaveOlderState(State(), kept ? &*kept : nullptr);
 }
 
 void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
@@ -626,7 +729,7 @@ void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
     const std::vector<const Shape*> pieces = generator.UseClassic(gameData, board, score, 0);
     for (int i = 0; i < kTraySlots; ++i) {
       trays[i] = {.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, random)};
-      ShowTray(i);
+      SetBottomMatrix(i, true);
     }
   } else if (gemModeData || scoreModeData) {
     const std::vector<const Shape*> pieces =
@@ -646,12 +749,13 @@ void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
         }
         if (candidates.empty()) {
           trays[i] = BottomMatrixData{.used = true};
-        } else {
-          trays[i].gemType = random.Pick(candidates);
-          trays[i].gemPos = random.Pick(trays[i].shape);
+          ShowTray(i);
+          continue;
         }
+        trays[i].gemType = random.Pick(candidates);
+        trays[i].gemPos = random.Pick(trays[i].shape);
       }
-      ShowTray(i);
+      SetBottomMatrix(i, true);
     }
   }
   if (CheckDead(trays, board)) {
@@ -675,16 +779,13 @@ void PanelGame::ShowTray(int idx) {
       SetBlockForSpecifiedMatrix(grid.cells, true, trays[idx].gemType, trays[idx].gemPos);
   }
   RefreshGrid(grid);
-  // The piece, not its 5 by 5 grid, sits in the middle of the tray.
-  Vec2 low(kBottomLen);
-  Vec2 high(-1);
+  // The piece's own centre, the mean of its cells, and not its 5 by 5 grid's, sits in the middle of the tray.
+  Vec2 sum(0);
   for (Cell cell : trays[idx].shape) {
-    low = glm::min(low, Vec2(cell.x, cell.y));
-    high = glm::max(high, Vec2(cell.x, cell.y));
+    sum += Vec2(grid.views[static_cast<size_t>(cell.x * kBottomLen + cell.y)]->GetObject().AnchoredPosition());
   }
-  const Vec2 middle = trays[idx].shape.empty() ? Vec2(kBottomLen / 2) : (low + high) / 2.f;
-  const Vec2 cellSize = grid.parent->Size() / static_cast<float>(kBottomLen);
-  grid.parent->SetAnchoredPosition((Vec2(kBottomLen / 2) - middle) * cellSize);
+  const std::size_t count = trays[idx].shape.size();
+  grid.parent->SetAnchoredPosition(count == 0 ? Vec2(0) : -sum / static_cast<float>(count));
 }
 
 void PanelGame::RefreshScore() {
@@ -708,38 +809,72 @@ void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
   draggingMatrixParent->SetActive(true);
   ui::ExpandOnce(draggingMatrixParent, kDragGrowFrom, 1, kDragGrowSeconds);
   dragGrab = Vec2(0, kDragLift);
+  snappedAt.reset();
   frame::AudioSystem::Its().PlaySound("BeginDrag");
   RefreshScreenParameters();
   OnDrag(event);
 }
 
+// Every move places the drag grid; only a move onto another board cell looks for a landing again.
 void PanelGame::OnDrag(const PointerEvent& event) {
   if (draggingIdx < 0) return;
   const Ref<Object> parent = draggingMatrixParent->Parent();
   draggingMatrixParent->SetAnchoredPosition(frame::UiTools::ScreenToLocalUiPos(event.position, parent) + dragGrab);
 
-  const std::optional<puzzle::CellList> landing = LandingUnderFinger();
+  const Cell at = SnappedAnchor();
+  if (snappedAt == at) return;
+  snappedAt = at;
+  std::optional<puzzle::CellList> landing = LandingCells(trays[draggingIdx].shape, board, at);
+  if (landing && !TutorialAllows(*landing)) landing.reset();
   if (landing == previewed) return;
   ClearPreview();
   if (!landing) return;
   previewed = landing;
-  for (Cell cell : *landing) SetBlockForSpecifiedMatrix(main.cells, false, trays[draggingIdx].blockType, cell);
-  RefreshGrid(main);
+  PaintTipForMainMatrix(*trays[draggingIdx].blockType, *landing);
   frame::AudioSystem::Its().PlaySound("DragPaint");
 }
 
-std::optional<puzzle::CellList> PanelGame::LandingUnderFinger() const {
-  const Shape& shape = trays[draggingIdx].shape;
-  // The anchor cell of the drag grid, and the board cell nearest to it.
-  const Cell anchor = shape.front();
+// The board cell under the drag grid's anchor. Snapping cuts toward zero, so that up to one and a half cells beside
+// the first column or row still gives that column or row.
+Cell PanelGame::SnappedAnchor() const {
+  const Cell anchor = trays[draggingIdx].shape.front();
   const Ref<Image>& view = dragging.views[static_cast<size_t>(anchor.x * kBottomLen + anchor.y)];
-  // Snapping cuts toward zero, so that up to one and a half cells beside the first column or row still lands there.
   const BoardGeometry& geometry = feedback->Geometry();
   const Vec2 snapped = (ScreenPosOf(*view) - geometry.zero) / geometry.pitch + 0.5f;
-  const Cell at{static_cast<int>(snapped.x), static_cast<int>(snapped.y)};
-  std::optional<puzzle::CellList> cells = LandingCells(shape, board, at);
-  if (cells && !TutorialAllows(*cells)) return std::nullopt;
-  return cells;
+  return {static_cast<int>(snapped.x), static_cast<int>(snapped.y)};
+}
+
+// Ghosts where the piece would land; the lines that it would complete take its colour, and their gems light up.
+void PanelGame::PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& poses) {
+  for (Cell cell : poses) SetBlockForSpecifiedMatrix(main.cells, false, blockType, cell);
+  const auto full = [this](Cell from, Cell step) {
+    for (Cell cell = from; main.cells.Contains(cell); cell = cell + step) {
+      if (!main.cells[cell].blockType) return false;
+    }
+    return true;
+  };
+  std::array<bool, kMainLen> fullX{};
+  std::array<bool, kMainLen> fullY{};
+  for (Cell cell : poses) {
+    fullX[cell.x] = full({cell.x, 0}, {0, 1});
+    fullY[cell.y] = full({0, cell.y}, {1, 0});
+  }
+  const auto takeColour = [&](Cell cell) {
+    MatrixBlock& block = main.cells[cell];
+    if (block.blockType == blockType) return;
+    if (IsGem(*block.blockType)) {
+      block.highlight = true;
+    } else {
+      block.blockType = blockType;
+    }
+  };
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; fullX[x] && y < kMainLen; ++y) takeColour({x, y});
+  }
+  for (int y = 0; y < kMainLen; ++y) {
+    for (int x = 0; fullY[y] && x < kMainLen; ++x) takeColour({x, y});
+  }
+  RefreshGrid(main);
 }
 
 void PanelGame::ClearPreview() {
@@ -867,6 +1002,9 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
     }
   }
   FinishPlacement(gameSerial, step, placed, blockType).Forget();
+  if (!mode.InGuidedStep() && std::ranges::all_of(trays, &BottomMatrixData::used)) {
+    DealAfterLastTray(gameSerial).Forget();
+  }
 }
 
 Task<> PanelGame::FinishPlacement(int serial, int step, Placement placed, std::string blockType) {
@@ -903,10 +1041,19 @@ Task<> PanelGame::FinishPlacement(int serial, int step, Placement placed, std::s
     if (serial == gameSerial) DealDead();
     co_return;
   }
-  if (std::ranges::all_of(trays, &BottomMatrixData::used)) RefreshBottomShapes();
-  if (gameData.isEnd) co_return;  // The deal left nothing that fits: the board gives up shortly.
   gameData.enableDrag = true;
-  Save();
+}
+
+// The next three pieces come a moment after the last one has been placed, once the placement's rule has run: never
+// after a win, nor into a game that has ended or been replaced.
+Task<> PanelGame::DealAfterLastTray(int serial) {
+  co_await frame::MyAsync::Delay(kDealAfterLastTray);
+  const Ref<PanelGame> self(this);
+  co_await WaitUntil([&] { return !self || serial != gameSerial || gameData.enableDrag || gameData.isEnd; });
+  if (!self || serial != gameSerial || gameData.isEnd || !std::ranges::all_of(trays, &BottomMatrixData::used)) {
+    co_return;
+  }
+  RefreshBottomShapes();
 }
 
 // The bonus is the player's even when a later clear cuts its badge short.
@@ -924,7 +1071,6 @@ Task<> PanelGame::ComboFeedback(int serial, Vec2 showPos, Placement placed, std:
       .Forget();
   const std::string praise = GetPerformanceStringByEliminationCount(placed.eliminationCount, placed.isAllCleared);
   if (!praise.empty()) frame::AudioSystem::Its().PlaySound(praise);
-  if (!gameData.isEnd) Save();
 }
 
 void PanelGame::AddScore(int addVal) {
@@ -1075,6 +1221,7 @@ void PanelGame::StartAdventure(bool isGem, std::optional<SavedGame> saved) {
     board = saved->board;
     trays = saved->trays;
     gameData = saved->gameData;
+    gameData.inFillAnim = false;
     gemModeData = saved->gemModeData;
     scoreModeData = saved->scoreModeData;
   } else {
@@ -1125,7 +1272,9 @@ Task<> PanelGame::AdventureOpening(int serial, bool isContinue) {
     targets->ShowScoreTarget(scoreModeData->targetScore, gameData.normalScore);
     co_await targets->PlayScoreBanner(scoreModeData->targetScore);
   }
-  if (serial == gameSerial) DealOrRestoreTrays(serial, isContinue);
+  if (serial != gameSerial) co_return;
+  btnBack->GetObject().SetActive(true);
+  DealOrRestoreTrays(serial, isContinue);
 }
 
 // Each gem of a target kind that a clear takes flies to its counter, which counts down once it arrives.

@@ -105,10 +105,20 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Task<> FingerHint(int idx, CancellationSource cts);
   Task<> TrayPulse(CancellationSource cts);
   void Restore(const SavedGame& saved);
+  SavedGame RunningGame() const;
   void Save() const;
+  Task<> SavingStatus(CancellationSource cts);
+  void OnBack();
   void OnQuit() override;
+  void OnPause(bool paused) override;
   void OnDestroy() override { watching.Cancel(); }
   void RefreshBottomShapes(std::optional<int> useScore = std::nullopt);
+  Task<> DealAfterLastTray(int serial);
+  // The saved game's pieces back in their trays.
+  void LoadBottomShapes();
+  // Shows tray `idx`'s piece and lets it arrive.
+  void SetBottomMatrix(int idx, bool animExpand);
+  Task<> AnimBottomMatrix(int idx, bool animExpand, CancellationSource cts);
   void ShowTray(int idx);
   void RefreshScore();
   void UseDebug();
@@ -118,11 +128,11 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void BeginDrag(int idx, const PointerEvent& event);
   void OnDrag(const PointerEvent& event);
   void EndDrag(const PointerEvent& event);
-  // The board cell under the drag grid's anchor, when the piece fits there.
-  std::optional<puzzle::CellList> LandingUnderFinger() const;
+  Cell SnappedAnchor() const;
+  void PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& poses);
   void ClearPreview();
   void Place(int idx, const puzzle::CellList& cells);
-  // The end of a placement's rule: the all-clear bonus, then a new deal or the dead board.
+  // The end of a placement's rule: the all-clear bonus, then a win or the dead board.
   Task<> FinishPlacement(int serial, int step, Placement placed, std::string blockType);
   Task<> ComboFeedback(int serial, Vec2 showPos, Placement placed, std::string blockType);
   void AddScore(int addVal);
@@ -151,6 +161,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<frame::UiBtn> btnVFXSelect;
   Ref<Object> parentNoLeftSpace;
   Ref<frame::UiBtn> btnSettings;
+  Ref<frame::UiBtn> btnBack;
   Ref<ScoreFeedback> feedback;
   Ref<Image> tutorialFinger;
   Ref<AdventureTargets> targets;
@@ -171,6 +182,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   int draggingIdx = -1;
   Vec2 dragGrab{0};
   std::optional<puzzle::CellList> previewed;
+  std::optional<Cell> snappedAt;  // Of the running drag's last move.
   std::optional<RuleTables> tables;
   Random shuffleRandom;
   int tutorialIdx = kNoTutorial;

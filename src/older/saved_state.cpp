@@ -21,6 +21,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// What the file holds, but for the time of writing.
+struct LastWritten {
+  std::string content;
+};
+
 std::string SaveKey() { return SettingsFile::Load("older_build").String("saveKey"); }
 
 // The file goes through the boot utilities' routines by name, "es" out and "ds" in.
@@ -174,6 +179,15 @@ void SaveOlderState(const OlderState& state, const SavedGame* game) {
   json["soundON"] = state.soundON;
   // After the record's own members: a tutorial left before its last step begins again at its first.
   json["firstPlay"] = state.firstPlay;
+  // Written again only when more than the time of writing has changed, or a developer has dated it back.
+  Json content = json;
+  content.erase("timestampSave");
+  content.erase("timestampForResetGamesClicked");
+  content["debugSaveTime"] = frame::Global::Its().BoolFromPool(GlobalKeys::DebugSaveTime, false);
+  std::string& written = Shared<LastWritten>().content;
+  std::string changed = content.dump();
+  if (changed == written) return;
+  written = std::move(changed);
   Shared<DataFolder>().Write(kSaveFile, Through("es", json.dump()));
 }
 

@@ -49,12 +49,12 @@ class OlderAdventure : public test::EngineTest {
     return *calendar.Month().cells[calendar.Month().firstDayWeekIdx + calendar.CurrDay() - 1];
   }
 
-  // Plays `level` as the calendar would have chosen it for today.
-  void EnterLevel(const LevelInfo& level, bool isGem) {
+  // Plays `level` as the calendar would have chosen it for today; `again` chooses the level before once more.
+  void EnterLevel(const LevelInfo& level, bool isGem, bool again = false) {
     frame::Global& pool = frame::Global::Its();
     pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
     pool.ToPool(GlobalKeys::IsGemMode, isGem);
-    pool.ToPool(GlobalKeys::AdventureLevelId, ++levelId);
+    pool.ToPool(GlobalKeys::AdventureLevelId, again ? levelId : ++levelId);
     pool.ToPool(GlobalKeys::AdventureLevelInfo, level);
     pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
     pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
@@ -238,6 +238,48 @@ TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFl
   EXPECT_EQ(flash->startColor, frame::HexToRGBAColor("FF9B96", 197));
   Frames(6);
   Look("older-gem-flash");
+}
+
+// Back leaves a daily level for the calendar; the same level chosen again goes on where it was left, another starts
+// anew, and a classic game after them deals as ever.
+TEST_F(OlderAdventure, BackLeavesADailyLevelThatGoesOnWhenItIsChosenAgain) {
+  OpenCalendar();
+  const LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 500}}, .hasTarget = true};
+  EnterLevel(level, false);
+  ASSERT_TRUE(PlayAny());
+  const puzzle::BoardMask left = MaskOf(PanelGame::Its()->Board());
+  Look("older-daily-back");
+  Tap("PanelGame/Back");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+
+  EnterLevel(level, false, /*again=*/true);
+  EXPECT_EQ(MaskOf(PanelGame::Its()->Board()), left);
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 1);
+  Tap("PanelGame/Back");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  EnterLevel(level, false);
+  EXPECT_EQ(MaskOf(PanelGame::Its()->Board()), puzzle::BoardMask{});
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
+  Tap("PanelGame/Back");
+
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  Tap("PanelCalendar/Back");
+  RunUntil([this] { return Top() == "PanelStart" && IsVisible("Classic"); });
+  Tap("Classic");
+  RunUntil([] { return Top() == "PanelGame" && PanelGame::Its()->IsReady(); });
+  EXPECT_FALSE(IsVisible("PanelGame/Back")) << "a classic game is left through its settings";
+}
+
+// A level won by its last offered piece deals nothing more.
+TEST_F(OlderAdventure, ALevelWonByItsLastPieceDealsNoMore) {
+  OpenCalendar();
+  EnterLevel({.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 3}}, .hasTarget = true}, false);
+  PanelGame& game = *PanelGame::Its();
+  for (int i = 0; i < kTraySlots; ++i) ASSERT_TRUE(PlayAny()) << i;
+  EXPECT_TRUE(game.Data().isEnd);
+  Wait(0.5);
+  for (const BottomMatrixData& tray : game.Trays()) EXPECT_TRUE(tray.used);
+  RunUntil([] { return Top() == "PanelAdventureOver"; });
 }
 
 TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenths) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fmt/ranges.h>
 
 #include "engine/canvas/camera.h"
@@ -46,6 +48,12 @@ class OlderPlay : public test::EngineTest {
 
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
 
+  // The game that the saved-state file holds now, as a launch after a kill would read it; `read` takes the rest.
+  static std::optional<SavedGame> OnDisk(OlderState& read) {
+    Shared<DataFolder>().WaitUntilIdle();
+    return LoadOlderState(read);
+  }
+
   // Launches on a saved game, for a player past the tutorial.
   void StartOn(const SavedGame& saved) {
     State().firstPlay = false;
@@ -76,11 +84,11 @@ class OlderPlay : public test::EngineTest {
     }
   }
 
-  // Plays the first placement that fits, scanning the trays in order, once the last one's rule has run. False when
-  // none fits.
+  // Plays the first placement that fits, scanning the trays in order, once the last one's rule has run and a piece is
+  // offered. False when none fits.
   bool PlayAny() {
     PanelGame& game = *PanelGame::Its();
-    RunUntil([&game] { return game.Data().enableDrag || game.Data().isEnd; });
+    RunUntil([&game] { return game.IsReady() || game.Data().isEnd; });
     for (int idx = 0; idx < kTraySlots; ++idx) {
       for (int x = 0; x < kMainLen; ++x) {
         for (int y = 0; y < kMainLen; ++y) {
@@ -101,6 +109,10 @@ TEST_F(OlderPlay, ANewPlayerStartsOnTheBoardWithThreePiecesToPlay) {
   ASSERT_TRUE(lowerLeft && lowerRight && upperLeft);
   EXPECT_LT(lowerLeft->WorldPosition().x, lowerRight->WorldPosition().x);
   EXPECT_LT(lowerLeft->WorldPosition().y, upperLeft->WorldPosition().y);
+  // Cells a tenth of their edge apart, with that much to spare around the board.
+  const float edge = lowerLeft->Size().x;
+  EXPECT_NEAR(Find("Board/1-0")->AnchoredPosition().x - lowerLeft->AnchoredPosition().x, edge * 1.1f, 1e-3f);
+  EXPECT_NEAR(lowerLeft->AnchoredPosition().x - edge / 2 + Find("Board")->Size().x / 2, edge / 10, 1e-3f);
 
   PanelGame& game = *PanelGame::Its();
   // The board's intro plays first, with the trays out of sight.
@@ -137,6 +149,23 @@ SavedGame TwoRowsToClear(int score, int combo) {
   }
   SetBlockForSpecifiedMatrix(saved.board, true, "blue", {0, 3});
   for (int i = 0; i < kTraySlots; ++i) saved.trays.push_back({.shape = {{2, 2}}, .blockType = "purple"});
+  return saved;
+}
+
+// A classic game of 500 points whose only free cells are the board's two diagonals, so that no single cell completes a
+// line, with two single cells and a 3 by 3 square offered.
+SavedGame Diagonals() {
+  SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
+                  .gameData = {.enableDrag = true, .normalScore = 500, .leftReviveTimes = 2},
+                  .classicData = ClassicData{}};
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) {
+      if (x != y && x != kMainLen - 1 - y) SetBlockForSpecifiedMatrix(saved.board, true, "green", {x, y});
+    }
+  }
+  saved.trays = {{.shape = {{2, 2}}, .blockType = "red"},
+                 {.shape = {{2, 2}}, .blockType = "red"},
+                 {.shape = *GetShapeByName("9_D_1"), .blockType = "blue"}};
   return saved;
 }
 
@@ -242,6 +271,111 @@ TEST_F(OlderPlay, ADraggedPieceSnapsTowardZeroAndGoesBackWhereItDoesNotFit) {
   }
 }
 
+// A piece comes into its tray growing from a fifth of its size, with a light where it lands. The three pieces after
+// the last one placed come 0.2 s later, once the placement's rule has run, not at once.
+TEST_F(OlderPlay, PiecesGrowIntoTheirTraysAndTheNextThreeCome0Point2SecondsAfterTheLast) {
+  SavedGame saved = TwoRowsToClear(100, 0);
+  saved.trays[1].used = saved.trays[2].used = true;
+  StartOn(saved);
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  const Ref<Object> tray = game.TrayHandle(0);
+  Wait(0.05);  // Taken up again, the saved piece arrives as a dealt one does.
+  EXPECT_LT(tray->LocalScale().x, 0.6f);
+  Wait(0.25);
+  EXPECT_NEAR(tray->LocalScale().x, 1, 1e-3f);
+  EXPECT_TRUE(IsVisible("Tray0/AnimEffectBlockAppear"));
+  Look("older-block-appear");
+  EXPECT_FALSE(game.TrayHandle(1)->Find("AnimEffectBlockAppear")) << "a spent tray has nothing arriving";
+
+  ASSERT_TRUE(game.PlacePiece(0, {3, 5}));
+  EXPECT_TRUE(game.Data().enableDrag) << "the rule has run";
+  Wait(0.15);
+  EXPECT_FALSE(game.IsReady()) << "no piece yet";
+  Wait(0.1);
+  ASSERT_TRUE(game.IsReady());
+  for (const BottomMatrixData& offered : game.Trays()) EXPECT_FALSE(offered.used);
+  EXPECT_LT(tray->LocalScale().x, 1);
+}
+
+// While a piece is held where it would complete row 0, the whole row shows in the piece's colour.
+TEST_F(OlderPlay, APreviewThatCompletesARowShowsTheRowInThePiecesColour) {
+  StartOn(TwoRowsToClear(100, 0));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  const auto spriteAt = [this](int x, int y) {
+    return Find(fmt::format("Board/{}-{}", x, y))->Child(0)->Get<Image>()->GetSprite().Name();
+  };
+  headless::Hold(GetHost(), ScreenPosition(*game.TrayHandle(0)), game.FingerToPlace(0, {7, 0}));
+  EXPECT_EQ(spriteAt(7, 0), "tip_bg");
+  EXPECT_EQ(spriteAt(3, 0), "purple");
+  EXPECT_EQ(spriteAt(3, 1), "green") << "row 1 is not completed";
+  Look("older-preview-row");
+  headless::LetGo(GetHost());
+  Wait(0.5);
+  EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
+  EXPECT_EQ(spriteAt(3, 1), "green");
+}
+
+// The running game is written twice a second: a kill loses at most the last half second, here the last placement.
+// A quit writes at once.
+TEST_F(OlderPlay, TheGameIsWrittenTwiceASecondSoAKillLosesAtMostTheLastPlacement) {
+  StartOn(TwoRowsToClear(100, 0));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  Wait(1);
+  OlderState read;
+  ASSERT_TRUE(game.PlacePiece(0, {3, 5}));
+  std::optional<SavedGame> onDisk = OnDisk(read);
+  ASSERT_TRUE(onDisk);
+  EXPECT_FALSE((onDisk->board[Cell{3, 5}].occupied)) << "a kill now loses the placement";
+  EXPECT_EQ(onDisk->gameData.normalScore, 100);
+  Wait(0.52);
+  onDisk = OnDisk(read);
+  ASSERT_TRUE(onDisk);
+  EXPECT_TRUE((onDisk->board[Cell{3, 5}].occupied));
+  EXPECT_EQ(onDisk->gameData.normalScore, 101);
+
+  // Killed right after the next placement: the relaunch has the game as it was half a second before.
+  ASSERT_TRUE(game.PlacePiece(1, {4, 5}));
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::string atTheKill = Shared<DataFolder>().Read(kSaveFile).value();
+  RestartWorld([&] { std::ofstream(DataPath() / kSaveFile, std::ios::binary | std::ios::trunc) << atTheKill; });
+  Start();
+  RunUntil([] { return PanelGame::Its()->IsReady(); });
+  EXPECT_TRUE((PanelGame::Its()->Board()[Cell{3, 5}].occupied));
+  EXPECT_FALSE((PanelGame::Its()->Board()[Cell{4, 5}].occupied));
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 101);
+
+  // Quit right after a placement: it is there at the next launch.
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(1, {4, 5}));
+  RestartWorld();
+  Start();
+  RunUntil([] { return PanelGame::Its()->IsReady(); });
+  EXPECT_TRUE((PanelGame::Its()->Board()[Cell{4, 5}].occupied));
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 102);
+}
+
+// Going to the background writes the game at once, and so does a game over, which keeps no game and counts it.
+TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
+  StartOn(Diagonals());
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  OlderState read;
+  ASSERT_TRUE(game.PlacePiece(0, {0, 0}));
+  GetHost().SetPaused(true);
+  const std::optional<SavedGame> paused = OnDisk(read);
+  ASSERT_TRUE(paused);
+  EXPECT_TRUE((paused->board[Cell{0, 0}].occupied));
+  GetHost().SetPaused(false);
+
+  // The square fits nowhere once the other cell has been placed.
+  ASSERT_TRUE(game.PlacePiece(1, {1, 1}));
+  ASSERT_TRUE(game.Data().isEnd);
+  EXPECT_FALSE(OnDisk(read));
+  EXPECT_EQ(read.classicPlayCount, 1);
+}
+
 TEST(OlderIntro, PatternsAreDrawnByWeightFromTheHour) {
   const struct {
     int r;
@@ -277,6 +411,8 @@ TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
   EXPECT_FALSE(IsVisible("PanelGame/Settings"));
   Wait(1);
   EXPECT_TRUE(IsVisible("Finger"));
+  EXPECT_FALSE(game.TrayHandle(1)->Find("AnimEffectBlockAppear"))
+      << "the guided steps' piece arrives without its light";
   Look("older-tutorial");
   // The piece goes only where the finger shows, even onto free cells elsewhere.
   EXPECT_FALSE(game.PlacePiece(1, {4, 5}));
@@ -310,7 +446,7 @@ TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
   ASSERT_TRUE(last.PlacePiece(1, {6, 0}));  // Completes the bottom row.
   EXPECT_EQ(last.Data().normalScore, 2 + 10);
   EXPECT_EQ(last.TutorialIdx(), kNoTutorial);
-  RunUntil([&last] { return last.Data().enableDrag; });
+  RunUntil([&last] { return last.IsReady(); });
   for (const BottomMatrixData& tray : last.Trays()) EXPECT_FALSE(tray.used);
 }
 
@@ -577,6 +713,7 @@ TEST_F(OlderPlay, AStandAloneStartScreenClosesItselfAtItsNextShowingOnceStartUpH
 TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWithoutANewBest) {
   State().classicPlayCount = 6;  // 200 points earn an offer.
   State().classicBestScore = 100000;
+  State().timestampLastAppearRateUs = frame::GetTimestampForNow();  // Asked for a rating today already.
   State().firstPlay = false;
   const SavedGame saved = DeadOnArrival();
   SaveOlderState(State(), &saved);

@@ -153,8 +153,15 @@ Json LetGo(const Call& call) {
   return Board(call);
 }
 
-// An offer of a revive is left to run out.
-void GetBackToTheBoard(HeadlessHost& host) { TapAlong(host, kOnwardButtons, IsBoardReady, "the board"); }
+// An offer of a revive is left to run out. The older board deals and clears by itself; its own Back would leave a daily
+// level, so it is given the time for that first.
+void GetBackToTheBoard(HeadlessHost& host) {
+  constexpr double kOlderBoardSeconds = 5;
+  if (const Ref<older::PanelGame> older = OlderPlayScreen(); older && !older->Data().isEnd) {
+    if (host.RunUntil(IsBoardReady, kOlderBoardSeconds)) return;
+  }
+  TapAlong(host, kOnwardButtons, IsBoardReady, "the board");
+}
 
 Json Autoplay(const Call& call) {
   for (int drop = 0; drop < call.Int(0); ++drop) {
