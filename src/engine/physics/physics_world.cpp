@@ -253,6 +253,11 @@ struct PhysicsWorld::Impl {
     entry.bodyStale = true;
   }
 
+  // Bullet's pose of the entry, from its object's.
+  static btTransform BulletPose(const Entry& entry) {
+    return entry.shifted ? PoseOf(*entry.object) * entry.shift : PoseOf(*entry.object);
+  }
+
   // A body's frame is its object's pose without the scale, which the shapes take in.
   static Mat4 ToBody(const Entry& entry) { return glm::inverse(FrameOf(PoseOf(*entry.object))); }
 
@@ -324,8 +329,11 @@ struct PhysicsWorld::Impl {
       entry.shapes.push_back(MakeShape(*part.collider, part.offset, placement));
       placements.push_back(placement);
     }
-    const bool placed = placements.front() == btTransform::getIdentity();
-    entry.compound = entry.parts.size() > 1 || !placed;
+    const btTransform shiftBefore = entry.shift;
+    entry.compound = entry.parts.size() > 1;
+    entry.shifted = !entry.compound && !AtOrigin(placements.front());
+    entry.shift = entry.shifted ? placements.front() : btTransform::getIdentity();
+    if (entry.bt && !(entry.shift == shiftBefore)) Reframe(entry, shiftBefore);
     if (entry.compound) {
       auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(entry.parts.size()));
       for (std::size_t i = 0; i < entry.parts.size(); ++i)
@@ -334,6 +342,30 @@ struct PhysicsWorld::Impl {
     }
     entry.shape = entry.shapes.back().get();
     entry.shapeStale = false;
+  }
+
+  // Whether a collider's place in its entry is the entry's origin, but for the rounding of the object's pose.
+  static bool AtOrigin(const btTransform& placement) {
+    constexpr float kRounding = 1e-6f;
+    const btMatrix3x3& basis = placement.getBasis();
+    for (int row = 0; row < 3; ++row) {
+      btVector3 off = basis[row];
+      off[row] -= 1;
+      if (off.length2() > kRounding * kRounding) return false;
+    }
+    return placement.getOrigin().length2() < kRounding * kRounding;
+  }
+
+  // Puts Bullet's object where its shape's centre now stands in the entry's object, which keeps where it was.
+  void Reframe(Entry& entry, const btTransform& shiftBefore) {
+    btRigidBody& bt = *entry.bt;
+    const btTransform pose = bt.getWorldTransform() * shiftBefore.inverse() * entry.shift;
+    // The new centre of mass moves as that point of the body did.
+    if (entry.IsDynamic())
+      bt.setLinearVelocity(bt.getLinearVelocity() +
+                           bt.getAngularVelocity().cross(pose.getOrigin() - bt.getWorldTransform().getOrigin()));
+    bt.setWorldTransform(pose);
+    bt.setInterpolationWorldTransform(pose);
   }
 
   // The shape in the entry's frame, which `toEntry` takes the collider's object space to.
@@ -374,7 +406,7 @@ struct PhysicsWorld::Impl {
     if (!entry.bt) {
       entry.bt = std::make_unique<btRigidBody>(0, nullptr, entry.shape);
       entry.bt->setUserPointer(&entry);
-      entry.bt->setWorldTransform(PoseOf(*entry.object));
+      entry.bt->setWorldTransform(BulletPose(entry));
       entry.bt->setInterpolationWorldTransform(entry.bt->getWorldTransform());
       entry.pose = entry.object->WorldMatrix();
       if (body) {
@@ -445,7 +477,7 @@ struct PhysicsWorld::Impl {
       entry.pose = entry.object->WorldMatrix();
       btVector3 low = entry.low;
       btVector3 high = entry.high;
-      bt.setWorldTransform(PoseOf(*entry.object));
+      bt.setWorldTransform(BulletPose(entry));
       bt.setInterpolationWorldTransform(bt.getWorldTransform());
       // As `updateSingleAabb` does for a standing object, with the box that the wake below needs too.
       bt.getCollisionShape()->getAabb(bt.getWorldTransform(), entry.low, entry.high);
@@ -458,12 +490,12 @@ struct PhysicsWorld::Impl {
       return;
     }
     if (entry.body->isKinematic) {
-      bt.setWorldTransform(PoseOf(*entry.object));
+      bt.setWorldTransform(BulletPose(entry));
       world.updateSingleAabb(&bt);
       return;
     }
     if (entry.wrote && entry.object->GetPlacement() == entry.written) return;
-    bt.setWorldTransform(PoseOf(*entry.object));
+    bt.setWorldTransform(BulletPose(entry));
     bt.setInterpolationWorldTransform(bt.getWorldTransform());
     world.updateSingleAabb(&bt);
     bt.activate(true);
@@ -517,7 +549,7 @@ struct PhysicsWorld::Impl {
     const Vec3 capped = ClampLength(spin, entry.body->maxAngularVelocity);
     if (capped != spin) bt.setAngularVelocity(Bt(capped));
     if (!bt.isActive()) return;
-    const btTransform& pose = bt.getWorldTransform();
+    const btTransform pose = entry.shifted ? bt.getWorldTransform() * entry.shift.inverse() : bt.getWorldTransform();
     Object& object = *entry.object;
     if (object.ParentPtr()) {
       object.SetWorldPosition(Glm(pose.getOrigin()));

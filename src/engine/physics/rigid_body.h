@@ -59,6 +59,8 @@ class RigidBody : public Component {
   bool DetectsCollisions() const { return detectCollisions; }
   void SetDetectCollisions(bool value);
 
+  // Of its centre of mass: the centre of its collider when that is its only one and a box or a sphere, else its
+  // object's origin. The body turns about that point.
   Vec3 Velocity() const;
   void SetVelocity(Vec3 value);
   // Radians a second about each world axis; never above the cap.

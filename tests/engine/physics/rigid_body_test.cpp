@@ -208,6 +208,47 @@ TEST_F(RigidBodies, CollidersOfChildrenMoveWithTheirBody) {
   EXPECT_EQ(item->Find("Foot")->Get<Collider>()->AttachedBody(), body);
 }
 
+// A toy whose box sits off its origin, on its model, as a pile's items are made: one rigid body whose centre of mass is
+// the box's centre, while the poses read and written are the toy's own.
+TEST_F(RigidBodies, ABodyWhoseOnlyColliderIsOffItsOriginTurnsAboutThatCollider) {
+  const Ref<Object> floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  const Ref<Object> item = Object::Create("Item");
+  item->SetWorldPosition({0, 3, 0});
+  const Ref<RigidBody> body = item->Add<RigidBody>();
+  body->SetUseGravity(false);
+  body->SetAngularDrag(0);
+  const Ref<Object> model = Object::Create("Model", item);
+  model->Add<BoxCollider>()->SetCenter({1, 0, 0});
+  const auto boxCentre = [&] { return Vec3(model->WorldMatrix() * Vec4(1, 0, 0, 1)); };
+  body->SetAngularVelocity({0, kPi / 2, 0});
+  Steps(50);
+  EXPECT_LT(glm::distance(boxCentre(), Vec3(1, 3, 0)), 1e-3f) << "a quarter turn about the box's centre";
+  EXPECT_LT(glm::distance(item->WorldPosition(), Vec3(1, 3, 1)), 1e-3f);
+  EXPECT_NEAR(glm::angle(item->WorldRotationQuat()), kPi / 2, 1e-3f);
+
+  std::vector<std::pair<Ref<Object>, Ref<Object>>> began;
+  Subscriptions keep;
+  keep.Add(body->onContactBegin.Subscribe(
+      [&](const Contact& contact) { began.emplace_back(contact.collider, contact.other); }));
+  body->SetAngularVelocity(Vec3(0));
+  body->SetUseGravity(true);
+  Steps(150);
+  EXPECT_THAT(began, testing::ElementsAre(std::pair(model, floor))) << "the touched collider is the model's";
+  EXPECT_NEAR(item->WorldPosition().y, 0.5f, 0.02f) << "the box rests on the floor";
+  const auto hit = Shared<PhysicsWorld>().Raycast({boxCentre() + Vec3(0, 5, 0), {0, -1, 0}});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, model);
+  EXPECT_NEAR(hit->point.y, 1, 0.03f);
+
+  // A pose that game code writes is the toy's, and the box comes with it.
+  item->SetWorldPosition({-2, 4, 0});
+  item->SetWorldRotation(Quat(1, 0, 0, 0));
+  Steps(1);
+  EXPECT_NEAR(item->WorldPosition().x, -2, 1e-4f);
+  EXPECT_GT(item->WorldPosition().y, 3.9f);
+  EXPECT_LT(glm::distance(boxCentre(), item->WorldPosition() + Vec3(1, 0, 0)), 1e-4f);
+}
+
 // A body of a hull and a box foot, resting on a floor; the foot is then moved by game code, as a game moves a child.
 TEST_F(RigidBodies, AChildColliderMovedAfterTheBodyIsBuiltMovesItsShape) {
   Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
