@@ -7,6 +7,7 @@
 #include "drive/driver.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "engine/view/pass.h"
 #include "minigames/droviq/play/clickable_item.h"
@@ -90,9 +91,17 @@ void Level(benchmark::State& state) {
   SetLogLevel(LogLevel::Warning);
   std::vector<double> engine, whole, pickEngine, pickWhole;
   int items = 0;
+  double restSeconds = -1;  // from the first item's fall until every item sleeps, if that is while it settles
   for (auto _ : state) {
     DroviqLevel level;
-    for (int frame = 0; frame < kSettleFrames; ++frame) level.Frame(engine, whole);
+    int fellAt = -1;
+    for (int frame = 0; frame < kSettleFrames; ++frame) {
+      level.Frame(engine, whole);
+      const int awake = Shared<PhysicsWorld>().AwakeBodies();
+      if (fellAt < 0 && awake > 0) fellAt = frame;
+      if (fellAt >= 0 && restSeconds < 0 && awake == 0)
+        restSeconds = static_cast<double>(frame - fellAt) / headless::HeadlessHost::kFramesPerSecond;
+    }
     items = level.Items();
     for (int pick = 0; pick < kPicks; ++pick) {
       DroviqLevel::PickOne();
@@ -100,6 +109,7 @@ void Level(benchmark::State& state) {
     }
   }
   state.counters["items"] = items;
+  state.counters["fall_rest_s"] = restSeconds;
   state.counters["fall_engine_p99_ms"] = Percentile(engine, 99);
   state.counters["fall_frame_p99_ms"] = Percentile(whole, 99);
   state.counters["picks_engine_p50_ms"] = Percentile(pickEngine, 50);
