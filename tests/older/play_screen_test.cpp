@@ -376,6 +376,24 @@ TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
   EXPECT_EQ(read.classicPlayCount, 1);
 }
 
+// A daily level left running at the last launch waits for its day; opening the calendar meanwhile keeps it in the file.
+TEST_F(OlderPlay, ADailyLevelLeftRunningStaysSavedWhileThePlayerGoesToTheCalendar) {
+  State().classicPlayCount = 6;
+  SavedGame saved = TwoRowsToClear(100, 0);
+  saved.gameData.adventureLevelId = 7;
+  saved.classicData.reset();
+  saved.scoreModeData = ScoreModeData{500};
+  StartOn(saved);
+  ASSERT_EQ(Top(), "PanelStart");
+  Tap("Adventure");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  OlderState read;
+  const std::optional<SavedGame> onDisk = OnDisk(read);
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->gameData.adventureLevelId, 7);
+  EXPECT_EQ(MaskOf(onDisk->board), MaskOf(saved.board));
+}
+
 TEST(OlderIntro, PatternsAreDrawnByWeightFromTheHour) {
   const struct {
     int r;
