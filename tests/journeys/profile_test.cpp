@@ -4,10 +4,12 @@
 #include "platform/database.h"
 #include "realtime/service/service.h"
 #include "services/localization/localization.h"
+#include "shell/service_locator.h"
 #include "social/backend/records.h"
 #include "social/ui/core/container.h"
 #include "social/ui/profile/open_profile.h"
 #include "support/journey/journey_test.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel {
 namespace {
@@ -105,14 +107,22 @@ TEST_F(Profile, ANameFieldStopsAtTheLimitThatTheRuleCounts) {
   EXPECT_EQ(The<InputField>()->GetText(), "twenty-one character");
 }
 
-TEST_F(Profile, TheGamesOwnRenameClosesOnlyOnceTheNameIsStored) {
+// Pushed as the older start screen asks for a name: without its close button, which only a save that cannot reach the
+// service brings out.
+TEST_F(Profile, TheGamesOwnRenameClosesOnlyOnceTheNameIsStoredAndAnOutageLetsThePlayerGoOn) {
   StartAtHome();
-  Drive("push ForceRenamePanel");
-  Until("ForceRenamePanel");
+  const auto askForAName = [this] {
+    shell::GetService<ui::UIStack>().PushAsync<bool>("ForceRenamePanel", false, false).Forget();
+    Until("ForceRenamePanel");
+  };
+  constexpr auto kClose = "ForceRenamePanel/Window/Close";
+  askForAName();
+  EXPECT_FALSE(IsVisible(kClose));
   Retype("NameField", "Player_7");
   Tap("Save");
   Wait(0.6);
   EXPECT_EQ(Toast(), Tr("invalidNameFormat"));
+  EXPECT_FALSE(IsVisible(kClose)) << "a refused name is no way out";
 
   Tap("Draw");
   const std::string drawn = The<InputField>()->GetText();
@@ -120,12 +130,26 @@ TEST_F(Profile, TheGamesOwnRenameClosesOnlyOnceTheNameIsStored) {
   Tap("Save");
   Wait(11);
   EXPECT_EQ(Top(), "ForceRenamePanel");
+  EXPECT_TRUE(IsVisible(kClose)) << "a save that timed out lets the player go on";
   Drive("net up");
   Drive("sync");
   Tap("Save");
   Until("HomePanel");
   EXPECT_EQ(Own("name"), drawn);
   EXPECT_EQ(Own("hasRenamed"), true);
+
+  // Each showing starts as it was asked for; with the link cut, the player leaves with the name unchanged.
+  askForAName();
+  EXPECT_FALSE(IsVisible(kClose));
+  Drive("net down");
+  Tap("Draw");
+  Tap("Save");
+  RunUntil([&] { return IsVisible(kClose); }, 15);
+  Tap(kClose);
+  Until("HomePanel");
+  Drive("net up");
+  Drive("sync");
+  EXPECT_EQ(Own("name"), drawn);
 }
 
 TEST_F(Profile, AnotherPlayersProfileOffersTheButtonThatFitsTheFriendship) {

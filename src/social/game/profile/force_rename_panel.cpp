@@ -28,6 +28,8 @@ Task<> RenameAndRemember(std::string name) {
   SendUnawaited(SetValueWithLvAsync(User::GetReference(kRenameFlagKey), true));
 }
 
+bool IsUnreachable(const std::exception_ptr& error) { return IsError<TimedOut>(error) || IsError<Offline>(error); }
+
 }  // namespace
 
 ZEMBREL_COMPONENT(ForceRenamePanel);
@@ -84,10 +86,28 @@ std::string ForceRenamePanel::GenerateNameWithLengthLimit(Sex sex) {
   }
 }
 
+// A save that cannot reach the service shows the close button, so that an outage does not hold the player here. The
+// name is not stored then, so the start screen asks for one again on a later showing.
 Task<> ForceRenamePanel::OnOkBtnClicked() {
   const std::string name = inputField->GetText();
-  if (!co_await CheckPlayerNameAsync(name, kLongestName, kReservedPrefix)) co_return;
-  if (co_await TryWithPrompt(RenameAndRemember(name))) co_await ui::CloseWhenOnTop(this);
+  bool checked = false;
+  std::exception_ptr failure;
+  try {
+    if (!co_await CheckPlayerNameAsync(name, kLongestName, kReservedPrefix)) co_return;
+    checked = true;
+    co_await WithPrompt(DefaultTimeout(RenameAndRemember(name)));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return co_await ui::CloseWhenOnTop(this);
+  if (IsUnreachable(failure)) {
+    // A failed rename has been shown already.
+    if (!checked) Prompt().ShowExceptionMsg(failure);
+    closeButton->GetObject().SetActive(true);
+    co_return;
+  }
+  // The rename's other failures are shown as toasts, and the check's end the save with their error.
+  if (!checked) std::rethrow_exception(failure);
 }
 
 }  // namespace zembrel::social
