@@ -14,8 +14,9 @@ namespace {
 // The buttons that lead towards the start page, the likeliest first.
 // Out of a mini-game: a level is paused and quit, and the game's home leaves for the host's. Out of the older build's
 // play screen, its settings lead home, and they come before the window's Close. A rename that the home asks for
-// cannot be closed: a name is drawn and saved.
+// shows no close button until a save has failed to reach the service: a name is drawn and saved.
 constexpr std::array kHomewardButtons = {"HomeRow/Home",
+                                         "ForceRenamePanel/Window/Close",
                                          "ForceRenamePanel/Window/Draw",
                                          "ForceRenamePanel/Window/Save",
                                          "Droviq_HomePanel/Exit",
