@@ -204,9 +204,10 @@ int IndexByName(const std::vector<T>& items, std::string_view name) {
   return found == items.end() ? -1 : static_cast<int>(found - items.begin());
 }
 
-// Skeletons by asset path, for one run.
+// Skeletons by asset path, while anything uses them. A skeleton holds its sprites' pages, which would otherwise outlast
+// the bundle that they came from.
 struct SkeletonCache {
-  std::map<std::string, std::shared_ptr<const SkeletonData>, std::less<>> byPath;
+  std::map<std::string, std::weak_ptr<const SkeletonData>, std::less<>> byPath;
 };
 
 }  // namespace
@@ -226,9 +227,14 @@ std::shared_ptr<const SkeletonData> SkeletonData::Parse(std::string_view text, c
 
 std::shared_ptr<const SkeletonData> SkeletonData::Load(const std::string& path) {
   auto& cache = Shared<SkeletonCache>().byPath;
-  if (const auto found = cache.find(path); found != cache.end()) return found->second;
+  if (const auto found = cache.find(path); found != cache.end()) {
+    if (auto data = found->second.lock()) return data;
+  }
+  std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
   const auto findSprite = [](std::string_view name) { return Shared<Assets>().FindSprite(name); };
-  return cache[path] = Parse(Shared<Assets>().ReadText(path), path, findSprite);
+  auto data = Parse(Shared<Assets>().ReadText(path), path, findSprite);
+  cache[path] = data;
+  return data;
 }
 
 int SkeletonData::FindBone(std::string_view boneName) const { return IndexByName(bones, boneName); }

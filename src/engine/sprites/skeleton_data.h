@@ -75,7 +75,8 @@ struct SkeletonData {
   // bounding box with an odd number of values, a region whose sprite is missing.
   static std::shared_ptr<const SkeletonData> Parse(std::string_view text, const std::string& fileName,
                                                    FindSpriteByName findSprite);
-  // The skeleton of an asset path ("skeletons/walker.json"), read once per run.
+  // The skeleton of an asset path ("skeletons/walker.json"), shared by all that use it at once and read again once
+  // nothing does.
   static std::shared_ptr<const SkeletonData> Load(const std::string& path);
 
   int FindBone(std::string_view boneName) const;

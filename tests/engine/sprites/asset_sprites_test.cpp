@@ -1,10 +1,14 @@
 #include "engine/sprites/skeleton_graphic.h"
 #include "engine/sprites/world_text.h"
 
+#include <fstream>
+
 #include "engine/assets/assets.h"
+#include "engine/assets/texture.h"
 #include "engine/async/curve.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
+#include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel {
@@ -82,6 +86,28 @@ TEST_F(SpritesFromTheAssets, ASkeletonFromTheAssetsPlaysOnACanvasToo) {
   EXPECT_NE(walker->GetMesh()[0].corners[0].position, before) << "the legs swing";
   EXPECT_EQ(walker->Player().SkinName(), "green");
   EXPECT_EQ(walker->Player().HitAreas().size(), 1u);
+}
+
+// A skeleton holds the pages of its sprites. Kept for the run, a game's walkers would keep those of its bundle long
+// after the game had put the bundle away.
+TEST_F(SpritesFromTheAssets, ASkeletonIsReadOnceWhileInUseAndLetsGoOfItsPagesWithTheLast) {
+  const os::TempFolder bundle;
+  std::filesystem::create_directories(bundle.Path() / "data/skeletons");
+  std::ofstream(bundle.Path() / "sprites.json") << R"({"pages": [{"file": "page.png", "width": 8, "height": 8}],
+             "sprites": {"bundled_arm": {"page": 0, "rect": [0, 0, 8, 8]}}})";
+  std::ofstream(bundle.Path() / "data/skeletons/bundled.json")
+      << R"({"bones": [{"name": "root"}], "slots": [{"name": "arm", "bone": "root", "attachment": "arm"}],
+             "skins": {"default": {"arm": {"arm": {"sprite": "bundled_arm"}}}}})";
+  Assets& assets = Shared<Assets>();
+  const int pagesBefore = Texture::LiveCount();
+  assets.Mount(bundle.Path());
+  auto first = SkeletonData::Load("data/skeletons/bundled.json");
+  EXPECT_EQ(SkeletonData::Load("data/skeletons/bundled.json"), first) << "two walkers share one skeleton";
+
+  assets.Unmount(bundle.Path());
+  EXPECT_EQ(Texture::LiveCount(), pagesBefore + 1) << "the skeleton in use keeps its page";
+  first.reset();
+  EXPECT_EQ(Texture::LiveCount(), pagesBefore);
 }
 
 // The chests and the thumb were rigs of images moved by keyed curves, each ease shaping the stretch that arrives at
