@@ -596,5 +596,30 @@ TEST_F(CityGame, TenVisitsLeaveNoMoreBehindThanTheFirst) {
                                        << " KiB more";
 }
 
+// Each level is a bundle of its own, and what a level and the game's screens were built from goes with the exit. Kept,
+// their pages and the walkers' skeletons would pile up, level after level, for as long as the host runs.
+TEST_F(CityGame, AVisitThatPlaysALevelLeavesNoneOfItsArtBehind) {
+  StartAtHome();
+  // The fourth level has people walking their rounds.
+  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 3));
+  const auto leave = [&] {
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+    Wait(3);
+  };
+  EnterFromPage3();
+  leave();
+  const Census beforePlay = Census::Take();
+
+  EnterFromPage3();
+  StartLevel();
+  Tap("TopBar/Pause");
+  Until("PausePanel_Pavlune");
+  Tap("PausePanel_Pavlune/Window/Quit");
+  Until("HomePanel_Pavlune");
+  leave();
+  EXPECT_TRUE(Census::Take().Equals(beforePlay));
+}
+
 }  // namespace
 }  // namespace zembrel::test

@@ -127,7 +127,8 @@ TEST_P(MiniGameSoak, RandomPlayThroughCutDownloadsAndOutagesLeavesNoMoreBehindTh
   Launch();
   CutTheDownloadHalfway();
   // The first visits register the game's templates and the engine's physics world, and make what the host keeps once
-  // made (the loading overlay, the texts and sprites it has shown): all that stays for the run.
+  // made (the loading overlay, the texts and sprites it has shown): all that stays for the run. What a game builds
+  // from its own templates, the art of its screens and levels among it, goes with each exit.
   constexpr int kWarmingRounds = 3;
   for (int round = 1; round <= kWarmingRounds; ++round) PlayRound(round);
   Settle();
@@ -141,11 +142,7 @@ TEST_P(MiniGameSoak, RandomPlayThroughCutDownloadsAndOutagesLeavesNoMoreBehindTh
   }
   RecordProperty("taps", Drive("monkey 0").dump());
   Settle();
-  // The callbacks grow in steps with what a game has been through (its first win, for one), not with the visits, so
-  // they are told and not compared.
-  const Census soaked = Census::Take();
-  RecordProperty("callbacks grown", soaked.Count("callbacks") - warm.Count("callbacks"));
-  EXPECT_TRUE(soaked.Without("callbacks").Equals(warm.Without("callbacks")));
+  EXPECT_TRUE(Census::Take().Equals(warm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MiniGameSoak,

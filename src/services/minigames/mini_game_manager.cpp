@@ -1,12 +1,26 @@
 #include "services/minigames/mini_game_manager.h"
 
+#include <set>
+
+#include "engine/scene/names.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/templates.h"
 
 namespace zembrel::services {
 namespace {
 
 constexpr float kExitCoverSeconds = 0.3f;
 constexpr float kSpinDegreesPerSecond = 100;
+
+// The scopes of a game's bundles: its own, and those named after it, such as the city's "pavlune_level_007".
+std::set<std::string> BundleScopesOf(const std::string& tag) {
+  std::set<std::string> scopes;
+  for (const std::string& name : Shared<Templates>().Names()) {
+    const std::string scope(SplitQualifiedName(name).scope);
+    if (scope == tag || scope.starts_with(tag + "_")) scopes.insert(scope);
+  }
+  return scopes;
+}
 
 }  // namespace
 
@@ -35,6 +49,7 @@ Task<> MiniGameManager::DownloadMissingGames() {
 
 Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   if (!game->IsGameDownload()) co_return false;
+  ++entries;
   miniGameLoadingCanvas->SetActive(true);
   const Finally uncover([this] { miniGameLoadingCanvas->SetActive(false); });
   co_await game->Init(this);
@@ -42,12 +57,24 @@ Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   co_return true;
 }
 
-Task<> MiniGameManager::GameExit(Ref<IGame>) {
+Task<> MiniGameManager::GameExit(Ref<IGame> game) {
   miniGameLoadingCanvas->SetActive(true);
   co_await NextFrame();
   mainCanvas->SetActive(true);
   co_await Delay(kExitCoverSeconds);
   miniGameLoadingCanvas->SetActive(false);
+  ForgetPrototypesOnceTornDown(game->GameTag()).Forget();
+}
+
+// Kept, the prototypes that a game's screens, effects and levels were copied from would hold the art of every screen
+// and level that it has ever opened for the rest of the run. They go a few frames after its exit, once the game has
+// torn itself down, unless it has been entered again meanwhile; its next visit builds them anew.
+Task<> MiniGameManager::ForgetPrototypesOnceTornDown(std::string tag) {
+  constexpr int kTearDownFrames = 3;
+  const int exited = entries;
+  for (int frame = 0; frame < kTearDownFrames; ++frame) co_await NextFrame(DestroyToken());
+  if (entries != exited) co_return;
+  for (const std::string& scope : BundleScopesOf(tag)) Shared<Templates>().ForgetPrototypes(scope);
 }
 
 void MiniGameLoading::Describe(Fields<MiniGameLoading>& f) { f.Add(FIELD(loadingIcon)); }

@@ -25,8 +25,11 @@ class MiniGameManager : public Component {
 
  private:
   Task<> DownloadMissingGames();
+  Task<> ForgetPrototypesOnceTornDown(std::string tag);
 
   Task<> downloading;
+  // Counts the games' entries, so that a game entered again soon after its exit keeps its prototypes.
+  int entries = 0;
 };
 
 // Spins the icon of the loading canvas.
