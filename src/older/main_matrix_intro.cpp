@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "engine/async/wait.h"
-#include "engine/canvas/canvas.h"
 #include "engine/canvas/input.h"
 #include "engine/core/date_time.h"
 #include "engine/core/log.h"
@@ -12,7 +11,6 @@
 #include "engine/scene/object_tweens.h"
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
-#include "frame/ui_tools.h"
 #include "older/panel_game.h"
 #include "services/roads/start_scene.h"
 #include "shell/animation/tween_animations.h"
@@ -49,7 +47,6 @@ constexpr float kPathSecondsPerStep = 0.3f;
 constexpr float kBesideHead = 5;
 constexpr int kPathEntryWaitMs = 30;
 constexpr float kHeartbeatSeconds = 3;
-constexpr int kLiftedOrder = 1;  // Above the board, below the windows that open over the play screen.
 
 void PlaySound(const std::string& name, float volume = -1, bool blockRepeat = false) {
   frame::AudioSystem::Its().PlaySound(name, volume, -1, blockRepeat, false);
@@ -219,21 +216,23 @@ void MainMatrixIntro::OnUpdate() {
   game->TryRefresh(true);
 }
 
-Ref<Image> MainMatrixIntro::FilledBlock(int x, int y) const {
-  if (x < 0 || y < 0 || x >= gridSize || y >= gridSize) return {};
-  const Ref<Object> cell = GetObject().Find(fmt::format("{}-{}", x, y));
+// A block on its way home counts as out of its cell, so every pass leaves it to finish its way.
+Ref<Image> MainMatrixIntro::BlockIn(const Ref<Object>& cell) const {
   if (!cell || cell->ChildCount() == 0) return {};
   const Ref<Image> block = cell->Child(0)->Get<Image>();
   if (!block || !block->GetSprite() || std::ranges::find(lifted, &block->GetObject()) != lifted.end()) return {};
   return block;
 }
 
+Ref<Image> MainMatrixIntro::FilledBlock(int x, int y) const {
+  if (x < 0 || y < 0 || x >= gridSize || y >= gridSize) return {};
+  return BlockIn(GetObject().Find(fmt::format("{}-{}", x, y)));
+}
+
 std::vector<Ref<Image>> MainMatrixIntro::FilledBlocks() const {
   std::vector<Ref<Image>> blocks;
   for (const Ref<Object>& cell : GetObject().Children()) {
-    if (cell->ChildCount() == 0) continue;
-    const Ref<Image> block = cell->Child(0)->Get<Image>();
-    if (block && block->GetSprite()) blocks.push_back(block);
+    if (const Ref<Image> block = BlockIn(cell)) blocks.push_back(block);
   }
   return blocks;
 }
@@ -241,12 +240,12 @@ std::vector<Ref<Image>> MainMatrixIntro::FilledBlocks() const {
 // The block stays in its cell, whose layout does not move it, and draws above the board while it travels.
 void MainMatrixIntro::Lift(const Ref<Image>& block) {
   lifted.push_back(&block->GetObject());
-  frame::UiTools::ChangeSortingLayerAndOrderFor(block->GetObject(), kLiftedOrder, false);
+  DrawAboveBoard(block->GetObject());
 }
 
 void MainMatrixIntro::SetDown(const Ref<Image>& block) {
   std::erase(lifted, &block->GetObject());
-  if (const Ref<Canvas> above = block->GetObject().Get<Canvas>()) above->Destroy();
+  DrawWithBoard(block->GetObject());
 }
 
 void MainMatrixIntro::SetItemPos(Vec2 offset) {
@@ -260,9 +259,8 @@ void MainMatrixIntro::SetItemPos(Vec2 offset) {
 // The left half moves by the offset, the right half by its mirror in y.
 void MainMatrixIntro::SetItemPos_ByCol(Vec2 offset) {
   for (const Ref<Object>& cell : GetObject().Children()) {
-    if (cell->ChildCount() == 0) continue;
-    const Ref<Image> block = cell->Child(0)->Get<Image>();
-    if (!block || !block->GetSprite()) continue;
+    const Ref<Image> block = BlockIn(cell);
+    if (!block) continue;
     const int c = ColumnOf(*cell);
     const Vec2 shift = c >= 0 && c <= 3 ? offset : c >= 4 && c < gridSize ? Vec2(offset.x, -offset.y) : Vec2(0);
     LogDebug("名字: {}, col: {}, offset: ({}, {})", cell->Name(), c, shift.x, shift.y);
@@ -360,12 +358,18 @@ Task<> MainMatrixIntro::MoveBy(Ref<Image> block, Vec3 offset, float seconds) {
   SetDown(block);
 }
 
+// The share of `totalTime` that each block counted by the last pass takes. A block that was still on its way home
+// then was not counted, and takes the whole of it when there was none.
+int MainMatrixIntro::PerBlockMs(float totalTime) const {
+  return static_cast<int>(totalTime / static_cast<float>(std::max(i, 1)) * 1000);
+}
+
 Task<> MainMatrixIntro::ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip) {
   const Ref<Image> block = FilledBlock(col, row);
   if (!block) co_return;
   Lift(block);
   ZoomBlock(block, isRotate, isFlip).Forget();
-  co_await DelayMs(static_cast<int>(totalTime / static_cast<float>(i) * 1000));
+  co_await DelayMs(PerBlockMs(totalTime));
 }
 
 Task<> MainMatrixIntro::ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip) {
@@ -528,6 +532,8 @@ Task<> MainMatrixIntro::Top_AnimatePokerCards(int rowStart, int rowEnd, int rowS
   const Ref<Object> centre = GetObject().Find(fmt::format("{}-{}", middleColumn, middleColumn));
   if (!centre) co_return;
   const Vec3 deck = centre->WorldPosition() + Vec3(0, kDeckAbove, 0);
+  LogDebug("centerPos: {}", PositionText(centre->WorldPosition()));
+  LogDebug("start: {}", PositionText(deck));
   co_await DelayMs(100);
   MoveItemToTarget(Vec2(deck));
   static constexpr const char* kCardSounds[] = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3", "LaserShot"};
@@ -540,7 +546,7 @@ Task<> MainMatrixIntro::Top_AnimatePokerCards(int rowStart, int rowEnd, int rowS
       Lift(block);
       PlaySound(sound);
       DealCard(block, block->GetObject().Parent()).Forget();
-      co_await DelayMs(static_cast<int>(totalTime / static_cast<float>(i) * 1000));
+      co_await DelayMs(PerBlockMs(totalTime));
     }
   }
 }
@@ -550,6 +556,7 @@ Task<> MainMatrixIntro::Center_AnimatePokerCards(int waitingTime) {
   SetItemScale();
   const Ref<Object> centre = GetObject().Find(fmt::format("{}-{}", middleColumn, middleColumn));
   if (!centre) co_return;
+  LogDebug("centerPos: {}", PositionText(centre->WorldPosition()));
   co_await DelayMs(waitingTime);
   MoveItemToTarget(Vec2(centre->WorldPosition()));
   const int value = Shared<Random>().Range(0, 3);
@@ -566,9 +573,7 @@ Task<> MainMatrixIntro::DealCard(Ref<Image> block, Ref<Object> cell) {
 std::map<int, Mgr_Animation::Entry> MainMatrixIntro::FilledEntries() const {
   std::map<int, Mgr_Animation::Entry> entries;
   for (const Ref<Object>& cell : GetObject().Children()) {
-    if (cell->ChildCount() == 0) continue;
-    const Ref<Image> block = cell->Child(0)->Get<Image>();
-    if (!block || !block->GetSprite()) continue;
+    if (!BlockIn(cell)) continue;
     LogDebug("物体名字: {}", cell->Name());
     entries[static_cast<int>(entries.size())] = {ColumnOf(*cell), RowOf(*cell), 0};
   }

@@ -62,6 +62,7 @@ class MainMatrixIntro : public Component {
   void OnUpdate() override;
 
  private:
+  Ref<Image> BlockIn(const Ref<Object>& cell) const;
   Ref<Image> FilledBlock(int x, int y) const;
   void Lift(const Ref<Image>& block);
   void SetDown(const Ref<Image>& block);
@@ -85,6 +86,7 @@ class MainMatrixIntro : public Component {
   Task<> CurveBlockHome(Ref<Image> block, Vec3 from, Vec3 c1, Vec3 c2, Vec3 to);
   std::map<int, Mgr_Animation::Entry> FilledEntries() const;
   Mgr_Animation& Mover();
+  int PerBlockMs(float totalTime) const;
   Task<> ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip);
   Task<> ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip);
   Task<> Zoom_Single_Row(float totalTime, bool isRotate, bool isFlip);

@@ -8,9 +8,11 @@
 
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
+#include "frame/ui_tools.h"
 #include "shell/animation/tween_animations.h"
 
 namespace zembrel::older {
@@ -32,6 +34,7 @@ constexpr int kTestWaitMs = 300;
 constexpr float kSamplesPerSecond = 50;
 constexpr float kSampleTweenSeconds = 0.01f;
 constexpr float kFixedStep = 0.02f;
+constexpr int kAboveBoardOrder = 1;  // Above the board, below the windows that open over the play screen.
 
 float Now() { return static_cast<float>(Time::Seconds()); }
 
@@ -55,6 +58,16 @@ Task<> Glide(Ref<Object> block, Vec3 to, float seconds, Ease ease, std::function
 }
 
 }  // namespace
+
+std::string PositionText(Vec3 position) {
+  return fmt::format("({:.2f}, {:.2f}, {:.2f})", position.x, position.y, position.z);
+}
+
+void DrawAboveBoard(Object& block) { frame::UiTools::ChangeSortingLayerAndOrderFor(block, kAboveBoardOrder, false); }
+
+void DrawWithBoard(Object& block) {
+  if (const Ref<Canvas> above = block.Get<Canvas>()) above->Destroy();
+}
 
 ZEMBREL_COMPONENT(Mgr_Animation);
 
@@ -164,8 +177,12 @@ Task<> Mgr_Animation::NewDoMoveWhenFindByCol_(int col, int row, const LinkedList
     const Ref<Object> target = Cell(node->y, row);
     if (!target) co_return;
     const Vec3 to{target->WorldPosition().x, target->WorldPosition().y, 0};
-    if (MovingBlock(cell)) co_await HopTo(piece, cell, to, kHopAmplitude, kHopSeconds);
+    if (MovingBlock(cell)) {
+      DrawAboveBoard(*piece);
+      co_await HopTo(piece, cell, to, kHopAmplitude, kHopSeconds);
+    }
     if (node->y == col) {
+      DrawWithBoard(*piece);
       piece->SetWorldPosition(target->WorldPosition());
       co_return;
     }
@@ -200,19 +217,41 @@ Task<> Mgr_Animation::HopBy(Hop hop, Ref<Object> block, Ref<Object> cell, Vec3 t
   }
 }
 
+Mgr_Animation::WalkLog Mgr_Animation::LogFor(Hop hop) {
+  switch (hop) {
+    case Hop::Bob: return {.atStart = true};
+    case Hop::Curve: return {.whereTo = true};
+    case Hop::Linear:
+    case Hop::HighHop: return {.eachHop = true, .whereTo = true};
+  }
+  return {};
+}
+
 // The piece travels from column to column of its own row until it reaches its own.
 Task<> Mgr_Animation::WalkColumns(Hop hop, int col, int row, const LinkedListPath::Node_Singl* current) {
   const Ref<Object> cell = Cell(col, row);
   if (!cell || cell->ChildCount() == 0) co_return;
+  const WalkLog log = LogFor(hop);
+  if (log.atStart) LogDebug("childName: {}", cell->Name());
   const Ref<Object> piece = cell->Child(0);
   for (const LinkedListPath::Node_Singl* node = current; node; node = node->next) {
     const Ref<Object> target = Cell(node->y, row);
     if (!target) co_return;
     const Vec3 to{target->WorldPosition().x, target->WorldPosition().y, 0};
-    if (MovingBlock(cell)) co_await HopBy(hop, piece, cell, to);
-    LogDebug("名字{}, 移动到了: {} current.y是: {}", cell->Name(), target->Name(), node->y);
+    if (MovingBlock(cell)) {
+      DrawAboveBoard(*piece);
+      co_await HopBy(hop, piece, cell, to);
+    }
+    if (log.eachHop) LogDebug("名字{}, 移动到了: {} current.y是: {}", cell->Name(), target->Name(), node->y);
     if (node->y == col) {
-      LogDebug("{} 到达了目标位置，停止移动", cell->Name());
+      if (log.whereTo) {
+        LogDebug("{} 到达了目标位置，停止移动", cell->Name());
+        LogDebug("名字{}, 移动到了: {} 位置({})是: {}", cell->Name(), target->Name(),
+                 PositionText(target->WorldPosition()), PositionText(piece->WorldPosition()));
+      } else {
+        LogDebug("到达了目标位置，停止移动");
+      }
+      DrawWithBoard(*piece);
       piece->SetWorldPosition(target->WorldPosition());
       co_return;
     }
@@ -227,10 +266,13 @@ Task<> Mgr_Animation::DoMoveWhenFind(int col, int row, const LinkedListPath::Nod
   for (const LinkedListPath::Node* node = current; node; node = node->next) {
     const Ref<Object> target = Cell(node->x, node->y);
     if (!target) co_return;
-    if (MovingBlock(cell))
+    if (MovingBlock(cell)) {
+      DrawAboveBoard(*piece);
       co_await HopBy(Hop::Bob, piece, cell, {target->WorldPosition().x, target->WorldPosition().y, 0});
+    }
     if (node->x == col && node->y == row) {
       LogDebug("到达了目标位置，停止移动");
+      DrawWithBoard(*piece);
       piece->SetWorldPosition(target->WorldPosition());
       co_return;
     }
@@ -253,12 +295,15 @@ Task<> Mgr_Animation::Test_NewDoMoveWhenFindByCol_(int col, int row, const Linke
   return WalkColumns(Hop::HighHop, col, row, current);
 }
 
-Task<> Mgr_Animation::Test(int col, int row) {
+Task<> Mgr_Animation::Test(int col, int row, const LinkedListPath::Node_Singl* current) {
   const Ref<Object> cell = Cell(col, row);
   if (const Ref<Object> piece = MovingBlock(cell)) {
     piece->SetLocalScale(1);
+    DrawAboveBoard(*piece);
     const Vec3 home{cell->WorldPosition().x, cell->WorldPosition().y, 0};
     co_await Glide(piece, home, kTestSeconds, Ease::OutQuad, [] { return kBobHeight * std::sin(kBobPace * Now()); });
+    DrawWithBoard(*piece);
+    LogDebug("名字{}, 移动到了: {} current.y是: {}", cell->Name(), cell->Name(), current ? current->y : -1);
   }
   co_await DelayMs(kTestWaitMs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -8,6 +9,12 @@
 #include "older/linked_list_path.h"
 
 namespace zembrel::older {
+
+// A block on its way across the board draws above every cell until it is set down in its own again.
+void DrawAboveBoard(Object& block);
+void DrawWithBoard(Object& block);
+// As the debug log writes a position: "(1.00, 2.00, 0.00)".
+std::string PositionText(Vec3 position);
 
 // Tools of the board's intros: cells ordered against a visiting path, a block that hops along a path to its own
 // cell, Bezier curves of any order, and staggered start times. It sits on the board, whose children are the cells
@@ -53,7 +60,7 @@ class Mgr_Animation : public Component {
   Task<> NewDoMoveWhenFindByCol(int col, int row, const LinkedListPath::Node_Singl* current);
   Task<> Test_NewDoMoveWhenFindByCol_(int col, int row, const LinkedListPath::Node_Singl* current);
   // One slow move onto its own cell.
-  Task<> Test(int col, int row);
+  Task<> Test(int col, int row, const LinkedListPath::Node_Singl* current);
 
  private:
   enum class Hop { Bob, Curve, Linear, HighHop };
@@ -62,6 +69,13 @@ class Mgr_Animation : public Component {
   static Ref<Object> MovingBlock(const Ref<Object>& cell);
   Task<> HopTo(Ref<Object> block, Ref<Object> cell, Vec3 to, float amplitude, float seconds);
   Task<> HopBy(Hop hop, Ref<Object> block, Ref<Object> cell, Vec3 to);
+  // What a walk writes to the debug log.
+  struct WalkLog {
+    bool atStart = false;  // The cell's name before the first hop.
+    bool eachHop = false;  // The hop's target and node after each hop.
+    bool whereTo = false;  // On arrival, where the target and the block stand.
+  };
+  static WalkLog LogFor(Hop hop);
   Task<> WalkColumns(Hop hop, int col, int row, const LinkedListPath::Node_Singl* current);
 
   int gridWidth = 8;

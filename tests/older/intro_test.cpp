@@ -294,6 +294,31 @@ TEST_F(OlderIntroPatterns, AnEmptyBoardCostsOnlyThePatternsOwnWaits) {
   Await(intro->Play("Sideways"));
 }
 
+// A pattern that begins while the last one's blocks are still flying leaves those out: they finish their own way, and
+// the pattern passes them by or, once they are home, grows them with the rest.
+TEST_F(OlderIntroPatterns, ABlockStillOnItsWayHomeIsLeftOutOfTheNextPattern) {
+  const struct {
+    std::vector<std::pair<int, int>> painted;
+    bool firstHome;  // The next pattern begins once the first block is home.
+    int counted;
+  } cases[] = {{{{0, 0}, {7, 7}}, true, 1}, {{{0, 0}}, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counted);
+    Paint(c.painted);
+    Await(intro->Play("Row_BottomToTop_FlyInFromLeft"));
+    if (c.firstHome) RunUntil([&] { return !Block(0, 0)->Get<Canvas>(); });
+    const auto [x, y] = c.painted.back();
+    ASSERT_TRUE(Block(x, y)->Get<Canvas>()) << "still on its way";
+    const Task<> next = intro->Play("Block_LeftToRightTopToBottom_Emerge");
+    EXPECT_EQ(intro->FilledCount(), c.counted);
+    EXPECT_EQ(Block(x, y)->LocalScale(), Vec3(1));
+    if (c.firstHome) EXPECT_EQ(Block(0, 0)->LocalScale(), Vec3(0));
+    Await(next);
+    Wait(1);
+    for (const auto& [px, py] : c.painted) EXPECT_TRUE(AtHome(px, py)) << px << "-" << py;
+  }
+}
+
 TEST_F(OlderIntroPatterns, AHeartbeatFadesToClearAndBackUntilItIsStopped) {
   const Ref<Image> image = Block(0, 0)->Get<Image>();
   image->SetAlpha(1);
@@ -327,8 +352,11 @@ TEST_F(OlderIntroPatterns, TheColumnWalkStartsEachRowFromTheRightAQuarterSecondA
   while (std::ranges::find(hopped, -1) != hopped.end()) {
     Frames(1);
     for (size_t b = 0; b < filled.size(); ++b) {
-      if (hopped[b] < 0 && glm::distance(Block(filled[b].first, filled[b].second)->WorldPosition(), pushed[b]) > 1e-3f)
+      const Ref<Object> block = Block(filled[b].first, filled[b].second);
+      if (hopped[b] < 0 && glm::distance(block->WorldPosition(), pushed[b]) > 1e-3f) {
         hopped[b] = Time::Seconds() - began;
+        EXPECT_TRUE(block->Get<Canvas>()) << "a hopping block draws above the cells it crosses";
+      }
     }
     ASSERT_LT(Time::Seconds() - began, 3);
   }
