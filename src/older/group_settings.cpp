@@ -1,15 +1,23 @@
 #include "older/group_settings.h"
 
+#include "engine/async/wait.h"
+#include "engine/canvas/text.h"
 #include "engine/host/device.h"
 #include "engine/host/settings_file.h"
 #include "frame/audio_system.h"
 #include "frame/global.h"
+#include "frame/res_loader.h"
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
+#include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_calendar.h"
 #include "older/panel_game.h"
 #include "services/roads/start_scene.h"
+#include "services/text/right_to_left.h"
+#include "shell/localization/localization_manager.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -17,6 +25,7 @@ namespace {
 
 constexpr float kRedDotScale = 0.6f;
 constexpr float kRedDotOffset = -18;
+constexpr Color kLangBgColor{0, 0, 0, 0.5f};
 
 void Click() { frame::AudioSystem::Its().PlaySound("ClickUI"); }
 
@@ -26,9 +35,11 @@ ZEMBREL_COMPONENT(GroupSettings);
 
 void GroupSettings::Describe(Fields<GroupSettings>& f) {
   f.Base<frame::UiGroupSingleton<GroupSettings>>();
-  f.Add(FIELD(btnClose)).Add(FIELD(btnSound)).Add(FIELD(btnBGM)).Add(FIELD(btnReplay));
-  f.Add(FIELD(parentBtnHome)).Add(FIELD(btnHome)).Add(FIELD(btnPrivacy)).Add(FIELD(btnTerms)).Add(FIELD(noLink));
+  f.Add(FIELD(btnClose)).Add(FIELD(btnSound)).Add(FIELD(btnBGM)).Add(FIELD(btnLanguage)).Add(FIELD(btnSocial));
+  f.Add(FIELD(btnReplay)).Add(FIELD(parentBtnHome)).Add(FIELD(btnHome)).Add(FIELD(btnPrivacy)).Add(FIELD(btnTerms));
+  f.Add(FIELD(noLink)).Add(FIELD(windowLang)).Add(FIELD(uisLang)).Add(FIELD(btnCloseLang)).Add(FIELD(lp));
   f.Add(FIELD(window));
+  f.Method("UisLang_Refresh", &GroupSettings::UisLang_Refresh).Method("UisLang_Click", &GroupSettings::UisLang_Click);
 }
 
 void GroupSettings::Init() {
@@ -43,13 +54,20 @@ void GroupSettings::Init() {
   btnHome->click = [this] { HomeOnClick(); };
   btnPrivacy->click = [this] { OpenPage("privacy.html"); };
   btnTerms->click = [this] { OpenPage("terms.html"); };
+  btnLanguage->click = [this] { LanguageOnClick(); };
+  btnCloseLang->click = [this] { CloseWindowLang(); };
 }
 
 void GroupSettings::Refresh() {
   const OlderState& state = State();
+  windowLang->SetActive(false);
   noLink->SetActive(false);
   SetBtnStatus(*btnBGM, state.bgmON);
   SetBtnStatus(*btnSound, state.soundON);
+  // Alone the older build speaks English and has no account to link.
+  const bool selfOnly = Shared<roads::StartScene>().useSelfOnly;
+  btnLanguage->GetObject().Parent()->SetActive(!selfOnly);
+  btnSocial->Parent()->SetActive(!selfOnly);
   const bool fromStart = frame::Global::Its().BoolFromPool(GlobalKeys::FromPanelStart, false);
   btnReplay->GetObject().SetActive(!fromStart);
   const bool home = !fromStart && CanToHome();
@@ -84,7 +102,9 @@ void GroupSettings::ReplayOnClick() {
 }
 
 void GroupSettings::HomeOnClick() {
+  MyAdManager::Its().HideBannerAd();
   Click();
+  frame::AudioSystem::Its().PauseMainBgm();
   PanelGame::ConfigAndSaveForStartNew();
   State().btnHomeClicked = true;
   PanelGame::SaveNow();
@@ -107,5 +127,61 @@ void GroupSettings::OpenPage(const std::string& file) {
 }
 
 void GroupSettings::Close() { frame::UiFrame::Pop(1); }
+
+void GroupSettings::LanguageOnClick() {
+  windowLang->SetActive(true);
+  Click();
+  if (!windowLangBg) windowLangBg = frame::UiTools::CreateTmpBlockPureBgForUI(*windowLang, kLangBgColor);
+  ui::ExpandOnce(windowLang, 0.7f, 1.0f, 0.2f).task.Forget();
+  uisLang->TurnOn(true);
+}
+
+void GroupSettings::CloseWindowLang() {
+  windowLang->SetActive(false);
+  if (windowLangBg) {
+    frame::ResLoader::DestroyInstance(windowLangBg, frame::DestroyMode::InactiveAndNullParentThenDelete);
+  }
+  windowLangBg = {};
+}
+
+void GroupSettings::UisLang_Refresh() {
+  frame::MyAsync::Its()
+      .StartDebouncing(
+          "uisLang", [this](CancellationSource cts) { return ListLanguages(cts); }, GetObject())
+      .Forget();
+}
+
+Task<> GroupSettings::ListLanguages(CancellationSource cts) {
+  uisLang->RemoveAllOptions();
+  _languages = co_await lp->GetLanguagesAsync();
+  for (const services::Language& language : _languages) {
+    const Ref<Object> option = uisLang->AddOption();
+    option->SetName(language.keyName);
+    if (const Ref<Text> label = option->Child(0)->Get<Text>()) {
+      label->SetText(services::ToRTLString(language.localizedName));
+    }
+  }
+  co_await NextFrame(cts.Token());
+  uisLang->TryRefreshLayout(true, true, false);
+  frame::UiTools::ScrollToTop(uisLang->GetObject());
+}
+
+// The current build's texts switch to the chosen language, and both builds' records keep it. The choice is saved
+// before its texts have loaded.
+void GroupSettings::UisLang_Click() {
+  const int idx = uisLang->GetSelectedIdx();
+  if (idx < 0 || idx >= static_cast<int>(_languages.size())) return;
+  const std::string code = _languages[static_cast<size_t>(idx)].keyName;
+  if (shell::LocalizationManager* manager = Shared<shell::ServiceLocator>().GetService<shell::LocalizationManager>()) {
+    if (manager->ld) manager->ld->LoadAsync(code).Forget();
+  }
+  if (shell::GameConfigDao* record = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>()) {
+    record->language = code;
+    record->Save();
+  }
+  State().language = code;
+  CloseWindowLang();
+  PanelGame::SaveNow();
+}
 
 }  // namespace zembrel::older

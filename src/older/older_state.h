@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "older/rule_tables.h"
@@ -22,6 +23,7 @@ struct OlderState {
   bool btnHomeClicked = false;
   bool hasNewRecordExcludeFirstTime = false;  // A record was beaten in a classic game other than the first.
   bool btnAdventureClicked = false;
+  std::string language;  // The code chosen in the settings under the current build; empty until one is.
   // Daily levels won, by day of this local year from 0.
   std::vector<int> completes = std::vector<int>(kDaysInCompletes, 0);
   int gemCollectCount = 0;              // Gems asked for by the gem levels won.

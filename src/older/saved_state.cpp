@@ -148,8 +148,8 @@ SavedGame GameFrom(const Json& json) {
 
 }  // namespace
 
-// The members of the saved record in their order. The older build keeps no language and no sister-game marks: those
-// members hold what a new record of the older build would.
+// The members of the saved record in their order. The older build keeps no sister-game marks: those members hold what
+// a new record of the older build would, as does the language until the player chooses one.
 void SaveOlderState(const OlderState& state, const SavedGame* game) {
   const Json records = game ? GameJson(*game) : Json::object();
   const auto record = [&](const char* name) { return records.contains(name) ? records[name] : Json(nullptr); };
@@ -171,7 +171,7 @@ void SaveOlderState(const OlderState& state, const SavedGame* game) {
     json[name] = record(name);
   }
   json["tutorialIdx"] = game ? game->tutorialIdx : kNoTutorial;
-  json["language"] = nullptr;
+  json["language"] = state.language.empty() ? Json(nullptr) : Json(state.language);
   json["otherGamesClicked"] = {0, 0, 0};
   json["timestampForResetGamesClicked"] = saved;
   json["timestampForLastPlayClassic"] = 0;
@@ -211,6 +211,8 @@ std::optional<SavedGame> LoadOlderState(OlderState& state) {
     state.btnHomeClicked = json.value("btnHomeClicked", false);
     state.hasNewRecordExcludeFirstTime = json.value("hasNewRecordExcludeFirstTime", false);
     state.btnAdventureClicked = json.value("btnAdventureClicked", false);
+    state.language =
+        json.contains("language") && json["language"].is_string() ? json["language"].get<std::string>() : "";
     if (version < 2) return std::nullopt;
     if (const auto started = json.value("timestampStartGame", std::int64_t{0}); started != 0) {
       state.timestampStartGame = started;

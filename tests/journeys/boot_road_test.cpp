@@ -19,6 +19,7 @@
 #include "platform/database.h"
 #include "realtime/service/service.h"
 #include "services/roads/boot_startup.h"
+#include "shell/localization/localization_manager.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
 #include "support/engine/published_bundle.h"
@@ -161,6 +162,51 @@ TEST_F(BootRoad, TheOlderScreensSpeakThePlayersLanguage) {
   EXPECT_EQ(TextOf("PanelCalendar/Switcher/Name"), "Mars") << "the driver's clock is in March";
   Wait(1);
   Look("calendar-fr");
+}
+
+// Under the current build the older settings window lists the languages and links the account. A language chosen
+// there switches the texts at once, and the next start keeps it.
+TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  RunUntil([&] { return StartButtonsShown(); });
+  Tap("StartTab/PanelStart/Settings");
+  Until("GroupSettings");
+  EXPECT_TRUE(IsVisible("Window/SocialRow/AccountLinkButton"));
+  EXPECT_EQ(TextOf("Window/SocialRow/AccountLinkButton/Label"), "Link account");
+  EXPECT_FALSE(IsVisible("WindowLang"));
+  Wait(0.3);
+  Look("older-settings");
+
+  Tap("Window/LanguageRow/Language");
+  RunUntil([&] { return IsVisible("UisLang/Options/AR"); });
+  Wait(0.5);
+  EXPECT_EQ(TextOf("UisLang/Options/ES/Label"), "Español");
+  EXPECT_EQ(Find("UisLang/Options")->ChildCount(), 8);
+  Look("older-settings-languages");
+  Tap("UisLang/Options/AR");
+  EXPECT_FALSE(IsVisible("WindowLang"));
+  EXPECT_EQ(older::State().language, "AR");
+  EXPECT_EQ(Record().language, "AR");
+  const auto& texts = *shell::GetService<shell::LocalizationManager>().ld;
+  RunUntil([&] { return texts.CurrentLanguage().Get() == "AR"; });
+  Wait(0.5);
+  for (const char* label : {"Window/LanguageRow/Language/Label", "Window/Sound/Label", "Window/Ribbon/Title"}) {
+    EXPECT_THAT(TextOf(label), testing::Not(testing::ContainsRegex("[A-Za-z]"))) << label;
+  }
+  Look("older-settings-ar");
+
+  // The list opens again, as full as before.
+  Tap("Window/LanguageRow/Language");
+  Wait(0.5);
+  EXPECT_EQ(Find("UisLang/Options")->ChildCount(), 8);
+  Look("older-settings-languages-ar");
+  Tap("WindowLang/Close");
+  EXPECT_FALSE(IsVisible("WindowLang"));
+  Tap("Window/Close");
+
+  Relaunch();
+  Launch();
+  EXPECT_EQ(shell::GetService<shell::LocalizationManager>().ld->CurrentLanguage().Get(), "AR");
 }
 
 // The daily mode stays chosen after the calendar has been left; Home out of a classic game then takes only the game.

@@ -4,12 +4,14 @@
 
 #include <fmt/ranges.h>
 
+#include "engine/audio/audio_source.h"
 #include "engine/canvas/camera.h"
 #include "engine/core/date_time.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/settings_file.h"
+#include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/ui_frame.h"
@@ -577,6 +579,9 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   Tap("Sound/Switch");
   EXPECT_FALSE(IsVisible("Sound/Switch/green"));
   EXPECT_TRUE(IsVisible("Window/HomeRow/Home"));
+  // Alone the older build speaks English and has no account to link.
+  EXPECT_FALSE(IsVisible("Window/LanguageRow/Language"));
+  EXPECT_FALSE(IsVisible("Window/SocialRow/AccountLinkButton"));
   Look("older-settings");
   const float fromGame = Find("GroupSettings/Window")->Size().y;
 
@@ -586,9 +591,15 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
 
   Tap("PanelGame/Settings");
   RunUntil([] { return Top() == "GroupSettings"; });
+  const auto musicPlays = [] {
+    const auto& channels = frame::AudioSystem::Its().BgmPlayers();
+    return !channels.empty() && channels.front()->IsPlaying();
+  };
+  ASSERT_TRUE(musicPlays());
   Tap("Window/HomeRow/Home");
   RunUntil([] { return Top() == "PanelStart"; });
   EXPECT_TRUE(State().btnHomeClicked);
+  EXPECT_FALSE(musicPlays()) << "the game's music stops on the way home";
 
   RestartWorld();
   Start();
