@@ -5,7 +5,8 @@ zembrel_library(bake librsvg-2.0 pangocairo fontconfig fluidsynth libcrypto)
 # Optimised and without sanitizers in every preset: all builds then share one baker, and so one cache of its results.
 zembrel_sources(bake_sources tools/bake)
 # Models are built from the engine's own shapes, which need nothing but glm.
-set(bake_engine_sources src/engine/render/triangle_mesh.cpp src/engine/mesh/shapes.cpp src/engine/mesh/model_file.cpp)
+set(bake_engine_sources src/engine/render/triangle_mesh.cpp src/engine/mesh/shapes.cpp src/engine/mesh/model_parts.cpp
+                        src/engine/mesh/model_file.cpp)
 list(TRANSFORM bake_engine_sources PREPEND ${PROJECT_SOURCE_DIR}/)
 add_executable(zembrel-bake ${bake_sources} ${bake_engine_sources})
 target_include_directories(zembrel-bake PRIVATE ${PROJECT_SOURCE_DIR}/src)

@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/mesh/model_file.h"
+#include "engine/mesh/model_parts.h"
 #include "engine/mesh/shapes.h"
 
 namespace zembrel::bake {
@@ -17,6 +20,16 @@ using Json = nlohmann::ordered_json;
 constexpr float kSmallestRounding = 0.06f;
 constexpr std::string_view kShapes = "box, ball, capsule, cylinder, cone, torus, sector";
 const std::set<std::string> kCommonKeys = {"shape", "at", "rotate", "scale", "color", "segments"};
+
+// Each model also gets coarser levels, drawn while its bounding sphere looks at most this many screen units across.
+// Their rounded parts take as few steps as keep them within kLevelTolerance of the round shape at that size.
+constexpr std::array kLevelWidths = {480.0f, 240.0f, 120.0f, 60.0f};
+constexpr float kLevelTolerance = 1;  // screen units: half a pixel in a window of 540 by 960
+// A level that saves less than this share of the finer one's triangles is not worth its memory.
+constexpr float kLeastLevelSaving = 0.1f;
+
+// How far inside a circle of `radius` its chords lie at most, when a whole turn takes `steps`.
+float RoundGap(float radius, int steps) { return radius * (1 - std::cos(kPi / static_cast<float>(steps))); }
 
 struct Part {
   const Json& json;
@@ -47,12 +60,27 @@ struct Part {
   }
 };
 
-TriangleMesh ShapeOf(const Part& part) {
+// The part in its own space. Its rounded surfaces lie within `gap` of their round shape, or take the finest level's
+// steps when `gap` is 0.
+TriangleMesh ShapeOf(const Part& part, float gap = 0) {
   const std::string shape = part.json.value("shape", "");
   const int segments = static_cast<int>(part.Number("segments", 0));
   // Unless the recipe says, a small piece gets fewer steps: a pile of toys is many pieces.
   const auto steps = [&](float size, float perUnit, int fewest, int most) {
     return segments > 0 ? segments : std::clamp(static_cast<int>(std::ceil(size * perUnit)), fewest, most);
+  };
+  // From the finest level's steps down to `fewest`, the fewest whose chords stay within the gap.
+  const auto coarsened = [&](int finest, int fewest, const auto& gapOf) {
+    int n = finest;
+    while (gap > 0 && n > fewest && gapOf(n - 1) <= gap) --n;
+    return n;
+  };
+  // The steps of a rounded box's quarter circle: two for each of them make an eighth of a turn.
+  const auto roundedSteps = [&](float radius, int finest) {
+    return coarsened(finest, 1, [&](int n) { return RoundGap(radius, 8 * n); });
+  };
+  const auto turnSteps = [&](float radius, int finest) {
+    return coarsened(finest, 3, [&](int n) { return RoundGap(radius, n); });
   };
   const auto only = [&](std::set<std::string> keys) {
     keys.insert(kCommonKeys.begin(), kCommonKeys.end());
@@ -64,32 +92,35 @@ TriangleMesh ShapeOf(const Part& part) {
     only({"size", "radius"});
     // A rounding too small to see is left out: it would cost some hundred corners.
     const float radius = part.Number("radius", 0.1f) < kSmallestRounding ? 0 : part.Number("radius", 0.1f);
-    return shapes::RoundedBox(part.Triple("size", Vec3(1)), radius, steps(radius, 8, 1, 2));
+    return shapes::RoundedBox(part.Triple("size", Vec3(1)), radius, roundedSteps(radius, steps(radius, 8, 1, 2)));
   }
   if (shape == "ball") {
     only({"radius"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Ball(radius, steps(radius, 3, 1, 3));
+    return shapes::Ball(radius, roundedSteps(radius, steps(radius, 3, 1, 3)));
   }
   if (shape == "capsule") {
     only({"radius", "height"});
     const float radius = part.Number("radius", 0.25f);
-    return shapes::Capsule(radius, part.Number("height", 1), steps(radius, 3, 1, 3));
+    return shapes::Capsule(radius, part.Number("height", 1), roundedSteps(radius, steps(radius, 3, 1, 3)));
   }
   if (shape == "cylinder") {
     only({"radius", "height", "rounding"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Cylinder(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 32, 6, 16));
+    return shapes::Cylinder(radius, part.Number("height", 1), part.Number("rounding", 0),
+                            turnSteps(radius, steps(radius, 32, 6, 16)));
   }
   if (shape == "cone") {
     only({"radius", "height", "rounding"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Cone(radius, part.Number("height", 1), part.Number("rounding", 0), steps(radius, 32, 6, 16));
+    return shapes::Cone(radius, part.Number("height", 1), part.Number("rounding", 0),
+                        turnSteps(radius, steps(radius, 32, 6, 16)));
   }
   if (shape == "torus") {
     only({"radius", "tube"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Torus(radius, part.Number("tube", 0.15f), steps(radius, 32, 6, 16), 6);
+    const float tube = part.Number("tube", 0.15f);
+    return shapes::Torus(radius, tube, turnSteps(radius + tube, steps(radius, 32, 6, 16)), turnSteps(tube, 6));
   }
   if (shape == "sector") {
     only({"inner", "outer", "thickness", "from", "to", "bevel"});
@@ -113,20 +144,50 @@ Mat4 PlacementOf(const Part& part) {
   return glm::scale(m, part.Triple("scale", Vec3(1)));
 }
 
-TriangleMesh BakeRecipe(const fs::path& file) {
+// The largest stretch of a part's placement: its surfaces' gaps grow by as much.
+float StretchOf(const Part& part) {
+  const Vec3 scale = glm::abs(part.Triple("scale", Vec3(1)));
+  return std::max({scale.x, scale.y, scale.z, 1e-6f});
+}
+
+// The parts placed and painted, each within `gap` of its round shape in the model's space (0: the finest level).
+std::vector<TriangleMesh> PlacedParts(const std::vector<Part>& parts, float gap) {
+  std::vector<TriangleMesh> placed;
+  for (const Part& part : parts) {
+    TriangleMesh& mesh = placed.emplace_back();
+    mesh.Append(ShapeOf(part, gap / StretchOf(part)), PlacementOf(part), part.Colour());
+    mesh.Changed();
+  }
+  return placed;
+}
+
+Model BakeRecipe(const fs::path& file) {
   const Json recipe = ReadJson(file);
   if (!recipe.is_object() || !recipe.contains("parts") || !recipe["parts"].is_array() || recipe["parts"].empty()) {
     throw SourceError(file.string(), "a model is an object with a list of \"parts\"");
   }
-  TriangleMesh mesh;
-  int index = 0;
+  std::vector<Part> parts;
   for (const Json& json : recipe["parts"]) {
-    const Part part{json, fmt::format("{}: part {}", file.string(), ++index)};
+    const Part& part = parts.emplace_back(Part{json, fmt::format("{}: part {}", file.string(), parts.size() + 1)});
     if (!json.is_object()) throw SourceError(part.where, "a part is an object with a \"shape\"");
-    mesh.Append(ShapeOf(part), PlacementOf(part), part.Colour());
   }
-  mesh.Changed();
-  return mesh;
+  // The hull is taken from every corner of the finest parts, whatever the drawn levels leave out, so that a physics
+  // shape made of it never changes with them.
+  TriangleMesh whole;
+  for (const Part& part : parts) whole.Append(ShapeOf(part), PlacementOf(part), part.Colour());
+  whole.Changed();
+  Model model{.hull = shapes::HullPoints(whole)};
+  model.levels.push_back({.mesh = std::make_shared<const TriangleMesh>(shapes::JoinParts(PlacedParts(parts, 0)))});
+  const float across = glm::length(whole.Bounds().Size());
+  for (const float widest : kLevelWidths) {
+    auto mesh =
+        std::make_shared<const TriangleMesh>(shapes::JoinParts(PlacedParts(parts, kLevelTolerance * across / widest)));
+    const auto finer = static_cast<float>(model.levels.back().mesh->indices.size());
+    if (static_cast<float>(mesh->indices.size()) <= finer * (1 - kLeastLevelSaving)) {
+      model.levels.push_back({.widest = widest, .mesh = std::move(mesh)});
+    }
+  }
+  return model;
 }
 
 }  // namespace

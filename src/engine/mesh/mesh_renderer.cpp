@@ -19,12 +19,15 @@ void MeshRenderer::OnCreate() {
 
 void MeshRenderer::SetMesh(std::shared_ptr<const TriangleMesh> value) {
   mesh = std::move(value);
+  levels.reset();
   World::Touch();
 }
 
 void MeshRenderer::SetModel(std::string_view name) {
+  std::shared_ptr<const Model> found = Shared<Models>().GetModel(name);
   model = name;
-  SetMesh(Shared<Models>().Get(name));
+  SetMesh(found->levels.front().mesh);
+  levels = std::move(found);
 }
 
 const std::shared_ptr<Material>& MeshRenderer::SharedMaterial() const {
@@ -48,16 +51,31 @@ void MeshRenderer::SetColor(Color value) {
 
 Box3 MeshRenderer::WorldBounds() const { return mesh ? mesh->Bounds().Transformed(GetObject().WorldMatrix()) : Box3(); }
 
-void MeshRenderer::AddDraws(const View&, const Frustum& frustum, MeshDrawList& list) {
+namespace {
+
+// How wide, in screen units, the sphere around `mesh` looks at `transform`, where it is widest.
+float ScreenWidthOf(const TriangleMesh& mesh, const Mat4& transform, const View& view) {
+  const float stretch =
+      std::max({glm::length(Vec3(transform[0])), glm::length(Vec3(transform[1])), glm::length(Vec3(transform[2]))});
+  const float across = glm::length(mesh.Bounds().Size()) * stretch;
+  const float depth = view.DepthOf(Vec3(transform * Vec4(mesh.Bounds().Center(), 1))) - across / 2;
+  return across / view.WorldUnitsPerScreenUnit(std::max(depth, view.nearClip));
+}
+
+}  // namespace
+
+void MeshRenderer::AddDraws(const View& view, const Frustum& frustum, MeshDrawList& list) {
   if (!mesh || !frustum.Overlaps(WorldBounds())) return;
   const Material& shared = *SharedMaterial();
-  MeshDraw draw{.mesh = mesh,
-                .transform = GetObject().WorldMatrix(),
-                .color = shared.ColorOf(kColorProperty, properties),
-                .tint = shared.ColorOf(kTintColorProperty, properties),
-                .fillAmount = shared.FloatOf(kFillAmountProperty, properties),
-                .surface = shared.GetSurface(),
-                .twoSided = twoSided};
+  const Mat4& transform = GetObject().WorldMatrix();
+  MeshDraw draw{
+      .mesh = levels && levels->levels.size() > 1 ? levels->LevelFor(ScreenWidthOf(*mesh, transform, view)) : mesh,
+      .transform = transform,
+      .color = shared.ColorOf(kColorProperty, properties),
+      .tint = shared.ColorOf(kTintColorProperty, properties),
+      .fillAmount = shared.FloatOf(kFillAmountProperty, properties),
+      .surface = shared.GetSurface(),
+      .twoSided = twoSided};
   if (const Ref<Outline> outline = GetObject().GetInParents<Outline>(); outline && outline->IsRunning()) {
     draw.outlineWidth = outline->Width();
     draw.outlineColor = outline->GetColor();

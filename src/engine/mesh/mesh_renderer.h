@@ -2,10 +2,12 @@
 
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_scene.h"
+#include "engine/mesh/model_file.h"
 
 namespace zembrel {
 
-// Draws a mesh at its object's pose, with a material shared with other renderers and properties of its own.
+// Draws a mesh at its object's pose, with a material shared with other renderers and properties of its own. A model
+// is drawn at the coarsest of its levels that its size on the screen allows.
 //
 //   <MeshRenderer model="duck" color="#ffd23f"/>
 //
@@ -15,10 +17,13 @@ class MeshRenderer : public MeshSource {
  public:
   static void Describe(Fields<MeshRenderer>& f);
 
+  // A model's finest level.
   const std::shared_ptr<const TriangleMesh>& GetMesh() const { return mesh; }
   void SetMesh(std::shared_ptr<const TriangleMesh> value);
   // Throws `KeyNotFound` when no model has that name.
   void SetModel(std::string_view name);
+  // The model set by name; none after `SetMesh`.
+  const std::shared_ptr<const Model>& GetModel() const { return levels; }
 
   const std::shared_ptr<Material>& SharedMaterial() const;
   void SetSharedMaterial(std::shared_ptr<Material> value);
@@ -40,6 +45,7 @@ class MeshRenderer : public MeshSource {
   std::optional<Color> color;
   bool twoSided = false;
   std::shared_ptr<const TriangleMesh> mesh;
+  std::shared_ptr<const Model> levels;
   std::shared_ptr<Material> material;
   MaterialPropertyBlock properties;
 };

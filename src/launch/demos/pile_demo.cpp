@@ -74,7 +74,7 @@ void PileDemo::DropToys() {
     const std::string_view model = kToys[static_cast<size_t>(i) % kToys.size()];
     const Ref<MeshRenderer> renderer = toy->Add<MeshRenderer>();
     renderer->SetModel(model);
-    toy->Add<ConvexHullCollider>()->SetPoints(shapes::HullPoints(*renderer->GetMesh()));
+    toy->Add<ConvexHullCollider>()->SetPoints(renderer->GetModel()->hull);
     toy->Add<RigidBody>();
     // The last block falls from the top, and blue shows the yellow outline best: it is the one picked out.
     if (model == "block") picked = toy;

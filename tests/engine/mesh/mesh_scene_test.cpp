@@ -119,6 +119,49 @@ TEST_F(MeshSceneTest, OpaqueMeshesComeFrontToBackTransparentOnesBackToFrontAndAn
   EXPECT_EQ(Collect().opaque[0].outlineWidth, 0);
 }
 
+TEST_F(MeshSceneTest, AModelIsDrawnAtTheCoarsestLevelThatItsSizeOnTheScreenAllows) {
+  // The toy ball's rings are fine enough to spare steps once it looks small.
+  const Ref<MeshRenderer> ball = Object::Create("Ball")->Add<MeshRenderer>();
+  ball->SetModel("ball");
+  const Model& model = *ball->GetModel();
+  ASSERT_GE(model.levels.size(), 2u);
+  const auto levelAt = [&](float distance, float scale) {
+    ball->GetObject().SetLocalPosition({0, 0, distance - 10});
+    ball->GetObject().SetLocalScale(Vec3(scale));
+    const MeshDrawList list = Collect();
+    const auto level = std::ranges::find(model.levels, list.opaque.at(0).mesh, &Model::Level::mesh);
+    return static_cast<int>(level - model.levels.begin());
+  };
+  // How wide the ball's box looks, measured on the screen.
+  const auto across = [&] {
+    Box3 screen;
+    const Box3 box = ball->WorldBounds();
+    for (int corner = 0; corner < 8; ++corner) {
+      screen.Add(Camera().WorldToScreen({corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                         corner & 4 ? box.max.z : box.min.z}));
+    }
+    return std::max(screen.Size().x, screen.Size().y);
+  };
+  int last = 0;
+  bool finerWhenLarger = false;
+  for (float distance = 1; distance < 400; distance *= 1.15f) {
+    const int level = levelAt(distance, 1);
+    EXPECT_GE(level, last) << distance;
+    EXPECT_LE(across(), model.levels[level].widest) << distance;
+    last = level;
+    finerWhenLarger |= levelAt(distance, 4) < level;
+    EXPECT_LE(levelAt(distance, 4), level);
+  }
+  EXPECT_EQ(levelAt(1, 1), 0);
+  EXPECT_EQ(last, static_cast<int>(model.levels.size()) - 1);
+  EXPECT_TRUE(finerWhenLarger);
+
+  // A mesh set by code has no levels.
+  ball->SetMesh(cube);
+  EXPECT_EQ(ball->GetModel(), nullptr);
+  EXPECT_EQ(Collect().opaque.at(0).mesh, cube);
+}
+
 // Meshes take their sorting layer and order into the pass: opaque ones as one item of their layer and order, drawn
 // before its world sprites; transparent ones each at its depth, among those sprites.
 TEST_F(MeshSceneTest, MeshesSortAmongWorldSpritesByTheirLayerOrderAndDepth) {

@@ -115,24 +115,41 @@ TEST(ShapesTest, HullPointsAreFewAndReachAsFarAsTheMesh) {
   EXPECT_TRUE(shapes::HullPoints(TriangleMesh()).empty());
 }
 
-TEST(ModelFileTest, AModelSurvivesItsFile) {
-  const TriangleMesh ball = shapes::Ball(0.5f, 2);
-  const TriangleMesh read = DecodeModel(EncodeModel(ball), "ball.mesh");
-  ASSERT_EQ(read.vertices.size(), ball.vertices.size());
-  EXPECT_EQ(read.indices, ball.indices);
-  EXPECT_EQ(read.vertices[7].position, ball.vertices[7].position);
-  EXPECT_EQ(read.Bounds().max, ball.Bounds().max);
+Model TwoLevels() {
+  return {.levels = {{.mesh = std::make_shared<const TriangleMesh>(shapes::Ball(0.5f, 3))},
+                     {.widest = 100, .mesh = std::make_shared<const TriangleMesh>(shapes::Ball(0.5f, 1))}},
+          .hull = {{0, 0.5f, 0}, {0.5f, 0, 0}}};
+}
+
+TEST(ModelFileTest, AModelSurvivesItsFileAndIsDrawnAtTheLevelItsSizeAllows) {
+  const Model read = DecodeModel(EncodeModel(TwoLevels()), "ball.mesh");
+  ASSERT_EQ(read.levels.size(), 2u);
+  EXPECT_EQ(read.hull, TwoLevels().hull);
+  EXPECT_EQ(read.levels[1].widest, 100);
+  const TriangleMesh ball = shapes::Ball(0.5f, 1);
+  EXPECT_EQ(read.levels[1].mesh->indices, ball.indices);
+  EXPECT_EQ(read.levels[1].mesh->vertices[7].position, ball.vertices[7].position);
+  EXPECT_EQ(read.levels[1].mesh->Bounds().max, ball.Bounds().max);
+  const std::pair<float, int> sizes[] = {{1e6f, 0}, {100.5f, 0}, {100, 1}, {3, 1}, {0, 1}};
+  for (const auto& [across, level] : sizes) EXPECT_EQ(read.LevelFor(across), read.levels[level].mesh) << across;
 }
 
 TEST(ModelFileTest, ADamagedFileIsRefusedWithItsName) {
-  const std::string good = EncodeModel(shapes::RoundedBox(Vec3(1), 0));
+  const std::string good = EncodeModel(TwoLevels());
   std::string badIndex = good;
   badIndex[badIndex.size() - 1] = '\x7f';
+  Model backwards = TwoLevels();
+  backwards.levels[1].widest = std::numeric_limits<float>::infinity();
+  Model none = TwoLevels();
+  none.levels.clear();
   const std::pair<const char*, std::string> cases[] = {
       {"empty", ""},
       {"another kind of file", "PNG\x89" + good.substr(4)},
       {"cut short", good.substr(0, good.size() - 5)},
+      {"too long", good + "...."},
       {"a corner it does not have", badIndex},
+      {"a coarse level for larger sizes than a finer one", EncodeModel(backwards)},
+      {"no mesh", EncodeModel(none)},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
