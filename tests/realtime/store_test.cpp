@@ -1,8 +1,10 @@
 #include <fmt/format.h>
+#include <libpq-fe.h>
 
 #include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "realtime/store/store.h"
 #include "realtime/support.h"
@@ -128,6 +130,7 @@ TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatThe
     std::function<void(Store&)> firstWrites;
     std::function<void(Store&)> secondWrites;
     bool conflicts;
+    Store::Access secondAccess = WriteBeside;
   } cases[] = {
       {"different rows, interleaved as writers that take turns could not be", raise("nann"), raise("nbob"), false},
       {"the same row", raise("nann"), raise("nann"), true},
@@ -137,10 +140,17 @@ TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatThe
       {"a row past where a scan stopped at its limit", firstOfList, [](Store& store) { store.Put("nlim/z", "z"); },
        false},
       {"a row before it", firstOfList, [](Store& store) { store.Put("nlim/a", "a"); }, true},
+      {"the same row, by a writer that holds the turn from its start", raise("ncat"), raise("ncat"), true, Write},
+      {"the row that a limited scan found past its own removal, removed",
+       [](Store& store) {
+         store.Erase("nlim/a");
+         store.Put("nseen", KeysOf(store.ScanPrefix("nlim/", 1)).at(0));
+       },
+       [](Store& store) { store.Erase("nlim/m"); }, true},
   };
-  for (const auto& [name, firstWrites, secondWrites, conflicts] : cases) {
+  for (const auto& [name, firstWrites, secondWrites, conflicts, secondAccess] : cases) {
     Transaction one(*first, WriteBeside);
-    Transaction two(*second, WriteBeside);
+    Transaction two(*second, secondAccess);
     firstWrites(*first);
     secondWrites(*second);
     EXPECT_FALSE(ConflictsAtCommit(two)) << name;
@@ -195,6 +205,53 @@ TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatThe
   EXPECT_EQ(second->Get("nbob"), "2");
   EXPECT_THAT(KeysOf(second->ScanPrefix("nrow/")),
               testing::ElementsAre("nrow/a", "nrow/bb", "nrow/c", "nrow/d", "nrow/e"));
+}
+
+// The first cell of the answer to `sql`, on a connection of its own.
+std::string AskPostgres(const std::string& address, const std::string& sql) {
+  PGconn* connection = PQconnectdb(address.c_str());
+  PGresult* result = PQexec(connection, sql.c_str());
+  const ExecStatusType status = PQresultStatus(result);
+  std::string cell = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+  EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << PQerrorMessage(connection);
+  PQclear(result);
+  PQfinish(connection);
+  return cell;
+}
+
+// An operator may make every transaction of the database keep one snapshot. A writer that waited for its turn must
+// still see the commit it waited for, or its commit fails on the rows that both wrote.
+TEST(PostgresStoreTest, AWriterInItsTurnSeesTheCommitItWaitedForWhateverIsolationTheDatabaseDefaultsTo) {
+  const os::TempFolder dir;
+  const std::string address = NewStore(StoreKind::Postgres, dir);
+  AskPostgres(address,
+              "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET default_transaction_isolation = ''repeatable read''',"
+              " current_database()); END $$");
+  const auto first = OpenStore(address);
+  const auto second = OpenStore(address);
+  const auto raise = [](Store& store) {
+    store.Put("ncount", std::to_string(std::stoi(store.Get("ncount").value_or("0")) + 1));
+  };
+  int raised = 0;
+  for (const Store::Access access : {Store::Access::WriteBeside, Store::Access::Write}) {
+    Transaction holding(*second, Store::Access::Write);
+    raise(*second);
+    std::thread waiting([&] {
+      for (bool isStored = false; !isStored;) {
+        Transaction transaction(*first, access);
+        raise(*first);
+        isStored = !ConflictsAtCommit(transaction);
+      }
+    });
+    while (AskPostgres(address, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted") != "1") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    holding.Commit();
+    waiting.join();
+    raised += 2;
+    const Transaction reading(*second, Store::Access::Read);
+    EXPECT_EQ(second->Get("ncount"), std::to_string(raised)) << static_cast<int>(access);
+  }
 }
 
 }  // namespace

@@ -13,9 +13,11 @@ namespace {
 // Writers of all processes take turns under this advisory lock, which gives the change log its one order. A writer
 // beside the others does its reads first, on a snapshot and without the lock, and keeps its writes; then, in its turn,
 // stores them only if no commit since its snapshot wrote a key that it read. For that each commit leaves the keys it
-// wrote under kWrittenSpace, numbered in the order of the turns.
-constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(1516594530)";
-constexpr const char* kTakeTurn = "COMMIT; BEGIN; SELECT pg_advisory_xact_lock(1516594530)";
+// wrote under kWrittenSpace, numbered in the order of the turns. A turn reads committed rows statement by statement,
+// whatever the database's default, so that it sees the commit of the writer it waited for.
+constexpr const char* kBeginWrite = "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_xact_lock(1516594530)";
+constexpr const char* kTakeTurn =
+    "COMMIT; BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_xact_lock(1516594530)";
 constexpr const char* kBeginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 constexpr const char* kSetUp =
     "SET client_min_messages = warning; SET enable_seqscan = off; SET enable_bitmapscan = off;"
