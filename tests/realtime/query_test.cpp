@@ -80,39 +80,6 @@ TEST_P(QueryTest, TheRowsOfAWindowShareOneLimitInBytes) {
   }
 }
 
-// Counts the bytes of the values that reads bring back.
-class CountingStore final : public Store {
- public:
-  explicit CountingStore(std::unique_ptr<Store> inner) : inner(std::move(inner)) {}
-
-  std::optional<std::string> Get(std::string_view key) override {
-    auto value = inner->Get(key);
-    bytesRead += value ? value->size() : 0;
-    return value;
-  }
-  void Put(std::string_view key, std::string_view value) override { inner->Put(key, value); }
-  void Erase(std::string_view key) override { inner->Erase(key); }
-  std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
-    auto rows = inner->Scan(from, to, limit, direction);
-    for (const Row& row : rows) bytesRead += row.value.size();
-    return rows;
-  }
-  void TakeTurn() override { inner->TakeTurn(); }
-
-  size_t bytesRead = 0;
-
- private:
-  void Begin(Access access) override { open.emplace(*inner, access); }
-  void Commit() override {
-    open->Commit();
-    open.reset();
-  }
-  void Rollback() noexcept override { open.reset(); }
-
-  std::unique_ptr<Store> inner;
-  std::optional<Transaction> open;
-};
-
 // Servers that share a store ask for the number of the latest commit in every round, so the answer must not cost
 // reading a commit, which may be the operator's import of a whole board.
 TEST_P(QueryTest, TheLatestCommitsNumberIsFoundWithoutReadingTheCommit) {

@@ -6,10 +6,12 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
 #include "harness/probe.h"
+#include "realtime/service/commit_loop.h"
 #include "realtime/store/store.h"
 #include "realtime/support.h"
 
@@ -229,6 +231,31 @@ TEST_P(ServerTest, KillingOneOfTwoServersMidRoundLosesNoAcknowledgedWrite) {
     EXPECT_LE(stored, counts.second) << uid;
   }
   for (const Counters::Writer* writer : counters.Of(1)) EXPECT_EQ(writer->acknowledged, kWrites);
+}
+
+// Writes are refused only for what the store says of them. While the database cannot be reached, the round's
+// connections are closed instead, and their clients send the writes again.
+TEST(CommitLoopTest, AStoreThatCannotBeginAWriteClosesTheConnectionsRatherThanRefuseTheWrites) {
+  const os::TempFolder dir;
+  auto counting = std::make_unique<CountingStore>(OpenStore(dir / "store.db"));
+  // The round's transaction and then the job's own.
+  counting->unreachableWrites = 2;
+  CommitLoop loop(std::move(counting), false);
+  // Whether the write was stored, and whether its answer went to the client.
+  const auto run = [&loop] {
+    const auto answered = std::make_shared<bool>(false);
+    const auto outcome = std::make_shared<std::promise<Result<Value>>>();
+    loop.Post({.change =
+                   [&loop] {
+                     loop.GetStore().Put("nrow", "x");
+                     return Value();
+                   },
+               .answer = [answered](const Result<Value>&) { *answered = true; },
+               .done = [outcome](const Result<Value>& result) { outcome->set_value(result); }});
+    return std::pair(outcome->get_future().get().Ok(), *answered);
+  };
+  EXPECT_EQ(run(), std::pair(false, false));
+  EXPECT_EQ(run(), std::pair(true, true));
 }
 
 TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortage) {

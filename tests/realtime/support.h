@@ -9,6 +9,7 @@
 #include "os/temp_folder.h"
 #include "realtime/client/client.h"
 #include "realtime/service/service.h"
+#include "realtime/store/store.h"
 
 namespace zembrel::realtime {
 
@@ -51,6 +52,47 @@ template <class T>
 std::optional<ErrorCode> CodeOf(const Result<T>& result) {
   return result.Ok() ? std::nullopt : std::optional(result.Failure().Code());
 }
+
+// Counts the bytes of the values that reads bring back.
+class CountingStore final : public Store {
+ public:
+  explicit CountingStore(std::unique_ptr<Store> inner) : inner(std::move(inner)) {}
+
+  std::optional<std::string> Get(std::string_view key) override {
+    auto value = inner->Get(key);
+    bytesRead += value ? value->size() : 0;
+    return value;
+  }
+  void Put(std::string_view key, std::string_view value) override { inner->Put(key, value); }
+  void Erase(std::string_view key) override { inner->Erase(key); }
+  std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
+    auto rows = inner->Scan(from, to, limit, direction);
+    for (const Row& row : rows) bytesRead += row.value.size();
+    return rows;
+  }
+  void TakeTurn() override { inner->TakeTurn(); }
+
+  size_t bytesRead = 0;
+  // So many of the next writing transactions fail to begin, as when the database cannot be reached.
+  int unreachableWrites = 0;
+
+ private:
+  void Begin(Access access) override {
+    if (access != Access::Read && unreachableWrites > 0) {
+      --unreachableWrites;
+      throw StoreError("The database cannot be reached");
+    }
+    open.emplace(*inner, access);
+  }
+  void Commit() override {
+    open->Commit();
+    open.reset();
+  }
+  void Rollback() noexcept override { open.reset(); }
+
+  std::unique_ptr<Store> inner;
+  std::optional<Transaction> open;
+};
 
 // The stores that the same tests run on.
 enum class StoreKind { Sqlite, Postgres };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "realtime/model/log.h"
 
@@ -98,39 +99,40 @@ void CommitLoop::Flush() {
 // that did get through after all is found in the ledger. If not even a transaction can begin, the store is lost.
 void CommitLoop::CommitAll(std::span<Job> round) {
   if (std::ranges::none_of(round, [](const Job& job) { return job.change != nullptr; })) return;
+  std::optional<StoreError> failed;
   try {
-    CommitRetrying(round);
-    return;
+    failed = CommitRetrying(round);
   } catch (const StoreError& error) {
-    if (error.IsFullDisk()) {
-      Warn(
-          "{}: players' writes and new accounts are refused until space is freed; `zembrel-server set PATH null` "
-          "still removes data",
-          error.what());
-    } else {
-      Warn("A commit failed: {}", error.what());
-    }
+    failed = error;
+  }
+  if (!failed) return;
+  if (failed->IsFullDisk()) {
+    Warn(
+        "{}: players' writes and new accounts are refused until space is freed; `zembrel-server set PATH null` "
+        "still removes data",
+        failed->what());
+  } else {
+    Warn("A commit failed: {}", failed->what());
   }
   for (Job& job : round) {
     if (!job.change) continue;
-    try {
-      CommitRetrying({&job, 1});
-    } catch (const StoreError& error) {
-      job.outcome = error.IsFullDisk() ? Error(ErrorCode::Storage, kFullDiskMessage) : Error(error);
+    if (const auto error = CommitRetrying({&job, 1})) {
+      job.outcome = error->IsFullDisk() ? Error(ErrorCode::Storage, kFullDiskMessage) : Error(*error);
     }
   }
 }
 
 // Beside other processes' writers, a round whose reads one of them changed is rolled back and runs again, with what
-// the store holds now. The last tries wait for all other writers, so that it gets through.
-void CommitLoop::CommitRetrying(std::span<Job> group) {
+// the store holds now. The last tries wait for all other writers, so that it gets through. Gives the error of a
+// commit that failed; one of beginning a transaction is thrown.
+std::optional<StoreError> CommitLoop::CommitRetrying(std::span<Job> group) {
   for (int attempt = 1;; ++attempt) {
     Transaction transaction(*store, attempt <= kTriesBeside ? Store::Access::WriteBeside : Store::Access::Write);
     try {
       Commit(group, transaction);
-      return;
+      return std::nullopt;
     } catch (const StoreError& error) {
-      if (!error.IsConflict() || attempt == kTries) throw;
+      if (!error.IsConflict() || attempt == kTries) return error;
     }
   }
 }

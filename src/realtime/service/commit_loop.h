@@ -53,7 +53,7 @@ class CommitLoop {
   void Run();
   void RunRound(std::span<Job> round);
   void CommitAll(std::span<Job> round);
-  void CommitRetrying(std::span<Job> group);
+  std::optional<StoreError> CommitRetrying(std::span<Job> group);
   void Commit(std::span<Job> group, Transaction& transaction);
   void Publish();
   void Flush();
