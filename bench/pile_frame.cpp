@@ -61,11 +61,17 @@ class Pile {
     return BuildFrame();
   }
 
-  int Draws() const {
-    int draws = 0;
-    for (const auto& list : Shared<MeshProducer>().LastLists(Camera::Main().Get()))
-      draws += static_cast<int>(list->opaque.size());
-    return draws;
+  // Of the last frame: its draws, and the corners and triangles that they hand the graphics driver.
+  std::array<double, 3> Drawn() const {
+    std::array<double, 3> drawn{};
+    for (const auto& list : Shared<MeshProducer>().LastLists(Camera::Main().Get())) {
+      for (const MeshDraw& draw : list->opaque) {
+        drawn[0] += 1;
+        drawn[1] += static_cast<double>(draw.mesh->vertices.size());
+        drawn[2] += static_cast<double>(draw.mesh->indices.size() / 3);
+      }
+    }
+    return drawn;
   }
 
  private:
@@ -80,7 +86,10 @@ void PileFrame(benchmark::State& state) {
   OffscreenWindow window;
   window.Draw(pile.EngineFrame());
   TimeFrames(state, window, kFrames, [&](int) -> const DrawList& { return pile.EngineFrame(); });
-  state.counters["draws"] = pile.Draws();
+  const auto [draws, corners, triangles] = pile.Drawn();
+  state.counters["draws"] = draws;
+  state.counters["corners"] = corners;
+  state.counters["triangles"] = triangles;
 }
 
 BENCHMARK(PileFrame)->Name("Frame/Pile")->Iterations(3)->Unit(benchmark::kMillisecond);
