@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -18,6 +19,7 @@
 namespace zembrel::older {
 namespace {
 
+constexpr int kCentre = 5;
 constexpr int kScoreSteps = 5;
 constexpr float kScoreStepSeconds = 0.04f;
 constexpr float kBannerOpenSeconds = 0.2f;
@@ -154,8 +156,15 @@ void AdventureTargets::ShowScoreTarget(int target, int score) {
 void AdventureTargets::SetCurrScore(int score) {
   currScore = score;
   SetText(leftScore, "Current", std::to_string(score));
-  if (const Ref<Object> fill = frame::FindUnder(*leftScore, "Fill", false, true)) {
-    fill->Get<Image>()->SetFillAmount(static_cast<float>(score) / static_cast<float>(targetScore));
+  const Ref<Object> fill = frame::FindUnder(*leftScore, "Fill", false, true);
+  if (!fill) return;
+  Image& bar = *fill->Get<Image>();
+  bar.SetFillAmount(static_cast<float>(score) / static_cast<float>(targetScore));
+  // The score rides on the fill's right end.
+  if (const Ref<Object> current = frame::FindUnder(*leftScore, "Current")) {
+    const Rect whole = ScreenRect(*fill);
+    const Vec2 end(whole.min.x + whole.size.x * bar.FillAmount(), ScreenPosition(*current).y);
+    frame::UiTools::Its().AlignUiToScreenPos(*current, end, kCentre);
   }
 }
 

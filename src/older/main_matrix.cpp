@@ -102,6 +102,18 @@ std::string GetRandomBlockType(bool forGem, Random& random) {
   return forGem ? std::string(random.Pick(puzzle::kGemTypes)) : std::string(random.Pick(puzzle::kPlainColors));
 }
 
+BottomMatrixData DealGemTray(const Shape& shape, float gemChance, const std::vector<std::string>& wanted,
+                             Random& random) {
+  const bool carriesGem = gemChance > random.Value();
+  if (carriesGem && wanted.empty()) return {.used = true};
+  BottomMatrixData tray{.shape = shape, .blockType = GetRandomBlockType(false, random)};
+  if (carriesGem) {
+    tray.gemType = random.Pick(wanted);
+    tray.gemPos = random.Pick(tray.shape);
+  }
+  return tray;
+}
+
 Placement PaintPlacement(MainMatrix& board, GameData& data, const GameMode& mode, const std::string& blockType,
                          const puzzle::CellList& poses) {
   data.enableDrag = false;

@@ -54,7 +54,7 @@ class MainMatrix {
 };
 
 struct BottomMatrixData {
-  Shape shape;  // Tray form, anchor first; empty before the first deal.
+  Shape shape;  // Tray form; placements name where its first cell goes. Empty before the first deal.
   std::optional<std::string> blockType;
   bool used = false;
   std::string gemType;  // Empty when the piece carries no gem.
@@ -103,6 +103,11 @@ puzzle::BoardMask MaskOf(const MainMatrix& board);
 
 // Any gem type or any colour, with equal chance.
 std::string GetRandomBlockType(bool forGem, Random& random);
+// One tray of a gem level's deal, its piece `shape` offered with a gem at `gemChance`. The chance is drawn first; a
+// piece that carries a gem then draws its colour, its gem among the kinds still `wanted`, and its gem cell, in that
+// order. A gem drawn with no kind still wanted leaves the tray spent.
+BottomMatrixData DealGemTray(const Shape& shape, float gemChance, const std::vector<std::string>& wanted,
+                             Random& random);
 
 // What the game is, as the placement rule needs to know it.
 struct GameMode {

@@ -1,20 +1,24 @@
 #include "older/panel_game.h"
 
 #include <array>
+#include <cmath>
 
 #include <fmt/format.h>
 
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
+#include "engine/canvas/particle_system.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "frame/audio_system.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
+#include "frame/res_loader.h"
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "older/adventure_targets.h"
 #include "older/debug_menu.h"
+#include "older/drag_rule.h"
 #include "older/main_matrix_intro.h"
 #include "older/map_reader.h"
 #include "older/my_ad_manager.h"
@@ -43,8 +47,7 @@ constexpr float kGhostScale = 1.2f;
 constexpr float kGemOnBoardScale = 0.7f;
 constexpr Vec2 kRaisedOffset{-10, 10};
 constexpr float kBlockSpaceRatio = 10;  // A cell's edge over the gap beside it.
-// The piece is held above the finger, so that the player sees where it goes.
-constexpr float kDragLift = 260;
+constexpr int kBottomMiddle = 8;        // The drag grid stands on the finger by the middle of its bottom edge.
 constexpr float kDragGrowFrom = 0.7f;
 constexpr float kDragGrowSeconds = 0.1f;
 
@@ -83,6 +86,7 @@ constexpr int kLastTutorialStep = 2;
 constexpr float kTutorialFillRow = 0.1f;
 constexpr float kNextTutorialStepWait = 1;
 constexpr float kFingerGlideSeconds = 2;
+constexpr std::string_view kGuideName = "vfx-guide";
 constexpr float kPulseLow = 0.8f;
 constexpr float kPulseHigh = 1.2f;
 constexpr float kPulseSeconds = 0.3f;
@@ -437,16 +441,18 @@ void PanelGame::BeginGame() {
                                       State().customizeVFX == 1 && PlayerSignedIn());
 }
 
-void PanelGame::RefreshScreenParameters() {
+BoardGeometry PanelGame::MeasureBoard() const {
   const auto screenPos = [this](int x, int y) {
     return frame::UiTools::UIPosToSceenPos(Vec2(BlockImage(main, {x, y})->GetObject().Parent()->WorldPosition()));
   };
   const Vec2 zero = screenPos(0, 0);
-  feedback->SetGeometry({.zero = zero,
-                         .pitch = glm::abs(Vec2(screenPos(1, 0).x - zero.x, screenPos(0, 1).y - zero.y)),
-                         .lenX = kMainLen,
-                         .lenY = kMainLen});
+  return {.zero = zero,
+          .pitch = glm::abs(Vec2(screenPos(1, 0).x - zero.x, screenPos(0, 1).y - zero.y)),
+          .lenX = kMainLen,
+          .lenY = kMainLen};
 }
+
+void PanelGame::RefreshScreenParameters() { feedback->SetGeometry(MeasureBoard()); }
 
 void PanelGame::StartClassic() {
   BeginGame();
@@ -660,15 +666,33 @@ void PanelGame::PlayTutorialFingerAnim() {
       .Forget();
 }
 
+// The pulse stops where it stands: the tray keeps the scale that it had.
 void PanelGame::StopTutorialFingerAnim() {
   frame::MyAsync::Its().Stop("PlayTutorialFingerAnim");
   tutorialFinger->GetObject().SetActive(false);
   draggingMatrixParent->SetActive(false);
-  bottomMatrixParents[kTutorialTray]->SetLocalScale(1);
+  if (const Ref<Object> guide = frame::FindUnder(*TrayHandle(kTutorialTray), kGuideName)) guide->SetActive(false);
+}
+
+// The light around the middle tray's touch area while the hint plays, made once and then kept, behind the piece.
+void PanelGame::ShowTutorialGuide() {
+  const Ref<Object> area = TrayHandle(kTutorialTray);
+  Ref<Object> guide = frame::FindUnder(*area, kGuideName);
+  if (!guide) {
+    const frame::Prefab prefab = frame::ResLoader::Its().GetPrefab("AnimEffect", "BlockGuide");
+    if (!prefab) return;
+    guide = frame::ResLoader::CreateInstance(prefab, area);
+    guide->SetName(std::string(kGuideName));
+    guide->SetLocalPosition(Vec3(0));
+    guide->SetSiblingIndex(0);
+  }
+  guide->SetActive(true);
+  if (const Ref<ParticleSystem> particles = guide->GetInChildren<ParticleSystem>(Inactive::Include)) particles->Play();
 }
 
 // A ghost of the middle tray's piece glides with a finger to where it goes, while the tray pulses.
 Task<> PanelGame::FingerHint(int idx, CancellationSource cts) {
+  ShowTutorialGuide();
   TrayPulse(cts).Forget();
   const BottomMatrixData& tray = trays[kTutorialTray];
   const Cell target = idx == 0 ? Cell{4, 3} : Cell{2, 4};
@@ -683,8 +707,10 @@ Task<> PanelGame::FingerHint(int idx, CancellationSource cts) {
     tutorialFinger->GetObject().SetActive(true);
     const Vec2 start = ScreenPosOf(*BlockImage(bottoms[kTutorialTray], {kBottomLen / 2, kBottomLen / 2}));
     const Vec2 end = ScreenPosOf(*BlockImage(main, target));
-    for (float time = kTick; time <= kFingerGlideSeconds; time += kTick) {
-      const float u = std::clamp(time / kFingerGlideSeconds, 0.f, 1.f);
+    // Counted in whole ticks, so that the last one lands on the target.
+    const int ticks = static_cast<int>(std::lround(kFingerGlideSeconds / kTick));
+    for (int tick = 1; tick <= ticks; ++tick) {
+      const float u = std::clamp(static_cast<float>(tick) / static_cast<float>(ticks), 0.f, 1.f);
       const Vec2 point = start + (end - start) * (3 * u * u - 2 * u * u * u);
       frame::UiTools::Its().AlignUiToScreenPos(*draggingMatrixParent, point, 5);
       frame::UiTools::Its().AlignUiToScreenPos(tutorialFinger->GetObject(), point, 5);
@@ -740,22 +766,18 @@ void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
       for (int left : gemModeData->targetGemLeft) sum += left;
       chances = tables->GemChancesFor(sum);
     }
+    std::vector<std::string> wanted;
+    for (size_t t = 0; chances && t < gemModeData->targetGemTypes.size(); ++t) {
+      if (gemModeData->targetGemLeft[t] > 0) wanted.push_back(gemModeData->targetGemTypes[t]);
+    }
     for (int i = 0; i < kTraySlots; ++i) {
-      trays[i] = {.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, random)};
-      if (chances && chances->GemProb[i] > random.Value()) {
-        std::vector<std::string> candidates;
-        for (size_t t = 0; t < gemModeData->targetGemTypes.size(); ++t) {
-          if (gemModeData->targetGemLeft[t] > 0) candidates.push_back(gemModeData->targetGemTypes[t]);
-        }
-        if (candidates.empty()) {
-          trays[i] = BottomMatrixData{.used = true};
-          ShowTray(i);
-          continue;
-        }
-        trays[i].gemType = random.Pick(candidates);
-        trays[i].gemPos = random.Pick(trays[i].shape);
+      trays[i] = chances ? DealGemTray(*pieces.at(i), chances->GemProb[i], wanted, random)
+                         : BottomMatrixData{.shape = *pieces.at(i), .blockType = GetRandomBlockType(false, random)};
+      if (trays[i].used) {
+        ShowTray(i);
+      } else {
+        SetBottomMatrix(i, true);
       }
-      SetBottomMatrix(i, true);
     }
   }
   if (CheckDead(trays, board)) {
@@ -808,23 +830,25 @@ void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
   RefreshGrid(bottoms[idx]);
   draggingMatrixParent->SetActive(true);
   ui::ExpandOnce(draggingMatrixParent, kDragGrowFrom, 1, kDragGrowSeconds);
-  dragGrab = Vec2(0, kDragLift);
+  // On the press the grid stands on the finger itself; the first move lifts it by the drag rule.
+  frame::UiTools::Its().AlignUiToScreenPos(*draggingMatrixParent, event.position, kBottomMiddle);
   snappedAt.reset();
   frame::AudioSystem::Its().PlaySound("BeginDrag");
   RefreshScreenParameters();
-  OnDrag(event);
 }
 
 // Every move places the drag grid; only a move onto another board cell looks for a landing again.
 void PanelGame::OnDrag(const PointerEvent& event) {
   if (draggingIdx < 0) return;
-  const Ref<Object> parent = draggingMatrixParent->Parent();
-  draggingMatrixParent->SetAnchoredPosition(frame::UiTools::ScreenToLocalUiPos(event.position, parent) + dragGrab);
+  frame::UiTools::Its().AlignUiToScreenPos(*draggingMatrixParent, DragGridBottomFor(event.position), kBottomMiddle);
 
-  const Cell at = SnappedAnchor();
-  if (snappedAt == at) return;
-  snappedAt = at;
-  std::optional<puzzle::CellList> landing = LandingCells(trays[draggingIdx].shape, board, at);
+  const Shape& shape = trays[draggingIdx].shape;
+  const Cell held = DragAnchor(shape);
+  const BoardGeometry& geometry = feedback->Geometry();
+  const Cell snapped = SnapToCell(ScreenPosOf(*DragView(held)), geometry.zero, geometry.pitch);
+  if (snappedAt == snapped) return;
+  snappedAt = snapped;
+  std::optional<puzzle::CellList> landing = LandingCells(shape, board, snapped + (shape.front() - held));
   if (landing && !TutorialAllows(*landing)) landing.reset();
   if (landing == previewed) return;
   ClearPreview();
@@ -834,14 +858,8 @@ void PanelGame::OnDrag(const PointerEvent& event) {
   frame::AudioSystem::Its().PlaySound("DragPaint");
 }
 
-// The board cell under the drag grid's anchor. Snapping cuts toward zero, so that up to one and a half cells beside
-// the first column or row still gives that column or row.
-Cell PanelGame::SnappedAnchor() const {
-  const Cell anchor = trays[draggingIdx].shape.front();
-  const Ref<Image>& view = dragging.views[static_cast<size_t>(anchor.x * kBottomLen + anchor.y)];
-  const BoardGeometry& geometry = feedback->Geometry();
-  const Vec2 snapped = (ScreenPosOf(*view) - geometry.zero) / geometry.pitch + 0.5f;
-  return {static_cast<int>(snapped.x), static_cast<int>(snapped.y)};
+const Ref<Image>& PanelGame::DragView(Cell cell) const {
+  return dragging.views[static_cast<size_t>(cell.x * kBottomLen + cell.y)];
 }
 
 // Ghosts where the piece would land; the lines that it would complete take its colour, and their gems light up.
@@ -916,16 +934,22 @@ bool PanelGame::IsReady() const {
          std::ranges::any_of(trays, [](const BottomMatrixData& tray) { return !tray.used; });
 }
 
-// The drag grid stands `dragGrab` above the finger, and the anchor's cell at its own place in the grid.
-Vec2 PanelGame::FingerToPlace(int idx, Cell anchor) const {
+// The finger point at which the drag grid, placed by the drag rule, holds the piece's snapping cell on the centre of
+// the board cell that it takes when the piece's first cell goes to `at`.
+Vec2 PanelGame::FingerToPlace(int idx, Cell at) const {
+  const Shape& shape = trays.at(idx).shape;
+  const Cell onBoard = shape.empty() ? at : at + (DragAnchor(shape) - shape.front());
+  const BoardGeometry geometry = MeasureBoard();  // As the next drag will measure it.
+  const Vec2 target = geometry.zero + Vec2(onBoard.x, onBoard.y) * geometry.pitch;
+  // The snapping cell stands off the grid's bottom middle by its place in the grid's own layout (the grid may not have
+  // been shown yet), in local units of the grid's parent, `perPoint` of them to a screen point.
   const Ref<Object> parent = draggingMatrixParent->Parent();
-  const Vec2 target = ScreenPosOf(*BlockImage(main, anchor));
-  const Vec2 local = frame::UiTools::ScreenToLocalUiPos(target, parent);
-  const float unitsPerPoint = frame::UiTools::ScreenToLocalUiPos(target + Vec2(100, 0), parent).x / 100 - local.x / 100;
-  const Cell held = trays.at(idx).shape.front();
-  const Vec2 lead = Vec2(0, kDragLift) +
-                    dragging.views[static_cast<size_t>(held.x * kBottomLen + held.y)]->GetObject().AnchoredPosition();
-  return target - lead / unitsPerPoint;
+  const Vec2 perPoint =
+      (frame::UiTools::ScreenToLocalUiPos(Vec2(100), parent) - frame::UiTools::ScreenToLocalUiPos(Vec2(0), parent)) /
+      100.f;
+  const Vec2 held = DragView(DragAnchor(shape))->GetObject().AnchoredPosition() +
+                    frame::AlignShift(kBottomMiddle, draggingMatrixParent->Size(), Vec2(0), Vec2(0));
+  return FingerForDragGridBottom(target - held / perPoint);
 }
 
 bool PanelGame::PlacePiece(int idx, Cell anchor) {

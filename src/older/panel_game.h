@@ -46,10 +46,10 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   const std::vector<BottomMatrixData>& Trays() const { return trays; }
 
   // What a player's hand needs: the object that a drag of tray `idx` starts on, whether its piece may go with its
-  // anchor on `anchor`, and where the finger lets go for that, in screen points.
+  // first cell on `at`, and where the finger lets go for that, in screen points (by the drag rule).
   Ref<Object> TrayHandle(int idx) const;
-  bool CanPlace(int idx, Cell anchor) const;
-  Vec2 FingerToPlace(int idx, Cell anchor) const;
+  bool CanPlace(int idx, Cell at) const;
+  Vec2 FingerToPlace(int idx, Cell at) const;
   // A piece can be picked up now.
   bool IsReady() const;
 
@@ -82,6 +82,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void BeginGame();
   // Where the board's cells stand on the screen, for the pop-ups.
   void RefreshScreenParameters();
+  BoardGeometry MeasureBoard() const;
   void StartClassic();
   LevelInfo ClassicStartLevel() const;
   // A daily level, from the calendar's choice in the pool; a saved one of the same level goes on as it was left.
@@ -102,6 +103,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   bool TutorialAllows(const puzzle::CellList& cells) const;
   void PlayTutorialFingerAnim();
   void StopTutorialFingerAnim();
+  void ShowTutorialGuide();
   Task<> FingerHint(int idx, CancellationSource cts);
   Task<> TrayPulse(CancellationSource cts);
   void Restore(const SavedGame& saved);
@@ -128,7 +130,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void BeginDrag(int idx, const PointerEvent& event);
   void OnDrag(const PointerEvent& event);
   void EndDrag(const PointerEvent& event);
-  Cell SnappedAnchor() const;
+  const Ref<Image>& DragView(Cell cell) const;
   void PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& poses);
   void ClearPreview();
   void Place(int idx, const puzzle::CellList& cells);
@@ -180,7 +182,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   std::optional<GemModeData> gemModeData;
   std::optional<ScoreModeData> scoreModeData;
   int draggingIdx = -1;
-  Vec2 dragGrab{0};
   std::optional<puzzle::CellList> previewed;
   std::optional<Cell> snappedAt;  // Of the running drag's last move.
   std::optional<RuleTables> tables;

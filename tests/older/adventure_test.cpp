@@ -4,11 +4,13 @@
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
 #include "frame/global.h"
 #include "frame/number_texts.h"
+#include "frame/tree_search.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
 #include "older/adventure_targets.h"
@@ -326,6 +328,25 @@ TEST_F(OlderAdventure, AGemWinSpreadsTheGemsAndAScoreWinCountsItsTargetUpInTenth
   EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
   RunUntil([] { return Top() == "PanelAdventureOver"; });
   EXPECT_FALSE(IsVisible("AdventureWin"));
+}
+
+// A score level's bar fills by the score's share of the target, and the score rides on the fill's right end.
+TEST_F(OlderAdventure, TheScoreBarFillsByTheShareOfItsTargetAndCarriesTheScoreOnItsEnd) {
+  OpenCalendar();
+  EnterLevel({.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 1000}}, .hasTarget = true}, false);
+  ASSERT_TRUE(PanelGame::Its()->ScoreMode());
+  AdventureTargets& targets = *World::Current().FindComponent<AdventureTargets>();
+  const Ref<Object> fill = frame::FindUnder(*Find("LeftScore"), "Fill", false, true);
+  ASSERT_TRUE(fill);
+  const Rect whole = ScreenRect(*fill);
+  for (const int score : {0, 500, 1000, 1200}) {
+    targets.SetCurrScore(score);
+    const float share = std::min(score / 1000.f, 1.f);
+    EXPECT_NEAR(fill->Get<Image>()->FillAmount(), share, 1e-4f) << score;
+    EXPECT_NEAR(ScreenPosition(*Find("LeftScore/Current")).x, whole.min.x + whole.size.x * share, 0.5f) << score;
+    EXPECT_EQ(TextOf("LeftScore/Current"), std::to_string(score));
+  }
+  Look("older-score-bar");
 }
 
 TEST_F(OlderAdventure, TheDevelopersMenusWinLevelsMoveDaysAndAddOnlyWhatAScoreLevelLacks) {

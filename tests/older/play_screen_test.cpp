@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/input.h"
 #include "engine/core/date_time.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
@@ -273,6 +274,63 @@ TEST_F(OlderPlay, ADraggedPieceSnapsTowardZeroAndGoesBackWhereItDoesNotFit) {
   }
 }
 
+// A classic game of 100 points on an empty board, its trays offering `shapes`.
+SavedGame EmptyBoardOffering(const std::vector<Shape>& shapes) {
+  SavedGame saved{.board = MainMatrix(kMainLen, kMainLen, true, false),
+                  .gameData = {.enableDrag = true, .normalScore = 100, .leftReviveTimes = 2},
+                  .classicData = ClassicData{}};
+  for (const Shape& shape : shapes) saved.trays.push_back({.shape = shape, .blockType = "purple"});
+  return saved;
+}
+
+// The finger carries the drag grid by the middle of its bottom edge, at its own x and at 1.2 times its height less
+// 100; the piece snaps by its first cell in column order, not by the first cell of its list. A drop worked out from
+// that lands on the cells the rule gives, against each edge of the board, and the finger points that the game offers
+// its players by gestures are the same.
+TEST_F(OlderPlay, ADropAtAFingerPointLandsOnTheCellsThatTheDragRuleGives) {
+  const struct {
+    Shape shape;  // In its tray's grid.
+    Cell snapping;
+    Cell onto;
+    std::vector<Cell> lands;
+  } drops[] = {
+      {{{2, 2}, {1, 2}, {3, 2}}, {1, 2}, {0, 7}, {{0, 7}, {1, 7}, {2, 7}}},
+      {{{2, 2}, {1, 2}, {1, 1}}, {1, 1}, {6, 6}, {{6, 6}, {6, 7}, {7, 7}}},
+      {{{2, 2}, {1, 2}, {2, 1}}, {1, 2}, {0, 1}, {{0, 1}, {1, 1}, {1, 0}}},
+  };
+  std::vector<Shape> shapes;
+  for (const auto& d : drops) shapes.push_back(d.shape);
+  StartOn(EmptyBoardOffering(shapes));
+  PanelGame& game = *PanelGame::Its();
+  for (int idx = 0; idx < kTraySlots; ++idx) {
+    const auto& d = drops[idx];
+    RunUntil([&game] { return game.IsReady(); });
+    const Vec2 offered = game.FingerToPlace(idx, d.onto + (d.shape.front() - d.snapping));
+    const Vec2 probe = ScreenPosition(*game.TrayHandle(idx)) + Vec2(40, 300);
+    headless::Hold(GetHost(), ScreenPosition(*game.TrayHandle(idx)), probe);
+    const Rect grid = ScreenRect(*Find("Dragging"));
+    EXPECT_NEAR(grid.Center().x, probe.x, 0.5f) << idx;
+    EXPECT_NEAR(grid.min.y, probe.y * 1.2f - 100, 0.5f) << idx;
+
+    const Vec2 held = ScreenPosition(*Find(fmt::format("Dragging/{}-{}", d.snapping.x, d.snapping.y)));
+    const Vec2 bottom = ScreenPosition(*Find(fmt::format("Board/{}-{}", d.onto.x, d.onto.y))) -
+                        (held - Vec2(grid.Center().x, grid.min.y));
+    const Vec2 finger(bottom.x, (bottom.y + 100) / 1.2f);
+    EXPECT_NEAR(glm::distance(offered, finger), 0, 0.5f) << idx;
+    Shared<Input>().PointerMove(kMouse, finger + Vec2(20, -20));  // A little off the centre, as a hand would be.
+    Frames(3);
+    headless::LetGo(GetHost());
+    Wait(0.05);
+    ASSERT_TRUE(game.Trays()[idx].used) << idx;
+    for (Cell cell : d.lands) EXPECT_TRUE(game.Board()[cell].occupied) << idx << ": " << cell.x << "," << cell.y;
+  }
+  int occupied = 0;
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) occupied += game.Board()[Cell{x, y}].occupied ? 1 : 0;
+  }
+  EXPECT_EQ(occupied, 9);
+}
+
 // A piece comes into its tray growing from a fifth of its size, with a light where it lands. The three pieces after
 // the last one placed come 0.2 s later, once the placement's rule has run, not at once.
 TEST_F(OlderPlay, PiecesGrowIntoTheirTraysAndTheNextThreeCome0Point2SecondsAfterTheLast) {
@@ -431,6 +489,9 @@ TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
   EXPECT_FALSE(IsVisible("PanelGame/Settings"));
   Wait(1);
   EXPECT_TRUE(IsVisible("Finger"));
+  const Ref<Object> guide = game.TrayHandle(1)->Find("vfx-guide");
+  ASSERT_TRUE(guide) << "the middle tray is lit while the hint plays";
+  EXPECT_TRUE(guide->IsActive());
   EXPECT_FALSE(game.TrayHandle(1)->Find("AnimEffectBlockAppear"))
       << "the guided steps' piece arrives without its light";
   Look("older-tutorial");
@@ -438,6 +499,7 @@ TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
   EXPECT_FALSE(game.PlacePiece(1, {4, 5}));
   ASSERT_TRUE(game.PlacePiece(1, {4, 3}));
   EXPECT_FALSE(IsVisible("Finger"));
+  EXPECT_FALSE(guide->IsActive());
   EXPECT_EQ(game.Data().normalScore, 0);  // The guided steps neither score nor count a combo.
   EXPECT_EQ(game.Data().combo, kNoCombo);
 

@@ -110,6 +110,36 @@ TEST(BoardModel, RandomBlockTypesKeepToTheirKind) {
   }
 }
 
+// A gem level's tray draws its gem chance first, then, for a gem piece, its colour, its gem and its gem cell. The same
+// seed replayed in that order gives the same tray and leaves the generator at the same place.
+TEST(BoardModel, AGemDealDrawsTheChanceBeforeTheColour) {
+  const Shape shape = {{2, 2}, {1, 2}, {3, 2}};
+  const std::vector<std::string> both = {"gem_red", "gem_blue"};
+  const struct {
+    float chance;
+    std::vector<std::string> wanted;
+    bool gem;
+    bool spent;
+  } deals[] = {{1.1f, both, true, false}, {0, both, false, false}, {1.1f, {}, true, true}};
+  for (int seed = 1; seed <= 20; ++seed) {
+    for (const auto& d : deals) {
+      Random dealt(seed);
+      Random replay(seed);
+      const BottomMatrixData tray = DealGemTray(shape, d.chance, d.wanted, dealt);
+      replay.Value();
+      if (d.spent) {
+        EXPECT_TRUE(tray.used);
+      } else {
+        EXPECT_EQ(tray.blockType, std::string(replay.Pick(puzzle::kPlainColors))) << seed;
+        EXPECT_EQ(tray.gemType, d.gem ? replay.Pick(d.wanted) : "") << seed;
+        if (d.gem) EXPECT_EQ(tray.gemPos, replay.Pick(shape)) << seed;
+        EXPECT_EQ(tray.shape, shape);
+      }
+      EXPECT_EQ(dealt.NextBits(), replay.NextBits()) << seed << " " << d.chance;
+    }
+  }
+}
+
 TEST(Placement, ClearsColumnsAndRowsAndScoresCombos) {
   MainMatrix board =
       Board({"........", "........", "........", "........", "........", "........", "........", "###.####"});

@@ -10,6 +10,7 @@
 #include "frame/ui_frame.h"
 #include "headless/gestures.h"
 #include "headless/screen.h"
+#include "older/drag_rule.h"
 #include "older/panel_game.h"
 #include "puzzle/play/piece_drag.h"
 #include "puzzle/rules/auto_player.h"
@@ -64,12 +65,11 @@ Json OlderBoard(const older::PanelGame& screen) {
           {"ready", IsBoardReady()}};
 }
 
-// The older build's anchor is its piece's first cell.
+// A move names the cell that the piece's lowest cell takes (the cell that the older board snaps); the older board's own
+// calls name where the piece's first cell goes.
 puzzle::Cell OlderAnchorFor(const older::PanelGame& screen, int slot, puzzle::Cell lowestAt) {
-  puzzle::CellList shape = screen.Trays()[slot].shape;
-  const puzzle::Cell anchor = shape.front();
-  std::ranges::sort(shape);
-  return lowestAt + (anchor - shape.front());
+  const older::Shape& shape = screen.Trays()[slot].shape;
+  return lowestAt + (shape.front() - older::DragAnchor(shape));
 }
 
 template <auto Gesture>
