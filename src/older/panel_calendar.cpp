@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/date_time.h"
+#include "engine/core/finally.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "frame/audio_system.h"
@@ -375,7 +376,9 @@ void PanelCalendar::AddMonthPage(int step) {
 
 Task<> PanelCalendar::PlayLevel() {
   const DayInfo* chosen = SelectedDay();
-  if (!chosen || chosen->completed) co_return;
+  if (!chosen || chosen->completed || startingLevel) co_return;
+  startingLevel = true;
+  const Finally started([this] { startingLevel = false; });
   const DayInfo day = *chosen;
   frame::AudioSystem::Its().PlaySound("Button_UIClick");
   Random& random = Shared<Random>();

@@ -72,6 +72,9 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   int _currDay = 0;
   int _dayInfoIdx = -1;
   CalendarMonth month;
+  // From a tap on Level until the play screen is pushed: a second tap then would push it twice, and its Back would
+  // leave the player facing no screen at all.
+  bool startingLevel = false;
 };
 
 }  // namespace zembrel::older

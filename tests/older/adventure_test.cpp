@@ -272,6 +272,22 @@ TEST_F(OlderAdventure, BackLeavesADailyLevelThatGoesOnWhenItIsChosenAgain) {
   EXPECT_FALSE(IsVisible("PanelGame/Back")) << "a classic game is left through its settings";
 }
 
+// The play screen comes a moment after Level is tapped. A second tap meanwhile opens no second one, whose Back would
+// have left no screen at all.
+TEST_F(OlderAdventure, ASecondTapOnLevelBeforeThePlayScreenComesOpensItOnce) {
+  OpenCalendar();
+  RunUntil([this] { return IsVisible("Day/Level"); });
+  Tap("Day/Level");
+  Tap("Day/Level");
+  RunUntil([] { return Top() == "PanelGame" && PanelGame::Its()->IsReady(); });
+  Wait(1);
+  const auto isPlayScreen = [](const Ref<Object>& group) { return group && group->Name() == "PanelGame"; };
+  EXPECT_EQ(std::ranges::count_if(frame::UiFrame::UiStack(), isPlayScreen), 1);
+  Tap("PanelGame/Back");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  EXPECT_TRUE(IsVisible("PanelCalendar/Back"));
+}
+
 // A level won by its last offered piece deals nothing more.
 TEST_F(OlderAdventure, ALevelWonByItsLastPieceDealsNoMore) {
   OpenCalendar();
