@@ -1,7 +1,10 @@
 #include "older/main_matrix_intro.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
+#include "engine/async/tween.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/input.h"
 #include "engine/core/date_time.h"
@@ -216,11 +219,34 @@ void MainMatrixIntro::OnUpdate() {
   game->TryRefresh(true);
 }
 
+Task<> MainMatrixIntro::DelayMs(int milliseconds) const { return zembrel::DelayMs(milliseconds, stop.Token()); }
+
+Task<> MainMatrixIntro::NextFrame() const { return zembrel::NextFrame(stop.Token()); }
+
+void MainMatrixIntro::Stop() {
+  stop.Restart();
+  Mover().Stop();
+  for (const LiftedBlock& block : std::exchange(lifted, {})) {
+    Object& image = const_cast<Object&>(*block.image);
+    SetDownInCell(image, block.cell);
+  }
+  for (const Ref<Object>& cell : GetObject().Children()) {
+    KillTweens(cell);
+    for (const Ref<Object>& image : cell->Children()) {
+      KillTweens(image);
+      image->SetLocalRotation(Vec3(0));
+    }
+  }
+}
+
 // A block on its way home counts as out of its cell, so every pass leaves it to finish its way.
 Ref<Image> MainMatrixIntro::BlockIn(const Ref<Object>& cell) const {
   if (!cell || cell->ChildCount() == 0) return {};
   const Ref<Image> block = cell->Child(0)->Get<Image>();
-  if (!block || !block->GetSprite() || std::ranges::find(lifted, &block->GetObject()) != lifted.end()) return {};
+  if (!block || !block->GetSprite() ||
+      std::ranges::find(lifted, &block->GetObject(), &LiftedBlock::image) != lifted.end()) {
+    return {};
+  }
   return block;
 }
 
@@ -237,15 +263,23 @@ std::vector<Ref<Image>> MainMatrixIntro::FilledBlocks() const {
   return blocks;
 }
 
-// The block stays in its cell, whose layout does not move it, and draws above the board while it travels.
-void MainMatrixIntro::Lift(const Ref<Image>& block) {
-  lifted.push_back(&block->GetObject());
-  DrawAboveBoard(block->GetObject());
+// The board places its cells itself, so none of them moves while a block is out of its own.
+Ref<Object> MainMatrixIntro::Lift(const Ref<Image>& block) {
+  Object& image = block->GetObject();
+  const Ref<Object> cell = image.Parent();
+  lifted.push_back({&image, cell});
+  LiftOutOfCell(image, *cell);
+  return cell;
 }
 
+// A repaint may have put it back already.
 void MainMatrixIntro::SetDown(const Ref<Image>& block) {
-  std::erase(lifted, &block->GetObject());
-  DrawWithBoard(block->GetObject());
+  Object& image = block->GetObject();
+  const auto it = std::ranges::find(lifted, &image, &LiftedBlock::image);
+  if (it == lifted.end()) return;
+  const Ref<Object> cell = it->cell;
+  lifted.erase(it);
+  SetDownInCell(image, cell);
 }
 
 void MainMatrixIntro::SetItemPos(Vec2 offset) {
@@ -313,10 +347,12 @@ Task<> MainMatrixIntro::SweepLines(Vec2 offset, LineRange lines, bool isHorizont
 
 // Past its cell by 7 % of the way, and back.
 Task<> MainMatrixIntro::ReturnBlock(Ref<Image> block, Vec3 offset) {
+  const CancellationToken run = stop.Token();
   const Ref<Object> object(&block->GetObject());
   const Vec3 home = object->WorldPosition() + offset;
   co_await TweenWorldPosition(object, object->WorldPosition() + offset * kOvershoot, kReturnSeconds)
       .SetEase(Ease::OutCirc);
+  if (run.IsCancelled()) co_return;
   co_await TweenWorldPosition(object, home, kSettleSeconds).SetEase(Ease::OutCirc);
   SetDown(block);
 }
@@ -373,6 +409,7 @@ Task<> MainMatrixIntro::ZoomRotateItemOnFind(int col, int row, float totalTime, 
 }
 
 Task<> MainMatrixIntro::ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip) {
+  const CancellationToken run = stop.Token();
   const Ref<Object> object(&block->GetObject());
   if (isRotate) {
     TweenRotation(object, Vec3(0, 0, 720), kTurnSeconds, Turn::Whole);
@@ -385,7 +422,9 @@ Task<> MainMatrixIntro::ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip) 
     PlaySound("BubblePopup", -1, true);
   }
   co_await TweenScale(object, kGrowScale, kGrowSeconds);
+  if (run.IsCancelled()) co_return;
   co_await TweenScale(object, 1, kShrinkSeconds);
+  if (run.IsCancelled()) co_return;
   object->SetLocalRotation(Vec3(0));
   SetDown(block);
 }
@@ -472,6 +511,7 @@ Task<> MainMatrixIntro::Zoom_Group_All(bool isFlip, bool isRotate) {
 }
 
 Task<> MainMatrixIntro::GrowAndShake(Ref<Image> block, bool isFlip, bool isRotate) {
+  const CancellationToken run = stop.Token();
   const Ref<Object> object(&block->GetObject());
   if (isFlip) {
     TweenRotation(object, Vec3(0, 360, 0), kTurnSeconds, Turn::Whole);
@@ -479,7 +519,9 @@ Task<> MainMatrixIntro::GrowAndShake(Ref<Image> block, bool isFlip, bool isRotat
     TweenRotation(object, Vec3(0, 0, 720), kTurnSeconds, Turn::Whole);
   }
   co_await TweenScale(object, kGrowScale, kGroupGrowSeconds);
+  if (run.IsCancelled()) co_return;
   co_await TweenScale(object, 1, kShrinkSeconds);
+  if (run.IsCancelled()) co_return;
   co_await ShakePosition(object, Space::Local, kShakeStrength, kShakeSeconds);
   object->SetLocalRotation(Vec3(0));
 }
@@ -519,10 +561,10 @@ Task<> MainMatrixIntro::MoveItemWhenFind(int col, int row, int value, int waitin
   const Ref<Image> block = FilledBlock(col, row);
   if (!block) co_return;
   block->GetObject().SetLocalScale(1);
-  Lift(block);
+  const Ref<Object> cell = Lift(block);
   static constexpr const char* kCardSounds[] = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3"};
   if (value >= 0 && value < static_cast<int>(std::size(kCardSounds))) PlaySound(kCardSounds[value]);
-  DealCard(block, block->GetObject().Parent()).Forget();
+  DealCard(block, cell).Forget();
   co_await DelayMs(waitingTime);
 }
 
@@ -543,9 +585,9 @@ Task<> MainMatrixIntro::Top_AnimatePokerCards(int rowStart, int rowEnd, int rowS
       const Ref<Image> block = FilledBlock(column, row);
       if (!block) continue;
       block->GetObject().SetLocalScale(1);
-      Lift(block);
+      const Ref<Object> cell = Lift(block);
       PlaySound(sound);
-      DealCard(block, block->GetObject().Parent()).Forget();
+      DealCard(block, cell).Forget();
       co_await DelayMs(PerBlockMs(totalTime));
     }
   }

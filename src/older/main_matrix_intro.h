@@ -38,6 +38,9 @@ class MainMatrixIntro : public Component {
 
   // Plays one pattern and completes once it has started every block and its own last wait has passed.
   Task<> BlockAnim();
+  // Ends the running pattern, with a `Cancelled` failure, and every block motion that it started; each block taken
+  // out of its cell goes back in, unturned. A new game calls it before it paints its board.
+  void Stop();
   // Any pattern of the catalogue; an unknown name plays nothing.
   Task<> Play(std::string pattern);
   // One of the drawn patterns, each as likely, the same for the whole hour.
@@ -62,9 +65,13 @@ class MainMatrixIntro : public Component {
   void OnUpdate() override;
 
  private:
+  // The waits of the patterns and their motions, which `Stop` ends.
+  Task<> DelayMs(int milliseconds) const;
+  Task<> NextFrame() const;
   Ref<Image> BlockIn(const Ref<Object>& cell) const;
   Ref<Image> FilledBlock(int x, int y) const;
-  void Lift(const Ref<Image>& block);
+  // Gives the cell that the block left.
+  Ref<Object> Lift(const Ref<Image>& block);
   void SetDown(const Ref<Image>& block);
   std::vector<Ref<Image>> FilledBlocks() const;
   void SetItemPos(Vec2 offset);
@@ -114,8 +121,13 @@ class MainMatrixIntro : public Component {
   int i = 0;  // Blocks counted by the last hide or displace pass.
   LinkedListPath linkedListPath;
   std::string lastPattern;
-  // Blocks on their way home, as though taken out of their cells: the patterns pass them by.
-  std::vector<const Object*> lifted;
+  // Blocks taken out of their cells, on their way home: the patterns pass them by.
+  struct LiftedBlock {
+    const Object* image;
+    Ref<Object> cell;
+  };
+  std::vector<LiftedBlock> lifted;
+  CancellationSource stop;
 };
 
 }  // namespace zembrel::older

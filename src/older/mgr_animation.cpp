@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/async/scheduler.h"
+#include "engine/async/tween.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
@@ -34,7 +35,6 @@ constexpr int kTestWaitMs = 300;
 constexpr float kSamplesPerSecond = 50;
 constexpr float kSampleTweenSeconds = 0.01f;
 constexpr float kFixedStep = 0.02f;
-constexpr int kAboveBoardOrder = 1;  // Above the board, below the windows that open over the play screen.
 
 float Now() { return static_cast<float>(Time::Seconds()); }
 
@@ -63,10 +63,14 @@ std::string PositionText(Vec3 position) {
   return fmt::format("({:.2f}, {:.2f}, {:.2f})", position.x, position.y, position.z);
 }
 
-void DrawAboveBoard(Object& block) { frame::UiTools::ChangeSortingLayerAndOrderFor(block, kAboveBoardOrder, false); }
+void LiftOutOfCell(Object& block, const Object& cell) {
+  if (block.Parent().Get() == &cell && cell.Parent()) block.SetParent(cell.Parent(), KeepPose::World);
+}
 
-void DrawWithBoard(Object& block) {
-  if (const Ref<Canvas> above = block.Get<Canvas>()) above->Destroy();
+void SetDownInCell(Object& block, const Ref<Object>& cell) {
+  if (!cell || cell->IsDoomed()) return;
+  if (block.Parent() != cell) block.SetParent(cell, KeepPose::World);
+  block.SetAsFirstSibling();
 }
 
 ZEMBREL_COMPONENT(Mgr_Animation);
@@ -129,7 +133,7 @@ Task<> Mgr_Animation::BeizerTween(Ref<Object> target, std::vector<Vec3> points, 
       TweenLocalPosition(target, to, kSampleTweenSeconds);
     }
     index = std::min(index + 1, samples.size() - 1);
-    co_await NextFrame();
+    co_await zembrel::NextFrame();
   }
   if (done) done();
 }
@@ -144,13 +148,32 @@ std::vector<float> Mgr_Animation::CalculateStartTimes(const std::vector<int>& di
   return starts;
 }
 
+Task<> Mgr_Animation::Delay(float seconds) const { return zembrel::Delay(seconds, stop.Token()); }
+
+Task<> Mgr_Animation::DelayMs(int milliseconds) const { return zembrel::DelayMs(milliseconds, stop.Token()); }
+
+Task<> Mgr_Animation::NextFrame() const { return zembrel::NextFrame(stop.Token()); }
+
+// A block that a move left out of its cell stays where it stands until the board is painted again.
+void Mgr_Animation::Stop() {
+  stop.Restart();
+  for (const Ref<Object>& child : GetObject().Children()) {
+    KillTweens(child);
+    for (const Ref<Object>& grandchild : child->Children()) KillTweens(grandchild);
+  }
+}
+
 Ref<Object> Mgr_Animation::Cell(int col, int row) const { return GetObject().Find(fmt::format("{}-{}", col, row)); }
 
 Ref<Object> Mgr_Animation::MovingBlock(const Ref<Object>& cell) {
   if (!cell || cell->ChildCount() == 0) return {};
   const Ref<Object> block = cell->Child(0);
-  const Ref<Image> image = block->Get<Image>();
-  return image && image->GetSprite() ? block : Ref<Object>();
+  return ShowsPicture(*block) ? block : Ref<Object>();
+}
+
+bool Mgr_Animation::ShowsPicture(const Object& piece) {
+  const Ref<Image> image = piece.Get<Image>();
+  return image && image->GetSprite();
 }
 
 // Each frame blends from where the block stands, so the bob of one frame carries into the next.
@@ -177,12 +200,12 @@ Task<> Mgr_Animation::NewDoMoveWhenFindByCol_(int col, int row, const LinkedList
     const Ref<Object> target = Cell(node->y, row);
     if (!target) co_return;
     const Vec3 to{target->WorldPosition().x, target->WorldPosition().y, 0};
-    if (MovingBlock(cell)) {
-      DrawAboveBoard(*piece);
+    if (ShowsPicture(*piece)) {
+      LiftOutOfCell(*piece, *cell);
       co_await HopTo(piece, cell, to, kHopAmplitude, kHopSeconds);
     }
     if (node->y == col) {
-      DrawWithBoard(*piece);
+      SetDownInCell(*piece, cell);
       piece->SetWorldPosition(target->WorldPosition());
       co_return;
     }
@@ -238,8 +261,8 @@ Task<> Mgr_Animation::WalkColumns(Hop hop, int col, int row, const LinkedListPat
     const Ref<Object> target = Cell(node->y, row);
     if (!target) co_return;
     const Vec3 to{target->WorldPosition().x, target->WorldPosition().y, 0};
-    if (MovingBlock(cell)) {
-      DrawAboveBoard(*piece);
+    if (ShowsPicture(*piece)) {
+      LiftOutOfCell(*piece, *cell);
       co_await HopBy(hop, piece, cell, to);
     }
     if (log.eachHop) LogDebug("名字{}, 移动到了: {} current.y是: {}", cell->Name(), target->Name(), node->y);
@@ -251,7 +274,7 @@ Task<> Mgr_Animation::WalkColumns(Hop hop, int col, int row, const LinkedListPat
       } else {
         LogDebug("到达了目标位置，停止移动");
       }
-      DrawWithBoard(*piece);
+      SetDownInCell(*piece, cell);
       piece->SetWorldPosition(target->WorldPosition());
       co_return;
     }
@@ -266,13 +289,13 @@ Task<> Mgr_Animation::DoMoveWhenFind(int col, int row, const LinkedListPath::Nod
   for (const LinkedListPath::Node* node = current; node; node = node->next) {
     const Ref<Object> target = Cell(node->x, node->y);
     if (!target) co_return;
-    if (MovingBlock(cell)) {
-      DrawAboveBoard(*piece);
+    if (ShowsPicture(*piece)) {
+      LiftOutOfCell(*piece, *cell);
       co_await HopBy(Hop::Bob, piece, cell, {target->WorldPosition().x, target->WorldPosition().y, 0});
     }
     if (node->x == col && node->y == row) {
       LogDebug("到达了目标位置，停止移动");
-      DrawWithBoard(*piece);
+      SetDownInCell(*piece, cell);
       piece->SetWorldPosition(target->WorldPosition());
       co_return;
     }
@@ -299,10 +322,10 @@ Task<> Mgr_Animation::Test(int col, int row, const LinkedListPath::Node_Singl* c
   const Ref<Object> cell = Cell(col, row);
   if (const Ref<Object> piece = MovingBlock(cell)) {
     piece->SetLocalScale(1);
-    DrawAboveBoard(*piece);
+    LiftOutOfCell(*piece, *cell);
     const Vec3 home{cell->WorldPosition().x, cell->WorldPosition().y, 0};
     co_await Glide(piece, home, kTestSeconds, Ease::OutQuad, [] { return kBobHeight * std::sin(kBobPace * Now()); });
-    DrawWithBoard(*piece);
+    SetDownInCell(*piece, cell);
     LogDebug("名字{}, 移动到了: {} current.y是: {}", cell->Name(), cell->Name(), current ? current->y : -1);
   }
   co_await DelayMs(kTestWaitMs);

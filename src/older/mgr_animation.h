@@ -4,15 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/cancellation.h"
+#include "engine/async/task.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "older/linked_list_path.h"
 
 namespace zembrel::older {
 
-// A block on its way across the board draws above every cell until it is set down in its own again.
-void DrawAboveBoard(Object& block);
-void DrawWithBoard(Object& block);
+// A block on its way across the board is taken out of its cell onto the board, as its last child, so that it draws
+// above every cell and still under whatever opens over the board; it keeps where it stands. Lifting a block that is
+// out of its cell already does nothing.
+void LiftOutOfCell(Object& block, const Object& cell);
+// Back under its cell, as its first child, where it stands.
+void SetDownInCell(Object& block, const Ref<Object>& cell);
 // As the debug log writes a position: "(1.00, 2.00, 0.00)".
 std::string PositionText(Vec3 position);
 
@@ -61,12 +66,19 @@ class Mgr_Animation : public Component {
   Task<> Test_NewDoMoveWhenFindByCol_(int col, int row, const LinkedListPath::Node_Singl* current);
   // One slow move onto its own cell.
   Task<> Test(int col, int row, const LinkedListPath::Node_Singl* current);
+  // Ends every move under way, with a `Cancelled` failure, where its block stands.
+  void Stop();
 
  private:
   enum class Hop { Bob, Curve, Linear, HighHop };
+  // The waits of the moves, which `Stop` ends.
+  Task<> Delay(float seconds) const;
+  Task<> DelayMs(int milliseconds) const;
+  Task<> NextFrame() const;
   Ref<Object> Cell(int col, int row) const;
   // The block, when the cell exists and shows one.
   static Ref<Object> MovingBlock(const Ref<Object>& cell);
+  static bool ShowsPicture(const Object& piece);
   Task<> HopTo(Ref<Object> block, Ref<Object> cell, Vec3 to, float amplitude, float seconds);
   Task<> HopBy(Hop hop, Ref<Object> block, Ref<Object> cell, Vec3 to);
   // What a walk writes to the debug log.
@@ -80,6 +92,7 @@ class Mgr_Animation : public Component {
 
   int gridWidth = 8;
   int gridHeight = 8;
+  CancellationSource stop;
 };
 
 }  // namespace zembrel::older

@@ -363,6 +363,7 @@ void PanelGame::InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, b
   grid.parent = parent;
   grid.cells = MainMatrix(lenX, lenY, hasBlockBg, hasShadow);
   grid.views.assign(static_cast<size_t>(lenX * lenY), nullptr);
+  grid.blocks.assign(static_cast<size_t>(lenX * lenY), nullptr);
   // A gap of a tenth of a cell between cells, and one gap's margin around them.
   const Vec2 size = parent->Size();
   const Vec2 len(static_cast<float>(lenX), static_cast<float>(lenY));
@@ -377,14 +378,16 @@ void PanelGame::InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, b
       view->GetObject().SetSize(cellSize);
       view->GetObject().SetActive(true);
       grid.views[static_cast<size_t>(x * lenY + y)] = view;
+      if (view->GetObject().ChildCount() > 0) {
+        grid.blocks[static_cast<size_t>(x * lenY + y)] = view->GetObject().Child(0)->Get<Image>();
+      }
       RefreshBlockShow(grid, {x, y});
     }
   }
 }
 
 Ref<Image> PanelGame::BlockImage(const Grid& grid, Cell pos) {
-  const Object& background = grid.views[static_cast<size_t>(pos.x * grid.cells.LenY() + pos.y)]->GetObject();
-  return background.ChildCount() == 0 ? Ref<Image>() : background.Child(0)->Get<Image>();
+  return grid.blocks[static_cast<size_t>(pos.x * grid.cells.LenY() + pos.y)];
 }
 
 void PanelGame::RefreshBlockShow(const Grid& grid, Cell pos) const {
@@ -393,6 +396,12 @@ void PanelGame::RefreshBlockShow(const Grid& grid, Cell pos) const {
   const Ref<Image> blockImg = BlockImage(grid, pos);
   if (!blockImg) return;
   Object& blockObject = blockImg->GetObject();
+  // An intro may have taken the block out of its cell; a repaint puts it back before painting it.
+  if (blockObject.Parent().Get() != &background.GetObject()) {
+    blockObject.SetParent(Ref<Object>(&background.GetObject()));
+    blockObject.SetAsFirstSibling();
+    blockObject.SetLocalRotation(Vec3(0));
+  }
   const std::string type = block.blockType.value_or("");
   const bool gem = block.blockType && IsGem(type);
 
@@ -428,6 +437,7 @@ void PanelGame::RefreshGrid(const Grid& grid) const {
 
 void PanelGame::BeginGame() {
   ++gameSerial;
+  mainMatrix->Stop();
   frame::MyAsync::Its().StopRepeatable("AnimBottomMatrix");
   btnBack->GetObject().SetActive(false);
   targets->Hide();
@@ -443,7 +453,8 @@ void PanelGame::BeginGame() {
 
 BoardGeometry PanelGame::MeasureBoard() const {
   const auto screenPos = [this](int x, int y) {
-    return frame::UiTools::UIPosToSceenPos(Vec2(BlockImage(main, {x, y})->GetObject().Parent()->WorldPosition()));
+    return frame::UiTools::UIPosToSceenPos(
+        Vec2(main.views[static_cast<size_t>(x * main.cells.LenY() + y)]->GetObject().WorldPosition()));
   };
   const Vec2 zero = screenPos(0, 0);
   return {.zero = zero,

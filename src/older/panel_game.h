@@ -72,6 +72,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
     Ref<Object> parent;
     MainMatrix cells;
     std::vector<Ref<Image>> views;  // x-major, like the cells.
+    // Each cell's block image, kept here, since an intro takes it out of its cell while it moves.
+    std::vector<Ref<Image>> blocks;
   };
 
   void InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, bool hasBlockBg, bool hasShadow);

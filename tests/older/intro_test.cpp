@@ -6,6 +6,7 @@
 #include "engine/async/scheduler.h"
 #include "engine/async/tween.h"
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/draw_order.h"
 #include "engine/core/random.h"
 #include "frame/deferred_actions.h"
 #include "frame/ui_frame.h"
@@ -133,10 +134,34 @@ class OlderIntroPatterns : public test::EngineTest {
     Wait(1);
     board = Find("Board");
     intro = board->Get<MainMatrixIntro>();
+    for (int x = 0; x < kMainLen; ++x) {
+      for (int y = 0; y < kMainLen; ++y) blocks.push_back(Cell(x, y)->Child(0));
+    }
   }
 
   Ref<Object> Cell(int x, int y) const { return board->Find(fmt::format("{}-{}", x, y)); }
-  Ref<Object> Block(int x, int y) const { return Cell(x, y)->Child(0); }
+  // Where it is now: in its cell, or out of it on its way.
+  Ref<Object> Block(int x, int y) const { return blocks[static_cast<size_t>(x * kMainLen + y)]; }
+  bool OutOfCell(int x, int y) const { return Block(x, y)->Parent() != Cell(x, y); }
+
+  // Back to front, as drawn; -1 when it is not drawn.
+  static int DrawIndex(const Object& object) {
+    const auto entries = Shared<DrawOrder>().Entries();
+    for (size_t k = 0; k < entries.size(); ++k) {
+      if (&entries[k].graphic->GetObject() == &object) return static_cast<int>(k);
+    }
+    return -1;
+  }
+  // Drawn after every cell's background and every block still in its cell.
+  bool DrawnAboveTheCells(const Object& block) const {
+    const int at = DrawIndex(block);
+    for (int x = 0; x < kMainLen; ++x) {
+      for (int y = 0; y < kMainLen; ++y) {
+        if (DrawIndex(*Cell(x, y)) > at || (!OutOfCell(x, y) && DrawIndex(*Block(x, y)) > at)) return false;
+      }
+    }
+    return true;
+  }
 
   void Paint(const std::vector<std::pair<int, int>>& filled) {
     for (int x = 0; x < kMainLen; ++x) {
@@ -152,16 +177,17 @@ class OlderIntroPatterns : public test::EngineTest {
     }
   }
 
-  // In its cell, at full size, unturned, and drawn with the board again.
+  // In its cell as its first child, at full size, unturned, with no sorting of its own.
   bool AtHome(int x, int y) const {
     const Ref<Object> block = Block(x, y);
-    if (block->Get<Canvas>()) return false;
+    if (OutOfCell(x, y) || block->SiblingIndex() != 0 || block->Get<Canvas>()) return false;
     return glm::distance(block->WorldPosition(), Cell(x, y)->WorldPosition()) < 1e-3f &&
            glm::distance(block->LocalScale(), Vec3(1)) < 1e-4f && glm::length(block->LocalRotation()) < 1e-3f;
   }
 
   Ref<Object> board;
   Ref<MainMatrixIntro> intro;
+  std::vector<Ref<Object>> blocks;  // x-major
 };
 
 TEST_F(OlderIntroPatterns, EachPatternBringsItsBlocksHomeInItsOwnOrderTimeAndSound) {
@@ -306,9 +332,9 @@ TEST_F(OlderIntroPatterns, ABlockStillOnItsWayHomeIsLeftOutOfTheNextPattern) {
     SCOPED_TRACE(c.counted);
     Paint(c.painted);
     Await(intro->Play("Row_BottomToTop_FlyInFromLeft"));
-    if (c.firstHome) RunUntil([&] { return !Block(0, 0)->Get<Canvas>(); });
+    if (c.firstHome) RunUntil([&] { return !OutOfCell(0, 0); });
     const auto [x, y] = c.painted.back();
-    ASSERT_TRUE(Block(x, y)->Get<Canvas>()) << "still on its way";
+    ASSERT_TRUE(OutOfCell(x, y)) << "still on its way";
     const Task<> next = intro->Play("Block_LeftToRightTopToBottom_Emerge");
     EXPECT_EQ(intro->FilledCount(), c.counted);
     EXPECT_EQ(Block(x, y)->LocalScale(), Vec3(1));
@@ -316,6 +342,83 @@ TEST_F(OlderIntroPatterns, ABlockStillOnItsWayHomeIsLeftOutOfTheNextPattern) {
     Await(next);
     Wait(1);
     for (const auto& [px, py] : c.painted) EXPECT_TRUE(AtHome(px, py)) << px << "-" << py;
+  }
+}
+
+// The settings window, opened while blocks are on their way, covers all of them: a block out of its cell draws in the
+// board's own layer, under whatever opens over the play screen.
+TEST_F(OlderIntroPatterns, AWindowOpenedDuringAnIntroCoversEveryBlock) {
+  const std::vector<std::pair<int, int>> filled = {{0, 0}, {3, 4}, {4, 4}, {6, 7}, {2, 7}, {7, 2}};
+  const std::string patterns[] = {"Row_BottomToTop_FlyInFromLeft", "Block_LeftToRightTopToBottom_Flip",
+                                  "Block_LeftToRightTopToBottom_DealingCardFromTop", "Test"};
+  const auto top = [] { return frame::UiFrame::UiStack().back()->Name(); };
+  for (const std::string& pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    Paint(filled);
+    const Task<> task = pattern == "Test" ? intro->Test() : intro->Play(pattern);
+    const auto anyOut = [&] {
+      return std::ranges::any_of(filled, [&](const auto& cell) { return OutOfCell(cell.first, cell.second); });
+    };
+    RunUntil(anyOut);
+    TryTap("PanelGame/Settings");
+    RunUntil([&] { return top() == "GroupSettings"; });
+    const Ref<Object> settings = Find("GroupSettings");
+    int framesOut = 0;
+    for (int frame = 0; frame < 20 && !task.IsDone(); ++frame) {
+      const auto entries = Shared<DrawOrder>().Entries();
+      int under = static_cast<int>(entries.size());
+      for (size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].graphic->GetObject().IsInside(*settings)) under = std::min(under, static_cast<int>(k));
+      }
+      ASSERT_LT(under, static_cast<int>(entries.size())) << "the window is drawn";
+      for (const auto& [x, y] : filled) EXPECT_LT(DrawIndex(*Block(x, y)), under) << x << "-" << y;
+      if (anyOut()) ++framesOut;
+      Frames(1);
+    }
+    EXPECT_GT(framesOut, 0) << "the window opened while blocks were out of their cells";
+    Tap("Window/Close");
+    RunUntil([&] { return top() == "PanelGame"; });
+    Await(task);
+    Wait(2);
+    for (const auto& [x, y] : filled) EXPECT_TRUE(AtHome(x, y)) << x << "-" << y;
+  }
+}
+
+// A Replay while blocks are out of their cells paints every cell anew: each block is back in its cell, showing what the
+// new board holds there, and the board has no block left over.
+TEST_F(OlderIntroPatterns, ARepaintDuringAnIntroLeavesEveryCellPainted) {
+  PanelGame& game = *PanelGame::Its();
+  const std::string patterns[] = {"Block_LeftToRightTopToBottom_Flip", "Block_InToOut_DealingCardFromCenter",
+                                  "Row_BottomToTop_FlyInFromTop", "Test"};
+  const auto top = [] { return frame::UiFrame::UiStack().back()->Name(); };
+  for (const std::string& pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    std::vector<std::pair<int, int>> all;
+    for (int x = 0; x < kMainLen; ++x) {
+      for (int y = 0; y < kMainLen; ++y) all.emplace_back(x, y);
+    }
+    Paint(all);
+    const Task<> task = pattern == "Test" ? intro->Test() : intro->Play(pattern);
+    RunUntil([&] {
+      return std::ranges::count_if(all, [&](const auto& cell) { return OutOfCell(cell.first, cell.second); }) >= 3;
+    });
+    TryTap("PanelGame/Settings");
+    RunUntil([&] { return top() == "GroupSettings"; });
+    Tap("Window/Replay");
+    RunUntil([&] { return top() == "PanelGame" && task.IsDone() && game.Data().enableDrag; });
+    Wait(3);  // The old pattern's last blocks and the new game's intro come to rest.
+    EXPECT_EQ(board->ChildCount(), kMainLen * kMainLen) << "no block is left on the board outside its cell";
+    for (const auto& [x, y] : all) {
+      SCOPED_TRACE(fmt::format("{}-{}", x, y));
+      ASSERT_GT(Cell(x, y)->ChildCount(), 0);
+      EXPECT_EQ(Cell(x, y)->Child(0), Block(x, y));
+      const bool holds = game.Board()[{x, y}].blockType.has_value();
+      EXPECT_EQ(static_cast<bool>(Block(x, y)->Get<Image>()->GetSprite()), holds);
+      if (holds) {
+        EXPECT_LT(glm::distance(Block(x, y)->WorldPosition(), Cell(x, y)->WorldPosition()), 1e-3f);
+        EXPECT_LT(glm::distance(Block(x, y)->LocalScale(), Vec3(1)), 1e-4f);
+      }
+    }
   }
 }
 
@@ -355,7 +458,8 @@ TEST_F(OlderIntroPatterns, TheColumnWalkStartsEachRowFromTheRightAQuarterSecondA
       const Ref<Object> block = Block(filled[b].first, filled[b].second);
       if (hopped[b] < 0 && glm::distance(block->WorldPosition(), pushed[b]) > 1e-3f) {
         hopped[b] = Time::Seconds() - began;
-        EXPECT_TRUE(block->Get<Canvas>()) << "a hopping block draws above the cells it crosses";
+        EXPECT_EQ(block->Parent(), board) << "a hopping block is out of its cell";
+        EXPECT_TRUE(DrawnAboveTheCells(*block)) << "a hopping block draws above the cells it crosses";
       }
     }
     ASSERT_LT(Time::Seconds() - began, 3);
