@@ -13,18 +13,15 @@ constexpr long kMaxRedirects = 5;
 template <class T, auto Release>
 using Owned = std::unique_ptr<T, decltype([](T* owned) { Release(owned); })>;
 
-std::size_t AppendToBody(char* bytes, std::size_t, std::size_t count, void* response) {
-  static_cast<WebResponse*>(response)->body.append(bytes, count);
-  return count;
-}
-
 }  // namespace
 
 struct HttpTransfer::State {
   void Configure();
+  static std::size_t Receive(char* bytes, std::size_t, std::size_t count, void* state);
 
   WebRequest request;
   WebResponse response;
+  std::size_t receivedSize = 0;
   std::size_t reportedSize = 0;
   std::optional<CURLcode> result;
   Owned<curl_slist, curl_slist_free_all> headers;
@@ -50,8 +47,22 @@ void HttpTransfer::State::Configure() {
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   // Otherwise giving up on a slow name look-up would hold the frame until the look-up ends.
   curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Receive);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+}
+
+// Runs inside Poll, so on the main thread.
+std::size_t HttpTransfer::State::Receive(char* bytes, std::size_t, std::size_t count, void* opaque) {
+  State& state = *static_cast<State*>(opaque);
+  state.receivedSize += count;
+  if (!state.request.onBody) {
+    state.response.body.append(bytes, count);
+    return count;
+  }
+  long status = 0;
+  curl_easy_getinfo(state.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  state.request.onBody(static_cast<int>(status), std::string_view(bytes, count));
+  return count;
 }
 
 HttpTransfer::HttpTransfer(const WebRequest& request) : state(std::make_unique<State>()) {
@@ -72,7 +83,7 @@ bool HttpTransfer::Poll() {
 }
 
 void HttpTransfer::ReportProgress() {
-  const std::size_t size = state->response.body.size();
+  const std::size_t size = state->receivedSize;
   if (state->request.onProgress && std::exchange(state->reportedSize, size) != size) {
     curl_off_t total = 0;
     curl_easy_getinfo(state->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);

@@ -1,6 +1,7 @@
 #include "engine/host/web.h"
 
 #include <thread>
+#include <utility>
 
 #include "engine/async/wait.h"
 #include "engine/core/unicode.h"
@@ -38,6 +39,8 @@ std::optional<std::string> WebResponse::Header(const std::string& name) const {
 Task<WebResponse> Web::Send(WebRequest request, CancellationToken token) {
   token.ThrowIfCancelled();
   WebResponse response = co_await Dispatch(request, token);
+  // A handler in the game may answer whole.
+  if (request.onBody && !response.body.empty()) request.onBody(response.status, std::exchange(response.body, {}));
   if (response.status >= kFirstErrorStatus) {
     throw HttpError(response.status, fmt::format("{}: HTTP status {}", WithoutQuery(request.url), response.status));
   }

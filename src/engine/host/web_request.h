@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zembrel {
 
@@ -18,6 +19,9 @@ struct WebRequest {
   float timeoutSeconds = 0;
   // Called on the main thread as the body arrives; `total` is 0 while it is not known.
   std::function<void(std::int64_t received, std::int64_t total)> onProgress;
+  // When set, the body comes here piece by piece on the main thread, with the answer's status, and the response's
+  // `body` stays empty. A transfer that breaks off has then handed over every byte that came before it did.
+  std::function<void(int status, std::string_view piece)> onBody;
 };
 
 struct WebResponse {

@@ -88,6 +88,18 @@ TEST_F(WebTest, FailuresCanBeToldApartAndKeepTheKeyToThemselves) {
   EXPECT_THROW(Fetch({.url = "file:///etc/passwd"}), InvalidArgument);
 }
 
+TEST_F(WebTest, ABodyTakenPieceByPieceKeepsWhatCameBeforeTheTransferBrokeOff) {
+  std::string pieces;
+  const auto take = [&](int status, std::string_view piece) { pieces += fmt::format("{}:{} ", status, piece); };
+  auto answered = server.AnswerOnce("HTTP/1.1 206 Partial\r\nContent-Length: 9\r\n\r\ncut");
+  EXPECT_THROW(Fetch({.url = server.url, .onBody = take}), Offline);
+  EXPECT_EQ(pieces, "206:cut ");
+
+  Shared<Web>().Serve("game://", [](WebRequest) { return FromResult(WebResponse{.status = 206, .body = "whole"}); });
+  EXPECT_EQ(Fetch({.url = "game://file", .onBody = take}).body, "");
+  EXPECT_EQ(pieces, "206:cut 206:whole ") << "an answer made in the game comes the same way";
+}
+
 TEST_F(WebTest, ATokenAbortsARequestAndAServedAddressTimesOutOnTheGameClock) {
   server.Listen();
   Shared<Web>().Serve("game://", [](WebRequest) { return FromResult(WebResponse{.body = "near"}); });
