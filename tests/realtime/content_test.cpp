@@ -94,9 +94,18 @@ TEST_F(HostedContent, TheServersPortAnswersHeadAndRangedGetBesideItsConnections)
   EXPECT_EQ(Body(part), kFile.substr(400));
   EXPECT_EQ(Body(Request("GET", "/Bundles/game/levels.bin")), kFile);
 
-  for (const char* outside : {"/Bundles/../secret.txt", "/Bundles/game/none.bin", "/secret.txt", "/Bundles/"}) {
+  for (const char* outside : {"/Bundles/../secret.txt", "/Bundles/game/none.bin", "/secret.txt", "/Bundles"}) {
     EXPECT_THAT(Request("GET", outside), HasSubstr("HTTP/1.1 404")) << outside;
   }
+  // The folder itself answers, so that a game can ask whether the content server is there.
+  for (const char* method : {"HEAD", "GET"}) {
+    const std::string folder = Request(method, "/Bundles/");
+    EXPECT_THAT(folder, HasSubstr("HTTP/1.1 200")) << method;
+    EXPECT_THAT(folder, HasSubstr("Content-Length: 0\r\n")) << method;
+  }
+  EXPECT_THAT(Request("HEAD", "/Bundles/", "bytes=0-"), HasSubstr("HTTP/1.1 416"));
+  std::filesystem::remove_all(dir / "content");
+  EXPECT_THAT(Request("HEAD", "/Bundles/"), HasSubstr("HTTP/1.1 404")) << "no folder, no content server";
   EXPECT_THAT(Request("DELETE", "/Bundles/game/levels.bin"), HasSubstr("HTTP/1.1 405"));
 
   // The players' connections are upgrades of the same port.

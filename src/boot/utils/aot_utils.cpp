@@ -3,6 +3,10 @@
 #include <deque>
 
 #include "engine/core/errors.h"
+#include "engine/core/log.h"
+#include "engine/core/shared.h"
+#include "engine/host/http_transfer.h"
+#include "engine/host/web.h"
 #include "engine/scene/world.h"
 
 namespace zembrel::boot {
@@ -27,5 +31,16 @@ Ref<Object> RequirePart(const Object& parent, std::string_view name, std::string
 }
 
 Ref<Object> FindSceneObject(std::string_view name) { return FindUnder(World::Current().Root(), name); }
+
+Task<bool> CheckConnect(std::string url) {
+  try {
+    co_await Shared<Web>().Send(
+        {.url = url, .method = WebRequest::Method::Head, .timeoutSeconds = kCheckConnectSeconds});
+    co_return true;
+  } catch (const Error& error) {
+    LogInfo("{} 无法连接: {}", WithoutQuery(url), error.what());
+    co_return false;
+  }
+}
 
 }  // namespace zembrel::boot

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/async/ref.h"
+#include "engine/async/task.h"
 
 namespace zembrel {
 class Object;
@@ -17,5 +19,9 @@ Ref<Object> FindUnder(const Object& parent, std::string_view name, bool includeS
 Ref<Object> RequirePart(const Object& parent, std::string_view name, std::string_view owner);
 // The first object of that name in the scene, inactive ones included.
 Ref<Object> FindSceneObject(std::string_view name);
+
+inline constexpr float kCheckConnectSeconds = 3;
+// Whether a HEAD request of `url` succeeds within three seconds. It never fails: every error is a no.
+Task<bool> CheckConnect(std::string url);
 
 }  // namespace zembrel::boot

@@ -14,6 +14,11 @@ namespace fs = std::filesystem;
 
 constexpr size_t kPieceBytes = 384 * 1024;
 
+bool IsFolder(const fs::path& folder) {
+  std::error_code error;
+  return fs::is_directory(folder, error);
+}
+
 // Empty if there is no such file.
 fs::path Locate(const fs::path& folder, const Path& name) {
   std::error_code error;
@@ -78,6 +83,8 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
   target = target.substr(0, target.find('?'));
   if (!target.starts_with(kContentHttpPath)) return ContentReply{.status = 404};
   target.remove_prefix(kContentHttpPath.size());
+  // The folder itself answers, empty, so that a client can tell whether the files can be had.
+  if (target.empty()) return IsFolder(folder) ? AnswerContentRequest(method == "HEAD", range, "") : ContentReply{.status = 404};
   fs::path file;
   try {
     file = Locate(folder, Path(target));
@@ -92,6 +99,7 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
 
 Value ReadContent(const fs::path& folder, std::string_view name, int64_t offset) {
   const Path path(name);
+  if (path.IsRoot() && offset == 0 && IsFolder(folder)) return Value::Of({{"size", 0}, {"data", ""}});
   std::ifstream file(Locate(folder, path), std::ios::binary | std::ios::ate);
   const int64_t size = file.tellg();
   if (!file || offset < 0 || offset > size) {

@@ -9,8 +9,9 @@
 
 namespace zembrel::realtime {
 
-// The piece of a file below `folder` that starts at `offset`: {size: of the whole file, data: base64}.
-// Throws Error, also for a name or a link that leads out of the folder.
+// The piece of a file below `folder` that starts at `offset`: {size: of the whole file, data: base64}. The folder
+// itself, named by an empty name, is an empty file. Throws Error, also for a name or a link that leads out of the
+// folder.
 Value ReadContent(const std::filesystem::path& folder, std::string_view name, int64_t offset);
 
 // Where the content folder's files are served over HTTP, for downloads that go on where they stopped: a file's name in
@@ -30,7 +31,8 @@ struct ContentReply {
 // it, and the whole file comes with a 200.
 ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file);
 // The same for `target`, kContentHttpPath and a name below `folder` (a query is ignored): 404 for no such file or a
-// name that leads out of the folder, 405 for a method other than HEAD and GET.
+// name that leads out of the folder, 405 for a method other than HEAD and GET. kContentHttpPath alone, the folder,
+// answers 200 with an empty body while the folder exists.
 ContentReply AnswerContentRequest(const std::filesystem::path& folder, std::string_view method, std::string_view target,
                                   std::string_view range);
 
