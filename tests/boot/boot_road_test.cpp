@@ -1,4 +1,5 @@
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "boot/panel_loading.h"
@@ -9,8 +10,12 @@
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
 #include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
 #include "engine/host/stored_settings.h"
+#include "engine/host/web.h"
+#include "platform/bundles/bundle_library.h"
 #include "platform/database.h"
+#include "realtime/service/content.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
@@ -78,8 +83,43 @@ class BootRoadTest : public test::EngineTest {
   std::string Info() const { return TextOf("PanelLoading/Info"); }
   static int Stored() { return Shared<StoredSettings>().GetInt(kMustUpdate, -1); }
 
+  // The update's files over HTTP as the content server answers them, noting each GET's range; with `cutting` the
+  // first GET of each file breaks off after half of what it asked for.
+  void WatchTheUpdatesFiles() {
+    Shared<Web>().Serve(std::string(platform::kEmbeddedContentUrl) + BundleUpdates::kBundle + "/",
+                        [this](WebRequest request) { return AnswerForAFile(std::move(request)); });
+  }
+  Task<WebResponse> AnswerForAFile(WebRequest request) {
+    const std::string name = request.url.substr(std::string_view(platform::kEmbeddedContentUrl).size());
+    std::ifstream stream(content.Path() / name, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), {});
+    const bool head = request.method == WebRequest::Method::Head;
+    const realtime::ContentReply reply = realtime::AnswerContentRequest(head, request.headers["Range"], file);
+    if (!head) gets.push_back(request.headers["Range"]);
+    if (!head && cutting && cut.insert(name).second) {
+      request.onBody(reply.status, std::string_view(reply.body).substr(0, reply.body.size() / 2));
+      throw Offline("The link broke off");
+    }
+    co_return WebResponse{.status = reply.status,
+                          .body = reply.body,
+                          .headers = {{"Content-Length", std::to_string(reply.contentLength)}}};
+  }
+  static std::optional<std::string> Kept(const std::string& name) { return Shared<DataFolder>().Read(name); }
+
   os::TempFolder content;
+  bool cutting = false;
+  std::set<std::string> cut;
+  std::vector<std::string> gets;
 };
+
+// Bytes that differ along the file, so that a part put in the wrong place shows.
+const std::string kLevels = [] {
+  std::string bytes(3000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  return bytes;
+}();
+constexpr auto kPart = "Downloads/zembrel-update/data/levels.bin";
+constexpr auto kCached = "Bundles/zembrel-update/data/levels.bin";
 
 TEST_F(BootRoadTest, NoUpdateStartsAtOnceAndRecordsThatNoneWaits) {
   Shared<StoredSettings>().SetInt(kMustUpdate, 1);
@@ -165,6 +205,57 @@ TEST_F(BootRoadTest, TheDownloadReportsItsBytesAndLeavesNothingWaiting) {
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 0) << "an unreachable service offers nothing";
   SetServerUp(true);
   EXPECT_EQ(Await(updates.CheckAndGetUpdateSize()), 10) << "only the changed file";
+  TakeLog(LogLevel::Warning);
+}
+
+TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {
+  Offer({{"data/levels.bin", kLevels}});
+  WatchTheUpdatesFiles();
+  cutting = true;
+  const BundleUpdates updates;
+  EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+  EXPECT_EQ(Kept(kPart), kLevels.substr(0, 1500)) << "half came, and is kept in the data folder";
+  EXPECT_FALSE(Kept(kCached)) << "a part is not the file";
+  EXPECT_FALSE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
+
+  EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_THAT(gets, ElementsAre("bytes=0-3000", "bytes=1500-3000"));
+  EXPECT_EQ(Kept(kCached), kLevels);
+  EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
+  EXPECT_FALSE(Shared<DataFolder>().Exists("Downloads/zembrel-update")) << "the parts go once the update is in";
+  TakeLog(LogLevel::Warning);
+}
+
+// A part is trusted only once it is whole and matches the manifest.
+TEST_F(BootRoadTest, ADamagedPartIsThrownAwayAndTheFileFetchedAgain) {
+  Offer({{"data/levels.bin", kLevels}});
+  WatchTheUpdatesFiles();
+  struct Case {
+    std::string part;
+    std::vector<std::string> gets;
+  };
+  for (const Case& c : {Case{std::string(1500, 'x'), {"bytes=1500-3000", "bytes=0-3000"}},
+                        Case{std::string(4000, 'y'), {"bytes=0-3000"}},  // longer than the file
+                        Case{kLevels, {}}}) {
+    Shared<DataFolder>().Remove("Bundles/zembrel-update");
+    Await(Shared<DataFolder>().WriteAsync(kPart, c.part));
+    gets.clear();
+    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    EXPECT_EQ(gets, c.gets) << c.part.size();
+    EXPECT_EQ(Kept(kCached), kLevels) << c.part.size();
+  }
+  TakeLog(LogLevel::Warning);
+}
+
+TEST_F(BootRoadTest, AnUpdateNamingAFileOutsideItsFolderTouchesNothing) {
+  std::filesystem::create_directories(content.Path() / BundleUpdates::kBundle);
+  std::ofstream(content.Path() / BundleUpdates::kBundle / "manifest.json")
+      << R"({"version": "2", "files": [{"path": "../../../escape.bin", "size": 3, "sha256": "00"}]})";
+  EXPECT_EQ(Await(BundleUpdates().CheckAndGetUpdateSize()), 0);
+  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_FALSE(std::filesystem::exists(DataPath().parent_path() / "escape.bin"));
+  EXPECT_FALSE(std::filesystem::exists(DataPath() / "Downloads"));
   TakeLog(LogLevel::Warning);
 }
 

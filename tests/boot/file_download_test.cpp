@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "boot/utils/aot_utils.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/web.h"
@@ -32,6 +33,10 @@ class FileDownloadTest : public test::EngineTest {
     }
     ranges.push_back(request.headers["Range"]);
     const std::size_t from = std::stoul(request.headers["Range"].substr(6));
+    if (const std::size_t cut = std::exchange(cutAfter, 0); cut > 0) {
+      request.onBody(206, std::string_view(kFile).substr(from, cut));
+      throw Offline("The link broke off");
+    }
     if (status == 206) co_return WebResponse{.status = 206, .body = kFile.substr(from, kFile.size() - from - lost)};
     co_return WebResponse{.status = status, .body = status == 200 ? kFile : "gone"};
   }
@@ -40,19 +45,24 @@ class FileDownloadTest : public test::EngineTest {
 
   int status = 206;
   std::size_t lost = 0;
+  std::size_t cutAfter = 0;  // the next GET breaks off after this many bytes
   std::vector<std::string> ranges;
 };
 
 TEST_F(FileDownloadTest, AStoppedDownloadGoesOnFromWhereItEnded) {
-  Await(Shared<DataFolder>().WriteAsync("Temp/levels.bin", std::string(400, 'x')));
+  cutAfter = 400;
+  Await(Download(false));
+  EXPECT_TRUE(FileDownload::isDownloadError);
+  EXPECT_EQ(Saved(), kFile.substr(0, 400)) << "what came before the link broke is kept";
   Await(Download(true));
-  EXPECT_THAT(ranges, ElementsAre("bytes=400-1000"));
+  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=400-1000"));
   EXPECT_EQ(Saved(), kFile);
   EXPECT_FALSE(FileDownload::isDownloadError);
   Await(Download(true));
-  EXPECT_EQ(ranges.size(), 1) << "a whole file asks for nothing more";
+  EXPECT_EQ(ranges.size(), 2) << "a whole file asks for nothing more";
   Await(Download(false));
-  EXPECT_THAT(ranges, ElementsAre("bytes=400-1000", "bytes=0-1000")) << "without append it starts afresh";
+  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=400-1000", "bytes=0-1000")) << "without append it starts afresh";
+  TakeLog(LogLevel::Warning);
 }
 
 TEST_F(FileDownloadTest, TheAnswerDecidesWhatIsKept) {
@@ -139,6 +149,24 @@ TEST_F(ServedDownloadTest, TheRealtimeServiceServesDownloadsThatGoOnWhereTheySto
       FileDownload::Download(std::string(platform::kEmbeddedContentUrl) + "game/levels.bin", "Temp/levels.bin", false));
   EXPECT_TRUE(FileDownload::isDownloadError) << "the embedded service's files go as its link does";
   TakeLog(LogLevel::Warning);
+}
+
+// The boot's probe asks for the download folder itself, as either server answers it.
+TEST_F(ServedDownloadTest, TheProbeFindsTheContentFolderOnlyWhereItIsServed) {
+  const std::string hosted = HostedUrl();
+  struct Case {
+    std::string url;
+    bool reachable;
+  };
+  for (const Case& c : {Case{platform::kEmbeddedContentUrl, true}, Case{hosted, true},
+                        Case{hosted.substr(0, hosted.find("/Bundles/")) + "/Elsewhere/", false},
+                        Case{"http://127.0.0.1:1/Bundles/", false}}) {
+    EXPECT_EQ(Await(CheckConnect(c.url)), c.reachable) << c.url;
+  }
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Down);
+  EXPECT_FALSE(Await(CheckConnect(platform::kEmbeddedContentUrl))) << "the game's own service goes as its link does";
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Stall);
+  EXPECT_FALSE(Await(CheckConnect(platform::kEmbeddedContentUrl))) << "nor does it wait for more than three seconds";
 }
 
 }  // namespace

@@ -1,22 +1,52 @@
 #include "boot/utils/bundle_updates.h"
 
-#include "engine/async/wait.h"
+#include "boot/utils/aot_utils.h"
+#include "boot/utils/file_download.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/http_transfer.h"
 #include "platform/bundles/bundle_library.h"
 #include "platform/database.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::boot {
+namespace {
 
-Task<bool> BundleUpdates::CheckDownloadConnect() {
-  try {
-    const auto ask = [](auto done) { platform::RealtimeClient().FetchServerTime(done); };
-    co_await Timeout(platform::ToTask<std::int64_t>(ask), kConnectSeconds);
-    co_return true;
-  } catch (const Error&) {
-    co_return false;
+using platform::BundleManifest;
+
+std::string PartsOf(const std::string& bundle) { return fmt::format("{}/{}", BundleUpdates::kPartsFolder, bundle); }
+
+// One file of the bundle, resumed from what came of it before. What is kept is trusted only when it is whole and
+// matches the manifest; a damaged copy is thrown away and fetched once more from its start.
+Task<std::string> FetchResumable(std::string url, std::string bundle, BundleManifest::File file) {
+  DataFolder& folder = Shared<DataFolder>();
+  const std::string part = fmt::format("{}/{}", PartsOf(bundle), file.path);
+  const std::string address = url + bundle + "/" + file.path;
+  for (int fetches = 1;; ++fetches) {
+    if (folder.Read(part).value_or("").size() > file.size) folder.Remove(part);
+    const FileDownload::Transfer transfer =
+        co_await FileDownload::Continue(address, part, {}, BundleUpdates::kFileSeconds);
+    if (transfer.failed) {
+      throw Error(fmt::format("{} stopped at {} of {} bytes; what came is kept for the next try",
+                              WithoutQuery(address), transfer.inFile, file.size));
+    }
+    std::string content = folder.Read(part).value_or("");
+    if (file.Matches(content)) co_return content;
+    folder.Remove(part);
+    if (fetches == 2) throw Error(fmt::format("{}/{} does not match its manifest", bundle, file.path));
+    LogWarning("{}/{} came damaged; fetching it again", bundle, file.path);
   }
 }
+
+}  // namespace
+
+std::string BundleUpdates::ContentUrl() {
+  const std::string& url = Shared<roads::StartScene>().donwloadUrl;
+  return url.empty() ? platform::kEmbeddedContentUrl : url;
+}
+
+Task<bool> BundleUpdates::CheckDownloadConnect() { return CheckConnect(ContentUrl()); }
 
 Task<std::int64_t> BundleUpdates::CheckAndGetUpdateSize() const {
   try {
@@ -34,9 +64,16 @@ Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress
     auto download = co_await library.PlanDownloadAsync(bundle);
     const auto total = static_cast<std::int64_t>(download.Size());
     if (progress) progress(total, 0);
-    co_await library.DownloadAsync(std::move(download), [&progress, total](float share) {
-      if (progress) progress(total, static_cast<std::int64_t>(share * static_cast<float>(total)));
-    });
+    const auto fetch = [url = ContentUrl()](std::string name, BundleManifest::File file) {
+      return FetchResumable(url, std::move(name), std::move(file));
+    };
+    co_await library.DownloadAsync(
+        std::move(download),
+        [&progress, total](float share) {
+          if (progress) progress(total, static_cast<std::int64_t>(share * static_cast<float>(total)));
+        },
+        fetch);
+    Shared<DataFolder>().Remove(PartsOf(bundle));
     co_return DownloadStatus::Success;
   } catch (const Error& error) {
     LogWarning("下载更新失败: {}", error.what());

@@ -15,6 +15,9 @@
 namespace zembrel::boot {
 namespace {
 
+// Of a transfer under way, written to its file each time this much more has come.
+constexpr std::size_t kKeepEveryBytes = 256 * 1024;
+
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir.ends_with('/') ? dir + name : dir + "/" + name;
@@ -35,47 +38,76 @@ Task<> FileDownload::Download(std::string url, std::string toRelativePathWithNam
 }
 
 Task<> FileDownload::StartDownloading(std::string url, std::string name, Progress progress) {
+  const Transfer transfer = co_await Continue(std::move(url), std::move(name), std::move(progress));
+  if (transfer.failed) isDownloadError = true;
+}
+
+Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string name, Progress progress,
+                                                    float timeoutSeconds) {
   DataFolder& folder = Shared<DataFolder>();
+  Transfer transfer;
   std::optional<std::string> length;
   try {
-    const WebResponse head = co_await Shared<Web>().Send({.url = url, .method = WebRequest::Method::Head});
+    const WebResponse head = co_await Shared<Web>().Send(
+        {.url = url, .method = WebRequest::Method::Head, .timeoutSeconds = timeoutSeconds});
     length = head.Header("Content-Length");
   } catch (const Error& error) {
     LogWarning("下载 {} 失败: {}", WithoutQuery(url), error.what());
-    isDownloadError = true;
-    co_return;
+    transfer.failed = true;
+    co_return transfer;
   }
-  std::int64_t total = -1;
-  if (length) std::from_chars(length->data(), length->data() + length->size(), total);
-  if (total < 0) throw InvalidArgument("The server does not say how long " + WithoutQuery(url) + " is");
-  std::string content = folder.Read(name).value_or("");
-  if (std::ssize(content) >= total) co_return;
+  transfer.total = -1;
+  if (length) std::from_chars(length->data(), length->data() + length->size(), transfer.total);
+  if (transfer.total < 0) throw InvalidArgument("The server does not say how long " + WithoutQuery(url) + " is");
 
-  WebRequest request{.url = url, .headers = {{"Range", fmt::format("bytes={}-{}", content.size(), total)}}};
-  const auto have = std::ssize(content);
-  if (progress)
-    request.onProgress = [&progress, have](std::int64_t received, std::int64_t) { progress(have + received); };
-  WebResponse reply;
+  // What the body callback gathers: it may still be called after this routine has given up on a slow answer.
+  struct Gathered {
+    std::string content;
+    std::size_t kept = 0;  // bytes of `content` on disk
+    bool changed = false;
+    bool restarted = false;
+    bool closed = false;
+  };
+  const auto gathered = std::make_shared<Gathered>();
+  gathered->content = folder.Read(name).value_or("");
+  gathered->kept = gathered->content.size();
+  transfer.inFile = std::ssize(gathered->content);
+  if (transfer.inFile >= transfer.total) co_return transfer;
+
+  WebRequest request{.url = url,
+                     .headers = {{"Range", fmt::format("bytes={}-{}", transfer.inFile, transfer.total)}},
+                     .timeoutSeconds = timeoutSeconds};
+  request.onBody = [gathered, name](int status, std::string_view piece) {
+    if (gathered->closed || (status != 200 && status != 206)) return;
+    if (status == 200 && !std::exchange(gathered->restarted, true)) gathered->content.clear();
+    gathered->content += piece;
+    gathered->changed = true;
+    // A kill in the middle loses no more than this.
+    if (gathered->content.size() >= gathered->kept + kKeepEveryBytes) {
+      Shared<DataFolder>().Write(name, gathered->content);
+      gathered->kept = gathered->content.size();
+    }
+  };
+  if (progress) {
+    request.onProgress = [gathered, progress](std::int64_t, std::int64_t) {
+      if (!gathered->closed) progress(std::ssize(gathered->content));
+    };
+  }
+  int status = 0;
   try {
-    reply = co_await Shared<Web>().Send(std::move(request));
+    status = (co_await Shared<Web>().Send(std::move(request))).status;
+  } catch (const HttpError& error) {
+    status = error.status;
   } catch (const Error& error) {
-    LogWarning("下载 {} 失败: {}", WithoutQuery(url), error.what());
-    isDownloadError = true;
-    co_return;
+    LogWarning("下载 {} 中断: {}", WithoutQuery(url), error.what());
   }
-  if (reply.status == 206) {
-    content += reply.body;
-  } else if (reply.status == 200) {
-    content = std::move(reply.body);
-  } else {
-    LogWarning("下载 {} 失败: 状态 {}", WithoutQuery(url), reply.status);
-    isDownloadError = true;
-    co_return;
-  }
-  const auto written = std::ssize(content);
-  co_await folder.WriteAsync(name, std::move(content));
-  if (progress) progress(written);
-  if (written < total) isDownloadError = true;
+  gathered->closed = true;
+  if (status != 0 && status != 200 && status != 206) LogWarning("下载 {} 失败: 状态 {}", WithoutQuery(url), status);
+  if (gathered->changed) co_await folder.WriteAsync(name, gathered->content);
+  transfer.inFile = std::ssize(gathered->content);
+  transfer.failed = (status != 200 && status != 206) || transfer.inFile < transfer.total;
+  if (progress) progress(transfer.inFile);
+  co_return transfer;
 }
 
 void FileDownload::TryDeleteFile(const std::string& dirRelativePath, const std::string& fileName) {

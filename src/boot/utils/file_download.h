@@ -16,15 +16,28 @@ class FileDownload {
   // Bytes in the file so far.
   using Progress = std::function<void(std::int64_t downloaded)>;
 
-  // Whether the last `Download` failed: no answer, a status other than 200 or 206, or fewer bytes than announced.
+  // What a transfer left in its file.
+  struct Transfer {
+    std::int64_t total = 0;   // the length that the server announced
+    std::int64_t inFile = 0;  // the bytes in the file now
+    // No answer, an answer other than 200 or 206, or fewer bytes than announced.
+    bool failed = false;
+  };
+
+  // Whether the last `Download` failed, as `Transfer::failed`.
   static bool isDownloadError;
 
   // `url` into the file; without `append` an earlier part is thrown away first.
   static Task<> Download(std::string url, std::string toRelativePathWithName, bool append, Progress progress = {});
-  // Asks the length with a HEAD request, then the rest with a ranged GET. A 206 answer is appended, a 200 answer (a
-  // server that ignores ranges) replaces the file; anything else, or a short transfer, sets `isDownloadError` and
-  // keeps what was there.
+  // `Continue`, recording a failure in `isDownloadError`.
   static Task<> StartDownloading(std::string url, std::string relativePathWithName, Progress progress = {});
+  // Asks the length with a HEAD request, then the rest with a ranged GET. A 206 answer is appended, a 200 answer (a
+  // server that ignores ranges) replaces the file; anything else keeps what was there. Every byte that comes is kept,
+  // also when the transfer breaks off: the file is written as it grows and once more at the end. It has no state
+  // beyond its file, so several may run at once into files of their own. `timeoutSeconds` is for each request; 0
+  // waits while the server answers at all.
+  static Task<Transfer> Continue(std::string url, std::string relativePathWithName, Progress progress = {},
+                                 float timeoutSeconds = 0);
 
   // Deletes the file; a missing one, or an empty name (which would be the folder itself), is no error.
   static void TryDeleteFile(const std::string& dirRelativePath, const std::string& fileName);

@@ -50,7 +50,7 @@ Task<BundleLibrary::Download> BundleLibrary::PlanDownloadAsync(std::string name)
   co_return download;
 }
 
-Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)> progress) {
+Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)> progress, FetchFile fetch) {
   // Files come and are written a batch at a time, so that a bundle of thousands of small files takes seconds.
   constexpr std::size_t kFilesAtOnce = 32;
   const float total = static_cast<float>(std::max<std::uint64_t>(download.Size(), 1));
@@ -59,7 +59,9 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
     const auto batch =
         std::span(download.missing).subspan(first, std::min(kFilesAtOnce, download.missing.size() - first));
     std::vector<Task<std::string>> fetches;
-    for (const auto& file : batch) fetches.push_back(Fetch(download.name, file.path, kFileTimeoutSeconds));
+    for (const auto& file : batch) {
+      fetches.push_back(fetch ? fetch(download.name, file) : Fetch(download.name, file.path, kFileTimeoutSeconds));
+    }
     std::vector<std::string> contents = co_await WhenAll(std::move(fetches));
     std::vector<Task<>> writes;
     for (std::size_t i = 0; i < batch.size(); ++i) {

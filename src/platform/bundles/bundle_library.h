@@ -26,11 +26,14 @@ class BundleLibrary {
     std::uint64_t Size() const;
   };
 
+  // The bytes of one of a bundle's files, which are checked against the manifest when they come.
+  using FetchFile = std::function<Task<std::string>(std::string bundle, BundleManifest::File file)>;
+
   // Asks the service what the cached copy lacks. Fails when the service cannot be reached or has no such bundle.
   Task<Download> PlanDownloadAsync(std::string name);
   // `progress` runs from 0 to 1. The bundle counts as cached only once every file is on disk; after a failure the
-  // next plan lists what is left.
-  Task<> DownloadAsync(Download download, std::function<void(float)> progress = {});
+  // next plan lists what is left. The files come whole through the realtime service unless `fetch` brings them.
+  Task<> DownloadAsync(Download download, std::function<void(float)> progress = {}, FetchFile fetch = {});
 
   // Whether the cached copy is complete and undamaged.
   bool IsCached(const std::string& name) const;
