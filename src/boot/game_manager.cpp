@@ -8,16 +8,36 @@
 namespace zembrel::boot {
 namespace {
 
-// Static and capture-free, so that the work outlives the wait of `Init`.
-Task<> RunWork(GameManager::Work work, std::function<std::string()> failureMessage) {
+// True once the work has gone through.
+Task<bool> Attempt(GameManager::Work work, std::function<std::string()> failureMessage) {
   roads::BootStartup& startup = Shared<roads::BootStartup>();
   try {
     co_await work();
     startup.selfInited = true;
+    co_return true;
   } catch (const std::exception& error) {
     LogError("Start-up failed: {}", error.what());
-    startup.InitOvertime = true;
     startup.failure = failureMessage();
+    co_return false;
+  }
+}
+
+// Static and capture-free, so that the work outlives the wait of `Init`. An attempt that fails within its time waits
+// for the player's Retry; one that runs past its time goes on alone, and its end is its own.
+Task<> RunWork(GameManager::Work work, std::function<std::string()> failureMessage) {
+  roads::BootStartup& startup = Shared<roads::BootStartup>();
+  for (;;) {
+    Task<bool> attempt = Attempt(work, failureMessage);
+    if (!attempt.IsDone()) co_await WhenAny(attempt, Delay(GameManager::kOvertimeSeconds));
+    if (!attempt.IsDone()) {
+      LogWarning("Start-up takes longer than {} s; the game goes on without waiting", GameManager::kOvertimeSeconds);
+      startup.InitOvertime = true;
+      co_return;
+    }
+    if (co_await attempt) co_return;
+    co_await WaitUntil([&startup] { return static_cast<bool>(startup.taskForRetry); });
+    co_await startup.taskForRetry();
+    startup.failure.clear();
   }
 }
 
@@ -25,13 +45,10 @@ Task<> RunWork(GameManager::Work work, std::function<std::string()> failureMessa
 
 Task<> GameManager::Init(Work work, std::function<std::string()> failureMessage) {
   roads::BootStartup& startup = Shared<roads::BootStartup>();
-  startup = {};
-  Task<> running = RunWork(std::move(work), std::move(failureMessage));
-  if (!running.IsDone()) co_await WhenAny(running, Delay(kOvertimeSeconds));
-  if (startup.selfInited) co_return;
-  if (!startup.InitOvertime)
-    LogWarning("Start-up takes longer than {} s; the game goes on without waiting", kOvertimeSeconds);
-  startup.InitOvertime = true;
+  // The loading screen may have armed its retry already.
+  startup = {.taskForRetry = std::move(startup.taskForRetry)};
+  const Task<> running = RunWork(std::move(work), std::move(failureMessage));
+  co_await WaitUntil([&startup] { return startup.selfInited || startup.InitOvertime || !startup.failure.empty(); });
 }
 
 void GameManager::AddTotalInitProgress(float add) {

@@ -135,6 +135,11 @@ void PanelLoading::CreateTaskForRetry() {
 
 Task<> PanelLoading::ShowNetErrorUntilRetry() {
   Object& window = *windowNetError;
+  const std::string& failure = Shared<roads::BootStartup>().failure;
+  if (const Ref<Object> message = FindUnder(window, "Txt-NetError")) {
+    message->Get<Text>()->SetText(failure.empty() ? GetTextBy("net_error") : failure);
+  }
+  if (const Ref<Object> caption = FindUnder(*btnRetry, "Label")) caption->Get<Text>()->SetText(GetTextBy("retry"));
   const Ref<Object> background = Object::Create("NetErrorBg", window.Parent());
   background->SetSiblingIndex(window.SiblingIndex());
   background->SetSizeDelta({kBlockingSize, kBlockingSize});

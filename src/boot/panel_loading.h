@@ -42,7 +42,8 @@ class PanelLoading : public roads::IPanelLoading {
 
   float BarFill() const;
   // Stores in `roads::BootStartup::taskForRetry` a task that, when awaited, shows "Window-NetError" over a dimmed
-  // background that takes every tap, until its "Btn-Retry" is pressed; then it arms itself again.
+  // background that takes every tap, until its "Btn-Retry" is pressed; then it arms itself again. The window says why
+  // start-up failed ("Txt-NetError"), or that the server cannot be reached.
   void CreateTaskForRetry();
   // The bar again, over the home, filling in `seconds`: 0.02 of them each fixed step.
   void WaitHomePanelLoading(float seconds);

@@ -51,6 +51,12 @@ std::string FailureMessage() {
   return hasTexts ? services::Tr("startupFailed") : "The game could not start. Please close it and try again.";
 }
 
+// Under the boot the loading screen offers to try again.
+std::string FailureMessageWithRetry() {
+  const bool hasTexts = static_cast<bool>(services::Localization::Instance().Dictionary());
+  return hasTexts ? services::Tr("gamesStartFailed") : "The game could not start. Please try again.";
+}
+
 Task<> MergeAndSave() {
   co_await shell::RaiseCountersFromCache();
   co_await shell::SetCloudDataSync(social::RaiseProgressFieldAsync);
@@ -135,11 +141,13 @@ Task<> GameManager::StartUnderBoot() {
     boot::GameManager::AddTotalInitProgress(value - reached);
     reached = value;
   });
-  co_await boot::GameManager::Init([this] { return Init(); }, FailureMessage);
+  co_await boot::GameManager::Init([this] { return Init(); }, FailureMessageWithRetry);
 }
 
+// Run again after a failure, it goes on from the step that failed.
 Task<> GameManager::Init() {
-  co_await ManagerInit();
+  if (!managerInited) co_await ManagerInit();
+  managerInited = true;
   co_await DataInit();
   AudioSetting();
   LogInfo("GameManager init successfully");
@@ -152,9 +160,12 @@ Task<> GameManager::Init() {
 }
 
 Task<> GameManager::ManagerInit() {
-  Part<ServiceDataLocatorHelper>().RegisterServiceAndData();
-  Part<services::AttributionManager>().Init();
-  Part<services::AnalyticsManager>().InitSDK();
+  if (!servicesRegistered) {
+    Part<ServiceDataLocatorHelper>().RegisterServiceAndData();
+    Part<services::AttributionManager>().Init();
+    Part<services::AnalyticsManager>().InitSDK();
+    servicesRegistered = true;
+  }
   co_await GetService<services::AssetBundleManager>().InitAsync();
   loadingProgress.Set(0.1f);
 
@@ -164,13 +175,16 @@ Task<> GameManager::ManagerInit() {
 
   shell::RandomName::Init(Shared<Assets>().ReadText(nameList));
   GetService<screens::CrossPromoteConfigManager>().LoadCrossPromoteConfig();
-  co_await BackendInit();
+  if (!backendStarted) co_await BackendInit();
+  backendStarted = true;
   loadingProgress.Set(0.3f);
 
   co_await cloud.Run(shell::FirstTimeRename);
   SetSocialLevel().Forget();
   platform::RealtimeClient().GoOnline();
-  platform::OnUserIdChangedAsObservable().Subscribe(this, [this](const std::string& id) { OnAuthStateChanged(id); });
+  if (!std::exchange(watchingUser, true)) {
+    platform::OnUserIdChangedAsObservable().Subscribe(this, [this](const std::string& id) { OnAuthStateChanged(id); });
+  }
   GetService<shell::DataCache>().InitAsync();
   auto& tables = GetService<puzzle::GameJsonDataManager>();
   tables.LoadShapeConfigData(AssetFolder() / "data/puzzle");

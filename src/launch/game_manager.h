@@ -54,6 +54,11 @@ class GameManager : public Component {
   Subscriptions keptSynced;
   bool hasRecord = false;
   bool isStarted = false;
+  // How far a start-up that failed had come, so that one run again does each of these once.
+  bool servicesRegistered = false;
+  bool backendStarted = false;
+  bool watchingUser = false;
+  bool managerInited = false;
 };
 
 }  // namespace zembrel::launch

@@ -34,7 +34,9 @@ const Table& BuiltIn() {
         {"check_update", "Checking for updates..."},
         {"download_assets_for_update", "Downloading the new version..."},
         {"current_download", "Downloaded"},
-        {"update_finish", "The new version is ready"}}},
+        {"update_finish", "The new version is ready"},
+        {"net_error", "The game cannot reach its server. Check the connection, then try again."},
+        {"retry", "Retry"}}},
       {"Chinese",
        {{"check_connect", "正在连接服务器..."},
         {"check_update_and_downloading", "正在检查更新..."},
@@ -46,7 +48,9 @@ const Table& BuiltIn() {
         {"check_update", "正在检查更新..."},
         {"download_assets_for_update", "正在下载新版本..."},
         {"current_download", "已下载"},
-        {"update_finish", "新版本已就绪"}}},
+        {"update_finish", "新版本已就绪"},
+        {"net_error", "无法连接游戏服务器。请检查网络后重试。"},
+        {"retry", "重试"}}},
   };
   return table;
 }
