@@ -18,6 +18,7 @@
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "services/localization/localization.h"
+#include "services/localization/rtl_mirror.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 
@@ -44,9 +45,19 @@ constexpr float kBlinkSeconds = 0.3f;
 constexpr std::int64_t kDayMillis = 86'400'000;
 constexpr int kWholePicture = 64;
 constexpr float kBeforeGameWait = 0.2f;
+constexpr int kDaysInWeek = 7;
+constexpr std::array<const char*, kDaysInWeek> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                            "Thursday", "Friday", "Saturday"};
 
 // Alone, the older build speaks its own English; under the current build it takes that build's texts.
 bool OwnEnglish() { return Shared<roads::StartScene>().useSelfOnly; }
+
+// In a language written from right to left, under the current build.
+bool WeeksRunFromTheRight() {
+  if (OwnEnglish()) return false;
+  const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
+  return dictionary && services::IsRightToLeftLanguage(dictionary->CurrentLanguage().Get());
+}
 
 LocalDate LocalDateOf(const DateTime& time) {
   const DateTime local = time.ToLocalTime();
@@ -77,7 +88,7 @@ void PanelCalendar::Describe(Fields<PanelCalendar>& f) {
   f.Add(FIELD(btnBack)).Add(FIELD(btnLeft)).Add(FIELD(btnRight)).Add(FIELD(btnLevel)).Add(FIELD(uisCalendar));
   f.Add(FIELD(uisMap)).Add(FIELD(imgProgress)).Add(FIELD(medals)).Add(FIELD(medalDays)).Add(FIELD(textMonthName));
   f.Add(FIELD(textWhatIsThis)).Add(FIELD(textClosed)).Add(FIELD(textLevel)).Add(FIELD(imgHighlightDay));
-  f.Add(FIELD(marker)).Add(FIELD(mapLenX)).Add(FIELD(mapLenY)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
+  f.Add(FIELD(marker)).Add(FIELD(weekdays)).Add(FIELD(mapLenX)).Add(FIELD(mapLenY)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
   f.Method("UisCalendar_Refresh", &PanelCalendar::UisCalendar_Refresh)
       .Method("UisCalendar_Click", &PanelCalendar::UisCalendar_Click)
       .Method("UisMap_Refresh", &PanelCalendar::UisMap_Refresh)
@@ -151,6 +162,10 @@ void PanelCalendar::UisDebug_Click() {
 }
 
 void PanelCalendar::Refresh() {
+  fromTheRight = WeeksRunFromTheRight();
+  for (int day = 0; day < kDaysInWeek; ++day) {
+    if (const Ref<Object> label = weekdays->Find(kWeekdays[day])) label->SetSiblingIndex(OptionOf(day));
+  }
   btnDebug->GetObject().SetActive(Shared<roads::StartScene>().useDebug);
   uisDebug->TurnOff();
   _currYear = _today.year;
@@ -168,6 +183,12 @@ std::string PanelCalendar::GetMonthName(int monthOfYear) const {
   return DateTime::Local(_currYear > 0 ? _currYear : 2000, monthOfYear, 1).Format("MMMM");
 }
 
+int PanelCalendar::OptionOf(int cell) const {
+  if (!fromTheRight) return cell;
+  const int weekday = cell % kDaysInWeek;
+  return cell - weekday + kDaysInWeek - 1 - weekday;
+}
+
 void PanelCalendar::RefreshArrows() {
   btnLeft->GetObject().SetActive(_currMonth > 1);
   btnRight->GetObject().SetActive(_currMonth < 12);
@@ -182,11 +203,13 @@ void PanelCalendar::UisCalendar_Refresh() {
 
   HideHighlight();
   uisCalendar->RemoveAllOptions(true);
+  for (int i = 0; i < kCalendarCells; ++i) uisCalendar->AddOption();
   for (int i = 0; i < kCalendarCells; ++i) {
-    const Ref<Object> option = uisCalendar->AddOption();
+    const Ref<Object> option = uisCalendar->GetOption(OptionOf(i));
     option->SetName(fmt::format("Day{}", i));
     const std::optional<DayInfo>& day = month.cells[i];
-    if (i < month.firstDayWeekIdx) {
+    // From the right, the days after the month's last keep their places, so that the last week starts at the right.
+    if (i < month.firstDayWeekIdx || (!day && fromTheRight)) {
       SetCell(option, nullptr);
       SetLabel(option, "", false);
       continue;
@@ -250,8 +273,9 @@ const DayInfo* PanelCalendar::SelectedDay() const {
 }
 
 void PanelCalendar::UisCalendar_Click() {
-  const int idx = uisCalendar->GetSelectedIdx();
-  if (idx < 0 || idx >= static_cast<int>(month.cells.size())) return;
+  const int selected = uisCalendar->GetSelectedIdx();
+  if (selected < 0 || selected >= static_cast<int>(month.cells.size())) return;
+  const int idx = OptionOf(selected);
   const std::optional<DayInfo>& day = month.cells[idx];
   if (!day || day->isFuture || day->beforeStartGame) return;
   _dayInfoIdx = idx;
@@ -281,13 +305,14 @@ void PanelCalendar::UisCalendar_Click() {
 void PanelCalendar::SimulateClickCurrDay() {
   _isSimulate = true;
   _dayInfoIdx = _currDay + month.firstDayWeekIdx - 1;
-  uisCalendar->lastOptionIndex = _dayInfoIdx;
+  uisCalendar->lastOptionIndex = OptionOf(_dayInfoIdx);
   UisCalendar_Click();
   _isSimulate = false;
 }
 
 void PanelCalendar::HighlightCurrDay() {
-  const Ref<Object> cell = uisCalendar->GetOption(_dayInfoIdx);
+  if (_dayInfoIdx < 0 || _dayInfoIdx >= kCalendarCells) return;
+  const Ref<Object> cell = uisCalendar->GetOption(OptionOf(_dayInfoIdx));
   if (!cell) return;
   imgHighlightDay->SetParent(cell);
   imgHighlightDay->SetActive(true);

@@ -43,6 +43,8 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   Task<> BlinkHighlight(CancellationSource cts);
   Task<> PlayLevel();
   const DayInfo* SelectedDay() const;
+  // The option, among the grid's children, that shows the month's cell.
+  int OptionOf(int cell) const;
   std::string GetMonthName(int monthOfYear) const;
 
   Ref<frame::UiBtn> btnBack;
@@ -60,6 +62,7 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   Ref<Text> textLevel;
   Ref<Object> imgHighlightDay;
   Ref<Object> marker;
+  Ref<Object> weekdays;  // the row of weekday names over the grid
   Ref<frame::UiBtn> btnDebug;
   Ref<frame::UiSelect> uisDebug;
   int mapLenX = 8;
@@ -71,6 +74,8 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   int _currMonth = 0;
   int _currDay = 0;
   int _dayInfoIdx = -1;
+  // The week runs from the right, in the weekday row and in every week of the grid.
+  bool fromTheRight = false;
   CalendarMonth month;
   // From a tap on Level until the play screen is pushed: a second tap then would push it twice, and its Back would
   // leave the player facing no screen at all.

@@ -1,6 +1,8 @@
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <fstream>
+#include <map>
 
 #include "boot/panel_loading.h"
 #include "boot/utils/aot_utils.h"
@@ -207,6 +209,44 @@ TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
   Relaunch();
   Launch();
   EXPECT_EQ(shell::GetService<shell::LocalizationManager>().ld->CurrentLanguage().Get(), "AR");
+}
+
+// In Arabic the older calendar's week runs from the right, its weekday row and its days together, so that every day
+// stays under its weekday, as in French it does from the left.
+TEST_F(BootRoad, TheOlderCalendarsDaysStayUnderTheirWeekdaysInEitherDirection) {
+  constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                    "Thursday", "Friday", "Saturday"};
+  const auto middle = [](const test::Json& entry) { return entry["rect"][0].get<double>() + entry["rect"][2].get<double>() / 2; };
+  const auto name = [](const test::Json& entry) {
+    const std::string path = entry["path"];
+    return path.substr(path.rfind('/') + 1);
+  };
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  for (const std::string language : {"FR", "AR"}) {
+    Drive("push LanguagePanel");
+    Until("LanguagePanel");
+    Tap("Languages/" + language);
+    Tap("LanguagePanel/Back");
+    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+    Tap("StartTab/PanelStart/Adventure");
+    Until("PanelCalendar");
+    Wait(1);
+    std::map<std::string, double> weekdays;
+    for (const test::Json& entry : Drive("tree Month/Weekdays")) weekdays[name(entry)] = middle(entry);
+    EXPECT_EQ(weekdays.at("Sunday") > weekdays.at("Saturday"), language == "AR") << language;
+    int days = 0;
+    for (const test::Json& entry : Drive("tree UisCalendar/Options")) {
+      const std::string path = entry["path"];
+      if (!path.ends_with("/Options/" + name(entry)) || !name(entry).starts_with("Day")) continue;
+      const int cell = std::stoi(name(entry).substr(3));
+      EXPECT_NEAR(middle(entry), weekdays.at(kWeekdays[cell % 7]), 1) << language << " " << path;
+      ++days;
+    }
+    EXPECT_GE(days, 28) << language;
+    Look("calendar-" + language);
+    Tap("PanelCalendar/Back");
+    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+  }
 }
 
 // The daily mode stays chosen after the calendar has been left; Home out of a classic game then takes only the game.
@@ -465,6 +505,30 @@ TEST_F(BootRoad, WithNobodySignedInTheOlderBoardOffersNoEffectPicker) {
   RunUntil([&] { return Top() == "PanelGame"; });
   Wait(2);
   EXPECT_FALSE(IsVisible("PanelGame/VFXSelect"));
+}
+
+// A start-up that fails says so over the loading bar, with Retry, instead of leaving the player without the home; once
+// the cause has gone, Retry goes on from the step that failed to the home.
+TEST_F(BootRoad, AFailedStartUpWaitsOnTheErrorWindowAndRetryGoesOnToTheHome) {
+  PlayedTheOlderBuild();
+  std::filesystem::create_directory(DataPath() / shell::GameConfigDao::kFile);
+  Start();
+  RunUntil([&] { return IsVisible("PanelLoading/Window-NetError"); });
+  EXPECT_EQ(TextOf("Window-NetError/Txt-NetError"), "The game could not start. Please try again.");
+  EXPECT_EQ(TextOf("Btn-Retry/Label"), "Retry");
+  Wait(1);
+  Look("net-error");
+  Wait(8);
+  EXPECT_TRUE(IsVisible("PanelLoading/Window-NetError")) << "it waits for the player";
+  EXPECT_FALSE(Shared<roads::BootStartup>().InitOvertime);
+  EXPECT_EQ(Top(), "");
+
+  std::filesystem::remove(DataPath() / shell::GameConfigDao::kFile);
+  Tap("Window-NetError/Btn-Retry");
+  RunUntil([] { return Shared<roads::BootStartup>().selfInited && !boot::PanelLoading::Showing(); });
+  Until("HomePanel");
+  EXPECT_FALSE(IsVisible("PanelLoading/Window-NetError"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(HasSubstr("gameData.json")));
 }
 
 TEST_F(BootRoad, WithoutTheServiceAStartScreenOfItsOwnOpensAfterSixSecondsAndGivesWayToTheHomeOnceStartUpIsDone) {
