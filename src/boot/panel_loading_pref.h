@@ -33,6 +33,8 @@ class PanelLoadingPref : public roads::IPanelLoading {
   void EaseBar();
 
  private:
+  // The frame puts its own loading screen in this one's place on the same object, which lives on.
+  void OnDestroy() override { StopProgress(); }
   Task<> Progress();
   void StopProgress();
 
