@@ -46,7 +46,11 @@ std::string BundleUpdates::ContentUrl() {
   return url.empty() ? platform::kEmbeddedContentUrl : url;
 }
 
-Task<bool> BundleUpdates::CheckDownloadConnect() { return CheckConnect(ContentUrl()); }
+Task<bool> BundleUpdates::CheckDownloadConnect() {
+  // The game's own service serves its content folder once its connection is made, which the probe may be first to need.
+  platform::RealtimeClient();
+  return CheckConnect(ContentUrl());
+}
 
 Task<std::int64_t> BundleUpdates::CheckAndGetUpdateSize() const {
   try {
