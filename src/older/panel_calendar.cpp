@@ -88,7 +88,12 @@ void PanelCalendar::Describe(Fields<PanelCalendar>& f) {
   f.Add(FIELD(btnBack)).Add(FIELD(btnLeft)).Add(FIELD(btnRight)).Add(FIELD(btnLevel)).Add(FIELD(uisCalendar));
   f.Add(FIELD(uisMap)).Add(FIELD(imgProgress)).Add(FIELD(medals)).Add(FIELD(medalDays)).Add(FIELD(textMonthName));
   f.Add(FIELD(textWhatIsThis)).Add(FIELD(textClosed)).Add(FIELD(textLevel)).Add(FIELD(imgHighlightDay));
-  f.Add(FIELD(marker)).Add(FIELD(weekdays)).Add(FIELD(mapLenX)).Add(FIELD(mapLenY)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
+  f.Add(FIELD(marker))
+      .Add(FIELD(weekdays))
+      .Add(FIELD(mapLenX))
+      .Add(FIELD(mapLenY))
+      .Add(FIELD(btnDebug))
+      .Add(FIELD(uisDebug));
   f.Method("UisCalendar_Refresh", &PanelCalendar::UisCalendar_Refresh)
       .Method("UisCalendar_Click", &PanelCalendar::UisCalendar_Click)
       .Method("UisMap_Refresh", &PanelCalendar::UisMap_Refresh)

@@ -1,6 +1,6 @@
 #include <fstream>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "boot/panel_loading.h"
 #include "boot/panel_loading_pref.h"

@@ -61,7 +61,8 @@ TEST_F(FileDownloadTest, AStoppedDownloadGoesOnFromWhereItEnded) {
   Await(Download(true));
   EXPECT_EQ(ranges.size(), 2) << "a whole file asks for nothing more";
   Await(Download(false));
-  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=400-1000", "bytes=0-1000")) << "without append it starts afresh";
+  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=400-1000", "bytes=0-1000"))
+      << "without append it starts afresh";
   TakeLog(LogLevel::Warning);
 }
 

@@ -216,7 +216,9 @@ TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
 TEST_F(BootRoad, TheOlderCalendarsDaysStayUnderTheirWeekdaysInEitherDirection) {
   constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                     "Thursday", "Friday", "Saturday"};
-  const auto middle = [](const test::Json& entry) { return entry["rect"][0].get<double>() + entry["rect"][2].get<double>() / 2; };
+  const auto middle = [](const test::Json& entry) {
+    return entry["rect"][0].get<double>() + entry["rect"][2].get<double>() / 2;
+  };
   const auto name = [](const test::Json& entry) {
     const std::string path = entry["path"];
     return path.substr(path.rfind('/') + 1);

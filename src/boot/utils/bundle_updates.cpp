@@ -28,8 +28,8 @@ Task<std::string> FetchResumable(std::string url, std::string bundle, BundleMani
     const FileDownload::Transfer transfer =
         co_await FileDownload::Continue(address, part, {}, BundleUpdates::kFileSeconds);
     if (transfer.failed) {
-      throw Error(fmt::format("{} stopped at {} of {} bytes; what came is kept for the next try",
-                              WithoutQuery(address), transfer.inFile, file.size));
+      throw Error(fmt::format("{} stopped at {} of {} bytes; what came is kept for the next try", WithoutQuery(address),
+                              transfer.inFile, file.size));
     }
     std::string content = folder.Read(part).value_or("");
     if (file.Matches(content)) co_return content;

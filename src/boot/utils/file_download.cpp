@@ -48,8 +48,8 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
   Transfer transfer;
   std::optional<std::string> length;
   try {
-    const WebResponse head = co_await Shared<Web>().Send(
-        {.url = url, .method = WebRequest::Method::Head, .timeoutSeconds = timeoutSeconds});
+    const WebResponse head =
+        co_await Shared<Web>().Send({.url = url, .method = WebRequest::Method::Head, .timeoutSeconds = timeoutSeconds});
     length = head.Header("Content-Length");
   } catch (const Error& error) {
     LogWarning("下载 {} 失败: {}", WithoutQuery(url), error.what());

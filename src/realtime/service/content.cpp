@@ -84,7 +84,8 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
   if (!target.starts_with(kContentHttpPath)) return ContentReply{.status = 404};
   target.remove_prefix(kContentHttpPath.size());
   // The folder itself answers, empty, so that a client can tell whether the files can be had.
-  if (target.empty()) return IsFolder(folder) ? AnswerContentRequest(method == "HEAD", range, "") : ContentReply{.status = 404};
+  if (target.empty())
+    return IsFolder(folder) ? AnswerContentRequest(method == "HEAD", range, "") : ContentReply{.status = 404};
   fs::path file;
   try {
     file = Locate(folder, Path(target));
