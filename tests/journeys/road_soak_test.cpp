@@ -175,6 +175,10 @@ class BootSoak : public RoadSoak {
     for (const char* view : {"PromptToast", "LoadingOverlay"}) {
       if (const Ref<Object> made = World::Current().Root().Find(view)) made->DestroyNow();
     }
+    // A clan's chat keeps its sent times up to date while it is on screen, and whether it is depends on where the
+    // player was on the clan's page; hidden, it keeps nothing running.
+    if (const Ref<Object> clans = World::Current().Root().Find("ClansView")) clans->SetActive(false);
+    Frames(2);
     const auto counted = [] {
       return Census::Take().Without("callbacks").Without("listeners in the client").Without("listeners in the service");
     };
@@ -197,13 +201,9 @@ class BootSoak : public RoadSoak {
     Drive("sync");
   }
 
-  // Free random taps on the older screens over the home leave one task more alive than a new run has, which is not
-  // yet found; until it is, the monkey is led back as soon as it has opened one of them. The tour plays them.
+  // The monkey roams the home and the older screens over it.
   void MonkeyOnTheHome(int seconds) {
-    for (int second = 0; second < seconds; ++second) {
-      Drive("monkey 1");
-      if (Top() != "HomePanel") Drive("home");
-    }
+    Drive("monkey {}", seconds);
     Drive("home");
   }
 
