@@ -28,13 +28,19 @@ Observable<Snapshot> Observe(DbQuery query, decltype(&DbQuery::OnValue) listen) 
   });
 }
 
-// A file of the embedded content folder over HTTP. It comes whole through the connection, and the reply is cut from it.
+// A file of the embedded content folder over HTTP, or the folder itself, empty. It comes whole through the connection,
+// and the reply is cut from it.
 Task<WebResponse> AnswerContent(WebRequest request) {
   const std::string url = request.url.substr(0, request.url.find('?'));
   const std::string name = url.substr(std::string_view(kEmbeddedContentUrl).size());
   std::string file;
   try {
-    file = co_await ToTask<std::string>([&](auto done) { RealtimeClient().DownloadFile(name, done); });
+    // The folder itself is there while the service answers.
+    if (name.empty()) {
+      co_await ToTask<std::int64_t>([](auto done) { RealtimeClient().FetchServerTime(done); });
+    } else {
+      file = co_await ToTask<std::string>([&](auto done) { RealtimeClient().DownloadFile(name, done); });
+    }
   } catch (const ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::NotFound && error.Code() != realtime::ErrorCode::InvalidArgument) throw;
     co_return WebResponse{.status = 404};

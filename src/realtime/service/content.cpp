@@ -100,7 +100,6 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
 
 Value ReadContent(const fs::path& folder, std::string_view name, int64_t offset) {
   const Path path(name);
-  if (path.IsRoot() && offset == 0 && IsFolder(folder)) return Value::Of({{"size", 0}, {"data", ""}});
   std::ifstream file(Locate(folder, path), std::ios::binary | std::ios::ate);
   const int64_t size = file.tellg();
   if (!file || offset < 0 || offset > size) {

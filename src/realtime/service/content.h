@@ -9,9 +9,8 @@
 
 namespace zembrel::realtime {
 
-// The piece of a file below `folder` that starts at `offset`: {size: of the whole file, data: base64}. The folder
-// itself, named by an empty name, is an empty file. Throws Error, also for a name or a link that leads out of the
-// folder.
+// The piece of a file below `folder` that starts at `offset`: {size: of the whole file, data: base64}.
+// Throws Error, also for a name or a link that leads out of the folder.
 Value ReadContent(const std::filesystem::path& folder, std::string_view name, int64_t offset);
 
 // Where the content folder's files are served over HTTP, for downloads that go on where they stopped: a file's name in
