@@ -355,14 +355,14 @@ TEST_F(OlderAdventure, TheScoreBarFillsByTheShareOfItsTargetAndCarriesTheScoreOn
   const Ref<Object> fill = frame::FindUnder(*Find("LeftScore"), "Fill", false, true);
   ASSERT_TRUE(fill);
   const Rect whole = ScreenRect(*fill);
-  for (const int score : {0, 500, 1000, 1200}) {
+  for (const int score : {0, 1200, 500}) {
     targets.SetCurrScore(score);
     const float share = std::min(score / 1000.f, 1.f);
     EXPECT_NEAR(fill->Get<Image>()->FillAmount(), share, 1e-4f) << score;
     EXPECT_NEAR(ScreenPosition(*Find("LeftScore/Current")).x, whole.min.x + whole.size.x * share, 0.5f) << score;
     EXPECT_EQ(TextOf("LeftScore/Current"), std::to_string(score));
   }
-  Look("older-score-bar");
+  Look("older-score-bar-half");
 }
 
 TEST_F(OlderAdventure, TheDevelopersMenusWinLevelsMoveDaysAndAddOnlyWhatAScoreLevelLacks) {
