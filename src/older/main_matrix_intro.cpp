@@ -16,19 +16,19 @@
 #include "frame/deferred_actions.h"
 #include "older/panel_game.h"
 #include "services/roads/start_scene.h"
+#include "shell/animation/cell_motions.h"
 #include "shell/animation/tween_animations.h"
 
 namespace zembrel::older {
 namespace {
 
 constexpr int kOpeningWaitMs = 500;
-constexpr float kOvershoot = 1.07f;
 constexpr float kReturnSeconds = 0.2f;
-constexpr float kSettleSeconds = 0.3f;
+constexpr shell::OvershootTiming kReturn{.share = 0.07f, .flySeconds = kReturnSeconds, .settleSeconds = 0.3f};
 constexpr float kTurnSeconds = 0.3f;
-constexpr float kGrowSeconds = 0.3f;
 constexpr float kShrinkSeconds = 0.1f;
 constexpr float kGrowScale = 1.1f;
+constexpr shell::ZoomTiming kZoom{.peak = kGrowScale, .growSeconds = kTurnSeconds, .settleSeconds = kShrinkSeconds};
 constexpr float kGatherSeconds = 0.1f;
 constexpr float kCardSeconds = 0.2f;
 constexpr float kDeckAbove = 15;
@@ -348,12 +348,8 @@ Task<> MainMatrixIntro::SweepLines(Vec2 offset, LineRange lines, bool isHorizont
 // Past its cell by 7 % of the way, and back.
 Task<> MainMatrixIntro::ReturnBlock(Ref<Image> block, Vec3 offset) {
   const CancellationToken run = stop.Token();
-  const Ref<Object> object(&block->GetObject());
-  const Vec3 home = object->WorldPosition() + offset;
-  co_await TweenWorldPosition(object, object->WorldPosition() + offset * kOvershoot, kReturnSeconds)
-      .SetEase(Ease::OutCirc);
+  co_await shell::MoveBackPast(Ref<Object>(&block->GetObject()), offset, kReturn).KillOn(run);
   if (run.IsCancelled()) co_return;
-  co_await TweenWorldPosition(object, home, kSettleSeconds).SetEase(Ease::OutCirc);
   SetDown(block);
 }
 
@@ -411,19 +407,13 @@ Task<> MainMatrixIntro::ZoomRotateItemOnFind(int col, int row, float totalTime, 
 Task<> MainMatrixIntro::ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip) {
   const CancellationToken run = stop.Token();
   const Ref<Object> object(&block->GetObject());
-  if (isRotate) {
-    TweenRotation(object, Vec3(0, 0, 720), kTurnSeconds, Turn::Whole);
-  } else if (isFlip) {
-    TweenRotation(object, Vec3(0, 360, 0), kTurnSeconds, Turn::Whole);
-  }
   if (isFlip) {
     PlaySound("FlipSound_1", -1, true);
   } else if (!isRotate) {
     PlaySound("BubblePopup", -1, true);
   }
-  co_await TweenScale(object, kGrowScale, kGrowSeconds);
-  if (run.IsCancelled()) co_return;
-  co_await TweenScale(object, 1, kShrinkSeconds);
+  const Vec3 turn = isRotate ? Vec3(0, 0, 720) : isFlip ? Vec3(0, 360, 0) : Vec3(0);
+  co_await shell::ZoomBack(object, Vec3(1), turn, kZoom).KillOn(run);
   if (run.IsCancelled()) co_return;
   object->SetLocalRotation(Vec3(0));
   SetDown(block);

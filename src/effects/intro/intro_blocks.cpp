@@ -2,6 +2,7 @@
 
 #include "engine/canvas/image.h"
 #include "engine/scene/object_tweens.h"
+#include "shell/animation/cell_motions.h"
 
 namespace zembrel::effects {
 namespace {
@@ -11,15 +12,11 @@ using puzzle::Cell;
 constexpr float kGatherSeconds = 0.1f;
 constexpr float kDealSeconds = 0.2f;
 
-constexpr float kZoomPeak = 1.1f;
-constexpr float kZoomSeconds = 0.3f;
-constexpr float kZoomSettleSeconds = 0.1f;
+constexpr shell::ZoomTiming kZoom{.peak = 1.1f, .growSeconds = 0.3f, .settleSeconds = 0.1f};
 constexpr Vec3 kFlipTurn = {0, 360, 0};
 constexpr Vec3 kRotateTurn = {0, 0, 720};
 
-constexpr float kOvershoot = 0.07f;
-constexpr float kFlySeconds = 0.2f;
-constexpr float kFlySettleSeconds = 0.3f;
+constexpr shell::OvershootTiming kFly{.share = 0.07f, .flySeconds = 0.2f, .settleSeconds = 0.3f};
 
 bool IsPainted(const Ref<Object>& cell) {
   if (!cell || cell->ChildCount() == 0) return false;
@@ -33,20 +30,13 @@ IntroBlock::IntroBlock(Ref<Object> cell) : cell(cell), block(cell->Child(0)), ho
 
 void IntroBlock::ZoomIn(Spin spin) const {
   Detach();
-  if (spin != Spin::None) TweenRotation(block, spin == Spin::Flip ? kFlipTurn : kRotateTurn, kZoomSeconds, Turn::Whole);
-  Sequence()
-      .Append(TweenScale(block, home.scale * kZoomPeak, kZoomSeconds))
-      .Append(TweenScale(block, home.scale, kZoomSettleSeconds))
-      .OnComplete([self = *this] { self.Attach(); });
+  const Vec3 turn = spin == Spin::None ? Vec3(0) : spin == Spin::Flip ? kFlipTurn : kRotateTurn;
+  shell::ZoomBack(block, home.scale, turn, kZoom).OnComplete([self = *this] { self.Attach(); });
 }
 
 void IntroBlock::MoveBack(Vec2 moveBackOffset) const {
   Detach();
-  const Vec3 way(moveBackOffset, 0);
-  Sequence()
-      .Append(TweenMoveBy(block, Space::World, way * (1 + kOvershoot), kFlySeconds).SetEase(Ease::OutCirc))
-      .Append(TweenMoveBy(block, Space::World, way * -kOvershoot, kFlySettleSeconds).SetEase(Ease::OutCirc))
-      .OnComplete([self = *this] { self.Attach(); });
+  shell::MoveBackPast(block, Vec3(moveBackOffset, 0), kFly).OnComplete([self = *this] { self.Attach(); });
 }
 
 void IntroBlock::Deal() const {
