@@ -66,7 +66,7 @@ Task<T> ToTask(Start start) {
     } else if constexpr (std::is_void_v<T>) {
       source.SetResult();
     } else {
-      source.SetResult(result.Get());
+      source.SetResult(std::move(result).Take());
     }
   }));
   return source.GetTask();

@@ -29,9 +29,23 @@ bool IsIntact(const std::string& bundle, const BundleManifest::File& file) {
   return content && file.Matches(*content);
 }
 
+Task<std::string> Request(const std::string& bundle, const std::string& file) {
+  return ToTask<std::string>([&](auto done) { RealtimeClient().DownloadFile(bundle + "/" + file, done); });
+}
+
 Task<std::string> Fetch(const std::string& bundle, const std::string& file, float timeoutSeconds) {
-  const auto start = [&](auto done) { RealtimeClient().DownloadFile(bundle + "/" + file, done); };
-  return Timeout(ToTask<std::string>(start), timeoutSeconds);
+  return Timeout(Request(bundle, file), timeoutSeconds);
+}
+
+// Checked and handed to the writer as soon as it has come. A batch held whole, with a copy at each wait, took several
+// times its size at once, and a bundle's music is megabytes.
+// A file that comes through the realtime service has a time limit; one that `fetchFile` brings keeps to its own.
+Task<> FetchAndStore(std::string bundle, BundleManifest::File file, BundleLibrary::FetchFile fetchFile) {
+  const Task<std::string> fetch = fetchFile ? fetchFile(bundle, file) : Request(bundle, file.path);
+  co_await (fetchFile ? IgnoreResult(fetch) : Timeout(IgnoreResult(fetch), kFileTimeoutSeconds));
+  std::string content = fetch.Result();
+  if (!file.Matches(content)) throw Error(fmt::format("{}/{} does not match its manifest", bundle, file.path));
+  co_await Shared<DataFolder>().WriteAsync(CachePath(bundle, file.path), std::move(content));
 }
 
 }  // namespace
@@ -58,21 +72,12 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
   for (std::size_t first = 0; first < download.missing.size(); first += kFilesAtOnce) {
     const auto batch =
         std::span(download.missing).subspan(first, std::min(kFilesAtOnce, download.missing.size() - first));
-    std::vector<Task<std::string>> fetches;
+    std::vector<Task<>> stores;
     for (const auto& file : batch) {
-      fetches.push_back(fetch ? fetch(download.name, file) : Fetch(download.name, file.path, kFileTimeoutSeconds));
+      stores.push_back(FetchAndStore(download.name, file, fetch));
+      received += file.size;
     }
-    std::vector<std::string> contents = co_await WhenAll(std::move(fetches));
-    std::vector<Task<>> writes;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      if (!batch[i].Matches(contents[i])) {
-        throw Error(fmt::format("{}/{} does not match its manifest", download.name, batch[i].path));
-      }
-      received += batch[i].size;
-      writes.push_back(
-          Shared<DataFolder>().WriteAsync(CachePath(download.name, batch[i].path), std::move(contents[i])));
-    }
-    co_await WhenAll(std::move(writes));
+    co_await WhenAll(std::move(stores));
     if (progress) progress(static_cast<float>(received) / total);
   }
   co_await Shared<DataFolder>().WriteAsync(CachePath(download.name, BundleManifest::kFileName),

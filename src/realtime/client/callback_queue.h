@@ -15,7 +15,8 @@ class CallbackQueue {
 
   template <class T>
   void Post(Callback<T> done, std::type_identity_t<Result<T>> outcome) {
-    if (done) Post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
+    // Each runs once, so the outcome is handed on rather than copied: a downloaded file is megabytes.
+    if (done) Post([done = std::move(done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
   }
 
   // Also runs what the callbacks post, so a chain of cached reads takes one frame. A chain without end cannot hang it.

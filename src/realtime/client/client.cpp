@@ -132,6 +132,7 @@ struct Client::Parts {
         total = static_cast<uint64_t>(reply.Get()["size"].AsInt());
         const std::string piece = FromBase64(reply.Get()["data"].AsString());
         if (piece.empty() && download->bytes.size() < total) throw Error(ErrorCode::Protocol, "The download broke off");
+        if (download->bytes.empty()) download->bytes.reserve(total);
         download->bytes += piece;
       } catch (const Error& error) {
         return callbacks.Post(download->done, error);

@@ -47,6 +47,11 @@ class Result {
     if (!Ok()) throw Failure();
     return std::get<T>(outcome);
   }
+  // The same, moved out of a result that is done with.
+  T Take() && {
+    if (!Ok()) throw Failure();
+    return std::get<T>(std::move(outcome));
+  }
 
  private:
   std::variant<T, Error> outcome;
