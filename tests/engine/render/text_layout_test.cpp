@@ -1,7 +1,10 @@
 #include "engine/render/text/text_layout.h"
 
+#include <fstream>
+
 #include "engine/core/unicode.h"
 #include "engine/render/mesh.h"
+#include "engine/render/text/font_face.h"
 #include "engine/render/text/font_library.h"
 #include "support/engine/engine_test.h"
 
@@ -122,6 +125,30 @@ TEST(Markup, KnownTagsGoAndAnythingElseIsText) {
   EXPECT_EQ(at(2).color, Color::FromRgb(0xff0000));
   EXPECT_EQ(at(2).scale, 1);
   EXPECT_EQ(at(3).sprite, "coin");
+}
+
+// What this process has of the file in memory, through any map of it.
+int ResidentKibibytesOf(const std::filesystem::path& file) {
+  std::ifstream maps("/proc/self/smaps");
+  int kibibytes = 0;
+  bool isOfFile = false;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.ends_with(file.string())) isOfFile = true;
+    if (line.starts_with("Rss:") && isOfFile) kibibytes += std::stoi(line.substr(4));
+    if (line.starts_with("VmFlags:")) isOfFile = false;
+  }
+  return kibibytes;
+}
+
+TEST(FontFace, ReadingOutlinesLeavesNoneOfTheFileInMemory) {
+  const std::optional<InstalledFont> font = InstalledFonts().Find(U'设');
+  ASSERT_TRUE(font);
+  const int before = ResidentKibibytesOf(font->file);
+  FontFace face(font->file, font->index);
+  int outlined = 0;
+  for (unsigned glyph = 1; glyph < 40'000; glyph += 97) outlined += face.Outline(glyph, 72).empty() ? 0 : 1;
+  EXPECT_GT(outlined, 300);
+  EXPECT_LT(ResidentKibibytesOf(font->file) - before, 64);
 }
 
 TEST(DistanceField, OverlappingContoursLeaveNoSeam) {

@@ -1,6 +1,9 @@
 #include "engine/render/text/font_face.h"
 
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include <hb-ot.h>
@@ -68,6 +71,36 @@ class Flattener {
   std::vector<OutlineSegment> segments;
 };
 
+// FreeType would map the file whole, and each glyph that it reads would leave the pages around it in the game's memory
+// long after the glyph's picture is in the atlas: megabytes of a CJK font. Read through the descriptor, it keeps none.
+FT_Face OpenUnmapped(FT_Library library, const std::filesystem::path& file, int index) {
+  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status{};
+  if (descriptor < 0 || fstat(descriptor, &status) != 0) {
+    if (descriptor >= 0) close(descriptor);
+    return nullptr;
+  }
+  // FreeType calls `close` once, when the face is done with or could not be opened.
+  auto* stream = new FT_StreamRec{};
+  stream->size = static_cast<unsigned long>(status.st_size);
+  stream->descriptor.value = descriptor;
+  stream->read = [](FT_Stream self, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    // A count of 0 is a seek, which answers 0 when it may go there.
+    if (count == 0) return offset > self->size ? 1UL : 0UL;
+    const ssize_t got = pread(self->descriptor.value, buffer, count, static_cast<off_t>(offset));
+    return got < 0 ? 0UL : static_cast<unsigned long>(got);
+  };
+  stream->close = [](FT_Stream self) {
+    close(self->descriptor.value);
+    delete self;
+  };
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = stream;
+  FT_Face face = nullptr;
+  return FT_Open_Face(library, &args, index, &face) == 0 ? face : nullptr;
+}
+
 }  // namespace
 
 FontFace::FontFace(std::filesystem::path file, int index) : file(std::move(file)), index(index) {}
@@ -99,7 +132,7 @@ bool FontFace::IsColor() { return hb_ot_color_has_png(hb_font_get_face(Shaper())
 float FontFace::Weight() { return hb_style_get_value(Shaper(), HB_STYLE_TAG_WEIGHT); }
 
 FT_Face FontFace::Rasterizer() {
-  if (!library && FT_Init_FreeType(&library) == 0) FT_New_Face(library, file.c_str(), index, &rasterizer);
+  if (!library && FT_Init_FreeType(&library) == 0) rasterizer = OpenUnmapped(library, file, index);
   return rasterizer;
 }
 
