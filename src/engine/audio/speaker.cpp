@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -160,7 +161,9 @@ ALCdevice* OpenDeviceQuietly() {
 
 std::unique_ptr<Speaker> OpenSpeaker() {
   if (ALCdevice* device = OpenDeviceQuietly()) {
-    if (ALCcontext* context = alcCreateContext(device, nullptr)) {
+    // The game plays no effects, and each of the voices that OpenAL prepares would keep room for two sends to them.
+    constexpr std::array<ALCint, 3> kNoEffectSends = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    if (ALCcontext* context = alcCreateContext(device, kNoEffectSends.data())) {
       return std::make_unique<OpenAlSpeaker>(device, context);
     }
     alcCloseDevice(device);
