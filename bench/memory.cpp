@@ -114,21 +114,27 @@ void Hour(benchmark::State& state) {
   double hostMb = 0;
   double miniGameMb = 0;
   bool visiting = false;
-  // What the C library had taken at the highest sample: in use, and freed but kept from the system.
+  // At the highest sample: what the C library had in use and had freed but kept from the system, the panel on top, and
+  // the game time.
   double residentMb = 0;
   struct mallinfo2 heapAtPeak = {};
+  std::string panelAtPeak;
+  double secondsAtPeak = 0;
   int frame = 0;
   const Subscription drawing = Scheduler::Current().On(Phase::EndOfFrame, [&] {
     if (++frame % kFramesPerPicture != 0) return;
     window.Draw(BuildFrame());
     mostTextureBytes = std::max(mostTextureBytes, window.TextureBytes());
-    panels.insert(drive::TopPanelName());
+    const std::string top = drive::TopPanelName();
+    panels.insert(top);
     const double resident = StatusMb("VmRSS:");
     double& most = visiting ? miniGameMb : hostMb;
     most = std::max(most, resident);
     if (resident > residentMb) {
       residentMb = resident;
       heapAtPeak = mallinfo2();
+      panelAtPeak = top;
+      secondsAtPeak = Time::UnscaledSeconds();
     }
   });
 
@@ -158,6 +164,8 @@ void Hour(benchmark::State& state) {
   state.counters["host_peak_mb"] = hostMb;
   state.counters["heap_used_at_peak_mb"] = static_cast<double>(heapAtPeak.uordblks + heapAtPeak.hblkhd) / kBytesPerMb;
   state.counters["heap_free_at_peak_mb"] = static_cast<double>(heapAtPeak.fordblks) / kBytesPerMb;
+  state.counters["peak_at_s"] = secondsAtPeak;
+  state.SetLabel("highest on " + panelAtPeak);
   if (!miniGames) return;
   state.counters["minigame_peak_mb"] = miniGameMb;
   state.counters["visits"] = visits;
