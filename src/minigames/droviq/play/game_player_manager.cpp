@@ -570,7 +570,9 @@ void Droviq_GamePlayerManager::OnOutOfSpace() {
 
 void Droviq_GamePlayerManager::OnFixedStep() {
   if (_remainSkillCD > 0) _remainSkillCD -= Time::Delta();
-  if (_countingDown && _timer && _levelInfo && _timer->CurrentLevelTime >= _levelInfo->duration) {
+  // The timer belongs to the game's locator, which an exit empties before this object has gone.
+  const Timer* timer = ServiceIfAny<Timer>();
+  if (_countingDown && timer && _levelInfo && timer->CurrentLevelTime >= _levelInfo->duration) {
     _countingDown = false;
     OnTimeUp();
   }
