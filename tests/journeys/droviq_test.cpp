@@ -3,8 +3,10 @@
 #include "engine/canvas/input.h"
 #include "engine/mesh/lighting.h"
 #include "engine/view/camera.h"
+#include "headless/screen.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/data/player_db.h"
+#include "minigames/droviq/entry/mini_game_droviq.h"
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/play/clickable_item.h"
 #include "minigames/droviq/play/game_player_manager.h"
@@ -519,6 +521,20 @@ TEST_F(DroviqJourney, TheGamesSettingsAndLanguageOutliveARestart) {
   EXPECT_TRUE(Data().GameData.bgm);
   EXPECT_EQ(Data().PlayerData.Language.Get(), "DE");
   EXPECT_EQ(TextOf("Droviq_HomePanel/Play"), "Spielen");
+}
+
+// An exit lets go of the game's services at once, and its objects go only at the end of the next frame, whose physics
+// steps still reach the running level.
+TEST_F(DroviqJourney, LeavingInTheMiddleOfALevelStepsNoMoreOnTheServicesThatTheExitHasLetGo) {
+  StartAtHome();
+  EnterDroviq();
+  PlayLevel();
+  ASSERT_EQ(State(), "Start");
+  Field().MiniGame->ExitGame().Forget();
+  EXPECT_EQ(dq::ServiceIfAny<dq::Timer>(), nullptr);
+  Frames(3);
+  Until("HomePanel");
+  EXPECT_TRUE(headless::Matches("DroviqGamePlay").empty());
 }
 
 TEST_F(DroviqJourney, TenVisitsWithALevelEachLeaveWhatTheFirstLeft) {

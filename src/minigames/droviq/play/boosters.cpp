@@ -258,7 +258,7 @@ void Droviq_GamePlayerManager::OnFreezeActivate() {
   _isFreezing = true;
   _remainSkillCD = kSkillCooldown;
   const GameState before = CurrentGameState();
-  if (_timer) LogInfo("Freeze at {:.1f} s", _timer->CurrentLevelTime);
+  if (const Timer* timer = LevelTimer()) LogInfo("Freeze at {:.1f} s", timer->CurrentLevelTime);
   if (_eventBus) PublishGameState(*_eventBus, GameState::Freeze);
   WriteGameState(before);
   EndFreeze(LevelToken()).Forget();
@@ -272,7 +272,7 @@ Task<> Droviq_GamePlayerManager::EndFreeze(CancellationToken token) {
   const GameState now = CurrentGameState();
   if (_eventBus) PublishGameState(*_eventBus, GameState::Defreeze);
   WriteGameState(now);
-  if (_timer) LogInfo("Freeze ends at {:.1f} s", _timer->CurrentLevelTime);
+  if (const Timer* timer = LevelTimer()) LogInfo("Freeze ends at {:.1f} s", timer->CurrentLevelTime);
 }
 
 void Droviq_GamePlayerManager::AddExtraTime(float seconds) {
@@ -284,7 +284,7 @@ void Droviq_GamePlayerManager::AddExtraTime(float seconds) {
     effect->DestroyAfter(2);
   }
   Play(Draws().Range(1, 3) == 1 ? "gameplay_timer_increase_long" : "gameplay_timer_increase_short");
-  if (_timer) _timer->CurrentLevelTime -= seconds;
+  if (Timer* timer = LevelTimer()) timer->CurrentLevelTime -= seconds;
 }
 
 std::vector<Ref<ClickableInGameItem>> Droviq_GamePlayerManager::GetLightningTargetItem(const std::string& id, int n) {

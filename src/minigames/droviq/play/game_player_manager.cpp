@@ -109,7 +109,6 @@ void Droviq_GamePlayerManager::Register() {
   _gamePlayConfig = Service<DroviqGamePlayConfig>();
   _levelManager = Service<LevelManager_Droviq>();
   _gameDataManager = Service<GameDataManager_Droviq>();
-  _timer = Service<Timer>();
   _eventBus = Service<IEventBus>();
   if (!_eventBus) return;
   _eventBus->Register(this, &Droviq_GamePlayerManager::StartGame);
@@ -125,6 +124,8 @@ void Droviq_GamePlayerManager::OnDestroy() {
     _eventBus->Remove(this, &Droviq_GamePlayerManager::OnTouchedObject);
   }
 }
+
+Timer* Droviq_GamePlayerManager::LevelTimer() { return ServiceIfAny<Timer>(); }
 
 CancellationToken Droviq_GamePlayerManager::LevelToken() const {
   if (_cancellationTokenSource) return _cancellationTokenSource->Token();
@@ -395,7 +396,7 @@ void Droviq_GamePlayerManager::RestartGame() {
   _countingDown = false;
   InitializeSurrounding();
   RestartLevel(testLevelIndex).Forget();
-  if (_timer) _timer->CurrentLevelTime = 0;
+  if (Timer* timer = LevelTimer()) timer->CurrentLevelTime = 0;
   if (_eventBus) {
     PublishGameState(*_eventBus, GameState::Resume);
     PublishGameState(*_eventBus, GameState::Restart);
@@ -570,8 +571,7 @@ void Droviq_GamePlayerManager::OnOutOfSpace() {
 
 void Droviq_GamePlayerManager::OnFixedStep() {
   if (_remainSkillCD > 0) _remainSkillCD -= Time::Delta();
-  // The timer belongs to the game's locator, which an exit empties before this object has gone.
-  const Timer* timer = ServiceIfAny<Timer>();
+  const Timer* timer = LevelTimer();
   if (_countingDown && timer && _levelInfo && timer->CurrentLevelTime >= _levelInfo->duration) {
     _countingDown = false;
     OnTimeUp();

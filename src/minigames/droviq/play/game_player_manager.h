@@ -120,6 +120,9 @@ class Droviq_GamePlayerManager : public Component {
   void Forget(ClickableInGameItem& item);
   bool CountOut(std::map<std::string, int>& counts, const std::string& id);
   CancellationToken LevelToken() const;
+  // The level clock belongs to the game's locator, which an exit empties before this object has gone: it is looked up
+  // at each use, and null from the exit on.
+  static Timer* LevelTimer();
 
   float colliderThickness = 1;
   float colliderHeight = 20;
@@ -151,7 +154,6 @@ class Droviq_GamePlayerManager : public Component {
   DroviqGamePlayConfig* _gamePlayConfig = nullptr;
   LevelManager_Droviq* _levelManager = nullptr;
   GameDataManager_Droviq* _gameDataManager = nullptr;
-  Timer* _timer = nullptr;
   IEventBus* _eventBus = nullptr;
 };
 
