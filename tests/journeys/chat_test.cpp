@@ -60,7 +60,7 @@ TEST(ChatJourney, ClanMatesFillARequestAndTheAskerUsesTheBankUpToFullLives) {
   const std::string annId = ann.Drive("uid");
 
   Press(ann, "AskForLives");
-  EXPECT_EQ(Read(ann, "AskForLives"), "3h 59m");
+  EXPECT_EQ(Read(ann, "AskArea"), "3h 59m");
   EXPECT_EQ(ann.Drive("tap AskForLives"), false);
   CatchUp(bob);
   EXPECT_EQ(Read(bob, "Waiting"), "1");
