@@ -130,7 +130,7 @@ std::vector<LayoutSize> LinearLayout::Requests(const std::vector<Object*>& items
 }
 
 void GridLayout::Describe(Fields<GridLayout>& f) {
-  f.Base<LayoutGroup>().Add(FIELD(cellSize)).Add(FIELD(spacing)).Add(FIELD(columns));
+  f.Base<LayoutGroup>().Add(FIELD(cellSize)).Add(FIELD(spacing)).Add(FIELD(columns)).Add(FIELD(fromRight));
 }
 
 void GridLayout::SetCellSize(Vec2 value) {
@@ -152,6 +152,11 @@ void GridLayout::SetColumns(int value) {
   Invalidate();
 }
 
+void GridLayout::SetFromRight(bool value) {
+  fromRight = value;
+  Invalidate();
+}
+
 LayoutSize GridLayout::Measure(Axis axis) const {
   const float length = Length(axis, static_cast<int>(Items().size())) + PaddingLength(axis);
   return {length, length, 0};
@@ -162,8 +167,11 @@ void GridLayout::Arrange(Axis axis) {
   const int count = static_cast<int>(items.size());
   const int perRow = Columns();
   const float start = (Room(axis) - Length(axis, count)) * AlignShare(axis);
+  // From the right, a short last row ends at the right, as the first row does.
+  const int lastColumn = std::min(count, perRow) - 1;
   for (int i = 0; i < count; ++i) {
-    const int cell = axis == kHorizontal ? i % perRow : i / perRow;
+    const int column = fromRight ? lastColumn - i % perRow : i % perRow;
+    const int cell = axis == kHorizontal ? column : i / perRow;
     Place(*items[i], axis, {start + static_cast<float>(cell) * (cellSize[axis] + spacing[axis]), cellSize[axis]});
   }
 }

@@ -100,6 +100,7 @@ class ColumnLayout : public LinearLayout {
 //   cellSize  "100 100"
 //   spacing   "x y" or one number
 //   columns   0 (the default) is as many as fit
+//   fromRight true fills each row from the right, as a language written from right to left reads it
 class GridLayout : public LayoutGroup {
  public:
   GridLayout() : LayoutGroup(LayoutAlign::Center) {}
@@ -111,6 +112,8 @@ class GridLayout : public LayoutGroup {
   void SetSpacing(Vec2 value);
   int Columns() const;
   void SetColumns(int value);
+  bool FromRight() const { return fromRight; }
+  void SetFromRight(bool value);
 
   LayoutSize Measure(Axis axis) const override;
   void Arrange(Axis axis) override;
@@ -121,6 +124,7 @@ class GridLayout : public LayoutGroup {
   Vec2 cellSize{100};
   Vec2 spacing{0};
   int columns = 0;
+  bool fromRight = false;
 };
 
 }  // namespace zembrel

@@ -71,6 +71,7 @@ void RtlMirror::Flip() {
   }
   if (of == MirrorOf::Self) return SwapSides(object);
   if (const Ref<RowLayout> row = Get<RowLayout>()) return ReverseChildren(object);
+  if (const Ref<GridLayout> grid = Get<GridLayout>()) return grid->SetFromRight(!grid->FromRight());
   for (int i = 0; i < object.ChildCount(); ++i) SwapSides(*object.Child(i));
 }
 

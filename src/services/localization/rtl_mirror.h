@@ -16,8 +16,9 @@ constexpr std::string_view EnumNames(MirrorOf) { return "children self"; }
 // every screen follows one rule. Put it where the order runs across: a row of tabs, a list row, a top bar. What it
 // leaves alone keeps its own order, as the board, the pieces and numbers do.
 //
-//   of     children (the default): a row layout's children come in reverse order; any other object's children swap
-//          left and right (anchors, pivot, position and the alignment of their labels).
+//   of     children (the default): a row layout's children come in reverse order; a grid fills its rows from the
+//          right, the children that come later too; any other object's children swap left and right (anchors,
+//          pivot, position and the alignment of their labels).
 //          self: the object itself swaps left and right in its parent.
 //   turn   (false) also faces its child "Icon" the other way, as an arrow must; the object itself if it has none.
 class RtlMirror : public Component {

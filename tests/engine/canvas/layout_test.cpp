@@ -49,6 +49,10 @@ TEST_F(LayoutTest, PlacesChildren) {
             <Object name="A"/><Object name="B"/><Object name="C"/>
           </GridLayout>)",
        "5,0 50x30; 65,0 50x30; 5,34 50x30"},
+      {R"(<GridLayout size="120 0" cellSize="50 30" spacing="10 4" fromRight="true"><SizeToContent fit="height"/>
+            <Object name="A"/><Object name="B"/><Object name="C"/>
+          </GridLayout>)",
+       "65,0 50x30; 5,0 50x30; 65,34 50x30"},
       {R"(<Object size="400 100"><AspectFit name="A" ratio="2"/><AspectFit name="B" mode="cover"/>
             <AspectFit name="C" ratio="2" mode="height-from-width"/>
           </Object>)",
