@@ -211,6 +211,46 @@ TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
   EXPECT_EQ(shell::GetService<shell::LocalizationManager>().ld->CurrentLanguage().Get(), "AR");
 }
 
+// A language written from right to left, chosen in the older settings, turns the older board's top bar and the list
+// of languages round, as the current build's screens are, and another language turns them back. The board and its
+// trays keep their order.
+TEST_F(BootRoad, InArabicTheOlderTopBarAndLanguageListRunFromTheRight) {
+  const auto middle = [this](const std::string& path) {
+    const test::Json rect = Drive("tree {}", path).at(0)["rect"];
+    return rect[0].get<double>() + rect[2].get<double>() / 2;
+  };
+  const auto rightOf = [&](const std::string& first, const std::string& second) {
+    return middle(first) > middle(second);
+  };
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  RunUntil([&] { return StartButtonsShown(); });
+  Tap("StartTab/PanelStart/Classic");
+  Until("PanelGame");
+  for (const auto& [language, fromTheRight] : {std::pair{"AR", true}, std::pair{"EN", false}}) {
+    Tap("PanelGame/Settings");
+    Until("GroupSettings");
+    Tap("Window/LanguageRow/Language");
+    RunUntil([&] { return IsVisible(fmt::format("UisLang/Options/{}", language)); });
+    Tap(fmt::format("UisLang/Options/{}", language));
+    const auto& texts = *shell::GetService<shell::LocalizationManager>().ld;
+    RunUntil([&] { return texts.CurrentLanguage().Get() == language; });
+    Tap("Window/LanguageRow/Language");
+    Wait(0.5);
+    EXPECT_EQ(rightOf("UisLang/Options/EN", "UisLang/Options/ES"), fromTheRight) << language;
+    EXPECT_EQ(rightOf("UisLang/Options/DE", "UisLang/Options/FR"), fromTheRight) << language;
+    Look(fmt::format("older-languages-{}", language));
+    Tap("WindowLang/Close");
+    Tap("Window/Close");
+    Until("PanelGame");
+    Wait(0.5);
+    EXPECT_EQ(rightOf("PanelGame/Best", "PanelGame/Settings"), fromTheRight) << language;
+    EXPECT_EQ(rightOf("Best/Crown", "Best/Value"), fromTheRight) << language;
+    EXPECT_TRUE(rightOf("Board/7-0", "Board/0-0")) << language;
+    EXPECT_TRUE(rightOf("Trays/Tray2", "Trays/Tray0")) << language;
+    Look(fmt::format("older-top-bar-{}", language));
+  }
+}
+
 // In Arabic the older calendar's week runs from the right, its weekday row and its days together, so that every day
 // stays under its weekday, as in French it does from the left.
 TEST_F(BootRoad, TheOlderCalendarsDaysStayUnderTheirWeekdaysInEitherDirection) {
