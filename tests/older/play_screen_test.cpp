@@ -331,6 +331,35 @@ TEST_F(OlderPlay, ADropAtAFingerPointLandsOnTheCellsThatTheDragRuleGives) {
   EXPECT_EQ(occupied, 9);
 }
 
+// The longest pieces, across and upright, keep the screen's margin of 48 in their trays, their raised blocks and the
+// shadows under them included.
+TEST_F(OlderPlay, TheLongestPiecesKeepTheScreensMarginInTheirTrays) {
+  const Shape across = *GetShapeByName("5_I_1");
+  const Shape upright = *GetShapeByName("5_I_2");
+  StartOn(EmptyBoardOffering({across, upright, across}));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  Wait(0.5);  // The pieces have grown to their size.
+  Look("older-long-pieces");
+  constexpr float kMargin = 48;
+  int shown = 0;
+  for (int idx = 0; idx < kTraySlots; ++idx) {
+    for (const Ref<Object>& cell : Find(fmt::format("Tray{}/Grid", idx))->Children()) {
+      for (const Ref<Object>& part : {cell, cell->Child(0)}) {
+        const Ref<Image> image = part->Get<Image>();
+        if (!image->GetSprite() || image->GetColor().a == 0) continue;
+        ++shown;
+        const Rect rect = ScreenRect(*part);
+        const std::string where = fmt::format("Tray{}/{}/{}", idx, cell->Name(), part->Name());
+        EXPECT_GE(rect.min.x, kMargin) << where;
+        EXPECT_LE(rect.Max().x, 1080 - kMargin) << where;
+        EXPECT_GE(rect.min.y, kMargin) << where;
+      }
+    }
+  }
+  EXPECT_EQ(shown, 3 * 5 * 2) << "each cell shows its block and its shadow";
+}
+
 // A piece comes into its tray growing from a fifth of its size, with a light where it lands. The three pieces after
 // the last one placed come 0.2 s later, once the placement's rule has run, not at once.
 TEST_F(OlderPlay, PiecesGrowIntoTheirTraysAndTheNextThreeCome0Point2SecondsAfterTheLast) {
