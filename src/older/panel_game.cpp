@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "frame/audio_system.h"
+#include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
 #include "frame/res_loader.h"
@@ -161,6 +162,11 @@ void PanelGame::Init() {
   draggingMatrixParent->SetSize(cell * static_cast<float>(kBottomLen));
   InitMatrix(dragging, draggingMatrixParent, kBottomLen, kBottomLen, false, false);
   draggingMatrixParent->SetActive(false);
+  // The board's place on the screen is known once the first frame has laid it out; effects that come before the
+  // first drag stand on it.
+  frame::DoActionEndOfFrame([self = Ref<PanelGame>(this)] {
+    if (self) self->RefreshScreenParameters();
+  });
   btnSettings->click = [] {
     frame::Global::Its().ToPool(GlobalKeys::FromPanelStart, false);
     frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);

@@ -783,6 +783,27 @@ TEST_F(OlderPlay, TheDevelopersMenuScoresDealsRaisesTheComboSwitchesAdsAndEndsTh
   EXPECT_FALSE(IsVisible("UisDebug"));
 }
 
+// The board is measured once the screen's first frame has laid it out: points that come before any piece is dragged
+// show the new record over the board's upper half, not at the screen's corner.
+TEST_F(OlderPlay, TheFirstPointsBeforeAnyDragShowTheNewRecordOverTheBoard) {
+  Shared<LaunchOptions>().dev = true;
+  State().classicBestScore = 50;
+  Start();
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.Data().enableDrag; });
+  ASSERT_EQ(game.Data().normalScore, 0);
+  Tap("PanelGame/Debug");
+  Tap("UisDebug/Options/OlderDebugOption[1]");
+  RunUntil([this] { return IsVisible("NewRecord"); });
+  Wait(0.4);
+  const Vec2 banner = ScreenRect(*Find("NewRecord")).Center();
+  const Vec2 lowerLeft = ScreenPosition(*Find("Board/0-0"));
+  const Vec2 upperRight = ScreenPosition(*Find("Board/7-7"));
+  EXPECT_NEAR(banner.x, (lowerLeft.x + upperRight.x) / 2, 1);
+  EXPECT_GT(banner.y, (lowerLeft.y + upperRight.y) / 2);
+  EXPECT_LT(banner.y, upperRight.y);
+}
+
 TEST_F(OlderPlay, UntilTheHomeRuleHoldsTheStartScreenGivesWayToTheBoardAfterItsMoment) {
   // Five games and a best of 1999 are not enough yet.
   State().classicPlayCount = 5;
