@@ -312,7 +312,9 @@ Ref<Object> UiTools::ShowRedDotOn(Object& ui, float scale, float offsetX, float 
   }
   Object& dot = image->GetObject();
   dot.SetLocalScale(scale);
-  dot.SetLocalPosition(Vec3(ui.Size().x / 2 + offsetX, ui.Size().y / 2 + offsetY, 0));
+  // On the rectangle's corner wherever the object's pivot is: a button pinned to a corner has its pivot there.
+  dot.SetAnchors(Vec2(1), Vec2(1));
+  dot.SetAnchoredPosition({offsetX, offsetY});
   return Ref<Object>(&dot);
 }
 

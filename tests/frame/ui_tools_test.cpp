@@ -1,4 +1,5 @@
 #include "frame/ui_tools.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
 #include "engine/scene/templates.h"
@@ -64,6 +65,12 @@ TEST_F(FrameUiTools, FollowersKeepOneEntryAndDropTheDeadOnePerFrame) {
 }
 
 TEST_F(FrameUiTools, ARedDotIsMadeOnceAtTheTopRightCorner) {
+  // Whatever the pivot: an icon pinned to the screen's top right corner has its own pivot there.
+  const Ref<Object> corner =
+      Build(R"(<Image name="Corner" anchor="top-right" pos="-48 -50" size="116 116"/>)", UiFrame::Its().UIParent);
+  const Rect box = ScreenRect(*corner);
+  EXPECT_EQ(ScreenPosition(*UiTools::ShowRedDotOn(*corner, 0.6f, -5, -5)), box.Max() - Vec2(5)) << "not off the screen";
+
   const Ref<Object> icon = Make("Icon");
   const Ref<Object> dot = UiTools::ShowRedDotOn(*icon, 1, 5, 0);
   EXPECT_EQ(dot->LocalPosition(), Vec3(105, 50, 0));
