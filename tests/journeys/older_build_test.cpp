@@ -56,6 +56,29 @@ TEST_F(OlderBuild, AClassicGamePlayedToItsEndLeadsToItsResult) {
   EXPECT_EQ(Top(), "PanelGame");
 }
 
+// Until the Home rule holds, the start screen sends the player on to the board, and the settings opened there offer
+// no Home: Close is their way out, and the way home ends on the board. Once the rule holds, Home leads to the start
+// screen.
+TEST_F(OlderBuild, TheWayHomeEndsOnTheBoardUntilTheHomeRuleHolds) {
+  Start("PanelGame");
+  for (const char* drop : {"drop 1 3 3", "drop 1 2 3", "drop 1 6 0"}) {
+    Drive("{}", drop);
+    Drive("wait 1.5");
+  }
+  Drive("tap PanelGame/Settings");
+  Until("GroupSettings");
+  EXPECT_FALSE(IsVisible("Window/HomeRow/Home"));
+  EXPECT_TRUE(Drive("tree GroupSettings/Window/Close").at(0)["tappable"].get<bool>());
+  EXPECT_EQ(Drive("home"), "PanelGame");
+
+  older::State().classicPlayCount = 6;
+  Drive("tap PanelGame/Settings");
+  Until("GroupSettings");
+  EXPECT_TRUE(IsVisible("Window/HomeRow/Home"));
+  EXPECT_EQ(Drive("home"), "PanelStart");
+  EXPECT_TRUE(IsVisible("PanelStart/Classic"));
+}
+
 // The older build in a process of its own, killed in the middle of a game.
 TEST(OlderBuildKilled, ARunningGameComesBackWithItsBoardTraysScoreAndCombo) {
   test::Player player({"--scene", "older"}, "");

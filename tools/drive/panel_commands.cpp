@@ -6,6 +6,7 @@
 #include "engine/scene/world.h"
 #include "headless/screen.h"
 #include "launch/game_manager.h"
+#include "older/older_state.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::drive {
@@ -72,10 +73,12 @@ Json Push(const Call& call) {
 }
 
 // The home screen's start page, or the older build's start screen where that stands alone, which takes taps before
-// the game's start-up is done.
+// the game's start-up is done. Until its Home rule holds, the older build sends the player past its start screen and
+// its settings offer no Home: then its board is as far home as the player can go.
 bool IsAtHome() {
   const auto isTappable = [](const headless::Sighting& button) { return headless::IsTappable(*button.object); };
   const std::string top = TopPanelName();
+  if (top == "PanelGame" && !older::CanToHome()) return true;
   return (top == "PanelStart" || (top == "HomePanel" && StackTakesInput())) &&
          std::ranges::any_of(headless::Matches("Classic"), isTappable);
 }
@@ -93,7 +96,10 @@ std::vector<Command> PanelCommands() {
       {"top", "", "the top panel's name", Top},
       {"until", "PANEL", "lets time pass until that panel is on top and takes input, at most 60 s", Until},
       {"push", "PANEL", "opens a panel by name, with no argument", Push},
-      {"home", "", "taps its way back to the start page of the home screen, or to the older start screen", Home},
+      {"home", "",
+       "taps its way back to the start page of the home screen, or to the older start screen (to its board until "
+       "its Home rule holds)",
+       Home},
   };
 }
 
