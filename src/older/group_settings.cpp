@@ -1,5 +1,7 @@
 #include "older/group_settings.h"
 
+#include <algorithm>
+
 #include "engine/async/wait.h"
 #include "engine/canvas/text.h"
 #include "engine/host/device.h"
@@ -129,6 +131,9 @@ void GroupSettings::OpenPage(const std::string& file) {
 void GroupSettings::Close() { frame::UiFrame::Pop(1); }
 
 void GroupSettings::LanguageOnClick() {
+  // As tall as the settings window at least, so that none of that window, its Close above all, shows round it.
+  const Vec2 size = windowLang->Size();
+  windowLang->SetSize({size.x, std::max(size.y, window->Size().y)});
   windowLang->SetActive(true);
   Click();
   if (!windowLangBg) windowLangBg = frame::UiTools::CreateTmpBlockPureBgForUI(*windowLang, kLangBgColor);

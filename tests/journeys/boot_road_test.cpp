@@ -222,6 +222,7 @@ TEST_F(BootRoad, InArabicTheOlderTopBarAndLanguageListRunFromTheRight) {
   const auto rightOf = [&](const std::string& first, const std::string& second) {
     return middle(first) > middle(second);
   };
+  const auto height = [this](const std::string& path) { return Drive("tree {}", path).at(0)["rect"][3].get<double>(); };
   LaunchAnOlderPlayerPastTheRenameOffer();
   RunUntil([&] { return StartButtonsShown(); });
   Tap("StartTab/PanelStart/Classic");
@@ -236,6 +237,8 @@ TEST_F(BootRoad, InArabicTheOlderTopBarAndLanguageListRunFromTheRight) {
     RunUntil([&] { return texts.CurrentLanguage().Get() == language; });
     Tap("Window/LanguageRow/Language");
     Wait(0.5);
+    EXPECT_GE(height("GroupSettings/WindowLang"), height("GroupSettings/Window"))
+        << "the settings do not show round it";
     EXPECT_EQ(rightOf("UisLang/Options/EN", "UisLang/Options/ES"), fromTheRight) << language;
     EXPECT_EQ(rightOf("UisLang/Options/DE", "UisLang/Options/FR"), fromTheRight) << language;
     Look(fmt::format("older-languages-{}", language));
