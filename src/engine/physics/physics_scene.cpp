@@ -32,12 +32,14 @@ void ParseField(std::string_view text, LayerPairs& value) {
   }
 }
 
-void PhysicsScene::Describe(Fields<PhysicsScene>& f) { f.Add(FIELD(gravity)).Add(FIELD(substeps)).Add(FIELD(apart)); }
+void PhysicsScene::Describe(Fields<PhysicsScene>& f) {
+  f.Add(FIELD(gravity)).Add(FIELD(substeps)).Add(FIELD(solverPasses)).Add(FIELD(apart));
+}
 
 void PhysicsScene::OnCreate() {
   PhysicsWorld& world = Shared<PhysicsWorld>();
   kept = world.Settings();
-  PhysicsSettings mine{.gravity = gravity, .substeps = substeps};
+  PhysicsSettings mine{.gravity = gravity, .substeps = substeps, .solverPasses = solverPasses};
   for (const auto& [a, b] : apart.pairs) {
     mine.layersMet[a] &= ~(1 << b);
     mine.layersMet[b] &= ~(1 << a);

@@ -20,9 +20,10 @@ void ParseField(std::string_view text, LayerPairs& value);
 // code changed in between: a game's gravity or layer matrix never outlives the game. What its fields leave out is the
 // world's default, not whatever the scene before it set.
 //
-//   <PhysicsScene gravity="0 -20 0" substeps="2" apart="8 9, 3 3"/>
+//   <PhysicsScene gravity="0 -20 0" substeps="2" solverPasses="5" apart="8 9, 3 3"/>
 //
-// Fields: gravity (0 -9.81 0), substeps (1), apart (pairs of layers that do not meet; all others meet).
+// Fields: gravity (0 -9.81 0), substeps (1), solverPasses (10), apart (pairs of layers that do not meet; all others
+// meet).
 class PhysicsScene : public Component {
  public:
   static void Describe(Fields<PhysicsScene>& f);
@@ -36,6 +37,7 @@ class PhysicsScene : public Component {
 
   Vec3 gravity = PhysicsSettings().gravity;
   int substeps = 1;
+  int solverPasses = PhysicsSettings::kDefaultSolverPasses;
   LayerPairs apart;
   PhysicsSettings kept;
   bool applied = false;

@@ -115,6 +115,7 @@ struct PhysicsWorld::Impl {
 
   Impl() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
     world.setGravity(btVector3(0, -9.81f, 0));
+    world.getSolverInfo().m_numIterations = PhysicsSettings::kDefaultSolverPasses;
     // Pairs are met in the order their objects came, whatever came and went before.
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
     // A body that has been calm this long sleeps, with the others it touches, until something wakes it.
@@ -777,11 +778,16 @@ int PhysicsWorld::Substeps() const { return impl->substeps; }
 
 void PhysicsWorld::SetSubsteps(int value) { impl->substeps = std::max(value, 1); }
 
-PhysicsSettings PhysicsWorld::Settings() const { return {Gravity(), impl->substeps, impl->layerMasks}; }
+int PhysicsWorld::SolverPasses() const { return impl->world.getSolverInfo().m_numIterations; }
+
+void PhysicsWorld::SetSolverPasses(int value) { impl->world.getSolverInfo().m_numIterations = std::max(value, 1); }
+
+PhysicsSettings PhysicsWorld::Settings() const { return {Gravity(), impl->substeps, SolverPasses(), impl->layerMasks}; }
 
 void PhysicsWorld::SetSettings(const PhysicsSettings& value) {
   if (value.gravity != Gravity()) SetGravity(value.gravity);
   SetSubsteps(value.substeps);
+  SetSolverPasses(value.solverPasses);
   if (value.layersMet == impl->layerMasks) return;
   impl->layerMasks = value.layersMet;
   for (const auto& entry : impl->entries) entry->bodyStale = true;

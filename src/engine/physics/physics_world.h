@@ -36,9 +36,13 @@ struct RaycastHit {
 // What a scene may change of the whole world, as one value: what it keeps to put back when it leaves (see
 // `PhysicsScene`).
 struct PhysicsSettings {
+  static constexpr int kDefaultSolverPasses = 10;
   Vec3 gravity{0, -9.81f, 0};
   // How many equal steps each fixed step of 0.02 s is solved in; more keep fast or stacked bodies steadier.
   int substeps = 1;
+  // How many times the solver goes over the contacts in each step. Fewer cost less; more keep stacks and fast
+  // bounces truer. A game that only heaps items may take fewer; one that aims a ball at thin floors keeps ten.
+  int solverPasses = kDefaultSolverPasses;
   // Row n holds the layers that layer n meets, one bit each.
   std::array<int, 32> layersMet = AllLayersMeet();
 
@@ -79,6 +83,9 @@ class PhysicsWorld {
   int Substeps() const;
   // At least 1.
   void SetSubsteps(int value);
+  int SolverPasses() const;
+  // At least 1.
+  void SetSolverPasses(int value);
 
   // All layers meet all layers to begin with.
   bool LayersCollide(int a, int b) const;

@@ -352,12 +352,13 @@ TEST_F(RigidBodies, APhysicsSceneRestoresTheWorldsSettingsWhenItLeaves) {
   const PhysicsSettings host = physics.Settings();
   Shared<Templates>().AddText("Game", R"(
     <Object name="Game">
-      <PhysicsScene gravity="0 -20 0" substeps="3" apart="8 9, 5 5"/>
+      <PhysicsScene gravity="0 -20 0" substeps="3" solverPasses="4" apart="8 9, 5 5"/>
     </Object>)");
   for (int visit = 0; visit < 2; ++visit) {
     const Ref<Object> game = Instantiate("Game");
     EXPECT_EQ(physics.Gravity(), Vec3(0, -20, 0));
     EXPECT_EQ(physics.Substeps(), 3);
+    EXPECT_EQ(physics.SolverPasses(), 4);
     EXPECT_FALSE(physics.LayersCollide(9, 8));
     EXPECT_FALSE(physics.LayersCollide(5, 5));
     EXPECT_TRUE(physics.LayersCollide(1, 2)) << "the scene's own matrix, not the host's";
@@ -367,6 +368,7 @@ TEST_F(RigidBodies, APhysicsSceneRestoresTheWorldsSettingsWhenItLeaves) {
     // v = g t after ten steps of 0.02 s, whatever the substeps.
     EXPECT_NEAR(ball->Velocity().y, -20 * 0.2f, 1e-3f);
     physics.SetGravity({0, 5, 0});
+    physics.SetSolverPasses(7);
     physics.SetLayersCollide(0, 0, false);
     game->Destroy();
     Steps(1);
@@ -375,6 +377,34 @@ TEST_F(RigidBodies, APhysicsSceneRestoresTheWorldsSettingsWhenItLeaves) {
   for (const char* text : {"8", "8 9 10", "8 32", "a b"}) {
     EXPECT_THROW(ParseField(text, *std::make_unique<LayerPairs>()), InvalidArgument) << text;
   }
+}
+
+// The world's number of solver passes is what Bullet solves with: a stack dropped onto a floor lands otherwise with
+// one pass than with ten, and ten given again repeat the first run exactly.
+TEST_F(RigidBodies, TheWorldsSolverPassesAreThoseTheStackIsSolvedWith) {
+  auto& physics = Shared<PhysicsWorld>();
+  EXPECT_EQ(physics.SolverPasses(), PhysicsSettings::kDefaultSolverPasses);
+  const auto drop = [&](int passes) {
+    physics.SetSolverPasses(passes);
+    const Ref<Object> floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    std::vector<Ref<Object>> stack;
+    for (int i = 0; i < 4; ++i) {
+      stack.push_back(Box("Crate", {0.05f * i, 0.45f + 0.95f * i, 0}, {1, 1, 1}));
+      stack.back()->Add<RigidBody>();
+    }
+    Steps(15);
+    std::vector<Vec3> heights;
+    for (const Ref<Object>& crate : stack) heights.push_back(crate->WorldPosition());
+    for (const Ref<Object>& crate : stack) crate->Destroy();
+    floor->Destroy();
+    Steps(1);
+    return heights;
+  };
+  const std::vector<Vec3> ten = drop(10);
+  EXPECT_NE(drop(1), ten);
+  EXPECT_EQ(drop(10), ten);
+  physics.SetSolverPasses(0);
+  EXPECT_EQ(physics.SolverPasses(), 1);
 }
 
 TEST_F(RigidBodies, ComeFromTemplates) {
