@@ -28,34 +28,54 @@ Observable<Snapshot> Observe(DbQuery query, decltype(&DbQuery::OnValue) listen) 
   });
 }
 
-// A file of the embedded content folder over HTTP, or the folder itself, empty. It comes whole through the connection,
-// and the reply is cut from it.
-Task<WebResponse> AnswerContent(WebRequest request) {
+}  // namespace
+
+Task<WebResponse> AnswerEmbeddedContent(WebRequest request) {
+  using Piece = realtime::Client::FilePiece;
   const std::string url = request.url.substr(0, request.url.find('?'));
   const std::string name = url.substr(std::string_view(kEmbeddedContentUrl).size());
-  std::string file;
+  const bool head = request.method == WebRequest::Method::Head;
+  const auto range = request.headers.find("Range");
+  const std::string asked = range == request.headers.end() ? "" : range->second;
+  const auto read = [&name](std::uint64_t offset, std::uint64_t length) {
+    return ToTask<Piece>([&](auto done) { RealtimeClient().ReadFilePiece(name, offset, length, done); });
+  };
+  realtime::ContentReply reply;
+  std::string body;
   try {
     // The folder itself is there while the service answers.
     if (name.empty()) {
       co_await ToTask<std::int64_t>([](auto done) { RealtimeClient().FetchServerTime(done); });
+      reply = realtime::AnswerContentRequest(asked, 0);
     } else {
-      file = co_await ToTask<std::string>([&](auto done) { RealtimeClient().DownloadFile(name, done); });
+      const std::uint64_t size = (co_await read(0, 0)).size;
+      reply = realtime::AnswerContentRequest(asked, static_cast<std::int64_t>(size));
+      const bool hasBody = !head && reply.status != 416;
+      const auto first = static_cast<std::uint64_t>(reply.offset);
+      const std::uint64_t end = hasBody ? first + static_cast<std::uint64_t>(reply.contentLength) : first;
+      for (std::uint64_t at = first; at < end;) {
+        const Piece piece = co_await read(at, end - at);
+        if (piece.size != size) throw Error(fmt::format("{} changed while it was being read", name));
+        if (piece.data.empty()) throw Error(fmt::format("{} broke off at {} of {} bytes", name, at, size));
+        at += piece.data.size();
+        if (request.onBody) {
+          request.onBody(reply.status, piece.data);
+        } else {
+          body += piece.data;
+        }
+        if (request.onProgress) request.onProgress(static_cast<std::int64_t>(at - first), reply.contentLength);
+      }
     }
   } catch (const ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::NotFound && error.Code() != realtime::ErrorCode::InvalidArgument) throw;
     co_return WebResponse{.status = 404};
   }
-  const auto range = request.headers.find("Range");
-  realtime::ContentReply reply = realtime::AnswerContentRequest(
-      request.method == WebRequest::Method::Head, range == request.headers.end() ? "" : range->second, file);
-  WebResponse response{.status = reply.status, .body = std::move(reply.body)};
+  WebResponse response{.status = reply.status, .body = std::move(body)};
   response.headers["Content-Length"] = std::to_string(reply.contentLength);
   response.headers["Accept-Ranges"] = "bytes";
   if (!reply.contentRange.empty()) response.headers["Content-Range"] = reply.contentRange;
   co_return response;
 }
-
-}  // namespace
 
 realtime::ClientOptions Connection::DefaultOptions() {
   const LaunchOptions& launch = Shared<LaunchOptions>();
@@ -75,7 +95,7 @@ realtime::ClientOptions Connection::DefaultOptions() {
 
 Connection::Connection(realtime::ClientOptions options)
     : client(options), polling(Scheduler::Current().On(Phase::Input, [this] { client.Poll(); })) {
-  if (options.serverUrl.empty()) Shared<Web>().Serve(kEmbeddedContentUrl, AnswerContent);
+  if (options.serverUrl.empty()) Shared<Web>().Serve(kEmbeddedContentUrl, AnswerEmbeddedContent);
 }
 
 realtime::Client& RealtimeClient() { return Shared<Connection>().GetClient(); }

@@ -6,6 +6,7 @@
 
 #include "engine/async/observable.h"
 #include "engine/async/task.h"
+#include "engine/host/web_request.h"
 #include "realtime/client/client.h"
 
 // The realtime client in the engine's terms: tasks and observables that resume on the frame loop.
@@ -16,6 +17,11 @@ namespace zembrel::platform {
 // The embedded service's content folder as the web sees it: `Shared<Web>()` answers HEAD and GET, ranged or whole, of
 // this address followed by a file's name, through the connection and so as the link stands.
 inline constexpr auto kEmbeddedContentUrl = "http://127.0.0.1/Bundles/";
+
+// The answer to such a request. A file comes through the connection piece by piece, and each piece goes on to the
+// request's `onBody` (or into the body, without one) as it comes, so a link that breaks off midway has handed over
+// all that came before it did.
+Task<WebResponse> AnswerEmbeddedContent(WebRequest request);
 
 class Connection {
  public:

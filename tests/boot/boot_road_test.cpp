@@ -226,6 +226,44 @@ TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {
   TakeLog(LogLevel::Warning);
 }
 
+// The game's own service hands a file over in pieces, each kept as it comes: a link cut after the first piece leaves
+// that piece in the data folder, and the next try asks for the rest only. The whole is still checked against the
+// manifest, so a kept part that was damaged meanwhile is fetched again from its start.
+TEST_F(BootRoadTest, OnTheGamesOwnServiceAFileCutMidwayGoesOnFromItsLastPiece) {
+  std::string file(1'000'000, '\0');
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 % 251);
+  Offer({{"data/levels.bin", file}});
+  Shared<Web>().Serve(std::string(platform::kEmbeddedContentUrl) + BundleUpdates::kBundle + "/",
+                      [this](WebRequest request) {
+                        if (request.method == WebRequest::Method::Get) gets.push_back(request.headers["Range"]);
+                        if (gets.size() == 1 && request.onBody) {
+                          request.onBody = [keep = request.onBody](int status, std::string_view piece) {
+                            keep(status, piece);
+                            SetServerUp(false);
+                          };
+                        }
+                        return platform::AnswerEmbeddedContent(std::move(request));
+                      });
+  const auto piece = static_cast<std::size_t>(realtime::kContentPieceBytes);
+  struct Case {
+    bool damaged;
+    std::vector<std::string> gets;
+  };
+  for (const Case& c : {Case{false, {"bytes=0-1000000", "bytes=393216-1000000"}},
+                        Case{true, {"bytes=0-1000000", "bytes=393216-1000000", "bytes=0-1000000"}}}) {
+    Shared<DataFolder>().Remove("Bundles/zembrel-update");
+    gets.clear();
+    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
+    ASSERT_EQ(Kept(kPart), file.substr(0, piece)) << "the first piece is kept; damaged " << c.damaged;
+    SetServerUp(true);
+    if (c.damaged) Await(Shared<DataFolder>().WriteAsync(kPart, std::string(piece, 'x')));
+    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    EXPECT_EQ(gets, c.gets) << c.damaged;
+    EXPECT_EQ(Kept(kCached), file) << c.damaged;
+  }
+  TakeLog(LogLevel::Warning);
+}
+
 // A part is trusted only once it is whole and matches the manifest.
 TEST_F(BootRoadTest, ADamagedPartIsThrownAwayAndTheFileFetchedAgain) {
   Offer({{"data/levels.bin", kLevels}});

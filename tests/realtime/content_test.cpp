@@ -42,6 +42,7 @@ TEST(Content, ARangeAsksForAPartAndAnyOtherAsksForAll) {
     EXPECT_EQ(get.body, kFile.substr(c.from, c.length)) << c.range;
     EXPECT_EQ(get.contentLength, static_cast<int64_t>(c.length)) << c.range;
     EXPECT_EQ(get.contentRange, c.contentRange) << c.range;
+    EXPECT_EQ(AnswerContentRequest(c.range, 1000).offset, static_cast<int64_t>(c.from)) << c.range;
     const ContentReply head = AnswerContentRequest(true, c.range, kFile);
     EXPECT_EQ(head.contentLength, get.contentLength) << "a HEAD says what a GET would bring: " << c.range;
     EXPECT_EQ(head.body, "");

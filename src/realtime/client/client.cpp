@@ -124,22 +124,39 @@ struct Client::Parts {
     std::string bytes;
   };
 
+  static FilePiece ToPiece(const Value& reply) {
+    return {static_cast<uint64_t>(reply["size"].AsInt()), FromBase64(reply["data"].AsString())};
+  }
+
   void Continue(const std::shared_ptr<Download>& download) {
     const Value args = Value::Of({{"name", download->name}, {"offset", download->bytes.size()}});
     Ask(Op::File, args, [this, download](const Result<Value>& reply) {
       uint64_t total = 0;
       try {
-        total = static_cast<uint64_t>(reply.Get()["size"].AsInt());
-        const std::string piece = FromBase64(reply.Get()["data"].AsString());
-        if (piece.empty() && download->bytes.size() < total) throw Error(ErrorCode::Protocol, "The download broke off");
+        FilePiece piece = ToPiece(reply.Get());
+        total = piece.size;
+        if (piece.data.empty() && download->bytes.size() < total) {
+          throw Error(ErrorCode::Protocol, "The download broke off");
+        }
         if (download->bytes.empty()) download->bytes.reserve(total);
-        download->bytes += piece;
+        download->bytes += piece.data;
       } catch (const Error& error) {
         return callbacks.Post(download->done, error);
       }
       if (download->progress) download->progress(download->bytes.size(), total);
       if (download->bytes.size() < total) return Continue(download);
       callbacks.Post(download->done, std::move(download->bytes));
+    });
+  }
+
+  void ReadPiece(const std::string& name, uint64_t offset, uint64_t length, Callback<FilePiece> done) {
+    const Value args = Value::Of({{"name", name}, {"offset", offset}, {"length", length}});
+    Ask(Op::File, args, [this, done = std::move(done)](const Result<Value>& reply) {
+      try {
+        callbacks.Post(done, ToPiece(reply.Get()));
+      } catch (const Error& error) {
+        callbacks.Post(done, error);
+      }
     });
   }
 
@@ -212,6 +229,10 @@ void Client::LookUpRegion(std::string timeZone, std::string locale, Callback<std
 
 void Client::DownloadFile(std::string name, Callback<std::string> done, Progress progress) {
   parts->Continue(std::make_shared<Parts::Download>(std::move(name), std::move(done), std::move(progress)));
+}
+
+void Client::ReadFilePiece(std::string name, uint64_t offset, uint64_t length, Callback<FilePiece> done) {
+  parts->ReadPiece(name, offset, length, std::move(done));
 }
 
 bool Client::IsAnswerOwed() const { return !parts->callbacks.IsEmpty() || parts->IsServiceOwing(); }

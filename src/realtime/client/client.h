@@ -78,6 +78,14 @@ class Client {
   // The bytes of a file of the content folder, such as "droviq/manifest.json"; ErrorCode::NotFound if there is none.
   using Progress = std::function<void(uint64_t received, uint64_t total)>;
   void DownloadFile(std::string name, Callback<std::string> done, Progress progress = {});
+  // One piece of such a file from `offset` on, of at most `length` bytes and no more than one answer holds
+  // (kContentPieceBytes), with the whole file's size; 0 bytes tell the size alone. ErrorCode::NotFound also for an
+  // offset past the end.
+  struct FilePiece {
+    uint64_t size = 0;
+    std::string data;
+  };
+  void ReadFilePiece(std::string name, uint64_t offset, uint64_t length, Callback<FilePiece> done);
 
   // For the driver and for tests.
   // Whether a reachable service has yet to answer something, or a callback has yet to run.

@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kPieceBytes = 384 * 1024;
-
 bool IsFolder(const fs::path& folder) {
   std::error_code error;
   return fs::is_directory(folder, error);
@@ -58,22 +56,27 @@ std::optional<Part> ParseRange(std::string_view range) {
 
 }  // namespace
 
-ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file) {
-  const auto size = static_cast<int64_t>(file.size());
-  ContentReply reply;
-  std::string_view body = file;
+ContentReply AnswerContentRequest(std::string_view range, int64_t size) {
+  ContentReply reply{.contentLength = size};
   if (const std::optional<Part> part = ParseRange(range)) {
     if (part->from >= size) {
       return ContentReply{.status = 416, .contentRange = "bytes */" + std::to_string(size)};
     }
     const int64_t last = std::min(part->to.value_or(size - 1), size - 1);
-    body = file.substr(static_cast<size_t>(part->from), static_cast<size_t>(last - part->from + 1));
     reply.status = 206;
+    reply.offset = part->from;
+    reply.contentLength = last - part->from + 1;
     reply.contentRange =
         "bytes " + std::to_string(part->from) + "-" + std::to_string(last) + "/" + std::to_string(size);
   }
-  reply.contentLength = static_cast<int64_t>(body.size());
-  if (!head) reply.body = body;
+  return reply;
+}
+
+ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file) {
+  ContentReply reply = AnswerContentRequest(range, static_cast<int64_t>(file.size()));
+  if (!head && reply.status != 416) {
+    reply.body = file.substr(static_cast<size_t>(reply.offset), static_cast<size_t>(reply.contentLength));
+  }
   return reply;
 }
 
@@ -98,14 +101,15 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
   return AnswerContentRequest(method == "HEAD", range, bytes);
 }
 
-Value ReadContent(const fs::path& folder, std::string_view name, int64_t offset) {
+Value ReadContent(const fs::path& folder, std::string_view name, int64_t offset, int64_t length) {
   const Path path(name);
   std::ifstream file(Locate(folder, path), std::ios::binary | std::ios::ate);
   const int64_t size = file.tellg();
   if (!file || offset < 0 || offset > size) {
     throw Error(ErrorCode::NotFound, "The server has no file \"" + path.ToString() + "\"");
   }
-  std::string piece(std::min(kPieceBytes, static_cast<size_t>(size - offset)), '\0');
+  const int64_t most = std::clamp<int64_t>(length, 0, kContentPieceBytes);
+  std::string piece(static_cast<size_t>(std::min(most, size - offset)), '\0');
   if (!file.seekg(offset).read(piece.data(), static_cast<std::streamsize>(piece.size()))) {
     throw Error(ErrorCode::Storage, "The server cannot read \"" + path.ToString() + "\"");
   }

@@ -9,9 +9,14 @@
 
 namespace zembrel::realtime {
 
-// The piece of a file below `folder` that starts at `offset`: {size: of the whole file, data: base64}.
-// Throws Error, also for a name or a link that leads out of the folder.
-Value ReadContent(const std::filesystem::path& folder, std::string_view name, int64_t offset);
+// How many bytes of a file one answer of the service holds at most.
+inline constexpr int64_t kContentPieceBytes = 384 * 1024;
+
+// The piece of a file below `folder` that starts at `offset`, of at most `length` bytes (and at most
+// kContentPieceBytes): {size: of the whole file, data: base64}. A `length` of 0 asks for the size alone.
+// Throws Error, also for a name or a link that leads out of the folder, or an offset past the end.
+Value ReadContent(const std::filesystem::path& folder, std::string_view name, int64_t offset,
+                  int64_t length = kContentPieceBytes);
 
 // Where the content folder's files are served over HTTP, for downloads that go on where they stopped: a file's name in
 // the folder follows this.
@@ -21,6 +26,7 @@ inline constexpr std::string_view kContentHttpPath = "/Bundles/";
 struct ContentReply {
   int status = 200;
   int64_t contentLength = 0;  // of the body that a GET gets, also for a HEAD
+  int64_t offset = 0;         // where that body starts in the file
   std::string contentRange;   // "bytes 400-999/1000" with a 206
   std::string body;           // empty for a HEAD
 };
@@ -29,6 +35,8 @@ struct ContentReply {
 // or past the end means the rest, FROM past the end is a 416. A range that is not of that form is ignored, as HTTP has
 // it, and the whole file comes with a 200.
 ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file);
+// The same for a file of `size` bytes, without the body: the caller reads it from `offset` on.
+ContentReply AnswerContentRequest(std::string_view range, int64_t size);
 // The same for `target`, kContentHttpPath and a name below `folder` (a query is ignored): 404 for no such file or a
 // name that leads out of the folder, 405 for a method other than HEAD and GET. kContentHttpPath alone, the folder,
 // answers 200 with an empty body while the folder exists.

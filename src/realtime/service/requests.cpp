@@ -68,7 +68,11 @@ void Requests::Look(Connection& connection, const Request& request, int64_t now)
     case Op::Unlisten: return loop.GetSubscriptions().Remove(connection, request.id);
     case Op::Config: return reply(tree.Read(Path(kRemoteConfigNode), kMaxBytesPerRead));
     case Op::Region: return reply(LookUpRegion(args["zone"].AsString(), args["locale"].AsString()).ToJson());
-    case Op::File: return reply(ReadContent(options.contentDir, args["name"].AsString(), args["offset"].AsInt()));
+    case Op::File: {
+      const Value& length = args["length"];
+      return reply(ReadContent(options.contentDir, args["name"].AsString(), args["offset"].AsInt(),
+                               length.IsInt() ? length.AsInt() : kContentPieceBytes));
+    }
     case Op::SetTime:
       if (!options.testClock) throw Error(ErrorCode::PermissionDenied, "This server's clock cannot be set");
       return reply(now);
