@@ -43,6 +43,22 @@ void ClearTo(Color color, GLbitfield alsoClear = 0) {
   glClear(GL_COLOR_BUFFER_BIT | alsoClear);
 }
 
+// Makes the framebuffer and its colour and depth storage unless they exist, gives the storage that size, and leaves the
+// framebuffer bound.
+void SizePicture(unsigned& framebuffer, std::array<unsigned, 2>& storage, int width, int height) {
+  if (framebuffer == 0) {
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(2, storage.data());
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, storage[0]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, storage[1]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage[0]);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, storage[1]);
+}
+
 Renderer::Program ProgramFor(std::optional<Shading> shading) {
   const unsigned id = LinkDrawProgram(shading);
   return {id, glGetUniformLocation(id, "hasMatrix"), glGetUniformLocation(id, "worldToClip")};
@@ -90,9 +106,11 @@ Renderer::Renderer(Strategy strategy)
 }
 
 Renderer::~Renderer() {
-  if (keptFramebuffer != 0) {
-    glDeleteFramebuffers(1, &keptFramebuffer);
-    glDeleteRenderbuffers(2, keptStorage.data());
+  for (auto [framebuffer, storage] :
+       {std::pair(keptFramebuffer, keptStorage), std::pair(captureFramebuffer, captureStorage)}) {
+    if (framebuffer == 0) continue;
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(2, storage.data());
   }
   for (const auto& [only, program] : programs) glDeleteProgram(program.id);
   if (effectProgram.id != 0) glDeleteProgram(effectProgram.id);
@@ -113,17 +131,7 @@ void Renderer::DrawChanged(const DrawList& list, int width, int height, std::spa
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &shown);
   const bool resized = keptSize != Vec2Int(width, height);
   if (resized) {
-    if (keptFramebuffer == 0) {
-      glGenFramebuffers(1, &keptFramebuffer);
-      glGenRenderbuffers(2, keptStorage.data());
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, keptStorage[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, keptStorage[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, keptFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptStorage[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, keptStorage[1]);
+    SizePicture(keptFramebuffer, keptStorage, width, height);
     keptSize = {width, height};
   }
   glBindFramebuffer(GL_FRAMEBUFFER, keptFramebuffer);
@@ -232,26 +240,25 @@ void Renderer::Use(const Program& program) {
 
 Bitmap Renderer::Capture(const DrawList& list, int width, int height) {
   GLint previous = 0;
-  GLuint framebuffer = 0;
-  std::array<GLuint, 2> storage{};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  glGenRenderbuffers(2, storage.data());
-  glBindRenderbuffer(GL_RENDERBUFFER, storage[0]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, storage[1]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage[0]);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, storage[1]);
+  // The same picture serves every capture of one size. A software renderer's idle work lists hold on to the picture
+  // that they last drew into, so a picture made and deleted for each capture would stay in memory until those lists
+  // are used again.
+  if (captureSize != Vec2Int(width, height)) {
+    SizePicture(captureFramebuffer, captureStorage, width, height);
+    captureSize = {width, height};
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, captureFramebuffer);
+  // Nothing of the last capture shows where the frame draws nothing.
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClearDepthf(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   Draw(list, width, height);
   Bitmap picture(width, height);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
-
   glBindFramebuffer(GL_FRAMEBUFFER, previous);
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteRenderbuffers(2, storage.data());
 
   // GL reads the bottom row first.
   for (int y = 0; y < height / 2; ++y) {

@@ -44,7 +44,7 @@ class Renderer {
   // its picture from one frame to the next (`inPlace`), it draws there; otherwise it draws into a picture of its own
   // and copies that whole.
   void DrawChanged(const DrawList& list, int width, int height, std::span<const Rect> changed, bool inPlace);
-  // Draws off screen and returns the opaque picture.
+  // Draws off screen and returns the opaque picture. The picture is kept for the next capture of the same size.
   Bitmap Capture(const DrawList& list, int width, int height);
 
   // What the graphics driver holds for textures.
@@ -77,6 +77,10 @@ class Renderer {
   std::array<unsigned, 2> keptStorage{};  // colour, depth
   Vec2Int keptSize{0};
   Vec2Int inPlaceSize{0};
+  // The picture that `Capture` draws into.
+  unsigned captureFramebuffer = 0;
+  std::array<unsigned, 2> captureStorage{};  // colour, depth
+  Vec2Int captureSize{0};
   unsigned vertexArray = 0;
   unsigned vertexBuffer = 0;
   unsigned indexBuffer = 0;

@@ -12,6 +12,7 @@
 #include "engine/render/offscreen_context.h"
 #include "engine/render/viewport.h"
 #include "engine/view/pass.h"
+#include "support/engine/color_framebuffer.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel {
@@ -83,6 +84,22 @@ TEST_P(RendererTest, EachCameraClearsAndDrawsItsOwnViewportAndTestsDepthWhenAske
   ExpectColor({270 - 30, 480}, 0x0000ff);
 }
 
+// The renderer keeps its capture's picture for the next capture of that size, which starts from black as a new picture
+// would: a camera that clears nothing shows nothing of the capture before. The size has no bars, which would be
+// cleared.
+TEST_P(RendererTest, ACaptureShowsNothingOfTheOneBefore) {
+  const Ref<Object> camera = Build(R"(<Camera tag="MainCamera" z="-10" background="#203040"/>)");
+  const Ref<Object> canvas = Build(R"(<Canvas><Image name="Mark" pos="-300 600" color="#ff0000"/></Canvas>)");
+  const auto blackPixels = [&] {
+    const Bitmap captured = renderer.Capture(BuildFrame(), kWidth - 30, kHeight);
+    return std::ranges::count_if(captured.pixels, [](Rgba8 pixel) { return pixel.r + pixel.g + pixel.b == 0; });
+  };
+  EXPECT_EQ(blackPixels(), 0);
+  canvas->Destroy();
+  camera->Get<Camera>()->SetClear(ClearFlags::Nothing);
+  EXPECT_EQ(blackPixels(), (kWidth - 30) * kHeight);
+}
+
 // Images and letters in one plane take their order from the canvas, never from the depth buffer: under a camera that
 // tests depth they look as under one that does not.
 TEST_P(RendererTest, ACanvasInCameraSpaceLooksTheSameWhetherItsCameraTestsDepthOrNot) {
@@ -117,14 +134,7 @@ TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
     <Image name="Fading" pos="-300 -400" size="250 250" color="#00ff80"/>
   </Canvas>)");
   // The window's picture, kept from one frame to the next.
-  GLuint framebuffer = 0;
-  GLuint colors = 0;
-  glGenRenderbuffers(1, &colors);
-  glBindRenderbuffer(GL_RENDERBUFFER, colors);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colors);
+  auto window = std::make_optional<test::ColorFramebuffer>(kWidth, kHeight);
 
   const std::function<void()> changes[] = {
       [&] { canvas->Find("Moving")->SetAnchoredPosition({230, -170}); },
@@ -145,11 +155,10 @@ TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
     shown = frame;
   }
   Bitmap kept(kWidth, kHeight);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  window->Bind();
   glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, kept.pixels.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteRenderbuffers(1, &colors);
+  window.reset();
 
   Capture();
   int differing = 0;
