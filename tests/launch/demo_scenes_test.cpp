@@ -1,3 +1,4 @@
+#include <epoxy/gl.h>
 #include <sanitizer/allocator_interface.h>
 
 #include "engine/async/scheduler.h"
@@ -9,9 +10,11 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shaders.h"
 #include "engine/scene/templates.h"
 #include "engine/sprites/world_sprite.h"
 #include "engine/view/pass.h"
+#include "support/engine/color_framebuffer.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel {
@@ -38,6 +41,68 @@ void PrintTo(const Counts& c, std::ostream* out) {
                       c.tasks, c.listeners, c.tweens, c.meshSources, c.sprites);
 }
 
+// The software renderer gathers the work handed to it between two flushes into a work list of its own, and keeps
+// those lists for the context's life in a pool that grows to a fixed bound: about 20 MB at the size captured here, and
+// no more however much is handed over. It makes one more list whenever work is handed over while every list it has is
+// still being coloured, so whether a visit adds one depends on how far its threads fall behind, never on the scene.
+// The pool is filled to its bound before anything is counted, with many shares that take no time to hand over and
+// long to colour, none of them waited for.
+class FilledDriverPool {
+  static constexpr int kWidth = 270;
+  static constexpr int kHeight = 480;
+
+ public:
+  FilledDriverPool() {
+    glViewport(0, 0, kWidth, kHeight);
+    program = LinkProgram(
+        "#version 300 es\nlayout(location = 0) in vec2 at;\n"
+        "void main() { gl_Position = vec4(at, 0, 1); }",
+        "#version 300 es\nprecision mediump float;\nout vec4 result;\n"
+        "void main() { result = vec4(0.01); }");
+    glUseProgram(program);
+    // Each covers the whole picture.
+    std::vector<float> corners;
+    for (int layer = 0; layer < kLayersPerShare; ++layer) corners.insert(corners.end(), {-1, -1, 3, -1, -1, 3});
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    for (int share = 0; share < kShares; ++share) {
+      glDrawArrays(GL_TRIANGLES, 0, kLayersPerShare * 3);
+      glFlush();
+    }
+    glFinish();
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  FilledDriverPool(const FilledDriverPool&) = delete;
+  FilledDriverPool& operator=(const FilledDriverPool&) = delete;
+  // An idle list holds on to the picture and the program that it last used, so those are kept to the end.
+  ~FilledDriverPool() {
+    glDeleteBuffers(1, &vertexBuffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteProgram(program);
+  }
+
+ private:
+  static constexpr int kLayersPerShare = 50;
+  // Well past the bound: a second round adds nothing.
+  static constexpr int kShares = 100;
+
+  test::ColorFramebuffer picture{kWidth, kHeight};
+  unsigned program = 0;
+  unsigned vertexArray = 0;
+  unsigned vertexBuffer = 0;
+};
+
 class DemoScenes : public test::EngineTest, public testing::WithParamInterface<const char*> {
  protected:
   // Enters the scene, lets it run and draws it, then leaves and draws what is left.
@@ -51,6 +116,7 @@ class DemoScenes : public test::EngineTest, public testing::WithParamInterface<c
   }
 
   OffscreenContext context;
+  FilledDriverPool driverPool;
   Renderer renderer;
 };
 

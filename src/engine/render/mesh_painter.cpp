@@ -87,6 +87,9 @@ Vec3 Premultiplied(Color color, float intensity) { return Vec3(color.r, color.g,
 // Meshes not drawn for this many frames give their buffers back, even while they live.
 constexpr uint64_t kIdleFramesKept = 120;
 
+// About a tenth of a pile of toys.
+constexpr size_t kTrianglesPerShare = 8000;
+
 }  // namespace
 
 MeshPainter::MeshPainter() : plain(Link(false)), filled(Link(true)) {}
@@ -179,11 +182,19 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  // A software renderer colours nothing before a flush, and then does it on other threads: handing the opaque
+  // meshes over in shares lets those threads colour one share while this one prepares the next.
+  size_t unshared = 0;
   for (const MeshDraw& draw : list.opaque) {
     const Program& program = draw.fillAmount < 1 ? filled : plain;
     DrawOne(draw, program, false);
     // The shell's inside faces, pushed out, show only beyond the shape's own edge.
     if (draw.outlineWidth > 0) DrawOne(draw, program, true);
+    unshared += draw.mesh->indices.size() / 3;
+    if (unshared >= kTrianglesPerShare) {
+      glFlush();
+      unshared = 0;
+    }
   }
 
   glEnable(GL_BLEND);
