@@ -42,6 +42,10 @@ constexpr float kBounce = 10;
 constexpr float kBounceSeconds = 0.1f;
 constexpr float kBounceRest = 1;
 constexpr float kBlinkSeconds = 0.3f;
+constexpr float kMarkerEvery = 0.7f;
+constexpr float kMarkerDip = 4;
+constexpr float kMarkerDipSeconds = 0.15f;
+constexpr float kNextNumberDrop = 16;  // the next cell's number sits under the marker's foot
 constexpr std::int64_t kDayMillis = 86'400'000;
 constexpr int kWholePicture = 64;
 constexpr float kBeforeGameWait = 0.2f;
@@ -77,6 +81,12 @@ void SetCell(const Ref<Object>& option, const char* sprite, Color color = Color:
     image->SetSprite(sprite ? FindSprite(sprite) : Sprite());
     image->SetColor(sprite ? color : Color::Clear());
   }
+}
+
+// The marker's pin dips into its own cell and back, so it never reaches the cell above.
+Task<> DipOnce(Ref<Object> pin, CancellationSource cts) {
+  co_await ui::LocalMoving(pin, 0, -kMarkerDip, 0, kMarkerDipSeconds, cts);
+  co_await ui::LocalMoving(pin, 0, kMarkerDip, 0, kMarkerDipSeconds, cts);
 }
 
 }  // namespace
@@ -348,6 +358,7 @@ void PanelCalendar::UisMap_Refresh() {
   for (int i = 0; i < mapLenX * mapLenY; ++i) {
     const Ref<Object> option = uisMap->AddOption();
     SetLabel(option, "", false);
+    if (option->ChildCount() > 0) option->Child(0)->SetAnchoredPosition({0, 0});
     SetCell(option, kMapGrid);
   }
   std::vector<LevelInfo::GridCellState> cells = day->clssicLevelInfo.board;
@@ -367,11 +378,19 @@ void PanelCalendar::PaintMapBlock(int x, int y, bool highlight, const std::strin
   if (!option) return;
   if (highlight) {
     SetLabel(option, std::to_string(number), true, kNextNumber);
+    if (option->ChildCount() > 0) option->Child(0)->SetAnchoredPosition({0, -kNextNumberDrop});
     SetCell(option, kMapNext);
     marker->SetActive(true);
     marker->SetAsLastSibling();
-    frame::DoActionEndOfFrame([marker = marker, option] {
-      if (marker && option) frame::UiTools::Its().AlignUiToUi(*marker, *option, 8);
+    frame::DoActionEndOfFrame([this, marker = marker, option] {
+      if (!marker || !option) return;
+      frame::UiTools::Its().AlignUiToUi(*marker, *option, 8);
+      frame::MyAsync::Its()
+          .StartSchedule("_modelAnim", 0, kMarkerEvery,
+                         [this, marker] {
+                           if (marker && marker->IsActiveInHierarchy()) RestartMarkerDip();
+                         })
+          .Forget();
     });
   } else if (!colour.empty()) {
     SetCell(option, colour.c_str());
@@ -379,6 +398,20 @@ void PanelCalendar::PaintMapBlock(int x, int y, bool highlight, const std::strin
     SetLabel(option, std::to_string(number), true);
     SetCell(option, kMapHidden);
   }
+}
+
+void PanelCalendar::RestartMarkerDip() {
+  if (!marker || marker->ChildCount() == 0) return;
+  const Ref<Object> pin = marker->Child(0);
+  markerDip.Cancel();
+  markerDip = CancellationSource();
+  pin->SetAnchoredPosition({0, 0});
+  DipOnce(pin, markerDip).Forget();
+}
+
+void PanelCalendar::OnDestroy() {
+  markerDip.Cancel();
+  frame::MyAsync::Its().Stop("_modelAnim");
 }
 
 void PanelCalendar::AddMonthPage(int step) {

@@ -27,6 +27,7 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
  protected:
   void Init() override;
   void Refresh() override;
+  void OnDestroy() override;
 
  private:
   void UisCalendar_Refresh();
@@ -41,6 +42,8 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   void PaintMapBlock(int x, int y, bool highlight, const std::string& colour, int number);
   Task<> BounceMedal(Ref<Object> medal, CancellationSource cts);
   Task<> BlinkHighlight(CancellationSource cts);
+  // The marker over the next cell of the picture replays its dip every 0.7 s while it shows.
+  void RestartMarkerDip();
   Task<> PlayLevel();
   const DayInfo* SelectedDay() const;
   // The option, among the grid's children, that shows the month's cell.
@@ -62,6 +65,7 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   Ref<Text> textLevel;
   Ref<Object> imgHighlightDay;
   Ref<Object> marker;
+  CancellationSource markerDip;
   Ref<Object> weekdays;  // the row of weekday names over the grid
   Ref<frame::UiBtn> btnDebug;
   Ref<frame::UiSelect> uisDebug;

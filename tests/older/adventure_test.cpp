@@ -153,6 +153,30 @@ TEST_F(OlderAdventure, TwoDailyWinsRevealTwoCellsAndTheNextIsLevelThree) {
   EXPECT_EQ(Today().completeCount, 2);
   EXPECT_EQ(State().completes[Today().yearDayIdx], 2);
   EXPECT_EQ(TextOf("Day/Level/Label"), "Level 3");
+
+  // The picture shows two cells in their colours, and the marker stands on the third without reaching any other.
+  std::vector<LevelInfo::GridCellState> cells = Today().clssicLevelInfo.board;
+  std::ranges::stable_sort(
+      cells, [](const auto& a, const auto& b) { return a.pos.y != b.pos.y ? a.pos.y < b.pos.y : a.pos.x < b.pos.x; });
+  const Ref<Object> grid = Find("UisMap/Options");
+  ASSERT_EQ(grid->ChildCount(), 64);
+  const auto tile = [&](puzzle::Cell pos) { return grid->Child(pos.x + (7 - pos.y) * 8); };
+  int coloured = 0;
+  for (int i = 0; i < 64; ++i)
+    coloured += grid->Child(i)->Get<Image>()->GetSprite().Name().starts_with("grid_") ? 0 : 1;
+  EXPECT_EQ(coloured, 2);
+  Frames(2);
+  const Rect next = ScreenRect(*tile(cells[2].pos));
+  for (const double at : {0.0, 0.1, 0.2, 0.5, 0.8}) {
+    Wait(at);
+    const Rect pin = ScreenRect(*Find("Day/Marker/Pin"));
+    EXPECT_NEAR(pin.min.y, next.Center().y, 5) << at;
+    EXPECT_NEAR(pin.Center().x, next.Center().x, 0.5f) << at;
+    for (int i = 0; i < 64; ++i) {
+      const Ref<Object> other = grid->Child(i);
+      if (other != tile(cells[2].pos)) EXPECT_FALSE(pin.Overlaps(ScreenRect(*other))) << "cell " << i << " at " << at;
+    }
+  }
   Look("older-calendar-level-3");
 }
 
