@@ -62,7 +62,8 @@ void GroupSettings::Init() {
 
 void GroupSettings::Refresh() {
   const OlderState& state = State();
-  windowLang->SetActive(false);
+  // With its background: left behind, that would keep every tap off the settings.
+  CloseWindowLang();
   noLink->SetActive(false);
   SetBtnStatus(*btnBGM, state.bgmON);
   SetBtnStatus(*btnSound, state.soundON);

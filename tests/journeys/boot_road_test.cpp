@@ -26,6 +26,7 @@
 #include "shell/service_locator.h"
 #include "support/engine/published_bundle.h"
 #include "support/journey/journey_test.h"
+#include "ui/ui_stack.h"
 
 namespace zembrel {
 namespace {
@@ -209,6 +210,24 @@ TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
   Relaunch();
   Launch();
   EXPECT_EQ(shell::GetService<shell::LocalizationManager>().ld->CurrentLanguage().Get(), "AR");
+}
+
+// A screen that comes over the older settings hides them until it goes. A language list that was open then is closed
+// with what kept the taps off the settings, so they can still be closed.
+TEST_F(BootRoad, TheOlderSettingsShownAgainOverAnOpenLanguageListStillClose) {
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  RunUntil([&] { return StartButtonsShown(); });
+  Tap("StartTab/PanelStart/Settings");
+  Until("GroupSettings");
+  Tap("Window/LanguageRow/Language");
+  RunUntil([&] { return IsVisible("UisLang/Options/EN"); });
+  shell::GetService<ui::UIStack>().PushAsync("LanguagePanel").Forget();
+  Until("LanguagePanel");
+  Tap("LanguagePanel/Back");
+  Until("GroupSettings");
+  EXPECT_FALSE(IsVisible("WindowLang"));
+  Tap("Window/Close");
+  RunUntil([&] { return StartButtonsShown(); });
 }
 
 // A language written from right to left, chosen in the older settings, turns the older board's top bar and the list
