@@ -50,8 +50,10 @@ class RoadSoak : public JourneyTest, public testing::WithParamInterface<int> {
       }
       Wait(kTransitionSeconds);
     }
-    Drive("home");
+    Home();
   }
+
+  virtual void Home() { Drive("home"); }
 
   // Until every sound, pop-up and time-out has run its course.
   void Settle() {
@@ -141,11 +143,16 @@ class BootSoak : public RoadSoak {
       Until("PanelGame");
     }
     RunUntil([] { return Shared<roads::BootStartup>().selfInited && !boot::PanelLoading::Showing(); });
-    // A best score under a name that the player did not choose asks for one once the start screen is up.
+    Home();
+    Drive("sync");
+  }
+
+  // A best score under a name that the player did not choose asks for one once the start screen is up, each time it
+  // is until a name is saved; a save that fails for the network leaves it to be asked again.
+  void Home() override {
     Drive("home");
     Wait(kRenameSeconds);
     Drive("home");
-    Drive("sync");
   }
 
   void Tour() {
@@ -204,7 +211,7 @@ class BootSoak : public RoadSoak {
   // The monkey roams the home and the older screens over it.
   void MonkeyOnTheHome(int seconds) {
     Drive("monkey {}", seconds);
-    Drive("home");
+    Home();
   }
 
   static constexpr int kMonkeySeconds = 25;
