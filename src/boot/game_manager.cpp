@@ -22,23 +22,19 @@ Task<bool> Attempt(GameManager::Work work, std::function<std::string()> failureM
   }
 }
 
-// Static and capture-free, so that the work outlives the wait of `Init`. An attempt that fails within its time waits
-// for the player's Retry; one that runs past its time goes on alone, and its end is its own.
+// Static and capture-free, so that the work outlives the wait of `Init`. Both an attempt that fails within its time
+// and one that runs past it end the loading as overtime: the loading screen then opens the start screen that needs
+// nothing of the server, and the log says why.
 Task<> RunWork(GameManager::Work work, std::function<std::string()> failureMessage) {
   roads::BootStartup& startup = Shared<roads::BootStartup>();
-  for (;;) {
-    Task<bool> attempt = Attempt(work, failureMessage);
-    if (!attempt.IsDone()) co_await WhenAny(attempt, Delay(GameManager::kOvertimeSeconds));
-    if (!attempt.IsDone()) {
-      LogWarning("Start-up takes longer than {} s; the game goes on without waiting", GameManager::kOvertimeSeconds);
-      startup.InitOvertime = true;
-      co_return;
-    }
-    if (co_await attempt) co_return;
-    co_await WaitUntil([&startup] { return static_cast<bool>(startup.taskForRetry); });
-    co_await startup.taskForRetry();
-    startup.failure.clear();
+  Task<bool> attempt = Attempt(std::move(work), std::move(failureMessage));
+  if (!attempt.IsDone()) co_await WhenAny(attempt, Delay(GameManager::kOvertimeSeconds));
+  if (!attempt.IsDone()) {
+    LogWarning("Start-up takes longer than {} s; the game goes on without waiting", GameManager::kOvertimeSeconds);
+    startup.InitOvertime = true;
+    co_return;
   }
+  if (!co_await attempt) startup.InitOvertime = true;
 }
 
 }  // namespace
@@ -48,7 +44,7 @@ Task<> GameManager::Init(Work work, std::function<std::string()> failureMessage)
   // The loading screen may have armed its retry already.
   startup = {.taskForRetry = std::move(startup.taskForRetry)};
   const Task<> running = RunWork(std::move(work), std::move(failureMessage));
-  co_await WaitUntil([&startup] { return startup.selfInited || startup.InitOvertime || !startup.failure.empty(); });
+  co_await WaitUntil([&startup] { return startup.selfInited || startup.InitOvertime; });
 }
 
 void GameManager::AddTotalInitProgress(float add) {

@@ -15,9 +15,8 @@ class GameManager {
   static constexpr float kOvertimeSeconds = 6;
 
   // Starts `work` and returns when it ends or after `kOvertimeSeconds`, whichever comes first. The work goes on after
-  // that: `selfInited` is set when it ends, `InitOvertime` when the timer wins. A failure is logged and leaves, in
-  // `failure`, the message for the player that `failureMessage` gives; the work then waits for the loading screen's
-  // `taskForRetry`, which shows that message until the player presses Retry, and runs again against a new timer.
+  // that: `selfInited` is set when it ends, `InitOvertime` when the timer wins. A failure before the timer is logged,
+  // leaves in `failure` the message that `failureMessage` gives, and sets `InitOvertime` too, so that the loading ends.
   static Task<> Init(Work work, std::function<std::string()> failureMessage);
   // Adds a step's weight to the progress that the loading bar follows.
   static void AddTotalInitProgress(float add);

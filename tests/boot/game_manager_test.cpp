@@ -25,7 +25,7 @@ TEST_F(BootGameManagerTest, StartupRacesItsTimer) {
     bool overtime;     // InitOvertime once Init has returned
   };
   for (const Case& c :
-       {Case{5.9f, false, 5.9f, false}, Case{8, false, 6, true}, Case{1, true, 1, false}, Case{7, true, 6, true}}) {
+       {Case{5.9f, false, 5.9f, false}, Case{8, false, 6, true}, Case{1, true, 1, true}, Case{7, true, 6, true}}) {
     SCOPED_TRACE(testing::Message() << c.workSeconds << " s, fails " << c.fails);
     const Task<> init = GameManager::Init([c] { return Work(c.workSeconds, c.fails); }, [] { return "Try later"; });
     Wait(c.initEndsAt - 0.2);
@@ -42,37 +42,24 @@ TEST_F(BootGameManagerTest, StartupRacesItsTimer) {
   }
 }
 
-// A start-up that fails within its time waits for the loading screen's Retry, and runs again against a new timer.
-TEST_F(BootGameManagerTest, AFailedStartUpRunsAgainEachTimeRetryIsPressed) {
+// A start-up that fails within its time ends the loading at once, as overtime, and is not run again: the loading
+// screen's retry, armed or not, is never asked for.
+TEST_F(BootGameManagerTest, AFailedStartUpEndsTheLoadingAtOnceAndIsNotRunAgain) {
   int attempts = 0;
   int shown = 0;
-  bool pressed = false;
-  const auto retry = [&] {
+  Shared<roads::BootStartup>().taskForRetry = [&] {
     ++shown;
-    return WaitUntil([&] { return std::exchange(pressed, false); });
+    return WaitUntil([] { return true; });
   };
-  const Task<> init =
-      GameManager::Init([&] { return Work(1, ++attempts < 3); }, [&] { return fmt::format("Failed {}", attempts); });
-  Wait(3);
-  EXPECT_TRUE(init.IsDone());
-  EXPECT_EQ(Startup().failure, "Failed 1");
-  EXPECT_EQ(attempts, 1) << "nothing runs again before the loading screen can ask";
-  Shared<roads::BootStartup>().taskForRetry = retry;
+  const Task<> init = GameManager::Init([&] { return Work(1, ++attempts > 0); }, [] { return "Try later"; });
+  Wait(1.1);
+  ASSERT_TRUE(init.IsDone());
+  EXPECT_TRUE(Startup().InitOvertime);
+  EXPECT_FALSE(Startup().selfInited);
   Wait(10);
-  EXPECT_EQ(shown, 1);
-  EXPECT_EQ(attempts, 1) << "it waits for the player";
-  EXPECT_FALSE(Startup().InitOvertime) << "a failure is not a start-up that takes long";
-  pressed = true;
-  Wait(1.5);
-  EXPECT_EQ(attempts, 2);
-  EXPECT_EQ(Startup().failure, "Failed 2");
-  EXPECT_EQ(shown, 2);
-  pressed = true;
-  Wait(1.5);
-  EXPECT_EQ(attempts, 3);
-  EXPECT_TRUE(Startup().selfInited);
-  EXPECT_EQ(Startup().failure, "");
-  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 2u);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(TakeLog(LogLevel::Error).size(), 1u);
 }
 
 TEST_F(BootGameManagerTest, ProgressAddsEachStepsWeight) {

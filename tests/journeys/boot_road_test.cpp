@@ -571,28 +571,29 @@ TEST_F(BootRoad, WithNobodySignedInTheOlderBoardOffersNoEffectPicker) {
   EXPECT_FALSE(IsVisible("PanelGame/VFXSelect"));
 }
 
-// A start-up that fails says so over the loading bar, with Retry, instead of leaving the player without the home; once
-// the cause has gone, Retry goes on from the step that failed to the home.
-TEST_F(BootRoad, AFailedStartUpWaitsOnTheErrorWindowAndRetryGoesOnToTheHome) {
+// A start-up that fails ends the loading at once: the start screen of its own opens on the local records, without
+// waiting out the 6 s and without a window, and the next start that goes through reaches the home.
+TEST_F(BootRoad, AFailedStartUpOpensTheStartScreenOfItsOwnAtOnceAndTheNextStartReachesTheHome) {
   PlayedTheOlderBuild();
   std::filesystem::create_directory(DataPath() / shell::GameConfigDao::kFile);
+  const double from = Time::UnscaledSeconds();
   Start();
-  RunUntil([&] { return IsVisible("PanelLoading/Window-NetError"); });
-  EXPECT_EQ(TextOf("Window-NetError/Txt-NetError"), "The game could not start. Please try again.");
-  EXPECT_EQ(TextOf("Btn-Retry/Label"), "Retry");
-  Wait(1);
-  Look("net-error");
-  Wait(8);
-  EXPECT_TRUE(IsVisible("PanelLoading/Window-NetError")) << "it waits for the player";
-  EXPECT_FALSE(Shared<roads::BootStartup>().InitOvertime);
-  EXPECT_EQ(Top(), "");
-
-  std::filesystem::remove(DataPath() / shell::GameConfigDao::kFile);
-  Tap("Window-NetError/Btn-Retry");
-  RunUntil([] { return Shared<roads::BootStartup>().selfInited && !boot::PanelLoading::Showing(); });
-  Until("HomePanel");
+  RunUntil([&] { return Top() == "PanelStart" && IsVisible("PanelStart/Classic"); });
+  EXPECT_LT(Time::UnscaledSeconds() - from, 6) << "the failure does not wait for the timer";
+  EXPECT_TRUE(Shared<roads::BootStartup>().InitOvertime);
+  EXPECT_FALSE(Shared<roads::BootStartup>().selfInited);
   EXPECT_FALSE(IsVisible("PanelLoading/Window-NetError"));
+  EXPECT_FALSE(boot::FindSceneObject("HomePanel")) << "nothing reads the player's record";
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(HasSubstr("gameData.json")));
+  Tap("PanelStart/Classic");
+  RunUntil([&] { return Top() == "PanelGame"; });
+
+  Relaunch([&] { std::filesystem::remove(DataPath() / shell::GameConfigDao::kFile); });
+  Launch();
+  Until("HomePanel");
+  EXPECT_FALSE(Shared<roads::BootStartup>().InitOvertime);
+  TakeLog(LogLevel::Warning);
+  TakeLog(LogLevel::Error);
 }
 
 TEST_F(BootRoad, WithoutTheServiceAStartScreenOfItsOwnOpensAfterSixSecondsAndGivesWayToTheHomeOnceStartUpIsDone) {
