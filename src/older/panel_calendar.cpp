@@ -15,6 +15,7 @@
 #include "frame/ui_tools.h"
 #include "older/debug_menu.h"
 #include "older/game_const.h"
+#include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "services/localization/localization.h"
@@ -191,6 +192,7 @@ void PanelCalendar::Refresh() {
   UisCalendar_Refresh();
   SimulateClickCurrDay();
   RefreshArrows();
+  MyAdManager::Its().HideBannerAd();
 }
 
 std::string PanelCalendar::GetMonthName(int monthOfYear) const {
