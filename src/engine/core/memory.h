@@ -7,7 +7,14 @@ namespace zembrel {
 
 // From now on a large block goes back to the system as it is freed, unless it was cut from such leftovers.
 void KeepLargeBlocksApart();
-// Gives the leftovers back.
+// Gives the leftovers back, and the pages of code that are no longer in use (see LetGoOfCodePages).
 void GiveBackFreedMemory();
+
+// Code and constants read from the program's and the libraries' files stay mapped once read, and start-up reads far
+// more than is used after it: every part of the software renderer's compiler runs its constructors then, which leaves
+// most of that library resident. This unmaps the pages that were never written, so only those in use come back, read
+// again from the system's cache of the files. Pages that were written (relocated constants, data) stay as they are.
+// Returns the bytes that were resident in the pages let go.
+size_t LetGoOfCodePages();
 
 }  // namespace zembrel

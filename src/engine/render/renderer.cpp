@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include "engine/core/memory.h"
 #include "engine/render/shaders.h"
 #include "engine/render/viewport.h"
 
@@ -26,6 +27,10 @@ constexpr int kMostWaitingRuns = 256;
 // back to the system each time, they return as hundreds of thousands of page faults a second, which cost a pile of
 // toys more than its drawing; kept, they are taken again at once.
 constexpr int kSoftwareHeapKept = 64 << 20;
+
+// Start-up runs much code once, a software renderer's compiler most of all, and its pages stay resident. Once the first
+// frames are drawn, those not in use are let go.
+constexpr int kStartUpFrames = 2;
 
 bool IsSoftwareRenderer() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -168,6 +173,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
+  if (++framesDrawn == kStartUpFrames) LetGoOfCodePages();
 }
 
 void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* changed) {

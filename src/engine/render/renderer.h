@@ -85,6 +85,7 @@ class Renderer {
   unsigned vertexBuffer = 0;
   unsigned indexBuffer = 0;
   int indexedQuads = 0;
+  int framesDrawn = 0;
 };
 
 }  // namespace zembrel

@@ -1,0 +1,77 @@
+#include "engine/core/memory.h"
+
+#include <gmock/gmock.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <numeric>
+#include <span>
+#include <sstream>
+#include <string>
+
+namespace zembrel {
+namespace {
+
+constexpr size_t kPages = 64;
+
+// The kernel's count of the mapping's pages that are resident, in kilobytes.
+size_t ResidentKb(const void* start) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::ostringstream header;
+  header << std::hex << reinterpret_cast<uintptr_t>(start) << '-';
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    if (line.starts_with(header.str())) inside = true;
+    if (inside && line.starts_with("Rss:")) return std::stoul(line.substr(4));
+  }
+  ADD_FAILURE() << "no mapping at " << start;
+  return 0;
+}
+
+class CodePages : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(file, 0);
+    std::vector<unsigned char> bytes(Size());
+    std::iota(bytes.begin(), bytes.end(), 0);
+    ASSERT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void TearDown() override {
+    for (void* mapping : mappings) munmap(mapping, Size());
+    close(file);
+  }
+
+  static size_t Size() { return kPages * static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+  std::span<unsigned char> Map(int protection) {
+    void* mapping = mmap(nullptr, Size(), protection, MAP_PRIVATE, file, 0);
+    EXPECT_NE(mapping, MAP_FAILED);
+    mappings.push_back(mapping);
+    return {static_cast<unsigned char*>(mapping), Size()};
+  }
+
+  int file = memfd_create("code", MFD_CLOEXEC);
+  std::vector<void*> mappings;
+};
+
+// Code read from a file comes back from it; constants that the loader relocated and then made read-only exist nowhere
+// else, and losing them would break the library that holds them.
+TEST_F(CodePages, ThoseOnlyReadAreLetGoAndReadAgainWhileWrittenOnesKeepTheirBytes) {
+  const auto code = Map(PROT_READ | PROT_EXEC);
+  const long sum = std::accumulate(code.begin(), code.end(), 0L);
+  const auto relocated = Map(PROT_READ | PROT_WRITE);
+  for (unsigned char& byte : relocated) byte = 7;
+  ASSERT_EQ(mprotect(relocated.data(), Size(), PROT_READ), 0);
+  const size_t pagesKb = Size() >> 10;
+  ASSERT_EQ(ResidentKb(code.data()), pagesKb);
+
+  EXPECT_GE(LetGoOfCodePages(), Size());
+
+  EXPECT_EQ(ResidentKb(code.data()), 0u);
+  EXPECT_EQ(ResidentKb(relocated.data()), pagesKb);
+  EXPECT_EQ(std::accumulate(code.begin(), code.end(), 0L), sum);
+  EXPECT_THAT(relocated, testing::Each(7));
+}
+
+}  // namespace
+}  // namespace zembrel
