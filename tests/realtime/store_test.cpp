@@ -90,6 +90,25 @@ TEST(SqliteStoreTest, AJournalDamagedBeforeAcknowledgedCommitsIsRefusedInsteadOf
   EXPECT_EQ(Refusal(dir / "torn.db"), "opened");
 }
 
+// A running server's journal is copied into the store beside its commits, and then written again from its beginning.
+TEST(SqliteStoreTest, TheJournalOfARunningStoreStaysBoundedWhileMuchMoreIsWritten) {
+  constexpr size_t kRowsPerCommit = 100;
+  constexpr size_t kWritten = 80 << 20;
+  const os::TempFolder dir;
+  const fs::path file = dir / "busy.db";
+  const auto store = OpenSqliteStore(file, Durability::Process);
+  const std::string value(400, 'v');
+  uintmax_t largest = 0;
+  for (size_t row = 0; row * value.size() < kWritten;) {
+    Transaction transaction(*store, Store::Access::Write);
+    for (size_t end = row + kRowsPerCommit; row < end; ++row) store->Put(fmt::format("nrow{:08}", row), value);
+    transaction.Commit();
+    largest = std::max(largest, fs::file_size(file.string() + "-wal"));
+  }
+  EXPECT_LT(largest, kWritten / 2);
+  EXPECT_GT(fs::file_size(file), kWritten / 2);
+}
+
 bool ConflictsAtCommit(Transaction& transaction) {
   try {
     transaction.Commit();

@@ -22,6 +22,9 @@ constexpr off_t kReserveBytes = 8 << 20;
 // Once the journal holds this many pages, a thread of its own copies them into the store. Copying them on the thread
 // that commits, as SQLite does by itself, would hold up every commit behind it for as long as the disk takes.
 constexpr int kCheckpointPages = 2'000;
+// Should the thread fall this far behind, the next commit waits until it has copied what there is, so that the journal
+// starts again from its beginning rather than grow without end.
+constexpr int kMaxJournalPages = 4 * kCheckpointPages;
 
 // To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
 // that passes it. Such a value lies in a table of its own, and its entry holds the integer id.
@@ -136,6 +139,9 @@ class SqliteStore final : public Store {
       db.reset(opened);
       if (result != SQLITE_OK) return;
       sqlite3_busy_timeout(db.get(), kBusyTimeoutMillis);
+      // A connection learns that the store keeps a journal only when it first reads; until then a checkpoint on it
+      // copies nothing, and the journal would grow for as long as the server runs.
+      if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) return;
       thread = std::thread([this] { Run(); });
     }
     ~Checkpoints() {
@@ -144,23 +150,27 @@ class SqliteStore final : public Store {
         isStopping = true;
       }
       wake.notify_one();
+      copied.notify_all();
       if (thread.joinable()) thread.join();
     }
 
     bool IsRunning() const { return thread.joinable(); }
 
+    // After each commit, when the commit's locks are released.
     static int OnCommit(void* self, sqlite3*, const char*, int pages) {
-      if (pages >= kCheckpointPages) static_cast<Checkpoints*>(self)->Request();
+      if (pages >= kCheckpointPages) static_cast<Checkpoints*>(self)->Request(pages >= kMaxJournalPages);
       return SQLITE_OK;
     }
 
    private:
-    void Request() {
-      {
-        const std::scoped_lock lock(mutex);
-        isWanted = true;
-      }
+    // Waits, if asked, for a copy that begins after this call.
+    void Request(bool waits) {
+      std::unique_lock lock(mutex);
+      isWanted = true;
       wake.notify_one();
+      if (!waits) return;
+      const uint64_t pass = started + 1;
+      copied.wait(lock, [&] { return finished >= pass || isStopping; });
     }
 
     void Run() {
@@ -169,6 +179,7 @@ class SqliteStore final : public Store {
         wake.wait(lock, [this] { return isWanted || isStopping; });
         if (isStopping) return;
         isWanted = false;
+        const uint64_t pass = ++started;
         lock.unlock();
         const int result = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         if (result != SQLITE_OK && result != SQLITE_BUSY) {
@@ -176,13 +187,19 @@ class SqliteStore final : public Store {
                sqlite3_errstr(result));
         }
         lock.lock();
+        finished = pass;
+        copied.notify_all();
       }
     }
 
     std::unique_ptr<sqlite3, Closer> db;
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable copied;
     bool isWanted = false;
+    // Copies begun and done.
+    uint64_t started = 0;
+    uint64_t finished = 0;
     bool isStopping = false;
     std::thread thread;
   };
