@@ -1,10 +1,12 @@
 // The service's JSON reader against a strict reference reader: the same texts accepted, the same values read.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 
+#include "realtime/model/change.h"
 #include "realtime/model/error.h"
 #include "realtime/model/value.h"
 
@@ -179,6 +181,30 @@ TEST(ValueJson, ARoundTripKeepsEveryCharacterAndNestingBeyondTheTreesDepthIsRefu
 
   EXPECT_NO_THROW(Value::FromJson(std::string(16, '[') + std::string(16, ']')));
   EXPECT_THROW(Value::FromJson(std::string(100000, '[') + std::string(100000, ']')), Error);
+}
+
+// The change log is read by other servers and by older builds, so its text is the one that the value would write.
+TEST(ValueJson, ChangesAreWrittenAsTheirValueWouldBe) {
+  Changes many;
+  for (int i = 0; i < 12; ++i) many.push_back({Path(fmt::format("board/p{}/bestScore", i)), i * 1.5});
+  const Changes cases[] = {
+      {},
+      {{Path(), Value::Of({{"a", 1}})}},
+      {{Path("users/ab/name"), "say \"hi\" \\ \x01 \xC3\xA9"}, {Path("users/ab/old"), nullptr}},
+      {{Path("clans/c1"), Value::Of({{"name", "C"}, {"list", Value::List({true, 2, "x"})}})}},
+      {{Path("odd\"key\\/x"), Value::Increment(3)}, {Path("t"), Value::ServerTime()}},
+      many,
+  };
+  for (const Changes& changes : cases) {
+    const std::string json = ToJson(changes);
+    EXPECT_EQ(json, ToValue(changes).ToJson());
+    const Changes back = ChangesFrom(Value::FromJson(json));
+    ASSERT_EQ(back.size(), changes.size()) << json;
+    for (size_t i = 0; i < changes.size(); ++i) {
+      EXPECT_EQ(back[i].path, changes[i].path) << json;
+      EXPECT_EQ(back[i].value, changes[i].value) << json;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "realtime/model/error.h"
 
@@ -95,6 +96,26 @@ Value ToValue(const Changes& changes) {
   std::vector<Value> items;
   for (const auto& [path, value] : changes) items.push_back(Value::Of({{"p", path.ToString()}, {"v", value}}));
   return Value::List(items);
+}
+
+std::string ToJson(const Changes& changes) {
+  if (changes.empty()) return "null";
+  std::string json;
+  char separator = '{';
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const auto& [path, value] = changes[i];
+    json += std::exchange(separator, ',');
+    json += fmt::format("\"{}\":{{\"p\":", i);
+    Value(path.ToString()).AppendJson(json);
+    // A map holds no null child, so a removal has no "v".
+    if (!value.IsNull()) {
+      json += ",\"v\":";
+      value.AppendJson(json);
+    }
+    json += '}';
+  }
+  json += '}';
+  return json;
 }
 
 Changes ChangesFrom(const Value& list) {

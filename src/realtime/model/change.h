@@ -31,6 +31,8 @@ bool HoldsIncrement(const Value& value);
 void ApplyChange(const Change& change, const Path& path, Value& node, int64_t now);
 
 Value ToValue(const Changes& changes);
+// The JSON of ToValue(changes), written without building that value first.
+std::string ToJson(const Changes& changes);
 Changes ChangesFrom(const Value& list);
 
 }  // namespace zembrel::realtime

@@ -72,6 +72,13 @@ Path::Path(std::string_view text) {
   }
 }
 
+std::optional<Path> Path::OfKeys(std::span<const std::string_view> keys) {
+  if (keys.size() > kMaxDepth || !std::ranges::all_of(keys, IsValidKey)) return std::nullopt;
+  Path path;
+  path.keys.assign(keys.begin(), keys.end());
+  return path;
+}
+
 std::string Path::Key() const { return IsRoot() ? std::string() : keys.back(); }
 
 Path Path::Parent() const { return Head(IsRoot() ? 0 : Size() - 1); }

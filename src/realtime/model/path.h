@@ -1,6 +1,8 @@
 #pragma once
 
 #include <compare>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,8 @@ class Path {
   Path() = default;
   // Keys joined by "/"; one leading "/" is allowed. "" and "/" are the root.
   explicit Path(std::string_view text);
+  // The path of these keys, or nothing if one of them is not a valid key or they are too many.
+  static std::optional<Path> OfKeys(std::span<const std::string_view> keys);
 
   bool IsRoot() const { return keys.empty(); }
   size_t Size() const { return keys.size(); }

@@ -19,6 +19,12 @@ bool Pattern::MatchesKey(size_t depth, std::string_view key) const {
   return choices.front().front() == '$' || std::ranges::find(choices, key) != choices.end();
 }
 
+std::span<const std::string> Pattern::KeysAt(size_t depth) const {
+  const auto& choices = parts[depth];
+  if (choices.front().front() == '$') return {};
+  return choices;
+}
+
 bool Pattern::Covers(const Path& path) const {
   if (path.Size() < Size()) return false;
   for (size_t depth = 0; depth < Size(); ++depth) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ class Pattern {
 
   size_t Size() const { return parts.size(); }
   bool MatchesKey(size_t depth, std::string_view key) const;
+  // The keys that the pattern allows at that depth; none for a variable, which allows any.
+  std::span<const std::string> KeysAt(size_t depth) const;
   // Whether the path is a node of the family or lies below one.
   bool Covers(const Path& path) const;
   bool Matches(const Path& path) const { return path.Size() == Size() && Covers(path); }

@@ -68,6 +68,8 @@ class Value {
   bool operator==(const Value& other) const;
 
   std::string ToJson() const;
+  // The same, at the end of `out`.
+  void AppendJson(std::string& out) const;
   // Arrays become lists. Throws Error(InvalidArgument).
   static Value FromJson(std::string_view json);
 

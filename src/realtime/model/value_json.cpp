@@ -355,6 +355,8 @@ std::string Value::ToJson() const {
   return json;
 }
 
+void Value::AppendJson(std::string& out) const { Append(out, *this); }
+
 Value Value::FromJson(std::string_view json) {
   ValueBuilder builder;
   if (!JsonReader(json, builder).Read()) {

@@ -242,12 +242,15 @@ bool NamesOwnClan(const Access& a) {
   return leftFormer && (after.IsNull() || WillBeMember(a, after.AsString(), a.me));
 }
 
+// Whether the player's record stands after the write; unlike New, it reads nothing when the write gives it a field.
+bool KeepsRecord(const Access& a) { return a.tree.ExistsAfter(a.path.Head(a.pattern.Size())); }
+
 // Whether the write reaches this field of the player's record, whole or by the field itself.
 bool Reaches(const Access& a, std::string_view field) { return a.path.Size() == 2 || a.path[2] == field; }
 
 // The place in the daily pictures only moves on. This refuses what a device wrote offline from an old copy of it.
 bool KeepsPictureProgress(const Access& a) {
-  if (a.New().IsNull() || (!Reaches(a, "pageIndex") && !Reaches(a, "tileIndex"))) return true;
+  if ((!Reaches(a, "pageIndex") && !Reaches(a, "tileIndex")) || !KeepsRecord(a)) return true;
   const auto before = [&](std::string_view key) { return a.Before({"users", a.me, key}).AsInt(); };
   const auto after = [&](std::string_view key) { return a.After({"users", a.me, key}).AsInt(); };
   return std::pair(after("pageIndex"), after("tileIndex")) >= std::pair(before("pageIndex"), before("tileIndex"));
@@ -256,7 +259,7 @@ bool KeepsPictureProgress(const Access& a) {
 // Likewise, a plain value does not lower one of these counters. Whoever means to lower one sends the difference.
 bool KeepsCounters(const Access& a) {
   constexpr std::string_view kCounters[] = {"bestScore", "gem", "totalScore", "adventureLevel", "highestCombo"};
-  if (a.New().IsNull() || a.path.Size() > 3) return true;
+  if (a.path.Size() > 3 || !KeepsRecord(a)) return true;
   return std::ranges::all_of(kCounters, [&](std::string_view counter) {
     const Path field = PathOf({"users", a.me, counter});
     return !Reaches(a, counter) || a.tree.Increments(field) ||

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <ranges>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "realtime/rules/game_keys.h"
 #include "realtime/rules/rule.h"
@@ -19,11 +22,38 @@ namespace {
               fmt::format("Permission denied: may not {} \"/{}\"", action, path.ToString()));
 }
 
+// The rules that may cover a path with this first key, in the table's order, which decides the refusal that a write
+// meets first.
+std::span<const Rule* const> RulesUnder(std::string_view first) {
+  struct Index {
+    std::map<std::string, std::vector<const Rule*>, std::less<>> byKey;
+    std::vector<const Rule*> anyKey;
+  };
+  static const Index kIndex = [] {
+    Index index;
+    const auto isAnyKey = [](const Rule& rule) { return rule.nodes.Size() == 0 || rule.nodes.KeysAt(0).empty(); };
+    for (const Rule& rule : RuleTable()) {
+      if (isAnyKey(rule)) continue;
+      for (const std::string& key : rule.nodes.KeysAt(0)) index.byKey.try_emplace(key);
+    }
+    for (const Rule& rule : RuleTable()) {
+      const bool coversAll = isAnyKey(rule);
+      if (coversAll) index.anyKey.push_back(&rule);
+      for (auto& [key, rules] : index.byKey) {
+        if (coversAll || rule.nodes.MatchesKey(0, key)) rules.push_back(&rule);
+      }
+    }
+    return index;
+  }();
+  const auto found = kIndex.byKey.find(first);
+  return found == kIndex.byKey.end() ? kIndex.anyKey : found->second;
+}
+
 bool IsGranted(Rule::Test Rule::* test, const Caller& caller, const Draft& tree, const Path& path,
                const PendingRecords& pending) {
   if (caller.uid.empty() || path.IsRoot() || path[0] == kPrivateRoot) return false;
-  return caller.isDeveloper || std::ranges::any_of(RuleTable(), [&](const Rule& rule) {
-           return rule.nodes.Covers(path) && (rule.*test)({caller.uid, tree, rule.nodes, path, pending});
+  return caller.isDeveloper || std::ranges::any_of(RulesUnder(path[0]), [&](const Rule* rule) {
+           return rule->nodes.Covers(path) && (rule->*test)({caller.uid, tree, rule->nodes, path, pending});
          });
 }
 
@@ -287,10 +317,8 @@ size_t CountAfterWrite(const Access& a, const Path& record, size_t most) {
 }
 
 Path PathOf(std::initializer_list<std::string_view> keys) {
-  if (!std::ranges::all_of(keys, IsValidKey)) return Path(kPrivateRoot) / "nothing";
-  std::string text;
-  for (const std::string_view key : keys) text.append("/").append(key);
-  return Path(text);
+  auto path = Path::OfKeys({keys.begin(), keys.size()});
+  return path ? *std::move(path) : Path(kPrivateRoot) / "nothing";
 }
 
 bool MayRead(const Caller& caller, const Draft& tree, const Path& path) {

@@ -1,6 +1,6 @@
 #include "realtime/service/ledger.h"
 
-#include <sstream>
+#include <charconv>
 
 namespace zembrel::realtime {
 namespace {
@@ -11,9 +11,17 @@ constexpr size_t kMaxRuns = 1024;
 
 Ledger::Ledger(Store& store, const std::string& uid, const std::string& writer)
     : store(store), key("w" + uid + "/" + writer) {
-  std::istringstream numbers(store.Get(key).value_or("0"));
-  numbers >> last;
-  for (int64_t from = 0, to = 0; numbers >> from >> to;) unapplied[from] = to;
+  const std::string numbers = store.Get(key).value_or("0");
+  const char* at = numbers.data();
+  const char* const end = at + numbers.size();
+  const auto next = [&](int64_t& number) {
+    while (at < end && *at == ' ') ++at;
+    const auto [after, error] = std::from_chars(at, end, number);
+    at = after;
+    return error == std::errc();
+  };
+  next(last);
+  for (int64_t from = 0, to = 0; next(from) && next(to);) unapplied[from] = to;
 }
 
 bool Ledger::WasApplied(int64_t id) const {

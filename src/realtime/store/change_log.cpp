@@ -28,7 +28,7 @@ int64_t ChangeLog::Latest() const {
 int64_t ChangeLog::Append(const Changes& changes) {
   store.TakeTurn();
   const int64_t number = Latest() + 1;
-  store.Put(KeyOf(number), ToValue(changes).ToJson());
+  store.Put(KeyOf(number), ToJson(changes));
   store.Put(kLatestKey, std::to_string(number));
   if (number > kKeptCommits) store.Erase(KeyOf(number - kKeptCommits));
   return number;
