@@ -405,6 +405,9 @@ SalvageReport SalvageSqliteStore(const std::filesystem::path& damaged, const std
 
 std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durability durability) {
   if (file.empty()) throw StoreError("No store was named");
+  // SQLite would count every allocation that it makes under a lock that all its connections share, for figures that
+  // nothing here asks for. It can be told so only before its first use.
+  [[maybe_unused]] static const int kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   return std::make_unique<SqliteStore>(file, durability);
 }
 
