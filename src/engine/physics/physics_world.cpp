@@ -87,6 +87,56 @@ struct LayersAndMotionFilter : btOverlapFilterCallback {
   }
 };
 
+// A hull that holds every corner of the box around its points, each within a small share of the box's longest side,
+// is that box, whatever other points lie within it: Bullet meets boxes by their faces in one test, where it searches
+// between hulls point by point. The box's centre and half sizes, when the hull is one.
+struct BoxOfPoints {
+  Vec3 center;
+  Vec3 half;
+};
+std::optional<BoxOfPoints> AsBox(const std::vector<Vec3>& points) {
+  constexpr float kShare = 0.005f;
+  if (points.empty()) return std::nullopt;
+  Vec3 low = points.front();
+  Vec3 high = low;
+  for (const Vec3& point : points) {
+    low = glm::min(low, point);
+    high = glm::max(high, point);
+  }
+  const Vec3 size = high - low;
+  const float tolerance = std::max({size.x, size.y, size.z}) * kShare;
+  if (!(tolerance > 0)) return std::nullopt;
+  // Bit n stands for the corner on the high side along each axis whose bit n has: the corners on the low side of x,
+  // y and z are these.
+  constexpr unsigned kLowSide[3] = {0x55u, 0x33u, 0x0fu};
+  unsigned corners = 0;
+  for (const Vec3& point : points) {
+    unsigned near = 0xffu;
+    for (int axis = 0; axis < 3; ++axis) {
+      unsigned sides = 0;
+      if (point[axis] - low[axis] <= tolerance) sides |= kLowSide[axis];
+      if (high[axis] - point[axis] <= tolerance) sides |= ~kLowSide[axis] & 0xffu;
+      near &= sides;
+    }
+    corners |= near;
+  }
+  if (corners != 0xffu) return std::nullopt;
+  return BoxOfPoints{(low + high) * 0.5f, size * 0.5f};
+}
+
+// Whether a matrix turns and scales without shearing, so that a box stays a box through it.
+bool Unsheared(const Mat4& matrix) {
+  constexpr float kRounding = 1e-5f;
+  for (int a = 0; a < 3; ++a) {
+    for (int b = a + 1; b < 3; ++b) {
+      const Vec3 first(matrix[a]);
+      const Vec3 second(matrix[b]);
+      if (std::abs(glm::dot(first, second)) > kRounding * glm::length(first) * glm::length(second)) return false;
+    }
+  }
+  return true;
+}
+
 Vec3 ClampLength(Vec3 value, float longest) {
   const float length = glm::length(value);
   return length > longest ? value * (longest / length) : value;
@@ -371,7 +421,9 @@ struct PhysicsWorld::Impl {
 
   // The shape in the entry's frame, which `toEntry` takes the collider's object space to.
   std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, const Mat4& toEntry, btTransform& placement) {
-    if (const auto* hull = dynamic_cast<const ConvexHullCollider*>(&collider)) {
+    const auto* hull = dynamic_cast<const ConvexHullCollider*>(&collider);
+    const std::optional<BoxOfPoints> box = hull && Unsheared(toEntry) ? AsBox(hull->Points()) : std::nullopt;
+    if (hull && !box) {
       auto shape = std::make_unique<TightHullShape>();
       for (const Vec3& point : hull->Points()) {
         shape->addPoint(Bt(Vec3(toEntry * Vec4(point + hull->Center(), 1))), false);
@@ -388,13 +440,19 @@ struct PhysicsWorld::Impl {
       if (scale[axis] > 0) rotation[axis] = toEntry[axis] / scale[axis];
     }
     if (glm::determinant(Mat4(rotation)) < 0) rotation[0] = -rotation[0];
-    placement =
-        btTransform(Bt(glm::normalize(glm::quat_cast(rotation))), Bt(Vec3(toEntry * Vec4(collider.Center(), 1))));
+    const Vec3 center = collider.Center() + (box ? box->center : Vec3(0));
+    placement = btTransform(Bt(glm::normalize(glm::quat_cast(rotation))), Bt(Vec3(toEntry * Vec4(center, 1))));
+    if (box) {
+      // As round at its edges as the hull it stands for: its points grown by the hull's margin.
+      auto shape = std::make_unique<btBoxShape>(Bt(box->half * scale + kHullMargin));
+      shape->setMargin(kHullMargin);
+      return shape;
+    }
     if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
       return std::make_unique<btSphereShape>(std::max(sphere->Radius() * std::max({scale.x, scale.y, scale.z}), 1e-4f));
     }
-    const auto* box = dynamic_cast<const BoxCollider*>(&collider);
-    const Vec3 half = glm::max(glm::abs(box ? box->Size() : Vec3(0)) * scale * 0.5f, Vec3(1e-4f));
+    const auto* boxCollider = dynamic_cast<const BoxCollider*>(&collider);
+    const Vec3 half = glm::max(glm::abs(boxCollider ? boxCollider->Size() : Vec3(0)) * scale * 0.5f, Vec3(1e-4f));
     auto shape = std::make_unique<btBoxShape>(Bt(half));
     shape->setMargin(std::min(shape->getMargin(), std::min({half.x, half.y, half.z}) * 0.5f));
     return shape;
@@ -593,6 +651,9 @@ struct PhysicsWorld::Impl {
       auto* a = static_cast<Entry*>(manifold.getBody0()->getUserPointer());
       auto* b = static_cast<Entry*>(manifold.getBody1()->getUserPointer());
       if (!a || !b || a->parts.empty() || b->parts.empty()) continue;
+      // Without a compound on either side, every point of the manifold names the same pair, and its first touching
+      // point speaks for it.
+      const bool onePair = !a->compound && !b->compound;
       for (int p = 0; p < manifold.getNumContacts(); ++p) {
         const btManifoldPoint& point = manifold.getContactPoint(p);
         if (point.getDistance() > kTouching) continue;
@@ -600,9 +661,13 @@ struct PhysicsWorld::Impl {
         const int partB = PartOf(*b, point.m_index1);
         Touch touch{a->parts[partA].serial, b->parts[partB].serial};
         if (touch.a > touch.b) std::swap(touch.a, touch.b);
-        if (!seen.empty() && seen.back().first == touch) continue;
+        if (!seen.empty() && seen.back().first == touch) {
+          if (onePair) break;
+          continue;
+        }
         if (std::ranges::binary_search(touched, touch)) {
           seen.emplace_back(touch, -1);
+          if (onePair) break;
           continue;
         }
         seen.emplace_back(touch, static_cast<int>(began.size()));
@@ -612,6 +677,7 @@ struct PhysicsWorld::Impl {
                          {a->body ? a->velocityBefore : Vec3(0), b->body ? b->velocityBefore : Vec3(0)},
                          middle,
                          Glm(point.m_normalWorldOnB)});
+        if (onePair) break;
       }
     }
     // The first point of a pair, in the order of the manifolds, speaks for it.

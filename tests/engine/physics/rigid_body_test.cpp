@@ -1,5 +1,7 @@
 #include "engine/physics/rigid_body.h"
 
+#include <functional>
+
 #include "engine/async/scheduler.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_scene.h"
@@ -247,6 +249,61 @@ TEST_F(RigidBodies, ABodyWhoseOnlyColliderIsOffItsOriginTurnsAboutThatCollider) 
   EXPECT_NEAR(item->WorldPosition().x, -2, 1e-4f);
   EXPECT_GT(item->WorldPosition().y, 3.9f);
   EXPECT_LT(glm::distance(boxCentre(), item->WorldPosition() + Vec3(1, 0, 0)), 1e-4f);
+}
+
+// A hull whose points hold a box's eight corners is met as that box, rounded as hulls are: on a model that is scaled,
+// turned and set off its toy's origin, it rests and is hit where a box collider of its outer size is. A hull that
+// only nearly holds them, one corner lower, stays that hull.
+TEST_F(RigidBodies, AHullOfABoxsCornersRestsAndIsHitAsThatBox) {
+  Box("Floor", {0, -0.5f, 0}, {30, 1, 30});
+  constexpr float kRounding = 0.04f;  // outside a hull's points
+  constexpr float kModelScale = 1.5f;
+  const Vec3 size(1, 0.6f, 0.8f);
+  const Vec3 off(0.2f, 0, 0);
+  std::vector<Vec3> corners;
+  for (const float x : {-0.5f, 0.5f})
+    for (const float y : {-0.3f, 0.3f})
+      for (const float z : {-0.4f, 0.4f}) corners.push_back(Vec3(x, y, z) + off);
+  corners.push_back(off);  // a point within changes nothing
+  std::vector<Vec3> lowered = corners;
+  lowered[7].y = 0.1f;  // the corner at +x +y +z
+  const auto toy = [&](Vec3 at, const std::function<void(Object&)>& collider) {
+    const Ref<Object> item = Object::Create("Toy");
+    item->SetWorldPosition(at);
+    item->Add<RigidBody>();
+    const Ref<Object> model = Object::Create("Model", item);
+    model->SetLocalScale(kModelScale);
+    model->SetLocalRotation(Vec3(0, 90, 0));
+    collider(*model);
+    return item;
+  };
+  const Vec3 hullAt(-5, 1, 0);
+  const Vec3 boxAt(5, 1, 0);
+  const Vec3 wedgeAt(0, 1, -8);
+  const Ref<Object> hull = toy(hullAt, [&](Object& model) { model.Add<ConvexHullCollider>()->SetPoints(corners); });
+  const Ref<Object> box = toy(boxAt, [&](Object& model) {
+    const Ref<BoxCollider> collider = model.Add<BoxCollider>();
+    collider->SetSize(size + Vec3(2 * kRounding / kModelScale));
+    collider->SetCenter(off);
+  });
+  const Ref<Object> wedge = toy(wedgeAt, [&](Object& model) { model.Add<ConvexHullCollider>()->SetPoints(lowered); });
+  Steps(150);
+  EXPECT_LT(glm::distance(hull->WorldPosition() - hullAt, box->WorldPosition() - boxAt), 3e-3f);
+  EXPECT_LT(glm::angle(hull->WorldRotationQuat() * glm::inverse(box->WorldRotationQuat())), 1e-2f);
+
+  const auto topAt = [](Vec3 point) {
+    const auto hit = Shared<PhysicsWorld>().Raycast({point + Vec3(0, 5, 0), {0, -1, 0}});
+    return hit ? hit->point.y : -1.0f;
+  };
+  // The model's x runs along the world's -z: the box's centre is 0.3 off the toy's, and its long side along z.
+  for (const Vec3& across : {Vec3(0, 0, -0.3f), Vec3(0, 0, -1.0f), Vec3(0, 0, 0.4f), Vec3(0.5f, 0, -0.3f)}) {
+    const float top = topAt(box->WorldPosition() + across);
+    EXPECT_GT(top, 0.9f) << "on the box's top at " << across.x << ", " << across.z;
+    EXPECT_NEAR(topAt(hull->WorldPosition() + across), top, 3e-3f) << across.x << ", " << across.z;
+  }
+  EXPECT_LT(topAt(wedge->WorldPosition() + Vec3(0.5f, 0, -0.8f)),
+            topAt(wedge->WorldPosition() + Vec3(-0.5f, 0, 0.2f)) - 0.1f)
+      << "the lowered corner of the wedge";
 }
 
 // A body of a hull and a box foot, resting on a floor; the foot is then moved by game code, as a game moves a child.
