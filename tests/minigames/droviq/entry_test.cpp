@@ -53,6 +53,37 @@ TEST_F(DroviqEntry, LeavingRestoresTheHostAndEveryEntryStartsFreshWithoutLeaving
   EXPECT_EQ(World::Current().ObjectCount(), objects);
 }
 
+// An exit lets go of the game's services at once, while its objects go only at the end of the frame. Neither that
+// frame's physics steps nor a booster's routine that ends later may reach the level clock that went with them.
+TEST_F(DroviqEntry, LeavingMidLevelOrMidFreezeReachesNoneOfTheServicesThatTheExitLetGo) {
+  for (const bool freezing : {true, false}) {
+    SCOPED_TRACE(freezing ? "mid-freeze" : "mid-level");
+    Await(descriptor->Init(manager));
+    StartLevel(30);
+    if (freezing) {
+      SetStored(PlayerDB_Droviq::freezeTimeInv(), 1);
+      Field().OnFreezeActivate();
+      ASSERT_EQ(Stored(PlayerDB_Droviq::freezeTimeInv()), 0);  // the freeze is on
+    }
+    descriptor->ExitGame().Forget();
+    EXPECT_EQ(ServiceIfAny<Timer>(), nullptr);
+    Wait(11);  // past the freeze's end
+    EXPECT_EQ(Droviq_QuoteHelper::Existing(), nullptr);
+    EXPECT_FALSE(descriptor->IsInGame());
+  }
+}
+
+// A window closed in the middle of a level ends every object at once, without the game's exit.
+TEST_F(DroviqEntry, QuittingInTheMiddleOfALevelEndsTheGameWithoutItsExit) {
+  Await(descriptor->Init(manager));
+  StartLevel(30);
+  Ref<Object> play = &Service<DroviqGameManager>()->GetObject();
+  while (play->Parent()) play = play->Parent();
+  play->Destroy();
+  Frames(3);
+  EXPECT_FALSE(play);
+}
+
 TEST_F(DroviqEntry, TheGameListShowsTheStoredLevelCountedFromOne) {
   EXPECT_EQ(Await(descriptor->GameInfo()), "Level : 1");
   SetStored(PlayerDB_Droviq::level(), 41);
