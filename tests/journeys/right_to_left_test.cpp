@@ -15,10 +15,15 @@ class RightToLeft : public ScreensTest {
   // Whether `first` stands right of `second`.
   bool RightOf(const std::string& first, const std::string& second) { return Middle(first) > Middle(second); }
 
-  void Choose(const std::string& language) {
+  // The list of languages turns round as soon as the one chosen is written the other way.
+  void Choose(const std::string& language, bool fromTheRight) {
     Drive("push LanguagePanel");
     Until("LanguagePanel");
     Tap("Languages/" + language);
+    Wait(0.2);
+    EXPECT_EQ(RightOf("Languages/EN", "Languages/ES"), fromTheRight) << language;
+    EXPECT_EQ(RightOf("Languages/DE", "Languages/FR"), fromTheRight) << language;
+    Look("languages-" + language);
     Tap("LanguagePanel/Back");
     RunUntil([&] { return Top() != "LanguagePanel"; });
   }
@@ -77,9 +82,9 @@ TEST_F(RightToLeft, ArabicTurnsEveryScreenRoundAndAnotherLanguageTurnsItBack) {
   record.language = "AR";
   Launch();
   ExpectEveryScreenRunsFromTheRight(true);
-  Choose("EN");
+  Choose("EN", false);
   ExpectEveryScreenRunsFromTheRight(false);
-  Choose("AR");
+  Choose("AR", true);
   ExpectEveryScreenRunsFromTheRight(true);
 }
 
