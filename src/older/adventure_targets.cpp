@@ -160,10 +160,13 @@ void AdventureTargets::SetCurrScore(int score) {
   if (!fill) return;
   Image& bar = *fill->Get<Image>();
   bar.SetFillAmount(static_cast<float>(score) / static_cast<float>(targetScore));
-  // The score rides on the fill's right end.
+  // The score rides on the fill's far end: the right one, or the left one where the bar is turned round for a
+  // language written from right to left.
   if (const Ref<Object> current = frame::FindUnder(*leftScore, "Current")) {
     const Rect whole = ScreenRect(*fill);
-    const Vec2 end(whole.min.x + whole.size.x * bar.FillAmount(), ScreenPosition(*current).y);
+    const float reach = whole.size.x * bar.FillAmount();
+    const bool turned = fill->WorldScale().x < 0;
+    const Vec2 end(turned ? whole.Max().x - reach : whole.min.x + reach, ScreenPosition(*current).y);
     frame::UiTools::Its().AlignUiToScreenPos(*current, end, kCentre);
   }
 }

@@ -273,9 +273,9 @@ TEST_F(BootRoad, InArabicTheOlderTopBarAndLanguageListRunFromTheRight) {
   }
 }
 
-// In Arabic the older calendar's week runs from the right, its weekday row and its days together, so that every day
-// stays under its weekday, as in French it does from the left.
-TEST_F(BootRoad, TheOlderCalendarsDaysStayUnderTheirWeekdaysInEitherDirection) {
+// In Arabic the older calendar runs from the right, as in French it does from the left: its week, so that every day
+// stays under its weekday, its way back, its month's arrows and its medals, and a daily level's score bar.
+TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
   constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                     "Thursday", "Friday", "Saturday"};
   const auto middle = [](const test::Json& entry) {
@@ -307,7 +307,27 @@ TEST_F(BootRoad, TheOlderCalendarsDaysStayUnderTheirWeekdaysInEitherDirection) {
       ++days;
     }
     EXPECT_GE(days, 28) << language;
+    const auto at = [&](const std::string& path) { return middle(Drive("tree {}", path).at(0)); };
+    const bool fromTheRight = language == "AR";
+    // What should stand right of what in French; Arabic swaps each pair.
+    const std::array<std::pair<const char*, const char*>, 3> kLeftToRight = {{
+        {"Switcher/Right", "Switcher/Left"},
+        {"Medals/Gold", "Medals/Copper"},
+        {"Medals/Silver", "Medals/Copper"},
+    }};
+    for (const auto& [right, left] : kLeftToRight) EXPECT_EQ(at(left) > at(right), fromTheRight) << language << right;
+    EXPECT_EQ(at("PanelCalendar/Back") > 540, fromTheRight) << language;
     Look("calendar-" + language);
+    Tap("Day/Level");
+    Until("PanelGame");
+    RunUntil([&] { return IsVisible("PanelGame/LeftScore") && IsVisible("PanelGame/Back"); });
+    Wait(0.5);
+    EXPECT_EQ(at("LeftScore/Current") > at("LeftScore/Target"), fromTheRight) << language;
+    EXPECT_EQ(at("PanelGame/Back") > 540, fromTheRight) << language;
+    EXPECT_TRUE(at("Board/7-0") > at("Board/0-0")) << language;
+    Look("daily-level-" + language);
+    Tap("PanelGame/Back");
+    Until("PanelCalendar");
     Tap("PanelCalendar/Back");
     RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
   }
