@@ -14,6 +14,7 @@
 #include "engine/host/stored_settings.h"
 #include "frame/global.h"
 #include "launch/game_manager.h"
+#include "older/adventure_targets.h"
 #include "older/game_const.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
@@ -323,6 +324,11 @@ TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
     RunUntil([&] { return IsVisible("PanelGame/LeftScore") && IsVisible("PanelGame/Back"); });
     Wait(0.5);
     EXPECT_EQ(at("LeftScore/Current") > at("LeftScore/Target"), fromTheRight) << language;
+    // A quarter of the way: the score rides on the fill's end, three quarters across the bar in Arabic.
+    World::Current().FindComponent<older::AdventureTargets>()->ShowScoreTarget(1000, 250);
+    const test::Json bar = Drive("tree LeftScore/Bar/Fill").at(0)["rect"];
+    const double share = fromTheRight ? 0.75 : 0.25;
+    EXPECT_NEAR(at("LeftScore/Current"), bar[0].get<double>() + bar[2].get<double>() * share, 2) << language;
     EXPECT_EQ(at("PanelGame/Back") > 540, fromTheRight) << language;
     EXPECT_TRUE(at("Board/7-0") > at("Board/0-0")) << language;
     Look("daily-level-" + language);
