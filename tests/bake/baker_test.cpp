@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "bake/asset_files.h"
+#include "engine/mesh/model_file.h"
 
 namespace zembrel {
 namespace {
@@ -120,6 +121,34 @@ TEST_F(Baker, NamesTheFileAndLineOfAFault) {
     Put(file, content);
     EXPECT_THAT(Bake(), ::testing::AllOf(::testing::StartsWith("failed: "), HasSubstr(file), HasSubstr(message)));
     fs::remove(folder / "assets" / file);
+  }
+}
+
+// A cherry: a small ball on a long stalk. At every level the ball's outline seen from above, its equator, keeps within
+// a few screen units of the round shape at the widest that the level is drawn. Taking its steps from its size in the
+// model alone left it an octagon.
+TEST_F(Baker, ASmallRoundPartStaysRoundAtEveryLevelAtTheSizeItIsDrawn) {
+  constexpr float kRadius = 0.3f;
+  Put("models/cherry.json", fmt::format(R"({{"parts": [{{"shape": "ball", "radius": {}}},
+    {{"shape": "box", "size": [0.1, 1.6, 0.1], "at": [0, 1, 0], "radius": 0}}]}})",
+                                        kRadius));
+  ASSERT_THAT(Bake(), Not(HasSubstr("failed")));
+  const Model model = DecodeModel(ContentOf(folder / "out/models/cherry.mesh"), "cherry");
+  const Box3 bounds = model.levels.front().mesh->Bounds();
+  const float across = glm::length(bounds.Size());
+  for (const Model::Level& level : model.levels) {
+    const float widest = std::isfinite(level.widest) ? level.widest : 1080;  // the finest: up to the screen's width
+    std::vector<float> angles;
+    for (const LitVertex& corner : level.mesh->vertices) {
+      const Vec3 p = corner.position;
+      if (std::abs(p.y) < 1e-4f && std::abs(glm::length(p) - kRadius) < 1e-3f) angles.push_back(std::atan2(p.z, p.x));
+    }
+    std::ranges::sort(angles);
+    ASSERT_GE(angles.size(), 4u) << widest;
+    float widestStep = 2 * kPi + angles.front() - angles.back();
+    for (std::size_t i = 1; i < angles.size(); ++i) widestStep = std::max(widestStep, angles[i] - angles[i - 1]);
+    const float gap = kRadius * (1 - std::cos(widestStep / 2));
+    EXPECT_LE(gap * widest / across, 2.6f) << widest;
   }
 }
 

@@ -24,7 +24,11 @@ const std::set<std::string> kCommonKeys = {"shape", "at", "rotate", "scale", "co
 // Each model also gets coarser levels, drawn while its bounding sphere looks at most this many screen units across.
 // Their rounded parts take as few steps as keep them within kLevelTolerance of the round shape at that size.
 constexpr std::array kLevelWidths = {480.0f, 240.0f, 120.0f, 60.0f};
+// The finest level is drawn above them, up to the width of the screen.
+constexpr float kFinestWidth = 1080;
 constexpr float kLevelTolerance = 1;  // screen units: half a pixel in a window of 540 by 960
+// Chords further than this from the round shape show it as a polygon: a part is never left coarser than that.
+constexpr float kRoundTolerance = 2.5f;  // screen units
 // A level that saves less than this share of the finer one's triangles is not worth its memory.
 constexpr float kLeastLevelSaving = 0.1f;
 
@@ -60,8 +64,8 @@ struct Part {
   }
 };
 
-// The part in its own space. Its rounded surfaces lie within `gap` of their round shape, or take the finest level's
-// steps when `gap` is 0.
+// The part in its own space. Its rounded surfaces lie within `gap` of their round shape, or take the hull's steps when
+// `gap` is 0.
 TriangleMesh ShapeOf(const Part& part, float gap = 0) {
   const std::string shape = part.json.value("shape", "");
   const int segments = static_cast<int>(part.Number("segments", 0));
@@ -69,18 +73,24 @@ TriangleMesh ShapeOf(const Part& part, float gap = 0) {
   const auto steps = [&](float size, float perUnit, int fewest, int most) {
     return segments > 0 ? segments : std::clamp(static_cast<int>(std::ceil(size * perUnit)), fewest, most);
   };
-  // From the finest level's steps down to `fewest`, the fewest whose chords stay within the gap.
-  const auto coarsened = [&](int finest, int fewest, const auto& gapOf) {
-    int n = finest;
-    while (gap > 0 && n > fewest && gapOf(n - 1) <= gap) --n;
+  // The steps of a drawn level: the hull's (the recipe's, or what the part's size in the model gives), coarsened while
+  // the chords stay within the gap. Unless the recipe says, a part whose chords would still show at the level's size is
+  // then given steps up to `most` until they lie within kRoundTolerance: a small ball seen large stays round. The hull
+  // itself (no gap) keeps its steps, so that physics shapes do not change with the look.
+  const auto fitted = [&](int hull, int fewest, int most, const auto& gapOf) {
+    if (gap <= 0) return hull;
+    int n = hull;
+    while (n > fewest && gapOf(n - 1) <= gap) --n;
+    if (segments > 0) return n;
+    while (n < most && gapOf(n) > gap * (kRoundTolerance / kLevelTolerance)) ++n;
     return n;
   };
   // The steps of a rounded box's quarter circle: two for each of them make an eighth of a turn.
-  const auto roundedSteps = [&](float radius, int finest) {
-    return coarsened(finest, 1, [&](int n) { return RoundGap(radius, 8 * n); });
+  const auto roundedSteps = [&](float radius, int hull, int most) {
+    return fitted(hull, 1, most, [&](int n) { return RoundGap(radius, 8 * n); });
   };
-  const auto turnSteps = [&](float radius, int finest) {
-    return coarsened(finest, 3, [&](int n) { return RoundGap(radius, n); });
+  const auto turnSteps = [&](float radius, int hull, int most) {
+    return fitted(hull, 3, most, [&](int n) { return RoundGap(radius, n); });
   };
   const auto only = [&](std::set<std::string> keys) {
     keys.insert(kCommonKeys.begin(), kCommonKeys.end());
@@ -92,35 +102,35 @@ TriangleMesh ShapeOf(const Part& part, float gap = 0) {
     only({"size", "radius"});
     // A rounding too small to see is left out: it would cost some hundred corners.
     const float radius = part.Number("radius", 0.1f) < kSmallestRounding ? 0 : part.Number("radius", 0.1f);
-    return shapes::RoundedBox(part.Triple("size", Vec3(1)), radius, roundedSteps(radius, steps(radius, 8, 1, 2)));
+    return shapes::RoundedBox(part.Triple("size", Vec3(1)), radius, roundedSteps(radius, steps(radius, 8, 1, 2), 2));
   }
   if (shape == "ball") {
     only({"radius"});
     const float radius = part.Number("radius", 0.5f);
-    return shapes::Ball(radius, roundedSteps(radius, steps(radius, 3, 1, 3)));
+    return shapes::Ball(radius, roundedSteps(radius, steps(radius, 3, 1, 3), 3));
   }
   if (shape == "capsule") {
     only({"radius", "height"});
     const float radius = part.Number("radius", 0.25f);
-    return shapes::Capsule(radius, part.Number("height", 1), roundedSteps(radius, steps(radius, 3, 1, 3)));
+    return shapes::Capsule(radius, part.Number("height", 1), roundedSteps(radius, steps(radius, 3, 1, 3), 3));
   }
   if (shape == "cylinder") {
     only({"radius", "height", "rounding"});
     const float radius = part.Number("radius", 0.5f);
     return shapes::Cylinder(radius, part.Number("height", 1), part.Number("rounding", 0),
-                            turnSteps(radius, steps(radius, 32, 6, 16)));
+                            turnSteps(radius, steps(radius, 32, 6, 16), 16));
   }
   if (shape == "cone") {
     only({"radius", "height", "rounding"});
     const float radius = part.Number("radius", 0.5f);
     return shapes::Cone(radius, part.Number("height", 1), part.Number("rounding", 0),
-                        turnSteps(radius, steps(radius, 32, 6, 16)));
+                        turnSteps(radius, steps(radius, 32, 6, 16), 16));
   }
   if (shape == "torus") {
     only({"radius", "tube"});
     const float radius = part.Number("radius", 0.5f);
     const float tube = part.Number("tube", 0.15f);
-    return shapes::Torus(radius, tube, turnSteps(radius + tube, steps(radius, 32, 6, 16)), turnSteps(tube, 6));
+    return shapes::Torus(radius, tube, turnSteps(radius + tube, steps(radius, 32, 6, 16), 16), turnSteps(tube, 6, 6));
   }
   if (shape == "sector") {
     only({"inner", "outer", "thickness", "from", "to", "bevel"});
@@ -150,7 +160,7 @@ float StretchOf(const Part& part) {
   return std::max({scale.x, scale.y, scale.z, 1e-6f});
 }
 
-// The parts placed and painted, each within `gap` of its round shape in the model's space (0: the finest level).
+// The parts placed and painted, each within `gap` of its round shape in the model's space.
 std::vector<TriangleMesh> PlacedParts(const std::vector<Part>& parts, float gap) {
   std::vector<TriangleMesh> placed;
   for (const Part& part : parts) {
@@ -177,8 +187,9 @@ Model BakeRecipe(const fs::path& file) {
   for (const Part& part : parts) whole.Append(ShapeOf(part), PlacementOf(part), part.Colour());
   whole.Changed();
   Model model{.hull = shapes::HullPoints(whole)};
-  model.levels.push_back({.mesh = std::make_shared<const TriangleMesh>(shapes::JoinParts(PlacedParts(parts, 0)))});
   const float across = glm::length(whole.Bounds().Size());
+  model.levels.push_back({.mesh = std::make_shared<const TriangleMesh>(
+                              shapes::JoinParts(PlacedParts(parts, kLevelTolerance * across / kFinestWidth)))});
   for (const float widest : kLevelWidths) {
     auto mesh =
         std::make_shared<const TriangleMesh>(shapes::JoinParts(PlacedParts(parts, kLevelTolerance * across / widest)));
