@@ -537,6 +537,21 @@ TEST_F(DroviqJourney, LeavingInTheMiddleOfALevelStepsNoMoreOnTheServicesThatTheE
   EXPECT_TRUE(headless::Matches("DroviqGamePlay").empty());
 }
 
+// A try-again tapped in the frame of the exit reaches a field whose level, config, data and bus the exit has let go.
+TEST_F(DroviqJourney, ARestartInTheFrameOfTheExitBuildsNothingOnTheServicesThatTheExitHasLetGo) {
+  StartAtHome();
+  EnterDroviq();
+  PlayLevel();
+  ASSERT_EQ(State(), "Start");
+  const Ref<dq::Droviq_GamePlayerManager> field(&Field());
+  field->MiniGame->ExitGame().Forget();
+  field->RestartGame();
+  EXPECT_EQ(field->CurrentLevel(), nullptr);
+  Frames(3);
+  Until("HomePanel");
+  EXPECT_TRUE(headless::Matches("DroviqGamePlay").empty());
+}
+
 TEST_F(DroviqJourney, TenVisitsWithALevelEachLeaveWhatTheFirstLeft) {
   StartAtHome();
   const auto visit = [&] {

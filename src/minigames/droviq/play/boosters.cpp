@@ -259,7 +259,7 @@ void Droviq_GamePlayerManager::OnFreezeActivate() {
   _remainSkillCD = kSkillCooldown;
   const GameState before = CurrentGameState();
   if (const Timer* timer = LevelTimer()) LogInfo("Freeze at {:.1f} s", timer->CurrentLevelTime);
-  if (_eventBus) PublishGameState(*_eventBus, GameState::Freeze);
+  if (IEventBus* bus = Bus()) PublishGameState(*bus, GameState::Freeze);
   WriteGameState(before);
   EndFreeze(LevelToken()).Forget();
 }
@@ -270,7 +270,7 @@ Task<> Droviq_GamePlayerManager::EndFreeze(CancellationToken token) {
   _isFreezing = false;
   // The state as it is now: a pop-up may have opened during the freeze.
   const GameState now = CurrentGameState();
-  if (_eventBus) PublishGameState(*_eventBus, GameState::Defreeze);
+  if (IEventBus* bus = Bus()) PublishGameState(*bus, GameState::Defreeze);
   WriteGameState(now);
   if (const Timer* timer = LevelTimer()) LogInfo("Freeze ends at {:.1f} s", timer->CurrentLevelTime);
 }
@@ -322,7 +322,7 @@ Task<> Droviq_GamePlayerManager::Lightning(int groups) {
         OnGoalItemClickEvent& event = EventCache::Get().OnGoalItemClickEvent;
         event.count = left;
         event.id = id;
-        if (_eventBus) _eventBus->Publish(event);
+        if (IEventBus* bus = Bus()) bus->Publish(event);
         if (goalDic.empty()) {
           LogInfo("Victory!!!!");
           SetGameVictory().Forget();

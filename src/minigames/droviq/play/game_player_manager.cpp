@@ -97,35 +97,44 @@ void Droviq_GamePlayerManager::Init(Ref<Object>) {
   defaultScale = aspect > 0.5625f + 1e-6f ? kWideScale : kNarrowScale;
   devKeys = Shared<LaunchOptions>().dev;
   Register();
-  if (_levelManager) {
-    normalModels = &_levelManager->GetModelDic();
-    specialModels = &_levelManager->GetSpecialModelDic();
-    battlePassModels = &_levelManager->GetBPModelDic();
+  // The item templates are built now, before the first level asks for them.
+  if (LevelManager_Droviq* levels = Levels()) {
+    levels->GetModelDic();
+    levels->GetSpecialModelDic();
+    levels->GetBPModelDic();
   }
   if (auto* sprites = Service<SpriteCenter_Droviq>()) sprites->Init();
 }
 
 void Droviq_GamePlayerManager::Register() {
-  _gamePlayConfig = Service<DroviqGamePlayConfig>();
-  _levelManager = Service<LevelManager_Droviq>();
-  _gameDataManager = Service<GameDataManager_Droviq>();
-  _eventBus = Service<IEventBus>();
-  if (!_eventBus) return;
-  _eventBus->Register(this, &Droviq_GamePlayerManager::StartGame);
-  _eventBus->Register(this, &Droviq_GamePlayerManager::OnTouchObject);
-  _eventBus->Register(this, &Droviq_GamePlayerManager::OnTouchedObject);
+  registeredBus = Service<IEventBus>();
+  if (!registeredBus) return;
+  registeredBus->Register(this, &Droviq_GamePlayerManager::StartGame);
+  registeredBus->Register(this, &Droviq_GamePlayerManager::OnTouchObject);
+  registeredBus->Register(this, &Droviq_GamePlayerManager::OnTouchedObject);
 }
 
 void Droviq_GamePlayerManager::OnDestroy() {
   if (_cancellationTokenSource) _cancellationTokenSource->Cancel();
-  if (_eventBus && ServiceIfAny<IEventBus>() == _eventBus) {
-    _eventBus->Remove(this, &Droviq_GamePlayerManager::StartGame);
-    _eventBus->Remove(this, &Droviq_GamePlayerManager::OnTouchObject);
-    _eventBus->Remove(this, &Droviq_GamePlayerManager::OnTouchedObject);
+  if (IEventBus* bus = Bus()) {
+    bus->Remove(this, &Droviq_GamePlayerManager::StartGame);
+    bus->Remove(this, &Droviq_GamePlayerManager::OnTouchObject);
+    bus->Remove(this, &Droviq_GamePlayerManager::OnTouchedObject);
   }
 }
 
 Timer* Droviq_GamePlayerManager::LevelTimer() { return ServiceIfAny<Timer>(); }
+DroviqGamePlayConfig* Droviq_GamePlayerManager::GamePlayConfig() { return ServiceIfAny<DroviqGamePlayConfig>(); }
+LevelManager_Droviq* Droviq_GamePlayerManager::Levels() { return ServiceIfAny<LevelManager_Droviq>(); }
+GameDataManager_Droviq* Droviq_GamePlayerManager::GameDataManager() { return ServiceIfAny<GameDataManager_Droviq>(); }
+IEventBus* Droviq_GamePlayerManager::Bus() const {
+  IEventBus* bus = ServiceIfAny<IEventBus>();
+  return bus == registeredBus ? bus : nullptr;
+}
+float Droviq_GamePlayerManager::FloorY() {
+  DroviqGamePlayConfig* config = GamePlayConfig();
+  return config ? config->FloorY() : 0;
+}
 
 CancellationToken Droviq_GamePlayerManager::LevelToken() const {
   if (_cancellationTokenSource) return _cancellationTokenSource->Token();
@@ -167,7 +176,7 @@ Task<> Droviq_GamePlayerManager::StartLevel() {
   PrepareAnimalKey(stored);
   const int index = testLevelIndex != -1 ? testLevelIndex : std::max(0, PlayerDBCache_Droviq::Get().level);
   co_await InitializeLevel(index);
-  if (_eventBus) _eventBus->Publish(EventCache::Get().OnInGameObjectGenerateCompleted);
+  if (IEventBus* bus = Bus()) bus->Publish(EventCache::Get().OnInGameObjectGenerateCompleted);
 }
 
 void Droviq_GamePlayerManager::PrepareAnimalKey(int storedLevel) {
@@ -193,10 +202,11 @@ void Droviq_GamePlayerManager::PrepareAnimalKey(int storedLevel) {
 }
 
 void Droviq_GamePlayerManager::InitializeSurrounding() {
-  const Vec2 zone = _gamePlayConfig ? _gamePlayConfig->GamePlayZone : Vec2(8, 10);
+  DroviqGamePlayConfig* config = GamePlayConfig();
+  const Vec2 zone = config ? config->GamePlayZone : Vec2(8, 10);
   const float t = colliderThickness;
   const float h = colliderHeight;
-  const float floor = _gamePlayConfig ? _gamePlayConfig->FloorY() : 0;
+  const float floor = FloorY();
   const auto place = [&](const Ref<BoxCollider>& wall, Vec3 centre, Vec3 size) {
     if (!wall) return;
     wall->GetObject().SetWorldPosition(centre + Vec3(0, floor + h / 2, 0));
@@ -222,7 +232,7 @@ Ref<ClickableInGameItem> Droviq_GamePlayerManager::Spawn(const Ref<ClickableInGa
   const Ref<ClickableInGameItem> item = Instantiate(model, &GetObject());
   Object& object = item->GetObject();
   object.SetName(name);
-  object.SetWorldPosition({x, (_gamePlayConfig ? _gamePlayConfig->FloorY() : 0) + kDropHeight, z});
+  object.SetWorldPosition({x, FloorY() + kDropHeight, z});
   object.SetLocalScale(defaultScale);
   const float a = static_cast<float>(Draws().Range(0, 360));
   const float b = static_cast<float>(Draws().Range(0, 360));
@@ -236,18 +246,24 @@ Task<> Droviq_GamePlayerManager::InitializeLevel(int levelIndex) {
   SetAllClickable(false);
   if (IBottomBar* bar = GamePanelBottomBar()) bar->SetInteractable(false);
   const int serial = ++levelSerial;
-  std::shared_ptr<LevelInfo_Droviq> level = _levelManager ? co_await _levelManager->GetLevelInfo(levelIndex) : nullptr;
+  LevelManager_Droviq* levels = Levels();
+  if (!levels) co_return;  // The game has been left.
+  std::shared_ptr<LevelInfo_Droviq> level = co_await levels->GetLevelInfo(levelIndex);
   // A later start or a clear has taken over while the level was read.
   if (serial != levelSerial) co_return;
   if (!level) {
     LogError("Level {} cannot be played; playing the first level instead", levelIndex);
-    level = _levelManager ? co_await _levelManager->GetLevelInfo(0) : nullptr;
+    levels = Levels();
+    level = levels ? co_await levels->GetLevelInfo(0) : nullptr;
     if (serial != levelSerial || !level) co_return;
   }
   _levelInfo = level;
-  if (_gamePlayConfig) _gamePlayConfig->CurrentLevelInfo = level;
+  if (DroviqGamePlayConfig* config = GamePlayConfig()) config->CurrentLevelInfo = level;
   _cancellationTokenSource.emplace();
   _isWon = false;
+  levels = Levels();
+  const ModelData::ModelDic* normalModels = levels ? &levels->GetModelDic() : nullptr;
+  const ModelData::ModelDic* battlePassModels = levels ? &levels->GetBPModelDic() : nullptr;
   std::vector<std::string> keys;
   if (normalModels) {
     for (const auto& [id, model] : *normalModels) keys.push_back(id);
@@ -274,8 +290,7 @@ Task<> Droviq_GamePlayerManager::InitializeLevel(int levelIndex) {
         Object& object = item->GetObject();
         object.SetName(goal.id);
         object.SetLocalScale(defaultScale);
-        object.SetWorldPosition({kGridSpacing * static_cast<float>(i) - kGridSpacing,
-                                 (_gamePlayConfig ? _gamePlayConfig->FloorY() : 0) + kGridHeight,
+        object.SetWorldPosition({kGridSpacing * static_cast<float>(i) - kGridSpacing, FloorY() + kGridHeight,
                                  kGridSpacing * static_cast<float>(k) - kGridSpacing});
         object.SetLocalRotation(Vec3(0));
         allObjList.push_back(item);
@@ -313,7 +328,8 @@ Task<> Droviq_GamePlayerManager::InitializeLevel(int levelIndex) {
       }
     };
     place(level->goals, true);
-    const int played = _gameDataManager ? _gameDataManager->GameData.currentLevelHasBeenPlayedCount : 0;
+    const GameDataManager_Droviq* data = GameDataManager();
+    const int played = data ? data->GameData.currentLevelHasBeenPlayedCount : 0;
     place(level->DeserializedBoard(played), false);
     if (battlePassModels && battlePassModels->contains(std::string(kEventItemId))) {
       int cookies = 0;
@@ -346,7 +362,8 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
   co_await DelayMs(15 * static_cast<int>(allObjList.size()), token);
   if (IBottomBar* bar = GamePanelBottomBar()) bar->SetInteractable(true);
   if (ITopBar* bar = GamePanelTopBar()) bar->SetInteractable(true);
-  InGamePlayData_Droviq* play = _gameDataManager ? &_gameDataManager->InGamePlayData() : nullptr;
+  GameDataManager_Droviq* data = GameDataManager();
+  InGamePlayData_Droviq* play = data ? &data->InGamePlayData() : nullptr;
   if (play && play->useBoosterLightning) {
     play->useBoosterLightning = false;
     Lightning(kPreLevelLightningGroups).Forget();
@@ -373,9 +390,11 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
     body->SetAngularVelocity(body->AngularVelocity() * 0.8f);
   }
   const int winStreak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
-  if (token.IsCancelled() || !specialModels) co_return;
+  if (token.IsCancelled() || !Levels()) co_return;
   const int stored = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
-  if (token.IsCancelled()) co_return;
+  LevelManager_Droviq* levels = Levels();
+  if (token.IsCancelled() || !levels) co_return;
+  const ModelData::ModelDic* specialModels = &levels->GetSpecialModelDic();
   const auto special = [&](std::string_view id, int number) {
     const auto found = specialModels->find(std::string(id));
     if (found == specialModels->end()) return;
@@ -397,9 +416,9 @@ void Droviq_GamePlayerManager::RestartGame() {
   InitializeSurrounding();
   RestartLevel(testLevelIndex).Forget();
   if (Timer* timer = LevelTimer()) timer->CurrentLevelTime = 0;
-  if (_eventBus) {
-    PublishGameState(*_eventBus, GameState::Resume);
-    PublishGameState(*_eventBus, GameState::Restart);
+  if (IEventBus* bus = Bus()) {
+    PublishGameState(*bus, GameState::Resume);
+    PublishGameState(*bus, GameState::Restart);
   }
   WriteGameState(GameState::Start);
 }
@@ -410,7 +429,8 @@ Task<> Droviq_GamePlayerManager::RestartLevel(int levelIndex) {
   if (serial != levelSerial) co_return;
   co_await InitializeLevel(levelIndex);
   // The goals bar reads the counts of the new level, so it hears of it once the level stands.
-  if (_eventBus && serial + 1 == levelSerial) _eventBus->Publish(EventCache::Get().OnInGameObjectGenerateCompleted);
+  IEventBus* bus = Bus();
+  if (bus && serial + 1 == levelSerial) bus->Publish(EventCache::Get().OnInGameObjectGenerateCompleted);
 }
 
 void Droviq_GamePlayerManager::Clear() {
@@ -435,7 +455,7 @@ void Droviq_GamePlayerManager::Clear() {
   _isFreezing = false;
   _isWon = false;
   _levelInfo = nullptr;
-  if (_gamePlayConfig) _gamePlayConfig->CurrentLevelInfo = nullptr;
+  if (DroviqGamePlayConfig* config = GamePlayConfig()) config->CurrentLevelInfo = nullptr;
 }
 
 void Droviq_GamePlayerManager::Forget(ClickableInGameItem& item) {
@@ -538,7 +558,7 @@ void Droviq_GamePlayerManager::AddItemIntoList(Ref<ClickableInGameItem> item) {
     OnGoalItemClickEvent& event = EventCache::Get().OnGoalItemClickEvent;
     event.count = left;
     event.id = item->id;
-    if (_eventBus) _eventBus->Publish(event);
+    if (IEventBus* bus = Bus()) bus->Publish(event);
     if (goalDic.empty()) SetGameVictory().Forget();
   } else {
     CountOut(boardDic, item->id);
@@ -558,15 +578,15 @@ Task<> Droviq_GamePlayerManager::SetGameVictory() {
   co_await Delay(1.2f, token);
   if (token.IsCancelled()) co_return;
   Play("Complete");
-  if (_eventBus) PublishGameState(*_eventBus, GameState::Victory);
+  if (IEventBus* bus = Bus()) PublishGameState(*bus, GameState::Victory);
 }
 
 void Droviq_GamePlayerManager::OnTimeUp() {
-  if (_eventBus) PublishGameState(*_eventBus, GameState::TimeUp);
+  if (IEventBus* bus = Bus()) PublishGameState(*bus, GameState::TimeUp);
 }
 
 void Droviq_GamePlayerManager::OnOutOfSpace() {
-  if (_eventBus) PublishGameState(*_eventBus, GameState::OutOfSpace);
+  if (IEventBus* bus = Bus()) PublishGameState(*bus, GameState::OutOfSpace);
 }
 
 void Droviq_GamePlayerManager::OnFixedStep() {

@@ -120,9 +120,16 @@ class Droviq_GamePlayerManager : public Component {
   void Forget(ClickableInGameItem& item);
   bool CountOut(std::map<std::string, int>& counts, const std::string& id);
   CancellationToken LevelToken() const;
-  // The level clock belongs to the game's locator, which an exit empties before this object has gone: it is looked up
-  // at each use, and null from the exit on.
+  // The level clock, the play config, the levels and the game data belong to the game's locator, which an exit empties
+  // before this object has gone: they are looked up at each use, and null from the exit on.
   static Timer* LevelTimer();
+  static DroviqGamePlayConfig* GamePlayConfig();
+  static LevelManager_Droviq* Levels();
+  static GameDataManager_Droviq* GameDataManager();
+  // The floor of the play zone, 0 without a play config.
+  static float FloorY();
+  // The bus that this field listens on, while the game still has it; it is only compared once the exit has let it go.
+  IEventBus* Bus() const;
 
   float colliderThickness = 1;
   float colliderHeight = 20;
@@ -145,16 +152,10 @@ class Droviq_GamePlayerManager : public Component {
   std::shared_ptr<LevelInfo_Droviq> _levelInfo;
   std::map<std::string, int> goalDic;
   std::map<std::string, int> boardDic;
-  const ModelData::ModelDic* normalModels = nullptr;
-  const ModelData::ModelDic* specialModels = nullptr;
-  const ModelData::ModelDic* battlePassModels = nullptr;
   int levelSerial = 0;
   bool devKeys = false;
 
-  DroviqGamePlayConfig* _gamePlayConfig = nullptr;
-  LevelManager_Droviq* _levelManager = nullptr;
-  GameDataManager_Droviq* _gameDataManager = nullptr;
-  IEventBus* _eventBus = nullptr;
+  IEventBus* registeredBus = nullptr;
 };
 
 }  // namespace zembrel::minigames::droviq
