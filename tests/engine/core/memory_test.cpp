@@ -1,8 +1,13 @@
 #include "engine/core/memory.h"
 
+#include <elf.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <numeric>
@@ -40,7 +45,10 @@ class CodePages : public testing::Test {
   void TearDown() override {
     for (void* mapping : mappings) munmap(mapping, Size());
     close(file);
+    unlink(path.c_str());
   }
+  // The file starts as a program or a library does.
+  void MakeProgramFile() { ASSERT_EQ(pwrite(file, ELFMAG, SELFMAG, 0), SELFMAG); }
 
   static size_t Size() { return kPages * static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
   std::span<unsigned char> Map(int protection) {
@@ -50,7 +58,8 @@ class CodePages : public testing::Test {
     return {static_cast<unsigned char*>(mapping), Size()};
   }
 
-  int file = memfd_create("code", MFD_CLOEXEC);
+  std::string path = testing::TempDir() + "codeXXXXXX";
+  int file = mkostemp(path.data(), O_CLOEXEC);
   std::vector<void*> mappings;
 };
 
@@ -71,6 +80,20 @@ TEST_F(CodePages, ThoseOnlyReadAreLetGoAndReadAgainWhileWrittenOnesKeepTheirByte
   EXPECT_EQ(ResidentKb(relocated.data()), pagesKb);
   EXPECT_EQ(std::accumulate(code.begin(), code.end(), 0L), sum);
   EXPECT_THAT(relocated, testing::Each(7));
+}
+
+// The loader maps a library's file read-only before it writes its relocations there, and tells of the library only
+// once it is done: until then the mapping is no code to let go of.
+TEST_F(CodePages, AProgramFileThatTheLoaderDoesNotKnowIsKept) {
+  MakeProgramFile();
+  const auto library = Map(PROT_READ);
+  const long sum = std::accumulate(library.begin(), library.end(), 0L);
+  ASSERT_EQ(ResidentKb(library.data()), Size() >> 10);
+
+  LetGoOfCodePages();
+
+  EXPECT_EQ(ResidentKb(library.data()), Size() >> 10);
+  EXPECT_EQ(std::accumulate(library.begin(), library.end(), 0L), sum);
 }
 
 }  // namespace
