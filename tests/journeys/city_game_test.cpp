@@ -621,5 +621,29 @@ TEST_F(CityGame, AVisitThatPlaysALevelLeavesNoneOfItsArtBehind) {
   EXPECT_TRUE(Census::Take().Equals(beforePlay));
 }
 
+// Entered while the service holds its answers, and left before they come: the level that the visit began to load is
+// let go with it, and does not look for the level list that left with the visit.
+TEST_F(CityGame, ALevelLoadThatTheExitOvertakesEndsWithTheVisit) {
+  StartAtHome();
+  EnterFromPage3();
+  Tap("TopBar/Leave");
+  Until("HomePanel");
+  Drive("net stall");
+  EnterFromPage3();
+  Tap("TopBar/Leave");
+  Until("HomePanel");
+  Wait(3);
+  TakeLog(LogLevel::Error);
+  Drive("net up");
+  Wait(5);
+  for (const std::string& line : TakeLog(LogLevel::Error)) {
+    EXPECT_THAT(line, testing::Not(testing::HasSubstr("level list"))) << "a load of the last visit ran on";
+  }
+  // The next visit plays.
+  EnterFromPage3();
+  StartLevel();
+  EXPECT_FALSE(Game().GoalItems().IsEmpty());
+}
+
 }  // namespace
 }  // namespace zembrel::test

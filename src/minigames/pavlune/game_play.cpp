@@ -174,6 +174,8 @@ Task<Ref<Object>> GamePlay_Pavlune::LoadLevel() {
   namespace db = PlayerDB_Pavlune;
   int level = std::max(0, co_await social::GetIntValueAsync(db::Qzv_Level()));
   int real = std::max(0, co_await social::GetIntValueAsync(db::Qzv_RealLevel()));
+  // The visit that asked has ended while the service answered: its list and its levels are gone with it.
+  if (IsDestroyed()) co_return nullptr;
   const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
   const int count = list ? static_cast<int>(list->levelEntries.size()) : 0;
   if (count == 0) {
@@ -198,7 +200,7 @@ Task<Ref<Object>> GamePlay_Pavlune::LoadLevel() {
   const std::string name = list->levelEntries[real].levelName;
   LogInfo("levelName: {}, realLevel: {}", name, real);
   if (!_levelAssetAssetContainer) co_return nullptr;
-  co_return co_await _levelAssetAssetContainer->GetLevelAsync(name);
+  co_return co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken());
 }
 
 void GamePlay_Pavlune::InitPavluneGamePlayCamera() {

@@ -69,6 +69,8 @@ Task<Ref<Object>> LevelAssetContainerPavlune::GetLevelAsync(std::string levelNam
     if (!SameLevelName(level.name, levelName)) continue;
     try {
       level.loaded = co_await WithCancellation(services::LoadedAsset::LoadAsync(level.address), token);
+    } catch (const Cancelled&) {
+      co_return nullptr;
     } catch (const std::exception& error) {
       LogError("Async load asset error::{}\n{}", level.address, error.what());
       co_return nullptr;

@@ -29,8 +29,8 @@ class LevelAssetContainerPavlune : public Component {
 
   // The level list that the container's levels come from; null, with a log, when it names none.
   Ref<LevelManagerData> LevelList();
-  // The first template of that name, which stays loaded until `ReleaseLevel`; null when none has the name or its
-  // load fails (logged).
+  // The first template of that name, which stays loaded until `ReleaseLevel`; null when none has the name, its load
+  // fails (logged) or the token is cancelled.
   Task<Ref<Object>> GetLevelAsync(std::string levelName, CancellationToken token = {});
   // Brings the bundles of every template of that name onto the device, and lets them go again.
   Task<> DownLoadLevelAsync(std::string levelName, CancellationToken token = {});
