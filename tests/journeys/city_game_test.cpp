@@ -645,5 +645,28 @@ TEST_F(CityGame, ALevelLoadThatTheExitOvertakesEndsWithTheVisit) {
   EXPECT_FALSE(Game().GoalItems().IsEmpty());
 }
 
+// The automatic player taps only what a finger on the map would take, and drags the map to find the rest: played
+// well it wins, carelessly it fills the bar.
+TEST_F(CityGame, TheAutomaticPlayerWinsWithCareAndFillsTheBarWithout) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  // From a corner of the map, where some of the level lies out of view.
+  headless::Drag(GetHost(), {300, 700}, {900, 1400});
+  EXPECT_GT(Drive("autopick 80").get<int>(), 0);
+  Until("VictoryPanel_Pavlune");
+  EXPECT_EQ(Db("Qzv_Level"), 1);
+  RunUntil([&] { return IsVisible("Continue/Label"); }, 20);
+  Wait(2);
+  Tap("Continue");
+  Until("HomePanel_Pavlune");
+
+  StartLevel();
+  Drive("autopick 80 careless");
+  Until("OutOfSlotsPanel_Pavlune");
+  EXPECT_EQ(Game().GamePanel()->Containers()->GetItemList().size(), 7u);
+  EXPECT_THROW(Drive("autopick 1 wildly"), std::exception);
+}
+
 }  // namespace
 }  // namespace zembrel::test

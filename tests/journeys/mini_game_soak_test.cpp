@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
@@ -10,8 +11,8 @@
 #include "support/journey/players.h"
 
 // Each mini-game played at random from the host's games page: its download cut halfway, the link to the service lost
-// in play, the monkey let loose on the game's own screens and, in Droviq, the automatic player. Every exit gives the
-// host back all that the game took. docs/driver.md has the command for a long soak.
+// in play, the monkey let loose on the game's own screens and each game's automatic player. Every exit gives the host
+// back all that the game took. docs/driver.md has the command for a long soak.
 namespace zembrel::test {
 namespace {
 
@@ -24,11 +25,16 @@ struct MiniGameRoad {
   const char* tag;   // its row on page 3
   const char* root;  // what its gameplay template makes
   const char* home;  // its first panel
+  // The buttons from its first panel into a level, and its automatic player's command for the level.
+  std::vector<const char*> toALevel;
+  const char* player;
 };
-constexpr MiniGameRoad kGames[] = {
-    {"droviq", "DroviqGamePlay", "Droviq_HomePanel"},
-    {"pavlune", "GamePlay_Pavlune", "HomePanel_Pavlune"},
-    {"spindrel", "SpindrelGamePlay", "Spindrel_UIPanel"},
+const MiniGameRoad kGames[] = {
+    {"droviq", "DroviqGamePlay", "Droviq_HomePanel", {"Droviq_HomePanel/Play", "BoosterSelectPanel/Window/Play"},
+     "autopick 40"},
+    {"pavlune", "GamePlay_Pavlune", "HomePanel_Pavlune",
+     {"HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune/Window/Play"}, "autopick 60"},
+    {"spindrel", "SpindrelGamePlay", "Spindrel_UIPanel", {"Spindrel_UIPanel/Main/Level"}, "autosteer 60"},
 };
 
 // Odd seeds play on the embedded service, even ones on a hosted server, which is stopped or killed in the outages.
@@ -81,24 +87,25 @@ class MiniGameSoak : public JourneyTest, public testing::WithParamInterface<std:
     const bool hasOutage = round % 2 == 0;
     if (hasOutage) BeginOutage(/*abruptly=*/round % 4 == 0);
     Drive("monkey 20 {}", Game().root);
-    if (std::string_view(Game().tag) == "droviq" && round % 3 == 0) PlayADroviqLevel();
+    if (round % 3 == 0) PlayALevel(/*carelessly=*/round % 2 == 0);
     if (hasOutage) EndOutage();
     Drive("monkey 20 {}", Game().root);
     Drive("home");
     ASSERT_TRUE(headless::Matches(Game().root).empty()) << Game().root << " is still there at home";
   }
 
-  // From wherever the monkey left it: home, then a level played by the automatic player to its end.
-  void PlayADroviqLevel() {
+  // From wherever the monkey left it: home, then a level played by the automatic player to its end, well or
+  // carelessly, so that some are won and some lost. With the service gone, the way may end at a tip instead.
+  void PlayALevel(bool carelessly) {
     Drive("home");
     Enter();
-    if (!IsVisible("Droviq_HomePanel/Play")) return;
-    Tap("Droviq_HomePanel/Play");
-    Wait(1);
-    if (!IsVisible("BoosterSelectPanel/Window/Play")) return;
-    Tap("BoosterSelectPanel/Window/Play");
-    Wait(3);
-    Drive("autopick 40");
+    for (const char* button : Game().toALevel) {
+      if (!IsVisible(button)) return;
+      Tap(button);
+      Wait(1);
+    }
+    Wait(2);
+    Drive("{}{}", Game().player, carelessly ? " careless" : "");
   }
 
   // On the embedded service the link is cut; a hosted server is stopped, or killed as a crash would.

@@ -44,5 +44,6 @@ std::vector<Command> PanelCommands();
 std::vector<Command> BoardCommands();
 std::vector<Command> ServiceCommands();
 std::vector<Command> PileCommands();
+std::vector<Command> TowerCommands();
 
 }  // namespace zembrel::drive

@@ -8,6 +8,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/unicode.h"
 #include "engine/host/application.h"
+#include "drive/triples.h"
 #include "launch/launch.h"
 
 namespace zembrel::drive {
@@ -18,7 +19,8 @@ Json Help(const Call&);
 std::vector<Command> AllCommands() {
   std::vector<Command> all = {{"help", "", "lists the commands", Help}};
   for (const auto topic :
-       {TimeCommands, ScreenCommands, InputCommands, PanelCommands, BoardCommands, ServiceCommands, PileCommands}) {
+       {TimeCommands, ScreenCommands, InputCommands, PanelCommands, BoardCommands, ServiceCommands, PileCommands,
+        TripleCommands, TowerCommands}) {
     std::ranges::copy(topic(), std::back_inserter(all));
   }
   return all;

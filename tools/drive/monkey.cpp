@@ -110,11 +110,14 @@ class Monkey {
   HeadlessHost& host;
   std::string within;
   MonkeyTaps& taps = Shared<Memory>().taps;
-  // Its own, so that the game's draws do not depend on it.
-  Random random{Shared<LaunchOptions>().seed.value_or(0) ^ static_cast<std::int64_t>(Time::Frame())};
+  Random random = PlayersRandom();
 };
 
 }  // namespace
+
+Random PlayersRandom() {
+  return Random(Shared<LaunchOptions>().seed.value_or(0) ^ static_cast<std::int64_t>(Time::Frame()));
+}
 
 const MonkeyTaps& MonkeyAround(HeadlessHost& host, double seconds, const std::string& within) {
   Monkey monkey(host, within);

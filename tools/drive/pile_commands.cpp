@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "drive/command.h"
+#include "drive/triples.h"
 #include "engine/core/errors.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -100,59 +101,34 @@ Json Slide(const Call& call) {
   return {{"picked", to->inBar}, {"passedOver", from->inBar}};
 }
 
-// The automatic player's choice: complete a pair or a single in the bar, else take the goal, then any kind, whose
-// reachable copies are most. Never the item that would fill the bar without a three.
-Ref<ClickableInGameItem> Choose() {
-  const std::vector<std::string> bar = BarIds();
-  std::map<std::string, int> inBar;
-  for (const std::string& id : bar) ++inBar[id];
-  std::map<std::string, int> reachable;
-  std::map<std::string, Ref<ClickableInGameItem>> first;
-  for (const Ref<ClickableInGameItem>& item : FieldItems()) {
-    if (!IsReachable(*item)) continue;
-    ++reachable[item->id];
-    if (!first.contains(item->id)) first[item->id] = item;
-  }
-  const auto& goals = Field().GoalDic();
-  std::string best;
-  int bestScore = -1;
-  for (const auto& [id, count] : reachable) {
-    const int held = inBar.contains(id) ? inBar[id] : 0;
-    if (bar.size() >= 6 && held < 2) continue;
-    const int score = held * 100 + (goals.contains(id) ? 30 : 0) + std::min(count, 3) * 10;
-    if (score > bestScore) {
-      best = id;
-      bestScore = score;
-    }
-  }
-  return best.empty() ? nullptr : first[best];
-}
-
-Json AutoPick(const Call& call) {
-  int picks = 0;
-  for (int n = call.Int(0); n > 0; --n) {
-    const minigames::droviq::GameState state = minigames::droviq::CurrentGameState();
-    if (state != minigames::droviq::GameState::Start && state != minigames::droviq::GameState::Resume) break;
-    const Ref<ClickableInGameItem> item = Choose();
-    if (!item) {
-      call.host.Wait(0.5);
-      continue;
-    }
-    headless::Tap(call.host, ScreenPoint(*item));
-    call.host.Wait(0.45);
-    ++picks;
-  }
-  return picks;
-}
-
 }  // namespace
+
+std::optional<TripleGame> DroviqTriples() {
+  if (!minigames::droviq::ServiceIfAny<Droviq_GamePlayerManager>()) return std::nullopt;
+  return TripleGame{
+      .isRunning =
+          [] {
+            const minigames::droviq::GameState state = minigames::droviq::CurrentGameState();
+            return minigames::droviq::ServiceIfAny<Droviq_GamePlayerManager>() &&
+                   (state == minigames::droviq::GameState::Start || state == minigames::droviq::GameState::Resume);
+          },
+      .look =
+          [] {
+            TripleView view{.bar = BarIds()};
+            for (const auto& [id, count] : Field().GoalDic()) view.goals.insert(id);
+            for (const Ref<ClickableInGameItem>& item : FieldItems()) {
+              if (IsReachable(*item)) view.reachable.push_back({.id = item->id, .at = ScreenPoint(*item)});
+            }
+            return view;
+          },
+  };
+}
 
 std::vector<Command> PileCommands() {
   return {
       {"pile", "", "Droviq's pile: the state, the time left, goals, board, bar and the pickable items on screen", Pile},
       {"pick", "NAME", "taps that item of the pile (its object's name or its id)", Pick},
       {"slide", "FROM TO", "presses on one item, slides onto another and lets go there", Slide},
-      {"autopick", "PICKS", "the automatic player: picks as a careful player would, until the level ends", AutoPick},
   };
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "drive/tower.h"
 #include "engine/audio/mixer.h"
 #include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
@@ -32,8 +33,7 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 
-// Where the ball stands about the pole, in the tower's turn.
-constexpr float kBallAngle = 90;
+using drive::kBallAngle;
 // The first level whose floors have danger sectors from the start.
 constexpr int kDangerousLevel = 12;
 // What the allocator may round differently from one visit to the next.
@@ -89,30 +89,8 @@ class Spindrel : public test::ScreensTest {
     group->SetLocalRotation(group->LocalRotation() + Vec3(0, kBallAngle - floorAngle - yaw, 0));
   }
   // The middle of the widest gap of the floor, in its own turn.
-  static std::optional<float> GapOf(const Floor& floor) {
-    const auto sectors = floor.GetObject().GetAllInChildren<Sector>();
-    const auto open = [&](int degrees) {
-      return std::ranges::none_of(sectors, [&](const auto& s) { return s->Covers(static_cast<float>(degrees)); });
-    };
-    int bestStart = -1;
-    int bestLength = 0;
-    for (int start = 0; start < 360; ++start) {
-      if (!open(start) || open(start - 1)) continue;
-      int length = 0;
-      while (length < 360 && open(start + length)) ++length;
-      if (length > bestLength) std::tie(bestStart, bestLength) = std::pair(start, length);
-    }
-    if (bestLength < 20) return std::nullopt;
-    return static_cast<float>(bestStart) + static_cast<float>(bestLength) / 2;
-  }
-  static std::optional<float> DangerOf(const Floor& floor) {
-    for (const auto& sector : floor.GetObject().GetAllInChildren<Sector>()) {
-      if (sector->GetObject().Tag() == kDangerSectorTag && !sector->GetObject().Get<Rotator>()) {
-        return (sector->From() + sector->To()) / 2;
-      }
-    }
-    return std::nullopt;
-  }
+  static std::optional<float> GapOf(const Floor& floor) { return drive::WidestGap(floor); }
+  static std::optional<float> DangerOf(const Floor& floor) { return drive::StillDanger(floor); }
   // Lets the ball through the next floor.
   void FallThrough() {
     const int passed = Mode()->CrossFloorCnt();
@@ -285,6 +263,27 @@ TEST_F(Spindrel, FourFloorsInARowSmashTheDangerFloorTheyLandOn) {
   RunUntil([&] { return smashed->IsBroken(); });
   EXPECT_TRUE(Mode()->IsPlaying());
   EXPECT_EQ(Mode()->ComboCnt(), -1);
+}
+
+// The automatic player turns the tower only with a finger dragged across the screen, as the game lets it.
+TEST_F(Spindrel, TheAutomaticPlayerSteersALevelToItsEndAndCarelesslyIntoDanger) {
+  SetAdReady(false);
+  Enter();
+  Tap("Level");
+  const drive::Json run = Drive("autosteer 60");
+  EXPECT_FALSE(run["playing"]);
+  EXPECT_EQ(run["floors"], dynamic_cast<const LevelGamePlay&>(*Mode()).MaxFloorNum() + 1);
+  RunUntil([&] { return IsVisible("NextLevel"); });
+  EXPECT_EQ(Model()->curLevel.Get(), 2);
+
+  Tap("Game/Back");
+  UntilVisible("Main");
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  EXPECT_FALSE(Drive("autosteer 60 careless")["playing"]);
+  RunUntil([&] { return IsVisible("Restart"); });
+  EXPECT_FALSE(IsVisible("NextLevel"));
+  EXPECT_EQ(Model()->curLevel.Get(), kDangerousLevel);
 }
 
 TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestarts) {
