@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -25,16 +26,18 @@ struct MiniGameRoad {
   const char* tag;   // its row on page 3
   const char* root;  // what its gameplay template makes
   const char* home;  // its first panel
-  // The buttons from its first panel into a level, and its automatic player's command for the level.
+  // The buttons from its first panel into a level, its automatic player's command for the level, and what shows
+  // once a level is won.
   std::vector<const char*> toALevel;
   const char* player;
+  const char* won;
 };
 const MiniGameRoad kGames[] = {
     {"droviq", "DroviqGamePlay", "Droviq_HomePanel", {"Droviq_HomePanel/Play", "BoosterSelectPanel/Window/Play"},
-     "autopick 40"},
+     "autopick 40", "VictoryPanel"},
     {"pavlune", "GamePlay_Pavlune", "HomePanel_Pavlune",
-     {"HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune/Window/Play"}, "autopick 60"},
-    {"spindrel", "SpindrelGamePlay", "Spindrel_UIPanel", {"Spindrel_UIPanel/Main/Level"}, "autosteer 60"},
+     {"HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune/Window/Play"}, "autopick 60", "VictoryPanel_Pavlune"},
+    {"spindrel", "SpindrelGamePlay", "Spindrel_UIPanel", {"Spindrel_UIPanel/Main/Level"}, "autosteer 60", "NextLevel"},
 };
 
 // Odd seeds play on the embedded service, even ones on a hosted server, which is stopped or killed in the outages.
@@ -106,6 +109,11 @@ class MiniGameSoak : public JourneyTest, public testing::WithParamInterface<std:
     }
     Wait(2);
     Drive("{}{}", Game().player, carelessly ? " careless" : "");
+    ++levels["played"];
+    // The victory comes a moment after the last pick.
+    for (int look = 0; look < 6; ++look, Wait(0.5)) {
+      if (IsVisible(Game().won)) return static_cast<void>(++levels[carelessly ? "wonCarelessly" : "won"]);
+    }
   }
 
   // On the embedded service the link is cut; a hosted server is stopped, or killed as a crash would.
@@ -128,6 +136,8 @@ class MiniGameSoak : public JourneyTest, public testing::WithParamInterface<std:
   }
 
   std::optional<Server> server;
+  // How the automatic player's levels ended.
+  std::map<std::string, int> levels;
 };
 
 TEST_P(MiniGameSoak, RandomPlayThroughCutDownloadsAndOutagesLeavesNoMoreBehindThanTheFirstVisits) {
@@ -148,6 +158,7 @@ TEST_P(MiniGameSoak, RandomPlayThroughCutDownloadsAndOutagesLeavesNoMoreBehindTh
     secondsLeft -= static_cast<double>(Time::Frame() - firstFrame) / headless::HeadlessHost::kFramesPerSecond;
   }
   RecordProperty("taps", Drive("monkey 0").dump());
+  RecordProperty("levels", Json(levels).dump());
   Settle();
   EXPECT_TRUE(Census::Take().Equals(warm));
 }
