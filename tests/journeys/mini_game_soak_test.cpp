@@ -33,10 +33,18 @@ struct MiniGameRoad {
   const char* won;
 };
 const MiniGameRoad kGames[] = {
-    {"droviq", "DroviqGamePlay", "Droviq_HomePanel", {"Droviq_HomePanel/Play", "BoosterSelectPanel/Window/Play"},
-     "autopick 40", "VictoryPanel"},
-    {"pavlune", "GamePlay_Pavlune", "HomePanel_Pavlune",
-     {"HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune/Window/Play"}, "autopick 60", "VictoryPanel_Pavlune"},
+    {"droviq",
+     "DroviqGamePlay",
+     "Droviq_HomePanel",
+     {"Droviq_HomePanel/Play", "BoosterSelectPanel/Window/Play"},
+     "autopick 40",
+     "VictoryPanel"},
+    {"pavlune",
+     "GamePlay_Pavlune",
+     "HomePanel_Pavlune",
+     {"HomePanel_Pavlune/Play", "BoosterSelectPanel_Pavlune/Window/Play"},
+     "autopick 60",
+     "VictoryPanel_Pavlune"},
     {"spindrel", "SpindrelGamePlay", "Spindrel_UIPanel", {"Spindrel_UIPanel/Main/Level"}, "autosteer 60", "NextLevel"},
 };
 

@@ -3,12 +3,12 @@
 #include <iomanip>
 #include <nlohmann/json.hpp>
 
+#include "drive/triples.h"
 #include "engine/assets/assets.h"
 #include "engine/canvas/text.h"
 #include "engine/core/errors.h"
 #include "engine/core/unicode.h"
 #include "engine/host/application.h"
-#include "drive/triples.h"
 #include "launch/launch.h"
 
 namespace zembrel::drive {
@@ -18,9 +18,8 @@ Json Help(const Call&);
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all = {{"help", "", "lists the commands", Help}};
-  for (const auto topic :
-       {TimeCommands, ScreenCommands, InputCommands, PanelCommands, BoardCommands, ServiceCommands, PileCommands,
-        TripleCommands, TowerCommands}) {
+  for (const auto topic : {TimeCommands, ScreenCommands, InputCommands, PanelCommands, BoardCommands, ServiceCommands,
+                           PileCommands, TripleCommands, TowerCommands}) {
     std::ranges::copy(topic(), std::back_inserter(all));
   }
   return all;

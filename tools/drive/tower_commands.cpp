@@ -63,12 +63,9 @@ Json Tower(const Call&) {
   const Ref<Floor> top = mode->TopFloor();
   const auto gap = top ? WidestGap(*top) : std::nullopt;
   const auto danger = top ? StillDanger(*top) : std::nullopt;
-  return {{"playing", mode->IsPlaying()},
-          {"level", level ? Json(level->CurLevelId()) : Json()},
-          {"floors", mode->CrossFloorCnt()},
-          {"under", top ? Json(UnderTheBall(*top)) : Json()},
-          {"gap", gap ? Json(*gap) : Json()},
-          {"danger", danger ? Json(*danger) : Json()}};
+  return {{"playing", mode->IsPlaying()},     {"level", level ? Json(level->CurLevelId()) : Json()},
+          {"floors", mode->CrossFloorCnt()},  {"under", top ? Json(UnderTheBall(*top)) : Json()},
+          {"gap", gap ? Json(*gap) : Json()}, {"danger", danger ? Json(*danger) : Json()}};
 }
 
 // A finger on the screen that slides sideways, and lifts and comes down again at home when it nears an edge.
@@ -145,7 +142,8 @@ Json AutoSteer(const Call& call) {
 std::optional<float> WidestGap(const Floor& floor) {
   const auto sectors = floor.GetObject().GetAllInChildren<spindrel::Sector>();
   const auto open = [&](int degrees) {
-    return std::ranges::none_of(sectors, [&](const auto& sector) { return sector->Covers(static_cast<float>(degrees)); });
+    return std::ranges::none_of(sectors,
+                                [&](const auto& sector) { return sector->Covers(static_cast<float>(degrees)); });
   };
   int bestStart = -1;
   int bestLength = 0;

@@ -5,8 +5,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/errors.h"
 #include "engine/async/scheduler.h"
+#include "engine/core/errors.h"
 #include "headless/gestures.h"
 
 namespace zembrel::drive {
@@ -78,7 +78,8 @@ const TripleItem* ChooseTriple(const TripleView& view, bool carelessly, Random& 
 bool IsCareless(const Call& call, std::size_t index) {
   const std::string how = call.Text(index);
   if (how.empty()) return false;
-  if (how != "careless") throw InvalidArgument(fmt::format("\"{}\" is no way to play; leave it out or say careless", how));
+  if (how != "careless")
+    throw InvalidArgument(fmt::format("\"{}\" is no way to play; leave it out or say careless", how));
   return true;
 }
 
