@@ -1,3 +1,5 @@
+#include <random>
+
 #include "realtime/rules/rules.h"
 #include "realtime/store/change_log.h"
 #include "realtime/support.h"
@@ -78,6 +80,71 @@ TEST_P(QueryTest, TheRowsOfAWindowShareOneLimitInBytes) {
     EXPECT_EQ(tree.Read(Query{board, orderBy, {}, {}, 2, true}, kTwoRows).Children().size(), 2u) << orderBy;
     EXPECT_THROW(tree.Read(Query{board, orderBy, {}, {}, 3, true}, kTwoRows), Error) << orderBy;
   }
+}
+
+// The jobs of one commit share what the tree reads. Random writes through the remembering tree, and each read and
+// look for a node compared with a tree that reads the store every time, with and without a limit that it may meet.
+TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsANodeOnce) {
+  CountingStore store(OpenStore(address));
+  Transaction transaction(store, Store::Access::Write);
+  const Tree plain(store, BoardIndexes());
+  Tree tree(store, BoardIndexes());
+  std::mt19937 random(7);
+  const auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+  const auto anyPath = [&] {
+    static const char* kKeys[] = {"a", "b", "0", "12"};
+    Path path("usersLeaderboard");
+    for (size_t depth = pick(4); depth-- > 0;) path = path / kKeys[pick(4)];
+    return path;
+  };
+  const auto anyValue = [&](const auto& self, size_t depth) -> Value {
+    switch (pick(depth > 1 ? 4 : 6)) {
+      case 0: return nullptr;
+      case 1: return static_cast<int64_t>(pick(1000));
+      case 2: return std::string(pick(300), 'x');
+      case 3: return pick(2) == 0;
+      default: return Value::Of({{"a", self(self, depth + 1)}, {"12", self(self, depth + 1)}});
+    }
+  };
+  {
+    const Tree::Round round(tree);
+    for (int step = 0; step < 4'000; ++step) {
+      const Path path = anyPath();
+      const size_t limit = pick(3) == 0 ? 64 + pick(400) : SIZE_MAX;
+      SCOPED_TRACE(fmt::format("step {} at /{} within {}", step, path.ToString(), limit));
+      if (pick(3) == 0) {
+        tree.Write(path, plain.Read(path), anyValue(anyValue, 0));
+      } else if (pick(2) == 0) {
+        ASSERT_EQ(tree.Exists(path), plain.Exists(path));
+      } else {
+        std::optional<Value> expected;
+        try {
+          expected = plain.Read(path, limit);
+        } catch (const Error&) {
+        }
+        if (expected) {
+          ASSERT_EQ(tree.Read(path, limit), *expected);
+        } else {
+          ASSERT_THROW(tree.Read(path, limit), Error);
+        }
+      }
+    }
+    const Path row("usersLeaderboard/p1");
+    const Value written = Value::Of({{"level", 3}, {"bestScore", 9}});
+    tree.Write(row, plain.Read(row), written);
+    store.bytesRead = 0;
+    EXPECT_EQ(tree.Read(row), written);
+    EXPECT_TRUE(tree.Exists(row));
+    EXPECT_EQ(tree.Read(row / "level"), Value(3));
+    const size_t readBelow = store.bytesRead;
+    EXPECT_GT(readBelow, 0u);
+    tree.Write(row / "level", 3, 4);
+    EXPECT_EQ(tree.Read(row / "level"), Value(4));
+    EXPECT_EQ(store.bytesRead, readBelow);
+    EXPECT_EQ(tree.Read(row), Value::Of({{"level", 4}, {"bestScore", 9}}));
+  }
+  EXPECT_EQ(tree.Read(Path("usersLeaderboard/p1/level")), Value(4));
+  EXPECT_GT(store.bytesRead, 0u);
 }
 
 // Servers that share a store ask for the number of the latest commit in every round, so the answer must not cost

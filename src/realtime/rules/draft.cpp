@@ -92,10 +92,16 @@ void Draft::Amend(const Path& path, Value value) {
 Changes Draft::Store() {
   // Everything is read before anything is written, so a node that is too large leaves no half of the write behind.
   Changes effective;
-  for (const Change& change : changes) {
-    if (Before(change.path) != change.value) effective.push_back(change);
+  std::vector<const Value*> olds;
+  for (Change& change : changes) {
+    const Value& old = Before(change.path);
+    if (old == change.value) continue;
+    olds.push_back(&old);
+    effective.push_back(std::move(change));
   }
-  for (const auto& [path, value] : effective) tree.Write(path, Before(path), value);
+  changes.clear();
+  results.clear();
+  for (size_t i = 0; i < effective.size(); ++i) tree.Write(effective[i].path, *olds[i], effective[i].value);
   return effective;
 }
 

@@ -35,7 +35,7 @@ class Draft {
   void Add(Change change);
   // Makes the write leave `value` at `path`, inside whichever change holds that node.
   void Amend(const Path& path, Value value);
-  // Stores the write. Returns those of its changes that made a difference.
+  // Stores the write, which the draft then no longer holds. Returns those of its changes that made a difference.
   Changes Store();
 
  private:

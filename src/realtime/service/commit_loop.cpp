@@ -139,6 +139,8 @@ std::optional<StoreError> CommitLoop::CommitRetrying(std::span<Job> group) {
 
 void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
   uncommitted.clear();
+  // The jobs of a round read the nodes that they share once between them: a clan's rows, its admin.
+  const Tree::Round round(tree);
   for (Job& job : group) {
     try {
       if (job.change) job.outcome = job.change();

@@ -47,6 +47,8 @@ void AppendKey(std::string& out, std::string_view key) {
   out += kKeyEnd;
 }
 
+size_t EncodedKeySize(std::string_view key) { return (IsIndexKey(key) ? 2 : 0) + key.size() + 1; }
+
 void AppendPath(std::string& out, const Path& path) {
   for (const std::string& key : path) AppendKey(out, key);
 }
@@ -81,6 +83,13 @@ std::string EncodeScalar(const Value& scalar) {
   if (scalar.IsInt()) return fmt::format("i{}", scalar.AsInt());
   if (scalar.IsDouble()) return fmt::format("d{}", scalar.AsDouble());
   return scalar.AsBool() ? "t" : "f";
+}
+
+size_t EncodedScalarSize(const Value& scalar) {
+  if (scalar.IsString()) return 1 + scalar.AsString().size();
+  if (scalar.IsInt()) return 1 + fmt::formatted_size("{}", scalar.AsInt());
+  if (scalar.IsDouble()) return 1 + fmt::formatted_size("{}", scalar.AsDouble());
+  return 1;
 }
 
 Value DecodeScalar(std::string_view bytes) {

@@ -13,6 +13,8 @@ void AppendBigEndian(std::string& out, uint64_t number, int bytes);
 
 // Keys as bytes that sort as KeyLess does. The bytes of a node begin those of everything below it.
 void AppendKey(std::string& out, std::string_view key);
+// How many bytes AppendKey adds.
+size_t EncodedKeySize(std::string_view key);
 void AppendPath(std::string& out, const Path& path);
 // Takes one key off the front.
 std::string_view TakeKey(std::string_view& encoded);
@@ -21,6 +23,8 @@ std::string_view TakeKey(std::string_view& encoded);
 void AppendRank(std::string& out, const Value& scalar);
 
 std::string EncodeScalar(const Value& scalar);
+// The size of what EncodeScalar gives.
+size_t EncodedScalarSize(const Value& scalar);
 Value DecodeScalar(std::string_view bytes);
 
 }  // namespace zembrel::realtime

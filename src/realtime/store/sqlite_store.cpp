@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -25,6 +26,9 @@ constexpr int kCheckpointPages = 2'000;
 // Should the thread fall this far behind, the next commit waits until it has copied what there is, so that the journal
 // starts again from its beginning rather than grow without end.
 constexpr int kMaxJournalPages = 4 * kCheckpointPages;
+// Each pass syncs the journal and the store. Passes that followed each other as fast as commits asked for them found
+// little new to copy and kept the disk busy for the commits' own syncs; only a commit that waits starts one sooner.
+constexpr std::chrono::milliseconds kPassSpacing{50};
 
 // To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
 // that passes it. Such a value lies in a table of its own, and its entry holds the integer id.
@@ -166,7 +170,9 @@ class SqliteStore final : public Store {
     // Waits, if asked, for a copy that begins after this call.
     void Request(bool waits) {
       std::unique_lock lock(mutex);
+      if (isWanted && !waits) return;
       isWanted = true;
+      isUrgent = isUrgent || waits;
       wake.notify_one();
       if (!waits) return;
       const uint64_t pass = started + 1;
@@ -177,8 +183,10 @@ class SqliteStore final : public Store {
       std::unique_lock lock(mutex);
       while (true) {
         wake.wait(lock, [this] { return isWanted || isStopping; });
+        wake.wait_until(lock, lastFinished + kPassSpacing, [this] { return isUrgent || isStopping; });
         if (isStopping) return;
         isWanted = false;
+        isUrgent = false;
         const uint64_t pass = ++started;
         lock.unlock();
         const int result = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -188,6 +196,7 @@ class SqliteStore final : public Store {
         }
         lock.lock();
         finished = pass;
+        lastFinished = std::chrono::steady_clock::now();
         copied.notify_all();
       }
     }
@@ -197,6 +206,9 @@ class SqliteStore final : public Store {
     std::condition_variable wake;
     std::condition_variable copied;
     bool isWanted = false;
+    // A commit waits for the next pass.
+    bool isUrgent = false;
+    std::chrono::steady_clock::time_point lastFinished;
     // Copies begun and done.
     uint64_t started = 0;
     uint64_t finished = 0;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "realtime/store/encoding.h"
@@ -68,6 +69,27 @@ void ForEachRow(Store& store, const std::string& prefix, Visit visit) {
 
 Value ScalarOf(const Value& node) { return node.IsMap() ? Value() : node; }
 
+// What reading the node at `path`, whose leaf key is `key`, counts against a limit.
+size_t BytesRead(const std::string& key, const Value& node) {
+  if (!node.IsMap()) return node.IsNull() ? 0 : kBytesPerField + key.size() + EncodedScalarSize(node);
+  size_t bytes = 0;
+  std::string child = key;
+  for (const auto& [name, value] : node.Children()) {
+    child.resize(key.size());
+    AppendKey(child, name);
+    bytes += BytesRead(child, value);
+  }
+  return bytes;
+}
+
+// The lengths of the leaf keys of the node at `path` and of each node above it, from the root down.
+std::array<size_t, kMaxDepth + 1> KeyLengthsDown(const Path& path) {
+  std::array<size_t, kMaxDepth + 1> lengths{1};
+  for (size_t depth = 0; depth < path.Size(); ++depth)
+    lengths[depth + 1] = lengths[depth] + EncodedKeySize(path[depth]);
+  return lengths;
+}
+
 }  // namespace
 
 size_t BytesOf(const Value& value) {
@@ -87,8 +109,61 @@ void Tree::UpdateIndexes(int version) {
   store.Put(kIndexVersionKey, std::to_string(version));
 }
 
-Value Tree::ReadWithin(const Path& path, size_t& bytesLeft) const {
-  const std::string prefix = LeafKey(path);
+Value Tree::Read(const Path& path, size_t maxBytes) const {
+  if (!isRemembering || path.Size() > kMaxDepth) return ReadWithin(path, maxBytes);
+  std::string key = LeafKey(path);
+  if (const Known* node = Recall(key, path); node && node->bytes <= maxBytes) return node->value;
+  size_t bytesLeft = maxBytes;
+  Value node = ReadRows(key, path, bytesLeft);
+  Known& entry = known[std::move(key)];
+  entry.value = node;
+  entry.bytes = maxBytes - bytesLeft;
+  entry.isKnown = true;
+  entry.step = ++steps;
+  return node;
+}
+
+// A write at the node itself leaves it known; one above it since it became known makes it stale.
+const Tree::Known* Tree::Recall(const std::string& key, const Path& path) const {
+  const auto found = known.find(key);
+  if (found == known.end() || !found->second.isKnown) return nullptr;
+  const auto lengths = KeyLengthsDown(path);
+  for (size_t depth = 0; depth < path.Size(); ++depth) {
+    if (writtenAtDepth[depth] == 0) continue;
+    const auto above = known.find(std::string_view(key).substr(0, lengths[depth]));
+    if (above != known.end() && above->second.writtenAt > found->second.step) {
+      found->second.isKnown = false;
+      return nullptr;
+    }
+  }
+  return &found->second;
+}
+
+// What is written at the path is known; what lies above it is known no longer, and what lies below is stale.
+void Tree::Remember(const Path& path, const Value& value) {
+  if (path.Size() > kMaxDepth) {
+    // Nodes so deep are not kept: the deepest that may be is known no longer.
+    const Path deepest = path.Head(kMaxDepth);
+    Remember(deepest, nullptr);
+    known[LeafKey(deepest)].isKnown = false;
+    return;
+  }
+  std::string key = LeafKey(path);
+  const auto lengths = KeyLengthsDown(path);
+  for (size_t depth = 0; depth < path.Size() && !known.empty(); ++depth) {
+    if (const auto above = known.find(std::string_view(key).substr(0, lengths[depth])); above != known.end()) {
+      above->second.isKnown = false;
+    }
+  }
+  const size_t bytes = BytesRead(key, value);
+  const auto [entry, isNew] = known.try_emplace(std::move(key));
+  if (isNew || entry->second.writtenAt == 0) ++writtenAtDepth[path.Size()];
+  entry->second = {.value = value, .bytes = bytes, .isKnown = true, .step = ++steps, .writtenAt = steps};
+}
+
+Value Tree::ReadWithin(const Path& path, size_t& bytesLeft) const { return ReadRows(LeafKey(path), path, bytesLeft); }
+
+Value Tree::ReadRows(const std::string& prefix, const Path& path, size_t& bytesLeft) const {
   std::vector<Store::Row> leaves;
   ForEachRow(store, prefix, [&](Store::Row& leaf) {
     const size_t bytes = kBytesPerField + leaf.key.size() + leaf.value.size();
@@ -111,7 +186,13 @@ Value Tree::Read(const Query& query, size_t maxBytes) const {
   return query.Apply(Read(query.path, maxBytes));
 }
 
-bool Tree::Exists(const Path& path) const { return !store.ScanPrefix(LeafKey(path), 1).empty(); }
+bool Tree::Exists(const Path& path) const {
+  const std::string key = LeafKey(path);
+  if (isRemembering && path.Size() <= kMaxDepth) {
+    if (const Known* node = Recall(key, path)) return !node->value.IsNull();
+  }
+  return !store.ScanPrefix(key, 1).empty();
+}
 
 size_t Tree::CountChildren(const Path& path, size_t most) const {
   const std::string prefix = LeafKey(path);
@@ -183,6 +264,7 @@ bool Tree::IsIndexed(const Path& leaf) const {
 void Tree::Write(const Path& path, const Value& old, const Value& value) {
   if (old.IsNull() && !value.IsNull()) RemoveLeafAbove(path);
   WriteDifference(path, old, value);
+  if (isRemembering) Remember(path, value);
 }
 
 // A leaf above the path would be the row directly before it, so one look suffices.

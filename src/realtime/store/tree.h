@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "realtime/model/pattern.h"
@@ -20,12 +24,29 @@ class Tree {
   // An index pattern names the ordering leaves: "board/$row/score" serves queries of "board" by "score".
   Tree(Store& store, std::vector<Pattern> indexes) : store(store), indexes(std::move(indexes)) {}
 
+  // While one lasts, Read(path) and Exists answer from the nodes that the tree has read or written since it began, so
+  // that the jobs of one commit read a node once between them. For one transaction, in which nothing but this tree
+  // changes the tree's rows: what came before it is forgotten at its end.
+  class Round {
+   public:
+    explicit Round(Tree& tree) : tree(tree) { tree.isRemembering = true; }
+    Round(const Round&) = delete;
+    ~Round() {
+      tree.isRemembering = false;
+      tree.known.clear();
+      tree.writtenAtDepth.fill(0);
+    }
+
+   private:
+    Tree& tree;
+  };
+
   // Builds the indexes anew if the store was last opened under another `version` of their list.
   void UpdateIndexes(int version);
 
   // A read that would load more than `maxBytes` throws Error(InvalidArgument). A leaf counts with its path, its value
   // and kBytesPerField.
-  Value Read(const Path& path, size_t maxBytes = SIZE_MAX) const { return ReadWithin(path, maxBytes); }
+  Value Read(const Path& path, size_t maxBytes = SIZE_MAX) const;
   Value Read(const Query& query, size_t maxBytes = SIZE_MAX) const;
   bool Exists(const Path& path) const;
   // How many children the node has, counting no further than `most` + 1. Reads keys only, one search each.
@@ -35,7 +56,25 @@ class Tree {
   void Write(const Path& path, const Value& old, const Value& value);
 
  private:
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  // A node as a Round knows it, and what reading it counts; or, once it is known no longer, when it was written.
+  struct Known {
+    Value value;
+    size_t bytes = 0;
+    bool isKnown = false;
+    // When it became known, and when it was last written, if it was.
+    uint64_t step = 0;
+    uint64_t writtenAt = 0;
+  };
+
   Value ReadWithin(const Path& path, size_t& bytesLeft) const;
+  Value ReadRows(const std::string& prefix, const Path& path, size_t& bytesLeft) const;
+  // The node at `path`, whose leaf key is `key`, as the Round knows it.
+  const Known* Recall(const std::string& key, const Path& path) const;
+  void Remember(const Path& path, const Value& value);
   std::optional<Value> ReadByIndex(const Query& query, size_t bytesLeft) const;
   Value ReadEndByKey(const Query& query, size_t bytesLeft) const;
   bool IsIndexed(const Path& leaf) const;
@@ -45,6 +84,13 @@ class Tree {
 
   Store& store;
   std::vector<Pattern> indexes;
+  bool isRemembering = false;
+  // By leaf key.
+  mutable std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> known;
+  // How many of them were written at each depth, so that a look for writes above a node skips the depths where none
+  // was.
+  std::array<size_t, kMaxDepth + 1> writtenAtDepth{};
+  mutable uint64_t steps = 0;
 };
 
 }  // namespace zembrel::realtime
