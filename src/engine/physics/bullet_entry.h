@@ -45,6 +45,7 @@ struct Entry {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the children, then the compound if there is one
   btCollisionShape* shape = nullptr;
   bool compound = false;
+  float reach = 0;  // how far from its shape Bullet may keep a contact of this entry's
   // Where Bullet's object stands in the entry's object. An entry of one box or sphere placed off its object's origin is
   // that shape alone, with Bullet's object at the shape's centre, rather than a compound of one child: the same rigid
   // body, whose centre of mass is its collider's. Identity otherwise.

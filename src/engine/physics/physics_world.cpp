@@ -8,12 +8,14 @@
 #include "engine/async/scheduler.h"
 #include "engine/core/shared.h"
 #include "engine/physics/bullet_entry.h"
+#include "engine/physics/hull_shape.h"
 
 namespace zembrel {
 namespace {
 
 using physics::Bt;
 using physics::Glm;
+using physics::TightHullShape;
 
 // Closer than this, two colliders touch.
 constexpr float kTouching = 0.005f;
@@ -33,47 +35,6 @@ Mat4 FrameOf(const btTransform& pose) {
   return glm::translate(Mat4(1), Glm(pose.getOrigin())) * glm::mat4_cast(Glm(pose.getRotation()));
 }
 
-// A hull whose box in the world is the tight one, from its farthest points along the world's axes, rather than its own
-// box turned: in a pile, the turned boxes of neighbours overlap far more often than the items do. One pass over the
-// points finds all six sides, since a turning floor asks for its box in every step.
-class TightHullShape : public btConvexHullShape {
- public:
-  void getAabb(const btTransform& pose, btVector3& low, btVector3& high) const override {
-    const int count = getNumPoints();
-    const btVector3* points = getUnscaledPoints();
-    const btVector3& scaling = getLocalScalingNV();
-    low = high = count > 0 ? pose * (points[0] * scaling) : pose.getOrigin();
-    for (int i = 1; i < count; ++i) {
-      const btVector3 point = pose * (points[i] * scaling);
-      low.setMin(point);
-      high.setMax(point);
-    }
-    const btVector3 margin(getMargin(), getMargin(), getMargin());
-    low -= margin;
-    high += margin;
-  }
-
-  // Keeps only the corners of the hull, as `optimizeConvexHull` does, but works each set of points out once: a pooled
-  // floor that comes back, or a sector enabled again, brings the same points every time.
-  void KeepCorners(std::unordered_map<std::string, std::vector<btVector3>>& known) {
-    constexpr std::size_t kMostKnown = 4096;
-    std::string key(reinterpret_cast<const char*>(m_unscaledPoints.size() ? &m_unscaledPoints[0] : nullptr),
-                    sizeof(btVector3) * m_unscaledPoints.size());
-    auto found = known.find(key);
-    if (found == known.end()) {
-      optimizeConvexHull();
-      if (known.size() >= kMostKnown) known.clear();
-      found = known
-                  .emplace(std::move(key),
-                           std::vector<btVector3>(getUnscaledPoints(), getUnscaledPoints() + getNumPoints()))
-                  .first;
-    } else {
-      m_unscaledPoints.resize(0);
-      for (const btVector3& corner : found->second) m_unscaledPoints.push_back(corner);
-    }
-  }
-};
-
 // Two colliders that stand still can meet nothing through each other, so the broadphase keeps no pair of them: a
 // turning tower moves hundreds of such colliders past each other in every step.
 struct LayersAndMotionFilter : btOverlapFilterCallback {
@@ -86,6 +47,61 @@ struct LayersAndMotionFilter : btOverlapFilterCallback {
     return !(first && second && first->isStaticObject() && second->isStaticObject());
   }
 };
+
+// The broadphase keeps a pair while the grown boxes of its two objects meet, which is a good while before the objects
+// themselves come within touching distance. A pair whose exact boxes are farther apart than the distance at which
+// Bullet keeps a contact, and that holds no contact from before, can find none in this step, so its narrow phase is
+// skipped. Bullet would find nothing and keep nothing there, and the steps stay as they were to the last bit. Compounds
+// keep a pair for each child, and always take Bullet's own path.
+bool HoldsContacts(const btBroadphasePair& pair) {
+  if (!pair.m_algorithm) return false;
+  thread_local btManifoldArray manifolds;
+  manifolds.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i) {
+    if (manifolds[i]->getNumContacts() > 0) return true;
+  }
+  return false;
+}
+
+// Whether two convex shapes lie farther apart than `reach` along the line between their origins, with a little to
+// spare for the rounding of the products: their distance is at least as great, and Bullet keeps no contact there.
+bool ApartAlongCentres(const btCollisionObject& a, const btCollisionObject& b, btScalar reach) {
+  if (!a.getCollisionShape()->isConvex() || !b.getCollisionShape()->isConvex()) return false;
+  const auto& shapeA = *static_cast<const btConvexShape*>(a.getCollisionShape());
+  const auto& shapeB = *static_cast<const btConvexShape*>(b.getCollisionShape());
+  const btTransform& poseA = a.getWorldTransform();
+  const btTransform& poseB = b.getWorldTransform();
+  btVector3 axis = poseB.getOrigin() - poseA.getOrigin();
+  const btScalar length = axis.length();
+  if (!(length > SIMD_EPSILON)) return false;
+  axis /= length;
+  // With their margins: a box's reaches its sharp corners, which its box-to-box test meets.
+  const btVector3 farA = poseA * shapeA.localGetSupportingVertex(axis * poseA.getBasis());
+  const btVector3 nearB = poseB * shapeB.localGetSupportingVertex(-axis * poseB.getBasis());
+  const btScalar gap = axis.dot(nearB - farA);
+  const btScalar rounding = 1e-5f * (poseA.getOrigin().length() + poseB.getOrigin().length() + length + 1);
+  return gap > reach + rounding;
+}
+
+void MeetNearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const btBroadphaseProxy& a = *pair.m_pProxy0;
+  const btBroadphaseProxy& b = *pair.m_pProxy1;
+  auto* first = static_cast<btCollisionObject*>(a.m_clientObject);
+  auto* second = static_cast<btCollisionObject*>(b.m_clientObject);
+  // As Bullet's own callback begins: a pair of two sleeping bodies, nearly all of a heap at rest, costs no more.
+  if (!dispatcher.needsCollision(first, second)) return;
+  const auto* one = static_cast<const physics::Entry*>(first->getUserPointer());
+  const auto* other = static_cast<const physics::Entry*>(second->getUserPointer());
+  if (one && other && !one->compound && !other->compound && !HoldsContacts(pair)) {
+    const btScalar reach = std::min(one->reach, other->reach);
+    const btVector3 grown(reach, reach, reach);
+    if (!TestAabbAgainstAabb2(a.m_aabbMin - grown, a.m_aabbMax + grown, b.m_aabbMin, b.m_aabbMax) ||
+        ApartAlongCentres(*first, *second, reach))
+      return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 // A hull that holds every corner of the box around its points, each within a small share of the box's longest side,
 // is that box, whatever other points lie within it: Bullet meets boxes by their faces in one test, where it searches
@@ -173,6 +189,7 @@ struct PhysicsWorld::Impl {
     // Only what moves has its box brought up to date; standing colliders that game code moves are told one by one.
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+    dispatcher.setNearCallback(&MeetNearPairs);
     layerMasks.fill(kAllLayers);
   }
 
@@ -392,6 +409,9 @@ struct PhysicsWorld::Impl {
       entry.shapes.push_back(std::move(compound));
     }
     entry.shape = entry.shapes.back().get();
+    // Bullet keeps a pair's contacts out to the smaller of its two shapes' distances, or to its global one.
+    entry.reach =
+        std::max(gContactBreakingThreshold, entry.shape->getContactBreakingThreshold(gContactBreakingThreshold));
     entry.shapeStale = false;
   }
 

@@ -102,6 +102,31 @@ TEST_F(Contacts, TellBothBodies) {
   EXPECT_THAT(heard, testing::UnorderedElementsAre("Lower Floor", "Lower Upper body", "Upper Lower body"));
 }
 
+// Two cubes turned so that a corner of each points at the other, and the corners overlap by a hundredth. A box meets a
+// box at its sharp corners, some 0.06 beyond where its core rounded by its margin would reach, so a test of the
+// rounded shapes would find them apart, and no contact would begin.
+TEST_F(Contacts, BoxesWhoseCornersJustOverlapMeet) {
+  const Quat cornerAlongX = glm::angleAxis(std::acos(1 / std::sqrt(3.0f)), glm::normalize(Vec3(0, 1, -1)));
+  const float cornerReach = 0.5f * std::sqrt(3.0f);
+  std::vector<Ref<RigidBody>> cubes;
+  for (const float x : {0.0f, 2 * cornerReach - 0.01f}) {
+    const Ref<Object> cube = Object::Create("Cube");
+    cube->SetWorldPosition({x, 2, 0});
+    cube->SetWorldRotation(cornerAlongX);
+    cube->Add<BoxCollider>()->SetSize({1, 1, 1});
+    cubes.push_back(cube->Add<RigidBody>());
+    cubes.back()->SetUseGravity(false);
+  }
+  int began = 0;
+  keep.Add(cubes[0]->onContactBegin.Subscribe([&] { ++began; }));
+  Steps(1);
+  EXPECT_EQ(began, 1);
+  Steps(20);
+  EXPECT_GT(glm::distance(cubes[0]->GetObject().WorldPosition(), cubes[1]->GetObject().WorldPosition()),
+            2 * cornerReach - 0.01f)
+      << "pushed apart";
+}
+
 TEST_F(Contacts, BeginOnceWhateverChangesOfMassGravityOrMaterialCome) {
   Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
   const Ref<RigidBody> ball = Ball("Ball", {0, 0.6f, 0});
