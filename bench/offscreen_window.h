@@ -34,6 +34,7 @@ class OffscreenWindow {
   }
 
   size_t TextureBytes() const { return renderer.TextureBytes(); }
+  size_t MeshTrianglesSent() const { return renderer.MeshTrianglesSent(); }
 
  private:
   static constexpr int kWidth = 540;

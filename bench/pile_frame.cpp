@@ -85,11 +85,18 @@ void PileFrame(benchmark::State& state) {
   Pile pile;
   OffscreenWindow window;
   window.Draw(pile.EngineFrame());
-  TimeFrames(state, window, kFrames, [&](int) -> const DrawList& { return pile.EngineFrame(); });
+  const size_t sentBefore = window.MeshTrianglesSent();
+  int frames = 0;
+  TimeFrames(state, window, kFrames, [&](int) -> const DrawList& {
+    ++frames;
+    return pile.EngineFrame();
+  });
   const auto [draws, corners, triangles] = pile.Drawn();
   state.counters["draws"] = draws;
   state.counters["corners"] = corners;
   state.counters["triangles"] = triangles;
+  // Of those, what reaches the driver when the triangles that face away from the eye are left out.
+  state.counters["sent"] = static_cast<double>(window.MeshTrianglesSent() - sentBefore) / frames;
 }
 
 BENCHMARK(PileFrame)->Name("Frame/Pile")->Iterations(3)->Unit(benchmark::kMillisecond);

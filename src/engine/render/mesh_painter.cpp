@@ -131,7 +131,8 @@ const MeshPainter::Buffers& MeshPainter::Prepare(const std::shared_ptr<const Tri
   Buffers& entry = buffers[mesh.get()];
   // Another mesh may have been made where a dead one was.
   if (entry.vertexArray && entry.mesh.lock() != mesh) Release(entry);
-  if (!entry.vertexArray) {
+  const bool fresh = !entry.vertexArray;
+  if (fresh) {
     entry.mesh = mesh;
     glGenVertexArrays(1, &entry.vertexArray);
     glGenBuffers(1, &entry.vertexBuffer);
@@ -152,8 +153,18 @@ const MeshPainter::Buffers& MeshPainter::Prepare(const std::shared_ptr<const Tri
     glBindBuffer(GL_ARRAY_BUFFER, entry.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(LitVertex)),
                  mesh->vertices.data(), GL_DYNAMIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-                 mesh->indices.data(), GL_DYNAMIC_DRAW);
+    // A mesh that has changed once is likely to change again (particles, say), and is sent whole from then on rather
+    // than paying for its sets each time.
+    entry.facing = fresh ? std::make_unique<FacingSets>(*mesh) : nullptr;
+    if (entry.facing && entry.facing->IsEmpty()) entry.facing.reset();
+    const auto whole = static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t));
+    const auto sets = static_cast<GLsizeiptr>(entry.facing ? entry.facing->Indices().size() * sizeof(uint16_t) : 0);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, whole + sets, sets ? nullptr : mesh->indices.data(), GL_DYNAMIC_DRAW);
+    if (sets) {
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, whole, mesh->indices.data());
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, whole, sets, entry.facing->Indices().data());
+      entry.facing->DropIndices();
+    }
   }
   entry.frame = frame;
   return entry;
@@ -187,10 +198,9 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   size_t unshared = 0;
   for (const MeshDraw& draw : list.opaque) {
     const Program& program = draw.fillAmount < 1 ? filled : plain;
-    DrawOne(draw, program, false);
+    unshared += DrawOne(draw, program, false);
     // The shell's inside faces, pushed out, show only beyond the shape's own edge.
-    if (draw.outlineWidth > 0) DrawOne(draw, program, true);
-    unshared += draw.mesh->indices.size() / 3;
+    if (draw.outlineWidth > 0) unshared += DrawOne(draw, program, true);
     if (unshared >= kTrianglesPerShare) {
       glFlush();
       unshared = 0;
@@ -216,7 +226,7 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   }
 }
 
-void MeshPainter::DrawOne(const MeshDraw& draw, const Program& program, bool outline) {
+size_t MeshPainter::DrawOne(const MeshDraw& draw, const Program& program, bool outline) {
   const Buffers& entry = Prepare(draw.mesh);
   glUseProgram(program.name);
   glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(draw.transform));
@@ -236,9 +246,20 @@ void MeshPainter::DrawOne(const MeshDraw& draw, const Program& program, bool out
   } else if (draw.twoSided) {
     glDisable(GL_CULL_FACE);
   }
-  glDrawElements(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr);
+  const FacingSets::Range* facing =
+      entry.facing && !outline && !draw.twoSided ? entry.facing->For(EyeOf(viewProjection * draw.transform)) : nullptr;
+  if (facing) {
+    const size_t at = static_cast<size_t>(entry.indexCount) * sizeof(uint32_t) + facing->first * sizeof(uint16_t);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(facing->count), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(at));
+  } else {
+    glDrawElements(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr);
+  }
   glCullFace(GL_BACK);
   glEnable(GL_CULL_FACE);
+  const size_t sent = (facing ? facing->count : static_cast<size_t>(entry.indexCount)) / 3;
+  trianglesSent += sent;
+  return sent;
 }
 
 }  // namespace zembrel

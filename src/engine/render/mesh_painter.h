@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/render/facing_sets.h"
 #include "engine/render/mesh_draw_list.h"
 
 namespace zembrel {
@@ -21,6 +22,8 @@ class MeshPainter {
 
   // Meshes whose copy the graphics driver holds. A mesh that has gone is let go at the next draw.
   int BufferedMeshes() const { return static_cast<int>(buffers.size()); }
+  // Triangles handed to the graphics driver so far, outlines included.
+  size_t TrianglesSent() const { return trianglesSent; }
 
  private:
   struct Program {
@@ -36,17 +39,21 @@ class MeshPainter {
     uint64_t version = 0;
     int indexCount = 0;
     uint64_t frame = 0;
+    // Made when the mesh is first sent; their indices follow the whole mesh's in the index buffer.
+    std::unique_ptr<FacingSets> facing;
   };
 
   Program Link(bool fill);
   const Buffers& Prepare(const std::shared_ptr<const TriangleMesh>& mesh);
   void Release(Buffers& buffers);
-  void DrawOne(const MeshDraw& draw, const Program& program, bool outline);
+  // Returns the triangles sent.
+  size_t DrawOne(const MeshDraw& draw, const Program& program, bool outline);
 
   Program plain;
   Program filled;
   std::unordered_map<const TriangleMesh*, Buffers> buffers;
   uint64_t frame = 0;
+  size_t trianglesSent = 0;
   Mat4 viewProjection{1};
   Vec2 pixelSize{0};
 };

@@ -51,6 +51,8 @@ class Renderer {
   size_t TextureBytes() const { return textures.Bytes(); }
   // Meshes whose copy the graphics driver holds.
   int BufferedMeshes() const { return meshes ? meshes->BufferedMeshes() : 0; }
+  // Triangles of meshes handed to the graphics driver so far.
+  size_t MeshTrianglesSent() const { return meshes ? meshes->TrianglesSent() : 0; }
 
  private:
   // Only inside the changed areas, when there are some.

@@ -136,6 +136,41 @@ TEST_F(MeshPainterTest, FillAmountDrawsOnlyTheLowerShare) {
   ExpectNear(At({0, 0.5f, -1}), kBackground);
 }
 
+// A mesh is sent without the triangles that face away from the eye, and whole once it has changed: the two pictures
+// are the same to the pixel, lit, through a perspective and an orthographic camera, and with a ring whose hole shows
+// its inside.
+TEST_F(MeshPainterTest, LeavingOutTrianglesThatFaceAwayChangesNoPixel) {
+  View orthographic;
+  orthographic.orthographicSize = 3;
+  orthographic.cameraToWorld = glm::translate(Mat4(1), {0, 0, -6});
+  for (const View& seen : {Perspective(), orthographic}) {
+    SCOPED_TRACE(seen.orthographic ? "orthographic" : "perspective");
+    view = seen;
+    const std::shared_ptr<TriangleMesh> kinds[] = {
+        std::make_shared<TriangleMesh>(shapes::Ball(0.6f, 3)),
+        std::make_shared<TriangleMesh>(shapes::Torus(0.6f, 0.25f, 24, 8)),
+        std::make_shared<TriangleMesh>(shapes::RoundedBox({1, 0.5f, 0.8f}, 0.15f, 2))};
+    MeshDrawList meshes;
+    meshes.lighting.intensity = 0.8f;
+    for (int i = 0; i < 9; ++i) {
+      Mat4 transform = glm::translate(Mat4(1), {(i % 3 - 1) * 1.7f, (i / 3 - 1) * 1.7f, (i % 2) * 1.5f});
+      transform = glm::rotate(transform, 0.7f * static_cast<float>(i + 1), glm::normalize(Vec3(1, i, 2)));
+      meshes.Add({.mesh = kinds[i % 3], .transform = transform, .color = Color::FromRgb(0x40a0e0)});
+    }
+    const size_t before = renderer.MeshTrianglesSent();
+    Draw(meshes);
+    const Bitmap facing = picture;
+    const size_t sentFacing = renderer.MeshTrianglesSent() - before;
+    for (const auto& mesh : kinds) mesh->Changed();
+    Draw(meshes);
+    const size_t sentWhole = renderer.MeshTrianglesSent() - before - sentFacing;
+    EXPECT_LT(static_cast<double>(sentFacing), 0.8 * static_cast<double>(sentWhole));
+    int differing = 0;
+    for (size_t i = 0; i < facing.pixels.size(); ++i) differing += facing.pixels[i] != picture.pixels[i];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST_F(MeshPainterTest, BuffersOfMeshesThatHaveGoneAreLetGo) {
   for (int round = 0; round < 3; ++round) {
     MeshDrawList meshes;
