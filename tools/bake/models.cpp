@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -21,9 +19,12 @@ constexpr float kSmallestRounding = 0.06f;
 constexpr std::string_view kShapes = "box, ball, capsule, cylinder, cone, torus, sector";
 const std::set<std::string> kCommonKeys = {"shape", "at", "rotate", "scale", "color", "segments"};
 
-// Each model also gets coarser levels, drawn while its bounding sphere looks at most this many screen units across.
-// Their rounded parts take as few steps as keep them within kLevelTolerance of the round shape at that size.
-constexpr std::array kLevelWidths = {480.0f, 240.0f, 120.0f, 60.0f};
+// Each model also gets coarser levels, drawn while its bounding sphere looks at most so many screen units across. Their
+// rounded parts take as few steps as keep them within kLevelTolerance of the round shape at that size. The sizes are
+// close together, from kFinestWidth down by kLevelStep to kNarrowestLevel, so that a model's steps follow its size on
+// the screen; only those levels that save enough over the finer one are kept.
+constexpr float kLevelStep = 1.0905f;  // the eighth root of 2
+constexpr float kNarrowestLevel = 30;
 // The finest level is drawn above them, up to the width of the screen.
 constexpr float kFinestWidth = 1080;
 constexpr float kLevelTolerance = 1;  // screen units: half a pixel in a window of 540 by 960
@@ -190,7 +191,7 @@ Model BakeRecipe(const fs::path& file) {
   const float across = glm::length(whole.Bounds().Size());
   model.levels.push_back({.mesh = std::make_shared<const TriangleMesh>(
                               shapes::JoinParts(PlacedParts(parts, kLevelTolerance * across / kFinestWidth)))});
-  for (const float widest : kLevelWidths) {
+  for (float widest = kFinestWidth / kLevelStep; widest >= kNarrowestLevel; widest /= kLevelStep) {
     auto mesh =
         std::make_shared<const TriangleMesh>(shapes::JoinParts(PlacedParts(parts, kLevelTolerance * across / widest)));
     const auto finer = static_cast<float>(model.levels.back().mesh->indices.size());
