@@ -23,13 +23,34 @@ class RightToLeft : public ScreensTest {
     Wait(0.2);
     EXPECT_EQ(RightOf("Languages/EN", "Languages/ES"), fromTheRight) << language;
     EXPECT_EQ(RightOf("Languages/DE", "Languages/FR"), fromTheRight) << language;
+    EXPECT_EQ(RightOf("Languages/" + language, "Languages/" + language + "/Tick"), fromTheRight) << language;
     Look("languages-" + language);
     Tap("LanguagePanel/Back");
     RunUntil([&] { return Top() != "LanguagePanel"; });
   }
 
-  // The top bar, tabs, a board's row, a settings row and button, the calendar's week and its way back, the result's
-  // best row, in the order they would be read.
+  // A daily level won by score, with its first row cleared.
+  void OpenScoreLevel() {
+    puzzle::LevelInfo level;
+    for (int x = 1; x < puzzle::kBoardSize; ++x) level.board.push_back({{x, 0}, "green", ""});
+    level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
+    level.target = {std::pair("score", 400)};
+    puzzle::TempRuntimeDate& chosen = Runtime();
+    chosen.isAdventure = true;
+    chosen.isGemMode = false;
+    chosen.adventureLevelId = 7;
+    chosen.adventureLevelInfo = level;
+    chosen.currYearMonthDay = {2026, 3, 2};
+    chosen.daysFromCurrYear = 61;
+    chosen.adventurePixelInfo = {4, 100};
+    chosen.isFirstPlayThisLevel = true;
+    OpenPlayScreen();
+    Drive("drop 0 0 0");
+    Wait(1.5);
+  }
+
+  // The top bar, tabs, a board's row, a settings row and button, the calendar's week, way back and trophies, a score
+  // level's bar and the result's best row, in the order they would be read.
   void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
     EXPECT_EQ(RightOf("StartPage/Coins", "StartPage/Settings"), fromTheRight);
     EXPECT_EQ(RightOf("Coins/Icon", "Coins/Label"), fromTheRight);
@@ -53,6 +74,8 @@ class RightToLeft : public ScreensTest {
     EXPECT_EQ(RightOf("Day1", "Day2"), fromTheRight) << "unless they fall in different weeks";
     EXPECT_EQ(Middle("CalendarPanel/Back") > 540, fromTheRight);
     EXPECT_EQ(RightOf("Switcher/Left", "Switcher/Right"), fromTheRight);
+    EXPECT_EQ(RightOf("Trophies/Copper", "Trophies/Silver"), fromTheRight);
+    EXPECT_EQ(RightOf("Trophies/Silver", "Trophies/Gold"), fromTheRight);
     Tap("CalendarPanel/Back");
     Until("HomePanel");
 
@@ -65,6 +88,17 @@ class RightToLeft : public ScreensTest {
     UntilVisible("HouseBanner/Slot/Card/Icon");
     EXPECT_EQ(RightOf("HouseBanner/Slot/Card/Icon", "HouseBanner/Slot/Card/Title"), fromTheRight);
     EXPECT_EQ(RightOf("HouseBanner/Slot/Card/Title", "HouseBanner/Slot/Card/Mark"), fromTheRight);
+    Drive("home");
+    Until("HomePanel");
+
+    OpenScoreLevel();
+    const Json fill = Drive("tree LeftScore/Fill").at(0)["rect"];
+    ASSERT_GT(fill[2].get<double>(), 10) << "the first clear scores";
+    const double fillEnd = fill[0].get<double>() + (fromTheRight ? 0 : fill[2].get<double>());
+    EXPECT_NEAR(Middle("LeftScore/Current"), fillEnd, 2) << "the score rides on the fill's far end";
+    EXPECT_EQ(RightOf("LeftScore/Current", "LeftScore/Target"), fromTheRight);
+    Look(fromTheRight ? "score-level-right-to-left" : "score-level-left-to-right");
+    Runtime().isAdventure = false;
     Drive("home");
     Until("HomePanel");
 

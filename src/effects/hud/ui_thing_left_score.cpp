@@ -14,7 +14,10 @@ void UiThingLeftScore::SetCurrScore(int score) {
   const float width = progressWidth * InverseLerp(0, static_cast<float>(targetScore), static_cast<float>(score));
   progressRect->SetSize({width, progressRect->Size().y});
   textCurrScore->SetText(std::to_string(score));
-  textCurrScore->GetObject().Parent()->SetLocalPosition(progressRect->LocalPosition() + Vec3(width, 0, 0));
+  // The fill grows away from its pivot: rightwards, or leftwards where the bar is turned round for a language
+  // written from right to left.
+  const float away = progressRect->Pivot().x > 0.5f ? -1.0f : 1.0f;
+  textCurrScore->GetObject().Parent()->SetLocalPosition(progressRect->LocalPosition() + Vec3(away * width, 0, 0));
 }
 
 void UiThingLeftScore::SetTargetScore(int score) {

@@ -5,7 +5,8 @@
 
 namespace zembrel::effects {
 
-// The bar that runs toward a score level's target. Its fill grows from the left, and the score rides on its end.
+// The bar that runs toward a score level's target. Its fill grows from its pivot's side, the left unless the bar is
+// turned round, and the score rides on its far end.
 class UiThingLeftScore : public Component {
  public:
   static void Describe(Fields<UiThingLeftScore>& f);
