@@ -290,7 +290,7 @@ TEST_F(ClanScreens, AMemberIsOfferedProfilesAndANewNameButNoKickOrEdit) {
   Await(User::RenameAsync("Renamed"));
   Wait(0.5);
   EXPECT_THAT(MemberNames(), ElementsAre("Renamed", "Foxes chief"));
-  EXPECT_EQ(TextOf("Nickname"), "Renamed");
+  EXPECT_EQ(TextOf("Nickname/Label"), "Renamed");
 }
 
 // The member list is the clan's copy, which learns of a new name or picture only when the clan is read again.
