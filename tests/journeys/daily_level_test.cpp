@@ -7,8 +7,6 @@
 namespace zembrel::puzzle {
 namespace {
 
-constexpr int kDayOfYear = 61;
-
 // Parameter: whether the level is a gem level. Either is won by clearing its two rows with single blocks.
 class DailyJourney : public test::PlayTest, public testing::WithParamInterface<bool> {
  protected:
@@ -23,17 +21,7 @@ class DailyJourney : public test::PlayTest, public testing::WithParamInterface<b
     level.board.push_back({{7, 7}, "green", ""});
     level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
     level.target = {GetParam() ? std::pair("pink", 2) : std::pair("score", 20)};
-
-    TempRuntimeDate& chosen = Shared<TempRuntimeDate>();
-    chosen.isAdventure = true;
-    chosen.isGemMode = GetParam();
-    chosen.adventureLevelId = id;
-    chosen.adventureLevelInfo = level;
-    chosen.currYearMonthDay = {2026, 3, 2};
-    chosen.daysFromCurrYear = kDayOfYear;
-    chosen.adventurePixelInfo = {4, 100};
-    chosen.isFirstPlayThisLevel = true;
-    OpenPlayScreen();
+    OpenDailyLevel(level, true, id);
     // Without gems of their own, the pieces collect only what the board holds.
     for (BottomMatrixData& slot : Playing().tray) slot.gemType.clear();
   }

@@ -35,16 +35,7 @@ class RightToLeft : public ScreensTest {
     for (int x = 1; x < puzzle::kBoardSize; ++x) level.board.push_back({{x, 0}, "green", ""});
     level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
     level.target = {std::pair("score", 400)};
-    puzzle::TempRuntimeDate& chosen = Runtime();
-    chosen.isAdventure = true;
-    chosen.isGemMode = false;
-    chosen.adventureLevelId = 7;
-    chosen.adventureLevelInfo = level;
-    chosen.currYearMonthDay = {2026, 3, 2};
-    chosen.daysFromCurrYear = 61;
-    chosen.adventurePixelInfo = {4, 100};
-    chosen.isFirstPlayThisLevel = true;
-    OpenPlayScreen();
+    OpenDailyLevel(level);
     Drive("drop 0 0 0");
     Wait(1.5);
   }

@@ -62,16 +62,7 @@ class ProgressTest : public PlayTest {
     }
     level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
     level.target = {std::pair("score", 20)};
-    puzzle::TempRuntimeDate& chosen = Shared<puzzle::TempRuntimeDate>();
-    chosen.isAdventure = true;
-    chosen.isGemMode = false;
-    chosen.adventureLevelId = 7;
-    chosen.adventureLevelInfo = level;
-    chosen.currYearMonthDay = {2026, 3, 2};
-    chosen.daysFromCurrYear = 61;
-    chosen.adventurePixelInfo = {4, 100};
-    chosen.isFirstPlayThisLevel = firstTry;
-    OpenPlayScreen();
+    OpenDailyLevel(level, firstTry);
   }
 
   std::int64_t Added(social::Counter counter) const {

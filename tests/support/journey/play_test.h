@@ -7,6 +7,7 @@
 #include "puzzle/play/game_session.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/saved_game.h"
+#include "puzzle/rules/temp_runtime_date.h"
 #include "realtime/service/service.h"
 #include "support/journey/journey_test.h"
 #include "support/puzzle/puzzle_fixtures.h"
@@ -60,6 +61,20 @@ class PlayTest : public JourneyTest {
     if (Top() != "GameplayPanel") drive::FrontStack()->PushAsync("GameplayPanel").Forget();
     Until("GameplayPanel");
     UntilReady();
+  }
+
+  // Opens a daily level of the test's making, with that id, as day 61 of 2026 (March the 2nd) on its fourth picture.
+  void OpenDailyLevel(puzzle::LevelInfo level, bool firstTry = true, int id = 7) {
+    puzzle::TempRuntimeDate& chosen = Shared<puzzle::TempRuntimeDate>();
+    chosen.isAdventure = true;
+    chosen.isGemMode = level.target.empty() || level.target.front().first != "score";
+    chosen.adventureLevelId = id;
+    chosen.adventureLevelInfo = std::move(level);
+    chosen.currYearMonthDay = {2026, 3, 2};
+    chosen.daysFromCurrYear = 61;
+    chosen.adventurePixelInfo = {4, 100};
+    chosen.isFirstPlayThisLevel = firstTry;
+    OpenPlayScreen();
   }
 
   void UntilReady() {
