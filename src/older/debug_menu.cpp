@@ -3,7 +3,11 @@
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "engine/host/application.h"
+#include "engine/host/data_folder.h"
 #include "frame/ui_tools.h"
+#include "older/my_ad_manager.h"
+#include "older/saved_state.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::older {
 namespace {
@@ -11,6 +15,8 @@ namespace {
 // As the menu's template lays its options out.
 constexpr float kMenuPadding = 40;
 constexpr float kOptionGap = 14;
+constexpr int kDebugPoints = 100;
+constexpr int kDebugGems = 5;
 
 struct QuitWithout {
   bool requested = false;
@@ -45,5 +51,33 @@ void QuitWithoutSaving() {
 }
 
 bool QuittingWithoutSaving() { return Shared<QuitWithout>().requested; }
+
+const std::vector<std::string>& PlayDebugOptions() {
+  static const std::vector<std::string> options = {"Game over",    "+100 points",  "New pieces", "Combo +1",
+                                                   "Reset & quit", "Ads on / off", "Gems -5"};
+  return options;
+}
+
+int DebugPoints(const GameData& data, const std::optional<ScoreModeData>& scoreMode) {
+  return scoreMode ? std::min(kDebugPoints, scoreMode->targetScore - data.normalScore) : kDebugPoints;
+}
+
+bool TakeDebugGems(GemModeData& gems) {
+  std::vector<int>& left = gems.targetGemLeft;
+  const bool open = std::ranges::any_of(left, [](int n) { return n > 0; });
+  for (int& n : left) n = std::max(0, n - kDebugGems);
+  return open;
+}
+
+void ResetAndQuit() {
+  Shared<DataFolder>().Write(kSaveFile, "");
+  QuitWithoutSaving();
+}
+
+void SwitchAds() {
+  bool& useAd = Shared<roads::StartScene>().useAd;
+  useAd = !useAd;
+  if (!useAd) MyAdManager::Its().HideBannerAd();
+}
 
 }  // namespace zembrel::older

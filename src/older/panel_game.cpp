@@ -9,7 +9,6 @@
 #include "engine/async/wait.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/log.h"
-#include "engine/host/data_folder.h"
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
@@ -18,6 +17,7 @@
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "older/adventure_targets.h"
+#include "older/block_grid.h"
 #include "older/debug_menu.h"
 #include "older/drag_rule.h"
 #include "older/main_matrix_intro.h"
@@ -28,6 +28,7 @@
 #include "older/piece_generator.h"
 #include "older/saved_state.h"
 #include "older/score_feedback.h"
+#include "older/tutorial_guide.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/scoring.h"
 #include "services/roads/boot_startup.h"
@@ -43,12 +44,7 @@
 namespace zembrel::older {
 namespace {
 
-constexpr float kShadowAlpha = 0.5f;
-constexpr float kGhostScale = 1.2f;
-constexpr float kGemOnBoardScale = 0.7f;
-constexpr Vec2 kRaisedOffset{-10, 10};
-constexpr float kBlockSpaceRatio = 10;  // A cell's edge over the gap beside it.
-constexpr int kBottomMiddle = 8;        // The drag grid stands on the finger by the middle of its bottom edge.
+constexpr int kBottomMiddle = 8;  // The drag grid stands on the finger by the middle of its bottom edge.
 constexpr float kDragGrowFrom = 0.7f;
 constexpr float kDragGrowSeconds = 0.1f;
 
@@ -82,17 +78,8 @@ constexpr float kComboVolume = 1.2f;
 constexpr int kStrongestShake = 6;
 constexpr float kShakePerCombo = 0.06f;
 constexpr float kShakeSeconds = 0.25f;
-constexpr int kTutorialTray = 1;
-constexpr int kLastTutorialStep = 2;
 constexpr float kTutorialFillRow = 0.1f;
 constexpr float kNextTutorialStepWait = 1;
-constexpr float kFingerGlideSeconds = 2;
-constexpr std::string_view kGuideName = "vfx-guide";
-constexpr float kPulseLow = 0.8f;
-constexpr float kPulseHigh = 1.2f;
-constexpr float kPulseSeconds = 0.3f;
-constexpr int kDebugPoints = 100;
-constexpr int kDebugGems = 5;
 constexpr float kBubbleClearFadeSeconds = 0.2f;
 constexpr float kNoSpaceFadeIn = 1.2f;
 constexpr auto kIconOfTheme = "vfx_icon_";
@@ -104,24 +91,6 @@ bool StartupDone() { return Shared<roads::BootStartup>().totalInitProgress >= 1;
 // A start without the service goes on with nobody signed in, and then the player's theme cannot be read.
 bool PlayerSignedIn() { return StartupDone() && !social::User::Id().empty(); }
 
-bool IsNamedColour(std::string_view type) {
-  for (std::string_view colour : puzzle::kPlainColors) {
-    if (type == colour) return true;
-  }
-  return IsGem(type);
-}
-
-Sprite BlockSprite(const std::string& type) { return FindSprite(IsNamedColour(type) ? type : "#" + type); }
-
-Vec2 ScreenPosOf(const Image& image) {
-  return frame::UiTools::UIPosToSceenPos(Vec2(image.GetObject().WorldPosition()));
-}
-
-void Show(Image& image, Sprite sprite, Color color = Color::White()) {
-  image.SetColor(sprite ? color : Color::Clear());
-  image.SetSprite(std::move(sprite));
-}
-
 }  // namespace
 
 ZEMBREL_COMPONENT(PanelGame);
@@ -131,7 +100,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(mainMatrixParent)).Add(FIELD(bottomMatrixParents)).Add(FIELD(draggingMatrixParent));
   f.Add(FIELD(blockPref)).Add(FIELD(textScore)).Add(FIELD(textBestScore)).Add(FIELD(reviveOffer));
   f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(btnBack)).Add(FIELD(feedback));
-  f.Add(FIELD(tutorialFinger));
+  f.Add(FIELD(guide));
   f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
   f.Add(FIELD(btnVFXSelect));
   f.Method("UisDebug_Click", &PanelGame::UisDebug_Click);
@@ -148,10 +117,10 @@ void PanelGame::Init() {
   UiGroupSingleton<PanelGame>::Init();
   shuffleRandom.Seed(Shared<Random>().NextBits());
   tables = LoadRuleTables();
-  InitMatrix(main, mainMatrixParent, kMainLen, kMainLen, true, false);
+  main.Init(mainMatrixParent, blockPref, kMainLen, kMainLen, true, false);
   bottoms.resize(bottomMatrixParents.size());
   for (size_t i = 0; i < bottomMatrixParents.size(); ++i) {
-    InitMatrix(bottoms[i], bottomMatrixParents[i], kBottomLen, kBottomLen, false, true);
+    bottoms[i].Init(bottomMatrixParents[i], blockPref, kBottomLen, kBottomLen, false, true);
     Object& handle = bottomMatrixParents[i]->Parent() ? *bottomMatrixParents[i]->Parent() : *bottomMatrixParents[i];
     const int idx = static_cast<int>(i);
     frame::UiTools::SetUiDrag(
@@ -160,8 +129,10 @@ void PanelGame::Init() {
   }
   const Vec2 cell = mainMatrixParent->Size() / static_cast<float>(kMainLen);
   draggingMatrixParent->SetSize(cell * static_cast<float>(kBottomLen));
-  InitMatrix(dragging, draggingMatrixParent, kBottomLen, kBottomLen, false, false);
+  dragging.Init(draggingMatrixParent, blockPref, kBottomLen, kBottomLen, false, false);
   draggingMatrixParent->SetActive(false);
+  guide->Attach(dragging, bottomMatrixParents[TutorialGuide::kTray],
+                bottoms[TutorialGuide::kTray].BlockImage({kBottomLen / 2, kBottomLen / 2}));
   // The board's place on the screen is known once the first frame has laid it out; effects that come before the
   // first drag stand on it.
   frame::DoActionEndOfFrame([self = Ref<PanelGame>(this)] {
@@ -172,7 +143,7 @@ void PanelGame::Init() {
     frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
   };
   btnBack->click = [this] { OnBack(); };
-  FillDebugMenu(*uisDebug, DebugOptions());
+  FillDebugMenu(*uisDebug, PlayDebugOptions());
   btnDebug->click = [this] {
     if (!gameData.isEnd) ToggleDebugMenu(*uisDebug);
   };
@@ -263,55 +234,36 @@ std::string PanelGame::ClearTheme() {
 
 void PanelGame::UseDebug() { btnDebug->GetObject().SetActive(Shared<roads::StartScene>().useDebug); }
 
-const std::vector<std::string>& PanelGame::DebugOptions() {
-  static const std::vector<std::string> options = {"Game over",    "+100 points",  "New pieces", "Combo +1",
-                                                   "Reset & quit", "Ads on / off", "Gems -5"};
-  return options;
-}
-
 void PanelGame::UisDebug_Click() {
   if (gameData.isEnd) return;
-  switch (uisDebug->GetSelectedIdx()) {
-    case 0:
+  switch (static_cast<PlayDebugOption>(uisDebug->GetSelectedIdx())) {
+    case PlayDebugOption::GameOver:
       DealDead();
       uisDebug->TurnOff();
       break;
-    case 1: {
-      int points = kDebugPoints;
-      if (scoreModeData) points = std::min(points, scoreModeData->targetScore - gameData.normalScore);
+    case PlayDebugOption::Points: {
+      const int points = DebugPoints(gameData, scoreModeData);
       if (points <= 0) break;
       AddScore(points);
       RefreshScore();
       RunPlacementChecks();
       break;
     }
-    case 2: RefreshBottomShapes(); break;
-    case 3:
+    case PlayDebugOption::NewPieces: RefreshBottomShapes(); break;
+    case PlayDebugOption::Combo:
       ++gameData.combo;
       gameData.noCombo = 0;
       break;
-    case 4:
-      Shared<DataFolder>().Write(kSaveFile, "");
-      QuitWithoutSaving();
-      break;
-    case 5: {
-      bool& useAd = Shared<roads::StartScene>().useAd;
-      useAd = !useAd;
-      if (!useAd) MyAdManager::Its().HideBannerAd();
-      break;
-    }
-    case 6: {
+    case PlayDebugOption::ResetAndQuit: ResetAndQuit(); break;
+    case PlayDebugOption::Ads: SwitchAds(); break;
+    case PlayDebugOption::Gems: {
       if (!gemModeData) break;
-      std::vector<int>& left = gemModeData->targetGemLeft;
-      const bool allDone = std::ranges::all_of(left, [](int n) { return n <= 0; });
-      for (size_t i = 0; i < left.size(); ++i) {
-        left[i] = std::max(0, left[i] - kDebugGems);
-        targets->RefreshGemLeftCountShow(static_cast<int>(i), left[i]);
-      }
-      if (!allDone) RunPlacementChecks();
+      const bool open = TakeDebugGems(*gemModeData);
+      const std::vector<int>& left = gemModeData->targetGemLeft;
+      for (size_t i = 0; i < left.size(); ++i) targets->RefreshGemLeftCountShow(static_cast<int>(i), left[i]);
+      if (open) RunPlacementChecks();
       break;
     }
-    default: break;
   }
 }
 
@@ -364,83 +316,6 @@ void PanelGame::Refresh() {
   }
 }
 
-void PanelGame::InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, bool hasBlockBg, bool hasShadow) {
-  for (const Ref<Object>& child : parent->Children()) child->DestroyNow();
-  grid.parent = parent;
-  grid.cells = MainMatrix(lenX, lenY, hasBlockBg, hasShadow);
-  grid.views.assign(static_cast<size_t>(lenX * lenY), nullptr);
-  grid.blocks.assign(static_cast<size_t>(lenX * lenY), nullptr);
-  // A gap of a tenth of a cell between cells, and one gap's margin around them.
-  const Vec2 size = parent->Size();
-  const Vec2 len(static_cast<float>(lenX), static_cast<float>(lenY));
-  const Vec2 unit = size / (len * kBlockSpaceRatio + len + 1.f);
-  const Vec2 cellSize = unit * kBlockSpaceRatio;
-  for (int y = 0; y < lenY; ++y) {
-    for (int x = 0; x < lenX; ++x) {
-      const Ref<Image> view = Instantiate(blockPref, parent);
-      view->GetObject().SetName(fmt::format("{}-{}", x, y));
-      const Vec2 at = -size / 2.f + unit + Vec2(x, y) * (cellSize + unit) + cellSize / 2.f;
-      view->GetObject().SetAnchoredPosition(at);
-      view->GetObject().SetSize(cellSize);
-      view->GetObject().SetActive(true);
-      grid.views[static_cast<size_t>(x * lenY + y)] = view;
-      if (view->GetObject().ChildCount() > 0) {
-        grid.blocks[static_cast<size_t>(x * lenY + y)] = view->GetObject().Child(0)->Get<Image>();
-      }
-      RefreshBlockShow(grid, {x, y});
-    }
-  }
-}
-
-Ref<Image> PanelGame::BlockImage(const Grid& grid, Cell pos) {
-  return grid.blocks[static_cast<size_t>(pos.x * grid.cells.LenY() + pos.y)];
-}
-
-void PanelGame::RefreshBlockShow(const Grid& grid, Cell pos) const {
-  const MatrixBlock& block = grid.cells[pos];
-  Image& background = *grid.views[static_cast<size_t>(pos.x * grid.cells.LenY() + pos.y)];
-  const Ref<Image> blockImg = BlockImage(grid, pos);
-  if (!blockImg) return;
-  Object& blockObject = blockImg->GetObject();
-  // An intro may have taken the block out of its cell; a repaint puts it back before painting it.
-  if (blockObject.Parent().Get() != &background.GetObject()) {
-    blockObject.SetParent(Ref<Object>(&background.GetObject()));
-    blockObject.SetAsFirstSibling();
-    blockObject.SetLocalRotation(Vec3(0));
-  }
-  const std::string type = block.blockType.value_or("");
-  const bool gem = block.blockType && IsGem(type);
-
-  if (!block.blockType) {
-    Show(*blockImg, Sprite(), Color::Clear());
-    blockObject.SetAnchoredPosition(Vec2(0));
-    blockObject.SetLocalScale(1);
-  } else if (!block.occupied) {
-    Show(*blockImg, FindSprite("tip_bg"));
-    blockObject.SetLocalScale(kGhostScale);
-  } else {
-    Show(*blockImg, BlockSprite(type));
-    blockObject.SetLocalScale(gem && !block.hasShadow ? kGemOnBoardScale : 1.f);
-  }
-  if (block.blockType) blockObject.SetAnchoredPosition(block.hasShadow ? kRaisedOffset : Vec2(0));
-
-  if (block.hasShadow && block.blockType) {
-    Show(background, FindSprite("tile_white"), Color{0, 0, 0, kShadowAlpha});
-  } else if (block.hasBlockBg) {
-    Show(background, FindSprite(gem ? (block.highlight ? "gem_block_bg_light" : "gem_block_bg") : "block_bg"));
-  } else if (gem) {
-    Show(background, FindSprite("gem_block_bg"));
-  } else {
-    Show(background, Sprite(), Color::Clear());
-  }
-}
-
-void PanelGame::RefreshGrid(const Grid& grid) const {
-  for (int x = 0; x < grid.cells.LenX(); ++x) {
-    for (int y = 0; y < grid.cells.LenY(); ++y) RefreshBlockShow(grid, {x, y});
-  }
-}
-
 void PanelGame::BeginGame() {
   ++gameSerial;
   mainMatrix->Stop();
@@ -459,8 +334,7 @@ void PanelGame::BeginGame() {
 
 BoardGeometry PanelGame::MeasureBoard() const {
   const auto screenPos = [this](int x, int y) {
-    return frame::UiTools::UIPosToSceenPos(
-        Vec2(main.views[static_cast<size_t>(x * main.cells.LenY() + y)]->GetObject().WorldPosition()));
+    return frame::UiTools::UIPosToSceenPos(Vec2(main.View({x, y})->GetObject().WorldPosition()));
   };
   const Vec2 zero = screenPos(0, 0);
   return {.zero = zero,
@@ -490,7 +364,7 @@ void PanelGame::StartClassic() {
     gameData.fixedShapeNames = level.pawn;
   }
   main.cells = board;
-  RefreshGrid(main);
+  main.Refresh();
   RefreshScore();
   ClassicIntro(gameSerial, false).Forget();
 }
@@ -521,7 +395,7 @@ void PanelGame::Restore(const SavedGame& saved) {
   reviveOffer->Hide();
   parentNoLeftSpace->SetActive(false);
   main.cells = board;
-  RefreshGrid(main);
+  main.Refresh();
   for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
   RefreshScore();
   if (gameData.combo >= 1) feedback->ShowScoreComboAnim();
@@ -611,11 +485,8 @@ void PanelGame::Save() const {
 
 void PanelGame::StartTutorial(int idx, std::optional<SavedGame> saved) {
   OlderState& state = State();
-  const LevelFolder& steps = tables->tutorialLevels;
-  const std::optional<LevelInfo> level =
-      idx < steps.GetLevelsCount() ? steps.GetLevelInfoByName(steps.GetLevelNameByIdx(idx)) : std::nullopt;
-  const Shape* piece = level && !level->pawn.empty() ? GetShapeByName(level->pawn.front()) : nullptr;
-  if (!piece) {
+  const std::optional<TutorialGuide::Step> step = TutorialGuide::Load(tables->tutorialLevels, idx);
+  if (!step) {
     LogError("tutorial step {} has no level with a catalogue piece; a classic game starts instead", idx);
     state.firstPlay = false;
     tutorialIdx = kNoTutorial;
@@ -643,16 +514,16 @@ void PanelGame::StartTutorial(int idx, std::optional<SavedGame> saved) {
   parentNoLeftSpace->SetActive(false);
   if (!continued) {
     gameData.leftReviveTimes = kClassicRevives;
-    for (const auto& cell : level->board) SetBlockForSpecifiedMatrix(board, true, BlockTypeOf(cell), cell.pos);
+    for (const auto& cell : step->level.board) SetBlockForSpecifiedMatrix(board, true, BlockTypeOf(cell), cell.pos);
     trays.assign(kTraySlots, BottomMatrixData{.used = true});
   }
   gameData.enableDrag = false;
   main.cells = board;
-  RefreshGrid(main);
+  main.Refresh();
   RefreshScore();
-  btnSettings->GetObject().SetActive(idx >= kLastTutorialStep);
-  if (idx >= kLastTutorialStep) state.firstPlay = false;
-  TutorialStep(gameSerial, idx, continued, piece).Forget();
+  btnSettings->GetObject().SetActive(idx >= TutorialGuide::kLastStep);
+  if (idx >= TutorialGuide::kLastStep) state.firstPlay = false;
+  TutorialStep(gameSerial, idx, continued, step->piece).Forget();
 }
 
 // Deals the step's one piece into the middle tray, after the board has filled and emptied on the first step.
@@ -660,88 +531,20 @@ Task<> PanelGame::TutorialStep(int serial, int idx, bool continued, const Shape*
   for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
   if (idx == 0 || continued) co_await FillAllThenReturn(0, kTutorialFillRow);
   if (serial != gameSerial || idx != tutorialIdx) co_return;
-  if (!continued || trays[kTutorialTray].used) {
-    trays[kTutorialTray] = {.shape = *piece, .blockType = std::string(idx < kLastTutorialStep ? "orange" : "blue")};
+  if (!continued || trays[TutorialGuide::kTray].used) {
+    trays[TutorialGuide::kTray] = {.shape = *piece, .blockType = TutorialGuide::PieceColour(idx)};
   }
-  SetBottomMatrix(kTutorialTray, idx >= kLastTutorialStep);
+  SetBottomMatrix(TutorialGuide::kTray, idx >= TutorialGuide::kLastStep);
   gameData.enableDrag = true;
-  if (idx < kLastTutorialStep) PlayTutorialFingerAnim();
-}
-
-bool PanelGame::TutorialAllows(const puzzle::CellList& cells) const {
-  if (tutorialIdx != 0 && tutorialIdx != 1) return true;
-  return std::ranges::all_of(cells, [this](Cell cell) {
-    return tutorialIdx == 0 ? cell.x >= 3 && cell.x <= 5 && cell.y == 3 : cell.x == 2 && cell.y >= 3 && cell.y <= 5;
-  });
+  if (idx < TutorialGuide::kLastStep) PlayTutorialFingerAnim();
 }
 
 void PanelGame::PlayTutorialFingerAnim() {
-  frame::MyAsync::Its()
-      .StartDebouncing(
-          "PlayTutorialFingerAnim", [this](CancellationSource cts) { return FingerHint(tutorialIdx, cts); },
-          GetObject())
-      .Forget();
+  guide->PlayHint(trays[TutorialGuide::kTray], main.BlockImage(TutorialGuide::HintTarget(tutorialIdx)));
 }
 
-// The pulse stops where it stands: the tray keeps the scale that it had.
-void PanelGame::StopTutorialFingerAnim() {
-  frame::MyAsync::Its().Stop("PlayTutorialFingerAnim");
-  tutorialFinger->GetObject().SetActive(false);
-  draggingMatrixParent->SetActive(false);
-  if (const Ref<Object> guide = frame::FindUnder(*TrayHandle(kTutorialTray), kGuideName)) guide->SetActive(false);
-}
-
-// The light around the middle tray's touch area while the hint plays, made once and then kept, behind the piece.
-void PanelGame::ShowTutorialGuide() {
-  const Ref<Object> area = TrayHandle(kTutorialTray);
-  Ref<Object> guide = frame::FindUnder(*area, kGuideName);
-  if (!guide) {
-    const frame::Prefab prefab = frame::ResLoader::Its().GetPrefab("AnimEffect", "BlockGuide");
-    if (!prefab) return;
-    guide = frame::ResLoader::CreateInstance(prefab, area);
-    guide->SetName(std::string(kGuideName));
-    guide->SetLocalPosition(Vec3(0));
-    guide->SetSiblingIndex(0);
-  }
-  guide->SetActive(true);
-  if (const Ref<ParticleSystem> particles = guide->GetInChildren<ParticleSystem>(Inactive::Include)) particles->Play();
-}
-
-// A ghost of the middle tray's piece glides with a finger to where it goes, while the tray pulses.
-Task<> PanelGame::FingerHint(int idx, CancellationSource cts) {
-  ShowTutorialGuide();
-  TrayPulse(cts).Forget();
-  const BottomMatrixData& tray = trays[kTutorialTray];
-  const Cell target = idx == 0 ? Cell{4, 3} : Cell{2, 4};
-  for (;;) {
-    ClearSpecifiedMatrix(dragging.cells);
-    for (Cell cell : tray.shape) SetBlockForSpecifiedMatrix(dragging.cells, true, tray.blockType, cell);
-    RefreshGrid(dragging);
-    draggingMatrixParent->SetActive(true);
-    for (const Ref<Image>& image : draggingMatrixParent->GetAllInChildren<Image>()) {
-      image->SetAlpha(image->GetColor().a / 2);
-    }
-    tutorialFinger->GetObject().SetActive(true);
-    const Vec2 start = ScreenPosOf(*BlockImage(bottoms[kTutorialTray], {kBottomLen / 2, kBottomLen / 2}));
-    const Vec2 end = ScreenPosOf(*BlockImage(main, target));
-    // Counted in whole ticks, so that the last one lands on the target.
-    const int ticks = static_cast<int>(std::lround(kFingerGlideSeconds / kTick));
-    for (int tick = 1; tick <= ticks; ++tick) {
-      const float u = std::clamp(static_cast<float>(tick) / static_cast<float>(ticks), 0.f, 1.f);
-      const Vec2 point = start + (end - start) * (3 * u * u - 2 * u * u * u);
-      frame::UiTools::Its().AlignUiToScreenPos(*draggingMatrixParent, point, 5);
-      frame::UiTools::Its().AlignUiToScreenPos(tutorialFinger->GetObject(), point, 5);
-      co_await frame::MyAsync::Delay(kTick, cts.Token());
-    }
-  }
-}
-
-Task<> PanelGame::TrayPulse(CancellationSource cts) {
-  const Ref<Object> tray = bottomMatrixParents[kTutorialTray];
-  for (;;) {
-    co_await ui::ExpandOnce(tray, Vec3(1), kPulseLow, kPulseHigh, kPulseSeconds, cts);
-    co_await ui::ExpandOnce(tray, Vec3(1), kPulseHigh, kPulseLow, kPulseSeconds, cts);
-  }
+bool PanelGame::TutorialAllows(const puzzle::CellList& cells) const {
+  return TutorialGuide::Allows(tutorialIdx, cells);
 }
 
 void PanelGame::OnQuit() {
@@ -810,18 +613,18 @@ Task<> PanelGame::DeadAfterDeal(int serial) {
 
 void PanelGame::ShowTray(int idx) {
   if (idx >= static_cast<int>(bottoms.size())) return;
-  Grid& grid = bottoms[idx];
+  BlockGrid& grid = bottoms[idx];
   ClearSpecifiedMatrix(grid.cells);
   if (!trays[idx].used) {
     for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(grid.cells, true, trays[idx].blockType, cell);
     if (!trays[idx].gemType.empty())
       SetBlockForSpecifiedMatrix(grid.cells, true, trays[idx].gemType, trays[idx].gemPos);
   }
-  RefreshGrid(grid);
+  grid.Refresh();
   // The piece's own centre, the mean of its cells, and not its 5 by 5 grid's, sits in the middle of the tray.
   Vec2 sum(0);
   for (Cell cell : trays[idx].shape) {
-    sum += Vec2(grid.views[static_cast<size_t>(cell.x * kBottomLen + cell.y)]->GetObject().AnchoredPosition());
+    sum += Vec2(grid.View(cell)->GetObject().AnchoredPosition());
   }
   const std::size_t count = trays[idx].shape.size();
   grid.parent->SetAnchoredPosition(count == 0 ? Vec2(0) : -sum / static_cast<float>(count));
@@ -835,16 +638,16 @@ void PanelGame::RefreshScore() {
 
 void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
   if (draggingIdx >= 0 || !gameData.enableDrag || gameData.isEnd || idx >= kTraySlots || trays[idx].used) return;
-  if (tutorialIdx == 0 || tutorialIdx == 1) StopTutorialFingerAnim();
+  if (tutorialIdx == 0 || tutorialIdx == 1) guide->StopHint();
   draggingIdx = idx;
   ClearSpecifiedMatrix(dragging.cells);
   for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(dragging.cells, true, trays[idx].blockType, cell);
   if (!trays[idx].gemType.empty()) {
     SetBlockForSpecifiedMatrix(dragging.cells, true, trays[idx].gemType, trays[idx].gemPos);
   }
-  RefreshGrid(dragging);
+  dragging.Refresh();
   ClearSpecifiedMatrix(bottoms[idx].cells);
-  RefreshGrid(bottoms[idx]);
+  bottoms[idx].Refresh();
   draggingMatrixParent->SetActive(true);
   ui::ExpandOnce(draggingMatrixParent, kDragGrowFrom, 1, kDragGrowSeconds);
   // On the press the grid stands on the finger itself; the first move lifts it by the drag rule.
@@ -875,9 +678,7 @@ void PanelGame::OnDrag(const PointerEvent& event) {
   frame::AudioSystem::Its().PlaySound("DragPaint");
 }
 
-const Ref<Image>& PanelGame::DragView(Cell cell) const {
-  return dragging.views[static_cast<size_t>(cell.x * kBottomLen + cell.y)];
-}
+const Ref<Image>& PanelGame::DragView(Cell cell) const { return dragging.View(cell); }
 
 // Ghosts where the piece would land; the lines that it would complete take its colour, and their gems light up.
 void PanelGame::PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& poses) {
@@ -909,13 +710,13 @@ void PanelGame::PaintTipForMainMatrix(const std::string& blockType, const puzzle
   for (int y = 0; y < kMainLen; ++y) {
     for (int x = 0; fullY[y] && x < kMainLen; ++x) takeColour({x, y});
   }
-  RefreshGrid(main);
+  main.Refresh();
 }
 
 void PanelGame::ClearPreview() {
   if (!previewed) return;
   main.cells = board;
-  RefreshGrid(main);
+  main.Refresh();
   previewed.reset();
 }
 
@@ -973,7 +774,7 @@ bool PanelGame::PlacePiece(int idx, Cell anchor) {
   if (!gameData.enableDrag || gameData.isEnd || idx < 0 || idx >= kTraySlots || trays[idx].used) return false;
   const std::optional<puzzle::CellList> cells = LandingCells(trays[idx].shape, board, anchor);
   if (!cells || !TutorialAllows(*cells)) return false;
-  if (tutorialIdx == 0 || tutorialIdx == 1) StopTutorialFingerAnim();
+  if (tutorialIdx == 0 || tutorialIdx == 1) guide->StopHint();
   Place(idx, *cells);
   return true;
 }
@@ -1006,7 +807,7 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
   gameData.normalScore = before;
   AddScore(placed.scoredAtOnce);
   main.cells = board;
-  RefreshGrid(main);
+  main.Refresh();
   const std::string theme = ClearTheme();
   for (const MatrixBlock& cleared : placed.clearedCells) EliminateBlock(cleared);
   CreditGems(placed.clearedCells);
@@ -1130,10 +931,10 @@ void PanelGame::AddScore(int addVal) {
 }
 
 void PanelGame::EliminateBlock(const MatrixBlock& was) {
-  const Ref<Image> image = BlockImage(main, {was.x, was.y});
+  const Ref<Image> image = main.BlockImage({was.x, was.y});
   if (!image) return;
   // The record is empty already; the picture of what was there fades away.
-  Show(*image, BlockSprite(was.blockType.value_or("")));
+  ShowSprite(*image, BlockSprite(was.blockType.value_or("")));
   image->GetObject().SetLocalScale(1);
   FadeCell(image, {was.x, was.y}).Forget();
 }
@@ -1141,7 +942,7 @@ void PanelGame::EliminateBlock(const MatrixBlock& was) {
 Task<> PanelGame::FadeCell(Ref<Image> image, Cell pos) {
   const float seconds = VFXPostfix == "Bubble" ? kBubbleClearFadeSeconds : kClearFadeSeconds;
   co_await ui::UiColoring(image, image->GetColor().WithAlpha(0), seconds);
-  RefreshBlockShow(main, pos);
+  main.RefreshBlockShow(pos);
 }
 
 // Fills the empty cells row by row from the bottom, and empties them again from the top. Cells with blocks are left.
@@ -1153,7 +954,7 @@ Task<> PanelGame::FillAllThenReturn(float upInterval, float downInterval) {
       if (main.cells[{x, y}].occupied) continue;
       rows[y].push_back({x, y});
       SetBlockForSpecifiedMatrix(main.cells, true, GetRandomBlockType(false, Shared<Random>()), {x, y});
-      RefreshBlockShow(main, {x, y});
+      main.RefreshBlockShow({x, y});
     }
     if (upInterval > 0) co_await frame::MyAsync::Delay(upInterval);
   }
@@ -1161,7 +962,7 @@ Task<> PanelGame::FillAllThenReturn(float upInterval, float downInterval) {
   for (int y = kMainLen - 1; y >= 0; --y) {
     for (Cell cell : rows[y]) {
       main.cells[cell] = board[cell];
-      RefreshBlockShow(main, cell);
+      main.RefreshBlockShow(cell);
     }
     if (downInterval > 0) co_await frame::MyAsync::Delay(downInterval);
   }
@@ -1240,7 +1041,7 @@ Task<> PanelGame::FillBoard(CancellationSource cts) {
     for (int x = 0; x < kMainLen; ++x) {
       if (!main.cells[{x, y}].occupied) {
         SetBlockForSpecifiedMatrix(main.cells, true, GetRandomBlockType(false, Shared<Random>()), {x, y});
-        RefreshBlockShow(main, {x, y});
+        main.RefreshBlockShow({x, y});
       }
     }
     co_await frame::MyAsync::Delay(kFillRowSeconds, cts.Token());
@@ -1297,7 +1098,7 @@ void PanelGame::StartAdventure(bool isGem, std::optional<SavedGame> saved) {
   gameData.enableDrag = false;
   gameData.isEnd = false;
   main.cells = board;
-  RefreshGrid(main);
+  main.Refresh();
   RefreshScore();
   for (int i = 0; i < kTraySlots; ++i) ShowTray(i);
   AdventureOpening(gameSerial, isContinue).Forget();
@@ -1329,7 +1130,7 @@ void PanelGame::CreditGems(const std::vector<MatrixBlock>& cleared) {
     const size_t i = static_cast<size_t>(found - gemModeData->targetGemTypes.begin());
     const int left = std::max(gemModeData->targetGemLeft[i] - 1, 0);
     gemModeData->targetGemLeft[i] = left;
-    const Ref<Image> image = BlockImage(main, {cell.x, cell.y});
+    const Ref<Image> image = main.BlockImage({cell.x, cell.y});
     targets
         ->PlayGemMoving(type, ScreenPosOf(*image), static_cast<int>(i), left, false,
                         type.find("blue") == std::string::npos)

@@ -12,12 +12,14 @@
 #include "frame/selectors.h"
 #include "frame/ui_frame.h"
 #include "older/adventure_targets.h"
+#include "older/block_grid.h"
 #include "older/main_matrix.h"
 #include "older/main_matrix_intro.h"
 #include "older/revive_offer.h"
 #include "older/rule_tables.h"
 #include "older/saved_state.h"
 #include "older/score_feedback.h"
+#include "older/tutorial_guide.h"
 
 namespace zembrel::older {
 
@@ -53,10 +55,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // A piece can be picked up now.
   bool IsReady() const;
 
-  // The developer's menu (with the developer's keys): 0 ends the game, 1 adds 100 points (no more than a score level
-  // still asks for), 2 deals anew, 3 raises the combo, 4 forgets the saved state and quits, 5 switches ads on or off,
-  // 6 takes 5 off every gem target.
-  static const std::vector<std::string>& DebugOptions();
+  // The developer's menu (with the developer's keys), whose options `PlayDebugOptions` lists.
   void UisDebug_Click();
 
   // Places the tray's piece with its anchor on `anchor`, as a drop there does, and runs the rule of the game.
@@ -68,18 +67,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void Refresh() override;
 
  private:
-  struct Grid {
-    Ref<Object> parent;
-    MainMatrix cells;
-    std::vector<Ref<Image>> views;  // x-major, like the cells.
-    // Each cell's block image, kept here, since an intro takes it out of its cell while it moves.
-    std::vector<Ref<Image>> blocks;
-  };
-
-  void InitMatrix(Grid& grid, Ref<Object> parent, int lenX, int lenY, bool hasBlockBg, bool hasShadow);
-  void RefreshBlockShow(const Grid& grid, Cell pos) const;
-  void RefreshGrid(const Grid& grid) const;
-
   // Ends what the game before left running, and clears the score display.
   void BeginGame();
   // Where the board's cells stand on the screen, for the pop-ups.
@@ -104,10 +91,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // The first two steps take their piece only where the finger shows.
   bool TutorialAllows(const puzzle::CellList& cells) const;
   void PlayTutorialFingerAnim();
-  void StopTutorialFingerAnim();
-  void ShowTutorialGuide();
-  Task<> FingerHint(int idx, CancellationSource cts);
-  Task<> TrayPulse(CancellationSource cts);
   void Restore(const SavedGame& saved);
   SavedGame RunningGame() const;
   void Save() const;
@@ -143,7 +126,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void EliminateBlock(const MatrixBlock& was);
   Task<> FadeCell(Ref<Image> image, Cell pos);
   Task<> FillAllThenReturn(float upInterval, float downInterval);
-  static Ref<Image> BlockImage(const Grid& grid, Cell pos);
   // The player's coins, clear-effect theme and cloud best, followed once start-up has signed the player in.
   Task<> WatchPlayerValues();
   void ShowTheme(const std::string& theme);
@@ -167,16 +149,16 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<frame::UiBtn> btnSettings;
   Ref<frame::UiBtn> btnBack;
   Ref<ScoreFeedback> feedback;
-  Ref<Image> tutorialFinger;
+  Ref<TutorialGuide> guide;
   Ref<AdventureTargets> targets;
   Ref<Object> bestScore;
   Ref<MainMatrixIntro> mainMatrix;
   Ref<frame::UiBtn> btnDebug;
   Ref<frame::UiSelect> uisDebug;
 
-  Grid main;
-  std::vector<Grid> bottoms;
-  Grid dragging;
+  BlockGrid main;
+  std::vector<BlockGrid> bottoms;
+  BlockGrid dragging;
   MainMatrix board;  // The game; `main.cells` is what is shown, ghosts included.
   std::vector<BottomMatrixData> trays;
   GameData gameData;

@@ -18,6 +18,7 @@
 #include "frame/ui_frame.h"
 #include "headless/gestures.h"
 #include "headless/screen.h"
+#include "older/debug_menu.h"
 #include "older/game_const.h"
 #include "older/main_matrix_intro.h"
 #include "older/older_state.h"
@@ -758,7 +759,7 @@ TEST_F(OlderPlay, TheDevelopersMenuScoresDealsRaisesTheComboSwitchesAdsAndEndsTh
   Tap("PanelGame/Debug");
   ASSERT_TRUE(IsVisible("UisDebug"));
   Look("older-debug-menu");
-  EXPECT_EQ(TextOf("UisDebug/Options"), fmt::format("{}", fmt::join(PanelGame::DebugOptions(), " ")));
+  EXPECT_EQ(TextOf("UisDebug/Options"), fmt::format("{}", fmt::join(PlayDebugOptions(), " ")));
   const auto option = [](int i) { return fmt::format("UisDebug/Options/OlderDebugOption[{}]", i); };
 
   const int score = game.Data().normalScore;
