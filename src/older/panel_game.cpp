@@ -5,15 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/assets/assets.h"
 #include "engine/async/wait.h"
-#include "engine/canvas/particle_system.h"
 #include "engine/core/log.h"
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
-#include "frame/res_loader.h"
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "older/adventure_targets.h"
@@ -31,15 +28,9 @@
 #include "older/tutorial_guide.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/scoring.h"
-#include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "shell/art/vfx_themes.h"
-#include "shell/cloud/player_db.h"
-#include "shell/service_locator.h"
-#include "social/backend/readers.h"
-#include "social/backend/user.h"
 #include "ui/stepped_animations.h"
-#include "ui/ui_stack.h"
 
 namespace zembrel::older {
 namespace {
@@ -82,14 +73,8 @@ constexpr float kTutorialFillRow = 0.1f;
 constexpr float kNextTutorialStepWait = 1;
 constexpr float kBubbleClearFadeSeconds = 0.2f;
 constexpr float kNoSpaceFadeIn = 1.2f;
-constexpr auto kIconOfTheme = "vfx_icon_";
 constexpr float kRedDotScale = 0.6f;
 constexpr float kRedDotOffset = -5;
-
-bool StartupDone() { return Shared<roads::BootStartup>().totalInitProgress >= 1; }
-
-// A start without the service goes on with nobody signed in, and then the player's theme cannot be read.
-bool PlayerSignedIn() { return StartupDone() && !social::User::Id().empty(); }
 
 }  // namespace
 
@@ -102,7 +87,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(parentNoLeftSpace)).Add(FIELD(btnSettings)).Add(FIELD(btnBack)).Add(FIELD(feedback));
   f.Add(FIELD(guide));
   f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
-  f.Add(FIELD(btnVFXSelect));
+  f.Add(FIELD(playerValues));
   f.Method("UisDebug_Click", &PanelGame::UisDebug_Click);
 }
 
@@ -148,17 +133,7 @@ void PanelGame::Init() {
     if (!gameData.isEnd) ToggleDebugMenu(*uisDebug);
   };
   reviveOffer->TryInit();
-  VFXPostfix = shell::kDefaultTheme;
-  // The picker opens over the board, which stays in sight.
-  btnVFXSelect->click = [] {
-    frame::AudioSystem::Its().PlaySound("ClickUI");
-    if (ui::UIStack* stack = Shared<shell::ServiceLocator>().GetService<ui::UIStack>()) {
-      stack->PushAsync("VFXSelectPanel", false).Forget();
-    }
-  };
-  btnVFXSelect->GetObject().SetActive(false);
-  // The older build alone has no player record: its coins read 0 and its theme is the default one.
-  if (!Shared<roads::StartScene>().useSelfOnly) WatchPlayerValues().Forget();
+  playerValues->Start();
   frame::MyAsync::Its()
       .StartDebouncing(
           "SavingStatus", [this](CancellationSource cts) { return SavingStatus(cts); }, GetObject())
@@ -189,47 +164,6 @@ void PanelGame::OnBack() {
   // The screen goes with the pop; the next one takes the game up from here.
   if (State().gameRunning) Shared<RestoredGame>().game = RunningGame();
   frame::UiFrame::Pop(1);
-}
-
-Task<> PanelGame::WatchPlayerValues() {
-  if (StartupDone()) {
-    social::OnIntValueChangedAsObservable(shell::PlayerDB::BestScore()).Subscribe(this, [this](int best) {
-      if (best != 0) textBestScore->SetText(std::to_string(best));
-    });
-  }
-  // Nothing of the player's is read before start-up has signed the player in.
-  co_await WaitUntil(StartupDone, watching.Token());
-  if (State().customizeVFX == 1) {
-    const std::string chosen = co_await social::GetStringValueAsync(shell::PlayerDB::UsedMatchVFX());
-    ShowTheme(chosen.empty() ? std::string(shell::kDefaultTheme) : chosen);
-  }
-  focusADCoin = co_await social::GetIntValueAsync(shell::PlayerDB::FocusADCoin());
-  social::OnIntValueChangedAsObservable(shell::PlayerDB::FocusADCoin()).Subscribe(this, [this](int coins) {
-    focusADCoin = coins;
-  });
-  social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
-      .Subscribe(this, [this](const std::string& theme) {
-        if (State().customizeVFX == 1) {
-          ShowTheme(theme.empty() ? std::string(shell::kDefaultTheme) : theme);
-        } else {
-          VFXPostfix = shell::kDefaultTheme;
-        }
-      });
-}
-
-void PanelGame::ShowTheme(const std::string& theme) {
-  VFXPostfix = theme;
-  const Ref<Object> iconObject = btnVFXSelect->GetObject().Find("Icon");
-  if (const Ref<Image> icon = iconObject ? iconObject->Get<Image>() : nullptr) {
-    if (Sprite sprite = FindSprite(kIconOfTheme + theme)) icon->SetSprite(std::move(sprite));
-  }
-}
-
-std::string PanelGame::ClearTheme() {
-  if (State().customizeVFX == 0 || frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure)) {
-    VFXPostfix = shell::kDefaultTheme;
-  }
-  return VFXPostfix;
 }
 
 void PanelGame::UseDebug() { btnDebug->GetObject().SetActive(Shared<roads::StartScene>().useDebug); }
@@ -328,8 +262,7 @@ void PanelGame::BeginGame() {
   scoreModeData.reset();
   frame::MyAsync::Its().Stop("AnimMainMatrixFillAllThenReturn");
   feedback->ClearScore();
-  btnVFXSelect->GetObject().SetActive(!frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure) &&
-                                      State().customizeVFX == 1 && PlayerSignedIn());
+  playerValues->ShowPickerFor(frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure));
 }
 
 BoardGeometry PanelGame::MeasureBoard() const {
@@ -808,7 +741,7 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
   AddScore(placed.scoredAtOnce);
   main.cells = board;
   main.Refresh();
-  const std::string theme = ClearTheme();
+  const std::string theme = playerValues->ClearTheme(frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure));
   for (const MatrixBlock& cleared : placed.clearedCells) EliminateBlock(cleared);
   CreditGems(placed.clearedCells);
   for (int x : placed.fullXs) feedback->ShowEliminateAnimFor(true, x, blockType, theme);
@@ -838,7 +771,7 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
       if (!praise.empty() && !(classicData && gameData.combo > 0)) audio.PlaySound(praise);
     }
     // A chosen theme has a sound of its own instead.
-    if (State().customizeVFX != 1 || VFXPostfix == shell::kDefaultTheme) {
+    if (State().customizeVFX != 1 || playerValues->Theme() == shell::kDefaultTheme) {
       audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)),
                       gemModeData ? kGemComboVolume : kComboVolume, -1, true, false);
     }
@@ -940,7 +873,7 @@ void PanelGame::EliminateBlock(const MatrixBlock& was) {
 }
 
 Task<> PanelGame::FadeCell(Ref<Image> image, Cell pos) {
-  const float seconds = VFXPostfix == "Bubble" ? kBubbleClearFadeSeconds : kClearFadeSeconds;
+  const float seconds = playerValues->Theme() == "Bubble" ? kBubbleClearFadeSeconds : kClearFadeSeconds;
   co_await ui::UiColoring(image, image->GetColor().WithAlpha(0), seconds);
   main.RefreshBlockShow(pos);
 }
@@ -993,7 +926,7 @@ void PanelGame::DealDead() {
                     {.revive = [this, counted] { Revive(counted); },
                      .decline = [this] { ToPanelOver(); },
                      .stillOffered = [this, serial = gameSerial] { return serial == gameSerial; },
-                     .coins = [this] { return focusADCoin; }});
+                     .coins = [this] { return playerValues->Coins(); }});
 }
 
 void PanelGame::Revive(int classicPlayCountBefore) {

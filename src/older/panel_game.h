@@ -15,6 +15,7 @@
 #include "older/block_grid.h"
 #include "older/main_matrix.h"
 #include "older/main_matrix_intro.h"
+#include "older/player_values.h"
 #include "older/revive_offer.h"
 #include "older/rule_tables.h"
 #include "older/saved_state.h"
@@ -43,8 +44,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   const std::optional<ScoreModeData>& ScoreMode() const { return scoreModeData; }
   int TutorialIdx() const { return tutorialIdx; }
   // The clear-effect theme that the player chose, and the player's ad coins, as the screen follows them.
-  const std::string& Theme() const { return VFXPostfix; }
-  int FocusADCoin() const { return focusADCoin; }
+  const std::string& Theme() const { return playerValues->Theme(); }
+  int FocusADCoin() const { return playerValues->Coins(); }
   const std::vector<BottomMatrixData>& Trays() const { return trays; }
 
   // What a player's hand needs: the object that a drag of tray `idx` starts on, whether its piece may go with its
@@ -98,7 +99,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void OnBack();
   void OnQuit() override;
   void OnPause(bool paused) override;
-  void OnDestroy() override { watching.Cancel(); }
   void RefreshBottomShapes(std::optional<int> useScore = std::nullopt);
   Task<> DealAfterLastTray(int serial);
   // The saved game's pieces back in their trays.
@@ -126,11 +126,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void EliminateBlock(const MatrixBlock& was);
   Task<> FadeCell(Ref<Image> image, Cell pos);
   Task<> FillAllThenReturn(float upInterval, float downInterval);
-  // The player's coins, clear-effect theme and cloud best, followed once start-up has signed the player in.
-  Task<> WatchPlayerValues();
-  void ShowTheme(const std::string& theme);
-  // The theme of this game's clear effects: the default one in daily levels and while the switch is off.
-  std::string ClearTheme();
   void DealDead();
   void Revive(int classicPlayCountBefore);
   void ToPanelOver();
@@ -144,7 +139,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<Text> textScore;
   Ref<Text> textBestScore;
   Ref<ReviveOffer> reviveOffer;
-  Ref<frame::UiBtn> btnVFXSelect;
+  Ref<PlayerValues> playerValues;
   Ref<Object> parentNoLeftSpace;
   Ref<frame::UiBtn> btnSettings;
   Ref<frame::UiBtn> btnBack;
@@ -172,9 +167,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Random shuffleRandom;
   int tutorialIdx = kNoTutorial;
   int gameSerial = 0;  // Tasks of a game that has been replaced end with it.
-  std::string VFXPostfix = "Default";
-  CancellationSource watching;
-  int focusADCoin = 0;
 };
 
 }  // namespace zembrel::older

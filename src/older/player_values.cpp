@@ -1,0 +1,91 @@
+#include "older/player_values.h"
+
+#include "engine/assets/assets.h"
+#include "engine/async/wait.h"
+#include "engine/canvas/image.h"
+#include "frame/audio_system.h"
+#include "older/older_state.h"
+#include "services/roads/boot_startup.h"
+#include "services/roads/start_scene.h"
+#include "shell/art/vfx_themes.h"
+#include "shell/cloud/player_db.h"
+#include "shell/service_locator.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "ui/ui_stack.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr auto kIconOfTheme = "vfx_icon_";
+
+bool StartupDone() { return Shared<roads::BootStartup>().totalInitProgress >= 1; }
+
+// A start without the service goes on with nobody signed in, and then the player's theme cannot be read.
+bool PlayerSignedIn() { return StartupDone() && !social::User::Id().empty(); }
+
+std::string OrDefault(const std::string& chosen) { return chosen.empty() ? std::string(shell::kDefaultTheme) : chosen; }
+
+}  // namespace
+
+ZEMBREL_COMPONENT(PlayerValues);
+
+void PlayerValues::Describe(Fields<PlayerValues>& f) { f.Add(FIELD(btnVFXSelect)).Add(FIELD(textBestScore)); }
+
+void PlayerValues::Start() {
+  theme = shell::kDefaultTheme;
+  // The picker opens over the board, which stays in sight.
+  btnVFXSelect->click = [] {
+    frame::AudioSystem::Its().PlaySound("ClickUI");
+    if (ui::UIStack* stack = Shared<shell::ServiceLocator>().GetService<ui::UIStack>()) {
+      stack->PushAsync("VFXSelectPanel", false).Forget();
+    }
+  };
+  btnVFXSelect->GetObject().SetActive(false);
+  if (!Shared<roads::StartScene>().useSelfOnly) Watch().Forget();
+}
+
+void PlayerValues::ShowPickerFor(bool adventure) {
+  btnVFXSelect->GetObject().SetActive(!adventure && State().customizeVFX == 1 && PlayerSignedIn());
+}
+
+const std::string& PlayerValues::ClearTheme(bool adventure) {
+  if (State().customizeVFX == 0 || adventure) theme = shell::kDefaultTheme;
+  return theme;
+}
+
+Task<> PlayerValues::Watch() {
+  if (StartupDone()) {
+    social::OnIntValueChangedAsObservable(shell::PlayerDB::BestScore()).Subscribe(this, [this](int best) {
+      if (best != 0) textBestScore->SetText(std::to_string(best));
+    });
+  }
+  // Nothing of the player's is read before start-up has signed the player in.
+  co_await WaitUntil(StartupDone, watching.Token());
+  if (State().customizeVFX == 1) {
+    const std::string chosen = co_await social::GetStringValueAsync(shell::PlayerDB::UsedMatchVFX());
+    ShowTheme(OrDefault(chosen));
+  }
+  coins = co_await social::GetIntValueAsync(shell::PlayerDB::FocusADCoin());
+  social::OnIntValueChangedAsObservable(shell::PlayerDB::FocusADCoin()).Subscribe(this, [this](int value) {
+    coins = value;
+  });
+  social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
+      .Subscribe(this, [this](const std::string& chosen) {
+        if (State().customizeVFX == 1) {
+          ShowTheme(OrDefault(chosen));
+        } else {
+          theme = shell::kDefaultTheme;
+        }
+      });
+}
+
+void PlayerValues::ShowTheme(const std::string& chosen) {
+  theme = chosen;
+  const Ref<Object> iconObject = btnVFXSelect->GetObject().Find("Icon");
+  if (const Ref<Image> icon = iconObject ? iconObject->Get<Image>() : nullptr) {
+    if (Sprite sprite = FindSprite(kIconOfTheme + chosen)) icon->SetSprite(std::move(sprite));
+  }
+}
+
+}  // namespace zembrel::older
