@@ -1,6 +1,5 @@
 #include "older/panel_game.h"
 
-#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -25,6 +24,7 @@
 #include "older/piece_generator.h"
 #include "older/saved_state.h"
 #include "older/score_feedback.h"
+#include "older/tray_drag.h"
 #include "older/tutorial_guide.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/scoring.h"
@@ -34,10 +34,6 @@
 
 namespace zembrel::older {
 namespace {
-
-constexpr int kBottomMiddle = 8;  // The drag grid stands on the finger by the middle of its bottom edge.
-constexpr float kDragGrowFrom = 0.7f;
-constexpr float kDragGrowSeconds = 0.1f;
 
 constexpr int kLastComboSound = 9;
 constexpr int kClassicRevives = 2;
@@ -114,9 +110,11 @@ void PanelGame::Init() {
   }
   const Vec2 cell = mainMatrixParent->Size() / static_cast<float>(kMainLen);
   draggingMatrixParent->SetSize(cell * static_cast<float>(kBottomLen));
-  dragging.Init(draggingMatrixParent, blockPref, kBottomLen, kBottomLen, false, false);
+  BlockGrid dragGrid;
+  dragGrid.Init(draggingMatrixParent, blockPref, kBottomLen, kBottomLen, false, false);
   draggingMatrixParent->SetActive(false);
-  guide->Attach(dragging, bottomMatrixParents[TutorialGuide::kTray],
+  drag.Attach(dragGrid);
+  guide->Attach(dragGrid, bottomMatrixParents[TutorialGuide::kTray],
                 bottoms[TutorialGuide::kTray].BlockImage({kBottomLen / 2, kBottomLen / 2}));
   // The board's place on the screen is known once the first frame has laid it out; effects that come before the
   // first drag stand on it.
@@ -570,96 +568,25 @@ void PanelGame::RefreshScore() {
 }
 
 void PanelGame::BeginDrag(int idx, const PointerEvent& event) {
-  if (draggingIdx >= 0 || !gameData.enableDrag || gameData.isEnd || idx >= kTraySlots || trays[idx].used) return;
+  if (drag.Held() || !gameData.enableDrag || gameData.isEnd || idx >= kTraySlots || trays[idx].used) return;
   if (tutorialIdx == 0 || tutorialIdx == 1) guide->StopHint();
-  draggingIdx = idx;
-  ClearSpecifiedMatrix(dragging.cells);
-  for (Cell cell : trays[idx].shape) SetBlockForSpecifiedMatrix(dragging.cells, true, trays[idx].blockType, cell);
-  if (!trays[idx].gemType.empty()) {
-    SetBlockForSpecifiedMatrix(dragging.cells, true, trays[idx].gemType, trays[idx].gemPos);
-  }
-  dragging.Refresh();
+  drag.Begin(idx, trays[idx], event.position);
   ClearSpecifiedMatrix(bottoms[idx].cells);
   bottoms[idx].Refresh();
-  draggingMatrixParent->SetActive(true);
-  ui::ExpandOnce(draggingMatrixParent, kDragGrowFrom, 1, kDragGrowSeconds);
-  // On the press the grid stands on the finger itself; the first move lifts it by the drag rule.
-  frame::UiTools::Its().AlignUiToScreenPos(*draggingMatrixParent, event.position, kBottomMiddle);
-  snappedAt.reset();
-  frame::AudioSystem::Its().PlaySound("BeginDrag");
   RefreshScreenParameters();
 }
 
 // Every move places the drag grid; only a move onto another board cell looks for a landing again.
 void PanelGame::OnDrag(const PointerEvent& event) {
-  if (draggingIdx < 0) return;
-  frame::UiTools::Its().AlignUiToScreenPos(*draggingMatrixParent, DragGridBottomFor(event.position), kBottomMiddle);
-
-  const Shape& shape = trays[draggingIdx].shape;
-  const Cell held = DragAnchor(shape);
-  const BoardGeometry& geometry = feedback->Geometry();
-  const Cell snapped = SnapToCell(ScreenPosOf(*DragView(held)), geometry.zero, geometry.pitch);
-  if (snappedAt == snapped) return;
-  snappedAt = snapped;
-  std::optional<puzzle::CellList> landing = LandingCells(shape, board, snapped + (shape.front() - held));
-  if (landing && !TutorialAllows(*landing)) landing.reset();
-  if (landing == previewed) return;
-  ClearPreview();
-  if (!landing) return;
-  previewed = landing;
-  PaintTipForMainMatrix(*trays[draggingIdx].blockType, *landing);
-  frame::AudioSystem::Its().PlaySound("DragPaint");
-}
-
-const Ref<Image>& PanelGame::DragView(Cell cell) const { return dragging.View(cell); }
-
-// Ghosts where the piece would land; the lines that it would complete take its colour, and their gems light up.
-void PanelGame::PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& poses) {
-  for (Cell cell : poses) SetBlockForSpecifiedMatrix(main.cells, false, blockType, cell);
-  const auto full = [this](Cell from, Cell step) {
-    for (Cell cell = from; main.cells.Contains(cell); cell = cell + step) {
-      if (!main.cells[cell].blockType) return false;
-    }
-    return true;
-  };
-  std::array<bool, kMainLen> fullX{};
-  std::array<bool, kMainLen> fullY{};
-  for (Cell cell : poses) {
-    fullX[cell.x] = full({cell.x, 0}, {0, 1});
-    fullY[cell.y] = full({0, cell.y}, {1, 0});
-  }
-  const auto takeColour = [&](Cell cell) {
-    MatrixBlock& block = main.cells[cell];
-    if (block.blockType == blockType) return;
-    if (IsGem(*block.blockType)) {
-      block.highlight = true;
-    } else {
-      block.blockType = blockType;
-    }
-  };
-  for (int x = 0; x < kMainLen; ++x) {
-    for (int y = 0; fullX[x] && y < kMainLen; ++y) takeColour({x, y});
-  }
-  for (int y = 0; y < kMainLen; ++y) {
-    for (int x = 0; fullY[y] && x < kMainLen; ++x) takeColour({x, y});
-  }
-  main.Refresh();
-}
-
-void PanelGame::ClearPreview() {
-  if (!previewed) return;
-  main.cells = board;
-  main.Refresh();
-  previewed.reset();
+  if (!drag.Held()) return;
+  drag.Move(event.position, trays[*drag.Held()], board, main, feedback->Geometry(),
+            [this](const puzzle::CellList& cells) { return TutorialAllows(cells); });
 }
 
 void PanelGame::EndDrag(const PointerEvent& event) {
-  if (draggingIdx < 0) return;
-  const int idx = draggingIdx;
-  draggingIdx = -1;
-  draggingMatrixParent->SetActive(false);
-  const std::optional<puzzle::CellList> landing = previewed;
-  ClearPreview();
+  if (!drag.Held()) return;
+  const int idx = *drag.Held();
+  const std::optional<puzzle::CellList> landing = drag.End(board, main);
   if (!landing) {
     ShowTray(idx);
     if (tutorialIdx == 0 || tutorialIdx == 1) PlayTutorialFingerAnim();
@@ -681,26 +608,14 @@ bool PanelGame::CanPlace(int idx, Cell anchor) const {
 }
 
 bool PanelGame::IsReady() const {
-  return gameData.enableDrag && !gameData.isEnd && draggingIdx < 0 &&
+  return gameData.enableDrag && !gameData.isEnd && !drag.Held() &&
          std::ranges::any_of(trays, [](const BottomMatrixData& tray) { return !tray.used; });
 }
 
 // The finger point at which the drag grid, placed by the drag rule, holds the piece's snapping cell on the centre of
 // the board cell that it takes when the piece's first cell goes to `at`.
 Vec2 PanelGame::FingerToPlace(int idx, Cell at) const {
-  const Shape& shape = trays.at(idx).shape;
-  const Cell onBoard = shape.empty() ? at : at + (DragAnchor(shape) - shape.front());
-  const BoardGeometry geometry = MeasureBoard();  // As the next drag will measure it.
-  const Vec2 target = geometry.zero + Vec2(onBoard.x, onBoard.y) * geometry.pitch;
-  // The snapping cell stands off the grid's bottom middle by its place in the grid's own layout (the grid may not have
-  // been shown yet), in local units of the grid's parent, `perPoint` of them to a screen point.
-  const Ref<Object> parent = draggingMatrixParent->Parent();
-  const Vec2 perPoint =
-      (frame::UiTools::ScreenToLocalUiPos(Vec2(100), parent) - frame::UiTools::ScreenToLocalUiPos(Vec2(0), parent)) /
-      100.f;
-  const Vec2 held = DragView(DragAnchor(shape))->GetObject().AnchoredPosition() +
-                    frame::AlignShift(kBottomMiddle, draggingMatrixParent->Size(), Vec2(0), Vec2(0));
-  return FingerForDragGridBottom(target - held / perPoint);
+  return drag.FingerToPlace(trays.at(idx).shape, at, MeasureBoard());  // As the next drag will measure it.
 }
 
 bool PanelGame::PlacePiece(int idx, Cell anchor) {

@@ -20,6 +20,7 @@
 #include "older/rule_tables.h"
 #include "older/saved_state.h"
 #include "older/score_feedback.h"
+#include "older/tray_drag.h"
 #include "older/tutorial_guide.h"
 
 namespace zembrel::older {
@@ -115,9 +116,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void BeginDrag(int idx, const PointerEvent& event);
   void OnDrag(const PointerEvent& event);
   void EndDrag(const PointerEvent& event);
-  const Ref<Image>& DragView(Cell cell) const;
-  void PaintTipForMainMatrix(const std::string& blockType, const puzzle::CellList& poses);
-  void ClearPreview();
   void Place(int idx, const puzzle::CellList& cells);
   // The end of a placement's rule: the all-clear bonus, then a win or the dead board.
   Task<> FinishPlacement(int serial, int step, Placement placed, std::string blockType);
@@ -153,16 +151,13 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
 
   BlockGrid main;
   std::vector<BlockGrid> bottoms;
-  BlockGrid dragging;
+  TrayDrag drag;
   MainMatrix board;  // The game; `main.cells` is what is shown, ghosts included.
   std::vector<BottomMatrixData> trays;
   GameData gameData;
   std::optional<ClassicData> classicData;
   std::optional<GemModeData> gemModeData;
   std::optional<ScoreModeData> scoreModeData;
-  int draggingIdx = -1;
-  std::optional<puzzle::CellList> previewed;
-  std::optional<Cell> snappedAt;  // Of the running drag's last move.
   std::optional<RuleTables> tables;
   Random shuffleRandom;
   int tutorialIdx = kNoTutorial;
