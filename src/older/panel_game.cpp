@@ -798,12 +798,7 @@ Task<> PanelGame::FillAllThenReturn(float upInterval, float downInterval) {
   gameData.inFillAnim = true;
   std::vector<std::vector<Cell>> rows(kMainLen);
   for (int y = 0; y < kMainLen; ++y) {
-    for (int x = 0; x < kMainLen; ++x) {
-      if (main.cells[{x, y}].occupied) continue;
-      rows[y].push_back({x, y});
-      SetBlockForSpecifiedMatrix(main.cells, true, GetRandomBlockType(false, Shared<Random>()), {x, y});
-      main.RefreshBlockShow({x, y});
-    }
+    rows[y] = FillEmptyCellsOfRow(y);
     if (upInterval > 0) co_await frame::MyAsync::Delay(upInterval);
   }
   if (upInterval > 0) co_await frame::MyAsync::Delay(kFillTurnWait);
@@ -886,14 +881,20 @@ Task<> PanelGame::ResultRoad(CancellationSource cts) {
 Task<> PanelGame::FillBoard(CancellationSource cts) {
   gameData.inFillAnim = true;
   for (int y = 0; y < kMainLen; ++y) {
-    for (int x = 0; x < kMainLen; ++x) {
-      if (!main.cells[{x, y}].occupied) {
-        SetBlockForSpecifiedMatrix(main.cells, true, GetRandomBlockType(false, Shared<Random>()), {x, y});
-        main.RefreshBlockShow({x, y});
-      }
-    }
+    FillEmptyCellsOfRow(y);
     co_await frame::MyAsync::Delay(kFillRowSeconds, cts.Token());
   }
+}
+
+std::vector<Cell> PanelGame::FillEmptyCellsOfRow(int y) {
+  std::vector<Cell> filled;
+  for (int x = 0; x < kMainLen; ++x) {
+    if (main.cells[{x, y}].occupied) continue;
+    filled.push_back({x, y});
+    SetBlockForSpecifiedMatrix(main.cells, true, GetRandomBlockType(false, Shared<Random>()), {x, y});
+    main.RefreshBlockShow({x, y});
+  }
+  return filled;
 }
 
 void PanelGame::StartAdventure(bool isGem, std::optional<SavedGame> saved) {

@@ -129,6 +129,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void ToPanelOver();
   Task<> ResultRoad(CancellationSource cts);
   Task<> FillBoard(CancellationSource cts);
+  // Shows a random block in each empty cell of row `y` of the board, and returns those cells.
+  std::vector<Cell> FillEmptyCellsOfRow(int y);
 
   Ref<Object> mainMatrixParent;
   std::vector<Ref<Object>> bottomMatrixParents;
