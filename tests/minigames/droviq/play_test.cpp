@@ -4,6 +4,7 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/canvas_group.h"
+#include "engine/physics/physics_world.h"
 #include "engine/view/camera.h"
 #include "minigames/droviq/play/game_zone.h"
 #include "social/backend/user_stats_db.h"
@@ -32,6 +33,33 @@ TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 1);
   EXPECT_EQ(Stored(social::UserStatsDB::FirstTryWins()), 1);
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
+}
+
+// The first level's three animals call at once and then every five to seven seconds: a hop or a waddle of what is seen,
+// which must neither move their colliders nor wake the pile at rest.
+TEST_F(DroviqPlay, AnAnimalsIdleCallsMoveItsModelButLeaveThePileAtRest) {
+  Enter();
+  StartLevel(0);
+  std::vector<Ref<Object>> looks;
+  for (const auto& item : Field().AllObjList()) {
+    if (dynamic_cast<ClickableAnimal*>(item.Get())) looks.push_back(item->GetObject().Find("Model/Body"));
+  }
+  ASSERT_EQ(looks.size(), 3u);
+  for (const Ref<Object>& look : looks) ASSERT_TRUE(look);
+  PhysicsWorld& physics = Shared<PhysicsWorld>();
+  RunUntil([&] { return physics.AwakeBodies() == 0; }, 10);
+  ASSERT_EQ(physics.AwakeBodies(), 0);
+  int mostAwake = 0;
+  int calling = 0;
+  for (int frame = 0; frame < 8 * headless::HeadlessHost::kFramesPerSecond; ++frame) {
+    Frames();
+    mostAwake = std::max(mostAwake, physics.AwakeBodies());
+    for (const Ref<Object>& look : looks) {
+      if (look->LocalPosition() != Vec3(0) || look->LocalScale() != Vec3(1)) ++calling;
+    }
+  }
+  EXPECT_GT(calling, 0);
+  EXPECT_EQ(mostAwake, 0);
 }
 
 // Kinds of which the field holds at least `count` pickable items, in a fixed order.
