@@ -1,5 +1,7 @@
 #include "minigames/droviq/screens/goals_bar.h"
 
+#include <cmath>
+
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/canvas_group.h"
@@ -202,11 +204,22 @@ void StarController::SetValue(float value) {
   FillAmount(value);
 }
 
+namespace {
+
+// A star shows its fill to the nearest unit of its width. The top bar sets the meter every frame, and a change too
+// small to be seen would still have every canvas walked and drawn again.
+void ShowFill(const Ref<Image>& star, float fill) {
+  const float width = star->GetObject().Size().x;
+  star->SetFillAmount(width >= 1 ? std::round(fill * width) / width : fill);
+}
+
+}  // namespace
+
 void StarController::FillAmount(float value) {
   const auto fills = ScreenRules::StarFills(value);
-  star1->SetFillAmount(fills[0]);
-  star2->SetFillAmount(fills[1]);
-  star3->SetFillAmount(fills[2]);
+  ShowFill(star1, fills[0]);
+  ShowFill(star2, fills[1]);
+  ShowFill(star3, fills[2]);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

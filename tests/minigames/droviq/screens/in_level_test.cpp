@@ -1,5 +1,10 @@
 // The in-level panel's booster bar and the pack offer it opens.
 
+#include <cmath>
+
+#include "engine/canvas/image.h"
+#include "engine/scene/world.h"
+#include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/in_level_panel.h"
 #include "minigames/kit/purse.h"
 #include "screens_fixture.h"
@@ -90,6 +95,24 @@ TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUn
   Tap("PausePanel/Window/Resume");
   RunUntil([&] { return CurrentGameState() == GameState::Resume; });
   EXPECT_EQ(Top(), "");
+}
+
+// The top bar sets the meter in every frame; a change that no star would show to a unit of its width draws nothing
+// anew.
+TEST_F(InLevel, TheStarMeterShowsEachStarToAUnitOfItsWidthAndRedrawsNothingForLess) {
+  const Ref<StarController> meter = Find("TopBar/Clock/Stars")->Get<StarController>();
+  const Ref<Image> third = Find("TopBar/Clock/Stars/Three/Fill")->Get<Image>();
+  const float width = third->GetObject().Size().x;
+  ASSERT_GT(width, 10);
+  meter->SetValue(0.83f);
+  EXPECT_FLOAT_EQ(meter->Value(), 0.83f);
+  EXPECT_FLOAT_EQ(third->FillAmount(), std::round((0.83f - 0.66f) / 0.34f * width) / width);
+  const std::uint64_t drawn = World::UnplacedRevision();
+  meter->SetValue(0.8301f);
+  EXPECT_EQ(World::UnplacedRevision(), drawn);
+  meter->SetValue(0.8401f);
+  EXPECT_GT(World::UnplacedRevision(), drawn);
+  EXPECT_FLOAT_EQ(third->FillAmount(), std::round((0.8401f - 0.66f) / 0.34f * width) / width);
 }
 
 }  // namespace
