@@ -15,6 +15,24 @@ bool DrawnBefore(const DrawOrder::Entry& a, const DrawOrder::Entry& b) {
   return a.cameraRank != b.cameraRank ? a.cameraRank < b.cameraRank : a.key < b.key;
 }
 
+// The objects of the running canvases and those above them, sorted: outside every canvas, only these lead to
+// anything that is drawn, so a walk need not enter the rest of the world (a pile of 3D items, say).
+std::vector<const Object*>& TowardsCanvases() {
+  static std::vector<const Object*> objects;
+  return objects;
+}
+
+void FindTowardsCanvases() {
+  std::vector<const Object*>& objects = TowardsCanvases();
+  objects.clear();
+  for (const Canvas* canvas : Canvas::Running()) {
+    for (const Object* object = &canvas->GetObject(); object; object = object->ParentPtr()) objects.push_back(object);
+  }
+  std::ranges::sort(objects);
+}
+
+bool LeadsToCanvas(const Object& object) { return std::ranges::binary_search(TowardsCanvases(), &object); }
+
 }  // namespace
 
 std::optional<Vec2> DrawOrder::Entry::ScreenToLocal(Vec2 screenPoint) const {
@@ -57,6 +75,7 @@ std::span<const DrawOrder::Entry> DrawOrder::Entries() {
   walked = now;
   entries.clear();
   views.clear();
+  FindTowardsCanvases();
   Visit(World::Current().Root(), {});
   if (!std::ranges::is_sorted(entries, DrawnBefore)) std::ranges::stable_sort(entries, DrawnBefore);
   return entries;
@@ -108,7 +127,8 @@ void DrawOrder::Visit(const Object& object, Inherited state) {
     }
   }
   for (const auto& child : object.ChildSpan()) {
-    if (child->IsActive()) Visit(*child, state);
+    // Off every canvas, a graphic is drawn by none and a canvas that does not run hides its tree.
+    if (child->IsActive() && (state.onCanvas || LeadsToCanvas(*child))) Visit(*child, state);
   }
 }
 
