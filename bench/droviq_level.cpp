@@ -1,7 +1,9 @@
 // A Droviq level in the real game: its pile falling in and settling, then forty picks into the bar. Physics, the
-// game's logic and the batching of the draws, per frame, and the whole frame under the graphics driver.
+// game's logic and the batching of the draws, per frame, by the clock and by the thread's processor time, and the
+// whole frame under the graphics driver.
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "drive/driver.h"
@@ -29,6 +31,12 @@ constexpr int kLevel = 60;
 constexpr int kSettleFrames = 240;
 constexpr int kPicks = 40;
 constexpr int kFramesPerPick = 27;
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 class DroviqLevel {
  public:
@@ -67,14 +75,18 @@ class DroviqLevel {
     if (choice) bar->OnItemClicked(choice);
   }
 
-  void Frame(std::vector<double>& engine, std::vector<double>& whole) {
+  // `engineCpu` is the processor time that the thread spent on the engine's work, which other processes on the same
+  // cores do not stretch.
+  void Frame(std::vector<double>& engine, std::vector<double>& engineCpu, std::vector<double>& whole) {
     const auto start = std::chrono::steady_clock::now();
     const auto elapsedMs = [start] {
       return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
+    const double cpuStart = ThreadCpuMs();
     host.Frames();
     const DrawList& list = BuildFrame();
     engine.push_back(elapsedMs());
+    engineCpu.push_back(ThreadCpuMs() - cpuStart);
     window.Draw(list);
     whole.push_back(elapsedMs());
   }
@@ -89,14 +101,14 @@ class DroviqLevel {
 
 void Level(benchmark::State& state) {
   SetLogLevel(LogLevel::Warning);
-  std::vector<double> engine, whole, pickEngine, pickWhole;
+  std::vector<double> engine, engineCpu, whole, pickEngine, pickEngineCpu, pickWhole;
   int items = 0;
   double restSeconds = -1;  // from the first item's fall until every item sleeps, if that is while it settles
   for (auto _ : state) {
     DroviqLevel level;
     int fellAt = -1;
     for (int frame = 0; frame < kSettleFrames; ++frame) {
-      level.Frame(engine, whole);
+      level.Frame(engine, engineCpu, whole);
       const int awake = Shared<PhysicsWorld>().AwakeBodies();
       if (fellAt < 0 && awake > 0) fellAt = frame;
       if (fellAt >= 0 && restSeconds < 0 && awake == 0)
@@ -105,15 +117,17 @@ void Level(benchmark::State& state) {
     items = level.Items();
     for (int pick = 0; pick < kPicks; ++pick) {
       DroviqLevel::PickOne();
-      for (int frame = 0; frame < kFramesPerPick; ++frame) level.Frame(pickEngine, pickWhole);
+      for (int frame = 0; frame < kFramesPerPick; ++frame) level.Frame(pickEngine, pickEngineCpu, pickWhole);
     }
   }
   state.counters["items"] = items;
   state.counters["fall_rest_s"] = restSeconds;
   state.counters["fall_engine_p99_ms"] = Percentile(engine, 99);
+  state.counters["fall_engine_cpu_p99_ms"] = Percentile(engineCpu, 99);
   state.counters["fall_frame_p99_ms"] = Percentile(whole, 99);
   state.counters["picks_engine_p50_ms"] = Percentile(pickEngine, 50);
   state.counters["picks_engine_p99_ms"] = Percentile(pickEngine, 99);
+  state.counters["picks_engine_cpu_p99_ms"] = Percentile(pickEngineCpu, 99);
   state.counters["picks_frame_p99_ms"] = Percentile(pickWhole, 99);
 }
 
