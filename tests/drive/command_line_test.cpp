@@ -40,7 +40,7 @@ TEST(CommandLine, WhatStopsTheGameIsOneClearLineAndAFailingStatus) {
       {"zembrel", {"--data", busy.Path()}, "another copy of the game"},
       {"zembrel", {"--data", temp.Path() / "free"}, "no display"},
       {"zembrel-drive", {"--now", "yesterday"}, "'yesterday' is not a time"},
-      {"zembrel-drive", {"--scene", "nowhere"}, "nowhere"},
+      {"zembrel-drive", {"--scene", "nowhere"}, R"(no scene "nowhere"; choose one of: boot, )"},
   };
   for (const auto& [program, arguments, complaint] : cases) {
     const Outcome outcome = RunProgram(program, arguments);

@@ -20,7 +20,8 @@ void AddLaunchOptions(CLI::App& app, LaunchOptions& options) {
   app.add_option("--server", options.server, "Play on a hosted service, such as ws://127.0.0.1:7878")
       ->type_name("URL")
       ->check(CheckServerAddress);
-  app.add_option("--scene", options.scene, "Start another scene than the game")->type_name("NAME");
+  app.add_option("--scene", options.scene, "Start another scene than the game; an unknown name lists the scenes")
+      ->type_name("NAME");
   app.add_flag("--dev", options.dev, "Show the developer's buttons and panels");
   app.add_flag("--demo", options.demo, "Fill the embedded service with demonstration players and clans");
 }
