@@ -1,10 +1,9 @@
 #include "drive/triples.h"
 
-#include "drive/monkey.h"
-
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "drive/monkey.h"
 #include "engine/async/scheduler.h"
 #include "engine/core/errors.h"
 #include "headless/gestures.h"
