@@ -1,6 +1,7 @@
 #include "engine/assets/bitmap.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
+#include "engine/canvas/text.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel {
@@ -24,6 +25,7 @@ class DriverInput : public test::JourneyTest {
           <Image name="Cover" pos="0 -200"/>
           <Image name="Hidden" active="false"/>
           <Image name="Far Away" pos="5000 0"/>
+          <Text name="Long" text="a label far too long for its place" wrap="false" pos="0 -320" size="120 50"/>
           <Image name="Field" size="600 100"><InputField textComponent="Typed"/><Text name="Typed" anchor="fill"/></Image>
         </Image>
       </Object>)");
@@ -61,6 +63,12 @@ TEST_F(DriverInput, TheTreeListsWhatIsOnTheScreen) {
     {"path": "Screen/Window/Row[0]", "rect": [490, 1210, 100, 100], "text": "", "tappable": true},
     {"path": "Screen/Window/Row[0]/Label", "rect": [490, 1210, 100, 100], "text": "first", "tappable": false}])"));
   EXPECT_THAT(Drive("tree").dump(), testing::Not(testing::ContainsRegex("Hidden|Far Away")));
+}
+
+TEST_F(DriverInput, CutNamesTheVisibleLabelsThatDidNotFit) {
+  EXPECT_EQ(Drive("cut"), Json({"Screen/Window/Long"}));
+  Find("Long")->Get<Text>()->SetText("fits");
+  EXPECT_EQ(Drive("cut"), Json::array());
 }
 
 TEST_F(DriverInput, TypingNeedsAFieldAndReachesTheClipboard) {

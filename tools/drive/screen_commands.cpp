@@ -2,6 +2,7 @@
 
 #include "drive/command.h"
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/text.h"
 #include "engine/scene/templates.h"
 #include "headless/screen.h"
 
@@ -48,6 +49,16 @@ Json Buttons(const Call&) {
   return paths;
 }
 
+// Labels that even their smallest font could not fit, and that end in "..." instead.
+Json Cut(const Call&) {
+  Json paths = Json::array();
+  for (const headless::Sighting& sighting : headless::VisibleObjects()) {
+    const Ref<Text> label = sighting.object->Get<Text>();
+    if (label && label->Layout().truncated) paths.push_back(sighting.path);
+  }
+  return paths;
+}
+
 Json Shot(const Call& call) {
   if (call.Text(1).empty()) {
     headless::SaveScreenshot(call.Text(0));
@@ -76,6 +87,7 @@ std::vector<Command> ScreenCommands() {
   return {
       {"tree", "[PATH]", "the visible objects, as {path, rect: [x, y, width, height], text, tappable}", Tree},
       {"buttons", "", "the paths of whatever can be tapped now", Buttons},
+      {"cut", "", "the paths of the visible labels that are cut short", Cut},
       {"shot", "FILE.png [WIDTH]", "a screenshot, 540 pixels wide unless told otherwise", Shot},
       {"show", "TEMPLATE", "puts one template on the screen, in place of the last; see --scene none", Show},
   };
