@@ -1,5 +1,6 @@
 #include "engine/canvas/text.h"
 #include "engine/host/files.h"
+#include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
 #include "platform/ads/house_ads.h"
 #include "shell/ads/ad_manager.h"
@@ -74,6 +75,18 @@ TEST_F(Shell, RandomNamesHaveTheAskedShape) {
   EXPECT_EQ(names.Generate(Sex::Female), "Mina Oak");
   EXPECT_EQ(names.Generate(Sex::Male, 1), "Tom Tom Oak");
   EXPECT_THAT(names.Generate(Sex::Male, 2, true), testing::MatchesRegex(R"(Tom [A-Z]\. [A-Z]\. Oak)"));
+}
+
+// The driver passes its --seed on, so that players driven with seeds of their own are told apart, and a run repeats.
+TEST_F(Shell, ARunsSeedChoosesItsRandomNames) {
+  RandomName::Init(R"({"boys": [], "girls": ["Ada", "Bea", "Cleo", "Dora", "Eva", "Fay"], "last": ["Oak"]})");
+  const auto namesWith = [](std::int64_t seed) {
+    Shared<LaunchOptions>().seed = seed;
+    return RandomName().RandomNames(4, 0, Sex::Female);
+  };
+  const std::vector<std::string> first = namesWith(2);
+  EXPECT_EQ(namesWith(2), first);
+  EXPECT_NE(namesWith(3), first);
 }
 
 TEST_F(Shell, PicturesBecomeTilesByColourFrequencyAndBoardsByColumn) {
