@@ -15,6 +15,11 @@ class RightToLeft : public ScreensTest {
   // Whether `first` stands right of `second`.
   bool RightOf(const std::string& first, const std::string& second) { return Middle(first) > Middle(second); }
 
+  // Whether each first stands right of its second just where the screen runs from the right.
+  void ExpectRightOf(bool fromTheRight, std::initializer_list<std::pair<std::string, std::string>> pairs) {
+    for (const auto& [first, second] : pairs) EXPECT_EQ(RightOf(first, second), fromTheRight) << first;
+  }
+
   // The list of languages turns round as soon as the one chosen is written the other way.
   void Choose(const std::string& language, bool fromTheRight) {
     Drive("push LanguagePanel");
@@ -40,8 +45,8 @@ class RightToLeft : public ScreensTest {
     Wait(1.5);
   }
 
-  // The top bar, tabs, a board's row, a settings row and button, the calendar's week, way back and trophies, a score
-  // level's bar and the result's best row, in the order they would be read.
+  // The top bar, tabs, a board's row, a settings row and button, the profile and its editor, the calendar's week, way
+  // back and trophies, a score level's bar and the result's best row, in the order they would be read.
   void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
     EXPECT_EQ(RightOf("StartPage/Coins", "StartPage/Settings"), fromTheRight);
     EXPECT_EQ(RightOf("Coins/Icon", "Coins/Label"), fromTheRight);
@@ -57,6 +62,21 @@ class RightToLeft : public ScreensTest {
     EXPECT_EQ(RightOf("Sound/Label", "Sound/Switch"), fromTheRight);
     EXPECT_EQ(RightOf("Language/Icon", "Language/Label"), fromTheRight);
     Tap("HomeSettingPanel/Window/Close");
+    Until("HomePanel");
+
+    Tap("StartPage/Profile");
+    Until("ProfilePanel");
+    ExpectRightOf(fromTheRight, {{"ProfilePanel/Window/Player", "ProfilePanel/Window/Name"},
+                                 {"Clan/Emblem", "Clan/ClanName"},
+                                 {"Stats/bestScore", "Stats/totalScore"}});
+    Tap("Actions/Edit");
+    Until("ProfileEditPanel");
+    ExpectRightOf(fromTheRight, {{"ProfileEditPanel/Window/Player", "NameBox"},
+                                 {"NameBox/Name", "NameBox/Rename"},
+                                 {"Avatars/Content/avatar_0", "Avatars/Content/avatar_1"}});
+    Tap("ProfileEditPanel/Window/Close");
+    Until("ProfilePanel");
+    Tap("ProfilePanel/Window/Close");
     Until("HomePanel");
 
     Open("CalendarPanel");
