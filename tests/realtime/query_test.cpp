@@ -82,9 +82,10 @@ TEST_P(QueryTest, TheRowsOfAWindowShareOneLimitInBytes) {
   }
 }
 
-// The jobs of one commit share what the tree reads. Random writes through the remembering tree, and each read and
-// look for a node compared with a tree that reads the store every time, with and without a limit that it may meet.
-TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsANodeOnce) {
+// The jobs of one commit read what an earlier one wrote from memory. Random writes through the remembering tree, and
+// each read and look for a node compared with a tree that reads the store every time, with and without a limit that it
+// may meet.
+TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsNoNodeThatItWrote) {
   CountingStore store(OpenStore(address));
   Transaction transaction(store, Store::Access::Write);
   const Tree plain(store, BoardIndexes());

@@ -114,6 +114,16 @@ bool Path::Contains(const Path& other) const {
   return Size() <= other.Size() && std::equal(begin(), end(), other.begin());
 }
 
-std::string Path::ToString() const { return fmt::to_string(fmt::join(keys, "/")); }
+std::string Path::ToString() const {
+  size_t size = keys.size();
+  for (const std::string& key : keys) size += key.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string& key : keys) {
+    if (!text.empty()) text += '/';
+    text += key;
+  }
+  return text;
+}
 
 }  // namespace zembrel::realtime

@@ -82,7 +82,8 @@ size_t BytesRead(const std::string& key, const Value& node) {
   return bytes;
 }
 
-// The lengths of the leaf keys of the node at `path` and of each node above it, from the root down.
+// The lengths of the leaf keys of the node at `path` and of each node above it, from the root down. A path holds at
+// most kMaxDepth keys.
 std::array<size_t, kMaxDepth + 1> KeyLengthsDown(const Path& path) {
   std::array<size_t, kMaxDepth + 1> lengths{1};
   for (size_t depth = 0; depth < path.Size(); ++depth)
@@ -110,28 +111,23 @@ void Tree::UpdateIndexes(int version) {
 }
 
 Value Tree::Read(const Path& path, size_t maxBytes) const {
-  if (!isRemembering || path.Size() > kMaxDepth) return ReadWithin(path, maxBytes);
-  std::string key = LeafKey(path);
+  if (!isRemembering) return ReadWithin(path, maxBytes);
+  const std::string key = LeafKey(path);
   if (const Known* node = Recall(key, path); node && node->bytes <= maxBytes) return node->value;
   size_t bytesLeft = maxBytes;
-  Value node = ReadRows(key, path, bytesLeft);
-  Known& entry = known[std::move(key)];
-  entry.value = node;
-  entry.bytes = maxBytes - bytesLeft;
-  entry.isKnown = true;
-  entry.step = ++steps;
-  return node;
+  return ReadRows(key, path, bytesLeft);
 }
 
-// A write at the node itself leaves it known; one above it since it became known makes it stale.
+// A write at the node itself leaves it known; one above it since makes it stale.
 const Tree::Known* Tree::Recall(const std::string& key, const Path& path) const {
+  if (writtenAtDepth[path.Size()] == 0) return nullptr;
   const auto found = known.find(key);
   if (found == known.end() || !found->second.isKnown) return nullptr;
   const auto lengths = KeyLengthsDown(path);
   for (size_t depth = 0; depth < path.Size(); ++depth) {
     if (writtenAtDepth[depth] == 0) continue;
     const auto above = known.find(std::string_view(key).substr(0, lengths[depth]));
-    if (above != known.end() && above->second.writtenAt > found->second.step) {
+    if (above != known.end() && above->second.writtenAt > found->second.writtenAt) {
       found->second.isKnown = false;
       return nullptr;
     }
@@ -141,13 +137,6 @@ const Tree::Known* Tree::Recall(const std::string& key, const Path& path) const 
 
 // What is written at the path is known; what lies above it is known no longer, and what lies below is stale.
 void Tree::Remember(const Path& path, const Value& value) {
-  if (path.Size() > kMaxDepth) {
-    // Nodes so deep are not kept: the deepest that may be is known no longer.
-    const Path deepest = path.Head(kMaxDepth);
-    Remember(deepest, nullptr);
-    known[LeafKey(deepest)].isKnown = false;
-    return;
-  }
   std::string key = LeafKey(path);
   const auto lengths = KeyLengthsDown(path);
   for (size_t depth = 0; depth < path.Size() && !known.empty(); ++depth) {
@@ -158,7 +147,7 @@ void Tree::Remember(const Path& path, const Value& value) {
   const size_t bytes = BytesRead(key, value);
   const auto [entry, isNew] = known.try_emplace(std::move(key));
   if (isNew || entry->second.writtenAt == 0) ++writtenAtDepth[path.Size()];
-  entry->second = {.value = value, .bytes = bytes, .isKnown = true, .step = ++steps, .writtenAt = steps};
+  entry->second = {.value = value, .bytes = bytes, .isKnown = true, .writtenAt = ++steps};
 }
 
 Value Tree::ReadWithin(const Path& path, size_t& bytesLeft) const { return ReadRows(LeafKey(path), path, bytesLeft); }
@@ -188,7 +177,7 @@ Value Tree::Read(const Query& query, size_t maxBytes) const {
 
 bool Tree::Exists(const Path& path) const {
   const std::string key = LeafKey(path);
-  if (isRemembering && path.Size() <= kMaxDepth) {
+  if (isRemembering) {
     if (const Known* node = Recall(key, path)) return !node->value.IsNull();
   }
   return !store.ScanPrefix(key, 1).empty();

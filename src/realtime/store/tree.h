@@ -24,9 +24,10 @@ class Tree {
   // An index pattern names the ordering leaves: "board/$row/score" serves queries of "board" by "score".
   Tree(Store& store, std::vector<Pattern> indexes) : store(store), indexes(std::move(indexes)) {}
 
-  // While one lasts, Read(path) and Exists answer from the nodes that the tree has read or written since it began, so
-  // that the jobs of one commit read a node once between them. For one transaction, in which nothing but this tree
-  // changes the tree's rows: what came before it is forgotten at its end.
+  // While one lasts, Read(path) and Exists answer from the nodes that the tree has written since it began, without
+  // reading them again: the jobs of one commit read the old value that one left for the next (a clan's rows, which
+  // each member's score adds to) from memory. For one transaction, in which nothing but this tree changes the tree's
+  // rows: all of it is forgotten at its end.
   class Round {
    public:
     explicit Round(Tree& tree) : tree(tree) { tree.isRemembering = true; }
@@ -60,19 +61,18 @@ class Tree {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
-  // A node as a Round knows it, and what reading it counts; or, once it is known no longer, when it was written.
+  // A node as a Round wrote it, and what reading it counts; once a write below has changed it, only when.
   struct Known {
     Value value;
     size_t bytes = 0;
     bool isKnown = false;
-    // When it became known, and when it was last written, if it was.
-    uint64_t step = 0;
+    // The count of the Round's writes when this one was made.
     uint64_t writtenAt = 0;
   };
 
   Value ReadWithin(const Path& path, size_t& bytesLeft) const;
   Value ReadRows(const std::string& prefix, const Path& path, size_t& bytesLeft) const;
-  // The node at `path`, whose leaf key is `key`, as the Round knows it.
+  // The node at `path`, whose leaf key is `key`, as the Round wrote it.
   const Known* Recall(const std::string& key, const Path& path) const;
   void Remember(const Path& path, const Value& value);
   std::optional<Value> ReadByIndex(const Query& query, size_t bytesLeft) const;
@@ -87,10 +87,10 @@ class Tree {
   bool isRemembering = false;
   // By leaf key.
   mutable std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> known;
-  // How many of them were written at each depth, so that a look for writes above a node skips the depths where none
-  // was.
+  // How many of them lie at each depth, so that a look for a node or for writes above it skips the depths where none
+  // does.
   std::array<size_t, kMaxDepth + 1> writtenAtDepth{};
-  mutable uint64_t steps = 0;
+  uint64_t steps = 0;
 };
 
 }  // namespace zembrel::realtime
