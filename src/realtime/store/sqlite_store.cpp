@@ -27,7 +27,8 @@ constexpr int kCheckpointPages = 2'000;
 // starts again from its beginning rather than grow without end.
 constexpr int kMaxJournalPages = 4 * kCheckpointPages;
 // Each pass syncs the journal and the store. Passes that followed each other as fast as commits asked for them found
-// little new to copy and kept the disk busy for the commits' own syncs; only a commit that waits starts one sooner.
+// little new to copy and kept the disk busy for the commits' own syncs, so a pass that would copy fewer than
+// kCheckpointPages new pages waits until this long after the last one; a commit that waits starts one at once.
 constexpr std::chrono::milliseconds kPassSpacing{50};
 
 // To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
@@ -162,17 +163,20 @@ class SqliteStore final : public Store {
 
     // After each commit, when the commit's locks are released.
     static int OnCommit(void* self, sqlite3*, const char*, int pages) {
-      if (pages >= kCheckpointPages) static_cast<Checkpoints*>(self)->Request(pages >= kMaxJournalPages);
+      if (pages >= kCheckpointPages) static_cast<Checkpoints*>(self)->Request(pages, pages >= kMaxJournalPages);
       return SQLITE_OK;
     }
 
    private:
     // Waits, if asked, for a copy that begins after this call.
-    void Request(bool waits) {
+    void Request(int pages, bool waits) {
       std::unique_lock lock(mutex);
-      if (isWanted && !waits) return;
+      // The journal starts again from its beginning once all of it has been copied.
+      const int fresh = pages >= copiedPages ? pages - copiedPages : pages;
+      const bool isDue = waits || fresh >= kCheckpointPages;
+      if (isWanted && !(isDue && !isUrgent)) return;
       isWanted = true;
-      isUrgent = isUrgent || waits;
+      isUrgent = isUrgent || isDue;
       wake.notify_one();
       if (!waits) return;
       const uint64_t pass = started + 1;
@@ -189,13 +193,15 @@ class SqliteStore final : public Store {
         isUrgent = false;
         const uint64_t pass = ++started;
         lock.unlock();
-        const int result = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int copiedNow = 0;
+        const int result = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copiedNow);
         if (result != SQLITE_OK && result != SQLITE_BUSY) {
           Warn("The journal of {} could not be copied into it: {}", sqlite3_db_filename(db.get(), nullptr),
                sqlite3_errstr(result));
         }
         lock.lock();
         finished = pass;
+        copiedPages = std::max(copiedNow, 0);
         lastFinished = std::chrono::steady_clock::now();
         copied.notify_all();
       }
@@ -206,8 +212,10 @@ class SqliteStore final : public Store {
     std::condition_variable wake;
     std::condition_variable copied;
     bool isWanted = false;
-    // A commit waits for the next pass.
+    // A commit waits for the next pass, or the journal holds enough that the pass need not wait.
     bool isUrgent = false;
+    // Of the journal, by the last pass.
+    int copiedPages = 0;
     std::chrono::steady_clock::time_point lastFinished;
     // Copies begun and done.
     uint64_t started = 0;
