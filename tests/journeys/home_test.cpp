@@ -2,9 +2,9 @@
 #include "engine/canvas/toggle.h"
 #include "platform/database.h"
 #include "realtime/service/service.h"
-#include "screens/home/winning_streak_item.h"
 #include "screens/links.h"
 #include "shell/cloud/data_cache.h"
+#include "shell/streak_look.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -88,13 +88,17 @@ TEST_F(Home, TheMenuBarTurnsThePagerAndFollowsASwipe) {
 }
 
 TEST(StreakLook, ClimbsATierWithEveryFiveWins) {
-  using screens::StreakLook;
   constexpr int kTiers = 6;
-  const std::pair<int, StreakLook> cases[] = {
-      {-3, {0, 0, -1}},  {0, {0, 0, -1}},    {1, {1, 0.2f, 0}},   {5, {1, 0.95f, 4}},
-      {6, {2, 0.2f, 0}}, {23, {5, 0.6f, 2}}, {26, {5, 0.95f, 4}}, {102, {5, 0.95f, 4}},
+  const std::tuple<int, int, float, int> cases[] = {
+      {-3, 0, 0, -1},  {0, 0, 0, -1},    {1, 1, 0.2f, 0},   {5, 1, 0.95f, 4},
+      {6, 2, 0.2f, 0}, {23, 5, 0.6f, 2}, {26, 5, 0.95f, 4}, {102, 5, 0.95f, 4},
   };
-  for (const auto& [streak, look] : cases) EXPECT_EQ(StreakLook::For(streak, kTiers), look) << streak;
+  for (const auto& [streak, tier, fill, effect] : cases) {
+    const shell::StreakLook look = shell::StreakLookFor(streak, kTiers);
+    EXPECT_EQ(look.index, tier) << streak;
+    EXPECT_FLOAT_EQ(look.fill, fill) << streak;
+    EXPECT_EQ(look.effect, effect) << streak;
+  }
 }
 
 TEST_F(Home, TheBadgeFollowsTheStreakAndExplainsItself) {

@@ -7,22 +7,6 @@
 #include "ui/ui_stack.h"
 
 namespace zembrel::screens {
-namespace {
-
-constexpr int kStepsPerTier = 5;
-constexpr int kLongestSteppedStreak = 25;
-constexpr float kAlmostFull = 0.95f;
-
-}  // namespace
-
-StreakLook StreakLook::For(int streak, int tierCount) {
-  if (streak <= 0) return {};
-  const int tier = (streak - 1) / kStepsPerTier + 1;
-  const int step = streak % kStepsPerTier;
-  return {.tier = std::min(tier, tierCount - 1),
-          .fill = tier >= tierCount || step == 0 ? kAlmostFull : static_cast<float>(step) / kStepsPerTier,
-          .effect = streak > kLongestSteppedStreak ? kStepsPerTier - 1 : (streak - 1) % kStepsPerTier};
-}
 
 ZEMBREL_COMPONENT(WinningStreakIItem);
 
@@ -50,22 +34,21 @@ void WinningStreakIItem::Init() {
 }
 
 void WinningStreakIItem::UpdateWinningStreak(int value) {
-  const StreakLook look = StreakLook::For(value, static_cast<int>(tiers.size()));
-  const Tier& tier = tiers.at(look.tier);
-  const bool hasStreak = value > 0;
+  const shell::StreakLook look = shell::StreakLookFor(value, static_cast<int>(tiers.size()));
+  const Tier& tier = tiers.at(look.index);
 
   Get<Image>()->SetSprite(tier.background);
   for (const Ref<Image>& bar : topBars) bar->SetSprite(tier.topBar);
   titleText->SetColor(tier.titleColor);
-  winningCountText->SetText(fmt::format("x {}", std::max(value, 0)));
-  gray->SetActive(!hasStreak);
-  highlight->SetActive(hasStreak);
-  wave->GetObject().SetActive(hasStreak);
+  winningCountText->SetText(fmt::format("x {}", look.count));
+  gray->SetActive(!look.lit);
+  highlight->SetActive(look.lit);
+  wave->GetObject().SetActive(look.lit);
   wave->SetFillAmount(look.fill);
   ActiveFxs(look);
 }
 
-void WinningStreakIItem::ActiveFxs(const StreakLook& look) {
+void WinningStreakIItem::ActiveFxs(const shell::StreakLook& look) {
   for (int i = 0; i < std::ssize(fxs); ++i) fxs[i]->SetActive(i == look.effect);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/assets/sprite.h"
 #include "engine/scene/component.h"
+#include "shell/streak_look.h"
 
 namespace zembrel {
 class Image;
@@ -11,18 +12,6 @@ class Text;
 }  // namespace zembrel
 
 namespace zembrel::screens {
-
-// How a streak is shown. Every five wins are a tier.
-struct StreakLook {
-  // Of `tierCount` tiers, tier 0 is the look without a streak.
-  static StreakLook For(int streak, int tierCount);
-
-  int tier = 0;
-  float fill = 0;
-  int effect = -1;  // None without a streak.
-
-  bool operator==(const StreakLook&) const = default;
-};
 
 // The badge that shows how many daily levels were won in a row.
 //
@@ -46,7 +35,7 @@ class WinningStreakIItem : public Component {
 
  private:
   void UpdateWinningStreak(int value);
-  void ActiveFxs(const StreakLook& look);
+  void ActiveFxs(const shell::StreakLook& look);
   Task<> SlideIn();
   void ShowInfo();
 

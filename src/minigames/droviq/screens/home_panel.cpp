@@ -19,6 +19,7 @@
 #include "minigames/droviq/screens/screen_rules.h"
 #include "minigames/kit/purse.h"
 #include "minigames/kit/remote_writes.h"
+#include "shell/streak_look.h"
 #include "social/backend/readers.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_stack.h"
@@ -299,19 +300,18 @@ Task<> Droviq_WinningStreakIItem::SlideIn() {
 }
 
 void Droviq_WinningStreakIItem::UpdateWinningStreak(int value) {
-  const int streak = std::max(value, 0);
-  const auto look = ScreenRules::WinningStreakLook(streak, static_cast<int>(colors.size()));
-  wave->GetObject().SetActive(look.hasStreak);
-  gray->SetActive(!look.hasStreak);
-  highlight->SetActive(look.hasStreak);
-  if (look.hasStreak && topBarLeft && topBarRight && look.index < std::ssize(topbarColors)) {
+  const shell::StreakLook look = shell::StreakLookFor(value, static_cast<int>(colors.size()));
+  wave->GetObject().SetActive(look.lit);
+  gray->SetActive(!look.lit);
+  highlight->SetActive(look.lit);
+  if (look.lit && topBarLeft && topBarRight && look.index < std::ssize(topbarColors)) {
     topBarLeft->SetSprite(topbarColors[look.index]);
     topBarRight->SetSprite(topbarColors[look.index]);
   }
   if (look.index < std::ssize(colors)) _bg->SetSprite(colors[look.index]);
   if (look.index < std::ssize(materials)) titleText->SetColor(materials[look.index]);
-  winningCountText->SetText("x " + std::to_string(streak));
-  if (look.hasStreak) wave->SetFillAmount(look.fill);
+  winningCountText->SetText("x " + std::to_string(look.count));
+  if (look.lit) wave->SetFillAmount(look.fill);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -12,8 +12,6 @@ constexpr float kThirdStar = 0.66f;
 constexpr float kSecondStar = 0.33f;
 constexpr float kThreeStarShare = 0.6f;
 constexpr float kTwoStarShare = 0.3f;
-constexpr int kWinsPerTier = 5;
-constexpr float kAlmostFull = 0.95f;
 constexpr int kStreakSteps = 3;
 constexpr std::int64_t kMillisPerDay = 24LL * 60 * 60 * 1000;
 
@@ -52,16 +50,6 @@ float RollingSeconds(int targetValue) {
   if (targetValue < 10) return 0.2f;
   if (targetValue < 100) return 0.7f;
   return 1.1f;
-}
-
-StreakLook WinningStreakLook(int streak, int tierCount) {
-  if (streak <= 0 || tierCount <= 0) return {};
-  const int tier = (streak - 1) / kWinsPerTier + 1;
-  const int step = streak % kWinsPerTier;
-  const bool capped = tier >= tierCount;
-  return {.index = capped ? tierCount - 1 : tier,
-          .fill = capped || step == 0 ? kAlmostFull : static_cast<float>(step) / kWinsPerTier,
-          .hasStreak = true};
 }
 
 float StreakShare(int streak) {

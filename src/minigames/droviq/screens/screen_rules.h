@@ -21,14 +21,6 @@ int StarCount(float shareLeft);
 // How long the home screen's level number takes to count up to the shown number.
 float RollingSeconds(int targetValue);
 
-// The win-streak badge: tier 0 is the grey look; every five wins a tier, capped at the last one.
-struct StreakLook {
-  int index = 0;
-  float fill = 0;  // Of the flame; shown only with a streak.
-  bool hasStreak = false;
-};
-StreakLook WinningStreakLook(int streak, int tierCount);
-
 // The win-streak bar of the booster choice, as a share of its track; -1 when the bar is full by another rule.
 float StreakShare(int streak);
 

@@ -9,6 +9,7 @@
 #include "engine/scene/object_tweens.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "platform/database.h"
+#include "shell/streak_look.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/call_wrappers.h"
 #include "ui/ui_stack.h"
@@ -80,7 +81,7 @@ void Pavlune_WinningStreakIItem::Init() {
 }
 
 void Pavlune_WinningStreakIItem::UpdateWinningStreak(int value) {
-  const StreakLook look = StreakLookFor(value, static_cast<int>(colors.size()));
+  const shell::StreakLook look = shell::StreakLookFor(value, static_cast<int>(colors.size()));
   if (wave) wave->GetObject().SetActive(look.lit);
   if (gray) gray->SetActive(!look.lit);
   if (highlight) highlight->SetActive(look.lit);
@@ -91,7 +92,7 @@ void Pavlune_WinningStreakIItem::UpdateWinningStreak(int value) {
   if (_bg && look.index < static_cast<int>(colors.size())) _bg->SetSprite(colors[look.index]);
   if (titleText && look.index < static_cast<int>(materials.size()))
     ApplyTextMaterial(*titleText, materials[look.index]);
-  if (winningCountText) winningCountText->SetText("x " + std::to_string(look.shown));
+  if (winningCountText) winningCountText->SetText("x " + std::to_string(look.count));
   if (look.lit && wave) wave->SetFillAmount(look.fill);
 }
 

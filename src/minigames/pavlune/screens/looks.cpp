@@ -54,15 +54,6 @@ int LoseRowStars(int remainTime, int levelTime) {
   return quotient >= 1 ? 3 : 1;
 }
 
-StreakLook StreakLookFor(int streak, int looks) {
-  const int n = std::max(streak, 0);
-  if (n == 0 || looks <= 0) return {0, false, 0, 0};
-  const int tier = (n - 1) / 5 + 1;
-  const bool inRange = tier < looks;
-  const float step = static_cast<float>(n % 5) / 5;
-  return {inRange ? tier : looks - 1, true, inRange && step > 0 ? step : 0.95f, n};
-}
-
 PopupTheme ThemeFor(E_GamePlayDifficulty difficulty) {
   for (const ThemeRow& row : kThemes) {
     if (row.difficulty == difficulty) return {row.name, row.description, row.safeArea};

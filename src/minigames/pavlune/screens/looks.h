@@ -29,15 +29,6 @@ int VictoryStars(int remainTime, int levelTime);
 // The continue offers' star row: 3 when the whole seconds left divided by the level's are at least 1, else 1.
 int LoseRowStars(int remainTime, int levelTime);
 
-// The streak badge for a winning streak, with `looks` backgrounds (the first for no streak).
-struct StreakLook {
-  int index = 0;     // into the badge's backgrounds, top bars and materials
-  bool lit = false;  // the highlight and the gauge show; otherwise the grey look
-  float fill = 0;    // the gauge's fill, when lit
-  int shown = 0;     // the count after "x "
-};
-StreakLook StreakLookFor(int streak, int looks);
-
 // The colour of a pop-up's description text, and of the game panel's safe area, for a theme.
 struct PopupTheme {
   std::string name;  // "" for a difficulty outside the four

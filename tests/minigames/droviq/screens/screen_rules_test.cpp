@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shell/streak_look.h"
+
 namespace zembrel::minigames::droviq {
 namespace {
 
@@ -57,10 +59,10 @@ TEST(DroviqScreenRules, EveryFiveWinsAreATierAndTheLastTierHoldsAnyLongerStreak)
       {6, 2, 0.2f, true}, {10, 2, 0.95f, true}, {100, 4, 0.95f, true}, {21, 4, 0.95f, true},
   };
   for (const auto& c : cases) {
-    const StreakLook look = WinningStreakLook(c.streak, 5);
+    const shell::StreakLook look = shell::StreakLookFor(c.streak, 5);
     EXPECT_EQ(look.index, c.index) << c.streak;
     EXPECT_FLOAT_EQ(look.fill, c.fill) << c.streak;
-    EXPECT_EQ(look.hasStreak, c.hasStreak) << c.streak;
+    EXPECT_EQ(look.lit, c.hasStreak) << c.streak;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "minigames/pavlune/screens/booster_choice.h"
 #include "minigames/pavlune/screens/goals_bar.h"
 #include "minigames/pavlune/screens/results.h"
+#include "shell/streak_look.h"
 
 namespace zembrel::pavlune {
 namespace {
@@ -57,11 +58,11 @@ TEST(CityLooks, TheStreakBadgeStepsThroughTiersOfFive) {
                         {5, 1, true, 0.95f, 5},   {6, 2, true, 0.2f, 6},    {25, 5, true, 0.95f, 25},
                         {26, 5, true, 0.95f, 26}, {40, 5, true, 0.95f, 40}, {-3, 0, false, 0, 0}};
   for (const Case& c : cases) {
-    const StreakLook look = StreakLookFor(c.streak, 6);
+    const shell::StreakLook look = shell::StreakLookFor(c.streak, 6);
     EXPECT_EQ(look.index, c.index) << c.streak;
     EXPECT_EQ(look.lit, c.lit) << c.streak;
     EXPECT_NEAR(look.fill, c.fill, 1e-5f) << c.streak;
-    EXPECT_EQ(look.shown, c.shown) << c.streak;
+    EXPECT_EQ(look.count, c.shown) << c.streak;
   }
 }
 
