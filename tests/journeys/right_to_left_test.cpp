@@ -133,6 +133,32 @@ TEST_F(RightToLeft, ArabicTurnsEveryScreenRoundAndAnotherLanguageTurnsItBack) {
   ExpectEveryScreenRunsFromTheRight(true);
 }
 
+// A new clan's chat and page, with the player's own row, read from the right as the rest does.
+TEST_F(RightToLeft, InArabicTheClanChatAndPageRunFromTheRight) {
+  record.language = "AR";
+  Launch();
+  Tap("MenuBar/2");
+  Wait(1);
+  Tap("CreateTab");
+  Wait(0.7);
+  Tap("Form/Name");
+  Drive("type Night Shift");
+  Tap("Found");
+  UntilVisible("Banner/ClanName");
+  ExpectRightOf(true, {{"Banner/Emblem", "Banner/ClanName"},
+                       {"Banner/ClanName", "Banner/ClanInfo"},
+                       {"AskForLives", "Write"},
+                       {"AskForLives/Icon", "AskForLives/Label"}});
+  Tap("Banner/ClanInfo");
+  Until("ClanInfoPanel");
+  UntilVisible("ClanMemberRow/Name");
+  ExpectRightOf(true, {{"Header/Emblem", "Header/Name"},
+                       {"Stats/Score", "Stats/Helps"},
+                       {"Actions/Nickname", "Actions/Leave"},
+                       {"ClanMemberRow/Rank", "ClanMemberRow/Name"},
+                       {"ClanMemberRow/Name", "ClanMemberRow/Score"}});
+}
+
 // The way back turns to the other top corner, so what stood there turns too rather than covering it.
 TEST_F(RightToLeft, TheDailyPicturesWayBackAndItsCalendarChangeCornersAndBothTakeTaps) {
   record.language = "AR";
