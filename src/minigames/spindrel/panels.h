@@ -14,6 +14,7 @@
 
 namespace zembrel {
 class Button;
+class Camera;
 class CanvasGroup;
 class Image;
 class Slider;
@@ -262,24 +263,37 @@ class SwitcherToggle : public Component {
 
 // Each floor passed pops its score up where the ball is, rising 200 units in a second. It watches every mode of the
 // game-play object, of which one runs at a time; a win or a fail clears the pop-ups still rising, so none stands over
-// the result.
+// the result. The text stands just above the ball, so the ball stays in sight, in the first place above or beside it
+// that keeps it clear of the pop-ups still rising for the whole of its rise: floors passed in quick succession put
+// their scores side by side rather than one over the other.
 class GamePlayScoreUIControler : public Component {
  public:
   static void Describe(Fields<GamePlayScoreUIControler>& f);
 
  private:
+  // A pop-up on its way up: when it started, and where its text stood then, as a rect of the canvas's grid.
+  struct Shown {
+    Ref<Text> text;
+    double start = 0;
+    Rect box;
+  };
+
   void OnFirstFrame() override;
   void OnGamePlayScore(int value);
   void Release(const Ref<Text>& text);
   void ClearAll();
   Ref<Text> Rent();
+  // The ball's radius on the screen, seen at the screen point of its centre.
+  float BallRadius(const Camera& camera, Vec3 screen) const;
+  // Where a text of that size starting now above that point stays clear of the others for the whole rise.
+  Rect Place(Vec2 point, Vec2 size, float ballRadius) const;
 
   Ref<Object> cameraObject;
   Ref<Text> bonusTextOrigin;
   Ref<Object> gamePlay;
   Ref<Object> ball;
   std::vector<Ref<Text>> idle;
-  std::vector<Ref<Text>> shown;
+  std::vector<Shown> shown;
   std::string format;
 };
 

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/async/scheduler.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -5,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
+#include "engine/physics/collider.h"
 #include "engine/scene/object_tweens.h"
 #include "engine/view/camera.h"
 #include "minigames/spindrel/game_play.h"
@@ -16,8 +21,40 @@ namespace {
 
 constexpr float kScoreRise = 200;
 constexpr float kScoreSeconds = 1;
+// The tweens' default easing, named so that the places below can follow the curve.
+constexpr Ease kScoreEase = Ease::OutQuad;
 constexpr int kPreparedScoreTexts = 4;
 constexpr float kTallScreen = 16.0f / 9.0f;
+// Between the ball and a pop-up, and between pop-ups side by side.
+constexpr float kScoreGap = 12;
+// The places a pop-up may stand in: in columns, in steps of its width plus the gap from the one above the ball, and
+// in rows above that, in steps of half its height plus the gap: a later pop-up rises faster than an earlier one
+// slowing down, so a full row above it is often met on the way. The first place that keeps it clear of the others
+// wins, row by row; when none does, the one that meets the fewest.
+constexpr float kScoreColumns[] = {0, -1, 1, -2, 2};
+constexpr int kScoreRows = 7;
+// The canvas's half size, whose centre is its origin, and the margin kept from its sides.
+constexpr Vec2 kHalfCanvas{540, 960};
+constexpr float kCanvasMargin = 48;
+
+// How far up a pop-up has risen after that many seconds.
+float Risen(double seconds) { return kScoreRise * Evaluate(kScoreEase, static_cast<float>(seconds / kScoreSeconds)); }
+
+// Whether two pop-ups that start `apart` seconds from one another ever cover each other while both rise. Both follow
+// one curve, so only their heights apart change, and the later one is checked from its start to the earlier one's end.
+bool MeetWhileRising(const Rect& earlier, double apart, const Rect& later) {
+  const float across = std::abs(earlier.Center().x - later.Center().x);
+  if (across >= (earlier.Width() + later.Width()) / 2) return false;
+  constexpr int kSteps = 16;
+  const double left = std::max(0.0, kScoreSeconds - apart);
+  for (int i = 0; i <= kSteps; ++i) {
+    const double s = left * i / kSteps;
+    const float up = earlier.Center().y + Risen(apart + s) - later.Center().y - Risen(s);
+    // The gap absorbs the frame between a tween's start and its first step.
+    if (std::abs(up) < (earlier.Height() + later.Height()) / 2 + kScoreGap) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -148,30 +185,70 @@ void GamePlayScoreUIControler::OnGamePlayScore(int value) {
   if (!camera || !ball) return;
   const Vec3 screen = camera->WorldToScreenPoint(ball->WorldPosition());
   const Ref<Text> text = Rent();
-  shown.push_back(text);
   Object& object = text->GetObject();
   object.SetActive(true);
+  object.SetAsLastSibling();
   // The pop-ups stand on the screen's own grid: the canvas's centre is its origin.
-  object.SetLocalPosition(Vec3(screen.x - 540, screen.y - 960, 0));
+  const Vec2 point = Vec2(screen) - kHalfCanvas;
+  object.SetLocalPosition(Vec3(point, 0));
   object.SetLocalRotation(Vec3(0));
   text->SetText(services::FormatText(format, {std::to_string(value)}));
+  // The rect is cut to the letters, so that the pop-ups beside one another are told apart by what shows.
+  const Vec2 most = bonusTextOrigin->GetObject().Size();
+  const Vec2 size(std::min(most.x, std::ceil(text->PreferredWidth()) + kScoreGap), most.y);
+  const Rect box = Place(point, size, BallRadius(*camera, screen));
+  object.SetSize(size);
+  object.SetPivot(Vec2(0.5f) - (box.Center() - point) / size);
+  shown.push_back({text, Time::Seconds(), box});
   KillTweens(&object);
   TweenMoveBy(&object, Space::Local, Vec3(0, kScoreRise, 0), kScoreSeconds)
+      .SetEase(kScoreEase)
       .OnComplete([this, text] { Release(text); })
       .SetOwner(this);
 }
 
+float GamePlayScoreUIControler::BallRadius(const Camera& camera, Vec3 screen) const {
+  const Ref<SphereCollider> sphere = ball->Get<SphereCollider>();
+  if (!sphere) return 0;
+  const Vec3 scale = ball->WorldScale();
+  const float radius = sphere->Radius() * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+  const Vec3 top = camera.WorldToScreenPoint(ball->WorldPosition() + Vec3(0, radius, 0));
+  return glm::length(Vec2(top) - Vec2(screen));
+}
+
+Rect GamePlayScoreUIControler::Place(Vec2 point, Vec2 size, float ballRadius) const {
+  const double now = Time::Seconds();
+  Rect best;
+  int fewest = -1;
+  for (int row = 0; row < kScoreRows; ++row) {
+    const float bottom = point.y + ballRadius + kScoreGap + row * (size.y + kScoreGap) / 2;
+    for (const float column : kScoreColumns) {
+      const float x = point.x + column * (size.x + kScoreGap);
+      if (column != 0 && std::abs(x) + size.x / 2 > kHalfCanvas.x - kCanvasMargin) continue;
+      const Rect box{Vec2(x - size.x / 2, bottom), size};
+      int met = 0;
+      for (const Shown& other : shown) met += MeetWhileRising(other.box, now - other.start, box) ? 1 : 0;
+      if (met == 0) return box;
+      if (fewest < 0 || met < fewest) {
+        best = box;
+        fewest = met;
+      }
+    }
+  }
+  return best;
+}
+
 void GamePlayScoreUIControler::Release(const Ref<Text>& text) {
-  std::erase(shown, text);
+  std::erase_if(shown, [&](const Shown& s) { return s.text == text; });
   if (!text) return;
   text->GetObject().SetActive(false);
   idle.push_back(text);
 }
 
 void GamePlayScoreUIControler::ClearAll() {
-  for (const Ref<Text>& text : std::vector(shown)) {
-    if (text) KillTweens(&text->GetObject());
-    Release(text);
+  for (const Shown& s : std::vector(shown)) {
+    if (s.text) KillTweens(&s.text->GetObject());
+    Release(s.text);
   }
 }
 

@@ -2,17 +2,21 @@
 #include <sanitizer/allocator_interface.h>
 
 #include <cmath>
+#include <set>
 
 #include "drive/tower.h"
 #include "engine/audio/mixer.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "engine/mesh/mesh_scene.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/view/camera.h"
 #include "minigames/spindrel/ball.h"
 #include "minigames/spindrel/game_mgr.h"
 #include "minigames/spindrel/game_play.h"
@@ -187,6 +191,47 @@ TEST_F(Spindrel, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
   expectedLevel = 3;
   EnterFromPage();
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 3");
+}
+
+// A level fallen through without a bounce passes floor after floor, each popping its score up while the last ones rise.
+TEST_F(Spindrel, ScorePopupsFromFloorsInQuickSuccessionNeitherCoverOneAnotherNorTheBall) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(6);
+  Tap("Level");
+  Ref<Camera> camera;
+  for (const Ref<Camera>& each : GamePlay()->GetAllInChildren<Camera>()) {
+    if (each->GetObject().Name() == "GameCamera") camera = each;
+  }
+  ASSERT_TRUE(camera);
+  const Object& ball = Mode()->GetBall()->GetObject();
+  const float radius = ball.Get<SphereCollider>()->Radius();
+  size_t most = 0;
+  std::set<std::string> shown;
+  RunUntil([&] {
+    if (const Ref<Floor> top = Mode()->TopFloor(); top && Mode()->IsPlaying() && GapOf(*top)) Aim(*GapOf(*top));
+    std::vector<std::pair<std::string, Rect>> popups;
+    for (const Ref<Text>& text : GamePlay()->GetAllInChildren<Text>()) {
+      const Ref<Object> parent = text->GetObject().Parent();
+      if (parent && parent->Name() == "Scores") popups.emplace_back(text->GetText(), ScreenRect(text->GetObject()));
+    }
+    const Vec2 centre(camera->WorldToScreenPoint(ball.WorldPosition()));
+    const Vec2 top(camera->WorldToScreenPoint(ball.WorldPosition() + Vec3(0, radius, 0)));
+    const float onScreen = glm::length(top - centre);
+    const Rect disc{centre - onScreen, Vec2(2 * onScreen)};
+    for (size_t i = 0; i < popups.size(); ++i) {
+      shown.insert(popups[i].first);
+      EXPECT_FALSE(popups[i].second.Overlaps(disc)) << popups[i].first << " over the ball";
+      for (size_t j = i + 1; j < popups.size(); ++j) {
+        EXPECT_FALSE(popups[i].second.Overlaps(popups[j].second)) << popups[i].first << " over " << popups[j].first;
+      }
+    }
+    most = std::max(most, popups.size());
+    return IsVisible("NextLevel") || HasFailure();
+  });
+  // Level 6 scores 6 x 1, 3, 6, 10 ... along a combo.
+  EXPECT_THAT(shown, testing::IsSupersetOf({"+6", "+18", "+36", "+60"}));
+  EXPECT_GE(most, 5U);
 }
 
 TEST_F(Spindrel, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavingWritesNothing) {
