@@ -282,6 +282,11 @@ class GamePlayScoreUIControler : public Component {
   void OnGamePlayScore(int value);
   void Release(const Ref<Text>& text);
   void ClearAll();
+  // Makes the pool's texts ahead of the first scores, one a frame, so that no frame pays for them all.
+  Task<> Prepare();
+  // A new copy of the template under the controller; the pool's one way of making a text.
+  Ref<Text> CreateInstance();
+  // An idle text, or a new one when none waits: a score never waits for the texts being prepared.
   Ref<Text> Rent();
   // The ball's radius on the screen, seen at the screen point of its centre.
   float BallRadius(const Camera& camera, Vec3 screen) const;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/async/scheduler.h"
+#include "engine/async/wait.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -162,11 +163,24 @@ void GamePlayScoreUIControler::OnFirstFrame() {
     mode->WinEv().Subscribe(this, [this] { ClearAll(); });
     mode->FailEv().Subscribe(this, [this] { ClearAll(); });
   }
-  for (int i = 0; i < kPreparedScoreTexts; ++i) {
-    const Ref<Text> text = Rent();
+  Prepare().Forget();
+}
+
+Task<> GamePlayScoreUIControler::Prepare() {
+  for (int made = 0; made < kPreparedScoreTexts; ++made) {
+    if (made > 0) co_await NextFrame();
+    // The template goes with the controller's tree: nothing is left to prepare for.
+    if (!bonusTextOrigin) co_return;
+    const Ref<Text> text = CreateInstance();
     text->GetObject().SetActive(false);
     idle.push_back(text);
   }
+}
+
+Ref<Text> GamePlayScoreUIControler::CreateInstance() {
+  const Ref<Text> copy = Instantiate(bonusTextOrigin, &GetObject());
+  copy->GetObject().SetActive(true);
+  return copy;
 }
 
 Ref<Text> GamePlayScoreUIControler::Rent() {
@@ -175,9 +189,7 @@ Ref<Text> GamePlayScoreUIControler::Rent() {
     idle.pop_back();
     if (text) return text;
   }
-  const Ref<Text> copy = Instantiate(bonusTextOrigin, &GetObject());
-  copy->GetObject().SetActive(true);
-  return copy;
+  return CreateInstance();
 }
 
 void GamePlayScoreUIControler::OnGamePlayScore(int value) {

@@ -1,5 +1,6 @@
 // The tower's numbers: the level table, the turbo floors and turns, and a ball that never passes through a floor.
 #include "engine/assets/assets.h"
+#include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/core/shared.h"
 #include "engine/physics/collider.h"
@@ -125,6 +126,14 @@ TEST_F(Landing, ABallFromEveryHeightStopsOnEveryKindOfSector) {
   }
 }
 
+// The game's own game-play object from its bundle, not yet through a frame.
+Ref<Object> LoadGamePlay() {
+  const auto bundle = AssetFolder() / "bundles/spindrel";
+  Shared<Assets>().Mount(bundle);
+  Shared<Templates>().AddFolder(bundle / "templates", "spindrel");
+  return Instantiate("SpindrelGamePlay", {}, "spindrel");
+}
+
 // The game's own tower from its bundle, on the level mode's first level. Its first floor is whole but for a gap from
 // 240 to 300 degrees, and the ball falls onto it from where every run starts.
 class Tower : public test::EngineTest {
@@ -134,10 +143,7 @@ class Tower : public test::EngineTest {
   static constexpr float kGapEdge = 240;
 
   Tower() {
-    const auto bundle = AssetFolder() / "bundles/spindrel";
-    Shared<Assets>().Mount(bundle);
-    Shared<Templates>().AddFolder(bundle / "templates", "spindrel");
-    game = Instantiate("SpindrelGamePlay", {}, "spindrel");
+    game = LoadGamePlay();
     mode = game->Get<LevelGamePlay>();
     mode->SetCurLevelId(1);
     mode->SetEnabled(true);
@@ -179,6 +185,60 @@ TEST_F(Tower, ABallWhoseCentreIsOverTheGapFallsThroughWhateverEdgeItGrazes) {
       EXPECT_EQ(mode->CrossFloorCnt(), 0) << distance;
     }
   }
+}
+
+// The floors' score pop-ups of the game play, from the controller's first frame on.
+class ScorePopups : public test::EngineTest {
+ protected:
+  ScorePopups()
+      : game(LoadGamePlay()),
+        scores(game->Find("Canvas/Scores")),
+        origin(scores->Find("Bonus")),
+        mode(game->Get<LevelGamePlay>()) {}
+
+  // The copies of the template under the controller, shown or waiting in the pool.
+  std::vector<Ref<Text>> Copies() const {
+    std::vector<Ref<Text>> copies;
+    for (const Ref<Object>& child : scores->Children()) {
+      if (child != origin && child->Get<Text>()) copies.push_back(child->Get<Text>());
+    }
+    return copies;
+  }
+  int Shown() const {
+    return static_cast<int>(
+        std::ranges::count_if(Copies(), [](const Ref<Text>& text) { return text->GetObject().IsActiveInHierarchy(); }));
+  }
+
+  Ref<Object> game;
+  Ref<Object> scores;
+  // The template, which the copies take their name from.
+  Ref<Object> origin;
+  Ref<LevelGamePlay> mode;
+};
+
+// Four texts are made in advance, at most one a frame. A score that comes before they are all there takes a text made
+// for it on the spot, and the preparing goes on: the pool then holds one more than four.
+TEST_F(ScorePopups, FourAreMadeAheadOneAFrameAndAScoreBeforeThemGetsATextAtOnce) {
+  Frames();
+  ASSERT_EQ(Copies().size(), 1U) << "made in the controller's first frame";
+  EXPECT_EQ(Shown(), 0);
+  mode->TriggerScoreEv(6, 1);
+  mode->TriggerScoreEv(18, 2);
+  std::vector<std::string> texts;
+  for (const Ref<Text>& text : Copies()) texts.push_back(text->GetText());
+  EXPECT_THAT(texts, testing::UnorderedElementsAre("+6", "+18"));
+  EXPECT_EQ(Shown(), 2);
+  for (const size_t made : {3U, 4U, 5U, 5U, 5U}) {
+    Frames();
+    EXPECT_EQ(Copies().size(), made);
+  }
+  EXPECT_EQ(Shown(), 2) << "prepared texts wait hidden";
+  Wait(1.1);
+  EXPECT_EQ(Shown(), 0);
+  // Back in the pool, they serve again without new copies.
+  for (int score = 1; score <= 5; ++score) mode->TriggerScoreEv(score, 1);
+  EXPECT_EQ(Shown(), 5);
+  EXPECT_EQ(Copies().size(), 5U);
 }
 
 }  // namespace
