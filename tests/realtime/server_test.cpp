@@ -12,6 +12,8 @@
 
 #include "harness/probe.h"
 #include "realtime/service/commit_loop.h"
+#include "realtime/service/connection.h"
+#include "realtime/service/requests.h"
 #include "realtime/store/store.h"
 #include "realtime/support.h"
 
@@ -256,6 +258,77 @@ TEST(CommitLoopTest, AStoreThatCannotBeginAWriteClosesTheConnectionsRatherThanRe
   };
   EXPECT_EQ(run(), std::pair(false, false));
   EXPECT_EQ(run(), std::pair(true, true));
+}
+
+// What a round's jobs hold is let go once the round is done, not only when the loop stops.
+TEST(CommitLoopTest, AJobsStepsAreLetGoAfterItsRound) {
+  const os::TempFolder dir;
+  CommitLoop loop(OpenStore(dir / "store.db"), false);
+  const auto held = std::make_shared<int>();
+  std::promise<void> done;
+  loop.Post({.change = [held] { return Value(); },
+             .answer = [held](const Result<Value>&) {},
+             .done = [held, &done](const Result<Value>&) { done.set_value(); }});
+  done.get_future().get();
+  for (int i = 0; i < 5'000 && held.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(held.use_count(), 1);
+  loop.Stop();
+}
+
+// The first try of a write takes the copy made for it; after a rolled-back commit the write runs again whole.
+TEST(CommitLoopTest, AWriteWhoseCommitMetAnotherWriterIsStoredWholeAndOnceOnItsNextTry) {
+  class Frames final : public Peer {
+   public:
+    void Send(std::string frame) override {
+      const std::lock_guard lock(mutex);
+      sent.push_back(std::move(frame));
+    }
+    void Close() override {}
+    std::vector<std::string> Sent() {
+      const std::lock_guard lock(mutex);
+      return sent;
+    }
+
+   private:
+    std::mutex mutex;
+    std::vector<std::string> sent;
+  };
+  const os::TempFolder dir;
+  auto counting = std::make_unique<CountingStore>(OpenStore(dir / "store.db"));
+  CountingStore& store = *counting;
+  CommitLoop loop(std::move(counting), false);
+  Requests requests(loop, {});
+  const auto frames = std::make_shared<Frames>();
+  const auto connection = std::make_shared<Connection>();
+  connection->peer = frames;
+  connection->writer = "device";
+  connection->caller = {.uid = "ann", .isDeveloper = true};
+  loop.Track(connection);
+  const auto write = [&](int64_t id, Changes changes) {
+    const auto job = std::make_shared<std::promise<void>>();
+    CommitLoop::Job posted = requests.JobFor(
+        connection,
+        Encode(Request{.op = Request::Op::Write, .id = id, .args = Value::Of({{"oldest", id}}), .changes = changes}));
+    posted.done = [job](const Result<Value>&) { job->set_value(); };
+    loop.Post(std::move(posted));
+    job->get_future().get();
+  };
+  write(1, {{Path("users/ann/coins"), 10}});
+  store.conflictingCommits = 2;
+  write(2, {{Path("users/ann/coins"), Value::Increment(5)}, {Path("users/ann/name/first"), "Ann"}});
+  Value stored;
+  std::promise<void> read;
+  loop.Post({.answer = [&](const Result<Value>&) {
+    stored = loop.GetTree().Read(Path("users/ann"));
+    read.set_value();
+  }});
+  read.get_future().get();
+  EXPECT_EQ(stored, Json("{'coins': 15, 'name': {'first': 'Ann'}}"));
+  EXPECT_EQ(store.conflictingCommits, 0);
+  const auto sent = frames->Sent();
+  EXPECT_EQ(sent.size(), 2u);
+  for (const std::string& frame : sent) EXPECT_THAT(frame, testing::HasSubstr("ack")) << frame;
+  loop.Stop();
 }
 
 TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortage) {

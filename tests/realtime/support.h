@@ -75,6 +75,8 @@ class CountingStore final : public Store {
   size_t bytesRead = 0;
   // So many of the next writing transactions fail to begin, as when the database cannot be reached.
   int unreachableWrites = 0;
+  // So many of the next commits meet another process's writes and are rolled back.
+  int conflictingCommits = 0;
 
  private:
   void Begin(Access access) override {
@@ -85,6 +87,11 @@ class CountingStore final : public Store {
     open.emplace(*inner, access);
   }
   void Commit() override {
+    if (conflictingCommits > 0) {
+      --conflictingCommits;
+      open.reset();
+      throw StoreError::Conflict("Another process wrote what this transaction read");
+    }
     open->Commit();
     open.reset();
   }

@@ -6,10 +6,19 @@ namespace zembrel::realtime {
 
 Draft::Draft(Tree& tree, size_t maxBytes, const Changes& write, int64_t now)
     : tree(tree), maxBytes(maxBytes), now(now) {
-  for (const auto& [path, value] : write) {
-    if (HoldsIncrement(value)) incremented.insert(path);
-    changes.push_back({path, Resolve(value, Increments(path) ? Before(path) : Value(), now)});
-  }
+  changes.reserve(write.size());
+  for (const auto& [path, value] : write) AddWritten(path, value);
+}
+
+Draft::Draft(Tree& tree, size_t maxBytes, Changes&& write, int64_t now) : tree(tree), maxBytes(maxBytes), now(now) {
+  changes.reserve(write.size());
+  for (auto& [path, value] : write) AddWritten(std::move(path), value);
+}
+
+void Draft::AddWritten(Path path, const Value& value) {
+  if (HoldsIncrement(value)) incremented.insert(path);
+  Value resolved = Resolve(value, Increments(path) ? Before(path) : Value(), now);
+  changes.push_back({std::move(path), std::move(resolved)});
 }
 
 const Value& Draft::Before(const Path& path) const {

@@ -13,6 +13,8 @@ class Draft {
  public:
   // Fills in the placeholders of the validated `write`. No node of more than `maxBytes` is ever read.
   Draft(Tree& tree, size_t maxBytes, const Changes& write = {}, int64_t now = 0);
+  // The same, taking the write's paths and values instead of copying them.
+  Draft(Tree& tree, size_t maxBytes, Changes&& write, int64_t now = 0);
 
   const Changes& Written() const { return changes; }
   // The time that stands for the placeholder.
@@ -39,6 +41,8 @@ class Draft {
   Changes Store();
 
  private:
+  void AddWritten(Path path, const Value& value);
+
   Tree& tree;
   size_t maxBytes;
   int64_t now;

@@ -27,11 +27,14 @@ CommitLoop::CommitLoop(std::unique_ptr<Store> opened, bool isShared)
       tree(*store, BoardIndexes()),
       log(*store),
       subscriptions(tree, outbox),
+      releaser([this] { Release(); }),
       thread([this] { Run(); }) {}
 
 void CommitLoop::Stop() {
   jobs.Close();
   if (thread.joinable()) thread.join();
+  spent.Close();
+  if (releaser.joinable()) releaser.join();
 }
 
 void CommitLoop::Apply(Draft& draft, std::string_view writer) {
@@ -49,10 +52,16 @@ void CommitLoop::Run() {
     connections.insert(arrived->begin(), arrived->end());
     if (!round) break;
     RunRound(*round);
+    if (!round->empty() || !published.empty()) spent.Push({std::move(*round), std::exchange(published, {})});
   }
   for (const auto& connection : connections) outbox.Close(*connection);
   outbox.Flush();
   for (const auto& heard : std::exchange(unheard, {})) heard();
+}
+
+void CommitLoop::Release() {
+  while (spent.Take(SIZE_MAX, 1h)) {
+  }
 }
 
 void CommitLoop::RunRound(std::span<Job> round) {
@@ -159,7 +168,7 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
 }
 
 void CommitLoop::Publish() {
-  Changes changes = std::exchange(unpublished, {});
+  Changes& changes = published = std::exchange(unpublished, {});
   if (subscriptions.IsEmpty()) {
     if (isShared) logPosition = log.Latest();
     return;

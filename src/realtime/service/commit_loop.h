@@ -51,6 +51,7 @@ class CommitLoop {
 
  private:
   void Run();
+  void Release();
   void RunRound(std::span<Job> round);
   void CommitAll(std::span<Job> round);
   std::optional<StoreError> CommitRetrying(std::span<Job> group);
@@ -75,6 +76,15 @@ class CommitLoop {
   std::vector<std::function<void()>> unheard;
   WorkQueue<std::shared_ptr<Connection>> arrivals;
   WorkQueue<Job> jobs;
+  // What a round is done with: its jobs, and the changes that its listeners have heard of.
+  struct Spent {
+    std::vector<Job> jobs;
+    Changes changes;
+  };
+  // Freed on a thread of their own, not the commit's. The threads that made the jobs allocated most of what they hold.
+  WorkQueue<Spent> spent;
+  Changes published;
+  std::thread releaser;
   std::thread thread;
 };
 

@@ -105,12 +105,16 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
 Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) {
   Validate(request.changes);
   const int64_t id = request.id;
-  return {
-      .change = [=, this, request = std::move(request), now = Now()] { return ApplyOnce(*connection, request, now); },
-      .answer = [=, this](const Result<Value>& time) { Send(*connection, Kind::Ack, id, time); }};
+  // The first try takes this copy of the write, made here rather than on the service's thread; a try again copies it
+  // there.
+  auto spare = std::make_optional(request.changes);
+  return {.change = [=, this, request = std::move(request), spare = std::move(spare),
+                     now = Now()]() mutable { return ApplyOnce(*connection, request, now, spare); },
+          .answer = [=, this](const Result<Value>& time) { Send(*connection, Kind::Ack, id, time); }};
 }
 
-Value Requests::ApplyOnce(const Connection& connection, const Request& request, int64_t now) {
+Value Requests::ApplyOnce(const Connection& connection, const Request& request, int64_t now,
+                          std::optional<Changes>& spare) {
   if (connection.caller.uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
   Ledger ledger(loop.GetStore(), connection.caller.uid, connection.writer);
   if (ledger.WasApplied(request.id)) return now;
@@ -118,7 +122,9 @@ Value Requests::ApplyOnce(const Connection& connection, const Request& request, 
 
   const int64_t oldestUnanswered = request.args["oldest"].AsInt();
   try {
-    Draft draft(loop.GetTree(), kMaxBytesPerRead, request.changes, now);
+    auto taken = std::exchange(spare, std::nullopt);
+    Draft draft = taken ? Draft(loop.GetTree(), kMaxBytesPerRead, std::move(*taken), now)
+                        : Draft(loop.GetTree(), kMaxBytesPerRead, request.changes, now);
     CheckWrite(connection.caller, draft);
     loop.Apply(draft, connection.caller.uid);
   } catch (const StoreError&) {

@@ -28,7 +28,7 @@ class Requests {
   Job JobFor(const ConnectionPtr& connection, Request request);
   Job Hello(const ConnectionPtr& connection, const Request& request);
   Job Write(const ConnectionPtr& connection, Request request);
-  Value ApplyOnce(const Connection& connection, const Request& request, int64_t now);
+  Value ApplyOnce(const Connection& connection, const Request& request, int64_t now, std::optional<Changes>& spare);
   Job WithPassword(const ConnectionPtr& connection, const Request& request);
   void CheckPasswordAndContinue(const ConnectionPtr& connection, const Request& request,
                                 const std::optional<Accounts::Identity>& identity);
