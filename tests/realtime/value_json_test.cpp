@@ -207,5 +207,37 @@ TEST(ValueJson, ChangesAreWrittenAsTheirValueWouldBe) {
   }
 }
 
+// What follows a letter beyond ASCII is held to the same rules as what comes before it.
+TEST(PathKeys, AKeyIsRefusedForTheSameBytesWhereverTheyStand) {
+  const std::pair<std::string, bool> cases[] = {
+      {"bestScore", true},
+      {"\xC3\xA9t\xC3\xA9", true},
+      {"a.b", true},
+      {std::string(kMaxKeyBytes, 'k'), true},
+      {"", false},
+      {".hidden", false},
+      {std::string(kMaxKeyBytes + 1, 'k'), false},
+      {"a/b", false},
+      {"\xC3\xA9/b", false},
+      {"a\x01", false},
+      {"\xC3\xA9\x01", false},
+      {"a\x7F", false},
+      {"\xC3\xA9\x7F", false},
+      {"a\xC3", false},
+      {"a\xC3(", false},
+      {"\xED\xA0\x80", false},
+      {"\xC0\xAF", false},
+  };
+  for (const auto& [key, isValid] : cases) {
+    EXPECT_EQ(IsValidKey(key), isValid) << key;
+    Changes write{{Path("users/ann"), Value::Of({{key, 1}})}};
+    if (isValid) {
+      EXPECT_NO_THROW(Validate(write)) << key;
+    } else if (!key.empty()) {
+      EXPECT_THROW(Validate(write), Error) << key;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::realtime

@@ -105,8 +105,23 @@ std::string ToJson(const Changes& changes) {
   for (size_t i = 0; i < changes.size(); ++i) {
     const auto& [path, value] = changes[i];
     json += std::exchange(separator, ',');
-    json += fmt::format("\"{}\":{{\"p\":", i);
-    Value(path.ToString()).AppendJson(json);
+    json += '"';
+    json += std::to_string(i);
+    json += "\":{\"p\":\"";
+    // A key holds no control character, so only quotes and backslashes are escaped.
+    for (size_t k = 0; k < path.Size(); ++k) {
+      if (k > 0) json += '/';
+      const std::string& key = path[k];
+      if (key.find_first_of("\"\\") == std::string::npos) {
+        json += key;
+        continue;
+      }
+      for (const char c : key) {
+        if (c == '"' || c == '\\') json += '\\';
+        json += c;
+      }
+    }
+    json += '"';
     // A map holds no null child, so a removal has no "v".
     if (!value.IsNull()) {
       json += ",\"v\":";

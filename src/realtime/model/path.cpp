@@ -39,8 +39,18 @@ bool IsValidUtf8(std::string_view text) {
 
 bool IsValidKey(std::string_view key) {
   if (key.empty() || key.size() > kMaxKeyBytes || key.front() == '.') return false;
-  const auto forbidden = [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '/'; };
-  return std::ranges::none_of(key, forbidden) && IsValidUtf8(key);
+  // Keys are nearly always ASCII, which needs one look at each byte.
+  for (size_t i = 0; i < key.size(); ++i) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    if (c >= 0x80) {
+      const std::string_view rest = key.substr(i);
+      return std::ranges::none_of(rest,
+                                  [](unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '/'; }) &&
+             IsValidUtf8(rest);
+    }
+    if (c < 0x20 || c == 0x7F || c == '/') return false;
+  }
+  return true;
 }
 
 bool IsIndexKey(std::string_view key) {
