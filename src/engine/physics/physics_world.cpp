@@ -9,6 +9,7 @@
 #include "engine/core/shared.h"
 #include "engine/physics/bullet_entry.h"
 #include "engine/physics/hull_shape.h"
+#include "engine/physics/workers.h"
 
 namespace zembrel {
 namespace {
@@ -103,6 +104,82 @@ void MeetNearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+// The narrow phase, shared with worker threads where that changes nothing. A pair of two convex shapes whose algorithm
+// already holds its manifold writes only that manifold: its GJK, box and sphere tests, and the manifold's points, keep
+// all their scratch on the stack or in the pair's own algorithm, and none of the library's contact callbacks is set.
+// Such pairs run on the workers and the calling thread at once. Every other pair (new ones, which make an algorithm
+// and a manifold from the dispatcher's pools; compounds and their children; a pair whose algorithm has no manifold)
+// runs on the calling thread meanwhile, in the pair cache's order, so manifolds come and go in the same order as with
+// no workers, and the islands and the solver are given the very same contacts.
+class SharedDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+
+  // Fewer pairs than this are not worth handing out.
+  static constexpr std::size_t kFewestShared = 24;
+
+  std::unique_ptr<physics::Workers> workers;
+
+  void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override {
+    struct Sorter : btOverlapCallback {
+      SharedDispatcher& self;
+      explicit Sorter(SharedDispatcher& self) : self(self) {}
+      bool processOverlap(btBroadphasePair& pair) override {
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!self.needsCollision(a, b)) return false;
+        (self.sharing && Shareable(pair) ? self.shared : self.serial).push_back(&pair);
+        return false;
+      }
+    };
+    serial.clear();
+    shared.clear();
+    sharing = workers && workers->Count() > 0;
+    Sorter sorter(*this);
+    cache->processAllOverlappingPairs(&sorter, dispatcher, info);
+    const bool share = sharing && shared.size() >= kFewestShared;
+    if (share) {
+      dispatchInfo = &info;
+      workers->Begin(shared.size(), &Meet, this);
+    }
+    for (btBroadphasePair* pair : serial) (*getNearCallback())(*pair, *this, info);
+    if (share) {
+      workers->Finish();
+    } else {
+      for (btBroadphasePair* pair : shared) (*getNearCallback())(*pair, *this, info);
+    }
+    busyLastTime = serial.size() + shared.size() >= kFewestShared;
+  }
+
+  // Whether the last narrow phase met enough pairs to share, so that the workers are readied at the next step's start:
+  // a step that makes a heap's new pairs leaves the workers awake for the step after it, which shares them.
+  bool busyLastTime = false;
+
+ private:
+  // A pair whose narrow phase touches nothing but its own manifold.
+  static bool Shareable(const btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return false;
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->getCollisionShape()->isConvex() || !b->getCollisionShape()->isConvex()) return false;
+    thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    return manifolds.size() == 1;
+  }
+
+  static void Meet(void* self, std::size_t index) {
+    auto& dispatcher = *static_cast<SharedDispatcher*>(self);
+    (*dispatcher.getNearCallback())(*dispatcher.shared[index], dispatcher, *dispatcher.dispatchInfo);
+  }
+
+  std::vector<btBroadphasePair*> serial;
+  std::vector<btBroadphasePair*> shared;
+  const btDispatcherInfo* dispatchInfo = nullptr;
+  bool sharing = false;
+};
+
 // A hull that holds every corner of the box around its points, each within a small share of the box's longest side,
 // is that box, whatever other points lie within it: Bullet meets boxes by their faces in one test, where it searches
 // between hulls point by point. The box's centre and half sizes, when the hull is one.
@@ -191,6 +268,14 @@ struct PhysicsWorld::Impl {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
     dispatcher.setNearCallback(&MeetNearPairs);
     layerMasks.fill(kAllLayers);
+    SetWorkers(physics::Workers::ForThisMachine());
+  }
+
+  void SetWorkers(int count) {
+    count = std::clamp(count, 0, physics::Workers::kMost);
+    if (dispatcher.workers && dispatcher.workers->Count() == count) return;
+    dispatcher.workers.reset();
+    if (count > 0) dispatcher.workers = std::make_unique<physics::Workers>(count);
   }
 
   ~Impl() {
@@ -642,6 +727,8 @@ struct PhysicsWorld::Impl {
   }
 
   void Step(float seconds) {
+    // The workers wake while the scene is read and the broadphase runs, ready for the narrow phase.
+    if (dispatcher.workers && dispatcher.busyLastTime) dispatcher.workers->Rouse();
     Sync();
     for (const auto& entry : entries) {
       if (entry->inWorld && entry->IsDynamic()) Prepare(*entry, seconds);
@@ -829,7 +916,7 @@ struct PhysicsWorld::Impl {
 
   LayersAndMotionFilter pairFilter;
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher;
+  SharedDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
@@ -906,6 +993,10 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const Ray& ray, float radius,
 }
 
 void PhysicsWorld::Step(float seconds) { impl->Step(seconds); }
+
+int PhysicsWorld::Workers() const { return impl->dispatcher.workers ? impl->dispatcher.workers->Count() : 0; }
+
+void PhysicsWorld::SetWorkers(int count) { impl->SetWorkers(count); }
 
 int PhysicsWorld::AwakeBodies() const {
   return static_cast<int>(std::ranges::count_if(

@@ -103,6 +103,13 @@ class PhysicsWorld {
   std::optional<RaycastHit> SphereCast(const Ray& ray, float radius, float maxDistance = kUnlimited,
                                        int layerMask = kAllLayers);
 
+  // How many threads besides the calling one share the narrow phase of the pairs already in touch. Each such pair
+  // writes only its own contacts, and every other pair keeps the calling thread and its order, so the simulation is the
+  // same to the last bit with any number. One fewer than the processors the process may run on, at most three, to
+  // begin with; 0 keeps all on the calling thread. Contacts are told, and game code runs, on the calling thread.
+  int Workers() const;
+  void SetWorkers(int count);
+
   // One step of `seconds`, as the fixed phase runs it. For tests and benchmarks that hold no frame loop.
   void Step(float seconds);
   // How many bodies are awake.

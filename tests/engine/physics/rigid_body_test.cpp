@@ -1,5 +1,6 @@
 #include "engine/physics/rigid_body.h"
 
+#include <bit>
 #include <functional>
 
 #include "engine/async/scheduler.h"
@@ -514,6 +515,34 @@ TEST_F(RigidBodies, APileRestsAndTheSameSeedGivesTheSamePile) {
     const float half = test::kPileBinSize / 2;
     EXPECT_TRUE(std::abs(pose.x) < half && std::abs(pose.z) < half && pose.y > 0 && pose.y < 3) << "in the bin";
   }
+}
+
+// The narrow phase shared with worker threads gives the very same pile, to the last bit of every pose, as the
+// calling thread alone did; and as this world did before it had workers.
+TEST_F(RigidBodies, APileIsTheSameToTheLastBitWithAndWithoutWorkers) {
+  const auto settle = [this](int workers) {
+    Shared<PhysicsWorld>().SetWorkers(workers);
+    Random random(11);
+    const test::Pile pile = test::MakePile(random);
+    Steps(500);
+    std::uint64_t hash = 14695981039346656037u;
+    const auto mix = [&](float value) { hash = (hash ^ std::bit_cast<std::uint32_t>(value)) * 1099511628211u; };
+    for (const Ref<RigidBody>& item : pile.items) {
+      const Vec3 position = item->GetObject().WorldPosition();
+      const Quat rotation = item->GetObject().WorldRotationQuat();
+      for (int i = 0; i < 3; ++i) mix(position[i]);
+      for (int i = 0; i < 4; ++i) mix(rotation[i]);
+    }
+    pile.bin->Destroy();
+    for (const Ref<RigidBody>& item : pile.items) item->GetObject().Destroy();
+    Steps(1);
+    return hash;
+  };
+  const std::uint64_t alone = settle(0);
+  EXPECT_EQ(Shared<PhysicsWorld>().Workers(), 0);
+  EXPECT_EQ(settle(3), alone);
+  EXPECT_EQ(Shared<PhysicsWorld>().Workers(), 3);
+  EXPECT_EQ(alone, 0x238688ac1e19b20bu) << std::hex << alone;
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "engine/physics/workers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace zembrel::physics {
+namespace {
+
+struct Tally {
+  std::vector<std::atomic<int>> runs;
+  explicit Tally(std::size_t count) : runs(count) {}
+  static void Count(void* self, std::size_t index) { static_cast<Tally*>(self)->runs[index].fetch_add(1); }
+};
+
+// Every job of every batch runs once, whether the workers were asleep, roused or still looking for work, and while the
+// calling thread does other work between handing a batch out and finishing it.
+TEST(Workers, RunEveryJobOfEveryBatchOnce) {
+  for (const int count : {0, 1, 3}) {
+    Workers workers(count);
+    EXPECT_EQ(workers.Count(), count);
+    for (int batch = 0; batch < 300; ++batch) {
+      const std::size_t jobs = std::vector<std::size_t>{0, 1, 5, 997}[batch % 4];
+      if (batch % 3 == 0) workers.Rouse();
+      Tally tally(jobs);
+      workers.Begin(jobs, &Tally::Count, &tally);
+      int aside = 0;
+      for (int i = 0; i < batch % 7 * 100; ++i) aside += i;
+      workers.Finish();
+      int wrong = 0;
+      for (const auto& runs : tally.runs) wrong += runs.load() != 1;
+      ASSERT_EQ(wrong, 0) << count << " workers, batch " << batch << ", after " << aside;
+    }
+  }
+}
+
+// Workers end with their pool, asleep, roused or just after a batch, and touch nothing of it afterwards.
+TEST(Workers, EndWithTheirPoolWhateverTheyWereDoing) {
+  for (int way = 0; way < 3; ++way) {
+    auto workers = std::make_unique<Workers>(Workers::kMost);
+    auto tally = std::make_unique<Tally>(64);
+    if (way == 1) workers->Rouse();
+    if (way == 2) {
+      workers->Begin(tally->runs.size(), &Tally::Count, tally.get());
+      workers->Finish();
+    }
+    workers.reset();
+    tally.reset();
+  }
+  EXPECT_GE(Workers::ForThisMachine(), 0);
+  EXPECT_LE(Workers::ForThisMachine(), Workers::kMost);
+}
+
+}  // namespace
+}  // namespace zembrel::physics
