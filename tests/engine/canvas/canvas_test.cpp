@@ -1,6 +1,7 @@
 #include "engine/canvas/canvas.h"
 
 #include "engine/canvas/canvas_group.h"
+#include "engine/canvas/draw_order.h"
 #include "engine/canvas/hit_test.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/particle_system.h"
@@ -61,6 +62,31 @@ TEST_F(CanvasTest, ACanvasInCameraSpaceFillsItsCameraAtThePlaneDistanceAndFollow
     canvas->Destroy();
     camera->GetObject().Destroy();
   }
+}
+
+// Under a perspective camera each graphic is drawn where its own corners fall on the screen, nested canvases and
+// turned, scaled parts included.
+TEST_F(CanvasTest, AGraphicBeforeAPerspectiveCameraIsDrawnWhereItsPointsFallOnTheScreen) {
+  Build(R"(<Camera tag="MainCamera" pos="3 20" rotation="80 10 0" orthographic="false" fieldOfView="40"/>)");
+  const Ref<Object> other = Build(R"(<Camera z="-30" orthographic="false" depth="2"/>)");
+  const Ref<Object> canvas = Build(R"(<Canvas renderMode="camera" planeDistance="7">
+      <Image name="Corner" anchor="top-right" size="40 20"/>
+      <Object name="Turn" rotation="0 0 30" scale="2 1 1" pos="-100 50">
+        <Image name="Turned" size="30 30" rotation="20 10 0"/>
+        <Canvas name="Own" overrideSorting="true" sortingOrder="3"><Image name="Inner" pos="10 -300" size="50 10"/></Canvas>
+      </Object></Canvas>)");
+  Frames();
+  const std::span<const DrawOrder::Entry> entries = Shared<DrawOrder>().Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  for (const DrawOrder::Entry& entry : entries) {
+    const Object& object = entry.graphic->GetObject();
+    const Affine expected = Canvas::LocalToScreen(object);
+    for (const Vec2& point : {Vec2(0), Vec2(25, 0), Vec2(0, -12)}) {
+      EXPECT_NEAR(glm::distance(entry.toScreen(point), expected(point)), 0, 1e-3f) << object.Name();
+    }
+  }
+  canvas->Destroy();
+  other->Destroy();
 }
 
 TEST_F(CanvasTest, APointerHitsTheTopmostTargetThatItCanSee) {
