@@ -53,6 +53,11 @@ Box3 MeshRenderer::WorldBounds() const { return mesh ? mesh->Bounds().Transforme
 
 namespace {
 
+// How many outlines are enabled in this run. While none is, no renderer need look for one among its ancestors.
+struct RunningOutlines {
+  int count = 0;
+};
+
 // How wide, in screen units, the sphere around `mesh` looks at `transform`, where it is widest.
 float ScreenWidthOf(const TriangleMesh& mesh, const Mat4& transform, const View& view) {
   const float stretch =
@@ -76,7 +81,9 @@ void MeshRenderer::AddDraws(const View& view, const Frustum& frustum, MeshDrawLi
       .fillAmount = shared.FloatOf(kFillAmountProperty, properties),
       .surface = shared.GetSurface(),
       .twoSided = twoSided};
-  if (const Ref<Outline> outline = GetObject().GetInParents<Outline>(); outline && outline->IsRunning()) {
+  const Ref<Outline> outline =
+      Shared<RunningOutlines>().count > 0 ? GetObject().GetInParents<Outline>() : Ref<Outline>();
+  if (outline && outline->IsRunning()) {
     draw.outlineWidth = outline->Width();
     draw.outlineColor = outline->GetColor();
   }
@@ -95,7 +102,14 @@ void Outline::SetColor(Color value) {
   World::Touch();
 }
 
-void Outline::OnEnable() { World::Touch(); }
-void Outline::OnDisable() { World::Touch(); }
+void Outline::OnEnable() {
+  ++Shared<RunningOutlines>().count;
+  World::Touch();
+}
+
+void Outline::OnDisable() {
+  --Shared<RunningOutlines>().count;
+  World::Touch();
+}
 
 }  // namespace zembrel

@@ -119,6 +119,46 @@ TEST_F(MeshSceneTest, OpaqueMeshesComeFrontToBackTransparentOnesBackToFrontAndAn
   EXPECT_EQ(Collect().opaque[0].outlineWidth, 0);
 }
 
+// An outline on an object outlines the renderers below it, and the nearest one decides, while outlines come and go.
+TEST_F(MeshSceneTest, TheNearestOutlineAboveARendererDecidesWhetherItIsOutlined) {
+  const auto widthAt = [&](float x) {
+    for (const MeshDraw& draw : Collect().opaque) {
+      if (draw.transform[3].x == x) return draw.outlineWidth;
+    }
+    return -1.0f;
+  };
+  const Ref<MeshRenderer> plain = Cube({-2, 0, 0});
+  const Ref<Object> holder = Object::Create("Holder");
+  holder->SetLocalPosition({2, 0, 0});
+  const Ref<Outline> above = holder->Add<Outline>();
+  above->SetWidth(7);
+  const Ref<MeshRenderer> below = Cube({0, 0, 0});
+  below->GetObject().SetParent(holder);
+  const Ref<MeshRenderer> other = Cube({0, 0, 3});
+  const Ref<Outline> otherOutline = other->GetObject().Add<Outline>();
+  EXPECT_EQ(widthAt(-2), 0);
+  EXPECT_EQ(widthAt(2), 7);
+  EXPECT_EQ(widthAt(0), 5);
+
+  // A disabled outline nearer the renderer hides the one above it.
+  const Ref<Outline> near = below->GetObject().Add<Outline>();
+  near->SetEnabled(false);
+  EXPECT_EQ(widthAt(2), 0);
+  near->Destroy();
+  EXPECT_EQ(widthAt(2), 7);
+
+  // The outline that is left still shows, however the others went: removed, hidden with their object, destroyed.
+  holder->SetActive(false);
+  EXPECT_EQ(widthAt(0), 5);
+  holder->SetActive(true);
+  holder->Destroy();
+  Frames();
+  EXPECT_EQ(widthAt(0), 5);
+  otherOutline->SetEnabled(false);
+  EXPECT_EQ(widthAt(0), 0);
+  EXPECT_EQ(widthAt(-2), 0);
+}
+
 TEST_F(MeshSceneTest, AModelIsDrawnAtTheCoarsestLevelThatItsSizeOnTheScreenAllows) {
   // The toy ball's rings are fine enough to spare steps once it looks small.
   const Ref<MeshRenderer> ball = Object::Create("Ball")->Add<MeshRenderer>();
