@@ -44,7 +44,10 @@ void MeshProducer::Produce(const Camera* camera, const View& view, std::vector<P
     const int order = group.key.order;
     if (!group.list.opaque.empty()) {
       std::shared_ptr<MeshDrawList>& slot = take(group.list);
-      slot->opaque = std::move(group.list.opaque);
+      // Moved draw by draw, so that the group keeps its room for the next frame.
+      slot->opaque.assign(std::make_move_iterator(group.list.opaque.begin()),
+                          std::make_move_iterator(group.list.opaque.end()));
+      group.list.opaque.clear();
       items.push_back({.key = {layer, order, view.farClip}, .layer = group.layer, .data = &slot});
     }
     for (MeshDraw& draw : group.list.transparent) {

@@ -13,18 +13,22 @@ void MeshDrawList::Add(MeshDraw draw) {
 namespace {
 
 // By the depth of their middles before the camera: the nearest first, or the farthest.
+// The order and the sorted draws are built in buffers that are kept, since the meshes are sorted again in every frame
+// that one of them moves. Main thread only, as the lists are made.
 void SortByDepth(std::vector<MeshDraw>& draws, const std::function<float(Vec3)>& depthOf, bool farthestFirst) {
-  std::vector<std::pair<float, size_t>> order;
-  order.reserve(draws.size());
+  if (draws.size() < 2) return;
+  static std::vector<std::pair<float, size_t>> order;
+  static std::vector<MeshDraw> sorted;
+  order.clear();
   for (size_t i = 0; i < draws.size(); ++i) {
     const float depth = depthOf(Vec3(draws[i].transform * Vec4(draws[i].mesh->Bounds().Center(), 1)));
     order.emplace_back(farthestFirst ? -depth : depth, i);
   }
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<MeshDraw> sorted;
-  sorted.reserve(draws.size());
+  sorted.clear();
   for (const auto& [depth, index] : order) sorted.push_back(std::move(draws[index]));
-  draws = std::move(sorted);
+  draws.swap(sorted);
+  sorted.clear();
 }
 
 }  // namespace
