@@ -4,6 +4,7 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/canvas_group.h"
+#include "engine/canvas/text.h"
 #include "engine/physics/physics_world.h"
 #include "engine/view/camera.h"
 #include "minigames/droviq/play/game_zone.h"
@@ -187,6 +188,22 @@ TEST_F(DroviqPlay, TheEffectLayerFitsTheScreenAndTheTopBarStandsBelowTheSafeArea
   EXPECT_EQ(game->Find("GamePlayEffectCanvas/Effects")->LocalRect().size, Vec2(1050, 1840));
   const Ref<Object> topBar = Service<NavigationView>()->runtimeGamePanel()->FindDeep("TopBar");
   EXPECT_EQ(topBar->AnchoredPosition(), Vec2(0, -Service<ui::UIStack>()->GetSafeArea()->topOffset));
+}
+
+// The clock is told the time left in every frame and shows it to the whole second, down or up again (extra time).
+TEST_F(DroviqPlay, TheTopBarsClockShowsTheWholeSecondsLeftAsTheyChange) {
+  Enter();
+  StartLevel(0);
+  const Ref<Text> clock =
+      Service<NavigationView>()->runtimeGamePanel()->FindDeep("TopBar")->Find("Clock/Pill/Time")->Get<Text>();
+  const float duration = Field().CurrentLevel()->duration;
+  ASSERT_GT(duration, 70);
+  for (const auto& [left, shown] :
+       {std::pair{65.5f, "1:05"}, {64.5f, "1:04"}, {64.3f, "1:04"}, {65.5f, "1:05"}, {5.5f, "0:05"}, {65.5f, "1:05"}}) {
+    Service<Timer>()->CurrentLevelTime = duration - left;
+    Frames();
+    EXPECT_EQ(clock->GetText(), shown) << left;
+  }
 }
 
 TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeepsTheLifeTaken) {

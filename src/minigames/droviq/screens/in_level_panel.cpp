@@ -128,7 +128,11 @@ void TopBar::OnUpdate() {
   if (!config || !timer || !config->CurrentLevelInfo) return;
   const float duration = config->CurrentLevelInfo->duration;
   const float remaining = duration - timer->CurrentLevelTime;
-  timeText->SetText(ScreenRules::CountdownText(remaining));
+  if (const long long seconds = ScreenRules::CountdownSeconds(remaining); seconds != countdownSeconds) {
+    countdownSeconds = seconds;
+    countdown = ScreenRules::CountdownText(remaining);
+  }
+  timeText->SetText(countdown);
   if (duration > 0) _starController->SetValue(remaining / duration);
 }
 

@@ -59,6 +59,9 @@ class TopBar : public Component, public ITopBar {
   Ref<Object> interactableMask;
   bool _interactable = true;
   bool gameStart = false;
+  // The countdown last written, by its whole seconds, so that it is written out again only when they change.
+  long long countdownSeconds = -1;
+  std::string countdown;
   Subscriptions devWatches;
   Subscription pauseWatch;
 };

@@ -22,8 +22,12 @@ std::int64_t UtcDay(std::int64_t millis) {
 
 }  // namespace
 
+long long CountdownSeconds(float remainingSeconds) {
+  return static_cast<long long>(std::abs(std::trunc(remainingSeconds)));
+}
+
 std::string CountdownText(float remainingSeconds) {
-  const auto total = static_cast<long long>(std::abs(std::trunc(remainingSeconds)));
+  const long long total = CountdownSeconds(remainingSeconds);
   return fmt::format("{}:{:02}", total / 60 % 60, total % 60);
 }
 

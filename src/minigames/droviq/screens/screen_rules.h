@@ -10,6 +10,8 @@ namespace zembrel::minigames::droviq::ScreenRules {
 // The countdown of the top bar: minutes without a leading zero, a colon and two-digit seconds ("1:05"). Fractions of a
 // second are dropped, and neither hours nor a sign are shown.
 std::string CountdownText(float remainingSeconds);
+// The whole seconds that the countdown shows for `remainingSeconds`: equal counts give equal texts.
+long long CountdownSeconds(float remainingSeconds);
 // Two-digit minutes and seconds ("01:12"), as the victory and lives panels show a time; whole hours are not shown.
 std::string MinutesSecondsText(double seconds);
 
