@@ -517,32 +517,54 @@ TEST_F(RigidBodies, APileRestsAndTheSameSeedGivesTheSamePile) {
   }
 }
 
-// The narrow phase shared with worker threads gives the very same pile, to the last bit of every pose, as the
-// calling thread alone did; and as this world did before it had workers.
+// The narrow phase shared with worker threads gives the very same pile, to the last bit of every pose, and the same
+// contacts told in the same order, as the calling thread alone did; and the same pile as this world gave before it had
+// workers.
 TEST_F(RigidBodies, APileIsTheSameToTheLastBitWithAndWithoutWorkers) {
-  const auto settle = [this](int workers) {
+  struct Run {
+    std::uint64_t poses = 14695981039346656037u;
+    std::uint64_t contacts = 14695981039346656037u;
+    int told = 0;
+  };
+  const auto mix = [](std::uint64_t& hash, auto value) {
+    hash = (hash ^ std::bit_cast<std::uint32_t>(value)) * 1099511628211u;
+  };
+  const auto settle = [&](int workers) {
     Shared<PhysicsWorld>().SetWorkers(workers);
     Random random(11);
     const test::Pile pile = test::MakePile(random);
+    Run run;
+    Subscriptions keep;
+    for (std::uint32_t k = 0; k < pile.items.size(); ++k) {
+      keep.Add(pile.items[k]->onContactBegin.Subscribe([&, k](const Contact& contact) {
+        ++run.told;
+        mix(run.contacts, k);
+        for (int i = 0; i < 3; ++i) mix(run.contacts, contact.point[i]);
+        for (int i = 0; i < 3; ++i) mix(run.contacts, contact.normal[i]);
+        mix(run.contacts, static_cast<std::uint32_t>(contact.otherBody ? 1 : 0));
+      }));
+    }
     Steps(500);
-    std::uint64_t hash = 14695981039346656037u;
-    const auto mix = [&](float value) { hash = (hash ^ std::bit_cast<std::uint32_t>(value)) * 1099511628211u; };
     for (const Ref<RigidBody>& item : pile.items) {
       const Vec3 position = item->GetObject().WorldPosition();
       const Quat rotation = item->GetObject().WorldRotationQuat();
-      for (int i = 0; i < 3; ++i) mix(position[i]);
-      for (int i = 0; i < 4; ++i) mix(rotation[i]);
+      for (int i = 0; i < 3; ++i) mix(run.poses, position[i]);
+      for (int i = 0; i < 4; ++i) mix(run.poses, rotation[i]);
     }
     pile.bin->Destroy();
     for (const Ref<RigidBody>& item : pile.items) item->GetObject().Destroy();
     Steps(1);
-    return hash;
+    return run;
   };
-  const std::uint64_t alone = settle(0);
+  const Run alone = settle(0);
   EXPECT_EQ(Shared<PhysicsWorld>().Workers(), 0);
-  EXPECT_EQ(settle(3), alone);
+  const Run shared = settle(3);
   EXPECT_EQ(Shared<PhysicsWorld>().Workers(), 3);
-  EXPECT_EQ(alone, 0x238688ac1e19b20bu) << std::hex << alone;
+  EXPECT_EQ(shared.poses, alone.poses);
+  EXPECT_EQ(shared.contacts, alone.contacts);
+  EXPECT_EQ(shared.told, alone.told);
+  EXPECT_GT(alone.told, 300) << "the pile's items touch the bin and one another";
+  EXPECT_EQ(alone.poses, 0x238688ac1e19b20bu) << std::hex << alone.poses;
 }
 
 }  // namespace
