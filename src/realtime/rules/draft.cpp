@@ -4,21 +4,22 @@
 
 namespace zembrel::realtime {
 
-Draft::Draft(Tree& tree, size_t maxBytes, const Changes& write, int64_t now)
-    : tree(tree), maxBytes(maxBytes), now(now) {
-  changes.reserve(write.size());
-  for (const auto& [path, value] : write) AddWritten(path, value);
+Draft::Write::Write(Changes changes) : changes(std::move(changes)) {
+  adds.reserve(this->changes.size());
+  for (const auto& [path, value] : this->changes) {
+    adds.push_back(HoldsIncrement(value));
+    if (adds.back()) incremented.insert(path);
+  }
 }
 
-Draft::Draft(Tree& tree, size_t maxBytes, Changes&& write, int64_t now) : tree(tree), maxBytes(maxBytes), now(now) {
-  changes.reserve(write.size());
-  for (auto& [path, value] : write) AddWritten(std::move(path), value);
-}
-
-void Draft::AddWritten(Path path, const Value& value) {
-  if (HoldsIncrement(value)) incremented.insert(path);
-  Value resolved = Resolve(value, Increments(path) ? Before(path) : Value(), now);
-  changes.push_back({std::move(path), std::move(resolved)});
+Draft::Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now)
+    : tree(tree), maxBytes(maxBytes), now(now), incremented(std::move(write.incremented)) {
+  changes.reserve(write.changes.size());
+  for (size_t i = 0; i < write.changes.size(); ++i) {
+    auto& [path, value] = write.changes[i];
+    Value resolved = Resolve(value, write.adds[i] ? Before(path) : Value(), now);
+    changes.push_back({std::move(path), std::move(resolved)});
+  }
 }
 
 const Value& Draft::Before(const Path& path) const {

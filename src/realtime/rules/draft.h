@@ -11,10 +11,23 @@ namespace zembrel::realtime {
 // A write that is not stored yet: the tree as it is, and as it would be. Without changes it is just the tree.
 class Draft {
  public:
+  // A validated write's changes, and those of its paths whose value adds to what is stored. Reads no tree, so the
+  // thread that received the write makes it before the write's turn.
+  struct Write {
+    explicit Write(Changes changes);
+    Changes changes;
+    std::set<Path> incremented;
+    // Whether each change adds to what is stored.
+    std::vector<bool> adds;
+  };
+
   // Fills in the placeholders of the validated `write`. No node of more than `maxBytes` is ever read.
-  Draft(Tree& tree, size_t maxBytes, const Changes& write = {}, int64_t now = 0);
-  // The same, taking the write's paths and values instead of copying them.
-  Draft(Tree& tree, size_t maxBytes, Changes&& write, int64_t now = 0);
+  Draft(Tree& tree, size_t maxBytes, const Changes& write = {}, int64_t now = 0)
+      : Draft(tree, maxBytes, Write(write), now) {}
+  Draft(Tree& tree, size_t maxBytes, Changes&& write, int64_t now = 0)
+      : Draft(tree, maxBytes, Write(std::move(write)), now) {}
+  // Takes the write's paths and values instead of copying them.
+  Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now = 0);
 
   const Changes& Written() const { return changes; }
   // The time that stands for the placeholder.
@@ -41,8 +54,6 @@ class Draft {
   Changes Store();
 
  private:
-  void AddWritten(Path path, const Value& value);
-
   Tree& tree;
   size_t maxBytes;
   int64_t now;

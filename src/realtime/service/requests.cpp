@@ -105,16 +105,16 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
 Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) {
   Validate(request.changes);
   const int64_t id = request.id;
-  // The first try takes this copy of the write, made here rather than on the service's thread; a try again copies it
-  // there.
-  auto spare = std::make_optional(request.changes);
+  // The first try takes this copy of the write and its increments, made here rather than on the service's thread; a
+  // try again makes its own there.
+  std::optional<Draft::Write> spare(std::in_place, request.changes);
   return {.change = [=, this, request = std::move(request), spare = std::move(spare),
                      now = Now()]() mutable { return ApplyOnce(*connection, request, now, spare); },
           .answer = [=, this](const Result<Value>& time) { Send(*connection, Kind::Ack, id, time); }};
 }
 
 Value Requests::ApplyOnce(const Connection& connection, const Request& request, int64_t now,
-                          std::optional<Changes>& spare) {
+                          std::optional<Draft::Write>& spare) {
   if (connection.caller.uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
   Ledger ledger(loop.GetStore(), connection.caller.uid, connection.writer);
   if (ledger.WasApplied(request.id)) return now;

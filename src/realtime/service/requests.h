@@ -28,7 +28,8 @@ class Requests {
   Job JobFor(const ConnectionPtr& connection, Request request);
   Job Hello(const ConnectionPtr& connection, const Request& request);
   Job Write(const ConnectionPtr& connection, Request request);
-  Value ApplyOnce(const Connection& connection, const Request& request, int64_t now, std::optional<Changes>& spare);
+  Value ApplyOnce(const Connection& connection, const Request& request, int64_t now,
+                  std::optional<Draft::Write>& spare);
   Job WithPassword(const ConnectionPtr& connection, const Request& request);
   void CheckPasswordAndContinue(const ConnectionPtr& connection, const Request& request,
                                 const std::optional<Accounts::Identity>& identity);
