@@ -45,9 +45,11 @@ Ref<Canvas> Canvas::RootOf(const Object& object) {
 
 Affine Canvas::LocalToScreen(const Object& object) {
   const Ref<Canvas> canvas = RootOf(object);
-  const View view = ViewOf(canvas ? canvas->GetCamera().Get() : Camera::Main().Get());
-  if (const auto flat = view.FlatWorldToScreen()) return *flat * Affine::FromMatrix(object.WorldMatrix());
-  const Mat4& world = object.WorldMatrix();
+  return LocalToScreen(object.WorldMatrix(), ViewOf(canvas ? canvas->GetCamera().Get() : Camera::Main().Get()));
+}
+
+Affine Canvas::LocalToScreen(const Mat4& world, const View& view) {
+  if (const auto flat = view.FlatWorldToScreen()) return *flat * Affine::FromMatrix(world);
   const Vec2 origin(view.WorldToScreen(Vec3(world[3])));
   const auto along = [&](int axis) { return Vec2(view.WorldToScreen(Vec3(world[3] + world[axis]))) - origin; };
   return {along(0), along(1), origin};

@@ -37,6 +37,8 @@ class Canvas : public Component {
   // The object's space to the screen, through the camera of its canvas. For a canvas at a slant this is the map of
   // the object's plane at its origin.
   static Affine LocalToScreen(const Object& object);
+  // The same for a world matrix, through the view of a canvas's camera already found.
+  static Affine LocalToScreen(const Mat4& world, const View& view);
   // Every running canvas, nested ones included, in the order they were enabled.
   static std::span<Canvas* const> Running();
   // The camera that draws the screen canvases; empty while none runs.

@@ -33,14 +33,6 @@ void FindTowardsCanvases() {
 
 bool LeadsToCanvas(const Object& object) { return std::ranges::binary_search(TowardsCanvases(), &object); }
 
-// What `Canvas::LocalToScreen` gives an object under a canvas that a perspective camera sees: the walk already holds
-// the outermost canvas's view, which that would look for again, component by component, up to the root.
-Affine ThroughView(const View& view, const Mat4& world) {
-  const Vec2 origin(view.WorldToScreen(Vec3(world[3])));
-  const auto along = [&](int axis) { return Vec2(view.WorldToScreen(Vec3(world[3] + world[axis]))) - origin; };
-  return {along(0), along(1), origin};
-}
-
 }  // namespace
 
 std::optional<Vec2> DrawOrder::Entry::ScreenToLocal(Vec2 screenPoint) const {
@@ -127,7 +119,7 @@ void DrawOrder::Visit(const Object& object, Inherited state) {
   if (!state.onCanvas || unseen) entries.resize(firstOwn);
   if (mask || entries.size() > firstOwn) {
     const Affine toScreen = state.flat ? state.worldToScreen * Affine::FromMatrix(object.WorldMatrix())
-                                       : ThroughView(*state.view, object.WorldMatrix());
+                                       : Canvas::LocalToScreen(object.WorldMatrix(), *state.view);
     if (mask) state.clip = state.clip.Intersection(toScreen.Bounds(mask->LocalArea()));
     for (Entry& own : std::span(entries).subspan(firstOwn)) {
       own = {own.graphic, toScreen,   state.clip,   state.alpha, state.blocksRaycasts, state.key,
