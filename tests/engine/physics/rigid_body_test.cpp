@@ -567,5 +567,41 @@ TEST_F(RigidBodies, APileIsTheSameToTheLastBitWithAndWithoutWorkers) {
   EXPECT_EQ(alone.poses, 0x238688ac1e19b20bu) << std::hex << alone.poses;
 }
 
+// The solver's rows set up on the workers are the calling thread's own also where they are not a plain heap's: a
+// kinematic paddle sweeps through the pile, balls roll and spin, every third item turns only about the vertical and
+// every fifth cannot move along x.
+TEST_F(RigidBodies, ASweptPileOfHeldItemsIsTheSameToTheLastBitWithAndWithoutWorkers) {
+  const auto sweep = [&](int workers) {
+    Shared<PhysicsWorld>().SetWorkers(workers);
+    Random random(3);
+    test::Pile pile = test::MakePile(random, 100);
+    for (int i = 0; i < 12; ++i) pile.items.push_back(Ball({-3.5f + 0.6f * i, 6, 0.3f * (i % 3)}, 0.3f));
+    for (std::size_t k = 0; k < pile.items.size(); ++k) {
+      if (k % 3 == 0) pile.items[k]->SetFreezeRotation({.x = true, .z = true});
+      if (k % 5 == 0) pile.items[k]->SetFreezePosition({.x = true});
+    }
+    const Ref<Object> paddle = Box("Paddle", {-4, 0.6f, 0}, {0.3f, 1.2f, 9});
+    paddle->Add<RigidBody>()->SetKinematic(true);
+    for (int step = 0; step < 300; ++step) {
+      paddle->SetLocalPosition({-4 + 0.027f * step, 0.6f, 0});
+      Steps(1);
+    }
+    std::uint64_t hash = 14695981039346656037u;
+    for (const Ref<RigidBody>& item : pile.items) {
+      const Vec3 position = item->GetObject().WorldPosition();
+      const Quat rotation = item->GetObject().WorldRotationQuat();
+      for (const float value : {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w})
+        hash = (hash ^ std::bit_cast<std::uint32_t>(value)) * 1099511628211u;
+    }
+    pile.bin->Destroy();
+    paddle->Destroy();
+    for (const Ref<RigidBody>& item : pile.items) item->GetObject().Destroy();
+    Steps(1);
+    return hash;
+  };
+  const std::uint64_t alone = sweep(0);
+  EXPECT_EQ(sweep(3), alone);
+}
+
 }  // namespace
 }  // namespace zembrel
