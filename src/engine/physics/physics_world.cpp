@@ -130,14 +130,18 @@ class SharedDispatcher : public btCollisionDispatcher {
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         if (!self.needsCollision(a, b)) return false;
         (self.sharing && Shareable(pair) ? self.shared : self.serial).push_back(&pair);
-        return false;
+        return false;  // removes none
       }
     };
     serial.clear();
     shared.clear();
     sharing = workers && workers->Count() > 0;
     Sorter sorter(*this);
-    cache->processAllOverlappingPairs(&sorter, dispatcher, info);
+    if (info.m_deterministicOverlappingPairs && dynamic_cast<btHashedOverlappingPairCache*>(cache)) {
+      VisitInOrder(*cache, sorter);
+    } else {
+      cache->processAllOverlappingPairs(&sorter, dispatcher, info);
+    }
     const bool share = sharing && shared.size() >= kFewestShared;
     if (share) {
       dispatchInfo = &info;
@@ -169,11 +173,33 @@ class SharedDispatcher : public btCollisionDispatcher {
     return manifolds.size() == 1;
   }
 
+  // The pairs in the order that the cache's deterministic walk gives them, the ids of their two proxies from the
+  // greatest down. No two pairs share both ids, so any sort gives that very order, and one over whole numbers is
+  // quicker than the cache's own. For a callback that removes no pair.
+  void VisitInOrder(btOverlappingPairCache& cache, btOverlapCallback& callback) {
+    btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+    const auto id = [](const btBroadphaseProxy* proxy) {
+      // Flipping the sign bit keeps the order of signed ids among unsigned ones.
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(proxy ? proxy->m_uniqueId : -1) ^ 0x80000000u);
+    };
+    order.resize(static_cast<std::size_t>(pairs.size()));
+    for (int i = 0; i < pairs.size(); ++i) {
+      order[static_cast<std::size_t>(i)] = {id(pairs[i].m_pProxy0) << 32 | id(pairs[i].m_pProxy1), i};
+    }
+    std::ranges::sort(order, std::ranges::greater{}, &Ordered::key);
+    for (const Ordered& pair : order) callback.processOverlap(pairs[pair.index]);
+  }
+
   static void Meet(void* self, std::size_t index) {
     auto& dispatcher = *static_cast<SharedDispatcher*>(self);
     (*dispatcher.getNearCallback())(*dispatcher.shared[index], dispatcher, *dispatcher.dispatchInfo);
   }
 
+  struct Ordered {
+    std::uint64_t key;
+    int index;
+  };
+  std::vector<Ordered> order;
   std::vector<btBroadphasePair*> serial;
   std::vector<btBroadphasePair*> shared;
   const btDispatcherInfo* dispatchInfo = nullptr;
@@ -964,8 +990,7 @@ struct PhysicsWorld::Impl {
   }
 
   void TellContacts() {
-    // Each touching pair once, with the index of its beginning if it is new.
-    std::vector<std::pair<Touch, int>> seen;
+    seen.clear();
     std::vector<Began> began;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -983,16 +1008,17 @@ struct PhysicsWorld::Impl {
         const int partB = PartOf(*b, point.m_index1);
         Touch touch{a->parts[partA].serial, b->parts[partB].serial};
         if (touch.a > touch.b) std::swap(touch.a, touch.b);
-        if (!seen.empty() && seen.back().first == touch) {
+        if (!seen.empty() && seen.back().touch == touch) {
           if (onePair) break;
           continue;
         }
+        const int order = static_cast<int>(seen.size());
         if (std::ranges::binary_search(touched, touch)) {
-          seen.emplace_back(touch, -1);
+          seen.push_back({touch, order, -1});
           if (onePair) break;
           continue;
         }
-        seen.emplace_back(touch, static_cast<int>(began.size()));
+        seen.push_back({touch, order, static_cast<int>(began.size())});
         const Vec3 middle = (Glm(point.getPositionWorldOnA()) + Glm(point.getPositionWorldOnB())) * 0.5f;
         began.push_back({{a->parts[partA].object, b->parts[partB].object},
                          {a->body, b->body},
@@ -1003,13 +1029,13 @@ struct PhysicsWorld::Impl {
       }
     }
     // The first point of a pair, in the order of the manifolds, speaks for it.
-    std::ranges::stable_sort(seen, {}, &std::pair<Touch, int>::first);
+    std::ranges::sort(seen, {}, [](const Seen& one) { return std::pair(one.touch, one.order); });
     touched.clear();
     std::vector<int> told;
     for (std::size_t i = 0; i < seen.size(); ++i) {
-      if (i > 0 && seen[i].first == seen[i - 1].first) continue;
-      touched.push_back(seen[i].first);
-      if (seen[i].second >= 0) told.push_back(seen[i].second);
+      if (i > 0 && seen[i].touch == seen[i - 1].touch) continue;
+      touched.push_back(seen[i].touch);
+      if (seen[i].began >= 0) told.push_back(seen[i].began);
     }
 
     // Each handler may destroy anything, so each side is checked again before it is told.
@@ -1146,6 +1172,14 @@ struct PhysicsWorld::Impl {
   std::uint64_t lastSerial = 0;
   bool attachmentsStale = false;
   std::vector<Touch> touched;  // after the last step, sorted
+  // Each pair found touching in this step, in the order of the manifolds, with its beginning if it is new; kept from
+  // step to step for its room.
+  struct Seen {
+    Touch touch;
+    int order;
+    int began;  // -1 if the pair touched in the last step too
+  };
+  std::vector<Seen> seen;
 };
 
 PhysicsWorld::PhysicsWorld()
