@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
@@ -188,18 +190,18 @@ Rect DrawList::RunBounds(const Run& run, const Pass& pass) const {
   return Rect::FromCorners(low, high);
 }
 
-namespace {
-
-Rect BoundsOf(const DrawList& list, int quad) {
-  const auto corners = list.Vertices().subspan(quad * 4, 4);
+Rect DrawList::QuadBounds(int quad) const {
+  const Vertex* corners = &vertices[static_cast<size_t>(quad) * 4];
   Vec2 low(corners[0].position);
   Vec2 high = low;
-  for (const DrawList::Vertex& corner : corners) {
-    low = glm::min(low, Vec2(corner.position));
-    high = glm::max(high, Vec2(corner.position));
+  for (int corner = 1; corner < 4; ++corner) {
+    low = glm::min(low, Vec2(corners[corner].position));
+    high = glm::max(high, Vec2(corners[corner].position));
   }
   return Rect::FromCorners(low, high);
 }
+
+namespace {
 
 // The same quad, cut the same way. A clip that moves without cutting it leaves it as it was.
 bool SameQuad(const DrawList& before, const std::vector<QuadLook>& beforeLooks, int beforeQuad, const DrawList& after,
@@ -212,7 +214,7 @@ bool SameQuad(const DrawList& before, const std::vector<QuadLook>& beforeLooks, 
     return false;
   }
   if (a.clip == b.clip) return true;
-  const Rect bounds = BoundsOf(after, afterQuad);
+  const Rect bounds = after.QuadBounds(afterQuad);
   return a.onScreen && bounds.Intersection(a.clip) == bounds.Intersection(b.clip);
 }
 
@@ -220,10 +222,171 @@ bool SameQuad(const DrawList& before, const std::vector<QuadLook>& beforeLooks, 
 bool AddQuad(const DrawList& list, const std::vector<QuadLook>& looks, int quad, std::optional<Rect>& area) {
   const QuadLook& look = looks[quad];
   if (!look.onScreen) return false;
-  const Rect shown = BoundsOf(list, quad).Intersection(look.clip);
+  const Rect shown = list.QuadBounds(quad).Intersection(look.clip);
   if (shown.IsEmpty()) return true;
   area = area ? Rect::FromCorners(glm::min(area->min, shown.min), glm::max(area->Max(), shown.Max())) : shown;
   return true;
+}
+
+// Where a picture shows, cell by cell of this many texels square.
+constexpr int kCoverageCell = 8;
+// A cell counts as shown when a cell this near shows: a pixel samples texels around its own, and on a picture drawn
+// smaller, those of a coarser copy, which average wider squares.
+constexpr int kCoverageReachCells = 2;
+// A region whose parts together fill more than this share of it, or that has more parts, is drawn again whole.
+constexpr float kMostCoveredShare = 0.7f;
+constexpr size_t kMostParts = 8;
+
+// The cells of a picture that hold a texel that is not clear.
+struct PictureCells {
+  std::weak_ptr<const Texture> texture;
+  int columns = 0;
+  int rows = 0;
+  std::vector<bool> shown;
+  bool Shown(int column, int row) const {
+    return column >= 0 && row >= 0 && column < columns && row < rows && shown[row * columns + column];
+  }
+};
+
+PictureCells CellsOf(const Texture& texture) {
+  const Bitmap pixels = texture.ReadPixels();
+  PictureCells cells{texture.weak_from_this(), (pixels.width + kCoverageCell - 1) / kCoverageCell,
+                     (pixels.height + kCoverageCell - 1) / kCoverageCell};
+  cells.shown.assign(static_cast<size_t>(cells.columns) * cells.rows, false);
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      const Rgba8 texel = pixels.At(x, y);
+      if (texel.r != 0 || texel.g != 0 || texel.b != 0 || texel.a != 0) {
+        cells.shown[(y / kCoverageCell) * cells.columns + x / kCoverageCell] = true;
+      }
+    }
+  }
+  return cells;
+}
+
+// The boxes, in texels, around the parts of a region of a picture that may show when it is drawn; the region whole
+// when that is about as small. Worked out once for each region, as pictures read from files do not change.
+class PictureParts {
+ public:
+  const std::vector<PixelRect>& Of(const Texture& texture, PixelRect region) {
+    const std::lock_guard lock(mutex);
+    PictureCells& cells = pictures[&texture];
+    if (cells.texture.expired() || cells.texture.lock().get() != &texture) {
+      std::erase_if(parts, [&](const auto& entry) { return entry.first.first == &texture; });
+      cells = CellsOf(texture);
+    }
+    const auto key = std::pair(&texture, std::array{region.x, region.y, region.width, region.height});
+    const auto [found, added] = parts.try_emplace(key);
+    if (added) found->second = Find(cells, region);
+    return found->second;
+  }
+
+ private:
+  static std::vector<PixelRect> Find(const PictureCells& cells, PixelRect region) {
+    const int left = region.x / kCoverageCell;
+    const int bottom = region.y / kCoverageCell;
+    const int columns = (region.x + region.width + kCoverageCell - 1) / kCoverageCell - left;
+    const int rows = (region.y + region.height + kCoverageCell - 1) / kCoverageCell - bottom;
+    // Grown by the cells that sampling reaches, also from beyond the region.
+    std::vector<uint8_t> shown(static_cast<size_t>(columns) * rows, 0);
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        for (int dy = -kCoverageReachCells; dy <= kCoverageReachCells && !shown[row * columns + column]; ++dy) {
+          for (int dx = -kCoverageReachCells; dx <= kCoverageReachCells; ++dx) {
+            if (cells.Shown(left + column + dx, bottom + row + dy)) {
+              shown[row * columns + column] = 1;
+              break;
+            }
+          }
+        }
+      }
+    }
+    // Each part is the box around cells that touch.
+    std::vector<PixelRect> found;
+    long coveredTexels = 0;
+    std::vector<int> waiting;
+    for (int start = 0; start < columns * rows; ++start) {
+      if (shown[start] != 1) continue;
+      int low[2] = {start % columns, start / columns};
+      int high[2] = {low[0], low[1]};
+      shown[start] = 2;
+      waiting.assign(1, start);
+      while (!waiting.empty()) {
+        const int cell = waiting.back();
+        waiting.pop_back();
+        const int column = cell % columns;
+        const int row = cell / columns;
+        low[0] = std::min(low[0], column), low[1] = std::min(low[1], row);
+        high[0] = std::max(high[0], column), high[1] = std::max(high[1], row);
+        for (const auto [dx, dy] : {std::pair(-1, 0), {1, 0}, {0, -1}, {0, 1}}) {
+          const int x = column + dx;
+          const int y = row + dy;
+          if (x < 0 || y < 0 || x >= columns || y >= rows || shown[y * columns + x] != 1) continue;
+          shown[y * columns + x] = 2;
+          waiting.push_back(y * columns + x);
+        }
+      }
+      const int x0 = std::max(region.x, (left + low[0]) * kCoverageCell);
+      const int y0 = std::max(region.y, (bottom + low[1]) * kCoverageCell);
+      const int x1 = std::min(region.x + region.width, (left + high[0] + 1) * kCoverageCell);
+      const int y1 = std::min(region.y + region.height, (bottom + high[1] + 1) * kCoverageCell);
+      found.push_back({x0, y0, x1 - x0, y1 - y0});
+      coveredTexels += static_cast<long>(x1 - x0) * (y1 - y0);
+    }
+    if (found.size() > kMostParts ||
+        static_cast<float>(coveredTexels) > kMostCoveredShare * static_cast<float>(region.width) * region.height) {
+      return {region};
+    }
+    return found;
+  }
+
+  std::mutex mutex;
+  std::unordered_map<const Texture*, PictureCells> pictures;
+  std::map<std::pair<const Texture*, std::array<int, 4>>, std::vector<PixelRect>> parts;
+};
+
+// Where a picture's quad may show on the screen, part by part: one box each, or none when it is clear. Empty if the
+// quad is not an upright picture read from a file, drawn as it is.
+std::vector<Rect> ShownParts(const DrawList& list, const QuadLook& look, int quad) {
+  if (!look.texture || look.texture->Kind() != TextureKind::Picture || look.texture->File().empty() ||
+      !look.texture->Writes().empty() || !look.effect.IsNone()) {
+    return {};
+  }
+  const auto corners = list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4);
+  if (corners[0].grow != 0 || corners[0].blur != 0) return {};
+  // x and y follow u and v alone, each by a scale and an offset.
+  const Vec2 uvSpan = corners[2].uv - corners[0].uv;
+  if (std::abs(uvSpan.x) < 1e-6f || std::abs(uvSpan.y) < 1e-6f) return {};
+  const Vec2 scale = (Vec2(corners[2].position) - Vec2(corners[0].position)) / uvSpan;
+  const Vec2 offset = Vec2(corners[0].position) - scale * corners[0].uv;
+  constexpr float kSlack = 1e-3f;
+  Vec2 uvLow = corners[0].uv;
+  Vec2 uvHigh = uvLow;
+  for (const DrawList::Vertex& corner : corners) {
+    if (glm::any(glm::greaterThan(glm::abs(scale * corner.uv + offset - Vec2(corner.position)), Vec2(kSlack)))) {
+      return {};
+    }
+    uvLow = glm::min(uvLow, corner.uv);
+    uvHigh = glm::max(uvHigh, corner.uv);
+  }
+  // Beyond the picture, its edge texels are drawn out.
+  if (glm::any(glm::lessThan(uvLow, Vec2(0))) || glm::any(glm::greaterThan(uvHigh, Vec2(1)))) return {};
+  const Vec2 texels(look.texture->Width(), look.texture->Height());
+  const Vec2Int low = glm::max(Vec2Int(glm::floor(uvLow * texels)), Vec2Int(0));
+  const Vec2Int high = glm::min(Vec2Int(glm::ceil(uvHigh * texels)), Vec2Int(texels));
+  if (glm::any(glm::lessThanEqual(high, low))) return {};
+  static PictureParts parts;
+  const Rect bounds = list.QuadBounds(quad).Intersection(look.clip);
+  std::vector<Rect> shown;
+  for (const PixelRect& part : parts.Of(*look.texture, {low.x, low.y, high.x - low.x, high.y - low.y})) {
+    const Vec2 a = scale * (Vec2(part.x, part.y) / texels) + offset;
+    const Vec2 b = scale * (Vec2(part.x + part.width, part.y + part.height) / texels) + offset;
+    const Rect box = Rect::FromCorners(glm::min(a, b), glm::max(a, b)).Intersection(bounds);
+    if (!box.IsEmpty()) shown.push_back(box);
+  }
+  // A part that is cut away whole still leaves the quad shown; one empty box says so.
+  if (shown.empty()) shown.push_back(Rect{bounds.min, Vec2(0)});
+  return shown;
 }
 
 // How far apart two areas may lie and still be drawn as one.
@@ -291,6 +454,13 @@ ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float
   const std::vector<QuadLook> afterLooks = LooksOf(after);
   ScreenChanges changes;
   const auto add = [&](const DrawList& list, const std::vector<QuadLook>& looks, int quad) {
+    if (looks[quad].onScreen) {
+      const std::vector<Rect> parts = ShownParts(list, looks[quad], quad);
+      for (const Rect& part : parts) {
+        if (!part.IsEmpty()) changes.areas.push_back(part);
+      }
+      if (!parts.empty()) return true;
+    }
     std::optional<Rect> shown;
     if (!AddQuad(list, looks, quad, shown)) return false;
     if (shown) changes.areas.push_back(*shown);

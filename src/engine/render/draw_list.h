@@ -130,6 +130,8 @@ class DrawList {
   std::span<const QuadKey> Keys() const { return {keys.data(), static_cast<size_t>(quadCount)}; }
   // On the screen, around the run's quads; the pass's whole area if it has a matrix.
   Rect RunBounds(const Run& run, const Pass& pass) const;
+  // Around the quad's corners, in the pass's own coordinates.
+  Rect QuadBounds(int quad) const;
   std::span<const Run> Runs() const { return runs; }
   std::span<const Batch> Batches() const { return batches; }
   std::span<const Meshes> MeshLists() const { return meshes; }

@@ -23,6 +23,11 @@ constexpr TextureCache::Options kSoftwareTextures{.budgetBytes = 16 << 20, .blen
 // many hundreds. A game has fewer than this, and never waits.
 constexpr int kMostWaitingRuns = 256;
 
+// A software renderer shades the corners of every quad of a draw call, also of those that the scissor then cuts away
+// whole. Where only a few quads of a run reach a changed area, those are drawn alone; a call costs about as much as
+// this many quads, so a shorter gap between them is drawn through.
+constexpr int kMostQuadsSkippedInCall = 32;
+
 // A software renderer takes many megabytes of the game's memory for each frame and gives them back at its end. Handed
 // back to the system each time, they return as hundreds of thousands of page faults a second, which cost a pile of
 // toys more than its drawing; kept, they are taken again at once.
@@ -296,10 +301,15 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
   if (simpleShaders) {
     for (const DrawList::Run& run : runs) {
-      if (changed && !list.RunBounds(run, *pass).Overlaps(reach)) continue;
+      if (changed) {
+        FindReaching(list, run);
+        if (reaching.empty()) continue;
+      } else {
+        reaching.assign(1, {run.firstQuad, run.quadCount});
+      }
       glUseProgram(programs.at(ShadingOf(run.texture)).id);
       if (run.texture) textures.Bind(*run.texture, 0);
-      DrawQuads(run.firstQuad, run.quadCount);
+      for (const auto& [first, count] : reaching) DrawQuads(first, count);
       if ((&run - list.Runs().data() + 1) % kMostWaitingRuns == 0) glFinish();
     }
     return;
@@ -308,6 +318,27 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   int unit = 0;
   for (const auto& texture : batch.textures) textures.Bind(*texture, unit++);
   DrawQuads(runs.front().firstQuad, runs.back().firstQuad + runs.back().quadCount - runs.front().firstQuad);
+}
+
+void Renderer::FindReaching(const DrawList& list, const DrawList::Run& run) {
+  reaching.clear();
+  if (pass->worldToClip) {
+    if (list.RunBounds(run, *pass).Overlaps(reach)) reaching.push_back({run.firstQuad, run.quadCount});
+    return;
+  }
+  int skipped = 0;
+  for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
+    if (!list.QuadBounds(quad).Overlaps(reach)) {
+      ++skipped;
+      continue;
+    }
+    if (!reaching.empty() && skipped <= kMostQuadsSkippedInCall) {
+      reaching.back().second = quad + 1 - reaching.back().first;
+    } else {
+      reaching.push_back({quad, 1});
+    }
+    skipped = 0;
+  }
 }
 
 void Renderer::DrawWithEffect(const DrawList& list, const DrawList::Batch& batch) {

@@ -64,6 +64,8 @@ class Renderer {
   void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed, bool hasMeshes);
   void Use(const Program& program);
   void DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed);
+  // Fills `reaching` with the stretches of the run's quads, as (first, count), that may touch the changed area.
+  void FindReaching(const DrawList& list, const DrawList::Run& run);
   // Run by run, each texture in slot 0, whatever the strategy.
   void DrawWithEffect(const DrawList& list, const DrawList::Batch& batch);
 
@@ -74,6 +76,7 @@ class Renderer {
   EffectProgram effectProgram;           // linked when a batch first needs it
   const DrawList::Pass* pass = nullptr;  // while one is drawn
   Rect reach;                            // what may touch the changed area, while it is drawn
+  std::vector<std::pair<int, int>> reaching;
   // The picture that `DrawChanged` keeps.
   unsigned keptFramebuffer = 0;
   std::array<unsigned, 2> keptStorage{};  // colour, depth

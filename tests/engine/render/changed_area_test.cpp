@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/texture.h"
 #include "engine/render/draw_list.h"
+#include "os/temp_folder.h"
 
 namespace zembrel {
 namespace {
@@ -54,6 +56,74 @@ TEST(ChangedArea, IsTheBoxAroundWhatChangedOrTheWholeScreenWhenQuadsChangedPlace
     reordered.Add(square, Affine{.origin = before.at[thing - 1]});
   }
   EXPECT_EQ(ChangedArea(before.Draw(), reordered), whole);
+}
+
+// A picture of 64 by 32 texels, clear but for two squares of 8 texels in opposite corners, and one clear throughout.
+struct TwoDots {
+  os::TempFolder folder;
+  std::shared_ptr<Texture> dots = Make("dots.png", {{0, 0}, {56, 24}});
+  std::shared_ptr<Texture> clear = Make("clear.png", {});
+  std::shared_ptr<Texture> filled =
+      Make("filled.png", {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}, {40, 0}, {48, 0}, {56, 0}, {0, 24}, {56, 24}});
+
+  std::shared_ptr<Texture> Make(const std::string& name, std::vector<Vec2Int> squares) {
+    Bitmap bitmap(64, 32);
+    for (const Vec2Int& corner : squares) {
+      for (int y = corner.y; y < corner.y + 8; ++y) {
+        for (int x = corner.x; x < corner.x + 8; ++x) bitmap.At(x, y) = {255, 255, 255, 255};
+      }
+    }
+    SavePng(bitmap, folder / name);
+    return std::make_shared<Texture>(folder / name, 64, 32);
+  }
+};
+
+// Ten units a texel, where the texture coordinates run from 0 to 1.
+DrawList PictureAt(const Texture& picture, Vec2 at, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1}, float turn = 0) {
+  DrawList list;
+  list.Clear();
+  list.SetThing(1);
+  const Mesh mesh{Quad::FromRect({{0, 0}, {640, 320}}, &picture, uvMin, uvMax)};
+  list.Add(mesh, Affine{{std::cos(turn), std::sin(turn)}, {-std::sin(turn), std::cos(turn)}, at});
+  return list;
+}
+
+std::vector<Rect> Sorted(std::vector<Rect> areas) {
+  std::ranges::sort(areas, [](const Rect& a, const Rect& b) { return a.min.x < b.min.x; });
+  return areas;
+}
+
+TEST(ChangedArea, OfAMovingPictureCoversOnlyTheParts) {
+  const TwoDots pictures;
+  // A dot is grown by two cells of 8 texels for what sampling reaches: 24 texels square, cut to the picture.
+  const Rect nearCorner({0, 0}, {250, 240});
+  const Rect farCorner({400, 80}, {250, 240});
+  const Rect whole({0, 0}, {650, 320});
+  struct Case {
+    const Texture* picture;
+    Vec2 uvMin;
+    Vec2 uvMax;
+    std::vector<Rect> expected;
+  };
+  const Case cases[] = {
+      {pictures.dots.get(), {0, 0}, {1, 1}, {nearCorner, farCorner}},
+      // From right to left, the dot of the first texels is drawn at the right.
+      {pictures.dots.get(), {1, 0}, {0, 1}, {Rect({0, 80}, {250, 240}), Rect({400, 0}, {250, 240})}},
+      {pictures.clear.get(), {0, 0}, {1, 1}, {}},
+      // Parts that fill most of the picture, or a picture drawn out beyond its edge: the box around it.
+      {pictures.filled.get(), {0, 0}, {1, 1}, {whole}},
+      {pictures.dots.get(), {0, 0}, {2, 1}, {whole}},
+  };
+  for (const Case& each : cases) {
+    const DrawList before = PictureAt(*each.picture, {0, 0}, each.uvMin, each.uvMax);
+    const DrawList after = PictureAt(*each.picture, {10, 0}, each.uvMin, each.uvMax);
+    EXPECT_EQ(Sorted(CompareFrames(before, after, 0).areas), each.expected);
+  }
+  // A turned picture is drawn again in the box around it.
+  const auto turned = CompareFrames(PictureAt(*pictures.dots, {0, 0}, {0, 0}, {1, 1}, 0.1f),
+                                    PictureAt(*pictures.dots, {10, 0}, {0, 0}, {1, 1}, 0.1f), 0);
+  ASSERT_EQ(turned.areas.size(), 1u);
+  EXPECT_GT(turned.areas[0].size.x, 640);
 }
 
 }  // namespace

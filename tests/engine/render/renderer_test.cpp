@@ -12,6 +12,7 @@
 #include "engine/render/offscreen_context.h"
 #include "engine/render/viewport.h"
 #include "engine/view/pass.h"
+#include "os/temp_folder.h"
 #include "support/engine/color_framebuffer.h"
 #include "support/engine/engine_test.h"
 
@@ -33,6 +34,25 @@ class RendererTest : public test::EngineTest, public testing::WithParamInterface
     const Rgba8 wanted = ToRgba8(Color::FromRgb(rgb));
     EXPECT_LE(std::abs(seen.r - wanted.r) + std::abs(seen.g - wanted.g) + std::abs(seen.b - wanted.b), 6)
         << Color::FromBytes(seen.r, seen.g, seen.b).ToHex() << " at " << point.x << ", " << point.y;
+  }
+
+  // The pixels in which the window's picture differs from the list drawn whole. Lets the window go.
+  int DifferingFromWhole(std::optional<test::ColorFramebuffer>& window, const DrawList& list) {
+    Bitmap kept(kWidth, kHeight);
+    window->Bind();
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, kept.pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    window.reset();
+    picture = renderer.Capture(list, kWidth, kHeight);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const Rgba8 drawn = kept.At(x, kHeight - 1 - y);
+        const Rgba8 whole = picture.At(x, y);
+        differing += drawn.r != whole.r || drawn.g != whole.g || drawn.b != whole.b;
+      }
+    }
+    return differing;
   }
 
   OffscreenContext context;
@@ -129,6 +149,8 @@ TEST_P(RendererTest, ACanvasInCameraSpaceLooksTheSameWhetherItsCameraTestsDepthO
 TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
   const Ref<Object> canvas = Build(R"(<Canvas>
     <Image name="Back" size="3000 3000" color="#402060"/>
+    <Text name="Row" text="Zembrel Zembrel Zembrel Zembrel" fontSize="70" pos="0 -600" size="1060 120"/>
+    <Image name="Splash" sprite="splash" pos="0 -200" size="790 320"/>
     <Image name="Moving" sprite="red" size="200 200"/>
     <ClipMask name="Window" pos="0 500" size="300 300"><Text name="Label" text="Zembrel" fontSize="80"/></ClipMask>
     <Image name="Fading" pos="-300 -400" size="250 250" color="#00ff80"/>
@@ -138,6 +160,9 @@ TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
 
   const std::function<void()> changes[] = {
       [&] { canvas->Find("Moving")->SetAnchoredPosition({230, -170}); },
+      // A picture with clear parts, moved a little, and a square that covers a few letters of a long line.
+      [&] { canvas->Find("Splash")->SetAnchoredPosition({7, -193}); },
+      [&] { canvas->Find("Moving")->SetAnchoredPosition({-380, -560}); },
       [&] { canvas->Find("Fading")->Get<Image>()->SetAlpha(0.3f); },
       [&] { canvas->Find("Window/Label")->SetAnchoredPosition({90, 40}); },
       [&] { canvas->Find("Moving")->SetAsLastSibling(); },
@@ -154,22 +179,49 @@ TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
     renderer.DrawChanged(frame, kWidth, kHeight, changed.areas, false);
     shown = frame;
   }
-  Bitmap kept(kWidth, kHeight);
-  window->Bind();
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, kept.pixels.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  window.reset();
+  EXPECT_EQ(DifferingFromWhole(window, BuildFrame()), 0);
+}
 
-  Capture();
-  int differing = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const Rgba8 drawn = kept.At(x, kHeight - 1 - y);
-      const Rgba8 whole = picture.At(x, y);
-      differing += drawn.r != whole.r || drawn.g != whole.g || drawn.b != whole.b;
+TEST_P(RendererTest, APictureWithClearPartsDrawnAgainOnlyWherePartsMovedLooksAsDrawnWhole) {
+  // Two dots in opposite corners of a clear picture, over a checkerboard of many squares drawn in one call.
+  const os::TempFolder folder;
+  Bitmap dots(64, 32);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      dots.At(x, y) = {255, 40, 40, 255};
+      dots.At(56 + x, 24 + y) = {40, 255, 40, 255};
     }
   }
-  EXPECT_EQ(differing, 0);
+  SavePng(dots, folder / "dots.png");
+  const auto texture = std::make_shared<Texture>(folder / "dots.png", 64, 32);
+  Mesh board;
+  for (int row = 0; row < 24; ++row) {
+    for (int column = 0; column < 12; ++column) {
+      Quad& square = board.emplace_back(Quad::FromRect({{column * 90.0f, row * 80.0f}, {90, 80}}));
+      square.SetColor(ToRgba8(Color::FromRgb((row + column) % 2 ? 0x302050 : 0x504070)));
+    }
+  }
+  const auto frameAt = [&](Vec2 at) {
+    DrawList list;
+    list.Clear(Color::FromRgb(0x102030));
+    list.SetThing(1);
+    list.Add(board, Affine());
+    list.SetThing(2);
+    list.Add(Mesh{Quad::FromRect({{0, 0}, {640, 320}}, texture.get(), {0, 0}, {1, 1})}, Affine{.origin = at});
+    return list;
+  };
+
+  auto window = std::make_optional<test::ColorFramebuffer>(kWidth, kHeight);
+  DrawList shown = frameAt({100, 700});
+  renderer.DrawChanged(shown, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
+  for (const Vec2& at : {Vec2(131, 700), Vec2(131, 746), Vec2(97, 713)}) {
+    DrawList next = frameAt(at);
+    const ScreenChanges changed = CompareFrames(shown, next, 0);
+    EXPECT_EQ(changed.areas.size(), 2u);
+    renderer.DrawChanged(next, kWidth, kHeight, changed.areas, true);
+    shown = std::move(next);
+  }
+  EXPECT_EQ(DifferingFromWhole(window, shown), 0);
 }
 
 TEST_P(RendererTest, DrawsMoreTexturesThanABatchHoldsTheRightWayUp) {
