@@ -70,6 +70,17 @@ TEST_F(SqliteServerTest, KillingTheGameWithItsEmbeddedServiceLosesNoWriteAndRepe
   ExpectEachCountedOnce(Player(options).Get("users/" + uid), keys);
 }
 
+// The operator's commands work on the game's own store too: the game's next write builds on what they wrote.
+TEST_F(SqliteServerTest, AnOperatorsSetOnTheGamesStoreIsNotUndoneByTheGamesNextWrite) {
+  Service game({.store = address});
+  const std::string coins = "users/ann/coins";
+  game.Set(coins, 10);
+  game.Set(coins, Value::Increment(1));
+  Service({.store = address, .sharedStore = true}).Set(coins, 100);
+  game.Set(coins, Value::Increment(1));
+  EXPECT_EQ(game.Get(coins), Value(101));
+}
+
 TEST_P(ServerTest, WritesThroughOneProcessReachAnothersListenersUnaskedAndInOrder) {
   const ServerProcess first(address);
   const ServerProcess second(address);
