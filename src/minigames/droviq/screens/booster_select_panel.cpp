@@ -23,6 +23,8 @@ constexpr int kLightningAbove = 10;
 constexpr int kExtraTimeAbove = 12;
 constexpr int kStreakAbove = 16;
 constexpr float kGrowSeconds = 0.8f;
+// The space between the boosters and the streak's area in the template.
+constexpr float kStreakGap = 50;
 
 }  // namespace
 
@@ -83,7 +85,16 @@ class BoosterSelectPanel : public ui::UIPanel, public ui::IParameterReceiver<Boo
       extraHardIcon->SetActive(levelInfo->badge == Badge_Droviq::extreme);
     }
     if (winStreak < 1) bottomArea->SetActive(false);
+    FitWindow();
     levelText->SetText(Screens::GameText("chestLevelChestObjective", {std::to_string(level + 1)}));
+  }
+
+  // The window closes up over the streak's area while it is hidden, so that no empty band stands above Play.
+  void FitWindow() {
+    const Ref<Object> window = bottomArea->Parent();
+    if (!fullHeight) fullHeight = window->Size().y;
+    const float band = bottomArea->IsActive() ? 0 : bottomArea->Size().y + kStreakGap;
+    window->SetSize(Vec2(window->Size().x, *fullHeight - band));
   }
 
   void Clear() {
@@ -137,6 +148,7 @@ class BoosterSelectPanel : public ui::UIPanel, public ui::IParameterReceiver<Boo
   Ref<Text> levelText;
   Ref<Image> fillBar;
   std::optional<CancellationSource> _cts;
+  std::optional<float> fullHeight;  // the window's, with the streak's area
   bool started = false;
   bool closed = false;
   Subscriptions clicks;

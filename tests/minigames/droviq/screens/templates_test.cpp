@@ -1,4 +1,6 @@
+#include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
+#include "minigames/droviq/screens/offers.h"
 #include "screens_fixture.h"
 
 namespace zembrel::minigames::droviq {
@@ -27,6 +29,26 @@ TEST_F(ScreenTemplates, EachOneInstantiatesAndNamesOnlyTextsThatExist) {
     }
   }
   EXPECT_GT(count, 20);
+}
+
+// Whether or not the streak's area shows, Play stands as far below what is above it: no empty band is left.
+TEST_F(ScreenTemplates, TheBoosterChoiceClosesUpOverAHiddenStreak) {
+  const auto gapAbovePlay = [&](int level, int winStreak) {
+    Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = level, .winStreak = winStreak});
+    Wait(1);
+    Object& window = *Stack().TopPanel()->GetObject().FindDeep("Window");
+    const Object& streak = *window.FindDeep("Streak");
+    const Rect above = ScreenRect(streak.IsActiveInHierarchy() ? streak : *window.FindDeep("Boosters"));
+    const Rect play = ScreenRect(*window.FindDeep("Play"));
+    Await(Stack().Pop(1));
+    Settle();
+    return std::max(play.min.y - above.Max().y, above.min.y - play.Max().y);
+  };
+  const float withStreak = gapAbovePlay(17, 2);
+  EXPECT_GT(withStreak, 0);
+  for (const auto [level, winStreak] : {std::pair{0, 0}, {17, 0}, {0, 2}}) {
+    EXPECT_NEAR(gapAbovePlay(level, winStreak), withStreak, withStreak / 2) << level << " " << winStreak;
+  }
 }
 
 }  // namespace
