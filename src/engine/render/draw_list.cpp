@@ -249,9 +249,16 @@ struct PictureCells {
 };
 
 PictureCells CellsOf(const Texture& texture) {
-  const Bitmap pixels = texture.ReadPixels();
-  PictureCells cells{texture.weak_from_this(), (pixels.width + kCoverageCell - 1) / kCoverageCell,
-                     (pixels.height + kCoverageCell - 1) / kCoverageCell};
+  PictureCells cells{texture.weak_from_this(), (texture.Width() + kCoverageCell - 1) / kCoverageCell,
+                     (texture.Height() + kCoverageCell - 1) / kCoverageCell};
+  Bitmap pixels;
+  try {
+    pixels = texture.ReadPixels();
+  } catch (const std::exception&) {
+    // The renderer reports a file that it cannot read. Here it may show anywhere.
+    cells.shown.assign(static_cast<size_t>(cells.columns) * cells.rows, true);
+    return cells;
+  }
   cells.shown.assign(static_cast<size_t>(cells.columns) * cells.rows, false);
   for (int y = 0; y < pixels.height; ++y) {
     for (int x = 0; x < pixels.width; ++x) {
@@ -270,11 +277,14 @@ class PictureParts {
  public:
   const std::vector<PixelRect>& Of(const Texture& texture, PixelRect region) {
     const std::lock_guard lock(mutex);
-    PictureCells& cells = pictures[&texture];
-    if (cells.texture.expired() || cells.texture.lock().get() != &texture) {
-      std::erase_if(parts, [&](const auto& entry) { return entry.first.first == &texture; });
-      cells = CellsOf(texture);
+    auto known = pictures.find(&texture);
+    if (known == pictures.end() || known->second.texture.expired()) {
+      // Pictures that have gone are forgotten with their parts, also when another takes the place of one.
+      std::erase_if(pictures, [](const auto& entry) { return entry.second.texture.expired(); });
+      std::erase_if(parts, [&](const auto& entry) { return !pictures.contains(entry.first.first); });
+      known = pictures.emplace(&texture, CellsOf(texture)).first;
     }
+    const PictureCells& cells = known->second;
     const auto key = std::pair(&texture, std::array{region.x, region.y, region.width, region.height});
     const auto [found, added] = parts.try_emplace(key);
     if (added) found->second = Find(cells, region);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/assets/texture.h"
 #include "engine/render/draw_list.h"
 #include "os/temp_folder.h"
@@ -65,6 +67,13 @@ struct TwoDots {
   std::shared_ptr<Texture> clear = Make("clear.png", {});
   std::shared_ptr<Texture> filled =
       Make("filled.png", {{0, 0}, {8, 0}, {16, 0}, {24, 0}, {32, 0}, {40, 0}, {48, 0}, {56, 0}, {0, 24}, {56, 24}});
+  // Drawn blank, with an error in the log, by the renderer.
+  std::shared_ptr<Texture> damaged = Damaged("damaged.png");
+
+  std::shared_ptr<Texture> Damaged(const std::string& name) {
+    std::ofstream(folder / name) << "not a picture";
+    return std::make_shared<Texture>(folder / name, 64, 32);
+  }
 
   std::shared_ptr<Texture> Make(const std::string& name, std::vector<Vec2Int> squares) {
     Bitmap bitmap(64, 32);
@@ -113,6 +122,8 @@ TEST(ChangedArea, OfAMovingPictureCoversOnlyTheParts) {
       // Parts that fill most of the picture, or a picture drawn out beyond its edge: the box around it.
       {pictures.filled.get(), {0, 0}, {1, 1}, {whole}},
       {pictures.dots.get(), {0, 0}, {2, 1}, {whole}},
+      // A picture whose file cannot be read may show anywhere.
+      {pictures.damaged.get(), {0, 0}, {1, 1}, {whole}},
   };
   for (const Case& each : cases) {
     const DrawList before = PictureAt(*each.picture, {0, 0}, each.uvMin, each.uvMax);
