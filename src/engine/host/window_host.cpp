@@ -15,6 +15,7 @@
 #include "engine/host/system_desktop.h"
 #include "engine/host/window.h"
 #include "engine/host/window_input.h"
+#include "engine/render/kept_picture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/viewport.h"
 #include "engine/scene/world.h"
@@ -25,9 +26,6 @@ namespace {
 
 // A signal may land on another thread and not end the wait for events, so a minimised game looks up this often.
 constexpr int kIdleWaitMs = 250;
-// A quad that moves less than this, in pixels, is left where it is shown until it moves further: a slow drift then
-// costs a little drawing every few frames rather than a lot in every one.
-constexpr float kUnseenPixels = 0.25f;
 
 bool IsOnThisMachine(const std::string& server) {
   const auto names = [&](const char* host) { return server.find(std::string("://") + host) != std::string::npos; };
@@ -84,7 +82,7 @@ class WindowHost {
 
   void HandleWindowChange(int change) {
     drawnSerial.reset();
-    shown.reset();
+    picture.Forget();
     switch (change) {
       case SDL_WINDOWEVENT_HIDDEN:
       case SDL_WINDOWEVENT_MINIMIZED: host.SetPaused(true); break;
@@ -108,18 +106,7 @@ class WindowHost {
     const DrawList& frame = BuildFrame();
     if (std::exchange(drawnSerial, frame.Serial()) == frame.Serial()) return;
     const glm::ivec2 size = window.SizeInPixels();
-    ScreenChanges changes{{Rect({0, 0}, kScreenSize)}, {}};
-    if (shown && size == shownSize) {
-      const float unseen = kUnseenPixels * kScreenHeight / static_cast<float>(Viewport(size.x, size.y).Area().height);
-      changes = CompareFrames(*shown, frame, unseen);
-    }
-    if (changes.areas.empty()) return;
-    DrawList next = frame;
-    for (const auto& [quad, was] : changes.kept) next.KeepQuad(quad, *shown, was);
-    renderer.DrawChanged(next, size.x, size.y, changes.areas, window.KeepsPicture());
-    window.Present();
-    shown = std::move(next);
-    shownSize = size;
+    if (picture.Draw(renderer, frame, size, window.KeepsPicture())) window.Present();
   }
 
   DataFolder folder;
@@ -130,8 +117,7 @@ class WindowHost {
   FramePacer pacer{systemClock};
   Host host;
   std::optional<std::uint64_t> drawnSerial;
-  std::optional<DrawList> shown;  // what the window shows
-  glm::ivec2 shownSize{0};
+  KeptPicture picture;  // what the window shows
 };
 
 }  // namespace

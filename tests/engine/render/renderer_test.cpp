@@ -36,13 +36,11 @@ class RendererTest : public test::EngineTest, public testing::WithParamInterface
         << Color::FromBytes(seen.r, seen.g, seen.b).ToHex() << " at " << point.x << ", " << point.y;
   }
 
-  // The pixels in which the window's picture differs from the list drawn whole. Lets the window go.
-  int DifferingFromWhole(std::optional<test::ColorFramebuffer>& window, const DrawList& list) {
+  // The pixels in which the window's picture differs from the list drawn whole. Leaves the window bound.
+  int DifferingFromWhole(const test::ColorFramebuffer& window, const DrawList& list) {
     Bitmap kept(kWidth, kHeight);
-    window->Bind();
+    window.Bind();
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, kept.pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    window.reset();
     picture = renderer.Capture(list, kWidth, kHeight);
     int differing = 0;
     for (int y = 0; y < kHeight; ++y) {
@@ -146,31 +144,43 @@ TEST_P(RendererTest, ACanvasInCameraSpaceLooksTheSameWhetherItsCameraTestsDepthO
   EXPECT_EQ(differing, 0);
 }
 
-TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
+TEST_P(RendererTest, DrawingOnlyWhatChangedLooksAsDrawingItAllAfterEachChange) {
   const Ref<Object> canvas = Build(R"(<Canvas>
     <Image name="Back" size="3000 3000" color="#402060"/>
     <Text name="Row" text="Zembrel Zembrel Zembrel Zembrel" fontSize="70" pos="0 -600" size="1060 120"/>
     <Image name="Splash" sprite="splash" pos="0 -200" size="790 320"/>
+    <Image name="Panel" sprite="panel_small" pos="-250 250" size="300 160" color="#ffd040"/>
+    <Image name="Tiles" sprite="panel_small" type="tiled" pos="300 250" size="230 170"/>
     <Image name="Moving" sprite="red" size="200 200"/>
     <ClipMask name="Window" pos="0 500" size="300 300"><Text name="Label" text="Zembrel" fontSize="80"/></ClipMask>
     <Image name="Fading" pos="-300 -400" size="250 250" color="#00ff80"/>
   </Canvas>)");
   // The window's picture, kept from one frame to the next.
-  auto window = std::make_optional<test::ColorFramebuffer>(kWidth, kHeight);
+  const test::ColorFramebuffer window(kWidth, kHeight);
+  const auto splash = [&] { return canvas->Find("Splash"); };
 
-  const std::function<void()> changes[] = {
-      [&] { canvas->Find("Moving")->SetAnchoredPosition({230, -170}); },
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a square moved", [&] { canvas->Find("Moving")->SetAnchoredPosition({230, -170}); }},
       // A picture with clear parts, moved a little, and a square that covers a few letters of a long line.
-      [&] { canvas->Find("Splash")->SetAnchoredPosition({7, -193}); },
-      [&] { canvas->Find("Moving")->SetAnchoredPosition({-380, -560}); },
-      [&] { canvas->Find("Fading")->Get<Image>()->SetAlpha(0.3f); },
-      [&] { canvas->Find("Window/Label")->SetAnchoredPosition({90, 40}); },
-      [&] { canvas->Find("Moving")->SetAsLastSibling(); },
-      [&] { canvas->Find("Fading")->SetActive(false); },
-      [&] { Build(R"(<Image name="New" pos="350 700" size="90 90"/>)", canvas); },
+      {"a picture moved a little", [&] { splash()->SetAnchoredPosition({7, -193}); }},
+      {"a square over letters", [&] { canvas->Find("Moving")->SetAnchoredPosition({-380, -560}); }},
+      {"a picture drawn smaller", [&] { splash()->SetLocalScale(0.37f); }},
+      {"a picture drawn larger", [&] { splash()->SetLocalScale(1.6f); }},
+      {"a picture mirrored", [&] { splash()->SetLocalScale(Vec3(-1, 1, 1)); }},
+      {"a picture upside down", [&] { splash()->SetLocalRotation(180); }},
+      {"a picture turned", [&] { splash()->SetLocalRotation(17); }},
+      {"a picture tinted and faded", [&] { splash()->Get<Image>()->SetColor(Color(1, 0.5f, 0.2f, 0.4f)); }},
+      {"a sliced picture grown and moved", [&] { canvas->Find("Panel")->SetSize({420, 230}); }},
+      {"a tiled picture moved", [&] { canvas->Find("Tiles")->SetAnchoredPosition({283, 271}); }},
+      {"a picture half filled", [&] { canvas->Find("Panel")->Get<Image>()->SetFillAmount(0.4f); }},
+      {"a square faded", [&] { canvas->Find("Fading")->Get<Image>()->SetAlpha(0.3f); }},
+      {"letters moved under a clip", [&] { canvas->Find("Window/Label")->SetAnchoredPosition({90, 40}); }},
+      {"a square drawn last", [&] { canvas->Find("Moving")->SetAsLastSibling(); }},
+      {"a square gone", [&] { canvas->Find("Fading")->SetActive(false); }},
+      {"a square added", [&] { Build(R"(<Image name="New" pos="350 700" size="90 90"/>)", canvas); }},
   };
   std::optional<DrawList> shown;
-  for (const auto& change : changes) {
+  for (const auto& [what, change] : changes) {
     change();
     Frames();
     const DrawList& frame = BuildFrame();
@@ -178,8 +188,8 @@ TEST_P(RendererTest, DrawingOnlyWhatChangedEndsWithThePictureOfDrawingItAll) {
     if (shown) changed = CompareFrames(*shown, frame, 0);
     renderer.DrawChanged(frame, kWidth, kHeight, changed.areas, false);
     shown = frame;
+    EXPECT_EQ(DifferingFromWhole(window, *shown), 0) << what;
   }
-  EXPECT_EQ(DifferingFromWhole(window, BuildFrame()), 0);
 }
 
 TEST_P(RendererTest, APictureWithClearPartsDrawnAgainOnlyWherePartsMovedLooksAsDrawnWhole) {
@@ -211,7 +221,7 @@ TEST_P(RendererTest, APictureWithClearPartsDrawnAgainOnlyWherePartsMovedLooksAsD
     return list;
   };
 
-  auto window = std::make_optional<test::ColorFramebuffer>(kWidth, kHeight);
+  const test::ColorFramebuffer window(kWidth, kHeight);
   DrawList shown = frameAt({100, 700});
   renderer.DrawChanged(shown, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
   for (const Vec2& at : {Vec2(131, 700), Vec2(131, 746), Vec2(97, 713)}) {

@@ -1,0 +1,30 @@
+#include "engine/render/kept_picture.h"
+
+#include "engine/render/renderer.h"
+#include "engine/render/viewport.h"
+
+namespace zembrel {
+namespace {
+
+// A quad that moves less than this, in pixels, is left where it is shown until it moves further: a slow drift then
+// costs a little drawing every few frames rather than a lot in every one.
+constexpr float kUnseenPixels = 0.25f;
+
+}  // namespace
+
+bool KeptPicture::Draw(Renderer& renderer, const DrawList& frame, Vec2Int size, bool inPlace) {
+  ScreenChanges changes{{Rect({0, 0}, kScreenSize)}, {}};
+  if (shown && size == shownSize) {
+    const float unseen = kUnseenPixels * kScreenHeight / static_cast<float>(Viewport(size.x, size.y).Area().height);
+    changes = CompareFrames(*shown, frame, unseen);
+  }
+  if (changes.areas.empty()) return false;
+  DrawList next = frame;
+  for (const auto& [quad, was] : changes.kept) next.KeepQuad(quad, *shown, was);
+  renderer.DrawChanged(next, size.x, size.y, changes.areas, inPlace);
+  shown = std::move(next);
+  shownSize = size;
+  return true;
+}
+
+}  // namespace zembrel
