@@ -5,6 +5,7 @@
 #include "engine/render/offscreen_context.h"
 #include "engine/render/renderer.h"
 #include "engine/view/pass.h"
+#include "headless/gestures.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -104,21 +105,31 @@ class KeptPictureJourney : public ScreensTest {
   int drawn = 0;
 };
 
-TEST_F(KeptPictureJourney, LooksAsEachFrameDrawnWhole) {
+TEST_F(KeptPictureJourney, LooksAsEachFrameDrawnWholeAndDrawsNothingWhereNothingMoves) {
   Launch();
   Until("HomePanel");
-  // The title's pieces float, the pager turns and back, and two panels open over the home screen and close.
+  // The title's pieces float, the pager turns, is flicked and turns back, and two panels open over the home screen,
+  // stay a while and close.
   Play("the home screen", 3);
   ASSERT_GT(drawn, 0);
   TapWhenReady("MenuBar/3");
   Play("the pager turned to the games", 1);
   TapWhenReady("MenuBar/1");
   Play("the pager turned back", 1);
+  // Its frames under the finger go unseen; those that follow a flick, as it coasts and settles, are drawn.
+  headless::Flick(GetHost(), {850, 1000}, {350, 1000});
+  Play("the pager after a flick", 1);
+  TapWhenReady("MenuBar/1");
+  Play("the pager turned back again", 1);
   TapWhenReady("StartPage/Settings");
   Play("the settings opening", 1);
   TapWhenReady("Language");
   Play("the languages opening", 1);
   EXPECT_EQ(Top(), "LanguagePanel");
+  // Where nothing moves, nothing is drawn.
+  const int drawnBefore = drawn;
+  Play("the languages shown", 1);
+  EXPECT_EQ(drawn, drawnBefore);
   TapWhenReady("Back");
   Play("the languages closing", 1);
   EXPECT_EQ(Top(), "HomeSettingPanel");
