@@ -82,9 +82,9 @@ TEST_P(QueryTest, TheRowsOfAWindowShareOneLimitInBytes) {
   }
 }
 
-// The jobs of one commit read what an earlier one wrote from memory. Random writes through the remembering tree, and
-// each read and look for a node compared with a tree that reads the store every time, with and without a limit that it
-// may meet.
+// The jobs of one commit, and of the rounds that continue it, read what an earlier one wrote or read from memory.
+// Random writes through the remembering tree, and each read and look for a node compared with a tree that reads the
+// store every time, with and without a limit that it may meet.
 TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsNoNodeThatItWrote) {
   CountingStore store(OpenStore(address));
   Transaction transaction(store, Store::Access::Write);
@@ -108,8 +108,13 @@ TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsN
     }
   };
   {
-    const Tree::Round round(tree);
+    // Rounds that continue one another, as those of a store that no other process writes.
+    std::optional<Tree::Round> round;
     for (int step = 0; step < 4'000; ++step) {
+      if (step % 500 == 0) {
+        if (round) round->Keep();
+        round.emplace(tree, step > 0);
+      }
       const Path path = anyPath();
       const size_t limit = pick(3) == 0 ? 64 + pick(400) : SIZE_MAX;
       SCOPED_TRACE(fmt::format("step {} at /{} within {}", step, path.ToString(), limit));
@@ -130,6 +135,17 @@ TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsN
         }
       }
     }
+    round.reset();
+    // Unless a round is kept and continued, the next forgets what it wrote.
+    const Path forgotten("usersLeaderboard/p2");
+    {
+      const Tree::Round writing(tree);
+      tree.Write(forgotten, plain.Read(forgotten), 5);
+    }
+    const Tree::Round continuing(tree, true);
+    store.bytesRead = 0;
+    EXPECT_EQ(tree.Read(forgotten), Value(5));
+    EXPECT_GT(store.bytesRead, 0u);
     const Path row("usersLeaderboard/p1");
     const Value written = Value::Of({{"level", 3}, {"bestScore", 9}});
     tree.Write(row, plain.Read(row), written);
@@ -143,6 +159,9 @@ TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsN
     EXPECT_EQ(tree.Read(row / "level"), Value(4));
     EXPECT_EQ(store.bytesRead, readBelow);
     EXPECT_EQ(tree.Read(row), Value::Of({{"level", 4}, {"bestScore", 9}}));
+    const size_t readRow = store.bytesRead;
+    EXPECT_EQ(tree.Read(row), Value::Of({{"level", 4}, {"bestScore", 9}}));
+    EXPECT_EQ(store.bytesRead, readRow);
   }
   EXPECT_EQ(tree.Read(Path("usersLeaderboard/p1/level")), Value(4));
   EXPECT_GT(store.bytesRead, 0u);

@@ -286,6 +286,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"testing a guess", {{"eve", "{'lives/cy/cnt':1}"}}},
       {"filling a pool", {{"eve", "{'weeklyActiveUserPool/1970-1/count':1000}"}}},
       {"another clan's row", {{"eve", "{'clansLeaderboard/A/score':'-1'}"}}},
+      {"another clan's row, beside one's own",
+       {{"bob", "{'clansLeaderboard/A/score':'+1', 'clansLeaderboard/B/score':'+1'}"}}},
       {"editing as a member", {{"bob", "{'clans/A/desc':'mine'}"}}},
       {"seizing a clan", {{"bob", "{'clans/A/adminId':'bob'}"}}},
       {"founding over a clan", {{"bob", "{'clans/A':{'name':'Ace','adminId':'bob','nom':3}}"}}},

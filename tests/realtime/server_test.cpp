@@ -342,6 +342,23 @@ TEST(CommitLoopTest, AWriteWhoseCommitMetAnotherWriterIsStoredWholeAndOnceOnItsN
   loop.Stop();
 }
 
+// A server's rounds read what the last ones wrote from memory, but not once another process has written: not another
+// server's write, nor the seeds that a starting server puts back.
+TEST_F(SqliteServerTest, AServerReadsAgainWhatOthersWroteSinceItsOwnWrites) {
+  Service one({.store = address, .sharedStore = true});
+  const std::string coins = "users/ann/coins";
+  const std::string capacity = "env/clanCapacity";
+  one.Set(coins, 10);
+  one.Set(coins, Value::Increment(1));
+  Service({.store = address, .sharedStore = true}).Set(coins, 100);
+  one.Set(coins, Value::Increment(1));
+  EXPECT_EQ(one.Get(coins), Value(101));
+  one.Set(capacity, nullptr);
+  const Service seeding({.store = address, .sharedStore = true});
+  one.Set(capacity, Value::Increment(1));
+  EXPECT_EQ(one.Get(capacity), Value(31));
+}
+
 TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortage) {
   const ServerProcess server(address);
   Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});

@@ -70,8 +70,10 @@ void Validate(Changes& changes) {
 
 Value Resolve(const Value& value, const Value& old, int64_t now) {
   if (!value.IsMap()) return value;
-  if (IsServerTime(value)) return now;
-  if (IncrementOf(value).IsInt()) return Add(old, IncrementOf(value).AsInt());
+  if (const Value& placeholder = value[".sv"]; !placeholder.IsNull()) {
+    if (placeholder.AsString() == "timestamp") return now;
+    if (const Value& increment = placeholder["increment"]; increment.IsInt()) return Add(old, increment.AsInt());
+  }
   Value::Map children;
   for (const auto& [key, child] : value.Children())
     children.emplace_hint(children.end(), key, Resolve(child, old[key], now));

@@ -47,6 +47,14 @@ bool Draft::Existed(const Path& path) const {
   for (; node != nodes.end() && path.Contains(node->first); ++node) {
     if (!node->second.IsNull()) return true;
   }
+  // So may a node that the write changes below, where the tree's round still knows it. Its old value is read anyway,
+  // for the write.
+  for (auto change = std::ranges::lower_bound(changes, path, {}, &Change::path);
+       change != changes.end() && path.Contains(change->path); ++change) {
+    if (const Value* known = tree.Remembered(change->path, maxBytes)) {
+      if (!nodes.emplace(change->path, *known).first->second.IsNull()) return true;
+    }
+  }
   return existence.emplace(path, tree.Exists(path)).first->second;
 }
 

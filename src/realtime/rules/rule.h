@@ -49,10 +49,23 @@ class PendingRecords {
   PendingRecords(const Draft& draft, std::string_view writer) : draft(draft), writer(writer) {}
   const std::map<Path, Value>& Get() const;
 
+  // Whether the writer was a member of the clan before the write, as `judge` finds, asked once for each clan however
+  // many of the write's rows ask it. Nothing before the write changes while the rules judge it.
+  template <class Judge>
+  bool WasMemberOf(std::string_view clan, Judge judge) const {
+    for (const auto& [known, isMember] : memberships) {
+      if (known == clan) return isMember;
+    }
+    const bool isMember = judge();
+    memberships.emplace_back(clan, isMember);
+    return isMember;
+  }
+
  private:
   const Draft& draft;
   std::string writer;
   mutable std::optional<std::map<Path, Value>> records;
+  mutable std::vector<std::pair<std::string, bool>> memberships;
 };
 
 // What a rule sees: the signed-in player, the node that its pattern matched, and the whole tree before and after.

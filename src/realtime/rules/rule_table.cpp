@@ -57,7 +57,8 @@ bool Owner(const Access& a) { return a["$uid"] == a.me; }
 bool Sender(const Access& a) { return a["$sender"] == a.me; }
 
 bool Creates(const Access& a) { return a.Old().IsNull(); }
-bool Removes(const Access& a) { return a.New().IsNull(); }
+// Reads nothing where the write gives a value inside the node.
+bool Removes(const Access& a) { return !a.tree.ExistsAfter(a.path.Head(a.pattern.Size())); }
 bool WritesNumber(const Access& a) { return a.New().IsNumber(); }
 bool WritesText(const Access& a) { return a.New().IsString(); }
 bool WritesTrue(const Access& a) { return a.New().AsBool(); }
@@ -146,7 +147,9 @@ bool ClanExisted(const Access& a, std::string_view clan) { return a.tree.Existed
 
 // A player whose record names another clan is no longer a member, whatever lists still hold him.
 bool Member(const Access& a) {
-  return WasMember(a, a["$clan"], a.me) && a.Before({"users", a.me, "clanId"}).AsString() == a["$clan"];
+  const std::string& clan = a["$clan"];
+  return a.pending.WasMemberOf(
+      clan, [&] { return WasMember(a, clan, a.me) && a.Before({"users", a.me, "clanId"}).AsString() == clan; });
 }
 bool MemberOrJoining(const Access& a) { return Member(a) || WillBeMember(a, a["$clan"], a.me); }
 bool Admin(const Access& a) { return WasAdmin(a, a["$clan"]); }
@@ -181,8 +184,11 @@ bool Joins(const Access& a) {
 
 // The time of joining decides who follows the admin, and writing it is what uses an admission up.
 bool TellsTimeOfJoining(const Access& a) {
-  const Value& time = a.New()["createdAt"];
-  return Removes(a) || time == a.tree.Now() || (Member(a) && time == a.Old()["createdAt"]);
+  // Judged by the field alone, which a write of another field leaves as it is, so the whole entry is not read.
+  const Path entry = a.path.Head(a.pattern.Size());
+  if (!a.tree.ExistsAfter(entry)) return true;
+  const Value& time = a.tree.After(entry / "createdAt");
+  return time == a.tree.Now() || (Member(a) && time == a.tree.Before(entry / "createdAt"));
 }
 
 // Members add to the sums, but a row bears its clan's name and lasts as long as the clan.
@@ -261,9 +267,9 @@ bool KeepsCounters(const Access& a) {
   constexpr std::string_view kCounters[] = {"bestScore", "gem", "totalScore", "adventureLevel", "highestCombo"};
   if (a.path.Size() > 3 || !KeepsRecord(a)) return true;
   return std::ranges::all_of(kCounters, [&](std::string_view counter) {
+    if (!Reaches(a, counter)) return true;
     const Path field = PathOf({"users", a.me, counter});
-    return !Reaches(a, counter) || a.tree.Increments(field) ||
-           a.tree.After(field).AsDouble() >= a.tree.Before(field).AsDouble();
+    return a.tree.Increments(field) || a.tree.After(field).AsDouble() >= a.tree.Before(field).AsDouble();
   });
 }
 

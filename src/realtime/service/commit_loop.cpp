@@ -148,8 +148,12 @@ std::optional<StoreError> CommitLoop::CommitRetrying(std::span<Job> group) {
 
 void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
   uncommitted.clear();
-  // The jobs of a round read the nodes that they share once between them: a clan's rows, its admin.
-  const Tree::Round round(tree);
+  // The jobs of a round read the nodes that they share once between them: a clan's rows, its admin. They find what
+  // the last rounds read and wrote in memory too, such as the rows that a player's last write left, unless another
+  // process has committed since.
+  const int64_t latest = isShared && knownAt ? log.Latest() : 0;
+  Tree::Round round(tree, knownAt == latest);
+  knownAt.reset();
   for (Job& job : group) {
     try {
       if (job.change) job.outcome = job.change();
@@ -161,6 +165,10 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
   }
   const int64_t number = isShared && !uncommitted.empty() ? log.Append(uncommitted) : 0;
   transaction.Commit();
+  if (store->WritesAlone()) {
+    round.Keep();
+    knownAt = number != 0 ? number : latest;
+  }
   // After another process's commit, this one takes its turn through the log.
   if (isShared && number != logPosition + 1) return;
   logPosition = number;

@@ -13,12 +13,14 @@
 namespace zembrel::realtime {
 namespace {
 
-std::unique_ptr<Store> OpenAndSeed(const std::string& address) {
+std::unique_ptr<Store> OpenAndSeed(const std::string& address, bool isShared) {
   auto store = OpenStore(address);
   Transaction transaction(*store, Store::Access::Write);
   Tree tree(*store, BoardIndexes());
   tree.UpdateIndexes(kBoardIndexesVersion);
-  Draft(tree, SIZE_MAX, MakeChanges(Path(), MissingSeeds(tree))).Store();
+  const Changes seeded = Draft(tree, SIZE_MAX, MakeChanges(Path(), MissingSeeds(tree))).Store();
+  // The servers already running hear of the seeds, and know that the tree has changed.
+  if (isShared && !seeded.empty()) ChangeLog(*store).Append(seeded);
   transaction.Commit();
   return store;
 }
@@ -30,7 +32,7 @@ class Service::Worker {
   using Job = CommitLoop::Job;
 
   explicit Worker(const ServiceOptions& options)
-      : loop(OpenAndSeed(options.store), options.sharedStore), requests(loop, options) {}
+      : loop(OpenAndSeed(options.store, options.sharedStore), options.sharedStore), requests(loop, options) {}
   // The last jobs still use `requests`.
   ~Worker() { loop.Stop(); }
 

@@ -103,6 +103,9 @@ class SqliteStore final : public Store {
 
   void Erase(std::string_view key) override { Run(erase, {key}); }
 
+  // A writing transaction begins by taking the store's one write lock.
+  bool WritesAlone() const override { return true; }
+
   std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
     return Run(direction == Direction::Ascending ? ascending : descending, {from, to}, limit);
   }

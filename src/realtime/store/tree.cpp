@@ -112,27 +112,43 @@ void Tree::UpdateIndexes(int version) {
 
 Value Tree::Read(const Path& path, size_t maxBytes) const {
   if (!isRemembering) return ReadWithin(path, maxBytes);
-  const std::string key = LeafKey(path);
+  std::string key = LeafKey(path);
   if (const Known* node = Recall(key, path); node && node->bytes <= maxBytes) return node->value;
   size_t bytesLeft = maxBytes;
-  return ReadRows(key, path, bytesLeft);
+  Value node = ReadRows(key, path, bytesLeft);
+  if (const size_t bytes = maxBytes - bytesLeft; bytes <= kMaxKeptReadBytes)
+    RememberRead(std::move(key), path, node, bytes);
+  return node;
 }
 
-// A write at the node itself leaves it known; one above it since makes it stale.
+// A write or a read of the node itself leaves it known; a write above it since makes it stale.
 const Tree::Known* Tree::Recall(const std::string& key, const Path& path) const {
-  if (writtenAtDepth[path.Size()] == 0) return nullptr;
+  if (knownAtDepth[path.Size()] == 0) return nullptr;
   const auto found = known.find(key);
   if (found == known.end() || !found->second.isKnown) return nullptr;
   const auto lengths = KeyLengthsDown(path);
   for (size_t depth = 0; depth < path.Size(); ++depth) {
     if (writtenAtDepth[depth] == 0) continue;
     const auto above = known.find(std::string_view(key).substr(0, lengths[depth]));
-    if (above != known.end() && above->second.writtenAt > found->second.writtenAt) {
+    if (above != known.end() && above->second.writtenAt > found->second.knownAt) {
       found->second.isKnown = false;
       return nullptr;
     }
   }
   return &found->second;
+}
+
+const Value* Tree::Remembered(const Path& path, size_t maxBytes) const {
+  if (!isRemembering) return nullptr;
+  const Known* node = Recall(LeafKey(path), path);
+  return node && node->bytes <= maxBytes ? &node->value : nullptr;
+}
+
+void Tree::Forget() {
+  known.clear();
+  knownAtDepth.fill(0);
+  writtenAtDepth.fill(0);
+  knownBytes = 0;
 }
 
 // What is written at the path is known; what lies above it is known no longer, and what lies below is stale.
@@ -146,8 +162,23 @@ void Tree::Remember(const Path& path, const Value& value) {
   }
   const size_t bytes = BytesRead(key, value);
   const auto [entry, isNew] = known.try_emplace(std::move(key));
+  knownAtDepth[path.Size()] += isNew;
   if (isNew || entry->second.writtenAt == 0) ++writtenAtDepth[path.Size()];
-  entry->second = {.value = value, .bytes = bytes, .isKnown = true, .writtenAt = ++steps};
+  knownBytes += bytes - entry->second.bytes;
+  ++steps;
+  entry->second = {.value = value, .bytes = bytes, .isKnown = true, .writtenAt = steps, .knownAt = steps};
+}
+
+// Whatever the Round wrote at the node before stays written: it still leaves what lies below it stale.
+void Tree::RememberRead(std::string&& key, const Path& path, const Value& value, size_t bytes) const {
+  const auto [entry, isNew] = known.try_emplace(std::move(key));
+  knownAtDepth[path.Size()] += isNew;
+  knownBytes += bytes - entry->second.bytes;
+  Known& node = entry->second;
+  node.value = value;
+  node.bytes = bytes;
+  node.isKnown = true;
+  node.knownAt = ++steps;
 }
 
 Value Tree::ReadWithin(const Path& path, size_t& bytesLeft) const { return ReadRows(LeafKey(path), path, bytesLeft); }
@@ -253,7 +284,12 @@ bool Tree::IsIndexed(const Path& leaf) const {
 void Tree::Write(const Path& path, const Value& old, const Value& value) {
   if (old.IsNull() && !value.IsNull()) RemoveLeafAbove(path);
   WriteDifference(path, old, value);
-  if (isRemembering) Remember(path, value);
+  if (isRemembering) {
+    Remember(path, value);
+  } else if (!known.empty()) {
+    // Written outside any round: what the last rounds left may be out of date.
+    Forget();
+  }
 }
 
 // A leaf above the path would be the row directly before it, so one look suffices.

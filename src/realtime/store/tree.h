@@ -24,22 +24,29 @@ class Tree {
   // An index pattern names the ordering leaves: "board/$row/score" serves queries of "board" by "score".
   Tree(Store& store, std::vector<Pattern> indexes) : store(store), indexes(std::move(indexes)) {}
 
-  // While one lasts, Read(path) and Exists answer from the nodes that the tree has written since it began, without
-  // reading them again: the jobs of one commit read the old value that one left for the next (a clan's rows, which
-  // each member's score adds to) from memory. For one transaction, in which nothing but this tree changes the tree's
-  // rows: all of it is forgotten at its end.
+  // While one lasts, Read(path) and Exists answer from the nodes that the tree has written or read since it began,
+  // without reading them again: the jobs of one commit read the old value that one left for the next (a clan's rows,
+  // which each member's score adds to) from memory. For one transaction, in which nothing but this tree changes the
+  // tree's rows: all of it is forgotten at its end, unless the transaction committed and the round is kept. A round
+  // that continues a kept one answers from what that one knew as well, so a player's next write finds what his last
+  // one read and left in memory; only where nothing else has written the tree's rows since, which its maker must know.
   class Round {
    public:
-    explicit Round(Tree& tree) : tree(tree) { tree.isRemembering = true; }
+    explicit Round(Tree& tree, bool continues = false) : tree(tree) {
+      if (!continues || tree.known.size() > kMaxKnownNodes || tree.knownBytes > kMaxKnownBytes) tree.Forget();
+      tree.isRemembering = true;
+    }
     Round(const Round&) = delete;
     ~Round() {
       tree.isRemembering = false;
-      tree.known.clear();
-      tree.writtenAtDepth.fill(0);
+      if (!isKept) tree.Forget();
     }
+    // The round's transaction has committed, so what it wrote is what the store holds.
+    void Keep() { isKept = true; }
 
    private:
     Tree& tree;
+    bool isKept = false;
   };
 
   // Builds the indexes anew if the store was last opened under another `version` of their list.
@@ -50,6 +57,9 @@ class Tree {
   Value Read(const Path& path, size_t maxBytes = SIZE_MAX) const;
   Value Read(const Query& query, size_t maxBytes = SIZE_MAX) const;
   bool Exists(const Path& path) const;
+  // Inside a Round: the node as the Round's writes left it, if they tell it and it counts no more than `maxBytes`.
+  // Reads nothing.
+  const Value* Remembered(const Path& path, size_t maxBytes) const;
   // How many children the node has, counting no further than `most` + 1. Reads keys only, one search each.
   size_t CountChildren(const Path& path, size_t most) const;
 
@@ -61,13 +71,15 @@ class Tree {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
-  // A node as a Round wrote it, and what reading it counts; once a write below has changed it, only when.
+  // A node as a Round wrote or read it, and what reading it counts; once a write below has changed it, only when.
   struct Known {
     Value value;
     size_t bytes = 0;
     bool isKnown = false;
-    // The count of the Round's writes when this one was made.
+    // The count of the Round's steps when it was last written, or 0 if it never was: what it leaves stale below it.
     uint64_t writtenAt = 0;
+    // When its value was last known to be the store's: a write above it since leaves it stale.
+    uint64_t knownAt = 0;
   };
 
   Value ReadWithin(const Path& path, size_t& bytesLeft) const;
@@ -75,6 +87,9 @@ class Tree {
   // The node at `path`, whose leaf key is `key`, as the Round wrote it.
   const Known* Recall(const std::string& key, const Path& path) const;
   void Remember(const Path& path, const Value& value);
+  // A node read, which no write of the Round has changed since.
+  void RememberRead(std::string&& key, const Path& path, const Value& value, size_t bytes) const;
+  void Forget();
   std::optional<Value> ReadByIndex(const Query& query, size_t bytesLeft) const;
   Value ReadEndByKey(const Query& query, size_t bytesLeft) const;
   bool IsIndexed(const Path& leaf) const;
@@ -84,13 +99,21 @@ class Tree {
 
   Store& store;
   std::vector<Pattern> indexes;
+  // Rounds that continue one another keep no more than this.
+  static constexpr size_t kMaxKnownNodes = 65'536;
+  static constexpr size_t kMaxKnownBytes = 16 << 20;
+  // Larger nodes are read again: copying them would cost about what reading them does.
+  static constexpr size_t kMaxKeptReadBytes = 2'048;
   bool isRemembering = false;
   // By leaf key.
   mutable std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> known;
-  // How many of them lie at each depth, so that a look for a node or for writes above it skips the depths where none
-  // does.
+  // How many of them lie at each depth, and how many of those were written, so that a look for a node or for writes
+  // above it skips the depths where none does.
+  mutable std::array<size_t, kMaxDepth + 1> knownAtDepth{};
   std::array<size_t, kMaxDepth + 1> writtenAtDepth{};
-  uint64_t steps = 0;
+  // What reading them all would count.
+  mutable size_t knownBytes = 0;
+  mutable uint64_t steps = 0;
 };
 
 }  // namespace zembrel::realtime
