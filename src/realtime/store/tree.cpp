@@ -155,7 +155,8 @@ void Tree::Forget() {
 void Tree::Remember(const Path& path, const Value& value) {
   std::string key = LeafKey(path);
   const auto lengths = KeyLengthsDown(path);
-  for (size_t depth = 0; depth < path.Size() && !known.empty(); ++depth) {
+  for (size_t depth = 0; depth < path.Size(); ++depth) {
+    if (knownAtDepth[depth] == 0) continue;
     if (const auto above = known.find(std::string_view(key).substr(0, lengths[depth])); above != known.end()) {
       above->second.isKnown = false;
     }
