@@ -342,8 +342,8 @@ TEST(CommitLoopTest, AWriteWhoseCommitMetAnotherWriterIsStoredWholeAndOnceOnItsN
   loop.Stop();
 }
 
-// A server's rounds read what the last ones wrote from memory, but not once another process has written: not another
-// server's write, nor the seeds that a starting server puts back.
+// A server's rounds read what the last ones wrote from memory, but not once another has written: not another server's
+// write, nor the seeds that a starting server puts back.
 TEST_F(SqliteServerTest, AServerReadsAgainWhatOthersWroteSinceItsOwnWrites) {
   Service one({.store = address, .sharedStore = true});
   const std::string coins = "users/ann/coins";
@@ -357,6 +357,11 @@ TEST_F(SqliteServerTest, AServerReadsAgainWhatOthersWroteSinceItsOwnWrites) {
   const Service seeding({.store = address, .sharedStore = true});
   one.Set(capacity, Value::Increment(1));
   EXPECT_EQ(one.Get(capacity), Value(31));
+  // Nor a write that leaves no commit in the change log, as that of a service which takes the store for its own does.
+  one.Set(coins, Value::Increment(1));
+  Service({.store = address}).Set(coins, 1'000);
+  one.Set(coins, Value::Increment(1));
+  EXPECT_EQ(one.Get(coins), Value(1'001));
 }
 
 TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortage) {

@@ -71,7 +71,7 @@ class CountingStore final : public Store {
     return rows;
   }
   void TakeTurn() override { inner->TakeTurn(); }
-  bool WritesAlone() const override { return inner->WritesAlone(); }
+  std::optional<int64_t> ForeignCommits() override { return inner->ForeignCommits(); }
 
   size_t bytesRead = 0;
   // So many of the next writing transactions fail to begin, as when the database cannot be reached.

@@ -150,10 +150,10 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
   uncommitted.clear();
   // The jobs of a round read the nodes that they share once between them: a clan's rows, its admin. They find what
   // the last rounds read and wrote in memory too, such as the rows that a player's last write left, unless another
-  // process has committed since.
-  const int64_t latest = isShared && knownAt ? log.Latest() : 0;
-  Tree::Round round(tree, knownAt == latest);
-  knownAt.reset();
+  // writer has committed since, whether or not it left a commit in the change log.
+  const std::optional<int64_t> foreign = store->ForeignCommits();
+  Tree::Round round(tree, foreign && foreign == foreignAtLastCommit);
+  foreignAtLastCommit.reset();
   for (Job& job : group) {
     try {
       if (job.change) job.outcome = job.change();
@@ -165,9 +165,9 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
   }
   const int64_t number = isShared && !uncommitted.empty() ? log.Append(uncommitted) : 0;
   transaction.Commit();
-  if (store->WritesAlone()) {
+  if (foreign) {
     round.Keep();
-    knownAt = number != 0 ? number : latest;
+    foreignAtLastCommit = foreign;
   }
   // After another process's commit, this one takes its turn through the log.
   if (isShared && number != logPosition + 1) return;

@@ -71,10 +71,10 @@ class CommitLoop {
   // Committed here, and next in line for the listeners.
   Changes unpublished;
   int64_t logPosition = 0;
-  // The number of the change log's latest commit when the last round committed: while it stays the latest, what the
-  // tree remembers of the last rounds' writes is what the store holds. Nothing after a round that failed, or where
-  // the store lets other processes write beside a round.
-  std::optional<int64_t> knownAt;
+  // The store's count of other writers' commits when the last round committed: while it stays the same, what the tree
+  // remembers of the last rounds is what the store holds. Nothing after a round that failed, or where the store lets
+  // other writers in beside a round.
+  std::optional<int64_t> foreignAtLastCommit;
   bool isFanOutPaused = false;
   // The jobs' `heard` steps, with their outcomes.
   std::vector<std::function<void()>> unheard;

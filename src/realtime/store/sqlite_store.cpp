@@ -73,6 +73,7 @@ class SqliteStore final : public Store {
     erase = Prepare("DELETE FROM entries WHERE key = ?");
     ascending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key");
     descending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key DESC");
+    dataVersion = Prepare("PRAGMA data_version");
   }
 
   bool ReleaseReserve() override {
@@ -103,8 +104,16 @@ class SqliteStore final : public Store {
 
   void Erase(std::string_view key) override { Run(erase, {key}); }
 
-  // A writing transaction begins by taking the store's one write lock.
-  bool WritesAlone() const override { return true; }
+  // A writing transaction begins by taking the store's one write lock, and SQLite counts the commits of the other
+  // connections that it has seen.
+  std::optional<int64_t> ForeignCommits() override {
+    sqlite3_stmt* statement = dataVersion.get();
+    const int result = sqlite3_step(statement);
+    const int64_t version = result == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_reset(statement);
+    Check(result);
+    return result == SQLITE_ROW ? std::optional(version) : std::nullopt;
+  }
 
   std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
     return Run(direction == Direction::Ascending ? ascending : descending, {from, to}, limit);
@@ -320,6 +329,7 @@ class SqliteStore final : public Store {
   Statement erase;
   Statement ascending;
   Statement descending;
+  Statement dataVersion;
 };
 
 // Reads a damaged file as far as it can be read, without checking it first.

@@ -79,9 +79,10 @@ class Store {
   // commit: waits for the other writers, and fails with a conflict if what the transaction has read changed meanwhile.
   // Commit does it if it has not been done. Where writers take turns for the whole transaction it does nothing.
   virtual void TakeTurn() {}
-  // Whether a writing transaction keeps every other writer out from its beginning to its end, so that nothing that it
-  // reads changes meanwhile.
-  virtual bool WritesAlone() const { return false; }
+  // Inside a writing transaction that keeps every other writer out from its beginning to its end: a number that
+  // changes whenever another connection, of this process or another, has committed to the store, and that this
+  // connection's own commits leave as it is. Nothing where writers may run beside the transaction.
+  virtual std::optional<int64_t> ForeignCommits() { return std::nullopt; }
 
   // The rows whose key is `prefix` followed by text.
   std::vector<Row> ScanPrefix(const std::string& prefix, size_t limit = SIZE_MAX) {
