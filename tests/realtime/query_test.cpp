@@ -83,8 +83,9 @@ TEST_P(QueryTest, TheRowsOfAWindowShareOneLimitInBytes) {
 }
 
 // The jobs of one commit, and of the rounds that continue it, read what an earlier one wrote or read from memory.
-// Random writes through the remembering tree, and each read and look for a node compared with a tree that reads the
-// store every time, with and without a limit that it may meet.
+// Random writes through the remembering tree, inside rounds that are kept and continued or not and now and then
+// outside any, and each read, look for a node and remembered node compared with a tree that reads the store every
+// time, with and without a limit that it may meet.
 TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsNoNodeThatItWrote) {
   CountingStore store(OpenStore(address));
   Transaction transaction(store, Store::Access::Write);
@@ -108,20 +109,28 @@ TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsN
     }
   };
   {
-    // Rounds that continue one another, as those of a store that no other process writes.
+    // A round continues the last one where that was kept, as those of a store that nobody else writes do.
     std::optional<Tree::Round> round;
-    for (int step = 0; step < 4'000; ++step) {
-      if (step % 500 == 0) {
-        if (round) round->Keep();
-        round.emplace(tree, step > 0);
+    for (int step = 0; step < 6'000; ++step) {
+      if (!round || pick(40) == 0) {
+        const bool isKept = round && pick(3) != 0;
+        if (isKept) round->Keep();
+        round.reset();
+        if (pick(8) == 0) {
+          const Path path = anyPath();
+          tree.Write(path, plain.Read(path), anyValue(anyValue, 0));
+        }
+        round.emplace(tree, isKept);
       }
       const Path path = anyPath();
       const size_t limit = pick(3) == 0 ? 64 + pick(400) : SIZE_MAX;
       SCOPED_TRACE(fmt::format("step {} at /{} within {}", step, path.ToString(), limit));
       if (pick(3) == 0) {
         tree.Write(path, plain.Read(path), anyValue(anyValue, 0));
-      } else if (pick(2) == 0) {
+      } else if (pick(3) == 0) {
         ASSERT_EQ(tree.Exists(path), plain.Exists(path));
+      } else if (pick(2) == 0) {
+        if (const Value* known = tree.Remembered(path, limit)) ASSERT_EQ(*known, plain.Read(path));
       } else {
         std::optional<Value> expected;
         try {

@@ -81,6 +81,9 @@ class World {
   Value Read(std::string_view path) { return tree.Read(Path(path), SIZE_MAX); }
   // Throws the refusal.
   void Write(const std::optional<Caller>& caller, const std::string& json) {
+    // In a round that continues the last, as a server's do, so that the rules judge from what the tree remembers.
+    Tree::Round round(tree, true);
+    round.Keep();
     Draft draft(tree, SIZE_MAX, MakeChanges(Path(), UpdateOf(json)), kNow);
     if (caller) CheckWrite(*caller, draft);
     const std::string writer = caller ? caller->uid : "";
