@@ -108,8 +108,8 @@ class KeptPictureJourney : public ScreensTest {
 TEST_F(KeptPictureJourney, LooksAsEachFrameDrawnWholeAndDrawsNothingWhereNothingMoves) {
   Launch();
   Until("HomePanel");
-  // The title's pieces float, the pager turns, is flicked and turns back, and two panels open over the home screen,
-  // stay a while and close.
+  // The title's pieces float, the pager turns, is flicked and turns back, two panels open over the home screen, stay a
+  // while and close, and a game begins.
   Play("the home screen", 3);
   ASSERT_GT(drawn, 0);
   TapWhenReady("MenuBar/3");
@@ -133,6 +133,16 @@ TEST_F(KeptPictureJourney, LooksAsEachFrameDrawnWholeAndDrawsNothingWhereNothing
   TapWhenReady("Back");
   Play("the languages closing", 1);
   EXPECT_EQ(Top(), "HomeSettingPanel");
+  TapWhenReady("Close");
+  Play("the settings closing", 1);
+  // A game: its board, the tray, drops, clears and the score.
+  TapWhenReady("Classic");
+  Play("a game opening", 2);
+  ASSERT_EQ(Top(), "GameplayPanel");
+  for (int drop = 0; drop < 3 && !HasFatalFailure(); ++drop) {
+    Drive("autoplay 1");
+    Play("a game after a drop", 1.5);
+  }
 }
 
 }  // namespace
