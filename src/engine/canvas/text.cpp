@@ -39,7 +39,8 @@ void Text::Describe(Fields<Text>& f) {
       .Add(FIELD(shadowColor))
       .Add(FIELD(shadowBlur))
       .Add(FIELD(gradientTop))
-      .Add(FIELD(gradientBottom));
+      .Add(FIELD(gradientBottom))
+      .Add(FIELD(characters));
 }
 
 std::string Text::GetText() const { return text.isKey ? Shared<TextLanguage>().Translate(text.value) : text.value; }
@@ -100,6 +101,10 @@ void Text::Invalidate() {
   PreferredSizeChanged();
 }
 
+void Text::PrepareGlyphs() const {
+  if (!characters.empty()) zembrel::PrepareGlyphs(Shared<FontLibrary>(), font.value, characters);
+}
+
 void Text::BuildMesh(Mesh& mesh) {
   BuildTextMesh(Shaped(), Layout(), Effects(), fontSize, Shared<FontLibrary>().Atlas(), mesh);
 }
@@ -109,10 +114,17 @@ void Text::OnRectChanged() {
   SetMeshDirty();
 }
 
+void PrepareGlyphs(const Object& root) {
+  for (const Ref<Text>& label : root.GetAllInChildren<Text>(Inactive::Include)) label->PrepareGlyphs();
+}
+
 void TextLanguage::Set(std::string code, Translator translator) {
   translate = std::move(translator);
   Shared<FontLibrary>().SetLanguage(std::move(code));
-  for (const Ref<Text>& label : World::Current().Root().GetAllInChildren<Text>(Inactive::Include)) label->Invalidate();
+  for (const Ref<Text>& label : World::Current().Root().GetAllInChildren<Text>(Inactive::Include)) {
+    label->Invalidate();
+    label->PrepareGlyphs();
+  }
   changed.Emit();
 }
 

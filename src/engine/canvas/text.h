@@ -49,6 +49,9 @@ void ParseField(std::string_view text, FontName& value);
 //   shadow        "x y": "0 -4" stands the text on a lip; shadowColor (the outline's), shadowBlur
 //   gradientTop, gradientBottom
 //   order         display, or logical for text as it was typed
+//   characters    what a text that changes in play is drawn from, such as "0123456789:" for a clock: their glyphs are
+//                 built when the label is created and when the language changes, so that no frame that shows a new
+//                 text builds one. A label that is inactive when its screen loads is prepared by PrepareGlyphs(root)
 class Text : public Graphic {
  public:
   static void Describe(Fields<Text>& f);
@@ -85,8 +88,11 @@ class Text : public Graphic {
 
   // Forgets the shaped text, for when the language or the fonts have changed.
   void Invalidate();
+  // Builds the glyphs of `characters` in the label's font and the current language.
+  void PrepareGlyphs() const;
 
  protected:
+  void OnCreate() override { PrepareGlyphs(); }
   void BuildMesh(Mesh& mesh) override;
   void OnRectChanged() override;
 
@@ -115,10 +121,15 @@ class Text : public Graphic {
   float shadowBlur = 0;
   Color gradientTop;
   Color gradientBottom;
+  std::string characters;
 
   mutable std::optional<ShapedText> shaped;
   mutable std::optional<TextLayout> layout;
 };
+
+// Prepares every label under `root`, inactive ones too, for the texts that it declares in `characters`: for a screen
+// to call as it loads, before play shows them.
+void PrepareGlyphs(const Object& root);
 
 // The language of every label, as Shared<TextLanguage>(). Until it is set, a key shows as itself.
 class TextLanguage {

@@ -26,6 +26,8 @@ class GlyphAtlas {
   };
 
   const Glyph& Get(FontFace& face, unsigned glyph);
+  // The glyphs built so far, blanks included.
+  size_t Count() const { return glyphs.size(); }
 
  private:
   // Fills pages of one kind in rows.

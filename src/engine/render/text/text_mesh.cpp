@@ -1,6 +1,9 @@
 #include "engine/render/text/text_mesh.h"
 
+#include "engine/core/unicode.h"
+#include "engine/render/text/font_library.h"
 #include "engine/render/text/glyph_atlas.h"
+#include "engine/render/text/shaping.h"
 
 namespace zembrel {
 namespace {
@@ -112,6 +115,17 @@ void BuildTextMesh(const ShapedText& text, const TextLayout& layout, const TextE
   }
   if (effects.outline > 0) builder.Add({effects.outlineColor, {0, 0}, effects.outline * shrink});
   builder.Add({});
+}
+
+int PrepareGlyphs(FontLibrary& fonts, std::string_view font, std::string_view characters) {
+  // One character a paragraph, so that each is shaped on its own, as a changing text may hold it beside any other.
+  std::u32string lines;
+  for (const char32_t character : ToUtf32(characters)) (lines += character) += U'\n';
+  const ShapedText shaped = Shape(PlainText(ToUtf8(lines)), fonts, font, TextOrder::Display);
+  GlyphAtlas& atlas = fonts.Atlas();
+  const size_t before = atlas.Count();
+  for (const ShapedGlyph& glyph : shaped.glyphs) atlas.Get(*glyph.face, glyph.id);
+  return static_cast<int>(atlas.Count() - before);
 }
 
 }  // namespace zembrel

@@ -5,6 +5,7 @@
 
 namespace zembrel {
 
+class FontLibrary;
 class GlyphAtlas;
 
 // How letters are dressed. Lengths are in canvas units at the label's own size, and shrink with it.
@@ -24,5 +25,10 @@ struct TextEffects {
 // Appends shadows, then outlines, then letters. `fullSize` is the size before any shrinking.
 void BuildTextMesh(const ShapedText& text, const TextLayout& layout, const TextEffects& effects, float fullSize,
                    GlyphAtlas& atlas, Mesh& mesh);
+
+// Builds the atlas's pictures of every glyph that `characters` are drawn with in `font`, in the fonts' current
+// language, so that a label showing any text made of them builds none. A label whose text changes in play, such as a
+// clock or a count, would otherwise build each glyph in the frame that first shows it. Returns how many were built.
+int PrepareGlyphs(FontLibrary& fonts, std::string_view font, std::string_view characters);
 
 }  // namespace zembrel

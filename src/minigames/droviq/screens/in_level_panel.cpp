@@ -273,6 +273,8 @@ void RuntimeGamePlayPanel::Describe(Fields<RuntimeGamePlayPanel>& f) {
 
 void RuntimeGamePlayPanel::OnCreate() {
   UIPanel::OnCreate();
+  // The cookie count and the booster stocks are hidden until play shows them.
+  PrepareGlyphs(GetObject());
   Init();
 }
 
