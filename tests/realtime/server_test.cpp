@@ -364,6 +364,68 @@ TEST_F(SqliteServerTest, AServerReadsAgainWhatOthersWroteSinceItsOwnWrites) {
   EXPECT_EQ(one.Get(coins), Value(1'001));
 }
 
+// A device's ledger is read from memory too, so a write that reached one server is not applied again when the device,
+// having lost its answer, sends it through another server and then through the first once more.
+TEST_F(SqliteServerTest, AWriteSentAgainThroughEachOfTwoServersIsAppliedOnce) {
+  class Answers final : public Peer {
+   public:
+    void Send(std::string frame) override {
+      const std::lock_guard lock(mutex);
+      for (Answer& answer : ParseAnswers(frame)) answers.push_back(std::move(answer));
+      arrived.notify_all();
+    }
+    void Close() override {}
+    Answer Await(int64_t id) {
+      std::unique_lock lock(mutex);
+      const auto found = [&] { return std::ranges::find(answers, id, &Answer::id); };
+      arrived.wait(lock, [&] { return found() != answers.end(); });
+      const auto answer = found();
+      Answer taken = std::move(*answer);
+      answers.erase(answer);
+      return taken;
+    }
+
+   private:
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<Answer> answers;
+  };
+  Service one({.store = address, .everyoneIsDeveloper = true, .sharedStore = true});
+  Service two({.store = address, .everyoneIsDeveloper = true, .sharedStore = true});
+  const std::string token(43, 'd');
+  std::string coins;
+  const auto connect = [&](Service& service) {
+    const auto peer = std::make_shared<Answers>();
+    const Service::ConnectionId id = service.Connect(peer);
+    service.Receive(
+        id,
+        Encode(Request{.op = Request::Op::Hello,
+                       .id = 1,
+                       .args = Value::Of({{"version", kProtocolVersion}, {"writer", "device"}, {"token", token}})}));
+    coins = "users/" + peer->Await(1).value["account"]["uid"].AsString() + "/coins";
+    return std::pair(peer, id);
+  };
+  const auto [toOne, atOne] = connect(one);
+  const auto [toTwo, atTwo] = connect(two);
+  const auto write = [&](Service& service, Service::ConnectionId at, Answers& answers, int64_t id) {
+    service.Receive(at, Encode(Request{.op = Request::Op::Write,
+                                       .id = id,
+                                       .args = Value::Of({{"oldest", 2}}),
+                                       .changes = {{Path(coins), Value::Increment(1)}}}));
+    const Answer answer = answers.Await(id);
+    EXPECT_EQ(answer.kind, Answer::Kind::Ack) << id;
+    EXPECT_FALSE(answer.error) << id;
+  };
+  write(one, atOne, *toOne, 2);
+  write(one, atOne, *toOne, 2);
+  write(two, atTwo, *toTwo, 3);
+  write(two, atTwo, *toTwo, 2);
+  write(one, atOne, *toOne, 3);
+  EXPECT_EQ(one.Get(coins), Value(2));
+  write(one, atOne, *toOne, 4);
+  EXPECT_EQ(two.Get(coins), Value(3));
+}
+
 TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortage) {
   const ServerProcess server(address);
   Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});

@@ -8,6 +8,7 @@
 
 #include "realtime/model/change.h"
 #include "realtime/model/error.h"
+#include "realtime/model/protocol.h"
 #include "realtime/model/value.h"
 
 namespace zembrel::realtime {
@@ -198,12 +199,52 @@ TEST(ValueJson, ChangesAreWrittenAsTheirValueWouldBe) {
   for (const Changes& changes : cases) {
     const std::string json = ToJson(changes);
     EXPECT_EQ(json, ToValue(changes).ToJson());
+    // A round writes its text a write at a time, as the list grows.
+    for (size_t cut = 1; cut < changes.size(); ++cut) {
+      Changes grown(changes.begin(), changes.begin() + static_cast<ptrdiff_t>(cut));
+      std::string pieces;
+      AppendJsonMembers(pieces, grown, 0);
+      grown.insert(grown.end(), changes.begin() + static_cast<ptrdiff_t>(cut), changes.end());
+      AppendJsonMembers(pieces, grown, cut);
+      EXPECT_EQ(pieces + '}', json) << cut;
+    }
     const Changes back = ChangesFrom(Value::FromJson(json));
     ASSERT_EQ(back.size(), changes.size()) << json;
     for (size_t i = 0; i < changes.size(); ++i) {
       EXPECT_EQ(back[i].path, changes[i].path) << json;
       EXPECT_EQ(back[i].value, changes[i].value) << json;
     }
+  }
+}
+
+// Clients of older builds read answers too, so an answer's text is the one that the map of its fields would write.
+TEST(ValueJson, AnswersAreWrittenAsTheMapOfTheirFieldsWouldBe) {
+  using Kind = Answer::Kind;
+  const Answer cases[] = {
+      {.kind = Kind::Ack, .id = 7, .value = int64_t{1'767'000'000'000}},
+      {.kind = Kind::Reply, .id = 0, .error = Error(ErrorCode::Protocol, "a \"quoted\" \\ word \x02")},
+      {.kind = Kind::Reply, .id = 3, .value = Value::Of({{"uid", "u1"}, {"list", Value::List({1, "x"})}})},
+      {.kind = Kind::Patch,
+       .id = 12,
+       .changes = {{Path("a/b"), 1.5}, {Path("a/c"), nullptr}},
+       .error = Error(ErrorCode::PermissionDenied, "no")},
+  };
+  for (const Answer& answer : cases) {
+    Value error;
+    if (answer.error) {
+      error = Value::Of({{"code", static_cast<int>(answer.error->Code())}, {"text", answer.error->what()}});
+    }
+    const Value fields = Value::Of({{"kind", answer.kind == Kind::Ack     ? "ack"
+                                             : answer.kind == Kind::Patch ? "patch"
+                                                                          : "reply"},
+                                    {"id", answer.id},
+                                    {"value", answer.value},
+                                    {"changes", ToValue(answer.changes)},
+                                    {"error", error}});
+    std::string appended = "[";
+    AppendEncoded(appended, answer);
+    EXPECT_EQ(appended, "[" + fields.ToJson());
+    EXPECT_EQ(Encode(answer), fields.ToJson());
   }
 }
 

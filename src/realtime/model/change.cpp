@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -100,15 +101,13 @@ Value ToValue(const Changes& changes) {
   return Value::List(items);
 }
 
-std::string ToJson(const Changes& changes) {
-  if (changes.empty()) return "null";
-  std::string json;
-  char separator = '{';
-  for (size_t i = 0; i < changes.size(); ++i) {
+void AppendJsonMembers(std::string& json, const Changes& changes, size_t first) {
+  for (size_t i = first; i < changes.size(); ++i) {
     const auto& [path, value] = changes[i];
-    json += std::exchange(separator, ',');
+    json += i == 0 ? '{' : ',';
     json += '"';
-    json += std::to_string(i);
+    char digits[24];
+    json.append(digits, std::to_chars(std::begin(digits), std::end(digits), i).ptr);
     json += "\":{\"p\":\"";
     // A key holds no control character, so only quotes and backslashes are escaped.
     for (size_t k = 0; k < path.Size(); ++k) {
@@ -131,6 +130,12 @@ std::string ToJson(const Changes& changes) {
     }
     json += '}';
   }
+}
+
+std::string ToJson(const Changes& changes) {
+  if (changes.empty()) return "null";
+  std::string json;
+  AppendJsonMembers(json, changes, 0);
   json += '}';
   return json;
 }

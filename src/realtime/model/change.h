@@ -33,6 +33,9 @@ void ApplyChange(const Change& change, const Path& path, Value& node, int64_t no
 Value ToValue(const Changes& changes);
 // The JSON of ToValue(changes), written without building that value first.
 std::string ToJson(const Changes& changes);
+// Continues the JSON of ToJson(changes) from changes[first], once `json` holds the text of those before it; the end
+// of the text, '}', is left to the caller. So the text of a growing list is written as it grows.
+void AppendJsonMembers(std::string& json, const Changes& changes, size_t first);
 Changes ChangesFrom(const Value& list);
 
 }  // namespace zembrel::realtime

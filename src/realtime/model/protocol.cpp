@@ -38,16 +38,37 @@ std::string Encode(const Request& request) {
       .ToJson();
 }
 
+// Written straight, in the order and form of the map of its fields: answers are most of what the service writes.
+void AppendEncoded(std::string& out, const Answer& answer) {
+  out += '{';
+  if (!answer.changes.empty()) {
+    out += "\"changes\":";
+    AppendJsonMembers(out, answer.changes, 0);
+    out += "},";
+  }
+  if (answer.error) {
+    out += "\"error\":{\"code\":";
+    Value(static_cast<int>(answer.error->Code())).AppendJson(out);
+    out += ",\"text\":";
+    Value(answer.error->what()).AppendJson(out);
+    out += "},";
+  }
+  out += "\"id\":";
+  Value(answer.id).AppendJson(out);
+  out += ",\"kind\":\"";
+  out += kKindNames[static_cast<size_t>(answer.kind)];
+  out += '"';
+  if (!answer.value.IsNull()) {
+    out += ",\"value\":";
+    answer.value.AppendJson(out);
+  }
+  out += '}';
+}
+
 std::string Encode(const Answer& answer) {
-  Value error;
-  if (answer.error)
-    error = Value::Of({{"code", static_cast<int>(answer.error->Code())}, {"text", answer.error->what()}});
-  return Value::Of({{"kind", NameOf(kKindNames, answer.kind)},
-                    {"id", answer.id},
-                    {"value", answer.value},
-                    {"changes", ToValue(answer.changes)},
-                    {"error", error}})
-      .ToJson();
+  std::string out;
+  AppendEncoded(out, answer);
+  return out;
 }
 
 Request ParseRequest(std::string_view frame) {

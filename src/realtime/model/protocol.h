@@ -75,6 +75,8 @@ struct Answer {
 
 std::string Encode(const Request& request);
 std::string Encode(const Answer& answer);
+// Encode(answer), after what `out` holds.
+void AppendEncoded(std::string& out, const Answer& answer);
 
 // Both throw Error, and nothing else, whatever the bytes. The changes of a request are not yet validated.
 Request ParseRequest(std::string_view frame);

@@ -337,7 +337,8 @@ void Append(std::string& out, const Value& value) {
   } else if (value.IsString()) {
     AppendText(out, value.AsString());
   } else if (value.IsInt()) {
-    out += std::to_string(value.AsInt());
+    char digits[24];
+    out.append(digits, std::to_chars(std::begin(digits), std::end(digits), value.AsInt()).ptr);
   } else if (value.IsDouble()) {
     out += nlohmann::json(value.AsDouble()).dump();
   } else if (value.IsBool()) {

@@ -18,6 +18,8 @@ constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
 // Of a round that meets other processes' writes, at first beside them and then alone.
 constexpr int kTriesBeside = 3;
 constexpr int kTries = 6;
+// The change log's text of a round is written into the same memory round after round, unless it grew past this.
+constexpr size_t kMaxKeptLogBytes = 1 << 20;
 
 }  // namespace
 
@@ -25,6 +27,7 @@ CommitLoop::CommitLoop(std::unique_ptr<Store> opened, bool isShared)
     : store(std::move(opened)),
       isShared(isShared),
       tree(*store, BoardIndexes()),
+      ledgers(*store),
       log(*store),
       subscriptions(tree, outbox),
       releaser([this] { Release(); }),
@@ -40,7 +43,9 @@ void CommitLoop::Stop() {
 void CommitLoop::Apply(Draft& draft, std::string_view writer) {
   AddServiceValues(draft, writer);
   AddPrivateRecords(draft, writer);
+  const size_t first = uncommitted.size();
   std::ranges::move(draft.Store(), std::back_inserter(uncommitted));
+  if (isShared) AppendJsonMembers(uncommittedJson, uncommitted, first);
 }
 
 void CommitLoop::Run() {
@@ -148,11 +153,16 @@ std::optional<StoreError> CommitLoop::CommitRetrying(std::span<Job> group) {
 
 void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
   uncommitted.clear();
+  uncommittedJson.clear();
+  if (uncommittedJson.capacity() > kMaxKeptLogBytes) uncommittedJson.shrink_to_fit();
   // The jobs of a round read the nodes that they share once between them: a clan's rows, its admin. They find what
-  // the last rounds read and wrote in memory too, such as the rows that a player's last write left, unless another
-  // writer has committed since, whether or not it left a commit in the change log.
+  // the last rounds read and wrote in memory too, such as the rows that a player's last write left and his device's
+  // ledger, unless another writer has committed since, whether or not it left a commit in the change log. A device's
+  // ledger is stored once, however many of its writes the round holds.
   const std::optional<int64_t> foreign = store->ForeignCommits();
-  Tree::Round round(tree, foreign && foreign == foreignAtLastCommit);
+  const bool continues = foreign && foreign == foreignAtLastCommit;
+  Tree::Round round(tree, continues);
+  Ledgers::Round ledgerRound(ledgers, continues);
   foreignAtLastCommit.reset();
   for (Job& job : group) {
     try {
@@ -163,10 +173,16 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
       job.outcome = refusal;
     }
   }
-  const int64_t number = isShared && !uncommitted.empty() ? log.Append(uncommitted) : 0;
+  ledgers.Store();
+  int64_t number = 0;
+  if (isShared && !uncommitted.empty()) {
+    uncommittedJson += '}';
+    number = log.Append(uncommittedJson);
+  }
   transaction.Commit();
   if (foreign) {
     round.Keep();
+    ledgerRound.Keep();
     foreignAtLastCommit = foreign;
   }
   // After another process's commit, this one takes its turn through the log.

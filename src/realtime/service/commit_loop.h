@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "realtime/service/accounts.h"
+#include "realtime/service/ledger.h"
 #include "realtime/service/subscriptions.h"
 #include "realtime/service/work_queue.h"
 #include "realtime/store/change_log.h"
@@ -42,6 +43,7 @@ class CommitLoop {
   // The rest is for the steps of jobs.
   Store& GetStore() { return *store; }
   Tree& GetTree() { return tree; }
+  Ledgers& GetLedgers() { return ledgers; }
   Outbox& GetOutbox() { return outbox; }
   Subscriptions& GetSubscriptions() { return subscriptions; }
   // Stores an accepted write of `writer` (empty for the operator); its listeners hear of it after the commit.
@@ -63,11 +65,14 @@ class CommitLoop {
   std::unique_ptr<Store> store;
   bool isShared;
   Tree tree;
+  Ledgers ledgers;
   ChangeLog log;
   Outbox outbox;
   Subscriptions subscriptions;
   std::set<std::shared_ptr<Connection>> connections;
   Changes uncommitted;
+  // Their text for the change log, less its end, written as each write is stored, while its paths are still at hand.
+  std::string uncommittedJson;
   // Committed here, and next in line for the listeners.
   Changes unpublished;
   int64_t logPosition = 0;

@@ -19,7 +19,7 @@ void Outbox::Add(Connection& connection, const Answer& answer) {
   }
   if (connection.unsent.empty()) waiting.push_back(connection.shared_from_this());
   connection.unsent += connection.unsent.empty() ? '[' : ',';
-  connection.unsent += Encode(answer);
+  AppendEncoded(connection.unsent, answer);
   connection.hasAck |= answer.kind == Answer::Kind::Ack;
 }
 

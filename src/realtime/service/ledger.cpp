@@ -1,17 +1,22 @@
 #include "realtime/service/ledger.h"
 
 #include <charconv>
+#include <utility>
 
 namespace zembrel::realtime {
 namespace {
 
 constexpr size_t kMaxRuns = 1024;
 
+void AppendNumber(std::string& text, int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+  text.append(digits, end);
+}
+
 }  // namespace
 
-Ledger::Ledger(Store& store, const std::string& uid, const std::string& writer)
-    : store(store), key("w" + uid + "/" + writer) {
-  const std::string numbers = store.Get(key).value_or("0");
+Ledger::Ledger(std::string_view numbers) {
   const char* at = numbers.data();
   const char* const end = at + numbers.size();
   const auto next = [&](int64_t& number) {
@@ -35,12 +40,46 @@ void Ledger::Record(int64_t id, bool applied, int64_t oldestUnanswered) {
     unapplied[continuesRun ? unapplied.rbegin()->first : last + 1] = to;
   }
   last = id;
+  isChanged = true;
   std::erase_if(unapplied, [&](const auto& run) { return run.second < oldestUnanswered; });
   if (unapplied.size() > kMaxRuns) unapplied.erase(unapplied.begin());
+}
 
-  std::string numbers = std::to_string(last);
-  for (const auto& [from, to] : unapplied) numbers += " " + std::to_string(from) + " " + std::to_string(to);
-  store.Put(key, numbers);
+std::string Ledger::Text() const {
+  std::string numbers;
+  AppendNumber(numbers, last);
+  for (const auto& [from, to] : unapplied) {
+    numbers += ' ';
+    AppendNumber(numbers, from);
+    numbers += ' ';
+    AppendNumber(numbers, to);
+  }
+  return numbers;
+}
+
+Ledgers::Round::Round(Ledgers& ledgers, bool continues) : ledgers(ledgers) {
+  if (!continues || ledgers.kept.size() > kMaxKept) ledgers.kept.clear();
+  ledgers.opened.clear();
+}
+
+Ledgers::Round::~Round() {
+  if (!isKept) ledgers.kept.clear();
+  ledgers.opened.clear();
+}
+
+Ledger& Ledgers::Of(std::string_view uid, std::string_view writer) {
+  key.assign("w").append(uid).append("/").append(writer);
+  auto found = kept.find(key);
+  if (found == kept.end()) found = kept.emplace(key, Ledger(store.Get(key).value_or(""))).first;
+  opened.push_back(&*found);
+  return found->second;
+}
+
+void Ledgers::Store() {
+  for (auto* const entry : opened) {
+    if (std::exchange(entry->second.isChanged, false)) store.Put(entry->first, entry->second.Text());
+  }
+  opened.clear();
 }
 
 }  // namespace zembrel::realtime

@@ -3,28 +3,78 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
 
 // What became of one device's writes, so that a write whose answer was lost is not applied again. A device sends its
-// writes in the order of their rising ids. Use it inside the Transaction of the write.
+// writes in the order of their rising ids.
 class Ledger {
  public:
-  Ledger(Store& store, const std::string& uid, const std::string& writer);
+  // From the text of its row; empty for a device that has written nothing.
+  explicit Ledger(std::string_view numbers);
 
   bool HasSeen(int64_t id) const { return id <= last; }
   bool WasApplied(int64_t id) const;
   // The device has had the answer to everything before `oldestUnanswered`, which can therefore be forgotten.
   void Record(int64_t id, bool applied, int64_t oldestUnanswered);
+  // The text of its row.
+  std::string Text() const;
 
  private:
-  Store& store;
-  std::string key;
+  friend class Ledgers;
   int64_t last = 0;
+  // Since it was last stored.
+  bool isChanged = false;
   // First and last id of each run that was refused, or that never reached the store.
   std::map<int64_t, int64_t> unapplied;
+};
+
+// The devices' ledgers, each read once and stored once in a writing transaction, however many of the device's writes
+// it holds. Use it inside that Transaction, and Store before its commit.
+class Ledgers {
+ public:
+  explicit Ledgers(Store& store) : store(store) {}
+
+  // While one lasts, a ledger is read from the store only the first time. All is forgotten at its end, unless the
+  // transaction committed and the round is kept; a round that continues a kept one reads none of the ledgers that
+  // that one knew, which is right only where nothing else has written to the store since, which its maker must know.
+  class Round {
+   public:
+    Round(Ledgers& ledgers, bool continues);
+    Round(const Round&) = delete;
+    ~Round();
+    // The round's transaction has committed, so what it stored is what the store holds.
+    void Keep() { isKept = true; }
+
+   private:
+    Ledgers& ledgers;
+    bool isKept = false;
+  };
+
+  // The ledger of the device `writer` of the player `uid`, as the round has left it. Valid until the round ends.
+  Ledger& Of(std::string_view uid, std::string_view writer);
+  // Puts the rows of the ledgers that the round has changed.
+  void Store();
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  // Rounds that continue one another keep no more devices than this.
+  static constexpr size_t kMaxKept = 65'536;
+
+  realtime::Store& store;
+  // By row key.
+  std::unordered_map<std::string, Ledger, KeyHash, std::equal_to<>> kept;
+  // Those that the round has opened, some more than once.
+  std::vector<std::pair<const std::string, Ledger>*> opened;
+  std::string key;
 };
 
 }  // namespace zembrel::realtime

@@ -116,7 +116,7 @@ Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) 
 Value Requests::ApplyOnce(const Connection& connection, const Request& request, int64_t now,
                           std::optional<Draft::Write>& spare) {
   if (connection.caller.uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
-  Ledger ledger(loop.GetStore(), connection.caller.uid, connection.writer);
+  Ledger& ledger = loop.GetLedgers().Of(connection.caller.uid, connection.writer);
   if (ledger.WasApplied(request.id)) return now;
   if (ledger.HasSeen(request.id)) throw Error(ErrorCode::PermissionDenied, "The server refused this change");
 

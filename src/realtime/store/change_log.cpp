@@ -25,10 +25,12 @@ int64_t ChangeLog::Latest() const {
   return last.empty() ? 0 : NumberOf(last.front());
 }
 
-int64_t ChangeLog::Append(const Changes& changes) {
+int64_t ChangeLog::Append(const Changes& changes) { return Append(ToJson(changes)); }
+
+int64_t ChangeLog::Append(std::string_view changesJson) {
   store.TakeTurn();
   const int64_t number = Latest() + 1;
-  store.Put(KeyOf(number), ToJson(changes));
+  store.Put(KeyOf(number), changesJson);
   store.Put(kLatestKey, std::to_string(number));
   if (number > kKeptCommits) store.Erase(KeyOf(number - kKeptCommits));
   return number;

@@ -18,6 +18,8 @@ class ChangeLog {
   int64_t Latest() const;
   // The last step of a write: takes the writers' turn, and returns the number of this commit.
   int64_t Append(const Changes& changes);
+  // The same, with the changes as ToJson writes them.
+  int64_t Append(std::string_view changesJson);
   // The changes of every commit after `position`, which moves on to the latest. Nothing if some are already forgotten.
   std::optional<Changes> ReadAfter(int64_t& position) const;
 
