@@ -1,71 +1,159 @@
 #include "realtime/rules/draft.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 namespace zembrel::realtime {
+namespace {
+
+// Closes each key of a node's key in the draft's maps. No key holds it, so a node's key begins the keys of all that
+// lies below it and of nothing else, and the keys sort as the paths do.
+constexpr char kKeyEnd = '\x01';
+
+// A node's key in the draft's maps, spelt on the stack: only a very long path takes memory for it.
+class NodeKey {
+ public:
+  explicit NodeKey(Keys keys) {
+    size_t size = 0;
+    for (const std::string_view key : keys) size += key.size() + 1;
+    char* out = room.data();
+    if (size > room.size()) {
+      spill.resize(size);
+      out = spill.data();
+    }
+    text = {out, size};
+    for (const std::string_view key : keys) {
+      std::memcpy(out, key.data(), key.size());
+      out += key.size();
+      *out++ = kKeyEnd;
+    }
+  }
+  NodeKey(const NodeKey&) = delete;
+  operator std::string_view() const { return text; }
+
+ private:
+  std::array<char, 320> room;
+  std::string spill;
+  std::string_view text;
+};
+
+Path ToPath(Keys keys) { return *Path::OfKeys(keys); }
+
+// Whether the node at `path` is the node of `keys` or lies above it.
+bool Holds(const Path& path, Keys keys) {
+  return path.Size() <= keys.size() && std::equal(path.begin(), path.end(), keys.begin());
+}
+
+// Whether the node at `path` is the node of `keys` or lies below it.
+bool LiesIn(const Path& path, Keys keys) {
+  return keys.size() <= path.Size() && std::equal(keys.begin(), keys.end(), path.begin());
+}
+
+// The node below `node` at the keys that follow the first `depth`.
+const Value& Within(const Value& node, Keys keys, size_t depth) {
+  const Value* at = &node;
+  for (const std::string_view key : keys.subspan(depth)) at = &(*at)[key];
+  return *at;
+}
+
+}  // namespace
 
 Draft::Write::Write(Changes changes) : changes(std::move(changes)) {
   adds.reserve(this->changes.size());
-  for (const auto& [path, value] : this->changes) {
-    adds.push_back(HoldsIncrement(value));
-    if (adds.back()) incremented.insert(path);
-  }
+  for (const auto& [path, value] : this->changes) adds.push_back(HoldsIncrement(value));
 }
 
 Draft::Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now)
-    : tree(tree), maxBytes(maxBytes), now(now), incremented(std::move(write.incremented)) {
-  changes.reserve(write.changes.size());
-  for (size_t i = 0; i < write.changes.size(); ++i) {
-    auto& [path, value] = write.changes[i];
-    Value resolved = Resolve(value, write.adds[i] ? Before(path) : Value(), now);
-    changes.push_back({std::move(path), std::move(resolved)});
+    : tree(tree), maxBytes(maxBytes), now(now), changes(std::move(write.changes)), adds(std::move(write.adds)) {
+  for (size_t i = 0; i < changes.size(); ++i) {
+    // Only a map holds a placeholder.
+    Value& value = changes[i].value;
+    if (value.IsMap()) value = Resolve(value, adds[i] ? Before(changes[i].path) : Value(), now);
   }
 }
 
-const Value& Draft::Before(const Path& path) const {
-  auto node = nodes.upper_bound(path);
-  if (node != nodes.begin() && (--node)->first.Contains(path)) return node->second.At(path.Tail(node->first.Size()));
-  return nodes.emplace(path, tree.Read(path, maxBytes)).first->second;
+Changes::const_iterator Draft::FirstNotBefore(Keys keys) const {
+  return std::ranges::partition_point(changes, [&](const Change& change) {
+    return std::lexicographical_compare_three_way(change.path.begin(), change.path.end(), keys.begin(), keys.end(),
+                                                  [](std::string_view a, std::string_view b) { return a <=> b; }) < 0;
+  });
 }
 
-const Value& Draft::After(const Path& path) const {
-  if (const auto known = results.find(path); known != results.end()) return known->second;
-  Value node = Before(path);
-  auto change = std::ranges::lower_bound(changes, path, {}, &Change::path);
-  if (change != changes.begin() && std::prev(change)->path.Contains(path)) --change;
-  for (; change != changes.end() && change->path.Overlaps(path); ++change) ApplyChange(*change, path, node, now);
-  return results.emplace(path, std::move(node)).first->second;
+const Value& Draft::Before(Keys keys) const { return ReadAt(keys, NodeKey(keys)); }
+
+const Value& Draft::ReadAt(Keys keys, std::string_view key) const {
+  const auto node = nodes.upper_bound(key);
+  if (node != nodes.begin()) {
+    const auto& [held, read] = *std::prev(node);
+    if (key.starts_with(held)) return Within(read.value, keys, read.depth);
+  }
+  return nodes.emplace_hint(node, key, Read{tree.Read(keys, maxBytes), keys.size()})->second.value;
 }
 
-bool Draft::Existed(const Path& path) const {
-  if (const auto known = existence.find(path); known != existence.end()) return known->second;
-  auto node = nodes.upper_bound(path);
-  if (node != nodes.begin() && std::prev(node)->first.Contains(path)) {
-    return !std::prev(node)->second.At(path.Tail(std::prev(node)->first.Size())).IsNull();
+const Value& Draft::After(Keys keys) const {
+  const auto change = FirstNotBefore(keys);
+  // Changes do not overlap, so one that holds the node is all that the write does to it.
+  if (change != changes.begin() && Holds(std::prev(change)->path, keys)) {
+    return Within(std::prev(change)->value, keys, std::prev(change)->path.Size());
+  }
+  if (change == changes.end() || !LiesIn(change->path, keys)) return Before(keys);
+  if (change->path.Size() == keys.size()) return change->value;
+  // Changes below the node: worked out once, until the write changes.
+  const NodeKey spelt(keys);
+  const std::string_view key = spelt;
+  const auto known = results.lower_bound(key);
+  if (known != results.end() && known->first == key) return known->second;
+  Value node = ReadAt(keys, key);
+  const Path path = ToPath(keys);
+  for (auto below = change; below != changes.end() && LiesIn(below->path, keys); ++below) {
+    ApplyChange(*below, path, node, now);
+  }
+  return results.emplace_hint(known, key, std::move(node))->second;
+}
+
+bool Draft::Increments(Keys keys) const {
+  const auto change = FirstNotBefore(keys);
+  return change != changes.end() && change->path.Size() == keys.size() && LiesIn(change->path, keys) &&
+         adds[change - changes.begin()];
+}
+
+bool Draft::Existed(Keys keys) const {
+  const NodeKey spelt(keys);
+  const std::string_view key = spelt;
+  if (const auto known = existence.find(key); known != existence.end()) return known->second;
+  auto node = nodes.upper_bound(key);
+  if (node != nodes.begin()) {
+    const auto& [held, read] = *std::prev(node);
+    if (key.starts_with(held)) return !Within(read.value, keys, read.depth).IsNull();
   }
   // A node below that held a value; one that held none says nothing of its siblings.
-  for (; node != nodes.end() && path.Contains(node->first); ++node) {
-    if (!node->second.IsNull()) return true;
+  for (; node != nodes.end() && node->first.starts_with(key); ++node) {
+    if (!node->second.value.IsNull()) return true;
   }
   // So may a node that the write changes below, where the tree's round still knows it. Its old value is read anyway,
-  // for the write.
-  for (auto change = std::ranges::lower_bound(changes, path, {}, &Change::path);
-       change != changes.end() && path.Contains(change->path); ++change) {
-    if (const Value* known = tree.Remembered(change->path, maxBytes)) {
-      if (!nodes.emplace(change->path, *known).first->second.IsNull()) return true;
-    }
+  // for the write. Any that the draft has read already was looked at above.
+  for (auto change = FirstNotBefore(keys); change != changes.end() && LiesIn(change->path, keys); ++change) {
+    const KeyViews changedKeys(change->path);
+    const Value* known = tree.Remembered(changedKeys, maxBytes);
+    if (!known) continue;
+    const NodeKey changed(changedKeys);
+    const auto place = nodes.lower_bound(std::string_view(changed));
+    if (place != nodes.end() && place->first == std::string_view(changed)) continue;
+    nodes.emplace_hint(place, std::string_view(changed), Read{*known, change->path.Size()});
+    if (!known->IsNull()) return true;
   }
-  return existence.emplace(path, tree.Exists(path)).first->second;
+  return existence.emplace(key, tree.Exists(keys)).first->second;
 }
 
-bool Draft::ExistsAfter(const Path& path) const {
-  auto change = std::ranges::lower_bound(changes, path, {}, &Change::path);
-  if (change == changes.begin() || !std::prev(change)->path.Contains(path)) {
-    for (; change != changes.end() && path.Contains(change->path); ++change) {
+bool Draft::ExistsAfter(Keys keys) const {
+  auto change = FirstNotBefore(keys);
+  if (change == changes.begin() || !Holds(std::prev(change)->path, keys)) {
+    for (; change != changes.end() && LiesIn(change->path, keys); ++change) {
       if (!change->value.IsNull()) return true;
     }
   }
-  return !After(path).IsNull();
+  return !After(keys).IsNull();
 }
 
 size_t Draft::CountAfter(const Path& path, size_t most) const {
@@ -87,6 +175,7 @@ size_t Draft::CountAfter(const Path& path, size_t most) const {
 
 void Draft::Add(Change change) {
   const auto place = std::ranges::lower_bound(changes, change.path, {}, &Change::path);
+  adds.insert(adds.begin() + (place - changes.begin()), false);
   changes.insert(place, std::move(change));
   results.clear();
 }
@@ -103,21 +192,30 @@ void Draft::Amend(const Path& path, Value value) {
     }
     return;
   }
-  std::erase_if(changes, [&](const Change& change) { return path.Contains(change.path); });
+  // The changes inside the node follow it in their order.
+  const auto first = std::ranges::lower_bound(changes, path, {}, &Change::path);
+  const auto last =
+      std::find_if_not(first, changes.end(), [&](const Change& change) { return path.Contains(change.path); });
+  adds.erase(adds.begin() + (first - changes.begin()), adds.begin() + (last - changes.begin()));
+  changes.erase(first, last);
   Add({path, std::move(value)});
 }
 
 Changes Draft::Store() {
   // Everything is read before anything is written, so a node that is too large leaves no half of the write behind.
-  Changes effective;
-  std::vector<const Value*> olds;
+  std::pmr::vector<const Value*> olds(&memory);
+  olds.reserve(changes.size());
+  size_t kept = 0;
   for (Change& change : changes) {
     const Value& old = Before(change.path);
     if (old == change.value) continue;
     olds.push_back(&old);
-    effective.push_back(std::move(change));
+    if (&changes[kept] != &change) changes[kept] = std::move(change);
+    ++kept;
   }
-  changes.clear();
+  changes.erase(changes.begin() + static_cast<ptrdiff_t>(kept), changes.end());
+  Changes effective = std::exchange(changes, {});
+  adds.clear();
   results.clear();
   for (size_t i = 0; i < effective.size(); ++i) tree.Write(effective[i].path, *olds[i], effective[i].value);
   return effective;

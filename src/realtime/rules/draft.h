@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <map>
-#include <set>
+#include <memory_resource>
+#include <string_view>
 
 #include "realtime/model/change.h"
 #include "realtime/store/tree.h"
@@ -11,12 +13,11 @@ namespace zembrel::realtime {
 // A write that is not stored yet: the tree as it is, and as it would be. Without changes it is just the tree.
 class Draft {
  public:
-  // A validated write's changes, and those of its paths whose value adds to what is stored. Reads no tree, so the
-  // thread that received the write makes it before the write's turn.
+  // A validated write's changes, and which of them add to what is stored. Reads no tree, so the thread that received
+  // the write makes it before the write's turn.
   struct Write {
     explicit Write(Changes changes);
     Changes changes;
-    std::set<Path> incremented;
     // Whether each change adds to what is stored.
     std::vector<bool> adds;
   };
@@ -26,20 +27,27 @@ class Draft {
       : Draft(tree, maxBytes, Write(write), now) {}
   Draft(Tree& tree, size_t maxBytes, Changes&& write, int64_t now = 0)
       : Draft(tree, maxBytes, Write(std::move(write)), now) {}
-  // Takes the write's paths and values instead of copying them.
+  // Takes the write's changes instead of copying them.
   Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now = 0);
+  // What the draft remembers points into its own buffer.
+  Draft(const Draft&) = delete;
 
   const Changes& Written() const { return changes; }
   // The time that stands for the placeholder.
   int64_t Now() const { return now; }
-  const Value& Before(const Path& path) const;
-  const Value& After(const Path& path) const;
+  // A node as it was, valid as long as the draft; and as it will be, valid until the write changes.
+  const Value& Before(Keys keys) const;
+  const Value& Before(const Path& path) const { return Before(KeyViews(path)); }
+  const Value& After(Keys keys) const;
+  const Value& After(const Path& path) const { return After(KeyViews(path)); }
   // Whether the write adds to that node, and so does not depend on what the writer took it to hold.
-  bool Increments(const Path& path) const { return incremented.contains(path); }
+  bool Increments(Keys keys) const;
   // Cheaper than Before for a large node, and free where a node at, above or below it was read already.
-  bool Existed(const Path& path) const;
+  bool Existed(Keys keys) const;
+  bool Existed(const Path& path) const { return Existed(KeyViews(path)); }
   // Whether the node will hold anything. Reads nothing where the write gives a value to a node inside it.
-  bool ExistsAfter(const Path& path) const;
+  bool ExistsAfter(Keys keys) const;
+  bool ExistsAfter(const Path& path) const { return ExistsAfter(KeyViews(path)); }
   // How many children the node will have, counting no further than `most` + 1; cheaper than After for a large node.
   size_t CountAfter(const Path& path, size_t most) const;
 
@@ -54,16 +62,33 @@ class Draft {
   Changes Store();
 
  private:
+  struct Read {
+    Value value;
+    // How many keys its path has.
+    size_t depth = 0;
+  };
+  // By the node's key as NodeKey spells it, in which a node's key begins those of all that lies below it.
+  template <class T>
+  using Memo = std::pmr::map<std::pmr::string, T, std::less<>>;
+
+  // The first change at or after the node in the changes' order.
+  Changes::const_iterator FirstNotBefore(Keys keys) const;
+  // Before, for the node's key in the maps.
+  const Value& ReadAt(Keys keys, std::string_view key) const;
+
   Tree& tree;
   size_t maxBytes;
   int64_t now;
-  // Sorted by path.
+  // Sorted by path, with whether each adds to what is stored.
   Changes changes;
-  std::set<Path> incremented;
-  // The rules ask about the same nodes again for each change of the write.
-  mutable std::map<Path, Value> nodes;
-  mutable std::map<Path, Value> results;
-  mutable std::map<Path, bool> existence;
+  std::vector<bool> adds;
+  // The rules ask about the same nodes again for each change of the write. What they learn lasts only as long as the
+  // draft, so it is kept in one buffer that is let go of at once.
+  std::array<std::byte, 4096> room;
+  mutable std::pmr::monotonic_buffer_resource memory{room.data(), room.size()};
+  mutable Memo<Read> nodes{&memory};
+  mutable Memo<Value> results{&memory};
+  mutable Memo<bool> existence{&memory};
 };
 
 }  // namespace zembrel::realtime

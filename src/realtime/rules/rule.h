@@ -11,6 +11,8 @@ namespace zembrel::realtime {
 
 // The path of these keys. A key that comes from stored data may be missing or hostile: the path then names no node.
 Path PathOf(std::initializer_list<std::string_view> keys);
+// The same keys without a path made of them, valid as long as the list.
+Keys KeysOf(std::initializer_list<std::string_view> keys);
 
 inline constexpr std::string_view kPrivateRoot = "private";
 // Holds the two players' ids as keys.
@@ -46,6 +48,7 @@ inline Path PlacesRecord(std::string_view board, std::string_view owner) {
 // The private records that a write will add, worked out once, when a rule first asks for them.
 class PendingRecords {
  public:
+  // Both must outlast it.
   PendingRecords(const Draft& draft, std::string_view writer) : draft(draft), writer(writer) {}
   const std::map<Path, Value>& Get() const;
 
@@ -63,7 +66,7 @@ class PendingRecords {
 
  private:
   const Draft& draft;
-  std::string writer;
+  std::string_view writer;
   mutable std::optional<std::map<Path, Value>> records;
   mutable std::vector<std::pair<std::string, bool>> memberships;
 };
@@ -78,10 +81,12 @@ struct Access {
   const PendingRecords& pending;
 
   const std::string& operator[](std::string_view variable) const { return pattern.Lookup(variable, path); }
-  const Value& Old() const { return tree.Before(path.Head(pattern.Size())); }
-  const Value& New() const { return tree.After(path.Head(pattern.Size())); }
-  const Value& Before(std::initializer_list<std::string_view> keys) const { return tree.Before(PathOf(keys)); }
-  const Value& After(std::initializer_list<std::string_view> keys) const { return tree.After(PathOf(keys)); }
+  // The keys of the matched node.
+  KeyViews Node() const { return KeyViews(path, pattern.Size()); }
+  const Value& Old() const { return tree.Before(Node()); }
+  const Value& New() const { return tree.After(Node()); }
+  const Value& Before(std::initializer_list<std::string_view> keys) const { return tree.Before(KeysOf(keys)); }
+  const Value& After(std::initializer_list<std::string_view> keys) const { return tree.After(KeysOf(keys)); }
 };
 
 // The keys of the weeks and the months that a period's entries may be written for at `now`: those of the days around

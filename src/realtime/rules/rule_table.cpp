@@ -58,7 +58,7 @@ bool Sender(const Access& a) { return a["$sender"] == a.me; }
 
 bool Creates(const Access& a) { return a.Old().IsNull(); }
 // Reads nothing where the write gives a value inside the node.
-bool Removes(const Access& a) { return !a.tree.ExistsAfter(a.path.Head(a.pattern.Size())); }
+bool Removes(const Access& a) { return !a.tree.ExistsAfter(a.Node()); }
 bool WritesNumber(const Access& a) { return a.New().IsNumber(); }
 bool WritesText(const Access& a) { return a.New().IsString(); }
 bool WritesTrue(const Access& a) { return a.New().AsBool(); }
@@ -105,10 +105,9 @@ bool IsOneOfFew(const Access& a) {
 // A new row on a regional board stands in one more place, of which the service keeps count. Counts are judged as the
 // whole write leaves them, so that one write of many new entries cannot pass a limit that each alone would meet.
 bool InFewPlaces(const Access& a) {
-  const Path row = a.path.Head(a.pattern.Size());
-  if (a.tree.Existed(row) || a.New().IsNull()) return true;
-  const size_t count = CountAfterWrite(a, PlacesRecord(row[0], row[2]), kRegionalPlaces.most);
-  if (count > kRegionalPlaces.most) Exceed(Path(row[0]), count, "places", kRegionalPlaces);
+  if (a.tree.Existed(a.Node()) || a.New().IsNull()) return true;
+  const size_t count = CountAfterWrite(a, PlacesRecord(a.path[0], a.path[2]), kRegionalPlaces.most);
+  if (count > kRegionalPlaces.most) Exceed(Path(a.path[0]), count, "places", kRegionalPlaces);
   return true;
 }
 
@@ -135,7 +134,7 @@ bool CurrentMonth(const Access& a) { return IsCurrentPeriod(a, "$month"); }
 // Clans
 
 bool WasMember(const Access& a, std::string_view clan, std::string_view uid) {
-  return a.tree.Existed(PathOf({"members", clan, uid}));
+  return a.tree.Existed(KeysOf({"members", clan, uid}));
 }
 bool WillBeMember(const Access& a, std::string_view clan, std::string_view uid) {
   return !a.After({"members", clan, uid}).IsNull();
@@ -143,7 +142,7 @@ bool WillBeMember(const Access& a, std::string_view clan, std::string_view uid) 
 bool WasAdmin(const Access& a, std::string_view clan) {
   return a.Before({"clans", clan, "adminId"}).AsString() == a.me;
 }
-bool ClanExisted(const Access& a, std::string_view clan) { return a.tree.Existed(PathOf({"clans", clan})); }
+bool ClanExisted(const Access& a, std::string_view clan) { return a.tree.Existed(KeysOf({"clans", clan})); }
 
 // A player whose record names another clan is no longer a member, whatever lists still hold him.
 bool Member(const Access& a) {
@@ -158,7 +157,7 @@ bool NamesMember(const Access& a) { return WillBeMember(a, a["$clan"], a.New().A
 
 bool Founds(const Access& a) {
   const std::string& clan = a["$clan"];
-  return !ClanExists(a) && !a.tree.Existed(PathOf({"members", clan})) &&
+  return !ClanExists(a) && !a.tree.Existed(KeysOf({"members", clan})) &&
          a.After({"clans", clan, "adminId"}).AsString() == a.me && WillBeMember(a, clan, a.me);
 }
 
@@ -185,10 +184,9 @@ bool Joins(const Access& a) {
 // The time of joining decides who follows the admin, and writing it is what uses an admission up.
 bool TellsTimeOfJoining(const Access& a) {
   // Judged by the field alone, which a write of another field leaves as it is, so the whole entry is not read.
-  const Path entry = a.path.Head(a.pattern.Size());
-  if (!a.tree.ExistsAfter(entry)) return true;
-  const Value& time = a.tree.After(entry / "createdAt");
-  return time == a.tree.Now() || (Member(a) && time == a.tree.Before(entry / "createdAt"));
+  if (!a.tree.ExistsAfter(a.Node())) return true;
+  const Value& time = a.After({"members", a["$clan"], a["$uid"], "createdAt"});
+  return time == a.tree.Now() || (Member(a) && time == a.Before({"members", a["$clan"], a["$uid"], "createdAt"}));
 }
 
 // Members add to the sums, but a row bears its clan's name and lasts as long as the clan.
@@ -249,7 +247,7 @@ bool NamesOwnClan(const Access& a) {
 }
 
 // Whether the player's record stands after the write; unlike New, it reads nothing when the write gives it a field.
-bool KeepsRecord(const Access& a) { return a.tree.ExistsAfter(a.path.Head(a.pattern.Size())); }
+bool KeepsRecord(const Access& a) { return a.tree.ExistsAfter(a.Node()); }
 
 // Whether the write reaches this field of the player's record, whole or by the field itself.
 bool Reaches(const Access& a, std::string_view field) { return a.path.Size() == 2 || a.path[2] == field; }
@@ -266,10 +264,11 @@ bool KeepsPictureProgress(const Access& a) {
 bool KeepsCounters(const Access& a) {
   constexpr std::string_view kCounters[] = {"bestScore", "gem", "totalScore", "adventureLevel", "highestCombo"};
   if (a.path.Size() > 3 || !KeepsRecord(a)) return true;
-  return std::ranges::all_of(kCounters, [&](std::string_view counter) {
-    if (!Reaches(a, counter)) return true;
-    const Path field = PathOf({"users", a.me, counter});
+  const auto keeps = [&](Keys field) {
     return a.tree.Increments(field) || a.tree.After(field).AsDouble() >= a.tree.Before(field).AsDouble();
+  };
+  return std::ranges::all_of(kCounters, [&](std::string_view counter) {
+    return !Reaches(a, counter) || keeps(KeysOf({"users", a.me, counter}));
   });
 }
 
@@ -457,7 +456,7 @@ bool GivesRequestedCard(const Access& a) {
 }
 
 // Requests and invitations go only to players, so that no one fills the lists of ids that nobody holds.
-bool PlayerExists(const Access& a) { return a.tree.Existed(PathOf({"users", a["$uid"]})); }
+bool PlayerExists(const Access& a) { return a.tree.Existed(KeysOf({"users", a["$uid"]})); }
 
 // What the game copies into a statistic from the player's record, where older records keep other field names.
 double StatisticInRecord(const Value& record, std::string_view statistic) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <limits>
 #include <map>
@@ -82,8 +83,10 @@ bool MayChange(const Caller& caller, const Draft& draft, const PendingRecords& p
 // Visits each node of the pattern to which the change gives a value.
 template <class Visit>
 void ForEachWritten(const Pattern& pattern, const Path& path, const Value& value, Visit visit) {
+  // No node of the pattern lies under another first key.
+  if (!path.IsRoot() && !pattern.MatchesKey(0, path[0])) return;
   if (pattern.Matches(path) && !value.IsNull()) visit(path, value);
-  if (path.Size() >= pattern.Size() || (!path.IsRoot() && !pattern.MatchesKey(0, path[0]))) return;
+  if (path.Size() >= pattern.Size()) return;
   for (const auto& [key, child] : value.Children()) ForEachWritten(pattern, path / key, child, visit);
 }
 
@@ -147,18 +150,44 @@ void AddEntriesIn(const Pattern& pattern, const Path& path, const Value& node, s
   }
 }
 
-// Adds the entries of the pattern that the change may touch: the one it lies in, those it writes, and those that it
-// replaces or removes at once, however far above them it lies, as the operator may.
-void AddEntriesWritten(const Pattern& pattern, const Draft& draft, const Path& path, const Value& value,
-                       std::set<Path>& entries) {
-  if (pattern.Covers(path)) entries.insert(path.Head(pattern.Size()));
-  ForEachWritten(pattern, path, value, [&](const Path& entry, const Value&) { entries.insert(entry); });
-  if (path.Size() >= pattern.Size()) return;
-  for (size_t depth = 0; depth < path.Size(); ++depth) {
-    if (!pattern.MatchesKey(depth, path[depth])) return;
+// The entries of a pattern that a write may touch, each once: those that its changes lie in, seen in the changes' own
+// paths, which last as long as the draft is left as it is, and those below a change. None is both, because changes
+// do not overlap.
+class Entries {
+ public:
+  explicit Entries(const Pattern& pattern) : pattern(pattern) {}
+
+  // Adds the entries that the change may touch: the one it lies in, or those it writes and those that it replaces or
+  // removes at once, however far above them it lies, as the operator may.
+  void AddWritten(const Draft& draft, const Path& path, const Value& value) {
+    if (!path.IsRoot() && !pattern.MatchesKey(0, path[0])) return;
+    if (pattern.Covers(path)) {
+      // The changes are in order, so those in one entry follow each other.
+      const auto size = static_cast<ptrdiff_t>(pattern.Size());
+      if (within.empty() || !std::equal(path.begin(), path.begin() + size, within.back()->begin())) {
+        within.push_back(&path);
+      }
+      return;
+    }
+    ForEachWritten(pattern, path, value, [&](const Path& entry, const Value&) { below.insert(entry); });
+    if (path.Size() >= pattern.Size()) return;
+    for (size_t depth = 0; depth < path.Size(); ++depth) {
+      if (!pattern.MatchesKey(depth, path[depth])) return;
+    }
+    AddEntriesIn(pattern, path, draft.Before(path), below);
   }
-  AddEntriesIn(pattern, path, draft.Before(path), entries);
-}
+
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const Path* path : within) visit(static_cast<Keys>(KeyViews(*path, pattern.Size())));
+    for (const Path& entry : below) visit(static_cast<Keys>(KeyViews(entry)));
+  }
+
+ private:
+  const Pattern& pattern;
+  std::vector<const Path*> within;
+  std::set<Path> below;
+};
 
 // The asker of a request to join, or "" for any other message.
 std::string AskerOf(const Value& message) {
@@ -181,17 +210,17 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
       "localUsersLeaderboard|countryUsersLeaderboard|localClansLeaderboard|countryClansLeaderboard/$place/$owner");
 
   std::map<Path, Value> records;
-  std::set<Path> regionalRows;
-  std::set<Path> friendEntries;
-  std::set<Path> invitationEntries;
-  std::set<Path> clanMessages;
+  Entries regionalRows(kRegionalRow);
+  Entries friendEntries(kFriendEntry);
+  Entries invitationEntries(kInvitationEntry);
+  Entries clanMessages(kClanMessage);
   for (const auto& [path, value] : draft.Written()) {
     // An operator who restores the whole tree brings its records along.
     if (path.IsRoot() || path[0] == kPrivateRoot) return {};
-    AddEntriesWritten(kFriendEntry, draft, path, value, friendEntries);
-    AddEntriesWritten(kInvitationEntry, draft, path, value, invitationEntries);
-    AddEntriesWritten(kRegionalRow, draft, path, value, regionalRows);
-    AddEntriesWritten(kClanMessage, draft, path, value, clanMessages);
+    friendEntries.AddWritten(draft, path, value);
+    invitationEntries.AddWritten(draft, path, value);
+    regionalRows.AddWritten(draft, path, value);
+    clanMessages.AddWritten(draft, path, value);
     ForEachWritten(kChatKey, path, value, [&](const Path& node, const Value& chat) {
       if (draft.Before(node) != chat) records.try_emplace(AnswerRecord(node[2], node[3]), true);
       if (!IsValidKey(chat.AsString()) || draft.Existed(ChatRecord(chat.AsString()))) return;
@@ -218,30 +247,30 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
       }
     }
   }
-  for (const Path& row : regionalRows) {
+  regionalRows.ForEach([&](Keys row) {
     const bool existed = draft.Existed(row);
     const bool exists = draft.ExistsAfter(row);
     if (existed != exists) records[PlacesRecord(row[0], row[2]) / row[1]] = exists ? Value(true) : Value();
-  }
-  for (const Path& entry : friendEntries) {
-    const bool waited = draft.Before(entry / "isRequest").AsBool();
-    const bool waits = draft.After(entry / "isRequest").AsBool();
+  });
+  friendEntries.ForEach([&](Keys entry) {
+    const bool waited = draft.Before(KeysOf({entry[0], entry[1], entry[2], entry[3], "isRequest"})).AsBool();
+    const bool waits = draft.After(KeysOf({entry[0], entry[1], entry[2], entry[3], "isRequest"})).AsBool();
     if (waited != waits) records[RequestsSentRecord(entry[3]) / entry[2]] = waits ? Value(true) : Value();
-  }
-  for (const Path& entry : invitationEntries) {
+  });
+  invitationEntries.ForEach([&](Keys entry) {
     const bool existed = draft.Existed(entry);
     const bool exists = draft.ExistsAfter(entry);
     if (existed != exists)
       records[InvitationsSentRecord(entry[1], entry[3]) / entry[2]] = exists ? Value(true) : Value();
-  }
+  });
   std::map<std::pair<std::string, std::string>, int64_t> joinRequests;
-  for (const Path& message : clanMessages) {
+  clanMessages.ForEach([&](Keys message) {
     const std::string asked = AskerOf(draft.Before(message));
     const std::string asks = AskerOf(draft.After(message));
-    if (asked == asks) continue;
-    if (!asked.empty()) --joinRequests[{asked, message[1]}];
-    if (!asks.empty()) ++joinRequests[{asks, message[1]}];
-  }
+    if (asked == asks) return;
+    if (!asked.empty()) --joinRequests[{asked, std::string(message[1])}];
+    if (!asks.empty()) ++joinRequests[{asks, std::string(message[1])}];
+  });
   for (const auto& [request, change] : joinRequests) {
     const Path record = JoinRequestsRecord(request.first) / request.second;
     const int64_t waiting = draft.Before(record).AsInt() + change;
@@ -321,6 +350,12 @@ Path PathOf(std::initializer_list<std::string_view> keys) {
   return path ? *std::move(path) : Path(kPrivateRoot) / "nothing";
 }
 
+Keys KeysOf(std::initializer_list<std::string_view> keys) {
+  static constexpr std::array<std::string_view, 2> kNothing = {kPrivateRoot, "nothing"};
+  if (keys.size() > kMaxDepth || !std::ranges::all_of(keys, IsValidKey)) return kNothing;
+  return {keys.begin(), keys.size()};
+}
+
 bool MayRead(const Caller& caller, const Draft& tree, const Path& path) {
   return IsGranted(&Rule::read, caller, tree, path);
 }
@@ -357,7 +392,8 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
     if (path.Size() == 2 && path[0] == "clans" && value.IsNull() && draft.Existed(path)) dissolved.push_back(path[1]);
     if (path[0] == "members") {
       // A member's own fields leave the count as it is.
-      const bool mayCount = path.Size() <= 2 || draft.Existed(path.Head(3)) != draft.ExistsAfter(path.Head(3));
+      const KeyViews entry(path, 3);
+      const bool mayCount = path.Size() <= 2 || draft.Existed(entry) != draft.ExistsAfter(entry);
       if (path.Size() >= 2 && mayCount) memberLists.insert(path[1]);
       if (path.Size() == 1)
         std::ranges::copy(value.Children() | std::views::keys, std::inserter(memberLists, memberLists.end()));

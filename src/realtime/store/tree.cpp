@@ -1,6 +1,7 @@
 #include "realtime/store/tree.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <array>
@@ -82,16 +83,20 @@ size_t BytesRead(const std::string& key, const Value& node) {
   return bytes;
 }
 
-// The lengths of the leaf keys of the node at `path` and of each node above it, from the root down. A path holds at
+// The lengths of the leaf keys of the node of `keys` and of each node above it, from the root down. A path holds at
 // most kMaxDepth keys.
-std::array<size_t, kMaxDepth + 1> KeyLengthsDown(const Path& path) {
+std::array<size_t, kMaxDepth + 1> KeyLengthsDown(Keys keys) {
   std::array<size_t, kMaxDepth + 1> lengths{1};
-  for (size_t depth = 0; depth < path.Size(); ++depth)
-    lengths[depth + 1] = lengths[depth] + EncodedKeySize(path[depth]);
+  for (size_t depth = 0; depth < keys.size(); ++depth)
+    lengths[depth + 1] = lengths[depth] + EncodedKeySize(keys[depth]);
   return lengths;
 }
 
 }  // namespace
+
+KeyViews::KeyViews(const Path& path, size_t count) : size(std::min(count, path.Size())) {
+  for (size_t i = 0; i < size; ++i) views[i] = path[i];
+}
 
 size_t BytesOf(const Value& value) {
   size_t bytes = value.AsString().size();
@@ -110,26 +115,34 @@ void Tree::UpdateIndexes(int version) {
   store.Put(kIndexVersionKey, std::to_string(version));
 }
 
-Value Tree::Read(const Path& path, size_t maxBytes) const {
-  if (!isRemembering) return ReadWithin(path, maxBytes);
-  std::string key = LeafKey(path);
-  if (const Known* node = Recall(key, path); node && node->bytes <= maxBytes) return node->value;
+std::string_view Tree::SpellLeafKey(Keys keys) const {
+  spelt.assign(1, kLeafSpace);
+  for (const std::string_view key : keys) AppendKey(spelt, key);
+  return spelt;
+}
+
+Value Tree::Read(Keys keys, size_t maxBytes) const {
+  const std::string_view spelt = SpellLeafKey(keys);
+  if (isRemembering) {
+    if (const Known* node = Recall(spelt, keys); node && node->bytes <= maxBytes) return node->value;
+  }
+  std::string key(spelt);
   size_t bytesLeft = maxBytes;
-  Value node = ReadRows(key, path, bytesLeft);
-  if (const size_t bytes = maxBytes - bytesLeft; bytes <= kMaxKeptReadBytes)
-    RememberRead(std::move(key), path, node, bytes);
+  Value node = ReadRows(key, keys, bytesLeft);
+  if (const size_t bytes = maxBytes - bytesLeft; isRemembering && bytes <= kMaxKeptReadBytes)
+    RememberRead(std::move(key), keys.size(), node, bytes);
   return node;
 }
 
 // A write or a read of the node itself leaves it known; a write above it since makes it stale.
-const Tree::Known* Tree::Recall(const std::string& key, const Path& path) const {
-  if (knownAtDepth[path.Size()] == 0) return nullptr;
+const Tree::Known* Tree::Recall(std::string_view key, Keys keys) const {
+  if (knownAtDepth[keys.size()] == 0) return nullptr;
   const auto found = known.find(key);
   if (found == known.end() || !found->second.isKnown) return nullptr;
-  const auto lengths = KeyLengthsDown(path);
-  for (size_t depth = 0; depth < path.Size(); ++depth) {
+  const auto lengths = KeyLengthsDown(keys);
+  for (size_t depth = 0; depth < keys.size(); ++depth) {
     if (writtenAtDepth[depth] == 0) continue;
-    const auto above = known.find(std::string_view(key).substr(0, lengths[depth]));
+    const auto above = known.find(key.substr(0, lengths[depth]));
     if (above != known.end() && above->second.writtenAt > found->second.knownAt) {
       found->second.isKnown = false;
       return nullptr;
@@ -138,9 +151,9 @@ const Tree::Known* Tree::Recall(const std::string& key, const Path& path) const 
   return &found->second;
 }
 
-const Value* Tree::Remembered(const Path& path, size_t maxBytes) const {
+const Value* Tree::Remembered(Keys keys, size_t maxBytes) const {
   if (!isRemembering) return nullptr;
-  const Known* node = Recall(LeafKey(path), path);
+  const Known* node = Recall(SpellLeafKey(keys), keys);
   return node && node->bytes <= maxBytes ? &node->value : nullptr;
 }
 
@@ -154,7 +167,7 @@ void Tree::Forget() {
 // What is written at the path is known; what lies above it is known no longer, and what lies below is stale.
 void Tree::Remember(const Path& path, const Value& value) {
   std::string key = LeafKey(path);
-  const auto lengths = KeyLengthsDown(path);
+  const auto lengths = KeyLengthsDown(KeyViews(path));
   for (size_t depth = 0; depth < path.Size(); ++depth) {
     if (knownAtDepth[depth] == 0) continue;
     if (const auto above = known.find(std::string_view(key).substr(0, lengths[depth])); above != known.end()) {
@@ -171,9 +184,9 @@ void Tree::Remember(const Path& path, const Value& value) {
 }
 
 // Whatever the Round wrote at the node before stays written: it still leaves what lies below it stale.
-void Tree::RememberRead(std::string&& key, const Path& path, const Value& value, size_t bytes) const {
+void Tree::RememberRead(std::string&& key, size_t depth, const Value& value, size_t bytes) const {
   const auto [entry, isNew] = known.try_emplace(std::move(key));
-  knownAtDepth[path.Size()] += isNew;
+  knownAtDepth[depth] += isNew;
   knownBytes += bytes - entry->second.bytes;
   Known& node = entry->second;
   node.value = value;
@@ -182,14 +195,17 @@ void Tree::RememberRead(std::string&& key, const Path& path, const Value& value,
   node.knownAt = ++steps;
 }
 
-Value Tree::ReadWithin(const Path& path, size_t& bytesLeft) const { return ReadRows(LeafKey(path), path, bytesLeft); }
+Value Tree::ReadWithin(const Path& path, size_t& bytesLeft) const {
+  return ReadRows(LeafKey(path), KeyViews(path), bytesLeft);
+}
 
-Value Tree::ReadRows(const std::string& prefix, const Path& path, size_t& bytesLeft) const {
+Value Tree::ReadRows(const std::string& prefix, Keys keys, size_t& bytesLeft) const {
   std::vector<Store::Row> leaves;
   ForEachRow(store, prefix, [&](Store::Row& leaf) {
     const size_t bytes = kBytesPerField + leaf.key.size() + leaf.value.size();
     if (bytes > bytesLeft) {
-      throw Error(ErrorCode::InvalidArgument, fmt::format("\"/{}\" is too large to handle at once", path.ToString()));
+      throw Error(ErrorCode::InvalidArgument,
+                  fmt::format("\"/{}\" is too large to handle at once", fmt::join(keys, "/")));
     }
     bytesLeft -= bytes;
     leaves.push_back(std::move(leaf));
@@ -207,12 +223,12 @@ Value Tree::Read(const Query& query, size_t maxBytes) const {
   return query.Apply(Read(query.path, maxBytes));
 }
 
-bool Tree::Exists(const Path& path) const {
-  const std::string key = LeafKey(path);
+bool Tree::Exists(Keys keys) const {
+  const std::string_view key = SpellLeafKey(keys);
   if (isRemembering) {
-    if (const Known* node = Recall(key, path)) return !node->value.IsNull();
+    if (const Known* node = Recall(key, keys)) return !node->value.IsNull();
   }
-  return !store.ScanPrefix(key, 1).empty();
+  return !store.ScanPrefix(std::string(key), 1).empty();
 }
 
 size_t Tree::CountChildren(const Path& path, size_t most) const {

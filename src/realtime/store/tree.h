@@ -2,7 +2,9 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +13,20 @@
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
+
+// The valid keys of a node, viewed without a Path of their own.
+using Keys = std::span<const std::string_view>;
+
+// The first `count` keys of a path, viewed without copying them, for as long as the path lasts.
+class KeyViews {
+ public:
+  explicit KeyViews(const Path& path, size_t count = SIZE_MAX);
+  operator Keys() const { return {views.data(), size}; }
+
+ private:
+  std::array<std::string_view, kMaxDepth> views;
+  size_t size = 0;
+};
 
 // What a field weighs besides its text, wherever the size of a node is limited.
 inline constexpr size_t kBytesPerField = 64;
@@ -54,12 +70,15 @@ class Tree {
 
   // A read that would load more than `maxBytes` throws Error(InvalidArgument). A leaf counts with its path, its value
   // and kBytesPerField.
-  Value Read(const Path& path, size_t maxBytes = SIZE_MAX) const;
+  Value Read(const Path& path, size_t maxBytes = SIZE_MAX) const { return Read(KeyViews(path), maxBytes); }
+  Value Read(Keys keys, size_t maxBytes = SIZE_MAX) const;
   Value Read(const Query& query, size_t maxBytes = SIZE_MAX) const;
-  bool Exists(const Path& path) const;
+  bool Exists(const Path& path) const { return Exists(KeyViews(path)); }
+  bool Exists(Keys keys) const;
   // Inside a Round: the node as the Round's writes left it, if they tell it and it counts no more than `maxBytes`.
   // Reads nothing.
-  const Value* Remembered(const Path& path, size_t maxBytes) const;
+  const Value* Remembered(const Path& path, size_t maxBytes) const { return Remembered(KeyViews(path), maxBytes); }
+  const Value* Remembered(Keys keys, size_t maxBytes) const;
   // How many children the node has, counting no further than `most` + 1. Reads keys only, one search each.
   size_t CountChildren(const Path& path, size_t most) const;
 
@@ -83,12 +102,14 @@ class Tree {
   };
 
   Value ReadWithin(const Path& path, size_t& bytesLeft) const;
-  Value ReadRows(const std::string& prefix, const Path& path, size_t& bytesLeft) const;
-  // The node at `path`, whose leaf key is `key`, as the Round wrote it.
-  const Known* Recall(const std::string& key, const Path& path) const;
+  Value ReadRows(const std::string& prefix, Keys keys, size_t& bytesLeft) const;
+  // The node of `keys`, whose leaf key is `key`, as the Round wrote it.
+  const Known* Recall(std::string_view key, Keys keys) const;
+  // The leaf key of the node, spelt in a buffer that the next call reuses.
+  std::string_view SpellLeafKey(Keys keys) const;
   void Remember(const Path& path, const Value& value);
   // A node read, which no write of the Round has changed since.
-  void RememberRead(std::string&& key, const Path& path, const Value& value, size_t bytes) const;
+  void RememberRead(std::string&& key, size_t depth, const Value& value, size_t bytes) const;
   void Forget();
   std::optional<Value> ReadByIndex(const Query& query, size_t bytesLeft) const;
   Value ReadEndByKey(const Query& query, size_t bytesLeft) const;
@@ -113,6 +134,8 @@ class Tree {
   std::array<size_t, kMaxDepth + 1> writtenAtDepth{};
   // What reading them all would count.
   mutable size_t knownBytes = 0;
+  // Where SpellLeafKey spells, kept so that looking a node up in memory takes none.
+  mutable std::string spelt;
   mutable uint64_t steps = 0;
 };
 
