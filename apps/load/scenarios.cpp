@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <list>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -131,25 +133,42 @@ void SendScore(const std::vector<Rig::Player>& players, size_t index, int64_t sc
                               .changes = ScoreCommit(players[index].uid, ClanOf(index), score, Value::Increment(1))});
 }
 
-// The same leaves and index entries, written straight to SQLite with no reads, rules, log or network.
-double BareCommitsPerSecond(size_t players, size_t perTransaction, double seconds) {
-  const os::TempFolder dir;
-  const auto store = OpenSqliteStore(dir / "bare.db", Durability::Disk);
-  Tree tree(*store, BoardIndexes());
-  size_t commits = 0;
-  const auto start = Clock::now();
-  while (SecondsSince(start) < seconds) {
-    Transaction transaction(*store, Store::Access::Write);
-    for (size_t i = 0; i < perTransaction; ++i, ++commits) {
-      const size_t player = commits % players;
-      const auto score = static_cast<int64_t>(commits / players);
-      const std::string id = fmt::format("loadPlayer{:06}", player);
-      for (const auto& [path, value] : ScoreCommit(id, id, score + 1, score + 1)) tree.Write(path, score, value);
+// The same leaves and index entries, written straight to SQLite with no reads, rules, log or network. Its store lasts
+// from one turn to the next, as the servers' does.
+class BareSqlite {
+ public:
+  BareSqlite(size_t players, size_t perTransaction)
+      : store(OpenSqliteStore(dir / "bare.db", Durability::Disk)),
+        tree(*store, BoardIndexes()),
+        players(players),
+        perTransaction(perTransaction) {}
+
+  void Run(double seconds) {
+    const auto start = Clock::now();
+    while (SecondsSince(start) < seconds) {
+      Transaction transaction(*store, Store::Access::Write);
+      for (size_t i = 0; i < perTransaction; ++i, ++commits) {
+        const size_t player = commits % players;
+        const auto score = static_cast<int64_t>(commits / players);
+        const std::string id = fmt::format("loadPlayer{:06}", player);
+        for (const auto& [path, value] : ScoreCommit(id, id, score + 1, score + 1)) tree.Write(path, score, value);
+      }
+      transaction.Commit();
     }
-    transaction.Commit();
+    busySeconds += SecondsSince(start);
   }
-  return std::round(static_cast<double>(commits) / SecondsSince(start));
-}
+
+  double PerSecond() const { return std::round(static_cast<double>(commits) / std::max(busySeconds, 1e-9)); }
+
+ private:
+  os::TempFolder dir;
+  std::unique_ptr<Store> store;
+  Tree tree;
+  size_t players;
+  size_t perTransaction;
+  size_t commits = 0;
+  double busySeconds = 0;
+};
 
 void FillBoard(Service& service, const std::string& board, int rows) {
   constexpr int kRowsPerCommit = 10'000;
@@ -262,21 +281,44 @@ Value MeasureListeners(const LoadOptions& options) {
 
 namespace {
 
-// Durable commits a second on `servers` servers, and how many were refused.
-std::pair<double, size_t> CommitsPerSecond(const LoadOptions& options) {
+// Durable commits a second on `servers` servers, and how many were refused. The players write in `turns` turns of equal
+// length; before each turn they wait, with nothing in flight, while `between` runs.
+std::pair<double, size_t> CommitsPerSecond(const LoadOptions& options, int turns = 1,
+                                           const std::function<void()>& between = {}) {
   std::atomic<size_t> stored = 0;
   std::atomic<size_t> refused = 0;
+  std::atomic<bool> waiting = false;
+  std::atomic<size_t> idle = 0;
+  std::vector<int64_t> nextWrite(static_cast<size_t>(options.players), 1);
   const std::vector<Rig::Player>* players = nullptr;
   Rig rig(options);
   players = &rig.Connect(options.players, [&](size_t player, const Answer& ack) {
     ++(ack.error ? refused : stored);
-    SendScore(*players, player, ack.id + 1);
+    nextWrite[player] = ack.id + 1;
+    if (waiting) {
+      ++idle;
+    } else {
+      SendScore(*players, player, nextWrite[player]);
+    }
   });
   JoinClans(rig, *players);
-  const auto start = Clock::now();
-  for (size_t i = 0; i < players->size(); ++i) SendScore(*players, i, 1);
-  std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
-  return {std::round(static_cast<double>(stored) / SecondsSince(start)), refused.load()};
+  const auto turn = std::chrono::duration<double>(options.seconds) / turns;
+  size_t counted = 0;
+  double seconds = 0;
+  for (int i = 0; i < turns; ++i) {
+    if (between) between();
+    idle = 0;
+    waiting = false;
+    const size_t storedBefore = stored;
+    const auto start = Clock::now();
+    for (size_t player = 0; player < players->size(); ++player) SendScore(*players, player, nextWrite[player]);
+    std::this_thread::sleep_for(turn);
+    counted += stored - storedBefore;
+    seconds += SecondsSince(start);
+    waiting = true;
+    WaitFor([&] { return idle == players->size(); });
+  }
+  return {std::round(static_cast<double>(counted) / seconds), refused.load()};
 }
 
 // Percentiles of one run, and its slowest write: a stall.
@@ -325,10 +367,22 @@ Value LatencyRun(const LoadOptions& options) {
 
 Value MeasureCommits(const LoadOptions& options) {
   Value::Map figures;
-  const auto [perSecond, refused] = CommitsPerSecond(options);
-  figures["perSecond"] = perSecond;
   figures["players"] = options.players;
-  figures["refused"] = refused;
+  const auto players = static_cast<size_t>(options.players);
+  std::optional<BareSqlite> grouped;
+  double perSecond = 0;
+  if (options.store.empty()) {
+    // This machine's disk and processors vary by a third from one second to the next, so the servers and bare SQLite
+    // grouping the same commits take turns in one run, each bare turn a quarter as long as the servers'.
+    const int turns = std::max(1, options.seconds / 2);
+    const double bareTurn = options.seconds / 4.0 / turns;
+    grouped.emplace(players, players);
+    std::tie(perSecond, figures["refused"]) = CommitsPerSecond(options, turns, [&] { grouped->Run(bareTurn); });
+    figures["turns"] = turns;
+  } else {
+    std::tie(perSecond, figures["refused"]) = CommitsPerSecond(options);
+  }
+  figures["perSecond"] = perSecond;
   if (options.servers > 1) {
     LoadOptions one = options;
     one.servers = 1;
@@ -336,12 +390,12 @@ Value MeasureCommits(const LoadOptions& options) {
     figures["oneServerPerSecond"] = oneServer;
     figures["timesOneServer"] = Rounded(perSecond / std::max(oneServer, 1.0));
   }
-  if (options.store.empty()) {
-    figures["bareSqlitePerSecond"] = BareCommitsPerSecond(options.players, 1, options.seconds / 4.0);
-    figures["bareSqliteGroupedPerSecond"] =
-        BareCommitsPerSecond(options.players, options.players, options.seconds / 4.0);
-    figures["shareOfBareGrouped"] =
-        Rounded(perSecond / std::max(figures["bareSqliteGroupedPerSecond"].AsDouble(), 1.0));
+  if (grouped) {
+    BareSqlite singly(players, 1);
+    singly.Run(options.seconds / 4.0);
+    figures["bareSqlitePerSecond"] = singly.PerSecond();
+    figures["bareSqliteGroupedPerSecond"] = grouped->PerSecond();
+    figures["shareOfBareGrouped"] = Rounded(perSecond / std::max(grouped->PerSecond(), 1.0));
   }
   return figures;
 }
