@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <optional>
 #include <random>

@@ -176,6 +176,90 @@ TEST_P(QueryTest, ATreeInARoundAnswersAsTheStoreDoesThroughItsOwnWritesAndReadsN
   EXPECT_GT(store.bytesRead, 0u);
 }
 
+// The jobs of one commit that add to a clan's rows store each of them once, as the last job left it. Random writes to a
+// few rows of an indexed board through a tree whose rounds hold their writes, each read, look for a node, count of
+// children and window by the index compared with a tree that writes at once, and the stored rows compared after each
+// commit. A round whose transaction is rolled back stores nothing that it held.
+TEST_P(QueryTest, ARoundThatHoldsItsWritesAnswersAndStoresAsOneThatWritesAtOnce) {
+  const auto store = OpenStore(address);
+  const auto reference = OpenStore(":memory:");
+  Tree tree(*store, BoardIndexes());
+  Tree plain(*reference, BoardIndexes());
+  std::mt19937 random(11);
+  const auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+  const Path board("usersLeaderboard");
+  const auto anyPath = [&] {
+    static const char* kRows[] = {"a", "b", "c"};
+    static const char* kFields[] = {"bestScore", "level", "name"};
+    if (pick(30) == 0) return board;
+    Path path = board / kRows[pick(3)];
+    if (pick(4) != 0) path = path / kFields[pick(3)];
+    if (path.Size() == 3 && pick(8) == 0) path = path / "x";
+    return path;
+  };
+  const auto anyValue = [&]() -> Value {
+    switch (pick(5)) {
+      case 0: return nullptr;
+      case 1: return "text";
+      case 2:
+        return Value::Of({{"bestScore", static_cast<int64_t>(pick(50))}, {"level", static_cast<int64_t>(pick(9))}});
+      default: return static_cast<int64_t>(pick(50));
+    }
+  };
+  // The tree's leaves and index entries, without what a store keeps of its own.
+  const auto rows = [](Store& of) {
+    auto all = of.ScanPrefix("i");
+    std::ranges::move(of.ScanPrefix("n"), std::back_inserter(all));
+    return all;
+  };
+  const Query top{.path = board, .orderBy = "bestScore", .limit = 2, .limitFromEnd = true};
+  const Query first{.path = board, .limit = 2};
+  bool isKept = false;
+  for (int commit = 0; commit < 60; ++commit) {
+    Transaction transaction(*store, Store::Access::Write);
+    Transaction referenceTransaction(*reference, Store::Access::Write);
+    Tree::Round round(tree, isKept, true);
+    for (int step = 0; step < 40; ++step) {
+      const Path path = anyPath();
+      SCOPED_TRACE(fmt::format("commit {} step {} at /{}", commit, step, path.ToString()));
+      switch (pick(5)) {
+        case 0:
+        case 1: {
+          const Value value = anyValue();
+          tree.Write(path, tree.Read(path), value);
+          plain.Write(path, plain.Read(path), value);
+          break;
+        }
+        case 2: ASSERT_EQ(tree.Read(path), plain.Read(path)); break;
+        case 3:
+          ASSERT_EQ(tree.Exists(path), plain.Exists(path));
+          ASSERT_EQ(tree.CountChildren(path, 5), plain.CountChildren(path, 5));
+          break;
+        default:
+          ASSERT_EQ(tree.Read(top), plain.Read(top));
+          ASSERT_EQ(tree.Read(first), plain.Read(first));
+          break;
+      }
+    }
+    round.StoreHeld();
+    transaction.Commit();
+    referenceTransaction.Commit();
+    round.Keep();
+    isKept = true;
+    ASSERT_EQ(rows(*store), rows(*reference)) << "after commit " << commit;
+  }
+  {
+    const Transaction transaction(*store, Store::Access::Write);
+    const Tree::Round round(tree, true, true);
+    tree.Write(board / "a" / "bestScore", tree.Read(board / "a" / "bestScore"), 999);
+  }
+  Transaction transaction(*store, Store::Access::Write);
+  Tree::Round round(tree, false, true);
+  round.StoreHeld();
+  transaction.Commit();
+  EXPECT_EQ(rows(*store), rows(*reference));
+}
+
 // Servers that share a store ask for the number of the latest commit in every round, so the answer must not cost
 // reading a commit, which may be the operator's import of a whole board.
 TEST_P(QueryTest, TheLatestCommitsNumberIsFoundWithoutReadingTheCommit) {

@@ -158,10 +158,11 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
   // The jobs of a round read the nodes that they share once between them: a clan's rows, its admin. They find what
   // the last rounds read and wrote in memory too, such as the rows that a player's last write left and his device's
   // ledger, unless another writer has committed since, whether or not it left a commit in the change log. A device's
-  // ledger is stored once, however many of its writes the round holds.
+  // ledger is stored once, however many of its writes the round holds, and so are the rows that several jobs change,
+  // as the last left them.
   const std::optional<int64_t> foreign = store->ForeignCommits();
   const bool continues = foreign && foreign == foreignAtLastCommit;
-  Tree::Round round(tree, continues);
+  Tree::Round round(tree, continues, true);
   Ledgers::Round ledgerRound(ledgers, continues);
   foreignAtLastCommit.reset();
   for (Job& job : group) {
@@ -174,6 +175,7 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
     }
   }
   ledgers.Store();
+  round.StoreHeld();
   int64_t number = 0;
   if (isShared && !uncommitted.empty()) {
     uncommittedJson += '}';

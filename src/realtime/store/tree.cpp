@@ -200,6 +200,7 @@ Value Tree::ReadWithin(const Path& path, size_t& bytesLeft) const {
 }
 
 Value Tree::ReadRows(const std::string& prefix, Keys keys, size_t& bytesLeft) const {
+  StoreHeld(prefix);
   std::vector<Store::Row> leaves;
   ForEachRow(store, prefix, [&](Store::Row& leaf) {
     const size_t bytes = kBytesPerField + leaf.key.size() + leaf.value.size();
@@ -228,11 +229,14 @@ bool Tree::Exists(Keys keys) const {
   if (isRemembering) {
     if (const Known* node = Recall(key, keys)) return !node->value.IsNull();
   }
-  return !store.ScanPrefix(std::string(key), 1).empty();
+  const std::string prefix(key);
+  StoreHeld(prefix);
+  return !store.ScanPrefix(prefix, 1).empty();
 }
 
 size_t Tree::CountChildren(const Path& path, size_t most) const {
   const std::string prefix = LeafKey(path);
+  StoreHeld(prefix);
   const std::string end = prefix + '\xff';
   size_t count = 0;
   for (std::string from = prefix; count <= most; ++count) {
@@ -256,6 +260,8 @@ std::optional<Value> Tree::ReadByIndex(const Query& query, size_t bytesLeft) con
   }
   const bool skipsUnranked = !query.startAt.IsNull();
   if (!skipsUnranked && !(query.limit && query.limitFromEnd)) return std::nullopt;
+  // The index entries of the rows' leaves.
+  StoreHeld(LeafKey(query.path));
 
   std::string from = IndexPrefix(query.path, query.orderBy);
   std::string to = from;
@@ -275,6 +281,7 @@ std::optional<Value> Tree::ReadByIndex(const Query& query, size_t bytesLeft) con
 // The first or last children, found by stepping from one to the next.
 Value Tree::ReadEndByKey(const Query& query, size_t bytesLeft) const {
   const std::string parent = LeafKey(query.path);
+  StoreHeld(parent);
   const auto direction = query.limitFromEnd ? Store::Direction::Descending : Store::Direction::Ascending;
   std::string from = parent + '\0';
   std::string to = parent + '\xff';
@@ -312,7 +319,9 @@ void Tree::Write(const Path& path, const Value& old, const Value& value) {
 // A leaf above the path would be the row directly before it, so one look suffices.
 void Tree::RemoveLeafAbove(const Path& path) {
   const std::string key = LeafKey(path);
-  const auto before = store.Scan(LeafKey(path.Head(1)), key, 1, Store::Direction::Descending);
+  const std::string top = LeafKey(path.Head(1));
+  StoreHeld(top);
+  const auto before = store.Scan(top, key, 1, Store::Direction::Descending);
   if (before.empty() || !key.starts_with(before.front().key)) return;
   Path above = path.Parent();
   while (LeafKey(above).size() > before.front().key.size()) above = above.Parent();
@@ -329,6 +338,13 @@ void Tree::WriteDifference(const Path& path, const Value& old, const Value& valu
 
 void Tree::WriteLeaf(const Path& path, const Value& old, const Value& value) {
   if (old == value) return;
+  if (!isHolding) return StoreLeaf(path, old, value);
+  const auto [leaf, isNew] = held.try_emplace(LeafKey(path), Held{.path = path, .stored = old, .written = value});
+  if (!isNew) leaf->second.written = value;
+}
+
+void Tree::StoreLeaf(const Path& path, const Value& old, const Value& value) const {
+  if (old == value) return;
   if (value.IsNull()) {
     store.Erase(LeafKey(path));
   } else {
@@ -337,6 +353,14 @@ void Tree::WriteLeaf(const Path& path, const Value& old, const Value& value) {
   if (!IsIndexed(path)) return;
   if (!old.IsNull()) store.Erase(IndexKey(path, old));
   if (!value.IsNull()) store.Put(IndexKey(path, value), path[path.Size() - 2]);
+}
+
+void Tree::StoreHeld(std::string_view prefix) const {
+  auto leaf = held.lower_bound(prefix);
+  while (leaf != held.end() && leaf->first.starts_with(prefix)) {
+    StoreLeaf(leaf->second.path, leaf->second.stored, leaf->second.written);
+    leaf = held.erase(leaf);
+  }
 }
 
 }  // namespace zembrel::realtime

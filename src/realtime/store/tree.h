@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,15 +49,24 @@ class Tree {
   // one read and left in memory; only where nothing else has written the tree's rows since, which its maker must know.
   class Round {
    public:
-    explicit Round(Tree& tree, bool continues = false) : tree(tree) {
+    // A Round that `holdsWrites` stores each leaf that its writes change once, as they last left it, when StoreHeld is
+    // called or a read reaches the store where one lies; the jobs of one commit that add to a clan's rows store them
+    // once between them.
+    explicit Round(Tree& tree, bool continues = false, bool holdsWrites = false) : tree(tree) {
       if (!continues || tree.known.size() > kMaxKnownNodes || tree.knownBytes > kMaxKnownBytes) tree.Forget();
       tree.isRemembering = true;
+      tree.isHolding = holdsWrites;
     }
     Round(const Round&) = delete;
     ~Round() {
       tree.isRemembering = false;
+      tree.isHolding = false;
+      // Held writes that were not stored belong to a transaction that is rolled back.
+      tree.held.clear();
       if (!isKept) tree.Forget();
     }
+    // Before the round's transaction commits.
+    void StoreHeld() { tree.StoreHeld({}); }
     // The round's transaction has committed, so what it wrote is what the store holds.
     void Keep() { isKept = true; }
 
@@ -117,6 +127,9 @@ class Tree {
   void RemoveLeafAbove(const Path& path);
   void WriteDifference(const Path& path, const Value& old, const Value& value);
   void WriteLeaf(const Path& path, const Value& old, const Value& value);
+  void StoreLeaf(const Path& path, const Value& old, const Value& value) const;
+  // Stores the held leaves whose keys begin with `prefix`, before a read of those keys reaches the store.
+  void StoreHeld(std::string_view prefix) const;
 
   Store& store;
   std::vector<Pattern> indexes;
@@ -126,6 +139,15 @@ class Tree {
   // Larger nodes are read again: copying them would cost about what reading them does.
   static constexpr size_t kMaxKeptReadBytes = 2'048;
   bool isRemembering = false;
+  bool isHolding = false;
+  // A leaf that a holding Round changed: as the store holds it, and as the Round's writes left it.
+  struct Held {
+    Path path;
+    Value stored;
+    Value written;
+  };
+  // By leaf key, so that the leaves under a node are found together.
+  mutable std::map<std::string, Held, std::less<>> held;
   // By leaf key.
   mutable std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> known;
   // How many of them lie at each depth, and how many of those were written, so that a look for a node or for writes
