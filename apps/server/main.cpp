@@ -12,6 +12,10 @@ namespace {
 
 using namespace zembrel::realtime;
 
+// Reading the players' requests and sending the answers takes about what the one thread that commits them does, so
+// two threads share the connections.
+constexpr size_t kConnectionThreads = 2;
+
 struct Arguments {
   ServiceOptions service{.sharedStore = true};
   ListenOptions listen;
@@ -50,7 +54,7 @@ void Serve(Arguments arguments) {
   Service service(arguments.service);
   if (arguments.now) service.SetTime(*arguments.now);
   if (arguments.demo) service.SeedDemo();
-  WebSockets sockets;
+  WebSockets sockets(kConnectionThreads);
   const uint16_t port = sockets.Serve(service, arguments.listen);
   const bool isIpv6 = url.host.find(':') != std::string::npos;
   fmt::print("listening on {}{}:{}\n", scheme, isIpv6 ? "[" + url.host + "]" : url.host, port);

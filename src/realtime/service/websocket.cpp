@@ -13,6 +13,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <future>
 #include <list>
 #include <map>
 #include <mutex>
@@ -48,7 +49,7 @@ constexpr Limits kClientLimits{4s, 20s, 64 << 20, SIZE_MAX, SIZE_MAX};
 constexpr size_t kKeptBufferBytes = 4096;
 constexpr std::chrono::milliseconds kAcceptPause = 100ms;
 
-// One connection. Only the hub's thread touches it.
+// One connection. Only the thread of its loop touches it.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   using Registry = std::unordered_set<std::shared_ptr<Session>>;
@@ -322,38 +323,60 @@ ssl::context NewClientTlsContext(const std::filesystem::path& trusted) {
 
 class WebSockets::Hub {
  public:
-  Hub() : thread([this] { io->run(); }) {}
+  explicit Hub(size_t threads) {
+    for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) loops.push_back(std::make_unique<Loop>());
+  }
 
   ~Hub() {
-    asio::post(*io, [this] {
+    // No connection comes in once the sessions begin to end.
+    std::promise<void> closed;
+    asio::post(*loops.front()->io, [this, &closed] {
       for (const auto& gate : gates) gate->acceptor.close();
-      while (!sessions.empty()) (*sessions.begin())->End("Shutting down");
-      io->stop();
+      closed.set_value();
     });
-    thread.join();
+    closed.get_future().wait();
+    for (const auto& loop : loops) {
+      asio::post(*loop->io, [&served = *loop] {
+        while (!served.sessions.empty()) (*served.sessions.begin())->End("Shutting down");
+        served.io->stop();
+      });
+    }
+    for (const auto& loop : loops) loop->thread.join();
   }
 
   std::shared_ptr<Peer> Dial(const ServerUrl& url, const std::filesystem::path& trusted, Events events) {
-    const auto session = NewSession(Tcp::socket(*io), url.secure ? &ClientTls(trusted) : nullptr, kClientLimits);
-    asio::post(*io, [session, url, events = std::move(events)]() mutable { session->Dial(url, std::move(events)); });
-    return std::make_shared<Handle>(io, session);
+    Loop& loop = *loops.front();
+    const auto session =
+        NewSession(loop, Tcp::socket(*loop.io), url.secure ? &ClientTls(trusted) : nullptr, kClientLimits);
+    asio::post(*loop.io,
+               [session, url, events = std::move(events)]() mutable { session->Dial(url, std::move(events)); });
+    return std::make_shared<Handle>(loop.io, session);
   }
 
   uint16_t Serve(Service& service, const ListenOptions& options) {
+    asio::io_context& io = *loops.front()->io;
     const Tcp::endpoint endpoint(asio::ip::make_address(options.address), options.port);
     auto gate = std::make_shared<Gate>(
-        Gate{service, Tcp::acceptor(*io, endpoint), asio::steady_timer(*io), std::nullopt, options.contentDir});
+        Gate{service, Tcp::acceptor(io, endpoint), asio::steady_timer(io), std::nullopt, options.contentDir});
     if (!options.certificateChain.empty()) {
       gate->tls = NewTlsContext(ssl::context::tls_server);
       gate->tls->use_certificate_chain_file(options.certificateChain.string());
       gate->tls->use_private_key_file(options.privateKey.string(), ssl::context::pem);
     }
     const uint16_t port = gate->acceptor.local_endpoint().port();
-    asio::post(*io, [this, gate] { AcceptNext(*gates.emplace_back(gate)); });
+    asio::post(io, [this, gate] { AcceptNext(*gates.emplace_back(gate)); });
     return port;
   }
 
  private:
+  // A thread and the connections that it alone serves.
+  struct Loop {
+    std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
+    asio::executor_work_guard<asio::io_context::executor_type> keepRunning{io->get_executor()};
+    Session::Registry sessions;
+    std::thread thread{[this] { io->run(); }};
+  };
+
   struct Gate {
     Service& service;
     Tcp::acceptor acceptor;
@@ -371,10 +394,13 @@ class WebSockets::Hub {
     return known->second;
   }
 
-  std::shared_ptr<Session> NewSession(Tcp::socket socket, ssl::context* tls, const Limits& limits,
-                                      const std::filesystem::path& contentDir = {}) {
-    if (!tls) return std::make_shared<StreamSession<Tcp::socket>>(*io, sessions, limits, contentDir, std::move(socket));
-    return std::make_shared<StreamSession<beast::ssl_stream<Tcp::socket>>>(*io, sessions, limits, contentDir,
+  static std::shared_ptr<Session> NewSession(Loop& loop, Tcp::socket socket, ssl::context* tls, const Limits& limits,
+                                             const std::filesystem::path& contentDir = {}) {
+    if (!tls) {
+      return std::make_shared<StreamSession<Tcp::socket>>(*loop.io, loop.sessions, limits, contentDir,
+                                                          std::move(socket));
+    }
+    return std::make_shared<StreamSession<beast::ssl_stream<Tcp::socket>>>(*loop.io, loop.sessions, limits, contentDir,
                                                                            std::move(socket), *tls);
   }
 
@@ -390,29 +416,42 @@ class WebSockets::Hub {
     });
   }
 
-  void Admit(Gate& gate, Tcp::socket socket) {
-    Failure unknown;
-    const std::string address = socket.remote_endpoint(unknown).address().to_string();
-    const auto session = NewSession(std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits, gate.contentDir);
-    const auto handle = std::make_shared<Handle>(io, session, address);
+  // On the first loop's thread. The connection goes to the loops in turn, and from then on only its loop touches it.
+  void Admit(Gate& gate, Tcp::socket accepted) {
+    Failure failure;
+    const std::string address = accepted.remote_endpoint(failure).address().to_string();
+    Loop& loop = *loops[nextLoop++ % loops.size()];
+    Tcp::socket socket(*loop.io);
+    if (&loop == loops.front().get()) {
+      socket = std::move(accepted);
+    } else {
+      const auto protocol = accepted.local_endpoint(failure).protocol();
+      const auto descriptor = accepted.release(failure);
+      if (failure) return;
+      socket.assign(protocol, descriptor, failure);
+      if (failure) return;
+    }
+    const auto session =
+        NewSession(loop, std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits, gate.contentDir);
+    const auto handle = std::make_shared<Handle>(loop.io, session, address);
     Service& service = gate.service;
     const Service::ConnectionId id = service.Connect(handle);
-    session->Accept({
-        .frame =
-            [&service, id, handle](std::string frame) {
-              service.Receive(id, std::move(frame), [handle] { handle->FrameHandled(); });
-            },
-        .closed = [&service, id](const std::string&) { service.Disconnect(id); },
+    asio::post(*loop.io, [session, &service, id, handle] {
+      session->Accept({
+          .frame =
+              [&service, id, handle](std::string frame) {
+                service.Receive(id, std::move(frame), [handle] { handle->FrameHandled(); });
+              },
+          .closed = [&service, id](const std::string&) { service.Disconnect(id); },
+      });
     });
   }
 
   std::mutex clientTlsMutex;
   std::map<std::filesystem::path, ssl::context> clientTls;
-  std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
-  asio::executor_work_guard<asio::io_context::executor_type> keepRunning{io->get_executor()};
-  Session::Registry sessions;
+  std::vector<std::unique_ptr<Loop>> loops;
+  size_t nextLoop = 0;
   std::vector<std::shared_ptr<Gate>> gates;
-  std::thread thread;
 };
 
 void AllowManyConnections() {
@@ -422,7 +461,7 @@ void AllowManyConnections() {
   setrlimit(RLIMIT_NOFILE, &files);
 }
 
-WebSockets::WebSockets() : hub(std::make_unique<Hub>()) {}
+WebSockets::WebSockets(size_t threads) : hub(std::make_unique<Hub>(threads)) {}
 
 WebSockets::~WebSockets() = default;
 

@@ -35,16 +35,17 @@ struct ListenOptions {
 // Raises this process's limit of open files as far as it may.
 void AllowManyConnections();
 
-// WebSocket connections, in and out, served by one thread. Destroying it closes them all.
+// WebSocket connections, in and out, each served by one of `threads` threads; those that it dials, by the first.
+// Destroying it closes them all.
 class WebSockets {
  public:
-  // Called on that thread. `closed` comes exactly once, and last.
+  // Called on the connection's thread. `closed` comes exactly once, and last.
   struct Events {
     std::function<void(std::string frame)> frame;
     std::function<void(const std::string& reason)> closed;
   };
 
-  WebSockets();
+  explicit WebSockets(size_t threads = 1);
   ~WebSockets();
 
   // Frames may be sent at once; they wait for the handshake. For wss the server's certificate must name the host, and
