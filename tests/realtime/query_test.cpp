@@ -222,7 +222,9 @@ TEST_P(QueryTest, ARoundThatHoldsItsWritesAnswersAndStoresAsOneThatWritesAtOnce)
     for (int step = 0; step < 40; ++step) {
       const Path path = anyPath();
       SCOPED_TRACE(fmt::format("commit {} step {} at /{}", commit, step, path.ToString()));
-      switch (pick(5)) {
+      // Each look comes first in its own case: one that reaches the store stores what it would see, and so would
+      // hide whether the next one does.
+      switch (pick(7)) {
         case 0:
         case 1: {
           const Value value = anyValue();
@@ -231,14 +233,10 @@ TEST_P(QueryTest, ARoundThatHoldsItsWritesAnswersAndStoresAsOneThatWritesAtOnce)
           break;
         }
         case 2: ASSERT_EQ(tree.Read(path), plain.Read(path)); break;
-        case 3:
-          ASSERT_EQ(tree.Exists(path), plain.Exists(path));
-          ASSERT_EQ(tree.CountChildren(path, 5), plain.CountChildren(path, 5));
-          break;
-        default:
-          ASSERT_EQ(tree.Read(top), plain.Read(top));
-          ASSERT_EQ(tree.Read(first), plain.Read(first));
-          break;
+        case 3: ASSERT_EQ(tree.Exists(path), plain.Exists(path)); break;
+        case 4: ASSERT_EQ(tree.CountChildren(path, 5), plain.CountChildren(path, 5)); break;
+        case 5: ASSERT_EQ(tree.Read(top), plain.Read(top)); break;
+        default: ASSERT_EQ(tree.Read(first), plain.Read(first)); break;
       }
     }
     round.StoreHeld();
