@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -429,14 +430,18 @@ class WebSockets::Hub {
       const auto descriptor = accepted.release(failure);
       if (failure) return;
       socket.assign(protocol, descriptor, failure);
-      if (failure) return;
+      if (failure) {
+        ::close(descriptor);
+        return;
+      }
     }
     const auto session =
         NewSession(loop, std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits, gate.contentDir);
     const auto handle = std::make_shared<Handle>(loop.io, session, address);
     Service& service = gate.service;
-    const Service::ConnectionId id = service.Connect(handle);
-    asio::post(*loop.io, [session, &service, id, handle] {
+    // On the session's own thread, so that nothing the service sends it, a close included, comes before its accept.
+    asio::post(*loop.io, [session, &service, handle] {
+      const Service::ConnectionId id = service.Connect(handle);
       session->Accept({
           .frame =
               [&service, id, handle](std::string frame) {
