@@ -371,10 +371,10 @@ Value MeasureCommits(const LoadOptions& options) {
   const auto players = static_cast<size_t>(options.players);
   std::optional<BareSqlite> grouped;
   double perSecond = 0;
+  // This machine's disk and processors vary by a third from one second to the next, so on SQLite the servers and bare
+  // SQLite grouping the same commits take turns in one run, each bare turn a quarter as long as the servers'.
+  const int turns = options.store.empty() ? std::max(1, options.seconds / 2) : 1;
   if (options.store.empty()) {
-    // This machine's disk and processors vary by a third from one second to the next, so the servers and bare SQLite
-    // grouping the same commits take turns in one run, each bare turn a quarter as long as the servers'.
-    const int turns = std::max(1, options.seconds / 2);
     const double bareTurn = options.seconds / 4.0 / turns;
     grouped.emplace(players, players);
     std::tie(perSecond, figures["refused"]) = CommitsPerSecond(options, turns, [&] { grouped->Run(bareTurn); });
@@ -386,7 +386,8 @@ Value MeasureCommits(const LoadOptions& options) {
   if (options.servers > 1) {
     LoadOptions one = options;
     one.servers = 1;
-    const double oneServer = CommitsPerSecond(one).first;
+    // In as many turns as the servers, so that the two figures count alike.
+    const double oneServer = CommitsPerSecond(one, turns).first;
     figures["oneServerPerSecond"] = oneServer;
     figures["timesOneServer"] = Rounded(perSecond / std::max(oneServer, 1.0));
   }
