@@ -22,8 +22,9 @@ struct LoadOptions {
 // Each starts its own servers on the loopback address, and returns its figures.
 // Memory with many signed-in clients, each listening to what the game always does.
 Value MeasureListeners(const LoadOptions& options);
-// Durable score commits a second, each player sending the next when the last is acknowledged; beside bare SQLite
-// committing the same rows singly and grouped in the same run, or, with several servers, beside one server.
+// Durable score commits a second, each player sending the next when the last is acknowledged. Without a store given,
+// on a SQLite store of its own, beside bare SQLite committing the same rows grouped, in turns with the servers, and
+// singly; with several servers, beside one server as well.
 Value MeasureCommits(const LoadOptions& options);
 // From a write to a listener on another connection, and on another server if there is one, at a steady rate, over
 // `runs` runs, with each run's slowest write.
