@@ -186,10 +186,13 @@ class SqliteStore final : public Store {
       // The journal starts again from its beginning once all of it has been copied.
       const int fresh = pages >= copiedPages ? pages - copiedPages : pages;
       const bool isDue = waits || fresh >= kCheckpointPages;
-      if (isWanted && !(isDue && !isUrgent)) return;
-      isWanted = true;
-      isUrgent = isUrgent || isDue;
-      wake.notify_one();
+      if (!isWanted || (isDue && !isUrgent)) {
+        isWanted = true;
+        isUrgent = isUrgent || isDue;
+        wake.notify_one();
+      }
+      // A pass already asked for has not begun, so it too begins after this call. A commit that came back without
+      // waiting for it would let the journal grow for as long as the pass before it takes.
       if (!waits) return;
       const uint64_t pass = started + 1;
       copied.wait(lock, [&] { return finished >= pass || isStopping; });
