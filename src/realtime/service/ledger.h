@@ -62,10 +62,6 @@ class Ledgers {
   void Store();
 
  private:
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-  };
   // Rounds that continue one another keep no more devices than this.
   static constexpr size_t kMaxKept = 65'536;
 

@@ -15,6 +15,12 @@ namespace zembrel::realtime {
 inline constexpr const char* kFullDiskMessage =
     "The server's disk is full, so nothing new can be saved; try again later";
 
+// Hashes a key as a string or a view alike, so that a map keyed by strings is searched without making one.
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+
 // A failure of the disk or of the database server. The transaction that met it is lost.
 class StoreError : public Error {
  public:

@@ -96,10 +96,6 @@ class Tree {
   void Write(const Path& path, const Value& old, const Value& value);
 
  private:
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-  };
   // A node as a Round wrote or read it, and what reading it counts; once a write below has changed it, only when.
   struct Known {
     Value value;
