@@ -1,4 +1,6 @@
 #include "engine/canvas/button.h"
+#include "engine/canvas/camera.h"
+#include "engine/canvas/text.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
 #include "realtime/service/service.h"
@@ -79,6 +81,27 @@ class WeeklyJourney : public ScreensTest {
     Tap("ContinueArea/Continue");
     RunUntil([&] { return !IsVisible("WeeklyEvent/Shield"); });
   }
+  void ChooseLanguage(const std::string& language) {
+    Drive("push LanguagePanel");
+    Until("LanguagePanel");
+    Tap("Languages/" + language);
+    Tap("LanguagePanel/Back");
+    RunUntil([&] { return Top() != "LanguagePanel"; });
+    Wait(0.3);
+  }
+  // On the screen, where its letters are.
+  Rect InkOf(const std::string& path) const {
+    const Ref<Object> label = Find(path);
+    return LocalToScreen(*label).Bounds(label->Get<Text>()->Layout().bounds);
+  }
+  // The week's caption begins at the podium's side where reading starts, and the countdown keeps to the other.
+  void ExpectCaptionReadsFrom(bool fromTheRight, const std::string& week) {
+    const Rect caption = InkOf(week + "/Podium/Caption");
+    const Rect podium = ScreenRect(*Find(week + "/Podium"));
+    const float start = fromTheRight ? podium.Max().x - caption.Max().x : caption.min.x - podium.min.x;
+    EXPECT_NEAR(start, 0, 2) << week;
+    EXPECT_EQ(caption.Center().x > ScreenRect(*Find("Countdown")).Center().x, fromTheRight) << week;
+  }
 
   void ExpectResultsThenTheNewWeek() {
     EXPECT_THAT(TextOf("LastWeek/Podium/First"), HasSubstr("Rival 1 Score: 50"));
@@ -112,14 +135,20 @@ TEST_F(WeeklyJourney, ThePodiumFollowsAChangeOfLanguageAtOnce) {
   OpenWeekly();
   Score(3);
   for (const auto& [language, caption] : {std::pair("DE", "Punkte: 3"), std::pair("EN", "Score: 3")}) {
-    Drive("push LanguagePanel");
-    Until("LanguagePanel");
-    Tap(fmt::format("Languages/{}", language));
-    Tap("LanguagePanel/Back");
-    RunUntil([&] { return Top() != "LanguagePanel"; });
-    Wait(0.3);
+    ChooseLanguage(language);
     EXPECT_THAT(TextOf("ThisWeek/Podium/First"), HasSubstr(caption)) << language;
   }
+}
+
+// The results turn round and back with the language, and the new week, first shown after the change, comes in turned.
+TEST_F(WeeklyJourney, InArabicTheCaptionAndTheCountdownChangeSides) {
+  StartOnTheResults();
+  for (const auto& [language, fromTheRight] : {std::pair("AR", true), std::pair("EN", false), std::pair("AR", true)}) {
+    ChooseLanguage(language);
+    ExpectCaptionReadsFrom(fromTheRight, "LastWeek");
+  }
+  Continue();
+  ExpectCaptionReadsFrom(true, "ThisWeek");
 }
 
 TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKeptUntilItsResults) {
@@ -393,6 +422,16 @@ TEST_F(DemoBoardsJourney, TheKeyNineShowsTheWeekAsFinishedUntilItIsClaimed) {
   Tap("Buttons/Claim");
   UntilVisible("Weeks/Podium");
   EXPECT_FALSE(IsVisible("LastPodium"));
+}
+
+TEST_F(DemoBoardsJourney, InArabicTheFinishedWeeksClaimStandsWhereReadingStarts) {
+  Shared<VirtualDesktop>().locale = "ar_EG.UTF-8";
+  Start("MainPanel");
+  SeedRivals(4);
+  OpenEntry("WeeklyBoard");
+  PressKey("9");
+  UntilVisible("Buttons/Claim");
+  EXPECT_GT(ScreenRect(*Find("Buttons/Claim")).min.x, ScreenRect(*Find("Buttons/Continue")).Max().x);
 }
 
 TEST_F(DemoBoardsJourney, TheWeeklyScreenLeavesNoScoreWatchBehind) {
