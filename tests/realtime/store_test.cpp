@@ -1,8 +1,11 @@
 #include <fmt/format.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -90,13 +93,152 @@ TEST(SqliteStoreTest, AJournalDamagedBeforeAcknowledgedCommitsIsRefusedInsteadOf
   EXPECT_EQ(Refusal(dir / "torn.db"), "opened");
 }
 
+// The most pages that a running store's journal holds before the commit that finds them there waits for a copy.
+constexpr int kJournalBoundPages = 8'000;
+
+// While it lives, the file system on which SQLite opens stores, the real one but for this: a copy of the journal into
+// the store is held as it begins to write there, until a commit leaves the journal at its bound, however fast the disk.
+// Commits past the bound then meet a copy that is still running and another that has not begun. It measures what
+// commits add to the journal after that one and before the journal starts again from its beginning.
+class HeldCopies {
+ public:
+  HeldCopies() : real(sqlite3_vfs_find(nullptr)), vfs(*real) {
+    vfs.zName = "held-copies";
+    vfs.xOpen = &Open;
+    active = this;
+    sqlite3_vfs_register(&vfs, 1);
+  }
+  ~HeldCopies() {
+    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs_register(real, 1);
+    active = nullptr;
+  }
+  HeldCopies(const HeldCopies&) = delete;
+  HeldCopies& operator=(const HeldCopies&) = delete;
+
+  // Declared after the store, lets a held copy go before the store closes, which waits for it and then copies what is
+  // left itself, however the test ends.
+  struct Release {
+    HeldCopies& copies;
+    ~Release() {
+      const std::scoped_lock lock(copies.mutex);
+      copies.isReleased = true;
+      copies.reached.notify_all();
+    }
+  };
+
+  int Holds() {
+    const std::scoped_lock lock(mutex);
+    return holds;
+  }
+  // Commits that left the journal at its bound.
+  int Crossings() {
+    const std::scoped_lock lock(mutex);
+    return crossings;
+  }
+  // The most pages written to the journal after such a commit, before it started again.
+  int Overrun() {
+    const std::scoped_lock lock(mutex);
+    return overrun;
+  }
+
+ private:
+  static constexpr int kHeaderBytes = 32;
+  static constexpr int kFrameHeaderBytes = 24;
+
+  static uint32_t BigEndian(const void* bytes) {
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+  }
+
+  // The store and its journal are files of different kinds, each with its own methods.
+  static void Replace(sqlite3_file* file, const sqlite3_io_methods*& realMethods, sqlite3_io_methods& methods,
+                      int (*write)(sqlite3_file*, const void*, int, sqlite3_int64)) {
+    if (realMethods == nullptr) {
+      realMethods = file->pMethods;
+      methods = *file->pMethods;
+      methods.xWrite = write;
+    }
+    if (file->pMethods == realMethods) file->pMethods = &methods;
+  }
+
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    HeldCopies& self = *active;
+    const int result = self.real->xOpen(self.real, name, file, flags, outFlags);
+    if (result != SQLITE_OK || file->pMethods == nullptr) return result;
+    if (flags & SQLITE_OPEN_MAIN_DB) Replace(file, self.realStoreMethods, self.storeMethods, &WriteStore);
+    if (flags & SQLITE_OPEN_WAL) Replace(file, self.realJournalMethods, self.journalMethods, &WriteJournal);
+    return result;
+  }
+
+  // Only a copy writes to a store that keeps a journal, but for SQLite's own set-up of a new one.
+  static int WriteStore(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset) {
+    HeldCopies& self = *active;
+    {
+      std::unique_lock lock(self.mutex);
+      if (self.journalPages > 0 && self.boundEnd == 0 && !self.isReleased) {
+        ++self.holds;
+        self.reached.wait(lock, [&] { return self.boundEnd > 0 || self.isReleased; });
+      }
+    }
+    return self.realStoreMethods->xWrite(file, bytes, size, offset);
+  }
+
+  // A commit writes each page after a header of its own, which gives the store's size in pages on its last page.
+  static int WriteJournal(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset) {
+    HeldCopies& self = *active;
+    {
+      const std::scoped_lock lock(self.mutex);
+      if (offset == 0 && size >= kHeaderBytes) {
+        self.frameBytes = kFrameHeaderBytes + static_cast<int>(BigEndian(static_cast<const char*>(bytes) + 8));
+        self.journalPages = 0;
+        self.boundEnd = 0;
+      } else if (offset >= kHeaderBytes && size == kFrameHeaderBytes && self.frameBytes > 0) {
+        const int page = static_cast<int>((offset - kHeaderBytes) / self.frameBytes) + 1;
+        self.journalPages = std::max(self.journalPages, page);
+        if (self.boundEnd > 0) self.overrun = std::max(self.overrun, page - self.boundEnd);
+        const bool isCommit = BigEndian(static_cast<const char*>(bytes) + 4) != 0;
+        if (isCommit && self.boundEnd == 0 && page >= kJournalBoundPages) {
+          self.boundEnd = page;
+          ++self.crossings;
+          self.reached.notify_all();
+        }
+      }
+    }
+    return self.realJournalMethods->xWrite(file, bytes, size, offset);
+  }
+
+  static inline HeldCopies* active = nullptr;
+  sqlite3_vfs* real;
+  sqlite3_vfs vfs;
+  const sqlite3_io_methods* realStoreMethods = nullptr;
+  const sqlite3_io_methods* realJournalMethods = nullptr;
+  sqlite3_io_methods storeMethods{};
+  sqlite3_io_methods journalMethods{};
+  std::mutex mutex;
+  std::condition_variable reached;
+  int frameBytes = 0;
+  // Of the journal since it last started from its beginning.
+  int journalPages = 0;
+  // The last page of the commit that left it at its bound, if one did.
+  int boundEnd = 0;
+  bool isReleased = false;
+  int holds = 0;
+  int crossings = 0;
+  int overrun = 0;
+};
+
 // A running server's journal is copied into the store beside its commits, and then written again from its beginning.
+// The commit that leaves it at its bound waits for a copy that begins after it, so the next starts it again, even
+// when the copies are slower than the commits.
 TEST(SqliteStoreTest, TheJournalOfARunningStoreStaysBoundedWhileMuchMoreIsWritten) {
   constexpr size_t kRowsPerCommit = 100;
   constexpr size_t kWritten = 80 << 20;
   const os::TempFolder dir;
   const fs::path file = dir / "busy.db";
+  HeldCopies copies;
   const auto store = OpenSqliteStore(file, Durability::Process);
+  const HeldCopies::Release release{copies};
   const std::string value(400, 'v');
   uintmax_t largest = 0;
   for (size_t row = 0; row * value.size() < kWritten;) {
@@ -105,6 +247,9 @@ TEST(SqliteStoreTest, TheJournalOfARunningStoreStaysBoundedWhileMuchMoreIsWritte
     transaction.Commit();
     largest = std::max(largest, fs::file_size(file.string() + "-wal"));
   }
+  EXPECT_GT(copies.Holds(), 1) << "no copy was held, so the commits never outran one";
+  EXPECT_GT(copies.Crossings(), 1);
+  EXPECT_EQ(copies.Overrun(), 0) << "pages written to the journal after a commit left it at its bound";
   EXPECT_LT(largest, kWritten / 2);
   EXPECT_GT(fs::file_size(file), kWritten / 2);
 }
