@@ -265,20 +265,28 @@ class SwitcherToggle : public Component {
 // game-play object, of which one runs at a time; a win or a fail clears the pop-ups still rising, so none stands over
 // the result. The text stands just above the ball, so the ball stays in sight, in the first place above or beside it
 // that keeps it clear of the pop-ups still rising for the whole of its rise: floors passed in quick succession put
-// their scores side by side rather than one over the other.
+// their scores side by side rather than one over the other. A pop-up stays above the ball whatever the camera does: a
+// ball that comes up the screen faster than it rises, as it bounces while the camera settles on the floor it landed
+// on, pushes it up, and it pushes up those standing on it. A pop-up pushed above its rise waits there until its rise
+// has caught up, so that it ends no higher than the ball has sent it; none ever comes down.
 class GamePlayScoreUIControler : public Component {
  public:
   static void Describe(Fields<GamePlayScoreUIControler>& f);
 
  private:
-  // A pop-up on its way up: when it started, and where its text stood then, as a rect of the canvas's grid.
+  // A pop-up on its way up: when it started, the ball's centre and where its text stood then, as a point and a rect
+  // of the canvas's grid, and how far it has come up since, by its rise or pushed.
   struct Shown {
     Ref<Text> text;
     double start = 0;
+    Vec2 point{0};
     Rect box;
+    float height = 0;
   };
 
   void OnFirstFrame() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnGamePlayScore(int value);
   void Release(const Ref<Text>& text);
   void ClearAll();
@@ -288,6 +296,11 @@ class GamePlayScoreUIControler : public Component {
   Ref<Text> CreateInstance();
   // An idle text, or a new one when none waits: a score never waits for the texts being prepared.
   Ref<Text> Rent();
+  // Lets go of the pop-ups that have risen all the way, and moves the others up their rise, pushed clear of the ball
+  // where it stands now and of one another.
+  void Follow();
+  // How far a pop-up stands above where it started: as far as it has risen, or been pushed.
+  static float Raised(const Shown& popup, double now);
   // The ball's radius on the screen, seen at the screen point of its centre.
   float BallRadius(const Camera& camera, Vec3 screen) const;
   // Where a text of that size starting now above that point stays clear of the others for the whole rise.
@@ -300,6 +313,7 @@ class GamePlayScoreUIControler : public Component {
   std::vector<Ref<Text>> idle;
   std::vector<Shown> shown;
   std::string format;
+  Subscription following;
 };
 
 // Widens the game camera on screens taller than 16:9.

@@ -11,7 +11,6 @@
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/object_tweens.h"
 #include "engine/view/camera.h"
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/panels.h"
@@ -22,11 +21,11 @@ namespace {
 
 constexpr float kScoreRise = 200;
 constexpr float kScoreSeconds = 1;
-// The tweens' default easing, named so that the places below can follow the curve.
+// The rise eases out as the tweens do by default.
 constexpr Ease kScoreEase = Ease::OutQuad;
 constexpr int kPreparedScoreTexts = 4;
 constexpr float kTallScreen = 16.0f / 9.0f;
-// Between the ball and a pop-up, and between pop-ups side by side.
+// Between the ball and a pop-up, and between pop-ups.
 constexpr float kScoreGap = 12;
 // The places a pop-up may stand in: in columns, in steps of its width plus the gap from the one above the ball, and
 // in rows above that, in steps of half its height plus the gap: a later pop-up rises faster than an earlier one
@@ -51,7 +50,6 @@ bool MeetWhileRising(const Rect& earlier, double apart, const Rect& later) {
   for (int i = 0; i <= kSteps; ++i) {
     const double s = left * i / kSteps;
     const float up = earlier.Center().y + Risen(apart + s) - later.Center().y - Risen(s);
-    // The gap absorbs the frame between a tween's start and its first step.
     if (std::abs(up) < (earlier.Height() + later.Height()) / 2 + kScoreGap) return true;
   }
   return false;
@@ -192,6 +190,14 @@ Ref<Text> GamePlayScoreUIControler::Rent() {
   return CreateInstance();
 }
 
+// The game play moves its camera in the late update, so the ball is seen where the frame shows it only once every late
+// update has run.
+void GamePlayScoreUIControler::OnEnable() {
+  following = Scheduler::Current().On(Phase::Layout, [this] { Follow(); });
+}
+
+void GamePlayScoreUIControler::OnDisable() { following.Dispose(); }
+
 void GamePlayScoreUIControler::OnGamePlayScore(int value) {
   const Ref<Camera> camera = cameraObject ? cameraObject->Get<Camera>() : nullptr;
   if (!camera || !ball) return;
@@ -211,12 +217,39 @@ void GamePlayScoreUIControler::OnGamePlayScore(int value) {
   const Rect box = Place(point, size, BallRadius(*camera, screen));
   object.SetSize(size);
   object.SetPivot(Vec2(0.5f) - (box.Center() - point) / size);
-  shown.push_back({text, Time::Seconds(), box});
-  KillTweens(&object);
-  TweenMoveBy(&object, Space::Local, Vec3(0, kScoreRise, 0), kScoreSeconds)
-      .SetEase(kScoreEase)
-      .OnComplete([this, text] { Release(text); })
-      .SetOwner(this);
+  shown.push_back({text, Time::Seconds(), point, box});
+}
+
+float GamePlayScoreUIControler::Raised(const Shown& popup, double now) {
+  return std::max(Risen(now - popup.start), popup.height);
+}
+
+// Lowest first, each pop-up stands clear above the ball and above those under it that it is over: the ball pushes up
+// what it comes up to, and what is pushed pushes up what stands on it.
+void GamePlayScoreUIControler::Follow() {
+  const double now = Time::Seconds();
+  for (const Shown& s : std::vector(shown)) {
+    if (!s.text || now - s.start >= kScoreSeconds) Release(s.text);
+  }
+  if (shown.empty()) return;
+  const auto where = [now](const Shown& s) { return Rect{s.box.min + Vec2(0, Raised(s, now)), s.box.size}; };
+  std::ranges::sort(shown, {}, [&](const Shown& s) { return where(s).min.y; });
+  float clear = -kHalfCanvas.y;
+  if (const Ref<Camera> camera = cameraObject ? cameraObject->Get<Camera>() : nullptr; camera && ball) {
+    const Vec3 screen = camera->WorldToScreenPoint(ball->WorldPosition());
+    clear = screen.y - kHalfCanvas.y + BallRadius(*camera, screen) + kScoreGap;
+  }
+  for (auto it = shown.begin(); it != shown.end(); ++it) {
+    const Rect at = where(*it);
+    float bottom = std::max(at.min.y, clear);
+    for (auto under = shown.begin(); under != it; ++under) {
+      const Rect below = where(*under);
+      const bool over = std::abs(at.Center().x - below.Center().x) < (at.Width() + below.Width()) / 2;
+      if (over) bottom = std::max(bottom, below.Max().y + kScoreGap);
+    }
+    it->height = bottom - it->box.min.y;
+    it->text->GetObject().SetLocalPosition(Vec3(it->point + Vec2(0, it->height), 0));
+  }
 }
 
 float GamePlayScoreUIControler::BallRadius(const Camera& camera, Vec3 screen) const {
@@ -230,6 +263,11 @@ float GamePlayScoreUIControler::BallRadius(const Camera& camera, Vec3 screen) co
 
 Rect GamePlayScoreUIControler::Place(Vec2 point, Vec2 size, float ballRadius) const {
   const double now = Time::Seconds();
+  // Where another would have started to rise to where it stands now. One that was pushed above its rise waits there
+  // for its rise instead, and what still pushes them is settled frame by frame.
+  const auto started = [now](const Shown& other) {
+    return Rect{other.box.min + Vec2(0, Raised(other, now) - Risen(now - other.start)), other.box.size};
+  };
   Rect best;
   int fewest = -1;
   for (int row = 0; row < kScoreRows; ++row) {
@@ -239,7 +277,7 @@ Rect GamePlayScoreUIControler::Place(Vec2 point, Vec2 size, float ballRadius) co
       if (column != 0 && std::abs(x) + size.x / 2 > kHalfCanvas.x - kCanvasMargin) continue;
       const Rect box{Vec2(x - size.x / 2, bottom), size};
       int met = 0;
-      for (const Shown& other : shown) met += MeetWhileRising(other.box, now - other.start, box) ? 1 : 0;
+      for (const Shown& other : shown) met += MeetWhileRising(started(other), now - other.start, box) ? 1 : 0;
       if (met == 0) return box;
       if (fewest < 0 || met < fewest) {
         best = box;
@@ -258,10 +296,7 @@ void GamePlayScoreUIControler::Release(const Ref<Text>& text) {
 }
 
 void GamePlayScoreUIControler::ClearAll() {
-  for (const Shown& s : std::vector(shown)) {
-    if (s.text) KillTweens(&s.text->GetObject());
-    Release(s.text);
-  }
+  for (const Shown& s : std::vector(shown)) Release(s.text);
 }
 
 void CameraFit::Fit(Camera& camera, float screenWidth, float screenHeight) {

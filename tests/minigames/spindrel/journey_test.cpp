@@ -2,6 +2,8 @@
 #include <sanitizer/allocator_interface.h>
 
 #include <cmath>
+#include <limits>
+#include <map>
 #include <set>
 
 #include "drive/tower.h"
@@ -23,6 +25,7 @@
 #include "minigames/spindrel/mini_game_spindrel.h"
 #include "minigames/spindrel/panels.h"
 #include "minigames/spindrel/player_model.h"
+#include "minigames/spindrel/rotators.h"
 #include "platform/ads/house_ads.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
@@ -118,6 +121,38 @@ class Spindrel : public test::ScreensTest {
     }
     Aim(*DangerOf(*Mode()->TopFloor()));
   }
+  // The middle of a safe sector that stays where it is, for the ball to bounce on.
+  static std::optional<float> SafeOf(const Floor& floor) {
+    for (const auto& sector : floor.GetObject().GetAllInChildren<Sector>()) {
+      const Object& object = sector->GetObject();
+      if (object.Tag() == kSafeSectorTag && !object.Get<Rotator>()) return (sector->From() + sector->To()) / 2;
+    }
+    return std::nullopt;
+  }
+  static Ref<Camera> GameCamera() {
+    for (const Ref<Camera>& each : GamePlay()->GetAllInChildren<Camera>()) {
+      if (each->GetObject().Name() == "GameCamera") return each;
+    }
+    return nullptr;
+  }
+  // The square about the ball's disc on the screen.
+  Rect BallOnScreen(const Camera& camera) const {
+    const Object& ball = Mode()->GetBall()->GetObject();
+    const float radius = ball.Get<SphereCollider>()->Radius();
+    const Vec2 centre(camera.WorldToScreenPoint(ball.WorldPosition()));
+    const Vec2 top(camera.WorldToScreenPoint(ball.WorldPosition() + Vec3(0, radius, 0)));
+    const float onScreen = glm::length(top - centre);
+    return {centre - onScreen, Vec2(2 * onScreen)};
+  }
+  // The floors' score pop-ups on the screen, and where they stand.
+  static std::vector<std::pair<Ref<Text>, Rect>> PopupsOnScreen() {
+    std::vector<std::pair<Ref<Text>, Rect>> popups;
+    for (const Ref<Text>& text : GamePlay()->GetAllInChildren<Text>()) {
+      const Ref<Object> parent = text->GetObject().Parent();
+      if (parent && parent->Name() == "Scores") popups.emplace_back(text, ScreenRect(text->GetObject()));
+    }
+    return popups;
+  }
   // The floors' score pop-ups still on the screen.
   int ScorePopups() const {
     return static_cast<int>(std::ranges::count_if(GamePlay()->GetAllInChildren<Text>(), [](const auto& text) {
@@ -199,31 +234,20 @@ TEST_F(Spindrel, ScorePopupsFromFloorsInQuickSuccessionNeitherCoverOneAnotherNor
   Enter();
   Model()->curLevel.Set(6);
   Tap("Level");
-  Ref<Camera> camera;
-  for (const Ref<Camera>& each : GamePlay()->GetAllInChildren<Camera>()) {
-    if (each->GetObject().Name() == "GameCamera") camera = each;
-  }
+  const Ref<Camera> camera = GameCamera();
   ASSERT_TRUE(camera);
-  const Object& ball = Mode()->GetBall()->GetObject();
-  const float radius = ball.Get<SphereCollider>()->Radius();
   size_t most = 0;
   std::set<std::string> shown;
   RunUntil([&] {
     if (const Ref<Floor> top = Mode()->TopFloor(); top && Mode()->IsPlaying() && GapOf(*top)) Aim(*GapOf(*top));
-    std::vector<std::pair<std::string, Rect>> popups;
-    for (const Ref<Text>& text : GamePlay()->GetAllInChildren<Text>()) {
-      const Ref<Object> parent = text->GetObject().Parent();
-      if (parent && parent->Name() == "Scores") popups.emplace_back(text->GetText(), ScreenRect(text->GetObject()));
-    }
-    const Vec2 centre(camera->WorldToScreenPoint(ball.WorldPosition()));
-    const Vec2 top(camera->WorldToScreenPoint(ball.WorldPosition() + Vec3(0, radius, 0)));
-    const float onScreen = glm::length(top - centre);
-    const Rect disc{centre - onScreen, Vec2(2 * onScreen)};
+    const auto popups = PopupsOnScreen();
+    const Rect disc = BallOnScreen(*camera);
     for (size_t i = 0; i < popups.size(); ++i) {
-      shown.insert(popups[i].first);
-      EXPECT_FALSE(popups[i].second.Overlaps(disc)) << popups[i].first << " over the ball";
+      const std::string& text = popups[i].first->GetText();
+      shown.insert(text);
+      EXPECT_FALSE(popups[i].second.Overlaps(disc)) << text << " over the ball";
       for (size_t j = i + 1; j < popups.size(); ++j) {
-        EXPECT_FALSE(popups[i].second.Overlaps(popups[j].second)) << popups[i].first << " over " << popups[j].first;
+        EXPECT_FALSE(popups[i].second.Overlaps(popups[j].second)) << text << " over " << popups[j].first->GetText();
       }
     }
     most = std::max(most, popups.size());
@@ -232,6 +256,69 @@ TEST_F(Spindrel, ScorePopupsFromFloorsInQuickSuccessionNeitherCoverOneAnotherNor
   // Level 6 scores 6 x 1, 3, 6, 10 ... along a combo.
   EXPECT_THAT(shown, testing::IsSupersetOf({"+6", "+18", "+36", "+60"}));
   EXPECT_GE(most, 5U);
+}
+
+// Once the ball lands, the camera that followed it down settles while the ball bounces back up the screen, faster than
+// a pop-up rises. The pop-ups still rising then, alone after one floor or among the scores of four before a power hit's
+// rebound, stay above the ball and never come down.
+TEST_F(Spindrel, ScorePopupsRiseAboveTheBallThroughTheBounceThatFollows) {
+  struct Case {
+    const char* name;
+    int level;
+    // Whether the ball falls through floors until it smashes a danger floor and rebounds, or lands after one.
+    bool smash;
+  };
+  const Case cases[] = {{"a bounce", 1, false}, {"a power hit", kDangerousLevel, true}};
+  SetAdReady(false);
+  Enter();
+  const Ref<Camera> camera = GameCamera();
+  ASSERT_TRUE(camera);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model()->curLevel.Set(c.level);
+    Tap("Level");
+    do {
+      FallThrough();
+    } while (c.smash && !(Mode()->CanPowerHit() && DangerOf(*Mode()->TopFloor())));
+    const Ref<Floor> landing = Mode()->TopFloor();
+    ASSERT_GT(ScorePopups(), 0);
+    // The least a pop-up stood above the top of the ball, the most one came down from a frame to the next, and how
+    // often one covered another.
+    float leastAbove = std::numeric_limits<float>::max();
+    float mostSunk = 0;
+    int covered = 0;
+    std::map<const Text*, float> lastBottom;
+    bool bounced = false;
+    bool smashed = false;
+    RunUntil([&] {
+      if (const Ref<Floor> top = Mode()->TopFloor(); top && Mode()->IsPlaying()) {
+        const auto aim = Mode()->CanPowerHit() ? DangerOf(*top) : SafeOf(*top);
+        if (aim) Aim(*aim);
+      }
+      bounced = bounced || Mode()->GetBall()->Body()->Velocity().y > 1;
+      smashed = smashed || landing->IsBroken();
+      const Rect ball = BallOnScreen(*camera);
+      const auto popups = PopupsOnScreen();
+      std::map<const Text*, float> bottoms;
+      for (size_t i = 0; i < popups.size(); ++i) {
+        const auto& [text, rect] = popups[i];
+        leastAbove = std::min(leastAbove, rect.min.y - ball.Max().y);
+        const auto last = lastBottom.find(text.Get());
+        if (last != lastBottom.end()) mostSunk = std::max(mostSunk, last->second - rect.min.y);
+        bottoms[text.Get()] = rect.min.y;
+        for (size_t j = i + 1; j < popups.size(); ++j) covered += rect.Overlaps(popups[j].second) ? 1 : 0;
+      }
+      lastBottom = std::move(bottoms);
+      return lastBottom.empty();
+    });
+    EXPECT_GE(leastAbove, 0) << "a pop-up came below the top of the ball";
+    EXPECT_LE(mostSunk, 0.5f) << "a pop-up sank";
+    EXPECT_EQ(covered, 0);
+    EXPECT_TRUE(bounced);
+    EXPECT_EQ(smashed, c.smash);
+    Tap("BackHome");
+    UntilVisible("Main");
+  }
 }
 
 TEST_F(Spindrel, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavingWritesNothing) {
