@@ -342,6 +342,7 @@ void AbstractBaseGamePlay::Reset() {
   SetRunEnabled(true);
   ResetBallPos();
   ClearFloors();
+  TriggerResetEv();
 }
 
 void AbstractBaseGamePlay::ResetBallPos() {

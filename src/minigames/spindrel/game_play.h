@@ -29,12 +29,15 @@ struct ScoreEvent {
   int comboCnt = 0;
 };
 
-// The three events of a mode, which the panels listen to.
+// The events of a mode, which the panels listen to.
 class AbstractGamePlay : public Component {
  public:
   Observable<> WinEv() const { return winEv; }
   Observable<> FailEv() const { return failEv; }
   Observable<ScoreEvent> ScoreEv() const { return scoreEv; }
+  // The tower went back to its start: the mode was switched off, as Home does, or plays its level again. Whatever the
+  // run left on the screen goes with it, whether or not it came to a result.
+  Observable<> ResetEv() const { return resetEv; }
 
   virtual void Pause() = 0;
   virtual void Play() = 0;
@@ -46,11 +49,13 @@ class AbstractGamePlay : public Component {
   void TriggerWinEv() { winEv.Emit(); }
   void TriggerFailEv() { failEv.Emit(); }
   void TriggerScoreEv(int score, int comboCnt) { scoreEv.Emit({score, comboCnt}); }
+  void TriggerResetEv() { resetEv.Emit(); }
 
  private:
   Subject<> winEv;
   Subject<> failEv;
   Subject<ScoreEvent> scoreEv;
+  Subject<> resetEv;
 };
 
 // The rules of the tower: a ball bounces on ring floors that the player turns, and falls through their gaps. A safe

@@ -160,6 +160,7 @@ void GamePlayScoreUIControler::OnFirstFrame() {
     mode->ScoreEv().Subscribe(this, [this](const ScoreEvent& e) { OnGamePlayScore(e.score); });
     mode->WinEv().Subscribe(this, [this] { ClearAll(); });
     mode->FailEv().Subscribe(this, [this] { ClearAll(); });
+    mode->ResetEv().Subscribe(this, [this] { ClearAll(); });
   }
   Prepare().Forget();
 }

@@ -321,6 +321,39 @@ TEST_F(Spindrel, ScorePopupsRiseAboveTheBallThroughTheBounceThatFollows) {
   }
 }
 
+// Home is tapped while the score of the floor just passed is still rising: with the ball in play, or dead on a danger
+// floor while the death sound holds the result back. The pop-up goes with the run, and the next run shows only its own.
+TEST_F(Spindrel, GoingHomeWhileAScoreRisesLeavesNoPopupOverTheMenuOrInTheNextRun) {
+  SetAdReady(false);
+  Enter();
+  for (const bool dead : {false, true}) {
+    SCOPED_TRACE(dead ? "during the death sound" : "in play");
+    const int level = dead ? kDangerousLevel : 1;
+    Model()->curLevel.Set(level);
+    Tap("Level");
+    FallThrough();
+    if (dead) {
+      const std::optional<float> danger = DangerOf(*Mode()->TopFloor());
+      ASSERT_TRUE(danger);
+      Aim(*danger);
+      RunUntil([&] { return !Mode()->IsPlaying(); });
+    }
+    ASSERT_GT(ScorePopups(), 0) << "none still rising as Home is tapped";
+    Tap("BackHome");
+    EXPECT_EQ(ScorePopups(), 0) << "over the menu";
+    UntilVisible("Main");
+    if (!dead) Look("spindrel-home-after-score");
+    Tap("Level");
+    EXPECT_EQ(ScorePopups(), 0) << "as the next run starts";
+    FallThrough();
+    std::vector<std::string> texts;
+    for (const auto& [text, rect] : PopupsOnScreen()) texts.push_back(text->GetText());
+    EXPECT_THAT(texts, testing::ElementsAre("+" + std::to_string(level)));
+    Tap("BackHome");
+    UntilVisible("Main");
+  }
+}
+
 TEST_F(Spindrel, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavingWritesNothing) {
   SetAdReady(false);
   Enter();
