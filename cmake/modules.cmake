@@ -39,6 +39,8 @@ endfunction()
 
 # zembrel_module(<name> <folder> [PROFILE hot|plain|test] [USES <module>...] [LIBS <library>...]
 #                [EXCLUDE <subfolder>...]): EXCLUDE leaves out subfolders that are modules of their own.
+# USES names the modules whose headers this one includes, and those whose registered names it needs linked: it may
+# include only those. What they use in turn is linked with it, but is not its to include.
 function(zembrel_module name dir)
   cmake_parse_arguments(arg "" "PROFILE" "USES;LIBS;EXCLUDE" ${ARGN})
   if(NOT arg_PROFILE)
@@ -46,6 +48,7 @@ function(zembrel_module name dir)
   endif()
   zembrel_closure(uses ${arg_USES})
   set_property(GLOBAL PROPERTY zembrel_${name}_uses ${uses})
+  set_property(GLOBAL PROPERTY zembrel_${name}_includes ${arg_USES})
   set_property(GLOBAL PROPERTY zembrel_${name}_libs ${arg_LIBS})
   set_property(GLOBAL PROPERTY zembrel_${name}_dir ${dir})
   set_property(GLOBAL APPEND PROPERTY zembrel_modules ${name})
@@ -80,12 +83,12 @@ function(zembrel_program name dir)
   endif()
 endfunction()
 
-# Fails the build when a folder includes one that it does not use.
+# Fails the build when a folder includes one that its USES does not name.
 function(zembrel_check_layers)
   get_property(modules GLOBAL PROPERTY zembrel_modules)
   set(table "")
   foreach(module ${modules})
-    get_property(uses GLOBAL PROPERTY zembrel_${module}_uses)
+    get_property(uses GLOBAL PROPERTY zembrel_${module}_includes)
     foreach(allowed ${module} ${uses})
       get_property(dir GLOBAL PROPERTY zembrel_${allowed}_dir)
       string(APPEND table "${dir} ")

@@ -6,7 +6,7 @@
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/world.h"
-#include "realtime/service/content.h"
+#include "platform/database.h"
 #include "services/roads/start_scene.h"
 #include "ui/ui_stack.h"
 
@@ -21,13 +21,6 @@ struct KeptSceneDefault {
 Ref<SceneDefault>& Cached() { return Shared<KeptSceneDefault>().cached; }
 
 }  // namespace
-
-std::string ContentUrlOf(const std::string& serverUrl) {
-  std::string url = serverUrl;
-  if (url.starts_with("ws")) url.replace(0, 2, "http");
-  while (url.ends_with('/')) url.pop_back();
-  return url + std::string(realtime::kContentHttpPath);
-}
 
 ZEMBREL_COMPONENT(SceneDefault);
 
@@ -56,7 +49,7 @@ void SceneDefault::OnCreate() {
   const LaunchOptions& launch = Shared<LaunchOptions>();
   if (launch.dev) useDebug = true;
   // Updates come from the realtime service's content folder: the hosted one's when the game is pointed at one.
-  if (!launch.server.empty()) donwloadUrl = ContentUrlOf(launch.server);
+  if (!launch.server.empty()) donwloadUrl = platform::ContentUrlOf(launch.server);
   if (useSelfOnly) {
     if (const Ref<Object> manager = World::Current().FindByName("GameManager")) manager->SetActive(false);
     // Alone, the older build keeps its own screen stack: the current build's goes, and with it the canvas's group.

@@ -36,7 +36,4 @@ class SceneDefault : public Component {
   void OnCreate() override;
 };
 
-// Where a realtime service at ws://host:port (or wss://) serves its content files: http://host:port/Bundles/.
-std::string ContentUrlOf(const std::string& serverUrl);
-
 }  // namespace zembrel::boot

@@ -30,6 +30,13 @@ Observable<Snapshot> Observe(DbQuery query, decltype(&DbQuery::OnValue) listen) 
 
 }  // namespace
 
+std::string ContentUrlOf(const std::string& serverUrl) {
+  std::string url = serverUrl;
+  if (url.starts_with("ws")) url.replace(0, 2, "http");
+  while (url.ends_with('/')) url.pop_back();
+  return url + std::string(realtime::kContentHttpPath);
+}
+
 Task<WebResponse> AnswerEmbeddedContent(WebRequest request) {
   using Piece = realtime::Client::FilePiece;
   const std::string url = request.url.substr(0, request.url.find('?'));

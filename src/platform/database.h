@@ -23,6 +23,9 @@ inline constexpr auto kEmbeddedContentUrl = "http://127.0.0.1/Bundles/";
 // all that came before it did.
 Task<WebResponse> AnswerEmbeddedContent(WebRequest request);
 
+// Where a realtime service at ws://host:port (or wss://) serves its content files: http://host:port/Bundles/.
+std::string ContentUrlOf(const std::string& serverUrl);
+
 class Connection {
  public:
   // From the launch options, the data folder and the world's clock. On a virtual clock it runs in lockstep. An

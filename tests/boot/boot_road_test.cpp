@@ -474,7 +474,7 @@ TEST(SceneDefaultTest, UpdatesComeFromTheContentFolderOfTheServiceThatTheGamePla
   for (const auto& [server, content] :
        std::map<std::string, std::string>{{"ws://127.0.0.1:7878", "http://127.0.0.1:7878/Bundles/"},
                                           {"wss://play.example:443/", "https://play.example:443/Bundles/"}}) {
-    EXPECT_EQ(ContentUrlOf(server), content);
+    EXPECT_EQ(platform::ContentUrlOf(server), content);
   }
 }
 

@@ -20,9 +20,13 @@ def is_library_header(bracket, name):
     return bracket == "<" and not any(os.path.isfile(f"{root}/{name}") for root in INCLUDE_ROOTS)
 
 
-def violations(folder, allowed):
+def violations(folder, allowed, folders):
     prefixes = tuple(name.split("/", 1)[1] + "/" for name in allowed)
+    # A subfolder that is a module of its own is checked against its own row.
+    inner = tuple(other + "/" for other in folders if other.startswith(folder + "/"))
     for file in sources(folder):
+        if str(file).startswith(inner):
+            continue
         text = file.read_text()
         for include in INCLUDE.finditer(text):
             bracket, name = include.groups()
@@ -40,7 +44,8 @@ def strays(folders):
 
 def main(table):
     rows = [line.split() for line in Path(table).read_text().splitlines()]
-    errors = [error for row in rows for error in violations(row[0], row)]
+    folders = [row[0] for row in rows]
+    errors = [error for row in rows for error in violations(row[0], row, folders)]
     errors += strays(row[0] for row in rows)
     sys.exit("\n".join(errors) or 0)
 
