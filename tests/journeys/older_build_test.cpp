@@ -1,6 +1,3 @@
-#include <chrono>
-#include <thread>
-
 #include "engine/host/launch_options.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
@@ -91,8 +88,8 @@ TEST(OlderBuildKilled, ARunningGameComesBackWithItsBoardTraysScoreAndCombo) {
   player.Drive("wait 2");  // A combo's bonus follows its badge, and the game is saved twice a second.
   const Json before = player.Drive("board");
   ASSERT_GT(before["score"].get<int>(), 12);
-  // The file is written on a thread of its own, in real time.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The file is written on a thread of its own; the driver's next frame starts only once the disk has caught up.
+  player.Drive("wait 0.02");
   player.Kill();
 
   player.Start();
