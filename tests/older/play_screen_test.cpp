@@ -221,6 +221,7 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   Wait(0.1);
   EXPECT_TRUE(IsVisible("Combo/Parent-Count"));
   EXPECT_TRUE(IsVisible("NewRecord/AnimEffectPanelGameNewRecordText"));  // 111 beats the best of 50.
+  EXPECT_EQ(std::ranges::count(TakeSounds(), "NewHighScore"), 1);
   Look("older-combo");
 
   // Cuts the first badge short, which pays its bonus at once: 30 + 11 now, 10 x 4 later.
