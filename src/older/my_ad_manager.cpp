@@ -4,6 +4,7 @@
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "older/older_state.h"
 #include "services/ads/mediation_ad_sdk.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
@@ -33,7 +34,7 @@ services::BannerPosition MyAdManager::BannerPositionFor(int pos) {
 bool MyAdManager::AdsOn() const { return Shared<roads::StartScene>().useAd; }
 
 void MyAdManager::Init() {
-  interIdx = interADInterval;
+  interIdx = State().interADInterval;
   if (!AdsOn()) return;
   const Ref<services::MediationAdSdk> factory = World::Current().FindComponent<services::MediationAdSdk>();
   if (!factory) return;
@@ -72,7 +73,7 @@ bool MyAdManager::CanShowInterstitialAd() const { return !AdsOn() || (interAd &&
 Task<bool> MyAdManager::ShowInterstitialAd(bool ignoreInterval) {
   if (!ignoreInterval) {
     // A request that is only counted answers as if the ad had run.
-    if (++interIdx < interADInterval) co_return true;
+    if (++interIdx < State().interADInterval) co_return true;
     interIdx = 0;
   }
   if (!CanShowInterstitialAd()) co_return false;

@@ -13,9 +13,9 @@
 namespace zembrel::older {
 
 // The older build's one way to its ads: a banner at a keypad position, interstitials let through one request in
-// `interADInterval`, rewarded ads. With ads switched off every readiness but the banner's is true and every show
-// answers true at once, so revives and rewards go on as if an ad had run; without the game's ad factory in the scene
-// (the older build alone) there are no ads, and the answers are false.
+// the remote switch `interADInterval`, rewarded ads. With ads switched off every readiness but the banner's is true and
+// every show answers true at once, so revives and rewards go on as if an ad had run; without the game's ad factory in
+// the scene (the older build alone) there are no ads, and the answers are false.
 class MyAdManager : public frame::Singleton<MyAdManager> {
  public:
   // Which banner position a keypad digit means; any other digit centres it.
@@ -31,8 +31,6 @@ class MyAdManager : public frame::Singleton<MyAdManager> {
   // Hides the native ad; destroying it also loads the next one, two seconds and two seconds on, in the background.
   void CloseNativeAD();
   void DestroyNativeAD();
-
-  int interADInterval = 3;
 
  protected:
   void Init() override;

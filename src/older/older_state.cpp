@@ -5,8 +5,9 @@
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
-#include "shell/save/game_config_dao.h"
+#include "shell/remote_config_so.h"
 #include "shell/service_locator.h"
 
 namespace zembrel::older {
@@ -15,6 +16,25 @@ namespace {
 constexpr int kHomeAfterGames = 5;
 constexpr int kHomeAfterScore = 1999;
 constexpr std::string_view kDataFolder = "data/older/";
+
+struct RemoteSwitch {
+  std::string_view key;
+  int OlderState::* field;
+  int fallback;
+};
+
+// In the order the loading screen sets them.
+constexpr RemoteSwitch kRemoteSwitches[] = {
+    {"InterDisplayInterval", &OlderState::interADInterval, 0},
+    {"ClassicDifficultyConfig", &OlderState::classicDifficultyConfig, 0},
+    {"FirstGameWithEmptyBoard", &OlderState::firstGameWithEmptyBoard, 1},
+    {"RandomUsePutable", &OlderState::randomUsePutable, 1},
+    {"EnterGameAnimation", &OlderState::enterGameAnimation, 0},
+    {"CustomizeVFX", &OlderState::customizeVFX, 0},
+    {"PixelArtBoard", &OlderState::pixelArtBoard, 0},
+    {"ShowBgInter", &OlderState::showBgInter, 0},
+    {"NativeADSwitch", &OlderState::nativeADSwitch, 0},
+};
 
 struct CachedRuleTables {
   std::optional<RuleTables> tables;
@@ -36,13 +56,13 @@ bool CanToHome() {
 }
 
 void CopyRemoteSwitches(OlderState& state) {
-  if (Shared<roads::StartScene>().useSelfOnly) return;
-  const shell::GameConfigDao* record = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>();
-  if (!record) return;
-  state.customizeVFX = record->customizeVFX;
-  state.showBgInter = record->showBgInter;
-  state.enterGameAnimation = record->enterGameAnimation;
-  state.pixelArtBoard = record->pixelArtBoard;
+  if (Shared<roads::StartScene>().useSelfOnly || !Shared<roads::BootStartup>().selfInited) return;
+  const shell::RemoteConfigSO* config = Shared<shell::ServiceLocator>().GetService<shell::RemoteConfigSO>();
+  const bool ready = config && config->IsReady();
+  for (const auto& [key, field, fallback] : kRemoteSwitches) {
+    state.*field = ready ? static_cast<std::int32_t>(config->Value(key)) : fallback;
+  }
+  LogInfo("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!{}", state.showBgInter);
 }
 
 RuleTables LoadRuleTables() {
@@ -58,7 +78,11 @@ RuleTables LoadRuleTables() {
       .file = [](const std::string& folder,
                  const std::string& name) { return ShippedText(folder + "/" + name + ".json"); },
   };
-  return RuleTables::Load(source, 0);
+  const OlderState& state = State();
+  RuleTables tables = RuleTables::Load(source, state.classicDifficultyConfig);
+  WhenConfigLoaded(tables.config, Shared<roads::StartScene>().useSelfOnly,
+                   Shared<roads::BootStartup>().totalInitProgress, state.randomUsePutable);
+  return tables;
 }
 
 const RuleTables& LoadedRuleTables() {

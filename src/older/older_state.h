@@ -28,17 +28,24 @@ struct OlderState {
   std::vector<int> completes = std::vector<int>(kDaysInCompletes, 0);
   int gemCollectCount = 0;              // Gems asked for by the gem levels won.
   std::int64_t timestampStartGame = 0;  // The first launch, in Unix milliseconds.
-  int enterGameAnimation = 1;           // 1 opens a classic game with a board intro, else with the board's fill.
-  int pixelArtBoard = 1;                // 1 lets a new classic game open on a pixel picture.
-  // Remote switches, which only the game under the boot receives: 1 lets the player choose a clear-effect theme, and
-  // 1 offers a revive for ad coins beside the ad revive.
-  int customizeVFX = 0;
-  int showBgInter = 0;
+
+  // The operator's switches. Under the boot the loading screen copies all nine from remote configuration once start-up
+  // is done (`CopyRemoteSwitches`); alone, the older build keeps these values.
+  int interADInterval = 0;          // An interstitial for one request in this many (every request at 1 or less).
+  int classicDifficultyConfig = 0;  // Names the classic difficulty table "ClassicDifficultyConfig_<n>".
+  int firstGameWithEmptyBoard = 1;  // Kept for the record; nothing in the older build reads it.
+  int randomUsePutable = 1;         // Once start-up is done, 1 deals random pieces only from shapes that fit.
+  int enterGameAnimation = 1;       // 1 opens a classic game with a board intro, else with the board's fill.
+  int pixelArtBoard = 1;            // 1 lets a new classic game open on a pixel picture.
+  int customizeVFX = 0;             // 1 lets the player choose a clear-effect theme.
+  int nativeADSwitch = 1;           // 1: a native ad has the result screens' room, and no rating is asked for.
+  int showBgInter = 0;              // 1 offers a revive for ad coins beside the ad revive.
 };
 
 OlderState& State();
 
-// Outside the older build alone, the current build's remote switches, as start-up has them now.
+// Outside the older build alone and once start-up is done, the nine switches of remote configuration; while that is
+// not ready, its fallbacks: 1 for `firstGameWithEmptyBoard` and `randomUsePutable`, 0 for the other seven.
 void CopyRemoteSwitches(OlderState& state);
 
 // More than five classic games, or a best above 1999: the start screen is no longer skipped.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/assets/assets.h"
+#include "engine/canvas/animator.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "frame/audio_system.h"
@@ -29,6 +30,9 @@ constexpr float kButtonFade = 0.3f;
 constexpr float kSadVolume = 0.7f;
 constexpr float kSadPitch = 0.3f;
 constexpr float kCountTick = 0.02f;
+// Where the title effects stand in their areas.
+constexpr Vec3 kWinTitleShift(0, -400, 0);
+constexpr Vec3 kSoCloseTitlePos(-230, 0, 0);
 
 void PopButton(const Ref<frame::UiBtn>& button) {
   button->GetObject().SetActive(true);
@@ -55,6 +59,20 @@ void PanelAdventureOver::Describe(Fields<PanelAdventureOver>& f) {
   f.Add(FIELD(btnBack)).Add(FIELD(btnRetry)).Add(FIELD(btnNextLevel)).Add(FIELD(areaTitle)).Add(FIELD(areaSoClose));
   f.Add(FIELD(textCollection)).Add(FIELD(textScore)).Add(FIELD(collection)).Add(FIELD(targetEntry));
   f.Add(FIELD(areaTargetScore)).Add(FIELD(textTargetScore)).Add(FIELD(textNormalScore));
+}
+
+void PanelAdventureOver::ShowTitle(bool won) {
+  Object& area = *(won ? areaTitle : areaSoClose);
+  area.SetActive(true);
+  const Ref<Object> effect = frame::GetAnimEffectUnder(area, won ? "Zembrel" : "SoClose");
+  if (!effect) return;
+  if (const Ref<Animator> animator = effect->Get<Animator>()) animator->Play();
+  if (won) {
+    effect->SetLocalPosition(effect->LocalPosition() + kWinTitleShift);
+    frame::AudioSystem::Its().PlaySound("Zembrel");
+  } else {
+    effect->SetLocalPosition(kSoCloseTitlePos);
+  }
 }
 
 bool PanelAdventureOver::CanNextLevel() {
@@ -101,8 +119,7 @@ void PanelAdventureOver::Refresh() {
 
 Task<> PanelAdventureOver::GemSequence(GemModeData gems, bool won) {
   if (!won) frame::AudioSystem::Its().PlaySound("CheckScore", kSadVolume, kSadPitch);
-  (won ? areaTitle : areaSoClose)->SetActive(true);
-  if (won) frame::AudioSystem::Its().PlaySound("Zembrel");
+  ShowTitle(won);
   collection->DestroyChildren();
   std::vector<Ref<Object>> entries;
   for (size_t i = 0; i < gems.targetGemTypes.size(); ++i) {
@@ -129,8 +146,7 @@ Task<> PanelAdventureOver::GemSequence(GemModeData gems, bool won) {
 Task<> PanelAdventureOver::ScoreSequence(ScoreModeData score, int normalScore) {
   const bool won = normalScore >= score.targetScore;
   if (!won) frame::AudioSystem::Its().PlaySound("CheckScore", kSadVolume, kSadPitch);
-  (won ? areaTitle : areaSoClose)->SetActive(true);
-  if (won) frame::AudioSystem::Its().PlaySound("Zembrel");
+  ShowTitle(won);
   co_await frame::MyAsync::Delay(kTitleWait);
   FadeIn(Ref<Object>(&textScore->GetObject()), kCaptionFade);
   co_await frame::MyAsync::Delay(kAfterCaption);

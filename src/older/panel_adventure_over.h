@@ -25,6 +25,8 @@ class PanelAdventureOver : public frame::UiGroupSingleton<PanelAdventureOver> {
  private:
   Task<> GemSequence(GemModeData gems, bool won);
   Task<> ScoreSequence(ScoreModeData score, int normalScore);
+  // The area of a won or a lost level, with its title effect played from its start.
+  void ShowTitle(bool won);
   Task<> ShowButtons(bool won);
   void EnterNextLevel();
 

@@ -1,10 +1,14 @@
 #include "older/panel_classic_over.h"
 
+#include "engine/canvas/input.h"
+#include "engine/canvas/particle_system.h"
 #include "engine/core/log.h"
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
+#include "frame/res_loader.h"
+#include "frame/tree_search.h"
 #include "older/game_const.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
@@ -16,6 +20,9 @@ namespace {
 
 constexpr float kScoreSoundVolume = 0.6f;
 constexpr int kScoreSoundEvery = 3;
+constexpr float kCaptionFadeSeconds = 0.6f;
+constexpr auto kRecordEffect = "vfx";
+constexpr auto kTitleEffect = "vfx-title";
 
 }  // namespace
 
@@ -26,7 +33,7 @@ void PanelClassicOver::Describe(Fields<PanelClassicOver>& f) {
   f.Add(FIELD(parentGameOver)).Add(FIELD(textTitleGameOver)).Add(FIELD(textNormalScore));
   f.Add(FIELD(textBestScoreInGameOver)).Add(FIELD(btnContinueInGameOver)).Add(FIELD(parentBestScore));
   f.Add(FIELD(imgBestScore)).Add(FIELD(textScoreInBestScore)).Add(FIELD(textBestScore));
-  f.Add(FIELD(btnContinueInBestScore));
+  f.Add(FIELD(btnContinueInBestScore)).Add(FIELD(titleText)).Add(FIELD(bestScoreAnimation));
 }
 
 void PanelClassicOver::Init() {
@@ -51,11 +58,17 @@ void PanelClassicOver::Refresh() {
   parentBestScore->SetActive(!_toGameOver);
   if (_toGameOver) {
     btnContinueInGameOver->GetObject().SetActive(false);
+    UIAdapt();
     textBestScoreInGameOver->SetText(std::to_string(_bestScore));
     frame::MyAsync::StartUnstoppable([this] { return GameOverSequence(); }).Forget();
   } else {
     btnContinueInBestScore->GetObject().SetActive(false);
     frame::AudioSystem::Its().PlaySound("BestScore", -1, -1, true, false);
+    if (!frame::FindUnder(*parentBestScore, kRecordEffect, false, true)) {
+      const frame::Prefab record = frame::ResLoader::Its().GetPrefab("AnimEffect", "PanelScoreNewRecord");
+      if (record) frame::ResLoader::CreateInstance(record, parentBestScore)->SetName(kRecordEffect);
+    }
+    UIAdapt();
     frame::MyAsync::StartUnstoppable([this] { return NewBestSequence(); }).Forget();
   }
   const std::int64_t sinceRateUs = frame::GetTimestampForNow() - State().timestampLastAppearRateUs;
@@ -68,7 +81,26 @@ void PanelClassicOver::Refresh() {
 Task<> PanelClassicOver::OfferRateUs() {
   co_await frame::MyAsync::Delay(kRateUsDelay);
   frame::UiFrame::EnableOperate();
-  if (GetObject().IsActiveInHierarchy()) frame::UiFrame::Push(std::string(UiGroups::GroupRateUs), false);
+  // A native ad takes the window's place.
+  if (State().nativeADSwitch != 1 && GetObject().IsActiveInHierarchy()) {
+    frame::UiFrame::Push(std::string(UiGroups::GroupRateUs), false);
+  }
+}
+
+void PanelClassicOver::OnUpdate() {
+  if (!Shared<Input>().WasKeyPressed("t")) return;
+  if (const Ref<Object> record = frame::FindUnder(*parentBestScore, kRecordEffect, false, true)) {
+    if (const Ref<ParticleSystem> particles = record->Get<ParticleSystem>()) particles->Play();
+  }
+}
+
+void PanelClassicOver::UIAdapt() {
+  if (State().nativeADSwitch != 0 && CanToHome()) return;
+  const Vec3 rise(0, kAdaptRise, 0);
+  const auto lift = [&rise](Object& block) { block.SetLocalPosition(block.LocalPosition() + rise); };
+  lift(*titleText);
+  for (const Ref<Object>& child : titleText->Children()) lift(*child);
+  for (const Ref<Object>& child : bestScoreAnimation->Children()) lift(*child);
 }
 
 Task<> PanelClassicOver::GameOverSequence() {
@@ -80,8 +112,21 @@ Task<> PanelClassicOver::GameOverSequence() {
 Task<> PanelClassicOver::NewBestSequence() {
   textBestScore->GetObject().SetActive(false);
   textScoreInBestScore->GetObject().SetActive(false);
+  Ref<Object> titleEffect = frame::FindUnder(*parentBestScore, kTitleEffect, false, true);
+  if (!titleEffect) {
+    const Ref<Object> under = GetObject().Find("BestScore/BestScoreAnimation");
+    const frame::Prefab title = frame::ResLoader::Its().GetPrefab("AnimEffect", "BestScoreTitle");
+    if (under && title) {
+      titleEffect = frame::ResLoader::CreateInstance(title, under);
+      titleEffect->SetName(kTitleEffect);
+      titleEffect->SetLocalPosition(Vec3(0, kTitleEffectY, 0));
+    }
+  }
+  if (titleEffect) titleEffect->SetActive(false);
   co_await ui::ExpandTwice(imgBestScore, 0.3f, 1.4f, 0.4f, 1.1f, 0.1f).task;
+  if (titleEffect) titleEffect->SetActive(true);
   textScoreInBestScore->GetObject().SetActive(true);
+  ui::AllUiFromClearToOriginColor(Ref<Object>(&textScoreInBestScore->GetObject()), kCaptionFadeSeconds).task.Forget();
   textBestScore->GetObject().SetActive(true);
   co_await AnimScore(textBestScore, _bestScore);
   co_await AnimBtnContinue(btnContinueInBestScore);

@@ -8,8 +8,9 @@
 
 namespace zembrel::older {
 
-// The end of a classic game: the score counts up beside the best, or a new best pops in, and Continue goes back to
-// the play screen, which starts a new game.
+// The end of a classic game: the score counts up beside the best, or a new best pops in with its effects, and Continue
+// goes back to the play screen, which starts a new game. Where a native ad would have no room (its switch off, or a
+// player short of the Home rule) the title blocks take that room, `kAdaptRise` higher than the template has them.
 class PanelClassicOver : public frame::UiGroupSingleton<PanelClassicOver> {
  public:
   static void Describe(Fields<PanelClassicOver>& f);
@@ -20,12 +21,16 @@ class PanelClassicOver : public frame::UiGroupSingleton<PanelClassicOver> {
   static constexpr int kRateUsScore = 3000;
   static constexpr std::int64_t kRateUsEveryMillis = 86'400'000;
   static constexpr float kRateUsDelay = 1.7f;
+  static constexpr float kAdaptRise = 300;
+  static constexpr float kTitleEffectY = -290;
 
  protected:
   void Init() override;
   void Refresh() override;
+  void OnUpdate() override;
 
  private:
+  void UIAdapt();
   Task<> OfferRateUs();
   Task<> GameOverSequence();
   Task<> NewBestSequence();
@@ -42,6 +47,8 @@ class PanelClassicOver : public frame::UiGroupSingleton<PanelClassicOver> {
   Ref<Text> textScoreInBestScore;
   Ref<Text> textBestScore;
   Ref<frame::UiBtn> btnContinueInBestScore;
+  Ref<Object> titleText;
+  Ref<Object> bestScoreAnimation;
 
   bool _toGameOver = false;
   int _normalScore = 0;

@@ -211,7 +211,6 @@ void PanelGame::RunPlacementChecks() {
 void PanelGame::Refresh() {
   UseDebug();
   OlderState& state = State();
-  CopyRemoteSwitches(state);
   frame::AudioSystem::Its().PlayMainBgm("GameBgm");
   // Home in the settings is new until it has been used once.
   if (CanToHome()) {

@@ -41,6 +41,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
 
   const MainMatrix& Board() const { return board; }
   const GameData& Data() const { return gameData; }
+  // The rule tables and switches that the running game was set up with.
+  const RuleTables& Tables() const { return *tables; }
   const std::optional<GemModeData>& GemMode() const { return gemModeData; }
   const std::optional<ScoreModeData>& ScoreMode() const { return scoreModeData; }
   int TutorialIdx() const { return tutorialIdx; }

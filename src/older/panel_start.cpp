@@ -272,14 +272,15 @@ void LoadLaunchRecords() {
     restored.game = LoadOlderState(State());
     if (State().timestampStartGame == 0) State().timestampStartGame = frame::GetTimestampForNow();
   }
+  CopyRemoteSwitches(State());
   // Every time: the boot road may read the records before the frame starts, and a start of the frame empties its pool.
   frame::Global& global = frame::Global::Its();
   global.ToPool(frame::FrameConst::GlobalKey::soundON, std::function<bool()>([] { return State().soundON; }));
   global.ToPool(frame::FrameConst::GlobalKey::bgmON, std::function<bool()>([] { return State().bgmON; }));
 }
 
-// The boot road's loading screen asks for the records by this name once start-up is done, or when it opens the start
-// screen of its own.
+// The boot road's loading screen asks for the records, and with them the remote switches, by this name once start-up
+// is done, or when it opens the start screen of its own.
 const bool kLaunchRecords = roads::RegisterStaticCall("MyGame", "AttrGameGlobal", "TryInit", LoadLaunchRecords);
 
 }  // namespace zembrel::older

@@ -72,10 +72,15 @@ Task<> RemoteConfigSO::InitRemoteConfig() {
   remoteConfigInitCompleted = true;
 }
 
+std::int64_t RemoteConfigSO::Value(std::string_view key) const {
+  const auto found = remoteConfig.find(std::string(key));
+  if (found == remoteConfig.end()) throw KeyNotFound(fmt::format("The switch {} has no default", key));
+  return found->second;
+}
+
 void RemoteConfigSO::CopyTo(SaveRecord& record) const {
   for (const auto& [key, field, fallback] : kSwitches) {
-    if (IsReady() && !remoteConfig.contains(key)) throw KeyNotFound(fmt::format("The switch {} has no default", key));
-    record.*field = IsReady() ? static_cast<std::int32_t>(remoteConfig.at(key)) : fallback;
+    record.*field = IsReady() ? static_cast<std::int32_t>(Value(key)) : fallback;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -30,6 +31,8 @@ class RemoteConfigSO : public Component {
   // logged and leaves the configuration not ready.
   Task<> InitRemoteConfig();
   bool IsReady() const { return remoteConfigInitCompleted; }
+  // The value in this run of a default key, once ready. Throws KeyNotFound for a key without a default.
+  std::int64_t Value(std::string_view key) const;
 
   // Writes the nine switches into the record; fixed fallbacks when the configuration is not ready.
   void CopyTo(SaveRecord& record) const;

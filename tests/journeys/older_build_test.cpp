@@ -1,6 +1,17 @@
+#include <fstream>
+
+#include "boot/panel_loading.h"
+#include "engine/core/install.h"
+#include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
+#include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/saved_state.h"
+#include "platform/ads/house_ads.h"
+#include "platform/database.h"
+#include "realtime/service/service.h"
+#include "services/roads/boot_startup.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/players.h"
 
@@ -74,6 +85,123 @@ TEST_F(OlderBuild, TheWayHomeEndsOnTheBoardUntilTheHomeRuleHolds) {
   EXPECT_TRUE(IsVisible("Window/HomeRow/Home"));
   EXPECT_EQ(Drive("home"), "PanelStart");
   EXPECT_TRUE(IsVisible("PanelStart/Classic"));
+}
+
+// The older build under the boot road, on the embedded service, whose operator has set every remote switch away from
+// what the service is seeded with.
+class OlderBuildServed : public test::JourneyTest {
+ protected:
+  OlderBuildServed() {
+    Shared<LaunchOptions>().scene = "boot";
+    for (const auto& bundle : std::filesystem::directory_iterator(AssetFolder() / "bundles")) {
+      std::filesystem::create_directory_symlink(bundle.path(), content.Path() / bundle.path().filename());
+    }
+    ServeContent();
+  }
+  void ServeContent() {
+    auto options = platform::Connection::DefaultOptions();
+    options.contentDir = content.Path();
+    Provide(std::make_shared<platform::Connection>(options));
+  }
+  void Launch() {
+    Start();
+    RunUntil([] { return Shared<roads::BootStartup>().selfInited && !boot::PanelLoading::Showing(); });
+    Drive("sync");
+  }
+  // A relaunch as after the game was killed, with the older build's file as `saved` holds it.
+  void Relaunch(const std::string& saved) {
+    RestartWorld([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << saved; });
+    ServeContent();
+  }
+
+  os::TempFolder content;
+};
+
+TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
+  Launch();
+  const std::map<std::string, int> served = {{"InterDisplayInterval", 2},
+                                             {"NativeADSwitch", 0},
+                                             {"ClassicDifficultyConfig", 1},
+                                             {"FirstGameWithEmptyBoard", 1},
+                                             {"RandomUsePutable", 0},
+                                             {"EnterGameAnimation", 0},
+                                             {"CustomizeVFX", 0},
+                                             {"PixelArtBoard", 0},
+                                             {"ShowBgInter", 1}};
+  realtime::Update update;
+  for (const auto& [key, value] : served) update["remoteConfig/" + key] = value;
+  platform::RealtimeClient().EmbeddedService()->Commit(update);
+  // A player of six games whose classic game of 3200 points is dead on the board: past the Home rule, and worth a
+  // rating.
+  older::OlderState state{.firstPlay = false, .classicPlayCount = 6};
+  older::SavedGame game{.board = older::MainMatrix(older::kMainLen, older::kMainLen, true, false),
+                        .gameData = {.enableDrag = true, .normalScore = 3200, .leftReviveTimes = 1},
+                        .classicData = older::ClassicData{}};
+  for (int x = 0; x < older::kMainLen; ++x) {
+    for (int y = 0; y < older::kMainLen; ++y) {
+      if (x % 3 == 2 || y % 3 == 2) older::SetBlockForSpecifiedMatrix(game.board, true, "green", {x, y});
+    }
+  }
+  for (int i = 0; i < older::kTraySlots; ++i) {
+    game.trays.push_back({.shape = *older::GetShapeByName("9_D_1"), .blockType = "red"});
+  }
+  older::SaveOlderState(state, &game);
+  Shared<DataFolder>().WaitUntilIdle();
+  const std::string saved = Shared<DataFolder>().Read(older::kSaveFile).value();
+  Relaunch(saved);
+  Launch();
+  int interstitials = 0;
+  const Subscription counting = Shared<platform::HouseAds>().revenuePaid.Subscribe([&](const auto& paid) {
+    if (paid.format == platform::AdFormat::Interstitial) ++interstitials;
+  });
+
+  const older::OlderState& switches = older::State();
+  EXPECT_EQ(switches.interADInterval, 2);
+  EXPECT_EQ(switches.nativeADSwitch, 0);
+  EXPECT_EQ(switches.classicDifficultyConfig, 1);
+  EXPECT_EQ(switches.firstGameWithEmptyBoard, 1);  // Kept, and read by nothing of the older build's.
+  EXPECT_EQ(switches.randomUsePutable, 0);
+  EXPECT_EQ(switches.enterGameAnimation, 0);
+  EXPECT_EQ(switches.customizeVFX, 0);
+  EXPECT_EQ(switches.pixelArtBoard, 0);
+  EXPECT_EQ(switches.showBgInter, 1);
+
+  // ShowBgInter: the dead board offers a revive for coins beside the ad revive. CustomizeVFX: no theme picker.
+  RunUntil([&] { return Top() == "PanelGame"; });
+  RunUntil([&] { return IsVisible("Revive/CoinRevive"); });
+  EXPECT_FALSE(IsVisible("PanelGame/VFXSelect"));
+  // ClassicDifficultyConfig and RandomUsePutable: the switch's table, and random pieces that need not fit.
+  const Ref<older::PanelGame> board = older::PanelGame::Its();
+  EXPECT_EQ(board->Tables().classicDifficultyName, "ClassicDifficultyConfig_1");
+  EXPECT_NE(board->Tables().ClassicDifficulty(), nullptr);
+  EXPECT_FALSE(board->Tables().config.randomPutable);
+
+  // NativeADSwitch at 0: the result's title takes the native ad's room, and a score of 3000 asks for a rating.
+  RunUntil([&] { return Top() == "PanelClassicOver"; }, 10);
+  EXPECT_EQ(Find("GameOver/Title")->LocalPosition().y, 390 + 300);
+  Until("GroupRateUs");
+  Tap("Window/Close");
+  RunUntil([&] { return IsVisible("GameOver/Continue"); });
+  Tap("GameOver/Continue");
+
+  // EnterGameAnimation at 0: a new game opens by filling the board, not with an intro; PixelArtBoard at 0: on a
+  // classic start board, whose blocks have colour names, never on a picture's colour codes.
+  RunUntil([&] { return Top() == "PanelGame" && board->Data().inFillAnim; });
+  for (int x = 0; x < older::kMainLen; ++x) {
+    for (int y = 0; y < older::kMainLen; ++y) {
+      const auto& type = board->Board()[older::Cell{x, y}].blockType;
+      if (type) EXPECT_FALSE(type->size() == 6 && type->find_first_not_of("0123456789abcdef") == std::string::npos);
+    }
+  }
+
+  // InterDisplayInterval at 2: one request in two reaches the interstitial.
+  interstitials = 0;
+  for (int request = 0; request < 6; ++request) {
+    older::MyAdManager& ads = older::MyAdManager::Its();
+    RunUntil([&] { return ads.CanShowInterstitialAd(); });
+    EXPECT_TRUE(Await(ads.ShowInterstitialAd(false)));
+  }
+  EXPECT_EQ(interstitials, 3);
 }
 
 // The older build in a process of its own, killed in the middle of a game.

@@ -15,19 +15,30 @@ class OlderAds : public test::EngineTest {
   bool Interstitial(bool ignoreInterval) { return Await(MyAdManager::Its().ShowInterstitialAd(ignoreInterval)); }
 };
 
-TEST_F(OlderAds, OneRequestInTheIntervalReachesTheAdAndTheOthersAnswerAsIfItHadRun) {
-  // Ads on, but no ad factory in the scene: every ad that is reached fails.
-  Shared<roads::StartScene>().useAd = true;
-  MyAdManager& ads = MyAdManager::Its();
-  ASSERT_EQ(ads.interADInterval, 3);
-  EXPECT_FALSE(ads.CanShowInterstitialAd());
-  const bool answers[] = {false, true, true, false, true, true, false};
-  for (size_t request = 0; request < std::size(answers); ++request) {
-    EXPECT_EQ(Interstitial(false), answers[request]) << "request " << request + 1;
+TEST_F(OlderAds, OneRequestInTheSwitchsIntervalReachesTheAdAndTheOthersAnswerAsIfItHadRun) {
+  const struct {
+    int interval;
+    std::vector<bool> answers;
+  } cases[] = {
+      {3, {false, true, true, false, true, true, false}},
+      {2, {false, true, false, true, false}},
+      {1, {false, false, false}},
+      {0, {false, false, false}},  // The older build's own value: every request reaches the ad.
+  };
+  for (const auto& c : cases) {
+    RestartWorld();  // Each launch starts with a full count.
+    // Ads on, but no ad factory in the scene: every ad that is reached fails.
+    Shared<roads::StartScene>().useAd = true;
+    State().interADInterval = c.interval;
+    MyAdManager& ads = MyAdManager::Its();
+    EXPECT_FALSE(ads.CanShowInterstitialAd());
+    for (size_t request = 0; request < c.answers.size(); ++request) {
+      EXPECT_EQ(Interstitial(false), c.answers[request]) << "interval " << c.interval << ", request " << request + 1;
+    }
+    EXPECT_FALSE(Interstitial(true));  // Past the count, straight to the ad.
+    EXPECT_FALSE(Await(ads.ShowRewardAd()));
+    EXPECT_FALSE(ads.CanShowBannerAd());
   }
-  EXPECT_FALSE(Interstitial(true));  // Past the count, straight to the ad.
-  EXPECT_FALSE(Await(ads.ShowRewardAd()));
-  EXPECT_FALSE(ads.CanShowBannerAd());
 }
 
 TEST_F(OlderAds, WithAdsOffEveryAdButTheBannerAnswersAtOnce) {

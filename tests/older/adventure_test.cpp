@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
+#include "engine/canvas/animator.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
@@ -229,6 +230,48 @@ TEST_F(OlderAdventure, AGemLevelCountsItsGemsDownAndALostLevelCanBeRetried) {
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
   EXPECT_TRUE(PanelGame::Its()->ScoreMode());
+}
+
+// A won level's title is the "Zembrel" effect, 400 below its area's point and with its sound; a lost one's is the
+// "SoClose" effect, 230 left of its own. Each plays from its start.
+TEST_F(OlderAdventure, TheResultsTitleIsAnEffectThatPlaysFromItsStart) {
+  OpenCalendar();
+  const struct {
+    bool gem;
+    bool won;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const auto& c : cases) {
+    frame::Global& pool = frame::Global::Its();
+    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+    pool.ToPool(GlobalKeys::ToGemModeOver, c.gem);
+    pool.ToPool(GlobalKeys::GemModeData, std::optional<GemModeData>(GemModeData{.targetGemTypes = {"gem_red"},
+                                                                                .targetGemLeft = {c.won ? 0 : 2}}));
+    pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
+    pool.ToPool(GlobalKeys::NormalScore, c.won ? 300 : 120);
+    TakeSounds();
+    frame::UiFrame::Push("PanelAdventureOver", true);
+    Frames(1);
+    const std::string what = fmt::format("{} level {}", c.gem ? "gem" : "score", c.won ? "won" : "lost");
+    const Ref<Object> effect = Find(c.won ? "Won/AnimEffectZembrel" : "SoClose/AnimEffectSoClose");
+    ASSERT_TRUE(effect) << what;
+    EXPECT_EQ(effect->LocalPosition(), c.won ? Vec3(0, -400, 0) : Vec3(-230, 0, 0)) << what;
+    EXPECT_TRUE(effect->Get<Animator>()->IsPlaying()) << what;
+    EXPECT_FALSE(IsVisible(c.won ? "SoClose" : "Won")) << what;
+    EXPECT_EQ(std::ranges::count(TakeSounds(), "Zembrel"), c.won ? 1 : 0) << what;
+    // Once landed, its words stand where the title belongs: above the card, in the screen's middle.
+    Wait(0.6);
+    const Rect words = ScreenRect(*Find(c.won ? "AnimEffectZembrel/Title" : "AnimEffectSoClose/Title"));
+    const Rect card = ScreenRect(*Find("PanelAdventureOver/Card"));
+    EXPECT_NEAR(words.Center().x, card.Center().x, 1) << what;
+    EXPECT_FALSE(words.Overlaps(card)) << what;
+    EXPECT_GT(words.Center().y, card.Max().y) << what;
+    RunUntil([this] { return IsVisible("Buttons/Back"); });
+    if (!c.gem) Look(c.won ? "older-score-won-title" : "older-score-lost-title");
+    frame::UiFrame::Pop(1);
+    Frames(1);
+  }
 }
 
 TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFlightsAreSilent) {

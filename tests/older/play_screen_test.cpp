@@ -7,12 +7,15 @@
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/input.h"
+#include "engine/canvas/particle_system.h"
+#include "engine/canvas/text.h"
 #include "engine/core/date_time.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/settings_file.h"
 #include "frame/audio_system.h"
+#include "frame/buttons.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/ui_frame.h"
@@ -221,6 +224,7 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   Wait(0.1);
   EXPECT_TRUE(IsVisible("Combo/Parent-Count"));
   EXPECT_TRUE(IsVisible("NewRecord/AnimEffectPanelGameNewRecordText"));  // 111 beats the best of 50.
+  EXPECT_EQ(std::ranges::count(TakeSounds(), "NewHighScore"), 1);
   Look("older-combo");
 
   // Cuts the first badge short, which pays its bonus at once: 30 + 11 now, 10 x 4 later.
@@ -710,17 +714,27 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   Look("older-settings-start");
 }
 
-TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADay) {
+// Unless a native ad has the room: with its switch at 1 the buttons still wait, but no window opens.
+TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADayWhereNoNativeAdIsShown) {
   Start();
   const struct {
     int score;
+    int nativeADSwitch;
+    bool locks;
     bool asks;
-  } cases[] = {{2999, false}, {3000, true}, {5000, false}};  // The last is within a day of the one before.
+  } cases[] = {{2999, 0, false, false},
+               {3000, 1, true, false},
+               {3000, 0, true, true},
+               {5000, 0, false, false}};  // The last is within a day of the one before.
   for (const auto& c : cases) {
+    State().nativeADSwitch = c.nativeADSwitch;
     frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
     frame::Global::Its().ToPool(GlobalKeys::NormalScore, c.score);
     frame::UiFrame::Push("PanelClassicOver", true);
-    Wait(2);
+    Wait(1.6);
+    EXPECT_EQ(!frame::UiBtn::Switches().allow, c.locks) << c.score;
+    Wait(0.4);
+    EXPECT_TRUE(frame::UiBtn::Switches().allow) << c.score;
     EXPECT_EQ(Top() == "GroupRateUs", c.asks) << c.score;
     if (c.asks) {
       Tap("Window/OK");  // No star yet: nothing happens.
@@ -741,6 +755,89 @@ TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADay) {
     EXPECT_EQ(TextOf("GameOver/Score"), std::to_string(c.score));
     if (c.score == 2999) Look("older-classic-over");
     Tap("GameOver/Continue");
+    RunUntil([] { return Top() == "PanelGame"; });
+  }
+}
+
+// The new-best layout: the badge pops, and only then the title effect shows and the caption fades in; confetti flies
+// from the badge and T throws it again. Each effect is made once for the screen, however often it shows.
+TEST_F(OlderPlay, ANewBestShowsItsEffectsOnceTheBadgeHasPoppedAndFadesItsCaptionIn) {
+  Start();
+  State().classicBestScore = 4321;
+  State().timestampLastAppearRateUs = frame::GetTimestampForNow();  // No rating asked for today.
+  frame::Global::Its().ToPool(GlobalKeys::ToGameOver, false);
+  frame::Global::Its().ToPool(GlobalKeys::NormalScore, 4321);
+  frame::UiFrame::Push("PanelClassicOver", true);
+  Frames(1);
+  const Ref<Object> screen = Find("PanelClassicOver");
+  const Ref<Object> record = screen->Find("BestScore/vfx");
+  const Ref<Object> title = screen->Find("BestScore/BestScoreAnimation/vfx-title");
+  ASSERT_TRUE(record && title);
+  EXPECT_EQ(title->LocalPosition(), Vec3(0, -290, 0));
+  EXPECT_TRUE(record->Get<ParticleSystem>()->IsPlaying());
+  Wait(0.45);  // The badge's pop takes half a second.
+  EXPECT_FALSE(title->IsActiveInHierarchy());
+  EXPECT_FALSE(IsVisible("BestScoreAnimation/Caption"));
+  Wait(0.25);
+  EXPECT_TRUE(IsVisible("BestScore/BestScoreAnimation/vfx-title/Ribbon"));
+  const auto captionAlpha = [this] { return Find("BestScoreAnimation/Caption")->Get<Text>()->GetColor().a; };
+  EXPECT_GT(captionAlpha(), 0.1f);
+  EXPECT_LT(captionAlpha(), 0.7f);
+  Wait(0.6);
+  EXPECT_FLOAT_EQ(captionAlpha(), 1);
+  RunUntil([this] { return IsVisible("BestScore/Continue"); });
+  Look("older-classic-new-best");
+
+  RunUntil([&record] { return !record->Get<ParticleSystem>()->IsPlaying(); });
+  PressKey("t");
+  Wait(0.4);
+  EXPECT_GT(record->Get<ParticleSystem>()->ParticleCount(), 0);
+
+  screen->SetActive(false);
+  screen->SetActive(true);
+  Frames(1);
+  const auto named = [](const Object& parent, std::string_view name) {
+    return std::ranges::count_if(parent.Children(), [name](const Ref<Object>& child) { return child->Name() == name; });
+  };
+  EXPECT_EQ(named(*screen->Find("BestScore"), "vfx"), 1);
+  EXPECT_EQ(named(*screen->Find("BestScore/BestScoreAnimation"), "vfx-title"), 1);
+}
+
+// Where no native ad can show (its switch at 0, or a player short of the Home rule), the title and the best score's
+// texts take its room, 300 above where the template has them.
+TEST_F(OlderPlay, TheResultsTitlesRiseWhereNoNativeAdIsShown) {
+  Start();
+  State().timestampLastAppearRateUs = frame::GetTimestampForNow();
+  const struct {
+    int nativeADSwitch;
+    int classicPlayCount;  // More than five meets the Home rule.
+    bool gameOver;
+    bool rises;
+  } cases[] = {{0, 6, true, true},  {1, 6, true, false},  {1, 0, true, true}, {2, 6, true, false},
+               {0, 6, false, true}, {1, 6, false, false}, {1, 2, false, true}};
+  for (const auto& c : cases) {
+    State().nativeADSwitch = c.nativeADSwitch;
+    State().classicPlayCount = c.classicPlayCount;
+    frame::Global::Its().ToPool(GlobalKeys::ToGameOver, c.gameOver);
+    frame::Global::Its().ToPool(GlobalKeys::NormalScore, 100);
+    frame::UiFrame::Push("PanelClassicOver", true);
+    Frames(1);
+    const auto at = [this](const std::string& path) { return Find("PanelClassicOver")->Find(path)->LocalPosition(); };
+    const float rise = c.rises ? 300 : 0;
+    const std::string what = fmt::format("switch {}, {} games", c.nativeADSwitch, c.classicPlayCount);
+    if (c.gameOver) {
+      EXPECT_EQ(at("GameOver/Title"), Vec3(0, 390 + rise, 0)) << what;
+      EXPECT_EQ(at("GameOver/Score"), Vec3(0, 0, 0)) << what;
+    } else {
+      EXPECT_EQ(at("BestScore/BestScoreAnimation/Caption"), Vec3(0, -720 + rise, 0)) << what;
+      EXPECT_EQ(at("BestScore/BestScoreAnimation/Value"), Vec3(0, -900 + rise, 0)) << what;
+      EXPECT_EQ(at("BestScore/Badge"), Vec3(0, 560, 0)) << what;
+    }
+    RunUntil([this, &c] { return IsVisible(c.gameOver ? "GameOver/Continue" : "BestScore/Continue"); });
+    if (c.rises && c.classicPlayCount == 2) Look("older-classic-new-best-risen");
+    if (!c.rises && !c.gameOver) Look("older-classic-new-best-ad-room");
+    if (!c.rises && c.gameOver) Look("older-classic-over-ad-room");
+    Tap(c.gameOver ? "GameOver/Continue" : "BestScore/Continue");
     RunUntil([] { return Top() == "PanelGame"; });
   }
 }
