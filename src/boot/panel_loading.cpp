@@ -102,6 +102,8 @@ void PanelLoading::Hide() {
 Task<> PanelLoading::EndSequence() {
   GetObject().SetAsLastSibling();
   if (Shared<roads::StartScene>().useSelfOnly) {
+    // The start screen goes by the older build's own records, which nothing has read yet.
+    LoadOlderRecords();
     OpenFirstScreen();
     co_return Hide();
   }

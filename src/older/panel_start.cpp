@@ -1,16 +1,13 @@
 #include "older/panel_start.h"
 
-#include "boot/utils/aot_registry.h"
 #include "boot/utils/aot_utils.h"
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
-#include "engine/host/launch_options.h"
 #include "engine/scene/type_info.h"
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
-#include "frame/entrance.h"
 #include "frame/frame_const.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
@@ -57,7 +54,6 @@ constexpr std::string_view kAdventureClicks = "adventureTotalClickCount";
 }  // namespace
 
 ZEMBREL_COMPONENT(PanelStart);
-ZEMBREL_COMPONENT(OlderScene);
 
 void PanelStart::Describe(Fields<PanelStart>& f) {
   f.Base<frame::UiGroupSingleton<PanelStart>>().Add(FIELD(btnClassic)).Add(FIELD(btnAdventure));
@@ -249,21 +245,6 @@ Task<> PanelStart::CheckUserName() {
 void PanelStart::AddClickCount(std::string_view counter) {
   if (Shared<roads::BootStartup>().totalInitProgress <= kStartupDone) return;
   social::SendUnawaited(social::IncAsync(social::DBCache::Root().Child(std::string(counter)), 1));
-}
-
-void OlderScene::Describe(Fields<OlderScene>& f) {}
-
-void OlderScene::OnFirstFrame() {
-  roads::StartScene& scene = Shared<roads::StartScene>();
-  scene = roads::StartScene{};
-  scene.useSelfOnly = true;
-  scene.useDebug = Shared<LaunchOptions>().dev;
-  scene.frameThingsParent = Ref<Object>(&GetObject());
-  frame::Entrance::RefreshFrameworks();
-  boot::AOTUtils::Init();
-  LoadLaunchRecords();
-  frame::Global::Its().ToPool(GlobalKeys::IsAdventure, false);
-  frame::UiFrame::Push(std::string(UiGroups::PanelStart));
 }
 
 void LoadLaunchRecords() {

@@ -55,13 +55,4 @@ class PanelStart : public frame::UiGroupSingleton<PanelStart> {
 // frame asks for.
 void LoadLaunchRecords();
 
-// The older build alone: fills in the start scene's switches, starts the frame and opens the first screen.
-class OlderScene : public Component {
- public:
-  static void Describe(Fields<OlderScene>& f);
-
- protected:
-  void OnFirstFrame() override;
-};
-
 }  // namespace zembrel::older

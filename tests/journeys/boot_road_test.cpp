@@ -9,10 +9,12 @@
 #include "boot/utils/bundle_updates.h"
 #include "boot/utils/scrambler.h"
 #include "engine/async/scheduler.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/core/install.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "frame/global.h"
+#include "frame/scene_loader.h"
 #include "launch/game_manager.h"
 #include "older/adventure_targets.h"
 #include "older/game_const.h"
@@ -650,6 +652,32 @@ TEST_F(BootRoad, WithoutTheServiceAStartScreenOfItsOwnOpensAfterSixSecondsAndGiv
   RunUntil([&] { return StartButtonsShown(); });
   TakeLog(LogLevel::Warning);
   TakeLog(LogLevel::Error);
+}
+
+// `--scene older` is the boot's start scene with self-only on: its switches turn the current build's manager off and
+// take the current panel stack and its group from the canvas, the boot enters the frame by name, and the frame's
+// loader runs the older loading screen, which opens the older start screen on the frame's own stack.
+class OlderAlone : public test::JourneyTest {
+ protected:
+  OlderAlone() { Shared<LaunchOptions>().scene = "older"; }
+};
+
+TEST_F(OlderAlone, TheRoadGoesThroughTheBootsSceneItsEntranceAndTheLoadingScreen) {
+  Start("PanelGame");
+  const Ref<Object> manager = boot::FindSceneObject("GameManager");
+  ASSERT_TRUE(manager);
+  EXPECT_FALSE(manager->IsActive());
+  EXPECT_FALSE(manager->Get<launch::GameManager>()->IsStarted());
+  const Ref<Object> canvas = World::Current().FindByName("Canvas");
+  EXPECT_FALSE(canvas->Get<ui::UIStack>());
+  EXPECT_FALSE(canvas->Get<CanvasGroup>());
+  const Ref<Object> activing = World::Current().FindByName("Activing");
+  ASSERT_TRUE(activing);
+  EXPECT_EQ(activing->Parent()->Name(), "FrameThings");
+  EXPECT_TRUE(frame::SceneLoader::Its().LoadingPanel().As<boot::PanelLoading>());
+  EXPECT_FALSE(boot::PanelLoading::Showing());
+  EXPECT_FALSE(boot::FindSceneObject("PanelLoading")->IsActive());
+  EXPECT_TRUE(frame::Global::Its().loadOver);
 }
 
 }  // namespace
