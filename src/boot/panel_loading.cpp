@@ -71,17 +71,13 @@ void PanelLoading::SetAndStart() {
   };
 }
 
-// The frame's own texts come with the bundles, so before they are loaded the frame passes its keys: the boot's table
-// has the ones that an update's download shows.
+// The frame passes its own texts, in the player's language.
 void PanelLoading::ShowInfo(const std::string& info) {
-  if (txtDownload) txtDownload->SetText(GetTextBy(info));
+  if (txtDownload) txtDownload->SetText(info);
 }
 
 void PanelLoading::ShowLoadingInfo(const std::string& show) {
-  if (!txtDownload || !imgDownload->GetObject().Parent()->IsActive()) return;
-  const auto colon = show.find(" : ");
-  txtDownload->SetText(colon == std::string::npos ? GetTextBy(show)
-                                                  : GetTextBy(show.substr(0, colon)) + show.substr(colon));
+  if (txtDownload && imgDownload->GetObject().Parent()->IsActive()) txtDownload->SetText(show);
 }
 
 void PanelLoading::SetProgress(float progressRate, bool instantly) {
@@ -141,7 +137,6 @@ Task<> PanelLoading::ShowNetErrorUntilRetry() {
   if (const Ref<Object> message = FindUnder(window, "Txt-NetError")) {
     message->Get<Text>()->SetText(failure.empty() ? GetTextBy("net_error") : failure);
   }
-  if (const Ref<Object> caption = FindUnder(*btnRetry, "Label")) caption->Get<Text>()->SetText(GetTextBy("retry"));
   const Ref<Object> background = Object::Create("NetErrorBg", window.Parent());
   background->SetSiblingIndex(window.SiblingIndex());
   background->SetSizeDelta({kBlockingSize, kBlockingSize});

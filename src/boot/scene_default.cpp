@@ -2,6 +2,7 @@
 
 #include "boot/utils/aot_const.h"
 #include "boot/utils/aot_utils.h"
+#include "engine/assets/assets.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
@@ -34,7 +35,8 @@ void SceneDefault::Describe(Fields<SceneDefault>& f) {
       .Add(FIELD(useSelfOnly))
       .Add(FIELD(usePanelLoadingPref))
       .Add(FIELD(useTest))
-      .Add(FIELD(frameThingsParent));
+      .Add(FIELD(frameThingsParent))
+      .Add(FIELD(frameConf));
 }
 
 Ref<SceneDefault> SceneDefault::Its() {
@@ -75,6 +77,7 @@ void SceneDefault::ShareWithFrame() const {
   scene.useAd = useAd;
   scene.donwloadUrl = donwloadUrl;
   scene.frameThingsParent = frameThingsParent;
+  if (!frameConf.empty()) scene.frameConf = Shared<Assets>().ReadText(frameConf);
   if (const Ref<AotConst> aot = AotConst::Its()) {
     scene.langTypeKey = aot->GetSaveKeyForAOTLangType();
     scene.defaultLangType = aot->aotConst.DefaultLangTypeAOT;

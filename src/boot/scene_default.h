@@ -31,6 +31,8 @@ class SceneDefault : public Component {
   bool usePanelLoadingPref = false;
   bool useTest = false;
   Ref<Object> frameThingsParent;
+  // The asset of the frame's built-in configuration, used when no downloaded one has any text.
+  std::string frameConf;
 
  private:
   void OnCreate() override;

@@ -10,6 +10,7 @@
 #include "frame/my_log.h"
 #include "frame/res_loader.h"
 #include "services/roads/start_scene.h"
+#include "services/text/arabic_reverser.h"
 
 namespace zembrel::frame {
 namespace {
@@ -93,7 +94,9 @@ std::optional<std::string> I18N::GetTextBy(const std::string& key, const std::ve
     if (!node->is_object() || !node->contains(name)) return std::nullopt;
     node = &(*node)[name];
   }
-  std::string text = node->is_string() ? node->get<std::string>() : node->dump();
+  // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
+  std::string text =
+      node->is_string() ? Shared<services::OrvikArabicReverser>().Reverse(node->get<std::string>()) : node->dump();
   return placeholders.empty() ? text : FillPlaceholders(std::move(text), placeholders);
 }
 

@@ -7,6 +7,7 @@
 #include "frame/entrance.h"
 #include "frame/frame_const.h"
 #include "frame/global.h"
+#include "frame/i18n.h"
 #include "frame/res_loader.h"
 #include "frame/ui_frame.h"
 #include "services/roads/boot_bridge.h"
@@ -76,6 +77,8 @@ class Loading : public test::EngineTest {
     pushed.clear();
   }
   Ref<RecordingPanel> Panel() const { return SceneLoader::Its().LoadingPanel().As<RecordingPanel>(); }
+  // The shipped text of a key in the player's language.
+  static std::string T(const char* key) { return I18N::GetTextBy(key, {}).value(); }
 
   roads::StartScene& scene = Shared<roads::StartScene>();
   roads::BootBridge& boot = Shared<roads::BootBridge>();
@@ -140,7 +143,7 @@ TEST_F(Loading, AScreenThatReportsFailureNeverEnds) {
   Wait(3);
   EXPECT_FALSE(Panel()->ended);
   EXPECT_FALSE(Global::Its().loadOver);
-  EXPECT_THAT(Panel()->infos, testing::Contains("system_incomplete"));
+  EXPECT_THAT(Panel()->infos, testing::Contains("The game could not load all its parts. Please restart it."));
   EXPECT_TRUE(pushed.empty());
 }
 
@@ -168,14 +171,15 @@ TEST_F(Loading, AConfirmedUpdateIsRetriedEveryTwoSecondsUntilItsDownloadSucceeds
   scene.confirmDownloadUpdate = true;
   Entrance::Main();
   Wait(1);
-  EXPECT_THAT(Panel()->infos, ElementsAre("", "check_update", "net_timeout"));
+  EXPECT_THAT(Panel()->infos,
+              ElementsAre("", "Checking for updates...", "The server does not answer. Trying again..."));
   Wait(6.5);
   EXPECT_TRUE(cleared);
   EXPECT_TRUE(Panel()->ended);
-  EXPECT_THAT(Panel()->infos,
-              ElementsAre("", "check_update", "net_timeout", "check_update", "net_timeout", "check_update",
-                          "download_assets_for_update", "download_error_will_retry : http://content.test",
-                          "check_update", "download_assets_for_update", "update_finish"));
+  EXPECT_THAT(Panel()->infos, ElementsAre("", T("check_update"), T("net_timeout"), T("check_update"), T("net_timeout"),
+                                          T("check_update"), T("download_assets_for_update"),
+                                          "download_error_will_retry : http://content.test", T("check_update"),
+                                          T("download_assets_for_update"), T("update_finish")));
   EXPECT_THAT(Panel()->progress, Each(testing::Truly([](float p) { return std::isfinite(p); })));
   EXPECT_THAT(Panel()->progress, testing::Contains(0.5f));
 }

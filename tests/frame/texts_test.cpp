@@ -9,6 +9,7 @@
 #include "frame/res_loader.h"
 #include "os/temp_folder.h"
 #include "services/roads/start_scene.h"
+#include "services/text/arabic_reverser.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -117,6 +118,36 @@ TEST_F(FrameTexts, AKeyWithASpaceStillShowsItsTextAndWarnsWhenDebugging) {
   Frames(1);
   EXPECT_EQ(label->GetText(), "Spaced");
   EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre(HasSubstr("spaced key")));
+}
+
+// The frame's configuration and its texts as the game ships them: every language of the standard list has each text
+// that the loading shows, and a right-to-left one comes in display order.
+class ShippedFrameTexts : public test::EngineTest {};
+
+TEST_F(ShippedFrameTexts, EveryStandardLanguageHasTheLoadingTextsAndRightToLeftOnesComeInDisplayOrder) {
+  roads::StartScene& scene = Shared<roads::StartScene>();
+  scene.frameConf = Shared<Assets>().ReadText("frame/FrameConf.json");
+  scene.useStreaming = true;
+  I18N::TryRefresh();
+  const nlohmann::ordered_json conf = FrameConf::Its().GetFrameConfObject();
+  const auto languages = conf.at("I18N").at("standardTypes").get<std::vector<std::string>>();
+  EXPECT_EQ(languages.size(), 8);
+  EXPECT_TRUE(conf.at("UiFrame").is_object());
+  EXPECT_TRUE(conf.at("SceneLoader").is_object());
+  for (const std::string& language : languages) {
+    I18N::ChangeLanguage(language);
+    ASSERT_EQ(I18N::CurrLang(), language);
+    for (const char* key : {"readying", "check_update", "net_timeout", "download_assets_for_update", "current_download",
+                            "update_finish", "system_incomplete", "loading", "retry"}) {
+      const std::optional<std::string> text = I18N::GetTextBy(key, {});
+      EXPECT_TRUE(text && !text->empty() && *text != key) << language << " " << key;
+    }
+  }
+  I18N::ChangeLanguage("Arabic");
+  const std::string retry = I18N::GetTextBy("retry", {}).value();
+  EXPECT_NE(retry, "إعادة المحاولة");
+  EXPECT_EQ(retry, Shared<services::OrvikArabicReverser>().Reverse("إعادة المحاولة"));
+  EXPECT_TRUE(TakeLog(LogLevel::Error).empty());
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ struct StartScene {
   bool confirmDownloadUpdate = false;  // the player agreed to download a waiting update
   std::string donwloadUrl;             // where updates come from, shown when a download fails
   // The built-in frame configuration, used when no downloaded one is found.
-  std::string frameConf = R"({"I18N": {"standardTypes": ["English", "Chinese", "Japanese", "Korean"]}})";
+  std::string frameConf = R"({"I18N": {"standardTypes": ["English", "Spanish", "German", "French", "Russian",
+                                                         "Japanese", "Chinese", "Arabic"]}})";
   std::string langTypeKey = "qyv.Zembrel-LangType";  // the stored setting that the boot's texts share
   std::string defaultLangType = "English";
   Ref<Object> frameThingsParent;  // where the frame keeps its own objects; a scene root when unset
