@@ -7,6 +7,7 @@
 #include "boot/scene_default.h"
 #include "boot/utils/aot_const.h"
 #include "boot/utils/aot_registry.h"
+#include "boot/utils/boot_resources.h"
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
 #include "engine/async/scheduler.h"
@@ -77,8 +78,20 @@ void Starter::FillBridge() {
   bridge.clearMustUpdate = [] { Shared<StoredSettings>().SetInt(MustUpdateKey(), 0); };
 }
 
+namespace {
+
+// With streaming, the constants that an update brought stand in for the start scene's copy.
+void TakeConstantsFromUpdate() {
+  const Ref<AotConst> aot = AotConst::Its();
+  if (!aot || !UpdateHoldsAotConst(aot->aotConst)) return;
+  if (std::optional<AotConstClass> constants = GetAotConstFromAB(aot->aotConst)) aot->aotConst = std::move(*constants);
+}
+
+}  // namespace
+
 Task<> Starter::Boot() {
   const Ref<SceneDefault> scene = SceneDefault::Its();
+  if (scene && scene->useStreaming) TakeConstantsFromUpdate();
   if (scene) scene->ShareWithFrame();
   const roads::StartScene& start = Shared<roads::StartScene>();
   StartLogFile();

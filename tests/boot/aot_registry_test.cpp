@@ -156,6 +156,40 @@ TEST_F(AotRegistry, AbsolutePathsAreReadAndWrittenOnlyInsideTheDataFolder) {
   EXPECT_EQ(Text(AOTUtils::Call("lft", {root + "/Levels/c.json"})), "{\"c\":3}");
 }
 
+// The stream restores a scrambled file as it reads, whatever the sizes of its reads: each piece meets the key where
+// the piece lies in the file.
+TEST_F(AotRegistry, AStreamReadInChunksOfAnySizeRestoresWhatOneXorOfTheWholeFileWould) {
+  Bytes plain(1000);
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 7 + i / 13);
+  const Bytes key = scrambler::KeyBytes("save.txt", 16);
+  Bytes scrambled = plain;
+  scrambler::XorBytes(scrambled, key);
+  DataFolder& folder = Shared<DataFolder>();
+  folder.Write("Temp/stream.bin", std::string(scrambled.begin(), scrambled.end()));
+  const std::string path = (folder.Path() / "Temp/stream.bin").string();
+  for (const std::size_t chunk : {1, 3, 16, 17, 999, 4096}) {
+    AOTUtils::XorReadStream stream(key, path);
+    Bytes read(plain.size() + 5, 0);
+    std::size_t at = 0;
+    while (const std::size_t got = stream.Read(read, at, chunk)) at += got;
+    read.resize(at);
+    EXPECT_EQ(read, plain) << chunk;
+  }
+  // At an offset into the caller's array, and never past its end.
+  AOTUtils::XorReadStream stream(key, path);
+  Bytes small(4, 0xAA);
+  EXPECT_EQ(stream.Read(small, 2, 10), 2U);
+  EXPECT_EQ(small, (Bytes{0xAA, 0xAA, plain[0], plain[1]}));
+
+  const os::TempFolder outside;
+  std::ofstream(outside.Path() / "other.bin") << "x";
+  EXPECT_THROW(AOTUtils::XorReadStream(key, (outside.Path() / "other.bin").string()), InvalidArgument);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("outside the data folder")));
+  EXPECT_THROW(AOTUtils::XorReadStream(key, (folder.Path() / "Temp/none.bin").string()), Error);
+  AOTUtils::XorReadStream unkeyed({}, path);
+  EXPECT_THROW(unkeyed.ReadToEnd(), InvalidArgument);
+}
+
 TEST(Value, HoldsItsTypesDefaultUntilSetAndIsSharedByItsHolders) {
   EXPECT_EQ(Value<int>().Get(), 0);
   EXPECT_EQ(Value<std::string>().Get(), "");

@@ -7,6 +7,7 @@
 #include "boot/scene_default.h"
 #include "boot/starter.h"
 #include "boot/utils/aot_utils.h"
+#include "boot/utils/boot_resources.h"
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
 #include "engine/core/shared.h"
@@ -21,6 +22,7 @@
 #include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/published_bundle.h"
+#include "support/scoped_static_call.h"
 
 namespace zembrel::boot {
 namespace {
@@ -315,6 +317,37 @@ TEST_F(BootRoadTest, AnUpdatesBootTextsComeBeforeTheBuiltInOnesKeyByKey) {
   EXPECT_EQ(GetTextBy("no"), "Not now") << "an empty text falls back to the default language";
   EXPECT_EQ(GetTextBy("check_connect"), "正在连接服务器...");
   EXPECT_EQ(GetTextBy("unknown"), "unknown");
+}
+
+// With streaming, an update may bring the boot's constants: the boot then enters the frame by the names they give,
+// and the members they leave out keep the start scene's values.
+TEST_F(BootRoadTest, AnUpdatesConstantsNameTheEntryIntoTheFrame) {
+  int enteredElsewhere = 0;
+  const test::ScopedStaticCall elsewhere{"MyFrameNext", "Entrance", "Main", [&] { ++enteredElsewhere; }};
+  Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"EntranceAssemblyName": "MyFrameNext"})"}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  StartBoot();
+  RunUntil([&] { return enteredElsewhere == 1; });
+  EXPECT_EQ(Entered(), 0);
+  EXPECT_EQ(AotConst::Its()->aotConst.EntranceMethodName, "Main");
+  EXPECT_EQ(AotConst::Its()->aotConst.GameId, "qyv.Zembrel");
+}
+
+TEST_F(BootRoadTest, TheConstantsAreReadOnlyFromARecordOfTextsAndNeverWithoutTheBundle) {
+  const AotConstClass scene{.GameId = "scene.Game"};
+  struct Case {
+    const char* text;
+    std::optional<std::string> gameId;  // none: no record
+  };
+  for (const Case& c : {Case{R"({"GameId": "next.Game"})", "next.Game"},
+                        Case{R"({"AppAotVersion": "2.0"})", "scene.Game"}, Case{R"({"GameId": 7})", std::nullopt},
+                        Case{R"(["GameId"])", std::nullopt}, Case{R"({"GameId": )", std::nullopt}}) {
+    const std::optional<AotConstClass> read = AotConstFromJson(c.text, scene);
+    EXPECT_EQ(read ? std::optional(read->GameId) : std::nullopt, c.gameId) << c.text;
+  }
+  EXPECT_FALSE(UpdateHoldsAotConst({}));
+  EXPECT_FALSE(GetAotConstFromAB());
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("读取AOT常量配置文件失败")));
 }
 
 TEST_F(BootRoadTest, ADamagedTextCopyLeavesTheBuiltInTexts) {

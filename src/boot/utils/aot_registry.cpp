@@ -62,8 +62,22 @@ void ScrambleFiles(const std::string& relative) {
   }
 }
 
-// The data folder's copy or the shipped one, else the file at the path taken as absolute.
+std::optional<std::string> NameInDataFolder(const std::string& absolutePath);
+
+// The data folder's copy, restored as it is read; else the shipped one, else the file at the path taken as absolute.
 std::optional<Bytes> ReadScrambled(const std::string& path) {
+  if (!std::filesystem::path(path).is_absolute()) {
+    const ParsedPath parsed = ParseRelativePath(path);
+    const std::string name = parsed.directoryPath + parsed.fileName;
+    if (Shared<DataFolder>().Exists(name)) {
+      try {
+        Bytes bytes = XorReadStream(FileKey(path), Shared<DataFolder>().PathOf(name).string()).ReadToEnd();
+        if (!bytes.empty()) return bytes;
+      } catch (const Error& error) {
+        LogWarning("{} cannot be read: {}", path, error.what());
+      }
+    }
+  }
   Bytes bytes = GetFileBytesByRelativePath(path);
   if (bytes.empty() && std::filesystem::path(path).is_absolute()) bytes = ReadFileBytes(path).value_or(Bytes{});
   if (bytes.empty()) return std::nullopt;
@@ -326,6 +340,37 @@ std::string GroupedTwoDecimals(double value) {
 }
 
 }  // namespace
+
+XorReadStream::XorReadStream(Bytes code, const std::string& path) : xorCode(std::move(code)) {
+  const std::optional<std::string> name = NameInDataFolder(path);
+  if (!name) throw InvalidArgument(fmt::format("{} lies outside the data folder", path));
+  // The file as the data folder's changes leave it.
+  Shared<DataFolder>().WaitUntilIdle();
+  file.open(Shared<DataFolder>().PathOf(*name), std::ios::binary);
+  if (!file) throw Error(fmt::format("{} cannot be opened for reading", path));
+}
+
+std::size_t XorReadStream::Read(std::span<std::uint8_t> array, std::size_t offset, std::size_t count) {
+  if (offset > array.size()) throw InvalidArgument("The offset lies past the end of the array");
+  count = std::min(count, array.size() - offset);
+  file.read(reinterpret_cast<char*>(array.data() + offset), static_cast<std::streamsize>(count));
+  const auto read = static_cast<std::size_t>(file.gcount());
+  scrambler::XorBytes(array.subspan(offset, read), xorCode, position);
+  position += read;
+  return read;
+}
+
+Bytes XorReadStream::ReadToEnd() {
+  constexpr std::size_t kChunk = 64 * 1024;
+  Bytes bytes;
+  for (;;) {
+    const std::size_t start = bytes.size();
+    bytes.resize(start + kChunk);
+    const std::size_t read = Read(bytes, start, kChunk);
+    bytes.resize(start + read);
+    if (read == 0) return bytes;
+  }
+}
 
 std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile) {
   constexpr double kKilo = 1024;

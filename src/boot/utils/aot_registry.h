@@ -3,8 +3,10 @@
 #include <any>
 #include <concepts>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +99,26 @@ void WriteStringToFileInPersistent(const std::string& relativePathWithName, cons
 std::optional<std::string> ReadFileText(const std::string& absPathWithName);
 std::optional<Bytes> ReadFileBytes(const std::string& absPathWithName);
 void WriteStringToFile(const std::string& absPathWithName, const std::string& data, bool useAppend);
+
+// A file of the data folder, by its absolute path, read as it is restored: every byte that `Read` delivers is XORed
+// with the key byte at that byte's position in the file, so reads of any size give what one XOR of the whole file
+// would. Throws InvalidArgument for a path outside the data folder and an `Error` for a file that cannot be opened;
+// `Read` throws as the scrambler does for an empty key.
+class XorReadStream {
+ public:
+  XorReadStream(Bytes xorCode, const std::string& path);
+
+  // Up to `count` bytes into `array` from `offset`, as many as the file still has; 0 at its end.
+  std::size_t Read(std::span<std::uint8_t> array, std::size_t offset, std::size_t count);
+  // All that is left.
+  Bytes ReadToEnd();
+
+  const Bytes xorCode;
+
+ private:
+  std::ifstream file;
+  std::size_t position = 0;
+};
 
 // "1,023.00B", "1.00KB", "1,024.00KB", "1.00MB": a unit is used up to and including 1024 of it.
 std::string GetSizeInfoByFileLength(std::int64_t lengthOfFile);
