@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "older/older_tables.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "shell/remote_config_so.h"
@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kHomeAfterGames = 5;
 constexpr int kHomeAfterScore = 1999;
-constexpr std::string_view kDataFolder = "data/older/";
 
 struct RemoteSwitch {
   std::string_view key;
@@ -40,12 +39,6 @@ struct CachedRuleTables {
   std::optional<RuleTables> tables;
 };
 
-std::optional<std::string> ShippedText(const std::string& path) {
-  const std::string full = std::string(kDataFolder) + path;
-  if (!Shared<Assets>().Has(full)) return std::nullopt;
-  return Shared<Assets>().ReadText(full);
-}
-
 }  // namespace
 
 OlderState& State() { return Shared<OlderState>(); }
@@ -66,20 +59,8 @@ void CopyRemoteSwitches(OlderState& state) {
 }
 
 RuleTables LoadRuleTables() {
-  const nlohmann::json index = nlohmann::json::parse(ShippedText("TextData/index.json").value_or("{}"), nullptr, false);
-  RuleTables::Source source{
-      .table = [](const std::string& name) { return ShippedText(name + ".json"); },
-      .listFolder =
-          [index](const std::string& folder) {
-            std::vector<std::string> names;
-            if (index.is_object() && index.contains(folder)) index[folder].get_to(names);
-            return names;
-          },
-      .file = [](const std::string& folder,
-                 const std::string& name) { return ShippedText(folder + "/" + name + ".json"); },
-  };
   const OlderState& state = State();
-  RuleTables tables = RuleTables::Load(source, state.classicDifficultyConfig);
+  RuleTables tables = ReadRuleTables(state.classicDifficultyConfig);
   WhenConfigLoaded(tables.config, Shared<roads::StartScene>().useSelfOnly,
                    Shared<roads::BootStartup>().totalInitProgress, state.randomUsePutable);
   return tables;

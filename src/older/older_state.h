@@ -51,7 +51,8 @@ void CopyRemoteSwitches(OlderState& state);
 // More than five classic games, or a best above 1999: the start screen is no longer skipped.
 bool CanToHome();
 
-// The shipped tables and levels under "data/older" of the assets. Throws std::runtime_error for a damaged table.
+// The tables and levels through the frame's data services (older_tables.h). Throws std::runtime_error for a damaged
+// table.
 RuleTables LoadRuleTables();
 // The same, read once for the launch.
 const RuleTables& LoadedRuleTables();

@@ -20,6 +20,7 @@
 #include "older/map_reader.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
+#include "older/older_tables.h"
 #include "older/panel_calendar.h"
 #include "older/piece_generator.h"
 #include "older/saved_state.h"
@@ -92,7 +93,10 @@ void PanelGame::ConfigAndSaveForStartNew() {
   Shared<RestoredGame>().game.reset();
 }
 
-void PanelGame::ReloadRuleTables() { tables = LoadRuleTables(); }
+void PanelGame::ReloadRuleTables() {
+  ClearRuleTableCaches();
+  tables = LoadRuleTables();
+}
 
 void PanelGame::Init() {
   UiGroupSingleton<PanelGame>::Init();

@@ -21,15 +21,9 @@ constexpr int kAllHardTable = 12;
 constexpr int kDefaultGemTarget = 1;
 constexpr int kDefaultScoreTarget = 100;
 
-// A table is the object under "data", or the whole object.
-Json Rows(std::string_view text, std::string_view what) {
-  Json json = Json::parse(text, nullptr, false);
-  if (!json.is_object()) throw std::runtime_error(fmt::format("{} is not a JSON object; reinstall the game", what));
-  if (json.contains("data") && json["data"].is_object()) return json["data"];
-  return json;
-}
+}  // namespace
 
-int ParseThreshold(const std::string& key, std::string_view what) {
+int RowThreshold(const std::string& key, std::string_view what) {
   int value = 0;
   const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
   if (error != std::errc() || end != key.data() + key.size()) {
@@ -38,12 +32,15 @@ int ParseThreshold(const std::string& key, std::string_view what) {
   return value;
 }
 
-template <typename T, std::size_t N>
-void ReadColumns(const Json& row, std::string_view prefix, std::array<T, N>& values) {
-  for (std::size_t k = 0; k < N; ++k) ReadMember(row, fmt::format("{}{}", prefix, k + 1).c_str(), values[k]);
+void GameConfig::FromJson(const nlohmann::ordered_json& json) {
+  ReadMember(json, "randomPutable", randomPutable);
+  ReadMember(json, "difficultyConfigType", difficultyConfigType);
+  ReadMember(json, "power", power);
+  ReadMember(json, "maxPower", maxPower);
+  ReadMember(json, "calcShapeType", calcShapeType);
+  ReadMember(json, "alwaysEmpty", alwaysEmpty);
+  ReadMember(json, "baseOnEliminate", baseOnEliminate);
 }
-
-}  // namespace
 
 GameConfig ParseGameConfig(const std::optional<std::string>& text) {
   GameConfig config;
@@ -54,13 +51,7 @@ GameConfig ParseGameConfig(const std::optional<std::string>& text) {
     return config;
   }
   try {
-    ReadMember(json, "randomPutable", config.randomPutable);
-    ReadMember(json, "difficultyConfigType", config.difficultyConfigType);
-    ReadMember(json, "power", config.power);
-    ReadMember(json, "maxPower", config.maxPower);
-    ReadMember(json, "calcShapeType", config.calcShapeType);
-    ReadMember(json, "alwaysEmpty", config.alwaysEmpty);
-    ReadMember(json, "baseOnEliminate", config.baseOnEliminate);
+    config.FromJson(json);
   } catch (const Json::exception& error) {
     LogWarning("GameConfig has a member of the wrong type ({}); playing with the default rules", error.what());
     return {};
@@ -86,43 +77,6 @@ const DifficultyRow* RowForScore(const DifficultyTable& table, int useScore) {
     if (row->threshold <= useScore) return &*row;
   }
   return nullptr;
-}
-
-DifficultyTable ParseDifficultyTable(std::string_view text, std::string_view what) {
-  DifficultyTable table;
-  const Json json = Rows(text, what);
-  for (const auto& [key, record] : json.items()) {
-    DifficultyRow row{.threshold = ParseThreshold(key, what)};
-    ReadColumns(record, "OptLen_", row.OptLen);
-    ReadColumns(record, "OptProb_", row.OptProb);
-    ReadColumns(record, "RandProb_", row.RandProb);
-    table.push_back(row);
-  }
-  return table;
-}
-
-std::vector<std::pair<std::string, AdventureLevelRow>> ParseAdventureLevelConfig(std::string_view text,
-                                                                                 std::string_view what) {
-  std::vector<std::pair<std::string, AdventureLevelRow>> rows;
-  const Json json = Rows(text, what);
-  for (const auto& [key, record] : json.items()) {
-    AdventureLevelRow row;
-    ReadMember(record, "TargetType", row.TargetType);
-    ReadMember(record, "GemKind", row.GemKind);
-    rows.emplace_back(key, std::move(row));
-  }
-  return rows;
-}
-
-std::vector<PawnGemRow> ParsePawnGemProb(std::string_view text, std::string_view what) {
-  std::vector<PawnGemRow> rows;
-  const Json json = Rows(text, what);
-  for (const auto& [key, record] : json.items()) {
-    PawnGemRow row{.threshold = ParseThreshold(key, what)};
-    ReadColumns(record, "GemProb_", row.GemProb);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 std::optional<LevelInfo> ParseLevelInfo(std::string_view text) {
@@ -182,35 +136,6 @@ int GemKindInName(std::string_view levelName) {
   int kind = -1;
   if (parts.size() >= 2) std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), kind);
   return kind;
-}
-
-RuleTables RuleTables::Load(const Source& source, int remoteClassicDifficultyConfig) {
-  const auto required = [&](const std::string& name) {
-    std::optional<std::string> text = source.table(name);
-    if (!text) throw std::runtime_error(fmt::format("the rule table {} is missing; reinstall the game", name));
-    return *text;
-  };
-  const auto folder = [&](LevelKind kind, const std::string& path) {
-    return LevelFolder(kind, source.listFolder(path),
-                       [file = source.file, path](const std::string& name) { return file(path, name); });
-  };
-
-  RuleTables tables;
-  tables.config = ParseGameConfig(source.table("GameConfig"));
-  tables.classicDifficultyName = ClassicDifficultyTableName(tables.config, remoteClassicDifficultyConfig);
-  if (std::optional<std::string> text = source.table(tables.classicDifficultyName)) {
-    tables.difficultyTables.emplace(tables.classicDifficultyName,
-                                    ParseDifficultyTable(*text, tables.classicDifficultyName));
-  } else {
-    LogError("the difficulty table {} is missing; random pieces are dealt", tables.classicDifficultyName);
-  }
-  tables.adventure = ParseAdventureLevelConfig(required("AdventureLevelConfig"), "AdventureLevelConfig");
-  tables.pawnGemProb = ParsePawnGemProb(required("PawnGemProb"), "PawnGemProb");
-  tables.classicLevels = folder(LevelKind::Classic, "TextData/ClassicLevels");
-  tables.gemLevels = folder(LevelKind::Gem, "TextData/GemLevels");
-  tables.scoreLevels = folder(LevelKind::Score, "TextData/ScoreLevels");
-  tables.tutorialLevels = folder(LevelKind::Tutorial, "TextData/TutorialLevels");
-  return tables;
 }
 
 AdventureLevelRow RuleTables::AdventureRow(int id) const {

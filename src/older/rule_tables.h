@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ struct GameConfig {
   int calcShapeType = 1;
   bool alwaysEmpty = false;  // New classic games start on an empty board.
   bool baseOnEliminate = true;
+
+  // Takes the members that the text has; throws nlohmann::json::exception for one of the wrong type.
+  void FromJson(const nlohmann::ordered_json& json);
 
   friend bool operator==(const GameConfig&, const GameConfig&) = default;
 };
@@ -65,11 +69,8 @@ struct PawnGemRow {
   std::array<float, kTraySlots> GemProb{};
 };
 
-// Throw std::runtime_error naming `what` for a text that is not a table.
-DifficultyTable ParseDifficultyTable(std::string_view text, std::string_view what);
-std::vector<std::pair<std::string, AdventureLevelRow>> ParseAdventureLevelConfig(std::string_view text,
-                                                                                 std::string_view what);
-std::vector<PawnGemRow> ParsePawnGemProb(std::string_view text, std::string_view what);
+// The threshold that a row's id names. Throws std::runtime_error naming `what` for an id that is not a number.
+int RowThreshold(const std::string& id, std::string_view what);
 
 // None for a text that does not parse.
 std::optional<LevelInfo> ParseLevelInfo(std::string_view text);
@@ -100,17 +101,8 @@ class LevelFolder {
 
 LevelInfo GetEmptyClassicLevel();
 
+// The older build's rules for a game, as `ReadRuleTables` (older_tables.h) reads them.
 struct RuleTables {
-  // Where the texts come from: the shipped ones, or a folder in tests.
-  struct Source {
-    std::function<std::optional<std::string>(const std::string& name)> table;
-    std::function<std::vector<std::string>(const std::string& folder)> listFolder;
-    std::function<std::optional<std::string>(const std::string& folder, const std::string& name)> file;
-  };
-
-  // Throws std::runtime_error, naming the text, for a table that is missing or malformed.
-  static RuleTables Load(const Source& source, int remoteClassicDifficultyConfig);
-
   AdventureLevelRow AdventureRow(int id) const;
   std::vector<std::string> GemLevelNamesOfKind(int gemKind) const;
   // Null when the chosen table is missing.

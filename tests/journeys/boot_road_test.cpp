@@ -8,6 +8,7 @@
 #include "boot/utils/aot_utils.h"
 #include "boot/utils/bundle_updates.h"
 #include "boot/utils/scrambler.h"
+#include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/core/install.h"
@@ -678,6 +679,26 @@ TEST_F(OlderAlone, TheRoadGoesThroughTheBootsSceneItsEntranceAndTheLoadingScreen
   EXPECT_FALSE(boot::PanelLoading::Showing());
   EXPECT_FALSE(boot::FindSceneObject("PanelLoading")->IsActive());
   EXPECT_TRUE(frame::Global::Its().loadOver);
+}
+
+// With the developer's options, the older build plays the copies of its levels that a developer puts in the data
+// folder: here the tutorial's first step with one more block in its corner.
+TEST_F(OlderAlone, WithTheDevelopersOptionsTheDataFoldersCopiesOfTheLevelsArePlayed) {
+  Shared<LaunchOptions>().dev = true;
+  const std::filesystem::path copies = DataPath() / "Temp/TextData/TutorialLevels";
+  std::filesystem::create_directories(copies);
+  for (const char* step : {"Tutorial_0", "Tutorial_1", "Tutorial_2"}) {
+    const std::string shipped = fmt::format("data/older/TextData/TutorialLevels/{}.json", step);
+    nlohmann::json level = nlohmann::json::parse(Shared<Assets>().ReadText(shipped));
+    if (std::string_view(step) == "Tutorial_0")
+      level["board"].push_back({{"pos", {0, 0}}, {"color", "red"}, {"gem", ""}});
+    std::ofstream(copies / fmt::format("{}.json", step)) << level.dump();
+  }
+  Start("PanelGame");
+  Drive("wait 1");
+  const auto rows = Drive("board")["rows"];
+  EXPECT_EQ(rows[0].get<std::string>()[0], '#');
+  EXPECT_EQ(rows[3], "###...##");
 }
 
 }  // namespace

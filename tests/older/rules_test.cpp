@@ -1,14 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
+#include "engine/assets/assets.h"
 #include "engine/core/random.h"
+#include "frame/res_loader.h"
 #include "older/game_const.h"
 #include "older/main_matrix.h"
 #include "older/map_reader.h"
+#include "older/older_tables.h"
 #include "older/piece_generator.h"
 #include "older/rule_tables.h"
+#include "os/temp_folder.h"
+#include "support/engine/engine_test.h"
 
 namespace zembrel::older {
 namespace {
@@ -185,27 +193,43 @@ TEST(Placement, GemGamesScoreNothing) {
   EXPECT_EQ(placed.clearedCells.size(), 8);
 }
 
-RuleTables Tables(std::map<std::string, std::string> texts,
-                  std::map<std::string, std::vector<std::string>> folders = {}, int remote = 0) {
-  texts.try_emplace("AdventureLevelConfig", "{}");
-  texts.try_emplace("PawnGemProb", "{}");
-  RuleTables::Source source{
-      .table = [texts](const std::string& name) -> std::optional<std::string> {
-        const auto found = texts.find(name);
-        return found == texts.end() ? std::nullopt : std::optional(found->second);
-      },
-      .listFolder =
-          [folders](const std::string& folder) {
-            const auto found = folders.find(folder);
-            return found == folders.end() ? std::vector<std::string>{} : found->second;
-          },
-      .file = [texts](const std::string& folder, const std::string& name) -> std::optional<std::string> {
-        const auto found = texts.find(folder + "/" + name);
-        return found == texts.end() ? std::nullopt : std::optional(found->second);
-      },
-  };
-  return RuleTables::Load(source, remote);
-}
+// The rule texts as the frame's "TextData" resources and level folders, each call in files of its own.
+class OnRuleData : public test::EngineTest {
+ protected:
+  OnRuleData() { Shared<Assets>().Mount(folder.Path()); }
+
+  RuleTables Tables(std::map<std::string, std::string> texts,
+                    std::map<std::string, std::vector<std::string>> folders = {}, int remote = 0) {
+    // The resource table's folders are listed once a run.
+    if (calls > 0) {
+      RestartWorld();
+      Shared<Assets>().Mount(folder.Path());
+    }
+    texts.try_emplace("AdventureLevelConfig", "{}");
+    texts.try_emplace("PawnGemProb", "{}");
+    const std::string root = fmt::format("rules{}", ++calls);
+    nlohmann::ordered_json logic = nlohmann::ordered_json::array();
+    for (const auto& [name, text] : texts) {
+      const std::string file = root + "/" + name + ".json";
+      std::filesystem::create_directories((folder.Path() / file).parent_path());
+      std::ofstream(folder.Path() / file) << text;
+      if (name.find('/') == std::string::npos) logic.push_back({{"logicName", name}, {"filePath", file}});
+    }
+    nlohmann::ordered_json paths = nlohmann::ordered_json::array();
+    for (const auto& [path, names] : folders) {
+      nlohmann::ordered_json files = nlohmann::ordered_json::array();
+      for (const std::string& name : names) files.push_back(name + ".json");
+      paths.push_back({{"path", path}, {"relaPath", root + "/" + path}, {"fileNames", files}});
+    }
+    const nlohmann::ordered_json table = {{"typeList", {{{"type", "TextData"}, {"logicList", logic}}}},
+                                          {"pathList", paths}};
+    frame::TypesPathsNames::Use(frame::TypesPathsNames::FromJson(table.dump()));
+    return ReadRuleTables(remote);
+  }
+
+  os::TempFolder folder;
+  int calls = 0;
+};
 
 std::map<std::string, std::string> BaseTexts() {
   return {{"AdventureLevelConfig", R"({"data":{"1":{"TargetType":"Gem","GemKind":2},"50":{"TargetType":"Score"}}})"},
@@ -237,7 +261,7 @@ TEST(RuleTables, ConfigKeepsDefaultsAndNamesItsDifficultyTable) {
   }
 }
 
-TEST(RuleTables, RowsAreChosenByTheHighestThresholdNotAboveTheScore) {
+TEST_F(OnRuleData, RowsAreChosenByTheHighestThresholdNotAboveTheScore) {
   const RuleTables tables = Tables(BaseTexts());
   ASSERT_NE(tables.ClassicDifficulty(), nullptr);
   EXPECT_EQ(RowForScore(*tables.ClassicDifficulty(), 150)->threshold, 100);
@@ -248,7 +272,7 @@ TEST(RuleTables, RowsAreChosenByTheHighestThresholdNotAboveTheScore) {
   EXPECT_THROW(Tables({{"ClassicDifficultyConfig_0", R"({"data":{"x":{}}})"}}), std::runtime_error);
 }
 
-TEST(RuleTables, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
+TEST_F(OnRuleData, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
   Random random(1);
   const RuleTables empty = Tables(BaseTexts());
   EXPECT_THAT(empty.scoreLevels.GetRandomLevel(random).target, ElementsAre(std::pair<std::string, int>{"score", 100}));
@@ -270,7 +294,7 @@ TEST(RuleTables, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
   EXPECT_THAT(tables.GemLevelNamesOfKind(2), ElementsAre("g_2_a", "broken_2"));
 }
 
-TEST(AdventureLevel, TargetsFollowTheRatioAndTheSameDayGivesTheSameLevel) {
+TEST_F(OnRuleData, TargetsFollowTheRatioAndTheSameDayGivesTheSameLevel) {
   EXPECT_EQ(GemTargetCount(1, 10, 100, 3), 3);
   EXPECT_EQ(GemTargetCount(1, 10, 100, 20), 1);
   EXPECT_EQ(GemTargetCount(1, 1, 0, 3), 1);  // A day without picture cells asks for one gem.
@@ -298,7 +322,7 @@ TEST(AdventureLevel, TargetsFollowTheRatioAndTheSameDayGivesTheSameLevel) {
   EXPECT_GE(late.level.target.at(0).second, 850);
 }
 
-TEST(PieceGenerator, DealsFixedPiecesFirstAndLargePiecesOnAnEmptyBoard) {
+TEST_F(OnRuleData, DealsFixedPiecesFirstAndLargePiecesOnAnEmptyBoard) {
   const RuleTables tables = Tables(BaseTexts());
   Random random(5);
   Random shuffle(6);
@@ -322,7 +346,7 @@ TEST(PieceGenerator, DealsFixedPiecesFirstAndLargePiecesOnAnEmptyBoard) {
   EXPECT_THAT(next, ::testing::Contains(GetShapeByName("2_I_1")));
 }
 
-TEST(PieceGenerator, DifficultyRowsDecideBetweenSearchRandomAndHardPieces) {
+TEST_F(OnRuleData, DifficultyRowsDecideBetweenSearchRandomAndHardPieces) {
   auto texts = BaseTexts();
   texts["ClassicDifficultyConfig_0"] =
       R"({"0":{"OptLen_1":1,"OptLen_2":1,"OptLen_3":1,"OptProb_1":0,"OptProb_2":0,"OptProb_3":0}})";
@@ -348,7 +372,7 @@ TEST(PieceGenerator, DifficultyRowsDecideBetweenSearchRandomAndHardPieces) {
   EXPECT_THAT(searcher.UseClassic(data, gap, 0, 0), Each(::testing::NotNull()));
 }
 
-TEST(PieceGenerator, APickThatFitsNowhereLeavesTheWorkingBoardAlone) {
+TEST_F(OnRuleData, APickThatFitsNowhereLeavesTheWorkingBoardAlone) {
   const RuleTables tables = Tables(BaseTexts());
   Random random(2);
   Random shuffle(2);

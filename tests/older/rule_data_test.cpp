@@ -1,0 +1,128 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/assets/assets.h"
+#include "engine/host/data_folder.h"
+#include "older/older_tables.h"
+#include "services/roads/start_scene.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::older {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The older build's rule data as it ships, read through the frame's services.
+class ShippedRuleData : public test::EngineTest {
+ protected:
+  static void Override(const std::string& name, const std::string& text) {
+    Shared<DataFolder>().Write("Temp/TextData/" + name, text);
+    Shared<DataFolder>().WaitUntilIdle();
+  }
+  static void Overrides(bool streaming, bool debug) {
+    roads::StartScene& scene = Shared<roads::StartScene>();
+    scene.useStreaming = streaming;
+    scene.useDebug = debug;
+  }
+};
+
+// Every table that ships is a resource of the frame's table, so a table added to the data without an entry there
+// shows here, and the rows hold what the texts hold: a chance written as a whole number is that chance.
+TEST_F(ShippedRuleData, EveryShippedTableIsAResourceAndItsRowsHoldWhatItsTextHolds) {
+  for (const auto& file :
+       std::filesystem::directory_iterator(Shared<Assets>().PathOf("data/older/GameConfig.json").parent_path())) {
+    const std::string name = file.path().stem().string();
+    if (file.path().extension() != ".json" || name == "PixelMaps") continue;
+    EXPECT_TRUE(frame::DataUtils::GetJObjectByDesignedJson(name)) << name;
+  }
+
+  const RuleTables tables = ReadRuleTables(0);
+  EXPECT_EQ(tables.classicDifficultyName, "ClassicDifficultyConfig_0");
+  ASSERT_NE(tables.ClassicDifficulty(), nullptr);
+  const DifficultyRow& first = tables.ClassicDifficulty()->front();
+  EXPECT_EQ(first.threshold, 0);
+  EXPECT_THAT(first.OptLen, ElementsAre(2, 2, 2));
+  EXPECT_THAT(first.OptProb, ElementsAre(1.0f, 1.0f, 1.0f));
+  EXPECT_EQ(tables.adventure.size(), 50);
+  EXPECT_EQ(tables.AdventureRow(1).TargetType, "Score");
+  EXPECT_FLOAT_EQ(tables.GemChancesFor(0)->GemProb[0], 0.5f);
+  EXPECT_EQ(tables.classicLevels.GetLevelsCount(), 36);
+  EXPECT_EQ(tables.classicLevels.GetLevelNameByIdx(0), "Heart");
+  EXPECT_EQ(tables.tutorialLevels.GetLevelsCount(), 3);
+  ASSERT_TRUE(tables.tutorialLevels.GetLevelInfoByName("Tutorial_0"));
+  EXPECT_EQ(tables.tutorialLevels.GetLevelInfoByName("Tutorial_0")->pawn, std::vector<std::string>{"3_I_1"});
+
+  // The frame's rows themselves, kept until the caches are cleared.
+  const auto row = DataAdventureLevelConfig::Its().FetchById("1");
+  EXPECT_EQ(DataAdventureLevelConfig::Its().FetchById("1"), row);
+  ClearRuleTableCaches();
+  EXPECT_NE(DataAdventureLevelConfig::Its().FetchById("1"), row);
+}
+
+// A developer's copies in the data folder's "Temp/TextData/" stand in for the shipped texts only with streaming and
+// debugging both on, and once they are gone and the caches cleared the shipped texts come back.
+TEST_F(ShippedRuleData, CopiesInTheDataFolderWinOnlyWithStreamingAndDebugging) {
+  Override("Configs/GameConfig.json", R"({"alwaysEmpty": true, "difficultyConfigType": 11})");
+  Override("ClassicDifficultyConfig全随机.json", R"({"0": {"OptLen_1": 1, "RandProb_1": 1}, "500": {}})");
+  Override("PawnGemProb.json", R"({"data": {"0": {"GemProb_1": 0.25}}})");
+  Override("ClassicLevels/Only.json", R"({"board": [{"pos": [4, 4], "color": "red", "gem": ""}], "pawn": []})");
+  Override("ClassicLevels/Only.json.meta", "not a level");
+
+  struct Case {
+    bool streaming;
+    bool debug;
+    bool copies;
+  };
+  for (const Case& c :
+       {Case{false, false, false}, Case{true, false, false}, Case{false, true, false}, Case{true, true, true}}) {
+    Overrides(c.streaming, c.debug);
+    ClearRuleTableCaches();
+    const RuleTables tables = ReadRuleTables(0);
+    EXPECT_EQ(tables.config.alwaysEmpty, c.copies) << c.streaming << c.debug;
+    EXPECT_EQ(tables.classicDifficultyName, c.copies ? "ClassicDifficultyConfig全随机" : "ClassicDifficultyConfig_0");
+    EXPECT_EQ(tables.ClassicDifficulty()->size(), c.copies ? 2 : 7);
+    EXPECT_FLOAT_EQ(tables.GemChancesFor(0)->GemProb[0], c.copies ? 0.25f : 0.5f);
+    EXPECT_EQ(tables.classicLevels.GetAllLevelNames(),
+              c.copies ? std::vector<std::string>{"Only"} : ReadRuleTables(0).classicLevels.GetAllLevelNames());
+    if (c.copies) {
+      EXPECT_FLOAT_EQ(tables.ClassicDifficulty()->front().RandProb[0], 1);
+      EXPECT_EQ(tables.classicLevels.GetLevelInfoByName("Only")->board.size(), 1);
+    }
+  }
+
+  Shared<DataFolder>().Remove("Temp/TextData");
+  Shared<DataFolder>().WaitUntilIdle();
+  ClearRuleTableCaches();
+  const RuleTables shipped = ReadRuleTables(0);
+  EXPECT_FALSE(shipped.config.alwaysEmpty);
+  EXPECT_FLOAT_EQ(shipped.GemChancesFor(0)->GemProb[0], 0.5f);
+  EXPECT_EQ(shipped.classicLevels.GetLevelsCount(), 36);
+}
+
+// A table that the game cannot do without stops the screen with its name; a missing difficulty table deals random
+// pieces.
+TEST_F(ShippedRuleData, AMissingOrDamagedTableIsNamed) {
+  Overrides(true, true);
+  Override("PawnGemProb.json", R"({"0": {}, "many": {}})");
+  EXPECT_THROW(
+      {
+        try {
+          ReadRuleTables(0);
+        } catch (const std::runtime_error& error) {
+          EXPECT_THAT(error.what(), ::testing::HasSubstr("PawnGemProb has a row \"many\""));
+          throw;
+        }
+      },
+      std::runtime_error);
+  Shared<DataFolder>().Remove("Temp/TextData/PawnGemProb.json");
+  Shared<DataFolder>().WaitUntilIdle();
+  ClearRuleTableCaches();
+  const RuleTables tables = ReadRuleTables(7);
+  EXPECT_EQ(tables.ClassicDifficulty(), nullptr);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(::testing::HasSubstr("ClassicDifficultyConfig_7 is missing")));
+}
+
+}  // namespace
+}  // namespace zembrel::older
