@@ -46,6 +46,13 @@ std::string LogEntry(std::string_view message) {
                      now.Minute(), now.Second(), message);
 }
 
+// With streaming, the constants that an update brought stand in for the start scene's copy.
+void TakeConstantsFromUpdate() {
+  const Ref<AotConst> aot = AotConst::Its();
+  if (!aot || !UpdateHoldsAotConst(aot->aotConst)) return;
+  if (std::optional<AotConstClass> constants = GetAotConstFromAB(aot->aotConst)) aot->aotConst = std::move(*constants);
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(Starter);
@@ -77,17 +84,6 @@ void Starter::FillBridge() {
   bridge.bootText = [](const std::string& key) { return GetTextBy(key); };
   bridge.clearMustUpdate = [] { Shared<StoredSettings>().SetInt(MustUpdateKey(), 0); };
 }
-
-namespace {
-
-// With streaming, the constants that an update brought stand in for the start scene's copy.
-void TakeConstantsFromUpdate() {
-  const Ref<AotConst> aot = AotConst::Its();
-  if (!aot || !UpdateHoldsAotConst(aot->aotConst)) return;
-  if (std::optional<AotConstClass> constants = GetAotConstFromAB(aot->aotConst)) aot->aotConst = std::move(*constants);
-}
-
-}  // namespace
 
 Task<> Starter::Boot() {
   const Ref<SceneDefault> scene = SceneDefault::Its();

@@ -94,10 +94,10 @@ std::optional<std::string> I18N::GetTextBy(const std::string& key, const std::ve
     if (!node->is_object() || !node->contains(name)) return std::nullopt;
     node = &(*node)[name];
   }
+  std::string text = node->is_string() ? node->get<std::string>() : node->dump();
+  if (!placeholders.empty()) text = FillPlaceholders(std::move(text), placeholders);
   // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
-  std::string text =
-      node->is_string() ? Shared<services::OrvikArabicReverser>().Reverse(node->get<std::string>()) : node->dump();
-  return placeholders.empty() ? text : FillPlaceholders(std::move(text), placeholders);
+  return Shared<services::OrvikArabicReverser>().Reverse(text);
 }
 
 void I18N::Init() {
