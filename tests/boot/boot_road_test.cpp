@@ -10,6 +10,7 @@
 #include "boot/utils/boot_resources.h"
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
+#include "engine/assets/assets.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/stored_settings.h"
@@ -20,6 +21,7 @@
 #include "services/roads/boot_startup.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
+#include "services/text/arabic_reverser.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/published_bundle.h"
 #include "support/scoped_static_call.h"
@@ -357,6 +359,23 @@ TEST_F(BootRoadTest, ADamagedTextCopyLeavesTheBuiltInTexts) {
   Shared<roads::StartScene>().useStreaming = true;
   EXPECT_EQ(GetTextBy("yes"), "Yes");
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("cannot be read")));
+}
+
+// The boot's own texts ship in each language of the frame's list, every key that English has, and a right-to-left
+// one is shown in display order.
+TEST_F(BootRoadTest, TheBootsTextsShipInEveryLanguageOfTheGame) {
+  const auto texts = nlohmann::json::parse(Shared<Assets>().ReadText("data/boot/AotI18N.json"));
+  const auto conf = nlohmann::json::parse(Shared<Assets>().ReadText("frame/FrameConf.json"));
+  for (const std::string language : conf.at("I18N").at("standardTypes")) {
+    for (const auto& [key, english] : texts.at("English").items()) {
+      EXPECT_TRUE(texts.contains(language) && texts[language].value(key, "") != "") << language << " " << key;
+    }
+  }
+  Build(R"(<Object name="Start"><AotConst/></Object>)");
+  Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "German");
+  EXPECT_EQ(GetTextBy("retry"), "Erneut versuchen");
+  Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "Arabic");
+  EXPECT_EQ(GetTextBy("yes"), Shared<services::OrvikArabicReverser>().Reverse("نعم"));
 }
 
 TEST(BootTextPaths, ValuesAreReadByTheirDottedPath) {

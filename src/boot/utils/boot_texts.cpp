@@ -1,6 +1,5 @@
 #include "boot/utils/boot_texts.h"
 
-#include <map>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -8,58 +7,30 @@
 
 #include "boot/utils/aot_const.h"
 #include "boot/utils/bundle_updates.h"
+#include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
 #include "platform/bundles/bundle_library.h"
 #include "services/assets/loaded_asset.h"
 #include "services/roads/start_scene.h"
+#include "services/text/arabic_reverser.h"
 
 namespace zembrel::boot {
 namespace {
 
-using Table = std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>>;
+// The boot shows these before any bundle is loaded, so they ship with the game: one object of texts by key per
+// language.
+constexpr auto kBuiltInTexts = "data/boot/AotI18N.json";
 
-// The boot shows these before any bundle is loaded, so they are built in.
-const Table& BuiltIn() {
-  static const Table table = {
-      {"English",
-       {{"check_connect", "Connecting to the server..."},
-        {"check_update_and_downloading", "Checking for updates..."},
-        {"net_timeout", "The server does not answer. Trying again..."},
-        {"update_tip_no_size", "A new version of the game is ready. Download it now?"},
-        {"yes", "Yes"},
-        {"no", "No"},
-        {"download_error_will_retry", "The download failed and will be tried again"},
-        {"check_update", "Checking for updates..."},
-        {"download_assets_for_update", "Downloading the new version..."},
-        {"current_download", "Downloaded"},
-        {"update_finish", "The new version is ready"},
-        {"net_error", "The game cannot reach its server. Check the connection, then try again."},
-        {"retry", "Retry"}}},
-      {"Chinese",
-       {{"check_connect", "正在连接服务器..."},
-        {"check_update_and_downloading", "正在检查更新..."},
-        {"net_timeout", "服务器无响应，正在重试..."},
-        {"update_tip_no_size", "游戏有新版本，现在下载吗？"},
-        {"yes", "是"},
-        {"no", "否"},
-        {"download_error_will_retry", "下载失败，即将重试"},
-        {"check_update", "正在检查更新..."},
-        {"download_assets_for_update", "正在下载新版本..."},
-        {"current_download", "已下载"},
-        {"update_finish", "新版本已就绪"},
-        {"net_error", "无法连接游戏服务器。请检查网络后重试。"},
-        {"retry", "重试"}}},
-  };
-  return table;
-}
+struct BuiltInTexts {
+  std::optional<nlohmann::json> table;
+};
 
-const std::string* Find(const std::string& language, const std::string& key) {
-  const auto texts = BuiltIn().find(language);
-  if (texts == BuiltIn().end()) return nullptr;
-  const auto found = texts->second.find(key);
-  return found == texts->second.end() ? nullptr : &found->second;
+const nlohmann::json& BuiltIn() {
+  std::optional<nlohmann::json>& table = Shared<BuiltInTexts>().table;
+  if (!table) table = nlohmann::json::parse(Shared<Assets>().ReadText(kBuiltInTexts));
+  return *table;
 }
 
 // An update may bring the boot's texts, as {"English": {"key": "text"}, ...} in the update bundle at `AotI18nLoadPath`.
@@ -121,15 +92,17 @@ std::string GetTextBy(const std::string& key) {
       Shared<StoredSettings>().GetString(constants.GameId + "-LangType", constants.DefaultLangTypeAOT);
   const std::optional<nlohmann::json>& downloaded = Downloaded(constants);
   const nlohmann::json* document = downloaded ? &*downloaded : nullptr;
-  for (const std::string& lang : {language, constants.DefaultLangTypeAOT}) {
-    try {
-      if (std::string text = EX_GetStringValByPath(document, lang + "." + key, ""); !text.empty()) return text;
-    } catch (const Error& error) {
-      LogError("The boot text {} is not a text: {}", key, error.what());
+  // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
+  const auto shown = [](const std::string& text) { return Shared<services::OrvikArabicReverser>().Reverse(text); };
+  for (const nlohmann::json* texts : {document, &BuiltIn()}) {
+    for (const std::string& lang : {language, constants.DefaultLangTypeAOT}) {
+      try {
+        if (std::string text = EX_GetStringValByPath(texts, lang + "." + key, ""); !text.empty()) return shown(text);
+      } catch (const Error& error) {
+        LogError("The boot text {} is not a text: {}", key, error.what());
+      }
     }
   }
-  if (const std::string* text = Find(language, key)) return *text;
-  if (const std::string* text = Find(constants.DefaultLangTypeAOT, key)) return *text;
   return key;
 }
 
