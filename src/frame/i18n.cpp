@@ -42,6 +42,8 @@ const std::string& I18N::CurrLang() { return Store().currLang; }
 
 void I18N::RefreshOnNextUse() { Store().refreshed = false; }
 
+bool I18N::IsRefreshed() { return Store().refreshed; }
+
 void I18N::TryRefresh() {
   I18NStore& store = Store();
   if (store.refreshed) return;

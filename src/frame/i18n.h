@@ -32,6 +32,8 @@ class I18N : public MyMono {
   static const std::string& CurrLang();
   static void TryRefresh();
   static void RefreshOnNextUse();
+  // Whether the texts have been loaded since the last re-arm.
+  static bool IsRefreshed();
   // Refused, with an error logged, for a name outside the standard list.
   static void ChangeLanguage(const std::string& targetLanguage);
   // 0, with an error logged, for a name outside the standard list.

@@ -6,6 +6,7 @@
 
 #include "boot/panel_loading.h"
 #include "boot/utils/aot_utils.h"
+#include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
 #include "boot/utils/scrambler.h"
 #include "engine/assets/assets.h"
@@ -15,6 +16,7 @@
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "frame/global.h"
+#include "frame/i18n.h"
 #include "frame/scene_loader.h"
 #include "launch/game_manager.h"
 #include "older/adventure_targets.h"
@@ -211,9 +213,15 @@ TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
   EXPECT_FALSE(IsVisible("WindowLang"));
   Tap("Window/Close");
 
+  // The frame's texts and the boot's own follow.
+  EXPECT_EQ(frame::I18N::CurrLang(), "Arabic");
+  EXPECT_EQ(frame::I18N::GetTextBy("retry", {}), boot::GetTextBy("retry"));
+  EXPECT_NE(boot::GetTextBy("retry"), "Retry");
+
   Relaunch();
   Launch();
   EXPECT_EQ(shell::GetService<shell::LocalizationManager>().ld->CurrentLanguage().Get(), "AR");
+  EXPECT_EQ(frame::I18N::CurrLang(), "Arabic");
 }
 
 // A screen that comes over the older settings hides them until it goes. A language list that was open then is closed
