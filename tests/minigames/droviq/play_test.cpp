@@ -130,6 +130,29 @@ TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCoo
   EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
 }
 
+// The level clock and the boosters' cooldown count in the fixed steps, at the game's 60 frames a second.
+TEST_F(DroviqPlay, TheLevelClockAndTheBoostersCooldownKeepToRealTime) {
+  Enter();
+  StartLevel(30);
+  const float started = Service<Timer>()->CurrentLevelTime;
+  Wait(30);
+  EXPECT_NEAR(Service<Timer>()->CurrentLevelTime - started, 30, 0.05);
+
+  SetStored(PlayerDB_Droviq::undoInv(), 3);
+  const std::vector<std::string> kinds = KindsWith(*this, 1, 3);
+  ASSERT_EQ(kinds.size(), 3u);
+  for (const std::string& kind : kinds) Pick(Of(kind)[0]);
+  Field().OnReturnActivate();
+  EXPECT_EQ(BarIds().size(), 2u);
+  Wait(1.1);
+  Field().OnReturnActivate();  // within the 1.2 s: nothing
+  EXPECT_EQ(BarIds().size(), 2u);
+  Wait(0.15);
+  Field().OnReturnActivate();
+  EXPECT_EQ(BarIds().size(), 1u);
+  EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
+}
+
 TEST_F(DroviqPlay, TheMagnetPullsAThreeOfAGoalAndFreezeHoldsTheClockForTenSecondsUnderFrost) {
   Enter();
   StartLevel(30);
