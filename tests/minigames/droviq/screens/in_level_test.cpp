@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/canvas/image.h"
+#include "engine/host/launch_options.h"
 #include "engine/scene/world.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/in_level_panel.h"
@@ -95,6 +96,33 @@ TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUn
   Tap("PausePanel/Window/Resume");
   RunUntil([&] { return CurrentGameState() == GameState::Resume; });
   EXPECT_EQ(Top(), "");
+}
+
+// The booster bar announces every start and restart, the shared event and nothing else; its developer's pause pushes
+// the pause pop-up and pauses the level, and a player never sees it.
+TEST_F(InLevel, TheBottomBarAnnouncesStartAndRestartAndItsDevelopersPauseOpensThePausePanel) {
+  std::vector<const void*> announced;
+  Service<IEventBus>()->Register(HandlerKey(this, 1), std::function<void(const OnInGameObjectAfterClicked&)>(
+                                                          [&](const auto& event) { announced.push_back(&event); }));
+  for (const GameState state :
+       {GameState::Start, GameState::Pause, GameState::Resume, GameState::Restart, GameState::Victory}) {
+    Publish(state);
+  }
+  EXPECT_THAT(announced, testing::ElementsAre(&EventCache::Get().OnInGameObjectAfterClicked,
+                                              &EventCache::Get().OnInGameObjectAfterClicked));
+
+  const Ref<Object> bar = Find("BottomBar");
+  const Ref<Object> dev = bar->Find("Dev");
+  ASSERT_TRUE(dev);
+  EXPECT_FALSE(dev->IsActive());
+  Shared<LaunchOptions>().dev = true;
+  bar->SetActive(false);
+  bar->SetActive(true);
+  ASSERT_TRUE(dev->IsActive());
+  Tap("BottomBar/Dev/Pause");
+  RunUntil([&] { return Top() == "PausePanel"; });
+  EXPECT_EQ(CurrentGameState(), GameState::Pause);
+  EXPECT_EQ(states.back(), GameState::Pause);
 }
 
 // The top bar sets the meter in every frame; a change that no star would show to a unit of its width draws nothing
