@@ -9,6 +9,7 @@
 #include "minigames/droviq/screens/in_level_panel.h"
 #include "minigames/kit/purse.h"
 #include "screens_fixture.h"
+#include "shell/audio/audio_manager.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -123,6 +124,31 @@ TEST_F(InLevel, TheBottomBarAnnouncesStartAndRestartAndItsDevelopersPauseOpensTh
   RunUntil([&] { return Top() == "PausePanel"; });
   EXPECT_EQ(CurrentGameState(), GameState::Pause);
   EXPECT_EQ(states.back(), GameState::Pause);
+}
+
+// A button with the game's own click plays it in place of the engine's, on every tap, however fast they come: by its
+// name, or by its number among the sound service's clips.
+TEST_F(InLevel, AButtonWithTheGamesClickPlaysItsOwnClipOnEveryTapInPlaceOfTheEngines) {
+  Tap("TopBar/Pause");
+  RunUntil([&] { return Top() == "PausePanel"; });
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("IntoGame"));
+  Tap("PausePanel/Window/Close");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("CloseButton"));
+
+  const auto& clips = dynamic_cast<shell::AudioManager*>(Service<shell::IAudioManager>())->GetAudioClipsName();
+  ASSERT_GT(clips.size(), 3u);
+  for (const auto& [fields, clip] :
+       {std::pair<std::string, std::string>{R"(audioName="IntoGame")", "IntoGame"}, {R"(audioIndex="3")", clips[3]}}) {
+    const Ref<Object> button = Build(fmt::format(R"(<Image><Button/><droviq.Droviq_ClickAudio {}/></Image>)", fields),
+                                     game->FindDeep("GameUI"));
+    Frames(1);
+    TakeSounds();
+    button->Get<Button>()->Click();
+    button->Get<Button>()->Click();
+    EXPECT_THAT(TakeSounds(), testing::ElementsAre(clip, clip)) << fields;
+    button->Destroy();
+  }
 }
 
 // The top bar sets the meter in every frame; a change that no star would show to a unit of its width draws nothing
