@@ -101,6 +101,27 @@ Json Slide(const Call& call) {
   return {{"picked", to->inBar}, {"passedOver", from->inBar}};
 }
 
+// Plays one of an animal's four animations, as its idle calls and the game's own callers do.
+Json Animal(const Call& call) {
+  auto* animal = dynamic_cast<minigames::droviq::ClickableAnimal*>(Named(call.Text(0)).Get());
+  if (!animal) throw InvalidArgument(fmt::format("{} is no animal of the pile", call.Text(0)));
+  const std::string animation = call.Text(1);
+  using Play = void (minigames::droviq::ClickableAnimal::*)();
+  const std::pair<std::string_view, Play> plays[] = {
+      {"Howl", &minigames::droviq::ClickableAnimal::PlayHowlAnimation},
+      {"DriveLeg", &minigames::droviq::ClickableAnimal::PlayDriveLegAnimation},
+      {"Walk", &minigames::droviq::ClickableAnimal::PlayWalkAnimation},
+      {"Empty", &minigames::droviq::ClickableAnimal::SetEmptyAnimation},
+  };
+  for (const auto& [name, play] : plays) {
+    if (name == animation) {
+      (animal->*play)();
+      return animation;
+    }
+  }
+  throw InvalidArgument(fmt::format("an animal plays Howl, DriveLeg, Walk or Empty, not {}", animation));
+}
+
 }  // namespace
 
 std::optional<TripleGame> DroviqTriples() {
@@ -129,6 +150,7 @@ std::vector<Command> PileCommands() {
       {"pile", "", "Droviq's pile: the state, the time left, goals, board, bar and the pickable items on screen", Pile},
       {"pick", "NAME", "taps that item of the pile (its object's name or its id)", Pick},
       {"slide", "FROM TO", "presses on one item, slides onto another and lets go there", Slide},
+      {"animal", "NAME ANIMATION", "plays an animal's Howl, DriveLeg, Walk or Empty (its pose at rest)", Animal},
   };
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/finally.h"
+
 namespace zembrel {
 namespace {
 
@@ -35,7 +37,7 @@ void Scheduler::RunFrame() {
   ++frame;
 
   Run(Phase::Input);
-  for (unstepped += delta; unstepped >= kFixedStep; unstepped -= kFixedStep) Run(Phase::FixedStep);
+  RunFixedSteps();
   Run(Phase::Update);
   ResumeWaiters();
   for (const Phase phase : {Phase::Tasks, Phase::Tweens, Phase::LateUpdate, Phase::Layout, Phase::Draw}) Run(phase);
@@ -56,6 +58,13 @@ Task<> Scheduler::Wait(std::function<bool()> ready, CancellationToken token) {
 Task<> Scheduler::WaitForEndOfFrame() { return endOfFrame.emplace_back().GetTask(); }
 
 void Scheduler::Run(Phase phase) { phases[static_cast<int>(phase)]->Call(nullptr); }
+
+void Scheduler::RunFixedSteps() {
+  const double frameDelta = delta;
+  const Finally restore([this, frameDelta] { delta = frameDelta; });
+  delta = kFixedStep;
+  for (unstepped += frameDelta; unstepped >= kFixedStep; unstepped -= kFixedStep) Run(Phase::FixedStep);
+}
 
 void Scheduler::ResumeWaiters() {
   // By index, because a resumed task may add waiters.

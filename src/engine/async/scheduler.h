@@ -50,6 +50,8 @@ class Scheduler {
   };
 
   void Run(Phase phase);
+  // Each step sees the step as its delta, so that what sums `Time::Delta()` there counts game time at its rate.
+  void RunFixedSteps();
   void ResumeWaiters();
 
   const Clock& clock;
@@ -68,6 +70,7 @@ class Scheduler {
 
 // The running world's time. Seconds are game seconds unless they are called unscaled.
 struct Time {
+  // The game seconds of this frame; inside `Phase::FixedStep`, those of one step (`Scheduler::kFixedStep`).
   static float Delta() { return static_cast<float>(Scheduler::Current().delta); }
   static float UnscaledDelta() { return static_cast<float>(Scheduler::Current().unscaledDelta); }
   // From the start of the run to the start of this frame.

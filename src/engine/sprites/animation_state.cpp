@@ -29,6 +29,26 @@ Vec4 Sample(const Timeline& timeline, float time) {
   return span > 0 ? glm::mix(from.value, to.value, Evaluate(from.ease, (time - from.time) / span)) : to.value;
 }
 
+// A bone's timeline moves it from its setup pose: turns and translations add to it, scales multiply it.
+void MoveBone(Timeline::Property property, Vec4 value, const SkeletonData::Bone& setup, SkeletonPose::Bone& bone) {
+  switch (property) {
+    case Timeline::Property::Rotate:
+      bone.rotation = setup.rotation + value.x;
+      bone.rotationX = setup.rotationX + value.y;
+      bone.rotationY = setup.rotationY + value.z;
+      break;
+    case Timeline::Property::Translate:
+      bone.position = setup.position + Vec2(value);
+      bone.z = setup.z + value.z;
+      break;
+    case Timeline::Property::Scale:
+      bone.scale = setup.scale * Vec2(value);
+      bone.scaleZ = setup.scaleZ * value.z;
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<TrackEntry> AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
@@ -92,13 +112,9 @@ void AnimationState::Apply(SkeletonPose& pose) const {
       const Vec4 value = Sample(timeline, time);
       switch (timeline.property) {
         case Timeline::Property::Rotate:
-          pose.Bones()[timeline.target].rotation = data->bones[timeline.target].rotation + value.x;
-          break;
         case Timeline::Property::Translate:
-          pose.Bones()[timeline.target].position = data->bones[timeline.target].position + Vec2(value);
-          break;
         case Timeline::Property::Scale:
-          pose.Bones()[timeline.target].scale = data->bones[timeline.target].scale * Vec2(value);
+          MoveBone(timeline.property, value, data->bones[timeline.target], pose.Bones()[timeline.target]);
           break;
         case Timeline::Property::Attachment:
           if (const std::string& name = timeline.names[std::max(KeyAt(timeline, time), 0)];

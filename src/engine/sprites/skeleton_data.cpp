@@ -52,6 +52,10 @@ class Reader {
     bone.position = {json.value("x", 0.0f), json.value("y", 0.0f)};
     bone.rotation = json.value("rotation", 0.0f);
     bone.scale = {json.value("scaleX", 1.0f), json.value("scaleY", 1.0f)};
+    bone.z = json.value("z", 0.0f);
+    bone.rotationX = json.value("rotationX", 0.0f);
+    bone.rotationY = json.value("rotationY", 0.0f);
+    bone.scaleZ = json.value("scaleZ", 1.0f);
   }
 
   void ReadSlot(const Json& json) {
@@ -111,15 +115,19 @@ class Reader {
       const int bone = Bone(boneName, "animation " + name);
       for (const auto& [property, keys] : properties.items()) {
         const std::string where = fmt::format("animation {}, bone {}, {}", name, boneName, property);
+        // A key's angle turns about z, its x and y about those axes; a translation or scale's z is along z.
         if (property == "rotate") {
-          AddTimeline(animation, Property::Rotate, bone, keys, where,
-                      [](const Json& key) { return Vec4(key.value("angle", 0.0f), 0, 0, 0); });
+          AddTimeline(animation, Property::Rotate, bone, keys, where, [](const Json& key) {
+            return Vec4(key.value("angle", 0.0f), key.value("x", 0.0f), key.value("y", 0.0f), 0);
+          });
         } else if (property == "translate") {
-          AddTimeline(animation, Property::Translate, bone, keys, where,
-                      [](const Json& key) { return Vec4(key.value("x", 0.0f), key.value("y", 0.0f), 0, 0); });
+          AddTimeline(animation, Property::Translate, bone, keys, where, [](const Json& key) {
+            return Vec4(key.value("x", 0.0f), key.value("y", 0.0f), key.value("z", 0.0f), 0);
+          });
         } else if (property == "scale") {
-          AddTimeline(animation, Property::Scale, bone, keys, where,
-                      [](const Json& key) { return Vec4(key.value("x", 1.0f), key.value("y", 1.0f), 0, 0); });
+          AddTimeline(animation, Property::Scale, bone, keys, where, [](const Json& key) {
+            return Vec4(key.value("x", 1.0f), key.value("y", 1.0f), key.value("z", 1.0f), 0);
+          });
         } else {
           Fail(where + ": bones have rotate, translate and scale");
         }

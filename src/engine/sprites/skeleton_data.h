@@ -14,7 +14,8 @@
 namespace zembrel {
 
 // What a skeleton is made of, read once from a JSON file of the assets (docs/sprites.md) and shared by every
-// instance. Lengths are canvas units, angles degrees counter-clockwise, and y is up.
+// instance. Lengths are canvas units, angles degrees counter-clockwise, and y is up. A bone's depth, its turns about x
+// and y and its scale along z are for a rig of objects (`SkeletonRig`); drawn flat, a skeleton leaves them out.
 struct SkeletonData {
   struct Bone {
     std::string name;
@@ -22,6 +23,10 @@ struct SkeletonData {
     Vec2 position{0};
     float rotation = 0;
     Vec2 scale{1};
+    float z = 0;
+    float rotationX = 0;
+    float rotationY = 0;
+    float scaleZ = 1;
   };
 
   struct Slot {

@@ -35,6 +35,10 @@ void SkeletonPose::SetBonesToSetupPose() {
     bones[i].position = setup.position;
     bones[i].rotation = setup.rotation;
     bones[i].scale = setup.scale;
+    bones[i].z = setup.z;
+    bones[i].rotationX = setup.rotationX;
+    bones[i].rotationY = setup.rotationY;
+    bones[i].scaleZ = setup.scaleZ;
   }
   UpdateWorldTransforms();
 }

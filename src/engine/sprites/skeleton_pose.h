@@ -17,6 +17,11 @@ class SkeletonPose {
     Vec2 position{0};
     float rotation = 0;
     Vec2 scale{1};
+    // For a rig of objects only; `world` leaves them out.
+    float z = 0;
+    float rotationX = 0;
+    float rotationY = 0;
+    float scaleZ = 1;
     Affine world;  // the bone's space to the skeleton's, after `UpdateWorldTransforms`
   };
   struct Slot {

@@ -58,6 +58,17 @@ struct OnEventItemClicked {};
 // The bottom bar's announcement on `Start` and `Restart`.
 struct OnInGameObjectAfterClicked {};
 
+// Coin levels, the hammer counter and the temple's animation have their events ready; no level of the game raises them
+// yet.
+struct OnCoinLevelBoxDestroy {};
+struct OnCoinLevelGamePanelInitCompleted {};
+struct OnCoinItemClicked {};
+struct OnCoinLevelItemGenerateCompleted {};
+struct OnPlayOldShrineAnimationEvent {};
+struct OnHammerCountChangedEvent {
+  int count = 0;
+};
+
 // The shared event objects of a run.
 struct EventCache {
   static EventCache& Get();
@@ -69,6 +80,12 @@ struct EventCache {
   OnInGameObjectGenerateCompleted OnInGameObjectGenerateCompleted;
   OnInGameObjectAfterClicked OnInGameObjectAfterClicked;
   OnEventItemClicked OnEventItemClicked;
+  OnCoinLevelBoxDestroy OnCoinLevelBoxDestroy;
+  OnCoinLevelGamePanelInitCompleted OnCoinLevelGamePanelInitCompleted;
+  OnCoinItemClicked OnCoinItemClicked;
+  OnCoinLevelItemGenerateCompleted OnCoinLevelItemGenerateCompleted;
+  OnHammerCountChangedEvent OnHammerCountChanged;
+  OnPlayOldShrineAnimationEvent OnPlayOldShrineAnimation;
 };
 
 GameState CurrentGameState();

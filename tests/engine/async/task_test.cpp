@@ -44,6 +44,31 @@ Task<> TakeTurn(bool* busy, int* turns) {
   ++*turns;
 }
 
+// Code of the fixed phase that sums the delta must count game time, whatever the frame rate: at 60 frames a second
+// the frame's delta there would count 50 steps of 1/60 s a second, five sixths of the time.
+TEST_F(Tasks, InsideTheFixedPhaseTheDeltaIsOneStepSoItsSumKeepsToGameTime) {
+  struct Case {
+    int framesPerSecond;
+    float scale;
+  };
+  for (const auto [framesPerSecond, scale] : {Case{60, 1}, Case{30, 1}, Case{144, 1}, Case{60, 0.5f}}) {
+    Time::SetScale(scale);
+    const double start = Time::Seconds();
+    double fixed = 0;
+    double updates = 0;
+    const Subscription step = Scheduler::Current().On(Phase::FixedStep, [&] { fixed += Time::Delta(); });
+    const Subscription update = Scheduler::Current().On(Phase::Update, [&] { updates += Time::Delta(); });
+    for (int frame = 0; frame < 10 * framesPerSecond; ++frame) {
+      clock.Advance(1.0 / framesPerSecond);
+      world->Tick();
+    }
+    const double gameTime = Time::Seconds() - start;
+    EXPECT_NEAR(gameTime, 10 * scale, 1e-6) << framesPerSecond;
+    EXPECT_NEAR(fixed, gameTime, 1.5 * Scheduler::kFixedStep) << framesPerSecond << " frames a second at " << scale;
+    EXPECT_NEAR(updates, gameTime, 1e-3) << framesPerSecond << " frames a second at " << scale;
+  }
+}
+
 TEST_F(Tasks, WaitUntilSeesWhatTheWaiterBeforeItDid) {
   bool busy = false;
   int turns = 0;

@@ -5,6 +5,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/text.h"
+#include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/physics_world.h"
 #include "engine/view/camera.h"
 #include "minigames/droviq/play/game_zone.h"
@@ -36,31 +37,77 @@ TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
 }
 
-// The first level's three animals call at once and then every five to seven seconds: a hop or a waddle of what is seen,
-// which must neither move their colliders nor wake the pile at rest.
-TEST_F(DroviqPlay, AnAnimalsIdleCallsMoveItsModelButLeaveThePileAtRest) {
+// What an animal's rig shows: the name of the animation on its bones.
+std::string_view Playing(const ClickableAnimal& animal) { return animal.animator->Player().CurrentAnimation(0); }
+
+// How far the bones of an animal stand from their rest, in degrees and units.
+float Away(const ClickableAnimal& animal) {
+  float away = 0;
+  for (const char* bone : {"Torso", "Neck", "Head", "WingL", "WingR", "Tail", "LegL", "LegR"}) {
+    const Ref<Object> part = animal.animator->BoneObject(bone);
+    const int index = animal.animator->Player().Data().FindBone(bone);
+    const SkeletonData::Bone& rest = animal.animator->Player().Data().bones[index];
+    away += glm::length(part->LocalRotation() - Vec3(rest.rotationX, rest.rotationY, rest.rotation)) +
+            glm::length(part->LocalPosition() - Vec3(rest.position, rest.z)) * 100;
+  }
+  return away;
+}
+
+// The first level's three animals call at once and then every five to seven seconds, a howl or a kick of the legs, on
+// their bones: what is seen moves, while their colliders, and so the pile at rest, stay still.
+TEST_F(DroviqPlay, AnAnimalCallsOnItsBonesEveryFiveToSevenSecondsAndLeavesThePileAtRest) {
   Enter();
   StartLevel(0);
-  std::vector<Ref<Object>> looks;
+  std::vector<Ref<ClickableAnimal>> animals;
   for (const auto& item : Field().AllObjList()) {
-    if (dynamic_cast<ClickableAnimal*>(item.Get())) looks.push_back(item->GetObject().Find("Model/Body"));
+    if (auto* animal = dynamic_cast<ClickableAnimal*>(item.Get())) animals.emplace_back(animal);
   }
-  ASSERT_EQ(looks.size(), 3u);
-  for (const Ref<Object>& look : looks) ASSERT_TRUE(look);
+  ASSERT_EQ(animals.size(), 3u);
+  for (const auto& animal : animals) {
+    ASSERT_TRUE(animal->animator);
+    EXPECT_GE(animal->idleInterval, 5);
+    EXPECT_LE(animal->idleInterval, 7);
+  }
   PhysicsWorld& physics = Shared<PhysicsWorld>();
   RunUntil([&] { return physics.AwakeBodies() == 0; }, 10);
   ASSERT_EQ(physics.AwakeBodies(), 0);
+
+  std::vector<std::vector<double>> calls(animals.size());
+  std::vector<float> mostAway(animals.size(), 0);
+  std::vector<std::string> was(animals.size());
   int mostAwake = 0;
-  int calling = 0;
-  for (int frame = 0; frame < 8 * headless::HeadlessHost::kFramesPerSecond; ++frame) {
+  for (int frame = 0; frame < 15 * headless::HeadlessHost::kFramesPerSecond; ++frame) {
     Frames();
     mostAwake = std::max(mostAwake, physics.AwakeBodies());
-    for (const Ref<Object>& look : looks) {
-      if (look->LocalPosition() != Vec3(0) || look->LocalScale() != Vec3(1)) ++calling;
+    for (std::size_t i = 0; i < animals.size(); ++i) {
+      const std::string now(Playing(*animals[i]));
+      if (now != was[i] && (now == "Howl" || now == "DriveLeg")) calls[i].push_back(Time::Seconds());
+      was[i] = now;
+      mostAway[i] = std::max(mostAway[i], Away(*animals[i]));
     }
   }
-  EXPECT_GT(calling, 0);
+  for (std::size_t i = 0; i < animals.size(); ++i) {
+    ASSERT_GE(calls[i].size(), 2u) << i;
+    for (std::size_t k = 1; k < calls[i].size(); ++k) {
+      EXPECT_NEAR(calls[i][k] - calls[i][k - 1], animals[i]->idleInterval, 0.05) << i;
+    }
+    EXPECT_GT(mostAway[i], 20) << i;
+    EXPECT_EQ(animals[i]->GetObject().Find("Model")->LocalPosition(), Vec3(0)) << i;
+  }
   EXPECT_EQ(mostAwake, 0);
+
+  // The walk goes on until the pose at rest is asked for; it starts after a call, so that the next is seconds away.
+  ClickableAnimal& duck = *animals[0];
+  RunUntil([&] { return Playing(duck) != "Empty"; }, 8);
+  RunUntil([&] { return Playing(duck) == "Empty"; }, 2);
+  duck.PlayWalkAnimation();
+  Wait(2);
+  EXPECT_EQ(Playing(duck), "Walk");
+  EXPECT_GT(Away(duck), 5);
+  duck.SetEmptyAnimation();
+  Wait(0.5);
+  EXPECT_EQ(Playing(duck), "Empty");
+  EXPECT_LT(Away(duck), 1e-2f);
 }
 
 // Kinds of which the field holds at least `count` pickable items, in a fixed order.
@@ -127,6 +174,29 @@ TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCoo
   EXPECT_TRUE(BarIds().empty());
   EXPECT_EQ(Field().GoalDic().at(goal), before);
   EXPECT_EQ(Of(goal).size(), static_cast<std::size_t>(before));
+  EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
+}
+
+// The level clock and the boosters' cooldown count in the fixed steps, at the game's 60 frames a second.
+TEST_F(DroviqPlay, TheLevelClockAndTheBoostersCooldownKeepToRealTime) {
+  Enter();
+  StartLevel(30);
+  const float started = Service<Timer>()->CurrentLevelTime;
+  Wait(30);
+  EXPECT_NEAR(Service<Timer>()->CurrentLevelTime - started, 30, 0.05);
+
+  SetStored(PlayerDB_Droviq::undoInv(), 3);
+  const std::vector<std::string> kinds = KindsWith(*this, 1, 3);
+  ASSERT_EQ(kinds.size(), 3u);
+  for (const std::string& kind : kinds) Pick(Of(kind)[0]);
+  Field().OnReturnActivate();
+  EXPECT_EQ(BarIds().size(), 2u);
+  Wait(1.1);
+  Field().OnReturnActivate();  // within the 1.2 s: nothing
+  EXPECT_EQ(BarIds().size(), 2u);
+  Wait(0.15);
+  Field().OnReturnActivate();
+  EXPECT_EQ(BarIds().size(), 1u);
   EXPECT_EQ(Stored(PlayerDB_Droviq::undoInv()), 1);
 }
 

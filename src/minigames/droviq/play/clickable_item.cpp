@@ -6,6 +6,7 @@
 #include "engine/core/shared.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/mesh_scene.h"
+#include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/object_tweens.h"
@@ -346,11 +347,12 @@ void ClickableInGameItem::OnDestroy() {
   if (auto* field = ServiceIfAny<Droviq_GamePlayerManager>()) field->Forget(*this);
 }
 
-void ClickableAnimal::Describe(Fields<ClickableAnimal>& f) { f.Base<ClickableInGameItem>().Add(FIELD(body)); }
+void ClickableAnimal::Describe(Fields<ClickableAnimal>& f) { f.Base<ClickableInGameItem>().Add(FIELD(animator)); }
 
 void ClickableAnimal::OnEnable() {
   if (idle) idle->Cancel();
   idle.emplace();
+  idleInterval = Draws().Range(5.0f, 7.0f);
   IdleLoop(idle->Token()).Forget();
 }
 
@@ -360,21 +362,27 @@ void ClickableAnimal::OnDisable() {
 }
 
 Task<> ClickableAnimal::IdleLoop(CancellationToken token) {
-  const float interval = Draws().Range(5.0f, 7.0f);
   while (!token.IsCancelled()) {
-    const Ref<Object> part = body                           ? body
-                             : GetObject().ChildCount() > 0 ? GetObject().Child(0)
-                                                            : Ref<Object>(&GetObject());
-    // A call: a hop, or a waddle of the legs.
-    if (!isPuttingIntoContainer && _isClickable) {
-      if (Draws().Range(0, 2) == 1) {
-        PunchScale(part, Vec3(0.12f, -0.1f, 0.12f), 0.45f).KillOn(token);
-      } else {
-        PunchPosition(part, Space::Local, Vec3(0.06f, 0, 0), 0.5f, 4).KillOn(token);
-      }
-    }
-    co_await Delay(interval, token);
+    PlayIdleAnimation();
+    co_await Delay(idleInterval, token);
   }
+}
+
+void ClickableAnimal::PlayIdleAnimation() {
+  if (Draws().Range(0, 2) == 1) {
+    PlayHowlAnimation();
+  } else {
+    PlayDriveLegAnimation();
+  }
+}
+
+void ClickableAnimal::PlayDriveLegAnimation() { SetTrigger("DriveLeg"); }
+void ClickableAnimal::PlayHowlAnimation() { SetTrigger("Howl"); }
+void ClickableAnimal::PlayWalkAnimation() { SetTrigger("Walk"); }
+void ClickableAnimal::SetEmptyAnimation() { SetTrigger("Empty"); }
+
+void ClickableAnimal::SetTrigger(std::string_view name) {
+  if (animator && animator->HasTrigger(name)) animator->SetTrigger(name);
 }
 
 void ClickableDuck::Describe(Fields<ClickableDuck>& f) { f.Base<ClickableAnimal>(); }

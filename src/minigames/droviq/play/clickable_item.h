@@ -10,7 +10,7 @@
 namespace zembrel {
 class Outline;
 class RigidBody;
-class Animator;
+class SkeletonRig;
 }  // namespace zembrel
 
 namespace zembrel::minigames::droviq {
@@ -96,18 +96,29 @@ class ClickableInGameItem : public Component {
   Ref<RigidBody> _rigidbody;
 };
 
-// A walking animal: idle calls every 5 to 7 seconds.
+// A walking animal on its bones. While active it calls at once and then every `idleInterval` seconds, drawn from 5 to 7
+// each time it becomes active: a howl or a kick of the legs, at random. Its walk and its pose at rest are for others
+// to ask for.
 class ClickableAnimal : public ClickableInGameItem {
  public:
   static void Describe(Fields<ClickableAnimal>& f);
+
+  void PlayIdleAnimation();
+  // Each sets the animator's trigger of its name: "DriveLeg", "Howl", "Walk" and "Empty".
+  void PlayDriveLegAnimation();
+  void PlayHowlAnimation();
+  void PlayWalkAnimation();
+  void SetEmptyAnimation();
+
+  Ref<SkeletonRig> animator;
+  float idleInterval = 0;
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
   Task<> IdleLoop(CancellationToken token);
+  void SetTrigger(std::string_view name);
 
-  // The part that plays the idle calls: it hops or waddles.
-  Ref<Object> body;
   std::optional<CancellationSource> idle;
 };
 

@@ -182,8 +182,18 @@ void BottomBar::Describe(Fields<BottomBar>& f) {
       .Add(FIELD(undoCountText))
       .Add(FIELD(shuffleCountText))
       .Add(FIELD(freezeCountText))
-      .Add(FIELD(interactableMask));
+      .Add(FIELD(interactableMask))
+      .Add(FIELD(pauseBtn));
 }
+
+void BottomBar::OnEnable() {
+  // The developer's pause of the bar pushes the pop-up before it pauses, unlike the top bar's.
+  const bool dev = Shared<LaunchOptions>().dev;
+  if (pauseBtn) pauseBtn->GetObject().Parent()->SetActive(dev);
+  if (dev && pauseBtn) devWatches.Add(pauseBtn->onClick.Subscribe([this] { OnPauseButtonClicked(); }));
+}
+
+void BottomBar::OnDisable() { devWatches.Clear(); }
 
 void BottomBar::Init() {
   Screens::Bus().Register(this, &BottomBar::OnGameRestartOrStart);
@@ -232,7 +242,14 @@ Subscription BottomBar::SubscribeToView(realtime::DbRef stock, Ref<Text> countTe
 }
 
 void BottomBar::OnGameRestartOrStart(const OnGameStateChangedEvemt& event) {
-  if (event.state == GameState::Start || event.state == GameState::Restart) RefreshAll().Forget();
+  if (event.state != GameState::Start && event.state != GameState::Restart) return;
+  RefreshAll().Forget();
+  Screens::Bus().Publish(EventCache::Get().OnInGameObjectAfterClicked);
+}
+
+void BottomBar::OnPauseButtonClicked() {
+  Screens::Stack()->PushAsync("PausePanel", false).Forget();
+  Screens::Publish(GameState::Pause);
 }
 
 Task<> BottomBar::RefreshAll() {

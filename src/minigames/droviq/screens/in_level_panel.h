@@ -69,7 +69,8 @@ class TopBar : public Component, public ITopBar {
 // The four boosters of a level: each shows its stock, a lock until its level, and offers a pack when it runs out.
 //
 // Fields: magnetBtn, undoBtn, shuffleBtn, freezeBtn (each with its icon, count, offer mark and lock as its first four
-// children), magnetCountText, undoCountText, shuffleCountText, freezeCountText, interactableMask.
+// children), magnetCountText, undoCountText, shuffleCountText, freezeCountText, interactableMask, and pauseBtn (shown
+// only to developers).
 class BottomBar : public Component, public IBottomBar {
  public:
   struct Booster;
@@ -81,6 +82,8 @@ class BottomBar : public Component, public IBottomBar {
   void SetInteractable(bool value) override;
   // Shows the button's children for the booster's state, and lets it take taps only while unlocked.
   static void SetBtnAndMarkActive(Object& button, bool unlocked, bool outOfStock);
+  // Pushes the pause pop-up, then publishes `Pause`.
+  void OnPauseButtonClicked();
 
   Ref<Button> magnetBtn, undoBtn, shuffleBtn, freezeBtn;
 
@@ -91,10 +94,15 @@ class BottomBar : public Component, public IBottomBar {
   Task<> OnBoosterButtonClicked(int index);
 
   Ref<Text> magnetCountText, undoCountText, shuffleCountText, freezeCountText;
+  void OnEnable() override;
+  void OnDisable() override;
+
   Ref<Object> interactableMask;
+  Ref<Button> pauseBtn;
   bool _interactable = true;
   Subscriptions stockWatches;
   Subscriptions clickWatches;
+  Subscriptions devWatches;
 };
 
 // The panel over the pile while a level runs: its two bars and the slot bar.

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "engine/canvas/image.h"
+#include "engine/host/launch_options.h"
 #include "engine/scene/world.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/in_level_panel.h"
 #include "minigames/kit/purse.h"
 #include "screens_fixture.h"
+#include "shell/audio/audio_manager.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -95,6 +97,58 @@ TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUn
   Tap("PausePanel/Window/Resume");
   RunUntil([&] { return CurrentGameState() == GameState::Resume; });
   EXPECT_EQ(Top(), "");
+}
+
+// The booster bar announces every start and restart, the shared event and nothing else; its developer's pause pushes
+// the pause pop-up and pauses the level, and a player never sees it.
+TEST_F(InLevel, TheBottomBarAnnouncesStartAndRestartAndItsDevelopersPauseOpensThePausePanel) {
+  std::vector<const void*> announced;
+  Service<IEventBus>()->Register(HandlerKey(this, 1), std::function<void(const OnInGameObjectAfterClicked&)>(
+                                                          [&](const auto& event) { announced.push_back(&event); }));
+  for (const GameState state :
+       {GameState::Start, GameState::Pause, GameState::Resume, GameState::Restart, GameState::Victory}) {
+    Publish(state);
+  }
+  EXPECT_THAT(announced, testing::ElementsAre(&EventCache::Get().OnInGameObjectAfterClicked,
+                                              &EventCache::Get().OnInGameObjectAfterClicked));
+
+  const Ref<Object> bar = Find("BottomBar");
+  const Ref<Object> dev = bar->Find("Dev");
+  ASSERT_TRUE(dev);
+  EXPECT_FALSE(dev->IsActive());
+  Shared<LaunchOptions>().dev = true;
+  bar->SetActive(false);
+  bar->SetActive(true);
+  ASSERT_TRUE(dev->IsActive());
+  Tap("BottomBar/Dev/Pause");
+  RunUntil([&] { return Top() == "PausePanel"; });
+  EXPECT_EQ(CurrentGameState(), GameState::Pause);
+  EXPECT_EQ(states.back(), GameState::Pause);
+}
+
+// A button with the game's own click plays it in place of the engine's, on every tap, however fast they come: by its
+// name, or by its number among the sound service's clips.
+TEST_F(InLevel, AButtonWithTheGamesClickPlaysItsOwnClipOnEveryTapInPlaceOfTheEngines) {
+  Tap("TopBar/Pause");
+  RunUntil([&] { return Top() == "PausePanel"; });
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("IntoGame"));
+  Tap("PausePanel/Window/Close");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("CloseButton"));
+
+  const auto& clips = dynamic_cast<shell::AudioManager*>(Service<shell::IAudioManager>())->GetAudioClipsName();
+  ASSERT_GT(clips.size(), 3u);
+  for (const auto& [fields, clip] :
+       {std::pair<std::string, std::string>{R"(audioName="IntoGame")", "IntoGame"}, {R"(audioIndex="3")", clips[3]}}) {
+    const Ref<Object> button = Build(fmt::format(R"(<Image><Button/><droviq.Droviq_ClickAudio {}/></Image>)", fields),
+                                     game->FindDeep("GameUI"));
+    Frames(1);
+    TakeSounds();
+    button->Get<Button>()->Click();
+    button->Get<Button>()->Click();
+    EXPECT_THAT(TakeSounds(), testing::ElementsAre(clip, clip)) << fields;
+    button->Destroy();
+  }
 }
 
 // The top bar sets the meter in every frame; a change that no star would show to a unit of its width draws nothing
