@@ -20,6 +20,8 @@ constexpr int kBusyTimeoutMillis = 10'000;
 // Removing data from SQLite writes to its journal first, so a full disk would refuse even that. A file of this size
 // beside the store keeps the room that the operator's removals need.
 constexpr off_t kReserveBytes = 8 << 20;
+// A disk with less room than this counts as full.
+constexpr std::uintmax_t kFullBelowBytes = 1 << 20;
 // Once the journal holds this many pages, a thread of its own copies them into the store. Copying them on the thread
 // that commits, as SQLite does by itself, would hold up every commit behind it for as long as the disk takes.
 constexpr int kCheckpointPages = 2'000;
@@ -76,10 +78,7 @@ class SqliteStore final : public Store {
     dataVersion = Prepare("PRAGMA data_version");
   }
 
-  bool ReleaseReserve() override {
-    std::error_code missing;
-    return std::filesystem::remove(ReservePath(), missing);
-  }
+  bool ReleaseReserve() override { return ReleaseSqliteReserve(name); }
 
   std::optional<std::string> Get(std::string_view key) override {
     auto rows = Run(get, {key});
@@ -255,8 +254,21 @@ class SqliteStore final : public Store {
 
   std::string ReservePath() const { return name + "-reserve"; }
 
+  // A missing reserve is made again only while a quarter as much again stays free: taken back from a disk that is
+  // still short, it would leave no room for the very removals that it is for.
   void KeepReserve() const {
     const std::string path = ReservePath();
+    std::error_code unknown;
+    if (!std::filesystem::exists(path, unknown)) {
+      const auto space = std::filesystem::space(std::filesystem::absolute(name).parent_path(), unknown);
+      if (unknown || space.available < kReserveBytes + kReserveBytes / 4) {
+        Warn(
+            "{} is not kept aside, since the disk has too little room; on a full disk, data could then not even be "
+            "removed. Free space on the disk, then restart",
+            path);
+        return;
+      }
+    }
     const int file = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
     const int failure = file < 0 ? errno : posix_fallocate(file, 0, kReserveBytes);
     if (file >= 0) close(file);
@@ -281,13 +293,23 @@ class SqliteStore final : public Store {
     if (problems.at(0).key != "ok") Damaged(problems.at(0).key);
   }
 
+  bool IsDiskFull() const {
+    if (name == ":memory:") return false;
+    std::error_code unknown;
+    const auto space = std::filesystem::space(std::filesystem::absolute(name).parent_path(), unknown);
+    return !unknown && space.available < kFullBelowBytes;
+  }
+
   [[noreturn]] void Damaged(const std::string& reason) const {
     throw StoreError(fmt::format("{} is damaged: {}", name, reason), true);
   }
 
   void Check(int result) const {
     if (result == SQLITE_OK || result == SQLITE_DONE || result == SQLITE_ROW) return;
-    if (result == SQLITE_FULL) throw StoreError::FullDisk(fmt::format("The disk under {} is full", name));
+    // Where the disk has no room for its journal or its shared index, SQLite says only that it could not write them.
+    if (result == SQLITE_FULL || ((result & 0xff) == SQLITE_IOERR && IsDiskFull())) {
+      throw StoreError::FullDisk(fmt::format("The disk under {} is full", name));
+    }
     throw StoreError(fmt::format("{}: {}", name, sqlite3_errstr(result)),
                      result == SQLITE_CORRUPT || result == SQLITE_NOTADB);
   }
@@ -437,6 +459,11 @@ SalvageReport SalvageSqliteStore(const std::filesystem::path& damaged, const std
   }
   if (transaction) transaction->Commit();
   return report;
+}
+
+bool ReleaseSqliteReserve(const std::filesystem::path& store) {
+  std::error_code missing;
+  return std::filesystem::remove(store.string() + "-reserve", missing);
 }
 
 std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durability durability) {

@@ -132,6 +132,9 @@ enum class Durability {
 std::unique_ptr<Store> OpenStore(const std::string& address);
 std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durability durability);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& address);
+// Frees the room that a SQLite store keeps aside on its disk (`Store::ReleaseReserve`) without opening it, which on a
+// full disk may itself need room. Returns whether there was any.
+bool ReleaseSqliteReserve(const std::filesystem::path& store);
 
 struct SalvageReport {
   size_t copied = 0;
