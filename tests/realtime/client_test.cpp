@@ -278,6 +278,12 @@ TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExi
        [](const std::filesystem::path& game) {
          std::fstream(game / "realtime/store.db", std::ios::in | std::ios::out).seekp(4096) << std::string(4096, 'x');
        }},
+      {"a removed store",
+       [](const std::filesystem::path& game) {
+         for (const char* file : {"realtime/store.db", "realtime/store.db-wal", "realtime/store.db-shm"}) {
+           std::filesystem::remove(game / file);
+         }
+       }},
       {"a lost sign-in",
        [](const std::filesystem::path& game) { std::filesystem::remove(game / "realtime/embedded/sign-in.json"); }},
       {"a damaged sign-in",
@@ -301,6 +307,39 @@ TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExi
     EXPECT_EQ(again.Uid(), uid) << name;
     EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(4321)) << name;
   }
+}
+
+// However the new store came about, its first clean exit must not make it the only copy.
+TEST(EmbeddedServiceTest, ANewerStoreThatHoldsLessNeverTakesThePlaceOfTheCopy) {
+  const os::TempFolder dir;
+  const ClientOptions options{.dataDir = dir / "game"};
+  const std::filesystem::path store = dir / "game/realtime/store.db";
+  const std::filesystem::path copy = store.string() + ".backup";
+  const auto removeStore = [&] {
+    for (const char* companion : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + companion);
+  };
+  std::string uid;
+  {
+    Player player(options);
+    uid = player.Uid();
+    const std::string user = "users/" + uid + "/";
+    ASSERT_TRUE(player.Commit({{user + "currency", 5555}, {user + "level", 12}, {user + "gems", 30}}).Ok());
+  }
+  removeStore();
+  std::filesystem::rename(copy, dir / "old-world");
+  {
+    Player player(options);
+    EXPECT_TRUE(player.Get("users/" + uid + "/currency").IsNull()) << "a new world";
+    std::filesystem::copy_file(dir / "old-world", copy, std::filesystem::copy_options::overwrite_existing);
+  }
+  removeStore();
+  Player again(options);
+  EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(5555));
+  EXPECT_TRUE(again.Set("users/" + uid + "/currency", 5556).Ok());
+  again.Restart();
+  removeStore();
+  Player afterwards(options);
+  EXPECT_EQ(afterwards.Get("users/" + uid + "/currency"), Value(5556)) << "the same world renews its copy";
 }
 
 TEST(EmbeddedServiceTest, DemoDataFillsEveryBoardOnceAndAddsUp) {

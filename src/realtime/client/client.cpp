@@ -28,6 +28,18 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
                                 .testClock = true,
                                 .littleMemory = true};
   const auto open = [&] { return std::make_shared<Service>(settings); };
+  std::error_code missing;
+  // A new store would be a new world, whose first copy would then take the place of the old one's.
+  if (!fs::exists(file, missing) && fs::exists(BackUpOf(file), missing)) {
+    // Whatever journal the lost store left would be read as the copy's.
+    for (const char* companion : {"-wal", "-shm"}) fs::remove(file.string() + companion, missing);
+    if (fs::copy_file(BackUpOf(file), file, missing)) {
+      Warn(
+          "{} was missing, so the copy made at the game's last clean exit was brought back; what was played since "
+          "is lost",
+          file.filename().string());
+    }
+  }
   std::shared_ptr<Service> service;
   try {
     service = open();
@@ -35,16 +47,20 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
     if (!error.IsDamaged()) throw;
     Warn("{}", error.what());
     SetAsideDamagedStore(file);
-    std::error_code missing;
     if (fs::copy_file(BackUpOf(file), file, missing)) {
       Warn("Brought back the copy of {} made at the game's last clean exit; what was played since is lost",
            file.filename().string());
     }
     service = OpenOrStartAnew(file, open);
   }
-  std::error_code missing;
   const auto made = fs::last_write_time(BackUpOf(file), missing);
-  if (missing || fs::file_time_type::clock::now() - made > kBackUpEvery) service->BackUp(BackUpOf(file));
+  if (missing || fs::file_time_type::clock::now() - made > kBackUpEvery) {
+    try {
+      service->BackUp(BackUpOf(file));
+    } catch (const StoreError& error) {
+      Warn("The copy of the player's store was not renewed: {}", error.what());
+    }
+  }
   return service;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,36 @@ constexpr const char* kSetUp = R"(
     BEGIN DELETE FROM long_values WHERE id = old.value; END)";
 const std::string kSelect =
     "SELECT key, iif(typeof(value) = 'integer', (SELECT bytes FROM long_values WHERE id = value), value) FROM entries ";
+
+// When a store file was begun, and how many rows it holds.
+struct Census {
+  int64_t born = 0;
+  int64_t rows = 0;
+};
+
+// Read without a lock or a journal, as a file that nothing else changes; nothing when it is no store.
+std::optional<Census> CensusOf(const std::string& file) {
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(file, missing)) return std::nullopt;
+  sqlite3* opened = nullptr;
+  const std::string uri = "file:" + file + "?immutable=1";
+  const int result = sqlite3_open_v2(uri.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  const std::unique_ptr<sqlite3, decltype([](sqlite3* handle) { sqlite3_close(handle); })> db(opened);
+  if (result != SQLITE_OK) return std::nullopt;
+  const std::string query = fmt::format(
+      "SELECT coalesce((SELECT CAST(value AS TEXT) FROM entries WHERE key = CAST('{}' AS BLOB)), '0'), "
+      "(SELECT count(*) FROM entries)",
+      kBornKey);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db.get(), query.c_str(), -1, &statement, nullptr) != SQLITE_OK) return std::nullopt;
+  std::optional<Census> census;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* born = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    census = Census{.born = born ? std::atoll(born) : 0, .rows = sqlite3_column_int64(statement, 1)};
+  }
+  sqlite3_finalize(statement);
+  return census;
+}
 
 class SqliteStore final : public Store {
  public:
@@ -122,15 +153,27 @@ class SqliteStore final : public Store {
     const std::string draft = to.string() + ".new";
     std::error_code missing;
     std::filesystem::remove(draft, missing);
-    sqlite3* opened = nullptr;
-    int result = sqlite3_open_v2(draft.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const std::unique_ptr<sqlite3, Closer> copy(opened);
-    if (result == SQLITE_OK) {
-      sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db.get(), "main");
-      result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.get());
-      if (backup) sqlite3_backup_finish(backup);
+    int result = SQLITE_OK;
+    {
+      sqlite3* opened = nullptr;
+      result = sqlite3_open_v2(draft.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      const std::unique_ptr<sqlite3, Closer> copy(opened);
+      if (result == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db.get(), "main");
+        result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.get());
+        if (backup) sqlite3_backup_finish(backup);
+      }
     }
     if (result != SQLITE_DONE) throw StoreError(fmt::format("{} cannot be written: {}", draft, sqlite3_errstr(result)));
+    const auto old = CensusOf(to.string());
+    const auto fresh = CensusOf(draft);
+    if (old && fresh && fresh->born > old->born && fresh->rows < old->rows) {
+      std::filesystem::remove(draft, missing);
+      throw StoreError(fmt::format(
+          "{} was begun after its copy {} and holds less ({} rows against {}), so the copy was kept rather than "
+          "replaced. To keep the new store's copy instead, remove {}",
+          name, to.string(), fresh->rows, old->rows, to.string()));
+    }
     // The backup's own commit has put the copy on the disk before it takes the old one's place.
     if (std::rename(draft.c_str(), to.c_str()) != 0) {
       throw StoreError(fmt::format("{} cannot be written; the disk may be full", to.string()));
