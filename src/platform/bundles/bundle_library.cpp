@@ -41,8 +41,9 @@ Task<std::string> Fetch(const std::string& bundle, const std::string& file, floa
 // times its size at once, and a bundle's music is megabytes.
 // A file that comes through the realtime service has a time limit; one that `fetchFile` brings keeps to its own.
 Task<> FetchAndStore(std::string bundle, BundleManifest::File file, BundleLibrary::FetchFile fetchFile) {
-  const Task<std::string> fetch = fetchFile ? fetchFile(bundle, file) : Request(bundle, file.path);
-  co_await (fetchFile ? IgnoreResult(fetch) : Timeout(IgnoreResult(fetch), kFileTimeoutSeconds));
+  if (fetchFile) co_return co_await fetchFile(bundle, file, CachePath(bundle, file.path));
+  const Task<std::string> fetch = Request(bundle, file.path);
+  co_await Timeout(IgnoreResult(fetch), kFileTimeoutSeconds);
   std::string content = fetch.Result();
   if (!file.Matches(content)) throw Error(fmt::format("{}/{} does not match its manifest", bundle, file.path));
   co_await Shared<DataFolder>().WriteAsync(CachePath(bundle, file.path), std::move(content));

@@ -26,8 +26,9 @@ class BundleLibrary {
     std::uint64_t Size() const;
   };
 
-  // The bytes of one of a bundle's files, which are checked against the manifest when they come.
-  using FetchFile = std::function<Task<std::string>(std::string bundle, BundleManifest::File file)>;
+  // Brings one of a bundle's files into the data folder at `destination`, checked against the manifest's size and
+  // digest, so that no file need pass through memory whole.
+  using FetchFile = std::function<Task<>(std::string bundle, BundleManifest::File file, std::string destination)>;
 
   // Asks the service what the cached copy lacks. Fails when the service cannot be reached or has no such bundle.
   Task<Download> PlanDownloadAsync(std::string name);
