@@ -256,6 +256,38 @@ TEST_F(ClientTest, DownloadsArriveWholeAndStayInsideTheContentFolder) {
   }
 }
 
+// A server that says a file is larger than the manifest does gets no room for it, and a download that was given up on
+// asks for nothing more, so that a second attempt never runs beside it.
+TEST_F(ClientTest, ADownloadKeepsToTheSizeItExpectsAndEndsWhenStopped) {
+  std::filesystem::create_directories(dir / "content/game");
+  std::ofstream(dir / "content/game/data.bin") << std::string(900'000, 'x');
+  const auto download = [&](Client::DownloadLimits limits, std::function<void(uint64_t)> progress = {}) {
+    return ann.Await<std::string>([&](auto done) {
+      ann->DownloadFile(
+          "game/data.bin", done,
+          [&](uint64_t received, uint64_t) {
+            if (progress) progress(received);
+          },
+          limits);
+    });
+  };
+  std::vector<uint64_t> received;
+  const Result<std::string> larger = download({.size = 4'000'000}, [&](uint64_t bytes) { received.push_back(bytes); });
+  EXPECT_EQ(CodeOf(larger), ErrorCode::Protocol);
+  EXPECT_THAT(larger.Failure().what(), testing::HasSubstr("900000 bytes long on the server rather than 4000000"));
+  EXPECT_TRUE(received.empty()) << "nothing was kept of it";
+
+  const auto stop = std::make_shared<std::atomic<bool>>(false);
+  received.clear();
+  const Result<std::string> stopped = download({.size = 900'000, .stop = stop}, [&](uint64_t bytes) {
+    received.push_back(bytes);
+    *stop = true;
+  });
+  EXPECT_EQ(CodeOf(stopped), ErrorCode::Offline);
+  EXPECT_EQ(received.size(), 1) << "no piece is asked for once it is stopped";
+  EXPECT_TRUE(download({.size = 900'000}).Ok());
+}
+
 TEST(EmbeddedServiceTest, DamagedFilesAreSetAsideAndThePlayerKeepsTheAccount) {
   const os::TempFolder dir;
   const ClientOptions options{.dataDir = dir / "game"};

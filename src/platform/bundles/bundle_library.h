@@ -33,7 +33,8 @@ class BundleLibrary {
   // Asks the service what the cached copy lacks. Fails when the service cannot be reached or has no such bundle.
   Task<Download> PlanDownloadAsync(std::string name);
   // `progress` runs from 0 to 1. The bundle counts as cached only once every file is on disk; after a failure the
-  // next plan lists what is left. The files come whole through the realtime service unless `fetch` brings them.
+  // next plan lists what is left. The files come whole through the realtime service, each cut at the manifest's size,
+  // unless `fetch` brings them. A file that has taken too long is stopped, and the download fails once it has ended.
   Task<> DownloadAsync(Download download, std::function<void(float)> progress = {}, FetchFile fetch = {});
 
   // Whether the cached copy is complete and undamaged.

@@ -137,22 +137,39 @@ struct Client::Parts {
     std::string name;
     Callback<std::string> done;
     Progress progress;
+    DownloadLimits limits;
     std::string bytes;
   };
+
+  static Error Stopped(const Download& download) {
+    return {ErrorCode::Offline, "The download of " + download.name + " was stopped"};
+  }
 
   static FilePiece ToPiece(const Value& reply) {
     return {static_cast<uint64_t>(reply["size"].AsInt()), FromBase64(reply["data"].AsString())};
   }
 
+  static bool IsStopped(const Download& download) { return download.limits.stop && *download.limits.stop; }
+
   void Continue(const std::shared_ptr<Download>& download) {
+    if (IsStopped(*download)) return callbacks.Post(download->done, Stopped(*download));
     const Value args = Value::Of({{"name", download->name}, {"offset", download->bytes.size()}});
     Ask(Op::File, args, [this, download](const Result<Value>& reply) {
       uint64_t total = 0;
       try {
+        const DownloadLimits& limits = download->limits;
+        if (IsStopped(*download)) throw Stopped(*download);
         FilePiece piece = ToPiece(reply.Get());
         total = piece.size;
+        if (limits.size && total != *limits.size) {
+          throw Error(ErrorCode::Protocol, fmt::format("{} is {} bytes long on the server rather than {}",
+                                                       download->name, total, *limits.size));
+        }
         if (piece.data.empty() && download->bytes.size() < total) {
           throw Error(ErrorCode::Protocol, "The download broke off");
+        }
+        if (piece.data.size() > total - download->bytes.size()) {
+          throw Error(ErrorCode::Protocol, "The server sent more of " + download->name + " than it holds");
         }
         if (download->bytes.empty()) download->bytes.reserve(total);
         download->bytes += piece.data;
@@ -243,8 +260,9 @@ void Client::LookUpRegion(std::string timeZone, std::string locale, Callback<std
   parts->Ask(Op::Region, args, std::move(done), &Value::AsString);
 }
 
-void Client::DownloadFile(std::string name, Callback<std::string> done, Progress progress) {
-  parts->Continue(std::make_shared<Parts::Download>(std::move(name), std::move(done), std::move(progress)));
+void Client::DownloadFile(std::string name, Callback<std::string> done, Progress progress, DownloadLimits limits) {
+  parts->Continue(
+      std::make_shared<Parts::Download>(std::move(name), std::move(done), std::move(progress), std::move(limits)));
 }
 
 void Client::ReadFilePiece(std::string name, uint64_t offset, uint64_t length, Callback<FilePiece> done) {
