@@ -31,6 +31,9 @@ const Table& BuiltIn() {
         {"yes", "Yes"},
         {"no", "No"},
         {"download_error_will_retry", "The download failed and will be tried again"},
+        {"update_failed_start_anyway",
+         "The new version could not be downloaded. The game starts with what it has and offers the update again "
+         "next time."},
         {"check_update", "Checking for updates..."},
         {"download_assets_for_update", "Downloading the new version..."},
         {"current_download", "Downloaded"},
@@ -45,6 +48,7 @@ const Table& BuiltIn() {
         {"yes", "是"},
         {"no", "否"},
         {"download_error_will_retry", "下载失败，即将重试"},
+        {"update_failed_start_anyway", "新版本下载失败。游戏将以现有内容启动，下次启动时会再次提供更新。"},
         {"check_update", "正在检查更新..."},
         {"download_assets_for_update", "正在下载新版本..."},
         {"current_download", "已下载"},
