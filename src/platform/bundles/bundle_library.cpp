@@ -27,8 +27,11 @@ std::string CachePath(const std::string& bundle, const std::string& file = {}) {
   return file.empty() ? "Bundles/" + bundle : fmt::format("Bundles/{}/{}", bundle, file);
 }
 
+// Read a piece at a time, once the changes asked for have been made: a bundle's music is megabytes.
 bool IsIntact(const std::string& bundle, const BundleManifest::File& file) {
-  return file.MatchesFile(Shared<DataFolder>().PathOf(CachePath(bundle, file.path)));
+  DataFolder& folder = Shared<DataFolder>();
+  folder.WaitUntilIdle();
+  return file.MatchesFile(folder.PathOf(CachePath(bundle, file.path)));
 }
 
 Task<std::string> Request(const std::string& bundle, const std::string& file,
