@@ -86,25 +86,48 @@ void AddServe(CLI::App& app, Arguments& arguments) {
   serve->callback([&] { Serve(arguments); });
 }
 
+// Runs an operator's command on a service of its own. On a full disk even opening a SQLite store needs room, for its
+// journal and its shared index, so a command that cannot open it spends the store's reserve and opens it again.
+void AsOperator(const ServiceOptions& options, const std::function<void(Service&)>& command) {
+  std::optional<Service> service;
+  try {
+    service.emplace(options);
+  } catch (const StoreError& error) {
+    if (!error.IsFullDisk() || !ReleaseSqliteReserve(options.store)) throw;
+    fmt::print(stderr,
+               "zembrel-server: the disk is full: this command used the space kept aside for it. Free space on the "
+               "disk, then restart the server to keep it aside again\n");
+    service.emplace(options);
+  }
+  command(*service);
+}
+
 void AddOperatorCommands(CLI::App& app, Arguments& arguments) {
   CLI::App* get = AddCommand(app, arguments, "get", "Print a node as JSON");
   get->add_option("path", arguments.path, "Such as env, or / for everything")->required();
-  get->callback([&] { fmt::print("{}\n", Service(arguments.service).Get(arguments.path).ToJson()); });
+  get->callback([&] {
+    AsOperator(arguments.service, [&](Service& service) { fmt::print("{}\n", service.Get(arguments.path).ToJson()); });
+  });
 
   CLI::App* set = AddCommand(app, arguments, "set", "Replace a node; connected players hear of it at once");
   set->add_option("path", arguments.path, "Such as env/clanCapacity")->required();
   set->add_option("json", arguments.json, "The new value; null removes the node")->required();
-  set->callback([&] { Service(arguments.service).Set(arguments.path, Value::FromJson(arguments.json)); });
+  set->callback([&] {
+    AsOperator(arguments.service,
+               [&](Service& service) { service.Set(arguments.path, Value::FromJson(arguments.json)); });
+  });
 
   AddCommand(app, arguments, "seed-demo", "Add the demonstration players and clans")->callback([&] {
-    Service(arguments.service).SeedDemo();
+    AsOperator(arguments.service, [](Service& service) { service.SeedDemo(); });
   });
 
   CLI::App* grant =
       AddCommand(app, arguments, "grant-developer", "Lift the rules for a player, from the next connection");
   grant->add_option("uid", arguments.uid, "The player's id")->required();
   grant->add_flag("--revoke", arguments.revoke, "Take the right away again");
-  grant->callback([&] { Service(arguments.service).SetDeveloper(arguments.uid, !arguments.revoke); });
+  grant->callback([&] {
+    AsOperator(arguments.service, [&](Service& service) { service.SetDeveloper(arguments.uid, !arguments.revoke); });
+  });
 
   CLI::App* salvage =
       AddCommand(app, arguments, "salvage", "Copy what a damaged SQLite store still holds into a new one");

@@ -106,7 +106,8 @@ void SceneLoader::ReportDownload(std::int64_t total, std::int64_t downloaded) {
 Task<> SceneLoader::DownloadingUpdate() {
   const roads::BootBridge& boot = Shared<roads::BootBridge>();
   const Ref<roads::IPanelLoading> panel = SceneLoader::Its().loadingPanel;
-  for (;;) {
+  const auto bootText = [&boot](const std::string& key) { return boot.bootText ? boot.bootText(key) : key; };
+  for (int failures = 0;;) {
     panel->ShowInfo(Text("check_update"));
     co_await NextFrame();
     const bool reachable = boot.checkDownloadConnect && co_await boot.checkDownloadConnect();
@@ -124,8 +125,15 @@ Task<> SceneLoader::DownloadingUpdate() {
       co_await Delay(kFinishedSeconds);
       co_return;
     }
-    const std::string retry = boot.bootText ? boot.bootText("download_error_will_retry") : "download_error_will_retry";
-    panel->ShowInfo(retry + " : " + Shared<roads::StartScene>().donwloadUrl);
+    // A damaged file on the server fails every try: the game must not wait on it for ever, now or at the next start.
+    if (++failures == kUpdateAttempts) {
+      LogWarning("更新下载失败 {} 次, 以现有内容启动", failures);
+      if (boot.clearMustUpdate) boot.clearMustUpdate();
+      panel->ShowInfo(bootText("update_failed_start_anyway"));
+      co_await Delay(kGiveUpSeconds);
+      co_return;
+    }
+    panel->ShowInfo(bootText("download_error_will_retry") + " : " + Shared<roads::StartScene>().donwloadUrl);
     co_await Delay(kRetrySeconds);
   }
 }

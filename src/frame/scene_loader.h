@@ -10,7 +10,8 @@ namespace zembrel::frame {
 
 // Runs the start of the game once the frame has been entered: it fits the boot's loading panel with the older build's
 // loading screen ("MyGame" "PanelLoading", or the boot's own when that is missing or asked for), downloads a confirmed
-// update, waits until the screen reports that all is ready, and lets it close. Each refresh runs one load.
+// update (giving up after a few failed tries), waits until the screen reports that all is ready, and lets it close.
+// Each refresh runs one load.
 //
 // It also owns the two walks that bring a tree to life: registering singletons and pool entries, then "TryInit", in
 // the frame's order.
@@ -18,6 +19,11 @@ class SceneLoader : public Singleton<SceneLoader> {
  public:
   static constexpr float kRetrySeconds = 2;
   static constexpr float kFinishedSeconds = 0.5f;
+  // Downloads of a confirmed update that may fail, each of its damaged files fetched twice, before the game starts
+  // with what it has. The update is no longer counted as accepted, so the next start offers it again.
+  static constexpr int kUpdateAttempts = 3;
+  // How long the loading screen says so.
+  static constexpr float kGiveUpSeconds = 3;
 
   // Sends "SetSingletonInstance" down the tree, then registers every `RegIntoPool` in it.
   static void SetSingletonOrRegIntoPool(Object& target);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "boot/utils/aot_utils.h"
+#include "engine/async/wait.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/web.h"
@@ -108,6 +109,86 @@ TEST_F(FileDownloadTest, TheHashWritesEachByteWithoutALeadingZero) {
   // MD5("a") = 0cc175b9c0f1b6a831c399e269772661
   EXPECT_EQ(FileDownload::GetFileHash("Temp/a.txt"), "cc175b9c0f1b6a831c399e269772661");
   EXPECT_EQ(FileDownload::GetFileHash("Temp/none.txt"), "");
+}
+
+// Bytes that this process has handed to the system to write, its writing thread's included.
+std::int64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("wchar: ")) return std::stoll(line.substr(7));
+  }
+  return 0;
+}
+
+// A large file in pieces of 64 KiB, one a frame, from where the range starts; an endless server goes on past its end.
+class StreamedDownloadTest : public test::EngineTest {
+ protected:
+  static constexpr auto kUrl = "http://files.test/music.bin";
+  static constexpr std::size_t kPiece = 64 * 1024;
+  static constexpr std::size_t kMaxPieces = 1000;
+
+  StreamedDownloadTest() : file(4 << 20, '\0') {
+    for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7);
+    Shared<Web>().Serve(kUrl, [this](WebRequest request) { return Answer(std::move(request)); });
+  }
+  Task<WebResponse> Answer(WebRequest request) {
+    if (request.method == WebRequest::Method::Head) {
+      ++heads;
+      co_return WebResponse{.headers = {{"Content-Length", std::to_string(announced)}}};
+    }
+    ranges.push_back(request.headers["Range"]);
+    std::size_t at = std::stoul(request.headers["Range"].substr(6));
+    for (std::size_t piece = 0; piece < kMaxPieces && (endless || at < file.size()); ++piece) {
+      const std::string bytes =
+          at < file.size() ? file.substr(at, kPiece) : std::string(kPiece, 'z');  // what no manifest lists
+      at += bytes.size();
+      ++sent;
+      request.onBody(206, bytes);
+      co_await NextFrame();
+    }
+    co_return WebResponse{.status = 206};
+  }
+  static std::string Saved() { return Shared<DataFolder>().Read("Temp/music.bin").value_or(""); }
+
+  std::string file;
+  std::size_t announced = file.size();
+  bool endless = false;
+  int heads = 0;
+  std::size_t sent = 0;
+  std::vector<std::string> ranges;
+};
+
+TEST_F(StreamedDownloadTest, WhatComesIsWrittenOnceAsItComes) {
+  const std::int64_t before = BytesWritten();
+  Await(FileDownload::Download(kUrl, "Temp/music.bin", false));
+  EXPECT_FALSE(FileDownload::isDownloadError);
+  EXPECT_EQ(Saved(), file);
+  EXPECT_LT(BytesWritten() - before, 2 * std::ssize(file)) << "each piece once, not the whole file again and again";
+}
+
+TEST_F(StreamedDownloadTest, AKnownSizeCutsTheBodyWhateverTheServerSays) {
+  struct Case {
+    const char* name;
+    std::size_t announced;
+    bool endless;
+  };
+  for (const Case& c : {Case{"an endless body", file.size(), true}, Case{"a larger length", 2 * file.size(), true},
+                        Case{"an honest server", file.size(), false}}) {
+    announced = c.announced;
+    endless = c.endless;
+    heads = 0;
+    sent = 0;
+    ranges.clear();
+    Shared<DataFolder>().Remove("Temp/music.bin");
+    const FileDownload::Transfer transfer =
+        Await(FileDownload::Continue(kUrl, "Temp/music.bin", {}, 0, std::ssize(file)));
+    EXPECT_FALSE(transfer.failed) << c.name;
+    EXPECT_EQ(transfer.inFile, std::ssize(file)) << c.name;
+    EXPECT_EQ(Saved(), file) << c.name;
+    EXPECT_EQ(heads, 0) << c.name << ": the known size is not asked for";
+    EXPECT_THAT(ranges, ElementsAre(fmt::format("bytes=0-{}", file.size()))) << c.name;
+    EXPECT_LE(sent, file.size() / kPiece + 1) << c.name << ": the server is stopped at its next piece";
+  }
 }
 
 // The content folder of the game's own service, and of a hosted one on a port of this machine.

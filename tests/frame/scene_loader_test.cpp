@@ -184,6 +184,30 @@ TEST_F(Loading, AConfirmedUpdateIsRetriedEveryTwoSecondsUntilItsDownloadSucceeds
   EXPECT_THAT(Panel()->progress, testing::Contains(0.5f));
 }
 
+// An update with a damaged file on the server fails each time: the game starts without it, and offers it again.
+TEST_F(Loading, AnUpdateThatKeepsFailingGivesWayAndIsOfferedAgainAtTheNextStart) {
+  scene.useStreaming = true;
+  scene.useUpdate = true;
+  scene.confirmDownloadUpdate = true;
+  scene.donwloadUrl = "http://content.test";
+  int downloads = 0;
+  bool cleared = false;
+  boot.checkDownloadConnect = [] { return FromResult(true); };
+  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress) {
+    ++downloads;
+    return FromResult(roads::BootBridge::DownloadStatus::Failed);
+  };
+  boot.clearMustUpdate = [&] { cleared = true; };
+  boot.bootText = [](const std::string& key) { return "boot:" + key; };
+  Entrance::Main();
+  Wait(2 * SceneLoader::kRetrySeconds + SceneLoader::kGiveUpSeconds + 1);
+  EXPECT_EQ(downloads, SceneLoader::kUpdateAttempts);
+  EXPECT_TRUE(cleared) << "so that the next start asks again rather than wait on it";
+  EXPECT_TRUE(Panel()->ended);
+  EXPECT_EQ(Panel()->infos.back(), "boot:update_failed_start_anyway");
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(Loading, TheTestStartSwitchesItsObjectsOnOnePerFrameAndIsOverAfterTheLast) {
   const Ref<Object> first = Object::Create("First");
   const Ref<Object> second = Object::Create("Second");

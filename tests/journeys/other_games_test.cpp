@@ -16,21 +16,23 @@ class FakeGame : public services::MiniGame {
     co_await MiniGame::Init(manager);
     if (broken) throw Error("the bundle is damaged");
   }
-  // As with the service out of reach.
+  // As with the service out of reach, or a bundle that does not match its manifest, after so many seconds.
   Task<bool> DownloadGame() override {
     ++downloads;
-    return FromResult(false);
+    if (downloadSeconds > 0) co_await Delay(downloadSeconds);
+    co_return false;
   }
 
   float progress = 0;
   bool broken = false;
+  float downloadSeconds = 0;
   int downloads = 0;
 };
 
 class OtherGames : public ScreensTest {
  public:
   // Starts the game with the mini-games a, b and c, and turns to their page.
-  void OpenPage() {
+  void OpenPage(float downloadSeconds = 0) {
     Shared<DataFolder>().Write(kSaveFile, shell::ToJson(record));
     Start();
     RunUntil([&] { return static_cast<bool>(The<services::MiniGameManager>()); });
@@ -40,6 +42,7 @@ class OtherGames : public ScreensTest {
     for (const std::string tag : {"a", "b", "c"}) {
       const Ref<FakeGame> game = games[tag] = Object::Create(tag + "-game", manager->GetObject())->Add<FakeGame>();
       game->gameTag = tag;
+      game->downloadSeconds = downloadSeconds;
       game->gameNameTitleKey = "Game " + tag;
       ParseField("promo_icon_droviq", game->icon);
       ParseField("promo_poster_droviq", game->poster);
@@ -66,19 +69,29 @@ class OtherGames : public ScreensTest {
   std::map<std::string, Ref<FakeGame>> games;
 };
 
-TEST_F(OtherGames, ATapOnAGameWhoseDownloadFailedTriesItAgainAndStaysOnThePage) {
+TEST_F(OtherGames, ARowSaysThatItsDownloadFailedAndATapTriesItAgain) {
   OpenPage();
   Await(The<services::MiniGameManager>()->Downloading());
+  Frames(1);
+  EXPECT_EQ(TextOf("a/Failed"), "The download failed");
+  EXPECT_EQ(TextOf("a/Retry/Label"), "Try again");
+  EXPECT_FALSE(IsVisible("MiniGames/a/Download")) << "no bar that stays at 0%";
+  Look("mini-games-failed");
+
   const int failed = games["a"]->downloads;
+  games["a"]->downloadSeconds = 1;
   Tap("MiniGames/a");
   Frames(2);
   EXPECT_EQ(games["a"]->downloads, failed + 1);
-  EXPECT_TRUE(IsVisible("MiniGames/a/Download"));
+  EXPECT_TRUE(IsVisible("MiniGames/a/Download")) << "the new try shows its progress";
+  EXPECT_FALSE(IsVisible("MiniGames/a/Retry"));
   EXPECT_EQ(Top(), "HomePanel");
+  Wait(1.5);
+  EXPECT_TRUE(IsVisible("MiniGames/a/Retry")) << "and says so again when it fails";
 }
 
 TEST_F(OtherGames, ARowFollowsItsDownloadAndAFailedStartLeavesThePageUsable) {
-  OpenPage();
+  OpenPage(60);
   games["a"]->progress = 0.456f;
   games["b"]->progress = 1;
   games["b"]->broken = true;

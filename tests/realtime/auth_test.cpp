@@ -233,24 +233,84 @@ TEST_F(PasswordFloodTest, RepeatedFailuresWaitLongerButTheOwnerElsewhereDoesNot)
   EXPECT_EQ(Outcome(guesser, SignIn(guesser, "correct horse")), std::nullopt);
 }
 
+// Guessing from many addresses costs a fresh address for every few guesses, and never locks the owner out of a new one.
 TEST_F(PasswordFloodTest, ManyAddressesGuessingOneAccountWaitLongerButTheOwnerDoesNot) {
   service.SetTime(kTestTime);
   const Connection owner = Connect("10.0.0.1");
   ASSERT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt);
-  const auto guessFrom = [&](int address) {
-    const Connection guesser = Connect(fmt::format("10.1.{}.{}", address / 250, address % 250));
+  const auto guessFrom = [&](const std::string& address) {
+    const Connection guesser = Connect(address);
     return Outcome(guesser, SignIn(guesser, "guess"));
   };
   for (int address = 0; address < PasswordGate::kFreeAccountFailures; ++address) {
-    EXPECT_EQ(guessFrom(address), ErrorCode::WrongPassword) << address;
+    EXPECT_EQ(guessFrom(fmt::format("10.1.0.{}", address)), ErrorCode::WrongPassword) << address;
   }
-  EXPECT_EQ(guessFrom(PasswordGate::kFreeAccountFailures), ErrorCode::WrongPassword) << "the first that waits";
-  EXPECT_EQ(guessFrom(PasswordGate::kFreeAccountFailures + 1), ErrorCode::Busy);
+  EXPECT_EQ(guessFrom("10.1.0.0"), ErrorCode::WrongPassword) << "the first that waits";
+  EXPECT_EQ(guessFrom("10.1.0.0"), ErrorCode::Busy) << "an address that has guessed twice waits with the account";
+  for (int guess = 0; guess < PasswordGate::kNewAddressGuesses; ++guess) {
+    EXPECT_EQ(guessFrom("10.2.0.1"), ErrorCode::WrongPassword) << "a new address has a guess or two";
+  }
+  EXPECT_EQ(guessFrom("10.2.0.1"), ErrorCode::Busy) << "and then waits with the account";
   EXPECT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt) << "from an address it knows";
+  const Connection travelling = Connect("10.3.0.1");
+  EXPECT_EQ(Outcome(travelling, SignIn(travelling, "correct horse")), std::nullopt) << "and from a new one";
 
-  service.SetTime(kTestTime + PasswordGate::kFirstBackOffMillis);
-  EXPECT_EQ(guessFrom(PasswordGate::kFreeAccountFailures + 2), ErrorCode::WrongPassword);
-  EXPECT_EQ(guessFrom(PasswordGate::kFreeAccountFailures + 3), ErrorCode::Busy) << "and now for 2 s";
+  service.SetTime(kTestTime + PasswordGate::kMaxBackOffMillis);
+  EXPECT_EQ(guessFrom("10.1.0.0"), ErrorCode::WrongPassword) << "once the account's wait is over";
+}
+
+// The gate's thread is held on a first check while 80 addresses that have guessed wrong queue all that they may; an
+// honest sign-in that comes last still finds room, and is checked among the first.
+TEST(PasswordGateTest, AnHonestSignInGoesBeforeTheAddressesThatGuess) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool isHeld = true;
+  bool isRunning = false;
+  std::vector<std::string> order;
+  // Last, so that the checks that it still runs as it goes find all of the above.
+  PasswordGate gate([] { return kTestTime; });
+  const auto note = [&](const std::string& who) {
+    return [&, who] {
+      const std::lock_guard lock(mutex);
+      order.push_back(who);
+      changed.notify_all();
+    };
+  };
+  gate.Submit("10.9.9.9", "first", [&] {
+    std::unique_lock lock(mutex);
+    isRunning = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return !isHeld; });
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return isRunning; });
+  }
+  constexpr int kGuessers = 80;
+  size_t refused = 0;
+  for (int address = 0; address < kGuessers; ++address) {
+    const std::string from = fmt::format("10.1.{}.{}", address / 250, address % 250);
+    gate.Record(from, "victim", true);
+    for (size_t check = 0; check < PasswordGate::kWaitingPerAddress; ++check) {
+      try {
+        gate.Submit(from, "victim", note("guess"));
+      } catch (const Error& error) {
+        EXPECT_EQ(error.Code(), ErrorCode::Busy);
+        ++refused;
+      }
+    }
+  }
+  EXPECT_EQ(refused, kGuessers * PasswordGate::kWaitingPerAddress - PasswordGate::kMaxWaiting)
+      << "the guesses fill their room";
+  gate.Submit("10.0.0.1", "ann", note("ann"));
+  {
+    const std::lock_guard lock(mutex);
+    isHeld = false;
+  }
+  changed.notify_all();
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] { return std::ranges::find(order, "ann") != order.end(); });
+  EXPECT_LE(std::ranges::find(order, "ann") - order.begin(), 1) << "at most one guess goes first";
 }
 
 }  // namespace

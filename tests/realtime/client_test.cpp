@@ -256,6 +256,38 @@ TEST_F(ClientTest, DownloadsArriveWholeAndStayInsideTheContentFolder) {
   }
 }
 
+// A server that says a file is larger than the manifest does gets no room for it, and a download that was given up on
+// asks for nothing more, so that a second attempt never runs beside it.
+TEST_F(ClientTest, ADownloadKeepsToTheSizeItExpectsAndEndsWhenStopped) {
+  std::filesystem::create_directories(dir / "content/game");
+  std::ofstream(dir / "content/game/data.bin") << std::string(900'000, 'x');
+  const auto download = [&](Client::DownloadLimits limits, std::function<void(uint64_t)> progress = {}) {
+    return ann.Await<std::string>([&](auto done) {
+      ann->DownloadFile(
+          "game/data.bin", done,
+          [&](uint64_t received, uint64_t) {
+            if (progress) progress(received);
+          },
+          limits);
+    });
+  };
+  std::vector<uint64_t> received;
+  const Result<std::string> larger = download({.size = 4'000'000}, [&](uint64_t bytes) { received.push_back(bytes); });
+  EXPECT_EQ(CodeOf(larger), ErrorCode::Protocol);
+  EXPECT_THAT(larger.Failure().what(), testing::HasSubstr("900000 bytes long on the server rather than 4000000"));
+  EXPECT_TRUE(received.empty()) << "nothing was kept of it";
+
+  const auto stop = std::make_shared<std::atomic<bool>>(false);
+  received.clear();
+  const Result<std::string> stopped = download({.size = 900'000, .stop = stop}, [&](uint64_t bytes) {
+    received.push_back(bytes);
+    *stop = true;
+  });
+  EXPECT_EQ(CodeOf(stopped), ErrorCode::Offline);
+  EXPECT_EQ(received.size(), 1) << "no piece is asked for once it is stopped";
+  EXPECT_TRUE(download({.size = 900'000}).Ok());
+}
+
 TEST(EmbeddedServiceTest, DamagedFilesAreSetAsideAndThePlayerKeepsTheAccount) {
   const os::TempFolder dir;
   const ClientOptions options{.dataDir = dir / "game"};
@@ -277,6 +309,12 @@ TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExi
       {"a damaged store",
        [](const std::filesystem::path& game) {
          std::fstream(game / "realtime/store.db", std::ios::in | std::ios::out).seekp(4096) << std::string(4096, 'x');
+       }},
+      {"a removed store",
+       [](const std::filesystem::path& game) {
+         for (const char* file : {"realtime/store.db", "realtime/store.db-wal", "realtime/store.db-shm"}) {
+           std::filesystem::remove(game / file);
+         }
        }},
       {"a lost sign-in",
        [](const std::filesystem::path& game) { std::filesystem::remove(game / "realtime/embedded/sign-in.json"); }},
@@ -301,6 +339,39 @@ TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExi
     EXPECT_EQ(again.Uid(), uid) << name;
     EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(4321)) << name;
   }
+}
+
+// However the new store came about, its first clean exit must not make it the only copy.
+TEST(EmbeddedServiceTest, ANewerStoreThatHoldsLessNeverTakesThePlaceOfTheCopy) {
+  const os::TempFolder dir;
+  const ClientOptions options{.dataDir = dir / "game"};
+  const std::filesystem::path store = dir / "game/realtime/store.db";
+  const std::filesystem::path copy = store.string() + ".backup";
+  const auto removeStore = [&] {
+    for (const char* companion : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + companion);
+  };
+  std::string uid;
+  {
+    Player player(options);
+    uid = player.Uid();
+    const std::string user = "users/" + uid + "/";
+    ASSERT_TRUE(player.Commit({{user + "currency", 5555}, {user + "level", 12}, {user + "gems", 30}}).Ok());
+  }
+  removeStore();
+  std::filesystem::rename(copy, dir / "old-world");
+  {
+    Player player(options);
+    EXPECT_TRUE(player.Get("users/" + uid + "/currency").IsNull()) << "a new world";
+    std::filesystem::copy_file(dir / "old-world", copy, std::filesystem::copy_options::overwrite_existing);
+  }
+  removeStore();
+  Player again(options);
+  EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(5555));
+  EXPECT_TRUE(again.Set("users/" + uid + "/currency", 5556).Ok());
+  again.Restart();
+  removeStore();
+  Player afterwards(options);
+  EXPECT_EQ(afterwards.Get("users/" + uid + "/currency"), Value(5556)) << "the same world renews its copy";
 }
 
 TEST(EmbeddedServiceTest, DemoDataFillsEveryBoardOnceAndAddsUp) {

@@ -495,6 +495,27 @@ TEST_F(SqliteServerTest, OnAFullDiskTheServerStaysUpAndTheOperatorCanStillRemove
   EXPECT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", store, coins, "null"}).Wait(), 0);
   EXPECT_TRUE(ann.Get(coins).IsNull());
   EXPECT_TRUE(ann->IsConnected());
+  EXPECT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", store, "users/" + ann.Uid(), "null"}).Wait(), 0)
+      << "the next command too, once the reserve is spent";
+  EXPECT_TRUE(ann.Get("users/" + ann.Uid()).IsNull());
+}
+
+// Opening a store needs room too, for its journal and its shared index, which a stopped server has taken away.
+TEST_F(SqliteServerTest, OnAFullDiskTheOperatorRemovesDataWhileTheServerIsStopped) {
+  const SmallDisk disk(dir / "disk", 16);
+  if (!disk.IsMounted()) GTEST_SKIP() << "this test needs the right to mount a small filesystem";
+  const std::string store = dir / "disk" / "store.db";
+  const auto run = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin() + 1, {"--store", store});
+    return os::ChildProcess("zembrel-server", arguments).Wait();
+  };
+  ASSERT_EQ(run({"set", "users/ann", R"({"coins": 5, "name": "Ann"})"}), 0);
+  disk.Fill();
+  EXPECT_EQ(run({"set", "users/ann/coins", "null"}), 0);
+  EXPECT_EQ(run({"set", "users/ann/name", "null"}), 0) << "the next command too, once the reserve is spent";
+  os::ChildProcess get("zembrel-server", {"get", "--store", store, "users/ann"});
+  EXPECT_EQ(get.ReadLine(), "null");
+  EXPECT_EQ(get.Wait(), 0);
 }
 
 TEST(PostgresServerTest, AServerFindsItsDatabaseAgain) {

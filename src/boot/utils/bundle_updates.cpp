@@ -17,22 +17,21 @@ using platform::BundleManifest;
 
 std::string PartsOf(const std::string& bundle) { return fmt::format("{}/{}", BundleUpdates::kPartsFolder, bundle); }
 
-// One file of the bundle, resumed from what came of it before. What is kept is trusted only when it is whole and
-// matches the manifest; a damaged copy is thrown away and fetched once more from its start.
-Task<std::string> FetchResumable(std::string url, std::string bundle, BundleManifest::File file) {
+// One file of the bundle, resumed from what came of it before and cut at the manifest's size. What is kept is trusted
+// only when it is whole and matches the manifest; a damaged copy is thrown away and fetched once more from its start.
+Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File file, std::string destination) {
   DataFolder& folder = Shared<DataFolder>();
   const std::string part = fmt::format("{}/{}", PartsOf(bundle), file.path);
   const std::string address = url + bundle + "/" + file.path;
   for (int fetches = 1;; ++fetches) {
-    if (folder.Read(part).value_or("").size() > file.size) folder.Remove(part);
-    const FileDownload::Transfer transfer =
-        co_await FileDownload::Continue(address, part, {}, BundleUpdates::kFileSeconds);
+    if (folder.SizeOf(part).value_or(0) > file.size) folder.Remove(part);
+    const FileDownload::Transfer transfer = co_await FileDownload::Continue(
+        address, part, {}, BundleUpdates::kFileSeconds, static_cast<std::int64_t>(file.size));
     if (transfer.failed) {
       throw Error(fmt::format("{} stopped at {} of {} bytes; what came is kept for the next try", WithoutQuery(address),
                               transfer.inFile, file.size));
     }
-    std::string content = folder.Read(part).value_or("");
-    if (file.Matches(content)) co_return content;
+    if (file.MatchesFile(folder.PathOf(part))) co_return co_await folder.MoveAsync(part, destination);
     folder.Remove(part);
     if (fetches == 2) throw Error(fmt::format("{}/{} does not match its manifest", bundle, file.path));
     LogWarning("{}/{} came damaged; fetching it again", bundle, file.path);
@@ -68,8 +67,8 @@ Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress
     auto download = co_await library.PlanDownloadAsync(bundle);
     const auto total = static_cast<std::int64_t>(download.Size());
     if (progress) progress(total, 0);
-    const auto fetch = [url = ContentUrl()](std::string name, BundleManifest::File file) {
-      return FetchResumable(url, std::move(name), std::move(file));
+    const auto fetch = [url = ContentUrl()](std::string name, BundleManifest::File file, std::string destination) {
+      return FetchResumable(url, std::move(name), std::move(file), std::move(destination));
     };
     co_await library.DownloadAsync(
         std::move(download),

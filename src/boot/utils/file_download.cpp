@@ -15,8 +15,8 @@
 namespace zembrel::boot {
 namespace {
 
-// Of a transfer under way, written to its file each time this much more has come.
-constexpr std::size_t kKeepEveryBytes = 256 * 1024;
+// Of a transfer under way, at most this much waits in memory for the disk.
+constexpr std::size_t kMaxUnwrittenBytes = 4 << 20;
 
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
@@ -43,69 +43,95 @@ Task<> FileDownload::StartDownloading(std::string url, std::string name, Progres
 }
 
 Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string name, Progress progress,
-                                                    float timeoutSeconds) {
+                                                    float timeoutSeconds, std::optional<std::int64_t> size) {
   DataFolder& folder = Shared<DataFolder>();
   Transfer transfer;
-  std::optional<std::string> length;
-  try {
-    const WebResponse head =
-        co_await Shared<Web>().Send({.url = url, .method = WebRequest::Method::Head, .timeoutSeconds = timeoutSeconds});
-    length = head.Header("Content-Length");
-  } catch (const Error& error) {
-    LogWarning("下载 {} 失败: {}", WithoutQuery(url), error.what());
-    transfer.failed = true;
-    co_return transfer;
+  if (size) {
+    transfer.total = *size;
+  } else {
+    std::optional<std::string> length;
+    try {
+      const WebResponse head = co_await Shared<Web>().Send(
+          {.url = url, .method = WebRequest::Method::Head, .timeoutSeconds = timeoutSeconds});
+      length = head.Header("Content-Length");
+    } catch (const Error& error) {
+      LogWarning("下载 {} 失败: {}", WithoutQuery(url), error.what());
+      transfer.failed = true;
+      co_return transfer;
+    }
+    transfer.total = -1;
+    if (length) std::from_chars(length->data(), length->data() + length->size(), transfer.total);
+    if (transfer.total < 0) throw InvalidArgument("The server does not say how long " + WithoutQuery(url) + " is");
   }
-  transfer.total = -1;
-  if (length) std::from_chars(length->data(), length->data() + length->size(), transfer.total);
-  if (transfer.total < 0) throw InvalidArgument("The server does not say how long " + WithoutQuery(url) + " is");
-
-  // What the body callback gathers: it may still be called after this routine has given up on a slow answer.
-  struct Gathered {
-    std::string content;
-    std::size_t kept = 0;  // bytes of `content` on disk
-    bool changed = false;
-    bool restarted = false;
-    bool closed = false;
-  };
-  const auto gathered = std::make_shared<Gathered>();
-  gathered->content = folder.Read(name).value_or("");
-  gathered->kept = gathered->content.size();
-  transfer.inFile = std::ssize(gathered->content);
+  transfer.inFile = static_cast<std::int64_t>(folder.SizeOf(name).value_or(0));
   if (transfer.inFile >= transfer.total) co_return transfer;
 
+  // What the body callback has handed to the data folder. It is shared because a handler that this routine has given
+  // up on may call once more.
+  struct Gathered {
+    std::int64_t inFile = 0;
+    std::size_t unwritten = 0;  // bytes handed over since the folder was last idle
+    std::optional<std::string> failure;
+    int status = 0;
+    bool restarted = false;
+    bool isFull = false;
+    bool closed = false;
+  };
+  const auto gathered = std::make_shared<Gathered>(Gathered{.inFile = transfer.inFile});
+  const CancellationSource cut;
   WebRequest request{.url = url,
                      .headers = {{"Range", fmt::format("bytes={}-{}", transfer.inFile, transfer.total)}},
                      .timeoutSeconds = timeoutSeconds};
-  request.onBody = [gathered, name](int status, std::string_view piece) {
-    if (gathered->closed || (status != 200 && status != 206)) return;
-    if (status == 200 && !std::exchange(gathered->restarted, true)) gathered->content.clear();
-    gathered->content += piece;
-    gathered->changed = true;
-    // A kill in the middle loses no more than this.
-    if (gathered->content.size() >= gathered->kept + kKeepEveryBytes) {
-      Shared<DataFolder>().Write(name, gathered->content);
-      gathered->kept = gathered->content.size();
+  request.onBody = [gathered, name, total = transfer.total, cut](int status, std::string_view piece) {
+    if (gathered->closed || gathered->isFull || (status != 200 && status != 206)) return;
+    DataFolder& folder = Shared<DataFolder>();
+    gathered->status = status;
+    if (status == 200 && !std::exchange(gathered->restarted, true)) {
+      folder.Write(name, "");
+      gathered->inFile = 0;
+    }
+    if (std::ssize(piece) >= total - gathered->inFile) {
+      piece = piece.substr(0, static_cast<std::size_t>(total - gathered->inFile));
+      gathered->isFull = true;
+      cut.Cancel();
+    }
+    gathered->inFile += std::ssize(piece);
+    gathered->unwritten += piece.size();
+    folder.Append(name, std::string(piece), [gathered](const std::optional<std::string>& failure) {
+      if (failure && !gathered->failure) gathered->failure = failure;
+    });
+    // The disk sets the pace once it falls this far behind the network.
+    if (gathered->unwritten >= kMaxUnwrittenBytes) {
+      folder.WaitUntilIdle();
+      gathered->unwritten = 0;
     }
   };
   if (progress) {
     request.onProgress = [gathered, progress](std::int64_t, std::int64_t) {
-      if (!gathered->closed) progress(std::ssize(gathered->content));
+      if (!gathered->closed) progress(gathered->inFile);
     };
   }
   int status = 0;
   try {
-    status = (co_await Shared<Web>().Send(std::move(request))).status;
+    status = (co_await Shared<Web>().Send(std::move(request), cut.Token())).status;
   } catch (const HttpError& error) {
     status = error.status;
+  } catch (const Cancelled&) {
+    // The file is whole: the rest of the body was not wanted.
+    if (!gathered->isFull) throw;
+    status = gathered->status;
   } catch (const Error& error) {
     LogWarning("下载 {} 中断: {}", WithoutQuery(url), error.what());
   }
   gathered->closed = true;
   if (status != 0 && status != 200 && status != 206) LogWarning("下载 {} 失败: 状态 {}", WithoutQuery(url), status);
-  if (gathered->changed) co_await folder.WriteAsync(name, gathered->content);
-  transfer.inFile = std::ssize(gathered->content);
-  transfer.failed = (status != 200 && status != 206) || transfer.inFile < transfer.total;
+  // The folder makes its changes in order, so this one ends once every piece is on disk.
+  const CompletionSource<> written;
+  folder.Append(name, "", [written](const std::optional<std::string>&) { written.SetResult(); });
+  co_await written.GetTask();
+  if (gathered->failure) LogWarning("下载 {} 未能写入: {}", WithoutQuery(url), *gathered->failure);
+  transfer.inFile = static_cast<std::int64_t>(folder.SizeOf(name).value_or(0));
+  transfer.failed = (status != 200 && status != 206) || gathered->failure || transfer.inFile < transfer.total;
   if (progress) progress(transfer.inFile);
   co_return transfer;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,13 @@ class FileDownload {
   // `Continue`, recording a failure in `isDownloadError`.
   static Task<> StartDownloading(std::string url, std::string relativePathWithName, Progress progress = {});
   // Asks the length with a HEAD request, then the rest with a ranged GET. A 206 answer is appended, a 200 answer (a
-  // server that ignores ranges) replaces the file; anything else keeps what was there. Every byte that comes is kept,
-  // also when the transfer breaks off: the file is written as it grows and once more at the end. It has no state
-  // beyond its file, so several may run at once into files of their own. `timeoutSeconds` is for each request; 0
-  // waits while the server answers at all.
+  // server that ignores ranges) replaces the file; anything else keeps what was there. Each piece is appended to the
+  // file once, as it comes, so what came stays also when the transfer breaks off, and memory holds no more than a few
+  // MiB whatever the size. A `size` known beforehand (a manifest's) takes the HEAD's place. The file never grows past
+  // the length: the rest of a longer body is not taken. It has no state beyond its file, so several may run at once
+  // into files of their own. `timeoutSeconds` is for each request; 0 waits while the server answers at all.
   static Task<Transfer> Continue(std::string url, std::string relativePathWithName, Progress progress = {},
-                                 float timeoutSeconds = 0);
+                                 float timeoutSeconds = 0, std::optional<std::int64_t> size = {});
 
   // Deletes the file; a missing one, or an empty name (which would be the folder itself), is no error.
   static void TryDeleteFile(const std::string& dirRelativePath, const std::string& fileName);

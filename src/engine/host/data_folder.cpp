@@ -89,6 +89,13 @@ std::optional<std::string> DataFolder::Read(const std::string& name) {
   return ReadFileIfPresent(PathOf(name));
 }
 
+std::optional<std::uintmax_t> DataFolder::SizeOf(const std::string& name) {
+  WaitUntilIdle();
+  std::error_code missing;
+  const std::uintmax_t size = fs::file_size(PathOf(name), missing);
+  return missing ? std::nullopt : std::optional(size);
+}
+
 void DataFolder::Write(const std::string& name, std::string content, Done done) {
   state->queue.Add([file = PathOf(name), content = std::move(content)] { ReplaceFile(file, content); },
                    std::move(done));
@@ -100,6 +107,19 @@ Task<> DataFolder::WriteAsync(const std::string& name, std::string content) {
     failure ? written.SetError(std::make_exception_ptr(Error(*failure))) : written.SetResult();
   });
   return written.GetTask();
+}
+
+void DataFolder::Append(const std::string& name, std::string piece, Done done) {
+  state->queue.Add([file = PathOf(name), piece = std::move(piece)] { AppendToFile(file, piece); }, std::move(done));
+}
+
+Task<> DataFolder::MoveAsync(const std::string& from, const std::string& to) {
+  const CompletionSource<> moved;
+  state->queue.Add([from = PathOf(from), to = PathOf(to)] { MoveFile(from, to); },
+                   [moved](const std::optional<std::string>& failure) {
+                     failure ? moved.SetError(std::make_exception_ptr(Error(*failure))) : moved.SetResult();
+                   });
+  return moved.GetTask();
 }
 
 void DataFolder::Remove(const std::string& name, Done done) {

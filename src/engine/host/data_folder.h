@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,10 +35,17 @@ class DataFolder {
   bool Exists(const std::string& name);
   // Nothing when there is no such file; an `Error` when there is one that cannot be read.
   std::optional<std::string> Read(const std::string& name);
+  // The bytes in the file, once the changes asked for have been made; nothing when there is no such file.
+  std::optional<std::uintmax_t> SizeOf(const std::string& name);
 
   void Write(const std::string& name, std::string content, Done done = {});
   // Ends when the file is on disk, and fails with an `Error` if it cannot be written.
   Task<> WriteAsync(const std::string& name, std::string content);
+  // Adds to the end of a file, creating it: for what a download brings, piece by piece. Unlike `Write` it is not
+  // atomic: a crash may keep part of a piece. `done` may be absent.
+  void Append(const std::string& name, std::string piece, Done done = {});
+  // Moves a file in the folder into the place of another, atomically.
+  Task<> MoveAsync(const std::string& from, const std::string& to);
   // Removes a file, or a folder with all that it holds.
   void Remove(const std::string& name, Done done = {});
   // Renames a damaged file to "<name>.bad" ("<name>.bad2", ... rather than replace an earlier one), and returns that.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "engine/core/errors.h"
@@ -71,6 +72,20 @@ void ReplaceFile(const fs::path& file, std::string_view content) {
     Fail("write", file, code);
   }
   SyncFolder(file.parent_path());
+}
+
+void AppendToFile(const fs::path& file, std::string_view content) {
+  std::error_code reportedByOpen;
+  fs::create_directories(file.parent_path(), reportedByOpen);
+  const FileDescriptor out(open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!out || !WriteAll(out, content)) Fail("write", file, errno);
+}
+
+void MoveFile(const fs::path& from, const fs::path& to) {
+  std::error_code reportedByRename;
+  fs::create_directories(to.parent_path(), reportedByRename);
+  if (rename(from.c_str(), to.c_str()) != 0) Fail("move", from, errno);
+  SyncFolder(to.parent_path());
 }
 
 }  // namespace zembrel

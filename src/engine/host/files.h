@@ -14,5 +14,10 @@ std::optional<std::string> ReadFileIfPresent(const std::filesystem::path& file);
 
 // Creates missing folders. After a failure, a crash or a power cut the file has its old content or the new, whole.
 void ReplaceFile(const std::filesystem::path& file, std::string_view content);
+// Adds to the end of the file, creating it and its folders. A crash may keep any part of the content, the rest of the
+// file as it was.
+void AppendToFile(const std::filesystem::path& file, std::string_view content);
+// Puts `from` in the place of `to`, creating its folders; after a crash one of them holds the file, whole.
+void MoveFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace zembrel

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/async/wait.h"
+#include "engine/core/finally.h"
 #include "engine/core/unicode.h"
 #include "engine/host/application.h"
 #include "engine/host/device.h"
@@ -38,6 +39,16 @@ std::optional<std::string> WebResponse::Header(const std::string& name) const {
 
 Task<WebResponse> Web::Send(WebRequest request, CancellationToken token) {
   token.ThrowIfCancelled();
+  // A handler whose wait was given up on, on a time-out or a cancellation, runs on: it hears `Cancelled` at its next
+  // piece, and nothing more reaches the caller.
+  const auto isOver = std::make_shared<bool>(false);
+  const Finally over([isOver] { *isOver = true; });
+  if (request.onBody) {
+    request.onBody = [isOver, onBody = std::move(request.onBody)](int status, std::string_view piece) {
+      if (*isOver) throw Cancelled();
+      onBody(status, piece);
+    };
+  }
   WebResponse response = co_await Dispatch(request, token);
   // A handler in the game may answer whole.
   if (request.onBody && !response.body.empty()) request.onBody(response.status, std::exchange(response.body, {}));

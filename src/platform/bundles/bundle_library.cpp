@@ -1,6 +1,7 @@
 #include "platform/bundles/bundle_library.h"
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 
 #include "engine/assets/assets.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr float kManifestTimeoutSeconds = 10;
 constexpr float kFileTimeoutSeconds = 120;
+// How long a stopped download may take to end.
+constexpr float kStopSeconds = 10;
 
 std::string CachePath(const std::string& bundle, const std::string& file = {}) {
   if (bundle.empty() || bundle.find_first_of("./") != std::string::npos) {
@@ -24,25 +27,50 @@ std::string CachePath(const std::string& bundle, const std::string& file = {}) {
   return file.empty() ? "Bundles/" + bundle : fmt::format("Bundles/{}/{}", bundle, file);
 }
 
+// Read a piece at a time, once the changes asked for have been made: a bundle's music is megabytes.
 bool IsIntact(const std::string& bundle, const BundleManifest::File& file) {
-  const auto content = Shared<DataFolder>().Read(CachePath(bundle, file.path));
-  return content && file.Matches(*content);
+  DataFolder& folder = Shared<DataFolder>();
+  folder.WaitUntilIdle();
+  return file.MatchesFile(folder.PathOf(CachePath(bundle, file.path)));
 }
 
-Task<std::string> Request(const std::string& bundle, const std::string& file) {
-  return ToTask<std::string>([&](auto done) { RealtimeClient().DownloadFile(bundle + "/" + file, done); });
+Task<std::string> Request(const std::string& bundle, const std::string& file,
+                          realtime::Client::DownloadLimits limits = {}) {
+  return ToTask<std::string>([&](auto done) { RealtimeClient().DownloadFile(bundle + "/" + file, done, {}, limits); });
 }
 
 Task<std::string> Fetch(const std::string& bundle, const std::string& file, float timeoutSeconds) {
   return Timeout(Request(bundle, file), timeoutSeconds);
 }
 
+// Ends when the task does, however it ends.
+Task<> Ended(Task<std::string> task) {
+  try {
+    co_await task;
+  } catch (const std::exception&) {
+  }
+}
+
 // Checked and handed to the writer as soon as it has come. A batch held whole, with a copy at each wait, took several
-// times its size at once, and a bundle's music is megabytes.
-// A file that comes through the realtime service has a time limit; one that `fetchFile` brings keeps to its own.
+// times its size at once, and a bundle's music is megabytes. A file that takes too long is stopped, and this ends only
+// once it has, so that the next attempt never runs beside it.
 Task<> FetchAndStore(std::string bundle, BundleManifest::File file, BundleLibrary::FetchFile fetchFile) {
-  const Task<std::string> fetch = fetchFile ? fetchFile(bundle, file) : Request(bundle, file.path);
-  co_await (fetchFile ? IgnoreResult(fetch) : Timeout(IgnoreResult(fetch), kFileTimeoutSeconds));
+  if (fetchFile) co_return co_await fetchFile(bundle, file, CachePath(bundle, file.path));
+  const auto stop = std::make_shared<std::atomic<bool>>(false);
+  const Task<std::string> fetch = Request(bundle, file.path, {.size = file.size, .stop = stop});
+  try {
+    co_await Timeout(IgnoreResult(fetch), kFileTimeoutSeconds);
+  } catch (const TimedOut&) {
+    *stop = true;
+  }
+  if (*stop) {
+    // A link that has fallen silent may never bring the piece; a stopped download asks for no other.
+    try {
+      co_await Timeout(Ended(fetch), kStopSeconds);
+    } catch (const TimedOut&) {
+    }
+    throw TimedOut(fmt::format("{}/{} took more than {} s", bundle, file.path, kFileTimeoutSeconds));
+  }
   std::string content = fetch.Result();
   if (!file.Matches(content)) throw Error(fmt::format("{}/{} does not match its manifest", bundle, file.path));
   co_await Shared<DataFolder>().WriteAsync(CachePath(bundle, file.path), std::move(content));

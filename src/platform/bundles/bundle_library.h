@@ -26,13 +26,15 @@ class BundleLibrary {
     std::uint64_t Size() const;
   };
 
-  // The bytes of one of a bundle's files, which are checked against the manifest when they come.
-  using FetchFile = std::function<Task<std::string>(std::string bundle, BundleManifest::File file)>;
+  // Brings one of a bundle's files into the data folder at `destination`, checked against the manifest's size and
+  // digest, so that no file need pass through memory whole.
+  using FetchFile = std::function<Task<>(std::string bundle, BundleManifest::File file, std::string destination)>;
 
   // Asks the service what the cached copy lacks. Fails when the service cannot be reached or has no such bundle.
   Task<Download> PlanDownloadAsync(std::string name);
   // `progress` runs from 0 to 1. The bundle counts as cached only once every file is on disk; after a failure the
-  // next plan lists what is left. The files come whole through the realtime service unless `fetch` brings them.
+  // next plan lists what is left. The files come whole through the realtime service, each cut at the manifest's size,
+  // unless `fetch` brings them. A file that has taken too long is stopped, and the download fails once it has ended.
   Task<> DownloadAsync(Download download, std::function<void(float)> progress = {}, FetchFile fetch = {});
 
   // Whether the cached copy is complete and undamaged.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/errors.h"
@@ -27,6 +28,24 @@ bool BundleManifest::File::Matches(std::string_view content) const {
   std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
   crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(content.data()), content.size());
   return fmt::format("{:02x}", fmt::join(digest, "")) == sha256;
+}
+
+bool BundleManifest::File::MatchesFile(const std::filesystem::path& file) const {
+  std::error_code missing;
+  if (std::filesystem::file_size(file, missing) != size || missing) return false;
+  std::ifstream in(file, std::ios::binary);
+  crypto_hash_sha256_state state;
+  crypto_hash_sha256_init(&state);
+  std::vector<char> buffer(1 << 20);
+  std::uint64_t read = 0;
+  while (in.read(buffer.data(), std::ssize(buffer)) || in.gcount() > 0) {
+    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+                              static_cast<unsigned long long>(in.gcount()));
+    read += static_cast<std::uint64_t>(in.gcount());
+  }
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
+  crypto_hash_sha256_final(&state, digest.data());
+  return read == size && fmt::format("{:02x}", fmt::join(digest, "")) == sha256;
 }
 
 BundleManifest BundleManifest::Parse(std::string_view json) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@ struct BundleManifest {
   struct File {
     // Whether these bytes have the listed size and digest.
     bool Matches(std::string_view content) const;
+    // The same of a file, read a piece at a time; false when there is no such file.
+    bool MatchesFile(const std::filesystem::path& file) const;
 
     std::string path;
     std::uint64_t size = 0;

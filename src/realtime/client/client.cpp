@@ -28,6 +28,18 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
                                 .testClock = true,
                                 .littleMemory = true};
   const auto open = [&] { return std::make_shared<Service>(settings); };
+  std::error_code missing;
+  // A new store would be a new world, whose first copy would then take the place of the old one's.
+  if (!fs::exists(file, missing) && fs::exists(BackUpOf(file), missing)) {
+    // Whatever journal the lost store left would be read as the copy's.
+    for (const char* companion : {"-wal", "-shm"}) fs::remove(file.string() + companion, missing);
+    if (fs::copy_file(BackUpOf(file), file, missing)) {
+      Warn(
+          "{} was missing, so the copy made at the game's last clean exit was brought back; what was played since "
+          "is lost",
+          file.filename().string());
+    }
+  }
   std::shared_ptr<Service> service;
   try {
     service = open();
@@ -35,16 +47,20 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
     if (!error.IsDamaged()) throw;
     Warn("{}", error.what());
     SetAsideDamagedStore(file);
-    std::error_code missing;
     if (fs::copy_file(BackUpOf(file), file, missing)) {
       Warn("Brought back the copy of {} made at the game's last clean exit; what was played since is lost",
            file.filename().string());
     }
     service = OpenOrStartAnew(file, open);
   }
-  std::error_code missing;
   const auto made = fs::last_write_time(BackUpOf(file), missing);
-  if (missing || fs::file_time_type::clock::now() - made > kBackUpEvery) service->BackUp(BackUpOf(file));
+  if (missing || fs::file_time_type::clock::now() - made > kBackUpEvery) {
+    try {
+      service->BackUp(BackUpOf(file));
+    } catch (const StoreError& error) {
+      Warn("The copy of the player's store was not renewed: {}", error.what());
+    }
+  }
   return service;
 }
 
@@ -121,22 +137,39 @@ struct Client::Parts {
     std::string name;
     Callback<std::string> done;
     Progress progress;
+    DownloadLimits limits;
     std::string bytes;
   };
+
+  static Error Stopped(const Download& download) {
+    return {ErrorCode::Offline, "The download of " + download.name + " was stopped"};
+  }
 
   static FilePiece ToPiece(const Value& reply) {
     return {static_cast<uint64_t>(reply["size"].AsInt()), FromBase64(reply["data"].AsString())};
   }
 
+  static bool IsStopped(const Download& download) { return download.limits.stop && *download.limits.stop; }
+
   void Continue(const std::shared_ptr<Download>& download) {
+    if (IsStopped(*download)) return callbacks.Post(download->done, Stopped(*download));
     const Value args = Value::Of({{"name", download->name}, {"offset", download->bytes.size()}});
     Ask(Op::File, args, [this, download](const Result<Value>& reply) {
       uint64_t total = 0;
       try {
+        const DownloadLimits& limits = download->limits;
+        if (IsStopped(*download)) throw Stopped(*download);
         FilePiece piece = ToPiece(reply.Get());
         total = piece.size;
+        if (limits.size && total != *limits.size) {
+          throw Error(ErrorCode::Protocol, fmt::format("{} is {} bytes long on the server rather than {}",
+                                                       download->name, total, *limits.size));
+        }
         if (piece.data.empty() && download->bytes.size() < total) {
           throw Error(ErrorCode::Protocol, "The download broke off");
+        }
+        if (piece.data.size() > total - download->bytes.size()) {
+          throw Error(ErrorCode::Protocol, "The server sent more of " + download->name + " than it holds");
         }
         if (download->bytes.empty()) download->bytes.reserve(total);
         download->bytes += piece.data;
@@ -227,8 +260,9 @@ void Client::LookUpRegion(std::string timeZone, std::string locale, Callback<std
   parts->Ask(Op::Region, args, std::move(done), &Value::AsString);
 }
 
-void Client::DownloadFile(std::string name, Callback<std::string> done, Progress progress) {
-  parts->Continue(std::make_shared<Parts::Download>(std::move(name), std::move(done), std::move(progress)));
+void Client::DownloadFile(std::string name, Callback<std::string> done, Progress progress, DownloadLimits limits) {
+  parts->Continue(
+      std::make_shared<Parts::Download>(std::move(name), std::move(done), std::move(progress), std::move(limits)));
 }
 
 void Client::ReadFilePiece(std::string name, uint64_t offset, uint64_t length, Callback<FilePiece> done) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "realtime/client/auth.h"
@@ -77,7 +79,14 @@ class Client {
   void LookUpRegion(std::string timeZone, std::string locale, Callback<std::string> done);
   // The bytes of a file of the content folder, such as "droviq/manifest.json"; ErrorCode::NotFound if there is none.
   using Progress = std::function<void(uint64_t received, uint64_t total)>;
-  void DownloadFile(std::string name, Callback<std::string> done, Progress progress = {});
+  // What a download may take. A file whose size is not `size` fails at its first piece, before room is made for it.
+  // Once `stop` is set the download asks for no further piece, and fails with Offline as soon as the piece that it
+  // waits for has come, dropping it.
+  struct DownloadLimits {
+    std::optional<uint64_t> size;
+    std::shared_ptr<const std::atomic<bool>> stop;
+  };
+  void DownloadFile(std::string name, Callback<std::string> done, Progress progress = {}, DownloadLimits limits = {});
   // One piece of such a file from `offset` on, of at most `length` bytes and no more than one answer holds
   // (kContentPieceBytes), with the whole file's size; 0 bytes tell the size alone. ErrorCode::NotFound also for an
   // offset past the end.

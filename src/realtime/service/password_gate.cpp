@@ -44,16 +44,19 @@ void PasswordGate::Submit(const std::string& address, const std::string& account
   }
   if (const auto failed = accountFailures.find(account);
       failed != accountFailures.end() && time < failed->second.until && !IsKnown(address, account)) {
-    throw Busy(failed->second.until - time);
+    const auto own = failures.find({address, account});
+    if (own != failures.end() && own->second.count >= kNewAddressGuesses) throw Busy(failed->second.until - time);
   }
-  std::deque<Check>& queue = waiting[address];
-  if (queue.size() >= kWaitingPerAddress || waitingCount >= kMaxWaiting) {
+  const bool isGuessing = IsGuessing(address, time);
+  size_t& count = isGuessing ? guessingCount : waitingCount;
+  auto& queue = waiting[address];
+  if (queue.size() >= kWaitingPerAddress || count >= kMaxWaiting) {
     if (queue.empty()) waiting.erase(address);
     throw Error(ErrorCode::Busy, "The server is busy; try again in a moment");
   }
-  if (queue.empty()) turns.push_back(address);
-  queue.push_back(std::move(check));
-  ++waitingCount;
+  if (queue.empty()) AddTurn(address, time);
+  queue.emplace_back(std::move(check), isGuessing);
+  ++count;
   arrived.notify_one();
 }
 
@@ -69,9 +72,11 @@ void PasswordGate::Record(const std::string& address, const std::string& account
     if (known.size() > kKnownAddresses) known.pop_front();
     return;
   }
-  if (failures.size() >= kMaxRememberedFailures || accountFailures.size() >= kMaxRememberedFailures) {
+  if (failures.size() >= kMaxRememberedFailures || accountFailures.size() >= kMaxRememberedFailures ||
+      lastWrong.size() >= kMaxRememberedFailures) {
     ForgetOldFailures(time);
   }
+  lastWrong[address] = time;
   BackOff(failures[{address, account}], kFreeFailures, time);
   // The owner's own mistakes count only against his address.
   if (!IsKnown(address, account)) BackOff(accountFailures[account], kFreeAccountFailures, time);
@@ -82,28 +87,44 @@ bool PasswordGate::IsKnown(const std::string& address, const std::string& accoun
   return known != knownAddresses.end() && std::ranges::find(known->second, address) != known->second.end();
 }
 
+bool PasswordGate::IsGuessing(const std::string& address, int64_t time) const {
+  const auto wrong = lastWrong.find(address);
+  return wrong != lastWrong.end() && time - wrong->second < kMaxBackOffMillis;
+}
+
+void PasswordGate::AddTurn(const std::string& address, int64_t time) {
+  (IsGuessing(address, time) ? guessingTurns : turns).push_back(address);
+}
+
 // Keeps the failures that still make someone wait.
 void PasswordGate::ForgetOldFailures(int64_t time) {
   const auto isOld = [&](const auto& entry) { return entry.second.until + kMaxBackOffMillis < time; };
   std::erase_if(failures, isOld);
   std::erase_if(accountFailures, isOld);
+  std::erase_if(lastWrong, [&](const auto& entry) { return time - entry.second >= kMaxBackOffMillis; });
+  // A flood of fresh addresses, each wrong once just now, is forgotten rather than kept without bound.
+  if (lastWrong.size() >= kMaxRememberedFailures) lastWrong.clear();
 }
 
 void PasswordGate::Run() {
   std::unique_lock lock(mutex);
   while (true) {
-    arrived.wait(lock, [&] { return isStopping || !turns.empty(); });
-    if (turns.empty()) return;
-    const std::string address = std::move(turns.front());
-    turns.pop_front();
-    std::deque<Check>& queue = waiting[address];
-    Check check = std::move(queue.front());
+    arrived.wait(lock, [&] { return isStopping || !turns.empty() || !guessingTurns.empty(); });
+    if (turns.empty() && guessingTurns.empty()) return;
+    // The lanes take turns while both have checks waiting.
+    const bool isGuessing = turns.empty() || (!guessingTurns.empty() && !lastWasGuessing);
+    lastWasGuessing = isGuessing;
+    std::deque<std::string>& lane = isGuessing ? guessingTurns : turns;
+    const std::string address = std::move(lane.front());
+    lane.pop_front();
+    auto& queue = waiting[address];
+    auto [check, counted] = std::move(queue.front());
     queue.pop_front();
-    --waitingCount;
+    --(counted ? guessingCount : waitingCount);
     if (queue.empty()) {
       waiting.erase(address);
     } else {
-      turns.push_back(address);
+      AddTurn(address, now());
     }
     lock.unlock();
     check();

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <chrono>
 #include <future>
 #include <unordered_map>
 
@@ -16,6 +17,13 @@ namespace {
 std::unique_ptr<Store> OpenAndSeed(const std::string& address, bool isShared) {
   auto store = OpenStore(address);
   Transaction transaction(*store, Store::Access::Write);
+  if (!store->Get(kBornKey)) {
+    // A store that holds rows already was begun before the stamp was kept.
+    const bool isNew = store->Scan("", "\xff", 1, Store::Direction::Ascending).empty();
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    store->Put(kBornKey,
+               std::to_string(isNew ? std::chrono::duration_cast<std::chrono::milliseconds>(now).count() : 0));
+  }
   Tree tree(*store, BoardIndexes());
   tree.UpdateIndexes(kBoardIndexesVersion);
   const Changes seeded = Draft(tree, SIZE_MAX, MakeChanges(Path(), MissingSeeds(tree))).Store();

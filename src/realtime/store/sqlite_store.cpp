@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,8 @@ constexpr int kBusyTimeoutMillis = 10'000;
 // Removing data from SQLite writes to its journal first, so a full disk would refuse even that. A file of this size
 // beside the store keeps the room that the operator's removals need.
 constexpr off_t kReserveBytes = 8 << 20;
+// A disk with less room than this counts as full.
+constexpr std::uintmax_t kFullBelowBytes = 1 << 20;
 // Once the journal holds this many pages, a thread of its own copies them into the store. Copying them on the thread
 // that commits, as SQLite does by itself, would hold up every commit behind it for as long as the disk takes.
 constexpr int kCheckpointPages = 2'000;
@@ -45,6 +48,36 @@ constexpr const char* kSetUp = R"(
     BEGIN DELETE FROM long_values WHERE id = old.value; END)";
 const std::string kSelect =
     "SELECT key, iif(typeof(value) = 'integer', (SELECT bytes FROM long_values WHERE id = value), value) FROM entries ";
+
+// When a store file was begun, and how many rows it holds.
+struct Census {
+  int64_t born = 0;
+  int64_t rows = 0;
+};
+
+// Read without a lock or a journal, as a file that nothing else changes; nothing when it is no store.
+std::optional<Census> CensusOf(const std::string& file) {
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(file, missing)) return std::nullopt;
+  sqlite3* opened = nullptr;
+  const std::string uri = "file:" + file + "?immutable=1";
+  const int result = sqlite3_open_v2(uri.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  const std::unique_ptr<sqlite3, decltype([](sqlite3* handle) { sqlite3_close(handle); })> db(opened);
+  if (result != SQLITE_OK) return std::nullopt;
+  const std::string query = fmt::format(
+      "SELECT coalesce((SELECT CAST(value AS TEXT) FROM entries WHERE key = CAST('{}' AS BLOB)), '0'), "
+      "(SELECT count(*) FROM entries)",
+      kBornKey);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db.get(), query.c_str(), -1, &statement, nullptr) != SQLITE_OK) return std::nullopt;
+  std::optional<Census> census;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* born = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    census = Census{.born = born ? std::atoll(born) : 0, .rows = sqlite3_column_int64(statement, 1)};
+  }
+  sqlite3_finalize(statement);
+  return census;
+}
 
 class SqliteStore final : public Store {
  public:
@@ -76,10 +109,7 @@ class SqliteStore final : public Store {
     dataVersion = Prepare("PRAGMA data_version");
   }
 
-  bool ReleaseReserve() override {
-    std::error_code missing;
-    return std::filesystem::remove(ReservePath(), missing);
-  }
+  bool ReleaseReserve() override { return ReleaseSqliteReserve(name); }
 
   std::optional<std::string> Get(std::string_view key) override {
     auto rows = Run(get, {key});
@@ -123,15 +153,27 @@ class SqliteStore final : public Store {
     const std::string draft = to.string() + ".new";
     std::error_code missing;
     std::filesystem::remove(draft, missing);
-    sqlite3* opened = nullptr;
-    int result = sqlite3_open_v2(draft.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const std::unique_ptr<sqlite3, Closer> copy(opened);
-    if (result == SQLITE_OK) {
-      sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db.get(), "main");
-      result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.get());
-      if (backup) sqlite3_backup_finish(backup);
+    int result = SQLITE_OK;
+    {
+      sqlite3* opened = nullptr;
+      result = sqlite3_open_v2(draft.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      const std::unique_ptr<sqlite3, Closer> copy(opened);
+      if (result == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db.get(), "main");
+        result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.get());
+        if (backup) sqlite3_backup_finish(backup);
+      }
     }
     if (result != SQLITE_DONE) throw StoreError(fmt::format("{} cannot be written: {}", draft, sqlite3_errstr(result)));
+    const auto old = CensusOf(to.string());
+    const auto fresh = CensusOf(draft);
+    if (old && fresh && fresh->born > old->born && fresh->rows < old->rows) {
+      std::filesystem::remove(draft, missing);
+      throw StoreError(fmt::format(
+          "{} was begun after its copy {} and holds less ({} rows against {}), so the copy was kept rather than "
+          "replaced. To keep the new store's copy instead, remove {}",
+          name, to.string(), fresh->rows, old->rows, to.string()));
+    }
     // The backup's own commit has put the copy on the disk before it takes the old one's place.
     if (std::rename(draft.c_str(), to.c_str()) != 0) {
       throw StoreError(fmt::format("{} cannot be written; the disk may be full", to.string()));
@@ -255,8 +297,21 @@ class SqliteStore final : public Store {
 
   std::string ReservePath() const { return name + "-reserve"; }
 
+  // A missing reserve is made again only while a quarter as much again stays free: taken back from a disk that is
+  // still short, it would leave no room for the very removals that it is for.
   void KeepReserve() const {
     const std::string path = ReservePath();
+    std::error_code unknown;
+    if (!std::filesystem::exists(path, unknown)) {
+      const auto space = std::filesystem::space(std::filesystem::absolute(name).parent_path(), unknown);
+      if (unknown || space.available < kReserveBytes + kReserveBytes / 4) {
+        Warn(
+            "{} is not kept aside, since the disk has too little room; on a full disk, data could then not even be "
+            "removed. Free space on the disk, then restart",
+            path);
+        return;
+      }
+    }
     const int file = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
     const int failure = file < 0 ? errno : posix_fallocate(file, 0, kReserveBytes);
     if (file >= 0) close(file);
@@ -281,13 +336,23 @@ class SqliteStore final : public Store {
     if (problems.at(0).key != "ok") Damaged(problems.at(0).key);
   }
 
+  bool IsDiskFull() const {
+    if (name == ":memory:") return false;
+    std::error_code unknown;
+    const auto space = std::filesystem::space(std::filesystem::absolute(name).parent_path(), unknown);
+    return !unknown && space.available < kFullBelowBytes;
+  }
+
   [[noreturn]] void Damaged(const std::string& reason) const {
     throw StoreError(fmt::format("{} is damaged: {}", name, reason), true);
   }
 
   void Check(int result) const {
     if (result == SQLITE_OK || result == SQLITE_DONE || result == SQLITE_ROW) return;
-    if (result == SQLITE_FULL) throw StoreError::FullDisk(fmt::format("The disk under {} is full", name));
+    // Where the disk has no room for its journal or its shared index, SQLite says only that it could not write them.
+    if (result == SQLITE_FULL || ((result & 0xff) == SQLITE_IOERR && IsDiskFull())) {
+      throw StoreError::FullDisk(fmt::format("The disk under {} is full", name));
+    }
     throw StoreError(fmt::format("{}: {}", name, sqlite3_errstr(result)),
                      result == SQLITE_CORRUPT || result == SQLITE_NOTADB);
   }
@@ -437,6 +502,11 @@ SalvageReport SalvageSqliteStore(const std::filesystem::path& damaged, const std
   }
   if (transaction) transaction->Commit();
   return report;
+}
+
+bool ReleaseSqliteReserve(const std::filesystem::path& store) {
+  std::error_code missing;
+  return std::filesystem::remove(store.string() + "-reserve", missing);
 }
 
 std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durability durability) {

@@ -15,6 +15,10 @@ namespace zembrel::realtime {
 inline constexpr const char* kFullDiskMessage =
     "The server's disk is full, so nothing new can be saved; try again later";
 
+// Under this key a store keeps the Unix milliseconds at which it was begun, or 0 where that is not known. A copy of
+// the store is never replaced by a younger store that holds fewer rows.
+inline constexpr std::string_view kBornKey = "mborn";
+
 // Hashes a key as a string or a view alike, so that a map keyed by strings is searched without making one.
 struct KeyHash {
   using is_transparent = void;
@@ -76,6 +80,8 @@ class Store {
   // At most `limit` rows with from <= key < to.
   virtual std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) = 0;
   // Outside any transaction: copies the whole store, as it stands, to a file that replaces `to` once it is complete.
+  // A `to` that holds more rows than the store and was begun before it is kept, and the copy fails with a StoreError
+  // that says so: the store is another, newer world, and the copy may be all that is left of the old one.
   virtual void BackUp(const std::filesystem::path& to);
   // Outside any transaction: frees the space that the store keeps aside on its disk, so that the operator can remove
   // data from a full disk. Returns whether there was any. The store keeps it aside again at its next opening.
@@ -132,6 +138,9 @@ enum class Durability {
 std::unique_ptr<Store> OpenStore(const std::string& address);
 std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durability durability);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& address);
+// Frees the room that a SQLite store keeps aside on its disk (`Store::ReleaseReserve`) without opening it, which on a
+// full disk may itself need room. Returns whether there was any.
+bool ReleaseSqliteReserve(const std::filesystem::path& store);
 
 struct SalvageReport {
   size_t copied = 0;

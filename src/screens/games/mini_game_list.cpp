@@ -37,7 +37,9 @@ void MiniGameListItem::Describe(Fields<MiniGameListItem>& f) {
       .Add(FIELD(poster))
       .Add(FIELD(levelinfo))
       .Add(FIELD(progress))
-      .Add(FIELD(progressText));
+      .Add(FIELD(progressText))
+      .Add(FIELD(failed))
+      .Add(FIELD(failedNote));
 }
 
 void MiniGameListItem::Init(Ref<services::MiniGame> game) {
@@ -54,7 +56,10 @@ Observable<> MiniGameListItem::OnClick() const { return transferButton->onClick;
 void MiniGameListItem::RefreshInfo() {
   if (!miniGame) return;
   const bool downloaded = miniGame->IsGameDownload();
-  progress->GetObject().Parent()->SetActive(!downloaded);
+  const bool isFailed = !downloaded && miniGame->DownloadFailed();
+  progress->GetObject().Parent()->SetActive(!downloaded && !isFailed);
+  failed->SetActive(isFailed);
+  failedNote->SetActive(isFailed);
   levelinfo->GetObject().SetActive(downloaded);
   if (downloaded) ShowGameInfo().Forget();
 }
@@ -66,7 +71,7 @@ Task<> MiniGameListItem::ShowGameInfo() {
 
 void MiniGameListItem::OnUpdate() {
   if (!miniGame || levelinfo->GetObject().IsActive()) return;
-  if (miniGame->IsGameDownload()) return RefreshInfo();
+  if (miniGame->IsGameDownload() || miniGame->DownloadFailed() != failed->IsActive()) return RefreshInfo();
   progress->SetFillAmount(miniGame->DownloadProgress());
   progressText->SetText(fmt::format("{}%", FloorToInt(miniGame->DownloadProgress() * 100)));
 }
@@ -96,7 +101,7 @@ Task<> MiniGameListView::ChildOnClick(Ref<MiniGameListItem> item) {
   IsHideAllRedDot();
 
   const std::string tag = item->Game()->GameTag();
-  // A download that failed while the service was out of reach is tried again, its progress on the row.
+  // A download that failed, its row saying so, is tried again, its progress on the row.
   if (!item->Game()->IsGameDownload()) {
     shell::GetService<services::MiniGameManager>().Downloading().Forget();
     co_return;

@@ -17,7 +17,8 @@ class MiniGame;
 
 namespace zembrel::screens {
 
-// A mini-game's row: its download bar, and once that is done the game's own info text.
+// A mini-game's row: its download bar, or once a download has failed a text that says so and offers a tap to try
+// again, and once it is done the game's own info text.
 class MiniGameListItem : public Component {
  public:
   static void Describe(Fields<MiniGameListItem>& f);
@@ -40,6 +41,8 @@ class MiniGameListItem : public Component {
   Ref<Text> levelinfo;
   Ref<Image> progress;  // Its parent is the whole bar.
   Ref<Text> progressText;
+  Ref<Object> failed;  // what offers to try again
+  Ref<Object> failedNote;
 
   Ref<services::MiniGame> miniGame;
 };

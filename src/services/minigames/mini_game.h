@@ -35,6 +35,9 @@ class MiniGame : public Component, public IGame {
   std::string GameVersionDownloadTag() const { return gameTag + "_" + version + "_IsGameDownload"; }
 
   bool IsGameDownload() const override;
+  // Whether the last download, with all its attempts, failed; false again once another begins.
+  bool DownloadFailed() const { return downloadFailed; }
+  void SetDownloadFailed(bool failed) { downloadFailed = failed; }
   const std::string& GameTag() const override { return gameTag; }
   float DownloadProgress() const override { return downloadProgress; }
   // "Level : " and the player's level.
@@ -54,6 +57,9 @@ class MiniGame : public Component, public IGame {
  protected:
   Ref<MiniGameManager> miniGameManager;
   float downloadProgress = 0;
+
+ private:
+  bool downloadFailed = false;
 };
 
 }  // namespace zembrel::services

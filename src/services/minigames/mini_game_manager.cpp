@@ -42,7 +42,9 @@ Task<> MiniGameManager::Downloading() {
 Task<> MiniGameManager::DownloadMissingGames() {
   for (const Ref<MiniGame>& game : std::vector(games)) {
     if (game->MiniGame::IsGameDownload()) continue;
+    game->SetDownloadFailed(false);
     const bool downloaded = co_await game->DownloadGame();
+    game->SetDownloadFailed(!downloaded);
     LogInfo("Download {} {}", game->GameTag(), downloaded ? "complete" : "failed");
   }
 }

@@ -11,7 +11,8 @@ class MiniGameManager : public Component {
  public:
   static void Describe(Fields<MiniGameManager>& f);
 
-  // Downloads the missing games one after another. A call while that is under way joins it.
+  // Downloads the missing games one after another, and marks each that fails all its attempts (`DownloadFailed`)
+  // until the next call tries it again. A call while that is under way joins it.
   Task<> Downloading();
   // False, with nothing shown, for a game that is not downloaded. If the game's Init fails, the host keeps the screen
   // and the caller gets the error.

@@ -26,7 +26,8 @@ struct BootBridge {
   std::function<Task<DownloadStatus>(Progress)> downloadingTargetAssets;
   // A text of the boot's own table, by key.
   std::function<std::string(const std::string& key)> bootText;
-  // Records that no update waits any longer.
+  // Records that no accepted update waits any longer: once it is in, or when it could not be had, in which case the
+  // next start offers it again.
   std::function<void()> clearMustUpdate;
 };
 
