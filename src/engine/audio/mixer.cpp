@@ -11,9 +11,7 @@ void Mixer::SetSuspended(bool value) {
     return;
   }
   justResumed = !suspended;
-  for (const auto& [id, voice] : voices) {
-    Adjust(id, voice.settings);
-  }
+  AdjustAll();
 }
 
 void Mixer::SetListenerVolume(float value) {
@@ -21,6 +19,22 @@ void Mixer::SetListenerVolume(float value) {
   if (std::exchange(listenerVolume, value) == value) {
     return;
   }
+  AdjustAll();
+}
+
+void Mixer::SetEar(const void* ear, bool listening) {
+  const bool heard = Hears();
+  ears[ear] = listening;
+  if (Hears() != heard) AdjustAll();
+}
+
+void Mixer::RemoveEar(const void* ear) {
+  const bool heard = Hears();
+  ears.erase(ear);
+  if (Hears() != heard) AdjustAll();
+}
+
+void Mixer::AdjustAll() {
   for (const auto& [id, voice] : voices) {
     Adjust(id, voice.settings);
   }
@@ -81,7 +95,7 @@ void Mixer::Advance() {
 
 VoiceSettings Mixer::Audible(VoiceSettings settings) const {
   settings.paused = settings.paused || suspended;
-  settings.gain *= listenerVolume;
+  settings.gain *= Hears() ? listenerVolume : 0;
   return settings;
 }
 

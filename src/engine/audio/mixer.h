@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -27,6 +28,14 @@ class Mixer {
   // What the player hears of every voice, from 0 (silence) to 1: a game's mute switch. The voices play on, unheard.
   float ListenerVolume() const { return listenerVolume; }
   void SetListenerVolume(float value);
+  // Whether the world's ears are open. A world without an `AudioListener` hears everything; once one has been
+  // created, it hears only while one is enabled on an active object. Unheard voices play on, as at volume 0.
+  bool Hears() const {
+    return ears.empty() || std::ranges::any_of(ears, [](const auto& ear) { return ear.second; });
+  }
+  // What an `AudioListener` tells: that it exists and whether it listens, and that it has gone.
+  void SetEar(const void* ear, bool listening);
+  void RemoveEar(const void* ear);
 
   VoiceId Start(const AudioClip& clip, const VoiceSettings& settings);
   // Both ignore a voice that has ended.
@@ -40,6 +49,7 @@ class Mixer {
 
  private:
   void Advance();
+  void AdjustAll();
   VoiceSettings Audible(VoiceSettings settings) const;
 
   std::unique_ptr<Speaker> speaker;
@@ -47,6 +57,7 @@ class Mixer {
   VoiceId lastId = 0;
   bool suspended = false;
   float listenerVolume = 1;
+  std::map<const void*, bool> ears;
   bool justResumed = false;
   Subject<Voice> started;
   Subscription everyFrame;

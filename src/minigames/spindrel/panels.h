@@ -13,6 +13,7 @@
 #include "ui/ui_panel.h"
 
 namespace zembrel {
+class AudioListener;
 class Button;
 class Camera;
 class CanvasGroup;
@@ -246,6 +247,19 @@ class Spindrel_UIPanel : public ui::UIPanel {
  protected:
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
+};
+
+// Lets the game play's sound be heard while its toggle is on, by opening and closing the audio listener of the
+// level game play that holds it. Without such a game play above it, or a listener in that, it warns and does nothing.
+class SoundMonitoring : public Component {
+ public:
+  Ref<AudioListener> Listener() const { return listener; }
+
+ private:
+  void OnCreate() override;
+  void OnToggleValueChanged(bool isChecked);
+
+  Ref<AudioListener> listener;
 };
 
 // Shows one of two pictures for a toggle's state.

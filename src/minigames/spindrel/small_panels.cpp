@@ -3,6 +3,7 @@
 
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
@@ -61,6 +62,7 @@ ZEMBREL_COMPONENT(RateGroup);
 ZEMBREL_COMPONENT(RatePanelController);
 ZEMBREL_COMPONENT(Spindrel_UIPanel);
 ZEMBREL_COMPONENT(SwitcherToggle);
+ZEMBREL_COMPONENT(SoundMonitoring);
 ZEMBREL_COMPONENT(GamePlayScoreUIControler);
 ZEMBREL_COMPONENT(CameraFit);
 
@@ -148,6 +150,23 @@ void SwitcherToggle::OnCreate() {
 void SwitcherToggle::OnToggleValueChanged(bool isChecked) {
   if (checkedImg) checkedImg->SetActive(isChecked);
   if (unCheckedImg) unCheckedImg->SetActive(!isChecked);
+}
+
+void SoundMonitoring::OnCreate() {
+  const Ref<LevelGamePlay> gamePlay = GetObject().GetInParents<LevelGamePlay>();
+  if (gamePlay) listener = gamePlay->GetObject().GetInChildren<AudioListener>();
+  if (!listener) {
+    return LogWarning("{} has no level game play with an audio listener above it; its toggle changes no sound",
+                      GetObject().Path());
+  }
+  const Ref<Toggle> toggle = Get<Toggle>();
+  if (!toggle) return LogWarning("{} has no toggle to follow", GetObject().Path());
+  toggle->onValueChanged.Subscribe(this, [this](bool isOn) { OnToggleValueChanged(isOn); });
+  OnToggleValueChanged(toggle->IsOn());
+}
+
+void SoundMonitoring::OnToggleValueChanged(bool isChecked) {
+  if (listener) listener->SetEnabled(isChecked);
 }
 
 void GamePlayScoreUIControler::Describe(Fields<GamePlayScoreUIControler>& f) {

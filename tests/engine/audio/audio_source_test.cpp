@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include "engine/assets/assets.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/mixer.h"
 #include "engine/host/files.h"
 #include "support/engine/engine_test.h"
@@ -93,6 +94,37 @@ TEST_F(AudioSourceTest, TheListenerVolumeSilencesWhatPlaysAndWhatStartsWithoutSt
   EXPECT_EQ(Shared<Mixer>().Voices().size(), 2);
   Shared<Mixer>().SetListenerVolume(1);
   EXPECT_THAT(heard, testing::ElementsAre(testing::Pair(1, 0.5f), testing::Pair(2, 0.5f)));
+}
+
+TEST_F(AudioSourceTest, SoundIsHeardWhileSomeListenerIsOpenAndWithoutAnyListenerAtAll) {
+  const auto gains = std::make_shared<EarSpeaker::Gains>();
+  const EarSpeaker::Gains& heard = *gains;
+  Shared<Mixer>().SetSpeaker(std::make_unique<EarSpeaker>(gains));
+  source->SetVolume(0.5f);
+  source->SetLoop(true);
+  source->Play();
+  const Ref<Object> camera = Object::Create("Camera");
+  const Ref<AudioListener> ear = camera->Add<AudioListener>();
+  const Ref<AudioListener> spare = Object::Create("Spare")->Add<AudioListener>();
+  spare->SetEnabled(false);
+  EXPECT_THAT(heard, testing::ElementsAre(testing::Pair(1, 0.5f)));
+
+  ear->SetEnabled(false);
+  source->PlayOneShot(source->Clip());
+  EXPECT_THAT(heard, testing::ElementsAre(testing::Pair(1, 0.f), testing::Pair(2, 0.f)));
+  EXPECT_TRUE(source->IsPlaying());
+
+  spare->SetEnabled(true);
+  Shared<Mixer>().SetListenerVolume(0.5f);
+  EXPECT_THAT(heard, testing::ElementsAre(testing::Pair(1, 0.25f), testing::Pair(2, 0.25f)));
+
+  ear->SetEnabled(true);
+  spare->GetObject().SetActive(false);
+  camera->SetActive(false);
+  EXPECT_THAT(heard, testing::ElementsAre(testing::Pair(1, 0.f), testing::Pair(2, 0.f)));
+  camera->DestroyNow();
+  spare->GetObject().DestroyNow();
+  EXPECT_THAT(heard, testing::ElementsAre(testing::Pair(1, 0.25f), testing::Pair(2, 0.25f)));
 }
 
 TEST_F(AudioSourceTest, SoundEndsWithItsSource) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "drive/tower.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/mixer.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/slider.h"
@@ -665,6 +666,34 @@ TEST_F(Spindrel, MutedStaysMutedAndLeavingGivesTheHostItsSoundCameraAndScreenBac
   Wait(0.3);
   EXPECT_TRUE(Find("Settings/Mute")->Get<Toggle>()->IsOn());
   EXPECT_EQ(Shared<Mixer>().ListenerVolume(), 0);
+}
+
+TEST_F(Spindrel, TheSpeakerInARunClosesTheTowersEarUntilTappedAgainAndTheHostHearsOnceLeft) {
+  Enter();
+  EXPECT_TRUE(Shared<Mixer>().Hears());
+  Tap("Level");
+  Wait(0.3);
+  const Ref<AudioListener> ear = GameCamera()->Get<AudioListener>();
+  ASSERT_TRUE(ear);
+  EXPECT_TRUE(IsVisible("Speaker/On"));
+  Tap("Speaker");
+  EXPECT_FALSE(ear->IsEnabled());
+  EXPECT_FALSE(Shared<Mixer>().Hears());
+  EXPECT_TRUE(IsVisible("Speaker/Off"));
+  // The menu's mute is a switch of its own, and the speaker stays off through the next run.
+  Tap("BackHome");
+  UntilVisible("Main");
+  EXPECT_EQ(Shared<Mixer>().ListenerVolume(), 1);
+  Tap("Level");
+  Wait(0.3);
+  EXPECT_FALSE(Shared<Mixer>().Hears());
+  Tap("Speaker");
+  EXPECT_TRUE(Shared<Mixer>().Hears());
+  Tap("Speaker");
+  Tap("BackHome");
+  UntilVisible("Main");
+  Leave();
+  EXPECT_TRUE(Shared<Mixer>().Hears());
 }
 
 TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
