@@ -1,5 +1,6 @@
 #include "engine/canvas/pointer_gesture.h"
 
+#include "engine/canvas/pointer_events.h"
 #include "engine/core/shared.h"
 #include "engine/scene/component.h"
 #include "engine/view/pickers.h"
@@ -8,36 +9,8 @@ namespace zembrel {
 namespace {
 
 template <class Handler>
-std::vector<Ref<Component>> Handlers(const Ref<Object>& object) {
-  std::vector<Ref<Component>> handlers;
-  if (!object) return handlers;
-  for (const auto& component : object->ComponentSpan()) {
-    if (component->IsRunning() && dynamic_cast<Handler*>(component.get())) handlers.emplace_back(component.get());
-  }
-  return handlers;
-}
-
-template <class Handler>
 bool Handles(const Ref<Object>& object) {
-  return !Handlers<Handler>(object).empty();
-}
-
-// Calls the object's handlers of that kind, and answers whether one of them said yes.
-template <class Handler, class Call>
-bool Ask(const Ref<Object>& object, const Call& call) {
-  bool yes = false;
-  for (const Ref<Component>& component : Handlers<Handler>(object)) {
-    if (component && component->IsRunning()) RunGuarded([&] { yes |= call(*component.As<Handler>()); });
-  }
-  return yes;
-}
-
-template <class Handler>
-void Send(const Ref<Object>& object, void (Handler::*hook)(const PointerEvent&), const PointerEvent& event) {
-  Ask<Handler>(object, [&](Handler& handler) {
-    (handler.*hook)(event);
-    return true;
-  });
+  return !PointerHandlers<Handler>(object).empty();
 }
 
 // The object and its ancestors, nearest first.
@@ -50,7 +23,8 @@ std::vector<Ref<Object>> Upwards(const Ref<Object>& start) {
 Ref<Object> DragTarget(const Ref<Object>& origin, const PointerEvent& event) {
   Ref<Object> nearest;
   for (const Ref<Object>& object : Upwards(origin)) {
-    if (Ask<IDragHandler>(object, [&](IDragHandler& handler) { return handler.WantsDrag(event); })) return object;
+    if (AskPointerHandlers<IDragHandler>(object, [&](IDragHandler& handler) { return handler.WantsDrag(event); }))
+      return object;
     if (!nearest && Handles<IDragHandler>(object)) nearest = object;
   }
   return nearest;
@@ -74,15 +48,15 @@ void PointerGesture::Down(Vec2 position) {
   pressed = PressTarget(event.hit);
   // A handler may destroy what was hit, as a tray does with the piece that it lifts.
   origin = Handles<IDragHandler>(pressed) ? pressed : event.hit;
-  for (const Ref<Object>& object : Upwards(origin)) Send(object, &IDragHandler::OnDragPossible, event);
-  Send(pressed, &IPressHandler::OnPointerDown, event);
+  for (const Ref<Object>& object : Upwards(origin)) SendPointerEvent(object, &IDragHandler::OnDragPossible, event);
+  SendPointerEvent(pressed, &IPressHandler::OnPointerDown, event);
 }
 
 void PointerGesture::Move(Vec2 position) {
   if (position == event.position) return;
   Locate(position);
   if (down && !dragging) TryBeginDrag();
-  if (dragging) Send(dragged, &IDragHandler::OnDrag, event);
+  if (dragging) SendPointerEvent(dragged, &IDragHandler::OnDrag, event);
 }
 
 void PointerGesture::Up(Vec2 position) {
@@ -91,7 +65,7 @@ void PointerGesture::Up(Vec2 position) {
   Locate(position);
   const Ref<Object> clicked = !dragging && PressTarget(event.hit) == pressed ? pressed : nullptr;
   Release();
-  Send(clicked, &IClickHandler::OnPointerClick, event);
+  SendPointerEvent(clicked, &IClickHandler::OnPointerClick, event);
 }
 
 void PointerGesture::Cancel() {
@@ -104,7 +78,8 @@ void PointerGesture::Wheel(Vec2 notches) {
   PointerEvent turn = event;
   turn.wheel = notches;
   for (const Ref<Object>& object : Upwards(turn.hit)) {
-    if (Ask<IWheelHandler>(object, [&](IWheelHandler& handler) { return handler.OnWheel(turn); })) return;
+    if (AskPointerHandlers<IWheelHandler>(object, [&](IWheelHandler& handler) { return handler.OnWheel(turn); }))
+      return;
   }
 }
 
@@ -122,10 +97,10 @@ void PointerGesture::Hover(const Ref<Object>& hit) {
     return std::find(list.begin(), list.end(), object) == list.end();
   };
   for (const Ref<Object>& object : before) {
-    if (lacks(hovered, object)) Send(object, &IHoverHandler::OnPointerExit, event);
+    if (lacks(hovered, object)) SendPointerEvent(object, &IHoverHandler::OnPointerExit, event);
   }
   for (const Ref<Object>& object : hovered) {
-    if (lacks(before, object)) Send(object, &IHoverHandler::OnPointerEnter, event);
+    if (lacks(before, object)) SendPointerEvent(object, &IHoverHandler::OnPointerEnter, event);
   }
 }
 
@@ -138,16 +113,18 @@ void PointerGesture::TryBeginDrag() {
   dragging = true;
   dragged = target;
   if (target != pressed) EndPress();
-  Send(dragged, &IDragHandler::OnBeginDrag, event);
+  SendPointerEvent(dragged, &IDragHandler::OnBeginDrag, event);
 }
 
-void PointerGesture::EndPress() { Send(std::exchange(pressed, nullptr), &IPressHandler::OnPointerUp, event); }
+void PointerGesture::EndPress() {
+  SendPointerEvent(std::exchange(pressed, nullptr), &IPressHandler::OnPointerUp, event);
+}
 
 void PointerGesture::Release() {
   down = false;
   dragging = false;
   EndPress();
-  Send(std::exchange(dragged, nullptr), &IDragHandler::OnEndDrag, event);
+  SendPointerEvent(std::exchange(dragged, nullptr), &IDragHandler::OnEndDrag, event);
 }
 
 }  // namespace zembrel

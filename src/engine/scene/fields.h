@@ -62,9 +62,11 @@ class Fields {
   }
 
   // A method without parameters that templates, animation clips and `Component::Invoke` can call by name.
+  // With an `InspectorButtonAttribute`, a developer's inspector offers it as a button.
   template <class M>
-  Fields& Method(const char* name, M method) {
-    type.methods.push_back({name, [method](void* self) { (void)(static_cast<T*>(self)->*method)(); }});
+  Fields& Method(const char* name, M method, std::optional<InspectorButtonAttribute> button = std::nullopt) {
+    type.methods.push_back(
+        {name, [method](void* self) { (void)(static_cast<T*>(self)->*method)(); }, std::move(button)});
     return *this;
   }
 

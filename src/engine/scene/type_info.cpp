@@ -38,7 +38,7 @@ void TypeInfo::Inherit(const TypeInfo& base, void* (*upcast)(void*)) {
     fields.back().locate = [&field, upcast](void* self) { return field.locate(upcast(self)); };
   }
   for (const MethodInfo& method : base.methods) {
-    methods.push_back({method.name, [&method, upcast](void* self) { method.call(upcast(self)); }});
+    methods.push_back({method.name, [&method, upcast](void* self) { method.call(upcast(self)); }, method.button});
   }
 }
 

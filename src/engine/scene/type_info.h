@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -47,9 +48,22 @@ struct FieldInfo {
   void (*copy)(const void* from, void* to, const Remap& remap);
 };
 
+// Marks a method as one that a developer's inspector offers as a button, under `Name`. The game never reads it; a
+// tool or a test scene makes its controls from it.
+class InspectorButtonAttribute {
+ public:
+  explicit InspectorButtonAttribute(std::string name) : name(std::move(name)) {}
+  const std::string& Name() const { return name; }
+  void SetName(std::string value) { name = std::move(value); }
+
+ private:
+  std::string name;
+};
+
 struct MethodInfo {
   std::string name;
   std::function<void(void* self)> call;
+  std::optional<InspectorButtonAttribute> button;
 };
 
 struct TypeInfo {

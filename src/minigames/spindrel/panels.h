@@ -7,7 +7,7 @@
 
 #include "engine/assets/sprite.h"
 #include "engine/async/observable.h"
-#include "engine/canvas/pointer.h"
+#include "engine/canvas/pointer_events.h"
 #include "engine/scene/component.h"
 #include "minigames/spindrel/scope.h"
 #include "ui/ui_panel.h"
@@ -260,6 +260,20 @@ class SoundMonitoring : public Component {
   void OnToggleValueChanged(bool isChecked);
 
   Ref<AudioListener> listener;
+};
+
+// Passes pointer events on to other objects: each of `listeners`, in order, hears the event through its own handlers
+// of that kind, as if the pointer had sent it there. A listener that has gone is skipped.
+class EventHub : public Component {
+ public:
+  static void Describe(Fields<EventHub>& f);
+
+  template <class Handler>
+  void Execute(const PointerEvent& data, void (Handler::*function)(const PointerEvent&)) const {
+    for (const Ref<Object>& listener : listeners) SendPointerEvent(listener, function, data);
+  }
+
+  std::vector<Ref<Object>> listeners;
 };
 
 // Shows one of two pictures for a toggle's state.

@@ -63,6 +63,7 @@ ZEMBREL_COMPONENT(RatePanelController);
 ZEMBREL_COMPONENT(Spindrel_UIPanel);
 ZEMBREL_COMPONENT(SwitcherToggle);
 ZEMBREL_COMPONENT(SoundMonitoring);
+ZEMBREL_COMPONENT(EventHub);
 ZEMBREL_COMPONENT(GamePlayScoreUIControler);
 ZEMBREL_COMPONENT(CameraFit);
 
@@ -151,6 +152,8 @@ void SwitcherToggle::OnToggleValueChanged(bool isChecked) {
   if (checkedImg) checkedImg->SetActive(isChecked);
   if (unCheckedImg) unCheckedImg->SetActive(!isChecked);
 }
+
+void EventHub::Describe(Fields<EventHub>& f) { f.Add(FIELD(listeners)); }
 
 void SoundMonitoring::OnCreate() {
   const Ref<LevelGamePlay> gamePlay = GetObject().GetInParents<LevelGamePlay>();

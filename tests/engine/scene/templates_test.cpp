@@ -37,9 +37,14 @@ ZEMBREL_COMPONENT(Tag);
 
 struct Card : Component {
   static void Describe(Fields<Card>& f) {
-    f.Add(FIELD(tags)).Add(FIELD(links)).Add(FIELD(motion)).Method("Flip", &Card::Flip);
+    f.Add(FIELD(tags))
+        .Add(FIELD(links))
+        .Add(FIELD(motion))
+        .Method("Flip", &Card::Flip)
+        .Method("Deal", &Card::Deal, InspectorButtonAttribute("Deal again"));
   }
   void Flip() { ++flips; }
+  void Deal() { flips = 0; }
   std::vector<Ref<Tag>> tags;
   std::vector<Link> links;
   std::shared_ptr<Motion> motion;
@@ -93,6 +98,18 @@ TEST_F(TemplateFiles, AnInstanceAndALiveCopyEachPointIntoThemselves) {
   EXPECT_EQ(dynamic_cast<Slide&>(*copy->motion).speed, 2.5f);
   title->onTap.Emit();
   EXPECT_THAT((std::vector{first->flips, copy->flips}), ElementsAre(0, 1));
+}
+
+TEST(InspectorButtons, AMethodMarkedForTheInspectorKeepsItsButtonsNameInDerivedClasses) {
+  const TypeInfo& type = TypeOf<GoldCard>();
+  ASSERT_TRUE(type.FindMethod("Deal"));
+  ASSERT_TRUE(type.FindMethod("Deal")->button);
+  EXPECT_EQ(type.FindMethod("Deal")->button->Name(), "Deal again");
+  EXPECT_FALSE(type.FindMethod("Flip")->button);
+  InspectorButtonAttribute renamed = *type.FindMethod("Deal")->button;
+  renamed.SetName("Deal");
+  EXPECT_EQ(renamed.Name(), "Deal");
+  EXPECT_EQ(TypeOf<Card>().FindMethod("Deal")->button->Name(), "Deal again");
 }
 
 TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
