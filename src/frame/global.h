@@ -71,6 +71,8 @@ class Global : public Singleton<Global> {
 
   bool IsMobile() const { return nowPlatform == Platform::Android || nowPlatform == Platform::IPhone; }
   Platform NowPlatform() const { return nowPlatform; }
+  // The desktop until told otherwise, again at each refresh.
+  void SetNowPlatform(Platform value) { nowPlatform = value; }
 
   // Cleared while the scene loader loads, set when loading has ended.
   bool loadOver = false;

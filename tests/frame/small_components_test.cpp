@@ -1,8 +1,11 @@
 #include "frame/small_components.h"
 #include "engine/assets/assets.h"
+#include "engine/audio/audio_source.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "frame/audio_system.h"
+#include "frame/global.h"
 #include "frame/my_async.h"
 #include "frame/res_loader.h"
 #include "support/engine/engine_test.h"
@@ -151,6 +154,68 @@ TEST_F(FrameSmallComponents, ALowerObjectDrawsInFrontAndAStaticOneKeepsItsFirstO
     still->Get<FnVarySorting>()->TryRefresh();
     EXPECT_EQ(still->Get<Canvas>()->SortingOrder(), order) << y;
   }
+}
+
+TEST_F(FrameSmallComponents, AClipPlaysAtEachRefreshAsMusicOrAsASoundThatATenthOfASecondLaterIsSkipped) {
+  const Ref<FnClip> pop =
+      Show(R"(<Object name="Pop"><FnClip clip="BubbleSound" pitch="1.5"/></Object>)")->Get<FnClip>();
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("BubbleSound"));
+  const auto refresh = [&] {
+    pop->RefreshOnNextUse();
+    pop->TryRefresh();
+  };
+  Wait(0.05);
+  refresh();
+  EXPECT_THAT(TakeSounds(), testing::IsEmpty());
+  Wait(0.1);
+  refresh();
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("BubbleSound"));
+  for (const Ref<AudioSource>& source : AudioSystem::Its().SoundPlayers()) {
+    if (source->IsPlaying()) EXPECT_EQ(std::pair(source->Pitch(), source->Loop()), std::pair(1.5f, false));
+  }
+
+  Show(R"(<Object name="Tune"><FnClip isBgm="true" clip="ZembrelClassicBGM"/></Object>)");
+  ASSERT_FALSE(AudioSystem::Its().BgmPlayers().empty());
+  const AudioSource& main = *AudioSystem::Its().BgmPlayers().front();
+  EXPECT_EQ(main.Clip().Name(), "ZembrelClassicBGM");
+  EXPECT_TRUE(main.Loop() && main.IsPlaying());
+}
+
+TEST_F(FrameSmallComponents, ATargetShowsOnlyOnTheKindsOfDeviceItIsMeantFor) {
+  const std::tuple<Platform, bool, bool, bool> cases[] = {
+      // platform, activeInPC, activeInMobile, shown
+      {Platform::Desktop, true, false, true},  {Platform::Desktop, false, true, false},
+      {Platform::Android, true, false, false}, {Platform::IPhone, false, true, true},
+      {Platform::Android, true, true, true},
+  };
+  for (const auto& [platform, pc, mobile, shown] : cases) {
+    Global::Its().SetNowPlatform(platform);
+    const Ref<Object> row = Show(fmt::format(R"(<Object name="Row"><Object name="Hint" active="false"/>
+      <FnActiveForDiffPlatform target="Hint" activeInPC="{}" activeInMobile="{}"/></Object>)",
+                                             pc, mobile));
+    EXPECT_EQ(row->Find("Hint")->IsActive(), shown) << static_cast<int>(platform) << pc << mobile;
+  }
+}
+
+TEST_F(FrameSmallComponents, AnObjectKeepsItsFirstSizeOnTheScreenUnderAnotherParentOnceRefreshed) {
+  const Ref<Object> badge = Build(R"(<Object name="Big" scale="2"><Object name="Badge" scale="1.5">
+    <FnKeepOriginSize/></Object></Object>)")
+                                ->Find("Badge");
+  const Ref<Object> small = Build(R"(<Object name="Small" scale="0.5"/>)");
+  Frames();
+  const auto refresh = [&] {
+    badge->Get<FnKeepOriginSize>()->RefreshOnNextUse();
+    badge->Get<FnKeepOriginSize>()->TryRefresh();
+  };
+  badge->SetParent(small, KeepPose::Local);
+  EXPECT_NEAR(badge->WorldScale().x, 0.75f, 1e-5);
+  refresh();
+  EXPECT_NEAR(badge->LocalScale().x, 6, 1e-4);
+  EXPECT_NEAR(badge->WorldScale().y, 3, 1e-4);
+  badge->SetParent(nullptr, KeepPose::Local);
+  refresh();
+  EXPECT_NEAR(badge->LocalScale().x, 3, 1e-4);
+  EXPECT_NEAR(badge->LocalScale().y, 3, 1e-4);
 }
 
 TEST_F(FrameSmallComponents, ADelayedDestroyPoolsItsObjectOrDestroysItAfterTheDelay) {

@@ -217,8 +217,10 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   EXPECT_TRUE(IsVisible("ScoreCombo/Light"));  // A continued combo shows at once.
   RunUntil([&game] { return game.Data().enableDrag; });
 
-  // One cell and one line now; the combo's bonus of 10 x 3 follows its badge.
+  // One cell and one line now; the combo's bonus of 10 x 3 follows its badge. The line's flash pops.
+  TakeSounds();
   ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+  EXPECT_EQ(std::ranges::count(TakeSounds(), "BubbleSound"), 1);
   EXPECT_EQ(game.Data().normalScore, 111);
   EXPECT_EQ(game.Data().combo, 2);
   Wait(0.1);
@@ -922,6 +924,9 @@ TEST_F(OlderPlay, APlayerWhoMeetsTheHomeRuleChoosesOnTheStartScreenAndTheAdventu
   EXPECT_EQ(Top(), "PanelStart");
   for (const char* button : {"Settings", "Classic", "Adventure"}) EXPECT_TRUE(IsVisible(button)) << button;
   EXPECT_TRUE(IsVisible("Adventure/red-dot"));
+  // On the desktop the hint speaks of the mouse.
+  EXPECT_EQ(TextOf("HintMouse"), "Drag the pieces with the mouse");
+  EXPECT_FALSE(IsVisible("HintTouch"));
   Look("older-start");
   Tap("Adventure");
   RunUntil([] { return Top() == "PanelCalendar"; });

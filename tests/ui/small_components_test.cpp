@@ -22,6 +22,35 @@ class SmallComponents : public test::EngineTest {
   Ref<Canvas> screen = Canvas::Create();
 };
 
+// The averages logged since the last time of asking.
+std::vector<float> FrameRatesIn(const std::vector<std::string>& lines) {
+  constexpr std::string_view kLead = "过去 2 秒的平均 FPS ";
+  std::vector<float> rates;
+  for (const std::string& line : lines) {
+    if (line.starts_with(kLead)) rates.push_back(std::stof(line.substr(kLead.size())));
+  }
+  return rates;
+}
+
+TEST_F(SmallComponents, TheFrameRateIsLoggedEveryIntervalAsFramesPerSecondOfGameTime) {
+  const auto meter = [&] {
+    return Build(R"(<Object name="Meter"><DevFrameRateAnalyzer intervalInSeconds="2"/></Object>)");
+  };
+  const Ref<Object> first = meter();
+  TakeLog(LogLevel::Info);
+  Wait(4.1);
+  EXPECT_THAT(FrameRatesIn(TakeLog(LogLevel::Info)),
+              testing::ElementsAre(testing::FloatNear(60, 0.5f), testing::FloatNear(60, 0.5f)));
+  first->DestroyNow();
+  // At half speed two seconds of game time take four, so they hold twice the frames.
+  Time::SetScale(0.5f);
+  meter();
+  Wait(2);
+  EXPECT_THAT(FrameRatesIn(TakeLog(LogLevel::Info)), testing::IsEmpty());
+  Wait(2.1);
+  EXPECT_THAT(FrameRatesIn(TakeLog(LogLevel::Info)), testing::ElementsAre(testing::FloatNear(120, 1)));
+}
+
 TEST_F(SmallComponents, BothInputFiltersLeaveOnlyPlainLettersDigitsAndSpaces) {
   for (const char* filter : {"RestrictInputField", "InputFieldValidator"}) {
     const Ref<Object> field = Show(fmt::format("<Field name='Entry'><{}/></Field>", filter));
