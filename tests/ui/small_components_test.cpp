@@ -51,6 +51,38 @@ TEST_F(SmallComponents, TheFrameRateIsLoggedEveryIntervalAsFramesPerSecondOfGame
   EXPECT_THAT(FrameRatesIn(TakeLog(LogLevel::Info)), testing::ElementsAre(testing::FloatNear(120, 1)));
 }
 
+// Counts its resets and reloads; only they are offered as buttons.
+struct Gauge : Component {
+  static void Describe(Fields<Gauge>& f) {
+    f.Method("Reset", &Gauge::Reset, InspectorButtonAttribute("Start over"))
+        .Method("Peek", &Gauge::Peek)
+        .Method("Reload", &Gauge::Reload, InspectorButtonAttribute("Reload"));
+  }
+  void Reset() { calls += "reset "; }
+  void Peek() { calls += "peek "; }
+  void Reload() { calls += "reload "; }
+  std::string calls;
+};
+ZEMBREL_COMPONENT(Gauge);
+
+TEST_F(SmallComponents, AnInspectorOffersAButtonForEachMarkedMethodInOrderAndATapCallsIt) {
+  const Ref<Object> panel = Show(R"(<Object name="Inspector" anchor="fill">
+    <Object name="Target"><Gauge/></Object>
+    <BlueButton name="Prototype" text="" active="false"/>
+    <Object name="Buttons" anchor="fill"><ColumnLayout spacing="20"/>
+      <InspectorButtons target="Target" prototype="Prototype"/></Object>
+  </Object>)");
+  Frames();
+  const Ref<Object> buttons = panel->Find("Buttons");
+  ASSERT_EQ(buttons->ChildCount(), 2);
+  EXPECT_EQ(buttons->Child(0)->Name(), "Start over");
+  EXPECT_EQ(TextOf("Buttons/Start over"), "Start over");
+  EXPECT_EQ(buttons->Child(1)->Name(), "Reload");
+  Tap("Reload");
+  Tap("Start over");
+  EXPECT_EQ(panel->Find("Target")->Get<Gauge>()->calls, "reload reset ");
+}
+
 TEST_F(SmallComponents, BothInputFiltersLeaveOnlyPlainLettersDigitsAndSpaces) {
   for (const char* filter : {"RestrictInputField", "InputFieldValidator"}) {
     const Ref<Object> field = Show(fmt::format("<Field name='Entry'><{}/></Field>", filter));
