@@ -305,6 +305,8 @@ TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFl
   const Ref<ParticleSystem> flash = Find("LeftGems/gem_red/Icon/AnimEffectTargetGemFlash")->Get<ParticleSystem>();
   EXPECT_TRUE(flash->IsPlaying());
   EXPECT_EQ(flash->startColor, frame::HexToRGBAColor("FF9B96", 197));
+  // It keeps the size it was made with under the counter's gem.
+  EXPECT_NEAR(flash->GetObject().LocalScale().x, 1, 1e-4);
   Frames(6);
   Look("older-gem-flash");
 }
