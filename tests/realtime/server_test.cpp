@@ -317,7 +317,7 @@ TEST(CommitLoopTest, AWriteWhoseCommitMetAnotherWriterIsStoredWholeAndOnceOnItsN
   loop.Track(connection);
   const auto write = [&](int64_t id, Changes changes) {
     const auto job = std::make_shared<std::promise<void>>();
-    CommitLoop::Job posted = requests.JobFor(
+    CommitLoop::Job posted = *requests.JobFor(
         connection,
         Encode(Request{.op = Request::Op::Write, .id = id, .args = Value::Of({{"oldest", id}}), .changes = changes}));
     posted.done = [job](const Result<Value>&) { job->set_value(); };

@@ -23,9 +23,13 @@ int64_t Requests::Now() const {
   return time == kRunning ? SystemMillis() : time;
 }
 
-Requests::Job Requests::JobFor(const ConnectionPtr& connection, std::string_view frame) {
+std::optional<Requests::Job> Requests::JobFor(const ConnectionPtr& connection, std::string_view frame,
+                                              const std::function<void()>& handled) {
   try {
-    return JobFor(connection, ParseRequest(frame));
+    Request request = ParseRequest(frame);
+    if (request.op != Op::File) return JobFor(connection, std::move(request));
+    Download(connection, request, handled);
+    return std::nullopt;
   } catch (const Error& error) {
     return Ending(connection, error);
   }
@@ -68,16 +72,42 @@ void Requests::Look(Connection& connection, const Request& request, int64_t now)
     case Op::Unlisten: return loop.GetSubscriptions().Remove(connection, request.id);
     case Op::Config: return reply(tree.Read(Path(kRemoteConfigNode), kMaxBytesPerRead));
     case Op::Region: return reply(LookUpRegion(args["zone"].AsString(), args["locale"].AsString()).ToJson());
-    case Op::File: {
-      const Value& length = args["length"];
-      return reply(ReadContent(options.contentDir, args["name"].AsString(), args["offset"].AsInt(),
-                               length.IsInt() ? length.AsInt() : kContentPieceBytes));
-    }
     case Op::SetTime:
       if (!options.testClock) throw Error(ErrorCode::PermissionDenied, "This server's clock cannot be set");
       return reply(now);
     default: return reply(now);
   }
+}
+
+// The answer goes out on its own, beside the rounds: it tells nothing of the tree, so it need not wait for a round's
+// windows, and the round need not wait for it.
+void Requests::Download(const ConnectionPtr& connection, const Request& request, const std::function<void()>& handled) {
+  const auto answer = [connection, id = request.id, handled](const Result<Value>& outcome, Downloads::Receipt receipt) {
+    Answer reply{.kind = Kind::Reply, .id = id};
+    if (outcome.Ok()) {
+      reply.value = outcome.Get();
+    } else {
+      reply.error = outcome.Failure();
+    }
+    std::string frame = "[";
+    AppendEncoded(frame, reply);
+    frame += ']';
+    connection->peer->SendHolding(std::move(frame), std::move(receipt));
+    if (handled) handled();
+  };
+  const bool isQueued = downloads.Submit(
+      connection->address, connection->downloader, [this, answer, args = request.args](Downloads::Receipt receipt) {
+        Result<Value> piece;
+        try {
+          const Value& length = args["length"];
+          piece = ReadContent(options.contentDir, args["name"].AsString(), args["offset"].AsInt(),
+                              length.IsInt() ? length.AsInt() : kContentPieceBytes);
+        } catch (const Error& error) {
+          piece = error;
+        }
+        answer(piece, std::move(receipt));
+      });
+  if (!isQueued) answer(Error(ErrorCode::Busy, kDownloadsBusyMessage), nullptr);
 }
 
 Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& request) {
