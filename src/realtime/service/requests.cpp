@@ -211,7 +211,7 @@ Requests::Job Requests::Reading(const ConnectionPtr& connection, int64_t id, Kin
       // A refusal would end a listener for good. After a passing fault the client should come back and ask again.
       if (!error.IsDamaged()) throw;
       Warn("A read failed: {}", error.what());
-      Send(*connection, kind, id, error);
+      Send(*connection, kind, id, Error(ErrorCode::Storage, kDamagedDataMessage));
     } catch (const Error& error) {
       Send(*connection, kind, id, error);
     }
@@ -229,10 +229,11 @@ void Requests::Send(Connection& connection, Kind kind, int64_t id, const Result<
   Answer answer{.kind = kind, .id = id};
   if (outcome.Ok()) {
     answer.value = outcome.Get();
-  } else if (outcome.Failure().Code() == ErrorCode::Storage &&
-             outcome.Failure().what() != std::string_view(kFullDiskMessage)) {
+  } else if (const std::string_view what = outcome.Failure().what(); outcome.Failure().Code() == ErrorCode::Storage &&
+                                                                     what != kFullDiskMessage &&
+                                                                     what != kDamagedDataMessage) {
     // The store's own words name files and hosts, which are for the operator's log.
-    answer.error.emplace(ErrorCode::Storage, "The data could not be stored or read; the disk may be full");
+    answer.error.emplace(ErrorCode::Storage, "The server could not store or read the data; try again later");
   } else {
     answer.error = outcome.Failure();
   }
