@@ -14,6 +14,7 @@
 #include "harness/server_process.h"
 #include "os/temp_folder.h"
 #include "realtime/rules/rules.h"
+#include "realtime/service/content.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
@@ -56,9 +57,15 @@ class Rig {
   };
   using Handler = std::function<void(size_t player, const Answer&)>;
 
-  explicit Rig(const LoadOptions& options) : store(options.store.empty() ? (dir / "load.db").string() : options.store) {
-    for (int i = 0; i < options.servers; ++i) urls.push_back(servers.emplace_back(store).Url());
+  // `serve` adds to the servers' options.
+  explicit Rig(const LoadOptions& options, const std::vector<std::string>& serve = {})
+      : store(options.store.empty() ? (dir / "load.db").string() : options.store) {
+    std::vector<std::string> arguments = {"--listen", "127.0.0.1:0"};
+    arguments.insert(arguments.end(), serve.begin(), serve.end());
+    for (int i = 0; i < options.servers; ++i) urls.push_back(servers.emplace_back(store, arguments).Url());
   }
+
+  const std::vector<std::string>& Urls() const { return urls; }
 
   // The players of one clan go to one server, that of clan i + shift, so that writes through different servers are
   // by players who share no row. The handler runs on one thread, until this rig is destroyed. Players `apart` have a
@@ -256,6 +263,103 @@ Value MeasureFanOut(const LoadOptions& options) {
                     {"without", quiet.Figures()},
                     {"with", attacked.Figures()},
                     {"serverMiB", rig.ServersMemoryMiB()}});
+}
+
+namespace {
+
+// Asks for pieces of one file of the content folder over and over, a few at a time, without signing in, and takes
+// the answers as fast as they come without looking into them: the cheapest client that makes the server read and send.
+class Downloader {
+ public:
+  static constexpr int kPiecesAsked = 4;
+
+  Downloader(WebSockets& sockets, const std::string& url, std::string file, int64_t size)
+      : state(std::make_shared<State>(std::move(file), size)) {
+    state->peer = sockets.Dial(ServerUrl::Parse(url), {},
+                               {.frame =
+                                    [state = state](const std::string& frame) {
+                                      state->bytes += static_cast<int64_t>(frame.size());
+                                      if (!state->isStopped) state->AskNext();
+                                    },
+                                .closed = [](const std::string&) {}});
+    for (int i = 0; i < kPiecesAsked; ++i) state->AskNext();
+  }
+  ~Downloader() {
+    state->isStopped = true;
+    state->peer->Close();
+  }
+
+  int64_t Bytes() const { return state->bytes; }
+
+ private:
+  struct State {
+    State(std::string file, int64_t size) : file(std::move(file)), size(size) {}
+    // On the sockets' thread once the first have been asked for.
+    void AskNext() {
+      const int64_t piece = ++asked;
+      peer->Send(Encode(Request{.op = Op::File,
+                                .id = piece,
+                                .args = Value::Of({{"name", file}, {"offset", piece * kContentPieceBytes % size}})}));
+    }
+
+    const std::string file;
+    const int64_t size;
+    std::shared_ptr<Peer> peer;
+    std::atomic<int64_t> asked = 0;
+    std::atomic<int64_t> bytes = 0;
+    std::atomic<bool> isStopped = false;
+  };
+  std::shared_ptr<State> state;
+};
+
+}  // namespace
+
+Value MeasureDownloads(const LoadOptions& options) {
+  constexpr int kSamples = 300;
+  constexpr int64_t kFileBytes = 16 << 20;
+  constexpr int kDownloadersPerThread = 5;
+  const os::TempFolder content;
+  {
+    std::filesystem::create_directories(content / "load");
+    std::ofstream file(content / "load/music.bin", std::ios::binary);
+    std::mt19937_64 random;
+    for (int64_t i = 0; i < kFileBytes / 8; ++i) {
+      const uint64_t word = random();
+      file.write(reinterpret_cast<const char*>(&word), sizeof word);
+    }
+  }
+  Rig rig(options, {"--content", content.Path().string()});
+  const auto& honest = rig.Connect(2);
+  int64_t lastWrite = 0;
+  const Timings quiet = TimeHonestPlayers(honest, kSamples, lastWrite);
+
+  // Their answers are taken on threads of their own, so that they delay no honest answer in this process.
+  std::list<WebSockets> threads;
+  std::list<Downloader> downloaders;
+  for (int i = 0; i < options.downloaders; ++i) {
+    if (i % kDownloadersPerThread == 0) threads.emplace_back();
+    downloaders.emplace_back(threads.back(), rig.Urls().front(), "load/music.bin", kFileBytes);
+  }
+  const auto received = [&] {
+    int64_t bytes = 0;
+    for (const Downloader& downloader : downloaders) bytes += downloader.Bytes();
+    return bytes;
+  };
+  WaitFor([&] { return received() > 0 || options.downloaders == 0; });
+  const int64_t before = received();
+  const auto start = Clock::now();
+  const Timings attacked = TimeHonestPlayers(honest, kSamples, lastWrite);
+  const double downloadedMiBPerSecond =
+      static_cast<double>(received() - before) / (1 << 20) / std::max(SecondsSince(start), 1e-9);
+  const double serverMiB = rig.ServersMemoryMiB();
+  downloaders.clear();
+  return Value::Of({{"downloaders", options.downloaders},
+                    {"without", quiet.Figures()},
+                    {"with", attacked.Figures()},
+                    {"ackP50Times", Rounded(attacked.Figures()["ackP50Ms"].AsDouble() /
+                                            std::max(quiet.Figures()["ackP50Ms"].AsDouble(), 0.01))},
+                    {"downloadedMiBPerSecond", Rounded(downloadedMiBPerSecond)},
+                    {"serverMiB", serverMiB}});
 }
 
 Value MeasureListeners(const LoadOptions& options) {
