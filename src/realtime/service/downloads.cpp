@@ -1,11 +1,19 @@
 #include "realtime/service/downloads.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "realtime/model/log.h"
 
 namespace zembrel::realtime {
+namespace {
+
+constexpr int kNiceness = 10;
+
+}  // namespace
 
 Downloads::Downloads() : thread([this] { Run(); }) {}
 
@@ -66,6 +74,8 @@ void Downloads::SetPaused(bool paused) {
 }
 
 void Downloads::Run() {
+  // Below the commits and the connections' threads, which an honest player waits for.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
   while (true) {
     std::unique_lock lock(queue->mutex);
     std::optional<std::pair<Task, Receipt>> next;
