@@ -279,22 +279,34 @@ class Downloader {
                                {.frame =
                                     [state = state](const std::string& frame) {
                                       state->bytes += static_cast<int64_t>(frame.size());
-                                      if (!state->isStopped) state->AskNext();
+                                      // A frame may hold several answers, each with its kind.
+                                      constexpr std::string_view kKind = ",\"kind\":\"";
+                                      for (size_t at = frame.find(kKind); at != std::string::npos;
+                                           at = frame.find(kKind, at + kKind.size())) {
+                                        ++state->answered;
+                                        if (!state->isPaused) state->AskNext();
+                                      }
                                     },
                                 .closed = [](const std::string&) {}});
-    for (int i = 0; i < kPiecesAsked; ++i) state->AskNext();
   }
   ~Downloader() {
-    state->isStopped = true;
+    state->isPaused = true;
     state->peer->Close();
   }
 
+  void Resume() {
+    state->isPaused = false;
+    for (int i = 0; i < kPiecesAsked; ++i) state->AskNext();
+  }
+  // It asks for no more, and is idle once what it asked for has come.
+  void Pause() { state->isPaused = true; }
+  bool IsIdle() const { return state->answered == state->asked; }
   int64_t Bytes() const { return state->bytes; }
 
  private:
   struct State {
     State(std::string file, int64_t size) : file(std::move(file)), size(size) {}
-    // On the sockets' thread once the first have been asked for.
+    // On the sockets' thread, but when it resumes.
     void AskNext() {
       const int64_t piece = ++asked;
       peer->Send(Encode(Request{.op = Op::File,
@@ -306,8 +318,9 @@ class Downloader {
     const int64_t size;
     std::shared_ptr<Peer> peer;
     std::atomic<int64_t> asked = 0;
+    std::atomic<int64_t> answered = 0;
     std::atomic<int64_t> bytes = 0;
-    std::atomic<bool> isStopped = false;
+    std::atomic<bool> isPaused = true;
   };
   std::shared_ptr<State> state;
 };
@@ -315,7 +328,10 @@ class Downloader {
 }  // namespace
 
 Value MeasureDownloads(const LoadOptions& options) {
-  constexpr int kSamples = 300;
+  constexpr int kSamples = 600;
+  // The machine's disk and processors vary from one second to the next, so the honest players are timed in turns,
+  // without and with the downloaders.
+  constexpr int kTurns = 6;
   constexpr int64_t kFileBytes = 16 << 20;
   constexpr int kDownloadersPerThread = 5;
   const os::TempFolder content;
@@ -330,9 +346,6 @@ Value MeasureDownloads(const LoadOptions& options) {
   }
   Rig rig(options, {"--content", content.Path().string()});
   const auto& honest = rig.Connect(2);
-  int64_t lastWrite = 0;
-  const Timings quiet = TimeHonestPlayers(honest, kSamples, lastWrite);
-
   // Their answers are taken on threads of their own, so that they delay no honest answer in this process.
   std::list<WebSockets> threads;
   std::list<Downloader> downloaders;
@@ -345,20 +358,45 @@ Value MeasureDownloads(const LoadOptions& options) {
     for (const Downloader& downloader : downloaders) bytes += downloader.Bytes();
     return bytes;
   };
-  WaitFor([&] { return received() > 0 || options.downloaders == 0; });
-  const int64_t before = received();
-  const auto start = Clock::now();
-  const Timings attacked = TimeHonestPlayers(honest, kSamples, lastWrite);
-  const double downloadedMiBPerSecond =
-      static_cast<double>(received() - before) / (1 << 20) / std::max(SecondsSince(start), 1e-9);
+
+  int64_t lastWrite = 0;
+  Timings quiet;
+  Timings attacked;
+  int64_t downloaded = 0;
+  double downloadSeconds = 0;
+  const auto add = [](Timings& to, const Timings& turn) {
+    to.ackMs.insert(to.ackMs.end(), turn.ackMs.begin(), turn.ackMs.end());
+    to.readMs.insert(to.readMs.end(), turn.readMs.begin(), turn.readMs.end());
+  };
+  for (int turn = 0; turn < kTurns; ++turn) {
+    for (Downloader& downloader : downloaders) downloader.Pause();
+    WaitFor([&] { return std::ranges::all_of(downloaders, &Downloader::IsIdle); });
+    add(quiet, TimeHonestPlayers(honest, kSamples / kTurns, lastWrite));
+
+    const int64_t before = received();
+    for (Downloader& downloader : downloaders) downloader.Resume();
+    WaitFor([&] { return received() > before || downloaders.empty(); });
+    const auto start = Clock::now();
+    const int64_t started = received();
+    add(attacked, TimeHonestPlayers(honest, kSamples / kTurns, lastWrite));
+    downloaded += received() - started;
+    downloadSeconds += SecondsSince(start);
+  }
   const double serverMiB = rig.ServersMemoryMiB();
   downloaders.clear();
+  const Value without = quiet.Figures();
+  const Value with = attacked.Figures();
+  const auto times = [&](const char* figure) {
+    return Rounded(with[figure].AsDouble() / std::max(without[figure].AsDouble(), 0.01));
+  };
   return Value::Of({{"downloaders", options.downloaders},
-                    {"without", quiet.Figures()},
-                    {"with", attacked.Figures()},
-                    {"ackP50Times", Rounded(attacked.Figures()["ackP50Ms"].AsDouble() /
-                                            std::max(quiet.Figures()["ackP50Ms"].AsDouble(), 0.01))},
-                    {"downloadedMiBPerSecond", Rounded(downloadedMiBPerSecond)},
+                    {"turns", kTurns},
+                    {"without", without},
+                    {"with", with},
+                    {"ackP50Times", times("ackP50Ms")},
+                    {"ackP99Times", times("ackP99Ms")},
+                    {"downloadedMiBPerSecond",
+                     Rounded(static_cast<double>(downloaded) / (1 << 20) / std::max(downloadSeconds, 1e-9))},
                     {"serverMiB", serverMiB}});
 }
 
