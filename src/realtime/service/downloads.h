@@ -26,7 +26,7 @@ class Downloads {
  public:
   // Pieces out at once.
   static constexpr size_t kMaxPiecesOutPerConnection = 2;
-  static constexpr size_t kMaxPiecesOutPerAddress = 8;
+  static constexpr size_t kMaxPiecesOutPerAddress = 16;
   // Pieces asked for and waiting for their turn; a further one is refused.
   static constexpr size_t kMaxWaitingPerAddress = 256;
 
