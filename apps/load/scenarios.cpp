@@ -14,6 +14,7 @@
 #include "harness/server_process.h"
 #include "os/temp_folder.h"
 #include "realtime/rules/rules.h"
+#include "realtime/service/content.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
@@ -56,9 +57,15 @@ class Rig {
   };
   using Handler = std::function<void(size_t player, const Answer&)>;
 
-  explicit Rig(const LoadOptions& options) : store(options.store.empty() ? (dir / "load.db").string() : options.store) {
-    for (int i = 0; i < options.servers; ++i) urls.push_back(servers.emplace_back(store).Url());
+  // `serve` adds to the servers' options.
+  explicit Rig(const LoadOptions& options, const std::vector<std::string>& serve = {})
+      : store(options.store.empty() ? (dir / "load.db").string() : options.store) {
+    std::vector<std::string> arguments = {"--listen", "127.0.0.1:0"};
+    arguments.insert(arguments.end(), serve.begin(), serve.end());
+    for (int i = 0; i < options.servers; ++i) urls.push_back(servers.emplace_back(store, arguments).Url());
   }
+
+  const std::vector<std::string>& Urls() const { return urls; }
 
   // The players of one clan go to one server, that of clan i + shift, so that writes through different servers are
   // by players who share no row. The handler runs on one thread, until this rig is destroyed. Players `apart` have a
@@ -256,6 +263,141 @@ Value MeasureFanOut(const LoadOptions& options) {
                     {"without", quiet.Figures()},
                     {"with", attacked.Figures()},
                     {"serverMiB", rig.ServersMemoryMiB()}});
+}
+
+namespace {
+
+// Asks for pieces of one file of the content folder over and over, a few at a time, without signing in, and takes
+// the answers as fast as they come without looking into them: the cheapest client that makes the server read and send.
+class Downloader {
+ public:
+  static constexpr int kPiecesAsked = 4;
+
+  Downloader(WebSockets& sockets, const std::string& url, std::string file, int64_t size)
+      : state(std::make_shared<State>(std::move(file), size)) {
+    state->peer = sockets.Dial(ServerUrl::Parse(url), {},
+                               {.frame =
+                                    [state = state](const std::string& frame) {
+                                      state->bytes += static_cast<int64_t>(frame.size());
+                                      // A frame may hold several answers, each with its kind.
+                                      constexpr std::string_view kKind = ",\"kind\":\"";
+                                      for (size_t at = frame.find(kKind); at != std::string::npos;
+                                           at = frame.find(kKind, at + kKind.size())) {
+                                        ++state->answered;
+                                        if (!state->isPaused) state->AskNext();
+                                      }
+                                    },
+                                .closed = [](const std::string&) {}});
+  }
+  ~Downloader() {
+    state->isPaused = true;
+    state->peer->Close();
+  }
+
+  void Resume() {
+    state->isPaused = false;
+    for (int i = 0; i < kPiecesAsked; ++i) state->AskNext();
+  }
+  // It asks for no more, and is idle once what it asked for has come.
+  void Pause() { state->isPaused = true; }
+  bool IsIdle() const { return state->answered == state->asked; }
+  int64_t Bytes() const { return state->bytes; }
+
+ private:
+  struct State {
+    State(std::string file, int64_t size) : file(std::move(file)), size(size) {}
+    // On the sockets' thread, but when it resumes.
+    void AskNext() {
+      const int64_t piece = ++asked;
+      peer->Send(Encode(Request{.op = Op::File,
+                                .id = piece,
+                                .args = Value::Of({{"name", file}, {"offset", piece * kContentPieceBytes % size}})}));
+    }
+
+    const std::string file;
+    const int64_t size;
+    std::shared_ptr<Peer> peer;
+    std::atomic<int64_t> asked = 0;
+    std::atomic<int64_t> answered = 0;
+    std::atomic<int64_t> bytes = 0;
+    std::atomic<bool> isPaused = true;
+  };
+  std::shared_ptr<State> state;
+};
+
+}  // namespace
+
+Value MeasureDownloads(const LoadOptions& options) {
+  constexpr int kSamples = 600;
+  // The machine's disk and processors vary from one second to the next, so the honest players are timed in turns,
+  // without and with the downloaders.
+  constexpr int kTurns = 6;
+  constexpr int64_t kFileBytes = 16 << 20;
+  constexpr int kDownloadersPerThread = 5;
+  const os::TempFolder content;
+  {
+    std::filesystem::create_directories(content / "load");
+    std::ofstream file(content / "load/music.bin", std::ios::binary);
+    std::mt19937_64 random;
+    for (int64_t i = 0; i < kFileBytes / 8; ++i) {
+      const uint64_t word = random();
+      file.write(reinterpret_cast<const char*>(&word), sizeof word);
+    }
+  }
+  Rig rig(options, {"--content", content.Path().string()});
+  const auto& honest = rig.Connect(2);
+  // Their answers are taken on threads of their own, so that they delay no honest answer in this process.
+  std::list<WebSockets> threads;
+  std::list<Downloader> downloaders;
+  for (int i = 0; i < options.downloaders; ++i) {
+    if (i % kDownloadersPerThread == 0) threads.emplace_back();
+    downloaders.emplace_back(threads.back(), rig.Urls().front(), "load/music.bin", kFileBytes);
+  }
+  const auto received = [&] {
+    int64_t bytes = 0;
+    for (const Downloader& downloader : downloaders) bytes += downloader.Bytes();
+    return bytes;
+  };
+
+  int64_t lastWrite = 0;
+  Timings quiet;
+  Timings attacked;
+  int64_t downloaded = 0;
+  double downloadSeconds = 0;
+  const auto add = [](Timings& to, const Timings& turn) {
+    to.ackMs.insert(to.ackMs.end(), turn.ackMs.begin(), turn.ackMs.end());
+    to.readMs.insert(to.readMs.end(), turn.readMs.begin(), turn.readMs.end());
+  };
+  for (int turn = 0; turn < kTurns; ++turn) {
+    for (Downloader& downloader : downloaders) downloader.Pause();
+    WaitFor([&] { return std::ranges::all_of(downloaders, &Downloader::IsIdle); });
+    add(quiet, TimeHonestPlayers(honest, kSamples / kTurns, lastWrite));
+
+    const int64_t before = received();
+    for (Downloader& downloader : downloaders) downloader.Resume();
+    WaitFor([&] { return received() > before || downloaders.empty(); });
+    const auto start = Clock::now();
+    const int64_t started = received();
+    add(attacked, TimeHonestPlayers(honest, kSamples / kTurns, lastWrite));
+    downloaded += received() - started;
+    downloadSeconds += SecondsSince(start);
+  }
+  const double serverMiB = rig.ServersMemoryMiB();
+  downloaders.clear();
+  const Value without = quiet.Figures();
+  const Value with = attacked.Figures();
+  const auto times = [&](const char* figure) {
+    return Rounded(with[figure].AsDouble() / std::max(without[figure].AsDouble(), 0.01));
+  };
+  return Value::Of({{"downloaders", options.downloaders},
+                    {"turns", kTurns},
+                    {"without", without},
+                    {"with", with},
+                    {"ackP50Times", times("ackP50Ms")},
+                    {"ackP99Times", times("ackP99Ms")},
+                    {"downloadedMiBPerSecond",
+                     Rounded(static_cast<double>(downloaded) / (1 << 20) / std::max(downloadSeconds, 1e-9))},
+                    {"serverMiB", serverMiB}});
 }
 
 Value MeasureListeners(const LoadOptions& options) {

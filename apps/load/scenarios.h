@@ -17,6 +17,8 @@ struct LoadOptions {
   int rows = 1'000'000;
   // Of latency.
   int runs = 1;
+  // Of downloads.
+  int downloaders = 20;
 };
 
 // Each starts its own servers on the loopback address, and returns its figures.
@@ -33,6 +35,9 @@ Value MeasureLatency(const LoadOptions& options);
 Value MeasureTopRows(const LoadOptions& options);
 // An honest write's acknowledgement and an unrelated read, without and with 500 windows on the board it changes.
 Value MeasureFanOut(const LoadOptions& options);
+// An honest write's acknowledgement and an unrelated read, without and with `downloaders` clients that download from
+// the content folder as fast as they can, without signing in.
+Value MeasureDownloads(const LoadOptions& options);
 // A server's start on a SQLite store of `rows` rows, which reads and checks all of it, against one bare read of it.
 Value MeasureStartup(const LoadOptions& options);
 

@@ -1,12 +1,17 @@
-// The content folder over HTTP: the answer for a file, and the hosted server's port that answers it.
+// The content folder: the answer for a file over HTTP, the hosted server's port that answers it, and the downloads'
+// turns and bounds.
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
+#include <sanitizer/allocator_interface.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
 
+#include "realtime/model/protocol.h"
 #include "realtime/service/content.h"
+#include "realtime/service/downloads.h"
 #include "realtime/service/websocket.h"
 #include "realtime/support.h"
 
@@ -49,6 +54,25 @@ TEST(Content, ARangeAsksForAPartAndAnyOtherAsksForAll) {
   }
 }
 
+// What this process has read with read() and its kin, sockets included.
+int64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("rchar:")) return std::stoll(line.substr(6));
+  }
+  return 0;
+}
+
+// What this process has allocated and not yet freed.
+int64_t HeapBytes() {
+#if __has_feature(address_sanitizer)
+  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
+
 class HostedContent : public testing::Test {
  protected:
   HostedContent() {
@@ -58,22 +82,31 @@ class HostedContent : public testing::Test {
     port = sockets.Serve(service, {.contentDir = dir / "content"});
   }
 
-  // One request on a connection of its own, and all that comes back until the server closes it.
-  std::string Ask(const std::string& request) const {
+  // A connection that has sent one request. A small `window` lets little lie between the server and the reader.
+  int Open(const std::string& request, int window = 0) const {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (window > 0) setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port)};
     inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(send(socket, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    return socket;
+  }
+  // One request on a connection of its own, and all that comes back until the server closes it.
+  std::string Ask(const std::string& request) const {
+    const int socket = Open(request);
     std::string answer;
     char buffer[4096];
     for (ssize_t got; (got = recv(socket, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
     close(socket);
     return answer;
   }
+  static std::string Line(const std::string& method, const std::string& target, const std::string& range = {}) {
+    return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           (range.empty() ? "" : "Range: " + range + "\r\n") + "\r\n";
+  }
   std::string Request(const std::string& method, const std::string& target, const std::string& range = {}) const {
-    return Ask(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-               (range.empty() ? "" : "Range: " + range + "\r\n") + "\r\n");
+    return Ask(Line(method, target, range));
   }
   static std::string Body(const std::string& answer) { return answer.substr(answer.find("\r\n\r\n") + 4); }
 
@@ -112,6 +145,151 @@ TEST_F(HostedContent, TheServersPortAnswersHeadAndRangedGetBesideItsConnections)
   // The players' connections are upgrades of the same port.
   Player player({.dataDir = dir / "game", .serverUrl = fmt::format("ws://127.0.0.1:{}", port)});
   EXPECT_FALSE(player.Uid().empty());
+}
+
+// A HEAD and a GET of one byte read no more of the file than they answer, and readers who stop reading hold a piece
+// of it each, however large it is; a reader beside them still gets all that he asks for.
+TEST_F(HostedContent, AnAnswerReadsAndHoldsAPieceOfTheFileWhateverItsSizeAndHoweverSlowlyItIsRead) {
+  constexpr int64_t kSize = 64 << 20;
+  constexpr int kStalledReaders = 8;
+  {
+    std::ofstream large(dir / "content/game/music.bin", std::ios::binary);
+    large.seekp(kSize - static_cast<int64_t>(kFile.size()));
+    large << kFile;
+  }
+  const std::string target = "/Bundles/game/music.bin";
+  const int64_t readBefore = BytesRead();
+  EXPECT_THAT(Request("HEAD", target), HasSubstr(fmt::format("Content-Length: {}\r\n", kSize)));
+  EXPECT_EQ(Body(Request("GET", target, "bytes=0-0")), std::string(1, '\0'));
+  EXPECT_LT(BytesRead() - readBefore, 1 << 20);
+
+  const int64_t heapBefore = HeapBytes();
+  std::vector<int> stalled;
+  for (int i = 0; i < kStalledReaders; ++i) {
+    stalled.push_back(Open(Line("GET", target)));
+    std::string head;
+    char byte = 0;
+    while (!head.ends_with("\r\n\r\n") && recv(stalled.back(), &byte, 1, 0) == 1) head += byte;
+    EXPECT_THAT(head, HasSubstr(fmt::format("Content-Length: {}\r\n", kSize)));
+  }
+  const std::string tail = Body(Request("GET", target, fmt::format("bytes={}-", kSize - (1 << 20))));
+  EXPECT_EQ(tail.size(), size_t{1} << 20);
+  EXPECT_TRUE(tail.ends_with(kFile));
+  EXPECT_LT(HeapBytes() - heapBefore - static_cast<int64_t>(tail.size()), kStalledReaders << 20)
+      << "each answer holds a piece of the file, not all of it";
+  for (const int socket : stalled) close(socket);
+}
+
+class ServedDownloads : public testing::Test {
+ protected:
+  ServedDownloads() {
+    std::filesystem::create_directories(dir / "content/game");
+    std::ofstream(dir / "content/game/levels.bin", std::ios::binary) << kFile;
+    downloads.SetPaused(true);
+  }
+
+  std::shared_ptr<TestPeer> Connect(const std::string& address, Service::ConnectionId& id) {
+    auto peer = std::make_shared<TestPeer>(address);
+    id = peer->Greet(service);
+    return peer;
+  }
+  void AskForPiece(Service::ConnectionId id, int64_t request, int64_t offset) {
+    service.Receive(id, Encode(Request{.op = Request::Op::File,
+                                       .id = request,
+                                       .args = Value::Of({{"name", "game/levels.bin"}, {"offset", offset}})}));
+  }
+
+  os::TempFolder dir;
+  Service service{{.store = ":memory:", .contentDir = dir / "content", .everyoneIsDeveloper = true}};
+  Downloads& downloads = service.GetDownloads();
+};
+
+// Downloads are read on a thread of their own, so a write is acknowledged while they wait; and a connection that has
+// not taken the pieces it was sent gets no more until it does.
+TEST_F(ServedDownloads, AWriteIsAcknowledgedWhileDownloadsWaitAndAConnectionHoldsTwoPiecesAtMost) {
+  Service::ConnectionId id = 0;
+  const auto peer = Connect("192.0.2.1", id);
+  for (int64_t piece = 0; piece < 3; ++piece) AskForPiece(id, 2 + piece, piece * 400);
+  service.Receive(id, Encode(Request{.op = Request::Op::Write,
+                                     .id = 5,
+                                     .args = Value::Of({{"oldest", 5}}),
+                                     .changes = {{Path("users/ann/coins"), 10}}}));
+  EXPECT_FALSE(peer->Await(5).error);
+  EXPECT_FALSE(peer->Has(2));
+
+  EXPECT_TRUE(downloads.RunNext());
+  EXPECT_TRUE(downloads.RunNext());
+  EXPECT_FALSE(downloads.RunNext()) << "two pieces are out";
+  EXPECT_EQ(peer->Await(2).value["size"], Value(1000));
+  EXPECT_EQ(FromBase64(peer->Await(3).value["data"].AsString()), kFile.substr(400));
+  peer->LetGoOfOne();
+  EXPECT_TRUE(downloads.RunNext());
+  EXPECT_EQ(FromBase64(peer->Await(4).value["data"].AsString()), kFile.substr(800));
+}
+
+// Past its bound an address is refused at once, and another address is served in its turn.
+TEST_F(ServedDownloads, AnAddressHasOnlySoManyPiecesWaiting) {
+  Service::ConnectionId flooding = 0;
+  const auto flood = Connect("192.0.2.1", flooding);
+  const auto last = static_cast<int64_t>(Downloads::kMaxWaitingPerAddress) + 2;
+  for (int64_t request = 2; request <= last; ++request) AskForPiece(flooding, request, 0);
+  const Answer refused = flood->Await(last);
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->Code(), ErrorCode::Busy);
+  EXPECT_STREQ(refused.error->what(), kDownloadsBusyMessage);
+  EXPECT_FALSE(flood->Has(last - 1));
+
+  Service::ConnectionId honest = 0;
+  const auto player = Connect("192.0.2.2", honest);
+  AskForPiece(honest, 2, 0);
+  downloads.SetPaused(false);
+  EXPECT_EQ(FromBase64(player->Await(2).value["data"].AsString()), kFile);
+}
+
+TEST(Downloads, AddressesTakeTurnsAndWithinOneItsConnections) {
+  Downloads downloads;
+  downloads.SetPaused(true);
+  std::vector<std::string> order;
+  const auto task = [&](std::string name) { return [&order, name](Downloads::Receipt) { order.push_back(name); }; };
+  const uint64_t first = downloads.NewConnection();
+  const uint64_t second = downloads.NewConnection();
+  const uint64_t other = downloads.NewConnection();
+  for (int i = 0; i < 3; ++i) downloads.Submit("10.0.0.1", first, task("first"));
+  downloads.Submit("10.0.0.1", second, task("second"));
+  for (int i = 0; i < 2; ++i) downloads.Submit("10.0.0.2", other, task("other"));
+  const uint64_t gone = downloads.NewConnection();
+  downloads.Submit("10.0.0.3", gone, task("gone"));
+  downloads.Forget(gone);
+  while (downloads.RunNext()) {
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "other", "second", "other", "first", "first"}));
+}
+
+TEST(Downloads, AnAddressHasOnlySoManyPiecesOut) {
+  Downloads downloads;
+  downloads.SetPaused(true);
+  std::vector<Downloads::Receipt> held;
+  std::map<uint64_t, int> started;
+  std::vector<uint64_t> connections;
+  for (int i = 0; i < 12; ++i) {
+    connections.push_back(downloads.NewConnection());
+    for (int piece = 0; piece < 3; ++piece) {
+      downloads.Submit("10.0.0.1", connections.back(),
+                       [&, connection = connections.back()](Downloads::Receipt receipt) {
+                         ++started[connection];
+                         held.push_back(std::move(receipt));
+                       });
+    }
+  }
+  while (downloads.RunNext()) {
+  }
+  EXPECT_EQ(held.size(), Downloads::kMaxPiecesOutPerAddress);
+  for (const auto& [connection, count] : started)
+    EXPECT_LE(count, static_cast<int>(Downloads::kMaxPiecesOutPerConnection));
+  held.clear();
+  while (downloads.RunNext()) {
+  }
+  EXPECT_EQ(held.size(), Downloads::kMaxPiecesOutPerAddress) << "the places come back with the receipts";
 }
 
 }  // namespace

@@ -59,6 +59,41 @@ TEST(FanOutTest, AConnectionHoldsOnlySoManyWindowsAndSoManyBytesInThem) {
   EXPECT_FALSE(large.errors.back()) << "the refused window holds nothing";
 }
 
+// Many connections from one address hold no more windows between them than a few connections may.
+TEST(FanOutTest, TheConnectionsOfOneAddressHoldOnlySoManyWindowsBetweenThem) {
+  Service service({.store = ":memory:", .everyoneIsDeveloper = true});
+  SeedBoard(service, 20, 10);
+  const auto listen = [&](TestPeer& peer, Service::ConnectionId id, int64_t request, std::optional<size_t> rows) {
+    service.Receive(id, Encode(Request{.op = Request::Op::Listen,
+                                       .id = request,
+                                       .query = {Path("usersLeaderboard"), rows ? "score" : "", {}, {}, rows, true}}));
+    const Answer first = peer.Await(request);
+    return first.error ? std::optional<std::string>(first.error->what()) : std::nullopt;
+  };
+  struct Connection {
+    std::shared_ptr<TestPeer> peer = std::make_shared<TestPeer>("192.0.2.1");
+    Service::ConnectionId id = 0;
+  };
+  std::vector<Connection> flood(Subscriptions::kMaxWindowsPerAddress / Subscriptions::kMaxWindowsPerConnection + 1);
+  for (Connection& connection : flood) connection.id = connection.peer->Greet(service);
+  for (size_t c = 0; c + 1 < flood.size(); ++c) {
+    for (int64_t window = 0; window < static_cast<int64_t>(Subscriptions::kMaxWindowsPerConnection); ++window) {
+      ASSERT_EQ(listen(*flood[c].peer, flood[c].id, 2 + window, 1 + window % 10), std::nullopt);
+    }
+  }
+  Connection& last = flood.back();
+  EXPECT_EQ(listen(*last.peer, last.id, 2, 3),
+            fmt::format("Too many windows from one address: at most {}", Subscriptions::kMaxWindowsPerAddress));
+  EXPECT_EQ(listen(*last.peer, last.id, 3, std::nullopt), std::nullopt) << "a node is no window";
+  Connection other{std::make_shared<TestPeer>("192.0.2.2")};
+  other.id = other.peer->Greet(service);
+  EXPECT_EQ(listen(*other.peer, other.id, 2, 3), std::nullopt) << "another address has room of its own";
+
+  service.Disconnect(flood.front().id);
+  service.ListenerCount();  // after the round that ends it
+  EXPECT_EQ(listen(*last.peer, last.id, 4, 3), std::nullopt) << "a connection that ends gives its room back";
+}
+
 // One connection listens to many windows on a large board; while their patches wait, another player's
 // write to the board is acknowledged and heard by his own listener, and a third player's read is answered.
 TEST(FanOutTest, AnHonestCommitIsAcknowledgedWhileAHeavyListenersWindowsWait) {

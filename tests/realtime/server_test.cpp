@@ -317,7 +317,7 @@ TEST(CommitLoopTest, AWriteWhoseCommitMetAnotherWriterIsStoredWholeAndOnceOnItsN
   loop.Track(connection);
   const auto write = [&](int64_t id, Changes changes) {
     const auto job = std::make_shared<std::promise<void>>();
-    CommitLoop::Job posted = requests.JobFor(
+    CommitLoop::Job posted = *requests.JobFor(
         connection,
         Encode(Request{.op = Request::Op::Write, .id = id, .args = Value::Of({{"oldest", id}}), .changes = changes}));
     posted.done = [job](const Result<Value>&) { job->set_value(); };
@@ -340,6 +340,33 @@ TEST(CommitLoopTest, AWriteWhoseCommitMetAnotherWriterIsStoredWholeAndOnceOnItsN
   EXPECT_EQ(sent.size(), 2u);
   for (const std::string& frame : sent) EXPECT_THAT(frame, testing::HasSubstr("ack")) << frame;
   loop.Stop();
+}
+
+// A value that the store holds damaged is told to the player as damage, not as a full disk, whether he reads it or
+// changes it.
+TEST_F(SqliteServerTest, AValueStoredDamagedIsToldAsSuch) {
+  Service service({.store = address, .everyoneIsDeveloper = true});
+  service.Set("users/ann/coins", 987'654'321);
+  {
+    const auto store = OpenStore(address);
+    Transaction transaction(*store, Store::Access::Write);
+    for (const Store::Row& row : store->ScanPrefix("")) {
+      if (row.value.ends_with("987654321")) store->Put(row.key, "?");
+    }
+    transaction.Commit();
+  }
+  const auto peer = std::make_shared<TestPeer>("192.0.2.1");
+  const Service::ConnectionId id = peer->Greet(service);
+  service.Receive(id, Encode(Request{.op = Request::Op::Get, .id = 2, .query = {.path = Path("users/ann")}}));
+  service.Receive(id, Encode(Request{.op = Request::Op::Write,
+                                     .id = 3,
+                                     .args = Value::Of({{"oldest", 3}}),
+                                     .changes = {{Path("users/ann/coins"), Value::Increment(1)}}}));
+  for (const int64_t request : {2, 3}) {
+    const Answer answer = peer->Await(request);
+    ASSERT_TRUE(answer.error) << request;
+    EXPECT_STREQ(answer.error->what(), kDamagedDataMessage) << request;
+  }
 }
 
 // A server's rounds read what the last ones wrote from memory, but not once another has written: not another server's

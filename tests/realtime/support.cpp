@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "realtime/model/keys.h"
+
 namespace zembrel::realtime {
 namespace {
 
@@ -79,6 +81,18 @@ Result<Snapshot> Player::TryGet(const DbQuery& query) {
 
 Result<> Player::Commit(const Update& update) {
   return Await<std::monostate>([&](auto done) { client->Root().UpdateChildren(update, done); });
+}
+
+Service::ConnectionId TestPeer::Greet(Service& service) {
+  const Service::ConnectionId id = service.Connect(shared_from_this());
+  service.Receive(
+      id,
+      Encode(Request{.op = Request::Op::Hello,
+                     .id = 1,
+                     .args = Value::Of(
+                         {{"version", kProtocolVersion}, {"writer", "device"}, {"token", RandomId(kTokenLength)}})}));
+  EXPECT_FALSE(Await(1).error);
+  return id;
 }
 
 std::string NewStore(StoreKind kind, const os::TempFolder& dir) {

@@ -2,12 +2,15 @@
 
 #include <gmock/gmock.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 #include "harness/server_process.h"
 #include "os/temp_folder.h"
 #include "realtime/client/client.h"
+#include "realtime/model/protocol.h"
 #include "realtime/service/service.h"
 #include "realtime/store/store.h"
 
@@ -52,6 +55,52 @@ template <class T>
 std::optional<ErrorCode> CodeOf(const Result<T>& result) {
   return result.Ok() ? std::nullopt : std::optional(result.Failure().Code());
 }
+
+// A connection to a service as a raw client makes it, from an address of its choice. It keeps the receipts of what it
+// is sent, as a transport does until a frame has left.
+class TestPeer final : public Peer, public std::enable_shared_from_this<TestPeer> {
+ public:
+  explicit TestPeer(std::string address) : address(std::move(address)) {}
+
+  void Send(std::string frame) override {
+    const std::lock_guard lock(mutex);
+    for (Answer& answer : ParseAnswers(frame)) answers.push_back(std::move(answer));
+    arrived.notify_all();
+  }
+  void SendHolding(std::string frame, std::shared_ptr<void> receipt) override {
+    Send(std::move(frame));
+    const std::lock_guard lock(mutex);
+    if (receipt) receipts.push_back(std::move(receipt));
+  }
+  void Close() override {}
+  std::string Address() const override { return address; }
+
+  // Says hello with an account of its own, as request 1.
+  Service::ConnectionId Greet(Service& service);
+  // Waits on the service's threads, not on a clock.
+  Answer Await(int64_t id) {
+    std::unique_lock lock(mutex);
+    const auto found = [&] { return std::ranges::find(answers, id, &Answer::id); };
+    arrived.wait(lock, [&] { return found() != answers.end(); });
+    return *found();
+  }
+  bool Has(int64_t id) {
+    const std::lock_guard lock(mutex);
+    return std::ranges::find(answers, id, &Answer::id) != answers.end();
+  }
+  // As if its oldest frame had left.
+  void LetGoOfOne() {
+    const std::lock_guard lock(mutex);
+    receipts.erase(receipts.begin());
+  }
+
+ private:
+  std::string address;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<Answer> answers;
+  std::vector<std::shared_ptr<void>> receipts;
+};
 
 // Counts the bytes of the values that reads bring back.
 class CountingStore final : public Store {

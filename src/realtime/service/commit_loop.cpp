@@ -131,7 +131,9 @@ void CommitLoop::CommitAll(std::span<Job> round) {
   for (Job& job : round) {
     if (!job.change) continue;
     if (const auto error = CommitRetrying({&job, 1})) {
-      job.outcome = error->IsFullDisk() ? Error(ErrorCode::Storage, kFullDiskMessage) : Error(*error);
+      job.outcome = error->IsFullDisk()  ? Error(ErrorCode::Storage, kFullDiskMessage)
+                    : error->IsDamaged() ? Error(ErrorCode::Storage, kDamagedDataMessage)
+                                         : Error(*error);
     }
   }
 }

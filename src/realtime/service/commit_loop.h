@@ -12,6 +12,10 @@
 
 namespace zembrel::realtime {
 
+// What a player is told when what he reads or changes meets a value that the store holds damaged.
+inline constexpr const char* kDamagedDataMessage =
+    "The server holds damaged data here, so it cannot be read or changed until the server's operator repairs it";
+
 // The service's thread. It works in rounds: the changes of all waiting jobs in one commit; then, on one view of the
 // store, the listeners' patches and the jobs' answers, and a share of the windows' work; then one frame to each client
 // that waits for no window.

@@ -17,6 +17,8 @@ inline constexpr size_t kMaxBytesPerRead = 32 << 20;
 struct Connection : std::enable_shared_from_this<Connection> {
   std::shared_ptr<Peer> peer;
   std::string address;
+  // Its name among the downloads.
+  uint64_t downloader = 0;
   Caller caller;
   // Names the device's queue of writes. Empty until it has said hello.
   std::string writer;

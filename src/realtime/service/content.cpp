@@ -1,5 +1,9 @@
 #include "realtime/service/content.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -80,6 +84,32 @@ ContentReply AnswerContentRequest(bool head, std::string_view range, std::string
   return reply;
 }
 
+ContentFile::ContentFile(const fs::path& file) {
+  descriptor = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status{};
+  if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (descriptor >= 0) ::close(descriptor);
+    throw Error(ErrorCode::NotFound, "The server has no such file");
+  }
+  size = status.st_size;
+}
+
+ContentFile::~ContentFile() { ::close(descriptor); }
+
+std::string ContentFile::Read(int64_t offset, int64_t length) const {
+  std::string piece(static_cast<size_t>(std::clamp<int64_t>(std::min(length, size - offset), 0, size)), '\0');
+  size_t got = 0;
+  while (got < piece.size()) {
+    const ssize_t read = pread(descriptor, piece.data() + got, piece.size() - got, offset + static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) break;
+    got += static_cast<size_t>(read);
+  }
+  // The file has shrunk since it was opened, or the disk failed.
+  if (got < piece.size()) throw Error(ErrorCode::Storage, "The server cannot read the file");
+  return piece;
+}
+
 ContentReply AnswerContentRequest(const fs::path& folder, std::string_view method, std::string_view target,
                                   std::string_view range) {
   if (method != "GET" && method != "HEAD") return ContentReply{.status = 405};
@@ -87,18 +117,16 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
   if (!target.starts_with(kContentHttpPath)) return ContentReply{.status = 404};
   target.remove_prefix(kContentHttpPath.size());
   // The folder itself answers, empty, so that a client can tell whether the files can be had.
-  if (target.empty())
-    return IsFolder(folder) ? AnswerContentRequest(method == "HEAD", range, "") : ContentReply{.status = 404};
-  fs::path file;
+  if (target.empty()) return IsFolder(folder) ? AnswerContentRequest(range, 0) : ContentReply{.status = 404};
+  std::shared_ptr<const ContentFile> file;
   try {
-    file = Locate(folder, Path(target));
+    file = std::make_shared<const ContentFile>(Locate(folder, Path(target)));
   } catch (const Error&) {
     return ContentReply{.status = 404};
   }
-  std::ifstream stream(file, std::ios::binary);
-  if (file.empty() || !stream) return ContentReply{.status = 404};
-  const std::string bytes((std::istreambuf_iterator<char>(stream)), {});
-  return AnswerContentRequest(method == "HEAD", range, bytes);
+  ContentReply reply = AnswerContentRequest(range, file->Size());
+  if (reply.status != 416) reply.file = std::move(file);
+  return reply;
 }
 
 Value ReadContent(const fs::path& folder, std::string_view name, int64_t offset, int64_t length) {

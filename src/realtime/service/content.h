@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,24 +23,43 @@ Value ReadContent(const std::filesystem::path& folder, std::string_view name, in
 // the folder follows this.
 inline constexpr std::string_view kContentHttpPath = "/Bundles/";
 
-// An HTTP answer for one file of the content folder.
-struct ContentReply {
-  int status = 200;
-  int64_t contentLength = 0;  // of the body that a GET gets, also for a HEAD
-  int64_t offset = 0;         // where that body starts in the file
-  std::string contentRange;   // "bytes 400-999/1000" with a 206
-  std::string body;           // empty for a HEAD
+// A file of the content folder, open for reading pieces of it from any thread.
+class ContentFile {
+ public:
+  // Throws Error(NotFound) if it cannot be opened.
+  explicit ContentFile(const std::filesystem::path& file);
+  ContentFile(const ContentFile&) = delete;
+  ~ContentFile();
+
+  int64_t Size() const { return size; }
+  // Up to `length` bytes from `offset` on: fewer only at the end of the file. Throws Error(Storage).
+  std::string Read(int64_t offset, int64_t length) const;
+
+ private:
+  int descriptor = -1;
+  int64_t size = 0;
 };
 
-// HEAD and GET of a file's bytes. "Range: bytes=FROM-TO" or "bytes=FROM-" asks for a part, answered with a 206: TO at
-// or past the end means the rest, FROM past the end is a 416. A range that is not of that form is ignored, as HTTP has
-// it, and the whole file comes with a 200.
-ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file);
-// The same for a file of `size` bytes, without the body: the caller reads it from `offset` on.
+// An HTTP answer for one file of the content folder. Its body is not read here: it is `contentLength` bytes of `file`
+// from `offset` on, which the caller sends a piece at a time, and none for a HEAD.
+struct ContentReply {
+  int status = 200;
+  int64_t contentLength = 0;                // of the body that a GET gets, also for a HEAD
+  int64_t offset = 0;                       // where that body starts in the file
+  std::string contentRange;                 // "bytes 400-999/1000" with a 206
+  std::shared_ptr<const ContentFile> file;  // with a 200 or a 206 of a file
+  std::string body;                         // only from the answer for bytes in memory
+};
+
+// HEAD and GET of a file of `size` bytes. "Range: bytes=FROM-TO" or "bytes=FROM-" asks for a part, answered with a
+// 206: TO at or past the end means the rest, FROM past the end is a 416. A range that is not of that form is ignored,
+// as HTTP has it, and the whole file comes with a 200.
 ContentReply AnswerContentRequest(std::string_view range, int64_t size);
+// The same for a file whose bytes are at hand, with its body unless `head`: for stand-ins of the content server.
+ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file);
 // The same for `target`, kContentHttpPath and a name below `folder` (a query is ignored): 404 for no such file or a
 // name that leads out of the folder, 405 for a method other than HEAD and GET. kContentHttpPath alone, the folder,
-// answers 200 with an empty body while the folder exists.
+// answers 200 with an empty body while the folder exists. Opens the file, and reads none of it.
 ContentReply AnswerContentRequest(const std::filesystem::path& folder, std::string_view method, std::string_view target,
                                   std::string_view range);
 

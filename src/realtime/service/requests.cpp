@@ -23,9 +23,13 @@ int64_t Requests::Now() const {
   return time == kRunning ? SystemMillis() : time;
 }
 
-Requests::Job Requests::JobFor(const ConnectionPtr& connection, std::string_view frame) {
+std::optional<Requests::Job> Requests::JobFor(const ConnectionPtr& connection, std::string_view frame,
+                                              const std::function<void()>& handled) {
   try {
-    return JobFor(connection, ParseRequest(frame));
+    Request request = ParseRequest(frame);
+    if (request.op != Op::File) return JobFor(connection, std::move(request));
+    Download(connection, request, handled);
+    return std::nullopt;
   } catch (const Error& error) {
     return Ending(connection, error);
   }
@@ -68,16 +72,42 @@ void Requests::Look(Connection& connection, const Request& request, int64_t now)
     case Op::Unlisten: return loop.GetSubscriptions().Remove(connection, request.id);
     case Op::Config: return reply(tree.Read(Path(kRemoteConfigNode), kMaxBytesPerRead));
     case Op::Region: return reply(LookUpRegion(args["zone"].AsString(), args["locale"].AsString()).ToJson());
-    case Op::File: {
-      const Value& length = args["length"];
-      return reply(ReadContent(options.contentDir, args["name"].AsString(), args["offset"].AsInt(),
-                               length.IsInt() ? length.AsInt() : kContentPieceBytes));
-    }
     case Op::SetTime:
       if (!options.testClock) throw Error(ErrorCode::PermissionDenied, "This server's clock cannot be set");
       return reply(now);
     default: return reply(now);
   }
+}
+
+// The answer goes out on its own, beside the rounds: it tells nothing of the tree, so it need not wait for a round's
+// windows, and the round need not wait for it.
+void Requests::Download(const ConnectionPtr& connection, const Request& request, const std::function<void()>& handled) {
+  const auto answer = [connection, id = request.id, handled](const Result<Value>& outcome, Downloads::Receipt receipt) {
+    Answer reply{.kind = Kind::Reply, .id = id};
+    if (outcome.Ok()) {
+      reply.value = outcome.Get();
+    } else {
+      reply.error = outcome.Failure();
+    }
+    std::string frame = "[";
+    AppendEncoded(frame, reply);
+    frame += ']';
+    connection->peer->SendHolding(std::move(frame), std::move(receipt));
+    if (handled) handled();
+  };
+  const bool isQueued = downloads.Submit(
+      connection->address, connection->downloader, [this, answer, args = request.args](Downloads::Receipt receipt) {
+        Result<Value> piece;
+        try {
+          const Value& length = args["length"];
+          piece = ReadContent(options.contentDir, args["name"].AsString(), args["offset"].AsInt(),
+                              length.IsInt() ? length.AsInt() : kContentPieceBytes);
+        } catch (const Error& error) {
+          piece = error;
+        }
+        answer(piece, std::move(receipt));
+      });
+  if (!isQueued) answer(Error(ErrorCode::Busy, kDownloadsBusyMessage), nullptr);
 }
 
 Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& request) {
@@ -181,7 +211,7 @@ Requests::Job Requests::Reading(const ConnectionPtr& connection, int64_t id, Kin
       // A refusal would end a listener for good. After a passing fault the client should come back and ask again.
       if (!error.IsDamaged()) throw;
       Warn("A read failed: {}", error.what());
-      Send(*connection, kind, id, error);
+      Send(*connection, kind, id, Error(ErrorCode::Storage, kDamagedDataMessage));
     } catch (const Error& error) {
       Send(*connection, kind, id, error);
     }
@@ -199,10 +229,11 @@ void Requests::Send(Connection& connection, Kind kind, int64_t id, const Result<
   Answer answer{.kind = kind, .id = id};
   if (outcome.Ok()) {
     answer.value = outcome.Get();
-  } else if (outcome.Failure().Code() == ErrorCode::Storage &&
-             outcome.Failure().what() != std::string_view(kFullDiskMessage)) {
+  } else if (const std::string_view what = outcome.Failure().what(); outcome.Failure().Code() == ErrorCode::Storage &&
+                                                                     what != kFullDiskMessage &&
+                                                                     what != kDamagedDataMessage) {
     // The store's own words name files and hosts, which are for the operator's log.
-    answer.error.emplace(ErrorCode::Storage, "The data could not be stored or read; the disk may be full");
+    answer.error.emplace(ErrorCode::Storage, "The server could not store or read the data; try again later");
   } else {
     answer.error = outcome.Failure();
   }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "realtime/service/commit_loop.h"
+#include "realtime/service/downloads.h"
 #include "realtime/service/password_gate.h"
 
 namespace zembrel::realtime {
@@ -16,8 +17,12 @@ class Requests {
 
   Requests(CommitLoop& loop, ServiceOptions options);
 
-  // From any thread. A frame that makes no sense gives a job that says so and ends the connection.
-  Job JobFor(const ConnectionPtr& connection, std::string_view frame);
+  // From any thread. A frame that makes no sense gives a job that says so and ends the connection. A download gives
+  // none: the downloads' thread answers it, and then calls `handled`.
+  std::optional<Job> JobFor(const ConnectionPtr& connection, std::string_view frame,
+                            const std::function<void()>& handled = {});
+
+  Downloads& GetDownloads() { return downloads; }
 
   int64_t Now() const;
   void SetTime(int64_t unixMillis) { stoppedAt = unixMillis; }
@@ -34,6 +39,7 @@ class Requests {
   void CheckPasswordAndContinue(const ConnectionPtr& connection, const Request& request,
                                 const std::optional<Accounts::Identity>& identity);
   void Look(Connection& connection, const Request& request, int64_t now);
+  void Download(const ConnectionPtr& connection, const Request& request, const std::function<void()>& handled);
 
   // A job that makes a change and replies with its outcome.
   Job Changing(const ConnectionPtr& connection, int64_t id, std::function<Value()> change);
@@ -46,6 +52,8 @@ class Requests {
   const ServiceOptions options;
   Accounts accounts;
   std::atomic<int64_t> stoppedAt = kRunning;
+  // Before what its tasks use goes.
+  Downloads downloads;
   // Last, so that its checks end before what they use.
   PasswordGate passwordGate{[this] { return Now(); }};
 };

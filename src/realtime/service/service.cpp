@@ -99,6 +99,7 @@ Service::~Service() = default;
 Service::ConnectionId Service::Connect(std::shared_ptr<Peer> peer) {
   const auto connection = std::make_shared<Connection>();
   connection->address = peer->Address();
+  connection->downloader = worker->requests.GetDownloads().NewConnection();
   connection->peer = std::move(peer);
   worker->loop.Track(connection);
   const std::lock_guard lock(worker->mutex);
@@ -113,15 +114,17 @@ void Service::Receive(ConnectionId id, std::string frame, std::function<void()> 
   const auto connection = found->second;
   lock.unlock();
 
-  Worker::Job job = worker->requests.JobFor(connection, frame);
-  if (handled) job.done = [handled = std::move(handled)](const Result<Value>&) { handled(); };
-  worker->loop.Post(std::move(job));
+  std::optional<Worker::Job> job = worker->requests.JobFor(connection, frame, handled);
+  if (!job) return;
+  if (handled) job->done = [handled = std::move(handled)](const Result<Value>&) { handled(); };
+  worker->loop.Post(std::move(*job));
 }
 
 void Service::Disconnect(ConnectionId id) {
   const std::lock_guard lock(worker->mutex);
   auto entry = worker->connections.extract(id);
   if (entry.empty()) return;
+  worker->requests.GetDownloads().Forget(entry.mapped()->downloader);
   worker->loop.Post({.answer = [&loop = worker->loop, connection = std::move(entry.mapped())](const Result<Value>&) {
     loop.GetOutbox().Close(*connection);
   }});
@@ -158,6 +161,8 @@ int Service::ListenerCount() {
 void Service::PauseFanOut(bool paused) {
   worker->RunAndWait({.answer = [&](const Result<Value>&) { worker->loop.SetFanOutPaused(paused); }});
 }
+
+Downloads& Service::GetDownloads() { return worker->requests.GetDownloads(); }
 
 void Service::BackUp(const std::filesystem::path& to) {
   std::promise<std::optional<StoreError>> outcome;

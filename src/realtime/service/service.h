@@ -24,11 +24,17 @@ struct ServiceOptions {
   bool littleMemory = false;
 };
 
-// The far end of one client's connection. Called on the service's thread; must not block.
+class Downloads;
+
+// The far end of one client's connection. Called on the service's threads, the one that commits and the one that reads
+// downloads; must not block.
 class Peer {
  public:
   virtual ~Peer() = default;
   virtual void Send(std::string frame) = 0;
+  // The same, holding `receipt` until the frame has left or the connection has ended, so that what waits to leave is
+  // counted where it was made.
+  virtual void SendHolding(std::string frame, std::shared_ptr<void> /*receipt*/) { Send(std::move(frame)); }
   // The service has ended the connection. Frames sent before should still go out.
   virtual void Close() = 0;
   // Where the client connects from, as the service tells addresses apart; empty inside the game.
@@ -69,6 +75,8 @@ class Service {
   int ListenerCount();
   // For tests: while paused, windows wait for their patches, and so do the connections that listen to them.
   void PauseFanOut(bool paused);
+  // Serves the pieces of the content folder's files that clients download, from any thread.
+  Downloads& GetDownloads();
 
  private:
   class Worker;

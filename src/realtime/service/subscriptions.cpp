@@ -20,11 +20,15 @@ void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) 
   Topic& topic = entry->second;
   topic.subscribers.emplace(&connection, id);
   own[id] = &topic;
+  if (!query.IsWhole()) {
+    windowsOf[&connection].insert(&topic);
+    if (!connection.address.empty()) byAddress[connection.address].insert(&connection);
+  }
   // Its first value is what the others were last told, and the patch that they wait for follows.
   if (topic.isPending) Queue(topic, connection);
   try {
     if (isNew && !query.IsWhole()) ReadWindow(topic);
-    if (!query.IsWhole()) CheckWindowRoom(connection, topic);
+    if (!query.IsWhole()) CheckWindowRoom(connection);
     Value first = query.IsWhole() ? tree.Read(query.path, kMaxBytesPerRead) : topic.rows;
     outbox.Add(connection, {.kind = Answer::Kind::Patch, .id = id, .changes = {{Path(), std::move(first)}}});
   } catch (const Error&) {
@@ -33,21 +37,41 @@ void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) 
   }
 }
 
-void Subscriptions::CheckWindowRoom(Connection& connection, const Topic& topic) const {
-  size_t windows = 0;
-  size_t bytes = 0;
-  for (const auto& [id, held] : byConnection.at(&connection)) {
-    if (held->query.IsWhole()) continue;
-    ++windows;
-    bytes += held->bytes;
-  }
-  if (windows > kMaxWindowsPerConnection) {
+void Subscriptions::CheckWindowRoom(Connection& connection) const {
+  struct Room {
+    size_t windows = 0;
+    size_t bytes = 0;
+  };
+  const auto roomOf = [&](Connection* listening) {
+    Room room;
+    for (const Topic* window : windowsOf.at(listening)) {
+      ++room.windows;
+      room.bytes += window->bytes;
+    }
+    return room;
+  };
+  const Room own = roomOf(&connection);
+  if (own.windows > kMaxWindowsPerConnection) {
     throw Error(ErrorCode::Busy,
                 fmt::format("Too many windows on one connection: at most {}", kMaxWindowsPerConnection));
   }
-  if (bytes > kMaxWindowBytesPerConnection) {
+  if (own.bytes > kMaxWindowBytesPerConnection) {
     throw Error(ErrorCode::Busy, fmt::format("The windows of one connection would hold {} bytes, over the limit of {}",
-                                             bytes, kMaxWindowBytesPerConnection));
+                                             own.bytes, kMaxWindowBytesPerConnection));
+  }
+  if (connection.address.empty()) return;
+  Room all;
+  for (Connection* listening : byAddress.at(connection.address)) {
+    const Room room = roomOf(listening);
+    all.windows += room.windows;
+    all.bytes += room.bytes;
+  }
+  if (all.windows > kMaxWindowsPerAddress) {
+    throw Error(ErrorCode::Busy, fmt::format("Too many windows from one address: at most {}", kMaxWindowsPerAddress));
+  }
+  if (all.bytes > kMaxWindowBytesPerAddress) {
+    throw Error(ErrorCode::Busy, fmt::format("The windows from one address would hold {} bytes, over the limit of {}",
+                                             all.bytes, kMaxWindowBytesPerAddress));
   }
 }
 
@@ -57,6 +81,17 @@ void Subscriptions::Remove(Connection& connection, int64_t id) {
   const auto entry = own->second.extract(id);
   if (entry.empty()) return;
   Topic& topic = *entry.mapped();
+  if (!topic.query.IsWhole()) {
+    auto& windows = windowsOf.at(&connection);
+    windows.erase(windows.find(&topic));
+    if (windows.empty()) {
+      windowsOf.erase(&connection);
+      if (const auto address = byAddress.find(connection.address); address != byAddress.end()) {
+        address->second.erase(&connection);
+        if (address->second.empty()) byAddress.erase(address);
+      }
+    }
+  }
   topic.subscribers.erase({&connection, id});
   const auto others = topic.subscribers.lower_bound({&connection, INT64_MIN});
   const bool listensStill = others != topic.subscribers.end() && others->first == &connection;

@@ -23,6 +23,9 @@ class Subscriptions {
   static constexpr size_t kMaxListenersPerConnection = 2000;
   static constexpr size_t kMaxWindowsPerConnection = 100;
   static constexpr size_t kMaxWindowBytesPerConnection = 8 << 20;
+  // Of all the connections from one address, which may be many.
+  static constexpr size_t kMaxWindowsPerAddress = 500;
+  static constexpr size_t kMaxWindowBytesPerAddress = 48 << 20;
 
   Subscriptions(Tree& tree, Outbox& outbox) : tree(tree), outbox(outbox) {}
 
@@ -64,7 +67,7 @@ class Subscriptions {
 
   static bool MayMoveWindow(const Topic& topic, const Change& change);
   static void Touch(Topic& topic, const Change& change, std::vector<Topic*>& touched);
-  void CheckWindowRoom(Connection& connection, const Topic& topic) const;
+  void CheckWindowRoom(Connection& connection) const;
   void ReadWindow(Topic& topic);
   bool UpdateWindow(Topic& topic);
   // `rows` are in the query's order.
@@ -81,6 +84,10 @@ class Subscriptions {
   // By path, then by Query::Id.
   std::map<Path, std::map<std::string, Topic>> topics;
   std::unordered_map<Connection*, std::map<int64_t, Topic*>> byConnection;
+  // Each connection's windows, once for each of its listeners, and the connections that hold windows, by address but
+  // the empty one of a service inside the game.
+  std::unordered_map<Connection*, std::multiset<const Topic*>> windowsOf;
+  std::unordered_map<std::string, std::set<Connection*>> byAddress;
   // The windows that each connection waits for, and whose turn is next.
   std::unordered_map<Connection*, std::deque<TopicKey>> queued;
   std::deque<Connection*> turns;

@@ -23,6 +23,7 @@
 
 #include "realtime/model/protocol.h"
 #include "realtime/service/content.h"
+#include "realtime/service/downloads.h"
 
 namespace zembrel::realtime {
 namespace {
@@ -48,15 +49,24 @@ struct Limits {
 constexpr Limits kServerLimits{10s, 60s, kMaxRequestBytes, 4 << 20, 32};
 constexpr Limits kClientLimits{4s, 20s, 64 << 20, SIZE_MAX, SIZE_MAX};
 constexpr size_t kKeptBufferBytes = 4096;
+// Of a content file's body over HTTP, read and sent a piece at a time, one piece out per connection.
+constexpr int64_t kHttpPieceBytes = 128 * 1024;
 constexpr std::chrono::milliseconds kAcceptPause = 100ms;
+
+// What a server's connection needs to answer plain HTTP requests of content files.
+struct ContentServing {
+  std::filesystem::path folder;
+  Downloads* downloads = nullptr;
+  std::string address;
+};
 
 // One connection. Only the thread of its loop touches it.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   using Registry = std::unordered_set<std::shared_ptr<Session>>;
 
-  Session(asio::io_context& io, Registry& registry, const Limits& limits, std::filesystem::path contentDir = {})
-      : limits(limits), contentDir(std::move(contentDir)), registry(registry), deadline(io), resolver(io) {}
+  Session(std::shared_ptr<asio::io_context> io, Registry& registry, const Limits& limits, ContentServing content = {})
+      : limits(limits), content(std::move(content)), io(io), registry(registry), deadline(*io), resolver(*io) {}
   virtual ~Session() = default;
 
   void Accept(WebSockets::Events handlers) {
@@ -74,7 +84,8 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  void Send(std::string frame) {
+  // `receipt` is let go once the frame has left, or the connection has ended.
+  void Send(std::string frame, std::shared_ptr<void> receipt = {}) {
     if (isEnded || isClosing) return;
     if (backlog.empty()) largestFrameBytes = 0;
     if (backlogBytes > largestFrameBytes && backlogBytes - largestFrameBytes > limits.backlogBytes) {
@@ -82,7 +93,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     largestFrameBytes = std::max(largestFrameBytes, frame.size());
     backlogBytes += frame.size();
-    backlog.push_back(std::move(frame));
+    backlog.push_back({std::move(frame), std::move(receipt)});
     if (isOpen && backlog.size() == 1) WriteNext();
   }
 
@@ -104,6 +115,10 @@ class Session : public std::enable_shared_from_this<Session> {
     Socket().close(ignored);
     deadline.cancel();
     resolver.cancel();
+    // A write may still use its frame until it hears of the close.
+    for (Outgoing& outgoing : backlog) outgoing.receipt.reset();
+    if (downloader != 0) content.downloads->Forget(downloader);
+    OnEnd();
     registry.erase(self);
     if (const auto closed = std::exchange(events, {}).closed) closed(reason);
   }
@@ -118,16 +133,10 @@ class Session : public std::enable_shared_from_this<Session> {
   virtual void StartWrite(const std::string& frame, Step done) = 0;
   virtual void StartClose(Step done) = 0;
 
-  const Limits limits;
-  const std::filesystem::path contentDir;
+  // Lets go of what the connection holds beside its backlog.
+  virtual void OnEnd() {}
 
- private:
-  void Begin(WebSockets::Events handlers) {
-    events = std::move(handlers);
-    registry.insert(shared_from_this());
-    ArmDeadline();
-  }
-
+  // Ends the connection unless it is armed again, or done, within the handshake's time.
   void ArmDeadline() {
     deadline.expires_after(limits.handshake);
     deadline.async_wait([self = shared_from_this()](Failure cancelled) {
@@ -138,6 +147,26 @@ class Session : public std::enable_shared_from_this<Session> {
   bool Failed(Failure failure) {
     if (failure) End(failure.message());
     return isEnded;
+  }
+
+  const Limits limits;
+  const ContentServing content;
+  // Not held: what waits in the loop holds the session.
+  const std::weak_ptr<asio::io_context> io;
+  // Its name among the downloads, once it has asked for a piece.
+  uint64_t downloader = 0;
+  bool isEnded = false;
+
+ private:
+  struct Outgoing {
+    std::string frame;
+    std::shared_ptr<void> receipt;
+  };
+
+  void Begin(WebSockets::Events handlers) {
+    events = std::move(handlers);
+    registry.insert(shared_from_this());
+    ArmDeadline();
   }
 
   Step Then(void (Session::*next)()) {
@@ -171,14 +200,14 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void WriteNext() {
     if (!backlog.empty()) {
-      StartWrite(backlog.front(), Then(&Session::OnWritten));
+      StartWrite(backlog.front().frame, Then(&Session::OnWritten));
     } else if (isClosing) {
       StartClose([self = shared_from_this()](Failure) { self->End("Closed"); });
     }
   }
 
   void OnWritten() {
-    backlogBytes -= backlog.front().size();
+    backlogBytes -= backlog.front().frame.size();
     backlog.pop_front();
     WriteNext();
   }
@@ -188,23 +217,22 @@ class Session : public std::enable_shared_from_this<Session> {
   asio::steady_timer deadline;
   Tcp::resolver resolver;
   beast::flat_buffer incoming;
-  std::list<std::string> backlog;
+  std::list<Outgoing> backlog;
   size_t backlogBytes = 0;
   // Since the backlog was last empty.
   size_t largestFrameBytes = 0;
   size_t unhandledFrames = 0;
   bool isOpen = false;
   bool isClosing = false;
-  bool isEnded = false;
 };
 
 template <class Transport>
 class StreamSession final : public Session {
  public:
   template <class... Arguments>
-  StreamSession(asio::io_context& io, Registry& registry, const Limits& limits, std::filesystem::path contentDir,
+  StreamSession(std::shared_ptr<asio::io_context> io, Registry& registry, const Limits& limits, ContentServing content,
                 Arguments&&... arguments)
-      : Session(io, registry, limits, std::move(contentDir)), stream(std::forward<Arguments>(arguments)...) {
+      : Session(std::move(io), registry, limits, std::move(content)), stream(std::forward<Arguments>(arguments)...) {
     stream.set_option(beast::websocket::stream_base::timeout{limits.handshake, limits.silence, true});
     stream.read_message_max(limits.frameBytes);
     stream.auto_fragment(false);
@@ -242,20 +270,91 @@ class StreamSession final : public Session {
     });
   }
 
+  // The body goes a piece at a time, each read on the downloads' thread when the connection's turn comes, so that the
+  // connection holds one piece however large the file and however slowly it is read. A HEAD, and a GET of a part, read
+  // no more than they answer. Each piece that leaves gives the reader the handshake's time again for the next.
   void AnswerContent(Step done) {
-    const ContentReply reply = contentDir.empty() ? ContentReply{.status = 404}
-                                                  : AnswerContentRequest(contentDir, request.method_string(),
-                                                                         request.target(), request[http::field::range]);
-    response =
-        std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.status), request.version());
-    response->set(http::field::accept_ranges, "bytes");
-    if (!reply.contentRange.empty()) response->set(http::field::content_range, reply.contentRange);
-    response->body() = reply.body;
-    response->content_length(reply.contentLength);
-    response->keep_alive(false);
-    http::async_write(stream.next_layer(), *response, [done, kept = response](Failure failure, size_t) {
-      done(failure ? failure : Failure(http::error::end_of_stream));
+    answered = std::move(done);
+    reply = content.folder.empty() ? ContentReply{.status = 404}
+                                   : AnswerContentRequest(content.folder, request.method_string(), request.target(),
+                                                          request[http::field::range]);
+    const bool hasBody = reply.file && request.method() == http::verb::get && reply.contentLength > 0;
+    if (hasBody && AskForPiece()) return;
+    if (hasBody) reply = ContentReply{.status = 503};
+    WriteHeader([this](Failure failure) { Finish(failure ? failure : Failure(http::error::end_of_stream)); });
+  }
+
+  bool AskForPiece() {
+    if (downloader == 0) downloader = content.downloads->NewConnection();
+    const int64_t length = std::min(kHttpPieceBytes, reply.contentLength - sent);
+    return content.downloads->Submit(
+        content.address, downloader,
+        [file = reply.file, at = reply.offset + sent, length, io = io.lock(),
+         self = weak_from_this()](Downloads::Receipt receipt) {
+          std::optional<std::string> piece;
+          try {
+            piece = file->Read(at, length);
+          } catch (const Error&) {
+          }
+          asio::post(*io, [self, piece = std::move(piece), receipt = std::move(receipt)]() mutable {
+            if (const auto session = self.lock()) {
+              static_cast<StreamSession&>(*session).WritePiece(std::move(piece), std::move(receipt));
+            }
+          });
+        });
+  }
+
+  void WritePiece(std::optional<std::string> piece, Downloads::Receipt receipt) {
+    if (isEnded) return;
+    if (!piece && isHeaderSent) return End("A content file cannot be read");
+    if (!piece) {
+      reply = ContentReply{.status = 500};
+      return WriteHeader([this](Failure failure) { Finish(failure ? failure : Failure(http::error::end_of_stream)); });
+    }
+    held = std::move(*piece);
+    heldReceipt = std::move(receipt);
+    const auto write = [this] {
+      asio::async_write(stream.next_layer(), asio::buffer(held),
+                        [this, self = shared_from_this()](Failure failure, size_t) {
+                          heldReceipt.reset();
+                          if (failure) return Finish(failure);
+                          sent += static_cast<int64_t>(held.size());
+                          ArmDeadline();
+                          if (sent == reply.contentLength) return Finish(http::error::end_of_stream);
+                          if (!AskForPiece()) End(kDownloadsBusyMessage);
+                        });
+    };
+    if (isHeaderSent) return write();
+    WriteHeader([this, write](Failure failure) {
+      if (failure) return Finish(failure);
+      write();
     });
+  }
+
+  // Calls `then` with the outcome, the session kept alive until then.
+  void WriteHeader(std::function<void(Failure)> then) {
+    header.emplace(static_cast<http::status>(reply.status), request.version());
+    header->set(http::field::accept_ranges, "bytes");
+    if (!reply.contentRange.empty()) header->set(http::field::content_range, reply.contentRange);
+    if (reply.status == 503) header->set(http::field::retry_after, "1");
+    header->content_length(reply.contentLength);
+    header->keep_alive(false);
+    serializer.emplace(*header);
+    http::async_write_header(stream.next_layer(), *serializer,
+                             [this, self = shared_from_this(), then = std::move(then)](Failure failure, size_t) {
+                               isHeaderSent = !failure;
+                               then(failure);
+                             });
+  }
+
+  // Once: the step holds the session.
+  void Finish(Failure failure) {
+    if (const Step step = std::exchange(answered, {})) step(failure);
+  }
+
+  void OnEnd() override {
+    heldReceipt.reset();
+    answered = {};
   }
 
   static auto WithoutSize(Step done) {
@@ -273,7 +372,16 @@ class StreamSession final : public Session {
   beast::websocket::stream<Transport, false> stream;
   beast::flat_buffer handshakeBuffer;
   http::request<http::string_body> request;
-  std::shared_ptr<http::response<http::string_body>> response;
+  // Of a content file's answer.
+  Step answered;
+  ContentReply reply;
+  std::optional<http::response<http::empty_body>> header;
+  std::optional<http::response_serializer<http::empty_body>> serializer;
+  bool isHeaderSent = false;
+  int64_t sent = 0;
+  // The piece that is being written.
+  std::string held;
+  Downloads::Receipt heldReceipt;
 };
 
 // The way to a session from other threads. It may outlive the session and the hub.
@@ -286,6 +394,11 @@ class Handle final : public Peer {
 
   void Send(std::string frame) override {
     Post([frame = std::move(frame)](Session& target) mutable { target.Send(std::move(frame)); });
+  }
+  void SendHolding(std::string frame, std::shared_ptr<void> receipt) override {
+    Post([frame = std::move(frame), receipt = std::move(receipt)](Session& target) mutable {
+      target.Send(std::move(frame), std::move(receipt));
+    });
   }
   void Close() override { Post(&Session::Close); }
   void FrameHandled() { Post(&Session::FrameHandled); }
@@ -396,13 +509,13 @@ class WebSockets::Hub {
   }
 
   static std::shared_ptr<Session> NewSession(Loop& loop, Tcp::socket socket, ssl::context* tls, const Limits& limits,
-                                             const std::filesystem::path& contentDir = {}) {
+                                             ContentServing content = {}) {
     if (!tls) {
-      return std::make_shared<StreamSession<Tcp::socket>>(*loop.io, loop.sessions, limits, contentDir,
+      return std::make_shared<StreamSession<Tcp::socket>>(loop.io, loop.sessions, limits, std::move(content),
                                                           std::move(socket));
     }
-    return std::make_shared<StreamSession<beast::ssl_stream<Tcp::socket>>>(*loop.io, loop.sessions, limits, contentDir,
-                                                                           std::move(socket), *tls);
+    return std::make_shared<StreamSession<beast::ssl_stream<Tcp::socket>>>(loop.io, loop.sessions, limits,
+                                                                           std::move(content), std::move(socket), *tls);
   }
 
   void AcceptNext(Gate& gate) {
@@ -435,8 +548,8 @@ class WebSockets::Hub {
         return;
       }
     }
-    const auto session =
-        NewSession(loop, std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits, gate.contentDir);
+    const auto session = NewSession(loop, std::move(socket), gate.tls ? &*gate.tls : nullptr, kServerLimits,
+                                    {gate.contentDir, &gate.service.GetDownloads(), address});
     const auto handle = std::make_shared<Handle>(loop.io, session, address);
     Service& service = gate.service;
     // On the session's own thread, so that nothing the service sends it, a close included, comes before its accept.
