@@ -220,13 +220,15 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   // One cell and one line now; the combo's bonus of 10 x 3 follows its badge. The line's flash pops.
   TakeSounds();
   ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
-  EXPECT_EQ(std::ranges::count(TakeSounds(), "BubbleSound"), 1);
+  std::vector<std::string> played = TakeSounds();
+  EXPECT_EQ(std::ranges::count(played, "BubbleSound"), 1);
   EXPECT_EQ(game.Data().normalScore, 111);
   EXPECT_EQ(game.Data().combo, 2);
   Wait(0.1);
   EXPECT_TRUE(IsVisible("Combo/Parent-Count"));
   EXPECT_TRUE(IsVisible("NewRecord/AnimEffectPanelGameNewRecordText"));  // 111 beats the best of 50.
-  EXPECT_EQ(std::ranges::count(TakeSounds(), "NewHighScore"), 1);
+  std::ranges::copy(TakeSounds(), std::back_inserter(played));
+  EXPECT_EQ(std::ranges::count(played, "NewHighScore"), 1);
   Look("older-combo");
 
   // Cuts the first badge short, which pays its bonus at once: 30 + 11 now, 10 x 4 later.
