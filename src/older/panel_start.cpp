@@ -258,6 +258,9 @@ void LoadLaunchRecords() {
   frame::Global& global = frame::Global::Its();
   global.ToPool(frame::FrameConst::GlobalKey::soundON, std::function<bool()>([] { return State().soundON.Val(); }));
   global.ToPool(frame::FrameConst::GlobalKey::bgmON, std::function<bool()>([] { return State().bgmON.Val(); }));
+  global.ToPool(frame::FrameConst::GlobalKey::volumeON, std::function<bool()>([] { return State().volumeON.Val(); }));
+  global.ToPool(frame::FrameConst::GlobalKey::volumeFactor,
+                std::function<float()>([] { return State().volumeFactor.Val(); }));
 }
 
 // The boot road's loading screen asks for the records, and with them the remote switches, by this name once start-up

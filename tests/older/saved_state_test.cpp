@@ -7,6 +7,9 @@
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "frame/deferred_actions.h"
+#include "frame/frame_const.h"
+#include "frame/global.h"
+#include "older/panel_start.h"
 #include "older/saved_file_fixture.h"
 #include "support/engine/engine_test.h"
 
@@ -142,10 +145,20 @@ TEST_F(OlderSavedState, TheStateIsOneHostWhoseElementsAreItsFieldsWithTheirIniti
   EXPECT_TRUE(generic["dayAdWatched"].is_null());
   EXPECT_EQ(generic["classicBestScore"]["Val"], 250);
 
+  // The frame asks the pool for the sound settings, which the records give from the state.
+  LoadLaunchRecords();
+  state.volumeON = false;
+  state.volumeFactor = 0.5f;
+  const frame::Global& pool = frame::Global::Its();
+  EXPECT_FALSE(pool.ProviderFromPool<bool>(frame::FrameConst::GlobalKey::volumeON)());
+  EXPECT_EQ(pool.ProviderFromPool<float>(frame::FrameConst::GlobalKey::volumeFactor)(), 0.5f);
+  EXPECT_EQ(pool.ProviderFromPool<bool>(frame::FrameConst::GlobalKey::soundON)(), true);
+
   // A refresh resets what has a provider and writes the initial values again.
   state.soundON = false;
   state.RefreshOnNextUse();
   EXPECT_TRUE(State().soundON);
+  EXPECT_TRUE(State().volumeON);
   EXPECT_EQ(State().classicBestScore, 250) << "no provider, and no file to read";
 }
 
