@@ -48,7 +48,7 @@ AttrGameGlobal::~AttrGameGlobal() = default;
 std::shared_ptr<AttrGameGlobal> AttrGameGlobal::Standalone(bool fromFile) {
   auto host = std::make_shared<AttrGameGlobal>();
   host->isCopy = true;
-  host->readsFile = fromFile;
+  host->standaloneReadsFile = fromFile;
   host->TryInit();
   return host;
 }

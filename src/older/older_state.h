@@ -180,7 +180,8 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
   // False when the file holds no record; a damaged one is set aside.
   bool LoadSaved();
 
-  bool readsFile = true;
+  // A copy takes its values from the host that it copies; a standalone host reads the file when asked to.
+  bool standaloneReadsFile = false;
 };
 
 // The older build's state is its global attribute host.

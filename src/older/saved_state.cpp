@@ -282,6 +282,7 @@ void AttrGameGlobal::InitAttr() {
   dayAdWatched = std::make_shared<std::vector<bool>>(kDaysInCompletes, false);
   otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
   timestampForResetGamesClicked = now;
+  const bool readsFile = !isCopy || standaloneReadsFile;
   if (!readsFile || !LoadSaved()) firstPlay = true;
 }
 

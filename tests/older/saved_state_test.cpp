@@ -266,6 +266,13 @@ TEST_F(OlderSavedState, ADamagedFileIsKeptAsideAndAnEmptyOrMissingOneIsAFirstPla
   SaveAndLoad::Its().Delete();
   Shared<DataFolder>().WaitUntilIdle();
   EXPECT_TRUE(OlderState::Standalone(true)->firstPlay) << "after Delete";
+
+  // A copy of the state takes its values from the state and leaves the file alone.
+  State().classicBestScore = 60;
+  WriteFile(damaged);
+  const auto copy = std::static_pointer_cast<OlderState>(State().GetCopied());
+  EXPECT_EQ(copy->classicBestScore, 60);
+  EXPECT_FALSE(Shared<DataFolder>().Exists(std::string(kSaveFile) + ".bad"));
 }
 
 }  // namespace
