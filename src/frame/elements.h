@@ -171,6 +171,8 @@ class ElementValue : public Element {
   // The value, or `fallback` where there is none.
   Held<T> Get(const Held<T>& fallback) const { return IsNull() ? fallback : value_; }
   void Set(const Held<T>& value) { SetVal(value); }
+  // The value where it lies, for a caller that changes it in place: a counter raised, an entry of a list set.
+  Held<T>& ValRef() { return value_; }
   using Element::Get;
   using Element::Set;
   void SetVal(const Held<T>& value) {

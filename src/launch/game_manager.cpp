@@ -79,13 +79,13 @@ Task<> MergeAndSaveWithOlderRecords() {
   record.TurnYearIfDue();
   RaiseToTheLarger(record.classicBestScore, older::State().classicBestScore);
   RaiseToTheLarger(record.gemCollectCount, older::State().gemCollectCount);
-  RaiseDays(record.completes, older::State().completes);
+  RaiseDays(record.completes, *older::State().completes);
   co_await MergeAndSave();
   older::OlderState& state = older::State();
   RaiseToTheLarger(state.classicBestScore, record.classicBestScore);
   RaiseToTheLarger(state.gemCollectCount, record.gemCollectCount);
-  RaiseDays(state.completes, record.completes);
-  state.completes.resize(older::kDaysInCompletes);
+  RaiseDays(*state.completes, record.completes);
+  state.completes->resize(older::kDaysInCompletes);
 }
 
 // A cloud value that rises later raises the older build's counter too.

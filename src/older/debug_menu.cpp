@@ -3,7 +3,6 @@
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "engine/host/application.h"
-#include "engine/host/data_folder.h"
 #include "frame/ui_tools.h"
 #include "older/my_ad_manager.h"
 #include "older/saved_state.h"
@@ -70,7 +69,7 @@ bool TakeDebugGems(GemModeData& gems) {
 }
 
 void ResetAndQuit() {
-  Shared<DataFolder>().Write(kSaveFile, "");
+  SaveAndLoad::Its().Delete();
   QuitWithoutSaving();
 }
 

@@ -87,7 +87,7 @@ void GroupSettings::SetBtnStatus(frame::UiBtn& whichBtn, bool isON) {
   if (const Ref<Object> green = whichBtn.GetObject().Find("green")) green->SetActive(isON);
 }
 
-void GroupSettings::Flip(bool OlderState::* which, frame::UiBtn& btn) {
+void GroupSettings::Flip(StateValue<bool> OlderState::* which, frame::UiBtn& btn) {
   Click();
   bool& isON = State().*which;
   isON = !isON;

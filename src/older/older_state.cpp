@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "older/main_matrix.h"
 #include "older/older_tables.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
@@ -25,14 +26,14 @@ struct RemoteSwitch {
 // In the order the loading screen sets them.
 constexpr RemoteSwitch kRemoteSwitches[] = {
     {"InterDisplayInterval", &OlderState::interADInterval, 0},
-    {"ClassicDifficultyConfig", &OlderState::classicDifficultyConfig, 0},
-    {"FirstGameWithEmptyBoard", &OlderState::firstGameWithEmptyBoard, 1},
-    {"RandomUsePutable", &OlderState::randomUsePutable, 1},
-    {"EnterGameAnimation", &OlderState::enterGameAnimation, 0},
-    {"CustomizeVFX", &OlderState::customizeVFX, 0},
-    {"PixelArtBoard", &OlderState::pixelArtBoard, 0},
-    {"ShowBgInter", &OlderState::showBgInter, 0},
-    {"NativeADSwitch", &OlderState::nativeADSwitch, 0},
+    {"ClassicDifficultyConfig", &OlderState::ClassicDifficultyConfig, 0},
+    {"FirstGameWithEmptyBoard", &OlderState::FirstGameWithEmptyBoard, 1},
+    {"RandomUsePutable", &OlderState::RandomUsePutable, 1},
+    {"EnterGameAnimation", &OlderState::EnterGameAnimation, 0},
+    {"CustomizeVFX", &OlderState::CustomizeVFX, 0},
+    {"PixelArtBoard", &OlderState::PixelArtBoard, 0},
+    {"ShowBgInter", &OlderState::ShowBgInter, 0},
+    {"NativeADSwitch", &OlderState::NativeADSwitch, 0},
 };
 
 struct CachedRuleTables {
@@ -41,7 +42,57 @@ struct CachedRuleTables {
 
 }  // namespace
 
-OlderState& State() { return Shared<OlderState>(); }
+AttrGameGlobal::AttrGameGlobal() = default;
+AttrGameGlobal::~AttrGameGlobal() = default;
+
+std::shared_ptr<AttrGameGlobal> AttrGameGlobal::Standalone(bool fromFile) {
+  auto host = std::make_shared<AttrGameGlobal>();
+  host->isCopy = true;
+  host->standaloneReadsFile = fromFile;
+  host->TryInit();
+  return host;
+}
+
+void AttrGameGlobal::DescribeElements(frame::ElementFields& f) {
+  f.Add("version", version.Field())
+      .Add("volumeFactor", volumeFactor.Field())
+      .Add("volumeON", volumeON.Field())
+      .Add("bgmON", bgmON.Field())
+      .Add("soundON", soundON.Field())
+      .Add("firstPlay", firstPlay.Field())
+      .Add("classicBestScore", classicBestScore.Field())
+      .Add("classicPlayCount", classicPlayCount.Field())
+      .Add("btnHomeClicked", btnHomeClicked.Field())
+      .Add("btnAdventureClicked", btnAdventureClicked.Field())
+      .Add("timestampLastAppearRateUs", timestampLastAppearRateUs.Field())
+      .Add("hasNewRecordExcludeFirstTime", hasNewRecordExcludeFirstTime.Field())
+      .Add("gemCollectCount", gemCollectCount.Field())
+      .Add("timestampStartGame", timestampStartGame.Field())
+      .Add("completes", completes.Field())
+      .Add("mainMatrixData", mainMatrixData.Field())
+      .Add("bottomMatrixDatas", bottomMatrixDatas.Field())
+      .Add("gameData", gameData.Field())
+      .Add("classicData", classicData.Field())
+      .Add("gemModeData", gemModeData.Field())
+      .Add("scoreModeData", scoreModeData.Field())
+      .Add("tutorialIdx", tutorialIdx.Field())
+      .Add("language", language.Field())
+      .Add("dayAdWatched", dayAdWatched.Field())
+      .Add("otherGamesClicked", otherGamesClicked.Field())
+      .Add("timestampForResetGamesClicked", timestampForResetGamesClicked.Field())
+      .Add("timestampForLastPlayClassic", timestampForLastPlayClassic.Field());
+}
+
+void AttrGameGlobal::SetMetadata() {
+  version.Elm().SetDefultProvider([] { return std::optional<std::string>("6"); });
+  volumeFactor.Elm().SetDefultProvider([] { return 1.0f; });
+  volumeON.Elm().SetDefultProvider([] { return true; });
+  bgmON.Elm().SetDefultProvider([] { return true; });
+  soundON.Elm().SetDefultProvider([] { return true; });
+  language.Elm().SetDefultProvider([] { return std::optional<std::string>(""); });
+}
+
+OlderState& State() { return AttrGameGlobal::Its(); }
 
 bool CanToHome() {
   const OlderState& state = State();
@@ -55,14 +106,14 @@ void CopyRemoteSwitches(OlderState& state) {
   for (const auto& [key, field, fallback] : kRemoteSwitches) {
     state.*field = ready ? static_cast<std::int32_t>(config->Value(key)) : fallback;
   }
-  LogInfo("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!{}", state.showBgInter);
+  LogInfo("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!{}", state.ShowBgInter);
 }
 
 RuleTables LoadRuleTables() {
   const OlderState& state = State();
-  RuleTables tables = ReadRuleTables(state.classicDifficultyConfig);
+  RuleTables tables = ReadRuleTables(state.ClassicDifficultyConfig);
   WhenConfigLoaded(tables.config, Shared<roads::StartScene>().useSelfOnly,
-                   Shared<roads::BootStartup>().totalInitProgress, state.randomUsePutable);
+                   Shared<roads::BootStartup>().totalInitProgress, state.RandomUsePutable);
   return tables;
 }
 

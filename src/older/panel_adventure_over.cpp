@@ -46,7 +46,7 @@ void FadeIn(const Ref<Object>& object, float seconds) {
 
 int CompletesOfPlayedDay() {
   const int day = frame::Global::Its().IntFromPool(GlobalKeys::DaysFromCurrYear);
-  const std::vector<int>& completes = State().completes;
+  const std::vector<int>& completes = *State().completes;
   return day >= 1 && day <= static_cast<int>(completes.size()) ? completes[day - 1] : 0;
 }
 

@@ -150,7 +150,7 @@ void PanelCalendar::UisDebug_Click() {
   };
   switch (uisDebug->GetSelectedIdx()) {
     case 0:
-      if (idx >= 0 && idx < static_cast<int>(state.completes.size())) ++state.completes[idx];
+      if (idx >= 0 && idx < static_cast<int>(state.completes->size())) ++state.completes[idx];
       rebuild(true);
       break;
     case 1:
@@ -170,7 +170,7 @@ void PanelCalendar::UisDebug_Click() {
       break;
     }
     case 4:
-      if (idx >= 0 && idx < static_cast<int>(state.completes.size())) state.completes[idx] = kWholePicture;
+      if (idx >= 0 && idx < static_cast<int>(state.completes->size())) state.completes[idx] = kWholePicture;
       rebuild(true);
       break;
     default: break;
@@ -216,7 +216,7 @@ void PanelCalendar::UisCalendar_Refresh() {
   OlderState& state = State();
   // The first launch is dated in local time, as the grid is.
   const LocalDate firstLaunch = LocalDateOf(DateTime::FromUnixMillis(state.timestampStartGame));
-  month = BuildCalendarMonth(LoadedRuleTables(), state.completes, _today, firstLaunch, _currYear, _currMonth);
+  month = BuildCalendarMonth(LoadedRuleTables(), *state.completes, _today, firstLaunch, _currYear, _currMonth);
 
   HideHighlight();
   uisCalendar->RemoveAllOptions(true);

@@ -82,7 +82,7 @@ Task<> PanelClassicOver::OfferRateUs() {
   co_await frame::MyAsync::Delay(kRateUsDelay);
   frame::UiFrame::EnableOperate();
   // A native ad takes the window's place.
-  if (State().nativeADSwitch != 1 && GetObject().IsActiveInHierarchy()) {
+  if (State().NativeADSwitch != 1 && GetObject().IsActiveInHierarchy()) {
     frame::UiFrame::Push(std::string(UiGroups::GroupRateUs), false);
   }
 }
@@ -95,7 +95,7 @@ void PanelClassicOver::OnUpdate() {
 }
 
 void PanelClassicOver::UIAdapt() {
-  if (State().nativeADSwitch != 0 && CanToHome()) return;
+  if (State().NativeADSwitch != 0 && CanToHome()) return;
   const Vec3 rise(0, kAdaptRise, 0);
   const auto lift = [&rise](Object& block) { block.SetLocalPosition(block.LocalPosition() + rise); };
   lift(*titleText);

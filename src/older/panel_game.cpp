@@ -309,7 +309,7 @@ LevelInfo PanelGame::ClassicStartLevel() const {
   const MapReader& pictures = MapReader::Shipped();
   const int n = pictures.GetPixelMapCount();
   const int boards = tables->classicLevels.GetLevelsCount();
-  if (State().pixelArtBoard == 1 && n > 0) {
+  if (State().PixelArtBoard == 1 && n > 0) {
     const int r = n + boards > 1 ? random.Range(1, n + boards) : 1;
     if (r <= n) return pictures.ReadRandomTexture2D(random);
   }
@@ -340,7 +340,7 @@ void PanelGame::Restore(const SavedGame& saved) {
 Task<> PanelGame::ClassicIntro(int serial, bool isContinue) {
   gameData.enableDrag = false;
   for (const Ref<Object>& tray : bottomMatrixParents) tray->SetActive(false);
-  if (State().enterGameAnimation == 1) {
+  if (State().EnterGameAnimation == 1) {
     co_await mainMatrix->BlockAnim();
   } else {
     co_await FillAllThenReturn(isContinue ? 0 : kAllClearFillRow, isContinue ? kTutorialFillRow : kAllClearFillRow);
@@ -689,7 +689,7 @@ void PanelGame::Place(int idx, const puzzle::CellList& cells) {
       if (!praise.empty() && !(classicData && gameData.combo > 0)) audio.PlaySound(praise);
     }
     // A chosen theme has a sound of its own instead.
-    if (State().customizeVFX != 1 || playerValues->Theme() == shell::kDefaultTheme) {
+    if (State().CustomizeVFX != 1 || playerValues->Theme() == shell::kDefaultTheme) {
       audio.PlaySound(fmt::format("Combo{}", std::clamp(gameData.combo, 0, kLastComboSound)),
                       gemModeData ? kGemComboVolume : kComboVolume, -1, true, false);
     }
@@ -835,7 +835,7 @@ void PanelGame::DealDead() {
   // The offer itself uses a revive up, whatever the player does with it.
   --gameData.leftReviveTimes;
   // Beside the ad revive, a revive for coins when the switch offers it.
-  reviveOffer->Open(state.showBgInter == 1,
+  reviveOffer->Open(state.ShowBgInter == 1,
                     {.revive = [this, counted] { Revive(counted); },
                      .decline = [this] { ToPanelOver(); },
                      .stillOffered = [this, serial = gameSerial] { return serial == gameSerial; },
@@ -1001,7 +1001,7 @@ void PanelGame::DealEnd() {
   gameData.enableDrag = false;
   OlderState& state = State();
   const int day = frame::Global::Its().IntFromPool(GlobalKeys::DaysFromCurrYear);
-  if (day >= 1 && day <= static_cast<int>(state.completes.size())) ++state.completes[day - 1];
+  if (day >= 1 && day <= static_cast<int>(state.completes->size())) ++state.completes[day - 1];
   if (gemModeData) {
     for (int need : gemModeData->targetGemNeed) state.gemCollectCount += need;
   }

@@ -250,14 +250,17 @@ void PanelStart::AddClickCount(std::string_view counter) {
 void LoadLaunchRecords() {
   RestoredGame& restored = Shared<RestoredGame>();
   if (!std::exchange(restored.loaded, true)) {
-    restored.game = LoadOlderState(State());
-    if (State().timestampStartGame == 0) State().timestampStartGame = frame::GetTimestampForNow();
+    // The first use of the state reads the file.
+    restored.game = GameOf(State());
   }
   CopyRemoteSwitches(State());
   // Every time: the boot road may read the records before the frame starts, and a start of the frame empties its pool.
   frame::Global& global = frame::Global::Its();
-  global.ToPool(frame::FrameConst::GlobalKey::soundON, std::function<bool()>([] { return State().soundON; }));
-  global.ToPool(frame::FrameConst::GlobalKey::bgmON, std::function<bool()>([] { return State().bgmON; }));
+  global.ToPool(frame::FrameConst::GlobalKey::soundON, std::function<bool()>([] { return State().soundON.Val(); }));
+  global.ToPool(frame::FrameConst::GlobalKey::bgmON, std::function<bool()>([] { return State().bgmON.Val(); }));
+  global.ToPool(frame::FrameConst::GlobalKey::volumeON, std::function<bool()>([] { return State().volumeON.Val(); }));
+  global.ToPool(frame::FrameConst::GlobalKey::volumeFactor,
+                std::function<float()>([] { return State().volumeFactor.Val(); }));
 }
 
 // The boot road's loading screen asks for the records, and with them the remote switches, by this name once start-up

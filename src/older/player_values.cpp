@@ -46,11 +46,11 @@ void PlayerValues::Start() {
 }
 
 void PlayerValues::ShowPickerFor(bool adventure) {
-  btnVFXSelect->GetObject().SetActive(!adventure && State().customizeVFX == 1 && PlayerSignedIn());
+  btnVFXSelect->GetObject().SetActive(!adventure && State().CustomizeVFX == 1 && PlayerSignedIn());
 }
 
 const std::string& PlayerValues::ClearTheme(bool adventure) {
-  if (State().customizeVFX == 0 || adventure) theme = shell::kDefaultTheme;
+  if (State().CustomizeVFX == 0 || adventure) theme = shell::kDefaultTheme;
   return theme;
 }
 
@@ -62,7 +62,7 @@ Task<> PlayerValues::Watch() {
   }
   // Nothing of the player's is read before start-up has signed the player in.
   co_await WaitUntil(StartupDone, watching.Token());
-  if (State().customizeVFX == 1) {
+  if (State().CustomizeVFX == 1) {
     const std::string chosen = co_await social::GetStringValueAsync(shell::PlayerDB::UsedMatchVFX());
     ShowTheme(OrDefault(chosen));
   }
@@ -72,7 +72,7 @@ Task<> PlayerValues::Watch() {
   });
   social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
       .Subscribe(this, [this](const std::string& chosen) {
-        if (State().customizeVFX == 1) {
+        if (State().CustomizeVFX == 1) {
           ShowTheme(OrDefault(chosen));
         } else {
           theme = shell::kDefaultTheme;

@@ -11,6 +11,7 @@
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/settings_file.h"
+#include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "older/game_const.h"
@@ -20,6 +21,8 @@ namespace zembrel::older {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+constexpr std::int64_t kDayMillis = 86'400'000;
 
 // What the file holds, but for the time of writing.
 struct LastWritten {
@@ -146,94 +149,207 @@ SavedGame GameFrom(const Json& json) {
   return game;
 }
 
+// The six records as the state holds them, finished or not.
+std::optional<SavedGame> RecordsOf(const OlderState& state) {
+  const std::shared_ptr<MainMatrix> board = state.mainMatrixData.Val();
+  if (!board) return std::nullopt;
+  SavedGame game{.board = *board, .tutorialIdx = state.tutorialIdx};
+  if (const ListOf<BottomMatrixData> trays = state.bottomMatrixDatas.Val()) game.trays = *trays;
+  if (const std::shared_ptr<GameData> data = state.gameData.Val()) game.gameData = *data;
+  if (const std::shared_ptr<ClassicData> classic = state.classicData.Val()) game.classicData = *classic;
+  if (const std::shared_ptr<GemModeData> gems = state.gemModeData.Val()) game.gemModeData = *gems;
+  if (const std::shared_ptr<ScoreModeData> score = state.scoreModeData.Val()) game.scoreModeData = *score;
+  return game;
+}
+
+template <class T>
+std::shared_ptr<T> Held(const std::optional<T>& value) {
+  return value ? std::make_shared<T>(*value) : nullptr;
+}
+
 }  // namespace
+
+std::optional<SavedGame> GameOf(const OlderState& state) {
+  std::optional<SavedGame> game = RecordsOf(state);
+  if (game && game->gameData.isEnd) return std::nullopt;
+  return game;
+}
+
+void SetGame(OlderState& state, const SavedGame* game) {
+  if (!game) {
+    for (frame::Element* record : std::initializer_list<frame::Element*>{
+             &state.mainMatrixData.Elm(), &state.bottomMatrixDatas.Elm(), &state.gameData.Elm(),
+             &state.classicData.Elm(), &state.gemModeData.Elm(), &state.scoreModeData.Elm()}) {
+      record->Release();
+    }
+    state.tutorialIdx = kNoTutorial;
+    return;
+  }
+  state.mainMatrixData = std::make_shared<MainMatrix>(game->board);
+  state.bottomMatrixDatas = std::make_shared<std::vector<BottomMatrixData>>(game->trays);
+  state.gameData = std::make_shared<GameData>(game->gameData);
+  state.classicData = Held(game->classicData);
+  state.gemModeData = Held(game->gemModeData);
+  state.scoreModeData = Held(game->scoreModeData);
+  state.tutorialIdx = game->tutorialIdx;
+}
+
+void SaveOlderState(OlderState& state, const SavedGame* game) {
+  SetGame(state, game);
+  state.Save();
+}
+
+void SaveAndLoad::Save(const std::string& json) { Shared<DataFolder>().Write(kSaveFile, Through("es", json)); }
+
+std::optional<std::string> SaveAndLoad::Load() {
+  DataFolder& folder = Shared<DataFolder>();
+  const std::optional<std::string> scrambled = folder.Read(kSaveFile);
+  if (!scrambled || scrambled->empty()) return std::nullopt;
+  try {
+    return Through("ds", *scrambled);
+  } catch (const std::exception& error) {
+    // Kept, so that the next save does not write over what a player might still get back.
+    const std::string kept = folder.SetAside(kSaveFile);
+    LogError("{} cannot be restored ({}); kept as {}, starting afresh", kSaveFile, error.what(), kept);
+    return std::nullopt;
+  }
+}
+
+void SaveAndLoad::Delete() { Shared<DataFolder>().Write(kSaveFile, ""); }
 
 // The members of the saved record in their order. The older build keeps no sister-game marks: those members hold what
 // a new record of the older build would, as does the language until the player chooses one.
-void SaveOlderState(const OlderState& state, const SavedGame* game) {
+void AttrGameGlobal::Save() {
+  const std::optional<SavedGame> game = RecordsOf(*this);
   const Json records = game ? GameJson(*game) : Json::object();
   const auto record = [&](const char* name) { return records.contains(name) ? records[name] : Json(nullptr); };
-  const std::int64_t saved = SaveTime();
+  const std::string text = TextIn(language);
   Json json;
   json["version"] = kSaveVersion;
-  json["classicBestScore"] = state.classicBestScore;
-  json["classicPlayCount"] = state.classicPlayCount;
-  json["btnHomeClicked"] = state.btnHomeClicked;
-  json["btnAdventureClicked"] = state.btnAdventureClicked;
-  json["timestampAppearRateUs"] = state.timestampLastAppearRateUs;
-  json["hasNewRecordExcludeFirstTime"] = state.hasNewRecordExcludeFirstTime;
-  json["gemCollectCount"] = state.gemCollectCount;
-  json["timestampStartGame"] = state.timestampStartGame;
-  json["timestampSave"] = saved;
-  json["completes"] = state.completes;
+  json["classicBestScore"] = classicBestScore.Val();
+  json["classicPlayCount"] = classicPlayCount.Val();
+  json["btnHomeClicked"] = btnHomeClicked.Val();
+  json["btnAdventureClicked"] = btnAdventureClicked.Val();
+  json["timestampAppearRateUs"] = timestampLastAppearRateUs.Val();
+  json["hasNewRecordExcludeFirstTime"] = hasNewRecordExcludeFirstTime.Val();
+  json["gemCollectCount"] = gemCollectCount.Val();
+  json["timestampStartGame"] = timestampStartGame.Val();
+  json["timestampSave"] = SaveTime();
+  json["completes"] = completes.Val() ? *completes.Val() : std::vector<int>(kDaysInCompletes, 0);
   for (const char* name :
        {"mainMatrixData", "bottomMatrixDatas", "gameData", "classicData", "gemModeData", "scoreModeData"}) {
     json[name] = record(name);
   }
   json["tutorialIdx"] = game ? game->tutorialIdx : kNoTutorial;
-  json["language"] = state.language.empty() ? Json(nullptr) : Json(state.language);
-  json["otherGamesClicked"] = {0, 0, 0};
-  json["timestampForResetGamesClicked"] = saved;
-  json["timestampForLastPlayClassic"] = 0;
-  json["bgmON"] = state.bgmON;
-  json["soundON"] = state.soundON;
+  json["language"] = text.empty() ? Json(nullptr) : Json(text);
+  json["otherGamesClicked"] = otherGamesClicked.Val() ? *otherGamesClicked.Val() : std::vector<int>{0, 0, 0};
+  json["timestampForResetGamesClicked"] = timestampForResetGamesClicked.Val();
+  json["timestampForLastPlayClassic"] = timestampForLastPlayClassic.Val();
+  json["bgmON"] = bgmON.Val();
+  json["soundON"] = soundON.Val();
   // After the record's own members: a tutorial left before its last step begins again at its first.
-  json["firstPlay"] = state.firstPlay;
+  json["firstPlay"] = firstPlay.Val();
   // Written again only when more than the time of writing has changed, or a developer has dated it back.
   Json content = json;
   content.erase("timestampSave");
-  content.erase("timestampForResetGamesClicked");
   content["debugSaveTime"] = frame::Global::Its().BoolFromPool(GlobalKeys::DebugSaveTime, false);
   std::string& written = Shared<LastWritten>().content;
   std::string changed = content.dump();
   if (changed == written) return;
   written = std::move(changed);
-  Shared<DataFolder>().Write(kSaveFile, Through("es", json.dump()));
+  SaveAndLoad::Its().Save(json.dump());
 }
 
-std::optional<SavedGame> LoadOlderState(OlderState& state) {
-  DataFolder& folder = Shared<DataFolder>();
-  const std::optional<std::string> scrambled = folder.Read(kSaveFile);
-  if (!scrambled || scrambled->empty()) return std::nullopt;
-  const std::string text = Through("ds", *scrambled);
-  const Json json = NestsTooDeeply(text) ? Json() : Json::parse(text, nullptr, false);
+void AttrGameGlobal::StartAfresh() {
+  ReleaseAll();
+  ResetAll();
+  const std::int64_t now = frame::GetTimestampForNow();
+  timestampLastAppearRateUs = 0;
+  timestampStartGame = now;
+  completes = std::make_shared<std::vector<int>>(kDaysInCompletes, 0);
+  dayAdWatched = std::make_shared<std::vector<bool>>(kDaysInCompletes, false);
+  otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
+  timestampForResetGamesClicked = now;
+  findSaveInLastYear = false;
+  firstPlay = true;
+}
+
+void AttrGameGlobal::InitAttr() {
+  const std::int64_t now = frame::GetTimestampForNow();
+  timestampLastAppearRateUs = 0;
+  timestampStartGame = now;
+  completes = std::make_shared<std::vector<int>>(kDaysInCompletes, 0);
+  dayAdWatched = std::make_shared<std::vector<bool>>(kDaysInCompletes, false);
+  otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
+  timestampForResetGamesClicked = now;
+  const bool readsFile = !isCopy || standaloneReadsFile;
+  if (!readsFile || !LoadSaved()) firstPlay = true;
+}
+
+bool AttrGameGlobal::LoadSaved() {
+  const std::optional<std::string> text = SaveAndLoad::Its().Load();
+  if (!text) {
+    LogInfo("{} holds no saved state: a first play", kSaveFile);
+    return false;
+  }
+  const Json json = NestsTooDeeply(*text) ? Json() : Json::parse(*text, nullptr, false);
   try {
     if (!json.is_object()) throw std::runtime_error("not a record");
     // A record of an earlier version brings only the members that its version had.
     const int version = json.value("version", 0);
     // A record without the mark belongs to a player who has played.
-    state.firstPlay = json.value("firstPlay", false);
-    state.classicBestScore = json.value("classicBestScore", 0);
-    state.classicPlayCount = json.value("classicPlayCount", 0);
-    state.timestampLastAppearRateUs = json.value("timestampAppearRateUs", std::int64_t{0});
-    state.soundON = json.value("soundON", true);
-    state.bgmON = json.value("bgmON", true);
-    state.btnHomeClicked = json.value("btnHomeClicked", false);
-    state.hasNewRecordExcludeFirstTime = json.value("hasNewRecordExcludeFirstTime", false);
-    state.btnAdventureClicked = json.value("btnAdventureClicked", false);
-    state.language =
-        json.contains("language") && json["language"].is_string() ? json["language"].get<std::string>() : "";
-    if (version < 2) return std::nullopt;
+    firstPlay = json.value("firstPlay", false);
+    classicBestScore = json.value("classicBestScore", 0);
+    classicPlayCount = json.value("classicPlayCount", 0);
+    btnHomeClicked = json.value("btnHomeClicked", false);
+    btnAdventureClicked = json.value("btnAdventureClicked", false);
+    hasNewRecordExcludeFirstTime = json.value("hasNewRecordExcludeFirstTime", false);
+    tutorialIdx = json.value("tutorialIdx", kNoTutorial);
+    bgmON = json.value("bgmON", true);
+    soundON = json.value("soundON", true);
+    timestampLastAppearRateUs = json.value("timestampAppearRateUs", std::int64_t{0});
+    if (frame::AudioSystem::Exists()) frame::AudioSystem::Its().RefreshVolumes();
+    if (version < 2) return true;
+    const std::int64_t now = frame::GetTimestampForNow();
     if (const auto started = json.value("timestampStartGame", std::int64_t{0}); started != 0) {
-      state.timestampStartGame = started;
+      timestampStartGame = started;
     }
     // The daily wins belong to the local year in which they were saved.
-    const DateTime now = DateTime::FromUnixMillis(frame::GetTimestampForNow()).ToLocalTime();
     const std::int64_t saved = json.value("timestampSave", std::int64_t{0});
-    state.completes = json.value("completes", std::vector<int>{});
-    if (DateTime::FromUnixMillis(saved).ToLocalTime().Year() != now.Year()) state.completes.clear();
-    state.completes.resize(kDaysInCompletes, 0);
-    if (version >= 3) state.gemCollectCount = json.value("gemCollectCount", 0);
-    if (!json.contains("mainMatrixData") || json["mainMatrixData"].is_null()) return std::nullopt;
-    SavedGame game = GameFrom(json);
-    game.tutorialIdx = json.value("tutorialIdx", kNoTutorial);
-    if (game.gameData.isEnd) return std::nullopt;
-    return game;
+    findSaveInLastYear =
+        DateTime::FromUnixMillis(saved).ToLocalTime().Year() != DateTime::FromUnixMillis(now).ToLocalTime().Year();
+    if (!findSaveInLastYear) {
+      auto days = std::make_shared<std::vector<int>>(json.value("completes", std::vector<int>{}));
+      days->resize(kDaysInCompletes, 0);
+      completes = days;
+    }
+    if (json.contains("mainMatrixData") && !json["mainMatrixData"].is_null()) {
+      SavedGame game = GameFrom(json);
+      game.tutorialIdx = tutorialIdx;
+      SetGame(*this, &game);
+    }
+    if (version < 3) return true;
+    gemCollectCount = json.value("gemCollectCount", 0);
+    language = json.contains("language") && json["language"].is_string() ? json["language"].get<std::string>() : "";
+    if (version < 5) return true;
+    // The sister games' marks last a day.
+    const std::int64_t reset = json.value("timestampForResetGamesClicked", std::int64_t{0});
+    if (now - reset > kDayMillis) {
+      otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
+      timestampForResetGamesClicked = now;
+    } else {
+      otherGamesClicked =
+          std::make_shared<std::vector<int>>(json.value("otherGamesClicked", std::vector<int>{0, 0, 0}));
+      timestampForResetGamesClicked = reset;
+    }
+    if (version < 6) return true;
+    timestampForLastPlayClassic = json.value("timestampForLastPlayClassic", std::int64_t{0});
+    return true;
   } catch (const std::exception& error) {
-    const std::string kept = folder.SetAside(kSaveFile);
+    const std::string kept = Shared<DataFolder>().SetAside(kSaveFile);
     LogError("{} is damaged ({}); kept as {}, starting afresh", kSaveFile, error.what(), kept);
-    state = {};
-    return std::nullopt;
+    StartAfresh();
+    return false;
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "frame/life_cycle.h"
 #include "older/main_matrix.h"
 #include "older/older_state.h"
 
@@ -29,11 +31,30 @@ struct RestoredGame {
   bool loaded = false;  // the file has been read for this launch
 };
 
-// Writes the state, and the game when one runs; atomically, off the main thread.
-void SaveOlderState(const OlderState& state, const SavedGame* game);
+// The file, as the frame's singleton that writes and reads it: the JSON text goes out through the boot utilities'
+// routine "es" with the key of the older build's settings and comes back through "ds".
+class SaveAndLoad : public frame::Singleton<SaveAndLoad> {
+ public:
+  static constexpr const char* savePathWithName = kSaveFile;
 
-// Fills `state` from the file and gives its game. A file that cannot be read is set aside with a message, and the
-// player starts afresh.
-std::optional<SavedGame> LoadOlderState(OlderState& state);
+  // Replaces the file, off the main thread.
+  void Save(const std::string& json);
+  // The JSON text; none for a missing or empty file.
+  std::optional<std::string> Load();
+  // Empties the file: the next start is a first play.
+  void Delete();
+
+ protected:
+  void Init() override {}
+  void RefreshSingleton() override {}
+};
+
+// The game that the state's records hold, when it is one to go on with.
+std::optional<SavedGame> GameOf(const OlderState& state);
+// Puts the game into the state's records, or empties them.
+void SetGame(OlderState& state, const SavedGame* game);
+
+// Writes the state with the game, or with none; atomically, off the main thread.
+void SaveOlderState(OlderState& state, const SavedGame* game);
 
 }  // namespace zembrel::older

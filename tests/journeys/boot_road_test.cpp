@@ -400,7 +400,9 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   SetCloud("focusADCoin", 99);
   // A classic game of 500 points whose pieces fit nowhere, by a player of six games: it earns an offer. The file is
   // put back while the game is closed, as the game writes its own state when it quits.
-  older::OlderState state{.firstPlay = false, .classicPlayCount = 6};
+  const std::shared_ptr<older::OlderState> state = older::OlderState::Standalone(false);
+  state->firstPlay = false;
+  state->classicPlayCount = 6;
   older::SavedGame game{.board = older::MainMatrix(older::kMainLen, older::kMainLen, true, false),
                         .gameData = {.enableDrag = true, .normalScore = 500, .leftReviveTimes = 2},
                         .classicData = older::ClassicData{}};
@@ -412,7 +414,7 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   for (int i = 0; i < older::kTraySlots; ++i) {
     game.trays.push_back({.shape = *older::GetShapeByName("9_D_1"), .blockType = "red"});
   }
-  older::SaveOlderState(state, &game);
+  older::SaveOlderState(*state, &game);
   Shared<DataFolder>().WaitUntilIdle();
   const std::string saved = Shared<DataFolder>().Read(older::kSaveFile).value();
   Relaunch([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << saved; });

@@ -133,7 +133,9 @@ TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
   platform::RealtimeClient().EmbeddedService()->Commit(update);
   // A player of six games whose classic game of 3200 points is dead on the board: past the Home rule, and worth a
   // rating.
-  older::OlderState state{.firstPlay = false, .classicPlayCount = 6};
+  const std::shared_ptr<older::OlderState> state = older::OlderState::Standalone(false);
+  state->firstPlay = false;
+  state->classicPlayCount = 6;
   older::SavedGame game{.board = older::MainMatrix(older::kMainLen, older::kMainLen, true, false),
                         .gameData = {.enableDrag = true, .normalScore = 3200, .leftReviveTimes = 1},
                         .classicData = older::ClassicData{}};
@@ -145,7 +147,7 @@ TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
   for (int i = 0; i < older::kTraySlots; ++i) {
     game.trays.push_back({.shape = *older::GetShapeByName("9_D_1"), .blockType = "red"});
   }
-  older::SaveOlderState(state, &game);
+  older::SaveOlderState(*state, &game);
   Shared<DataFolder>().WaitUntilIdle();
   const std::string saved = Shared<DataFolder>().Read(older::kSaveFile).value();
   Relaunch(saved);
@@ -157,14 +159,14 @@ TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
 
   const older::OlderState& switches = older::State();
   EXPECT_EQ(switches.interADInterval, 2);
-  EXPECT_EQ(switches.nativeADSwitch, 0);
-  EXPECT_EQ(switches.classicDifficultyConfig, 1);
-  EXPECT_EQ(switches.firstGameWithEmptyBoard, 1);  // Kept, and read by nothing of the older build's.
-  EXPECT_EQ(switches.randomUsePutable, 0);
-  EXPECT_EQ(switches.enterGameAnimation, 0);
-  EXPECT_EQ(switches.customizeVFX, 0);
-  EXPECT_EQ(switches.pixelArtBoard, 0);
-  EXPECT_EQ(switches.showBgInter, 1);
+  EXPECT_EQ(switches.NativeADSwitch, 0);
+  EXPECT_EQ(switches.ClassicDifficultyConfig, 1);
+  EXPECT_EQ(switches.FirstGameWithEmptyBoard, 1);  // Kept, and read by nothing of the older build's.
+  EXPECT_EQ(switches.RandomUsePutable, 0);
+  EXPECT_EQ(switches.EnterGameAnimation, 0);
+  EXPECT_EQ(switches.CustomizeVFX, 0);
+  EXPECT_EQ(switches.PixelArtBoard, 0);
+  EXPECT_EQ(switches.ShowBgInter, 1);
 
   // ShowBgInter: the dead board offers a revive for coins beside the ad revive. CustomizeVFX: no theme picker.
   RunUntil([&] { return Top() == "PanelGame"; });

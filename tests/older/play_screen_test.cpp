@@ -56,9 +56,10 @@ class OlderPlay : public test::EngineTest {
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
 
   // The game that the saved-state file holds now, as a launch after a kill would read it; `read` takes the rest.
-  static std::optional<SavedGame> OnDisk(OlderState& read) {
+  static std::optional<SavedGame> OnDisk(std::shared_ptr<OlderState>& read) {
     Shared<DataFolder>().WaitUntilIdle();
-    return LoadOlderState(read);
+    read = OlderState::Standalone(true);
+    return GameOf(*read);
   }
 
   // Launches on a saved game, for a player past the tutorial.
@@ -66,7 +67,7 @@ class OlderPlay : public test::EngineTest {
     State().firstPlay = false;
     SaveOlderState(State(), &saved);
     Shared<DataFolder>().WaitUntilIdle();
-    State() = {};
+    OlderState::SetIts(nullptr);  // The launch reads the file.
     Start();
   }
 
@@ -76,7 +77,7 @@ class OlderPlay : public test::EngineTest {
     State().firstPlay = false;
     SaveOlderState(State(), &saved);
     Shared<DataFolder>().WaitUntilIdle();
-    State() = {};
+    OlderState::SetIts(nullptr);  // The launch reads the file.
     Start();
     RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
     Wait(1.1);  // Every button is off for the offer's first second.
@@ -422,7 +423,7 @@ TEST_F(OlderPlay, TheGameIsWrittenTwiceASecondSoAKillLosesAtMostTheLastPlacement
   PanelGame& game = *PanelGame::Its();
   RunUntil([&game] { return game.IsReady(); });
   Wait(1);
-  OlderState read;
+  std::shared_ptr<OlderState> read;
   ASSERT_TRUE(game.PlacePiece(0, {3, 5}));
   std::optional<SavedGame> onDisk = OnDisk(read);
   ASSERT_TRUE(onDisk);
@@ -459,7 +460,7 @@ TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
   StartOn(Diagonals());
   PanelGame& game = *PanelGame::Its();
   RunUntil([&game] { return game.IsReady(); });
-  OlderState read;
+  std::shared_ptr<OlderState> read;
   ASSERT_TRUE(game.PlacePiece(0, {0, 0}));
   GetHost().SetPaused(true);
   const std::optional<SavedGame> paused = OnDisk(read);
@@ -471,7 +472,7 @@ TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
   ASSERT_TRUE(game.PlacePiece(1, {1, 1}));
   ASSERT_TRUE(game.Data().isEnd);
   EXPECT_FALSE(OnDisk(read));
-  EXPECT_EQ(read.classicPlayCount, 1);
+  EXPECT_EQ(read->classicPlayCount, 1);
 }
 
 // A daily level left running at the last launch waits for its day; opening the calendar meanwhile keeps it in the file.
@@ -485,7 +486,7 @@ TEST_F(OlderPlay, ADailyLevelLeftRunningStaysSavedWhileThePlayerGoesToTheCalenda
   ASSERT_EQ(Top(), "PanelStart");
   Tap("Adventure");
   RunUntil([] { return Top() == "PanelCalendar"; });
-  OlderState read;
+  std::shared_ptr<OlderState> read;
   const std::optional<SavedGame> onDisk = OnDisk(read);
   ASSERT_TRUE(onDisk);
   EXPECT_EQ(onDisk->gameData.adventureLevelId, 7);
@@ -598,7 +599,7 @@ TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
   const SavedGame saved = DeadOnArrival();
   SaveOlderState(State(), &saved);
   Shared<DataFolder>().WaitUntilIdle();
-  State() = {};
+  OlderState::SetIts(nullptr);  // The launch reads the file.
   Start();
   for (int offer = 0; offer < 2; ++offer) {
     if (offer > 0) PlayUntilDead();
@@ -731,7 +732,7 @@ TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADayWhereNoNativeAdIsShown) {
                {3000, 0, true, true},
                {5000, 0, false, false}};  // The last is within a day of the one before.
   for (const auto& c : cases) {
-    State().nativeADSwitch = c.nativeADSwitch;
+    State().NativeADSwitch = c.nativeADSwitch;
     frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
     frame::Global::Its().ToPool(GlobalKeys::NormalScore, c.score);
     frame::UiFrame::Push("PanelClassicOver", true);
@@ -820,7 +821,7 @@ TEST_F(OlderPlay, TheResultsTitlesRiseWhereNoNativeAdIsShown) {
   } cases[] = {{0, 6, true, true},  {1, 6, true, false},  {1, 0, true, true}, {2, 6, true, false},
                {0, 6, false, true}, {1, 6, false, false}, {1, 2, false, true}};
   for (const auto& c : cases) {
-    State().nativeADSwitch = c.nativeADSwitch;
+    State().NativeADSwitch = c.nativeADSwitch;
     State().classicPlayCount = c.classicPlayCount;
     frame::Global::Its().ToPool(GlobalKeys::ToGameOver, c.gameOver);
     frame::Global::Its().ToPool(GlobalKeys::NormalScore, 100);
@@ -964,7 +965,7 @@ TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWi
   const SavedGame saved = DeadOnArrival();
   SaveOlderState(State(), &saved);
   Shared<DataFolder>().WaitUntilIdle();
-  State() = {};
+  OlderState::SetIts(nullptr);  // The launch reads the file.
   Start();
   PanelGame& game = *PanelGame::Its();
   RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
@@ -1030,7 +1031,7 @@ TEST_F(OlderPlay, TheCoinReviveStandsBesideTheAdReviveOnlyWhileItsSwitchIsOn) {
   Tap("Revive/ReviveButton");
   ASSERT_FALSE(game.Data().isEnd);
 
-  State().showBgInter = 1;
+  State().ShowBgInter = 1;
   PlayUntilDead();
   RunUntil([this] { return IsVisible("Revive/CoinRevive"); });
   Wait(1.1);  // The offer fades in.

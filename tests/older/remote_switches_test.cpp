@@ -13,9 +13,9 @@ namespace {
 using Switches = std::array<int, 9>;
 
 Switches Read(const OlderState& s) {
-  return {s.interADInterval,  s.classicDifficultyConfig, s.firstGameWithEmptyBoard,
-          s.randomUsePutable, s.enterGameAnimation,      s.pixelArtBoard,
-          s.customizeVFX,     s.nativeADSwitch,          s.showBgInter};
+  return {s.interADInterval,  s.ClassicDifficultyConfig, s.FirstGameWithEmptyBoard,
+          s.RandomUsePutable, s.EnterGameAnimation,      s.PixelArtBoard,
+          s.CustomizeVFX,     s.NativeADSwitch,          s.ShowBgInter};
 }
 
 class OlderRemoteSwitches : public test::EngineTest {};
@@ -57,8 +57,8 @@ TEST_F(OlderRemoteSwitches, NameTheDifficultyTableAndDecideOnFittingRandomPieces
                {1, 0, 1, "ClassicDifficultyConfig_1", false},
                {1, 0, 0.5f, "ClassicDifficultyConfig_1", true}};  // Start-up not done: the file's value.
   for (const auto& c : cases) {
-    State().classicDifficultyConfig = c.difficulty;
-    State().randomUsePutable = c.randomUsePutable;
+    State().ClassicDifficultyConfig = c.difficulty;
+    State().RandomUsePutable = c.randomUsePutable;
     Shared<roads::BootStartup>().totalInitProgress = c.progress;
     const RuleTables tables = LoadRuleTables();
     EXPECT_EQ(tables.classicDifficultyName, c.table);

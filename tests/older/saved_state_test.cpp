@@ -6,14 +6,21 @@
 #include "engine/core/date_time.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
+#include "frame/deferred_actions.h"
+#include "frame/frame_const.h"
+#include "frame/global.h"
+#include "older/panel_start.h"
+#include "older/saved_file_fixture.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::older {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using testing::ElementsAre;
 
 constexpr auto kKey = "wqoxmtpe";
+constexpr std::int64_t kDay = 86'400'000;
 
 class OlderSavedState : public test::EngineTest {
  protected:
@@ -21,50 +28,181 @@ class OlderSavedState : public test::EngineTest {
     Shared<DataFolder>().WaitUntilIdle();
     return Json::parse(boot::scrambler::ScrambleText(Shared<DataFolder>().Read(kSaveFile).value(), kKey));
   }
-  static void Write(const Json& record) {
-    Shared<DataFolder>().Write(kSaveFile, boot::scrambler::ScrambleText(record.dump(), kKey));
+  static void WriteFile(std::string_view content) {
+    Shared<DataFolder>().Write(kSaveFile, std::string(content));
     Shared<DataFolder>().WaitUntilIdle();
   }
+  static void Write(const Json& record) { WriteFile(boot::scrambler::ScrambleText(record.dump(), kKey)); }
 };
 
+// The file that the older build wrote while its state was a plain record loads into the attribute host with every
+// value, and a save writes the same record back.
+TEST_F(OlderSavedState, AFileWrittenBeforeTheStateWasAnAttributeHostLoadsWithEveryValueIntact) {
+  WriteFile(fixtures::kFileOfAPlainRecord);
+  const Json before = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  OlderState& state = State();
+  EXPECT_FALSE(state.firstPlay);
+  EXPECT_EQ(state.classicBestScore, 4321);
+  EXPECT_EQ(state.classicPlayCount, 37);
+  EXPECT_EQ(state.timestampLastAppearRateUs, 1767000000123);
+  EXPECT_FALSE(state.soundON);
+  EXPECT_TRUE(state.bgmON);
+  EXPECT_TRUE(state.btnHomeClicked);
+  EXPECT_TRUE(state.btnAdventureClicked);
+  EXPECT_TRUE(state.hasNewRecordExcludeFirstTime);
+  EXPECT_EQ(TextIn(state.language), "DE");
+  std::vector<int> completes(kDaysInCompletes, 0);
+  completes[0] = 2;
+  completes[45] = 1;
+  completes[363] = 3;
+  EXPECT_EQ(*state.completes, completes);
+  EXPECT_FALSE(state.findSaveInLastYear);
+  EXPECT_EQ(state.gemCollectCount, 512);
+  EXPECT_EQ(state.timestampStartGame, 1735689600000);
+  EXPECT_THAT(*state.otherGamesClicked, ElementsAre(0, 0, 0));
+  EXPECT_EQ(state.timestampForLastPlayClassic, 0);
+
+  const std::optional<SavedGame> game = GameOf(state);
+  ASSERT_TRUE(game);
+  int occupied = 0;
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) occupied += game->board[Cell{x, y}].occupied ? 1 : 0;
+  }
+  EXPECT_EQ(occupied, 3);
+  EXPECT_EQ((game->board[Cell{0, 0}].blockType), "red");
+  EXPECT_EQ((game->board[Cell{3, 4}].blockType), "blue");
+  EXPECT_EQ((game->board[Cell{7, 7}].blockType), "gem_green");
+  ASSERT_EQ(game->trays.size(), 3U);
+  EXPECT_EQ(game->trays[0].shape, *GetShapeByName("4_T_1"));
+  EXPECT_EQ(game->trays[0].blockType, "yellow");
+  EXPECT_FALSE(game->trays[0].used);
+  EXPECT_EQ(game->trays[0].gemType, "green");
+  EXPECT_EQ(game->trays[0].gemPos, (Cell{1, 0}));
+  EXPECT_EQ(game->trays[1].shape, *GetShapeByName("1_D_1"));
+  EXPECT_TRUE(game->trays[1].used);
+  EXPECT_EQ(game->trays[2].blockType, "orange");
+  EXPECT_EQ(game->gameData.normalScore, 780);
+  EXPECT_TRUE(game->gameData.enableDrag);
+  EXPECT_EQ(game->gameData.leftReviveTimes, 3);
+  EXPECT_EQ(game->gameData.noCombo, 1);
+  EXPECT_EQ(game->gameData.combo, 2);
+  EXPECT_THAT(game->gameData.fixedShapeNames, ElementsAre("4_T_1", "1_D_1"));
+  EXPECT_EQ(game->gameData.fixedIdx, 1);
+  ASSERT_TRUE(game->classicData);
+  EXPECT_TRUE(game->classicData->newRecord);
+  EXPECT_FALSE(game->gemModeData);
+  EXPECT_FALSE(game->scoreModeData);
+  EXPECT_EQ(game->tutorialIdx, kNoTutorial);
+
+  state.classicPlayCount++;
+  state.Save();
+  Json after = Saved();
+  EXPECT_EQ(after["classicPlayCount"], 38);
+  after["classicPlayCount"] = 37;
+  for (const char* stamp : {"timestampSave", "timestampForResetGamesClicked"}) {
+    EXPECT_EQ(after[stamp], before[stamp]) << stamp << ": the clock has not moved";
+  }
+  EXPECT_EQ(after.dump(), before.dump());
+}
+
+TEST_F(OlderSavedState, TheStateIsOneHostWhoseElementsAreItsFieldsWithTheirInitialValues) {
+  OlderState& state = State();
+  EXPECT_EQ(&State(), &state);
+  EXPECT_THAT(state.GetContainedElementNames(),
+              ElementsAre("version", "volumeFactor", "volumeON", "bgmON", "soundON", "firstPlay", "classicBestScore",
+                          "classicPlayCount", "btnHomeClicked", "btnAdventureClicked", "timestampLastAppearRateUs",
+                          "hasNewRecordExcludeFirstTime", "gemCollectCount", "timestampStartGame", "completes",
+                          "mainMatrixData", "bottomMatrixDatas", "gameData", "classicData", "gemModeData",
+                          "scoreModeData", "tutorialIdx", "language", "dayAdWatched", "otherGamesClicked",
+                          "timestampForResetGamesClicked", "timestampForLastPlayClassic"));
+  // A field is its element: a write through one is read through the other.
+  state.classicBestScore = 250;
+  EXPECT_EQ(state.GetElementValByName<int>("classicBestScore", -1), 250);
+  state.GetElementByName("classicPlayCount")->Set<int>(9);
+  EXPECT_EQ(state.classicPlayCount, 9);
+
+  const std::int64_t now = frame::GetTimestampForNow();
+  EXPECT_TRUE(state.firstPlay);
+  EXPECT_EQ(TextIn(state.version), "6");
+  EXPECT_EQ(state.volumeFactor, 1.0f);
+  EXPECT_TRUE(state.volumeON);
+  EXPECT_EQ(state.timestampStartGame, now);
+  EXPECT_EQ(state.timestampForResetGamesClicked, now);
+  EXPECT_EQ(state.completes->size(), 366U);
+  ASSERT_EQ(state.dayAdWatched->size(), 366U);
+  state.dayAdWatched[365] = true;  // 31 December of a leap year
+  EXPECT_THAT(*state.otherGamesClicked, ElementsAre(0, 0, 0));
+  EXPECT_EQ(TextIn(state.language), "");
+  EXPECT_FALSE(GameOf(state));
+  const int switches[] = {state.interADInterval,  state.FirstGameWithEmptyBoard, state.ClassicDifficultyConfig,
+                          state.RandomUsePutable, state.EnterGameAnimation,      state.CustomizeVFX,
+                          state.PixelArtBoard,    state.NativeADSwitch,          state.ShowBgInter};
+  EXPECT_THAT(switches, ElementsAre(0, 1, 0, 1, 1, 1, 1, 1, 0));
+
+  // The host's own save leaves out the two that the older build keeps for the launch only.
+  const Json generic = Json::parse(state.SaveToString());
+  EXPECT_TRUE(generic["firstPlay"].is_null());
+  EXPECT_TRUE(generic["dayAdWatched"].is_null());
+  EXPECT_EQ(generic["classicBestScore"]["Val"], 250);
+
+  // The frame asks the pool for the sound settings, which the records give from the state.
+  LoadLaunchRecords();
+  state.volumeON = false;
+  state.volumeFactor = 0.5f;
+  const frame::Global& pool = frame::Global::Its();
+  EXPECT_FALSE(pool.ProviderFromPool<bool>(frame::FrameConst::GlobalKey::volumeON)());
+  EXPECT_EQ(pool.ProviderFromPool<float>(frame::FrameConst::GlobalKey::volumeFactor)(), 0.5f);
+  EXPECT_EQ(pool.ProviderFromPool<bool>(frame::FrameConst::GlobalKey::soundON)(), true);
+
+  // A refresh resets what has a provider and writes the initial values again.
+  state.soundON = false;
+  state.RefreshOnNextUse();
+  EXPECT_TRUE(State().soundON);
+  EXPECT_TRUE(State().volumeON);
+  EXPECT_EQ(State().classicBestScore, 250) << "no provider, and no file to read";
+}
+
 TEST_F(OlderSavedState, TheRecordHoldsItsMembersInTheirOrderWithNullsForNoGame) {
-  OlderState state{.firstPlay = false, .classicBestScore = 700};
-  SaveOlderState(state, nullptr);
+  State().firstPlay = false;
+  State().classicBestScore = 700;
+  SaveOlderState(State(), nullptr);
   const Json saved = Saved();
   std::vector<std::string> members;
   for (const auto& [name, value] : saved.items()) members.push_back(name);
-  EXPECT_THAT(members, testing::ElementsAre("version", "classicBestScore", "classicPlayCount", "btnHomeClicked",
-                                            "btnAdventureClicked", "timestampAppearRateUs",
-                                            "hasNewRecordExcludeFirstTime", "gemCollectCount", "timestampStartGame",
-                                            "timestampSave", "completes", "mainMatrixData", "bottomMatrixDatas",
-                                            "gameData", "classicData", "gemModeData", "scoreModeData", "tutorialIdx",
-                                            "language", "otherGamesClicked", "timestampForResetGamesClicked",
-                                            "timestampForLastPlayClassic", "bgmON", "soundON", "firstPlay"));
+  EXPECT_THAT(
+      members,
+      ElementsAre("version", "classicBestScore", "classicPlayCount", "btnHomeClicked", "btnAdventureClicked",
+                  "timestampAppearRateUs", "hasNewRecordExcludeFirstTime", "gemCollectCount", "timestampStartGame",
+                  "timestampSave", "completes", "mainMatrixData", "bottomMatrixDatas", "gameData", "classicData",
+                  "gemModeData", "scoreModeData", "tutorialIdx", "language", "otherGamesClicked",
+                  "timestampForResetGamesClicked", "timestampForLastPlayClassic", "bgmON", "soundON", "firstPlay"));
   EXPECT_EQ(saved["version"], 6);
   EXPECT_TRUE(saved["mainMatrixData"].is_null());
   EXPECT_TRUE(saved["scoreModeData"].is_null());
   EXPECT_EQ(saved.dump().find(' '), std::string::npos) << "compact";
 
-  OlderState loaded;
-  EXPECT_FALSE(LoadOlderState(loaded)) << "no game to go on with";
-  EXPECT_EQ(loaded.classicBestScore, 700);
-  EXPECT_FALSE(loaded.firstPlay);
+  const std::shared_ptr<OlderState> loaded = OlderState::Standalone(true);
+  EXPECT_FALSE(GameOf(*loaded)) << "no game to go on with";
+  EXPECT_EQ(loaded->classicBestScore, 700);
+  EXPECT_FALSE(loaded->firstPlay);
 }
 
 TEST_F(OlderSavedState, ARecordOfAnEarlierVersionBringsOnlyWhatItsVersionHad) {
-  const std::int64_t thisYear = DateTime::Utc(2026, 2, 1).UnixMillis();
-  const std::int64_t lastYear = DateTime::Utc(2025, 12, 31, 12).UnixMillis();
+  const std::int64_t now = frame::GetTimestampForNow();
+  const std::int64_t thisYear = DateTime::FromUnixMillis(now).ToLocalTime().Year();
+  const std::int64_t lastYear = DateTime::Local(thisYear - 1, 12, 31, 12).UnixMillis();
   const struct {
     int version;
     std::int64_t savedAt;
     int completes;  // what day 0 holds after the load
     int gems;
     bool started;  // the first launch is taken from the record
-  } cases[] = {{1, thisYear, 0, 0, false},
-               {2, thisYear, 3, 0, true},
-               {3, thisYear, 3, 40, true},
-               {6, thisYear, 3, 40, true},
-               {6, lastYear, 0, 40, true}};
+    std::string language;
+    int sisterMark;  // the first sister game's mark, saved 20 hours ago
+    std::int64_t lastClassic;
+  } cases[] = {{1, now, 0, 0, false, "", 0, 0},       {2, now, 3, 0, true, "", 0, 0},
+               {3, now, 3, 40, true, "FR", 0, 0},     {5, now, 3, 40, true, "FR", 1, 0},
+               {6, now, 3, 40, true, "FR", 1, 5'000}, {6, lastYear, 0, 40, true, "FR", 1, 5'000}};
   for (const auto& c : cases) {
     std::vector<int> completes(366, 0);
     completes[0] = 3;
@@ -73,15 +211,68 @@ TEST_F(OlderSavedState, ARecordOfAnEarlierVersionBringsOnlyWhatItsVersionHad) {
            {"gemCollectCount", 40},
            {"timestampStartGame", 1'000},
            {"timestampSave", c.savedAt},
-           {"completes", completes}});
-    OlderState state;
-    LoadOlderState(state);
-    EXPECT_EQ(state.classicBestScore, 900) << c.version;
-    EXPECT_EQ(state.completes.size(), 366U) << c.version;
-    EXPECT_EQ(state.completes[0], c.completes) << c.version << " saved at " << c.savedAt;
-    EXPECT_EQ(state.gemCollectCount, c.gems) << c.version;
-    EXPECT_EQ(state.timestampStartGame == 1'000, c.started) << c.version;
+           {"completes", completes},
+           {"language", "FR"},
+           {"otherGamesClicked", {1, 0, 1}},
+           {"timestampForResetGamesClicked", now - 20 * 3'600'000},
+           {"timestampForLastPlayClassic", 5'000}});
+    const std::shared_ptr<OlderState> state = OlderState::Standalone(true);
+    EXPECT_EQ(state->classicBestScore, 900) << c.version;
+    EXPECT_EQ(state->completes->size(), 366U) << c.version;
+    EXPECT_EQ(state->completes[0], c.completes) << c.version << " saved at " << c.savedAt;
+    EXPECT_EQ(state->findSaveInLastYear, c.savedAt == lastYear) << c.version;
+    EXPECT_EQ(state->gemCollectCount, c.gems) << c.version;
+    EXPECT_EQ(state->timestampStartGame == 1'000, c.started) << c.version;
+    EXPECT_EQ(TextIn(state->language), c.language) << c.version;
+    EXPECT_EQ(state->otherGamesClicked[0], c.sisterMark) << c.version;
+    EXPECT_EQ(state->timestampForLastPlayClassic, c.lastClassic) << c.version;
   }
+}
+
+// The sister games' marks last one day to the millisecond.
+TEST_F(OlderSavedState, TheSisterGamesMarksAreResetOnlyWhenMoreThanADayOld) {
+  const std::int64_t now = frame::GetTimestampForNow();
+  for (const std::int64_t age : {kDay, kDay + 1}) {
+    Write({{"version", 6}, {"otherGamesClicked", {1, 1, 0}}, {"timestampForResetGamesClicked", now - age}});
+    const std::shared_ptr<OlderState> state = OlderState::Standalone(true);
+    const bool reset = age > kDay;
+    EXPECT_EQ(*state->otherGamesClicked, reset ? std::vector<int>({0, 0, 0}) : std::vector<int>({1, 1, 0})) << age;
+    EXPECT_EQ(state->timestampForResetGamesClicked, reset ? now : now - age) << age;
+  }
+}
+
+// A file that is not a record is kept aside, whole, and the player starts afresh; an emptied or missing file is a
+// first play.
+TEST_F(OlderSavedState, ADamagedFileIsKeptAsideAndAnEmptyOrMissingOneIsAFirstPlay) {
+  const std::string damaged = std::string(fixtures::kFileOfAPlainRecord.substr(0, 900));
+  const struct {
+    std::optional<std::string> content;
+    bool keptAside;
+  } cases[] = {{damaged, true}, {"", false}, {std::nullopt, false}};
+  for (const auto& c : cases) {
+    DataFolder& folder = Shared<DataFolder>();
+    folder.Remove("Temp");
+    folder.WaitUntilIdle();
+    if (c.content) WriteFile(*c.content);
+    const std::shared_ptr<OlderState> state = OlderState::Standalone(true);
+    EXPECT_TRUE(state->firstPlay);
+    EXPECT_EQ(state->classicBestScore, 0);
+    EXPECT_EQ(state->completes->size(), 366U);
+    EXPECT_FALSE(GameOf(*state));
+    EXPECT_EQ(folder.Read(std::string(kSaveFile) + ".bad"), c.keptAside ? c.content : std::nullopt);
+  }
+
+  WriteFile(fixtures::kFileOfAPlainRecord);
+  SaveAndLoad::Its().Delete();
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_TRUE(OlderState::Standalone(true)->firstPlay) << "after Delete";
+
+  // A copy of the state takes its values from the state and leaves the file alone.
+  State().classicBestScore = 60;
+  WriteFile(damaged);
+  const auto copy = std::static_pointer_cast<OlderState>(State().GetCopied());
+  EXPECT_EQ(copy->classicBestScore, 60);
+  EXPECT_FALSE(Shared<DataFolder>().Exists(std::string(kSaveFile) + ".bad"));
 }
 
 }  // namespace
