@@ -83,6 +83,63 @@ void Scissor(Rect clip, PixelRect area, const Rect* changed = nullptr) {
   glScissor(area.x + low.x, area.y + low.y, size.x, size.y);
 }
 
+// Depths in normalized device coordinates are compared with this margin, for the rounding of the depth buffer.
+constexpr float kDepthMargin = 1e-4f;
+
+// The farthest depth, in normalized device coordinates, of the corners of the boxes around the list's opaque meshes;
+// none when a corner lies at or behind the eye.
+std::optional<float> FarthestOpaqueDepth(const MeshDrawList& meshes) {
+  float farthest = -1;
+  for (const MeshDraw& draw : meshes.opaque) {
+    const Box3& box = draw.mesh->Bounds();
+    if (box.IsEmpty()) continue;
+    const Mat4 toClip = meshes.worldToClip * draw.transform;
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 at((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                    (corner & 4) ? box.max.z : box.min.z);
+      const Vec4 clip = toClip * Vec4(at, 1);
+      if (clip.w <= 0) return std::nullopt;
+      farthest = std::max(farthest, clip.z / clip.w);
+    }
+  }
+  return farthest;
+}
+
+// The nearest depth, in normalized device coordinates, of the corners of the batches' quads; none when a corner lies
+// at or behind the eye.
+std::optional<float> NearestQuadDepth(const DrawList& list, std::span<const DrawList::Batch> batches,
+                                      const Mat4& worldToClip) {
+  float nearest = 1;
+  for (const DrawList::Batch& batch : batches) {
+    for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+      for (const DrawList::Vertex& corner : list.Vertices().subspan(run.firstQuad * 4, run.quadCount * 4)) {
+        const Vec4 clip = worldToClip * Vec4(corner.position, 1);
+        if (clip.w <= 0) return std::nullopt;
+        nearest = std::min(nearest, clip.z / clip.w);
+      }
+    }
+  }
+  return nearest;
+}
+
+// A pass's first meshes, when they are opaque and lie wholly in front of every quad drawn before them in the pass.
+// Drawn ahead of those quads, which test the depth that they leave, the meshes hide the quads' pixels that they cover
+// before those are shaded, and the picture stays the same: an opaque mesh replaces what lies behind it.
+const DrawList::Meshes* MeshesAhead(const DrawList& list, int passIndex) {
+  const DrawList::Pass& pass = list.Passes()[passIndex];
+  if (!pass.depthTest || !pass.worldToClip) return nullptr;
+  const auto first = std::ranges::find(list.MeshLists(), passIndex, &DrawList::Meshes::pass);
+  if (first == list.MeshLists().end() || first->beforeBatch == pass.firstBatch) return nullptr;
+  const MeshDrawList& meshes = *first->list;
+  if (!meshes.transparent.empty() || meshes.worldToClip != *pass.worldToClip) return nullptr;
+  const auto behind = list.Batches().subspan(pass.firstBatch, first->beforeBatch - pass.firstBatch);
+  if (std::ranges::any_of(behind, [](const DrawList::Batch& batch) { return !batch.effect.IsNone(); })) return nullptr;
+  const std::optional<float> farthestMesh = FarthestOpaqueDepth(meshes);
+  const std::optional<float> nearestQuad =
+      farthestMesh ? NearestQuadDepth(list, behind, *pass.worldToClip) : std::nullopt;
+  return nearestQuad && *nearestQuad > *farthestMesh + kDepthMargin ? &*first : nullptr;
+}
+
 void DrawQuads(int first, int count) {
   glDrawElements(GL_TRIANGLES, count * static_cast<int>(kQuadIndices.size()), GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(first * sizeof kQuadIndices));
@@ -187,34 +244,42 @@ void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* chan
     const bool hasMeshes =
         std::ranges::any_of(list.MeshLists(), [&](const DrawList::Meshes& meshes) { return meshes.pass == passIndex; });
     BeginPass(each, area, changed, hasMeshes);
+    const DrawList::Meshes* ahead = MeshesAhead(list, passIndex);
+    if (ahead) DrawMeshList(*ahead, area, changed);
     const auto batches = list.BatchesOf(each);
     for (const DrawList::Batch& batch : batches) {
       const int batchIndex = static_cast<int>(&batch - list.Batches().data());
-      DrawMeshes(list, passIndex, batchIndex, area, changed);
+      DrawMeshes(list, passIndex, batchIndex, area, changed, ahead);
       if (changed && !batch.clip.Overlaps(reach)) continue;
       Scissor(batch.clip, area, changed);
       DrawBatch(list, batch, changed);
     }
-    DrawMeshes(list, passIndex, each.firstBatch + static_cast<int>(batches.size()), area, changed);
+    DrawMeshes(list, passIndex, each.firstBatch + static_cast<int>(batches.size()), area, changed, ahead);
   }
 }
 
-void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, PixelRect area, const Rect* changed) {
+void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, PixelRect area, const Rect* changed,
+                          const DrawList::Meshes* drawn) {
   for (const DrawList::Meshes& entry : list.MeshLists()) {
-    if (entry.pass != passIndex || entry.beforeBatch != beforeBatch) continue;
-    if (!meshes) meshes.emplace();
-    Scissor(pass->area, area, changed);
-    meshes->Draw(*entry.list, {area.width, area.height});
-    glBindVertexArray(vertexArray);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (pass->depthTest) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      glDepthMask(GL_FALSE);
-    } else {
-      glDisable(GL_DEPTH_TEST);
+    if (entry.pass == passIndex && entry.beforeBatch == beforeBatch && &entry != drawn) {
+      DrawMeshList(entry, area, changed);
     }
+  }
+}
+
+void Renderer::DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed) {
+  if (!meshes) meshes.emplace();
+  Scissor(pass->area, area, changed);
+  meshes->Draw(*entry.list, {area.width, area.height});
+  glBindVertexArray(vertexArray);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (pass->depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
   }
 }
 

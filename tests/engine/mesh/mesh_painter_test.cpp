@@ -125,6 +125,31 @@ TEST_F(MeshPainterTest, TransparentMeshesBlendOverWhatLiesBehind) {
   ExpectNear(At({1.5f, 0, -0.5f}), 0xff00ff, 12);
 }
 
+// The renderer may draw opaque meshes ahead of the pictures that lie behind them in their pass; a picture nearer the
+// eye must still lie under them, as it was drawn first and writes no depth.
+TEST_F(MeshPainterTest, MeshesCoverThePicturesDrawnBeforeThemInTheirPass) {
+  constexpr uint32_t kPicture = 0x00ff00;
+  for (const float pictureZ : {4.0f, -2.0f, 0.0f}) {
+    SCOPED_TRACE(pictureZ);
+    MeshDrawList meshes;
+    meshes.Add(Box({0, 0, 0}, 1, 0xff0000));
+    meshes.worldToClip = view.WorldToScreenClip();
+    meshes.eye = view.Position();
+    DrawList list;
+    list.Clear({.clearDepth = true,
+                .background = Color::FromRgb(kBackground),
+                .depthTest = true,
+                .worldToClip = view.WorldToScreenClip()});
+    Quad picture = Quad::FromRect({{-2, -2}, {4, 4}});
+    picture.SetColor(ToRgba8(Color::FromRgb(kPicture)));
+    list.Add(std::span(&picture, 1), glm::translate(Mat4(1), {0, 0, pictureZ}));
+    list.AddMeshes(std::make_shared<MeshDrawList>(std::move(meshes)));
+    this->picture = renderer.Capture(list, kWidth, kHeight);
+    ExpectNear(At({0, 0, -0.5f}), 0xff0000);
+    ExpectNear(At({1.5f, 1.5f, pictureZ}), kPicture);
+  }
+}
+
 TEST_F(MeshPainterTest, FillAmountDrawsOnlyTheLowerShare) {
   MeshDrawList meshes;
   MeshDraw gauge = Box({0, 0, 0}, 2, 0x00ff00);
