@@ -86,40 +86,47 @@ void Scissor(Rect clip, PixelRect area, const Rect* changed = nullptr) {
 // Depths in normalized device coordinates are compared with this margin, for the rounding of the depth buffer.
 constexpr float kDepthMargin = 1e-4f;
 
-// The farthest depth, in normalized device coordinates, of the corners of the boxes around the list's opaque meshes;
-// none when a corner lies at or behind the eye.
-std::optional<float> FarthestOpaqueDepth(const MeshDrawList& meshes) {
+// The nearest and farthest depths of some corners, in normalized device coordinates.
+struct DepthSpan {
+  float nearest = 1;
   float farthest = -1;
-  for (const MeshDraw& draw : meshes.opaque) {
+
+  // False when the corner lies at or behind the eye, where its depth tells nothing.
+  bool Add(Vec4 clip) {
+    if (clip.w <= 0) return false;
+    nearest = std::min(nearest, clip.z / clip.w);
+    farthest = std::max(farthest, clip.z / clip.w);
+    return true;
+  }
+};
+
+// Of the corners of the boxes around the draws; none when a corner lies at or behind the eye.
+std::optional<DepthSpan> DepthsOf(std::span<const MeshDraw> draws, const Mat4& worldToClip, DepthSpan span = {}) {
+  for (const MeshDraw& draw : draws) {
     const Box3& box = draw.mesh->Bounds();
     if (box.IsEmpty()) continue;
-    const Mat4 toClip = meshes.worldToClip * draw.transform;
+    const Mat4 toClip = worldToClip * draw.transform;
     for (int corner = 0; corner < 8; ++corner) {
       const Vec3 at((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
                     (corner & 4) ? box.max.z : box.min.z);
-      const Vec4 clip = toClip * Vec4(at, 1);
-      if (clip.w <= 0) return std::nullopt;
-      farthest = std::max(farthest, clip.z / clip.w);
+      if (!span.Add(toClip * Vec4(at, 1))) return std::nullopt;
     }
   }
-  return farthest;
+  return span;
 }
 
-// The nearest depth, in normalized device coordinates, of the corners of the batches' quads; none when a corner lies
-// at or behind the eye.
-std::optional<float> NearestQuadDepth(const DrawList& list, std::span<const DrawList::Batch> batches,
-                                      const Mat4& worldToClip) {
-  float nearest = 1;
+// Of the corners of the batches' quads; none when a corner lies at or behind the eye.
+std::optional<DepthSpan> DepthsOf(const DrawList& list, std::span<const DrawList::Batch> batches,
+                                  const Mat4& worldToClip) {
+  DepthSpan span;
   for (const DrawList::Batch& batch : batches) {
     for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
       for (const DrawList::Vertex& corner : list.Vertices().subspan(run.firstQuad * 4, run.quadCount * 4)) {
-        const Vec4 clip = worldToClip * Vec4(corner.position, 1);
-        if (clip.w <= 0) return std::nullopt;
-        nearest = std::min(nearest, clip.z / clip.w);
+        if (!span.Add(worldToClip * Vec4(corner.position, 1))) return std::nullopt;
       }
     }
   }
-  return nearest;
+  return span;
 }
 
 // A pass's first meshes, when they are opaque and lie wholly in front of every quad drawn before them in the pass.
@@ -134,10 +141,9 @@ const DrawList::Meshes* MeshesAhead(const DrawList& list, int passIndex) {
   if (!meshes.transparent.empty() || meshes.worldToClip != *pass.worldToClip) return nullptr;
   const auto behind = list.Batches().subspan(pass.firstBatch, first->beforeBatch - pass.firstBatch);
   if (std::ranges::any_of(behind, [](const DrawList::Batch& batch) { return !batch.effect.IsNone(); })) return nullptr;
-  const std::optional<float> farthestMesh = FarthestOpaqueDepth(meshes);
-  const std::optional<float> nearestQuad =
-      farthestMesh ? NearestQuadDepth(list, behind, *pass.worldToClip) : std::nullopt;
-  return nearestQuad && *nearestQuad > *farthestMesh + kDepthMargin ? &*first : nullptr;
+  const std::optional<DepthSpan> meshDepths = DepthsOf(meshes.opaque, meshes.worldToClip);
+  const std::optional<DepthSpan> quadDepths = meshDepths ? DepthsOf(list, behind, *pass.worldToClip) : std::nullopt;
+  return quadDepths && quadDepths->nearest > meshDepths->farthest + kDepthMargin ? &*first : nullptr;
 }
 
 void DrawQuads(int first, int count) {
@@ -244,15 +250,33 @@ void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* chan
     const bool hasMeshes =
         std::ranges::any_of(list.MeshLists(), [&](const DrawList::Meshes& meshes) { return meshes.pass == passIndex; });
     BeginPass(each, area, changed, hasMeshes);
+    // What the depth buffer holds, while it is known: cleared, and then the meshes drawn so far.
+    std::optional<DepthSpan> depths;
+    if (each.depthTest && each.worldToClip && (each.clearDepth || hasMeshes)) depths.emplace();
+    const auto drawMeshes = [&](const DrawList::Meshes& entry) {
+      DrawMeshList(entry, area, changed);
+      if (!depths) return;
+      depths = DepthsOf(entry.list->opaque, entry.list->worldToClip, *depths);
+      if (depths) depths = DepthsOf(entry.list->transparent, entry.list->worldToClip, *depths);
+    };
     const DrawList::Meshes* ahead = MeshesAhead(list, passIndex);
-    if (ahead) DrawMeshList(*ahead, area, changed);
+    if (ahead) drawMeshes(*ahead);
     const auto batches = list.BatchesOf(each);
     for (const DrawList::Batch& batch : batches) {
       const int batchIndex = static_cast<int>(&batch - list.Batches().data());
-      DrawMeshes(list, passIndex, batchIndex, area, changed, ahead);
+      for (const DrawList::Meshes& entry : list.MeshLists()) {
+        if (entry.pass == passIndex && entry.beforeBatch == batchIndex && &entry != ahead) drawMeshes(entry);
+      }
       if (changed && !batch.clip.Overlaps(reach)) continue;
       Scissor(batch.clip, area, changed);
+      // Quads write no depth, so one that lies nearer than every mesh drawn so far passes the test wherever it is
+      // made, and is drawn without it.
+      const std::optional<DepthSpan> quadDepths =
+          depths ? DepthsOf(list, std::span(&batch, 1), *each.worldToClip) : std::nullopt;
+      const bool untested = quadDepths && quadDepths->farthest < depths->nearest - kDepthMargin;
+      if (untested) glDisable(GL_DEPTH_TEST);
       DrawBatch(list, batch, changed);
+      if (untested) glEnable(GL_DEPTH_TEST);
     }
     DrawMeshes(list, passIndex, each.firstBatch + static_cast<int>(batches.size()), area, changed, ahead);
   }
