@@ -99,7 +99,7 @@ void CityLevelFrame(benchmark::State& state) {
   CityLevel city;
   OffscreenWindow window;
   window.Draw(city.EngineFrame(0));
-  TimeFrames(state, window, kFrames, [&](int frame) -> const DrawList& { return city.EngineFrame(frame); });
+  TimeFrames(state, window, kFrames, 0, [&](int frame) -> const DrawList& { return city.EngineFrame(frame); });
   state.counters["items"] = city.Items();
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "against_bare.h"
 #include "drive/driver.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
@@ -77,7 +78,8 @@ class DroviqLevel {
 
   // `engineCpu` is the processor time that the thread spent on the engine's work, which other processes on the same
   // cores do not stretch.
-  void Frame(std::vector<double>& engine, std::vector<double>& engineCpu, std::vector<double>& whole) {
+  void Frame(std::vector<double>& engine, std::vector<double>& engineCpu, std::vector<double>& whole,
+             DrawnTally& drawn) {
     const auto start = std::chrono::steady_clock::now();
     const auto elapsedMs = [start] {
       return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -89,6 +91,7 @@ class DroviqLevel {
     engineCpu.push_back(ThreadCpuMs() - cpuStart);
     window.Draw(list);
     whole.push_back(elapsedMs());
+    drawn.Add(list, window.MeshTrianglesSent());
   }
 
   int Items() const { return static_cast<int>(Field().AllObjList().size()); }
@@ -102,23 +105,33 @@ class DroviqLevel {
 void Level(benchmark::State& state) {
   SetLogLevel(LogLevel::Warning);
   std::vector<double> engine, engineCpu, whole, pickEngine, pickEngineCpu, pickWhole;
+  AgainstBare fallBare("fall_");
+  AgainstBare picksBare("picks_");
   int items = 0;
   double restSeconds = -1;  // from the first item's fall until every item sleeps, if that is while it settles
   for (auto _ : state) {
     DroviqLevel level;
     int fellAt = -1;
+    std::vector<double> fall;
+    DrawnTally fallDrawn;
     for (int frame = 0; frame < kSettleFrames; ++frame) {
-      level.Frame(engine, engineCpu, whole);
+      level.Frame(engine, engineCpu, fall, fallDrawn);
       const int awake = Shared<PhysicsWorld>().AwakeBodies();
       if (fellAt < 0 && awake > 0) fellAt = frame;
       if (fellAt >= 0 && restSeconds < 0 && awake == 0)
         restSeconds = static_cast<double>(frame - fellAt) / headless::HeadlessHost::kFramesPerSecond;
     }
     items = level.Items();
+    whole.insert(whole.end(), fall.begin(), fall.end());
+    fallBare.Round(std::move(fall), fallDrawn.Counts(0));
+    std::vector<double> picks;
+    DrawnTally picksDrawn;
     for (int pick = 0; pick < kPicks; ++pick) {
       DroviqLevel::PickOne();
-      for (int frame = 0; frame < kFramesPerPick; ++frame) level.Frame(pickEngine, pickEngineCpu, pickWhole);
+      for (int frame = 0; frame < kFramesPerPick; ++frame) level.Frame(pickEngine, pickEngineCpu, picks, picksDrawn);
     }
+    pickWhole.insert(pickWhole.end(), picks.begin(), picks.end());
+    picksBare.Round(std::move(picks), picksDrawn.Counts(0));
   }
   state.counters["items"] = items;
   state.counters["fall_rest_s"] = restSeconds;
@@ -129,9 +142,11 @@ void Level(benchmark::State& state) {
   state.counters["picks_engine_p99_ms"] = Percentile(pickEngine, 99);
   state.counters["picks_engine_cpu_p99_ms"] = Percentile(pickEngineCpu, 99);
   state.counters["picks_frame_p99_ms"] = Percentile(pickWhole, 99);
+  fallBare.Report(state);
+  picksBare.Report(state);
 }
 
-BENCHMARK(Level)->Name("Droviq/Level")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Level)->Name("Droviq/Level")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zembrel

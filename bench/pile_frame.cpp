@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kToys = 150;
 constexpr int kFrames = 120;
+// As the renderer hands opaque meshes over in shares.
+constexpr int kBareFlushEvery = 8000;
 constexpr std::array kModels = {"duck", "block", "ball", "car", "donut", "top", "bear", "rocket"};
 
 class Pile {
@@ -87,7 +89,7 @@ void PileFrame(benchmark::State& state) {
   window.Draw(pile.EngineFrame());
   const size_t sentBefore = window.MeshTrianglesSent();
   int frames = 0;
-  TimeFrames(state, window, kFrames, [&](int) -> const DrawList& {
+  TimeFrames(state, window, kFrames, kBareFlushEvery, [&](int) -> const DrawList& {
     ++frames;
     return pile.EngineFrame();
   });

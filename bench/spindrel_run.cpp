@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "against_bare.h"
 #include "engine/assets/assets.h"
 #include "engine/core/date_time.h"
 #include "engine/core/install.h"
@@ -81,10 +82,13 @@ void SpindrelRun(benchmark::State& state) {
   SetLogLevel(LogLevel::Warning);
   std::vector<double> engine;
   std::vector<double> whole;
+  AgainstBare bare;
   int floors = 0;
   for (auto _ : state) {
     TurboRun run;
     OffscreenWindow window;
+    std::vector<double> round;
+    DrawnTally drawn;
     for (int frame = 0; frame < kMostFrames && !run.Done(); ++frame) {
       run.Aim();
       const auto start = std::chrono::steady_clock::now();
@@ -94,9 +98,12 @@ void SpindrelRun(benchmark::State& state) {
       const DrawList& list = run.EngineFrame();
       engine.push_back(elapsedMs());
       window.Draw(list);
-      whole.push_back(elapsedMs());
+      round.push_back(elapsedMs());
+      drawn.Add(list, window.MeshTrianglesSent());
     }
     floors = run.Floors();
+    whole.insert(whole.end(), round.begin(), round.end());
+    bare.Round(std::move(round), drawn.Counts(0));
   }
   state.counters["floors"] = floors;
   state.counters["frames"] = static_cast<double>(engine.size()) / static_cast<double>(state.iterations());
@@ -104,9 +111,10 @@ void SpindrelRun(benchmark::State& state) {
   state.counters["engine_p99_ms"] = Percentile(engine, 99);
   state.counters["frame_p50_ms"] = Percentile(whole, 50);
   state.counters["frame_p99_ms"] = Percentile(whole, 99);
+  bare.Report(state);
 }
 
-BENCHMARK(SpindrelRun)->Name("Spindrel/Run")->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpindrelRun)->Name("Spindrel/Run")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zembrel

@@ -153,12 +153,7 @@ class SharedDispatcher : public btCollisionDispatcher {
     } else {
       for (btBroadphasePair* pair : shared) (*getNearCallback())(*pair, *this, info);
     }
-    busyLastTime = serial.size() + shared.size() >= kFewestShared;
   }
-
-  // Whether the last narrow phase met enough pairs to share, so that the workers are readied at the next step's start:
-  // a step that makes a heap's new pairs leaves the workers awake for the step after it, which shares them.
-  bool busyLastTime = false;
 
  private:
   // A pair whose narrow phase touches nothing but its own manifold.
@@ -968,8 +963,6 @@ struct PhysicsWorld::Impl {
   }
 
   void Step(float seconds) {
-    // The workers wake while the scene is read and the broadphase runs, ready for the narrow phase.
-    if (dispatcher.workers && dispatcher.busyLastTime) dispatcher.workers->Rouse();
     Sync();
     for (const auto& entry : entries) {
       if (entry->inWorld && entry->IsDynamic()) Prepare(*entry, seconds);

@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -13,11 +12,10 @@ namespace {
 
 // How many jobs a thread takes at a time: a pair's narrow phase is a few microseconds, against a shared counter.
 constexpr std::size_t kChunk = 4;
-// How long a worker keeps looking for the next batch before it sleeps: after a rousing, long enough for the step to
-// read the scene and run the broadphase; after a batch, long enough for the solver and a second substep. Between
-// frames, workers sleep.
-constexpr auto kSpinRoused = std::chrono::microseconds(1500);
-constexpr auto kSpinAfterBatch = std::chrono::microseconds(600);
+// How often a worker looks for the next batch before it sleeps, a few microseconds. It sleeps between the batches of a
+// step as between steps, and the next batch wakes it: a wake costs some microseconds of the batch, while each worker
+// that spun through the gaps of a step took as much processor time as the step itself.
+constexpr int kLooksBeforeSleep = 64;
 
 void Pause() {
 #if defined(__SSE2__)
@@ -74,13 +72,6 @@ Workers::~Workers() {
   for (std::jthread& thread : threads) thread.join();
 }
 
-void Workers::Rouse() {
-  if (threads.empty()) return;
-  roused.store(true);
-  generation.fetch_add(2);
-  if (parked.load() > 0) generation.notify_all();
-}
-
 void Workers::Begin(std::size_t count, Job work, void* with) {
   Await([&] { return busy.load() == 0; });
   total = count;
@@ -89,7 +80,6 @@ void Workers::Begin(std::size_t count, Job work, void* with) {
   floatingControl = FloatingControl();
   next.store(0, std::memory_order_relaxed);
   done.store(0, std::memory_order_relaxed);
-  roused.store(false, std::memory_order_relaxed);
   generation.fetch_add(1);
   if (parked.load() > 0) generation.notify_all();
 }
@@ -115,16 +105,14 @@ void Workers::Serve() {
   while (!stopping.load()) {
     std::uint32_t now = generation.load();
     if (now == seen) {
-      const auto until = std::chrono::steady_clock::now() + (roused.load() ? kSpinRoused : kSpinAfterBatch);
-      for (int round = 0; now == seen; ++round) {
+      for (int look = 0; now == seen && look < kLooksBeforeSleep; ++look) {
         Pause();
         now = generation.load(std::memory_order_relaxed);
-        if (now != seen || round % 64 != 63) continue;
-        if (std::chrono::steady_clock::now() < until) continue;
+      }
+      if (now == seen) {
         parked.fetch_add(1);
         generation.wait(seen);
         parked.fetch_sub(1);
-        now = generation.load();
       }
       continue;  // look at the new generation again, with the order that joining needs
     }

@@ -27,9 +27,6 @@ class Workers {
 
   int Count() const { return static_cast<int>(threads.size()); }
 
-  // Readies the workers for a batch soon to come, so that it does not wait for them to wake.
-  void Rouse();
-
   // Hands out `count` jobs, `job(context, i)` for each i below `count`, in chunks. The calling thread may do other work
   // meanwhile; the batch is done only once `Finish` returns.
   using Job = void (*)(void* context, std::size_t index);
@@ -41,12 +38,11 @@ class Workers {
   void Serve();
   void Work();
 
-  std::atomic<std::uint32_t> generation{0};  // odd while a batch is open; bumped by two to rouse or stop
+  std::atomic<std::uint32_t> generation{0};  // odd while a batch is open; bumped by two to stop
   std::atomic<std::size_t> next{0};          // the first job not yet taken
   std::atomic<std::size_t> done{0};          // how many jobs have run
   std::atomic<int> busy{0};                  // workers inside a batch
   std::atomic<int> parked{0};                // workers asleep
-  std::atomic<bool> roused{false};           // a batch is soon to come
   std::atomic<bool> stopping{false};
   std::size_t total = 0;
   Job job = nullptr;

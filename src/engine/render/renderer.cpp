@@ -83,6 +83,69 @@ void Scissor(Rect clip, PixelRect area, const Rect* changed = nullptr) {
   glScissor(area.x + low.x, area.y + low.y, size.x, size.y);
 }
 
+// Depths in normalized device coordinates are compared with this margin, for the rounding of the depth buffer.
+constexpr float kDepthMargin = 1e-4f;
+
+// The nearest and farthest depths of some corners, in normalized device coordinates.
+struct DepthSpan {
+  float nearest = 1;
+  float farthest = -1;
+
+  // False when the corner lies at or behind the eye, where its depth tells nothing.
+  bool Add(Vec4 clip) {
+    if (clip.w <= 0) return false;
+    nearest = std::min(nearest, clip.z / clip.w);
+    farthest = std::max(farthest, clip.z / clip.w);
+    return true;
+  }
+};
+
+// Of the corners of the boxes around the draws; none when a corner lies at or behind the eye.
+std::optional<DepthSpan> DepthsOf(std::span<const MeshDraw> draws, const Mat4& worldToClip, DepthSpan span = {}) {
+  for (const MeshDraw& draw : draws) {
+    const Box3& box = draw.mesh->Bounds();
+    if (box.IsEmpty()) continue;
+    const Mat4 toClip = worldToClip * draw.transform;
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 at((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                    (corner & 4) ? box.max.z : box.min.z);
+      if (!span.Add(toClip * Vec4(at, 1))) return std::nullopt;
+    }
+  }
+  return span;
+}
+
+// Of the corners of the batches' quads; none when a corner lies at or behind the eye.
+std::optional<DepthSpan> DepthsOf(const DrawList& list, std::span<const DrawList::Batch> batches,
+                                  const Mat4& worldToClip) {
+  DepthSpan span;
+  for (const DrawList::Batch& batch : batches) {
+    for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+      for (const DrawList::Vertex& corner : list.Vertices().subspan(run.firstQuad * 4, run.quadCount * 4)) {
+        if (!span.Add(worldToClip * Vec4(corner.position, 1))) return std::nullopt;
+      }
+    }
+  }
+  return span;
+}
+
+// A pass's first meshes, when they are opaque and lie wholly in front of every quad drawn before them in the pass.
+// Drawn ahead of those quads, which test the depth that they leave, the meshes hide the quads' pixels that they cover
+// before those are shaded, and the picture stays the same: an opaque mesh replaces what lies behind it.
+const DrawList::Meshes* MeshesAhead(const DrawList& list, int passIndex) {
+  const DrawList::Pass& pass = list.Passes()[passIndex];
+  if (!pass.depthTest || !pass.worldToClip) return nullptr;
+  const auto first = std::ranges::find(list.MeshLists(), passIndex, &DrawList::Meshes::pass);
+  if (first == list.MeshLists().end() || first->beforeBatch == pass.firstBatch) return nullptr;
+  const MeshDrawList& meshes = *first->list;
+  if (!meshes.transparent.empty() || meshes.worldToClip != *pass.worldToClip) return nullptr;
+  const auto behind = list.Batches().subspan(pass.firstBatch, first->beforeBatch - pass.firstBatch);
+  if (std::ranges::any_of(behind, [](const DrawList::Batch& batch) { return !batch.effect.IsNone(); })) return nullptr;
+  const std::optional<DepthSpan> meshDepths = DepthsOf(meshes.opaque, meshes.worldToClip);
+  const std::optional<DepthSpan> quadDepths = meshDepths ? DepthsOf(list, behind, *pass.worldToClip) : std::nullopt;
+  return quadDepths && quadDepths->nearest > meshDepths->farthest + kDepthMargin ? &*first : nullptr;
+}
+
 void DrawQuads(int first, int count) {
   glDrawElements(GL_TRIANGLES, count * static_cast<int>(kQuadIndices.size()), GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(first * sizeof kQuadIndices));
@@ -187,34 +250,60 @@ void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* chan
     const bool hasMeshes =
         std::ranges::any_of(list.MeshLists(), [&](const DrawList::Meshes& meshes) { return meshes.pass == passIndex; });
     BeginPass(each, area, changed, hasMeshes);
+    // What the depth buffer holds, while it is known: cleared, and then the meshes drawn so far.
+    std::optional<DepthSpan> depths;
+    if (each.depthTest && each.worldToClip && (each.clearDepth || hasMeshes)) depths.emplace();
+    const auto drawMeshes = [&](const DrawList::Meshes& entry) {
+      DrawMeshList(entry, area, changed);
+      if (!depths) return;
+      depths = DepthsOf(entry.list->opaque, entry.list->worldToClip, *depths);
+      if (depths) depths = DepthsOf(entry.list->transparent, entry.list->worldToClip, *depths);
+    };
+    const DrawList::Meshes* ahead = MeshesAhead(list, passIndex);
+    if (ahead) drawMeshes(*ahead);
     const auto batches = list.BatchesOf(each);
     for (const DrawList::Batch& batch : batches) {
       const int batchIndex = static_cast<int>(&batch - list.Batches().data());
-      DrawMeshes(list, passIndex, batchIndex, area, changed);
+      for (const DrawList::Meshes& entry : list.MeshLists()) {
+        if (entry.pass == passIndex && entry.beforeBatch == batchIndex && &entry != ahead) drawMeshes(entry);
+      }
       if (changed && !batch.clip.Overlaps(reach)) continue;
       Scissor(batch.clip, area, changed);
+      // Quads write no depth, so one that lies nearer than every mesh drawn so far passes the test wherever it is
+      // made, and is drawn without it.
+      const std::optional<DepthSpan> quadDepths =
+          depths ? DepthsOf(list, std::span(&batch, 1), *each.worldToClip) : std::nullopt;
+      const bool untested = quadDepths && quadDepths->farthest < depths->nearest - kDepthMargin;
+      if (untested) glDisable(GL_DEPTH_TEST);
       DrawBatch(list, batch, changed);
+      if (untested) glEnable(GL_DEPTH_TEST);
     }
-    DrawMeshes(list, passIndex, each.firstBatch + static_cast<int>(batches.size()), area, changed);
+    DrawMeshes(list, passIndex, each.firstBatch + static_cast<int>(batches.size()), area, changed, ahead);
   }
 }
 
-void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, PixelRect area, const Rect* changed) {
+void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, PixelRect area, const Rect* changed,
+                          const DrawList::Meshes* drawn) {
   for (const DrawList::Meshes& entry : list.MeshLists()) {
-    if (entry.pass != passIndex || entry.beforeBatch != beforeBatch) continue;
-    if (!meshes) meshes.emplace();
-    Scissor(pass->area, area, changed);
-    meshes->Draw(*entry.list, {area.width, area.height});
-    glBindVertexArray(vertexArray);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (pass->depthTest) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      glDepthMask(GL_FALSE);
-    } else {
-      glDisable(GL_DEPTH_TEST);
+    if (entry.pass == passIndex && entry.beforeBatch == beforeBatch && &entry != drawn) {
+      DrawMeshList(entry, area, changed);
     }
+  }
+}
+
+void Renderer::DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed) {
+  if (!meshes) meshes.emplace();
+  Scissor(pass->area, area, changed);
+  meshes->Draw(*entry.list, {area.width, area.height});
+  glBindVertexArray(vertexArray);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (pass->depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
   }
 }
 

@@ -58,7 +58,10 @@ class Renderer {
   // Only inside the changed areas, when there are some.
   void DrawInto(const DrawList& list, int width, int height, std::optional<std::span<const Rect>> changed);
   void DrawPasses(const DrawList& list, PixelRect area, const Rect* changed);
-  void DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, PixelRect area, const Rect* changed);
+  // Those of the pass that come before the batch, but for `drawn`.
+  void DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, PixelRect area, const Rect* changed,
+                  const DrawList::Meshes* drawn);
+  void DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed);
   void UploadVertices(const DrawList& list);
   // Meshes need the depth buffer cleared.
   void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed, bool hasMeshes);

@@ -125,6 +125,41 @@ TEST_F(MeshPainterTest, TransparentMeshesBlendOverWhatLiesBehind) {
   ExpectNear(At({1.5f, 0, -0.5f}), 0xff00ff, 12);
 }
 
+// A picture in a pass with meshes: drawn before them, under them, nearer or not, as it writes no depth; drawn after
+// them, hidden only where they are nearer. The renderer may change the order or leave out the depth test where that
+// changes no pixel.
+TEST_F(MeshPainterTest, APictureInTheMeshesPassLiesUnderThemOrOverThemByItsDepth) {
+  constexpr uint32_t kPicture = 0x00ff00;
+  constexpr uint32_t kBox = 0xff0000;
+  const struct {
+    bool before;
+    float pictureZ;
+    uint32_t middle;
+  } cases[] = {{true, 4, kBox},  {true, -2, kBox},      {true, 0, kBox},
+               {false, 4, kBox}, {false, -2, kPicture}, {false, 0, kBox}};
+  for (const auto& [before, pictureZ, middle] : cases) {
+    SCOPED_TRACE(testing::Message() << (before ? "before" : "after") << " the meshes, at z " << pictureZ);
+    MeshDrawList meshes;
+    meshes.Add(Box({0, 0, 0}, 1, kBox));
+    meshes.worldToClip = view.WorldToScreenClip();
+    meshes.eye = view.Position();
+    DrawList list;
+    list.Clear({.clearDepth = true,
+                .background = Color::FromRgb(kBackground),
+                .depthTest = true,
+                .worldToClip = view.WorldToScreenClip()});
+    Quad picture = Quad::FromRect({{-2, -2}, {4, 4}});
+    picture.SetColor(ToRgba8(Color::FromRgb(kPicture)));
+    const auto addPicture = [&] { list.Add(std::span(&picture, 1), glm::translate(Mat4(1), {0, 0, pictureZ})); };
+    if (before) addPicture();
+    list.AddMeshes(std::make_shared<MeshDrawList>(std::move(meshes)));
+    if (!before) addPicture();
+    this->picture = renderer.Capture(list, kWidth, kHeight);
+    ExpectNear(At({0, 0, -0.5f}), middle);
+    ExpectNear(At({1.5f, 1.5f, pictureZ}), kPicture);
+  }
+}
+
 TEST_F(MeshPainterTest, FillAmountDrawsOnlyTheLowerShare) {
   MeshDrawList meshes;
   MeshDraw gauge = Box({0, 0, 0}, 2, 0x00ff00);

@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace zembrel::physics {
 namespace {
+
+// Longer than a worker looks for the next batch before it sleeps. Waits without sleeping, as a step's own work does.
+void PassTheTimeOfAStep() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
 
 struct Tally {
   std::vector<std::atomic<int>> runs;
@@ -15,15 +23,15 @@ struct Tally {
   static void Count(void* self, std::size_t index) { static_cast<Tally*>(self)->runs[index].fetch_add(1); }
 };
 
-// Every job of every batch runs once, whether the workers were asleep, roused or still looking for work, and while the
-// calling thread does other work between handing a batch out and finishing it.
+// Every job of every batch runs once, whether the workers were asleep or still looking for work, and while the calling
+// thread does other work between handing a batch out and finishing it.
 TEST(Workers, RunEveryJobOfEveryBatchOnce) {
   for (const int count : {0, 1, 3}) {
     Workers workers(count);
     EXPECT_EQ(workers.Count(), count);
     for (int batch = 0; batch < 300; ++batch) {
       const std::size_t jobs = std::vector<std::size_t>{0, 1, 5, 997}[batch % 4];
-      if (batch % 3 == 0) workers.Rouse();
+      if (batch % 3 == 0) PassTheTimeOfAStep();
       Tally tally(jobs);
       workers.Begin(jobs, &Tally::Count, &tally);
       int aside = 0;
@@ -36,16 +44,16 @@ TEST(Workers, RunEveryJobOfEveryBatchOnce) {
   }
 }
 
-// Workers end with their pool, asleep, roused or just after a batch, and touch nothing of it afterwards.
+// Workers end with their pool, asleep or just after a batch, and touch nothing of it afterwards.
 TEST(Workers, EndWithTheirPoolWhateverTheyWereDoing) {
   for (int way = 0; way < 3; ++way) {
     auto workers = std::make_unique<Workers>(Workers::kMost);
     auto tally = std::make_unique<Tally>(64);
-    if (way == 1) workers->Rouse();
-    if (way == 2) {
+    if (way > 0) {
       workers->Begin(tally->runs.size(), &Tally::Count, tally.get());
       workers->Finish();
     }
+    if (way == 2) PassTheTimeOfAStep();
     workers.reset();
     tally.reset();
   }
