@@ -1,6 +1,10 @@
 #include "scenarios.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -87,12 +91,13 @@ class Rig {
 
   Service Operator() const { return Service({.store = store, .sharedStore = true}); }
 
-  double ServersMemoryMiB() const {
+  // At their peak, or with "VmRSS:" now.
+  double ServersMemoryMiB(std::string_view field = "VmHWM:") const {
     double kibibytes = 0;
     for (const ServerProcess& server : servers) {
       std::ifstream status(fmt::format("/proc/{}/status", server.Id()));
       for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) kibibytes += std::stod(line.substr(line.find(':') + 1));
+        if (line.starts_with(field)) kibibytes += std::stod(line.substr(line.find(':') + 1));
       }
     }
     return Rounded(kibibytes / 1024);
@@ -325,6 +330,41 @@ class Downloader {
   std::shared_ptr<State> state;
 };
 
+// HTTP readers of a file, each from an address of its own on the loopback, that take the head of the answer and then
+// stop reading. Closed when this ends.
+class StalledReaders {
+ public:
+  StalledReaders(const std::string& url, const std::string& target, int count) {
+    const ServerUrl server = ServerUrl::Parse(url);
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + server.host + "\r\n\r\n";
+    for (int i = 0; i < count; ++i) {
+      const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (socket < 0) throw std::runtime_error("No socket can be opened");
+      sockets.push_back(socket);
+      sockaddr_in own{.sin_family = AF_INET};
+      inet_pton(AF_INET, fmt::format("127.0.{}.{}", 1 + i / 250, 2 + i % 250).c_str(), &own.sin_addr);
+      sockaddr_in to{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(std::stoi(server.port)))};
+      inet_pton(AF_INET, server.host.c_str(), &to.sin_addr);
+      if (bind(socket, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0 ||
+          connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
+          send(socket, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) {
+        throw std::runtime_error("A reader cannot reach the server");
+      }
+      std::string head;
+      char byte = 0;
+      while (!head.ends_with("\r\n\r\n") && recv(socket, &byte, 1, 0) == 1) head += byte;
+      if (!head.starts_with("HTTP/1.1 200")) throw std::runtime_error("A reader was refused: " + head);
+    }
+  }
+  StalledReaders(const StalledReaders&) = delete;
+  ~StalledReaders() {
+    for (const int socket : sockets) close(socket);
+  }
+
+ private:
+  std::vector<int> sockets;
+};
+
 }  // namespace
 
 Value MeasureDownloads(const LoadOptions& options) {
@@ -334,6 +374,7 @@ Value MeasureDownloads(const LoadOptions& options) {
   constexpr int kTurns = 6;
   constexpr int64_t kFileBytes = 16 << 20;
   constexpr int kDownloadersPerThread = 5;
+  constexpr int kStalledReaders = 200;
   const os::TempFolder content;
   {
     std::filesystem::create_directories(content / "load");
@@ -384,6 +425,18 @@ Value MeasureDownloads(const LoadOptions& options) {
   }
   const double serverMiB = rig.ServersMemoryMiB();
   downloaders.clear();
+  const double idleMiB = rig.ServersMemoryMiB("VmRSS:");
+  double stalledMiB = 0;
+  {
+    const StalledReaders stalled(rig.Urls().front(), "/Bundles/load/music.bin", kStalledReaders);
+    // Until the server has sent what the sockets take: a little more than once a reader's piece has stopped.
+    double last = -1;
+    for (int i = 0; i < 100 && stalledMiB != last; ++i) {
+      last = stalledMiB;
+      std::this_thread::sleep_for(50ms);
+      stalledMiB = rig.ServersMemoryMiB("VmRSS:");
+    }
+  }
   const Value without = quiet.Figures();
   const Value with = attacked.Figures();
   const auto times = [&](const char* figure) {
@@ -397,7 +450,10 @@ Value MeasureDownloads(const LoadOptions& options) {
                     {"ackP99Times", times("ackP99Ms")},
                     {"downloadedMiBPerSecond",
                      Rounded(static_cast<double>(downloaded) / (1 << 20) / std::max(downloadSeconds, 1e-9))},
-                    {"serverMiB", serverMiB}});
+                    {"serverMiB", serverMiB},
+                    {"stalledHttpReaders", kStalledReaders},
+                    {"serverMiBBeforeThem", idleMiB},
+                    {"serverMiBWithThem", stalledMiB}});
 }
 
 Value MeasureListeners(const LoadOptions& options) {
