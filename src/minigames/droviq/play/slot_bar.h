@@ -108,7 +108,7 @@ class GamePlayItemContainers : public Component {
   void OnLateUpdate() override;
 
   std::vector<Ref<GamePlayItemSingleContainer>> _containers;
-  Droviq_GamePlayerManager* _gamePlayerManager = nullptr;
+  Ref<Droviq_GamePlayerManager> _gamePlayerManager;
   bool _initCompleted = false;
   bool devKeys = false;
 };
