@@ -98,6 +98,7 @@ function(zembrel_check_layers)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/layers.txt CONTENT "${table}")
   add_custom_target(check_layers
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/lint/check_layers.py ${PROJECT_BINARY_DIR}/layers.txt
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/lint/component_pointers.py
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    COMMENT "Checking the order of includes")
+    COMMENT "Checking the order of includes and the pointers to components")
 endfunction()

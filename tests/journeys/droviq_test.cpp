@@ -552,6 +552,27 @@ TEST_F(DroviqJourney, ARestartInTheFrameOfTheExitBuildsNothingOnTheServicesThatT
   EXPECT_TRUE(headless::Matches("DroviqGamePlay").empty());
 }
 
+// A win from level 17 on reads the streak from the service before it writes the new level. The player leaves while that
+// read waits on a stalled link; when the link is back, the win still reaches the service, and nothing of the visit that
+// has gone is touched.
+TEST_F(DroviqJourney, LeavingWhileAWinWaitsOnAStalledLinkStillRecordsTheWin) {
+  StartAtHome();
+  EnterDroviq();
+  SetDq("level", 16);
+  PlayLevel();
+  Drive("net stall");
+  Drive("autopick 150");
+  Until("VictoryPanel");
+  Field().MiniGame->ExitGame().Forget();
+  Frames(3);
+  Until("HomePanel");
+  Drive("net up");
+  Drive("sync");
+  Drive("wait 2");
+  EXPECT_EQ(Dq("level"), 17);
+  EXPECT_TRUE(headless::Matches("DroviqGamePlay").empty());
+}
+
 TEST_F(DroviqJourney, TenVisitsWithALevelEachLeaveWhatTheFirstLeft) {
   StartAtHome();
   const auto visit = [&] {

@@ -62,10 +62,14 @@ Task<> WaitForValue(DbRef node, int value) {
 
 }  // namespace
 
-// Keeps lives, streaks, level and statistics in step with the game states.
+// Keeps lives, streaks, level and statistics in step with the game states. Each routine holds the data service for as
+// long as it runs, and stops touching the visit's state once the visit that started it is over.
 class DroviqGameManager::GameStateController {
  public:
-  GameStateController() : _eventBus(Service<IEventBus>()), _gameDataManager(Service<GameDataManager_Droviq>()) {
+  GameStateController()
+      : _eventBus(HoldService<IEventBus>()),
+        _gameDataManager(HoldService<GameDataManager_Droviq>()),
+        _visit(CurrentVisit()) {
     Register();
   }
   ~GameStateController() { Remove(); }
@@ -78,30 +82,33 @@ class DroviqGameManager::GameStateController {
   }
 
  private:
-  void OnGameStateChanged(const OnGameStateChangedEvemt& event) { Handle(event.state, _gameDataManager).Forget(); }
+  using Data = std::shared_ptr<GameDataManager_Droviq>;
 
-  static Task<> Handle(GameState state, GameDataManager_Droviq* data);
-  static Task<> TakeLife(GameDataManager_Droviq* data, bool restart);
-  static Task<> Won(GameDataManager_Droviq* data);
-  static Task<> Lost(GameDataManager_Droviq* data);
+  void OnGameStateChanged(const OnGameStateChangedEvemt& event) {
+    Handle(event.state, _gameDataManager, _visit).Forget();
+  }
 
-  IEventBus* _eventBus;
-  GameDataManager_Droviq* _gameDataManager;
+  static Task<> Handle(GameState state, Data data, std::uint64_t visit);
+  static Task<> TakeLife(Data data, std::uint64_t visit, bool restart);
+  static Task<> Won(Data data);
+  static Task<> Lost(Data data);
+
+  std::shared_ptr<IEventBus> _eventBus;
+  Data _gameDataManager;
+  std::uint64_t _visit;
 };
 
-Task<> DroviqGameManager::GameStateController::Handle(GameState state, GameDataManager_Droviq* data) {
+Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data, std::uint64_t visit) {
   if (!data) co_return;
-  // The data service goes with the locator at exit; a late routine finds it gone and stops.
-  const auto alive = [data] { return Service<GameDataManager_Droviq>() == data; };
   switch (state) {
     case GameState::Start:
       data->PlayerData.lastGameFail = false;
       data->GameData.MatchGroupCount = 0;
       data->InGamePlayData().battlePassItemCollectedCount = 0;
       data->PlayerData.isInGame.Set(true);
-      co_await TakeLife(data, false);
+      co_await TakeLife(data, visit, false);
       break;
-    case GameState::Restart: co_await TakeLife(data, true); break;
+    case GameState::Restart: co_await TakeLife(data, visit, true); break;
     case GameState::Victory: co_await Won(data); break;
     case GameState::Failure: co_await Lost(data); break;
     case GameState::BackToHome: data->PlayerData.isInGame.Set(false); break;
@@ -110,15 +117,16 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, GameDataM
       break;
     default: break;
   }
-  if (alive()) data->AsyncSave().Forget();
+  // The exit saved the records as they were then; a later visit has its own.
+  if (CurrentVisit() == visit) data->AsyncSave().Forget();
 }
 
-Task<> DroviqGameManager::GameStateController::TakeLife(GameDataManager_Droviq* data, bool restart) {
+Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t visit, bool restart) {
   // Settled before the reads, so that a failure during them gives back nothing.
   data->InGamePlayData().reserveLives = 0;
   const int lives = co_await Purse::GetLivesAsync();
   const std::int64_t unlimitedEnd = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
-  if (Service<GameDataManager_Droviq>() != data) co_return;
+  if (CurrentVisit() != visit) co_return;
   if (!DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(unlimitedEnd))) co_return;
   if (restart && lives >= 5) {
     UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), DateTime::Utc(Time::Now()).UnixMillis());
@@ -128,7 +136,7 @@ Task<> DroviqGameManager::GameStateController::TakeLife(GameDataManager_Droviq* 
   data->InGamePlayData().reserveLives = 1;
 }
 
-Task<> DroviqGameManager::GameStateController::Won(GameDataManager_Droviq* data) {
+Task<> DroviqGameManager::GameStateController::Won(Data data) {
   InGamePlayData_Droviq& play = data->InGamePlayData();
   if (play.reserveLives > 0) Purse::AddLives(play.reserveLives);
   play.reserveLives = 0;
@@ -141,6 +149,7 @@ Task<> DroviqGameManager::GameStateController::Won(GameDataManager_Droviq* data)
     const int winStreak = std::min(co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak()) + 1, kMostWinStreak);
     UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), winStreak);
   }
+  // The player may have left during that read: the data is still held, and the win still goes to the service.
   // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
   if (data->GameData.currentLevelHasBeenPlayedCount == 0) IncDataAsync(social::UserStatsDB::FirstTryWins(), 1);
   data->GameData.currentLevelHasBeenPlayedCount = 0;
@@ -157,7 +166,7 @@ Task<> DroviqGameManager::GameStateController::Won(GameDataManager_Droviq* data)
   co_await WaitForValue(PlayerDB_Droviq::winningStreak(), newWinningStreak);
 }
 
-Task<> DroviqGameManager::GameStateController::Lost(GameDataManager_Droviq* data) {
+Task<> DroviqGameManager::GameStateController::Lost(Data data) {
   data->PlayerData.latestWinStreak = 0;
   data->PlayerData.isInGame.Set(false);
   data->InGamePlayData().battlePassItemCollectedCount = 0;
@@ -230,10 +239,10 @@ void DroviqGameManager::WireCanvases() {
 }
 
 void DroviqGameManager::Register() {
-  _gameDataManager = Service<GameDataManager_Droviq>();
-  _timer = Service<Timer>();
-  _navigationView = Service<NavigationView>();
-  _levelManager = Service<LevelManager_Droviq>();
+  _gameDataManager = HoldService<GameDataManager_Droviq>();
+  _timer = HoldService<Timer>();
+  _navigationView = HoldService<NavigationView>();
+  _levelManager = HoldService<LevelManager_Droviq>();
 }
 
 void DroviqGameManager::PushHomePanel() {
@@ -296,11 +305,15 @@ void DroviqGameManager::Clear() {
   if (_navigationView) _navigationView->Remove();
   if (_levelManager) _levelManager->Clear();
   PlayerDBCache_Droviq::Get().Clear();
+  _gameDataManager.reset();
+  _timer.reset();
+  _navigationView.reset();
+  _levelManager.reset();
   isInit = false;
 }
 
 void NavigationView::Init(Ref<Object> gamePlay) {
-  _eventBus = Service<IEventBus>();
+  _eventBus = HoldService<IEventBus>();
   _uiStack = Service<ui::UIStack>();
   if (gamePlay) {
     if (const Ref<Object> canvas = gamePlay->FindDeep("GamePlayCanvas")) {

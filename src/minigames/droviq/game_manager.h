@@ -61,10 +61,11 @@ class DroviqGameManager : public Component {
   static Task<> PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack);
 
   Ref<Object> _gamePlayObject;
-  GameDataManager_Droviq* _gameDataManager = nullptr;
-  Timer* _timer = nullptr;
-  NavigationView* _navigationView = nullptr;
-  LevelManager_Droviq* _levelManager = nullptr;
+  // The visit's services, held from `Init` until `Clear`.
+  std::shared_ptr<GameDataManager_Droviq> _gameDataManager;
+  std::shared_ptr<Timer> _timer;
+  std::shared_ptr<NavigationView> _navigationView;
+  std::shared_ptr<LevelManager_Droviq> _levelManager;
   std::shared_ptr<GameStateController> _gameStateController;
   bool isInit = false;
   bool shutDown = false;
@@ -87,7 +88,7 @@ class NavigationView {
   void OnGameStateChanged(const OnGameStateChangedEvemt& event);
   void Push(const std::string& panelName);
 
-  IEventBus* _eventBus = nullptr;
+  std::shared_ptr<IEventBus> _eventBus;
   Ref<ui::UIStack> _uiStack;
   Ref<ui::UIStack> _gamePlayUIStack;
   Ref<Object> _runtimeGamePanel;

@@ -27,7 +27,17 @@ void Droviq_QuoteHelper::OnCreate() {
   if (Existing() == this) RegisterWithFind();
 }
 
+namespace {
+
+// The run's count of visits, which numbers each visit's registry.
+struct Visits {
+  std::uint64_t last = 0;
+};
+
+}  // namespace
+
 void Droviq_QuoteHelper::RegisterWithFind() {
+  visit = ++Shared<Visits>().last;
   AddService(_gamePlayerManager);
   AddService(_gameManager);
   AddService(_gameZoneManager);

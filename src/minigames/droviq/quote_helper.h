@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "minigames/kit/scene_singleton.h"
 #include "minigames/kit/service_locator.h"
 
@@ -41,6 +44,14 @@ class Droviq_QuoteHelper : public SceneSingleton<Droviq_QuoteHelper> {
   T* FindService() const {
     return services.FindService<T>();
   }
+  // The plain service of exactly T, kept alive for as long as the caller holds it.
+  template <class T>
+  std::shared_ptr<T> HoldService() const {
+    return services.Hold<T>();
+  }
+
+  // This visit's serial: each entry into the game has a new one, never reused in the run.
+  std::uint64_t Visit() const { return visit; }
 
   // Registers the game's components and makes its plain services afresh.
   void RegisterWithFind();
@@ -62,7 +73,22 @@ class Droviq_QuoteHelper : public SceneSingleton<Droviq_QuoteHelper> {
   Ref<GameplayModelSO> _gameplayModelSO;
   Ref<SpriteCenter_Droviq> _spriteCenter;
   ServiceLocator services;
+  std::uint64_t visit = 0;
 };
+
+// The serial of the visit that is under way, or 0 when the game has been left. A task that outlives an await compares
+// the serial it started with, so that a later visit is never taken for its own.
+inline std::uint64_t CurrentVisit() {
+  const Droviq_QuoteHelper* helper = Droviq_QuoteHelper::Existing();
+  return helper ? helper->Visit() : 0;
+}
+
+// The game's plain service of exactly T, held for as long as the caller keeps it, or null (logged).
+template <class T>
+std::shared_ptr<T> HoldService() {
+  Droviq_QuoteHelper* helper = Droviq_QuoteHelper::Instance();
+  return helper ? helper->HoldService<T>() : nullptr;
+}
 
 // The same, silent: for code that runs while the game is torn down.
 template <class T>

@@ -10,7 +10,7 @@
 namespace zembrel::minigames::droviq {
 
 void Timer::Init() {
-  eventBus = Service<IEventBus>();
+  eventBus = HoldService<IEventBus>();
   watches.Add(Purse::OnLivesChanged().Subscribe([this](int value) { life = value; }));
   watches.Add(social::OnLongValueChangedAsObservable(PlayerDB_Droviq::lastLifeRecoveryTime())
                   .Subscribe([this](std::int64_t value) {
@@ -35,6 +35,7 @@ void Timer::Remove() {
 
 void Timer::Clear() {
   Remove();
+  eventBus.reset();
   watches.Clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/async/subscription.h"
 #include "engine/core/date_time.h"
@@ -31,7 +32,7 @@ class Timer {
  private:
   void OnGameStateChanged(const OnGameStateChangedEvemt& event);
 
-  IEventBus* eventBus = nullptr;
+  std::shared_ptr<IEventBus> eventBus;
   bool playing = false;
   bool frozen = false;
   std::int64_t lastLifeRecoveryTime = -1;

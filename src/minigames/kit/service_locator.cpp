@@ -18,6 +18,14 @@ void* ServiceLocator::Find(std::type_index type, bool required) const {
   return nullptr;
 }
 
+std::shared_ptr<void> ServiceLocator::Owned(std::type_index type) const {
+  const auto found = services.find(type);
+  // Shares the owner, and points at the service as it was registered.
+  if (found != services.end() && found->second.owned) return {found->second.owned, found->second.typed};
+  LogError("ServiceLocator 未找到服务:{}", TypeName(type));
+  return nullptr;
+}
+
 void ServiceLocator::Dispose() { std::exchange(services, {}); }
 
 }  // namespace zembrel::minigames

@@ -40,6 +40,14 @@ class ServiceLocator {
     return static_cast<T*>(Find(typeid(T), false));
   }
 
+  // The plain service of exactly T, shared with its holder: it outlives `Dispose` for as long as the holder keeps it,
+  // for a task that goes on after the game has let it go. Null, with an error in the log, when there is none.
+  template <class T>
+  std::shared_ptr<T> Hold() const {
+    const std::shared_ptr<void> owned = Owned(typeid(T));
+    return std::shared_ptr<T>(owned, static_cast<T*>(owned.get()));
+  }
+
   // Forgets every service, releasing the owned ones.
   void Dispose();
   int Count() const { return static_cast<int>(services.size()); }
@@ -54,6 +62,7 @@ class ServiceLocator {
 
   void Add(std::type_index type, Entry entry);
   void* Find(std::type_index type, bool required) const;
+  std::shared_ptr<void> Owned(std::type_index type) const;
 
   std::unordered_map<std::type_index, Entry> services;
 };

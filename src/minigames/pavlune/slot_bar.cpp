@@ -1,5 +1,7 @@
 #include "minigames/pavlune/slot_bar.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 #include "engine/async/wait.h"
@@ -10,7 +12,6 @@
 #include "engine/scene/object_tweens.h"
 #include "engine/scene/scene.h"
 #include "minigames/pavlune/map_items.h"
-#include "minigames/pavlune/slot_states.h"
 #include "shell/service_locator.h"
 
 namespace zembrel::pavlune {
@@ -23,17 +24,40 @@ constexpr float kHopSeconds = 0.083f;
 constexpr float kFlatBarWidth = 0.01f;
 constexpr float kBounceStep = 0.058f;
 constexpr float kHighlightSeconds = 0.125f;
+constexpr std::string_view kHitSound = "gameplay_item_container_hit";
+// Items that clear on their own once they rest, and those that never complete a triple when they land.
+constexpr std::array<std::string_view, 3> kSelfClearing = {"lightning", "extraTime", "bp_cookie"};
+constexpr std::array<std::string_view, 4> kNoArrivalMatch = {"lightning", "extraTime", "bp_cookie", "lightBall"};
+
+template <size_t N>
+bool IsOneOf(const std::string& id, const std::array<std::string_view, N>& ids) {
+  return std::ranges::find(ids, id) != ids.end();
+}
 
 }  // namespace
 
 ZEMBREL_COMPONENT(ItemContainers_Pavlune);
 ZEMBREL_COMPONENT(ItemSingleContainer_Pavlune);
 
-std::string_view StateName(E_ContainerState state) {
-  constexpr std::string_view kNames[] = {"Vacant", "Occupied",        "GetItem",
-                                         "Match",  "GetItemFromNext", "GetItemFromPrevious"};
-  return kNames[static_cast<int>(state)];
+bool ItemSingleContainer_Pavlune::ClearsAlone(const std::string& key) const { return IsOneOf(key, kSelfClearing); }
+
+bool ItemSingleContainer_Pavlune::MatchesOnArrival(const std::string& key) const {
+  return !IsOneOf(key, kNoArrivalMatch);
 }
+
+void ItemSingleContainer_Pavlune::OnArrival(const Ref<ClickableItem_Pavlune>& item) { item->OnItemClicked(); }
+
+void ItemSingleContainer_Pavlune::OnClearing(const Ref<ClickableItem_Pavlune>& item) { item->isGone = true; }
+
+void ItemSingleContainer_Pavlune::PlayHit() const { PlaySound(std::string(kHitSound)); }
+
+std::pair<Vec3, Vec3> ItemSingleContainer_Pavlune::DefaultMatchPoints() const {
+  return {defaultP1 ? defaultP1->WorldPosition() : _matchP1, defaultP2 ? defaultP2->WorldPosition() : _matchP2};
+}
+
+void ItemSingleContainer_Pavlune::StopArrival() { KillTweens(Ref<ItemSingleContainer_Pavlune>(this).As<Mortal>()); }
+
+void ItemSingleContainer_Pavlune::OnDestroy() { _machine.Stop(); }
 
 void ItemContainers_Pavlune::Describe(Fields<ItemContainers_Pavlune>& f) { f.Add(FIELD(_containers)); }
 
@@ -166,8 +190,7 @@ void ItemSingleContainer_Pavlune::Describe(Fields<ItemSingleContainer_Pavlune>& 
 void ItemSingleContainer_Pavlune::Init() {
   auto& host = Shared<shell::ServiceLocator>();
   _gamePlay = host.GetService<GamePlay_Pavlune>();
-  _stateMachine = GetObject().GetOrAdd<ContainerStateMachine_Pavlune>();
-  _stateMachine->Init(this);
+  _machine.Init(this);
   CaptureAnchors().Forget();
   if (_gamePlay) {
     if (std::string theme = ThemeName(_gamePlay->gamePlayDifficulty); !theme.empty()) themePostfix = theme;
@@ -192,17 +215,11 @@ Task<> ItemSingleContainer_Pavlune::CaptureAnchors() {
   if (platform) _platformOriginalPos = platform->GetObject().WorldPosition();
 }
 
-E_ContainerState ItemSingleContainer_Pavlune::GetContainerState() const {
-  return _stateMachine ? _stateMachine->GetCurrentState() : E_ContainerState::Vacant;
-}
+E_ContainerState ItemSingleContainer_Pavlune::GetContainerState() const { return _machine.Current(); }
 
-void ItemSingleContainer_Pavlune::SwitchState(E_ContainerState state) {
-  if (_stateMachine) _stateMachine->SwitchState(state);
-}
+void ItemSingleContainer_Pavlune::SwitchState(E_ContainerState state) { _machine.SwitchState(state); }
 
-void ItemSingleContainer_Pavlune::StateMachineUpdate() {
-  if (_stateMachine) _stateMachine->StateUpdate();
-}
+void ItemSingleContainer_Pavlune::StateMachineUpdate() { _machine.Update(); }
 
 std::string ItemSingleContainer_Pavlune::GetItemKey() const { return _item ? _item->id : std::string(); }
 

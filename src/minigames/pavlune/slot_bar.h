@@ -7,24 +7,16 @@
 
 #include "engine/async/tween.h"
 #include "engine/canvas/image.h"
+#include "minigames/kit/slot_states.h"
 #include "minigames/pavlune/game_play.h"
 
 namespace zembrel::pavlune {
 
-class ContainerStateMachine_Pavlune;
 class ItemSingleContainer_Pavlune;
 
-enum class E_ContainerState {
-  Vacant = 0,
-  Occupied = 1,
-  GetItem = 2,
-  Match = 3,
-  GetItemFromNext = 4,
-  GetItemFromPrevious = 5
-};
-std::string_view StateName(E_ContainerState state);
-
-enum class E_ItemAnimationType { FLY = 0, JUMP = 1 };
+using minigames::E_ContainerState;
+using minigames::E_ItemAnimationType;
+using minigames::SlotTimings;
 
 // The seven slots at the foot of the game panel. A tapped item lands beside its equals or at the free end; three equal
 // neighbours clear, and the items to their right close the gap. Each slot's state machine does the moving.
@@ -62,7 +54,7 @@ class ItemContainers_Pavlune : public Component {
   bool _initCompleted = false;
 };
 
-// One slot of the bar.
+// One slot of the bar, driven by the kit's slot machine with the rules below.
 class ItemSingleContainer_Pavlune : public Component {
  public:
   static void Describe(Fields<ItemSingleContainer_Pavlune>& f);
@@ -95,6 +87,19 @@ class ItemSingleContainer_Pavlune : public Component {
   Task<> PlatformGoUp(float amplitude, float goDownDuration, float recoverDuration);
   Task<> PlayHighlightAnimation();
   void PlaySound(const std::string& name) const;
+  void PlayHit() const;
+  // The points a three closes from, as the bar lays them out.
+  std::pair<Vec3, Vec3> DefaultMatchPoints() const;
+  void StopArrival();
+
+  // The city's rules for the bar: boosters clear alone once they rest, and never complete a three as they land, nor
+  // does a light ball; an item that clears is gone for an undo.
+  static SlotTimings Timings() { return {}; }
+  bool ClearsAlone(const std::string& key) const;
+  bool MatchesAtRest(const std::string&) const { return true; }
+  bool MatchesOnArrival(const std::string& key) const;
+  void OnArrival(const Ref<ClickableItem_Pavlune>& item);
+  void OnClearing(const Ref<ClickableItem_Pavlune>& item);
 
   int platformImageIndex = 0;
   Ref<Image> platform;
@@ -113,12 +118,13 @@ class ItemSingleContainer_Pavlune : public Component {
   std::string themePostfix = "Blue";
 
  private:
+  void OnDestroy() override;
   Task<> CaptureAnchors();
   void Bounce(std::vector<float> offsets);
   Task<> PlatformDip(float depth, float goDownDuration, float recoverDuration);
 
   Ref<ClickableItem_Pavlune> _item;
-  Ref<ContainerStateMachine_Pavlune> _stateMachine;
+  minigames::SlotMachine<ItemSingleContainer_Pavlune> _machine;
   Ref<GamePlay_Pavlune> _gamePlay;
   Vec3 _matchP1{0};
   Vec3 _matchP2{0};

@@ -4,12 +4,58 @@
 #include "minigames/droviq/data/local_records.h"
 #include "minigames/droviq/extensions.h"
 #include "minigames/droviq/levels/level_info.h"
+#include "minigames/droviq/play/goal_count.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
 
 using testing::ElementsAre;
 using testing::Pair;
+
+// Each step on a level with two goals (three cakes, one bell) and a board of two balls.
+TEST(DroviqGoals, PicksStrikesAndReturnsCountEachListAndTheLastGoalWins) {
+  using From = GoalCount::From;
+  using Taken = GoalCount::Taken;
+  struct Step {
+    std::string action;  // "take", "strike goal", "strike board" or "return"
+    std::string id;
+    Taken taken;
+    bool completesNext;  // whether taking a cake would now win
+    bool won;
+  };
+  GoalCount count{.goals = {{"cake", 3}, {"bell", 1}}, .board = {{"ball", 2}}};
+  const std::vector<Step> steps = {
+      {"take", "cake", {true, true, 2}, false, false},
+      {"take", "ball", {true, false, 0}, false, false},
+      // Nothing of it on the level: nothing counts.
+      {"take", "fork", {}, false, false},
+      {"take", "bell", {true, true, 0}, false, false},
+      {"take", "cake", {true, true, 1}, true, false},
+      // Back from the bar: the goal rises again.
+      {"return", "cake", {}, false, false},
+      // A strike on the board leaves the goals alone, even for an id the board lacks.
+      {"strike board", "cake", {}, false, false},
+      {"strike board", "ball", {true, false, 0}, false, false},
+      {"take", "ball", {}, false, false},
+      {"return", "ball", {}, false, false},
+      {"strike goal", "cake", {true, true, 1}, true, false},
+      {"take", "cake", {true, true, 0}, false, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.action + " " + step.id);
+    if (step.action == "return") {
+      count.Return(step.id);
+    } else {
+      const Taken taken = step.action == "take"          ? count.Take(step.id)
+                          : step.action == "strike goal" ? count.TakeFrom(From::Goals, step.id)
+                                                         : count.TakeFrom(From::Board, step.id);
+      EXPECT_EQ(taken, step.taken);
+    }
+    EXPECT_EQ(count.CompletesLevel("cake"), step.completesNext);
+    EXPECT_EQ(count.Won(), step.won);
+  }
+  EXPECT_THAT(count.board, ElementsAre(Pair("ball", 1)));
+}
 
 ItemAttribute_Droviq Groups() {
   return ItemAttribute_Droviq::Parse(R"({"itemAttributeInfos": [

@@ -110,6 +110,25 @@ TEST_F(KitTest, TheLocatorServesExactTypesAndForgetsDestroyedComponents) {
   EXPECT_EQ(locator.Count(), 0);
 }
 
+// A task that goes on past the game's exit holds what it uses; the locator's `Dispose` no longer frees it under it.
+TEST_F(KitTest, AHeldServiceOutlivesTheLocatorsDisposeAndOnlyPlainServicesAreHeld) {
+  ServiceLocator locator;
+  locator.AddService(std::make_shared<Counter>(Counter{3}));
+  const std::weak_ptr<Counter> watch = locator.Hold<Counter>();
+  std::shared_ptr<Counter> held = locator.Hold<Counter>();
+  locator.Dispose();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->count, 3);
+  held.reset();
+  EXPECT_TRUE(watch.expired());
+
+  locator.AddService(Ref<Board>(Object::Create("Board")->Add<Board>()));
+  EXPECT_EQ(locator.Hold<Board>(), nullptr);
+  EXPECT_EQ(locator.Hold<Counter>(), nullptr);
+  EXPECT_THAT(TakeLog(LogLevel::Error),
+              ElementsAre(testing::HasSubstr("未找到服务"), testing::HasSubstr("未找到服务")));
+}
+
 class Helper : public SceneSingleton<Helper> {};
 
 TEST_F(KitTest, ASceneSingletonKeepsTheFirstAndIsNotRemadeOnceCleared) {

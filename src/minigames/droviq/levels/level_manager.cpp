@@ -118,7 +118,7 @@ const std::map<std::string, Sprite>& ModelData::GetBPIconDic() {
 void LevelManager_Droviq::Init() {
   _levelData = Service<LevelData>();
   _modelData = Service<ModelData>();
-  _gameDataManager = Service<GameDataManager_Droviq>();
+  _gameDataManager = HoldService<GameDataManager_Droviq>();
   _levelDisposable = social::OnIntValueChangedAsObservable(PlayerDB_Droviq::level()).Subscribe([this](int level) {
     OnLevelChanged(level);
   });

@@ -96,9 +96,9 @@ class LevelManager_Droviq {
   Task<> CreateFinalLoopCache();
 
   int currentLevelIndex = -1;
-  LevelData* _levelData = nullptr;
-  ModelData* _modelData = nullptr;
-  GameDataManager_Droviq* _gameDataManager = nullptr;
+  Ref<LevelData> _levelData;
+  Ref<ModelData> _modelData;
+  std::shared_ptr<GameDataManager_Droviq> _gameDataManager;
   std::optional<LoopTable> _loopLevelDic;
   FinalLoopLevelConfig _finalLoopLevelConfig;
   Subscription _levelDisposable;

@@ -43,7 +43,7 @@ void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
 }  // namespace
 
 void Droviq_GamePlayerManager::OnMagnetActivate() {
-  if (_remainSkillCD > 0 || goalDic.empty()) return;
+  if (_remainSkillCD > 0 || goalCount.goals.empty()) return;
   Play("Magnet");
   _remainSkillCD = kSkillCooldown;
   GamePlayItemContainers* bar = Containers();
@@ -62,10 +62,10 @@ void Droviq_GamePlayerManager::OnMagnetActivate() {
   std::string maxGoalKey, maxBoardKey;
   int maxGoalItemCount = 0, maxBoardItemCount = 0;
   for (const auto& [id, count] : typeDic) {
-    if (goalDic.contains(id) && count > maxGoalItemCount) {
+    if (goalCount.goals.contains(id) && count > maxGoalItemCount) {
       maxGoalKey = id;
       maxGoalItemCount = count;
-    } else if (!goalDic.contains(id) && boardDic.contains(id) && count > maxBoardItemCount) {
+    } else if (!goalCount.goals.contains(id) && goalCount.board.contains(id) && count > maxBoardItemCount) {
       maxBoardKey = id;
       maxBoardItemCount = count;
     }
@@ -91,7 +91,7 @@ void Droviq_GamePlayerManager::OnMagnetActivate() {
   if (free == 1) {
     if (static_cast<int>(typeDic.size()) == 6) return;
     if (maxGoalItemCount == 2) {
-      pullOf(goalDic, maxGoalKey, 2);
+      pullOf(goalCount.goals, maxGoalKey, 2);
     } else {
       std::vector<std::string> pairs;
       for (const auto& [id, count] : typeDic) {
@@ -103,18 +103,18 @@ void Droviq_GamePlayerManager::OnMagnetActivate() {
     }
   } else if (free == 2) {
     if (maxGoalItemCount > 0) {
-      pullOf(goalDic, maxGoalKey, maxGoalItemCount);
+      pullOf(goalCount.goals, maxGoalKey, maxGoalItemCount);
     } else if (maxBoardItemCount > 0) {
-      pullOf(boardDic, maxBoardKey, maxBoardItemCount);
+      pullOf(goalCount.board, maxBoardKey, maxBoardItemCount);
     } else {
       return;
     }
   } else if (free >= 3) {
     if (maxGoalItemCount > 0) {
-      pullOf(goalDic, maxGoalKey, maxGoalItemCount);
+      pullOf(goalCount.goals, maxGoalKey, maxGoalItemCount);
     } else {
       std::vector<std::string> goals;
-      for (const auto& [id, count] : goalDic) goals.push_back(id);
+      for (const auto& [id, count] : goalCount.goals) goals.push_back(id);
       pull = Draws().Pick(goals);
       n = 3;
     }
@@ -176,11 +176,7 @@ void Droviq_GamePlayerManager::ReturnToField(Ref<ClickableInGameItem> item, floa
   if (object.ChildCount() > 0) {
     if (const Ref<Collider> collider = object.Child(0)->Get<Collider>()) collider->SetEnabled(false);
   }
-  if (goalDic.contains(item->id)) {
-    ++goalDic[item->id];
-  } else {
-    ++boardDic[item->id];
-  }
+  goalCount.Return(item->id);
   item->StopTween();
   item->StopMove();
   item->StopScale();
@@ -305,9 +301,9 @@ Task<> Droviq_GamePlayerManager::Lightning(int groups) {
   if (IBottomBar* bar = GamePanelBottomBar()) bar->SetInteractable(false);
   for (int group = 0; group < groups; ++group) {
     // After the last goal there is nothing left to strike for.
-    if (_isWon || goalDic.empty()) break;
-    const bool fromBoard = !boardDic.empty();
-    std::map<std::string, int>& source = fromBoard ? boardDic : goalDic;
+    if (_isWon || goalCount.goals.empty()) break;
+    const bool fromBoard = !goalCount.board.empty();
+    const std::map<std::string, int>& source = fromBoard ? goalCount.board : goalCount.goals;
     std::vector<std::string> buckets[3];
     for (const auto& [id, count] : source) buckets[std::min(count, 3) - 1].push_back(id);
     int n = 3;
@@ -316,14 +312,14 @@ Task<> Droviq_GamePlayerManager::Lightning(int groups) {
     const std::string id = Draws().Pick(buckets[n - 1]);
     const std::vector<Ref<ClickableInGameItem>> targets = GetLightningTargetItem(id, n);
     for (std::size_t struck = 0; struck < targets.size(); ++struck) {
-      const int left = source[id] - 1;
-      CountOut(source, id);
-      if (!fromBoard) {
+      const GoalCount::Taken taken =
+          goalCount.TakeFrom(fromBoard ? GoalCount::From::Board : GoalCount::From::Goals, id);
+      if (taken.goal) {
         OnGoalItemClickEvent& event = EventCache::Get().OnGoalItemClickEvent;
-        event.count = left;
+        event.count = taken.left;
         event.id = id;
         if (IEventBus* bus = Bus()) bus->Publish(event);
-        if (goalDic.empty()) {
+        if (goalCount.Won()) {
           LogInfo("Victory!!!!");
           SetGameVictory().Forget();
         }

@@ -295,7 +295,7 @@ Task<> Droviq_GamePlayerManager::InitializeLevel(int levelIndex) {
         object.SetLocalRotation(Vec3(0));
         allObjList.push_back(item);
       }
-      goalDic[model->id] = goal.count;
+      goalCount.goals[model->id] = goal.count;
       ++k;
     }
   } else {
@@ -320,9 +320,9 @@ Task<> Droviq_GamePlayerManager::InitializeLevel(int levelIndex) {
           model = normalModels->at(key);
         }
         if (goals) {
-          goalDic[model->id] += entry.count;
+          goalCount.goals[model->id] += entry.count;
         } else {
-          boardDic[model->id] += entry.count;
+          goalCount.board[model->id] += entry.count;
         }
         for (int i = 0; i < entry.count; ++i) Spawn(model, entry.id);
       }
@@ -448,8 +448,7 @@ void Droviq_GamePlayerManager::Clear() {
   }
   _itemAddedList.clear();
   allObjList.clear();
-  goalDic.clear();
-  boardDic.clear();
+  goalCount.Clear();
   if (gameplayMask) gameplayMask->SetActive(true);
   _countingDown = false;
   _isFreezing = false;
@@ -536,32 +535,20 @@ void Droviq_GamePlayerManager::OnTouchedObject(const OnTouchedObjectEvent& event
 }
 
 bool Droviq_GamePlayerManager::CompletesLevel(const ClickableInGameItem& item) const {
-  if (goalDic.size() != 1) return false;
-  const auto& [id, count] = *goalDic.begin();
-  return id == item.id && count == 1;
-}
-
-bool Droviq_GamePlayerManager::CountOut(std::map<std::string, int>& counts, const std::string& id) {
-  const auto found = counts.find(id);
-  if (found == counts.end()) return false;
-  if (--found->second <= 0) counts.erase(found);
-  return true;
+  return goalCount.CompletesLevel(item.id);
 }
 
 void Droviq_GamePlayerManager::AddItemIntoList(Ref<ClickableInGameItem> item) {
   GamePlayItemContainers* bar = Containers();
   if (bar && bar->GetItemList().size() > 6) return;
-  if (goalDic.contains(item->id) || boardDic.contains(item->id)) _itemAddedList.push_back(item);
-  if (goalDic.contains(item->id)) {
-    const int left = goalDic[item->id] - 1;
-    CountOut(goalDic, item->id);
+  const GoalCount::Taken taken = goalCount.Take(item->id);
+  if (taken.counted) _itemAddedList.push_back(item);
+  if (taken.goal) {
     OnGoalItemClickEvent& event = EventCache::Get().OnGoalItemClickEvent;
-    event.count = left;
+    event.count = taken.left;
     event.id = item->id;
     if (IEventBus* bus = Bus()) bus->Publish(event);
-    if (goalDic.empty()) SetGameVictory().Forget();
-  } else {
-    CountOut(boardDic, item->id);
+    if (goalCount.Won()) SetGameVictory().Forget();
   }
 }
 
@@ -597,8 +584,8 @@ void Droviq_GamePlayerManager::OnFixedStep() {
     OnTimeUp();
   }
   if (devKeys && Shared<Input>().WasKeyPressed("b")) {
-    LogInfo("Goals left: {}", goalDic.size());
-    for (const auto& [id, count] : goalDic) LogInfo("{}: {}", id, count);
+    LogInfo("Goals left: {}", goalCount.goals.size());
+    for (const auto& [id, count] : goalCount.goals) LogInfo("{}: {}", id, count);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/component.h"
 #include "minigames/droviq/events.h"
 #include "minigames/droviq/levels/level_manager.h"
+#include "minigames/droviq/play/goal_count.h"
 
 namespace zembrel {
 class BoxCollider;
@@ -69,8 +70,8 @@ class Droviq_GamePlayerManager : public Component {
   std::string goalCollectedSFXName();
 
   // Goal items still to collect, by item id; the level is won when it is empty.
-  const std::map<std::string, int>& GoalDic() const { return goalDic; }
-  const std::map<std::string, int>& BoardDic() const { return boardDic; }
+  const std::map<std::string, int>& GoalDic() const { return goalCount.goals; }
+  const std::map<std::string, int>& BoardDic() const { return goalCount.board; }
   // Every item of the level that still exists, on the field or in the bar.
   const std::vector<Ref<ClickableInGameItem>>& AllObjList() const { return allObjList; }
   // The time-up check is armed.
@@ -118,7 +119,6 @@ class Droviq_GamePlayerManager : public Component {
   Task<> RestartLevel(int levelIndex);
   std::vector<Ref<ClickableInGameItem>> GetLightningTargetItem(const std::string& id, int n);
   void Forget(ClickableInGameItem& item);
-  bool CountOut(std::map<std::string, int>& counts, const std::string& id);
   CancellationToken LevelToken() const;
   // The level clock, the play config, the levels and the game data belong to the game's locator, which an exit empties
   // before this object has gone: they are looked up at each use, and null from the exit on.
@@ -150,8 +150,7 @@ class Droviq_GamePlayerManager : public Component {
   bool _isWon = false;
   Ref<ClickableInGameItem> _currentSelectedObj;
   std::shared_ptr<LevelInfo_Droviq> _levelInfo;
-  std::map<std::string, int> goalDic;
-  std::map<std::string, int> boardDic;
+  GoalCount goalCount;
   int levelSerial = 0;
   bool devKeys = false;
 

@@ -27,7 +27,7 @@ class IBottomBar {
 class IGoalsBar {
  public:
   virtual ~IGoalsBar() = default;
-  // Sets every card's count from the play field's `goalDic`.
+  // Sets every card's count from the play field's `GoalDic()`.
   virtual void UpdateAllGoals() = 0;
 };
 

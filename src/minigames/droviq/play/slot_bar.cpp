@@ -25,7 +25,6 @@ constexpr float kHopSeconds = 0.083f;
 constexpr int kShiftDelayMs = 33;
 constexpr int kPullReadyMs = 50;
 constexpr int kMiddleWaitMs = 58;
-constexpr int kSettleMs = 200;
 
 void PlayHit() {
   if (auto* audio = Service<shell::IAudioManager>()) audio->PlaySfx("gameplay_item_container_hit");
@@ -40,240 +39,29 @@ bool CanMatch(std::string_view id) { return !id.empty() && !IsSpecialId(id); }
 
 }  // namespace
 
-// One state of a slot. A new object is made on every switch.
-class ContainerState {
- public:
-  virtual ~ContainerState() = default;
-  void Init(GamePlayItemSingleContainer& container, E_ContainerState id) {
-    _container = &container;
-    state = id;
-  }
-  virtual void Enter() {}
-  virtual void Exit() { exiting = true; }
-  virtual void Refresh() {}
-  virtual void LogicUpdate() {}
+SlotTimings GamePlayItemSingleContainer::Timings() { return {}; }
 
-  Ref<GamePlayItemSingleContainer> _container;
-  bool exiting = false;
-  bool standby = false;
-  E_ContainerState state = E_ContainerState::Vacant;
-};
+bool GamePlayItemSingleContainer::MatchesAtRest(const std::string& key) const { return CanMatch(key); }
 
-class ContainerState_Vacant : public ContainerState {
- public:
-  void Enter() override {
-    if (_container->itemShadow) _container->itemShadow->SetActive(false);
-    _container->_item = nullptr;
-    const int delay = std::exchange(_container->animationDelay, 0);
-    BecomeReady(_container, delay, ready).Forget();
-  }
-  void LogicUpdate() override {
-    if (!*ready || exiting) return;
-    const Ref<GamePlayItemSingleContainer> next = _container->nextContainer;
-    if (next && next->Item() && next->GetContainerState() == E_ContainerState::Occupied) {
-      _container->SwitchState(E_ContainerState::GetItemFromNext);
-    }
-  }
-  void Refresh() override {
-    if (_container->nextContainer && _container->nextContainer->Item()) {
-      _container->SwitchState(E_ContainerState::GetItemFromNext);
-    }
-  }
+bool GamePlayItemSingleContainer::MatchesOnArrival(const std::string& key) const { return CanMatch(key); }
 
- private:
-  static Task<> BecomeReady(Ref<GamePlayItemSingleContainer> slot, int delayMs, std::shared_ptr<bool> ready) {
-    if (delayMs != 0) {
-      co_await DelayMs(delayMs, slot->DestroyToken());
-    } else {
-      co_await NextFrame(slot->DestroyToken());
-    }
-    *ready = true;
+void GamePlayItemSingleContainer::OnArrival(const Ref<ClickableInGameItem>& item) {
+  item->_isClickable = false;
+  item->_isDestroyable = false;
+  if (const Ref<RigidBody> body = item->Body()) {
+    body->SetUseGravity(false);
+    body->SetKinematic(true);
   }
-
-  std::shared_ptr<bool> ready = std::make_shared<bool>(false);
-};
-
-class ContainerState_Occupied : public ContainerState {
- public:
-  void Enter() override {
-    if (_container->itemShadow) _container->itemShadow->SetActive(true);
-  }
-  void LogicUpdate() override {
-    GamePlayItemSingleContainer& slot = *_container;
-    if (!slot.Item()) {
-      slot.SwitchState(E_ContainerState::Vacant);
-      return;
-    }
-    const Ref<GamePlayItemSingleContainer> next = slot.nextContainer;
-    const Ref<GamePlayItemSingleContainer> after = next ? next->nextContainer : nullptr;
-    if (!next || !after || !next->Item() || !after->Item()) return;
-    const std::string id = slot.GetItemKey();
-    if (!CanMatch(id) || next->GetItemKey() != id || after->GetItemKey() != id) return;
-    if (next->GetContainerState() != E_ContainerState::Occupied ||
-        after->GetContainerState() != E_ContainerState::Occupied) {
-      return;
-    }
-    const Vec3 p2 = next->GetMatchPositions().second;
-    slot._matchP2 = p2;
-    after->_matchP2 = p2;
-    slot.matchOrder = 0;
-    next->matchOrder = 1;
-    after->matchOrder = 2;
-    slot.SwitchState(E_ContainerState::Match);
-    next->SwitchState(E_ContainerState::Match);
-    after->SwitchState(E_ContainerState::Match);
-  }
-};
-
-class ContainerState_GetItem : public ContainerState {
- public:
-  void Enter() override {
-    if (const Ref<ClickableInGameItem> item = _container->Item()) {
-      item->_isClickable = false;
-      item->_isDestroyable = false;
-      if (const Ref<RigidBody> body = item->Body()) {
-        body->SetUseGravity(false);
-        body->SetKinematic(true);
-      }
-      item->SetInBar(true);
-    }
-    Land(_container).Forget();
-  }
-  void Exit() override {
-    ContainerState::Exit();
-    KillTweens(&_container->GetObject());
-  }
-
- private:
-  static Task<> Land(Ref<GamePlayItemSingleContainer> slot) {
-    const Ref<ClickableInGameItem> flying = slot->Item();
-    co_await slot->PutItemIntoContainer(E_ItemAnimationType::FLY);
-    // The slot may have let the item go (an undo) while it flew.
-    if (!slot || slot->Item() != flying || !flying) co_return;
-    slot->PlayHighlightAnimation().Forget();
-    PlayHit();
-    const Ref<GamePlayItemSingleContainer> previous = slot->previousContainer;
-    const Ref<GamePlayItemSingleContainer> first = previous ? previous->previousContainer : nullptr;
-    const std::string id = slot->GetItemKey();
-    if (CanMatch(id) && previous && first && previous->GetContainerState() == E_ContainerState::Occupied &&
-        first->GetContainerState() == E_ContainerState::Occupied && previous->GetItemKey() == id &&
-        first->GetItemKey() == id) {
-      slot->_matchP2 = slot->defaultP2 ? slot->defaultP2->WorldPosition() : slot->_matchP2;
-      slot->_matchP1 = (slot->defaultP1 ? slot->defaultP1->WorldPosition() : slot->_matchP1) + Vec3(1, 0, 0);
-      first->_matchP1 = (first->defaultP1 ? first->defaultP1->WorldPosition() : first->_matchP1) + Vec3(-1, 0, 0);
-      slot->matchOrder = 2;
-      previous->matchOrder = 1;
-      first->matchOrder = 0;
-      slot->SwitchState(E_ContainerState::Match);
-      previous->SwitchState(E_ContainerState::Match);
-      first->SwitchState(E_ContainerState::Match);
-      co_return;
-    }
-    flying->PlayFlyIntoContainerBounceAnimation();
-    slot->BounceDeeply();
-    co_await DelayMs(kSettleMs, slot->DestroyToken());
-    if (slot->GetContainerState() == E_ContainerState::GetItem) slot->SwitchState(E_ContainerState::Occupied);
-  }
-};
-
-class ContainerState_Match : public ContainerState {
- public:
-  void Enter() override { Clear(_container).Forget(); }
-  void Exit() override {
-    ContainerState::Exit();
-    _container->matchOrder = 0;
-    _container->animationDelay = 0;
-  }
-
- private:
-  static Task<> Clear(Ref<GamePlayItemSingleContainer> slot) {
-    co_await slot->Match();
-    if (slot && slot->GetContainerState() == E_ContainerState::Match) slot->SwitchState(E_ContainerState::Vacant);
-  }
-};
-
-class ContainerState_GetItemFromNext : public ContainerState {
- public:
-  void Enter() override {
-    if (!_container->nextContainer || !_container->nextContainer->Item()) {
-      _container->SwitchState(E_ContainerState::Vacant);
-      return;
-    }
-    Pull(_container).Forget();
-  }
-
- private:
-  static Task<> Pull(Ref<GamePlayItemSingleContainer> slot) {
-    slot->GetItemFromNextContainer();
-    const Ref<ClickableInGameItem> item = slot->Item();
-    co_await slot->PutItemIntoContainer(E_ItemAnimationType::JUMP);
-    if (!slot) co_return;
-    slot->PlayHighlightAnimation().Forget();
-    PlayHit();
-    if (item && slot->Item() == item) item->PlayGoDownAnimation(0.1f, 0.03f, 0.03f).Forget();
-    co_await slot->PlatformGoDown(0.1f, 0.03f, 0.03f);
-    if (slot && slot->GetContainerState() == E_ContainerState::GetItemFromNext) {
-      slot->SwitchState(E_ContainerState::Occupied);
-    }
-  }
-};
-
-class ContainerState_GetItemFromPrevious : public ContainerState {
- public:
-  void Enter() override {
-    if (!_container->previousContainer || !_container->previousContainer->Item()) {
-      _container->SwitchState(E_ContainerState::Vacant);
-      return;
-    }
-    Push(_container).Forget();
-  }
-  void Exit() override {
-    ContainerState::Exit();
-    _container->animationDelay = 0;
-  }
-
- private:
-  static Task<> Push(Ref<GamePlayItemSingleContainer> slot) {
-    slot->GetItemFromPreviousContainer();
-    co_await DelayMs(slot->animationDelay, slot->DestroyToken());
-    const Ref<ClickableInGameItem> item = slot->Item();
-    if (item) {
-      co_await slot->PutItemIntoContainer(E_ItemAnimationType::JUMP);
-      if (!slot) co_return;
-      slot->PlayHighlightAnimation().Forget();
-      PlayHit();
-    }
-    if (item && slot->Item() == item) item->PlayGoDownAnimation(0.125f, 0.03f, 0.03f).Forget();
-    co_await slot->PlatformGoDown(0.125f, 0.03f, 0.03f);
-    if (!slot) co_return;
-    slot->animationDelay = 0;
-    if (slot->GetContainerState() == E_ContainerState::GetItemFromPrevious) {
-      slot->SwitchState(E_ContainerState::Occupied);
-    }
-  }
-};
-
-namespace {
-
-std::shared_ptr<ContainerState> MakeState(E_ContainerState state) {
-  switch (state) {
-    case E_ContainerState::Vacant: return std::make_shared<ContainerState_Vacant>();
-    case E_ContainerState::Occupied: return std::make_shared<ContainerState_Occupied>();
-    case E_ContainerState::GetItem: return std::make_shared<ContainerState_GetItem>();
-    case E_ContainerState::Match: return std::make_shared<ContainerState_Match>();
-    case E_ContainerState::GetItemFromNext: return std::make_shared<ContainerState_GetItemFromNext>();
-    case E_ContainerState::GetItemFromPrevious: return std::make_shared<ContainerState_GetItemFromPrevious>();
-  }
-  return std::make_shared<ContainerState_Vacant>();
+  item->SetInBar(true);
 }
 
-constexpr std::string_view StateName(E_ContainerState state) {
-  constexpr std::string_view kNames[] = {"Vacant", "Occupied",        "GetItem",
-                                         "Match",  "GetItemFromNext", "GetItemFromPrevious"};
-  return kNames[static_cast<int>(state)];
-}
+void GamePlayItemSingleContainer::StopArrival() { KillTweens(&GetObject()); }
 
-}  // namespace
+void GamePlayItemSingleContainer::PlayHit() const { droviq::PlayHit(); }
+
+std::pair<Vec3, Vec3> GamePlayItemSingleContainer::DefaultMatchPoints() const {
+  return {defaultP1 ? defaultP1->WorldPosition() : _matchP1, defaultP2 ? defaultP2->WorldPosition() : _matchP2};
+}
 
 ZEMBREL_COMPONENT(GamePlayItemSingleContainer);
 ZEMBREL_COMPONENT(GamePlayItemContainers);
@@ -285,7 +73,7 @@ void GamePlayItemSingleContainer::Describe(Fields<GamePlayItemSingleContainer>& 
 
 void GamePlayItemSingleContainer::Init() {
   if (auto* config = Service<DroviqGamePlayConfig>()) objScale = config->ObjectScale;
-  SwitchState(E_ContainerState::Vacant);
+  _machine.Init(this);
   TakePositions().Forget();
 }
 
@@ -302,21 +90,13 @@ void GamePlayItemSingleContainer::ResetMatchPoints() {
   _matchP2 = defaultP2 ? defaultP2->WorldPosition() : GetObject().WorldPosition();
 }
 
-E_ContainerState GamePlayItemSingleContainer::GetContainerState() const {
-  return _currentState ? _currentState->state : E_ContainerState::Vacant;
-}
+E_ContainerState GamePlayItemSingleContainer::GetContainerState() const { return _machine.Current(); }
 
-void GamePlayItemSingleContainer::SwitchState(E_ContainerState state) {
-  if (_currentState) _currentState->Exit();
-  const std::shared_ptr<ContainerState> next = MakeState(state);
-  next->Init(*this, state);
-  _currentState = next;
-  next->Enter();
-}
+void GamePlayItemSingleContainer::SwitchState(E_ContainerState state) { _machine.SwitchState(state); }
 
-void GamePlayItemSingleContainer::StateMachineUpdate() {
-  if (const std::shared_ptr<ContainerState> state = _currentState) state->LogicUpdate();
-}
+void GamePlayItemSingleContainer::StateMachineUpdate() { _machine.Update(); }
+
+void GamePlayItemSingleContainer::OnDestroy() { _machine.Stop(); }
 
 Ref<ClickableInGameItem> GamePlayItemSingleContainer::Item() const { return _item ? _item : nullptr; }
 

@@ -7,6 +7,7 @@
 
 #include "engine/async/tween.h"
 #include "engine/scene/component.h"
+#include "minigames/kit/slot_states.h"
 
 namespace zembrel {
 class Image;
@@ -15,21 +16,14 @@ class Image;
 namespace zembrel::minigames::droviq {
 
 class ClickableInGameItem;
-class ContainerState;
 class Droviq_GamePlayerManager;
 
-enum class E_ContainerState {
-  Vacant = 0,
-  Occupied = 1,
-  GetItem = 2,
-  Match = 3,
-  GetItemFromNext = 4,
-  GetItemFromPrevious = 5
-};
-enum class E_ItemAnimationType { FLY = 0, JUMP = 1 };
+using minigames::E_ContainerState;
+using minigames::E_ItemAnimationType;
+using minigames::SlotTimings;
 
-// One slot of the bar, with its neighbours. Its state machine runs once a frame; the shifting and closing-up of the
-// bar come from the rules of the states.
+// One slot of the bar, with its neighbours. Its state machine (the kit's, with the rules below) runs once a frame;
+// the shifting and closing-up of the bar come from the rules of the states.
 class GamePlayItemSingleContainer : public Component {
  public:
   static void Describe(Fields<GamePlayItemSingleContainer>& f);
@@ -54,29 +48,41 @@ class GamePlayItemSingleContainer : public Component {
   void GetItemFromPreviousContainer();
   Task<> Match();
 
+  void ReleaseItem() { _item = nullptr; }
+  void SetMatchP1(Vec3 point) { _matchP1 = point; }
+  void SetMatchP2(Vec3 point) { _matchP2 = point; }
+  // The points a three closes from, as the bar lays them out.
+  std::pair<Vec3, Vec3> DefaultMatchPoints() const;
+  void PlayHit() const;
+  void StopArrival();
+
+  // Droviq's rules for the bar: specials never make a three, none clears alone, and an item in the bar leaves the
+  // physics of the pile.
+  static SlotTimings Timings();
+  bool ClearsAlone(const std::string&) const { return false; }
+  bool MatchesAtRest(const std::string& key) const;
+  bool MatchesOnArrival(const std::string& key) const;
+  void OnArrival(const Ref<ClickableInGameItem>& item);
+  void OnClearing(const Ref<ClickableInGameItem>&) {}
+
   float objScale = 1;
   int animationDelay = 0;
   int matchOrder = 0;
   Ref<GamePlayItemSingleContainer> previousContainer;
   Ref<GamePlayItemSingleContainer> nextContainer;
+  Ref<Object> itemShadow;
 
  private:
-  friend class ContainerState;
-  friend class ContainerState_GetItem;
-  friend class ContainerState_Occupied;
-  friend class ContainerState_Vacant;
-  friend class ContainerState_Match;
-
+  void OnDestroy() override;
   Task<> TakePositions();
   void ResetMatchPoints();
 
   Ref<Object> platform;
   Ref<Image> platformHighLight;
-  Ref<Object> itemShadow;
   Ref<Object> defaultP1, defaultP2, defaultCenterPos;
   Ref<ClickableInGameItem> _item;
   Vec3 _matchP1{0}, _matchP2{0}, _centerPos{0}, _platformOriginalPos{0};
-  std::shared_ptr<ContainerState> _currentState;
+  minigames::SlotMachine<GamePlayItemSingleContainer> _machine;
   Tween _bounceTween;
   bool positioned = false;
 };
@@ -108,7 +114,7 @@ class GamePlayItemContainers : public Component {
   void OnLateUpdate() override;
 
   std::vector<Ref<GamePlayItemSingleContainer>> _containers;
-  Droviq_GamePlayerManager* _gamePlayerManager = nullptr;
+  Ref<Droviq_GamePlayerManager> _gamePlayerManager;
   bool _initCompleted = false;
   bool devKeys = false;
 };

@@ -68,7 +68,7 @@ class ContinueOfferPanel : public ui::UIPanel {
   }
 
   Task<> Init() {
-    _gameDataManager = Service<GameDataManager_Droviq>();
+    _gameDataManager = HoldService<GameDataManager_Droviq>();
     _gamePlayerManager = Service<Droviq_GamePlayerManager>();
     _iconDic = Screens::UiIcons();
     co_await RefreshRewardButtonStatus();
@@ -78,7 +78,7 @@ class ContinueOfferPanel : public ui::UIPanel {
     watches.Add(Screens::OnClickOnce(closeBtn, [this] { return OnCloseButtonClicked(); }));
     tipsText->GetObject().SetActive(false);
     FillLabels();
-    _loseItemGroup.SetAllLoseItem(_iconDic, _gameDataManager).Forget();
+    _loseItemGroup.SetAllLoseItem(_iconDic, _gameDataManager.get()).Forget();
   }
 
   // A frame later, so that the labels and rows are laid out before the panel is first drawn.
@@ -161,8 +161,8 @@ class ContinueOfferPanel : public ui::UIPanel {
   Ref<Object> loseItemGroup1, loseItemGroup2, loseItemGroup3;
   Ref<Text> tipsText;
   LoseItemGroup _loseItemGroup;
-  GameDataManager_Droviq* _gameDataManager = nullptr;
-  Droviq_GamePlayerManager* _gamePlayerManager = nullptr;
+  std::shared_ptr<GameDataManager_Droviq> _gameDataManager;
+  Ref<Droviq_GamePlayerManager> _gamePlayerManager;
   std::map<std::string, Sprite> _iconDic;
   int step = 0;
   bool busy = false;

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Fails on a raw pointer member to a component: a stored pointer to one is a `Ref<T>`, which tests false once the
+component is destroyed, where a raw pointer dangles.
+
+A component is a class that derives, through any number of steps, from `Component`. A member is a declaration in a
+class body of the form `Type* name;` or `Type* name = nullptr;` (or `{}`), with Type such a class. The engine is read for
+its classes but not checked: its draw lists, passes and physics entries point at components for one frame, or are owned
+by the component they point at.
+"""
+import re
+import sys
+from pathlib import Path
+
+ROOTS = ("src", "apps", "tools")
+UNCHECKED = ("src/engine/",)
+CLASS = re.compile(r"\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*:\s*([^{;]*)\{")
+BASE = re.compile(r"(?:public|protected|private)?\s*(?:virtual\s+)?((?:\w+::)*\w+)\s*(?:<[^{]*?>)?\s*(?:,|$)")
+MEMBER = re.compile(r"^[ \t]+(?:const[ \t]+)?((?:\w+::)*(\w+))[ \t]*\*[ \t]*(\w+)[ \t]*(?:=[ \t]*nullptr[ \t]*|\{\})?;",
+                    re.MULTILINE)
+
+
+def sources():
+    for root in ROOTS:
+        yield from sorted(f for f in Path(root).rglob("*") if f.suffix in (".h", ".cpp"))
+
+
+def strip_comments(text):
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def component_names(texts):
+    bases = {}
+    for text in texts.values():
+        for match in CLASS.finditer(text):
+            names = [b.split("::")[-1] for b in BASE.findall(match.group(2).strip())]
+            bases.setdefault(match.group(1), set()).update(names)
+    components = {"Component"}
+    grown = True
+    while grown:
+        grown = False
+        for name, parents in bases.items():
+            if name not in components and parents & components:
+                components.add(name)
+                grown = True
+    return components
+
+
+def class_depth(text, position):
+    """Whether the position lies directly in a class body rather than a function's."""
+    stack = []
+    for match in re.finditer(r"[{}]", text[:position]):
+        if match.group() == "{":
+            head = text[max(0, match.start() - 200):match.start()]
+            last = re.split(r"[;{}]", head)[-1]
+            stack.append(bool(re.search(r"\b(class|struct)\b", last)) and "(" not in last.split(":")[0])
+        elif stack:
+            stack.pop()
+    return bool(stack) and stack[-1]
+
+
+def main():
+    texts = {f: strip_comments(f.read_text()) for f in sources()}
+    components = component_names(texts)
+    faults = []
+    for file, text in texts.items():
+        if str(file).startswith(UNCHECKED):
+            continue
+        for match in MEMBER.finditer(text):
+            if match.group(2) in components and class_depth(text, match.start()):
+                line = text.count("\n", 0, match.start()) + 1
+                faults.append(f"{file}:{line}: `{match.group(3)}` holds a {match.group(1)} by a raw pointer; "
+                              f"hold it by Ref<{match.group(1)}>")
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
