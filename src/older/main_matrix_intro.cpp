@@ -71,19 +71,13 @@ void MainMatrixIntro::Describe(Fields<MainMatrixIntro>& f) {
 }
 
 const std::vector<MainMatrixIntro::Pattern>& MainMatrixIntro::Patterns() {
-  static const std::vector<Pattern> patterns = {
-      {"Row_BottomToTop_FlyInFromLeft", 100},
-      {"Col_RightToLeft_FlyInFromLeft", 100},
-      {"Row_BottomToTop_FlyInFromTop", 100},
-      {"Block_InToOut_Emerge", 100},
-      {"Block_InToOut_Flip", 100},
-      {"Block_InToOut_Rotate", 100},
-      {"Block_LeftToRightTopToBottom_Emerge", 400},
-      {"Block_LeftToRightTopToBottom_Flip", 400},
-      {"Block_LeftToRightTopToBottom_Rotate", 400},
-      {"Block_LeftToRightTopToBottom_DealingCardFromTop", 200},
-      {"Block_InToOut_DealingCardFromCenter", 200},
-  };
+  static const std::vector<Pattern> patterns = [] {
+    std::vector<Pattern> drawn;
+    for (const Entry& entry : Table()) {
+      if (entry.weight > 0) drawn.push_back({std::string(entry.name), entry.weight});
+    }
+    return drawn;
+  }();
   return patterns;
 }
 
@@ -112,78 +106,63 @@ Task<> MainMatrixIntro::BlockAnim() {
 const std::vector<std::string>& MainMatrixIntro::Catalogue() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
-    for (const Pattern& pattern : Patterns()) all.push_back(pattern.name);
-    for (const char* name : {"Left_Group_Curve1",
-                             "Left_Group_Curve2",
-                             "Left_Group_Curve3",
-                             "Right_Group_1",
-                             "Right_Group_2",
-                             "Right_Group_Curve1",
-                             "Right_Group_Curve2",
-                             "Right_Group_Curve3",
-                             "Top_Group_ByCol",
-                             "Below_Group_ByRow",
-                             "Below_Group_ByCol",
-                             "Top_Single",
-                             "Below_Single",
-                             "Zoom_Single_ColByCol",
-                             "Zoom_Group_ByOutward",
-                             "Zoom_Group_ByOutwardFlip",
-                             "Zoom_Group_ByOutwardRotate",
-                             "Both_Single_LeftAndRight",
-                             "Zoom_Group_AllWrapper",
-                             "Zoom_Group_AllFlipWrapper",
-                             "Zoom_Group_AllRotateWrapper"}) {
-      all.emplace_back(name);
-    }
+    for (const Entry& entry : Table()) all.emplace_back(entry.name);
     return all;
   }();
   return names;
 }
 
-Task<> MainMatrixIntro::Play(std::string pattern) {
-  const std::pair<const char*, std::function<Task<>()>> patterns[] = {
-      {"Row_BottomToTop_FlyInFromLeft", [this] { return MoveGroup({-20, 0}, 0, 8, 1, true, true, 80); }},
-      {"Col_RightToLeft_FlyInFromLeft", [this] { return MoveGroup({-20, 0}, 7, -1, -1, true, false, 80); }},
-      {"Row_BottomToTop_FlyInFromTop", [this] { return MoveGroup({0, 30}, 0, 8, 1, false, true, 80); }},
-      {"Block_InToOut_Emerge", [this] { return Zoom_Single_Outward(false, false, 1.0f); }},
-      {"Block_InToOut_Flip", [this] { return Zoom_Single_Outward(false, true, 1.0f); }},
-      {"Block_InToOut_Rotate", [this] { return Zoom_Single_Outward(true, false, 0.4f); }},
-      {"Block_LeftToRightTopToBottom_Emerge", [this] { return Zoom_Single_Row(0.4f, false, false); }},
-      {"Block_LeftToRightTopToBottom_Flip", [this] { return Zoom_Single_Row(0.4f, false, true); }},
-      {"Block_LeftToRightTopToBottom_Rotate", [this] { return Zoom_Single_Row(0.4f, true, false); }},
-      {"Block_LeftToRightTopToBottom_DealingCardFromTop", [this] { return Top_AnimatePokerCards(7, -1, -1, 1.2f); }},
-      {"Block_InToOut_DealingCardFromCenter", [this] { return Center_AnimatePokerCards(500); }},
-      {"Left_Group_Curve1",
-       [this] { return MoveGroup_Curve({-20, 0}, 0, 8, 1, true, true, {0, 0, 0}, {0, 15, 0}, 125); }},
-      {"Left_Group_Curve2",
-       [this] { return MoveGroup_Curve({-20, 0}, 7, -1, -1, true, true, {0, 10, 0}, {0, -15, 0}, 125); }},
-      {"Left_Group_Curve3",
-       [this] { return MoveGroup_Curve({-20, 0}, 7, -1, -1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Right_Group_1", [this] { return MoveGroup({20, 0}, 0, 8, 1, true, true, 80); }},
-      {"Right_Group_2", [this] { return MoveGroup({20, 0}, 0, 8, 1, true, false, 80); }},
-      {"Right_Group_Curve1",
-       [this] { return MoveGroup_Curve({20, 0}, 0, 8, 1, true, true, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Right_Group_Curve2",
-       [this] { return MoveGroup_Curve({20, 0}, 7, -1, -1, true, true, {20, 0, 0}, {0, -20, 0}, 125); }},
-      {"Right_Group_Curve3",
-       [this] { return MoveGroup_Curve({20, 0}, 0, 8, 1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Top_Group_ByCol", [this] { return MoveGroup({0, 30}, 0, 8, 1, false, false, 80); }},
-      {"Below_Group_ByRow", [this] { return MoveGroup({0, -30}, 7, -1, -1, false, true, 80); }},
-      {"Below_Group_ByCol", [this] { return MoveGroup({0, -30}, 7, -1, -1, false, false, 80); }},
-      {"Top_Single", [this] { return MoveSingle({0, 30}, 0, 8, 1, false, true, 50); }},
-      {"Below_Single", [this] { return MoveSingle({0, -30}, 7, -1, -1, false, true, 50); }},
-      {"Zoom_Single_ColByCol", [this] { return Zoom_Single_LeftFirstThenRight(30); }},
-      {"Zoom_Group_ByOutward", [this] { return Zoom_Group_Outward(false, false); }},
-      {"Zoom_Group_ByOutwardFlip", [this] { return Zoom_Group_Outward(false, true); }},
-      {"Zoom_Group_ByOutwardRotate", [this] { return Zoom_Group_Outward(true, false); }},
-      {"Both_Single_LeftAndRight", [this] { return FlyInFromBothSides({0, 30}); }},
-      {"Zoom_Group_AllWrapper", [this] { return Zoom_Group_All(false, false); }},
-      {"Zoom_Group_AllFlipWrapper", [this] { return Zoom_Group_All(true, false); }},
-      {"Zoom_Group_AllRotateWrapper", [this] { return Zoom_Group_All(false, true); }},
+// Every pattern with its motion's parameters. The drawn ones come first, in the order of their ranges; a weight of 0
+// is played only by name.
+std::span<const MainMatrixIntro::Entry> MainMatrixIntro::Table() {
+  using M = MainMatrixIntro;
+  static constexpr Entry table[] = {
+      {"Row_BottomToTop_FlyInFromLeft", 100, [](M& m) { return m.MoveGroup({-20, 0}, 0, 8, 1, true, true, 80); }},
+      {"Col_RightToLeft_FlyInFromLeft", 100, [](M& m) { return m.MoveGroup({-20, 0}, 7, -1, -1, true, false, 80); }},
+      {"Row_BottomToTop_FlyInFromTop", 100, [](M& m) { return m.MoveGroup({0, 30}, 0, 8, 1, false, true, 80); }},
+      {"Block_InToOut_Emerge", 100, [](M& m) { return m.Zoom_Single_Outward(false, false, 1.0f); }},
+      {"Block_InToOut_Flip", 100, [](M& m) { return m.Zoom_Single_Outward(false, true, 1.0f); }},
+      {"Block_InToOut_Rotate", 100, [](M& m) { return m.Zoom_Single_Outward(true, false, 0.4f); }},
+      {"Block_LeftToRightTopToBottom_Emerge", 400, [](M& m) { return m.Zoom_Single_Row(0.4f, false, false); }},
+      {"Block_LeftToRightTopToBottom_Flip", 400, [](M& m) { return m.Zoom_Single_Row(0.4f, false, true); }},
+      {"Block_LeftToRightTopToBottom_Rotate", 400, [](M& m) { return m.Zoom_Single_Row(0.4f, true, false); }},
+      {"Block_LeftToRightTopToBottom_DealingCardFromTop", 200,
+       [](M& m) { return m.Top_AnimatePokerCards(7, -1, -1, 1.2f); }},
+      {"Block_InToOut_DealingCardFromCenter", 200, [](M& m) { return m.Center_AnimatePokerCards(500); }},
+      {"Left_Group_Curve1", 0,
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 0, 8, 1, true, true, {0, 0, 0}, {0, 15, 0}, 125); }},
+      {"Left_Group_Curve2", 0,
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 7, -1, -1, true, true, {0, 10, 0}, {0, -15, 0}, 125); }},
+      {"Left_Group_Curve3", 0,
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 7, -1, -1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Right_Group_1", 0, [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, true, 80); }},
+      {"Right_Group_2", 0, [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, false, 80); }},
+      {"Right_Group_Curve1", 0,
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, 0, 8, 1, true, true, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Right_Group_Curve2", 0,
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, 7, -1, -1, true, true, {20, 0, 0}, {0, -20, 0}, 125); }},
+      {"Right_Group_Curve3", 0,
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, 0, 8, 1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Top_Group_ByCol", 0, [](M& m) { return m.MoveGroup({0, 30}, 0, 8, 1, false, false, 80); }},
+      {"Below_Group_ByRow", 0, [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, true, 80); }},
+      {"Below_Group_ByCol", 0, [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, false, 80); }},
+      {"Top_Single", 0, [](M& m) { return m.MoveSingle({0, 30}, 0, 8, 1, false, true, 50); }},
+      {"Below_Single", 0, [](M& m) { return m.MoveSingle({0, -30}, 7, -1, -1, false, true, 50); }},
+      {"Zoom_Single_ColByCol", 0, [](M& m) { return m.Zoom_Single_LeftFirstThenRight(30); }},
+      {"Zoom_Group_ByOutward", 0, [](M& m) { return m.Zoom_Group_Outward(false, false); }},
+      {"Zoom_Group_ByOutwardFlip", 0, [](M& m) { return m.Zoom_Group_Outward(false, true); }},
+      {"Zoom_Group_ByOutwardRotate", 0, [](M& m) { return m.Zoom_Group_Outward(true, false); }},
+      {"Both_Single_LeftAndRight", 0, [](M& m) { return m.FlyInFromBothSides({0, 30}); }},
+      {"Zoom_Group_AllWrapper", 0, [](M& m) { return m.Zoom_Group_All(false, false); }},
+      {"Zoom_Group_AllFlipWrapper", 0, [](M& m) { return m.Zoom_Group_All(true, false); }},
+      {"Zoom_Group_AllRotateWrapper", 0, [](M& m) { return m.Zoom_Group_All(false, true); }},
   };
-  for (const auto& [name, play] : patterns) {
-    if (pattern == name) co_return co_await play();
+  return table;
+}
+
+Task<> MainMatrixIntro::Play(std::string pattern) {
+  for (const Entry& entry : Table()) {
+    if (pattern == entry.name) co_return co_await entry.play(*this);
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/canvas/image.h"
@@ -65,6 +67,13 @@ class MainMatrixIntro : public Component {
   void OnUpdate() override;
 
  private:
+  struct Entry {
+    std::string_view name;
+    int weight;
+    Task<> (*play)(MainMatrixIntro& intro);
+  };
+  static std::span<const Entry> Table();
+
   // The waits of the patterns and their motions, which `Stop` ends.
   Task<> DelayMs(int milliseconds) const;
   Task<> NextFrame() const;
