@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr size_t kMaxJobsPerRound = 512;
+constexpr size_t kMaxJobsPerRound = 1'024;
 // How many rows of listeners' windows a round brings up to date at most, unless jobs arrive first.
 constexpr size_t kWindowRowsPerRound = 20'000;
 constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
