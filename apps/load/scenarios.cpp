@@ -675,15 +675,21 @@ Value MeasureLatency(const LoadOptions& options) {
   double worstP99 = 0;
   double slowest = 0;
   int stalls = 0;
-  // After each run, bare SQLite commits as many a second, each transaction taking all that are due, for as long.
-  BareSqlite bare(static_cast<size_t>(options.players), 0);
+  // On SQLite, after each run, bare SQLite commits as many a second, each transaction taking all that are due, for as
+  // long.
+  std::optional<BareSqlite> bare;
+  if (options.store.empty()) bare.emplace(static_cast<size_t>(options.players), 0);
   for (int run = 0; run < options.runs; ++run) {
     Value::Map figures = LatencyRun(options).Children();
     const double p99 = figures["p99Ms"].AsDouble();
     worstP99 = std::max(worstP99, p99);
     slowest = std::max(slowest, figures["slowestMs"].AsDouble());
     stalls += figures["slowestMs"].AsDouble() > kStallMs;
-    const std::vector<double> bareMillis = bare.RunAtRate(options.rate, options.seconds);
+    if (!bare) {
+      runs.emplace_back(std::move(figures));
+      continue;
+    }
+    const std::vector<double> bareMillis = bare->RunAtRate(options.rate, options.seconds);
     const double bareP99 = Percentile(bareMillis, 0.99);
     figures["bareP99Ms"] = bareP99;
     figures["bareSlowestMs"] = Percentile(bareMillis, 1);
@@ -696,7 +702,7 @@ Value MeasureLatency(const LoadOptions& options) {
                     {"worstP99Ms", worstP99},
                     {"slowestMs", slowest},
                     {"runsOver100Ms", stalls},
-                    {"p99TimesBare", Spread(timesBare)}});
+                    {"p99TimesBare", timesBare.empty() ? Value() : Spread(timesBare)}});
 }
 
 Value MeasureWriters(const LoadOptions& options) {
