@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, Value (*)(const LoadOptions&)> scenarios = {
       {"listeners", MeasureListeners}, {"commits", MeasureCommits}, {"latency", MeasureLatency},
       {"top100", MeasureTopRows},      {"fanout", MeasureFanOut},   {"startup", MeasureStartup},
-      {"downloads", MeasureDownloads}};
+      {"downloads", MeasureDownloads}, {"writers", MeasureWriters}};
   LoadOptions options;
   std::vector<std::string> chosen = {"listeners", "commits", "latency", "top100"};
   CLI::App app("Measures zembrel-server. See docs/hosting.md.");
@@ -23,9 +23,10 @@ int main(int argc, char** argv) {
   app.add_option("--listeners", options.listeners, "Connections, for listeners")->check(CLI::Range(1, 25'000));
   app.add_option("--players", options.players, "Writers, for commits and latency")->check(CLI::Range(1, 4'000));
   app.add_option("--rate", options.rate, "Commits a second, for latency")->check(CLI::Range(1, 50'000));
-  app.add_option("--runs", options.runs, "Of latency")->check(CLI::Range(1, 100));
   app.add_option("--downloaders", options.downloaders, "Clients that download beside honest writes, for downloads")
       ->check(CLI::Range(0, 1'000));
+  app.add_option("--runs", options.runs, "Of latency and of writers")->check(CLI::Range(1, 100));
+  app.add_option("--writers", options.writers, "Counts of players, for writers")->check(CLI::Range(1, 4'000));
   app.add_option("--rows", options.rows, "Of the large board, for top100 and startup")
       ->check(CLI::Range(100, 5'000'000));
   CLI11_PARSE(app, argc, argv);

@@ -31,6 +31,8 @@ using namespace std::chrono_literals;
 constexpr size_t kPlayersPerClan = 16;
 // Stays below the servers' queue of connections that wait to be accepted.
 constexpr size_t kConnectionsAtOnce = 500;
+// Of one connection that finds no room on its server.
+constexpr int kMaxDials = 10;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -84,10 +86,32 @@ class Rig {
         players[i].probe = std::make_unique<Probe>(sockets, urls[(ClanNumberOf(i) + shift) % urls.size()], own);
         players[i].probe->SayHello();
       }
-      for (size_t i = first; i < end; ++i) players[i].uid = players[i].probe->AwaitUid();
+      for (size_t i = first; i < end; ++i) {
+        // Past the servers' limit of open files a connection waits until another closes; one that waited longer than
+        // its handshake may take dials again, as the game does.
+        for (int dials = 1; players[i].uid.empty(); ++dials) {
+          try {
+            players[i].uid = players[i].probe->AwaitUid();
+          } catch (const std::runtime_error&) {
+            if (dials == kMaxDials) {
+              throw std::runtime_error(fmt::format(
+                  "Connection {} found no room on its server {} times: past its limit of open files, a connection "
+                  "waits until another closes (see docs/hosting.md)",
+                  i + 1, dials));
+            }
+            ++redials;
+            const auto own = handler ? Probe::Handler(std::bind_front(handler, i)) : nullptr;
+            players[i].probe = std::make_unique<Probe>(sockets, urls[(ClanNumberOf(i) + shift) % urls.size()], own);
+            players[i].probe->SayHello();
+          }
+        }
+      }
     }
     return players;
   }
+
+  // Connections that were dialled again, having found no room.
+  size_t Redials() const { return redials; }
 
   Service Operator() const { return Service({.store = store, .sharedStore = true}); }
 
@@ -109,6 +133,7 @@ class Rig {
   std::list<ServerProcess> servers;
   std::vector<std::string> urls;
   std::list<std::vector<Player>> groups;
+  size_t redials = 0;
   // Last, so that no handler runs once the players are gone.
   std::list<WebSockets> apartSockets;
   WebSockets sockets;
@@ -159,20 +184,47 @@ class BareSqlite {
     const auto start = Clock::now();
     while (SecondsSince(start) < seconds) {
       Transaction transaction(*store, Store::Access::Write);
-      for (size_t i = 0; i < perTransaction; ++i, ++commits) {
-        const size_t player = commits % players;
-        const auto score = static_cast<int64_t>(commits / players);
-        const std::string id = fmt::format("loadPlayer{:06}", player);
-        for (const auto& [path, value] : ScoreCommit(id, id, score + 1, score + 1)) tree.Write(path, score, value);
-      }
+      for (size_t i = 0; i < perTransaction; ++i) WriteOne();
       transaction.Commit();
     }
     busySeconds += SecondsSince(start);
   }
 
+  // Group commit: commits due at `rate` a second, each transaction taking all that are due. Gives the time from each
+  // one's due time until it is on the disk, in milliseconds.
+  std::vector<double> RunAtRate(int rate, double seconds) {
+    std::vector<double> millis;
+    const auto start = Clock::now();
+    const auto dueAt = [&](size_t commit) { return start + std::chrono::nanoseconds(1s) * commit / rate; };
+    for (size_t done = 0; SecondsSince(start) < seconds;) {
+      const auto due = static_cast<size_t>(SecondsSince(start) * rate);
+      if (due <= done) {
+        std::this_thread::sleep_until(dueAt(done + 1));
+        continue;
+      }
+      {
+        Transaction transaction(*store, Store::Access::Write);
+        for (size_t commit = done; commit < due; ++commit) WriteOne();
+        transaction.Commit();
+      }
+      const auto durable = Clock::now();
+      for (; done < due; ++done)
+        millis.push_back(std::chrono::duration<double, std::milli>(durable - dueAt(done + 1)).count());
+    }
+    return millis;
+  }
+
   double PerSecond() const { return std::round(static_cast<double>(commits) / std::max(busySeconds, 1e-9)); }
 
  private:
+  void WriteOne() {
+    const size_t player = commits % players;
+    const auto score = static_cast<int64_t>(commits / players);
+    const std::string id = fmt::format("loadPlayer{:06}", player);
+    for (const auto& [path, value] : ScoreCommit(id, id, score + 1, score + 1)) tree.Write(path, score, value);
+    ++commits;
+  }
+
   os::TempFolder dir;
   std::unique_ptr<Store> store;
   Tree tree;
@@ -473,8 +525,10 @@ Value MeasureListeners(const LoadOptions& options) {
   operating.Set("env/loadProbe", Value::Increment(1));
   WaitFor([&] { return patches == 4 * players.size(); });
   const double toAll = SecondsSince(start) * 1000;
-  return Value::Of(
-      {{"clients", players.size()}, {"serverMiB", rig.ServersMemoryMiB()}, {"oneChangeToAllMs", Rounded(toAll)}});
+  return Value::Of({{"clients", players.size()},
+                    {"redials", rig.Redials()},
+                    {"serverMiB", rig.ServersMemoryMiB()},
+                    {"oneChangeToAllMs", Rounded(toAll)}});
 }
 
 namespace {
@@ -519,6 +573,18 @@ std::pair<double, size_t> CommitsPerSecond(const LoadOptions& options, int turns
   return {std::round(static_cast<double>(counted) / seconds), refused.load()};
 }
 
+// The median of a few rounds' figures, and their range.
+Value Spread(std::vector<double> figures) {
+  std::ranges::sort(figures);
+  return Value::Of({{"median", figures[figures.size() / 2]},
+                    {"lowest", figures.front()},
+                    {"highest", figures.back()},
+                    {"each", Value::List(std::vector<Value>(figures.begin(), figures.end()))}});
+}
+
+// A write that took longer than this to reach its listener is a stall.
+constexpr double kStallMs = 100;
+
 // Percentiles of one run, and its slowest write: a stall.
 Value LatencyRun(const LoadOptions& options) {
   // Write n carries the score n, and is timed from when it was due, so a generator that lags hides nothing.
@@ -561,9 +627,7 @@ Value LatencyRun(const LoadOptions& options) {
                     {"slowestMs", Percentile(millis, 1)}});
 }
 
-}  // namespace
-
-Value MeasureCommits(const LoadOptions& options) {
+Value CommitFigures(const LoadOptions& options, bool withSingly) {
   Value::Map figures;
   figures["players"] = options.players;
   const auto players = static_cast<size_t>(options.players);
@@ -589,28 +653,78 @@ Value MeasureCommits(const LoadOptions& options) {
     figures["oneServerPerSecond"] = oneServer;
     figures["timesOneServer"] = Rounded(perSecond / std::max(oneServer, 1.0));
   }
-  if (grouped) {
+  if (grouped && withSingly) {
     BareSqlite singly(players, 1);
     singly.Run(options.seconds / 4.0);
     figures["bareSqlitePerSecond"] = singly.PerSecond();
+  }
+  if (grouped) {
     figures["bareSqliteGroupedPerSecond"] = grouped->PerSecond();
     figures["shareOfBareGrouped"] = Rounded(perSecond / std::max(grouped->PerSecond(), 1.0));
   }
   return figures;
 }
 
+}  // namespace
+
+Value MeasureCommits(const LoadOptions& options) { return CommitFigures(options, true); }
+
 Value MeasureLatency(const LoadOptions& options) {
   std::vector<Value> runs;
+  std::vector<double> timesBare;
   double worstP99 = 0;
   double slowest = 0;
+  int stalls = 0;
+  // On SQLite, after each run, bare SQLite commits as many a second, each transaction taking all that are due, for as
+  // long.
+  std::optional<BareSqlite> bare;
+  if (options.store.empty()) bare.emplace(static_cast<size_t>(options.players), 0);
   for (int run = 0; run < options.runs; ++run) {
-    Value figures = LatencyRun(options);
-    worstP99 = std::max(worstP99, figures["p99Ms"].AsDouble());
+    Value::Map figures = LatencyRun(options).Children();
+    const double p99 = figures["p99Ms"].AsDouble();
+    worstP99 = std::max(worstP99, p99);
     slowest = std::max(slowest, figures["slowestMs"].AsDouble());
-    runs.push_back(std::move(figures));
+    stalls += figures["slowestMs"].AsDouble() > kStallMs;
+    if (!bare) {
+      runs.emplace_back(std::move(figures));
+      continue;
+    }
+    const std::vector<double> bareMillis = bare->RunAtRate(options.rate, options.seconds);
+    const double bareP99 = Percentile(bareMillis, 0.99);
+    figures["bareP99Ms"] = bareP99;
+    figures["bareSlowestMs"] = Percentile(bareMillis, 1);
+    timesBare.push_back(Rounded(p99 / std::max(bareP99, 0.01)));
+    figures["p99TimesBare"] = timesBare.back();
+    runs.emplace_back(std::move(figures));
   }
-  return Value::Of(
-      {{"perSecond", options.rate}, {"runs", Value::List(runs)}, {"worstP99Ms", worstP99}, {"slowestMs", slowest}});
+  return Value::Of({{"perSecond", options.rate},
+                    {"runs", Value::List(runs)},
+                    {"worstP99Ms", worstP99},
+                    {"slowestMs", slowest},
+                    {"runsOver100Ms", stalls},
+                    {"p99TimesBare", timesBare.empty() ? Value() : Spread(timesBare)}});
+}
+
+Value MeasureWriters(const LoadOptions& options) {
+  if (!options.store.empty()) throw std::runtime_error("writers compares with bare SQLite, on a store of its own");
+  std::map<int, std::vector<double>> shares;
+  std::map<int, std::vector<Value>> rounds;
+  for (int run = 0; run < options.runs; ++run) {
+    for (const int writers : options.writers) {
+      LoadOptions one = options;
+      one.players = writers;
+      Value figures = CommitFigures(one, false);
+      shares[writers].push_back(figures["shareOfBareGrouped"].AsDouble());
+      rounds[writers].push_back(std::move(figures));
+    }
+  }
+  std::vector<Value> byWriters;
+  for (const int writers : options.writers) {
+    byWriters.push_back(Value::Of({{"writers", writers},
+                                   {"shareOfBareGrouped", Spread(shares[writers])},
+                                   {"rounds", Value::List(rounds[writers])}}));
+  }
+  return Value::List(byWriters);
 }
 
 // A small board's top 100 alone in the store, and again once another board holds `rows`, beside that board's own.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "realtime/model/value.h"
 
@@ -15,10 +16,12 @@ struct LoadOptions {
   int players = 256;
   int rate = 2'000;
   int rows = 1'000'000;
-  // Of latency.
+  // Of latency and of writers.
   int runs = 1;
   // Of downloads.
   int downloaders = 20;
+  // Of writers: each count of players, in each run.
+  std::vector<int> writers = {1, 10, 100, 1'000};
 };
 
 // Each starts its own servers on the loopback address, and returns its figures.
@@ -28,8 +31,12 @@ Value MeasureListeners(const LoadOptions& options);
 // on a SQLite store of its own, beside bare SQLite committing the same rows grouped, in turns with the servers, and
 // singly; with several servers, beside one server as well.
 Value MeasureCommits(const LoadOptions& options);
+// Commits a second with each count of `writers` in turn, against bare SQLite grouping as many, in each of `runs` runs:
+// the share of bare SQLite's for each count, its median and range.
+Value MeasureWriters(const LoadOptions& options);
 // From a write to a listener on another connection, and on another server if there is one, at a steady rate, over
-// `runs` runs, with each run's slowest write.
+// `runs` runs, with each run's slowest write; after each run, bare SQLite's group commit at the same rate, from a
+// commit's due time until it is on the disk.
 Value MeasureLatency(const LoadOptions& options);
 // The top 100 of a small board alone in the store, and beside a large board, whose own top 100 is timed too.
 Value MeasureTopRows(const LoadOptions& options);

@@ -589,6 +589,33 @@ TEST_F(SqliteServerTest, AHostileFrameEndsOnlyItsOwnConnection) {
             ErrorCode::PermissionDenied);
 }
 
+TEST_F(SqliteServerTest, PastItsLimitOfOpenFilesANewConnectionWaitsUntilOneClosesAndNoneIsClosed) {
+  constexpr rlim_t kOpenFiles = 48;
+  const ServerProcess server(address, {"--listen", "127.0.0.1:0"}, {.openFiles = kOpenFiles});
+  const auto openFiles = [&] {
+    return static_cast<rlim_t>(std::ranges::distance(
+        std::filesystem::directory_iterator(std::filesystem::path("/proc") / std::to_string(server.Id()) / "fd")));
+  };
+  WebSockets sockets;
+  std::vector<std::unique_ptr<Probe>> admitted;
+  // Besides the files that it opened, the server holds those that it was started with.
+  while (openFiles() < kOpenFiles) {
+    const auto& probe = admitted.emplace_back(std::make_unique<Probe>(sockets, server.Url()));
+    probe->SayHello();
+    ASSERT_FALSE(probe->AwaitUid().empty());
+  }
+  ASSERT_GT(admitted.size(), 1u);
+  Probe waiting(sockets, server.Url());
+  waiting.SayHello();
+  // Every admitted connection is still served while the new one waits.
+  for (int64_t id = 1; const auto& probe : admitted) {
+    probe->Send({.op = Request::Op::Time, .id = ++id});
+    EXPECT_FALSE(probe->Expect().error);
+  }
+  admitted.front().reset();
+  EXPECT_FALSE(waiting.AwaitUid().empty());
+}
+
 TEST_F(SqliteServerTest, AClientThatStopsReadingIsCutOffAndHoldsUpNobody) {
   const ServerProcess server(address);
   Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});

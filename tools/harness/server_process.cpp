@@ -13,8 +13,8 @@ std::vector<std::string> ServeArguments(const std::string& store, std::vector<st
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& store, std::vector<std::string> options)
-    : ChildProcess("zembrel-server", ServeArguments(store, std::move(options))) {
+ServerProcess::ServerProcess(const std::string& store, std::vector<std::string> options, os::ChildOptions child)
+    : ChildProcess("zembrel-server", ServeArguments(store, std::move(options)), child) {
   const std::string line = ReadLine().value_or("");
   if (!line.starts_with("listening on ")) throw std::runtime_error("zembrel-server did not start");
   url = line.substr(line.rfind(' ') + 1);

@@ -44,6 +44,10 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
     if (options.unprivileged && geteuid() == 0 && !BecomeNobody()) {
       _exit(kCannotStart);
     }
+    if (options.openFiles) {
+      const rlimit files{*options.openFiles, *options.openFiles};
+      if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(kCannotStart);
+    }
     // After the change of user, which would clear it.
     prctl(PR_SET_PDEATHSIG, stopSignal);
     dup2(ends[1], STDIN_FILENO);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <csignal>
@@ -15,6 +16,8 @@ struct ChildOptions {
   // Root runs it as `kNobody`, because PostgreSQL refuses to run as root.
   bool unprivileged = false;
   int stopSignal = SIGKILL;
+  // Its limit of open files, soft and hard, if not ours.
+  std::optional<rlim_t> openFiles;
 };
 
 // A running program whose standard input and output are in our hands. It gets its stop signal when this goes, and when

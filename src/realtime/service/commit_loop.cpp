@@ -11,10 +11,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr size_t kMaxJobsPerRound = 512;
+constexpr size_t kMaxJobsPerRound = 1'024;
 // How many rows of listeners' windows a round brings up to date at most, unless jobs arrive first.
 constexpr size_t kWindowRowsPerRound = 20'000;
 constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
+// A round that finds fewer writes waiting than the last one answered waits for the rest, for a share of what the last
+// commit took and at most this: writers that were answered together send their next writes a moment apart, and each
+// round that takes only the first of them costs the others a commit of their own.
+constexpr std::chrono::microseconds kMaxGathering = 500us;
+constexpr int kCommitShareOfGathering = 4;
+
+size_t WritesIn(std::span<const CommitLoop::Job> round) {
+  return static_cast<size_t>(
+      std::ranges::count_if(round, [](const CommitLoop::Job& job) { return job.change != nullptr; }));
+}
 // Of a round that meets other processes' writes, at first beside them and then alone.
 constexpr int kTriesBeside = 3;
 constexpr int kTries = 6;
@@ -56,12 +66,25 @@ void CommitLoop::Run() {
     const auto arrived = arrivals.Take(SIZE_MAX, 0ms);
     connections.insert(arrived->begin(), arrived->end());
     if (!round) break;
+    Gather(*round);
+    const auto start = std::chrono::steady_clock::now();
     RunRound(*round);
+    if (const size_t writes = WritesIn(*round); writes > 0) {
+      lastWrites = writes;
+      lastCommit = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
     if (!round->empty() || !published.empty()) spent.Push({std::move(*round), std::exchange(published, {})});
   }
   for (const auto& connection : connections) outbox.Close(*connection);
   outbox.Flush();
   for (const auto& heard : std::exchange(unheard, {})) heard();
+}
+
+void CommitLoop::Gather(std::vector<Job>& round) {
+  const size_t writes = WritesIn(round);
+  if (writes == 0 || writes >= lastWrites || round.size() >= kMaxJobsPerRound) return;
+  jobs.AwaitSize(lastWrites - writes, std::min(kMaxGathering, lastCommit / kCommitShareOfGathering));
+  if (auto more = jobs.Take(kMaxJobsPerRound - round.size(), 0ms)) std::ranges::move(*more, std::back_inserter(round));
 }
 
 void CommitLoop::Release() {

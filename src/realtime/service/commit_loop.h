@@ -58,6 +58,7 @@ class CommitLoop {
  private:
   void Run();
   void Release();
+  void Gather(std::vector<Job>& round);
   void RunRound(std::span<Job> round);
   void CommitAll(std::span<Job> round);
   std::optional<StoreError> CommitRetrying(std::span<Job> group);
@@ -85,6 +86,9 @@ class CommitLoop {
   // other writers in beside a round.
   std::optional<int64_t> foreignAtLastCommit;
   bool isFanOutPaused = false;
+  // Of the last round that wrote: how many writes it answered, and how long it took.
+  size_t lastWrites = 0;
+  std::chrono::microseconds lastCommit{0};
   // The jobs' `heard` steps, with their outcomes.
   std::vector<std::function<void()>> unheard;
   WorkQueue<std::shared_ptr<Connection>> arrivals;

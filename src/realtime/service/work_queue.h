@@ -36,6 +36,12 @@ class WorkQueue {
     return taken;
   }
 
+  // Waits until `count` items wait, the queue is closed or `patience` has passed, taking none.
+  void AwaitSize(size_t count, std::chrono::microseconds patience) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, patience, [&] { return items.size() >= count || isClosed; });
+  }
+
   size_t Size() const {
     const std::lock_guard lock(mutex);
     return items.size();
