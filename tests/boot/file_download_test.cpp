@@ -191,6 +191,16 @@ TEST_F(StreamedDownloadTest, AKnownSizeCutsTheBodyWhateverTheServerSays) {
   }
 }
 
+// A disk that takes no more stops the download at once, rather than after the whole body has come for nothing.
+TEST_F(StreamedDownloadTest, AWriteThatFailsStopsTheDownload) {
+  std::filesystem::create_directories(Shared<DataFolder>().PathOf("Temp/music.bin"));
+  const FileDownload::Transfer transfer =
+      Await(FileDownload::Continue(kUrl, "Temp/music.bin", {}, 0, std::ssize(file)));
+  EXPECT_TRUE(transfer.failed);
+  EXPECT_LE(sent, 3) << "of " << file.size() / kPiece << " pieces";
+  TakeLog(LogLevel::Warning);
+}
+
 // The content folder of the game's own service, and of a hosted one on a port of this machine.
 class ServedDownloadTest : public test::EngineTest {
  protected:

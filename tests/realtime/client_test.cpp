@@ -256,8 +256,9 @@ TEST_F(ClientTest, DownloadsArriveWholeAndStayInsideTheContentFolder) {
   }
 }
 
-// A server that says a file is larger than the manifest does gets no room for it, and a download that was given up on
-// asks for nothing more, so that a second attempt never runs beside it.
+// A server that says a file is larger than the manifest does, or larger than a file of no known size may be, gets no
+// room for it, and a download that was given up on asks for nothing more, so that a second attempt never runs beside
+// it.
 TEST_F(ClientTest, ADownloadKeepsToTheSizeItExpectsAndEndsWhenStopped) {
   std::filesystem::create_directories(dir / "content/game");
   std::ofstream(dir / "content/game/data.bin") << std::string(900'000, 'x');
@@ -276,6 +277,10 @@ TEST_F(ClientTest, ADownloadKeepsToTheSizeItExpectsAndEndsWhenStopped) {
   EXPECT_EQ(CodeOf(larger), ErrorCode::Protocol);
   EXPECT_THAT(larger.Failure().what(), testing::HasSubstr("900000 bytes long on the server rather than 4000000"));
   EXPECT_TRUE(received.empty()) << "nothing was kept of it";
+  const Result<std::string> unbounded = download({.most = 100'000}, [&](uint64_t bytes) { received.push_back(bytes); });
+  EXPECT_EQ(CodeOf(unbounded), ErrorCode::Protocol);
+  EXPECT_THAT(unbounded.Failure().what(), testing::HasSubstr("900000 bytes long on the server, more than the 100000"));
+  EXPECT_TRUE(received.empty()) << "a file of no known size gets no room past its bound";
 
   const auto stop = std::make_shared<std::atomic<bool>>(false);
   received.clear();

@@ -139,11 +139,15 @@ TEST_F(Bundles, OnlyPreloadFillsThePreloadCache) {
 TEST_F(Bundles, RefusesAlteredFilesAndPathsThatLeaveTheCache) {
   ReplaceFile(content.Path() / "tiles/data/level.txt", "two");
   Publish("sly", {{"../../gameData.json", "{}"}});
+  // A manifest far longer than any bundle needs gets no room, rather than as much as the server says it holds.
+  std::filesystem::create_directories(content.Path() / "vast");
+  ReplaceFile(content.Path() / "vast/manifest.json", std::string(17 << 20, ' '));
   std::vector<std::string> errors;
   const DownloadCallbacks callbacks{.downloadFailed = [&](const std::string& error) { errors.push_back(error); }};
   EXPECT_FALSE(Await(downloader->StartDownload("tiles", callbacks)));
   EXPECT_FALSE(Await(downloader->StartDownload("sly", callbacks)));
-  EXPECT_THAT(errors, ElementsAre(HasSubstr("does not match"), HasSubstr("outside")));
+  EXPECT_FALSE(Await(downloader->StartDownload("vast", callbacks)));
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("does not match"), HasSubstr("outside"), HasSubstr("more than the")));
   EXPECT_FALSE(Shared<DataFolder>().Exists("gameData.json"));
   EXPECT_FALSE(Shared<platform::BundleLibrary>().IsCached("tiles"));
 }

@@ -84,6 +84,9 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
                      .timeoutSeconds = timeoutSeconds};
   request.onBody = [gathered, name, total = transfer.total, cut](int status, std::string_view piece) {
     if (gathered->closed || gathered->isFull || (status != 200 && status != 206)) return;
+    // Once a piece could not be written (a full disk), the rest is not fetched: what is on disk stays a prefix of the
+    // file, from which the next attempt goes on.
+    if (gathered->failure) return cut.Cancel();
     DataFolder& folder = Shared<DataFolder>();
     gathered->status = status;
     if (status == 200 && !std::exchange(gathered->restarted, true)) {
@@ -117,8 +120,8 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
   } catch (const HttpError& error) {
     status = error.status;
   } catch (const Cancelled&) {
-    // The file is whole: the rest of the body was not wanted.
-    if (!gathered->isFull) throw;
+    // The file is whole, or the disk takes no more: the rest of the body was not wanted.
+    if (!gathered->isFull && !gathered->failure) throw;
     status = gathered->status;
   } catch (const Error& error) {
     LogWarning("下载 {} 中断: {}", WithoutQuery(url), error.what());

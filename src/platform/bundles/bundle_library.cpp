@@ -16,6 +16,8 @@ namespace zembrel::platform {
 namespace {
 
 constexpr float kManifestTimeoutSeconds = 10;
+// The largest manifest lists thousands of files in a few hundred KiB; a server that claims a larger one is not heeded.
+constexpr std::uint64_t kManifestMostBytes = 16 << 20;
 constexpr float kFileTimeoutSeconds = 120;
 // How long a stopped download may take to end.
 constexpr float kStopSeconds = 10;
@@ -39,8 +41,8 @@ Task<std::string> Request(const std::string& bundle, const std::string& file,
   return ToTask<std::string>([&](auto done) { RealtimeClient().DownloadFile(bundle + "/" + file, done, {}, limits); });
 }
 
-Task<std::string> Fetch(const std::string& bundle, const std::string& file, float timeoutSeconds) {
-  return Timeout(Request(bundle, file), timeoutSeconds);
+Task<std::string> FetchManifest(const std::string& bundle) {
+  return Timeout(Request(bundle, BundleManifest::kFileName, {.most = kManifestMostBytes}), kManifestTimeoutSeconds);
 }
 
 // Ends when the task does, however it ends.
@@ -85,7 +87,7 @@ std::uint64_t BundleLibrary::Download::Size() const {
 }
 
 Task<BundleLibrary::Download> BundleLibrary::PlanDownloadAsync(std::string name) {
-  Download download{name, co_await Fetch(name, BundleManifest::kFileName, kManifestTimeoutSeconds)};
+  Download download{name, co_await FetchManifest(name)};
   for (const auto& file : BundleManifest::Parse(download.manifestText).files) {
     if (!IsIntact(name, file)) download.missing.push_back(file);
   }

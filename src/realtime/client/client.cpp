@@ -165,6 +165,10 @@ struct Client::Parts {
           throw Error(ErrorCode::Protocol, fmt::format("{} is {} bytes long on the server rather than {}",
                                                        download->name, total, *limits.size));
         }
+        if (limits.most && total > *limits.most) {
+          throw Error(ErrorCode::Protocol, fmt::format("{} is {} bytes long on the server, more than the {} it may be",
+                                                       download->name, total, *limits.most));
+        }
         if (piece.data.empty() && download->bytes.size() < total) {
           throw Error(ErrorCode::Protocol, "The download broke off");
         }

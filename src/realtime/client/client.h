@@ -81,9 +81,11 @@ class Client {
   using Progress = std::function<void(uint64_t received, uint64_t total)>;
   // What a download may take. A file whose size is not `size` fails at its first piece, before room is made for it.
   // Once `stop` is set the download asks for no further piece, and fails with Offline as soon as the piece that it
-  // waits for has come, dropping it.
+  // waits for has come, dropping it. A file whose size is not known beforehand, such as a manifest, is held to `most`
+  // bytes, so that a server that claims a file of any size gets no more room than that.
   struct DownloadLimits {
     std::optional<uint64_t> size;
+    std::optional<uint64_t> most;
     std::shared_ptr<const std::atomic<bool>> stop;
   };
   void DownloadFile(std::string name, Callback<std::string> done, Progress progress = {}, DownloadLimits limits = {});
