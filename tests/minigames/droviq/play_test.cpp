@@ -160,6 +160,37 @@ TEST_F(DroviqPlay, ThreeEqualItemsClearAndAnInsertedPickGoesBesideItsKind) {
   EXPECT_THAT(BarIds(), ElementsAre(kinds[0], kinds[2]));
 }
 
+// The camera looks down on the pile, so up the screen is along z: a fly-in arcs 5 up from the item before it comes
+// down into the bar, and a hop to the next slot rises a little on the way.
+TEST_F(DroviqPlay, AFlightIntoTheBarArcsUpTheScreenAndAHopRisesALittle) {
+  Enter();
+  StartLevel(30);
+  const Ref<ClickableInGameItem> item = Pickable()[0];
+  const auto highestZ = [&](double seconds) {
+    float top = item->GetObject().WorldPosition().z;
+    const double until = Time::Seconds() + seconds;
+    RunUntil(
+        [&] {
+          top = std::max(top, item->GetObject().WorldPosition().z);
+          return Time::Seconds() >= until;
+        },
+        seconds + 1);
+    return top;
+  };
+
+  const float picked = item->GetObject().WorldPosition().z;
+  Bar().OnItemClicked(item);
+  const float flightTop = highestZ(0.7);
+  const Vec3 rest = item->GetObject().WorldPosition();
+  EXPECT_GT(flightTop, std::max(picked, rest.z) + 2);
+
+  Task<> hop = item->StartJump(rest + Vec3(1, 0, 0), 0.5f);
+  // The cubic curve through one control point 0.12 above the start peaks three quarters of the way up it.
+  EXPECT_NEAR(highestZ(0.6) - rest.z, 0.09, 0.01);
+  Await(std::move(hop));
+  EXPECT_NEAR(glm::distance(item->GetObject().WorldPosition(), rest + Vec3(1, 0, 0)), 0, 1e-4);
+}
+
 TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCooldown) {
   Enter();
   StartLevel(30);

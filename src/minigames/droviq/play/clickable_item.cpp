@@ -180,9 +180,9 @@ std::pair<Vec3, Vec3> ClickableInGameItem::GenerateBezierMidPoint(Vec3 target) c
   const Vec3 p = GetObject().WorldPosition();
   const float dx = (target.x - p.x) / 3;
   const float dy = (target.y - p.y) / 3;
-  // The flight bulges towards the camera, which looks down along -y.
-  const float dz = (target.z - p.z) / 3;
-  return {{p.x + dx, p.y + dy + 5, p.z + dz}, {p.x + 2 * dx, p.y + 2 * dy + 5, p.z + 2 * dz}};
+  // Both way points stand 5 up the screen (along z, as the camera looks down) from the item, so the flight first rises
+  // away from the bar at the bottom and then swoops down into its slot.
+  return {{p.x + dx, p.y + dy, p.z + 5}, {p.x + 2 * dx, p.y + 2 * dy, p.z + 5}};
 }
 
 Task<> ClickableInGameItem::DoPutIntoContainerAnimation(float objScale, Vec3 centre) {
@@ -207,7 +207,8 @@ Task<> ClickableInGameItem::StartJump(Vec3 target, float duration) {
   isPuttingIntoContainer = true;
   const Vec3 p = GetObject().WorldPosition();
   if (std::abs(target.x - p.x) >= 0.1f) {
-    const Vec3 c{(p.x + target.x) / 2, target.y + 0.12f, (p.z + target.z) / 2};
+    // A small hop up the screen on the way to the next slot.
+    const Vec3 c{(p.x + target.x) / 2, target.y, p.z + 0.12f};
     co_await shell::StartBezierTween(&GetObject(), p, c, c, target, duration, Ease::Linear);
   }
   GetObject().SetWorldPosition(target);
