@@ -167,7 +167,6 @@ Task<> PanelAdventureOver::ScoreSequence(ScoreModeData score, int normalScore) {
     co_await ShowButtons(won);
     co_return;
   }
-  frame::AudioSystem::Its().PlaySound("CheckScore");
   // The score counts up in steps that grow with it, and stops on it.
   const int step = normalScore <= 99 ? 5 : normalScore <= 999 ? 10 : 15;
   int beats = 0;

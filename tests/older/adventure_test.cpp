@@ -300,6 +300,26 @@ TEST_F(OlderAdventure, AWonScoreLevelsBadgeGlowsOutBeforeTheButtonsCome) {
   EXPECT_EQ(Find("Card/Target/Badge")->Get<Image>()->GetColor().a, 1);
 }
 
+// A lost score level sounds its low check once, as the result opens, and not again when the target shows.
+TEST_F(OlderAdventure, ALostScoreLevelSoundsItsCheckOnce) {
+  OpenCalendar();
+  frame::Global& pool = frame::Global::Its();
+  pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+  pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+  pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+  pool.ToPool(GlobalKeys::ToGemModeOver, false);
+  pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
+  pool.ToPool(GlobalKeys::NormalScore, 120);
+  TakeSounds();
+  frame::UiFrame::Push("PanelAdventureOver", true);
+  int checks = 0;
+  RunUntil([&] {
+    checks += static_cast<int>(std::ranges::count(TakeSounds(), "CheckScore"));
+    return IsVisible("Buttons/Retry");
+  });
+  EXPECT_EQ(checks, 1);
+}
+
 TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFlightsAreSilent) {
   OpenCalendar();
   LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 3}}, .hasTarget = true};
