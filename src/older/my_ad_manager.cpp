@@ -19,6 +19,8 @@ constexpr int kBannerAtBottom = 8;
 
 Ref<ui::UIStack> GameStack() { return World::Current().FindComponent<ui::UIStack>(); }
 
+std::string_view TrueFalse(bool value) { return value ? "True" : "False"; }
+
 // Counted by the boot's logger, reached by its name.
 void CountAdBreak() { roads::CallStatic("ZembrelAssembly", "BackgroundToForegroundADLogger", "Inc"); }
 
@@ -143,7 +145,7 @@ ZEMBREL_COMPONENT(FocusAD);
 void FocusAD::OnFocus(bool focused) {
   if (!focused) return;
   const bool can = MyAdManager::Its().CanShowInterstitialAd();
-  LogInfo("ad break on return: {}", can);
+  LogInfo("$$$$$$$$$$ {}", TrueFalse(can));
   // The older build alone has no game panel stack, so no ad break.
   const Ref<ui::UIStack> stack = GameStack();
   if (!can || !stack) return;
@@ -154,7 +156,9 @@ void FocusAD::OnFocus(bool focused) {
 void FocusAD::OnUpdate() {
   if (!Shared<roads::StartScene>().useDebug || !Shared<Input>().WasKeyPressed("t")) return;
   const bool can = MyAdManager::Its().CanShowInterstitialAd();
-  LogInfo("ad break by hand: interstitial ready {}", can);
+  LogError("寄！");
+  LogError("{}", TrueFalse(can));
+  LogError("{}", TrueFalse(CanToHome()));
   if (const Ref<ui::UIStack> stack = GameStack(); can && stack) stack->PushAsync(kAdBreakPanel, true).Forget();
 }
 

@@ -30,6 +30,9 @@ constexpr float kButtonFade = 0.3f;
 constexpr float kSadVolume = 0.7f;
 constexpr float kSadPitch = 0.3f;
 constexpr float kCountTick = 0.02f;
+constexpr float kGlowFrom = 0.9f;
+constexpr float kGlowTo = 1.3f;
+constexpr float kGlowSeconds = 0.8f;
 // Where the title effects stand in their areas.
 constexpr Vec3 kWinTitleShift(0, -400, 0);
 constexpr Vec3 kSoCloseTitlePos(-230, 0, 0);
@@ -154,18 +157,25 @@ Task<> PanelAdventureOver::ScoreSequence(ScoreModeData score, int normalScore) {
   textTargetScore->SetText(std::to_string(score.targetScore));
   textNormalScore->SetText(won ? "" : "0");
   ui::ExpandOnce(areaTargetScore, 0.2f, 1, 0.5f);
-  frame::AudioSystem::Its().PlaySound("CheckScore");
-  if (!won) {
-    // The score counts up in steps that grow with it, and stops on it.
-    const int step = normalScore <= 99 ? 5 : normalScore <= 999 ? 10 : 15;
-    int beats = 0;
-    for (int current = step; current <= normalScore; current += step) {
-      if (++beats % 5 == 0) frame::AudioSystem::Its().PlaySound("Upgrade", 0.4f);
-      textNormalScore->SetText(std::to_string(current));
-      co_await frame::MyAsync::Delay(kCountTick);
-    }
-    textNormalScore->SetText(std::to_string(normalScore));
+  if (won) {
+    // The badge's glow swells and fades away as the badge lands.
+    const Ref<Object> glow = areaTargetScore->Children().front();
+    ui::ExpandOnce(glow, kGlowFrom, kGlowTo, kGlowSeconds);
+    ui::AllUiFromColorToColor(glow, Color::White(), Color::White().WithAlpha(0), kGlowSeconds);
+    frame::AudioSystem::Its().PlaySound("CheckScore");
+    co_await frame::MyAsync::Delay(kGlowSeconds);
+    co_await ShowButtons(won);
+    co_return;
   }
+  // The score counts up in steps that grow with it, and stops on it.
+  const int step = normalScore <= 99 ? 5 : normalScore <= 999 ? 10 : 15;
+  int beats = 0;
+  for (int current = step; current <= normalScore; current += step) {
+    if (++beats % 5 == 0) frame::AudioSystem::Its().PlaySound("Upgrade", 0.4f);
+    textNormalScore->SetText(std::to_string(current));
+    co_await frame::MyAsync::Delay(kCountTick);
+  }
+  textNormalScore->SetText(std::to_string(normalScore));
   co_await frame::MyAsync::Delay(kAfterCaption);
   co_await ShowButtons(won);
 }

@@ -40,6 +40,7 @@ void PanelClassicOver::Init() {
   UiGroupSingleton<PanelClassicOver>::Init();
   MyAdManager::Its().HideBannerAd();
   const auto backToGame = [] {
+    LogInfo("Clicked!");
     MyAdManager::Its().DestroyNativeAD();
     frame::UiFrame::Pop(1);
   };

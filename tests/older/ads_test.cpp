@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 #include "frame/ui_frame.h"
 #include "headless/screen.h"
 #include "older/my_ad_manager.h"
@@ -100,6 +102,25 @@ TEST_F(OlderAds, TheAdTestScreenAsksAndShowsEachKind) {
   }
   if (const char* folder = std::getenv("ZEMBREL_SHOTS"))
     headless::SaveScreenshot(fmt::format("{}/older-ad-test.png", folder));
+}
+
+TEST_F(OlderAds, TheFocusWatcherLogsWhatItFindsOnReturnAndOnTheDebugKey) {
+  Shared<roads::StartScene>().useAd = false;  // An interstitial is always ready.
+  Shared<roads::StartScene>().useDebug = true;
+  Build(R"(<Object name="Focus"><FocusAD/></Object>)");
+  std::vector<std::pair<LogLevel, std::string>> lines;
+  const LogListener listener([&lines](LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
+  World::Current().SetFocused(false);
+  World::Current().SetFocused(true);
+  PressKey("t");
+  Wait(0.1);
+  const auto has = [&lines](LogLevel level, std::string_view text) {
+    return std::ranges::any_of(lines, [&](const auto& line) { return line.first == level && line.second == text; });
+  };
+  EXPECT_TRUE(has(LogLevel::Info, "$$$$$$$$$$ True"));
+  EXPECT_TRUE(has(LogLevel::Error, "寄！"));
+  EXPECT_TRUE(has(LogLevel::Error, "True"));   // the interstitial is ready
+  EXPECT_TRUE(has(LogLevel::Error, "False"));  // a first player has no way home yet
 }
 
 }  // namespace

@@ -274,6 +274,52 @@ TEST_F(OlderAdventure, TheResultsTitleIsAnEffectThatPlaysFromItsStart) {
   }
 }
 
+// A score level won: the badge's glow swells from 0.9 to 1.3 and fades out over 0.8 s, and the buttons follow it.
+TEST_F(OlderAdventure, AWonScoreLevelsBadgeGlowsOutBeforeTheButtonsCome) {
+  OpenCalendar();
+  frame::Global& pool = frame::Global::Its();
+  pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+  pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+  pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+  pool.ToPool(GlobalKeys::ToGemModeOver, false);
+  pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
+  pool.ToPool(GlobalKeys::NormalScore, 320);
+  TakeSounds();
+  frame::UiFrame::Push("PanelAdventureOver", true);
+  RunUntil([this] { return std::ranges::count(TakeSounds(), "CheckScore") == 1; });
+  const double checked = Time::Seconds();
+  const Ref<Object> glow = Find("Card/Target/Glow");
+  ASSERT_EQ(glow->SiblingIndex(), 0);
+  EXPECT_NEAR(glow->LocalScale().x, 0.9f, 0.05f);
+  EXPECT_NEAR(glow->Get<Image>()->GetColor().a, 1, 0.05f);
+  EXPECT_TRUE(IsVisible("Card/Target/Badge"));
+  RunUntil([this] { return IsVisible("Buttons/Back"); });
+  EXPECT_NEAR(Time::Seconds() - checked, 0.8, 0.05);
+  EXPECT_NEAR(glow->LocalScale().x, 1.3f, 0.02f);
+  EXPECT_NEAR(glow->Get<Image>()->GetColor().a, 0, 0.02f);
+  EXPECT_EQ(Find("Card/Target/Badge")->Get<Image>()->GetColor().a, 1);
+}
+
+// A lost score level sounds its low check once, as the result opens, and not again when the target shows.
+TEST_F(OlderAdventure, ALostScoreLevelSoundsItsCheckOnce) {
+  OpenCalendar();
+  frame::Global& pool = frame::Global::Its();
+  pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+  pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+  pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+  pool.ToPool(GlobalKeys::ToGemModeOver, false);
+  pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
+  pool.ToPool(GlobalKeys::NormalScore, 120);
+  TakeSounds();
+  frame::UiFrame::Push("PanelAdventureOver", true);
+  int checks = 0;
+  RunUntil([&] {
+    checks += static_cast<int>(std::ranges::count(TakeSounds(), "CheckScore"));
+    return IsVisible("Buttons/Retry");
+  });
+  EXPECT_EQ(checks, 1);
+}
+
 TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFlightsAreSilent) {
   OpenCalendar();
   LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 3}}, .hasTarget = true};

@@ -10,6 +10,7 @@
 #include "engine/canvas/particle_system.h"
 #include "engine/canvas/text.h"
 #include "engine/core/date_time.h"
+#include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/desktop.h"
 #include "engine/host/launch_options.h"
@@ -587,7 +588,10 @@ TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   Wait(2);
   EXPECT_EQ(TextOf("BestScoreAnimation/Value"), std::to_string(score));
   Look("older-classic-best");
+  std::vector<std::string> lines;
+  const LogListener listener([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
   Tap("BestScore/Continue");
+  EXPECT_EQ(std::ranges::count(lines, std::string("Clicked!")), 1);
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
   RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
