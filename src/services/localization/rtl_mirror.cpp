@@ -61,6 +61,12 @@ void RtlMirror::Apply(bool rightToLeft) {
   Flip();
 }
 
+void RtlMirror::Adopt(Object& child) const {
+  if (!mirrored || of == MirrorOf::Self || Get<GridLayout>()) return;
+  if (Get<RowLayout>()) return child.SetSiblingIndex(0);
+  SwapSides(child);
+}
+
 void RtlMirror::Flip() {
   Object& object = GetObject();
   if (turn) {

@@ -26,6 +26,8 @@ class RtlMirror : public Component {
   static void Describe(Fields<RtlMirror>& f);
 
   bool IsMirrored() const { return mirrored; }
+  // Puts a child that was added after the turn where the turn would have put it, as a row filled at run time needs.
+  void Adopt(Object& child) const;
 
  private:
   void OnCreate() override;
