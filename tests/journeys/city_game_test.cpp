@@ -5,6 +5,7 @@
 #include "engine/canvas/input.h"
 #include "engine/view/camera.h"
 #include "headless/gestures.h"
+#include "headless/log_recorder.h"
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/map_items.h"
@@ -91,6 +92,20 @@ class CityGame : public JourneyTest {
     }
   }
 };
+
+// On the way into a level only the lines that the game's own rules log at error level are errors: what goes as it
+// should, such as the language that the city takes, is information.
+TEST_F(CityGame, GoingIntoALevelLogsNoOrdinaryEventAsAnError) {
+  StartAtHome();
+  headless::LogRecorder logs;
+  EnterFromPage3();
+  StartLevel();
+  const std::vector<std::string> kByRule = {"MiniGameManager Init",
+                                            "gcd: ", "Pavlune_QuoteHelper _downloadLevelPavlune: ", "WiFi/"};
+  for (const std::string& line : logs.Take(LogLevel::Error)) {
+    EXPECT_TRUE(std::ranges::any_of(kByRule, [&](const std::string& rule) { return line.starts_with(rule); })) << line;
+  }
+}
 
 TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   StartAtHome();
