@@ -586,6 +586,7 @@ TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   EXPECT_FALSE(IsVisible("BestScore/Continue"));
   Wait(2);
   EXPECT_EQ(TextOf("BestScoreAnimation/Value"), std::to_string(score));
+  EXPECT_EQ(TextOf("BestScoreAnimation/Caption"), "New best score!") << "as under the current build";
   Look("older-classic-best");
   Tap("BestScore/Continue");
   RunUntil([] { return Top() == "PanelGame"; });
