@@ -218,6 +218,9 @@ TEST_F(Spindrel, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStoredValue
   Look("spindrel-menu");
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
   EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
+  // The four modes' labels are written alike beside the fixed texts of the first two.
+  EXPECT_EQ(TextOf("Endless/Text"), "ENDLESS");
+  EXPECT_EQ(TextOf("TurboEndless/Text"), "TURBO ENDLESS");
   for (const char* mode : {"Endless", "Turbo", "TurboEndless"}) EXPECT_TRUE(IsVisible(fmt::format("{}/lock", mode)));
   for (const char* key : {"curLevel", "curTurboLevel", "levelModeBestScore", "endlessModeBestScore",
                           "turboEndlessModeBestScore", "numberOfCheckoutInterfaces"}) {
