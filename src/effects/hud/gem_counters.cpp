@@ -2,7 +2,6 @@
 
 #include "engine/scene/object_tweens.h"
 #include "puzzle/rules/block_type.h"
-#include "services/localization/rtl_mirror.h"
 #include "shell/art/map_reader_manager.h"
 #include "shell/service_locator.h"
 
@@ -46,7 +45,6 @@ void GemCounters::Show(const puzzle::GemModeData& gems) {
   counters.clear();
   for (size_t i = 0; i < gems.targetGemTypes.size(); ++i) {
     counters.push_back(Instantiate(optionTarget, GetObject()));
-    if (const Ref<services::RtlMirror> mirror = Get<services::RtlMirror>()) mirror->Adopt(counters.back()->GetObject());
     counters.back()->Show(gems.targetGemTypes[i], gems.targetGemLeft.at(i));
   }
 }
