@@ -686,6 +686,11 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   EXPECT_FALSE(IsVisible("Window/SocialRow/AccountLinkButton"));
   Look("older-settings");
   const float fromGame = Find("GroupSettings/Window")->Size().y;
+  const Rect card = ScreenRect(*Find("GroupSettings/Window"));
+  const Rect close = ScreenRect(*Find("Window/Close"));
+  EXPECT_TRUE(glm::all(glm::greaterThanEqual(close.min, card.min - 0.5f)) &&
+              glm::all(glm::lessThanEqual(close.Max(), card.Max() + 0.5f)))
+      << "Close stands on the card";
 
   Tap("Window/Replay");
   RunUntil([] { return Top() == "PanelGame"; });
