@@ -82,6 +82,11 @@ class RightToLeft : public ScreensTest {
     // A dialog closes from the corner where a line ends, and a switch is on at that end.
     EXPECT_EQ(RightOf("HomeSettingPanel/Window/Ribbon", "HomeSettingPanel/Window/Close"), fromTheRight);
     EXPECT_EQ(Find("Sound/Switch")->LocalScale().x < 0, fromTheRight);
+    const Rect card = ScreenRect(*Find("HomeSettingPanel/Window"));
+    const Rect knob = ScreenRect(*Find("Sound/Switch"));
+    EXPECT_TRUE(glm::all(glm::greaterThanEqual(knob.min, card.min - 0.5f)) &&
+                glm::all(glm::lessThanEqual(knob.Max(), card.Max() + 0.5f)))
+        << "the switch stays on the card";
     Tap("HomeSettingPanel/Window/Close");
     Until("HomePanel");
 
