@@ -263,11 +263,19 @@ TEST_F(CityGame, TimeUpIsBoughtWithCoinsTheLevelIsWonAndTheVictorysCloseGoesHome
   Wait(2);
   EXPECT_LT(Game().remainTime.Get(), left) << "the clock runs again";
 
+  Game().levelTime = 100;
+  Game().remainTime.Set(40);  // two stars' worth
   WinByTapping();
   Until("VictoryPanel_Pavlune");
   EXPECT_EQ(Db("Qzv_Level"), 1);
   RunUntil([&] { return IsVisible("Continue/Label"); }, 20);
   Wait(2);
+  // Won late, with fewer than three stars: each star not earned leaves its empty place, so the row stays whole, and
+  // the time stands in the middle of its box, which has no finds to show.
+  EXPECT_TRUE(IsVisible("VictoryPanel_Pavlune/Window/Stars/Star2"));
+  EXPECT_FALSE(IsVisible("VictoryPanel_Pavlune/Window/Stars/Star3"));
+  for (const char* place : {"Place1", "Place2", "Place3"}) EXPECT_TRUE(IsVisible(place)) << place;
+  EXPECT_NEAR(ScreenRect(*Find("Detail/Time")).Center().y, ScreenRect(*Find("Window/Detail")).Center().y, 2);
   Tap("VictoryPanel_Pavlune/Window/Close");
   Until("HomePanel_Pavlune");
   EXPECT_EQ(TextOf("LevelCard/Level/Number"), "2");
