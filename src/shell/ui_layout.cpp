@@ -12,7 +12,8 @@ Vec2 ShiftOf(int alignType, Vec2 screenPos) {
   constexpr int kKeypadColumns = 3;
   constexpr int kLastKey = 9;
   if (alignType == kAlignTowardsCenter) {
-    return {screenPos.x <= kScreenSize.x / 2 ? 1 : -1, screenPos.y <= kScreenSize.y / 2 ? 1 : -1};
+    const Vec2 screen = ScreenSize();
+    return {screenPos.x <= screen.x / 2 ? 1 : -1, screenPos.y <= screen.y / 2 ? 1 : -1};
   }
   if (alignType < 0 || alignType > kLastKey) return Vec2(0);
   return {1 - (alignType - 1) % kKeypadColumns, (alignType - 1) / kKeypadColumns - 1};

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/layout.h"
 #include "engine/canvas/pointer.h"
 #include "ui/settings.h"
 
@@ -21,6 +22,7 @@ Ref<Image> PopupMask::Create(UIPanel& popup, Color color) {
   const Ref<Object> mask = Object::Create("Mask", popup.UiStack()->GetObject());
   mask->SetLayer(popup.GetObject().Layer());
   mask->FillParent();
+  mask->Add<FillScreen>();
   mask->SetSiblingIndex(popup.GetObject().SiblingIndex());
   if (const Ref<Canvas> sorting = popup.Get<Canvas>(); sorting && sorting->OverrideSorting()) {
     const Ref<Canvas> canvas = mask->Add<Canvas>();

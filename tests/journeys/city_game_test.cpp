@@ -5,6 +5,7 @@
 #include "engine/canvas/input.h"
 #include "engine/view/camera.h"
 #include "headless/gestures.h"
+#include "headless/log_recorder.h"
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/map_items.h"
@@ -91,6 +92,20 @@ class CityGame : public JourneyTest {
     }
   }
 };
+
+// On the way into a level only the lines that the game's own rules log at error level are errors: what goes as it
+// should, such as the language that the city takes, is information.
+TEST_F(CityGame, GoingIntoALevelLogsNoOrdinaryEventAsAnError) {
+  StartAtHome();
+  headless::LogRecorder logs;
+  EnterFromPage3();
+  StartLevel();
+  const std::vector<std::string> kByRule = {"MiniGameManager Init",
+                                            "gcd: ", "Pavlune_QuoteHelper _downloadLevelPavlune: ", "WiFi/"};
+  for (const std::string& line : logs.Take(LogLevel::Error)) {
+    EXPECT_TRUE(std::ranges::any_of(kByRule, [&](const std::string& rule) { return line.starts_with(rule); })) << line;
+  }
+}
 
 TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   StartAtHome();
@@ -248,11 +263,19 @@ TEST_F(CityGame, TimeUpIsBoughtWithCoinsTheLevelIsWonAndTheVictorysCloseGoesHome
   Wait(2);
   EXPECT_LT(Game().remainTime.Get(), left) << "the clock runs again";
 
+  Game().levelTime = 100;
+  Game().remainTime.Set(40);  // two stars' worth
   WinByTapping();
   Until("VictoryPanel_Pavlune");
   EXPECT_EQ(Db("Qzv_Level"), 1);
   RunUntil([&] { return IsVisible("Continue/Label"); }, 20);
   Wait(2);
+  // Won late, with fewer than three stars: each star not earned leaves its empty place, so the row stays whole, and
+  // the time stands in the middle of its box, which has no finds to show.
+  EXPECT_TRUE(IsVisible("VictoryPanel_Pavlune/Window/Stars/Star2"));
+  EXPECT_FALSE(IsVisible("VictoryPanel_Pavlune/Window/Stars/Star3"));
+  for (const char* place : {"Place1", "Place2", "Place3"}) EXPECT_TRUE(IsVisible(place)) << place;
+  EXPECT_NEAR(ScreenRect(*Find("Detail/Time")).Center().y, ScreenRect(*Find("Window/Detail")).Center().y, 2);
   Tap("VictoryPanel_Pavlune/Window/Close");
   Until("HomePanel_Pavlune");
   EXPECT_EQ(TextOf("LevelCard/Level/Number"), "2");

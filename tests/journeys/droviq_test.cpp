@@ -115,6 +115,35 @@ class DroviqJourney : public ScreensTest {
   }
 };
 
+class DroviqWindow : public DroviqJourney, public testing::WithParamInterface<Vec2Int> {};
+
+// The first level's pile lies whole between the goal cards and the bar, on every shape of window.
+TEST_P(DroviqWindow, TheFirstPileStandsClearOfTheBarAndTheGoals) {
+  constexpr float kHalfItem = 60;  // on the screen, about an item's centre
+  constexpr float kClearance = 20;
+  Launch();
+  Drive("window {} {}", GetParam().x, GetParam().y);
+  EnterDroviq();
+  PlayLevel();
+  Look(fmt::format("droviq-level-1-{}x{}", GetParam().x, GetParam().y));
+  const Json bar = Drive("tree RuntimeGamePanel/BottomBG").at(0)["rect"];
+  const Json goals = Drive("tree TopBar/Goals/Cards").at(0)["rect"];
+  const double barTop = bar[1].get<double>() + bar[3].get<double>();
+  const double goalsBottom = goals[1].get<double>();
+  const Json items = Drive("pile")["items"];
+  ASSERT_EQ(items.size(), 9);
+  for (const Json& item : items) {
+    const double y = item["at"][1].get<double>();
+    EXPECT_GT(y - kHalfItem, barTop + kClearance) << item["name"];
+    EXPECT_LT(y + kHalfItem, goalsBottom - kClearance) << item["name"];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DroviqWindow,
+                         testing::Values(Vec2Int(1080, 1920), Vec2Int(1080, 2340), Vec2Int(1440, 1920),
+                                         Vec2Int(1920, 1080)),
+                         [](const auto& info) { return fmt::format("{}x{}", info.param.x, info.param.y); });
+
 TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToTheHostAsHeLeftIt) {
   StartAtHome();
   const Ambient hostAmbient = Shared<RenderSettings>().GetAmbient();
@@ -655,6 +684,10 @@ TEST_P(DroviqTour, EveryScreenOfARealRunSpeaksTheChosenLanguage) {
   See("PausePanel");
   Drive("tap PausePanel/Window/Quit");
   See("QuitLevelPopupPanel");
+  // The stars and the row of losses say what they are.
+  EXPECT_FALSE(TextOf("Page1/Stars/Label").empty());
+  EXPECT_TRUE(IsVisible("Page1/Lose"));
+  EXPECT_FALSE(TextOf("Page1/Lose").empty());
   Drive("tap QuitLevelPopupPanel/Window/Stay");
   Drive("wait 12");
   RunOutOfTime();

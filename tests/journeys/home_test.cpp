@@ -1,3 +1,4 @@
+#include "engine/canvas/camera.h"
 #include "engine/canvas/snap_pager.h"
 #include "engine/canvas/toggle.h"
 #include "platform/database.h"
@@ -132,6 +133,8 @@ TEST_F(SettingsJourney, SwitchesLastAndLinksOpenOnlyWhenTheyAreSet) {
   Tap("Privacy");
   Wait(0.5);
   EXPECT_TRUE(IsVisible("PromptToast"));
+  EXPECT_FALSE(ScreenRect(*Find("PromptToast/Box")).Overlaps(ScreenRect(*Find("Window/Legal"))))
+      << "the notice leaves the row that it came from in sight";
   Shared<screens::Links>().website = "https://example.test/";
   Tap("Terms");
   EXPECT_THAT(opened, ElementsAre("https://example.test/terms.html"));

@@ -133,6 +133,18 @@ TEST_F(OtherGames, TheOrderIsKeptAndDotsReturnOnlyOnANewLocalDay) {
   EXPECT_EQ(Dots(), 4);
 }
 
+// Droviq is played here, so it has its own row and no promotion of its store page beside it.
+TEST_F(OtherGames, ASisterGamePlayedHereIsListedOnceByItsOwnRow) {
+  Shared<DataFolder>().Write(kSaveFile, shell::ToJson(record));
+  Start("HomePanel");
+  Tap("MenuBar/3");
+  Wait(0.5);
+  std::vector<std::string> promoted;
+  for (const Ref<Object>& row : Find("Content/Promoted")->Children()) promoted.push_back(row->Name());
+  EXPECT_THAT(promoted, ElementsAre("PromoLumbrisk", "PromoMarzipo"));
+  EXPECT_TRUE(IsVisible("MiniGames/droviq"));
+}
+
 TEST_F(OtherGames, WithoutMiniGamesThereAreTheSisterGamesAndTheTrailsButNoDot) {
   Shared<DataFolder>().Write(kSaveFile, shell::ToJson(record));
   Start();

@@ -1,3 +1,5 @@
+#include "effects/hud/gem_counters.h"
+#include "engine/canvas/camera.h"
 #include "puzzle/rules/temp_runtime_date.h"
 #include "support/journey/screens_test.h"
 
@@ -34,6 +36,20 @@ class RightToLeft : public ScreensTest {
     RunUntil([&] { return Top() != "LanguagePanel"; });
   }
 
+  // A daily level with two kinds of gem to collect.
+  void OpenGemLevel() {
+    puzzle::LevelInfo level;
+    level.board = {{{1, 0}, "", "pink"}, {{2, 0}, "", "blue"}};
+    level.pawn = {"S_1_D_1", "S_1_D_1", "S_1_D_1"};
+    level.target = {std::pair("pink", 1), std::pair("blue", 1)};
+    OpenDailyLevel(level);
+    Wait(1.5);
+  }
+  // The middle of a target's counter, in the order of the level's targets.
+  double GemCounterMiddle(int target) {
+    return ScreenRect(The<effects::GemCounters>()->All().at(target)->GetObject()).Center().x;
+  }
+
   // A daily level won by score, with its first row cleared.
   void OpenScoreLevel() {
     puzzle::LevelInfo level;
@@ -50,6 +66,8 @@ class RightToLeft : public ScreensTest {
   void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
     EXPECT_EQ(RightOf("StartPage/Coins", "StartPage/Settings"), fromTheRight);
     EXPECT_EQ(RightOf("Coins/Icon", "Coins/Label"), fromTheRight);
+    EXPECT_EQ(RightOf("Streak/Flame", "Streak/Info"), fromTheRight);
+    EXPECT_EQ(RightOf("Streak/Flame", "Streak/Count"), fromTheRight);
     Tap("MenuBar/0");
     Wait(1);
     EXPECT_EQ(RightOf("Kinds/ClassicTab", "Kinds/AdventureTab"), fromTheRight);
@@ -61,6 +79,14 @@ class RightToLeft : public ScreensTest {
     Until("HomeSettingPanel");
     EXPECT_EQ(RightOf("Sound/Label", "Sound/Switch"), fromTheRight);
     EXPECT_EQ(RightOf("Language/Icon", "Language/Label"), fromTheRight);
+    // A dialog closes from the corner where a line ends, and a switch is on at that end.
+    EXPECT_EQ(RightOf("HomeSettingPanel/Window/Ribbon", "HomeSettingPanel/Window/Close"), fromTheRight);
+    EXPECT_EQ(Find("Sound/Switch")->LocalScale().x < 0, fromTheRight);
+    const Rect card = ScreenRect(*Find("HomeSettingPanel/Window"));
+    const Rect knob = ScreenRect(*Find("Sound/Switch"));
+    EXPECT_TRUE(glm::all(glm::greaterThanEqual(knob.min, card.min - 0.5f)) &&
+                glm::all(glm::lessThanEqual(knob.Max(), card.Max() + 0.5f)))
+        << "the switch stays on the card";
     Tap("HomeSettingPanel/Window/Close");
     Until("HomePanel");
 
@@ -68,7 +94,8 @@ class RightToLeft : public ScreensTest {
     Until("ProfilePanel");
     ExpectRightOf(fromTheRight, {{"ProfilePanel/Window/Player", "ProfilePanel/Window/Name"},
                                  {"Clan/Emblem", "Clan/ClanName"},
-                                 {"Stats/bestScore", "Stats/totalScore"}});
+                                 {"Stats/bestScore", "Stats/totalScore"},
+                                 {"ProfilePanel/Window/Ribbon", "ProfilePanel/Window/Close"}});
     Tap("Actions/Edit");
     Until("ProfileEditPanel");
     ExpectRightOf(fromTheRight, {{"ProfileEditPanel/Window/Player", "NameBox"},
@@ -99,6 +126,12 @@ class RightToLeft : public ScreensTest {
     UntilVisible("HouseBanner/Slot/Card/Icon");
     EXPECT_EQ(RightOf("HouseBanner/Slot/Card/Icon", "HouseBanner/Slot/Card/Title"), fromTheRight);
     EXPECT_EQ(RightOf("HouseBanner/Slot/Card/Title", "HouseBanner/Slot/Card/Mark"), fromTheRight);
+    Drive("home");
+    Until("HomePanel");
+
+    OpenGemLevel();
+    EXPECT_EQ(GemCounterMiddle(0) > GemCounterMiddle(1), fromTheRight) << "the targets read in the level's order";
+    Look(fromTheRight ? "gem-level-right-to-left" : "gem-level-left-to-right");
     Drive("home");
     Until("HomePanel");
 

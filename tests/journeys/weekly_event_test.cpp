@@ -457,6 +457,8 @@ TEST_F(DemoBoardsJourney, ListsWithoutRowsShowTheirEmptyStates) {
   Tap("Back");
   OpenEntry("WeeklyBoard");
   EXPECT_TRUE(IsVisible("Weeks/FewPlayers"));
+  // A round may end on any day, as the week across New Year does, so the notice names the countdown, not a day.
+  EXPECT_THAT(TextOf("Weeks/FewPlayers/Label"), AllOf(Not(HasSubstr("Monday")), HasSubstr("countdown")));
 }
 
 TEST_F(DemoBoardsJourney, TheMonthlyScreenShowsItsBoardAndOnlyThePodiumsThatHaveEntries) {

@@ -587,6 +587,7 @@ TEST_F(OlderPlay, ADeadBoardOpensTheResultAndContinueStartsANewGame) {
   EXPECT_FALSE(IsVisible("BestScore/Continue"));
   Wait(2);
   EXPECT_EQ(TextOf("BestScoreAnimation/Value"), std::to_string(score));
+  EXPECT_EQ(TextOf("BestScoreAnimation/Caption"), "New best score!") << "as under the current build";
   Look("older-classic-best");
   std::vector<std::string> lines;
   const LogListener listener([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
@@ -689,6 +690,11 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   EXPECT_FALSE(IsVisible("Window/SocialRow/AccountLinkButton"));
   Look("older-settings");
   const float fromGame = Find("GroupSettings/Window")->Size().y;
+  const Rect card = ScreenRect(*Find("GroupSettings/Window"));
+  const Rect close = ScreenRect(*Find("Window/Close"));
+  EXPECT_TRUE(glm::all(glm::greaterThanEqual(close.min, card.min - 0.5f)) &&
+              glm::all(glm::lessThanEqual(close.Max(), card.Max() + 0.5f)))
+      << "Close stands on the card";
 
   Tap("Window/Replay");
   RunUntil([] { return Top() == "PanelGame"; });

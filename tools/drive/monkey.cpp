@@ -54,7 +54,10 @@ class Monkey {
 
  private:
   bool Chance(float chance) { return random.Value() < chance; }
-  Vec2 AnyPoint() { return {random.Range(0.f, kScreenWidth), random.Range(0.f, kScreenHeight)}; }
+  Vec2 AnyPoint() {
+    const Vec2 screen = ScreenSize();
+    return {random.Range(0.f, screen.x), random.Range(0.f, screen.y)};
+  }
 
   void UseKeyboard() {
     if (Chance(kKeyChance)) return headless::PressKey(host, random.Pick(kKeys));

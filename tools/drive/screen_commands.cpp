@@ -3,7 +3,9 @@
 #include "drive/command.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
+#include "engine/render/viewport.h"
 #include "engine/scene/templates.h"
+#include "engine/scene/world.h"
 #include "headless/screen.h"
 
 namespace zembrel::drive {
@@ -68,6 +70,17 @@ Json Shot(const Call& call) {
   return call.Text(0);
 }
 
+// As a player who gives the window another shape; the screen follows it in the next frame.
+Json Window(const Call& call) {
+  const float width = call.Number(0);
+  const float height = call.Number(1);
+  if (width < 1 || height < 1) throw InvalidArgument(fmt::format("a window cannot be {} by {}", width, height));
+  if (SetScreenShape(width, height)) World::Touch();
+  call.host.Frames(2);
+  const Vec2 screen = ScreenSize();
+  return {std::lround(screen.x), std::lround(screen.y)};
+}
+
 Json Show(const Call& call) {
   Ref<Canvas>& canvas = Shared<Stage>().canvas;
   if (!canvas) {
@@ -90,6 +103,7 @@ std::vector<Command> ScreenCommands() {
       {"cut", "", "the paths of the visible labels that are cut short", Cut},
       {"shot", "FILE.png [WIDTH]", "a screenshot, 540 pixels wide unless told otherwise", Shot},
       {"show", "TEMPLATE", "puts one template on the screen, in place of the last; see --scene none", Show},
+      {"window", "WIDTH HEIGHT", "gives the window that shape; answers the screen's size in canvas units", Window},
   };
 }
 

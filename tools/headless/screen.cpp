@@ -41,12 +41,14 @@ std::vector<Sighting> ActiveObjects() {
 
 std::unordered_set<const Object*> VisibleSet() {
   std::unordered_set<const Object*> visible;
+  const Rect screen{Vec2(0), ScreenSize()};
   for (const DrawOrder::Entry& entry : Shared<DrawOrder>().Entries()) {
     const Object* object = &entry.graphic->GetObject();
     const bool shows = entry.alpha * entry.graphic->Alpha() > 0;
     const bool takesInput = entry.blocksRaycasts && entry.graphic->IsRaycastTarget();
     const Rect rect = ScreenRect(*object);
-    const bool onScreen = rect.size != Vec2(0) && (entry.clip.Overlaps(rect) || entry.clip.Contains(rect.Center()));
+    const Rect clip = entry.clip.Intersection(screen);
+    const bool onScreen = rect.size != Vec2(0) && (clip.Overlaps(rect) || clip.Contains(rect.Center()));
     if ((shows || takesInput) && onScreen) {
       while (object != nullptr && visible.insert(object).second) {
         object = object->ParentPtr();
@@ -68,7 +70,7 @@ void Prefer(std::vector<Sighting>& matches, const std::function<bool(const Objec
 
 Rect RectOnScreen(const Object& object) {
   const Rect whole = ScreenRect(object);
-  const Rect shown = whole.Intersection({Vec2(0), kScreenSize});
+  const Rect shown = whole.Intersection({Vec2(0), ScreenSize()});
   return shown.IsEmpty() ? whole : shown;
 }
 
@@ -139,7 +141,8 @@ bool IsTappable(const Object& object) {
 
 void SaveScreenshot(const std::filesystem::path& file, int width) {
   const OffscreenContext context;
-  const auto height = static_cast<int>(std::lround(width * kScreenHeight / kScreenWidth));
+  const Vec2 screen = ScreenSize();
+  const auto height = static_cast<int>(std::lround(width * screen.y / screen.x));
   SavePng(Renderer().Capture(BuildFrame(), width, height), file);
 }
 

@@ -61,7 +61,7 @@ Task<> GemFlights::PlayGemMoving(Vec2 fromScreenPos, Ref<GemCounter> counter) {
   ui::ExpandTwice(gem, kStartScale, kPeakScale, kGrowSeconds, kFlyingScale, kSettleSeconds);
   co_await DelayMs(kHoverMs);
 
-  const int side = fromScreenPos.x < kScreenSize.x / 2 ? -1 : 1;
+  const int side = fromScreenPos.x < ScreenSize().x / 2 ? -1 : 1;
   Random& random = Shared<Random>();
   const Vec2 swing = {side * random.Range(kSwingMin.x, kSwingMax.x), random.Range(kSwingMin.y, kSwingMax.y)};
   if (spins) TweenRotation(gem, {0, 0, side * kSpinDegrees}, kSpinSeconds, Turn::Whole);

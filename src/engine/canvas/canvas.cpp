@@ -30,7 +30,8 @@ void Canvas::Describe(Fields<Canvas>& f) {
       .Add(FIELD(overrideSorting))
       .Add(FIELD(camera))
       .Add(FIELD(renderMode))
-      .Add(FIELD(planeDistance));
+      .Add(FIELD(planeDistance))
+      .Add(FIELD(fillScreen));
 }
 
 Ref<Canvas> Canvas::Create(std::string name) { return Object::Create(std::move(name))->Add<Canvas>(); }
@@ -124,9 +125,12 @@ void Canvas::OnCreate() {
   Shared<CanvasLayer>();
   Object& object = GetObject();
   if (overrideSorting || RootOf(object) != this) return;
-  object.SetSize(kScreenSize);
+  sizedToScreen = true;
+  object.SetSize(SizeOn(ScreenSize()));
   object.SetLocalScale(1 / kUnitsPerWorldUnit);
 }
+
+Vec2 Canvas::SizeOn(Vec2 screen) const { return fillScreen ? screen : InterfaceArea(screen).size; }
 
 namespace {
 
@@ -157,7 +161,12 @@ void Canvas::OnDisable() {
   if (countedOnScreen) CountOnScreen(-1);
 }
 
-void Canvas::OnLateUpdate() { FollowCamera(); }
+void Canvas::OnLateUpdate() {
+  FollowCamera();
+  if (!sizedToScreen || renderMode == RenderMode::Camera) return;
+  Object& object = GetObject();
+  if (const Vec2 size = SizeOn(ScreenSize()); object.Size() != size && RootOf(object) == this) object.SetSize(size);
+}
 
 void Canvas::FollowCamera() {
   if (renderMode != RenderMode::Camera || !IsCreated()) return;
@@ -170,7 +179,7 @@ void Canvas::FollowCamera() {
   pose[3] += pose[2] * planeDistance;
   if (const Object* parent = object.ParentPtr()) pose = glm::inverse(View::PoseOf(parent->WorldMatrix())) * pose;
   const float parentScale = object.ParentPtr() ? object.ParentPtr()->WorldScale().x : 1;
-  object.SetSize(view.ScreenArea().size);
+  object.SetSize(SizeOn(view.ScreenArea().size));
   object.SetLocalPosition(Vec3(pose[3]));
   object.SetLocalRotation(RotationDegrees(pose));
   object.SetLocalScale(parentScale != 0 ? scale / parentScale : scale);

@@ -21,12 +21,14 @@ inline constexpr int kScreenCanvasLayer = 31;
 
 // Graphics are drawn, and can be hit, only on or below a running canvas: in the order of the tree, parents first.
 //
-// The outermost canvas makes its object the screen: 1080 by 1920 units around the world's origin, at 78 units to the
-// world unit. A canvas inside another changes nothing unless it has `overrideSorting`; then its tree is sorted apart,
-// by layer and order, and escapes the clip masks above it.
+// The outermost canvas makes its object the part of the screen that the interface is laid out in (viewport.h), or with
+// `fillScreen` the whole screen, around the world's origin at 78 units to the world unit, and keeps it so when the
+// window changes its shape. A canvas inside another changes nothing unless it has `overrideSorting`; then its tree is
+// sorted apart, by layer and order, and escapes the clip masks above it.
 //
 // Fields: sortingLayer (Background Default UI Cover Overlay), sortingOrder, overrideSorting, camera (the main one, or
-// without one the first in camera order), renderMode (world camera screen), planeDistance (world units; 100).
+// without one the first in camera order), renderMode (world camera screen), planeDistance (world units; 100),
+// fillScreen (false; true for what lies behind the interface, such as a sky).
 class Canvas : public Component {
  public:
   static void Describe(Fields<Canvas>& f);
@@ -68,6 +70,8 @@ class Canvas : public Component {
   void FollowCamera();
   // Counts a running screen canvas in or out; the screen's camera is there while one runs.
   void CountOnScreen(int change);
+  // What the outermost canvas makes of a screen or a camera's viewport of that size.
+  Vec2 SizeOn(Vec2 screen) const;
 
   SortingLayer sortingLayer = SortingLayer::Default;
   int sortingOrder = 0;
@@ -75,7 +79,9 @@ class Canvas : public Component {
   Ref<Camera> camera;
   RenderMode renderMode = RenderMode::World;
   float planeDistance = 100;
+  bool fillScreen = false;
   bool countedOnScreen = false;
+  bool sizedToScreen = false;  // it was the outermost canvas when it was made
 };
 
 }  // namespace zembrel

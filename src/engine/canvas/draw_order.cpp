@@ -149,7 +149,7 @@ bool DrawOrder::Enter(const Canvas& canvas, Inherited& state) {
   if (!state.onCanvas || canvas.OverrideSorting()) {
     state.key.layer = canvas.GetSortingLayer();
     state.key.order = canvas.SortingOrder();
-    state.clip = Inherited().clip;
+    state.clip = {Vec2(0), state.view ? state.view->screen : ScreenSize()};
   }
   state.onCanvas = true;
   return true;

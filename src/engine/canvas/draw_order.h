@@ -55,7 +55,7 @@ class DrawOrder {
     int cameraRank = 0;
     bool flat = true;  // `worldToScreen` is exact
     Affine worldToScreen;
-    Rect clip{{0, 0}, kScreenSize};
+    Rect clip{{0, 0}, kScreenSize};  // the whole screen, from the canvas on
     float alpha = 1;
     bool blocksRaycasts = true;
     SortKey key;

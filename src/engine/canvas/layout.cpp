@@ -8,6 +8,7 @@
 #include "engine/canvas/layout_group.h"
 #include "engine/core/finally.h"
 #include "engine/core/shared.h"
+#include "engine/render/viewport.h"
 
 namespace zembrel {
 namespace {
@@ -79,6 +80,7 @@ void SetLength(Object& object, Axis axis, float length) {
 ZEMBREL_COMPONENT(LayoutElement);
 ZEMBREL_COMPONENT(SizeToContent);
 ZEMBREL_COMPONENT(AspectFit);
+ZEMBREL_COMPONENT(FillScreen);
 
 void MarkLayoutDirty(Object& object) {
   if (object.IsActiveInHierarchy() && EnabledOn<LayoutPart>(object)) Shared<LayoutQueue>().Add(object);
@@ -163,6 +165,21 @@ void AspectFit::Resize(Axis axis) {
   const Vec2 room = object.ParentPtr()->Size();
   const float width = mode == AspectMode::Inside ? std::min(room.x, room.y * ratio) : std::max(room.x, room.y * ratio);
   object.SetSize({width, width / ratio});
+}
+
+void FillScreen::Resize(Axis axis) {
+  if (axis != kHorizontal) return;
+  Object& object = GetObject();
+  const Vec2 screen = ScreenSize();
+  if (!given) given = {object.OffsetMin().x + margin, object.OffsetMax().x - margin};
+  margin = (screen.x - InterfaceArea(screen).size.x) / 2;
+  object.SetOffsets({given->first - margin, object.OffsetMin().y}, {given->second + margin, object.OffsetMax().y});
+}
+
+// A screen may change its width beyond the interface without the interface changing its own.
+void FillScreen::OnLateUpdate() {
+  const Vec2 screen = ScreenSize();
+  if ((screen.x - InterfaceArea(screen).size.x) / 2 != margin) Invalidate();
 }
 
 }  // namespace zembrel

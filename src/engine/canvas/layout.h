@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "engine/canvas/layout_math.h"
 #include "engine/scene/component.h"
 
@@ -115,6 +118,20 @@ class AspectFit : public LayoutPart {
  private:
   float ratio = 1;
   AspectMode mode = AspectMode::Inside;
+};
+
+// Widens an object that fills the interface area, such as a screen's background or the shade behind a dialog, over the
+// margins that a screen wider than the interface has at its sides, so that the window shows no bars. It keeps its
+// anchors and the offsets that it was given, and stretches that much further at each side.
+class FillScreen : public LayoutPart {
+ public:
+  void Resize(Axis axis) override;
+
+ private:
+  void OnLateUpdate() override;
+
+  float margin = 0;                              // at each side, as last laid out
+  std::optional<std::pair<float, float>> given;  // its own horizontal offsets
 };
 
 // The object's first enabled T; null if there is none. Layout also works on inactive objects, when forced.

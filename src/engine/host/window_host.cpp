@@ -40,6 +40,7 @@ class WindowHost {
         desktop(IsOnThisMachine(options.server)),
         host(options, pacer, folder, desktop) {
     window.SetIcon(Shared<Assets>().ReadPicture("icon.png"));
+    TakeWindowShape();
   }
 
   // False if something could not be saved.
@@ -55,6 +56,7 @@ class WindowHost {
         RunGuarded([&] { Handle(event); });
       }
       if (!World::Current().IsPaused()) {
+        TakeWindowShape();
         host.RunFrame();
         RunGuarded([&] { UpdateTextInput(PointerViewport()); });
         SDL_ShowCursor(Shared<Input>().IsCursorHidden() ? SDL_DISABLE : SDL_ENABLE);
@@ -65,6 +67,12 @@ class WindowHost {
   }
 
  private:
+  // The screen has the window's shape, so the window shows no bars.
+  void TakeWindowShape() {
+    const glm::ivec2 size = window.SizeInPoints();
+    if (SetScreenShape(static_cast<float>(size.x), static_cast<float>(size.y))) World::Touch();
+  }
+
   Viewport PointerViewport() const {
     const glm::ivec2 size = window.SizeInPoints();
     return {size.x, size.y};

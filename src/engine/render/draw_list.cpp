@@ -173,7 +173,7 @@ bool SamePasses(const DrawList& before, const DrawList& after) {
            ToRgba8(a.background) == ToRgba8(b.background) && a.depthTest == b.depthTest &&
            a.worldToClip == b.worldToClip;
   };
-  return std::ranges::equal(before.Passes(), after.Passes(), same);
+  return before.Screen() == after.Screen() && std::ranges::equal(before.Passes(), after.Passes(), same);
 }
 
 }  // namespace
@@ -456,7 +456,7 @@ bool NearlySameQuad(const DrawList& before, int beforeQuad, const DrawList& afte
 }  // namespace
 
 ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance) {
-  const Rect whole{{0, 0}, kScreenSize};
+  const Rect whole{{0, 0}, after.Screen()};
   const ScreenChanges everything{{whole}, {}};
   // Meshes are not compared; they are drawn whole.
   if (!SamePasses(before, after) || !before.MeshLists().empty() || !after.MeshLists().empty()) return everything;

@@ -138,6 +138,9 @@ class DrawList {
   int QuadCount() const { return quadCount; }
   // Changes whenever the list is built anew: a frame with the same serial need not be drawn again.
   uint64_t Serial() const { return serial; }
+  // The whole screen that the list is drawn on, in canvas units; it fills the framebuffer.
+  Vec2 Screen() const { return screen; }
+  void SetScreen(Vec2 size) { screen = size; }
 
  private:
   void StartRun(const Texture* texture, bool newBatch = false);
@@ -160,6 +163,7 @@ class DrawList {
   uint8_t slot = 0;
   Shading shading = Shading::Plain;
   uint64_t serial = 0;
+  Vec2 screen = kScreenSize;
 };
 
 Shading ShadingOf(const Texture* texture);

@@ -13,9 +13,10 @@ constexpr float kUnseenPixels = 0.25f;
 }  // namespace
 
 bool KeptPicture::Draw(Renderer& renderer, const DrawList& frame, Vec2Int size, bool inPlace) {
-  ScreenChanges changes{{Rect({0, 0}, kScreenSize)}, {}};
+  ScreenChanges changes{{Rect({0, 0}, frame.Screen())}, {}};
   if (shown && size == shownSize) {
-    const float unseen = kUnseenPixels * kScreenHeight / static_cast<float>(Viewport(size.x, size.y).Area().height);
+    const Viewport viewport(size.x, size.y, frame.Screen());
+    const float unseen = kUnseenPixels * frame.Screen().y / static_cast<float>(viewport.Area().height);
     changes = CompareFrames(*shown, frame, unseen);
   }
   if (changes.areas.empty()) return false;

@@ -71,13 +71,14 @@ void SizePicture(unsigned& framebuffer, std::array<unsigned, 2>& storage, int wi
 
 Renderer::Program ProgramFor(std::optional<Shading> shading) {
   const unsigned id = LinkDrawProgram(shading);
-  return {id, glGetUniformLocation(id, "hasMatrix"), glGetUniformLocation(id, "worldToClip")};
+  return {id, glGetUniformLocation(id, "hasMatrix"), glGetUniformLocation(id, "worldToClip"),
+          glGetUniformLocation(id, "screenSize")};
 }
 
 // `area` is the screen's place in the framebuffer, counted from the bottom. Within `changed`, when there is one.
-void Scissor(Rect clip, PixelRect area, const Rect* changed = nullptr) {
+void Scissor(Rect clip, PixelRect area, Vec2 screen, const Rect* changed = nullptr) {
   if (changed) clip = clip.Intersection(*changed);
-  const Vec2 scale = Vec2(area.width, area.height) / kScreenSize;
+  const Vec2 scale = Vec2(area.width, area.height) / screen;
   const Vec2Int low(glm::round(clip.min * scale));
   const Vec2Int size = glm::max(Vec2Int(glm::round(clip.Max() * scale)) - low, 0);
   glScissor(area.x + low.x, area.y + low.y, size.x, size.y);
@@ -216,8 +217,9 @@ void Renderer::DrawChanged(const DrawList& list, int width, int height, std::spa
 }
 
 void Renderer::DrawInto(const DrawList& list, int width, int height, std::optional<std::span<const Rect>> changed) {
-  PixelRect area = Viewport(width, height).Area();
-  textures.Prepare(list, area.height / kScreenHeight);
+  screen = list.Screen();
+  PixelRect area = Viewport(width, height, screen).Area();
+  textures.Prepare(list, area.height / screen.y);
   UploadVertices(list);
 
   area.y = height - area.y - area.height;
@@ -230,7 +232,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
     DrawPasses(list, area, nullptr);
   } else {
     // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may reach in, as pixels are rounded.
-    const Vec2 pixel = kScreenSize / Vec2(area.width, area.height);
+    const Vec2 pixel = screen / Vec2(area.width, area.height);
     for (const Rect& each : *changed) {
       const Rect grown{each.min - 2.0f * pixel, each.size + 4.0f * pixel};
       reach = Rect{each.min - 3.0f * pixel, each.size + 6.0f * pixel};
@@ -268,7 +270,7 @@ void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* chan
         if (entry.pass == passIndex && entry.beforeBatch == batchIndex && &entry != ahead) drawMeshes(entry);
       }
       if (changed && !batch.clip.Overlaps(reach)) continue;
-      Scissor(batch.clip, area, changed);
+      Scissor(batch.clip, area, screen, changed);
       // Quads write no depth, so one that lies nearer than every mesh drawn so far passes the test wherever it is
       // made, and is drawn without it.
       const std::optional<DepthSpan> quadDepths =
@@ -293,7 +295,7 @@ void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, 
 
 void Renderer::DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed) {
   if (!meshes) meshes.emplace();
-  Scissor(pass->area, area, changed);
+  Scissor(pass->area, area, screen, changed);
   meshes->Draw(*entry.list, {area.width, area.height});
   glBindVertexArray(vertexArray);
   glEnable(GL_BLEND);
@@ -309,7 +311,7 @@ void Renderer::DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const
 
 void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect* changed, bool hasMeshes) {
   pass = &next;
-  Scissor(next.area, area, changed);
+  Scissor(next.area, area, screen, changed);
   const GLbitfield depth = next.clearDepth || hasMeshes ? GL_DEPTH_BUFFER_BIT : 0;
   // A clear of the depth buffer obeys its write mask.
   glDepthMask(GL_TRUE);
@@ -335,6 +337,7 @@ void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect*
 void Renderer::Use(const Program& program) {
   glUseProgram(program.id);
   glUniform1i(program.hasMatrix, pass->worldToClip ? 1 : 0);
+  glUniform2f(program.screenSize, screen.x, screen.y);
   if (pass->worldToClip) glUniformMatrix4fv(program.worldToClip, 1, GL_FALSE, &(*pass->worldToClip)[0][0]);
 }
 
@@ -433,7 +436,8 @@ void Renderer::FindReaching(const DrawList& list, const DrawList::Run& run) {
 void Renderer::DrawWithEffect(const DrawList& list, const DrawList::Batch& batch) {
   if (effectProgram.id == 0) {
     const unsigned id = LinkEffectProgram();
-    effectProgram = {{id, glGetUniformLocation(id, "hasMatrix"), glGetUniformLocation(id, "worldToClip")},
+    effectProgram = {{id, glGetUniformLocation(id, "hasMatrix"), glGetUniformLocation(id, "worldToClip"),
+                      glGetUniformLocation(id, "screenSize")},
                      glGetUniformLocation(id, "tone"),
                      glGetUniformLocation(id, "edgeColor"),
                      glGetUniformLocation(id, "edgeWidth"),

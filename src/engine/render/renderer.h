@@ -24,6 +24,7 @@ class Renderer {
     unsigned id = 0;
     int hasMatrix = -1;
     int worldToClip = -1;
+    int screenSize = -1;
   };
   // The program of batches with an effect, and where its own uniforms are.
   struct EffectProgram : Program {
@@ -38,7 +39,7 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer();
 
-  // Fills the bound framebuffer, whose size is given in pixels; the screen is letterboxed in it.
+  // Fills the bound framebuffer, whose size is given in pixels, with the list's screen.
   void Draw(const DrawList& list, int width, int height);
   // Draws again only the areas of the screen that changed, unless the size is new. Where the bound framebuffer keeps
   // its picture from one frame to the next (`inPlace`), it draws there; otherwise it draws into a picture of its own
@@ -79,6 +80,7 @@ class Renderer {
   EffectProgram effectProgram;           // linked when a batch first needs it
   const DrawList::Pass* pass = nullptr;  // while one is drawn
   Rect reach;                            // what may touch the changed area, while it is drawn
+  Vec2 screen = kScreenSize;             // of the list that is drawn
   std::vector<std::pair<int, int>> reaching;
   // The picture that `DrawChanged` keeps.
   unsigned keptFramebuffer = 0;

@@ -24,13 +24,14 @@ flat out vec4 vStyle;
 // A pass with a matrix holds world points; one without holds screen points with their depth.
 uniform bool hasMatrix;
 uniform mat4 worldToClip;
+uniform vec2 screenSize;
 
 void main() {
   vUv = uv;
   vColor = color;
   vStyle = vec4(style.xy, style.zw / STEPS_PER_TEXEL);
   gl_Position = hasMatrix ? worldToClip * vec4(position, 1.0)
-                         : vec4(position.xy / SCREEN_SIZE * 2.0 - 1.0, position.z, 1.0);
+                         : vec4(position.xy / screenSize * 2.0 - 1.0, position.z, 1.0);
 })";
 
 constexpr const char* kFragmentSource = R"(
@@ -117,9 +118,9 @@ constexpr int kEffectShading = 4;
 std::string Preamble(int shading) {
   return fmt::format(
       "#version 300 es\nprecision highp float;\n#define SHADING {}\n#define SLOTS {}\n#define STEPS_PER_TEXEL {:.1f}\n"
-      "#define SCREEN_SIZE vec2({:.1f}, {:.1f})\n#define FIELD_REACH {}.0\n#define FIELD_PAGE_SIZE {}.0\n",
-      shading, shading == kEveryShading ? DrawList::kTexturesPerBatch : 1, DrawList::kStepsPerTexel, kScreenWidth,
-      kScreenHeight, kDistanceFieldReach, GlyphAtlas::kFieldPageSize);
+      "#define FIELD_REACH {}.0\n#define FIELD_PAGE_SIZE {}.0\n",
+      shading, shading == kEveryShading ? DrawList::kTexturesPerBatch : 1, DrawList::kStepsPerTexel,
+      kDistanceFieldReach, GlyphAtlas::kFieldPageSize);
 }
 
 unsigned LinkWithSlots(int shading) {

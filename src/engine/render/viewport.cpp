@@ -3,23 +3,54 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zembrel {
+#include "engine/core/shared.h"
 
-Viewport::Viewport(int windowWidth, int windowHeight) {
-  const float scale = std::min(windowWidth / kScreenWidth, windowHeight / kScreenHeight);
-  area.width = std::max(1, static_cast<int>(std::lround(kScreenWidth * scale)));
-  area.height = std::max(1, static_cast<int>(std::lround(kScreenHeight * scale)));
+namespace zembrel {
+namespace {
+
+struct ScreenShape {
+  Vec2 size = kScreenSize;
+};
+
+}  // namespace
+
+Vec2 ScreenSizeFor(float windowWidth, float windowHeight) {
+  if (windowWidth <= 0 || windowHeight <= 0) return kScreenSize;
+  const float aspect = windowWidth / windowHeight;
+  if (aspect < kScreenWidth / kScreenHeight) return {kScreenWidth, kScreenWidth / aspect};
+  return {kScreenHeight * aspect, kScreenHeight};
+}
+
+Vec2 ScreenSize() {
+  const ScreenShape* shape = FindShared<ScreenShape>();
+  return shape ? shape->size : kScreenSize;
+}
+
+bool SetScreenShape(float windowWidth, float windowHeight) {
+  const Vec2 size = ScreenSizeFor(windowWidth, windowHeight);
+  return std::exchange(Shared<ScreenShape>().size, size) != size;
+}
+
+Rect InterfaceArea(Vec2 screen) {
+  const float width = std::min(screen.x, kScreenWidth);
+  return {{(screen.x - width) / 2, 0}, {width, screen.y}};
+}
+
+Viewport::Viewport(int windowWidth, int windowHeight, Vec2 screen) : screen(screen) {
+  const float scale = std::min(windowWidth / screen.x, windowHeight / screen.y);
+  area.width = std::clamp(static_cast<int>(std::lround(screen.x * scale)), 1, std::max(1, windowWidth));
+  area.height = std::clamp(static_cast<int>(std::lround(screen.y * scale)), 1, std::max(1, windowHeight));
   area.x = (windowWidth - area.width) / 2;
   area.y = (windowHeight - area.height) / 2;
 }
 
 Vec2 Viewport::ToScreen(Vec2 windowPoint) const {
   const Vec2 fromBottomLeft(windowPoint.x - area.x, area.y + area.height - windowPoint.y);
-  return fromBottomLeft * kScreenSize / Vec2(area.width, area.height);
+  return fromBottomLeft * screen / Vec2(area.width, area.height);
 }
 
 Vec2 Viewport::ToWindow(Vec2 screenPoint) const {
-  const Vec2 fromBottomLeft = screenPoint * Vec2(area.width, area.height) / kScreenSize;
+  const Vec2 fromBottomLeft = screenPoint * Vec2(area.width, area.height) / screen;
   return {area.x + fromBottomLeft.x, area.y + area.height - fromBottomLeft.y};
 }
 

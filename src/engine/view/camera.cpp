@@ -66,7 +66,8 @@ View Camera::GetView() const {
           .fieldOfView = fieldOfView,
           .nearClip = nearClip,
           .farClip = farClip,
-          .viewport = Viewport()};
+          .viewport = Viewport(),
+          .screen = ScreenSize()};
 }
 
 void Camera::SetOrthographic(bool value) {
@@ -152,6 +153,6 @@ void Camera::OnDisable() {
   Changed();
 }
 
-View ViewOf(const Camera* camera) { return camera ? camera->GetView() : View(); }
+View ViewOf(const Camera* camera) { return camera ? camera->GetView() : View{.screen = ScreenSize()}; }
 
 }  // namespace zembrel

@@ -85,6 +85,7 @@ const DrawList& Frame::Build() {
   if (drawn) return list;
   drawn = true;
   list.Clear(SetupOf(passes.front()));
+  list.SetScreen(passes.front().view.screen);
   for (const Pass& pass : passes) Draw(pass);
   return list;
 }

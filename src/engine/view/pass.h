@@ -28,8 +28,8 @@ struct PassItem {
   std::span<const Quad> quads;
   Color tint;
   Blend blend = Blend::Normal;
-  Rect clip{{0, 0}, kScreenSize};  // on the screen
-  Vec2 screenOffset{0};            // moves the drawn item on the screen, in canvas units
+  Rect clip = kUnclipped;  // on the screen
+  Vec2 screenOffset{0};    // moves the drawn item on the screen, in canvas units
   ImageEffect effect;
   // Where the producer knows it already: the exact map of the quads onto the screen under a camera that looks
   // straight along z without perspective, as `View::FlatWorldToScreen` times `transform`. It must live until the

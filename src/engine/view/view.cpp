@@ -29,8 +29,9 @@ Mat4 View::WorldToCamera() const { return glm::inverse(cameraToWorld); }
 
 Mat4 View::Projection() const {
   if (orthographic) {
-    const float halfWidth = orthographicSize * Aspect();
-    return glm::orthoLH_NO(-halfWidth, halfWidth, -orthographicSize, orthographicSize, nearClip, farClip);
+    const float halfHeight = OrthographicHalfHeight();
+    const float halfWidth = halfHeight * Aspect();
+    return glm::orthoLH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, nearClip, farClip);
   }
   return glm::perspectiveLH_NO(fieldOfView * kDegToRad, Aspect(), nearClip, farClip);
 }
@@ -39,10 +40,10 @@ Mat4 View::WorldToScreenClip() const {
   // The viewport's clip space to the clip space of the whole screen.
   const Rect area = ScreenArea();
   Mat4 toScreen(1);
-  toScreen[0][0] = area.size.x / kScreenWidth;
-  toScreen[1][1] = area.size.y / kScreenHeight;
-  toScreen[3][0] = (area.Center().x / kScreenWidth) * 2 - 1;
-  toScreen[3][1] = (area.Center().y / kScreenHeight) * 2 - 1;
+  toScreen[0][0] = area.size.x / screen.x;
+  toScreen[1][1] = area.size.y / screen.y;
+  toScreen[3][0] = (area.Center().x / screen.x) * 2 - 1;
+  toScreen[3][1] = (area.Center().y / screen.y) * 2 - 1;
   return toScreen * Projection() * WorldToCamera();
 }
 
@@ -57,7 +58,8 @@ Vec3 View::ViewportToWorld(Vec3 viewportPoint) const {
   const float distance = viewportPoint.z;
   Vec3 inCamera;
   if (orthographic) {
-    inCamera = {ndc.x * orthographicSize * Aspect(), ndc.y * orthographicSize, distance};
+    const float halfHeight = OrthographicHalfHeight();
+    inCamera = {ndc.x * halfHeight * Aspect(), ndc.y * halfHeight, distance};
   } else {
     const float halfHeight = distance * std::tan(fieldOfView * kDegToRad / 2);
     inCamera = {ndc.x * halfHeight * Aspect(), ndc.y * halfHeight, distance};
@@ -97,7 +99,8 @@ Ray View::ScreenRay(Vec2 screenPoint) const {
 }
 
 float View::WorldUnitsPerScreenUnit(float distance) const {
-  const float height = orthographic ? 2 * orthographicSize : 2 * distance * std::tan(fieldOfView * kDegToRad / 2);
+  const float height =
+      orthographic ? 2 * OrthographicHalfHeight() : 2 * distance * std::tan(fieldOfView * kDegToRad / 2);
   return height / ScreenArea().size.y;
 }
 
@@ -106,7 +109,7 @@ float View::DepthOf(Vec3 worldPoint) const { return glm::dot(worldPoint - Positi
 std::optional<Affine> View::FlatWorldToScreen() const {
   if (!orthographic || !IsUpright(cameraToWorld) || orthographicSize <= 0) return std::nullopt;
   const Rect area = ScreenArea();
-  const float scale = area.size.y / 2 / orthographicSize;
+  const float scale = area.size.y / 2 / OrthographicHalfHeight();
   return Affine{{scale, 0}, {0, scale}, area.Center() - Vec2(Position()) * scale};
 }
 

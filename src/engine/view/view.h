@@ -37,29 +37,37 @@ struct Ray {
 };
 
 // What a camera sees, as a value: the pass, the pickers and the conversions need no component. The default is what the
-// game has always shown: an orthographic camera at the world's origin whose screen holds 1080 by 1920 canvas units at
-// 78 to the world unit.
+// game has always shown: an orthographic camera at the world's origin whose screen shows canvas units at 78 to the
+// world unit.
 //
 // Camera space has x to the right, y up and z forward, away from the camera. Screen points are canvas units, with
-// (0, 0) at the bottom left of the screen and (1080, 1920) at its top right; viewport points are fractions of the
-// camera's own viewport, (0, 0) at its bottom left. The z of a screen or viewport point is its distance before the
-// camera in world units.
+// (0, 0) at the bottom left of the screen and `screen` at its top right; viewport points are fractions of the camera's
+// own viewport, (0, 0) at its bottom left. The z of a screen or viewport point is its distance before the camera in
+// world units.
+//
+// The screen has the window's shape (viewport.h). A perspective camera keeps its vertical field of view on every shape.
+// An orthographic one shows at least what it would on the reference screen: more above and below on a taller screen,
+// more at the sides on a wider one, so that a canvas before it keeps its scale.
 struct View {
   // The camera's object pose, without its scale: camera space to the world.
   Mat4 cameraToWorld{1};
   bool orthographic = true;
-  float orthographicSize = kScreenHeight / 2 / kUnitsPerWorldUnit;  // half the viewport's height in world units
-  float fieldOfView = 60;                                           // vertical, in degrees
+  // Half the viewport's height in world units on the reference screen.
+  float orthographicSize = kScreenHeight / 2 / kUnitsPerWorldUnit;
+  float fieldOfView = 60;  // vertical, in degrees
   float nearClip = 0.3f;
   float farClip = 1000;
   Rect viewport{{0, 0}, {1, 1}};  // fractions of the screen
+  Vec2 screen = kScreenSize;      // the whole screen, in canvas units
 
   // The camera's pose as a view; `worldMatrix` may carry a scale, which is ignored.
   static Mat4 PoseOf(const Mat4& worldMatrix);
 
   // The viewport on the screen, in canvas units.
-  Rect ScreenArea() const { return {viewport.min * kScreenSize, viewport.size * kScreenSize}; }
+  Rect ScreenArea() const { return {viewport.min * screen, viewport.size * screen}; }
   float Aspect() const;
+  // Half the viewport's height in world units, as an orthographic camera shows it on this screen.
+  float OrthographicHalfHeight() const { return orthographicSize * screen.y / kScreenHeight; }
   Vec3 Position() const { return Vec3(cameraToWorld[3]); }
   Vec3 Forward() const { return glm::normalize(Vec3(cameraToWorld[2])); }
   Mat4 WorldToCamera() const;

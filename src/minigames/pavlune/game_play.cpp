@@ -160,7 +160,7 @@ Task<> GamePlay_Pavlune::ShowBoosterSelectPanel() {
 
 Task<> GamePlay_Pavlune::LanguageSet() {
   const auto* gcd = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>();
-  LogError("gcd.language: {}", gcd ? gcd->language : "");
+  LogInfo("gcd.language: {}", gcd ? gcd->language : "");
   // The city's dictionary is loaded in that language by the entry.
   if (const auto* texts = Shared<shell::ServiceLocator>().GetService<PavluneLocalizationDictionary>()) {
     ld = texts->dictionary;

@@ -3,8 +3,10 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/unicode.h"
 #include "screens/games/cross_promote_config.h"
 #include "screens/links.h"
+#include "services/minigames/mini_game_manager.h"
 #include "shell/service_locator.h"
 
 namespace zembrel::screens {
@@ -48,10 +50,18 @@ ZEMBREL_COMPONENT(CrossPromotePage);
 
 void CrossPromotePage::Describe(Fields<CrossPromotePage>& f) { f.Add(FIELD(row)).Add(FIELD(content)); }
 
+bool IsPlayableHere(const CrossPromoteData& game) {
+  const auto* manager = Shared<shell::ServiceLocator>().GetService<services::MiniGameManager>();
+  if (!manager) return false;
+  const std::string tag = FoldCase(game.TitleAndroid);
+  return std::ranges::any_of(
+      manager->games, [&](const Ref<services::MiniGame>& each) { return each && FoldCase(each->GameTag()) == tag; });
+}
+
 void CrossPromotePage::GenerateItems() {
   const CrossPromoteConfig& config = shell::GetService<CrossPromoteConfigManager>().Config();
   for (const CrossPromoteData* game : {&config.Tarnwick, &config.Droviq, &config.Marzipo}) {
-    Instantiate(row, content)->Init(*game);
+    if (!IsPlayableHere(*game)) Instantiate(row, content)->Init(*game);
   }
 }
 

@@ -45,7 +45,10 @@ class CrossPromoteListItem : public Component {
   std::string targetURL;
 };
 
-// Lists the three sister games. Fields: row (a template), content.
+// Whether a sister game is one of the mini-games played here, which then has a row of its own instead.
+bool IsPlayableHere(const CrossPromoteData& game);
+
+// Lists the three sister games, less those that are played here. Fields: row (a template), content.
 class CrossPromotePage : public Component {
  public:
   static void Describe(Fields<CrossPromotePage>& f);

@@ -4,6 +4,7 @@
 
 #include "engine/canvas/layout_group.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "services/localization/localization.h"
 
 namespace zembrel::services {
@@ -61,6 +62,24 @@ void RtlMirror::Apply(bool rightToLeft) {
   Flip();
 }
 
+void RtlMirror::OnChildrenChanged() { PlaceNewChildren(); }
+
+void RtlMirror::PlaceNewChildren() {
+  if (placing || of == MirrorOf::Self || !Get<RowLayout>()) return;
+  const Finally done([this] { placing = false; });
+  placing = true;
+  Object& object = GetObject();
+  if (mirrored) {
+    std::vector<Ref<Object>> added;
+    for (int i = 0; i < object.ChildCount(); ++i) {
+      if (std::ranges::find(known, object.Child(i).Get()) == known.end()) added.push_back(object.Child(i));
+    }
+    for (const Ref<Object>& child : added) child->SetSiblingIndex(0);
+  }
+  known.clear();
+  for (int i = 0; i < object.ChildCount(); ++i) known.push_back(object.Child(i).Get());
+}
+
 void RtlMirror::Flip() {
   Object& object = GetObject();
   if (turn) {
@@ -70,7 +89,14 @@ void RtlMirror::Flip() {
     turned.SetLocalScale(turned.LocalScale() * Vec3(-1, 1, 1));
   }
   if (of == MirrorOf::Self) return SwapSides(object);
-  if (const Ref<RowLayout> row = Get<RowLayout>()) return ReverseChildren(object);
+  if (const Ref<RowLayout> row = Get<RowLayout>()) {
+    placing = true;
+    ReverseChildren(object);
+    placing = false;
+    known.clear();
+    for (int i = 0; i < object.ChildCount(); ++i) known.push_back(object.Child(i).Get());
+    return;
+  }
   if (const Ref<GridLayout> grid = Get<GridLayout>()) return grid->SetFromRight(!grid->FromRight());
   for (int i = 0; i < object.ChildCount(); ++i) SwapSides(*object.Child(i));
 }

@@ -7,6 +7,8 @@
 #include "engine/canvas/particle_system.h"
 #include "engine/canvas/text.h"
 #include "engine/core/random.h"
+#include "engine/render/offscreen_context.h"
+#include "engine/render/renderer.h"
 #include "engine/view/pass.h"
 #include "support/engine/engine_test.h"
 
@@ -34,6 +36,49 @@ TEST_F(CanvasTest, TheScreenStandsBeforeTheCameraAt78UnitsToTheWorldUnit) {
   camera->Destroy();
   Frames();
   EXPECT_EQ(HitAt({400, 900}), "");
+}
+
+void ExpectNear(const Rect& actual, const Rect& expected, const std::string& what) {
+  EXPECT_NEAR(glm::distance(actual.min, expected.min), 0, 0.1f) << what;
+  EXPECT_NEAR(glm::distance(actual.size, expected.size), 0, 0.1f) << what;
+}
+
+// A window of any shape shows no bars: what lies behind the interface fills it, and the interface keeps its reference
+// width and scale in the middle, with the whole height, so that what is anchored to an edge of the screen reaches it.
+TEST_F(CanvasTest, TheScreenTakesTheWindowsShapeAndTheInterfaceKeepsItsReferenceWidth) {
+  struct Shape {
+    Vec2Int window;
+    Vec2 screen;  // in canvas units
+  };
+  const Shape shapes[] = {{{540, 960}, {1080, 1920}},
+                          {{600, 1300}, {1080, 2340}},
+                          {{900, 1200}, {1440, 1920}},
+                          {{1600, 900}, {1920 * 16 / 9.0f, 1920}},
+                          {{540, 960}, {1080, 1920}}};
+  const Ref<Object> sky = Build(R"(<Canvas fillScreen="true"><Image name="Sky" anchor="fill"/></Canvas>)");
+  const Ref<Object> panel = Build(R"(<Canvas>
+    <Image name="Shade" color="#00ff00" anchor="fill" inset="-10 0 -10 0"><FillScreen/></Image>
+    <Image name="Corner" anchor="top-right" pivot="1 1" size="100 100"/></Canvas>)");
+  Build(R"(<Camera tag="MainCamera"/>)");
+  const OffscreenContext context;
+  Renderer renderer;
+  for (const auto& [window, screen] : shapes) {
+    const std::string shape = fmt::format("{} by {}", window.x, window.y);
+    SetScreenShape(static_cast<float>(window.x), static_cast<float>(window.y));
+    Frames();
+    EXPECT_NEAR(glm::distance(ScreenSize(), screen), 0, 0.1f) << shape;
+    const float margin = (screen.x - kScreenWidth) / 2;
+    ExpectNear(ScreenRect(*sky->Find("Sky")), {{0, 0}, screen}, shape);
+    ExpectNear(ScreenRect(*panel->Find("Shade")), {{-10, 0}, screen + Vec2(20, 0)}, shape);
+    ExpectNear(ScreenRect(*panel->Find("Corner")), {{margin + kScreenWidth - 100, screen.y - 100}, {100, 100}}, shape);
+    EXPECT_EQ(HitAt(ScreenRect(*panel->Find("Corner")).Center() - kScreenSize / 2.0f), "Corner") << shape;
+    // Still 78 canvas units to the world unit.
+    EXPECT_NEAR(ScreenToWorld(screen / 2.0f + Vec2(78, 0)).x, 1, 1e-3f) << shape;
+    Bitmap picture = renderer.Capture(BuildFrame(), window.x, window.y);
+    for (const Vec2Int& pixel : {Vec2Int(0, 0), Vec2Int(window.x - 1, window.y - 1)}) {
+      EXPECT_EQ(picture.At(pixel.x, pixel.y), (Rgba8{0, 255, 0, 255})) << shape;
+    }
+  }
 }
 
 TEST_F(CanvasTest, ACanvasInCameraSpaceFillsItsCameraAtThePlaneDistanceAndFollowsIt) {

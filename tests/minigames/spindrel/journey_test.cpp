@@ -53,6 +53,7 @@ class Spindrel : public test::ScreensTest {
     // With ZEMBREL_SHOTS, pictures in another language: SPINDREL_LOCALE=ar_EG.UTF-8.
     if (const char* locale = std::getenv("SPINDREL_LOCALE")) Shared<VirtualDesktop>().locale = locale;
     Launch();
+    if (window.x > 0) Drive("window {} {}", window.x, window.y);
     Until("HomePanel");
     Await(The<services::MiniGameManager>()->Downloading());
     Tap("MenuBar/3");
@@ -182,13 +183,44 @@ class Spindrel : public test::ScreensTest {
   Subscription interstitialWatch;
 
   int expectedLevel = 1;
+  Vec2Int window{0};  // the reference shape unless set
 };
+
+struct TowerWindow {
+  Vec2Int size;
+  float fieldOfView;
+};
+
+class SpindrelWindow : public Spindrel, public testing::WithParamInterface<TowerWindow> {};
+
+// The game camera widens only where the window is taller than 16:9, and the ball stays in the middle of what it sees.
+TEST_P(SpindrelWindow, TheTowerCameraSeesTheWindowsOwnShape) {
+  window = GetParam().size;
+  Enter();
+  Tap("Level");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+  Look(fmt::format("spindrel-{}x{}", window.x, window.y));
+  const Ref<Camera> camera = GameCamera();
+  ASSERT_TRUE(camera);
+  EXPECT_EQ(camera->FieldOfView(), GetParam().fieldOfView);
+  const Vec2 screen = ScreenSize();
+  EXPECT_NEAR(screen.x / screen.y, static_cast<float>(window.x) / window.y, 1e-3f);
+  EXPECT_NEAR(BallOnScreen(*camera).Center().x, screen.x / 2, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SpindrelWindow,
+                         testing::Values(TowerWindow{{1080, 1920}, 52}, TowerWindow{{1080, 2340}, 70},
+                                         TowerWindow{{1440, 1920}, 52}, TowerWindow{{1920, 1080}, 52}),
+                         [](const auto& info) { return fmt::format("{}x{}", info.param.size.x, info.param.size.y); });
 
 TEST_F(Spindrel, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStoredValues) {
   Enter();
   Look("spindrel-menu");
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
   EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
+  // The four modes' labels are written alike beside the fixed texts of the first two.
+  EXPECT_EQ(TextOf("Endless/Text"), "ENDLESS");
+  EXPECT_EQ(TextOf("TurboEndless/Text"), "TURBO ENDLESS");
   for (const char* mode : {"Endless", "Turbo", "TurboEndless"}) EXPECT_TRUE(IsVisible(fmt::format("{}/lock", mode)));
   for (const char* key : {"curLevel", "curTurboLevel", "levelModeBestScore", "endlessModeBestScore",
                           "turboEndlessModeBestScore", "numberOfCheckoutInterfaces"}) {

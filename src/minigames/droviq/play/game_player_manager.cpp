@@ -93,7 +93,7 @@ GamePlayItemContainers* Droviq_GamePlayerManager::Containers() {
 }
 
 void Droviq_GamePlayerManager::Init(Ref<Object>) {
-  const float aspect = kScreenSize.x / kScreenSize.y;
+  const float aspect = ScreenSize().x / ScreenSize().y;
   defaultScale = aspect > 0.5625f + 1e-6f ? kWideScale : kNarrowScale;
   devKeys = Shared<LaunchOptions>().dev;
   Register();

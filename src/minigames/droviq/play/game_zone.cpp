@@ -111,8 +111,9 @@ Task<> GameZoneManager::Init() {
   canvas->SetPlaneDistance(cameraBaseDistance - 1);
   co_await NextFrame();
   if (const Ref<Object> effect = GetObject().FindDeep(kEffectCamera)) effectCamera = effect->Get<Camera>();
+  // The orthographic size is the reference screen's; a taller screen widens it itself.
   if (effectCamera) effectCamera->SetOrthographicSize(EffectCameraSize(kScreenSize.y));
-  if (_particleSystem) _particleSystem->GetObject().SetSize(kScreenSize - kEffectInset);
+  if (_particleSystem) _particleSystem->GetObject().SetSize(ScreenSize() - kEffectInset);
   if (Object* topBar = TopBarObject()) {
     const ui::UIStack* stack = Service<ui::UIStack>();
     const float topOffset = stack && stack->GetSafeArea() ? stack->GetSafeArea()->topOffset : 0;

@@ -121,7 +121,7 @@ ZEMBREL_COMPONENT(ClanViewJoinToggleList);
 
 void ClanViewJoinToggleList::OnUpdate() {
   constexpr float kNearlyStill = 20;
-  const float offCentre = std::abs(ScreenRect(GetObject()).Center().x - kScreenWidth / 2);
+  const float offCentre = std::abs(ScreenRect(GetObject()).Center().x - ScreenSize().x / 2);
   if (offCentre > kScreenWidth - kNearlyStill) isListed = false;
   if (offCentre < kNearlyStill && !std::exchange(isListed, true)) ShowList().Forget();
 }

@@ -39,7 +39,8 @@ void LivesFieldView::OnFirstFrame() {
 }
 
 void LivesFieldView::OpenBank() {
-  if (bankCount > 0) GetMainUIStack(*this)->PushAsync("LivesBankPanel").Forget();
+  // A card over the chat, which stays below it with the home's tab bar.
+  if (bankCount > 0) GetMainUIStack(*this)->PushAsync("LivesBankPanel", false).Forget();
 }
 
 void LivesBankListItem::Describe(Fields<LivesBankListItem>& f) {

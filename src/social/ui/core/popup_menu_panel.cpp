@@ -35,7 +35,9 @@ void PopupMenuPanel::OnFirstFrame() {
 void PopupMenuPanel::KeepOnScreen() {
   constexpr float kMargin = 48;
   const Rect box = ScreenRect(*Box());
-  const float shift = std::max(0.0f, kMargin - box.min.x) - std::max(0.0f, box.Max().x - (kScreenWidth - kMargin));
+  const Rect area = InterfaceArea(ScreenSize());
+  const float shift =
+      std::max(0.0f, area.min.x + kMargin - box.min.x) - std::max(0.0f, box.Max().x - (area.Max().x - kMargin));
   Box()->SetAnchoredPosition(Box()->AnchoredPosition() + Vec2(shift, 0));
 }
 
