@@ -123,14 +123,21 @@ Task<> Starter::ConfirmUpdate() {
   StoredSettings& settings = Shared<StoredSettings>();
   const Ref<PanelLoadingPref> panel = State().panelLoadingForAOT;
   BundleUpdates& updates = *State().updates;
-  for (;;) {
+  for (int unanswered = 0;;) {
     start.confirmDownloadUpdate = settings.GetInt(MustUpdateKey(), 0) == 1;
     panel->ShowInfo(GetTextBy("check_connect"));
     if (co_await updates.CheckDownloadConnect()) break;
     panel->ShowInfo(GetTextBy("net_timeout"));
     co_await Delay(kRetrySeconds);
-    // An accepted update must come before the game starts.
+    // An accepted update comes before the game starts, but a server that stays away must not keep the game shut.
     if (!start.confirmDownloadUpdate) co_return;
+    if (++unanswered == kUnansweredChecks) {
+      LogWarning("内容服务器 {} 次无响应, 以现有内容启动", unanswered);
+      start.confirmDownloadUpdate = false;
+      panel->ShowInfo(GetTextBy("update_failed_start_anyway"));
+      co_await Delay(kGiveUpSeconds);
+      co_return;
+    }
   }
   panel->ShowInfo(GetTextBy("check_update_and_downloading"));
   const std::int64_t size = co_await updates.CheckAndGetUpdateSize();

@@ -21,10 +21,16 @@ class Starter : public Component {
  public:
   static void Describe(Fields<Starter>& f);
   static constexpr float kRetrySeconds = 2;
+  // Unanswered checks of the content server that an accepted update waits through before this start goes on without
+  // it. The update stays accepted, so the next start tries again.
+  static constexpr int kUnansweredChecks = 10;
+  // How long the loading panel says so.
+  static constexpr float kGiveUpSeconds = 3;
 
   // Whether an update waits that the player accepted, now or on an earlier start.
   static bool ConfirmDownloadUpdate();
-  // Asks the content server, and the player, whether to update: it loops while an accepted update cannot be reached.
+  // Asks the content server, and the player, whether to update: an accepted update that cannot be reached is asked
+  // for again, kUnansweredChecks times at most.
   static Task<> ConfirmUpdate();
 
   // "Debug/Log.txt" of the data folder.

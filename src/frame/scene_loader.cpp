@@ -107,11 +107,18 @@ Task<> SceneLoader::DownloadingUpdate() {
   const roads::BootBridge& boot = Shared<roads::BootBridge>();
   const Ref<roads::IPanelLoading> panel = SceneLoader::Its().loadingPanel;
   const auto bootText = [&boot](const std::string& key) { return boot.bootText ? boot.bootText(key) : key; };
-  for (int failures = 0;;) {
+  for (int failures = 0, unanswered = 0;;) {
     panel->ShowInfo(Text("check_update"));
     co_await NextFrame();
     const bool reachable = boot.checkDownloadConnect && co_await boot.checkDownloadConnect();
     if (!reachable) {
+      // A server that stays away must not keep the game shut either.
+      if (++unanswered == kUnansweredChecks) {
+        LogWarning("内容服务器 {} 次无响应, 以现有内容启动", unanswered);
+        panel->ShowInfo(bootText("update_failed_start_anyway"));
+        co_await Delay(kGiveUpSeconds);
+        co_return;
+      }
       panel->ShowInfo(Text("net_timeout"));
       co_await Delay(kRetrySeconds);
       continue;

@@ -22,6 +22,9 @@ class SceneLoader : public Singleton<SceneLoader> {
   // Downloads of a confirmed update that may fail, each of its damaged files fetched twice, before the game starts
   // with what it has. The update is no longer counted as accepted, so the next start offers it again.
   static constexpr int kUpdateAttempts = 3;
+  // Unanswered checks of the content server before the game starts without the update; it stays accepted, so the
+  // next start tries again.
+  static constexpr int kUnansweredChecks = 10;
   // How long the loading screen says so.
   static constexpr float kGiveUpSeconds = 3;
 

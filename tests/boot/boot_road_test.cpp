@@ -161,8 +161,8 @@ TEST_F(BootRoadTest, AnAcceptedUpdateWaitsForTheServerAndIsNotAskedAgain) {
   SetServerUp(false);
   Shared<StoredSettings>().SetInt(kMustUpdate, 1);
   StartBoot();
-  Wait(20);
-  EXPECT_EQ(Entered(), 0) << "an accepted update blocks the start while the server is down";
+  Wait(10);
+  EXPECT_EQ(Entered(), 0) << "an accepted update holds the start while the server is down, for a while";
   EXPECT_EQ(Info(), "The server does not answer. Trying again...");
 
   SetServerUp(true);
@@ -170,6 +170,17 @@ TEST_F(BootRoadTest, AnAcceptedUpdateWaitsForTheServerAndIsNotAskedAgain) {
   EXPECT_FALSE(IsVisible("PanelLoading/TipWindow"));
   EXPECT_TRUE(Shared<roads::StartScene>().confirmDownloadUpdate);
   EXPECT_EQ(Stored(), 1) << "cleared only once the download is done";
+}
+
+TEST_F(BootRoadTest, AnAcceptedUpdateWhoseServerStaysDownGivesWayAndIsTriedAgainNextStart) {
+  Offer({{"data/levels.json", "level data"}});
+  SetServerUp(false);
+  Shared<StoredSettings>().SetInt(kMustUpdate, 1);
+  StartBoot();
+  RunUntil([] { return Entered() == 1; }, 120);
+  EXPECT_FALSE(Shared<roads::StartScene>().confirmDownloadUpdate) << "not for this start";
+  EXPECT_EQ(Stored(), 1) << "still accepted, for the next start";
+  TakeLog(LogLevel::Warning);
 }
 
 TEST_F(BootRoadTest, WithoutAnAcceptedUpdateADeadServerCostsOneTry) {

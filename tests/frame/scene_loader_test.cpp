@@ -208,6 +208,30 @@ TEST_F(Loading, AnUpdateThatKeepsFailingGivesWayAndIsOfferedAgainAtTheNextStart)
   TakeLog(LogLevel::Warning);
 }
 
+// A content server that never answers cannot keep the game shut: it starts without the update, which stays accepted.
+TEST_F(Loading, AnUpdateWhoseServerNeverAnswersGivesWayAndStaysAccepted) {
+  scene.useStreaming = true;
+  scene.useUpdate = true;
+  scene.confirmDownloadUpdate = true;
+  scene.donwloadUrl = "http://content.test";
+  int connects = 0;
+  bool cleared = false;
+  boot.checkDownloadConnect = [&] { return FromResult(++connects < 0); };
+  boot.downloadingTargetAssets = [](roads::BootBridge::Progress) {
+    ADD_FAILURE() << "nothing is downloaded from a server that does not answer";
+    return FromResult(roads::BootBridge::DownloadStatus::Failed);
+  };
+  boot.clearMustUpdate = [&] { cleared = true; };
+  boot.bootText = [](const std::string& key) { return "boot:" + key; };
+  Entrance::Main();
+  Wait(SceneLoader::kUnansweredChecks * (SceneLoader::kRetrySeconds + 0.1) + SceneLoader::kGiveUpSeconds + 1);
+  EXPECT_EQ(connects, SceneLoader::kUnansweredChecks);
+  EXPECT_TRUE(Panel()->ended);
+  EXPECT_EQ(Panel()->infos.back(), "boot:update_failed_start_anyway");
+  EXPECT_FALSE(cleared) << "the next start tries again";
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(Loading, TheTestStartSwitchesItsObjectsOnOnePerFrameAndIsOverAfterTheLast) {
   const Ref<Object> first = Object::Create("First");
   const Ref<Object> second = Object::Create("Second");
