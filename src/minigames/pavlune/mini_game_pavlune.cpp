@@ -156,13 +156,14 @@ Task<> MiniGame_Pavlune::LoadAssets() {
   const auto& gcd = shell::GetService<shell::GameConfigDao>();
   co_await _localization->dictionary->LoadAsync(gcd.language);
 
-  auto& host = Shared<shell::ServiceLocator>();
-  host.AddService(_gamePlay);
-  host.AddService(_templateCenter);
-  host.AddService(_spriteCenter);
-  host.AddService(_audioCenter);
-  host.AddService(_levelAsset);
-  host.AddService(_localization);
+  Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance();
+  if (!quote) throw Error("the city's gameplay template has no Pavlune_QuoteHelper");
+  quote->AddService(_gamePlay);
+  quote->AddService(_templateCenter);
+  quote->AddService(_spriteCenter);
+  quote->AddService(_audioCenter);
+  quote->AddService(_levelAsset);
+  quote->AddService(_localization);
   LogError("gcd: language {}, music {}, sounds {}", gcd.language, gcd.bgm, gcd.sfx);
 
   _gamePlay->Init(this);

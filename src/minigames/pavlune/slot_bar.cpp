@@ -1,4 +1,5 @@
 #include "minigames/pavlune/slot_bar.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include <map>
 
@@ -40,7 +41,7 @@ void ItemContainers_Pavlune::Describe(Fields<ItemContainers_Pavlune>& f) { f.Add
 void ItemContainers_Pavlune::Init() {
   for (const auto& slot : _containers) slot->Init();
   _initCompleted = true;
-  _gamePlay = Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  _gamePlay = Service<GamePlay_Pavlune>();
 }
 
 void ItemContainers_Pavlune::OnLateUpdate() {
@@ -164,15 +165,14 @@ void ItemSingleContainer_Pavlune::Describe(Fields<ItemSingleContainer_Pavlune>& 
 }
 
 void ItemSingleContainer_Pavlune::Init() {
-  auto& host = Shared<shell::ServiceLocator>();
-  _gamePlay = host.GetService<GamePlay_Pavlune>();
+  _gamePlay = Service<GamePlay_Pavlune>();
   _stateMachine = GetObject().GetOrAdd<ContainerStateMachine_Pavlune>();
   _stateMachine->Init(this);
   CaptureAnchors().Forget();
   if (_gamePlay) {
     if (std::string theme = ThemeName(_gamePlay->gamePlayDifficulty); !theme.empty()) themePostfix = theme;
   }
-  if (const auto* sprites = host.GetService<SpriteCenter_Pavlune>()) {
+  if (const auto* sprites = Service<SpriteCenter_Pavlune>()) {
     if (platform) {
       platform->SetSprite(
           sprites->UIIcon(fmt::format("Qzv_GamePanel_Platform_{}_{}", platformImageIndex, themePostfix)));
@@ -301,7 +301,7 @@ Task<> ItemSingleContainer_Pavlune::PlayHighlightAnimation() {
 }
 
 void ItemSingleContainer_Pavlune::PlaySound(const std::string& name) const {
-  if (const auto* audio = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>()) audio->PlaySfx(name);
+  if (const auto* audio = Service<AudioCenter_Pavlune>()) audio->PlaySfx(name);
 }
 
 }  // namespace zembrel::pavlune
