@@ -95,9 +95,10 @@ class MyCachedMono : public MyMono {
   bool refreshed = false;
 };
 
-// A service that lives for the whole run, made on first use. `Init` runs once; `RefreshSingleton` at the first use and
-// at the first use after each `RefreshOnNextUse`. The instance is stored before it initialises, so `Its` from inside
-// its own `Init` answers the instance under construction.
+// A service that lives for the whole run: the run's `Shared<T>()`, made on first use, with the frame's life cycle.
+// `Init` runs once; `RefreshSingleton` at the first use and at the first use after each `RefreshOnNextUse`. The
+// instance is stored before it initialises, so `Its` from inside its own `Init` answers the instance under
+// construction.
 template <class T>
 class Singleton : public MyClass {
  public:

@@ -13,9 +13,7 @@ void ServiceLocator::Add(std::type_index type, Entry entry) {
 
 void* ServiceLocator::Find(std::type_index type) const {
   const auto entry = serviceReferences.find(type);
-  if (entry != serviceReferences.end()) return entry->second();
-  LogError("ServiceLocator 未找到服务:{}", TypeName(type));
-  return nullptr;
+  return entry != serviceReferences.end() ? entry->second() : nullptr;
 }
 
 void ServiceLocator::ThrowMissing(std::type_index type) {

@@ -10,8 +10,9 @@
 
 namespace zembrel::shell {
 
-// The game's services by type: `Shared<ServiceLocator>()`, filled by the first step of start-up. Keys are exact: what
-// is registered under an interface is found only by that interface.
+// The game's services by type, for the run: `Shared<ServiceLocator>()`, filled by the first step of start-up. Keys are
+// exact: what is registered under an interface is found only by that interface. A mini-game's services live in the
+// game's own locator, not here.
 class ServiceLocator {
  public:
   // The registry keeps a plain object alive, and only points to a component. Either replaces an earlier entry.
@@ -24,7 +25,7 @@ class ServiceLocator {
     Add(typeid(T), [service]() -> void* { return service.Get(); });
   }
 
-  // Null when there is none; a type that was never registered is also logged.
+  // Null, silently, when there is none: for optional services.
   template <class T>
   T* GetService() const {
     return static_cast<T*>(Find(typeid(T)));

@@ -31,7 +31,7 @@ using pavlune::GamePlay_Pavlune;
 // The city game from the host's page "3", through real pointer events on the real bundles.
 class CityGame : public JourneyTest {
  protected:
-  pavlune::GamePlay_Pavlune& Game() const { return *Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>(); }
+  pavlune::GamePlay_Pavlune& Game() const { return *pavlune::Service<pavlune::GamePlay_Pavlune>(); }
   // With ZEMBREL_SHOTS=folder, leaves a picture there.
   void Look(const std::string& name) {
     if (const char* folder = std::getenv("ZEMBREL_SHOTS")) Drive("shot {}/{}.png 540", folder, name);
@@ -118,6 +118,12 @@ TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   EXPECT_EQ(Db("magnetInv"), 10);
   EXPECT_EQ(Db("freezeTimeInv"), 10);
   EXPECT_FALSE(Camera::Main());
+  // The game's services are its own, and none of them is left in the host's registry.
+  const auto& host = Shared<shell::ServiceLocator>();
+  EXPECT_EQ(host.GetService<GamePlay_Pavlune>(), nullptr);
+  EXPECT_EQ(host.GetService<pavlune::SpriteCenter_Pavlune>(), nullptr);
+  EXPECT_EQ(host.GetService<pavlune::PavluneLocalizationDictionary>(), nullptr);
+  ASSERT_NE(pavlune::Service<pavlune::SpriteCenter_Pavlune>(), nullptr);
 
   StartLevel();
   // A drag pans the map, the wheel pinches it.
@@ -144,6 +150,7 @@ TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
 
   Tap("TopBar/Leave");
   Until("HomePanel");
+  EXPECT_EQ(pavlune::Service<pavlune::GamePlay_Pavlune>(), nullptr);
   EXPECT_TRUE(Camera::Main());
   EXPECT_EQ(Shared<Input>().IsMultiTouchEnabled(), hostMultiTouch);
 

@@ -1,8 +1,12 @@
 #include "engine/assets/assets.h"
+#include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
+#include "engine/audio/mixer.h"
+#include "engine/canvas/input.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/files.h"
 #include "engine/scene/templates.h"
+#include "engine/view/camera.h"
 #include "platform/database.h"
 #include "services/assets/asset_bundle_manager.h"
 #include "services/assets/asset_ref.h"
@@ -18,11 +22,22 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-// A mini-game of one object, which it loads from its bundle.
+// A mini-game of one object, which it loads from its bundle. With `meddles`, it turns everything of the host's that a
+// visit may change, adds a camera with the host's tag, and fails.
 class TilesGame : public MiniGame {
  public:
+  HostWants Wants() const override { return {.ambient = kTilesLight, .multiTouch = true}; }
   Task<> Init(Ref<MiniGameManager> manager) override {
     co_await MiniGame::Init(manager);
+    if (meddles) {
+      Shared<RenderSettings>().SetAmbient({AmbientMode::Flat, Color::FromRgb(0x102030), 0.1f});
+      Shared<Input>().SetMultiTouchEnabled(false);
+      Time::SetScale(0);
+      Shared<Mixer>().SetListenerVolume(0);
+      World::Current().FindByTag("MainCamera")->SetActive(false);
+      manager->miniGameCanvas->Add<Camera>()->GetObject().SetTag("MainCamera");
+      throw Error("the board is damaged");
+    }
     const auto original = co_await boardRef.AsyncLoad<Ref<Object>>();
     if (!original) throw Error("no board");
     board = original->Clone(manager->miniGameCanvas);
@@ -34,8 +49,10 @@ class TilesGame : public MiniGame {
     return exit;
   }
 
+  static constexpr Ambient kTilesLight{AmbientMode::Flat, Color{0.2f, 0.4f, 0.6f, 1}, 0.5f};
   AssetRef boardRef{"board"};
   Ref<Object> board;
+  bool meddles = false;
 };
 ZEMBREL_COMPONENT(TilesGame);
 
@@ -69,6 +86,7 @@ class Bundles : public test::EngineTest {
     <MiniGameManager mainCanvas="Main" miniGameCanvas="Mini" miniGameLoadingCanvas="Loading" games="Absent Tiles"/>
     <TilesGame name="Absent" gameTag="absent"/>
     <TilesGame name="Tiles" gameTag="tiles"/>
+    <Object name="HostCamera" tag="MainCamera"><Camera/></Object>
     <Object name="Main"/><Object name="Mini"/><Object name="Loading" active="false"/>
   </Object>)");
   Ref<MiniGameManager> host = scene->Get<MiniGameManager>();
@@ -188,6 +206,41 @@ TEST_F(Bundles, AMiniGameIsDownloadedPlayedWithoutTheServiceAndLeft) {
 
   tiles->version = "1.0.1";
   EXPECT_FALSE(tiles->IsGameDownload());
+}
+
+// Everything that a visit takes over, as the host has it.
+struct HostState {
+  Ambient ambient = Shared<RenderSettings>().GetAmbient();
+  bool multiTouch = Shared<Input>().IsMultiTouchEnabled();
+  float timeScale = Time::Scale();
+  float listenerVolume = Shared<Mixer>().ListenerVolume();
+  bool cameraShown = World::Current().Root().FindDeep("HostCamera")->IsActive();
+  bool operator==(const HostState&) const = default;
+};
+
+TEST_F(Bundles, AVisitHasTheHostAsTheGameWantsAndLeavesItAsItWas) {
+  Await(tiles->DownloadGame());
+  Shared<Input>().SetMultiTouchEnabled(false);
+  Time::SetScale(0.5f);
+  const HostState before;
+  ASSERT_TRUE(Await(host->GameInit(tiles)));
+  EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), TilesGame::kTilesLight);
+  EXPECT_TRUE(Shared<Input>().IsMultiTouchEnabled());
+  EXPECT_FALSE(IsShown("HostCamera"));
+  Time::SetScale(0);
+  Shared<Mixer>().SetListenerVolume(0);
+  Await(tiles->ExitGame());
+  EXPECT_EQ(HostState(), before);
+}
+
+// However far a start came, and whatever it did to the host on the way, its failure leaves the host as it was.
+TEST_F(Bundles, AStartThatThrowsLeavesTheHostExactlyAsItWas) {
+  Await(tiles->DownloadGame());
+  tiles->meddles = true;
+  const HostState before;
+  EXPECT_THROW(Await(host->GameInit(tiles)), Error);
+  EXPECT_EQ(HostState(), before);
+  EXPECT_TRUE(IsShown("HostCamera") && IsShown("Main") && !IsShown("Loading"));
 }
 
 TEST_F(Bundles, AFailedStartGivesTheScreenBackAndADamagedCacheIsFetchedAgain) {

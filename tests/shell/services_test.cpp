@@ -27,8 +27,14 @@ TEST_F(Shell, TheRegistryFindsAServiceByItsExactTypeForAsLongAsItLives) {
   EXPECT_EQ(registry.GetService<services::IAdFactory>(), ads->GetPtr<services::IAdFactory>());
   ads->DestroyNow();
   EXPECT_FALSE(registry.GetService<services::IAdFactory>());
-  EXPECT_THROW(GetService<AdManager>(), InvalidOperation);
-  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("未找到服务:zembrel::shell::AdManager")));
+  EXPECT_EQ(registry.GetService<AdManager>(), nullptr);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());  // an optional lookup is silent
+  try {
+    GetService<AdManager>();
+    ADD_FAILURE() << "a required lookup of a missing service went through";
+  } catch (const InvalidOperation& error) {
+    EXPECT_THAT(error.what(), HasSubstr("zembrel::shell::AdManager"));
+  }
 }
 
 TEST_F(Shell, InterstitialsShowOnTheFirstRequestAndThenOnEveryNth) {

@@ -8,8 +8,8 @@
 #include "minigames/pavlune/level_objects.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/map_items.h"
+#include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/slot_bar.h"
-#include "shell/service_locator.h"
 
 // The city's level as its automatic player sees it: the items that a tap on the map would take, and drags of the map
 // that bring the others into view.
@@ -25,7 +25,7 @@ constexpr float kLongestPan = 500;
 // Where on an item a finger goes, in world units above its foot, nearest first: walkers and buildings stand up from it.
 constexpr float kHeightsOnItem[] = {0.5f, 1.0f, 1.6f, 0.2f};
 
-GamePlay_Pavlune* City() { return Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>(); }
+GamePlay_Pavlune* City() { return pavlune::Service<GamePlay_Pavlune>(); }
 
 bool IsRunning() {
   const GamePlay_Pavlune* city = City();

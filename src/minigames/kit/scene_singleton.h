@@ -9,8 +9,8 @@
 
 namespace zembrel::minigames {
 
-// A component of which a run has one: the first one made becomes the instance, and a later one destroys its own object.
-// The instance belongs to the run (a new `World` starts without one), not to the process.
+// A component of which a scene has one, living as long as its object (a game's is gone when its visit ends): the first
+// one made becomes the instance, and a later one destroys its own object. A new `World` starts without one.
 template <class T>
 class SceneSingleton : public Component {
  public:

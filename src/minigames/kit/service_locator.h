@@ -9,9 +9,9 @@
 
 namespace zembrel::minigames {
 
-// A mini-game's own registry: one service under each exact type. Components are held by `Ref` and read as missing once
-// destroyed; plain objects given as `shared_ptr` are owned here until `Dispose`. The host's services stay in the host's
-// registry.
+// A mini-game's own registry, for one game visit: one service under each exact type, emptied when the visit ends.
+// Components are held by `Ref` and read as missing once destroyed; plain objects given as `shared_ptr` are owned here
+// until `Dispose`. A game registers its services here only, never in the host's registry.
 class ServiceLocator {
  public:
   ServiceLocator() = default;

@@ -1,4 +1,5 @@
 #include "minigames/pavlune/catalogues.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include "engine/canvas/button.h"
 #include "engine/core/log.h"
@@ -116,7 +117,7 @@ void Pavlune_ClickAudio::OnCreate() {
 
 void Pavlune_ClickAudio::PlayAudio() {
   if (audioName.empty()) return;
-  if (auto* audioCenter = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>()) {
+  if (auto* audioCenter = Service<AudioCenter_Pavlune>()) {
     audioCenter->PlaySfx(audioName);
   }
 }

@@ -25,7 +25,7 @@ void DownloadLevel_Pavlune::Describe(Fields<DownloadLevel_Pavlune>& f) { f.Add(F
 
 void DownloadLevel_Pavlune::Init() {
   if (Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance()) gamePlay = quote->GetService<GamePlay_Pavlune>();
-  _levelAssetAssetContainer = Shared<shell::ServiceLocator>().GetService<LevelAssetContainerPavlune>();
+  _levelAssetAssetContainer = Service<LevelAssetContainerPavlune>();
 }
 
 Task<> DownloadLevel_Pavlune::PredownloadLevel() {

@@ -121,9 +121,9 @@ void GamePlay_Pavlune::Describe(Fields<GamePlay_Pavlune>& f) {
 void GamePlay_Pavlune::Init(Ref<MiniGame_Pavlune> pavlune) {
   auto& host = Shared<shell::ServiceLocator>();
   _audioManager = host.GetService<shell::IAudioManager>();
-  _templateCenter = host.GetService<TemplateCenter_Pavlune>();
-  _audioCenter = host.GetService<AudioCenter_Pavlune>();
-  _levelAssetAssetContainer = host.GetService<LevelAssetContainerPavlune>();
+  _templateCenter = Service<TemplateCenter_Pavlune>();
+  _audioCenter = Service<AudioCenter_Pavlune>();
+  _levelAssetAssetContainer = Service<LevelAssetContainerPavlune>();
   if (canvas) _uiStack = canvas->Get<ui::UIStack>();
   if (!_uiStack) _uiStack = GetObject().GetInChildren<ui::UIStack>(Inactive::Include);
   _pavlune = pavlune;
@@ -162,7 +162,7 @@ Task<> GamePlay_Pavlune::LanguageSet() {
   const auto* gcd = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>();
   LogInfo("gcd.language: {}", gcd ? gcd->language : "");
   // The city's dictionary is loaded in that language by the entry.
-  if (const auto* texts = Shared<shell::ServiceLocator>().GetService<PavluneLocalizationDictionary>()) {
+  if (const auto* texts = Service<PavluneLocalizationDictionary>()) {
     ld = texts->dictionary;
   }
   co_return;

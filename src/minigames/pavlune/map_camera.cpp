@@ -36,7 +36,7 @@ void MapClickDetection::Describe(Fields<MapClickDetection>& f) {}
 
 void MapClickDetection::Init() {
   _boxCollider2D = Get<BoxCollider2D>();
-  _gamePlay = Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  _gamePlay = Service<GamePlay_Pavlune>();
   if (Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance()) _cameraZoom = quote->GetService<CameraZoom>();
   _pavluneCamera = _gamePlay ? _gamePlay->pavluneCamera : nullptr;
   const IGamePanel* panel = _gamePlay ? _gamePlay->GamePanel() : nullptr;
@@ -172,8 +172,7 @@ void RaycastWithSortingOrder2D::TouchEnded(Vec2 position) {
     LogInfo("No hits!");
     return;
   }
-  const Ref<GamePlay_Pavlune> play =
-      gamePlay ? gamePlay : Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  const Ref<GamePlay_Pavlune> play = gamePlay ? gamePlay : Service<GamePlay_Pavlune>();
   if (play) play->OnItemClicked(items.front());
 }
 
@@ -195,8 +194,7 @@ std::vector<Ref<ClickableItem_Pavlune>> RaycastWithSortingOrder2D::ItemsAt(Vec2 
 
 bool RaycastWithSortingOrder2D::CheckGuiRaycastObjects(Vec2 position) const {
   // Whatever the interface camera's canvases would take the press on: the bars, the buttons, a pop-up.
-  const Ref<GamePlay_Pavlune> play =
-      gamePlay ? gamePlay : Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  const Ref<GamePlay_Pavlune> play = gamePlay ? gamePlay : Service<GamePlay_Pavlune>();
   const Camera* canvasCamera = play && play->pavluneCanvasCamera ? play->pavluneCanvasCamera.Get() : nullptr;
   for (const Camera* camera : Camera::InOrder()) {
     if (canvasCamera && camera != canvasCamera) continue;

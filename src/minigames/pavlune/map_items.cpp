@@ -1,4 +1,5 @@
 #include "minigames/pavlune/map_items.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
@@ -47,9 +48,7 @@ void ClickableItem_Pavlune::Describe(Fields<ClickableItem_Pavlune>& f) { f.Add(F
 
 void ClickableItem_Pavlune::OnCreate() { _item_Editor = Get<Item_MorvaneEditor>(); }
 
-Ref<GamePlay_Pavlune> ClickableItem_Pavlune::Play() const {
-  return Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
-}
+Ref<GamePlay_Pavlune> ClickableItem_Pavlune::Play() const { return Service<GamePlay_Pavlune>(); }
 
 Ref<WorldSprite> ClickableItem_Pavlune::FirstRenderer() const {
   for (const Ref<Object>& child : GetObject().Children()) {
@@ -269,7 +268,7 @@ Task<> ClickableItem_Pavlune::PlayMatchAnimation(int order, Vec3 bezierMidPoint,
     co_await TweenScale(self, self->LocalScale() * kBurstScale, 3 * step).SetEase(Ease::Linear);
     if (!self) co_return;
     const auto play = Play();
-    const auto* templates = Shared<shell::ServiceLocator>().GetService<TemplateCenter_Pavlune>();
+    const auto* templates = Service<TemplateCenter_Pavlune>();
     if (templates && play) {
       const auto& effects = templates->GetVFXTemplateDic();
       if (const auto burst = effects.find("ThreeMatch"); burst != effects.end()) {

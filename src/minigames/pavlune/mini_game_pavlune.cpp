@@ -4,12 +4,10 @@
 
 #include "engine/async/tween.h"
 #include "engine/async/wait.h"
-#include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/host/stored_settings.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/templates.h"
-#include "engine/view/camera.h"
 #include "minigames/pavlune/download_level.h"
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/player_data.h"
@@ -117,15 +115,14 @@ void MiniGame_Pavlune::Describe(Fields<MiniGame_Pavlune>& f) {
       .Add(FIELD(_levelManagerData));
 }
 
+// The map pinches with two fingers.
+services::HostWants MiniGame_Pavlune::Wants() const { return {.multiTouch = true}; }
+
 Task<> MiniGame_Pavlune::Init(Ref<services::MiniGameManager> manager) {
   LogError("MiniGameManager Init");
   co_await MiniGame::Init(manager);
-  auto& input = Shared<Input>();
-  hostMultiTouch = input.IsMultiTouchEnabled();
-  entered = true;
   try {
     co_await LoadAssets();
-    if (const auto camera = Camera::Main()) mainCamera = camera->GetObject();
     Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance();
     if (!quote) throw Error("the city's gameplay template has no Pavlune_QuoteHelper");
     quote->Init();
@@ -134,9 +131,6 @@ Task<> MiniGame_Pavlune::Init(Ref<services::MiniGameManager> manager) {
     quote->AddService<MiniGame_Pavlune>(this);
     Shared<PlayerDBCache_Pavlune>().InitCache().Forget();
     _gamePlay->ShowBoosterSelectPanel().Forget();
-    // The map pinches with two fingers.
-    input.SetMultiTouchEnabled(true);
-    if (mainCamera) mainCamera->SetActive(false);
     if (DownloadLevel_Pavlune* downloader = quote->GetService<DownloadLevel_Pavlune>()) downloader->Init();
   } catch (const std::exception& error) {
     LogError("The city game could not be entered, and the host is as it was: {}", error.what());
@@ -162,13 +156,14 @@ Task<> MiniGame_Pavlune::LoadAssets() {
   const auto& gcd = shell::GetService<shell::GameConfigDao>();
   co_await _localization->dictionary->LoadAsync(gcd.language);
 
-  auto& host = Shared<shell::ServiceLocator>();
-  host.AddService(_gamePlay);
-  host.AddService(_templateCenter);
-  host.AddService(_spriteCenter);
-  host.AddService(_audioCenter);
-  host.AddService(_levelAsset);
-  host.AddService(_localization);
+  Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance();
+  if (!quote) throw Error("the city's gameplay template has no Pavlune_QuoteHelper");
+  quote->AddService(_gamePlay);
+  quote->AddService(_templateCenter);
+  quote->AddService(_spriteCenter);
+  quote->AddService(_audioCenter);
+  quote->AddService(_levelAsset);
+  quote->AddService(_localization);
   LogError("gcd: language {}, music {}, sounds {}", gcd.language, gcd.bgm, gcd.sfx);
 
   _gamePlay->Init(this);
@@ -245,17 +240,6 @@ void MiniGame_Pavlune::TearDown() {
   _uiStack = nullptr;
   _gamePlay = nullptr;
   gamePlayObject = nullptr;
-  if (mainCamera) mainCamera->SetActive(true);
-  if (!entered) return;
-  entered = false;
-  Shared<Input>().SetMultiTouchEnabled(hostMultiTouch);
-  // The host's volumes follow its save record, whose switches the city's settings share.
-  if (auto* gcd = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>()) {
-    if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) {
-      audio->SetSfxVolume(gcd->sfx ? 1 : 0);
-      audio->SetBgmVolume(gcd->bgm ? 1 : 0);
-    }
-  }
 }
 
 Task<std::string> MiniGame_Pavlune::GameInfo() {

@@ -50,12 +50,13 @@ struct PavluneLocalizationDictionary {
   Ref<services::LocalizationDictionary> dictionary;
 };
 
-// The game as the host sees it: it downloads the bundles, enters (loads, registers, shows the home panel, hides the
-// host's camera) and exits (releases everything and gives the host back its camera, volumes and touch).
+// The game as the host sees it: it downloads the bundles, enters (loads, registers, shows the home panel, with the
+// host's touch taking two fingers) and exits (releases everything).
 class MiniGame_Pavlune : public services::MiniGame {
  public:
   static void Describe(Fields<MiniGame_Pavlune>& f);
 
+  services::HostWants Wants() const override;
   // A failed entry is undone as far as it came and then raised to the host.
   Task<> Init(Ref<services::MiniGameManager> manager) override;
   // Progress 0.2 to 1 as the bundles arrive, then the first levels are fetched in the background. A failure leaves
@@ -93,7 +94,7 @@ class MiniGame_Pavlune : public services::MiniGame {
   Task<> PreDownloadLevel();
   Task<> GetPredownloadLevel(std::string levelName);
   // Undoes what an entry or a stay has done, in the order of the exit: the releases, the locator, the gameplay
-  // template, the host's camera, volumes and touch.
+  // template.
   void TearDown();
 
   Ref<GamePlay_Pavlune> _gamePlay;
@@ -103,13 +104,8 @@ class MiniGame_Pavlune : public services::MiniGame {
   Ref<LevelAssetContainerPavlune> _levelAsset;
   std::shared_ptr<PavluneLocalizationDictionary> _localization = std::make_shared<PavluneLocalizationDictionary>();
   Ref<ui::UIStack> _uiStack;
-  Ref<Object> mainCamera;
   Ref<Object> gamePlayObject;
   Ref<LevelManagerData> _levelManagerData;
-
-  // The host's state at entry, given back at exit.
-  bool hostMultiTouch = true;
-  bool entered = false;
 };
 
 }  // namespace zembrel::pavlune

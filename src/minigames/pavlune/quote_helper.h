@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "engine/core/errors.h"
 #include "minigames/kit/scene_singleton.h"
 #include "minigames/kit/service_locator.h"
 #include "minigames/pavlune/scope.h"
@@ -14,9 +17,9 @@ class CameraZoom;
 class DownloadLevel_Pavlune;
 class GamePlay_Pavlune;
 
-// The game's own services by exact type, in its gameplay template: the panel stack, the play engine, the map camera's
-// zoom, the level downloader and the descriptor. `Instance()` is the one in the scene; it is null between an exit and
-// the next entry.
+// The game's own services by exact type, for one visit: the panel stack, the play engine, the map camera's zoom and the
+// level downloader that its gameplay template names, and the descriptor, catalogues, level container and texts that
+// the entry registers. `Instance()` is the one in the scene; it is null between an exit and the next entry.
 class Pavlune_QuoteHelper : public minigames::SceneSingleton<Pavlune_QuoteHelper> {
  public:
   static void Describe(Fields<Pavlune_QuoteHelper>& f);
@@ -29,10 +32,19 @@ class Pavlune_QuoteHelper : public minigames::SceneSingleton<Pavlune_QuoteHelper
   void AddService(Ref<T> service) {
     locator.AddService(service);
   }
+  template <class T>
+  void AddService(std::shared_ptr<T> service) {
+    locator.AddService(std::move(service));
+  }
   // Null, with an error log naming the type, when nothing is registered under exactly T.
   template <class T>
   T* GetService() const {
     return locator.GetService<T>();
+  }
+  // Null, silently: for optional services.
+  template <class T>
+  T* FindService() const {
+    return locator.FindService<T>();
   }
   int Count() const { return locator.Count(); }
   void Dispose() { locator.Dispose(); }
@@ -46,5 +58,19 @@ class Pavlune_QuoteHelper : public minigames::SceneSingleton<Pavlune_QuoteHelper
   Ref<DownloadLevel_Pavlune> _downloadLevelPavlune;
   minigames::ServiceLocator locator;
 };
+
+// The visit's service of exactly T; null, silently, when there is none or no visit.
+template <class T>
+T* Service() {
+  const Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Existing();
+  return quote ? quote->FindService<T>() : nullptr;
+}
+
+// The same, for callers that cannot go on without it: throws InvalidOperation naming T.
+template <class T>
+T& RequiredService() {
+  if (T* service = Service<T>()) return *service;
+  throw InvalidOperation(fmt::format("The city game's {} is not available outside a visit", TypeName(typeid(T))));
+}
 
 }  // namespace zembrel::pavlune

@@ -12,7 +12,7 @@
 #include "engine/scene/object_tweens.h"
 #include "engine/scene/scene.h"
 #include "minigames/pavlune/map_items.h"
-#include "shell/service_locator.h"
+#include "minigames/pavlune/quote_helper.h"
 
 namespace zembrel::pavlune {
 namespace {
@@ -64,7 +64,7 @@ void ItemContainers_Pavlune::Describe(Fields<ItemContainers_Pavlune>& f) { f.Add
 void ItemContainers_Pavlune::Init() {
   for (const auto& slot : _containers) slot->Init();
   _initCompleted = true;
-  _gamePlay = Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  _gamePlay = Service<GamePlay_Pavlune>();
 }
 
 void ItemContainers_Pavlune::OnLateUpdate() {
@@ -188,14 +188,13 @@ void ItemSingleContainer_Pavlune::Describe(Fields<ItemSingleContainer_Pavlune>& 
 }
 
 void ItemSingleContainer_Pavlune::Init() {
-  auto& host = Shared<shell::ServiceLocator>();
-  _gamePlay = host.GetService<GamePlay_Pavlune>();
+  _gamePlay = Service<GamePlay_Pavlune>();
   _machine.Init(this);
   CaptureAnchors().Forget();
   if (_gamePlay) {
     if (std::string theme = ThemeName(_gamePlay->gamePlayDifficulty); !theme.empty()) themePostfix = theme;
   }
-  if (const auto* sprites = host.GetService<SpriteCenter_Pavlune>()) {
+  if (const auto* sprites = Service<SpriteCenter_Pavlune>()) {
     if (platform) {
       platform->SetSprite(
           sprites->UIIcon(fmt::format("Qzv_GamePanel_Platform_{}_{}", platformImageIndex, themePostfix)));
@@ -318,7 +317,7 @@ Task<> ItemSingleContainer_Pavlune::PlayHighlightAnimation() {
 }
 
 void ItemSingleContainer_Pavlune::PlaySound(const std::string& name) const {
-  if (const auto* audio = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>()) audio->PlaySfx(name);
+  if (const auto* audio = Service<AudioCenter_Pavlune>()) audio->PlaySfx(name);
 }
 
 }  // namespace zembrel::pavlune

@@ -29,12 +29,11 @@ void MiniGame_Spindrel::Describe(Fields<MiniGame_Spindrel>& f) {
       .Add(FIELD(rewardVideoSoundAssetRef));
 }
 
+services::HostWants MiniGame_Spindrel::Wants() const { return {.ambient = kTowerAmbient}; }
+
 Task<> MiniGame_Spindrel::Init(Ref<services::MiniGameManager> manager) {
   co_await MiniGame::Init(manager);
   LogInfo("MiniGame_Spindrel  Init");
-  hostListenerVolume = Shared<Mixer>().ListenerVolume();
-  hostAmbient = Shared<RenderSettings>().GetAmbient();
-  Shared<RenderSettings>().SetAmbient(kTowerAmbient);
   co_await GenerateGamePlay();
   MergeTexts();
   co_await GenerateCanvas();
@@ -73,12 +72,6 @@ void MiniGame_Spindrel::GameInit() {
   LogInfo("ServiceLocator.audioService: SimpleAudioService");
   WireClickSounds();
   mainPanel->SetGamePlay(gamePlayObject);
-  if (const Ref<Object> host = World::Current().FindByTag("MainCamera")) {
-    mainCamera = host;
-    host->SetActive(false);
-  } else {
-    LogWarning("The host has no camera tagged MainCamera to hide");
-  }
   LogInfo("curLevel: {} gamePlay: {}", PlayerModel::Instance()->curLevel.Get(), gamePlayObject->Name());
 }
 
@@ -90,17 +83,12 @@ void MiniGame_Spindrel::WireClickSounds() {
 
 Task<> MiniGame_Spindrel::ExitGame() {
   LogInfo("MiniGame_Spindrel  ExitGame");
-  MiniGame::ExitGame().Forget();
-  if (mainCamera) mainCamera->SetActive(true);
-  mainCamera = nullptr;
   const std::shared_ptr<PlayerModel> model = PlayerModel::Instance();
   if (model->DateLoaded()) {
     model->Save();
   } else {
     LogWarning("The tower-drop progress had not loaded; nothing is written on leaving");
   }
-  Shared<Mixer>().SetListenerVolume(hostListenerVolume);
-  Shared<RenderSettings>().SetAmbient(hostAmbient);
   hostWatches.Clear();
   Shared<FloorPools>().ClearDictionary();
   Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, true);
@@ -119,6 +107,7 @@ Task<> MiniGame_Spindrel::ExitGame() {
   normalBtnSound = {};
   rewardVideoSound = {};
   PlayerModel::ClearInstance();
+  MiniGame::ExitGame().Forget();
   return {};
 }
 

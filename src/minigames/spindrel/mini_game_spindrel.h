@@ -20,14 +20,15 @@ class MainPanelController;
 class Spindrel_UIPanel;
 
 // The tower-drop game as the host sees it. `Init` builds the game inside the running host from its bundle: the
-// game-play object with its own camera and canvas, the game's panel, click sounds, its texts; it hides the host's
-// camera. `ExitGame` saves the player's progress, releases and destroys all of it and gives the screen back.
+// game-play object with its own camera and canvas, the game's panel, click sounds, its texts, under the tower's light
+// (`Wants`). `ExitGame` saves the player's progress, releases and destroys all of it and gives the screen back.
 //
 // Fields, with those of MiniGame: gamePlayAssetRef, normalBtnSoundAssetRef, rewardVideoSoundAssetRef.
 class MiniGame_Spindrel : public services::MiniGame {
  public:
   static void Describe(Fields<MiniGame_Spindrel>& f);
 
+  services::HostWants Wants() const override;
   Task<> Init(Ref<services::MiniGameManager> manager) override;
   Task<> ExitGame() override;
   // "Level : " and the level that the player plays next.
@@ -59,9 +60,6 @@ class MiniGame_Spindrel : public services::MiniGame {
   AudioClip rewardVideoSound;
   Ref<MainPanelController> mainPanel;
   Ref<Object> gamePlayObject;
-  Ref<Object> mainCamera;
-  float hostListenerVolume = 1;
-  Ambient hostAmbient;
   Subscriptions hostWatches;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/assets/sprite.h"
 #include "engine/scene/component.h"
+#include "services/minigames/host_takeover.h"
 
 namespace zembrel::services {
 
@@ -19,6 +20,8 @@ class IGame {
   virtual Task<bool> DownloadGame() = 0;
   virtual Task<> Init(Ref<MiniGameManager> manager) = 0;
   virtual Task<> ExitGame() = 0;
+  // What the game sets of the host for its visit; the host takes it over before `Init` and gives it back at the exit.
+  virtual HostWants Wants() const { return {}; }
   // From 0 to 1.
   virtual float DownloadProgress() const = 0;
 };

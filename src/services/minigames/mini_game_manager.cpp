@@ -54,12 +54,20 @@ Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   ++entries;
   miniGameLoadingCanvas->SetActive(true);
   const Finally uncover([this] { miniGameLoadingCanvas->SetActive(false); });
-  co_await game->Init(this);
+  takeover.Take(game->Wants());
+  try {
+    co_await game->Init(this);
+  } catch (...) {
+    takeover.GiveBack();
+    throw;
+  }
+  takeover.HideCamera();
   mainCanvas->SetActive(false);
   co_return true;
 }
 
 Task<> MiniGameManager::GameExit(Ref<IGame> game) {
+  takeover.GiveBack();
   miniGameLoadingCanvas->SetActive(true);
   co_await NextFrame();
   mainCanvas->SetActive(true);

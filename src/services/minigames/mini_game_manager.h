@@ -14,9 +14,11 @@ class MiniGameManager : public Component {
   // Downloads the missing games one after another, and marks each that fails all its attempts (`DownloadFailed`)
   // until the next call tries it again. A call while that is under way joins it.
   Task<> Downloading();
-  // False, with nothing shown, for a game that is not downloaded. If the game's Init fails, the host keeps the screen
-  // and the caller gets the error.
+  // False, with nothing shown, for a game that is not downloaded. The host's camera, light, touch, time scale and
+  // volumes are taken over for the visit (`HostTakeover`). If the game's Init fails, they are given back, the host
+  // keeps the screen and the caller gets the error.
   Task<bool> GameInit(Ref<IGame> game);
+  // Gives the host back at once, and then its screen.
   Task<> GameExit(Ref<IGame> game);
 
   Ref<Object> mainCanvas;
@@ -29,6 +31,7 @@ class MiniGameManager : public Component {
   Task<> ForgetPrototypesOnceTornDown(std::string tag);
 
   Task<> downloading;
+  HostTakeover takeover;
   // Counts the games' entries, so that a game entered again soon after its exit keeps its prototypes.
   int entries = 0;
 };

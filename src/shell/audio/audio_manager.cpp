@@ -4,6 +4,8 @@
 #include "engine/canvas/button.h"
 #include "engine/scene/scene.h"
 #include "shell/audio/audio_source_controller.h"
+#include "shell/save/game_config_dao.h"
+#include "shell/service_locator.h"
 
 namespace zembrel::shell {
 
@@ -32,6 +34,13 @@ void AudioManager::PlayBgm(const ClipId& clip, Complete complete, bool forcePlay
 void AudioManager::SetSfxVolume(float value) { sfx->SetVolume(value); }
 
 void AudioManager::SetBgmVolume(float value) { bgm->SetVolume(value); }
+
+void AudioManager::FollowSettings() {
+  const auto* record = Shared<ServiceLocator>().GetService<GameConfigDao>();
+  if (!record) return;
+  SetSfxVolume(record->sfx ? 1 : 0);
+  SetBgmVolume(record->bgm ? 1 : 0);
+}
 
 void AudioManager::StopBgm() { bgm->Clear(); }
 

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/scene/component.h"
+#include "services/minigames/host_takeover.h"
 
 namespace zembrel::shell {
 
@@ -48,8 +49,8 @@ class IAudioManager {
 };
 
 // Its list of clips is every sound that ships with the game, sorted by name. By name it also finds those of
-// mounted bundles.
-class AudioManager : public Component, public IAudioManager {
+// mounted bundles. A mini-game's visit ends with its volumes following the player's settings again.
+class AudioManager : public Component, public IAudioManager, public services::IHostVolumes {
  public:
   static constexpr float RepeatPlayTime = 0.1f;
 
@@ -61,6 +62,7 @@ class AudioManager : public Component, public IAudioManager {
   void PlayBgm(const ClipId& clip, Complete complete = {}, bool forcePlay = false, bool safePlay = false) override;
   void SetSfxVolume(float value) override;
   void SetBgmVolume(float value) override;
+  void FollowSettings() override;
   void StopBgm() override;
   void StopSfx(const ClipId& clip) override;
   void LoopSfx(const ClipId& clip, CancellationToken token) override;

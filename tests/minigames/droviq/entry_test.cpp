@@ -1,4 +1,5 @@
 #include "engine/canvas/input.h"
+#include "engine/host/stored_settings.h"
 #include "engine/mesh/lighting.h"
 #include "engine/scene/world.h"
 #include "minigames/droviq/entry/mini_game_droviq.h"
@@ -19,10 +20,11 @@ class DroviqEntry : public DroviqPlay {
     </Object>)");
     descriptor = host->FindDeep("Droviq")->Get<MiniGame_Droviq>();
     manager = host->Get<services::MiniGameManager>();
+    Shared<StoredSettings>().SetInt(descriptor->GameVersionDownloadTag(), 1);
   }
 
   void EnterAndLeave() {
-    Await(descriptor->Init(manager));
+    ASSERT_TRUE(Await(manager->GameInit(descriptor)));
     EXPECT_FALSE(host->Find("HostCamera")->IsActive());
     EXPECT_FALSE(Shared<Input>().IsMultiTouchEnabled());
     EXPECT_NE(Shared<RenderSettings>().GetAmbient(), hostAmbient);

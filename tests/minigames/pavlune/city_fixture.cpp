@@ -1,4 +1,5 @@
 #include "city_fixture.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include "engine/async/wait.h"
 #include "engine/sprites/world_sprite.h"
@@ -31,7 +32,7 @@ void TestGamePanel::OnCreate() {
 }
 
 Task<> TestGamePanel::OnEnter(CancellationToken) {
-  const auto game = Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  const auto game = pavlune::Service<pavlune::GamePlay_Pavlune>();
   game->SetGamePanel(this, this);
   containers->Init();
   co_return;
@@ -63,7 +64,7 @@ void CityTest::SetUp() {
   stack = canvas->Add<ui::UIStack>();
   stack->SetFactory(canvas->Add<CityPanels>());
   game->canvas = canvas;
-  Shared<shell::ServiceLocator>().AddService(game);
+  Pavlune_QuoteHelper::Instance()->AddService(game);
   game->Init(nullptr);
   Await(game->ShowBoosterSelectPanel());
   Settle();

@@ -1,6 +1,5 @@
 #include "minigames/droviq/entry/mini_game_droviq.h"
 
-#include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/scene/world.h"
@@ -11,9 +10,6 @@
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/quote_helper.h"
 #include "services/minigames/mini_game_manager.h"
-#include "shell/audio/audio_manager.h"
-#include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 
@@ -30,12 +26,13 @@ ZEMBREL_COMPONENT(MiniGame_Droviq);
 
 void MiniGame_Droviq::Describe(Fields<MiniGame_Droviq>& f) { f.Base<MiniGame>().Add(FIELD(gamePlayTemplate)); }
 
+services::HostWants MiniGame_Droviq::Wants() const {
+  return {.ambient = Ambient{AmbientMode::Sky, kPileAmbient, kPileAmbientIntensity}};
+}
+
 Task<> MiniGame_Droviq::Init(Ref<services::MiniGameManager> manager) {
   co_await MiniGame::Init(manager);
   LogInfo("MiniGame_Droviq  Init");
-  hostAmbient = Shared<RenderSettings>().GetAmbient();
-  hostMultiTouch = Shared<Input>().IsMultiTouchEnabled();
-  Shared<RenderSettings>().SetAmbient({AmbientMode::Sky, kPileAmbient, kPileAmbientIntensity});
   bool entered = false;
   try {
     co_await GenerateGamePlay();
@@ -60,17 +57,6 @@ Task<> MiniGame_Droviq::GenerateGamePlay() {
 }
 
 Task<> MiniGame_Droviq::GameInit() {
-  mainCamera = World::Current().FindByTag("MainCamera");
-  // The game's own camera carries the same tag; the host's is the one outside the gameplay object.
-  for (const Ref<Object>& root : World::Current().Root().Children()) {
-    if (root != gamePlayObject && root->Tag() == "MainCamera") mainCamera = root;
-    if (root == gamePlayObject) continue;
-    if (const Ref<Object> camera = root->FindDeep("Main Camera"); camera && camera->Tag() == "MainCamera") {
-      mainCamera = camera;
-    }
-  }
-  if (mainCamera && mainCamera->IsInside(*gamePlayObject)) mainCamera = nullptr;
-  if (mainCamera) mainCamera->SetActive(false);
   _gamePlay->MiniGame = this;
   auto* manager = Service<DroviqGameManager>();
   if (!manager) throw KeyNotFound("The gameplay object has no game manager");
@@ -85,26 +71,15 @@ Task<std::string> MiniGame_Droviq::GameInfo() {
 
 Task<> MiniGame_Droviq::ExitGame() {
   LogInfo("Droviq exits");
-  MiniGame::ExitGame().Forget();
   TearDown();
+  MiniGame::ExitGame().Forget();
   co_return;
 }
 
 void MiniGame_Droviq::TearDown() {
   if (auto* manager = ServiceIfAny<DroviqGameManager>()) manager->Shutdown();
-  if (mainCamera) mainCamera->SetActive(true);
-  mainCamera = nullptr;
   if (auto* sprites = ServiceIfAny<SpriteCenter_Droviq>()) sprites->ClearDic();
   Droviq_QuoteHelper::ClearInstance();
-  if (hostAmbient) Shared<RenderSettings>().SetAmbient(*hostAmbient);
-  hostAmbient.reset();
-  Shared<Input>().SetMultiTouchEnabled(hostMultiTouch);
-  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) {
-    const shell::GameConfigDao& dao = shell::GetService<shell::GameConfigDao>();
-    audio->SetBgmVolume(dao.bgm ? 1 : 0);
-    audio->SetSfxVolume(dao.sfx ? 1 : 0);
-  }
-  Time::SetScale(1);
   if (gamePlayObject) gamePlayObject->Destroy();
   gamePlayObject = nullptr;
   _gamePlay = nullptr;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/mesh/lighting.h"
 #include "services/assets/loaded_asset.h"
 #include "services/minigames/mini_game.h"
 
@@ -12,13 +11,14 @@ namespace zembrel::minigames::droviq {
 
 class Droviq_GamePlayerManager;
 
-// The host's handle on the game. Entering relights the scene for the pile, makes the gameplay object from the bundle,
-// hides the host's camera and starts the game manager; leaving undoes each of those, and restores the host's volumes
-// and touch. A failed entry is undone and reported to the host.
+// The host's handle on the game. Entering makes the gameplay object from the bundle and starts the game manager, under
+// the cool light of the pile (`Wants`); leaving undoes each of those. A failed entry is undone and reported to the
+// host.
 class MiniGame_Droviq : public services::MiniGame {
  public:
   static void Describe(Fields<MiniGame_Droviq>& f);
 
+  services::HostWants Wants() const override;
   Task<> Init(Ref<services::MiniGameManager> manager) override;
   Task<> ExitGame() override;
   // "Level : " and the stored level, counted from 1.
@@ -36,9 +36,6 @@ class MiniGame_Droviq : public services::MiniGame {
   services::LoadedAsset gamePlayAssetRef;
   Ref<Droviq_GamePlayerManager> _gamePlay;
   Ref<Object> gamePlayObject;
-  Ref<Object> mainCamera;
-  std::optional<Ambient> hostAmbient;
-  bool hostMultiTouch = true;
 };
 
 }  // namespace zembrel::minigames::droviq

@@ -1,4 +1,5 @@
 #include "minigames/pavlune/screens/booster_choice.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include <fmt/format.h>
 
@@ -51,7 +52,7 @@ namespace {
 
 // The city's own text of a key, in logical order; the key itself when there is none.
 std::string RawCityText(const std::string& key) {
-  const auto* holder = Shared<shell::ServiceLocator>().GetService<PavluneLocalizationDictionary>();
+  const auto* holder = Service<PavluneLocalizationDictionary>();
   Ref<services::LocalizationDictionary> dictionary = holder ? holder->dictionary : nullptr;
   if (!dictionary) dictionary = CityPlay().Dictionary();
   return dictionary ? (*dictionary)[key] : key;
@@ -103,7 +104,7 @@ void BoosterSelection_Pavlune::Init() {
   bindings.Add(social::OnIntValueChangedAsObservable(StockOf(GetItemType(boosterName))).Subscribe([this](int count) {
     if (countText) countText->SetText(std::to_string(count));
   }));
-  if (const auto* sprites = Shared<shell::ServiceLocator>().GetService<SpriteCenter_Pavlune>(); sprites && icon) {
+  if (const auto* sprites = Service<SpriteCenter_Pavlune>(); sprites && icon) {
     if (const Sprite sprite = sprites->UIIcon(boosterName)) icon->SetSprite(sprite);
   }
   OnClick(button, bindings, [this] { OnClicked(); });

@@ -11,7 +11,7 @@
 
 namespace zembrel::pavlune {
 
-GamePlay_Pavlune& CityPlay() { return shell::GetService<GamePlay_Pavlune>(); }
+GamePlay_Pavlune& CityPlay() { return RequiredService<GamePlay_Pavlune>(); }
 
 Ref<ui::UIStack> CityStack() {
   auto* locator = Pavlune_QuoteHelper::Instance();
@@ -22,7 +22,7 @@ Ref<ui::UIStack> CityStack() {
 PlayerDBCache_Pavlune& Cache() { return Shared<PlayerDBCache_Pavlune>(); }
 
 void PlayCitySound(const std::string& name) {
-  if (auto* sounds = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>()) sounds->PlaySfx(name);
+  if (auto* sounds = Service<AudioCenter_Pavlune>()) sounds->PlaySfx(name);
 }
 
 void PopIn(Object& panel) { ui::UIAnimation::DoPanelEnterAnimation(Ref<Object>(&panel), 0.1f, 1.05f); }

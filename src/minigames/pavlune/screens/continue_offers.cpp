@@ -1,4 +1,5 @@
 #include "minigames/pavlune/screens/continue_offers.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include <fmt/format.h>
 
@@ -27,7 +28,7 @@ namespace {
 constexpr std::string_view kPausingPanels[] = {"PausePanel_Pavlune", "OutOfSlotsPanel_Pavlune", "TimeUpPanel_Pavlune"};
 
 Sprite UIIcon(const std::string& name) {
-  const auto* sprites = Shared<shell::ServiceLocator>().GetService<SpriteCenter_Pavlune>();
+  const auto* sprites = Service<SpriteCenter_Pavlune>();
   return sprites ? sprites->UIIcon(name) : Sprite();
 }
 
@@ -167,7 +168,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnEnter(CancellationToken token) {
   social::AddOnClickAsyncListener(buyButton, [this] { return OnBuyButtonClicked(); });
   social::AddOnClickAsyncListener(rewardAdButton, [this] { return OnRewardAdButtonClicked(); });
   // Played on the music channel, as the pop-up always has.
-  const auto* sounds = Shared<shell::ServiceLocator>().GetService<AudioCenter_Pavlune>();
+  const auto* sounds = Service<AudioCenter_Pavlune>();
   if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>(); sounds && audio) {
     const auto& clips = sounds->GetAudioClipDic();
     if (const auto clip = clips.find("IntoGame"); clip != clips.end()) audio->PlayBgm(clip->second);

@@ -1,4 +1,5 @@
 #include "minigames/pavlune/screens/game_panel.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include <fmt/format.h>
 
@@ -129,7 +130,7 @@ void GamePanel_Pavlune::Init() {
 }
 
 void GamePanel_Pavlune::OnUpdate() {
-  const GamePlay_Pavlune* play = Shared<shell::ServiceLocator>().GetService<GamePlay_Pavlune>();
+  const GamePlay_Pavlune* play = Service<GamePlay_Pavlune>();
   if (!play || !starController || play->levelTime == 0) return;
   starController->SetValue(static_cast<float>(play->remainTime.Get()) / static_cast<float>(play->levelTime));
 }

@@ -1,4 +1,5 @@
 #include "minigames/pavlune/screens/goals_bar.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include <fmt/format.h>
 
@@ -41,7 +42,7 @@ constexpr int kCompletePauseMs = 500;
 constexpr float kShrinkSeconds = 0.8f;
 constexpr int kIconOrder = 102;
 
-TemplateCenter_Pavlune* Templates() { return Shared<shell::ServiceLocator>().GetService<TemplateCenter_Pavlune>(); }
+TemplateCenter_Pavlune* Templates() { return Service<TemplateCenter_Pavlune>(); }
 
 }  // namespace
 

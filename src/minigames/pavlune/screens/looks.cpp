@@ -1,4 +1,5 @@
 #include "minigames/pavlune/screens/looks.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include <fmt/format.h>
 
@@ -71,7 +72,7 @@ void ApplyTextMaterial(Text& text, const std::string& material) {
 }
 
 void SetThemedSprite(const Ref<Image>& image, const std::string& prefix, const std::string& theme) {
-  const auto* sprites = Shared<shell::ServiceLocator>().GetService<SpriteCenter_Pavlune>();
+  const auto* sprites = Service<SpriteCenter_Pavlune>();
   if (!image || !sprites || theme.empty()) return;
   if (const Sprite sprite = sprites->UIIcon(prefix + theme)) image->SetSprite(sprite);
 }
