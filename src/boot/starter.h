@@ -21,9 +21,9 @@ class Starter : public Component {
  public:
   static void Describe(Fields<Starter>& f);
   static constexpr float kRetrySeconds = 2;
-  // Unanswered checks of the content server that an accepted update waits through before this start goes on without
-  // it. The update stays accepted, so the next start tries again.
-  static constexpr int kUnansweredChecks = 10;
+  // Unanswered checks of the content server, a minute or more, that an accepted update waits through before this start
+  // goes on without it. The update stays accepted, so the next start tries again.
+  static constexpr int kUnansweredChecks = 30;
   // How long the loading panel says so.
   static constexpr float kGiveUpSeconds = 3;
 

@@ -24,7 +24,7 @@ class SceneLoader : public Singleton<SceneLoader> {
   static constexpr int kUpdateAttempts = 3;
   // Unanswered checks of the content server before the game starts without the update; it stays accepted, so the
   // next start tries again.
-  static constexpr int kUnansweredChecks = 10;
+  static constexpr int kUnansweredChecks = 30;
   // How long the loading screen says so.
   static constexpr float kGiveUpSeconds = 3;
 

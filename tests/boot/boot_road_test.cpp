@@ -177,7 +177,7 @@ TEST_F(BootRoadTest, AnAcceptedUpdateWhoseServerStaysDownGivesWayAndIsTriedAgain
   SetServerUp(false);
   Shared<StoredSettings>().SetInt(kMustUpdate, 1);
   StartBoot();
-  RunUntil([] { return Entered() == 1; }, 120);
+  RunUntil([] { return Entered() == 1; }, 300);
   EXPECT_FALSE(Shared<roads::StartScene>().confirmDownloadUpdate) << "not for this start";
   EXPECT_EQ(Stored(), 1) << "still accepted, for the next start";
   TakeLog(LogLevel::Warning);
