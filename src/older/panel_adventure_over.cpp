@@ -30,6 +30,13 @@ constexpr float kButtonFade = 0.3f;
 constexpr float kSadVolume = 0.7f;
 constexpr float kSadPitch = 0.3f;
 constexpr float kCountTick = 0.02f;
+constexpr float kPopFrom = 0.4f;
+constexpr float kPopPeak = 1.6f;
+constexpr float kPopRise = 0.2f;
+constexpr float kPopRest = 1.4f;
+constexpr float kPopSettle = 0.1f;
+constexpr float kLostIconScale = 1.3f;
+constexpr float kLostListFade = 1;
 constexpr float kGlowFrom = 0.9f;
 constexpr float kGlowTo = 1.3f;
 constexpr float kGlowSeconds = 0.8f;
@@ -45,6 +52,31 @@ void PopButton(const Ref<frame::UiBtn>& button) {
 void FadeIn(const Ref<Object>& object, float seconds) {
   object->SetActive(true);
   ui::AllUiFromClearToOriginColor(object, seconds);
+}
+
+// A result entry's children: the gem's icon, then the label with the count still missing.
+Ref<Object> GemIcon(Object& entry) { return entry.Children()[0]; }
+Ref<Object> GemCount(Object& entry) { return entry.Children()[1]; }
+
+// The tick under a kind's count, played from its start.
+void RestartCheck(Object& count) {
+  const Ref<Object> check = frame::GetAnimEffectUnder(count, "Check");
+  if (!check) return;
+  check->SetActive(true);
+  if (const Ref<Animator> animator = check->Get<Animator>()) animator->Play();
+}
+
+// A kind collected in full: its gem pops past its size and settles a little large, then its tick stamps down.
+Task<> RevealCollected(Ref<Object> entry) {
+  const Ref<Object> icon = GemIcon(*entry);
+  icon->SetActive(true);
+  ui::ExpandTwice(icon, kPopFrom, kPopPeak, kPopRise, kPopRest, kPopSettle);
+  co_await frame::MyAsync::Delay(kPopSettle);
+  if (!entry) co_return;
+  const Ref<Object> count = GemCount(*entry);
+  count->Get<Text>()->SetText("");
+  count->SetActive(true);
+  RestartCheck(*count);
 }
 
 int CompletesOfPlayedDay() {
@@ -128,20 +160,45 @@ Task<> PanelAdventureOver::GemSequence(GemModeData gems, bool won) {
   for (size_t i = 0; i < gems.targetGemTypes.size(); ++i) {
     const Ref<Object> entry = Instantiate(targetEntry, collection);
     entry->SetActive(true);
-    frame::FindUnder(*entry, "Icon")->Get<Image>()->SetSprite(FindSprite(GemIconSprite(gems.targetGemTypes[i])));
+    GemIcon(*entry)->Get<Image>()->SetSprite(FindSprite(GemIconSprite(gems.targetGemTypes[i])));
     const int left = i < gems.targetGemLeft.size() ? gems.targetGemLeft[i] : 0;
-    frame::FindUnder(*entry, "Count", false, true)->Get<Text>()->SetText(left > 0 ? std::to_string(left) : "");
-    frame::FindUnder(*entry, "Check", false, true)->SetActive(left <= 0);
+    GemCount(*entry)->Get<Text>()->SetText(left > 0 ? std::to_string(left) : "");
     entries.push_back(entry);
   }
   co_await frame::MyAsync::Delay(kTitleWait);
   FadeIn(Ref<Object>(&textCollection->GetObject()), kCaptionFade);
   co_await frame::MyAsync::Delay(kAfterCaption);
-  collection->SetActive(true);
-  frame::AudioSystem::Its().PlaySound("CheckDiamond");
-  for (const Ref<Object>& entry : entries) {
-    ui::ExpandTwice(entry, 0.4f, 1.2f, 0.2f, 1, 0.1f);
-    co_await frame::MyAsync::Delay(kRevealGap);
+  if (won) {
+    for (const Ref<Object>& entry : entries) {
+      GemCount(*entry)->SetActive(false);
+      GemIcon(*entry)->SetActive(false);
+    }
+    collection->SetActive(true);
+    frame::AudioSystem::Its().PlaySound("CheckDiamond");
+    // Each kind pops in on its own, a little after the one before, so the reveals overlap.
+    for (const Ref<Object>& entry : entries) {
+      co_await frame::MyAsync::Delay(kRevealGap);
+      frame::MyAsync::StartUnstoppable([entry] { return RevealCollected(entry); }).Forget();
+    }
+    co_await frame::MyAsync::Delay(kAfterCaption);
+  } else {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Ref<Object> icon = GemIcon(*entries[i]);
+      icon->SetActive(true);
+      icon->SetLocalScale(Vec3(kLostIconScale, kLostIconScale, 1));
+      const Ref<Object> count = GemCount(*entries[i]);
+      const int left = i < gems.targetGemLeft.size() ? gems.targetGemLeft[i] : 0;
+      if (left != 0) {
+        count->SetActive(true);
+      } else {
+        count->Get<Text>()->SetText("");
+        count->SetActive(true);
+        RestartCheck(*count);
+      }
+    }
+    FadeIn(collection, kLostListFade);
+    frame::AudioSystem::Its().PlaySound("CheckDiamond");
+    co_await frame::MyAsync::Delay(kAfterCaption);
   }
   co_await ShowButtons(won);
 }
