@@ -43,6 +43,8 @@ constexpr float kGlowSeconds = 0.8f;
 // Where the title effects stand in their areas.
 constexpr Vec3 kWinTitleShift(0, -400, 0);
 constexpr Vec3 kSoCloseTitlePos(-230, 0, 0);
+// Where a lost score level's bar stands in its container.
+constexpr Vec3 kLeftScorePos(30, 0, 0);
 
 void PopButton(const Ref<frame::UiBtn>& button) {
   button->GetObject().SetActive(true);
@@ -93,7 +95,7 @@ void PanelAdventureOver::Describe(Fields<PanelAdventureOver>& f) {
   f.Base<frame::UiGroupSingleton<PanelAdventureOver>>();
   f.Add(FIELD(btnBack)).Add(FIELD(btnRetry)).Add(FIELD(btnNextLevel)).Add(FIELD(areaTitle)).Add(FIELD(areaSoClose));
   f.Add(FIELD(textCollection)).Add(FIELD(textScore)).Add(FIELD(collection)).Add(FIELD(targetEntry));
-  f.Add(FIELD(areaTargetScore)).Add(FIELD(textTargetScore)).Add(FIELD(textNormalScore));
+  f.Add(FIELD(areaTargetScore)).Add(FIELD(textTargetScore)).Add(FIELD(prefabLeftScore));
 }
 
 void PanelAdventureOver::ShowTitle(bool won) {
@@ -139,6 +141,7 @@ void PanelAdventureOver::Refresh() {
         Ref<Object>(&btnNextLevel->GetObject()), areaTargetScore}) {
     hidden->SetActive(false);
   }
+  if (_uiLeftScore) _uiLeftScore->GetObject().SetActive(false);
   const frame::Global& pool = frame::Global::Its();
   if (!pool.BoolFromPool(GlobalKeys::ToGemModeOver)) {
     const auto score = pool.FromPool<std::optional<ScoreModeData>>(GlobalKeys::ScoreModeData).value_or(ScoreModeData{});
@@ -203,38 +206,62 @@ Task<> PanelAdventureOver::GemSequence(GemModeData gems, bool won) {
   co_await ShowButtons(won);
 }
 
+ui::UiThingLeftScore& PanelAdventureOver::LeftScoreBar() {
+  if (_uiLeftScore) return *_uiLeftScore;
+  Object& safeArea = *GetObject().Find("SafeArea");
+  const Ref<Object> container = GetObject().Find("SafeArea/Area-LeftScoreContainer");
+  const Ref<Object> bar = Instantiate(prefabLeftScore, container);
+  bar->SetSiblingIndex(safeArea.ChildCount() - 2);
+  bar->SetName("_uiLeftScore");
+  frame::UiTools::Its().AlignUiToUi(*bar, *areaTargetScore, 5);
+  _uiLeftScore = bar->Get<ui::UiThingLeftScore>();
+  bar->SetLocalPosition(kLeftScorePos);
+  return *_uiLeftScore;
+}
+
 Task<> PanelAdventureOver::ScoreSequence(ScoreModeData score, int normalScore) {
   const bool won = normalScore >= score.targetScore;
-  if (!won) frame::AudioSystem::Its().PlaySound("CheckScore", kSadVolume, kSadPitch);
-  ShowTitle(won);
-  co_await frame::MyAsync::Delay(kTitleWait);
-  FadeIn(Ref<Object>(&textScore->GetObject()), kCaptionFade);
-  co_await frame::MyAsync::Delay(kAfterCaption);
-  areaTargetScore->SetActive(true);
-  textTargetScore->SetText(std::to_string(score.targetScore));
-  textNormalScore->SetText(won ? "" : "0");
-  ui::ExpandOnce(areaTargetScore, 0.2f, 1, 0.5f);
   if (won) {
+    ShowTitle(true);
+    co_await frame::MyAsync::Delay(kTitleWait);
+    FadeIn(Ref<Object>(&textScore->GetObject()), kCaptionFade);
+    co_await frame::MyAsync::Delay(kAfterCaption);
+    areaTargetScore->SetActive(true);
+    textTargetScore->SetText(std::to_string(score.targetScore));
+    ui::ExpandOnce(areaTargetScore, 0.2f, 1, 0.5f);
     // The badge's glow swells and fades away as the badge lands.
     const Ref<Object> glow = areaTargetScore->Children().front();
     ui::ExpandOnce(glow, kGlowFrom, kGlowTo, kGlowSeconds);
     ui::AllUiFromColorToColor(glow, Color::White(), Color::White().WithAlpha(0), kGlowSeconds);
     frame::AudioSystem::Its().PlaySound("CheckScore");
     co_await frame::MyAsync::Delay(kGlowSeconds);
-    co_await ShowButtons(won);
+    co_await ShowButtons(true);
     co_return;
   }
+  frame::AudioSystem::Its().PlaySound("CheckScore", kSadVolume, kSadPitch);
+  GetObject().Find("SafeArea/Area-LeftScoreContainer")->SetActive(true);
+  ui::UiThingLeftScore& bar = LeftScoreBar();
+  bar.SetTargetScore(score.targetScore);
+  bar.SetCurrScore(0);
+  bar.GetObject().SetActive(false);
+  ShowTitle(false);
+  co_await frame::MyAsync::Delay(kTitleWait);
+  FadeIn(Ref<Object>(&textScore->GetObject()), kCaptionFade);
+  co_await frame::MyAsync::Delay(kAfterCaption);
+  if (!_uiLeftScore) co_return;
+  FadeIn(Ref<Object>(&_uiLeftScore->GetObject()), kButtonFade);
   // The score counts up in steps that grow with it, and stops on it.
   const int step = normalScore <= 99 ? 5 : normalScore <= 999 ? 10 : 15;
   int beats = 0;
   for (int current = step; current <= normalScore; current += step) {
     if (++beats % 5 == 0) frame::AudioSystem::Its().PlaySound("Upgrade", 0.4f);
-    textNormalScore->SetText(std::to_string(current));
+    _uiLeftScore->SetCurrScore(current);
     co_await frame::MyAsync::Delay(kCountTick);
+    if (!_uiLeftScore) co_return;
   }
-  textNormalScore->SetText(std::to_string(normalScore));
+  _uiLeftScore->SetCurrScore(normalScore);
   co_await frame::MyAsync::Delay(kAfterCaption);
-  co_await ShowButtons(won);
+  co_await ShowButtons(false);
 }
 
 Task<> PanelAdventureOver::ShowButtons(bool won) {

@@ -391,6 +391,60 @@ TEST_F(OlderAdventure, ALostScoreLevelSoundsItsCheckOnce) {
   EXPECT_EQ(checks, 1);
 }
 
+// A lost score level counts up on its bar, made once from its template in the left-score container: in steps of 5 up
+// to 99, of 15 past 999, then the score itself, with "Upgrade" on every fifth step.
+TEST_F(OlderAdventure, ALostScoreLevelCountsUpOnItsBarInStepsThatGrowWithTheScore) {
+  OpenCalendar();
+  const struct {
+    int score;
+    int target;
+    int step;
+  } cases[] = {{95, 300, 5}, {1000, 1200, 15}, {0, 300, 5}};
+  Ref<Object> made;
+  for (const auto& c : cases) {
+    frame::Global& pool = frame::Global::Its();
+    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+    pool.ToPool(GlobalKeys::ToGemModeOver, false);
+    pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = c.target}));
+    pool.ToPool(GlobalKeys::NormalScore, c.score);
+    TakeSounds();
+    frame::UiFrame::Push("PanelAdventureOver", true);
+    Frames(1);
+    const Ref<Object> bar = Find("PanelAdventureOver")->Find("SafeArea/Area-LeftScoreContainer/_uiLeftScore");
+    ASSERT_TRUE(bar) << c.score;
+    if (!made) made = bar;
+    EXPECT_EQ(bar, made) << "made once, then kept";
+    EXPECT_EQ(bar->LocalPosition(), Vec3(30, 0, 0));
+    EXPECT_FALSE(bar->IsActive());
+    EXPECT_FALSE(IsVisible("Card/Target"));
+    EXPECT_EQ(bar->Find("Target/Label")->Get<Text>()->GetText(), std::to_string(c.target));
+    std::vector<int> shown;
+    int upgrades = 0;
+    while (!IsVisible("Buttons/Retry")) {
+      Frames(1);
+      upgrades += static_cast<int>(std::ranges::count(TakeSounds(), "Upgrade"));
+      if (!bar->IsActive()) continue;
+      const int now = std::stoi(bar->Find("Current/Label")->Get<Text>()->GetText());
+      if (shown.empty() || shown.back() != now) shown.push_back(now);
+    }
+    // The first step shows on the frame the bar comes in.
+    std::vector<int> expected;
+    for (int current = c.step; current <= c.score; current += c.step) expected.push_back(current);
+    if (expected.empty() || expected.back() != c.score) expected.push_back(c.score);
+    EXPECT_EQ(shown, expected) << c.score;
+    // Every fifth step asks for the sound; one still playing holds back the next.
+    const int beats = c.score / c.step;
+    EXPECT_LE(upgrades, beats / 5) << c.score;
+    EXPECT_EQ(upgrades > 0, beats >= 5) << c.score;
+    EXPECT_FALSE(IsVisible("Card/Target"));
+    if (c.score == 1000) Look("older-score-lost-result");
+    frame::UiFrame::Pop(1);
+    Frames(1);
+  }
+}
+
 TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFlightsAreSilent) {
   OpenCalendar();
   LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 3}}, .hasTarget = true};
