@@ -30,12 +30,21 @@ constexpr float kButtonFade = 0.3f;
 constexpr float kSadVolume = 0.7f;
 constexpr float kSadPitch = 0.3f;
 constexpr float kCountTick = 0.02f;
+constexpr float kPopFrom = 0.4f;
+constexpr float kPopPeak = 1.6f;
+constexpr float kPopRise = 0.2f;
+constexpr float kPopRest = 1.4f;
+constexpr float kPopSettle = 0.1f;
+constexpr float kLostIconScale = 1.3f;
+constexpr float kLostListFade = 1;
 constexpr float kGlowFrom = 0.9f;
 constexpr float kGlowTo = 1.3f;
 constexpr float kGlowSeconds = 0.8f;
 // Where the title effects stand in their areas.
 constexpr Vec3 kWinTitleShift(0, -400, 0);
 constexpr Vec3 kSoCloseTitlePos(-230, 0, 0);
+// Where a lost score level's bar stands in its container.
+constexpr Vec3 kLeftScorePos(30, 0, 0);
 
 void PopButton(const Ref<frame::UiBtn>& button) {
   button->GetObject().SetActive(true);
@@ -45,6 +54,31 @@ void PopButton(const Ref<frame::UiBtn>& button) {
 void FadeIn(const Ref<Object>& object, float seconds) {
   object->SetActive(true);
   ui::AllUiFromClearToOriginColor(object, seconds);
+}
+
+// A result entry's children: the gem's icon, then the label with the count still missing.
+Ref<Object> GemIcon(Object& entry) { return entry.Children()[0]; }
+Ref<Object> GemCount(Object& entry) { return entry.Children()[1]; }
+
+// The tick under a kind's count, played from its start.
+void RestartCheck(Object& count) {
+  const Ref<Object> check = frame::GetAnimEffectUnder(count, "Check");
+  if (!check) return;
+  check->SetActive(true);
+  if (const Ref<Animator> animator = check->Get<Animator>()) animator->Play();
+}
+
+// A kind collected in full: its gem pops past its size and settles a little large, then its tick stamps down.
+Task<> RevealCollected(Ref<Object> entry) {
+  const Ref<Object> icon = GemIcon(*entry);
+  icon->SetActive(true);
+  ui::ExpandTwice(icon, kPopFrom, kPopPeak, kPopRise, kPopRest, kPopSettle);
+  co_await frame::MyAsync::Delay(kPopSettle);
+  if (!entry) co_return;
+  const Ref<Object> count = GemCount(*entry);
+  count->Get<Text>()->SetText("");
+  count->SetActive(true);
+  RestartCheck(*count);
 }
 
 int CompletesOfPlayedDay() {
@@ -61,7 +95,7 @@ void PanelAdventureOver::Describe(Fields<PanelAdventureOver>& f) {
   f.Base<frame::UiGroupSingleton<PanelAdventureOver>>();
   f.Add(FIELD(btnBack)).Add(FIELD(btnRetry)).Add(FIELD(btnNextLevel)).Add(FIELD(areaTitle)).Add(FIELD(areaSoClose));
   f.Add(FIELD(textCollection)).Add(FIELD(textScore)).Add(FIELD(collection)).Add(FIELD(targetEntry));
-  f.Add(FIELD(areaTargetScore)).Add(FIELD(textTargetScore)).Add(FIELD(textNormalScore));
+  f.Add(FIELD(areaTargetScore)).Add(FIELD(textTargetScore)).Add(FIELD(prefabLeftScore));
 }
 
 void PanelAdventureOver::ShowTitle(bool won) {
@@ -107,6 +141,7 @@ void PanelAdventureOver::Refresh() {
         Ref<Object>(&btnNextLevel->GetObject()), areaTargetScore}) {
     hidden->SetActive(false);
   }
+  if (_uiLeftScore) _uiLeftScore->GetObject().SetActive(false);
   const frame::Global& pool = frame::Global::Its();
   if (!pool.BoolFromPool(GlobalKeys::ToGemModeOver)) {
     const auto score = pool.FromPool<std::optional<ScoreModeData>>(GlobalKeys::ScoreModeData).value_or(ScoreModeData{});
@@ -128,56 +163,105 @@ Task<> PanelAdventureOver::GemSequence(GemModeData gems, bool won) {
   for (size_t i = 0; i < gems.targetGemTypes.size(); ++i) {
     const Ref<Object> entry = Instantiate(targetEntry, collection);
     entry->SetActive(true);
-    frame::FindUnder(*entry, "Icon")->Get<Image>()->SetSprite(FindSprite(GemIconSprite(gems.targetGemTypes[i])));
+    GemIcon(*entry)->Get<Image>()->SetSprite(FindSprite(GemIconSprite(gems.targetGemTypes[i])));
     const int left = i < gems.targetGemLeft.size() ? gems.targetGemLeft[i] : 0;
-    frame::FindUnder(*entry, "Count", false, true)->Get<Text>()->SetText(left > 0 ? std::to_string(left) : "");
-    frame::FindUnder(*entry, "Check", false, true)->SetActive(left <= 0);
+    GemCount(*entry)->Get<Text>()->SetText(left > 0 ? std::to_string(left) : "");
     entries.push_back(entry);
   }
   co_await frame::MyAsync::Delay(kTitleWait);
   FadeIn(Ref<Object>(&textCollection->GetObject()), kCaptionFade);
   co_await frame::MyAsync::Delay(kAfterCaption);
-  collection->SetActive(true);
-  frame::AudioSystem::Its().PlaySound("CheckDiamond");
-  for (const Ref<Object>& entry : entries) {
-    ui::ExpandTwice(entry, 0.4f, 1.2f, 0.2f, 1, 0.1f);
-    co_await frame::MyAsync::Delay(kRevealGap);
+  if (won) {
+    for (const Ref<Object>& entry : entries) {
+      GemCount(*entry)->SetActive(false);
+      GemIcon(*entry)->SetActive(false);
+    }
+    collection->SetActive(true);
+    frame::AudioSystem::Its().PlaySound("CheckDiamond");
+    // Each kind pops in on its own, a little after the one before, so the reveals overlap.
+    for (const Ref<Object>& entry : entries) {
+      co_await frame::MyAsync::Delay(kRevealGap);
+      frame::MyAsync::StartUnstoppable([entry] { return RevealCollected(entry); }).Forget();
+    }
+    co_await frame::MyAsync::Delay(kAfterCaption);
+  } else {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Ref<Object> icon = GemIcon(*entries[i]);
+      icon->SetActive(true);
+      icon->SetLocalScale(Vec3(kLostIconScale, kLostIconScale, 1));
+      const Ref<Object> count = GemCount(*entries[i]);
+      const int left = i < gems.targetGemLeft.size() ? gems.targetGemLeft[i] : 0;
+      if (left != 0) {
+        count->SetActive(true);
+      } else {
+        count->Get<Text>()->SetText("");
+        count->SetActive(true);
+        RestartCheck(*count);
+      }
+    }
+    FadeIn(collection, kLostListFade);
+    frame::AudioSystem::Its().PlaySound("CheckDiamond");
+    co_await frame::MyAsync::Delay(kAfterCaption);
   }
   co_await ShowButtons(won);
 }
 
+ui::UiThingLeftScore& PanelAdventureOver::LeftScoreBar() {
+  if (_uiLeftScore) return *_uiLeftScore;
+  Object& safeArea = *GetObject().Find("SafeArea");
+  const Ref<Object> container = GetObject().Find("SafeArea/Area-LeftScoreContainer");
+  const Ref<Object> bar = Instantiate(prefabLeftScore, container);
+  bar->SetSiblingIndex(safeArea.ChildCount() - 2);
+  bar->SetName("_uiLeftScore");
+  frame::UiTools::Its().AlignUiToUi(*bar, *areaTargetScore, 5);
+  _uiLeftScore = bar->Get<ui::UiThingLeftScore>();
+  bar->SetLocalPosition(kLeftScorePos);
+  return *_uiLeftScore;
+}
+
 Task<> PanelAdventureOver::ScoreSequence(ScoreModeData score, int normalScore) {
   const bool won = normalScore >= score.targetScore;
-  if (!won) frame::AudioSystem::Its().PlaySound("CheckScore", kSadVolume, kSadPitch);
-  ShowTitle(won);
-  co_await frame::MyAsync::Delay(kTitleWait);
-  FadeIn(Ref<Object>(&textScore->GetObject()), kCaptionFade);
-  co_await frame::MyAsync::Delay(kAfterCaption);
-  areaTargetScore->SetActive(true);
-  textTargetScore->SetText(std::to_string(score.targetScore));
-  textNormalScore->SetText(won ? "" : "0");
-  ui::ExpandOnce(areaTargetScore, 0.2f, 1, 0.5f);
   if (won) {
+    ShowTitle(true);
+    co_await frame::MyAsync::Delay(kTitleWait);
+    FadeIn(Ref<Object>(&textScore->GetObject()), kCaptionFade);
+    co_await frame::MyAsync::Delay(kAfterCaption);
+    areaTargetScore->SetActive(true);
+    textTargetScore->SetText(std::to_string(score.targetScore));
+    ui::ExpandOnce(areaTargetScore, 0.2f, 1, 0.5f);
     // The badge's glow swells and fades away as the badge lands.
     const Ref<Object> glow = areaTargetScore->Children().front();
     ui::ExpandOnce(glow, kGlowFrom, kGlowTo, kGlowSeconds);
     ui::AllUiFromColorToColor(glow, Color::White(), Color::White().WithAlpha(0), kGlowSeconds);
     frame::AudioSystem::Its().PlaySound("CheckScore");
     co_await frame::MyAsync::Delay(kGlowSeconds);
-    co_await ShowButtons(won);
+    co_await ShowButtons(true);
     co_return;
   }
+  frame::AudioSystem::Its().PlaySound("CheckScore", kSadVolume, kSadPitch);
+  GetObject().Find("SafeArea/Area-LeftScoreContainer")->SetActive(true);
+  ui::UiThingLeftScore& bar = LeftScoreBar();
+  bar.SetTargetScore(score.targetScore);
+  bar.SetCurrScore(0);
+  bar.GetObject().SetActive(false);
+  ShowTitle(false);
+  co_await frame::MyAsync::Delay(kTitleWait);
+  FadeIn(Ref<Object>(&textScore->GetObject()), kCaptionFade);
+  co_await frame::MyAsync::Delay(kAfterCaption);
+  if (!_uiLeftScore) co_return;
+  FadeIn(Ref<Object>(&_uiLeftScore->GetObject()), kButtonFade);
   // The score counts up in steps that grow with it, and stops on it.
   const int step = normalScore <= 99 ? 5 : normalScore <= 999 ? 10 : 15;
   int beats = 0;
   for (int current = step; current <= normalScore; current += step) {
     if (++beats % 5 == 0) frame::AudioSystem::Its().PlaySound("Upgrade", 0.4f);
-    textNormalScore->SetText(std::to_string(current));
+    _uiLeftScore->SetCurrScore(current);
     co_await frame::MyAsync::Delay(kCountTick);
+    if (!_uiLeftScore) co_return;
   }
-  textNormalScore->SetText(std::to_string(normalScore));
+  _uiLeftScore->SetCurrScore(normalScore);
   co_await frame::MyAsync::Delay(kAfterCaption);
-  co_await ShowButtons(won);
+  co_await ShowButtons(false);
 }
 
 Task<> PanelAdventureOver::ShowButtons(bool won) {

@@ -4,6 +4,7 @@
 #include "frame/buttons.h"
 #include "frame/ui_frame.h"
 #include "older/main_matrix.h"
+#include "ui/ui_thing_left_score.h"
 
 namespace zembrel::older {
 
@@ -25,6 +26,8 @@ class PanelAdventureOver : public frame::UiGroupSingleton<PanelAdventureOver> {
  private:
   Task<> GemSequence(GemModeData gems, bool won);
   Task<> ScoreSequence(ScoreModeData score, int normalScore);
+  // The bar under "SafeArea/Area-LeftScoreContainer", made from its template the first time.
+  ui::UiThingLeftScore& LeftScoreBar();
   // The area of a won or a lost level, with its title effect played from its start.
   void ShowTitle(bool won);
   Task<> ShowButtons(bool won);
@@ -41,7 +44,8 @@ class PanelAdventureOver : public frame::UiGroupSingleton<PanelAdventureOver> {
   Ref<Object> targetEntry;
   Ref<Object> areaTargetScore;
   Ref<Text> textTargetScore;
-  Ref<Text> textNormalScore;
+  Ref<Object> prefabLeftScore;             // The bar a lost score level counts up on.
+  Ref<ui::UiThingLeftScore> _uiLeftScore;  // Made from it on first use, then kept.
 };
 
 }  // namespace zembrel::older

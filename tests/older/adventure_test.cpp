@@ -274,6 +274,77 @@ TEST_F(OlderAdventure, TheResultsTitleIsAnEffectThatPlaysFromItsStart) {
   }
 }
 
+// A gem result: won, each kind pops 0.4 -> 1.6 -> 1.4, 0.2 s after the one before, and its tick is the "Check" effect
+// played under its count 0.1 s later; lost, the gems stand at 1.3, the list fades in over a second, and only the kinds
+// collected in full carry the tick.
+TEST_F(OlderAdventure, AGemResultPopsItsKindsWhenWonAndFadesThemInWhenLost) {
+  OpenCalendar();
+  const auto checkOf = [](const Ref<Object>& entry) {
+    return frame::FindUnder(*entry->Children()[1], "AnimEffectCheck");
+  };
+  for (const bool won : {true, false}) {
+    frame::Global& pool = frame::Global::Its();
+    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+    pool.ToPool(GlobalKeys::ToGemModeOver, true);
+    pool.ToPool(GlobalKeys::GemModeData,
+                std::optional<GemModeData>(
+                    GemModeData{.targetGemTypes = {"gem_red", "gem_blue"}, .targetGemLeft = {0, won ? 0 : 2}}));
+    TakeSounds();
+    frame::UiFrame::Push("PanelAdventureOver", true);
+    RunUntil([this] { return std::ranges::count(TakeSounds(), "CheckDiamond") == 1; });
+    const std::vector<Ref<Object>> entries = Find("Card/Gems")->Children();
+    ASSERT_EQ(entries.size(), 2u) << won;
+    for (const Ref<Object>& entry : entries) EXPECT_EQ(entry->Children().size(), 2u) << "no plain tick";
+    if (won) {
+      // Frame by frame: when each gem shows, how far it swells, and when the first kind's tick comes.
+      const double diamond = Time::Seconds();
+      std::array<double, 2> shown{-1, -1};
+      std::array<float, 2> peak{0, 0};
+      double ticked = -1;
+      while (!IsVisible("Buttons/Back")) {
+        Frames(1);
+        for (size_t i = 0; i < 2; ++i) {
+          const Ref<Object> icon = entries[i]->Children()[0];
+          if (!icon->IsActive()) continue;
+          if (shown[i] < 0) shown[i] = Time::Seconds() - diamond;
+          peak[i] = std::max(peak[i], icon->LocalScale().x);
+        }
+        const Ref<Object> check = checkOf(entries[0]);
+        if (ticked < 0 && check && check->IsActive()) {
+          ticked = Time::Seconds() - diamond;
+          EXPECT_TRUE(check->Get<Animator>()->IsPlaying());
+          EXPECT_EQ(entries[0]->Children()[1]->Get<Text>()->GetText(), "");
+        }
+      }
+      EXPECT_NEAR(shown[0], 0.2, 0.04);
+      EXPECT_NEAR(shown[1] - shown[0], 0.2, 0.04);
+      EXPECT_NEAR(ticked - shown[0], 0.1, 0.04);
+      for (const float top : peak) EXPECT_NEAR(top, 1.6f, 0.05f);
+    } else {
+      for (const Ref<Object>& entry : entries) EXPECT_EQ(entry->Children()[0]->LocalScale(), Vec3(1.3f, 1.3f, 1));
+      ASSERT_TRUE(checkOf(entries[0]));
+      EXPECT_TRUE(checkOf(entries[0])->Get<Animator>()->IsPlaying());
+      EXPECT_FALSE(checkOf(entries[1]));
+      const Ref<Image> gem = entries[1]->Children()[0]->Get<Image>();
+      EXPECT_LT(gem->GetColor().a, 0.1f);
+      Wait(0.5);
+      EXPECT_NEAR(gem->GetColor().a, 0.5f, 0.1f);
+      EXPECT_EQ(entries[1]->Children()[1]->Get<Text>()->GetText(), "2");
+    }
+    RunUntil([this] { return IsVisible("Buttons/Back"); });
+    Wait(0.6);
+    for (const Ref<Object>& entry : entries) {
+      EXPECT_NEAR(entry->Children()[0]->LocalScale().x, won ? 1.4f : 1.3f, 0.02f) << won;
+      EXPECT_NEAR(entry->Children()[0]->Get<Image>()->GetColor().a, 1, 1e-3f) << won;
+    }
+    Look(won ? "older-gem-won-result" : "older-gem-lost-result");
+    frame::UiFrame::Pop(1);
+    Frames(1);
+  }
+}
+
 // A score level won: the badge's glow swells from 0.9 to 1.3 and fades out over 0.8 s, and the buttons follow it.
 TEST_F(OlderAdventure, AWonScoreLevelsBadgeGlowsOutBeforeTheButtonsCome) {
   OpenCalendar();
@@ -318,6 +389,60 @@ TEST_F(OlderAdventure, ALostScoreLevelSoundsItsCheckOnce) {
     return IsVisible("Buttons/Retry");
   });
   EXPECT_EQ(checks, 1);
+}
+
+// A lost score level counts up on its bar, made once from its template in the left-score container: in steps of 5 up
+// to 99, of 15 past 999, then the score itself, with "Upgrade" on every fifth step.
+TEST_F(OlderAdventure, ALostScoreLevelCountsUpOnItsBarInStepsThatGrowWithTheScore) {
+  OpenCalendar();
+  const struct {
+    int score;
+    int target;
+    int step;
+  } cases[] = {{95, 300, 5}, {1000, 1200, 15}, {0, 300, 5}};
+  Ref<Object> made;
+  for (const auto& c : cases) {
+    frame::Global& pool = frame::Global::Its();
+    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+    pool.ToPool(GlobalKeys::ToGemModeOver, false);
+    pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = c.target}));
+    pool.ToPool(GlobalKeys::NormalScore, c.score);
+    TakeSounds();
+    frame::UiFrame::Push("PanelAdventureOver", true);
+    Frames(1);
+    const Ref<Object> bar = Find("PanelAdventureOver")->Find("SafeArea/Area-LeftScoreContainer/_uiLeftScore");
+    ASSERT_TRUE(bar) << c.score;
+    if (!made) made = bar;
+    EXPECT_EQ(bar, made) << "made once, then kept";
+    EXPECT_EQ(bar->LocalPosition(), Vec3(30, 0, 0));
+    EXPECT_FALSE(bar->IsActive());
+    EXPECT_FALSE(IsVisible("Card/Target"));
+    EXPECT_EQ(bar->Find("Target/Label")->Get<Text>()->GetText(), std::to_string(c.target));
+    std::vector<int> shown;
+    int upgrades = 0;
+    while (!IsVisible("Buttons/Retry")) {
+      Frames(1);
+      upgrades += static_cast<int>(std::ranges::count(TakeSounds(), "Upgrade"));
+      if (!bar->IsActive()) continue;
+      const int now = std::stoi(bar->Find("Current/Label")->Get<Text>()->GetText());
+      if (shown.empty() || shown.back() != now) shown.push_back(now);
+    }
+    // The first step shows on the frame the bar comes in.
+    std::vector<int> expected;
+    for (int current = c.step; current <= c.score; current += c.step) expected.push_back(current);
+    if (expected.empty() || expected.back() != c.score) expected.push_back(c.score);
+    EXPECT_EQ(shown, expected) << c.score;
+    // Every fifth step asks for the sound; one still playing holds back the next.
+    const int beats = c.score / c.step;
+    EXPECT_LE(upgrades, beats / 5) << c.score;
+    EXPECT_EQ(upgrades > 0, beats >= 5) << c.score;
+    EXPECT_FALSE(IsVisible("Card/Target"));
+    if (c.score == 1000) Look("older-score-lost-result");
+    frame::UiFrame::Pop(1);
+    Frames(1);
+  }
 }
 
 TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFlightsAreSilent) {

@@ -1,29 +1,10 @@
 #pragma once
 
-#include "engine/canvas/text.h"
-#include "engine/scene/scene.h"
+#include "ui/ui_thing_left_score.h"
 
 namespace zembrel::effects {
 
-// The bar that runs toward a score level's target. Its fill grows from its pivot's side, the left unless the bar is
-// turned round, and the score rides on its far end.
-class UiThingLeftScore : public Component {
- public:
-  static void Describe(Fields<UiThingLeftScore>& f);
-
-  void SetCurrScore(int score);
-  void SetTargetScore(int score);
-  // Blanks the target's label, for an intro to fly the number there.
-  void OffShowTargetScore() { textTargetScore->SetText(""); }
-
-  Object& TargetLabel() const { return textTargetScore->GetObject(); }
-
- private:
-  Ref<Object> progressRect;
-  Ref<Text> textCurrScore;
-  Ref<Text> textTargetScore;
-  float progressWidth = 0;
-  int targetScore = 99999;
-};
+// The score bar lives with the shared widgets, since the older build's daily result uses it too.
+using ui::UiThingLeftScore;
 
 }  // namespace zembrel::effects

@@ -6,7 +6,7 @@ namespace zembrel {
 class Image;
 class Text;
 }  // namespace zembrel
-namespace zembrel::effects {
+namespace zembrel::ui {
 class UiThingLeftScore;
 }
 
@@ -28,7 +28,7 @@ class ScoreResultView : public Component {
   Ref<Object> areaTargetBG;
   Ref<Image> areaTargetCircle;
   Ref<Text> textTarget;
-  Ref<effects::UiThingLeftScore> uiLeftScore;
+  Ref<ui::UiThingLeftScore> uiLeftScore;
 };
 
 }  // namespace zembrel::screens

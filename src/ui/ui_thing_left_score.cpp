@@ -1,6 +1,6 @@
-#include "effects/hud/ui_thing_left_score.h"
+#include "ui/ui_thing_left_score.h"
 
-namespace zembrel::effects {
+namespace zembrel::ui {
 
 ZEMBREL_COMPONENT(UiThingLeftScore);
 
@@ -25,4 +25,4 @@ void UiThingLeftScore::SetTargetScore(int score) {
   textTargetScore->SetText(std::to_string(score));
 }
 
-}  // namespace zembrel::effects
+}  // namespace zembrel::ui
