@@ -18,6 +18,10 @@ struct GlCounts {
 // Milliseconds of each frame, to the end of its drawing, after a few frames to warm up.
 std::vector<double> GlPileFrames(const GlCounts& counts, int frames);
 
+// The share of a core that the whole process takes while it draws the same frame in a real window of `width` by
+// `height` pixels and presents it 60 times a second, for `seconds`: the yardstick of the game playing in its window.
+double GlWindowProcessorShare(const GlCounts& counts, int width, int height, double seconds);
+
 struct BulletPileTimes {
   std::vector<double> stepMs;
   std::vector<double> restSeconds;  // of each pile, from the drop until every item sleeps; 1e9 if none did

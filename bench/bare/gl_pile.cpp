@@ -2,12 +2,15 @@
 // them, placed and turned as a pile of toys, seen by a perspective camera from above, lit at their corners by the
 // same formula as the game's meshes, depth tested and with their back faces culled, one draw each; then squares of
 // equal size, textured and blended premultiplied, in one draw without depth, covering as many pixels as the frame's
-// quads. 540 by 960 pixels off screen, as the benchmarks' window.
+// quads. 540 by 960 pixels off screen, as the benchmarks' window; or in a real window of the game's size, presented 60
+// times a second, as the game plays in one.
 
 #include "bare.h"
 
+#include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <time.h>
 
 #include <array>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include <glm/glm.hpp>
@@ -155,26 +159,24 @@ class OwnContext {
   EGLContext context = EGL_NO_CONTEXT;
 };
 
+// Draws into the framebuffer that is bound when it is made: its own off screen when `width` and `height` are left at
+// the benchmarks' window, or a real window's.
 class Scene {
  public:
-  explicit Scene(const GlCounts& counts) : counts(counts) {
-    std::array<GLuint, 2> storage{};
-    glGenRenderbuffers(2, storage.data());
-    glBindRenderbuffer(GL_RENDERBUFFER, storage[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, storage[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, storage[1]);
+  Scene(const GlCounts& counts, int width, int height, bool ownFramebuffer)
+      : counts(counts), width(width), height(height) {
+    if (ownFramebuffer) MakeFramebuffer();
     MakeMeshes();
     if (counts.quads > 0) MakeQuads();
   }
 
   void Frame() {
-    glViewport(0, 0, kWidth, kHeight);
+    Draw();
+    glFinish();
+  }
+
+  void Draw() {
+    glViewport(0, 0, width, height);
     glClearColor(0.9f, 0.85f, 0.8f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -219,6 +221,20 @@ class Scene {
     glm::vec3 place;
     glm::vec3 angles;
   };
+
+  void MakeFramebuffer() {
+    std::array<GLuint, 2> storage{};
+    glGenRenderbuffers(2, storage.data());
+    glBindRenderbuffer(GL_RENDERBUFFER, storage[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, storage[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, storage[1]);
+  }
 
   void MakeMeshes() {
     meshProgram = Link(kMeshVertex, kMeshFragment);
@@ -284,7 +300,7 @@ class Scene {
     const glm::vec3 up(0, std::cos(pitch), std::sin(pitch));
     const glm::mat4 view = glm::lookAt(eye, eye + forward, up);
     const glm::mat4 projection =
-        glm::perspective(glm::radians(44.0f), static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f, 60.0f);
+        glm::perspective(glm::radians(44.0f), static_cast<float>(width) / static_cast<float>(height), 1.0f, 60.0f);
     const glm::mat4 viewProjection = projection * view;
     glUniformMatrix4fv(glGetUniformLocation(meshProgram, "viewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
@@ -317,12 +333,14 @@ class Scene {
     std::vector<float> corners;
     std::vector<uint32_t> indices;
     for (int q = 0; q < counts.quads; ++q) {
-      const float x = unit(random) * std::max(kWidth - side, 0.0f);
-      const float y = unit(random) * std::max(kHeight - side, 0.0f);
-      const float left = x / kWidth * 2 - 1;
-      const float bottom = y / kHeight * 2 - 1;
-      const float right = (x + side) / kWidth * 2 - 1;
-      const float top = (y + side) / kHeight * 2 - 1;
+      const auto w = static_cast<float>(width);
+      const auto h = static_cast<float>(height);
+      const float x = unit(random) * std::max(w - side, 0.0f);
+      const float y = unit(random) * std::max(h - side, 0.0f);
+      const float left = x / w * 2 - 1;
+      const float bottom = y / h * 2 - 1;
+      const float right = (x + side) / w * 2 - 1;
+      const float top = (y + side) / h * 2 - 1;
       corners.insert(corners.end(), {left, bottom, 0, 0, right, bottom, 1, 0, right, top, 1, 1, left, top, 0, 1});
       const auto first = static_cast<uint32_t>(q * 4);
       indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
@@ -344,8 +362,9 @@ class Scene {
                           reinterpret_cast<const void*>(2 * sizeof(float)));
   }
 
-  OwnContext context;
   GlCounts counts;
+  int width;
+  int height;
   GLuint meshProgram = 0;
   GLuint quadProgram = 0;
   GLint model = -1;
@@ -357,10 +376,17 @@ class Scene {
   std::vector<Toy> toys;
 };
 
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 std::vector<double> GlPileFrames(const GlCounts& counts, int frames) {
-  Scene scene(counts);
+  const OwnContext context;
+  Scene scene(counts, kWidth, kHeight, true);
   for (int frame = 0; frame < kWarmUpFrames; ++frame) scene.Frame();
   std::vector<double> times;
   for (int frame = 0; frame < frames; ++frame) {
@@ -369,6 +395,53 @@ std::vector<double> GlPileFrames(const GlCounts& counts, int frames) {
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   return times;
+}
+
+double GlWindowProcessorShare(const GlCounts& counts, int width, int height, double seconds) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("no display: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_Window* window = SDL_CreateWindow("zembrel-bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_OPENGL);
+  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (!context) throw std::runtime_error(std::string("cannot open a window with GLES 3: ") + SDL_GetError());
+  SDL_GL_SetSwapInterval(0);
+  double share = 0;
+  {
+    int pixelsWide = width;
+    int pixelsHigh = height;
+    SDL_GL_GetDrawableSize(window, &pixelsWide, &pixelsHigh);
+    Scene scene(counts, pixelsWide, pixelsHigh, false);
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    const auto frame = [&] {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) {
+      }
+      scene.Draw();
+      SDL_GL_SwapWindow(window);
+    };
+    auto next = Clock::now();
+    for (int i = 0; i < kWarmUpFrames; ++i, next += kFrame) {
+      std::this_thread::sleep_until(next);
+      frame();
+    }
+    const auto start = Clock::now();
+    const double busyBefore = ProcessorSeconds();
+    next = start;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+      std::this_thread::sleep_until(next);
+      next += kFrame;
+      frame();
+    }
+    share = (ProcessorSeconds() - busyBefore) / std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return share;
 }
 
 }  // namespace zembrel::bare
