@@ -8,6 +8,7 @@
 #include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/physics_world.h"
 #include "engine/view/camera.h"
+#include "minigames/droviq/config.h"
 #include "minigames/droviq/play/game_zone.h"
 #include "social/backend/user_stats_db.h"
 #include "ui/ui_stack.h"
@@ -189,6 +190,53 @@ TEST_F(DroviqPlay, AFlightIntoTheBarArcsUpTheScreenAndAHopRisesALittle) {
   EXPECT_NEAR(highestZ(0.6) - rest.z, 0.09, 0.01);
   Await(std::move(hop));
   EXPECT_NEAR(glm::distance(item->GetObject().WorldPosition(), rest + Vec3(1, 0, 0)), 0, 1e-4);
+}
+
+// What an item did from now until it was gone or the time was up: its uniform scale at the largest and when last
+// seen, its highest y, and how near it came to a point.
+struct Trace {
+  float largest = 0;
+  float lastScale = 0;
+  float highest = -1e9f;
+  float nearest = 1e9f;
+};
+Trace Follow(DroviqPlay& play, const Ref<ClickableInGameItem>& item, double seconds, Vec3 point = {}) {
+  Trace trace;
+  const double until = Time::Seconds() + seconds;
+  play.RunUntil(
+      [&] {
+        if (!item) return true;
+        const Object& object = item->GetObject();
+        trace.largest = std::max(trace.largest, object.LocalScale().x);
+        trace.lastScale = object.LocalScale().x;
+        trace.highest = std::max(trace.highest, object.WorldPosition().y);
+        trace.nearest = std::min(trace.nearest, glm::distance(object.WorldPosition(), point));
+        return Time::Seconds() >= until;
+      },
+      seconds + 1);
+  return trace;
+}
+
+// Scales are the item's whole size, not a share of its own: a fly-in swells to 2 and settles at the slot's scale, and
+// the middle item of a three rises 2 as it swells to 1.3 before it bursts.
+TEST_F(DroviqPlay, AFlyInSwellsToTwoAndTheMiddleOfAThreeRisesTwoWhileItSwellsToOnePointThree) {
+  Enter();
+  StartLevel(30);
+  const std::vector<std::string> kinds = KindsWith(*this, 3, 1);
+  ASSERT_FALSE(kinds.empty());
+  const std::vector<Ref<ClickableInGameItem>> three = Of(kinds[0]);
+  Bar().OnItemClicked(three[0]);
+  const Trace flight = Follow(*this, three[0], 0.7);
+  EXPECT_NEAR(flight.largest, 2, 0.05f);
+  EXPECT_NEAR(flight.lastScale, Service<DroviqGamePlayConfig>()->ObjectScale, 1e-3f);
+
+  Pick(three[1]);
+  const float rest = three[1]->GetObject().WorldPosition().y;
+  Bar().OnItemClicked(three[2]);
+  const Trace middle = Follow(*this, three[1], 2);
+  EXPECT_FALSE(three[1]);
+  EXPECT_NEAR(middle.highest - rest, 2, 0.05f);
+  EXPECT_NEAR(middle.lastScale, 1.3f, 0.05f);
 }
 
 TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCooldown) {

@@ -30,6 +30,11 @@ constexpr float kOutlineWidth = 5;
 constexpr Color kOutlineColor{1, 235 / 255.0f, 4 / 255.0f, 1};
 constexpr float kStep = 0.058f;
 constexpr float kUsedUpSeconds = 0.6f;
+// Uniform scales, whatever the item's own: a fly-in swells to kFlyInSwell before it settles to the slot's scale, and
+// the middle item of a three swells to kMatchSwell as it rises kMatchRise before it bursts.
+constexpr float kFlyInSwell = 2;
+constexpr float kMatchSwell = 1.3f;
+constexpr float kMatchRise = 2;
 constexpr float kBlowHeightAbove = 4;
 
 shell::IAudioManager* Audio() { return Service<shell::IAudioManager>(); }
@@ -192,9 +197,7 @@ Task<> ClickableInGameItem::DoPutIntoContainerAnimation(float objScale, Vec3 cen
   isPuttingIntoContainer = true;
   const float t = CalculateItemFlyTime();
   const auto [m1, m2] = GenerateBezierMidPoint(centre);
-  Sequence()
-      .Append(TweenScale(&GetObject(), 2 * objScale / 3 + GetObject().LocalScale().x / 3, t / 3))
-      .Append(TweenScale(&GetObject(), objScale, 2 * t / 3));
+  Sequence().Append(TweenScale(&GetObject(), kFlyInSwell, t / 3)).Append(TweenScale(&GetObject(), objScale, 2 * t / 3));
   TweenRotation(&GetObject(), Vec3(0), t / 2);
   co_await shell::StartBezierTween(&GetObject(), GetObject().WorldPosition(), m1, m2, centre, t, Ease::Linear);
   isPuttingIntoContainer = false;
@@ -242,8 +245,8 @@ Task<> ClickableInGameItem::PlayMatchAnimation(int order, Vec3 p1, Vec3 p2, Vec3
     co_return;
   }
   co_await TweenWorldPosition(self, centre, kStep);
-  TweenScale(self, self->LocalScale().x * 1.3f, 3 * kStep);
-  co_await TweenMoveBy(self, Space::World, Vec3(0, 0.6f, 0), 3 * kStep);
+  TweenScale(self, kMatchSwell, 3 * kStep);
+  co_await TweenMoveBy(self, Space::World, Vec3(0, kMatchRise, 0), 3 * kStep);
   if (matchVFX) {
     const Ref<Object> burst = Instantiate(matchVFX);
     burst->SetWorldPosition(self->WorldPosition());
