@@ -239,6 +239,31 @@ TEST_F(DroviqPlay, AFlyInSwellsToTwoAndTheMiddleOfAThreeRisesTwoWhileItSwellsToO
   EXPECT_NEAR(middle.lastScale, 1.3f, 0.05f);
 }
 
+// On a screen wider than the reference, its centre is not the reference's: the used-up items fly to the real one, 5
+// below the camera that looks straight down through it, swelling to 3; the cookie then shrinks to a half.
+TEST_F(DroviqPlay, UsedUpItemsSwellToThreeOnTheWayToTheScreensRealCentre) {
+  SetScreenShape(1600, 900);
+  Enter();
+  StartLevel(30);
+  const Vec3 centre = Camera::Main()->GetObject().WorldPosition() - Vec3(0, 5, 0);
+  const std::vector<std::pair<std::string, void (ClickableInGameItem::*)()>> uses{
+      {"lightning", &ClickableInGameItem::OnLightningItemClicked},
+      {"extra time", &ClickableInGameItem::OnExtraTimeItemClicked},
+      {"event item", &ClickableInGameItem::OnEventItemItemClicked}};
+  for (const auto& [name, use] : uses) {
+    const Ref<ClickableInGameItem> item = Pickable()[0];
+    item->_isDestroyable = false;
+    ((*item).*use)();
+    const Trace trace = Follow(*this, item, 2, centre);
+    EXPECT_FALSE(item) << name;
+    EXPECT_LT(trace.nearest, 0.05f) << name;
+    EXPECT_NEAR(trace.largest, 3, 0.05f) << name;
+    if (name == "event item") EXPECT_NEAR(trace.lastScale, 0.5f, 0.1f);
+    Wait(1);
+  }
+  SetScreenShape(kScreenWidth, kScreenHeight);
+}
+
 TEST_F(DroviqPlay, UndoGivesTheLastPickBackWithItsCountAndTheBoostersShareOneCooldown) {
   Enter();
   StartLevel(30);

@@ -30,11 +30,15 @@ constexpr float kOutlineWidth = 5;
 constexpr Color kOutlineColor{1, 235 / 255.0f, 4 / 255.0f, 1};
 constexpr float kStep = 0.058f;
 constexpr float kUsedUpSeconds = 0.6f;
-// Uniform scales, whatever the item's own: a fly-in swells to kFlyInSwell before it settles to the slot's scale, and
-// the middle item of a three swells to kMatchSwell as it rises kMatchRise before it bursts.
+// Uniform scales, whatever the item's own: a fly-in swells to kFlyInSwell before it settles to the slot's scale, the
+// middle item of a three swells to kMatchSwell as it rises kMatchRise before it bursts, and a used-up item swells to
+// kUsedUpSwell before the screen's centre (the cookie then shrinks to kCookieShrink on its way to the counter).
 constexpr float kFlyInSwell = 2;
 constexpr float kMatchSwell = 1.3f;
 constexpr float kMatchRise = 2;
+constexpr float kUsedUpSwell = 3;
+constexpr float kCookieShrink = 0.5f;
+constexpr float kUsedUpBelowCamera = 5;
 constexpr float kBlowHeightAbove = 4;
 
 shell::IAudioManager* Audio() { return Service<shell::IAudioManager>(); }
@@ -264,17 +268,17 @@ Task<> ClickableInGameItem::UseUp(Vec3 target, float scale) {
   GetObject().Destroy();
 }
 
-// Where used-up items fly: the middle of the screen, some way before the camera.
+// Where used-up items fly: the middle of the screen, whatever its shape, 5 below the camera that looks down on it.
 static Vec3 ScreenCentre() {
   const Ref<Camera> camera = Camera::Main();
   if (!camera) return Vec3(0, 8, 0);
-  return camera->ScreenToWorldPoint(Vec3(540, 960, 8));
+  return camera->ScreenToWorldPoint(Vec3(ScreenSize() / 2.0f, 0)) - Vec3(0, kUsedUpBelowCamera, 0);
 }
 
 void ClickableInGameItem::OnLightningItemClicked() {
   LogInfo("Lightning");
   _isClickable = false;
-  UseUp(ScreenCentre(), GetObject().LocalScale().x * 1.6f).Forget();
+  UseUp(ScreenCentre(), kUsedUpSwell).Forget();
   if (Droviq_GamePlayerManager* field = PlayField()) field->Lightning(1).Forget();
 }
 
@@ -282,7 +286,7 @@ void ClickableInGameItem::OnExtraTimeItemClicked() {
   LogInfo("Extra Time");
   _isClickable = false;
   Play("gameplay_item_clock_trigger");
-  UseUp(ScreenCentre(), GetObject().LocalScale().x * 1.6f).Forget();
+  UseUp(ScreenCentre(), kUsedUpSwell).Forget();
   if (Droviq_GamePlayerManager* field = PlayField()) field->AddExtraTime(10);
 }
 
@@ -301,10 +305,9 @@ void ClickableInGameItem::OnEventItemItemClicked() {
 Task<> ClickableInGameItem::CollectEventItem() {
   const Ref<Object> self = &GetObject();
   TweenRotation(self, Vec3(0), 0.3f);
-  const float scale = self->LocalScale().x;
-  TweenScale(self, scale * 1.6f, kUsedUpSeconds);
+  TweenScale(self, kUsedUpSwell, kUsedUpSeconds);
   co_await TweenWorldPosition(self, ScreenCentre(), kUsedUpSeconds);
-  TweenScale(self, scale * 0.4f, kUsedUpSeconds);
+  TweenScale(self, kCookieShrink, kUsedUpSeconds);
   Droviq_GamePlayerManager* field = PlayField();
   IRuntimeGamePlayPanel* panel = field ? field->GamePanel() : nullptr;
   const Ref<Object> counter = panel ? panel->CookieImage() : nullptr;
