@@ -15,24 +15,6 @@ bool DrawnBefore(const DrawOrder::Entry& a, const DrawOrder::Entry& b) {
   return a.cameraRank != b.cameraRank ? a.cameraRank < b.cameraRank : a.key < b.key;
 }
 
-// The objects of the running canvases and those above them, sorted: outside every canvas, only these lead to
-// anything that is drawn, so a walk need not enter the rest of the world (a pile of 3D items, say).
-std::vector<const Object*>& TowardsCanvases() {
-  static std::vector<const Object*> objects;
-  return objects;
-}
-
-void FindTowardsCanvases() {
-  std::vector<const Object*>& objects = TowardsCanvases();
-  objects.clear();
-  for (const Canvas* canvas : Canvas::Running()) {
-    for (const Object* object = &canvas->GetObject(); object; object = object->ParentPtr()) objects.push_back(object);
-  }
-  std::ranges::sort(objects);
-}
-
-bool LeadsToCanvas(const Object& object) { return std::ranges::binary_search(TowardsCanvases(), &object); }
-
 }  // namespace
 
 std::optional<Vec2> DrawOrder::Entry::ScreenToLocal(Vec2 screenPoint) const {
@@ -79,6 +61,20 @@ std::span<const DrawOrder::Entry> DrawOrder::Entries() {
   Visit(World::Current().Root(), {});
   if (!std::ranges::is_sorted(entries, DrawnBefore)) std::ranges::stable_sort(entries, DrawnBefore);
   return entries;
+}
+
+void DrawOrder::FindTowardsCanvases() {
+  towardsCanvases.clear();
+  for (const Canvas* canvas : Canvas::Running()) {
+    for (const Object* object = &canvas->GetObject(); object; object = object->ParentPtr()) {
+      towardsCanvases.push_back(object);
+    }
+  }
+  std::ranges::sort(towardsCanvases);
+}
+
+bool DrawOrder::LeadsToCanvas(const Object& object) const {
+  return std::ranges::binary_search(towardsCanvases, &object);
 }
 
 DrawOrder::Role DrawOrder::RoleOf(const Component& component) {

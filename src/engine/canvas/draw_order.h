@@ -64,11 +64,16 @@ class DrawOrder {
   };
 
   Role RoleOf(const Component& component);
+  void FindTowardsCanvases();
+  bool LeadsToCanvas(const Object& object) const;
   void Visit(const Object& object, Inherited state);
   // False when the canvas hides its tree.
   bool Enter(const Canvas& canvas, Inherited& state);
 
   std::vector<Entry> entries;
+  // The objects of the running canvases and those above them, sorted: outside every canvas, only these lead to
+  // anything that is drawn, so a walk need not enter the rest of the world (a pile of 3D items, say).
+  std::vector<const Object*> towardsCanvases;
   std::deque<View> views;                           // of the cameras that the entries name
   std::optional<uint64_t> walked;                   // the `Revision` that the entries are of
   std::unordered_map<const TypeInfo*, Role> roles;  // spares the dynamic casts for each component in each frame

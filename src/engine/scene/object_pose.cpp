@@ -119,7 +119,7 @@ void Object::RefreshSize(bool pivotChanged) {
 }
 
 void Object::Moved() {
-  const std::uint64_t now = ++World::revision;
+  const std::uint64_t now = World::Place();
   for (Object* at = this; at; at = at->parent) {
     if (at->keepsStamp) at->changeStamp = now;
   }

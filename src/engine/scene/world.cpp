@@ -1,15 +1,10 @@
 #include "engine/scene/world.h"
 
 namespace zembrel {
-namespace {
-
-World* current = nullptr;
-
-}  // namespace
 
 World::World(const Clock& clock) : scheduler(clock), root(Mortal::Make<Object>()), prototypes(Mortal::Make<Object>()) {
   Classes().RequireNoClash();
-  current = this;
+  running = this;
   root->activeInHierarchy = true;
   root->SetSizeDelta(Vec2(0));
   prototypes->SetSizeDelta(Vec2(0));
@@ -30,12 +25,12 @@ World::~World() {
   starting.clear();
   Cleanup();
   shared.reset();
-  current = nullptr;
+  running = nullptr;
 }
 
 World& World::Current() {
-  if (!current) throw InvalidOperation("No world is running");
-  return *current;
+  if (!running) throw InvalidOperation("No world is running");
+  return *running;
 }
 
 void World::SetPaused(bool value) {

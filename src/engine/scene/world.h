@@ -46,20 +46,23 @@ class World {
   // For leak checks.
   int ObjectCount() const;
 
+  // Of the running world, which keeps its own: they start at 0 with each world and are 0 while none runs.
   // Changes whenever anything that is drawn may have: a pose, a rectangle, the tree, or a `Touch`.
-  static std::uint64_t Revision() { return revision; }
-  // Something that is drawn may have changed, anywhere.
+  static std::uint64_t Revision() { return running ? running->revision : 0; }
+  // Something that is drawn may have changed, anywhere. Nothing is drawn while no world runs.
   static void Touch() {
-    ++revision;
-    unplaced = revision;
+    if (running) running->unplaced = ++running->revision;
   }
   // The last `Revision` at which something changed that no change stamp places (see `Object::KeepChangeStamp`).
-  static std::uint64_t UnplacedRevision() { return unplaced; }
+  static std::uint64_t UnplacedRevision() { return running ? running->unplaced : 0; }
 
  private:
   friend class Component;
   friend class Object;
   friend class TemplateBuilder;
+
+  // Raises the revision for a change that change stamps place, and gives it.
+  static std::uint64_t Place() { return running ? ++running->revision : 0; }
 
   void List(Component& component);
   void StartNewComponents();
@@ -67,8 +70,11 @@ class World {
   void Broadcast(const std::function<void(Component&)>& call);
   void Cleanup();
 
-  static inline std::uint64_t revision = 0;
-  static inline std::uint64_t unplaced = 0;
+  // The one that `Current` gives, kept here so that the revision stays an inline read.
+  static inline World* running = nullptr;
+
+  std::uint64_t revision = 0;
+  std::uint64_t unplaced = 0;
 
   std::optional<SharedScope> shared{std::in_place};
   Scheduler scheduler;

@@ -114,5 +114,28 @@ TEST_F(Objects, RotationsCanBeWrittenAndReadAsQuaternions) {
   EXPECT_NEAR(glm::degrees(glm::angle(hand->LocalRotationQuat())), 30, 1e-3f);
 }
 
+TEST_F(Objects, EachWorldCountsItsOwnRevisionsFromNothing) {
+  // The same steps in each world: moves, which change stamps place, and a change that none places.
+  const auto steps = [] {
+    const auto screen = Object::Create("screen");
+    screen->KeepChangeStamp(true);
+    const auto bar = Object::Create("bar", screen);
+    const std::uint64_t before = World::Revision();
+    bar->SetLocalPosition(Vec2(10, 20));
+    EXPECT_GT(World::Revision(), before);
+    EXPECT_EQ(screen->ChangeStamp(), World::Revision());
+    bar->SetName("renamed");
+    World::Touch();
+    EXPECT_EQ(World::UnplacedRevision(), World::Revision());
+    return std::pair(World::Revision(), World::UnplacedRevision());
+  };
+  const auto first = steps();
+  world.reset();
+  EXPECT_EQ(World::Revision(), 0u);
+  World::Touch();  // nothing runs, so nothing is drawn
+  world.emplace(clock);
+  EXPECT_EQ(steps(), first);
+}
+
 }  // namespace
 }  // namespace zembrel
