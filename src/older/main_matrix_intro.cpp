@@ -101,9 +101,10 @@ const std::vector<std::string>& MainMatrixIntro::Catalogue() {
   return names;
 }
 
-// This build turns its rotating blocks one at a time (`kOlderIntro.turn`), and waits a little after a grow.
+// A grow here waits a little after its last block.
 Task<> MainMatrixIntro::PlayRow(const shell::IntroRow& row) {
   constexpr const shell::IntroBuild& pace = shell::kOlderIntro;
+  static_assert(pace.turn == shell::IntroTurn::BlockByBlock, "this build's grows turn their blocks one at a time");
   const bool flip = row.spin == shell::IntroSpin::Flip;
   const bool rotate = row.spin == shell::IntroSpin::Rotate;
   const bool across = row.offset.y == 0;

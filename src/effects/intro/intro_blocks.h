@@ -8,6 +8,7 @@
 
 namespace zembrel::effects {
 
+// How a block turns while it grows, as the intro table says.
 using Spin = shell::IntroSpin;
 
 // One painted block and its ways home. For each it leaves its cell for the board object, so that it draws above the
