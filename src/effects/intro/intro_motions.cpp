@@ -66,8 +66,9 @@ Task<> MoveGroup(IntroBlocks blocks, Vec2 offset, CellGroups lines, int waitingT
 Task<> Zoom_Single_Row(IntroBlocks blocks, float totalTime, Spin spin, shell::IntroTurn turn) {
   blocks.SetItemScale();
   co_await DelayMs(kHoldMs);
-  if (spin != Spin::Rotate || turn == shell::IntroTurn::BlockByBlock)
+  if (spin != Spin::Rotate || turn == shell::IntroTurn::BlockByBlock) {
     co_return co_await ZoomOneByOne(blocks, RowsTopToBottom(), totalTime, spin);
+  }
 
   for (const CellList& row : RowsTopToBottom()) {
     RotateIn(blocks, row);
