@@ -25,12 +25,12 @@ namespace zembrel::boot {
 namespace {
 
 // For the run, as `Shared<T>()`, so that a game restarted in the same process starts afresh.
-struct BootState {
+struct State {
   Ref<PanelLoadingPref> panelLoadingForAOT;
   std::shared_ptr<BundleUpdates> updates;
 };
 
-BootState& State() { return Shared<BootState>(); }
+State& Kept() { return Shared<State>(); }
 
 AotConstClass Constants() {
   const Ref<AotConst> aot = AotConst::Its();
@@ -79,7 +79,7 @@ void Starter::FillBridge() {
   bridge.loadingPanelObject = [panel = loadingPanel] { return panel; };
   bridge.checkDownloadConnect = [] { return BundleUpdates::CheckDownloadConnect(); };
   bridge.downloadingTargetAssets = [](roads::BootBridge::Progress progress) {
-    return State().updates->DownloadTargetAssets(std::move(progress));
+    return Kept().updates->DownloadTargetAssets(std::move(progress));
   };
   bridge.bootText = [](const std::string& key) { return GetTextBy(key); };
   bridge.clearMustUpdate = [] { Shared<StoredSettings>().SetInt(MustUpdateKey(), 0); };
@@ -92,13 +92,13 @@ Task<> Starter::Boot() {
   const roads::StartScene& start = Shared<roads::StartScene>();
   StartLogFile();
   AOTUtils::Init();
-  State().updates = std::make_shared<BundleUpdates>();
+  Kept().updates = std::make_shared<BundleUpdates>();
   FillBridge();
   if (!start.useTest) {
     bool panelShown = false;
     try {
-      State().panelLoadingForAOT = loadingPanel->Add<PanelLoadingPref>();
-      State().panelLoadingForAOT->SetAndStart();
+      Kept().panelLoadingForAOT = loadingPanel->Add<PanelLoadingPref>();
+      Kept().panelLoadingForAOT->SetAndStart();
       panelShown = true;
     } catch (const Error& error) {
       LogWarning("跳过了AOT加载和更新部分: {}", error.what());
@@ -121,8 +121,8 @@ Task<> Starter::Boot() {
 Task<> Starter::ConfirmUpdate() {
   roads::StartScene& start = Shared<roads::StartScene>();
   StoredSettings& settings = Shared<StoredSettings>();
-  const Ref<PanelLoadingPref> panel = State().panelLoadingForAOT;
-  BundleUpdates& updates = *State().updates;
+  const Ref<PanelLoadingPref> panel = Kept().panelLoadingForAOT;
+  BundleUpdates& updates = *Kept().updates;
   for (int unanswered = 0;;) {
     start.confirmDownloadUpdate = settings.GetInt(MustUpdateKey(), 0) == 1;
     panel->ShowInfo(GetTextBy("check_connect"));

@@ -7,7 +7,7 @@
 #include "engine/async/tween.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/input.h"
-#include "engine/core/date_time.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -22,6 +22,7 @@
 namespace zembrel::older {
 namespace {
 
+constexpr int kBoardLines = 8;
 constexpr int kOpeningWaitMs = 500;
 constexpr float kReturnSeconds = 0.2f;
 constexpr shell::OvershootTiming kReturn{.share = 0.07f, .flySeconds = kReturnSeconds, .settleSeconds = 0.3f};
@@ -55,9 +56,6 @@ void PlaySound(const std::string& name, float volume = -1, bool blockRepeat = fa
   frame::AudioSystem::Its().PlaySound(name, volume, -1, blockRepeat, false);
 }
 
-// Outside the intro the generator is no longer the hour's: its seed is the clock's tick count.
-void ReseedFromClock() { Shared<Random>().Seed(static_cast<std::int32_t>(frame::GetTimestampForNow() * 10'000)); }
-
 // A cell's column and row, from the first and the last character of its name.
 int ColumnOf(const Object& cell) { return cell.Name().empty() ? -1 : cell.Name().front() - '0'; }
 int RowOf(const Object& cell) { return cell.Name().empty() ? -1 : cell.Name().back() - '0'; }
@@ -73,94 +71,95 @@ void MainMatrixIntro::Describe(Fields<MainMatrixIntro>& f) {
 const std::vector<MainMatrixIntro::Pattern>& MainMatrixIntro::Patterns() {
   static const std::vector<Pattern> patterns = [] {
     std::vector<Pattern> drawn;
-    for (const Entry& entry : Table()) {
-      if (entry.weight > 0) drawn.push_back({std::string(entry.name), entry.weight});
-    }
+    for (const shell::IntroRow& row : shell::IntroRows()) drawn.push_back({std::string(row.name), row.weight});
     return drawn;
   }();
   return patterns;
 }
 
 const std::string& MainMatrixIntro::PatternFor(int r) {
-  int sum = 0;
-  for (const Pattern& pattern : Patterns()) {
-    sum += pattern.weight;
-    if (r < sum) return pattern.name;
-  }
-  return Patterns().back().name;
+  const shell::IntroRow& row = shell::IntroRowForDraw(std::min(r, kWeightTotal - 1));
+  return Patterns()[static_cast<size_t>(&row - shell::IntroRows().data())].name;
 }
 
-int MainMatrixIntro::HourSeed(std::int64_t unixMillis) {
-  return std::stoi(DateTime::FromUnixMillis(unixMillis).ToLocalTime().Format("yyyyMMddHH"));
-}
+int MainMatrixIntro::HourSeed(std::int64_t unixMillis) { return shell::IntroHourSeed(unixMillis); }
 
 Task<> MainMatrixIntro::BlockAnim() {
-  Random& random = Shared<Random>();
-  const std::int64_t now = frame::GetTimestampForNow();
-  random.Seed(HourSeed(now));
-  lastPattern = PatternFor(random.Range(0, kWeightTotal));
-  co_await Play(lastPattern);
-  ReseedFromClock();
+  const shell::IntroRow& row = shell::DrawIntroRow(shell::kOlderIntro.seed);
+  lastPattern = row.name;
+  co_await PlayRow(row);
+  shell::ReseedAfterIntro(shell::kOlderIntro.seed);
 }
 
 const std::vector<std::string>& MainMatrixIntro::Catalogue() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
+    for (const shell::IntroRow& row : shell::IntroRows()) all.emplace_back(row.name);
     for (const Entry& entry : Table()) all.emplace_back(entry.name);
     return all;
   }();
   return names;
 }
 
-// Every pattern with its motion's parameters. The drawn ones come first, in the order of their ranges; a weight of 0
-// is played only by name.
+// A grow here waits a little after its last block.
+Task<> MainMatrixIntro::PlayRow(const shell::IntroRow& row) {
+  constexpr const shell::IntroBuild& pace = shell::kOlderIntro;
+  static_assert(pace.turn == shell::IntroTurn::BlockByBlock, "this build's grows turn their blocks one at a time");
+  const bool flip = row.spin == shell::IntroSpin::Flip;
+  const bool rotate = row.spin == shell::IntroSpin::Rotate;
+  const bool across = row.offset.y == 0;
+  switch (row.motion) {
+    case shell::IntroMotion::FlyIn:
+      return row.order == shell::IntroOrder::ColumnsRightToLeft
+                 ? MoveGroup(row.offset, kBoardLines - 1, -1, -1, across, false, pace.linePauseMs)
+                 : MoveGroup(row.offset, 0, kBoardLines, 1, across, true, pace.linePauseMs);
+    case shell::IntroMotion::Grow:
+      return row.order == shell::IntroOrder::RingsOutward
+                 ? Zoom_Single_Outward(rotate, flip, rotate ? pace.rotatingRingGrowSeconds : pace.ringGrowSeconds)
+                 : Zoom_Single_Row(pace.rowGrowSeconds, rotate, flip);
+    case shell::IntroMotion::DealFromAbove: return Top_AnimatePokerCards(kBoardLines - 1, -1, -1, pace.topDealSeconds);
+    case shell::IntroMotion::DealFromCentre: return Center_AnimatePokerCards(pace.centreDealWaitMs);
+  }
+  throw InvalidArgument(fmt::format("The intro {} has no motion", row.name));
+}
+
+// The patterns that only a name plays, with their motions' parameters.
 std::span<const MainMatrixIntro::Entry> MainMatrixIntro::Table() {
   using M = MainMatrixIntro;
   static constexpr Entry table[] = {
-      {"Row_BottomToTop_FlyInFromLeft", 100, [](M& m) { return m.MoveGroup({-20, 0}, 0, 8, 1, true, true, 80); }},
-      {"Col_RightToLeft_FlyInFromLeft", 100, [](M& m) { return m.MoveGroup({-20, 0}, 7, -1, -1, true, false, 80); }},
-      {"Row_BottomToTop_FlyInFromTop", 100, [](M& m) { return m.MoveGroup({0, 30}, 0, 8, 1, false, true, 80); }},
-      {"Block_InToOut_Emerge", 100, [](M& m) { return m.Zoom_Single_Outward(false, false, 1.0f); }},
-      {"Block_InToOut_Flip", 100, [](M& m) { return m.Zoom_Single_Outward(false, true, 1.0f); }},
-      {"Block_InToOut_Rotate", 100, [](M& m) { return m.Zoom_Single_Outward(true, false, 0.4f); }},
-      {"Block_LeftToRightTopToBottom_Emerge", 400, [](M& m) { return m.Zoom_Single_Row(0.4f, false, false); }},
-      {"Block_LeftToRightTopToBottom_Flip", 400, [](M& m) { return m.Zoom_Single_Row(0.4f, false, true); }},
-      {"Block_LeftToRightTopToBottom_Rotate", 400, [](M& m) { return m.Zoom_Single_Row(0.4f, true, false); }},
-      {"Block_LeftToRightTopToBottom_DealingCardFromTop", 200,
-       [](M& m) { return m.Top_AnimatePokerCards(7, -1, -1, 1.2f); }},
-      {"Block_InToOut_DealingCardFromCenter", 200, [](M& m) { return m.Center_AnimatePokerCards(500); }},
-      {"Left_Group_Curve1", 0,
+      {"Left_Group_Curve1",
        [](M& m) { return m.MoveGroup_Curve({-20, 0}, 0, 8, 1, true, true, {0, 0, 0}, {0, 15, 0}, 125); }},
-      {"Left_Group_Curve2", 0,
+      {"Left_Group_Curve2",
        [](M& m) { return m.MoveGroup_Curve({-20, 0}, 7, -1, -1, true, true, {0, 10, 0}, {0, -15, 0}, 125); }},
-      {"Left_Group_Curve3", 0,
+      {"Left_Group_Curve3",
        [](M& m) { return m.MoveGroup_Curve({-20, 0}, 7, -1, -1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Right_Group_1", 0, [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, true, 80); }},
-      {"Right_Group_2", 0, [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, false, 80); }},
-      {"Right_Group_Curve1", 0,
+      {"Right_Group_1", [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, true, 80); }},
+      {"Right_Group_2", [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, false, 80); }},
+      {"Right_Group_Curve1",
        [](M& m) { return m.MoveGroup_Curve({20, 0}, 0, 8, 1, true, true, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Right_Group_Curve2", 0,
+      {"Right_Group_Curve2",
        [](M& m) { return m.MoveGroup_Curve({20, 0}, 7, -1, -1, true, true, {20, 0, 0}, {0, -20, 0}, 125); }},
-      {"Right_Group_Curve3", 0,
+      {"Right_Group_Curve3",
        [](M& m) { return m.MoveGroup_Curve({20, 0}, 0, 8, 1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Top_Group_ByCol", 0, [](M& m) { return m.MoveGroup({0, 30}, 0, 8, 1, false, false, 80); }},
-      {"Below_Group_ByRow", 0, [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, true, 80); }},
-      {"Below_Group_ByCol", 0, [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, false, 80); }},
-      {"Top_Single", 0, [](M& m) { return m.MoveSingle({0, 30}, 0, 8, 1, false, true, 50); }},
-      {"Below_Single", 0, [](M& m) { return m.MoveSingle({0, -30}, 7, -1, -1, false, true, 50); }},
-      {"Zoom_Single_ColByCol", 0, [](M& m) { return m.Zoom_Single_LeftFirstThenRight(30); }},
-      {"Zoom_Group_ByOutward", 0, [](M& m) { return m.Zoom_Group_Outward(false, false); }},
-      {"Zoom_Group_ByOutwardFlip", 0, [](M& m) { return m.Zoom_Group_Outward(false, true); }},
-      {"Zoom_Group_ByOutwardRotate", 0, [](M& m) { return m.Zoom_Group_Outward(true, false); }},
-      {"Both_Single_LeftAndRight", 0, [](M& m) { return m.FlyInFromBothSides({0, 30}); }},
-      {"Zoom_Group_AllWrapper", 0, [](M& m) { return m.Zoom_Group_All(false, false); }},
-      {"Zoom_Group_AllFlipWrapper", 0, [](M& m) { return m.Zoom_Group_All(true, false); }},
-      {"Zoom_Group_AllRotateWrapper", 0, [](M& m) { return m.Zoom_Group_All(false, true); }},
+      {"Top_Group_ByCol", [](M& m) { return m.MoveGroup({0, 30}, 0, 8, 1, false, false, 80); }},
+      {"Below_Group_ByRow", [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, true, 80); }},
+      {"Below_Group_ByCol", [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, false, 80); }},
+      {"Top_Single", [](M& m) { return m.MoveSingle({0, 30}, 0, 8, 1, false, true, 50); }},
+      {"Below_Single", [](M& m) { return m.MoveSingle({0, -30}, 7, -1, -1, false, true, 50); }},
+      {"Zoom_Single_ColByCol", [](M& m) { return m.Zoom_Single_LeftFirstThenRight(30); }},
+      {"Zoom_Group_ByOutward", [](M& m) { return m.Zoom_Group_Outward(false, false); }},
+      {"Zoom_Group_ByOutwardFlip", [](M& m) { return m.Zoom_Group_Outward(false, true); }},
+      {"Zoom_Group_ByOutwardRotate", [](M& m) { return m.Zoom_Group_Outward(true, false); }},
+      {"Both_Single_LeftAndRight", [](M& m) { return m.FlyInFromBothSides({0, 30}); }},
+      {"Zoom_Group_AllWrapper", [](M& m) { return m.Zoom_Group_All(false, false); }},
+      {"Zoom_Group_AllFlipWrapper", [](M& m) { return m.Zoom_Group_All(true, false); }},
+      {"Zoom_Group_AllRotateWrapper", [](M& m) { return m.Zoom_Group_All(false, true); }},
   };
   return table;
 }
 
 Task<> MainMatrixIntro::Play(std::string pattern) {
+  if (const shell::IntroRow* row = shell::FindIntroRow(pattern)) co_return co_await PlayRow(*row);
   for (const Entry& entry : Table()) {
     if (pattern == entry.name) co_return co_await entry.play(*this);
   }
@@ -176,7 +175,7 @@ int MainMatrixIntro::GetUniqueRandomIndex(int max) const {
   random.Seed(seed);
   const int index = random.Range(0, max);
   LogDebug("{}=================={}", seed, index);
-  ReseedFromClock();
+  shell::ReseedAfterIntro(shell::kOlderIntro.seed);
   return index;
 }
 

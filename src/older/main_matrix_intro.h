@@ -11,13 +11,15 @@
 #include "engine/scene/component.h"
 #include "older/linked_list_path.h"
 #include "older/mgr_animation.h"
+#include "shell/animation/intro_table.h"
 
 namespace zembrel::older {
 
 // The board intros that open a classic game: the blocks already painted fly, grow, spin or are dealt into their
 // cells. It sits on the board, whose children are the cells "x-y" with their block images first; a cell whose image
-// shows no sprite is left alone. The pattern is drawn by weight from a seed of the local date and hour, so the games
-// of one hour open alike. Eleven patterns can be drawn; the others of the catalogue are played only by name.
+// shows no sprite is left alone. The eleven patterns that can be drawn are the rows of the intro table, played with
+// this build's timings and seed (`shell::kOlderIntro`); the others of the catalogue are this build's alone, played
+// only by name.
 //
 // With the developer's keys on, Space reads the rule tables again and starts a new classic game.
 class MainMatrixIntro : public Component {
@@ -32,7 +34,7 @@ class MainMatrixIntro : public Component {
   static const std::vector<Pattern>& Patterns();
   // Every pattern that `Play` knows, the drawn ones first.
   static const std::vector<std::string>& Catalogue();
-  static constexpr int kWeightTotal = 2200;
+  static constexpr int kWeightTotal = shell::kIntroWeightTotal;
   // The pattern whose range holds `r`, from 0 to kWeightTotal - 1.
   static const std::string& PatternFor(int r);
   // "yyyyMMddHH" of the local time, as a number.
@@ -69,10 +71,11 @@ class MainMatrixIntro : public Component {
  private:
   struct Entry {
     std::string_view name;
-    int weight;
     Task<> (*play)(MainMatrixIntro& intro);
   };
+  // The patterns of this build alone, each with its motion's parameters.
   static std::span<const Entry> Table();
+  Task<> PlayRow(const shell::IntroRow& row);
 
   // The waits of the patterns and their motions, which `Stop` ends.
   Task<> DelayMs(int milliseconds) const;

@@ -22,9 +22,7 @@ class Intro : public EffectsOnScreen {
   Object& Block(Cell cell) const { return board->View(cell)->BlockImage()->GetObject(); }
   bool IsFlying(Cell cell) const { return Block(cell).Parent() == &board->GetObject(); }
 
-  Task<> Play(std::string_view name) {
-    return std::ranges::find(IntroPatterns(), name, &IntroPattern::name)->play(IntroBlocks(board->GetObject()));
-  }
+  Task<> Play(std::string_view name) { return PlayIntro(*shell::FindIntroRow(name), IntroBlocks(board->GetObject())); }
 
   void ExpectAllHome() {
     ASSERT_EQ(board->GetObject().ChildCount(), 64);
@@ -38,9 +36,9 @@ class Intro : public EffectsOnScreen {
 };
 
 TEST_F(Intro, EveryPatternTakesTheBlocksAwayAndBringsEachBackToItsCell) {
-  ASSERT_EQ(IntroPatterns().size(), 11u);
+  ASSERT_EQ(shell::IntroRows().size(), 11u);
   const Rect wholeScreen = {{0, 0}, kScreenSize};
-  for (const IntroPattern& pattern : IntroPatterns()) {
+  for (const shell::IntroRow& pattern : shell::IntroRows()) {
     for (const CellList& cells : {CellList{}, CellList{{0, 7}}, OneByOne(RowsBottomToTop())}) {
       SCOPED_TRACE(fmt::format("{} with {} blocks", pattern.name, cells.size()));
       Paint(cells);
@@ -100,7 +98,7 @@ TEST_F(Intro, ANewBoardIsLeftAloneByTheIntroOfTheOldOne) {
 
 TEST_F(Intro, TheDrawGoesByWeightAndTheClockReseedsAfterwards) {
   for (const auto& [draw, index] : {std::pair(0, 0), {99, 0}, {100, 1}, {599, 5}, {600, 6}, {1799, 8}, {2199, 10}}) {
-    EXPECT_EQ(IntroPatternForDraw(draw).name, IntroPatterns()[index].name) << draw;
+    EXPECT_EQ(shell::IntroRowForDraw(draw).name, shell::IntroRows()[index].name) << draw;
   }
 
   Await(The<MainMatrix>()->BlockAnim());

@@ -32,6 +32,7 @@
 #include "shell/service_locator.h"
 #include "support/engine/published_bundle.h"
 #include "support/journey/journey_test.h"
+#include "support/journey/older_saves.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel {
@@ -400,23 +401,7 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   SetCloud("focusADCoin", 99);
   // A classic game of 500 points whose pieces fit nowhere, by a player of six games: it earns an offer. The file is
   // put back while the game is closed, as the game writes its own state when it quits.
-  const std::shared_ptr<older::OlderState> state = older::OlderState::Standalone(false);
-  state->firstPlay = false;
-  state->classicPlayCount = 6;
-  older::SavedGame game{.board = older::MainMatrix(older::kMainLen, older::kMainLen, true, false),
-                        .gameData = {.enableDrag = true, .normalScore = 500, .leftReviveTimes = 2},
-                        .classicData = older::ClassicData{}};
-  for (int x = 0; x < older::kMainLen; ++x) {
-    for (int y = 0; y < older::kMainLen; ++y) {
-      if (x % 3 == 2 || y % 3 == 2) older::SetBlockForSpecifiedMatrix(game.board, true, "green", {x, y});
-    }
-  }
-  for (int i = 0; i < older::kTraySlots; ++i) {
-    game.trays.push_back({.shape = *older::GetShapeByName("9_D_1"), .blockType = "red"});
-  }
-  older::SaveOlderState(*state, &game);
-  Shared<DataFolder>().WaitUntilIdle();
-  const std::string saved = Shared<DataFolder>().Read(older::kSaveFile).value();
+  const std::string saved = test::OlderSaveOfADeadClassicGame(500, 2);
   Relaunch([&] { std::ofstream(DataPath() / older::kSaveFile, std::ios::binary | std::ios::trunc) << saved; });
   Launch();
   RunUntil([&] { return Top() == "PanelGame" || StartButtonsShown(); });

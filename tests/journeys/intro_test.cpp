@@ -8,10 +8,9 @@ namespace zembrel::puzzle {
 namespace {
 
 // The seed with which an intro draws that pattern.
-int SeedFor(const effects::IntroPattern& pattern) {
-  constexpr int kTotalWeight = 2200;
+int SeedFor(const shell::IntroRow& pattern) {
   int seed = 0;
-  while (&effects::IntroPatternForDraw(Random(seed).Range(0, kTotalWeight)) != &pattern) ++seed;
+  while (&shell::IntroRowForDraw(Random(seed).Range(0, shell::kIntroWeightTotal)) != &pattern) ++seed;
   return seed;
 }
 
@@ -22,7 +21,7 @@ TEST_F(IntroJourney, EachIntroHoldsThePlayerBackAndEndsWithEveryBlockInItsCell) 
   Continue(saved);
   const Ref<effects::BoardView> board = The<effects::BoardView>();
 
-  for (const effects::IntroPattern& pattern : effects::IntroPatterns()) {
+  for (const shell::IntroRow& pattern : shell::IntroRows()) {
     SCOPED_TRACE(pattern.name);
     The<GameplayPanel>()->InitMatrix();
     StoreGame(saved, Dao());

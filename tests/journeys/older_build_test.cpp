@@ -13,6 +13,7 @@
 #include "realtime/service/service.h"
 #include "services/roads/boot_startup.h"
 #include "support/journey/journey_test.h"
+#include "support/journey/older_saves.h"
 #include "support/journey/players.h"
 
 namespace zembrel {
@@ -133,23 +134,7 @@ TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
   platform::RealtimeClient().EmbeddedService()->Commit(update);
   // A player of six games whose classic game of 3200 points is dead on the board: past the Home rule, and worth a
   // rating.
-  const std::shared_ptr<older::OlderState> state = older::OlderState::Standalone(false);
-  state->firstPlay = false;
-  state->classicPlayCount = 6;
-  older::SavedGame game{.board = older::MainMatrix(older::kMainLen, older::kMainLen, true, false),
-                        .gameData = {.enableDrag = true, .normalScore = 3200, .leftReviveTimes = 1},
-                        .classicData = older::ClassicData{}};
-  for (int x = 0; x < older::kMainLen; ++x) {
-    for (int y = 0; y < older::kMainLen; ++y) {
-      if (x % 3 == 2 || y % 3 == 2) older::SetBlockForSpecifiedMatrix(game.board, true, "green", {x, y});
-    }
-  }
-  for (int i = 0; i < older::kTraySlots; ++i) {
-    game.trays.push_back({.shape = *older::GetShapeByName("9_D_1"), .blockType = "red"});
-  }
-  older::SaveOlderState(*state, &game);
-  Shared<DataFolder>().WaitUntilIdle();
-  const std::string saved = Shared<DataFolder>().Read(older::kSaveFile).value();
+  const std::string saved = test::OlderSaveOfADeadClassicGame(3200, 1);
   Relaunch(saved);
   Launch();
   int interstitials = 0;

@@ -4,11 +4,12 @@
 
 #include "engine/scene/scene.h"
 #include "puzzle/rules/cell.h"
+#include "shell/animation/intro_table.h"
 
 namespace zembrel::effects {
 
-// How a block turns while it grows.
-enum class Spin { None, Flip, Rotate };
+// How a block turns while it grows, as the intro table says.
+using Spin = shell::IntroSpin;
 
 // One painted block and its ways home. For each it leaves its cell for the board object, so that it draws above the
 // other cells, and at the end it is put back exactly as it was found. Positions are in world units.

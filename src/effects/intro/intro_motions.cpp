@@ -63,10 +63,12 @@ Task<> MoveGroup(IntroBlocks blocks, Vec2 offset, CellGroups lines, int waitingT
   }
 }
 
-Task<> Zoom_Single_Row(IntroBlocks blocks, float totalTime, Spin spin) {
+Task<> Zoom_Single_Row(IntroBlocks blocks, float totalTime, Spin spin, shell::IntroTurn turn) {
   blocks.SetItemScale();
   co_await DelayMs(kHoldMs);
-  if (spin != Spin::Rotate) co_return co_await ZoomOneByOne(blocks, RowsTopToBottom(), totalTime, spin);
+  if (spin != Spin::Rotate || turn == shell::IntroTurn::BlockByBlock) {
+    co_return co_await ZoomOneByOne(blocks, RowsTopToBottom(), totalTime, spin);
+  }
 
   for (const CellList& row : RowsTopToBottom()) {
     RotateIn(blocks, row);
@@ -74,18 +76,21 @@ Task<> Zoom_Single_Row(IntroBlocks blocks, float totalTime, Spin spin) {
   }
 }
 
-Task<> Zoom_Single_Outward(IntroBlocks blocks, float totalTime, Spin spin) {
+Task<> Zoom_Single_Outward(IntroBlocks blocks, float totalTime, Spin spin, shell::IntroTurn turn) {
   blocks.SetItemScale();
   co_await DelayMs(kHoldMs);
-  if (spin != Spin::Rotate) co_return co_await ZoomOneByOne(blocks, RingSides(), totalTime, spin);
+  if (spin != Spin::Rotate || turn == shell::IntroTurn::BlockByBlock) {
+    co_return co_await ZoomOneByOne(blocks, RingSides(), totalTime, spin);
+  }
 
   const Whirl whirl = Shared<Random>().Pick(kWhirls);
   shell::PlaySfx(whirl.sound);
+  const float seconds = totalTime > 0 ? totalTime : whirl.totalTime;
   int sidesStarted = 0;
   for (const CellList& side : RingSides()) {
     RotateIn(blocks, side);
     // A ring's last side starts together with the next ring's first.
-    if (++sidesStarted % kSidesPerRing != 0) co_await Delay(whirl.totalTime * kSidePauseShare);
+    if (++sidesStarted % kSidesPerRing != 0) co_await Delay(seconds * kSidePauseShare);
   }
 }
 

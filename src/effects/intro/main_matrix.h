@@ -1,21 +1,12 @@
 #pragma once
 
-#include <span>
-
 #include "effects/intro/intro_blocks.h"
+#include "shell/animation/intro_table.h"
 
 namespace zembrel::effects {
 
-struct IntroPattern {
-  std::string_view name;
-  int weight;
-  Task<> (*play)(const IntroBlocks& blocks);
-};
-
-std::span<const IntroPattern> IntroPatterns();
-
-// Each pattern owns as many of the draws from 0 up to the sum of the weights as it weighs.
-const IntroPattern& IntroPatternForDraw(int draw);
+// Plays one row of the intro table with this build's timings (`shell::kHostIntro`).
+Task<> PlayIntro(const shell::IntroRow& row, const IntroBlocks& blocks);
 
 // The intro of a classic game. It sits on the board's object.
 class MainMatrix : public Component {

@@ -1,0 +1,108 @@
+#include "shell/animation/intro_table.h"
+#include "engine/core/date_time.h"
+#include "engine/core/random.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::shell {
+namespace {
+
+using enum IntroMotion;
+using enum IntroOrder;
+
+// The order of the rows is the order of their draws: a seed must keep giving the intro it gave.
+TEST(IntroTable, EachRowKeepsItsPlaceWeightAndMotion) {
+  const struct {
+    std::string_view name;
+    int weight;
+    IntroMotion motion;
+    IntroOrder order;
+    Vec2 offset;
+    IntroSpin spin;
+  } rows[] = {
+      {"Row_BottomToTop_FlyInFromLeft", 100, FlyIn, RowsBottomToTop, {-20, 0}, IntroSpin::None},
+      {"Col_RightToLeft_FlyInFromLeft", 100, FlyIn, ColumnsRightToLeft, {-20, 0}, IntroSpin::None},
+      {"Row_BottomToTop_FlyInFromTop", 100, FlyIn, RowsBottomToTop, {0, 30}, IntroSpin::None},
+      {"Block_InToOut_Emerge", 100, Grow, RingsOutward, {0, 0}, IntroSpin::None},
+      {"Block_InToOut_Flip", 100, Grow, RingsOutward, {0, 0}, IntroSpin::Flip},
+      {"Block_InToOut_Rotate", 100, Grow, RingsOutward, {0, 0}, IntroSpin::Rotate},
+      {"Block_LeftToRightTopToBottom_Emerge", 400, Grow, RowsTopToBottom, {0, 0}, IntroSpin::None},
+      {"Block_LeftToRightTopToBottom_Flip", 400, Grow, RowsTopToBottom, {0, 0}, IntroSpin::Flip},
+      {"Block_LeftToRightTopToBottom_Rotate", 400, Grow, RowsTopToBottom, {0, 0}, IntroSpin::Rotate},
+      {"Block_LeftToRightTopToBottom_DealingCardFromTop", 200, DealFromAbove, RowsTopToBottom, {0, 0}, IntroSpin::None},
+      {"Block_InToOut_DealingCardFromCenter", 200, DealFromCentre, RingsOutward, {0, 0}, IntroSpin::None},
+  };
+  ASSERT_EQ(IntroRows().size(), std::size(rows));
+  int firstDraw = 0;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const IntroRow& row = IntroRows()[i];
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(row.name, rows[i].name);
+    EXPECT_EQ(row.weight, rows[i].weight);
+    EXPECT_EQ(row.motion, rows[i].motion);
+    EXPECT_EQ(row.order, rows[i].order);
+    EXPECT_EQ(row.offset, rows[i].offset);
+    EXPECT_EQ(row.spin, rows[i].spin);
+    EXPECT_EQ(FindIntroRow(rows[i].name), &row);
+    EXPECT_EQ(&IntroRowForDraw(firstDraw), &row);
+    EXPECT_EQ(&IntroRowForDraw(firstDraw + row.weight - 1), &row);
+    firstDraw += row.weight;
+  }
+  EXPECT_EQ(firstDraw, kIntroWeightTotal);
+  EXPECT_THROW(IntroRowForDraw(kIntroWeightTotal), InvalidArgument);
+  EXPECT_EQ(FindIntroRow("Right_Group_1"), nullptr);  // the older build's own, played by name
+}
+
+// What each build showed before the two shared one table.
+TEST(IntroTable, EachBuildKeepsItsPaceItsTurnsAndItsSeed) {
+  const struct {
+    const char* build;
+    const IntroBuild& pace;
+    int linePauseMs;
+    float rowGrow, ringGrow, rotatingRingGrow, topDeal;
+    int centreWaitMs;
+    IntroTurn turn;
+    IntroSeed seed;
+  } builds[] = {
+      {"host", kHostIntro, 120, 0.4f, 0.4f, 0, 0.9f, 500, IntroTurn::LineByLine, IntroSeed::AsItStands},
+      {"older", kOlderIntro, 80, 0.4f, 1.0f, 0.4f, 1.2f, 500, IntroTurn::BlockByBlock, IntroSeed::LocalHour},
+  };
+  for (const auto& b : builds) {
+    SCOPED_TRACE(b.build);
+    EXPECT_EQ(b.pace.linePauseMs, b.linePauseMs);
+    EXPECT_EQ(b.pace.rowGrowSeconds, b.rowGrow);
+    EXPECT_EQ(b.pace.ringGrowSeconds, b.ringGrow);
+    EXPECT_EQ(b.pace.rotatingRingGrowSeconds, b.rotatingRingGrow);
+    EXPECT_EQ(b.pace.topDealSeconds, b.topDeal);
+    EXPECT_EQ(b.pace.centreDealWaitMs, b.centreWaitMs);
+    EXPECT_EQ(b.pace.turn, b.turn);
+    EXPECT_EQ(b.pace.seed, b.seed);
+  }
+}
+
+using IntroDraws = test::EngineTest;
+
+TEST_F(IntroDraws, TheHourSeedsTheOlderDrawAndTheHostDrawsAsTheGeneratorStands) {
+  // The tests' clock runs in UTC.
+  EXPECT_EQ(IntroHourSeed(DateTime::Utc(2026, 3, 2, 14, 5).UnixMillis()), 2026030214);
+  EXPECT_EQ(IntroHourSeed(DateTime::Utc(2026, 3, 2, 14, 59).UnixMillis()), 2026030214);
+  EXPECT_EQ(IntroHourSeed(DateTime::Utc(2026, 3, 2, 15, 0).UnixMillis()), 2026030215);
+
+  Random& shared = Shared<Random>();
+  const std::int64_t millis = DateTime::Utc(Time::Now()).UnixMillis();
+  Random hour(IntroHourSeed(millis));
+  shared.Seed(7);
+  EXPECT_EQ(&DrawIntroRow(IntroSeed::LocalHour), &IntroRowForDraw(hour.Range(0, kIntroWeightTotal)));
+  ReseedAfterIntro(IntroSeed::LocalHour);
+  EXPECT_EQ(shared.NextBits(), Random(static_cast<std::int32_t>(millis * 10'000)).NextBits());
+
+  Random asItStands(7);
+  shared.Seed(7);
+  EXPECT_EQ(&DrawIntroRow(IntroSeed::AsItStands), &IntroRowForDraw(asItStands.Range(0, kIntroWeightTotal)));
+  ReseedAfterIntro(IntroSeed::AsItStands);
+  constexpr std::int64_t kTicksAt1970 = 621'355'968'000'000'000;
+  const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(Time::Now().time_since_epoch()).count() / 100;
+  EXPECT_EQ(shared.NextBits(), Random(static_cast<std::int32_t>(kTicksAt1970 + ticks)).NextBits());
+}
+
+}  // namespace
+}  // namespace zembrel::shell
