@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kFramesPerClear = 150;
 constexpr int kClears = 10;
+constexpr int kFramesHeld = 10;
 constexpr Move kClearingMove = {0, {0, 0}};
 
 Game BeforeTheClear() {
@@ -65,7 +66,11 @@ class PlayScreen {
     const Vec2 to = from + world.FindComponent<PieceDrag>()->FingerTravel(kClearingMove);
     Shared<Input>().PointerDown(kMouse, from);
     Shared<Input>().PointerMove(kMouse, to);
-    host.Frames(10);
+    // The player sees the piece held over the board for these frames, so they are drawn too, unmeasured.
+    for (int frame = 0; frame < kFramesHeld; ++frame) {
+      host.Frames();
+      window.Draw(BuildFrame());
+    }
     Shared<Input>().PointerUp(kMouse, to);
     for (int frame = 0; frame < kFramesPerClear; ++frame) RunFrame(times);
     if (!game.tray[kClearingMove.slot].used) throw InvalidOperation("the benchmark's piece was not dropped");

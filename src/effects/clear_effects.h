@@ -16,6 +16,9 @@ class ClearEffects : public Component {
   // Along column `idx` (`isX`) or row `idx`, with the theme's sound if it has one. Throws `KeyNotFound` for a theme
   // without templates.
   void ShowEliminateAnimFor(bool isX, int idx, const std::string& blockType, const std::string& theme);
+  // Starts reading the pictures of that clear before it is shown, so that the frame that shows it has them at hand.
+  // They are kept until the next call.
+  void ReadAheadFor(const std::string& blockType, const std::string& theme);
 
  private:
   void OnCreate() override;
@@ -27,6 +30,7 @@ class ClearEffects : public Component {
   Ref<Object> rowPreview;
   Ref<Object> columnPreview;
   std::vector<Ref<Object>> glowing;
+  std::vector<std::shared_ptr<const void>> readingAhead;
 };
 
 // Marks an image or a particle system of a clear effect as taking the colour of the piece.
@@ -38,6 +42,8 @@ class PieceColored : public Component {
 
   // A colour that it does not know leaves it as it is.
   void Apply(const std::string& blockType);
+  // The pictures that it shows in that colour.
+  std::vector<Sprite> SpritesFor(const std::string& blockType) const;
 
  private:
   void ShowSprite(const Sprite& sprite);

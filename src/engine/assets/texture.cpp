@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <future>
+#include <thread>
 
 #include "engine/core/errors.h"
 
@@ -25,7 +27,30 @@ Texture::Texture(std::filesystem::path file, int width, int height)
 Texture::Texture(TextureKind kind, int width, int height)
     : kind(kind), width(width), height(height), bytes(static_cast<size_t>(width) * height * BytesPerTexel()) {}
 
+struct PixelsAhead {
+  std::shared_future<Bitmap> pixels;
+};
+
+std::shared_ptr<const void> Texture::ReadAhead() const {
+  if (file.empty()) return nullptr;
+  const std::scoped_lock lock(aheadLock);
+  if (std::shared_ptr<const PixelsAhead> reading = ahead.lock()) return reading;
+  // A task's future, unlike one of std::async, lets go without waiting for the read.
+  std::packaged_task<Bitmap()> read([path = file] { return LoadPng(path); });
+  auto reading = std::make_shared<const PixelsAhead>(read.get_future().share());
+  std::thread(std::move(read)).detach();
+  ahead = reading;
+  return reading;
+}
+
 Bitmap Texture::ReadPixels() const {
+  if (const std::shared_ptr<const PixelsAhead> reading = [this] {
+        const std::scoped_lock lock(aheadLock);
+        return ahead.lock();
+      }()) {
+    Bitmap bitmap = reading->pixels.get();
+    if (bitmap.width == width && bitmap.height == height) return bitmap;
+  }
   if (file.empty()) {
     Bitmap bitmap(width, height);
     std::memcpy(bitmap.pixels.data(), bytes.data(), bytes.size());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,8 @@ enum class TextureKind : uint8_t {
 
 // How many texels a distance field reaches to either side of the edge.
 inline constexpr int kDistanceFieldReach = 12;
+
+struct PixelsAhead;
 
 // Pixels that can be drawn. Holds no graphics resource, so it exists without a window: the renderer makes its own copy
 // on first use and frees it when the texture has gone. Always owned by a shared pointer.
@@ -36,6 +39,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   const std::filesystem::path& File() const { return file; }
   // A picture's pixels, from wherever they are. Throws when its file is damaged or not of the texture's size.
   Bitmap ReadPixels() const;
+  // Starts reading the file on a thread of its own, for a picture that is about to be drawn for the first time: while
+  // the handle lives, ReadPixels takes what that read, and waits for it if need be. Without a file, nothing is read
+  // and the handle is empty.
+  std::shared_ptr<const void> ReadAhead() const;
 
   // The pixels held in memory, and every area written so far, oldest first.
   std::span<const uint8_t> Bytes() const { return bytes; }
@@ -60,6 +67,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   std::filesystem::path file;
   std::vector<uint8_t> bytes;
   std::vector<PixelRect> writes;
+  mutable std::mutex aheadLock;
+  mutable std::weak_ptr<const PixelsAhead> ahead;
 };
 
 }  // namespace zembrel

@@ -33,6 +33,13 @@ void DropFeedback::Describe(Fields<DropFeedback>& f) {
   f.Add(FIELD(levelEffects)).Add(FIELD(shaken));
 }
 
+void DropFeedback::OnCreate() {
+  // A drop that the board previews as clearing may come at any frame, so its pictures are read while it is held.
+  board->OnPreviewChanged().Subscribe(this, [this](const effects::PreviewedLines& preview) {
+    if (preview.lines.Count() > 0) clearEffects->ReadAheadFor(preview.blockType, theme->Active());
+  });
+}
+
 Task<> DropFeedback::Show(const DropResult& drop) {
   const bool clears = drop.lines.Count() > 0;
   board->Land(drop.cells, drop.boardAtDrop);

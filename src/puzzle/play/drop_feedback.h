@@ -18,6 +18,7 @@ class DropFeedback : public Component {
   Task<> Show(const DropResult& drop);
 
  private:
+  void OnCreate() override;
   void Eliminate(const DropResult& drop);
   Task<> FlyGem(CollectedGem gem);
   void Praise(const DropResult& drop);

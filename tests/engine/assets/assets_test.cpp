@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/assets/texture.h"
 #include "engine/core/errors.h"
 #include "os/temp_folder.h"
 
@@ -34,6 +35,33 @@ TEST(Assets, ASpriteKnowsItsSizeWithoutItsPageAndReadsItsPixelsFromIt) {
 
   SavePng(Bitmap(2, 2), folder.Path() / "page.png");
   EXPECT_THAT([&] { gem.ReadPixels(); }, ThrowsMessage<Error>(HasSubstr("is 2x2")));
+}
+
+TEST(Assets, APictureReadAheadIsWhatItsNextReadsTakeWhileTheHandleLives) {
+  const os::TempFolder folder;
+  WriteAtlas(folder, R"("gem": {"page": 0, "rect": [0, 0, 8, 4]})");
+  const Sprite gem = Assets(folder.Path()).GetSprite("gem");
+  const Texture& page = *gem.GetTexture();
+  const auto pageOf = [&](Rgba8 corner) {
+    Bitmap pixels(8, 4);
+    pixels.At(0, 0) = corner;
+    SavePng(pixels, folder.Path() / "page.png");
+  };
+
+  std::shared_ptr<const void> ahead = page.ReadAhead();
+  EXPECT_THAT([&] { page.ReadPixels(); }, ThrowsMessage<Error>(HasSubstr("page.png")));
+
+  pageOf({9, 0, 0, 255});
+  ahead.reset();
+  ahead = page.ReadAhead();
+  EXPECT_EQ(page.ReadPixels().At(0, 0), (Rgba8{9, 0, 0, 255}));
+  pageOf({7, 0, 0, 255});
+  EXPECT_EQ(page.ReadPixels().At(0, 0), (Rgba8{9, 0, 0, 255})) << "the file is read once";
+  EXPECT_EQ(page.ReadAhead(), ahead) << "a read under way is shared";
+
+  ahead.reset();
+  EXPECT_EQ(page.ReadPixels().At(0, 0), (Rgba8{7, 0, 0, 255}));
+  EXPECT_EQ(Texture(TextureKind::DistanceField, 2, 2).ReadAhead(), nullptr);
 }
 
 TEST(Assets, ABundleCoversTheGamesOwnAssetsWhileItIsMounted) {
