@@ -6,17 +6,15 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene.h"
-#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/download_level.h"
+#include "minigames/pavlune/level_progress.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
-#include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/slot_bar.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
-#include "social/backend/readers.h"
 
 namespace zembrel::pavlune {
 namespace {
@@ -97,31 +95,13 @@ Task<> GamePlay_Pavlune::LanguageSet() {
 Task<> GamePlay_Pavlune::PreloadLevel() { preloadLevelObject = co_await LoadLevel(); }
 
 Task<Ref<Object>> GamePlay_Pavlune::LoadLevel() {
-  namespace db = PlayerDB_Pavlune;
-  const int level = co_await social::GetIntValueAsync(db::Qzv_Level());
-  const int real = co_await social::GetIntValueAsync(db::Qzv_RealLevel());
+  const StoredLevel stored = co_await ReadStoredLevel();
   // The visit that asked has ended while the service answered: its list and its levels are gone with it.
   if (IsDestroyed()) co_return nullptr;
   const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
-  const int count = list ? static_cast<int>(list->levelEntries.size()) : 0;
-  if (count == 0) {
-    LogError("The city's level list is empty; there is no level to play");
-    co_return nullptr;
-  }
-  std::vector<std::string> names;
-  names.reserve(list->levelEntries.size());
-  for (const LevelEntry& entry : list->levelEntries) names.push_back(entry.levelName);
-  const LevelChoice choice = NextLevel(names, level, real, kWrapLevelIndex);
-  for (const int skipped : choice.skipped) LogError("未加载到levelName  index: {}", skipped);
-  if (choice.levelMoved) minigames::UpdateDataAsync(db::Qzv_Level(), choice.level);
-  if (choice.realMoved) minigames::UpdateDataAsync(db::Qzv_RealLevel(), choice.real);
-  if (choice.index < 0) {
-    LogError("No entry of the city's level list names a level; there is no level to play");
-    co_return nullptr;
-  }
-  const std::string name = list->levelEntries[static_cast<size_t>(choice.index)].levelName;
-  LogInfo("levelName: {}, realLevel: {}", name, choice.index);
-  if (!_levelAssetAssetContainer) co_return nullptr;
+  const std::string name = list ? TakeNextLevel(*list, stored) : "";
+  if (!list) LogError("The city's level list is empty; there is no level to play");
+  if (name.empty() || !_levelAssetAssetContainer) co_return nullptr;
   co_return co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken());
 }
 
@@ -271,17 +251,14 @@ void GamePlay_Pavlune::Victory() {
 }
 
 Task<> GamePlay_Pavlune::VictorySequence() {
-  namespace db = PlayerDB_Pavlune;
-  Task<> levelWrite = social::IncAsync(db::Qzv_Level(), 1);
-  Task<> realWrite = social::IncAsync(db::Qzv_RealLevel(), 1);
-  minigames::IncDataAsync(db::winningStreak(), 1);
+  Task<> written = RecordWin();
   co_await DelayMs(kVictoryClearMs);
   ClearGame();
   if (_uiStack) _uiStack->PushAsync(std::string(kVictoryPanel), false).Forget();
   preloadLevelObject = nullptr;
   // The next level is read once both counters have moved on.
   try {
-    co_await WhenAll(std::move(levelWrite), std::move(realWrite));
+    co_await written;
   } catch (const Error& error) {
     LogWarning("The city's level counters were not written: {}", error.what());
   }

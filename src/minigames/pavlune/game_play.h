@@ -35,10 +35,11 @@ E_GamePlayDifficulty GetGamePlayDifficulty(Difficulty difficulty);
 std::string ThemeName(E_GamePlayDifficulty difficulty);
 
 // The city level, from which level comes next to its ending: it starts the level, counts its time down, sends a tapped
-// item on its road to the slot bar, books goals and runs the boosters, opens the endings and writes the progress. The
-// rules are plain values (`city_rules.h`); the registries and the mapping of a level's items (`LevelItemMapper`), the
-// compass (`CompassNeedle`) and the panels that hold the level (`PanelWatch`) are classes of their own. One per entry
-// into the game, on the gameplay template; found through the host's `ServiceLocator`.
+// item on its road to the slot bar, runs the boosters and opens the endings. What it decides with is kept apart: the
+// rules as plain values (`city_rules.h`), the goal counting (`ItemBook`), the player's place in the level list
+// (`level_progress.h`), the mapping of a level's items (`LevelItemMapper`), the compass (`CompassNeedle`) and the
+// panels that hold the level (`PanelWatch`). One per entry into the game, on the gameplay template; found through the
+// host's `ServiceLocator`.
 class GamePlay_Pavlune : public Component {
  public:
   static constexpr int kWrapLevelIndex = 100;
