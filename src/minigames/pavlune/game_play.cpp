@@ -6,48 +6,26 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene.h"
-#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/download_level.h"
+#include "minigames/pavlune/level_progress.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
-#include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
-#include "minigames/pavlune/skeletal_hit_areas.h"
 #include "minigames/pavlune/slot_bar.h"
 #include "shell/save/game_config_dao.h"
 #include "shell/service_locator.h"
-#include "social/backend/readers.h"
 
 namespace zembrel::pavlune {
 namespace {
 
 constexpr int kTickMs = 1000;
 constexpr int kVictoryClearMs = 1200;
-constexpr int kGrassPoses = 3;
-constexpr int kSelectSounds = 4;
-constexpr int kGoalSounds = 2;
 constexpr std::string_view kHomePanel = "HomePanel_Pavlune";
 constexpr std::string_view kGamePanel = "GamePanel_Pavlune";
 constexpr std::string_view kTimeUpPanel = "TimeUpPanel_Pavlune";
 constexpr std::string_view kOutOfSlotsPanel = "OutOfSlotsPanel_Pavlune";
-constexpr std::string_view kPausePanel = "PausePanel_Pavlune";
 constexpr std::string_view kVictoryPanel = "VictoryPanel_Pavlune";
-
-bool NameHas(const Ref<ui::UIPanel>& panel, std::string_view name) {
-  return panel && panel->GetObject().Name().find(name) != std::string::npos;
-}
-
-bool IsPausing(const Ref<ui::UIPanel>& panel) {
-  return NameHas(panel, kPausePanel) || NameHas(panel, kTimeUpPanel) || NameHas(panel, kOutOfSlotsPanel);
-}
-
-// The sound name, then the number after it: 1 to `count` in turn.
-std::string Rotate(std::string_view stem, int& number, int count) {
-  std::string name = fmt::format("{}{}", stem, number);
-  number = number >= count ? 1 : number + 1;
-  return name;
-}
 
 }  // namespace
 
@@ -66,42 +44,6 @@ std::string ThemeName(E_GamePlayDifficulty difficulty) {
     case E_GamePlayDifficulty::ExtremeHard: return "Purple";
   }
   return "";
-}
-
-bool ItemRegistry::Has(const std::string& id) const {
-  return std::ranges::any_of(lists, [&](const auto& entry) { return entry.first == id; });
-}
-
-std::vector<Ref<ClickableItem_Pavlune>>* ItemRegistry::Find(const std::string& id) {
-  for (auto& [key, items] : lists) {
-    if (key == id) return &items;
-  }
-  return nullptr;
-}
-
-void ItemRegistry::DropIfEmpty(const std::string& id) {
-  std::erase_if(lists, [&](const auto& entry) { return entry.first == id && entry.second.empty(); });
-}
-
-void ItemRegistry::Append(const std::string& id, Ref<ClickableItem_Pavlune> item) {
-  if (auto* items = Find(id)) {
-    items->push_back(item);
-  } else {
-    lists.emplace_back(id, std::vector{item});
-  }
-}
-
-bool ItemRegistry::Remove(const std::string& id, const ClickableItem_Pavlune& item, bool dropEmptyKey) {
-  for (auto entry = lists.begin(); entry != lists.end(); ++entry) {
-    if (entry->first != id) continue;
-    auto& items = entry->second;
-    const auto found = std::ranges::find_if(items, [&](const auto& held) { return held.Get() == &item; });
-    if (found == items.end()) return false;
-    items.erase(found);
-    if (dropEmptyKey && items.empty()) lists.erase(entry);
-    return true;
-  }
-  return false;
 }
 
 void GamePlay_Pavlune::Describe(Fields<GamePlay_Pavlune>& f) {
@@ -130,28 +72,10 @@ void GamePlay_Pavlune::Init(Ref<MiniGame_Pavlune> pavlune) {
   if (!itemAliasManager) itemAliasManager = Get<ItemAliasManager>();
   if (itemAliasManager) itemAliasManager->Init();
   if (!_map) _map = World::Current().FindComponent<Map_MorvaneEditor>(Inactive::Include);
-  WatchStack();
+  compass = CompassNeedle(compassNeedle, GetObject());
+  panels.Watch(_uiStack);
   LanguageSet().Forget();
   PreloadLevel().Forget();
-}
-
-void GamePlay_Pavlune::WatchStack() {
-  stackWatch.Clear();
-  openPanels.clear();
-  if (!_uiStack) return;
-  stackWatch.Add(
-      _uiStack->OnBeginPush().Subscribe([this](const Ref<ui::UIPanel>& panel) { openPanels.push_back(panel); }));
-  stackWatch.Add(
-      _uiStack->OnBeginPop().Subscribe([this](const Ref<ui::UIPanel>& panel) { std::erase(openPanels, panel); }));
-}
-
-bool GamePlay_Pavlune::TopPanelIs(std::string_view name) const {
-  return !openPanels.empty() && NameHas(openPanels.back(), name);
-}
-
-bool GamePlay_Pavlune::PausingPanelRemains() const {
-  if (openPanels.size() < 2) return false;
-  return std::any_of(openPanels.begin(), openPanels.end() - 1, IsPausing);
 }
 
 Task<> GamePlay_Pavlune::ShowBoosterSelectPanel() {
@@ -171,35 +95,13 @@ Task<> GamePlay_Pavlune::LanguageSet() {
 Task<> GamePlay_Pavlune::PreloadLevel() { preloadLevelObject = co_await LoadLevel(); }
 
 Task<Ref<Object>> GamePlay_Pavlune::LoadLevel() {
-  namespace db = PlayerDB_Pavlune;
-  int level = std::max(0, co_await social::GetIntValueAsync(db::Qzv_Level()));
-  int real = std::max(0, co_await social::GetIntValueAsync(db::Qzv_RealLevel()));
+  const StoredLevel stored = co_await ReadStoredLevel();
   // The visit that asked has ended while the service answered: its list and its levels are gone with it.
   if (IsDestroyed()) co_return nullptr;
   const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
-  const int count = list ? static_cast<int>(list->levelEntries.size()) : 0;
-  if (count == 0) {
-    LogError("The city's level list is empty; there is no level to play");
-    co_return nullptr;
-  }
-  const int wrapTo = std::min(kWrapLevelIndex, count - 1);
-  for (int skipped = 0;; ++real) {
-    if (real >= count) {
-      real = wrapTo;
-      minigames::UpdateDataAsync(db::Qzv_RealLevel(), real);
-    }
-    if (!list->levelEntries[real].levelName.empty()) break;
-    LogError("未加载到levelName  index: {}", real);
-    minigames::UpdateDataAsync(db::Qzv_Level(), ++level);
-    minigames::UpdateDataAsync(db::Qzv_RealLevel(), real + 1);
-    if (++skipped >= count) {
-      LogError("No entry of the city's level list names a level; there is no level to play");
-      co_return nullptr;
-    }
-  }
-  const std::string name = list->levelEntries[real].levelName;
-  LogInfo("levelName: {}, realLevel: {}", name, real);
-  if (!_levelAssetAssetContainer) co_return nullptr;
+  const std::string name = list ? TakeNextLevel(*list, stored) : "";
+  if (!list) LogError("The city's level list is empty; there is no level to play");
+  if (name.empty() || !_levelAssetAssetContainer) co_return nullptr;
   co_return co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken());
 }
 
@@ -241,13 +143,11 @@ Task<> GamePlay_Pavlune::StartGame() {
   levelTime = level.timeLimit;
   remainTime.Set(level.timeLimit);
   mapClickDetection = _levelObject->GetInChildren<MapClickDetection>(Inactive::Include);
-  MapBoardItem(*_levelObject);
-  MapGoalItem(*_levelObject);
-  MapGroupItem(*_levelObject);
+  LevelItemMapper(itemAliasManager, levelContainer).Map(*_levelObject, book.board, book.goals);
   StartCountdown();
   co_await _uiStack->PushAsync(std::string(kGamePanel), false, token);
   if (mapClickDetection) mapClickDetection->Init();
-  if (IGoalsBar* goals = GoalsBar()) co_await goals->Init(goalItemDic.Lists());
+  if (IGoalsBar* goals = GoalsBar()) co_await goals->Init(book.goals.Lists());
   if (lightningUsed) {
     Lightning(kLightningGroups).Forget();
     lightningUsed = false;
@@ -258,96 +158,6 @@ Task<> GamePlay_Pavlune::StartGame() {
   }
 }
 
-void GamePlay_Pavlune::MapBoardItem(Object& levelObject) {
-  const Ref<Object> root = levelObject.ChildCount() > 0 ? levelObject.Child(0) : nullptr;
-  const Ref<Object> board = root ? root->Find("Board") : nullptr;
-  if (!board) return;
-  for (const Ref<Object>& child : board->Children()) RegisterItem(*child, false);
-}
-
-void GamePlay_Pavlune::MapGoalItem(Object& levelObject) {
-  const Ref<Object> root = levelObject.ChildCount() > 0 ? levelObject.Child(0) : nullptr;
-  const Ref<Object> target = root ? root->Find("Target") : nullptr;
-  if (!target) return;
-  for (const Ref<Object>& child : target->Children()) RegisterItem(*child, true);
-}
-
-void GamePlay_Pavlune::MapGroupItem(Object& levelObject) {
-  const Ref<Object> root = levelObject.ChildCount() > 0 ? levelObject.Child(0) : nullptr;
-  const Ref<Object> groups = root ? root->Find("Group") : nullptr;
-  if (!groups) return;
-  for (const Ref<Object>& group : groups->Children()) {
-    const auto editor = group->Get<Item_MorvaneEditor>();
-    if (!editor || editor->GetItemType() != ItemType::GroupItem) continue;
-    PresetGrassUnderBuilding(*group);
-    for (const Ref<Object>& member : group->Children()) {
-      const auto memberEditor = member->Get<Item_MorvaneEditor>();
-      if (!memberEditor || memberEditor->EditType() == Item_EditType::Patch) continue;
-      const auto item = memberEditor->GetItemType() == ItemType::SkeletalItem
-                            ? Ref<ClickableItem_Pavlune>(member->Add<ClickableItem_Pavlune_Skeletal>())
-                            : member->Add<ClickableItem_Pavlune>();
-      item->id = ItemId(*memberEditor);
-      (memberEditor->EditType() == Item_EditType::Target ? goalItemDic : boardItemDic).Append(item->id, item);
-      if (const auto hits = member->GetInChildren<SkeletalClickDetection>(Inactive::Include)) hits->Init();
-    }
-    SetItemMovingPath(*group);
-  }
-}
-
-Ref<ClickableItem_Pavlune> GamePlay_Pavlune::RegisterItem(Object& itemObject, bool isGoal) {
-  const auto editor = itemObject.Get<Item_MorvaneEditor>();
-  if (!editor) {
-    LogError("{} is in the level's items but has no Item_MorvaneEditor; it is left out", itemObject.Path());
-    return nullptr;
-  }
-  PresetGrassUnderBuilding(itemObject);
-  const auto item = editor->GetItemType() == ItemType::SkeletalItem
-                        ? Ref<ClickableItem_Pavlune>(itemObject.Add<ClickableItem_Pavlune_Skeletal>())
-                        : itemObject.Add<ClickableItem_Pavlune>();
-  item->id = ItemId(*editor);
-  (isGoal ? goalItemDic : boardItemDic).Append(item->id, item);
-  if (const auto hits = itemObject.GetInChildren<SkeletalClickDetection>(Inactive::Include)) hits->Init();
-  SetItemMovingPath(itemObject);
-  return item;
-}
-
-std::string GamePlay_Pavlune::ItemId(const Item_MorvaneEditor& editor) const {
-  if (itemAliasManager && itemAliasManager->ItemAlias()) {
-    std::string alias = itemAliasManager->ItemAlias()->GetItemName(editor);
-    if (!alias.empty()) return alias;
-  }
-  return editor.ItemName();
-}
-
-void GamePlay_Pavlune::PresetGrassUnderBuilding(Object& item) {
-  const auto editor = item.Get<Item_MorvaneEditor>();
-  if (!editor || !editor->hasGrassEffect) return;
-  for (const Ref<Object>& child : item.Children()) {
-    if (!child->IsActive() || child->Name().find("GrassUnderBuilding") == std::string::npos) continue;
-    const auto skeleton = child->GetInChildren<SkeletonAnimation>(Inactive::Include);
-    if (!skeleton || !skeleton->Player().IsLoaded()) continue;
-    const std::string pose = fmt::format("Glass{}", Shared<Random>().Range(1, kGrassPoses + 1));
-    if (!skeleton->Player().HasAnimation(pose)) continue;
-    skeleton->Player().SetAnimation(0, pose, false);
-    skeleton->Player().SetTimeScale(0);
-  }
-}
-
-void GamePlay_Pavlune::SetItemMovingPath(Object& item) {
-  const auto editor = item.Get<Item_MorvaneEditor>();
-  if (!editor || !editor->HaveMovingPath()) return;
-  const Ref<Object> level = levelContainer && levelContainer->ChildCount() > 0 ? levelContainer->Child(0) : nullptr;
-  const Ref<Object> root = level && level->ChildCount() > 0 ? level->Child(0) : nullptr;
-  const Ref<Object> node = root ? root->Find("PathRoot/" + editor->selectedPathID) : nullptr;
-  if (!node) {
-    LogError("{}: no path \"{}\" under PathRoot, so it stands still", item.Path(), editor->selectedPathID);
-    return;
-  }
-  std::vector<Vec3> points;
-  for (const Ref<Object>& point : node->Children()) points.push_back(point->WorldPosition());
-  editor->SetPath(std::move(points));
-}
-
 void GamePlay_Pavlune::StartCountdown() {
   if (countdownCts) countdownCts->Cancel();
   countdownCts.emplace();
@@ -356,7 +166,8 @@ void GamePlay_Pavlune::StartCountdown() {
 
 Task<> GamePlay_Pavlune::Countdown(CancellationToken token) {
   const CancellationToken level = _cts ? _cts->Token() : CancellationToken();
-  while (remainTime.Get() >= 1 && !isPaused && !level.IsCancelled() && !token.IsCancelled() && !_isFreezing) {
+  while (remainTime.Get() >= 1 && !isPaused && !level.IsCancelled() && !token.IsCancelled() &&
+         !boosterClock.Freezing()) {
     remainTime.Set(remainTime.Get() - 1);
     co_await DelayMs(kTickMs, token);
     if (level.IsCancelled()) co_return;
@@ -371,7 +182,7 @@ void GamePlay_Pavlune::Pause() {
 
 void GamePlay_Pavlune::Resume() {
   // Time up over the pause panel: its offer asks to resume, but the pause panel below still holds the level.
-  if (PausingPanelRemains()) {
+  if (panels.PausingPanelBelowTop()) {
     LogInfo("The level stays paused: a pause or an offer is still open");
     return;
   }
@@ -395,48 +206,41 @@ void GamePlay_Pavlune::OnItemClicked(Ref<ClickableItem_Pavlune> item) {
   IGamePanel* panel = GamePanel();
   const Ref<ItemContainers_Pavlune> bar = panel ? panel->Containers() : nullptr;
   if (isPaused || !item || !bar || bar->VacantContainerCount() <= 0 || !item->clickable) return;
-  Ref<ClickableItem_Pavlune> sent = item;
+  bar->OnItemClicked(InCollectOrder(item));
+}
+
+Ref<ClickableItem_Pavlune> GamePlay_Pavlune::InCollectOrder(Ref<ClickableItem_Pavlune> item) const {
   const Ref<Item_MorvaneEditor> editor = item->Editor();
   Ref<Group_MorvaneEditor> group = editor ? editor->GroupItem() : nullptr;
   // A member that does not name its group belongs to the group it stands in.
   if (!group && editor && editor->GetObject().Parent())
     group = editor->GetObject().Parent()->Get<Group_MorvaneEditor>();
-  if (group) {
-    const bool ordered = std::ranges::find(group->collectOrder, editor) != group->collectOrder.end() &&
-                         std::ranges::find(group->noneCollectOrder, editor) == group->noneCollectOrder.end();
-    if (ordered) {
-      for (const Ref<Item_MorvaneEditor>& member : group->collectOrder) {
-        const auto clickable = member ? member->Get<ClickableItem_Pavlune>() : nullptr;
-        if (clickable && std::ranges::find(undoStack, clickable) == undoStack.end()) {
-          sent = clickable;
-          break;
-        }
-      }
-    }
+  if (!group) return item;
+  const bool ordered = std::ranges::find(group->collectOrder, editor) != group->collectOrder.end() &&
+                       std::ranges::find(group->noneCollectOrder, editor) == group->noneCollectOrder.end();
+  if (!ordered) return item;
+  for (const Ref<Item_MorvaneEditor>& member : group->collectOrder) {
+    const auto clickable = member ? member->Get<ClickableItem_Pavlune>() : nullptr;
+    if (clickable && std::ranges::find(book.picked, clickable) == book.picked.end()) return clickable;
   }
-  bar->OnItemClicked(sent);
+  return item;
 }
 
 bool GamePlay_Pavlune::IsWinningPick(const ClickableItem_Pavlune& item) const {
-  if (goalItemDic.KeyCount() != 1) return false;
-  const auto& [id, items] = goalItemDic.Lists().front();
+  if (book.goals.KeyCount() != 1) return false;
+  const auto& [id, items] = book.goals.Lists().front();
   return id == item.id && items.size() == 1 && items.front().Get() == &item;
 }
 
 void GamePlay_Pavlune::PickItem(Ref<ClickableItem_Pavlune> item) {
-  if (goalItemDic.Has(item->id)) {
-    goalItemDic.Remove(item->id, *item, false);
-    if (IGoalsBar* goals = GoalsBar()) goals->OnGoalItemClicked(item->id);
-    goalItemDic.DropIfEmpty(item->id);
-    if (goalItemDic.IsEmpty()) Victory();
-    if (item->isUnderCompass) {
-      item->isUnderCompass = false;
-      OnCompassItemClicked();
-    }
-  } else if (boardItemDic.Has(item->id)) {
-    boardItemDic.Remove(item->id, *item, true);
+  const Booked booked = book.Pick(item->id, item);
+  if (!booked.goal) return;
+  if (IGoalsBar* goals = GoalsBar()) goals->OnGoalItemClicked(item->id);
+  if (booked.won) Victory();
+  if (item->isUnderCompass) {
+    item->isUnderCompass = false;
+    OnCompassItemClicked();
   }
-  undoStack.push_back(item);
 }
 
 void GamePlay_Pavlune::Victory() {
@@ -447,17 +251,14 @@ void GamePlay_Pavlune::Victory() {
 }
 
 Task<> GamePlay_Pavlune::VictorySequence() {
-  namespace db = PlayerDB_Pavlune;
-  Task<> levelWrite = social::IncAsync(db::Qzv_Level(), 1);
-  Task<> realWrite = social::IncAsync(db::Qzv_RealLevel(), 1);
-  minigames::IncDataAsync(db::winningStreak(), 1);
+  Task<> written = RecordWin();
   co_await DelayMs(kVictoryClearMs);
   ClearGame();
   if (_uiStack) _uiStack->PushAsync(std::string(kVictoryPanel), false).Forget();
   preloadLevelObject = nullptr;
   // The next level is read once both counters have moved on.
   try {
-    co_await WhenAll(std::move(levelWrite), std::move(realWrite));
+    co_await written;
   } catch (const Error& error) {
     LogWarning("The city's level counters were not written: {}", error.what());
   }
@@ -466,7 +267,7 @@ Task<> GamePlay_Pavlune::VictorySequence() {
 
 void GamePlay_Pavlune::TimeUp() {
   LogError("GamePlay TimeUp");
-  if (levelWon || TopPanelIs(kTimeUpPanel)) return;
+  if (levelWon || panels.TopIs(kTimeUpPanel)) return;
   isPaused = true;
   SetButtonCanClicked(false);
   if (_uiStack)
@@ -489,16 +290,12 @@ void GamePlay_Pavlune::UndoAllItems() {
   for (const Ref<ItemSingleContainer_Pavlune>& slot : bar->Containers()) {
     const Ref<ClickableItem_Pavlune> item = slot ? slot->Item() : nullptr;
     if (!item || item->isGone) continue;
-    if (auto* goals = goalItemDic.Find(item->id)) {
-      goals->push_back(item);
-      if (IGoalsBar* goalsBarLink = GoalsBar()) goalsBarLink->OnGoalItemUndo(item->id);
-    } else if (auto* boards = boardItemDic.Find(item->id)) {
-      boards->push_back(item);
-    }
+    if (!book.Return(item->id, item)) continue;
+    if (IGoalsBar* goals = GoalsBar()) goals->OnGoalItemUndo(item->id);
   }
-  while (!undoStack.empty()) {
-    const Ref<ClickableItem_Pavlune> item = undoStack.back();
-    undoStack.pop_back();
+  while (!book.picked.empty()) {
+    const Ref<ClickableItem_Pavlune> item = book.picked.back();
+    book.picked.pop_back();
     if (item && !item->isGone) bar->OnUndo(item);
   }
 }
@@ -512,13 +309,9 @@ void GamePlay_Pavlune::ClearGame() {
   countdownCts.reset();
   isPaused = true;
   if (IGamePanel* panel = GamePanel()) panel->DisableFreezeEffect();
-  _isFreezing = false;
-  _freezeCountdown = 0;
+  boosterClock.StopFreeze();
   ClearCompass();
-  _isCompassing = false;
-  undoStack.clear();
-  goalItemDic.Clear();
-  boardItemDic.Clear();
+  book.Clear();
   if (IGoalsBar* goals = GoalsBar()) goals->Clear();
   if (_levelObject) _levelObject->Destroy();
   _levelObject = nullptr;
@@ -554,27 +347,18 @@ void GamePlay_Pavlune::PlaySfx(const std::string& name) const {
   if (_audioCenter) _audioCenter->PlaySfx(name);
 }
 
-std::string GamePlay_Pavlune::selectSFXName() {
-  return Rotate("gameplay_item_select_0", _selectSFXIndex, kSelectSounds);
-}
+std::string GamePlay_Pavlune::selectSFXName() { return selectSounds.Next(); }
 
-std::string GamePlay_Pavlune::mergeSFXName() { return Rotate("gameplay_item_merge_0", _mergeSFXIndex, kSelectSounds); }
+std::string GamePlay_Pavlune::mergeSFXName() { return mergeSounds.Next(); }
 
-std::string GamePlay_Pavlune::goalCollectedSFXName() {
-  return Rotate("ui_goal_collect_0", _goalCollectedSFXIndex, kGoalSounds);
-}
+std::string GamePlay_Pavlune::goalCollectedSFXName() { return goalCollectedSounds.Next(); }
 
 std::string GamePlay_Pavlune::increaseTimeSFXName() {
   return Shared<Random>().Range(1, 3) == 1 ? "gameplay_timer_increase_long" : "gameplay_timer_increase_short";
 }
 
 void GamePlay_Pavlune::OnUpdate() {
-  if (_remainSkillCD > 0) _remainSkillCD -= Time::Delta();
-  if (!_isFreezing || isPaused) return;
-  _freezeCountdown -= Time::Delta();
-  if (_freezeCountdown > 0) return;
-  _isFreezing = false;
-  _freezeCountdown = 0;
+  if (!boosterClock.Tick(Time::Delta(), isPaused)) return;
   if (IGamePanel* panel = GamePanel()) panel->DisableFreezeEffect();
   StartCountdown();
 }
@@ -582,7 +366,7 @@ void GamePlay_Pavlune::OnUpdate() {
 void GamePlay_Pavlune::OnDestroy() {
   if (_cts) _cts->Cancel();
   if (countdownCts) countdownCts->Cancel();
-  stackWatch.Clear();
+  panels.Stop();
 }
 
 }  // namespace zembrel::pavlune

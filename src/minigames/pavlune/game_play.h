@@ -1,13 +1,15 @@
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "engine/async/observable.h"
 #include "engine/view/camera.h"
 #include "minigames/pavlune/catalogues.h"
+#include "minigames/pavlune/city_rules.h"
+#include "minigames/pavlune/level_items.h"
 #include "minigames/pavlune/panel_links.h"
+#include "minigames/pavlune/panel_watch.h"
 #include "services/localization/localization_dictionary.h"
 #include "shell/audio/audio_manager.h"
 #include "ui/ui_panel.h"
@@ -32,28 +34,12 @@ E_GamePlayDifficulty GetGamePlayDifficulty(Difficulty difficulty);
 // "Blue", "Grey", "Red", "Purple"; "" for a value outside the four.
 std::string ThemeName(E_GamePlayDifficulty difficulty);
 
-// The ids of one kind of item on the map (board items or goal items), in the order each id was first registered.
-class ItemRegistry {
- public:
-  bool Has(const std::string& id) const;
-  std::vector<Ref<ClickableItem_Pavlune>>* Find(const std::string& id);
-  // Creates the id's list when it is missing.
-  void Append(const std::string& id, Ref<ClickableItem_Pavlune> item);
-  // Takes the item off its id's list; with `dropEmptyKey`, also the id once its list is empty.
-  bool Remove(const std::string& id, const ClickableItem_Pavlune& item, bool dropEmptyKey);
-  void DropIfEmpty(const std::string& id);
-  void Clear() { lists.clear(); }
-  int KeyCount() const { return static_cast<int>(lists.size()); }
-  bool IsEmpty() const { return lists.empty(); }
-  const ItemLists& Lists() const { return lists; }
-
- private:
-  ItemLists lists;
-};
-
-// The city level: which level comes next, starting it, the countdown, a tapped item's road to the slot bar, the goals,
-// the boosters, the three endings and the progress in the database. One per entry into the game, on the gameplay
-// template; found through the host's `ServiceLocator`.
+// The city level, from which level comes next to its ending: it starts the level, counts its time down, sends a tapped
+// item on its road to the slot bar, runs the boosters and opens the endings. What it decides with is kept apart: the
+// rules as plain values (`city_rules.h`), the goal counting (`ItemBook`), the player's place in the level list
+// (`level_progress.h`), the mapping of a level's items (`LevelItemMapper`), the compass (`CompassNeedle`) and the
+// panels that hold the level (`PanelWatch`). One per entry into the game, on the gameplay template; found through the
+// host's `ServiceLocator`.
 class GamePlay_Pavlune : public Component {
  public:
   static constexpr int kWrapLevelIndex = 100;
@@ -95,7 +81,7 @@ class GamePlay_Pavlune : public Component {
   // Whether taking this item would pick the level's last goal item.
   bool IsWinningPick(const ClickableItem_Pavlune& item) const;
   // The panels on the city stack, bottom first; a panel counts from the start of its push to the start of its pop.
-  const std::vector<Ref<ui::UIPanel>>& OpenPanels() const { return openPanels; }
+  const std::vector<Ref<ui::UIPanel>>& OpenPanels() const { return panels.List(); }
 
   // The boosters. Each in-level one takes one from its stock when it runs.
   void Magnet();
@@ -135,12 +121,12 @@ class GamePlay_Pavlune : public Component {
   Ref<Object> LevelObject() const { return _levelObject; }
   Ref<ui::UIStack> Stack() const { return _uiStack; }
   Ref<services::LocalizationDictionary> Dictionary() const { return ld; }
-  bool IsFreezing() const { return _isFreezing; }
-  bool IsCompassing() const { return _isCompassing; }
-  float RemainSkillCD() const { return _remainSkillCD; }
-  const ItemRegistry& BoardItems() const { return boardItemDic; }
-  const ItemRegistry& GoalItems() const { return goalItemDic; }
-  const std::vector<Ref<ClickableItem_Pavlune>>& UndoStack() const { return undoStack; }
+  bool IsFreezing() const { return boosterClock.Freezing(); }
+  bool IsCompassing() const { return compass.Pointing(); }
+  float RemainSkillCD() const { return boosterClock.Cooldown(); }
+  const ItemRegistry& BoardItems() const { return book.board; }
+  const ItemRegistry& GoalItems() const { return book.goals; }
+  const std::vector<Ref<ClickableItem_Pavlune>>& UndoStack() const { return book.picked; }
 
   // Set by the template.
   std::string flowerAnimation;
@@ -177,23 +163,12 @@ class GamePlay_Pavlune : public Component {
   Task<> VictorySequence();
   Task<> QuitSequence();
   Task<> RestartSequence();
-  void WatchStack();
-  // A pause, time-up or out-of-slots pop-up other than the top one (the one that asks to resume).
-  bool PausingPanelRemains() const;
-  bool TopPanelIs(std::string_view name) const;
   void PlaySfx(const std::string& name) const;
   Task<> PickTargetItem(std::string key, int count);
   Task<> PickBoardItem(std::string key, int count);
   Task<> PickItems(std::vector<Ref<ClickableItem_Pavlune>> items);
-  void MapBoardItem(Object& levelObject);
-  void MapGoalItem(Object& levelObject);
-  void MapGroupItem(Object& levelObject);
-  Ref<ClickableItem_Pavlune> RegisterItem(Object& itemObject, bool isGoal);
-  void PresetGrassUnderBuilding(Object& item);
-  void SetItemMovingPath(Object& item);
-  std::string ItemId(const Item_MorvaneEditor& editor) const;
-  void PointNeedleAt(ClickableItem_Pavlune& item);
-  void ParkNeedle();
+  // The item that a tap on this one sends: the next of its group's collection order, else itself.
+  Ref<ClickableItem_Pavlune> InCollectOrder(Ref<ClickableItem_Pavlune> item) const;
   // Drops entries of destroyed items from the top of the undo stack.
   void DropAbsentFromUndoTop();
 
@@ -211,8 +186,7 @@ class GamePlay_Pavlune : public Component {
   Ref<Object> preloadLevelObject;
   Ref<Object> _levelObject;
   Ref<MapClickDetection> mapClickDetection;
-  std::vector<Ref<ui::UIPanel>> openPanels;
-  Subscriptions stackWatch;
+  PanelWatch panels;
   Task<> quitting;
   // The last goal item was picked: no time-up or out-of-slots offer opens any more.
   bool levelWon = false;
@@ -220,20 +194,16 @@ class GamePlay_Pavlune : public Component {
   std::optional<CancellationSource> _cts;
   // The countdown's own, so that a new start takes the place of a loop still waiting out its second.
   std::optional<CancellationSource> countdownCts;
-  float _freezeCountdown = 0;
-  bool _isCompassing = false;
-  bool _isFreezing = false;
-  float _remainSkillCD = 0;
+  // The shared booster cooldown and the freeze.
+  BoosterClock boosterClock;
+  CompassNeedle compass;
 
-  ItemRegistry boardItemDic;
-  ItemRegistry goalItemDic;
-  std::vector<Ref<ClickableItem_Pavlune>> undoStack;
-  std::deque<Ref<ClickableItem_Pavlune>> compassQueue;
-  Ref<ClickableItem_Pavlune> compassTarget;
+  // The board and goal registries, and the undo stack of picked items.
+  ItemBook<Ref<ClickableItem_Pavlune>> book;
 
-  int _selectSFXIndex = 1;
-  int _mergeSFXIndex = 1;
-  int _goalCollectedSFXIndex = 1;
+  SoundCycle selectSounds{"gameplay_item_select_0", 4};
+  SoundCycle mergeSounds{"gameplay_item_merge_0", 4};
+  SoundCycle goalCollectedSounds{"ui_goal_collect_0", 2};
 };
 
 }  // namespace zembrel::pavlune

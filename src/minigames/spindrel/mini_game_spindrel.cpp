@@ -1,5 +1,7 @@
 #include "minigames/spindrel/mini_game_spindrel.h"
 
+#include <utility>
+
 #include "engine/assets/assets.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
@@ -34,29 +36,70 @@ services::HostWants MiniGame_Spindrel::Wants() const { return {.ambient = kTower
 Task<> MiniGame_Spindrel::Init(Ref<services::MiniGameManager> manager) {
   co_await MiniGame::Init(manager);
   LogInfo("MiniGame_Spindrel  Init");
-  co_await GenerateGamePlay();
-  MergeTexts();
-  co_await GenerateCanvas();
-  GameInit();
-  normalBtnSound = co_await normalBtnSoundAssetRef.AsyncLoad<AudioClip>();
-  rewardVideoSound = co_await rewardVideoSoundAssetRef.AsyncLoad<AudioClip>();
+  try {
+    const bool ballMeetsDefault = Shared<PhysicsWorld>().LayersCollide(kBallLayer, kDefaultLayer);
+    OnTearDown(
+        [ballMeetsDefault] { Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, ballMeetsDefault); });
+    co_await GenerateGamePlay();
+    MergeTexts();
+    co_await GenerateCanvas();
+    GameInit();
+    OnTearDown([this] {
+      normalBtnSoundAssetRef.Release();
+      rewardVideoSoundAssetRef.Release();
+      normalBtnSound = {};
+      rewardVideoSound = {};
+    });
+    normalBtnSound = co_await normalBtnSoundAssetRef.AsyncLoad<AudioClip>();
+    rewardVideoSound = co_await rewardVideoSoundAssetRef.AsyncLoad<AudioClip>();
+  } catch (...) {
+    TearDown();
+    throw;
+  }
+}
+
+void MiniGame_Spindrel::OnTearDown(std::function<void()> undo) { tearDown.push_back(std::move(undo)); }
+
+void MiniGame_Spindrel::TearDown() {
+  while (!tearDown.empty()) {
+    const std::function<void()> undo = std::move(tearDown.back());
+    tearDown.pop_back();
+    undo();
+  }
 }
 
 Task<> MiniGame_Spindrel::GenerateGamePlay() {
+  OnTearDown([this] { gamePlayAssetRef.Release(); });
   const auto original = co_await gamePlayAssetRef.AsyncLoad<Ref<Object>>();
   if (!original)
     throw Error("The tower-drop game could not be loaded from its bundle; try again once it has downloaded");
   gamePlayObject = original->Clone();
+  OnTearDown([this] {
+    if (gamePlayObject) gamePlayObject->Destroy();
+    // The descriptor outlives the game: it keeps no hold on what it built.
+    gamePlayObject = nullptr;
+  });
+  // Floors are rented under the game-play object.
+  OnTearDown([] { Shared<FloorPools>().ClearDictionary(); });
   gamePlayObject->SetActive(true);
 }
 
-void MiniGame_Spindrel::MergeTexts() { hostWatches.Add(spindrel::MergeTexts()); }
+void MiniGame_Spindrel::MergeTexts() {
+  hostWatches.Add(spindrel::MergeTexts());
+  OnTearDown([this] { hostWatches.Clear(); });
+}
 
 Task<> MiniGame_Spindrel::GenerateCanvas() {
   const Ref<Object> canvas = gamePlayObject->Find("Canvas");
   if (!canvas) throw Error("The tower-drop game's template has no Canvas");
   gameCanvas = canvas;
   uiStack = canvas->Get<ui::UIStack>();
+  OnTearDown([this] {
+    if (uiStack) uiStack->GetObject().Destroy();
+    gameCanvas = nullptr;
+    uiStack = nullptr;
+    spindrel_UIPanel = nullptr;
+  });
   const Ref<ui::UIPanel> pushed = co_await uiStack->PushAsync(kPanelName, true);
   spindrel_UIPanel = pushed ? pushed->Get<Spindrel_UIPanel>() : nullptr;
   if (!spindrel_UIPanel) throw Error("The tower-drop game's panel could not be made");
@@ -65,10 +108,14 @@ Task<> MiniGame_Spindrel::GenerateCanvas() {
 
 void MiniGame_Spindrel::GameInit() {
   mainPanel = spindrel_UIPanel->MainPanel;
+  OnTearDown([this] { mainPanel = nullptr; });
   PlayerModel::Instance();
-  Shared<Application>().targetFrameRate = kTargetFrameRate;
+  OnTearDown([] { PlayerModel::ClearInstance(); });
+  const int hostFrameRate = std::exchange(Shared<Application>().targetFrameRate, kTargetFrameRate);
+  OnTearDown([hostFrameRate] { Shared<Application>().targetFrameRate = hostFrameRate; });
   const Ref<AudioSource> source = spindrel_UIPanel->GetObject().GetOrAdd<AudioSource>();
   Shared<GameServices>().audioService = std::make_shared<SimpleAudioService>(source);
+  OnTearDown([] { Shared<GameServices>().audioService.reset(); });
   LogInfo("ServiceLocator.audioService: SimpleAudioService");
   WireClickSounds();
   mainPanel->SetGamePlay(gamePlayObject);
@@ -89,24 +136,7 @@ Task<> MiniGame_Spindrel::ExitGame() {
   } else {
     LogWarning("The tower-drop progress had not loaded; nothing is written on leaving");
   }
-  hostWatches.Clear();
-  Shared<FloorPools>().ClearDictionary();
-  Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, true);
-  if (uiStack) uiStack->GetObject().Destroy();
-  if (gamePlayObject) gamePlayObject->Destroy();
-  // The descriptor outlives the game: it keeps no hold on what it built.
-  gameCanvas = nullptr;
-  uiStack = nullptr;
-  spindrel_UIPanel = nullptr;
-  mainPanel = nullptr;
-  gamePlayObject = nullptr;
-  Shared<GameServices>().audioService.reset();
-  gamePlayAssetRef.Release();
-  normalBtnSoundAssetRef.Release();
-  rewardVideoSoundAssetRef.Release();
-  normalBtnSound = {};
-  rewardVideoSound = {};
-  PlayerModel::ClearInstance();
+  TearDown();
   MiniGame::ExitGame().Forget();
   return {};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/mesh/lighting.h"
 #include "minigames/spindrel/scope.h"
@@ -20,8 +23,10 @@ class MainPanelController;
 class Spindrel_UIPanel;
 
 // The tower-drop game as the host sees it. `Init` builds the game inside the running host from its bundle: the
-// game-play object with its own camera and canvas, the game's panel, click sounds, its texts, under the tower's light
-// (`Wants`). `ExitGame` saves the player's progress, releases and destroys all of it and gives the screen back.
+// game-play object with its own camera and canvas, the game's panel, click sounds, its texts, at its own frame rate,
+// under the tower's light (`Wants`). `ExitGame` saves the player's progress, releases and destroys all of it and gives
+// the screen and the frame rate back. A start that throws on the way undoes what it had made, newest first, and
+// leaves the rest to the host.
 //
 // Fields, with those of MiniGame: gamePlayAssetRef, normalBtnSoundAssetRef, rewardVideoSoundAssetRef.
 class MiniGame_Spindrel : public services::MiniGame {
@@ -48,6 +53,9 @@ class MiniGame_Spindrel : public services::MiniGame {
   void GameInit();
   void WireClickSounds();
   void MergeTexts();
+  // `undo` runs when the visit ends, or when its start fails, before whatever was made earlier is undone.
+  void OnTearDown(std::function<void()> undo);
+  void TearDown();
 
   services::AssetRef gamePlayAssetRef;
   services::AssetRef normalBtnSoundAssetRef;
@@ -61,6 +69,8 @@ class MiniGame_Spindrel : public services::MiniGame {
   Ref<MainPanelController> mainPanel;
   Ref<Object> gamePlayObject;
   Subscriptions hostWatches;
+  // The undoing of each thing the start has made so far, oldest first.
+  std::vector<std::function<void()>> tearDown;
 };
 
 }  // namespace zembrel::spindrel

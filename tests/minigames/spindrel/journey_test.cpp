@@ -13,13 +13,16 @@
 #include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
+#include "engine/host/application.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "engine/mesh/mesh_scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/templates.h"
 #include "engine/view/camera.h"
+#include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/ball.h"
 #include "minigames/spindrel/game_mgr.h"
 #include "minigames/spindrel/game_play.h"
@@ -27,6 +30,7 @@
 #include "minigames/spindrel/panels.h"
 #include "minigames/spindrel/player_model.h"
 #include "minigames/spindrel/rotators.h"
+#include "minigames/spindrel/start_up.h"
 #include "platform/ads/house_ads.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
@@ -726,6 +730,46 @@ TEST_F(Spindrel, TheSpeakerInARunClosesTheTowersEarUntilTappedAgainAndTheHostHea
   UntilVisible("Main");
   Leave();
   EXPECT_TRUE(Shared<Mixer>().Hears());
+}
+
+// Leaving gives the host its own frame rate back. A start that fails late, its tower built, its panel up, its sound
+// and frame rate set, takes all of it down again and leaves the host as it found it; the next start enters.
+TEST_F(Spindrel, LeavingOrAStartThatThrowsMidwayGivesBackTheFrameRateAndLeavesNothing) {
+  constexpr int kHostRate = 30;
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  Shared<Application>().targetFrameRate = kHostRate;
+  Tap("MenuBar/3");
+  EnterFromPage();
+  EXPECT_EQ(Shared<Application>().targetFrameRate, kTargetFrameRate);
+  Leave();
+  EXPECT_EQ(Shared<Application>().targetFrameRate, kHostRate);
+
+  // The panel comes up without its menu, which the start then fails to hand the tower.
+  Wait(1);
+  const Ref<Spindrel_UIPanel> broken = Shared<Templates>().Prototype(kPanelName, "spindrel")->Get<Spindrel_UIPanel>();
+  const Ref<MainPanelController> menu = broken->MainPanel;
+  broken->MainPanel = nullptr;
+  const auto failToStart = [&] {
+    Tap("MiniGames/spindrel");
+    RunUntil([&] { return IsVisible("MiniGames/spindrel") && !IsVisible("MiniGameLoading"); });
+    Wait(3);
+    EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("could not start")));
+    EXPECT_FALSE(World::Current().FindComponent<AbstractBaseGamePlay>());
+    EXPECT_FALSE(World::Current().FindComponent<Spindrel_UIPanel>());
+    EXPECT_FALSE(Shared<GameServices>().audioService);
+    EXPECT_EQ(Shared<Application>().targetFrameRate, kHostRate);
+  };
+  failToStart();
+  // The first failure leaves what the host keeps from any start: the tower's prototype and its own toast.
+  const test::Census afterOne = test::Census::Take();
+  failToStart();
+  EXPECT_TRUE(test::Census::Take().Equals(afterOne));
+
+  broken->MainPanel = menu;
+  EnterFromPage();
+  Leave();
 }
 
 TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {

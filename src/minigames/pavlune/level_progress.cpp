@@ -1,0 +1,51 @@
+#include "minigames/pavlune/level_progress.h"
+
+#include "engine/async/wait.h"
+#include "engine/core/log.h"
+#include "minigames/kit/remote_writes.h"
+#include "minigames/pavlune/catalogues.h"
+#include "minigames/pavlune/city_rules.h"
+#include "minigames/pavlune/game_play.h"
+#include "minigames/pavlune/player_data.h"
+#include "social/backend/readers.h"
+#include "social/backend/writers.h"
+
+namespace zembrel::pavlune {
+
+namespace db = PlayerDB_Pavlune;
+
+Task<StoredLevel> ReadStoredLevel() {
+  const int level = co_await social::GetIntValueAsync(db::Qzv_Level());
+  const int real = co_await social::GetIntValueAsync(db::Qzv_RealLevel());
+  co_return StoredLevel{.level = level, .real = real};
+}
+
+std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored) {
+  if (list.levelEntries.empty()) {
+    LogError("The city's level list is empty; there is no level to play");
+    return "";
+  }
+  std::vector<std::string> names;
+  names.reserve(list.levelEntries.size());
+  for (const LevelEntry& entry : list.levelEntries) names.push_back(entry.levelName);
+  const LevelChoice choice = NextLevel(names, stored.level, stored.real, GamePlay_Pavlune::kWrapLevelIndex);
+  for (const int skipped : choice.skipped) LogError("未加载到levelName  index: {}", skipped);
+  if (choice.levelMoved) minigames::UpdateDataAsync(db::Qzv_Level(), choice.level);
+  if (choice.realMoved) minigames::UpdateDataAsync(db::Qzv_RealLevel(), choice.real);
+  if (choice.index < 0) {
+    LogError("No entry of the city's level list names a level; there is no level to play");
+    return "";
+  }
+  std::string name = names[static_cast<size_t>(choice.index)];
+  LogInfo("levelName: {}, realLevel: {}", name, choice.index);
+  return name;
+}
+
+Task<> RecordWin() {
+  Task<> levelWrite = social::IncAsync(db::Qzv_Level(), 1);
+  Task<> realWrite = social::IncAsync(db::Qzv_RealLevel(), 1);
+  minigames::IncDataAsync(db::winningStreak(), 1);
+  co_await WhenAll(std::move(levelWrite), std::move(realWrite));
+}
+
+}  // namespace zembrel::pavlune
