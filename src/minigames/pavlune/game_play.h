@@ -53,7 +53,7 @@ class ItemRegistry {
 
 // The city level: which level comes next, starting it, the countdown, a tapped item's road to the slot bar, the goals,
 // the boosters, the three endings and the progress in the database. One per entry into the game, on the gameplay
-// template; found through the host's `ServiceLocator`.
+// template; found through the game's locator.
 class GamePlay_Pavlune : public Component {
  public:
   static constexpr int kWrapLevelIndex = 100;
