@@ -140,17 +140,9 @@ class Singleton : public MyClass {
   bool refreshed = false;
 };
 
-namespace detail {
-
-template <class T>
-struct RegisteredBehaviour {
-  Ref<T> instance;
-};
-
-}  // namespace detail
-
-// A service that lives as a component in the scene. It registers itself when it is created, and whenever the frame
-// sends "SetSingletonInstance" down its tree, so it is known before the scene's objects initialise.
+// A service that lives as a component in the scene: the run's T for as long as it lives. It registers itself when it
+// is created, and whenever the frame sends "SetSingletonInstance" down its tree, so it is known before the scene's
+// objects initialise.
 template <class T>
 class BehaviourSingleton : public MyMono {
  public:
@@ -161,14 +153,15 @@ class BehaviourSingleton : public MyMono {
   // The registered component; when it is missing or destroyed, the first active one in the scene, which then
   // initialises. Empty when there is none.
   static Ref<T> Its() {
-    Ref<T>& registered = Shared<detail::RegisteredBehaviour<T>>().instance;
-    if (!registered) {
-      registered = World::Current().FindComponent<T>();
-      if (registered) registered->TryInit();
+    if (T* registered = FindShared<T>()) return registered;
+    const Ref<T> found = World::Current().FindComponent<T>();
+    if (found) {
+      SetIts(found);
+      found->TryInit();
     }
-    return registered;
+    return found;
   }
-  static void SetIts(Ref<T> value) { Shared<detail::RegisteredBehaviour<T>>().instance = std::move(value); }
+  static void SetIts(Ref<T> value) { Provide(std::move(value)); }
 
   void SetSingletonInstance() { SetIts(Ref<T>(static_cast<T*>(this))); }
 

@@ -1,10 +1,10 @@
 #include "launch/backend_manager.h"
 
+#include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/scene.h"
 #include "platform/sign_in.h"
 #include "shell/remote_config_so.h"
-#include "shell/service_locator.h"
 #include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
@@ -28,14 +28,14 @@ Task<> BackendManager::InitAsync() {
   const auto original = co_await container.AsyncLoad<Ref<social::Container>>();
   if (!original) throw Error("The social layer could not be loaded");
   const auto root = Instantiate(original, GetObject());
-  root->SetMainUIStack(shell::GetService<ui::UIStack>());
+  root->SetMainUIStack(Provided<ui::UIStack>());
   root->OnRequireReload().Subscribe(this, [this] { requireReload.Emit(); });
-  Shared<shell::ServiceLocator>().AddService(root);
+  Provide(root);
 
   const CompletionSource<> signedIn;
   co_await WhenAny(signedIn.GetTask(), InitBackend(signedIn));
   LogInfo("Backend client started");
-  co_await shell::GetService<shell::RemoteConfigSO>().InitRemoteConfig();
+  co_await Provided<shell::RemoteConfigSO>().InitRemoteConfig();
   LogInfo("Remote config init successfully");
 }
 
@@ -45,7 +45,7 @@ Task<> BackendManager::InitBackend(CompletionSource<> signedIn) {
   std::string detail;
   while (true) {
     try {
-      co_return co_await shell::GetService<social::Container>().InitBackendAsync();
+      co_return co_await Provided<social::Container>().InitBackendAsync();
     } catch (const Error& error) {
       if (lastFailure != error.what()) LogError("Sign-in failed: {}", error.what());
       lastFailure = error.what();

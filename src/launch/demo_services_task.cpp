@@ -1,8 +1,8 @@
+#include "engine/core/shared.h"
 #include "engine/scene/world.h"
 #include "launch/service_data_locator_helper.h"
 #include "services/assets/asset_bundle_manager.h"
 #include "shell/localization/localization_manager.h"
-#include "shell/service_locator.h"
 #include "social/ui/core/container.h"
 #include "social/ui/demo/demo_shell.h"
 
@@ -14,8 +14,8 @@ class DemoServicesTask : public social::DemoLoadingPanel::ITask {
  public:
   Task<> RunAsync(std::function<void(float)>, CancellationToken) override {
     World::Current().FindComponent<ServiceDataLocatorHelper>()->RegisterServiceAndData();
-    Shared<shell::ServiceLocator>().AddService(social::Container::Instance());
-    co_await shell::GetService<services::AssetBundleManager>().InitAsync();
+    Provide(social::Container::Instance());
+    co_await Provided<services::AssetBundleManager>().InitAsync();
     co_await World::Current().FindComponent<shell::LocalizationManagerProxy>()->InitAsync();
   }
 };

@@ -3,6 +3,7 @@
 #include "boot/game_manager.h"
 #include "engine/assets/assets.h"
 #include "engine/core/install.h"
+#include "engine/core/shared.h"
 #include "engine/host/application.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
@@ -28,7 +29,6 @@
 #include "shell/random_name.h"
 #include "shell/remote_config_so.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "social/game/chat/player_db_cache.h"
@@ -39,7 +39,6 @@ namespace zembrel::launch {
 namespace {
 
 using shell::GameConfigDao;
-using shell::GetService;
 
 constexpr int kTargetFrameRate = 60;
 constexpr int kSocialLevel = 10;
@@ -60,7 +59,7 @@ std::string FailureMessageWithRetry() {
 Task<> MergeAndSave() {
   co_await shell::RaiseCountersFromCache();
   co_await shell::SetCloudDataSync(social::RaiseProgressFieldAsync);
-  GetService<GameConfigDao>().Save();
+  Provided<GameConfigDao>().Save();
 }
 
 // Both builds' counters, each the larger of the two, and each day's wins the larger count.
@@ -75,7 +74,7 @@ void RaiseDays(std::vector<int>& into, const std::vector<int>& other) {
 // other's; a game played meanwhile keeps what it has gained.
 Task<> MergeAndSaveWithOlderRecords() {
   older::LoadLaunchRecords();
-  auto& record = GetService<GameConfigDao>();
+  auto& record = Provided<GameConfigDao>();
   record.TurnYearIfDue();
   RaiseToTheLarger(record.classicBestScore, older::State().classicBestScore);
   RaiseToTheLarger(record.gemCollectCount, older::State().gemCollectCount);
@@ -153,7 +152,7 @@ Task<> GameManager::Init() {
   LogInfo("GameManager init successfully");
   co_await GameStart();
   if (loadingPanel) loadingPanel->Close();
-  GetService<social::LeaderboardPreloadManager>().Init();
+  Provided<social::LeaderboardPreloadManager>().Init();
   social::PlayerDBCache::InitCache().Forget();
   isStarted = true;
   if (Shared<LaunchOptions>().dev) Instantiate("GameTestPanel");
@@ -166,7 +165,7 @@ Task<> GameManager::ManagerInit() {
     Part<services::AnalyticsManager>().InitSDK();
     servicesRegistered = true;
   }
-  co_await GetService<services::AssetBundleManager>().InitAsync();
+  co_await Provided<services::AssetBundleManager>().InitAsync();
   loadingProgress.Set(0.1f);
 
   co_await Part<shell::LocalizationManagerProxy>().InitAsync();
@@ -174,7 +173,7 @@ Task<> GameManager::ManagerInit() {
   loadingProgress.Set(0.2f);
 
   shell::RandomName::Init(Shared<Assets>().ReadText(nameList));
-  GetService<screens::CrossPromoteConfigManager>().LoadCrossPromoteConfig();
+  Provided<screens::CrossPromoteConfigManager>().LoadCrossPromoteConfig();
   if (!backendStarted) co_await BackendInit();
   backendStarted = true;
   loadingProgress.Set(0.3f);
@@ -185,11 +184,11 @@ Task<> GameManager::ManagerInit() {
   if (!std::exchange(watchingUser, true)) {
     platform::OnUserIdChangedAsObservable().Subscribe(this, [this](const std::string& id) { OnAuthStateChanged(id); });
   }
-  GetService<shell::DataCache>().InitAsync();
-  auto& tables = GetService<puzzle::GameJsonDataManager>();
+  Provided<shell::DataCache>().InitAsync();
+  auto& tables = Provided<puzzle::GameJsonDataManager>();
   tables.LoadShapeConfigData(AssetFolder() / "data/puzzle");
-  GetService<puzzle::BottleMatrixManager>().CreateShapes(tables);
-  GetService<shell::AdManager>().Init();
+  Provided<puzzle::BottleMatrixManager>().CreateShapes(tables);
+  Provided<shell::AdManager>().Init();
   LogInfo("User id:  {}", social::User::Id());
   loadingProgress.Set(0.5f);
 }
@@ -213,7 +212,7 @@ Task<> GameManager::DataInit() {
   loadingProgress.Set(0.8f);
   cloudWatches = shell::SubscribeData();
   if (underBoot) RaiseOlderRecordsWithTheCloud(cloudWatches);
-  GetService<GameConfigDao>().Save();
+  Provided<GameConfigDao>().Save();
   loadingProgress.Set(0.9f);
 }
 
@@ -226,26 +225,26 @@ Task<> GameManager::GameStart() {
   loadingProgress.Set(1);
   if (underBoot) co_return;
   co_await Delay(kFullBarSeconds);
-  co_await GetService<ui::UIStack>().PushAsync("HomePanel");
+  co_await Provided<ui::UIStack>().PushAsync("HomePanel");
   co_await Delay(kHomeSettleSeconds);
 }
 
 void GameManager::RemoteConfigSet() {
-  auto& record = GetService<GameConfigDao>();
-  const auto& config = GetService<shell::RemoteConfigSO>();
+  auto& record = Provided<GameConfigDao>();
+  const auto& config = Provided<shell::RemoteConfigSO>();
   config.CopyTo(record);
   if (config.IsReady()) focusAD->SetActive(record.showBgInter == 1);
 }
 
 void GameManager::AudioSetting() {
-  const auto& record = GetService<GameConfigDao>();
-  auto& audio = GetService<shell::IAudioManager>();
+  const auto& record = Provided<GameConfigDao>();
+  auto& audio = Provided<shell::IAudioManager>();
   audio.SetSfxVolume(record.sfx ? 1 : 0);
   audio.SetBgmVolume(record.bgm ? 1 : 0);
 }
 
 Task<> GameManager::OnRequireReload() {
-  GetService<shell::DataCache>().InitAsync();
+  Provided<shell::DataCache>().InitAsync();
   co_await DataInit();
   co_await InitCoinsAndStreak();
 }
@@ -261,7 +260,7 @@ void GameManager::OnAuthStateChanged(const std::string& userId) {
 }
 
 void GameManager::OnPause(bool paused) {
-  if (paused && hasRecord) GetService<GameConfigDao>().Save();
+  if (paused && hasRecord) Provided<GameConfigDao>().Save();
 }
 
 }  // namespace zembrel::launch

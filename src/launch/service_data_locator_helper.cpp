@@ -1,5 +1,6 @@
 #include "launch/service_data_locator_helper.h"
 
+#include "engine/core/shared.h"
 #include "engine/host/settings_file.h"
 #include "puzzle/rules/rule_tables.h"
 #include "puzzle/rules/shape_catalogue.h"
@@ -14,7 +15,6 @@
 #include "shell/cloud/data_cache.h"
 #include "shell/remote_config_so.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "social/game/progress.h"
 #include "social/ui/core/container.h"
@@ -25,12 +25,12 @@ namespace {
 
 template <class T>
 void AddComponent(const Ref<Object>& holder) {
-  Shared<shell::ServiceLocator>().AddService(holder->GetInChildren<T>(Inactive::Include));
+  Provide(holder->GetInChildren<T>(Inactive::Include));
 }
 
 template <class T>
 void AddObject(std::shared_ptr<T> service = std::make_shared<T>()) {
-  Shared<shell::ServiceLocator>().AddService(std::move(service));
+  Provide(std::move(service));
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void ServiceDataLocatorHelper::RegisterServiceAndData() {
 
 void ServiceDataLocatorHelper::AdInit() {
   AddComponent<services::IAdFactory>(serviceRoot);
-  auto& factory = shell::GetService<services::IAdFactory>();
+  auto& factory = Provided<services::IAdFactory>();
   const auto interstitial = std::make_shared<shell::InterstitialAdProxy>(factory.CreateInterstitialAd());
   AddObject<services::IInterstitialAd>(interstitial);
   interstitial->InitAsync().Forget();

@@ -4,6 +4,7 @@
 
 #include "engine/async/wait.h"
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "engine/host/device.h"
 #include "engine/host/settings_file.h"
 #include "frame/audio_system.h"
@@ -19,7 +20,6 @@
 #include "services/text/right_to_left.h"
 #include "shell/localization/localization_manager.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -178,10 +178,10 @@ void GroupSettings::UisLang_Click() {
   const int idx = uisLang->GetSelectedIdx();
   if (idx < 0 || idx >= static_cast<int>(_languages.size())) return;
   const std::string code = _languages[static_cast<size_t>(idx)].keyName;
-  if (shell::LocalizationManager* manager = Shared<shell::ServiceLocator>().GetService<shell::LocalizationManager>()) {
+  if (shell::LocalizationManager* manager = FindShared<shell::LocalizationManager>()) {
     if (manager->ld) manager->ld->LoadAsync(code).Forget();
   }
-  if (shell::GameConfigDao* record = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>()) {
+  if (shell::GameConfigDao* record = FindShared<shell::GameConfigDao>()) {
     record->language = code;
     record->Save();
   }

@@ -9,7 +9,6 @@
 #include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "shell/remote_config_so.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::older {
 namespace {
@@ -101,7 +100,7 @@ bool CanToHome() {
 
 void CopyRemoteSwitches(OlderState& state) {
   if (Shared<roads::StartScene>().useSelfOnly || !Shared<roads::BootStartup>().selfInited) return;
-  const shell::RemoteConfigSO* config = Shared<shell::ServiceLocator>().GetService<shell::RemoteConfigSO>();
+  const shell::RemoteConfigSO* config = FindShared<shell::RemoteConfigSO>();
   const bool ready = config && config->IsReady();
   for (const auto& [key, field, fallback] : kRemoteSwitches) {
     state.*field = ready ? static_cast<std::int32_t>(config->Value(key)) : fallback;

@@ -20,7 +20,6 @@
 #include "services/roads/boot_startup.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
-#include "shell/service_locator.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -238,7 +237,7 @@ Task<> PanelStart::CheckUserName() {
   const bool generated = name.find("Player_") != std::string::npos;
   LogInfo("need to rename: {}", generated ? "True" : "False");
   if (!generated && co_await social::GetBoolValueAsync(social::User::GetReference("hasRenamed"))) co_return;
-  shell::GetService<ui::UIStack>().PushAsync<bool>("ForceRenamePanel", false, false).Forget();
+  Provided<ui::UIStack>().PushAsync<bool>("ForceRenamePanel", false, false).Forget();
 }
 
 // Counted only once start-up is whole, as the counters are the server's.

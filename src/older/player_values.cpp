@@ -3,13 +3,13 @@
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
+#include "engine/core/shared.h"
 #include "frame/audio_system.h"
 #include "older/older_state.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "shell/art/vfx_themes.h"
 #include "shell/cloud/player_db.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "ui/ui_stack.h"
@@ -37,7 +37,7 @@ void PlayerValues::Start() {
   // The picker opens over the board, which stays in sight.
   btnVFXSelect->click = [] {
     frame::AudioSystem::Its().PlaySound("ClickUI");
-    if (ui::UIStack* stack = Shared<shell::ServiceLocator>().GetService<ui::UIStack>()) {
+    if (ui::UIStack* stack = FindShared<ui::UIStack>()) {
       stack->PushAsync("VFXSelectPanel", false).Forget();
     }
   };

@@ -10,7 +10,6 @@
 #include "services/roads/start_scene.h"
 #include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
-#include "shell/service_locator.h"
 #include "social/backend/commit.h"
 #include "social/backend/writers.h"
 #include "ui/stepped_animations.h"
@@ -54,9 +53,7 @@ void ReviveOffer::Open(bool coinRevive, Choices offered) {
   choices = std::move(offered);
   coinReviveAD->GetObject().SetActive(coinRevive);
   ownedCoin->SetActive(coinRevive);
-  const shell::DataCache* cache = Shared<roads::StartScene>().useSelfOnly
-                                      ? nullptr
-                                      : Shared<shell::ServiceLocator>().GetService<shell::DataCache>();
+  const shell::DataCache* cache = Shared<roads::StartScene>().useSelfOnly ? nullptr : FindShared<shell::DataCache>();
   coinAmountText->SetText(std::to_string(cache ? cache->focusADCoin : 0));
   Object& revive = btnRevive->GetObject();
   revive.SetSize(coinRevive ? reviveButtonSize : reviveButtonSize + Vec2(kWiderWithoutCoinRevive, 0));

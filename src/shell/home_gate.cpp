@@ -1,7 +1,7 @@
 #include "shell/home_gate.h"
 
+#include "engine/core/shared.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::shell {
 namespace {
@@ -12,7 +12,7 @@ constexpr int kScoreBeforeHome = 2000;
 }  // namespace
 
 bool CanToHome() {
-  const GameConfigDao& record = GetService<GameConfigDao>();
+  const GameConfigDao& record = Provided<GameConfigDao>();
   return record.classicPlayCount >= kGamesBeforeHome || record.classicBestScore >= kScoreBeforeHome;
 }
 

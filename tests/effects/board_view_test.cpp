@@ -2,8 +2,8 @@
 
 #include "effects/board/board_fill.h"
 #include "engine/canvas/canvas.h"
+#include "engine/core/shared.h"
 #include "shell/art/map_reader_manager.h"
-#include "shell/service_locator.h"
 #include "support/engine/engine_test.h"
 #include "support/puzzle/puzzle_fixtures.h"
 
@@ -15,9 +15,8 @@ using puzzle::Cell;
 class BoardOnScreen : public test::EngineTest {
  protected:
   BoardOnScreen() {
-    auto& services = Shared<shell::ServiceLocator>();
-    services.AddService(std::make_shared<puzzle::GameJsonDataManager>(test::ShippedRules().tables));
-    services.AddService(Object::Create("Maps")->Add<shell::MapReaderManager>());
+    Provide(std::make_shared<puzzle::GameJsonDataManager>(test::ShippedRules().tables));
+    Provide(Object::Create("Maps")->Add<shell::MapReaderManager>());
     board = Build(R"(<BoardView blockPref="template:BlockCell" cellsPerSide="8" hasBlockBg="true" size="800 800"/>)",
                   Canvas::Create()->GetObject())
                 ->Get<BoardView>();

@@ -3,10 +3,10 @@
 #include "effects/board/board_view.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
+#include "engine/core/shared.h"
 #include "engine/sprites/skeleton_graphic.h"
 #include "shell/art/map_reader_manager.h"
 #include "shell/audio/audio_manager.h"
-#include "shell/service_locator.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::effects {
@@ -19,8 +19,8 @@ class EffectsOnScreen : public test::EngineTest {
       <AudioManager bgm="Music" sfx="Effects">
         <MapReaderManager/><AudioSourceController name="Music"/><AudioSourceController name="Effects"/>
       </AudioManager>)");
-    Shared<shell::ServiceLocator>().AddService(services->Get<shell::IAudioManager>());
-    Shared<shell::ServiceLocator>().AddService(services->Get<shell::MapReaderManager>());
+    Provide(services->Get<shell::IAudioManager>());
+    Provide(services->Get<shell::MapReaderManager>());
 
     screen = Build(R"(
       <Object anchor="fill">

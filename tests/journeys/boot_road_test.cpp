@@ -13,6 +13,7 @@
 #include "engine/async/scheduler.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/core/install.h"
+#include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "frame/global.h"
@@ -29,7 +30,6 @@
 #include "services/roads/boot_startup.h"
 #include "shell/localization/localization_manager.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "support/engine/published_bundle.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/older_saves.h"
@@ -78,7 +78,7 @@ class BootRoad : public test::JourneyTest {
         << boot::scrambler::ScrambleText(older.dump(), "wqoxmtpe");
   }
 
-  static shell::GameConfigDao& Record() { return shell::GetService<shell::GameConfigDao>(); }
+  static shell::GameConfigDao& Record() { return Provided<shell::GameConfigDao>(); }
   void Launch() {
     Start();
     RunUntil([] { return Shared<roads::BootStartup>().selfInited && !boot::PanelLoading::Showing(); });
@@ -197,7 +197,7 @@ TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
   EXPECT_FALSE(IsVisible("WindowLang"));
   EXPECT_EQ(older::State().language, "AR");
   EXPECT_EQ(Record().language, "AR");
-  const auto& texts = *shell::GetService<shell::LocalizationManager>().ld;
+  const auto& texts = *Provided<shell::LocalizationManager>().ld;
   RunUntil([&] { return texts.CurrentLanguage().Get() == "AR"; });
   Wait(0.5);
   for (const char* label : {"Window/LanguageRow/Language/Label", "Window/Sound/Label", "Window/Ribbon/Title"}) {
@@ -221,7 +221,7 @@ TEST_F(BootRoad, TheOlderSettingsChooseTheLanguageAndTheNextStartKeepsIt) {
 
   Relaunch();
   Launch();
-  EXPECT_EQ(shell::GetService<shell::LocalizationManager>().ld->CurrentLanguage().Get(), "AR");
+  EXPECT_EQ(Provided<shell::LocalizationManager>().ld->CurrentLanguage().Get(), "AR");
   EXPECT_EQ(frame::I18N::CurrLang(), "Arabic");
 }
 
@@ -234,7 +234,7 @@ TEST_F(BootRoad, TheOlderSettingsShownAgainOverAnOpenLanguageListStillClose) {
   Until("GroupSettings");
   Tap("Window/LanguageRow/Language");
   RunUntil([&] { return IsVisible("UisLang/Options/EN"); });
-  shell::GetService<ui::UIStack>().PushAsync("LanguagePanel").Forget();
+  Provided<ui::UIStack>().PushAsync("LanguagePanel").Forget();
   Until("LanguagePanel");
   Tap("LanguagePanel/Back");
   Until("GroupSettings");
@@ -265,7 +265,7 @@ TEST_F(BootRoad, InArabicTheOlderTopBarAndLanguageListRunFromTheRight) {
     Tap("Window/LanguageRow/Language");
     RunUntil([&] { return IsVisible(fmt::format("UisLang/Options/{}", language)); });
     Tap(fmt::format("UisLang/Options/{}", language));
-    const auto& texts = *shell::GetService<shell::LocalizationManager>().ld;
+    const auto& texts = *Provided<shell::LocalizationManager>().ld;
     RunUntil([&] { return texts.CurrentLanguage().Get() == language; });
     Tap("Window/LanguageRow/Language");
     Wait(0.5);

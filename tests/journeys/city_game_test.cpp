@@ -3,6 +3,7 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
+#include "engine/core/shared.h"
 #include "engine/view/camera.h"
 #include "headless/gestures.h"
 #include "headless/log_recorder.h"
@@ -18,7 +19,6 @@
 #include "services/minigames/mini_game_manager.h"
 #include "services/text/right_to_left.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "support/journey/census.h"
 #include "support/journey/journey_test.h"
 
@@ -119,10 +119,9 @@ TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   EXPECT_EQ(Db("freezeTimeInv"), 10);
   EXPECT_FALSE(Camera::Main());
   // The game's services are its own, and none of them is left in the host's registry.
-  const auto& host = Shared<shell::ServiceLocator>();
-  EXPECT_EQ(host.GetService<GamePlay_Pavlune>(), nullptr);
-  EXPECT_EQ(host.GetService<pavlune::SpriteCenter_Pavlune>(), nullptr);
-  EXPECT_EQ(host.GetService<pavlune::PavluneLocalizationDictionary>(), nullptr);
+  EXPECT_EQ(FindShared<GamePlay_Pavlune>(), nullptr);
+  EXPECT_EQ(FindShared<pavlune::SpriteCenter_Pavlune>(), nullptr);
+  EXPECT_EQ(FindShared<pavlune::PavluneLocalizationDictionary>(), nullptr);
   ASSERT_NE(pavlune::Service<pavlune::SpriteCenter_Pavlune>(), nullptr);
 
   StartLevel();
@@ -352,7 +351,7 @@ TEST_F(CityGame, EachBoosterWorksAndOneRunOutIsBoughtByCoinsAndByAnAd) {
 TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
   StartAtHome();
   Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::winningStreak(), 3));
-  auto& record = shell::GetService<shell::GameConfigDao>();
+  auto& record = Provided<shell::GameConfigDao>();
   record.bgm = record.sfx = true;
   EnterFromPage3();
   StartLevel();
@@ -378,8 +377,8 @@ TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
   Tap("TopBar/Leave");
   Until("HomePanel");
   // The host stays muted: the city's switches are the host's.
-  EXPECT_FALSE(shell::GetService<shell::GameConfigDao>().bgm);
-  EXPECT_FALSE(shell::GetService<shell::GameConfigDao>().sfx);
+  EXPECT_FALSE(Provided<shell::GameConfigDao>().bgm);
+  EXPECT_FALSE(Provided<shell::GameConfigDao>().sfx);
 }
 
 TEST_F(CityGame, AnUncachedLevelWithTheServiceDownShowsATipAndPlaysOnceItIsBack) {

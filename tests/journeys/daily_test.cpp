@@ -37,7 +37,7 @@ class Daily : public ScreensTest {
   // With the highlighted one.
   int TilesShown() const { return static_cast<int>(headless::Matches("Tile").size()); }
   static int TileCount(int page) {
-    return static_cast<int>(shell::GetService<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
+    return static_cast<int>(Provided<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
   }
   std::string SpriteOf(const std::string& path) const { return Find(path)->Get<Image>()->GetSprite().Name(); }
 };

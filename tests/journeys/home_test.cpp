@@ -207,7 +207,7 @@ using AdBreak = ScreensTest;
 TEST_F(AdBreak, PaysTheRevivePotWhetherOrNotTheIntervalSkipsTheAd) {
   Launch();
   SetDb("focusADCoin", 40);
-  auto& ads = dynamic_cast<shell::InterstitialAdProxy&>(shell::GetService<services::IInterstitialAd>());
+  auto& ads = dynamic_cast<shell::InterstitialAdProxy&>(Provided<services::IInterstitialAd>());
   ads.interADInterval = 2;
   int adsShown = 0;
   const Subscription counting = ads.OnClosed().Subscribe([&] { ++adsShown; });

@@ -1,10 +1,10 @@
 #include "engine/canvas/input_field.h"
+#include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
 #include "platform/database.h"
 #include "realtime/service/service.h"
 #include "services/localization/localization.h"
-#include "shell/service_locator.h"
 #include "social/backend/records.h"
 #include "social/ui/core/container.h"
 #include "social/ui/profile/open_profile.h"
@@ -112,7 +112,7 @@ TEST_F(Profile, ANameFieldStopsAtTheLimitThatTheRuleCounts) {
 TEST_F(Profile, TheGamesOwnRenameClosesOnlyOnceTheNameIsStoredAndAnOutageLetsThePlayerGoOn) {
   StartAtHome();
   const auto askForAName = [this] {
-    shell::GetService<ui::UIStack>().PushAsync<bool>("ForceRenamePanel", false, false).Forget();
+    Provided<ui::UIStack>().PushAsync<bool>("ForceRenamePanel", false, false).Forget();
     Until("ForceRenamePanel");
   };
   constexpr auto kClose = "ForceRenamePanel/Window/Close";

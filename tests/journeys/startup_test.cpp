@@ -1,4 +1,5 @@
 #include "boot/utils/scrambler.h"
+#include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/files.h"
 #include "engine/host/launch_options.h"
@@ -13,7 +14,6 @@
 #include "shell/cloud/data_cache.h"
 #include "shell/cloud/player_db.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/clan_membership.h"
 #include "social/ui/core/container.h"
 #include "support/journey/journey_test.h"
@@ -32,7 +32,7 @@ using testing::HasSubstr;
 
 class Startup : public test::JourneyTest {
  protected:
-  static GameConfigDao& Record() { return shell::GetService<GameConfigDao>(); }
+  static GameConfigDao& Record() { return Provided<GameConfigDao>(); }
   static void SetNow(DateTime now) { Shared<VirtualClock>().SetNow(now.TimePoint()); }
 
   void Launch() {
@@ -143,8 +143,8 @@ TEST_F(Startup, ANewUtcDayCountsOnceAndResetsTheTheme) {
   SetNow(DateTime::Utc(2026, 3, 3));
   Relaunch();
   Relaunch();
-  EXPECT_EQ(shell::GetService<shell::DataCache>().loginDays, 2);
-  EXPECT_EQ(shell::GetService<shell::DataCache>().usedMatchVFX, "Default");
+  EXPECT_EQ(Provided<shell::DataCache>().loginDays, 2);
+  EXPECT_EQ(Provided<shell::DataCache>().usedMatchVFX, "Default");
 }
 
 TEST_F(Startup, LastYearsCompletionsDoNotComeBack) {

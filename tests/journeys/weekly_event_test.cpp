@@ -1,11 +1,11 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "platform/database.h"
 #include "platform/sign_in.h"
 #include "realtime/service/service.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/period_scores.h"
 #include "social/ui/core/container.h"
 #include "support/journey/screens_test.h"
@@ -28,7 +28,7 @@ class WeeklyJourney : public ScreensTest {
   static void Seed(const std::string& path, Value value) {
     platform::RealtimeClient().EmbeddedService()->Set(path, std::move(value));
   }
-  static int& SavedRank() { return shell::GetService<shell::GameConfigDao>().lastWeeklyRank; }
+  static int& SavedRank() { return Provided<shell::GameConfigDao>().lastWeeklyRank; }
   static std::string DataOf(const std::string& id) { return "weeklyUserLeaderboard/user/" + id + "/data/"; }
 
   // They join the player's group with 10, 20, ... points; "Rival 1" has the most.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/shared.h"
 #include "older/older_state.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "shell/remote_config_so.h"
-#include "shell/service_locator.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::older {
@@ -28,7 +28,7 @@ TEST_F(OlderRemoteSwitches, ArriveOnceStartUpIsDoneWithTheFallbacksWhileTheConfi
   ASSERT_NE(own, fallbacks);
   // Not ready: the service has not answered yet.
   const Ref<Object> holder = Build(R"(<Object name="RemoteConfig"><RemoteConfigSO/></Object>)");
-  Shared<shell::ServiceLocator>().AddService(holder->Get<shell::RemoteConfigSO>());
+  Provide(holder->Get<shell::RemoteConfigSO>());
   const struct {
     bool selfOnly;
     bool selfInited;

@@ -1,7 +1,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/canvas.h"
+#include "engine/core/shared.h"
 #include "shell/audio/audio_manager.h"
-#include "shell/service_locator.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::shell {
@@ -77,7 +77,7 @@ TEST_F(Audio, MusicLoopsOnceAtItsVolumeAndAnEffectUntilCancelled) {
 }
 
 TEST_F(Audio, AClickComponentPlaysItsOwnSoundAndOnlyAButtonsRepeatsAtOnce) {
-  Shared<ServiceLocator>().AddService(root->Get<IAudioManager>());
+  Provide(root->Get<IAudioManager>());
   const auto& names = audio->GetAudioClipsName();
   const auto index = std::ranges::find(names, "Put") - names.begin();
   const std::pair<std::string, int> cases[] = {{R"(<Button/><BtnPlaySound soundLogicName="Put"/>)", 2},

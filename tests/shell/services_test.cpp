@@ -1,4 +1,5 @@
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "engine/host/files.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
@@ -9,7 +10,6 @@
 #include "shell/panel_factories.h"
 #include "shell/random_name.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "support/engine/engine_test.h"
 #include "ui/ui_panel.h"
 
@@ -21,16 +21,15 @@ using testing::HasSubstr;
 using Shell = test::EngineTest;
 
 TEST_F(Shell, TheRegistryFindsAServiceByItsExactTypeForAsLongAsItLives) {
-  auto& registry = Shared<ServiceLocator>();
   const auto ads = Build("<MediationAdSdk/>");
-  registry.AddService(ads->Get<services::IAdFactory>());
-  EXPECT_EQ(registry.GetService<services::IAdFactory>(), ads->GetPtr<services::IAdFactory>());
+  Provide(ads->Get<services::IAdFactory>());
+  EXPECT_EQ(FindShared<services::IAdFactory>(), ads->GetPtr<services::IAdFactory>());
   ads->DestroyNow();
-  EXPECT_FALSE(registry.GetService<services::IAdFactory>());
-  EXPECT_EQ(registry.GetService<AdManager>(), nullptr);
+  EXPECT_FALSE(FindShared<services::IAdFactory>());
+  EXPECT_EQ(FindShared<AdManager>(), nullptr);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());  // an optional lookup is silent
   try {
-    GetService<AdManager>();
+    Provided<AdManager>();
     ADD_FAILURE() << "a required lookup of a missing service went through";
   } catch (const InvalidOperation& error) {
     EXPECT_THAT(error.what(), HasSubstr("zembrel::shell::AdManager"));
@@ -38,10 +37,10 @@ TEST_F(Shell, TheRegistryFindsAServiceByItsExactTypeForAsLongAsItLives) {
 }
 
 TEST_F(Shell, InterstitialsShowOnTheFirstRequestAndThenOnEveryNth) {
-  Shared<ServiceLocator>().AddService(GameConfigDao::Load(""));
+  Provide(GameConfigDao::Load(""));
   const auto ads = Build("<Object><MediationAdSdk/><AdManager mediationAdSdk='.'/></Object>")->Get<AdManager>();
   ads->Init();
-  GetService<GameConfigDao>().interADInterval = 3;
+  Provided<GameConfigDao>().interADInterval = 3;
   const auto request = [&](int count, bool ignoreInterval = false) {
     std::string shown;
     for (int i = 0; i < count; ++i) {

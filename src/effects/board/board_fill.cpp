@@ -1,8 +1,8 @@
 #include "effects/board/board_fill.h"
 
 #include "engine/core/random.h"
+#include "engine/core/shared.h"
 #include "shell/art/map_reader_manager.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::effects {
 namespace {
@@ -45,7 +45,7 @@ Task<> Wave(Ref<BoardView> board, Painter colorOf, float upInterval, bool willRe
 
 BoardMask GlyphCells(const std::string& glyphName) {
   BoardMask cells = 0;
-  if (const puzzle::LevelInfo* glyph = shell::GetService<shell::MapReaderManager>().GetMap(glyphName)) {
+  if (const puzzle::LevelInfo* glyph = Provided<shell::MapReaderManager>().GetMap(glyphName)) {
     for (const auto& cell : glyph->board) cells |= MaskOf(cell.pos);
   }
   return cells;

@@ -1,9 +1,9 @@
 #include "effects/board/cell_view.h"
 
 #include "engine/canvas/graphic_tweens.h"
+#include "engine/core/shared.h"
 #include "puzzle/rules/block_type.h"
 #include "shell/art/map_reader_manager.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::effects {
 namespace {
@@ -18,7 +18,7 @@ constexpr float kGemScale = 0.7f;
 constexpr Vec2 kAboveShadow = {-10, 10};
 constexpr Color kShadowColor = {0, 0, 0, 0.2f};
 
-const shell::MapReaderManager& Sprites() { return shell::GetService<shell::MapReaderManager>(); }
+const shell::MapReaderManager& Sprites() { return Provided<shell::MapReaderManager>(); }
 
 // Whatever is neither a gem nor a named colour is a colour of a pixel picture.
 Sprite TileOf(const std::string& blockType) {

@@ -1,9 +1,9 @@
 #include "effects/hud/gem_counters.h"
 
+#include "engine/core/shared.h"
 #include "engine/scene/object_tweens.h"
 #include "puzzle/rules/block_type.h"
 #include "shell/art/map_reader_manager.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::effects {
 namespace {
@@ -50,7 +50,7 @@ void GemCounters::Show(const puzzle::GemModeData& gems) {
 }
 
 Sprite GemTargetIcon(std::string_view gemType) {
-  return shell::GetService<shell::MapReaderManager>().GetUIIcon("gemtarget_" + std::string(puzzle::GemColor(gemType)));
+  return Provided<shell::MapReaderManager>().GetUIIcon("gemtarget_" + std::string(puzzle::GemColor(gemType)));
 }
 
 }  // namespace zembrel::effects

@@ -6,6 +6,7 @@
 
 #include "engine/async/cancellation.h"
 #include "engine/async/subscription.h"
+#include "engine/core/shared.h"
 
 namespace zembrel {
 
@@ -119,5 +120,13 @@ class Ref : public RefBase {
 
   T* target = nullptr;
 };
+
+// Makes the component (or an interface of one) this run's T, without owning it: the run's T reads as missing once
+// `instance` is destroyed. Replaces the run's earlier T.
+template <class T>
+void Provide(Ref<T> instance) {
+  SharedScope::Point(typeid(T), std::make_shared<const Ref<T>>(std::move(instance)),
+                     [](const void* held) -> void* { return static_cast<const Ref<T>*>(held)->Get(); });
+}
 
 }  // namespace zembrel

@@ -1,6 +1,7 @@
 #include "engine/core/shared.h"
 
 #include "engine/core/errors.h"
+#include "engine/core/log.h"
 #include "engine/core/type_name.h"
 
 namespace zembrel {
@@ -22,11 +23,13 @@ SharedScope::SharedScope() {
   current = this;
 }
 
+// What an instance's destructor finds of the others is what was made before it.
 SharedScope::~SharedScope() {
   while (!instances.empty()) {
     const auto last = std::move(instances.back());
     instances.pop_back();
-    byType.erase(last.first);
+    const auto found = byType.find(last.first);
+    if (found != byType.end() && found->second.instance == last.second.get()) byType.erase(found);
   }
   current = nullptr;
 }
@@ -34,17 +37,35 @@ SharedScope::~SharedScope() {
 void* SharedScope::Find(std::type_index type) {
   if (!current) return nullptr;
   const auto found = current->byType.find(type);
-  return found == current->byType.end() ? nullptr : found->second;
+  if (found == current->byType.end()) return nullptr;
+  const Entry& entry = found->second;
+  return entry.resolve ? entry.resolve(entry.target.get()) : entry.instance;
 }
 
 void* SharedScope::Add(std::type_index type, std::shared_ptr<void> instance) {
-  if (!current) throw InvalidOperation(TypeName(type) + " is needed, but no world is running");
-  current->instances.emplace_back(type, instance);
-  return current->byType[type] = instance.get();
+  SharedScope& scope = Running(type);
+  void* const added = instance.get();
+  scope.instances.emplace_back(type, std::move(instance));
+  scope.Set(type, {.instance = added});
+  return added;
+}
+
+void SharedScope::Point(std::type_index type, std::shared_ptr<const void> target, void* (*resolve)(const void*)) {
+  Running(type).Set(type, {.target = std::move(target), .resolve = resolve});
 }
 
 void SharedScope::ThrowMissing(std::type_index type) {
   throw InvalidOperation(TypeName(type) + " is needed, but start-up has not provided it");
+}
+
+SharedScope& SharedScope::Running(std::type_index type) {
+  if (!current) throw InvalidOperation(TypeName(type) + " is needed, but no world is running");
+  return *current;
+}
+
+void SharedScope::Set(std::type_index type, Entry entry) {
+  const auto [at, isNew] = byType.insert_or_assign(type, std::move(entry));
+  if (!isNew && !at->second.resolve) LogInfo("The run's {} is replaced", TypeName(type));
 }
 
 }  // namespace zembrel

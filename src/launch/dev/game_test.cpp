@@ -3,6 +3,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "engine/scene/world.h"
 #include "launch/dev/database_tools.h"
 #include "puzzle/rules/temp_runtime_date.h"
@@ -10,14 +11,11 @@
 #include "services/minigames/mini_game_manager.h"
 #include "services/text/arabic_reverser.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::launch {
 namespace {
-
-using shell::GetService;
 
 constexpr auto kArabicSample = "ترجمة العربية إلى الصينية";
 constexpr auto kLevelResult = "AdventureOverPanel";
@@ -25,7 +23,7 @@ constexpr int kSampleTargetScore = 100;
 constexpr int kSampleGems = 10;
 
 Task<> AddToWinningStreak(int amount) {
-  auto& streak = GetService<shell::GameConfigDao>().winningStreak;
+  auto& streak = Provided<shell::GameConfigDao>().winningStreak;
   streak.Set(streak.Get() + amount);
   return {};
 }
@@ -90,7 +88,7 @@ void GameTest::TogglePanel() { panel->SetActive(!panel->IsActive()); }
 
 Task<> GameTest::Open(std::string panelName) {
   panel->SetActive(false);
-  co_await GetService<ui::UIStack>().PushAsync(std::move(panelName), false);
+  co_await Provided<ui::UIStack>().PushAsync(std::move(panelName), false);
 }
 
 Task<> GameTest::ToPanelAdventureOver(bool isGemLevel) {
@@ -106,7 +104,7 @@ Task<> GameTest::ToPanelAdventureOver(bool isGemLevel) {
   }
   panel->SetActive(false);
   // The result's Back button needs a screen to return to.
-  auto& stack = GetService<ui::UIStack>();
+  auto& stack = Provided<ui::UIStack>();
   co_await (stack.Count() > 1 ? stack.ReplaceAsync(kLevelResult) : stack.PushAsync(kLevelResult));
 }
 
@@ -118,7 +116,7 @@ Task<> GameTest::DownloadTest() {
 }
 
 Task<> GameTest::MiniGameTest() {
-  auto& manager = GetService<services::MiniGameManager>();
+  auto& manager = Provided<services::MiniGameManager>();
   if (manager.games.empty()) throw InvalidOperation("The scene lists no mini-game");
   panel->SetActive(false);
   if (!co_await manager.GameInit(manager.games.front())) throw InvalidOperation("The game has not been downloaded");

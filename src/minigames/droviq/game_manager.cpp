@@ -5,6 +5,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/templates.h"
 #include "engine/view/camera.h"
@@ -23,7 +24,6 @@
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
 #include "social/ui/core/container.h"
@@ -191,7 +191,7 @@ void DroviqGameManager::Describe(Fields<DroviqGameManager>& f) {
 void DroviqGameManager::OnCreate() { devKeys = Shared<LaunchOptions>().dev; }
 
 Task<> DroviqGameManager::Init() {
-  const std::string language = shell::GetService<shell::GameConfigDao>().language;
+  const std::string language = Provided<shell::GameConfigDao>().language;
   LogInfo("Droviq in the language {}", language.empty() ? kFallbackLanguage : language);
   co_await LoadLanguage(ld, language.empty() ? std::string(kFallbackLanguage) : language);
   co_await LoadLanguage(blockLd, language.empty() ? std::string(kFallbackLanguage) : language);
@@ -262,7 +262,7 @@ void DroviqGameManager::ExitGame() {
 }
 
 Task<> DroviqGameManager::TryShowAd(std::function<void()> shown) {
-  auto* ads = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
+  auto* ads = FindShared<shell::AdManager>();
   if (!ads || !ads->CanShowInterstitialAd()) co_return;
   // What the ad grants may come after the game has been left; each grant checks what it still needs.
   if (co_await ads->ShowInterstitialAd(true) && shown) shown();

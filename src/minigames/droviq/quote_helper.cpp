@@ -1,5 +1,6 @@
 #include "minigames/droviq/quote_helper.h"
 
+#include "engine/core/shared.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/droviq.h"
@@ -9,7 +10,6 @@
 #include "minigames/droviq/play/game_zone.h"
 #include "minigames/droviq/timer.h"
 #include "shell/audio/audio_manager.h"
-#include "shell/service_locator.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq {
@@ -53,7 +53,7 @@ void Droviq_QuoteHelper::RegisterWithFind() {
   AddService(std::make_shared<NavigationView>());
   AddService<IEventBus>(std::make_shared<EventBus>());
   // The host's sound service, which outlives the game: held, not owned.
-  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) {
+  if (auto* audio = FindShared<shell::IAudioManager>()) {
     AddService(std::shared_ptr<shell::IAudioManager>(std::shared_ptr<void>(), audio));
   }
 }

@@ -3,9 +3,9 @@
 
 #include "engine/canvas/button.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/templates.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::pavlune {
 
@@ -106,7 +106,7 @@ void AudioCenter_Pavlune::PlaySfx(const std::string& name) const {
     LogError("AudioCenter_Pavlune has no sound \"{}\"", name);
     return;
   }
-  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) audio->PlaySfx(found->second);
+  if (auto* audio = FindShared<shell::IAudioManager>()) audio->PlaySfx(found->second);
 }
 
 void Pavlune_ClickAudio::Describe(Fields<Pavlune_ClickAudio>& f) { f.Add(FIELD(audioName)); }

@@ -12,7 +12,7 @@
 #include "shell/audio/audio_manager.h"
 
 // The game's lookups from a name to an asset, its item aliases and the order of its levels. The catalogues are loaded
-// by the entry, registered in the host's `ServiceLocator`, filled by `Init` and emptied by `ClearDic` at exit.
+// by the entry, registered in the game's locator, filled by `Init` and emptied by `ClearDic` at exit.
 namespace zembrel::pavlune {
 
 // Item templates, loaded on demand and then kept until `ClearDic`, and the effect templates by name.

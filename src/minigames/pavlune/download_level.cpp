@@ -2,13 +2,13 @@
 
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "engine/host/device.h"
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "platform/database.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 
 namespace zembrel::pavlune {

@@ -5,6 +5,7 @@
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/shared.h"
 #include "engine/scene/scene.h"
 #include "minigames/pavlune/download_level.h"
 #include "minigames/pavlune/level_progress.h"
@@ -14,7 +15,6 @@
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/slot_bar.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::pavlune {
 namespace {
@@ -61,8 +61,7 @@ void GamePlay_Pavlune::Describe(Fields<GamePlay_Pavlune>& f) {
 }
 
 void GamePlay_Pavlune::Init(Ref<MiniGame_Pavlune> pavlune) {
-  auto& host = Shared<shell::ServiceLocator>();
-  _audioManager = host.GetService<shell::IAudioManager>();
+  _audioManager = FindShared<shell::IAudioManager>();
   _templateCenter = Service<TemplateCenter_Pavlune>();
   _audioCenter = Service<AudioCenter_Pavlune>();
   _levelAssetAssetContainer = Service<LevelAssetContainerPavlune>();
@@ -83,7 +82,7 @@ Task<> GamePlay_Pavlune::ShowBoosterSelectPanel() {
 }
 
 Task<> GamePlay_Pavlune::LanguageSet() {
-  const auto* gcd = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>();
+  const auto* gcd = FindShared<shell::GameConfigDao>();
   LogInfo("gcd.language: {}", gcd ? gcd->language : "");
   // The city's dictionary is loaded in that language by the entry.
   if (const auto* texts = Service<PavluneLocalizationDictionary>()) {

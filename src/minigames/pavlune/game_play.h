@@ -39,7 +39,7 @@ std::string ThemeName(E_GamePlayDifficulty difficulty);
 // rules as plain values (`city_rules.h`), the goal counting (`ItemBook`), the player's place in the level list
 // (`level_progress.h`), the mapping of a level's items (`LevelItemMapper`), the compass (`CompassNeedle`) and the
 // panels that hold the level (`PanelWatch`). One per entry into the game, on the gameplay template; found through the
-// host's `ServiceLocator`.
+// game's locator.
 class GamePlay_Pavlune : public Component {
  public:
   static constexpr int kWrapLevelIndex = 100;

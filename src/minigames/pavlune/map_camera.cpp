@@ -4,11 +4,11 @@
 
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "engine/scene/scene.h"
 #include "engine/view/pickers.h"
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/quote_helper.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::pavlune {
 namespace {

@@ -4,13 +4,13 @@
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/shared.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/object_tweens.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/templates.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/slot_bar.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::pavlune {
 namespace {

@@ -5,6 +5,7 @@
 #include "engine/async/tween.h"
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/templates.h"
@@ -15,7 +16,6 @@
 #include "platform/bundles/bundle_library.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 
 namespace zembrel::pavlune {
@@ -153,7 +153,7 @@ Task<> MiniGame_Pavlune::LoadAssets() {
   if (!_levelManagerData) _levelManagerData = _levelAsset->LevelList();
   _localization->dictionary =
       co_await LoadRequired<services::LocalizationDictionary>(&MiniGame_Pavlune::localizationAR, "texts");
-  const auto& gcd = shell::GetService<shell::GameConfigDao>();
+  const auto& gcd = Provided<shell::GameConfigDao>();
   co_await _localization->dictionary->LoadAsync(gcd.language);
 
   Pavlune_QuoteHelper* quote = Pavlune_QuoteHelper::Instance();

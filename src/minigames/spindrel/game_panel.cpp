@@ -14,7 +14,6 @@
 #include "minigames/spindrel/player_model.h"
 #include "services/localization/localization.h"
 #include "shell/ads/ad_manager.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::spindrel {
 namespace {
@@ -57,7 +56,7 @@ void GamePanelController::Describe(Fields<GamePanelController>& f) {
 }
 
 void GamePanelController::Init() {
-  adManager = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
+  adManager = FindShared<shell::AdManager>();
   if (!adManager) LogWarning("The host has no AdManager: the tower-drop game runs without ads and revives");
 }
 

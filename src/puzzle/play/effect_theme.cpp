@@ -14,7 +14,7 @@ void EffectTheme::Describe(Fields<EffectTheme>& f) { f.Add(FIELD(vfxSelectSo)).A
 bool EffectTheme::CanBeChosen() { return Dao().customizeVFX == 1 && !Shared<TempRuntimeDate>().isAdventure; }
 
 void EffectTheme::OnCreate() {
-  Choose(shell::GetService<shell::DataCache>().usedMatchVFX);
+  Choose(Provided<shell::DataCache>().usedMatchVFX);
   social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
       .Subscribe(this, [this](const std::string& name) { Choose(name); });
 }

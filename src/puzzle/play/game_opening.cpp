@@ -13,7 +13,7 @@ constexpr float kContinuedFillDownSeconds = 0.1f;
 
 const LevelInfo& DrawOpeningBoard() {
   Random& random = Shared<Random>();
-  const auto& pictures = shell::GetService<shell::MapReaderManager>();
+  const auto& pictures = Provided<shell::MapReaderManager>();
   const auto& levels = Tables().ClassicLevelConfigs;
   const int choices = pictures.GetMapsCount() + static_cast<int>(levels.size());
   if (Dao().pixelArtBoard == 1 && random.Range(1, choices) <= pictures.GetMapsCount()) return pictures.GetRandomMap();

@@ -30,7 +30,7 @@ Task<> GameSession::HoldDuring(Task<> fill) {
 }
 
 void GameSession::RefreshBottomShapes(int useScore) {
-  const auto& catalogue = shell::GetService<BottleMatrixManager>();
+  const auto& catalogue = Provided<BottleMatrixManager>();
   Dealer dealer(Tables(), catalogue, Dao().classicDifficultyConfig, Shared<Random>(), shuffleRandom);
   dealer.RefreshBottomShapes(game, useScore);
   SavingStatus();

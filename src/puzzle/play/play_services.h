@@ -9,7 +9,6 @@
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/play_sfx.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/game/progress.h"
 
 // Short names for the services that the play screen and the screens around it lean on.
@@ -17,11 +16,11 @@ namespace zembrel::puzzle {
 
 inline constexpr auto kGameMusic = "ZembrelClassicBGM";
 
-inline shell::GameConfigDao& Dao() { return shell::GetService<shell::GameConfigDao>(); }
-inline shell::AdManager& Ads() { return shell::GetService<shell::AdManager>(); }
-inline shell::IAudioManager& Audio() { return shell::GetService<shell::IAudioManager>(); }
-inline social::IProgress& Progress() { return shell::GetService<social::IProgress>(); }
-inline const GameJsonDataManager& Tables() { return shell::GetService<GameJsonDataManager>(); }
+inline shell::GameConfigDao& Dao() { return Provided<shell::GameConfigDao>(); }
+inline shell::AdManager& Ads() { return Provided<shell::AdManager>(); }
+inline shell::IAudioManager& Audio() { return Provided<shell::IAudioManager>(); }
+inline social::IProgress& Progress() { return Provided<social::IProgress>(); }
+inline const GameJsonDataManager& Tables() { return Provided<GameJsonDataManager>(); }
 
 using shell::PlaySfx;
 

@@ -20,7 +20,7 @@ constexpr int kCountFrom = 3;
 constexpr int kCountStepMs = 650;
 
 Task<> ShowAdAndPay(Ref<ui::UIStack> stack) {
-  auto& ad = dynamic_cast<shell::InterstitialAdProxy&>(shell::GetService<services::IInterstitialAd>());
+  auto& ad = dynamic_cast<shell::InterstitialAdProxy&>(Provided<services::IInterstitialAd>());
   if (!co_await ad.ShowInterstitialAd()) co_return;
   stack->PushAsync<int>("AddCoinPanel", puzzle::Dao().FocusADCoin, false).Forget();
   puzzle::Progress().Add(social::Counter::Coins, kAdBreakCoins);

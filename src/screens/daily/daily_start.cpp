@@ -15,7 +15,7 @@ using puzzle::TempRuntimeDate;
 using shell::PixelTextureManager;
 
 int GetPagePixelTextureCount(int page) {
-  return static_cast<int>(shell::GetService<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
+  return static_cast<int>(Provided<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
 }
 
 }  // namespace
@@ -52,6 +52,6 @@ void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   stack.ReplaceAsync("GameplayPanel").Forget();
 }
 
-std::int64_t NextLevelNumber() { return shell::GetService<shell::DataCache>().adventureLevel + 1; }
+std::int64_t NextLevelNumber() { return Provided<shell::DataCache>().adventureLevel + 1; }
 
 }  // namespace zembrel::screens

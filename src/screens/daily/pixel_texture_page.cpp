@@ -34,7 +34,7 @@ void PixelTexturePage::Describe(Fields<PixelTexturePage>& f) {
 }
 
 bool PixelTexturePage::CreatePage(int page, int tileIndex) {
-  const auto [tiles, size] = shell::GetService<PixelTextureManager>().AnalyzePixelColors(page);
+  const auto [tiles, size] = Provided<PixelTextureManager>().AnalyzePixelColors(page);
   const int count = static_cast<int>(tiles.size());
   const int next = tileIndex == kAllTiles ? count : tileIndex;
   for (int index = 0; index < count; ++index) {

@@ -25,7 +25,7 @@ struct CrossPromoteConfig {
   CrossPromoteData Marzipo;
 };
 
-// The sister games that the other-games page lists: `GetService<CrossPromoteConfigManager>()`.
+// The sister games that the other-games page lists: `Provided<CrossPromoteConfigManager>()`.
 class CrossPromoteConfigManager {
  public:
   // Reads data/cross_promote.json. A member that the file lacks stays empty.

@@ -3,11 +3,11 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "screens/games/cross_promote_config.h"
 #include "screens/links.h"
 #include "services/minigames/mini_game_manager.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::screens {
 namespace {
@@ -51,7 +51,7 @@ ZEMBREL_COMPONENT(CrossPromotePage);
 void CrossPromotePage::Describe(Fields<CrossPromotePage>& f) { f.Add(FIELD(row)).Add(FIELD(content)); }
 
 bool IsPlayableHere(const CrossPromoteData& game) {
-  const auto* manager = Shared<shell::ServiceLocator>().GetService<services::MiniGameManager>();
+  const auto* manager = FindShared<services::MiniGameManager>();
   if (!manager) return false;
   const std::string tag = FoldCase(game.TitleAndroid);
   return std::ranges::any_of(
@@ -59,7 +59,7 @@ bool IsPlayableHere(const CrossPromoteData& game) {
 }
 
 void CrossPromotePage::GenerateItems() {
-  const CrossPromoteConfig& config = shell::GetService<CrossPromoteConfigManager>().Config();
+  const CrossPromoteConfig& config = Provided<CrossPromoteConfigManager>().Config();
   for (const CrossPromoteData* game : {&config.Tarnwick, &config.Droviq, &config.Marzipo}) {
     if (!IsPlayableHere(*game)) Instantiate(row, content)->Init(*game);
   }

@@ -4,13 +4,13 @@
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "engine/host/stored_settings.h"
 #include "engine/scene/scene.h"
 #include "screens/games/red_dot_controller.h"
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
-#include "shell/service_locator.h"
 #include "social/ui/core/container.h"
 
 namespace zembrel::screens {
@@ -81,7 +81,7 @@ ZEMBREL_COMPONENT(MiniGameListView);
 void MiniGameListView::Describe(Fields<MiniGameListView>& f) { f.Add(FIELD(row)).Add(FIELD(content)); }
 
 void MiniGameListView::OnCreate() {
-  for (const Ref<services::MiniGame>& game : shell::GetService<services::MiniGameManager>().games) {
+  for (const Ref<services::MiniGame>& game : Provided<services::MiniGameManager>().games) {
     const Ref<MiniGameListItem> item = gameList.emplace_back(Instantiate(row, content));
     item->Init(game);
     item->OnClick().Subscribe(this, [this, item] { return ChildOnClick(item); });
@@ -103,11 +103,11 @@ Task<> MiniGameListView::ChildOnClick(Ref<MiniGameListItem> item) {
   const std::string tag = item->Game()->GameTag();
   // A download that failed, its row saying so, is tried again, its progress on the row.
   if (!item->Game()->IsGameDownload()) {
-    shell::GetService<services::MiniGameManager>().Downloading().Forget();
+    Provided<services::MiniGameManager>().Downloading().Forget();
     co_return;
   }
   try {
-    co_await shell::GetService<services::MiniGameManager>().GameInit(item->Game());
+    co_await Provided<services::MiniGameManager>().GameInit(item->Game());
   } catch (const std::exception& error) {
     LogError("The game {} could not start: {}", tag, error.what());
     social::Prompt().ShowMsg(services::Tr("gamesStartFailed"));

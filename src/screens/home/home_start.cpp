@@ -19,7 +19,7 @@ using puzzle::Dao;
 constexpr float kPulseDelaySeconds = 0.2f;
 constexpr float kAdventureDelaySeconds = 0.3f;
 
-ui::UIStack& Stack() { return shell::GetService<ui::UIStack>(); }
+ui::UIStack& Stack() { return Provided<ui::UIStack>(); }
 
 bool StartsInPlay() { return Dao().firstPlay || (Dao().mainMatrixData && Dao().classicData) || !shell::CanToHome(); }
 
@@ -40,7 +40,7 @@ void HomeStart::OnFirstFrame() {
   WatchCoins();
   social::Container::Instance()->OnRequireReload().Subscribe(this, [this] { WatchCoins(); });
   winningStreakIItem->Init();
-  if (Dao().timeStampStartGame == 0) Dao().EstimateStartDate(shell::GetService<shell::DataCache>().loginDays);
+  if (Dao().timeStampStartGame == 0) Dao().EstimateStartDate(Provided<shell::DataCache>().loginDays);
   if (StartsInPlay()) Stack().PushAsync("GameplayPanel").Forget();
 }
 

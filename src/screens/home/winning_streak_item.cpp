@@ -57,8 +57,6 @@ Task<> WinningStreakIItem::SlideIn() {
   TweenScale(winningCountText->GetObject(), 1.5f, 0.2f).SetEase(Ease::OutCubic).SetLoops(2, LoopType::Yoyo);
 }
 
-void WinningStreakIItem::ShowInfo() {
-  shell::GetService<ui::UIStack>().PushAsync("WinningStreakInfoPanel", false).Forget();
-}
+void WinningStreakIItem::ShowInfo() { Provided<ui::UIStack>().PushAsync("WinningStreakInfoPanel", false).Forget(); }
 
 }  // namespace zembrel::screens

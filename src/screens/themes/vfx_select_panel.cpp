@@ -56,7 +56,7 @@ Task<> VFXSelectPanel::OnEnter(CancellationToken token) {
   if (readsRecordOnce) {
     GenerateFromRecord().Forget();
   } else {
-    const auto& player = shell::GetService<shell::DataCache>();
+    const auto& player = Provided<shell::DataCache>();
     container->DestroyChildren();
     GenerateList(player.usedMatchVFX, player.loginDays);
   }

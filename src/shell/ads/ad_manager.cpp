@@ -1,7 +1,7 @@
 #include "shell/ads/ad_manager.h"
 
+#include "engine/core/shared.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::shell {
 namespace {
@@ -52,7 +52,7 @@ void AdManager::Init() {
 }
 
 Task<bool> AdManager::ShowInterstitialAd(bool ignoreInterval) {
-  if (!ignoreInterval && !IsDue(interIdx, GetService<GameConfigDao>().interADInterval)) co_return false;
+  if (!ignoreInterval && !IsDue(interIdx, Provided<GameConfigDao>().interADInterval)) co_return false;
   co_return CanShowInterstitialAd() && co_await interstitialAd->ShowAsync();
 }
 

@@ -8,7 +8,7 @@ namespace zembrel::shell {
 // Banner positions are laid out like a phone's keypad.
 inline constexpr int kBannerBottomCenter = 8;
 
-// Decides when the game's ads appear: `GetService<AdManager>()`. Without a factory there are no ads and no errors.
+// Decides when the game's ads appear: `Provided<AdManager>()`. Without a factory there are no ads and no errors.
 class AdManager : public Component {
  public:
   static void Describe(Fields<AdManager>& f);

@@ -1,13 +1,13 @@
 #include "shell/art/map_reader_manager.h"
 
 #include "engine/core/random.h"
+#include "engine/core/shared.h"
 #include "puzzle/rules/rule_tables.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::shell {
 namespace {
 
-const auto& Maps() { return GetService<puzzle::GameJsonDataManager>().allClearGlyphs; }
+const auto& Maps() { return Provided<puzzle::GameJsonDataManager>().allClearGlyphs; }
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 
 namespace zembrel::shell {
 
-// Named sprites and board-sized pixel pictures: `GetService<MapReaderManager>()`.
+// Named sprites and board-sized pixel pictures: `Provided<MapReaderManager>()`.
 class MapReaderManager : public Component {
  public:
   // Each answers no sprite for an unknown name. Sprite names are global, so they differ only in what they say.

@@ -25,7 +25,7 @@ struct PixelTextureInfo {
 };
 
 // The daily challenge's pictures, one a page, and the player's progress through them:
-// `GetService<PixelTextureManager>()`. The asset named by `pictures` draws them in letters, top row first; a letter
+// `Provided<PixelTextureManager>()`. The asset named by `pictures` draws them in letters, top row first; a letter
 // that the palette lacks is transparent:
 //
 //   {"palette": {"r": "#ff5a6e"}, "pictures": [{"name": "heart", "rows": ["r.r", "rrr", ".r."]}]}

@@ -2,10 +2,10 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/button.h"
+#include "engine/core/shared.h"
 #include "engine/scene/scene.h"
 #include "shell/audio/audio_source_controller.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::shell {
 
@@ -36,7 +36,7 @@ void AudioManager::SetSfxVolume(float value) { sfx->SetVolume(value); }
 void AudioManager::SetBgmVolume(float value) { bgm->SetVolume(value); }
 
 void AudioManager::FollowSettings() {
-  const auto* record = Shared<ServiceLocator>().GetService<GameConfigDao>();
+  const auto* record = FindShared<GameConfigDao>();
   if (!record) return;
   SetSfxVolume(record->sfx ? 1 : 0);
   SetBgmVolume(record->bgm ? 1 : 0);

@@ -17,7 +17,7 @@ class AudioSourceController;
 // A clip by its name ("Click"), by its place in the list of clips, or itself.
 using ClipId = std::variant<std::string, int, AudioClip>;
 
-// All the game's sound: `GetService<IAudioManager>()`. An unknown clip is logged and plays nothing.
+// All the game's sound: `Provided<IAudioManager>()`. An unknown clip is logged and plays nothing.
 class IAudioManager {
  public:
   using Complete = std::function<void()>;

@@ -1,8 +1,8 @@
 #include "shell/audio/click_sounds.h"
 
 #include "engine/canvas/button.h"
+#include "engine/core/shared.h"
 #include "shell/audio/audio_manager.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::shell {
 namespace {
@@ -11,7 +11,7 @@ void PlayOnClick(Component& owner, ClipId clip, bool safePlay) {
   const Ref<Button> button = owner.Get<Button>();
   button->SetSound("");
   button->onClick.Subscribe(&owner,
-                            [clip, safePlay] { GetService<IAudioManager>().PlaySfx(clip, nullptr, true, safePlay); });
+                            [clip, safePlay] { Provided<IAudioManager>().PlaySfx(clip, nullptr, true, safePlay); });
 }
 
 }  // namespace
@@ -24,6 +24,6 @@ void BtnPlaySound::OnFirstFrame() { PlayOnClick(*this, soundLogicName, true); }
 
 void ClickAudio::OnFirstFrame() { PlayOnClick(*this, audioIndex, false); }
 
-void ClickPlaySound::OnPointerClick(const PointerEvent&) { GetService<IAudioManager>().PlaySfx(soundLogicName); }
+void ClickPlaySound::OnPointerClick(const PointerEvent&) { Provided<IAudioManager>().PlaySfx(soundLogicName); }
 
 }  // namespace zembrel::shell

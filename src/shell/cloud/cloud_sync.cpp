@@ -1,6 +1,7 @@
 #include "shell/cloud/cloud_sync.h"
 
 #include "engine/async/wait.h"
+#include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "platform/reconnect.h"
 #include "shell/art/vfx_themes.h"
@@ -8,7 +9,6 @@
 #include "shell/cloud/player_db.h"
 #include "shell/random_name.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/commit.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
@@ -70,7 +70,7 @@ void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now)
 
 Task<> ReadAndMergeCompletes() {
   const Snapshot player = co_await ReadCurrent(social::User::GetRecordReference());
-  MergeCompletes(player, GetService<GameConfigDao>(), DateTime::Utc(Time::Now()));
+  MergeCompletes(player, Provided<GameConfigDao>(), DateTime::Utc(Time::Now()));
 }
 
 void CountLogin(const Snapshot& player, DateTime now) {
@@ -101,7 +101,7 @@ void SetDefaultData(const Snapshot& player, GameConfigDao& record) {
 
 Task<> SetCloudDataSync(ProgressWriter writeProgress) {
   const Snapshot player = co_await ReadCurrent(social::User::GetRecordReference());
-  auto& record = GetService<GameConfigDao>();
+  auto& record = Provided<GameConfigDao>();
   const DateTime now = DateTime::Utc(Time::Now());
   const auto merge = [&](const DbRef& node, auto& local) { MergeCounter(player, node, local, writeProgress); };
 
@@ -119,7 +119,7 @@ Task<> RaiseCountersFromCache() {
   if (platform::RealtimeClient().IsConnected()) co_return;
   try {
     const Snapshot player = co_await social::GetValueAsync(social::User::GetRecordReference());
-    auto& record = GetService<GameConfigDao>();
+    auto& record = Provided<GameConfigDao>();
     const auto raise = [&](const DbRef& node, int& local) {
       local = std::max(local, social::ToInt(NodeOf(player, node)));
     };
@@ -143,7 +143,7 @@ Subscriptions SubscribeData() {
   };
   const auto raise = [&](const Observable<int>& source, int SaveRecord::* counter) {
     watches.Add(source.Subscribe([counter](int value) {
-      int& saved = GetService<GameConfigDao>().*counter;
+      int& saved = Provided<GameConfigDao>().*counter;
       saved = std::max(saved, value);
     }));
   };
@@ -157,7 +157,7 @@ Subscriptions SubscribeData() {
   copy(social::OnLongValueChangedAsObservable(PlayerDB::TotalScore()), Stats::TotalScore());
   copy(OnIntValueChangedAsObservable(PlayerDB::LogindDays()), Stats::LoginDays());
   watches.Add(OnIntValueChangedAsObservable(PlayerDB::FocusADCoin()).Subscribe([](int coins) {
-    GetService<GameConfigDao>().FocusADCoin = coins;
+    Provided<GameConfigDao>().FocusADCoin = coins;
   }));
   return watches;
 }
@@ -175,7 +175,7 @@ Task<> GrantStartingCoins() {
 
 Task<> LoadWinningStreak() {
   const int streak = co_await social::GetIntValueAsync(PlayerDB::WinningStreak());
-  GetService<GameConfigDao>().winningStreak.Set(streak);
+  Provided<GameConfigDao>().winningStreak.Set(streak);
 }
 
 }  // namespace zembrel::shell

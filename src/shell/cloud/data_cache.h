@@ -6,7 +6,7 @@
 
 namespace zembrel::shell {
 
-// Four cloud values for screens that cannot wait for a read: `GetService<DataCache>()`. Empty until they arrive.
+// Four cloud values for screens that cannot wait for a read: `Provided<DataCache>()`. Empty until they arrive.
 class DataCache {
  public:
   // Follows the signed-in player's values from now on, and no earlier player's.

@@ -3,10 +3,10 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/layout_group.h"
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "services/text/right_to_left.h"
 #include "shell/localization/localization_manager.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::shell {
 
@@ -25,7 +25,7 @@ Task<> LanguagePanel::OnEnter(CancellationToken token) {
 }
 
 Task<> LanguagePanel::AddLanguageButtons() {
-  const auto languages = co_await GetService<LocalizationManager>().lp->GetLanguagesAsync();
+  const auto languages = co_await Provided<LocalizationManager>().lp->GetLanguagesAsync();
   const Ref<Object> container = languageItemTemplate->Parent();
   for (const services::Language& language : languages) {
     const Ref<Object> item = languageItemTemplate->Clone(container);
@@ -36,7 +36,7 @@ Task<> LanguagePanel::AddLanguageButtons() {
     const auto mark = [tick = item->Find("Tick"), code = language.keyName](const std::string& current) {
       tick->SetActive(current == code);
     };
-    GetService<LocalizationManager>().ld->CurrentLanguage().Subscribe(this, mark);
+    Provided<LocalizationManager>().ld->CurrentLanguage().Subscribe(this, mark);
   }
   const auto grid = container->Get<GridLayout>();
   const float rows = static_cast<float>(languages.size()) / 2;
@@ -45,8 +45,8 @@ Task<> LanguagePanel::AddLanguageButtons() {
 }
 
 Task<> LanguagePanel::Choose(std::string code) {
-  co_await GetService<LocalizationManager>().ld->LoadAsync(code);
-  auto& record = GetService<GameConfigDao>();
+  co_await Provided<LocalizationManager>().ld->LoadAsync(code);
+  auto& record = Provided<GameConfigDao>();
   record.language = code;
   record.Save();
 }

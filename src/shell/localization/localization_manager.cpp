@@ -1,12 +1,12 @@
 #include "shell/localization/localization_manager.h"
 
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "engine/host/device.h"
 #include "engine/scene/scene.h"
 #include "services/text/arabic_reverser.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::shell {
 namespace {
@@ -35,7 +35,7 @@ Task<> LocalizationManager::InitAsync() {
 }
 
 Task<> LocalizationManager::SetLanguage() {
-  std::string& language = GetService<GameConfigDao>().language;
+  std::string& language = Provided<GameConfigDao>().language;
   if (language.empty()) language = co_await DeviceLanguage();
   try {
     co_return co_await ld->LoadAsync(language);
@@ -58,7 +58,7 @@ Task<> LocalizationManagerProxy::InitAsync() {
   auto manager = GetObject().GetInChildren<LocalizationManager>();
   if (!manager) manager = Instantiate(co_await localizationManager.AsyncLoad<Ref<LocalizationManager>>(), GetObject());
   co_await manager->InitAsync();
-  Shared<ServiceLocator>().AddService(manager);
+  Provide(manager);
 }
 
 void ArabicTextFixer::Describe(Fields<ArabicTextFixer>& f) { f.Add(FIELD(textList)); }

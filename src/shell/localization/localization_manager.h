@@ -10,7 +10,7 @@ class Text;
 
 namespace zembrel::shell {
 
-// Loads the player's language: `GetService<LocalizationManager>()`. To show a text, write text="@key" in the template,
+// Loads the player's language: `Provided<LocalizationManager>()`. To show a text, write text="@key" in the template,
 // or call `Text::SetTextKey` or `services::Tr(key, args...)`.
 class LocalizationManager : public Component {
  public:

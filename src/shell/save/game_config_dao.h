@@ -8,7 +8,7 @@
 
 namespace zembrel::shell {
 
-// The player's local record: `GetService<GameConfigDao>()`. Change its fields, then call Save.
+// The player's local record: `Provided<GameConfigDao>()`. Change its fields, then call Save.
 class GameConfigDao : public SaveRecord {
  public:
   static constexpr auto kFile = "gameData.json";

@@ -1,7 +1,7 @@
 #include "social/game/clan_queries.h"
 
+#include "engine/core/shared.h"
 #include "services/geolocation.h"
-#include "shell/service_locator.h"
 #include "social/backend/leaderboards.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
@@ -18,7 +18,7 @@ Task<std::vector<ClanLeaderboardInfo>> ListHighestFirst(Task<DbQuery> building) 
 }  // namespace
 
 Task<std::string> GetCountryCode() {
-  const auto place = co_await shell::GetService<services::WebIpGeolocation>().GetAsync();
+  const auto place = co_await Provided<services::WebIpGeolocation>().GetAsync();
   co_return place->CountryCode();
 }
 

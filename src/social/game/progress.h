@@ -7,7 +7,7 @@
 #include "engine/core/date_time.h"
 
 // The one owner of the player's lasting progress in the database. The play screen writes through it, and so may the
-// mini-games, which share the host's coins, `currency` and lives. Find it with `shell::GetService<IProgress>()`.
+// mini-games, which share the host's coins, `currency` and lives. Find it with `Provided<IProgress>()`.
 //
 // No write is waited for: each is in the client's queue, which survives a dead link and a crash, when the call
 // returns. Every call throws InvalidOperation when nobody is signed in.

@@ -5,6 +5,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/install.h"
+#include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/scene/templates.h"
 #include "minigames/droviq/data/game_data_manager.h"
@@ -22,7 +23,6 @@
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "social/backend/writers.h"
 #include "support/social_test.h"
@@ -37,9 +37,9 @@ class DroviqPlay : public zembrel::test::SocialTest {
     SignIn();
     const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
       <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
-    Shared<shell::ServiceLocator>().AddService(sound->Get<shell::IAudioManager>());
-    Shared<shell::ServiceLocator>().AddService(Build("<AdManager/>")->Get<shell::AdManager>());
-    Shared<shell::ServiceLocator>().AddService(std::make_shared<shell::GameConfigDao>(DateTime::Utc(Time::Now())));
+    Provide(sound->Get<shell::IAudioManager>());
+    Provide(Build("<AdManager/>")->Get<shell::AdManager>());
+    Provide(std::make_shared<shell::GameConfigDao>(DateTime::Utc(Time::Now())));
     Await(social::User::CreateAsync(me.id, "Ann", 5, 500, 5, "de_by_munich"));
     // As the host leaves it once the download is done.
     std::filesystem::create_directories(Shared<DataFolder>().PathOf("Bundles"));

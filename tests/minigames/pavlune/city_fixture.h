@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/shared.h"
 #include "engine/scene/templates.h"
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/slot_bar.h"
-#include "shell/service_locator.h"
 #include "support/backend_test.h"
 #include "ui/panel_factory.h"
 #include "ui/ui_panel.h"

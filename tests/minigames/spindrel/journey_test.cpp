@@ -13,6 +13,7 @@
 #include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
+#include "engine/core/shared.h"
 #include "engine/host/application.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
@@ -35,7 +36,6 @@
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/ads/ad_manager.h"
-#include "shell/service_locator.h"
 #include "support/journey/census.h"
 #include "support/journey/screens_test.h"
 
@@ -172,7 +172,7 @@ class Spindrel : public test::ScreensTest {
   // Counts the interstitials that have run, from now on.
   void CountInterstitials() {
     interstitials = 0;
-    auto& ads = shell::GetService<services::IInterstitialAd>();
+    auto& ads = Provided<services::IInterstitialAd>();
     interstitialWatch = ads.OnClosed().Subscribe([this] { ++interstitials; });
   }
   // Runs the level until the ball stands on the destination, before the camera has settled.

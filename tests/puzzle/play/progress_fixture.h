@@ -47,7 +47,7 @@ class ProgressTest : public PlayTest {
  protected:
   void Play(const puzzle::Game& game) {
     Launch();
-    Shared<shell::ServiceLocator>().AddService<social::IProgress>(progress);
+    Provide<social::IProgress>(progress);
     puzzle::StoreGame(game, puzzle::Dao());
     OpenPlayScreen();
   }
@@ -55,7 +55,7 @@ class ProgressTest : public PlayTest {
   // Day 61 of 2026, whose two bottom rows are full but for their first cell: two single blocks win it.
   void PlayDailyLevel(bool firstTry) {
     Launch();
-    Shared<shell::ServiceLocator>().AddService<social::IProgress>(progress);
+    Provide<social::IProgress>(progress);
     puzzle::LevelInfo level;
     for (int x = 1; x < puzzle::kBoardSize; ++x) {
       for (int y : {0, 1}) level.board.push_back({{x, y}, "green", ""});

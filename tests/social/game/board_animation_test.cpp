@@ -1,7 +1,7 @@
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "shell/animation/rank_scroll.h"
 #include "shell/audio/audio_manager.h"
-#include "shell/service_locator.h"
 #include "social/game/boards/leaderboard_item_animation.h"
 #include "social/ui/leaderboards/rows/user_rows.h"
 #include "support/board_test.h"
@@ -18,7 +18,7 @@ class BoardAnimationTest : public test::BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     const auto audio = Instantiate("GameServices")->GetInChildren<shell::IAudioManager>();
-    Shared<shell::ServiceLocator>().AddService(audio);
+    Provide(audio);
     Await(audio->Init());
     list = Build(R"(<ScrollList name="List">
                       <LeaderboardItemAnimation content="Content" scrollRect="."/>

@@ -5,6 +5,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
 #include "engine/core/date_time.h"
+#include "engine/core/shared.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/game_manager.h"
 #include "minigames/droviq/quote_helper.h"
@@ -12,7 +13,6 @@
 #include "services/text/right_to_left.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
-#include "shell/service_locator.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_stack.h"
 
@@ -52,13 +52,13 @@ std::string GameText(std::string_view key, const std::vector<std::string>& args)
 
 std::string HostText(std::string_view key, const std::vector<std::string>& args) { return services::Tr(key, args); }
 
-shell::IAudioManager& Audio() { return shell::GetService<shell::IAudioManager>(); }
+shell::IAudioManager& Audio() { return Provided<shell::IAudioManager>(); }
 
 void PlaySfx(const std::string& name) {
-  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>()) audio->PlaySfx(name);
+  if (auto* audio = FindShared<shell::IAudioManager>()) audio->PlaySfx(name);
 }
 
-shell::AdManager* Ads() { return Shared<shell::ServiceLocator>().GetService<shell::AdManager>(); }
+shell::AdManager* Ads() { return FindShared<shell::AdManager>(); }
 
 bool CanShowInterstitial() {
   const shell::AdManager* ads = Ads();

@@ -3,6 +3,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
+#include "engine/core/shared.h"
 #include "engine/host/device.h"
 #include "engine/scene/templates.h"
 #include "minigames/droviq/config.h"
@@ -14,7 +15,6 @@
 #include "services/localization/languages_provider.h"
 #include "services/localization/localization.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "social/ui/core/global_prompt.h"
@@ -211,7 +211,7 @@ class LanguageSettingPanel : public ui::UIPanel {
     auto* data = Service<GameDataManager_Droviq>();
     data->PlayerData.Language.Set(code);
     data->AsyncSave().Forget();
-    if (auto* record = Shared<shell::ServiceLocator>().GetService<shell::GameConfigDao>()) {
+    if (auto* record = FindShared<shell::GameConfigDao>()) {
       record->language = code;
       record->Save();
     }

@@ -7,10 +7,10 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "minigames/kit/remote_writes.h"
 #include "services/localization/localization.h"
 #include "services/text/right_to_left.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 

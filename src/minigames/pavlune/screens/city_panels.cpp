@@ -4,8 +4,8 @@
 
 #include "engine/canvas/button.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "minigames/pavlune/quote_helper.h"
-#include "shell/service_locator.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_stack.h"
 

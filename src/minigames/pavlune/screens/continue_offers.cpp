@@ -7,10 +7,10 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "minigames/kit/remote_writes.h"
 #include "services/localization/localization.h"
 #include "shell/ads/ad_manager.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/call_wrappers.h"
 #include "ui/ui_stack.h"
@@ -169,7 +169,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnEnter(CancellationToken token) {
   social::AddOnClickAsyncListener(rewardAdButton, [this] { return OnRewardAdButtonClicked(); });
   // Played on the music channel, as the pop-up always has.
   const auto* sounds = Service<AudioCenter_Pavlune>();
-  if (auto* audio = Shared<shell::ServiceLocator>().GetService<shell::IAudioManager>(); sounds && audio) {
+  if (auto* audio = FindShared<shell::IAudioManager>(); sounds && audio) {
     const auto& clips = sounds->GetAudioClipDic();
     if (const auto clip = clips.find("IntoGame"); clip != clips.end()) audio->PlayBgm(clip->second);
   }
@@ -192,7 +192,7 @@ Task<> InGameItemPurchasePanel_Pavlune::SetUI() {
 }
 
 void InGameItemPurchasePanel_Pavlune::RefreshRewardButtonStatus() {
-  const auto* ads = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
+  const auto* ads = FindShared<shell::AdManager>();
   const bool ready = ads && ads->CanShowInterstitialAd();
   if (rewardAdButton) rewardAdButton->GetObject().SetActive(ready);
   if (greyRewardButton) greyRewardButton->GetObject().SetActive(!ready);
@@ -213,7 +213,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {
-  auto* ads = Shared<shell::ServiceLocator>().GetService<shell::AdManager>();
+  auto* ads = FindShared<shell::AdManager>();
   if (IsClosing() || !ads || !ads->CanShowInterstitialAd()) co_return;
   if (!co_await ads->ShowInterstitialAd(true) || IsClosing()) co_return;
   AddData(_inGameItemType);

@@ -8,10 +8,10 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "minigames/pavlune/screens/goals_bar.h"
 #include "minigames/pavlune/screens/results.h"
 #include "minigames/pavlune/slot_bar.h"
-#include "shell/service_locator.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 

@@ -7,6 +7,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/object_tweens.h"
@@ -16,7 +17,6 @@
 #include "minigames/pavlune/map_items.h"
 #include "minigames/pavlune/screens/game_panel.h"
 #include "minigames/pavlune/skeletal_hit_areas.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::pavlune {
 

@@ -6,7 +6,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
-#include "shell/service_locator.h"
+#include "engine/core/shared.h"
 
 namespace zembrel::pavlune {
 

@@ -3,11 +3,11 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/shared.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/screens/continue_offers.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 
 namespace zembrel::pavlune {
 
@@ -48,7 +48,7 @@ void MusicAndSoundToggleItem::Init() {
 
 void MusicAndSoundToggleItem::SwitchStatus() {
   if (type == E_SoundAndMusicType::Vibrate) return;
-  const auto& record = shell::GetService<shell::GameConfigDao>();
+  const auto& record = Provided<shell::GameConfigDao>();
   const bool on = type == E_SoundAndMusicType::Sound ? record.sfx : record.bgm;
   if (onImage) onImage->GetObject().SetActive(on);
   if (offImage) offImage->GetObject().SetActive(!on);
@@ -60,8 +60,8 @@ void MusicAndSoundToggleItem::SwitchStatus() {
 }
 
 void MusicAndSoundToggleItem::OnButtonClicked() {
-  auto& record = shell::GetService<shell::GameConfigDao>();
-  auto& audio = shell::GetService<shell::IAudioManager>();
+  auto& record = Provided<shell::GameConfigDao>();
+  auto& audio = Provided<shell::IAudioManager>();
   if (type == E_SoundAndMusicType::Sound) {
     record.sfx = !record.sfx;
     audio.SetSfxVolume(record.sfx ? 1 : 0);

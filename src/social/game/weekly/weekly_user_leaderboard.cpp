@@ -1,9 +1,9 @@
 #include "social/game/weekly/weekly_user_leaderboard.h"
 
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "engine/scene/object_tweens.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/commit.h"
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
@@ -26,10 +26,10 @@ std::string CurrentWeekKey() { return EventWeekKey(Container::NetworkTimestamp()
 
 DbRef GetUserLatestCyclePath() { return OwnWeeklyData().Child("latestCycle"); }
 
-int LastSeenRank() { return shell::GetService<shell::GameConfigDao>().lastWeeklyRank; }
+int LastSeenRank() { return Provided<shell::GameConfigDao>().lastWeeklyRank; }
 
 void StoreSeenRank(int rank) {
-  auto& record = shell::GetService<shell::GameConfigDao>();
+  auto& record = Provided<shell::GameConfigDao>();
   if (std::exchange(record.lastWeeklyRank, rank) != rank) record.Save();
 }
 

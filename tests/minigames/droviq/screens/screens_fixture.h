@@ -6,6 +6,7 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/button.h"
 #include "engine/core/install.h"
+#include "engine/core/shared.h"
 #include "engine/scene/templates.h"
 #include "headless/screen.h"
 #include "minigames/droviq/config.h"
@@ -18,7 +19,6 @@
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/save/game_config_dao.h"
-#include "shell/service_locator.h"
 #include "social/backend/writers.h"
 #include "support/social_test.h"
 #include "ui/ui_stack.h"
@@ -33,10 +33,10 @@ class DroviqScreens : public zembrel::test::SocialTest {
     SignIn();
     const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
       <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
-    Shared<shell::ServiceLocator>().AddService(sound->Get<shell::IAudioManager>());
-    Shared<shell::ServiceLocator>().AddService(shell::GameConfigDao::Load(""));
+    Provide(sound->Get<shell::IAudioManager>());
+    Provide(shell::GameConfigDao::Load(""));
     // No ad network: no interstitial is ever ready.
-    Shared<shell::ServiceLocator>().AddService(Build("<AdManager/>")->Get<shell::AdManager>());
+    Provide(Build("<AdManager/>")->Get<shell::AdManager>());
     Await(social::User::CreateAsync(me.id, "Ann", 5, 500, 5, "de_by_munich"));
     Shared<Assets>().Mount(AssetFolder() / "bundles" / "droviq");
     Shared<Templates>().AddFolder(AssetFolder() / "bundles" / "droviq" / "templates", "droviq");

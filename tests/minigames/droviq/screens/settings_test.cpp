@@ -45,7 +45,7 @@ TEST_F(Settings, ALanguageIsKeptByTheGameAndByTheHostsSaveRecord) {
   Settle();
   EXPECT_EQ(Service<GameDataManager_Droviq>()->PlayerData.Language.Get(), "DE");
   EXPECT_EQ(services::Localization::Instance().Language(), "DE");
-  EXPECT_EQ(shell::GetService<shell::GameConfigDao>().language, "DE");
+  EXPECT_EQ(Provided<shell::GameConfigDao>().language, "DE");
 }
 
 }  // namespace
