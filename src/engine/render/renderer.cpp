@@ -147,6 +147,46 @@ const DrawList::Meshes* MeshesAhead(const DrawList& list, int passIndex) {
   return quadDepths && quadDepths->nearest > meshDepths->farthest + kDepthMargin ? &*first : nullptr;
 }
 
+// Where every pixel of a run steps over fewer texels of its page's copy than this, along the screen's x and y, the
+// shaders' bias keeps its sampling in the largest level: a sampler without mipmaps draws the same, and a software
+// renderer then works out no level for each pixel. The nearest level changes at 1.87 texels.
+constexpr float kLargestLevelBelowTexelsPerPixel = 1.75f;
+
+// The most texels that a pixel of the run steps over along the screen's x or y, where its quads are parallelograms on
+// the screen as in the page, whose steps are the same all over; none where one is not (under perspective, say).
+std::optional<float> MostTexelsPerPixel(const DrawList& list, const DrawList::Run& run, const DrawList::Pass& pass,
+                                        Vec2 screen, Vec2 pixelsPerUnit, Vec2 texels) {
+  float most = 0;
+  for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
+    const auto corners = list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4);
+    std::array<Vec2, 4> pixels{};
+    std::array<Vec2, 4> steps{};
+    const float firstW = pass.worldToClip ? (*pass.worldToClip * Vec4(corners[0].position, 1)).w : 1;
+    for (int i = 0; i < 4; ++i) {
+      Vec2 point(corners[i].position);
+      if (pass.worldToClip) {
+        const Vec4 clip = *pass.worldToClip * Vec4(corners[i].position, 1);
+        if (clip.w <= 0 || std::abs(clip.w - firstW) > 1e-5f * firstW) return std::nullopt;
+        point = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+      }
+      pixels[i] = point * pixelsPerUnit;
+      steps[i] = corners[i].uv * texels;
+    }
+    const auto parallel = [](const std::array<Vec2, 4>& at) {
+      const Vec2 missed = glm::abs(at[0] + at[2] - at[1] - at[3]);
+      const float reach = glm::length(at[2] - at[0]);
+      return glm::all(glm::lessThanEqual(missed, Vec2(1e-3f * reach + 1e-3f)));
+    };
+    if (!parallel(pixels) || !parallel(steps)) return std::nullopt;
+    const glm::mat2 onScreen(pixels[1] - pixels[0], pixels[3] - pixels[0]);
+    // A quad with no area draws no pixel.
+    if (std::abs(glm::determinant(onScreen)) < 1e-6f) continue;
+    const glm::mat2 perPixel = glm::mat2(steps[1] - steps[0], steps[3] - steps[0]) * glm::inverse(onScreen);
+    most = std::max({most, glm::length(perPixel[0]), glm::length(perPixel[1])});
+  }
+  return most;
+}
+
 void DrawQuads(int first, int count) {
   glDrawElements(GL_TRIANGLES, count * static_cast<int>(kQuadIndices.size()), GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(first * sizeof kQuadIndices));
@@ -166,6 +206,13 @@ Renderer::Renderer(Strategy strategy)
     programs[std::nullopt] = ProgramFor(std::nullopt);
   }
   glReleaseShaderCompiler();
+  if (simpleShaders) {
+    glGenSamplers(1, &largestLevelSampler);
+    glSamplerParameteri(largestLevelSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(largestLevelSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(largestLevelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(largestLevelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
 
   glGenVertexArrays(1, &vertexArray);
   glGenBuffers(1, &vertexBuffer);
@@ -188,6 +235,7 @@ Renderer::~Renderer() {
   }
   for (const auto& [only, program] : programs) glDeleteProgram(program.id);
   if (effectProgram.id != 0) glDeleteProgram(effectProgram.id);
+  if (largestLevelSampler != 0) glDeleteSamplers(1, &largestLevelSampler);
   glDeleteBuffers(1, &vertexBuffer);
   glDeleteBuffers(1, &indexBuffer);
   glDeleteVertexArrays(1, &vertexArray);
@@ -219,6 +267,7 @@ void Renderer::DrawChanged(const DrawList& list, int width, int height, std::spa
 void Renderer::DrawInto(const DrawList& list, int width, int height, std::optional<std::span<const Rect>> changed) {
   screen = list.Screen();
   PixelRect area = Viewport(width, height, screen).Area();
+  pixelsPerUnit = Vec2(area.width, area.height) / screen;
   textures.Prepare(list, area.height / screen.y);
   UploadVertices(list);
 
@@ -240,6 +289,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
     }
   }
   pass = nullptr;
+  SampleLargestLevelOnly(false);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
@@ -400,7 +450,10 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
         reaching.assign(1, {run.firstQuad, run.quadCount});
       }
       glUseProgram(programs.at(ShadingOf(run.texture)).id);
-      if (run.texture) textures.Bind(*run.texture, 0);
+      if (run.texture) {
+        textures.Bind(*run.texture, 0);
+        SampleLargestLevelOnly(ShadingOf(run.texture) == Shading::Picture && KeepsToLargestLevel(list, run));
+      }
       for (const auto& [first, count] : reaching) DrawQuads(first, count);
       if ((&run - list.Runs().data() + 1) % kMostWaitingRuns == 0) glFinish();
     }
@@ -410,6 +463,18 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   int unit = 0;
   for (const auto& texture : batch.textures) textures.Bind(*texture, unit++);
   DrawQuads(runs.front().firstQuad, runs.back().firstQuad + runs.back().quadCount - runs.front().firstQuad);
+}
+
+bool Renderer::KeepsToLargestLevel(const DrawList& list, const DrawList::Run& run) const {
+  const std::optional<float> most =
+      MostTexelsPerPixel(list, run, *pass, screen, pixelsPerUnit, Vec2(textures.CopySize(*run.texture)));
+  return most && *most < kLargestLevelBelowTexelsPerPixel;
+}
+
+void Renderer::SampleLargestLevelOnly(bool only) {
+  if (only == largestLevelOnly) return;
+  glBindSampler(0, only ? largestLevelSampler : 0);
+  largestLevelOnly = only;
 }
 
 void Renderer::FindReaching(const DrawList& list, const DrawList::Run& run) {
@@ -444,6 +509,7 @@ void Renderer::DrawWithEffect(const DrawList& list, const DrawList::Batch& batch
                      glGetUniformLocation(id, "pictureUv")};
     Use(effectProgram);
   }
+  SampleLargestLevelOnly(false);
   const ImageEffect& effect = batch.effect;
   const Color edge = effect.outlineColor;
   glUseProgram(effectProgram.id);

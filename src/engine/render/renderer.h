@@ -70,6 +70,10 @@ class Renderer {
   void DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed);
   // Fills `reaching` with the stretches of the run's quads, as (first, count), that may touch the changed area.
   void FindReaching(const DrawList& list, const DrawList::Run& run);
+  // Whether the run's picture shows nothing of its copy's smaller levels (see kLargestLevelBelowTexelsPerPixel).
+  bool KeepsToLargestLevel(const DrawList& list, const DrawList::Run& run) const;
+  // Binds the sampler without mipmaps to slot 0, or takes it away.
+  void SampleLargestLevelOnly(bool only);
   // Run by run, each texture in slot 0, whatever the strategy.
   void DrawWithEffect(const DrawList& list, const DrawList::Batch& batch);
 
@@ -81,6 +85,9 @@ class Renderer {
   const DrawList::Pass* pass = nullptr;  // while one is drawn
   Rect reach;                            // what may touch the changed area, while it is drawn
   Vec2 screen = kScreenSize;             // of the list that is drawn
+  Vec2 pixelsPerUnit{1};                 // of the list that is drawn
+  unsigned largestLevelSampler = 0;      // for a software renderer
+  bool largestLevelOnly = false;         // while that sampler is bound
   std::vector<std::pair<int, int>> reaching;
   // The picture that `DrawChanged` keeps.
   unsigned keptFramebuffer = 0;

@@ -356,6 +356,37 @@ TEST_P(RendererTest, AnImageTurnsItsHuesAndDrawsAnOutlineOverItsMarginAndOnlyWhi
   EXPECT_FALSE(ChangedArea(plain, BuildFrame()).has_value());
 }
 
+// Stripes a texel wide average to grey wherever a pixel takes more than two texels, so sampling the largest level
+// alone, as a picture at its own size or larger may be, would show as bands.
+TEST_P(RendererTest, APictureShrunkPastTheLargestLevelIsSmoothAtAnyTurnOrStretch) {
+  constexpr int kSide = 64;
+  constexpr float kUnitsPerPixel = kScreenHeight / kHeight;
+  Bitmap stripes(kSide, kSide);
+  for (int i = 0; i < kSide * kSide; ++i) stripes.pixels[i] = i % 2 == 0 ? kOpaqueWhite : Rgba8{0, 0, 0, 255};
+  const Ref<Object> tile = Object::Create("Tile", Build("<Canvas/>"));
+  tile->Add<Image>()->SetSprite(Sprite::FromBitmap("stripes", std::move(stripes)));
+  struct Case {
+    float texelsPerPixelAcross;
+    float texelsPerPixelAlong;
+    float degrees;
+  };
+  for (const Case& each : {Case{2.5f, 2.5f, 0}, Case{2.5f, 2.5f, 30}, Case{2.5f, 0.5f, 0}, Case{4, 4, 75}}) {
+    tile->SetSizeDelta(Vec2(kSide / each.texelsPerPixelAcross, kSide / each.texelsPerPixelAlong) * kUnitsPerPixel);
+    tile->SetLocalRotation({0, 0, each.degrees});
+    Capture();
+    int farthest = 0;
+    for (float x = -6; x <= 6; ++x) {
+      for (float y = -6; y <= 6; ++y) {
+        const Vec2Int pixel(Viewport(kWidth, kHeight).ToWindow(Vec2(x, y) * kUnitsPerPixel + kScreenSize / 2.0f));
+        farthest = std::max(farthest, std::abs(picture.At(pixel.x, pixel.y).g - 0x80));
+      }
+    }
+    // Blending two levels, as a card does, leaves a little of the stripes.
+    EXPECT_LE(farthest, 24) << "from grey, " << each.texelsPerPixelAcross << " by " << each.texelsPerPixelAlong
+                            << " texels a pixel, turned " << each.degrees;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
                          testing::Values(Renderer::Strategy::FewCalls, Renderer::Strategy::SimpleShaders));
 
