@@ -187,6 +187,14 @@ std::optional<float> MostTexelsPerPixel(const DrawList& list, const DrawList::Ru
   return most;
 }
 
+// Quads of two runs closer than this, in screen units, may share a pixel.
+constexpr float kApartMargin = 0.5f;
+
+bool MayMeet(const Rect& a, const Rect& b) {
+  return a.min.x < b.Max().x + kApartMargin && b.min.x < a.Max().x + kApartMargin &&
+         a.min.y < b.Max().y + kApartMargin && b.min.y < a.Max().y + kApartMargin;
+}
+
 void DrawQuads(int first, int count) {
   glDrawElements(GL_TRIANGLES, count * static_cast<int>(kQuadIndices.size()), GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(first * sizeof kQuadIndices));
@@ -270,6 +278,8 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   pixelsPerUnit = Vec2(area.width, area.height) / screen;
   textures.Prepare(list, area.height / screen.y);
   UploadVertices(list);
+  grouped = simpleShaders && !changed;
+  if (grouped) GroupRuns(list);
 
   area.y = height - area.y - area.height;
   if (!changed && (area.width < width || area.height < height)) ClearTo(kLetterboxColor);
@@ -432,7 +442,66 @@ void Renderer::UploadVertices(const DrawList& list) {
   for (int quad = 0; quad < indexedQuads; ++quad) {
     for (const uint32_t corner : kQuadIndices) indices.push_back(quad * 4 + corner);
   }
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::span(indices).size_bytes(), indices.data(), GL_STATIC_DRAW);
+  // The quads in order, and after them as much room for the groups' order.
+  const auto bytes = static_cast<GLsizeiptr>(std::span(indices).size_bytes());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, 2 * bytes, nullptr, GL_DYNAMIC_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, indices.data());
+}
+
+void Renderer::GroupRuns(const DrawList& list) {
+  groups.clear();
+  groupsOfBatch.assign(list.Batches().size(), {0, 0});
+  groupIndices.clear();
+  struct Forming {
+    Group group;
+    std::vector<const DrawList::Run*> runs;
+    std::vector<Rect> bounds;  // of each run
+  };
+  std::vector<Forming> forming;
+  for (const DrawList::Pass& each : list.Passes()) {
+    pass = &each;
+    for (const DrawList::Batch& batch : list.BatchesOf(each)) {
+      if (!batch.effect.IsNone()) continue;
+      forming.clear();
+      for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+        const Rect bounds = list.RunBounds(run, each);
+        // The run may join the latest group of its texture if no run of the groups after it may overlap it.
+        auto joined = forming.rend();
+        for (auto later = forming.rbegin(); later != forming.rend(); ++later) {
+          if (later->group.texture == run.texture) {
+            joined = later;
+            break;
+          }
+          if (std::ranges::any_of(later->bounds, [&](const Rect& other) { return MayMeet(other, bounds); })) break;
+        }
+        if (joined == forming.rend()) {
+          forming.push_back({{run.texture, 0, 0, true}, {}, {}});
+          joined = forming.rbegin();
+        }
+        joined->runs.push_back(&run);
+        joined->bounds.push_back(bounds);
+      }
+      const int batchIndex = static_cast<int>(&batch - list.Batches().data());
+      groupsOfBatch[batchIndex] = {static_cast<int>(groups.size()), static_cast<int>(forming.size())};
+      for (Forming& next : forming) {
+        next.group.firstIndex = static_cast<int>(groupIndices.size());
+        for (const DrawList::Run* run : next.runs) {
+          for (int quad = run->firstQuad; quad < run->firstQuad + run->quadCount; ++quad) {
+            for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quad * 4 + corner);
+          }
+          if (run->texture && ShadingOf(run->texture) == Shading::Picture) {
+            next.group.largestLevel = next.group.largestLevel && KeepsToLargestLevel(list, *run);
+          }
+        }
+        next.group.indexCount = static_cast<int>(groupIndices.size()) - next.group.firstIndex;
+        groups.push_back(next.group);
+      }
+    }
+  }
+  pass = nullptr;
+  glBindVertexArray(vertexArray);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(indexedQuads * kQuadIndices.size() * sizeof(uint32_t)),
+                  static_cast<GLsizeiptr>(std::span(groupIndices).size_bytes()), groupIndices.data());
 }
 
 void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed) {
@@ -441,6 +510,20 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
     return;
   }
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
+  if (grouped) {
+    const auto [first, count] = groupsOfBatch[&batch - list.Batches().data()];
+    for (const Group& group : std::span(groups).subspan(first, count)) {
+      glUseProgram(programs.at(ShadingOf(group.texture)).id);
+      if (group.texture) {
+        textures.Bind(*group.texture, 0);
+        SampleLargestLevelOnly(ShadingOf(group.texture) == Shading::Picture && group.largestLevel);
+      }
+      const size_t at = (static_cast<size_t>(indexedQuads) * kQuadIndices.size() + group.firstIndex) * sizeof(uint32_t);
+      glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+      if (++groupsDrawn % kMostWaitingRuns == 0) glFinish();
+    }
+    return;
+  }
   if (simpleShaders) {
     for (const DrawList::Run& run : runs) {
       if (changed) {

@@ -64,6 +64,10 @@ class Renderer {
                   const DrawList::Meshes* drawn);
   void DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed);
   void UploadVertices(const DrawList& list);
+  // Under a software renderer, each call costs work of its own: of a batch's runs, those of one texture are drawn in
+  // one call wherever no run between them overlaps them on the screen, which leaves every pixel as it was. Fills
+  // `groups` and hands the driver their order.
+  void GroupRuns(const DrawList& list);
   // Meshes need the depth buffer cleared.
   void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed, bool hasMeshes);
   void Use(const Program& program);
@@ -89,6 +93,18 @@ class Renderer {
   unsigned largestLevelSampler = 0;      // for a software renderer
   bool largestLevelOnly = false;         // while that sampler is bound
   std::vector<std::pair<int, int>> reaching;
+  // Runs of one texture drawn in one call, while a whole frame is drawn under a software renderer.
+  struct Group {
+    const Texture* texture;
+    int firstIndex;  // among the groups' indices, which follow the quads' own in the index buffer
+    int indexCount;
+    bool largestLevel;  // whether every run of it keeps to its copy's largest level
+  };
+  bool grouped = false;
+  std::vector<Group> groups;
+  std::vector<std::pair<int, int>> groupsOfBatch;  // (first, count) of `groups`, by batch
+  std::vector<uint32_t> groupIndices;
+  int groupsDrawn = 0;
   // The picture that `DrawChanged` keeps.
   unsigned keptFramebuffer = 0;
   std::array<unsigned, 2> keptStorage{};  // colour, depth

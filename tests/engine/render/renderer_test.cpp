@@ -356,6 +356,30 @@ TEST_P(RendererTest, AnImageTurnsItsHuesAndDrawsAnOutlineOverItsMarginAndOnlyWhi
   EXPECT_FALSE(ChangedArea(plain, BuildFrame()).has_value());
 }
 
+// Pictures of one page may be drawn in one call, but one that lies over another page's picture stays over it.
+TEST_P(RendererTest, APictureStaysOverThePictureOfAnotherPageBeneathItWhileThoseApartShareACall) {
+  const Ref<Object> canvas = Build("<Canvas/>");
+  const auto page = [](const char* name, Rgba8 color) {
+    Bitmap bitmap(1, 1);
+    bitmap.At(0, 0) = color;
+    return Sprite::FromBitmap(name, std::move(bitmap));
+  };
+  const Sprite red = page("red", {255, 0, 0, 255});
+  const Sprite blue = page("blue", {0, 0, 255, 255});
+  for (const auto& [sprite, x] : {std::pair(red, -300), {blue, 0}, {red, 40}, {blue, 300}}) {
+    const Ref<Object> tile = Object::Create("Tile", canvas);
+    tile->SetAnchoredPosition({x, 0});
+    tile->SetSizeDelta(Vec2(100));
+    tile->Add<Image>()->SetSprite(sprite);
+  }
+  Capture();
+  ExpectColor({-300, 0}, 0xff0000);
+  ExpectColor({-30, 0}, 0x0000ff);
+  ExpectColor({30, 0}, 0xff0000);
+  ExpectColor({80, 0}, 0xff0000);
+  ExpectColor({300, 0}, 0x0000ff);
+}
+
 // Stripes a texel wide average to grey wherever a pixel takes more than two texels, so sampling the largest level
 // alone, as a picture at its own size or larger may be, would show as bands.
 TEST_P(RendererTest, APictureShrunkPastTheLargestLevelIsSmoothAtAnyTurnOrStretch) {
