@@ -12,6 +12,22 @@ namespace {
 
 enum MeshAttribute : unsigned { kMeshPosition, kMeshNormal, kMeshUv, kMeshColor };
 
+// What a draw's program is made for. A software renderer runs both sides of a branch on a uniform, so each variant is
+// a program of its own.
+using MeshVariant = unsigned;
+constexpr MeshVariant kFill = 1;
+constexpr MeshVariant kOutline = 2;
+constexpr MeshVariant kLit = 4;
+constexpr MeshVariant kAdditive = 8;
+
+MeshVariant VariantOf(const MeshDraw& draw, bool outline) {
+  MeshVariant variant = draw.fillAmount < 1 ? kFill : 0;
+  if (outline) return variant | kOutline;
+  if (draw.surface == Surface::Lit) variant |= kLit;
+  if (draw.surface == Surface::Additive) variant |= kAdditive;
+  return variant;
+}
+
 // Lighting is worked out at the corners: a software renderer pays for every instruction per pixel, and rounded
 // shapes have corners enough to look smooth.
 constexpr const char* kVertexSource = R"(
@@ -27,8 +43,7 @@ uniform vec3 ambient;
 uniform vec3 lightDirection;  // towards the light
 uniform vec3 lightColor;
 uniform vec3 eye;
-uniform bool lit;
-uniform float outline;  // pixels; above 0 draws the outline's shell
+uniform float outline;  // pixels of the outline's shell
 uniform vec2 pixelSize;  // of the viewport, in clip units
 out vec4 vColor;
 out float vHeight;
@@ -38,23 +53,23 @@ void main() {
   vec4 clip = viewProjection * world;
   vec3 n = normalize(normalMatrix * normal);
   vHeight = position.y;
-  if (outline > 0.0) {
-    vec2 away = (viewProjection * vec4(n, 0.0)).xy;
-    float reach = length(away);
-    if (reach > 1e-6) clip.xy += away / reach * outline * pixelSize * clip.w;
-    vColor = tint;
-  } else {
-    vec4 base = color * tint;
-    if (lit) {
-      float facing = dot(n, lightDirection);
-      vec3 toEye = normalize(eye - world.xyz);
-      float shine = facing > 0.0 ? pow(max(dot(n, normalize(lightDirection + toEye)), 0.0), 28.0) : 0.0;
-      // Light that wraps a little past the edge keeps the far side from going flat, as on soft plastic.
-      float diffuse = clamp(facing * 0.8 + 0.2, 0.0, 1.0);
-      base.rgb = base.rgb * (ambient + lightColor * diffuse) + lightColor * shine * 0.45;
-    }
-    vColor = base;
-  }
+#if OUTLINE
+  vec2 away = (viewProjection * vec4(n, 0.0)).xy;
+  float reach = length(away);
+  if (reach > 1e-6) clip.xy += away / reach * outline * pixelSize * clip.w;
+  vColor = tint;
+#else
+  vec4 base = color * tint;
+#if LIT
+  float facing = dot(n, lightDirection);
+  vec3 toEye = normalize(eye - world.xyz);
+  float shine = facing > 0.0 ? pow(max(dot(n, normalize(lightDirection + toEye)), 0.0), 28.0) : 0.0;
+  // Light that wraps a little past the edge keeps the far side from going flat, as on soft plastic.
+  float diffuse = clamp(facing * 0.8 + 0.2, 0.0, 1.0);
+  base.rgb = base.rgb * (ambient + lightColor * diffuse) + lightColor * shine * 0.45;
+#endif
+  vColor = base;
+#endif
   gl_Position = clip;
 })";
 
@@ -62,7 +77,6 @@ constexpr const char* kFragmentSource = R"(
 in vec4 vColor;
 in float vHeight;
 uniform float fillTop;
-uniform bool additive;
 out vec4 result;
 
 void main() {
@@ -70,11 +84,15 @@ void main() {
   if (vHeight > fillTop) discard;
 #endif
   vec4 c = clamp(vColor, 0.0, 1.0);
-  result = vec4(c.rgb * c.a, additive ? 0.0 : c.a);
+  result = vec4(c.rgb * c.a, ADDITIVE ? 0.0 : c.a);
 })";
 
-std::string Preamble(bool fill) {
-  return fmt::format("#version 300 es\nprecision highp float;\n#define FILL {}\n", fill ? 1 : 0);
+std::string Preamble(MeshVariant variant) {
+  const auto has = [&](MeshVariant bit) { return (variant & bit) != 0 ? 1 : 0; };
+  return fmt::format(
+      "#version 300 es\nprecision highp float;\n#define FILL {}\n#define OUTLINE {}\n#define LIT {}\n"
+      "#define ADDITIVE {}\n",
+      has(kFill), has(kOutline), has(kLit), has(kAdditive) ? "true" : "false");
 }
 
 void DescribeAttribute(MeshAttribute location, int count, GLenum type, bool normalized, size_t offset) {
@@ -92,17 +110,18 @@ constexpr size_t kTrianglesPerShare = 8000;
 
 }  // namespace
 
-MeshPainter::MeshPainter() : plain(Link(false)), filled(Link(true)) {}
+MeshPainter::MeshPainter() = default;
 
 MeshPainter::~MeshPainter() {
   for (auto& [key, entry] : buffers) Release(entry);
-  glDeleteProgram(plain.name);
-  glDeleteProgram(filled.name);
+  for (const Program& program : programs) {
+    if (program.name != 0) glDeleteProgram(program.name);
+  }
 }
 
-MeshPainter::Program MeshPainter::Link(bool fill) {
+MeshPainter::Program MeshPainter::Link(unsigned variant) {
   Program program;
-  program.name = LinkProgram(Preamble(fill) + kVertexSource, Preamble(fill) + kFragmentSource);
+  program.name = LinkProgram(Preamble(variant) + kVertexSource, Preamble(variant) + kFragmentSource);
   const auto at = [&](const char* uniform) { return glGetUniformLocation(program.name, uniform); };
   program.model = at("model");
   program.viewProjection = at("viewProjection");
@@ -112,11 +131,24 @@ MeshPainter::Program MeshPainter::Link(bool fill) {
   program.lightDirection = at("lightDirection");
   program.lightColor = at("lightColor");
   program.eye = at("eye");
-  program.lit = at("lit");
   program.outline = at("outline");
   program.pixelSize = at("pixelSize");
   program.fillTop = at("fillTop");
-  program.additive = at("additive");
+  return program;
+}
+
+const MeshPainter::Program& MeshPainter::Use(unsigned variant) {
+  Program& program = programs.at(variant);
+  if (program.name == 0) program = Link(variant);
+  glUseProgram(program.name);
+  if (program.frame == frame) return program;
+  program.frame = frame;
+  glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(program.ambient, 1, glm::value_ptr(frameLight.ambient));
+  glUniform3fv(program.lightDirection, 1, glm::value_ptr(frameLight.direction));
+  glUniform3fv(program.lightColor, 1, glm::value_ptr(frameLight.color));
+  glUniform3fv(program.eye, 1, glm::value_ptr(frameLight.eye));
+  glUniform2fv(program.pixelSize, 1, glm::value_ptr(pixelSize));
   return program;
 }
 
@@ -174,17 +206,11 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   ++frame;
   viewProjection = list.worldToClip;
   pixelSize = 2.0f / Vec2(glm::max(viewportPixels, Vec2Int(1)));
-  const Vec3 eye = list.eye;
   const Lighting& light = list.lighting;
-  for (const Program* program : {&plain, &filled}) {
-    glUseProgram(program->name);
-    glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(program->ambient, 1, glm::value_ptr(Premultiplied(light.ambient, light.ambientIntensity)));
-    glUniform3fv(program->lightDirection, 1, glm::value_ptr(-glm::normalize(light.direction)));
-    glUniform3fv(program->lightColor, 1, glm::value_ptr(Premultiplied(light.color, light.intensity)));
-    glUniform3fv(program->eye, 1, glm::value_ptr(eye));
-    glUniform2fv(program->pixelSize, 1, glm::value_ptr(pixelSize));
-  }
+  frameLight = {.ambient = Premultiplied(light.ambient, light.ambientIntensity),
+                .direction = -glm::normalize(light.direction),
+                .color = Premultiplied(light.color, light.intensity),
+                .eye = list.eye};
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -197,10 +223,9 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   // meshes over in shares lets those threads colour one share while this one prepares the next.
   size_t unshared = 0;
   for (const MeshDraw& draw : list.opaque) {
-    const Program& program = draw.fillAmount < 1 ? filled : plain;
-    unshared += DrawOne(draw, program, false);
+    unshared += DrawOne(draw, false);
     // The shell's inside faces, pushed out, show only beyond the shape's own edge.
-    if (draw.outlineWidth > 0) unshared += DrawOne(draw, program, true);
+    if (draw.outlineWidth > 0) unshared += DrawOne(draw, true);
     if (unshared >= kTrianglesPerShare) {
       glFlush();
       unshared = 0;
@@ -210,7 +235,7 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const MeshDraw& draw : list.transparent) DrawOne(draw, draw.fillAmount < 1 ? filled : plain, false);
+  for (const MeshDraw& draw : list.transparent) DrawOne(draw, false);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
@@ -226,17 +251,15 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   }
 }
 
-size_t MeshPainter::DrawOne(const MeshDraw& draw, const Program& program, bool outline) {
+size_t MeshPainter::DrawOne(const MeshDraw& draw, bool outline) {
   const Buffers& entry = Prepare(draw.mesh);
-  glUseProgram(program.name);
+  const Program& program = Use(VariantOf(draw, outline));
   glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(draw.transform));
   const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(draw.transform)));
   glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, glm::value_ptr(normals));
   const Color color = outline ? draw.outlineColor : draw.color * draw.tint;
   glUniform4f(program.color, color.r, color.g, color.b, color.a);
-  glUniform1i(program.lit, !outline && draw.surface == Surface::Lit);
-  glUniform1f(program.outline, outline ? draw.outlineWidth : 0);
-  glUniform1i(program.additive, draw.surface == Surface::Additive);
+  if (outline) glUniform1f(program.outline, draw.outlineWidth);
   if (draw.fillAmount < 1) {
     const Box3& bounds = draw.mesh->Bounds();
     glUniform1f(program.fillTop, bounds.min.y + bounds.Size().y * std::max(draw.fillAmount, 0.0f));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -27,9 +28,17 @@ class MeshPainter {
 
  private:
   struct Program {
-    unsigned name = 0;
-    int model, viewProjection, normalMatrix, color, ambient, lightDirection, lightColor, eye, lit, outline, pixelSize,
-        fillTop, additive;
+    unsigned name = 0;  // 0 until a draw first needs it
+    int model, viewProjection, normalMatrix, color, ambient, lightDirection, lightColor, eye, outline, pixelSize,
+        fillTop;
+    uint64_t frame = 0;  // whose uniforms it holds
+  };
+  // The frame's light, premultiplied, towards the light, and the eye.
+  struct FrameLight {
+    Vec3 ambient{0};
+    Vec3 direction{0};
+    Vec3 color{0};
+    Vec3 eye{0};
   };
   struct Buffers {
     std::weak_ptr<const TriangleMesh> mesh;
@@ -43,14 +52,17 @@ class MeshPainter {
     std::unique_ptr<FacingSets> facing;
   };
 
-  Program Link(bool fill);
+  // `variant` is a set of bits: filled, outline, lit, additive.
+  Program Link(unsigned variant);
+  // Links it first if need be, and gives it the frame's uniforms once a frame.
+  const Program& Use(unsigned variant);
   const Buffers& Prepare(const std::shared_ptr<const TriangleMesh>& mesh);
   void Release(Buffers& buffers);
   // Returns the triangles sent.
-  size_t DrawOne(const MeshDraw& draw, const Program& program, bool outline);
+  size_t DrawOne(const MeshDraw& draw, bool outline);
 
-  Program plain;
-  Program filled;
+  std::array<Program, 16> programs{};
+  FrameLight frameLight;
   std::unordered_map<const TriangleMesh*, Buffers> buffers;
   uint64_t frame = 0;
   size_t trianglesSent = 0;

@@ -147,6 +147,54 @@ const DrawList::Meshes* MeshesAhead(const DrawList& list, int passIndex) {
   return quadDepths && quadDepths->nearest > meshDepths->farthest + kDepthMargin ? &*first : nullptr;
 }
 
+// Where every pixel of a run steps over fewer texels of its page's copy than this, along the screen's x and y, the
+// shaders' bias keeps its sampling in the largest level: a sampler without mipmaps draws the same, and a software
+// renderer then works out no level for each pixel. The nearest level changes at 1.87 texels.
+constexpr float kLargestLevelBelowTexelsPerPixel = 1.75f;
+
+// The most texels that a pixel of the run steps over along the screen's x or y, where its quads are parallelograms on
+// the screen as in the page, whose steps are the same all over; none where one is not (under perspective, say).
+std::optional<float> MostTexelsPerPixel(const DrawList& list, const DrawList::Run& run, const DrawList::Pass& pass,
+                                        Vec2 screen, Vec2 pixelsPerUnit, Vec2 texels) {
+  float most = 0;
+  for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
+    const auto corners = list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4);
+    std::array<Vec2, 4> pixels{};
+    std::array<Vec2, 4> steps{};
+    const float firstW = pass.worldToClip ? (*pass.worldToClip * Vec4(corners[0].position, 1)).w : 1;
+    for (int i = 0; i < 4; ++i) {
+      Vec2 point(corners[i].position);
+      if (pass.worldToClip) {
+        const Vec4 clip = *pass.worldToClip * Vec4(corners[i].position, 1);
+        if (clip.w <= 0 || std::abs(clip.w - firstW) > 1e-5f * firstW) return std::nullopt;
+        point = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+      }
+      pixels[i] = point * pixelsPerUnit;
+      steps[i] = corners[i].uv * texels;
+    }
+    const auto parallel = [](const std::array<Vec2, 4>& at) {
+      const Vec2 missed = glm::abs(at[0] + at[2] - at[1] - at[3]);
+      const float reach = glm::length(at[2] - at[0]);
+      return glm::all(glm::lessThanEqual(missed, Vec2(1e-3f * reach + 1e-3f)));
+    };
+    if (!parallel(pixels) || !parallel(steps)) return std::nullopt;
+    const glm::mat2 onScreen(pixels[1] - pixels[0], pixels[3] - pixels[0]);
+    // A quad with no area draws no pixel.
+    if (std::abs(glm::determinant(onScreen)) < 1e-6f) continue;
+    const glm::mat2 perPixel = glm::mat2(steps[1] - steps[0], steps[3] - steps[0]) * glm::inverse(onScreen);
+    most = std::max({most, glm::length(perPixel[0]), glm::length(perPixel[1])});
+  }
+  return most;
+}
+
+// Quads of two runs closer than this, in screen units, may share a pixel.
+constexpr float kApartMargin = 0.5f;
+
+bool MayMeet(const Rect& a, const Rect& b) {
+  return a.min.x < b.Max().x + kApartMargin && b.min.x < a.Max().x + kApartMargin &&
+         a.min.y < b.Max().y + kApartMargin && b.min.y < a.Max().y + kApartMargin;
+}
+
 void DrawQuads(int first, int count) {
   glDrawElements(GL_TRIANGLES, count * static_cast<int>(kQuadIndices.size()), GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(first * sizeof kQuadIndices));
@@ -166,6 +214,13 @@ Renderer::Renderer(Strategy strategy)
     programs[std::nullopt] = ProgramFor(std::nullopt);
   }
   glReleaseShaderCompiler();
+  if (simpleShaders) {
+    glGenSamplers(1, &largestLevelSampler);
+    glSamplerParameteri(largestLevelSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(largestLevelSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(largestLevelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(largestLevelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
 
   glGenVertexArrays(1, &vertexArray);
   glGenBuffers(1, &vertexBuffer);
@@ -188,6 +243,7 @@ Renderer::~Renderer() {
   }
   for (const auto& [only, program] : programs) glDeleteProgram(program.id);
   if (effectProgram.id != 0) glDeleteProgram(effectProgram.id);
+  if (largestLevelSampler != 0) glDeleteSamplers(1, &largestLevelSampler);
   glDeleteBuffers(1, &vertexBuffer);
   glDeleteBuffers(1, &indexBuffer);
   glDeleteVertexArrays(1, &vertexArray);
@@ -219,8 +275,11 @@ void Renderer::DrawChanged(const DrawList& list, int width, int height, std::spa
 void Renderer::DrawInto(const DrawList& list, int width, int height, std::optional<std::span<const Rect>> changed) {
   screen = list.Screen();
   PixelRect area = Viewport(width, height, screen).Area();
+  pixelsPerUnit = Vec2(area.width, area.height) / screen;
   textures.Prepare(list, area.height / screen.y);
   UploadVertices(list);
+  grouped = simpleShaders && !changed;
+  if (grouped) GroupRuns(list);
 
   area.y = height - area.y - area.height;
   if (!changed && (area.width < width || area.height < height)) ClearTo(kLetterboxColor);
@@ -240,6 +299,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
     }
   }
   pass = nullptr;
+  SampleLargestLevelOnly(false);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
@@ -382,7 +442,66 @@ void Renderer::UploadVertices(const DrawList& list) {
   for (int quad = 0; quad < indexedQuads; ++quad) {
     for (const uint32_t corner : kQuadIndices) indices.push_back(quad * 4 + corner);
   }
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::span(indices).size_bytes(), indices.data(), GL_STATIC_DRAW);
+  // The quads in order, and after them as much room for the groups' order.
+  const auto bytes = static_cast<GLsizeiptr>(std::span(indices).size_bytes());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, 2 * bytes, nullptr, GL_DYNAMIC_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, indices.data());
+}
+
+void Renderer::GroupRuns(const DrawList& list) {
+  groups.clear();
+  groupsOfBatch.assign(list.Batches().size(), {0, 0});
+  groupIndices.clear();
+  struct Forming {
+    Group group;
+    std::vector<const DrawList::Run*> runs;
+    std::vector<Rect> bounds;  // of each run
+  };
+  std::vector<Forming> forming;
+  for (const DrawList::Pass& each : list.Passes()) {
+    pass = &each;
+    for (const DrawList::Batch& batch : list.BatchesOf(each)) {
+      if (!batch.effect.IsNone()) continue;
+      forming.clear();
+      for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+        const Rect bounds = list.RunBounds(run, each);
+        // The run may join the latest group of its texture if no run of the groups after it may overlap it.
+        auto joined = forming.rend();
+        for (auto later = forming.rbegin(); later != forming.rend(); ++later) {
+          if (later->group.texture == run.texture) {
+            joined = later;
+            break;
+          }
+          if (std::ranges::any_of(later->bounds, [&](const Rect& other) { return MayMeet(other, bounds); })) break;
+        }
+        if (joined == forming.rend()) {
+          forming.push_back({{run.texture, 0, 0, true}, {}, {}});
+          joined = forming.rbegin();
+        }
+        joined->runs.push_back(&run);
+        joined->bounds.push_back(bounds);
+      }
+      const int batchIndex = static_cast<int>(&batch - list.Batches().data());
+      groupsOfBatch[batchIndex] = {static_cast<int>(groups.size()), static_cast<int>(forming.size())};
+      for (Forming& next : forming) {
+        next.group.firstIndex = static_cast<int>(groupIndices.size());
+        for (const DrawList::Run* run : next.runs) {
+          for (int quad = run->firstQuad; quad < run->firstQuad + run->quadCount; ++quad) {
+            for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quad * 4 + corner);
+          }
+          if (run->texture && ShadingOf(run->texture) == Shading::Picture) {
+            next.group.largestLevel = next.group.largestLevel && KeepsToLargestLevel(list, *run);
+          }
+        }
+        next.group.indexCount = static_cast<int>(groupIndices.size()) - next.group.firstIndex;
+        groups.push_back(next.group);
+      }
+    }
+  }
+  pass = nullptr;
+  glBindVertexArray(vertexArray);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(indexedQuads * kQuadIndices.size() * sizeof(uint32_t)),
+                  static_cast<GLsizeiptr>(std::span(groupIndices).size_bytes()), groupIndices.data());
 }
 
 void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed) {
@@ -391,6 +510,20 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
     return;
   }
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
+  if (grouped) {
+    const auto [first, count] = groupsOfBatch[&batch - list.Batches().data()];
+    for (const Group& group : std::span(groups).subspan(first, count)) {
+      glUseProgram(programs.at(ShadingOf(group.texture)).id);
+      if (group.texture) {
+        textures.Bind(*group.texture, 0);
+        SampleLargestLevelOnly(ShadingOf(group.texture) == Shading::Picture && group.largestLevel);
+      }
+      const size_t at = (static_cast<size_t>(indexedQuads) * kQuadIndices.size() + group.firstIndex) * sizeof(uint32_t);
+      glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+      if (++groupsDrawn % kMostWaitingRuns == 0) glFinish();
+    }
+    return;
+  }
   if (simpleShaders) {
     for (const DrawList::Run& run : runs) {
       if (changed) {
@@ -400,7 +533,10 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
         reaching.assign(1, {run.firstQuad, run.quadCount});
       }
       glUseProgram(programs.at(ShadingOf(run.texture)).id);
-      if (run.texture) textures.Bind(*run.texture, 0);
+      if (run.texture) {
+        textures.Bind(*run.texture, 0);
+        SampleLargestLevelOnly(ShadingOf(run.texture) == Shading::Picture && KeepsToLargestLevel(list, run));
+      }
       for (const auto& [first, count] : reaching) DrawQuads(first, count);
       if ((&run - list.Runs().data() + 1) % kMostWaitingRuns == 0) glFinish();
     }
@@ -410,6 +546,18 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   int unit = 0;
   for (const auto& texture : batch.textures) textures.Bind(*texture, unit++);
   DrawQuads(runs.front().firstQuad, runs.back().firstQuad + runs.back().quadCount - runs.front().firstQuad);
+}
+
+bool Renderer::KeepsToLargestLevel(const DrawList& list, const DrawList::Run& run) const {
+  const std::optional<float> most =
+      MostTexelsPerPixel(list, run, *pass, screen, pixelsPerUnit, Vec2(textures.CopySize(*run.texture)));
+  return most && *most < kLargestLevelBelowTexelsPerPixel;
+}
+
+void Renderer::SampleLargestLevelOnly(bool only) {
+  if (only == largestLevelOnly) return;
+  glBindSampler(0, only ? largestLevelSampler : 0);
+  largestLevelOnly = only;
 }
 
 void Renderer::FindReaching(const DrawList& list, const DrawList::Run& run) {
@@ -444,6 +592,7 @@ void Renderer::DrawWithEffect(const DrawList& list, const DrawList::Batch& batch
                      glGetUniformLocation(id, "pictureUv")};
     Use(effectProgram);
   }
+  SampleLargestLevelOnly(false);
   const ImageEffect& effect = batch.effect;
   const Color edge = effect.outlineColor;
   glUseProgram(effectProgram.id);

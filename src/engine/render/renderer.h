@@ -64,12 +64,20 @@ class Renderer {
                   const DrawList::Meshes* drawn);
   void DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed);
   void UploadVertices(const DrawList& list);
+  // Under a software renderer, each call costs work of its own: of a batch's runs, those of one texture are drawn in
+  // one call wherever no run between them overlaps them on the screen, which leaves every pixel as it was. Fills
+  // `groups` and hands the driver their order.
+  void GroupRuns(const DrawList& list);
   // Meshes need the depth buffer cleared.
   void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed, bool hasMeshes);
   void Use(const Program& program);
   void DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed);
   // Fills `reaching` with the stretches of the run's quads, as (first, count), that may touch the changed area.
   void FindReaching(const DrawList& list, const DrawList::Run& run);
+  // Whether the run's picture shows nothing of its copy's smaller levels (see kLargestLevelBelowTexelsPerPixel).
+  bool KeepsToLargestLevel(const DrawList& list, const DrawList::Run& run) const;
+  // Binds the sampler without mipmaps to slot 0, or takes it away.
+  void SampleLargestLevelOnly(bool only);
   // Run by run, each texture in slot 0, whatever the strategy.
   void DrawWithEffect(const DrawList& list, const DrawList::Batch& batch);
 
@@ -81,7 +89,22 @@ class Renderer {
   const DrawList::Pass* pass = nullptr;  // while one is drawn
   Rect reach;                            // what may touch the changed area, while it is drawn
   Vec2 screen = kScreenSize;             // of the list that is drawn
+  Vec2 pixelsPerUnit{1};                 // of the list that is drawn
+  unsigned largestLevelSampler = 0;      // for a software renderer
+  bool largestLevelOnly = false;         // while that sampler is bound
   std::vector<std::pair<int, int>> reaching;
+  // Runs of one texture drawn in one call, while a whole frame is drawn under a software renderer.
+  struct Group {
+    const Texture* texture;
+    int firstIndex;  // among the groups' indices, which follow the quads' own in the index buffer
+    int indexCount;
+    bool largestLevel;  // whether every run of it keeps to its copy's largest level
+  };
+  bool grouped = false;
+  std::vector<Group> groups;
+  std::vector<std::pair<int, int>> groupsOfBatch;  // (first, count) of `groups`, by batch
+  std::vector<uint32_t> groupIndices;
+  int groupsDrawn = 0;
   // The picture that `DrawChanged` keeps.
   unsigned keptFramebuffer = 0;
   std::array<unsigned, 2> keptStorage{};  // colour, depth

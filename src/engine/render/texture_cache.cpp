@@ -44,7 +44,7 @@ bool CanBeHalved(const Texture& texture) {
   return !texture.File().empty() && texture.Width() % 2 == 0 && texture.Height() % 2 == 0;
 }
 
-Vec2Int CopySize(const Texture& texture, bool halved) {
+Vec2Int CopyExtent(const Texture& texture, bool halved) {
   return Vec2Int(texture.Width(), texture.Height()) / (halved ? 2 : 1);
 }
 
@@ -55,7 +55,7 @@ int LevelCount(const Texture& picture, bool halved) {
 
 // A picture's mipmaps add a third.
 size_t CopyBytes(const Texture& texture, bool halved) {
-  const Vec2Int size = CopySize(texture, halved);
+  const Vec2Int size = CopyExtent(texture, halved);
   const size_t bytes = static_cast<size_t>(size.x) * size.y * texture.BytesPerTexel();
   return texture.Kind() == TextureKind::Picture ? bytes + bytes / 3 : bytes;
 }
@@ -145,6 +145,10 @@ void TextureCache::Bind(const Texture& texture, int unit) const {
   glBindTexture(GL_TEXTURE_2D, entries.at(&texture).name);
 }
 
+Vec2Int TextureCache::CopySize(const Texture& texture) const {
+  return CopyExtent(texture, entries.at(&texture).halved);
+}
+
 size_t TextureCache::Bytes() const {
   size_t bytes = 0;
   for (const auto& [texture, entry] : entries) bytes += entry.bytes;
@@ -174,7 +178,7 @@ void TextureCache::MakeRoom() {
 
 void TextureCache::Create(const Texture& texture, Entry& entry) const {
   const bool picture = texture.Kind() == TextureKind::Picture;
-  const Vec2Int size = CopySize(texture, entry.halved);
+  const Vec2Int size = CopyExtent(texture, entry.halved);
   const int levels = picture ? LevelCount(texture, entry.halved) : 1;
   const GLint mipFilter = options.blendMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
   glGenTextures(1, &entry.name);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/core/math.h"
+
 namespace zembrel {
 
 class DrawList;
@@ -29,6 +31,9 @@ class TextureCache {
   void Prepare(const DrawList& list, float pixelsPerUnit);
   // The texture must be one of the list prepared last.
   void Bind(const Texture& texture, int unit) const;
+  // Texels of the driver's copy of the texture, which may be half the texture's own; the texture must be one of the
+  // list prepared last.
+  Vec2Int CopySize(const Texture& texture) const;
 
   size_t Bytes() const;
 

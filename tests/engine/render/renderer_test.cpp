@@ -356,6 +356,61 @@ TEST_P(RendererTest, AnImageTurnsItsHuesAndDrawsAnOutlineOverItsMarginAndOnlyWhi
   EXPECT_FALSE(ChangedArea(plain, BuildFrame()).has_value());
 }
 
+// Pictures of one page may be drawn in one call, but one that lies over another page's picture stays over it.
+TEST_P(RendererTest, APictureStaysOverThePictureOfAnotherPageBeneathItWhileThoseApartShareACall) {
+  const Ref<Object> canvas = Build("<Canvas/>");
+  const auto page = [](const char* name, Rgba8 color) {
+    Bitmap bitmap(1, 1);
+    bitmap.At(0, 0) = color;
+    return Sprite::FromBitmap(name, std::move(bitmap));
+  };
+  const Sprite red = page("red", {255, 0, 0, 255});
+  const Sprite blue = page("blue", {0, 0, 255, 255});
+  for (const auto& [sprite, x] : {std::pair(red, -300), {blue, 0}, {red, 40}, {blue, 300}}) {
+    const Ref<Object> tile = Object::Create("Tile", canvas);
+    tile->SetAnchoredPosition({x, 0});
+    tile->SetSizeDelta(Vec2(100));
+    tile->Add<Image>()->SetSprite(sprite);
+  }
+  Capture();
+  ExpectColor({-300, 0}, 0xff0000);
+  ExpectColor({-30, 0}, 0x0000ff);
+  ExpectColor({30, 0}, 0xff0000);
+  ExpectColor({80, 0}, 0xff0000);
+  ExpectColor({300, 0}, 0x0000ff);
+}
+
+// Stripes a texel wide average to grey wherever a pixel takes more than two texels, so sampling the largest level
+// alone, as a picture at its own size or larger may be, would show as bands.
+TEST_P(RendererTest, APictureShrunkPastTheLargestLevelIsSmoothAtAnyTurnOrStretch) {
+  constexpr int kSide = 64;
+  constexpr float kUnitsPerPixel = kScreenHeight / kHeight;
+  Bitmap stripes(kSide, kSide);
+  for (int i = 0; i < kSide * kSide; ++i) stripes.pixels[i] = i % 2 == 0 ? kOpaqueWhite : Rgba8{0, 0, 0, 255};
+  const Ref<Object> tile = Object::Create("Tile", Build("<Canvas/>"));
+  tile->Add<Image>()->SetSprite(Sprite::FromBitmap("stripes", std::move(stripes)));
+  struct Case {
+    float texelsPerPixelAcross;
+    float texelsPerPixelAlong;
+    float degrees;
+  };
+  for (const Case& each : {Case{2.5f, 2.5f, 0}, Case{2.5f, 2.5f, 30}, Case{2.5f, 0.5f, 0}, Case{4, 4, 75}}) {
+    tile->SetSizeDelta(Vec2(kSide / each.texelsPerPixelAcross, kSide / each.texelsPerPixelAlong) * kUnitsPerPixel);
+    tile->SetLocalRotation({0, 0, each.degrees});
+    Capture();
+    int farthest = 0;
+    for (float x = -6; x <= 6; ++x) {
+      for (float y = -6; y <= 6; ++y) {
+        const Vec2Int pixel(Viewport(kWidth, kHeight).ToWindow(Vec2(x, y) * kUnitsPerPixel + kScreenSize / 2.0f));
+        farthest = std::max(farthest, std::abs(picture.At(pixel.x, pixel.y).g - 0x80));
+      }
+    }
+    // Blending two levels, as a card does, leaves a little of the stripes.
+    EXPECT_LE(farthest, 24) << "from grey, " << each.texelsPerPixelAcross << " by " << each.texelsPerPixelAlong
+                            << " texels a pixel, turned " << each.degrees;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
                          testing::Values(Renderer::Strategy::FewCalls, Renderer::Strategy::SimpleShaders));
 
