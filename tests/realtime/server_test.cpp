@@ -589,6 +589,19 @@ TEST_F(SqliteServerTest, AHostileFrameEndsOnlyItsOwnConnection) {
             ErrorCode::PermissionDenied);
 }
 
+TEST_F(SqliteServerTest, RequestsSentFarAheadOfTheirAnswersAreEachAnsweredInOrder) {
+  const ServerProcess server(address);
+  WebSockets sockets;
+  Probe probe(sockets, server.Url());
+  probe.SayHello();
+  ASSERT_FALSE(probe.AwaitUid().empty());
+  // Many times what the server reads of one connection before it has handled them, so that its reading stops and goes
+  // on again, over and over.
+  constexpr int64_t kRequests = 1'000;
+  for (int64_t id = 2; id < 2 + kRequests; ++id) probe.Send({.op = Request::Op::Time, .id = id});
+  for (int64_t id = 2; id < 2 + kRequests; ++id) ASSERT_EQ(probe.Expect().id, id);
+}
+
 TEST_F(SqliteServerTest, PastItsLimitOfOpenFilesANewConnectionWaitsUntilOneClosesAndNoneIsClosed) {
   constexpr rlim_t kOpenFiles = 48;
   const ServerProcess server(address, {"--listen", "127.0.0.1:0"}, {.openFiles = kOpenFiles});
