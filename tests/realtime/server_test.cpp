@@ -271,18 +271,23 @@ TEST(CommitLoopTest, AStoreThatCannotBeginAWriteClosesTheConnectionsRatherThanRe
   EXPECT_EQ(run(), std::pair(true, true));
 }
 
-// What a round's jobs hold is let go once the round is done, not only when the loop stops.
+// What a round's jobs hold is let go once the round is done, not only when the loop stops: a lone job's where it ran,
+// a round of many on the thread that frees them.
 TEST(CommitLoopTest, AJobsStepsAreLetGoAfterItsRound) {
   const os::TempFolder dir;
   CommitLoop loop(OpenStore(dir / "store.db"), false);
-  const auto held = std::make_shared<int>();
-  std::promise<void> done;
-  loop.Post({.change = [held] { return Value(); },
-             .answer = [held](const Result<Value>&) {},
-             .done = [held, &done](const Result<Value>&) { done.set_value(); }});
-  done.get_future().get();
-  for (int i = 0; i < 5'000 && held.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(held.use_count(), 1);
+  for (const int jobs : {1, 200}) {
+    const auto held = std::make_shared<int>();
+    std::vector<std::promise<void>> done(static_cast<size_t>(jobs));
+    for (auto& each : done) {
+      loop.Post({.change = [held] { return Value(); },
+                 .answer = [held](const Result<Value>&) {},
+                 .done = [held, &each](const Result<Value>&) { each.set_value(); }});
+    }
+    for (auto& each : done) each.get_future().get();
+    for (int i = 0; i < 5'000 && held.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(held.use_count(), 1) << jobs << " jobs";
+  }
   loop.Stop();
 }
 
@@ -587,6 +592,19 @@ TEST_F(SqliteServerTest, AHostileFrameEndsOnlyItsOwnConnection) {
   EXPECT_TRUE(ann.Set("users/" + ann.Uid() + "/coins", 1).Ok());
   EXPECT_EQ(CodeOf(ann.Await<std::monostate>([&](auto done) { ann->SetServerTime(0, done); })),
             ErrorCode::PermissionDenied);
+}
+
+TEST_F(SqliteServerTest, RequestsSentFarAheadOfTheirAnswersAreEachAnsweredInOrder) {
+  const ServerProcess server(address);
+  WebSockets sockets;
+  Probe probe(sockets, server.Url());
+  probe.SayHello();
+  ASSERT_FALSE(probe.AwaitUid().empty());
+  // Many times what the server reads of one connection before it has handled them, so that its reading stops and goes
+  // on again, over and over.
+  constexpr int64_t kRequests = 1'000;
+  for (int64_t id = 2; id < 2 + kRequests; ++id) probe.Send({.op = Request::Op::Time, .id = id});
+  for (int64_t id = 2; id < 2 + kRequests; ++id) ASSERT_EQ(probe.Expect().id, id);
 }
 
 TEST_F(SqliteServerTest, PastItsLimitOfOpenFilesANewConnectionWaitsUntilOneClosesAndNoneIsClosed) {

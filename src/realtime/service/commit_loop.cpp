@@ -20,6 +20,10 @@ constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
 // round that takes only the first of them costs the others a commit of their own.
 constexpr std::chrono::microseconds kMaxGathering = 500us;
 constexpr int kCommitShareOfGathering = 4;
+// A round of one job and a few changes is freed on the service's thread: that costs less than waking the thread that
+// frees the rest.
+constexpr size_t kJobsFreedInPlace = 2;
+constexpr size_t kChangesFreedInPlace = 64;
 
 size_t WritesIn(std::span<const CommitLoop::Job> round) {
   return static_cast<size_t>(
@@ -73,7 +77,11 @@ void CommitLoop::Run() {
       lastWrites = writes;
       lastCommit = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     }
-    if (!round->empty() || !published.empty()) spent.Push({std::move(*round), std::exchange(published, {})});
+    if (round->size() >= kJobsFreedInPlace || published.size() > kChangesFreedInPlace) {
+      spent.Push({std::move(*round), std::exchange(published, {})});
+    } else {
+      published.clear();
+    }
   }
   for (const auto& connection : connections) outbox.Close(*connection);
   outbox.Flush();

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -104,8 +105,15 @@ class Session : public std::enable_shared_from_this<Session> {
     if (backlog.empty()) WriteNext();
   }
 
+  // From any thread. Only the frame that takes the count down from the limit posts to the loop, so that a handled
+  // frame costs the connection's thread no wake-up of its own unless reading had paused for it.
   void FrameHandled() {
-    if (unhandledFrames-- == limits.unhandledFrames && !isEnded) ReadNext();
+    if (unhandledFrames.fetch_sub(1) != limits.unhandledFrames) return;
+    if (const auto loop = io.lock()) {
+      asio::post(*loop, [self = shared_from_this()] {
+        if (!self->isEnded) self->ReadNext();
+      });
+    }
   }
 
   void End(const std::string& reason) {
@@ -194,7 +202,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string frame = beast::buffers_to_string(incoming.data());
     incoming.clear();
     if (incoming.capacity() > kKeptBufferBytes) incoming.shrink_to_fit();
-    if (++unhandledFrames < limits.unhandledFrames) ReadNext();
+    if (unhandledFrames.fetch_add(1) + 1 < limits.unhandledFrames) ReadNext();
     if (!isClosing) events.frame(std::move(frame));
   }
 
@@ -221,7 +229,8 @@ class Session : public std::enable_shared_from_this<Session> {
   size_t backlogBytes = 0;
   // Since the backlog was last empty.
   size_t largestFrameBytes = 0;
-  size_t unhandledFrames = 0;
+  // Read and not yet handled by the service, which hands them back from its own threads.
+  std::atomic<size_t> unhandledFrames = 0;
   bool isOpen = false;
   bool isClosing = false;
 };
@@ -401,7 +410,9 @@ class Handle final : public Peer {
     });
   }
   void Close() override { Post(&Session::Close); }
-  void FrameHandled() { Post(&Session::FrameHandled); }
+  void FrameHandled() {
+    if (const auto target = session.lock()) target->FrameHandled();
+  }
 
  private:
   void Post(std::function<void(Session&)> action) {

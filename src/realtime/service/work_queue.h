@@ -36,10 +36,11 @@ class WorkQueue {
     return taken;
   }
 
-  // Waits until `count` items wait, the queue is closed or `patience` has passed, taking none.
-  void AwaitSize(size_t count, std::chrono::microseconds patience) {
+  // Waits until `count` items wait, the queue is closed or `patience` has passed, taking none. Gives how many wait.
+  size_t AwaitSize(size_t count, std::chrono::microseconds patience) {
     std::unique_lock lock(mutex);
     changed.wait_for(lock, patience, [&] { return items.size() >= count || isClosed; });
+    return items.size();
   }
 
   size_t Size() const {
