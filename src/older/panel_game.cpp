@@ -214,7 +214,7 @@ void PanelGame::RunPlacementChecks() {
 
 void PanelGame::Refresh() {
   UseDebug();
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   frame::AudioSystem::Its().PlayMainBgm("GameBgm");
   // Home in the settings is new until it has been used once.
   if (CanToHome()) {
@@ -283,7 +283,7 @@ void PanelGame::StartClassic() {
   BeginGame();
   tutorialIdx = kNoTutorial;
   btnSettings->GetObject().SetActive(true);
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   state.gameRunning = true;
   board = MainMatrix(kMainLen, kMainLen, true, false);
   gameData = GameData{.leftReviveTimes = kClassicRevives};
@@ -410,15 +410,15 @@ SavedGame PanelGame::RunningGame() const {
 // A game that has ended is no longer kept.
 void PanelGame::Save() const {
   if (!State().gameRunning || gameData.isEnd) {
-    SaveOlderState(State(), nullptr);
+    SaveState(State(), nullptr);
     return;
   }
   const SavedGame game = RunningGame();
-  SaveOlderState(State(), &game);
+  SaveState(State(), &game);
 }
 
 void PanelGame::StartTutorial(int idx, std::optional<SavedGame> saved) {
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   const std::optional<TutorialGuide::Step> step = TutorialGuide::Load(tables->tutorialLevels, idx);
   if (!step) {
     LogError("tutorial step {} has no level with a catalogue piece; a classic game starts instead", idx);
@@ -496,7 +496,7 @@ void PanelGame::SaveNow() {
     return;
   }
   const std::optional<SavedGame>& kept = Shared<RestoredGame>().game;
-  SaveOlderState(State(), kept ? &*kept : nullptr);
+  SaveState(State(), kept ? &*kept : nullptr);
 }
 
 void PanelGame::RefreshBottomShapes(std::optional<int> useScore) {
@@ -565,7 +565,7 @@ void PanelGame::ShowTray(int idx) {
 }
 
 void PanelGame::RefreshScore() {
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   if (textScore) textScore->SetText(std::to_string(gameData.normalScore));
   if (textBestScore) textBestScore->SetText(std::to_string(state.classicBestScore));
 }
@@ -770,7 +770,7 @@ void PanelGame::AddScore(int addVal) {
   gameData.normalScore += addVal;
   if (scoreModeData) targets->CountScoreTo(std::min(gameData.normalScore, scoreModeData->targetScore));
   if (!classicData) return;
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   if (gameData.normalScore > state.classicBestScore) {
     const int best = state.classicBestScore;
     state.classicBestScore = gameData.normalScore;
@@ -820,7 +820,7 @@ void PanelGame::DealDead() {
   gameData.isEnd = true;
   gameData.enableDrag = false;
   frame::AudioSystem::Its().PauseMainBgm();
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   const int counted = state.classicPlayCount;
   if (classicData) state.classicPlayCount = counted + 1;
   ConfigAndSaveForStartNew();
@@ -999,7 +999,7 @@ bool PanelGame::LevelWon() const {
 void PanelGame::DealEnd() {
   gameData.isEnd = true;
   gameData.enableDrag = false;
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   const int day = frame::Global::Its().IntFromPool(GlobalKeys::DaysFromCurrYear);
   if (day >= 1 && day <= static_cast<int>(state.completes->size())) ++state.completes[day - 1];
   if (gemModeData) {

@@ -7,9 +7,9 @@
 namespace zembrel::older {
 namespace {
 
-class OlderTexts : public test::EngineTest {
+class TranslatedLabels : public test::EngineTest {
  protected:
-  OlderTexts() {
+  TranslatedLabels() {
     Shared<TextLanguage>().Set("FR", [](const std::string& key) { return "fr:" + key; });
   }
   std::string Shown(const Ref<Object>& screen, const std::string& path) {
@@ -17,15 +17,15 @@ class OlderTexts : public test::EngineTest {
   }
 };
 
-TEST_F(OlderTexts, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysTextInThePlayersLanguage) {
+TEST_F(TranslatedLabels, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysTextInThePlayersLanguage) {
   for (const bool alone : {true, false}) {
     Shared<roads::StartScene>().useSelfOnly = alone;
     const Ref<Object> screen = Build(R"(
       <Object name="Result">
-        <OlderText key="resultScore" label="Card/Title"/>
+        <TranslatedLabel key="resultScore" label="Card/Title"/>
         <Object name="Card"><Text name="Title" text="Score"/></Object>
-        <Text name="Label" text="Continue"><OlderText key="continue"/></Text>
-        <Text name="Plain" text="Left alone"><OlderText/></Text>
+        <Text name="Label" text="Continue"><TranslatedLabel key="continue"/></Text>
+        <Text name="Plain" text="Left alone"><TranslatedLabel/></Text>
       </Object>)");
     EXPECT_EQ(Shown(screen, "Card/Title"), alone ? "Score" : "fr:resultScore");
     EXPECT_EQ(Shown(screen, "Label"), alone ? "Continue" : "fr:continue");
@@ -34,7 +34,7 @@ TEST_F(OlderTexts, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysTextInTheP
   }
 }
 
-TEST_F(OlderTexts, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheCurrentBuild) {
+TEST_F(TranslatedLabels, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheCurrentBuild) {
   const struct {
     std::string path, english, key;
   } labels[] = {{"Revive/Title", "Keep going?", "olderKeepGoing"},
@@ -56,9 +56,9 @@ TEST_F(OlderTexts, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheCurrent
   }
 }
 
-TEST_F(OlderTexts, AKeyWithoutItsLabelIsAnError) {
+TEST_F(TranslatedLabels, AKeyWithoutItsLabelIsAnError) {
   Shared<roads::StartScene>().useSelfOnly = false;
-  Build(R"(<Object name="Result"><OlderText key="continue" label="Missing"/></Object>)");
+  Build(R"(<Object name="Result"><TranslatedLabel key="continue" label="Missing"/></Object>)");
   EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::ElementsAre(testing::HasSubstr("no label \"Missing\"")));
 }
 
