@@ -15,6 +15,7 @@
 #include "older/older_state.h"
 #include "older/older_tables.h"
 #include "older/piece_placement.h"
+#include "older/play_debug_menu.h"
 #include "older/tray_dealer.h"
 #include "services/roads/start_scene.h"
 
@@ -39,6 +40,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
   f.Add(FIELD(targets)).Add(FIELD(bestScore)).Add(FIELD(mainMatrix)).Add(FIELD(btnDebug)).Add(FIELD(uisDebug));
   f.Add(FIELD(playerValues));
   f.Add(FIELD(dealer)).Add(FIELD(ending)).Add(FIELD(openings)).Add(FIELD(placement)).Add(FIELD(fill));
+  f.Add(FIELD(debugMenu));
   f.Method("UisDebug_Click", &PanelGame::UisDebug_Click);
 }
 
@@ -124,38 +126,7 @@ void PanelGame::OnBack() {
 
 void PanelGame::UseDebug() { btnDebug->GetObject().SetActive(Shared<roads::StartScene>().useDebug); }
 
-void PanelGame::UisDebug_Click() {
-  if (game.gameData.isEnd) return;
-  switch (static_cast<PlayDebugOption>(uisDebug->GetSelectedIdx())) {
-    case PlayDebugOption::GameOver:
-      ending->DealDead();
-      uisDebug->TurnOff();
-      break;
-    case PlayDebugOption::Points: {
-      const int points = DebugPoints(game.gameData, game.scoreModeData);
-      if (points <= 0) break;
-      placement->AddScore(points);
-      RefreshScore();
-      placement->RunPlacementChecks();
-      break;
-    }
-    case PlayDebugOption::NewPieces: dealer->RefreshBottomShapes(); break;
-    case PlayDebugOption::Combo:
-      ++game.gameData.combo;
-      game.gameData.noCombo = 0;
-      break;
-    case PlayDebugOption::ResetAndQuit: ResetAndQuit(); break;
-    case PlayDebugOption::Ads: SwitchAds(); break;
-    case PlayDebugOption::Gems: {
-      if (!game.gemModeData) break;
-      const bool open = TakeDebugGems(*game.gemModeData);
-      const std::vector<int>& left = game.gemModeData->targetGemLeft;
-      for (size_t i = 0; i < left.size(); ++i) targets->RefreshGemLeftCountShow(static_cast<int>(i), left[i]);
-      if (open) placement->RunPlacementChecks();
-      break;
-    }
-  }
-}
+void PanelGame::UisDebug_Click() { debugMenu->Run(static_cast<PlayDebugOption>(uisDebug->GetSelectedIdx())); }
 
 void PanelGame::Refresh() {
   UseDebug();

@@ -29,6 +29,7 @@ class BoardFill;
 class EndOfGame;
 class GameOpenings;
 class PiecePlacement;
+class PlayDebugMenu;
 class TrayDealer;
 
 // The older build's play screen: the board, three trays and the drag grid, each cell drawn from its record.
@@ -38,8 +39,8 @@ class TrayDealer;
 // The screen holds the running game's records and the player's hand, chooses which game a showing starts, and keeps
 // the game saved. Its collaborators on the same object each do one job on those records: `GameOpenings` starts the
 // classic game, the tutorial and the daily levels, `TrayDealer` deals and shows the trays, `PiecePlacement` runs a
-// placement's rule on the screen, `EndOfGame` ends a game (revive offer, results, a daily level won) and `BoardFill`
-// fills the board for show.
+// placement's rule on the screen, `EndOfGame` ends a game (revive offer, results, a daily level won), `BoardFill`
+// fills the board for show and `PlayDebugMenu` runs the developer's menu.
 class PanelGame : public frame::UiGroupSingleton<PanelGame> {
  public:
   static void Describe(Fields<PanelGame>& f);
@@ -153,6 +154,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<GameOpenings> openings;
   Ref<PiecePlacement> placement;
   Ref<BoardFill> fill;
+  Ref<PlayDebugMenu> debugMenu;
 
   BlockGrid main;
   std::vector<BlockGrid> bottoms;
