@@ -25,7 +25,6 @@ namespace {
 constexpr int kLastComboSound = 9;
 constexpr float kWinWait = 1;
 constexpr float kGemComboVolume = 0.8f;
-constexpr int kBannerAtBottom = 8;
 constexpr float kAllClearWait = 0.5f;
 constexpr float kAllClearFillRow = 0.08f;
 constexpr float kDeadAfterClearWait = 1;

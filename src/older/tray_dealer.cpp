@@ -23,7 +23,6 @@ constexpr float kAppearSeconds = 0.5f;
 constexpr int kAdventureDealScore = 100;
 constexpr int kAdventureExtraSearch = 4;
 constexpr float kDeadAfterDealWait = 0.3f;
-constexpr int kBannerAtBottom = 8;
 
 }  // namespace
 
