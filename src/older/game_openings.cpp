@@ -56,8 +56,7 @@ void GameOpenings::StartClassic() {
     LayOut(game.board, level);
     game.gameData.fixedShapeNames = level.pawn;
   }
-  screen->BoardView().cells = game.board;
-  screen->BoardView().Refresh();
+  screen->ShowBoard();
   screen->RefreshScore();
   ClassicIntro(screen->Serial(), false).Forget();
 }
@@ -85,8 +84,7 @@ void GameOpenings::Restore(const SavedGame& saved) {
   game.classicData = saved.classicData ? saved.classicData : ClassicData{};
   screen->Revival().Hide();
   screen->NoSpaceNotice()->SetActive(false);
-  screen->BoardView().cells = game.board;
-  screen->BoardView().Refresh();
+  screen->ShowBoard();
   screen->Dealer().ShowTrays();
   screen->RefreshScore();
   if (game.gameData.combo >= 1) screen->Feedback().ShowScoreComboAnim();
@@ -141,8 +139,7 @@ void GameOpenings::StartAdventure(bool isGem, std::optional<SavedGame> saved) {
   }
   game.gameData.enableDrag = false;
   game.gameData.isEnd = false;
-  screen->BoardView().cells = game.board;
-  screen->BoardView().Refresh();
+  screen->ShowBoard();
   screen->RefreshScore();
   screen->Dealer().ShowTrays();
   AdventureOpening(screen->Serial(), isContinue).Forget();
@@ -197,8 +194,7 @@ void GameOpenings::StartTutorial(int idx, std::optional<SavedGame> saved) {
     game.trays.assign(kTraySlots, BottomMatrixData{.used = true});
   }
   game.gameData.enableDrag = false;
-  screen->BoardView().cells = game.board;
-  screen->BoardView().Refresh();
+  screen->ShowBoard();
   screen->RefreshScore();
   screen->SettingsButton().GetObject().SetActive(idx >= TutorialGuide::kLastStep);
   if (idx >= TutorialGuide::kLastStep) state.firstPlay = false;

@@ -193,6 +193,11 @@ BoardGeometry PanelGame::MeasureBoard() const {
           .lenY = kMainLen};
 }
 
+void PanelGame::ShowBoard() {
+  main.cells = game.board;
+  main.Refresh();
+}
+
 void PanelGame::RefreshScreenParameters() { feedback->SetGeometry(MeasureBoard()); }
 
 void PanelGame::Save() const {

@@ -88,6 +88,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // The board as shown, ghosts included, and the grids of the trays.
   BlockGrid& BoardView() { return main; }
   std::vector<BlockGrid>& TrayViews() { return bottoms; }
+  // Draws the board as the game has it, ghosts gone.
+  void ShowBoard();
   const std::vector<Ref<Object>>& TrayGrids() const { return bottomMatrixParents; }
   Random& ShuffleRandom() { return shuffleRandom; }
   // Where the board's cells stand on the screen, for the pop-ups.

@@ -85,9 +85,7 @@ void PiecePlacement::Place(int idx, const puzzle::CellList& cells) {
   screen->RefreshScreenParameters();
   data.normalScore = before;
   AddScore(placed.scoredAtOnce);
-  BlockGrid& shown = screen->BoardView();
-  shown.cells = game.board;
-  shown.Refresh();
+  screen->ShowBoard();
   ScoreFeedback& feedback = screen->Feedback();
   const std::string theme = screen->Values().ClearTheme(frame::Global::Its().BoolFromPool(GlobalKeys::IsAdventure));
   for (const MatrixBlock& cleared : placed.clearedCells) EliminateBlock(cleared);
