@@ -47,11 +47,12 @@ void EndOfGame::DealDead() {
   // The offer itself uses a revive up, whatever the player does with it.
   --game.gameData.leftReviveTimes;
   // Beside the ad revive, a revive for coins when the switch offers it.
-  screen->Revival().Open(state.ShowBgInter == 1,
-                         {.revive = [this, counted] { Revive(counted); },
-                          .decline = [this] { ToPanelOver(); },
-                          .stillOffered = [this, serial = screen->Serial()] { return serial == screen->Serial(); },
-                          .coins = [this] { return screen->Values().Coins(); }});
+  screen->Revival().Open(
+      state.ShowBgInter == 1,
+      {.revive = [this, counted] { Revive(counted); },
+       .decline = [this] { ToPanelOver(); },
+       .stillOffered = [at = screen, serial = screen->Serial()] { return at && serial == at->Serial(); },
+       .coins = [this] { return screen->Values().Coins(); }});
 }
 
 void EndOfGame::Revive(int classicPlayCountBefore) {
