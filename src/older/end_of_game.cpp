@@ -9,7 +9,6 @@
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "older/tray_dealer.h"
-#include "puzzle/rules/game.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -38,9 +37,7 @@ void EndOfGame::DealDead() {
   PanelGame::ConfigAndSaveForStartNew();
   screen->Save();
 
-  const bool qualifies =
-      !game.classicData || puzzle::ClassicScoreEarnsRevive(game.gameData.normalScore, counted, state.classicBestScore);
-  if (!qualifies || game.gameData.leftReviveTimes < 1) {
+  if (!OffersRevive(game.gameData, game.classicData.has_value(), counted, state.classicBestScore)) {
     ToPanelOver();
     return;
   }

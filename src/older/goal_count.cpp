@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "older/game_const.h"
+#include "puzzle/rules/game.h"
 
 namespace zembrel::older {
 
@@ -60,6 +61,11 @@ int GemsAsked(const GemModeData& goal) {
 
 int ClassicDealScore(int normalScore, int leftReviveTimes) {
   return std::max(0, normalScore - kDifficultyPerReviveOffer * (kClassicRevives - leftReviveTimes));
+}
+
+bool OffersRevive(const GameData& data, bool classic, int classicPlayCount, int classicBestScore) {
+  if (data.leftReviveTimes < 1) return false;
+  return !classic || puzzle::ClassicScoreEarnsRevive(data.normalScore, classicPlayCount, classicBestScore);
 }
 
 BestScore RaiseBest(int normalScore, int best, bool newRecord) {

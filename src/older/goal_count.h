@@ -43,6 +43,10 @@ int GemsAsked(const GemModeData& goal);
 // The score that a classic deal is made for: the game's score, less 1000 for every revive offer already made.
 int ClassicDealScore(int normalScore, int leftReviveTimes);
 
+// Whether a board where nothing fits makes a revive offer: while the game has revives left, always in a daily level,
+// and in a classic game when its score earns one (`puzzle::ClassicScoreEarnsRevive`, on the games counted before it).
+bool OffersRevive(const GameData& data, bool classic, int classicPlayCount, int classicBestScore);
+
 // The classic best as a game's score rises. The best follows the score once it passes it; the first pass in a game of a
 // best above 0 plays the new-record banner.
 struct BestScore {

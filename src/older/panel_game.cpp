@@ -14,6 +14,7 @@
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/older_tables.h"
+#include "older/opening_choice.h"
 #include "older/piece_placement.h"
 #include "older/play_debug_menu.h"
 #include "older/tray_dealer.h"
@@ -141,29 +142,31 @@ void PanelGame::Refresh() {
     }
   }
   const frame::Global& pool = frame::Global::Its();
-  const bool adventure = pool.BoolFromPool(GlobalKeys::IsAdventure);
-  const int levelId = pool.IntFromPool(GlobalKeys::AdventureLevelId);
-  const bool runningAdventure = game.gemModeData || game.scoreModeData;
-  // Shown again over its own game, it goes on with it. A new screen has none of its own yet.
-  const bool ownGame = gameSerial > 0 && state.gameRunning;
-  if (ownGame && adventure == runningAdventure && (!adventure || game.gameData.adventureLevelId == levelId)) {
+  std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
+  // A new screen has no game of its own yet.
+  const Opening opening = ChooseOpening({.adventure = pool.BoolFromPool(GlobalKeys::IsAdventure),
+                                         .levelId = pool.IntFromPool(GlobalKeys::AdventureLevelId),
+                                         .ownGame = gameSerial > 0 && state.gameRunning,
+                                         .runningAdventure = game.gemModeData || game.scoreModeData,
+                                         .runningLevelId = game.gameData.adventureLevelId,
+                                         .firstPlay = state.firstPlay,
+                                         .kept = saved ? &*saved : nullptr});
+  if (opening == Opening::GoOn) {
     RefreshScore();
     return;
   }
-  std::optional<SavedGame>& saved = Shared<RestoredGame>().game;
   std::optional<SavedGame> kept = std::move(saved);
   saved.reset();
-  if (adventure) {
-    const bool isContinue = kept && kept->gameData.adventureLevelId == levelId && levelId != 0;
-    openings->StartAdventure(pool.BoolFromPool(GlobalKeys::IsGemMode), isContinue ? std::move(kept) : std::nullopt);
-  } else if (state.firstPlay) {
-    openings->StartTutorial(0, std::nullopt);
-  } else if (kept && kept->tutorialIdx >= 0) {
-    openings->StartTutorial(kept->tutorialIdx, std::move(kept));
-  } else if (kept && kept->classicData && kept->gameData.adventureLevelId == 0) {
-    openings->Restore(*kept);
-  } else {
-    openings->StartClassic();
+  switch (opening) {
+    case Opening::GoOn: break;
+    case Opening::NewAdventure: openings->StartAdventure(pool.BoolFromPool(GlobalKeys::IsGemMode), std::nullopt); break;
+    case Opening::SavedAdventure:
+      openings->StartAdventure(pool.BoolFromPool(GlobalKeys::IsGemMode), std::move(kept));
+      break;
+    case Opening::FirstTutorial: openings->StartTutorial(0, std::nullopt); break;
+    case Opening::SavedTutorial: openings->StartTutorial(kept->tutorialIdx, std::move(kept)); break;
+    case Opening::SavedClassic: openings->Restore(*kept); break;
+    case Opening::NewClassic: openings->StartClassic(); break;
   }
 }
 

@@ -95,6 +95,30 @@ TEST(GoalCount, EachReviveOfferAlreadyMadeEasesTheClassicDeal) {
   }
 }
 
+TEST(GoalCount, ADeadBoardOffersAReviveWhileOneIsLeftAndAClassicScoreEarnsIt) {
+  struct Case {
+    bool classic;
+    int score, leftRevives, played, best;
+    bool offered;
+  };
+  const Case cases[] = {
+      {false, 0, 1, 0, 0, true},  // A daily level asks for no score.
+      {false, 5000, 0, 0, 0, false},
+      {true, 200, 2, 10, 9000, true},  // Past the newcomer's games, 200 earns one.
+      {true, 199, 2, 10, 9000, false},
+      {true, 1999, 1, 2, 1000, false},  // A newcomer without a best of 2000 needs 2000.
+      {true, 2000, 1, 2, 1000, true},
+      {true, 300, 1, 2, 2500, true},  // A newcomer with one needs 300.
+      {true, 299, 1, 2, 2500, false},
+      {true, 9000, 0, 10, 100, false},
+  };
+  for (const Case& c : cases) {
+    const GameData data{.normalScore = c.score, .leftReviveTimes = c.leftRevives};
+    EXPECT_EQ(OffersRevive(data, c.classic, c.played, c.best), c.offered)
+        << (c.classic ? "classic " : "daily ") << c.score << " with " << c.leftRevives << " left after " << c.played;
+  }
+}
+
 TEST(GoalCount, TheFirstPassOfAnEarlierBestIsAnnouncedOnceAGame) {
   struct Case {
     int score, best;
