@@ -7,7 +7,7 @@
 
 namespace zembrel::older {
 
-ZEMBREL_COMPONENT(TranslatedLabel);
+ZEMBREL_COMPONENT_AS(TranslatedLabel, "OlderText");
 
 void TranslatedLabel::Describe(Fields<TranslatedLabel>& f) { f.Add(FIELD(key)).Add(FIELD(label)); }
 

@@ -22,10 +22,10 @@ TEST_F(TranslatedLabels, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysText
     Shared<roads::StartScene>().useSelfOnly = alone;
     const Ref<Object> screen = Build(R"(
       <Object name="Result">
-        <TranslatedLabel key="resultScore" label="Card/Title"/>
+        <OlderText key="resultScore" label="Card/Title"/>
         <Object name="Card"><Text name="Title" text="Score"/></Object>
-        <Text name="Label" text="Continue"><TranslatedLabel key="continue"/></Text>
-        <Text name="Plain" text="Left alone"><TranslatedLabel/></Text>
+        <Text name="Label" text="Continue"><OlderText key="continue"/></Text>
+        <Text name="Plain" text="Left alone"><OlderText/></Text>
       </Object>)");
     EXPECT_EQ(Shown(screen, "Card/Title"), alone ? "Score" : "fr:resultScore");
     EXPECT_EQ(Shown(screen, "Label"), alone ? "Continue" : "fr:continue");
@@ -58,7 +58,7 @@ TEST_F(TranslatedLabels, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheC
 
 TEST_F(TranslatedLabels, AKeyWithoutItsLabelIsAnError) {
   Shared<roads::StartScene>().useSelfOnly = false;
-  Build(R"(<Object name="Result"><TranslatedLabel key="continue" label="Missing"/></Object>)");
+  Build(R"(<Object name="Result"><OlderText key="continue" label="Missing"/></Object>)");
   EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::ElementsAre(testing::HasSubstr("no label \"Missing\"")));
 }
 
