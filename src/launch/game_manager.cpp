@@ -80,7 +80,7 @@ Task<> MergeAndSaveWithOlderRecords() {
   RaiseToTheLarger(record.gemCollectCount, older::State().gemCollectCount);
   RaiseDays(record.completes, *older::State().completes);
   co_await MergeAndSave();
-  older::OlderState& state = older::State();
+  older::AttrGameGlobal& state = older::State();
   RaiseToTheLarger(state.classicBestScore, record.classicBestScore);
   RaiseToTheLarger(state.gemCollectCount, record.gemCollectCount);
   RaiseDays(*state.completes, record.completes);

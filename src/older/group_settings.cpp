@@ -50,8 +50,8 @@ void GroupSettings::Init() {
     Click();
     Close();
   };
-  btnSound->click = [this] { Flip(&OlderState::soundON, *btnSound); };
-  btnBGM->click = [this] { Flip(&OlderState::bgmON, *btnBGM); };
+  btnSound->click = [this] { Flip(&AttrGameGlobal::soundON, *btnSound); };
+  btnBGM->click = [this] { Flip(&AttrGameGlobal::bgmON, *btnBGM); };
   btnReplay->click = [this] { ReplayOnClick(); };
   btnHome->click = [this] { HomeOnClick(); };
   btnPrivacy->click = [this] { OpenPage("privacy.html"); };
@@ -61,7 +61,7 @@ void GroupSettings::Init() {
 }
 
 void GroupSettings::Refresh() {
-  const OlderState& state = State();
+  const AttrGameGlobal& state = State();
   // With its background: left behind, that would keep every tap off the settings.
   CloseWindowLang();
   noLink->SetActive(false);
@@ -87,7 +87,7 @@ void GroupSettings::SetBtnStatus(frame::UiBtn& whichBtn, bool isON) {
   if (const Ref<Object> green = whichBtn.GetObject().Find("green")) green->SetActive(isON);
 }
 
-void GroupSettings::Flip(StateValue<bool> OlderState::* which, frame::UiBtn& btn) {
+void GroupSettings::Flip(StateValue<bool> AttrGameGlobal::* which, frame::UiBtn& btn) {
   Click();
   bool& isON = State().*which;
   isON = !isON;

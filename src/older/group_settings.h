@@ -33,7 +33,7 @@ class GroupSettings : public frame::UiGroupSingleton<GroupSettings> {
 
   static void SetBtnStatus(frame::UiBtn& whichBtn, bool isON);
   // Turns the sound or the music switch over, and saves it.
-  void Flip(StateValue<bool> OlderState::* which, frame::UiBtn& btn);
+  void Flip(StateValue<bool> AttrGameGlobal::* which, frame::UiBtn& btn);
   void ReplayOnClick();
   void HomeOnClick();
   // The page of the product's site; without a site, or when it cannot be opened, a notice says so.

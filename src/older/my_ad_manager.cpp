@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kAdBreakPanel = "AdBreakPanel";
 constexpr int kNativeReloadStepMs = 2000;
-constexpr int kBannerAtBottom = 8;
 
 Ref<ui::UIStack> GameStack() { return World::Current().FindComponent<ui::UIStack>(); }
 

@@ -12,6 +12,9 @@
 
 namespace zembrel::older {
 
+// The keypad digit of the bottom middle, where the play screen's banner stands.
+inline constexpr int kBannerAtBottom = 8;
+
 // The older build's one way to its ads: a banner at a keypad position, interstitials let through one request in
 // the remote switch `interADInterval`, rewarded ads. With ads switched off every readiness but the banner's is true and
 // every show answers true at once, so revives and rewards go on as if an ad had run; without the game's ad factory in

@@ -18,21 +18,21 @@ constexpr int kHomeAfterScore = 1999;
 
 struct RemoteSwitch {
   std::string_view key;
-  int OlderState::* field;
+  int AttrGameGlobal::* field;
   int fallback;
 };
 
 // In the order the loading screen sets them.
 constexpr RemoteSwitch kRemoteSwitches[] = {
-    {"InterDisplayInterval", &OlderState::interADInterval, 0},
-    {"ClassicDifficultyConfig", &OlderState::ClassicDifficultyConfig, 0},
-    {"FirstGameWithEmptyBoard", &OlderState::FirstGameWithEmptyBoard, 1},
-    {"RandomUsePutable", &OlderState::RandomUsePutable, 1},
-    {"EnterGameAnimation", &OlderState::EnterGameAnimation, 0},
-    {"CustomizeVFX", &OlderState::CustomizeVFX, 0},
-    {"PixelArtBoard", &OlderState::PixelArtBoard, 0},
-    {"ShowBgInter", &OlderState::ShowBgInter, 0},
-    {"NativeADSwitch", &OlderState::NativeADSwitch, 0},
+    {"InterDisplayInterval", &AttrGameGlobal::interADInterval, 0},
+    {"ClassicDifficultyConfig", &AttrGameGlobal::ClassicDifficultyConfig, 0},
+    {"FirstGameWithEmptyBoard", &AttrGameGlobal::FirstGameWithEmptyBoard, 1},
+    {"RandomUsePutable", &AttrGameGlobal::RandomUsePutable, 1},
+    {"EnterGameAnimation", &AttrGameGlobal::EnterGameAnimation, 0},
+    {"CustomizeVFX", &AttrGameGlobal::CustomizeVFX, 0},
+    {"PixelArtBoard", &AttrGameGlobal::PixelArtBoard, 0},
+    {"ShowBgInter", &AttrGameGlobal::ShowBgInter, 0},
+    {"NativeADSwitch", &AttrGameGlobal::NativeADSwitch, 0},
 };
 
 struct CachedRuleTables {
@@ -91,14 +91,14 @@ void AttrGameGlobal::SetMetadata() {
   language.Elm().SetDefultProvider([] { return std::optional<std::string>(""); });
 }
 
-OlderState& State() { return AttrGameGlobal::Its(); }
+AttrGameGlobal& State() { return AttrGameGlobal::Its(); }
 
 bool CanToHome() {
-  const OlderState& state = State();
+  const AttrGameGlobal& state = State();
   return state.classicPlayCount > kHomeAfterGames || state.classicBestScore > kHomeAfterScore;
 }
 
-void CopyRemoteSwitches(OlderState& state) {
+void CopyRemoteSwitches(AttrGameGlobal& state) {
   if (Shared<roads::StartScene>().useSelfOnly || !Shared<roads::BootStartup>().selfInited) return;
   const shell::RemoteConfigSO* config = FindShared<shell::RemoteConfigSO>();
   const bool ready = config && config->IsReady();
@@ -109,7 +109,7 @@ void CopyRemoteSwitches(OlderState& state) {
 }
 
 RuleTables LoadRuleTables() {
-  const OlderState& state = State();
+  const AttrGameGlobal& state = State();
   RuleTables tables = ReadRuleTables(state.ClassicDifficultyConfig);
   WhenConfigLoaded(tables.config, Shared<roads::StartScene>().useSelfOnly,
                    Shared<roads::BootStartup>().totalInitProgress, state.RandomUsePutable);

@@ -184,14 +184,12 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
   bool standaloneReadsFile = false;
 };
 
-// The older build's state is its global attribute host.
-using OlderState = AttrGameGlobal;
-
-OlderState& State();
+// The run's one state host.
+AttrGameGlobal& State();
 
 // Outside the older build alone and once start-up is done, the nine switches of remote configuration; while that is
 // not ready, its fallbacks: 1 for `FirstGameWithEmptyBoard` and `RandomUsePutable`, 0 for the other seven.
-void CopyRemoteSwitches(OlderState& state);
+void CopyRemoteSwitches(AttrGameGlobal& state);
 
 // More than five classic games, or a best above 1999: the start screen is no longer skipped.
 bool CanToHome();

@@ -141,7 +141,7 @@ const std::vector<std::string>& PanelCalendar::DebugOptions() {
 int PanelCalendar::ChosenYearDayIdx() const { return DateTime::Local(_currYear, _currMonth, _currDay).DayOfYear() - 1; }
 
 void PanelCalendar::UisDebug_Click() {
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   const int idx = ChosenYearDayIdx();
   const auto rebuild = [this](bool reselect) {
     UisCalendar_Refresh();
@@ -213,7 +213,7 @@ void PanelCalendar::RefreshArrows() {
 
 void PanelCalendar::UisCalendar_Refresh() {
   if (_currYear == 0 || _currMonth == 0) return;
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   // The first launch is dated in local time, as the grid is.
   const LocalDate firstLaunch = LocalDateOf(DateTime::FromUnixMillis(state.timestampStartGame));
   month = BuildCalendarMonth(LoadedRuleTables(), *state.completes, _today, firstLaunch, _currYear, _currMonth);

@@ -25,9 +25,22 @@
 
 namespace zembrel::older {
 
+class BoardFill;
+class EndOfGame;
+class GameOpenings;
+class PiecePlacement;
+class PlayDebugMenu;
+class TrayDealer;
+
 // The older build's play screen: the board, three trays and the drag grid, each cell drawn from its record.
 // A classic game runs until no offered piece fits; then the result screen opens over it, and its Continue brings
 // a new game.
+//
+// The screen holds the running game's records and the player's hand, chooses which game a showing starts, and keeps
+// the game saved. Its collaborators on the same object each do one job on those records: `GameOpenings` starts the
+// classic game, the tutorial and the daily levels, `TrayDealer` deals and shows the trays, `PiecePlacement` runs a
+// placement's rule on the screen, `EndOfGame` ends a game (revive offer, results, a daily level won), `BoardFill`
+// fills the board for show and `PlayDebugMenu` runs the developer's menu.
 class PanelGame : public frame::UiGroupSingleton<PanelGame> {
  public:
   static void Describe(Fields<PanelGame>& f);
@@ -39,17 +52,17 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // The next game reads the rule tables and switches afresh.
   void ReloadRuleTables();
 
-  const MainMatrix& Board() const { return board; }
-  const GameData& Data() const { return gameData; }
+  const MainMatrix& Board() const { return game.board; }
+  const GameData& Data() const { return game.gameData; }
   // The rule tables and switches that the running game was set up with.
   const RuleTables& Tables() const { return *tables; }
-  const std::optional<GemModeData>& GemMode() const { return gemModeData; }
-  const std::optional<ScoreModeData>& ScoreMode() const { return scoreModeData; }
-  int TutorialIdx() const { return tutorialIdx; }
+  const std::optional<GemModeData>& GemMode() const { return game.gemModeData; }
+  const std::optional<ScoreModeData>& ScoreMode() const { return game.scoreModeData; }
+  int TutorialIdx() const { return game.tutorialIdx; }
   // The clear-effect theme that the player chose, and the player's ad coins, as the screen follows them.
   const std::string& Theme() const { return playerValues->Theme(); }
   int FocusADCoin() const { return playerValues->Coins(); }
-  const std::vector<BottomMatrixData>& Trays() const { return trays; }
+  const std::vector<BottomMatrixData>& Trays() const { return game.trays; }
 
   // What a player's hand needs: the object that a drag of tray `idx` starts on, whether its piece may go with its
   // first cell on `at`, and where the finger lets go for that, in screen points (by the drag rule).
@@ -66,73 +79,59 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // False when the tray is spent, dragging is off, or the piece does not fit there.
   bool PlacePiece(int idx, Cell anchor);
 
+  // For the collaborators. The running game's records, which they share; a new game changes the serial, and a task
+  // of a game that has been replaced ends when it sees another.
+  SavedGame& Game() { return game; }
+  int Serial() const { return gameSerial; }
+  // Ends what the game before left running, clears the score display, and gives the new game its serial.
+  void BeginGame();
+  // The board as shown, ghosts included, and the grids of the trays.
+  BlockGrid& BoardView() { return main; }
+  std::vector<BlockGrid>& TrayViews() { return bottoms; }
+  // Draws the board as the game has it, ghosts gone.
+  void ShowBoard();
+  const std::vector<Ref<Object>>& TrayGrids() const { return bottomMatrixParents; }
+  Random& ShuffleRandom() { return shuffleRandom; }
+  // Where the board's cells stand on the screen, for the pop-ups.
+  void RefreshScreenParameters();
+  void RefreshScore();
+  // Writes the state; a game that has ended is no longer kept.
+  void Save() const;
+
+  TrayDealer& Dealer() const { return *dealer; }
+  EndOfGame& Ending() const { return *ending; }
+  GameOpenings& Openings() const { return *openings; }
+  PiecePlacement& Placer() const { return *placement; }
+  BoardFill& Fill() const { return *fill; }
+  ScoreFeedback& Feedback() const { return *feedback; }
+  TutorialGuide& Guide() const { return *guide; }
+  AdventureTargets& Targets() const { return *targets; }
+  ReviveOffer& Revival() const { return *reviveOffer; }
+  PlayerValues& Values() const { return *playerValues; }
+  MainMatrixIntro& Intro() const { return *mainMatrix; }
+  frame::UiSelect& DebugMenu() const { return *uisDebug; }
+  Ref<Object> NoSpaceNotice() const { return parentNoLeftSpace; }
+  Ref<Object> BestScoreGroup() const { return bestScore; }
+  Ref<Text> ScoreText() const { return textScore; }
+  frame::UiBtn& SettingsButton() const { return *btnSettings; }
+  frame::UiBtn& BackButton() const { return *btnBack; }
+
  protected:
   void Init() override;
   void Refresh() override;
 
  private:
-  // Ends what the game before left running, and clears the score display.
-  void BeginGame();
-  // Where the board's cells stand on the screen, for the pop-ups.
-  void RefreshScreenParameters();
   BoardGeometry MeasureBoard() const;
-  void StartClassic();
-  LevelInfo ClassicStartLevel() const;
-  // A daily level, from the calendar's choice in the pool; a saved one of the same level goes on as it was left.
-  void StartAdventure(bool isGem, std::optional<SavedGame> saved);
-  Task<> AdventureOpening(int serial, bool isContinue);
-  void CreditGems(const std::vector<MatrixBlock>& cleared);
-  bool LevelWon() const;
-  void DealEnd();
-  void ToPanelAdventureOver();
-  Task<> AdventureOverRoad(CancellationSource cts);
-  Task<> DeadAfterDeal(int serial);
-  Task<> ClassicIntro(int serial, bool isContinue);
-  void DealOrRestoreTrays(int serial, bool isContinue);
-  // Step `idx` of the three-step tutorial; a saved step goes on as it was left.
-  void StartTutorial(int idx, std::optional<SavedGame> saved);
-  Task<> TutorialStep(int serial, int idx, bool continued, const Shape* piece);
-  // The first two steps take their piece only where the finger shows.
-  bool TutorialAllows(const puzzle::CellList& cells) const;
-  void PlayTutorialFingerAnim();
-  void Restore(const SavedGame& saved);
-  SavedGame RunningGame() const;
-  void Save() const;
+  SavedGame RunningGame() const { return game; }
   Task<> SavingStatus(CancellationSource cts);
   void OnBack();
   void OnQuit() override;
   void OnPause(bool paused) override;
-  void RefreshBottomShapes(std::optional<int> useScore = std::nullopt);
-  Task<> DealAfterLastTray(int serial);
-  // The saved game's pieces back in their trays.
-  void LoadBottomShapes();
-  // Shows tray `idx`'s piece and lets it arrive.
-  void SetBottomMatrix(int idx, bool animExpand);
-  Task<> AnimBottomMatrix(int idx, bool animExpand, CancellationSource cts);
-  void ShowTray(int idx);
-  void RefreshScore();
   void UseDebug();
-  // A placement of nothing: the placement's sound, a placement without a clear, and the tests for a won or lost game.
-  void RunPlacementChecks();
 
   void BeginDrag(int idx, const PointerEvent& event);
   void OnDrag(const PointerEvent& event);
   void EndDrag(const PointerEvent& event);
-  void Place(int idx, const puzzle::CellList& cells);
-  // The end of a placement's rule: the all-clear bonus, then a win or the dead board.
-  Task<> FinishPlacement(int serial, int step, Placement placed, std::string blockType);
-  Task<> ComboFeedback(int serial, Vec2 showPos, Placement placed, std::string blockType);
-  void AddScore(int addVal);
-  void EliminateBlock(const MatrixBlock& was);
-  Task<> FadeCell(Ref<Image> image, Cell pos);
-  Task<> FillAllThenReturn(float upInterval, float downInterval);
-  void DealDead();
-  void Revive(int classicPlayCountBefore);
-  void ToPanelOver();
-  Task<> ResultRoad(CancellationSource cts);
-  Task<> FillBoard(CancellationSource cts);
-  // Shows a random block in each empty cell of row `y` of the board, and returns those cells.
-  std::vector<Cell> FillEmptyCellsOfRow(int y);
 
   Ref<Object> mainMatrixParent;
   std::vector<Ref<Object>> bottomMatrixParents;
@@ -152,19 +151,19 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<MainMatrixIntro> mainMatrix;
   Ref<frame::UiBtn> btnDebug;
   Ref<frame::UiSelect> uisDebug;
+  Ref<TrayDealer> dealer;
+  Ref<EndOfGame> ending;
+  Ref<GameOpenings> openings;
+  Ref<PiecePlacement> placement;
+  Ref<BoardFill> fill;
+  Ref<PlayDebugMenu> debugMenu;
 
   BlockGrid main;
   std::vector<BlockGrid> bottoms;
   TrayDrag drag;
-  MainMatrix board;  // The game; `main.cells` is what is shown, ghosts included.
-  std::vector<BottomMatrixData> trays;
-  GameData gameData;
-  std::optional<ClassicData> classicData;
-  std::optional<GemModeData> gemModeData;
-  std::optional<ScoreModeData> scoreModeData;
+  SavedGame game;  // `game.board` is the game; `main.cells` is what is shown, ghosts included.
   std::optional<RuleTables> tables;
   Random shuffleRandom;
-  int tutorialIdx = kNoTutorial;
   int gameSerial = 0;  // Tasks of a game that has been replaced end with it.
 };
 

@@ -150,7 +150,7 @@ SavedGame GameFrom(const Json& json) {
 }
 
 // The six records as the state holds them, finished or not.
-std::optional<SavedGame> RecordsOf(const OlderState& state) {
+std::optional<SavedGame> RecordsOf(const AttrGameGlobal& state) {
   const std::shared_ptr<MainMatrix> board = state.mainMatrixData.Val();
   if (!board) return std::nullopt;
   SavedGame game{.board = *board, .tutorialIdx = state.tutorialIdx};
@@ -169,13 +169,13 @@ std::shared_ptr<T> Held(const std::optional<T>& value) {
 
 }  // namespace
 
-std::optional<SavedGame> GameOf(const OlderState& state) {
+std::optional<SavedGame> GameOf(const AttrGameGlobal& state) {
   std::optional<SavedGame> game = RecordsOf(state);
   if (game && game->gameData.isEnd) return std::nullopt;
   return game;
 }
 
-void SetGame(OlderState& state, const SavedGame* game) {
+void SetGame(AttrGameGlobal& state, const SavedGame* game) {
   if (!game) {
     for (frame::Element* record : std::initializer_list<frame::Element*>{
              &state.mainMatrixData.Elm(), &state.bottomMatrixDatas.Elm(), &state.gameData.Elm(),
@@ -194,7 +194,7 @@ void SetGame(OlderState& state, const SavedGame* game) {
   state.tutorialIdx = game->tutorialIdx;
 }
 
-void SaveOlderState(OlderState& state, const SavedGame* game) {
+void SaveState(AttrGameGlobal& state, const SavedGame* game) {
   SetGame(state, game);
   state.Save();
 }

@@ -50,11 +50,11 @@ class SaveAndLoad : public frame::Singleton<SaveAndLoad> {
 };
 
 // The game that the state's records hold, when it is one to go on with.
-std::optional<SavedGame> GameOf(const OlderState& state);
+std::optional<SavedGame> GameOf(const AttrGameGlobal& state);
 // Puts the game into the state's records, or empties them.
-void SetGame(OlderState& state, const SavedGame* game);
+void SetGame(AttrGameGlobal& state, const SavedGame* game);
 
 // Writes the state with the game, or with none; atomically, off the main thread.
-void SaveOlderState(OlderState& state, const SavedGame* game);
+void SaveState(AttrGameGlobal& state, const SavedGame* game);
 
 }  // namespace zembrel::older

@@ -142,7 +142,7 @@ TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
     if (paid.format == platform::AdFormat::Interstitial) ++interstitials;
   });
 
-  const older::OlderState& switches = older::State();
+  const older::AttrGameGlobal& switches = older::State();
   EXPECT_EQ(switches.interADInterval, 2);
   EXPECT_EQ(switches.NativeADSwitch, 0);
   EXPECT_EQ(switches.ClassicDifficultyConfig, 1);

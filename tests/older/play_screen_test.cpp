@@ -57,18 +57,18 @@ class OlderPlay : public test::EngineTest {
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
 
   // The game that the saved-state file holds now, as a launch after a kill would read it; `read` takes the rest.
-  static std::optional<SavedGame> OnDisk(std::shared_ptr<OlderState>& read) {
+  static std::optional<SavedGame> OnDisk(std::shared_ptr<AttrGameGlobal>& read) {
     Shared<DataFolder>().WaitUntilIdle();
-    read = OlderState::Standalone(true);
+    read = AttrGameGlobal::Standalone(true);
     return GameOf(*read);
   }
 
   // Launches on a saved game, for a player past the tutorial.
   void StartOn(const SavedGame& saved) {
     State().firstPlay = false;
-    SaveOlderState(State(), &saved);
+    SaveState(State(), &saved);
     Shared<DataFolder>().WaitUntilIdle();
-    OlderState::SetIts(nullptr);  // The launch reads the file.
+    AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
     Start();
   }
 
@@ -76,9 +76,9 @@ class OlderPlay : public test::EngineTest {
   void StartDead(const SavedGame& saved) {
     State().classicPlayCount = 6;
     State().firstPlay = false;
-    SaveOlderState(State(), &saved);
+    SaveState(State(), &saved);
     Shared<DataFolder>().WaitUntilIdle();
-    OlderState::SetIts(nullptr);  // The launch reads the file.
+    AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
     Start();
     RunUntil([this] { return IsVisible("Revive/ReviveButton"); });
     Wait(1.1);  // Every button is off for the offer's first second.
@@ -424,7 +424,7 @@ TEST_F(OlderPlay, TheGameIsWrittenTwiceASecondSoAKillLosesAtMostTheLastPlacement
   PanelGame& game = *PanelGame::Its();
   RunUntil([&game] { return game.IsReady(); });
   Wait(1);
-  std::shared_ptr<OlderState> read;
+  std::shared_ptr<AttrGameGlobal> read;
   ASSERT_TRUE(game.PlacePiece(0, {3, 5}));
   std::optional<SavedGame> onDisk = OnDisk(read);
   ASSERT_TRUE(onDisk);
@@ -461,7 +461,7 @@ TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
   StartOn(Diagonals());
   PanelGame& game = *PanelGame::Its();
   RunUntil([&game] { return game.IsReady(); });
-  std::shared_ptr<OlderState> read;
+  std::shared_ptr<AttrGameGlobal> read;
   ASSERT_TRUE(game.PlacePiece(0, {0, 0}));
   GetHost().SetPaused(true);
   const std::optional<SavedGame> paused = OnDisk(read);
@@ -487,7 +487,7 @@ TEST_F(OlderPlay, ADailyLevelLeftRunningStaysSavedWhileThePlayerGoesToTheCalenda
   ASSERT_EQ(Top(), "PanelStart");
   Tap("Adventure");
   RunUntil([] { return Top() == "PanelCalendar"; });
-  std::shared_ptr<OlderState> read;
+  std::shared_ptr<AttrGameGlobal> read;
   const std::optional<SavedGame> onDisk = OnDisk(read);
   ASSERT_TRUE(onDisk);
   EXPECT_EQ(onDisk->gameData.adventureLevelId, 7);
@@ -602,9 +602,9 @@ TEST_F(OlderPlay, ARevivePlaysOnAndAnOfferLeftToRunOutEndsTheGame) {
   State().classicPlayCount = 6;  // A score of 200 earns the offer.
   State().firstPlay = false;
   const SavedGame saved = DeadOnArrival();
-  SaveOlderState(State(), &saved);
+  SaveState(State(), &saved);
   Shared<DataFolder>().WaitUntilIdle();
-  OlderState::SetIts(nullptr);  // The launch reads the file.
+  AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
   Start();
   for (int offer = 0; offer < 2; ++offer) {
     if (offer > 0) PlayUntilDead();
@@ -973,9 +973,9 @@ TEST_F(OlderPlay, ADeadBoardOffersTwoRevivesAndTheThirdGoesStraightToTheResultWi
   State().timestampLastAppearRateUs = frame::GetTimestampForNow();  // Asked for a rating today already.
   State().firstPlay = false;
   const SavedGame saved = DeadOnArrival();
-  SaveOlderState(State(), &saved);
+  SaveState(State(), &saved);
   Shared<DataFolder>().WaitUntilIdle();
-  OlderState::SetIts(nullptr);  // The launch reads the file.
+  AttrGameGlobal::SetIts(nullptr);  // The launch reads the file.
   Start();
   PanelGame& game = *PanelGame::Its();
   RunUntil([this] { return IsVisible("Revive/ReviveButton"); });

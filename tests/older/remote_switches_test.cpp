@@ -12,7 +12,7 @@ namespace {
 
 using Switches = std::array<int, 9>;
 
-Switches Read(const OlderState& s) {
+Switches Read(const AttrGameGlobal& s) {
   return {s.interADInterval,  s.ClassicDifficultyConfig, s.FirstGameWithEmptyBoard,
           s.RandomUsePutable, s.EnterGameAnimation,      s.PixelArtBoard,
           s.CustomizeVFX,     s.NativeADSwitch,          s.ShowBgInter};
@@ -23,7 +23,7 @@ class OlderRemoteSwitches : public test::EngineTest {};
 // The switches come only to the older build under the boot, once start-up is done; remote configuration that is not
 // ready then gives its fallbacks, which differ from the older build's own values.
 TEST_F(OlderRemoteSwitches, ArriveOnceStartUpIsDoneWithTheFallbacksWhileTheConfigurationIsNotReady) {
-  const Switches own = Read(OlderState{});
+  const Switches own = Read(AttrGameGlobal{});
   const Switches fallbacks = {0, 0, 1, 1, 0, 0, 0, 0, 0};
   ASSERT_NE(own, fallbacks);
   // Not ready: the service has not answered yet.
@@ -37,7 +37,7 @@ TEST_F(OlderRemoteSwitches, ArriveOnceStartUpIsDoneWithTheFallbacksWhileTheConfi
   for (const auto& c : cases) {
     Shared<roads::StartScene>().useSelfOnly = c.selfOnly;
     Shared<roads::BootStartup>().selfInited = c.selfInited;
-    OlderState state;
+    AttrGameGlobal state;
     CopyRemoteSwitches(state);
     EXPECT_EQ(Read(state), c.expected) << c.selfOnly << " " << c.selfInited;
   }

@@ -40,7 +40,7 @@ class OlderSavedState : public test::EngineTest {
 TEST_F(OlderSavedState, AFileWrittenBeforeTheStateWasAnAttributeHostLoadsWithEveryValueIntact) {
   WriteFile(fixtures::kFileOfAPlainRecord);
   const Json before = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   EXPECT_FALSE(state.firstPlay);
   EXPECT_EQ(state.classicBestScore, 4321);
   EXPECT_EQ(state.classicPlayCount, 37);
@@ -106,7 +106,7 @@ TEST_F(OlderSavedState, AFileWrittenBeforeTheStateWasAnAttributeHostLoadsWithEve
 }
 
 TEST_F(OlderSavedState, TheStateIsOneHostWhoseElementsAreItsFieldsWithTheirInitialValues) {
-  OlderState& state = State();
+  AttrGameGlobal& state = State();
   EXPECT_EQ(&State(), &state);
   EXPECT_THAT(state.GetContainedElementNames(),
               ElementsAre("version", "volumeFactor", "volumeON", "bgmON", "soundON", "firstPlay", "classicBestScore",
@@ -165,7 +165,7 @@ TEST_F(OlderSavedState, TheStateIsOneHostWhoseElementsAreItsFieldsWithTheirIniti
 TEST_F(OlderSavedState, TheRecordHoldsItsMembersInTheirOrderWithNullsForNoGame) {
   State().firstPlay = false;
   State().classicBestScore = 700;
-  SaveOlderState(State(), nullptr);
+  SaveState(State(), nullptr);
   const Json saved = Saved();
   std::vector<std::string> members;
   for (const auto& [name, value] : saved.items()) members.push_back(name);
@@ -181,7 +181,7 @@ TEST_F(OlderSavedState, TheRecordHoldsItsMembersInTheirOrderWithNullsForNoGame) 
   EXPECT_TRUE(saved["scoreModeData"].is_null());
   EXPECT_EQ(saved.dump().find(' '), std::string::npos) << "compact";
 
-  const std::shared_ptr<OlderState> loaded = OlderState::Standalone(true);
+  const std::shared_ptr<AttrGameGlobal> loaded = AttrGameGlobal::Standalone(true);
   EXPECT_FALSE(GameOf(*loaded)) << "no game to go on with";
   EXPECT_EQ(loaded->classicBestScore, 700);
   EXPECT_FALSE(loaded->firstPlay);
@@ -216,7 +216,7 @@ TEST_F(OlderSavedState, ARecordOfAnEarlierVersionBringsOnlyWhatItsVersionHad) {
            {"otherGamesClicked", {1, 0, 1}},
            {"timestampForResetGamesClicked", now - 20 * 3'600'000},
            {"timestampForLastPlayClassic", 5'000}});
-    const std::shared_ptr<OlderState> state = OlderState::Standalone(true);
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
     EXPECT_EQ(state->classicBestScore, 900) << c.version;
     EXPECT_EQ(state->completes->size(), 366U) << c.version;
     EXPECT_EQ(state->completes[0], c.completes) << c.version << " saved at " << c.savedAt;
@@ -234,7 +234,7 @@ TEST_F(OlderSavedState, TheSisterGamesMarksAreResetOnlyWhenMoreThanADayOld) {
   const std::int64_t now = frame::GetTimestampForNow();
   for (const std::int64_t age : {kDay, kDay + 1}) {
     Write({{"version", 6}, {"otherGamesClicked", {1, 1, 0}}, {"timestampForResetGamesClicked", now - age}});
-    const std::shared_ptr<OlderState> state = OlderState::Standalone(true);
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
     const bool reset = age > kDay;
     EXPECT_EQ(*state->otherGamesClicked, reset ? std::vector<int>({0, 0, 0}) : std::vector<int>({1, 1, 0})) << age;
     EXPECT_EQ(state->timestampForResetGamesClicked, reset ? now : now - age) << age;
@@ -254,7 +254,7 @@ TEST_F(OlderSavedState, ADamagedFileIsKeptAsideAndAnEmptyOrMissingOneIsAFirstPla
     folder.Remove("Temp");
     folder.WaitUntilIdle();
     if (c.content) WriteFile(*c.content);
-    const std::shared_ptr<OlderState> state = OlderState::Standalone(true);
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
     EXPECT_TRUE(state->firstPlay);
     EXPECT_EQ(state->classicBestScore, 0);
     EXPECT_EQ(state->completes->size(), 366U);
@@ -265,12 +265,12 @@ TEST_F(OlderSavedState, ADamagedFileIsKeptAsideAndAnEmptyOrMissingOneIsAFirstPla
   WriteFile(fixtures::kFileOfAPlainRecord);
   SaveAndLoad::Its().Delete();
   Shared<DataFolder>().WaitUntilIdle();
-  EXPECT_TRUE(OlderState::Standalone(true)->firstPlay) << "after Delete";
+  EXPECT_TRUE(AttrGameGlobal::Standalone(true)->firstPlay) << "after Delete";
 
   // A copy of the state takes its values from the state and leaves the file alone.
   State().classicBestScore = 60;
   WriteFile(damaged);
-  const auto copy = std::static_pointer_cast<OlderState>(State().GetCopied());
+  const auto copy = std::static_pointer_cast<AttrGameGlobal>(State().GetCopied());
   EXPECT_EQ(copy->classicBestScore, 60);
   EXPECT_FALSE(Shared<DataFolder>().Exists(std::string(kSaveFile) + ".bad"));
 }

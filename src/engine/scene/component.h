@@ -113,3 +113,7 @@ Ref<T> Instantiate(const Ref<T>& original, Ref<Object> parent = {}) {
 
 // Lets templates use the component by its class name. Write it once, in the class's .cpp file, inside its namespace.
 #define ZEMBREL_COMPONENT(Type) ZEMBREL_CLASS(::zembrel::Component, Type)
+// The same under the name that templates already carry, where the class's own name has changed.
+#define ZEMBREL_COMPONENT_AS(Type, templateName)         \
+  [[maybe_unused]] static const bool kRegistered##Type = \
+      ::zembrel::detail::Register<::zembrel::Component, Type>(templateName, kNameScope, __FILE__)

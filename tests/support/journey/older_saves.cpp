@@ -23,7 +23,7 @@ std::string OlderSaveOfADeadClassicGame(int score, int leftReviveTimes) {
   for (int i = 0; i < older::kTraySlots; ++i) {
     game.trays.push_back({.shape = *older::GetShapeByName("9_D_1"), .blockType = "red"});
   }
-  older::SaveOlderState(*state, &game);
+  older::SaveState(*state, &game);
   Shared<DataFolder>().WaitUntilIdle();
   return Shared<DataFolder>().Read(older::kSaveFile).value();
 }

@@ -1,4 +1,4 @@
-#include "older/older_text.h"
+#include "older/translated_label.h"
 
 #include "engine/canvas/text.h"
 #include "engine/core/errors.h"
@@ -7,11 +7,11 @@
 
 namespace zembrel::older {
 
-ZEMBREL_COMPONENT(OlderText);
+ZEMBREL_COMPONENT_AS(TranslatedLabel, "OlderText");
 
-void OlderText::Describe(Fields<OlderText>& f) { f.Add(FIELD(key)).Add(FIELD(label)); }
+void TranslatedLabel::Describe(Fields<TranslatedLabel>& f) { f.Add(FIELD(key)).Add(FIELD(label)); }
 
-void OlderText::OnCreate() {
+void TranslatedLabel::OnCreate() {
   if (key.empty() || Shared<roads::StartScene>().useSelfOnly) return;
   const Ref<Object> target = label.empty() ? Ref<Object>(&GetObject()) : GetObject().Find(label);
   const Ref<Text> text = target ? target->Get<Text>() : Ref<Text>();

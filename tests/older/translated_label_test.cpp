@@ -7,9 +7,9 @@
 namespace zembrel::older {
 namespace {
 
-class OlderTexts : public test::EngineTest {
+class TranslatedLabels : public test::EngineTest {
  protected:
-  OlderTexts() {
+  TranslatedLabels() {
     Shared<TextLanguage>().Set("FR", [](const std::string& key) { return "fr:" + key; });
   }
   std::string Shown(const Ref<Object>& screen, const std::string& path) {
@@ -17,7 +17,7 @@ class OlderTexts : public test::EngineTest {
   }
 };
 
-TEST_F(OlderTexts, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysTextInThePlayersLanguage) {
+TEST_F(TranslatedLabels, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysTextInThePlayersLanguage) {
   for (const bool alone : {true, false}) {
     Shared<roads::StartScene>().useSelfOnly = alone;
     const Ref<Object> screen = Build(R"(
@@ -34,7 +34,7 @@ TEST_F(OlderTexts, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysTextInTheP
   }
 }
 
-TEST_F(OlderTexts, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheCurrentBuild) {
+TEST_F(TranslatedLabels, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheCurrentBuild) {
   const struct {
     std::string path, english, key;
   } labels[] = {{"Revive/Title", "Keep going?", "olderKeepGoing"},
@@ -56,7 +56,7 @@ TEST_F(OlderTexts, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheCurrent
   }
 }
 
-TEST_F(OlderTexts, AKeyWithoutItsLabelIsAnError) {
+TEST_F(TranslatedLabels, AKeyWithoutItsLabelIsAnError) {
   Shared<roads::StartScene>().useSelfOnly = false;
   Build(R"(<Object name="Result"><OlderText key="continue" label="Missing"/></Object>)");
   EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::ElementsAre(testing::HasSubstr("no label \"Missing\"")));

@@ -1,0 +1,127 @@
+#include "older/end_of_game.h"
+
+#include "frame/audio_system.h"
+#include "frame/global.h"
+#include "frame/my_async.h"
+#include "older/board_fill.h"
+#include "older/goal_count.h"
+#include "older/my_ad_manager.h"
+#include "older/older_state.h"
+#include "older/panel_game.h"
+#include "older/tray_dealer.h"
+#include "ui/stepped_animations.h"
+
+namespace zembrel::older {
+namespace {
+
+constexpr int kReviveDealScore = 50;
+constexpr float kClassicResultWait = 3;
+constexpr float kAdventureResultWait = 1.8f;
+constexpr float kNoSpaceFadeIn = 1.2f;
+
+}  // namespace
+
+ZEMBREL_COMPONENT(EndOfGame);
+
+void EndOfGame::Describe(Fields<EndOfGame>& f) { f.Add(FIELD(screen)); }
+
+void EndOfGame::DealDead() {
+  screen->DebugMenu().TurnOff();
+  SavedGame& game = screen->Game();
+  game.gameData.isEnd = true;
+  game.gameData.enableDrag = false;
+  frame::AudioSystem::Its().PauseMainBgm();
+  AttrGameGlobal& state = State();
+  const int counted = state.classicPlayCount;
+  if (game.classicData) state.classicPlayCount = counted + 1;
+  PanelGame::ConfigAndSaveForStartNew();
+  screen->Save();
+
+  if (!OffersRevive(game.gameData, game.classicData.has_value(), counted, state.classicBestScore)) {
+    ToPanelOver();
+    return;
+  }
+  // The offer itself uses a revive up, whatever the player does with it.
+  --game.gameData.leftReviveTimes;
+  // Beside the ad revive, a revive for coins when the switch offers it.
+  screen->Revival().Open(
+      state.ShowBgInter == 1,
+      {.revive = [this, counted] { Revive(counted); },
+       .decline = [this] { ToPanelOver(); },
+       .stillOffered = [at = screen, serial = screen->Serial()] { return at && serial == at->Serial(); },
+       .coins = [this] { return screen->Values().Coins(); }});
+}
+
+void EndOfGame::Revive(int classicPlayCountBefore) {
+  GameData& data = screen->Game().gameData;
+  data.isEnd = false;
+  State().gameRunning = true;
+  screen->Dealer().RefreshBottomShapes(kReviveDealScore);
+  data.enableDrag = true;
+  frame::AudioSystem::Its().PlaySound("Revive");
+  State().classicPlayCount = classicPlayCountBefore;
+  frame::AudioSystem::Its().ContinueMainBgm();
+  if (data.isEnd) return;  // The deal left nothing that fits: the board gives up shortly, once.
+  screen->Save();
+}
+
+void EndOfGame::ToPanelOver() {
+  MyAdManager::Its().CloseNativeAD();
+  frame::MyAsync::Its()
+      .StartThrottling("ToPanelOver", [this](CancellationSource cts) { return ResultRoad(cts); })
+      .Forget();
+}
+
+Task<> EndOfGame::ResultRoad(CancellationSource cts) {
+  const bool adventure = screen->GemMode() || screen->ScoreMode();
+  frame::AudioSystem::Its().PlaySound(adventure ? "Fail" : "GameOver");
+  screen->Fill().FillBoard(cts).Forget();
+  const Ref<Object> notice = screen->NoSpaceNotice();
+  notice->SetActive(true);
+  ui::AllUiFromClearToOriginColor(notice, kNoSpaceFadeIn, cts);
+  co_await frame::MyAsync::Delay(adventure ? kAdventureResultWait : kClassicResultWait, cts.Token());
+  notice->SetActive(false);
+  if (CanToHome()) co_await MyAdManager::Its().ShowInterstitialAd(false);
+  if (adventure) {
+    ToPanelAdventureOver();
+    co_return;
+  }
+  const SavedGame& game = screen->Game();
+  frame::Global& global = frame::Global::Its();
+  global.ToPool(GlobalKeys::ToGameOver, !(game.classicData && game.classicData->newRecord));
+  global.ToPool(GlobalKeys::NormalScore, game.gameData.normalScore);
+  frame::UiFrame::Push(std::string(UiGroups::PanelClassicOver), true);
+}
+
+// The day's picture gains a cell, and the result says so.
+void EndOfGame::DealEnd() {
+  SavedGame& game = screen->Game();
+  game.gameData.isEnd = true;
+  game.gameData.enableDrag = false;
+  AttrGameGlobal& state = State();
+  const int day = frame::Global::Its().IntFromPool(GlobalKeys::DaysFromCurrYear);
+  if (day >= 1 && day <= static_cast<int>(state.completes->size())) ++state.completes[day - 1];
+  if (game.gemModeData) state.gemCollectCount += GemsAsked(*game.gemModeData);
+  PanelGame::ConfigAndSaveForStartNew();
+  screen->Save();
+  frame::MyAsync::Its()
+      .StartThrottling("ToPanelAdventureOver", [this](CancellationSource cts) { return AdventureOverRoad(cts); })
+      .Forget();
+}
+
+Task<> EndOfGame::AdventureOverRoad(CancellationSource cts) {
+  co_await MyAdManager::Its().ShowInterstitialAd(false);
+  ToPanelAdventureOver();
+}
+
+void EndOfGame::ToPanelAdventureOver() {
+  const SavedGame& game = screen->Game();
+  frame::Global& global = frame::Global::Its();
+  global.ToPool(GlobalKeys::ToGemModeOver, game.gemModeData.has_value());
+  global.ToPool(GlobalKeys::GemModeData, game.gemModeData);
+  global.ToPool(GlobalKeys::ScoreModeData, game.scoreModeData);
+  global.ToPool(GlobalKeys::NormalScore, game.gameData.normalScore);
+  frame::UiFrame::Push(std::string(UiGroups::PanelAdventureOver), true);
+}
+
+}  // namespace zembrel::older

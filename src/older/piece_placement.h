@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/async/task.h"
+#include "engine/canvas/image.h"
+#include "older/main_matrix.h"
+
+namespace zembrel::older {
+
+class PanelGame;
+
+// A placement on the play screen: the tray's piece painted on the board and the rule of the game run on it
+// (`PaintPlacement`), then what the player sees and hears of it (cleared cells fading, gems flying to their counters,
+// the lines' effects, the score and combo pop-ups, the sounds), and the end of the rule: the tutorial's next step, the
+// all-clear bonus, a daily level won, or a board where nothing fits. It also keeps the score: the classic best and the
+// score bar of a score level follow every addition.
+class PiecePlacement : public Component {
+ public:
+  static void Describe(Fields<PiecePlacement>& f);
+
+  // Places tray `idx`'s piece on `cells`, which the rule allows.
+  void Place(int idx, const puzzle::CellList& cells);
+  // A placement of nothing: the placement's sound, a placement without a clear, and the tests for a won or lost game.
+  void RunPlacementChecks();
+  void AddScore(int addVal);
+
+ private:
+  // The end of a placement's rule: the all-clear bonus, then a win or the dead board.
+  Task<> FinishPlacement(int serial, int step, Placement placed, std::string blockType);
+  // The bonus is the player's even when a later clear cuts its badge short.
+  Task<> ComboFeedback(int serial, Vec2 showPos, Placement placed, std::string blockType);
+  void EliminateBlock(const MatrixBlock& was);
+  Task<> FadeCell(Ref<Image> image, Cell pos);
+  // Each gem of a target kind that a clear takes flies to its counter, which counts down once it arrives.
+  void CreditGems(const std::vector<MatrixBlock>& cleared);
+
+  Ref<PanelGame> screen;
+};
+
+}  // namespace zembrel::older
