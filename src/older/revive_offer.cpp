@@ -9,9 +9,7 @@
 #include "older/my_ad_manager.h"
 #include "services/roads/start_scene.h"
 #include "shell/cloud/data_cache.h"
-#include "shell/cloud/player_db.h"
-#include "social/backend/commit.h"
-#include "social/backend/writers.h"
+#include "social/backend/progress.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -64,7 +62,7 @@ void ReviveOffer::Open(bool coinRevive, Choices offered) {
           "panelRevive", [this](CancellationSource cts) { return ReviveCountdown(cts); }, GetObject())
       .Forget();
   btnRevive->click = [this] { OnReviveButtonClicked().Forget(); };
-  coinReviveAD->click = [this] { CoinRevive(); };
+  coinReviveAD->click = [this] { CoinRevive().Forget(); };
 }
 
 Task<> ReviveOffer::ReviveCountdown(CancellationSource cts) {
@@ -128,14 +126,25 @@ Task<> ReviveOffer::OnReviveButtonClicked() {
   }
 }
 
-void ReviveOffer::CoinRevive() {
-  if (choices.coins() < kCoinReviveCost) return;
+// The countdown stops while the service decides the spend, so that the offer cannot run out under the player's tap.
+// A refusal (another device spent the coins, or the service cannot be reached) ends the offer as the countdown would.
+Task<> ReviveOffer::CoinRevive() {
+  if (paying || choices.coins() < kCoinReviveCost) co_return;
   frame::MyAsync::Its().Stop("panelRevive");
+  social::IProgress& progress = Provided<social::IProgress>();
+  paying = true;
+  const bool paid = co_await progress.TrySpend(social::Counter::Coins, kCoinReviveCost);
+  paying = false;
+  if (paid && !choices.stillOffered()) progress.Add(social::Counter::Coins, kCoinReviveCost);
+  if (!choices.stillOffered()) co_return;
   panelRevive->SetActive(false);
+  EnableOperateAfterFrames().Forget();
+  if (!paid) {
+    choices.decline();
+    co_return;
+  }
   MyAdManager::Its().CloseNativeAD();
   choices.revive();
-  EnableOperateAfterFrames().Forget();
-  social::SendUnawaited(social::IncAsync(shell::PlayerDB::FocusADCoin(), -kCoinReviveCost));
 }
 
 // The result road begins at once, under the notice.

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/log.h"
 #include "social/backend/turns.h"
 #include "social/backend/user.h"
 
@@ -60,6 +61,24 @@ Task<> IncWithLvAsync(DbRef dbRef, Addend addend) {
 
 Task<> SetValueWithLvAsync(DbRef dbRef, Value value) {
   return RunInTurn(GetPath(dbRef), [=](Turn turn) { return WriteWithLevel(turn, dbRef, value); });
+}
+
+// In the node's lane, so that it keeps its place among the read-then-write operations of the same node.
+Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount) {
+  return SetValueWithLvAsync(std::move(dbRef), Value::Increment(amount));
+}
+
+Task<bool> TakeWithLvAsync(DbRef dbRef, int amount) {
+  if (amount < 0 || !platform::RealtimeClient().IsConnected()) co_return false;
+  try {
+    co_await SetValueWithLvAsync(dbRef, Value::Take(amount));
+    co_return true;
+  } catch (const platform::ServiceError& error) {
+    // A refusal of any kind stored nothing.
+    if (error.Code() != realtime::ErrorCode::NotEnough)
+      LogWarning("A spend from {} was refused: {}", GetPath(dbRef), error.what());
+  }
+  co_return false;
 }
 
 }  // namespace zembrel::social

@@ -39,4 +39,13 @@ Task<> IncWithLvAsync(DbRef dbRef, Addend addend);
 // "WithLv": for a linked account, the same update writes the player's level back.
 Task<> SetValueWithLvAsync(DbRef dbRef, Value value);
 
+// An addition that the service makes to what it holds, so that none is lost between devices, with the level beside it.
+// Ends when the service has answered.
+Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount);
+// Takes `amount` from the node if the service finds that much there, and tells whether it did; nothing else of the
+// update is stored when it does not. While the service cannot be reached nothing is sent and the answer is false, so a
+// spend is never reported before the service has decided it. One whose link is lost after it was sent waits for the
+// link, in the queue. With the level beside it.
+Task<bool> TakeWithLvAsync(DbRef dbRef, int amount);
+
 }  // namespace zembrel::social

@@ -12,7 +12,7 @@ using testing::ElementsAre;
 class GameEndingTest : public test::ProgressTest {
  protected:
   void PlayClassic(int score, int coins) {
-    progress->coins.Set(coins);
+    progress->Balance(social::Counter::Coins).Set(coins);
     Game game = ClassicGame(test::BoardOf({"#"}), {kSingle});
     game.gameData.normalScore = score;
     Play(game);

@@ -4,8 +4,9 @@
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/droviq/timer.h"
-#include "minigames/kit/purse.h"
 #include "screens_fixture.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/user.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -100,12 +101,12 @@ TEST_F(Results, TheBoosterChoiceUnlocksByLevelGrowsTheStreakBarOnceAndStartsTheL
 }
 
 TEST_F(Results, APlayerWithoutALifeIsOfferedLivesInPlaceOfTheFailedPanel) {
-  SetStored(Purse::Lives(), 1);
+  SetStored(social::User::Lives(), 1);
   Open("LevelFailedPanel");
   EXPECT_FALSE(IsVisible("LevelFailedPanel/Window/Lives"));
   Await(Stack().Pop(1));
 
-  SetStored(Purse::Lives(), 0);
+  SetStored(social::User::Lives(), 0);
   Open("LevelFailedPanel");
   Tap("LevelFailedPanel/Window/Lives");
   Wait(1);
