@@ -118,5 +118,23 @@ TEST_F(Results, APlayerWithoutALifeIsOfferedLivesInPlaceOfTheFailedPanel) {
   EXPECT_THAT(states, ElementsAre(GameState::BackToHome));
 }
 
+// The service takes the price only when the currency is there, and the lives then fill up to five.
+TEST_F(Results, ARefillIsPaidOnlyWithCurrencyThatIsThereAndFillsTheLivesToFive) {
+  SetStored(social::User::Lives(), 2);
+  SetStored(social::User::Currency(), 899);
+  Open("GetMoreLivesPanel");
+  Tap("GetMoreLivesPanel/Window/Refill");
+  Settle();
+  EXPECT_EQ(Top(), "GetMoreLivesPanel");
+  EXPECT_EQ(Stored(social::User::Lives()), 2);
+  EXPECT_EQ(Stored(social::User::Currency()), 899);
+
+  SetStored(social::User::Currency(), 905);
+  Tap("GetMoreLivesPanel/Window/Refill");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  EXPECT_EQ(Stored(social::User::Currency()), 5);
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
