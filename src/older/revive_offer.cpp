@@ -62,7 +62,7 @@ void ReviveOffer::Open(bool coinRevive, Choices offered) {
           "panelRevive", [this](CancellationSource cts) { return ReviveCountdown(cts); }, GetObject())
       .Forget();
   btnRevive->click = [this] { OnReviveButtonClicked().Forget(); };
-  coinReviveAD->click = [this] { CoinRevive().Forget(); };
+  coinReviveAD->click = [this] { CoinRevive(); };
 }
 
 Task<> ReviveOffer::ReviveCountdown(CancellationSource cts) {
@@ -126,25 +126,16 @@ Task<> ReviveOffer::OnReviveButtonClicked() {
   }
 }
 
-// The countdown stops while the service decides the spend, so that the offer cannot run out under the player's tap.
-// A refusal (another device spent the coins, or the service cannot be reached) ends the offer as the countdown would.
-Task<> ReviveOffer::CoinRevive() {
-  if (paying || choices.coins() < kCoinReviveCost) co_return;
+// The offer showed this device's copy of the coins, and the spend is decided on it at once; it never takes the coins
+// below zero, whatever another device spent meanwhile.
+void ReviveOffer::CoinRevive() {
+  if (choices.coins() < kCoinReviveCost) return;
   frame::MyAsync::Its().Stop("panelRevive");
-  social::IProgress& progress = Provided<social::IProgress>();
-  paying = true;
-  const bool paid = co_await progress.TrySpend(social::Counter::Coins, kCoinReviveCost);
-  paying = false;
-  if (paid && !choices.stillOffered()) progress.Add(social::Counter::Coins, kCoinReviveCost);
-  if (!choices.stillOffered()) co_return;
   panelRevive->SetActive(false);
-  EnableOperateAfterFrames().Forget();
-  if (!paid) {
-    choices.decline();
-    co_return;
-  }
   MyAdManager::Its().CloseNativeAD();
   choices.revive();
+  EnableOperateAfterFrames().Forget();
+  Provided<social::IProgress>().TrySpend(social::Counter::Coins, kCoinReviveCost).Forget();
 }
 
 // The result road begins at once, under the notice.

@@ -44,7 +44,7 @@ class ReviveOffer : public frame::MyMono {
   Task<> ReviveButtonBreathing(CancellationSource cts);
   Task<> EnableOperateLater(float seconds, CancellationSource cts);
   Task<> OnReviveButtonClicked();
-  Task<> CoinRevive();
+  void CoinRevive();
   Task<> ShowAdFail();
 
   Ref<Object> panelRevive;
@@ -57,8 +57,6 @@ class ReviveOffer : public frame::MyMono {
   Ref<Object> parentAdFail;
 
   Choices choices;
-  // While the service decides a coin revive, so that a second tap spends nothing.
-  bool paying = false;
   Vec2 reviveButtonSize{0};  // As the scene has it, beside the coin revive.
   Vec2 reviveButtonPos{0};
 };

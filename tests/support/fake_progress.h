@@ -11,7 +11,7 @@
 namespace zembrel::test {
 
 // Keeps in memory what a game hands to the player's balances and lasting record, and writes nothing. A spend takes
-// what the balance holds, as the service would, unless `offline`.
+// what the balance holds, as this device would, and keeps its goods.
 class FakeProgress final : public social::IProgress {
  public:
   DateTime Now() const override { return now; }
@@ -27,9 +27,10 @@ class FakeProgress final : public social::IProgress {
   }
   Observable<int> Watch(social::Counter counter) override { return Observable<int>(Balance(counter)); }
   Task<int> Read(social::Counter counter) override { co_return Balance(counter).Get(); }
-  Task<bool> TrySpend(social::Counter counter, int amount) override {
-    if (offline || amount < 0 || Balance(counter).Get() < amount) co_return false;
+  Task<bool> TrySpend(social::Counter counter, int amount, social::Goods goods = {}) override {
+    if (amount < 0 || Balance(counter).Get() < amount) co_return false;
     spent.emplace_back(counter, amount);
+    for (auto& good : goods) given.push_back(std::move(good));
     Balance(counter).Set(Balance(counter).Get() - amount);
     co_return true;
   }
@@ -45,10 +46,10 @@ class FakeProgress final : public social::IProgress {
 
   DateTime now = DateTime::Utc(2026, 3, 2, 9);
   DateTime localNow = DateTime::Local(2026, 3, 2, 10);
-  bool offline = false;
   // Additions, which pass no check, and spends, which were let.
   std::map<social::Counter, std::int64_t> added;
   std::vector<std::pair<social::Counter, int>> spent;
+  social::Goods given;
   std::set<social::Counter> resets;
   std::map<social::Peak, std::vector<std::int64_t>> raised;
   std::vector<int> combos;

@@ -131,8 +131,8 @@ Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t
   if (restart && lives >= 5) {
     UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), DateTime::Utc(Time::Now()).UnixMillis());
   }
-  if (lives < 1) co_return;
-  Progress().Add(social::Counter::Lives, -1);
+  // A take, so that two devices starting levels at once never leave the lives below zero.
+  if (lives < 1 || !co_await Progress().TrySpend(social::Counter::Lives, 1)) co_return;
   data->InGamePlayData().reserveLives = 1;
 }
 

@@ -71,10 +71,10 @@ Observable<int> CloudProgress::Watch(Counter counter) { return OnIntValueChanged
 Task<int> CloudProgress::Read(Counter counter) { return GetIntValueAsync(Nodes(counter).front()); }
 
 // A counter kept in more than one place is earned, never spent.
-Task<bool> CloudProgress::TrySpend(Counter counter, int amount) {
+Task<bool> CloudProgress::TrySpend(Counter counter, int amount, Goods goods) {
   const std::vector<DbRef> nodes = Nodes(counter);
   if (nodes.size() != 1) throw InvalidArgument(fmt::format("counter {} is not spent", static_cast<int>(counter)));
-  return TakeWithLvAsync(nodes.front(), amount);
+  return SpendWithLvAsync(nodes.front(), amount, std::move(goods));
 }
 
 void CloudProgress::Raise(Peak peak, std::int64_t value) {

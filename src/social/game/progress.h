@@ -13,7 +13,7 @@ class CloudProgress final : public IProgress {
   void Reset(Counter counter) override;
   Observable<int> Watch(Counter counter) override;
   Task<int> Read(Counter counter) override;
-  Task<bool> TrySpend(Counter counter, int amount) override;
+  Task<bool> TrySpend(Counter counter, int amount, Goods goods = {}) override;
   void Raise(Peak peak, std::int64_t value) override;
   Task<> RaiseHighestCombo(int combo) override;
   void AddWeeklyPoints(int points) override;

@@ -54,7 +54,11 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
     Wait(1.5);
     if (tap) TryTap("CoinRevive");
     Wait(6);
-    EXPECT_EQ(-Added(Counter::Coins), spent);
+    // A checked spend, never an addition of a negative amount.
+    EXPECT_EQ(Added(Counter::Coins), 0);
+    std::vector<std::pair<Counter, int>> spends;
+    if (spent) spends.emplace_back(Counter::Coins, 100);
+    EXPECT_EQ(progress->spent, spends);
     EXPECT_EQ(Top() == "GameplayPanel" && Drive("board")["ready"].get<bool>(), spent > 0) << "revived";
   }
 }

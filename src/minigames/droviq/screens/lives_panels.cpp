@@ -122,12 +122,10 @@ class OutOfLivesPanel : public ui::UIPanel {
     OnUseLiveBankItemsSuccess();
   }
 
-  // The service takes the price, so that two devices never both pay with the same currency; the lives follow.
+  // The lives are set to full, which no other device's refill can push past, and queued with the price.
   Task<> OnRefillButtonClicked() {
     if (closed) co_return;
-    const int lives = co_await Progress().Read(social::Counter::Lives);
-    if (!co_await Progress().TrySpend(social::Counter::Currency, cost)) co_return;
-    if (lives < kMaxLives) Progress().Add(social::Counter::Lives, kMaxLives - lives);
+    if (!co_await Progress().TrySpend(social::Counter::Currency, cost, {{social::User::Lives(), kMaxLives}})) co_return;
     AfterRefill();
     Screens::CloseOnce(*this, closed);
   }

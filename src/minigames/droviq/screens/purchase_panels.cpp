@@ -89,11 +89,11 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
     return {};
   }
 
-  // Nothing changes, and the pop-up stays, when the service finds the balance short.
+  // Nothing changes, and the pop-up stays, when the balance is short.
   Task<> OnBuyButtonClicked() {
     if (closed) co_return;
-    if (!co_await Progress().TrySpend(Balance(), _cost)) co_return;
-    IncDataWithLvAsync(StockOf(type), _itemCount);
+    // The pack is queued with the spend, so that it is never paid for and lost.
+    if (!co_await Progress().TrySpend(Balance(), _cost, {{StockOf(type), Value::Increment(_itemCount)}})) co_return;
     co_await CloseOnce();
   }
 

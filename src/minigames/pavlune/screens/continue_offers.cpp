@@ -6,6 +6,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/kit/remote_writes.h"
@@ -204,18 +205,17 @@ void InGameItemPurchasePanel_Pavlune::RefreshRewardButtonStatus() {
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
-  if (IsClosing()) co_return;
-  if (!co_await Progress().TrySpend(social::Counter::GameCoins, _cost)) {
+  if (buying || IsClosing()) co_return;
+  buying = true;
+  const Finally decided([this] { buying = false; });
+  // The pack is queued with the spend, so that it is never paid for and lost.
+  if (!co_await Progress().TrySpend(social::Counter::GameCoins, _cost,
+                                    {{StockOf(_inGameItemType), social::Value::Increment(_itemCount)}})) {
     Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", Cache().coin, _cost));
     co_return;
   }
-  if (IsClosing()) {
-    Progress().Add(social::Counter::GameCoins, _cost);
-    co_return;
-  }
   Log(LogLevel::Info, fmt::format("_inGameItemType: {} _itemCount: {}", static_cast<int>(_inGameItemType), _itemCount));
-  AddData(_inGameItemType);
-  CloseOnce();
+  if (!IsClosing()) CloseOnce();
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {

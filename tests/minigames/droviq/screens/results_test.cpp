@@ -136,5 +136,23 @@ TEST_F(Results, ARefillIsPaidOnlyWithCurrencyThatIsThereAndFillsTheLivesToFive) 
   EXPECT_EQ(Stored(social::User::Currency()), 5);
 }
 
+// With no answer from the service the refill is there at once, and a quit before the answer loses neither the price
+// nor the lives: both reach the service once, and the lives stay at five.
+TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer) {
+  SetStored(social::User::Lives(), 4);
+  SetStored(social::User::Currency(), 1000);
+  Open("GetMoreLivesPanel");
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("GetMoreLivesPanel/Window/Refill");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  EXPECT_EQ(service->Get(fmt::format("users/{}/currency", me.id)), 1000) << "not yet answered";
+
+  // The client dies with its queue on disk, and the next one finds it there.
+  me.connection = Connect("me");
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  EXPECT_EQ(Stored(social::User::Currency()), 100);
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
