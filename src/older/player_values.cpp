@@ -10,6 +10,7 @@
 #include "services/roads/start_scene.h"
 #include "shell/art/vfx_themes.h"
 #include "shell/cloud/player_db.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "ui/ui_stack.h"
@@ -66,10 +67,9 @@ Task<> PlayerValues::Watch() {
     const std::string chosen = co_await social::GetStringValueAsync(shell::PlayerDB::UsedMatchVFX());
     ShowTheme(OrDefault(chosen));
   }
-  coins = co_await social::GetIntValueAsync(shell::PlayerDB::FocusADCoin());
-  social::OnIntValueChangedAsObservable(shell::PlayerDB::FocusADCoin()).Subscribe(this, [this](int value) {
-    coins = value;
-  });
+  social::IProgress& progress = Provided<social::IProgress>();
+  coins = co_await progress.Read(social::Counter::Coins);
+  progress.Watch(social::Counter::Coins).Subscribe(this, [this](int value) { coins = value; });
   social::OnStrValueChangedAsObservable(shell::PlayerDB::UsedMatchVFX())
       .Subscribe(this, [this](const std::string& chosen) {
         if (State().CustomizeVFX == 1) {

@@ -9,9 +9,7 @@
 #include "older/my_ad_manager.h"
 #include "services/roads/start_scene.h"
 #include "shell/cloud/data_cache.h"
-#include "shell/cloud/player_db.h"
-#include "social/backend/commit.h"
-#include "social/backend/writers.h"
+#include "social/backend/progress.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -128,6 +126,8 @@ Task<> ReviveOffer::OnReviveButtonClicked() {
   }
 }
 
+// The offer showed this device's copy of the coins, and the spend is decided on it at once; it never takes the coins
+// below zero, whatever another device spent meanwhile.
 void ReviveOffer::CoinRevive() {
   if (choices.coins() < kCoinReviveCost) return;
   frame::MyAsync::Its().Stop("panelRevive");
@@ -135,7 +135,7 @@ void ReviveOffer::CoinRevive() {
   MyAdManager::Its().CloseNativeAD();
   choices.revive();
   EnableOperateAfterFrames().Forget();
-  social::SendUnawaited(social::IncAsync(shell::PlayerDB::FocusADCoin(), -kCoinReviveCost));
+  Provided<social::IProgress>().TrySpend(social::Counter::Coins, kCoinReviveCost).Forget();
 }
 
 // The result road begins at once, under the notice.

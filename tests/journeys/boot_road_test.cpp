@@ -424,7 +424,7 @@ TEST_F(BootRoad, TheOlderBoardFollowsTheCloudRecordAndAReviveCanBePaidInCoins) {
   Drive("sync");
   EXPECT_EQ(board->FocusADCoin(), 100);
   Tap("Revive/CoinRevive");
-  EXPECT_FALSE(board->Data().isEnd);
+  RunUntil([&] { return !board->Data().isEnd; });  // once the service has taken the coins
   Drive("sync");
   EXPECT_EQ(Cloud("focusADCoin"), "0");
   EXPECT_EQ(board->FocusADCoin(), 0);

@@ -55,6 +55,7 @@ TEST_F(ClientTest, AMalformedWriteFailsAndChangesNothing) {
       {{me + "//a", 1}},
       {{me + "/a", Value::Of({{"b/c", 1}})}},
       {{me + "/a", Value::Of({{".sv", "nonsense"}})}},
+      {{me + "/a", Value::Take(-1)}},
       {{me + "/a", std::nan("")}},
       {{me + "/a", "\xff"}},
       {{me + "/a", std::string(300'000, 'x')}},
@@ -181,6 +182,77 @@ TEST_F(ClientTest, WritesWhoseAnswersWereLostCountOnceAndARefusalStaysARefusal) 
   EXPECT_THAT(TakeEvents(), ElementsAre("coins=null", "coins=10", "coins=11"));
   EXPECT_THAT(outcomes, ElementsAre(true, false, true));
   EXPECT_EQ(service->Get(me + "/coins"), Value(11));
+}
+
+// Two devices of one player, both of which have seen the whole balance, spend it at once: the service lets one of them.
+TEST_F(ClientTest, ATakeIsDecidedByTheServiceAndOneOfTwoAtOnceIsRefused) {
+  const Credential credential = Credential::Social("Ann", "correct horse");
+  ASSERT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().Link(credential, done); }).Ok());
+  Player phone{Options("phone")};
+  ASSERT_EQ(phone.Await<Account>([&](auto done) { phone->GetAuth().SignIn(credential, done); }).Get().uid, ann.Uid());
+  const std::string coins = me + "/coins";
+  ASSERT_TRUE(ann.Set(coins, 100).Ok());
+  const Listener annSees = ann->Reference(coins).OnValue(Note("ann:"));
+  const Listener phoneSees = phone->Reference(coins).OnValue(Note("phone:"));
+  phone->Sync();
+  EXPECT_THAT(TakeEvents(), testing::Contains("phone:coins=100"));
+
+  std::vector<std::string> answers;
+  const auto answer = [&](std::string who) {
+    return [&answers, who](Result<> result) { answers.push_back(who + (result.Ok() ? " took" : " refused")); };
+  };
+  ann->SetLinkFault(LinkFault::Stall);
+  phone->SetLinkFault(LinkFault::Stall);
+  ann->Reference(coins).Set(Value::Take(70), answer("ann"));
+  phone->Reference(coins).Set(Value::Take(70), answer("phone"));
+  // Each device shows its own spend at once, as it does an increment.
+  phone->Sync();
+  EXPECT_THAT(TakeEvents(), testing::UnorderedElementsAre("ann:coins=30", "phone:coins=30"));
+  EXPECT_THAT(answers, IsEmpty());
+
+  ann->SetLinkFault(LinkFault::None);
+  ann->Sync();
+  phone->SetLinkFault(LinkFault::None);
+  phone->Sync();
+  ann->Sync();
+  EXPECT_THAT(answers, ElementsAre("ann took", "phone refused"));
+  EXPECT_EQ(service->Get(coins), Value(30));
+  EXPECT_EQ(ann.Get(coins), Value(30));
+  EXPECT_EQ(phone.Get(coins), Value(30));
+
+  // More than there is, or from a node that holds no number, is refused with its own code and changes nothing.
+  for (const Value& stored : {Value(30), Value("thirty"), Value()}) {
+    ASSERT_TRUE(ann.Set(coins, stored).Ok());
+    const Result<> refused = ann.Commit({{coins, Value::Take(31)}, {me + "/bought", true}});
+    EXPECT_EQ(CodeOf(refused), ErrorCode::NotEnough) << stored.ToJson();
+    EXPECT_EQ(service->Get(me + "/bought"), Value());
+    EXPECT_EQ(ann.Get(coins), stored);
+  }
+}
+
+// A spend that cannot reach the service waits in the queue, through a restart, and is not answered until it is decided.
+TEST_F(ClientTest, ATakeQueuedOnADeadLinkIsAnsweredOnlyOnceTheServiceDecides) {
+  const std::string coins = me + "/coins";
+  ASSERT_TRUE(ann.Set(coins, 50).Ok());
+  ann->SetLinkFault(LinkFault::Down);
+  std::optional<bool> took;
+  ann->Reference(coins).Set(Value::Take(20), [&](Result<> result) { took = result.Ok(); });
+  ann->Sync();
+  EXPECT_EQ(took, std::nullopt);
+  EXPECT_EQ(ann.Get(coins), Value(30));
+  EXPECT_EQ(service->Get(coins), Value(50));
+  ann->SetLinkFault(LinkFault::None);
+  ann->Sync();
+  EXPECT_EQ(took, true);
+  EXPECT_EQ(service->Get(coins), Value(30));
+
+  // The queue keeps it through a restart, and it is applied once, before what follows it.
+  ann->SetLinkFault(LinkFault::Down);
+  ann->Reference(coins).Set(Value::Take(30));
+  ann.Restart();
+  ASSERT_TRUE(ann.Commit({{coins, Value::Increment(5)}}).Ok());
+  EXPECT_EQ(service->Get(coins), Value(5));
+  EXPECT_EQ(ann.Get(coins), Value(5));
 }
 
 TEST_F(ClientTest, APurgeRollsBackAndCancelsForGood) {

@@ -7,8 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/droviq/data/player_db.h"
-#include "minigames/kit/purse.h"
 #include "minigames/kit/remote_writes.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 
 namespace zembrel::minigames::droviq::DroviqExtensions {
@@ -110,7 +110,7 @@ void Init(ILoseItem& row, const std::map<std::string, Sprite>& icons, int winStr
 void AddReward(const RewardItem_Droviq& item) {
   LogInfo("Reward {} x{}", RewardTypeName(item.type), item.amount);
   switch (item.type) {
-    case RewardType::Coin: Purse::AddCurrency(item.amount); break;
+    case RewardType::Coin: Progress().Add(social::Counter::Currency, item.amount); break;
     case RewardType::Magnet: IncDataWithLvAsync(PlayerDB_Droviq::magnetInv(), item.amount); break;
     case RewardType::Undo: IncDataWithLvAsync(PlayerDB_Droviq::undoInv(), item.amount); break;
     case RewardType::Shuffle: IncDataWithLvAsync(PlayerDB_Droviq::shuffleInv(), item.amount); break;

@@ -19,11 +19,11 @@
 #include "minigames/droviq/play/game_zone.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/timer.h"
-#include "minigames/kit/purse.h"
 #include "minigames/kit/remote_writes.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/save/game_config_dao.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
 #include "social/ui/core/container.h"
@@ -124,21 +124,21 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
 Task<> DroviqGameManager::GameStateController::TakeLife(Data data, std::uint64_t visit, bool restart) {
   // Settled before the reads, so that a failure during them gives back nothing.
   data->InGamePlayData().reserveLives = 0;
-  const int lives = co_await Purse::GetLivesAsync();
+  const int lives = co_await Progress().Read(social::Counter::Lives);
   const std::int64_t unlimitedEnd = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
   if (CurrentVisit() != visit) co_return;
   if (!DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(unlimitedEnd))) co_return;
   if (restart && lives >= 5) {
     UpdateDataAsync(PlayerDB_Droviq::lastLifeRecoveryTime(), DateTime::Utc(Time::Now()).UnixMillis());
   }
-  if (lives < 1) co_return;
-  Purse::AddLives(-1);
+  // A take, so that two devices starting levels at once never leave the lives below zero.
+  if (lives < 1 || !co_await Progress().TrySpend(social::Counter::Lives, 1)) co_return;
   data->InGamePlayData().reserveLives = 1;
 }
 
 Task<> DroviqGameManager::GameStateController::Won(Data data) {
   InGamePlayData_Droviq& play = data->InGamePlayData();
-  if (play.reserveLives > 0) Purse::AddLives(play.reserveLives);
+  if (play.reserveLives > 0) Progress().Add(social::Counter::Lives, play.reserveLives);
   play.reserveLives = 0;
   data->PlayerData.isInGame.Set(false);
   const PlayerDBCache_Droviq& cache = PlayerDBCache_Droviq::Get();

@@ -3,15 +3,15 @@
 #include "engine/async/scheduler.h"
 #include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/quote_helper.h"
-#include "minigames/kit/purse.h"
 #include "minigames/kit/remote_writes.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 
 namespace zembrel::minigames::droviq {
 
 void Timer::Init() {
   eventBus = HoldService<IEventBus>();
-  watches.Add(Purse::OnLivesChanged().Subscribe([this](int value) { life = value; }));
+  watches.Add(Progress().Watch(social::Counter::Lives).Subscribe([this](int value) { life = value; }));
   watches.Add(social::OnLongValueChangedAsObservable(PlayerDB_Droviq::lastLifeRecoveryTime())
                   .Subscribe([this](std::int64_t value) {
                     if (value != 0) {

@@ -1,9 +1,11 @@
 #include "minigames/pavlune/player_data.h"
 
 #include "engine/core/log.h"
-#include "minigames/kit/purse.h"
+#include "engine/core/shared.h"
 #include "minigames/kit/remote_writes.h"
+#include "shell/cloud/player_db.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/progress.h"
 #include "social/backend/user.h"
 
 namespace zembrel::pavlune {
@@ -14,9 +16,11 @@ social::DbRef GetReference(std::string_view dataName) {
   return social::DBCache::Root().Child(fmt::format("pavlune/users/{}/{}", social::User::Id(), dataName));
 }
 
-social::DbRef GetCoins() { return minigames::Purse::Coins(); }
+social::DbRef GetCoins() { return shell::PlayerDB::Coins(); }
 
 }  // namespace PlayerDB_Pavlune
+
+social::IProgress& Progress() { return Provided<social::IProgress>(); }
 
 Task<> PlayerDBCache_Pavlune::InitCache() {
   namespace db = PlayerDB_Pavlune;

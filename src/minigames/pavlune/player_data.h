@@ -15,7 +15,7 @@ namespace zembrel::pavlune::PlayerDB_Pavlune {
 
 // pavlune/users/<uid>/<dataName> for whoever is signed in now.
 social::DbRef GetReference(std::string_view dataName);
-// users/<uid>/coins: the host's balance.
+// users/<uid>/coins: the mini-games' balance, to read; it changes through Progress() only.
 social::DbRef GetCoins();
 
 // Levels won; the level shown is this plus 1.
@@ -35,7 +35,14 @@ inline social::DbRef coins() { return GetCoins(); }
 
 }  // namespace zembrel::pavlune::PlayerDB_Pavlune
 
+namespace zembrel::social {
+class IProgress;
+}
+
 namespace zembrel::pavlune {
+
+// The one owner of the coins (`GameCoins`), the currency and the lives of every game.
+social::IProgress& Progress();
 
 // The boosters that a new account is given, ten of each.
 inline constexpr int kFirstLoginGift = 10;

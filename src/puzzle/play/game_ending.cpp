@@ -78,8 +78,8 @@ Task<> GameEnding::CheckDeadAfterDeal() {
 Task<bool> GameEnding::PayForRevive(ReviveChoice choice) {
   if (choice == ReviveChoice::None) co_return false;
   if (choice == ReviveChoice::Coins) {
-    Progress().Add(social::Counter::Coins, -kReviveCoinCost);
-    co_return true;
+    // Decided on this device's copy of the coins, which the offer showed, and never below zero.
+    co_return co_await Progress().TrySpend(social::Counter::Coins, kReviveCoinCost);
   }
   const bool watched = co_await WithCancellation(Ads().ShowInterstitialAd(true), session->Token());
   if (!watched) ShowAdFailure().Forget();

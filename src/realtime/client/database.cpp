@@ -264,7 +264,11 @@ void Database::OnAnswer(const Answer& answer) { answer.kind == Answer::Kind::Ack
 void Database::OnAck(const Answer& ack) {
   auto write = queue.Take(ack.id);
   if (!write) return;
-  if (!ack.error) cache.Apply(write->changes, ack.value.AsInt());
+  if (!ack.error) {
+    // What the service took is known now, whatever this device last saw of the node.
+    for (Change& change : write->changes) change.value = AsTaken(change.value);
+    cache.Apply(write->changes, ack.value.AsInt());
+  }
   if (ack.error && !write->done) Warn("A write was refused: {}", ack.error->what());
   completions.emplace_back(std::move(write->done), ack.error ? Result<>(*ack.error) : Result<>());
 }

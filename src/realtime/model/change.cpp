@@ -17,10 +17,21 @@ constexpr size_t kMaxPathBytes = 1024;
 
 const Value& IncrementOf(const Value& value) { return value[".sv"]["increment"]; }
 
+const Value& TakeOf(const Value& value) { return value[".sv"]["take"]; }
+
+bool IsTake(const Value& value) { return TakeOf(value).IsInt() && TakeOf(value).AsInt() >= 0; }
+
+// What a take may take from: a stored number, or nothing.
+bool Holds(const Value& old, int64_t amount) {
+  if (old.IsInt()) return old.AsInt() >= amount;
+  if (old.IsDouble()) return old.AsDouble() >= static_cast<double>(amount);
+  return old.IsNull() && amount == 0;
+}
+
 bool IsServerTime(const Value& value) { return value[".sv"].AsString() == "timestamp"; }
 
 bool IsPlaceholder(const Value& value) {
-  return value.Children().size() == 1 && (IsServerTime(value) || IncrementOf(value).IsInt());
+  return value.Children().size() == 1 && (IsServerTime(value) || IncrementOf(value).IsInt() || IsTake(value));
 }
 
 const char* FaultIn(const Value& value, size_t depth, size_t pathBytes) {
@@ -74,6 +85,7 @@ Value Resolve(const Value& value, const Value& old, int64_t now) {
   if (const Value& placeholder = value[".sv"]; !placeholder.IsNull()) {
     if (placeholder.AsString() == "timestamp") return now;
     if (const Value& increment = placeholder["increment"]; increment.IsInt()) return Add(old, increment.AsInt());
+    if (IsTake(value)) return Holds(old, TakeOf(value).AsInt()) ? Add(old, -TakeOf(value).AsInt()) : old;
   }
   Value::Map children;
   for (const auto& [key, child] : value.Children())
@@ -82,8 +94,23 @@ Value Resolve(const Value& value, const Value& old, int64_t now) {
 }
 
 bool HoldsIncrement(const Value& value) {
-  return IncrementOf(value).IsInt() ||
+  return IncrementOf(value).IsInt() || IsTake(value) ||
          std::ranges::any_of(value.Children(), [](const auto& child) { return HoldsIncrement(child.second); });
+}
+
+bool Covers(const Value& value, const Value& old) {
+  if (IsTake(value)) return Holds(old, TakeOf(value).AsInt());
+  if (IsPlaceholder(value)) return true;
+  return std::ranges::all_of(value.Children(),
+                             [&](const auto& child) { return Covers(child.second, old[child.first]); });
+}
+
+Value AsTaken(const Value& value) {
+  if (IsTake(value)) return Value::Increment(-TakeOf(value).AsInt());
+  if (!value.IsMap() || IsPlaceholder(value) || !HoldsIncrement(value)) return value;
+  Value::Map children;
+  for (const auto& [key, child] : value.Children()) children.emplace_hint(children.end(), key, AsTaken(child));
+  return children;
 }
 
 void ApplyChange(const Change& change, const Path& path, Value& node, int64_t now) {

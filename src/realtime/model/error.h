@@ -20,6 +20,8 @@ enum class ErrorCode {
   WrongPassword = 8,
   Busy = 9,
   CredentialAlreadyInUse = 10,
+  // A take asked for more than the node holds; nothing of the write was stored.
+  NotEnough = 11,
 };
 
 // Every failure of the database, of sign-in and of the other services. The message is fit to show to a player.

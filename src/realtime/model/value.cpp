@@ -26,6 +26,8 @@ Value Value::ServerTime() { return Of({{".sv", "timestamp"}}); }
 
 Value Value::Increment(int64_t amount) { return Of({{".sv", Of({{"increment", amount}})}}); }
 
+Value Value::Take(int64_t amount) { return Of({{".sv", Of({{"take", amount}})}}); }
+
 bool Value::AsBool() const { return IsBool() && std::get<bool>(data); }
 
 int64_t Value::AsInt() const { return IsInt() ? std::get<int64_t>(data) : 0; }

@@ -42,6 +42,10 @@ class Value {
   // {".sv": {"increment": amount}}.
   static Value ServerTime();
   static Value Increment(int64_t amount);
+  // The stored number less `amount`, which is at least 0, when the node holds that much. When it does not, the service
+  // refuses the whole write with ErrorCode::NotEnough; a client that shows the write before its answer leaves the node
+  // as it is. The map {".sv": {"take": amount}}.
+  static Value Take(int64_t amount);
 
   bool IsNull() const { return std::holds_alternative<std::monostate>(data); }
   bool IsBool() const { return std::holds_alternative<bool>(data); }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 
+#include "realtime/model/error.h"
+
 namespace zembrel::realtime {
 namespace {
 
@@ -69,7 +71,10 @@ Draft::Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now)
   for (size_t i = 0; i < changes.size(); ++i) {
     // Only a map holds a placeholder.
     Value& value = changes[i].value;
-    if (value.IsMap()) value = Resolve(value, adds[i] ? Before(changes[i].path) : Value(), now);
+    if (!value.IsMap()) continue;
+    const Value& old = adds[i] ? Before(changes[i].path) : Value();
+    if (!Covers(value, old)) throw Error(ErrorCode::NotEnough, "There is not enough of it to take");
+    value = Resolve(value, old, now);
   }
 }
 

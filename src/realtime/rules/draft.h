@@ -22,7 +22,8 @@ class Draft {
     std::vector<bool> adds;
   };
 
-  // Fills in the placeholders of the validated `write`. No node of more than `maxBytes` is ever read.
+  // Fills in the placeholders of the validated `write`. No node of more than `maxBytes` is ever read. Throws
+  // Error(NotEnough) for a take that finds less than it asks for.
   Draft(Tree& tree, size_t maxBytes, const Changes& write = {}, int64_t now = 0)
       : Draft(tree, maxBytes, Write(write), now) {}
   Draft(Tree& tree, size_t maxBytes, Changes&& write, int64_t now = 0)

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/log.h"
 #include "social/backend/turns.h"
 #include "social/backend/user.h"
 
@@ -33,6 +34,40 @@ Task<> Increment(Turn turn, DbRef dbRef, Addend addend, Task<> (*write)(Turn, Db
   }
 }
 
+// Decides on this device's copy, then sends the goods before the take, with nothing to wait for between them, so that
+// no crash can store the one without the other.
+Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods,
+             CompletionSource<bool> decided) {
+  if (co_await GetIntValueAsync(dbRef) < amount) {
+    decided.SetResult(false);
+    co_return;
+  }
+  const int level = co_await GetIntValueAsync(User::Level());
+  if (!goods.empty()) {
+    BatchSubmitter given = Batch(dbRef.Root());
+    for (auto& [node, value] : goods) given.UpdateChild(GetPath(node), std::move(value));
+    SendUnawaited(given.WithLv(level).CommitAsync());
+  }
+  Task<> take = Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Take(amount)).WithLv(level).CommitAsync();
+  decided.SetResult(true);
+  co_await turn.EndWith(std::move(take));
+}
+
+// A spend that could not be decided (a failed read, another account) spent nothing. A take that the service refuses
+// later has been given already; the balance is then as the service holds it.
+Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided) {
+  try {
+    co_await spend;
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::NotEnough) {
+      decided.SetResult(false);
+      throw;
+    }
+    LogInfo("A spend was refused by the service, which had less: {}", error.what());
+  }
+  decided.SetResult(false);
+}
+
 }  // namespace
 
 Value Addend::AddTo(const Value& stored) const {
@@ -60,6 +95,19 @@ Task<> IncWithLvAsync(DbRef dbRef, Addend addend) {
 
 Task<> SetValueWithLvAsync(DbRef dbRef, Value value) {
   return RunInTurn(GetPath(dbRef), [=](Turn turn) { return WriteWithLevel(turn, dbRef, value); });
+}
+
+// In the node's lane, so that it keeps its place among the read-then-write operations of the same node.
+Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount) {
+  return SetValueWithLvAsync(std::move(dbRef), Value::Increment(amount));
+}
+
+Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods) {
+  if (amount < 0) co_return false;
+  const CompletionSource<bool> decided;
+  SendUnawaited(DecideSpend(
+      RunInTurn(GetPath(dbRef), [=](Turn turn) { return Spend(turn, dbRef, amount, goods, decided); }), decided));
+  co_return co_await decided;
 }
 
 }  // namespace zembrel::social

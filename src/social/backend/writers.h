@@ -39,4 +39,15 @@ Task<> IncWithLvAsync(DbRef dbRef, Addend addend);
 // "WithLv": for a linked account, the same update writes the player's level back.
 Task<> SetValueWithLvAsync(DbRef dbRef, Value value);
 
+// An addition that the service makes to what it holds, so that none is lost between devices, with the level beside it.
+// Ends when the service has answered.
+Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount);
+// A spend that this device decides at once on its own copy of the node, which holds every write still queued, so that
+// it needs no link. When the copy holds `amount`, the goods and then a take of `amount` are sent in one step, each
+// with the level, and the answer is true as soon as both are in the queue; else nothing is sent. The take is an update
+// of its own: should the service find less there when it arrives (another device spent it first), it stores nothing of
+// the take, the node keeps what the service holds, never below zero, and the goods (each a node and its value) stay.
+// Spends of one node take turns, so two quick taps never spend twice what is there.
+Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods = {});
+
 }  // namespace zembrel::social

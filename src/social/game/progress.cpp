@@ -9,6 +9,7 @@
 #include "social/backend/period_scores.h"
 #include "social/backend/readers.h"
 #include "social/backend/user_stats_db.h"
+#include "social/backend/writers.h"
 #include "social/game/stats_bridge.h"
 #include "social/ui/core/container.h"
 
@@ -21,6 +22,7 @@ namespace PlayerDB = shell::PlayerDB;
 std::vector<DbRef> Nodes(Counter counter) {
   switch (counter) {
     case Counter::Coins: return {PlayerDB::FocusADCoin()};
+    case Counter::GameCoins: return {PlayerDB::Coins()};
     case Counter::Currency: return {User::Currency()};
     case Counter::Lives: return {User::Lives()};
     case Counter::ClassicScore: return {PlayerDB::ClassicScore()};
@@ -29,6 +31,12 @@ std::vector<DbRef> Nodes(Counter counter) {
     case Counter::AdventureWins: return {UserStatsDB::Level()};
   }
   throw InvalidArgument(fmt::format("no node for counter {}", static_cast<int>(counter)));
+}
+
+// The balances that the mini-games share carry the player's level in the same update, as their records always have;
+// so does every spend.
+bool IsStamped(Counter counter) {
+  return counter == Counter::GameCoins || counter == Counter::Currency || counter == Counter::Lives;
 }
 
 Task<> RaiseHighestComboIn(int combo) {
@@ -48,7 +56,10 @@ DateTime CloudProgress::LocalNow() const { return DateTime::Local(Time::Now()); 
 
 // With nothing to read first, the addition is in the queue at once, whatever the link.
 void CloudProgress::Add(Counter counter, std::int64_t amount) {
-  for (const DbRef& node : Nodes(counter)) SendUnawaited(SetValueAsync(node, CreateServerValueIncrement(amount)));
+  for (const DbRef& node : Nodes(counter)) {
+    SendUnawaited(IsStamped(counter) ? AddWithLvAsync(node, amount)
+                                     : SetValueAsync(node, CreateServerValueIncrement(amount)));
+  }
 }
 
 void CloudProgress::Reset(Counter counter) {
@@ -56,6 +67,15 @@ void CloudProgress::Reset(Counter counter) {
 }
 
 Observable<int> CloudProgress::Watch(Counter counter) { return OnIntValueChangedAsObservable(Nodes(counter).front()); }
+
+Task<int> CloudProgress::Read(Counter counter) { return GetIntValueAsync(Nodes(counter).front()); }
+
+// A counter kept in more than one place is earned, never spent.
+Task<bool> CloudProgress::TrySpend(Counter counter, int amount, Goods goods) {
+  const std::vector<DbRef> nodes = Nodes(counter);
+  if (nodes.size() != 1) throw InvalidArgument(fmt::format("counter {} is not spent", static_cast<int>(counter)));
+  return SpendWithLvAsync(nodes.front(), amount, std::move(goods));
+}
 
 void CloudProgress::Raise(Peak peak, std::int64_t value) {
   switch (peak) {

@@ -18,13 +18,15 @@
 #include "minigames/droviq/play/slot_bar.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/timer.h"
-#include "minigames/kit/purse.h"
 #include "platform/bundles/bundle_library.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
+#include "shell/cloud/player_db.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/readers.h"
+#include "social/backend/user.h"
 #include "social/backend/writers.h"
+#include "social/game/progress.h"
 #include "support/social_test.h"
 
 namespace zembrel::minigames::droviq::test {
@@ -35,6 +37,7 @@ class DroviqPlay : public zembrel::test::SocialTest {
  public:
   DroviqPlay() {
     SignIn();
+    Provide<social::IProgress>(std::make_shared<social::CloudProgress>());
     const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
       <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
     Provide(sound->Get<shell::IAudioManager>());

@@ -21,7 +21,7 @@ using testing::ElementsAre;
 TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   Enter();
   StartLevel(0);
-  EXPECT_EQ(Stored(Purse::Lives()), 4);
+  EXPECT_EQ(Stored(social::User::Lives()), 4);
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 1);
   ASSERT_EQ(Field().GoalDic().size(), 3u);
   for (const auto& [id, count] : std::map(Field().GoalDic())) {
@@ -31,7 +31,7 @@ TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   RunUntil([&] { return Saw(GameState::Victory); }, 5);
   Wait(1);
   EXPECT_TRUE(BarIds().empty());
-  EXPECT_EQ(Stored(Purse::Lives()), 5);
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
   EXPECT_EQ(Stored(PlayerDB_Droviq::level()), 1);
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 1);
   EXPECT_EQ(Stored(social::UserStatsDB::FirstTryWins()), 1);
@@ -392,7 +392,7 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   Settle();
   Wait(0.5);
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 0);
-  EXPECT_EQ(Stored(Purse::Lives()), 4);
+  EXPECT_EQ(Stored(social::User::Lives()), 4);
   EXPECT_EQ(Data().GameData.currentLevelHasBeenPlayedCount, 1);
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
 
@@ -406,7 +406,7 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   Field().RestartGame();
   RunUntil([&] { return announced == 1; }, 10);
   EXPECT_EQ(CurrentGameState(), GameState::Start);
-  EXPECT_EQ(Stored(Purse::Lives()), 3);
+  EXPECT_EQ(Stored(social::User::Lives()), 3);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using testing::ElementsAre;
 class GameEndingTest : public test::ProgressTest {
  protected:
   void PlayClassic(int score, int coins) {
-    progress->coins.Set(coins);
+    progress->Balance(social::Counter::Coins).Set(coins);
     Game game = ClassicGame(test::BoardOf({"#"}), {kSingle});
     game.gameData.normalScore = score;
     Play(game);
@@ -54,7 +54,11 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
     Wait(1.5);
     if (tap) TryTap("CoinRevive");
     Wait(6);
-    EXPECT_EQ(-Added(Counter::Coins), spent);
+    // A checked spend, never an addition of a negative amount.
+    EXPECT_EQ(Added(Counter::Coins), 0);
+    std::vector<std::pair<Counter, int>> spends;
+    if (spent) spends.emplace_back(Counter::Coins, 100);
+    EXPECT_EQ(progress->spent, spends);
     EXPECT_EQ(Top() == "GameplayPanel" && Drive("board")["ready"].get<bool>(), spent > 0) << "revived";
   }
 }

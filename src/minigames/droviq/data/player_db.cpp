@@ -2,8 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
-#include "minigames/kit/purse.h"
+#include "shell/cloud/player_db.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 
@@ -15,7 +16,9 @@ DbRef PlayerDB_Droviq::GetReference(std::string_view key) {
   return social::DBCache::Root().Child("droviq").Child("users").Child(id).Child(key);
 }
 
-DbRef PlayerDB_Droviq::GetCoins() { return Purse::Coins(); }
+social::IProgress& Progress() { return Provided<social::IProgress>(); }
+
+DbRef PlayerDB_Droviq::GetCoins() { return shell::PlayerDB::Coins(); }
 
 PlayerDBCache_Droviq& PlayerDBCache_Droviq::Get() { return Shared<PlayerDBCache_Droviq>(); }
 

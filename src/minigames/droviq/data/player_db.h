@@ -6,17 +6,24 @@
 #include "engine/async/task.h"
 #include "realtime/client/reference.h"
 
-// The player's progress under droviq/users/<uid>, beside the host's coins, currency and lives (see minigames/kit/
-// purse.h). A missing node reads as 0; an end time of 0 has passed.
+// The player's progress under droviq/users/<uid>, beside the coins, currency and lives that `social::IProgress` owns
+// for every game. A missing node reads as 0; an end time of 0 has passed.
+namespace zembrel::social {
+class IProgress;
+}
+
 namespace zembrel::minigames::droviq {
 
 using realtime::DbRef;
+
+// The one owner of the coins (`GameCoins`), the currency and the lives: every change of them goes through it.
+social::IProgress& Progress();
 
 namespace PlayerDB_Droviq {
 
 // droviq/users/<uid>/<key>. Throws `InvalidOperation` when nobody is signed in.
 DbRef GetReference(std::string_view key);
-// users/<uid>/coins
+// users/<uid>/coins, to read; it changes through Progress() only.
 DbRef GetCoins();
 
 inline DbRef level() { return GetReference("level"); }

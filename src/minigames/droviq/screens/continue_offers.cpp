@@ -14,7 +14,7 @@
 #include "minigames/droviq/screens/lose_list.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
-#include "minigames/kit/remote_writes.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 
@@ -106,9 +106,14 @@ class ContinueOfferPanel : public ui::UIPanel {
   Task<> OnCoinButtonClicked() {
     if (busy || closed) co_return;
     busy = true;
-    const int coins = co_await social::GetIntValueAsync(PlayerDB_Droviq::coins());
+    const bool paid = co_await Progress().TrySpend(social::Counter::GameCoins, Price());
     busy = false;
-    if (coins < Price() || closed) co_return;
+    if (!paid) co_return;
+    // Closed while the service decided: the coins go back.
+    if (closed) {
+      Progress().Add(social::Counter::GameCoins, Price());
+      co_return;
+    }
     ContinueForCoins();
   }
 
@@ -201,7 +206,6 @@ class TimeUpPanel : public ContinueOfferPanel {
 
   void ContinueForCoins() override {
     Screens::CloseOnce(*this, closed);
-    IncDataWithLvAsync(PlayerDB_Droviq::coins(), -cost);
     _gamePlayerManager->AddExtraTime(kCoinSeconds);
     Screens::Publish(GameState::Resume);
     _gamePlayerManager->_countingDown = true;
@@ -237,7 +241,6 @@ class OutOfSpacePanel : public ContinueOfferPanel {
   }
 
   void ContinueForCoins() override {
-    IncDataWithLvAsync(PlayerDB_Droviq::coins(), -clearCost);
     _gamePlayerManager->ReturnAllItem();
     Screens::CloseOnce(*this, closed);
     Screens::Publish(GameState::Resume);

@@ -17,9 +17,8 @@
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
-#include "minigames/kit/purse.h"
-#include "minigames/kit/remote_writes.h"
 #include "shell/streak_look.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_stack.h"
@@ -65,9 +64,12 @@ class HomePanelTopMenu : public Component {
   }
 
   void Init() {
-    _coinDisPose =
-        Purse::OnCoinsChanged().Subscribe([this](int coins) { coinCountText->SetText(std::to_string(coins)); });
-    livesWatch = Purse::OnLivesChanged().Subscribe([this](int lives) { livesText->SetText(std::to_string(lives)); });
+    _coinDisPose = Progress().Watch(social::Counter::GameCoins).Subscribe([this](int coins) {
+      coinCountText->SetText(std::to_string(coins));
+    });
+    livesWatch = Progress().Watch(social::Counter::Lives).Subscribe([this](int lives) {
+      livesText->SetText(std::to_string(lives));
+    });
     clicks.Add(Screens::OnClick(settingButton, [this] { OnSettingButtonClicked(); }));
     clicks.Add(Screens::OnClick(livesButton, [] { Screens::Stack()->PushAsync("GetMoreLivesPanel", false).Forget(); }));
   }
@@ -103,8 +105,9 @@ class OwnedCoin : public Component {
 
  private:
   void OnEnable() override {
-    coinTextDispose =
-        Purse::OnCoinsChanged().Subscribe([this](int coins) { coinText->SetText(std::to_string(coins)); });
+    coinTextDispose = Progress().Watch(social::Counter::GameCoins).Subscribe([this](int coins) {
+      coinText->SetText(std::to_string(coins));
+    });
   }
   void OnDisable() override { coinTextDispose = {}; }
 
@@ -195,8 +198,8 @@ class HomePage : public Component {
     return {};
   }
 
-  void OnAddCoinClicked() { IncDataWithLvAsync(Purse::Coins(), kTestCoins); }
-  void OnClearCoinClicked() { UpdateDataAsync(Purse::Coins(), 0); }
+  void OnAddCoinClicked() { Progress().Add(social::Counter::GameCoins, kTestCoins); }
+  void OnClearCoinClicked() { Progress().Reset(social::Counter::GameCoins); }
 
   Ref<Button> playBtn, _exitBtn;
   Ref<Text> levelNumberText;

@@ -3,15 +3,15 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
 #include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/game_manager.h"
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
 #include "minigames/droviq/timer.h"
-#include "minigames/kit/purse.h"
-#include "minigames/kit/remote_writes.h"
 #include "social/backend/lives_bank.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "ui/ui_stack.h"
@@ -70,7 +70,7 @@ class OutOfLivesPanel : public ui::UIPanel {
     clicks.Add(Screens::OnClickOnce(bankLiveBtn, [this] { return OnBankLifeButtonClicked(); }));
     clicks.Add(Screens::OnClickOnce(refillBtn, [this] { return OnRefillButtonClicked(); }));
     clicks.Add(Screens::OnClickOnce(rewardAdButton, [this] { return OnRewardAdButtonClicked(); }));
-    Purse::OnLivesChanged().Subscribe(this, [this](int lives) { return ShowLives(lives); });
+    Progress().Watch(social::Counter::Lives).Subscribe(this, [this](int lives) { return ShowLives(lives); });
   }
 
   // A new UTC day starts the day's count of ads again; the ad shows while one is ready and today's are not used up.
@@ -100,7 +100,7 @@ class OutOfLivesPanel : public ui::UIPanel {
         watched.rewardAdViewTime.Set(watched.rewardAdViewTime.Get() + 1);
         data->AsyncSave().Forget();
       }
-      Purse::AddLives(1);
+      Progress().Add(social::Counter::Lives, 1);
     });
   }
 
@@ -117,16 +117,15 @@ class OutOfLivesPanel : public ui::UIPanel {
 
   Task<> OnBankLifeButtonClicked() {
     if (closed) co_return;
-    const int lives = co_await Purse::GetLivesAsync();
+    const int lives = co_await Progress().Read(social::Counter::Lives);
     social::User::UseLivesBankItemsAsync(kMaxLives - lives).Forget();
     OnUseLiveBankItemsSuccess();
   }
 
+  // The lives are set to full, which no other device's refill can push past, and queued with the price.
   Task<> OnRefillButtonClicked() {
     if (closed) co_return;
-    if (co_await Purse::GetCurrencyAsync() < cost) co_return;
-    UpdateDataWithLvAsync(Purse::Lives(), kMaxLives);
-    IncDataWithLvAsync(Purse::Currency(), -cost);
+    if (!co_await Progress().TrySpend(social::Counter::Currency, cost, {{social::User::Lives(), kMaxLives}})) co_return;
     AfterRefill();
     Screens::CloseOnce(*this, closed);
   }

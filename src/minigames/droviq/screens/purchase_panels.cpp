@@ -12,9 +12,9 @@
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
-#include "minigames/kit/purse.h"
 #include "minigames/kit/remote_writes.h"
 #include "shell/ads/ad_manager.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 
@@ -70,7 +70,7 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
  protected:
   virtual std::string Title(const std::string& key) const = 0;
   virtual Ref<Image> PackIcon() const = 0;
-  virtual DbRef Balance() const = 0;
+  virtual social::Counter Balance() const = 0;
 
   void Init() override {
     closed = false;
@@ -92,9 +92,8 @@ class PurchasePanel : public PopupPanel, public ui::IParameterReceiver<Offer> {
   // Nothing changes, and the pop-up stays, when the balance is short.
   Task<> OnBuyButtonClicked() {
     if (closed) co_return;
-    if (co_await social::GetIntValueAsync(Balance()) < _cost) co_return;
-    IncDataWithLvAsync(Balance(), -_cost);
-    IncDataWithLvAsync(StockOf(type), _itemCount);
+    // The pack is queued with the spend, so that it is never paid for and lost.
+    if (!co_await Progress().TrySpend(Balance(), _cost, {{StockOf(type), Value::Increment(_itemCount)}})) co_return;
     co_await CloseOnce();
   }
 
@@ -117,7 +116,7 @@ class BoosterPurchasePanel : public PurchasePanel<BoosterInputParameter, Booster
  protected:
   std::string Title(const std::string& key) const override { return Screens::HostText(key); }
   Ref<Image> PackIcon() const override { return itemIcon; }
-  DbRef Balance() const override { return Purse::Currency(); }
+  social::Counter Balance() const override { return social::Counter::Currency; }
 
   void Init() override {
     PurchasePanel::Init();
@@ -154,7 +153,7 @@ class InGameItemPurchasePanel : public PurchasePanel<InGameItemInputParameter, I
  protected:
   std::string Title(const std::string& key) const override { return Screens::GameText(key); }
   Ref<Image> PackIcon() const override { return icon; }
-  DbRef Balance() const override { return PlayerDB_Droviq::coins(); }
+  social::Counter Balance() const override { return social::Counter::GameCoins; }
 
   void Init() override {
     PurchasePanel::Init();

@@ -16,7 +16,7 @@
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
 #include "minigames/droviq/timer.h"
-#include "minigames/kit/purse.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 
@@ -72,7 +72,7 @@ class LevelFailedPanel : public ui::UIPanel {
 
   // A player without a life may still try again, and is offered lives beside it.
   Task<> ShowLivesOffer() {
-    const int lives = co_await Purse::GetLivesAsync();
+    const int lives = co_await Progress().Read(social::Counter::Lives);
     const std::int64_t unlimited = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLivesEndingTime());
     outOfLivesBtn->GetObject().SetActive(lives < 1 && unlimited < Screens::NowMillis());
   }

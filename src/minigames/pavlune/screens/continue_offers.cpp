@@ -6,11 +6,13 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/kit/remote_writes.h"
 #include "services/localization/localization.h"
 #include "shell/ads/ad_manager.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/call_wrappers.h"
 #include "ui/ui_stack.h"
@@ -95,13 +97,17 @@ void ContinueOfferPanel::GenerateLoseItem() {
 
 Task<> ContinueOfferPanel::OnMainButtonClicked() {
   if (IsClosing()) co_return;
-  if (Cache().coin < reviveCostCoins) {
+  if (!co_await Progress().TrySpend(social::Counter::GameCoins, reviveCostCoins)) {
     Log(LogLevel::Error, fmt::format("{} coins are too few for a continue of {}", Cache().coin, reviveCostCoins));
+    co_return;
+  }
+  // Closed while the service decided: the coins go back.
+  if (IsClosing()) {
+    Progress().Add(social::Counter::GameCoins, reviveCostCoins);
     co_return;
   }
   GamePlay_Pavlune& play = CityPlay();
   Continue(play);
-  minigames::IncDataWithLvAsync(PlayerDB_Pavlune::coins(), -reviveCostCoins);
   CloseOnce();
   ResumeUnlessPaused(*this);
 }
@@ -199,17 +205,17 @@ void InGameItemPurchasePanel_Pavlune::RefreshRewardButtonStatus() {
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
-  if (IsClosing()) co_return;
-  const int coins = co_await social::GetIntValueAsync(PlayerDB_Pavlune::coins());
-  if (IsClosing()) co_return;
-  if (coins < _cost) {
-    Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", coins, _cost));
+  if (buying || IsClosing()) co_return;
+  buying = true;
+  const Finally decided([this] { buying = false; });
+  // The pack is queued with the spend, so that it is never paid for and lost.
+  if (!co_await Progress().TrySpend(social::Counter::GameCoins, _cost,
+                                    {{StockOf(_inGameItemType), social::Value::Increment(_itemCount)}})) {
+    Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", Cache().coin, _cost));
     co_return;
   }
-  minigames::IncDataWithLvAsync(PlayerDB_Pavlune::coins(), -_cost);
   Log(LogLevel::Info, fmt::format("_inGameItemType: {} _itemCount: {}", static_cast<int>(_inGameItemType), _itemCount));
-  AddData(_inGameItemType);
-  CloseOnce();
+  if (!IsClosing()) CloseOnce();
 }
 
 Task<> InGameItemPurchasePanel_Pavlune::OnRewardAdButtonClicked() {

@@ -98,6 +98,8 @@ class InGameItemPurchasePanel_Pavlune : public CityPanel,
   Ref<Button> greyRewardButton;
   Ref<Text> countText;
   Ref<Text> costText;
+  // From a tap on Buy until the spend is decided, so that a second tap buys nothing.
+  bool buying = false;
   Ref<Text> titleText;
   Ref<Text> descriptionText;
   Ref<Image> adRewardIcon_1;

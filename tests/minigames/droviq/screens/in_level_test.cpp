@@ -7,9 +7,10 @@
 #include "engine/scene/world.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/in_level_panel.h"
-#include "minigames/kit/purse.h"
 #include "screens_fixture.h"
 #include "shell/audio/audio_manager.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/user.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(InLevel, EachBoosterShowsItsLockUntilItsLevelThenItsStockOrAnOfferOfMore)
 TEST_F(InLevel, AnEmptyBoosterOffersItsPackWhichCostsExactlyItsPriceInCoins) {
   SetStored(PlayerDB_Droviq::level(), 3);
   SetStored(PlayerDB_Droviq::magnetInv(), 0);
-  SetStored(Purse::Coins(), 289);
+  SetStored(shell::PlayerDB::Coins(), 289);
   Tap("BottomBar/Row/Magnet");
   RunUntil([&] { return Top() == "InGameItemPurchasePanel"; });
   Settle();
@@ -67,14 +68,14 @@ TEST_F(InLevel, AnEmptyBoosterOffersItsPackWhichCostsExactlyItsPriceInCoins) {
   EXPECT_EQ(Service<GameDataManager_Droviq>()->InGamePlayData().InGameItemInputParameter.Cost, 290);
 
   Tap("InGameItemPurchasePanel/Window/Buy");
-  EXPECT_EQ(Stored(Purse::Coins()), 289);
+  EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 289);
   EXPECT_EQ(Top(), "InGameItemPurchasePanel");
 
-  SetStored(Purse::Coins(), 290);
+  SetStored(shell::PlayerDB::Coins(), 290);
   Tap("InGameItemPurchasePanel/Window/Buy");
   TryTap("InGameItemPurchasePanel/Window/Buy");
   RunUntil([&] { return Top().empty(); });
-  EXPECT_EQ(Stored(Purse::Coins()), 0);
+  EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 0);
   EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 3);
   EXPECT_EQ(TextOf("BottomBar/Row/Magnet/Count"), "3");
 }

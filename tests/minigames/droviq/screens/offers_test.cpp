@@ -1,7 +1,8 @@
 // What a player is offered when a level is about to be lost, and what refusing and quitting do.
 
-#include "minigames/kit/purse.h"
 #include "screens_fixture.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/user.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -43,17 +44,17 @@ TEST_F(Offers, RefusingShowsWhatIsLostFirstAndAStreakOneStepMore) {
 
 TEST_F(Offers, TheCoinContinueTakesExactlyThePriceOnceAndOneCoinShortChangesNothing) {
   Open("OutOfSpacePanel");
-  SetStored(Purse::Coins(), 99);
+  SetStored(shell::PlayerDB::Coins(), 99);
   Tap("OutOfSpacePanel/Window/Continue");
   Settle();
   EXPECT_EQ(Top(), "OutOfSpacePanel");
   EXPECT_THAT(states, Not(Contains(GameState::Resume)));
 
-  SetStored(Purse::Coins(), 100);
+  SetStored(shell::PlayerDB::Coins(), 100);
   Tap("OutOfSpacePanel/Window/Continue");
   TryTap("OutOfSpacePanel/Window/Continue");
   RunUntil([&] { return Top().empty(); });
-  EXPECT_EQ(Stored(Purse::Coins()), 0);
+  EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 0);
   EXPECT_EQ(std::ranges::count(states, GameState::Resume), 1);
 }
 

@@ -4,8 +4,9 @@
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/droviq/timer.h"
-#include "minigames/kit/purse.h"
 #include "screens_fixture.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/user.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -100,12 +101,12 @@ TEST_F(Results, TheBoosterChoiceUnlocksByLevelGrowsTheStreakBarOnceAndStartsTheL
 }
 
 TEST_F(Results, APlayerWithoutALifeIsOfferedLivesInPlaceOfTheFailedPanel) {
-  SetStored(Purse::Lives(), 1);
+  SetStored(social::User::Lives(), 1);
   Open("LevelFailedPanel");
   EXPECT_FALSE(IsVisible("LevelFailedPanel/Window/Lives"));
   Await(Stack().Pop(1));
 
-  SetStored(Purse::Lives(), 0);
+  SetStored(social::User::Lives(), 0);
   Open("LevelFailedPanel");
   Tap("LevelFailedPanel/Window/Lives");
   Wait(1);
@@ -115,6 +116,42 @@ TEST_F(Results, APlayerWithoutALifeIsOfferedLivesInPlaceOfTheFailedPanel) {
   Tap("OutOfLivesPanel/Window/Close");
   RunUntil([&] { return Top().empty(); });
   EXPECT_THAT(states, ElementsAre(GameState::BackToHome));
+}
+
+// The service takes the price only when the currency is there, and the lives then fill up to five.
+TEST_F(Results, ARefillIsPaidOnlyWithCurrencyThatIsThereAndFillsTheLivesToFive) {
+  SetStored(social::User::Lives(), 2);
+  SetStored(social::User::Currency(), 899);
+  Open("GetMoreLivesPanel");
+  Tap("GetMoreLivesPanel/Window/Refill");
+  Settle();
+  EXPECT_EQ(Top(), "GetMoreLivesPanel");
+  EXPECT_EQ(Stored(social::User::Lives()), 2);
+  EXPECT_EQ(Stored(social::User::Currency()), 899);
+
+  SetStored(social::User::Currency(), 905);
+  Tap("GetMoreLivesPanel/Window/Refill");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  EXPECT_EQ(Stored(social::User::Currency()), 5);
+}
+
+// With no answer from the service the refill is there at once, and a quit before the answer loses neither the price
+// nor the lives: both reach the service once, and the lives stay at five.
+TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer) {
+  SetStored(social::User::Lives(), 4);
+  SetStored(social::User::Currency(), 1000);
+  Open("GetMoreLivesPanel");
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("GetMoreLivesPanel/Window/Refill");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  EXPECT_EQ(service->Get(fmt::format("users/{}/currency", me.id)), 1000) << "not yet answered";
+
+  // The client dies with its queue on disk, and the next one finds it there.
+  me.connection = Connect("me");
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  EXPECT_EQ(Stored(social::User::Currency()), 100);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shell/audio/audio_manager.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/writers.h"
+#include "social/game/progress.h"
 #include "support/social_test.h"
 #include "ui/ui_stack.h"
 
@@ -31,6 +32,7 @@ class DroviqScreens : public zembrel::test::SocialTest {
  protected:
   explicit DroviqScreens(const std::string& language = "EN") {
     SignIn();
+    Provide<social::IProgress>(std::make_shared<social::CloudProgress>());
     const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
       <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
     Provide(sound->Get<shell::IAudioManager>());

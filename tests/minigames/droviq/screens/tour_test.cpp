@@ -3,8 +3,9 @@
 
 #include "engine/canvas/canvas_group.h"
 #include "minigames/droviq/screens/offers.h"
-#include "minigames/kit/purse.h"
 #include "screens_fixture.h"
+#include "shell/cloud/player_db.h"
+#include "social/backend/user.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -27,8 +28,8 @@ TEST_P(Tour, EveryPanelOpens) {
   SetStored(PlayerDB_Droviq::winStreak(), 2);
   SetStored(PlayerDB_Droviq::winningStreak(), 7);
   SetStored(PlayerDB_Droviq::lightningInv(), 2);
-  SetStored(Purse::Coins(), 1250);
-  SetStored(Purse::Lives(), 3);
+  SetStored(shell::PlayerDB::Coins(), 1250);
+  SetStored(social::User::Lives(), 3);
   for (const std::string panel :
        {"Droviq_HomePanel", "PausePanel", "QuitLevelPopupPanel", "TimeUpPanel", "OutOfSpacePanel", "LevelFailedPanel",
         "VictoryPanel", "Droviq_SettingPanel", "LanguagePanel", "SupportPanel", "Droviq_WinningStreakInfoPanel",

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/async/observable.h"
+#include "engine/async/task.h"
+#include "engine/core/date_time.h"
+#include "realtime/client/reference.h"
+#include "realtime/model/value.h"
+
+// The one owner of the player's balances and lasting progress in the database, for the host, every mini-game and the
+// older build alike. Its home is the social backend, below every game, so that each of them can reach it; the real one
+// is `CloudProgress` (social/game/progress.h). Find it with `Provided<IProgress>()`.
+//
+// A balance changes in two ways only: an addition, which the service makes to what it holds, and a checked spend,
+// which this device decides on its own copy and the service checks again, so that it never goes below zero. Neither
+// is waited for: each is in the client's queue, which survives a dead link and a crash, when the call returns. Every
+// call throws InvalidOperation when nobody is signed in.
+namespace zembrel::social {
+
+// Values that only the cloud keeps. An addition takes nothing from what another device has added meanwhile.
+enum class Counter {
+  Coins,          // the host game's coins
+  GameCoins,      // the mini-games' coins, a purse of their own
+  Currency,       // the social layer's currency, which pays for a clan and the mini-games' boosters
+  Lives,          // shared by the host and the mini-games
+  ClassicScore,   // the sum of every finished classic game
+  WinningStreak,  // daily levels won in a row
+  FirstTryWins,   // daily levels won at the first attempt
+  AdventureWins,  // daily levels won, as the profile counts them
+};
+
+// What a purchase gives that lasts: nodes and their values, such as a server increment of a booster's stock.
+using Goods = std::vector<std::pair<realtime::DbRef, realtime::Value>>;
+
+// Values that only rise, kept in the save record too and carried onto the clan and the boards. A lower value is
+// skipped, since it means that this device is behind.
+enum class Peak { BestScore, TotalScore, Gems, AdventureLevel };
+
+class IProgress {
+ public:
+  virtual ~IProgress() = default;
+
+  // The network's time, in UTC, which the player cannot set: the clock of weeks, months and the boards.
+  virtual DateTime Now() const = 0;
+  // The device's local time: the clock of the daily calendar, whose days are the player's own.
+  virtual DateTime LocalNow() const = 0;
+
+  // A negative amount lowers it whatever it holds: for a spend that the player has had already (a life that a level
+  // takes as it starts). A purchase uses TrySpend.
+  virtual void Add(Counter counter, std::int64_t amount) = 0;
+  virtual void Reset(Counter counter) = 0;
+  // The value as soon as it is known, then every change.
+  virtual Observable<int> Watch(Counter counter) = 0;
+  // The value once, as this device knows it; 0 while there is none.
+  virtual Task<int> Read(Counter counter) = 0;
+  // Spends `amount` if this device's copy of the balance holds it, and tells whether it did, online or offline, without
+  // waiting for the service; the goods are queued before the take, so that no crash takes without giving. The service
+  // checks the take again when it arrives: of two devices that spend what is there only once, the later is refused,
+  // its balance stays as the service holds it, never below zero, and its goods stay given. Spends take turns.
+  virtual Task<bool> TrySpend(Counter counter, int amount, Goods goods = {}) = 0;
+
+  virtual void Raise(Peak peak, std::int64_t value) = 0;
+  // Keeps a finished combo if it is the player's highest. Ends once the stored one has been read.
+  virtual Task<> RaiseHighestCombo(int combo) = 0;
+  // Points in the weekly event, in the week that `Now` falls in.
+  virtual void AddWeeklyPoints(int points) = 0;
+};
+
+}  // namespace zembrel::social

@@ -1,0 +1,81 @@
+#include "social/game/progress.h"
+
+#include "support/backend_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using realtime::LinkFault;
+
+class CloudProgressTest : public test::BackendTest {
+ protected:
+  int Spend(Counter counter, int amount) { return Await(progress.TrySpend(counter, amount)) ? amount : 0; }
+
+  CloudProgress progress;
+};
+
+// Each balance that a game spends from, on the node that its records have always used.
+TEST_F(CloudProgressTest, EachBalanceGrowsAndIsSpentOnlyAsFarAsTheServiceFindsIt) {
+  const Player ann = AddPlayer("Ann");
+  const std::pair<Counter, std::string> balances[] = {{Counter::Coins, "focusADCoin"},
+                                                      {Counter::GameCoins, "coins"},
+                                                      {Counter::Currency, "currency"},
+                                                      {Counter::Lives, "lives"}};
+  for (const auto& [counter, node] : balances) {
+    SCOPED_TRACE(node);
+    const std::int64_t start = Stored("users/{}/{}", ann.id, node).AsInt();
+    progress.Add(counter, 30);
+    EXPECT_EQ(Await(progress.Read(counter)), start + 30);
+    EXPECT_EQ(Stored("users/{}/{}", ann.id, node), start + 30);
+    EXPECT_EQ(Spend(counter, static_cast<int>(start) + 31), 0) << "one more than there is";
+    EXPECT_EQ(Spend(counter, -1), 0);
+    EXPECT_EQ(Stored("users/{}/{}", ann.id, node), start + 30);
+    EXPECT_EQ(Spend(counter, static_cast<int>(start) + 30), start + 30);
+    EXPECT_EQ(Stored("users/{}/{}", ann.id, node), 0);
+  }
+  EXPECT_THROW(Await(progress.TrySpend(Counter::FirstTryWins, 1)), InvalidArgument) << "kept in two places";
+}
+
+// A purchase needs no link: this device decides on its own copy, which holds what it has queued, and a crash after the
+// spend was sent, before its answer, takes nothing that it does not give.
+TEST_F(CloudProgressTest, ASpendIsDecidedAtOnceOnTheDevicesCopyAndItsGoodsLastThroughACrash) {
+  const Player ann = AddPlayer("Ann");
+  const Goods pack = {{User::GetReference("magnetInv"), Value::Increment(3)}};
+  std::shared_ptr<platform::Connection> device = ann.connection;
+  for (const LinkFault fault : {LinkFault::Down, LinkFault::Stall}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    service->Set(fmt::format("users/{}/currency", ann.id), 500);
+    service->Set(fmt::format("users/{}/magnetInv", ann.id), 1);
+    Settle();
+    device->GetClient().SetLinkFault(fault);
+    EXPECT_TRUE(Await(progress.TrySpend(Counter::Currency, 300, pack)));
+    EXPECT_EQ(Await(progress.Read(Counter::Currency)), 200) << "shown at once";
+    EXPECT_FALSE(Await(progress.TrySpend(Counter::Currency, 201, pack))) << "the copy holds the first spend";
+    EXPECT_EQ(Stored("users/{}/currency", ann.id), 500);
+
+    RestartWorld();
+    device = Connect("Ann");
+    EXPECT_EQ(Stored("users/{}/currency", ann.id), 200);
+    EXPECT_EQ(Stored("users/{}/magnetInv", ann.id), 4) << "given once";
+  }
+}
+
+// Another device spent the balance first: the service refuses this one's take, the balance is what the service holds,
+// never below zero, and what was bought stays.
+TEST_F(CloudProgressTest, ATakeThatTheServiceRefusesLaterLeavesItsBalanceAsTheServiceHasItAndItsGoodsGiven) {
+  const Player ann = AddPlayer("Ann");
+  Settle();
+  ann.Client().SetLinkFault(LinkFault::Down);
+  EXPECT_TRUE(Await(progress.TrySpend(Counter::Lives, 4, {{User::GetReference("magnetInv"), Value::Increment(2)}})));
+  EXPECT_EQ(Await(progress.Read(Counter::Lives)), 1);
+  service->Set(fmt::format("users/{}/lives", ann.id), 3);
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(Stored("users/{}/lives", ann.id), 3);
+  EXPECT_EQ(Await(progress.Read(Counter::Lives)), 3);
+  EXPECT_EQ(Stored("users/{}/magnetInv", ann.id), 2);
+  EXPECT_TRUE(Await(progress.TrySpend(Counter::Lives, 3)));
+  EXPECT_EQ(Stored("users/{}/lives", ann.id), 0);
+}
+
+}  // namespace
+}  // namespace zembrel::social

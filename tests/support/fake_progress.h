@@ -1,0 +1,62 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/async/observable.h"
+#include "social/backend/progress.h"
+
+namespace zembrel::test {
+
+// Keeps in memory what a game hands to the player's balances and lasting record, and writes nothing. A spend takes
+// what the balance holds, as this device would, and keeps its goods.
+class FakeProgress final : public social::IProgress {
+ public:
+  DateTime Now() const override { return now; }
+  DateTime LocalNow() const override { return localNow; }
+  void Add(social::Counter counter, std::int64_t amount) override {
+    added[counter] += amount;
+    Balance(counter).Set(Balance(counter).Get() + static_cast<int>(amount));
+  }
+  void Reset(social::Counter counter) override {
+    resets.insert(counter);
+    added.erase(counter);
+    Balance(counter).Set(0);
+  }
+  Observable<int> Watch(social::Counter counter) override { return Observable<int>(Balance(counter)); }
+  Task<int> Read(social::Counter counter) override { co_return Balance(counter).Get(); }
+  Task<bool> TrySpend(social::Counter counter, int amount, social::Goods goods = {}) override {
+    if (amount < 0 || Balance(counter).Get() < amount) co_return false;
+    spent.emplace_back(counter, amount);
+    for (auto& good : goods) given.push_back(std::move(good));
+    Balance(counter).Set(Balance(counter).Get() - amount);
+    co_return true;
+  }
+  void Raise(social::Peak peak, std::int64_t value) override { raised[peak].push_back(value); }
+  Task<> RaiseHighestCombo(int combo) override {
+    combos.push_back(combo);
+    return {};
+  }
+  void AddWeeklyPoints(int points) override { weeklyPoints += points; }
+
+  // What the balance holds now; set it to give the player some.
+  Property<int>& Balance(social::Counter counter) { return balances.try_emplace(counter, 0).first->second; }
+
+  DateTime now = DateTime::Utc(2026, 3, 2, 9);
+  DateTime localNow = DateTime::Local(2026, 3, 2, 10);
+  // Additions, which pass no check, and spends, which were let.
+  std::map<social::Counter, std::int64_t> added;
+  std::vector<std::pair<social::Counter, int>> spent;
+  social::Goods given;
+  std::set<social::Counter> resets;
+  std::map<social::Peak, std::vector<std::int64_t>> raised;
+  std::vector<int> combos;
+  int weeklyPoints = 0;
+
+ private:
+  std::map<social::Counter, Property<int>> balances;
+};
+
+}  // namespace zembrel::test
