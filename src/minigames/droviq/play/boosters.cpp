@@ -42,8 +42,6 @@ void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
 
 }  // namespace
 
-// The boosters' routines outlive a press: each holds the play field, whose member this is, for as long as it runs.
-
 void FieldBoosters::Magnet() {
   if (remainingCooldown > 0 || field.Level().counts.goals.empty()) return;
   Play("Magnet");

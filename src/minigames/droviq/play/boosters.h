@@ -19,7 +19,8 @@ class Droviq_GamePlayerManager;
 // The six boosters, on the play field's level: magnet, undo, shuffle and freeze behind the bottom bar's buttons, which
 // share one cooldown and spend one of their stock when they act, and the lightning and extra time, which the
 // pre-level choice, the special items and the time-up offers use without a cooldown. Undo's way back to the field
-// also serves the out-of-space offers (`ReturnAll`).
+// also serves the out-of-space offers (`ReturnAll`). Its routines outlive a press: each holds the play field, of
+// which this is a part, for as long as it runs.
 class FieldBoosters {
  public:
   static constexpr float kCooldown = 1.2f;

@@ -35,7 +35,6 @@ class Droviq_GamePlayerManager : public Component {
   static void Describe(Fields<Droviq_GamePlayerManager>& f);
 
   static constexpr int kSlots = 7;
-  static constexpr float kSkillCooldown = FieldBoosters::kCooldown;
 
   void Init(Ref<Object> gamePlay);
   void Register();
