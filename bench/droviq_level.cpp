@@ -73,7 +73,7 @@ class DroviqLevel {
       if (matches || (!choice && held.size() < 5)) choice = item;
       if (matches) break;
     }
-    if (choice) bar->OnItemClicked(choice);
+    if (choice) Field().Picking().Take(choice);
   }
 
   // `engineCpu` is the processor time that the thread spent on the engine's work, which other processes on the same

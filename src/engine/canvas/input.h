@@ -63,6 +63,12 @@ class Input {
   void SetMultiTouchEnabled(bool value) { multiTouch = value; }
   // Of the mouse, pressed or not.
   Vec2 PointerPosition() const { return gestures.at(kMouse).Latest().position; }
+  // What a pointer met at its latest report: its position and what the pickers found there (engine/view/pickers.h),
+  // so that a game reading `Touches()` needs no cast of its own. Null for a pointer never reported.
+  const PointerEvent* Pointer(int id) const {
+    const auto found = gestures.find(id);
+    return found == gestures.end() ? nullptr : &found->second.Latest();
+  }
   bool IsPointerDown() const { return gestures.at(kMouse).IsDown(); }
   Vec2 WheelDelta() const { return wheel; }
   bool IsKeyHeld(std::string_view name) const { return heldKeys.contains(name); }

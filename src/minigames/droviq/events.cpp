@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/core/shared.h"
+#include "minigames/droviq/quote_helper.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -35,16 +35,23 @@ std::string_view GameStateName(GameState state) {
   return index < kStateNames.size() ? kStateNames[index] : "Unknown";
 }
 
-EventCache& EventCache::Get() { return Shared<EventCache>(); }
+void GameStates::Publish(IEventBus& bus, GameState state) {
+  current = state;
+  bus.Publish(OnGameStateChangedEvemt{state});
+}
 
-GameState CurrentGameState() { return EventCache::Get().OnGameStateChanged.state; }
+GameState CurrentGameState() {
+  const GameStates* states = ServiceIfAny<GameStates>();
+  return states ? states->Current() : GameState::BeforeStart;
+}
 
-void WriteGameState(GameState state) { EventCache::Get().OnGameStateChanged.state = state; }
+void WriteGameState(GameState state) {
+  if (GameStates* states = ServiceIfAny<GameStates>()) states->Write(state);
+}
 
 void PublishGameState(IEventBus& bus, GameState state) {
-  OnGameStateChangedEvemt& event = EventCache::Get().OnGameStateChanged;
-  event.state = state;
-  bus.Publish(event);
+  if (GameStates* states = ServiceIfAny<GameStates>()) return states->Publish(bus, state);
+  bus.Publish(OnGameStateChangedEvemt{state});
 }
 
 }  // namespace zembrel::minigames::droviq

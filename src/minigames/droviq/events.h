@@ -6,13 +6,13 @@
 #include "engine/scene/object.h"
 #include "minigames/kit/event_bus.h"
 
-// The game's events. Every publisher fills the one shared instance of its class in `EventCache` and publishes that.
+// The game's events, published as values on the game's bus.
 namespace zembrel::minigames::droviq {
 
 using minigames::EventBus;
 using minigames::IEventBus;
 
-// The value last published in `EventCache::OnGameStateChanged` is the current game state.
+// Where a visit of the game stands; its registry keeps the current one (`GameStates`).
 enum class GameState {
   BeforeStart = 0,
   Start = 1,
@@ -38,14 +38,6 @@ std::string_view GameStateName(GameState state);
 struct OnGameStateChangedEvemt {
   GameState state = GameState::BeforeStart;
 };
-// The object under the finger, whenever that changes (to none too).
-struct OnTouchObjectEvent {
-  Ref<Object> obj;
-};
-// The object under the finger as it lifts.
-struct OnTouchedObjectEvent {
-  Ref<Object> obj;
-};
 // A goal item was collected: `count` of `id` are still to collect.
 struct OnGoalItemClickEvent {
   int count = 0;
@@ -69,29 +61,23 @@ struct OnHammerCountChangedEvent {
   int count = 0;
 };
 
-// The shared event objects of a run.
-struct EventCache {
-  static EventCache& Get();
+// The current state of one visit, kept by the visit's registry. A published state is set before the bus's listeners
+// hear it; a written one is heard by nobody (the freeze booster puts the state back under its own announcement).
+class GameStates {
+ public:
+  GameState Current() const { return current; }
+  void Write(GameState state) { current = state; }
+  void Publish(IEventBus& bus, GameState state);
 
-  OnGameStateChangedEvemt OnGameStateChanged;
-  OnTouchObjectEvent OnTouchObject;
-  OnTouchedObjectEvent OnTouchedObject;
-  OnGoalItemClickEvent OnGoalItemClickEvent;
-  OnInGameObjectGenerateCompleted OnInGameObjectGenerateCompleted;
-  OnInGameObjectAfterClicked OnInGameObjectAfterClicked;
-  OnEventItemClicked OnEventItemClicked;
-  OnCoinLevelBoxDestroy OnCoinLevelBoxDestroy;
-  OnCoinLevelGamePanelInitCompleted OnCoinLevelGamePanelInitCompleted;
-  OnCoinItemClicked OnCoinItemClicked;
-  OnCoinLevelItemGenerateCompleted OnCoinLevelItemGenerateCompleted;
-  OnHammerCountChangedEvent OnHammerCountChanged;
-  OnPlayOldShrineAnimationEvent OnPlayOldShrineAnimation;
+ private:
+  GameState current = GameState::BeforeStart;
 };
 
+// The running visit's state; `BeforeStart` while no visit runs.
 GameState CurrentGameState();
-// Writes the state into the shared event without telling anyone.
+// Sets the visit's state without telling anyone.
 void WriteGameState(GameState state);
-// Writes the state and publishes the shared event on the bus.
+// Sets the visit's state and announces it on the bus.
 void PublishGameState(IEventBus& bus, GameState state);
 
 }  // namespace zembrel::minigames::droviq

@@ -52,6 +52,7 @@ void Droviq_QuoteHelper::RegisterWithFind() {
   AddService(std::make_shared<Timer>());
   AddService(std::make_shared<NavigationView>());
   AddService<IEventBus>(std::make_shared<EventBus>());
+  AddService(std::make_shared<GameStates>());
   // The host's sound service, which outlives the game: held, not owned.
   if (auto* audio = FindShared<shell::IAudioManager>()) {
     AddService(std::shared_ptr<shell::IAudioManager>(std::shared_ptr<void>(), audio));

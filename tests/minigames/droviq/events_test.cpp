@@ -14,39 +14,52 @@ using testing::ElementsAre;
 using DroviqEvents = WorldTest;
 
 template <class T>
-void Listen(IEventBus& bus, std::vector<const void*>& heard) {
-  bus.Register(HandlerKey(&heard),
-               std::function<void(const T&)>([&heard](const T& event) { heard.push_back(&event); }));
+void Listen(IEventBus& bus, std::vector<std::string>& heard, std::string name) {
+  bus.Register(HandlerKey(&heard), std::function<void(const T&)>([&heard, name](const T&) { heard.push_back(name); }));
 }
 
-// The coin levels', the hammer's and the temple's events travel as the game's others do: each is one shared object,
-// handed to the handlers of every bus inside `Publish`, with what its publisher wrote into it.
-TEST_F(DroviqEvents, EachCachedEventReachesTheHandlersOfEveryBusAsTheOneSharedObject) {
+// The coin levels', the hammer's and the temple's events travel as the game's others do: handed, with what their
+// publisher wrote into them, to the handlers of every bus inside `Publish`.
+TEST_F(DroviqEvents, EachEventReachesTheHandlersOfEveryBusWithWhatItsPublisherWrote) {
   EventBus publisher;
   EventBus listener;
-  std::vector<const void*> heard;
-  Listen<OnCoinLevelBoxDestroy>(listener, heard);
-  Listen<OnCoinLevelGamePanelInitCompleted>(listener, heard);
-  Listen<OnCoinItemClicked>(listener, heard);
-  Listen<OnCoinLevelItemGenerateCompleted>(listener, heard);
-  Listen<OnPlayOldShrineAnimationEvent>(listener, heard);
+  std::vector<std::string> heard;
+  Listen<OnCoinLevelBoxDestroy>(listener, heard, "box");
+  Listen<OnCoinLevelGamePanelInitCompleted>(listener, heard, "panel");
+  Listen<OnCoinItemClicked>(listener, heard, "coin");
+  Listen<OnCoinLevelItemGenerateCompleted>(listener, heard, "items");
+  Listen<OnPlayOldShrineAnimationEvent>(listener, heard, "shrine");
   int hammers = -1;
   listener.Register(HandlerKey(&hammers), std::function<void(const OnHammerCountChangedEvent&)>(
                                               [&](const OnHammerCountChangedEvent& event) { hammers = event.count; }));
 
-  EventCache& cache = EventCache::Get();
-  publisher.Publish(cache.OnCoinLevelBoxDestroy);
-  publisher.Publish(cache.OnCoinLevelGamePanelInitCompleted);
-  publisher.Publish(cache.OnCoinItemClicked);
-  publisher.Publish(cache.OnCoinLevelItemGenerateCompleted);
-  publisher.Publish(cache.OnPlayOldShrineAnimation);
-  cache.OnHammerCountChanged.count = 4;
-  publisher.Publish(cache.OnHammerCountChanged);
+  publisher.Publish(OnCoinLevelBoxDestroy{});
+  publisher.Publish(OnCoinLevelGamePanelInitCompleted{});
+  publisher.Publish(OnCoinItemClicked{});
+  publisher.Publish(OnCoinLevelItemGenerateCompleted{});
+  publisher.Publish(OnPlayOldShrineAnimationEvent{});
+  publisher.Publish(OnHammerCountChangedEvent{.count = 4});
 
-  EXPECT_THAT(heard, ElementsAre(&cache.OnCoinLevelBoxDestroy, &cache.OnCoinLevelGamePanelInitCompleted,
-                                 &cache.OnCoinItemClicked, &cache.OnCoinLevelItemGenerateCompleted,
-                                 &cache.OnPlayOldShrineAnimation));
+  EXPECT_THAT(heard, ElementsAre("box", "panel", "coin", "items", "shrine"));
   EXPECT_EQ(hammers, 4);
+}
+
+// The state is the owner's, not the last event's: a write changes it silently, a publication tells the listeners
+// after it has changed, and an event published by hand changes nothing.
+TEST_F(DroviqEvents, TheGameStateIsItsOwnersAndAnEventAloneDoesNotChangeIt) {
+  EventBus bus;
+  GameStates states;
+  std::vector<std::pair<GameState, GameState>> heard;
+  bus.Register(HandlerKey(&heard),
+               std::function<void(const OnGameStateChangedEvemt&)>(
+                   [&](const OnGameStateChangedEvemt& event) { heard.emplace_back(event.state, states.Current()); }));
+  EXPECT_EQ(states.Current(), GameState::BeforeStart);
+  states.Publish(bus, GameState::Start);
+  states.Write(GameState::Freeze);
+  bus.Publish(OnGameStateChangedEvemt{GameState::Victory});
+  EXPECT_EQ(states.Current(), GameState::Freeze);
+  EXPECT_THAT(heard, ElementsAre(std::pair{GameState::Start, GameState::Start},
+                                 std::pair{GameState::Victory, GameState::Freeze}));
 }
 
 struct Catalogue : Singleton<Catalogue> {

@@ -49,13 +49,7 @@ class DroviqPlay : public zembrel::test::SocialTest {
     std::filesystem::copy(AssetFolder() / "bundles" / "droviq", Shared<DataFolder>().PathOf("Bundles/droviq"),
                           std::filesystem::copy_options::recursive);
   }
-  ~DroviqPlay() override {
-    if (game) {
-      if (auto* manager = ServiceIfAny<DroviqGameManager>()) manager->Shutdown();
-      Droviq_QuoteHelper::ClearInstance();
-      game->Destroy();
-    }
-  }
+  ~DroviqPlay() override { Leave(); }
 
   void Enter() {
     bundle = Await(Shared<platform::BundleLibrary>().AcquireAsync("droviq"));
@@ -64,6 +58,16 @@ class DroviqPlay : public zembrel::test::SocialTest {
     Service<IEventBus>()->Register(HandlerKey(this, 0),
                                    std::function<void(const OnGameStateChangedEvemt&)>(
                                        [this](const auto& event) { states.push_back(event.state); }));
+  }
+
+  // Takes the gameplay object down as an exit does.
+  void Leave() {
+    if (!game) return;
+    if (auto* manager = ServiceIfAny<DroviqGameManager>()) manager->Shutdown();
+    Droviq_QuoteHelper::ClearInstance();
+    game->Destroy();
+    game = nullptr;
+    Frames();
   }
 
   // Starts that level, as the booster choice's play button does, and waits until its items may be picked.
@@ -94,7 +98,7 @@ class DroviqPlay : public zembrel::test::SocialTest {
   }
   // Hands the item to the bar as a pick does, and lets it land.
   void Pick(const Ref<ClickableInGameItem>& item, double settle = 0.7) {
-    Bar().OnItemClicked(item);
+    Field().Picking().Take(item);
     Wait(settle);
   }
   std::vector<std::string> BarIds() {

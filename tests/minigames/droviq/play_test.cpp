@@ -4,10 +4,13 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/canvas_group.h"
+#include "engine/canvas/input.h"
 #include "engine/canvas/text.h"
 #include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/physics_world.h"
 #include "engine/view/camera.h"
+#include "engine/view/pickers.h"
+#include "headless/screen.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/play/game_zone.h"
 #include "social/backend/user_stats_db.h"
@@ -348,6 +351,96 @@ TEST_F(DroviqPlay, TheMagnetPullsAThreeOfAGoalAndFreezeHoldsTheClockForTenSecond
   EXPECT_GT(timer.CurrentLevelTime, frozenAt);
   EXPECT_TRUE(Saw(GameState::Defreeze));
   EXPECT_EQ(frost->Alpha(), 0);
+}
+
+// The screen point of an item's middle, and whether the engine's pickers find that item there.
+Vec2 ScreenPoint(const ClickableInGameItem& item) {
+  return Vec2(Camera::Main()->WorldToScreenPoint(item.GetObject().WorldPosition()));
+}
+bool IsReachable(const ClickableInGameItem& item) {
+  const std::optional<Pick> pick = Shared<Pickers>().PickAt(ScreenPoint(item));
+  return pick && pick->object && pick->object->GetInParents<ClickableInGameItem>().Get() == &item;
+}
+
+// A finger's pick goes by what the engine's pickers find under it. One that presses on a button of the level's panel
+// highlights the items that it slides onto from the moment it leaves the button, one at a time, and a lift over
+// another button picks nothing, presses neither and keeps the highlight; the item under a lifting finger is the one
+// picked.
+TEST_F(DroviqPlay, AFingerHighlightsWhatItSlidesOntoAndPicksWhatItLiftsOverButNothingOverTheInterface) {
+  Enter();
+  Field().testLevelIndex = 30;
+  Tap("Droviq_HomePanel/Play");
+  Tap("BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return !Pickable().empty(); }, 20);
+  Wait(1.5);
+  std::vector<Ref<ClickableInGameItem>> reachable;
+  for (const auto& item : Pickable()) {
+    if (!IsSpecialId(item->id) && IsReachable(*item)) reachable.push_back(item);
+  }
+  ASSERT_GE(reachable.size(), 2u);
+  const Ref<ClickableInGameItem> first = reachable.front();
+  Ref<ClickableInGameItem> second;
+  for (const auto& item : reachable) {
+    if (glm::distance(ScreenPoint(*item), ScreenPoint(*first)) > 250) second = item;
+  }
+  ASSERT_TRUE(second);
+  const Vec2 from = ScreenPoint(*first);
+  const Vec2 to = ScreenPoint(*second);
+  const Vec2 button = headless::TapPoint(*Find("TopBar/Pause"));
+  Input& input = Shared<Input>();
+  const auto moveTo = [&](Vec2 point) {
+    input.PointerMove(kMouse, point);
+    Frames(2);
+  };
+  PickRule& rule = Field().Picking();
+
+  input.PointerMove(kMouse, button);
+  input.PointerDown(kMouse, button);
+  Frames(2);
+  EXPECT_FALSE(rule.Selection());
+  moveTo(from);
+  EXPECT_EQ(rule.Selection(), first);
+  EXPECT_TRUE(first->IsDragging());
+  moveTo(to);
+  EXPECT_EQ(rule.Selection(), second);
+  EXPECT_FALSE(first->IsDragging());
+  const Vec2 booster = headless::TapPoint(*Find("BottomBar/Row/Magnet"));
+  moveTo(booster);
+  input.PointerUp(kMouse, booster);
+  Frames(2);
+  EXPECT_EQ(rule.Selection(), second);
+  EXPECT_TRUE(BarIds().empty());
+  EXPECT_EQ(CurrentGameState(), GameState::Start);
+
+  // The next press drops the highlight; while it holds, the pile settles, and it lifts over the other item.
+  const Vec2 again = ScreenPoint(*first);
+  input.PointerMove(kMouse, again);
+  input.PointerDown(kMouse, again);
+  Frames(2);
+  EXPECT_EQ(rule.Selection(), first);
+  Wait(1.5);
+  Ref<ClickableInGameItem> other;
+  for (const auto& item : Pickable()) {
+    if (item != first && !IsSpecialId(item->id) && IsReachable(*item)) other = item;
+  }
+  ASSERT_TRUE(other);
+  moveTo(ScreenPoint(*other));
+  input.PointerUp(kMouse, ScreenPoint(*other));
+  Frames(2);
+  EXPECT_TRUE(other->inBar);
+  EXPECT_FALSE(first->inBar);
+  EXPECT_FALSE(rule.Selection());
+}
+
+// The game's state is its visit's: a visit left paused leaves the next one to begin before its start, as the first did.
+TEST_F(DroviqPlay, AVisitLeftPausedLeavesTheNextToBeginBeforeItsStart) {
+  Enter();
+  StartLevel(0);
+  PublishGameState(*Service<IEventBus>(), GameState::Pause);
+  EXPECT_EQ(CurrentGameState(), GameState::Pause);
+  Leave();
+  Enter();
+  EXPECT_EQ(CurrentGameState(), GameState::BeforeStart);
 }
 
 TEST(DroviqEffectLayer, TheEffectCameraShowsOneWorldUnitToAScreenUnit) {

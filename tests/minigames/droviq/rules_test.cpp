@@ -5,6 +5,7 @@
 #include "minigames/droviq/extensions.h"
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/play/goal_count.h"
+#include "minigames/droviq/play/sound_names.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -155,6 +156,19 @@ TEST(DroviqCountdown, TheTextCountsAllTheHoursLeft) {
            {0.5, "00:00"}, {59, "00:59"}, {3599, "59:59"}, {3600, "1:00:00"}, {90000 + 300, "25:05:00"}}) {
     EXPECT_EQ(DroviqExtensions::CountDownText(seconds), text) << seconds;
   }
+}
+
+// Each cycle comes back to its first name after its last, and the three cycle apart.
+TEST(DroviqSounds, EachCycleReturnsToItsFirstNameAfterItsLast) {
+  CyclingSounds sounds;
+  std::vector<std::string> select, merge, goal;
+  for (int read = 0; read < 5; ++read) select.push_back(sounds.Select());
+  for (int read = 0; read < 3; ++read) goal.push_back(sounds.GoalCollected());
+  merge.push_back(sounds.Merge());
+  EXPECT_THAT(select, ElementsAre("gameplay_item_select_01", "gameplay_item_select_02", "gameplay_item_select_03",
+                                  "gameplay_item_select_04", "gameplay_item_select_01"));
+  EXPECT_THAT(goal, ElementsAre("ui_goal_collect_01", "ui_goal_collect_02", "ui_goal_collect_01"));
+  EXPECT_THAT(merge, ElementsAre("gameplay_item_merge_01"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The boosters of the play field: magnet, undo, shuffle, freeze, lightning and extra time.
+#include "minigames/droviq/play/boosters.h"
 
 #include <algorithm>
 #include <map>
@@ -42,14 +42,14 @@ void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
 
 }  // namespace
 
-void Droviq_GamePlayerManager::OnMagnetActivate() {
-  if (_remainSkillCD > 0 || goalCount.goals.empty()) return;
+void FieldBoosters::Magnet() {
+  if (remainingCooldown > 0 || field.Level().counts.goals.empty()) return;
   Play("Magnet");
-  _remainSkillCD = kSkillCooldown;
-  GamePlayItemContainers* bar = Containers();
+  remainingCooldown = kCooldown;
+  GamePlayItemContainers* bar = field.Containers();
   if (!bar) return;
   const std::vector<Ref<ClickableInGameItem>> held = bar->GetItemList();
-  const int free = kSlots - static_cast<int>(held.size());
+  const int free = Droviq_GamePlayerManager::kSlots - static_cast<int>(held.size());
   std::vector<std::pair<std::string, int>> typeDic;
   for (const Ref<ClickableInGameItem>& item : held) {
     const auto found = std::ranges::find(typeDic, item->id, &std::pair<std::string, int>::first);
@@ -62,10 +62,11 @@ void Droviq_GamePlayerManager::OnMagnetActivate() {
   std::string maxGoalKey, maxBoardKey;
   int maxGoalItemCount = 0, maxBoardItemCount = 0;
   for (const auto& [id, count] : typeDic) {
-    if (goalCount.goals.contains(id) && count > maxGoalItemCount) {
+    if (field.Level().counts.goals.contains(id) && count > maxGoalItemCount) {
       maxGoalKey = id;
       maxGoalItemCount = count;
-    } else if (!goalCount.goals.contains(id) && goalCount.board.contains(id) && count > maxBoardItemCount) {
+    } else if (!field.Level().counts.goals.contains(id) && field.Level().counts.board.contains(id) &&
+               count > maxBoardItemCount) {
       maxBoardKey = id;
       maxBoardItemCount = count;
     }
@@ -91,7 +92,7 @@ void Droviq_GamePlayerManager::OnMagnetActivate() {
   if (free == 1) {
     if (static_cast<int>(typeDic.size()) == 6) return;
     if (maxGoalItemCount == 2) {
-      pullOf(goalCount.goals, maxGoalKey, 2);
+      pullOf(field.Level().counts.goals, maxGoalKey, 2);
     } else {
       std::vector<std::string> pairs;
       for (const auto& [id, count] : typeDic) {
@@ -103,18 +104,18 @@ void Droviq_GamePlayerManager::OnMagnetActivate() {
     }
   } else if (free == 2) {
     if (maxGoalItemCount > 0) {
-      pullOf(goalCount.goals, maxGoalKey, maxGoalItemCount);
+      pullOf(field.Level().counts.goals, maxGoalKey, maxGoalItemCount);
     } else if (maxBoardItemCount > 0) {
-      pullOf(goalCount.board, maxBoardKey, maxBoardItemCount);
+      pullOf(field.Level().counts.board, maxBoardKey, maxBoardItemCount);
     } else {
       return;
     }
   } else if (free >= 3) {
     if (maxGoalItemCount > 0) {
-      pullOf(goalCount.goals, maxGoalKey, maxGoalItemCount);
+      pullOf(field.Level().counts.goals, maxGoalKey, maxGoalItemCount);
     } else {
       std::vector<std::string> goals;
-      for (const auto& [id, count] : goalCount.goals) goals.push_back(id);
+      for (const auto& [id, count] : field.Level().counts.goals) goals.push_back(id);
       pull = Draws().Pick(goals);
       n = 3;
     }
@@ -122,61 +123,63 @@ void Droviq_GamePlayerManager::OnMagnetActivate() {
   if (pull.empty() || n == 0) return;
   Spend(PlayerDB_Droviq::magnetInv());
   std::vector<Ref<ClickableInGameItem>> targets;
-  for (const Ref<ClickableInGameItem>& item : allObjList) {
+  for (const Ref<ClickableInGameItem>& item : field.Level().items) {
     if (static_cast<int>(targets.size()) == n) break;
     if (item && item->id == pull && item->_isClickable && !item->inBar) targets.push_back(item);
   }
   PullItems(std::move(targets)).Forget();
 }
 
-Task<> Droviq_GamePlayerManager::PullItems(std::vector<Ref<ClickableInGameItem>> targets) {
-  const CancellationToken token = LevelToken();
+Task<> FieldBoosters::PullItems(std::vector<Ref<ClickableInGameItem>> targets) {
+  const auto keep = field.weak_from_this().lock();
+  const CancellationToken token = field.Level().Token();
   for (const Ref<ClickableInGameItem>& item : targets) {
     // The level may have been cleared or won, or the item taken, since the magnet chose it.
-    if (token.IsCancelled() || _isWon) co_return;
-    GamePlayItemContainers* bar = Containers();
-    if (!bar || !item || !item->_isClickable || item->inBar) continue;
-    bar->OnItemClicked(item);
+    if (token.IsCancelled() || field.Level().won) co_return;
+    if (!item || !item->_isClickable || item->inBar) continue;
+    field.Picking().Take(item);
     co_await DelayMs(kPullGapMs, token);
   }
 }
 
-void Droviq_GamePlayerManager::OnReturnActivate() {
-  if (_remainSkillCD > 0 || _itemAddedList.empty()) return;
+void FieldBoosters::Undo() {
+  if (remainingCooldown > 0 || field.Level().history.empty()) return;
   Play("Backward");
   Spend(PlayerDB_Droviq::undoInv());
-  _remainSkillCD = kSkillCooldown;
-  while (!_itemAddedList.empty() && (!_itemAddedList.back() || _itemAddedList.back()->cleared)) {
-    _itemAddedList.pop_back();
+  remainingCooldown = kCooldown;
+  while (!field.Level().history.empty() && (!field.Level().history.back() || field.Level().history.back()->cleared)) {
+    field.Level().history.pop_back();
   }
-  if (_itemAddedList.empty()) return;
-  std::vector<Ref<ClickableInGameItem>> sorted = allObjList;
-  SortByHeight(sorted);
-  const float top = sorted.empty() ? 0 : sorted.back()->Height();
-  ReturnToField(_itemAddedList.back(), top);
-  _itemAddedList.pop_back();
-  if (IGoalsBar* goals = GoalsBar()) goals->UpdateAllGoals();
+  if (field.Level().history.empty()) return;
+  const float top = TopHeight();
+  ReturnToField(field.Level().history.back(), top);
+  field.Level().history.pop_back();
+  if (IGoalsBar* goals = field.GoalsBar()) goals->UpdateAllGoals();
 }
 
-void Droviq_GamePlayerManager::ReturnAllItem() {
-  GamePlayItemContainers* bar = Containers();
+void FieldBoosters::ReturnAll() {
+  GamePlayItemContainers* bar = field.Containers();
   if (!bar) return;
-  std::vector<Ref<ClickableInGameItem>> sorted = allObjList;
-  SortByHeight(sorted);
-  const float top = sorted.empty() ? 0 : sorted.back()->Height();
+  const float top = TopHeight();
   for (const Ref<ClickableInGameItem>& item : bar->GetItemList()) ReturnToField(item, top);
-  _itemAddedList.clear();
-  if (IGoalsBar* goals = GoalsBar()) goals->UpdateAllGoals();
+  field.Level().history.clear();
+  if (IGoalsBar* goals = field.GoalsBar()) goals->UpdateAllGoals();
 }
 
-void Droviq_GamePlayerManager::ReturnToField(Ref<ClickableInGameItem> item, float topHeight) {
+float FieldBoosters::TopHeight() const {
+  std::vector<Ref<ClickableInGameItem>> sorted = field.Level().items;
+  SortByHeight(sorted);
+  return sorted.empty() ? 0 : sorted.back()->Height();
+}
+
+void FieldBoosters::ReturnToField(const Ref<ClickableInGameItem>& item, float topHeight) {
   if (!item) return;
-  if (GamePlayItemContainers* bar = Containers()) bar->OnUndo(item);
+  if (GamePlayItemContainers* bar = field.Containers()) bar->OnUndo(item);
   Object& object = item->GetObject();
   if (object.ChildCount() > 0) {
     if (const Ref<Collider> collider = object.Child(0)->Get<Collider>()) collider->SetEnabled(false);
   }
-  goalCount.Return(item->id);
+  field.Level().counts.Return(item->id);
   item->StopTween();
   item->StopMove();
   item->StopScale();
@@ -186,29 +189,28 @@ void Droviq_GamePlayerManager::ReturnToField(Ref<ClickableInGameItem> item, floa
     body->SetUseGravity(true);
     body->SetKinematic(false);
   }
-  const auto inner = [](const Ref<BoxCollider>& wall, bool minSide, bool alongX) {
-    const Vec3 centre = wall->GetObject().WorldPosition();
-    const Vec3 size = wall->Size();
-    const float margin = (alongX ? size.x : size.z) + 1;
-    return alongX ? centre.x + (minSide ? margin : -margin) : centre.z + (minSide ? margin : -margin);
+  // A whole wall's thickness and one more inside the walls: wider than where a level's items come in.
+  const FieldWalls walls = field.Walls();
+  const auto uniform = [](std::pair<float, float> range) {
+    return range.first < range.second ? Draws().Range(range.first, range.second) : (range.first + range.second) / 2;
   };
-  const auto uniform = [](float a, float b) { return a < b ? Draws().Range(a, b) : (a + b) / 2; };
-  const float x = collider2 && collider4 ? uniform(inner(collider2, true, true), inner(collider4, false, true)) : 0;
-  const float z = collider1 && collider3 ? uniform(inner(collider1, true, false), inner(collider3, false, false)) : 0;
+  const float x = walls.left && walls.right ? uniform(walls.XRange(1, 1)) : 0;
+  const float z = walls.near && walls.far ? uniform(walls.ZRange(1, 1)) : 0;
   item->isReturn = true;
   TweenY(&object, Space::World, topHeight + 0.8f, 1);
   TweenX(&object, Space::World, x, 1.2f);
   TweenZ(&object, Space::World, z, 1.2f);
-  FinishReturn(item, LevelToken()).Forget();
+  FinishReturn(item, field.Level().Token()).Forget();
 }
 
-Task<> Droviq_GamePlayerManager::FinishReturn(Ref<ClickableInGameItem> item, CancellationToken token) {
+Task<> FieldBoosters::FinishReturn(Ref<ClickableInGameItem> item, CancellationToken token) {
+  const auto keep = field.weak_from_this().lock();
   co_await DelayMs(200, token);
   if (!item) co_return;
-  item->StartScale(defaultScale, 0.3f).Forget();
+  item->StartScale(field.defaultScale, 0.3f).Forget();
   co_await DelayMs(800, token);
   if (!item) co_return;
-  if (!_isWon) item->_isClickable = true;
+  if (!field.Level().won) item->_isClickable = true;
   item->_isDestroyable = true;
   Object& object = item->GetObject();
   if (const Ref<Collider> own = object.Get<Collider>()) own->SetEnabled(true);
@@ -220,21 +222,22 @@ Task<> Droviq_GamePlayerManager::FinishReturn(Ref<ClickableInGameItem> item, Can
   if (item) item->isReturn = false;
 }
 
-void Droviq_GamePlayerManager::OnBlowActivate() {
-  if (_remainSkillCD > 0) return;
+void FieldBoosters::Shuffle() {
+  if (remainingCooldown > 0) return;
   Play("Re_Sort");
   std::vector<Ref<ClickableInGameItem>> items;
-  for (const Ref<ClickableInGameItem>& item : allObjList) {
+  for (const Ref<ClickableInGameItem>& item : field.Level().items) {
     if (item && !item->inBar) items.push_back(item);
   }
   SortByHeight(items);
   Spend(PlayerDB_Droviq::shuffleInv());
-  _remainSkillCD = kSkillCooldown;
-  BlowAll(std::move(items), LevelToken()).Forget();
+  remainingCooldown = kCooldown;
+  BlowAll(std::move(items), field.Level().Token()).Forget();
 }
 
 // The lowest fly hardest; every item but the three lowest goes at once, those three one by one.
-Task<> Droviq_GamePlayerManager::BlowAll(std::vector<Ref<ClickableInGameItem>> items, CancellationToken token) {
+Task<> FieldBoosters::BlowAll(std::vector<Ref<ClickableInGameItem>> items, CancellationToken token) {
+  const auto keep = field.weak_from_this().lock();
   if (items.empty()) co_return;
   const float maxY = items.back()->Height();
   const float forceValue = maxY - items.front()->Height();
@@ -247,63 +250,68 @@ Task<> Droviq_GamePlayerManager::BlowAll(std::vector<Ref<ClickableInGameItem>> i
   }
 }
 
-void Droviq_GamePlayerManager::OnFreezeActivate() {
-  if (_isFreezing || CurrentGameState() == GameState::Freeze || _remainSkillCD > 0) return;
+void FieldBoosters::Freeze() {
+  if (field.Level().freezing || CurrentGameState() == GameState::Freeze || remainingCooldown > 0) return;
   Play("Freeze");
   Spend(PlayerDB_Droviq::freezeTimeInv());
-  _isFreezing = true;
-  _remainSkillCD = kSkillCooldown;
+  field.Level().freezing = true;
+  remainingCooldown = kCooldown;
   const GameState before = CurrentGameState();
-  if (const Timer* timer = LevelTimer()) LogInfo("Freeze at {:.1f} s", timer->CurrentLevelTime);
-  if (IEventBus* bus = Bus()) PublishGameState(*bus, GameState::Freeze);
+  if (const Timer* timer = Droviq_GamePlayerManager::LevelTimer())
+    LogInfo("Freeze at {:.1f} s", timer->CurrentLevelTime);
+  if (IEventBus* bus = field.Bus()) PublishGameState(*bus, GameState::Freeze);
   WriteGameState(before);
-  EndFreeze(LevelToken()).Forget();
+  EndFreeze(field.Level().Token()).Forget();
 }
 
-Task<> Droviq_GamePlayerManager::EndFreeze(CancellationToken token) {
+Task<> FieldBoosters::EndFreeze(CancellationToken token) {
+  const auto keep = field.weak_from_this().lock();
   co_await Delay(kFreezeSeconds, token);
   if (token.IsCancelled()) co_return;
-  _isFreezing = false;
+  field.Level().freezing = false;
   // The state as it is now: a pop-up may have opened during the freeze.
   const GameState now = CurrentGameState();
-  if (IEventBus* bus = Bus()) PublishGameState(*bus, GameState::Defreeze);
+  if (IEventBus* bus = field.Bus()) PublishGameState(*bus, GameState::Defreeze);
   WriteGameState(now);
-  if (const Timer* timer = LevelTimer()) LogInfo("Freeze ends at {:.1f} s", timer->CurrentLevelTime);
+  if (const Timer* timer = Droviq_GamePlayerManager::LevelTimer())
+    LogInfo("Freeze ends at {:.1f} s", timer->CurrentLevelTime);
 }
 
-void Droviq_GamePlayerManager::AddExtraTime(float seconds) {
-  ITopBar* top = GamePanelTopBar();
-  if (extraTimeVFX && top && top->TimeText()) {
-    const Ref<Object> effect = Instantiate(extraTimeVFX);
+void FieldBoosters::AddExtraTime(float seconds) {
+  ITopBar* top = field.GamePanelTopBar();
+  const Ref<Object> vfx = field.ExtraTimeVFX();
+  if (vfx && top && top->TimeText()) {
+    const Ref<Object> effect = Instantiate(vfx);
     effect->SetWorldPosition(top->TimeText()->WorldPosition());
     effect->SetLocalScale(2);
     effect->DestroyAfter(2);
   }
   Play(Draws().Range(1, 3) == 1 ? "gameplay_timer_increase_long" : "gameplay_timer_increase_short");
-  if (Timer* timer = LevelTimer()) timer->CurrentLevelTime -= seconds;
+  if (Timer* timer = Droviq_GamePlayerManager::LevelTimer()) timer->CurrentLevelTime -= seconds;
 }
 
-std::vector<Ref<ClickableInGameItem>> Droviq_GamePlayerManager::GetLightningTargetItem(const std::string& id, int n) {
+std::vector<Ref<ClickableInGameItem>> FieldBoosters::GetLightningTargetItem(const std::string& id, int n) {
   std::vector<Ref<ClickableInGameItem>> taken;
-  for (const Ref<ClickableInGameItem>& item : allObjList) {
+  for (const Ref<ClickableInGameItem>& item : field.Level().items) {
     if (!item || !item->_isDestroyable || item->inBar || item->id != id) continue;
-    if (std::ranges::find(preLightningObj, Ref<Object>(&item->GetObject())) != preLightningObj.end()) continue;
-    preLightningObj.push_back(&item->GetObject());
+    if (std::ranges::find(struck, Ref<Object>(&item->GetObject())) != struck.end()) continue;
+    struck.push_back(&item->GetObject());
     taken.push_back(item);
     if (static_cast<int>(taken.size()) == n) return taken;
   }
   return {};
 }
 
-Task<> Droviq_GamePlayerManager::Lightning(int groups) {
-  const CancellationToken token = LevelToken();
-  SetAllClickable(false);
-  if (IBottomBar* bar = GamePanelBottomBar()) bar->SetInteractable(false);
+Task<> FieldBoosters::Lightning(int groups) {
+  const auto keep = field.weak_from_this().lock();
+  const CancellationToken token = field.Level().Token();
+  field.Level().SetAllClickable(false);
+  if (IBottomBar* bar = field.GamePanelBottomBar()) bar->SetInteractable(false);
   for (int group = 0; group < groups; ++group) {
     // After the last goal there is nothing left to strike for.
-    if (_isWon || goalCount.goals.empty()) break;
-    const bool fromBoard = !goalCount.board.empty();
-    const std::map<std::string, int>& source = fromBoard ? goalCount.board : goalCount.goals;
+    if (field.Level().won || field.Level().counts.goals.empty()) break;
+    const bool fromBoard = !field.Level().counts.board.empty();
+    const std::map<std::string, int>& source = fromBoard ? field.Level().counts.board : field.Level().counts.goals;
     std::vector<std::string> buckets[3];
     for (const auto& [id, count] : source) buckets[std::min(count, 3) - 1].push_back(id);
     int n = 3;
@@ -313,22 +321,19 @@ Task<> Droviq_GamePlayerManager::Lightning(int groups) {
     const std::vector<Ref<ClickableInGameItem>> targets = GetLightningTargetItem(id, n);
     for (std::size_t struck = 0; struck < targets.size(); ++struck) {
       const GoalCount::Taken taken =
-          goalCount.TakeFrom(fromBoard ? GoalCount::From::Board : GoalCount::From::Goals, id);
+          field.Level().counts.TakeFrom(fromBoard ? GoalCount::From::Board : GoalCount::From::Goals, id);
       if (taken.goal) {
-        OnGoalItemClickEvent& event = EventCache::Get().OnGoalItemClickEvent;
-        event.count = taken.left;
-        event.id = id;
-        if (IEventBus* bus = Bus()) bus->Publish(event);
-        if (goalCount.Won()) {
+        if (IEventBus* bus = field.Bus()) bus->Publish(OnGoalItemClickEvent{.count = taken.left, .id = id});
+        if (field.Level().counts.Won()) {
           LogInfo("Victory!!!!");
-          SetGameVictory().Forget();
+          field.SetGameVictory().Forget();
         }
       }
     }
     for (const Ref<ClickableInGameItem>& target : targets) {
       if (!target) continue;
-      if (thunderSparkVFX) {
-        const Ref<Object> spark = Instantiate(thunderSparkVFX);
+      if (const Ref<Object> vfx = field.ThunderSparkVFX()) {
+        const Ref<Object> spark = Instantiate(vfx);
         spark->SetWorldPosition(target->GetObject().WorldPosition() + Vec3(0, 0.1f, 0));
         spark->DestroyAfter(1);
       }
@@ -340,10 +345,14 @@ Task<> Droviq_GamePlayerManager::Lightning(int groups) {
     co_await DelayMs(300, token);
     if (token.IsCancelled()) co_return;
   }
-  if (token.IsCancelled() || _isWon) co_return;
-  SetAllClickable(true);
-  ClearSelection();
-  if (IBottomBar* bar = GamePanelBottomBar()) bar->SetInteractable(true);
+  if (token.IsCancelled() || field.Level().won) co_return;
+  field.Level().SetAllClickable(true);
+  field.Picking().Clear();
+  if (IBottomBar* bar = field.GamePanelBottomBar()) bar->SetInteractable(true);
+}
+
+void FieldBoosters::Step(float seconds) {
+  if (remainingCooldown > 0) remainingCooldown -= seconds;
 }
 
 }  // namespace zembrel::minigames::droviq

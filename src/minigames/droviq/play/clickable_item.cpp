@@ -298,7 +298,7 @@ void ClickableInGameItem::OnEventItemItemClicked() {
   auto* data = Service<GameDataManager_Droviq>();
   if (!data) return;
   const int collected = ++data->InGamePlayData().battlePassItemCollectedCount;
-  if (auto* bus = Service<IEventBus>()) bus->Publish(EventCache::Get().OnEventItemClicked);
+  if (auto* bus = Service<IEventBus>()) bus->Publish(OnEventItemClicked{});
   LogInfo("Event items collected: {}", collected);
 }
 
@@ -351,7 +351,7 @@ void ClickableInGameItem::OnDestroy() {
   if (blowTokenSource) blowTokenSource->Cancel();
   _move.Kill();
   _isDrag = false;
-  if (auto* field = ServiceIfAny<Droviq_GamePlayerManager>()) field->Forget(*this);
+  if (auto* field = ServiceIfAny<Droviq_GamePlayerManager>()) field->Level().Forget(*this);
 }
 
 void ClickableAnimal::Describe(Fields<ClickableAnimal>& f) { f.Base<ClickableInGameItem>().Add(FIELD(animator)); }

@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/cancellation.h"
 #include "engine/scene/component.h"
 #include "minigames/droviq/events.h"
 #include "minigames/droviq/levels/level_manager.h"
-#include "minigames/droviq/play/goal_count.h"
-
-namespace zembrel {
-class BoxCollider;
-class RigidBody;
-}  // namespace zembrel
+#include "minigames/droviq/play/boosters.h"
+#include "minigames/droviq/play/field_level.h"
+#include "minigames/droviq/play/level_builder.h"
+#include "minigames/droviq/play/pick_rule.h"
+#include "minigames/droviq/play/sound_names.h"
 
 namespace zembrel::minigames::droviq {
 
@@ -28,14 +26,15 @@ class ITopBar;
 class MiniGame_Droviq;
 class Timer;
 
-// The play field: builds each level's pile, turns touches into picks, counts goals, runs the boosters and ends the
-// level in victory, time-up or out-of-space.
+// The play field: the entry point of a level's life, from its start or restart to its victory, time-up or
+// out-of-space, and of the operations that the screens and the slot bar call. It owns the running level
+// (`FieldLevel`) and hands the work to one collaborator a job: the builder lays a level out, the pick rule turns
+// touches into picks and counts them, and the boosters act on the pile.
 class Droviq_GamePlayerManager : public Component {
  public:
   static void Describe(Fields<Droviq_GamePlayerManager>& f);
 
   static constexpr int kSlots = 7;
-  static constexpr float kSkillCooldown = 1.2f;
 
   void Init(Ref<Object> gamePlay);
   void Register();
@@ -46,43 +45,52 @@ class Droviq_GamePlayerManager : public Component {
   void Clear();
 
   // In-level boosters. Each is refused during the shared cooldown, and spends one of its stock when it acts.
-  void OnMagnetActivate();
-  void OnReturnActivate();
-  void OnBlowActivate();
-  void OnFreezeActivate();
+  void OnMagnetActivate() { boosters.Magnet(); }
+  void OnReturnActivate() { boosters.Undo(); }
+  void OnBlowActivate() { boosters.Shuffle(); }
+  void OnFreezeActivate() { boosters.Freeze(); }
   // Every item of the bar back onto the field: the out-of-space offers.
-  void ReturnAllItem();
+  void ReturnAllItem() { boosters.ReturnAll(); }
   // Seconds more for the level.
-  void AddExtraTime(float seconds);
+  void AddExtraTime(float seconds) { boosters.AddExtraTime(seconds); }
   // Strikes that many groups of items off the field.
-  Task<> Lightning(int groups);
+  Task<> Lightning(int groups) { return boosters.Lightning(groups); }
 
-  // Called by the slot bar.
-  void AddItemIntoList(Ref<ClickableInGameItem> item);
+  // Counts an item that enters the bar.
+  void AddItemIntoList(Ref<ClickableInGameItem> item) { picking.Count(item); }
   // Whether counting this pick would collect the last goal.
   bool CompletesLevel(const ClickableInGameItem& item) const;
+  // The level is won: its items go out of reach, the bars lock, and `Victory` follows 1.2 s later unless the level is
+  // cleared first.
+  Task<> SetGameVictory();
   void OnOutOfSpace();
   void OnTimeUp();
 
   // Cycling sound names: each read gives the next.
-  std::string selectSFXName();
-  std::string mergeSFXName();
-  std::string goalCollectedSFXName();
+  std::string selectSFXName() { return sounds.Select(); }
+  std::string mergeSFXName() { return sounds.Merge(); }
+  std::string goalCollectedSFXName() { return sounds.GoalCollected(); }
 
   // Goal items still to collect, by item id; the level is won when it is empty.
-  const std::map<std::string, int>& GoalDic() const { return goalCount.goals; }
-  const std::map<std::string, int>& BoardDic() const { return goalCount.board; }
+  const std::map<std::string, int>& GoalDic() const { return level.counts.goals; }
+  const std::map<std::string, int>& BoardDic() const { return level.counts.board; }
   // Every item of the level that still exists, on the field or in the bar.
-  const std::vector<Ref<ClickableInGameItem>>& AllObjList() const { return allObjList; }
+  const std::vector<Ref<ClickableInGameItem>>& AllObjList() const { return level.items; }
   // The time-up check is armed.
   bool _countingDown = false;
   // When not -1, every start and restart builds this level.
   int testLevelIndex = -1;
   float defaultScale = 1.55f;
   // The level in play; null between levels.
-  const std::shared_ptr<LevelInfo_Droviq>& CurrentLevel() const { return _levelInfo; }
-  float RemainingSkillCooldown() const { return _remainSkillCD; }
-  bool IsFreezing() const { return _isFreezing; }
+  const std::shared_ptr<LevelInfo_Droviq>& CurrentLevel() const { return level.info; }
+  float RemainingSkillCooldown() const { return boosters.RemainingCooldown(); }
+  bool IsFreezing() const { return level.freezing; }
+
+  FieldLevel& Level() { return level; }
+  PickRule& Picking() { return picking; }
+  FieldWalls Walls() const;
+  Ref<Object> ThunderSparkVFX() const { return thunderSparkVFX; }
+  Ref<Object> ExtraTimeVFX() const { return extraTimeVFX; }
 
   IRuntimeGamePlayPanel* GamePanel();
   ITopBar* GamePanelTopBar();
@@ -90,36 +98,6 @@ class Droviq_GamePlayerManager : public Component {
   IGoalsBar* GoalsBar();
   GamePlayItemContainers* Containers();
 
-  Ref<MiniGame_Droviq> MiniGame;
-
- private:
-  friend class ClickableInGameItem;
-
-  void OnFixedStep() override;
-  void OnDestroy() override;
-
-  void StartGame(const OnGameStateChangedEvemt& event);
-  void OnTouchObject(const OnTouchObjectEvent& event);
-  void OnTouchedObject(const OnTouchedObjectEvent& event);
-  Task<> StartLevel();
-  void PrepareAnimalKey(int storedLevel);
-  void InitializeSurrounding();
-  Task<> InitializeLevel(int levelIndex);
-  Task<> DropIn(CancellationToken token);
-  Task<> SetGameVictory();
-  void ClearSelection();
-  void DropSelection();
-  void SetAllClickable(bool value);
-  Ref<ClickableInGameItem> Spawn(const Ref<ClickableInGameItem>& model, const std::string& name);
-  void ReturnToField(Ref<ClickableInGameItem> item, float topHeight);
-  Task<> FinishReturn(Ref<ClickableInGameItem> item, CancellationToken token);
-  Task<> PullItems(std::vector<Ref<ClickableInGameItem>> targets);
-  Task<> BlowAll(std::vector<Ref<ClickableInGameItem>> items, CancellationToken token);
-  Task<> EndFreeze(CancellationToken token);
-  Task<> RestartLevel(int levelIndex);
-  std::vector<Ref<ClickableInGameItem>> GetLightningTargetItem(const std::string& id, int n);
-  void Forget(ClickableInGameItem& item);
-  CancellationToken LevelToken() const;
   // The level clock, the play config, the levels and the game data belong to the game's locator, which an exit empties
   // before this object has gone: they are looked up at each use, and null from the exit on.
   static Timer* LevelTimer();
@@ -131,6 +109,18 @@ class Droviq_GamePlayerManager : public Component {
   // The bus that this field listens on, while the game still has it; it is only compared once the exit has let it go.
   IEventBus* Bus() const;
 
+  Ref<MiniGame_Droviq> MiniGame;
+
+ private:
+  void OnFixedStep() override;
+  void OnDestroy() override;
+
+  void StartGame(const OnGameStateChangedEvemt& event);
+  Task<> StartLevel();
+  Task<> InitializeLevel(int levelIndex);
+  Task<> DropIn(CancellationToken token);
+  Task<> RestartLevel(int levelIndex);
+
   float colliderThickness = 1;
   float colliderHeight = 20;
   Ref<BoxCollider> collider1, collider2, collider3, collider4;
@@ -139,19 +129,11 @@ class Droviq_GamePlayerManager : public Component {
   Ref<Object> gameplayMask;
   Ref<Object> gameplayMaskOfPlayAnimation;
 
-  std::string movingAnimal_1, movingAnimal_2, movingAnimal_3;
-  int _selectSFXIndex = 1, _mergeSFXIndex = 1, _goalCollectedSFXIndex = 1;
-  std::vector<Ref<ClickableInGameItem>> allObjList;
-  std::vector<Ref<ClickableInGameItem>> _itemAddedList;
-  std::vector<Ref<Object>> preLightningObj;
-  float _remainSkillCD = 0;
-  std::optional<CancellationSource> _cancellationTokenSource;
-  bool _isFreezing = false;
-  bool _isWon = false;
-  Ref<ClickableInGameItem> _currentSelectedObj;
-  std::shared_ptr<LevelInfo_Droviq> _levelInfo;
-  GoalCount goalCount;
-  int levelSerial = 0;
+  FieldLevel level;
+  LevelBuilder builder{*this};
+  PickRule picking{*this};
+  FieldBoosters boosters{*this};
+  CyclingSounds sounds;
   bool devKeys = false;
 
   IEventBus* registeredBus = nullptr;

@@ -2,12 +2,9 @@
 
 #include "engine/async/wait.h"
 #include "engine/canvas/canvas.h"
-#include "engine/canvas/hit_test.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/shared.h"
-#include "engine/physics/physics_world.h"
-#include "engine/physics/rigid_body.h"
 #include "engine/view/camera.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/droviq.h"
@@ -20,7 +17,6 @@
 namespace zembrel::minigames::droviq {
 namespace {
 
-constexpr float kReach = 1000;
 constexpr float kSlotFill = 0.9f;
 constexpr std::string_view kEffectCamera = "EffectCamera";
 // The effect layer's emitter keeps clear of the screen's edges by this much in all.
@@ -41,7 +37,6 @@ ZEMBREL_COMPONENT(GameZoneManager);
 void InputManager::Describe(Fields<InputManager>& f) { f.Add(FIELD(_layerMask)); }
 
 void InputManager::OnFirstFrame() {
-  _camera = GetObject().Get<Camera>();
   Input& input = Shared<Input>();
   _isMultiTouchEnabled = input.IsMultiTouchEnabled();
   input.SetMultiTouchEnabled(false);
@@ -55,41 +50,30 @@ void InputManager::Clear() {
 
 void InputManager::OnDestroy() { Clear(); }
 
-Ref<Object> InputManager::PickAt(Vec2 screenPoint) const {
-  if (!_camera) return nullptr;
-  const auto hit = Shared<PhysicsWorld>().Raycast(_camera->ScreenPointToRay(screenPoint), kReach, _layerMask);
-  if (!hit) return nullptr;
-  return hit->body ? Ref<Object>(&hit->body->GetObject()) : hit->object;
-}
-
-void InputManager::Touch(Vec2 point) {
-  if (HitTest(point)) return;
-  OnTouchObjectEvent& event = EventCache::Get().OnTouchObject;
-  const Ref<Object> picked = PickAt(point);
-  if (picked && picked == event.obj) return;
-  event.obj = picked;
-  if (auto* bus = Service<IEventBus>()) bus->Publish(event);
-  _isTouched = true;
-}
-
-void InputManager::End(Vec2 point) {
-  if (HitTest(point) || !_isTouched) return;
-  OnTouchedObjectEvent& event = EventCache::Get().OnTouchedObject;
-  event.obj = PickAt(point);
-  if (auto* bus = Service<IEventBus>()) bus->Publish(event);
-  _isTouched = false;
+// The engine's pickers have already looked under the pointer as it was reported: a canvas graphic, else the nearest
+// body of the pile. What lies under the interface is the interface's; a body off the item layers (the floor, a wall)
+// is nothing of the pile.
+std::optional<Ref<Object>> InputManager::UnderFinger(int pointer) const {
+  const PointerEvent* event = Shared<Input>().Pointer(pointer);
+  const Ref<Object> hit = event ? event->hit : nullptr;
+  if (!hit) return Ref<Object>();
+  if (hit->GetInParents<Canvas>()) return std::nullopt;
+  if ((static_cast<unsigned>(_layerMask) >> (hit->Layer() & 31) & 1) == 0) return Ref<Object>();
+  return hit;
 }
 
 void InputManager::OnUpdate() {
   const std::vector<zembrel::Touch>& touches = Shared<Input>().Touches();
-  if (touches.size() != 1) return;
+  if (touches.size() != 1 || touches.front().phase == TouchPhase::Stationary) return;
   const zembrel::Touch& touch = touches.front();
-  switch (touch.phase) {
-    case TouchPhase::Began: Touch(touch.position); break;
-    case TouchPhase::Moved: Touch(touch.position); break;
-    case TouchPhase::Ended:
-    case TouchPhase::Cancelled: End(touch.position); break;
-    case TouchPhase::Stationary: break;
+  const std::optional<Ref<Object>> under = UnderFinger(touch.id);
+  if (!under) return;
+  auto* field = Service<Droviq_GamePlayerManager>();
+  if (!field) return;
+  if (touch.HasEnded()) {
+    field->Picking().Lift(*under);
+  } else {
+    field->Picking().Touch(*under);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -15,8 +16,9 @@ namespace zembrel::minigames::droviq {
 
 class DroviqGamePlayConfig;
 
-// Turns one finger on the screen into the game's touch events: the item under it as it moves, and as it lifts.
-// Touches that land on the interface are ignored. Multi-touch is off while it lives.
+// Hands one finger on the screen to the play field's pick rule: what lies under it as it presses and moves, and as it
+// lifts, as the engine's pickers found it. Touches that land on the interface are ignored. Multi-touch is off while it
+// lives.
 class InputManager : public Component {
  public:
   static void Describe(Fields<InputManager>& f);
@@ -26,14 +28,12 @@ class InputManager : public Component {
   void OnFirstFrame() override;
   void OnUpdate() override;
   void OnDestroy() override;
-  Ref<Object> PickAt(Vec2 screenPoint) const;
-  void Touch(Vec2 point);
-  void End(Vec2 point);
+  // What the finger is over: none when it is on the interface, a null object when it is over nothing of the pile.
+  std::optional<Ref<Object>> UnderFinger(int pointer) const;
 
+  // The layers of the pile's items.
   int _layerMask = ~0;
-  Ref<Camera> _camera;
   bool _isMultiTouchEnabled = true;
-  bool _isTouched = false;
   bool restored = false;
 };
 

@@ -14,7 +14,6 @@
 #include "minigames/droviq/droviq.h"
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/play/clickable_item.h"
-#include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/quote_helper.h"
 #include "shell/audio/audio_manager.h"
 
@@ -28,11 +27,6 @@ constexpr int kMiddleWaitMs = 58;
 
 void PlayHit() {
   if (auto* audio = Service<shell::IAudioManager>()) audio->PlaySfx("gameplay_item_container_hit");
-}
-
-bool IsCoinLevelState(GameState state) {
-  return state == GameState::StartCoinLevel || state == GameState::CoinLevelTimeUp ||
-         state == GameState::CoinLevelOutOfSpace || state == GameState::CoinLevelVictory;
 }
 
 bool CanMatch(std::string_view id) { return !id.empty() && !IsSpecialId(id); }
@@ -174,7 +168,6 @@ void GamePlayItemContainers::Describe(Fields<GamePlayItemContainers>& f) { f.Add
 void GamePlayItemContainers::Init() {
   for (const Ref<GamePlayItemSingleContainer>& slot : _containers) slot->Init();
   _initCompleted = true;
-  _gamePlayerManager = Service<Droviq_GamePlayerManager>();
   devKeys = Shared<LaunchOptions>().dev;
 }
 
@@ -215,23 +208,17 @@ int GamePlayItemContainers::GetFirstVacantIndex() const {
   return 0;
 }
 
-void GamePlayItemContainers::CheckCanContinue(const ClickableInGameItem& item) {
+bool GamePlayItemContainers::IsFull() const { return GetFirstVacantIndex() >= static_cast<int>(_containers.size()); }
+
+bool GamePlayItemContainers::FillsWithoutThree(const ClickableInGameItem& item) const {
   const std::vector<Ref<ClickableInGameItem>> held = GetItemList();
-  if (held.size() < 6) return;
+  if (held.size() + 1 < _containers.size()) return false;
   std::map<std::string, int> counts;
   ++counts[item.id];
   for (const Ref<ClickableInGameItem>& other : held) {
-    if (++counts[other->id] >= 3) return;
+    if (++counts[other->id] >= 3) return false;
   }
-  if (counts[item.id] >= 3) return;
-  // A pick that collects the last goal wins, whatever room is left.
-  if (_gamePlayerManager && _gamePlayerManager->CompletesLevel(item)) return;
-  IEventBus* bus = Service<IEventBus>();
-  if (CurrentGameState() == GameState::StartCoinLevel) {
-    if (bus) PublishGameState(*bus, GameState::CoinLevelOutOfSpace);
-  } else if (_gamePlayerManager) {
-    _gamePlayerManager->OnOutOfSpace();
-  }
+  return counts[item.id] < 3;
 }
 
 bool GamePlayItemContainers::CheckInsert(const ClickableInGameItem& item, int& index) const {
@@ -271,14 +258,8 @@ void GamePlayItemContainers::DoAppend(Ref<ClickableInGameItem> item, int index) 
 }
 
 void GamePlayItemContainers::OnItemClicked(Ref<ClickableInGameItem> item) {
-  if (!item) return;
-  if (GetFirstVacantIndex() >= static_cast<int>(_containers.size())) return;
-  if (item->id == kLightningId) return item->OnLightningItemClicked();
-  if (item->id == kExtraTimeId) return item->OnExtraTimeItemClicked();
-  if (item->id == kEventItemId) return item->OnEventItemItemClicked();
+  if (!item || IsFull()) return;
   item->inBar = true;
-  CheckCanContinue(*item);
-  if (!IsCoinLevelState(CurrentGameState()) && _gamePlayerManager) _gamePlayerManager->AddItemIntoList(item);
   int index = 0;
   if (CheckInsert(*item, index)) {
     DoInsert(item, index).Forget();

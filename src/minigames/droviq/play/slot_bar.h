@@ -16,7 +16,6 @@ class Image;
 namespace zembrel::minigames::droviq {
 
 class ClickableInGameItem;
-class Droviq_GamePlayerManager;
 
 using minigames::E_ContainerState;
 using minigames::E_ItemAnimationType;
@@ -87,21 +86,25 @@ class GamePlayItemSingleContainer : public Component {
   bool positioned = false;
 };
 
-// The seven-slot bar: where a pick goes, shifting, clearing threes, and the loss when it fills without a three.
+// The seven-slot bar: where an item goes, shifting the others, and clearing threes. What a pick is and what it counts
+// is the pick rule's (pick_rule.h); the bar answers whether an item would fill it without a three.
 class GamePlayItemContainers : public Component {
  public:
   static void Describe(Fields<GamePlayItemContainers>& f);
 
   // Called once by the in-level panel when it is made.
   void Init();
+  // Places the item beside its equals, or in the first free slot; nothing when the bar is full.
   void OnItemClicked(Ref<ClickableInGameItem> item);
+  bool IsFull() const;
+  // Whether the item would take the bar's last slot without making a three.
+  bool FillsWithoutThree(const ClickableInGameItem& item) const;
   // The items held, left to right.
   std::vector<Ref<ClickableInGameItem>> GetItemList() const;
   // Empties the slot that holds the item, if any.
   void OnUndo(Ref<ClickableInGameItem> item);
 
   int GetFirstVacantIndex() const;
-  void CheckCanContinue(const ClickableInGameItem& item);
   bool CheckInsert(const ClickableInGameItem& item, int& index) const;
   Task<> DoInsert(Ref<ClickableInGameItem> item, int index);
   void DoAppend(Ref<ClickableInGameItem> item, int index);
@@ -114,7 +117,6 @@ class GamePlayItemContainers : public Component {
   void OnLateUpdate() override;
 
   std::vector<Ref<GamePlayItemSingleContainer>> _containers;
-  Ref<Droviq_GamePlayerManager> _gamePlayerManager;
   bool _initCompleted = false;
   bool devKeys = false;
 };

@@ -244,7 +244,7 @@ Subscription BottomBar::SubscribeToView(realtime::DbRef stock, Ref<Text> countTe
 void BottomBar::OnGameRestartOrStart(const OnGameStateChangedEvemt& event) {
   if (event.state != GameState::Start && event.state != GameState::Restart) return;
   RefreshAll().Forget();
-  Screens::Bus().Publish(EventCache::Get().OnInGameObjectAfterClicked);
+  Screens::Bus().Publish(OnInGameObjectAfterClicked{});
 }
 
 void BottomBar::OnPauseButtonClicked() {

@@ -100,18 +100,17 @@ TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUn
   EXPECT_EQ(Top(), "");
 }
 
-// The booster bar announces every start and restart, the shared event and nothing else; its developer's pause pushes
-// the pause pop-up and pauses the level, and a player never sees it.
+// The booster bar announces every start and restart, and nothing else; its developer's pause pushes the pause pop-up
+// and pauses the level, and a player never sees it.
 TEST_F(InLevel, TheBottomBarAnnouncesStartAndRestartAndItsDevelopersPauseOpensThePausePanel) {
-  std::vector<const void*> announced;
-  Service<IEventBus>()->Register(HandlerKey(this, 1), std::function<void(const OnInGameObjectAfterClicked&)>(
-                                                          [&](const auto& event) { announced.push_back(&event); }));
+  int announced = 0;
+  Service<IEventBus>()->Register(
+      HandlerKey(this, 1), std::function<void(const OnInGameObjectAfterClicked&)>([&](const auto&) { ++announced; }));
   for (const GameState state :
        {GameState::Start, GameState::Pause, GameState::Resume, GameState::Restart, GameState::Victory}) {
     Publish(state);
   }
-  EXPECT_THAT(announced, testing::ElementsAre(&EventCache::Get().OnInGameObjectAfterClicked,
-                                              &EventCache::Get().OnInGameObjectAfterClicked));
+  EXPECT_EQ(announced, 2);
 
   const Ref<Object> bar = Find("BottomBar");
   const Ref<Object> dev = bar->Find("Dev");
