@@ -6,6 +6,7 @@ namespace zembrel {
 
 void MeshDrawList::Add(MeshDraw draw) {
   if (!draw.mesh || draw.mesh->indices.empty()) return;
+  draw.meshVersion = draw.mesh->Version();
   const bool blended = draw.surface == Surface::Transparent || draw.surface == Surface::Additive;
   (blended ? transparent : opaque).push_back(std::move(draw));
 }

@@ -42,6 +42,10 @@ struct MeshDraw {
   // An outline of this many pixels around the shape, drawn behind it.
   float outlineWidth = 0;
   Color outlineColor = Color::Black();
+  // The mesh's `Version` when the draw was added to its list: a mesh changed in place since is not the one drawn.
+  uint64_t meshVersion = 0;
+
+  bool operator==(const MeshDraw&) const = default;
 };
 
 // What one camera sees of the meshes, in the order the renderer wants it: opaque draws front to back, transparent
