@@ -179,8 +179,9 @@ bool SamePasses(const DrawList& before, const DrawList& after) {
 // The box on the screen around a mesh draw's corners, or none if one of them lies behind the eye or the box is not
 // known (an outline whose width in canvas units is not).
 std::optional<Rect> ShownBox(const MeshDraw& draw, const Mat4& worldToClip, Vec2 screen, float pixel) {
-  const Box3& bounds = draw.mesh->Bounds();
-  if (bounds.IsEmpty()) return Rect{};
+  // A draw that was not added to its list through `MeshDrawList::Add` may be anywhere.
+  const Box3& bounds = draw.meshBounds;
+  if (bounds.IsEmpty()) return std::nullopt;
   if (draw.outlineWidth > 0 && pixel <= 0) return std::nullopt;
   const Mat4 toClip = worldToClip * draw.transform;
   Vec2 low(std::numeric_limits<float>::max());
@@ -200,7 +201,7 @@ std::optional<Rect> ShownBox(const MeshDraw& draw, const Mat4& worldToClip, Vec2
 
 // Adds the boxes of the mesh draws that differ; false if the screen must be drawn whole. The lists must stand where
 // they stood among the quads, and see as they saw; a draw is compared with the one at its place in the same list, so
-// that one that came, went or changed its place in the order is drawn again where it was and where it is.
+// that one that came, went, changed its shape or its place in the order is drawn again where it was and where it is.
 bool AddChangedMeshes(const DrawList& before, const DrawList& after, float pixel, std::vector<Rect>& areas) {
   const auto beforeLists = before.MeshLists();
   const auto afterLists = after.MeshLists();
@@ -219,9 +220,8 @@ bool AddChangedMeshes(const DrawList& before, const DrawList& after, float pixel
       for (size_t draw = 0; draw < std::max(then.size(), now.size()); ++draw) {
         const MeshDraw* a = draw < then.size() ? &then[draw] : nullptr;
         const MeshDraw* b = draw < now.size() ? &now[draw] : nullptr;
-        if (a && b && *a == *b && a->meshVersion == a->mesh->Version()) continue;
-        // Changed in place: where the mesh stood is not known any more.
-        if ((a && a->meshVersion != a->mesh->Version()) || (b && b->meshVersion != b->mesh->Version())) return false;
+        // One mesh of one version is the same shape: a mesh changed in place was drawn within its bounds of then.
+        if (a && b && *a == *b) continue;
         for (const MeshDraw* each : {a, b}) {
           if (!each) continue;
           const std::optional<Rect> box = ShownBox(*each, is.list->worldToClip, screen, pixel);

@@ -212,6 +212,10 @@ TEST_P(RendererTest, MeshesThatChangedAreDrawnAgainOnlyWhereTheyWereAndAre) {
   const Ref<Object> right = box("Right", {1.5f, 2, 0}, 0x20c040);
   const Ref<Object> low = box("Low", {0, -2.5f, 1}, 0xe0e040);
   low->Add<Outline>()->SetWidth(4);
+  // A shape that shrinks in place, as a trail does.
+  const auto ribbon = std::make_shared<TriangleMesh>(shapes::RoundedBox(Vec3(3.5f, 0.6f, 0.4f), 0.1f));
+  const Ref<Object> strip = box("Strip", {-1, -0.5f, 0}, 0x8040c0);
+  strip->Get<MeshRenderer>()->SetMesh(ribbon);
   const test::ColorFramebuffer window(kWidth, kHeight);
   const float pixel = kScreenSize.y / static_cast<float>(Viewport(kWidth, kHeight).Area().height);
 
@@ -226,6 +230,15 @@ TEST_P(RendererTest, MeshesThatChangedAreDrawnAgainOnlyWhereTheyWereAndAre) {
       {"a box moved nearer, over another", [&] { left->SetLocalPosition({0.2f, 1.8f, -2}); }, true},
       {"a box recoloured", [&] { right->Get<MeshRenderer>()->SetColor(Color::FromRgb(0x4060ff)); }, true},
       {"an outlined box moved", [&] { low->SetLocalPosition({0.6f, -2.2f, 1}); }, true},
+      {"a shape shrunk in place",
+       [&] {
+         const TriangleMesh shorter = shapes::RoundedBox(Vec3(1.5f, 0.4f, 0.4f), 0.1f);
+         ribbon->vertices = shorter.vertices;
+         ribbon->indices = shorter.indices;
+         ribbon->Changed();
+         World::Touch();
+       },
+       true},
       {"a box hidden", [&] { right->SetActive(false); }, true},
       {"a box shown again", [&] { right->SetActive(true); }, true},
       {"the camera moved", [&] { camera->GetObject().SetLocalPosition({0.5f, 0, -10}); }, false},
