@@ -145,5 +145,22 @@ TEST_F(KeptPictureJourney, LooksAsEachFrameDrawnWholeAndDrawsNothingWhereNothing
   }
 }
 
+// A 3D scene draws again only around the meshes that move: the animals of Droviq's first level call while the rest of
+// the pile lies still.
+TEST_F(KeptPictureJourney, LooksAsEachFrameDrawnWholeWhileTheAnimalsIdleInTheStillPile) {
+  Launch();
+  Until("HomePanel");
+  TapWhenReady("MenuBar/3");
+  Play("the pager turned to the games", 1);
+  TapWhenReady("MiniGames/droviq");
+  Until("Droviq_HomePanel");
+  TapWhenReady("Droviq_HomePanel/Play");
+  TapWhenReady("BoosterSelectPanel/Window/Play");
+  Play("the level starting", 3);
+  const int drawnBefore = drawn;
+  Play("the level at rest, the animals idling", 7);
+  EXPECT_GT(drawn, drawnBefore);
+}
+
 }  // namespace
 }  // namespace zembrel::test

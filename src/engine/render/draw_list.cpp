@@ -176,6 +176,69 @@ bool SamePasses(const DrawList& before, const DrawList& after) {
   return before.Screen() == after.Screen() && std::ranges::equal(before.Passes(), after.Passes(), same);
 }
 
+// The box on the screen around a mesh draw's corners, or none if one of them lies behind the eye or the box is not
+// known (an outline whose width in canvas units is not).
+std::optional<Rect> ShownBox(const MeshDraw& draw, const Mat4& worldToClip, Vec2 screen, float pixel) {
+  // A draw that was not added to its list through `MeshDrawList::Add` may be anywhere.
+  const Box3& bounds = draw.meshBounds;
+  if (bounds.IsEmpty()) return std::nullopt;
+  if (draw.outlineWidth > 0 && pixel <= 0) return std::nullopt;
+  const Mat4 toClip = worldToClip * draw.transform;
+  Vec2 low(std::numeric_limits<float>::max());
+  Vec2 high(std::numeric_limits<float>::lowest());
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 at{corner & 1 ? bounds.max.x : bounds.min.x, corner & 2 ? bounds.max.y : bounds.min.y,
+                  corner & 4 ? bounds.max.z : bounds.min.z};
+    const Vec4 clip = toClip * Vec4(at, 1);
+    if (!(clip.w > 1e-6f)) return std::nullopt;
+    const Vec2 onScreen = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+    low = glm::min(low, onScreen);
+    high = glm::max(high, onScreen);
+  }
+  const float outline = draw.outlineWidth > 0 ? draw.outlineWidth * pixel : 0;
+  return Rect::FromCorners(low - outline, high + outline);
+}
+
+// Adds the boxes of the mesh draws that differ; false if the screen must be drawn whole. The lists must stand where
+// they stood among the quads, and see as they saw; a draw is compared with the one at its place in the same list, so
+// that one that came, went, changed its shape or its place in the order is drawn again where it was and where it is.
+bool AddChangedMeshes(const DrawList& before, const DrawList& after, float pixel, std::vector<Rect>& areas) {
+  const auto beforeLists = before.MeshLists();
+  const auto afterLists = after.MeshLists();
+  if (beforeLists.size() != afterLists.size()) return false;
+  const Vec2 screen = after.Screen();
+  for (size_t index = 0; index < afterLists.size(); ++index) {
+    const DrawList::Meshes& was = beforeLists[index];
+    const DrawList::Meshes& is = afterLists[index];
+    if (was.pass != is.pass || was.beforeBatch != is.beforeBatch) return false;
+    if (was.list == is.list) continue;
+    if (was.list->worldToClip != is.list->worldToClip || was.list->eye != is.list->eye ||
+        !(was.list->lighting == is.list->lighting)) {
+      return false;
+    }
+    const auto compare = [&](const std::vector<MeshDraw>& then, const std::vector<MeshDraw>& now) {
+      for (size_t draw = 0; draw < std::max(then.size(), now.size()); ++draw) {
+        const MeshDraw* a = draw < then.size() ? &then[draw] : nullptr;
+        const MeshDraw* b = draw < now.size() ? &now[draw] : nullptr;
+        // One mesh of one version is the same shape: a mesh changed in place was drawn within its bounds of then.
+        if (a && b && *a == *b) continue;
+        for (const MeshDraw* each : {a, b}) {
+          if (!each) continue;
+          const std::optional<Rect> box = ShownBox(*each, is.list->worldToClip, screen, pixel);
+          if (!box) return false;
+          const Rect shown = box->Intersection({{0, 0}, screen});
+          if (!shown.IsEmpty()) areas.push_back(shown);
+        }
+      }
+      return true;
+    };
+    if (!compare(was.list->opaque, is.list->opaque) || !compare(was.list->transparent, is.list->transparent)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Rect DrawList::RunBounds(const Run& run, const Pass& pass) const {
@@ -455,14 +518,20 @@ bool NearlySameQuad(const DrawList& before, int beforeQuad, const DrawList& afte
 
 }  // namespace
 
-ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance) {
+ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance, float pixel) {
   const Rect whole{{0, 0}, after.Screen()};
   const ScreenChanges everything{{whole}, {}};
-  // Meshes are not compared; they are drawn whole.
-  if (!SamePasses(before, after) || !before.MeshLists().empty() || !after.MeshLists().empty()) return everything;
+  if (!SamePasses(before, after)) return everything;
+  ScreenChanges changes;
+  // Meshes stand between batches, so among quads that came or went, they might come to stand among others.
+  const bool meshes = !before.MeshLists().empty() || !after.MeshLists().empty();
+  if (meshes &&
+      (!std::ranges::equal(before.Keys(), after.Keys()) || before.Batches().size() != after.Batches().size() ||
+       !AddChangedMeshes(before, after, pixel, changes.areas))) {
+    return everything;
+  }
   const std::vector<QuadLook> beforeLooks = LooksOf(before);
   const std::vector<QuadLook> afterLooks = LooksOf(after);
-  ScreenChanges changes;
   const auto add = [&](const DrawList& list, const std::vector<QuadLook>& looks, int quad) {
     if (looks[quad].onScreen) {
       const std::vector<Rect> parts = ShownParts(list, looks[quad], quad);

@@ -170,15 +170,18 @@ Shading ShadingOf(const Texture* texture);
 
 // What differs on the screen between two frames.
 struct ScreenChanges {
-  // To be drawn again: boxes around every quad that was added, removed or changed (with its clip), or the whole screen
-  // when the passes differ or quads changed places. Empty if nothing did.
+  // To be drawn again: boxes around every quad and mesh draw that was added, removed or changed (with its clip), or the
+  // whole screen when the passes differ, quads changed places or the lists of meshes changed their places or views.
+  // Empty if nothing did.
   std::vector<Rect> areas;
   // Quads that moved too little to be seen, and are best left where they were: (index in `after`, index in
   // `before`). Drawn where they were, also inside the areas, they stay as they are shown.
   std::vector<std::pair<int, int>> kept;
 };
-// `tolerance` is how far, in canvas units, a quad may move unseen.
-ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance);
+// `tolerance` is how far, in canvas units, a quad may move unseen. A mesh draw that changed is drawn again in the box
+// around its corners on the screen, before and after; `pixel` (canvas units to a pixel, 0 if not known) widens that by
+// its outline.
+ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance, float pixel = 0);
 // Exactly: the box around all that differs.
 std::optional<Rect> ChangedArea(const DrawList& before, const DrawList& after);
 

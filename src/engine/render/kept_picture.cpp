@@ -16,8 +16,8 @@ bool KeptPicture::Draw(Renderer& renderer, const DrawList& frame, Vec2Int size, 
   ScreenChanges changes{{Rect({0, 0}, frame.Screen())}, {}};
   if (shown && size == shownSize) {
     const Viewport viewport(size.x, size.y, frame.Screen());
-    const float unseen = kUnseenPixels * frame.Screen().y / static_cast<float>(viewport.Area().height);
-    changes = CompareFrames(*shown, frame, unseen);
+    const float pixel = frame.Screen().y / static_cast<float>(viewport.Area().height);
+    changes = CompareFrames(*shown, frame, kUnseenPixels * pixel, pixel);
   }
   if (changes.areas.empty()) return false;
   DrawList next = frame;

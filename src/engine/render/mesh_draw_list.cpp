@@ -6,6 +6,8 @@ namespace zembrel {
 
 void MeshDrawList::Add(MeshDraw draw) {
   if (!draw.mesh || draw.mesh->indices.empty()) return;
+  draw.meshVersion = draw.mesh->Version();
+  draw.meshBounds = draw.mesh->Bounds();
   const bool blended = draw.surface == Surface::Transparent || draw.surface == Surface::Additive;
   (blended ? transparent : opaque).push_back(std::move(draw));
 }

@@ -42,6 +42,12 @@ struct MeshDraw {
   // An outline of this many pixels around the shape, drawn behind it.
   float outlineWidth = 0;
   Color outlineColor = Color::Black();
+  // The mesh's `Version` and `Bounds` when the draw was added to its list, which tell where it was drawn after the
+  // mesh has changed in place.
+  uint64_t meshVersion = 0;
+  Box3 meshBounds;
+
+  bool operator==(const MeshDraw&) const = default;
 };
 
 // What one camera sees of the meshes, in the order the renderer wants it: opaque draws front to back, transparent

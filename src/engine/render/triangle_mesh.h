@@ -31,6 +31,8 @@ struct Box3 {
   }
   // The box around this one after `transform`.
   Box3 Transformed(const Mat4& transform) const;
+
+  bool operator==(const Box3&) const = default;
 };
 
 // Triangles in an object's own space, counter-clockwise seen from outside. Whoever changes the vertices or indices

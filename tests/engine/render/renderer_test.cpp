@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include "engine/assets/texture.h"
 #include "engine/canvas/canvas.h"
@@ -189,6 +190,74 @@ TEST_P(RendererTest, DrawingOnlyWhatChangedLooksAsDrawingItAllAfterEachChange) {
     renderer.DrawChanged(frame, kWidth, kHeight, changed.areas, false);
     shown = frame;
     EXPECT_EQ(DifferingFromWhole(window, *shown), 0) << what;
+  }
+}
+
+// In a still scene of meshes, a change draws again only around what changed, and the picture stays as if drawn whole.
+TEST_P(RendererTest, MeshesThatChangedAreDrawnAgainOnlyWhereTheyWereAndAre) {
+  const Ref<Camera> camera =
+      Build(R"(<Camera tag="MainCamera" z="-10" orthographic="false" fieldOfView="60" depthTest="true"
+                       background="#203040"/>)")
+          ->Get<Camera>();
+  const auto box = [&](const char* name, Vec3 at, uint32_t rgb) {
+    const Ref<Object> object = Build(fmt::format(R"(<Object name="{}"/>)", name));
+    object->SetLocalPosition(at);
+    const Ref<MeshRenderer> look = object->Add<MeshRenderer>();
+    look->SetMesh(std::make_shared<const TriangleMesh>(shapes::RoundedBox(Vec3(1.2f), 0.2f)));
+    look->SetSharedMaterial(std::make_shared<Material>(Surface::Lit));
+    look->SetColor(Color::FromRgb(rgb));
+    return object;
+  };
+  const Ref<Object> left = box("Left", {-1.5f, 2, 0}, 0xff4020);
+  const Ref<Object> right = box("Right", {1.5f, 2, 0}, 0x20c040);
+  const Ref<Object> low = box("Low", {0, -2.5f, 1}, 0xe0e040);
+  low->Add<Outline>()->SetWidth(4);
+  // A shape that shrinks in place, as a trail does.
+  const auto ribbon = std::make_shared<TriangleMesh>(shapes::RoundedBox(Vec3(3.5f, 0.6f, 0.4f), 0.1f));
+  const Ref<Object> strip = box("Strip", {-1, -0.5f, 0}, 0x8040c0);
+  strip->Get<MeshRenderer>()->SetMesh(ribbon);
+  const test::ColorFramebuffer window(kWidth, kHeight);
+  const float pixel = kScreenSize.y / static_cast<float>(Viewport(kWidth, kHeight).Area().height);
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool inPart;  // drawn again in less than the whole screen
+  };
+  const Change changes[] = {
+      {"a box moved", [&] { left->SetLocalPosition({-1.2f, 1.6f, 0}); }, true},
+      {"a box turned", [&] { right->SetLocalRotation(Vec3(20, 35, 0)); }, true},
+      {"a box moved nearer, over another", [&] { left->SetLocalPosition({0.2f, 1.8f, -2}); }, true},
+      {"a box recoloured", [&] { right->Get<MeshRenderer>()->SetColor(Color::FromRgb(0x4060ff)); }, true},
+      {"an outlined box moved", [&] { low->SetLocalPosition({0.6f, -2.2f, 1}); }, true},
+      {"a shape shrunk in place",
+       [&] {
+         const TriangleMesh shorter = shapes::RoundedBox(Vec3(1.5f, 0.4f, 0.4f), 0.1f);
+         ribbon->vertices = shorter.vertices;
+         ribbon->indices = shorter.indices;
+         ribbon->Changed();
+         World::Touch();
+       },
+       true},
+      {"a box hidden", [&] { right->SetActive(false); }, true},
+      {"a box shown again", [&] { right->SetActive(true); }, true},
+      {"the camera moved", [&] { camera->GetObject().SetLocalPosition({0.5f, 0, -10}); }, false},
+  };
+  Frames();
+  const Rect whole({0, 0}, kScreenSize);
+  renderer.DrawChanged(BuildFrame(), kWidth, kHeight, std::span(&whole, 1), false);
+  std::optional<DrawList> shown = BuildFrame();
+  for (const Change& change : changes) {
+    change.make();
+    Frames();
+    const DrawList& frame = BuildFrame();
+    const ScreenChanges changed = CompareFrames(*shown, frame, 0, pixel);
+    renderer.DrawChanged(frame, kWidth, kHeight, changed.areas, false);
+    shown = frame;
+    EXPECT_EQ(DifferingFromWhole(window, *shown), 0) << change.what;
+    float drawn = 0;
+    for (const Rect& area : changed.areas) drawn += area.size.x * area.size.y;
+    EXPECT_EQ(drawn < 0.5f * kScreenSize.x * kScreenSize.y, change.inPart) << change.what << ": " << drawn;
   }
 }
 
