@@ -443,6 +443,22 @@ TEST_F(DroviqPlay, AVisitLeftPausedLeavesTheNextToBeginBeforeItsStart) {
   EXPECT_EQ(CurrentGameState(), GameState::BeforeStart);
 }
 
+// The field speaks on its own visit's bus only: once the registry has been emptied and filled again for a new visit,
+// it has no bus until it registers on the new one, wherever that one was made.
+TEST_F(DroviqPlay, AFieldSpeaksOnlyOnTheBusOfTheVisitItRegisteredIn) {
+  Enter();
+  Droviq_GamePlayerManager& field = Field();
+  ASSERT_EQ(field.Bus(), Service<IEventBus>());
+  Droviq_QuoteHelper& helper = *Droviq_QuoteHelper::Existing();
+  helper.Dispose();
+  EXPECT_EQ(field.Bus(), nullptr);
+  helper.Init();
+  ASSERT_NE(Service<IEventBus>(), nullptr);
+  EXPECT_EQ(field.Bus(), nullptr);
+  field.Register();
+  EXPECT_EQ(field.Bus(), Service<IEventBus>());
+}
+
 TEST(DroviqEffectLayer, TheEffectCameraShowsOneWorldUnitToAScreenUnit) {
   for (const auto& [height, size] : {std::pair{2400.f, 1200.f}, {2399.f, 1199.f}, {1920.f, 960.f}}) {
     EXPECT_EQ(EffectCameraSize(height), size) << height;
