@@ -36,7 +36,7 @@ constexpr float kNarrowScale = 1.55f;
 constexpr float kPreLevelExtraTime = 90;
 constexpr int kPreLevelLightningGroups = 3;
 
-shell::IAudioManager* Audio() { return Service<shell::IAudioManager>(); }
+shell::IAudioManager* Audio() { return ServiceIfAny<shell::IAudioManager>(); }
 
 void Play(const std::string& clip) {
   if (auto* audio = Audio()) audio->PlaySfx(clip);
