@@ -207,7 +207,7 @@ Task<> DroviqGameManager::Init() {
   if (_navigationView) _navigationView->Init(_gamePlayObject);
   if (auto* zone = Service<GameZoneManager>()) co_await zone->Init();
   AudioSet();
-  if (auto* audio = Service<shell::IAudioManager>()) {
+  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) {
     try {
       audio->PlayLoopBGM(std::string(kMusic));
     } catch (const InvalidOperation&) {
@@ -269,7 +269,7 @@ Task<> DroviqGameManager::TryShowAd(std::function<void()> shown) {
 }
 
 void DroviqGameManager::AudioSet() {
-  auto* audio = Service<shell::IAudioManager>();
+  auto* audio = ServiceIfAny<shell::IAudioManager>();
   if (!audio || !_gameDataManager) return;
   audio->SetBgmVolume(_gameDataManager->GameData.bgm ? 1 : 0);
   audio->SetSfxVolume(_gameDataManager->GameData.sfx ? 1 : 0);

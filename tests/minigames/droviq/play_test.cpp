@@ -20,6 +20,7 @@ namespace zembrel::minigames::droviq::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   Enter();
@@ -441,6 +442,38 @@ TEST_F(DroviqPlay, AVisitLeftPausedLeavesTheNextToBeginBeforeItsStart) {
   Leave();
   Enter();
   EXPECT_EQ(CurrentGameState(), GameState::BeforeStart);
+}
+
+// The field speaks on its own visit's bus only: once the registry has been emptied and filled again for a new visit,
+// it has no bus until it registers on the new one, wherever that one was made.
+TEST_F(DroviqPlay, AFieldSpeaksOnlyOnTheBusOfTheVisitItRegisteredIn) {
+  Enter();
+  Droviq_GamePlayerManager& field = Field();
+  ASSERT_EQ(field.Bus(), Service<IEventBus>());
+  Droviq_QuoteHelper& helper = *Droviq_QuoteHelper::Existing();
+  helper.Dispose();
+  EXPECT_EQ(field.Bus(), nullptr);
+  helper.Init();
+  ASSERT_NE(Service<IEventBus>(), nullptr);
+  EXPECT_EQ(field.Bus(), nullptr);
+  field.Register();
+  EXPECT_EQ(field.Bus(), Service<IEventBus>());
+}
+
+// The host's sound is optional to the game's play: without it a level starts, takes picks and clears a three in
+// silence, and no lookup of it logs an error (which the fixture fails on).
+TEST_F(DroviqPlay, WithoutTheHostsSoundALevelPlaysInSilenceAndNothingIsLoggedMissing) {
+  dynamic_cast<Component&>(Provided<shell::IAudioManager>()).GetObject().Destroy();
+  Frames();
+  ASSERT_EQ(FindShared<shell::IAudioManager>(), nullptr);
+  Enter();
+  StartLevel(30);
+  const std::vector<std::string> kinds = KindsWith(*this, 3, 1);
+  ASSERT_EQ(kinds.size(), 1u);
+  Pick(Of(kinds[0])[0]);
+  Pick(Of(kinds[0])[0]);
+  Pick(Of(kinds[0])[0], 1.5);
+  EXPECT_THAT(BarIds(), IsEmpty());
 }
 
 TEST(DroviqEffectLayer, TheEffectCameraShowsOneWorldUnitToAScreenUnit) {

@@ -28,7 +28,7 @@ constexpr float kFreezeSeconds = 10;
 constexpr int kPullGapMs = 200;
 
 void Play(const std::string& clip) {
-  if (auto* audio = Service<shell::IAudioManager>()) audio->PlaySfx(clip);
+  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx(clip);
 }
 
 Random& Draws() { return Shared<Random>(); }

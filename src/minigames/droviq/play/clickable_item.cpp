@@ -41,7 +41,7 @@ constexpr float kCookieShrink = 0.5f;
 constexpr float kUsedUpBelowCamera = 5;
 constexpr float kBlowHeightAbove = 4;
 
-shell::IAudioManager* Audio() { return Service<shell::IAudioManager>(); }
+shell::IAudioManager* Audio() { return ServiceIfAny<shell::IAudioManager>(); }
 
 void Play(const std::string& clip) {
   if (auto* audio = Audio()) audio->PlaySfx(clip);

@@ -36,7 +36,7 @@ constexpr float kNarrowScale = 1.55f;
 constexpr float kPreLevelExtraTime = 90;
 constexpr int kPreLevelLightningGroups = 3;
 
-shell::IAudioManager* Audio() { return Service<shell::IAudioManager>(); }
+shell::IAudioManager* Audio() { return ServiceIfAny<shell::IAudioManager>(); }
 
 void Play(const std::string& clip) {
   if (auto* audio = Audio()) audio->PlaySfx(clip);
@@ -99,9 +99,10 @@ void Droviq_GamePlayerManager::Init(Ref<Object>) {
 }
 
 void Droviq_GamePlayerManager::Register() {
-  registeredBus = Service<IEventBus>();
-  if (!registeredBus) return;
-  registeredBus->Register(this, &Droviq_GamePlayerManager::StartGame);
+  IEventBus* bus = Service<IEventBus>();
+  if (!bus) return;
+  registeredVisit = CurrentVisit();
+  bus->Register(this, &Droviq_GamePlayerManager::StartGame);
 }
 
 void Droviq_GamePlayerManager::OnDestroy() {
@@ -116,8 +117,7 @@ DroviqGamePlayConfig* Droviq_GamePlayerManager::GamePlayConfig() { return Servic
 LevelManager_Droviq* Droviq_GamePlayerManager::Levels() { return ServiceIfAny<LevelManager_Droviq>(); }
 GameDataManager_Droviq* Droviq_GamePlayerManager::GameDataManager() { return ServiceIfAny<GameDataManager_Droviq>(); }
 IEventBus* Droviq_GamePlayerManager::Bus() const {
-  IEventBus* bus = ServiceIfAny<IEventBus>();
-  return bus == registeredBus ? bus : nullptr;
+  return registeredVisit != 0 && registeredVisit == CurrentVisit() ? ServiceIfAny<IEventBus>() : nullptr;
 }
 float Droviq_GamePlayerManager::FloorY() {
   DroviqGamePlayConfig* config = GamePlayConfig();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,7 +107,8 @@ class Droviq_GamePlayerManager : public Component {
   static GameDataManager_Droviq* GameDataManager();
   // The floor of the play zone, 0 without a play config.
   static float FloorY();
-  // The bus that this field listens on, while the game still has it; it is only compared once the exit has let it go.
+  // The bus of the visit that this field registered in, while that visit lasts; null before `Register` and once the
+  // exit has let the visit go, whatever bus a later visit has.
   IEventBus* Bus() const;
 
   Ref<MiniGame_Droviq> MiniGame;
@@ -136,7 +138,8 @@ class Droviq_GamePlayerManager : public Component {
   CyclingSounds sounds;
   bool devKeys = false;
 
-  IEventBus* registeredBus = nullptr;
+  // The visit whose bus this field listens on (`CurrentVisit`), 0 before it registers.
+  std::uint64_t registeredVisit = 0;
 };
 
 }  // namespace zembrel::minigames::droviq

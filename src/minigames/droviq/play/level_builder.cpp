@@ -206,7 +206,7 @@ void LevelBuilder::GenerateBonusItem(int storedLevel, int winStreak) {
   for (int i = 0; i < std::min(winStreak, kMostBonusPairs); ++i) {
     special(kLightningId, i);
     special(kExtraTimeId, i);
-    if (auto* audio = Service<shell::IAudioManager>()) audio->PlaySfx("gameplay_booster_appear");
+    if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx("gameplay_booster_appear");
   }
 }
 

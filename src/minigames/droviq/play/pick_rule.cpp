@@ -29,7 +29,7 @@ Ref<ClickableInGameItem> ItemOf(const Ref<Object>& object) {
 }
 
 void PlayDrop() {
-  if (auto* audio = Service<shell::IAudioManager>()) audio->PlaySfx("DropOBJ");
+  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx("DropOBJ");
 }
 
 }  // namespace

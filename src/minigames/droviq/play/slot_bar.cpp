@@ -26,7 +26,7 @@ constexpr int kPullReadyMs = 50;
 constexpr int kMiddleWaitMs = 58;
 
 void PlayHit() {
-  if (auto* audio = Service<shell::IAudioManager>()) audio->PlaySfx("gameplay_item_container_hit");
+  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx("gameplay_item_container_hit");
 }
 
 bool CanMatch(std::string_view id) { return !id.empty() && !IsSpecialId(id); }

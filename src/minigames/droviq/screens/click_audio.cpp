@@ -22,7 +22,7 @@ void Droviq_ClickAudio::OnFirstFrame() {
 }
 
 void Droviq_ClickAudio::Play() const {
-  auto* audio = Service<shell::IAudioManager>();
+  auto* audio = ServiceIfAny<shell::IAudioManager>();
   if (!audio) return;
   if (audioName.empty()) {
     audio->PlaySfx(audioIndex, {}, true);
