@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/async/tween.h"
 #include "engine/canvas/image.h"
 #include "engine/scene/component.h"
 #include "older/linked_list_path.h"
@@ -75,7 +76,9 @@ class MainMatrixIntro : public Component {
   };
   // The patterns of this build alone, each with its motion's parameters.
   static std::span<const Entry> Table();
+  class Stage;
   Task<> PlayRow(const shell::IntroRow& row);
+  Task<> Land(Ref<Image> block, Tween way);
 
   // The waits of the patterns and their motions, which `Stop` ends.
   Task<> DelayMs(int milliseconds) const;
@@ -88,7 +91,6 @@ class MainMatrixIntro : public Component {
   std::vector<Ref<Image>> FilledBlocks() const;
   void SetItemPos(Vec2 offset);
   void SetItemScale();
-  void MoveItemToTarget(Vec2 targetPos);
   void SetItemPos_ByCol(Vec2 offset);
   Task<> MoveGroup(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow, int waitingTime);
   // From `start` by `step` while the line differs from `end`.
@@ -108,8 +110,6 @@ class MainMatrixIntro : public Component {
   int PerBlockMs(float totalTime) const;
   Task<> ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip);
   Task<> ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip);
-  Task<> Zoom_Single_Row(float totalTime, bool isRotate, bool isFlip);
-  Task<> Zoom_Single_Outward(bool isRotate, bool isFlip, float totalTime);
   Task<> Zoom_Single_LeftFirstThenRight(int waitingTime);
   Task<> Zoom_Group_Outward(bool isRotate, bool isFlip);
   Task<> Zoom_Group_All(bool isFlip, bool isRotate);
@@ -118,13 +118,6 @@ class MainMatrixIntro : public Component {
   Task<> TraverseLeftSideAsync(Vec2 offset);
   Task<> TraverseRightSideAsync(Vec2 offset);
   Task<> ProcessGridAsync(int col, int row, Vec2 offset);
-  Task<> MoveItemWhenFind(int col, int row, int value, int waitingTime);
-  Task<> Top_AnimatePokerCards(int rowStart, int rowEnd, int rowStep, float totalTime);
-  Task<> Center_AnimatePokerCards(int waitingTime);
-  Task<> DealCard(Ref<Image> block, Ref<Object> cell);
-  void PlayRotateSound();
-  // The cells of the square rings around the centre, outward, in the order of their walk.
-  std::vector<std::pair<int, int>> RingOrder() const;
 
   int gridSize = 8;
   int middleColumn = 4;
