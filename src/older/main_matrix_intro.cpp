@@ -25,11 +25,9 @@ namespace {
 
 constexpr int kOpeningWaitMs = 500;
 constexpr float kReturnSeconds = 0.2f;
-constexpr shell::OvershootTiming kReturn{.share = 0.07f, .flySeconds = kReturnSeconds, .settleSeconds = 0.3f};
 constexpr float kTurnSeconds = 0.3f;
 constexpr float kShrinkSeconds = 0.1f;
 constexpr float kGrowScale = 1.1f;
-constexpr shell::ZoomTiming kZoom{.peak = kGrowScale, .growSeconds = kTurnSeconds, .settleSeconds = kShrinkSeconds};
 constexpr float kGatherSeconds = 0.1f;
 constexpr float kCurveSeconds = 0.25f;
 constexpr int kLayerWaitMs = 170;
@@ -128,8 +126,10 @@ class MainMatrixIntro::Stage final : public shell::IntroStage {
   Ref<MainMatrixIntro> intro;
 };
 
+std::shared_ptr<shell::IntroStage> MainMatrixIntro::OnStage() { return std::make_shared<Stage>(Ref(this)); }
+
 Task<> MainMatrixIntro::PlayRow(const shell::IntroRow& row) {
-  return shell::PlayIntroRow(row, shell::kOlderIntro, std::make_shared<Stage>(Ref<MainMatrixIntro>(this)));
+  return shell::PlayIntroRow(row, shell::kOlderIntro, OnStage());
 }
 
 // Unturned, once it is home.
@@ -146,22 +146,22 @@ std::span<const MainMatrixIntro::Entry> MainMatrixIntro::Table() {
   using M = MainMatrixIntro;
   static constexpr Entry table[] = {
       {"Left_Group_Curve1",
-       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 0, 8, 1, true, true, {0, 0, 0}, {0, 15, 0}, 125); }},
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, {0, 8, 1}, true, {0, 0, 0}, {0, 15, 0}, 125); }},
       {"Left_Group_Curve2",
-       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 7, -1, -1, true, true, {0, 10, 0}, {0, -15, 0}, 125); }},
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, {7, -1, -1}, true, {0, 10, 0}, {0, -15, 0}, 125); }},
       {"Left_Group_Curve3",
-       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 7, -1, -1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Right_Group_1", [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, true, 80); }},
-      {"Right_Group_2", [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, false, 80); }},
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, {7, -1, -1}, false, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Right_Group_1", [](M& m) { return m.MoveGroup({20, 0}, {0, 8, 1}, true, 80); }},
+      {"Right_Group_2", [](M& m) { return m.MoveGroup({20, 0}, {0, 8, 1}, false, 80); }},
       {"Right_Group_Curve1",
-       [](M& m) { return m.MoveGroup_Curve({20, 0}, 0, 8, 1, true, true, {0, -10, 0}, {0, 15, 0}, 125); }},
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, {0, 8, 1}, true, {0, -10, 0}, {0, 15, 0}, 125); }},
       {"Right_Group_Curve2",
-       [](M& m) { return m.MoveGroup_Curve({20, 0}, 7, -1, -1, true, true, {20, 0, 0}, {0, -20, 0}, 125); }},
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, {7, -1, -1}, true, {20, 0, 0}, {0, -20, 0}, 125); }},
       {"Right_Group_Curve3",
-       [](M& m) { return m.MoveGroup_Curve({20, 0}, 0, 8, 1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Top_Group_ByCol", [](M& m) { return m.MoveGroup({0, 30}, 0, 8, 1, false, false, 80); }},
-      {"Below_Group_ByRow", [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, true, 80); }},
-      {"Below_Group_ByCol", [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, false, 80); }},
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, {0, 8, 1}, false, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Top_Group_ByCol", [](M& m) { return m.MoveGroup({0, 30}, {0, 8, 1}, false, 80); }},
+      {"Below_Group_ByRow", [](M& m) { return m.MoveGroup({0, -30}, {7, -1, -1}, true, 80); }},
+      {"Below_Group_ByCol", [](M& m) { return m.MoveGroup({0, -30}, {7, -1, -1}, false, 80); }},
       {"Top_Single", [](M& m) { return m.MoveSingle({0, 30}, 0, 8, 1, false, true, 50); }},
       {"Below_Single", [](M& m) { return m.MoveSingle({0, -30}, 7, -1, -1, false, true, 50); }},
       {"Zoom_Single_ColByCol", [](M& m) { return m.Zoom_Single_LeftFirstThenRight(30); }},
@@ -306,50 +306,30 @@ void MainMatrixIntro::SetItemScale() {
   }
 }
 
-Task<> MainMatrixIntro::MoveGroup(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow,
-                                  int waitingTime) {
-  co_await SweepLines(offset, {rowStart, rowEnd, rowStep}, isHorizontal, isRow, waitingTime, true,
-                      [this](const Ref<Image>& block, Vec3 back) { ReturnBlock(block, back).Forget(); });
-}
-
-// The blocks of a line start home together, and a line that held any is marked by a sound and a wait.
-Task<> MainMatrixIntro::SweepLines(Vec2 offset, LineRange lines, bool isHorizontal, bool isRow, int waitingTime,
-                                   bool logLines, std::function<void(const Ref<Image>&, Vec3)> startReturn) {
-  SetItemPos(offset);
-  co_await DelayMs(kOpeningWaitMs);
-  const Vec3 back = isHorizontal ? Vec3(-offset.x, 0, 0) : Vec3(0, -offset.y, 0);
-  for (int line = lines.start; line != lines.end; line += lines.step) {
-    bool empty = true;
-    for (int k = 0; k < gridSize; ++k) {
-      const Ref<Image> block = isRow ? FilledBlock(k, line) : FilledBlock(line, k);
-      if (!block) continue;
-      empty = false;
-      Lift(block);
-      startReturn(block, back);
-    }
-    if (!empty) {
-      PlaySound("BlockPopup");
-      co_await DelayMs(waitingTime);
-    }
-    if (logLines) LogDebug("============{}======{}", line, empty ? "True" : "False");
+shell::CellGroups MainMatrixIntro::Lines(LineRange range, bool isRow) const {
+  shell::CellGroups lines;
+  for (int line = range.start; line != range.end; line += range.step) {
+    puzzle::CellList cells;
+    for (int k = 0; k < gridSize; ++k) cells.push_back(isRow ? puzzle::Cell{k, line} : puzzle::Cell{line, k});
+    lines.push_back(std::move(cells));
   }
+  return lines;
 }
 
-// Past its cell by 7 % of the way, and back.
-Task<> MainMatrixIntro::ReturnBlock(Ref<Image> block, Vec3 offset) {
-  const CancellationToken run = stop.Token();
-  co_await shell::MoveBackPast(Ref<Object>(&block->GetObject()), offset, kReturn).KillOn(run);
-  if (run.IsCancelled()) co_return;
-  SetDown(block);
+Task<> MainMatrixIntro::MoveGroup(Vec2 offset, LineRange lines, bool isRow, int waitingTime) {
+  return shell::FlyIn(OnStage(), offset, Lines(lines, isRow), waitingTime);
 }
 
-Task<> MainMatrixIntro::MoveGroup_Curve(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal,
-                                        bool isRow, Vec3 p1, Vec3 p2, int waitingTime) {
-  co_await SweepLines(offset, {rowStart, rowEnd, rowStep}, isHorizontal, isRow, waitingTime, false,
-                      [this, p1, p2](const Ref<Image>& block, Vec3 back) {
-                        const Vec3 s = block->GetObject().WorldPosition();
-                        CurveBlockHome(block, s, s + back / 3.f + p1, s + back * (2.f / 3) + p2, s + back).Forget();
-                      });
+// Home along a curve whose two handles stand `p1` and `p2` off the straight way, at a third and two thirds of it.
+Task<> MainMatrixIntro::MoveGroup_Curve(Vec2 offset, LineRange lines, bool isRow, Vec3 p1, Vec3 p2, int waitingTime) {
+  return shell::FlyIn(
+      OnStage(), offset, Lines(lines, isRow), waitingTime,
+      [intro = Ref<MainMatrixIntro>(this), p1, p2](shell::IntroStage&, puzzle::Cell, const Ref<Object>& block,
+                                                   Vec3 back) {
+        const Vec3 s = block->WorldPosition();
+        intro->CurveBlockHome(block->Get<Image>(), s, s + back / 3.f + p1, s + back * (2.f / 3) + p2, s + back)
+            .Forget();
+      });
 }
 
 Task<> MainMatrixIntro::CurveBlockHome(Ref<Image> block, Vec3 from, Vec3 c1, Vec3 c2, Vec3 to) {
@@ -387,26 +367,10 @@ int MainMatrixIntro::PerBlockMs(float totalTime) const {
 }
 
 Task<> MainMatrixIntro::ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip) {
-  const Ref<Image> block = FilledBlock(col, row);
-  if (!block) co_return;
-  Lift(block);
-  ZoomBlock(block, isRotate, isFlip).Forget();
-  co_await DelayMs(PerBlockMs(totalTime));
-}
-
-Task<> MainMatrixIntro::ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip) {
-  const CancellationToken run = stop.Token();
-  const Ref<Object> object(&block->GetObject());
-  if (isFlip) {
-    PlaySound("FlipSound_1", -1, true);
-  } else if (!isRotate) {
-    PlaySound("BubblePopup", -1, true);
-  }
-  const Vec3 turn = isRotate ? Vec3(0, 0, 720) : isFlip ? Vec3(0, 360, 0) : Vec3(0);
-  co_await shell::ZoomBack(object, Vec3(1), turn, kZoom).KillOn(run);
-  if (run.IsCancelled()) co_return;
-  object->SetLocalRotation(Vec3(0));
-  SetDown(block);
+  const shell::IntroSpin spin = isRotate ? shell::IntroSpin::Rotate
+                                : isFlip ? shell::IntroSpin::Flip
+                                         : shell::IntroSpin::None;
+  return shell::GrowOne(OnStage(), {col, row}, spin, PerBlockMs(totalTime));
 }
 
 // Column 4 and leftwards, then the columns right of it; each column from row 4 down, then from row 5 up.

@@ -8,7 +8,6 @@
 #include "engine/core/shared.h"
 #include "engine/scene/object_tweens.h"
 #include "shell/animation/cell_motions.h"
-#include "shell/animation/intro_cells.h"
 
 namespace zembrel::shell {
 namespace {
@@ -92,25 +91,6 @@ Task<> Deal(Stage stage, Vec2 deck, CellList cells, std::string_view sound, int 
   }
 }
 
-// Displaces the blocks by `offset`, and flies them back one line at a time. An empty line takes no time.
-Task<> FlyIn(Stage stage, Vec2 offset, CellGroups lines, int pauseMs) {
-  for (const Ref<Object>& block : stage->Blocks()) block->SetWorldPosition(block->WorldPosition() + Vec3(offset, 0));
-  co_await Hold(*stage, kHoldMs);
-  for (const CellList& line : lines) {
-    bool any = false;
-    for (Cell cell : line) {
-      const Ref<Object> block = stage->BlockAt(cell);
-      if (!block) continue;
-      any = true;
-      stage->Lift(cell, block);
-      stage->Land(cell, block, MoveBackPast(block, Vec3(-offset, 0), kFly));
-    }
-    if (!any) continue;
-    stage->Play({.clip = "BlockPopup"});
-    co_await Hold(*stage, pauseMs);
-  }
-}
-
 // Grows the blocks back over about `totalTime` seconds: one by one, or a rotating one a line at a time as `build`
 // says.
 Task<> Grow(Stage stage, IntroOrder order, IntroSpin spin, float totalTime, IntroBuild build) {
@@ -138,14 +118,7 @@ Task<> Grow(Stage stage, IntroOrder order, IntroSpin spin, float totalTime, Intr
   }
 
   if (spin == IntroSpin::Rotate) PlayWhirl(*stage, build);
-  const std::string_view sound = spin == IntroSpin::Flip ? "FlipSound_1" : spin == IntroSpin::None ? "BubblePopup" : "";
-  for (Cell cell : OneByOne(lines)) {
-    const Ref<Object> block = stage->BlockAt(cell);
-    if (!block) continue;
-    if (!sound.empty()) stage->Play({.clip = sound, .spaced = true});
-    ZoomHome(*stage, cell, block, spin);
-    co_await Hold(*stage, PausePerBlockMs(count, totalTime));
-  }
+  for (Cell cell : OneByOne(lines)) co_await GrowOne(stage, cell, spin, PausePerBlockMs(count, totalTime));
   if (const int tail = rings ? build.ringGrowTailMs : build.rowGrowTailMs; tail > 0) co_await Hold(*stage, tail);
 }
 
@@ -172,6 +145,38 @@ Task<> DealFromCentre(Stage stage, IntroBuild build) {
 }
 
 }  // namespace
+
+Task<> FlyIn(Stage stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFlight flight) {
+  if (!flight) {
+    flight = [](IntroStage& on, Cell cell, const Ref<Object>& block, Vec3 way) {
+      on.Land(cell, block, MoveBackPast(block, way, kFly));
+    };
+  }
+  for (const Ref<Object>& block : stage->Blocks()) block->SetWorldPosition(block->WorldPosition() + Vec3(offset, 0));
+  co_await Hold(*stage, kHoldMs);
+  for (const CellList& line : lines) {
+    bool any = false;
+    for (Cell cell : line) {
+      const Ref<Object> block = stage->BlockAt(cell);
+      if (!block) continue;
+      any = true;
+      stage->Lift(cell, block);
+      flight(*stage, cell, block, Vec3(-offset, 0));
+    }
+    if (!any) continue;
+    stage->Play({.clip = "BlockPopup"});
+    co_await Hold(*stage, pauseMs);
+  }
+}
+
+Task<> GrowOne(Stage stage, Cell cell, IntroSpin spin, int pauseMs) {
+  const Ref<Object> block = stage->BlockAt(cell);
+  if (!block) co_return;
+  if (spin != IntroSpin::Rotate)
+    stage->Play({.clip = spin == IntroSpin::Flip ? "FlipSound_1" : "BubblePopup", .spaced = true});
+  ZoomHome(*stage, cell, block, spin);
+  co_await Hold(*stage, pauseMs);
+}
 
 Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_ptr<IntroStage> stage) {
   switch (row.motion) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "engine/async/tween.h"
 #include "engine/scene/scene.h"
 #include "puzzle/rules/cell.h"
+#include "shell/animation/intro_cells.h"
 #include "shell/animation/intro_table.h"
 
 // The motions that play the intro table's rows, for both builds. Each takes the blocks away at once and brings them
@@ -47,5 +49,15 @@ class IntroStage {
 
 // Plays one row of the table as `build` says.
 Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_ptr<IntroStage> stage);
+
+// What the rows are made of, for the patterns of a build's own.
+
+// Starts a block that has left its cell on its way home by `way`.
+using IntroFlight = std::function<void(IntroStage& stage, puzzle::Cell cell, const Ref<Object>& block, Vec3 way)>;
+// Displaces the blocks by `offset`, and flies them back one line at a time, each a little too far and back unless
+// `flight` says otherwise. An empty line takes no time.
+Task<> FlyIn(std::shared_ptr<IntroStage> stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFlight flight = {});
+// Grows the block in that cell, a little too far and back, and waits `pauseMs`; a cell without one takes no time.
+Task<> GrowOne(std::shared_ptr<IntroStage> stage, puzzle::Cell cell, IntroSpin spin, int pauseMs);
 
 }  // namespace zembrel::shell
