@@ -17,26 +17,18 @@
 #include "older/panel_game.h"
 #include "services/roads/start_scene.h"
 #include "shell/animation/cell_motions.h"
+#include "shell/animation/intro_motions.h"
 #include "shell/animation/tween_animations.h"
 
 namespace zembrel::older {
 namespace {
 
-constexpr int kBoardLines = 8;
 constexpr int kOpeningWaitMs = 500;
 constexpr float kReturnSeconds = 0.2f;
-constexpr shell::OvershootTiming kReturn{.share = 0.07f, .flySeconds = kReturnSeconds, .settleSeconds = 0.3f};
 constexpr float kTurnSeconds = 0.3f;
 constexpr float kShrinkSeconds = 0.1f;
 constexpr float kGrowScale = 1.1f;
-constexpr shell::ZoomTiming kZoom{.peak = kGrowScale, .growSeconds = kTurnSeconds, .settleSeconds = kShrinkSeconds};
 constexpr float kGatherSeconds = 0.1f;
-constexpr float kCardSeconds = 0.2f;
-constexpr float kDeckAbove = 15;
-constexpr int kRowEndWaitMs = 250;
-constexpr int kOutwardEndWaitMs = 200;
-constexpr int kCenterCardWaitMs = 50;
-constexpr float kLoudRotate = 1.8f;
 constexpr float kCurveSeconds = 0.25f;
 constexpr int kLayerWaitMs = 170;
 constexpr int kGroupGrowWaitMs = 700;
@@ -101,26 +93,52 @@ const std::vector<std::string>& MainMatrixIntro::Catalogue() {
   return names;
 }
 
-// A grow here waits a little after its last block.
-Task<> MainMatrixIntro::PlayRow(const shell::IntroRow& row) {
-  constexpr const shell::IntroBuild& pace = shell::kOlderIntro;
-  static_assert(pace.turn == shell::IntroTurn::BlockByBlock, "this build's grows turn their blocks one at a time");
-  const bool flip = row.spin == shell::IntroSpin::Flip;
-  const bool rotate = row.spin == shell::IntroSpin::Rotate;
-  const bool across = row.offset.y == 0;
-  switch (row.motion) {
-    case shell::IntroMotion::FlyIn:
-      return row.order == shell::IntroOrder::ColumnsRightToLeft
-                 ? MoveGroup(row.offset, kBoardLines - 1, -1, -1, across, false, pace.linePauseMs)
-                 : MoveGroup(row.offset, 0, kBoardLines, 1, across, true, pace.linePauseMs);
-    case shell::IntroMotion::Grow:
-      return row.order == shell::IntroOrder::RingsOutward
-                 ? Zoom_Single_Outward(rotate, flip, rotate ? pace.rotatingRingGrowSeconds : pace.ringGrowSeconds)
-                 : Zoom_Single_Row(pace.rowGrowSeconds, rotate, flip);
-    case shell::IntroMotion::DealFromAbove: return Top_AnimatePokerCards(kBoardLines - 1, -1, -1, pace.topDealSeconds);
-    case shell::IntroMotion::DealFromCentre: return Center_AnimatePokerCards(pace.centreDealWaitMs);
+// The board as the table's motions see it: a block on its way home is out of its cell, and `Stop` ends them.
+class MainMatrixIntro::Stage final : public shell::IntroStage {
+ public:
+  explicit Stage(Ref<MainMatrixIntro> intro) : intro(std::move(intro)) {}
+
+  Ref<Object> BlockAt(puzzle::Cell cell) const override {
+    const Ref<Image> block = intro->FilledBlock(cell.x, cell.y);
+    return block ? Ref<Object>(&block->GetObject()) : Ref<Object>();
   }
-  throw InvalidArgument(fmt::format("The intro {} has no motion", row.name));
+  std::vector<Ref<Object>> Blocks() const override {
+    std::vector<Ref<Object>> blocks;
+    for (const Ref<Image>& block : intro->FilledBlocks()) blocks.emplace_back(&block->GetObject());
+    intro->i = static_cast<int>(blocks.size());
+    return blocks;
+  }
+  std::optional<Vec3> CellPosition(puzzle::Cell cell) const override {
+    const Ref<Object> found = intro->GetObject().Find(fmt::format("{}-{}", cell.x, cell.y));
+    return found ? std::optional(found->WorldPosition()) : std::nullopt;
+  }
+  Vec3 RestScale(puzzle::Cell) const override { return Vec3(1); }
+  void Lift(puzzle::Cell, const Ref<Object>& block) override { intro->Lift(block->Get<Image>()); }
+  void Land(puzzle::Cell, const Ref<Object>& block, const Tween& way) override {
+    intro->Land(block->Get<Image>(), way).Forget();
+  }
+  CancellationToken Stopping() const override { return intro->stop.Token(); }
+  void Play(const shell::IntroSound& sound) const override {
+    PlaySound(std::string(sound.clip), sound.volume, sound.spaced);
+  }
+
+ private:
+  Ref<MainMatrixIntro> intro;
+};
+
+std::shared_ptr<shell::IntroStage> MainMatrixIntro::OnStage() { return std::make_shared<Stage>(Ref(this)); }
+
+Task<> MainMatrixIntro::PlayRow(const shell::IntroRow& row) {
+  return shell::PlayIntroRow(row, shell::kOlderIntro, OnStage());
+}
+
+// Unturned, once it is home.
+Task<> MainMatrixIntro::Land(Ref<Image> block, Tween way) {
+  const CancellationToken run = stop.Token();
+  co_await way.KillOn(run);
+  if (run.IsCancelled()) co_return;
+  block->GetObject().SetLocalRotation(Vec3(0));
+  SetDown(block);
 }
 
 // The patterns that only a name plays, with their motions' parameters.
@@ -128,22 +146,22 @@ std::span<const MainMatrixIntro::Entry> MainMatrixIntro::Table() {
   using M = MainMatrixIntro;
   static constexpr Entry table[] = {
       {"Left_Group_Curve1",
-       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 0, 8, 1, true, true, {0, 0, 0}, {0, 15, 0}, 125); }},
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, {0, 8, 1}, true, {0, 0, 0}, {0, 15, 0}, 125); }},
       {"Left_Group_Curve2",
-       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 7, -1, -1, true, true, {0, 10, 0}, {0, -15, 0}, 125); }},
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, {7, -1, -1}, true, {0, 10, 0}, {0, -15, 0}, 125); }},
       {"Left_Group_Curve3",
-       [](M& m) { return m.MoveGroup_Curve({-20, 0}, 7, -1, -1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Right_Group_1", [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, true, 80); }},
-      {"Right_Group_2", [](M& m) { return m.MoveGroup({20, 0}, 0, 8, 1, true, false, 80); }},
+       [](M& m) { return m.MoveGroup_Curve({-20, 0}, {7, -1, -1}, false, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Right_Group_1", [](M& m) { return m.MoveGroup({20, 0}, {0, 8, 1}, true, 80); }},
+      {"Right_Group_2", [](M& m) { return m.MoveGroup({20, 0}, {0, 8, 1}, false, 80); }},
       {"Right_Group_Curve1",
-       [](M& m) { return m.MoveGroup_Curve({20, 0}, 0, 8, 1, true, true, {0, -10, 0}, {0, 15, 0}, 125); }},
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, {0, 8, 1}, true, {0, -10, 0}, {0, 15, 0}, 125); }},
       {"Right_Group_Curve2",
-       [](M& m) { return m.MoveGroup_Curve({20, 0}, 7, -1, -1, true, true, {20, 0, 0}, {0, -20, 0}, 125); }},
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, {7, -1, -1}, true, {20, 0, 0}, {0, -20, 0}, 125); }},
       {"Right_Group_Curve3",
-       [](M& m) { return m.MoveGroup_Curve({20, 0}, 0, 8, 1, true, false, {0, -10, 0}, {0, 15, 0}, 125); }},
-      {"Top_Group_ByCol", [](M& m) { return m.MoveGroup({0, 30}, 0, 8, 1, false, false, 80); }},
-      {"Below_Group_ByRow", [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, true, 80); }},
-      {"Below_Group_ByCol", [](M& m) { return m.MoveGroup({0, -30}, 7, -1, -1, false, false, 80); }},
+       [](M& m) { return m.MoveGroup_Curve({20, 0}, {0, 8, 1}, false, {0, -10, 0}, {0, 15, 0}, 125); }},
+      {"Top_Group_ByCol", [](M& m) { return m.MoveGroup({0, 30}, {0, 8, 1}, false, 80); }},
+      {"Below_Group_ByRow", [](M& m) { return m.MoveGroup({0, -30}, {7, -1, -1}, true, 80); }},
+      {"Below_Group_ByCol", [](M& m) { return m.MoveGroup({0, -30}, {7, -1, -1}, false, 80); }},
       {"Top_Single", [](M& m) { return m.MoveSingle({0, 30}, 0, 8, 1, false, true, 50); }},
       {"Below_Single", [](M& m) { return m.MoveSingle({0, -30}, 7, -1, -1, false, true, 50); }},
       {"Zoom_Single_ColByCol", [](M& m) { return m.Zoom_Single_LeftFirstThenRight(30); }},
@@ -288,56 +306,30 @@ void MainMatrixIntro::SetItemScale() {
   }
 }
 
-void MainMatrixIntro::MoveItemToTarget(Vec2 targetPos) {
-  for (const Ref<Image>& block : FilledBlocks()) {
-    TweenWorldPosition(Ref<Object>(&block->GetObject()), Vec3(targetPos, 0), kGatherSeconds);
+shell::CellGroups MainMatrixIntro::Lines(LineRange range, bool isRow) const {
+  shell::CellGroups lines;
+  for (int line = range.start; line != range.end; line += range.step) {
+    puzzle::CellList cells;
+    for (int k = 0; k < gridSize; ++k) cells.push_back(isRow ? puzzle::Cell{k, line} : puzzle::Cell{line, k});
+    lines.push_back(std::move(cells));
   }
+  return lines;
 }
 
-Task<> MainMatrixIntro::MoveGroup(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow,
-                                  int waitingTime) {
-  co_await SweepLines(offset, {rowStart, rowEnd, rowStep}, isHorizontal, isRow, waitingTime, true,
-                      [this](const Ref<Image>& block, Vec3 back) { ReturnBlock(block, back).Forget(); });
+Task<> MainMatrixIntro::MoveGroup(Vec2 offset, LineRange lines, bool isRow, int waitingTime) {
+  return shell::FlyIn(OnStage(), offset, Lines(lines, isRow), waitingTime);
 }
 
-// The blocks of a line start home together, and a line that held any is marked by a sound and a wait.
-Task<> MainMatrixIntro::SweepLines(Vec2 offset, LineRange lines, bool isHorizontal, bool isRow, int waitingTime,
-                                   bool logLines, std::function<void(const Ref<Image>&, Vec3)> startReturn) {
-  SetItemPos(offset);
-  co_await DelayMs(kOpeningWaitMs);
-  const Vec3 back = isHorizontal ? Vec3(-offset.x, 0, 0) : Vec3(0, -offset.y, 0);
-  for (int line = lines.start; line != lines.end; line += lines.step) {
-    bool empty = true;
-    for (int k = 0; k < gridSize; ++k) {
-      const Ref<Image> block = isRow ? FilledBlock(k, line) : FilledBlock(line, k);
-      if (!block) continue;
-      empty = false;
-      Lift(block);
-      startReturn(block, back);
-    }
-    if (!empty) {
-      PlaySound("BlockPopup");
-      co_await DelayMs(waitingTime);
-    }
-    if (logLines) LogDebug("============{}======{}", line, empty ? "True" : "False");
-  }
-}
-
-// Past its cell by 7 % of the way, and back.
-Task<> MainMatrixIntro::ReturnBlock(Ref<Image> block, Vec3 offset) {
-  const CancellationToken run = stop.Token();
-  co_await shell::MoveBackPast(Ref<Object>(&block->GetObject()), offset, kReturn).KillOn(run);
-  if (run.IsCancelled()) co_return;
-  SetDown(block);
-}
-
-Task<> MainMatrixIntro::MoveGroup_Curve(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal,
-                                        bool isRow, Vec3 p1, Vec3 p2, int waitingTime) {
-  co_await SweepLines(offset, {rowStart, rowEnd, rowStep}, isHorizontal, isRow, waitingTime, false,
-                      [this, p1, p2](const Ref<Image>& block, Vec3 back) {
-                        const Vec3 s = block->GetObject().WorldPosition();
-                        CurveBlockHome(block, s, s + back / 3.f + p1, s + back * (2.f / 3) + p2, s + back).Forget();
-                      });
+// Home along a curve whose two handles stand `p1` and `p2` off the straight way, at a third and two thirds of it.
+Task<> MainMatrixIntro::MoveGroup_Curve(Vec2 offset, LineRange lines, bool isRow, Vec3 p1, Vec3 p2, int waitingTime) {
+  return shell::FlyIn(
+      OnStage(), offset, Lines(lines, isRow), waitingTime,
+      [intro = Ref<MainMatrixIntro>(this), p1, p2](shell::IntroStage&, puzzle::Cell, const Ref<Object>& block,
+                                                   Vec3 back) {
+        const Vec3 s = block->WorldPosition();
+        intro->CurveBlockHome(block->Get<Image>(), s, s + back / 3.f + p1, s + back * (2.f / 3) + p2, s + back)
+            .Forget();
+      });
 }
 
 Task<> MainMatrixIntro::CurveBlockHome(Ref<Image> block, Vec3 from, Vec3 c1, Vec3 c2, Vec3 to) {
@@ -375,66 +367,10 @@ int MainMatrixIntro::PerBlockMs(float totalTime) const {
 }
 
 Task<> MainMatrixIntro::ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip) {
-  const Ref<Image> block = FilledBlock(col, row);
-  if (!block) co_return;
-  Lift(block);
-  ZoomBlock(block, isRotate, isFlip).Forget();
-  co_await DelayMs(PerBlockMs(totalTime));
-}
-
-Task<> MainMatrixIntro::ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip) {
-  const CancellationToken run = stop.Token();
-  const Ref<Object> object(&block->GetObject());
-  if (isFlip) {
-    PlaySound("FlipSound_1", -1, true);
-  } else if (!isRotate) {
-    PlaySound("BubblePopup", -1, true);
-  }
-  const Vec3 turn = isRotate ? Vec3(0, 0, 720) : isFlip ? Vec3(0, 360, 0) : Vec3(0);
-  co_await shell::ZoomBack(object, Vec3(1), turn, kZoom).KillOn(run);
-  if (run.IsCancelled()) co_return;
-  object->SetLocalRotation(Vec3(0));
-  SetDown(block);
-}
-
-void MainMatrixIntro::PlayRotateSound() {
-  if (Shared<Random>().Range(0, 2) == 0) {
-    PlaySound("RotateSound_1");
-  } else {
-    PlaySound("RotateSound_2", kLoudRotate);
-  }
-}
-
-Task<> MainMatrixIntro::Zoom_Single_Row(float totalTime, bool isRotate, bool isFlip) {
-  SetItemScale();
-  co_await DelayMs(kOpeningWaitMs);
-  if (isRotate) PlayRotateSound();
-  for (int y = gridSize - 1; y >= 0; --y) {
-    for (int x = 0; x < gridSize; ++x) co_await ZoomRotateItemOnFind(x, y, totalTime, isRotate, isFlip);
-  }
-  co_await DelayMs(kRowEndWaitMs);
-}
-
-std::vector<std::pair<int, int>> MainMatrixIntro::RingOrder() const {
-  std::vector<std::pair<int, int>> order;
-  const int cx = centerX;
-  const int cy = centerY;
-  for (int d = 0; d <= centerX; ++d) {
-    for (int x = cx - d; x <= cx + d; ++x) order.emplace_back(x, cy + d);
-    for (int y = cy + d - 1; y >= cy - d; --y) order.emplace_back(cx + d, y);
-    for (int x = cx + d - 1; x >= cx - d; --x) order.emplace_back(x, cy - d);
-    for (int y = cy - d + 1; y <= cy + d; ++y) order.emplace_back(cx - d, y);
-  }
-  return order;
-}
-
-// A corner that the ring walks twice grows again once it has grown, and is passed by while it grows.
-Task<> MainMatrixIntro::Zoom_Single_Outward(bool isRotate, bool isFlip, float totalTime) {
-  SetItemScale();
-  co_await DelayMs(kOpeningWaitMs);
-  if (isRotate) PlayRotateSound();
-  for (const auto& [x, y] : RingOrder()) co_await ZoomRotateItemOnFind(x, y, totalTime, isRotate, isFlip);
-  co_await DelayMs(kOutwardEndWaitMs);
+  const shell::IntroSpin spin = isRotate ? shell::IntroSpin::Rotate
+                                : isFlip ? shell::IntroSpin::Flip
+                                         : shell::IntroSpin::None;
+  return shell::GrowOne(OnStage(), {col, row}, spin, PerBlockMs(totalTime));
 }
 
 // Column 4 and leftwards, then the columns right of it; each column from row 4 down, then from row 5 up.
@@ -522,61 +458,6 @@ Task<> MainMatrixIntro::ProcessGridAsync(int col, int row, Vec2 offset) {
     MoveBy(block, Vec3(shift, 0), kSideReturnSeconds).Forget();
   }
   co_await DelayMs(kSideCellWaitMs);
-}
-
-// A card shows at full size wherever it lies and flies home.
-Task<> MainMatrixIntro::MoveItemWhenFind(int col, int row, int value, int waitingTime) {
-  const Ref<Image> block = FilledBlock(col, row);
-  if (!block) co_return;
-  block->GetObject().SetLocalScale(1);
-  const Ref<Object> cell = Lift(block);
-  static constexpr const char* kCardSounds[] = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3"};
-  if (value >= 0 && value < static_cast<int>(std::size(kCardSounds))) PlaySound(kCardSounds[value]);
-  DealCard(block, cell).Forget();
-  co_await DelayMs(waitingTime);
-}
-
-Task<> MainMatrixIntro::Top_AnimatePokerCards(int rowStart, int rowEnd, int rowStep, float totalTime) {
-  SetItemScale();
-  co_await NextFrame();
-  const Ref<Object> centre = GetObject().Find(fmt::format("{}-{}", middleColumn, middleColumn));
-  if (!centre) co_return;
-  const Vec3 deck = centre->WorldPosition() + Vec3(0, kDeckAbove, 0);
-  LogDebug("centerPos: {}", PositionText(centre->WorldPosition()));
-  LogDebug("start: {}", PositionText(deck));
-  co_await DelayMs(100);
-  MoveItemToTarget(Vec2(deck));
-  static constexpr const char* kCardSounds[] = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3", "LaserShot"};
-  const char* sound = kCardSounds[Shared<Random>().Range(0, 4)];
-  for (int row = rowStart; row != rowEnd; row += rowStep) {
-    for (int column = 0; column < gridSize; ++column) {
-      const Ref<Image> block = FilledBlock(column, row);
-      if (!block) continue;
-      block->GetObject().SetLocalScale(1);
-      const Ref<Object> cell = Lift(block);
-      PlaySound(sound);
-      DealCard(block, cell).Forget();
-      co_await DelayMs(PerBlockMs(totalTime));
-    }
-  }
-}
-
-// The rings' corners that the walk meets twice are sent home again, unless they are still on their way.
-Task<> MainMatrixIntro::Center_AnimatePokerCards(int waitingTime) {
-  SetItemScale();
-  const Ref<Object> centre = GetObject().Find(fmt::format("{}-{}", middleColumn, middleColumn));
-  if (!centre) co_return;
-  LogDebug("centerPos: {}", PositionText(centre->WorldPosition()));
-  co_await DelayMs(waitingTime);
-  MoveItemToTarget(Vec2(centre->WorldPosition()));
-  const int value = Shared<Random>().Range(0, 3);
-  for (const auto& [x, y] : RingOrder()) co_await MoveItemWhenFind(x, y, value, kCenterCardWaitMs);
-}
-
-// Flies from wherever it is to the middle of its cell.
-Task<> MainMatrixIntro::DealCard(Ref<Image> block, Ref<Object> cell) {
-  co_await TweenWorldPosition(Ref<Object>(&block->GetObject()), cell->WorldPosition(), kCardSeconds);
-  SetDown(block);
 }
 
 // The filled cells as the board lists them, bottom row first.

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/async/tween.h"
 #include "engine/canvas/image.h"
 #include "engine/scene/component.h"
 #include "older/linked_list_path.h"
 #include "older/mgr_animation.h"
-#include "shell/animation/intro_table.h"
+#include "shell/animation/intro_motions.h"
 
 namespace zembrel::older {
 
@@ -75,7 +75,10 @@ class MainMatrixIntro : public Component {
   };
   // The patterns of this build alone, each with its motion's parameters.
   static std::span<const Entry> Table();
+  class Stage;
+  std::shared_ptr<shell::IntroStage> OnStage();
   Task<> PlayRow(const shell::IntroRow& row);
+  Task<> Land(Ref<Image> block, Tween way);
 
   // The waits of the patterns and their motions, which `Stop` ends.
   Task<> DelayMs(int milliseconds) const;
@@ -88,28 +91,22 @@ class MainMatrixIntro : public Component {
   std::vector<Ref<Image>> FilledBlocks() const;
   void SetItemPos(Vec2 offset);
   void SetItemScale();
-  void MoveItemToTarget(Vec2 targetPos);
   void SetItemPos_ByCol(Vec2 offset);
-  Task<> MoveGroup(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow, int waitingTime);
   // From `start` by `step` while the line differs from `end`.
   struct LineRange {
     int start, end, step;
   };
-  Task<> SweepLines(Vec2 offset, LineRange lines, bool isHorizontal, bool isRow, int waitingTime, bool logLines,
-                    std::function<void(const Ref<Image>&, Vec3)> startReturn);
-  Task<> ReturnBlock(Ref<Image> block, Vec3 offset);
-  Task<> MoveGroup_Curve(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow, Vec3 p1,
-                         Vec3 p2, int waitingTime);
+  // Rows or columns, each from its first cell.
+  shell::CellGroups Lines(LineRange range, bool isRow) const;
+  Task<> MoveGroup(Vec2 offset, LineRange lines, bool isRow, int waitingTime);
+  Task<> MoveGroup_Curve(Vec2 offset, LineRange lines, bool isRow, Vec3 p1, Vec3 p2, int waitingTime);
+  Task<> CurveBlockHome(Ref<Image> block, Vec3 from, Vec3 c1, Vec3 c2, Vec3 to);
   Task<> MoveSingle(Vec2 offset, int rowStart, int rowEnd, int rowStep, bool isHorizontal, bool isRow, int waitingTime);
   Task<> MoveBy(Ref<Image> block, Vec3 offset, float seconds);
-  Task<> CurveBlockHome(Ref<Image> block, Vec3 from, Vec3 c1, Vec3 c2, Vec3 to);
   std::map<int, Mgr_Animation::Entry> FilledEntries() const;
   Mgr_Animation& Mover();
   int PerBlockMs(float totalTime) const;
   Task<> ZoomRotateItemOnFind(int col, int row, float totalTime, bool isRotate, bool isFlip);
-  Task<> ZoomBlock(Ref<Image> block, bool isRotate, bool isFlip);
-  Task<> Zoom_Single_Row(float totalTime, bool isRotate, bool isFlip);
-  Task<> Zoom_Single_Outward(bool isRotate, bool isFlip, float totalTime);
   Task<> Zoom_Single_LeftFirstThenRight(int waitingTime);
   Task<> Zoom_Group_Outward(bool isRotate, bool isFlip);
   Task<> Zoom_Group_All(bool isFlip, bool isRotate);
@@ -118,13 +115,6 @@ class MainMatrixIntro : public Component {
   Task<> TraverseLeftSideAsync(Vec2 offset);
   Task<> TraverseRightSideAsync(Vec2 offset);
   Task<> ProcessGridAsync(int col, int row, Vec2 offset);
-  Task<> MoveItemWhenFind(int col, int row, int value, int waitingTime);
-  Task<> Top_AnimatePokerCards(int rowStart, int rowEnd, int rowStep, float totalTime);
-  Task<> Center_AnimatePokerCards(int waitingTime);
-  Task<> DealCard(Ref<Image> block, Ref<Object> cell);
-  void PlayRotateSound();
-  // The cells of the square rings around the centre, outward, in the order of their walk.
-  std::vector<std::pair<int, int>> RingOrder() const;
 
   int gridSize = 8;
   int middleColumn = 4;

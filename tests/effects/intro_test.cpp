@@ -1,7 +1,7 @@
-#include "effects/intro/cell_orders.h"
 #include "effects/intro/main_matrix.h"
 #include "effects_fixture.h"
 #include "engine/core/random.h"
+#include "shell/animation/intro_cells.h"
 #include "support/puzzle/puzzle_fixtures.h"
 
 namespace zembrel::effects {
@@ -9,6 +9,8 @@ namespace {
 
 using puzzle::Cell;
 using puzzle::CellList;
+using shell::OneByOne;
+using shell::RowsBottomToTop;
 
 constexpr double kLongestTail = 0.5;
 

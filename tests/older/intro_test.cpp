@@ -345,6 +345,46 @@ TEST_F(OlderIntroPatterns, ABlockStillOnItsWayHomeIsLeftOutOfTheNextPattern) {
   }
 }
 
+// A ring's walk ends on the corner it began with: the block there grows or is dealt again if it is home by then, and
+// is passed by while it is still on its way.
+TEST_F(OlderIntroPatterns, ARingsCornerGoesAgainOnlyOnceItIsHome) {
+  const std::vector<std::pair<int, int>> cornerAndCentre = {{4, 4}, {3, 5}};
+  std::vector<std::pair<int, int>> firstRing, everyCell;
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) {
+      everyCell.emplace_back(x, y);
+      if (std::abs(x - 4) <= 1 && std::abs(y - 4) <= 1) firstRing.emplace_back(x, y);
+    }
+  }
+  const struct {
+    std::string pattern;
+    std::vector<std::pair<int, int>> painted;
+    int leaves;  // how often the corner's block leaves its cell
+  } cases[] = {
+      {"Block_InToOut_Emerge", cornerAndCentre, 2},                 // 0.5 s a block: home before the walk is back
+      {"Block_InToOut_Rotate", everyCell, 1},                       // a frame a block: still growing
+      {"Block_InToOut_DealingCardFromCenter", cornerAndCentre, 1},  // 50 ms later: still on its way
+      {"Block_InToOut_DealingCardFromCenter", firstRing, 2},        // 350 ms later: home
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} with {} blocks", c.pattern, c.painted.size()));
+    Paint(c.painted);
+    const Task<> task = intro->Play(c.pattern);
+    int leaves = 0;
+    bool out = false;
+    const double end = Time::Seconds() + 5;
+    while (Time::Seconds() < end && !(task.IsDone() && !out)) {
+      Frames(1);
+      if (OutOfCell(3, 5) && !out) ++leaves;
+      out = OutOfCell(3, 5);
+    }
+    EXPECT_TRUE(task.IsDone());
+    EXPECT_EQ(leaves, c.leaves);
+    Wait(1);
+    for (const auto& [x, y] : c.painted) EXPECT_TRUE(AtHome(x, y)) << x << "-" << y;
+  }
+}
+
 // The settings window, opened while blocks are on their way, covers all of them: a block out of its cell draws in the
 // board's own layer, under whatever opens over the play screen.
 TEST_F(OlderIntroPatterns, AWindowOpenedDuringAnIntroCoversEveryBlock) {

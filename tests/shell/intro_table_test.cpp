@@ -1,6 +1,10 @@
 #include "shell/animation/intro_table.h"
+
+#include <map>
+
 #include "engine/core/date_time.h"
 #include "engine/core/random.h"
+#include "shell/animation/intro_cells.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::shell {
@@ -58,13 +62,19 @@ TEST(IntroTable, EachBuildKeepsItsPaceItsTurnsAndItsSeed) {
     const char* build;
     const IntroBuild& pace;
     int linePauseMs;
-    float rowGrow, ringGrow, rotatingRingGrow, topDeal;
-    int centreWaitMs;
+    float rowGrow, ringGrow, rotatingRingGrow;
+    int rowTailMs, ringTailMs;
+    float topDeal;
+    int centreWaitMs, centrePauseMs;
+    bool ringsClose;
+    float secondWhirlVolume;
     IntroTurn turn;
     IntroSeed seed;
   } builds[] = {
-      {"host", kHostIntro, 120, 0.4f, 0.4f, 0, 0.9f, 500, IntroTurn::LineByLine, IntroSeed::AsItStands},
-      {"older", kOlderIntro, 80, 0.4f, 1.0f, 0.4f, 1.2f, 500, IntroTurn::BlockByBlock, IntroSeed::LocalHour},
+      {"host", kHostIntro, 120, 0.4f, 0.4f, 0, 0, 0, 0.9f, 500, 10, false, -1, IntroTurn::LineByLine,
+       IntroSeed::AsItStands},
+      {"older", kOlderIntro, 80, 0.4f, 1.0f, 0.4f, 250, 200, 1.2f, 500, 50, true, 1.8f, IntroTurn::BlockByBlock,
+       IntroSeed::LocalHour},
   };
   for (const auto& b : builds) {
     SCOPED_TRACE(b.build);
@@ -72,11 +82,55 @@ TEST(IntroTable, EachBuildKeepsItsPaceItsTurnsAndItsSeed) {
     EXPECT_EQ(b.pace.rowGrowSeconds, b.rowGrow);
     EXPECT_EQ(b.pace.ringGrowSeconds, b.ringGrow);
     EXPECT_EQ(b.pace.rotatingRingGrowSeconds, b.rotatingRingGrow);
+    EXPECT_EQ(b.pace.rowGrowTailMs, b.rowTailMs);
+    EXPECT_EQ(b.pace.ringGrowTailMs, b.ringTailMs);
     EXPECT_EQ(b.pace.topDealSeconds, b.topDeal);
     EXPECT_EQ(b.pace.centreDealWaitMs, b.centreWaitMs);
+    EXPECT_EQ(b.pace.centreDealPauseMs, b.centrePauseMs);
+    EXPECT_EQ(b.pace.ringsClose, b.ringsClose);
+    EXPECT_EQ(b.pace.secondWhirlVolume, b.secondWhirlVolume);
     EXPECT_EQ(b.pace.turn, b.turn);
     EXPECT_EQ(b.pace.seed, b.seed);
   }
+}
+
+// Every order visits each cell of the board once; a closed ring walk also meets each ring's top left corner again as
+// its last cell, and the centre ring has none to meet.
+TEST(IntroTable, EachOrderVisitsTheBoardOnceAndAClosedRingMeetsItsCornerAgain) {
+  using puzzle::Cell;
+  const auto onBoard = [](const puzzle::CellList& cells) {
+    std::map<Cell, int> visits;
+    for (Cell cell : cells) {
+      if (cell.x >= 0 && cell.y >= 0 && cell.x < puzzle::kBoardSize && cell.y < puzzle::kBoardSize) ++visits[cell];
+    }
+    return visits;
+  };
+  for (IntroOrder order : {RowsBottomToTop, ColumnsRightToLeft, RowsTopToBottom, RingsOutward}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    const std::map<Cell, int> visits = onBoard(OneByOne(LinesOf(order)));
+    EXPECT_EQ(visits.size(), 64u);
+    EXPECT_TRUE(std::ranges::all_of(visits, [](const auto& visit) { return visit.second == 1; }));
+  }
+  EXPECT_EQ(OneByOne(LinesOf(RowsBottomToTop)).front(), (Cell{0, 0}));
+  EXPECT_EQ(OneByOne(LinesOf(ColumnsRightToLeft)).front(), (Cell{7, 0}));
+  EXPECT_EQ(OneByOne(LinesOf(RowsTopToBottom)).front(), (Cell{0, 7}));
+
+  const CellGroups open = RingSides();
+  const CellGroups closed = RingSides(true);
+  ASSERT_EQ(closed.size(), open.size());
+  std::map<Cell, int> twice;
+  for (size_t side = 0; side < closed.size(); ++side) {
+    const bool left = side % kSidesPerRing == kSidesPerRing - 1;
+    const puzzle::CellList& more = closed[side];
+    EXPECT_TRUE(std::equal(open[side].begin(), open[side].end(), more.begin())) << side;
+    EXPECT_EQ(more.size(), open[side].size() + (left && side > kSidesPerRing ? 1 : 0)) << side;
+    if (left && !more.empty()) EXPECT_EQ(more.back(), closed[side + 1 - kSidesPerRing].front()) << side;
+  }
+  for (const auto& [cell, count] : onBoard(OneByOne(closed))) {
+    if (count > 1) twice[cell] = count;
+  }
+  EXPECT_EQ(twice, (std::map<Cell, int>{{{3, 5}, 2}, {{2, 6}, 2}, {{1, 7}, 2}}));
+  EXPECT_EQ(OneByOne(open).front(), kCenterCell);
 }
 
 using IntroDraws = test::EngineTest;

@@ -1,22 +1,12 @@
 #include "effects/intro/intro_blocks.h"
 
 #include "engine/canvas/image.h"
-#include "engine/scene/object_tweens.h"
-#include "shell/animation/cell_motions.h"
+#include "shell/audio/play_sfx.h"
 
 namespace zembrel::effects {
 namespace {
 
 using puzzle::Cell;
-
-constexpr float kGatherSeconds = 0.1f;
-constexpr float kDealSeconds = 0.2f;
-
-constexpr shell::ZoomTiming kZoom{.peak = 1.1f, .growSeconds = 0.3f, .settleSeconds = 0.1f};
-constexpr Vec3 kFlipTurn = {0, 360, 0};
-constexpr Vec3 kRotateTurn = {0, 0, 720};
-
-constexpr shell::OvershootTiming kFly{.share = 0.07f, .flySeconds = 0.2f, .settleSeconds = 0.3f};
 
 bool IsPainted(const Ref<Object>& cell) {
   if (!cell || cell->ChildCount() == 0) return false;
@@ -26,64 +16,45 @@ bool IsPainted(const Ref<Object>& cell) {
 
 }  // namespace
 
-IntroBlock::IntroBlock(Ref<Object> cell) : cell(cell), block(cell->Child(0)), home(block->GetPlacement()) {}
-
-void IntroBlock::ZoomIn(Spin spin) const {
-  Detach();
-  const Vec3 turn = spin == Spin::None ? Vec3(0) : spin == Spin::Flip ? kFlipTurn : kRotateTurn;
-  shell::ZoomBack(block, home.scale, turn, kZoom).OnComplete([self = *this] { self.Attach(); });
-}
-
-void IntroBlock::MoveBack(Vec2 moveBackOffset) const {
-  Detach();
-  shell::MoveBackPast(block, Vec3(moveBackOffset, 0), kFly).OnComplete([self = *this] { self.Attach(); });
-}
-
-void IntroBlock::Deal() const {
-  block->SetLocalScale(home.scale);
-  Detach();
-  TweenWorldPosition(block, cell->WorldPosition(), kDealSeconds).OnComplete([self = *this] { self.Attach(); });
-}
-
-void IntroBlock::Detach() const { block->SetParent(cell->Parent(), KeepPose::World); }
-
-void IntroBlock::Attach() const {
-  block->SetParent(cell);
-  block->SetAsFirstSibling();
-  block->SetPlacement(home);
-}
-
 IntroBlocks::IntroBlocks(Ref<Object> board) : board(board) {
   for (int x = 0; x < puzzle::kBoardSize; ++x) {
     for (int y = 0; y < puzzle::kBoardSize; ++y) {
-      if (const Ref<Object> cell = FindCell({x, y}); IsPainted(cell)) blocks.emplace(Cell{x, y}, cell);
+      if (const Ref<Object> cell = FindCell({x, y}); IsPainted(cell)) {
+        const Ref<Object> block = cell->Child(0);
+        blocks.emplace(Cell{x, y}, Home{cell, block, block->GetPlacement()});
+      }
     }
   }
 }
 
-std::vector<IntroBlock> IntroBlocks::At(const puzzle::CellList& cells) const {
-  std::vector<IntroBlock> painted;
-  for (Cell cell : cells) {
-    if (const auto found = blocks.find(cell); found != blocks.end()) painted.push_back(found->second);
-  }
-  return painted;
+Ref<Object> IntroBlocks::BlockAt(Cell cell) const {
+  const auto found = blocks.find(cell);
+  return found == blocks.end() ? Ref<Object>() : found->second.block;
 }
 
-Vec3 IntroBlocks::CellPosition(Cell cell) const { return FindCell(cell)->WorldPosition(); }
-
-void IntroBlocks::SetItemPos(Vec2 offset) const {
-  for (const auto& [cell, block] : blocks) {
-    block.GetObject().SetWorldPosition(block.GetObject().WorldPosition() + Vec3(offset, 0));
-  }
+std::vector<Ref<Object>> IntroBlocks::Blocks() const {
+  std::vector<Ref<Object>> all;
+  for (const auto& [cell, home] : blocks) all.push_back(home.block);
+  return all;
 }
 
-void IntroBlocks::SetItemScale() const {
-  for (const auto& [cell, block] : blocks) block.GetObject().SetLocalScale(0);
+std::optional<Vec3> IntroBlocks::CellPosition(Cell cell) const { return FindCell(cell)->WorldPosition(); }
+
+Vec3 IntroBlocks::RestScale(Cell cell) const { return blocks.at(cell).placement.scale; }
+
+void IntroBlocks::Lift(Cell cell, const Ref<Object>& block) {
+  block->SetParent(blocks.at(cell).cell->Parent(), KeepPose::World);
 }
 
-void IntroBlocks::MoveItemToTarget(Vec2 targetPos) const {
-  for (const auto& [cell, block] : blocks) TweenWorldPosition(block.GetObject(), Vec3(targetPos, 0), kGatherSeconds);
+void IntroBlocks::Land(Cell cell, const Ref<Object>&, const Tween& way) {
+  way.OnComplete([home = blocks.at(cell)] {
+    home.block->SetParent(home.cell);
+    home.block->SetAsFirstSibling();
+    home.block->SetPlacement(home.placement);
+  });
 }
+
+void IntroBlocks::Play(const shell::IntroSound& sound) const { shell::PlaySfx(std::string(sound.clip)); }
 
 Ref<Object> IntroBlocks::FindCell(Cell cell) const { return board->Find(fmt::format("{}-{}", cell.x, cell.y)); }
 

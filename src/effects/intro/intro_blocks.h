@@ -3,62 +3,42 @@
 #include <map>
 
 #include "engine/scene/scene.h"
-#include "puzzle/rules/cell.h"
-#include "shell/animation/intro_table.h"
+#include "shell/animation/intro_motions.h"
 
 namespace zembrel::effects {
 
-// How a block turns while it grows, as the intro table says.
-using Spin = shell::IntroSpin;
-
-// One painted block and its ways home. For each it leaves its cell for the board object, so that it draws above the
-// other cells, and at the end it is put back exactly as it was found. Positions are in world units.
-class IntroBlock {
- public:
-  explicit IntroBlock(Ref<Object> cell);
-
-  Object& GetObject() const { return *block; }
-
-  // Grows from its present scale, a little too far and back.
-  void ZoomIn(Spin spin) const;
-  // Travels by `moveBackOffset`, a little too far and back.
-  void MoveBack(Vec2 moveBackOffset) const;
-  // Slides from wherever it is, at full size.
-  void Deal() const;
-
- private:
-  void Detach() const;
-  void Attach() const;
-
-  Ref<Object> cell;
-  Ref<Object> block;
-  Placement home;
-};
-
-// The blocks that are painted when an intro begins. The board is any object whose children are named "x-y" and have an
-// image as their first child, with a sprite when painted. If it is rebuilt, using these raises `ObjectDestroyed`, so an
-// intro never disturbs the next game's board.
-class IntroBlocks {
+// The blocks that are painted when an intro begins, as the stage of the host's intro. The board is any object whose
+// children are named "x-y" and have an image as their first child, with a sprite when painted. A block that leaves
+// its cell goes onto the board object, so that it draws above the other cells, and at the end it is put back exactly as
+// it was found. If the board is rebuilt, using these raises `ObjectDestroyed`, so an intro never disturbs the next
+// game's board. Nothing stops its motions but that.
+class IntroBlocks final : public shell::IntroStage {
  public:
   explicit IntroBlocks(Ref<Object> board);
 
   int Count() const { return static_cast<int>(blocks.size()); }
-  // The painted ones among `cells`, in their order. A cell may lie off the board.
-  std::vector<IntroBlock> At(const puzzle::CellList& cells) const;
-  Vec3 CellPosition(puzzle::Cell cell) const;
 
-  // Displaces them all at once.
-  void SetItemPos(Vec2 offset) const;
-  // Shrinks them all to nothing at once.
-  void SetItemScale() const;
-  // Starts gathering them all at one point.
-  void MoveItemToTarget(Vec2 targetPos) const;
+  Ref<Object> BlockAt(puzzle::Cell cell) const override;
+  std::vector<Ref<Object>> Blocks() const override;
+  std::optional<Vec3> CellPosition(puzzle::Cell cell) const override;
+  Vec3 RestScale(puzzle::Cell cell) const override;
+  void Lift(puzzle::Cell cell, const Ref<Object>& block) override;
+  void Land(puzzle::Cell cell, const Ref<Object>& block, const Tween& way) override;
+  CancellationToken Stopping() const override { return {}; }
+  void Play(const shell::IntroSound& sound) const override;
 
  private:
+  // One painted block and where it was found.
+  struct Home {
+    Ref<Object> cell;
+    Ref<Object> block;
+    Placement placement;
+  };
+
   Ref<Object> FindCell(puzzle::Cell cell) const;
 
   Ref<Object> board;
-  std::map<puzzle::Cell, IntroBlock> blocks;
+  std::map<puzzle::Cell, Home> blocks;
 };
 
 }  // namespace zembrel::effects

@@ -7,8 +7,9 @@
 #include "engine/core/math.h"
 
 // The board intros that open a classic game, as one table that both builds play: each row says what the blocks do,
-// in which order and how far away they start. How long each step lasts, how a rotating block turns and how the draw
-// is seeded belong to the build that plays it (`kHostIntro`, `kOlderIntro`); the moves themselves are its own.
+// in which order and how far away they start. How long each step lasts, how a rotating block turns, whether a ring's
+// walk closes and how the draw is seeded belong to the build that plays it (`kHostIntro`, `kOlderIntro`); both play
+// the rows with the same motions (shell/animation/intro_motions.h).
 namespace zembrel::shell {
 
 enum class IntroMotion {
@@ -37,7 +38,8 @@ struct IntroRow {
   IntroSpin spin;
 };
 
-// Rotating blocks come one at a time, like the others, or a whole line (a row, a ring's side) together.
+// Rotating blocks come one at a time, like the others, after one whirl; or a whole line together: rows in silence, a
+// ring's sides after a whirl whose length may set their pace.
 enum class IntroTurn { BlockByBlock, LineByLine };
 
 enum class IntroSeed {
@@ -54,8 +56,14 @@ struct IntroBuild {
   float rowGrowSeconds;           // about how long a grow by rows takes over all of its blocks
   float ringGrowSeconds;          // the same for a grow by rings
   float rotatingRingGrowSeconds;  // the same for a rotating grow by rings; 0 where the whirl's sound sets it
+  int rowGrowTailMs;              // a grow by rows' wait after its last block
+  int ringGrowTailMs;             // the same for a grow by rings
   float topDealSeconds;           // about how long a deal from above takes over all of its blocks
   int centreDealWaitMs;           // before a deal from the centre starts
+  int centreDealPauseMs;          // after each card of a deal from the centre
+  // A ring's walk ends on the corner it began with: that block grows, or is dealt, again if it is home by then.
+  bool ringsClose;
+  float secondWhirlVolume;  // of the second of the two whirls; negative takes the clip's own
   IntroTurn turn;
   IntroSeed seed;
 };
@@ -64,8 +72,13 @@ inline constexpr IntroBuild kHostIntro{.linePauseMs = 120,
                                        .rowGrowSeconds = 0.4f,
                                        .ringGrowSeconds = 0.4f,
                                        .rotatingRingGrowSeconds = 0,
+                                       .rowGrowTailMs = 0,
+                                       .ringGrowTailMs = 0,
                                        .topDealSeconds = 0.9f,
                                        .centreDealWaitMs = 500,
+                                       .centreDealPauseMs = 10,
+                                       .ringsClose = false,
+                                       .secondWhirlVolume = -1,
                                        .turn = IntroTurn::LineByLine,
                                        .seed = IntroSeed::AsItStands};
 
@@ -73,8 +86,13 @@ inline constexpr IntroBuild kOlderIntro{.linePauseMs = 80,
                                         .rowGrowSeconds = 0.4f,
                                         .ringGrowSeconds = 1.0f,
                                         .rotatingRingGrowSeconds = 0.4f,
+                                        .rowGrowTailMs = 250,
+                                        .ringGrowTailMs = 200,
                                         .topDealSeconds = 1.2f,
                                         .centreDealWaitMs = 500,
+                                        .centreDealPauseMs = 50,
+                                        .ringsClose = true,
+                                        .secondWhirlVolume = 1.8f,
                                         .turn = IntroTurn::BlockByBlock,
                                         .seed = IntroSeed::LocalHour};
 

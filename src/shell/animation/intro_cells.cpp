@@ -1,6 +1,6 @@
-#include "effects/intro/cell_orders.h"
+#include "shell/animation/intro_cells.h"
 
-namespace zembrel::effects {
+namespace zembrel::shell {
 namespace {
 
 using puzzle::Cell;
@@ -32,15 +32,25 @@ CellGroups RowsTopToBottom() { return Lines({0, kBoardSize - 1}, kDown, kRight);
 
 CellGroups ColumnsRightToLeft() { return Lines({kBoardSize - 1, 0}, kLeft, kUp); }
 
-CellGroups RingSides() {
+CellGroups RingSides(bool closes) {
   CellGroups sides;
   for (int d = 0; d <= kCenterCell.x; ++d) {
     sides.push_back(Run(kCenterCell + Cell{-d, d}, kRight, 2 * d + 1));
     sides.push_back(Run(kCenterCell + Cell{d, d - 1}, kDown, 2 * d));
     sides.push_back(Run(kCenterCell + Cell{d - 1, -d}, kLeft, 2 * d));
-    sides.push_back(Run(kCenterCell + Cell{-d, 1 - d}, kUp, 2 * d - 1));
+    sides.push_back(Run(kCenterCell + Cell{-d, 1 - d}, kUp, closes ? 2 * d : 2 * d - 1));
   }
   return sides;
+}
+
+CellGroups LinesOf(IntroOrder order, bool ringsClose) {
+  switch (order) {
+    case IntroOrder::RowsBottomToTop: return RowsBottomToTop();
+    case IntroOrder::ColumnsRightToLeft: return ColumnsRightToLeft();
+    case IntroOrder::RowsTopToBottom: return RowsTopToBottom();
+    case IntroOrder::RingsOutward: return RingSides(ringsClose);
+  }
+  return {};
 }
 
 CellList OneByOne(const CellGroups& groups) {
@@ -49,4 +59,4 @@ CellList OneByOne(const CellGroups& groups) {
   return cells;
 }
 
-}  // namespace zembrel::effects
+}  // namespace zembrel::shell

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "puzzle/rules/cell.h"
+#include "shell/animation/intro_table.h"
 
 // The orders in which intros visit the board: groups of cells, one group after the other.
-namespace zembrel::effects {
+namespace zembrel::shell {
 
 using CellGroups = std::vector<puzzle::CellList>;
 
@@ -16,10 +17,14 @@ CellGroups RowsTopToBottom();
 CellGroups ColumnsRightToLeft();
 
 // The rings around `kCenterCell` from the inside out, each as its top, right, bottom and left side, clockwise. A side
-// may be empty or lie off the board.
+// may be empty or lie off the board. A ring that `closes` ends its left side on the corner that its top began with, so
+// that the walk meets that corner twice.
 inline constexpr int kSidesPerRing = 4;
-CellGroups RingSides();
+CellGroups RingSides(bool closes = false);
+
+// The groups of the table's order.
+CellGroups LinesOf(IntroOrder order, bool ringsClose = false);
 
 puzzle::CellList OneByOne(const CellGroups& groups);
 
-}  // namespace zembrel::effects
+}  // namespace zembrel::shell

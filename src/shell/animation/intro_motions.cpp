@@ -1,0 +1,196 @@
+#include "shell/animation/intro_motions.h"
+
+#include <fmt/format.h>
+
+#include "engine/async/wait.h"
+#include "engine/core/errors.h"
+#include "engine/core/random.h"
+#include "engine/core/shared.h"
+#include "engine/scene/object_tweens.h"
+#include "shell/animation/cell_motions.h"
+
+namespace zembrel::shell {
+namespace {
+
+using puzzle::Cell;
+using puzzle::CellList;
+
+using Stage = std::shared_ptr<IntroStage>;
+
+constexpr int kHoldMs = 500;
+
+constexpr OvershootTiming kFly{.share = 0.07f, .flySeconds = 0.2f, .settleSeconds = 0.3f};
+
+constexpr ZoomTiming kZoom{.peak = 1.1f, .growSeconds = 0.3f, .settleSeconds = 0.1f};
+constexpr Vec3 kFlipTurn = {0, 360, 0};
+constexpr Vec3 kRotateTurn = {0, 0, 720};
+constexpr float kRowPauseShare = 1.0f / 16;
+constexpr float kSidePauseShare = 1.0f / 64;
+
+struct Whirl {
+  std::string_view clip;
+  float seconds;  // how long a rotating grow by rings' sides takes when the build leaves it to the sound
+  bool second;
+};
+constexpr std::array kWhirls = {Whirl{"RotateSound_1", 0.6f, false}, Whirl{"RotateSound_2", 0.4f, true}};
+
+constexpr float kGatherSeconds = 0.1f;
+constexpr float kDealSeconds = 0.2f;
+constexpr Vec2 kDeckAboveCenter = {0, 15};
+constexpr int kBeforeTopDealMs = 100;
+constexpr std::array kTopDealSounds = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3", "LaserShot"};
+constexpr std::array kCenterDealSounds = {"NewCardMove_1", "NewCardMove_2", "NewCardMove_3"};
+
+Task<> Hold(const IntroStage& stage, int milliseconds) { return DelayMs(milliseconds, stage.Stopping()); }
+
+// Shrinks every block to nothing and says how many there were.
+int HideAll(const IntroStage& stage) {
+  const std::vector<Ref<Object>> blocks = stage.Blocks();
+  for (const Ref<Object>& block : blocks) block->SetLocalScale(0);
+  return static_cast<int>(blocks.size());
+}
+
+// Each block's share of `totalTime`, the whole of it when there is none.
+int PausePerBlockMs(int blocks, float totalTime) {
+  return static_cast<int>(totalTime / static_cast<float>(std::max(blocks, 1)) * 1000);
+}
+
+void ZoomHome(IntroStage& stage, Cell cell, const Ref<Object>& block, IntroSpin spin) {
+  stage.Lift(cell, block);
+  const Vec3 turn = spin == IntroSpin::None ? Vec3(0) : spin == IntroSpin::Flip ? kFlipTurn : kRotateTurn;
+  stage.Land(cell, block, ZoomBack(block, stage.RestScale(cell), turn, kZoom));
+}
+
+void RotateLineHome(IntroStage& stage, const CellList& line) {
+  for (Cell cell : line) {
+    if (const Ref<Object> block = stage.BlockAt(cell)) ZoomHome(stage, cell, block, IntroSpin::Rotate);
+  }
+}
+
+const Whirl& PlayWhirl(const IntroStage& stage, const IntroBuild& build) {
+  const Whirl& whirl = Shared<Random>().Pick(kWhirls);
+  stage.Play({.clip = whirl.clip, .volume = whirl.second ? build.secondWhirlVolume : -1});
+  return whirl;
+}
+
+// From wherever it is to its cell, at full size.
+void DealHome(IntroStage& stage, Cell cell, const Ref<Object>& block) {
+  block->SetLocalScale(stage.RestScale(cell));
+  stage.Lift(cell, block);
+  stage.Land(cell, block, TweenWorldPosition(block, *stage.CellPosition(cell), kDealSeconds));
+}
+
+Task<> Deal(Stage stage, Vec2 deck, CellList cells, std::string_view sound, int pauseMs) {
+  for (const Ref<Object>& block : stage->Blocks()) TweenWorldPosition(block, Vec3(deck, 0), kGatherSeconds);
+  for (Cell cell : cells) {
+    const Ref<Object> block = stage->BlockAt(cell);
+    if (!block) continue;
+    DealHome(*stage, cell, block);
+    stage->Play({.clip = sound});
+    co_await Hold(*stage, pauseMs);
+  }
+}
+
+// Grows the blocks back over about `totalTime` seconds: one by one, or a rotating one a line at a time as `build`
+// says.
+Task<> Grow(Stage stage, IntroOrder order, IntroSpin spin, float totalTime, IntroBuild build) {
+  const bool rings = order == IntroOrder::RingsOutward;
+  const CellGroups lines = LinesOf(order, build.ringsClose);
+  const int count = HideAll(*stage);
+  co_await Hold(*stage, kHoldMs);
+  if (spin == IntroSpin::Rotate && build.turn == IntroTurn::LineByLine) {
+    if (!rings) {
+      for (const CellList& row : lines) {
+        RotateLineHome(*stage, row);
+        co_await Delay(totalTime * kRowPauseShare, stage->Stopping());
+      }
+      co_return;
+    }
+    const Whirl& whirl = PlayWhirl(*stage, build);
+    const float seconds = totalTime > 0 ? totalTime : whirl.seconds;
+    int sidesStarted = 0;
+    for (const CellList& side : lines) {
+      RotateLineHome(*stage, side);
+      // A ring's last side starts together with the next ring's first.
+      if (++sidesStarted % kSidesPerRing != 0) co_await Delay(seconds * kSidePauseShare, stage->Stopping());
+    }
+    co_return;
+  }
+
+  if (spin == IntroSpin::Rotate) PlayWhirl(*stage, build);
+  for (Cell cell : OneByOne(lines)) co_await GrowOne(stage, cell, spin, PausePerBlockMs(count, totalTime));
+  if (const int tail = rings ? build.ringGrowTailMs : build.rowGrowTailMs; tail > 0) co_await Hold(*stage, tail);
+}
+
+// Deals the blocks like cards from above the centre, a row at a time.
+Task<> DealFromAbove(Stage stage, IntroOrder order, float totalTime) {
+  const int count = HideAll(*stage);
+  co_await NextFrame(stage->Stopping());
+  const std::optional<Vec3> centre = stage->CellPosition(kCenterCell);
+  if (!centre) co_return;
+  const Vec2 deck = Vec2(*centre) + kDeckAboveCenter;
+  co_await Hold(*stage, kBeforeTopDealMs);
+  co_await Deal(stage, deck, OneByOne(LinesOf(order)), Shared<Random>().Pick(kTopDealSounds),
+                PausePerBlockMs(count, totalTime));
+}
+
+// Deals the blocks like cards from the centre, ring by ring.
+Task<> DealFromCentre(Stage stage, IntroBuild build) {
+  HideAll(*stage);
+  const std::optional<Vec3> centre = stage->CellPosition(kCenterCell);
+  if (!centre) co_return;
+  co_await Hold(*stage, build.centreDealWaitMs);
+  co_await Deal(stage, Vec2(*centre), OneByOne(RingSides(build.ringsClose)), Shared<Random>().Pick(kCenterDealSounds),
+                build.centreDealPauseMs);
+}
+
+}  // namespace
+
+Task<> FlyIn(Stage stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFlight flight) {
+  if (!flight) {
+    flight = [](IntroStage& on, Cell cell, const Ref<Object>& block, Vec3 way) {
+      on.Land(cell, block, MoveBackPast(block, way, kFly));
+    };
+  }
+  for (const Ref<Object>& block : stage->Blocks()) block->SetWorldPosition(block->WorldPosition() + Vec3(offset, 0));
+  co_await Hold(*stage, kHoldMs);
+  for (const CellList& line : lines) {
+    bool any = false;
+    for (Cell cell : line) {
+      const Ref<Object> block = stage->BlockAt(cell);
+      if (!block) continue;
+      any = true;
+      stage->Lift(cell, block);
+      flight(*stage, cell, block, Vec3(-offset, 0));
+    }
+    if (!any) continue;
+    stage->Play({.clip = "BlockPopup"});
+    co_await Hold(*stage, pauseMs);
+  }
+}
+
+Task<> GrowOne(Stage stage, Cell cell, IntroSpin spin, int pauseMs) {
+  const Ref<Object> block = stage->BlockAt(cell);
+  if (!block) co_return;
+  if (spin != IntroSpin::Rotate)
+    stage->Play({.clip = spin == IntroSpin::Flip ? "FlipSound_1" : "BubblePopup", .spaced = true});
+  ZoomHome(*stage, cell, block, spin);
+  co_await Hold(*stage, pauseMs);
+}
+
+Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_ptr<IntroStage> stage) {
+  switch (row.motion) {
+    case IntroMotion::FlyIn: return FlyIn(std::move(stage), row.offset, LinesOf(row.order), build.linePauseMs);
+    case IntroMotion::Grow: {
+      const float seconds = row.order != IntroOrder::RingsOutward ? build.rowGrowSeconds
+                            : row.spin == IntroSpin::Rotate       ? build.rotatingRingGrowSeconds
+                                                                  : build.ringGrowSeconds;
+      return Grow(std::move(stage), row.order, row.spin, seconds, build);
+    }
+    case IntroMotion::DealFromAbove: return DealFromAbove(std::move(stage), row.order, build.topDealSeconds);
+    case IntroMotion::DealFromCentre: return DealFromCentre(std::move(stage), build);
+  }
+  throw InvalidArgument(fmt::format("The intro {} has no motion", row.name));
+}
+
+}  // namespace zembrel::shell

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/async/cancellation.h"
+#include "engine/async/task.h"
+#include "engine/async/tween.h"
+#include "engine/scene/scene.h"
+#include "puzzle/rules/cell.h"
+#include "shell/animation/intro_cells.h"
+#include "shell/animation/intro_table.h"
+
+// The motions that play the intro table's rows, for both builds. Each takes the blocks away at once and brings them
+// back in its own order. It completes when the last one has set off and its own waits are over; all are home less
+// than half a second later.
+namespace zembrel::shell {
+
+struct IntroSound {
+  std::string_view clip;
+  float volume = -1;    // negative takes the clip's own
+  bool spaced = false;  // not started again while a copy started less than 0.1 s ago
+};
+
+// The board that an intro plays on, as its build keeps it: which blocks it has, how a block leaves its cell and how it
+// goes back in, what stops the motions and how a sound plays. Positions are in world units.
+class IntroStage {
+ public:
+  virtual ~IntroStage() = default;
+
+  // The painted block in that cell, unless it is out of it; none for a cell off the board.
+  virtual Ref<Object> BlockAt(puzzle::Cell cell) const = 0;
+  // Every such block.
+  virtual std::vector<Ref<Object>> Blocks() const = 0;
+  // None when the board lacks that cell.
+  virtual std::optional<Vec3> CellPosition(puzzle::Cell cell) const = 0;
+  // A block's scale in its cell.
+  virtual Vec3 RestScale(puzzle::Cell cell) const = 0;
+  // Takes the block out of its cell onto the board, where it stands, so that it draws above the other cells.
+  virtual void Lift(puzzle::Cell cell, const Ref<Object>& block) = 0;
+  // Puts it back into its cell once `way` has ended.
+  virtual void Land(puzzle::Cell cell, const Ref<Object>& block, const Tween& way) = 0;
+  // Ends the motions' waits when cancelled.
+  virtual CancellationToken Stopping() const = 0;
+  virtual void Play(const IntroSound& sound) const = 0;
+};
+
+// Plays one row of the table as `build` says.
+Task<> PlayIntroRow(const IntroRow& row, const IntroBuild& build, std::shared_ptr<IntroStage> stage);
+
+// What the rows are made of, for the patterns of a build's own.
+
+// Starts a block that has left its cell on its way home by `way`.
+using IntroFlight = std::function<void(IntroStage& stage, puzzle::Cell cell, const Ref<Object>& block, Vec3 way)>;
+// Displaces the blocks by `offset`, and flies them back one line at a time, each a little too far and back unless
+// `flight` says otherwise. An empty line takes no time.
+Task<> FlyIn(std::shared_ptr<IntroStage> stage, Vec2 offset, CellGroups lines, int pauseMs, IntroFlight flight = {});
+// Grows the block in that cell, a little too far and back, and waits `pauseMs`; a cell without one takes no time.
+Task<> GrowOne(std::shared_ptr<IntroStage> stage, puzzle::Cell cell, IntroSpin spin, int pauseMs);
+
+}  // namespace zembrel::shell
