@@ -810,10 +810,16 @@ class SpindrelAlone : public Spindrel {
   SpindrelAlone() { Shared<LaunchOptions>().scene = "spindrel"; }
 };
 
+// Its start-up takes the frame rate and the light as the host would, and gives them back as it goes.
 TEST_F(SpindrelAlone, StartsWithoutTheHostClicksAndKeepsTheLevelsWonUntilTheNextStart) {
+  constexpr int kSceneRate = 30;
+  Shared<Application>().targetFrameRate = kSceneRate;
+  const Ambient sceneAmbient = Shared<RenderSettings>().GetAmbient();
   Start("Spindrel_UIPanel");
   RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
   Frames(2);
+  EXPECT_EQ(Shared<Application>().targetFrameRate, kTargetFrameRate);
+  EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), kTowerAmbient);
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
   EXPECT_EQ(TextOf("Hint"), "Drag to turn the tower");
   EXPECT_FALSE(World::Current().FindComponent<MiniGame_Spindrel>(Inactive::Include));
@@ -830,6 +836,11 @@ TEST_F(SpindrelAlone, StartsWithoutTheHostClicksAndKeepsTheLevelsWonUntilTheNext
   Tap("Level");
   WinLevel();
   EXPECT_EQ(Model()->curLevel.Get(), 2);
+  World::Current().FindComponent<GameMgr>()->GetObject().Destroy();
+  Frames(1);
+  EXPECT_EQ(Shared<Application>().targetFrameRate, kSceneRate);
+  EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), sceneAmbient);
+  EXPECT_FALSE(VisitServices::Existing());
   Restart("Spindrel_UIPanel");
   RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
   Frames(2);
