@@ -3,6 +3,7 @@
 #include "engine/async/wait.h"
 #include "engine/audio/mixer.h"
 #include "engine/canvas/input.h"
+#include "engine/host/application.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/files.h"
 #include "engine/scene/templates.h"
@@ -26,12 +27,13 @@ using testing::HasSubstr;
 // visit may change, adds a camera with the host's tag, and fails.
 class TilesGame : public MiniGame {
  public:
-  HostWants Wants() const override { return {.ambient = kTilesLight, .multiTouch = true}; }
+  HostWants Wants() const override { return {.ambient = kTilesLight, .multiTouch = true, .frameRate = kTilesRate}; }
   Task<> Init(Ref<MiniGameManager> manager) override {
     co_await MiniGame::Init(manager);
     if (meddles) {
       Shared<RenderSettings>().SetAmbient({AmbientMode::Flat, Color::FromRgb(0x102030), 0.1f});
       Shared<Input>().SetMultiTouchEnabled(false);
+      Shared<Application>().targetFrameRate = 15;
       Time::SetScale(0);
       Shared<Mixer>().SetListenerVolume(0);
       World::Current().FindByTag("MainCamera")->SetActive(false);
@@ -50,6 +52,7 @@ class TilesGame : public MiniGame {
   }
 
   static constexpr Ambient kTilesLight{AmbientMode::Flat, Color{0.2f, 0.4f, 0.6f, 1}, 0.5f};
+  static constexpr int kTilesRate = 45;
   AssetRef boardRef{"board"};
   Ref<Object> board;
   bool meddles = false;
@@ -212,6 +215,7 @@ TEST_F(Bundles, AMiniGameIsDownloadedPlayedWithoutTheServiceAndLeft) {
 struct HostState {
   Ambient ambient = Shared<RenderSettings>().GetAmbient();
   bool multiTouch = Shared<Input>().IsMultiTouchEnabled();
+  int frameRate = Shared<Application>().targetFrameRate;
   float timeScale = Time::Scale();
   float listenerVolume = Shared<Mixer>().ListenerVolume();
   bool cameraShown = World::Current().Root().FindDeep("HostCamera")->IsActive();
@@ -221,11 +225,14 @@ struct HostState {
 TEST_F(Bundles, AVisitHasTheHostAsTheGameWantsAndLeavesItAsItWas) {
   Await(tiles->DownloadGame());
   Shared<Input>().SetMultiTouchEnabled(false);
+  Shared<Application>().targetFrameRate = 30;
   Time::SetScale(0.5f);
   const HostState before;
   ASSERT_TRUE(Await(host->GameInit(tiles)));
   EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), TilesGame::kTilesLight);
   EXPECT_TRUE(Shared<Input>().IsMultiTouchEnabled());
+  EXPECT_EQ(Shared<Application>().targetFrameRate, TilesGame::kTilesRate);
+  Shared<Application>().targetFrameRate = 15;
   EXPECT_FALSE(IsShown("HostCamera"));
   Time::SetScale(0);
   Shared<Mixer>().SetListenerVolume(0);

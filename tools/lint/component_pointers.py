@@ -3,9 +3,10 @@
 component is destroyed, where a raw pointer dangles.
 
 A component is a class that derives, through any number of steps, from `Component`. A member is a declaration in a
-class body of the form `Type* name;` or `Type* name = nullptr;` (or `{}`), with Type such a class. The engine is read for
-its classes but not checked: its draw lists, passes and physics entries point at components for one frame, or are owned
-by the component they point at.
+class body of the form `Type* name;` or `Type* name = nullptr;` (or `{}`), with Type such a class or a base of one: a
+pointer to an interface that a component implements, or to a class that a component derives from, may point at a
+component too. The engine is read for its classes but not checked: its draw lists, passes and physics entries point at
+components for one frame, or are owned by the component they point at.
 """
 import re
 import sys
@@ -28,12 +29,16 @@ def strip_comments(text):
     return re.sub(r"//[^\n]*", "", text)
 
 
-def component_names(texts):
+def class_bases(texts):
     bases = {}
     for text in texts.values():
         for match in CLASS.finditer(text):
             names = [b.split("::")[-1] for b in BASE.findall(match.group(2).strip())]
             bases.setdefault(match.group(1), set()).update(names)
+    return bases
+
+
+def component_names(bases):
     components = {"Component"}
     grown = True
     while grown:
@@ -43,6 +48,18 @@ def component_names(texts):
                 components.add(name)
                 grown = True
     return components
+
+
+def pointee_names(bases):
+    """The components, and every class that one of them derives from."""
+    names = component_names(bases)
+    pending = list(names)
+    while pending:
+        for parent in bases.get(pending.pop(), ()):
+            if parent not in names:
+                names.add(parent)
+                pending.append(parent)
+    return names
 
 
 def class_depth(text, position):
@@ -60,16 +77,16 @@ def class_depth(text, position):
 
 def main():
     texts = {f: strip_comments(f.read_text()) for f in sources()}
-    components = component_names(texts)
+    pointees = pointee_names(class_bases(texts))
     faults = []
     for file, text in texts.items():
         if str(file).startswith(UNCHECKED):
             continue
         for match in MEMBER.finditer(text):
-            if match.group(2) in components and class_depth(text, match.start()):
+            if match.group(2) in pointees and class_depth(text, match.start()):
                 line = text.count("\n", 0, match.start()) + 1
-                faults.append(f"{file}:{line}: `{match.group(3)}` holds a {match.group(1)} by a raw pointer; "
-                              f"hold it by Ref<{match.group(1)}>")
+                faults.append(f"{file}:{line}: `{match.group(3)}` holds a {match.group(1)}, which may be a component, "
+                              f"by a raw pointer; hold it by Ref<{match.group(1)}>")
     for fault in faults:
         print(fault, file=sys.stderr)
     return 1 if faults else 0

@@ -199,7 +199,7 @@ Task<> DroviqGameManager::Init() {
   WireCanvases();
   Register();
   if (_gameDataManager) _gameDataManager->Init();
-  PlayerDBCache_Droviq::Get().InitCache().Forget();
+  if (_playerCache) PlayerDBCache_Droviq::InitCache(_playerCache).Forget();
   if (_levelManager) _levelManager->Init();
   if (_timer) _timer->Init();
   if (auto* field = Service<Droviq_GamePlayerManager>()) field->Init(_gamePlayObject);
@@ -215,7 +215,7 @@ Task<> DroviqGameManager::Init() {
     }
   }
   isInit = true;
-  co_await WaitUntil([] { return PlayerDBCache_Droviq::Get().initCompleted; });
+  co_await WaitUntil([this] { return _playerCache && _playerCache->initCompleted; });
   PushHomePanel();
 }
 
@@ -243,6 +243,7 @@ void DroviqGameManager::Register() {
   _timer = HoldService<Timer>();
   _navigationView = HoldService<NavigationView>();
   _levelManager = HoldService<LevelManager_Droviq>();
+  _playerCache = HoldService<PlayerDBCache_Droviq>();
 }
 
 void DroviqGameManager::PushHomePanel() {
@@ -304,11 +305,12 @@ void DroviqGameManager::Clear() {
   _gameStateController.reset();
   if (_navigationView) _navigationView->Remove();
   if (_levelManager) _levelManager->Clear();
-  PlayerDBCache_Droviq::Get().Clear();
+  if (_playerCache) _playerCache->Clear();
   _gameDataManager.reset();
   _timer.reset();
   _navigationView.reset();
   _levelManager.reset();
+  _playerCache.reset();
   isInit = false;
 }
 

@@ -18,6 +18,7 @@ class GameZoneManager;
 class LevelManager_Droviq;
 class MiniGame_Droviq;
 class NavigationView;
+class PlayerDBCache_Droviq;
 class Timer;
 
 // The game's texts: one JSON file a language in the bundle.
@@ -66,6 +67,7 @@ class DroviqGameManager : public Component {
   std::shared_ptr<Timer> _timer;
   std::shared_ptr<NavigationView> _navigationView;
   std::shared_ptr<LevelManager_Droviq> _levelManager;
+  std::shared_ptr<PlayerDBCache_Droviq> _playerCache;
   std::shared_ptr<GameStateController> _gameStateController;
   bool isInit = false;
   bool shutDown = false;

@@ -3,6 +3,7 @@
 #include "engine/core/shared.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/data/game_data_manager.h"
+#include "minigames/droviq/data/player_db.h"
 #include "minigames/droviq/droviq.h"
 #include "minigames/droviq/game_manager.h"
 #include "minigames/droviq/levels/level_manager.h"
@@ -53,6 +54,7 @@ void Droviq_QuoteHelper::RegisterWithFind() {
   AddService(std::make_shared<NavigationView>());
   AddService<IEventBus>(std::make_shared<EventBus>());
   AddService(std::make_shared<GameStates>());
+  AddService(std::make_shared<PlayerDBCache_Droviq>());
   // The host's sound service, which outlives the game: held, not owned.
   if (auto* audio = FindShared<shell::IAudioManager>()) {
     AddService(std::shared_ptr<shell::IAudioManager>(std::shared_ptr<void>(), audio));

@@ -61,7 +61,6 @@ void GamePlay_Pavlune::Describe(Fields<GamePlay_Pavlune>& f) {
 }
 
 void GamePlay_Pavlune::Init(Ref<MiniGame_Pavlune> pavlune) {
-  _audioManager = FindShared<shell::IAudioManager>();
   _templateCenter = Service<TemplateCenter_Pavlune>();
   _audioCenter = Service<AudioCenter_Pavlune>();
   _levelAssetAssetContainer = Service<LevelAssetContainerPavlune>();

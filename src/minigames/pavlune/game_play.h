@@ -11,7 +11,6 @@
 #include "minigames/pavlune/panel_links.h"
 #include "minigames/pavlune/panel_watch.h"
 #include "services/localization/localization_dictionary.h"
-#include "shell/audio/audio_manager.h"
 #include "ui/ui_panel.h"
 #include "ui/ui_stack.h"
 
@@ -110,7 +109,7 @@ class GamePlay_Pavlune : public Component {
   void SetGamePanel(Ref<ui::UIPanel> panel, IGamePanel* link);
   Ref<ui::UIPanel> GamePanelObject() const { return gamePanel; }
   // Null while no game panel is shown.
-  IGamePanel* GamePanel() const { return gamePanel ? gamePanelLink : nullptr; }
+  IGamePanel* GamePanel() const { return gamePanel ? gamePanelLink.Get() : nullptr; }
   IGoalsBar* GoalsBar() const;
   const std::vector<std::string>& TextMaterials() const { return textMaterials; }
   // Plays this template at the next start, in place of the one the level list names.
@@ -176,10 +175,9 @@ class GamePlay_Pavlune : public Component {
   Ref<DownloadLevel_Pavlune> downloadLevel_Pavlune;
   Ref<ui::UIPanel> homePanel;
   Ref<ui::UIPanel> gamePanel;
-  IGamePanel* gamePanelLink = nullptr;
+  Ref<IGamePanel> gamePanelLink;
   Ref<TemplateCenter_Pavlune> _templateCenter;
   Ref<AudioCenter_Pavlune> _audioCenter;
-  shell::IAudioManager* _audioManager = nullptr;
   Ref<LevelAssetContainerPavlune> _levelAssetAssetContainer;
   Ref<ui::UIStack> _uiStack;
   Ref<services::LocalizationDictionary> ld;

@@ -13,6 +13,7 @@
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
+#include "minigames/pavlune/screens/results.h"
 #include "platform/bundles/bundle_library.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
@@ -129,7 +130,10 @@ Task<> MiniGame_Pavlune::Init(Ref<services::MiniGameManager> manager) {
     _uiStack = quote->GetService<ui::UIStack>();
     if (!_uiStack) throw Error("the city's gameplay template has no panel stack");
     quote->AddService<MiniGame_Pavlune>(this);
-    Shared<PlayerDBCache_Pavlune>().InitCache().Forget();
+    quote->AddService(std::make_shared<AddedSeconds>());
+    const auto cache = std::make_shared<PlayerDBCache_Pavlune>();
+    quote->AddService(cache);
+    PlayerDBCache_Pavlune::InitCache(cache).Forget();
     _gamePlay->ShowBoosterSelectPanel().Forget();
     if (DownloadLevel_Pavlune* downloader = quote->GetService<DownloadLevel_Pavlune>()) downloader->Init();
   } catch (const std::exception& error) {

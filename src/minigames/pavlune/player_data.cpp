@@ -22,13 +22,17 @@ social::DbRef GetCoins() { return shell::PlayerDB::Coins(); }
 
 social::IProgress& Progress() { return Provided<social::IProgress>(); }
 
-Task<> PlayerDBCache_Pavlune::InitCache() {
+Task<> PlayerDBCache_Pavlune::InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cache) {
   namespace db = PlayerDB_Pavlune;
-  const int fill = ++fills;
-  observers.Clear();
-  initCompleted = false;
-  coin = co_await social::GetIntValueAsync(db::coins());
-  LogInfo("===> coin: {}", coin);
+  int fill = 0;
+  if (const auto starting = cache.lock()) {
+    fill = ++starting->fills;
+    starting->observers.Clear();
+    starting->initCompleted = false;
+  }
+  const int readCoin = co_await social::GetIntValueAsync(db::coins());
+  if (const auto reading = cache.lock()) reading->coin = readCoin;
+  LogInfo("===> coin: {}", readCoin);
   LogInfo("===> PlayerDB_Pavlune.coins: {}", co_await social::GetIntValueAsync(db::coins()));
   const int readLevel = co_await social::GetIntValueAsync(db::Qzv_Level());
   const int readMagnet = co_await social::GetIntValueAsync(db::magnetInv());
@@ -39,22 +43,26 @@ Task<> PlayerDBCache_Pavlune::InitCache() {
   const int readExtraTime = co_await social::GetIntValueAsync(db::extraTimeInv());
   const int readStreak = co_await social::GetIntValueAsync(db::winningStreak());
   const bool readFirstLogin = co_await social::GetBoolValueAsync(db::isFirstLogin());
-  // A later entry has begun a fill of its own; it alone follows the keys.
-  if (fill != fills) co_return;
-  level = readLevel;
-  magnet = readMagnet;
-  undo = readUndo;
-  freeze = readFreeze;
-  compass = readCompass;
-  lightning = readLightning;
-  extraTime = readExtraTime;
-  winningStreak = readStreak;
-  isFirstLogin = readFirstLogin;
+  // The visit has ended, or a later entry has begun a fill of its own; that one alone follows the keys.
+  const std::shared_ptr<PlayerDBCache_Pavlune> self = cache.lock();
+  if (!self || fill != self->fills) co_return;
+  PlayerDBCache_Pavlune& held = *self;
+  held.level = readLevel;
+  held.magnet = readMagnet;
+  held.undo = readUndo;
+  held.freeze = readFreeze;
+  held.compass = readCompass;
+  held.lightning = readLightning;
+  held.extraTime = readExtraTime;
+  held.winningStreak = readStreak;
+  held.isFirstLogin = readFirstLogin;
 
-  const auto follow = [this](social::DbRef ref, int PlayerDBCache_Pavlune::* field) {
-    observers.Add(social::OnIntValueChangedAsObservable(std::move(ref)).Subscribe([this, field](int value) {
-      this->*field = value;
-    }));
+  // The watches are the cache's own, and end with it.
+  const auto follow = [&held](social::DbRef ref, int PlayerDBCache_Pavlune::* field) {
+    held.observers.Add(
+        social::OnIntValueChangedAsObservable(std::move(ref)).Subscribe([target = &held, field](int value) {
+          target->*field = value;
+        }));
   };
   follow(db::Qzv_Level(), &PlayerDBCache_Pavlune::level);
   follow(db::coins(), &PlayerDBCache_Pavlune::coin);
@@ -65,13 +73,13 @@ Task<> PlayerDBCache_Pavlune::InitCache() {
   follow(db::lightningInv(), &PlayerDBCache_Pavlune::lightning);
   follow(db::extraTimeInv(), &PlayerDBCache_Pavlune::extraTime);
   follow(db::winningStreak(), &PlayerDBCache_Pavlune::winningStreak);
-  observers.Add(social::OnBoolValueChangedAsObservable(db::isFirstLogin()).Subscribe([this](bool value) {
-    isFirstLogin = value;
+  held.observers.Add(social::OnBoolValueChangedAsObservable(db::isFirstLogin()).Subscribe([target = &held](bool value) {
+    target->isFirstLogin = value;
   }));
 
   // "isFirstLogin" true means the gift has been given. Of two fills that overlap, only the later one gets here.
-  if (!readFirstLogin) GiveFirstLoginGift();
-  initCompleted = true;
+  if (!readFirstLogin) held.GiveFirstLoginGift();
+  held.initCompleted = true;
 }
 
 void PlayerDBCache_Pavlune::GiveFirstLoginGift() {

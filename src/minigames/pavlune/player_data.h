@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,13 +48,14 @@ social::IProgress& Progress();
 // The boosters that a new account is given, ten of each.
 inline constexpr int kFirstLoginGift = 10;
 
-// What the screens read without waiting: `Shared<PlayerDBCache_Pavlune>()`. Each entry into the game fills it afresh
-// and follows every key until the next entry. Until a fill has read a value it holds 0 (or false).
+// What the screens read without waiting, one for each visit: the entry registers it in the visit's locator and fills
+// it, and it follows every key until the visit ends. Until a fill has read a value it holds 0 (or false).
 class PlayerDBCache_Pavlune {
  public:
   // Reads every value, then follows each; gives the first-login gift once per account. A read that fails ends it
-  // there: `initCompleted` stays false and no gift is given.
-  Task<> InitCache();
+  // there: `initCompleted` stays false and no gift is given. The fill does not keep the cache: one whose cache has been
+  // let go by the time its reads are in (its visit has ended) stops there, and gives nothing.
+  static Task<> InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cache);
 
   bool initCompleted = false;
   int level = 0;

@@ -18,8 +18,9 @@ class DownloadLevel_Pavlune;
 class GamePlay_Pavlune;
 
 // The game's own services by exact type, for one visit: the panel stack, the play engine, the map camera's zoom and the
-// level downloader that its gameplay template names, and the descriptor, catalogues, level container and texts that
-// the entry registers. `Instance()` is the one in the scene; it is null between an exit and the next entry.
+// level downloader that its gameplay template names, and the descriptor, catalogues, level container, texts, the
+// player's cached values and the level's added seconds that the entry registers. `Instance()` is the one in the scene;
+// it is null between an exit and the next entry.
 class Pavlune_QuoteHelper : public minigames::SceneSingleton<Pavlune_QuoteHelper> {
  public:
   static void Describe(Fields<Pavlune_QuoteHelper>& f);
@@ -45,6 +46,11 @@ class Pavlune_QuoteHelper : public minigames::SceneSingleton<Pavlune_QuoteHelper
   template <class T>
   T* FindService() const {
     return locator.FindService<T>();
+  }
+  // The plain service of exactly T, kept alive for as long as the caller holds it; null, logged, when there is none.
+  template <class T>
+  std::shared_ptr<T> HoldService() const {
+    return locator.Hold<T>();
   }
   int Count() const { return locator.Count(); }
   void Dispose() { locator.Dispose(); }

@@ -29,14 +29,8 @@ class SimpleAudioService final : public IAudioService {
   Ref<AudioSource> audioSource;
 };
 
-// The game's own registry: `Shared<GameServices>()`. Whichever start-up ran last set the sound service; until one
-// has, a sound request plays nothing.
-struct GameServices {
-  std::shared_ptr<IAudioService> audioService;
-
-  void Play(const AudioClip& clip) const {
-    if (audioService && clip) audioService->Play(clip);
-  }
-};
+// Plays the clip through the sound service that the visit's start set (an `IAudioService` of `VisitServices`); without
+// one, or without a clip, nothing plays.
+void PlaySound(const AudioClip& clip);
 
 }  // namespace zembrel::spindrel

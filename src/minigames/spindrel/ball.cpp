@@ -68,7 +68,7 @@ void Ball::Rebound(bool isPowerHit) {
   if (isPowerHit) {
     PlayCrossFloorSound();
   } else {
-    Shared<GameServices>().Play(landingSound);
+    PlaySound(landingSound);
   }
   crossFloorSoundsIndex = 0;
 }
@@ -124,7 +124,7 @@ void Ball::OnCrossFloorPos() { gravity *= fallingGravityFactor; }
 
 void Ball::PlayCrossFloorSound() {
   if (crossFloorSounds.empty()) return;
-  Shared<GameServices>().Play(crossFloorSounds[crossFloorSoundsIndex]);
+  PlaySound(crossFloorSounds[crossFloorSoundsIndex]);
   if (crossFloorSoundsIndex + 1 < crossFloorSounds.size()) ++crossFloorSoundsIndex;
 }
 

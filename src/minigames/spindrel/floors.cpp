@@ -14,6 +14,7 @@
 #include "engine/scene/world.h"
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/rotators.h"
+#include "minigames/spindrel/visit_services.h"
 
 namespace zembrel::spindrel {
 namespace {
@@ -119,7 +120,8 @@ void Floor::Breakup(float force, float angularScale) {
   SetRotatorsEnabled(false);
   broken = true;
   // The pieces stay inside the game, so that leaving it takes them too.
-  const Ref<Object> scene = Shared<FloorPools>().GetPoolParent();
+  FloorPools* pools = MadeService<FloorPools>();
+  const Ref<Object> scene = pools ? pools->GetPoolParent() : nullptr;
   for (const TransformState& state : transformStates) {
     Object& piece = *state.trans;
     piece.SetParent(scene ? scene : Ref<Object>(), KeepPose::World);
@@ -233,7 +235,10 @@ Ref<Object> FloorPools::GetPoolParent() {
 
 void TurboFloorFactory::Describe(Fields<TurboFloorFactory>& f) { f.Add(FIELD(floors)); }
 
-Ref<Floor> TurboFloorFactory::Create() { return Shared<FloorPools>().RentFromPool(Shared<Random>().Pick(floors)); }
+Ref<Floor> TurboFloorFactory::Create() {
+  FloorPools* pools = MadeService<FloorPools>();
+  return pools ? pools->RentFromPool(Shared<Random>().Pick(floors)) : nullptr;
+}
 
 Ref<Object> NextSibling(const Object& object) {
   const Ref<Object> parent = object.Parent();

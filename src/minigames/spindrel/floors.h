@@ -116,7 +116,7 @@ class FloorPool {
   int created = 0;
 };
 
-// The pools of a run by template name: `Shared<FloorPools>()`. They live under the level game play's object.
+// The pools of a visit by template name, in `VisitServices`. They live under the level game play's object.
 class FloorPools {
  public:
   Ref<Floor> RentFromPool(const Ref<Floor>& floorOrigin);

@@ -3,13 +3,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
-#include "engine/host/application.h"
-#include "engine/mesh/lighting.h"
 #include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/panels.h"
 #include "minigames/spindrel/player_model.h"
 #include "minigames/spindrel/start_up.h"
+#include "minigames/spindrel/visit_services.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::spindrel {
@@ -24,14 +23,24 @@ void GameMgr::Describe(Fields<GameMgr>& f) {
 }
 
 Task<> GameMgr::Init() {
+  takeover.Take({.ambient = kTowerAmbient, .frameRate = kTargetFrameRate});
+  try {
+    co_await Start();
+  } catch (...) {
+    takeover.GiveBack();
+    throw;
+  }
+}
+
+Task<> GameMgr::Start() {
+  VisitServices::Open(GetObject());
   texts = MergeTexts();
   const Ref<ui::UIPanel> pushed = co_await uiStack->PushAsync(kPanelName, false);
   const Ref<Spindrel_UIPanel> panel = pushed ? pushed->Get<Spindrel_UIPanel>() : nullptr;
   if (!panel) throw Error("The tower-drop game's panel could not be made");
   mainPanel = panel->MainPanel;
-  Shared<Application>().targetFrameRate = kTargetFrameRate;
-  Shared<RenderSettings>().SetAmbient(kTowerAmbient);
-  Shared<GameServices>().audioService = std::make_shared<SimpleAudioService>(GetObject().GetOrAdd<AudioSource>());
+  VisitServices::Instance()->Locator().AddService<IAudioService>(
+      std::make_shared<SimpleAudioService>(GetObject().GetOrAdd<AudioSource>()));
   const Ref<GameMgr> self = this;
   AddClickSounds(*canvas, [self](bool relive) {
     if (!self) return;
@@ -44,9 +53,9 @@ Task<> GameMgr::Init() {
   LogInfo("curLevel: {}", PlayerModel::Instance()->curLevel.Get());
 }
 
-void GameMgr::OnPlayNormalBtnSoundEffect() { Shared<GameServices>().Play(normalBtnSound); }
+void GameMgr::OnPlayNormalBtnSoundEffect() { PlaySound(normalBtnSound); }
 
-void GameMgr::OnReliveBtnSoundEffect() { Shared<GameServices>().Play(rewardVideoSound); }
+void GameMgr::OnReliveBtnSoundEffect() { PlaySound(rewardVideoSound); }
 
 // Values not yet read would write the defaults over the player's progress.
 void GameMgr::OnQuit() {

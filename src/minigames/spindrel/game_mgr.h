@@ -3,6 +3,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/scene/component.h"
 #include "minigames/spindrel/scope.h"
+#include "services/minigames/host_takeover.h"
 
 namespace zembrel::ui {
 class UIStack;
@@ -15,8 +16,9 @@ class MainPanelController;
 
 // Starts the tower game as a scene of its own, where no host descriptor brings it in: the game's panel on the scene's
 // panel stack, one sound service on this object's audio source, click sounds on every button and toggle of the
-// canvas, and a new game-play object for the main menu. It leaves the host's camera alone and releases nothing; when
-// the application quits, the player's progress is written again.
+// canvas, and a new game-play object for the main menu. With no host to do it, it takes the frame rate and the light
+// for the game itself, and gives them back, in reverse, when its start fails or it is destroyed; it leaves the camera
+// alone and releases nothing else. When the application quits, the player's progress is written again.
 //
 // Fields: canvas, normalBtnSound, rewardVideoSound, gamePlayTemplate (the game-play template's LevelGamePlay), uiStack.
 class GameMgr : public Component {
@@ -28,7 +30,9 @@ class GameMgr : public Component {
   const Ref<Object>& GamePlayObject() const { return gamePlay; }
 
  private:
+  Task<> Start();
   void OnFirstFrame() override { Init().Forget(); }
+  void OnDestroy() override { takeover.GiveBack(); }
   void OnQuit() override;
   void OnPlayNormalBtnSoundEffect();
   void OnToggleValueChanged(bool) { OnPlayNormalBtnSoundEffect(); }
@@ -42,6 +46,7 @@ class GameMgr : public Component {
   Ref<ui::UIStack> uiStack;
   Ref<Object> gamePlay;
   Subscription texts;
+  services::HostTakeover takeover;
 };
 
 }  // namespace zembrel::spindrel

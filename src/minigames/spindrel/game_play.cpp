@@ -244,7 +244,7 @@ void AbstractBaseGamePlay::OnHitDangerSector(const Ref<Object>& sector) {
   if (cameraFollow) SyncCameraPos(sector->WorldPosition().y, true, {});
   if (CanPowerHit()) return PowerHit(sector);
   comboCnt = 0;
-  Shared<GameServices>().Play(ball->DeathSound());
+  PlaySound(ball->DeathSound());
   Pause();
   FailAfter(ball->DeathSound().Length()).Forget();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
+#include "minigames/spindrel/visit_services.h"
 
 namespace zembrel::spindrel {
 namespace {
@@ -99,7 +100,8 @@ Ref<Floor> FloorFactory::Create() {
   if (originFloorQueue.empty()) return nullptr;
   const Ref<Floor> origin = originFloorQueue.front();
   originFloorQueue.pop_front();
-  return Shared<FloorPools>().RentFromPool(origin);
+  FloorPools* pools = MadeService<FloorPools>();
+  return pools ? pools->RentFromPool(origin) : nullptr;
 }
 
 void LevelDesign::Describe(Fields<LevelDesign>& f) { f.Add(FIELD(prob)).Add(FIELD(difficultyDefine)); }

@@ -7,7 +7,6 @@
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
-#include "engine/host/application.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "minigames/spindrel/audio_service.h"
@@ -16,6 +15,7 @@
 #include "minigames/spindrel/panels.h"
 #include "minigames/spindrel/player_model.h"
 #include "minigames/spindrel/start_up.h"
+#include "minigames/spindrel/visit_services.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "social/backend/readers.h"
@@ -31,7 +31,9 @@ void MiniGame_Spindrel::Describe(Fields<MiniGame_Spindrel>& f) {
       .Add(FIELD(rewardVideoSoundAssetRef));
 }
 
-services::HostWants MiniGame_Spindrel::Wants() const { return {.ambient = kTowerAmbient}; }
+services::HostWants MiniGame_Spindrel::Wants() const {
+  return {.ambient = kTowerAmbient, .frameRate = kTargetFrameRate};
+}
 
 Task<> MiniGame_Spindrel::Init(Ref<services::MiniGameManager> manager) {
   co_await MiniGame::Init(manager);
@@ -79,8 +81,9 @@ Task<> MiniGame_Spindrel::GenerateGamePlay() {
     // The descriptor outlives the game: it keeps no hold on what it built.
     gamePlayObject = nullptr;
   });
-  // Floors are rented under the game-play object.
-  OnTearDown([] { Shared<FloorPools>().ClearDictionary(); });
+  // Emptied before the game-play object goes: the floor pools, the sound service and the player's progress.
+  VisitServices::Open(*gamePlayObject);
+  OnTearDown([] { VisitServices::ClearInstance(); });
   gamePlayObject->SetActive(true);
 }
 
@@ -110,12 +113,8 @@ void MiniGame_Spindrel::GameInit() {
   mainPanel = spindrel_UIPanel->MainPanel;
   OnTearDown([this] { mainPanel = nullptr; });
   PlayerModel::Instance();
-  OnTearDown([] { PlayerModel::ClearInstance(); });
-  const int hostFrameRate = std::exchange(Shared<Application>().targetFrameRate, kTargetFrameRate);
-  OnTearDown([hostFrameRate] { Shared<Application>().targetFrameRate = hostFrameRate; });
   const Ref<AudioSource> source = spindrel_UIPanel->GetObject().GetOrAdd<AudioSource>();
-  Shared<GameServices>().audioService = std::make_shared<SimpleAudioService>(source);
-  OnTearDown([] { Shared<GameServices>().audioService.reset(); });
+  VisitServices::Instance()->Locator().AddService<IAudioService>(std::make_shared<SimpleAudioService>(source));
   LogInfo("ServiceLocator.audioService: SimpleAudioService");
   WireClickSounds();
   mainPanel->SetGamePlay(gamePlayObject);
@@ -124,8 +123,7 @@ void MiniGame_Spindrel::GameInit() {
 
 // Beside the buttons' own sounds, which the template leaves silent: a revive button has a sound of its own.
 void MiniGame_Spindrel::WireClickSounds() {
-  AddClickSounds(*gameCanvas,
-                 [this](bool relive) { Shared<GameServices>().Play(relive ? rewardVideoSound : normalBtnSound); });
+  AddClickSounds(*gameCanvas, [this](bool relive) { PlaySound(relive ? rewardVideoSound : normalBtnSound); });
 }
 
 Task<> MiniGame_Spindrel::ExitGame() {

@@ -23,10 +23,10 @@ class MainPanelController;
 class Spindrel_UIPanel;
 
 // The tower-drop game as the host sees it. `Init` builds the game inside the running host from its bundle: the
-// game-play object with its own camera and canvas, the game's panel, click sounds, its texts, at its own frame rate,
-// under the tower's light (`Wants`). `ExitGame` saves the player's progress, releases and destroys all of it and gives
-// the screen and the frame rate back. A start that throws on the way undoes what it had made, newest first, and
-// leaves the rest to the host.
+// game-play object with its own camera and canvas, the game's panel, click sounds and its texts, at its own frame rate
+// and under the tower's light, which the host sets for the visit (`Wants`). `ExitGame` saves the player's progress and
+// releases and destroys all of it; the host takes its screen back. A start that throws on the way undoes what it had
+// made, newest first, and leaves the rest to the host.
 //
 // Fields, with those of MiniGame: gamePlayAssetRef, normalBtnSoundAssetRef, rewardVideoSoundAssetRef.
 class MiniGame_Spindrel : public services::MiniGame {

@@ -1,38 +1,31 @@
 #include "minigames/spindrel/player_model.h"
 
 #include "engine/core/log.h"
-#include "engine/core/shared.h"
+#include "minigames/spindrel/visit_services.h"
 #include "platform/database.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 
 namespace zembrel::spindrel {
-namespace {
-
-// One model a run at a time.
-struct ModelSlot {
-  std::shared_ptr<PlayerModel> model;
-};
-
-}  // namespace
 
 std::shared_ptr<PlayerModel> PlayerModel::Instance() {
-  auto& slot = Shared<ModelSlot>();
-  if (!slot.model) {
-    slot.model = std::make_shared<PlayerModel>();
-    slot.model->LoadData().Forget();
-  }
-  return slot.model;
+  VisitServices* services = VisitServices::Instance();
+  if (services && services->Locator().FindService<PlayerModel>()) return services->Locator().Hold<PlayerModel>();
+  auto model = std::make_shared<PlayerModel>();
+  // Outside a visit the model is the caller's own.
+  if (services) services->Locator().AddService(model);
+  model->LoadData().Forget();
+  return model;
 }
 
 realtime::DbRef PlayerModel::Node(std::string_view key) {
   return social::DBCache::Root().Child("spindrel").Child("users").Child(social::User::Id()).Child(key);
 }
 
-void PlayerModel::ClearInstance() { Shared<ModelSlot>().model.reset(); }
-
 Task<> PlayerModel::LoadData() {
+  // Whoever let the model go while it loads, it finishes on a live one.
+  const std::shared_ptr<PlayerModel> self = shared_from_this();
   LogInfo("Loading PlayerModel");
   curLevel.Set(co_await GetData(kCurLevel, 1));
   curTurboLevel.Set(co_await GetData(kCurTurboLevel, 1));

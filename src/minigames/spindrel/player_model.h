@@ -24,10 +24,8 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   // Written on leaving with the endless best score, as earlier versions did; nothing reads it.
   static constexpr const char* kTurboLevelModeBestScore = "turboLevelModeBestScore";
 
-  // This run's model, created and set loading on first use.
+  // The visit's model, created and set loading on first use; whoever still holds it after the visit keeps it.
   static std::shared_ptr<PlayerModel> Instance();
-  // The next `Instance` creates and loads a new model; whoever still holds this one keeps it.
-  static void ClearInstance();
 
   Task<> LoadData();
   // The stored value; `fallback` when the node is empty, 0 when it holds no number.

@@ -5,6 +5,7 @@
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/host/application.h"
 #include "engine/scene/world.h"
 
 namespace zembrel::services {
@@ -13,12 +14,14 @@ void HostTakeover::Take(const HostWants& wants) {
   if (saved) return;
   saved = Saved{.ambient = Shared<RenderSettings>().GetAmbient(),
                 .multiTouch = Shared<Input>().IsMultiTouchEnabled(),
+                .frameRate = Shared<Application>().targetFrameRate,
                 .timeScale = Time::Scale(),
                 .listenerVolume = Shared<Mixer>().ListenerVolume(),
                 // Taken before the game builds anything: its own camera carries the same tag.
                 .camera = World::Current().FindByTag("MainCamera")};
   if (wants.ambient) Shared<RenderSettings>().SetAmbient(*wants.ambient);
   if (wants.multiTouch) Shared<Input>().SetMultiTouchEnabled(*wants.multiTouch);
+  if (wants.frameRate) Shared<Application>().targetFrameRate = *wants.frameRate;
 }
 
 void HostTakeover::HideCamera() {
@@ -39,6 +42,7 @@ void HostTakeover::GiveBack() {
   }
   Shared<Mixer>().SetListenerVolume(was.listenerVolume);
   Time::SetScale(was.timeScale);
+  Shared<Application>().targetFrameRate = was.frameRate;
   Shared<Input>().SetMultiTouchEnabled(was.multiTouch);
   Shared<RenderSettings>().SetAmbient(was.ambient);
 }

@@ -23,12 +23,13 @@ class IHostVolumes {
 struct HostWants {
   std::optional<Ambient> ambient;
   std::optional<bool> multiTouch;
+  std::optional<int> frameRate;
 };
 
-// One visit's hold on the host: its ambient light, touch, time scale, volumes and camera. `Take` notes each as it is
-// and sets what the game wants; `HideCamera` hides the host's camera once the game has built its own. `GiveBack`
-// restores all of them in the reverse order, whatever the game did to them meanwhile, and does nothing when nothing
-// is held, so a failed start and the exit may both call it.
+// One visit's hold on the host: its ambient light, touch, frame rate, time scale, volumes and camera. `Take` notes each
+// as it is and sets what the game wants; `HideCamera` hides the host's camera once the game has built its own.
+// `GiveBack` restores all of them in the reverse order, whatever the game did to them meanwhile, and does nothing when
+// nothing is held, so a failed start and the exit may both call it.
 class HostTakeover {
  public:
   void Take(const HostWants& wants);
@@ -40,6 +41,7 @@ class HostTakeover {
   struct Saved {
     Ambient ambient;
     bool multiTouch = true;
+    int frameRate = 0;
     float timeScale = 1;
     float listenerVolume = 1;
     Ref<Object> camera;

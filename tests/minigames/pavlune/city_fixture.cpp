@@ -67,7 +67,9 @@ void CityTest::SetUp() {
   stack = canvas->Add<ui::UIStack>();
   stack->SetFactory(canvas->Add<CityPanels>());
   game->canvas = canvas;
+  // As the entry registers them for a visit.
   Pavlune_QuoteHelper::Instance()->AddService(game);
+  Pavlune_QuoteHelper::Instance()->AddService(std::make_shared<PlayerDBCache_Pavlune>());
   game->Init(nullptr);
   Await(game->ShowBoosterSelectPanel());
   Settle();

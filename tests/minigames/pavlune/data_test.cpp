@@ -16,21 +16,22 @@ class PlayerDataTest : public zembrel::test::BackendTest {
   void TearDown() override {}
   int Stock(const std::string& key) { return Stored("pavlune/users/{}/{}", player.id, key).AsInt(); }
   void Fill() {
-    Await(Shared<PlayerDBCache_Pavlune>().InitCache());
+    Await(PlayerDBCache_Pavlune::InitCache(cache));
     Settle();
   }
 
   Player player = AddPlayer("bo");
+  // The one visit's, as the entry registers it.
+  std::shared_ptr<PlayerDBCache_Pavlune> cache = std::make_shared<PlayerDBCache_Pavlune>();
 };
 
 TEST_F(PlayerDataTest, ANewAccountGetsTheGiftOncePerFlag) {
-  auto& cache = Shared<PlayerDBCache_Pavlune>();
   Fill();
-  EXPECT_TRUE(cache.initCompleted);
+  EXPECT_TRUE(cache->initCompleted);
   for (const std::string key : {"magnetInv", "undoInv", "compassInv", "freezeTimeInv"}) EXPECT_EQ(Stock(key), 10);
   EXPECT_TRUE(Stored("pavlune/users/{}/lightningInv", player.id).IsNull());
-  EXPECT_EQ(cache.magnet, 10);
-  EXPECT_TRUE(cache.isFirstLogin);
+  EXPECT_EQ(cache->magnet, 10);
+  EXPECT_TRUE(cache->isFirstLogin);
   EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains(HasSubstr("各道具赠送10个")));
 
   // A later entry gives nothing; one whose flag was removed gets ten more.
@@ -41,18 +42,29 @@ TEST_F(PlayerDataTest, ANewAccountGetsTheGiftOncePerFlag) {
   EXPECT_EQ(Stock("undoInv"), 20);
 }
 
+// Two fills that overlap, in one visit or in a visit left at once and the next one, give the gift once; the fill of
+// the visit that was left keeps nothing alive, and the cache that stays follows the keys.
 TEST_F(PlayerDataTest, TwoFillsThatOverlapGiveOneGiftAndTheCacheFollowsTheKeys) {
-  auto& cache = Shared<PlayerDBCache_Pavlune>();
-  const Task<> first = cache.InitCache();
-  const Task<> second = cache.InitCache();
-  Await(second);
-  Await(first);
-  Settle();
-  EXPECT_EQ(Stock("compassInv"), 10);
-  Await(platform::SetValueAsync(PlayerDB_Pavlune::winningStreak(), 4));
-  Settle();
-  EXPECT_EQ(cache.winningStreak, 4);
-  EXPECT_EQ(cache.compass, 10);
+  for (const bool firstVisitLeft : {false, true}) {
+    SCOPED_TRACE(firstVisitLeft ? "the first visit left" : "one visit");
+    const Player account = AddPlayer(firstVisitLeft ? "cy" : "di");
+    cache = std::make_shared<PlayerDBCache_Pavlune>();
+    auto firstCache = firstVisitLeft ? std::make_shared<PlayerDBCache_Pavlune>() : cache;
+    const std::weak_ptr<PlayerDBCache_Pavlune> first = firstCache;
+    const Task<> firstFill = PlayerDBCache_Pavlune::InitCache(firstCache);
+    if (firstVisitLeft) firstCache.reset();
+    EXPECT_EQ(first.expired(), firstVisitLeft);
+    const Task<> second = PlayerDBCache_Pavlune::InitCache(cache);
+    Await(second);
+    Await(firstFill);
+    Settle();
+    EXPECT_EQ(Stored("pavlune/users/{}/compassInv", account.id).AsInt(), 10);
+    EXPECT_TRUE(cache->initCompleted);
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::winningStreak(), 4));
+    Settle();
+    EXPECT_EQ(cache->winningStreak, 4);
+    EXPECT_EQ(cache->compass, 10);
+  }
 }
 
 // The page of games shows the city's next level from the levels won.

@@ -23,7 +23,6 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/templates.h"
 #include "engine/view/camera.h"
-#include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/ball.h"
 #include "minigames/spindrel/game_mgr.h"
 #include "minigames/spindrel/game_play.h"
@@ -32,6 +31,7 @@
 #include "minigames/spindrel/player_model.h"
 #include "minigames/spindrel/rotators.h"
 #include "minigames/spindrel/start_up.h"
+#include "minigames/spindrel/visit_services.h"
 #include "platform/ads/house_ads.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
@@ -758,7 +758,7 @@ TEST_F(Spindrel, LeavingOrAStartThatThrowsMidwayGivesBackTheFrameRateAndLeavesNo
     EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("could not start")));
     EXPECT_FALSE(World::Current().FindComponent<AbstractBaseGamePlay>());
     EXPECT_FALSE(World::Current().FindComponent<Spindrel_UIPanel>());
-    EXPECT_FALSE(Shared<GameServices>().audioService);
+    EXPECT_FALSE(VisitServices::Existing()) << "the visit's sound, floor pools and progress stay behind";
     EXPECT_EQ(Shared<Application>().targetFrameRate, kHostRate);
   };
   failToStart();
@@ -796,6 +796,7 @@ TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
   for (int more = 2; more <= 10; ++more) visit();
   Wait(3);
   EXPECT_TRUE(test::Census::Take().Equals(afterFirst));
+  EXPECT_FALSE(VisitServices::Existing());
   EXPECT_EQ(RunningMeshSources(), 0);
   // A game left behind would keep its tower, meshes, pools and panel.
   const size_t after = __sanitizer_get_current_allocated_bytes();
@@ -809,10 +810,16 @@ class SpindrelAlone : public Spindrel {
   SpindrelAlone() { Shared<LaunchOptions>().scene = "spindrel"; }
 };
 
+// Its start-up takes the frame rate and the light as the host would, and gives them back as it goes.
 TEST_F(SpindrelAlone, StartsWithoutTheHostClicksAndKeepsTheLevelsWonUntilTheNextStart) {
+  constexpr int kSceneRate = 30;
+  Shared<Application>().targetFrameRate = kSceneRate;
+  const Ambient sceneAmbient = Shared<RenderSettings>().GetAmbient();
   Start("Spindrel_UIPanel");
   RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
   Frames(2);
+  EXPECT_EQ(Shared<Application>().targetFrameRate, kTargetFrameRate);
+  EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), kTowerAmbient);
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
   EXPECT_EQ(TextOf("Hint"), "Drag to turn the tower");
   EXPECT_FALSE(World::Current().FindComponent<MiniGame_Spindrel>(Inactive::Include));
@@ -829,6 +836,11 @@ TEST_F(SpindrelAlone, StartsWithoutTheHostClicksAndKeepsTheLevelsWonUntilTheNext
   Tap("Level");
   WinLevel();
   EXPECT_EQ(Model()->curLevel.Get(), 2);
+  World::Current().FindComponent<GameMgr>()->GetObject().Destroy();
+  Frames(1);
+  EXPECT_EQ(Shared<Application>().targetFrameRate, kSceneRate);
+  EXPECT_EQ(Shared<RenderSettings>().GetAmbient(), sceneAmbient);
+  EXPECT_FALSE(VisitServices::Existing());
   Restart("Spindrel_UIPanel");
   RunUntil([] { return PlayerModel::Instance()->DateLoaded(); });
   Frames(2);

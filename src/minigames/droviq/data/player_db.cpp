@@ -1,7 +1,9 @@
 #include "minigames/droviq/data/player_db.h"
 
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "minigames/droviq/quote_helper.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
@@ -20,11 +22,13 @@ social::IProgress& Progress() { return Provided<social::IProgress>(); }
 
 DbRef PlayerDB_Droviq::GetCoins() { return shell::PlayerDB::Coins(); }
 
-PlayerDBCache_Droviq& PlayerDBCache_Droviq::Get() { return Shared<PlayerDBCache_Droviq>(); }
+PlayerDBCache_Droviq& PlayerDBCache_Droviq::Get() {
+  if (auto* cache = ServiceIfAny<PlayerDBCache_Droviq>()) return *cache;
+  throw InvalidOperation("Droviq's cached values of the player are not there outside a visit");
+}
 
-Task<> PlayerDBCache_Droviq::InitCache() {
-  initCompleted = false;
-  watches.Clear();
+Task<> PlayerDBCache_Droviq::InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache) {
+  if (const auto starting = cache.lock()) starting->Clear();
   const std::pair<DbRef, int PlayerDBCache_Droviq::*> nodes[] = {
       {PlayerDB_Droviq::coins(), &PlayerDBCache_Droviq::coin},
       {PlayerDB_Droviq::level(), &PlayerDBCache_Droviq::level},
@@ -37,19 +41,25 @@ Task<> PlayerDBCache_Droviq::InitCache() {
       {PlayerDB_Droviq::winningStreak(), &PlayerDBCache_Droviq::winningStreak},
   };
   for (const auto& [node, field] : nodes) {
+    int value = 0;
     try {
-      this->*field = co_await social::GetIntValueAsync(node);
+      value = co_await social::GetIntValueAsync(node);
     } catch (const std::exception& error) {
       LogWarning("Could not read {} ({}); counting it as 0", node.GetPath().ToString(), error.what());
-      this->*field = 0;
     }
-    LogInfo("{}: {}", node.GetPath().Key(), this->*field);
+    LogInfo("{}: {}", node.GetPath().Key(), value);
+    const auto reading = cache.lock();
+    if (!reading) co_return;
+    (*reading).*field = value;
   }
+  const std::shared_ptr<PlayerDBCache_Droviq> self = cache.lock();
+  if (!self) co_return;
+  // The watches are the cache's own, and end with it.
   for (const auto& [node, field] : nodes) {
-    watches.Add(
-        social::OnIntValueChangedAsObservable(node).Subscribe([this, field](int value) { this->*field = value; }));
+    self->watches.Add(social::OnIntValueChangedAsObservable(node).Subscribe(
+        [target = self.get(), field](int value) { target->*field = value; }));
   }
-  initCompleted = true;
+  self->initCompleted = true;
 }
 
 void PlayerDBCache_Droviq::Clear() {

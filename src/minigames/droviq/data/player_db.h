@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "engine/async/subscription.h"
@@ -50,14 +51,16 @@ inline DbRef coins() { return GetCoins(); }
 
 }  // namespace PlayerDB_Droviq
 
-// Live copies of the values that the game reads at once. One per entry: made, filled and subscribed by `InitCache`,
-// and unsubscribed by `Clear` at exit.
+// Live copies of the values that the game reads at once. One per visit, in the visit's locator: made at entry, filled
+// and subscribed by `InitCache`, unsubscribed by `Clear` and let go at exit.
 class PlayerDBCache_Droviq {
  public:
+  // The visit's; throws `InvalidOperation` outside a visit.
   static PlayerDBCache_Droviq& Get();
 
   // Reads the nine values, then follows them. A failed read is logged and reads as 0, so that the game still opens.
-  Task<> InitCache();
+  // The fill does not keep the cache: one whose visit has ended by the time its reads are in stops there.
+  static Task<> InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache);
   void Clear();
 
   bool initCompleted = false;

@@ -26,8 +26,9 @@ ZEMBREL_COMPONENT(MiniGame_Droviq);
 
 void MiniGame_Droviq::Describe(Fields<MiniGame_Droviq>& f) { f.Base<MiniGame>().Add(FIELD(gamePlayTemplate)); }
 
+// One finger picks at a time.
 services::HostWants MiniGame_Droviq::Wants() const {
-  return {.ambient = Ambient{AmbientMode::Sky, kPileAmbient, kPileAmbientIntensity}};
+  return {.ambient = Ambient{AmbientMode::Sky, kPileAmbient, kPileAmbientIntensity}, .multiTouch = false};
 }
 
 Task<> MiniGame_Droviq::Init(Ref<services::MiniGameManager> manager) {

@@ -170,10 +170,11 @@ Task<std::shared_ptr<LevelInfo_Droviq>> LevelManager_Droviq::GetLevelInfoUseJson
   }
   level->levelName = _levelData->LevelName(index);
   if (_levelData->itemAttribute) level->RandomGroup(*_levelData->itemAttribute, Shared<Random>());
-  if (_gameDataManager && _gameDataManager->GameData.dynamicDifficultySwitch == 1 && _modelData) {
-    level->ImplementDynamicDifficultyBoard(index, PlayerDBCache_Droviq::Get().Diff_BattlePosition,
-                                           _gameDataManager->DynamicDifficultyConfig, _modelData->ModelIds(),
-                                           Shared<Random>());
+  // Read after the load: the visit may have ended meanwhile.
+  const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
+  if (cache && _gameDataManager && _gameDataManager->GameData.dynamicDifficultySwitch == 1 && _modelData) {
+    level->ImplementDynamicDifficultyBoard(index, cache->Diff_BattlePosition, _gameDataManager->DynamicDifficultyConfig,
+                                           _modelData->ModelIds(), Shared<Random>());
   }
   co_return level;
 }

@@ -56,13 +56,6 @@ T* FindComponentOf(Ref<Object>& kept) {
   return nullptr;
 }
 
-// Found once by type, and again once destroyed.
-struct Hud {
-  Ref<Object> topBar, bottomBar, goalsBar, panel;
-};
-
-Hud& Bars() { return Shared<Hud>(); }
-
 }  // namespace
 
 ZEMBREL_COMPONENT(Droviq_GamePlayerManager);
@@ -73,11 +66,11 @@ void Droviq_GamePlayerManager::Describe(Fields<Droviq_GamePlayerManager>& f) {
   f.Add(FIELD(gameplayMask)).Add(FIELD(gameplayMaskOfPlayAnimation)).Add(FIELD(testLevelIndex));
 }
 
-ITopBar* Droviq_GamePlayerManager::GamePanelTopBar() { return FindComponentOf<ITopBar>(Bars().topBar); }
-IBottomBar* Droviq_GamePlayerManager::GamePanelBottomBar() { return FindComponentOf<IBottomBar>(Bars().bottomBar); }
-IGoalsBar* Droviq_GamePlayerManager::GoalsBar() { return FindComponentOf<IGoalsBar>(Bars().goalsBar); }
+ITopBar* Droviq_GamePlayerManager::GamePanelTopBar() { return FindComponentOf<ITopBar>(hud.topBar); }
+IBottomBar* Droviq_GamePlayerManager::GamePanelBottomBar() { return FindComponentOf<IBottomBar>(hud.bottomBar); }
+IGoalsBar* Droviq_GamePlayerManager::GoalsBar() { return FindComponentOf<IGoalsBar>(hud.goalsBar); }
 IRuntimeGamePlayPanel* Droviq_GamePlayerManager::GamePanel() {
-  return FindComponentOf<IRuntimeGamePlayPanel>(Bars().panel);
+  return FindComponentOf<IRuntimeGamePlayPanel>(hud.panel);
 }
 GamePlayItemContainers* Droviq_GamePlayerManager::Containers() {
   IRuntimeGamePlayPanel* panel = GamePanel();
@@ -141,7 +134,10 @@ Task<> Droviq_GamePlayerManager::StartLevel() {
   builder.InitializeSurrounding();
   const int stored = std::max(0, co_await social::GetIntValueAsync(PlayerDB_Droviq::level()));
   builder.PrepareAnimalKey(stored);
-  const int index = testLevelIndex != -1 ? testLevelIndex : std::max(0, PlayerDBCache_Droviq::Get().level);
+  // The game may have been left during the read.
+  const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
+  if (!cache) co_return;
+  const int index = testLevelIndex != -1 ? testLevelIndex : std::max(0, cache->level);
   co_await InitializeLevel(index);
   if (IEventBus* bus = Bus()) bus->Publish(OnInGameObjectGenerateCompleted{});
 }

@@ -137,6 +137,10 @@ class Droviq_GamePlayerManager : public Component {
   FieldBoosters boosters{*this};
   CyclingSounds sounds;
   bool devKeys = false;
+  // The objects of the game panel and its bars, each found once by type and again once destroyed.
+  struct Hud {
+    Ref<Object> topBar, bottomBar, goalsBar, panel;
+  } hud;
 
   // The visit whose bus this field listens on (`CurrentVisit`), 0 before it registers.
   std::uint64_t registeredVisit = 0;

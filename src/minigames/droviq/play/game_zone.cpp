@@ -36,20 +36,6 @@ ZEMBREL_COMPONENT(GameZoneManager);
 
 void InputManager::Describe(Fields<InputManager>& f) { f.Add(FIELD(_layerMask)); }
 
-void InputManager::OnFirstFrame() {
-  Input& input = Shared<Input>();
-  _isMultiTouchEnabled = input.IsMultiTouchEnabled();
-  input.SetMultiTouchEnabled(false);
-}
-
-void InputManager::Clear() {
-  if (restored) return;
-  restored = true;
-  if (Input* input = FindShared<Input>()) input->SetMultiTouchEnabled(_isMultiTouchEnabled);
-}
-
-void InputManager::OnDestroy() { Clear(); }
-
 // The engine's pickers have already looked under the pointer as it was reported: a canvas graphic, else the nearest
 // body of the pile. What lies under the interface is the interface's; a body off the item layers (the floor, a wall)
 // is nothing of the pile.

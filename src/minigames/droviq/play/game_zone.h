@@ -17,24 +17,19 @@ namespace zembrel::minigames::droviq {
 class DroviqGamePlayConfig;
 
 // Hands one finger on the screen to the play field's pick rule: what lies under it as it presses and moves, and as it
-// lifts, as the engine's pickers found it. Touches that land on the interface are ignored. Multi-touch is off while it
-// lives.
+// lifts, as the engine's pickers found it. Touches that land on the interface are ignored. The game's visit has
+// multi-touch off (`MiniGame_Droviq::Wants`).
 class InputManager : public Component {
  public:
   static void Describe(Fields<InputManager>& f);
-  void Clear();
 
  private:
-  void OnFirstFrame() override;
   void OnUpdate() override;
-  void OnDestroy() override;
   // What the finger is over: none when it is on the interface, a null object when it is over nothing of the pile.
   std::optional<Ref<Object>> UnderFinger(int pointer) const;
 
   // The layers of the pile's items.
   int _layerMask = ~0;
-  bool _isMultiTouchEnabled = true;
-  bool restored = false;
 };
 
 // The effect camera's orthographic size for a screen of that height: one world unit to a screen unit.

@@ -185,10 +185,10 @@ class HomePage : public Component {
     Task<std::shared_ptr<LevelInfo_Droviq>> info = levels->GetLevelInfo(level);
     co_await WhenAll(streak, info);
     const Ref<ui::UIStack> stack = Screens::Stack();
-    if (!stack) co_return;
-    const BoosterSelectParameter choice{.level = std::max(PlayerDBCache_Droviq::Get().level, 0),
-                                        .winStreak = streak.Result(),
-                                        .levelInfo = info.Result()};
+    const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
+    if (!stack || !cache) co_return;
+    const BoosterSelectParameter choice{
+        .level = std::max(cache->level, 0), .winStreak = streak.Result(), .levelInfo = info.Result()};
     stack->PushAsync<BoosterSelectParameter>("BoosterSelectPanel", choice, false).Forget();
   }
 

@@ -19,7 +19,7 @@ Ref<ui::UIStack> CityStack() {
   return stack ? Ref<ui::UIStack>(stack) : nullptr;
 }
 
-PlayerDBCache_Pavlune& Cache() { return Shared<PlayerDBCache_Pavlune>(); }
+PlayerDBCache_Pavlune& Cache() { return RequiredService<PlayerDBCache_Pavlune>(); }
 
 void PlayCitySound(const std::string& name) {
   if (auto* sounds = Service<AudioCenter_Pavlune>()) sounds->PlaySfx(name);

@@ -19,6 +19,7 @@ namespace zembrel::pavlune {
 GamePlay_Pavlune& CityPlay();
 // The city's panel stack, from the city's locator; null outside the game.
 Ref<ui::UIStack> CityStack();
+// The visit's cached values of the player; throws outside a visit.
 PlayerDBCache_Pavlune& Cache();
 // A sound of the city's catalogue, as an effect.
 void PlayCitySound(const std::string& name);

@@ -34,6 +34,12 @@ Sprite UIIcon(const std::string& name) {
   return sprites ? sprites->UIIcon(name) : Sprite();
 }
 
+// For a log after the service has answered, when the visit may have ended.
+int CachedCoins() {
+  const auto* cache = Service<PlayerDBCache_Pavlune>();
+  return cache ? cache->coin : 0;
+}
+
 }  // namespace
 
 void LoseItem_Pavlune::Init(Sprite sprite, int count) {
@@ -98,7 +104,7 @@ void ContinueOfferPanel::GenerateLoseItem() {
 Task<> ContinueOfferPanel::OnMainButtonClicked() {
   if (IsClosing()) co_return;
   if (!co_await Progress().TrySpend(social::Counter::GameCoins, reviveCostCoins)) {
-    Log(LogLevel::Error, fmt::format("{} coins are too few for a continue of {}", Cache().coin, reviveCostCoins));
+    Log(LogLevel::Error, fmt::format("{} coins are too few for a continue of {}", CachedCoins(), reviveCostCoins));
     co_return;
   }
   // Closed while the service decided: the coins go back.
@@ -211,7 +217,7 @@ Task<> InGameItemPurchasePanel_Pavlune::OnBuyButtonClicked() {
   // The pack is queued with the spend, so that it is never paid for and lost.
   if (!co_await Progress().TrySpend(social::Counter::GameCoins, _cost,
                                     {{StockOf(_inGameItemType), social::Value::Increment(_itemCount)}})) {
-    Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", Cache().coin, _cost));
+    Log(LogLevel::Error, fmt::format("{} coins are too few for a pack of {}", CachedCoins(), _cost));
     co_return;
   }
   Log(LogLevel::Info, fmt::format("_inGameItemType: {} _itemCount: {}", static_cast<int>(_inGameItemType), _itemCount));

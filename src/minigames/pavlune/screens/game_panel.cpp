@@ -117,9 +117,9 @@ void GamePanel_Pavlune::Init() {
   follow(PlayerDB_Pavlune::undoInv(), undoCountText);
   follow(PlayerDB_Pavlune::compassInv(), compassCountText);
   follow(PlayerDB_Pavlune::freezeTimeInv(), freezeCountText);
-  Shared<AddedSeconds>().Start(play.remainTime.Get());
+  if (auto* added = Service<AddedSeconds>()) added->Start(play.remainTime.Get());
   bindings.Add(play.remainTime.Subscribe([this](int seconds) {
-    Shared<AddedSeconds>().See(seconds);
+    if (auto* added = Service<AddedSeconds>()) added->See(seconds);
     if (countdownText) countdownText->SetText(Clock(seconds));
   }));
 

@@ -1,4 +1,5 @@
 #include "minigames/pavlune/screens/results.h"
+#include "minigames/pavlune/quote_helper.h"
 
 #include <fmt/format.h>
 
@@ -99,7 +100,8 @@ Task<> VictoryPanel_Pavlune::Init() {
   MoveUnderCityCanvas(GetObject());
   const GamePlay_Pavlune& play = CityPlay();
   if (timeText) {
-    timeText->SetText(Clock(SecondsTaken(play.levelTime, play.remainTime.Get(), Shared<AddedSeconds>().seconds)));
+    const auto* added = Service<AddedSeconds>();
+    timeText->SetText(Clock(SecondsTaken(play.levelTime, play.remainTime.Get(), added ? added->seconds : 0)));
   }
   if (eventItems) eventItems->SetActive(play.eventItemCount > 0);
   PlayCitySound("Complete");

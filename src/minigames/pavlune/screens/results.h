@@ -61,7 +61,7 @@ class VictoryPanel_Pavlune : public CityPanel {
 };
 
 // The seconds that extra time has given the running level, counted from the countdown's value: it only ever rises
-// when time is added. The game panel resets it when a level starts.
+// when time is added. One for each visit, in the visit's locator; the game panel resets it when a level starts.
 struct AddedSeconds {
   int seconds = 0;
   int last = 0;

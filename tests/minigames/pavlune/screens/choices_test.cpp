@@ -26,7 +26,7 @@ class CityChoices : public pavlune::test::CityTest {
     CityTest::SetUp();
     // The panels find their stack through the city's own locator, as in the game.
     Pavlune_QuoteHelper::Instance()->AddService(stack);
-    Await(Shared<PlayerDBCache_Pavlune>().InitCache());
+    Await(PlayerDBCache_Pavlune::InitCache(Pavlune_QuoteHelper::Instance()->HoldService<PlayerDBCache_Pavlune>()));
     Settle();
   }
 
