@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/board/board_view.h"
+#include "engine/canvas/pages_ahead.h"
 
 namespace zembrel::effects {
 
@@ -30,7 +31,7 @@ class ClearEffects : public Component {
   Ref<Object> rowPreview;
   Ref<Object> columnPreview;
   std::vector<Ref<Object>> glowing;
-  std::vector<std::shared_ptr<const void>> readingAhead;
+  PagesAhead readingAhead;
 };
 
 // Marks an image or a particle system of a clear effect as taking the colour of the piece.
