@@ -18,8 +18,9 @@ class ClearEffects : public Component {
   // without templates.
   void ShowEliminateAnimFor(bool isX, int idx, const std::string& blockType, const std::string& theme);
   // Starts reading the pictures of that clear before it is shown, so that the frame that shows it has them at hand.
-  // They are kept until the next call.
+  // They are kept until the next call, or until they are let go.
   void ReadAheadFor(const std::string& blockType, const std::string& theme);
+  void LetGoOfReadAhead() { readingAhead.LetGo(); }
 
  private:
   void OnCreate() override;

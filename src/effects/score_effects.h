@@ -44,8 +44,10 @@ class ScoreEffects : public Component {
   void Reset();
 
   // Starts reading the pictures that a clear of that many lines, by a piece of that colour, may show: any score, combo
-  // and praise word, so that the frame that shows them has them at hand. They are kept until the next call.
+  // and praise word, so that the frame that shows them has them at hand. They are kept until the next call, or until
+  // they are let go.
   void ReadAheadFor(int eliminationCount, const std::string& blockType);
+  void LetGoOfReadAhead() { readingAhead.LetGo(); }
   const PagesAhead& ReadingAhead() const { return readingAhead; }
 
  private:

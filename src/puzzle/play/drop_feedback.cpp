@@ -54,6 +54,9 @@ Task<> DropFeedback::Show(const DropResult& drop) {
     Praise(drop);
   } else {
     PlaySfx("Put");
+    // The last clear's pictures are drawn by now, and what was read of them takes megabytes.
+    clearEffects->LetGoOfReadAhead();
+    scoreEffects->LetGoOfReadAhead();
   }
   return drop.allClear && session->game.classicData ? CelebrateAllClear(drop) : Task<>();
 }
