@@ -2,7 +2,6 @@
 
 #include "effects/placing.h"
 #include "engine/assets/assets.h"
-#include "engine/assets/texture.h"
 #include "engine/canvas/particle_system.h"
 #include "shell/art/vfx_themes.h"
 #include "shell/audio/play_sfx.h"
@@ -43,24 +42,16 @@ void ClearEffects::ShowEliminateAnimFor(bool isX, int idx, const std::string& bl
 }
 
 void ClearEffects::ReadAheadFor(const std::string& blockType, const std::string& theme) {
-  readingAhead.clear();
+  std::vector<Sprite> sprites;
   for (const char* line : {"EliminateRow_", "EliminateCol_"}) {
     const Ref<Object> original = shell::VFXSO::GetVFX(line + theme);
     if (!original) continue;
-    std::vector<Sprite> sprites;
     for (const Ref<Graphic>& graphic : original->GetAllInChildren<Graphic>(Inactive::Include)) {
-      if (const Ref<PieceColored> colored = graphic->Get<PieceColored>()) {
-        std::ranges::copy(colored->SpritesFor(blockType), std::back_inserter(sprites));
-      } else if (const Ref<Image> image = graphic.As<Image>()) {
-        sprites.push_back(image->GetSprite());
-      } else if (const Ref<ParticleSystem> particles = graphic.As<ParticleSystem>()) {
-        std::ranges::copy(particles->sprites, std::back_inserter(sprites));
-      }
-    }
-    for (const Sprite& sprite : sprites) {
-      if (const Texture* texture = sprite.GetTexture()) readingAhead.push_back(texture->ReadAhead());
+      const Ref<PieceColored> colored = graphic->Get<PieceColored>();
+      std::ranges::copy(colored ? colored->SpritesFor(blockType) : SpritesOf(*graphic), std::back_inserter(sprites));
     }
   }
+  readingAhead.Hold(sprites);
 }
 
 void ClearEffects::ShowPreview(const PreviewedLines& preview) {
@@ -90,9 +81,8 @@ std::vector<Sprite> PieceColored::SpritesFor(const std::string& blockType) const
   if (spritePrefix) {
     if (Sprite sprite = FindSprite(*spritePrefix + blockType)) return {sprite};
   }
-  if (const Ref<Image> image = Get<Image>()) return {image->GetSprite()};
-  if (const Ref<ParticleSystem> particles = Get<ParticleSystem>()) return particles->sprites;
-  return {};
+  const Ref<Graphic> graphic = Get<Graphic>();
+  return graphic ? SpritesOf(*graphic) : std::vector<Sprite>();
 }
 
 void PieceColored::ShowSprite(const Sprite& sprite) {

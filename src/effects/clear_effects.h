@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/board/board_view.h"
+#include "engine/canvas/pages_ahead.h"
 
 namespace zembrel::effects {
 
@@ -17,8 +18,9 @@ class ClearEffects : public Component {
   // without templates.
   void ShowEliminateAnimFor(bool isX, int idx, const std::string& blockType, const std::string& theme);
   // Starts reading the pictures of that clear before it is shown, so that the frame that shows it has them at hand.
-  // They are kept until the next call.
+  // They are kept until the next call, or until they are let go.
   void ReadAheadFor(const std::string& blockType, const std::string& theme);
+  void LetGoOfReadAhead() { readingAhead.LetGo(); }
 
  private:
   void OnCreate() override;
@@ -30,7 +32,7 @@ class ClearEffects : public Component {
   Ref<Object> rowPreview;
   Ref<Object> columnPreview;
   std::vector<Ref<Object>> glowing;
-  std::vector<std::shared_ptr<const void>> readingAhead;
+  PagesAhead readingAhead;
 };
 
 // Marks an image or a particle system of a clear effect as taking the colour of the piece.

@@ -74,6 +74,20 @@ void ScoreEffects::ThumbUpAnimation(const puzzle::CellList& cells, const std::st
   }
 }
 
+void ScoreEffects::ReadAheadFor(int eliminationCount, const std::string& blockType) {
+  std::vector<Sprite> sprites = NumeralSprites();
+  for (const Glyphs& word : {WordGlyphs(GetPerformanceStringByEliminationCount(eliminationCount, false), blockType),
+                             WordGlyphs(GetPerformanceStringByEliminationCount(0, true), blockType)}) {
+    for (const shell::ShowingSpriteInfo& glyph : word) sprites.push_back(glyph.sprite);
+  }
+  // The thumb is left out: a skeleton's pictures are not a graphic's sprites.
+  for (const Object* shown : {&animScoreAndPerform->GetObject(), &animAllClear->GetObject(), &animCombo->GetObject(),
+                              &animScoreCombo->GetObject()}) {
+    std::ranges::copy(SpritesUnder(*shown), std::back_inserter(sprites));
+  }
+  readingAhead.Hold(sprites);
+}
+
 void ScoreEffects::Reset() {
   GetObject().DestroyChildren();
   animScoreCombo->HideNow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/board/board_view.h"
+#include "engine/canvas/pages_ahead.h"
 #include "engine/canvas/text.h"
 
 namespace zembrel {
@@ -42,6 +43,13 @@ class ScoreEffects : public Component {
   // Takes everything off the screen at once, for a new game.
   void Reset();
 
+  // Starts reading the pictures that a clear of that many lines, by a piece of that colour, may show: any score, combo
+  // and praise word, so that the frame that shows them has them at hand. They are kept until the next call, or until
+  // they are let go.
+  void ReadAheadFor(int eliminationCount, const std::string& blockType);
+  void LetGoOfReadAhead() { readingAhead.LetGo(); }
+  const PagesAhead& ReadingAhead() const { return readingAhead; }
+
  private:
   Ref<BoardView> board;
   Ref<Text> textScore;
@@ -50,6 +58,7 @@ class ScoreEffects : public Component {
   Ref<ScorePopUp> animAllClear;
   Ref<ComboBadge> animCombo;
   Ref<SkeletonGraphic> thumbUpVfx;
+  PagesAhead readingAhead;
 };
 
 }  // namespace zembrel::effects

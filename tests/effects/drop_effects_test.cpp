@@ -3,7 +3,10 @@
 #include "effects/score_effects.h"
 #include "effects_fixture.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/texture.h"
 #include "engine/canvas/particle_system.h"
+#include "engine/render/draw_list.h"
+#include "engine/view/pass.h"
 #include "puzzle/rules/block_type.h"
 
 namespace zembrel::effects {
@@ -107,6 +110,41 @@ TEST_F(DropEffects, ThumbsStandOutAgainstTheirPiece) {
     EXPECT_EQ(PopUpCount(), 0);
   }
   EXPECT_EQ(TakeSounds(), std::vector<std::string>(3, "ThumbUp"));
+}
+
+TEST_F(DropEffects, EveryPageThatAClearsScoreFirstDrawsIsReadAheadOfIt) {
+  const auto pagesDrawn = [] {
+    std::set<const Texture*> pages;
+    for (const DrawList::Run& run : BuildFrame().Runs()) pages.insert(run.texture);
+    return pages;
+  };
+  const std::set<const Texture*> atRest = pagesDrawn();
+  const struct {
+    int lines;
+    std::string color;
+    int combo;
+    int score;
+    bool allClear;
+  } cases[] = {{1, "red", 0, 10, false},
+               {4, "green", 4, 160, false},
+               {6, "orange", 12, 9876, false},
+               {2, "blue", 2, 35, true},
+               {3, "purple", 0, 200, true}};
+  for (const auto& [lines, color, combo, score, allClear] : cases) {
+    SCOPED_TRACE(color);
+    popUps->ReadAheadFor(lines, color);
+    std::vector<Task<>> shown = {popUps->ShowScoreAndPerformance(kMiddle, combo > 0, score, lines, allClear, color)};
+    if (combo > 0) shown.push_back(popUps->ShowCombo(kMiddle, combo));
+    if (combo > 0) shown.push_back(popUps->ShowScoreComboAnim());
+    if (allClear) shown.push_back(popUps->ShowAllClearScoreAndPerformance(score, color));
+    for (int frame = 0; frame < 90; ++frame) {
+      for (const Texture* page : pagesDrawn()) {
+        if (page && !atRest.contains(page)) EXPECT_TRUE(popUps->ReadingAhead().Holds(*page)) << page->File();
+      }
+      Frames();
+    }
+    popUps->Reset();
+  }
 }
 
 TEST_F(DropEffects, EveryThemeCoversItsLineInThePiecesColourAndGoes) {

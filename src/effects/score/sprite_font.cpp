@@ -9,6 +9,9 @@ constexpr int kCentered = 0;
 constexpr float kScoreSpace = -150;
 constexpr float kComboSpace = -12;
 constexpr float kPlusSpace = -90;
+constexpr const char* kScoreSuffix = "_1";
+constexpr const char* kComboSuffix = "";
+constexpr const char* kPlusSign = "+";
 
 constexpr std::pair<std::string_view, const char*> kWordSuffixes[] = {
     {"red", "__1"},    {"green", "__2"},  {"cyan", "__3"}, {"yellow", "__4"},
@@ -24,12 +27,20 @@ Glyphs Digits(int number, const std::string& suffix, float spaceLen) {
 }  // namespace
 
 Glyphs ScoreGlyphs(int score, bool showPlusSign) {
-  Glyphs glyphs = Digits(score, "_1", kScoreSpace);
-  if (showPlusSign) glyphs.insert(glyphs.begin(), {.sprite = GetSprite("+"), .spaceLen = kPlusSpace});
+  Glyphs glyphs = Digits(score, kScoreSuffix, kScoreSpace);
+  if (showPlusSign) glyphs.insert(glyphs.begin(), {.sprite = GetSprite(kPlusSign), .spaceLen = kPlusSpace});
   return glyphs;
 }
 
-Glyphs ComboGlyphs(int combo) { return Digits(combo, "", kComboSpace); }
+Glyphs ComboGlyphs(int combo) { return Digits(combo, kComboSuffix, kComboSpace); }
+
+std::vector<Sprite> NumeralSprites() {
+  std::vector<Sprite> sprites = {GetSprite(kPlusSign)};
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    for (const char* suffix : {kScoreSuffix, kComboSuffix}) sprites.push_back(GetSprite(digit + std::string(suffix)));
+  }
+  return sprites;
+}
 
 Glyphs WordGlyphs(const std::string& word, std::string_view blockType) {
   for (const auto& [color, suffix] : kWordSuffixes) {

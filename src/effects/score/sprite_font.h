@@ -9,6 +9,8 @@ using Glyphs = std::vector<shell::ShowingSpriteInfo>;
 
 Glyphs ScoreGlyphs(int score, bool showPlusSign);
 Glyphs ComboGlyphs(int combo);
+// Every sprite that those two write with.
+std::vector<Sprite> NumeralSprites();
 // A praise word in a piece's colour. There is none for an empty word or any other colour.
 Glyphs WordGlyphs(const std::string& word, std::string_view blockType);
 

@@ -36,7 +36,9 @@ void DropFeedback::Describe(Fields<DropFeedback>& f) {
 void DropFeedback::OnCreate() {
   // A drop that the board previews as clearing may come at any frame, so its pictures are read while it is held.
   board->OnPreviewChanged().Subscribe(this, [this](const effects::PreviewedLines& preview) {
-    if (preview.lines.Count() > 0) clearEffects->ReadAheadFor(preview.blockType, theme->Active());
+    if (preview.lines.Count() == 0) return;
+    clearEffects->ReadAheadFor(preview.blockType, theme->Active());
+    scoreEffects->ReadAheadFor(preview.lines.Count(), preview.blockType);
   });
 }
 
@@ -52,6 +54,9 @@ Task<> DropFeedback::Show(const DropResult& drop) {
     Praise(drop);
   } else {
     PlaySfx("Put");
+    // The last clear's pictures are drawn by now, and what was read of them takes megabytes.
+    clearEffects->LetGoOfReadAhead();
+    scoreEffects->LetGoOfReadAhead();
   }
   return drop.allClear && session->game.classicData ? CelebrateAllClear(drop) : Task<>();
 }

@@ -347,6 +347,34 @@ TEST_P(RendererTest, PicturesNotDrawnLatelyMakeRoomInSoftwareAndComeBackWhenShow
   }
 }
 
+TEST_P(RendererTest, ThePictureDrawnLeastLatelyMakesRoomFirst) {
+  // With their mipmaps, three of the large fill a software renderer's budget to a byte, and a small one is half.
+  const Ref<Object> canvas = Build("<Canvas/>");
+  const auto tileOf = [&](int height) {
+    const Ref<Object> tile = Object::Create("Tile", canvas);
+    tile->Add<Image>()->SetSprite(Sprite::FromBitmap("tile", Bitmap(1024, height)));
+    tile->SetActive(false);
+    return tile;
+  };
+  const Ref<Object> a = tileOf(1024);
+  const Ref<Object> small = tileOf(512);
+  const Ref<Object> c = tileOf(1024);
+  const Ref<Object> d = tileOf(1024);
+  const auto show = [&](const Ref<Object>& shown) {
+    for (const Ref<Object>& tile : {a, small, c, d}) tile->SetActive(tile == shown);
+    Capture();
+    return renderer.TextureBytes();
+  };
+  show(a);
+  const size_t large = renderer.TextureBytes();
+  show(small);
+  show(c);
+  show(a);
+  const size_t withD = show(d);
+  const bool software = GetParam() == Renderer::Strategy::SimpleShaders;
+  EXPECT_EQ(withD, software ? 3 * large : 3 * large + large / 2) << "the small one, drawn before c and a, made room";
+}
+
 TEST_P(RendererTest, APageFirstDrawnSmallIsSharpWhenItGrows) {
   constexpr int kSide = 16;
   Bitmap stripes(kSide, kSide);
