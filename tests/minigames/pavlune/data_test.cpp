@@ -4,6 +4,7 @@
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
+#include "support/fake_progress.h"
 
 namespace zembrel::pavlune::test {
 namespace {
@@ -13,6 +14,7 @@ using testing::HasSubstr;
 
 class PlayerDataTest : public zembrel::test::BackendTest {
  protected:
+  PlayerDataTest() { Provide<social::IProgress>(progress); }
   void TearDown() override {}
   int Stock(const std::string& key) { return Stored("pavlune/users/{}/{}", player.id, key).AsInt(); }
   void Fill() {
@@ -23,6 +25,7 @@ class PlayerDataTest : public zembrel::test::BackendTest {
   Player player = AddPlayer("bo");
   // The one visit's, as the entry registers it.
   std::shared_ptr<PlayerDBCache_Pavlune> cache = std::make_shared<PlayerDBCache_Pavlune>();
+  std::shared_ptr<zembrel::test::FakeProgress> progress = std::make_shared<zembrel::test::FakeProgress>();
 };
 
 TEST_F(PlayerDataTest, ANewAccountGetsTheGiftOncePerFlag) {
@@ -72,7 +75,7 @@ TEST_F(PlayerDataTest, TheProgressTextCountsFromTheLevelsWon) {
   const Ref<MiniGame_Pavlune> game = Object::Create("City")->Add<MiniGame_Pavlune>();
   EXPECT_EQ(Await(game->GameInfo()), "Level : 1") << "nothing stored";
   for (const auto& [won, text] : {std::pair{0, "Level : 1"}, {4, "Level : 5"}, {-2, "Level : 1"}}) {
-    Await(platform::SetValueAsync(PlayerDB_Pavlune::Qzv_Level(), won));
+    progress->Stored(social::Level::City).Set(won);
     EXPECT_EQ(Await(game->GameInfo()), text) << won;
   }
 }
