@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "city_fixture.h"
+#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
@@ -78,6 +79,20 @@ TEST_F(PlayerDataTest, TheProgressTextCountsFromTheLevelsWon) {
     progress->Stored(social::Level::City).Set(won);
     EXPECT_EQ(Await(game->GameInfo()), text) << won;
   }
+}
+
+// A booster's stock is an addition that the service makes: a spend on this device and a purchase on another, at once,
+// both count.
+TEST_F(PlayerDataTest, AStockChangedOnTwoDevicesAtOnceKeepsBothChanges) {
+  Fill();
+  ASSERT_EQ(Stock("magnetInv"), 10);
+  player.Client().SetLinkFault(realtime::LinkFault::Down);
+  minigames::IncDataAsync(PlayerDB_Pavlune::magnetInv(), -1);
+  minigames::IncDataWithLvAsync(PlayerDB_Pavlune::undoInv(), -2);
+  for (const char* key : {"magnetInv", "undoInv"}) service->Set(fmt::format("pavlune/users/{}/{}", player.id, key), 15);
+  player.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_EQ(Stock("magnetInv"), 14);
+  EXPECT_EQ(Stock("undoInv"), 13);
 }
 
 class CatalogueTest : public zembrel::test::EngineTest {};
