@@ -230,6 +230,47 @@ TEST_F(ClientTest, ATakeIsDecidedByTheServiceAndOneOfTwoAtOnceIsRefused) {
   }
 }
 
+// A level only rises: of two devices of one player that raise it at once, the one that is behind lowers nothing, and a
+// device shows its own raise at once, as it does an increment.
+TEST_F(ClientTest, ARaiseKeepsTheHigherOfWhatIsStoredAndWhatEachDeviceSends) {
+  const Credential credential = Credential::Social("Ann", "correct horse");
+  ASSERT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().Link(credential, done); }).Ok());
+  Player phone{Options("phone")};
+  ASSERT_EQ(phone.Await<Account>([&](auto done) { phone->GetAuth().SignIn(credential, done); }).Get().uid, ann.Uid());
+  const std::string level = me + "/level";
+  ASSERT_TRUE(ann.Set(level, 4).Ok());
+  const Listener annSees = ann->Reference(level).OnValue(Note("ann:"));
+  const Listener phoneSees = phone->Reference(level).OnValue(Note("phone:"));
+  phone->Sync();
+  EXPECT_THAT(TakeEvents(), testing::Contains("phone:level=4"));
+
+  ann->SetLinkFault(LinkFault::Stall);
+  phone->SetLinkFault(LinkFault::Stall);
+  ann->Reference(level).Set(Value::Raise(8));
+  phone->Reference(level).Set(Value::Raise(5));
+  phone->Sync();
+  EXPECT_THAT(TakeEvents(), testing::UnorderedElementsAre("ann:level=8", "phone:level=5"));
+  ann->SetLinkFault(LinkFault::None);
+  ann->Sync();
+  phone->SetLinkFault(LinkFault::None);
+  phone->Sync();
+  ann->Sync();
+  EXPECT_EQ(service->Get(level), Value(8));
+  EXPECT_EQ(ann.Get(level), Value(8));
+  EXPECT_EQ(phone.Get(level), Value(8));
+
+  // What the service keeps of a raise to 5, from what it holds.
+  const std::pair<Value, Value> cases[] = {{Value(), Value(5)},    {Value(3), Value(5)},     {Value(5), Value(5)},
+                                           {Value(9), Value(9)},   {Value(-2), Value(5)},    {Value(7.5), Value(7.5)},
+                                           {Value(4.5), Value(5)}, {Value("nine"), Value(5)}};
+  for (const auto& [stored, kept] : cases) {
+    ASSERT_TRUE(ann.Set(level, stored).Ok());
+    ASSERT_TRUE(ann.Commit({{level, Value::Raise(5)}}).Ok());
+    EXPECT_EQ(service->Get(level), kept) << stored.ToJson();
+    EXPECT_EQ(ann.Get(level), kept) << stored.ToJson();
+  }
+}
+
 // A spend that cannot reach the service waits in the queue, through a restart, and is not answered until it is decided.
 TEST_F(ClientTest, ATakeQueuedOnADeadLinkIsAnsweredOnlyOnceTheServiceDecides) {
   const std::string coins = me + "/coins";

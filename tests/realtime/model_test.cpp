@@ -13,8 +13,12 @@ class PlainTree {
   void Apply(const Update& update) {
     for (const auto& [path, value] : update) {
       const Value& amount = value[".sv"]["increment"];
+      const Value& floor = value[".sv"]["raise"];
       const auto old = leaves.find(path);
-      const Value stored = amount.IsNull() ? value : amount.AsInt() + (old == leaves.end() ? 0 : old->second.AsInt());
+      const bool holdsInt = old != leaves.end() && old->second.IsInt();
+      Value stored = value;
+      if (!amount.IsNull()) stored = amount.AsInt() + (holdsInt ? old->second.AsInt() : 0);
+      if (!floor.IsNull()) stored = holdsInt && old->second.AsInt() > floor.AsInt() ? old->second : floor;
       std::erase_if(leaves, [&](const auto& leaf) {
         return (leaf.first + "/").starts_with(path + "/") || (!stored.IsNull() && path.starts_with(leaf.first + "/"));
       });
@@ -88,8 +92,8 @@ class ModelTest : public OnEachStore {
     switch (Below(6)) {
       case 0: return nullptr;
       case 1: return Value::Of({{"level", Below(9)}, {"note", Below(2) ? Value(Below(3)) : Value()}});
-      case 2:
-      case 3: return Value::Increment(Below(7) - 2);
+      case 2: return Value::Increment(Below(7) - 2);
+      case 3: return Below(2) ? Value::Increment(Below(7) - 2) : Value::Raise(Below(9));
       default: return Below(9);
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -35,6 +36,15 @@ class FakeProgress final : public social::IProgress {
     co_return true;
   }
   void Raise(social::Peak peak, std::int64_t value) override { raised[peak].push_back(value); }
+  // Keeps the higher, as the service does.
+  void Raise(social::Level level, int value) override {
+    if (!known.contains(level) || Cell(level).Get() < value) Stored(level).Set(value);
+  }
+  Observable<int> Watch(social::Level level) override { return Observable<int>(Cell(level)); }
+  Task<std::optional<int>> Read(social::Level level) override {
+    if (!known.contains(level)) co_return std::nullopt;
+    co_return Cell(level).Get();
+  }
   Task<> RaiseHighestCombo(int combo) override {
     combos.push_back(combo);
     return {};
@@ -43,6 +53,11 @@ class FakeProgress final : public social::IProgress {
 
   // What the balance holds now; set it to give the player some.
   Property<int>& Balance(social::Counter counter) { return balances.try_emplace(counter, 0).first->second; }
+  // The level as stored, 0 until one is; set it to place the player.
+  Property<int>& Stored(social::Level level) {
+    known.insert(level);
+    return Cell(level);
+  }
 
   DateTime now = DateTime::Utc(2026, 3, 2, 9);
   DateTime localNow = DateTime::Local(2026, 3, 2, 10);
@@ -57,6 +72,10 @@ class FakeProgress final : public social::IProgress {
 
  private:
   std::map<social::Counter, Property<int>> balances;
+  Property<int>& Cell(social::Level level) { return levels.try_emplace(level, 0).first->second; }
+
+  std::map<social::Level, Property<int>> levels;
+  std::set<social::Level> known;
 };
 
 }  // namespace zembrel::test

@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "platform/sign_in.h"
 #include "services/localization/localization.h"
+#include "social/game/progress.h"
 
 namespace zembrel::launch {
 namespace {
@@ -24,6 +25,8 @@ ZEMBREL_COMPONENT(SpindrelScene);
 void SpindrelScene::Describe(Fields<SpindrelScene>& f) { f.Add(FIELD(dictionary)); }
 
 Task<> SpindrelScene::Start() {
+  // The game's levels go through the one owner of progress, which the host's start-up would otherwise register.
+  if (!FindShared<social::IProgress>()) Provide<social::IProgress>(std::make_shared<social::CloudProgress>());
   if (!platform::CurrentUser()) co_await platform::SignInAnonymouslyAsync();
   platform::RealtimeClient().GoOnline();
   bool loaded = false;

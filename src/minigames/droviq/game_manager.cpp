@@ -25,7 +25,6 @@
 #include "shell/save/game_config_dao.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
-#include "social/backend/user_stats_db.h"
 #include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
@@ -58,6 +57,11 @@ Task<> LoadLanguage(Ref<Droviq_LocalizationDictionary> dictionary, std::string l
 // Waits until the database reports that value at the node.
 Task<> WaitForValue(DbRef node, int value) {
   co_await Where(social::OnIntValueChangedAsObservable(node), [value](int seen) { return seen == value; }).Next();
+}
+
+// Waits until this device knows the level at `level` or higher: a device that was behind shows the higher one.
+Task<> WaitForLevel(int level) {
+  co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next();
 }
 
 }  // namespace
@@ -151,7 +155,7 @@ Task<> DroviqGameManager::GameStateController::Won(Data data) {
   }
   // The player may have left during that read: the data is still held, and the win still goes to the service.
   // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
-  if (data->GameData.currentLevelHasBeenPlayedCount == 0) IncDataAsync(social::UserStatsDB::FirstTryWins(), 1);
+  if (data->GameData.currentLevelHasBeenPlayedCount == 0) Progress().Add(social::Counter::GameFirstTryWins, 1);
   data->GameData.currentLevelHasBeenPlayedCount = 0;
   IncDataAsync(PlayerDB_Droviq::diff_WinStreak(), 1);
   UpdateDataAsync(PlayerDB_Droviq::diff_FailStreak(), 0);
@@ -160,8 +164,8 @@ Task<> DroviqGameManager::GameStateController::Won(Data data) {
   const Finally hide([prompt] {
     if (prompt) prompt->ShowLoading(false);
   });
-  UpdateDataAsync(PlayerDB_Droviq::level(), nextLevel);
-  co_await WaitForValue(PlayerDB_Droviq::level(), nextLevel);
+  Progress().Raise(social::Level::Droviq, nextLevel);
+  co_await WaitForLevel(nextLevel);
   UpdateDataAsync(PlayerDB_Droviq::winningStreak(), newWinningStreak);
   co_await WaitForValue(PlayerDB_Droviq::winningStreak(), newWinningStreak);
 }

@@ -2,11 +2,11 @@
 
 namespace zembrel::minigames {
 
-void IncDataAsync(DbRef dbRef, Addend addend) { social::IncAsync(std::move(dbRef), std::move(addend)).Forget(); }
-
-void IncDataWithLvAsync(DbRef dbRef, Addend addend) {
-  social::IncWithLvAsync(std::move(dbRef), std::move(addend)).Forget();
+void IncDataAsync(DbRef dbRef, std::int64_t amount) {
+  social::SetValueAsync(std::move(dbRef), Value::Increment(amount)).Forget();
 }
+
+void IncDataWithLvAsync(DbRef dbRef, std::int64_t amount) { social::AddWithLvAsync(std::move(dbRef), amount).Forget(); }
 
 void UpdateDataAsync(DbRef dbRef, Value value) { social::SetValueAsync(dbRef, std::move(value)).Forget(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "social/backend/writers.h"
 
 // Writes that a game starts and does not wait for. A failure is logged by the task's own rules and changes nothing
@@ -7,13 +9,12 @@
 namespace zembrel::minigames {
 
 using realtime::DbRef;
-using social::Addend;
 using social::Value;
 
-// The read-then-write increment of the node.
-void IncDataAsync(DbRef dbRef, Addend addend);
+// An addition that the service makes to what the node holds, so that two devices adding at once both count.
+void IncDataAsync(DbRef dbRef, std::int64_t amount);
 // The same, with the player's level written in the same update.
-void IncDataWithLvAsync(DbRef dbRef, Addend addend);
+void IncDataWithLvAsync(DbRef dbRef, std::int64_t amount);
 // A plain write of one node.
 void UpdateDataAsync(DbRef dbRef, Value value);
 // A write of one node and the player's level together.

@@ -7,6 +7,7 @@
 #include "minigames/pavlune/city_rules.h"
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/player_data.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/writers.h"
 
@@ -15,7 +16,7 @@ namespace zembrel::pavlune {
 namespace db = PlayerDB_Pavlune;
 
 Task<StoredLevel> ReadStoredLevel() {
-  const int level = co_await social::GetIntValueAsync(db::Qzv_Level());
+  const int level = (co_await Progress().Read(social::Level::City)).value_or(0);
   const int real = co_await social::GetIntValueAsync(db::Qzv_RealLevel());
   co_return StoredLevel{.level = level, .real = real};
 }
@@ -30,7 +31,7 @@ std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored) {
   for (const LevelEntry& entry : list.levelEntries) names.push_back(entry.levelName);
   const LevelChoice choice = NextLevel(names, stored.level, stored.real, GamePlay_Pavlune::kWrapLevelIndex);
   for (const int skipped : choice.skipped) LogError("未加载到levelName  index: {}", skipped);
-  if (choice.levelMoved) minigames::UpdateDataAsync(db::Qzv_Level(), choice.level);
+  if (choice.levelMoved) Progress().Raise(social::Level::City, choice.level);
   if (choice.realMoved) minigames::UpdateDataAsync(db::Qzv_RealLevel(), choice.real);
   if (choice.index < 0) {
     LogError("No entry of the city's level list names a level; there is no level to play");
@@ -42,10 +43,11 @@ std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored) {
 }
 
 Task<> RecordWin() {
-  Task<> levelWrite = social::IncAsync(db::Qzv_Level(), 1);
-  Task<> realWrite = social::IncAsync(db::Qzv_RealLevel(), 1);
+  // This device shows the raise at once, so the next level read after it finds it.
+  const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
+  Progress().Raise(social::Level::City, won + 1);
   minigames::IncDataAsync(db::winningStreak(), 1);
-  co_await WhenAll(std::move(levelWrite), std::move(realWrite));
+  co_await social::SetValueAsync(db::Qzv_RealLevel(), social::Value::Increment(1));
 }
 
 }  // namespace zembrel::pavlune

@@ -5,7 +5,8 @@
 #include "engine/async/task.h"
 
 // The city player's place in the level list, as the database keeps it: which level comes next, and a win that moves
-// it on. The counters are "Qzv_Level" (levels won) and "Qzv_RealLevel" (the entry to play next).
+// it on. The counters are "Qzv_Level" (levels won, a level that `social::IProgress` owns and that only rises) and
+// "Qzv_RealLevel" (the entry to play next, which wraps past the end of the list and so is the game's own).
 namespace zembrel::pavlune {
 
 class LevelManagerData;
@@ -20,8 +21,9 @@ Task<StoredLevel> ReadStoredLevel();
 // The name of the entry to play from the stored counters, skipping unnamed entries and wrapping past the end
 // (`NextLevel`), and writing back whichever counter that moved, without waiting; "" when the list names none.
 std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored);
-// A won level: both counters and the winning streak go up by one. Completes once the two counters are written, so
-// that the next level is read after them.
+// A won level: both counters and the winning streak go up by one, each as an addition that the service makes, the
+// level as a raise above the one this device knows. Completes once the entry's counter is written, so that the next
+// level is read after both.
 Task<> RecordWin();
 
 }  // namespace zembrel::pavlune

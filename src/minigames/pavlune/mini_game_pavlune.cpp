@@ -17,6 +17,7 @@
 #include "platform/bundles/bundle_library.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 
 namespace zembrel::pavlune {
@@ -247,7 +248,7 @@ void MiniGame_Pavlune::TearDown() {
 }
 
 Task<std::string> MiniGame_Pavlune::GameInfo() {
-  const int won = co_await social::GetIntValueAsync(PlayerDB_Pavlune::Qzv_Level());
+  const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
   co_return std::string(LevelInfo) + std::to_string(std::max(0, won) + 1);
 }
 

@@ -34,7 +34,7 @@ Task<> PlayerDBCache_Pavlune::InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cac
   if (const auto reading = cache.lock()) reading->coin = readCoin;
   LogInfo("===> coin: {}", readCoin);
   LogInfo("===> PlayerDB_Pavlune.coins: {}", co_await social::GetIntValueAsync(db::coins()));
-  const int readLevel = co_await social::GetIntValueAsync(db::Qzv_Level());
+  const int readLevel = (co_await Progress().Read(social::Level::City)).value_or(0);
   const int readMagnet = co_await social::GetIntValueAsync(db::magnetInv());
   const int readUndo = co_await social::GetIntValueAsync(db::undoInv());
   const int readFreeze = co_await social::GetIntValueAsync(db::freezeTimeInv());
@@ -64,7 +64,8 @@ Task<> PlayerDBCache_Pavlune::InitCache(std::weak_ptr<PlayerDBCache_Pavlune> cac
           target->*field = value;
         }));
   };
-  follow(db::Qzv_Level(), &PlayerDBCache_Pavlune::level);
+  held.observers.Add(
+      Progress().Watch(social::Level::City).Subscribe([target = &held](int value) { target->level = value; }));
   follow(db::coins(), &PlayerDBCache_Pavlune::coin);
   follow(db::magnetInv(), &PlayerDBCache_Pavlune::magnet);
   follow(db::undoInv(), &PlayerDBCache_Pavlune::undo);

@@ -18,6 +18,7 @@
 #include "minigames/spindrel/visit_services.h"
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 
@@ -140,9 +141,9 @@ Task<> MiniGame_Spindrel::ExitGame() {
 }
 
 Task<std::string> MiniGame_Spindrel::GameInfo() {
-  const social::Snapshot node = co_await platform::GetValueAsync(PlayerModel::Node(PlayerModel::kCurLevel));
-  if (!node.Exists()) co_return co_await MiniGame::GameInfo();
-  co_return std::string(LevelInfo) + std::to_string(PlayableLevel(social::ToInt(node)));
+  const std::optional<int> level = co_await Provided<social::IProgress>().Read(social::Level::Spindrel);
+  if (!level) co_return co_await MiniGame::GameInfo();
+  co_return std::string(LevelInfo) + std::to_string(PlayableLevel(*level));
 }
 
 Task<int> MiniGame_Spindrel::GetData(std::string dataName) {

@@ -1,13 +1,20 @@
 #include "minigames/spindrel/player_model.h"
 
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "minigames/spindrel/visit_services.h"
 #include "platform/database.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 
 namespace zembrel::spindrel {
+namespace {
+
+social::IProgress& Progress() { return Provided<social::IProgress>(); }
+
+}  // namespace
 
 std::shared_ptr<PlayerModel> PlayerModel::Instance() {
   VisitServices* services = VisitServices::Instance();
@@ -27,14 +34,14 @@ Task<> PlayerModel::LoadData() {
   // Whoever let the model go while it loads, it finishes on a live one.
   const std::shared_ptr<PlayerModel> self = shared_from_this();
   LogInfo("Loading PlayerModel");
-  curLevel.Set(co_await GetData(kCurLevel, 1));
-  curTurboLevel.Set(co_await GetData(kCurTurboLevel, 1));
+  curLevel.Set((co_await Progress().Read(social::Level::Spindrel)).value_or(1));
+  curTurboLevel.Set((co_await Progress().Read(social::Level::SpindrelTurbo)).value_or(1));
   levelModeBestScore.Set(co_await GetData(kLevelModeBestScore, 0));
   endlessModeBestScore.Set(co_await GetData(kEndlessModeBestScore, 0));
   turboEndlessModeBestScore.Set(co_await GetData(kTurboEndlessModeBestScore, 0));
   numberOfCheckoutInterfaces.Set(co_await GetData(kNumberOfCheckoutInterfaces, 0));
-  SubscribeWriter(curLevel, kCurLevel);
-  SubscribeWriter(curTurboLevel, kCurTurboLevel);
+  SubscribeRaise(curLevel, social::Level::Spindrel);
+  SubscribeRaise(curTurboLevel, social::Level::SpindrelTurbo);
   SubscribeWriter(levelModeBestScore, kLevelModeBestScore);
   SubscribeWriter(endlessModeBestScore, kEndlessModeBestScore);
   SubscribeWriter(turboEndlessModeBestScore, kTurboEndlessModeBestScore);
@@ -44,6 +51,10 @@ Task<> PlayerModel::LoadData() {
 
 void PlayerModel::SubscribeWriter(const Property<int>& cell, const char* key) {
   writers.Add(cell.Subscribe([key](int value) { SaveData(key, value).Forget(); }));
+}
+
+void PlayerModel::SubscribeRaise(const Property<int>& cell, social::Level level) {
+  writers.Add(cell.Subscribe([level](int value) { Progress().Raise(level, value); }));
 }
 
 Task<int> PlayerModel::GetData(std::string key, int fallback) {
@@ -58,8 +69,8 @@ Task<int> PlayerModel::GetData(std::string key, int fallback) {
 Task<> PlayerModel::SaveData(std::string key, int value) { co_await platform::SetValueAsync(Node(key), value); }
 
 void PlayerModel::Save() const {
-  SaveData(kCurLevel, curLevel.Get()).Forget();
-  SaveData(kCurTurboLevel, curTurboLevel.Get()).Forget();
+  Progress().Raise(social::Level::Spindrel, curLevel.Get());
+  Progress().Raise(social::Level::SpindrelTurbo, curTurboLevel.Get());
   SaveData(kLevelModeBestScore, levelModeBestScore.Get()).Forget();
   SaveData(kTurboLevelModeBestScore, endlessModeBestScore.Get()).Forget();
   SaveData(kEndlessModeBestScore, endlessModeBestScore.Get()).Forget();

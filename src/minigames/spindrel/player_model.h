@@ -7,12 +7,13 @@
 #include "engine/async/task.h"
 #include "minigames/spindrel/scope.h"
 #include "realtime/client/reference.h"
+#include "social/backend/progress.h"
 
 namespace zembrel::spindrel {
 
 // The signed-in player's progress in the tower-drop game, one integer node per value under spindrel/users/<uid>/.
 // It loads itself when first used and is usable at once with the defaults; once loaded, every change is written back
-// at once.
+// at once. The two levels are `social::IProgress`'s and only rise: a lower one leaves the stored one as it is.
 class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
  public:
   static constexpr const char* kCurLevel = "curLevel";
@@ -36,7 +37,7 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   static Task<> SaveData(std::string key, int value);
   // Writes the levels and best scores again, without waiting.
   void Save() const;
-  // Back to the defaults, which the writers then store.
+  // Back to the defaults, which the writers then store; the stored levels stay, since they only rise.
   void Reset();
   void Log() const;
 
@@ -51,6 +52,7 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
 
  private:
   void SubscribeWriter(const Property<int>& cell, const char* key);
+  void SubscribeRaise(const Property<int>& cell, social::Level level);
 
   bool dateLoaded = false;
   Subscriptions writers;

@@ -21,6 +21,8 @@ const Value& TakeOf(const Value& value) { return value[".sv"]["take"]; }
 
 bool IsTake(const Value& value) { return TakeOf(value).IsInt() && TakeOf(value).AsInt() >= 0; }
 
+const Value& RaiseOf(const Value& value) { return value[".sv"]["raise"]; }
+
 // What a take may take from: a stored number, or nothing.
 bool Holds(const Value& old, int64_t amount) {
   if (old.IsInt()) return old.AsInt() >= amount;
@@ -31,7 +33,8 @@ bool Holds(const Value& old, int64_t amount) {
 bool IsServerTime(const Value& value) { return value[".sv"].AsString() == "timestamp"; }
 
 bool IsPlaceholder(const Value& value) {
-  return value.Children().size() == 1 && (IsServerTime(value) || IncrementOf(value).IsInt() || IsTake(value));
+  return value.Children().size() == 1 &&
+         (IsServerTime(value) || IncrementOf(value).IsInt() || IsTake(value) || RaiseOf(value).IsInt());
 }
 
 const char* FaultIn(const Value& value, size_t depth, size_t pathBytes) {
@@ -51,6 +54,13 @@ Value Add(const Value& old, int64_t amount) {
   int64_t sum = 0;
   if (__builtin_add_overflow(old.AsInt(), amount, &sum)) return amount > 0 ? INT64_MAX : INT64_MIN;
   return sum;
+}
+
+// What a stored number keeps when it is raised to `floor`: itself if it is as high, else `floor`.
+Value Raise(const Value& old, int64_t floor) {
+  if (old.IsInt() && old.AsInt() >= floor) return old;
+  if (old.IsDouble() && old.AsDouble() >= static_cast<double>(floor)) return old;
+  return floor;
 }
 
 }  // namespace
@@ -86,6 +96,7 @@ Value Resolve(const Value& value, const Value& old, int64_t now) {
     if (placeholder.AsString() == "timestamp") return now;
     if (const Value& increment = placeholder["increment"]; increment.IsInt()) return Add(old, increment.AsInt());
     if (IsTake(value)) return Holds(old, TakeOf(value).AsInt()) ? Add(old, -TakeOf(value).AsInt()) : old;
+    if (const Value& floor = placeholder["raise"]; floor.IsInt()) return Raise(old, floor.AsInt());
   }
   Value::Map children;
   for (const auto& [key, child] : value.Children())
@@ -94,7 +105,7 @@ Value Resolve(const Value& value, const Value& old, int64_t now) {
 }
 
 bool HoldsIncrement(const Value& value) {
-  return IncrementOf(value).IsInt() || IsTake(value) ||
+  return IncrementOf(value).IsInt() || IsTake(value) || RaiseOf(value).IsInt() ||
          std::ranges::any_of(value.Children(), [](const auto& child) { return HoldsIncrement(child.second); });
 }
 

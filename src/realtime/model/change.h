@@ -25,7 +25,8 @@ void Validate(Changes& changes);
 
 // `value` with its placeholders filled in from the node it replaces and the time of the write.
 Value Resolve(const Value& value, const Value& old, int64_t now);
-// Whether `value` holds an increment or a take, which depend on what is stored rather than on what the writer saw.
+// Whether `value` holds an increment, a take or a raise, which depend on what is stored rather than on what the writer
+// saw.
 bool HoldsIncrement(const Value& value);
 // Whether each take in `value` finds as much in the node it replaces, part of `old`.
 bool Covers(const Value& value, const Value& old);

@@ -28,6 +28,8 @@ Value Value::Increment(int64_t amount) { return Of({{".sv", Of({{"increment", am
 
 Value Value::Take(int64_t amount) { return Of({{".sv", Of({{"take", amount}})}}); }
 
+Value Value::Raise(int64_t floor) { return Of({{".sv", Of({{"raise", floor}})}}); }
+
 bool Value::AsBool() const { return IsBool() && std::get<bool>(data); }
 
 int64_t Value::AsInt() const { return IsInt() ? std::get<int64_t>(data) : 0; }

@@ -46,6 +46,9 @@ class Value {
   // refuses the whole write with ErrorCode::NotEnough; a client that shows the write before its answer leaves the node
   // as it is. The map {".sv": {"take": amount}}.
   static Value Take(int64_t amount);
+  // The stored number, or `floor` when nothing higher is stored: a value that only rises, which a writer that is behind
+  // never lowers. The map {".sv": {"raise": floor}}.
+  static Value Raise(int64_t floor);
 
   bool IsNull() const { return std::holds_alternative<std::monostate>(data); }
   bool IsBool() const { return std::holds_alternative<bool>(data); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,14 +23,15 @@ namespace zembrel::social {
 
 // Values that only the cloud keeps. An addition takes nothing from what another device has added meanwhile.
 enum class Counter {
-  Coins,          // the host game's coins
-  GameCoins,      // the mini-games' coins, a purse of their own
-  Currency,       // the social layer's currency, which pays for a clan and the mini-games' boosters
-  Lives,          // shared by the host and the mini-games
-  ClassicScore,   // the sum of every finished classic game
-  WinningStreak,  // daily levels won in a row
-  FirstTryWins,   // daily levels won at the first attempt
-  AdventureWins,  // daily levels won, as the profile counts them
+  Coins,             // the host game's coins
+  GameCoins,         // the mini-games' coins, a purse of their own
+  Currency,          // the social layer's currency, which pays for a clan and the mini-games' boosters
+  Lives,             // shared by the host and the mini-games
+  ClassicScore,      // the sum of every finished classic game
+  WinningStreak,     // daily levels won in a row
+  FirstTryWins,      // daily levels won at the first attempt
+  GameFirstTryWins,  // the mini-games' levels won at the first attempt, which only the statistics count
+  AdventureWins,     // daily levels won, as the profile counts them
 };
 
 // What a purchase gives that lasts: nodes and their values, such as a server increment of a booster's stock.
@@ -38,6 +40,16 @@ using Goods = std::vector<std::pair<realtime::DbRef, realtime::Value>>;
 // Values that only rise, kept in the save record too and carried onto the clan and the boards. A lower value is
 // skipped, since it means that this device is behind.
 enum class Peak { BestScore, TotalScore, Gems, AdventureLevel };
+
+// The mini-games' levels, each on the node where its game has always kept it, so that saved records and other devices
+// read them as before. A level only rises: the service keeps the higher of what it holds and what arrives, so a won
+// level is never lost and a device that is behind lowers nothing.
+enum class Level {
+  Droviq,         // levels won
+  City,           // levels won in the city game, whose list position the game keeps itself
+  Spindrel,       // the level mode's next level
+  SpindrelTurbo,  // the turbo mode's next level
+};
 
 class IProgress {
  public:
@@ -63,6 +75,13 @@ class IProgress {
   virtual Task<bool> TrySpend(Counter counter, int amount, Goods goods = {}) = 0;
 
   virtual void Raise(Peak peak, std::int64_t value) = 0;
+
+  // Shown on this device at once, and queued like an addition.
+  virtual void Raise(Level level, int value) = 0;
+  // The level as soon as it is known, then every change; 0 while there is none.
+  virtual Observable<int> Watch(Level level) = 0;
+  // The level once, as this device knows it; nothing while none is stored.
+  virtual Task<std::optional<int>> Read(Level level) = 0;
   // Keeps a finished combo if it is the player's highest. Ends once the stored one has been read.
   virtual Task<> RaiseHighestCombo(int combo) = 0;
   // Points in the weekly event, in the week that `Now` falls in.

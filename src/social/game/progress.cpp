@@ -28,9 +28,26 @@ std::vector<DbRef> Nodes(Counter counter) {
     case Counter::ClassicScore: return {PlayerDB::ClassicScore()};
     case Counter::WinningStreak: return {PlayerDB::WinningStreak()};
     case Counter::FirstTryWins: return {PlayerDB::FirstTryWin(), UserStatsDB::FirstTryWins()};
+    case Counter::GameFirstTryWins: return {UserStatsDB::FirstTryWins()};
     case Counter::AdventureWins: return {UserStatsDB::Level()};
   }
   throw InvalidArgument(fmt::format("no node for counter {}", static_cast<int>(counter)));
+}
+
+// Where each game keeps its level: <game>/users/<uid>/<key>.
+DbRef Node(Level level) {
+  const auto in = [](std::string_view game, std::string_view key) {
+    const std::string id = User::Id();
+    if (id.empty()) throw InvalidOperation("Nobody is signed in, so no level can be reached");
+    return DBCache::Root().Child(game).Child("users").Child(id).Child(key);
+  };
+  switch (level) {
+    case Level::Droviq: return in("droviq", "level");
+    case Level::City: return in("pavlune", "Qzv_Level");
+    case Level::Spindrel: return in("spindrel", "curLevel");
+    case Level::SpindrelTurbo: return in("spindrel", "curTurboLevel");
+  }
+  throw InvalidArgument(fmt::format("no node for level {}", static_cast<int>(level)));
 }
 
 // The balances that the mini-games share carry the player's level in the same update, as their records always have;
@@ -84,6 +101,16 @@ void CloudProgress::Raise(Peak peak, std::int64_t value) {
     case Peak::Gems: return SendUnawaited(SetGemAsync(static_cast<int>(value), IfLower::Skip));
     case Peak::AdventureLevel: return SendUnawaited(SetAdventureLevelAsync(static_cast<int>(value), IfLower::Skip));
   }
+}
+
+void CloudProgress::Raise(Level level, int value) { SendUnawaited(SetValueAsync(Node(level), Value::Raise(value))); }
+
+Observable<int> CloudProgress::Watch(Level level) { return OnIntValueChangedAsObservable(Node(level)); }
+
+Task<std::optional<int>> CloudProgress::Read(Level level) {
+  const Snapshot node = co_await GetValueAsync(Node(level));
+  if (!node.Exists()) co_return std::nullopt;
+  co_return ToInt(node);
 }
 
 Task<> CloudProgress::RaiseHighestCombo(int combo) { return RaiseHighestComboIn(combo); }

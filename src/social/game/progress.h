@@ -15,6 +15,9 @@ class CloudProgress final : public IProgress {
   Task<int> Read(Counter counter) override;
   Task<bool> TrySpend(Counter counter, int amount, Goods goods = {}) override;
   void Raise(Peak peak, std::int64_t value) override;
+  void Raise(Level level, int value) override;
+  Observable<int> Watch(Level level) override;
+  Task<std::optional<int>> Read(Level level) override;
   Task<> RaiseHighestCombo(int combo) override;
   void AddWeeklyPoints(int points) override;
 };

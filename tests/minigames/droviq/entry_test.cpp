@@ -88,9 +88,9 @@ TEST_F(DroviqEntry, QuittingInTheMiddleOfALevelEndsTheGameWithoutItsExit) {
 
 TEST_F(DroviqEntry, TheGameListShowsTheStoredLevelCountedFromOne) {
   EXPECT_EQ(Await(descriptor->GameInfo()), "Level : 1");
-  SetStored(PlayerDB_Droviq::level(), 41);
+  progress->Stored(social::Level::Droviq).Set(41);
   EXPECT_EQ(Await(descriptor->GameInfo()), "Level : 42");
-  SetStored(PlayerDB_Droviq::level(), -3);
+  progress->Stored(social::Level::Droviq).Set(-3);
   EXPECT_EQ(Await(descriptor->GameInfo()), "Level : 1");
 }
 

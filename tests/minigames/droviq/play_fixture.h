@@ -26,18 +26,20 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/backend/writers.h"
-#include "social/game/progress.h"
+#include "support/fake_progress.h"
 #include "support/social_test.h"
 
 namespace zembrel::minigames::droviq::test {
 
 // The whole gameplay object of the bundle, started as the host starts it, for a signed-in player with five lives, on
-// the real engine, physics and service.
+// the real engine, physics and service. The balances and the level are kept in memory (`progress`): a test here is
+// about the game, not about what reaches the service.
 class DroviqPlay : public zembrel::test::SocialTest {
  public:
   DroviqPlay() {
     SignIn();
-    Provide<social::IProgress>(std::make_shared<social::CloudProgress>());
+    progress->Balance(social::Counter::Lives).Set(5);
+    Provide<social::IProgress>(progress);
     const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
       <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
     Provide(sound->Get<shell::IAudioManager>());
@@ -114,8 +116,14 @@ class DroviqPlay : public zembrel::test::SocialTest {
     Await(social::SetValueAsync(node, value));
     Settle();
   }
+  // The balance as the game has left it, once what it started has settled.
+  int Held(social::Counter counter) {
+    Settle();
+    return progress->Balance(counter).Get();
+  }
   bool Saw(GameState state) const { return std::ranges::find(states, state) != states.end(); }
 
+  std::shared_ptr<zembrel::test::FakeProgress> progress = std::make_shared<zembrel::test::FakeProgress>();
   platform::BundleHandle bundle;
   Ref<Object> game;
   std::vector<GameState> states;

@@ -13,7 +13,6 @@
 #include "headless/screen.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/play/game_zone.h"
-#include "social/backend/user_stats_db.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq::test {
@@ -25,7 +24,7 @@ using testing::IsEmpty;
 TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   Enter();
   StartLevel(0);
-  EXPECT_EQ(Stored(social::User::Lives()), 4);
+  EXPECT_EQ(Held(social::Counter::Lives), 4);
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 1);
   ASSERT_EQ(Field().GoalDic().size(), 3u);
   for (const auto& [id, count] : std::map(Field().GoalDic())) {
@@ -35,10 +34,10 @@ TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   RunUntil([&] { return Saw(GameState::Victory); }, 5);
   Wait(1);
   EXPECT_TRUE(BarIds().empty());
-  EXPECT_EQ(Stored(social::User::Lives()), 5);
-  EXPECT_EQ(Stored(PlayerDB_Droviq::level()), 1);
+  EXPECT_EQ(Held(social::Counter::Lives), 5);
+  EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), 1);
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 1);
-  EXPECT_EQ(Stored(social::UserStatsDB::FirstTryWins()), 1);
+  EXPECT_EQ(progress->added[social::Counter::GameFirstTryWins], 1);
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
 }
 
@@ -518,7 +517,7 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   Settle();
   Wait(0.5);
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 0);
-  EXPECT_EQ(Stored(social::User::Lives()), 4);
+  EXPECT_EQ(Held(social::Counter::Lives), 4);
   EXPECT_EQ(Data().GameData.currentLevelHasBeenPlayedCount, 1);
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
 
@@ -532,7 +531,7 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   Field().RestartGame();
   RunUntil([&] { return announced == 1; }, 10);
   EXPECT_EQ(CurrentGameState(), GameState::Start);
-  EXPECT_EQ(Stored(social::User::Lives()), 3);
+  EXPECT_EQ(Held(social::Counter::Lives), 3);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
 #include "engine/sprites/world_sprite.h"
-#include "social/game/progress.h"
 
 namespace zembrel::pavlune::test {
 
@@ -48,7 +47,7 @@ Task<> TestGoalsBar::Init(ItemLists goalDic) {
 
 void CityTest::SetUp() {
   player = AddPlayer("ann");
-  Provide<social::IProgress>(std::make_shared<social::CloudProgress>());
+  Provide<social::IProgress>(MakeProgress());
   for (const std::string name : {"HomePanel_Pavlune", "TimeUpPanel_Pavlune", "OutOfSlotsPanel_Pavlune",
                                  "VictoryPanel_Pavlune", "PausePanel_Pavlune"}) {
     if (!Shared<Templates>().Has(name)) Shared<Templates>().AddText(name, "<UIPanel/>");

@@ -10,6 +10,7 @@
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/slot_bar.h"
 #include "support/backend_test.h"
+#include "support/fake_progress.h"
 #include "ui/panel_factory.h"
 #include "ui/ui_panel.h"
 
@@ -62,6 +63,9 @@ class TestGoalsBar : public Component, public IGoalsBar {
 class CityTest : public zembrel::test::BackendTest {
  protected:
   void SetUp() override;
+  // What the game's balances and level go to: a fake that keeps them in memory, or, for a test of what reaches the
+  // service, the real one.
+  virtual std::shared_ptr<social::IProgress> MakeProgress() { return progress; }
   void TearDown() override { TakeLog(LogLevel::Error); }
 
   // A level template: its settings, then board items, goal items and groups as XML children of those folders.
@@ -84,6 +88,7 @@ class CityTest : public zembrel::test::BackendTest {
   int StoredInt(const std::string& key) { return Stored("pavlune/users/{}/{}", player.id, key).AsInt(); }
 
   Player player;
+  std::shared_ptr<zembrel::test::FakeProgress> progress = std::make_shared<zembrel::test::FakeProgress>();
   Ref<GamePlay_Pavlune> game;
   Ref<TestGoalsBar> goals;
   Ref<ui::UIStack> stack;

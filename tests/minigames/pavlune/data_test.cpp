@@ -1,9 +1,11 @@
 #include <functional>
 
 #include "city_fixture.h"
+#include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
+#include "support/fake_progress.h"
 
 namespace zembrel::pavlune::test {
 namespace {
@@ -13,6 +15,7 @@ using testing::HasSubstr;
 
 class PlayerDataTest : public zembrel::test::BackendTest {
  protected:
+  PlayerDataTest() { Provide<social::IProgress>(progress); }
   void TearDown() override {}
   int Stock(const std::string& key) { return Stored("pavlune/users/{}/{}", player.id, key).AsInt(); }
   void Fill() {
@@ -23,6 +26,7 @@ class PlayerDataTest : public zembrel::test::BackendTest {
   Player player = AddPlayer("bo");
   // The one visit's, as the entry registers it.
   std::shared_ptr<PlayerDBCache_Pavlune> cache = std::make_shared<PlayerDBCache_Pavlune>();
+  std::shared_ptr<zembrel::test::FakeProgress> progress = std::make_shared<zembrel::test::FakeProgress>();
 };
 
 TEST_F(PlayerDataTest, ANewAccountGetsTheGiftOncePerFlag) {
@@ -72,9 +76,23 @@ TEST_F(PlayerDataTest, TheProgressTextCountsFromTheLevelsWon) {
   const Ref<MiniGame_Pavlune> game = Object::Create("City")->Add<MiniGame_Pavlune>();
   EXPECT_EQ(Await(game->GameInfo()), "Level : 1") << "nothing stored";
   for (const auto& [won, text] : {std::pair{0, "Level : 1"}, {4, "Level : 5"}, {-2, "Level : 1"}}) {
-    Await(platform::SetValueAsync(PlayerDB_Pavlune::Qzv_Level(), won));
+    progress->Stored(social::Level::City).Set(won);
     EXPECT_EQ(Await(game->GameInfo()), text) << won;
   }
+}
+
+// A booster's stock is an addition that the service makes: a spend on this device and a purchase on another, at once,
+// both count.
+TEST_F(PlayerDataTest, AStockChangedOnTwoDevicesAtOnceKeepsBothChanges) {
+  Fill();
+  ASSERT_EQ(Stock("magnetInv"), 10);
+  player.Client().SetLinkFault(realtime::LinkFault::Down);
+  minigames::IncDataAsync(PlayerDB_Pavlune::magnetInv(), -1);
+  minigames::IncDataWithLvAsync(PlayerDB_Pavlune::undoInv(), -2);
+  for (const char* key : {"magnetInv", "undoInv"}) service->Set(fmt::format("pavlune/users/{}/{}", player.id, key), 15);
+  player.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_EQ(Stock("magnetInv"), 14);
+  EXPECT_EQ(Stock("undoInv"), 13);
 }
 
 class CatalogueTest : public zembrel::test::EngineTest {};

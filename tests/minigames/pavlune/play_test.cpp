@@ -71,7 +71,7 @@ TEST_F(PlayTest, PickingTheLastGoalWinsWhateverTheBarHoldsAndMovesTheLevelOn) {
   Wait(1.5);
   EXPECT_EQ(TopPanel(), "VictoryPanel_Pavlune");
   EXPECT_FALSE(game->LevelObject());
-  EXPECT_EQ(StoredInt("Qzv_Level"), 1);
+  EXPECT_EQ(progress->Stored(social::Level::City).Get(), 1);
   EXPECT_EQ(StoredInt("Qzv_RealLevel"), 1);
   EXPECT_EQ(StoredInt("winningStreak"), 1);
 }
@@ -203,9 +203,8 @@ class LevelListTest : public PlayTest {
     game->Init(list->Get<MiniGame_Pavlune>());
     Settle();
   }
-  void Store(const std::string& key, int value) {
-    Await(platform::SetValueAsync(PlayerDB_Pavlune::GetReference(key), value));
-  }
+  void StoreReal(int value) { Await(platform::SetValueAsync(PlayerDB_Pavlune::Qzv_RealLevel(), value)); }
+  int LevelsWon() { return progress->Stored(social::Level::City).Get(); }
 };
 
 TEST_F(LevelListTest, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEndToEntry100) {
@@ -225,19 +224,19 @@ TEST_F(LevelListTest, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEndToEntry10
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Store("Qzv_RealLevel", c.real);
-    Store("Qzv_Level", c.level);
+    StoreReal(c.real);
+    progress->Stored(social::Level::City).Set(c.level);
     UseList(names);
     EXPECT_EQ(StoredInt("Qzv_RealLevel"), c.wantReal);
-    EXPECT_EQ(StoredInt("Qzv_Level"), c.wantLevel);
+    EXPECT_EQ(LevelsWon(), c.wantLevel);
   }
 }
 
 TEST_F(LevelListTest, AListWithoutANamedEntryGivesNoLevelAfterOnePass) {
-  Store("Qzv_RealLevel", 0);
+  StoreReal(0);
   UseList({"", "", ""});
   EXPECT_FALSE(game->HasPreloadedLevel());
-  EXPECT_EQ(StoredInt("Qzv_Level"), 3);
+  EXPECT_EQ(LevelsWon(), 3);
 }
 
 // Without an item template a goal card shows a copy of the map item: the item keeps its size, and the copy is a

@@ -1,5 +1,7 @@
 #include "social/game/progress.h"
 
+#include "shell/cloud/player_db.h"
+#include "social/backend/user_stats_db.h"
 #include "support/backend_test.h"
 
 namespace zembrel::social {
@@ -75,6 +77,56 @@ TEST_F(CloudProgressTest, ATakeThatTheServiceRefusesLaterLeavesItsBalanceAsTheSe
   EXPECT_EQ(Stored("users/{}/magnetInv", ann.id), 2);
   EXPECT_TRUE(Await(progress.TrySpend(Counter::Lives, 3)));
   EXPECT_EQ(Stored("users/{}/lives", ann.id), 0);
+}
+
+// Each game's level on the node that its game has always used. It only rises: a lower raise, from a device that is
+// behind, leaves it as it is, on this device at once and on the service.
+TEST_F(CloudProgressTest, EachGamesLevelOnlyRisesOnItsOwnNodeWhateverADeviceThatIsBehindSends) {
+  const Player ann = AddPlayer("Ann");
+  const std::pair<Level, std::string> levels[] = {{Level::Droviq, "droviq/users/{}/level"},
+                                                  {Level::City, "pavlune/users/{}/Qzv_Level"},
+                                                  {Level::Spindrel, "spindrel/users/{}/curLevel"},
+                                                  {Level::SpindrelTurbo, "spindrel/users/{}/curTurboLevel"}};
+  for (const auto& [level, node] : levels) {
+    const std::string path = fmt::format(fmt::runtime(node), ann.id);
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Await(progress.Read(level)), std::nullopt);
+    std::vector<int> seen;
+    const Subscription watch = progress.Watch(level).Subscribe([&](int value) { seen.push_back(value); });
+    progress.Raise(level, 4);
+    EXPECT_EQ(Await(progress.Read(level)), 4);
+    EXPECT_EQ(Stored("{}", path), 4);
+    progress.Raise(level, 2);
+    EXPECT_EQ(Await(progress.Read(level)), 4) << "shown as the higher at once";
+    EXPECT_EQ(Stored("{}", path), 4);
+
+    // Another device has won two more meanwhile; this one, offline, sends the level that it knows of.
+    ann.Client().SetLinkFault(LinkFault::Down);
+    service->Set(path, 7);
+    progress.Raise(level, 5);
+    EXPECT_EQ(Await(progress.Read(level)), 5);
+    ann.Client().SetLinkFault(LinkFault::None);
+    EXPECT_EQ(Stored("{}", path), 7);
+    EXPECT_EQ(Await(progress.Read(level)), 7);
+    EXPECT_EQ(seen.back(), 7);
+    EXPECT_THAT(seen, testing::Not(testing::Contains(2)));
+  }
+}
+
+// First-try wins of the daily levels count on the player's record and in the statistics; a mini-game's, in the
+// statistics only. Both are additions that the service makes, so two devices never lose one.
+TEST_F(CloudProgressTest, FirstTryWinsOfTheDailyLevelsAndOfTheMiniGamesCountWhereEachAlwaysHas) {
+  const Player ann = AddPlayer("Ann");
+  const std::string statistics = UserStatsDB::FirstTryWins().GetPath().ToString();
+  const std::string record = shell::PlayerDB::FirstTryWin().GetPath().ToString();
+  progress.Add(Counter::FirstTryWins, 1);
+  EXPECT_EQ(Stored("{}", statistics), 1);
+  ann.Client().SetLinkFault(LinkFault::Down);
+  progress.Add(Counter::GameFirstTryWins, 1);
+  service->Set(statistics, 5);
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(Stored("{}", statistics), 6) << "the other device's and this one's";
+  EXPECT_EQ(Stored("{}", record), 1);
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ Task<> PlayerDBCache_Droviq::InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache
   if (const auto starting = cache.lock()) starting->Clear();
   const std::pair<DbRef, int PlayerDBCache_Droviq::*> nodes[] = {
       {PlayerDB_Droviq::coins(), &PlayerDBCache_Droviq::coin},
-      {PlayerDB_Droviq::level(), &PlayerDBCache_Droviq::level},
       {PlayerDB_Droviq::magnetInv(), &PlayerDBCache_Droviq::magnet},
       {PlayerDB_Droviq::undoInv(), &PlayerDBCache_Droviq::undo},
       {PlayerDB_Droviq::shuffleInv(), &PlayerDBCache_Droviq::shuffle},
@@ -52,9 +51,19 @@ Task<> PlayerDBCache_Droviq::InitCache(std::weak_ptr<PlayerDBCache_Droviq> cache
     if (!reading) co_return;
     (*reading).*field = value;
   }
+  int stored = 0;
+  try {
+    stored = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
+  } catch (const std::exception& error) {
+    LogWarning("Could not read the level ({}); counting it as 0", error.what());
+  }
+  LogInfo("level: {}", stored);
   const std::shared_ptr<PlayerDBCache_Droviq> self = cache.lock();
   if (!self) co_return;
+  self->level = stored;
   // The watches are the cache's own, and end with it.
+  self->watches.Add(
+      Progress().Watch(social::Level::Droviq).Subscribe([target = self.get()](int value) { target->level = value; }));
   for (const auto& [node, field] : nodes) {
     self->watches.Add(social::OnIntValueChangedAsObservable(node).Subscribe(
         [target = self.get(), field](int value) { target->*field = value; }));

@@ -10,6 +10,7 @@
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/quote_helper.h"
 #include "services/minigames/mini_game_manager.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 
@@ -65,9 +66,8 @@ Task<> MiniGame_Droviq::GameInit() {
 }
 
 Task<std::string> MiniGame_Droviq::GameInfo() {
-  const realtime::Snapshot level = co_await social::GetValueAsync(PlayerDB_Droviq::level());
-  if (!level.Exists()) co_return std::string(LevelInfo) + "1";
-  co_return std::string(LevelInfo) + std::to_string(std::max(0, social::ToInt(level.GetValue())) + 1);
+  const std::optional<int> level = co_await Progress().Read(social::Level::Droviq);
+  co_return std::string(LevelInfo) + std::to_string(std::max(0, level.value_or(0)) + 1);
 }
 
 Task<> MiniGame_Droviq::ExitGame() {

@@ -8,6 +8,7 @@
 #include "minigames/droviq/play/clickable_item.h"
 #include "minigames/droviq/quote_helper.h"
 #include "services/assets/loaded_asset.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 
 namespace zembrel::minigames::droviq {
@@ -119,9 +120,7 @@ void LevelManager_Droviq::Init() {
   _levelData = Service<LevelData>();
   _modelData = Service<ModelData>();
   _gameDataManager = HoldService<GameDataManager_Droviq>();
-  _levelDisposable = social::OnIntValueChangedAsObservable(PlayerDB_Droviq::level()).Subscribe([this](int level) {
-    OnLevelChanged(level);
-  });
+  _levelDisposable = Progress().Watch(social::Level::Droviq).Subscribe([this](int level) { OnLevelChanged(level); });
   if (!_levelData) return;
   try {
     _finalLoopLevelConfig = FinalLoopLevelConfig::Parse(ReadText(_levelData->finalLoopConfig));

@@ -26,6 +26,7 @@
 #include "minigames/droviq/timer.h"
 #include "minigames/kit/remote_writes.h"
 #include "shell/audio/audio_manager.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 
 namespace zembrel::minigames::droviq {
@@ -132,7 +133,7 @@ Task<> Droviq_GamePlayerManager::StartLevel() {
   _countingDown = false;
   level.freezing = false;
   builder.InitializeSurrounding();
-  const int stored = std::max(0, co_await social::GetIntValueAsync(PlayerDB_Droviq::level()));
+  const int stored = std::max(0, (co_await Progress().Read(social::Level::Droviq)).value_or(0));
   builder.PrepareAnimalKey(stored);
   // The game may have been left during the read.
   const auto* cache = ServiceIfAny<PlayerDBCache_Droviq>();
@@ -207,7 +208,7 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
   }
   const int winStreak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
   if (token.IsCancelled() || !Levels()) co_return;
-  const int stored = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+  const int stored = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
   if (token.IsCancelled() || !Levels()) co_return;
   builder.GenerateBonusItem(stored, winStreak);
 }
@@ -227,7 +228,7 @@ void Droviq_GamePlayerManager::RestartGame() {
 
 Task<> Droviq_GamePlayerManager::RestartLevel(int levelIndex) {
   const int serial = level.serial;
-  if (levelIndex == -1) levelIndex = std::max(0, co_await social::GetIntValueAsync(PlayerDB_Droviq::level()));
+  if (levelIndex == -1) levelIndex = std::max(0, (co_await Progress().Read(social::Level::Droviq)).value_or(0));
   if (serial != level.serial) co_return;
   co_await InitializeLevel(levelIndex);
   // The goals bar reads the counts of the new level, so it hears of it once the level stands.

@@ -200,7 +200,7 @@ class TimeUpPanel : public ContinueOfferPanel {
   }
 
   Task<bool> MayShowAd() override {
-    const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+    const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
     co_return level >= _gameDataManager->GameData.ShowRewardLevel;
   }
 

@@ -138,7 +138,7 @@ class HomePage : public Component {
     clicks.Add(Screens::OnClickOnce(playBtn, [this] { return OnPlayButtonClicked(); }));
     clicks.Add(Screens::OnClickOnce(_exitBtn, [this] { return OnExitGameClicked(); }));
     homePanelTopMenu->Init();
-    social::OnIntValueChangedAsObservable(PlayerDB_Droviq::level()).Subscribe(this, [this](int level) {
+    Progress().Watch(social::Level::Droviq).Subscribe(this, [this](int level) {
       levelNumberText->SetText(std::to_string(level + 1));
       return ShowLevelBadge(level);
     });
@@ -164,7 +164,7 @@ class HomePage : public Component {
   Task<> CountUp(CancellationToken token) {
     co_await DelayMs(kLaurelDelayMs, token);
     laurel->SetActive(true);
-    const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+    const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
     RollingNumber(0, std::max(level, 0) + 1);
   }
 
@@ -177,7 +177,7 @@ class HomePage : public Component {
 
   Task<> OnPlayButtonClicked() {
     Screens::PlaySfx("IntoGame");
-    const int level = std::max(co_await social::GetIntValueAsync(PlayerDB_Droviq::level()), 0);
+    const int level = std::max((co_await Progress().Read(social::Level::Droviq)).value_or(0), 0);
     // The game may be left while its records are read, and its stack and levels go with it.
     auto* levels = Service<LevelManager_Droviq>();
     if (!levels) co_return;

@@ -19,6 +19,7 @@
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
 #include "minigames/droviq/timer.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
 
@@ -137,7 +138,7 @@ void TopBar::OnUpdate() {
 }
 
 Task<> TopBar::UpdateLevelText() {
-  const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+  const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
   const auto* field = Service<Droviq_GamePlayerManager>();
   const int shown = field && field->testLevelIndex != -1 ? field->testLevelIndex : level + 1;
   LevelText->SetText(Screens::GameText("mainScreenLevel") + " " + std::to_string(shown));
@@ -229,7 +230,7 @@ namespace {
 
 Task<> ShowStock(int stock, Ref<Text> countText, int unlockLevel, Ref<Object> button) {
   countText->SetText(std::to_string(stock));
-  const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+  const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
   if (button) BottomBar::SetBtnAndMarkActive(*button, level >= unlockLevel, stock < 1);
 }
 
@@ -255,7 +256,7 @@ void BottomBar::OnPauseButtonClicked() {
 Task<> BottomBar::RefreshAll() {
   std::array<int, 4> stocks{};
   for (int i = 0; i < std::ssize(stocks); ++i) stocks[i] = co_await social::GetIntValueAsync(Boosters()[i].stock());
-  const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+  const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
   const std::array buttons{magnetBtn, undoBtn, shuffleBtn, freezeBtn};
   for (int i = 0; i < std::ssize(buttons); ++i) {
     SetBtnAndMarkActive(buttons[i]->GetObject(), level > Boosters()[i].unlockLevel - 1, stocks[i] < 1);

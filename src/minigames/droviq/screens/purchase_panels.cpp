@@ -126,7 +126,7 @@ class BoosterPurchasePanel : public PurchasePanel<BoosterInputParameter, Booster
   // The pop-up stays open in every case.
   Task<> OnRewardAdButtonClicked() override {
     co_await NextFrame(ExitToken());
-    const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+    const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
     if (level < Service<GameDataManager_Droviq>()->GameData.ShowRewardLevel) co_return;
     const DbRef stock = StockOf(type);
     co_await Service<DroviqGameManager>()->TryShowAd([stock] { IncDataWithLvAsync(stock, 1); });

@@ -86,7 +86,7 @@ class LevelFailedPanel : public ui::UIPanel {
   }
 
   Task<> ShowSkillObject() {
-    const int level = co_await social::GetIntValueAsync(PlayerDB_Droviq::level());
+    const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
     _lightningBooster->GetObject().SetActive(level >= kLightningFromLevel);
     lightningLockedObj->SetActive(level < kLightningFromLevel);
     _extraTimeBooster->GetObject().SetActive(level >= kExtraTimeFromLevel);

@@ -10,6 +10,7 @@
 #include "minigames/pavlune/quote_helper.h"
 #include "platform/database.h"
 #include "shell/streak_look.h"
+#include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/call_wrappers.h"
 #include "ui/ui_stack.h"
@@ -153,7 +154,7 @@ Task<> HomePanel_Pavlune::Init() {
   OnClick(exitBtn, bindings, [this] { OnCloseButtonClicked(); });
   OnClick(settingBtn, bindings, [this] { OnSettingButtonClicked(); });
   if (_winningStreakItem) _winningStreakItem->Init();
-  bindings.Add(social::OnIntValueChangedAsObservable(PlayerDB_Pavlune::Qzv_Level()).Subscribe([this](int level) {
+  bindings.Add(Progress().Watch(social::Level::City).Subscribe([this](int level) {
     if (levelText) levelText->SetText(std::to_string(level + 1));
   }));
   bindings.Add(social::OnIntValueChangedAsObservable(PlayerDB_Pavlune::coins()).Subscribe([this](int coins) {

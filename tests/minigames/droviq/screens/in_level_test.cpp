@@ -15,9 +15,10 @@
 namespace zembrel::minigames::droviq {
 namespace {
 
+// A purchase here is about what reaches the service: the price taken and the pack given.
 class InLevel : public test::DroviqScreens {
  protected:
-  InLevel() {
+  InLevel() : DroviqScreens("EN", Balances::OnTheService) {
     Instantiate("RuntimeGamePanel", game->FindDeep("GamePlayCanvas"), "droviq");
     Settle();
   }

@@ -13,8 +13,10 @@ namespace {
 
 using testing::ElementsAre;
 
+// A refill here is about what reaches the service: the currency taken only when it is there, and the lives given.
 class Results : public test::DroviqScreens {
  protected:
+  Results() : DroviqScreens("EN", Balances::OnTheService) {}
   // A level of that many seconds, of which so many have passed.
   void PlayFor(float duration, float elapsed) {
     auto level = std::make_shared<LevelInfo_Droviq>();

@@ -18,21 +18,34 @@
 #include "minigames/droviq/quote_helper.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
+#include "shell/cloud/player_db.h"
 #include "shell/save/game_config_dao.h"
+#include "social/backend/user.h"
 #include "social/backend/writers.h"
 #include "social/game/progress.h"
+#include "support/fake_progress.h"
 #include "support/social_test.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq::test {
 
 // The game's screens over its own panel stack, with the bundle's art, sounds and texts, for a signed-in player with a
-// record, on the real engine and service. No level is laid out: a test sets what its screens read.
+// record, on the real engine and service. No level is laid out: a test sets what its screens read. The balances and
+// the level are kept in memory, unless a test is about what a purchase leaves on the service.
 class DroviqScreens : public zembrel::test::SocialTest {
  protected:
-  explicit DroviqScreens(const std::string& language = "EN") {
+  enum class Balances { InMemory, OnTheService };
+
+  explicit DroviqScreens(const std::string& language = "EN", Balances balances = Balances::InMemory) {
     SignIn();
-    Provide<social::IProgress>(std::make_shared<social::CloudProgress>());
+    if (balances == Balances::InMemory) {
+      progress = std::make_shared<zembrel::test::FakeProgress>();
+      progress->Balance(social::Counter::Lives).Set(5);
+      progress->Balance(social::Counter::Currency).Set(500);
+      Provide<social::IProgress>(progress);
+    } else {
+      Provide<social::IProgress>(std::make_shared<social::CloudProgress>());
+    }
     const Ref<Object> sound = Build(R"(<AudioManager bgm="Music" sfx="Effects">
       <AudioSourceController name="Music"/><AudioSourceController name="Effects"/></AudioManager>)");
     Provide(sound->Get<shell::IAudioManager>());
@@ -94,14 +107,33 @@ class DroviqScreens : public zembrel::test::SocialTest {
     return top ? top->GetObject().Name() : "";
   }
 
-  // Writes the player's value as the game would, and lets the screens hear of it.
+  // Writes the player's value as the game would, and lets the screens hear of it; a balance or the level held in
+  // memory, there.
   void SetStored(DbRef node, int value) {
-    Await(social::SetValueWithLvAsync(node, value));
+    if (Property<int>* held = HeldInMemory(node)) {
+      held->Set(value);
+    } else {
+      Await(social::SetValueWithLvAsync(node, value));
+    }
     Settle();
   }
   int Stored(DbRef node) {
     Settle();
+    if (Property<int>* held = HeldInMemory(node)) return held->Get();
     return Await(social::GetIntValueAsync(node));
+  }
+  // What the fake keeps for a node that `social::IProgress` owns; null for any other node, or on the service.
+  Property<int>* HeldInMemory(const DbRef& node) {
+    if (!progress) return nullptr;
+    const std::string path = node.GetPath().ToString();
+    const std::pair<DbRef, social::Counter> balances[] = {{social::User::Lives(), social::Counter::Lives},
+                                                          {social::User::Currency(), social::Counter::Currency},
+                                                          {shell::PlayerDB::Coins(), social::Counter::GameCoins}};
+    for (const auto& [owned, counter] : balances) {
+      if (owned.GetPath().ToString() == path) return &progress->Balance(counter);
+    }
+    if (PlayerDB_Droviq::level().GetPath().ToString() == path) return &progress->Stored(social::Level::Droviq);
+    return nullptr;
   }
 
   // With ZEMBREL_SHOTS set, a picture of the screen there, to look at.
@@ -112,6 +144,8 @@ class DroviqScreens : public zembrel::test::SocialTest {
     }
   }
 
+  // Null when the balances are on the service.
+  std::shared_ptr<zembrel::test::FakeProgress> progress;
   Ref<Object> game;
   std::vector<GameState> states;
 };

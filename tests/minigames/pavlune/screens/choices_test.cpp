@@ -8,13 +8,17 @@
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/screens/booster_choice.h"
 #include "platform/database.h"
+#include "social/game/progress.h"
 
 namespace zembrel::pavlune {
 namespace {
 
-// The real choice, purchase and tip panels over the play engine of the city's fixture.
+// The real choice, purchase and tip panels over the play engine of the city's fixture, with the balances on the
+// service, since the purchases are about what reaches it.
 class CityChoices : public pavlune::test::CityTest {
  protected:
+  std::shared_ptr<social::IProgress> MakeProgress() override { return std::make_shared<social::CloudProgress>(); }
+
   void SetUp() override {
     const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
     Shared<Assets>().Mount(bundle);
