@@ -197,10 +197,13 @@ std::optional<Sprite> ResLoader::LoadSprite(const std::string& loadPath) {
   return sprite ? std::optional(sprite) : std::nullopt;
 }
 
+// A template is found by its file, whatever the scope that it is named in.
 std::optional<Prefab> ResLoader::LoadPrefab(const std::string& loadPath) {
-  const std::string name = Stem(loadPath);
-  if (!Shared<Templates>().Has(name)) return std::nullopt;
-  return Prefab{Shared<Templates>().Prototype(name)};
+  std::filesystem::path file = AssetPath(loadPath);
+  if (!file.has_extension()) file += ".xml";
+  const std::optional<std::string> name = Shared<Templates>().NameOfFile(file);
+  if (!name) return std::nullopt;
+  return Prefab{Shared<Templates>().Prototype(*name)};
 }
 
 Ref<Object> ResLoader::CreateInstance(const Prefab& origin, Ref<Object> parent) {
