@@ -15,6 +15,7 @@
 #include "frame/ui_tools.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -10,6 +10,7 @@
 #include "older/panel_game.h"
 #include "older/tray_dealer.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

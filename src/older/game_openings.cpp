@@ -12,6 +12,7 @@
 #include "older/panel_game.h"
 #include "older/tray_dealer.h"
 #include "older/tutorial_guide.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -5,6 +5,7 @@
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

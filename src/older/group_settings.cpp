@@ -21,6 +21,7 @@
 #include "shell/localization/localization_manager.h"
 #include "shell/save/game_config_dao.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -19,6 +19,7 @@
 #include "shell/animation/cell_motions.h"
 #include "shell/animation/intro_motions.h"
 #include "shell/animation/tween_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/scene/object_tweens.h"
 #include "frame/ui_tools.h"
 #include "shell/animation/tween_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -9,6 +9,7 @@
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
 #include "ui/ui_stack.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

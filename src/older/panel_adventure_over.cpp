@@ -18,6 +18,7 @@
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

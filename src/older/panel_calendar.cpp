@@ -22,6 +22,7 @@
 #include "services/localization/rtl_mirror.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

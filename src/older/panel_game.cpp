@@ -19,6 +19,7 @@
 #include "older/play_debug_menu.h"
 #include "older/tray_dealer.h"
 #include "services/roads/start_scene.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -27,6 +27,7 @@
 #include "social/backend/writers.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -18,6 +18,7 @@
 #include "puzzle/rules/scoring.h"
 #include "shell/art/vfx_themes.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

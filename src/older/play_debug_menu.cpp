@@ -4,6 +4,7 @@
 #include "older/panel_game.h"
 #include "older/piece_placement.h"
 #include "older/tray_dealer.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 

@@ -14,6 +14,7 @@
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "ui/ui_stack.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -11,6 +11,7 @@
 #include "shell/cloud/data_cache.h"
 #include "social/backend/progress.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -15,6 +15,7 @@
 #include "older/game_const.h"
 #include "shell/art/vfx_themes.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -4,10 +4,11 @@
 #include "engine/core/errors.h"
 #include "engine/core/shared.h"
 #include "services/roads/start_scene.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 
-ZEMBREL_COMPONENT_AS(TranslatedLabel, "OlderText");
+ZEMBREL_COMPONENT(TranslatedLabel);
 
 void TranslatedLabel::Describe(Fields<TranslatedLabel>& f) { f.Add(FIELD(key)).Add(FIELD(label)); }
 

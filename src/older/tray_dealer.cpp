@@ -10,6 +10,7 @@
 #include "older/piece_generator.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

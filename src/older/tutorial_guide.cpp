@@ -9,6 +9,7 @@
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
 #include "ui/stepped_animations.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {
