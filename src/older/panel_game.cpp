@@ -9,7 +9,7 @@
 #include "older/board_fill.h"
 #include "older/debug_menu.h"
 #include "older/drag_rule.h"
-#include "older/end_of_game.h"
+#include "older/game_ending.h"
 #include "older/game_openings.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"

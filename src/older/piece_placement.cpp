@@ -7,7 +7,7 @@
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
 #include "older/board_fill.h"
-#include "older/end_of_game.h"
+#include "older/game_ending.h"
 #include "older/game_openings.h"
 #include "older/goal_count.h"
 #include "older/my_ad_manager.h"

@@ -1,6 +1,6 @@
 #include "older/play_debug_menu.h"
 
-#include "older/end_of_game.h"
+#include "older/game_ending.h"
 #include "older/panel_game.h"
 #include "older/piece_placement.h"
 #include "older/tray_dealer.h"

@@ -3,7 +3,7 @@
 #include "engine/async/wait.h"
 #include "frame/my_async.h"
 #include "frame/tree_search.h"
-#include "older/end_of_game.h"
+#include "older/game_ending.h"
 #include "older/goal_count.h"
 #include "older/my_ad_manager.h"
 #include "older/panel_game.h"

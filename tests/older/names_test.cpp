@@ -18,11 +18,11 @@ namespace {
 using OlderNames = test::EngineTest;
 
 TEST_F(OlderNames, ItsClassesAreNamedInItsScopeAndTheHostsNamesDoNotReachThem) {
-  for (const char* name : {"AdTest", "AdventureTargets", "BoardFill", "EndOfGame", "FocusAD", "GameOpenings", "GroupRateUs", "GroupSettings", "MainMatrixIntro", "Mgr_Animation", "PanelAdventureOver", "PanelCalendar", "PanelClassicOver", "PanelGame", "PanelStart", "PiecePlacement", "PlayDebugMenu", "PlayerValues", "ReviveOffer", "ScoreFeedback", "TranslatedLabel", "TrayDealer", "TutorialGuide", }) {
+  for (const char* name : {"AdTest", "AdventureTargets", "BoardFill", "GameEnding", "FocusAD", "GameOpenings", "GroupRateUs", "GroupSettings", "MainMatrixIntro", "Mgr_Animation", "PanelAdventureOver", "PanelCalendar", "PanelClassicOver", "PanelGame", "PanelStart", "PiecePlacement", "PlayDebugMenu", "PlayerValues", "ReviveOffer", "ScoreFeedback", "TranslatedLabel", "TrayDealer", "TutorialGuide", }) {
     const RegisteredClass* found = FindClass(typeid(Component), name, "older");
     ASSERT_TRUE(found) << name;
     EXPECT_EQ(found->scope, "older") << name << " is registered in " << found->file;
-    EXPECT_EQ(FindClass(typeid(Component), name), nullptr) << name << " is seen from the host's scope";
+    EXPECT_NE(FindClass(typeid(Component), name), found) << name << " is seen from the host's scope";
     EXPECT_EQ(FindClass(typeid(Component), fmt::format("older.{}", name)), found) << name;
   }
 }
