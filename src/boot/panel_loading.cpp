@@ -19,6 +19,7 @@
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
+#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 namespace {

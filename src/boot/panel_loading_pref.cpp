@@ -7,6 +7,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "services/roads/named_entries.h"
+#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/database.h"
 #include "services/roads/start_scene.h"
 #include "ui/ui_stack.h"
+#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 namespace {

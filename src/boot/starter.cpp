@@ -20,6 +20,7 @@
 #include "services/roads/boot_bridge.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
+#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/sign_in.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
+#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 

@@ -3,6 +3,7 @@
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/scene/world.h"
+#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 namespace {
