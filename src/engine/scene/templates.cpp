@@ -140,7 +140,9 @@ std::optional<std::string> Templates::NameOfFile(const std::filesystem::path& fi
   };
   std::optional<std::string> best;
   std::ptrdiff_t bestShared = 0;
+  const std::string stem = wanted.stem().string();
   for (const auto& [name, added] : library->files) {
+    if (SplitQualifiedName(name).name != stem) continue;
     if (const auto shared = sharedTail(added.Path()); shared > bestShared) {
       best = name;
       bestShared = shared;
