@@ -2,12 +2,12 @@
 
 #include "boot/utils/aot_const.h"
 #include "boot/utils/aot_utils.h"
+#include "boot/utils/scope.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "services/roads/named_entries.h"
-#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 namespace {

@@ -10,6 +10,7 @@
 #include "boot/utils/boot_resources.h"
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
+#include "boot/utils/scope.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/core/date_time.h"
@@ -20,7 +21,6 @@
 #include "services/roads/boot_bridge.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
-#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 namespace {

@@ -1,12 +1,12 @@
 #include "boot/user_id.h"
 
+#include "boot/utils/scope.h"
 #include "engine/canvas/keyboard.h"
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "platform/sign_in.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
-#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 

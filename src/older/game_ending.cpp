@@ -8,9 +8,9 @@
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "ui/stepped_animations.h"
-#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

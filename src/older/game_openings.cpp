@@ -10,9 +10,9 @@
 #include "older/map_reader.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "older/tutorial_guide.h"
-#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

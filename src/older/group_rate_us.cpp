@@ -4,8 +4,8 @@
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
-#include "ui/stepped_animations.h"
 #include "older/scope.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::older {
 namespace {

@@ -15,11 +15,11 @@
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "shell/animation/cell_motions.h"
 #include "shell/animation/intro_motions.h"
 #include "shell/animation/tween_animations.h"
-#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -14,8 +14,8 @@
 #include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
 #include "frame/ui_tools.h"
-#include "shell/animation/tween_animations.h"
 #include "older/scope.h"
+#include "shell/animation/tween_animations.h"
 
 namespace zembrel::older {
 namespace {

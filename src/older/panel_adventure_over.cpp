@@ -17,8 +17,8 @@
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
-#include "ui/stepped_animations.h"
 #include "older/scope.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::older {
 namespace {

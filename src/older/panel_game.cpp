@@ -17,9 +17,9 @@
 #include "older/opening_choice.h"
 #include "older/piece_placement.h"
 #include "older/play_debug_menu.h"
+#include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "services/roads/start_scene.h"
-#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

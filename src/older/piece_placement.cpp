@@ -13,12 +13,12 @@
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/scoring.h"
 #include "shell/art/vfx_themes.h"
 #include "ui/stepped_animations.h"
-#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -3,8 +3,8 @@
 #include "older/game_ending.h"
 #include "older/panel_game.h"
 #include "older/piece_placement.h"
-#include "older/tray_dealer.h"
 #include "older/scope.h"
+#include "older/tray_dealer.h"
 
 namespace zembrel::older {
 

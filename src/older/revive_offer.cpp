@@ -7,11 +7,11 @@
 #include "frame/my_async.h"
 #include "frame/ui_frame.h"
 #include "older/my_ad_manager.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "shell/cloud/data_cache.h"
 #include "social/backend/progress.h"
 #include "ui/stepped_animations.h"
-#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -13,9 +13,9 @@
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
+#include "older/scope.h"
 #include "shell/art/vfx_themes.h"
 #include "ui/stepped_animations.h"
-#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -3,8 +3,8 @@
 #include "engine/canvas/text.h"
 #include "engine/core/errors.h"
 #include "engine/core/shared.h"
-#include "services/roads/start_scene.h"
 #include "older/scope.h"
+#include "services/roads/start_scene.h"
 
 namespace zembrel::older {
 

@@ -8,9 +8,9 @@
 #include "older/my_ad_manager.h"
 #include "older/panel_game.h"
 #include "older/piece_generator.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
-#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

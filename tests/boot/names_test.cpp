@@ -13,8 +13,8 @@ namespace {
 using BootNames = test::EngineTest;
 
 TEST_F(BootNames, ItsClassesAndTemplatesAreNamedInItsScopeAndItsStartSceneInTheHosts) {
-  for (const char* name :
-       {"AotConst", "CopyUserIDToClipboard", "PanelLoading", "PanelLoadingPref", "SceneDefault", "ShowUserId", "Starter"}) {
+  for (const char* name : {"AotConst", "CopyUserIDToClipboard", "PanelLoading", "PanelLoadingPref", "SceneDefault",
+                           "ShowUserId", "Starter"}) {
     const RegisteredClass* found = FindClass(typeid(Component), name, "boot");
     ASSERT_TRUE(found) << name;
     EXPECT_EQ(found->scope, "boot") << name << " is registered in " << found->file;

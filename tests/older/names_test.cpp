@@ -18,7 +18,14 @@ namespace {
 using OlderNames = test::EngineTest;
 
 TEST_F(OlderNames, ItsClassesAreNamedInItsScopeAndTheHostsNamesDoNotReachThem) {
-  for (const char* name : {"AdTest", "AdventureTargets", "BoardFill", "GameEnding", "FocusAD", "GameOpenings", "GroupRateUs", "GroupSettings", "MainMatrixIntro", "Mgr_Animation", "PanelAdventureOver", "PanelCalendar", "PanelClassicOver", "PanelGame", "PanelStart", "PiecePlacement", "PlayDebugMenu", "PlayerValues", "ReviveOffer", "ScoreFeedback", "TranslatedLabel", "TrayDealer", "TutorialGuide", }) {
+  for (const char* name : {
+           "AdTest",           "AdventureTargets", "BoardFill",          "GameEnding",
+           "FocusAD",          "GameOpenings",     "GroupRateUs",        "GroupSettings",
+           "MainMatrixIntro",  "Mgr_Animation",    "PanelAdventureOver", "PanelCalendar",
+           "PanelClassicOver", "PanelGame",        "PanelStart",         "PiecePlacement",
+           "PlayDebugMenu",    "PlayerValues",     "ReviveOffer",        "ScoreFeedback",
+           "TranslatedLabel",  "TrayDealer",       "TutorialGuide",
+       }) {
     const RegisteredClass* found = FindClass(typeid(Component), name, "older");
     ASSERT_TRUE(found) << name;
     EXPECT_EQ(found->scope, "older") << name << " is registered in " << found->file;

@@ -1,9 +1,9 @@
 #include "boot/utils/aot_const.h"
 
+#include "boot/utils/scope.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/scene/world.h"
-#include "boot/utils/scope.h"
 
 namespace zembrel::boot {
 namespace {

@@ -21,9 +21,9 @@ class Templates {
   Templates();
   ~Templates();
 
-  // Every .xml file below the folder, named by its file name without the ending. Added in the host's scope, a folder below
-  // it that holds a `scope.txt` gives its files the scope that the text names (a module's, "older"). Two of one name in one scope
-  // are an error that names both files.
+  // Every .xml file below the folder, named by its file name without the ending. Added in the host's scope, a
+  // folder below it that holds a `scope.txt` gives its files the scope that the text names (a module's, "older").
+  // Two of one name in one scope are an error that names both files.
   void AddFolder(const std::filesystem::path& folder, std::string_view scope = {});
   void AddText(const std::string& name, std::string xml, std::string_view scope = {});
 
@@ -52,4 +52,3 @@ class Templates {
 Ref<Object> Instantiate(std::string_view templateName, Ref<Object> parent = {}, std::string_view scope = {});
 
 }  // namespace zembrel
-

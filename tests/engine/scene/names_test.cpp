@@ -178,9 +178,12 @@ TEST_F(ScopedNames, AFolderWithAScopeFileGivesItsTemplatesThatScopeAndAFileNames
     std::filesystem::path file;
     std::optional<std::string> name;
   } files[] = {
-      {"first/Menu.xml", "first.Menu"},     {"somewhere/menus/Menu.xml", "Menu"},
-      {"Menu.xml", "Menu"},                 {"x/../first/deeper/Card.xml", "first.Card"},
-      {"first/Missing.xml", std::nullopt},  {"first", std::nullopt},
+      {"first/Menu.xml", "first.Menu"},
+      {"somewhere/menus/Menu.xml", "Menu"},
+      {"Menu.xml", "Menu"},
+      {"x/../first/deeper/Card.xml", "first.Card"},
+      {"first/Missing.xml", std::nullopt},
+      {"first", std::nullopt},
   };
   for (const auto& f : files) EXPECT_EQ(templates.NameOfFile(f.file), f.name) << f.file;
 
