@@ -5,6 +5,7 @@
 #include "boot/utils/aot_const.h"
 #include "boot/utils/aot_utils.h"
 #include "boot/utils/boot_texts.h"
+#include "boot/utils/scope.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/button.h"

@@ -2,6 +2,7 @@
 
 #include "boot/utils/aot_const.h"
 #include "boot/utils/aot_utils.h"
+#include "boot/utils/scope.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/image.h"

@@ -2,6 +2,7 @@
 
 #include "boot/utils/aot_const.h"
 #include "boot/utils/aot_utils.h"
+#include "boot/utils/scope.h"
 #include "engine/assets/assets.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/core/shared.h"

@@ -10,6 +10,7 @@
 #include "boot/utils/boot_resources.h"
 #include "boot/utils/boot_texts.h"
 #include "boot/utils/bundle_updates.h"
+#include "boot/utils/scope.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/core/date_time.h"

@@ -1,5 +1,6 @@
 #include "boot/user_id.h"
 
+#include "boot/utils/scope.h"
 #include "engine/canvas/keyboard.h"
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"

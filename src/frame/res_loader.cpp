@@ -197,10 +197,12 @@ std::optional<Sprite> ResLoader::LoadSprite(const std::string& loadPath) {
   return sprite ? std::optional(sprite) : std::nullopt;
 }
 
+// A template is found by its file, whatever the scope that it is named in; the table may give the file another ending.
 std::optional<Prefab> ResLoader::LoadPrefab(const std::string& loadPath) {
-  const std::string name = Stem(loadPath);
-  if (!Shared<Templates>().Has(name)) return std::nullopt;
-  return Prefab{Shared<Templates>().Prototype(name)};
+  const std::filesystem::path file = std::filesystem::path(AssetPath(loadPath)).replace_extension(".xml");
+  const std::optional<std::string> name = Shared<Templates>().NameOfFile(file);
+  if (!name) return std::nullopt;
+  return Prefab{Shared<Templates>().Prototype(*name)};
 }
 
 Ref<Object> ResLoader::CreateInstance(const Prefab& origin, Ref<Object> parent) {

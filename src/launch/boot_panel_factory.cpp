@@ -61,7 +61,7 @@ void BootPanelFactory::HostStartScreen(Object& home) const {
   const Ref<Object> startTab = Require(*pages, "StartTab");
   Require(*startTab, "StartPage")->DestroyNow();
   for (const auto& [path, name] : kPageNames) Require(*pages, path)->SetName(name);
-  Instantiate("StartBg", Ref<Object>(&home));
+  Instantiate("boot.StartBg", Ref<Object>(&home));
   const frame::Prefab prefab = frame::ResLoader::Its().GetPrefab(frame::FrameConst::ResType::UiGroup, kStartScreen);
   if (!prefab) throw InvalidOperation("The frame's resources have no start screen");
   const Ref<Object> start = frame::ResLoader::CreateInstance(prefab, startTab);

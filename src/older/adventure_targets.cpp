@@ -13,6 +13,7 @@
 #include "frame/number_texts.h"
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 

@@ -4,6 +4,7 @@
 #include "engine/core/shared.h"
 #include "frame/my_async.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 
 namespace zembrel::older {
 namespace {

@@ -10,6 +10,7 @@
 #include "older/map_reader.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "older/tutorial_guide.h"
 

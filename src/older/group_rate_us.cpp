@@ -4,6 +4,7 @@
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
+#include "older/scope.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {

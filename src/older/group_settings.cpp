@@ -16,6 +16,7 @@
 #include "older/older_state.h"
 #include "older/panel_calendar.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "services/text/right_to_left.h"
 #include "shell/localization/localization_manager.h"

@@ -15,6 +15,7 @@
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "shell/animation/cell_motions.h"
 #include "shell/animation/intro_motions.h"

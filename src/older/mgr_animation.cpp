@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
 #include "frame/ui_tools.h"
+#include "older/scope.h"
 #include "shell/animation/tween_animations.h"
 
 namespace zembrel::older {

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "older/older_state.h"
+#include "older/scope.h"
 #include "services/ads/mediation_ad_sdk.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"

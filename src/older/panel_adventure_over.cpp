@@ -17,6 +17,7 @@
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {

@@ -18,6 +18,7 @@
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "services/localization/localization.h"
 #include "services/localization/rtl_mirror.h"
 #include "services/roads/start_scene.h"

@@ -9,7 +9,7 @@
 #include "older/board_fill.h"
 #include "older/debug_menu.h"
 #include "older/drag_rule.h"
-#include "older/end_of_game.h"
+#include "older/game_ending.h"
 #include "older/game_openings.h"
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
@@ -17,6 +17,7 @@
 #include "older/opening_choice.h"
 #include "older/piece_placement.h"
 #include "older/play_debug_menu.h"
+#include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "services/roads/start_scene.h"
 

@@ -26,7 +26,7 @@
 namespace zembrel::older {
 
 class BoardFill;
-class EndOfGame;
+class GameEnding;
 class GameOpenings;
 class PiecePlacement;
 class PlayDebugMenu;
@@ -39,7 +39,7 @@ class TrayDealer;
 // The screen holds the running game's records and the player's hand, chooses which game a showing starts, and keeps
 // the game saved. Its collaborators on the same object each do one job on those records: `GameOpenings` starts the
 // classic game, the tutorial and the daily levels, `TrayDealer` deals and shows the trays, `PiecePlacement` runs a
-// placement's rule on the screen, `EndOfGame` ends a game (revive offer, results, a daily level won), `BoardFill`
+// placement's rule on the screen, `GameEnding` ends a game (revive offer, results, a daily level won), `BoardFill`
 // fills the board for show and `PlayDebugMenu` runs the developer's menu.
 class PanelGame : public frame::UiGroupSingleton<PanelGame> {
  public:
@@ -99,7 +99,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void Save() const;
 
   TrayDealer& Dealer() const { return *dealer; }
-  EndOfGame& Ending() const { return *ending; }
+  GameEnding& Ending() const { return *ending; }
   GameOpenings& Openings() const { return *openings; }
   PiecePlacement& Placer() const { return *placement; }
   BoardFill& Fill() const { return *fill; }
@@ -152,7 +152,7 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   Ref<frame::UiBtn> btnDebug;
   Ref<frame::UiSelect> uisDebug;
   Ref<TrayDealer> dealer;
-  Ref<EndOfGame> ending;
+  Ref<GameEnding> ending;
   Ref<GameOpenings> openings;
   Ref<PiecePlacement> placement;
   Ref<BoardFill> fill;

@@ -17,6 +17,7 @@
 #include "older/older_state.h"
 #include "older/panel_game.h"
 #include "older/saved_state.h"
+#include "older/scope.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"

@@ -1,8 +1,9 @@
 #include "older/play_debug_menu.h"
 
-#include "older/end_of_game.h"
+#include "older/game_ending.h"
 #include "older/panel_game.h"
 #include "older/piece_placement.h"
+#include "older/scope.h"
 #include "older/tray_dealer.h"
 
 namespace zembrel::older {

@@ -6,6 +6,7 @@
 #include "engine/core/shared.h"
 #include "frame/audio_system.h"
 #include "older/older_state.h"
+#include "older/scope.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/start_scene.h"
 #include "shell/art/vfx_themes.h"

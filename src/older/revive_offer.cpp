@@ -7,6 +7,7 @@
 #include "frame/my_async.h"
 #include "frame/ui_frame.h"
 #include "older/my_ad_manager.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "shell/cloud/data_cache.h"
 #include "social/backend/progress.h"

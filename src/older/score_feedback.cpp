@@ -13,6 +13,7 @@
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
+#include "older/scope.h"
 #include "shell/art/vfx_themes.h"
 #include "ui/stepped_animations.h"
 

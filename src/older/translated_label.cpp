@@ -3,11 +3,12 @@
 #include "engine/canvas/text.h"
 #include "engine/core/errors.h"
 #include "engine/core/shared.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 
 namespace zembrel::older {
 
-ZEMBREL_COMPONENT_AS(TranslatedLabel, "OlderText");
+ZEMBREL_COMPONENT(TranslatedLabel);
 
 void TranslatedLabel::Describe(Fields<TranslatedLabel>& f) { f.Add(FIELD(key)).Add(FIELD(label)); }
 

@@ -3,11 +3,12 @@
 #include "engine/async/wait.h"
 #include "frame/my_async.h"
 #include "frame/tree_search.h"
-#include "older/end_of_game.h"
+#include "older/game_ending.h"
 #include "older/goal_count.h"
 #include "older/my_ad_manager.h"
 #include "older/panel_game.h"
 #include "older/piece_generator.h"
+#include "older/scope.h"
 #include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 

@@ -8,6 +8,7 @@
 #include "frame/tree_search.h"
 #include "frame/ui_tools.h"
 #include "older/game_const.h"
+#include "older/scope.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {

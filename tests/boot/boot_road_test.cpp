@@ -74,11 +74,11 @@ class BootRoadTest : public test::EngineTest {
   // The boot scene's start objects with its loading panel; the boot runs up to its entry into the frame.
   Ref<Object> StartBoot(bool streaming = true) {
     const Ref<Object> root = Build(fmt::format(R"(<Object name="Boot">
-      <BootLoadingPanel name="PanelLoading"/>
+      <boot.PanelLoading name="PanelLoading"/>
       <Object name="Start">
-        <AotConst/>
-        <SceneDefault useStreaming="{}" useUpdate="true"/>
-        <Starter loadingPanel="PanelLoading"/>
+        <boot.AotConst/>
+        <boot.SceneDefault useStreaming="{}" useUpdate="true"/>
+        <boot.Starter loadingPanel="PanelLoading"/>
       </Object></Object>)",
                                                streaming));
     Frames(2);
@@ -318,13 +318,13 @@ TEST_F(BootRoadTest, AnUpdatesBootTextsComeBeforeTheBuiltInOnesKeyByKey) {
           R"({"Chinese": {"yes": "好的", "no": ""}, "English": {"no": "Not now", "net_timeout": "Offline"}})"}});
   const BundleUpdates updates;
   ASSERT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
-  Build(R"(<Object name="Start"><AotConst/></Object>)");
+  Build(R"(<Object name="Start"><boot.AotConst/></Object>)");
 
   Shared<roads::StartScene>().useStreaming = false;
   EXPECT_EQ(GetTextBy("no"), "否") << "without streaming only the built-in texts count";
   RestartWorld();
   ServeContent();
-  Build(R"(<Object name="Start"><AotConst/></Object>)");
+  Build(R"(<Object name="Start"><boot.AotConst/></Object>)");
   Shared<roads::StartScene>().useStreaming = true;
   EXPECT_EQ(GetTextBy("yes"), "好的");
   EXPECT_EQ(GetTextBy("no"), "Not now") << "an empty text falls back to the default language";
@@ -366,7 +366,7 @@ TEST_F(BootRoadTest, TheConstantsAreReadOnlyFromARecordOfTextsAndNeverWithoutThe
 TEST_F(BootRoadTest, ADamagedTextCopyLeavesTheBuiltInTexts) {
   Offer({{"Assets/GameRes/AOT/AotI18N.json", R"({"English": {"yes": )"}});
   ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
-  Build(R"(<Object name="Start"><AotConst/></Object>)");
+  Build(R"(<Object name="Start"><boot.AotConst/></Object>)");
   Shared<roads::StartScene>().useStreaming = true;
   EXPECT_EQ(GetTextBy("yes"), "Yes");
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("cannot be read")));
@@ -382,7 +382,7 @@ TEST_F(BootRoadTest, TheBootsTextsShipInEveryLanguageOfTheGame) {
       EXPECT_TRUE(texts.contains(language) && texts[language].value(key, "") != "") << language << " " << key;
     }
   }
-  Build(R"(<Object name="Start"><AotConst/></Object>)");
+  Build(R"(<Object name="Start"><boot.AotConst/></Object>)");
   Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "German");
   EXPECT_EQ(GetTextBy("retry"), "Erneut versuchen");
   Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "Arabic");
@@ -417,7 +417,7 @@ TEST_F(BootRoadTest, TheLogFileTakesErrorsAndOnlyInDebugEverythingElse) {
 }
 
 TEST_F(BootRoadTest, TheBarCoversATenthOfTheWayEachStepAfterItsFade) {
-  const Ref<Object> panel = Build(R"(<BootLoadingPanel name="PanelLoading"/>)");
+  const Ref<Object> panel = Build(R"(<boot.PanelLoading name="PanelLoading"/>)");
   const Ref<PanelLoadingPref> loading = panel->Add<PanelLoadingPref>();
   loading->SetAndStart();
   loading->SetProgress(0.7f, true);
@@ -443,7 +443,7 @@ class OlderLoadingTest : public test::EngineTest {
     screen->SetAndStart();
   }
 
-  Ref<Object> panel = Build(R"(<BootLoadingPanel name="PanelLoading"/>)");
+  Ref<Object> panel = Build(R"(<boot.PanelLoading name="PanelLoading"/>)");
   Ref<PanelLoading> screen = panel->Add<PanelLoading>();
 };
 

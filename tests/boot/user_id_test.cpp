@@ -15,8 +15,8 @@ class UserIdTest : public test::EngineTest {
     Shared<Keyboard>().writeClipboard = [this](const std::string& text) { clipboard.push_back(text); };
     Build(R"(<Canvas><Image name="UserId" size="400 60">
       <Text name="Txt-UserId" anchor="fill"/>
-      <ShowUserId/>
-      <CopyUserIDToClipboard/>
+      <boot.ShowUserId/>
+      <boot.CopyUserIDToClipboard/>
     </Image></Canvas>)");
     Frames(2);
   }

@@ -107,7 +107,7 @@ TEST_F(OlderAds, TheAdTestScreenAsksAndShowsEachKind) {
 TEST_F(OlderAds, TheFocusWatcherLogsWhatItFindsOnReturnAndOnTheDebugKey) {
   Shared<roads::StartScene>().useAd = false;  // An interstitial is always ready.
   Shared<roads::StartScene>().useDebug = true;
-  Build(R"(<Object name="Focus"><FocusAD/></Object>)");
+  Build(R"(<Object name="Focus"><older.FocusAD/></Object>)");
   std::vector<std::pair<LogLevel, std::string>> lines;
   const LogListener listener([&lines](LogLevel level, std::string_view line) { lines.emplace_back(level, line); });
   World::Current().SetFocused(false);

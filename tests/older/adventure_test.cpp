@@ -608,7 +608,7 @@ TEST_F(OlderAdventure, TheScoreBarFillsByTheShareOfItsTargetAndCarriesTheScoreOn
 TEST_F(OlderAdventure, TheDevelopersMenusWinLevelsMoveDaysAndAddOnlyWhatAScoreLevelLacks) {
   Shared<LaunchOptions>().dev = true;
   OpenCalendar();
-  const auto option = [](int i) { return fmt::format("UisDebug/Options/OlderDebugOption[{}]", i); };
+  const auto option = [](int i) { return fmt::format("UisDebug/Options/DebugOption[{}]", i); };
   Tap("PanelCalendar/Debug");
   Look("older-calendar-debug");
   Tap(option(0));  // One more level of today won.

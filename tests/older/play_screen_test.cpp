@@ -872,7 +872,7 @@ TEST_F(OlderPlay, TheDevelopersMenuScoresDealsRaisesTheComboSwitchesAdsAndEndsTh
   ASSERT_TRUE(IsVisible("UisDebug"));
   Look("older-debug-menu");
   EXPECT_EQ(TextOf("UisDebug/Options"), fmt::format("{}", fmt::join(PlayDebugOptions(), " ")));
-  const auto option = [](int i) { return fmt::format("UisDebug/Options/OlderDebugOption[{}]", i); };
+  const auto option = [](int i) { return fmt::format("UisDebug/Options/DebugOption[{}]", i); };
 
   const int score = game.Data().normalScore;
   Tap(option(1));
@@ -906,7 +906,7 @@ TEST_F(OlderPlay, TheFirstPointsBeforeAnyDragShowTheNewRecordOverTheBoard) {
   RunUntil([&game] { return game.Data().enableDrag; });
   ASSERT_EQ(game.Data().normalScore, 0);
   Tap("PanelGame/Debug");
-  Tap("UisDebug/Options/OlderDebugOption[1]");
+  Tap("UisDebug/Options/DebugOption[1]");
   RunUntil([this] { return IsVisible("NewRecord"); });
   Wait(0.4);
   const Vec2 banner = ScreenRect(*Find("NewRecord")).Center();

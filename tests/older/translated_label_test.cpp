@@ -22,10 +22,10 @@ TEST_F(TranslatedLabels, AloneTheTemplatesEnglishUnderTheCurrentBuildTheKeysText
     Shared<roads::StartScene>().useSelfOnly = alone;
     const Ref<Object> screen = Build(R"(
       <Object name="Result">
-        <OlderText key="resultScore" label="Card/Title"/>
+        <older.TranslatedLabel key="resultScore" label="Card/Title"/>
         <Object name="Card"><Text name="Title" text="Score"/></Object>
-        <Text name="Label" text="Continue"><OlderText key="continue"/></Text>
-        <Text name="Plain" text="Left alone"><OlderText/></Text>
+        <Text name="Label" text="Continue"><older.TranslatedLabel key="continue"/></Text>
+        <Text name="Plain" text="Left alone"><older.TranslatedLabel/></Text>
       </Object>)");
     EXPECT_EQ(Shown(screen, "Card/Title"), alone ? "Score" : "fr:resultScore");
     EXPECT_EQ(Shown(screen, "Label"), alone ? "Continue" : "fr:continue");
@@ -44,7 +44,7 @@ TEST_F(TranslatedLabels, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheC
                 {"AdventureWin/WellDone", "Well done!", "resultWellDone"}};
   for (const bool alone : {true, false}) {
     Shared<roads::StartScene>().useSelfOnly = alone;
-    const Ref<Object> screen = Build("<OlderPanelGame/>");
+    const Ref<Object> screen = Build("<older.PanelGame/>");
     for (const auto& l : labels) {
       // Each label takes its words when it is first shown.
       for (Ref<Object> shown = screen->Find(l.path); shown && shown != screen; shown = shown->Parent()) {
@@ -58,7 +58,7 @@ TEST_F(TranslatedLabels, ThePlayScreensOwnWordsFollowThePlayersLanguageUnderTheC
 
 TEST_F(TranslatedLabels, AKeyWithoutItsLabelIsAnError) {
   Shared<roads::StartScene>().useSelfOnly = false;
-  Build(R"(<Object name="Result"><OlderText key="continue" label="Missing"/></Object>)");
+  Build(R"(<Object name="Result"><older.TranslatedLabel key="continue" label="Missing"/></Object>)");
   EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::ElementsAre(testing::HasSubstr("no label \"Missing\"")));
 }
 

@@ -1,5 +1,6 @@
 #include "boot/utils/aot_const.h"
 
+#include "boot/utils/scope.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/scene/world.h"

@@ -81,11 +81,34 @@ Templates::Templates() : library(std::make_unique<Library>()) {}
 
 Templates::~Templates() = default;
 
+namespace {
+
+constexpr auto kScopeFile = "scope.txt";
+
+// The scope that a folder's `scope.txt` names, if it has one.
+std::optional<std::string> ScopeOfFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / kScopeFile;
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  std::ifstream stream(file);
+  std::string scope;
+  stream >> scope;
+  RequireScopeName(scope);
+  return scope;
+}
+
+}  // namespace
+
 void Templates::AddFolder(const std::filesystem::path& folder, std::string_view scope) {
   if (!scope.empty()) RequireScopeName(scope);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.path().extension() == ".xml") {
-      library->Add(entry.path().stem(), TemplateFile(entry.path(), std::string(scope)));
+  for (auto entry = std::filesystem::recursive_directory_iterator(folder);
+       entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+    if (scope.empty() && entry->is_directory()) {
+      if (const std::optional<std::string> folderScope = ScopeOfFolder(entry->path())) {
+        entry.disable_recursion_pending();
+        AddFolder(entry->path(), *folderScope);
+      }
+    } else if (entry->path().extension() == ".xml") {
+      library->Add(entry->path().stem(), TemplateFile(entry->path(), std::string(scope)));
     }
   }
 }
@@ -105,6 +128,27 @@ std::vector<std::string> Templates::Names() const {
   std::vector<std::string> names;
   for (const auto& [name, file] : library->files) names.push_back(name);
   return names;
+}
+
+std::optional<std::string> Templates::NameOfFile(const std::filesystem::path& file) const {
+  const std::filesystem::path wanted = file.lexically_normal();
+  // How many of the last parts of a file's path are those of `wanted`.
+  const auto sharedTail = [&](const std::filesystem::path& path) {
+    std::ptrdiff_t shared = 0;
+    for (auto a = wanted.end(), b = path.end(); a != wanted.begin() && b != path.begin() && *--a == *--b;) ++shared;
+    return shared;
+  };
+  std::optional<std::string> best;
+  std::ptrdiff_t bestShared = 0;
+  const std::string stem = wanted.stem().string();
+  for (const auto& [name, added] : library->files) {
+    if (SplitQualifiedName(name).name != stem) continue;
+    if (const auto shared = sharedTail(added.Path()); shared > bestShared) {
+      best = name;
+      bestShared = shared;
+    }
+  }
+  return best;
 }
 
 Ref<Object> Templates::Prototype(std::string_view name, std::string_view scope) {

@@ -21,8 +21,9 @@ class Templates {
   Templates();
   ~Templates();
 
-  // Every .xml file below the folder, named by its file name without the ending. Two of one name in one scope are
-  // an error that names both files.
+  // Every .xml file below the folder, named by its file name without the ending. Added in the host's scope, a
+  // folder below it that holds a `scope.txt` gives its files the scope that the text names (a module's, "older").
+  // Two of one name in one scope are an error that names both files.
   void AddFolder(const std::filesystem::path& folder, std::string_view scope = {});
   void AddText(const std::string& name, std::string xml, std::string_view scope = {});
 
@@ -31,6 +32,9 @@ class Templates {
   std::optional<std::string> Find(std::string_view name, std::string_view scope = {}) const;
   // Full names.
   std::vector<std::string> Names() const;
+  // The full name of the template whose file is `file` ("ui/PanelGame.xml"): of those with its file name, the one
+  // whose path ends in more of its folders, and the first by name if that leaves more than one.
+  std::optional<std::string> NameOfFile(const std::filesystem::path& file) const;
   // The tree that instances are copied from. It is never active. Throws `KeyNotFound` for an unknown name.
   Ref<Object> Prototype(std::string_view name, std::string_view scope = {});
   // Destroys the prototypes built for a scope, as a game does that leaves; they are built again on their next use.

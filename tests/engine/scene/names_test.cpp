@@ -149,6 +149,50 @@ TEST_F(ScopedNames, TwoOfOneNameInOneScopeAreAnErrorThatNamesBoth) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(ScopedNames, AFolderWithAScopeFileGivesItsTemplatesThatScopeAndAFileNamesItsTemplate) {
+  const auto folder = std::filesystem::path(testing::TempDir()) / "scope-file";
+  for (const char* side : {"host", "host/menus", "host/first", "host/first/deeper", "other/first"}) {
+    std::filesystem::create_directories(folder / side);
+  }
+  std::ofstream(folder / "host/first/scope.txt") << "first\n";
+  std::ofstream(folder / "host/first/Menu.xml") << "<Object><GameManager lives='2'/></Object>";
+  std::ofstream(folder / "host/first/deeper/Card.xml") << "<Object/>";
+  std::ofstream(folder / "host/menus/Menu.xml") << "<Object/>";
+  std::ofstream(folder / "other/first/scope.txt") << "first";
+  std::ofstream(folder / "other/first/Sheet.xml") << "<Object/>";
+  templates.AddFolder(folder / "host");
+  templates.AddFolder(folder / "other", "second");  // inside a scope, a scope file is only a file
+
+  const struct {
+    std::string name, scope;
+    std::optional<std::string> found;
+  } lookups[] = {
+      {"Menu", "first", "first.Menu"}, {"first.Menu", "", "first.Menu"}, {"Menu", "", "Menu"},
+      {"Card", "first", "first.Card"}, {"Card", "", std::nullopt},       {"Sheet", "second", "second.Sheet"},
+  };
+  for (const auto& l : lookups) EXPECT_EQ(templates.Find(l.name, l.scope), l.found) << l.name << " from " << l.scope;
+  EXPECT_EQ(Instantiate("Menu", {}, "first")->Get<first_game::GameManager>()->lives, 2)
+      << "its names are looked up in its scope";
+
+  const struct {
+    std::filesystem::path file;
+    std::optional<std::string> name;
+  } files[] = {
+      {"first/Menu.xml", "first.Menu"},
+      {"somewhere/menus/Menu.xml", "Menu"},
+      {"Menu.xml", "Menu"},
+      {"x/../first/deeper/Card.xml", "first.Card"},
+      {"first/Missing.xml", std::nullopt},
+      {"first", std::nullopt},
+  };
+  for (const auto& f : files) EXPECT_EQ(templates.NameOfFile(f.file), f.name) << f.file;
+
+  std::ofstream(folder / "other/first/scope.txt") << "no.dots";
+  EXPECT_THAT([&] { Templates().AddFolder(folder / "other"); },
+              ThrowsMessage<InvalidArgument>(HasSubstr("cannot name a scope")));
+  std::filesystem::remove_all(folder);
+}
+
 struct Kind {
   virtual ~Kind() = default;
 };

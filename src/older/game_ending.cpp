@@ -1,4 +1,4 @@
-#include "older/end_of_game.h"
+#include "older/game_ending.h"
 
 #include "frame/audio_system.h"
 #include "frame/global.h"
@@ -8,6 +8,7 @@
 #include "older/my_ad_manager.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "ui/stepped_animations.h"
 
@@ -21,11 +22,11 @@ constexpr float kNoSpaceFadeIn = 1.2f;
 
 }  // namespace
 
-ZEMBREL_COMPONENT(EndOfGame);
+ZEMBREL_COMPONENT(GameEnding);
 
-void EndOfGame::Describe(Fields<EndOfGame>& f) { f.Add(FIELD(screen)); }
+void GameEnding::Describe(Fields<GameEnding>& f) { f.Add(FIELD(screen)); }
 
-void EndOfGame::DealDead() {
+void GameEnding::DealDead() {
   screen->DebugMenu().TurnOff();
   SavedGame& game = screen->Game();
   game.gameData.isEnd = true;
@@ -52,7 +53,7 @@ void EndOfGame::DealDead() {
        .coins = [this] { return screen->Values().Coins(); }});
 }
 
-void EndOfGame::Revive(int classicPlayCountBefore) {
+void GameEnding::Revive(int classicPlayCountBefore) {
   GameData& data = screen->Game().gameData;
   data.isEnd = false;
   State().gameRunning = true;
@@ -65,14 +66,14 @@ void EndOfGame::Revive(int classicPlayCountBefore) {
   screen->Save();
 }
 
-void EndOfGame::ToPanelOver() {
+void GameEnding::ToPanelOver() {
   MyAdManager::Its().CloseNativeAD();
   frame::MyAsync::Its()
       .StartThrottling("ToPanelOver", [this](CancellationSource cts) { return ResultRoad(cts); })
       .Forget();
 }
 
-Task<> EndOfGame::ResultRoad(CancellationSource cts) {
+Task<> GameEnding::ResultRoad(CancellationSource cts) {
   const bool adventure = screen->GemMode() || screen->ScoreMode();
   frame::AudioSystem::Its().PlaySound(adventure ? "Fail" : "GameOver");
   screen->Fill().FillBoard(cts).Forget();
@@ -94,7 +95,7 @@ Task<> EndOfGame::ResultRoad(CancellationSource cts) {
 }
 
 // The day's picture gains a cell, and the result says so.
-void EndOfGame::DealEnd() {
+void GameEnding::DealEnd() {
   SavedGame& game = screen->Game();
   game.gameData.isEnd = true;
   game.gameData.enableDrag = false;
@@ -109,12 +110,12 @@ void EndOfGame::DealEnd() {
       .Forget();
 }
 
-Task<> EndOfGame::AdventureOverRoad(CancellationSource cts) {
+Task<> GameEnding::AdventureOverRoad(CancellationSource cts) {
   co_await MyAdManager::Its().ShowInterstitialAd(false);
   ToPanelAdventureOver();
 }
 
-void EndOfGame::ToPanelAdventureOver() {
+void GameEnding::ToPanelAdventureOver() {
   const SavedGame& game = screen->Game();
   frame::Global& global = frame::Global::Its();
   global.ToPool(GlobalKeys::ToGemModeOver, game.gemModeData.has_value());

@@ -11,9 +11,9 @@ class PanelGame;
 // and makes a revive offer when the game still has one and qualifies, or goes down the result road: the game-over
 // sound, the board filling up, the no-space notice, maybe an interstitial, and the classic or daily result screen. A
 // daily level won counts the day's completion and its gems and goes to the daily result.
-class EndOfGame : public Component {
+class GameEnding : public Component {
  public:
-  static void Describe(Fields<EndOfGame>& f);
+  static void Describe(Fields<GameEnding>& f);
 
   void DealDead();
   void DealEnd();
