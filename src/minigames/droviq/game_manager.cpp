@@ -368,7 +368,7 @@ void NavigationView::OnGameStateChanged(const OnGameStateChangedEvemt& event) {
     case GameState::TimeUp: OnTimeUp("TimeUpPanel"); break;
     case GameState::Quit: Push("QuitLevelPopupPanel"); break;
     case GameState::BackToHome:
-      if (auto* field = Service<Droviq_GamePlayerManager>()) field->Clear();
+      if (auto* field = ServiceIfAny<Droviq_GamePlayerManager>()) field->Clear();
       if (home) {
         home->SetActive(true);
       } else if (manager) {
@@ -378,7 +378,7 @@ void NavigationView::OnGameStateChanged(const OnGameStateChangedEvemt& event) {
       break;
     case GameState::EmberTrailResult:
       if (_runtimeGamePanel) _runtimeGamePanel->SetActive(false);
-      if (auto* field = Service<Droviq_GamePlayerManager>()) field->Clear();
+      if (auto* field = ServiceIfAny<Droviq_GamePlayerManager>()) field->Clear();
       break;
     default: break;
   }

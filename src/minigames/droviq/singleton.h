@@ -8,7 +8,7 @@ namespace zembrel::minigames::droviq {
 
 // One instance of T for the whole process, made with T's parameterless constructor the first time that any thread
 // asks for it, and kept until the process ends. It outlives a run, so it is only for what no run may change: the
-// game's state belongs in `Shared<T>()` or a `SceneSingleton`, which a new `World` starts afresh.
+// game's state belongs in the visit's locator, which frees it at exit, or a `SceneSingleton`.
 //
 //   class Catalogue : public Singleton<Catalogue> { ... };
 //   Catalogue::Instance().Find("apple");

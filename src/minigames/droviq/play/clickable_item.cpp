@@ -295,10 +295,10 @@ void ClickableInGameItem::OnEventItemItemClicked() {
   _isClickable = false;
   Play("gameplay_key_collect");
   CollectEventItem().Forget();
-  auto* data = Service<GameDataManager_Droviq>();
+  auto* data = ServiceIfAny<GameDataManager_Droviq>();
   if (!data) return;
   const int collected = ++data->InGamePlayData().battlePassItemCollectedCount;
-  if (auto* bus = Service<IEventBus>()) bus->Publish(OnEventItemClicked{});
+  if (auto* bus = ServiceIfAny<IEventBus>()) bus->Publish(OnEventItemClicked{});
   LogInfo("Event items collected: {}", collected);
 }
 
@@ -397,7 +397,7 @@ void ClickableDuck::Describe(Fields<ClickableDuck>& f) { f.Base<ClickableAnimal>
 void ClickableDuck::StartDrag(Vec3 direction) {
   if (_isDrag) return;
   _isDrag = true;
-  if (auto* data = Service<GameDataManager_Droviq>()) {
+  if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
     int& index = data->InGamePlayData().currentDuckVFXIndex;
     if (index < 1) index = 1;
     Play(fmt::format("MovingDuck_{}", index));

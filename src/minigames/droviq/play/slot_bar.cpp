@@ -66,7 +66,7 @@ void GamePlayItemSingleContainer::Describe(Fields<GamePlayItemSingleContainer>& 
 }
 
 void GamePlayItemSingleContainer::Init() {
-  if (auto* config = Service<DroviqGamePlayConfig>()) objScale = config->ObjectScale;
+  if (auto* config = ServiceIfAny<DroviqGamePlayConfig>()) objScale = config->ObjectScale;
   _machine.Init(this);
   TakePositions().Forget();
 }
@@ -103,7 +103,7 @@ Task<> GamePlayItemSingleContainer::PutItemIntoContainer(E_ItemAnimationType ani
   if (!item) co_return;
   if (!positioned) co_await WaitUntil([this] { return positioned; }, DestroyToken());
   // Measured by the game zone after the bar was made.
-  if (auto* config = Service<DroviqGamePlayConfig>()) objScale = config->ObjectScale;
+  if (auto* config = ServiceIfAny<DroviqGamePlayConfig>()) objScale = config->ObjectScale;
   if (animationType == E_ItemAnimationType::FLY) {
     co_await item->DoPutIntoContainerAnimation(objScale, _centerPos);
   } else {
