@@ -25,6 +25,29 @@ class ClientTest : public testing::Test {
     return std::exchange(events, {});
   }
 
+  // Signs Ann in on `phone` too and sets `node` to `value`; both devices watch it, noting "ann:" and "phone:", until
+  // the listeners go. Both have heard the value when this returns.
+  std::vector<Listener> WatchOnBothDevices(Player& phone, const std::string& node, const Value& value) {
+    const Credential credential = Credential::Social("Ann", "correct horse");
+    EXPECT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().Link(credential, done); }).Ok());
+    EXPECT_EQ(phone.Await<Account>([&](auto done) { phone->GetAuth().SignIn(credential, done); }).Get().uid, ann.Uid());
+    EXPECT_TRUE(ann.Set(node, value).Ok());
+    std::vector<Listener> watching;
+    watching.push_back(ann->Reference(node).OnValue(Note("ann:")));
+    watching.push_back(phone->Reference(node).OnValue(Note("phone:")));
+    phone->Sync();
+    return watching;
+  }
+
+  // Lets both stalled devices reach the service, Ann's first, and each hear what the other's writes made of it.
+  void ReconnectAnnThen(Player& phone) {
+    ann->SetLinkFault(LinkFault::None);
+    ann->Sync();
+    phone->SetLinkFault(LinkFault::None);
+    phone->Sync();
+    ann->Sync();
+  }
+
   os::TempFolder dir;
   int64_t now = kTestTime;
   std::shared_ptr<Service> service =
@@ -186,15 +209,9 @@ TEST_F(ClientTest, WritesWhoseAnswersWereLostCountOnceAndARefusalStaysARefusal) 
 
 // Two devices of one player, both of which have seen the whole balance, spend it at once: the service lets one of them.
 TEST_F(ClientTest, ATakeIsDecidedByTheServiceAndOneOfTwoAtOnceIsRefused) {
-  const Credential credential = Credential::Social("Ann", "correct horse");
-  ASSERT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().Link(credential, done); }).Ok());
   Player phone{Options("phone")};
-  ASSERT_EQ(phone.Await<Account>([&](auto done) { phone->GetAuth().SignIn(credential, done); }).Get().uid, ann.Uid());
   const std::string coins = me + "/coins";
-  ASSERT_TRUE(ann.Set(coins, 100).Ok());
-  const Listener annSees = ann->Reference(coins).OnValue(Note("ann:"));
-  const Listener phoneSees = phone->Reference(coins).OnValue(Note("phone:"));
-  phone->Sync();
+  const std::vector<Listener> watching = WatchOnBothDevices(phone, coins, Value(100));
   EXPECT_THAT(TakeEvents(), testing::Contains("phone:coins=100"));
 
   std::vector<std::string> answers;
@@ -210,11 +227,7 @@ TEST_F(ClientTest, ATakeIsDecidedByTheServiceAndOneOfTwoAtOnceIsRefused) {
   EXPECT_THAT(TakeEvents(), testing::UnorderedElementsAre("ann:coins=30", "phone:coins=30"));
   EXPECT_THAT(answers, IsEmpty());
 
-  ann->SetLinkFault(LinkFault::None);
-  ann->Sync();
-  phone->SetLinkFault(LinkFault::None);
-  phone->Sync();
-  ann->Sync();
+  ReconnectAnnThen(phone);
   EXPECT_THAT(answers, ElementsAre("ann took", "phone refused"));
   EXPECT_EQ(service->Get(coins), Value(30));
   EXPECT_EQ(ann.Get(coins), Value(30));
@@ -233,15 +246,9 @@ TEST_F(ClientTest, ATakeIsDecidedByTheServiceAndOneOfTwoAtOnceIsRefused) {
 // A level only rises: of two devices of one player that raise it at once, the one that is behind lowers nothing, and a
 // device shows its own raise at once, as it does an increment.
 TEST_F(ClientTest, ARaiseKeepsTheHigherOfWhatIsStoredAndWhatEachDeviceSends) {
-  const Credential credential = Credential::Social("Ann", "correct horse");
-  ASSERT_TRUE(ann.Await<Account>([&](auto done) { ann->GetAuth().Link(credential, done); }).Ok());
   Player phone{Options("phone")};
-  ASSERT_EQ(phone.Await<Account>([&](auto done) { phone->GetAuth().SignIn(credential, done); }).Get().uid, ann.Uid());
   const std::string level = me + "/level";
-  ASSERT_TRUE(ann.Set(level, 4).Ok());
-  const Listener annSees = ann->Reference(level).OnValue(Note("ann:"));
-  const Listener phoneSees = phone->Reference(level).OnValue(Note("phone:"));
-  phone->Sync();
+  const std::vector<Listener> watching = WatchOnBothDevices(phone, level, Value(4));
   EXPECT_THAT(TakeEvents(), testing::Contains("phone:level=4"));
 
   ann->SetLinkFault(LinkFault::Stall);
@@ -250,11 +257,7 @@ TEST_F(ClientTest, ARaiseKeepsTheHigherOfWhatIsStoredAndWhatEachDeviceSends) {
   phone->Reference(level).Set(Value::Raise(5));
   phone->Sync();
   EXPECT_THAT(TakeEvents(), testing::UnorderedElementsAre("ann:level=8", "phone:level=5"));
-  ann->SetLinkFault(LinkFault::None);
-  ann->Sync();
-  phone->SetLinkFault(LinkFault::None);
-  phone->Sync();
-  ann->Sync();
+  ReconnectAnnThen(phone);
   EXPECT_EQ(service->Get(level), Value(8));
   EXPECT_EQ(ann.Get(level), Value(8));
   EXPECT_EQ(phone.Get(level), Value(8));
