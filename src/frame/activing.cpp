@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/scope.h"
 #include "services/roads/start_scene.h"
 
 namespace zembrel::frame {

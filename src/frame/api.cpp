@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "frame/scope.h"
+
 namespace zembrel::frame {
 
 ZEMBREL_COMPONENT(API);

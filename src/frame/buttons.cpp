@@ -7,6 +7,7 @@
 #include "engine/canvas/image.h"
 #include "frame/logic_input.h"
 #include "frame/my_async.h"
+#include "frame/scope.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::frame {

@@ -2,6 +2,7 @@
 
 #include "engine/core/unicode.h"
 #include "frame/activing.h"
+#include "frame/scope.h"
 
 namespace zembrel::frame {
 

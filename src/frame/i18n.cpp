@@ -9,6 +9,7 @@
 #include "frame/frame_const.h"
 #include "frame/my_log.h"
 #include "frame/res_loader.h"
+#include "frame/scope.h"
 #include "services/roads/start_scene.h"
 #include "services/text/arabic_reverser.h"
 

@@ -7,6 +7,7 @@
 #include "engine/canvas/scroll_view.h"
 #include "frame/buttons.h"
 #include "frame/global.h"
+#include "frame/scope.h"
 #include "frame/self_layout.h"
 #include "frame/ui_frame.h"
 #include "frame/ui_tools.h"

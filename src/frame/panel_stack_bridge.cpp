@@ -6,6 +6,7 @@
 #include "frame/frame_const.h"
 #include "frame/global.h"
 #include "frame/my_async.h"
+#include "frame/scope.h"
 #include "frame/ui_frame.h"
 #include "ui/ui_stack.h"
 

@@ -6,6 +6,7 @@
 #include "engine/canvas/scroller.h"
 #include "engine/core/log.h"
 #include "frame/res_loader.h"
+#include "frame/scope.h"
 #include "frame/tree_search.h"
 #include "frame/ui_frame.h"
 

@@ -10,6 +10,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "engine/scene/type_info.h"
+#include "frame/scope.h"
 #include "frame/tree_search.h"
 
 namespace zembrel::frame {

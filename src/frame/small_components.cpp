@@ -10,6 +10,7 @@
 #include "frame/global.h"
 #include "frame/my_async.h"
 #include "frame/res_loader.h"
+#include "frame/scope.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::frame {

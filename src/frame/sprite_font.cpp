@@ -3,6 +3,7 @@
 #include "engine/canvas/image.h"
 #include "frame/i18n.h"
 #include "frame/my_async.h"
+#include "frame/scope.h"
 #include "frame/ui_frame.h"
 #include "frame/ui_tools.h"
 #include "ui/stepped_animations.h"

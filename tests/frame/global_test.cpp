@@ -93,7 +93,7 @@ TEST_F(GlobalPool, ActionNamesAreExactAndTheLaterRegistrationWins) {
 
 TEST_F(GlobalPool, ObjectsRegisterThemselvesUnderTheirOwnOrAGivenName) {
   const Ref<Object> root = Build(
-      R"(<Image name="Board"><RegIntoPool/><Image name="Tray"><RegIntoPool registerName="Pieces"/></Image></Image>)");
+      R"(<Image name="Board"><frame.RegIntoPool/><Image name="Tray"><frame.RegIntoPool registerName="Pieces"/></Image></Image>)");
   EXPECT_EQ(global.GameObjectFromPool("board"), root);
   EXPECT_EQ(global.GameObjectFromPool("pieces"), root->Find("Tray"));
 }

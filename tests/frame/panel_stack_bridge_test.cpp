@@ -39,7 +39,7 @@ class Bridge : public test::EngineTest {
     for (const char* name : {"PanelStart", "PanelGame", "PanelCalendar", "GroupSettings"}) {
       Shared<Templates>().AddText(name, "<UIPanel/>");
     }
-    Shared<Templates>().AddText("PanelClassicOver", "<Image><MyUiAdapter/><HostedScreen/></Image>");
+    Shared<Templates>().AddText("PanelClassicOver", "<Image><frame.MyUiAdapter/><HostedScreen/></Image>");
     const Ref<Object> object = Object::Create("Stack", Canvas::Create()->GetObject());
     stack = object->Add<ui::UIStack>();
     stack->SetFactory(object->Add<Factory>());

@@ -22,14 +22,14 @@ class FrameSelfLayout : public test::EngineTest {
 
 TEST_F(FrameSelfLayout, AContainerEnclosesItsChildrenAndKeepsItsTop) {
   const Ref<Object> box = Show(R"(<Object name="Box" height="100">
-    <AutoContentSize longer="20"/>
+    <frame.AutoContentSize longer="20"/>
     <Object name="A" pos="0 0" height="50"/> <Object name="B" pos="0 -100" height="50"/>
   </Object>)");
   EXPECT_EQ(box->SizeDelta().y, 170);
   EXPECT_EQ(box->LocalPosition().y, -35);
 
   const Ref<Object> empty =
-      Show(R"(<Object name="Empty" width="30"><AutoContentSize direction="Horizontal"/></Object>)");
+      Show(R"(<Object name="Empty" width="30"><frame.AutoContentSize direction="Horizontal"/></Object>)");
   EXPECT_EQ(empty->SizeDelta().x, 10);
 }
 
@@ -40,7 +40,7 @@ TEST_F(FrameSelfLayout, GridCellsAndGapsFillTheWidth) {
   } cases[] = {{"top-left", 1000 / 15.0f}, {"center", 1000 / 17.0f}, {"top", 1000 / 17.0f}};
   for (const auto& c : cases) {
     const Ref<Object> grid = Show(fmt::format(R"(<GridLayout name="Grid" width="1000" align="{}">
-      <AutoGridLayout countInHorizontal="4" lenRatioInHorizontal="3"/></GridLayout>)",
+      <frame.AutoGridLayout countInHorizontal="4" lenRatioInHorizontal="3"/></GridLayout>)",
                                               c.align));
     const Ref<GridLayout> layout = grid->Get<GridLayout>();
     EXPECT_NEAR(layout->Spacing().x, c.unit, 1e-3) << c.align;
@@ -52,8 +52,8 @@ TEST_F(FrameSelfLayout, GridCellsAndGapsFillTheWidth) {
 TEST_F(FrameSelfLayout, StackedElementsFollowTheirPreviousSibling) {
   const Ref<Object> row = Show(R"(<Object name="Row" width="1000">
     <Object name="First" pos="0 7" width="100"/>
-    <Object name="Second" pos="0 7" width="40"><AutoPos direction="Horizontal" gap="10"/></Object>
-    <Object name="Third" pos="0 0" width="20"><AutoPos direction="Horizontal" gap="10"/></Object>
+    <Object name="Second" pos="0 7" width="40"><frame.AutoPos direction="Horizontal" gap="10"/></Object>
+    <Object name="Third" pos="0 0" width="20"><frame.AutoPos direction="Horizontal" gap="10"/></Object>
   </Object>)");
   EXPECT_EQ(row->Find("Second")->LocalPosition(), Vec3(80, 7, 0));
   EXPECT_EQ(row->Find("Third")->LocalPosition().x, 80 + 20 + 10 + 10);
@@ -61,7 +61,7 @@ TEST_F(FrameSelfLayout, StackedElementsFollowTheirPreviousSibling) {
 
 TEST_F(FrameSelfLayout, WeightsShareTheColumn) {
   const Ref<Object> column = Show(R"(<ColumnLayout name="Column" width="300" height="400">
-    <AutoScaleLayout scales="1 2 1" rate="0.5"/> <Object name="a"/> <Object name="b"/> <Object name="c"/>
+    <frame.AutoScaleLayout scales="1 2 1" rate="0.5"/> <Object name="a"/> <Object name="b"/> <Object name="c"/>
   </ColumnLayout>)");
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(column->Child(i)->SizeDelta(), Vec2(150, i == 1 ? 200 : 100)) << i;
@@ -69,7 +69,7 @@ TEST_F(FrameSelfLayout, WeightsShareTheColumn) {
 }
 
 TEST_F(FrameSelfLayout, ARequestWithoutMustRunsOncePerEnable) {
-  const Ref<Object> box = Show(R"(<Object name="Box"><AutoContentSize fixTopOrLeft="false"/>
+  const Ref<Object> box = Show(R"(<Object name="Box"><frame.AutoContentSize fixTopOrLeft="false"/>
     <Object name="A" height="50"/></Object>)");
   const Ref<AutoContentSize> layout = box->Get<AutoContentSize>();
   EXPECT_EQ(box->SizeDelta().y, 50);

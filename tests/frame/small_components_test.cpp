@@ -25,7 +25,7 @@ class FrameSmallComponents : public test::EngineTest {
 };
 
 TEST_F(FrameSmallComponents, ABlinkHidesItsLabelWithItsImageAndShowsBothWhenSwitchedOffMidBlink) {
-  const Ref<Object> badge = Show(R"(<Image name="Badge" color="#ff0000 0.8"><TimeBlink interval="0.2"/>
+  const Ref<Object> badge = Show(R"(<Image name="Badge" color="#ff0000 0.8"><frame.TimeBlink interval="0.2"/>
     <Text name="Label" text="New" color="#ffffff"/></Image>)");
   const Ref<Image> image = badge->Get<Image>();
   const Ref<Text> label = badge->GetInChildren<Text>();
@@ -47,8 +47,8 @@ TEST_F(FrameSmallComponents, ABlinkHidesItsLabelWithItsImageAndShowsBothWhenSwit
 }
 
 TEST_F(FrameSmallComponents, AnEntranceShownAgainWhileItRunsGoesOnAndStartsNothingOfTheFramesNamedTasks) {
-  const Ref<Object> toast = Show(R"(<Image name="Toast"><UiAnimExpandOnce startRatio="0.5" duration="0.1"/>
-    <UiAnimColor duration="0.1"/></Image>)");
+  const Ref<Object> toast = Show(R"(<Image name="Toast"><frame.UiAnimExpandOnce startRatio="0.5" duration="0.1"/>
+    <frame.UiAnimColor duration="0.1"/></Image>)");
   Wait(0.05);
   toast->SetActive(false);
   toast->SetActive(true);
@@ -59,7 +59,7 @@ TEST_F(FrameSmallComponents, AnEntranceShownAgainWhileItRunsGoesOnAndStartsNothi
 }
 
 TEST_F(FrameSmallComponents, ABlinkAlternatesEveryInterval) {
-  const Ref<Object> badge = Show(R"(<Image name="Badge" color="#ff0000"><TimeBlink interval="0.2"/></Image>)");
+  const Ref<Object> badge = Show(R"(<Image name="Badge" color="#ff0000"><frame.TimeBlink interval="0.2"/></Image>)");
   const Ref<Image> image = badge->Get<Image>();
   Wait(0.1);
   std::vector<float> alphas;
@@ -76,7 +76,7 @@ TEST_F(FrameSmallComponents, ABlinkAlternatesEveryInterval) {
 
 TEST_F(FrameSmallComponents, AnEntranceFadesAndGrowsEachTimeItIsShown) {
   const Ref<Object> card = Show(R"(<Image name="Card" color="#80c0ff" scale="2">
-    <UiAnimColor duration="0.2"/> <UiAnimExpandOnce startRatio="0.5" duration="0.1"/></Image>)");
+    <frame.UiAnimColor duration="0.2"/> <frame.UiAnimExpandOnce startRatio="0.5" duration="0.1"/></Image>)");
   Wait(0.4);
   EXPECT_NEAR(card->Get<Image>()->GetColor().a, 1, 1e-4);
   EXPECT_NEAR(card->LocalScale().x, 2, 1e-4);
@@ -93,8 +93,8 @@ TEST_F(FrameSmallComponents, AnEntranceFadesAndGrowsEachTimeItIsShown) {
 
 TEST_F(FrameSmallComponents, TimedChangesWaitForTheirStart) {
   const Ref<Object> object = Show(R"(<Image name="Glow" color="#ffffff" scale="1">
-    <TimeExpand xFactor="2" yFactor="-1" zFactor="1" startTime="0.1" endTime="0.3"/>
-    <TimeEnable componentName="Image" setActiveOrInactive="false" delay="0.2"/></Image>)");
+    <frame.TimeExpand xFactor="2" yFactor="-1" zFactor="1" startTime="0.1" endTime="0.3"/>
+    <frame.TimeEnable componentName="Image" setActiveOrInactive="false" delay="0.2"/></Image>)");
   Wait(0.06);
   EXPECT_EQ(object->LocalScale(), Vec3(1));
   EXPECT_TRUE(object->Get<Image>()->IsEnabled());
@@ -106,7 +106,7 @@ TEST_F(FrameSmallComponents, TimedChangesWaitForTheirStart) {
 
 TEST_F(FrameSmallComponents, TimedChangesStopWhereTheyAreWhenDisposed) {
   const Ref<Object> object = Show(R"(<Image name="Glow" color="#000000" scale="1">
-    <TimeColor toColor="#ffffff" endTime="0.4"/> <TimeExpand xFactor="3" yFactor="3" zFactor="3" endTime="0.4"/>
+    <frame.TimeColor toColor="#ffffff" endTime="0.4"/> <frame.TimeExpand xFactor="3" yFactor="3" zFactor="3" endTime="0.4"/>
   </Image>)");
   Wait(0.1);
   for (const Ref<MyCachedMono>& timed : object->GetAll<MyCachedMono>()) timed->TryDispose();
@@ -120,7 +120,7 @@ TEST_F(FrameSmallComponents, TimedChangesStopWhereTheyAreWhenDisposed) {
 }
 
 TEST_F(FrameSmallComponents, ASpriteAnimationPlaysOnceThenStops) {
-  const Ref<Object> object = Show(R"(<Image name="Flag"><TimeSimpleAnim animName="wave" interval="0.1"
+  const Ref<Object> object = Show(R"(<Image name="Flag"><frame.TimeSimpleAnim animName="wave" interval="0.1"
     sprites="star star_empty icon_star"/></Image>)");
   const Ref<TimeSimpleAnim> anim = TimeSimpleAnim::GetPlayer(*object, "wave");
   ASSERT_TRUE(anim);
@@ -134,7 +134,7 @@ TEST_F(FrameSmallComponents, ASpriteAnimationPlaysOnceThenStops) {
 }
 
 TEST_F(FrameSmallComponents, AMoverGoesAtItsSpeedInUnitsASecond) {
-  const Ref<Object> object = Show(R"(<Object name="Cloud"><FnMove angle="90" speed="100"/></Object>)");
+  const Ref<Object> object = Show(R"(<Object name="Cloud"><frame.FnMove angle="90" speed="100"/></Object>)");
   const Vec3 start = object->LocalPosition();
   Wait(1);
   EXPECT_NEAR(object->LocalPosition().y - start.y, 100, 5);
@@ -143,8 +143,8 @@ TEST_F(FrameSmallComponents, AMoverGoesAtItsSpeedInUnitsASecond) {
 
 TEST_F(FrameSmallComponents, ALowerObjectDrawsInFrontAndAStaticOneKeepsItsFirstOrder) {
   for (const auto [y, order] : {std::pair(1.25f, -13), {-0.31f, 3}, {0.0f, 0}}) {
-    const Ref<Object> moving = Build(R"(<Object name="Walker"><FnVarySorting/></Object>)");
-    const Ref<Object> still = Build(R"(<Object name="Rock"><FnVarySorting isStaticThing="true"/></Object>)");
+    const Ref<Object> moving = Build(R"(<Object name="Walker"><frame.FnVarySorting/></Object>)");
+    const Ref<Object> still = Build(R"(<Object name="Rock"><frame.FnVarySorting isStaticThing="true"/></Object>)");
     Frames();
     for (const Ref<Object>& object : {moving, still}) object->SetWorldPosition({0, y, 0});
     Frames();
@@ -158,7 +158,7 @@ TEST_F(FrameSmallComponents, ALowerObjectDrawsInFrontAndAStaticOneKeepsItsFirstO
 
 TEST_F(FrameSmallComponents, AClipPlaysAtEachRefreshAsMusicOrAsASoundThatATenthOfASecondLaterIsSkipped) {
   const Ref<FnClip> pop =
-      Show(R"(<Object name="Pop"><FnClip clip="BubbleSound" pitch="1.5"/></Object>)")->Get<FnClip>();
+      Show(R"(<Object name="Pop"><frame.FnClip clip="BubbleSound" pitch="1.5"/></Object>)")->Get<FnClip>();
   EXPECT_THAT(TakeSounds(), testing::ElementsAre("BubbleSound"));
   const auto refresh = [&] {
     pop->RefreshOnNextUse();
@@ -174,7 +174,7 @@ TEST_F(FrameSmallComponents, AClipPlaysAtEachRefreshAsMusicOrAsASoundThatATenthO
     if (source->IsPlaying()) EXPECT_EQ(std::pair(source->Pitch(), source->Loop()), std::pair(1.5f, false));
   }
 
-  Show(R"(<Object name="Tune"><FnClip isBgm="true" clip="ZembrelClassicBGM"/></Object>)");
+  Show(R"(<Object name="Tune"><frame.FnClip isBgm="true" clip="ZembrelClassicBGM"/></Object>)");
   ASSERT_FALSE(AudioSystem::Its().BgmPlayers().empty());
   const AudioSource& main = *AudioSystem::Its().BgmPlayers().front();
   EXPECT_EQ(main.Clip().Name(), "ZembrelClassicBGM");
@@ -191,7 +191,7 @@ TEST_F(FrameSmallComponents, ATargetShowsOnlyOnTheKindsOfDeviceItIsMeantFor) {
   for (const auto& [platform, pc, mobile, shown] : cases) {
     Global::Its().SetNowPlatform(platform);
     const Ref<Object> row = Show(fmt::format(R"(<Object name="Row"><Object name="Hint" active="false"/>
-      <FnActiveForDiffPlatform target="Hint" activeInPC="{}" activeInMobile="{}"/></Object>)",
+      <frame.FnActiveForDiffPlatform target="Hint" activeInPC="{}" activeInMobile="{}"/></Object>)",
                                              pc, mobile));
     EXPECT_EQ(row->Find("Hint")->IsActive(), shown) << static_cast<int>(platform) << pc << mobile;
   }
@@ -199,7 +199,7 @@ TEST_F(FrameSmallComponents, ATargetShowsOnlyOnTheKindsOfDeviceItIsMeantFor) {
 
 TEST_F(FrameSmallComponents, AnObjectKeepsItsFirstSizeOnTheScreenUnderAnotherParentOnceRefreshed) {
   const Ref<Object> badge = Build(R"(<Object name="Big" scale="2"><Object name="Badge" scale="1.5">
-    <FnKeepOriginSize/></Object></Object>)")
+    <frame.FnKeepOriginSize/></Object></Object>)")
                                 ->Find("Badge");
   const Ref<Object> small = Build(R"(<Object name="Small" scale="0.5"/>)");
   Frames();
@@ -219,8 +219,9 @@ TEST_F(FrameSmallComponents, AnObjectKeepsItsFirstSizeOnTheScreenUnderAnotherPar
 }
 
 TEST_F(FrameSmallComponents, ADelayedDestroyPoolsItsObjectOrDestroysItAfterTheDelay) {
-  const Ref<Object> pooled = Show(R"(<Image name="Spark"><TimeDelayDestroy delay="0.2"/></Image>)");
-  const Ref<Object> dropped = Show(R"(<Image name="Smoke"><TimeDelayDestroy delay="0.2" useCache="false"/></Image>)");
+  const Ref<Object> pooled = Show(R"(<Image name="Spark"><frame.TimeDelayDestroy delay="0.2"/></Image>)");
+  const Ref<Object> dropped =
+      Show(R"(<Image name="Smoke"><frame.TimeDelayDestroy delay="0.2" useCache="false"/></Image>)");
   EXPECT_FALSE(dropped->IsActive());
   Wait(0.1);
   EXPECT_TRUE(pooled->IsActive());

@@ -76,11 +76,11 @@ TEST_F(FrameTexts, ALabelShowsItsKeysTextInTheCurrentLanguageOrItsOwnFallback) {
     const char* shows;
   };
   for (const Case& c : {
-           Case{R"(<Text text="start"><I18N/></Text>)", "Start"},  // the design-time text is the key
-           Case{R"(<Text><I18N key="score" placeholders="7"/></Text>)", "Score 7"},
-           Case{R"(<Text><I18N key="score"/></Text>)", "Score {0}"},
-           Case{R"(<Text><I18N key="menu.back"/></Text>)", "Back"},
-           Case{R"(<Text text="old"><I18N key="missing" langs="Own, Eigen"/></Text>)", "Own"},
+           Case{R"(<Text text="start"><frame.I18N/></Text>)", "Start"},  // the design-time text is the key
+           Case{R"(<Text><frame.I18N key="score" placeholders="7"/></Text>)", "Score 7"},
+           Case{R"(<Text><frame.I18N key="score"/></Text>)", "Score {0}"},
+           Case{R"(<Text><frame.I18N key="menu.back"/></Text>)", "Back"},
+           Case{R"(<Text text="old"><frame.I18N key="missing" langs="Own, Eigen"/></Text>)", "Own"},
        }) {
     Frames(1);
     const Ref<Text> label = Label(c.label);
@@ -90,8 +90,8 @@ TEST_F(FrameTexts, ALabelShowsItsKeysTextInTheCurrentLanguageOrItsOwnFallback) {
 }
 
 TEST_F(FrameTexts, AnUnknownLanguageIsRefusedAndAShortFallbackListKeepsTheLabelsOwnText) {
-  const Ref<Text> start = Label(R"(<Text><I18N key="start"/></Text>)");
-  const Ref<Text> shortList = Label(R"(<Text text="kept"><I18N key="missing" langs="Own, 自己"/></Text>)");
+  const Ref<Text> start = Label(R"(<Text><frame.I18N key="start"/></Text>)");
+  const Ref<Text> shortList = Label(R"(<Text text="kept"><frame.I18N key="missing" langs="Own, 自己"/></Text>)");
   Frames(1);
   EXPECT_EQ(I18N::CurrLang(), "English");
 
@@ -114,7 +114,7 @@ TEST_F(FrameTexts, AnUnknownLanguageIsRefusedAndAShortFallbackListKeepsTheLabels
 
 TEST_F(FrameTexts, AKeyWithASpaceStillShowsItsTextAndWarnsWhenDebugging) {
   Shared<roads::StartScene>().useDebug = true;
-  const Ref<Text> label = Label(R"(<Text><I18N key="spaced key"/></Text>)");
+  const Ref<Text> label = Label(R"(<Text><frame.I18N key="spaced key"/></Text>)");
   Frames(1);
   EXPECT_EQ(label->GetText(), "Spaced");
   EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre(HasSubstr("spaced key")));

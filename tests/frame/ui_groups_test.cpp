@@ -46,8 +46,8 @@ class FrameUiGroups : public test::EngineTest {
     Shared<Assets>().Mount(shipped.Path());
     for (const char* name : {"PanelA", "PanelB"}) {
       Shared<Templates>().AddText(name, R"(<Object anchor="fill"><Screen/>
-        <UiSelect name="UisLang"><Object name="Options"><Image name="En" size="200 120"/></Object></UiSelect>
-        <UiSelect name="UisHidden" active="false"><Object name="Options"/></UiSelect>
+        <frame.UiSelect name="UisLang"><Object name="Options"><Image name="En" size="200 120"/></Object></frame.UiSelect>
+        <frame.UiSelect name="UisHidden" active="false"><Object name="Options"/></frame.UiSelect>
       </Object>)");
     }
     Shared<Templates>().AddText("Sparkle", R"(<ParticleSystem name="Sparkle"/>)");
@@ -209,8 +209,8 @@ TEST_F(FrameSelectors, PagesShowTheirSliceAndStopAtTheEnds) {
   };
   for (const auto& c : cases) {
     const Ref<Object> object =
-        Build(fmt::format(R"(<UiSelectPage name="Pages" pageSize="4"><Object name="Options">{}</Object>
-          </UiSelectPage>)",
+        Build(fmt::format(R"(<frame.UiSelectPage name="Pages" pageSize="4"><Object name="Options">{}</Object>
+          </frame.UiSelectPage>)",
                           Options(c.options)));
     const Ref<UiSelectPage> pages = object->Get<UiSelectPage>();
     pages->TryInit();
@@ -232,9 +232,9 @@ TEST_F(FrameSelectors, AScrollSelectorFitsItsGrid) {
   } cases[] = {{"Vertical", "330 10", 7, {330, 320}}, {"Horizontal", "10 330", 8, {320, 330}}};
   for (const auto& c : cases) {
     const bool vertical = c.type == std::string_view("Vertical");
-    const Ref<Object> object = Build(fmt::format(R"(<UiSelectScroll name="List" scrollType="{}" size="100 100">
+    const Ref<Object> object = Build(fmt::format(R"(<frame.UiSelectScroll name="List" scrollType="{}" size="100 100">
         <ScrollView content="Options" vertical="{}" horizontal="{}"/>
-        <GridLayout name="Options" size="{}" cellSize="100 100" spacing="10 10">{}</GridLayout></UiSelectScroll>)",
+        <GridLayout name="Options" size="{}" cellSize="100 100" spacing="10 10">{}</GridLayout></frame.UiSelectScroll>)",
                                                  c.type, vertical, !vertical, c.size, Options(c.options)));
     const Ref<UiSelectScroll> list = object->Get<UiSelectScroll>();
     list->RefreshLayout();
@@ -250,8 +250,8 @@ TEST_F(FrameSelectors, AScrollSelectorFitsItsGrid) {
 
 TEST_F(FrameSelectors, ADisabledSelectorsOptionsDoNotClick) {
   const Ref<Canvas> screen = Canvas::Create();
-  const Ref<Object> object = Build(R"(<UiSelect name="Sel"><Object name="Options">
-      <Image name="A" size="200 200"/></Object><Image name="Close" pos="300 0" size="150 150"/></UiSelect>)",
+  const Ref<Object> object = Build(R"(<frame.UiSelect name="Sel"><Object name="Options">
+      <Image name="A" size="200 200"/></Object><Image name="Close" pos="300 0" size="150 150"/></frame.UiSelect>)",
                                    screen->GetObject());
   const Ref<UiSelect> select = object->Get<UiSelect>();
   int clicks = 0;
@@ -275,8 +275,9 @@ namespace zembrel::frame {
 namespace {
 
 TEST_F(FrameSelectors, OptionsAddedByARefreshAreLaidOutAtOnce) {
-  const Ref<Object> object = Build(R"(<UiSelect name="List"><ColumnLayout name="Options" size="300 600" spacing="10"/>
-    <Image name="Row" size="300 100" active="false"/></UiSelect>)");
+  const Ref<Object> object =
+      Build(R"(<frame.UiSelect name="List"><ColumnLayout name="Options" size="300 600" spacing="10"/>
+    <Image name="Row" size="300 100" active="false"/></frame.UiSelect>)");
   const Ref<UiSelect> list = object->Get<UiSelect>();
   list->option = object->Find("Row");
   list->TryInit();
@@ -290,8 +291,8 @@ TEST_F(FrameSelectors, OptionsAddedByARefreshAreLaidOutAtOnce) {
 }
 
 TEST_F(FrameSelectors, OptionsRemovedBeforeARefillAreGoneFromTheCountAtOnce) {
-  const Ref<Object> object = Build(R"(<UiSelect name="List"><ColumnLayout name="Options" size="300 600"/>
-    <Image name="Row" size="300 100" active="false"/></UiSelect>)");
+  const Ref<Object> object = Build(R"(<frame.UiSelect name="List"><ColumnLayout name="Options" size="300 600"/>
+    <Image name="Row" size="300 100" active="false"/></frame.UiSelect>)");
   const Ref<UiSelect> list = object->Get<UiSelect>();
   list->option = object->Find("Row");
   list->TryInit();
