@@ -224,8 +224,7 @@ void MainMatrixIntro::Stop() {
   stop.Restart();
   Mover().Stop();
   for (const LiftedBlock& block : std::exchange(lifted, {})) {
-    Object& image = const_cast<Object&>(*block.image);
-    SetDownInCell(image, block.cell);
+    if (block.image) SetDownInCell(*block.image, block.cell);
   }
   for (const Ref<Object>& cell : GetObject().Children()) {
     KillTweens(cell);
@@ -241,7 +240,7 @@ Ref<Image> MainMatrixIntro::BlockIn(const Ref<Object>& cell) const {
   if (!cell || cell->ChildCount() == 0) return {};
   const Ref<Image> block = cell->Child(0)->Get<Image>();
   if (!block || !block->GetSprite() ||
-      std::ranges::find(lifted, &block->GetObject(), &LiftedBlock::image) != lifted.end()) {
+      std::ranges::find(lifted, Ref(&block->GetObject()), &LiftedBlock::image) != lifted.end()) {
     return {};
   }
   return block;
@@ -272,7 +271,7 @@ Ref<Object> MainMatrixIntro::Lift(const Ref<Image>& block) {
 // A repaint may have put it back already.
 void MainMatrixIntro::SetDown(const Ref<Image>& block) {
   Object& image = block->GetObject();
-  const auto it = std::ranges::find(lifted, &image, &LiftedBlock::image);
+  const auto it = std::ranges::find(lifted, Ref(&image), &LiftedBlock::image);
   if (it == lifted.end()) return;
   const Ref<Object> cell = it->cell;
   lifted.erase(it);

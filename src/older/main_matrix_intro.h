@@ -125,7 +125,7 @@ class MainMatrixIntro : public Component {
   std::string lastPattern;
   // Blocks taken out of their cells, on their way home: the patterns pass them by.
   struct LiftedBlock {
-    const Object* image;
+    Ref<Object> image;
     Ref<Object> cell;
   };
   std::vector<LiftedBlock> lifted;

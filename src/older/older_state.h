@@ -177,6 +177,8 @@ class AttrGameGlobal : public frame::AttrHostSingleton<AttrGameGlobal> {
  private:
   // Every value as on a first play.
   void StartAfresh();
+  // The clock stamps and day counters that a first play starts with, taken now.
+  void StartCounters();
   // False when the file holds no record; a damaged one is set aside.
   bool LoadSaved();
 

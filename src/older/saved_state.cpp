@@ -260,9 +260,7 @@ void AttrGameGlobal::Save() {
   SaveAndLoad::Its().Save(json.dump());
 }
 
-void AttrGameGlobal::StartAfresh() {
-  ReleaseAll();
-  ResetAll();
+void AttrGameGlobal::StartCounters() {
   const std::int64_t now = frame::GetTimestampForNow();
   timestampLastAppearRateUs = 0;
   timestampStartGame = now;
@@ -270,18 +268,18 @@ void AttrGameGlobal::StartAfresh() {
   dayAdWatched = std::make_shared<std::vector<bool>>(kDaysInCompletes, false);
   otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
   timestampForResetGamesClicked = now;
+}
+
+void AttrGameGlobal::StartAfresh() {
+  ReleaseAll();
+  ResetAll();
+  StartCounters();
   findSaveInLastYear = false;
   firstPlay = true;
 }
 
 void AttrGameGlobal::InitAttr() {
-  const std::int64_t now = frame::GetTimestampForNow();
-  timestampLastAppearRateUs = 0;
-  timestampStartGame = now;
-  completes = std::make_shared<std::vector<int>>(kDaysInCompletes, 0);
-  dayAdWatched = std::make_shared<std::vector<bool>>(kDaysInCompletes, false);
-  otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
-  timestampForResetGamesClicked = now;
+  StartCounters();
   const bool readsFile = !isCopy || standaloneReadsFile;
   if (!readsFile || !LoadSaved()) firstPlay = true;
 }

@@ -345,6 +345,31 @@ TEST_F(OlderIntroPatterns, ABlockStillOnItsWayHomeIsLeftOutOfTheNextPattern) {
   }
 }
 
+// A block destroyed on its way home is passed by when the intro stops; the others go back into their cells.
+TEST_F(OlderIntroPatterns, AStopPassesByABlockDestroyedOnItsWayHome) {
+  const std::vector<std::pair<int, int>> painted = {{0, 0}, {5, 0}, {7, 7}};
+  Paint(painted);
+  const Task<> task = intro->Play("Row_BottomToTop_FlyInFromLeft");
+  const auto away = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [x, y] : painted) {
+      if (OutOfCell(x, y)) out.emplace_back(x, y);
+    }
+    return out;
+  };
+  RunUntil([&] { return away().size() >= 2; });
+  const auto [gx, gy] = away().front();
+  Block(gx, gy)->DestroyNow();
+  Wait(1);
+  intro->Stop();
+  Wait(1);
+  EXPECT_TRUE(task.IsDone());
+  EXPECT_EQ(Cell(gx, gy)->ChildCount(), 0);
+  for (const auto& [x, y] : painted) {
+    if (x != gx || y != gy) EXPECT_FALSE(OutOfCell(x, y)) << x << "-" << y;
+  }
+}
+
 // A ring's walk ends on the corner it began with: the block there grows or is dealt again if it is home by then, and
 // is passed by while it is still on its way.
 TEST_F(OlderIntroPatterns, ARingsCornerGoesAgainOnlyOnceItIsHome) {

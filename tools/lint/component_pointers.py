@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Fails on a raw pointer member to a component: a stored pointer to one is a `Ref<T>`, which tests false once the
-component is destroyed, where a raw pointer dangles.
+"""Fails on a raw pointer member to an object or a component: a stored pointer to one is a `Ref<T>`, which tests false
+once its target is destroyed, where a raw pointer dangles.
 
 A component is a class that derives, through any number of steps, from `Component`. A member is a declaration in a
 class body of the form `Type* name;` or `Type* name = nullptr;` (or `{}`), with Type such a class or a base of one: a
@@ -51,8 +51,8 @@ def component_names(bases):
 
 
 def pointee_names(bases):
-    """The components, and every class that one of them derives from."""
-    names = component_names(bases)
+    """The objects, the components, and every class that one of them derives from."""
+    names = component_names(bases) | {"Object"}
     pending = list(names)
     while pending:
         for parent in bases.get(pending.pop(), ()):
@@ -85,8 +85,8 @@ def main():
         for match in MEMBER.finditer(text):
             if match.group(2) in pointees and class_depth(text, match.start()):
                 line = text.count("\n", 0, match.start()) + 1
-                faults.append(f"{file}:{line}: `{match.group(3)}` holds a {match.group(1)}, which may be a component, "
-                              f"by a raw pointer; hold it by Ref<{match.group(1)}>")
+                faults.append(f"{file}:{line}: `{match.group(3)}` holds a {match.group(1)}, which may be an object or a "
+                              f"component, by a raw pointer; hold it by Ref<{match.group(1)}>")
     for fault in faults:
         print(fault, file=sys.stderr)
     return 1 if faults else 0

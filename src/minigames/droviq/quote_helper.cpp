@@ -55,10 +55,8 @@ void Droviq_QuoteHelper::RegisterWithFind() {
   AddService<IEventBus>(std::make_shared<EventBus>());
   AddService(std::make_shared<GameStates>());
   AddService(std::make_shared<PlayerDBCache_Droviq>());
-  // The host's sound service, which outlives the game: held, not owned.
-  if (auto* audio = FindShared<shell::IAudioManager>()) {
-    AddService(std::shared_ptr<shell::IAudioManager>(std::shared_ptr<void>(), audio));
-  }
+  // The host's sound service, by `Ref`: the host owns it, and once it is gone the game finds none.
+  if (auto* audio = FindShared<shell::IAudioManager>()) AddService(Ref<shell::IAudioManager>(audio));
 }
 
 void Droviq_QuoteHelper::ClearInstance() {

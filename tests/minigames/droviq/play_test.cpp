@@ -475,6 +475,23 @@ TEST_F(DroviqPlay, WithoutTheHostsSoundALevelPlaysInSilenceAndNothingIsLoggedMis
   EXPECT_THAT(BarIds(), IsEmpty());
 }
 
+// The game's registry holds the host's sound without owning it: once the host's goes, mid-level, the game finds none
+// and plays on in silence.
+TEST_F(DroviqPlay, WhenTheHostsSoundGoesMidLevelTheGameFindsNoneAndPlaysOnInSilence) {
+  Enter();
+  StartLevel(30);
+  ASSERT_EQ(ServiceIfAny<shell::IAudioManager>(), FindShared<shell::IAudioManager>());
+  dynamic_cast<Component&>(Provided<shell::IAudioManager>()).GetObject().Destroy();
+  Frames();
+  EXPECT_EQ(ServiceIfAny<shell::IAudioManager>(), nullptr);
+  const std::vector<std::string> kinds = KindsWith(*this, 3, 1);
+  ASSERT_EQ(kinds.size(), 1u);
+  Pick(Of(kinds[0])[0]);
+  Pick(Of(kinds[0])[0]);
+  Pick(Of(kinds[0])[0], 1.5);
+  EXPECT_THAT(BarIds(), IsEmpty());
+}
+
 TEST(DroviqEffectLayer, TheEffectCameraShowsOneWorldUnitToAScreenUnit) {
   for (const auto& [height, size] : {std::pair{2400.f, 1200.f}, {2399.f, 1199.f}, {1920.f, 960.f}}) {
     EXPECT_EQ(EffectCameraSize(height), size) << height;

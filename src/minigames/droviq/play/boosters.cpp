@@ -16,20 +16,16 @@
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/play/hud.h"
 #include "minigames/droviq/play/slot_bar.h"
+#include "minigames/droviq/play/sound_names.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/timer.h"
 #include "minigames/kit/remote_writes.h"
-#include "shell/audio/audio_manager.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
 
 constexpr float kFreezeSeconds = 10;
 constexpr int kPullGapMs = 200;
-
-void Play(const std::string& clip) {
-  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx(clip);
-}
 
 Random& Draws() { return Shared<Random>(); }
 
@@ -44,7 +40,7 @@ void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
 
 void FieldBoosters::Magnet() {
   if (remainingCooldown > 0 || field.Level().counts.goals.empty()) return;
-  Play("Magnet");
+  PlayEffect("Magnet");
   remainingCooldown = kCooldown;
   GamePlayItemContainers* bar = field.Containers();
   if (!bar) return;
@@ -144,7 +140,7 @@ Task<> FieldBoosters::PullItems(std::vector<Ref<ClickableInGameItem>> targets) {
 
 void FieldBoosters::Undo() {
   if (remainingCooldown > 0 || field.Level().history.empty()) return;
-  Play("Backward");
+  PlayEffect("Backward");
   Spend(PlayerDB_Droviq::undoInv());
   remainingCooldown = kCooldown;
   while (!field.Level().history.empty() && (!field.Level().history.back() || field.Level().history.back()->cleared)) {
@@ -224,7 +220,7 @@ Task<> FieldBoosters::FinishReturn(Ref<ClickableInGameItem> item, CancellationTo
 
 void FieldBoosters::Shuffle() {
   if (remainingCooldown > 0) return;
-  Play("Re_Sort");
+  PlayEffect("Re_Sort");
   std::vector<Ref<ClickableInGameItem>> items;
   for (const Ref<ClickableInGameItem>& item : field.Level().items) {
     if (item && !item->inBar) items.push_back(item);
@@ -252,7 +248,7 @@ Task<> FieldBoosters::BlowAll(std::vector<Ref<ClickableInGameItem>> items, Cance
 
 void FieldBoosters::Freeze() {
   if (field.Level().freezing || CurrentGameState() == GameState::Freeze || remainingCooldown > 0) return;
-  Play("Freeze");
+  PlayEffect("Freeze");
   Spend(PlayerDB_Droviq::freezeTimeInv());
   field.Level().freezing = true;
   remainingCooldown = kCooldown;
@@ -286,7 +282,7 @@ void FieldBoosters::AddExtraTime(float seconds) {
     effect->SetLocalScale(2);
     effect->DestroyAfter(2);
   }
-  Play(Draws().Range(1, 3) == 1 ? "gameplay_timer_increase_long" : "gameplay_timer_increase_short");
+  PlayEffect(Draws().Range(1, 3) == 1 ? "gameplay_timer_increase_long" : "gameplay_timer_increase_short");
   if (Timer* timer = Droviq_GamePlayerManager::LevelTimer()) timer->CurrentLevelTime -= seconds;
 }
 
@@ -338,7 +334,7 @@ Task<> FieldBoosters::Lightning(int groups) {
         spark->DestroyAfter(1);
       }
       const float r = Draws().Value();
-      Play(r > 0.67f ? "LightningDestroy1" : r > 0.33f ? "LightningDestroy2" : "LightningDestroy3");
+      PlayEffect(r > 0.67f ? "LightningDestroy1" : r > 0.33f ? "LightningDestroy2" : "LightningDestroy3");
       target->GetObject().Destroy();
       co_await DelayMs(100, token);
     }

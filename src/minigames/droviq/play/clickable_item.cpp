@@ -17,9 +17,9 @@
 #include "minigames/droviq/play/game_zone.h"
 #include "minigames/droviq/play/hud.h"
 #include "minigames/droviq/play/slot_bar.h"
+#include "minigames/droviq/play/sound_names.h"
 #include "minigames/droviq/quote_helper.h"
 #include "shell/animation/tween_animations.h"
-#include "shell/audio/audio_manager.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -40,12 +40,6 @@ constexpr float kUsedUpSwell = 3;
 constexpr float kCookieShrink = 0.5f;
 constexpr float kUsedUpBelowCamera = 5;
 constexpr float kBlowHeightAbove = 4;
-
-shell::IAudioManager* Audio() { return ServiceIfAny<shell::IAudioManager>(); }
-
-void Play(const std::string& clip) {
-  if (auto* audio = Audio()) audio->PlaySfx(clip);
-}
 
 Random& Draws() { return Shared<Random>(); }
 
@@ -111,7 +105,7 @@ void ClickableInGameItem::SetOutlineWidth(float width) {
 void ClickableInGameItem::StartDrag(Vec3 direction) {
   if (_isDrag) return;
   _isDrag = true;
-  Play("gameplay_item_highlight");
+  PlayEffect("gameplay_item_highlight");
   _dragDirection = direction;
   currentHeight = Height() + kLiftHeight;
 }
@@ -223,7 +217,7 @@ Task<> ClickableInGameItem::StartJump(Vec3 target, float duration) {
 }
 
 void ClickableInGameItem::PlayFlyIntoContainerBounceAnimation() {
-  if (Droviq_GamePlayerManager* field = PlayField()) Play(field->selectSFXName());
+  if (Droviq_GamePlayerManager* field = PlayField()) PlayEffect(field->selectSFXName());
   KillTweens(&GetObject());
   _move = Bounce(&GetObject(), GetObject().WorldPosition(), Vec3(0, 0, 1));
 }
@@ -257,7 +251,7 @@ Task<> ClickableInGameItem::PlayMatchAnimation(int order, Vec3 p1, Vec3 p2, Vec3
     burst->SetLocalScale(2);
     burst->DestroyAfter(2);
   }
-  if (Droviq_GamePlayerManager* field = PlayField()) Play(field->mergeSFXName());
+  if (Droviq_GamePlayerManager* field = PlayField()) PlayEffect(field->mergeSFXName());
   self->Destroy();
 }
 
@@ -285,7 +279,7 @@ void ClickableInGameItem::OnLightningItemClicked() {
 void ClickableInGameItem::OnExtraTimeItemClicked() {
   LogInfo("Extra Time");
   _isClickable = false;
-  Play("gameplay_item_clock_trigger");
+  PlayEffect("gameplay_item_clock_trigger");
   UseUp(ScreenCentre(), kUsedUpSwell).Forget();
   if (Droviq_GamePlayerManager* field = PlayField()) field->AddExtraTime(10);
 }
@@ -293,7 +287,7 @@ void ClickableInGameItem::OnExtraTimeItemClicked() {
 void ClickableInGameItem::OnEventItemItemClicked() {
   LogInfo("Event Item");
   _isClickable = false;
-  Play("gameplay_key_collect");
+  PlayEffect("gameplay_key_collect");
   CollectEventItem().Forget();
   auto* data = ServiceIfAny<GameDataManager_Droviq>();
   if (!data) return;
@@ -400,7 +394,7 @@ void ClickableDuck::StartDrag(Vec3 direction) {
   if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) {
     int& index = data->InGamePlayData().currentDuckVFXIndex;
     if (index < 1) index = 1;
-    Play(fmt::format("MovingDuck_{}", index));
+    PlayEffect(fmt::format("MovingDuck_{}", index));
     index = index % 3 + 1;
   }
   _dragDirection = direction;

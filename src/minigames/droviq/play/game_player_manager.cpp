@@ -22,10 +22,10 @@
 #include "minigames/droviq/play/clickable_item.h"
 #include "minigames/droviq/play/hud.h"
 #include "minigames/droviq/play/slot_bar.h"
+#include "minigames/droviq/play/sound_names.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/timer.h"
 #include "minigames/kit/remote_writes.h"
-#include "shell/audio/audio_manager.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 
@@ -36,12 +36,6 @@ constexpr float kWideScale = 1.8f;
 constexpr float kNarrowScale = 1.55f;
 constexpr float kPreLevelExtraTime = 90;
 constexpr int kPreLevelLightningGroups = 3;
-
-shell::IAudioManager* Audio() { return ServiceIfAny<shell::IAudioManager>(); }
-
-void Play(const std::string& clip) {
-  if (auto* audio = Audio()) audio->PlaySfx(clip);
-}
 
 template <class T>
 T* FindComponentOf(Ref<Object>& kept) {
@@ -175,7 +169,7 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
   if (gameplayMask) gameplayMask->SetActive(false);
   if (gameplayMaskOfPlayAnimation) gameplayMaskOfPlayAnimation->SetActive(false);
   picking.Clear();
-  Play("DropOBJ");
+  PlayEffect("DropOBJ");
   co_await DelayMs(15 * static_cast<int>(level.items.size()), token);
   if (IBottomBar* bar = GamePanelBottomBar()) bar->SetInteractable(true);
   if (ITopBar* bar = GamePanelTopBar()) bar->SetInteractable(true);
@@ -278,7 +272,7 @@ Task<> Droviq_GamePlayerManager::SetGameVictory() {
   const CancellationToken token = level.Token();
   co_await Delay(1.2f, token);
   if (token.IsCancelled()) co_return;
-  Play("Complete");
+  PlayEffect("Complete");
   if (IEventBus* bus = Bus()) PublishGameState(*bus, GameState::Victory);
 }
 

@@ -13,8 +13,8 @@
 #include "minigames/droviq/droviq.h"
 #include "minigames/droviq/play/clickable_item.h"
 #include "minigames/droviq/play/game_player_manager.h"
+#include "minigames/droviq/play/sound_names.h"
 #include "minigames/droviq/quote_helper.h"
-#include "shell/audio/audio_manager.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -206,7 +206,7 @@ void LevelBuilder::GenerateBonusItem(int storedLevel, int winStreak) {
   for (int i = 0; i < std::min(winStreak, kMostBonusPairs); ++i) {
     special(kLightningId, i);
     special(kExtraTimeId, i);
-    if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx("gameplay_booster_appear");
+    PlayEffect("gameplay_booster_appear");
   }
 }
 

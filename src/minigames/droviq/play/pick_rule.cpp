@@ -5,8 +5,8 @@
 #include "minigames/droviq/play/clickable_item.h"
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/play/slot_bar.h"
+#include "minigames/droviq/play/sound_names.h"
 #include "minigames/droviq/quote_helper.h"
-#include "shell/audio/audio_manager.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -28,9 +28,7 @@ Ref<ClickableInGameItem> ItemOf(const Ref<Object>& object) {
   return object ? object->GetInParents<ClickableInGameItem>() : nullptr;
 }
 
-void PlayDrop() {
-  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx("DropOBJ");
-}
+void PlayDrop() { PlayEffect("DropOBJ"); }
 
 }  // namespace
 

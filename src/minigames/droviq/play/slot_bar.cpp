@@ -14,8 +14,8 @@
 #include "minigames/droviq/droviq.h"
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/play/clickable_item.h"
+#include "minigames/droviq/play/sound_names.h"
 #include "minigames/droviq/quote_helper.h"
-#include "shell/audio/audio_manager.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -25,9 +25,7 @@ constexpr int kShiftDelayMs = 33;
 constexpr int kPullReadyMs = 50;
 constexpr int kMiddleWaitMs = 58;
 
-void PlayHit() {
-  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx("gameplay_item_container_hit");
-}
+void PlayHit() { PlayEffect("gameplay_item_container_hit"); }
 
 bool CanMatch(std::string_view id) { return !id.empty() && !IsSpecialId(id); }
 

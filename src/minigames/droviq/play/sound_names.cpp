@@ -4,7 +4,14 @@
 
 #include <utility>
 
+#include "minigames/droviq/quote_helper.h"
+#include "shell/audio/audio_manager.h"
+
 namespace zembrel::minigames::droviq {
+
+void PlayEffect(const std::string& clip) {
+  if (auto* audio = ServiceIfAny<shell::IAudioManager>()) audio->PlaySfx(clip);
+}
 
 std::string CyclingSounds::Select() {
   return fmt::format("gameplay_item_select_0{}", std::exchange(select, select % 4 + 1));

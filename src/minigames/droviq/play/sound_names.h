@@ -4,6 +4,9 @@
 
 namespace zembrel::minigames::droviq {
 
+// Plays a sound effect on the host's sound, as the visit's registry holds it; nothing while there is none.
+void PlayEffect(const std::string& clip);
+
 // The names of the sounds that cycle: each read gives the current name and moves on, back to the first after the last.
 class CyclingSounds {
  public:

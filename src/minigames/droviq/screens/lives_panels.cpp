@@ -1,5 +1,7 @@
 // The host's lives, as the game shows them: how many, and ways to fill them up to five.
 
+#include <memory>
+
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
 #include "minigames/droviq/data/game_data_manager.h"
@@ -62,7 +64,7 @@ class OutOfLivesPanel : public ui::UIPanel {
 
   virtual Task<> Init() {
     closed = false;
-    _gameDataManager = Service<GameDataManager_Droviq>();
+    _gameDataManager = HoldService<GameDataManager_Droviq>();
     refillText->SetText(Screens::HostText("LifeBankRefillXCoin", {std::to_string(cost)}));
     co_await RefreshRewardButtonStatus();
     _gameDataManager->PlayerData.rewardAdViewTime.Subscribe(this, [this] { return RefreshRewardButtonStatus(); });
@@ -146,7 +148,8 @@ class OutOfLivesPanel : public ui::UIPanel {
   int cost = 0;
   Ref<Button> closeBtn, refillBtn, bankLiveBtn, rewardAdButton, greyRewardButton;
   Ref<Text> refillText, bankLifeText, countDownText, lifeText;
-  GameDataManager_Droviq* _gameDataManager = nullptr;
+  // Held for as long as the panel, whose refresh may run on after the visit has let its services go.
+  std::shared_ptr<GameDataManager_Droviq> _gameDataManager;
   Subscriptions clicks;
 };
 

@@ -1,5 +1,7 @@
 // The game's settings, its language list and its support panel.
 
+#include <memory>
+
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
@@ -58,12 +60,12 @@ class DroviqSettingsBase : public ui::UIPanel {
  protected:
   Task<> OnEnter(CancellationToken token) override {
     UIPanel::OnEnter(token).Forget();
-    _gameData = &Service<GameDataManager_Droviq>()->GameData;
+    _gameDataManager = HoldService<GameDataManager_Droviq>();
     bgmBtn->Init();
     soundBtn->Init();
     vibrateBtn->Init();
-    if (_gameData->showLoginSwitch == 1) {
-      socialLoginButton->GetObject().SetActive(!Service<GameDataManager_Droviq>()->PlayerData.isInGame.Get());
+    if (_gameDataManager->GameData.showLoginSwitch == 1) {
+      socialLoginButton->GetObject().SetActive(!_gameDataManager->PlayerData.isInGame.Get());
     } else {
       socialLoginButton->GetObject().SetActive(false);
       platformLoginButton->GetObject().SetActive(false);
@@ -114,7 +116,7 @@ class DroviqSettingsBase : public ui::UIPanel {
     if (text && !key.empty()) text->SetTextKey(key);
   }
 
-  GameData_Droviq* _gameData = nullptr;
+  std::shared_ptr<GameDataManager_Droviq> _gameDataManager;
   Ref<MusicAndSoundToggleItem> bgmBtn, soundBtn, vibrateBtn;
   Ref<Button> languageBtn, termsBtn, privacyBtn, closeBtn, supportBtn;
   Ref<Button> socialLoginButton, platformLoginButton;
@@ -134,7 +136,7 @@ class Droviq_SettingPanel : public DroviqSettingsBase {
   void FillIdentity() override {
     std::string id = social::User::Id();
     if (id.size() > kShownIdLength) id.resize(kShownIdLength);
-    _userIdText->SetText("ID: " + id + std::to_string(_gameData->levelDifficultySwitch));
+    _userIdText->SetText("ID: " + id + std::to_string(_gameDataManager->GameData.levelDifficultySwitch));
     _versionText->SetText("V" + std::string(AppVersion()));
   }
 
@@ -155,7 +157,7 @@ class SettingPanel : public DroviqSettingsBase {
   void PlayCloseSound() override { Screens::PlaySfx("CloseButton"); }
 
  private:
-  void NotificationOnClick() { _gameData->notification = !_gameData->notification; }
+  void NotificationOnClick() { _gameDataManager->GameData.notification = !_gameDataManager->GameData.notification; }
 };
 
 ZEMBREL_COMPONENT(SettingPanel);
