@@ -306,7 +306,8 @@ class TabButtonHandler : public Component {
   }
 
  private:
-  // Shared by every tab icon of a run.
+  // Shared by every tab icon of a run, and so in the run's registry rather than the visit's locator: only the first
+  // selection since the program started goes without a punch, not the first of each visit.
   struct First {
     bool value = true;
   };
