@@ -193,28 +193,12 @@ Task<> Mgr_Animation::HopTo(Ref<Object> block, Ref<Object> cell, Vec3 to, float 
 
 Task<> Mgr_Animation::NewDoMoveWhenFindByCol_(int col, int row, const LinkedListPath::Node_Singl* current,
                                               float delay) {
-  const Ref<Object> cell = Cell(col, row);
-  if (!cell || cell->ChildCount() == 0) co_return;
-  const Ref<Object> piece = cell->Child(0);
-  co_await Delay(delay);
-  for (const LinkedListPath::Node_Singl* node = current; node; node = node->next) {
-    const Ref<Object> target = Cell(node->y, row);
-    if (!target) co_return;
-    const Vec3 to{target->WorldPosition().x, target->WorldPosition().y, 0};
-    if (ShowsPicture(*piece)) {
-      LiftOutOfCell(*piece, *cell);
-      co_await HopTo(piece, cell, to, kHopAmplitude, kHopSeconds);
-    }
-    if (node->y == col) {
-      SetDownInCell(*piece, cell);
-      piece->SetWorldPosition(target->WorldPosition());
-      co_return;
-    }
-  }
+  return WalkColumns(Hop::Small, col, row, current, delay);
 }
 
 Task<> Mgr_Animation::HopBy(Hop hop, Ref<Object> block, Ref<Object> cell, Vec3 to) {
   switch (hop) {
+    case Hop::Small: co_return co_await HopTo(block, cell, to, kHopAmplitude, kHopSeconds);
     case Hop::Bob:
       block->SetLocalScale(1);
       co_return co_await Glide(block, to, kBobSeconds, Ease::OutQuad,
@@ -243,6 +227,7 @@ Task<> Mgr_Animation::HopBy(Hop hop, Ref<Object> block, Ref<Object> cell, Vec3 t
 
 Mgr_Animation::WalkLog Mgr_Animation::LogFor(Hop hop) {
   switch (hop) {
+    case Hop::Small: return {.arrival = false};
     case Hop::Bob: return {.atStart = true};
     case Hop::Curve: return {.whereTo = true};
     case Hop::Linear:
@@ -252,12 +237,14 @@ Mgr_Animation::WalkLog Mgr_Animation::LogFor(Hop hop) {
 }
 
 // The piece travels from column to column of its own row until it reaches its own.
-Task<> Mgr_Animation::WalkColumns(Hop hop, int col, int row, const LinkedListPath::Node_Singl* current) {
+Task<> Mgr_Animation::WalkColumns(Hop hop, int col, int row, const LinkedListPath::Node_Singl* current,
+                                  std::optional<float> wait) {
   const Ref<Object> cell = Cell(col, row);
   if (!cell || cell->ChildCount() == 0) co_return;
   const WalkLog log = LogFor(hop);
   if (log.atStart) LogDebug("childName: {}", cell->Name());
   const Ref<Object> piece = cell->Child(0);
+  if (wait) co_await Delay(*wait);
   for (const LinkedListPath::Node_Singl* node = current; node; node = node->next) {
     const Ref<Object> target = Cell(node->y, row);
     if (!target) co_return;
@@ -272,7 +259,7 @@ Task<> Mgr_Animation::WalkColumns(Hop hop, int col, int row, const LinkedListPat
         LogDebug("{} 到达了目标位置，停止移动", cell->Name());
         LogDebug("名字{}, 移动到了: {} 位置({})是: {}", cell->Name(), target->Name(),
                  PositionText(target->WorldPosition()), PositionText(piece->WorldPosition()));
-      } else {
+      } else if (log.arrival) {
         LogDebug("到达了目标位置，停止移动");
       }
       SetDownInCell(*piece, cell);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ class Mgr_Animation : public Component {
   void Stop();
 
  private:
-  enum class Hop { Bob, Curve, Linear, HighHop };
+  enum class Hop { Small, Bob, Curve, Linear, HighHop };
   // The waits of the moves, which `Stop` ends.
   Task<> Delay(float seconds) const;
   Task<> DelayMs(int milliseconds) const;
@@ -86,9 +87,12 @@ class Mgr_Animation : public Component {
     bool atStart = false;  // The cell's name before the first hop.
     bool eachHop = false;  // The hop's target and node after each hop.
     bool whereTo = false;  // On arrival, where the target and the block stand.
+    bool arrival = true;   // That the block has arrived.
   };
   static WalkLog LogFor(Hop hop);
-  Task<> WalkColumns(Hop hop, int col, int row, const LinkedListPath::Node_Singl* current);
+  // With a `wait`, the block sets off that many seconds after the walk is started.
+  Task<> WalkColumns(Hop hop, int col, int row, const LinkedListPath::Node_Singl* current,
+                     std::optional<float> wait = std::nullopt);
 
   int gridWidth = 8;
   int gridHeight = 8;

@@ -1,7 +1,5 @@
 #include "minigames/droviq/screens/goals_bar.h"
 
-#include <cmath>
-
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/canvas_group.h"
@@ -192,35 +190,6 @@ void GoalsBar::ClearGoals() {
 }
 
 void GoalsBar::SetLayoutEnabled(bool value) { layoutGroup->SetEnabled(value); }
-
-// ---------------------------------------------------------------------------------------------------------------------
-
-ZEMBREL_COMPONENT(StarController);
-
-void StarController::Describe(Fields<StarController>& f) { f.Add(FIELD(star1)).Add(FIELD(star2)).Add(FIELD(star3)); }
-
-void StarController::SetValue(float value) {
-  _value = value;
-  FillAmount(value);
-}
-
-namespace {
-
-// A star shows its fill to the nearest unit of its width. The top bar sets the meter every frame, and a change too
-// small to be seen would still have every canvas walked and drawn again.
-void ShowFill(const Ref<Image>& star, float fill) {
-  const float width = star->GetObject().Size().x;
-  star->SetFillAmount(width >= 1 ? std::round(fill * width) / width : fill);
-}
-
-}  // namespace
-
-void StarController::FillAmount(float value) {
-  const auto fills = ScreenRules::StarFills(value);
-  ShowFill(star1, fills[0]);
-  ShowFill(star2, fills[1]);
-  ShowFill(star3, fills[2]);
-}
 
 // ---------------------------------------------------------------------------------------------------------------------
 

@@ -77,23 +77,6 @@ class GoalsBar : public Component, public IGoalsBar {
   std::optional<CancellationSource> building;
 };
 
-// Three stars filled from the share of the level's time left; the third empties first.
-//
-// Fields: star1, star2, star3 (images with a fill amount).
-class StarController : public Component {
- public:
-  static void Describe(Fields<StarController>& f);
-
-  float Value() const { return _value; }
-  void SetValue(float value);
-
- private:
-  void FillAmount(float value);
-
-  Ref<Image> star1, star2, star3;
-  float _value = 0;
-};
-
 // Frost over the screen while the freeze booster holds the clock: it fades in over 2 s on `Freeze` and out on
 // `Defreeze` or the next `Start`; a level's end hides it at once.
 //

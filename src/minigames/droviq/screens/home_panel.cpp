@@ -17,7 +17,6 @@
 #include "minigames/droviq/screens/offers.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
-#include "shell/streak_look.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_animation.h"
@@ -30,9 +29,6 @@ constexpr int kFadeDelayMs = 500;
 constexpr float kFadeSeconds = 1;
 constexpr int kInputBlockMs = 6000;
 constexpr int kLaurelDelayMs = 500;
-constexpr float kSlideSeconds = 1;
-constexpr float kCountPulseScale = 1.5f;
-constexpr float kCountPulseSeconds = 0.2f;
 constexpr int kTestCoins = 1000;
 
 // Shows the badge of a level's difficulty; an unknown value leaves both as they are.
@@ -260,61 +256,17 @@ ZEMBREL_COMPONENT(Droviq_HomePanel);
 ZEMBREL_COMPONENT(Droviq_WinningStreakIItem);
 
 void Droviq_WinningStreakIItem::Describe(Fields<Droviq_WinningStreakIItem>& f) {
-  f.Add(FIELD(titleText))
-      .Add(FIELD(winningCountText))
-      .Add(FIELD(colors))
-      .Add(FIELD(topbarColors))
-      .Add(FIELD(materials))
-      .Add(FIELD(highlight))
-      .Add(FIELD(gray))
-      .Add(FIELD(wave))
-      .Add(FIELD(topBarLeft))
-      .Add(FIELD(topBarRight))
-      .Add(FIELD(animation))
-      .Add(FIELD(top))
-      .Add(FIELD(bottom))
-      .Add(FIELD(infoBtn));
+  f.Base<WinningStreakBadge>().Add(FIELD(materials));
 }
 
-void Droviq_WinningStreakIItem::Init() {
-  _bg = Get<Image>();
-  watches.Clear();
-  watches.Add(social::OnIntValueChangedAsObservable(PlayerDB_Droviq::winningStreak()).Subscribe([this](int value) {
-    UpdateWinningStreak(value);
-  }));
-  if (infoBtn) {
-    watches.Add(Screens::OnClick(infoBtn,
-                                 [] { Screens::Stack()->PushAsync("Droviq_WinningStreakInfoPanel", false).Forget(); }));
-  }
-  if (animation) {
-    SlideIn().Forget();
-  } else if (top && bottom) {
-    Vec3 position = GetObject().WorldPosition();
-    position.y = bottom->WorldPosition().y + (top->WorldPosition().y - bottom->WorldPosition().y) * 0.5f;
-    GetObject().SetWorldPosition(position);
-  }
+social::DbRef Droviq_WinningStreakIItem::StreakNode() const { return PlayerDB_Droviq::winningStreak(); }
+
+void Droviq_WinningStreakIItem::TintTitle(Text& title, int index) {
+  if (index < std::ssize(materials)) title.SetColor(materials[index]);
 }
 
-Task<> Droviq_WinningStreakIItem::SlideIn() {
-  co_await TweenAnchoredPosition(&GetObject(), Vec2(0), kSlideSeconds).SetEase(Ease::OutCubic);
-  TweenScale(&winningCountText->GetObject(), kCountPulseScale, kCountPulseSeconds)
-      .SetEase(Ease::OutCubic)
-      .SetLoops(2, LoopType::Yoyo);
-}
-
-void Droviq_WinningStreakIItem::UpdateWinningStreak(int value) {
-  const shell::StreakLook look = shell::StreakLookFor(value, static_cast<int>(colors.size()));
-  wave->GetObject().SetActive(look.lit);
-  gray->SetActive(!look.lit);
-  highlight->SetActive(look.lit);
-  if (look.lit && topBarLeft && topBarRight && look.index < std::ssize(topbarColors)) {
-    topBarLeft->SetSprite(topbarColors[look.index]);
-    topBarRight->SetSprite(topbarColors[look.index]);
-  }
-  if (look.index < std::ssize(colors)) _bg->SetSprite(colors[look.index]);
-  if (look.index < std::ssize(materials)) titleText->SetColor(materials[look.index]);
-  winningCountText->SetText("x " + std::to_string(look.count));
-  if (look.lit) wave->SetFillAmount(look.fill);
+void Droviq_WinningStreakIItem::ShowInfo() {
+  Screens::Stack()->PushAsync("Droviq_WinningStreakInfoPanel", false).Forget();
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -354,7 +306,8 @@ class TabButtonHandler : public Component {
   }
 
  private:
-  // Shared by every tab icon of a run.
+  // Shared by every tab icon of a run, and so in the run's registry rather than the visit's locator: only the first
+  // selection since the program started goes without a punch, not the first of each visit.
   struct First {
     bool value = true;
   };

@@ -19,6 +19,7 @@
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
 #include "minigames/droviq/timer.h"
+#include "minigames/kit/star_controller.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"

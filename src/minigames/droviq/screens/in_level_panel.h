@@ -14,12 +14,15 @@ class InputField;
 class Text;
 }  // namespace zembrel
 
+namespace zembrel::minigames {
+class StarController;
+}  // namespace zembrel::minigames
+
 namespace zembrel::minigames::droviq {
 
 class DroviqGamePlayConfig;
 class GameDataManager_Droviq;
 class GoalsBar;
-class StarController;
 class Timer;
 
 // The level's title, its countdown with the star meter, the goal cards, the pause button and the cookies collected.

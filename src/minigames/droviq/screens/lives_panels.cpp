@@ -56,7 +56,7 @@ class OutOfLivesPanel : public ui::UIPanel {
 
   void OnFixedStep() override {
     if (const Timer* timer = Service<Timer>()) {
-      countDownText->SetText(ScreenRules::MinutesSecondsText(timer->LifeRecoveryCountDown));
+      countDownText->SetText(MinutesSecondsText(timer->LifeRecoveryCountDown));
       // Lives come back only when something counts down to the next one.
       countDownText->GetObject().Parent()->SetActive(timer->LifeRecoveryCountDown > 0);
     }

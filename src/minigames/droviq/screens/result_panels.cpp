@@ -160,7 +160,7 @@ class VictoryPanel : public ui::UIPanel {
       duration = config->CurrentLevelInfo->duration;
       elapsed = timer->CurrentLevelTime;
     }
-    time->SetText(ScreenRules::MinutesSecondsText(duration - elapsed));
+    time->SetText(MinutesSecondsText(duration - elapsed));
     auto* data = Service<GameDataManager_Droviq>();
     const int cookies = data->InGamePlayData().battlePassItemCollectedCount;
     if (cookies > 0) {

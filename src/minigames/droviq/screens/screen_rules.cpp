@@ -8,8 +8,6 @@
 namespace zembrel::minigames::droviq::ScreenRules {
 namespace {
 
-constexpr float kThirdStar = 0.66f;
-constexpr float kSecondStar = 0.33f;
 constexpr float kThreeStarShare = 0.6f;
 constexpr float kTwoStarShare = 0.3f;
 constexpr int kStreakSteps = 3;
@@ -29,18 +27,6 @@ long long CountdownSeconds(float remainingSeconds) {
 std::string CountdownText(float remainingSeconds) {
   const long long total = CountdownSeconds(remainingSeconds);
   return fmt::format("{}:{:02}", total / 60 % 60, total % 60);
-}
-
-std::string MinutesSecondsText(double seconds) {
-  const auto total = static_cast<long long>(std::max(0.0, std::floor(seconds)));
-  return fmt::format("{:02}:{:02}", total / 60 % 60, total % 60);
-}
-
-std::array<float, 3> StarFills(float v) {
-  if (v >= 1) return {1, 1, 1};
-  if (v > kThirdStar) return {1, 1, (v - kThirdStar) / (1 - kThirdStar)};
-  if (v > kSecondStar) return {1, (v - kSecondStar) / kSecondStar, 0};
-  return {v / kSecondStar, 0, 0};
 }
 
 int StarCount(float shareLeft) {

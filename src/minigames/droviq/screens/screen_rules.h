@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// What the game's screens show, worked out from plain values, so that each rule is written and tested once.
+#include "minigames/kit/screen_rules.h"
+
+// What the game's screens show, worked out from plain values, so that each rule is written and tested once. The
+// two-digit clock and the star meter's fills, which Pavlune shows too, are the kit's (`minigames/kit/screen_rules.h`).
 namespace zembrel::minigames::droviq::ScreenRules {
 
 // The countdown of the top bar: minutes without a leading zero, a colon and two-digit seconds ("1:05"). Fractions of a
@@ -12,11 +15,6 @@ namespace zembrel::minigames::droviq::ScreenRules {
 std::string CountdownText(float remainingSeconds);
 // The whole seconds that the countdown shows for `remainingSeconds`: equal counts give equal texts.
 long long CountdownSeconds(float remainingSeconds);
-// Two-digit minutes and seconds ("01:12"), as the victory and lives panels show a time; whole hours are not shown.
-std::string MinutesSecondsText(double seconds);
-
-// The star meter's three fills (star 1 first) for the share of time left: star 3 empties first.
-std::array<float, 3> StarFills(float value);
 // Stars earned, or at stake, for the share of time left: 3 from 0.6, 2 from 0.3, else 1.
 int StarCount(float shareLeft);
 

@@ -1,47 +1,22 @@
 #pragma once
 
-#include "engine/assets/sprite.h"
-#include "engine/scene/component.h"
-
-namespace zembrel {
-class Button;
-class Image;
-class Text;
-}  // namespace zembrel
+#include "minigames/kit/setting_toggle.h"
 
 namespace zembrel::minigames::droviq {
 
-enum class E_SoundAndMusicType { Sound = 0, Music = 1, Vibrate = 2 };
-constexpr std::string_view EnumNames(E_SoundAndMusicType) { return "Sound Music Vibrate"; }
-
-// One switch of the game's settings: sound effects, music or vibration. A tap flips the setting, sets the volume it
-// stands for, clicks, and saves.
-//
-// Fields: onImage, offImage, toggleImage (the knob), iconImage, nameText, soundIconSprite, musicIconSprite,
-// vibrateIconSprite, button, type.
-class MusicAndSoundToggleItem : public Component {
+// One switch of the game's settings, kept in the game's own data: sound effects, music or vibration. A tap also saves
+// the data.
+class MusicAndSoundToggleItem : public SettingToggle {
  public:
-  static void Describe(Fields<MusicAndSoundToggleItem>& f);
-
-  void Init();
-  // Redraws the switch from its setting.
-  virtual void SwitchStatus();
-  bool IsOn() const;
-
   // The knob's two places.
   static constexpr float kKnobOnX = 287;
   static constexpr float kKnobOffX = 157;
 
  private:
-  void OnButtonClicked();
-  bool& Setting() const;
-
-  Ref<Image> onImage, offImage, toggleImage, iconImage;
-  Ref<Text> nameText;
-  Sprite soundIconSprite, musicIconSprite, vibrateIconSprite;
-  Ref<Button> button;
-  E_SoundAndMusicType type = E_SoundAndMusicType::Sound;
-  Subscription clickWatch;
+  bool* Setting() const override;
+  Tween SlideKnob(const Ref<Object>& knob, bool on, float seconds) override;
+  void Click() override;
+  void OnChanged() override;
 };
 
 }  // namespace zembrel::minigames::droviq

@@ -9,6 +9,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "minigames/kit/screen_rules.h"
 #include "minigames/pavlune/screens/goals_bar.h"
 #include "minigames/pavlune/screens/results.h"
 #include "minigames/pavlune/slot_bar.h"
@@ -17,7 +18,6 @@
 
 namespace zembrel::pavlune {
 
-ZEMBREL_COMPONENT(StarController);
 ZEMBREL_COMPONENT(GamePanel_Pavlune);
 
 namespace {
@@ -25,16 +25,6 @@ namespace {
 constexpr float kFreezeFadeSeconds = 0.5f;
 
 }  // namespace
-
-void StarController::Describe(Fields<StarController>& f) { f.Add(FIELD(star3)).Add(FIELD(star2)).Add(FIELD(star1)); }
-
-void StarController::SetValue(float value) {
-  _value = value;
-  const auto [first, second, third] = StarFills(value);
-  if (star1) star1->SetFillAmount(first);
-  if (star2) star2->SetFillAmount(second);
-  if (star3) star3->SetFillAmount(third);
-}
 
 void GamePanel_Pavlune::Describe(Fields<GamePanel_Pavlune>& f) {
   f.Base<ui::UIPanel>()
@@ -120,7 +110,7 @@ void GamePanel_Pavlune::Init() {
   if (auto* added = Service<AddedSeconds>()) added->Start(play.remainTime.Get());
   bindings.Add(play.remainTime.Subscribe([this](int seconds) {
     if (auto* added = Service<AddedSeconds>()) added->See(seconds);
-    if (countdownText) countdownText->SetText(Clock(seconds));
+    if (countdownText) countdownText->SetText(minigames::MinutesSecondsText(seconds));
   }));
 
   if (left && right) barsizeRatio = (right->WorldPosition().x - left->WorldPosition().x) / kBarLengthX;

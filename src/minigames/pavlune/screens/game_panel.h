@@ -1,5 +1,6 @@
 #pragma once
 
+#include "minigames/kit/star_controller.h"
 #include "minigames/pavlune/screens/booster_choice.h"
 
 namespace zembrel {
@@ -10,21 +11,7 @@ class Text;
 namespace zembrel::pavlune {
 
 class GoalsBar_Pavlune;
-
-// The three-star meter of the top bar, fed the share of time left.
-class StarController : public Component {
- public:
-  static void Describe(Fields<StarController>& f);
-
-  float Value() const { return _value; }
-  void SetValue(float value);
-
- private:
-  Ref<Image> star3;
-  Ref<Image> star2;
-  Ref<Image> star1;
-  float _value = 1;
-};
+using minigames::StarController;
 
 // What a running level shows over the map: the level, the countdown and the stars at the top; the slot bar and the
 // four boosters with their stocks at the foot; the pause button and the freeze overlay. Its colours follow the level.

@@ -9,7 +9,6 @@
 #include "engine/scene/object_tweens.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "platform/database.h"
-#include "shell/streak_look.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/call_wrappers.h"
@@ -36,68 +35,18 @@ constexpr float kTipRise = 30;
 }  // namespace
 
 void Pavlune_WinningStreakIItem::Describe(Fields<Pavlune_WinningStreakIItem>& f) {
-  f.Add(FIELD(titleText))
-      .Add(FIELD(winningCountText))
-      .Add(FIELD(colors))
-      .Add(FIELD(topbarColors))
-      .Add(FIELD(materials))
-      .Add(FIELD(highlight))
-      .Add(FIELD(gray))
-      .Add(FIELD(animation))
-      .Add(FIELD(top))
-      .Add(FIELD(bottom))
-      .Add(FIELD(infoBtn))
-      .Add(FIELD(wave))
-      .Add(FIELD(topBarLeft))
-      .Add(FIELD(topBarRight));
+  f.Base<minigames::WinningStreakBadge>().Add(FIELD(materials));
 }
 
-void Pavlune_WinningStreakIItem::Init() {
-  _bg = Get<Image>();
-  _disposable.Clear();
-  _disposable.Add(social::OnIntValueChangedAsObservable(PlayerDB_Pavlune::winningStreak()).Subscribe([this](int value) {
-    UpdateWinningStreak(value);
-  }));
-  if (infoBtn) {
-    _disposable.Add(infoBtn->onClick.Subscribe([] {
-      if (const Ref<ui::UIStack> stack = CityStack())
-        stack->PushAsync("Pavlune_WinningStreakInfoPanel", false).Forget();
-    }));
-  }
-  Object& self = GetObject();
-  if (animation) {
-    TweenAnchoredPosition(Ref<Object>(&self), Vec2{0}, 1)
-        .SetEase(Ease::OutCubic)
-        .OnComplete([count = winningCountText] {
-          if (count)
-            TweenScale(Ref<Object>(&count->GetObject()), 1.5f, 0.2f)
-                .SetEase(Ease::OutCubic)
-                .SetLoops(2, LoopType::Yoyo);
-        });
-  } else if (top && bottom) {
-    Vec3 position = self.WorldPosition();
-    position.y = bottom->WorldPosition().y + (top->WorldPosition().y - bottom->WorldPosition().y) * 0.5f;
-    self.SetWorldPosition(position);
-  }
+social::DbRef Pavlune_WinningStreakIItem::StreakNode() const { return PlayerDB_Pavlune::winningStreak(); }
+
+void Pavlune_WinningStreakIItem::TintTitle(Text& title, int index) {
+  if (index < std::ssize(materials)) ApplyTextMaterial(title, materials[index]);
 }
 
-void Pavlune_WinningStreakIItem::UpdateWinningStreak(int value) {
-  const shell::StreakLook look = shell::StreakLookFor(value, static_cast<int>(colors.size()));
-  if (wave) wave->GetObject().SetActive(look.lit);
-  if (gray) gray->SetActive(!look.lit);
-  if (highlight) highlight->SetActive(look.lit);
-  if (look.lit && topBarLeft && topBarRight && look.index < static_cast<int>(topbarColors.size())) {
-    topBarLeft->SetSprite(topbarColors[look.index]);
-    topBarRight->SetSprite(topbarColors[look.index]);
-  }
-  if (_bg && look.index < static_cast<int>(colors.size())) _bg->SetSprite(colors[look.index]);
-  if (titleText && look.index < static_cast<int>(materials.size()))
-    ApplyTextMaterial(*titleText, materials[look.index]);
-  if (winningCountText) winningCountText->SetText("x " + std::to_string(look.count));
-  if (look.lit && wave) wave->SetFillAmount(look.fill);
+void Pavlune_WinningStreakIItem::ShowInfo() {
+  if (const Ref<ui::UIStack> stack = CityStack()) stack->PushAsync("Pavlune_WinningStreakInfoPanel", false).Forget();
 }
-
-void Pavlune_WinningStreakIItem::OnDestroy() { _disposable.Clear(); }
 
 void Pavlune_WinningStreakInfoPanel::Describe(Fields<Pavlune_WinningStreakInfoPanel>& f) {
   f.Base<ui::UIPanel>().Add(FIELD(closeButton));

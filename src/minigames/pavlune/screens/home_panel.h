@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/assets/sprite.h"
+#include "minigames/kit/streak_badge.h"
 #include "minigames/pavlune/screens/city_panels.h"
 
 namespace zembrel {
@@ -12,34 +13,18 @@ class Text;
 
 namespace zembrel::pavlune {
 
-// The badge of the levels won in a row, on the home and victory panels. It follows "winningStreak" live, takes the
-// colours of the streak's tier (five wins a tier) and fills its gauge towards the next.
-class Pavlune_WinningStreakIItem : public Component {
+// The badge of the levels won in a row, on the home and victory panels (`WinningStreakBadge`): the title takes a text
+// material a tier, and the info button opens "Pavlune_WinningStreakInfoPanel" on the city's stack.
+class Pavlune_WinningStreakIItem : public minigames::WinningStreakBadge {
  public:
   static void Describe(Fields<Pavlune_WinningStreakIItem>& f);
 
-  void Init();
-  void UpdateWinningStreak(int value);
-
  private:
-  void OnDestroy() override;
+  social::DbRef StreakNode() const override;
+  void TintTitle(Text& title, int index) override;
+  void ShowInfo() override;
 
-  Ref<Text> titleText;
-  Ref<Text> winningCountText;
-  std::vector<Sprite> colors;
-  std::vector<Sprite> topbarColors;
   std::vector<std::string> materials;
-  Ref<Object> highlight;
-  Ref<Object> gray;
-  bool animation = false;
-  Ref<Object> top;
-  Ref<Object> bottom;
-  Ref<Button> infoBtn;
-  Ref<Image> wave;
-  Ref<Image> topBarLeft;
-  Ref<Image> topBarRight;
-  Ref<Image> _bg;
-  Subscriptions _disposable;
 };
 
 // What the streak means; opened from the badge's info button.

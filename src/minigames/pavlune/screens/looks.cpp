@@ -33,17 +33,6 @@ const ThemeRow kThemes[] = {
 
 }  // namespace
 
-std::string Clock(int seconds) {
-  const int clamped = std::max(seconds, 0);
-  return fmt::format("{:02}:{:02}", clamped / 60 % 60, clamped % 60);
-}
-
-std::array<float, 3> StarFills(float value) {
-  if (value > 0.66f) return {1, 1, value >= 1 ? 1 : (value - 0.66f) / 0.34f};
-  if (value > 0.33f) return {1, (value - 0.33f) / 0.33f, 0};
-  return {std::max(value, 0.f) / 0.33f, 0, 0};
-}
-
 int VictoryStars(int remainTime, int levelTime) {
   const float ratio = levelTime == 0 ? 1 : static_cast<float>(remainTime) / static_cast<float>(levelTime);
   return ratio >= 0.6f ? 3 : ratio >= 0.3f ? 2 : 1;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "engine/core/math.h"
@@ -15,13 +14,6 @@ class Text;
 // What the city's panels show, as pure functions of the play's values, and the colour theme that every pop-up takes
 // from the level's difficulty.
 namespace zembrel::pavlune {
-
-// "02:59": whole minutes and seconds of a duration, two digits each; whole hours are not shown.
-std::string Clock(int seconds);
-
-// How full the three stars of the meter are for a share of time left: the third empties first, then the second,
-// then the first, at the thresholds 0.66 and 0.33.
-std::array<float, 3> StarFills(float value);  // star 1, star 2, star 3
 
 // The victory's stars for the time left: 3 from 0.6 of the level's time, 2 from 0.3, else 1.
 int VictoryStars(int remainTime, int levelTime);

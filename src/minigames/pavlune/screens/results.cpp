@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/kit/remote_writes.h"
+#include "minigames/kit/screen_rules.h"
 #include "minigames/pavlune/screens/home_panel.h"
 
 namespace zembrel::pavlune {
@@ -101,7 +102,8 @@ Task<> VictoryPanel_Pavlune::Init() {
   const GamePlay_Pavlune& play = CityPlay();
   if (timeText) {
     const auto* added = Service<AddedSeconds>();
-    timeText->SetText(Clock(SecondsTaken(play.levelTime, play.remainTime.Get(), added ? added->seconds : 0)));
+    timeText->SetText(
+        minigames::MinutesSecondsText(SecondsTaken(play.levelTime, play.remainTime.Get(), added ? added->seconds : 0)));
   }
   if (eventItems) eventItems->SetActive(play.eventItemCount > 0);
   PlayCitySound("Complete");

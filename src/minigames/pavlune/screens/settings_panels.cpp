@@ -16,62 +16,21 @@ ZEMBREL_COMPONENT(SettingPanel_Pavlune);
 ZEMBREL_COMPONENT(PausePanel_Pavlune);
 ZEMBREL_COMPONENT(QuitLevelPanel_Pavlune);
 
-namespace {
-
-constexpr float kKnobSeconds = 0.3f;
-
-}  // namespace
-
-void MusicAndSoundToggleItem::Describe(Fields<MusicAndSoundToggleItem>& f) {
-  f.Add(FIELD(onImage))
-      .Add(FIELD(offImage))
-      .Add(FIELD(toggleImage))
-      .Add(FIELD(iconImage))
-      .Add(FIELD(nameText))
-      .Add(FIELD(soundIconSprite))
-      .Add(FIELD(musicIconSprite))
-      .Add(FIELD(vibrateIconSprite))
-      .Add(FIELD(button))
-      .Add(FIELD(type));
-}
-
-void MusicAndSoundToggleItem::Init() {
-  if (iconImage) {
-    iconImage->SetSprite(type == E_SoundAndMusicType::Sound   ? soundIconSprite
-                         : type == E_SoundAndMusicType::Music ? musicIconSprite
-                                                              : vibrateIconSprite);
-  }
-  SwitchStatus();
-  bindings.Clear();
-  OnClick(button, bindings, [this] { OnButtonClicked(); });
-}
-
-void MusicAndSoundToggleItem::SwitchStatus() {
-  if (type == E_SoundAndMusicType::Vibrate) return;
-  const auto& record = Provided<shell::GameConfigDao>();
-  const bool on = type == E_SoundAndMusicType::Sound ? record.sfx : record.bgm;
-  if (onImage) onImage->GetObject().SetActive(on);
-  if (offImage) offImage->GetObject().SetActive(!on);
-  if (toggleImage) {
-    TweenAnchoredPosition(Ref<Object>(&toggleImage->GetObject()), {on ? kKnobOn : kKnobOff, 0}, kKnobSeconds)
-        .SetEase(Ease::OutBack)
-        .SetUnscaled();
-  }
-}
-
-void MusicAndSoundToggleItem::OnButtonClicked() {
+bool* MusicAndSoundToggleItem::Setting() const {
   auto& record = Provided<shell::GameConfigDao>();
-  auto& audio = Provided<shell::IAudioManager>();
-  if (type == E_SoundAndMusicType::Sound) {
-    record.sfx = !record.sfx;
-    audio.SetSfxVolume(record.sfx ? 1 : 0);
-  } else if (type == E_SoundAndMusicType::Music) {
-    record.bgm = !record.bgm;
-    audio.SetBgmVolume(record.bgm ? 1 : 0);
+  switch (type) {
+    case E_SoundAndMusicType::Sound: return &record.sfx;
+    case E_SoundAndMusicType::Music: return &record.bgm;
+    case E_SoundAndMusicType::Vibrate: break;
   }
-  PlayCitySound("IntoGame");
-  SwitchStatus();
+  return nullptr;
 }
+
+Tween MusicAndSoundToggleItem::SlideKnob(const Ref<Object>& knob, bool on, float seconds) {
+  return TweenAnchoredPosition(knob, {on ? kKnobOn : kKnobOff, 0}, seconds);
+}
+
+void MusicAndSoundToggleItem::Click() { PlayCitySound("IntoGame"); }
 
 void SettingPanel_Pavlune::Describe(Fields<SettingPanel_Pavlune>& f) {
   f.Base<ui::UIPanel>()

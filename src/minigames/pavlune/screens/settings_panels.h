@@ -1,5 +1,6 @@
 #pragma once
 
+#include "minigames/kit/setting_toggle.h"
 #include "minigames/pavlune/screens/city_panels.h"
 
 namespace zembrel {
@@ -9,34 +10,19 @@ class Text;
 
 namespace zembrel::pavlune {
 
-enum class E_SoundAndMusicType { Sound = 0, Music = 1, Vibrate = 2 };
-constexpr std::string_view EnumNames(E_SoundAndMusicType) { return "Sound Music Vibrate"; }
+using minigames::E_SoundAndMusicType;
 
 // A switch of the host's sound or music, kept in the host's save record; a vibration switch only clicks.
-class MusicAndSoundToggleItem : public Component {
+class MusicAndSoundToggleItem : public minigames::SettingToggle {
  public:
   // The knob's place from the middle of its track.
   static constexpr float kKnobOn = 78;
   static constexpr float kKnobOff = -78;
 
-  static void Describe(Fields<MusicAndSoundToggleItem>& f);
-
-  void Init();
-  void SwitchStatus();
-  void OnButtonClicked();
-
  private:
-  Ref<Image> onImage;
-  Ref<Image> offImage;
-  Ref<Image> toggleImage;
-  Ref<Image> iconImage;
-  Ref<Text> nameText;
-  Sprite soundIconSprite;
-  Sprite musicIconSprite;
-  Sprite vibrateIconSprite;
-  Ref<Button> button;
-  E_SoundAndMusicType type = E_SoundAndMusicType::Sound;
-  Subscriptions bindings;
+  bool* Setting() const override;
+  Tween SlideKnob(const Ref<Object>& knob, bool on, float seconds) override;
+  void Click() override;
 };
 
 // The three switches, themed after the last level started; from the home screen.

@@ -7,6 +7,7 @@
 #include "engine/scene/world.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/in_level_panel.h"
+#include "minigames/kit/star_controller.h"
 #include "screens_fixture.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/cloud/player_db.h"

@@ -13,28 +13,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::FloatNear;
 
-TEST(CityLooks, TheClockShowsMinutesAndSecondsWithoutHours) {
-  const std::pair<int, const char*> cases[] = {{0, "00:00"},   {75, "01:15"},   {179, "02:59"},
-                                               {180, "03:00"}, {3725, "02:05"}, {-3, "00:00"}};
-  for (const auto& [seconds, shown] : cases) EXPECT_EQ(Clock(seconds), shown) << seconds;
-}
-
-TEST(CityLooks, TheStarMeterEmptiesTheThirdStarFirstAtItsOwnThresholds) {
-  struct Case {
-    float value;
-    float first, second, third;
-  };
-  const Case cases[] = {{1, 1, 1, 1},         {120.f / 180, 1, 1, 0.02f},
-                        {0.66f, 1, 1, 0},     {60.f / 180, 1, 0.01f, 0},
-                        {0.2f, 0.606f, 0, 0}, {0, 0, 0, 0},
-                        {1.3f, 1, 1, 1}};
-  for (const Case& c : cases) {
-    EXPECT_THAT(StarFills(c.value),
-                ElementsAre(FloatNear(c.first, 0.005f), FloatNear(c.second, 0.005f), FloatNear(c.third, 0.005f)))
-        << c.value;
-  }
-}
-
 TEST(CityLooks, StarsOfAWinAndOfALossCountDifferently) {
   // The win: 0.6 and 0.3 of the level's time. The loss: whole-number division, so 3 only with all the time left.
   const std::tuple<int, int, int, int> cases[] = {{72, 120, 3, 1},  {36, 120, 2, 1},  {35, 120, 1, 1},
