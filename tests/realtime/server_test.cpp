@@ -347,6 +347,80 @@ TEST(CommitLoopTest, AWriteWhoseCommitMetAnotherWriterIsStoredWholeAndOnceOnItsN
   loop.Stop();
 }
 
+// A request that finds the service idle is handled and answered on the thread that received it, when that thread may
+// wait for the disk, and never on a game's. A window over what it wrote is still brought up to date on the service's
+// thread, and so is the answer of a writer who listens to it, which waits for the window.
+TEST_F(SqliteServerTest, AnIdleServiceAnswersOnATransportsThreadAndNeverOnAGames) {
+  class Frames final : public Peer {
+   public:
+    void Send(std::string frame) override {
+      const std::lock_guard lock(mutex);
+      sent.emplace_back(std::move(frame), std::this_thread::get_id());
+      arrived.notify_all();
+    }
+    void Close() override {}
+    // The thread that sent the first frame that holds `text`.
+    std::optional<std::thread::id> Await(const std::string& text) {
+      std::unique_lock lock(mutex);
+      std::optional<std::thread::id> thread;
+      arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+        const auto found =
+            std::ranges::find_if(sent, [&](const auto& each) { return each.first.find(text) != std::string::npos; });
+        if (found != sent.end()) thread = found->second;
+        return thread.has_value();
+      });
+      return thread;
+    }
+
+   private:
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<std::string, std::thread::id>> sent;
+  };
+  Service service({.store = address, .everyoneIsDeveloper = true});
+  const Request window{
+      .op = Request::Op::Listen, .id = 2, .query = {Path("usersLeaderboard"), "score", {}, {}, 3, true}};
+  const auto listen = [&](Service::ConnectionId id, Frames& frames) {
+    service.Receive(
+        id,
+        Encode(Request{.op = Request::Op::Hello,
+                       .id = 1,
+                       .args = Value::Of(
+                           {{"version", kProtocolVersion}, {"writer", "device"}, {"token", RandomId(kTokenLength)}})}));
+    ASSERT_TRUE(frames.Await(R"("id":1)"));
+    service.Receive(id, Encode(window));
+    ASSERT_TRUE(frames.Await(R"("id":2)"));
+  };
+  const auto watcher = std::make_shared<Frames>();
+  listen(service.Connect(watcher), *watcher);
+
+  int64_t score = 987'000;
+  for (const auto& [mayWait, listens] : {std::pair(true, false), {true, true}, {false, false}}) {
+    SCOPED_TRACE(fmt::format("may wait {}, listens {}", mayWait, listens));
+    const auto writer = std::make_shared<Frames>();
+    const Service::ConnectionId writing = service.Connect(writer);
+    listen(writing, *writer);
+    if (!listens) service.Receive(writing, Encode(Request{.op = Request::Op::Unlisten, .id = 2}));
+    // The service's thread may still be ending the round that answered the last request, so a few writes are sent.
+    bool isAnsweredHere = false;
+    for (int64_t id = 3; id < 23; ++id) {
+      ++score;
+      service.Receive(writing,
+                      Encode(Request{.op = Request::Op::Write,
+                                     .id = id,
+                                     .args = Value::Of({{"oldest", id}}),
+                                     .changes = {{Path(fmt::format("usersLeaderboard/row{}/score", id)), score}}}),
+                      {}, mayWait);
+      const auto acknowledged = writer->Await(fmt::format(R"("id":{},"kind":"ack")", id));
+      ASSERT_TRUE(acknowledged) << id;
+      isAnsweredHere |= *acknowledged == std::this_thread::get_id();
+      ASSERT_TRUE(watcher->Await(std::to_string(score))) << "the window hears of write " << id;
+    }
+    EXPECT_EQ(isAnsweredHere, mayWait && !listens);
+    service.Disconnect(writing);
+  }
+}
+
 // A value that the store holds damaged is told to the player as damage, not as a full disk, whether he reads it or
 // changes it.
 TEST_F(SqliteServerTest, AValueStoredDamagedIsToldAsSuch) {

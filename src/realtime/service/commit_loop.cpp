@@ -15,6 +15,7 @@ constexpr size_t kMaxJobsPerRound = 1'024;
 // How many rows of listeners' windows a round brings up to date at most, unless jobs arrive first.
 constexpr size_t kWindowRowsPerRound = 20'000;
 constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
+constexpr std::chrono::milliseconds kNothingToPoll = 1h;
 // A round that finds fewer writes waiting than the last one answered waits for the rest, for a share of what the last
 // commit took and at most this: writers that were answered together send their next writes a moment apart, and each
 // round that takes only the first of them costs the others a commit of their own.
@@ -64,28 +65,68 @@ void CommitLoop::Apply(Draft& draft, std::string_view writer) {
 
 void CommitLoop::Run() {
   while (true) {
-    const bool watchesLog = isShared && !subscriptions.IsEmpty();
-    const bool hasWindowsToDo = subscriptions.HasWork() && !isFanOutPaused;
-    auto round = jobs.Take(kMaxJobsPerRound, hasWindowsToDo ? 0ms : watchesLog ? kLogPollInterval : 1h);
-    const auto arrived = arrivals.Take(SIZE_MAX, 0ms);
-    connections.insert(arrived->begin(), arrived->end());
+    std::chrono::milliseconds patience{};
+    {
+      const std::lock_guard lock(roundMutex);
+      patience = awaited = Patience();
+    }
+    if (!jobs.Await(patience)) break;
+    const std::lock_guard lock(roundMutex);
+    Admit();
+    auto round = jobs.Take(kMaxJobsPerRound, 0ms);
     if (!round) break;
+    // The jobs that woke this thread may have run on the thread that posted them.
+    if (round->empty() && Patience() == kNothingToPoll && unheard.empty()) continue;
     Gather(*round);
-    const auto start = std::chrono::steady_clock::now();
-    RunRound(*round);
-    if (const size_t writes = WritesIn(*round); writes > 0) {
-      lastWrites = writes;
-      lastCommit = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    }
-    if (round->size() >= kJobsFreedInPlace || published.size() > kChangesFreedInPlace) {
-      spent.Push({std::move(*round), std::exchange(published, {})});
-    } else {
-      published.clear();
-    }
+    RunAndFree(*round, true);
   }
+  const std::lock_guard lock(roundMutex);
   for (const auto& connection : connections) outbox.Close(*connection);
   outbox.Flush();
   for (const auto& heard : std::exchange(unheard, {})) heard();
+}
+
+// How long the service's thread may wait for jobs before it has a round to run all the same.
+std::chrono::milliseconds CommitLoop::Patience() {
+  if (subscriptions.HasWork() && !isFanOutPaused) return 0ms;
+  return isShared && !subscriptions.IsEmpty() ? kLogPollInterval : kNothingToPoll;
+}
+
+void CommitLoop::PostOrRun(Job job) {
+  std::unique_lock lock(roundMutex, std::try_to_lock);
+  if (!lock || lastWrites > 1 || jobs.Size() > 0) {
+    if (lock) lock.unlock();
+    return Post(std::move(job));
+  }
+  auto round = jobs.Take(kMaxJobsPerRound - 1, 0ms);
+  if (!round) {
+    lock.unlock();
+    return Post(std::move(job));
+  }
+  Admit();
+  round->push_back(std::move(job));
+  RunAndFree(*round, false);
+  // As when it left windows to work out, or made the first listener that waits for other processes' writes.
+  if (Patience() < awaited) jobs.Wake();
+}
+
+void CommitLoop::Admit() {
+  const auto arrived = arrivals.Take(SIZE_MAX, 0ms);
+  if (arrived) connections.insert(arrived->begin(), arrived->end());
+}
+
+void CommitLoop::RunAndFree(std::vector<Job>& round, bool withWindows) {
+  const auto start = std::chrono::steady_clock::now();
+  RunRound(round, withWindows);
+  if (const size_t writes = WritesIn(round); writes > 0) {
+    lastWrites = writes;
+    lastCommit = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  }
+  if (round.size() >= kJobsFreedInPlace || published.size() > kChangesFreedInPlace) {
+    spent.Push({std::move(round), std::exchange(published, {})});
+  } else {
+    published.clear();
+  }
 }
 
 void CommitLoop::Gather(std::vector<Job>& round) {
@@ -100,7 +141,7 @@ void CommitLoop::Release() {
   }
 }
 
-void CommitLoop::RunRound(std::span<Job> round) {
+void CommitLoop::RunRound(std::span<Job> round, bool withWindows) {
   size_t answered = 0;
   try {
     CommitAll(round);
@@ -118,7 +159,7 @@ void CommitLoop::RunRound(std::span<Job> round) {
     if (job.done) job.done(job.outcome);
     if (job.heard) unheard.push_back(std::bind_front(std::move(job.heard), std::move(job.outcome)));
   }
-  if (!isFanOutPaused && subscriptions.HasWork()) {
+  if (withWindows && !isFanOutPaused && subscriptions.HasWork()) {
     // Windows give way to the next jobs as soon as they arrive.
     try {
       const Transaction view(*store, Store::Access::Read);
@@ -223,13 +264,16 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
   // After another process's commit, this one takes its turn through the log.
   if (isShared && number != logPosition + 1) return;
   logPosition = number;
+  isLogPositionLatest = isShared;
   std::ranges::move(uncommitted, std::back_inserter(unpublished));
 }
 
 void CommitLoop::Publish() {
   Changes& changes = published = std::exchange(unpublished, {});
+  const bool isLatest = std::exchange(isLogPositionLatest, false);
   if (subscriptions.IsEmpty()) {
-    if (isShared) logPosition = log.Latest();
+    // Without listeners, only where the log ends matters, for when there are some.
+    if (isShared && !isLatest) logPosition = log.Latest();
     return;
   }
   if (isShared) {

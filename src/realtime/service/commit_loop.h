@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -39,6 +40,10 @@ class CommitLoop {
 
   // From any thread.
   void Post(Job job) { jobs.Push(std::move(job)); }
+  // From a thread that may wait for the disk. A job that finds the loop idle, and nothing else waiting, after a round
+  // of at most one write, runs here at once, round and all, before this returns: a lone writer's request then costs no
+  // hand-off to the service's thread and back, and a writer among several still shares its round with the others.
+  void PostOrRun(Job job);
   // From any thread. Makes a connection known, so that it is ended if the store is lost.
   void Track(std::shared_ptr<Connection> connection) { arrivals.Push(std::move(connection)); }
   // Finishes the jobs that are waiting, and ends the thread.
@@ -58,8 +63,12 @@ class CommitLoop {
  private:
   void Run();
   void Release();
+  void Admit();
+  std::chrono::milliseconds Patience();
   void Gather(std::vector<Job>& round);
-  void RunRound(std::span<Job> round);
+  // Leaves the windows' work to the service's thread unless `withWindows`.
+  void RunAndFree(std::vector<Job>& round, bool withWindows);
+  void RunRound(std::span<Job> round, bool withWindows);
   void CommitAll(std::span<Job> round);
   std::optional<StoreError> CommitRetrying(std::span<Job> group);
   void Commit(std::span<Job> group, Transaction& transaction);
@@ -67,6 +76,9 @@ class CommitLoop {
   void Flush();
   void DropEveryone(std::string_view reason);
 
+  // Held by whichever thread runs a round, and while jobs are taken for one, so that rounds run in the order in
+  // which they took their jobs. What follows is touched only under it, but for the queues.
+  std::mutex roundMutex;
   std::unique_ptr<Store> store;
   bool isShared;
   Tree tree;
@@ -81,11 +93,15 @@ class CommitLoop {
   // Committed here, and next in line for the listeners.
   Changes unpublished;
   int64_t logPosition = 0;
+  // This process's last commit numbered `logPosition`, and no round has read the log's end since.
+  bool isLogPositionLatest = false;
   // The store's count of other writers' commits when the last round committed: while it stays the same, what the tree
   // remembers of the last rounds is what the store holds. Nothing after a round that failed, or where the store lets
   // other writers in beside a round.
   std::optional<int64_t> foreignAtLastCommit;
   bool isFanOutPaused = false;
+  // How long the service's thread waits for jobs, unless woken sooner.
+  std::chrono::milliseconds awaited{0};
   // Of the last round that wrote: how many writes it answered, and how long it took.
   size_t lastWrites = 0;
   std::chrono::microseconds lastCommit{0};

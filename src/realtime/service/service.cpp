@@ -107,7 +107,7 @@ Service::ConnectionId Service::Connect(std::shared_ptr<Peer> peer) {
   return worker->lastId;
 }
 
-void Service::Receive(ConnectionId id, std::string frame, std::function<void()> handled) {
+void Service::Receive(ConnectionId id, std::string frame, std::function<void()> handled, bool mayWait) {
   std::unique_lock lock(worker->mutex);
   const auto found = worker->connections.find(id);
   if (found == worker->connections.end()) return;
@@ -117,6 +117,7 @@ void Service::Receive(ConnectionId id, std::string frame, std::function<void()> 
   std::optional<Worker::Job> job = worker->requests.JobFor(connection, frame, handled);
   if (!job) return;
   if (handled) job->done = [handled = std::move(handled)](const Result<Value>&) { handled(); };
+  if (mayWait) return worker->loop.PostOrRun(std::move(*job));
   worker->loop.Post(std::move(*job));
 }
 

@@ -55,7 +55,9 @@ class Service {
 
   ConnectionId Connect(std::shared_ptr<Peer> peer);
   // `handled` runs on the service's thread once the frame is dealt with, so that a transport can pace its reading.
-  void Receive(ConnectionId id, std::string frame, std::function<void()> handled = {});
+  // With `mayWait`, for a transport's own threads and never a game's, a request that finds the service idle may be
+  // handled, committed and answered on the calling thread before this returns.
+  void Receive(ConnectionId id, std::string frame, std::function<void()> handled = {}, bool mayWait = false);
   void Disconnect(ConnectionId id);
 
   // Stops the clock at this time, in Unix milliseconds. Until then the service keeps the system's.

@@ -569,7 +569,7 @@ class WebSockets::Hub {
       session->Accept({
           .frame =
               [&service, id, handle](std::string frame) {
-                service.Receive(id, std::move(frame), [handle] { handle->FrameHandled(); });
+                service.Receive(id, std::move(frame), [handle] { handle->FrameHandled(); }, true);
               },
           .closed = [&service, id](const std::string&) { service.Disconnect(id); },
       });

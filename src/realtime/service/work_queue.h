@@ -19,6 +19,13 @@ class WorkQueue {
     changed.notify_one();
   }
 
+  // Ends the consumer's current or next Await, as an item would, without one.
+  void Wake() {
+    const std::lock_guard lock(mutex);
+    isWoken = true;
+    changed.notify_one();
+  }
+
   // Take no longer waits, and gives nothing once the queue is empty.
   void Close() {
     const std::lock_guard lock(mutex);
@@ -34,6 +41,15 @@ class WorkQueue {
     std::vector<Item> taken;
     for (; !items.empty() && taken.size() < count; items.pop_front()) taken.push_back(std::move(items.front()));
     return taken;
+  }
+
+  // Waits until an item waits, the queue is woken or closed, or `patience` has passed, taking none. Gives false once
+  // the queue is closed and empty.
+  bool Await(std::chrono::milliseconds patience) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, patience, [&] { return !items.empty() || isWoken || isClosed; });
+    isWoken = false;
+    return !items.empty() || !isClosed;
   }
 
   // Waits until `count` items wait, the queue is closed or `patience` has passed, taking none. Gives how many wait.
@@ -52,6 +68,7 @@ class WorkQueue {
   mutable std::mutex mutex;
   std::condition_variable changed;
   std::deque<Item> items;
+  bool isWoken = false;
   bool isClosed = false;
 };
 

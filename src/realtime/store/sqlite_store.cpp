@@ -107,6 +107,10 @@ class SqliteStore final : public Store {
     ascending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key");
     descending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key DESC");
     dataVersion = Prepare("PRAGMA data_version");
+    beginRead = Prepare("BEGIN");
+    beginWrite = Prepare("BEGIN IMMEDIATE");
+    commit = Prepare("COMMIT");
+    rollback = Prepare("ROLLBACK");
   }
 
   bool ReleaseReserve() override { return ReleaseSqliteReserve(name); }
@@ -281,9 +285,13 @@ class SqliteStore final : public Store {
     std::thread thread;
   };
 
-  void Begin(Access access) override { Execute(access == Access::Read ? "BEGIN" : "BEGIN IMMEDIATE"); }
-  void Commit() override { Execute("COMMIT"); }
-  void Rollback() noexcept override { sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr); }
+  // Prepared once, as every round begins and ends two transactions.
+  void Begin(Access access) override { Step(access == Access::Read ? beginRead : beginWrite); }
+  void Commit() override { Step(commit); }
+  void Rollback() noexcept override {
+    sqlite3_step(rollback.get());
+    sqlite3_reset(rollback.get());
+  }
 
   // The store holds password hashes and private chats. SQLite would create it readable by everyone. Returns whether
   // the file is new.
@@ -359,6 +367,12 @@ class SqliteStore final : public Store {
 
   void Execute(const char* sql) { Check(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr)); }
 
+  void Step(const Statement& prepared) {
+    const int result = sqlite3_step(prepared.get());
+    sqlite3_reset(prepared.get());
+    Check(result);
+  }
+
   Statement Prepare(const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
     Check(sqlite3_prepare_v3(db.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
@@ -398,6 +412,10 @@ class SqliteStore final : public Store {
   Statement ascending;
   Statement descending;
   Statement dataVersion;
+  Statement beginRead;
+  Statement beginWrite;
+  Statement commit;
+  Statement rollback;
 };
 
 // Reads a damaged file as far as it can be read, without checking it first.
