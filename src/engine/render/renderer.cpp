@@ -190,6 +190,10 @@ std::optional<float> MostTexelsPerPixel(const DrawList& list, const DrawList::Ru
 // Quads of two runs closer than this, in screen units, may share a pixel.
 constexpr float kApartMargin = 0.5f;
 
+// Runs whose bounds meet are compared quad by quad, up to this many pairs of quads a frame; beyond, they are taken to
+// meet.
+constexpr int kMostQuadPairsCompared = 4096;
+
 bool MayMeet(const Rect& a, const Rect& b) {
   return a.min.x < b.Max().x + kApartMargin && b.min.x < a.Max().x + kApartMargin &&
          a.min.y < b.Max().y + kApartMargin && b.min.y < a.Max().y + kApartMargin;
@@ -330,11 +334,14 @@ void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* chan
         if (entry.pass == passIndex && entry.beforeBatch == batchIndex && &entry != ahead) drawMeshes(entry);
       }
       if (changed && !batch.clip.Overlaps(reach)) continue;
+      // The batches joined to an earlier one are drawn with it.
+      const int joined = grouped ? batchesJoined[batchIndex] : 1;
+      if (joined == 0) continue;
       Scissor(batch.clip, area, screen, changed);
       // Quads write no depth, so one that lies nearer than every mesh drawn so far passes the test wherever it is
       // made, and is drawn without it.
       const std::optional<DepthSpan> quadDepths =
-          depths ? DepthsOf(list, std::span(&batch, 1), *each.worldToClip) : std::nullopt;
+          depths ? DepthsOf(list, list.Batches().subspan(batchIndex, joined), *each.worldToClip) : std::nullopt;
       const bool untested = quadDepths && quadDepths->farthest < depths->nearest - kDepthMargin;
       if (untested) glDisable(GL_DEPTH_TEST);
       DrawBatch(list, batch, changed);
@@ -451,7 +458,9 @@ void Renderer::UploadVertices(const DrawList& list) {
 void Renderer::GroupRuns(const DrawList& list) {
   groups.clear();
   groupsOfBatch.assign(list.Batches().size(), {0, 0});
+  batchesJoined.assign(list.Batches().size(), 1);
   groupIndices.clear();
+  quadPairsLeft = kMostQuadPairsCompared;
   struct Forming {
     Group group;
     std::vector<const DrawList::Run*> runs;
@@ -460,29 +469,42 @@ void Renderer::GroupRuns(const DrawList& list) {
   std::vector<Forming> forming;
   for (const DrawList::Pass& each : list.Passes()) {
     pass = &each;
-    for (const DrawList::Batch& batch : list.BatchesOf(each)) {
-      if (!batch.effect.IsNone()) continue;
+    const auto batches = list.BatchesOf(each);
+    for (size_t head = 0, end = 0; head < batches.size(); head = end) {
+      end = head + 1;
+      if (!batches[head].effect.IsNone()) continue;
+      while (end < batches.size() && CanJoin(list, batches[head], batches[end])) ++end;
       forming.clear();
-      for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
-        const Rect bounds = list.RunBounds(run, each);
-        // The run may join the latest group of its texture if no run of the groups after it may overlap it.
-        auto joined = forming.rend();
-        for (auto later = forming.rbegin(); later != forming.rend(); ++later) {
-          if (later->group.texture == run.texture) {
-            joined = later;
-            break;
+      for (const DrawList::Batch& batch : batches.subspan(head, end - head)) {
+        for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+          const Rect bounds = list.RunBounds(run, each);
+          // The run may join the latest group of its texture if no run of the groups after it may overlap it.
+          auto joined = forming.rend();
+          for (auto later = forming.rbegin(); later != forming.rend(); ++later) {
+            if (later->group.texture == run.texture) {
+              joined = later;
+              break;
+            }
+            bool met = false;
+            for (size_t i = 0; i < later->runs.size() && !met; ++i) {
+              met = RunsMayMeet(list, *later->runs[i], later->bounds[i], run, bounds);
+            }
+            if (met) break;
           }
-          if (std::ranges::any_of(later->bounds, [&](const Rect& other) { return MayMeet(other, bounds); })) break;
+          if (joined == forming.rend()) {
+            forming.push_back({{run.texture, 0, 0, true}, {}, {}});
+            joined = forming.rbegin();
+          }
+          joined->runs.push_back(&run);
+          joined->bounds.push_back(bounds);
         }
-        if (joined == forming.rend()) {
-          forming.push_back({{run.texture, 0, 0, true}, {}, {}});
-          joined = forming.rbegin();
-        }
-        joined->runs.push_back(&run);
-        joined->bounds.push_back(bounds);
       }
-      const int batchIndex = static_cast<int>(&batch - list.Batches().data());
-      groupsOfBatch[batchIndex] = {static_cast<int>(groups.size()), static_cast<int>(forming.size())};
+      const int headIndex = static_cast<int>(&batches[head] - list.Batches().data());
+      groupsOfBatch[headIndex] = {static_cast<int>(groups.size()), static_cast<int>(forming.size())};
+      batchesJoined[headIndex] = static_cast<int>(end - head);
+      for (int follower = headIndex + 1; follower < headIndex + static_cast<int>(end - head); ++follower) {
+        batchesJoined[follower] = 0;
+      }
       for (Forming& next : forming) {
         next.group.firstIndex = static_cast<int>(groupIndices.size());
         for (const DrawList::Run* run : next.runs) {
@@ -502,6 +524,30 @@ void Renderer::GroupRuns(const DrawList& list) {
   glBindVertexArray(vertexArray);
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(indexedQuads * kQuadIndices.size() * sizeof(uint32_t)),
                   static_cast<GLsizeiptr>(std::span(groupIndices).size_bytes()), groupIndices.data());
+}
+
+bool Renderer::CanJoin(const DrawList& list, const DrawList::Batch& head, const DrawList::Batch& next) const {
+  if (!next.effect.IsNone() || next.clip != head.clip) return false;
+  const int nextIndex = static_cast<int>(&next - list.Batches().data());
+  const int passIndex = static_cast<int>(pass - list.Passes().data());
+  return std::ranges::none_of(list.MeshLists(), [&](const DrawList::Meshes& meshes) {
+    return meshes.pass == passIndex && meshes.beforeBatch == nextIndex;
+  });
+}
+
+bool Renderer::RunsMayMeet(const DrawList& list, const DrawList::Run& a, const Rect& aBounds, const DrawList::Run& b,
+                           const Rect& bBounds) {
+  if (!MayMeet(aBounds, bBounds)) return false;
+  // Under a matrix the bounds are the pass's whole area; one quad's bounds are its run's.
+  if (pass->worldToClip || (a.quadCount == 1 && b.quadCount == 1)) return true;
+  for (int quadA = a.firstQuad; quadA < a.firstQuad + a.quadCount; ++quadA) {
+    const Rect boundsA = list.QuadBounds(quadA);
+    if (!MayMeet(boundsA, bBounds)) continue;
+    for (int quadB = b.firstQuad; quadB < b.firstQuad + b.quadCount; ++quadB) {
+      if (--quadPairsLeft < 0 || MayMeet(boundsA, list.QuadBounds(quadB))) return true;
+    }
+  }
+  return false;
 }
 
 void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed) {

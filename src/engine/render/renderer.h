@@ -65,9 +65,15 @@ class Renderer {
   void DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed);
   void UploadVertices(const DrawList& list);
   // Under a software renderer, each call costs work of its own: of a batch's runs, those of one texture are drawn in
-  // one call wherever no run between them overlaps them on the screen, which leaves every pixel as it was. Fills
+  // one call wherever no quad of the runs between them overlaps theirs on the screen, which leaves every pixel as it
+  // was. Consecutive batches of a pass with one clip, no effect and no meshes between them are grouped as one. Fills
   // `groups` and hands the driver their order.
   void GroupRuns(const DrawList& list);
+  // Whether `next` is grouped with the batches from `head` on, up to it, in the pass being grouped.
+  bool CanJoin(const DrawList& list, const DrawList::Batch& head, const DrawList::Batch& next) const;
+  // Whether a quad of one run may share a pixel with a quad of the other, in the pass being grouped.
+  bool RunsMayMeet(const DrawList& list, const DrawList::Run& a, const Rect& aBounds, const DrawList::Run& b,
+                   const Rect& bBounds);
   // Meshes need the depth buffer cleared.
   void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed, bool hasMeshes);
   void Use(const Program& program);
@@ -103,7 +109,9 @@ class Renderer {
   bool grouped = false;
   std::vector<Group> groups;
   std::vector<std::pair<int, int>> groupsOfBatch;  // (first, count) of `groups`, by batch
+  std::vector<int> batchesJoined;  // by batch: how many its groups draw, from it on; 0 when an earlier one draws it
   std::vector<uint32_t> groupIndices;
+  int quadPairsLeft = 0;  // that the frame's grouping may still compare
   int groupsDrawn = 0;
   // The picture that `DrawChanged` keeps.
   unsigned keptFramebuffer = 0;

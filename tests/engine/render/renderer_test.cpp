@@ -477,6 +477,42 @@ TEST_P(RendererTest, APictureStaysOverThePictureOfAnotherPageBeneathItWhileThose
   ExpectColor({300, 0}, 0x0000ff);
 }
 
+// Ten pages make two batches. A run whose two quads lie either side of another page's picture shares no call with a
+// picture of its page that lies over that one; a picture in the second batch stays over the first batch's beneath it.
+TEST_P(RendererTest, PicturesOfManyPagesKeepTheirOrderWhereTheyOverlapAcrossBatches) {
+  const Ref<Object> canvas = Build("<Canvas/>");
+  const auto page = [](Rgba8 color) {
+    Bitmap bitmap(1, 1);
+    bitmap.At(0, 0) = color;
+    return Sprite::FromBitmap(fmt::format("page{:06x}", color.r << 16 | color.g << 8 | color.b), std::move(bitmap));
+  };
+  const auto tile = [&](const Sprite& sprite, Vec2 at, float side) {
+    const Ref<Object> made = Object::Create("Tile", canvas);
+    made->SetAnchoredPosition(at);
+    made->SetSizeDelta(Vec2(side));
+    made->Add<Image>()->SetSprite(sprite);
+  };
+  const Sprite red = page({255, 0, 0, 255});
+  const Sprite blue = page({0, 0, 255, 255});
+  tile(red, {-300, 200}, 100);
+  tile(red, {300, 200}, 100);
+  tile(blue, {0, 200}, 100);
+  tile(red, {40, 200}, 100);
+  std::vector<uint32_t> rowColors;
+  for (int i = 0; i < 8; ++i) {
+    rowColors.push_back(0x10 * (i + 1) << 8 | 0x40);
+    tile(page({0, static_cast<uint8_t>(0x10 * (i + 1)), 0x40, 255}), {-350.0f + 100 * i, -200}, 80);
+  }
+  tile(blue, {-300, 200}, 100);
+  tile(red, {250, -200}, 40);
+  Capture();
+  ExpectColor({-300, 200}, 0x0000ff);
+  ExpectColor({300, 200}, 0xff0000);
+  ExpectColor({-30, 200}, 0x0000ff);
+  ExpectColor({30, 200}, 0xff0000);
+  for (int i = 0; i < 8; ++i) ExpectColor({-350.0f + 100 * i, -200}, i == 6 ? 0xff0000 : rowColors[i]);
+}
+
 // Stripes a texel wide average to grey wherever a pixel takes more than two texels, so sampling the largest level
 // alone, as a picture at its own size or larger may be, would show as bands.
 TEST_P(RendererTest, APictureShrunkPastTheLargestLevelIsSmoothAtAnyTurnOrStretch) {
