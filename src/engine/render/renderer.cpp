@@ -586,10 +586,16 @@ void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<
     }
     start = end;
   }
+  // A plain colour that is opaque at every corner is opaque all over, and replaces what it covers: the blend would
+  // take none of what lies beneath, and reads it all the same.
+  const bool opaque = !texture && std::ranges::all_of(quadsOfGroup, [&](const QuadOfGroup& each) {
+    const auto corners = list.Vertices().subspan(static_cast<size_t>(each.quad) * 4, 4);
+    return std::ranges::all_of(corners, [](const DrawList::Vertex& corner) { return corner.color.a == 255; });
+  });
   // Consecutive quads that are sampled alike share a call, in their order.
   for (size_t first = 0; first < quadsOfGroup.size();) {
     const bool largest = quadsOfGroup[first].largestLevel;
-    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest};
+    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, opaque};
     size_t next = first;
     for (; next < quadsOfGroup.size() && quadsOfGroup[next].largestLevel == largest; ++next) {
       for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quadsOfGroup[next].quad * 4 + corner);
@@ -615,7 +621,9 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
         SampleLargestLevelOnly(ShadingOf(group.texture) == Shading::Picture && group.largestLevel);
       }
       const size_t at = (static_cast<size_t>(indexedQuads) * kQuadIndices.size() + group.firstIndex) * sizeof(uint32_t);
+      if (group.opaque) glDisable(GL_BLEND);
       glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+      if (group.opaque) glEnable(GL_BLEND);
       if (++groupsDrawn % kMostWaitingRuns == 0) glFinish();
     }
     return;

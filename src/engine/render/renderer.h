@@ -108,6 +108,7 @@ class Renderer {
     int firstIndex;  // among the groups' indices, which follow the quads' own in the index buffer
     int indexCount;
     bool largestLevel;  // whether every quad of it keeps to its copy's largest level
+    bool opaque;        // plain colours that hide what lies beneath them, drawn without blending
   };
   struct QuadOfGroup {
     int quad;

@@ -65,11 +65,13 @@ TEST_P(RendererTest, BlendsClipsAndLetterboxes) {
     <Image name="Half" pos="-300 600" color="#0000ff 0.5"/>
     <Image name="Glow" pos="300 600" color="#0000ff 0.5" additive="true"/>
     <ClipMask name="Window" pos="0 -600" size="200 200"><Image name="Cut" size="600 600" color="#00ff00"/></ClipMask>
+    <Image name="Over" pos="50 -600" size="100 100" color="#0000ff 0.5"/>
   </Canvas>)");
   Capture();
   ExpectColor({-300, 600}, 0x400080);
   ExpectColor({300, 600}, 0x800080);
   ExpectColor({90, -690}, 0x00ff00);
+  ExpectColor({50, -600}, 0x008080);
   ExpectColor({110, -600}, 0x800000);
   ExpectColor({0, -490}, 0x800000);
   ExpectColor({-550, 0}, 0x0f0826);
