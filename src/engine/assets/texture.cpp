@@ -44,13 +44,31 @@ std::shared_ptr<const void> Texture::ReadAhead() const {
 }
 
 Bitmap Texture::ReadPixels() const {
-  if (const std::shared_ptr<const PixelsAhead> reading = [this] {
-        const std::scoped_lock lock(aheadLock);
-        return ahead.lock();
-      }()) {
-    Bitmap bitmap = reading->pixels.get();
-    if (bitmap.width == width && bitmap.height == height) return bitmap;
+  if (const std::shared_ptr<const Bitmap> read = ReadAheadPixels()) return *read;
+  return ReadAgain();
+}
+
+std::shared_ptr<const Bitmap> Texture::SharedPixels() const {
+  if (std::shared_ptr<const Bitmap> read = ReadAheadPixels()) return read;
+  return std::make_shared<const Bitmap>(ReadAgain());
+}
+
+std::shared_ptr<const Bitmap> Texture::ReadAheadPixels() const {
+  std::shared_ptr<const PixelsAhead> reading;
+  {
+    const std::scoped_lock lock(aheadLock);
+    reading = ahead.lock();
   }
+  if (!reading) return nullptr;
+  // What shares the pixels keeps the read's result but not the read, whose handles alone keep the file from being
+  // read again.
+  const auto result = std::make_shared<const std::shared_future<Bitmap>>(reading->pixels);
+  const Bitmap& bitmap = result->get();
+  if (bitmap.width != width || bitmap.height != height) return nullptr;
+  return {result, &bitmap};
+}
+
+Bitmap Texture::ReadAgain() const {
   if (file.empty()) {
     Bitmap bitmap(width, height);
     std::memcpy(bitmap.pixels.data(), bytes.data(), bytes.size());

@@ -39,6 +39,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   const std::filesystem::path& File() const { return file; }
   // A picture's pixels, from wherever they are. Throws when its file is damaged or not of the texture's size.
   Bitmap ReadPixels() const;
+  // The same pixels, but what was read ahead is shared and not copied: a copy of a picture's megabytes is mapped
+  // afresh from the system, page by page, which costs more than the copy itself.
+  std::shared_ptr<const Bitmap> SharedPixels() const;
   // Starts reading the file on a thread of its own, for a picture that is about to be drawn for the first time: while
   // the handle lives, ReadPixels takes what that read, and waits for it if need be. Without a file, nothing is read
   // and the handle is empty.
@@ -59,6 +62,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
     Counted& operator=(const Counted&) = default;
     ~Counted();
   };
+
+  // What a read ahead of the file holds, waiting for it if need be; none without one, or if it is not of the size.
+  std::shared_ptr<const Bitmap> ReadAheadPixels() const;
+  // From the file, or from the bytes held in memory.
+  Bitmap ReadAgain() const;
 
   Counted counted;
   TextureKind kind = TextureKind::Picture;

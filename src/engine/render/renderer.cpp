@@ -152,40 +152,60 @@ const DrawList::Meshes* MeshesAhead(const DrawList& list, int passIndex) {
 // renderer then works out no level for each pixel. The nearest level changes at 1.87 texels.
 constexpr float kLargestLevelBelowTexelsPerPixel = 1.75f;
 
-// The most texels that a pixel of the run steps over along the screen's x or y, where its quads are parallelograms on
-// the screen as in the page, whose steps are the same all over; none where one is not (under perspective, say).
+// How a quad's pixels step over its page's copy.
+struct QuadSampling {
+  float mostTexelsPerPixel = 0;  // along the screen's x or y
+  float pixels = 0;              // that the quad covers
+};
+
+// Of a quad that is a parallelogram on the screen as in the page, whose steps are the same all over; none where it is
+// not (under perspective, say).
+std::optional<QuadSampling> SamplingOf(const DrawList& list, int quad, const DrawList::Pass& pass, Vec2 screen,
+                                       Vec2 pixelsPerUnit, Vec2 texels) {
+  const auto corners = list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4);
+  std::array<Vec2, 4> pixels{};
+  std::array<Vec2, 4> steps{};
+  const float firstW = pass.worldToClip ? (*pass.worldToClip * Vec4(corners[0].position, 1)).w : 1;
+  for (int i = 0; i < 4; ++i) {
+    Vec2 point(corners[i].position);
+    if (pass.worldToClip) {
+      const Vec4 clip = *pass.worldToClip * Vec4(corners[i].position, 1);
+      if (clip.w <= 0 || std::abs(clip.w - firstW) > 1e-5f * firstW) return std::nullopt;
+      point = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+    }
+    pixels[i] = point * pixelsPerUnit;
+    steps[i] = corners[i].uv * texels;
+  }
+  const auto parallel = [](const std::array<Vec2, 4>& at) {
+    const Vec2 missed = glm::abs(at[0] + at[2] - at[1] - at[3]);
+    const float reach = glm::length(at[2] - at[0]);
+    return glm::all(glm::lessThanEqual(missed, Vec2(1e-3f * reach + 1e-3f)));
+  };
+  if (!parallel(pixels) || !parallel(steps)) return std::nullopt;
+  const glm::mat2 onScreen(pixels[1] - pixels[0], pixels[3] - pixels[0]);
+  const float area = std::abs(glm::determinant(onScreen));
+  // A quad with no area draws no pixel.
+  if (area < 1e-6f) return QuadSampling{};
+  const glm::mat2 perPixel = glm::mat2(steps[1] - steps[0], steps[3] - steps[0]) * glm::inverse(onScreen);
+  return QuadSampling{std::max(glm::length(perPixel[0]), glm::length(perPixel[1])), area};
+}
+
+// The most texels that a pixel of the run steps over, where every quad of it is such a parallelogram.
 std::optional<float> MostTexelsPerPixel(const DrawList& list, const DrawList::Run& run, const DrawList::Pass& pass,
                                         Vec2 screen, Vec2 pixelsPerUnit, Vec2 texels) {
   float most = 0;
   for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
-    const auto corners = list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4);
-    std::array<Vec2, 4> pixels{};
-    std::array<Vec2, 4> steps{};
-    const float firstW = pass.worldToClip ? (*pass.worldToClip * Vec4(corners[0].position, 1)).w : 1;
-    for (int i = 0; i < 4; ++i) {
-      Vec2 point(corners[i].position);
-      if (pass.worldToClip) {
-        const Vec4 clip = *pass.worldToClip * Vec4(corners[i].position, 1);
-        if (clip.w <= 0 || std::abs(clip.w - firstW) > 1e-5f * firstW) return std::nullopt;
-        point = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
-      }
-      pixels[i] = point * pixelsPerUnit;
-      steps[i] = corners[i].uv * texels;
-    }
-    const auto parallel = [](const std::array<Vec2, 4>& at) {
-      const Vec2 missed = glm::abs(at[0] + at[2] - at[1] - at[3]);
-      const float reach = glm::length(at[2] - at[0]);
-      return glm::all(glm::lessThanEqual(missed, Vec2(1e-3f * reach + 1e-3f)));
-    };
-    if (!parallel(pixels) || !parallel(steps)) return std::nullopt;
-    const glm::mat2 onScreen(pixels[1] - pixels[0], pixels[3] - pixels[0]);
-    // A quad with no area draws no pixel.
-    if (std::abs(glm::determinant(onScreen)) < 1e-6f) continue;
-    const glm::mat2 perPixel = glm::mat2(steps[1] - steps[0], steps[3] - steps[0]) * glm::inverse(onScreen);
-    most = std::max({most, glm::length(perPixel[0]), glm::length(perPixel[1])});
+    const std::optional<QuadSampling> sampling = SamplingOf(list, quad, pass, screen, pixelsPerUnit, texels);
+    if (!sampling) return std::nullopt;
+    most = std::max(most, sampling->mostTexelsPerPixel);
   }
   return most;
 }
+
+// Of a page's quads drawn in one call, where some show only the largest level and others do not, a stretch of the
+// former covering at least this many pixels is drawn apart, without mipmaps: a call costs less than working out a
+// level for each of them.
+constexpr float kLeastPixelsDrawnApart = 4096;
 
 // Quads of two runs closer than this, in screen units, may share a pixel.
 constexpr float kApartMargin = 0.5f;
@@ -462,7 +482,7 @@ void Renderer::GroupRuns(const DrawList& list) {
   groupIndices.clear();
   quadPairsLeft = kMostQuadPairsCompared;
   struct Forming {
-    Group group;
+    const Texture* texture;
     std::vector<const DrawList::Run*> runs;
     std::vector<Rect> bounds;  // of each run
   };
@@ -481,7 +501,7 @@ void Renderer::GroupRuns(const DrawList& list) {
           // The run may join the latest group of its texture if no run of the groups after it may overlap it.
           auto joined = forming.rend();
           for (auto later = forming.rbegin(); later != forming.rend(); ++later) {
-            if (later->group.texture == run.texture) {
+            if (later->texture == run.texture) {
               joined = later;
               break;
             }
@@ -492,7 +512,7 @@ void Renderer::GroupRuns(const DrawList& list) {
             if (met) break;
           }
           if (joined == forming.rend()) {
-            forming.push_back({{run.texture, 0, 0, true}, {}, {}});
+            forming.push_back({run.texture, {}, {}});
             joined = forming.rbegin();
           }
           joined->runs.push_back(&run);
@@ -500,24 +520,13 @@ void Renderer::GroupRuns(const DrawList& list) {
         }
       }
       const int headIndex = static_cast<int>(&batches[head] - list.Batches().data());
-      groupsOfBatch[headIndex] = {static_cast<int>(groups.size()), static_cast<int>(forming.size())};
       batchesJoined[headIndex] = static_cast<int>(end - head);
       for (int follower = headIndex + 1; follower < headIndex + static_cast<int>(end - head); ++follower) {
         batchesJoined[follower] = 0;
       }
-      for (Forming& next : forming) {
-        next.group.firstIndex = static_cast<int>(groupIndices.size());
-        for (const DrawList::Run* run : next.runs) {
-          for (int quad = run->firstQuad; quad < run->firstQuad + run->quadCount; ++quad) {
-            for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quad * 4 + corner);
-          }
-          if (run->texture && ShadingOf(run->texture) == Shading::Picture) {
-            next.group.largestLevel = next.group.largestLevel && KeepsToLargestLevel(list, *run);
-          }
-        }
-        next.group.indexCount = static_cast<int>(groupIndices.size()) - next.group.firstIndex;
-        groups.push_back(next.group);
-      }
+      const int firstGroup = static_cast<int>(groups.size());
+      for (const Forming& next : forming) AddGroup(list, next.texture, next.runs);
+      groupsOfBatch[headIndex] = {firstGroup, static_cast<int>(groups.size()) - firstGroup};
     }
   }
   pass = nullptr;
@@ -550,6 +559,53 @@ bool Renderer::RunsMayMeet(const DrawList& list, const DrawList::Run& a, const R
   return false;
 }
 
+void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<const DrawList::Run* const> runs) {
+  // Which quads show only their copy's largest level, and the pixels of each.
+  quadsOfGroup.clear();
+  const bool picture = texture && ShadingOf(texture) == Shading::Picture;
+  const Vec2 texels = picture ? Vec2(textures.CopySize(*texture)) : Vec2(0);
+  for (const DrawList::Run* run : runs) {
+    for (int quad = run->firstQuad; quad < run->firstQuad + run->quadCount; ++quad) {
+      const std::optional<QuadSampling> sampling =
+          picture ? SamplingOf(list, quad, *pass, screen, pixelsPerUnit, texels) : QuadSampling{};
+      const bool largest = sampling && sampling->mostTexelsPerPixel < kLargestLevelBelowTexelsPerPixel;
+      quadsOfGroup.push_back({quad, largest, sampling ? sampling->pixels : 0});
+    }
+  }
+  // A stretch of such quads between others is drawn with them, unless it covers enough pixels to be drawn apart.
+  const bool mixed = std::ranges::any_of(quadsOfGroup, [](const QuadOfGroup& each) { return !each.largestLevel; });
+  for (auto start = quadsOfGroup.begin(); mixed && start != quadsOfGroup.end();) {
+    const auto end = std::find_if(start, quadsOfGroup.end(),
+                                  [&](const QuadOfGroup& each) { return each.largestLevel != start->largestLevel; });
+    if (start->largestLevel) {
+      float pixels = 0;
+      for (auto each = start; each != end; ++each) pixels += each->pixels;
+      if (pixels < kLeastPixelsDrawnApart) {
+        for (auto each = start; each != end; ++each) each->largestLevel = false;
+      }
+    }
+    start = end;
+  }
+  // A plain colour that is opaque at every corner is opaque all over, and replaces what it covers: the blend would
+  // take none of what lies beneath, and reads it all the same.
+  const bool opaque = !texture && std::ranges::all_of(quadsOfGroup, [&](const QuadOfGroup& each) {
+    const auto corners = list.Vertices().subspan(static_cast<size_t>(each.quad) * 4, 4);
+    return std::ranges::all_of(corners, [](const DrawList::Vertex& corner) { return corner.color.a == 255; });
+  });
+  // Consecutive quads that are sampled alike share a call, in their order.
+  for (size_t first = 0; first < quadsOfGroup.size();) {
+    const bool largest = quadsOfGroup[first].largestLevel;
+    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, opaque};
+    size_t next = first;
+    for (; next < quadsOfGroup.size() && quadsOfGroup[next].largestLevel == largest; ++next) {
+      for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quadsOfGroup[next].quad * 4 + corner);
+    }
+    group.indexCount = static_cast<int>(groupIndices.size()) - group.firstIndex;
+    groups.push_back(group);
+    first = next;
+  }
+}
+
 void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed) {
   if (!batch.effect.IsNone()) {
     DrawWithEffect(list, batch);
@@ -565,7 +621,9 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
         SampleLargestLevelOnly(ShadingOf(group.texture) == Shading::Picture && group.largestLevel);
       }
       const size_t at = (static_cast<size_t>(indexedQuads) * kQuadIndices.size() + group.firstIndex) * sizeof(uint32_t);
+      if (group.opaque) glDisable(GL_BLEND);
       glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+      if (group.opaque) glEnable(GL_BLEND);
       if (++groupsDrawn % kMostWaitingRuns == 0) glFinish();
     }
     return;

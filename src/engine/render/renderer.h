@@ -69,6 +69,9 @@ class Renderer {
   // was. Consecutive batches of a pass with one clip, no effect and no meshes between them are grouped as one. Fills
   // `groups` and hands the driver their order.
   void GroupRuns(const DrawList& list);
+  // Adds the calls that draw the runs of one texture, in their order: one, or more where some of their quads can be
+  // sampled without mipmaps (see kLargestLevelBelowTexelsPerPixel) and others cannot.
+  void AddGroup(const DrawList& list, const Texture* texture, std::span<const DrawList::Run* const> runs);
   // Whether `next` is grouped with the batches from `head` on, up to it, in the pass being grouped.
   bool CanJoin(const DrawList& list, const DrawList::Batch& head, const DrawList::Batch& next) const;
   // Whether a quad of one run may share a pixel with a quad of the other, in the pass being grouped.
@@ -104,8 +107,15 @@ class Renderer {
     const Texture* texture;
     int firstIndex;  // among the groups' indices, which follow the quads' own in the index buffer
     int indexCount;
-    bool largestLevel;  // whether every run of it keeps to its copy's largest level
+    bool largestLevel;  // whether every quad of it keeps to its copy's largest level
+    bool opaque;        // plain colours that hide what lies beneath them, drawn without blending
   };
+  struct QuadOfGroup {
+    int quad;
+    bool largestLevel;
+    float pixels;
+  };
+  std::vector<QuadOfGroup> quadsOfGroup;  // while a group is added
   bool grouped = false;
   std::vector<Group> groups;
   std::vector<std::pair<int, int>> groupsOfBatch;  // (first, count) of `groups`, by batch

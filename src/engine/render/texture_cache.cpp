@@ -60,12 +60,12 @@ size_t CopyBytes(const Texture& texture, bool halved) {
   return texture.Kind() == TextureKind::Picture ? bytes + bytes / 3 : bytes;
 }
 
-Bitmap PixelsOrBlank(const Texture& texture) {
+std::shared_ptr<const Bitmap> PixelsOrBlank(const Texture& texture) {
   try {
-    return texture.ReadPixels();
+    return texture.SharedPixels();
   } catch (const std::exception& error) {
     LogError("{}", error.what());
-    return {texture.Width(), texture.Height()};
+    return std::make_shared<const Bitmap>(texture.Width(), texture.Height());
   }
 }
 
@@ -88,11 +88,16 @@ Bitmap Halved(const Bitmap& full) {
 // The mipmaps are made here: a software renderer would draw them, with shaders and work space that it never frees.
 void UploadPicture(const Texture& texture, bool halved) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  Bitmap pixels = PixelsOrBlank(texture);
+  const std::shared_ptr<const Bitmap> read = PixelsOrBlank(texture);
+  const Bitmap* pixels = read.get();
+  Bitmap smaller;
   for (int level = 0; level < LevelCount(texture, halved); ++level) {
-    if (level > 0 || halved) pixels = Halved(pixels);
-    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                    pixels.pixels.data());
+    if (level > 0 || halved) {
+      smaller = Halved(*pixels);
+      pixels = &smaller;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, pixels->width, pixels->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels->pixels.data());
   }
 }
 

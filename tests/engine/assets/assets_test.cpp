@@ -50,6 +50,7 @@ TEST(Assets, APictureReadAheadIsWhatItsNextReadsTakeWhileTheHandleLives) {
 
   std::shared_ptr<const void> ahead = page.ReadAhead();
   EXPECT_THAT([&] { page.ReadPixels(); }, ThrowsMessage<Error>(HasSubstr("page.png")));
+  EXPECT_THAT([&] { page.SharedPixels(); }, ThrowsMessage<Error>(HasSubstr("page.png")));
 
   pageOf({9, 0, 0, 255});
   ahead.reset();
@@ -58,9 +59,13 @@ TEST(Assets, APictureReadAheadIsWhatItsNextReadsTakeWhileTheHandleLives) {
   pageOf({7, 0, 0, 255});
   EXPECT_EQ(page.ReadPixels().At(0, 0), (Rgba8{9, 0, 0, 255})) << "the file is read once";
   EXPECT_EQ(page.ReadAhead(), ahead) << "a read under way is shared";
+  const std::shared_ptr<const Bitmap> shared = page.SharedPixels();
+  EXPECT_EQ(page.SharedPixels(), shared) << "what was read is not copied";
 
   ahead.reset();
   EXPECT_EQ(page.ReadPixels().At(0, 0), (Rgba8{7, 0, 0, 255}));
+  EXPECT_EQ(page.SharedPixels()->At(0, 0), (Rgba8{7, 0, 0, 255}));
+  EXPECT_EQ(shared->At(0, 0), (Rgba8{9, 0, 0, 255})) << "what was shared lives while it is used";
   EXPECT_EQ(Texture(TextureKind::DistanceField, 2, 2).ReadAhead(), nullptr);
 }
 

@@ -65,11 +65,13 @@ TEST_P(RendererTest, BlendsClipsAndLetterboxes) {
     <Image name="Half" pos="-300 600" color="#0000ff 0.5"/>
     <Image name="Glow" pos="300 600" color="#0000ff 0.5" additive="true"/>
     <ClipMask name="Window" pos="0 -600" size="200 200"><Image name="Cut" size="600 600" color="#00ff00"/></ClipMask>
+    <Image name="Over" pos="50 -600" size="100 100" color="#0000ff 0.5"/>
   </Canvas>)");
   Capture();
   ExpectColor({-300, 600}, 0x400080);
   ExpectColor({300, 600}, 0x800080);
   ExpectColor({90, -690}, 0x00ff00);
+  ExpectColor({50, -600}, 0x008080);
   ExpectColor({110, -600}, 0x800000);
   ExpectColor({0, -490}, 0x800000);
   ExpectColor({-550, 0}, 0x0f0826);
@@ -542,6 +544,54 @@ TEST_P(RendererTest, APictureShrunkPastTheLargestLevelIsSmoothAtAnyTurnOrStretch
     EXPECT_LE(farthest, 24) << "from grey, " << each.texelsPerPixelAcross << " by " << each.texelsPerPixelAlong
                             << " texels a pixel, turned " << each.degrees;
   }
+}
+
+// Quads of one page that show only its largest level are drawn apart from those that show smaller ones when they cover
+// enough pixels, and the quads keep their order.
+TEST_P(RendererTest, PicturesOfOnePageDrawnLargeAndShrunkKeepTheirOrderAndTheShrunkStaySmooth) {
+  constexpr int kSide = 32;
+  constexpr float kUnitsPerPixel = kScreenHeight / kHeight;
+  // Stripes a texel wide, then red, then blue.
+  Bitmap pixels(3 * kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      pixels.At(x, y) = x % 2 == 0 ? kOpaqueWhite : Rgba8{0, 0, 0, 255};
+      pixels.At(kSide + x, y) = {255, 0, 0, 255};
+      pixels.At(2 * kSide + x, y) = {0, 0, 255, 255};
+    }
+  }
+  SavePng(pixels, DataPath() / "page.png");
+  const auto page = std::make_shared<Texture>(DataPath() / "page.png", 3 * kSide, kSide);
+  const Ref<Object> canvas = Build("<Canvas/>");
+  const float shrunk = kSide / 2.5f * kUnitsPerPixel;
+  struct Tile {
+    int region;
+    float x;
+    float size;
+  };
+  // The stripes alone, then over the red, and the blue over the stripes' right half: all in one run of the page.
+  for (const Tile& tile : {Tile{0, -400, shrunk}, {1, 0, 400}, {0, 150, shrunk}, {2, 150 + 200, 400}}) {
+    const Ref<Object> object = Object::Create("Tile", canvas);
+    object->SetAnchoredPosition({tile.x, 0});
+    object->SetSizeDelta(Vec2(tile.size));
+    object->Add<Image>()->SetSprite(Sprite("part", page, {tile.region * kSide, 0, kSide, kSide}));
+  }
+  Capture();
+  const auto farthestFromGrey = [&](float middle) {
+    int farthest = 0;
+    for (float x = -1; x <= 1; ++x) {
+      for (float y = -1; y <= 1; ++y) {
+        const Vec2 point = Vec2(middle + x * kUnitsPerPixel, y * kUnitsPerPixel) + kScreenSize / 2.0f;
+        const Vec2Int pixel(Viewport(kWidth, kHeight).ToWindow(point));
+        farthest = std::max(farthest, std::abs(picture.At(pixel.x, pixel.y).g - 0x80));
+      }
+    }
+    return farthest;
+  };
+  EXPECT_LE(farthestFromGrey(-400), 24) << "the stripes alone";
+  EXPECT_LE(farthestFromGrey(150 - shrunk / 4), 24) << "the stripes over the red";
+  ExpectColor({-100, 0}, 0xff0000);
+  ExpectColor({150 + shrunk / 4, 0}, 0x0000ff);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
