@@ -151,6 +151,7 @@ struct QuadLook {
   Rect clip;
   bool onScreen;
   ImageEffect effect;
+  const DrawList::Pass* pass;
 };
 
 std::vector<QuadLook> LooksOf(const DrawList& list) {
@@ -159,7 +160,7 @@ std::vector<QuadLook> LooksOf(const DrawList& list) {
     for (const DrawList::Batch& batch : list.BatchesOf(pass)) {
       for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
         for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
-          looks[quad] = {run.texture, batch.clip, !pass.worldToClip, batch.effect};
+          looks[quad] = {run.texture, batch.clip, !pass.worldToClip, batch.effect, &pass};
         }
       }
     }
@@ -253,6 +254,20 @@ Rect DrawList::RunBounds(const Run& run, const Pass& pass) const {
   return Rect::FromCorners(low, high);
 }
 
+std::optional<Rect> DrawList::ShownBounds(int quad, const Pass& pass) const {
+  if (!pass.worldToClip) return QuadBounds(quad);
+  Vec2 low(std::numeric_limits<float>::max());
+  Vec2 high(std::numeric_limits<float>::lowest());
+  for (const Vertex& corner : Vertices().subspan(static_cast<size_t>(quad) * 4, 4)) {
+    const Vec4 clip = *pass.worldToClip * Vec4(corner.position, 1);
+    if (!(clip.w > 1e-6f)) return std::nullopt;
+    const Vec2 shown = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+    low = glm::min(low, shown);
+    high = glm::max(high, shown);
+  }
+  return Rect::FromCorners(low, high);
+}
+
 Rect DrawList::QuadBounds(int quad) const {
   const Vertex* corners = &vertices[static_cast<size_t>(quad) * 4];
   Vec2 low(corners[0].position);
@@ -281,11 +296,12 @@ bool SameQuad(const DrawList& before, const std::vector<QuadLook>& beforeLooks, 
   return a.onScreen && bounds.Intersection(a.clip) == bounds.Intersection(b.clip);
 }
 
-// Grows `area` by one quad as drawn; false if the quad is not placed on the screen by the processor.
+// Grows `area` by one quad as drawn; false if where it shows is not known.
 bool AddQuad(const DrawList& list, const std::vector<QuadLook>& looks, int quad, std::optional<Rect>& area) {
   const QuadLook& look = looks[quad];
-  if (!look.onScreen) return false;
-  const Rect shown = list.QuadBounds(quad).Intersection(look.clip);
+  const std::optional<Rect> bounds = list.ShownBounds(quad, *look.pass);
+  if (!bounds) return false;
+  const Rect shown = bounds->Intersection(look.clip);
   if (shown.IsEmpty()) return true;
   area = area ? Rect::FromCorners(glm::min(area->min, shown.min), glm::max(area->Max(), shown.Max())) : shown;
   return true;

@@ -132,6 +132,8 @@ class DrawList {
   Rect RunBounds(const Run& run, const Pass& pass) const;
   // Around the quad's corners, in the pass's own coordinates.
   Rect QuadBounds(int quad) const;
+  // On the screen, around the quad's corners where its pass puts them; none when one lies at or behind the eye.
+  std::optional<Rect> ShownBounds(int quad, const Pass& pass) const;
   std::span<const Run> Runs() const { return runs; }
   std::span<const Batch> Batches() const { return batches; }
   std::span<const Meshes> MeshLists() const { return meshes; }

@@ -666,13 +666,10 @@ void Renderer::SampleLargestLevelOnly(bool only) {
 
 void Renderer::FindReaching(const DrawList& list, const DrawList::Run& run) {
   reaching.clear();
-  if (pass->worldToClip) {
-    if (list.RunBounds(run, *pass).Overlaps(reach)) reaching.push_back({run.firstQuad, run.quadCount});
-    return;
-  }
   int skipped = 0;
   for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
-    if (!list.QuadBounds(quad).Overlaps(reach)) {
+    const std::optional<Rect> bounds = list.ShownBounds(quad, *pass);
+    if (bounds && !bounds->Overlaps(reach)) {
       ++skipped;
       continue;
     }

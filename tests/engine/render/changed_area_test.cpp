@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/texture.h"
 #include "engine/render/draw_list.h"
@@ -58,6 +59,37 @@ TEST(ChangedArea, IsTheBoxAroundWhatChangedOrTheWholeScreenWhenQuadsChangedPlace
     reordered.Add(square, Affine{.origin = before.at[thing - 1]});
   }
   EXPECT_EQ(ChangedArea(before.Draw(), reordered), whole);
+}
+
+// A square of 100 units in a pass that places the world on the screen through a matrix, as a camera does.
+DrawList SquareThrough(const Mat4& worldToClip, Vec2 at) {
+  DrawList list;
+  list.Clear(DrawList::Pass{.worldToClip = worldToClip});
+  list.SetThing(1);
+  const Mesh square{Quad::FromRect({{0, 0}, {100, 100}})};
+  list.Add(square, glm::translate(Mat4(1), Vec3(at, 0)));
+  return list;
+}
+
+TEST(ChangedArea, OfAQuadSeenThroughAMatrixIsWhereItShowsOrTheWholeScreenWhenItLiesBehindTheEye) {
+  // The world's units as the screen's, and the same at half size about the screen's middle.
+  const Mat4 asScreen = glm::ortho(0.0f, kScreenSize.x, 0.0f, kScreenSize.y, -1.0f, 1.0f);
+  const Mat4 halved = glm::scale(Mat4(1), Vec3(0.5f, 0.5f, 1)) * asScreen;
+  const std::pair<Mat4, Rect> cases[] = {
+      {asScreen, Rect({200, 0}, {150, 150})},
+      {halved, Rect(kScreenSize / 4.0f + Vec2(100, 0), {75, 75})},
+      // Every corner has a negative w.
+      {-asScreen, Rect({0, 0}, kScreenSize)},
+  };
+  for (const auto& [worldToClip, expected] : cases) {
+    const std::optional<Rect> changed =
+        ChangedArea(SquareThrough(worldToClip, {200, 0}), SquareThrough(worldToClip, {250, 50}));
+    ASSERT_TRUE(changed);
+    for (const auto& [seen, wanted] : {std::pair(changed->min, expected.min), {changed->size, expected.size}}) {
+      EXPECT_NEAR(seen.x, wanted.x, 1e-3f);
+      EXPECT_NEAR(seen.y, wanted.y, 1e-3f);
+    }
+  }
 }
 
 // A picture of 64 by 32 texels, clear but for two squares of 8 texels in opposite corners, and one clear throughout.
