@@ -383,7 +383,10 @@ void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, 
 void Renderer::DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed) {
   if (!meshes) meshes.emplace();
   Scissor(pass->area, area, screen, changed);
-  meshes->Draw(*entry.list, {area.width, area.height});
+  // Only the meshes that may reach what is drawn again, in the clip units of the whole screen.
+  const std::optional<Rect> within =
+      changed ? std::optional(Rect{reach.min / screen * 2.0f - 1.0f, reach.size / screen * 2.0f}) : std::nullopt;
+  meshes->Draw(*entry.list, {area.width, area.height}, within);
   glBindVertexArray(vertexArray);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
