@@ -1,5 +1,6 @@
 #include "engine/render/draw_list.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -151,6 +152,7 @@ struct QuadLook {
   Rect clip;
   bool onScreen;
   ImageEffect effect;
+  const DrawList::Pass* pass;
 };
 
 std::vector<QuadLook> LooksOf(const DrawList& list) {
@@ -159,7 +161,7 @@ std::vector<QuadLook> LooksOf(const DrawList& list) {
     for (const DrawList::Batch& batch : list.BatchesOf(pass)) {
       for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
         for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
-          looks[quad] = {run.texture, batch.clip, !pass.worldToClip, batch.effect};
+          looks[quad] = {run.texture, batch.clip, !pass.worldToClip, batch.effect, &pass};
         }
       }
     }
@@ -176,33 +178,62 @@ bool SamePasses(const DrawList& before, const DrawList& after) {
   return before.Screen() == after.Screen() && std::ranges::equal(before.Passes(), after.Passes(), same);
 }
 
-// The box on the screen around a mesh draw's corners, or none if one of them lies behind the eye or the box is not
-// known (an outline whose width in canvas units is not).
-std::optional<Rect> ShownBox(const MeshDraw& draw, const Mat4& worldToClip, Vec2 screen, float pixel) {
+// Where the corners of the box around a mesh draw lie on the screen, or none if one of them lies behind the eye or the
+// box is not known.
+std::optional<std::array<Vec2, 8>> ShownCorners(const MeshDraw& draw, const Mat4& worldToClip, Vec2 screen) {
   // A draw that was not added to its list through `MeshDrawList::Add` may be anywhere.
   const Box3& bounds = draw.meshBounds;
   if (bounds.IsEmpty()) return std::nullopt;
-  if (draw.outlineWidth > 0 && pixel <= 0) return std::nullopt;
   const Mat4 toClip = worldToClip * draw.transform;
-  Vec2 low(std::numeric_limits<float>::max());
-  Vec2 high(std::numeric_limits<float>::lowest());
+  std::array<Vec2, 8> corners{};
   for (int corner = 0; corner < 8; ++corner) {
     const Vec3 at{corner & 1 ? bounds.max.x : bounds.min.x, corner & 2 ? bounds.max.y : bounds.min.y,
                   corner & 4 ? bounds.max.z : bounds.min.z};
     const Vec4 clip = toClip * Vec4(at, 1);
     if (!(clip.w > 1e-6f)) return std::nullopt;
-    const Vec2 onScreen = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
-    low = glm::min(low, onScreen);
-    high = glm::max(high, onScreen);
+    corners[corner] = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+  }
+  return corners;
+}
+
+// The box on the screen around a mesh draw's corners, or none if one of them lies behind the eye or the box is not
+// known (an outline whose width in canvas units is not).
+std::optional<Rect> ShownBox(const MeshDraw& draw, const Mat4& worldToClip, Vec2 screen, float pixel) {
+  if (draw.outlineWidth > 0 && pixel <= 0) return std::nullopt;
+  const std::optional<std::array<Vec2, 8>> corners = ShownCorners(draw, worldToClip, screen);
+  if (!corners) return std::nullopt;
+  Vec2 low(std::numeric_limits<float>::max());
+  Vec2 high(std::numeric_limits<float>::lowest());
+  for (const Vec2& corner : *corners) {
+    low = glm::min(low, corner);
+    high = glm::max(high, corner);
   }
   const float outline = draw.outlineWidth > 0 ? draw.outlineWidth * pixel : 0;
   return Rect::FromCorners(low - outline, high + outline);
 }
 
-// Adds the boxes of the mesh draws that differ; false if the screen must be drawn whole. The lists must stand where
-// they stood among the quads, and see as they saw; a draw is compared with the one at its place in the same list, so
-// that one that came, went, changed its shape or its place in the order is drawn again where it was and where it is.
-bool AddChangedMeshes(const DrawList& before, const DrawList& after, float pixel, std::vector<Rect>& areas) {
+// The same draw but for its place, which moved each corner of its box less than `tolerance` on the screen.
+bool NearlySameDraw(const MeshDraw& before, const MeshDraw& after, const Mat4& worldToClip, Vec2 screen,
+                    float tolerance) {
+  MeshDraw placed = after;
+  placed.transform = before.transform;
+  if (!(placed == before)) return false;
+  const auto was = ShownCorners(before, worldToClip, screen);
+  const auto is = was ? ShownCorners(after, worldToClip, screen) : std::nullopt;
+  if (!is) return false;
+  for (size_t corner = 0; corner < was->size(); ++corner) {
+    const Vec2 moved = glm::abs((*was)[corner] - (*is)[corner]);
+    if (moved.x >= tolerance || moved.y >= tolerance) return false;
+  }
+  return true;
+}
+
+// Adds the boxes of the mesh draws that differ, and those that moved unseen to `changes.keptMeshes`; false if the
+// screen must be drawn whole. The lists must stand where they stood among the quads, and see as they saw; a draw is
+// compared with the one at its place in the same list, so that one that came, went, changed its shape or its place in
+// the order is drawn again where it was and where it is.
+bool AddChangedMeshes(const DrawList& before, const DrawList& after, float tolerance, float pixel,
+                      ScreenChanges& changes) {
   const auto beforeLists = before.MeshLists();
   const auto afterLists = after.MeshLists();
   if (beforeLists.size() != afterLists.size()) return false;
@@ -216,23 +247,29 @@ bool AddChangedMeshes(const DrawList& before, const DrawList& after, float pixel
         !(was.list->lighting == is.list->lighting)) {
       return false;
     }
-    const auto compare = [&](const std::vector<MeshDraw>& then, const std::vector<MeshDraw>& now) {
+    const Mat4& worldToClip = is.list->worldToClip;
+    const auto compare = [&](const std::vector<MeshDraw>& then, const std::vector<MeshDraw>& now, bool transparent) {
       for (size_t draw = 0; draw < std::max(then.size(), now.size()); ++draw) {
         const MeshDraw* a = draw < then.size() ? &then[draw] : nullptr;
         const MeshDraw* b = draw < now.size() ? &now[draw] : nullptr;
         // One mesh of one version is the same shape: a mesh changed in place was drawn within its bounds of then.
         if (a && b && *a == *b) continue;
+        if (a && b && tolerance > 0 && NearlySameDraw(*a, *b, worldToClip, screen, tolerance)) {
+          changes.keptMeshes.push_back({static_cast<int>(index), transparent, static_cast<int>(draw)});
+          continue;
+        }
         for (const MeshDraw* each : {a, b}) {
           if (!each) continue;
-          const std::optional<Rect> box = ShownBox(*each, is.list->worldToClip, screen, pixel);
+          const std::optional<Rect> box = ShownBox(*each, worldToClip, screen, pixel);
           if (!box) return false;
           const Rect shown = box->Intersection({{0, 0}, screen});
-          if (!shown.IsEmpty()) areas.push_back(shown);
+          if (!shown.IsEmpty()) changes.areas.push_back(shown);
         }
       }
       return true;
     };
-    if (!compare(was.list->opaque, is.list->opaque) || !compare(was.list->transparent, is.list->transparent)) {
+    if (!compare(was.list->opaque, is.list->opaque, false) ||
+        !compare(was.list->transparent, is.list->transparent, true)) {
       return false;
     }
   }
@@ -249,6 +286,20 @@ Rect DrawList::RunBounds(const Run& run, const Pass& pass) const {
   for (const Vertex& corner : corners) {
     low = glm::min(low, Vec2(corner.position));
     high = glm::max(high, Vec2(corner.position));
+  }
+  return Rect::FromCorners(low, high);
+}
+
+std::optional<Rect> DrawList::ShownBounds(int quad, const Pass& pass) const {
+  if (!pass.worldToClip) return QuadBounds(quad);
+  Vec2 low(std::numeric_limits<float>::max());
+  Vec2 high(std::numeric_limits<float>::lowest());
+  for (const Vertex& corner : Vertices().subspan(static_cast<size_t>(quad) * 4, 4)) {
+    const Vec4 clip = *pass.worldToClip * Vec4(corner.position, 1);
+    if (!(clip.w > 1e-6f)) return std::nullopt;
+    const Vec2 shown = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+    low = glm::min(low, shown);
+    high = glm::max(high, shown);
   }
   return Rect::FromCorners(low, high);
 }
@@ -281,11 +332,12 @@ bool SameQuad(const DrawList& before, const std::vector<QuadLook>& beforeLooks, 
   return a.onScreen && bounds.Intersection(a.clip) == bounds.Intersection(b.clip);
 }
 
-// Grows `area` by one quad as drawn; false if the quad is not placed on the screen by the processor.
+// Grows `area` by one quad as drawn; false if where it shows is not known.
 bool AddQuad(const DrawList& list, const std::vector<QuadLook>& looks, int quad, std::optional<Rect>& area) {
   const QuadLook& look = looks[quad];
-  if (!look.onScreen) return false;
-  const Rect shown = list.QuadBounds(quad).Intersection(look.clip);
+  const std::optional<Rect> bounds = list.ShownBounds(quad, *look.pass);
+  if (!bounds) return false;
+  const Rect shown = bounds->Intersection(look.clip);
   if (shown.IsEmpty()) return true;
   area = area ? Rect::FromCorners(glm::min(area->min, shown.min), glm::max(area->Max(), shown.Max())) : shown;
   return true;
@@ -527,7 +579,7 @@ ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float
   const bool meshes = !before.MeshLists().empty() || !after.MeshLists().empty();
   if (meshes &&
       (!std::ranges::equal(before.Keys(), after.Keys()) || before.Batches().size() != after.Batches().size() ||
-       !AddChangedMeshes(before, after, pixel, changes.areas))) {
+       !AddChangedMeshes(before, after, tolerance, pixel, changes))) {
     return everything;
   }
   const std::vector<QuadLook> beforeLooks = LooksOf(before);
@@ -606,6 +658,21 @@ std::optional<Rect> ChangedArea(const DrawList& before, const DrawList& after) {
 
 void DrawList::KeepQuad(int quad, const DrawList& shown, int shownQuad) {
   std::copy_n(&shown.vertices[shownQuad * 4], 4, &vertices[quad * 4]);
+}
+
+void DrawList::KeepMeshes(std::span<const MeshDrawPlace> kept, const DrawList& shown) {
+  // Lists are shared with whoever made them: those with a draw kept are copied first, once each.
+  std::vector<std::shared_ptr<MeshDrawList>> copies(meshes.size());
+  for (const MeshDrawPlace& each : kept) {
+    std::shared_ptr<MeshDrawList>& copy = copies[each.list];
+    if (!copy) {
+      copy = std::make_shared<MeshDrawList>(*meshes[each.list].list);
+      meshes[each.list].list = copy;
+    }
+    const MeshDrawList& was = *shown.meshes[each.list].list;
+    (each.transparent ? copy->transparent : copy->opaque)[each.draw] =
+        (each.transparent ? was.transparent : was.opaque)[each.draw];
+  }
 }
 
 }  // namespace zembrel

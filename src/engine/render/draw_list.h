@@ -28,6 +28,14 @@ struct ImageEffect {
   bool operator==(const ImageEffect&) const = default;
 };
 
+// A mesh draw of a frame: its list among the frame's lists, and its place among that list's opaque or transparent
+// draws.
+struct MeshDrawPlace {
+  int list;
+  bool transparent;
+  int draw;
+};
+
 // Everything on the screen in one frame, ready for the renderer: passes in the order they are drawn, each back to
 // front. Needs no graphics context.
 class DrawList {
@@ -104,6 +112,8 @@ class DrawList {
   void BeginPass(const Pass& pass);
   // The quad as it is in another list (see `CompareFrames`).
   void KeepQuad(int quad, const DrawList& shown, int shownQuad);
+  // The mesh draws as they are in another list with the same lists of meshes (see `CompareFrames`).
+  void KeepMeshes(std::span<const MeshDrawPlace> kept, const DrawList& shown);
   // Later quads belong to this thing (see `CompareFrames`).
   void SetThing(uint64_t thing) {
     this->thing = thing;
@@ -132,6 +142,8 @@ class DrawList {
   Rect RunBounds(const Run& run, const Pass& pass) const;
   // Around the quad's corners, in the pass's own coordinates.
   Rect QuadBounds(int quad) const;
+  // On the screen, around the quad's corners where its pass puts them; none when one lies at or behind the eye.
+  std::optional<Rect> ShownBounds(int quad, const Pass& pass) const;
   std::span<const Run> Runs() const { return runs; }
   std::span<const Batch> Batches() const { return batches; }
   std::span<const Meshes> MeshLists() const { return meshes; }
@@ -177,10 +189,13 @@ struct ScreenChanges {
   // Quads that moved too little to be seen, and are best left where they were: (index in `after`, index in
   // `before`). Drawn where they were, also inside the areas, they stay as they are shown.
   std::vector<std::pair<int, int>> kept;
+  // Mesh draws that only moved, each corner of their box too little to be seen, and are best left where they were, as
+  // they are at the same place in `before`.
+  std::vector<MeshDrawPlace> keptMeshes;
 };
-// `tolerance` is how far, in canvas units, a quad may move unseen. A mesh draw that changed is drawn again in the box
-// around its corners on the screen, before and after; `pixel` (canvas units to a pixel, 0 if not known) widens that by
-// its outline.
+// `tolerance` is how far, in canvas units, a quad or the corners of a mesh draw's box may move unseen. A mesh draw that
+// changed otherwise is drawn again in the box around its corners on the screen, before and after; `pixel` (canvas units
+// to a pixel, 0 if not known) widens that by its outline.
 ScreenChanges CompareFrames(const DrawList& before, const DrawList& after, float tolerance, float pixel = 0);
 // Exactly: the box around all that differs.
 std::optional<Rect> ChangedArea(const DrawList& before, const DrawList& after);

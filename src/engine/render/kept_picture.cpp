@@ -6,8 +6,8 @@
 namespace zembrel {
 namespace {
 
-// A quad that moves less than this, in pixels, is left where it is shown until it moves further: a slow drift then
-// costs a little drawing every few frames rather than a lot in every one.
+// A quad, or a mesh whose box's corners, move less than this, in pixels, is left where it is shown until it moves
+// further: a slow drift then costs a little drawing every few frames rather than a lot in every one.
 constexpr float kUnseenPixels = 0.25f;
 
 }  // namespace
@@ -22,6 +22,7 @@ bool KeptPicture::Draw(Renderer& renderer, const DrawList& frame, Vec2Int size, 
   if (changes.areas.empty()) return false;
   DrawList next = frame;
   for (const auto& [quad, was] : changes.kept) next.KeepQuad(quad, *shown, was);
+  if (!changes.keptMeshes.empty()) next.KeepMeshes(changes.keptMeshes, *shown);
   renderer.DrawChanged(next, size.x, size.y, changes.areas, inPlace);
   shown = std::move(next);
   shownSize = size;

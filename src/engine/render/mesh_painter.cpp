@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 
 #include "engine/render/shaders.h"
 
@@ -202,7 +203,7 @@ const MeshPainter::Buffers& MeshPainter::Prepare(const std::shared_ptr<const Tri
   return entry;
 }
 
-void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
+void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels, const std::optional<Rect>& reach) {
   ++frame;
   viewProjection = list.worldToClip;
   pixelSize = 2.0f / Vec2(glm::max(viewportPixels, Vec2Int(1)));
@@ -222,7 +223,14 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   // A software renderer colours nothing before a flush, and then does it on other threads: handing the opaque
   // meshes over in shares lets those threads colour one share while this one prepares the next.
   size_t unshared = 0;
+  // A draw left out is still in the list: its buffers are kept as if it had been drawn.
+  const auto shown = [&](const MeshDraw& draw) {
+    if (!reach || MayReach(draw, *reach)) return true;
+    if (const auto kept = buffers.find(draw.mesh.get()); kept != buffers.end()) kept->second.frame = frame;
+    return false;
+  };
   for (const MeshDraw& draw : list.opaque) {
+    if (!shown(draw)) continue;
     unshared += DrawOne(draw, false);
     // The shell's inside faces, pushed out, show only beyond the shape's own edge.
     if (draw.outlineWidth > 0) unshared += DrawOne(draw, true);
@@ -235,7 +243,9 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const MeshDraw& draw : list.transparent) DrawOne(draw, false);
+  for (const MeshDraw& draw : list.transparent) {
+    if (shown(draw)) DrawOne(draw, false);
+  }
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
@@ -249,6 +259,29 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels) {
       ++entry;
     }
   }
+}
+
+bool MeshPainter::MayReach(const MeshDraw& draw, const Rect& reach) const {
+  // Bounds are those of the mesh as it is sent; a mesh that never said it changed may hold anything.
+  const Box3& bounds = draw.mesh->Bounds();
+  if (bounds.IsEmpty()) return true;
+  const Mat4 toClip = viewProjection * draw.transform;
+  Vec2 low(std::numeric_limits<float>::max());
+  Vec2 high(std::numeric_limits<float>::lowest());
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 at{corner & 1 ? bounds.max.x : bounds.min.x, corner & 2 ? bounds.max.y : bounds.min.y,
+                  corner & 4 ? bounds.max.z : bounds.min.z};
+    const Vec4 clip = toClip * Vec4(at, 1);
+    if (!(clip.w > 1e-6f)) return true;
+    low = glm::min(low, Vec2(clip) / clip.w);
+    high = glm::max(high, Vec2(clip) / clip.w);
+  }
+  // A pixel more for rounding, and the outline's shell pushed out beyond the shape.
+  const Vec2 margin = pixelSize * (1 + std::max(draw.outlineWidth, 0.0f));
+  low -= margin;
+  high += margin;
+  const Vec2 reachHigh = reach.Max();
+  return low.x < reachHigh.x && reach.min.x < high.x && low.y < reachHigh.y && reach.min.y < high.y;
 }
 
 size_t MeshPainter::DrawOne(const MeshDraw& draw, bool outline) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/render/facing_sets.h"
@@ -18,8 +19,10 @@ class MeshPainter {
   MeshPainter& operator=(const MeshPainter&) = delete;
   ~MeshPainter();
 
-  // `viewportPixels` is the size of the viewport that GL draws into; outlines are measured in its pixels.
-  void Draw(const MeshDrawList& list, Vec2Int viewportPixels);
+  // `viewportPixels` is the size of the viewport that GL draws into; outlines are measured in its pixels. Given
+  // `reach`, in the viewport's clip units (-1 to 1), only the draws that may touch it are handed to the driver: under
+  // a software renderer every corner of a draw costs work, however little of it the scissor then lets through.
+  void Draw(const MeshDrawList& list, Vec2Int viewportPixels, const std::optional<Rect>& reach = std::nullopt);
 
   // Meshes whose copy the graphics driver holds. A mesh that has gone is let go at the next draw.
   int BufferedMeshes() const { return static_cast<int>(buffers.size()); }
@@ -60,6 +63,8 @@ class MeshPainter {
   void Release(Buffers& buffers);
   // Returns the triangles sent.
   size_t DrawOne(const MeshDraw& draw, bool outline);
+  // False only when none of the draw's pixels, outline included, can lie in `reach`.
+  bool MayReach(const MeshDraw& draw, const Rect& reach) const;
 
   std::array<Program, 16> programs{};
   FrameLight frameLight;

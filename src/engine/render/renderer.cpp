@@ -383,7 +383,10 @@ void Renderer::DrawMeshes(const DrawList& list, int passIndex, int beforeBatch, 
 void Renderer::DrawMeshList(const DrawList::Meshes& entry, PixelRect area, const Rect* changed) {
   if (!meshes) meshes.emplace();
   Scissor(pass->area, area, screen, changed);
-  meshes->Draw(*entry.list, {area.width, area.height});
+  // Only the meshes that may reach what is drawn again, in the clip units of the whole screen.
+  const std::optional<Rect> within =
+      changed ? std::optional(Rect{reach.min / screen * 2.0f - 1.0f, reach.size / screen * 2.0f}) : std::nullopt;
+  meshes->Draw(*entry.list, {area.width, area.height}, within);
   glBindVertexArray(vertexArray);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -666,13 +669,10 @@ void Renderer::SampleLargestLevelOnly(bool only) {
 
 void Renderer::FindReaching(const DrawList& list, const DrawList::Run& run) {
   reaching.clear();
-  if (pass->worldToClip) {
-    if (list.RunBounds(run, *pass).Overlaps(reach)) reaching.push_back({run.firstQuad, run.quadCount});
-    return;
-  }
   int skipped = 0;
   for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
-    if (!list.QuadBounds(quad).Overlaps(reach)) {
+    const std::optional<Rect> bounds = list.ShownBounds(quad, *pass);
+    if (bounds && !bounds->Overlaps(reach)) {
       ++skipped;
       continue;
     }

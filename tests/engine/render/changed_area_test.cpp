@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/texture.h"
 #include "engine/render/draw_list.h"
@@ -58,6 +60,87 @@ TEST(ChangedArea, IsTheBoxAroundWhatChangedOrTheWholeScreenWhenQuadsChangedPlace
     reordered.Add(square, Affine{.origin = before.at[thing - 1]});
   }
   EXPECT_EQ(ChangedArea(before.Draw(), reordered), whole);
+}
+
+// A square of 100 units in a pass that places the world on the screen through a matrix, as a camera does.
+DrawList SquareThrough(const Mat4& worldToClip, Vec2 at) {
+  DrawList list;
+  list.Clear(DrawList::Pass{.worldToClip = worldToClip});
+  list.SetThing(1);
+  const Mesh square{Quad::FromRect({{0, 0}, {100, 100}})};
+  list.Add(square, glm::translate(Mat4(1), Vec3(at, 0)));
+  return list;
+}
+
+TEST(ChangedArea, OfAQuadSeenThroughAMatrixIsWhereItShowsOrTheWholeScreenWhenItLiesBehindTheEye) {
+  // The world's units as the screen's, and the same at half size about the screen's middle.
+  const Mat4 asScreen = glm::ortho(0.0f, kScreenSize.x, 0.0f, kScreenSize.y, -1.0f, 1.0f);
+  const Mat4 halved = glm::scale(Mat4(1), Vec3(0.5f, 0.5f, 1)) * asScreen;
+  const std::pair<Mat4, Rect> cases[] = {
+      {asScreen, Rect({200, 0}, {150, 150})},
+      {halved, Rect(kScreenSize / 4.0f + Vec2(100, 0), {75, 75})},
+      // Every corner has a negative w.
+      {-asScreen, Rect({0, 0}, kScreenSize)},
+  };
+  for (const auto& [worldToClip, expected] : cases) {
+    const std::optional<Rect> changed =
+        ChangedArea(SquareThrough(worldToClip, {200, 0}), SquareThrough(worldToClip, {250, 50}));
+    ASSERT_TRUE(changed);
+    for (const auto& [seen, wanted] : {std::pair(changed->min, expected.min), {changed->size, expected.size}}) {
+      EXPECT_NEAR(seen.x, wanted.x, 1e-3f);
+      EXPECT_NEAR(seen.y, wanted.y, 1e-3f);
+    }
+  }
+}
+
+// A box of 100 units seen straight on, its units the screen's, with a square of 100 units drawn after it.
+DrawList BoxThrough(const Mat4& worldToClip, const MeshDraw& draw) {
+  DrawList list;
+  list.Clear(DrawList::Pass{.depthTest = true, .worldToClip = worldToClip});
+  const auto meshes = std::make_shared<MeshDrawList>();
+  meshes->worldToClip = worldToClip;
+  meshes->Add(draw);
+  list.AddMeshes(meshes);
+  list.SetThing(1);
+  list.Add(Mesh{Quad::FromRect({{600, 600}, {100, 100}})}, Mat4(1));
+  return list;
+}
+
+TEST(ChangedArea, OfAMeshThatMovedLessThanCanBeSeenIsNothingAndTheDrawIsKeptAsShown) {
+  const Mat4 asScreen = glm::ortho(0.0f, kScreenSize.x, 0.0f, kScreenSize.y, -1.0f, 1.0f);
+  const auto mesh = std::make_shared<TriangleMesh>();
+  for (const Vec3& corner : {Vec3(0, 0, 0), Vec3(100, 0, 0), Vec3(100, 100, 0.5f), Vec3(0, 100, 0.5f)}) {
+    mesh->vertices.push_back({.position = corner});
+  }
+  mesh->indices = {0, 1, 2, 0, 2, 3};
+  mesh->Changed();
+  const MeshDraw shown{.mesh = mesh, .transform = glm::translate(Mat4(1), Vec3(200, 300, 0))};
+  constexpr float kTolerance = 0.25f;
+  struct Case {
+    const char* what;
+    std::function<void(MeshDraw&)> change;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"moved a fifth of the tolerance", [](MeshDraw& d) { d.transform[3] += Vec4(0.05f, 0.05f, 0, 0); }, true},
+      {"grown by a tenth of the tolerance", [](MeshDraw& d) { d.transform[0].x *= 1.00025f; }, true},
+      {"moved twice the tolerance", [](MeshDraw& d) { d.transform[3].x += 2 * kTolerance; }, false},
+      {"recoloured in place", [](MeshDraw& d) { d.color = Color::FromRgb(0xfffffe); }, false},
+  };
+  for (const Case& each : cases) {
+    MeshDraw now = shown;
+    each.change(now);
+    const DrawList before = BoxThrough(asScreen, shown);
+    const ScreenChanges changes = CompareFrames(before, BoxThrough(asScreen, now), kTolerance);
+    EXPECT_EQ(changes.areas.empty(), each.kept) << each.what;
+    ASSERT_EQ(changes.keptMeshes.size(), each.kept ? 1u : 0u) << each.what;
+    if (!each.kept) continue;
+    // The frame with the draw kept shows it as it was shown.
+    DrawList next = BoxThrough(asScreen, now);
+    next.KeepMeshes(changes.keptMeshes, before);
+    EXPECT_EQ(next.MeshLists()[0].list->opaque[0].transform, shown.transform) << each.what;
+    EXPECT_TRUE(CompareFrames(before, next, 0).areas.empty()) << each.what;
+  }
 }
 
 // A picture of 64 by 32 texels, clear but for two squares of 8 texels in opposite corners, and one clear throughout.

@@ -218,6 +218,12 @@ TEST_P(RendererTest, MeshesThatChangedAreDrawnAgainOnlyWhereTheyWereAndAre) {
   const auto ribbon = std::make_shared<TriangleMesh>(shapes::RoundedBox(Vec3(3.5f, 0.6f, 0.4f), 0.1f));
   const Ref<Object> strip = box("Strip", {-1, -0.5f, 0}, 0x8040c0);
   strip->Get<MeshRenderer>()->SetMesh(ribbon);
+  // A card before the camera, as a level's panel stands, which cuts through the low box: the depth test hides its part
+  // behind the box.
+  const Ref<Object> card = Build(R"(<Canvas renderMode="camera" planeDistance="11">
+    <Image name="Badge" pos="-200 -560" size="300 200" color="#f0f0f0"/>
+    <Text name="Count" pos="250 700" text="12" fontSize="90" size="300 150" color="#ffd23f"/>
+  </Canvas>)");
   const test::ColorFramebuffer window(kWidth, kHeight);
   const float pixel = kScreenSize.y / static_cast<float>(Viewport(kWidth, kHeight).Area().height);
 
@@ -241,6 +247,8 @@ TEST_P(RendererTest, MeshesThatChangedAreDrawnAgainOnlyWhereTheyWereAndAre) {
          World::Touch();
        },
        true},
+      {"a card's picture moved over a box", [&] { card->Find("Badge")->SetAnchoredPosition({-60, -520}); }, true},
+      {"a card's count changed", [&] { card->Find("Count")->Get<Text>()->SetText("13"); }, true},
       {"a box hidden", [&] { right->SetActive(false); }, true},
       {"a box shown again", [&] { right->SetActive(true); }, true},
       {"the camera moved", [&] { camera->GetObject().SetLocalPosition({0.5f, 0, -10}); }, false},
