@@ -72,7 +72,6 @@ void PlayerModel::Save() const {
   Progress().Raise(social::Level::Spindrel, curLevel.Get());
   Progress().Raise(social::Level::SpindrelTurbo, curTurboLevel.Get());
   SaveData(kLevelModeBestScore, levelModeBestScore.Get()).Forget();
-  SaveData(kTurboLevelModeBestScore, endlessModeBestScore.Get()).Forget();
   SaveData(kEndlessModeBestScore, endlessModeBestScore.Get()).Forget();
   SaveData(kTurboEndlessModeBestScore, turboEndlessModeBestScore.Get()).Forget();
 }

@@ -608,6 +608,8 @@ TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
   Leave();
   EXPECT_EQ(Drive("db spindrel/users/{}/endlessModeBestScore", Uid()), endless);
   EXPECT_EQ(Drive("db spindrel/users/{}/turboEndlessModeBestScore", Uid()), turboEndless);
+  EXPECT_TRUE(Drive("db spindrel/users/{}/turboLevelModeBestScore", Uid()).is_null())
+      << "the turbo level keeps no score, and no other mode's is copied under its name";
 }
 
 TEST_F(Spindrel, TheTurboLevelIsWonOnItsOwnLevelWithoutAScoreAndTheLevelModeStaysWhereItWas) {
