@@ -17,7 +17,7 @@ social::IProgress& Progress() { return Provided<social::IProgress>(); }
 }  // namespace
 
 std::shared_ptr<PlayerModel> PlayerModel::Instance() {
-  VisitServices* services = VisitServices::Instance();
+  VisitServices* services = VisitServices::Existing();
   if (services && services->Locator().FindService<PlayerModel>()) return services->Locator().Hold<PlayerModel>();
   auto model = std::make_shared<PlayerModel>();
   // Outside a visit the model is the caller's own.
