@@ -45,6 +45,9 @@ class FakeProgress final : public social::IProgress {
     if (!known.contains(level)) co_return std::nullopt;
     co_return Cell(level).Get();
   }
+  void MoveOn(social::Place place, int steps) override { places[place] += steps; }
+  void Put(social::Place place, int value) override { places[place] = value; }
+  Task<int> Read(social::Place place) override { co_return places[place]; }
   Task<> RaiseHighestCombo(int combo) override {
     combos.push_back(combo);
     return {};
@@ -68,6 +71,8 @@ class FakeProgress final : public social::IProgress {
   std::set<social::Counter> resets;
   std::map<social::Peak, std::vector<std::int64_t>> raised;
   std::vector<int> combos;
+  // Where each place stands; set it to place the player.
+  std::map<social::Place, int> places;
   int weeklyPoints = 0;
 
  private:

@@ -25,7 +25,7 @@ constexpr float kSparkSeconds = 1;
 
 void GamePlay_Pavlune::Magnet() {
   if (boosterClock.CoolingDown() || book.goals.IsEmpty()) return;
-  minigames::IncDataAsync(PlayerDB_Pavlune::magnetInv(), -1);
+  minigames::SpendStock(PlayerDB_Pavlune::magnetInv());
   PlaySfx("Magnet");
   boosterClock.StartCooldown(kMagnetCooldown);
 
@@ -76,7 +76,7 @@ void GamePlay_Pavlune::Undo() {
   if (boosterClock.CoolingDown()) return;
   DropAbsentFromUndoTop();
   if (book.picked.empty()) return;
-  minigames::IncDataAsync(PlayerDB_Pavlune::undoInv(), -1);
+  minigames::SpendStock(PlayerDB_Pavlune::undoInv());
   const Ref<ClickableItem_Pavlune> item = book.picked.back();
   book.picked.pop_back();
   if (IGamePanel* panel = GamePanel(); panel && panel->Containers()) panel->Containers()->OnUndo(item);
@@ -86,7 +86,7 @@ void GamePlay_Pavlune::Undo() {
 
 void GamePlay_Pavlune::Compass() {
   if (boosterClock.CoolingDown() || compass.Pointing()) return;
-  minigames::IncDataAsync(PlayerDB_Pavlune::compassInv(), -1);
+  minigames::SpendStock(PlayerDB_Pavlune::compassInv());
   LogInfo("Compass!");
   compass.Point(book.goals.Lists(), kCompassItems);
 }
@@ -97,7 +97,7 @@ void GamePlay_Pavlune::ClearCompass() { compass.Clear(); }
 
 void GamePlay_Pavlune::Freeze() {
   if (boosterClock.CoolingDown() || boosterClock.Freezing()) return;
-  minigames::IncDataAsync(PlayerDB_Pavlune::freezeTimeInv(), -1);
+  minigames::SpendStock(PlayerDB_Pavlune::freezeTimeInv());
   PlaySfx("Freeze");
   boosterClock.StartFreeze(kFreezeSeconds);
 }

@@ -9,7 +9,7 @@
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "platform/database.h"
-#include "social/backend/readers.h"
+#include "social/backend/progress.h"
 
 namespace zembrel::pavlune {
 namespace {
@@ -30,7 +30,7 @@ void DownloadLevel_Pavlune::Init() {
 
 Task<> DownloadLevel_Pavlune::PredownloadLevel() {
   InitCTS();
-  const int real = std::max(0, co_await social::GetIntValueAsync(PlayerDB_Pavlune::Qzv_RealLevel()));
+  const int real = std::max(0, co_await Progress().Read(social::Place::City));
   predownloadLevelNames.clear();
   const Ref<LevelManagerData> list = gamePlay && gamePlay->Pavlune() ? gamePlay->Pavlune()->LevelList() : nullptr;
   const int count = list ? static_cast<int>(list->levelEntries.size()) : 0;

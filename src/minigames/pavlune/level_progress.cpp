@@ -8,8 +8,6 @@
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/player_data.h"
 #include "social/backend/progress.h"
-#include "social/backend/readers.h"
-#include "social/backend/writers.h"
 
 namespace zembrel::pavlune {
 
@@ -17,7 +15,7 @@ namespace db = PlayerDB_Pavlune;
 
 Task<StoredLevel> ReadStoredLevel() {
   const int level = (co_await Progress().Read(social::Level::City)).value_or(0);
-  const int real = co_await social::GetIntValueAsync(db::Qzv_RealLevel());
+  const int real = co_await Progress().Read(social::Place::City);
   co_return StoredLevel{.level = level, .real = real};
 }
 
@@ -32,7 +30,7 @@ std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored) {
   const LevelChoice choice = NextLevel(names, stored.level, stored.real, GamePlay_Pavlune::kWrapLevelIndex);
   for (const int skipped : choice.skipped) LogError("未加载到levelName  index: {}", skipped);
   if (choice.levelMoved) Progress().Raise(social::Level::City, choice.level);
-  if (choice.realMoved) minigames::UpdateDataAsync(db::Qzv_RealLevel(), choice.real);
+  if (choice.realMoved) Progress().Put(social::Place::City, choice.real);
   if (choice.index < 0) {
     LogError("No entry of the city's level list names a level; there is no level to play");
     return "";
@@ -43,11 +41,11 @@ std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored) {
 }
 
 Task<> RecordWin() {
-  // This device shows the raise at once, so the next level read after it finds it.
+  // This device shows the raise and the move at once, so the next level read after them finds both.
   const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
   Progress().Raise(social::Level::City, won + 1);
+  Progress().MoveOn(social::Place::City, 1);
   minigames::IncDataAsync(db::winningStreak(), 1);
-  co_await social::SetValueAsync(db::Qzv_RealLevel(), social::Value::Increment(1));
 }
 
 }  // namespace zembrel::pavlune

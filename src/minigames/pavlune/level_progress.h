@@ -4,9 +4,9 @@
 
 #include "engine/async/task.h"
 
-// The city player's place in the level list, as the database keeps it: which level comes next, and a win that moves
-// it on. The counters are "Qzv_Level" (levels won, a level that `social::IProgress` owns and that only rises) and
-// "Qzv_RealLevel" (the entry to play next, which wraps past the end of the list and so is the game's own).
+// The city player's place in the level list: which level comes next, and a win that moves it on. Both counters are
+// `social::IProgress`'s: "Qzv_Level" (levels won, a `Level` that only rises) and "Qzv_RealLevel" (the entry to play
+// next, a `Place`, which wraps past the end of the list).
 namespace zembrel::pavlune {
 
 class LevelManagerData;
@@ -22,8 +22,8 @@ Task<StoredLevel> ReadStoredLevel();
 // (`NextLevel`), and writing back whichever counter that moved, without waiting; "" when the list names none.
 std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored);
 // A won level: both counters and the winning streak go up by one, each as an addition that the service makes, the
-// level as a raise above the one this device knows. Completes once the entry's counter is written, so that the next
-// level is read after both.
+// level as a raise above the one this device knows. Completes once this device shows both counters moved on, so that
+// the next level read after it finds them, online or not.
 Task<> RecordWin();
 
 }  // namespace zembrel::pavlune

@@ -18,7 +18,6 @@
 #include "services/minigames/mini_game_manager.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/progress.h"
-#include "social/backend/readers.h"
 
 namespace zembrel::pavlune {
 namespace {
@@ -204,7 +203,7 @@ Task<bool> MiniGame_Pavlune::DownloadGame() {
 }
 
 Task<> MiniGame_Pavlune::PreDownloadLevel() {
-  const int real = std::max(0, co_await social::GetIntValueAsync(PlayerDB_Pavlune::Qzv_RealLevel()));
+  const int real = std::max(0, co_await Progress().Read(social::Place::City));
   if (!_levelManagerData || _levelManagerData->levelEntries.empty()) co_return;
   const auto& entries = _levelManagerData->levelEntries;
   const int count = static_cast<int>(entries.size());

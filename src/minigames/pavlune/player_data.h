@@ -19,9 +19,9 @@ social::DbRef GetReference(std::string_view dataName);
 // users/<uid>/coins: the mini-games' balance, to read; it changes through Progress() only.
 social::DbRef GetCoins();
 
-// Levels won; the level shown is this plus 1.
+// Levels won; the level shown is this plus 1. To read; it changes through Progress() only.
 inline social::DbRef Qzv_Level() { return GetReference("Qzv_Level"); }
-// The position in the level list of the next level to play.
+// The position in the level list of the next level to play. The same.
 inline social::DbRef Qzv_RealLevel() { return GetReference("Qzv_RealLevel"); }
 inline social::DbRef magnetInv() { return GetReference("magnetInv"); }
 inline social::DbRef undoInv() { return GetReference("undoInv"); }
@@ -42,7 +42,8 @@ class IProgress;
 
 namespace zembrel::pavlune {
 
-// The one owner of the coins (`GameCoins`), the currency and the lives of every game.
+// The one owner of the coins (`GameCoins`), the currency and the lives of every game, and of the city's levels won and
+// place in its level list.
 social::IProgress& Progress();
 
 // The boosters that a new account is given, ten of each.

@@ -17,8 +17,9 @@ void Pavlune_QuoteHelper::RegisterWithFind() {
   AddService(_gamePlay);
   AddService(_cameraZoom);
   AddService(_downloadLevelPavlune);
-  LogError("Pavlune_QuoteHelper _downloadLevelPavlune: {}",
-           _downloadLevelPavlune ? _downloadLevelPavlune->GetObject().Path() : "none");
+  // What the template names, for the record; a missing downloader is reported by the lookups that need it.
+  LogInfo("Pavlune_QuoteHelper _downloadLevelPavlune: {}",
+          _downloadLevelPavlune ? _downloadLevelPavlune->GetObject().Path() : "none");
 }
 
 void Pavlune_QuoteHelper::ClearInstance() {

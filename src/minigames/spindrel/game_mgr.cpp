@@ -33,13 +33,13 @@ Task<> GameMgr::Init() {
 }
 
 Task<> GameMgr::Start() {
-  VisitServices::Open(GetObject());
+  const Ref<VisitServices> services = VisitServices::Open(GetObject());
   texts = MergeTexts();
   const Ref<ui::UIPanel> pushed = co_await uiStack->PushAsync(kPanelName, false);
   const Ref<Spindrel_UIPanel> panel = pushed ? pushed->Get<Spindrel_UIPanel>() : nullptr;
   if (!panel) throw Error("The tower-drop game's panel could not be made");
   mainPanel = panel->MainPanel;
-  VisitServices::Instance()->Locator().AddService<IAudioService>(
+  services->Locator().AddService<IAudioService>(
       std::make_shared<SimpleAudioService>(GetObject().GetOrAdd<AudioSource>()));
   const Ref<GameMgr> self = this;
   AddClickSounds(*canvas, [self](bool relive) {

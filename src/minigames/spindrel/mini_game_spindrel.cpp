@@ -5,6 +5,7 @@
 #include "engine/assets/assets.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/physics/physics_world.h"
@@ -115,8 +116,10 @@ void MiniGame_Spindrel::GameInit() {
   OnTearDown([this] { mainPanel = nullptr; });
   PlayerModel::Instance();
   const Ref<AudioSource> source = spindrel_UIPanel->GetObject().GetOrAdd<AudioSource>();
-  VisitServices::Instance()->Locator().AddService<IAudioService>(std::make_shared<SimpleAudioService>(source));
-  LogInfo("ServiceLocator.audioService: SimpleAudioService");
+  VisitServices* services = VisitServices::Existing();
+  if (!services) throw InvalidOperation("The tower-drop game's start set no sound service: its visit has not opened");
+  services->Locator().AddService<IAudioService>(std::make_shared<SimpleAudioService>(source));
+  LogInfo("The visit's sound service: SimpleAudioService");
   WireClickSounds();
   mainPanel->SetGamePlay(gamePlayObject);
   LogInfo("curLevel: {} gamePlay: {}", PlayerModel::Instance()->curLevel.Get(), gamePlayObject->Name());

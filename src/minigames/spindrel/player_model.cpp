@@ -17,7 +17,7 @@ social::IProgress& Progress() { return Provided<social::IProgress>(); }
 }  // namespace
 
 std::shared_ptr<PlayerModel> PlayerModel::Instance() {
-  VisitServices* services = VisitServices::Instance();
+  VisitServices* services = VisitServices::Existing();
   if (services && services->Locator().FindService<PlayerModel>()) return services->Locator().Hold<PlayerModel>();
   auto model = std::make_shared<PlayerModel>();
   // Outside a visit the model is the caller's own.
@@ -72,7 +72,6 @@ void PlayerModel::Save() const {
   Progress().Raise(social::Level::Spindrel, curLevel.Get());
   Progress().Raise(social::Level::SpindrelTurbo, curTurboLevel.Get());
   SaveData(kLevelModeBestScore, levelModeBestScore.Get()).Forget();
-  SaveData(kTurboLevelModeBestScore, endlessModeBestScore.Get()).Forget();
   SaveData(kEndlessModeBestScore, endlessModeBestScore.Get()).Forget();
   SaveData(kTurboEndlessModeBestScore, turboEndlessModeBestScore.Get()).Forget();
 }

@@ -22,8 +22,6 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   static constexpr const char* kEndlessModeBestScore = "endlessModeBestScore";
   static constexpr const char* kTurboEndlessModeBestScore = "turboEndlessModeBestScore";
   static constexpr const char* kNumberOfCheckoutInterfaces = "numberOfCheckoutInterfaces";
-  // Written on leaving with the endless best score, as earlier versions did; nothing reads it.
-  static constexpr const char* kTurboLevelModeBestScore = "turboLevelModeBestScore";
 
   // The visit's model, created and set loading on first use; whoever still holds it after the visit keeps it.
   static std::shared_ptr<PlayerModel> Instance();
@@ -35,7 +33,8 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   static realtime::DbRef Node(std::string_view key);
   // Completes when the service has confirmed.
   static Task<> SaveData(std::string key, int value);
-  // Writes the levels and best scores again, without waiting.
+  // Writes the levels and the three best scores again, without waiting. The turbo level has none: it is won without a
+  // score.
   void Save() const;
   // Back to the defaults, which the writers then store; the stored levels stay, since they only rise.
   void Reset();

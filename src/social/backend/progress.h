@@ -46,9 +46,16 @@ enum class Peak { BestScore, TotalScore, Gems, AdventureLevel };
 // level is never lost and a device that is behind lowers nothing.
 enum class Level {
   Droviq,         // levels won
-  City,           // levels won in the city game, whose list position the game keeps itself
+  City,           // levels won in the city game, whose place in its level list is a `Place`
   Spindrel,       // the level mode's next level
   SpindrelTurbo,  // the turbo mode's next level
+};
+
+// Where a game stands in a list of its own, on the node where that game keeps it. Unlike a level, a place may go back:
+// past the end of its list it wraps. A win moves it on by an addition that the service makes, so that wins on two
+// devices both count; passing over entries or wrapping puts it where the game's rule says.
+enum class Place {
+  City,  // the entry of the city's level list to play next
 };
 
 class IProgress {
@@ -82,6 +89,11 @@ class IProgress {
   virtual Observable<int> Watch(Level level) = 0;
   // The level once, as this device knows it; nothing while none is stored.
   virtual Task<std::optional<int>> Read(Level level) = 0;
+  // Shown on this device at once, and queued like an addition.
+  virtual void MoveOn(Place place, int steps) = 0;
+  virtual void Put(Place place, int value) = 0;
+  // The place once, as this device knows it; 0 while none is stored.
+  virtual Task<int> Read(Place place) = 0;
   // Keeps a finished combo if it is the player's highest. Ends once the stored one has been read.
   virtual Task<> RaiseHighestCombo(int combo) = 0;
   // Points in the weekly event, in the week that `Now` falls in.

@@ -1,6 +1,7 @@
 #include "social/backend/writers.h"
 
 #include <limits>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "social/backend/turns.h"
@@ -25,8 +26,13 @@ Task<> Write(Turn turn, DbRef dbRef, Value value) {
   return turn.EndWith(SuppressWriteCanceledException(SetValueAsync(dbRef, std::move(value))));
 }
 
+// A whole number goes to the service as an addition to what it holds; anything else is read and written back.
 Task<> Increment(Turn turn, DbRef dbRef, Addend addend, Task<> (*write)(Turn, DbRef, Value)) {
   try {
+    if (const std::optional<std::int64_t> whole = addend.Whole()) {
+      co_await write(turn, dbRef, Value::Increment(*whole));
+      co_return;
+    }
     const Value sum = co_await GetIncResultAsync(dbRef, addend);
     co_await write(turn, dbRef, sum);
   } catch (const platform::ServiceError& error) {
@@ -78,6 +84,11 @@ Value Addend::AddTo(const Value& stored) const {
     case Kind::Text: break;
   }
   return ToStringValue(stored) + amount.AsString();
+}
+
+std::optional<std::int64_t> Addend::Whole() const {
+  if (kind == Kind::Int || kind == Kind::Long) return ToLong(amount);
+  return std::nullopt;
 }
 
 Task<Value> GetIncResultAsync(DbRef dbRef, Addend addend) {

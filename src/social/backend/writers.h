@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "social/backend/commit.h"
 #include "social/backend/readers.h"
 
-// Counters and values of single nodes. An increment reads the node and writes the sum back. On one device they take
-// turns for each node, so none is lost; two devices that add at the same moment can lose one.
+// Counters and values of single nodes. An increment of a whole number is an addition that the service makes to what
+// the node holds, so two devices that add at the same moment both count. One of a fraction or a text reads the node and
+// writes the result back: on one device those take turns for each node, so none is lost, but two devices that add at
+// the same moment can lose one.
 namespace zembrel::social {
 
 // What can be added to a node. A missing node counts as 0 or "", and a text is appended.
@@ -20,6 +25,8 @@ class Addend {
 
   // Integers stop at the limits of their type.
   Value AddTo(const Value& stored) const;
+  // The amount, when it is a whole number: what the service adds itself.
+  std::optional<std::int64_t> Whole() const;
   std::string ToString() const { return ToStringValue(amount); }
 
  private:

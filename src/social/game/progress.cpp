@@ -34,20 +34,28 @@ std::vector<DbRef> Nodes(Counter counter) {
   throw InvalidArgument(fmt::format("no node for counter {}", static_cast<int>(counter)));
 }
 
-// Where each game keeps its level: <game>/users/<uid>/<key>.
+// <game>/users/<uid>/<key>, where each game keeps its levels and places.
+DbRef GameNode(std::string_view game, std::string_view key) {
+  const std::string id = User::Id();
+  if (id.empty()) throw InvalidOperation(fmt::format("Nobody is signed in, so {}'s {} cannot be reached", game, key));
+  return DBCache::Root().Child(game).Child("users").Child(id).Child(key);
+}
+
 DbRef Node(Level level) {
-  const auto in = [](std::string_view game, std::string_view key) {
-    const std::string id = User::Id();
-    if (id.empty()) throw InvalidOperation("Nobody is signed in, so no level can be reached");
-    return DBCache::Root().Child(game).Child("users").Child(id).Child(key);
-  };
   switch (level) {
-    case Level::Droviq: return in("droviq", "level");
-    case Level::City: return in("pavlune", "Qzv_Level");
-    case Level::Spindrel: return in("spindrel", "curLevel");
-    case Level::SpindrelTurbo: return in("spindrel", "curTurboLevel");
+    case Level::Droviq: return GameNode("droviq", "level");
+    case Level::City: return GameNode("pavlune", "Qzv_Level");
+    case Level::Spindrel: return GameNode("spindrel", "curLevel");
+    case Level::SpindrelTurbo: return GameNode("spindrel", "curTurboLevel");
   }
   throw InvalidArgument(fmt::format("no node for level {}", static_cast<int>(level)));
+}
+
+DbRef Node(Place place) {
+  switch (place) {
+    case Place::City: return GameNode("pavlune", "Qzv_RealLevel");
+  }
+  throw InvalidArgument(fmt::format("no node for place {}", static_cast<int>(place)));
 }
 
 // The balances that the mini-games share carry the player's level in the same update, as their records always have;
@@ -112,6 +120,14 @@ Task<std::optional<int>> CloudProgress::Read(Level level) {
   if (!node.Exists()) co_return std::nullopt;
   co_return ToInt(node);
 }
+
+void CloudProgress::MoveOn(Place place, int steps) {
+  SendUnawaited(SetValueAsync(Node(place), Value::Increment(steps)));
+}
+
+void CloudProgress::Put(Place place, int value) { SendUnawaited(SetValueAsync(Node(place), value)); }
+
+Task<int> CloudProgress::Read(Place place) { return GetIntValueAsync(Node(place)); }
 
 Task<> CloudProgress::RaiseHighestCombo(int combo) { return RaiseHighestComboIn(combo); }
 

@@ -18,6 +18,9 @@ class CloudProgress final : public IProgress {
   void Raise(Level level, int value) override;
   Observable<int> Watch(Level level) override;
   Task<std::optional<int>> Read(Level level) override;
+  void MoveOn(Place place, int steps) override;
+  void Put(Place place, int value) override;
+  Task<int> Read(Place place) override;
   Task<> RaiseHighestCombo(int combo) override;
   void AddWeeklyPoints(int points) override;
 };

@@ -1,5 +1,7 @@
 #include "city_fixture.h"
 #include "engine/core/random.h"
+#include "platform/database.h"
+#include "social/backend/readers.h"
 
 namespace zembrel::pavlune::test {
 namespace {
@@ -22,6 +24,13 @@ class BoostersTest : public CityTest {
     game->Magnet();
     Wait(2);
   }
+  // Ten of each booster that is spent during a level.
+  void StockUp() {
+    for (const social::DbRef& stock : {PlayerDB_Pavlune::magnetInv(), PlayerDB_Pavlune::undoInv(),
+                                       PlayerDB_Pavlune::compassInv(), PlayerDB_Pavlune::freezeTimeInv()}) {
+      Await(platform::SetValueAsync(stock, 10));
+    }
+  }
 };
 
 TEST_F(BoostersTest, TheMagnetCompletesTheBestTripleTheBarAllows) {
@@ -38,6 +47,7 @@ TEST_F(BoostersTest, TheMagnetCompletesTheBestTripleTheBarAllows) {
       {"two slots left and a board item", {"A", "B", "C", "D", "E"}, {"B", "C", "D", "E"}},
       {"six different ids", {"Goal", "A", "B", "C", "D", "E"}, {"Goal", "A", "B", "C", "D", "E"}},
   };
+  StockUp();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start({{"A", 3}, {"B", 3}, {"C", 3}, {"D", 3}, {"E", 3}}, {{"Goal", 6}});
@@ -47,7 +57,7 @@ TEST_F(BoostersTest, TheMagnetCompletesTheBestTripleTheBarAllows) {
     game->QuitGame();
     Wait(1);
   }
-  EXPECT_EQ(StoredInt("magnetInv"), -4);
+  EXPECT_EQ(StoredInt("magnetInv"), 6);
 }
 
 TEST_F(BoostersTest, OnAnEmptyBarTheMagnetPullsThreeOfOneGoal) {
@@ -70,6 +80,7 @@ TEST_F(BoostersTest, TheMagnetPassesOverAnItemTheLightningStruckBeforeItsPull) {
 }
 
 TEST_F(BoostersTest, TheMagnetsCooldownHoldsTheOtherBoostersBackAndTakesNothing) {
+  StockUp();
   Start({{"A", 3}}, {{"Goal", 3}, {"Star", 3}});
   Pick({"A"});
   game->Magnet();
@@ -82,10 +93,28 @@ TEST_F(BoostersTest, TheMagnetsCooldownHoldsTheOtherBoostersBackAndTakesNothing)
   game->Freeze();
   EXPECT_TRUE(game->IsFreezing());
   Settle();
-  EXPECT_EQ(StoredInt("magnetInv"), -1);
-  EXPECT_EQ(StoredInt("undoInv"), 0);
+  EXPECT_EQ(StoredInt("magnetInv"), 9);
+  EXPECT_EQ(StoredInt("undoInv"), 10);
+  EXPECT_EQ(StoredInt("compassInv"), 10);
+  EXPECT_EQ(StoredInt("freezeTimeInv"), 9);
+}
+
+// A stock is spent only as far as it goes: a booster used with none left on this device, or whose last one another
+// device spent first, leaves it at zero, as a purchase leaves the coins.
+TEST_F(BoostersTest, ABoosterUsedBeyondItsStockLeavesItAtZero) {
+  Start({{"A", 3}}, {{"Goal", 3}, {"Star", 3}});
+  game->Freeze();
+  Settle();
+  EXPECT_EQ(StoredInt("freezeTimeInv"), 0);
+
+  Await(platform::SetValueAsync(PlayerDB_Pavlune::compassInv(), 1));
+  player.Client().SetLinkFault(realtime::LinkFault::Down);
+  service->Set(fmt::format("pavlune/users/{}/compassInv", player.id), 0);
+  game->Compass();
+  Settle();
+  player.Client().SetLinkFault(realtime::LinkFault::None);
   EXPECT_EQ(StoredInt("compassInv"), 0);
-  EXPECT_EQ(StoredInt("freezeTimeInv"), -1);
+  EXPECT_EQ(Await(social::GetIntValueAsync(PlayerDB_Pavlune::compassInv())), 0) << "as the service holds it";
 }
 
 TEST_F(BoostersTest, AFreezeHoldsTheCountdownForTenUnpausedSeconds) {
@@ -105,6 +134,7 @@ TEST_F(BoostersTest, AFreezeHoldsTheCountdownForTenUnpausedSeconds) {
 }
 
 TEST_F(BoostersTest, TheCompassPointsAtUpToThreeGoalItemsAndMovesOnAsTheyArePicked) {
+  StockUp();
   Start({{"A", 3}}, {{"Goal", 1}, {"Star", 5}});
   game->Compass();
   const auto first = OnMap("Goal");
@@ -123,7 +153,7 @@ TEST_F(BoostersTest, TheCompassPointsAtUpToThreeGoalItemsAndMovesOnAsTheyArePick
   Wait(1);
   EXPECT_FALSE(game->IsCompassing());
   EXPECT_FALSE(game->compassNeedle->IsActive());
-  EXPECT_EQ(StoredInt("compassInv"), -1);
+  EXPECT_EQ(StoredInt("compassInv"), 9);
 }
 
 TEST_F(BoostersTest, LightningStrikesThreeGroupsOfTheBoardAndMissesNoGoal) {

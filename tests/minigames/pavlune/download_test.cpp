@@ -125,7 +125,7 @@ TEST_F(LevelDownloadTest, TheNextFiveLevelsAreFetchedAndWrapToEntry100AsPlayDoes
       {-3, {"L1", "L2", "L3", "L4", "L5"}},
   };
   for (const auto& [real, names] : cases) {
-    Await(platform::SetValueAsync(PlayerDB_Pavlune::Qzv_RealLevel(), real));
+    progress->Put(social::Place::City, real);
     Await(downloader->PredownloadLevel());
     EXPECT_THAT(downloader->predownloadLevelNames, ElementsAreArray(names)) << real;
     downloader->CancelCTS();

@@ -72,7 +72,7 @@ TEST_F(PlayTest, PickingTheLastGoalWinsWhateverTheBarHoldsAndMovesTheLevelOn) {
   EXPECT_EQ(TopPanel(), "VictoryPanel_Pavlune");
   EXPECT_FALSE(game->LevelObject());
   EXPECT_EQ(progress->Stored(social::Level::City).Get(), 1);
-  EXPECT_EQ(StoredInt("Qzv_RealLevel"), 1);
+  EXPECT_EQ(progress->places[social::Place::City], 1);
   EXPECT_EQ(StoredInt("winningStreak"), 1);
 }
 
@@ -203,7 +203,8 @@ class LevelListTest : public PlayTest {
     game->Init(list->Get<MiniGame_Pavlune>());
     Settle();
   }
-  void StoreReal(int value) { Await(platform::SetValueAsync(PlayerDB_Pavlune::Qzv_RealLevel(), value)); }
+  void StoreReal(int value) { progress->Put(social::Place::City, value); }
+  int Real() { return progress->places[social::Place::City]; }
   int LevelsWon() { return progress->Stored(social::Level::City).Get(); }
 };
 
@@ -227,7 +228,7 @@ TEST_F(LevelListTest, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEndToEntry10
     StoreReal(c.real);
     progress->Stored(social::Level::City).Set(c.level);
     UseList(names);
-    EXPECT_EQ(StoredInt("Qzv_RealLevel"), c.wantReal);
+    EXPECT_EQ(Real(), c.wantReal);
     EXPECT_EQ(LevelsWon(), c.wantLevel);
   }
 }

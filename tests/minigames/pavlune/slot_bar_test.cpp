@@ -1,4 +1,5 @@
 #include "city_fixture.h"
+#include "platform/database.h"
 
 namespace zembrel::pavlune::test {
 namespace {
@@ -47,13 +48,14 @@ TEST_F(SlotBarTest, ItemsLandBesideTheirEqualsAndThreeInARowClear) {
 }
 
 TEST_F(SlotBarTest, UndoSendsTheNewestPresentItemBackAndTheGapCloses) {
+  Await(platform::SetValueAsync(PlayerDB_Pavlune::undoInv(), 2));
   StartLevel(level);
   Pick({"A", "B", "C", "B"});
   EXPECT_THAT(BarIds(), ElementsAreArray({"A", "B", "B", "C"}));
   game->Undo();
   Wait(1);
   EXPECT_THAT(BarIds(), ElementsAreArray({"A", "B", "C"}));
-  EXPECT_EQ(StoredInt("undoInv"), -1);
+  EXPECT_EQ(StoredInt("undoInv"), 1);
 
   // The newest picks cleared in a triple: undo passes over them.
   Pick({"B", "B"});
@@ -62,6 +64,7 @@ TEST_F(SlotBarTest, UndoSendsTheNewestPresentItemBackAndTheGapCloses) {
   Wait(1);
   EXPECT_THAT(BarIds(), ElementsAreArray({"A"}));
   EXPECT_TRUE(OnMap("C"));
+  EXPECT_EQ(StoredInt("undoInv"), 0);
 }
 
 // The items of a triple count as gone from the moment their slots start to clear, before their flight ends.

@@ -23,7 +23,9 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/templates.h"
 #include "engine/view/camera.h"
+#include "minigames/spindrel/audio_service.h"
 #include "minigames/spindrel/ball.h"
+#include "minigames/spindrel/floors.h"
 #include "minigames/spindrel/game_mgr.h"
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/mini_game_spindrel.h"
@@ -608,6 +610,36 @@ TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
   Leave();
   EXPECT_EQ(Drive("db spindrel/users/{}/endlessModeBestScore", Uid()), endless);
   EXPECT_EQ(Drive("db spindrel/users/{}/turboEndlessModeBestScore", Uid()), turboEndless);
+  EXPECT_TRUE(Drive("db spindrel/users/{}/turboLevelModeBestScore", Uid()).is_null())
+      << "the turbo level keeps no score, and no other mode's is copied under its name";
+}
+
+// Only a start opens the visit's registry. Before the first visit and after leaving, the game's lookups find nothing
+// and make nothing, and leave no registry of their own behind.
+TEST_F(Spindrel, OutsideAVisitTheGamesLookupsFindAndMakeNothing) {
+  Launch();
+  Until("HomePanel");
+  const auto expectNoVisit = [] {
+    EXPECT_EQ(Service<IAudioService>(), nullptr);
+    EXPECT_EQ(MadeService<FloorPools>(), nullptr);
+    EXPECT_NE(PlayerModel::Instance(), PlayerModel::Instance()) << "outside a visit the model is the caller's own";
+    EXPECT_FALSE(VisitServices::Existing());
+    EXPECT_FALSE(World::Current().FindComponent<VisitServices>(Inactive::Include));
+  };
+  {
+    SCOPED_TRACE("before the first visit");
+    expectNoVisit();
+  }
+  Await(The<services::MiniGameManager>()->Downloading());
+  Tap("MenuBar/3");
+  EnterFromPage();
+  ASSERT_TRUE(VisitServices::Existing());
+  EXPECT_NE(Service<IAudioService>(), nullptr);
+  EXPECT_EQ(MadeService<FloorPools>(), MadeService<FloorPools>());
+  EXPECT_EQ(PlayerModel::Instance(), PlayerModel::Instance());
+  Leave();
+  SCOPED_TRACE("after leaving");
+  expectNoVisit();
 }
 
 TEST_F(Spindrel, TheTurboLevelIsWonOnItsOwnLevelWithoutAScoreAndTheLevelModeStaysWhereItWas) {

@@ -25,6 +25,22 @@ TEST_F(WritersTest, OverlappingIncrementsAllCount) {
   EXPECT_EQ(Stored("users/{}/coins", ann.id), "102x");
 }
 
+// A whole number is added by the service to what it holds, so what another device adds meanwhile counts as well.
+TEST_F(WritersTest, WholeNumbersAddedOnTwoDevicesAtOnceAllCount) {
+  const Player ann = AddPlayer("Ann");
+  const DbRef coins = User::GetReference("coins");
+  const std::string path = fmt::format("users/{}/coins", ann.id);
+  Await(SetValueAsync(coins, 10));
+  ann.Client().SetLinkFault(LinkFault::Down);
+  IncAsync(coins, 1).Forget();
+  IncWithLvAsync(coins, std::int64_t{2}).Forget();
+  EXPECT_EQ(Await(GetIntValueAsync(coins)), 13) << "shown at once";
+  service->Set(path, 14);
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(Stored("{}", path), 17) << "the other device's four and this one's three";
+  EXPECT_EQ(Await(GetIntValueAsync(coins)), 17);
+}
+
 TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
   const std::string id = AddPlayer("Ann").id;
   platform::RealtimeClient().SetLinkFault(LinkFault::Down);

@@ -113,6 +113,30 @@ TEST_F(CloudProgressTest, EachGamesLevelOnlyRisesOnItsOwnNodeWhateverADeviceThat
   }
 }
 
+// The city's place in its level list, on the node that the game has always used. A win moves it on by an addition, so
+// that wins on two devices both count; past the end of the list it is put back, as no level ever is.
+TEST_F(CloudProgressTest, APlaceMovesOnByAdditionsThatTwoDevicesBothCountAndIsPutBackWhereItWraps) {
+  const Player ann = AddPlayer("Ann");
+  const std::string path = fmt::format("pavlune/users/{}/Qzv_RealLevel", ann.id);
+  EXPECT_EQ(Await(progress.Read(Place::City)), 0);
+  progress.MoveOn(Place::City, 1);
+  EXPECT_EQ(Await(progress.Read(Place::City)), 1) << "shown at once";
+  EXPECT_EQ(Stored("{}", path), 1);
+
+  // Another device wins two meanwhile; this one, offline, wins one.
+  ann.Client().SetLinkFault(LinkFault::Down);
+  service->Set(path, 3);
+  progress.MoveOn(Place::City, 1);
+  EXPECT_EQ(Await(progress.Read(Place::City)), 2);
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(Stored("{}", path), 4);
+  EXPECT_EQ(Await(progress.Read(Place::City)), 4);
+
+  progress.Put(Place::City, 2);
+  EXPECT_EQ(Await(progress.Read(Place::City)), 2);
+  EXPECT_EQ(Stored("{}", path), 2);
+}
+
 // First-try wins of the daily levels count on the player's record and in the statistics; a mini-game's, in the
 // statistics only. Both are additions that the service makes, so two devices never lose one.
 TEST_F(CloudProgressTest, FirstTryWinsOfTheDailyLevelsAndOfTheMiniGamesCountWhereEachAlwaysHas) {

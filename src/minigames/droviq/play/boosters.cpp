@@ -29,7 +29,7 @@ constexpr int kPullGapMs = 200;
 
 Random& Draws() { return Shared<Random>(); }
 
-void Spend(DbRef stock) { IncDataWithLvAsync(std::move(stock), -1); }
+void Spend(DbRef stock) { SpendStock(std::move(stock)); }
 
 void SortByHeight(std::vector<Ref<ClickableInGameItem>>& items) {
   std::erase_if(items, [](const Ref<ClickableInGameItem>& item) { return !item; });

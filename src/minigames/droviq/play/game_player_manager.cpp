@@ -180,7 +180,7 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
     boosters.Lightning(kPreLevelLightningGroups).Forget();
     const std::int64_t end = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedLightningEndingTime());
     if (DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(end))) {
-      IncDataWithLvAsync(PlayerDB_Droviq::lightningInv(), -1);
+      SpendStock(PlayerDB_Droviq::lightningInv());
     }
   } else {
     level.SetAllClickable(true);
@@ -190,7 +190,7 @@ Task<> Droviq_GamePlayerManager::DropIn(CancellationToken token) {
     boosters.AddExtraTime(kPreLevelExtraTime);
     const std::int64_t end = co_await social::GetLongValueAsync(PlayerDB_Droviq::unlimitedExtraTimeEndingTime());
     if (DroviqExtensions::IsExpired(DroviqExtensions::ConvertLongToDateTimeUtc(end))) {
-      IncDataWithLvAsync(PlayerDB_Droviq::extraTimeInv(), -1);
+      SpendStock(PlayerDB_Droviq::extraTimeInv());
     }
   }
   if (token.IsCancelled()) co_return;

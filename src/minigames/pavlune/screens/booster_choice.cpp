@@ -165,7 +165,7 @@ void BoosterSelection_Pavlune::SpendChosen() {
   const auto spend = [](bool& chosen, InGameItemType_Pavlune type) {
     if (!chosen) return;
     if (CachedStockOf(type) > 0) {
-      minigames::IncDataAsync(StockOf(type), -1);
+      minigames::SpendStock(StockOf(type));
     } else {
       chosen = false;
     }
