@@ -232,45 +232,32 @@ class SlotMachine {
     }
   };
 
-  // Takes the right neighbour's item, which hops over: the bar closes up.
-  struct GetItemFromNext final : State {
-    void Enter(std::shared_ptr<State> self) override {
-      if (!this->slot->nextContainer || !this->slot->nextContainer->Item()) {
-        this->slot->SwitchState(E_ContainerState::Vacant);
-        return;
-      }
-      Pull(std::move(self), this->slot).Forget();
-    }
-    static Task<> Pull(std::shared_ptr<State> self, SlotRef slot) {
-      slot->GetItemFromNextContainer();
-      const auto item = slot->Item();
-      co_await slot->PutItemIntoContainer(E_ItemAnimationType::JUMP);
-      if (!self->current || !slot) co_return;
-      slot->PlayHighlightAnimation().Forget();
-      slot->PlayHit();
-      const SlotTimings timings = Slot::Timings();
-      if (item && slot->Item() == item) {
-        item->PlayGoDownAnimation(timings.pullDip, timings.dipSeconds, timings.dipSeconds).Forget();
-      }
-      co_await slot->PlatformGoDown(timings.pullDip, timings.dipSeconds, timings.dipSeconds);
-      if (self->current && slot) slot->SwitchState(E_ContainerState::Occupied);
-    }
-  };
+  // Takes a neighbour's item, which hops over: the right one's at once as the bar closes up, the left one's after the
+  // delay that the shift gave this slot as the bar makes room for an insert. The two differ in that delay and in how
+  // deep the plate dips.
+  template <E_ContainerState kFrom>
+  struct TakeFromNeighbour final : State {
+    static constexpr bool kFromNext = kFrom == E_ContainerState::GetItemFromNext;
 
-  // Takes the left neighbour's item, after the delay the shift gave it: the bar makes room for an insert.
-  struct GetItemFromPrevious final : State {
     void Enter(std::shared_ptr<State> self) override {
-      if (!this->slot->previousContainer || !this->slot->previousContainer->Item()) {
+      const SlotRef from = kFromNext ? this->slot->nextContainer : this->slot->previousContainer;
+      if (!from || !from->Item()) {
         this->slot->SwitchState(E_ContainerState::Vacant);
         return;
       }
-      Shift(std::move(self), this->slot).Forget();
+      Hop(std::move(self), this->slot).Forget();
     }
-    void Exit() override { this->slot->animationDelay = 0; }
-    static Task<> Shift(std::shared_ptr<State> self, SlotRef slot) {
-      slot->GetItemFromPreviousContainer();
-      co_await DelayMs(slot->animationDelay, slot->DestroyToken());
-      if (!self->current || !slot) co_return;
+    void Exit() override {
+      if constexpr (!kFromNext) this->slot->animationDelay = 0;
+    }
+    static Task<> Hop(std::shared_ptr<State> self, SlotRef slot) {
+      if constexpr (kFromNext) {
+        slot->GetItemFromNextContainer();
+      } else {
+        slot->GetItemFromPreviousContainer();
+        co_await DelayMs(slot->animationDelay, slot->DestroyToken());
+        if (!self->current || !slot) co_return;
+      }
       const auto item = slot->Item();
       if (item) {
         co_await slot->PutItemIntoContainer(E_ItemAnimationType::JUMP);
@@ -279,12 +266,11 @@ class SlotMachine {
         slot->PlayHit();
       }
       const SlotTimings timings = Slot::Timings();
-      if (item && slot->Item() == item) {
-        item->PlayGoDownAnimation(timings.shiftDip, timings.dipSeconds, timings.dipSeconds).Forget();
-      }
-      co_await slot->PlatformGoDown(timings.shiftDip, timings.dipSeconds, timings.dipSeconds);
+      const float dip = kFromNext ? timings.pullDip : timings.shiftDip;
+      if (item && slot->Item() == item) item->PlayGoDownAnimation(dip, timings.dipSeconds, timings.dipSeconds).Forget();
+      co_await slot->PlatformGoDown(dip, timings.dipSeconds, timings.dipSeconds);
       if (!self->current || !slot) co_return;
-      slot->animationDelay = 0;
+      if constexpr (!kFromNext) slot->animationDelay = 0;
       slot->SwitchState(E_ContainerState::Occupied);
     }
   };
@@ -295,8 +281,10 @@ class SlotMachine {
       case E_ContainerState::Occupied: return std::make_shared<Occupied>();
       case E_ContainerState::GetItem: return std::make_shared<GetItem>();
       case E_ContainerState::Match: return std::make_shared<MatchState>();
-      case E_ContainerState::GetItemFromNext: return std::make_shared<GetItemFromNext>();
-      case E_ContainerState::GetItemFromPrevious: return std::make_shared<GetItemFromPrevious>();
+      case E_ContainerState::GetItemFromNext:
+        return std::make_shared<TakeFromNeighbour<E_ContainerState::GetItemFromNext>>();
+      case E_ContainerState::GetItemFromPrevious:
+        return std::make_shared<TakeFromNeighbour<E_ContainerState::GetItemFromPrevious>>();
     }
     return std::make_shared<Vacant>();
   }

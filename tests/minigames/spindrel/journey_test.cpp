@@ -38,6 +38,8 @@
 #include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/ads/ad_manager.h"
+#include "social/backend/progress.h"
+#include "support/fake_progress.h"
 #include "support/journey/census.h"
 #include "support/journey/screens_test.h"
 
@@ -53,8 +55,16 @@ constexpr int kDangerousLevel = 12;
 // What the allocator may round differently from one visit to the next.
 constexpr size_t kByteSlack = 256 << 10;
 
+// The game from the host's page, for a signed-in player on the real engine, physics and service. The two levels are
+// kept in memory (`progress`): a test here is about the game, not about what reaches the service.
 class Spindrel : public test::ScreensTest {
  protected:
+  // Launches as the host does, and puts the levels in memory in place of the service's once it has started. A restart
+  // leaves them on the service.
+  void Launch() {
+    ScreensTest::Launch();
+    if (progress) Provide<social::IProgress>(progress);
+  }
   void Enter() {
     // With ZEMBREL_SHOTS, pictures in another language: SPINDREL_LOCALE=ar_EG.UTF-8.
     if (const char* locale = std::getenv("SPINDREL_LOCALE")) Shared<VirtualDesktop>().locale = locale;
@@ -190,6 +200,14 @@ class Spindrel : public test::ScreensTest {
 
   int expectedLevel = 1;
   Vec2Int window{0};  // the reference shape unless set
+  // Null where the levels are on the service.
+  std::shared_ptr<test::FakeProgress> progress = std::make_shared<test::FakeProgress>();
+};
+
+// The levels on the service, for a test of what reaches it, of what it gives back and when.
+class SpindrelServed : public Spindrel {
+ protected:
+  SpindrelServed() { progress = nullptr; }
 };
 
 struct TowerWindow {
@@ -219,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SpindrelWindow,
                                          TowerWindow{{1440, 1920}, 52}, TowerWindow{{1920, 1080}, 52}),
                          [](const auto& info) { return fmt::format("{}x{}", info.param.size.x, info.param.size.y); });
 
-TEST_F(Spindrel, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStoredValues) {
+TEST_F(SpindrelServed, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStoredValues) {
   Enter();
   Look("spindrel-menu");
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
@@ -240,7 +258,7 @@ TEST_F(Spindrel, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStoredValue
   EXPECT_FALSE(Mode());
 }
 
-TEST_F(Spindrel, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
+TEST_F(SpindrelServed, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
   SetAdReady(false);
   Enter();
   Tap("Level");
@@ -393,7 +411,7 @@ TEST_F(Spindrel, GoingHomeWhileAScoreRisesLeavesNoPopupOverTheMenuOrInTheNextRun
   }
 }
 
-TEST_F(Spindrel, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavingWritesNothing) {
+TEST_F(SpindrelServed, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavingWritesNothing) {
   SetAdReady(false);
   Enter();
   Model()->curLevel.Set(kDangerousLevel);
@@ -428,7 +446,7 @@ TEST_F(Spindrel, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavingWrit
   EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), kDangerousLevel);
 }
 
-TEST_F(Spindrel, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
+TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
   SetAdReady(false);
   Launch();
   Until("HomePanel");
@@ -479,6 +497,7 @@ TEST_F(Spindrel, TheAutomaticPlayerSteersALevelToItsEndAndCarelesslyIntoDanger) 
   EXPECT_EQ(run["floors"], dynamic_cast<const LevelGamePlay&>(*Mode()).MaxFloorNum() + 1);
   RunUntil([&] { return IsVisible("NextLevel"); });
   EXPECT_EQ(Model()->curLevel.Get(), 2);
+  EXPECT_EQ(Await(progress->Read(social::Level::Spindrel)), 2);
 
   Tap("Game/Back");
   UntilVisible("Main");
@@ -642,7 +661,7 @@ TEST_F(Spindrel, OutsideAVisitTheGamesLookupsFindAndMakeNothing) {
   expectNoVisit();
 }
 
-TEST_F(Spindrel, TheTurboLevelIsWonOnItsOwnLevelWithoutAScoreAndTheLevelModeStaysWhereItWas) {
+TEST_F(SpindrelServed, TheTurboLevelIsWonOnItsOwnLevelWithoutAScoreAndTheLevelModeStaysWhereItWas) {
   SetAdReady(false);
   Enter();
   Model()->curLevel.Set(5);
@@ -804,7 +823,7 @@ TEST_F(Spindrel, LeavingOrAStartThatThrowsMidwayGivesBackTheFrameRateAndLeavesNo
   Leave();
 }
 
-TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
+TEST_F(SpindrelServed, TenVisitsLeaveNoMoreBehindThanTheFirst) {
   SetAdReady(false);
   Enter();
   Leave();
@@ -836,8 +855,9 @@ TEST_F(Spindrel, TenVisitsLeaveNoMoreBehindThanTheFirst) {
                                        << " KiB more";
 }
 
-// `--scene spindrel`: the game as a scene of its own, brought up by its own start-up component and not by the host.
-class SpindrelAlone : public Spindrel {
+// `--scene spindrel`: the game as a scene of its own, brought up by its own start-up component and not by the host,
+// which reads the levels as it starts.
+class SpindrelAlone : public SpindrelServed {
  protected:
   SpindrelAlone() { Shared<LaunchOptions>().scene = "spindrel"; }
 };
