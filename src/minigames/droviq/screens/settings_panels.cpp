@@ -85,7 +85,8 @@ class SettingsPanelBase : public ui::UIPanel {
   Task<> OnExit(CancellationToken token) override {
     co_await UIPanel::OnExit(token);
     clicks.Clear();
-    Service<GameDataManager_Droviq>()->AsyncSave().Forget();
+    // When the visit ended while the panel went, the game's exit has saved the data already.
+    if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) data->AsyncSave().Forget();
   }
 
   virtual void FillIdentity() {}
