@@ -5,9 +5,12 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "harness/probe.h"
@@ -126,7 +129,11 @@ class Counters {
         writer.server = server;
         writer.probe = std::make_unique<Probe>(sockets, urls[server], [this, &writer](const Answer& answer) {
           if (answer.kind != Answer::Kind::Ack) return;
-          ++(answer.error ? writer.refused : writer.acknowledged);
+          {
+            const std::lock_guard lock(mutex);
+            ++(answer.error ? writer.refused : writer.acknowledged);
+          }
+          answered.notify_all();
           if (answer.id < this->writes) Send(writer, answer.id + 1);
         });
         // The last of each server's writers is the player of all servers.
@@ -151,14 +158,16 @@ class Counters {
   }
   const std::string& SharedUid() const { return all.back()->uid; }
 
+  // Whether `done` came true, as the answers came in, before the servers fell silent for a minute.
+  bool AwaitUntil(const std::function<bool()>& done) const {
+    std::unique_lock lock(mutex);
+    return answered.wait_for(lock, std::chrono::minutes(1), done);
+  }
   void AwaitAnswers(std::optional<size_t> server = std::nullopt) const {
-    const auto start = std::chrono::steady_clock::now();
-    for (const Writer* writer : Of(server)) {
-      while (writer->acknowledged + writer->refused < writes) {
-        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1)) << "the servers fell silent";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
+    const auto allAnswered = [&] {
+      return std::ranges::all_of(Of(server), [&](const Writer* w) { return w->acknowledged + w->refused >= writes; });
+    };
+    ASSERT_TRUE(AwaitUntil(allAnswered)) << "the servers fell silent";
   }
 
  private:
@@ -171,6 +180,8 @@ class Counters {
   }
 
   int writes;
+  mutable std::mutex mutex;
+  mutable std::condition_variable answered;
   std::vector<std::unique_ptr<Writer>> all;
 };
 
@@ -227,7 +238,7 @@ TEST_P(ServerTest, KillingOneOfTwoServersMidRoundLosesNoAcknowledgedWrite) {
     for (const Counters::Writer* writer : counters.Of(0)) sum += writer->acknowledged;
     return sum;
   };
-  while (acknowledgedByFirst() < 40) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_TRUE(counters.AwaitUntil([&] { return acknowledgedByFirst() >= 40; })) << "the first server fell silent";
   first.reset();
   ExpectRisingTo(*hearsSecond, kWrites);
   counters.AwaitAnswers(1);
@@ -277,7 +288,12 @@ TEST(CommitLoopTest, AJobsStepsAreLetGoAfterItsRound) {
   const os::TempFolder dir;
   CommitLoop loop(OpenStore(dir / "store.db"), false);
   for (const int jobs : {1, 200}) {
-    const auto held = std::make_shared<int>();
+    const auto released = std::make_shared<std::promise<void>>();
+    std::future<void> letGo = released->get_future();
+    auto held = std::shared_ptr<int>(new int(), [released](const int* value) {
+      delete value;
+      released->set_value();
+    });
     std::vector<std::promise<void>> done(static_cast<size_t>(jobs));
     for (auto& each : done) {
       loop.Post({.change = [held] { return Value(); },
@@ -285,8 +301,8 @@ TEST(CommitLoopTest, AJobsStepsAreLetGoAfterItsRound) {
                  .done = [held, &each](const Result<Value>&) { each.set_value(); }});
     }
     for (auto& each : done) each.get_future().get();
-    for (int i = 0; i < 5'000 && held.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(held.use_count(), 1) << jobs << " jobs";
+    held.reset();
+    EXPECT_EQ(letGo.wait_for(std::chrono::seconds(5)), std::future_status::ready) << jobs << " jobs";
   }
   loop.Stop();
 }

@@ -1,9 +1,13 @@
 #include "realtime/support.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <thread>
+#include <chrono>
+#include <cstddef>
 
 #include "realtime/model/keys.h"
 
@@ -20,6 +24,51 @@ std::string PostgresProgram(const std::string& name) {
   throw std::runtime_error("PostgreSQL is not installed; ./test installs it");
 }
 
+// Where a server tells that it is ready, as it would tell a service manager: a datagram socket of an abstract name,
+// which needs no folder that the server may write.
+class ReadyNotice {
+ public:
+  ReadyNotice() : name("zembrel-ready-" + std::to_string(getpid()) + "-" + std::to_string(++made)) {
+    socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{.sun_family = AF_UNIX};
+    name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (socket < 0 || bind(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot make the socket " + name);
+    }
+  }
+  ~ReadyNotice() { close(socket); }
+  ReadyNotice(const ReadyNotice&) = delete;
+  ReadyNotice& operator=(const ReadyNotice&) = delete;
+
+  // The server's environment entry that names the socket.
+  std::string Entry() const { return "NOTIFY_SOCKET=@" + name; }
+
+  // Waits for "READY=1"; throws naming `server` if it has not come within `patience`.
+  void Await(const std::string& server, std::chrono::milliseconds patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd waiting{.fd = socket, .events = POLLIN};
+      if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) == 0) {
+        throw std::runtime_error(
+            fmt::format("{} did not say it was ready within {} s", server, patience.count() / 1000));
+      }
+      char message[4096];
+      const ssize_t size = recv(socket, message, sizeof(message), 0);
+      if (size > 0 && std::string_view(message, static_cast<size_t>(size)).find("READY=1") != std::string_view::npos) {
+        return;
+      }
+    }
+  }
+
+ private:
+  static inline int made = 0;
+  std::string name;
+  int socket = -1;
+};
+
 // Reached only through a socket in its own folder.
 class Postgres {
  public:
@@ -30,13 +79,12 @@ class Postgres {
                           {"-D", dir / "data", "-U", "zembrel", "-A", "trust", "--no-sync", "--no-locale"},
                           {.unprivileged = true});
     if (init.Wait() != 0) throw std::runtime_error("initdb failed");
+    const ReadyNotice ready;
     server.emplace(PostgresProgram("postgres"),
                    std::vector<std::string>{"-D", dir / "data", "-k", dir / "", "-F", "-c", "listen_addresses=", "-c",
                                             "log_min_messages=panic"},
-                   os::ChildOptions{.unprivileged = true, .stopSignal = SIGQUIT});
-    for (int tries = 0; tries < 3000 && PQping(Address("postgres").c_str()) != PQPING_OK; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+                   os::ChildOptions{.unprivileged = true, .stopSignal = SIGQUIT, .environment = {ready.Entry()}});
+    ready.Await("PostgreSQL", std::chrono::minutes(1));
   }
 
   std::string NewDatabase() {

@@ -34,6 +34,11 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
+  // Its own entries first, since a lookup takes the first of a name.
+  std::vector<char*> envp;
+  for (std::string& entry : options.environment) envp.push_back(entry.data());
+  for (char** entry = environ; *entry; ++entry) envp.push_back(*entry);
+  envp.push_back(nullptr);
 
   int ends[2];
   if (access(argv[0], X_OK) != 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 ||
@@ -55,7 +60,7 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
     if (options.errorsWithOutput) {
       dup2(ends[1], STDERR_FILENO);
     }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(kCannotStart);
   }
   close(ends[1]);

@@ -18,6 +18,8 @@ struct ChildOptions {
   int stopSignal = SIGKILL;
   // Its limit of open files, soft and hard, if not ours.
   std::optional<rlim_t> openFiles;
+  // `NAME=value` entries of its environment, beside ours and over ours of the same name.
+  std::vector<std::string> environment;
 };
 
 // A running program whose standard input and output are in our hands. It gets its stop signal when this goes, and when

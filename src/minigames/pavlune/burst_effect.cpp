@@ -6,13 +6,13 @@
 
 namespace zembrel::pavlune {
 
-ZEMBREL_COMPONENT(BurstEffect_Pavlune);
+ZEMBREL_COMPONENT(BurstEffect);
 
-void BurstEffect_Pavlune::Describe(Fields<BurstEffect_Pavlune>& f) {
+void BurstEffect::Describe(Fields<BurstEffect>& f) {
   f.Add(FIELD(seconds)).Add(FIELD(fromScale)).Add(FIELD(toScale)).Add(FIELD(turn));
 }
 
-void BurstEffect_Pavlune::OnFirstFrame() {
+void BurstEffect::OnFirstFrame() {
   for (const Ref<WorldSprite>& sprite : GetObject().GetAllInChildren<WorldSprite>()) {
     const Ref<Object> object = sprite->GetObject();
     const Vec3 scale = object->LocalScale();

@@ -7,9 +7,9 @@ namespace zembrel::pavlune {
 
 // A short burst in the world: its sprites grow from `fromScale` to `toScale` and fade out over `seconds`, turning a
 // little. The sparks of a triple and of the lightning.
-class BurstEffect_Pavlune : public Component {
+class BurstEffect : public Component {
  public:
-  static void Describe(Fields<BurstEffect_Pavlune>& f);
+  static void Describe(Fields<BurstEffect>& f);
 
   float seconds = 0.6f;
   float fromScale = 0.3f;

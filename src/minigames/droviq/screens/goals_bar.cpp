@@ -107,7 +107,7 @@ void GoalsBar::Init() {
 }
 
 void GoalsBar::Clear() {
-  if (IEventBus* bus = Service<IEventBus>()) {
+  if (IEventBus* bus = ServiceIfAny<IEventBus>()) {
     bus->Remove(this, &GoalsBar::OnGoalItemClick);
     bus->Remove(this, &GoalsBar::GenerateGoals);
   }
@@ -206,7 +206,7 @@ void FreezeEffectController::Init() {
 }
 
 void FreezeEffectController::OnDestroy() {
-  if (IEventBus* bus = registered ? Service<IEventBus>() : nullptr) {
+  if (IEventBus* bus = registered ? ServiceIfAny<IEventBus>() : nullptr) {
     bus->Remove(this, &FreezeEffectController::ActivateFreezeEffect);
   }
 }

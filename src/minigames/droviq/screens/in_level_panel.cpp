@@ -96,7 +96,7 @@ void TopBar::Init() {
 void TopBar::Clear() {
   _goalsBar->Clear();
   pauseWatch = {};
-  if (IEventBus* bus = Service<IEventBus>()) {
+  if (IEventBus* bus = ServiceIfAny<IEventBus>()) {
     bus->Remove(this, &TopBar::UpdatePanelInfo);
     bus->Remove(this, &TopBar::OnItemClicked);
   }
@@ -209,7 +209,7 @@ void BottomBar::Init() {
 }
 
 void BottomBar::Clear() {
-  if (IEventBus* bus = Service<IEventBus>()) bus->Remove(this, &BottomBar::OnGameRestartOrStart);
+  if (IEventBus* bus = ServiceIfAny<IEventBus>()) bus->Remove(this, &BottomBar::OnGameRestartOrStart);
   clickWatches.Clear();
   stockWatches.Clear();
 }

@@ -36,9 +36,9 @@ void OpenPage(const std::string& url) {
 
 // What the game's two settings panels share: three switches, the language, help, the legal pages and the sign-in
 // buttons. Closing them from a paused level resumes it.
-class DroviqSettingsBase : public ui::UIPanel {
+class SettingsPanelBase : public ui::UIPanel {
  public:
-  static void Describe(Fields<DroviqSettingsBase>& f) {
+  static void Describe(Fields<SettingsPanelBase>& f) {
     f.Base<UIPanel>()
         .Add(FIELD(bgmBtn))
         .Add(FIELD(soundBtn))
@@ -54,7 +54,7 @@ class DroviqSettingsBase : public ui::UIPanel {
         .Add(FIELD(_privacyText))
         .Add(FIELD(_termsKey))
         .Add(FIELD(_privacyKey))
-        .Method("SupportOnClick", &DroviqSettingsBase::SupportOnClick);
+        .Method("SupportOnClick", &SettingsPanelBase::SupportOnClick);
   }
 
  protected:
@@ -85,7 +85,8 @@ class DroviqSettingsBase : public ui::UIPanel {
   Task<> OnExit(CancellationToken token) override {
     co_await UIPanel::OnExit(token);
     clicks.Clear();
-    Service<GameDataManager_Droviq>()->AsyncSave().Forget();
+    // When the visit ended while the panel went, the game's exit has saved the data already.
+    if (auto* data = ServiceIfAny<GameDataManager_Droviq>()) data->AsyncSave().Forget();
   }
 
   virtual void FillIdentity() {}
@@ -126,10 +127,10 @@ class DroviqSettingsBase : public ui::UIPanel {
 };
 
 // The settings opened from the home screen, with the player's short id and the game's version.
-class Droviq_SettingPanel : public DroviqSettingsBase {
+class Droviq_SettingPanel : public SettingsPanelBase {
  public:
   static void Describe(Fields<Droviq_SettingPanel>& f) {
-    f.Base<DroviqSettingsBase>().Add(FIELD(_userIdText)).Add(FIELD(_versionText));
+    f.Base<SettingsPanelBase>().Add(FIELD(_userIdText)).Add(FIELD(_versionText));
   }
 
  protected:
@@ -147,10 +148,10 @@ class Droviq_SettingPanel : public DroviqSettingsBase {
 ZEMBREL_COMPONENT(Droviq_SettingPanel);
 
 // The same settings with a notification switch, and a sound as it closes.
-class SettingPanel : public DroviqSettingsBase {
+class SettingPanel : public SettingsPanelBase {
  public:
   static void Describe(Fields<SettingPanel>& f) {
-    f.Base<DroviqSettingsBase>().Method("NotificationOnClick", &SettingPanel::NotificationOnClick);
+    f.Base<SettingsPanelBase>().Method("NotificationOnClick", &SettingPanel::NotificationOnClick);
   }
 
  protected:

@@ -172,9 +172,9 @@ void ModeSelectPanel_Pavlune::Describe(Fields<ModeSelectPanel_Pavlune>& f) {
   f.Base<ui::UIPanel>()
       .Add(FIELD(closeButton))
       .Add(FIELD(droviqModeButton))
-      .Add(FIELD(pavluneModeButton))
+      .Add(FIELD(cityModeButton))
       .Add(FIELD(droviqLevelText))
-      .Add(FIELD(pavluneLevelText))
+      .Add(FIELD(cityLevelText))
       .Add(FIELD(moveableUI))
       .Add(FIELD(backgroundMaskImage));
 }
@@ -183,7 +183,7 @@ Task<> ModeSelectPanel_Pavlune::OnEnter(CancellationToken token) {
   UIPanel::OnEnter(token).Forget();
   social::AddOnClickAsyncListener(closeButton, [this] { return OnCloseButtonClicked(); });
   OnClick(droviqModeButton, bindings, [this] { OnCloseButtonClicked().Forget(); });
-  OnClick(pavluneModeButton, bindings, [this] { OnCloseButtonClicked().Forget(); });
+  OnClick(cityModeButton, bindings, [this] { OnCloseButtonClicked().Forget(); });
   if (backgroundMaskImage) TweenAlpha(backgroundMaskImage, 1, kChooserSlide);
   if (moveableUI) TweenAnchoredPosition(moveableUI, {moveableUI->AnchoredPosition().x, 0}, kChooserSlide);
   co_return;

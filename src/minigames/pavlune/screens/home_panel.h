@@ -94,9 +94,9 @@ class ModeSelectPanel_Pavlune : public CityPanel {
 
   Ref<Button> closeButton;
   Ref<Button> droviqModeButton;
-  Ref<Button> pavluneModeButton;
+  Ref<Button> cityModeButton;
   Ref<Text> droviqLevelText;
-  Ref<Text> pavluneLevelText;
+  Ref<Text> cityLevelText;
   Ref<Object> moveableUI;
   Ref<Image> backgroundMaskImage;
 };

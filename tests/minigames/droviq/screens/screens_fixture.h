@@ -82,7 +82,7 @@ class DroviqScreens : public zembrel::test::SocialTest {
                                        [this](const auto& event) { states.push_back(event.state); }));
   }
   ~DroviqScreens() override {
-    game->Destroy();
+    if (game) game->Destroy();
     Droviq_QuoteHelper::ClearInstance();
   }
 

@@ -39,6 +39,22 @@ TEST_F(Settings, ClosingFromTheHomeScreenPublishesNothing) {
   EXPECT_THAT(states, testing::IsEmpty());
 }
 
+// The game's exit saves the data and lets go of the game's services, and its objects go at the end of the frame; a
+// settings panel whose closing ends in that frame saves nothing.
+TEST_F(Settings, APanelThatFinishesClosingAsTheVisitEndsAsksNothingOfTheGame) {
+  Open("Droviq_SettingPanel");
+  const Ref<ui::UIStack> stack(&Stack());
+  const Ref<ui::UIPanel> panel = stack->TopPanel();
+  stack->Pop().Forget();
+  Frames(1);
+  ASSERT_TRUE(panel);
+  Droviq_QuoteHelper::ClearInstance();
+  panel->Invoke("OnExitAnimFinish");
+  Settle();
+  EXPECT_FALSE(game);
+  EXPECT_EQ(Droviq_QuoteHelper::Existing(), nullptr);
+}
+
 TEST_F(Settings, ALanguageIsKeptByTheGameAndByTheHostsSaveRecord) {
   Open("LanguagePanel");
   Tap("DE");
