@@ -147,10 +147,8 @@ void AddRewards(const std::vector<RewardItem_Droviq>& items) {
 }
 
 Task<> AddTimeAsync(realtime::DbRef endTime, double seconds) {
-  const std::int64_t stored = co_await social::GetLongValueAsync(endTime);
   // A grant on a period that has already ended starts now, so that none of it is lost.
-  const std::int64_t base = std::max(stored, NowMillis());
-  co_await social::SetValueWithLvAsync(endTime, base + static_cast<std::int64_t>(seconds * 1000));
+  return social::ExtendWithLvAsync(std::move(endTime), NowMillis(), static_cast<std::int64_t>(seconds * 1000));
 }
 
 }  // namespace zembrel::minigames::droviq::DroviqExtensions

@@ -59,6 +59,13 @@ Task<> Spend(Turn turn, DbRef dbRef, int amount, std::vector<std::pair<DbRef, Va
   co_await turn.EndWith(std::move(take));
 }
 
+Task<> Extend(Turn turn, DbRef dbRef, std::int64_t from, std::int64_t amount) {
+  const int level = co_await GetIntValueAsync(User::Level());
+  SendUnawaited(Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Raise(from)).WithLv(level).CommitAsync());
+  co_await turn.EndWith(
+      Batch(dbRef.Root()).UpdateChild(GetPath(dbRef), Value::Increment(amount)).WithLv(level).CommitAsync());
+}
+
 // A spend that could not be decided (a failed read, another account) spent nothing. A take that the service refuses
 // later has been given already; the balance is then as the service holds it.
 Task<> DecideSpend(Task<> spend, CompletionSource<bool> decided) {
@@ -111,6 +118,10 @@ Task<> SetValueWithLvAsync(DbRef dbRef, Value value) {
 // In the node's lane, so that it keeps its place among the read-then-write operations of the same node.
 Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount) {
   return SetValueWithLvAsync(std::move(dbRef), Value::Increment(amount));
+}
+
+Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount) {
+  return RunInTurn(GetPath(dbRef), [=](Turn turn) { return Extend(turn, dbRef, from, amount); });
 }
 
 Task<bool> SpendWithLvAsync(DbRef dbRef, int amount, std::vector<std::pair<DbRef, Value>> goods) {

@@ -49,6 +49,11 @@ Task<> SetValueWithLvAsync(DbRef dbRef, Value value);
 // An addition that the service makes to what it holds, so that none is lost between devices, with the level beside it.
 // Ends when the service has answered.
 Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount);
+// Moves the moment a node holds (milliseconds) on by `amount`, starting from `from` when what it holds is earlier or
+// missing, as a period that has already ended starts again now. Both steps are made by the service, a raise to `from`
+// and then an addition, sent one after the other in the node's turn, so two devices that extend at once both count.
+// With the level beside them.
+Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount);
 // A spend that this device decides at once on its own copy of the node, which holds every write still queued, so that
 // it needs no link. When the copy holds `amount`, the goods and then a take of `amount` are sent in one step, each
 // with the level, and the answer is true as soon as both are in the queue; else nothing is sent. The take is an update

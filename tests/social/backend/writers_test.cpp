@@ -41,6 +41,23 @@ TEST_F(WritersTest, WholeNumbersAddedOnTwoDevicesAtOnceAllCount) {
   EXPECT_EQ(Await(GetIntValueAsync(coins)), 17);
 }
 
+TEST_F(WritersTest, APeriodExtendedOnTwoDevicesAtOnceKeepsBothAndOneThatHasEndedStartsAgainNow) {
+  const Player ann = AddPlayer("Ann");
+  const DbRef until = User::GetReference("unlimitedLivesEndingTime");
+  const std::string path = fmt::format("users/{}/unlimitedLivesEndingTime", ann.id);
+  Await(SetValueAsync(until, 1000));
+  ann.Client().SetLinkFault(LinkFault::Down);
+  ExtendWithLvAsync(until, 5000, 60).Forget();
+  ExtendWithLvAsync(until, 5000, 40).Forget();
+  Settle();
+  EXPECT_EQ(Await(GetLongValueAsync(until)), 5100)
+      << "an ended period starts from now, and both grants are shown at once";
+  service->Set(path, 9000);
+  ann.Client().SetLinkFault(LinkFault::None);
+  EXPECT_EQ(Stored("{}", path), 9100) << "the other device's extension and both of this one's";
+  EXPECT_EQ(Await(GetLongValueAsync(until)), 9100);
+}
+
 TEST_F(WritersTest, IncrementsMadeOfflineSurviveQuitting) {
   const std::string id = AddPlayer("Ann").id;
   platform::RealtimeClient().SetLinkFault(LinkFault::Down);
