@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -407,7 +408,13 @@ TEST(PostgresStoreTest, AWriterInItsTurnSeesTheCommitItWaitedForWhateverIsolatio
         isStored = !ConflictsAtCommit(transaction);
       }
     });
+    // A writer that never queues behind the holder fails here; the commit below still lets it finish.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (AskPostgres(address, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted") != "1") {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "No writer waited for its turn within 60 s; access " << static_cast<int>(access);
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     holding.Commit();

@@ -59,6 +59,11 @@ Task<> WaitForValue(DbRef node, int value) {
   co_await Where(social::OnIntValueChangedAsObservable(node), [value](int seen) { return seen == value; }).Next();
 }
 
+// Waits until the database reports `least` or more at the node: an addition from another device may land with ours.
+Task<> WaitForValueFrom(DbRef node, int least) {
+  co_await Where(social::OnIntValueChangedAsObservable(node), [least](int seen) { return seen >= least; }).Next();
+}
+
 // Waits until this device knows the level at `level` or higher: a device that was behind shows the higher one.
 Task<> WaitForLevel(int level) {
   co_await Where(Progress().Watch(social::Level::Droviq), [level](int seen) { return seen >= level; }).Next();
@@ -150,8 +155,11 @@ Task<> DroviqGameManager::GameStateController::Won(Data data) {
   const int newWinningStreak = cache.winningStreak + 1;
   LogInfo("newWinningStreak: {}", newWinningStreak);
   if (nextLevel >= kWinStreakFromLevel) {
-    const int winStreak = std::min(co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak()) + 1, kMostWinStreak);
-    UpdateDataWithLvAsync(PlayerDB_Droviq::winStreak(), winStreak);
+    // The read only keeps the streak at its cap; the win itself is an addition the service makes, so that one made on
+    // another device meanwhile still counts.
+    if (co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak()) < kMostWinStreak) {
+      IncDataWithLvAsync(PlayerDB_Droviq::winStreak(), 1);
+    }
   }
   // The player may have left during that read: the data is still held, and the win still goes to the service.
   // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
@@ -166,8 +174,8 @@ Task<> DroviqGameManager::GameStateController::Won(Data data) {
   });
   Progress().Raise(social::Level::Droviq, nextLevel);
   co_await WaitForLevel(nextLevel);
-  UpdateDataAsync(PlayerDB_Droviq::winningStreak(), newWinningStreak);
-  co_await WaitForValue(PlayerDB_Droviq::winningStreak(), newWinningStreak);
+  IncDataAsync(PlayerDB_Droviq::winningStreak(), 1);
+  co_await WaitForValueFrom(PlayerDB_Droviq::winningStreak(), newWinningStreak);
 }
 
 Task<> DroviqGameManager::GameStateController::Lost(Data data) {

@@ -522,6 +522,26 @@ TEST_F(DroviqPlay, TheTopBarsClockShowsTheWholeSecondsLeftAsTheyChange) {
   }
 }
 
+// Each win adds one to the streak of wins; from the 17th level on it adds one to the bonus streak too, which stops at
+// three.
+TEST_F(DroviqPlay, AWinAddsOneToTheStreaksAndTheBonusStreakFromTheSeventeenthLevelStopsAtThree) {
+  Enter();
+  struct Case {
+    int level, bonusBefore, bonusAfter;
+  };
+  int streak = 4;
+  SetStored(PlayerDB_Droviq::winningStreak(), streak);
+  for (const Case c : {Case{15, 1, 1}, {16, 0, 1}, {16, 2, 3}, {16, 3, 3}, {30, 3, 3}}) {
+    progress->Stored(social::Level::Droviq).Set(c.level);
+    SetStored(PlayerDB_Droviq::winStreak(), c.bonusBefore);
+    PublishGameState(*Service<IEventBus>(), GameState::Victory);
+    Settle();
+    EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), c.bonusAfter) << c.level << " " << c.bonusBefore;
+    EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), ++streak) << c.level << " " << c.bonusBefore;
+    EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), c.level + 1);
+  }
+}
+
 TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeepsTheLifeTaken) {
   Enter();
   SetStored(PlayerDB_Droviq::winningStreak(), 4);

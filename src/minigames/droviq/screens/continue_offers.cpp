@@ -121,13 +121,18 @@ class ContinueOfferPanel : public ui::UIPanel {
   Task<> OnRewardAdButtonClicked() {
     if (busy || closed) co_return;
     busy = true;
+    const Ref<ContinueOfferPanel> self(this);
     co_await NextFrame(ExitToken());
     const bool mayShow = Screens::CanShowInterstitial() && co_await MayShowAd();
-    if (mayShow) {
+    // The offer may have gone during the check, or the visit ended, which takes the ad with it.
+    if (!self) co_return;
+    auto* manager = ServiceIfAny<DroviqGameManager>();
+    if (mayShow && manager) {
       // The offer may be gone by the time the ad ends.
-      co_await Service<DroviqGameManager>()->TryShowAd([self = Ref(this)] {
+      co_await manager->TryShowAd([self] {
         if (self && !self->closed) self->ContinueForAd();
       });
+      if (!self) co_return;
     }
     busy = false;
   }

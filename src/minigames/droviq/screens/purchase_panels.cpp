@@ -127,9 +127,12 @@ class BoosterPurchasePanel : public PurchasePanel<BoosterInputParameter, Booster
   Task<> OnRewardAdButtonClicked() override {
     co_await NextFrame(ExitToken());
     const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
-    if (level < Service<GameDataManager_Droviq>()->GameData.ShowRewardLevel) co_return;
+    // The visit may have ended during the read.
+    auto* data = ServiceIfAny<GameDataManager_Droviq>();
+    auto* manager = ServiceIfAny<DroviqGameManager>();
+    if (!data || !manager || level < data->GameData.ShowRewardLevel) co_return;
     const DbRef stock = StockOf(type);
-    co_await Service<DroviqGameManager>()->TryShowAd([stock] { IncDataWithLvAsync(stock, 1); });
+    co_await manager->TryShowAd([stock] { IncDataWithLvAsync(stock, 1); });
   }
 
  private:
