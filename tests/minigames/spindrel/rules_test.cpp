@@ -74,6 +74,32 @@ TEST_F(TurboTurns, WindRoundTheTowerInStepsThatGrowWithTheRange) {
   EXPECT_THROW(level.GetRotation(*mode, 1), InvalidOperation);
 }
 
+// A rotator hears the drag area's moves, and may hear them once the run has switched it off or its area has gone out
+// of sight: then it turns nothing.
+class FingerTurns : public test::EngineTest {};
+
+TEST_F(FingerTurns, TurnTheTowerAgainstTheFingerOnlyWhileTheRotatorRuns) {
+  const Ref<Object> game = Build(R"(<Object name="Game"><Object name="Floors"/>
+    <Object name="DragArea"><spindrel.TouchRotate obj="Floors" factor="0.45"/></Object></Object>)");
+  const Ref<Object> area = game->Find("DragArea");
+  const Ref<Object> floors = game->Find("Floors");
+  PointerEvent move;
+  move.delta = Vec2(100, 30);
+  const struct {
+    const char* state;
+    bool enabled;
+    bool areaShown;
+    float turn;
+  } cases[] = {{"running", true, true, -45}, {"switched off", false, true, 0}, {"out of sight", true, false, 0}};
+  for (const auto& c : cases) {
+    area->Get<TouchRotate>()->SetEnabled(c.enabled);
+    area->SetActive(c.areaShown);
+    const float before = floors->LocalRotation().y;
+    area->Get<TouchRotate>()->OnDrag(move);
+    EXPECT_NEAR(floors->LocalRotation().y - before, c.turn, 1e-3f) << c.state;
+  }
+}
+
 // A ball dropped onto every kind of sector, from every floor of a tower above it, with the game's extra pull and
 // fixed steps: it always lands on top and is told which sector it touched.
 class Landing : public test::EngineTest {};

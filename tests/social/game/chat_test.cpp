@@ -172,8 +172,10 @@ TEST_F(ClanChat, AFloodOfTextsLeavesTheNewestPageAndTheOpenRequestsReadable) {
           {{"userId", mal.id}, {"content", fmt::format("flood {}", number)}, {"createdAt", Value::ServerTime()}});
     }
     Await(platform::UpdateChildrenAsync(mal.Client().Reference("messages/owls"), flood));
+    // The service brings a window up to date once for all the commits that came in meanwhile, so the admin's newest
+    // page hears each write on its own only if it is waited for; then the texts overrun the rows that they may keep.
+    me.Client().Sync();
   }
-  me.Client().Sync();
   Settle();
   Wait(0.5);
 

@@ -106,15 +106,16 @@ class ContinueOfferPanel : public ui::UIPanel {
   Task<> OnCoinButtonClicked() {
     if (busy || closed) co_return;
     busy = true;
-    const bool paid = co_await Progress().TrySpend(social::Counter::GameCoins, Price());
+    const Ref<ContinueOfferPanel> self(this);
+    const std::uint64_t visit = CurrentVisit();
+    const int price = Price();
+    const bool paid = co_await Progress().TrySpend(social::Counter::GameCoins, price);
+    // Closed while the service decided, or the visit ended and takes the offer with it: the coins go back.
+    const bool isOffered = self && !closed && CurrentVisit() == visit;
+    if (paid && !isOffered) Progress().Add(social::Counter::GameCoins, price);
+    if (!self) co_return;
     busy = false;
-    if (!paid) co_return;
-    // Closed while the service decided: the coins go back.
-    if (closed) {
-      Progress().Add(social::Counter::GameCoins, Price());
-      co_return;
-    }
-    ContinueForCoins();
+    if (paid && isOffered) ContinueForCoins();
   }
 
   // The offer stays open until the ad has run to its end, so an ad that gives nothing leaves the choice to the player.

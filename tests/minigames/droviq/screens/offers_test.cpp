@@ -79,5 +79,21 @@ TEST_F(Offers, AnAdThatGivesNothingLeavesTheOfferOpen) {
   EXPECT_THAT(states, Not(Contains(GameState::Resume)));
 }
 
+// The service decides a spend after the tap's frame, by which time the player may have left the game.
+class OffersOnTheService : public test::DroviqScreens {
+ protected:
+  OffersOnTheService() : DroviqScreens("EN", Balances::OnTheService) {}
+};
+
+TEST_F(OffersOnTheService, ACoinContinueWhoseVisitEndsBeforeTheSpendIsDecidedGivesTheCoinsBack) {
+  Open("OutOfSpacePanel");
+  SetStored(shell::PlayerDB::Coins(), 500);
+  Tap("OutOfSpacePanel/Window/Continue");
+  Droviq_QuoteHelper::ClearInstance();
+  Settle();
+  ASSERT_FALSE(game);
+  EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 500);
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
