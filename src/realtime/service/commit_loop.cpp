@@ -160,7 +160,7 @@ void CommitLoop::RunRound(std::span<Job> round, bool withWindows) {
     if (job.heard) unheard.push_back(std::bind_front(std::move(job.heard), std::move(job.outcome)));
   }
   if (withWindows && !isFanOutPaused && subscriptions.HasWork()) {
-    // Windows give way to the next jobs as soon as they arrive.
+    // Windows give way to the next jobs as soon as they arrive, but for the first.
     try {
       const Transaction view(*store, Store::Access::Read);
       subscriptions.Work(kWindowRowsPerRound, [this] { return jobs.Size() > 0; });

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace zembrel::realtime {
 
 int Subscriptions::Count() const {
@@ -141,7 +143,10 @@ void Subscriptions::Work(size_t budget, const std::function<bool()>& yield) {
   const Draft now(tree, kMaxBytesPerRead);
   std::vector<Subscriber> ended;
   size_t spent = 0;
-  while (spent < budget && !turns.empty() && !yield()) {
+  // At least one window goes out each time, however busy the service is: while writes keep arriving a window that
+  // always gave way would never be sent, and its connection's answers, held with it, never either.
+  bool isFirst = true;
+  while (spent < budget && !turns.empty() && (std::exchange(isFirst, false) || !yield())) {
     Connection* connection = turns.front();
     turns.pop_front();
     auto& queue = queued[connection];

@@ -17,7 +17,7 @@ namespace zembrel::realtime {
 //
 // A node's patch comes straight from the changes. A window's costs reads, so it waits for `Work`, which takes the
 // connections in turn, one window each, and holds each connection's answers until its windows are done. So a
-// connection with many windows delays only itself, and commits never wait for windows.
+// connection with many windows delays only itself, and a round of commits waits for one window at most.
 class Subscriptions {
  public:
   static constexpr size_t kMaxListenersPerConnection = 2000;
@@ -39,7 +39,7 @@ class Subscriptions {
 
   // `changes` lead, in order, to the tree as it now is. Sends the patches of nodes, and queues the windows.
   void Publish(const Changes& changes);
-  // Brings windows up to date until they have cost about `budget` rows, or `yield` says to stop.
+  // Brings windows up to date until they have cost about `budget` rows, or `yield` says to stop: after the first.
   void Work(size_t budget, const std::function<bool()>& yield);
   bool HasWork() const { return !turns.empty(); }
 
