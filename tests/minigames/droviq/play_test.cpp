@@ -1,18 +1,23 @@
 #include "minigames/droviq/play_fixture.h"
 
 #include <map>
+#include <set>
 
+#include "engine/assets/texture.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/text.h"
 #include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/draw_list.h"
 #include "engine/view/camera.h"
+#include "engine/view/pass.h"
 #include "engine/view/pickers.h"
 #include "headless/screen.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/play/game_zone.h"
+#include "minigames/droviq/screens/goals_bar.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq::test {
@@ -504,6 +509,32 @@ TEST_F(DroviqPlay, TheEffectLayerFitsTheScreenAndTheTopBarStandsBelowTheSafeArea
   EXPECT_EQ(game->Find("GamePlayEffectCanvas/Effects")->LocalRect().size, Vec2(1050, 1840));
   const Ref<Object> topBar = Service<NavigationView>()->runtimeGamePanel()->FindDeep("TopBar");
   EXPECT_EQ(topBar->AnchoredPosition(), Vec2(0, -Service<ui::UIStack>()->GetSafeArea()->topOffset));
+}
+
+// The goal cards turn over to their items' pictures while the pile is still falling: the pages of those pictures are
+// read before the frame that first draws them, and let go once every card has turned.
+TEST_F(DroviqPlay, TheGoalCardsPicturesAreReadAheadOfTheFrameThatFirstDrawsThemAndLetGoOnceAllHaveTurned) {
+  Enter();
+  const Ref<GoalsBar> bar = Service<NavigationView>()->runtimeGamePanel()->GetInChildren<GoalsBar>(Inactive::Include);
+  ASSERT_TRUE(bar);
+  std::set<const Texture*> drawn;
+  for (const DrawList::Run& run : BuildFrame().Runs()) drawn.insert(run.texture);
+  Field().testLevelIndex = 60;
+  DroviqExtensions::GameStart(*Service<IEventBus>());
+  std::set<const Texture*> pictures;
+  int firstDrawn = 0;
+  for (int frame = 0; frame < 4 * 60; ++frame) {
+    Frames();
+    for (const Ref<GoalObject>& card : bar->GoalList()) pictures.insert(card->IconSprite().GetTexture());
+    for (const DrawList::Run& run : BuildFrame().Runs()) {
+      if (!run.texture || !drawn.insert(run.texture).second || !pictures.contains(run.texture)) continue;
+      EXPECT_TRUE(bar->ReadingAhead().Holds(*run.texture)) << run.texture->File();
+      ++firstDrawn;
+    }
+  }
+  EXPECT_GE(firstDrawn, 2);
+  EXPECT_EQ(std::ssize(bar->GoalList()), std::ssize(Field().GoalDic()));
+  for (const Texture* page : pictures) EXPECT_FALSE(page && bar->ReadingAhead().Holds(*page));
 }
 
 // The clock is told the time left in every frame and shows it to the whole second, down or up again (extra time).

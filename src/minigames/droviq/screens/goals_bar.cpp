@@ -61,6 +61,8 @@ void GoalObject::FlyIn(Vec3 target) {
   TweenLocalPosition(&GetObject(), target, kFlyInSeconds);
 }
 
+Sprite GoalObject::IconSprite() const { return icon->GetSprite(); }
+
 Task<> GoalObject::TurnOver() {
   TweenRotation(&GetObject(), Vec3(0), kTurnOverSeconds);
   co_await DelayMs(kTurnOverSeconds * 1000 / 2, DestroyToken());
@@ -112,6 +114,7 @@ void GoalsBar::Clear() {
     bus->Remove(this, &GoalsBar::GenerateGoals);
   }
   building.reset();
+  iconPages.LetGo();
 }
 
 void GoalsBar::GenerateGoals(const OnInGameObjectGenerateCompleted&) {
@@ -137,6 +140,7 @@ Task<> GoalsBar::BuildCards(CancellationToken token) {
     card->GetObject().SetActive(false);
     goalList.push_back(card);
   }
+  iconPages.Hold(IconSprites());
   for (int i = 0; i < std::ssize(goalList); ++i) {
     goalList[i]->GetObject().SetActive(true);
     goalList[i]->FlyIn(CardPosition(i));
@@ -145,6 +149,17 @@ Task<> GoalsBar::BuildCards(CancellationToken token) {
   co_await DelayMs(kTurnOverDelayMs, token);
   for (const Ref<GoalObject>& card : goalList) card->TurnOver().Forget();
   SetLayoutEnabled(true);
+  // The icons show halfway through the turn, so by its end their pages have been copied to the graphics driver.
+  co_await DelayMs(kTurnOverSeconds * 1000, token);
+  iconPages.LetGo();
+}
+
+std::vector<Sprite> GoalsBar::IconSprites() const {
+  std::vector<Sprite> sprites;
+  for (const Ref<GoalObject>& card : goalList) {
+    if (Sprite icon = card->IconSprite()) sprites.push_back(std::move(icon));
+  }
+  return sprites;
 }
 
 void GoalsBar::OnGoalItemClick(const OnGoalItemClickEvent& event) { UpdateGoalCount(event.id, event.count); }
@@ -187,6 +202,7 @@ void GoalsBar::UpdateAllGoalsItemPosition(std::function<void()> action) {
 void GoalsBar::ClearGoals() {
   layoutGroup->GetObject().DestroyChildren();
   goalList.clear();
+  iconPages.LetGo();
 }
 
 void GoalsBar::SetLayoutEnabled(bool value) { layoutGroup->SetEnabled(value); }

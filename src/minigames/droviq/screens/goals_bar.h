@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/assets/sprite.h"
+#include "engine/canvas/pages_ahead.h"
 #include "minigames/droviq/events.h"
 #include "minigames/droviq/play/hud.h"
 #include "ui/ui_panel.h"
@@ -28,6 +29,8 @@ class GoalObject : public Component {
   void FlyIn(Vec3 target);
   Task<> TurnOver();
   void UpdateCount(int value);
+  // The item's picture, which shows once the card has turned over.
+  Sprite IconSprite() const;
   // Shrinks away, then runs `action`.
   void Accomplish(std::function<void()> action);
 
@@ -46,7 +49,9 @@ class GoalObject : public Component {
 };
 
 // The row of goal cards in the top bar. It builds the cards a second after a level is laid out, counts them down as
-// goal items reach the slot bar, and closes the gap that a finished goal leaves.
+// goal items reach the slot bar, and closes the gap that a finished goal leaves. The items' pictures are read as the
+// cards are built, while they fly in face down, so that the frame that turns them over, amid the pile's fall, does not
+// read the pages itself.
 //
 // Fields: group (where cards are made), goalObjectTemplate, goalsBarAnchor (its x is the first card's), layoutGroup.
 class GoalsBar : public Component, public IGoalsBar {
@@ -61,6 +66,7 @@ class GoalsBar : public Component, public IGoalsBar {
   void ClearGoals();
 
   const std::vector<Ref<GoalObject>>& GoalList() const { return goalList; }
+  const PagesAhead& ReadingAhead() const { return iconPages; }
 
  private:
   void GenerateGoals(const OnInGameObjectGenerateCompleted& event);
@@ -68,6 +74,7 @@ class GoalsBar : public Component, public IGoalsBar {
   Task<> BuildCards(CancellationToken token);
   void SetLayoutEnabled(bool value);
   Vec3 CardPosition(int index) const;
+  std::vector<Sprite> IconSprites() const;
 
   std::vector<Ref<GoalObject>> goalList;
   Ref<Object> group;
@@ -75,6 +82,7 @@ class GoalsBar : public Component, public IGoalsBar {
   Ref<Object> goalsBarAnchor;
   Ref<LayoutGroup> layoutGroup;
   std::optional<CancellationSource> building;
+  PagesAhead iconPages;
 };
 
 // Frost over the screen while the freeze booster holds the clock: it fades in over 2 s on `Freeze` and out on
