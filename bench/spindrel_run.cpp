@@ -3,6 +3,7 @@
 // and batching) and the whole frame under the graphics driver.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "against_bare.h"
 #include "engine/assets/assets.h"
@@ -14,6 +15,7 @@
 #include "engine/view/pass.h"
 #include "headless/headless_host.h"
 #include "minigames/spindrel/game_play.h"
+#include "minigames/spindrel/visit_services.h"
 #include "offscreen_window.h"
 #include "os/temp_folder.h"
 #include "percentile.h"
@@ -32,6 +34,8 @@ class TurboRun {
     Shared<Assets>().Mount(bundle);
     Shared<Templates>().AddFolder(bundle / "templates", "spindrel");
     game = Instantiate("SpindrelGamePlay", {}, "spindrel");
+    // The floors come from pools of the visit, which a player's start opens.
+    spindrel::VisitServices::Open(*game);
     mode = game->Get<spindrel::TurboLevelGamePlay>();
     mode->SetCurLevelId(kTallestTurboLevel);
     mode->SetEnabled(true);
@@ -102,6 +106,13 @@ void SpindrelRun(benchmark::State& state) {
       drawn.Add(list, window.MeshTrianglesSent());
     }
     floors = run.Floors();
+    // A run cut short measures a few frames of another scene.
+    if (floors < spindrel::TurboLevelGamePlay::FloorsOfLevel(kTallestTurboLevel)) {
+      const std::string why = fmt::format("the run ended after {} floors of {}", floors,
+                                          spindrel::TurboLevelGamePlay::FloorsOfLevel(kTallestTurboLevel));
+      state.SkipWithError(why.c_str());
+      return;
+    }
     whole.insert(whole.end(), round.begin(), round.end());
     bare.Round(std::move(round), drawn.Counts(0));
   }

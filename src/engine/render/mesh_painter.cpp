@@ -108,6 +108,17 @@ constexpr uint64_t kIdleFramesKept = 120;
 
 // About a tenth of a pile of toys.
 constexpr size_t kTrianglesPerShare = 8000;
+// Or a quarter of the screen, by the boxes around the draws: a software renderer sets up and bins a triangle at a cost
+// that grows with the tiles that it covers, so a frame of a few large meshes (a tower's floors) would otherwise be
+// prepared whole before any of it is coloured.
+constexpr float kScreensPerShare = 0.25f;
+
+// The share of the viewport that a box in clip units covers; the whole of it for a box not known.
+float ScreensCovered(const std::optional<Rect>& box) {
+  if (!box) return 1;
+  const Rect shown = box->Intersection(Rect::FromCorners({-1, -1}, {1, 1}));
+  return shown.IsEmpty() ? 0 : shown.Width() * shown.Height() / 4;
+}
 
 }  // namespace
 
@@ -229,14 +240,17 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels, const s
     if (const auto kept = buffers.find(draw.mesh.get()); kept != buffers.end()) kept->second.frame = frame;
     return false;
   };
+  float unsharedScreens = 0;
   for (const MeshDraw& draw : list.opaque) {
     if (!shown(draw)) continue;
     unshared += DrawOne(draw, false);
     // The shell's inside faces, pushed out, show only beyond the shape's own edge.
     if (draw.outlineWidth > 0) unshared += DrawOne(draw, true);
-    if (unshared >= kTrianglesPerShare) {
+    unsharedScreens += ScreensCovered(ClipBox(draw));
+    if (unshared >= kTrianglesPerShare || unsharedScreens >= kScreensPerShare) {
       glFlush();
       unshared = 0;
+      unsharedScreens = 0;
     }
   }
 
@@ -261,10 +275,10 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels, const s
   }
 }
 
-bool MeshPainter::MayReach(const MeshDraw& draw, const Rect& reach) const {
+std::optional<Rect> MeshPainter::ClipBox(const MeshDraw& draw) const {
   // Bounds are those of the mesh as it is sent; a mesh that never said it changed may hold anything.
   const Box3& bounds = draw.mesh->Bounds();
-  if (bounds.IsEmpty()) return true;
+  if (bounds.IsEmpty()) return std::nullopt;
   const Mat4 toClip = viewProjection * draw.transform;
   Vec2 low(std::numeric_limits<float>::max());
   Vec2 high(std::numeric_limits<float>::lowest());
@@ -272,14 +286,20 @@ bool MeshPainter::MayReach(const MeshDraw& draw, const Rect& reach) const {
     const Vec3 at{corner & 1 ? bounds.max.x : bounds.min.x, corner & 2 ? bounds.max.y : bounds.min.y,
                   corner & 4 ? bounds.max.z : bounds.min.z};
     const Vec4 clip = toClip * Vec4(at, 1);
-    if (!(clip.w > 1e-6f)) return true;
+    if (!(clip.w > 1e-6f)) return std::nullopt;
     low = glm::min(low, Vec2(clip) / clip.w);
     high = glm::max(high, Vec2(clip) / clip.w);
   }
+  return Rect::FromCorners(low, high);
+}
+
+bool MeshPainter::MayReach(const MeshDraw& draw, const Rect& reach) const {
+  const std::optional<Rect> box = ClipBox(draw);
+  if (!box) return true;
   // A pixel more for rounding, and the outline's shell pushed out beyond the shape.
   const Vec2 margin = pixelSize * (1 + std::max(draw.outlineWidth, 0.0f));
-  low -= margin;
-  high += margin;
+  const Vec2 low = box->min - margin;
+  const Vec2 high = box->Max() + margin;
   const Vec2 reachHigh = reach.Max();
   return low.x < reachHigh.x && reach.min.x < high.x && low.y < reachHigh.y && reach.min.y < high.y;
 }

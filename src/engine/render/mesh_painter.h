@@ -63,6 +63,9 @@ class MeshPainter {
   void Release(Buffers& buffers);
   // Returns the triangles sent.
   size_t DrawOne(const MeshDraw& draw, bool outline);
+  // The box on the screen, in clip units, around the draw's bounds; none when they reach behind the eye or hold
+  // nothing.
+  std::optional<Rect> ClipBox(const MeshDraw& draw) const;
   // False only when none of the draw's pixels, outline included, can lie in `reach`.
   bool MayReach(const MeshDraw& draw, const Rect& reach) const;
 
