@@ -338,17 +338,22 @@ void Tree::WriteDifference(const Path& path, const Value& old, const Value& valu
 
 void Tree::WriteLeaf(const Path& path, const Value& old, const Value& value) {
   if (old == value) return;
-  if (!isHolding) return StoreLeaf(path, old, value);
-  const auto [leaf, isNew] = held.try_emplace(LeafKey(path), Held{.path = path, .stored = old, .written = value});
-  if (!isNew) leaf->second.written = value;
+  const std::string_view key = SpellLeafKey(KeyViews(path));
+  if (!isHolding) return StoreLeaf(path, key, old, value);
+  // A leaf that an earlier write of the round changed keeps its path and its stored value.
+  if (const auto leaf = held.find(key); leaf != held.end()) {
+    leaf->second.written = value;
+    return;
+  }
+  held.emplace(key, Held{.path = path, .stored = old, .written = value});
 }
 
-void Tree::StoreLeaf(const Path& path, const Value& old, const Value& value) const {
+void Tree::StoreLeaf(const Path& path, std::string_view key, const Value& old, const Value& value) const {
   if (old == value) return;
   if (value.IsNull()) {
-    store.Erase(LeafKey(path));
+    store.Erase(key);
   } else {
-    store.Put(LeafKey(path), EncodeScalar(value));
+    store.Put(key, EncodeScalar(value));
   }
   if (!IsIndexed(path)) return;
   if (!old.IsNull()) store.Erase(IndexKey(path, old));
@@ -358,7 +363,7 @@ void Tree::StoreLeaf(const Path& path, const Value& old, const Value& value) con
 void Tree::StoreHeld(std::string_view prefix) const {
   auto leaf = held.lower_bound(prefix);
   while (leaf != held.end() && leaf->first.starts_with(prefix)) {
-    StoreLeaf(leaf->second.path, leaf->second.stored, leaf->second.written);
+    StoreLeaf(leaf->second.path, leaf->first, leaf->second.stored, leaf->second.written);
     leaf = held.erase(leaf);
   }
 }

@@ -123,7 +123,8 @@ class Tree {
   void RemoveLeafAbove(const Path& path);
   void WriteDifference(const Path& path, const Value& old, const Value& value);
   void WriteLeaf(const Path& path, const Value& old, const Value& value);
-  void StoreLeaf(const Path& path, const Value& old, const Value& value) const;
+  // `key` is the path's leaf key.
+  void StoreLeaf(const Path& path, std::string_view key, const Value& old, const Value& value) const;
   // Stores the held leaves whose keys begin with `prefix`, before a read of those keys reaches the store.
   void StoreHeld(std::string_view prefix) const;
 
