@@ -85,6 +85,8 @@ DERIVED = {
              ("Deal CellCopies / Masks, processor time", "Deal/CellCopies cpu_time", "Deal/Masks cpu_time")],
     "frame": [("Frame/Scroll 10,000 rows / 100 rows", "Frame/Scroll/10000 real_time",
                "Frame/Scroll/100 real_time")],
+    "fanout": [(f"{what} {at} with the windows / without", f"fanout.with.{key}{at}Ms", f"fanout.without.{key}{at}Ms")
+               for what, key in (("acknowledgement", "ack"), ("read", "read")) for at in ("P50", "P99")],
     "top100": [("small board beside the large / alone", "top100.smallBesideLargeMs", "top100.smallAloneMs")],
 }
 
