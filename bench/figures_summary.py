@@ -87,6 +87,7 @@ DERIVED = {
                "Frame/Scroll/100 real_time")],
     "fanout": [(f"{what} {at} with the windows / without", f"fanout.with.{key}{at}Ms", f"fanout.without.{key}{at}Ms")
                for what, key in (("acknowledgement", "ack"), ("read", "read")) for at in ("P50", "P99")],
+    "store-start": [("start / one bare read", "startup.startSeconds", "startup.bareScanSeconds")],
     "top100": [("small board beside the large / alone", "top100.smallBesideLargeMs", "top100.smallAloneMs")],
 }
 
@@ -115,7 +116,7 @@ def commit_of(build):
                                    text=True, check=True).stdout.strip()
         dirty = subprocess.run(["git", "-C", source, "status", "--porcelain", "--untracked-files=no"],
                                capture_output=True, text=True, check=True).stdout.strip()
-        return f"{described}, source {source}{', with changes not committed' if dirty else ''}"
+        return f"{described} (the checkout {source} as summed up){', with changes not committed' if dirty else ''}"
     except (OSError, AttributeError, subprocess.CalledProcessError):
         return "unknown"
 
