@@ -147,11 +147,14 @@ TEST_F(HostedContent, TheServersPortAnswersHeadAndRangedGetBesideItsConnections)
   EXPECT_FALSE(player.Uid().empty());
 }
 
-// A HEAD and a GET of one byte read no more of the file than they answer, and readers who stop reading hold a piece
-// of it each, however large it is; a reader beside them still gets all that he asks for.
-TEST_F(HostedContent, AnAnswerReadsAndHoldsAPieceOfTheFileWhateverItsSizeAndHoweverSlowlyItIsRead) {
+// A HEAD and a GET of one byte read no more of the file than they answer, and readers who stop reading hold none of
+// it in the server's memory, however large it is, only their connections; a reader beside them still gets all that he
+// asks for, and so does one of them who reads on.
+TEST_F(HostedContent, AnAnswerReadsNoMoreThanItSendsAndAReaderWhoStopsHoldsNoneOfTheFile) {
   constexpr int64_t kSize = 64 << 20;
   constexpr int kStalledReaders = 8;
+  // A connection's own state, far below a piece of the file.
+  constexpr int64_t kHeldPerReader = 16 << 10;
   {
     std::ofstream large(dir / "content/game/music.bin", std::ios::binary);
     large.seekp(kSize - static_cast<int64_t>(kFile.size()));
@@ -175,8 +178,16 @@ TEST_F(HostedContent, AnAnswerReadsAndHoldsAPieceOfTheFileWhateverItsSizeAndHowe
   const std::string tail = Body(Request("GET", target, fmt::format("bytes={}-", kSize - (1 << 20))));
   EXPECT_EQ(tail.size(), size_t{1} << 20);
   EXPECT_TRUE(tail.ends_with(kFile));
-  EXPECT_LT(HeapBytes() - heapBefore - static_cast<int64_t>(tail.size()), kStalledReaders << 20)
-      << "each answer holds a piece of the file, not all of it";
+  EXPECT_LT(HeapBytes() - heapBefore - static_cast<int64_t>(tail.size()), kStalledReaders * kHeldPerReader)
+      << "the file goes to the sockets as they drain, and none of it waits in the server";
+
+  // One of them reads on, and gets the rest of the file whole.
+  std::string rest;
+  std::vector<char> buffer(1 << 16);
+  for (ssize_t got; (got = recv(stalled.front(), buffer.data(), buffer.size(), 0)) > 0;)
+    rest.append(buffer.data(), got);
+  EXPECT_EQ(rest.size(), size_t{kSize});
+  EXPECT_TRUE(rest.ends_with(kFile));
   for (const int socket : stalled) close(socket);
 }
 

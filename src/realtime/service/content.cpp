@@ -1,6 +1,7 @@
 #include "realtime/service/content.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,24 @@ std::string ContentFile::Read(int64_t offset, int64_t length) const {
   // The file has shrunk since it was opened, or the disk failed.
   if (got < piece.size()) throw Error(ErrorCode::Storage, "The server cannot read the file");
   return piece;
+}
+
+int64_t ContentFile::SendTo(int socket, int64_t offset, int64_t length) const {
+  length = std::clamp<int64_t>(std::min(length, size - offset), 0, size);
+  int64_t sent = 0;
+  while (sent < length) {
+    off_t at = static_cast<off_t>(offset + sent);
+    const ssize_t went = sendfile(socket, descriptor, &at, static_cast<size_t>(length - sent));
+    if (went < 0 && errno == EINTR) continue;
+    if (went < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (went < 0 && (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN || errno == EBADF)) {
+      throw Error(ErrorCode::Offline, "The reader has gone");
+    }
+    // The file has shrunk since it was opened, or the disk failed.
+    if (went <= 0) throw Error(ErrorCode::Storage, "The server cannot read the file");
+    sent += went;
+  }
+  return sent;
 }
 
 ContentReply AnswerContentRequest(const fs::path& folder, std::string_view method, std::string_view target,

@@ -34,6 +34,10 @@ class ContentFile {
   int64_t Size() const { return size; }
   // Up to `length` bytes from `offset` on: fewer only at the end of the file. Throws Error(Storage).
   std::string Read(int64_t offset, int64_t length) const;
+  // Sends up to `length` bytes from `offset` on straight into a non-blocking `socket`, as many as it takes now, with no
+  // copy in this process: fewer, or 0, once it is full. Throws Error(Storage) if the file cannot be read or has shrunk,
+  // and Error(Offline) if the socket has failed or its reader has gone.
+  int64_t SendTo(int socket, int64_t offset, int64_t length) const;
 
  private:
   int descriptor = -1;

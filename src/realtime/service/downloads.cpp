@@ -1,9 +1,11 @@
 #include "realtime/service/downloads.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 #include "realtime/model/log.h"
@@ -76,6 +78,11 @@ void Downloads::SetPaused(bool paused) {
 void Downloads::Run() {
   // Below the commits and the connections' threads, which an honest player waits for.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
+  // A piece sent straight from a file to a reader who has gone fails with EPIPE, rather than ending the process.
+  sigset_t broken;
+  sigemptyset(&broken);
+  sigaddset(&broken, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &broken, nullptr);
   while (true) {
     std::unique_lock lock(queue->mutex);
     std::optional<std::pair<Task, Receipt>> next;

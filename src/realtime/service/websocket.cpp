@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <unordered_set>
 
@@ -235,8 +237,20 @@ class Session : public std::enable_shared_from_this<Session> {
   bool isClosing = false;
 };
 
+// A descriptor of its own, closed with the last hold of it.
+struct Descriptor {
+  explicit Descriptor(int value) : value(value) {}
+  Descriptor(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (value >= 0) ::close(value);
+  }
+  const int value;
+};
+
 template <class Transport>
 class StreamSession final : public Session {
+  static constexpr bool kIsPlain = std::is_same_v<Transport, Tcp::socket>;
+
  public:
   template <class... Arguments>
   StreamSession(std::shared_ptr<asio::io_context> io, Registry& registry, const Limits& limits, ContentServing content,
@@ -280,8 +294,9 @@ class StreamSession final : public Session {
   }
 
   // The body goes a piece at a time, each read on the downloads' thread when the connection's turn comes, so that the
-  // connection holds one piece however large the file and however slowly it is read. A HEAD, and a GET of a part, read
-  // no more than they answer. Each piece that leaves gives the reader the handshake's time again for the next.
+  // connection holds at most one piece however large the file and however slowly it is read; over plain TCP it holds
+  // none, since the piece goes from the file into the socket as it drains. A HEAD, and a GET of a part, read no more
+  // than they answer. Each piece that leaves gives the reader the handshake's time again for the next.
   void AnswerContent(Step done) {
     answered = std::move(done);
     reply = content.folder.empty() ? ContentReply{.status = 404}
@@ -296,6 +311,7 @@ class StreamSession final : public Session {
   bool AskForPiece() {
     if (downloader == 0) downloader = content.downloads->NewConnection();
     const int64_t length = std::min(kHttpPieceBytes, reply.contentLength - sent);
+    if constexpr (kIsPlain) return AskToSendPiece(length);
     return content.downloads->Submit(
         content.address, downloader,
         [file = reply.file, at = reply.offset + sent, length, io = io.lock(),
@@ -311,6 +327,71 @@ class StreamSession final : public Session {
             }
           });
         });
+  }
+
+  // What one turn of the downloads' thread sent into the socket.
+  struct Sending {
+    size_t headerBytes = 0;
+    int64_t bodyBytes = 0;
+    std::optional<ErrorCode> failure;
+  };
+
+  // The downloads' thread writes the header, and then the piece straight from the file, into a copy of the socket's
+  // descriptor, which stays open while it does even if the connection ends meanwhile.
+  bool AskToSendPiece(int64_t length) {
+    if (!descriptor) {
+      Failure ignored;
+      Socket().non_blocking(true, ignored);
+      descriptor = std::make_shared<Descriptor>(::dup(Socket().native_handle()));
+      unsentHeader = HeaderText();
+    }
+    return content.downloads->Submit(
+        content.address, downloader,
+        [to = descriptor, file = reply.file, at = reply.offset + sent, length, header = unsentHeader, io = io.lock(),
+         self = weak_from_this()](Downloads::Receipt receipt) {
+          Sending sending;
+          try {
+            sending.headerBytes = SendNow(to->value, header);
+            if (sending.headerBytes == header.size()) sending.bodyBytes = file->SendTo(to->value, at, length);
+          } catch (const Error& error) {
+            sending.failure = error.Code();
+          }
+          asio::post(*io, [self, sending, length, receipt = std::move(receipt)] {
+            if (const auto session = self.lock()) static_cast<StreamSession&>(*session).OnSent(sending, length);
+          });
+        });
+  }
+
+  void OnSent(const Sending& sending, int64_t length) {
+    if (isEnded) return;
+    if (sending.failure == ErrorCode::Offline) return End("The reader has gone");
+    if (sending.failure) return End("A content file cannot be read");
+    unsentHeader.erase(0, sending.headerBytes);
+    isHeaderSent = unsentHeader.empty();
+    sent += sending.bodyBytes;
+    if (sending.headerBytes > 0 || sending.bodyBytes > 0) ArmDeadline();
+    if (sent == reply.contentLength) return Finish(http::error::end_of_stream);
+    if (isHeaderSent && sending.bodyBytes == length) {
+      if (!AskForPiece()) End(kDownloadsBusyMessage);
+      return;
+    }
+    Socket().async_wait(Tcp::socket::wait_write, [this, self = shared_from_this()](Failure failure) {
+      if (failure) return Finish(failure);
+      if (!AskForPiece()) End(kDownloadsBusyMessage);
+    });
+  }
+
+  // As much of `bytes` as a non-blocking socket takes now. Throws Error(Offline) if its reader has gone.
+  static size_t SendNow(int socket, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t went = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (went < 0 && errno == EINTR) continue;
+      if (went < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (went <= 0) throw Error(ErrorCode::Offline, "The reader has gone");
+      sent += static_cast<size_t>(went);
+    }
+    return sent;
   }
 
   void WritePiece(std::optional<std::string> piece, Downloads::Receipt receipt) {
@@ -340,14 +421,25 @@ class StreamSession final : public Session {
     });
   }
 
-  // Calls `then` with the outcome, the session kept alive until then.
-  void WriteHeader(std::function<void(Failure)> then) {
+  void MakeHeader() {
     header.emplace(static_cast<http::status>(reply.status), request.version());
     header->set(http::field::accept_ranges, "bytes");
     if (!reply.contentRange.empty()) header->set(http::field::content_range, reply.contentRange);
     if (reply.status == 503) header->set(http::field::retry_after, "1");
     header->content_length(reply.contentLength);
     header->keep_alive(false);
+  }
+
+  std::string HeaderText() {
+    MakeHeader();
+    std::ostringstream text;
+    text << header->base();
+    return text.str();
+  }
+
+  // Calls `then` with the outcome, the session kept alive until then.
+  void WriteHeader(std::function<void(Failure)> then) {
+    MakeHeader();
     serializer.emplace(*header);
     http::async_write_header(stream.next_layer(), *serializer,
                              [this, self = shared_from_this(), then = std::move(then)](Failure failure, size_t) {
@@ -363,6 +455,7 @@ class StreamSession final : public Session {
 
   void OnEnd() override {
     heldReceipt.reset();
+    descriptor.reset();
     answered = {};
   }
 
@@ -388,9 +481,12 @@ class StreamSession final : public Session {
   std::optional<http::response_serializer<http::empty_body>> serializer;
   bool isHeaderSent = false;
   int64_t sent = 0;
-  // The piece that is being written.
+  // Over TLS, the piece that is being written.
   std::string held;
   Downloads::Receipt heldReceipt;
+  // Over plain TCP, what the downloads' thread writes to, and what of the header it has not yet written.
+  std::shared_ptr<Descriptor> descriptor;
+  std::string unsentHeader;
 };
 
 // The way to a session from other threads. It may outlive the session and the hub.
