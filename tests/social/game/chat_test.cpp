@@ -1,3 +1,5 @@
+#include <numeric>
+
 #include "engine/canvas/button.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
@@ -148,9 +150,11 @@ TEST_F(ClanChat, ALongHistoryComesByPagesAsThePlayerScrollsUpToTheRowsItKeeps) {
 }
 
 // One member floods the chat through the service; its newest page, and the request of a stranger who asked to join
-// before the flood, stay readable to the admin, and the chat keeps only so many messages. Opened afresh, it shows the
-// newest page, the request to join and a clan mate's request for lives from before the flood.
-TEST_F(ClanChat, AFloodOfTextsLeavesTheNewestPageAndTheOpenRequestsReadable) {
+// before the flood, stay readable to the admin, and the chat keeps only so many messages. Scrolling up, the admin reads
+// every text back from the newest, in order and with none missing between the pages that the flood went past, as far
+// as the rows go. Opened afresh, it shows the newest page, the request to join and a clan mate's request for lives
+// from before the flood.
+TEST_F(ClanChat, AFloodOfTextsLeavesTheOpenRequestsReadableAndScrollingUpReadsEveryText) {
   const Player mal = AddPlayer("Mal");
   const Player nora = AddPlayer("Nora");
   As(me);
@@ -186,6 +190,24 @@ TEST_F(ClanChat, AFloodOfTextsLeavesTheNewestPageAndTheOpenRequestsReadable) {
   EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("Mal"));
   EXPECT_TRUE(Rows()[1]->Find("Ask")->IsActiveInHierarchy());
   EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("flood 5999|"));
+
+  const Ref<ScrollView> scroll = Find("Messages")->Get<ScrollView>();
+  const float screen = scroll->GetViewport()->Size().y;
+  for (int step = 0; step < 1000 && scroll->Offset().y > 0; ++step) {
+    scroll->SetOffset({scroll->Offset().x, std::max(0.0f, scroll->Offset().y - screen)});
+    Settle();
+  }
+  std::vector<int> texts;
+  for (const Ref<Object>& row : Rows()) {
+    const std::string words = WordsOf(row);
+    if (const size_t at = words.find("flood "); at != std::string::npos)
+      texts.push_back(std::stoi(words.substr(at + 6)));
+  }
+  std::vector<int> everyText(RecentTexts::kMost);
+  std::iota(everyText.begin(), everyText.end(), kFlood - static_cast<int>(RecentTexts::kMost));
+  EXPECT_EQ(texts, everyText);
+  EXPECT_THAT(WordsOf(Rows()[0]), HasSubstr("Nora"));
+  EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("Mal"));
 
   Await(stack->Pop());
   Await(stack->PushAsync("PlainChatPanel"));

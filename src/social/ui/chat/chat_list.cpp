@@ -1,6 +1,7 @@
 #include "social/ui/chat/chat_list.h"
 
 #include "engine/async/observable_ops.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
 #include "engine/core/unicode.h"
@@ -25,18 +26,27 @@ void ShowTypedText(Text& label, const std::string& text) {
   label.SetText(text);
 }
 
-std::optional<std::string> RecentTexts::Add(std::string messageId) {
-  ids.push_back(std::move(messageId));
-  if (ids.size() <= kMost) return std::nullopt;
-  const std::string oldest = ids.front();
-  ids.pop_front();
+std::optional<std::string> RecentTexts::Add(const DateTime& time, std::string messageId) {
+  if (timeOf.contains(messageId)) return std::nullopt;
+  timeOf.emplace(messageId, time);
+  byTime.emplace(time, std::move(messageId));
+  if (byTime.size() <= kMost) return std::nullopt;
+  std::string oldest = byTime.begin()->second;
+  byTime.erase(byTime.begin());
+  timeOf.erase(oldest);
   return oldest;
 }
 
-bool RecentTexts::AddOldest(std::string messageId) {
-  if (ids.size() >= kMost) return false;
-  ids.push_front(std::move(messageId));
-  return true;
+void RecentTexts::Remove(const std::string& messageId) {
+  const auto entry = timeOf.find(messageId);
+  if (entry == timeOf.end()) return;
+  byTime.erase({entry->second, messageId});
+  timeOf.erase(entry);
+}
+
+void RecentTexts::Clear() {
+  byTime.clear();
+  timeOf.clear();
 }
 
 ChatWindow::Difference ChatWindow::Follow(const Snapshot& window) {
@@ -47,30 +57,39 @@ ChatWindow::Difference ChatWindow::Follow(const Snapshot& window) {
     if (!rows.contains(key)) difference.added.push_back(window.Child(key));
   }
   const bool isFull = query.limit && now.size() >= *query.limit;
+  bool isKept = false;
+  bool hasSlidOut = false;
   for (const auto& row : rows) {
-    if (next.contains(row.first)) continue;
+    if (next.contains(row.first)) {
+      isKept = true;
+      continue;
+    }
     const bool slidOut =
         isFull && (query.limitFromEnd ? query.Before(row, now.front()) : query.Before(now.back(), row));
+    hasSlidOut = hasSlidOut || slidOut;
     if (!slidOut) difference.removed.push_back(row.first);
   }
+  difference.isApart = hasSlidOut && !isKept;
   rows = std::move(next);
   return difference;
 }
 
 DbQuery NewestPage(const DbRef& chat) { return chat.OrderByChild("createdAt").LimitToLast(kChatPage); }
 
-Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, Value oldestTime) {
-  // The oldest time again, for the messages that share it.
-  const Snapshot page =
-      co_await GetValueAsync(chat.OrderByChild("createdAt").EndAt(oldestTime).LimitToLast(kChatPage + 1));
-  std::vector<Snapshot> messages = page.Children();
+Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, PageEnd end) {
+  const DbQuery byTime = chat.OrderByChild("createdAt");
+  const auto same = GetValueAsync(byTime.StartAt(end.time).EndAt(end.time));
+  const auto before = GetValueAsync(byTime.EndAt(Value(end.time.AsInt() - 1)).LimitToLast(kChatPage));
+  co_await WhenAll(same, before);
+  const realtime::Query order{.orderBy = "createdAt"};
+  const realtime::Query::Row last{end.key, Value::Of({{"createdAt", end.time}})};
+  std::vector<Snapshot> messages = before.Result().Children();
+  for (Snapshot& message : same.Result().Children()) {
+    if (order.Before({message.Key(), message.GetValue()}, last)) messages.push_back(std::move(message));
+  }
+  if (messages.size() > size_t{kChatPage}) messages.erase(messages.begin(), messages.end() - kChatPage);
   std::ranges::reverse(messages);
   co_return messages;
-}
-
-Value OldestTime(const std::vector<DateTime>& times) {
-  if (times.empty()) return Value(DateTime::MinValue().UnixMillis());
-  return Value(std::ranges::min(times).UnixMillis());
 }
 
 void SentTimeLabel::SetSentAt(const DateTime& time) {
@@ -108,6 +127,10 @@ void ChatScroll::InsertAbove(const std::function<void()>& insert) {
   insert();
   const Vec2 offset = scroll->Offset();
   scroll->SetOffset({offset.x, offset.y + scroll->Range().y - rangeBefore});
+}
+
+bool ChatScroll::Shows(const Object& row) {
+  return ScreenRect(row).Overlaps(ScreenRect(*Get<ScrollView>()->GetViewport()));
 }
 
 void ChatScroll::RefreshMessageSendTime() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,32 +30,44 @@ class RecentTexts {
  public:
   static constexpr size_t kMost = 200;
 
-  // The message whose row must go to make room, if any.
-  std::optional<std::string> Add(std::string messageId);
-  // For a text older than all the others; false, and nothing added, when there is no room.
-  bool AddOldest(std::string messageId);
-  void Clear() { ids.clear(); }
+  // The message whose row must go to make room, if any: the oldest by its time, which is this one itself when it is
+  // older than all the others and there is no room, so that it gets no row.
+  std::optional<std::string> Add(const DateTime& time, std::string messageId);
+  void Remove(const std::string& messageId);
+  bool Contains(const std::string& messageId) const { return timeOf.contains(messageId); }
+  void Clear();
 
  private:
-  std::deque<std::string> ids;
+  std::set<std::pair<DateTime, std::string>> byTime;
+  std::map<std::string, DateTime> timeOf;
 };
 
 // A chat is read by pages of its newest messages by the service's time, never whole. The service keeps an index of
 // the times; messages without one, which only the operator writes, come first.
 inline constexpr int kChatPage = 50;
 DbQuery NewestPage(const DbRef& chat);
-// The page before the messages of this time, newest first, starting with those of that time.
-Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, Value oldestTime);
-// The earliest of these times, as the messages store it. None is the start of the chat.
-Value OldestTime(const std::vector<DateTime>& times);
+
+// Where a page before ends: the message of this time and key, which it leaves out.
+struct PageEnd {
+  Value time;
+  std::string key;
+
+  static PageEnd Of(const std::string& key, const DateTime& time) { return {Value(time.UnixMillis()), key}; }
+};
+// The page before `end`, newest first: kChatPage messages, and fewer only at the start of the chat. The messages of
+// one write share their time, however many they are, so the page goes on from the end's key among them.
+Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, PageEnd end);
 
 // A live window on a chat, such as its newest page. It tells a message that was removed from one that only slid out
 // because newer ones came in, which keeps its row.
 class ChatWindow {
  public:
   struct Difference {
+    // In the window's order, the oldest first.
     std::vector<Snapshot> added;
     std::vector<std::string> removed;
+    // The window moved past all the rows that it had, so messages that it never held may lie between them and it.
+    bool isApart = false;
   };
 
   explicit ChatWindow(realtime::Query query) : query(std::move(query)) {}
@@ -90,6 +103,8 @@ class ChatScroll : public Component {
   void Restart() { wasAtTop = true; }
   // Adds rows above those in view, which stay where they are.
   void InsertAbove(const std::function<void()>& insert);
+  // Whether any of `row` is in view.
+  bool Shows(const Object& row);
 
   // Once the player reaches the top, and again only after leaving it, so that a page that arrives calls for no other.
   Subject<> onReachedTop;

@@ -65,7 +65,10 @@ void ChatView::OnCreate() {
 }
 
 void ChatView::OnFirstFrame() {
-  messageListView->Get<ChatScroll>()->onReachedTop.Subscribe(this, [this] { LoadOlderAsync().Forget(); });
+  messageListView->Get<ChatScroll>()->onReachedTop.Subscribe(this, [this] {
+    const auto top = std::ranges::find(gaps, true, &Gap::isTop);
+    if (top != gaps.end()) FillGapAsync(top->below).Forget();
+  });
   const auto clanIds = FollowAccount([] { return OnStrValueChangedAsObservable(User::ClanId()); });
   clanIds.Subscribe(this, [this](const std::string& id) { OnClanChanged(id); });
   const auto askTimes = FollowAccount([] { return OnValueChangedAsObservable(User::LastAskForHelpTime()); });
@@ -78,6 +81,7 @@ void ChatView::OnFirstFrame() {
 
 void ChatView::OnUpdate() {
   ShowAskCooldown();
+  FillGapsInSight();
   UnreadMessages& unread = Shared<UnreadMessages>();
   if (unread.Count().Get() > 0 && IsInSight()) unread.Clear();
 }
@@ -127,10 +131,11 @@ void ChatView::BindMessages() {
 void ChatView::Follow(DbQuery window, bool isNewest) {
   const auto rows = std::make_shared<ChatWindow>(window.GetQuery());
   messageWatches.Add(OnValueChangedAsObservable(window).Subscribe([this, rows, isNewest](const Snapshot& node) {
-    const auto [added, removed] = rows->Follow(node);
+    const ChatWindow::Difference difference = rows->Follow(node);
     const Arrival arrival = isNewest && isCaughtUp ? Arrival::New : Arrival::History;
-    for (const Snapshot& message : added) OnMsgReceived(Message(message), arrival);
-    for (const std::string& id : removed) OnMsgRemoved(id).Forget();
+    for (const Snapshot& message : difference.added) OnMsgReceived(Message(message), arrival);
+    for (const std::string& id : difference.removed) OnMsgRemoved(id).Forget();
+    if (isNewest) OnNewestPage(node, difference);
     if (isNewest && !isCaughtUp) SetCaughtUp(true);
   }));
 }
@@ -148,6 +153,7 @@ void ChatView::ClearMessages() {
   texts.Clear();
   isLoadingOlder = false;
   hasReachedStart = false;
+  gaps.clear();
   messageListView->Get<ChatScroll>()->Restart();
   SetCaughtUp(false);
   messageListView->Clear();
@@ -155,14 +161,12 @@ void ChatView::ClearMessages() {
   ShowWaitingForHelpCnt();
 }
 
-void ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
-  if ((IsForAdminOnly(message) && isAdmin != true) || shown.contains(message.Id())) return;
+bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
+  if ((IsForAdminOnly(message) && isAdmin != true) || shown.contains(message.Id())) return true;
   if (!WaitsForAnswer(message)) {
-    if (arrival == Arrival::Older) {
-      if (!texts.AddOldest(message.Id())) return;
-    } else if (const auto oldest = texts.Add(message.Id())) {
-      OnMsgRemoved(*oldest).Forget();
-    }
+    const auto gone = texts.Add(message.CreatedAt(), message.Id());
+    if (gone == message.Id()) return false;
+    if (gone) OnMsgRemoved(*gone).Forget();
   }
   Shown& entry = shown[message.Id()];
   entry.row = messageListView->Append(message).As<MessageListItem>();
@@ -174,9 +178,10 @@ void ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
         });
     ShowWaitingForHelpCnt();
   }
-  if (arrival == Arrival::Older) return;
+  if (arrival == Arrival::Older) return true;
   if (arrival == Arrival::New && !IsInSight()) Shared<UnreadMessages>().Add(message.Id());
   messageListView->Get<ChatScroll>()->ShowNewest();
+  return true;
 }
 
 // Rows come from several windows and pages, so each goes where its time puts it. Most are the newest.
@@ -192,19 +197,58 @@ void ChatView::PlaceInOrder(const Ref<MessageListItem>& row) {
   row->GetObject().SetSiblingIndex(index);
 }
 
-Task<> ChatView::LoadOlderAsync() {
-  if (isLoadingOlder || hasReachedStart || !isCaughtUp || shown.empty()) co_return;
-  std::vector<DateTime> times;
-  for (const Shown& entry : shown | std::views::values) times.push_back(entry.row->Data().CreatedAt());
+// The history lies before the oldest page; a page that has moved past all that it held has a gap before it.
+void ChatView::OnNewestPage(const Snapshot& window, const ChatWindow::Difference& difference) {
+  const bool isTop = !hasReachedStart && std::ranges::none_of(gaps, &Gap::isTop);
+  if (!isTop && !(isCaughtUp && difference.isApart)) return;
+  const std::vector<Snapshot> rows = window.Children();
+  const auto below = std::ranges::find_if(rows, [&](const Snapshot& row) { return shown.contains(row.Key()); });
+  if (below == rows.end()) return;
+  const Message oldest(rows.front());
+  gaps.push_back({below->Key(), PageEnd::Of(oldest.Id(), oldest.CreatedAt()), isTop});
+}
+
+void ChatView::FillGapsInSight() {
+  if (isLoadingOlder || !isCaughtUp) return;
+  const Ref<ChatScroll> scroll = messageListView->Get<ChatScroll>();
+  for (const Gap& gap : gaps) {
+    const auto entry = shown.find(gap.below);
+    if (gap.isTop || entry == shown.end() || !scroll->Shows(entry->second.row->GetObject())) continue;
+    FillGapAsync(gap.below).Forget();
+    return;
+  }
+}
+
+// Reads a page of the gap, and closes it when the page reaches the rows above, the start of the chat, or texts that
+// are older than all that have rows and find no room.
+Task<> ChatView::FillGapAsync(std::string below) {
+  const auto gap = std::ranges::find(gaps, below, &Gap::below);
+  if (isLoadingOlder || !isCaughtUp || gap == gaps.end()) co_return;
+  const PageEnd end = gap->end;
   isLoadingOlder = true;
-  const auto page =
-      co_await WithCancellation(ReadPageBeforeAsync(ClanMessages(), OldestTime(times)), closingRows.Token());
+  const auto page = co_await WithCancellation(ReadPageBeforeAsync(ClanMessages(), end), closingRows.Token());
   isLoadingOlder = false;
-  const size_t before = shown.size();
+  const auto still = std::ranges::find(gaps, below, &Gap::below);
+  if (still == gaps.end()) co_return;
+  Gap rest = *still;
+  std::erase_if(gaps, [&](const Gap& other) { return other.below == below; });
+  bool isClosed = page.size() < size_t{kChatPage};
   messageListView->Get<ChatScroll>()->InsertAbove([&] {
-    for (const Snapshot& message : page) OnMsgReceived(Message(message), Arrival::Older);
+    for (const Snapshot& node : page) {
+      const Message message(node);
+      if (texts.Contains(message.Id()) || !OnMsgReceived(message, Arrival::Older)) {
+        isClosed = true;
+        break;
+      }
+      rest.end = PageEnd::Of(message.Id(), message.CreatedAt());
+      if (shown.contains(message.Id())) rest.below = message.Id();
+    }
   });
-  hasReachedStart = shown.size() == before;
+  if (!isClosed) {
+    gaps.push_back(std::move(rest));
+  } else if (rest.isTop) {
+    hasReachedStart = true;
+  }
 }
 
 void ChatView::OnMsgChanged(const Snapshot& node) {
@@ -221,6 +265,13 @@ Task<> ChatView::OnMsgRemoved(std::string messageId) {
   if (entry == shown.end()) co_return;
   const Ref<MessageListItem> row = entry->second.row;
   shown.erase(entry);
+  texts.Remove(messageId);
+  // A gap above the row stays above the next one.
+  const int next = row->GetObject().SiblingIndex() + 1;
+  for (Gap& gap : gaps) {
+    if (gap.below == messageId && next < messageListView->Count())
+      gap.below = messageListView->GetItem(next)->Data().Id();
+  }
   ShowWaitingForHelpCnt();
   co_await WithCancellation(row->OnAskHelpMessageRemoved(), closingRows.Token());
   messageListView->Remove(row->GetObject().SiblingIndex());

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/message_list_item.h"
@@ -15,7 +16,8 @@ class ChatComposer;
 // switched off or scrolled off the screen, and counts what arrives then as unread.
 //
 // It never reads the whole chat: it follows the newest page and, for the admin, the open requests to join apart from
-// it. Scrolling to the top loads the page before, until the texts fill their rows.
+// it. Scrolling to the top loads the page before, until the texts fill their rows. A flood that moves the newest page
+// past all that it held leaves messages unread between them; the gap is read by pages too, once it scrolls into view.
 class ChatView : public Component {
  public:
   static void Describe(Fields<ChatView>& f);
@@ -48,9 +50,12 @@ class ChatView : public Component {
   enum class Arrival { New, History, Older };
 
   void Follow(DbQuery window, bool isNewest);
-  void OnMsgReceived(const Message& message, Arrival arrival);
+  // False when the message is a text older than all that have rows, and there is no room for it.
+  bool OnMsgReceived(const Message& message, Arrival arrival);
   void PlaceInOrder(const Ref<MessageListItem>& row);
-  Task<> LoadOlderAsync();
+  void OnNewestPage(const Snapshot& window, const ChatWindow::Difference& difference);
+  void FillGapsInSight();
+  Task<> FillGapAsync(std::string below);
   void OnMsgChanged(const Snapshot& node);
   Task<> OnMsgRemoved(std::string messageId);
   void ShowWaitingForHelpCnt();
@@ -81,7 +86,15 @@ class ChatView : public Component {
   // Whether the messages that were there already have all arrived.
   bool isCaughtUp = false;
   bool isLoadingOlder = false;
-  // Whether the page before the oldest row came back with nothing new.
+  // Messages that were never read may lie above the row `below`: those before `end`, back to the rows above it. The
+  // one at the top is read when the player reaches the top, the others once their row is in view.
+  struct Gap {
+    std::string below;
+    PageEnd end;
+    bool isTop = false;
+  };
+  std::vector<Gap> gaps;
+  // Whether the gap at the top has closed: what is before it is the start of the chat, or has no room.
   bool hasReachedStart = false;
   std::map<std::string, Shown> shown;
   RecentTexts texts;

@@ -144,7 +144,7 @@ Task<> FriendsChatView::FollowChatAsync(std::string friendId) {
   const auto rowsInPage = std::make_shared<ChatWindow>(NewestPage(chat).GetQuery());
   disposables.Add(
       OnValueChangedAsObservable(NewestPage(chat)).Subscribe([this, rowsInPage, chatKey](const Snapshot& node) {
-        const auto [added, removed] = rowsInPage->Follow(node);
+        const auto [added, removed, isApart] = rowsInPage->Follow(node);
         for (const Snapshot& added : added) {
           auto message = FriendMessage::Read(added);
           if (!message) continue;
@@ -159,10 +159,12 @@ Task<> FriendsChatView::FollowChatAsync(std::string friendId) {
 
 Task<> FriendsChatView::LoadOlderAsync() {
   if (isLoadingOlder || hasReachedStart || !isCaughtUp || rows.empty()) co_return;
-  std::vector<DateTime> times;
-  for (const auto& row : rows | std::views::values) times.push_back(row->Data().createdAt);
+  const auto& oldest = std::ranges::min(rows | std::views::values, {}, [](const Ref<FriendMessageListItem>& row) {
+    return std::pair(row->Data().createdAt, row->Data().messageKey);
+  });
+  const PageEnd end = PageEnd::Of(oldest->Data().messageKey, oldest->Data().createdAt);
   isLoadingOlder = true;
-  const auto page = co_await WithCancellation(ReadPageBeforeAsync(chat, OldestTime(times)), ExitToken());
+  const auto page = co_await WithCancellation(ReadPageBeforeAsync(chat, end), ExitToken());
   isLoadingOlder = false;
   const size_t before = rows.size();
   messageListView->Get<ChatScroll>()->InsertAbove([&] {
@@ -197,11 +199,9 @@ void FriendsChatView::ShowAllowance(int requestsLeft) {
 void FriendsChatView::OnMsgReceived(const FriendMessage& message, bool isOlder) {
   if (!IsBetween(message, User::Id(), friendUserInfo.Id()) || rows.contains(message.messageKey)) return;
   if (message.friendMessageType == FriendMessageType::Message) {
-    if (isOlder) {
-      if (!texts.AddOldest(message.messageKey)) return;
-    } else if (const auto oldest = texts.Add(message.messageKey)) {
-      OnMsgRemoved(*oldest).Forget();
-    }
+    const auto gone = texts.Add(message.createdAt, message.messageKey);
+    if (gone == message.messageKey) return;
+    if (gone) OnMsgRemoved(*gone).Forget();
   }
   const Ref<FriendMessageListItem> row = messageListView->Append(message).As<FriendMessageListItem>();
   rows[message.messageKey] = row;
@@ -215,6 +215,7 @@ void FriendsChatView::OnMsgReceived(const FriendMessage& message, bool isOlder) 
 Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
   const auto entry = rows.extract(messageKey);
   if (!entry) co_return;
+  texts.Remove(messageKey);
   const Ref<FriendMessageListItem> row = entry.mapped();
   co_await SuppressException(row->ShownItem()->OnDelete(), IsError<Offline>);
   messageListView->Remove(row->GetObject().SiblingIndex());
