@@ -66,6 +66,28 @@ class ChatTest : public test::SocialTest {
     EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("text 3|"));
     EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
   }
+  // Scrolls up a screen at a time to the top, and gives the numbers of the texts "<prefix>N" that have rows then.
+  std::vector<int> TextsUpToTheTop(const std::string& prefix) {
+    const Ref<ScrollView> scroll = Find("Messages")->Get<ScrollView>();
+    const float screen = scroll->GetViewport()->Size().y;
+    for (int step = 0; step < 1000 && scroll->Offset().y > 0; ++step) {
+      scroll->SetOffset({scroll->Offset().x, std::max(0.0f, scroll->Offset().y - screen)});
+      Settle();
+    }
+    std::vector<int> texts;
+    for (const Ref<Object>& row : Rows()) {
+      const std::string words = WordsOf(row);
+      const size_t at = words.find(prefix);
+      if (at != std::string::npos) texts.push_back(std::stoi(words.substr(at + prefix.size())));
+    }
+    return texts;
+  }
+  // The numbers of the newest texts that have rows, when the newest is `last`.
+  static std::vector<int> NewestTexts(int last) {
+    std::vector<int> texts(RecentTexts::kMost);
+    std::iota(texts.begin(), texts.end(), last + 1 - static_cast<int>(RecentTexts::kMost));
+    return texts;
+  }
   static std::string WordsOf(const Ref<Object>& row) {
     std::string words;
     for (const Ref<Text>& label : row->GetAllInChildren<Text>()) words += label->GetText() + "|";
@@ -191,21 +213,7 @@ TEST_F(ClanChat, AFloodOfTextsLeavesTheOpenRequestsReadableAndScrollingUpReadsEv
   EXPECT_TRUE(Rows()[1]->Find("Ask")->IsActiveInHierarchy());
   EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("flood 5999|"));
 
-  const Ref<ScrollView> scroll = Find("Messages")->Get<ScrollView>();
-  const float screen = scroll->GetViewport()->Size().y;
-  for (int step = 0; step < 1000 && scroll->Offset().y > 0; ++step) {
-    scroll->SetOffset({scroll->Offset().x, std::max(0.0f, scroll->Offset().y - screen)});
-    Settle();
-  }
-  std::vector<int> texts;
-  for (const Ref<Object>& row : Rows()) {
-    const std::string words = WordsOf(row);
-    if (const size_t at = words.find("flood "); at != std::string::npos)
-      texts.push_back(std::stoi(words.substr(at + 6)));
-  }
-  std::vector<int> everyText(RecentTexts::kMost);
-  std::iota(everyText.begin(), everyText.end(), kFlood - static_cast<int>(RecentTexts::kMost));
-  EXPECT_EQ(texts, everyText);
+  EXPECT_EQ(TextsUpToTheTop("flood "), NewestTexts(kFlood - 1));
   EXPECT_THAT(WordsOf(Rows()[0]), HasSubstr("Nora"));
   EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("Mal"));
 
@@ -444,6 +452,29 @@ TEST_F(FriendChat, ALongChatKeepsItsNewestTextsAndEveryRequest) {
   Post("a", "LifeRequest");
   ExpectALongChatToDropItsOldestTexts("friends/friendsChat/chat",
                                       {{"friendMessageType", "Message"}, {"sendId", "tobi"}, {"receiveId", me.id}});
+}
+
+// A friend floods the chat in writes of a hundred texts, each of which the newest page goes past; scrolling up, the
+// player reads every text back from the newest, in order and with none missing, as far as the rows go.
+TEST_F(FriendChat, ScrollingUpAFloodedChatReadsEveryTextThatItsNewestPageWentPast) {
+  constexpr int kPerWrite = 100;
+  constexpr int kFlood = 4 * kPerWrite;
+  for (int first = 0; first < kFlood; first += kPerWrite) {
+    realtime::Update flood;
+    for (int number = first; number < first + kPerWrite; ++number) {
+      flood[fmt::format("friends/friendsChat/chat/m{:04}", number)] =
+          Value::Of({{"friendMessageType", "Message"},
+                     {"content", fmt::format("text {}", number)},
+                     {"sendId", "tobi"},
+                     {"receiveId", me.id},
+                     {"createdAt", number}});
+    }
+    service->Commit(flood);
+    me.Client().Sync();
+    Settle();
+  }
+  ASSERT_EQ(Rows().size(), RecentTexts::kMost);
+  EXPECT_EQ(TextsUpToTheTop("text "), NewestTexts(kFlood - 1));
 }
 
 TEST_F(FriendChat, AMessageInAThirdPlayersNameIsNotShown) {

@@ -92,6 +92,73 @@ Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, PageEnd end) {
   co_return messages;
 }
 
+void ChatGaps::Clear() {
+  gaps.clear();
+  hasReachedStart = false;
+  isReading = false;
+}
+
+void ChatGaps::OnNewestPage(const Snapshot& window, const ChatWindow::Difference& difference, bool isFirst,
+                            const HasRow& hasRow) {
+  const bool isTop = !hasReachedStart && !Top();
+  if (!isTop && !(!isFirst && difference.isApart)) return;
+  const std::vector<Snapshot> rows = window.Children();
+  const auto below = std::ranges::find_if(rows, [&](const Snapshot& row) { return hasRow(row.Key()); });
+  if (below == rows.end()) return;
+  gaps.push_back({below->Key(), PageEnd::Of(rows.front().Key(), ToDateTime(rows.front().Child("createdAt"))), isTop});
+}
+
+std::optional<std::string> ChatGaps::Top() const {
+  const auto top = std::ranges::find(gaps, true, &Gap::isTop);
+  if (top == gaps.end()) return std::nullopt;
+  return top->below;
+}
+
+std::vector<std::string> ChatGaps::Between() const {
+  std::vector<std::string> rows;
+  for (const Gap& gap : gaps) {
+    if (!gap.isTop) rows.push_back(gap.below);
+  }
+  return rows;
+}
+
+Task<std::optional<std::vector<Snapshot>>> ChatGaps::ReadAsync(DbRef chat, std::string below, CancellationToken token) {
+  const auto gap = std::ranges::find(gaps, below, &Gap::below);
+  if (isReading || gap == gaps.end()) co_return std::nullopt;
+  isReading = true;
+  auto page = co_await WithCancellation(ReadPageBeforeAsync(chat, gap->end), token);
+  isReading = false;
+  co_return page;
+}
+
+void ChatGaps::Take(const std::string& below, const std::vector<Snapshot>& page, const Show& show,
+                    const HasRow& hasRow) {
+  const auto gap = std::ranges::find(gaps, below, &Gap::below);
+  if (gap == gaps.end()) return;
+  Gap rest = *gap;
+  gaps.erase(gap);
+  bool isClosed = page.size() < size_t{kChatPage};
+  for (const Snapshot& message : page) {
+    if (!show(message)) {
+      isClosed = true;
+      break;
+    }
+    rest.end = PageEnd::Of(message.Key(), ToDateTime(message.Child("createdAt")));
+    if (hasRow(message.Key())) rest.below = message.Key();
+  }
+  if (!isClosed) {
+    gaps.push_back(std::move(rest));
+  } else if (rest.isTop) {
+    hasReachedStart = true;
+  }
+}
+
+void ChatGaps::OnRowRemoved(const std::string& key, const std::optional<std::string>& next) {
+  for (Gap& gap : gaps) {
+    if (gap.below == key && next) gap.below = *next;
+  }
+}
+
 void SentTimeLabel::SetSentAt(const DateTime& time) {
   sentAt = time;
   UpdateTime();

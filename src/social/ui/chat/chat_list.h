@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/cancellation.h"
 #include "engine/async/observable.h"
 #include "engine/async/task.h"
 #include "engine/scene/component.h"
@@ -78,6 +79,43 @@ class ChatWindow {
  private:
   realtime::Query query;
   std::map<std::string, Value> rows;
+};
+
+// The parts of a chat that were never read, each above the row of a message: the history before the first page, read
+// when the player reaches the top, and what a flood left between the pages that the newest page went past, read once
+// the row below it is in view. Each is read by pages until it reaches rows that were read, the start of the chat, or
+// texts older than all that have rows and no room.
+class ChatGaps {
+ public:
+  using HasRow = std::function<bool(const std::string& key)>;
+  // Makes a row of a message of a gap, if it gets one; false for a text that has a row already, or has no room.
+  using Show = std::function<bool(const Snapshot& message)>;
+
+  void Clear();
+  // With each value of the newest page, once its rows are made. `isFirst` for the first value.
+  void OnNewestPage(const Snapshot& window, const ChatWindow::Difference& difference, bool isFirst,
+                    const HasRow& hasRow);
+  // The row below the gap at the top, if there is one.
+  std::optional<std::string> Top() const;
+  // The rows below the others.
+  std::vector<std::string> Between() const;
+  bool IsReading() const { return isReading; }
+  // The next page of the gap above `below`, for `Take`; none while another is being read.
+  Task<std::optional<std::vector<Snapshot>>> ReadAsync(DbRef chat, std::string below, CancellationToken token);
+  // Hands the messages of the page to `show`, newest first, and moves the gap past them or closes it.
+  void Take(const std::string& below, const std::vector<Snapshot>& page, const Show& show, const HasRow& hasRow);
+  // A gap above a row that goes stays above the next one, if there is one.
+  void OnRowRemoved(const std::string& key, const std::optional<std::string>& next);
+
+ private:
+  struct Gap {
+    std::string below;
+    PageEnd end;
+    bool isTop = false;
+  };
+  std::vector<Gap> gaps;
+  bool hasReachedStart = false;
+  bool isReading = false;
 };
 
 // Beside a label: how long ago a message was sent. Field: sendTimeKey (with {0} for the time).

@@ -66,8 +66,7 @@ void ChatView::OnCreate() {
 
 void ChatView::OnFirstFrame() {
   messageListView->Get<ChatScroll>()->onReachedTop.Subscribe(this, [this] {
-    const auto top = std::ranges::find(gaps, true, &Gap::isTop);
-    if (top != gaps.end()) FillGapAsync(top->below).Forget();
+    if (const auto top = gaps.Top()) FillGapAsync(*top).Forget();
   });
   const auto clanIds = FollowAccount([] { return OnStrValueChangedAsObservable(User::ClanId()); });
   clanIds.Subscribe(this, [this](const std::string& id) { OnClanChanged(id); });
@@ -135,7 +134,8 @@ void ChatView::Follow(DbQuery window, bool isNewest) {
     const Arrival arrival = isNewest && isCaughtUp ? Arrival::New : Arrival::History;
     for (const Snapshot& message : difference.added) OnMsgReceived(Message(message), arrival);
     for (const std::string& id : difference.removed) OnMsgRemoved(id).Forget();
-    if (isNewest) OnNewestPage(node, difference);
+    const auto hasRow = [this](const std::string& id) { return shown.contains(id); };
+    if (isNewest) gaps.OnNewestPage(node, difference, !isCaughtUp, hasRow);
     if (isNewest && !isCaughtUp) SetCaughtUp(true);
   }));
 }
@@ -151,9 +151,7 @@ void ChatView::ClearMessages() {
   closingRows.Restart();
   shown.clear();
   texts.Clear();
-  isLoadingOlder = false;
-  hasReachedStart = false;
-  gaps.clear();
+  gaps.Clear();
   messageListView->Get<ChatScroll>()->Restart();
   SetCaughtUp(false);
   messageListView->Clear();
@@ -197,58 +195,27 @@ void ChatView::PlaceInOrder(const Ref<MessageListItem>& row) {
   row->GetObject().SetSiblingIndex(index);
 }
 
-// The history lies before the oldest page; a page that has moved past all that it held has a gap before it.
-void ChatView::OnNewestPage(const Snapshot& window, const ChatWindow::Difference& difference) {
-  const bool isTop = !hasReachedStart && std::ranges::none_of(gaps, &Gap::isTop);
-  if (!isTop && !(isCaughtUp && difference.isApart)) return;
-  const std::vector<Snapshot> rows = window.Children();
-  const auto below = std::ranges::find_if(rows, [&](const Snapshot& row) { return shown.contains(row.Key()); });
-  if (below == rows.end()) return;
-  const Message oldest(rows.front());
-  gaps.push_back({below->Key(), PageEnd::Of(oldest.Id(), oldest.CreatedAt()), isTop});
-}
-
 void ChatView::FillGapsInSight() {
-  if (isLoadingOlder || !isCaughtUp) return;
+  if (gaps.IsReading() || !isCaughtUp) return;
   const Ref<ChatScroll> scroll = messageListView->Get<ChatScroll>();
-  for (const Gap& gap : gaps) {
-    const auto entry = shown.find(gap.below);
-    if (gap.isTop || entry == shown.end() || !scroll->Shows(entry->second.row->GetObject())) continue;
-    FillGapAsync(gap.below).Forget();
+  for (const std::string& below : gaps.Between()) {
+    const auto entry = shown.find(below);
+    if (entry == shown.end() || !scroll->Shows(entry->second.row->GetObject())) continue;
+    FillGapAsync(below).Forget();
     return;
   }
 }
 
-// Reads a page of the gap, and closes it when the page reaches the rows above, the start of the chat, or texts that
-// are older than all that have rows and find no room.
 Task<> ChatView::FillGapAsync(std::string below) {
-  const auto gap = std::ranges::find(gaps, below, &Gap::below);
-  if (isLoadingOlder || !isCaughtUp || gap == gaps.end()) co_return;
-  const PageEnd end = gap->end;
-  isLoadingOlder = true;
-  const auto page = co_await WithCancellation(ReadPageBeforeAsync(ClanMessages(), end), closingRows.Token());
-  isLoadingOlder = false;
-  const auto still = std::ranges::find(gaps, below, &Gap::below);
-  if (still == gaps.end()) co_return;
-  Gap rest = *still;
-  std::erase_if(gaps, [&](const Gap& other) { return other.below == below; });
-  bool isClosed = page.size() < size_t{kChatPage};
-  messageListView->Get<ChatScroll>()->InsertAbove([&] {
-    for (const Snapshot& node : page) {
-      const Message message(node);
-      if (texts.Contains(message.Id()) || !OnMsgReceived(message, Arrival::Older)) {
-        isClosed = true;
-        break;
-      }
-      rest.end = PageEnd::Of(message.Id(), message.CreatedAt());
-      if (shown.contains(message.Id())) rest.below = message.Id();
-    }
-  });
-  if (!isClosed) {
-    gaps.push_back(std::move(rest));
-  } else if (rest.isTop) {
-    hasReachedStart = true;
-  }
+  if (!isCaughtUp) co_return;
+  const auto page = co_await gaps.ReadAsync(ClanMessages(), below, closingRows.Token());
+  if (!page) co_return;
+  const auto show = [this](const Snapshot& node) {
+    const Message message(node);
+    return !texts.Contains(message.Id()) && OnMsgReceived(message, Arrival::Older);
+  };
+  const auto hasRow = [this](const std::string& id) { return shown.contains(id); };
+  messageListView->Get<ChatScroll>()->InsertAbove([&] { gaps.Take(below, *page, show, hasRow); });
 }
 
 void ChatView::OnMsgChanged(const Snapshot& node) {
@@ -266,12 +233,10 @@ Task<> ChatView::OnMsgRemoved(std::string messageId) {
   const Ref<MessageListItem> row = entry->second.row;
   shown.erase(entry);
   texts.Remove(messageId);
-  // A gap above the row stays above the next one.
   const int next = row->GetObject().SiblingIndex() + 1;
-  for (Gap& gap : gaps) {
-    if (gap.below == messageId && next < messageListView->Count())
-      gap.below = messageListView->GetItem(next)->Data().Id();
-  }
+  std::optional<std::string> nextId;
+  if (next < messageListView->Count()) nextId = messageListView->GetItem(next)->Data().Id();
+  gaps.OnRowRemoved(messageId, nextId);
   ShowWaitingForHelpCnt();
   co_await WithCancellation(row->OnAskHelpMessageRemoved(), closingRows.Token());
   messageListView->Remove(row->GetObject().SiblingIndex());

@@ -3,7 +3,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/message_list_item.h"
@@ -53,7 +52,6 @@ class ChatView : public Component {
   // False when the message is a text older than all that have rows, and there is no room for it.
   bool OnMsgReceived(const Message& message, Arrival arrival);
   void PlaceInOrder(const Ref<MessageListItem>& row);
-  void OnNewestPage(const Snapshot& window, const ChatWindow::Difference& difference);
   void FillGapsInSight();
   Task<> FillGapAsync(std::string below);
   void OnMsgChanged(const Snapshot& node);
@@ -85,17 +83,7 @@ class ChatView : public Component {
   std::optional<bool> isAdmin;
   // Whether the messages that were there already have all arrived.
   bool isCaughtUp = false;
-  bool isLoadingOlder = false;
-  // Messages that were never read may lie above the row `below`: those before `end`, back to the rows above it. The
-  // one at the top is read when the player reaches the top, the others once their row is in view.
-  struct Gap {
-    std::string below;
-    PageEnd end;
-    bool isTop = false;
-  };
-  std::vector<Gap> gaps;
-  // Whether the gap at the top has closed: what is before it is the start of the chat, or has no room.
-  bool hasReachedStart = false;
+  ChatGaps gaps;
   std::map<std::string, Shown> shown;
   RecentTexts texts;
   DateTime lastAskTime = DateTime::MinValue();

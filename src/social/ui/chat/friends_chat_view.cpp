@@ -103,6 +103,7 @@ void FriendsChatView::OnEnable() { Shared<UnreadMessages>().Clear(); }
 void FriendsChatView::OnUpdate() {
   const DateTime today = NetworkToday();
   if (std::exchange(allowanceDay, today) != today) InitFriendAskLife().Forget();
+  FillGapsInSight();
 }
 
 void FriendsChatView::InputParameter(FriendUserInfo info) {
@@ -144,38 +145,45 @@ Task<> FriendsChatView::FollowChatAsync(std::string friendId) {
   const auto rowsInPage = std::make_shared<ChatWindow>(NewestPage(chat).GetQuery());
   disposables.Add(
       OnValueChangedAsObservable(NewestPage(chat)).Subscribe([this, rowsInPage, chatKey](const Snapshot& node) {
-        const auto [added, removed, isApart] = rowsInPage->Follow(node);
-        for (const Snapshot& added : added) {
+        const ChatWindow::Difference difference = rowsInPage->Follow(node);
+        for (const Snapshot& added : difference.added) {
           auto message = FriendMessage::Read(added);
           if (!message) continue;
           message->chatKey = chatKey;
           OnMsgReceived(*message);
         }
-        for (const std::string& key : removed) OnMsgRemoved(key).Forget();
+        for (const std::string& key : difference.removed) OnMsgRemoved(key).Forget();
+        gaps.OnNewestPage(node, difference, !isCaughtUp, [this](const std::string& key) { return rows.contains(key); });
         if (!std::exchange(isCaughtUp, true)) OnCaughtUp();
       }));
-  messageListView->Get<ChatScroll>()->onReachedTop.Subscribe(this, [this] { LoadOlderAsync().Forget(); });
+  messageListView->Get<ChatScroll>()->onReachedTop.Subscribe(this, [this] {
+    if (const auto top = gaps.Top()) FillGapAsync(*top).Forget();
+  });
 }
 
-Task<> FriendsChatView::LoadOlderAsync() {
-  if (isLoadingOlder || hasReachedStart || !isCaughtUp || rows.empty()) co_return;
-  const auto& oldest = std::ranges::min(rows | std::views::values, {}, [](const Ref<FriendMessageListItem>& row) {
-    return std::pair(row->Data().createdAt, row->Data().messageKey);
-  });
-  const PageEnd end = PageEnd::Of(oldest->Data().messageKey, oldest->Data().createdAt);
-  isLoadingOlder = true;
-  const auto page = co_await WithCancellation(ReadPageBeforeAsync(chat, end), ExitToken());
-  isLoadingOlder = false;
-  const size_t before = rows.size();
-  messageListView->Get<ChatScroll>()->InsertAbove([&] {
-    for (const Snapshot& node : page) {
-      auto message = FriendMessage::Read(node);
-      if (!message) continue;
-      message->chatKey = chat.Key();
-      OnMsgReceived(*message, true);
-    }
-  });
-  hasReachedStart = rows.size() == before;
+void FriendsChatView::FillGapsInSight() {
+  if (gaps.IsReading() || !isCaughtUp) return;
+  const Ref<ChatScroll> scroll = messageListView->Get<ChatScroll>();
+  for (const std::string& below : gaps.Between()) {
+    const auto row = rows.find(below);
+    if (row == rows.end() || !scroll->Shows(row->second->GetObject())) continue;
+    FillGapAsync(below).Forget();
+    return;
+  }
+}
+
+Task<> FriendsChatView::FillGapAsync(std::string below) {
+  if (!isCaughtUp) co_return;
+  const auto page = co_await gaps.ReadAsync(chat, below, ExitToken());
+  if (!page) co_return;
+  const auto show = [this](const Snapshot& node) {
+    auto message = FriendMessage::Read(node);
+    if (!message) return true;
+    message->chatKey = chat.Key();
+    return !texts.Contains(message->messageKey) && OnMsgReceived(*message, true);
+  };
+  const auto hasRow = [this](const std::string& key) { return rows.contains(key); };
+  messageListView->Get<ChatScroll>()->InsertAbove([&] { gaps.Take(below, *page, show, hasRow); });
 }
 
 void FriendsChatView::OnCaughtUp() {
@@ -196,20 +204,28 @@ void FriendsChatView::ShowAllowance(int requestsLeft) {
   }
 }
 
-void FriendsChatView::OnMsgReceived(const FriendMessage& message, bool isOlder) {
-  if (!IsBetween(message, User::Id(), friendUserInfo.Id()) || rows.contains(message.messageKey)) return;
+bool FriendsChatView::OnMsgReceived(const FriendMessage& message, bool isOlder) {
+  if (!IsBetween(message, User::Id(), friendUserInfo.Id()) || rows.contains(message.messageKey)) return true;
   if (message.friendMessageType == FriendMessageType::Message) {
     const auto gone = texts.Add(message.createdAt, message.messageKey);
-    if (gone == message.messageKey) return;
+    if (gone == message.messageKey) return false;
     if (gone) OnMsgRemoved(*gone).Forget();
   }
   const Ref<FriendMessageListItem> row = messageListView->Append(message).As<FriendMessageListItem>();
   rows[message.messageKey] = row;
-  if (isOlder) {
-    row->GetObject().SetAsFirstSibling();
-  } else {
+  if (!isOlder) {
     messageListView->Get<ChatScroll>()->ShowNewest();
+    return true;
   }
+  const auto sortKey = [](const FriendMessage& shown) { return std::pair(shown.createdAt, shown.messageKey); };
+  int index = row->GetObject().SiblingIndex();
+  while (index > 0) {
+    const auto before = messageListView->GetItem(index - 1);
+    if (before && sortKey(before->Data()) < sortKey(message)) break;
+    --index;
+  }
+  row->GetObject().SetSiblingIndex(index);
+  return true;
 }
 
 Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
@@ -217,6 +233,10 @@ Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
   if (!entry) co_return;
   texts.Remove(messageKey);
   const Ref<FriendMessageListItem> row = entry.mapped();
+  const int next = row->GetObject().SiblingIndex() + 1;
+  std::optional<std::string> nextKey;
+  if (next < messageListView->Count()) nextKey = messageListView->GetItem(next)->Data().messageKey;
+  gaps.OnRowRemoved(messageKey, nextKey);
   co_await SuppressException(row->ShownItem()->OnDelete(), IsError<Offline>);
   messageListView->Remove(row->GetObject().SiblingIndex());
 }

@@ -34,7 +34,7 @@ class FriendAskButton : public Component {
   DateTime nextDay;
 };
 
-// The chat with one friend, read by pages like a clan's.
+// The chat with one friend, read by pages like a clan's, gaps and all.
 class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<FriendUserInfo> {
  public:
   static void Describe(Fields<FriendsChatView>& f);
@@ -60,9 +60,11 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   void ShowAllowance(int requestsLeft);
   Task<> FollowChatAsync(std::string friendId);
   void OnCaughtUp();
-  // Older messages come in above the others, and only while the texts have rows to spare.
-  void OnMsgReceived(const FriendMessage& message, bool isOlder = false);
-  Task<> LoadOlderAsync();
+  // Older messages come in among the others by their time. False for a text older than all that have rows, when there
+  // is no room for it.
+  bool OnMsgReceived(const FriendMessage& message, bool isOlder = false);
+  void FillGapsInSight();
+  Task<> FillGapAsync(std::string below);
   Task<> OnMsgRemoved(std::string messageKey);
   Task<> OnAskBtnClicked();
   Task<> OnProfileBtnClicked();
@@ -87,8 +89,7 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   RecentTexts texts;
   DbRef chat;
   bool isCaughtUp = false;
-  bool isLoadingOlder = false;
-  bool hasReachedStart = false;
+  ChatGaps gaps;
   Subscriptions disposables;
 };
 
