@@ -49,7 +49,7 @@ void CityTest::SetUp() {
   player = AddPlayer("ann");
   Provide<social::IProgress>(MakeProgress());
   for (const std::string name : {"HomePanel_Pavlune", "TimeUpPanel_Pavlune", "OutOfSlotsPanel_Pavlune",
-                                 "VictoryPanel_Pavlune", "PausePanel_Pavlune"}) {
+                                 "FailedPanel_Pavlune", "VictoryPanel_Pavlune", "PausePanel_Pavlune"}) {
     if (!Shared<Templates>().Has(name)) Shared<Templates>().AddText(name, "<UIPanel/>");
   }
   if (!Shared<Templates>().Has("GamePanel_Pavlune"))

@@ -14,6 +14,7 @@
 #include "minigames/droviq/screens/lose_list.h"
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
+#include "minigames/kit/offer_payment.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
@@ -108,14 +109,12 @@ class ContinueOfferPanel : public ui::UIPanel {
     busy = true;
     const Ref<ContinueOfferPanel> self(this);
     const std::uint64_t visit = CurrentVisit();
-    const int price = Price();
-    const bool paid = co_await Progress().TrySpend(social::Counter::GameCoins, price);
     // Closed while the service decided, or the visit ended and takes the offer with it: the coins go back.
-    const bool isOffered = self && !closed && CurrentVisit() == visit;
-    if (paid && !isOffered) Progress().Add(social::Counter::GameCoins, price);
+    const OfferPayment payment =
+        co_await PayForOffer(Price(), [self, visit] { return self && !self->closed && CurrentVisit() == visit; });
     if (!self) co_return;
     busy = false;
-    if (paid && isOffered) ContinueForCoins();
+    if (payment == OfferPayment::Paid) ContinueForCoins();
   }
 
   // The offer stays open until the ad has run to its end, so an ad that gives nothing leaves the choice to the player.

@@ -9,6 +9,7 @@
 #include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "minigames/kit/offer_payment.h"
 #include "minigames/kit/remote_writes.h"
 #include "services/localization/localization.h"
 #include "shell/ads/ad_manager.h"
@@ -103,15 +104,18 @@ void ContinueOfferPanel::GenerateLoseItem() {
 
 Task<> ContinueOfferPanel::OnMainButtonClicked() {
   if (IsClosing()) co_return;
-  if (!co_await Progress().TrySpend(social::Counter::GameCoins, reviveCostCoins)) {
-    Log(LogLevel::Error, fmt::format("{} coins are too few for a continue of {}", CachedCoins(), reviveCostCoins));
-    co_return;
+  const Ref<ContinueOfferPanel> self(this);
+  // Each visit has a registry of its own, which goes when the visit ends.
+  const Ref<Pavlune_QuoteHelper> visit(Pavlune_QuoteHelper::Existing());
+  const int price = reviveCostCoins;
+  // Closed while the service decided, or the visit ended and takes the offer with it: the coins go back.
+  const minigames::OfferPayment payment = co_await minigames::PayForOffer(price, [self, visit] {
+    return self && !self->IsClosing() && visit && Pavlune_QuoteHelper::Existing() == visit.Get();
+  });
+  if (payment == minigames::OfferPayment::TooFew) {
+    Log(LogLevel::Error, fmt::format("{} coins are too few for a continue of {}", CachedCoins(), price));
   }
-  // Closed while the service decided: the coins go back.
-  if (IsClosing()) {
-    Progress().Add(social::Counter::GameCoins, reviveCostCoins);
-    co_return;
-  }
+  if (payment != minigames::OfferPayment::Paid) co_return;
   GamePlay_Pavlune& play = CityPlay();
   Continue(play);
   CloseOnce();

@@ -13,8 +13,8 @@
 namespace zembrel::pavlune {
 namespace {
 
-// The real choice, purchase and tip panels over the play engine of the city's fixture, with the balances on the
-// service, since the purchases are about what reaches it.
+// The real choice, purchase, continue and tip panels over the play engine of the city's fixture, with the balances on
+// the service, since the purchases are about what reaches it.
 class CityChoices : public pavlune::test::CityTest {
  protected:
   std::shared_ptr<social::IProgress> MakeProgress() override { return std::make_shared<social::CloudProgress>(); }
@@ -23,8 +23,8 @@ class CityChoices : public pavlune::test::CityTest {
     const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
     Shared<Assets>().Mount(bundle);
     Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
-    for (const std::string name :
-         {"BoosterSelectPanel_Pavlune", "InGameItemPurchasePanel_Pavlune", "NoNetworkTipsPanel_Pavlune"}) {
+    for (const std::string name : {"BoosterSelectPanel_Pavlune", "InGameItemPurchasePanel_Pavlune",
+                                   "NoNetworkTipsPanel_Pavlune", "OutOfSlotsPanel_Pavlune"}) {
       Shared<Templates>().AddText(name, fmt::format("<pavlune.{}/>", name));
     }
     CityTest::SetUp();
@@ -128,6 +128,30 @@ TEST_F(CityChoices, ASecondTapOnBuyDoesNotBuyTwice) {
   EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), 600 - kBoosterPackCost);
   EXPECT_EQ(StoredInt("compassInv"), kFirstLoginGift + kBoosterPackCount);
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+}
+
+TEST_F(CityChoices, ACoinContinueWhoseOfferGoesBeforeTheSpendIsDecidedGivesTheCoinsBack) {
+  constexpr int kPrice = 100;  // the offer's own, as its template leaves it
+  const struct {
+    std::string name;
+    std::function<void(ui::UIPanel& offer)> withdraw;
+    int coinsLeft;
+  } cases[] = {
+      {"kept", [](ui::UIPanel&) {}, 500 - kPrice},
+      {"declined", [](ui::UIPanel& offer) { offer.GetObject().FindDeep("Close")->Get<Button>()->Click(); }, 500},
+      {"visit ended", [](ui::UIPanel&) { Pavlune_QuoteHelper::ClearInstance(); }, 500},
+  };
+  for (const auto& c : cases) {
+    Await(platform::SetValueAsync(PlayerDB_Pavlune::coins(), 500));
+    Settle();
+    const Ref<ui::UIPanel> offer =
+        Await(stack->PushAsync<E_GamePlayDifficulty>("OutOfSlotsPanel_Pavlune", E_GamePlayDifficulty::Normal, false));
+    Settle();
+    offer->GetObject().FindDeep("Continue")->Get<Button>()->Click();
+    c.withdraw(*offer);
+    Settle();
+    EXPECT_EQ(Stored("users/{}/coins", player.id).AsInt(), c.coinsLeft) << c.name;
+  }
 }
 
 TEST_F(CityChoices, TheTipClosedByItsButtonDoesNotCloseTheHomeWhenItsRiseEnds) {
