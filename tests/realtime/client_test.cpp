@@ -274,6 +274,42 @@ TEST_F(ClientTest, ARaiseKeepsTheHigherOfWhatIsStoredAndWhatEachDeviceSends) {
   }
 }
 
+// A count with a ceiling, such as a streak that stops at 3: two devices of one player that both add to it at once never
+// take it past the ceiling, and each shows its own addition at once, as it does an increment.
+TEST_F(ClientTest, AnIncrementUpToACeilingNeverPassesItWhenTwoDevicesAddAtOnce) {
+  Player phone{Options("phone")};
+  const std::string streak = me + "/streak";
+  const std::vector<Listener> watching = WatchOnBothDevices(phone, streak, Value(2));
+  EXPECT_THAT(TakeEvents(), testing::Contains("phone:streak=2"));
+
+  ann->SetLinkFault(LinkFault::Stall);
+  phone->SetLinkFault(LinkFault::Stall);
+  ann->Reference(streak).Set(Value::IncrementUpTo(1, 3));
+  phone->Reference(streak).Set(Value::IncrementUpTo(1, 3));
+  phone->Sync();
+  EXPECT_THAT(TakeEvents(), testing::UnorderedElementsAre("ann:streak=3", "phone:streak=3"));
+  ReconnectAnnThen(phone);
+  EXPECT_EQ(service->Get(streak), Value(3));
+  EXPECT_EQ(ann.Get(streak), Value(3));
+  EXPECT_EQ(phone.Get(streak), Value(3));
+
+  // What the service keeps of an increment up to 3, from what it holds; below the ceiling it is a plain increment.
+  const struct {
+    Value stored;
+    int amount;
+    Value kept;
+  } cases[] = {{Value(), 1, Value(1)},      {Value(0), 1, Value(1)},   {Value(1), 1, Value(2)},
+               {Value(3), 1, Value(3)},     {Value(7), 1, Value(3)},   {Value(0), 5, Value(3)},
+               {Value(1.5), 1, Value(2.5)}, {Value(2.5), 1, Value(3)}, {Value("two"), 1, Value(1)},
+               {Value(3), -1, Value(2)}};
+  for (const auto& [stored, amount, kept] : cases) {
+    ASSERT_TRUE(ann.Set(streak, stored).Ok());
+    ASSERT_TRUE(ann.Commit({{streak, Value::IncrementUpTo(amount, 3)}}).Ok());
+    EXPECT_EQ(service->Get(streak), kept) << stored.ToJson() << " + " << amount;
+    EXPECT_EQ(ann.Get(streak), kept) << stored.ToJson() << " + " << amount;
+  }
+}
+
 // A spend that cannot reach the service waits in the queue, through a restart, and is not answered until it is decided.
 TEST_F(ClientTest, ATakeQueuedOnADeadLinkIsAnsweredOnlyOnceTheServiceDecides) {
   const std::string coins = me + "/coins";

@@ -154,14 +154,9 @@ Task<> DroviqGameManager::GameStateController::Won(Data data) {
   const int nextLevel = cache.level + 1;
   const int newWinningStreak = cache.winningStreak + 1;
   LogInfo("newWinningStreak: {}", newWinningStreak);
-  if (nextLevel >= kWinStreakFromLevel) {
-    // The read only keeps the streak at its cap; the win itself is an addition the service makes, so that one made on
-    // another device meanwhile still counts.
-    if (co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak()) < kMostWinStreak) {
-      IncDataWithLvAsync(PlayerDB_Droviq::winStreak(), 1);
-    }
-  }
-  // The player may have left during that read: the data is still held, and the win still goes to the service.
+  // An addition the service makes up to the cap, so that a win on another device meanwhile still counts, and two at
+  // once never pass the cap.
+  if (nextLevel >= kWinStreakFromLevel) IncDataWithLvUpToAsync(PlayerDB_Droviq::winStreak(), 1, kMostWinStreak);
   // The first try of a level: the play count has not been raised by a failure; it starts again for the next level.
   if (data->GameData.currentLevelHasBeenPlayedCount == 0) Progress().Add(social::Counter::GameFirstTryWins, 1);
   data->GameData.currentLevelHasBeenPlayedCount = 0;

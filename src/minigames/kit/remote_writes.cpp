@@ -8,6 +8,10 @@ void IncDataAsync(DbRef dbRef, std::int64_t amount) {
 
 void IncDataWithLvAsync(DbRef dbRef, std::int64_t amount) { social::AddWithLvAsync(std::move(dbRef), amount).Forget(); }
 
+void IncDataWithLvUpToAsync(DbRef dbRef, std::int64_t amount, std::int64_t most) {
+  social::AddUpToWithLvAsync(std::move(dbRef), amount, most).Forget();
+}
+
 void SpendStock(DbRef stock) { social::SpendWithLvAsync(std::move(stock), 1).Forget(); }
 
 void UpdateDataAsync(DbRef dbRef, Value value) { social::SetValueAsync(dbRef, std::move(value)).Forget(); }

@@ -15,6 +15,8 @@ using social::Value;
 void IncDataAsync(DbRef dbRef, std::int64_t amount);
 // The same, with the player's level written in the same update.
 void IncDataWithLvAsync(DbRef dbRef, std::int64_t amount);
+// The same, up to `most`, which the service keeps however many devices add at once.
+void IncDataWithLvUpToAsync(DbRef dbRef, std::int64_t amount, std::int64_t most);
 // Takes one from a stock, such as a booster's, with the player's level in the same update: only when this device's copy
 // holds one, and the service takes it only when it finds one there too, so a stock never goes below zero. Of two
 // devices that spend the last one, the later is refused.

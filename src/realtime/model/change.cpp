@@ -56,6 +56,14 @@ Value Add(const Value& old, int64_t amount) {
   return sum;
 }
 
+// A sum with a ceiling, where the increment names one.
+Value AtMost(Value sum, const Value& most) {
+  if (!most.IsInt()) return sum;
+  if (sum.IsInt() && sum.AsInt() <= most.AsInt()) return sum;
+  if (sum.IsDouble() && sum.AsDouble() <= static_cast<double>(most.AsInt())) return sum;
+  return most;
+}
+
 // What a stored number keeps when it is raised to `floor`: itself if it is as high, else `floor`.
 Value Raise(const Value& old, int64_t floor) {
   if (old.IsInt() && old.AsInt() >= floor) return old;
@@ -94,7 +102,9 @@ Value Resolve(const Value& value, const Value& old, int64_t now) {
   if (!value.IsMap()) return value;
   if (const Value& placeholder = value[".sv"]; !placeholder.IsNull()) {
     if (placeholder.AsString() == "timestamp") return now;
-    if (const Value& increment = placeholder["increment"]; increment.IsInt()) return Add(old, increment.AsInt());
+    if (const Value& increment = placeholder["increment"]; increment.IsInt()) {
+      return AtMost(Add(old, increment.AsInt()), placeholder["most"]);
+    }
     if (IsTake(value)) return Holds(old, TakeOf(value).AsInt()) ? Add(old, -TakeOf(value).AsInt()) : old;
     if (const Value& floor = placeholder["raise"]; floor.IsInt()) return Raise(old, floor.AsInt());
   }

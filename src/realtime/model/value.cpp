@@ -26,6 +26,10 @@ Value Value::ServerTime() { return Of({{".sv", "timestamp"}}); }
 
 Value Value::Increment(int64_t amount) { return Of({{".sv", Of({{"increment", amount}})}}); }
 
+Value Value::IncrementUpTo(int64_t amount, int64_t most) {
+  return Of({{".sv", Of({{"increment", amount}, {"most", most}})}});
+}
+
 Value Value::Take(int64_t amount) { return Of({{".sv", Of({{"take", amount}})}}); }
 
 Value Value::Raise(int64_t floor) { return Of({{".sv", Of({{"raise", floor}})}}); }

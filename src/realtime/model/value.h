@@ -42,6 +42,10 @@ class Value {
   // {".sv": {"increment": amount}}.
   static Value ServerTime();
   static Value Increment(int64_t amount);
+  // The same, but no higher than `most`: a count with a ceiling that writers adding at once never pass together. A
+  // stored number above `most` comes down to it. The map {".sv": {"increment": amount, "most": most}}, which a reader
+  // that knows no ceiling takes for a plain increment.
+  static Value IncrementUpTo(int64_t amount, int64_t most);
   // The stored number less `amount`, which is at least 0, when the node holds that much. When it does not, the service
   // refuses the whole write with ErrorCode::NotEnough; a client that shows the write before its answer leaves the node
   // as it is. The map {".sv": {"take": amount}}.

@@ -120,6 +120,10 @@ Task<> AddWithLvAsync(DbRef dbRef, std::int64_t amount) {
   return SetValueWithLvAsync(std::move(dbRef), Value::Increment(amount));
 }
 
+Task<> AddUpToWithLvAsync(DbRef dbRef, std::int64_t amount, std::int64_t most) {
+  return SetValueWithLvAsync(std::move(dbRef), Value::IncrementUpTo(amount, most));
+}
+
 Task<> ExtendWithLvAsync(DbRef dbRef, std::int64_t from, std::int64_t amount) {
   return RunInTurn(GetPath(dbRef), [=](Turn turn) { return Extend(turn, dbRef, from, amount); });
 }

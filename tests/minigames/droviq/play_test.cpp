@@ -554,7 +554,7 @@ TEST_F(DroviqPlay, TheTopBarsClockShowsTheWholeSecondsLeftAsTheyChange) {
 }
 
 // Each win adds one to the streak of wins; from the 17th level on it adds one to the bonus streak too, which stops at
-// three.
+// three, and a bonus streak stored above three comes back to it.
 TEST_F(DroviqPlay, AWinAddsOneToTheStreaksAndTheBonusStreakFromTheSeventeenthLevelStopsAtThree) {
   Enter();
   struct Case {
@@ -562,7 +562,7 @@ TEST_F(DroviqPlay, AWinAddsOneToTheStreaksAndTheBonusStreakFromTheSeventeenthLev
   };
   int streak = 4;
   SetStored(PlayerDB_Droviq::winningStreak(), streak);
-  for (const Case c : {Case{15, 1, 1}, {16, 0, 1}, {16, 2, 3}, {16, 3, 3}, {30, 3, 3}}) {
+  for (const Case c : {Case{15, 1, 1}, {16, 0, 1}, {16, 2, 3}, {16, 3, 3}, {30, 3, 3}, {30, 4, 3}}) {
     progress->Stored(social::Level::Droviq).Set(c.level);
     SetStored(PlayerDB_Droviq::winStreak(), c.bonusBefore);
     PublishGameState(*Service<IEventBus>(), GameState::Victory);
