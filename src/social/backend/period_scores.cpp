@@ -7,7 +7,6 @@
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
-#include "social/backend/turns.h"
 #include "social/backend/user.h"
 #include "social/backend/writers.h"
 
@@ -42,15 +41,12 @@ Task<> WriteMonthlyRow(MonthlyBoard board, DbRef row, Value score, DateTime time
   return CommitAsync(std::move(row), update);
 }
 
-Task<> AddToMonthlyRow(MonthlyBoard board, DbRef row, DateTime time, int amount, std::optional<DbRef> copy) {
-  const Value score = co_await GetIncResultAsync(row.Child(board.scoreField), amount);
-  if (copy) SendUnawaited(SetValueAsync(*copy, score));
-  SendUnawaited(WriteMonthlyRow(board, row, score, time));
-}
-
+// The score is an addition that the service makes, so that two devices, or two members of a clan, that add at once
+// both count. The copy is the score as this device sees it with its own addition.
 Task<> AddMonthlyScore(MonthlyBoard board, std::string id, DateTime time, int amount, std::optional<DbRef> copy) {
   const DbRef row = board.Row(LeaderboardMonthlyKey(time), id);
-  co_await RunInTurn(GetPath(row), [=](Turn) { return AddToMonthlyRow(board, row, time, amount, copy); });
+  SendUnawaited(WriteMonthlyRow(board, row, CreateServerValueIncrement(amount), time));
+  if (copy) SendUnawaited(SetValueAsync(*copy, co_await GetIntValueAsync(row.Child(board.scoreField))));
 }
 
 void WritePoolEntry(const Pool& pool, const std::string& id, const DateTime& time, int count) {

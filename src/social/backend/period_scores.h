@@ -6,8 +6,8 @@
 #include "engine/core/date_time.h"
 
 // The monthly boards, the weekly score and the week's pools of active players and clans. `timeStamp` chooses the month
-// or week. The monthly scores are read and then set, so two devices that add at the same moment can lose an addition.
-// The weekly one is added by the service, and is safe in the queue as soon as the call returns.
+// or week. The monthly and weekly scores are added by the service, so two devices that add at the same moment both
+// count, and each is safe in the queue as soon as the call returns.
 namespace zembrel::social::User {
 
 // These three end when their writes have been started.

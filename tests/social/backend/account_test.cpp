@@ -47,6 +47,26 @@ TEST_F(AccountTest, RowsBeginAtTheThresholdAndEveryCopyFollowsTheRecord) {
   EXPECT_EQ(Stored("users/{}/monthlyScore", ann.id), 1);
 }
 
+// Another device of the player, or another member of the clan, adds to a monthly score while this device's addition
+// waits for the link: both count.
+TEST_F(AccountTest, AMonthlyScoreKeepsWhatAnotherDeviceAddedMeanwhile) {
+  const Player ann = AddPlayer("Ann");
+  const std::string clan = FoundClan().Id();
+  const std::string scores[] = {fmt::format("monthlyUsersLeaderboard/2026-03/{}/userMonthlyScore", ann.id),
+                                fmt::format("monthlyClansLeaderboard/2026-03/{}/clansMonthlyScore", clan)};
+  const auto addOne = [&] {
+    User::UpdateUserMonthlyScore(ann.id, monday, 1).Forget();
+    User::UpdateClansMonthlyScore(clan, monday, 1).Forget();
+    Settle();
+  };
+  addOne();
+  ann.Client().SetLinkFault(realtime::LinkFault::Down);
+  addOne();
+  for (const std::string& score : scores) service->Set(score, 1 + 4);
+  ann.Client().SetLinkFault(realtime::LinkFault::None);
+  for (const std::string& score : scores) EXPECT_EQ(Stored("{}", score), 1 + 4 + 1) << score;
+}
+
 TEST_F(AccountTest, ALevelUpGivesAClanItsMissingCountryRow) {
   AddPlayer("Ann");
   const std::string clan = FoundClan().Id();
