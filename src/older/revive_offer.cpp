@@ -8,8 +8,6 @@
 #include "frame/ui_frame.h"
 #include "older/my_ad_manager.h"
 #include "older/scope.h"
-#include "services/roads/start_scene.h"
-#include "shell/cloud/data_cache.h"
 #include "social/backend/progress.h"
 #include "ui/stepped_animations.h"
 
@@ -52,8 +50,8 @@ void ReviveOffer::Open(bool coinRevive, Choices offered) {
   choices = std::move(offered);
   coinReviveAD->GetObject().SetActive(coinRevive);
   ownedCoin->SetActive(coinRevive);
-  const shell::DataCache* cache = Shared<roads::StartScene>().useSelfOnly ? nullptr : FindShared<shell::DataCache>();
-  coinAmountText->SetText(std::to_string(cache ? cache->focusADCoin : 0));
+  // The balance that a coin revive is decided on.
+  coinAmountText->SetText(std::to_string(choices.coins()));
   Object& revive = btnRevive->GetObject();
   revive.SetSize(coinRevive ? reviveButtonSize : reviveButtonSize + Vec2(kWiderWithoutCoinRevive, 0));
   revive.SetAnchoredPosition(coinRevive ? reviveButtonPos : Vec2(0, reviveButtonPos.y));

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "boot/panel_loading.h"
+#include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
@@ -131,6 +132,7 @@ TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
                                              {"ShowBgInter", 1}};
   realtime::Update update;
   for (const auto& [key, value] : served) update["remoteConfig/" + key] = value;
+  update["users/" + Uid() + "/focusADCoin"] = 250;
   platform::RealtimeClient().EmbeddedService()->Commit(update);
   // A player of six games whose classic game of 3200 points is dead on the board: past the Home rule, and worth a
   // rating.
@@ -156,6 +158,7 @@ TEST_F(OlderBuildServed, EachOfTheNineRemoteSwitchesTakesEffect) {
   // ShowBgInter: the dead board offers a revive for coins beside the ad revive. CustomizeVFX: no theme picker.
   RunUntil([&] { return Top() == "PanelGame"; });
   RunUntil([&] { return IsVisible("Revive/CoinRevive"); });
+  EXPECT_EQ(Find("Revive/OwnedCoin/Amount")->Get<Text>()->GetText(), "250") << "the balance that the revive spends";
   EXPECT_FALSE(IsVisible("PanelGame/VFXSelect"));
   // ClassicDifficultyConfig and RandomUsePutable: the switch's table, and random pieces that need not fit.
   const Ref<older::PanelGame> board = older::PanelGame::Its();
