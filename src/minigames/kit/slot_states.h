@@ -33,6 +33,8 @@ struct SlotTimings {
   float shiftDip = 0.125f;
   float dipSeconds = 0.03f;
   int restAfterLandingMs = 200;
+  // How long a slot whose item its left neighbour has taken stays empty before it may take one in turn.
+  int pulledSettleMs = 50;
 };
 
 // The machine of one slot: its arrival, its test for three equals, its clearing and the hops between neighbours.
@@ -40,10 +42,10 @@ struct SlotTimings {
 // from acts no more when its waits end.
 //
 // `Slot` is the game's slot component. Besides its neighbours (`previousContainer`, `nextContainer`, `Ref<Slot>`),
-// `itemShadow`, `animationDelay` and `matchOrder`, it provides the moves (`Item`, `ReleaseItem`, `GetItemKey`,
-// `GetContainerState`, `SwitchState`, `GetMatchPositions`, `SetMatchP1`, `SetMatchP2`, `DefaultMatchPoints`,
-// `PutItemIntoContainer`, `PlayHighlightAnimation`, `PlayHit`, `BounceDeeply`, `PlatformGoDown`,
-// `GetItemFromNextContainer`, `GetItemFromPreviousContainer`, `Match`, `StopArrival`) and the game's rules:
+// `itemShadow`, `animationDelay` and `matchOrder`, it provides the moves (`Item`, `SetItem`, `ReleaseItem`,
+// `GetItemKey`, `GetContainerState`, `SwitchState`, `GetMatchPositions`, `SetMatchP1`, `SetMatchP2`,
+// `DefaultMatchPoints`, `PutItemIntoContainer`, `PlayHighlightAnimation`, `PlayHit`, `BounceDeeply`, `PlatformGoDown`,
+// `Match`, `StopArrival`) and the game's rules:
 //   `static SlotTimings Timings()`;
 //   `bool ClearsAlone(key)`: an item that clears on its own once it rests, with a slot to its right;
 //   `bool MatchesAtRest(key)` and `bool MatchesOnArrival(key)`: whether three of it clear;
@@ -250,11 +252,17 @@ class SlotMachine {
     void Exit() override {
       if constexpr (!kFromNext) this->slot->animationDelay = 0;
     }
+    // The neighbour's item becomes this slot's, and the neighbour is left empty.
+    static void TakeItem(const SlotRef& slot) {
+      const SlotRef from = kFromNext ? slot->nextContainer : slot->previousContainer;
+      if (!from || !from->Item()) return;
+      if constexpr (kFromNext) from->animationDelay = Slot::Timings().pulledSettleMs;
+      slot->SetItem(from->Item());
+      from->SwitchState(E_ContainerState::Vacant);
+    }
     static Task<> Hop(std::shared_ptr<State> self, SlotRef slot) {
-      if constexpr (kFromNext) {
-        slot->GetItemFromNextContainer();
-      } else {
-        slot->GetItemFromPreviousContainer();
+      TakeItem(slot);
+      if constexpr (!kFromNext) {
         co_await DelayMs(slot->animationDelay, slot->DestroyToken());
         if (!self->current || !slot) co_return;
       }

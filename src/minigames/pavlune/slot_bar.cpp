@@ -18,7 +18,6 @@ namespace zembrel::pavlune {
 namespace {
 
 constexpr int kShiftDelayPerSlotMs = 33;
-constexpr int kPullSettleMs = 50;
 constexpr int kCentreMatchDelayMs = 58;
 constexpr float kHopSeconds = 0.083f;
 constexpr float kFlatBarWidth = 0.01f;
@@ -247,19 +246,6 @@ Task<> ItemSingleContainer_Pavlune::PutItemIntoContainer(E_ItemAnimationType ani
   } else {
     co_await item->StartJump(target, kHopSeconds);
   }
-}
-
-void ItemSingleContainer_Pavlune::GetItemFromNextContainer() {
-  if (!nextContainer || !nextContainer->Item()) return;
-  nextContainer->animationDelay = kPullSettleMs;
-  _item = nextContainer->Item();
-  nextContainer->SwitchState(E_ContainerState::Vacant);
-}
-
-void ItemSingleContainer_Pavlune::GetItemFromPreviousContainer() {
-  if (!previousContainer || !previousContainer->Item()) return;
-  _item = previousContainer->Item();
-  previousContainer->SwitchState(E_ContainerState::Vacant);
 }
 
 Task<> ItemSingleContainer_Pavlune::Match() {

@@ -77,8 +77,6 @@ class ItemSingleContainer_Pavlune : public Component {
 
   // Flies or hops the slot's item to its resting point.
   Task<> PutItemIntoContainer(E_ItemAnimationType animationType);
-  void GetItemFromNextContainer();
-  void GetItemFromPreviousContainer();
   // The slot's part in clearing a triple; it is free when this completes.
   Task<> Match();
   void BounceDeeply();

@@ -35,6 +35,7 @@ class FakeSlot : public Component {
   E_ContainerState GetContainerState() const { return machine.Current(); }
   void SwitchState(E_ContainerState state) { machine.SwitchState(state); }
   Ref<FakeItem> Item() const { return item; }
+  void SetItem(Ref<FakeItem> taken) { item = std::move(taken); }
   void ReleaseItem() { item = nullptr; }
   std::string GetItemKey() const { return item ? item->id : ""; }
   std::pair<Vec3, Vec3> GetMatchPositions() const { return {p1, p2}; }
@@ -46,14 +47,6 @@ class FakeSlot : public Component {
   void PlayHit() const {}
   void BounceDeeply() {}
   Task<> PlatformGoDown(float, float, float) { co_await NextFrame(); }
-  void GetItemFromNextContainer() {
-    item = nextContainer->Item();
-    nextContainer->SwitchState(E_ContainerState::Vacant);
-  }
-  void GetItemFromPreviousContainer() {
-    item = previousContainer->Item();
-    previousContainer->SwitchState(E_ContainerState::Vacant);
-  }
   Task<> Match() {
     co_await NextFrame();
     if (item) item->cleared = true;

@@ -22,7 +22,6 @@ namespace {
 
 constexpr float kHopSeconds = 0.083f;
 constexpr int kShiftDelayMs = 33;
-constexpr int kPullReadyMs = 50;
 constexpr int kMiddleWaitMs = 58;
 
 void PlayHit() { PlayEffect("gameplay_item_container_hit"); }
@@ -130,19 +129,6 @@ Task<> GamePlayItemSingleContainer::PlatformGoDown(float amplitude, float goDown
   const Vec3 up = Vec3(platform->WorldMatrix()[1]) * 0.5f;
   co_await TweenWorldPosition(platform, rest - up * amplitude, goDownDuration).SetEase(Ease::Linear);
   co_await TweenWorldPosition(platform, rest, recoverDuration).SetEase(Ease::Linear);
-}
-
-void GamePlayItemSingleContainer::GetItemFromNextContainer() {
-  if (!nextContainer || !nextContainer->Item()) return;
-  nextContainer->animationDelay = kPullReadyMs;
-  _item = nextContainer->Item();
-  nextContainer->SwitchState(E_ContainerState::Vacant);
-}
-
-void GamePlayItemSingleContainer::GetItemFromPreviousContainer() {
-  if (!previousContainer || !previousContainer->Item()) return;
-  _item = previousContainer->Item();
-  previousContainer->SwitchState(E_ContainerState::Vacant);
 }
 
 Task<> GamePlayItemSingleContainer::Match() {

@@ -43,8 +43,6 @@ class GamePlayItemSingleContainer : public Component {
   Task<> PlayHighlightAnimation();
   void BounceDeeply();
   Task<> PlatformGoDown(float amplitude, float goDownDuration, float recoverDuration);
-  void GetItemFromNextContainer();
-  void GetItemFromPreviousContainer();
   Task<> Match();
 
   void ReleaseItem() { _item = nullptr; }
