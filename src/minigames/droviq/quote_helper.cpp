@@ -24,7 +24,7 @@ void Droviq_QuoteHelper::Describe(Fields<Droviq_QuoteHelper>& f) {
 }
 
 void Droviq_QuoteHelper::OnCreate() {
-  SceneSingleton::OnCreate();
+  GameRegistry::OnCreate();
   if (Existing() == this) RegisterWithFind();
 }
 
@@ -57,11 +57,6 @@ void Droviq_QuoteHelper::RegisterWithFind() {
   AddService(std::make_shared<PlayerDBCache_Droviq>());
   // The host's sound service, by `Ref`: the host owns it, and once it is gone the game finds none.
   if (auto* audio = FindShared<shell::IAudioManager>()) AddService(Ref<shell::IAudioManager>(audio));
-}
-
-void Droviq_QuoteHelper::ClearInstance() {
-  if (Droviq_QuoteHelper* helper = Existing()) helper->Dispose();
-  SceneSingleton::ClearInstance();
 }
 
 }  // namespace zembrel::minigames::droviq

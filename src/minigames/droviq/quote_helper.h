@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "minigames/kit/scene_singleton.h"
-#include "minigames/kit/service_locator.h"
+#include "minigames/kit/game_registry.h"
 
 namespace zembrel::ui {
 class UIStack;
@@ -23,32 +22,9 @@ class SpriteCenter_Droviq;
 
 // The game's own registry, inside the gameplay object: made with it, and cleared on exit. The host's services (ads,
 // network time, the save record, sound) stay in the host's registry.
-class Droviq_QuoteHelper : public SceneSingleton<Droviq_QuoteHelper> {
+class Droviq_QuoteHelper : public GameRegistry<Droviq_QuoteHelper> {
  public:
   static void Describe(Fields<Droviq_QuoteHelper>& f);
-
-  template <class T>
-  void AddService(std::shared_ptr<T> service) {
-    services.AddService(std::move(service));
-  }
-  template <class T>
-  void AddService(Ref<T> service) {
-    services.AddService(std::move(service));
-  }
-  // Null, with an error in the log, when nothing of exactly T is registered.
-  template <class T>
-  T* GetService() const {
-    return services.GetService<T>();
-  }
-  template <class T>
-  T* FindService() const {
-    return services.FindService<T>();
-  }
-  // The plain service of exactly T, kept alive for as long as the caller holds it.
-  template <class T>
-  std::shared_ptr<T> HoldService() const {
-    return services.Hold<T>();
-  }
 
   // This visit's serial: each entry into the game has a new one, never reused in the run.
   std::uint64_t Visit() const { return visit; }
@@ -56,8 +32,6 @@ class Droviq_QuoteHelper : public SceneSingleton<Droviq_QuoteHelper> {
   // Registers the game's components and makes its plain services afresh.
   void RegisterWithFind();
   void Init() { RegisterWithFind(); }
-  void Dispose() { services.Dispose(); }
-  static void ClearInstance();
 
  protected:
   void OnCreate() override;
@@ -72,7 +46,6 @@ class Droviq_QuoteHelper : public SceneSingleton<Droviq_QuoteHelper> {
   Ref<ModelData> _modelData;
   Ref<GameplayModelSO> _gameplayModelSO;
   Ref<SpriteCenter_Droviq> _spriteCenter;
-  ServiceLocator services;
   std::uint64_t visit = 0;
 };
 

@@ -22,9 +22,4 @@ void Pavlune_QuoteHelper::RegisterWithFind() {
           _downloadLevelPavlune ? _downloadLevelPavlune->GetObject().Path() : "none");
 }
 
-void Pavlune_QuoteHelper::ClearInstance() {
-  if (Pavlune_QuoteHelper* instance = Existing()) instance->Dispose();
-  SceneSingleton::ClearInstance();
-}
-
 }  // namespace zembrel::pavlune
