@@ -112,6 +112,9 @@ constexpr size_t kTrianglesPerShare = 8000;
 // that grows with the tiles that it covers, so a frame of a few large meshes (a tower's floors) would otherwise be
 // prepared whole before any of it is coloured.
 constexpr float kScreensPerShare = 0.25f;
+// But no fewer triangles than these: each share wakes the driver's threads and meets them again at its end, which a
+// floor or two of large triangles does not repay.
+constexpr size_t kLeastTrianglesPerShare = 2000;
 
 // The share of the viewport that a box in clip units covers; the whole of it for a box not known.
 float ScreensCovered(const std::optional<Rect>& box) {
@@ -247,7 +250,8 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels, const s
     // The shell's inside faces, pushed out, show only beyond the shape's own edge.
     if (draw.outlineWidth > 0) unshared += DrawOne(draw, true);
     unsharedScreens += ScreensCovered(ClipBox(draw));
-    if (unshared >= kTrianglesPerShare || unsharedScreens >= kScreensPerShare) {
+    if (unshared >= kTrianglesPerShare ||
+        (unsharedScreens >= kScreensPerShare && unshared >= kLeastTrianglesPerShare)) {
       glFlush();
       unshared = 0;
       unsharedScreens = 0;
