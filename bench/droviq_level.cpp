@@ -3,6 +3,8 @@
 // whole frame under the graphics driver.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -142,6 +144,7 @@ void Level(benchmark::State& state) {
   state.counters["picks_engine_p99_ms"] = Percentile(pickEngine, 99);
   state.counters["picks_engine_cpu_p99_ms"] = Percentile(pickEngineCpu, 99);
   state.counters["picks_frame_p99_ms"] = Percentile(pickWhole, 99);
+  state.counters["picks_frame_max_ms"] = std::ranges::max(pickWhole);
   fallBare.Report(state);
   picksBare.Report(state);
 }

@@ -134,6 +134,7 @@ void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
     Reserve(*run.texture, !options.blendMipmaps && CanBeHalved(*run.texture) && IsShrunk(list, run, pixelsPerUnit));
   }
   MakeRoom();
+  const std::vector<std::shared_ptr<const void>> reads = ReadNewPagesTogether();
   for (auto& [texture, entry] : entries) {
     if (entry.lastFrame != frame) continue;
     if (entry.name == 0) {
@@ -143,6 +144,17 @@ void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
     }
     entry.uploadedWrites = texture->Writes().size();
   }
+}
+
+std::vector<std::shared_ptr<const void>> TextureCache::ReadNewPagesTogether() const {
+  std::vector<const Texture*> pages;
+  for (const auto& [texture, entry] : entries) {
+    if (entry.lastFrame == frame && entry.name == 0 && !texture->File().empty()) pages.push_back(texture);
+  }
+  std::vector<std::shared_ptr<const void>> reads;
+  if (pages.size() < 2) return reads;
+  for (const Texture* page : pages) reads.push_back(page->ReadAhead());
+  return reads;
 }
 
 void TextureCache::Bind(const Texture& texture, int unit) const {

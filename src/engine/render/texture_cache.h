@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -49,6 +50,10 @@ class TextureCache {
 
   void Reserve(const Texture& texture, bool halfWillDo);
   void MakeRoom();
+  // Starts reading the files of the pages that this frame copies for the first time, each on a thread of its own, when
+  // there are several: the copies then wait for the slowest read rather than for all of them in turn. Held until the
+  // pages are copied.
+  std::vector<std::shared_ptr<const void>> ReadNewPagesTogether() const;
   void Create(const Texture& texture, Entry& entry) const;
 
   Options options;

@@ -407,6 +407,33 @@ TEST_P(RendererTest, APageFirstDrawnSmallIsSharpWhenItGrows) {
   EXPECT_EQ(renderer.TextureBytes() > bytesWhenSmall, GetParam() == Renderer::Strategy::SimpleShaders);
 }
 
+TEST_P(RendererTest, PagesFirstDrawnTogetherEachShowTheirOwnFileAndAreNotHeldAfterTheFrame) {
+  const Ref<Object> canvas = Build("<Canvas/>");
+  const auto fileOf = [&](int i) { return DataPath() / fmt::format("page{}.png", i); };
+  const auto write = [&](int i, uint8_t red) {
+    Bitmap pixels(4, 4);
+    std::ranges::fill(pixels.pixels, Rgba8{red, static_cast<uint8_t>(i * 60), 255, 255});
+    SavePng(pixels, fileOf(i));
+  };
+  std::vector<std::shared_ptr<Texture>> pages;
+  std::vector<Ref<Object>> tiles;
+  for (int i = 0; i < 4; ++i) {  // the third has no file
+    if (i != 2) write(i, 0);
+    pages.push_back(std::make_shared<Texture>(fileOf(i), 4, 4));
+    tiles.push_back(Object::Create("Tile", canvas));
+    tiles.back()->SetAnchoredPosition({i * 200 - 300, 0});
+    tiles.back()->SetSizeDelta(Vec2(100));
+    tiles.back()->Add<Image>()->SetSprite(Sprite("tile", pages.back(), {0, 0, 4, 4}));
+  }
+  Capture();
+  for (int i : {0, 1, 3}) ExpectColor({i * 200 - 300, 0}, i * 60 << 8 | 0xff);
+  ExpectColor({100, 0}, 0x2a1a5e);  // blank, over the background
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("page2.png")));
+
+  write(0, 200);
+  EXPECT_EQ(pages[0]->ReadPixels().At(0, 0).r, 200) << "what was read for the frame is not held after it";
+}
+
 TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
   const Ref<Text> label = Build(R"(<Canvas>
     <Text name="Label" text="o" fontSize="600" size="0 0" color="#ffff00" outline="60" outlineColor="#ff0000"
