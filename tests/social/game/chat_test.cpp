@@ -392,6 +392,26 @@ class FriendChat : public ChatTest {
                                                        {"receiveId", own ? "tobi" : me.id}}));
   }
 
+  // A friend's flood in writes of a hundred texts, each of which the newest page goes past.
+  static constexpr int kPerWrite = 100;
+  static constexpr int kFlood = 4 * kPerWrite;
+  void FloodInWrites() {
+    for (int first = 0; first < kFlood; first += kPerWrite) {
+      realtime::Update flood;
+      for (int number = first; number < first + kPerWrite; ++number) {
+        flood[fmt::format("friends/friendsChat/chat/m{:04}", number)] =
+            Value::Of({{"friendMessageType", "Message"},
+                       {"content", fmt::format("text {}", number)},
+                       {"sendId", "tobi"},
+                       {"receiveId", me.id},
+                       {"createdAt", number}});
+      }
+      service->Commit(flood);
+      me.Client().Sync();
+      Settle();
+    }
+  }
+
   const std::shared_ptr<Cards> cards = std::make_shared<Cards>();
 };
 
@@ -457,23 +477,20 @@ TEST_F(FriendChat, ALongChatKeepsItsNewestTextsAndEveryRequest) {
 // A friend floods the chat in writes of a hundred texts, each of which the newest page goes past; scrolling up, the
 // player reads every text back from the newest, in order and with none missing, as far as the rows go.
 TEST_F(FriendChat, ScrollingUpAFloodedChatReadsEveryTextThatItsNewestPageWentPast) {
-  constexpr int kPerWrite = 100;
-  constexpr int kFlood = 4 * kPerWrite;
-  for (int first = 0; first < kFlood; first += kPerWrite) {
-    realtime::Update flood;
-    for (int number = first; number < first + kPerWrite; ++number) {
-      flood[fmt::format("friends/friendsChat/chat/m{:04}", number)] =
-          Value::Of({{"friendMessageType", "Message"},
-                     {"content", fmt::format("text {}", number)},
-                     {"sendId", "tobi"},
-                     {"receiveId", me.id},
-                     {"createdAt", number}});
-    }
-    service->Commit(flood);
-    me.Client().Sync();
-    Settle();
-  }
+  FloodInWrites();
   ASSERT_EQ(Rows().size(), RecentTexts::kMost);
+  EXPECT_EQ(TextsUpToTheTop("text "), NewestTexts(kFlood - 1));
+}
+
+// Scrolled up while the link is down, the gaps cannot be read; once it is back, scrolling up again reads them all.
+TEST_F(FriendChat, AFloodedChatScrolledUpOfflineReadsItsGapsOnceTheLinkIsBack) {
+  FloodInWrites();
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Settle();
+  EXPECT_NE(TextsUpToTheTop("text "), NewestTexts(kFlood - 1)) << "nothing to read them from";
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Find("Messages")->Get<ScrollView>()->SetVerticalNormalizedPosition(0);
+  Settle();
   EXPECT_EQ(TextsUpToTheTop("text "), NewestTexts(kFlood - 1));
 }
 

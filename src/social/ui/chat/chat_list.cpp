@@ -4,6 +4,8 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
+#include "engine/core/errors.h"
+#include "engine/core/finally.h"
 #include "engine/core/unicode.h"
 #include "services/localization/localization.h"
 #include "social/backend/device_time.h"
@@ -126,9 +128,13 @@ Task<std::optional<std::vector<Snapshot>>> ChatGaps::ReadAsync(DbRef chat, std::
   const auto gap = std::ranges::find(gaps, below, &Gap::below);
   if (isReading || gap == gaps.end()) co_return std::nullopt;
   isReading = true;
-  auto page = co_await WithCancellation(ReadPageBeforeAsync(chat, gap->end), token);
-  isReading = false;
-  co_return page;
+  const Finally done([this] { isReading = false; });
+  try {
+    co_return co_await WithCancellation(ReadPageBeforeAsync(chat, gap->end), token);
+  } catch (const Offline&) {
+    // The gap stays, and is asked for again while the player is at it.
+    co_return std::nullopt;
+  }
 }
 
 void ChatGaps::Take(const std::string& below, const std::vector<Snapshot>& page, const Show& show,

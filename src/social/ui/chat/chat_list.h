@@ -100,7 +100,7 @@ class ChatGaps {
   // The rows below the others.
   std::vector<std::string> Between() const;
   bool IsReading() const { return isReading; }
-  // The next page of the gap above `below`, for `Take`; none while another is being read.
+  // The next page of the gap above `below`, for `Take`; none while another is being read, or offline.
   Task<std::optional<std::vector<Snapshot>>> ReadAsync(DbRef chat, std::string below, CancellationToken token);
   // Hands the messages of the page to `show`, newest first, and moves the gap past them or closes it.
   void Take(const std::string& below, const std::vector<Snapshot>& page, const Show& show, const HasRow& hasRow);
