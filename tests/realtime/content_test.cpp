@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 #include "realtime/model/protocol.h"
 #include "realtime/service/content.h"
@@ -189,6 +190,39 @@ TEST_F(HostedContent, AnAnswerReadsNoMoreThanItSendsAndAReaderWhoStopsHoldsNoneO
   EXPECT_EQ(rest.size(), size_t{kSize});
   EXPECT_TRUE(rest.ends_with(kFile));
   for (const int socket : stalled) close(socket);
+}
+
+// A file that has shrunk since its answer began, before any of it has gone, is answered as the server's failure and
+// not as a whole file that the reader finds short: whether its first piece is cut or only a later one.
+TEST_F(HostedContent, AFileThatCannotBeReadBeforeAnyOfItGoesIsAnsweredAsAFailure) {
+  constexpr int64_t kLarge = 1 << 20;
+  {
+    std::ofstream large(dir / "content/game/music.bin", std::ios::binary);
+    large.seekp(kLarge - 1);
+    large << 'x';
+  }
+  const struct {
+    const char* name;
+    int64_t shrunkTo;
+  } cases[] = {{"levels.bin", 10}, {"music.bin", kLarge / 2}};
+  Downloads& downloads = service.GetDownloads();
+  for (const auto& [name, shrunkTo] : cases) {
+    downloads.SetPaused(true);
+    const int socket = Open(Line("GET", fmt::format("/Bundles/game/{}", name)));
+    // The server has opened the file, and its first piece waits for its turn.
+    for (int tries = 0; tries < 1'000'000 && downloads.Waiting() == 0; ++tries) std::this_thread::yield();
+    ASSERT_EQ(downloads.Waiting(), 1u) << name;
+    std::filesystem::resize_file(dir / "content/game" / name, shrunkTo);
+    downloads.SetPaused(false);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(socket, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
+    close(socket);
+    const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    EXPECT_THAT(head, HasSubstr("HTTP/1.1 500")) << name;
+    EXPECT_THAT(head, HasSubstr("Content-Length: 0\r\n")) << name;
+    EXPECT_EQ(Body(answer), "") << name;
+  }
 }
 
 class ServedDownloads : public testing::Test {

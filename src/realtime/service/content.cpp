@@ -129,6 +129,11 @@ int64_t ContentFile::SendTo(int socket, int64_t offset, int64_t length) const {
   return sent;
 }
 
+bool ContentFile::StillReaches(int64_t end) const {
+  struct stat status{};
+  return fstat(descriptor, &status) == 0 && status.st_size >= end;
+}
+
 ContentReply AnswerContentRequest(const fs::path& folder, std::string_view method, std::string_view target,
                                   std::string_view range) {
   if (method != "GET" && method != "HEAD") return ContentReply{.status = 405};

@@ -38,6 +38,8 @@ class ContentFile {
   // copy in this process: fewer, or 0, once it is full. Throws Error(Storage) if the file cannot be read or has shrunk,
   // and Error(Offline) if the socket has failed or its reader has gone.
   int64_t SendTo(int socket, int64_t offset, int64_t length) const;
+  // Whether the file still holds its bytes up to `end`, as it did when it was opened.
+  bool StillReaches(int64_t end) const;
 
  private:
   int descriptor = -1;

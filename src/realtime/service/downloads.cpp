@@ -102,6 +102,13 @@ bool Downloads::RunNext() {
   return next.has_value();
 }
 
+size_t Downloads::Waiting() const {
+  const std::lock_guard lock(queue->mutex);
+  size_t waiting = 0;
+  for (const auto& [name, address] : queue->addresses) waiting += address.waiting;
+  return waiting;
+}
+
 void Downloads::RunTask(std::pair<Task, Receipt> next) {
   try {
     next.first(std::move(next.second));

@@ -49,6 +49,8 @@ class Downloads {
   // thread.
   void SetPaused(bool paused);
   bool RunNext();
+  // For tests: the pieces asked for that wait for their turn, from every address.
+  size_t Waiting() const;
 
  private:
   struct Asker {

@@ -347,10 +347,13 @@ class StreamSession final : public Session {
     }
     return content.downloads->Submit(
         content.address, downloader,
-        [to = descriptor, file = reply.file, at = reply.offset + sent, length, header = unsentHeader, io = io.lock(),
+        [to = descriptor, file = reply.file, at = reply.offset + sent, length, header = unsentHeader,
+         isFirst = !hasHeaderStarted, end = reply.offset + reply.contentLength, io = io.lock(),
          self = weak_from_this()](Downloads::Receipt receipt) {
           Sending sending;
           try {
+            // While nothing has gone, a file that has shrunk can still be answered as the server's failure.
+            if (isFirst && !file->StillReaches(end)) throw Error(ErrorCode::Storage, "The file has shrunk");
             sending.headerBytes = SendNow(to->value, header);
             if (sending.headerBytes == header.size()) sending.bodyBytes = file->SendTo(to->value, at, length);
           } catch (const Error& error) {
@@ -365,7 +368,12 @@ class StreamSession final : public Session {
   void OnSent(const Sending& sending, int64_t length) {
     if (isEnded) return;
     if (sending.failure == ErrorCode::Offline) return End("The reader has gone");
+    if (sending.failure && !hasHeaderStarted && sending.headerBytes == 0) {
+      reply = ContentReply{.status = 500};
+      return WriteHeader([this](Failure failure) { Finish(failure ? failure : Failure(http::error::end_of_stream)); });
+    }
     if (sending.failure) return End("A content file cannot be read");
+    hasHeaderStarted = hasHeaderStarted || sending.headerBytes > 0;
     unsentHeader.erase(0, sending.headerBytes);
     isHeaderSent = unsentHeader.empty();
     sent += sending.bodyBytes;
@@ -487,6 +495,7 @@ class StreamSession final : public Session {
   // Over plain TCP, what the downloads' thread writes to, and what of the header it has not yet written.
   std::shared_ptr<Descriptor> descriptor;
   std::string unsentHeader;
+  bool hasHeaderStarted = false;
 };
 
 // The way to a session from other threads. It may outlive the session and the hub.
