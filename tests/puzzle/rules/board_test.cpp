@@ -55,13 +55,21 @@ TEST(Search, MasksAgreeWithThePlainSearchOnEveryPositionAndPick) {
   const test::ShippedRules rules;
   const auto& shapes = rules.catalogue.GetAllShapes();
   const auto& names = rules.catalogue.GetAllShapesName();
+  // Beside the shipped pieces: one that names a cell twice, one of more cells than touches are counted for, and one
+  // that reaches left of and below its origin, as the older build's pieces do.
+  std::vector<CellList> pieces = shapes;
+  pieces.push_back({{0, 0}, {1, 0}, {0, 0}});
+  pieces.emplace_back();
+  for (int i = 0; i < 16; ++i) pieces.back().push_back({i % 4, i / 4});
+  pieces.push_back({{0, 0}, {-1, 0}, {-1, 1}, {1, -1}});
+
   Random boards(7);
   for (int round = 0; round < 90; ++round) {
     SCOPED_TRACE(round);
-    const BlockGrid board = test::RandomBoard(boards, static_cast<float>(round) / 100);
-    const auto cells = test::cell_copies::CellsOf(board);
-    for (const CellList& shape : shapes) {
-      ASSERT_EQ(TryOneShapeInMatrix(shape, MaskOf(board)), test::cell_copies::TryOneShape(shape, cells));
+    BlockGrid board = test::RandomBoard(boards, static_cast<float>(round) / 100);
+    auto cells = test::cell_copies::CellsOf(board);
+    for (const CellList& piece : pieces) {
+      ASSERT_EQ(TryOneShapeInMatrix(piece, MaskOf(board)), test::cell_copies::TryOneShape(piece, cells));
     }
 
     // The widest offset also picks pieces that fit nowhere, whose cells can lie off the board.
@@ -71,6 +79,14 @@ TEST(Search, MasksAgreeWithThePlainSearchOnEveryPositionAndPick) {
     BoardMask mask = MaskOf(board);
     ASSERT_EQ(GetSmartShapes(3, shapes, names, mask, offsets, maskDraws),
               test::cell_copies::GetSmartShapes(3, shapes, names, cells, offsets, plainDraws));
+    ASSERT_EQ(maskDraws.NextBits(), plainDraws.NextBits()) << "both drew as often";
+
+    // A line that is full already counts at every origin.
+    for (int i = 0; i < kBoardSize; ++i) board.Paint(round % 2 ? Cell{i, round % 8} : Cell{round % 8, i}, "red");
+    cells = test::cell_copies::CellsOf(board);
+    for (const CellList& piece : pieces) {
+      ASSERT_EQ(TryOneShapeInMatrix(piece, MaskOf(board)), test::cell_copies::TryOneShape(piece, cells)) << "full line";
+    }
   }
 }
 

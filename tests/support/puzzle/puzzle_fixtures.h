@@ -9,11 +9,17 @@
 #include "puzzle/rules/block_grid.h"
 #include "puzzle/rules/board.h"
 #include "puzzle/rules/rule_tables.h"
+#include "puzzle/rules/search.h"
 #include "puzzle/rules/shape_catalogue.h"
 
 namespace zembrel::puzzle {
 
 inline void PrintTo(Cell cell, std::ostream* out) { *out << '(' << cell.x << ", " << cell.y << ')'; }
+
+inline void PrintTo(const Placement& placement, std::ostream* out) {
+  *out << placement.lines << " lines, metric " << placement.metric << " at ";
+  PrintTo(placement.position, out);
+}
 
 }  // namespace zembrel::puzzle
 
