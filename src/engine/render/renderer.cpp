@@ -303,6 +303,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   textures.Prepare(list, area.height / screen.y);
   UploadVertices(list);
   grouped = simpleShaders && !changed;
+  groupsDrawn = 0;
   if (grouped) GroupRuns(list);
 
   area.y = height - area.y - area.height;

@@ -122,7 +122,7 @@ class Renderer {
   std::vector<int> batchesJoined;  // by batch: how many its groups draw, from it on; 0 when an earlier one draws it
   std::vector<uint32_t> groupIndices;
   int quadPairsLeft = 0;  // that the frame's grouping may still compare
-  int groupsDrawn = 0;
+  int groupsDrawn = 0;    // since the frame began, which waits only when it has more than a game's
   // The picture that `DrawChanged` keeps.
   unsigned keptFramebuffer = 0;
   std::array<unsigned, 2> keptStorage{};  // colour, depth
