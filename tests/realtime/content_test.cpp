@@ -1,9 +1,11 @@
 // The content folder: the answer for a file over HTTP, the hosted server's port that answers it, and the downloads'
 // turns and bounds.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <sanitizer/allocator_interface.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -222,6 +224,53 @@ TEST_F(HostedContent, AFileThatCannotBeReadBeforeAnyOfItGoesIsAnsweredAsAFailure
     EXPECT_THAT(head, HasSubstr("HTTP/1.1 500")) << name;
     EXPECT_THAT(head, HasSubstr("Content-Length: 0\r\n")) << name;
     EXPECT_EQ(Body(answer), "") << name;
+  }
+}
+
+// Holds every descriptor that this process may open but `spare`, for as long as it lives.
+class SpareDescriptors {
+ public:
+  explicit SpareDescriptors(int spare) {
+    // A bound of our own, so that filling it is quick whatever the system allows.
+    getrlimit(RLIMIT_NOFILE, &before);
+    rlimit fewer = before;
+    fewer.rlim_cur = std::min<rlim_t>(before.rlim_cur, 1024);
+    setrlimit(RLIMIT_NOFILE, &fewer);
+    for (int held; (held = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(held);
+    for (int i = 0; i < spare && !taken.empty(); ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+  }
+  SpareDescriptors(const SpareDescriptors&) = delete;
+  ~SpareDescriptors() {
+    for (const int held : taken) ::close(held);
+    setrlimit(RLIMIT_NOFILE, &before);
+  }
+
+ private:
+  rlimit before{};
+  std::vector<int> taken;
+};
+
+// A server out of descriptors says that it is busy, before any byte of the body, whether it cannot open the file or
+// cannot copy the connection's socket for the downloads' thread: never a file that is not there, nor an answer that
+// stops as if its reader had gone. The test's own connection and the server's end of it take one each.
+TEST_F(HostedContent, AServerOutOfDescriptorsAnswersThatItIsBusyBeforeAnyOfTheFile) {
+  const struct {
+    int spare;
+    const char* status;
+    std::string body;
+  } cases[] = {{2, "HTTP/1.1 503", ""}, {3, "HTTP/1.1 503", ""}, {4, "HTTP/1.1 200", kFile}};
+  for (const auto& [spare, status, body] : cases) {
+    std::string answer;
+    {
+      const SpareDescriptors few(spare);
+      answer = Request("GET", "/Bundles/game/levels.bin");
+    }
+    ASSERT_THAT(answer, testing::StartsWith(status)) << spare << " spare";
+    EXPECT_EQ(Body(answer), body) << spare << " spare";
+    if (body.empty()) EXPECT_THAT(answer, HasSubstr("Retry-After: 1\r\n")) << spare << " spare";
   }
 }
 

@@ -337,12 +337,15 @@ class StreamSession final : public Session {
   };
 
   // The downloads' thread writes the header, and then the piece straight from the file, into a copy of the socket's
-  // descriptor, which stays open while it does even if the connection ends meanwhile.
+  // descriptor, which stays open while it does even if the connection ends meanwhile. False, as for a busy address,
+  // when no copy can be made: that is before anything has gone, so the answer can still say that the server is busy.
   bool AskToSendPiece(int64_t length) {
     if (!descriptor) {
+      const int copy = ::dup(Socket().native_handle());
+      if (copy < 0) return false;
       Failure ignored;
       Socket().non_blocking(true, ignored);
-      descriptor = std::make_shared<Descriptor>(::dup(Socket().native_handle()));
+      descriptor = std::make_shared<Descriptor>(copy);
       unsentHeader = HeaderText();
     }
     return content.downloads->Submit(
