@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sanitizer/allocator_interface.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <list>
 #include <thread>
 
 #include "realtime/model/protocol.h"
@@ -192,6 +195,82 @@ TEST_F(HostedContent, AnAnswerReadsNoMoreThanItSendsAndAReaderWhoStopsHoldsNoneO
   EXPECT_EQ(rest.size(), size_t{kSize});
   EXPECT_TRUE(rest.ends_with(kFile));
   for (const int socket : stalled) close(socket);
+}
+
+// A connection over TLS of the test's own, which trusts any certificate; its handshake is done once it is made.
+class TlsReader {
+ public:
+  // A small `window` lets little lie between the server and the reader.
+  TlsReader(uint16_t port, int window) {
+    static SSL_CTX* const context = SSL_CTX_new(TLS_client_method());
+    socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port)};
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    tls = SSL_new(context);
+    SSL_set_fd(tls, socket);
+    EXPECT_EQ(SSL_connect(tls), 1);
+  }
+  TlsReader(const TlsReader&) = delete;
+  ~TlsReader() {
+    SSL_free(tls);
+    close(socket);
+  }
+
+  void Send(const std::string& text) {
+    EXPECT_EQ(SSL_write(tls, text.data(), static_cast<int>(text.size())), text.size());
+  }
+  std::string Head() {
+    std::string head;
+    char byte = 0;
+    while (!head.ends_with("\r\n\r\n") && SSL_read(tls, &byte, 1) == 1) head += byte;
+    return head;
+  }
+  std::string Rest() {
+    std::string rest;
+    std::vector<char> buffer(1 << 16);
+    for (int got; (got = SSL_read(tls, buffer.data(), static_cast<int>(buffer.size()))) > 0;)
+      rest.append(buffer.data(), got);
+    return rest;
+  }
+
+ private:
+  int socket = -1;
+  SSL* tls = nullptr;
+};
+
+// Over TLS a piece of the file must be encrypted in the server before it goes; it goes a record at a time, and is let
+// go once the socket takes no more, so readers who stop reading hold little more than their connections. One of them
+// who reads on gets every byte in its place, the rest of each piece read again as the socket drains.
+TEST_F(HostedContent, OverTlsAReaderWhoStopsHoldsNoPieceOfTheFile) {
+  constexpr int64_t kSize = 16 << 20;
+  constexpr int kStalledReaders = 8;
+  constexpr int kWindow = 4096;
+  // Both ends' TLS state of a connection, some 170 KiB, and less than half a piece more.
+  constexpr int64_t kHeldPerReader = 232 << 10;
+  std::string file(kSize, '\0');
+  for (int64_t at = 0; at < kSize; at += 8) std::memcpy(file.data() + at, &at, 8);
+  std::ofstream(dir / "content/game/music.bin", std::ios::binary) << file;
+  WriteCertificate(dir / "server.pem", "localhost");
+  const uint16_t tlsPort = sockets.Serve(
+      service,
+      {.certificateChain = dir / "server.pem", .privateKey = dir / "server.pem", .contentDir = dir / "content"});
+
+  const int64_t heapBefore = HeapBytes();
+  std::list<TlsReader> stalled;
+  for (int i = 0; i < kStalledReaders; ++i) {
+    stalled.emplace_back(tlsPort, kWindow);
+    stalled.back().Send(Line("GET", "/Bundles/game/music.bin"));
+    EXPECT_THAT(stalled.back().Head(), HasSubstr(fmt::format("Content-Length: {}\r\n", kSize)));
+  }
+  const auto held = [&] { return (HeapBytes() - heapBefore) / kStalledReaders; };
+  for (int tries = 0; tries < 1'000'000 && held() >= kHeldPerReader; ++tries) std::this_thread::yield();
+  EXPECT_LT(held(), kHeldPerReader) << "bytes for each reader";
+
+  const std::string rest = stalled.front().Rest();
+  ASSERT_EQ(rest.size(), file.size());
+  EXPECT_TRUE(rest == file) << "every byte in its place";
 }
 
 // A file that has shrunk since its answer began, before any of it has gone, is answered as the server's failure and
