@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <list>
@@ -24,6 +25,7 @@
 namespace zembrel::realtime {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::HasSubstr;
 
 const std::string kFile = [] {
@@ -227,15 +229,22 @@ class TlsReader {
     while (!head.ends_with("\r\n\r\n") && SSL_read(tls, &byte, 1) == 1) head += byte;
     return head;
   }
-  std::string Rest() {
-    std::string rest;
-    std::vector<char> buffer(1 << 16);
-    for (int got; (got = SSL_read(tls, buffer.data(), static_cast<int>(buffer.size()))) > 0;)
-      rest.append(buffer.data(), got);
-    return rest;
+  // Up to `most` bytes, fewer only if the server closes the connection, with `pause` after each record.
+  std::string Read(size_t most, std::chrono::milliseconds pause = {}) {
+    std::string read;
+    std::vector<char> buffer(kTlsRecord);
+    while (read.size() < most) {
+      const int got = SSL_read(tls, buffer.data(), static_cast<int>(std::min(buffer.size(), most - read.size())));
+      if (got <= 0) break;
+      read.append(buffer.data(), got);
+      std::this_thread::sleep_for(pause);
+    }
+    return read;
   }
+  std::string Rest() { return Read(SIZE_MAX); }
 
  private:
+  static constexpr size_t kTlsRecord = 16 << 10;
   int socket = -1;
   SSL* tls = nullptr;
 };
@@ -271,6 +280,30 @@ TEST_F(HostedContent, OverTlsAReaderWhoStopsHoldsNoPieceOfTheFile) {
   const std::string rest = stalled.front().Rest();
   ASSERT_EQ(rest.size(), file.size());
   EXPECT_TRUE(rest == file) << "every byte in its place";
+}
+
+// A reader over TLS who reads on slowly, once the socket is full, takes a record at a time, so that no whole piece
+// leaves at once; each record that it takes gives it the handshake's time again, and it gets the whole file however
+// long that takes.
+TEST_F(HostedContent, OverTlsAReaderWhoReadsSlowlyGetsTheWholeFile) {
+  constexpr int64_t kSize = 16 << 20;
+  std::string file(kSize, '\0');
+  for (int64_t at = 0; at < kSize; at += 8) std::memcpy(file.data() + at, &at, 8);
+  std::ofstream(dir / "content/game/music.bin", std::ios::binary) << file;
+  WriteCertificate(dir / "server.pem", "localhost");
+  const uint16_t tlsPort = sockets.Serve(
+      service,
+      {.certificateChain = dir / "server.pem", .privateKey = dir / "server.pem", .contentDir = dir / "content"});
+
+  TlsReader slow(tlsPort, 4096);
+  slow.Send(Line("GET", "/Bundles/game/music.bin"));
+  EXPECT_THAT(slow.Head(), HasSubstr(fmt::format("Content-Length: {}\r\n", kSize)));
+  std::this_thread::sleep_for(1s);
+  // Some 80 KiB a second, for longer than the handshake's time.
+  std::string got = slow.Read(1 << 20, 200ms);
+  got += slow.Rest();
+  ASSERT_EQ(got.size(), file.size());
+  EXPECT_TRUE(got == file) << "every byte in its place";
 }
 
 // A file that has shrunk since its answer began, before any of it has gone, is answered as the server's failure and

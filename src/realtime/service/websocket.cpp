@@ -299,8 +299,8 @@ class StreamSession final : public Session {
   // The body goes a piece at a time, each read on the downloads' thread when the connection's turn comes, so that the
   // connection holds at most one piece however large the file and however slowly it is read; over plain TCP it holds
   // none, since the piece goes from the file into the socket as it drains, and over TLS none once the socket takes
-  // no more. A HEAD, and a GET of a part, read no more than they answer. Each piece that leaves gives the reader the
-  // handshake's time again for the next.
+  // no more. A HEAD, and a GET of a part, read no more than they answer. Whatever of it leaves, over TLS a record,
+  // gives the reader the handshake's time again for the rest.
   void AnswerContent(Step done) {
     answered = std::move(done);
     reply = content.folder.empty() ? ContentReply{.status = 404}
@@ -444,9 +444,10 @@ class StreamSession final : public Session {
                         if (failure) return Finish(failure);
                         sent += static_cast<int64_t>(written);
                         heldFrom += written;
+                        // A reader who keeps the socket full takes a record at a time, and never a whole piece.
+                        ArmDeadline();
                         if (sent == reply.contentLength) return Finish(http::error::end_of_stream);
                         if (heldFrom < held.size()) return WriteRecord();
-                        ArmDeadline();
                         LetGoOfPiece();
                         if (!AskForPiece()) End(kDownloadsBusyMessage);
                       });
