@@ -62,6 +62,20 @@ TEST(Content, ARangeAsksForAPartAndAnyOtherAsksForAll) {
   }
 }
 
+// A name that leads to no file is not found, even while the last call that failed on this thread left errno saying
+// that the process was out of descriptors.
+TEST(Content, ANameOfNoFileIsNotFoundWhateverFailedBeforeIt) {
+  for (const std::filesystem::path& file : {std::filesystem::path(), std::filesystem::path("/no/such/file")}) {
+    errno = EMFILE;
+    try {
+      const ContentFile opened(file);
+      ADD_FAILURE() << file << " opened";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Code(), ErrorCode::NotFound) << file;
+    }
+  }
+}
+
 // What this process has read with read() and its kin, sockets included.
 int64_t BytesRead() {
   std::ifstream io("/proc/self/io");

@@ -87,7 +87,8 @@ ContentReply AnswerContentRequest(bool head, std::string_view range, std::string
 
 ContentFile::ContentFile(const fs::path& file) {
   descriptor = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0 && (errno == EMFILE || errno == ENFILE)) {
+  // Only an open that fails sets errno: an empty name, of no file, leaves what the thread's last failure put there.
+  if (descriptor < 0 && !file.empty() && (errno == EMFILE || errno == ENFILE)) {
     throw Error(ErrorCode::Busy, "The server has too many files open; try again in a moment");
   }
   struct stat status{};
