@@ -492,7 +492,9 @@ class StreamSession final : public Session {
   }
 
   void OnEnd() override {
-    LetGoOfPiece();
+    // A write that is still under way may read the piece until its handler runs, so the piece itself goes with the
+    // session; its turn among the downloads goes now.
+    heldReceipt.reset();
     descriptor.reset();
     answered = {};
   }
