@@ -1,13 +1,19 @@
 // The content folder: the answer for a file over HTTP, the hosted server's port that answers it, and the downloads'
 // turns and bounds.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sanitizer/allocator_interface.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <list>
 #include <thread>
 
 #include "realtime/model/protocol.h"
@@ -19,6 +25,7 @@
 namespace zembrel::realtime {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::HasSubstr;
 
 const std::string kFile = [] {
@@ -52,6 +59,20 @@ TEST(Content, ARangeAsksForAPartAndAnyOtherAsksForAll) {
     const ContentReply head = AnswerContentRequest(true, c.range, kFile);
     EXPECT_EQ(head.contentLength, get.contentLength) << "a HEAD says what a GET would bring: " << c.range;
     EXPECT_EQ(head.body, "");
+  }
+}
+
+// A name that leads to no file is not found, even while the last call that failed on this thread left errno saying
+// that the process was out of descriptors.
+TEST(Content, ANameOfNoFileIsNotFoundWhateverFailedBeforeIt) {
+  for (const std::filesystem::path& file : {std::filesystem::path(), std::filesystem::path("/no/such/file")}) {
+    errno = EMFILE;
+    try {
+      const ContentFile opened(file);
+      ADD_FAILURE() << file << " opened";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Code(), ErrorCode::NotFound) << file;
+    }
   }
 }
 
@@ -192,6 +213,113 @@ TEST_F(HostedContent, AnAnswerReadsNoMoreThanItSendsAndAReaderWhoStopsHoldsNoneO
   for (const int socket : stalled) close(socket);
 }
 
+// A connection over TLS of the test's own, which trusts any certificate; its handshake is done once it is made.
+class TlsReader {
+ public:
+  // A small `window` lets little lie between the server and the reader.
+  TlsReader(uint16_t port, int window) {
+    static SSL_CTX* const context = SSL_CTX_new(TLS_client_method());
+    socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port)};
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    tls = SSL_new(context);
+    SSL_set_fd(tls, socket);
+    EXPECT_EQ(SSL_connect(tls), 1);
+  }
+  TlsReader(const TlsReader&) = delete;
+  ~TlsReader() {
+    SSL_free(tls);
+    close(socket);
+  }
+
+  void Send(const std::string& text) {
+    EXPECT_EQ(SSL_write(tls, text.data(), static_cast<int>(text.size())), text.size());
+  }
+  std::string Head() {
+    std::string head;
+    char byte = 0;
+    while (!head.ends_with("\r\n\r\n") && SSL_read(tls, &byte, 1) == 1) head += byte;
+    return head;
+  }
+  // Up to `most` bytes, fewer only if the server closes the connection, with `pause` after each record.
+  std::string Read(size_t most, std::chrono::milliseconds pause = {}) {
+    std::string read;
+    std::vector<char> buffer(kTlsRecord);
+    while (read.size() < most) {
+      const int got = SSL_read(tls, buffer.data(), static_cast<int>(std::min(buffer.size(), most - read.size())));
+      if (got <= 0) break;
+      read.append(buffer.data(), got);
+      std::this_thread::sleep_for(pause);
+    }
+    return read;
+  }
+  std::string Rest() { return Read(SIZE_MAX); }
+
+ private:
+  static constexpr size_t kTlsRecord = 16 << 10;
+  int socket = -1;
+  SSL* tls = nullptr;
+};
+
+// Over TLS a piece of the file must be encrypted in the server before it goes; it goes a record at a time, and is let
+// go once the socket takes no more, so readers who stop reading hold little more than their connections. One of them
+// who reads on gets every byte in its place, the rest of each piece read again as the socket drains.
+TEST_F(HostedContent, OverTlsAReaderWhoStopsHoldsNoPieceOfTheFile) {
+  constexpr int64_t kSize = 16 << 20;
+  constexpr int kStalledReaders = 8;
+  constexpr int kWindow = 4096;
+  // Both ends' TLS state of a connection, some 170 KiB, and less than half a piece more.
+  constexpr int64_t kHeldPerReader = 232 << 10;
+  std::string file(kSize, '\0');
+  for (int64_t at = 0; at < kSize; at += 8) std::memcpy(file.data() + at, &at, 8);
+  std::ofstream(dir / "content/game/music.bin", std::ios::binary) << file;
+  WriteCertificate(dir / "server.pem", "localhost");
+  const uint16_t tlsPort = sockets.Serve(
+      service,
+      {.certificateChain = dir / "server.pem", .privateKey = dir / "server.pem", .contentDir = dir / "content"});
+
+  const int64_t heapBefore = HeapBytes();
+  std::list<TlsReader> stalled;
+  for (int i = 0; i < kStalledReaders; ++i) {
+    stalled.emplace_back(tlsPort, kWindow);
+    stalled.back().Send(Line("GET", "/Bundles/game/music.bin"));
+    EXPECT_THAT(stalled.back().Head(), HasSubstr(fmt::format("Content-Length: {}\r\n", kSize)));
+  }
+  const auto held = [&] { return (HeapBytes() - heapBefore) / kStalledReaders; };
+  for (int tries = 0; tries < 1'000'000 && held() >= kHeldPerReader; ++tries) std::this_thread::yield();
+  EXPECT_LT(held(), kHeldPerReader) << "bytes for each reader";
+
+  const std::string rest = stalled.front().Rest();
+  ASSERT_EQ(rest.size(), file.size());
+  EXPECT_TRUE(rest == file) << "every byte in its place";
+}
+
+// A reader over TLS who reads on slowly, once the socket is full, takes a record at a time, so that no whole piece
+// leaves at once; each record that it takes gives it the handshake's time again, and it gets the whole file however
+// long that takes.
+TEST_F(HostedContent, OverTlsAReaderWhoReadsSlowlyGetsTheWholeFile) {
+  constexpr int64_t kSize = 16 << 20;
+  std::string file(kSize, '\0');
+  for (int64_t at = 0; at < kSize; at += 8) std::memcpy(file.data() + at, &at, 8);
+  std::ofstream(dir / "content/game/music.bin", std::ios::binary) << file;
+  WriteCertificate(dir / "server.pem", "localhost");
+  const uint16_t tlsPort = sockets.Serve(
+      service,
+      {.certificateChain = dir / "server.pem", .privateKey = dir / "server.pem", .contentDir = dir / "content"});
+
+  TlsReader slow(tlsPort, 4096);
+  slow.Send(Line("GET", "/Bundles/game/music.bin"));
+  EXPECT_THAT(slow.Head(), HasSubstr(fmt::format("Content-Length: {}\r\n", kSize)));
+  std::this_thread::sleep_for(1s);
+  // Some 80 KiB a second, for longer than the handshake's time.
+  std::string got = slow.Read(1 << 20, 200ms);
+  got += slow.Rest();
+  ASSERT_EQ(got.size(), file.size());
+  EXPECT_TRUE(got == file) << "every byte in its place";
+}
+
 // A file that has shrunk since its answer began, before any of it has gone, is answered as the server's failure and
 // not as a whole file that the reader finds short: whether its first piece is cut or only a later one.
 TEST_F(HostedContent, AFileThatCannotBeReadBeforeAnyOfItGoesIsAnsweredAsAFailure) {
@@ -222,6 +350,53 @@ TEST_F(HostedContent, AFileThatCannotBeReadBeforeAnyOfItGoesIsAnsweredAsAFailure
     EXPECT_THAT(head, HasSubstr("HTTP/1.1 500")) << name;
     EXPECT_THAT(head, HasSubstr("Content-Length: 0\r\n")) << name;
     EXPECT_EQ(Body(answer), "") << name;
+  }
+}
+
+// Holds every descriptor that this process may open but `spare`, for as long as it lives.
+class SpareDescriptors {
+ public:
+  explicit SpareDescriptors(int spare) {
+    // A bound of our own, so that filling it is quick whatever the system allows.
+    getrlimit(RLIMIT_NOFILE, &before);
+    rlimit fewer = before;
+    fewer.rlim_cur = std::min<rlim_t>(before.rlim_cur, 1024);
+    setrlimit(RLIMIT_NOFILE, &fewer);
+    for (int held; (held = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(held);
+    for (int i = 0; i < spare && !taken.empty(); ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+  }
+  SpareDescriptors(const SpareDescriptors&) = delete;
+  ~SpareDescriptors() {
+    for (const int held : taken) ::close(held);
+    setrlimit(RLIMIT_NOFILE, &before);
+  }
+
+ private:
+  rlimit before{};
+  std::vector<int> taken;
+};
+
+// A server out of descriptors says that it is busy, before any byte of the body, whether it cannot open the file or
+// cannot copy the connection's socket for the downloads' thread: never a file that is not there, nor an answer that
+// stops as if its reader had gone. The test's own connection and the server's end of it take one each.
+TEST_F(HostedContent, AServerOutOfDescriptorsAnswersThatItIsBusyBeforeAnyOfTheFile) {
+  const struct {
+    int spare;
+    const char* status;
+    std::string body;
+  } cases[] = {{2, "HTTP/1.1 503", ""}, {3, "HTTP/1.1 503", ""}, {4, "HTTP/1.1 200", kFile}};
+  for (const auto& [spare, status, body] : cases) {
+    std::string answer;
+    {
+      const SpareDescriptors few(spare);
+      answer = Request("GET", "/Bundles/game/levels.bin");
+    }
+    ASSERT_THAT(answer, testing::StartsWith(status)) << spare << " spare";
+    EXPECT_EQ(Body(answer), body) << spare << " spare";
+    if (body.empty()) EXPECT_THAT(answer, HasSubstr("Retry-After: 1\r\n")) << spare << " spare";
   }
 }
 

@@ -1,6 +1,8 @@
 #include "realtime/support.h"
 
 #include <libpq-fe.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -147,6 +149,23 @@ std::string NewStore(StoreKind kind, const os::TempFolder& dir) {
   if (kind == StoreKind::Sqlite) return dir / "store.db";
   static Postgres postgres;
   return postgres.NewDatabase();
+}
+
+void WriteCertificate(const std::filesystem::path& file, const std::string& host) {
+  const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
+                                                                EVP_PKEY_free);
+  const std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
+  X509_NAME* name = X509_get_subject_name(certificate.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(host.c_str()), -1, -1, 0);
+  X509_set_issuer_name(certificate.get(), name);
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -60);
+  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600);
+  X509_set_pubkey(certificate.get(), key.get());
+  X509_sign(certificate.get(), key.get(), nullptr);
+  FILE* out = std::fopen(file.c_str(), "w");
+  PEM_write_X509(out, certificate.get());
+  PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(out);
 }
 
 }  // namespace zembrel::realtime

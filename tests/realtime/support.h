@@ -156,6 +156,9 @@ enum class StoreKind { Sqlite, Postgres };
 // The address of an empty store. A throwaway PostgreSQL starts when it is first asked for.
 std::string NewStore(StoreKind kind, const os::TempFolder& dir);
 
+// A self-signed certificate for `host` and its key, in one PEM file: also what a client must trust.
+void WriteCertificate(const std::filesystem::path& file, const std::string& host);
+
 class OnEachStore : public testing::TestWithParam<StoreKind> {
  protected:
   os::TempFolder dir;

@@ -87,6 +87,10 @@ ContentReply AnswerContentRequest(bool head, std::string_view range, std::string
 
 ContentFile::ContentFile(const fs::path& file) {
   descriptor = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only an open that fails sets errno: an empty name, of no file, leaves what the thread's last failure put there.
+  if (descriptor < 0 && !file.empty() && (errno == EMFILE || errno == ENFILE)) {
+    throw Error(ErrorCode::Busy, "The server has too many files open; try again in a moment");
+  }
   struct stat status{};
   if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     if (descriptor >= 0) ::close(descriptor);
@@ -145,8 +149,8 @@ ContentReply AnswerContentRequest(const fs::path& folder, std::string_view metho
   std::shared_ptr<const ContentFile> file;
   try {
     file = std::make_shared<const ContentFile>(Locate(folder, Path(target)));
-  } catch (const Error&) {
-    return ContentReply{.status = 404};
+  } catch (const Error& error) {
+    return ContentReply{.status = error.Code() == ErrorCode::Busy ? 503 : 404};
   }
   ContentReply reply = AnswerContentRequest(range, file->Size());
   if (reply.status != 416) reply.file = std::move(file);

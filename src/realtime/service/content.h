@@ -26,7 +26,7 @@ inline constexpr std::string_view kContentHttpPath = "/Bundles/";
 // A file of the content folder, open for reading pieces of it from any thread.
 class ContentFile {
  public:
-  // Throws Error(NotFound) if it cannot be opened.
+  // Throws Error(NotFound) if it cannot be opened, and Error(Busy) if the process has no descriptor to spare for it.
   explicit ContentFile(const std::filesystem::path& file);
   ContentFile(const ContentFile&) = delete;
   ~ContentFile();
@@ -65,7 +65,8 @@ ContentReply AnswerContentRequest(std::string_view range, int64_t size);
 ContentReply AnswerContentRequest(bool head, std::string_view range, std::string_view file);
 // The same for `target`, kContentHttpPath and a name below `folder` (a query is ignored): 404 for no such file or a
 // name that leads out of the folder, 405 for a method other than HEAD and GET. kContentHttpPath alone, the folder,
-// answers 200 with an empty body while the folder exists. Opens the file, and reads none of it.
+// answers 200 with an empty body while the folder exists, and 503 when the server has no descriptor to spare for the
+// file. Opens the file, and reads none of it.
 ContentReply AnswerContentRequest(const std::filesystem::path& folder, std::string_view method, std::string_view target,
                                   std::string_view range);
 

@@ -2,6 +2,7 @@
 #include "realtime/service/websocket.h"
 
 #include <fmt/format.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,6 +55,8 @@ constexpr Limits kClientLimits{4s, 20s, 64 << 20, SIZE_MAX, SIZE_MAX};
 constexpr size_t kKeptBufferBytes = 4096;
 // Of a content file's body over HTTP, read and sent a piece at a time, one piece out per connection.
 constexpr int64_t kHttpPieceBytes = 128 * 1024;
+// The most that one TLS record holds.
+constexpr size_t kTlsRecordBytes = 16 * 1024;
 constexpr std::chrono::milliseconds kAcceptPause = 100ms;
 
 // What a server's connection needs to answer plain HTTP requests of content files.
@@ -295,8 +298,9 @@ class StreamSession final : public Session {
 
   // The body goes a piece at a time, each read on the downloads' thread when the connection's turn comes, so that the
   // connection holds at most one piece however large the file and however slowly it is read; over plain TCP it holds
-  // none, since the piece goes from the file into the socket as it drains. A HEAD, and a GET of a part, read no more
-  // than they answer. Each piece that leaves gives the reader the handshake's time again for the next.
+  // none, since the piece goes from the file into the socket as it drains, and over TLS none once the socket takes
+  // no more. A HEAD, and a GET of a part, read no more than they answer. Whatever of it leaves, over TLS a record,
+  // gives the reader the handshake's time again for the rest.
   void AnswerContent(Step done) {
     answered = std::move(done);
     reply = content.folder.empty() ? ContentReply{.status = 404}
@@ -337,12 +341,15 @@ class StreamSession final : public Session {
   };
 
   // The downloads' thread writes the header, and then the piece straight from the file, into a copy of the socket's
-  // descriptor, which stays open while it does even if the connection ends meanwhile.
+  // descriptor, which stays open while it does even if the connection ends meanwhile. False, as for a busy address,
+  // when no copy can be made: that is before anything has gone, so the answer can still say that the server is busy.
   bool AskToSendPiece(int64_t length) {
     if (!descriptor) {
+      const int copy = ::dup(Socket().native_handle());
+      if (copy < 0) return false;
       Failure ignored;
       Socket().non_blocking(true, ignored);
-      descriptor = std::make_shared<Descriptor>(::dup(Socket().native_handle()));
+      descriptor = std::make_shared<Descriptor>(copy);
       unsentHeader = HeaderText();
     }
     return content.downloads->Submit(
@@ -410,23 +417,46 @@ class StreamSession final : public Session {
       return WriteHeader([this](Failure failure) { Finish(failure ? failure : Failure(http::error::end_of_stream)); });
     }
     held = std::move(*piece);
+    heldFrom = 0;
     heldReceipt = std::move(receipt);
-    const auto write = [this] {
-      asio::async_write(stream.next_layer(), asio::buffer(held),
-                        [this, self = shared_from_this()](Failure failure, size_t) {
-                          heldReceipt.reset();
-                          if (failure) return Finish(failure);
-                          sent += static_cast<int64_t>(held.size());
-                          ArmDeadline();
-                          if (sent == reply.contentLength) return Finish(http::error::end_of_stream);
-                          if (!AskForPiece()) End(kDownloadsBusyMessage);
-                        });
-    };
-    if (isHeaderSent) return write();
-    WriteHeader([this, write](Failure failure) {
+    if (isHeaderSent) return WriteRecord();
+    WriteHeader([this](Failure failure) {
       if (failure) return Finish(failure);
-      write();
+      WriteRecord();
     });
+  }
+
+  // The piece goes out a TLS record at a time, and is let go once the socket takes no more: a reader who has stopped
+  // holds none of it, and its rest is read again when the socket drains. A socket that can be written to has room for
+  // a third of its buffer at least, so the record that goes then does not wait.
+  void WriteRecord() {
+    pollfd socket{.fd = Socket().native_handle(), .events = POLLOUT};
+    if (heldFrom > 0 && poll(&socket, 1, 0) == 0) {
+      LetGoOfPiece();
+      return Socket().async_wait(Tcp::socket::wait_write, [this, self = shared_from_this()](Failure failure) {
+        if (failure) return Finish(failure);
+        if (!AskForPiece()) End(kDownloadsBusyMessage);
+      });
+    }
+    const size_t length = std::min(kTlsRecordBytes, held.size() - heldFrom);
+    asio::async_write(stream.next_layer(), asio::buffer(held.data() + heldFrom, length),
+                      [this, self = shared_from_this()](Failure failure, size_t written) {
+                        if (failure) return Finish(failure);
+                        sent += static_cast<int64_t>(written);
+                        heldFrom += written;
+                        // A reader who keeps the socket full takes a record at a time, and never a whole piece.
+                        ArmDeadline();
+                        if (sent == reply.contentLength) return Finish(http::error::end_of_stream);
+                        if (heldFrom < held.size()) return WriteRecord();
+                        LetGoOfPiece();
+                        if (!AskForPiece()) End(kDownloadsBusyMessage);
+                      });
+  }
+
+  void LetGoOfPiece() {
+    std::string().swap(held);
+    heldFrom = 0;
+    heldReceipt.reset();
   }
 
   void MakeHeader() {
@@ -462,6 +492,8 @@ class StreamSession final : public Session {
   }
 
   void OnEnd() override {
+    // A write that is still under way may read the piece until its handler runs, so the piece itself goes with the
+    // session; its turn among the downloads goes now.
     heldReceipt.reset();
     descriptor.reset();
     answered = {};
@@ -489,8 +521,9 @@ class StreamSession final : public Session {
   std::optional<http::response_serializer<http::empty_body>> serializer;
   bool isHeaderSent = false;
   int64_t sent = 0;
-  // Over TLS, the piece that is being written.
+  // Over TLS, the piece that is being written, and how much of it has gone.
   std::string held;
+  size_t heldFrom = 0;
   Downloads::Receipt heldReceipt;
   // Over plain TCP, what the downloads' thread writes to, and what of the header it has not yet written.
   std::shared_ptr<Descriptor> descriptor;

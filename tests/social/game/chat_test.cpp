@@ -494,6 +494,56 @@ TEST_F(FriendChat, AFloodedChatScrolledUpOfflineReadsItsGapsOnceTheLinkIsBack) {
   EXPECT_EQ(TextsUpToTheTop("text "), NewestTexts(kFlood - 1));
 }
 
+// Messages of the newest page go after a flood has gone past it, so the page reaches back into the gap above it: a
+// text of the page, the row below the gap, or that row while the request below it is still closing (each in a chat of
+// its own). Scrolling up still
+// reads every text that is left, in order.
+TEST_F(FriendChat, AGapStaysReadableWhenTheNewestPageReachesBackIntoIt) {
+  constexpr int kBelowGap = kPerWrite + kPerWrite / 2;
+  constexpr int kRequest = kBelowGap + 1;
+  const struct {
+    const char* chatKey;
+    std::vector<int> removed;
+  } cases[] = {
+      {"text", {kBelowGap + 30}},
+      {"below", {kBelowGap}},
+      {"closing", {kRequest, kBelowGap}},
+  };
+  for (const auto& [chatKey, removed] : cases) {
+    const std::string chat = fmt::format("friends/friendsChat/{}", chatKey);
+    const Value entry = Value::Of({{"chatKey", chatKey}, {"isStillFriend", true}, {"isRequest", false}});
+    service->Set(fmt::format("friends/friendsList/tobi/{}", me.id), entry);
+    service->Set(fmt::format("friends/friendsList/{}/tobi", me.id), entry);
+    Await(stack->PushAsync<FriendUserInfo>("FriendsChatView", FriendUserInfo("tobi", {})));
+    Wait(0.2);
+    // The second write goes past the whole newest page, and leaves a gap above its oldest text.
+    for (int first = 0; first < 2 * kPerWrite; first += kPerWrite) {
+      realtime::Update write;
+      for (int number = first; number < first + kPerWrite; ++number) {
+        const bool isRequest = number == kRequest;
+        write[fmt::format("{}/m{:04}", chat, number)] =
+            Value::Of({{"friendMessageType", isRequest ? "LifeRequest" : "Message"},
+                       {"content", isRequest ? "" : fmt::format("text {}", number)},
+                       {"sendId", "tobi"},
+                       {"receiveId", me.id},
+                       {"createdAt", number}});
+      }
+      service->Commit(write);
+      me.Client().Sync();
+      Settle();
+    }
+    for (const int number : removed) Seed(fmt::format("{}/m{:04}", chat, number), nullptr);
+    Wait(3);
+
+    std::vector<int> texts(2 * kPerWrite);
+    std::iota(texts.begin(), texts.end(), 0);
+    std::erase_if(
+        texts, [&](int number) { return number == kRequest || std::ranges::find(removed, number) != removed.end(); });
+    EXPECT_EQ(TextsUpToTheTop("text "), texts) << chatKey;
+    Await(stack->Pop());
+  }
+}
+
 TEST_F(FriendChat, AMessageInAThirdPlayersNameIsNotShown) {
   Seed("friends/friendsChat/chat/a",
        Value::Of({{"friendMessageType", "LifeRequest"}, {"sendId", "nora"}, {"receiveId", me.id}}));

@@ -102,12 +102,24 @@ void ChatGaps::Clear() {
 
 void ChatGaps::OnNewestPage(const Snapshot& window, const ChatWindow::Difference& difference, bool isFirst,
                             const HasRow& hasRow) {
-  const bool isTop = !hasReachedStart && !Top();
-  if (!isTop && !(!isFirst && difference.isApart)) return;
   const std::vector<Snapshot> rows = window.Children();
   const auto below = std::ranges::find_if(rows, [&](const Snapshot& row) { return hasRow(row.Key()); });
   if (below == rows.end()) return;
-  gaps.push_back({below->Key(), PageEnd::Of(rows.front().Key(), ToDateTime(rows.front().Child("createdAt"))), isTop});
+  const PageEnd front = PageEnd::Of(rows.front().Key(), ToDateTime(rows.front().Child("createdAt")));
+  // A page whose messages are removed reaches back into the gap above it, and what it brings has rows: the gap now
+  // ends there, or its reading would stop at the first of them.
+  const realtime::Query order{.orderBy = "createdAt"};
+  const auto asRow = [](const PageEnd& end) {
+    return realtime::Query::Row{end.key, Value::Of({{"createdAt", end.time}})};
+  };
+  for (Gap& gap : gaps) {
+    if (!order.Before(asRow(front), asRow(gap.end))) continue;
+    gap.end = front;
+    gap.below = below->Key();
+  }
+  const bool isTop = !hasReachedStart && !Top();
+  if (!isTop && !(!isFirst && difference.isApart)) return;
+  gaps.push_back({below->Key(), front, isTop});
 }
 
 std::optional<std::string> ChatGaps::Top() const {

@@ -213,10 +213,8 @@ bool FriendsChatView::OnMsgReceived(const FriendMessage& message, bool isOlder) 
   }
   const Ref<FriendMessageListItem> row = messageListView->Append(message).As<FriendMessageListItem>();
   rows[message.messageKey] = row;
-  if (!isOlder) {
-    messageListView->Get<ChatScroll>()->ShowNewest();
-    return true;
-  }
+  if (!isOlder) messageListView->Get<ChatScroll>()->ShowNewest();
+  // Most are the newest; an older one comes from a page before, or from the newest page reaching back after a removal.
   const auto sortKey = [](const FriendMessage& shown) { return std::pair(shown.createdAt, shown.messageKey); };
   int index = row->GetObject().SiblingIndex();
   while (index > 0) {
