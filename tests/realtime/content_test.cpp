@@ -132,6 +132,19 @@ class HostedContent : public testing::Test {
   }
   static std::string Body(const std::string& answer) { return answer.substr(answer.find("\r\n\r\n") + 4); }
 
+  // Writes a file of `size` bytes, each eight its own offset, as the game's music, and serves it over TLS too: the
+  // file's bytes, and the TLS port.
+  std::pair<std::string, uint16_t> ServeOverTls(int64_t size) {
+    std::string file(size, '\0');
+    for (int64_t at = 0; at < size; at += 8) std::memcpy(file.data() + at, &at, 8);
+    std::ofstream(dir / "content/game/music.bin", std::ios::binary) << file;
+    WriteCertificate(dir / "server.pem", "localhost");
+    const uint16_t tlsPort = sockets.Serve(
+        service,
+        {.certificateChain = dir / "server.pem", .privateKey = dir / "server.pem", .contentDir = dir / "content"});
+    return {std::move(file), tlsPort};
+  }
+
   os::TempFolder dir;
   Service service{{.store = ":memory:", .contentDir = dir / "content"}};
   WebSockets sockets;
@@ -272,13 +285,7 @@ TEST_F(HostedContent, OverTlsAReaderWhoStopsHoldsNoPieceOfTheFile) {
   constexpr int kWindow = 4096;
   // Both ends' TLS state of a connection, some 170 KiB, and less than half a piece more.
   constexpr int64_t kHeldPerReader = 232 << 10;
-  std::string file(kSize, '\0');
-  for (int64_t at = 0; at < kSize; at += 8) std::memcpy(file.data() + at, &at, 8);
-  std::ofstream(dir / "content/game/music.bin", std::ios::binary) << file;
-  WriteCertificate(dir / "server.pem", "localhost");
-  const uint16_t tlsPort = sockets.Serve(
-      service,
-      {.certificateChain = dir / "server.pem", .privateKey = dir / "server.pem", .contentDir = dir / "content"});
+  const auto [file, tlsPort] = ServeOverTls(kSize);
 
   const int64_t heapBefore = HeapBytes();
   std::list<TlsReader> stalled;
@@ -301,13 +308,7 @@ TEST_F(HostedContent, OverTlsAReaderWhoStopsHoldsNoPieceOfTheFile) {
 // long that takes.
 TEST_F(HostedContent, OverTlsAReaderWhoReadsSlowlyGetsTheWholeFile) {
   constexpr int64_t kSize = 16 << 20;
-  std::string file(kSize, '\0');
-  for (int64_t at = 0; at < kSize; at += 8) std::memcpy(file.data() + at, &at, 8);
-  std::ofstream(dir / "content/game/music.bin", std::ios::binary) << file;
-  WriteCertificate(dir / "server.pem", "localhost");
-  const uint16_t tlsPort = sockets.Serve(
-      service,
-      {.certificateChain = dir / "server.pem", .privateKey = dir / "server.pem", .contentDir = dir / "content"});
+  const auto [file, tlsPort] = ServeOverTls(kSize);
 
   TlsReader slow(tlsPort, 4096);
   slow.Send(Line("GET", "/Bundles/game/music.bin"));
