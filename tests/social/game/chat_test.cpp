@@ -226,6 +226,58 @@ TEST_F(ClanChat, AFloodOfTextsLeavesTheOpenRequestsReadableAndScrollingUpReadsEv
   EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("flood 5999|"));
 }
 
+// A flood leaves a gap above an open request R, which is older than the newest page, beside another, C. Requests go
+// while the player helps one of them, so that its row is closing, and what the gap holds is still read by scrolling up
+// (each in a clan of its own).
+TEST_F(ClanChat, AGapAboveARequestThatGoesIsReadPastTheRowsThatAreClosing) {
+  const struct {
+    const char* clan;
+    const char* helped;
+    std::vector<const char*> removed;
+  } cases[] = {
+      {"helped", "m0151", {"m0151", "m0150"}},
+      {"closing", "m0150", {"m0150"}},
+      {"answered", "", {"m0150", "m0151"}},
+  };
+  for (const auto& [clan, helped, removed] : cases) {
+    MoveTo(clan);
+    Settle();
+    // The second write goes past the whole newest page and leaves the gap above R; the third pushes R and C out.
+    for (const auto& [first, last] : {std::pair{0, 100}, {100, 200}, {200, 202}}) {
+      realtime::Update write;
+      for (int number = first; number < last; ++number) {
+        Value::Map fields{{"userId", "tobi"}, {"name", "Tobi"}, {"createdAt", number}};
+        // The service gives a request without a text an empty one.
+        if (number == 150 || number == 151) {
+          fields["lives"] = 4;
+          fields["content"] = "";
+        } else {
+          fields["content"] = fmt::format("text {}", number);
+        }
+        write[fmt::format("messages/{}/m{:04}", clan, number)] = Value(fields);
+      }
+      service->Commit(write);
+      me.Client().Sync();
+      Settle();
+    }
+    if (*helped != '\0') {
+      const std::vector<Ref<Object>> rows = Rows();
+      const auto row = std::ranges::find_if(
+          rows, [&](const Ref<Object>& shown) { return shown->Get<MessageListItem>()->Data().Id() == helped; });
+      ASSERT_NE(row, rows.end()) << clan;
+      (*row)->FindDeep("Help")->Get<Button>()->Click();
+      Wait(0.3);
+    }
+    for (const char* id : removed) Seed(fmt::format("messages/{}/{}", clan, id), nullptr);
+    Wait(3);
+
+    std::vector<int> texts(202);
+    std::iota(texts.begin(), texts.end(), 0);
+    std::erase_if(texts, [](int number) { return number == 150 || number == 151; });
+    EXPECT_EQ(TextsUpToTheTop("text "), texts) << clan;
+  }
+}
+
 TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {
   Post("owls/a", {{"lives", 4}});
   Post("cats/a", {{"content", "miaow"}});

@@ -104,7 +104,7 @@ class ChatGaps {
   Task<std::optional<std::vector<Snapshot>>> ReadAsync(DbRef chat, std::string below, CancellationToken token);
   // Hands the messages of the page to `show`, newest first, and moves the gap past them or closes it.
   void Take(const std::string& below, const std::vector<Snapshot>& page, const Show& show, const HasRow& hasRow);
-  // A gap above a row that goes stays above the next one, if there is one.
+  // A gap above a row that goes stays above `next`, the next row that stays, if there is one.
   void OnRowRemoved(const std::string& key, const std::optional<std::string>& next);
 
  private:

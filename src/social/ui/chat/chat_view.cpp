@@ -233,9 +233,12 @@ Task<> ChatView::OnMsgRemoved(std::string messageId) {
   const Ref<MessageListItem> row = entry->second.row;
   shown.erase(entry);
   texts.Remove(messageId);
-  const int next = row->GetObject().SiblingIndex() + 1;
+  // Rows that are closing have no message any more.
   std::optional<std::string> nextId;
-  if (next < messageListView->Count()) nextId = messageListView->GetItem(next)->Data().Id();
+  for (int next = row->GetObject().SiblingIndex() + 1; next < messageListView->Count() && !nextId; ++next) {
+    const std::string id = messageListView->GetItem(next)->Data().Id();
+    if (shown.contains(id)) nextId = id;
+  }
   gaps.OnRowRemoved(messageId, nextId);
   ShowWaitingForHelpCnt();
   co_await WithCancellation(row->OnAskHelpMessageRemoved(), closingRows.Token());

@@ -231,9 +231,12 @@ Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
   if (!entry) co_return;
   texts.Remove(messageKey);
   const Ref<FriendMessageListItem> row = entry.mapped();
-  const int next = row->GetObject().SiblingIndex() + 1;
+  // Rows that are closing have no message any more.
   std::optional<std::string> nextKey;
-  if (next < messageListView->Count()) nextKey = messageListView->GetItem(next)->Data().messageKey;
+  for (int next = row->GetObject().SiblingIndex() + 1; next < messageListView->Count() && !nextKey; ++next) {
+    const std::string key = messageListView->GetItem(next)->Data().messageKey;
+    if (rows.contains(key)) nextKey = key;
+  }
   gaps.OnRowRemoved(messageKey, nextKey);
   co_await SuppressException(row->ShownItem()->OnDelete(), IsError<Offline>);
   messageListView->Remove(row->GetObject().SiblingIndex());
