@@ -10,6 +10,7 @@
 #include "social/ui/chat/chat_view.h"
 #include "social/ui/chat/friends_chat_view.h"
 #include "social/ui/chat/message_list_item.h"
+#include "social/ui/chat/unread_messages.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -65,6 +66,31 @@ class ChatTest : public test::SocialTest {
     EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 2|"));
     EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("text 3|"));
     EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
+  }
+  // A history of sixty texts, and the player reads the older rows of the newest page. A text of the page goes below
+  // them, so that the page reaches back for the one before it: the rows in view stay where they are.
+  void ExpectARowThatThePageReachesBackForToLeaveTheRowsInView(const std::string& chat, Value::Map fields) {
+    Value::Map texts;
+    for (int number = 0; number < 60; ++number) {
+      fields["content"] = fmt::format("text {}", number);
+      fields["createdAt"] = number;
+      texts[fmt::format("m{:04}", number)] = fields;
+    }
+    Seed(chat, texts);
+    const Ref<ScrollView> scroll = Find("Messages")->Get<ScrollView>();
+    scroll->SetOffset({0, scroll->GetViewport()->Size().y});
+    Settle();
+    const std::vector<Ref<Object>> rows = Rows();
+    const auto inView = std::ranges::find_if(
+        rows, [&](const Ref<Object>& row) { return Find("Messages")->Get<ChatScroll>()->Shows(*row); });
+    ASSERT_NE(inView, rows.end());
+    const Ref<Object> read = *inView;
+    const float shownAt = ScreenRect(*read).min.y;
+
+    Seed(chat + "/m0058", nullptr);
+    Settle();
+    EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 9|"));
+    EXPECT_NEAR(ScreenRect(*read).min.y, shownAt, 0.5f);
   }
   // Scrolls up a screen at a time to the top, and gives the numbers of the texts "<prefix>N" that have rows then.
   std::vector<int> TextsUpToTheTop(const std::string& prefix) {
@@ -276,6 +302,18 @@ TEST_F(ClanChat, AGapAboveARequestThatGoesIsReadPastTheRowsThatAreClosing) {
     std::erase_if(texts, [](int number) { return number == 150 || number == 151; });
     EXPECT_EQ(TextsUpToTheTop("text "), texts) << clan;
   }
+}
+
+// What the newest page reaches back for, once one of its texts goes, was there before: it is not unread, unlike what
+// arrives while the chat is out of sight, and the player reading older rows stays where they are.
+TEST_F(ClanChat, WhatTheNewestPageReachesBackForIsNeitherUnreadNorScrolledTo) {
+  ExpectARowThatThePageReachesBackForToLeaveTheRowsInView("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
+  const UnreadMessages& unread = Shared<UnreadMessages>();
+  Find("Chat")->SetActive(false);
+  Seed("messages/owls/m0057", nullptr);
+  EXPECT_EQ(unread.Count().Get(), 0);
+  Post("owls/new", {{"content", "new"}, {"createdAt", 100}});
+  EXPECT_EQ(unread.Count().Get(), 1);
 }
 
 TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {
@@ -594,6 +632,11 @@ TEST_F(FriendChat, AGapStaysReadableWhenTheNewestPageReachesBackIntoIt) {
     EXPECT_EQ(TextsUpToTheTop("text "), texts) << chatKey;
     Await(stack->Pop());
   }
+}
+
+TEST_F(FriendChat, WhatTheNewestPageReachesBackForIsNotScrolledTo) {
+  ExpectARowThatThePageReachesBackForToLeaveTheRowsInView(
+      "friends/friendsChat/chat", {{"friendMessageType", "Message"}, {"sendId", "tobi"}, {"receiveId", me.id}});
 }
 
 TEST_F(FriendChat, AMessageInAThirdPlayersNameIsNotShown) {

@@ -1,5 +1,7 @@
 #include "social/ui/chat/chat_list.h"
 
+#include <ranges>
+
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/scroll_view.h"
@@ -55,8 +57,19 @@ ChatWindow::Difference ChatWindow::Follow(const Snapshot& window) {
   Difference difference;
   const auto now = query.Rows(window.GetValue());
   std::map<std::string, Value> next(now.begin(), now.end());
-  for (const auto& [key, row] : now) {
-    if (!rows.contains(key)) difference.added.push_back(window.Child(key));
+  // The edge of the rows that a full window held, past which it can only have reached back.
+  std::optional<realtime::Query::Row> edge;
+  if (query.limit && rows.size() >= *query.limit) {
+    const auto before = [&](const realtime::Query::Row& a, const realtime::Query::Row& b) {
+      return query.Before(a, b);
+    };
+    const std::vector<realtime::Query::Row> held(rows.begin(), rows.end());
+    edge = query.limitFromEnd ? std::ranges::min(held, before) : std::ranges::max(held, before);
+  }
+  for (const auto& row : now) {
+    if (rows.contains(row.first)) continue;
+    const bool isBeyond = edge && (query.limitFromEnd ? query.Before(row, *edge) : query.Before(*edge, row));
+    (isBeyond ? difference.reachedBack : difference.added).push_back(window.Child(row.first));
   }
   const bool isFull = query.limit && now.size() >= *query.limit;
   bool isKept = false;
@@ -206,12 +219,24 @@ void ChatScroll::OnLateUpdate() {
   wasAtTop = isAtTop;
 }
 
-void ChatScroll::InsertAbove(const std::function<void()>& insert) {
+void ChatScroll::Insert(const std::function<void()>& insert) {
   const Ref<ScrollView> scroll = Get<ScrollView>();
   const float rangeBefore = scroll->Range().y;
+  // The last row in view stays where it is, and with it the others. It is the newest of them, which makes room for no
+  // other.
+  Ref<Object> shown;
+  const std::vector<Ref<Object>> rows = scroll->Content()->Children();
+  for (const Ref<Object>& row : std::views::reverse(rows)) {
+    if (!Shows(*row)) continue;
+    shown = row;
+    break;
+  }
+  const float shownAt = shown ? shown->LocalPosition().y : 0;
   insert();
+  const float moved = scroll->Range().y - rangeBefore;
   const Vec2 offset = scroll->Offset();
-  scroll->SetOffset({offset.x, offset.y + scroll->Range().y - rangeBefore});
+  const bool isShownStill = shown && shown->Parent() == scroll->Content();
+  scroll->SetOffset({offset.x, offset.y + (isShownStill ? shownAt - shown->LocalPosition().y : moved)});
 }
 
 bool ChatScroll::Shows(const Object& row) {

@@ -67,6 +67,9 @@ class ChatWindow {
     // In the window's order, the oldest first.
     std::vector<Snapshot> added;
     std::vector<std::string> removed;
+    // Not among `added`, in the same order: those older than all that the full window held, which it reached back for
+    // as its messages went. They were in the chat before, so they arrive as history does.
+    std::vector<Snapshot> reachedBack;
     // The window moved past all the rows that it had, so messages that it never held may lie between them and it.
     bool isApart = false;
   };
@@ -139,8 +142,8 @@ class ChatScroll : public Component {
   void ShowNewest() { scrollPending = true; }
   // For a new list, which starts at its top before it has scrolled to the newest message.
   void Restart() { wasAtTop = true; }
-  // Adds rows above those in view, which stay where they are.
-  void InsertAbove(const std::function<void()>& insert);
+  // Adds rows anywhere in the list; those in view stay where they are.
+  void Insert(const std::function<void()>& insert);
   // Whether any of `row` is in view.
   bool Shows(const Object& row);
 

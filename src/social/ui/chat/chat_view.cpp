@@ -133,6 +133,11 @@ void ChatView::Follow(DbQuery window, bool isNewest) {
     const ChatWindow::Difference difference = rows->Follow(node);
     const Arrival arrival = isNewest && isCaughtUp ? Arrival::New : Arrival::History;
     for (const Snapshot& message : difference.added) OnMsgReceived(Message(message), arrival);
+    if (!difference.reachedBack.empty()) {
+      messageListView->Get<ChatScroll>()->Insert([&] {
+        for (const Snapshot& message : difference.reachedBack) OnMsgReceived(Message(message), Arrival::Older);
+      });
+    }
     for (const std::string& id : difference.removed) OnMsgRemoved(id).Forget();
     const auto hasRow = [this](const std::string& id) { return shown.contains(id); };
     if (isNewest) gaps.OnNewestPage(node, difference, !isCaughtUp, hasRow);
@@ -215,7 +220,7 @@ Task<> ChatView::FillGapAsync(std::string below) {
     return !texts.Contains(message.Id()) && OnMsgReceived(message, Arrival::Older);
   };
   const auto hasRow = [this](const std::string& id) { return shown.contains(id); };
-  messageListView->Get<ChatScroll>()->InsertAbove([&] { gaps.Take(below, *page, show, hasRow); });
+  messageListView->Get<ChatScroll>()->Insert([&] { gaps.Take(below, *page, show, hasRow); });
 }
 
 void ChatView::OnMsgChanged(const Snapshot& node) {

@@ -146,11 +146,17 @@ Task<> FriendsChatView::FollowChatAsync(std::string friendId) {
   disposables.Add(
       OnValueChangedAsObservable(NewestPage(chat)).Subscribe([this, rowsInPage, chatKey](const Snapshot& node) {
         const ChatWindow::Difference difference = rowsInPage->Follow(node);
-        for (const Snapshot& added : difference.added) {
+        const auto receive = [&](const Snapshot& added, bool isOlder) {
           auto message = FriendMessage::Read(added);
-          if (!message) continue;
+          if (!message) return;
           message->chatKey = chatKey;
-          OnMsgReceived(*message);
+          OnMsgReceived(*message, isOlder);
+        };
+        for (const Snapshot& added : difference.added) receive(added, false);
+        if (!difference.reachedBack.empty()) {
+          messageListView->Get<ChatScroll>()->Insert([&] {
+            for (const Snapshot& added : difference.reachedBack) receive(added, true);
+          });
         }
         for (const std::string& key : difference.removed) OnMsgRemoved(key).Forget();
         gaps.OnNewestPage(node, difference, !isCaughtUp, [this](const std::string& key) { return rows.contains(key); });
@@ -183,7 +189,7 @@ Task<> FriendsChatView::FillGapAsync(std::string below) {
     return !texts.Contains(message->messageKey) && OnMsgReceived(*message, true);
   };
   const auto hasRow = [this](const std::string& key) { return rows.contains(key); };
-  messageListView->Get<ChatScroll>()->InsertAbove([&] { gaps.Take(below, *page, show, hasRow); });
+  messageListView->Get<ChatScroll>()->Insert([&] { gaps.Take(below, *page, show, hasRow); });
 }
 
 void FriendsChatView::OnCaughtUp() {
