@@ -1,10 +1,14 @@
+#include <limits>
 #include <numeric>
+#include <set>
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
 #include "realtime/rules/rules.h"
+#include "social/backend/db_cache.h"
 #include "social/backend/friend_records.h"
+#include "social/backend/readers.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/chat_view.h"
@@ -314,6 +318,107 @@ TEST_F(ClanChat, WhatTheNewestPageReachesBackForIsNeitherUnreadNorScrolledTo) {
   EXPECT_EQ(unread.Count().Get(), 0);
   Post("owls/new", {{"content", "new"}, {"createdAt", 100}});
   EXPECT_EQ(unread.Count().Get(), 1);
+}
+
+// The gaps of the clan's chat, followed as the views follow it: each message that a read hands over gets a row, and a
+// read ends at a text that has one, but not at a request.
+class ClanChatGaps : public ClanChat {
+ protected:
+  void Follow() {
+    const Snapshot page = Await(GetValueAsync(NewestPage(Chat())));
+    const ChatWindow::Difference difference = window.Follow(page);
+    for (const Snapshot& message : difference.added) rows.insert(message.Key());
+    for (const Snapshot& message : difference.reachedBack) rows.insert(message.Key());
+    for (const std::string& key : difference.removed) rows.erase(key);
+    gaps.OnNewestPage(page, difference, std::exchange(isFirst, false), hasRow);
+  }
+  // Texts, and requests from `firstRequest` on.
+  void WriteMessages(int first, int last, int firstRequest = std::numeric_limits<int>::max()) {
+    realtime::Update write;
+    for (int number = first; number < last; ++number) {
+      const bool isRequest = number >= firstRequest;
+      Value::Map fields{{"userId", "tobi"}, {"createdAt", number}, {"content", ""}};
+      if (isRequest) {
+        fields["lives"] = 4;
+      } else {
+        fields["content"] = fmt::format("text {}", number);
+      }
+      write[fmt::format("messages/owls/m{:03}", number)] = Value(fields);
+    }
+    service->Commit(write);
+    me.Client().Sync();
+    Follow();
+  }
+  void RemoveMessages(int first, int last) {
+    realtime::Update write;
+    for (int number = first; number < last; ++number) write[fmt::format("messages/owls/m{:03}", number)] = nullptr;
+    service->Commit(write);
+    me.Client().Sync();
+    Follow();
+  }
+  // Reads the gaps as the player does who scrolls up, those between the pages first, and counts the pages that bring
+  // no message that had no row.
+  int ReadAllAndCountIdleReads() {
+    int idle = 0;
+    for (int read = 0; read < 100; ++read) {
+      const std::vector<std::string> between = gaps.Between();
+      const std::optional<std::string> below = between.empty() ? gaps.Top() : between.front();
+      if (!below) break;
+      const auto page = Await(gaps.ReadAsync(Chat(), *below, {}));
+      if (!page) break;
+      const size_t made = rows.size();
+      gaps.Take(*below, *page, show, hasRow);
+      idle += rows.size() == made ? 1 : 0;
+    }
+    return idle;
+  }
+
+  // The player's client, once signed in.
+  static DbRef Chat() { return DBCache::Messages().Child("owls"); }
+
+  ChatWindow window{{}};
+  ChatGaps gaps;
+  std::set<std::string> rows;
+  bool isFirst = true;
+  const ChatGaps::HasRow hasRow = [this](const std::string& key) { return rows.contains(key); };
+  const ChatGaps::Show show = [this](const Snapshot& message) {
+    const bool isText = !message.Child("content").GetValue().AsString().empty();
+    return rows.insert(message.Key()).second || !isText;
+  };
+};
+
+// Two gaps that come to end at one place are read as one, and every message is read: the newest page reaches back past
+// both, or a gap is read past a page of requests into the one above them.
+TEST_F(ClanChatGaps, GapsThatMeetAreReadOnceAndWhole) {
+  const struct {
+    const char* name;
+    std::function<void()> meet;
+  } cases[] = {
+      {"page reaches back past both",
+       [&] {
+         WriteMessages(0, 150);
+         WriteMessages(150, 210);
+         // The texts of both pages go.
+         RemoveMessages(100, 150);
+         RemoveMessages(160, 210);
+       }},
+      {"read past requests",
+       [&] {
+         WriteMessages(0, 80, 30);
+         WriteMessages(80, 140);
+       }},
+  };
+  for (const auto& [name, meet] : cases) {
+    Seed("messages/owls", nullptr);
+    window = ChatWindow(NewestPage(Chat()).GetQuery());
+    gaps.Clear();
+    rows.clear();
+    isFirst = true;
+    meet();
+    EXPECT_EQ(ReadAllAndCountIdleReads(), 0) << name;
+    const Value chat = Stored("messages/owls");
+    for (const auto& [key, message] : chat.Children()) EXPECT_TRUE(rows.contains(key)) << name << " " << key;
+  }
 }
 
 TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {

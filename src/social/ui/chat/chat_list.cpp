@@ -107,6 +107,18 @@ Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, PageEnd end) {
   co_return messages;
 }
 
+namespace {
+
+bool IsBefore(const PageEnd& a, const PageEnd& b) {
+  const realtime::Query order{.orderBy = "createdAt"};
+  const auto asRow = [](const PageEnd& end) {
+    return realtime::Query::Row{end.key, Value::Of({{"createdAt", end.time}})};
+  };
+  return order.Before(asRow(a), asRow(b));
+}
+
+}  // namespace
+
 void ChatGaps::Clear() {
   gaps.clear();
   hasReachedStart = false;
@@ -120,16 +132,17 @@ void ChatGaps::OnNewestPage(const Snapshot& window, const ChatWindow::Difference
   if (below == rows.end()) return;
   const PageEnd front = PageEnd::Of(rows.front().Key(), ToDateTime(rows.front().Child("createdAt")));
   // A page whose messages are removed reaches back into the gap above it, and what it brings has rows: the gap now
-  // ends there, or its reading would stop at the first of them.
-  const realtime::Query order{.orderBy = "createdAt"};
-  const auto asRow = [](const PageEnd& end) {
-    return realtime::Query::Row{end.key, Value::Of({{"createdAt", end.time}})};
-  };
-  for (Gap& gap : gaps) {
-    if (!order.Before(asRow(front), asRow(gap.end))) continue;
-    gap.end = front;
-    gap.below = below->Key();
-  }
+  // ends there, or its reading would stop at the first of them. What is left of the gaps that it reaches past lies
+  // above the same row, so they become one.
+  bool isReachedPast = false;
+  bool isTopReachedPast = false;
+  std::erase_if(gaps, [&](const Gap& gap) {
+    if (!IsBefore(front, gap.end)) return false;
+    isReachedPast = true;
+    isTopReachedPast = isTopReachedPast || gap.isTop;
+    return true;
+  });
+  if (isReachedPast) gaps.push_back({below->Key(), front, isTopReachedPast});
   const bool isTop = !hasReachedStart && !Top();
   if (!isTop && !(!isFirst && difference.isApart)) return;
   gaps.push_back({below->Key(), front, isTop});
@@ -168,6 +181,7 @@ void ChatGaps::Take(const std::string& below, const std::vector<Snapshot>& page,
   if (gap == gaps.end()) return;
   Gap rest = *gap;
   gaps.erase(gap);
+  const PageEnd start = rest.end;
   bool isClosed = page.size() < size_t{kChatPage};
   for (const Snapshot& message : page) {
     if (!show(message)) {
@@ -177,6 +191,13 @@ void ChatGaps::Take(const std::string& below, const std::vector<Snapshot>& page,
     rest.end = PageEnd::Of(message.Key(), ToDateTime(message.Child("createdAt")));
     if (hasRow(message.Key())) rest.below = message.Key();
   }
+  // A page that went past rows of requests, which do not end a read, may have read into the gap above them: what is
+  // left of that gap is what is left of this one.
+  std::erase_if(gaps, [&](const Gap& other) {
+    const bool isReadInto = !IsBefore(other.end, rest.end) && IsBefore(other.end, start);
+    if (isReadInto && other.isTop) rest.isTop = true;
+    return isReadInto;
+  });
   if (!isClosed) {
     gaps.push_back(std::move(rest));
   } else if (rest.isTop) {

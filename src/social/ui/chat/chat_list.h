@@ -87,7 +87,7 @@ class ChatWindow {
 // The parts of a chat that were never read, each above the row of a message: the history before the first page, read
 // when the player reaches the top, and what a flood left between the pages that the newest page went past, read once
 // the row below it is in view. Each is read by pages until it reaches rows that were read, the start of the chat, or
-// texts older than all that have rows and no room.
+// texts older than all that have rows and no room. Gaps that meet become one, which is read once.
 class ChatGaps {
  public:
   using HasRow = std::function<bool(const std::string& key)>;
