@@ -1,15 +1,20 @@
+#include <limits>
 #include <numeric>
+#include <set>
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
 #include "realtime/rules/rules.h"
+#include "social/backend/db_cache.h"
 #include "social/backend/friend_records.h"
+#include "social/backend/readers.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/ui/chat/chat_list.h"
 #include "social/ui/chat/chat_view.h"
 #include "social/ui/chat/friends_chat_view.h"
 #include "social/ui/chat/message_list_item.h"
+#include "social/ui/chat/unread_messages.h"
 #include "support/social_test.h"
 
 namespace zembrel::social {
@@ -65,6 +70,31 @@ class ChatTest : public test::SocialTest {
     EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 2|"));
     EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("text 3|"));
     EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
+  }
+  // A history of sixty texts, and the player reads the older rows of the newest page. A text of the page goes below
+  // them, so that the page reaches back for the one before it: the rows in view stay where they are.
+  void ExpectARowThatThePageReachesBackForToLeaveTheRowsInView(const std::string& chat, Value::Map fields) {
+    Value::Map texts;
+    for (int number = 0; number < 60; ++number) {
+      fields["content"] = fmt::format("text {}", number);
+      fields["createdAt"] = number;
+      texts[fmt::format("m{:04}", number)] = fields;
+    }
+    Seed(chat, texts);
+    const Ref<ScrollView> scroll = Find("Messages")->Get<ScrollView>();
+    scroll->SetOffset({0, scroll->GetViewport()->Size().y});
+    Settle();
+    const std::vector<Ref<Object>> rows = Rows();
+    const auto inView = std::ranges::find_if(
+        rows, [&](const Ref<Object>& row) { return Find("Messages")->Get<ChatScroll>()->Shows(*row); });
+    ASSERT_NE(inView, rows.end());
+    const Ref<Object> read = *inView;
+    const float shownAt = ScreenRect(*read).min.y;
+
+    Seed(chat + "/m0058", nullptr);
+    Settle();
+    EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 9|"));
+    EXPECT_NEAR(ScreenRect(*read).min.y, shownAt, 0.5f);
   }
   // Scrolls up a screen at a time to the top, and gives the numbers of the texts "<prefix>N" that have rows then.
   std::vector<int> TextsUpToTheTop(const std::string& prefix) {
@@ -224,6 +254,171 @@ TEST_F(ClanChat, AFloodOfTextsLeavesTheOpenRequestsReadableAndScrollingUpReadsEv
   EXPECT_THAT(WordsOf(Rows()[0]), HasSubstr("Nora"));
   EXPECT_TRUE(Rows()[1]->Find("Ask")->IsActiveInHierarchy());
   EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("flood 5999|"));
+}
+
+// A flood leaves a gap above an open request R, which is older than the newest page, beside another, C. Requests go
+// while the player helps one of them, so that its row is closing, and what the gap holds is still read by scrolling up
+// (each in a clan of its own).
+TEST_F(ClanChat, AGapAboveARequestThatGoesIsReadPastTheRowsThatAreClosing) {
+  const struct {
+    const char* clan;
+    const char* helped;
+    std::vector<const char*> removed;
+  } cases[] = {
+      {"helped", "m0151", {"m0151", "m0150"}},
+      {"closing", "m0150", {"m0150"}},
+      {"answered", "", {"m0150", "m0151"}},
+  };
+  for (const auto& [clan, helped, removed] : cases) {
+    MoveTo(clan);
+    Settle();
+    // The second write goes past the whole newest page and leaves the gap above R; the third pushes R and C out.
+    for (const auto& [first, last] : {std::pair{0, 100}, {100, 200}, {200, 202}}) {
+      realtime::Update write;
+      for (int number = first; number < last; ++number) {
+        Value::Map fields{{"userId", "tobi"}, {"name", "Tobi"}, {"createdAt", number}};
+        // The service gives a request without a text an empty one.
+        if (number == 150 || number == 151) {
+          fields["lives"] = 4;
+          fields["content"] = "";
+        } else {
+          fields["content"] = fmt::format("text {}", number);
+        }
+        write[fmt::format("messages/{}/m{:04}", clan, number)] = Value(fields);
+      }
+      service->Commit(write);
+      me.Client().Sync();
+      Settle();
+    }
+    if (*helped != '\0') {
+      const std::vector<Ref<Object>> rows = Rows();
+      const auto row = std::ranges::find_if(
+          rows, [&](const Ref<Object>& shown) { return shown->Get<MessageListItem>()->Data().Id() == helped; });
+      ASSERT_NE(row, rows.end()) << clan;
+      (*row)->FindDeep("Help")->Get<Button>()->Click();
+      Wait(0.3);
+    }
+    for (const char* id : removed) Seed(fmt::format("messages/{}/{}", clan, id), nullptr);
+    Wait(3);
+
+    std::vector<int> texts(202);
+    std::iota(texts.begin(), texts.end(), 0);
+    std::erase_if(texts, [](int number) { return number == 150 || number == 151; });
+    EXPECT_EQ(TextsUpToTheTop("text "), texts) << clan;
+  }
+}
+
+// What the newest page reaches back for, once one of its texts goes, was there before: it is not unread, unlike what
+// arrives while the chat is out of sight, and the player reading older rows stays where they are.
+TEST_F(ClanChat, WhatTheNewestPageReachesBackForIsNeitherUnreadNorScrolledTo) {
+  ExpectARowThatThePageReachesBackForToLeaveTheRowsInView("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
+  const UnreadMessages& unread = Shared<UnreadMessages>();
+  Find("Chat")->SetActive(false);
+  Seed("messages/owls/m0057", nullptr);
+  EXPECT_EQ(unread.Count().Get(), 0);
+  Post("owls/new", {{"content", "new"}, {"createdAt", 100}});
+  EXPECT_EQ(unread.Count().Get(), 1);
+}
+
+// The gaps of the clan's chat, followed as the views follow it: each message that a read hands over gets a row, and a
+// read ends at a text that has one, but not at a request.
+class ClanChatGaps : public ClanChat {
+ protected:
+  void Follow() {
+    const Snapshot page = Await(GetValueAsync(NewestPage(Chat())));
+    const ChatWindow::Difference difference = window.Follow(page);
+    for (const Snapshot& message : difference.added) rows.insert(message.Key());
+    for (const Snapshot& message : difference.reachedBack) rows.insert(message.Key());
+    for (const std::string& key : difference.removed) rows.erase(key);
+    gaps.OnNewestPage(page, difference, std::exchange(isFirst, false), hasRow);
+  }
+  // Texts, and requests from `firstRequest` on.
+  void WriteMessages(int first, int last, int firstRequest = std::numeric_limits<int>::max()) {
+    realtime::Update write;
+    for (int number = first; number < last; ++number) {
+      const bool isRequest = number >= firstRequest;
+      Value::Map fields{{"userId", "tobi"}, {"createdAt", number}, {"content", ""}};
+      if (isRequest) {
+        fields["lives"] = 4;
+      } else {
+        fields["content"] = fmt::format("text {}", number);
+      }
+      write[fmt::format("messages/owls/m{:03}", number)] = Value(fields);
+    }
+    service->Commit(write);
+    me.Client().Sync();
+    Follow();
+  }
+  void RemoveMessages(int first, int last) {
+    realtime::Update write;
+    for (int number = first; number < last; ++number) write[fmt::format("messages/owls/m{:03}", number)] = nullptr;
+    service->Commit(write);
+    me.Client().Sync();
+    Follow();
+  }
+  // Reads the gaps as the player does who scrolls up, those between the pages first, and counts the pages that bring
+  // no message that had no row.
+  int ReadAllAndCountIdleReads() {
+    int idle = 0;
+    for (int read = 0; read < 100; ++read) {
+      const std::vector<std::string> between = gaps.Between();
+      const std::optional<std::string> below = between.empty() ? gaps.Top() : between.front();
+      if (!below) break;
+      const auto page = Await(gaps.ReadAsync(Chat(), *below, {}));
+      if (!page) break;
+      const size_t made = rows.size();
+      gaps.Take(*below, *page, show, hasRow);
+      idle += rows.size() == made ? 1 : 0;
+    }
+    return idle;
+  }
+
+  // The player's client, once signed in.
+  static DbRef Chat() { return DBCache::Messages().Child("owls"); }
+
+  ChatWindow window{{}};
+  ChatGaps gaps;
+  std::set<std::string> rows;
+  bool isFirst = true;
+  const ChatGaps::HasRow hasRow = [this](const std::string& key) { return rows.contains(key); };
+  const ChatGaps::Show show = [this](const Snapshot& message) {
+    const bool isText = !message.Child("content").GetValue().AsString().empty();
+    return rows.insert(message.Key()).second || !isText;
+  };
+};
+
+// Two gaps that come to end at one place are read as one, and every message is read: the newest page reaches back past
+// both, or a gap is read past a page of requests into the one above them.
+TEST_F(ClanChatGaps, GapsThatMeetAreReadOnceAndWhole) {
+  const struct {
+    const char* name;
+    std::function<void()> meet;
+  } cases[] = {
+      {"page reaches back past both",
+       [&] {
+         WriteMessages(0, 150);
+         WriteMessages(150, 210);
+         // The texts of both pages go.
+         RemoveMessages(100, 150);
+         RemoveMessages(160, 210);
+       }},
+      {"read past requests",
+       [&] {
+         WriteMessages(0, 80, 30);
+         WriteMessages(80, 140);
+       }},
+  };
+  for (const auto& [name, meet] : cases) {
+    Seed("messages/owls", nullptr);
+    window = ChatWindow(NewestPage(Chat()).GetQuery());
+    gaps.Clear();
+    rows.clear();
+    isFirst = true;
+    meet();
+    EXPECT_EQ(ReadAllAndCountIdleReads(), 0) << name;
+    const Value chat = Stored("messages/owls");
+    for (const auto& [key, message] : chat.Children()) EXPECT_TRUE(rows.contains(key)) << name << " " << key;
+  }
 }
 
 TEST_F(ClanChat, AfterAChangeOfClanNothingOfTheOldOneActsOnTheList) {
@@ -542,6 +737,11 @@ TEST_F(FriendChat, AGapStaysReadableWhenTheNewestPageReachesBackIntoIt) {
     EXPECT_EQ(TextsUpToTheTop("text "), texts) << chatKey;
     Await(stack->Pop());
   }
+}
+
+TEST_F(FriendChat, WhatTheNewestPageReachesBackForIsNotScrolledTo) {
+  ExpectARowThatThePageReachesBackForToLeaveTheRowsInView(
+      "friends/friendsChat/chat", {{"friendMessageType", "Message"}, {"sendId", "tobi"}, {"receiveId", me.id}});
 }
 
 TEST_F(FriendChat, AMessageInAThirdPlayersNameIsNotShown) {

@@ -1,5 +1,7 @@
 #include "social/ui/chat/chat_list.h"
 
+#include <ranges>
+
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/scroll_view.h"
@@ -55,8 +57,19 @@ ChatWindow::Difference ChatWindow::Follow(const Snapshot& window) {
   Difference difference;
   const auto now = query.Rows(window.GetValue());
   std::map<std::string, Value> next(now.begin(), now.end());
-  for (const auto& [key, row] : now) {
-    if (!rows.contains(key)) difference.added.push_back(window.Child(key));
+  // The edge of the rows that a full window held, past which it can only have reached back.
+  std::optional<realtime::Query::Row> edge;
+  if (query.limit && rows.size() >= *query.limit) {
+    const auto before = [&](const realtime::Query::Row& a, const realtime::Query::Row& b) {
+      return query.Before(a, b);
+    };
+    const std::vector<realtime::Query::Row> held(rows.begin(), rows.end());
+    edge = query.limitFromEnd ? std::ranges::min(held, before) : std::ranges::max(held, before);
+  }
+  for (const auto& row : now) {
+    if (rows.contains(row.first)) continue;
+    const bool isBeyond = edge && (query.limitFromEnd ? query.Before(row, *edge) : query.Before(*edge, row));
+    (isBeyond ? difference.reachedBack : difference.added).push_back(window.Child(row.first));
   }
   const bool isFull = query.limit && now.size() >= *query.limit;
   bool isKept = false;
@@ -94,6 +107,18 @@ Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, PageEnd end) {
   co_return messages;
 }
 
+namespace {
+
+bool IsBefore(const PageEnd& a, const PageEnd& b) {
+  const realtime::Query order{.orderBy = "createdAt"};
+  const auto asRow = [](const PageEnd& end) {
+    return realtime::Query::Row{end.key, Value::Of({{"createdAt", end.time}})};
+  };
+  return order.Before(asRow(a), asRow(b));
+}
+
+}  // namespace
+
 void ChatGaps::Clear() {
   gaps.clear();
   hasReachedStart = false;
@@ -107,16 +132,17 @@ void ChatGaps::OnNewestPage(const Snapshot& window, const ChatWindow::Difference
   if (below == rows.end()) return;
   const PageEnd front = PageEnd::Of(rows.front().Key(), ToDateTime(rows.front().Child("createdAt")));
   // A page whose messages are removed reaches back into the gap above it, and what it brings has rows: the gap now
-  // ends there, or its reading would stop at the first of them.
-  const realtime::Query order{.orderBy = "createdAt"};
-  const auto asRow = [](const PageEnd& end) {
-    return realtime::Query::Row{end.key, Value::Of({{"createdAt", end.time}})};
-  };
-  for (Gap& gap : gaps) {
-    if (!order.Before(asRow(front), asRow(gap.end))) continue;
-    gap.end = front;
-    gap.below = below->Key();
-  }
+  // ends there, or its reading would stop at the first of them. What is left of the gaps that it reaches past lies
+  // above the same row, so they become one.
+  bool isReachedPast = false;
+  bool isTopReachedPast = false;
+  std::erase_if(gaps, [&](const Gap& gap) {
+    if (!IsBefore(front, gap.end)) return false;
+    isReachedPast = true;
+    isTopReachedPast = isTopReachedPast || gap.isTop;
+    return true;
+  });
+  if (isReachedPast) gaps.push_back({below->Key(), front, isTopReachedPast});
   const bool isTop = !hasReachedStart && !Top();
   if (!isTop && !(!isFirst && difference.isApart)) return;
   gaps.push_back({below->Key(), front, isTop});
@@ -155,6 +181,7 @@ void ChatGaps::Take(const std::string& below, const std::vector<Snapshot>& page,
   if (gap == gaps.end()) return;
   Gap rest = *gap;
   gaps.erase(gap);
+  const PageEnd start = rest.end;
   bool isClosed = page.size() < size_t{kChatPage};
   for (const Snapshot& message : page) {
     if (!show(message)) {
@@ -164,6 +191,13 @@ void ChatGaps::Take(const std::string& below, const std::vector<Snapshot>& page,
     rest.end = PageEnd::Of(message.Key(), ToDateTime(message.Child("createdAt")));
     if (hasRow(message.Key())) rest.below = message.Key();
   }
+  // A page that went past rows of requests, which do not end a read, may have read into the gap above them: what is
+  // left of that gap is what is left of this one.
+  std::erase_if(gaps, [&](const Gap& other) {
+    const bool isReadInto = !IsBefore(other.end, rest.end) && IsBefore(other.end, start);
+    if (isReadInto && other.isTop) rest.isTop = true;
+    return isReadInto;
+  });
   if (!isClosed) {
     gaps.push_back(std::move(rest));
   } else if (rest.isTop) {
@@ -206,12 +240,24 @@ void ChatScroll::OnLateUpdate() {
   wasAtTop = isAtTop;
 }
 
-void ChatScroll::InsertAbove(const std::function<void()>& insert) {
+void ChatScroll::Insert(const std::function<void()>& insert) {
   const Ref<ScrollView> scroll = Get<ScrollView>();
   const float rangeBefore = scroll->Range().y;
+  // The last row in view stays where it is, and with it the others. It is the newest of them, which makes room for no
+  // other.
+  Ref<Object> shown;
+  const std::vector<Ref<Object>> rows = scroll->Content()->Children();
+  for (const Ref<Object>& row : std::views::reverse(rows)) {
+    if (!Shows(*row)) continue;
+    shown = row;
+    break;
+  }
+  const float shownAt = shown ? shown->LocalPosition().y : 0;
   insert();
+  const float moved = scroll->Range().y - rangeBefore;
   const Vec2 offset = scroll->Offset();
-  scroll->SetOffset({offset.x, offset.y + scroll->Range().y - rangeBefore});
+  const bool isShownStill = shown && shown->Parent() == scroll->Content();
+  scroll->SetOffset({offset.x, offset.y + (isShownStill ? shownAt - shown->LocalPosition().y : moved)});
 }
 
 bool ChatScroll::Shows(const Object& row) {

@@ -67,6 +67,9 @@ class ChatWindow {
     // In the window's order, the oldest first.
     std::vector<Snapshot> added;
     std::vector<std::string> removed;
+    // Not among `added`, in the same order: those older than all that the full window held, which it reached back for
+    // as its messages went. They were in the chat before, so they arrive as history does.
+    std::vector<Snapshot> reachedBack;
     // The window moved past all the rows that it had, so messages that it never held may lie between them and it.
     bool isApart = false;
   };
@@ -84,7 +87,7 @@ class ChatWindow {
 // The parts of a chat that were never read, each above the row of a message: the history before the first page, read
 // when the player reaches the top, and what a flood left between the pages that the newest page went past, read once
 // the row below it is in view. Each is read by pages until it reaches rows that were read, the start of the chat, or
-// texts older than all that have rows and no room.
+// texts older than all that have rows and no room. Gaps that meet become one, which is read once.
 class ChatGaps {
  public:
   using HasRow = std::function<bool(const std::string& key)>;
@@ -104,7 +107,7 @@ class ChatGaps {
   Task<std::optional<std::vector<Snapshot>>> ReadAsync(DbRef chat, std::string below, CancellationToken token);
   // Hands the messages of the page to `show`, newest first, and moves the gap past them or closes it.
   void Take(const std::string& below, const std::vector<Snapshot>& page, const Show& show, const HasRow& hasRow);
-  // A gap above a row that goes stays above the next one, if there is one.
+  // A gap above a row that goes stays above `next`, the next row that stays, if there is one.
   void OnRowRemoved(const std::string& key, const std::optional<std::string>& next);
 
  private:
@@ -139,8 +142,8 @@ class ChatScroll : public Component {
   void ShowNewest() { scrollPending = true; }
   // For a new list, which starts at its top before it has scrolled to the newest message.
   void Restart() { wasAtTop = true; }
-  // Adds rows above those in view, which stay where they are.
-  void InsertAbove(const std::function<void()>& insert);
+  // Adds rows anywhere in the list; those in view stay where they are.
+  void Insert(const std::function<void()>& insert);
   // Whether any of `row` is in view.
   bool Shows(const Object& row);
 

@@ -133,6 +133,11 @@ void ChatView::Follow(DbQuery window, bool isNewest) {
     const ChatWindow::Difference difference = rows->Follow(node);
     const Arrival arrival = isNewest && isCaughtUp ? Arrival::New : Arrival::History;
     for (const Snapshot& message : difference.added) OnMsgReceived(Message(message), arrival);
+    if (!difference.reachedBack.empty()) {
+      messageListView->Get<ChatScroll>()->Insert([&] {
+        for (const Snapshot& message : difference.reachedBack) OnMsgReceived(Message(message), Arrival::Older);
+      });
+    }
     for (const std::string& id : difference.removed) OnMsgRemoved(id).Forget();
     const auto hasRow = [this](const std::string& id) { return shown.contains(id); };
     if (isNewest) gaps.OnNewestPage(node, difference, !isCaughtUp, hasRow);
@@ -215,7 +220,7 @@ Task<> ChatView::FillGapAsync(std::string below) {
     return !texts.Contains(message.Id()) && OnMsgReceived(message, Arrival::Older);
   };
   const auto hasRow = [this](const std::string& id) { return shown.contains(id); };
-  messageListView->Get<ChatScroll>()->InsertAbove([&] { gaps.Take(below, *page, show, hasRow); });
+  messageListView->Get<ChatScroll>()->Insert([&] { gaps.Take(below, *page, show, hasRow); });
 }
 
 void ChatView::OnMsgChanged(const Snapshot& node) {
@@ -233,9 +238,12 @@ Task<> ChatView::OnMsgRemoved(std::string messageId) {
   const Ref<MessageListItem> row = entry->second.row;
   shown.erase(entry);
   texts.Remove(messageId);
-  const int next = row->GetObject().SiblingIndex() + 1;
+  // Rows that are closing have no message any more.
   std::optional<std::string> nextId;
-  if (next < messageListView->Count()) nextId = messageListView->GetItem(next)->Data().Id();
+  for (int next = row->GetObject().SiblingIndex() + 1; next < messageListView->Count() && !nextId; ++next) {
+    const std::string id = messageListView->GetItem(next)->Data().Id();
+    if (shown.contains(id)) nextId = id;
+  }
   gaps.OnRowRemoved(messageId, nextId);
   ShowWaitingForHelpCnt();
   co_await WithCancellation(row->OnAskHelpMessageRemoved(), closingRows.Token());

@@ -146,11 +146,17 @@ Task<> FriendsChatView::FollowChatAsync(std::string friendId) {
   disposables.Add(
       OnValueChangedAsObservable(NewestPage(chat)).Subscribe([this, rowsInPage, chatKey](const Snapshot& node) {
         const ChatWindow::Difference difference = rowsInPage->Follow(node);
-        for (const Snapshot& added : difference.added) {
+        const auto receive = [&](const Snapshot& added, bool isOlder) {
           auto message = FriendMessage::Read(added);
-          if (!message) continue;
+          if (!message) return;
           message->chatKey = chatKey;
-          OnMsgReceived(*message);
+          OnMsgReceived(*message, isOlder);
+        };
+        for (const Snapshot& added : difference.added) receive(added, false);
+        if (!difference.reachedBack.empty()) {
+          messageListView->Get<ChatScroll>()->Insert([&] {
+            for (const Snapshot& added : difference.reachedBack) receive(added, true);
+          });
         }
         for (const std::string& key : difference.removed) OnMsgRemoved(key).Forget();
         gaps.OnNewestPage(node, difference, !isCaughtUp, [this](const std::string& key) { return rows.contains(key); });
@@ -183,7 +189,7 @@ Task<> FriendsChatView::FillGapAsync(std::string below) {
     return !texts.Contains(message->messageKey) && OnMsgReceived(*message, true);
   };
   const auto hasRow = [this](const std::string& key) { return rows.contains(key); };
-  messageListView->Get<ChatScroll>()->InsertAbove([&] { gaps.Take(below, *page, show, hasRow); });
+  messageListView->Get<ChatScroll>()->Insert([&] { gaps.Take(below, *page, show, hasRow); });
 }
 
 void FriendsChatView::OnCaughtUp() {
@@ -231,9 +237,12 @@ Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
   if (!entry) co_return;
   texts.Remove(messageKey);
   const Ref<FriendMessageListItem> row = entry.mapped();
-  const int next = row->GetObject().SiblingIndex() + 1;
+  // Rows that are closing have no message any more.
   std::optional<std::string> nextKey;
-  if (next < messageListView->Count()) nextKey = messageListView->GetItem(next)->Data().messageKey;
+  for (int next = row->GetObject().SiblingIndex() + 1; next < messageListView->Count() && !nextKey; ++next) {
+    const std::string key = messageListView->GetItem(next)->Data().messageKey;
+    if (rows.contains(key)) nextKey = key;
+  }
   gaps.OnRowRemoved(messageKey, nextKey);
   co_await SuppressException(row->ShownItem()->OnDelete(), IsError<Offline>);
   messageListView->Remove(row->GetObject().SiblingIndex());
