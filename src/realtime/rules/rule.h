@@ -112,6 +112,8 @@ struct Access {
 // The keys of the weeks and the months that a period's entries may be written for at `now`: those of the days around
 // it, with room for a device that played offline for a month.
 std::set<std::string> PeriodKeysAround(int64_t now);
+// Likewise the keys of those days.
+std::set<std::string> DayKeysAround(int64_t now);
 
 // A private record as it will stand once the write is stored, so that a count judged by it includes every entry
 // that the same write adds or takes away.

@@ -130,6 +130,9 @@ bool IsCurrentPeriod(const Access& a, std::string_view variable) {
 bool CurrentWeek(const Access& a) { return IsCurrentPeriod(a, "$week"); }
 bool CurrentCycle(const Access& a) { return IsCurrentPeriod(a, "$cycle"); }
 bool CurrentMonth(const Access& a) { return IsCurrentPeriod(a, "$month"); }
+// The game counts its ad breaks by the day of its first count in a run, so that no one fills the counter's places with
+// days that no game counts.
+bool CurrentDay(const Access& a) { return DayKeysAround(a.tree.Now()).contains(a["$day"]); }
 
 // Clans
 
@@ -491,7 +494,7 @@ std::span<const Rule> RuleTable() {
     // Nodes                                                      Read     Write
     {"env",                                                       Anyone,  Nobody},
     {"fallbackPool",                                              Anyone,  Nobody},
-    {"backgroundToForegroundADShowTimes/$day",                    Anyone,  All<Counts, IsOneOfFew<kAdDays>>},
+    {"backgroundToForegroundADShowTimes/$day",                    Anyone,  All<CurrentDay, Counts, IsOneOfFew<kAdDays>>},
     // Taps on the older start screen's buttons, counted for everyone together.
     {"adventureTotalClickCount|classicTotalClickCount",           Anyone,  Counts},
 

@@ -312,16 +312,27 @@ void RemoveTracesOfClan(Draft& draft, const std::string& clan) {
 
 }  // namespace
 
-std::set<std::string> PeriodKeysAround(int64_t now) {
+// The days around the service's clock, with room for a device that played offline for a month.
+template <class Visit>
+void ForEachDayAround(int64_t now, Visit visit) {
   using namespace std::chrono;
   constexpr int kDaysAround = 40;
   const sys_days today = floor<days>(sys_time<milliseconds>(milliseconds(now)));
+  for (int offset = -kDaysAround; offset <= kDaysAround; ++offset) visit(today + days(offset));
+}
+
+std::set<std::string> PeriodKeysAround(int64_t now) {
   std::set<std::string> keys;
-  for (int offset = -kDaysAround; offset <= kDaysAround; ++offset) {
-    const sys_days day = today + days(offset);
+  ForEachDayAround(now, [&](std::chrono::sys_days day) {
     keys.insert(WeekKey(day));
-    keys.insert(MonthKey(year_month_day(day)));
-  }
+    keys.insert(MonthKey(std::chrono::year_month_day(day)));
+  });
+  return keys;
+}
+
+std::set<std::string> DayKeysAround(int64_t now) {
+  std::set<std::string> keys;
+  ForEachDayAround(now, [&](std::chrono::sys_days day) { keys.insert(DayKey(std::chrono::year_month_day(day))); });
   return keys;
 }
 
@@ -399,7 +410,8 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   static const Pattern kClanMessage("messages/$clan/$message");
   static const Pattern kFriendMessage("friends/friendsChat/$chat/$message");
   static const Pattern kSharedCounters[] = {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",
-                                            "backgroundToForegroundADShowTimes/$day"};
+                                            "backgroundToForegroundADShowTimes/$day",
+                                            "adventureTotalClickCount|classicTotalClickCount"};
   if (writer.empty()) return;
   std::set<std::string> memberLists;
   std::set<Path> chats;
