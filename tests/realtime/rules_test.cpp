@@ -92,7 +92,7 @@ class World {
     draft.Store();
   }
 
-  std::unique_ptr<Store> store = OpenStore(":memory:");
+  std::unique_ptr<CountingStore> store = std::make_unique<CountingStore>(OpenStore(":memory:"));
   Transaction transaction{*store, Store::Access::Write};
   Tree tree{*store, BoardIndexes()};
 };
@@ -173,7 +173,7 @@ TEST(RulesTest, HonestPlayIsAllowed) {
         {"bob", "{'weeklyUserLeaderboard/user/bob/data/w/weeklyScore':1}"},
         {"bob", "{'weeklyActiveUserPool/1970-1/count':5, 'weeklyActiveUserPool/1970-1/users/bob':1}"},
         {"cy", "{'weeklyActiveUserPool/1970-1/count':5, 'weeklyActiveTeamPool/1970-1/teams/A':1}"},
-        {"cy", "{'backgroundToForegroundADShowTimes/d':1, 'droviq/users/cy/level':2}"}}},
+        {"cy", "{'backgroundToForegroundADShowTimes/19700101':1, 'droviq/users/cy/level':2}"}}},
       {"the start screen's shared tap counters",
        {{"cy", "{'classicTotalClickCount':1}"},
         {"bob", "{'classicTotalClickCount':2, 'adventureTotalClickCount':1}"},
@@ -275,6 +275,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"an unknown node", {{"ada", "{'junk/ada':1}"}}},
       {"a tap counter set at will", {{"ada", "{'classicTotalClickCount':1000}"}}},
       {"a tap counter opening the root", {{"ada", "{'classicTotalClickCount':1, 'junk':1}"}}},
+      {"an ad count of no day", {{"cy", "{'backgroundToForegroundADShowTimes/junk':1}"}}},
+      {"an ad count of a day long past", {{"cy", "{'backgroundToForegroundADShowTimes/19690101':1}"}}},
       {"another's record, beside one's own", {{"ada", "{'users/ada/gem':1, 'users/bob/gem':1}"}}},
       {"another's row", {{"ada", "{'usersLeaderboard/bob/level':0}"}}},
       {"a whole board", {{"bob", "{'usersLeaderboard':'DEL'}"}}},
@@ -591,10 +593,16 @@ TEST(RulesTest, TheServiceDecidesWhatNoPlayerMayChoose) {
        "friends/friendsChat/AE/x",
        "{'content':'hi','createdAt':9,'receiveId':'ada','sendId':'eve'}"},
       {"the shared ad counter brought back",
-       {{"cy", "{'backgroundToForegroundADShowTimes/d1':1}"},
-        {"cy", "{'backgroundToForegroundADShowTimes/d1':2}"},
-        {"bob", "{'backgroundToForegroundADShowTimes/d1':1}"}},
-       "backgroundToForegroundADShowTimes/d1",
+       {{"cy", "{'backgroundToForegroundADShowTimes/19700102':1}"},
+        {"cy", "{'backgroundToForegroundADShowTimes/19700102':2}"},
+        {"bob", "{'backgroundToForegroundADShowTimes/19700102':1}"}},
+       "backgroundToForegroundADShowTimes/19700102",
+       "2"},
+      {"a tap counter brought back",
+       {{"cy", "{'classicTotalClickCount':1}"},
+        {"cy", "{'classicTotalClickCount':2}"},
+        {"bob", "{'classicTotalClickCount':1}"}},
+       "classicTotalClickCount",
        "2"},
       {"a shared counter in a whole node",
        {{"cy", "{'weeklyActiveUserPool/1970-1':{'count':2,'users':{'cy':1}}}"}},
@@ -641,6 +649,60 @@ TEST(RulesTest, AFloodedChatKeepsItsNewestMessagesAndItsOpenRequests) {
     EXPECT_TRUE(chat["~1"].IsNull() && chat["~2"].IsNull()) << path << ": the oldest texts give way";
     EXPECT_EQ(chat["~0"], request) << path << ": an open request outlasts a flood of texts";
   }
+}
+
+// A write costs the service about what it touches, whether the rules allow it or not: none makes them read the whole of
+// a large chat or board that it does not change whole, or one player could keep the service busy for everyone.
+TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
+  World world;
+  // A's chat is full, its oldest half open requests for lives; its messages and the rows of a large board weigh 4 KiB.
+  const auto heavy = [](Value::Map fields) {
+    for (int field = 0; field < 10; ++field) fields["f" + std::to_string(field)] = std::string(400, 'x');
+    return Value(std::move(fields));
+  };
+  Value::Map chat;
+  Value::Map board;
+  for (int i = 0; i < static_cast<int>(kMaxChatMessages); ++i) {
+    const bool isRequest = i < static_cast<int>(kMaxChatMessages) / 2;
+    chat[fmt::format("m{:04}", i)] =
+        heavy({{"userId", isRequest ? "cy" : "bob"}, {"content", isRequest ? "" : "hi"}, {"createdAt", i}});
+    board[fmt::format("p{:04}", i)] = heavy({{"level", i}});
+  }
+  world.Seed(
+      fmt::format("{{'messages/A':{}, 'localUsersLeaderboard/de':{}}}", Value(chat).ToJson(), Value(board).ToJson()));
+  // As a server does after a restart, or once another process has written: nothing of them is in memory.
+  {
+    const Tree::Round forgetting(world.tree);
+  }
+  struct Case {
+    const char* name;
+    Step step;
+    bool isAllowed;
+  };
+  const Case cases[] = {
+      {"a stranger's request to join",
+       {"eve", "{'messages/A/j':{'userId':'eve','content':'JOIN_CLAN_REQUEST'}}"},
+       true},
+      {"a post where the oldest messages are requests",
+       {"bob", "{'messages/A/t':{'userId':'bob','content':'yo'}}"},
+       true},
+      {"accepting who never asked", {"ada", "{'users/dan/JoinClanRequest':'A'}"}, false},
+      {"a life for a stranger", {"bob", "{'lives/dan/cnt':'+1'}"}, false},
+      {"a stranger's chat written whole", {"eve", "{'messages/A':{'x':1}}"}, false},
+      {"a board removed", {"eve", "{'localUsersLeaderboard/de':'DEL'}"}, false},
+      {"a board removed beside a new row of one's own",
+       {"eve", "{'countryUsersLeaderboard/zz/eve':{'level':1}, 'localUsersLeaderboard/de':'DEL'}"},
+       false},
+  };
+  for (const auto& [name, step, isAllowed] : cases) {
+    const size_t before = world.store->bytesRead;
+    EXPECT_EQ(world.Try(step), isAllowed) << name;
+    EXPECT_LT(world.store->bytesRead - before, 1u << 20) << name;
+  }
+  const Value after = world.Read("messages/A");
+  EXPECT_EQ(after.Children().size(), kMaxChatMessages);
+  EXPECT_TRUE(after["m0000"].IsNull() && after["m0001"].IsNull()) << "the oldest requests gave way";
+  EXPECT_EQ(after["m0500"]["content"], Value("hi"));
 }
 
 // Founding and dissolving clans again and again leaves nothing behind: the last member's dissolution takes the clan's

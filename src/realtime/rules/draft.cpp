@@ -96,6 +96,26 @@ const Value& Draft::ReadAt(Keys keys, std::string_view key) const {
   return nodes.emplace_hint(node, key, Read{tree.Read(keys, maxBytes), keys.size()})->second.value;
 }
 
+const Value* Draft::BeforeAtMost(const Path& path, size_t most) const {
+  const KeyViews views(path);
+  const Keys keys = views;
+  const NodeKey spelt(keys);
+  const std::string_view key = spelt;
+  const auto node = nodes.upper_bound(key);
+  if (node != nodes.begin()) {
+    const auto& [held, read] = *std::prev(node);
+    if (key.starts_with(held)) return &Within(read.value, keys, read.depth);
+  }
+  Value value;
+  try {
+    value = tree.Read(keys, std::min(most, maxBytes));
+  } catch (const Error& error) {
+    if (error.Code() != ErrorCode::InvalidArgument || most >= maxBytes) throw;
+    return nullptr;
+  }
+  return &nodes.emplace_hint(node, key, Read{std::move(value), keys.size()})->second.value;
+}
+
 const Value& Draft::After(Keys keys) const {
   const auto change = FirstNotBefore(keys);
   // Changes do not overlap, so one that holds the node is all that the write does to it.

@@ -39,6 +39,8 @@ class Draft {
   // A node as it was, valid as long as the draft; and as it will be, valid until the write changes.
   const Value& Before(Keys keys) const;
   const Value& Before(const Path& path) const { return Before(KeyViews(path)); }
+  // Before, or null for a node that counts more than `most` bytes, of which no more than that is read.
+  const Value* BeforeAtMost(const Path& path, size_t most) const;
   const Value& After(Keys keys) const;
   const Value& After(const Path& path) const { return After(KeyViews(path)); }
   // Whether the write adds to that node, and so does not depend on what the writer took it to hold.

@@ -32,6 +32,11 @@ std::string MonthKey(chrono::year_month_day date) {
   return fmt::format("{:04}-{:02}", static_cast<int>(date.year()), static_cast<unsigned>(date.month()));
 }
 
+std::string DayKey(chrono::year_month_day date) {
+  return fmt::format("{:04}{:02}{:02}", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                     static_cast<unsigned>(date.day()));
+}
+
 std::string ClanNameKey(std::string_view name) {
   std::array<unsigned char, SHA_DIGEST_LENGTH> digest{};
   SHA1(reinterpret_cast<const unsigned char*>(name.data()), name.size(), digest.data());

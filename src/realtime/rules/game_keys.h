@@ -17,6 +17,8 @@ int WeekOfYear(std::chrono::sys_days day);
 std::string WeekKey(std::chrono::sys_days day);
 // "2024-03".
 std::string MonthKey(std::chrono::year_month_day date);
+// "20240302", the day of the shared ad counter.
+std::string DayKey(std::chrono::year_month_day date);
 // The key of a clan's name in the index: its SHA-1 in 40 lowercase hexadecimal digits.
 std::string ClanNameKey(std::string_view name);
 

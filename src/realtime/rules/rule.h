@@ -45,12 +45,25 @@ inline Path PlacesRecord(std::string_view board, std::string_view owner) {
   return PathOf({kPrivateRoot, "places", board, owner});
 }
 
+struct Access;
+
 // The private records that a write will add, worked out once, when a rule first asks for them.
 class PendingRecords {
  public:
-  // Both must outlast it.
-  PendingRecords(const Draft& draft, std::string_view writer) : draft(draft), writer(writer) {}
+  using Limit = bool (*)(const Access&);
+
+  // Both must outlast it. One that `defersLimits` holds back the limits that count by its records until
+  // JudgeDeferred.
+  PendingRecords(const Draft& draft, std::string_view writer, bool defersLimits = false)
+      : draft(draft), writer(writer), isDeferring(defersLimits) {}
   const std::map<Path, Value>& Get() const;
+
+  // Working the records out reads every node that a change replaces or removes whole, so a limit that counts by them
+  // waits until each change of the write has been granted: a write refused for its rights reads none of them. Whether
+  // the limit, judged at `a`, waits.
+  bool Defers(Limit limit, const Access& a) const;
+  // Judges the limits that waited, each as it would have been at once. `me` must outlast it.
+  void JudgeDeferred(const std::string& me) const;
 
   // Whether the writer was a member of the clan before the write, as `judge` finds, asked once for each clan however
   // many of the write's rows ask it. Nothing before the write changes while the rules judge it.
@@ -69,6 +82,13 @@ class PendingRecords {
   std::string_view writer;
   mutable std::optional<std::map<Path, Value>> records;
   mutable std::vector<std::pair<std::string, bool>> memberships;
+  struct Deferred {
+    Limit limit;
+    const Pattern* pattern;
+    Path path;
+  };
+  mutable bool isDeferring;
+  mutable std::vector<Deferred> deferred;
 };
 
 // What a rule sees: the signed-in player, the node that its pattern matched, and the whole tree before and after.
@@ -92,6 +112,8 @@ struct Access {
 // The keys of the weeks and the months that a period's entries may be written for at `now`: those of the days around
 // it, with room for a device that played offline for a month.
 std::set<std::string> PeriodKeysAround(int64_t now);
+// Likewise the keys of those days.
+std::set<std::string> DayKeysAround(int64_t now);
 
 // A private record as it will stand once the write is stored, so that a count judged by it includes every entry
 // that the same write adds or takes away.

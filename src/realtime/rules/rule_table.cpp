@@ -105,7 +105,7 @@ bool IsOneOfFew(const Access& a) {
 // A new row on a regional board stands in one more place, of which the service keeps count. Counts are judged as the
 // whole write leaves them, so that one write of many new entries cannot pass a limit that each alone would meet.
 bool InFewPlaces(const Access& a) {
-  if (a.tree.Existed(a.Node()) || a.New().IsNull()) return true;
+  if (a.tree.Existed(a.Node()) || a.New().IsNull() || a.pending.Defers(InFewPlaces, a)) return true;
   const size_t count = CountAfterWrite(a, PlacesRecord(a.path[0], a.path[2]), kRegionalPlaces.most);
   if (count > kRegionalPlaces.most) Exceed(Path(a.path[0]), count, "places", kRegionalPlaces);
   return true;
@@ -113,7 +113,7 @@ bool InFewPlaces(const Access& a) {
 
 // Each invited player holds one invitation of the sender at most, but the sender could otherwise invite everyone.
 bool FewInvitationsSent(const Access& a) {
-  if (!a.Old().IsNull()) return true;
+  if (!a.Old().IsNull() || a.pending.Defers(FewInvitationsSent, a)) return true;
   const size_t count = CountAfterWrite(a, InvitationsSentRecord(a["$cycle"], a.me), kInvitationsSent.most);
   if (count > kInvitationsSent.most) Exceed(a.path.Head(2), count, "of this player's invitations", kInvitationsSent);
   return true;
@@ -130,6 +130,9 @@ bool IsCurrentPeriod(const Access& a, std::string_view variable) {
 bool CurrentWeek(const Access& a) { return IsCurrentPeriod(a, "$week"); }
 bool CurrentCycle(const Access& a) { return IsCurrentPeriod(a, "$cycle"); }
 bool CurrentMonth(const Access& a) { return IsCurrentPeriod(a, "$month"); }
+// The game counts its ad breaks by the day of its first count in a run, so that no one fills the counter's places with
+// days that no game counts.
+bool CurrentDay(const Access& a) { return DayKeysAround(a.tree.Now()).contains(a["$day"]); }
 
 // Clans
 
@@ -221,11 +224,10 @@ bool Kicks(const Access& a) {
   return isFromClanOf(uid) || isFromClanOf(a.me);
 }
 
+// The service's count of the player's open requests in the clan tells, without reading the clan's chat.
 bool Accepts(const Access& a) {
   const std::string clan = a.New().AsString();
-  return WasAdmin(a, clan) && std::ranges::any_of(a.Before({"messages", clan}).Children(), [&](const auto& message) {
-           return message.second["content"] == kJoinRequest && message.second["userId"] == a["$uid"];
-         });
+  return WasAdmin(a, clan) && a.Before({kPrivateRoot, "joinRequests", a["$uid"], clan}).AsInt() > 0;
 }
 
 // The record is the player's own, but an invitation in it must come from an admin.
@@ -310,22 +312,20 @@ bool Posts(const Access& a) {
   return Creates(a) && message["userId"] == a.me && isUntouched && mayPost;
 }
 
-// A stranger's join requests are the only thing in a chat that a kick cannot stop.
+// A stranger's join requests are the only thing in a chat that a kick cannot stop. They are counted by the service's
+// record of them, so that no request makes the service read the chat.
 bool DoesNotFlood(const Access& a) {
-  const auto isOwnRequest = [&](const auto& message) {
-    return message.second["content"] == kJoinRequest && message.second["userId"] == a.me;
-  };
-  if (a.New()["content"] != kJoinRequest) return true;
-  const auto requests =
-      static_cast<size_t>(std::ranges::count_if(a.After({"messages", a["$clan"]}).Children(), isOwnRequest));
-  if (requests > kOpenJoinRequests.most)
-    Exceed(PathOf({"messages", a["$clan"]}), requests, "requests", kOpenJoinRequests);
+  if (a.New()["content"] != kJoinRequest || a.pending.Defers(DoesNotFlood, a)) return true;
+  const int64_t requests = RecordAfterWrite(a, JoinRequestsRecord(a.me))[a["$clan"]].AsInt();
+  if (requests > static_cast<int64_t>(kOpenJoinRequests.most)) {
+    Exceed(PathOf({"messages", a["$clan"]}), static_cast<size_t>(requests), "requests", kOpenJoinRequests);
+  }
   return true;
 }
 
 // The service counts each player's open requests in every clan, and the count follows each removal, whoever makes it.
 bool FewJoinRequestsInAll(const Access& a) {
-  if (a.New()["content"] != kJoinRequest) return true;
+  if (a.New()["content"] != kJoinRequest || a.pending.Defers(FewJoinRequestsInAll, a)) return true;
   int64_t requests = 0;
   const Value record = RecordAfterWrite(a, JoinRequestsRecord(a.me));
   for (const auto& [clan, waiting] : record.Children()) {
@@ -356,15 +356,22 @@ bool GivesLastHelp(const Access& a) {
   return MayHelp(a) && OldMessage(a)["lives"].AsDouble() + 1 >= a.Before({"env", "helpsPerRequest"}).AsDouble();
 }
 
-// A request stays in the chat when its asker leaves the clan, and a help still earns the asker a life.
+// A request stays in the chat when its asker leaves the clan, and a help still earns the asker a life. The help comes
+// in the same write, so only the messages that the write changes are looked at, not the whole chat.
 bool AnswersRequest(const Access& a) {
   const std::string& clan = a.Before({"users", a.me, "clanId"}).AsString();
-  const auto isAnswered = [&](const auto& message) {
-    if (message.second["userId"] != a["$uid"] || !AwaitsHelpFrom(message.second, a.me)) return false;
-    const Value& request = a.After({"messages", clan, message.first});
-    return request.IsNull() || request["helpers"][a.me].AsBool();
-  };
-  return WasMember(a, clan, a.me) && std::ranges::any_of(a.Before({"messages", clan}).Children(), isAnswered);
+  if (!WasMember(a, clan, a.me)) return false;
+  const Path chat = PathOf({"messages", clan});
+  const Changes& changes = a.tree.Written();
+  for (auto change = std::ranges::upper_bound(changes, chat, {}, &Change::path);
+       change != changes.end() && chat.Contains(change->path); ++change) {
+    const std::string& id = change->path[chat.Size()];
+    const Value& request = a.Before({"messages", clan, id});
+    if (request["userId"] != a["$uid"] || !AwaitsHelpFrom(request, a.me)) continue;
+    const Value& answered = a.After({"messages", clan, id});
+    if (answered.IsNull() || answered["helpers"][a.me].AsBool()) return true;
+  }
+  return false;
 }
 
 // Friends
@@ -394,7 +401,7 @@ bool AsksToBeFriends(const Access& a) {
 
 // Each asked player holds one request of the asker at most, but the asker could otherwise ask every player there is.
 bool FewRequestsWaiting(const Access& a) {
-  if (a.Old()["isRequest"].AsBool()) return true;
+  if (a.Old()["isRequest"].AsBool() || a.pending.Defers(FewRequestsWaiting, a)) return true;
   const size_t count = CountAfterWrite(a, RequestsSentRecord(a.me), kRequestsSent.most);
   if (count > kRequestsSent.most) Exceed(a.path.Head(2), count, "of this player's requests", kRequestsSent);
   return true;
@@ -487,7 +494,7 @@ std::span<const Rule> RuleTable() {
     // Nodes                                                      Read     Write
     {"env",                                                       Anyone,  Nobody},
     {"fallbackPool",                                              Anyone,  Nobody},
-    {"backgroundToForegroundADShowTimes/$day",                    Anyone,  All<Counts, IsOneOfFew<kAdDays>>},
+    {"backgroundToForegroundADShowTimes/$day",                    Anyone,  All<CurrentDay, Counts, IsOneOfFew<kAdDays>>},
     // Taps on the older start screen's buttons, counted for everyone together.
     {"adventureTotalClickCount|classicTotalClickCount",           Anyone,  Counts},
 

@@ -10,6 +10,7 @@
 #include <ranges>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "realtime/rules/game_keys.h"
@@ -62,12 +63,19 @@ bool IsGranted(Rule::Test Rule::* test, const Caller& caller, const Draft& tree,
   return IsGranted(test, caller, tree, path, PendingRecords(tree, caller.uid));
 }
 
+// A node that no rule grants whole is judged by its children, which reads all of it first. What a player may change
+// child by child (his friends and requests, his invitations, the member list of the clan that he dissolves) is far
+// smaller; a larger node is refused before more of it is read, so that a write refused for its rights costs little.
+constexpr size_t kMostBytesJudgedByChildren = 512 * 1024;
+
 // A node that is not granted as a whole passes if each child that differs does.
 bool MayChange(const Caller& caller, const Draft& draft, const PendingRecords& pending, const Path& path,
                const Value& value) {
   if (IsGranted(&Rule::write, caller, draft, path, pending)) return true;
   if (caller.uid.empty() || path.Size() < 2 || path[0] == kPrivateRoot) return false;
-  const Value& old = draft.Before(path);
+  const Value* stored = draft.BeforeAtMost(path, kMostBytesJudgedByChildren);
+  if (!stored) return false;
+  const Value& old = *stored;
   // Two players may race to remove a node. Any other write without effect would let a stranger test a guess, and so
   // would removing a node that he cannot see, if its absence were answered otherwise than its presence.
   if (old == value) return value.IsNull() && IsGranted(&Rule::read, caller, draft, path);
@@ -128,10 +136,10 @@ void TrimChat(Draft& draft, const Path& chat) {
   std::vector<std::pair<std::string, const Value*>> byAge;
   for (const auto& [key, message] : byTime.Rows(oldest)) byAge.emplace_back(key, &oldest[key]);
   std::vector<std::string> victims = Victims(byAge, excess);
-  const bool foundTexts =
-      std::ranges::none_of(victims, [&](const std::string& key) { return AwaitsAnswer(oldest[key]); });
-  if (victims.size() < excess || !foundTexts) {
-    // Messages without a time, or a chat of requests: look at all of it.
+  // Where the oldest are all requests, the oldest of them give way rather than a text found by reading the whole
+  // chat, which a member could otherwise make every post of his cost.
+  if (victims.size() < excess) {
+    // Messages without a time: look at all of it.
     const Value& messages = draft.After(chat);
     byAge.clear();
     for (const auto& [key, message] : byTime.Rows(messages)) byAge.emplace_back(key, &messages[key]);
@@ -304,22 +312,44 @@ void RemoveTracesOfClan(Draft& draft, const std::string& clan) {
 
 }  // namespace
 
-std::set<std::string> PeriodKeysAround(int64_t now) {
+// The days around the service's clock, with room for a device that played offline for a month.
+template <class Visit>
+void ForEachDayAround(int64_t now, Visit visit) {
   using namespace std::chrono;
   constexpr int kDaysAround = 40;
   const sys_days today = floor<days>(sys_time<milliseconds>(milliseconds(now)));
+  for (int offset = -kDaysAround; offset <= kDaysAround; ++offset) visit(today + days(offset));
+}
+
+std::set<std::string> PeriodKeysAround(int64_t now) {
   std::set<std::string> keys;
-  for (int offset = -kDaysAround; offset <= kDaysAround; ++offset) {
-    const sys_days day = today + days(offset);
+  ForEachDayAround(now, [&](std::chrono::sys_days day) {
     keys.insert(WeekKey(day));
-    keys.insert(MonthKey(year_month_day(day)));
-  }
+    keys.insert(MonthKey(std::chrono::year_month_day(day)));
+  });
+  return keys;
+}
+
+std::set<std::string> DayKeysAround(int64_t now) {
+  std::set<std::string> keys;
+  ForEachDayAround(now, [&](std::chrono::sys_days day) { keys.insert(DayKey(std::chrono::year_month_day(day))); });
   return keys;
 }
 
 const std::map<Path, Value>& PendingRecords::Get() const {
   if (!records) records = PrivateRecordsOf(draft, writer);
   return *records;
+}
+
+bool PendingRecords::Defers(Limit limit, const Access& a) const {
+  if (!isDeferring) return false;
+  deferred.push_back({limit, &a.pattern, a.path});
+  return true;
+}
+
+void PendingRecords::JudgeDeferred(const std::string& me) const {
+  isDeferring = false;
+  for (const auto& [limit, pattern, path] : std::exchange(deferred, {})) limit({me, draft, *pattern, path, *this});
 }
 
 Value RecordAfterWrite(const Access& a, const Path& record) {
@@ -365,10 +395,11 @@ void CheckRead(const Caller& caller, const Draft& tree, const Path& path) {
 }
 
 void CheckWrite(const Caller& caller, const Draft& draft) {
-  const PendingRecords pending(draft, caller.uid);
+  const PendingRecords pending(draft, caller.uid, true);
   for (const auto& [path, value] : draft.Written()) {
     if (!MayChange(caller, draft, pending, path, value)) Refuse("change", path);
   }
+  pending.JudgeDeferred(caller.uid);
 }
 
 void AddPrivateRecords(Draft& draft, std::string_view writer) {
@@ -379,7 +410,8 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   static const Pattern kClanMessage("messages/$clan/$message");
   static const Pattern kFriendMessage("friends/friendsChat/$chat/$message");
   static const Pattern kSharedCounters[] = {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",
-                                            "backgroundToForegroundADShowTimes/$day"};
+                                            "backgroundToForegroundADShowTimes/$day",
+                                            "adventureTotalClickCount|classicTotalClickCount"};
   if (writer.empty()) return;
   std::set<std::string> memberLists;
   std::set<Path> chats;
