@@ -320,6 +320,36 @@ TEST_F(ClanChat, WhatTheNewestPageReachesBackForIsNeitherUnreadNorScrolledTo) {
   EXPECT_EQ(unread.Count().Get(), 1);
 }
 
+// Whatever arrives while the chat is out of sight is unread, a request as much as a text, although the request's own
+// window may hear of it before the newest page does; a request to join is so only for the admin, who alone sees it
+// (each in a clan of its own).
+TEST_F(ClanChat, EveryKindOfMessageThatArrivesOutOfSightIsUnread) {
+  const Value::Map joinRequest{{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}};
+  const struct {
+    const char* clan;
+    Value::Map fields;
+    bool isAdmin;
+    int unread;
+  } cases[] = {
+      {"text", {{"content", "hello"}}, false, 1},
+      {"lives", {{"content", ""}, {"lives", 4}}, false, 1},
+      {"admin", joinRequest, true, 1},
+      {"member", joinRequest, false, 0},
+  };
+  const UnreadMessages& unread = Shared<UnreadMessages>();
+  const Ref<Object> chat = Find("Chat");
+  for (auto [clan, fields, isAdmin, count] : cases) {
+    MoveTo(clan);
+    if (isAdmin) Seed(fmt::format("clans/{}/adminId", clan), me.id);
+    chat->SetActive(false);
+    fields["createdAt"] = Value::ServerTime();
+    Post(fmt::format("{}/new", clan), fields);
+    EXPECT_EQ(unread.Count().Get(), count) << clan;
+    chat->SetActive(true);
+    Settle();
+  }
+}
+
 // The gaps of the clan's chat, followed as the views follow it: each message that a read hands over gets a row, and a
 // read ends at a text that has one, but not at a request.
 class ClanChatGaps : public ClanChat {

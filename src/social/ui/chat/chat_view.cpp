@@ -165,7 +165,16 @@ void ChatView::ClearMessages() {
 }
 
 bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
-  if ((IsForAdminOnly(message) && isAdmin != true) || shown.contains(message.Id())) return true;
+  if (IsForAdminOnly(message) && isAdmin != true) return true;
+  const auto countIfUnread = [&] {
+    if (arrival == Arrival::New && !IsInSight()) Shared<UnreadMessages>().Add(message.Id());
+  };
+  // Only the newest page tells what arrives now, and a request's own window may have made its row, as history, before
+  // the newest page heard of it.
+  if (shown.contains(message.Id())) {
+    countIfUnread();
+    return true;
+  }
   if (!WaitsForAnswer(message)) {
     const auto gone = texts.Add(message.CreatedAt(), message.Id());
     if (gone == message.Id()) return false;
@@ -182,7 +191,7 @@ bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
     ShowWaitingForHelpCnt();
   }
   if (arrival == Arrival::Older) return true;
-  if (arrival == Arrival::New && !IsInSight()) Shared<UnreadMessages>().Add(message.Id());
+  countIfUnread();
   messageListView->Get<ChatScroll>()->ShowNewest();
   return true;
 }
