@@ -24,6 +24,7 @@ struct Part {
   Ref<Object> object;
   std::uint64_t serial;
   Mat4 offset{1};  // the collider's object in the body's frame, when the shape was built
+  Mat4 built{1};   // and its pose in the world then
   // How the collider's object, and each object between it and the body's, stood in its parent then: while none of
   // them is placed otherwise, `offset` holds.
   struct Link {
@@ -63,6 +64,8 @@ struct Entry {
   btVector3 low{0, 0, 0};  // a lone collider's box where Bullet has it, without the broadphase's growth
   btVector3 high{0, 0, 0};
   Vec3 scale{1};
+  btTransform builtPose = btTransform::getIdentity();  // the object's pose when its shape was built
+  bool builtAhead = false;  // at the end of the frame in which it came, and not yet checked by a step
   int layer = 0;
   Vec3 velocityBefore{0};
 

@@ -43,15 +43,14 @@ bool ApartAlongCentres(const btCollisionObject& a, const btCollisionObject& b, b
   return gap > reach + rounding;
 }
 
-}  // namespace
-
-void MeetNearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+// Whether the pair's narrow phase is to run in this step at all.
+bool Meets(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
   const btBroadphaseProxy& a = *pair.m_pProxy0;
   const btBroadphaseProxy& b = *pair.m_pProxy1;
   auto* first = static_cast<btCollisionObject*>(a.m_clientObject);
   auto* second = static_cast<btCollisionObject*>(b.m_clientObject);
   // As Bullet's own callback begins: a pair of two sleeping bodies, nearly all of a heap at rest, costs no more.
-  if (!dispatcher.needsCollision(first, second)) return;
+  if (!dispatcher.needsCollision(first, second)) return false;
   const auto* one = static_cast<const physics::Entry*>(first->getUserPointer());
   const auto* other = static_cast<const physics::Entry*>(second->getUserPointer());
   if (one && other && !one->compound && !other->compound && !HoldsContacts(pair)) {
@@ -59,10 +58,35 @@ void MeetNearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, co
     const btVector3 grown(reach, reach, reach);
     if (!TestAabbAgainstAabb2(a.m_aabbMin - grown, a.m_aabbMax + grown, b.m_aabbMin, b.m_aabbMax) ||
         ApartAlongCentres(*first, *second, reach))
-      return;
+      return false;
   }
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  return true;
 }
+
+}  // namespace
+
+void MeetNearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  if (Meets(pair, dispatcher)) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+namespace {
+
+// Does for a pair that has no algorithm yet what Bullet's own callback does first: gives it the algorithm from the
+// dispatcher's pools, with the manifold that the algorithm makes as it is made, as box and sphere pairs do. Whether the
+// pair then writes only that manifold, and so may meet on another thread; else it has met here and now.
+bool MakeAlgorithm(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  if (!Meets(pair, dispatcher)) return false;
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const btCollisionObjectWrapper first(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+  const btCollisionObjectWrapper second(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+  pair.m_algorithm = dispatcher.findAlgorithm(&first, &second, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (SharedDispatcher::Shareable(pair)) return true;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  return false;
+}
+
+}  // namespace
 
 void SharedDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
                                                  btDispatcher* dispatcher) {
@@ -91,11 +115,29 @@ void SharedDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache, 
     dispatchInfo = &info;
     workers->Begin(shared.size(), &Meet, this);
   }
-  for (btBroadphasePair* pair : serial) (*getNearCallback())(*pair, *this, info);
+  // New pairs take their algorithms and manifolds here in the cache's order; those that then write only their own
+  // manifold meet with the workers once the batch above is done.
+  const bool makeFirst =
+      sharing && getNearCallback() == &MeetNearPairs && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE;
+  fresh.clear();
+  for (btBroadphasePair* pair : serial) {
+    if (makeFirst && !pair->m_algorithm) {
+      if (MakeAlgorithm(*pair, *this, info)) fresh.push_back(pair);
+    } else {
+      (*getNearCallback())(*pair, *this, info);
+    }
+  }
   if (share) {
     workers->Finish();
   } else {
     for (btBroadphasePair* pair : shared) (*getNearCallback())(*pair, *this, info);
+  }
+  if (fresh.size() >= kFewestShared) {
+    dispatchInfo = &info;
+    workers->Begin(fresh.size(), &MeetFresh, this);
+    workers->Finish();
+  } else {
+    for (btBroadphasePair* pair : fresh) btCollisionDispatcher::defaultNearCallback(*pair, *this, info);
   }
 }
 
@@ -122,6 +164,11 @@ void SharedDispatcher::VisitInOrder(btOverlappingPairCache& cache, btOverlapCall
   }
   std::ranges::sort(order, std::ranges::greater{}, &Ordered::key);
   for (const Ordered& pair : order) callback.processOverlap(pairs[pair.index]);
+}
+
+void SharedDispatcher::MeetFresh(void* self, std::size_t index) {
+  auto& dispatcher = *static_cast<SharedDispatcher*>(self);
+  btCollisionDispatcher::defaultNearCallback(*dispatcher.fresh[index], dispatcher, *dispatcher.dispatchInfo);
 }
 
 void SharedDispatcher::Meet(void* self, std::size_t index) {

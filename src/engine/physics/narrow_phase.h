@@ -34,16 +34,18 @@ class SharedDispatcher : public btCollisionDispatcher {
   void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
                                  btDispatcher* dispatcher) override;
 
- private:
   // A pair whose narrow phase touches nothing but its own manifold.
   static bool Shareable(const btBroadphasePair& pair);
 
+ private:
   // The pairs in the order that the cache's deterministic walk gives them, the ids of their two proxies from the
   // greatest down. No two pairs share both ids, so any sort gives that very order, and one over whole numbers is
   // quicker than the cache's own. For a callback that removes no pair.
   void VisitInOrder(btOverlappingPairCache& cache, btOverlapCallback& callback);
 
   static void Meet(void* self, std::size_t index);
+  // A new pair of `fresh`, whose algorithm has been made: only the meeting is left.
+  static void MeetFresh(void* self, std::size_t index);
 
   struct Ordered {
     std::uint64_t key;
@@ -52,6 +54,7 @@ class SharedDispatcher : public btCollisionDispatcher {
   std::vector<Ordered> order;
   std::vector<btBroadphasePair*> serial;
   std::vector<btBroadphasePair*> shared;
+  std::vector<btBroadphasePair*> fresh;
   const btDispatcherInfo* dispatchInfo = nullptr;
   bool sharing = false;
 };

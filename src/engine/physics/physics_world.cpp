@@ -171,6 +171,7 @@ struct PhysicsWorld::Impl {
     body.entry = &entry;
     ++bodyObjects[entry.object];
     attachmentsStale = true;
+    bodiesCame = true;
   }
 
   void RemoveBody(RigidBody& body) {
@@ -229,10 +230,27 @@ struct PhysicsWorld::Impl {
 
   void Attach() {
     if (!std::exchange(attachmentsStale, false)) return;
-    for (Collider* collider : colliders) {
-      RigidBody* owner = OwnerOf(*collider);
-      auto* current = static_cast<Entry*>(collider->entry);
-      if (current && (owner ? current->body == owner : current->lone == collider)) continue;
+    FindOwners();
+    AttachToOwners();
+  }
+
+  // The body of each collider, in `owners`.
+  void FindOwners() {
+    owners.clear();
+    for (const Collider* collider : colliders) owners.push_back(OwnerOf(*collider));
+  }
+
+  // Whether a collider's entry is the one it belongs to.
+  static bool Attached(const Collider& collider, const RigidBody* owner) {
+    const auto* current = static_cast<const Entry*>(collider.entry);
+    return current && (owner ? current->body == owner : current->lone == &collider);
+  }
+
+  void AttachToOwners() {
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+      Collider* collider = colliders[i];
+      RigidBody* owner = owners[i];
+      if (Attached(*collider, owner)) continue;
       Detach(*collider);
       Entry* target = owner ? static_cast<Entry*>(owner->entry) : nullptr;
       if (!target) {
@@ -245,6 +263,35 @@ struct PhysicsWorld::Impl {
       target->shapeStale = true;
       collider->entry = target;
     }
+  }
+
+  // At the end of a frame in which bodies came: their shapes, built there rather than in the next frame's first step,
+  // which with a level's worth of new items is that frame's slowest part. Only where that changes nothing: every new
+  // collider joins a body, so that no entry of a lone collider comes before the bodies that are yet to come in the
+  // next fixed steps, and Bullet's world is not touched. The step builds a shape again if its body or colliders have
+  // stood otherwise since.
+  void BuildAhead() {
+    if (!std::exchange(bodiesCame, false) || !attachmentsStale) return;
+    FindOwners();
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+      if (!owners[i] && !Attached(*colliders[i], nullptr)) return;
+    }
+    attachmentsStale = false;
+    AttachToOwners();
+    for (const auto& owned : entries) {
+      Entry& entry = *owned;
+      if (entry.bt || !entry.shapeStale || entry.gone || !entry.body || entry.parts.empty() || !entry.objectRef ||
+          entry.object->IsDoomed())
+        continue;
+      MakeShapes(entry);
+      entry.builtAhead = true;
+    }
+  }
+
+  // Whether a shape built ahead meets the same poses as it would have been built from.
+  static bool BuiltFromThese(const Entry& entry) {
+    if (!(PoseOf(*entry.object) == entry.builtPose)) return false;
+    return std::ranges::all_of(entry.parts, [](const Part& part) { return part.object->WorldMatrix() == part.built; });
   }
 
   // Before each step and query: brings Bullet up to date with the scene.
@@ -263,6 +310,7 @@ struct PhysicsWorld::Impl {
         Leave(entry);
         continue;
       }
+      if (std::exchange(entry.builtAhead, false) && !BuiltFromThese(entry)) entry.shapeStale = true;
       if (entry.object->WorldScale() != entry.scale) entry.shapeStale = true;
       if (entry.object->Layer() != entry.layer) entry.bodyStale = true;
       if (entry.shapeStale) {
@@ -343,11 +391,13 @@ struct PhysicsWorld::Impl {
   void MakeShapes(Entry& entry) {
     entry.shapes.clear();
     entry.scale = entry.object->WorldScale();
+    entry.builtPose = PoseOf(*entry.object);
     const Mat4 toBody = ToBody(entry);
     std::vector<btTransform> placements;
     for (Part& part : entry.parts) {
       btTransform placement = btTransform::getIdentity();
-      part.offset = toBody * part.object->WorldMatrix();
+      part.built = part.object->WorldMatrix();
+      part.offset = toBody * part.built;
       // A standing hull that is only scaled in its frame takes that scale exactly, not a rounding of the pose it stands
       // at, so that it comes out the same wherever it stands and its corners are found again when it comes back turned.
       if (!entry.body && dynamic_cast<const ConvexHullCollider*>(part.collider)) {
@@ -807,7 +857,9 @@ struct PhysicsWorld::Impl {
   std::unordered_map<std::string, std::vector<btVector3>> hullCorners;  // by the points given, as bytes
   std::uint64_t lastSerial = 0;
   bool attachmentsStale = false;
-  std::vector<Touch> touched;  // after the last step, sorted
+  bool bodiesCame = false;         // since the last end of a frame
+  std::vector<RigidBody*> owners;  // of each collider, while they are attached
+  std::vector<Touch> touched;      // after the last step, sorted
   // Each pair found touching in this step, in the order of the manifolds, with its beginning if it is new; kept from
   // step to step for its room.
   struct Seen {
@@ -821,6 +873,7 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld()
     : impl(std::make_unique<Impl>()),
       fixedStep(Scheduler::Current().On(Phase::FixedStep, [this] { Step(Scheduler::kFixedStep); })),
+      frameEnd(Scheduler::Current().On(Phase::Cleanup, [this] { impl->BuildAhead(); })),
       picking(Shared<Pickers>().Register(PickStage::PhysicsRays, picker)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;

@@ -134,6 +134,7 @@ class PhysicsWorld {
 
   std::unique_ptr<Impl> impl;
   Subscription fixedStep;
+  Subscription frameEnd;
   PhysicsPicker picker;
   Subscription picking;
 };

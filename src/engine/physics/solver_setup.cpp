@@ -1,5 +1,7 @@
 #include "engine/physics/solver_setup.h"
 
+#include <algorithm>
+
 #include "engine/physics/narrow_phase.h"
 
 namespace zembrel::physics {
@@ -60,12 +62,14 @@ void SharedSolver::Lay(btPersistentManifold** manifolds, int count, const btCont
     entry.points = points.size() - entry.point;
     if (entry.points > 0) laid.push_back(entry);
   }
-  // Grown one row at a time, as Bullet grows them.
-  while (m_tmpSolverContactConstraintPool.size() < rows) m_tmpSolverContactConstraintPool.expandNonInitializing();
-  while (m_tmpSolverContactFrictionConstraintPool.size() < friction)
-    m_tmpSolverContactFrictionConstraintPool.expandNonInitializing();
-  while (m_tmpSolverContactRollingFrictionConstraintPool.size() < rolling)
-    m_tmpSolverContactRollingFrictionConstraintPool.expandNonInitializing();
+  GrowTo(m_tmpSolverContactConstraintPool, rows);
+  GrowTo(m_tmpSolverContactFrictionConstraintPool, friction);
+  GrowTo(m_tmpSolverContactRollingFrictionConstraintPool, rolling);
+}
+
+void SharedSolver::GrowTo(btConstraintArray& pool, int size) {
+  if (pool.capacity() < size) pool.reserve(std::max(size, pool.capacity() * 2));
+  pool.resizeNoInitialize(size);
 }
 
 void SharedSolver::Fill(std::size_t index) {

@@ -53,6 +53,10 @@ class SharedSolver : public btSequentialImpulseConstraintSolver {
   // Each manifold's bodies, and its rows' slots, in Bullet's order.
   void Lay(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info);
 
+  // The pool holds `size` rows, whose slots the set-up fills. Its room grows once to at least that, rather than row by
+  // row, which in a step of new contacts copies every row laid so far each time the room doubles.
+  static void GrowTo(btConstraintArray& pool, int size);
+
   // One manifold's rows, as Bullet sets them up but for the warm start. Writes only its own rows and its own points.
   static void Fill(void* self, std::size_t index) { static_cast<SharedSolver*>(self)->Fill(index); }
 

@@ -603,5 +603,56 @@ TEST_F(RigidBodies, ASweptPileOfHeldItemsIsTheSameToTheLastBitWithAndWithoutWork
   EXPECT_EQ(sweep(3), alone);
 }
 
+// Items that come in a frame, as a level's pile does, have their shapes built at that frame's end, and step as items
+// made between frames do, to the last bit: also where game code moves an item, or the model it is shaped by, before
+// the first step.
+TEST_F(RigidBodies, AnItemMadeInAFrameStepsAsOneMadeBetweenFramesAlsoWhenMovedBeforeItsFirstStep) {
+  const Ref<Object> bin = test::MakeBin(test::kPileBinSize, 6);
+  Steps(1);
+  const auto settle = [&](bool inAFrame, bool moved) {
+    Random random(5);
+    std::vector<Ref<Object>> items;
+    const auto make = [&] {
+      for (int i = 0; i < 48; ++i) {
+        const Ref<Object> item = Object::Create("Item");
+        item->SetWorldPosition({-3.5f + (i % 8), 1 + 1.3f * static_cast<float>(i / 8), -2.5f + (i / 8 % 6)});
+        item->SetLocalRotation(Vec3(random.Range(0, 360), random.Range(0, 360), random.Range(0, 360)));
+        item->Add<RigidBody>();
+        const Ref<Object> model = Object::Create("Model", item);
+        model->SetLocalScale(Vec3(0.9f));
+        model->Add<ConvexHullCollider>()->SetPoints(test::ToyHull(i));
+        items.push_back(item);
+      }
+    };
+    if (inAFrame) {
+      const Subscription once = Scheduler::Current().On(Phase::Update, [&] {
+        if (items.empty()) make();
+      });
+      Steps(1);
+    } else {
+      make();
+    }
+    if (moved) {
+      items[3]->SetWorldPosition(items[3]->WorldPosition() + Vec3(0.01f, 0.2f, 0));
+      items[9]->Child(0)->SetLocalPosition({0.05f, 0.1f, 0});
+    }
+    Steps(150);
+    std::uint64_t hash = 14695981039346656037u;
+    for (const Ref<Object>& item : items) {
+      const Vec3 position = item->WorldPosition();
+      const Quat rotation = item->WorldRotationQuat();
+      for (const float value : {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w})
+        hash = (hash ^ std::bit_cast<std::uint32_t>(value)) * 1099511628211u;
+    }
+    for (const Ref<Object>& item : items) item->Destroy();
+    Steps(1);
+    return hash;
+  };
+  for (const bool moved : {false, true}) {
+    EXPECT_EQ(settle(true, moved), settle(false, moved)) << (moved ? "moved" : "left") << " before the first step";
+  }
+  EXPECT_NE(settle(false, true), settle(false, false));
+}
+
 }  // namespace
 }  // namespace zembrel
