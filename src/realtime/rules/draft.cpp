@@ -85,22 +85,15 @@ Changes::const_iterator Draft::FirstNotBefore(Keys keys) const {
   });
 }
 
-const Value& Draft::Before(Keys keys) const { return ReadAt(keys, NodeKey(keys)); }
-
-const Value& Draft::ReadAt(Keys keys, std::string_view key) const {
-  const auto node = nodes.upper_bound(key);
-  if (node != nodes.begin()) {
-    const auto& [held, read] = *std::prev(node);
-    if (key.starts_with(held)) return Within(read.value, keys, read.depth);
-  }
-  return nodes.emplace_hint(node, key, Read{tree.Read(keys, maxBytes), keys.size()})->second.value;
-}
+const Value& Draft::Before(Keys keys) const { return *ReadAt(keys, NodeKey(keys), maxBytes); }
 
 const Value* Draft::BeforeAtMost(const Path& path, size_t most) const {
   const KeyViews views(path);
   const Keys keys = views;
-  const NodeKey spelt(keys);
-  const std::string_view key = spelt;
+  return ReadAt(keys, NodeKey(keys), std::min(most, maxBytes));
+}
+
+const Value* Draft::ReadAt(Keys keys, std::string_view key, size_t most) const {
   const auto node = nodes.upper_bound(key);
   if (node != nodes.begin()) {
     const auto& [held, read] = *std::prev(node);
@@ -108,7 +101,7 @@ const Value* Draft::BeforeAtMost(const Path& path, size_t most) const {
   }
   Value value;
   try {
-    value = tree.Read(keys, std::min(most, maxBytes));
+    value = tree.Read(keys, most);
   } catch (const Error& error) {
     if (error.Code() != ErrorCode::InvalidArgument || most >= maxBytes) throw;
     return nullptr;
@@ -129,7 +122,7 @@ const Value& Draft::After(Keys keys) const {
   const std::string_view key = spelt;
   const auto known = results.lower_bound(key);
   if (known != results.end() && known->first == key) return known->second;
-  Value node = ReadAt(keys, key);
+  Value node = *ReadAt(keys, key, maxBytes);
   const Path path = ToPath(keys);
   for (auto below = change; below != changes.end() && LiesIn(below->path, keys); ++below) {
     ApplyChange(*below, path, node, now);

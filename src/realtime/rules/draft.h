@@ -76,8 +76,9 @@ class Draft {
 
   // The first change at or after the node in the changes' order.
   Changes::const_iterator FirstNotBefore(Keys keys) const;
-  // Before, for the node's key in the maps.
-  const Value& ReadAt(Keys keys, std::string_view key) const;
+  // Before, for the node's key in the maps, reading at most `most` bytes of it: null for a node that counts more,
+  // where that is less than the draft's own bound (beyond which the read throws).
+  const Value* ReadAt(Keys keys, std::string_view key, size_t most) const;
 
   Tree& tree;
   size_t maxBytes;
