@@ -71,9 +71,22 @@ class ChatTest : public test::SocialTest {
     EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("text 3|"));
     EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
   }
-  // A history of sixty texts, and the player reads the older rows of the newest page. A text of the page goes below
-  // them, so that the page reaches back for the one before it: the rows in view stay where they are.
-  void ExpectARowThatThePageReachesBackForToLeaveTheRowsInView(const std::string& chat, Value::Map fields) {
+  // Removes a message: through the service, or on this device first, where the window is one short until the service
+  // answers and refills it.
+  void Remove(const std::string& path, bool isLocalFirst) {
+    if (!isLocalFirst) return Seed(path, nullptr);
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    const Task<> removed = platform::SetValueAsync(me.Client().Reference(path), nullptr);
+    Settle();
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Await(removed);
+    me.Client().Sync();
+    Settle();
+  }
+  // A history of sixty texts, and the player reads the older rows of the newest page. Texts of the page go below them,
+  // through the service and on this device first, so that the page reaches back for the one before each: the rows in
+  // view stay where they are.
+  void ExpectRowsThatThePageReachesBackForToLeaveTheRowsInView(const std::string& chat, Value::Map fields) {
     Value::Map texts;
     for (int number = 0; number < 60; ++number) {
       fields["content"] = fmt::format("text {}", number);
@@ -91,10 +104,12 @@ class ChatTest : public test::SocialTest {
     const Ref<Object> read = *inView;
     const float shownAt = ScreenRect(*read).min.y;
 
-    Seed(chat + "/m0058", nullptr);
-    Settle();
-    EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 9|"));
-    EXPECT_NEAR(ScreenRect(*read).min.y, shownAt, 0.5f);
+    for (const bool isLocalFirst : {false, true}) {
+      Remove(fmt::format("{}/m{:04}", chat, isLocalFirst ? 57 : 58), isLocalFirst);
+      Settle();
+      EXPECT_THAT(WordsOf(Rows().front()), HasSubstr(isLocalFirst ? "text 8|" : "text 9|")) << isLocalFirst;
+      EXPECT_NEAR(ScreenRect(*read).min.y, shownAt, 0.5f) << isLocalFirst;
+    }
   }
   // Scrolls up a screen at a time to the top, and gives the numbers of the texts "<prefix>N" that have rows then.
   std::vector<int> TextsUpToTheTop(const std::string& prefix) {
@@ -311,11 +326,15 @@ TEST_F(ClanChat, AGapAboveARequestThatGoesIsReadPastTheRowsThatAreClosing) {
 // What the newest page reaches back for, once one of its texts goes, was there before: it is not unread, unlike what
 // arrives while the chat is out of sight, and the player reading older rows stays where they are.
 TEST_F(ClanChat, WhatTheNewestPageReachesBackForIsNeitherUnreadNorScrolledTo) {
-  ExpectARowThatThePageReachesBackForToLeaveTheRowsInView("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
+  // The admin may remove any message.
+  Seed("clans/owls/adminId", me.id);
+  ExpectRowsThatThePageReachesBackForToLeaveTheRowsInView("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
   const UnreadMessages& unread = Shared<UnreadMessages>();
   Find("Chat")->SetActive(false);
-  Seed("messages/owls/m0057", nullptr);
-  EXPECT_EQ(unread.Count().Get(), 0);
+  for (const bool isLocalFirst : {false, true}) {
+    Remove(fmt::format("messages/owls/m{:04}", isLocalFirst ? 55 : 56), isLocalFirst);
+    EXPECT_EQ(unread.Count().Get(), 0) << isLocalFirst;
+  }
   Post("owls/new", {{"content", "new"}, {"createdAt", 100}});
   EXPECT_EQ(unread.Count().Get(), 1);
 }
@@ -770,7 +789,7 @@ TEST_F(FriendChat, AGapStaysReadableWhenTheNewestPageReachesBackIntoIt) {
 }
 
 TEST_F(FriendChat, WhatTheNewestPageReachesBackForIsNotScrolledTo) {
-  ExpectARowThatThePageReachesBackForToLeaveTheRowsInView(
+  ExpectRowsThatThePageReachesBackForToLeaveTheRowsInView(
       "friends/friendsChat/chat", {{"friendMessageType", "Message"}, {"sendId", "tobi"}, {"receiveId", me.id}});
 }
 

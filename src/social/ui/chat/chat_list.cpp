@@ -57,8 +57,8 @@ ChatWindow::Difference ChatWindow::Follow(const Snapshot& window) {
   Difference difference;
   const auto now = query.Rows(window.GetValue());
   std::map<std::string, Value> next(now.begin(), now.end());
-  // The edge of the rows that a full window held, past which it can only have reached back.
-  std::optional<realtime::Query::Row> edge;
+  // The edge of the rows that the window held when it was last full, past which it can only have reached back. A window
+  // short of full, because messages went on this device before the service refilled it, keeps the edge that it had.
   if (query.limit && rows.size() >= *query.limit) {
     const auto before = [&](const realtime::Query::Row& a, const realtime::Query::Row& b) {
       return query.Before(a, b);

@@ -67,8 +67,8 @@ class ChatWindow {
     // In the window's order, the oldest first.
     std::vector<Snapshot> added;
     std::vector<std::string> removed;
-    // Not among `added`, in the same order: those older than all that the full window held, which it reached back for
-    // as its messages went. They were in the chat before, so they arrive as history does.
+    // Not among `added`, in the same order: those older than all that the window held when it was last full, which it
+    // reached back for as its messages went. They were in the chat before, so they arrive as history does.
     std::vector<Snapshot> reachedBack;
     // The window moved past all the rows that it had, so messages that it never held may lie between them and it.
     bool isApart = false;
@@ -82,6 +82,7 @@ class ChatWindow {
  private:
   realtime::Query query;
   std::map<std::string, Value> rows;
+  std::optional<realtime::Query::Row> edge;
 };
 
 // The parts of a chat that were never read, each above the row of a message: the history before the first page, read
