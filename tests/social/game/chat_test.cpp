@@ -369,6 +369,62 @@ TEST_F(ClanChat, EveryKindOfMessageThatArrivesOutOfSightIsUnread) {
   }
 }
 
+// A flood that goes past the newest page in one write while the chat is out of sight leaves a gap, and what lies in it
+// arrived then too: it is unread, one's own texts and a request for lives alike, and a request to join only for the
+// admin. The history before it was there already, even where a read of the gap goes on into it past rows of requests
+// (each in a clan of its own).
+TEST_F(ClanChat, WhatAFloodLeavesInAGapOutOfSightIsUnreadButTheHistoryBeforeItIsNot) {
+  constexpr int kFlood = 120;
+  constexpr int kInGap = 150;
+  const struct {
+    const char* clan;
+    bool isOwn;
+    Value::Map inGap;
+    bool isAdmin;
+    bool isHistoryOfRequests;
+    int unread;
+  } cases[] = {
+      {"texts", false, {}, false, false, kFlood},
+      {"own", true, {}, false, false, kFlood},
+      {"lives", false, {{"content", ""}, {"lives", 4}}, false, false, kFlood},
+      {"member", false, {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}}, false, false, kFlood - 1},
+      {"admin", false, {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}}, true, false, kFlood},
+      {"requests", false, {}, false, true, kFlood},
+  };
+  const UnreadMessages& unread = Shared<UnreadMessages>();
+  const Ref<Object> chat = Find("Chat");
+  for (const auto& [clan, isOwn, inGap, isAdmin, isHistoryOfRequests, count] : cases) {
+    MoveTo(clan);
+    if (isAdmin) Seed(fmt::format("clans/{}/adminId", clan), me.id);
+    const auto write = [&, clan = clan](int first, int last, const std::function<void(int, Value::Map&)>& vary) {
+      realtime::Update messages;
+      for (int number = first; number < last; ++number) {
+        Value::Map fields{{"userId", isOwn ? me.id : "tobi"}, {"createdAt", number}};
+        fields["content"] = fmt::format("text {}", number);
+        vary(number, fields);
+        messages[fmt::format("messages/{}/m{:04}", clan, number)] = Value(fields);
+      }
+      service->Commit(messages);
+      me.Client().Sync();
+      Settle();
+    };
+    // Sixty messages of history, the newest page of them requests for lives in one case.
+    write(0, 60, [&](int number, Value::Map& fields) {
+      if (!isHistoryOfRequests || number < 60 - kChatPage) return;
+      fields["content"] = "";
+      fields["lives"] = 4;
+    });
+    chat->SetActive(false);
+    write(100, 100 + kFlood, [&](int number, Value::Map& fields) {
+      if (number != kInGap) return;
+      for (const auto& [key, value] : inGap) fields[key] = value;
+    });
+    EXPECT_EQ(unread.Count().Get(), count) << clan;
+    chat->SetActive(true);
+    Settle();
+  }
+}
+
 // The gaps of the clan's chat, followed as the views follow it: each message that a read hands over gets a row, and a
 // read ends at a text that has one, but not at a request.
 class ClanChatGaps : public ClanChat {

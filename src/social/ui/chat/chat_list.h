@@ -54,7 +54,10 @@ struct PageEnd {
   std::string key;
 
   static PageEnd Of(const std::string& key, const DateTime& time) { return {Value(time.UnixMillis()), key}; }
+  static PageEnd Of(const Snapshot& message) { return Of(message.Key(), ToDateTime(message.Child("createdAt"))); }
 };
+// Whether the message at `a` comes before the one at `b` in the chat's order.
+bool IsBefore(const PageEnd& a, const PageEnd& b);
 // The page before `end`, newest first: kChatPage messages, and fewer only at the start of the chat. The messages of
 // one write share their time, however many they are, so the page goes on from the end's key among them.
 Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, PageEnd end);
@@ -103,6 +106,8 @@ class ChatGaps {
   std::optional<std::string> Top() const;
   // The rows below the others.
   std::vector<std::string> Between() const;
+  // The rows below the gaps that end after `mark`, or below all of them without one: what came after it may lie there.
+  std::vector<std::string> EndingAfter(const std::optional<PageEnd>& mark) const;
   bool IsReading() const { return isReading; }
   // The next page of the gap above `below`, for `Take`; none while another is being read, or offline.
   Task<std::optional<std::vector<Snapshot>>> ReadAsync(DbRef chat, std::string below, CancellationToken token);
