@@ -795,21 +795,25 @@ TEST_F(FriendChat, AFloodedChatScrolledUpOfflineReadsItsGapsOnceTheLinkIsBack) {
 }
 
 // Messages of the newest page go after a flood has gone past it, so the page reaches back into the gap above it: a
-// text of the page, the row below the gap, or that row while the request below it is still closing (each in a chat of
-// its own). Scrolling up still
-// reads every text that is left, in order.
+// text of the page, the row below the gap, that row while the request below it is still closing, or in one write every
+// row below the gap, which leaves it no row to move to (each in a chat of its own). Scrolling up still reads every text
+// that is left, in order.
 TEST_F(FriendChat, AGapStaysReadableWhenTheNewestPageReachesBackIntoIt) {
   constexpr int kBelowGap = kPerWrite + kPerWrite / 2;
   constexpr int kRequest = kBelowGap + 1;
+  std::vector<int> belowGap(2 * kPerWrite - kBelowGap);
+  std::iota(belowGap.begin(), belowGap.end(), kBelowGap);
+  // The messages that go, each list of them in a write of its own.
   const struct {
     const char* chatKey;
-    std::vector<int> removed;
+    std::vector<std::vector<int>> writes;
   } cases[] = {
-      {"text", {kBelowGap + 30}},
-      {"below", {kBelowGap}},
-      {"closing", {kRequest, kBelowGap}},
+      {"text", {{kBelowGap + 30}}},
+      {"below", {{kBelowGap}}},
+      {"closing", {{kRequest}, {kBelowGap}}},
+      {"all", {belowGap}},
   };
-  for (const auto& [chatKey, removed] : cases) {
+  for (const auto& [chatKey, writes] : cases) {
     const std::string chat = fmt::format("friends/friendsChat/{}", chatKey);
     const Value entry = Value::Of({{"chatKey", chatKey}, {"isStillFriend", true}, {"isRequest", false}});
     service->Set(fmt::format("friends/friendsList/tobi/{}", me.id), entry);
@@ -832,13 +836,20 @@ TEST_F(FriendChat, AGapStaysReadableWhenTheNewestPageReachesBackIntoIt) {
       me.Client().Sync();
       Settle();
     }
-    for (const int number : removed) Seed(fmt::format("{}/m{:04}", chat, number), nullptr);
+    std::set<int> removed;
+    for (const std::vector<int>& numbers : writes) {
+      realtime::Update write;
+      for (const int number : numbers) write[fmt::format("{}/m{:04}", chat, number)] = nullptr;
+      service->Commit(write);
+      me.Client().Sync();
+      Settle();
+      removed.insert(numbers.begin(), numbers.end());
+    }
     Wait(3);
 
     std::vector<int> texts(2 * kPerWrite);
     std::iota(texts.begin(), texts.end(), 0);
-    std::erase_if(
-        texts, [&](int number) { return number == kRequest || std::ranges::find(removed, number) != removed.end(); });
+    std::erase_if(texts, [&](int number) { return number == kRequest || removed.contains(number); });
     EXPECT_EQ(TextsUpToTheTop("text "), texts) << chatKey;
     Await(stack->Pop());
   }
