@@ -71,9 +71,22 @@ class ChatTest : public test::SocialTest {
     EXPECT_THAT(WordsOf(Rows()[1]), HasSubstr("text 3|"));
     EXPECT_THAT(WordsOf(Rows().back()), HasSubstr("text 201|"));
   }
-  // A history of sixty texts, and the player reads the older rows of the newest page. A text of the page goes below
-  // them, so that the page reaches back for the one before it: the rows in view stay where they are.
-  void ExpectARowThatThePageReachesBackForToLeaveTheRowsInView(const std::string& chat, Value::Map fields) {
+  // Removes a message: through the service, or on this device first, where the window is one short until the service
+  // answers and refills it.
+  void Remove(const std::string& path, bool isLocalFirst) {
+    if (!isLocalFirst) return Seed(path, nullptr);
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    const Task<> removed = platform::SetValueAsync(me.Client().Reference(path), nullptr);
+    Settle();
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Await(removed);
+    me.Client().Sync();
+    Settle();
+  }
+  // A history of sixty texts, and the player reads the older rows of the newest page. Texts of the page go below them,
+  // through the service and on this device first, so that the page reaches back for the one before each: the rows in
+  // view stay where they are.
+  void ExpectRowsThatThePageReachesBackForToLeaveTheRowsInView(const std::string& chat, Value::Map fields) {
     Value::Map texts;
     for (int number = 0; number < 60; ++number) {
       fields["content"] = fmt::format("text {}", number);
@@ -91,10 +104,12 @@ class ChatTest : public test::SocialTest {
     const Ref<Object> read = *inView;
     const float shownAt = ScreenRect(*read).min.y;
 
-    Seed(chat + "/m0058", nullptr);
-    Settle();
-    EXPECT_THAT(WordsOf(Rows().front()), HasSubstr("text 9|"));
-    EXPECT_NEAR(ScreenRect(*read).min.y, shownAt, 0.5f);
+    for (const bool isLocalFirst : {false, true}) {
+      Remove(fmt::format("{}/m{:04}", chat, isLocalFirst ? 57 : 58), isLocalFirst);
+      Settle();
+      EXPECT_THAT(WordsOf(Rows().front()), HasSubstr(isLocalFirst ? "text 8|" : "text 9|")) << isLocalFirst;
+      EXPECT_NEAR(ScreenRect(*read).min.y, shownAt, 0.5f) << isLocalFirst;
+    }
   }
   // Scrolls up a screen at a time to the top, and gives the numbers of the texts "<prefix>N" that have rows then.
   std::vector<int> TextsUpToTheTop(const std::string& prefix) {
@@ -311,11 +326,15 @@ TEST_F(ClanChat, AGapAboveARequestThatGoesIsReadPastTheRowsThatAreClosing) {
 // What the newest page reaches back for, once one of its texts goes, was there before: it is not unread, unlike what
 // arrives while the chat is out of sight, and the player reading older rows stays where they are.
 TEST_F(ClanChat, WhatTheNewestPageReachesBackForIsNeitherUnreadNorScrolledTo) {
-  ExpectARowThatThePageReachesBackForToLeaveTheRowsInView("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
+  // The admin may remove any message.
+  Seed("clans/owls/adminId", me.id);
+  ExpectRowsThatThePageReachesBackForToLeaveTheRowsInView("messages/owls", {{"userId", "tobi"}, {"name", "Tobi"}});
   const UnreadMessages& unread = Shared<UnreadMessages>();
   Find("Chat")->SetActive(false);
-  Seed("messages/owls/m0057", nullptr);
-  EXPECT_EQ(unread.Count().Get(), 0);
+  for (const bool isLocalFirst : {false, true}) {
+    Remove(fmt::format("messages/owls/m{:04}", isLocalFirst ? 55 : 56), isLocalFirst);
+    EXPECT_EQ(unread.Count().Get(), 0) << isLocalFirst;
+  }
   Post("owls/new", {{"content", "new"}, {"createdAt", 100}});
   EXPECT_EQ(unread.Count().Get(), 1);
 }
@@ -344,6 +363,62 @@ TEST_F(ClanChat, EveryKindOfMessageThatArrivesOutOfSightIsUnread) {
     chat->SetActive(false);
     fields["createdAt"] = Value::ServerTime();
     Post(fmt::format("{}/new", clan), fields);
+    EXPECT_EQ(unread.Count().Get(), count) << clan;
+    chat->SetActive(true);
+    Settle();
+  }
+}
+
+// A flood that goes past the newest page in one write while the chat is out of sight leaves a gap, and what lies in it
+// arrived then too: it is unread, one's own texts and a request for lives alike, and a request to join only for the
+// admin. The history before it was there already, even where a read of the gap goes on into it past rows of requests
+// (each in a clan of its own).
+TEST_F(ClanChat, WhatAFloodLeavesInAGapOutOfSightIsUnreadButTheHistoryBeforeItIsNot) {
+  constexpr int kFlood = 120;
+  constexpr int kInGap = 150;
+  const struct {
+    const char* clan;
+    bool isOwn;
+    Value::Map inGap;
+    bool isAdmin;
+    bool isHistoryOfRequests;
+    int unread;
+  } cases[] = {
+      {"texts", false, {}, false, false, kFlood},
+      {"own", true, {}, false, false, kFlood},
+      {"lives", false, {{"content", ""}, {"lives", 4}}, false, false, kFlood},
+      {"member", false, {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}}, false, false, kFlood - 1},
+      {"admin", false, {{"content", "JOIN_CLAN_REQUEST"}, {"userId", "nora"}}, true, false, kFlood},
+      {"requests", false, {}, false, true, kFlood},
+  };
+  const UnreadMessages& unread = Shared<UnreadMessages>();
+  const Ref<Object> chat = Find("Chat");
+  for (const auto& [clan, isOwn, inGap, isAdmin, isHistoryOfRequests, count] : cases) {
+    MoveTo(clan);
+    if (isAdmin) Seed(fmt::format("clans/{}/adminId", clan), me.id);
+    const auto write = [&, clan = clan](int first, int last, const std::function<void(int, Value::Map&)>& vary) {
+      realtime::Update messages;
+      for (int number = first; number < last; ++number) {
+        Value::Map fields{{"userId", isOwn ? me.id : "tobi"}, {"createdAt", number}};
+        fields["content"] = fmt::format("text {}", number);
+        vary(number, fields);
+        messages[fmt::format("messages/{}/m{:04}", clan, number)] = Value(fields);
+      }
+      service->Commit(messages);
+      me.Client().Sync();
+      Settle();
+    };
+    // Sixty messages of history, the newest page of them requests for lives in one case.
+    write(0, 60, [&](int number, Value::Map& fields) {
+      if (!isHistoryOfRequests || number < 60 - kChatPage) return;
+      fields["content"] = "";
+      fields["lives"] = 4;
+    });
+    chat->SetActive(false);
+    write(100, 100 + kFlood, [&](int number, Value::Map& fields) {
+      if (number != kInGap) return;
+      for (const auto& [key, value] : inGap) fields[key] = value;
+    });
     EXPECT_EQ(unread.Count().Get(), count) << clan;
     chat->SetActive(true);
     Settle();
@@ -720,21 +795,25 @@ TEST_F(FriendChat, AFloodedChatScrolledUpOfflineReadsItsGapsOnceTheLinkIsBack) {
 }
 
 // Messages of the newest page go after a flood has gone past it, so the page reaches back into the gap above it: a
-// text of the page, the row below the gap, or that row while the request below it is still closing (each in a chat of
-// its own). Scrolling up still
-// reads every text that is left, in order.
+// text of the page, the row below the gap, that row while the request below it is still closing, or in one write every
+// row below the gap, which leaves it no row to move to (each in a chat of its own). Scrolling up still reads every text
+// that is left, in order.
 TEST_F(FriendChat, AGapStaysReadableWhenTheNewestPageReachesBackIntoIt) {
   constexpr int kBelowGap = kPerWrite + kPerWrite / 2;
   constexpr int kRequest = kBelowGap + 1;
+  std::vector<int> belowGap(2 * kPerWrite - kBelowGap);
+  std::iota(belowGap.begin(), belowGap.end(), kBelowGap);
+  // The messages that go, each list of them in a write of its own.
   const struct {
     const char* chatKey;
-    std::vector<int> removed;
+    std::vector<std::vector<int>> writes;
   } cases[] = {
-      {"text", {kBelowGap + 30}},
-      {"below", {kBelowGap}},
-      {"closing", {kRequest, kBelowGap}},
+      {"text", {{kBelowGap + 30}}},
+      {"below", {{kBelowGap}}},
+      {"closing", {{kRequest}, {kBelowGap}}},
+      {"all", {belowGap}},
   };
-  for (const auto& [chatKey, removed] : cases) {
+  for (const auto& [chatKey, writes] : cases) {
     const std::string chat = fmt::format("friends/friendsChat/{}", chatKey);
     const Value entry = Value::Of({{"chatKey", chatKey}, {"isStillFriend", true}, {"isRequest", false}});
     service->Set(fmt::format("friends/friendsList/tobi/{}", me.id), entry);
@@ -757,20 +836,27 @@ TEST_F(FriendChat, AGapStaysReadableWhenTheNewestPageReachesBackIntoIt) {
       me.Client().Sync();
       Settle();
     }
-    for (const int number : removed) Seed(fmt::format("{}/m{:04}", chat, number), nullptr);
+    std::set<int> removed;
+    for (const std::vector<int>& numbers : writes) {
+      realtime::Update write;
+      for (const int number : numbers) write[fmt::format("{}/m{:04}", chat, number)] = nullptr;
+      service->Commit(write);
+      me.Client().Sync();
+      Settle();
+      removed.insert(numbers.begin(), numbers.end());
+    }
     Wait(3);
 
     std::vector<int> texts(2 * kPerWrite);
     std::iota(texts.begin(), texts.end(), 0);
-    std::erase_if(
-        texts, [&](int number) { return number == kRequest || std::ranges::find(removed, number) != removed.end(); });
+    std::erase_if(texts, [&](int number) { return number == kRequest || removed.contains(number); });
     EXPECT_EQ(TextsUpToTheTop("text "), texts) << chatKey;
     Await(stack->Pop());
   }
 }
 
 TEST_F(FriendChat, WhatTheNewestPageReachesBackForIsNotScrolledTo) {
-  ExpectARowThatThePageReachesBackForToLeaveTheRowsInView(
+  ExpectRowsThatThePageReachesBackForToLeaveTheRowsInView(
       "friends/friendsChat/chat", {{"friendMessageType", "Message"}, {"sendId", "tobi"}, {"receiveId", me.id}});
 }
 

@@ -57,8 +57,8 @@ ChatWindow::Difference ChatWindow::Follow(const Snapshot& window) {
   Difference difference;
   const auto now = query.Rows(window.GetValue());
   std::map<std::string, Value> next(now.begin(), now.end());
-  // The edge of the rows that a full window held, past which it can only have reached back.
-  std::optional<realtime::Query::Row> edge;
+  // The edge of the rows that the window held when it was last full, past which it can only have reached back. A window
+  // short of full, because messages went on this device before the service refilled it, keeps the edge that it had.
   if (query.limit && rows.size() >= *query.limit) {
     const auto before = [&](const realtime::Query::Row& a, const realtime::Query::Row& b) {
       return query.Before(a, b);
@@ -107,8 +107,6 @@ Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, PageEnd end) {
   co_return messages;
 }
 
-namespace {
-
 bool IsBefore(const PageEnd& a, const PageEnd& b) {
   const realtime::Query order{.orderBy = "createdAt"};
   const auto asRow = [](const PageEnd& end) {
@@ -116,8 +114,6 @@ bool IsBefore(const PageEnd& a, const PageEnd& b) {
   };
   return order.Before(asRow(a), asRow(b));
 }
-
-}  // namespace
 
 void ChatGaps::Clear() {
   gaps.clear();
@@ -130,7 +126,7 @@ void ChatGaps::OnNewestPage(const Snapshot& window, const ChatWindow::Difference
   const std::vector<Snapshot> rows = window.Children();
   const auto below = std::ranges::find_if(rows, [&](const Snapshot& row) { return hasRow(row.Key()); });
   if (below == rows.end()) return;
-  const PageEnd front = PageEnd::Of(rows.front().Key(), ToDateTime(rows.front().Child("createdAt")));
+  const PageEnd front = PageEnd::Of(rows.front());
   // A page whose messages are removed reaches back into the gap above it, and what it brings has rows: the gap now
   // ends there, or its reading would stop at the first of them. What is left of the gaps that it reaches past lies
   // above the same row, so they become one.
@@ -162,6 +158,14 @@ std::vector<std::string> ChatGaps::Between() const {
   return rows;
 }
 
+std::vector<std::string> ChatGaps::EndingAfter(const std::optional<PageEnd>& mark) const {
+  std::vector<std::string> rows;
+  for (const Gap& gap : gaps) {
+    if (!mark || IsBefore(*mark, gap.end)) rows.push_back(gap.below);
+  }
+  return rows;
+}
+
 Task<std::optional<std::vector<Snapshot>>> ChatGaps::ReadAsync(DbRef chat, std::string below, CancellationToken token) {
   const auto gap = std::ranges::find(gaps, below, &Gap::below);
   if (isReading || gap == gaps.end()) co_return std::nullopt;
@@ -188,7 +192,7 @@ void ChatGaps::Take(const std::string& below, const std::vector<Snapshot>& page,
       isClosed = true;
       break;
     }
-    rest.end = PageEnd::Of(message.Key(), ToDateTime(message.Child("createdAt")));
+    rest.end = PageEnd::Of(message);
     if (hasRow(message.Key())) rest.below = message.Key();
   }
   // A page that went past rows of requests, which do not end a read, may have read into the gap above them: what is

@@ -54,7 +54,10 @@ struct PageEnd {
   std::string key;
 
   static PageEnd Of(const std::string& key, const DateTime& time) { return {Value(time.UnixMillis()), key}; }
+  static PageEnd Of(const Snapshot& message) { return Of(message.Key(), ToDateTime(message.Child("createdAt"))); }
 };
+// Whether the message at `a` comes before the one at `b` in the chat's order.
+bool IsBefore(const PageEnd& a, const PageEnd& b);
 // The page before `end`, newest first: kChatPage messages, and fewer only at the start of the chat. The messages of
 // one write share their time, however many they are, so the page goes on from the end's key among them.
 Task<std::vector<Snapshot>> ReadPageBeforeAsync(DbRef chat, PageEnd end);
@@ -67,8 +70,8 @@ class ChatWindow {
     // In the window's order, the oldest first.
     std::vector<Snapshot> added;
     std::vector<std::string> removed;
-    // Not among `added`, in the same order: those older than all that the full window held, which it reached back for
-    // as its messages went. They were in the chat before, so they arrive as history does.
+    // Not among `added`, in the same order: those older than all that the window held when it was last full, which it
+    // reached back for as its messages went. They were in the chat before, so they arrive as history does.
     std::vector<Snapshot> reachedBack;
     // The window moved past all the rows that it had, so messages that it never held may lie between them and it.
     bool isApart = false;
@@ -82,6 +85,7 @@ class ChatWindow {
  private:
   realtime::Query query;
   std::map<std::string, Value> rows;
+  std::optional<realtime::Query::Row> edge;
 };
 
 // The parts of a chat that were never read, each above the row of a message: the history before the first page, read
@@ -102,6 +106,8 @@ class ChatGaps {
   std::optional<std::string> Top() const;
   // The rows below the others.
   std::vector<std::string> Between() const;
+  // The rows below the gaps that end after `mark`, or below all of them without one: what came after it may lie there.
+  std::vector<std::string> EndingAfter(const std::optional<PageEnd>& mark) const;
   bool IsReading() const { return isReading; }
   // The next page of the gap above `below`, for `Take`; none while another is being read, or offline.
   Task<std::optional<std::vector<Snapshot>>> ReadAsync(DbRef chat, std::string below, CancellationToken token);

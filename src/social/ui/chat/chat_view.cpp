@@ -81,8 +81,10 @@ void ChatView::OnFirstFrame() {
 void ChatView::OnUpdate() {
   ShowAskCooldown();
   FillGapsInSight();
+  if (!IsInSight()) return;
+  seen = newest;
   UnreadMessages& unread = Shared<UnreadMessages>();
-  if (unread.Count().Get() > 0 && IsInSight()) unread.Clear();
+  if (unread.Count().Get() > 0) unread.Clear();
 }
 
 void ChatView::OnDestroy() {
@@ -139,9 +141,16 @@ void ChatView::Follow(DbQuery window, bool isNewest) {
       });
     }
     for (const std::string& id : difference.removed) OnMsgRemoved(id).Forget();
-    const auto hasRow = [this](const std::string& id) { return shown.contains(id); };
-    if (isNewest) gaps.OnNewestPage(node, difference, !isCaughtUp, hasRow);
-    if (isNewest && !isCaughtUp) SetCaughtUp(true);
+    if (!isNewest) return;
+    const std::vector<Snapshot> messages = node.Children();
+    newest = messages.empty() ? std::nullopt : std::optional(PageEnd::Of(messages.back()));
+    if (!isCaughtUp || IsInSight()) seen = newest;
+    gaps.OnNewestPage(node, difference, !isCaughtUp, [this](const std::string& id) { return shown.contains(id); });
+    if (!isCaughtUp) {
+      SetCaughtUp(true);
+    } else if (!IsInSight()) {
+      ReadGapsOutOfSightAsync().Forget();
+    }
   }));
 }
 
@@ -157,6 +166,8 @@ void ChatView::ClearMessages() {
   shown.clear();
   texts.Clear();
   gaps.Clear();
+  newest.reset();
+  seen.reset();
   messageListView->Get<ChatScroll>()->Restart();
   SetCaughtUp(false);
   messageListView->Clear();
@@ -167,7 +178,8 @@ void ChatView::ClearMessages() {
 bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
   if (IsForAdminOnly(message) && isAdmin != true) return true;
   const auto countIfUnread = [&] {
-    if (arrival == Arrival::New && !IsInSight()) Shared<UnreadMessages>().Add(message.Id());
+    const bool arrivesNow = arrival == Arrival::New || arrival == Arrival::Late;
+    if (arrivesNow && !IsInSight()) Shared<UnreadMessages>().Add(message.Id());
   };
   // Only the newest page tells what arrives now, and a request's own window may have made its row, as history, before
   // the newest page heard of it.
@@ -190,8 +202,8 @@ bool ChatView::OnMsgReceived(const Message& message, Arrival arrival) {
         });
     ShowWaitingForHelpCnt();
   }
-  if (arrival == Arrival::Older) return true;
   countIfUnread();
+  if (arrival == Arrival::Older || arrival == Arrival::Late) return true;
   messageListView->Get<ChatScroll>()->ShowNewest();
   return true;
 }
@@ -220,16 +232,27 @@ void ChatView::FillGapsInSight() {
   }
 }
 
-Task<> ChatView::FillGapAsync(std::string below) {
-  if (!isCaughtUp) co_return;
+// What a flood leaves in a gap while the chat is out of sight arrived then, and is as unread as what the newest page
+// shows: the gap is read at once, as far as it holds what came after the player last saw the chat.
+Task<> ChatView::ReadGapsOutOfSightAsync() {
+  while (!IsInSight()) {
+    const std::vector<std::string> late = gaps.EndingAfter(seen);
+    if (late.empty() || !co_await FillGapAsync(late.front())) co_return;
+  }
+}
+
+Task<bool> ChatView::FillGapAsync(std::string below) {
+  if (!isCaughtUp) co_return false;
   const auto page = co_await gaps.ReadAsync(ClanMessages(), below, closingRows.Token());
-  if (!page) co_return;
+  if (!page) co_return false;
   const auto show = [this](const Snapshot& node) {
     const Message message(node);
-    return !texts.Contains(message.Id()) && OnMsgReceived(message, Arrival::Older);
+    const bool isLate = !seen || IsBefore(*seen, PageEnd::Of(node));
+    return !texts.Contains(message.Id()) && OnMsgReceived(message, isLate ? Arrival::Late : Arrival::Older);
   };
   const auto hasRow = [this](const std::string& id) { return shown.contains(id); };
   messageListView->Get<ChatScroll>()->Insert([&] { gaps.Take(below, *page, show, hasRow); });
+  co_return true;
 }
 
 void ChatView::OnMsgChanged(const Snapshot& node) {

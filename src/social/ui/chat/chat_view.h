@@ -16,7 +16,8 @@ class ChatComposer;
 //
 // It never reads the whole chat: it follows the newest page and, for the admin, the open requests to join apart from
 // it. Scrolling to the top loads the page before, until the texts fill their rows. A flood that moves the newest page
-// past all that it held leaves messages unread between them; the gap is read by pages too, once it scrolls into view.
+// past all that it held leaves messages unread between them; the gap is read by pages too, once it scrolls into view,
+// or at once while the chat is out of sight, since what lies in it arrived then.
 class ChatView : public Component {
  public:
   static void Describe(Fields<ChatView>& f);
@@ -45,15 +46,19 @@ class ChatView : public Component {
   void SetCaughtUp(bool value);
   DbRef ClanMessages() const;
 
-  // Whether the message arrives now, rather than being history that is there already.
-  enum class Arrival { New, History, Older };
+  // Whether the message arrives now, rather than being history that is there already. A `Late` one arrived with a
+  // flood that went past the newest page, and is read from the gap that the flood left: it is unread as a new one is,
+  // and goes into its place as an older one does.
+  enum class Arrival { New, History, Older, Late };
 
   void Follow(DbQuery window, bool isNewest);
   // False when the message is a text older than all that have rows, and there is no room for it.
   bool OnMsgReceived(const Message& message, Arrival arrival);
   void PlaceInOrder(const Ref<MessageListItem>& row);
   void FillGapsInSight();
-  Task<> FillGapAsync(std::string below);
+  Task<> ReadGapsOutOfSightAsync();
+  // Whether a page of the gap was taken.
+  Task<bool> FillGapAsync(std::string below);
   void OnMsgChanged(const Snapshot& node);
   Task<> OnMsgRemoved(std::string messageId);
   void ShowWaitingForHelpCnt();
@@ -84,6 +89,10 @@ class ChatView : public Component {
   // Whether the messages that were there already have all arrived.
   bool isCaughtUp = false;
   ChatGaps gaps;
+  // The newest message of the newest page, and the one that it was when the player last had the chat in sight, or
+  // when the history arrived. What came after that arrived out of sight.
+  std::optional<PageEnd> newest;
+  std::optional<PageEnd> seen;
   std::map<std::string, Shown> shown;
   RecentTexts texts;
   DateTime lastAskTime = DateTime::MinValue();
