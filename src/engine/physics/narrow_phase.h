@@ -26,8 +26,8 @@ class SharedDispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
 
-  // Fewer pairs than this are not worth handing out.
-  static constexpr std::size_t kFewestShared = 24;
+  // Fewer pairs than this are not worth a worker.
+  static constexpr std::size_t kFewestShared = Workers::kJobsPerWorker;
 
   std::unique_ptr<physics::Workers> workers;
 

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/physics/workers.h"
+
 namespace zembrel::physics {
 
 class SharedDispatcher;
@@ -24,8 +26,8 @@ class SharedSolver : public btSequentialImpulseConstraintSolver {
  public:
   explicit SharedSolver(const SharedDispatcher& dispatcher) : dispatcher(dispatcher) {}
 
-  // Fewer manifolds than this are set up on the calling thread alone.
-  static constexpr int kFewestShared = 24;
+  // Fewer manifolds than this are not worth a worker, and are set up on the calling thread alone.
+  static constexpr int kFewestShared = static_cast<int>(Workers::kJobsPerWorker);
 
  protected:
   void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;

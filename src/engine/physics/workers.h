@@ -15,6 +15,9 @@ class Workers {
  public:
   // The most workers any world keeps, whatever the machine holds.
   static constexpr int kMost = 3;
+  // How many jobs of a batch are worth one worker: each worker taken moves the batch's data to another processor's
+  // cache and costs a wake and a sleep, which a few hundred microseconds of work on the calling thread alone outweigh.
+  static constexpr std::size_t kJobsPerWorker = 160;
 
   // One fewer than the processors this process may run on, so that the calling thread keeps one; at most `kMost`.
   static int ForThisMachine();
@@ -27,8 +30,9 @@ class Workers {
 
   int Count() const { return static_cast<int>(threads.size()); }
 
-  // Hands out `count` jobs, `job(context, i)` for each i below `count`, in chunks. The calling thread may do other work
-  // meanwhile; the batch is done only once `Finish` returns.
+  // Hands out `count` jobs, `job(context, i)` for each i below `count`, in runs of neighbouring jobs. Only as many
+  // workers as the batch is worth are woken, one for each `kJobsPerWorker` jobs; a smaller batch runs on the calling
+  // thread alone. The calling thread may do other work meanwhile; the batch is done only once `Finish` returns.
   using Job = void (*)(void* context, std::size_t index);
   void Begin(std::size_t count, Job job, void* context);
   // Takes part in the batch begun, and returns once every job of it has run.
@@ -43,6 +47,9 @@ class Workers {
   std::atomic<std::size_t> done{0};          // how many jobs have run
   std::atomic<int> busy{0};                  // workers inside a batch
   std::atomic<int> parked{0};                // workers asleep
+  std::atomic<int> joined{0};                // workers that took a place in the open batch
+  int places = 0;                            // workers the open batch takes
+  std::size_t shares = 1;                    // threads among which the open batch is shared, the calling one too
   std::atomic<bool> stopping{false};
   std::size_t total = 0;
   Job job = nullptr;
