@@ -182,6 +182,40 @@ TEST_F(HostedContent, TheServersPortAnswersHeadAndRangedGetBesideItsConnections)
   EXPECT_FALSE(player.Uid().empty());
 }
 
+// A HEAD or a GET has no use for a body, nor the upgrade to a connection: one that comes with any is ended at its first
+// byte, and never waits in the server's memory until the handshake's time runs out. An empty body is none.
+TEST_F(HostedContent, ARequestThatCarriesABodyIsEndedAtItsFirstByteUnanswered) {
+  const std::string upgrade =
+      "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+      "Sec-WebSocket-Version: 13\r\n";
+  const struct {
+    const char* name;
+    std::string head;
+  } cases[] = {
+      {"a GET with a length", "GET /Bundles/game/levels.bin HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n"},
+      {"a HEAD with a length", "HEAD /Bundles/game/levels.bin HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n"},
+      {"a GET in chunks", "GET /Bundles/ HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n"},
+      {"an upgrade", "GET / HTTP/1.1\r\nHost: x\r\n" + upgrade + "Content-Length: 1048576\r\n\r\n"},
+  };
+  const std::string body(64 << 10, 'x');
+  for (const auto& [name, head] : cases) {
+    const int socket = Open(head);
+    send(socket, body.data(), body.size(), MSG_NOSIGNAL);
+    const timeval patience{.tv_sec = 5};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    std::string answer;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = recv(socket, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, got);
+    EXPECT_TRUE(got == 0 || errno == ECONNRESET) << name << ": still open after 5 s";
+    EXPECT_EQ(answer, "") << name;
+    close(socket);
+  }
+  const std::string empty = Ask("GET /Bundles/game/levels.bin HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_THAT(empty, HasSubstr("HTTP/1.1 200"));
+  EXPECT_EQ(Body(empty), kFile);
+}
+
 // A HEAD and a GET of one byte read no more of the file than they answer, and readers who stop reading hold none of
 // it in the server's memory, however large it is, only their connections; a reader beside them still gets all that he
 // asks for, and so does one of them who reads on.

@@ -513,7 +513,9 @@ class StreamSession final : public Session {
 
   beast::websocket::stream<Transport, false> stream;
   beast::flat_buffer handshakeBuffer;
-  http::request<http::string_body> request;
+  // Neither a content file's request nor an upgrade has a body, so the first byte of one ends the connection, and none
+  // of it is kept.
+  http::request<http::empty_body> request;
   // Of a content file's answer.
   Step answered;
   ContentReply reply;
