@@ -174,6 +174,8 @@ void CommitLoop::RunRound(std::vector<Job>& round, bool withWindows) {
         job.answer(job.outcome);
       }
     }
+    // What the round has answered goes out before the reads that wait, so that it waits for none of them.
+    Flush();
     Read(read);
   } catch (const std::exception& error) {
     for (Job& job : std::span(round).subspan(answered)) job.outcome = Error(ErrorCode::Storage, error.what());
