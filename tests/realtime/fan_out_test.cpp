@@ -194,15 +194,19 @@ class Journal {
 constexpr int kBoardRows = 1'000;
 constexpr int64_t kManyReads = 32;
 
-Request GetBoard(int64_t id) { return {.op = Request::Op::Get, .id = id, .query = {.path = Path("usersLeaderboard")}}; }
+Request GetBoard(int64_t id, Query query = {.path = Path("usersLeaderboard")}) {
+  return {.op = Request::Op::Get, .id = id, .query = std::move(query)};
+}
 
 // Clients that each send as many reads of a whole board as they may at once hold up another client's requests by
-// about one such read, not by all of theirs; and each of them is still answered, whole.
+// about one such read, not by all of theirs; and each of them is still answered, whole. So do reads that answer a
+// little but read the whole board: the first row in an order that has no index.
 TEST(FanOutTest, ManyLargeReadsHoldUpAnotherClientsRequestsByAboutOne) {
   struct Case {
     int readers;
     const char* asked;
     Request honest;
+    Query read = {.path = Path("usersLeaderboard")};
   };
   const Case cases[] = {
       {1, "the time", {.op = Request::Op::Time, .id = 2}},
@@ -214,9 +218,10 @@ TEST(FanOutTest, ManyLargeReadsHoldUpAnotherClientsRequestsByAboutOne) {
         .args = Value::Of({{"oldest", 2}}),
         .changes = {{Path("users/ann/coins"), 5}}}},
       {4, "a small read", {.op = Request::Op::Get, .id = 2, .query = {.path = Path("users/ann")}}},
+      {4, "the time", {.op = Request::Op::Time, .id = 2}, {Path("usersLeaderboard"), "note", {}, {}, 1, false}},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(fmt::format("{} readers, then {}", test.readers, test.asked));
+    SCOPED_TRACE(fmt::format("{} readers of {}, then {}", test.readers, test.read.Id(), test.asked));
     Service service({.store = ":memory:", .everyoneIsDeveloper = true});
     SeedBoard(service, kBoardRows, 300);
     Journal journal;
@@ -224,7 +229,7 @@ TEST(FanOutTest, ManyLargeReadsHoldUpAnotherClientsRequestsByAboutOne) {
     for (int reader = 1; reader <= test.readers; ++reader) readers.push_back(journal.Connect(service, reader));
     const Service::ConnectionId honest = journal.Connect(service, 0);
     for (int64_t id = 2; id < 2 + kManyReads; ++id) {
-      for (const Service::ConnectionId reader : readers) service.Receive(reader, Encode(GetBoard(id)));
+      for (const Service::ConnectionId reader : readers) service.Receive(reader, Encode(GetBoard(id, test.read)));
     }
     service.Receive(honest, Encode(test.honest));
 
@@ -238,7 +243,7 @@ TEST(FanOutTest, ManyLargeReadsHoldUpAnotherClientsRequestsByAboutOne) {
       ASSERT_EQ(own.size(), 1 + kManyReads);
       for (const Answer& answer : own | std::views::drop(1)) {
         ASSERT_FALSE(answer.error) << answer.error->what();
-        EXPECT_EQ(answer.value.Children().size(), static_cast<size_t>(kBoardRows));
+        EXPECT_EQ(answer.value.Children().size(), test.read.limit.value_or(kBoardRows));
       }
     }
   }

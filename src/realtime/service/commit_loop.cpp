@@ -14,9 +14,12 @@ using namespace std::chrono_literals;
 constexpr size_t kMaxJobsPerRound = 1'024;
 // How many rows of listeners' windows a round brings up to date at most, unless jobs arrive first.
 constexpr size_t kWindowRowsPerRound = 20'000;
-// How many bytes of answers to reads a round sends at most, but for its first read: a board of 30,000 players is some
-// 2 MiB, and a read of a player's record a few KiB.
+// What the reads of a round may cost at most, but for its first, in bytes of their answers and in the time that they
+// take, each microsecond counted as so many bytes: about what a release build reads in one. A board of 30,000 players
+// is some 2 MiB and 80 ms, a read of a player's record a few KiB. The time counts the reads that read more than they
+// answer, such as the first rows of a board in an order that has no index.
 constexpr size_t kReadBytesPerRound = 256 << 10;
+constexpr size_t kReadBytesPerMicrosecond = 32;
 constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
 constexpr std::chrono::milliseconds kNothingToPoll = 1h;
 // A round that finds fewer writes waiting than the last one answered waits for the rest, for a share of what the last
@@ -240,13 +243,17 @@ void CommitLoop::Read(std::vector<Job>& answered) {
         waiting.jobs.pop_front();
         Job& job = answered.back();
         const size_t before = connection->unsent.size();
+        const auto start = std::chrono::steady_clock::now();
         if (job.answer) job.answer(job.outcome);
         if (!job.isRead) continue;
         --waiting.reads;
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         // Each read costs something, however little it sends, so that many small ones take turns too.
-        const size_t cost = 1 + (connection->unsent.size() > before ? connection->unsent.size() - before : 0);
+        const size_t cost = 1 + (connection->unsent.size() > before ? connection->unsent.size() - before : 0) +
+                            static_cast<size_t>(took) * kReadBytesPerMicrosecond;
         spent += cost;
-        waiting.sent += cost;
+        waiting.cost += cost;
       } while (!waiting.jobs.empty() && !waiting.jobs.front().isRead);
     } catch (...) {
       next();

@@ -26,11 +26,11 @@ inline constexpr const char* kDamagedDataMessage =
 // frame to each client that waits for no window.
 //
 // Reads take turns, as windows do: a round answers the connections' reads one at a time, until their answers reach a
-// budget, and the rest wait for the next rounds. The next turn is that of the connection whose waiting reads have been
-// sent the fewest bytes so far, and of those the one with the fewest reads waiting. So a client that sends many large
-// reads delays the others' requests by about one read, not by all of his. A connection's answers keep the order of its
-// requests: what it asked after a read that waits is answered after that read, though its changes are stored in their
-// round.
+// budget, and the rest wait for the next rounds. A read costs the bytes of its answer and the time that it takes. The
+// next turn is that of the connection whose waiting reads have cost the least so far, and of those the one with the
+// fewest reads waiting. So a client that sends many large reads delays the others' requests by about one read, not by
+// all of his. A connection's answers keep the order of its requests: what it asked after a read that waits is answered
+// after that read, though its changes are stored in their round.
 class CommitLoop {
  public:
   // Each step is optional.
@@ -123,16 +123,16 @@ class CommitLoop {
   // Of the last round that wrote: how many writes it answered, and how long it took.
   size_t lastWrites = 0;
   std::chrono::microseconds lastCommit{0};
-  // A connection's reads that wait for their turn, and what it asked after them, in order. `sent` counts the bytes of
-  // the answers to its reads since it last had none waiting.
+  // A connection's reads that wait for their turn, and what it asked after them, in order. `cost` counts what its
+  // reads have cost since it last had none waiting.
   struct Reading {
     std::deque<Job> jobs;
-    size_t sent = 0;
+    size_t cost = 0;
     size_t reads = 0;
     uint64_t since = 0;
   };
   using ReadTurn = std::tuple<size_t, size_t, uint64_t>;
-  static ReadTurn TurnOf(const Reading& waiting) { return {waiting.sent, waiting.reads, waiting.since}; }
+  static ReadTurn TurnOf(const Reading& waiting) { return {waiting.cost, waiting.reads, waiting.since}; }
   std::unordered_map<const Connection*, Reading> reading;
   // The first is next.
   std::map<ReadTurn, std::shared_ptr<Connection>> readTurns;
