@@ -1,5 +1,8 @@
 #include <fmt/format.h>
 
+#include <ranges>
+
+#include "realtime/model/keys.h"
 #include "realtime/service/subscriptions.h"
 #include "realtime/support.h"
 
@@ -124,6 +127,168 @@ TEST(FanOutTest, AnHonestCommitIsAcknowledgedWhileAHeavyListenersWindowsWait) {
   mal->Sync();
   for (const auto& window : heavy.values) EXPECT_EQ(window.value()[ann.Uid()]["score"], Value(1'000'000));
   for (const auto& error : heavy.errors) EXPECT_FALSE(error) << *error;
+}
+
+// The answers that several connections were sent, in the one order in which they came.
+class Journal {
+ public:
+  class Peer final : public realtime::Peer {
+   public:
+    Peer(Journal& journal, int name) : journal(journal), name(name) {}
+    void Send(std::string frame) override {
+      const std::lock_guard lock(journal.mutex);
+      for (Answer& answer : ParseAnswers(frame)) journal.answers.emplace_back(name, std::move(answer));
+      journal.arrived.notify_all();
+    }
+    void Close() override {}
+    std::string Address() const override { return fmt::format("192.0.2.{}", name); }
+
+   private:
+    Journal& journal;
+    int name;
+  };
+
+  // Says hello with an account of its own, as request 1.
+  Service::ConnectionId Connect(Service& service, int name) {
+    const Service::ConnectionId id = service.Connect(std::make_shared<Peer>(*this, name));
+    service.Receive(
+        id,
+        Encode(Request{.op = Request::Op::Hello,
+                       .id = 1,
+                       .args = Value::Of(
+                           {{"version", kProtocolVersion}, {"writer", "device"}, {"token", RandomId(kTokenLength)}})}));
+    Await(name, 1);
+    return id;
+  }
+  // Waits on the service's threads, not on a clock. Gives how many answers came before.
+  size_t Await(int name, int64_t id) {
+    std::unique_lock lock(mutex);
+    const auto found = [&] {
+      return std::ranges::find_if(answers,
+                                  [&](const auto& each) { return each.first == name && each.second.id == id; });
+    };
+    arrived.wait(lock, [&] { return found() != answers.end(); });
+    return static_cast<size_t>(found() - answers.begin());
+  }
+  // What one connection was sent, in order.
+  std::vector<Answer> Of(int name) {
+    const std::lock_guard lock(mutex);
+    std::vector<Answer> own;
+    for (const auto& [from, answer] : answers) {
+      if (from == name) own.push_back(answer);
+    }
+    return own;
+  }
+  size_t CountBefore(size_t position, const std::function<bool(int name, const Answer&)>& counts) {
+    const std::lock_guard lock(mutex);
+    return static_cast<size_t>(std::count_if(answers.begin(), answers.begin() + static_cast<ptrdiff_t>(position),
+                                             [&](const auto& each) { return counts(each.first, each.second); }));
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::pair<int, Answer>> answers;
+};
+
+constexpr int kBoardRows = 1'000;
+constexpr int64_t kManyReads = 32;
+
+Request GetBoard(int64_t id, Query query = {.path = Path("usersLeaderboard")}) {
+  return {.op = Request::Op::Get, .id = id, .query = std::move(query)};
+}
+
+// Clients that each send as many reads of a whole board as they may at once hold up another client's requests by
+// about one such read, not by all of theirs; and each of them is still answered, whole. So do reads that answer a
+// little but read the whole board: the first row in an order that has no index.
+TEST(FanOutTest, ManyLargeReadsHoldUpAnotherClientsRequestsByAboutOne) {
+  struct Case {
+    int readers;
+    const char* asked;
+    Request honest;
+    Query read = {.path = Path("usersLeaderboard")};
+  };
+  const Case cases[] = {
+      {1, "the time", {.op = Request::Op::Time, .id = 2}},
+      {4, "the time", {.op = Request::Op::Time, .id = 2}},
+      {4,
+       "a write",
+       {.op = Request::Op::Write,
+        .id = 2,
+        .args = Value::Of({{"oldest", 2}}),
+        .changes = {{Path("users/ann/coins"), 5}}}},
+      {4, "a small read", {.op = Request::Op::Get, .id = 2, .query = {.path = Path("users/ann")}}},
+      {4, "the time", {.op = Request::Op::Time, .id = 2}, {Path("usersLeaderboard"), "note", {}, {}, 1, false}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(fmt::format("{} readers of {}, then {}", test.readers, test.read.Id(), test.asked));
+    Service service({.store = ":memory:", .everyoneIsDeveloper = true});
+    SeedBoard(service, kBoardRows, 300);
+    Journal journal;
+    std::vector<Service::ConnectionId> readers;
+    for (int reader = 1; reader <= test.readers; ++reader) readers.push_back(journal.Connect(service, reader));
+    const Service::ConnectionId honest = journal.Connect(service, 0);
+    for (int64_t id = 2; id < 2 + kManyReads; ++id) {
+      for (const Service::ConnectionId reader : readers) service.Receive(reader, Encode(GetBoard(id, test.read)));
+    }
+    service.Receive(honest, Encode(test.honest));
+
+    const size_t answered = journal.Await(0, 2);
+    EXPECT_LE(journal.CountBefore(answered, [](int name, const Answer& answer) { return name > 0 && answer.id > 1; }),
+              2u);
+    EXPECT_FALSE(journal.Of(0).back().error);
+    for (int reader = 1; reader <= test.readers; ++reader) {
+      journal.Await(reader, 1 + kManyReads);
+      const std::vector<Answer> own = journal.Of(reader);
+      ASSERT_EQ(own.size(), 1 + kManyReads);
+      for (const Answer& answer : own | std::views::drop(1)) {
+        ASSERT_FALSE(answer.error) << answer.error->what();
+        EXPECT_EQ(answer.value.Children().size(), test.read.limit.value_or(kBoardRows));
+      }
+    }
+  }
+}
+
+// A connection's reads wait their turns behind another's, and what it asks after them is answered after them, in the
+// order in which it asked, each answer as the tree stood after the rounds before it.
+TEST(FanOutTest, AConnectionsAnswersKeepTheOrderOfItsRequestsWhileItsReadsWait) {
+  Service service({.store = ":memory:", .everyoneIsDeveloper = true});
+  SeedBoard(service, kBoardRows, 300);
+  service.Set("users/ann/coins", 1);
+  Journal journal;
+  const Service::ConnectionId other = journal.Connect(service, 1);
+  const Service::ConnectionId asker = journal.Connect(service, 2);
+  for (int64_t id = 2; id < 2 + kManyReads; ++id) service.Receive(other, Encode(GetBoard(id)));
+  const std::vector<Request> asked = {
+      GetBoard(2),
+      {.op = Request::Op::Get, .id = 3, .query = {.path = Path("users/ann/coins")}},
+      {.op = Request::Op::Write,
+       .id = 4,
+       .args = Value::Of({{"oldest", 4}}),
+       .changes = {{Path("users/ann/coins"), 2}, {Path("usersLeaderboard/r00000/score"), -1}}},
+      {.op = Request::Op::Time, .id = 5},
+      {.op = Request::Op::Get, .id = 6, .query = {.path = Path("users/ann/coins")}},
+      {.op = Request::Op::Listen, .id = 7, .query = {.path = Path("usersLeaderboard/r00000/score")}},
+      GetBoard(8),
+  };
+  for (const Request& request : asked) service.Receive(asker, Encode(request));
+  journal.Await(2, 8);
+
+  const std::vector<Answer> own = journal.Of(2);
+  ASSERT_EQ(own.size(), 1 + asked.size());
+  for (size_t i = 0; i < asked.size(); ++i) {
+    const Answer& answer = own[1 + i];
+    EXPECT_EQ(answer.id, asked[i].id);
+    EXPECT_FALSE(answer.error) << answer.id << ": " << answer.error->what();
+  }
+  EXPECT_EQ(own[1].value.Children().size(), static_cast<size_t>(kBoardRows));
+  EXPECT_EQ(own[3].kind, Answer::Kind::Ack);
+  EXPECT_EQ(own[5].value, Value(2)) << "after the write that came before it";
+  EXPECT_EQ(own[6].kind, Answer::Kind::Patch);
+  EXPECT_EQ(own[6].changes.at(0).value, Value(-1));
+  EXPECT_EQ(own[7].value["r00000"]["score"], Value(-1));
+  journal.Await(1, 1 + kManyReads);
+  EXPECT_EQ(journal.Of(1).size(), 1 + kManyReads);
 }
 
 }  // namespace

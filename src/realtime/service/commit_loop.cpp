@@ -14,6 +14,12 @@ using namespace std::chrono_literals;
 constexpr size_t kMaxJobsPerRound = 1'024;
 // How many rows of listeners' windows a round brings up to date at most, unless jobs arrive first.
 constexpr size_t kWindowRowsPerRound = 20'000;
+// What the reads of a round may cost at most, but for its first, in bytes of their answers and in the time that they
+// take, each microsecond counted as so many bytes: about what a release build reads in one. A board of 30,000 players
+// is some 2 MiB and 80 ms, a read of a player's record a few KiB. The time counts the reads that read more than they
+// answer, such as the first rows of a board in an order that has no index.
+constexpr size_t kReadBytesPerRound = 256 << 10;
+constexpr size_t kReadBytesPerMicrosecond = 32;
 constexpr std::chrono::milliseconds kLogPollInterval = 5ms;
 constexpr std::chrono::milliseconds kNothingToPoll = 1h;
 // A round that finds fewer writes waiting than the last one answered waits for the rest, for a share of what the last
@@ -82,19 +88,32 @@ void CommitLoop::Run() {
   }
   const std::lock_guard lock(roundMutex);
   for (const auto& connection : connections) outbox.Close(*connection);
+  // The reads that still wait read nothing for a closed connection, but their jobs end as every other one does.
+  std::vector<Job> answered;
+  try {
+    const Transaction view(*store, Store::Access::Read);
+    while (!readTurns.empty()) Read(answered);
+  } catch (const std::exception& error) {
+    Warn("The last reads failed: {}", error.what());
+  }
   outbox.Flush();
+  for (Job& job : answered) {
+    if (job.done) job.done(job.outcome);
+    if (job.heard) unheard.push_back(std::bind_front(std::move(job.heard), std::move(job.outcome)));
+  }
   for (const auto& heard : std::exchange(unheard, {})) heard();
 }
 
 // How long the service's thread may wait for jobs before it has a round to run all the same.
 std::chrono::milliseconds CommitLoop::Patience() {
-  if (subscriptions.HasWork() && !isFanOutPaused) return 0ms;
+  if (!readTurns.empty() || (subscriptions.HasWork() && !isFanOutPaused)) return 0ms;
   return isShared && !subscriptions.IsEmpty() ? kLogPollInterval : kNothingToPoll;
 }
 
 void CommitLoop::PostOrRun(Job job) {
   std::unique_lock lock(roundMutex, std::try_to_lock);
-  if (!lock || lastWrites > 1 || jobs.Size() > 0) {
+  // Reads that wait are the service's thread's to answer, not a connection's thread's.
+  if (!lock || lastWrites > 1 || jobs.Size() > 0 || !readTurns.empty()) {
     if (lock) lock.unlock();
     return Post(std::move(job));
   }
@@ -106,7 +125,8 @@ void CommitLoop::PostOrRun(Job job) {
   Admit();
   round->push_back(std::move(job));
   RunAndFree(*round, false);
-  // As when it left windows to work out, or made the first listener that waits for other processes' writes.
+  // As when it left windows to work out or reads waiting, or made the first listener that waits for other processes'
+  // writes.
   if (Patience() < awaited) jobs.Wake();
 }
 
@@ -117,8 +137,9 @@ void CommitLoop::Admit() {
 
 void CommitLoop::RunAndFree(std::vector<Job>& round, bool withWindows) {
   const auto start = std::chrono::steady_clock::now();
+  const size_t writes = WritesIn(round);
   RunRound(round, withWindows);
-  if (const size_t writes = WritesIn(round); writes > 0) {
+  if (writes > 0) {
     lastWrites = writes;
     lastCommit = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   }
@@ -141,19 +162,29 @@ void CommitLoop::Release() {
   }
 }
 
-void CommitLoop::RunRound(std::span<Job> round, bool withWindows) {
+void CommitLoop::RunRound(std::vector<Job>& round, bool withWindows) {
   size_t answered = 0;
+  std::vector<Job> read;
   try {
     CommitAll(round);
     const Transaction view(*store, Store::Access::Read);
     Publish();
     for (; answered < round.size(); ++answered) {
-      if (round[answered].answer) round[answered].answer(round[answered].outcome);
+      Job& job = round[answered];
+      if (job.from && (job.isRead || reading.contains(job.from.get()))) {
+        Defer(std::exchange(job, {}));
+      } else if (job.answer) {
+        job.answer(job.outcome);
+      }
     }
+    // What the round has answered goes out before the reads that wait, so that it waits for none of them.
+    Flush();
+    Read(read);
   } catch (const std::exception& error) {
-    for (Job& job : round.subspan(answered)) job.outcome = Error(ErrorCode::Storage, error.what());
+    for (Job& job : std::span(round).subspan(answered)) job.outcome = Error(ErrorCode::Storage, error.what());
     DropEveryone(error.what());
   }
+  std::ranges::move(read, std::back_inserter(round));
   Flush();
   for (Job& job : round) {
     if (job.done) job.done(job.outcome);
@@ -171,6 +202,64 @@ void CommitLoop::RunRound(std::span<Job> round, bool withWindows) {
   }
   if (isFanOutPaused || !subscriptions.HasWork()) {
     for (const auto& heard : std::exchange(unheard, {})) heard();
+  }
+}
+
+void CommitLoop::Defer(Job job) {
+  // Its change, if it had one, is stored: what is left is to answer it.
+  job.change = nullptr;
+  Reading& waiting = reading[job.from.get()];
+  if (waiting.jobs.empty()) {
+    waiting.since = ++lastReadTurn;
+  } else {
+    readTurns.erase(TurnOf(waiting));
+  }
+  waiting.reads += job.isRead ? 1 : 0;
+  readTurns.emplace(TurnOf(waiting), job.from);
+  waiting.jobs.push_back(std::move(job));
+}
+
+// At least one read a round, so that a large one is answered however many others there are.
+void CommitLoop::Read(std::vector<Job>& answered) {
+  size_t spent = 0;
+  bool isFirst = true;
+  while (!readTurns.empty() && (std::exchange(isFirst, false) || spent < kReadBytesPerRound)) {
+    const std::shared_ptr<Connection> connection = std::move(readTurns.begin()->second);
+    readTurns.erase(readTurns.begin());
+    const auto found = reading.find(connection.get());
+    Reading& waiting = found->second;
+    // Even if an answer throws, what is left of the connection's requests keeps its place.
+    const auto next = [&] {
+      if (waiting.jobs.empty()) {
+        reading.erase(found);
+      } else {
+        waiting.since = ++lastReadTurn;
+        readTurns.emplace(TurnOf(waiting), connection);
+      }
+    };
+    try {
+      do {
+        answered.push_back(std::move(waiting.jobs.front()));
+        waiting.jobs.pop_front();
+        Job& job = answered.back();
+        const size_t before = connection->unsent.size();
+        const auto start = std::chrono::steady_clock::now();
+        if (job.answer) job.answer(job.outcome);
+        if (!job.isRead) continue;
+        --waiting.reads;
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        // Each read costs something, however little it sends, so that many small ones take turns too.
+        const size_t cost = 1 + (connection->unsent.size() > before ? connection->unsent.size() - before : 0) +
+                            static_cast<size_t>(took) * kReadBytesPerMicrosecond;
+        spent += cost;
+        waiting.cost += cost;
+      } while (!waiting.jobs.empty() && !waiting.jobs.front().isRead);
+    } catch (...) {
+      next();
+      throw;
+    }
+    next();
   }
 }
 

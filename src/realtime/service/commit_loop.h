@@ -1,9 +1,13 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <unordered_map>
 
 #include "realtime/service/accounts.h"
 #include "realtime/service/ledger.h"
@@ -18,8 +22,15 @@ inline constexpr const char* kDamagedDataMessage =
     "The server holds damaged data here, so it cannot be read or changed until the server's operator repairs it";
 
 // The service's thread. It works in rounds: the changes of all waiting jobs in one commit; then, on one view of the
-// store, the listeners' patches and the jobs' answers, and a share of the windows' work; then one frame to each client
-// that waits for no window.
+// store, the listeners' patches and the jobs' answers, a share of the reads, and a share of the windows' work; then one
+// frame to each client that waits for no window.
+//
+// Reads take turns, as windows do: a round answers the connections' reads one at a time, until their answers reach a
+// budget, and the rest wait for the next rounds. A read costs the bytes of its answer and the time that it takes. The
+// next turn is that of the connection whose waiting reads have cost the least so far, and of those the one with the
+// fewest reads waiting. So a client that sends many large reads delays the others' requests by about one read, not by
+// all of his. A connection's answers keep the order of its requests: what it asked after a read that waits is answered
+// after that read, though its changes are stored in their round.
 class CommitLoop {
  public:
   // Each step is optional.
@@ -33,6 +44,9 @@ class CommitLoop {
     // Instead, once every window that the round touched has been brought up to date as well.
     std::function<void(const Result<Value>&)> heard;
     Result<Value> outcome;
+    // The connection whose request it answers, if any, and whether the answer reads the tree, perhaps a whole board.
+    std::shared_ptr<Connection> from;
+    bool isRead = false;
   };
 
   CommitLoop(std::unique_ptr<Store> opened, bool isShared);
@@ -68,7 +82,11 @@ class CommitLoop {
   void Gather(std::vector<Job>& round);
   // Leaves the windows' work to the service's thread unless `withWindows`.
   void RunAndFree(std::vector<Job>& round, bool withWindows);
-  void RunRound(std::span<Job> round, bool withWindows);
+  // Ends with the jobs that it answered from the reads that waited, their changes spent.
+  void RunRound(std::vector<Job>& round, bool withWindows);
+  void Defer(Job job);
+  // Answers waiting reads in turn, with what their connections asked after them, until their answers reach the budget.
+  void Read(std::vector<Job>& answered);
   void CommitAll(std::span<Job> round);
   std::optional<StoreError> CommitRetrying(std::span<Job> group);
   void Commit(std::span<Job> group, Transaction& transaction);
@@ -105,6 +123,20 @@ class CommitLoop {
   // Of the last round that wrote: how many writes it answered, and how long it took.
   size_t lastWrites = 0;
   std::chrono::microseconds lastCommit{0};
+  // A connection's reads that wait for their turn, and what it asked after them, in order. `cost` counts what its
+  // reads have cost since it last had none waiting.
+  struct Reading {
+    std::deque<Job> jobs;
+    size_t cost = 0;
+    size_t reads = 0;
+    uint64_t since = 0;
+  };
+  using ReadTurn = std::tuple<size_t, size_t, uint64_t>;
+  static ReadTurn TurnOf(const Reading& waiting) { return {waiting.cost, waiting.reads, waiting.since}; }
+  std::unordered_map<const Connection*, Reading> reading;
+  // The first is next.
+  std::map<ReadTurn, std::shared_ptr<Connection>> readTurns;
+  uint64_t lastReadTurn = 0;
   // The jobs' `heard` steps, with their outcomes.
   std::vector<std::function<void()>> unheard;
   WorkQueue<std::shared_ptr<Connection>> arrivals;

@@ -27,11 +27,19 @@ std::optional<Requests::Job> Requests::JobFor(const ConnectionPtr& connection, s
                                               const std::function<void()>& handled) {
   try {
     Request request = ParseRequest(frame);
-    if (request.op != Op::File) return JobFor(connection, std::move(request));
-    Download(connection, request, handled);
-    return std::nullopt;
+    if (request.op == Op::File) {
+      Download(connection, request, handled);
+      return std::nullopt;
+    }
+    const bool isRead = request.op == Op::Get || request.op == Op::Listen;
+    Job job = JobFor(connection, std::move(request));
+    job.from = connection;
+    job.isRead = isRead;
+    return job;
   } catch (const Error& error) {
-    return Ending(connection, error);
+    Job ending = Ending(connection, error);
+    ending.from = connection;
+    return ending;
   }
 }
 
@@ -195,6 +203,7 @@ void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const R
     return ToValue(accounts.SignIn(request.args["token"].AsString(), credential, hash.Get()));
   });
   job.done = [connection](const Result<Value>&) { connection->isCheckingPassword = false; };
+  job.from = connection;
   loop.Post(std::move(job));
 }
 
