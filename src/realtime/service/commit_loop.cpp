@@ -97,10 +97,7 @@ void CommitLoop::Run() {
     Warn("The last reads failed: {}", error.what());
   }
   outbox.Flush();
-  for (Job& job : answered) {
-    if (job.done) job.done(job.outcome);
-    if (job.heard) unheard.push_back(std::bind_front(std::move(job.heard), std::move(job.outcome)));
-  }
+  End(answered);
   for (const auto& heard : std::exchange(unheard, {})) heard();
 }
 
@@ -186,10 +183,7 @@ void CommitLoop::RunRound(std::vector<Job>& round, bool withWindows) {
   }
   std::ranges::move(read, std::back_inserter(round));
   Flush();
-  for (Job& job : round) {
-    if (job.done) job.done(job.outcome);
-    if (job.heard) unheard.push_back(std::bind_front(std::move(job.heard), std::move(job.outcome)));
-  }
+  End(round);
   if (withWindows && !isFanOutPaused && subscriptions.HasWork()) {
     // Windows give way to the next jobs as soon as they arrive, but for the first.
     try {
@@ -202,6 +196,13 @@ void CommitLoop::RunRound(std::vector<Job>& round, bool withWindows) {
   }
   if (isFanOutPaused || !subscriptions.HasWork()) {
     for (const auto& heard : std::exchange(unheard, {})) heard();
+  }
+}
+
+void CommitLoop::End(std::span<Job> answered) {
+  for (Job& job : answered) {
+    if (job.done) job.done(job.outcome);
+    if (job.heard) unheard.push_back(std::bind_front(std::move(job.heard), std::move(job.outcome)));
   }
 }
 

@@ -84,6 +84,8 @@ class CommitLoop {
   void RunAndFree(std::vector<Job>& round, bool withWindows);
   // Ends with the jobs that it answered from the reads that waited, their changes spent.
   void RunRound(std::vector<Job>& round, bool withWindows);
+  // Once the jobs' frames have gone out: their `done` steps, and their `heard` steps queued for their windows.
+  void End(std::span<Job> answered);
   void Defer(Job job);
   // Answers waiting reads in turn, with what their connections asked after them, until their answers reach the budget.
   void Read(std::vector<Job>& answered);
