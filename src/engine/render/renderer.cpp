@@ -327,6 +327,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (!changed) {
     DrawPasses(list, area, nullptr);
+    if (grouped && framesDrawn == 0) ReadyPictureCalls();
   } else {
     // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may reach in, as pixels are rounded.
     const Vec2 pixel = screen / Vec2(area.width, area.height);
@@ -678,6 +679,20 @@ bool Renderer::KeepsToLargestLevel(const DrawList& list, const DrawList::Run& ru
   const std::optional<float> most =
       MostTexelsPerPixel(list, run, *pass, screen, pixelsPerUnit, Vec2(textures.CopySize(*run.texture)));
   return most && *most < kLargestLevelBelowTexelsPerPixel;
+}
+
+void Renderer::ReadyPictureCalls() {
+  const auto picture = std::ranges::find_if(
+      groups, [](const Group& group) { return group.texture && ShadingOf(group.texture) == Shading::Picture; });
+  if (picture == groups.end()) return;
+  textures.Bind(*picture->texture, 0);
+  glDisable(GL_DEPTH_TEST);
+  glScissor(0, 0, 0, 0);
+  for (const auto& [call, program] : pictureCalls) {
+    glUseProgram(program.id);
+    SampleLargestLevelOnly(!call.mipmapped);
+    DrawQuads(0, 1);
+  }
 }
 
 const Renderer::Program& Renderer::CallProgram(const Texture* texture, bool largestLevel, bool tinted) const {

@@ -88,6 +88,9 @@ class Renderer {
   bool KeepsToLargestLevel(const DrawList& list, const DrawList::Run& run) const;
   // The program of a call of the texture's shading; for pictures, the one that samples them as the call does.
   const Program& CallProgram(const Texture* texture, bool largestLevel, bool tinted) const;
+  // A software renderer makes a program's code for each way of sampling when first drawn so, which takes longer than a
+  // frame. After the first frame, each program of pictures is drawn once as its calls sample, where no pixel is.
+  void ReadyPictureCalls();
   // Binds the sampler without mipmaps to slot 0, or takes it away.
   void SampleLargestLevelOnly(bool only);
   // Run by run, each texture in slot 0, whatever the strategy.
