@@ -69,10 +69,18 @@ void SizePicture(unsigned& framebuffer, std::array<unsigned, 2>& storage, int wi
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, storage[1]);
 }
 
-Renderer::Program ProgramFor(std::optional<Shading> shading) {
-  const unsigned id = LinkDrawProgram(shading);
+Renderer::Program ProgramOf(unsigned id) {
   return {id, glGetUniformLocation(id, "hasMatrix"), glGetUniformLocation(id, "worldToClip"),
           glGetUniformLocation(id, "screenSize")};
+}
+
+Renderer::Program ProgramFor(std::optional<Shading> shading) { return ProgramOf(LinkDrawProgram(shading)); }
+
+constexpr Rgba8 kOpaqueWhite{255, 255, 255, 255};
+
+// Whether some corner of the quads is not opaque white.
+bool Tinted(std::span<const DrawList::Vertex> corners) {
+  return std::ranges::any_of(corners, [](const DrawList::Vertex& corner) { return corner.color != kOpaqueWhite; });
 }
 
 // `area` is the screen's place in the framebuffer, counted from the bottom. Within `changed`, when there is one.
@@ -231,8 +239,12 @@ Renderer::Renderer(Strategy strategy)
       textures(simpleShaders ? kSoftwareTextures : kCardTextures) {
   if (simpleShaders) mallopt(M_TRIM_THRESHOLD, kSoftwareHeapKept);
   if (simpleShaders) {
-    for (const Shading shading : {Shading::Plain, Shading::Picture, Shading::DistanceField}) {
-      programs[shading] = ProgramFor(shading);
+    for (const Shading shading : {Shading::Plain, Shading::DistanceField}) programs[shading] = ProgramFor(shading);
+    for (const bool mipmapped : {false, true}) {
+      for (const bool tinted : {false, true}) {
+        const PictureCall call{.mipmapped = mipmapped, .tinted = tinted};
+        pictureCalls[call] = ProgramOf(LinkPictureProgram(call));
+      }
     }
   } else {
     programs[std::nullopt] = ProgramFor(std::nullopt);
@@ -266,6 +278,7 @@ Renderer::~Renderer() {
     glDeleteRenderbuffers(2, storage.data());
   }
   for (const auto& [only, program] : programs) glDeleteProgram(program.id);
+  for (const auto& [call, program] : pictureCalls) glDeleteProgram(program.id);
   if (effectProgram.id != 0) glDeleteProgram(effectProgram.id);
   if (largestLevelSampler != 0) glDeleteSamplers(1, &largestLevelSampler);
   glDeleteBuffers(1, &vertexBuffer);
@@ -314,6 +327,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (!changed) {
     DrawPasses(list, area, nullptr);
+    if (grouped && framesDrawn == 0) ReadyPictureCalls();
   } else {
     // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may reach in, as pixels are rounded.
     const Vec2 pixel = screen / Vec2(area.width, area.height);
@@ -422,6 +436,7 @@ void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect*
     glDisable(GL_DEPTH_TEST);
   }
   for (const auto& [only, program] : programs) Use(program);
+  for (const auto& [call, program] : pictureCalls) Use(program);
   if (effectProgram.id != 0) Use(effectProgram);
 }
 
@@ -599,10 +614,12 @@ void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<
   // Consecutive quads that are sampled alike share a call, in their order.
   for (size_t first = 0; first < quadsOfGroup.size();) {
     const bool largest = quadsOfGroup[first].largestLevel;
-    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, opaque};
+    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, opaque, false};
     size_t next = first;
     for (; next < quadsOfGroup.size() && quadsOfGroup[next].largestLevel == largest; ++next) {
-      for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quadsOfGroup[next].quad * 4 + corner);
+      const int quad = quadsOfGroup[next].quad;
+      for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quad * 4 + corner);
+      group.tinted = group.tinted || Tinted(list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4));
     }
     group.indexCount = static_cast<int>(groupIndices.size()) - group.firstIndex;
     groups.push_back(group);
@@ -619,7 +636,7 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   if (grouped) {
     const auto [first, count] = groupsOfBatch[&batch - list.Batches().data()];
     for (const Group& group : std::span(groups).subspan(first, count)) {
-      glUseProgram(programs.at(ShadingOf(group.texture)).id);
+      glUseProgram(CallProgram(group.texture, group.largestLevel, group.tinted).id);
       if (group.texture) {
         textures.Bind(*group.texture, 0);
         SampleLargestLevelOnly(ShadingOf(group.texture) == Shading::Picture && group.largestLevel);
@@ -640,10 +657,12 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
       } else {
         reaching.assign(1, {run.firstQuad, run.quadCount});
       }
-      glUseProgram(programs.at(ShadingOf(run.texture)).id);
+      const bool largest = ShadingOf(run.texture) == Shading::Picture && KeepsToLargestLevel(list, run);
+      const bool tinted = Tinted(list.Vertices().subspan(static_cast<size_t>(run.firstQuad) * 4, run.quadCount * 4));
+      glUseProgram(CallProgram(run.texture, largest, tinted).id);
       if (run.texture) {
         textures.Bind(*run.texture, 0);
-        SampleLargestLevelOnly(ShadingOf(run.texture) == Shading::Picture && KeepsToLargestLevel(list, run));
+        SampleLargestLevelOnly(largest);
       }
       for (const auto& [first, count] : reaching) DrawQuads(first, count);
       if ((&run - list.Runs().data() + 1) % kMostWaitingRuns == 0) glFinish();
@@ -660,6 +679,26 @@ bool Renderer::KeepsToLargestLevel(const DrawList& list, const DrawList::Run& ru
   const std::optional<float> most =
       MostTexelsPerPixel(list, run, *pass, screen, pixelsPerUnit, Vec2(textures.CopySize(*run.texture)));
   return most && *most < kLargestLevelBelowTexelsPerPixel;
+}
+
+void Renderer::ReadyPictureCalls() {
+  const auto picture = std::ranges::find_if(
+      groups, [](const Group& group) { return group.texture && ShadingOf(group.texture) == Shading::Picture; });
+  if (picture == groups.end()) return;
+  textures.Bind(*picture->texture, 0);
+  glDisable(GL_DEPTH_TEST);
+  glScissor(0, 0, 0, 0);
+  for (const auto& [call, program] : pictureCalls) {
+    glUseProgram(program.id);
+    SampleLargestLevelOnly(!call.mipmapped);
+    DrawQuads(0, 1);
+  }
+}
+
+const Renderer::Program& Renderer::CallProgram(const Texture* texture, bool largestLevel, bool tinted) const {
+  const Shading shading = ShadingOf(texture);
+  if (shading != Shading::Picture) return programs.at(shading);
+  return pictureCalls.at({.mipmapped = !largestLevel, .tinted = tinted});
 }
 
 void Renderer::SampleLargestLevelOnly(bool only) {

@@ -8,6 +8,7 @@
 #include "engine/assets/bitmap.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/mesh_painter.h"
+#include "engine/render/shaders.h"
 #include "engine/render/texture_cache.h"
 
 namespace zembrel {
@@ -85,6 +86,11 @@ class Renderer {
   void FindReaching(const DrawList& list, const DrawList::Run& run);
   // Whether the run's picture shows nothing of its copy's smaller levels (see kLargestLevelBelowTexelsPerPixel).
   bool KeepsToLargestLevel(const DrawList& list, const DrawList::Run& run) const;
+  // The program of a call of the texture's shading; for pictures, the one that samples them as the call does.
+  const Program& CallProgram(const Texture* texture, bool largestLevel, bool tinted) const;
+  // A software renderer makes a program's code for each way of sampling when first drawn so, which takes longer than a
+  // frame. After the first frame, each program of pictures is drawn once as its calls sample, where no pixel is.
+  void ReadyPictureCalls();
   // Binds the sampler without mipmaps to slot 0, or takes it away.
   void SampleLargestLevelOnly(bool only);
   // Run by run, each texture in slot 0, whatever the strategy.
@@ -94,6 +100,8 @@ class Renderer {
   TextureCache textures;
   std::optional<MeshPainter> meshes;
   std::map<std::optional<Shading>, Program> programs;
+  // A software renderer's programs of pictures, by how a call samples and colours them.
+  std::map<PictureCall, Program> pictureCalls;
   EffectProgram effectProgram;           // linked when a batch first needs it
   const DrawList::Pass* pass = nullptr;  // while one is drawn
   Rect reach;                            // what may touch the changed area, while it is drawn
@@ -109,6 +117,7 @@ class Renderer {
     int indexCount;
     bool largestLevel;  // whether every quad of it keeps to its copy's largest level
     bool opaque;        // plain colours that hide what lies beneath them, drawn without blending
+    bool tinted;        // whether some corner of it is not opaque white
   };
   struct QuadOfGroup {
     int quad;

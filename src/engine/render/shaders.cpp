@@ -80,7 +80,17 @@ void main() {
 #if SHADING == 0
   result = vColor;
 #elif SHADING == 1
-  result = vColor * texture(textures[0], vUv, kMipBias);
+  // A sampler without mipmaps samples its one level whatever the bias, and opaque white corners change no texel.
+#if MIPMAPPED
+  vec4 texel = texture(textures[0], vUv, kMipBias);
+#else
+  vec4 texel = texture(textures[0], vUv);
+#endif
+#if TINTED
+  result = vColor * texel;
+#else
+  result = texel;
+#endif
 #elif SHADING == 2
   result = vColor * Coverage(textureLod(textures[0], vUv, 0.0).r, dFdx(vUv), dFdy(vUv));
 #elif SHADING == 4
@@ -115,16 +125,17 @@ static_assert(DrawList::kTexturesPerBatch == 8, "the fragment shader lists the s
 constexpr int kEveryShading = 3;
 constexpr int kEffectShading = 4;
 
-std::string Preamble(int shading) {
+std::string Preamble(int shading, PictureCall call) {
   return fmt::format(
       "#version 300 es\nprecision highp float;\n#define SHADING {}\n#define SLOTS {}\n#define STEPS_PER_TEXEL {:.1f}\n"
-      "#define FIELD_REACH {}.0\n#define FIELD_PAGE_SIZE {}.0\n",
+      "#define FIELD_REACH {}.0\n#define FIELD_PAGE_SIZE {}.0\n#define MIPMAPPED {:d}\n#define TINTED {:d}\n",
       shading, shading == kEveryShading ? DrawList::kTexturesPerBatch : 1, DrawList::kStepsPerTexel,
-      kDistanceFieldReach, GlyphAtlas::kFieldPageSize);
+      kDistanceFieldReach, GlyphAtlas::kFieldPageSize, call.mipmapped, call.tinted);
 }
 
-unsigned LinkWithSlots(int shading) {
-  const GLuint program = LinkProgram(Preamble(shading) + kVertexSource, Preamble(shading) + kFragmentSource);
+unsigned LinkWithSlots(int shading, PictureCall call = {}) {
+  const GLuint program =
+      LinkProgram(Preamble(shading, call) + kVertexSource, Preamble(shading, call) + kFragmentSource);
   const int slots = shading == kEveryShading ? DrawList::kTexturesPerBatch : 1;
   GLint units[DrawList::kTexturesPerBatch];
   std::iota(std::begin(units), std::end(units), 0);
@@ -163,6 +174,8 @@ unsigned LinkProgram(const std::string& vertexSource, const std::string& fragmen
 unsigned LinkDrawProgram(std::optional<Shading> only) {
   return LinkWithSlots(only ? static_cast<int>(*only) : kEveryShading);
 }
+
+unsigned LinkPictureProgram(PictureCall call) { return LinkWithSlots(static_cast<int>(Shading::Picture), call); }
 
 unsigned LinkEffectProgram() { return LinkWithSlots(kEffectShading); }
 

@@ -629,6 +629,49 @@ TEST_P(RendererTest, PicturesOfOnePageDrawnLargeAndShrunkKeepTheirOrderAndTheShr
   ExpectColor({150 + shrunk / 4, 0}, 0x0000ff);
 }
 
+// Where some quads of a page's call are tinted or faded and others are opaque white, each shows its own colour, drawn
+// large or shrunk, whichever quad of the call comes first.
+TEST_P(RendererTest, PicturesOfOnePageShowTheirOwnTintsAmongWhiteOnesLargeOrShrunk) {
+  constexpr int kSide = 32;
+  constexpr float kUnitsPerPixel = kScreenHeight / kHeight;
+  Bitmap grey(kSide, kSide);
+  std::ranges::fill(grey.pixels, Rgba8{0x80, 0x80, 0x80, 255});
+  const Sprite sprite = Sprite::FromBitmap("grey", std::move(grey));
+  const Ref<Object> canvas = Build("<Canvas/>");
+  constexpr float kLarge = 70 * kUnitsPerPixel;  // under a texel a pixel, and enough pixels for a call of its own
+  constexpr float kShrunk = kSide / 2.5f * kUnitsPerPixel;
+  struct Tile {
+    Vec2 at;
+    float size;
+    Color color;
+    uint32_t seen;
+  };
+  const std::vector<Tile> tiles{
+      {{-360, 500}, kLarge, Color::FromRgb(0xffffff), 0x808080},
+      {{0, 500}, kLarge, Color::FromRgb(0x00ff00), 0x008000},
+      {{360, 500}, kShrunk, Color::FromRgb(0xff0000), 0x800000},
+      {{-360, 0}, kShrunk, Color::FromRgb(0xffffff), 0x808080},
+      {{0, 0}, kLarge, Color::FromRgb(0xffffff), 0x808080},
+      {{360, 0}, kShrunk, Color::FromRgb(0xffffff), 0x808080},
+      {{-360, -500}, kLarge, Color(1, 1, 1, 0.5f), 0x404040},  // and half the background
+  };
+  for (const Tile& tile : tiles) {
+    const Ref<Object> object = Object::Create("Tile", canvas);
+    object->SetAnchoredPosition(tile.at);
+    object->SetSizeDelta(Vec2(tile.size));
+    const Ref<Image> image = object->Add<Image>();
+    image->SetSprite(sprite);
+    image->SetColor(tile.color);
+  }
+  Capture();
+  const Vec2Int empty(Viewport(kWidth, kHeight).ToWindow(Vec2(-360, -250) + kScreenSize / 2.0f));
+  const Rgba8 background = picture.At(empty.x, empty.y);
+  for (const Tile& tile : tiles) {
+    const uint32_t behind = tile.color.a < 1 ? background.r / 2 << 16 | background.g / 2 << 8 | background.b / 2 : 0;
+    ExpectColor(tile.at, tile.seen + behind);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
                          testing::Values(Renderer::Strategy::FewCalls, Renderer::Strategy::SimpleShaders));
 
