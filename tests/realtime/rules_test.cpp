@@ -421,6 +421,39 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
 }
 
+// The game's keyboard counts UTF-16 units up to the operator's length; a chat text is held to what it lets through.
+TEST(RulesTest, AChatTextIsNoLongerThanTheGamesKeyboardAllows) {
+  const auto repeat = [](std::string_view piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return "'" + text + "'";
+  };
+  const struct {
+    std::string content;
+    bool allowed;
+  } cases[] = {
+      {repeat("x", 200), true},  {repeat("x", 201), false}, {repeat("\\n", 201), false}, {repeat("é", 200), true},
+      {repeat("€", 201), false}, {repeat("😀", 100), true}, {repeat("😀", 101), false},  {"'JOIN_CLAN_REQUEST'", true},
+  };
+  for (const auto& [content, allowed] : cases) {
+    for (const Step& step :
+         {Step{"cy", "{'messages/A/t':{'userId':'cy','content':" + content + "}}"},
+          Step{"ada", "{'friends/friendsChat/AE/t':{'sendId':'ada','receiveId':'eve','content':" + content + "}}"}}) {
+      World world;
+      world.Seed("{'env':{'maxMsgLength':200}}");
+      EXPECT_EQ(world.Try(step), allowed) << step.action.substr(0, 60);
+    }
+  }
+  World world;
+  world.Seed("{'env':{'maxMsgLength':200}}");
+  ExpectRefused(
+      world, {"cy", "{'messages/A/t':{'userId':'cy','content':" + repeat("x", 201) + "}}"},
+      R"(Refused: "/messages/A/t" would hold 201 characters, over the limit of 200 for a chat text (env/maxMsgLength))");
+  world.Seed("{'env':{'maxMsgLength':300}}");
+  EXPECT_TRUE(world.Try({"cy", "{'messages/A/t':{'userId':'cy','content':" + repeat("x", 201) + "}}"}))
+      << "the operator's length counts from the next write";
+}
+
 // Players p0, p1 and so on.
 void SeedPlayers(World& world, int count) {
   Value::Map players;

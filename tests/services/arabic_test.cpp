@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/core/errors.h"
 #include "services/text/arabic_reverser.h"
 #include "services/text/right_to_left.h"
@@ -53,6 +56,32 @@ TEST(RightToLeft, GivesDisplayOrderLineByLine) {
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(ToRTLString(text), shown);
   EXPECT_EQ(ToRTLString("Soll نور gehen?", "Soll {0} gehen?"), "Soll " + ToRTLString("نور") + " gehen?");
+}
+
+// A peer's name may hold as many tags as a record of 128 KiB, which a label shows as they are typed.
+TEST(RightToLeft, ThousandsOfTagsAreKeptAroundWhatTheyEncloseInAMoment) {
+  const auto repeat = [](std::string_view piece, size_t bytes) {
+    std::string text = "\u05D0";
+    while (text.size() + piece.size() <= bytes) text += piece;
+    return text;
+  };
+  const std::string cases[] = {
+      repeat("<b>\u05D1</b>", 128 * 1024),
+      repeat("<b>", 64 * 1024) + repeat("</b>", 64 * 1024),
+      repeat("<i>\u05D1<b>", 128 * 1024),
+  };
+  for (const std::string& text : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string shown = ToRTLString(text);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 2) << text.substr(0, 20);
+    std::string sorted = text;
+    std::string sortedShown = shown;
+    std::ranges::sort(sorted);
+    std::ranges::sort(sortedShown);
+    EXPECT_EQ(sortedShown, sorted) << text.substr(0, 20);
+  }
+  EXPECT_EQ(ToRTLString("\u05D0<b>\u05D1</b><b>\u05D2</b>"), "<b>\u05D2</b><b>\u05D1</b>\u05D0");
 }
 
 }  // namespace

@@ -92,6 +92,28 @@ bool Small(const Access& a) { return Fits<kListedBytes>(a); }
 bool Readable(const Access& a) { return Fits<kRecordBytes>(a); }
 bool OwnSize(const Access& a) { return Fits<kOwnBytes>(a); }
 
+// What the game's keyboard counts: UTF-16 units, one for each character but two for one beyond the first plane.
+size_t Utf16Units(std::string_view text) {
+  size_t units = 0;
+  for (const char byte : text) {
+    const auto unit = static_cast<unsigned char>(byte);
+    units += ((unit & 0xC0) != 0x80) + (unit >= 0xF0);
+  }
+  return units;
+}
+
+// The game's keyboard holds a chat text to the operator's length, so a longer one was never typed: it would stand in
+// every reader's chat as a wall of lines. Without that limit, only the message's size bounds it.
+bool ShortText(const Access& a) {
+  const Value& most = a.After({"env", "maxMsgLength"});
+  const Value& content = a.New()["content"];
+  if (!most.IsInt() || most.AsInt() <= 0 || !content.IsString()) return true;
+  const size_t units = Utf16Units(content.AsString());
+  const Limit limit{static_cast<size_t>(most.AsInt()), "a chat text (env/maxMsgLength)"};
+  if (units > limit.most) Exceed(a.path.Head(a.pattern.Size()), units, "characters", limit);
+  return true;
+}
+
 // The node that the pattern names is one of at most so many children, which only a new one can exceed.
 template <const Limit& limit>
 bool IsOneOfFew(const Access& a) {
@@ -546,7 +568,7 @@ std::span<const Rule> RuleTable() {
     {"clanNames/$name",                                           Anyone,  All<Readable, IndexesOwnClan>},
 
     {"messages/$clan",                                            Member,  Dissolves},
-    {"messages/$clan/$message",                                   Nobody,  All<Posts, Small, DoesNotFlood,
+    {"messages/$clan/$message",                                   Nobody,  All<Posts, Small, ShortText, DoesNotFlood,
                                                                                FewJoinRequestsInAll>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Any<IsOwnMessage, GivesLastHelp>>},
     {"messages/$clan/$message",                                   Nobody,  All<Removes, Admin>},
@@ -565,7 +587,7 @@ std::span<const Rule> RuleTable() {
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, Small>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, Small>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
-    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small>},
+    {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small, ShortText>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Removes, Any<InChat, IsFriendsCardRequest>>},
     {"card/cardRequestList|cardCollectedList/$uid",               Owner,   All<Owner, OwnSize>},
     {"card/cardRequestList/$uid/$card",                           Friend,  Nobody},

@@ -55,16 +55,38 @@ std::string EndTagFor(std::string_view text) {
   return std::ranges::count(kPairedTags, name) > 0 ? "</" + std::string(name) + ">" : "";
 }
 
-std::string ReorderLine(std::string_view line) {
-  for (size_t start = line.find('<'); start != std::string_view::npos; start = line.find('<', start + 1)) {
+// Appends the line in display order. A pair of tags stays around what it encloses, which is put in order on its own,
+// and what follows the pair comes before it. An end tag that is not found after one start is not looked for again after
+// a later one; a pair nests only in pairs of other tags, so that a line of thousands of tags takes no longer, nor
+// deeper, than its length.
+void AppendReorderedLine(std::string_view line, std::string& out) {
+  std::vector<std::string> pairs;  // each pair with the text before it, in display order
+  std::vector<std::string> missing;
+  size_t start = line.find('<');
+  while (start != std::string_view::npos) {
     const std::string endTag = EndTagFor(line.substr(start));
     const size_t inner = line.find('>', start) + 1;
-    const size_t end = endTag.empty() || inner == 0 ? std::string_view::npos : line.find(endTag, inner);
-    if (end == std::string_view::npos) continue;
-    return ReorderLine(line.substr(end + endTag.size())) + std::string(line.substr(start, inner - start)) +
-           ReorderLine(line.substr(inner, end - inner)) + endTag + Reorder(line.substr(0, start));
+    const bool mayEnd = !endTag.empty() && inner != 0 && std::ranges::count(missing, endTag) == 0;
+    const size_t end = mayEnd ? line.find(endTag, inner) : std::string_view::npos;
+    if (mayEnd && end == std::string_view::npos) missing.push_back(endTag);
+    if (end == std::string_view::npos) {
+      start = line.find('<', start + 1);
+      continue;
+    }
+    std::string pair(line.substr(start, inner - start));
+    AppendReorderedLine(line.substr(inner, end - inner), pair);
+    pairs.push_back(pair + endTag + Reorder(line.substr(0, start)));
+    line = line.substr(end + endTag.size());
+    start = line.find('<');
   }
-  return Reorder(line);
+  out += Reorder(line);
+  for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) out += *pair;
+}
+
+std::string ReorderLine(std::string_view line) {
+  std::string out;
+  AppendReorderedLine(line, out);
+  return out;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/render/text/text_layout.h"
 
+#include <chrono>
 #include <fstream>
 
 #include "engine/core/unicode.h"
@@ -86,6 +87,36 @@ TEST_F(TextLayoutTest, ShrinksBeforeItSplitsAWordAndCutsOnlyAtTheLeastSize) {
   EXPECT_EQ(layout.size, 20);
   EXPECT_TRUE(layout.truncated);
   EXPECT_LE(layout.bounds.size.x, width * 0.3f + 0.1f);
+}
+
+// A peer's name or text may hold as much as the service stores in a record: 128 KiB, of lines by the thousand.
+TEST_F(TextLayoutTest, AHugeTextIsShapedAndCutToItsBoxInAMomentWhateverItsLines) {
+  constexpr size_t kRecordBytes = 128 * 1024;
+  const auto repeat = [&](std::string_view piece) {
+    std::string text;
+    while (text.size() + piece.size() <= kRecordBytes) text += piece;
+    return text;
+  };
+  const struct {
+    std::string text;
+    TextOverflow overflow;
+    size_t lines;
+  } cases[] = {
+      {repeat("\n"), TextOverflow::Ellipsis, 1},
+      {repeat("\n"), TextOverflow::Shrink, 2},
+      {repeat("a\n"), TextOverflow::Ellipsis, 1},
+      {repeat("a\n"), TextOverflow::Shrink, 2},
+      {repeat("a\n"), TextOverflow::Overflow, kRecordBytes / 2 + 1},
+      {repeat("mm "), TextOverflow::Ellipsis, 1},
+  };
+  for (const auto& [text, overflow, lines] : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    Set(text, Box(300, 60, overflow));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(layout.lines.size(), lines) << text.substr(0, 3);
+    EXPECT_EQ(layout.truncated, overflow != TextOverflow::Overflow) << text.substr(0, 3);
+    EXPECT_LT(took.count(), 2) << text.substr(0, 3) << " with overflow " << static_cast<int>(overflow);
+  }
 }
 
 TEST_F(TextLayoutTest, EveryCaretPositionIsFoundAgainFromItsPlace) {

@@ -639,6 +639,17 @@ TEST_F(ClanChat, ATextWithAMarkerInItIsRefusedInSoManyWords) {
   EXPECT_TRUE(Stored("messages/owls").IsNull());
 }
 
+// The service holds a text to the keyboard's length, and both count characters beyond the first plane as two.
+TEST_F(ClanChat, TheLongestTextThatTheKeyboardLetsThroughIsSentAndShown) {
+  std::string emoji;
+  for (int i = 0; i < 50; ++i) emoji += "😀";
+  Write(std::string(150, 'x') + emoji);
+  const std::string kept = std::string(150, 'x') + emoji.substr(0, emoji.size() / 2);
+  ASSERT_EQ(Stored("messages/owls").Children().size(), 1u);
+  EXPECT_EQ(Stored("messages/owls").Children().begin()->second["content"], kept);
+  EXPECT_THAT(WordsOf(Rows().back()), HasSubstr(kept));
+}
+
 TEST_F(ChatTest, UsingABankedLifeTakesOnlyThatOneHoweverOftenItIsTapped) {
   const std::string bank = "lives/" + me.id;
   Seed("users/" + me.id + "/lives", 1);

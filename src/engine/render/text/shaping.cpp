@@ -71,7 +71,7 @@ class Shaper {
     if (order == TextOrder::Logical) paragraph.rightToLeft = ResolveLevels(text, levels);
     for (const Run& run : SplitIntoRuns(text, begin, levels)) ShapeRun(styled.text, run, paragraph.clusters);
 
-    const std::vector<bool> lineStarts = FindBoundaries(text, Boundary::Line);
+    const std::vector<bool> lineStarts = lines.Find(text);
     for (Cluster& cluster : paragraph.clusters) cluster.breakBefore = lineStarts[cluster.begin - begin];
     if (order == TextOrder::Display && IsMostlyRightToLeft(text)) ReadFromTheRight(paragraph);
     return paragraph;
@@ -99,7 +99,7 @@ class Shaper {
   };
 
   std::vector<Run> SplitIntoRuns(std::u16string_view text, int offset, const std::vector<uint8_t>& levels) {
-    const std::vector<bool> starts = FindBoundaries(text, Boundary::Character);
+    const std::vector<bool> starts = characters.Find(text);
     std::vector<Run> runs;
     for (int begin = 0, end = 1; end <= static_cast<int>(text.size()); ++end) {
       if (!starts[end]) continue;
@@ -181,6 +181,8 @@ class Shaper {
   FontLibrary& fonts;
   const FontLibrary::Chain& chain;
   ShapedText& out;
+  BoundaryFinder characters{Boundary::Character};
+  BoundaryFinder lines{Boundary::Line};
   std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer{hb_buffer_create(), &hb_buffer_destroy};
 };
 

@@ -70,6 +70,21 @@ class Typesetter {
   }
 
   void Truncate() {
+    // The most rows that fit as they are, found in one pass: a text of thousands of lines keeps only its first few.
+    size_t fitting = 1;
+    float above = 0;
+    for (size_t count = 1; count <= rows.size(); ++count) {
+      const float lineHeight = kLineHeight * Scale(rows[count - 1]);
+      if (above + lineHeight <= maxHeight) fitting = count;
+      above += lineHeight * box.lineSpacing;
+    }
+    if (fitting < rows.size()) {
+      rows.resize(fitting);
+      Row& last = rows.back();
+      last.clusters = {last.clusters.data(), std::to_address(last.paragraph->clusters.end())};
+      last.ellipsis = true;
+    }
+    // A last row made longer may take a larger scale.
     while (rows.size() > 1 && Height() > maxHeight) {
       rows.pop_back();
       Row& last = rows.back();
