@@ -78,19 +78,16 @@ class Typesetter {
       if (above + lineHeight <= maxHeight) fitting = count;
       above += lineHeight * box.lineSpacing;
     }
-    if (fitting < rows.size()) {
-      rows.resize(fitting);
+    // The last row kept runs on to its paragraph's end, to be cut with an ellipsis below.
+    const auto keep = [&](size_t count) {
+      rows.resize(count);
       Row& last = rows.back();
       last.clusters = {last.clusters.data(), std::to_address(last.paragraph->clusters.end())};
       last.ellipsis = true;
-    }
+    };
+    if (fitting < rows.size()) keep(fitting);
     // A last row made longer may take a larger scale.
-    while (rows.size() > 1 && Height() > maxHeight) {
-      rows.pop_back();
-      Row& last = rows.back();
-      last.clusters = {last.clusters.data(), std::to_address(last.paragraph->clusters.end())};
-      last.ellipsis = true;
-    }
+    while (rows.size() > 1 && Height() > maxHeight) keep(rows.size() - 1);
     for (Row& row : rows) {
       if (Width(row) > maxWidth && row.clusters.size() > 1) row.ellipsis = true;
       if (!row.ellipsis) continue;
