@@ -500,6 +500,9 @@ void Renderer::GroupRuns(const DrawList& list) {
   batchesJoined.assign(list.Batches().size(), 1);
   groupIndices.clear();
   quadPairsLeft = kMostQuadPairsCompared;
+  // The groups point into it, so it never grows past its room.
+  shownRuns.clear();
+  shownRuns.reserve(list.Runs().size());
   struct Forming {
     const Texture* texture;
     std::vector<const DrawList::Run*> runs;
@@ -515,7 +518,10 @@ void Renderer::GroupRuns(const DrawList& list) {
       while (end < batches.size() && CanJoin(list, batches[head], batches[end])) ++end;
       forming.clear();
       for (const DrawList::Batch& batch : batches.subspan(head, end - head)) {
-        for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+        for (const DrawList::Run& whole : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+          const std::optional<DrawList::Run> shown = ShownPart(list, whole, batch.clip);
+          if (!shown) continue;
+          const DrawList::Run& run = shownRuns.emplace_back(*shown);
           const Rect bounds = list.RunBounds(run, each);
           // The run may join the latest group of its texture if no run of the groups after it may overlap it.
           auto joined = forming.rend();
@@ -552,6 +558,25 @@ void Renderer::GroupRuns(const DrawList& list) {
   glBindVertexArray(vertexArray);
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(indexedQuads * kQuadIndices.size() * sizeof(uint32_t)),
                   static_cast<GLsizeiptr>(std::span(groupIndices).size_bytes()), groupIndices.data());
+}
+
+std::optional<DrawList::Run> Renderer::ShownPart(const DrawList& list, const DrawList::Run& run,
+                                                 const Rect& clip) const {
+  // The scissor rounds the clip to whole pixels, and a triangle's edge covers the pixels whose middle it holds: a
+  // quad whose bounds keep a pixel away from the clip colours none of it.
+  const Vec2 pixel = 1.0f / pixelsPerUnit;
+  const Rect reached{clip.min - pixel, clip.size + 2.0f * pixel};
+  const auto shows = [&](int quad) {
+    const std::optional<Rect> bounds = list.ShownBounds(quad, *pass);
+    return !bounds || (bounds->min.x < reached.Max().x && reached.min.x < bounds->Max().x &&
+                       bounds->min.y < reached.Max().y && reached.min.y < bounds->Max().y);
+  };
+  int first = run.firstQuad;
+  int end = run.firstQuad + run.quadCount;
+  while (first < end && !shows(first)) ++first;
+  while (end > first && !shows(end - 1)) --end;
+  if (first == end) return std::nullopt;
+  return DrawList::Run{run.texture, first, end - first};
 }
 
 bool Renderer::CanJoin(const DrawList& list, const DrawList::Batch& head, const DrawList::Batch& next) const {

@@ -73,6 +73,10 @@ class Renderer {
   // Adds the calls that draw the runs of one texture, in their order: one, or more where some of their quads can be
   // sampled without mipmaps (see kLargestLevelBelowTexelsPerPixel) and others cannot.
   void AddGroup(const DrawList& list, const Texture* texture, std::span<const DrawList::Run* const> runs);
+  // Of the run's quads, the stretch from the first to the last that may colour a pixel within the clip, in the pass
+  // being grouped; none when no quad may. A quad wholly beside the screen costs the driver its corners, and a run of
+  // them a call and a change of texture, for no pixel.
+  std::optional<DrawList::Run> ShownPart(const DrawList& list, const DrawList::Run& run, const Rect& clip) const;
   // Whether `next` is grouped with the batches from `head` on, up to it, in the pass being grouped.
   bool CanJoin(const DrawList& list, const DrawList::Batch& head, const DrawList::Batch& next) const;
   // Whether a quad of one run may share a pixel with a quad of the other, in the pass being grouped.
@@ -130,8 +134,9 @@ class Renderer {
   std::vector<std::pair<int, int>> groupsOfBatch;  // (first, count) of `groups`, by batch
   std::vector<int> batchesJoined;  // by batch: how many its groups draw, from it on; 0 when an earlier one draws it
   std::vector<uint32_t> groupIndices;
-  int quadPairsLeft = 0;  // that the frame's grouping may still compare
-  int groupsDrawn = 0;    // since the frame began, which waits only when it has more than a game's
+  std::vector<DrawList::Run> shownRuns;  // the parts of the frame's runs that the groups draw
+  int quadPairsLeft = 0;                 // that the frame's grouping may still compare
+  int groupsDrawn = 0;                   // since the frame began, which waits only when it has more than a game's
   // The picture that `DrawChanged` keeps.
   unsigned keptFramebuffer = 0;
   std::array<unsigned, 2> keptStorage{};  // colour, depth

@@ -672,6 +672,57 @@ TEST_P(RendererTest, PicturesOfOnePageShowTheirOwnTintsAmongWhiteOnesLargeOrShru
   }
 }
 
+// Tiles of three pages, one page after another, lie just inside and just outside each edge of the screen and of a clip,
+// by fractions of a pixel and by a few; a tiled picture reaches beyond two edges of the screen at once, and the pages
+// of those that draw nothing come between those that do. Drawn whole, the screen shows every pixel that drawing each
+// run in its order shows.
+TEST_P(RendererTest, QuadsBesideTheScreenOrTheirClipShowNothingAndThoseReachingInShowAsDrawnRunByRun) {
+  constexpr float kUnitsPerPixel = kScreenHeight / kHeight;
+  constexpr float kSide = 60;
+  const auto page = [](Rgba8 color) {
+    Bitmap bitmap(2, 2);
+    bitmap.At(0, 0) = color;
+    bitmap.At(1, 1) = color;
+    bitmap.At(1, 0) = {0x20, 0x20, 0x20, 0x80};
+    bitmap.At(0, 1) = kOpaqueWhite;
+    return Sprite::FromBitmap(fmt::format("edge{:06x}", color.r << 16 | color.g << 8 | color.b), std::move(bitmap));
+  };
+  const std::array pages{page({255, 0, 0, 255}), page({0, 200, 0, 255}), page({0, 0, 255, 255})};
+  const Ref<Object> canvas = Build(R"(<Canvas>
+    <Image name="Floor" sprite="panel_small" type="tiled" pos="-500 900" size="700 500"/>
+    <ClipMask name="Window" pos="100 -300" size="400 400"/>
+  </Canvas>)");
+  int placed = 0;
+  const auto tile = [&](const Ref<Object>& parent, Vec2 at) {
+    const Ref<Object> made = Object::Create("Tile", parent);
+    made->SetAnchoredPosition(at);
+    made->SetSizeDelta(Vec2(kSide));
+    made->Add<Image>()->SetSprite(pages[placed++ % pages.size()]);
+  };
+  // How far a tile reaches past an edge into what is shown, in pixels; below zero, how far it stays outside.
+  constexpr std::array kReaches{-3.0f, -1.2f, -1.0f, -0.6f, -0.3f, 0.0f, 0.3f, 0.5f, 0.6f, 1.0f, 1.5f, 3.0f};
+  const auto alongEdges = [&](const Ref<Object>& parent, Vec2 half, float step) {
+    for (size_t i = 0; i < kReaches.size(); ++i) {
+      const float inside = kReaches[i] * kUnitsPerPixel - kSide / 2;
+      const float along = (static_cast<float>(i) - kReaches.size() / 2.0f) * step;
+      tile(parent, {-half.x + inside, along});
+      tile(parent, {half.x - inside, -along});
+      tile(parent, {along, -half.y + inside});
+      tile(parent, {-along, half.y - inside});
+    }
+  };
+  alongEdges(canvas, kScreenSize / 2.0f, 140);
+  alongEdges(canvas->Find("Window"), Vec2(200), 30);
+  Frames();
+  const DrawList& frame = BuildFrame();
+
+  const test::ColorFramebuffer window(kWidth, kHeight);
+  renderer.DrawChanged(frame, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
+  // The same size again: drawn run by run, each quad that reaches the changed area as it comes.
+  renderer.DrawChanged(frame, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
+  EXPECT_EQ(DifferingFromWhole(window, frame), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
                          testing::Values(Renderer::Strategy::FewCalls, Renderer::Strategy::SimpleShaders));
 
