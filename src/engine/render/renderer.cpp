@@ -327,7 +327,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (!changed) {
     DrawPasses(list, area, nullptr);
-    if (grouped && framesDrawn == 0) ReadyPictureCalls();
+    if (grouped && framesDrawn == 0 && !list.Vertices().empty()) ReadyPictureCalls();
   } else {
     // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may reach in, as pixels are rounded.
     const Vec2 pixel = screen / Vec2(area.width, area.height);
@@ -707,17 +707,39 @@ bool Renderer::KeepsToLargestLevel(const DrawList& list, const DrawList::Run& ru
 }
 
 void Renderer::ReadyPictureCalls() {
-  const auto picture = std::ranges::find_if(
-      groups, [](const Group& group) { return group.texture && ShadingOf(group.texture) == Shading::Picture; });
-  if (picture == groups.end()) return;
-  textures.Bind(*picture->texture, 0);
-  glDisable(GL_DEPTH_TEST);
-  glScissor(0, 0, 0, 0);
-  for (const auto& [call, program] : pictureCalls) {
-    glUseProgram(program.id);
-    SampleLargestLevelOnly(!call.mipmapped);
-    DrawQuads(0, 1);
+  // The driver's code also depends on whether a page's sides are powers of two and on the depth test, so each program
+  // is drawn with a page of each kind, made as the cache makes them, with and without the test. A program that first
+  // met one of these later in play brought the compiler back into memory then, as high as any moment of the hour.
+  constexpr std::array<int, 2> kSides{4, 6};
+  std::array<GLuint, kSides.size()> pages{};
+  glGenTextures(pages.size(), pages.data());
+  for (size_t each = 0; each < pages.size(); ++each) {
+    glBindTexture(GL_TEXTURE_2D, pages[each]);
+    glTexStorage2D(GL_TEXTURE_2D, 3, GL_RGBA8, kSides[each], kSides[each]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
+  glScissor(0, 0, 0, 0);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  for (const bool depthTest : {false, true}) {
+    if (depthTest) {
+      glEnable(GL_DEPTH_TEST);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    for (const GLuint page : pages) {
+      glBindTexture(GL_TEXTURE_2D, page);
+      for (const auto& [call, program] : pictureCalls) {
+        glUseProgram(program.id);
+        SampleLargestLevelOnly(!call.mipmapped);
+        DrawQuads(0, 1);
+      }
+    }
+  }
+  glDeleteTextures(pages.size(), pages.data());
 }
 
 const Renderer::Program& Renderer::CallProgram(const Texture* texture, bool largestLevel, bool tinted) const {
