@@ -712,6 +712,7 @@ void Renderer::ReadyPictureCalls() {
   // met one of these later in play brought the compiler back into memory then, as high as any moment of the hour.
   constexpr std::array<int, 2> kSides{4, 6};
   std::array<GLuint, kSides.size()> pages{};
+  glActiveTexture(GL_TEXTURE0);
   glGenTextures(pages.size(), pages.data());
   for (size_t each = 0; each < pages.size(); ++each) {
     glBindTexture(GL_TEXTURE_2D, pages[each]);
