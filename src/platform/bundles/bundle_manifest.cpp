@@ -36,7 +36,8 @@ bool BundleManifest::File::MatchesFile(const std::filesystem::path& file) const 
   std::ifstream in(file, std::ios::binary);
   crypto_hash_sha256_state state;
   crypto_hash_sha256_init(&state);
-  std::vector<char> buffer(1 << 20);
+  // Small enough to come from the heap's free pages: a larger one was mapped and zeroed afresh at every check.
+  std::vector<char> buffer(64 << 10);
   std::uint64_t read = 0;
   while (in.read(buffer.data(), std::ssize(buffer)) || in.gcount() > 0) {
     crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
