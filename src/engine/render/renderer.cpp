@@ -568,8 +568,7 @@ std::optional<DrawList::Run> Renderer::ShownPart(const DrawList& list, const Dra
   const Rect reached{clip.min - pixel, clip.size + 2.0f * pixel};
   const auto shows = [&](int quad) {
     const std::optional<Rect> bounds = list.ShownBounds(quad, *pass);
-    return !bounds || (bounds->min.x < reached.Max().x && reached.min.x < bounds->Max().x &&
-                       bounds->min.y < reached.Max().y && reached.min.y < bounds->Max().y);
+    return !bounds || bounds->Overlaps(reached);
   };
   int first = run.firstQuad;
   int end = run.firstQuad + run.quadCount;
