@@ -272,6 +272,35 @@ TEST_P(QueryTest, TheLatestCommitsNumberIsFoundWithoutReadingTheCommit) {
   EXPECT_LT(store.bytesRead, 64u);
 }
 
+// Another server that has read the log up to some commit reads on from there while it is at most 2,048 commits behind;
+// further behind it is told that some are forgotten, however many commits the log has forgotten at once.
+TEST_P(QueryTest, TheLogHoldsItsLatestCommitsAndTellsAReaderFarBehindThatSomeAreForgotten) {
+  constexpr int64_t kHeld = 2'048;
+  constexpr int64_t kForgottenBeyond = kHeld + 64;
+  const auto store = OpenStore(address);
+  ChangeLog log(*store);
+  int64_t latest = 0;
+  for (const int64_t appends : {100, 2'047, 2'048, 2'049, 2'111, 2'112, 2'113, 2'200, 2'239}) {
+    for (; latest < appends; ++latest) {
+      Transaction transaction(*store, Store::Access::Write);
+      ASSERT_EQ(log.Append(Changes{{Path("count"), latest + 1}}), latest + 1);
+      transaction.Commit();
+    }
+    const Transaction transaction(*store, Store::Access::Read);
+    int64_t position = std::max<int64_t>(latest - kHeld, 0);
+    const auto held = log.ReadAfter(position);
+    ASSERT_TRUE(held) << "after " << appends;
+    ASSERT_EQ(std::ssize(*held), latest - std::max<int64_t>(latest - kHeld, 0)) << "after " << appends;
+    EXPECT_EQ(held->front().value, std::max<int64_t>(latest - kHeld, 0) + 1) << "after " << appends;
+    EXPECT_EQ(held->back().value, latest) << "after " << appends;
+    EXPECT_EQ(position, latest);
+    if (latest > kForgottenBeyond) {
+      position = latest - kForgottenBeyond;
+      EXPECT_FALSE(log.ReadAfter(position)) << "after " << appends;
+    }
+  }
+}
+
 TEST(SqliteStoreTest, ReplacedLongValuesLeaveNothingBehind) {
   const os::TempFolder dir;
   const std::string text(100'000, 'x');

@@ -6,6 +6,10 @@ namespace zembrel::realtime {
 namespace {
 
 constexpr int64_t kKeptCommits = 2048;
+// The oldest commits are forgotten this many at a time, so that most commits leave the pages at the log's start, and
+// the long values that its rows point to, as they were: a commit then writes fewer pages to the journal. Between
+// kKeptCommits and kKeptCommits + kForgottenTogether - 1 commits are kept.
+constexpr int64_t kForgottenTogether = 64;
 constexpr std::string_view kFirstKey = "c";
 constexpr std::string_view kEndKey = "d";
 // The number of the latest commit, apart from the commits themselves: each round asks for it, and a commit may be
@@ -32,7 +36,11 @@ int64_t ChangeLog::Append(std::string_view changesJson) {
   const int64_t number = Latest() + 1;
   store.Put(KeyOf(number), changesJson);
   store.Put(kLatestKey, std::to_string(number));
-  if (number > kKeptCommits) store.Erase(KeyOf(number - kKeptCommits));
+  if (number % kForgottenTogether == 0) {
+    for (int64_t old = number - kKeptCommits - kForgottenTogether + 1; old <= number - kKeptCommits; ++old) {
+      if (old > 0) store.Erase(KeyOf(old));
+    }
+  }
   return number;
 }
 
