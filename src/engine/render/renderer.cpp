@@ -660,6 +660,12 @@ void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<
       if (texture) group.opaque = group.opaque && opaque(quadsOfGroup[next]);
     }
     group.indexCount = static_cast<int>(groupIndices.size()) - group.firstIndex;
+    // Turning blending off and on costs the driver more than a few pixels spared.
+    if (texture && group.opaque) {
+      float pixels = 0;
+      for (size_t each = first; each < next; ++each) pixels += quadsOfGroup[each].pixels;
+      group.opaque = pixels >= kLeastPixelsDrawnApart;
+    }
     groups.push_back(group);
     first = next;
   }
@@ -673,6 +679,8 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
   if (grouped) {
     const auto [first, count] = groupsOfBatch[&batch - list.Batches().data()];
+    // Opaque calls in a row switch blending off once.
+    bool blending = true;
     for (const Group& group : std::span(groups).subspan(first, count)) {
       glUseProgram(CallProgram(group.texture, group.largestLevel, group.tinted).id);
       if (group.texture) {
@@ -680,11 +688,18 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
         SampleLargestLevelOnly(ShadingOf(group.texture) == Shading::Picture && group.largestLevel);
       }
       const size_t at = (static_cast<size_t>(indexedQuads) * kQuadIndices.size() + group.firstIndex) * sizeof(uint32_t);
-      if (group.opaque) glDisable(GL_BLEND);
+      if (group.opaque == blending) {
+        blending = !group.opaque;
+        if (blending) {
+          glEnable(GL_BLEND);
+        } else {
+          glDisable(GL_BLEND);
+        }
+      }
       glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
-      if (group.opaque) glEnable(GL_BLEND);
       if (++groupsDrawn % kMostWaitingRuns == 0) glFinish();
     }
+    if (!blending) glEnable(GL_BLEND);
     return;
   }
   if (simpleShaders) {

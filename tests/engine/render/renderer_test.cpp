@@ -750,7 +750,7 @@ TEST_P(RendererTest, OpaquePicturesHideWhatLiesBeneathAsBlendedOnesDoAndTheirTra
     Color color;
     int page;
   };
-  constexpr float kLarge = 0.2f;
+  constexpr float kLarge = 0.16f;  // enough pixels for a call without blending to gain
   constexpr int kInside = kOpaqueTo - kOpaqueFrom;
   // Two texels in from the translucent ones, a picture is opaque beyond the reach of filtering and of its rounding.
   constexpr int kIn = kOpaqueFrom + 2;
@@ -781,7 +781,7 @@ TEST_P(RendererTest, OpaquePicturesHideWhatLiesBeneathAsBlendedOnesDoAndTheirTra
   for (size_t i = 0; i < tiles.size(); ++i) {
     const Tile& tile = tiles[i];
     const Ref<Object> object = Object::Create("Tile", canvas);
-    object->SetAnchoredPosition({(static_cast<float>(i % 3) - 1) * 340, (1.5f - static_cast<float>(i / 3)) * 420});
+    object->SetAnchoredPosition({(static_cast<float>(i % 3) - 1) * 360, (1.5f - static_cast<float>(i / 3)) * 420});
     object->SetSizeDelta(Vec2(tile.area.width, tile.area.height) / tile.texelsPerPixel * kUnitsPerPixel);
     const Ref<Image> image = object->Add<Image>();
     image->SetSprite(Sprite(fmt::format("part{}", i), pages[tile.page], tile.area));
