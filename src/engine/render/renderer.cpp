@@ -629,23 +629,43 @@ void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<
     }
     start = end;
   }
-  // A plain colour that is opaque at every corner is opaque all over, and replaces what it covers: the blend would
-  // take none of what lies beneath, and reads it all the same.
-  const bool opaque = !texture && std::ranges::all_of(quadsOfGroup, [&](const QuadOfGroup& each) {
+  // A quad that is opaque at every corner and samples only opaque texels is opaque all over, and replaces what it
+  // covers: the blend (of premultiplied colours) would take none of what lies beneath, and reads it all the same.
+  // Pictures count only where they keep to the largest level, whose texels are the ones tested.
+  const auto opaque = [&](const QuadOfGroup& each) {
     const auto corners = list.Vertices().subspan(static_cast<size_t>(each.quad) * 4, 4);
-    return std::ranges::all_of(corners, [](const DrawList::Vertex& corner) { return corner.color.a == 255; });
-  });
+    if (!std::ranges::all_of(corners, [](const DrawList::Vertex& corner) { return corner.color.a == 255; })) {
+      return false;
+    }
+    if (!texture) return true;
+    if (!picture || !each.largestLevel) return false;
+    Vec2 low = corners[0].uv;
+    Vec2 high = corners[0].uv;
+    for (const DrawList::Vertex& corner : corners) {
+      low = glm::min(low, corner.uv);
+      high = glm::max(high, corner.uv);
+    }
+    return textures.SamplesOpaque(*texture, Rect::FromCorners(low, high));
+  };
+  const bool plainOpaque = !texture && std::ranges::all_of(quadsOfGroup, opaque);
   // Consecutive quads that are sampled alike share a call, in their order.
   for (size_t first = 0; first < quadsOfGroup.size();) {
     const bool largest = quadsOfGroup[first].largestLevel;
-    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, opaque, false};
+    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, texture ? true : plainOpaque, false};
     size_t next = first;
     for (; next < quadsOfGroup.size() && quadsOfGroup[next].largestLevel == largest; ++next) {
       const int quad = quadsOfGroup[next].quad;
       for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quad * 4 + corner);
       group.tinted = group.tinted || Tinted(list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4));
+      if (texture) group.opaque = group.opaque && opaque(quadsOfGroup[next]);
     }
     group.indexCount = static_cast<int>(groupIndices.size()) - group.firstIndex;
+    // Turning blending off and on costs the driver more than a few pixels spared.
+    if (texture && group.opaque) {
+      float pixels = 0;
+      for (size_t each = first; each < next; ++each) pixels += quadsOfGroup[each].pixels;
+      group.opaque = pixels >= kLeastPixelsDrawnApart;
+    }
     groups.push_back(group);
     first = next;
   }
@@ -659,6 +679,8 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
   const auto runs = list.Runs().subspan(batch.firstRun, batch.runCount);
   if (grouped) {
     const auto [first, count] = groupsOfBatch[&batch - list.Batches().data()];
+    // Opaque calls in a row switch blending off once.
+    bool blending = true;
     for (const Group& group : std::span(groups).subspan(first, count)) {
       glUseProgram(CallProgram(group.texture, group.largestLevel, group.tinted).id);
       if (group.texture) {
@@ -666,11 +688,18 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
         SampleLargestLevelOnly(ShadingOf(group.texture) == Shading::Picture && group.largestLevel);
       }
       const size_t at = (static_cast<size_t>(indexedQuads) * kQuadIndices.size() + group.firstIndex) * sizeof(uint32_t);
-      if (group.opaque) glDisable(GL_BLEND);
+      if (group.opaque == blending) {
+        blending = !group.opaque;
+        if (blending) {
+          glEnable(GL_BLEND);
+        } else {
+          glDisable(GL_BLEND);
+        }
+      }
       glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
-      if (group.opaque) glEnable(GL_BLEND);
       if (++groupsDrawn % kMostWaitingRuns == 0) glFinish();
     }
+    if (!blending) glEnable(GL_BLEND);
     return;
   }
   if (simpleShaders) {
@@ -736,6 +765,11 @@ void Renderer::ReadyPictureCalls() {
         glUseProgram(program.id);
         SampleLargestLevelOnly(!call.mipmapped);
         DrawQuads(0, 1);
+        // Opaque pictures are drawn so, where they keep to the largest level.
+        if (call.mipmapped) continue;
+        glDisable(GL_BLEND);
+        DrawQuads(0, 1);
+        glEnable(GL_BLEND);
       }
     }
   }

@@ -121,7 +121,7 @@ class Renderer {
     int firstIndex;  // among the groups' indices, which follow the quads' own in the index buffer
     int indexCount;
     bool largestLevel;  // whether every quad of it keeps to its copy's largest level
-    bool opaque;        // plain colours that hide what lies beneath them, drawn without blending
+    bool opaque;        // colours or pictures that hide what lies beneath them, drawn without blending
     bool tinted;        // whether some corner of it is not opaque white
   };
   struct QuadOfGroup {

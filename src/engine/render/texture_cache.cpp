@@ -86,19 +86,23 @@ Bitmap Halved(const Bitmap& full) {
 }
 
 // The mipmaps are made here: a software renderer would draw them, with shaders and work space that it never frees.
-void UploadPicture(const Texture& texture, bool halved) {
+// Returns where its largest level is opaque.
+OpaqueTexels UploadPicture(const Texture& texture, bool halved) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   const std::shared_ptr<const Bitmap> read = PixelsOrBlank(texture);
   const Bitmap* pixels = read.get();
   Bitmap smaller;
+  OpaqueTexels opaque;
   for (int level = 0; level < LevelCount(texture, halved); ++level) {
     if (level > 0 || halved) {
       smaller = Halved(*pixels);
       pixels = &smaller;
     }
+    if (level == 0) opaque = OpaqueTexels(*pixels);
     glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, pixels->width, pixels->height, GL_RGBA, GL_UNSIGNED_BYTE,
                     pixels->pixels.data());
   }
+  return opaque;
 }
 
 void UploadField(const Texture& texture, PixelRect area) {
@@ -108,10 +112,13 @@ void UploadField(const Texture& texture, PixelRect area) {
                   &texture.Bytes()[static_cast<size_t>(area.y) * texture.Width() + area.x]);
 }
 
-void Update(const Texture& texture, GLuint name, std::span<const PixelRect> areas) {
+void Update(const Texture& texture, GLuint name, std::span<const PixelRect> areas, OpaqueTexels& opaque) {
   if (areas.empty()) return;
   glBindTexture(GL_TEXTURE_2D, name);
-  if (texture.Kind() == TextureKind::Picture) return UploadPicture(texture, /*halved=*/false);
+  if (texture.Kind() == TextureKind::Picture) {
+    opaque = UploadPicture(texture, /*halved=*/false);
+    return;
+  }
   for (const PixelRect& area : areas) UploadField(texture, area);
 }
 
@@ -140,7 +147,7 @@ void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
     if (entry.name == 0) {
       Create(*texture, entry);
     } else {
-      Update(*texture, entry.name, texture->Writes().subspan(entry.uploadedWrites));
+      Update(*texture, entry.name, texture->Writes().subspan(entry.uploadedWrites), entry.opaque);
     }
     entry.uploadedWrites = texture->Writes().size();
   }
@@ -164,6 +171,16 @@ void TextureCache::Bind(const Texture& texture, int unit) const {
 
 Vec2Int TextureCache::CopySize(const Texture& texture) const {
   return CopyExtent(texture, entries.at(&texture).halved);
+}
+
+bool TextureCache::SamplesOpaque(const Texture& texture, Rect uv) const {
+  const Entry& entry = entries.at(&texture);
+  const Vec2 size(CopyExtent(texture, entry.halved));
+  // A coordinate blends the two texels whose middles lie either side of it; a texel more on each side allows for the
+  // rounding of coordinates across a triangle.
+  const glm::ivec2 low = glm::ivec2(glm::floor(uv.min * size - 0.5f)) - 1;
+  const glm::ivec2 high = glm::ivec2(glm::floor(uv.Max() * size - 0.5f)) + 2;
+  return entry.opaque.AllOpaque({low.x, low.y, high.x - low.x + 1, high.y - low.y + 1});
 }
 
 size_t TextureCache::Bytes() const {
@@ -207,7 +224,7 @@ void TextureCache::Create(const Texture& texture, Entry& entry) const {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
   if (picture) {
-    UploadPicture(texture, entry.halved);
+    entry.opaque = UploadPicture(texture, entry.halved);
   } else {
     UploadField(texture, {0, 0, size.x, size.y});
   }

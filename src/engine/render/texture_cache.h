@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/opaque_texels.h"
 
 namespace zembrel {
 
@@ -35,6 +36,9 @@ class TextureCache {
   // Texels of the driver's copy of the texture, which may be half the texture's own; the texture must be one of the
   // list prepared last.
   Vec2Int CopySize(const Texture& texture) const;
+  // Whether linear filtering of the copy's largest level gives an opaque texel at every texture coordinate within the
+  // area (clamped to the edge, as the copies are); the texture must be one of the list prepared last.
+  bool SamplesOpaque(const Texture& texture, Rect uv) const;
 
   size_t Bytes() const;
 
@@ -46,6 +50,7 @@ class TextureCache {
     size_t uploadedWrites = 0;
     size_t bytes = 0;
     uint64_t lastFrame = 0;
+    OpaqueTexels opaque;  // of the largest level, for pictures
   };
 
   void Reserve(const Texture& texture, bool halfWillDo);

@@ -54,6 +54,18 @@ class RendererTest : public test::EngineTest, public testing::WithParamInterface
     return differing;
   }
 
+  // The pixels in which the next frame drawn whole differs from the same frame drawn run by run in its order, each
+  // quad that reaches the changed area (the whole screen) as it comes.
+  int DifferingRunByRun() {
+    Frames();
+    const DrawList& frame = BuildFrame();
+    const test::ColorFramebuffer window(kWidth, kHeight);
+    renderer.DrawChanged(frame, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
+    // The same size again: drawn run by run.
+    renderer.DrawChanged(frame, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
+    return DifferingFromWhole(window, frame);
+  }
+
   OffscreenContext context;
   Renderer renderer{GetParam()};
   Bitmap picture;
@@ -713,14 +725,69 @@ TEST_P(RendererTest, QuadsBesideTheScreenOrTheirClipShowNothingAndThoseReachingI
   };
   alongEdges(canvas, kScreenSize / 2.0f, 140);
   alongEdges(canvas->Find("Window"), Vec2(200), 30);
-  Frames();
-  const DrawList& frame = BuildFrame();
+  EXPECT_EQ(DifferingRunByRun(), 0);
+}
 
-  const test::ColorFramebuffer window(kWidth, kHeight);
-  renderer.DrawChanged(frame, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
-  // The same size again: drawn run by run, each quad that reaches the changed area as it comes.
-  renderer.DrawChanged(frame, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
-  EXPECT_EQ(DifferingFromWhole(window, frame), 0);
+// Pages opaque in their middle columns and rows and translucent around them. Pictures of them drawn large over a
+// backdrop, some from its opaque texels alone and some from areas that end where the translucent ones begin, which
+// linear filtering blends in at their edges; tinted, faded and shrunk. Drawn whole, where opaque pictures need no
+// blending, the screen shows every pixel that drawing each run in its order, blended, shows.
+TEST_P(RendererTest, OpaquePicturesHideWhatLiesBeneathAsBlendedOnesDoAndTheirTranslucentEdgesStillBlend) {
+  constexpr int kPage = 48;
+  constexpr int kOpaqueFrom = 16;
+  constexpr int kOpaqueTo = 32;
+  Bitmap texels(kPage, kPage);
+  for (int y = 0; y < kPage; ++y) {
+    for (int x = 0; x < kPage; ++x) {
+      const bool opaque = x >= kOpaqueFrom && x < kOpaqueTo && y >= kOpaqueFrom && y < kOpaqueTo;
+      texels.At(x, y) = opaque ? Rgba8{static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 5), 0x40, 255}
+                               : Rgba8{0x20, 0, static_cast<uint8_t>(x), 0x60};
+    }
+  }
+  struct Tile {
+    PixelRect area;
+    float texelsPerPixel;
+    Color color;
+    int page;
+  };
+  constexpr float kLarge = 0.16f;  // enough pixels for a call without blending to gain
+  constexpr int kInside = kOpaqueTo - kOpaqueFrom;
+  // Two texels in from the translucent ones, a picture is opaque beyond the reach of filtering and of its rounding.
+  constexpr int kIn = kOpaqueFrom + 2;
+  const std::vector<Tile> tiles{
+      {{kOpaqueFrom, kOpaqueFrom, kInside, kInside}, kLarge, Color(1, 1, 1, 1), 0},  // edges blend translucent texels
+      {{kIn, kIn, kInside - 4, kInside - 4}, kLarge, Color(1, 1, 1, 1), 1},          // opaque throughout
+      {{kIn, kOpaqueFrom, kInside - 4, kInside}, kLarge, Color(1, 1, 1, 1), 2},      // translucent above and below
+      {{kOpaqueFrom, kIn, kInside - 2, kInside - 4}, kLarge, Color(1, 1, 1, 1), 3},  // on the left only
+      {{kIn, kIn, kInside - 2, kInside - 4}, kLarge, Color(1, 1, 1, 1), 4},          // on the right only
+      {{kIn, kIn, kInside - 4, kInside - 4}, kLarge, Color::FromRgb(0x40ff80), 5},
+      {{kIn, kIn, kInside - 4, kInside - 4}, kLarge, Color(1, 1, 1, 0.5f), 6},
+      {{kIn, kIn, kInside - 4, kInside - 4}, 2.5f, Color(1, 1, 1, 1), 7},  // shrunk, mipmapped
+      {{0, 0, kPage, kPage}, 1, Color(1, 1, 1, 1), 8},
+      // Opaque pictures of one page either side of a translucent one, in one run.
+      {{kIn, kIn, kInside - 4, kInside - 4}, kLarge, Color(1, 1, 1, 1), 9},
+      {{kOpaqueFrom, kOpaqueFrom, kInside, kInside}, kLarge, Color(1, 1, 1, 1), 9},
+      {{kIn, kIn, kInside - 4, kInside - 4}, kLarge, Color(1, 1, 1, 1), 9},
+  };
+
+  // Pages of the same texels, so that a picture's call holds no other page's.
+  std::vector<std::shared_ptr<Texture>> pages;
+  for (int i = 0; i < 10; ++i) {
+    pages.push_back(std::make_shared<Texture>(TextureKind::Picture, kPage, kPage));
+    pages.back()->Write({0, 0, kPage, kPage}, texels.pixels.data());
+  }
+  constexpr float kUnitsPerPixel = kScreenHeight / kHeight;
+  const Ref<Object> canvas = Build(R"(<Canvas><Image name="Backdrop" size="3000 3000" color="#2060a0"/></Canvas>)");
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    const Tile& tile = tiles[i];
+    const Ref<Object> object = Object::Create("Tile", canvas);
+    object->SetAnchoredPosition({(static_cast<float>(i % 3) - 1) * 360, (1.5f - static_cast<float>(i / 3)) * 420});
+    object->SetSizeDelta(Vec2(tile.area.width, tile.area.height) / tile.texelsPerPixel * kUnitsPerPixel);
+    const Ref<Image> image = object->Add<Image>();
+    image->SetSprite(Sprite(fmt::format("part{}", i), pages[tile.page], tile.area));
+    image->SetColor(tile.color);
+  }
+  EXPECT_EQ(DifferingRunByRun(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
