@@ -647,25 +647,22 @@ void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<
     }
     return textures.SamplesOpaque(*texture, Rect::FromCorners(low, high));
   };
-  const bool plainOpaque = !texture && std::ranges::all_of(quadsOfGroup, opaque);
   // Consecutive quads that are sampled alike share a call, in their order.
   for (size_t first = 0; first < quadsOfGroup.size();) {
     const bool largest = quadsOfGroup[first].largestLevel;
-    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, texture ? true : plainOpaque, false};
+    Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, /*opaque=*/true, false};
+    float pixels = 0;
     size_t next = first;
     for (; next < quadsOfGroup.size() && quadsOfGroup[next].largestLevel == largest; ++next) {
       const int quad = quadsOfGroup[next].quad;
       for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quad * 4 + corner);
       group.tinted = group.tinted || Tinted(list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4));
-      if (texture) group.opaque = group.opaque && opaque(quadsOfGroup[next]);
+      group.opaque = group.opaque && opaque(quadsOfGroup[next]);
+      pixels += quadsOfGroup[next].pixels;
     }
     group.indexCount = static_cast<int>(groupIndices.size()) - group.firstIndex;
-    // Turning blending off and on costs the driver more than a few pixels spared.
-    if (texture && group.opaque) {
-      float pixels = 0;
-      for (size_t each = first; each < next; ++each) pixels += quadsOfGroup[each].pixels;
-      group.opaque = pixels >= kLeastPixelsDrawnApart;
-    }
+    // Turning blending off and on costs the driver more than the few pixels of a small call of pictures spared.
+    if (texture && pixels < kLeastPixelsDrawnApart) group.opaque = false;
     groups.push_back(group);
     first = next;
   }
