@@ -301,6 +301,65 @@ TEST_P(QueryTest, TheLogHoldsItsLatestCommitsAndTellsAReaderFarBehindThatSomeAre
   }
 }
 
+// The greatest key of a range, from included and to left out, as the change log finds its latest commit by it.
+TEST_P(QueryTest, TheLastKeyOfARangeCountsItsFirstKeyAndLeavesOutItsEnd) {
+  const auto store = OpenStore(address);
+  {
+    Transaction transaction(*store, Store::Access::Write);
+    for (const char* key : {"nrow/a", "nrow/b", "nrow/c"}) store->Put(key, key);
+    store->Put("nrow/d", std::string(100'000, 'x'));
+    transaction.Commit();
+  }
+  const struct {
+    const char* from;
+    const char* to;
+    std::optional<std::string> last;
+  } cases[] = {
+      {"nrow/", "nrow/\xff", "nrow/d"},   {"nrow/", "nrow/d", "nrow/c"},         {"nrow/a", "nrow/b", "nrow/a"},
+      {"nrow/b", "nrow/b", std::nullopt}, {"nrow/e", "nrow/\xff", std::nullopt}, {"m", "nrow/a", std::nullopt},
+  };
+  const Transaction transaction(*store, Store::Access::Read);
+  for (const auto& [from, to, last] : cases) EXPECT_EQ(store->LastKey(from, to), last) << from << " to " << to;
+}
+
+// Servers of the code before kept the latest commit's number apart, under "blatest", and numbered their commits from
+// it wherever they found it. On a store that such a server shares with this code, every commit takes the next number
+// whichever server wrote the one before, every reader reads them all in order, and this code leaves no number behind.
+TEST_P(QueryTest, CommitsBesideAServerThatKeptTheLatestNumberApartAreNumberedInTurn) {
+  const auto store = OpenStore(address);
+  ChangeLog log(*store);
+  const auto appendAsBefore = [&store](const Changes& changes) {
+    int64_t latest = 0;
+    if (const auto kept = store->Get("blatest")) {
+      latest = std::stoll(*kept);
+    } else if (const auto last = store->Scan("c", "d", 1, Store::Direction::Descending); !last.empty()) {
+      latest = std::stoll(last.front().key.substr(1));
+    }
+    store->Put(fmt::format("c{:018}", latest + 1), ToJson(changes));
+    store->Put("blatest", std::to_string(latest + 1));
+    return latest + 1;
+  };
+  // o: the server of the code before, n: this code; each follows each.
+  const std::string_view writers = "oonnoonon";
+  for (size_t i = 0; i < writers.size(); ++i) {
+    const auto number = static_cast<int64_t>(i) + 1;
+    Transaction transaction(*store, Store::Access::Write);
+    const Changes changes{{Path("count"), number}};
+    ASSERT_EQ(writers[i] == 'o' ? appendAsBefore(changes) : log.Append(changes), number) << "commit " << number;
+    EXPECT_EQ(log.Latest(), number) << "commit " << number;
+    if (writers[i] == 'n') EXPECT_EQ(store->Get("blatest"), std::nullopt) << "commit " << number;
+    transaction.Commit();
+  }
+  const Transaction transaction(*store, Store::Access::Read);
+  int64_t position = 0;
+  const auto read = log.ReadAfter(position);
+  ASSERT_TRUE(read);
+  std::vector<int64_t> counts;
+  for (const Change& change : *read) counts.push_back(change.value.AsInt());
+  EXPECT_THAT(counts, testing::ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9));
+  EXPECT_EQ(position, std::ssize(writers));
+}
+
 TEST(SqliteStoreTest, ReplacedLongValuesLeaveNothingBehind) {
   const os::TempFolder dir;
   const std::string text(100'000, 'x');

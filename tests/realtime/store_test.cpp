@@ -365,6 +365,16 @@ TEST(PostgresStoreTest, WritersBesideEachOtherConflictOnlyWhereOneChangedWhatThe
     EXPECT_EQ(first->Get("nrow/e"), "e");
     writing.Commit();
   }
+  {
+    // The last key too, which the transaction rolls back.
+    Transaction writing(*first, WriteBeside);
+    first->Put("nrow/f", "f");
+    EXPECT_EQ(first->LastKey("nrow/", "nrow/\xff"), "nrow/f");
+    first->Erase("nrow/f");
+    first->Erase("nrow/e");
+    EXPECT_EQ(first->LastKey("nrow/", "nrow/\xff"), "nrow/d");
+    EXPECT_EQ(first->LastKey("nrow/", "nrow/d"), "nrow/c");
+  }
   const Transaction reading(*second, Read);
   EXPECT_EQ(second->Get("nann"), "4");
   EXPECT_EQ(second->Get("nbob"), "2");

@@ -119,6 +119,9 @@ class CountingStore final : public Store {
     for (const Row& row : rows) bytesRead += row.value.size();
     return rows;
   }
+  std::optional<std::string> LastKey(std::string_view from, std::string_view to) override {
+    return inner->LastKey(from, to);
+  }
   void TakeTurn() override { inner->TakeTurn(); }
   std::optional<int64_t> ForeignCommits() override { return inner->ForeignCommits(); }
 

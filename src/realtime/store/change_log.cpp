@@ -12,21 +12,20 @@ constexpr int64_t kKeptCommits = 2048;
 constexpr int64_t kForgottenTogether = 64;
 constexpr std::string_view kFirstKey = "c";
 constexpr std::string_view kEndKey = "d";
-// The number of the latest commit, apart from the commits themselves: each round asks for it, and a commit may be
-// large, such as the operator's import of a whole board.
+// Servers of the code before kept the number of the latest commit here as well, and read it wherever they find it,
+// else the last commit's key. Rewriting it cost every commit a page of its own, far from the log's end, so each commit
+// erases it instead: the number then never lies behind the log, and the last key is what every server reads.
 constexpr std::string_view kLatestKey = "blatest";
 
 std::string KeyOf(int64_t number) { return fmt::format("{}{:018}", kFirstKey, number); }
 
-int64_t NumberOf(const Store::Row& row) { return std::stoll(row.key.substr(kFirstKey.size())); }
+int64_t NumberOf(std::string_view key) { return std::stoll(std::string(key.substr(kFirstKey.size()))); }
 
 }  // namespace
 
 int64_t ChangeLog::Latest() const {
-  if (const auto latest = store.Get(kLatestKey)) return std::stoll(*latest);
-  // A store whose log was begun before the number was kept apart.
-  const auto last = store.Scan(kFirstKey, kEndKey, 1, Store::Direction::Descending);
-  return last.empty() ? 0 : NumberOf(last.front());
+  const auto last = store.LastKey(kFirstKey, kEndKey);
+  return last ? NumberOf(*last) : 0;
 }
 
 int64_t ChangeLog::Append(const Changes& changes) { return Append(ToJson(changes)); }
@@ -35,7 +34,8 @@ int64_t ChangeLog::Append(std::string_view changesJson) {
   store.TakeTurn();
   const int64_t number = Latest() + 1;
   store.Put(KeyOf(number), changesJson);
-  store.Put(kLatestKey, std::to_string(number));
+  // Erasing what is not there writes nothing.
+  store.Erase(kLatestKey);
   if (number % kForgottenTogether == 0) {
     for (int64_t old = number - kKeptCommits - kForgottenTogether + 1; old <= number - kKeptCommits; ++old) {
       if (old > 0) store.Erase(KeyOf(old));
@@ -47,8 +47,8 @@ int64_t ChangeLog::Append(std::string_view changesJson) {
 std::optional<Changes> ChangeLog::ReadAfter(int64_t& position) const {
   const auto rows = store.Scan(KeyOf(position + 1), kEndKey, SIZE_MAX, Store::Direction::Ascending);
   if (rows.empty()) return Changes();
-  const bool complete = NumberOf(rows.front()) == position + 1;
-  position = NumberOf(rows.back());
+  const bool complete = NumberOf(rows.front().key) == position + 1;
+  position = NumberOf(rows.back().key);
   if (!complete) return std::nullopt;
   Changes changes;
   for (const Store::Row& row : rows) {

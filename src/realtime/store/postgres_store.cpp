@@ -30,6 +30,7 @@ constexpr std::pair<const char*, const char*> kStatements[] = {
     {"erase", "DELETE FROM zembrel_entries WHERE key = $1"},
     {"ascending", "SELECT key, value FROM zembrel_entries WHERE key >= $1 AND key < $2 ORDER BY key LIMIT $3"},
     {"descending", "SELECT key, value FROM zembrel_entries WHERE key >= $1 AND key < $2 ORDER BY key DESC LIMIT $3"},
+    {"last key", "SELECT key, ''::bytea FROM zembrel_entries WHERE key >= $1 AND key < $2 ORDER BY key DESC LIMIT 1"},
     {"put all",
      "INSERT INTO zembrel_entries SELECT * FROM unnest($1::bytea[], $2::bytea[]) "
      "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
@@ -166,6 +167,19 @@ class PostgresStore final : public Store {
       std::for_each(merged.rbegin(), merged.rend(), take);
     }
     return result;
+  }
+
+  std::optional<std::string> LastKey(std::string_view from, std::string_view to) override {
+    // Before its turn a writer sees its own kept writes over the store, and its turn checks what it read again.
+    if (isApart) {
+      auto rows = Scan(from, to, 1, Direction::Descending);
+      if (rows.empty()) return std::nullopt;
+      return std::move(rows.front().key);
+    }
+    Send("last key", {from, to});
+    auto rows = Collect();
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front().key);
   }
 
   void TakeTurn() override {

@@ -106,6 +106,7 @@ class SqliteStore final : public Store {
     erase = Prepare("DELETE FROM entries WHERE key = ?");
     ascending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key");
     descending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key DESC");
+    lastKey = Prepare("SELECT key, x'' FROM entries WHERE key >= ? AND key < ? ORDER BY key DESC LIMIT 1");
     dataVersion = Prepare("PRAGMA data_version");
     beginRead = Prepare("BEGIN");
     beginWrite = Prepare("BEGIN IMMEDIATE");
@@ -151,6 +152,12 @@ class SqliteStore final : public Store {
 
   std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
     return Run(direction == Direction::Ascending ? ascending : descending, {from, to}, limit);
+  }
+
+  std::optional<std::string> LastKey(std::string_view from, std::string_view to) override {
+    auto rows = Run(lastKey, {from, to});
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front().key);
   }
 
   void BackUp(const std::filesystem::path& to) override {
@@ -411,6 +418,7 @@ class SqliteStore final : public Store {
   Statement erase;
   Statement ascending;
   Statement descending;
+  Statement lastKey;
   Statement dataVersion;
   Statement beginRead;
   Statement beginWrite;

@@ -79,6 +79,8 @@ class Store {
   virtual void Erase(std::string_view key) = 0;
   // At most `limit` rows with from <= key < to.
   virtual std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) = 0;
+  // The greatest key with from <= key < to, found without reading its value, which may be large.
+  virtual std::optional<std::string> LastKey(std::string_view from, std::string_view to) = 0;
   // Outside any transaction: copies the whole store, as it stands, to a file that replaces `to` once it is complete.
   // A `to` that holds more rows than the store and was begun before it is kept, and the copy fails with a StoreError
   // that says so: the store is another, newer world, and the copy may be all that is left of the old one.
