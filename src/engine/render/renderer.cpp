@@ -266,7 +266,8 @@ std::optional<PixelBox> SurelyCovered(const DrawList& list, int quad, const Draw
     return (near(a.x, low.x) || near(a.x, high.x)) && (near(a.y, low.y) || near(a.y, high.y));
   };
   if (!std::ranges::all_of(at, onCorner) || !across(at[0], at[2]) || !across(at[1], at[3])) return std::nullopt;
-  const PixelBox box{Vec2Int(glm::ceil(low + kSurelyInside - 0.5f)), Vec2Int(glm::floor(high - kSurelyInside - 0.5f)) + 1};
+  const PixelBox box{Vec2Int(glm::ceil(low + kSurelyInside - 0.5f)),
+                     Vec2Int(glm::floor(high - kSurelyInside - 0.5f)) + 1};
   if (glm::any(glm::lessThanEqual(box.high, box.low))) return std::nullopt;
   return box;
 }

@@ -20,9 +20,7 @@ struct PixelBox {
 
   bool IsEmpty() const { return high.x <= low.x || high.y <= low.y; }
   int64_t Area() const { return IsEmpty() ? 0 : int64_t{high.x - low.x} * (high.y - low.y); }
-  PixelBox Intersection(const PixelBox& other) const {
-    return {glm::max(low, other.low), glm::min(high, other.high)};
-  }
+  PixelBox Intersection(const PixelBox& other) const { return {glm::max(low, other.low), glm::min(high, other.high)}; }
 };
 
 // Draws a draw list with OpenGL ES 3. The context must be current from construction to destruction.
@@ -139,9 +137,9 @@ class Renderer {
     const Texture* texture;
     int firstIndex;  // among the groups' indices, which follow the quads' own in the index buffer
     int indexCount;
-    bool largestLevel;  // whether every quad of it keeps to its copy's largest level
-    bool opaque;        // colours or pictures that hide what lies beneath them, drawn without blending
-    bool tinted;        // whether some corner of it is not opaque white
+    bool largestLevel;   // whether every quad of it keeps to its copy's largest level
+    bool opaque;         // colours or pictures that hide what lies beneath them, drawn without blending
+    bool tinted;         // whether some corner of it is not opaque white
     bool cut = false;    // drawn under the scissors from `firstPiece` on, one call each, in place of its clip's
     int firstPiece = 0;  // among `pieces`
     int pieceCount = 0;
@@ -167,10 +165,10 @@ class Renderer {
   std::vector<std::pair<int, int>> groupsOfBatch;  // (first, count) of `groups`, by batch
   std::vector<int> batchesJoined;  // by batch: how many its groups draw, from it on; 0 when an earlier one draws it
   std::vector<uint32_t> groupIndices;
-  std::vector<Cover> covers;       // of the pass being grouped, by quad
-  std::vector<PixelBox> pieces;    // that groups are drawn under
-  std::vector<PixelBox> cutting;   // while a quad is cut
-  PixelRect drawArea;              // the screen's place in the framebuffer, while a frame is drawn
+  std::vector<Cover> covers;             // of the pass being grouped, by quad
+  std::vector<PixelBox> pieces;          // that groups are drawn under
+  std::vector<PixelBox> cutting;         // while a quad is cut
+  PixelRect drawArea;                    // the screen's place in the framebuffer, while a frame is drawn
   std::vector<DrawList::Run> shownRuns;  // the parts of the frame's runs that the groups draw
   int quadPairsLeft = 0;                 // that the frame's grouping may still compare
   int groupsDrawn = 0;                   // since the frame began, which waits only when it has more than a game's
