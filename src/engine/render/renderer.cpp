@@ -83,13 +83,20 @@ bool Tinted(std::span<const DrawList::Vertex> corners) {
   return std::ranges::any_of(corners, [](const DrawList::Vertex& corner) { return corner.color != kOpaqueWhite; });
 }
 
+// The pixels that the scissor lets through for a clip, counted from the screen's lower left corner.
+PixelBox ScissorOf(const Rect& clip, Vec2 pixelsPerUnit) {
+  const Vec2Int low(glm::round(clip.min * pixelsPerUnit));
+  return {low, glm::max(Vec2Int(glm::round(clip.Max() * pixelsPerUnit)), low)};
+}
+
+void ScissorTo(const PixelBox& box, PixelRect area) {
+  glScissor(area.x + box.low.x, area.y + box.low.y, box.high.x - box.low.x, box.high.y - box.low.y);
+}
+
 // `area` is the screen's place in the framebuffer, counted from the bottom. Within `changed`, when there is one.
 void Scissor(Rect clip, PixelRect area, Vec2 screen, const Rect* changed = nullptr) {
   if (changed) clip = clip.Intersection(*changed);
-  const Vec2 scale = Vec2(area.width, area.height) / screen;
-  const Vec2Int low(glm::round(clip.min * scale));
-  const Vec2Int size = glm::max(Vec2Int(glm::round(clip.Max() * scale)) - low, 0);
-  glScissor(area.x + low.x, area.y + low.y, size.x, size.y);
+  ScissorTo(ScissorOf(clip, Vec2(area.width, area.height) / screen), area);
 }
 
 // Depths in normalized device coordinates are compared with this margin, for the rounding of the depth buffer.
@@ -215,12 +222,68 @@ std::optional<float> MostTexelsPerPixel(const DrawList& list, const DrawList::Ru
 // level for each of them.
 constexpr float kLeastPixelsDrawnApart = 4096;
 
+// A quad in a pass with no depth test is drawn around the later opaque quads over it where they hide at least this many
+// of its pixels for each call that it then takes: a call costs about as much as this many pixels.
+constexpr int64_t kLeastPixelsHiddenForACall = 4096;
+
+// A quad is drawn around its covers in at most this many parts.
+constexpr size_t kMostPiecesOfAQuad = 8;
+
 // Quads of two runs closer than this, in screen units, may share a pixel.
 constexpr float kApartMargin = 0.5f;
 
 // Runs whose bounds meet are compared quad by quad, up to this many pairs of quads a frame; beyond, they are taken to
 // meet.
 constexpr int kMostQuadPairsCompared = 4096;
+
+// A quad's pixel is coloured when its middle lies within the quad; the driver rounds the corners to a fraction of a
+// pixel far finer than this.
+constexpr float kSurelyInside = 1.0f / 16;
+
+// Of a quad whose corners lie on the screen at the corners of an upright rectangle, the two triangles cover that
+// rectangle whole: the pixels whose middles it surely holds. None for any other quad.
+std::optional<PixelBox> SurelyCovered(const DrawList& list, int quad, const DrawList::Pass& pass, Vec2 screen,
+                                      Vec2 pixelsPerUnit) {
+  std::array<Vec2, 4> at{};
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 position = list.Vertices()[static_cast<size_t>(quad) * 4 + i].position;
+    Vec2 point(position);
+    if (pass.worldToClip) {
+      const Vec4 clip = *pass.worldToClip * Vec4(position, 1);
+      if (!(clip.w > 1e-6f)) return std::nullopt;
+      point = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+    }
+    at[i] = point * pixelsPerUnit;
+  }
+  // Triangles 0 1 2 and 0 2 3 share the diagonal from 0 to 2, so 1 and 3 must lie at the rectangle's other corners.
+  const Vec2 low = glm::min(glm::min(at[0], at[1]), glm::min(at[2], at[3]));
+  const Vec2 high = glm::max(glm::max(at[0], at[1]), glm::max(at[2], at[3]));
+  const auto across = [&](Vec2 a, Vec2 b) {
+    return glm::all(glm::lessThan(glm::abs(glm::abs(a - b) - (high - low)), Vec2(1e-3f)));
+  };
+  const auto onCorner = [&](Vec2 a) {
+    const auto near = [](float x, float y) { return std::abs(x - y) < 1e-3f; };
+    return (near(a.x, low.x) || near(a.x, high.x)) && (near(a.y, low.y) || near(a.y, high.y));
+  };
+  if (!std::ranges::all_of(at, onCorner) || !across(at[0], at[2]) || !across(at[1], at[3])) return std::nullopt;
+  const PixelBox box{Vec2Int(glm::ceil(low + kSurelyInside - 0.5f)),
+                     Vec2Int(glm::floor(high - kSurelyInside - 0.5f)) + 1};
+  if (glm::any(glm::lessThanEqual(box.high, box.low))) return std::nullopt;
+  return box;
+}
+
+// What is left of `from` outside `cut`, in at most four boxes added to `into`.
+void AddOutside(const PixelBox& from, const PixelBox& cut, std::vector<PixelBox>& into) {
+  const PixelBox met = from.Intersection(cut);
+  if (met.IsEmpty()) {
+    into.push_back(from);
+    return;
+  }
+  if (from.low.y < met.low.y) into.push_back({from.low, {from.high.x, met.low.y}});
+  if (met.high.y < from.high.y) into.push_back({{from.low.x, met.high.y}, from.high});
+  if (from.low.x < met.low.x) into.push_back({{from.low.x, met.low.y}, {met.low.x, met.high.y}});
+  if (met.high.x < from.high.x) into.push_back({{met.high.x, met.low.y}, {from.high.x, met.high.y}});
+}
 
 bool MayMeet(const Rect& a, const Rect& b) {
   return a.min.x < b.Max().x + kApartMargin && b.min.x < a.Max().x + kApartMargin &&
@@ -320,6 +383,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   if (grouped) GroupRuns(list);
 
   area.y = height - area.y - area.height;
+  drawArea = area;
   if (!changed && (area.width < width || area.height < height)) ClearTo(kLetterboxColor);
   glViewport(area.x, area.y, area.width, area.height);
   glEnable(GL_SCISSOR_TEST);
@@ -499,6 +563,7 @@ void Renderer::GroupRuns(const DrawList& list) {
   groupsOfBatch.assign(list.Batches().size(), {0, 0});
   batchesJoined.assign(list.Batches().size(), 1);
   groupIndices.clear();
+  pieces.clear();
   quadPairsLeft = kMostQuadPairsCompared;
   // The groups point into it, so it never grows past its room.
   shownRuns.clear();
@@ -511,6 +576,7 @@ void Renderer::GroupRuns(const DrawList& list) {
   std::vector<Forming> forming;
   for (const DrawList::Pass& each : list.Passes()) {
     pass = &each;
+    FindCovers(list);
     const auto batches = list.BatchesOf(each);
     for (size_t head = 0, end = 0; head < batches.size(); head = end) {
       end = head + 1;
@@ -550,7 +616,7 @@ void Renderer::GroupRuns(const DrawList& list) {
         batchesJoined[follower] = 0;
       }
       const int firstGroup = static_cast<int>(groups.size());
-      for (const Forming& next : forming) AddGroup(list, next.texture, next.runs);
+      for (const Forming& next : forming) AddGroup(list, next.texture, next.runs, batches[head].clip);
       groupsOfBatch[headIndex] = {firstGroup, static_cast<int>(groups.size()) - firstGroup};
     }
   }
@@ -578,6 +644,69 @@ std::optional<DrawList::Run> Renderer::ShownPart(const DrawList& list, const Dra
   return DrawList::Run{run.texture, first, end - first};
 }
 
+void Renderer::FindCovers(const DrawList& list) {
+  covers.clear();
+  // Quads test the depth that meshes leave, so in a pass with a depth test a later quad may not colour its pixels.
+  if (pass->depthTest) return;
+  for (const DrawList::Batch& batch : list.BatchesOf(*pass)) {
+    if (!batch.effect.IsNone()) continue;
+    const PixelBox clip = ScissorOf(batch.clip, pixelsPerUnit);
+    for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+      const bool picture = run.texture && ShadingOf(run.texture) == Shading::Picture;
+      if (run.texture && !picture) continue;
+      const Vec2 texels = picture ? Vec2(textures.CopySize(*run.texture)) : Vec2(0);
+      for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
+        const std::optional<PixelBox> covered = SurelyCovered(list, quad, *pass, screen, pixelsPerUnit);
+        if (!covered || covered->Intersection(clip).Area() < kLeastPixelsHiddenForACall) continue;
+        const std::optional<QuadSampling> sampling = SamplingOf(list, quad, *pass, screen, pixelsPerUnit, texels);
+        const bool largest = sampling && sampling->mostTexelsPerPixel < kLargestLevelBelowTexelsPerPixel;
+        if (HidesBeneath(list, quad, run.texture, largest)) covers.push_back({quad, covered->Intersection(clip)});
+      }
+    }
+  }
+}
+
+bool Renderer::CutAroundCovers(const DrawList& list, int quad, const Rect& clip) {
+  const auto later = std::ranges::upper_bound(covers, quad, {}, &Cover::quad);
+  if (later == covers.end()) return false;
+  const std::optional<Rect> bounds = list.ShownBounds(quad, *pass);
+  if (!bounds) return false;
+  const PixelBox whole = PixelBox{Vec2Int(glm::floor(bounds->min * pixelsPerUnit)) - 1,
+                                  Vec2Int(glm::ceil(bounds->Max() * pixelsPerUnit)) + 1}
+                             .Intersection(ScissorOf(clip, pixelsPerUnit));
+  if (whole.IsEmpty()) return false;
+  cutting.assign(1, whole);
+  std::vector<PixelBox> left;
+  for (auto cover = later; cover != covers.end(); ++cover) {
+    left.clear();
+    for (const PixelBox& piece : cutting) AddOutside(piece, cover->pixels, left);
+    if (left.size() > kMostPiecesOfAQuad) return false;
+    std::swap(left, cutting);
+  }
+  int64_t shown = 0;
+  for (const PixelBox& piece : cutting) shown += piece.Area();
+  const int64_t calls = std::max<int64_t>(static_cast<int64_t>(cutting.size()) - 1, 1);
+  if (whole.Area() - shown < kLeastPixelsHiddenForACall * calls) return false;
+  pieces.insert(pieces.end(), cutting.begin(), cutting.end());
+  return true;
+}
+
+bool Renderer::HidesBeneath(const DrawList& list, int quad, const Texture* texture, bool largestLevel) const {
+  const auto corners = list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4);
+  if (!std::ranges::all_of(corners, [](const DrawList::Vertex& corner) { return corner.color.a == 255; })) {
+    return false;
+  }
+  if (!texture) return true;
+  if (ShadingOf(texture) != Shading::Picture || !largestLevel) return false;
+  Vec2 low = corners[0].uv;
+  Vec2 high = corners[0].uv;
+  for (const DrawList::Vertex& corner : corners) {
+    low = glm::min(low, corner.uv);
+    high = glm::max(high, corner.uv);
+  }
+  return textures.SamplesOpaque(*texture, Rect::FromCorners(low, high));
+}
+
 bool Renderer::CanJoin(const DrawList& list, const DrawList::Batch& head, const DrawList::Batch& next) const {
   if (!next.effect.IsNone() || next.clip != head.clip) return false;
   const int nextIndex = static_cast<int>(&next - list.Batches().data());
@@ -602,7 +731,8 @@ bool Renderer::RunsMayMeet(const DrawList& list, const DrawList::Run& a, const R
   return false;
 }
 
-void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<const DrawList::Run* const> runs) {
+void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<const DrawList::Run* const> runs,
+                        const Rect& clip) {
   // Which quads show only their copy's largest level, and the pixels of each.
   quadsOfGroup.clear();
   const bool picture = texture && ShadingOf(texture) == Shading::Picture;
@@ -629,35 +759,33 @@ void Renderer::AddGroup(const DrawList& list, const Texture* texture, std::span<
     }
     start = end;
   }
-  // A quad that is opaque at every corner and samples only opaque texels is opaque all over, and replaces what it
+  for (QuadOfGroup& each : quadsOfGroup) {
+    const int firstPiece = static_cast<int>(pieces.size());
+    each.cut = CutAroundCovers(list, each.quad, clip);
+    each.firstPiece = firstPiece;
+    each.pieceCount = static_cast<int>(pieces.size()) - firstPiece;
+  }
+  // Consecutive quads that are sampled alike share a call, in their order; a quad drawn around its covers takes its
+  // own. A quad that is opaque at every corner and samples only opaque texels is opaque all over, and replaces what it
   // covers: the blend (of premultiplied colours) would take none of what lies beneath, and reads it all the same.
   // Pictures count only where they keep to the largest level, whose texels are the ones tested.
-  const auto opaque = [&](const QuadOfGroup& each) {
-    const auto corners = list.Vertices().subspan(static_cast<size_t>(each.quad) * 4, 4);
-    if (!std::ranges::all_of(corners, [](const DrawList::Vertex& corner) { return corner.color.a == 255; })) {
-      return false;
-    }
-    if (!texture) return true;
-    if (!picture || !each.largestLevel) return false;
-    Vec2 low = corners[0].uv;
-    Vec2 high = corners[0].uv;
-    for (const DrawList::Vertex& corner : corners) {
-      low = glm::min(low, corner.uv);
-      high = glm::max(high, corner.uv);
-    }
-    return textures.SamplesOpaque(*texture, Rect::FromCorners(low, high));
-  };
-  // Consecutive quads that are sampled alike share a call, in their order.
   for (size_t first = 0; first < quadsOfGroup.size();) {
     const bool largest = quadsOfGroup[first].largestLevel;
     Group group{texture, static_cast<int>(groupIndices.size()), 0, largest, /*opaque=*/true, false};
+    if (quadsOfGroup[first].cut) {
+      group.cut = true;
+      group.firstPiece = quadsOfGroup[first].firstPiece;
+      group.pieceCount = quadsOfGroup[first].pieceCount;
+    }
     float pixels = 0;
     size_t next = first;
-    for (; next < quadsOfGroup.size() && quadsOfGroup[next].largestLevel == largest; ++next) {
+    for (; next < quadsOfGroup.size() && quadsOfGroup[next].largestLevel == largest &&
+           (next == first || (!group.cut && !quadsOfGroup[next].cut));
+         ++next) {
       const int quad = quadsOfGroup[next].quad;
       for (const uint32_t corner : kQuadIndices) groupIndices.push_back(quad * 4 + corner);
       group.tinted = group.tinted || Tinted(list.Vertices().subspan(static_cast<size_t>(quad) * 4, 4));
-      group.opaque = group.opaque && opaque(quadsOfGroup[next]);
+      group.opaque = group.opaque && HidesBeneath(list, quad, texture, quadsOfGroup[next].largestLevel);
       pixels += quadsOfGroup[next].pixels;
     }
     group.indexCount = static_cast<int>(groupIndices.size()) - group.firstIndex;
@@ -693,7 +821,15 @@ void Renderer::DrawBatch(const DrawList& list, const DrawList::Batch& batch, con
           glDisable(GL_BLEND);
         }
       }
-      glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+      if (group.cut) {
+        for (const PixelBox& piece : std::span(pieces).subspan(group.firstPiece, group.pieceCount)) {
+          ScissorTo(piece, drawArea);
+          glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+        }
+        Scissor(batch.clip, drawArea, screen);
+      } else {
+        glDrawElements(GL_TRIANGLES, group.indexCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+      }
       if (++groupsDrawn % kMostWaitingRuns == 0) glFinish();
     }
     if (!blending) glEnable(GL_BLEND);

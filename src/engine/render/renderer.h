@@ -13,6 +13,16 @@
 
 namespace zembrel {
 
+// The pixels from `low` up to `high`, without it.
+struct PixelBox {
+  Vec2Int low{0};
+  Vec2Int high{0};
+
+  bool IsEmpty() const { return high.x <= low.x || high.y <= low.y; }
+  int64_t Area() const { return IsEmpty() ? 0 : int64_t{high.x - low.x} * (high.y - low.y); }
+  PixelBox Intersection(const PixelBox& other) const { return {glm::max(low, other.low), glm::min(high, other.high)}; }
+};
+
 // Draws a draw list with OpenGL ES 3. The context must be current from construction to destruction.
 class Renderer {
  public:
@@ -72,7 +82,14 @@ class Renderer {
   void GroupRuns(const DrawList& list);
   // Adds the calls that draw the runs of one texture, in their order: one, or more where some of their quads can be
   // sampled without mipmaps (see kLargestLevelBelowTexelsPerPixel) and others cannot.
-  void AddGroup(const DrawList& list, const Texture* texture, std::span<const DrawList::Run* const> runs);
+  // Quads covered in part by later opaque quads of a pass with no depth test are drawn apart, each around its covers.
+  void AddGroup(const DrawList& list, const Texture* texture, std::span<const DrawList::Run* const> runs,
+                const Rect& clip);
+  // Of the pass being grouped, the upright opaque quads that cover enough pixels to be drawn around (see `covers`).
+  void FindCovers(const DrawList& list);
+  // The parts of the quad's pixels within the clip that no later cover hides, added to `pieces`; false, adding none,
+  // where too few pixels are hidden to pay for the parts' calls.
+  bool CutAroundCovers(const DrawList& list, int quad, const Rect& clip);
   // Of the run's quads, the stretch from the first to the last that may colour a pixel within the clip, in the pass
   // being grouped; none when no quad may. A quad wholly beside the screen costs the driver its corners, and a run of
   // them a call and a change of texture, for no pixel.
@@ -120,21 +137,38 @@ class Renderer {
     const Texture* texture;
     int firstIndex;  // among the groups' indices, which follow the quads' own in the index buffer
     int indexCount;
-    bool largestLevel;  // whether every quad of it keeps to its copy's largest level
-    bool opaque;        // colours or pictures that hide what lies beneath them, drawn without blending
-    bool tinted;        // whether some corner of it is not opaque white
+    bool largestLevel;   // whether every quad of it keeps to its copy's largest level
+    bool opaque;         // colours or pictures that hide what lies beneath them, drawn without blending
+    bool tinted;         // whether some corner of it is not opaque white
+    bool cut = false;    // drawn under the scissors from `firstPiece` on, one call each, in place of its clip's
+    int firstPiece = 0;  // among `pieces`
+    int pieceCount = 0;
+  };
+  // A quad in a pass with no depth test, drawn without blending, that replaces what lies under it.
+  struct Cover {
+    int quad;
+    PixelBox pixels;  // that it surely colours, within its clip, counted from the screen's lower left corner
   };
   struct QuadOfGroup {
     int quad;
     bool largestLevel;
     float pixels;
+    bool cut = false;  // drawn alone under the pieces from `firstPiece` on
+    int firstPiece = 0;
+    int pieceCount = 0;
   };
+  // Whether the quad is opaque all over, sampled as a call of the texture at its largest level or not samples it.
+  bool HidesBeneath(const DrawList& list, int quad, const Texture* texture, bool largestLevel) const;
   std::vector<QuadOfGroup> quadsOfGroup;  // while a group is added
   bool grouped = false;
   std::vector<Group> groups;
   std::vector<std::pair<int, int>> groupsOfBatch;  // (first, count) of `groups`, by batch
   std::vector<int> batchesJoined;  // by batch: how many its groups draw, from it on; 0 when an earlier one draws it
   std::vector<uint32_t> groupIndices;
+  std::vector<Cover> covers;             // of the pass being grouped, by quad
+  std::vector<PixelBox> pieces;          // that groups are drawn under
+  std::vector<PixelBox> cutting;         // while a quad is cut
+  PixelRect drawArea;                    // the screen's place in the framebuffer, while a frame is drawn
   std::vector<DrawList::Run> shownRuns;  // the parts of the frame's runs that the groups draw
   int quadPairsLeft = 0;                 // that the frame's grouping may still compare
   int groupsDrawn = 0;                   // since the frame began, which waits only when it has more than a game's

@@ -790,6 +790,64 @@ TEST_P(RendererTest, OpaquePicturesHideWhatLiesBeneathAsBlendedOnesDoAndTheirTra
   EXPECT_EQ(DifferingRunByRun(), 0);
 }
 
+// Upright opaque bands, plain and pictures, over a backdrop and a translucent tile, with a translucent tile over one of
+// them; edges on pixels' middles and a little either side, one band cut by its clip and one turned. Drawn whole, where
+// what lies beneath such a band is drawn around it, the screen shows every pixel that drawing each run in its order
+// shows: nothing beneath a band shows through it, nothing over it is lost, and no pixel that it leaves is left out.
+TEST_P(RendererTest, PicturesBeneathOpaqueBandsAreHiddenAndThoseOverThemShowAsDrawnRunByRun) {
+  static constexpr int kPage = 16;
+  const auto page = [](uint8_t alpha) {
+    auto texture = std::make_shared<Texture>(TextureKind::Picture, kPage, kPage);
+    Bitmap texels(kPage, kPage);
+    for (int y = 0; y < kPage; ++y) {
+      for (int x = 0; x < kPage; ++x) {
+        const auto shade = static_cast<uint8_t>((x * 16 + y * 5) * alpha / 255);
+        texels.At(x, y) = {shade, static_cast<uint8_t>(y * 16 * alpha / 255), static_cast<uint8_t>(alpha / 2), alpha};
+      }
+    }
+    texture->Write({0, 0, kPage, kPage}, texels.pixels.data());
+    return texture;
+  };
+  const std::array pages{page(255), page(0x90)};
+  struct Layer {
+    const char* parent;
+    Vec2 pos;
+    Vec2 size;
+    int page;  // none: a plain colour
+    float turn = 0;
+  };
+  // A pixel is 4 units; the screen's middle lies on a pixel's edge, so y = 2 modulo 4 is a pixel's middle.
+  const std::vector<Layer> layers{
+      {"", {0, 0}, {1200, 2000}, 0},        // the backdrop, drawn around all but the turned band
+      {"", {100, 0}, {600, 600}, 1},        // translucent, partly beneath the band at 2.12
+      {"", {0, 602}, {1200, 120}, -1},      // edges on pixels' middles
+      {"", {-100, 602}, {400, 200}, 1},     // translucent, over that band
+      {"", {0, 301.88f}, {1200, 160}, 0},   // edges 0.47 of a pixel above a pixel's edge
+      {"", {0, 2.12f}, {1200, 200}, -1},    // and 0.53
+      {"Window", {0, 0}, {1200, 400}, 0},   // beyond its clip
+      {"", {0, -750}, {500, 360}, 1},       // translucent, under the turned band and out at its corners
+      {"", {0, -750}, {800, 300}, -1, 10},  // turned
+  };
+  const Ref<Object> canvas = Build(R"(<Canvas><ClipMask name="Window" pos="-150 -400" size="600 300"/></Canvas>)");
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const Layer& layer = layers[i];
+    const Ref<Object> parent = *layer.parent ? canvas->Find(layer.parent) : canvas;
+    // In the order of the table: a mask comes where its first layer does.
+    if (parent != canvas) parent->SetAsLastSibling();
+    const Ref<Object> object = Object::Create("Layer", parent);
+    object->SetAnchoredPosition(layer.pos);
+    object->SetSizeDelta(layer.size);
+    object->SetLocalRotation(layer.turn);
+    const Ref<Image> image = object->Add<Image>();
+    if (layer.page >= 0) {
+      image->SetSprite(Sprite(fmt::format("layer{}", i), pages[layer.page], {0, 0, kPage, kPage}));
+    } else {
+      image->SetColor(Color::FromRgb(0x30a050 + static_cast<uint32_t>(i) * 0x20));
+    }
+  }
+  EXPECT_EQ(DifferingRunByRun(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, RendererTest,
                          testing::Values(Renderer::Strategy::FewCalls, Renderer::Strategy::SimpleShaders));
 
