@@ -14,12 +14,15 @@ namespace zembrel {
 namespace {
 // Textures are made on loading threads too.
 std::atomic<int> liveTextures = 0;
+std::atomic<int> readsAhead = 0;
+std::atomic<int> mostReadsAhead = 0;
 }  // namespace
 
 Texture::Counted::Counted() { ++liveTextures; }
 Texture::Counted::Counted(const Counted&) { ++liveTextures; }
 Texture::Counted::~Counted() { --liveTextures; }
 int Texture::LiveCount() { return liveTextures; }
+int Texture::TakeMostReadsAhead() { return mostReadsAhead.exchange(readsAhead); }
 
 Texture::Texture(std::filesystem::path file, int width, int height)
     : width(width), height(height), file(std::move(file)) {}
@@ -28,6 +31,15 @@ Texture::Texture(TextureKind kind, int width, int height)
     : kind(kind), width(width), height(height), bytes(static_cast<size_t>(width) * height * BytesPerTexel()) {}
 
 struct PixelsAhead {
+  explicit PixelsAhead(std::shared_future<Bitmap> pixels) : pixels(std::move(pixels)) {
+    const int held = ++readsAhead;
+    for (int most = mostReadsAhead; most < held && !mostReadsAhead.compare_exchange_weak(most, held);) {
+    }
+  }
+  PixelsAhead(const PixelsAhead&) = delete;
+  PixelsAhead& operator=(const PixelsAhead&) = delete;
+  ~PixelsAhead() { --readsAhead; }
+
   std::shared_future<Bitmap> pixels;
 };
 

@@ -54,6 +54,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
 
   // How many textures are alive, for tests that look for what a screen leaves behind.
   static int LiveCount();
+  // The most reads ahead held at once since the last call, for tests of how many pages' pixels are held together.
+  static int TakeMostReadsAhead();
 
  private:
   struct Counted {

@@ -1,6 +1,7 @@
 #include "engine/render/texture_cache.h"
 
 #include <epoxy/gl.h>
+#include <sched.h>
 
 #include <bit>
 
@@ -141,11 +142,12 @@ void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
     Reserve(*run.texture, !options.blendMipmaps && CanBeHalved(*run.texture) && IsShrunk(list, run, pixelsPerUnit));
   }
   MakeRoom();
-  const std::vector<std::shared_ptr<const void>> reads = ReadNewPagesTogether();
+  NewPageReads reads(NewPagesInFiles());
   for (auto& [texture, entry] : entries) {
     if (entry.lastFrame != frame) continue;
     if (entry.name == 0) {
       Create(*texture, entry);
+      reads.Copied(*texture);
     } else {
       Update(*texture, entry.name, texture->Writes().subspan(entry.uploadedWrites), entry.opaque);
     }
@@ -153,14 +155,36 @@ void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
   }
 }
 
-std::vector<std::shared_ptr<const void>> TextureCache::ReadNewPagesTogether() const {
+std::vector<const Texture*> TextureCache::NewPagesInFiles() const {
   std::vector<const Texture*> pages;
   for (const auto& [texture, entry] : entries) {
     if (entry.lastFrame == frame && entry.name == 0 && !texture->File().empty()) pages.push_back(texture);
   }
-  std::vector<std::shared_ptr<const void>> reads;
-  if (pages.size() < 2) return reads;
-  for (const Texture* page : pages) reads.push_back(page->ReadAhead());
+  return pages;
+}
+
+TextureCache::NewPageReads::NewPageReads(std::vector<const Texture*> pages) : pages(std::move(pages)) {
+  if (this->pages.size() < 2) return;
+  reads.resize(this->pages.size());
+  const size_t first = std::min(this->pages.size(), static_cast<size_t>(ReadsAtOnce()));
+  for (size_t page = 0; page < first; ++page) reads[page] = this->pages[page]->ReadAhead();
+}
+
+void TextureCache::NewPageReads::Copied(const Texture& page) {
+  if (reads.empty() || copied == pages.size() || pages[copied] != &page) return;
+  reads[copied].reset();
+  if (const size_t following = copied + ReadsAtOnce(); following < pages.size()) {
+    reads[following] = pages[following]->ReadAhead();
+  }
+  ++copied;
+}
+
+int TextureCache::ReadsAtOnce() {
+  static const int reads = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(2, CPU_COUNT(&set)) : 2;
+  }();
   return reads;
 }
 

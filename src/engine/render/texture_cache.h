@@ -41,6 +41,8 @@ class TextureCache {
   bool SamplesOpaque(const Texture& texture, Rect uv) const;
 
   size_t Bytes() const;
+  // How many pages' files a frame reads at once: as many as the cores that this process may run on, and at least two.
+  static int ReadsAtOnce();
 
  private:
   struct Entry {
@@ -55,10 +57,24 @@ class TextureCache {
 
   void Reserve(const Texture& texture, bool halfWillDo);
   void MakeRoom();
-  // Starts reading the files of the pages that this frame copies for the first time, each on a thread of its own, when
-  // there are several: the copies then wait for the slowest read rather than for all of them in turn. Held until the
-  // pages are copied.
-  std::vector<std::shared_ptr<const void>> ReadNewPagesTogether() const;
+  // Reads the files of the pages that a frame copies for the first time, when there are several, each on a thread of
+  // its own: the copies then wait for the slowest of a few reads rather than for all of them in turn. A read holds its
+  // page's pixels, four bytes a texel, until the page is copied, so only as many are under way as the processor has
+  // cores to run them, and each page's read is let go once it is copied.
+  class NewPageReads {
+   public:
+    // The pages in the order in which they will be copied.
+    explicit NewPageReads(std::vector<const Texture*> pages);
+    // The page must be the next one in that order; another texture is let by.
+    void Copied(const Texture& page);
+
+   private:
+    std::vector<const Texture*> pages;
+    std::vector<std::shared_ptr<const void>> reads;
+    size_t copied = 0;
+  };
+
+  std::vector<const Texture*> NewPagesInFiles() const;
   void Create(const Texture& texture, Entry& entry) const;
 
   Options options;

@@ -11,6 +11,7 @@
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/mesh/shapes.h"
 #include "engine/render/offscreen_context.h"
+#include "engine/render/texture_cache.h"
 #include "engine/render/viewport.h"
 #include "engine/view/pass.h"
 #include "os/temp_folder.h"
@@ -444,6 +445,36 @@ TEST_P(RendererTest, PagesFirstDrawnTogetherEachShowTheirOwnFileAndAreNotHeldAft
 
   write(0, 200);
   EXPECT_EQ(pages[0]->ReadPixels().At(0, 0).r, 200) << "what was read for the frame is not held after it";
+}
+
+// Each read holds its page's pixels until the page is copied: a screen of many new pages reads a few at a time.
+TEST_P(RendererTest, ManyPagesFirstDrawnTogetherAreReadAFewAtATimeAndEachShowsItsOwnFile) {
+  const Ref<Object> canvas = Build("<Canvas/>");
+  const int reads = TextureCache::ReadsAtOnce();
+  const int count = 2 * reads + 1;
+  const float step = kScreenSize.x / static_cast<float>(count);
+  const auto colorOf = [](int i) {
+    return Rgba8{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(250 - i * 7), 90, 255};
+  };
+  const auto middleOf = [&](int i) { return Vec2((i + 0.5f) * step - kScreenSize.x / 2, 0); };
+  std::vector<std::shared_ptr<Texture>> pages;
+  for (int i = 0; i < count; ++i) {
+    Bitmap pixels(4, 4);
+    std::ranges::fill(pixels.pixels, colorOf(i));
+    SavePng(pixels, DataPath() / fmt::format("page{}.png", i));
+    pages.push_back(std::make_shared<Texture>(DataPath() / fmt::format("page{}.png", i), 4, 4));
+    const Ref<Object> tile = Object::Create("Tile", canvas);
+    tile->SetAnchoredPosition(middleOf(i));
+    tile->SetSizeDelta(Vec2(step * 0.6f));
+    tile->Add<Image>()->SetSprite(Sprite("tile", pages.back(), {0, 0, 4, 4}));
+  }
+  Texture::TakeMostReadsAhead();
+  Capture();
+  EXPECT_EQ(Texture::TakeMostReadsAhead(), reads);
+  for (int i = 0; i < count; ++i) {
+    const Rgba8 color = colorOf(i);
+    ExpectColor(middleOf(i), color.r << 16 | color.g << 8 | color.b);
+  }
 }
 
 TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
