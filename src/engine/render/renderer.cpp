@@ -250,22 +250,29 @@ std::optional<PixelBox> SurelyCovered(const DrawList& list, int quad, const Draw
     Vec2 point(position);
     if (pass.worldToClip) {
       const Vec4 clip = *pass.worldToClip * Vec4(position, 1);
-      if (!(clip.w > 1e-6f)) return std::nullopt;
+      // A corner beyond the near or the far plane is cut away by the driver.
+      if (!(clip.w > 1e-6f) || !(std::abs(clip.z) < clip.w)) return std::nullopt;
       point = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
     }
     at[i] = point * pixelsPerUnit;
   }
-  // Triangles 0 1 2 and 0 2 3 share the diagonal from 0 to 2, so 1 and 3 must lie at the rectangle's other corners.
+  // Triangles 0 1 2 and 0 2 3 share the diagonal from 0 to 2, so they cover the rectangle only where 0 and 2 lie at
+  // two of its opposite corners and 1 and 3 at the other two: a quad folded onto its diagonal covers nothing.
   const Vec2 low = glm::min(glm::min(at[0], at[1]), glm::min(at[2], at[3]));
   const Vec2 high = glm::max(glm::max(at[0], at[1]), glm::max(at[2], at[3]));
-  const auto across = [&](Vec2 a, Vec2 b) {
-    return glm::all(glm::lessThan(glm::abs(glm::abs(a - b) - (high - low)), Vec2(1e-3f)));
-  };
-  const auto onCorner = [&](Vec2 a) {
+  if (glm::any(glm::lessThan(high - low, Vec2(1)))) return std::nullopt;
+  std::array<int, 4> corner{};  // bit 0: at the right, bit 1: at the top
+  for (int i = 0; i < 4; ++i) {
     const auto near = [](float x, float y) { return std::abs(x - y) < 1e-3f; };
-    return (near(a.x, low.x) || near(a.x, high.x)) && (near(a.y, low.y) || near(a.y, high.y));
-  };
-  if (!std::ranges::all_of(at, onCorner) || !across(at[0], at[2]) || !across(at[1], at[3])) return std::nullopt;
+    if (!(near(at[i].x, low.x) || near(at[i].x, high.x)) || !(near(at[i].y, low.y) || near(at[i].y, high.y))) {
+      return std::nullopt;
+    }
+    corner[i] = (near(at[i].x, high.x) ? 1 : 0) | (near(at[i].y, high.y) ? 2 : 0);
+  }
+  if ((corner[0] ^ corner[2]) != 3 || (corner[1] ^ corner[3]) != 3 || corner[1] == corner[0] ||
+      corner[1] == corner[2]) {
+    return std::nullopt;
+  }
   const PixelBox box{Vec2Int(glm::ceil(low + kSurelyInside - 0.5f)),
                      Vec2Int(glm::floor(high - kSurelyInside - 0.5f)) + 1};
   if (glm::any(glm::lessThanEqual(box.high, box.low))) return std::nullopt;

@@ -822,9 +822,10 @@ TEST_P(RendererTest, OpaquePicturesHideWhatLiesBeneathAsBlendedOnesDoAndTheirTra
 }
 
 // Upright opaque bands, plain and pictures, over a backdrop and a translucent tile, with a translucent tile over one of
-// them; edges on pixels' middles and a little either side, one band cut by its clip and one turned. Drawn whole, where
-// what lies beneath such a band is drawn around it, the screen shows every pixel that drawing each run in its order
-// shows: nothing beneath a band shows through it, nothing over it is lost, and no pixel that it leaves is left out.
+// them; edges on pixels' middles and a little either side, one band cut by its clip, one turned and one folded flat.
+// Drawn whole, where what lies beneath such a band is drawn around it, the screen shows every pixel that drawing each
+// run in its order shows: nothing beneath a band shows through it, nothing over it is lost, and no pixel that it leaves
+// is left out.
 TEST_P(RendererTest, PicturesBeneathOpaqueBandsAreHiddenAndThoseOverThemShowAsDrawnRunByRun) {
   static constexpr int kPage = 16;
   const auto page = [](uint8_t alpha) {
@@ -849,15 +850,16 @@ TEST_P(RendererTest, PicturesBeneathOpaqueBandsAreHiddenAndThoseOverThemShowAsDr
   };
   // A pixel is 4 units; the screen's middle lies on a pixel's edge, so y = 2 modulo 4 is a pixel's middle.
   const std::vector<Layer> layers{
-      {"", {0, 0}, {1200, 2000}, 0},        // the backdrop, drawn around all but the turned band
-      {"", {100, 0}, {600, 600}, 1},        // translucent, partly beneath the band at 2.12
-      {"", {0, 602}, {1200, 120}, -1},      // edges on pixels' middles
-      {"", {-100, 602}, {400, 200}, 1},     // translucent, over that band
-      {"", {0, 301.88f}, {1200, 160}, 0},   // edges 0.47 of a pixel above a pixel's edge
-      {"", {0, 2.12f}, {1200, 200}, -1},    // and 0.53
-      {"Window", {0, 0}, {1200, 400}, 0},   // beyond its clip
-      {"", {0, -750}, {500, 360}, 1},       // translucent, under the turned band and out at its corners
-      {"", {0, -750}, {800, 300}, -1, 10},  // turned
+      {"", {0, 0}, {1200, 2000}, 0},            // the backdrop, drawn around the upright bands
+      {"", {100, 0}, {600, 600}, 1},            // translucent, partly beneath the band at 2.12
+      {"", {0, 602}, {1200, 120}, -1},          // edges on pixels' middles
+      {"", {-100, 602}, {400, 200}, 1},         // translucent, over that band
+      {"", {0, 301.88f}, {1200, 160}, 0},       // edges 0.47 of a pixel above a pixel's edge
+      {"", {0, 2.12f}, {1200, 200}, -1},        // and 0.53
+      {"Window", {0, 0}, {1200, 400}, 0},       // beyond its clip
+      {"", {0, -750}, {500, 360}, 1},           // translucent, under the turned band and out at its corners
+      {"", {0, -750}, {800, 300}, -1, 10},      // turned
+      {"", {300, 200}, {0.001f, 400}, -1, 30},  // turned and folded onto its diagonal: it covers nothing
   };
   const Ref<Object> canvas = Build(R"(<Canvas><ClipMask name="Window" pos="-150 -400" size="600 300"/></Canvas>)");
   for (size_t i = 0; i < layers.size(); ++i) {
