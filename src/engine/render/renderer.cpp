@@ -877,15 +877,25 @@ bool Renderer::KeepsToLargestLevel(const DrawList& list, const DrawList::Run& ru
 void Renderer::ReadyPictureCalls() {
   // The driver's code also depends on whether a page's sides are powers of two and on the depth test, so each program
   // is drawn with a page of each kind, made as the cache makes them, with and without the test. A program that first
-  // met one of these later in play brought the compiler back into memory then, as high as any moment of the hour.
+  // met one of these later in play brought the compiler back into memory then, as high as any moment of the hour, and
+  // held up that frame by a compile: the letters' program too, which meets a page of another size when the glyphs
+  // outgrow their first.
   constexpr std::array<int, 2> kSides{4, 6};
   std::array<GLuint, kSides.size()> pages{};
+  std::array<GLuint, kSides.size()> fields{};
   glActiveTexture(GL_TEXTURE0);
   glGenTextures(pages.size(), pages.data());
+  glGenTextures(fields.size(), fields.data());
   for (size_t each = 0; each < pages.size(); ++each) {
     glBindTexture(GL_TEXTURE_2D, pages[each]);
     glTexStorage2D(GL_TEXTURE_2D, 3, GL_RGBA8, kSides[each], kSides[each]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, fields[each]);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, kSides[each], kSides[each]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -912,8 +922,15 @@ void Renderer::ReadyPictureCalls() {
         glEnable(GL_BLEND);
       }
     }
+    SampleLargestLevelOnly(false);
+    glUseProgram(programs.at(Shading::DistanceField).id);
+    for (const GLuint field : fields) {
+      glBindTexture(GL_TEXTURE_2D, field);
+      DrawQuads(0, 1);
+    }
   }
   glDeleteTextures(pages.size(), pages.data());
+  glDeleteTextures(fields.size(), fields.data());
 }
 
 const Renderer::Program& Renderer::CallProgram(const Texture* texture, bool largestLevel, bool tinted) const {
