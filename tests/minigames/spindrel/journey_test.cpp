@@ -286,17 +286,22 @@ TEST_F(SpindrelServed, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 3");
 }
 
-// The pop-ups' letters are made as the level is built, so the frame that passes the first floor makes none: making
-// them there, with the font first read, cost that frame more than a frame's time.
+// The pop-ups' letters are made as the level is built, with the first of the pop-ups that wait for the scores, so the
+// frame that passes the first floor makes none: making them there, with the font first read, cost that frame more
+// than a frame's time.
 TEST_F(Spindrel, AScorePopupMakesNoLettersInPlay) {
   Enter();
   Tap("Level");
-  Frames(2);
-  Ref<Text> bonus;
-  for (const Ref<Text>& text : GamePlay()->GetAllInChildren<Text>(Inactive::Include)) {
-    if (text->GetObject().Name() == "Bonus") bonus = text;
-  }
-  ASSERT_TRUE(bonus);
+  // The template, and copies of it once the level is built.
+  const auto bonuses = [] {
+    std::vector<Ref<Text>> found;
+    for (const Ref<Text>& text : GamePlay()->GetAllInChildren<Text>(Inactive::Include)) {
+      if (text->GetObject().Name() == "Bonus") found.push_back(text);
+    }
+    return found;
+  };
+  RunUntil([&] { return bonuses().size() > 1; });
+  const Ref<Text> bonus = bonuses().back();
   const size_t before = Shared<FontLibrary>().Atlas().Count();
   bonus->SetText("+9876543210");
   bonus->GetObject().SetActive(true);
