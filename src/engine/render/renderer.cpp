@@ -398,7 +398,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (!changed) {
     DrawPasses(list, area, nullptr);
-    if (grouped && framesDrawn == 0 && !list.Vertices().empty()) ReadyPictureCalls();
+    if (grouped && framesDrawn == 0 && !list.Vertices().empty()) ReadyTexturedCalls();
   } else {
     // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may reach in, as pixels are rounded.
     const Vec2 pixel = screen / Vec2(area.width, area.height);
@@ -874,12 +874,15 @@ bool Renderer::KeepsToLargestLevel(const DrawList& list, const DrawList::Run& ru
   return most && *most < kLargestLevelBelowTexelsPerPixel;
 }
 
-void Renderer::ReadyPictureCalls() {
+void Renderer::ReadyTexturedCalls() {
   // The driver's code also depends on whether a page's sides are powers of two and on the depth test, so each program
-  // is drawn with a page of each kind, made as the cache makes them, with and without the test. A program that first
-  // met one of these later in play brought the compiler back into memory then, as high as any moment of the hour.
+  // of pictures is drawn with a page of each kind, made as the cache makes them, with and without the test. A program
+  // that first met one of these later in play brought the compiler back into memory then, as high as any moment of the
+  // hour. The letters' pages are all of one kind, a power of two of one level; their program drawn first under or
+  // without the depth test held up that frame by a compile.
   constexpr std::array<int, 2> kSides{4, 6};
   std::array<GLuint, kSides.size()> pages{};
+  GLuint field = 0;
   glActiveTexture(GL_TEXTURE0);
   glGenTextures(pages.size(), pages.data());
   for (size_t each = 0; each < pages.size(); ++each) {
@@ -890,6 +893,13 @@ void Renderer::ReadyPictureCalls() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
+  glGenTextures(1, &field);
+  glBindTexture(GL_TEXTURE_2D, field);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, kSides[0], kSides[0]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glScissor(0, 0, 0, 0);
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
@@ -912,8 +922,13 @@ void Renderer::ReadyPictureCalls() {
         glEnable(GL_BLEND);
       }
     }
+    SampleLargestLevelOnly(false);
+    glUseProgram(programs.at(Shading::DistanceField).id);
+    glBindTexture(GL_TEXTURE_2D, field);
+    DrawQuads(0, 1);
   }
   glDeleteTextures(pages.size(), pages.data());
+  glDeleteTextures(1, &field);
 }
 
 const Renderer::Program& Renderer::CallProgram(const Texture* texture, bool largestLevel, bool tinted) const {

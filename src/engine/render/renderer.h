@@ -110,9 +110,10 @@ class Renderer {
   // The program of a call of the texture's shading; for pictures, the one that samples them as the call does.
   const Program& CallProgram(const Texture* texture, bool largestLevel, bool tinted) const;
   // A software renderer makes a program's code for each way of sampling when first drawn so, which takes longer than a
-  // frame. After the first frame, each program of pictures is drawn as its calls sample, where no pixel is, with pages
-  // of both kinds and with and without the depth test.
-  void ReadyPictureCalls();
+  // frame. At the end of the first frame drawn whole, each program of pictures is drawn as its calls sample, with
+  // pages of both kinds, and the letters' program with a page as the glyphs' are made, each with and without the depth
+  // test, where no pixel is.
+  void ReadyTexturedCalls();
   // Binds the sampler without mipmaps to slot 0, or takes it away.
   void SampleLargestLevelOnly(bool only);
   // Run by run, each texture in slot 0, whatever the strategy.

@@ -21,6 +21,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/text/font_library.h"
 #include "engine/scene/templates.h"
 #include "engine/view/camera.h"
 #include "minigames/spindrel/audio_service.h"
@@ -283,6 +284,31 @@ TEST_F(SpindrelServed, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage
   expectedLevel = 3;
   EnterFromPage();
   EXPECT_EQ(TextOf("Level/Label"), "LEVEL 3");
+}
+
+// The pop-ups' letters are made as the level is built, with the first of the pop-ups that wait for the scores, so the
+// frame that passes the first floor makes none: making them there, with the font first read, cost that frame more
+// than a frame's time.
+TEST_F(Spindrel, AScorePopupMakesNoLettersInPlay) {
+  Enter();
+  Tap("Level");
+  // The template, and copies of it once the level is built.
+  const auto bonuses = [] {
+    std::vector<Ref<Text>> found;
+    for (const Ref<Text>& text : GamePlay()->GetAllInChildren<Text>(Inactive::Include)) {
+      if (text->GetObject().Name() == "Bonus") found.push_back(text);
+    }
+    return found;
+  };
+  RunUntil([&] { return bonuses().size() > 1; });
+  const Ref<Text> bonus = bonuses().back();
+  const size_t before = Shared<FontLibrary>().Atlas().Count();
+  bonus->SetText("+9876543210");
+  bonus->GetObject().SetActive(true);
+  Frames(1);
+  BuildFrame();
+  EXPECT_EQ(Shared<FontLibrary>().Atlas().Count(), before);
+  bonus->GetObject().SetActive(false);
 }
 
 // A level fallen through without a bounce passes floor after floor, each popping its score up while the last ones rise.
