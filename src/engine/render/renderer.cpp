@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include "engine/assets/texture.h"
 #include "engine/core/memory.h"
 #include "engine/render/shaders.h"
 #include "engine/render/viewport.h"
@@ -882,24 +883,11 @@ void Renderer::ReadyTexturedCalls() {
   // without the depth test held up that frame by a compile.
   constexpr std::array<int, 2> kSides{4, 6};
   std::array<GLuint, kSides.size()> pages{};
-  GLuint field = 0;
   glActiveTexture(GL_TEXTURE0);
-  glGenTextures(pages.size(), pages.data());
   for (size_t each = 0; each < pages.size(); ++each) {
-    glBindTexture(GL_TEXTURE_2D, pages[each]);
-    glTexStorage2D(GL_TEXTURE_2D, 3, GL_RGBA8, kSides[each], kSides[each]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pages[each] = textures.MakePage(TextureKind::Picture, Vec2Int(kSides[each]), 3);
   }
-  glGenTextures(1, &field);
-  glBindTexture(GL_TEXTURE_2D, field);
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, kSides[0], kSides[0]);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLuint field = textures.MakePage(TextureKind::DistanceField, Vec2Int(kSides[0]), 1);
   glScissor(0, 0, 0, 0);
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);

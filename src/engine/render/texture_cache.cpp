@@ -234,19 +234,24 @@ void TextureCache::MakeRoom() {
   if (entries.size() < before) GiveBackFreedMemory();
 }
 
-void TextureCache::Create(const Texture& texture, Entry& entry) const {
-  const bool picture = texture.Kind() == TextureKind::Picture;
-  const Vec2Int size = CopyExtent(texture, entry.halved);
-  const int levels = picture ? LevelCount(texture, entry.halved) : 1;
+unsigned TextureCache::MakePage(TextureKind kind, Vec2Int size, int levels) const {
+  const bool picture = kind == TextureKind::Picture;
   const GLint mipFilter = options.blendMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
-  glGenTextures(1, &entry.name);
-  glBindTexture(GL_TEXTURE_2D, entry.name);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
   glTexStorage2D(GL_TEXTURE_2D, levels, picture ? GL_RGBA8 : GL_R8, size.x, size.y);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, picture ? mipFilter : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return name;
+}
 
+void TextureCache::Create(const Texture& texture, Entry& entry) const {
+  const bool picture = texture.Kind() == TextureKind::Picture;
+  const Vec2Int size = CopyExtent(texture, entry.halved);
+  entry.name = MakePage(texture.Kind(), size, picture ? LevelCount(texture, entry.halved) : 1);
   if (picture) {
     entry.opaque = UploadPicture(texture, entry.halved);
   } else {

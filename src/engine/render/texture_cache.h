@@ -12,6 +12,7 @@ namespace zembrel {
 
 class DrawList;
 class Texture;
+enum class TextureKind : uint8_t;
 
 // The graphics driver's copies of textures. Needs a current context for as long as it lives.
 class TextureCache {
@@ -41,6 +42,10 @@ class TextureCache {
   bool SamplesOpaque(const Texture& texture, Rect uv) const;
 
   size_t Bytes() const;
+  // Makes and binds an empty texture of that kind, size and number of levels, stored and sampled as the cache's
+  // copies are; the caller deletes it. The renderer's warm-up draws with such pages, so that they meet the driver as
+  // the copies will.
+  unsigned MakePage(TextureKind kind, Vec2Int size, int levels) const;
   // How many pages' files a frame reads at once: as many as the cores that this process may run on, and at least two.
   static int ReadsAtOnce();
 
