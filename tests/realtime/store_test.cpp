@@ -232,6 +232,50 @@ class HeldCopies {
 // A running server's journal is copied into the store beside its commits, and then written again from its beginning.
 // The commit that leaves it at its bound waits for a copy that begins after it, so the next starts it again, even
 // when the copies are slower than the commits.
+// A short value is written over in place and a long one lies apart, so each way from one length to the other, within
+// a commit and across commits, must read back the last value and leave no long value that no row points to.
+TEST(SqliteStoreTest, AValueWrittenOverReadsAsTheLastAndLeavesNoLongValueBehind) {
+  const os::TempFolder dir;
+  const std::string longText(2'000, 'x');
+  // s: a short value, l: a long one, e: erased; | ends a commit.
+  const char* const cases[] = {"s",   "ss",  "sl",    "ls",    "ll",    "s|s", "s|l",
+                               "l|s", "l|l", "lsl|s", "sls|l", "l|e|s", "ls|e"};
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    const std::string_view steps = cases[c];
+    const fs::path file = dir / fmt::format("case{}.db", c);
+    std::optional<std::string> last;
+    {
+      const auto store = OpenSqliteStore(file, Durability::Disk);
+      std::optional<Transaction> transaction;
+      for (size_t i = 0; i < steps.size(); ++i) {
+        if (!transaction) transaction.emplace(*store, Store::Access::Write);
+        if (steps[i] == '|') {
+          transaction->Commit();
+          transaction.reset();
+          continue;
+        }
+        if (steps[i] == 'e') {
+          store->Erase("nkey");
+          last.reset();
+        } else {
+          last = (steps[i] == 'l' ? longText : "short") + std::to_string(i);
+          store->Put("nkey", *last);
+        }
+        EXPECT_EQ(store->Get("nkey"), last) << steps << " at " << i;
+      }
+      transaction->Commit();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM long_values", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), last && last->size() > longText.size() ? 1 : 0) << steps;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+  }
+}
+
 TEST(SqliteStoreTest, TheJournalOfARunningStoreStaysBoundedWhileMuchMoreIsWritten) {
   constexpr size_t kRowsPerCommit = 100;
   constexpr size_t kWritten = 80 << 20;

@@ -100,6 +100,9 @@ class SqliteStore final : public Store {
       if (checkpoints->IsRunning()) sqlite3_wal_hook(db.get(), &Checkpoints::OnCommit, checkpoints.get());
     }
     get = Prepare(kSelect + "WHERE key = ?");
+    set = Prepare(
+        "INSERT INTO entries VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value "
+        "WHERE typeof(value) <> 'integer'");
     put = Prepare("REPLACE INTO entries VALUES (?, ?)");
     addLong = Prepare("INSERT INTO long_values (bytes) VALUES (?)");
     putLong = Prepare("REPLACE INTO entries VALUES (?, last_insert_rowid())");
@@ -128,9 +131,13 @@ class SqliteStore final : public Store {
     checkpoints.reset();
   }
 
+  // A REPLACE deletes the old row first, which fires the trigger that drops a long value, and so keeps a journal of
+  // its own for the statement's pages. A short value is written over in place instead, unless the row held a long
+  // one, which the REPLACE is still for.
   void Put(std::string_view key, std::string_view value) override {
     if (value.size() <= kMaxInlineBytes) {
-      Run(put, {key, value});
+      Run(set, {key, value});
+      if (sqlite3_changes(db.get()) == 0) Run(put, {key, value});
     } else {
       Run(addLong, {value});
       Run(putLong, {key});
@@ -412,6 +419,7 @@ class SqliteStore final : public Store {
   std::unique_ptr<sqlite3, Closer> db;
   std::unique_ptr<Checkpoints> checkpoints;
   Statement get;
+  Statement set;
   Statement put;
   Statement addLong;
   Statement putLong;
