@@ -100,11 +100,13 @@ class SqliteStore final : public Store {
       if (checkpoints->IsRunning()) sqlite3_wal_hook(db.get(), &Checkpoints::OnCommit, checkpoints.get());
     }
     get = Prepare(kSelect + "WHERE key = ?");
-    set = Prepare(
-        "INSERT INTO entries VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value "
-        "WHERE typeof(value) <> 'integer'");
+    constexpr std::string_view kInPlace =
+        " ON CONFLICT (key) DO UPDATE SET value = excluded.value "
+        "WHERE typeof(value) <> 'integer'";
+    set = Prepare(fmt::format("INSERT INTO entries VALUES (?, ?){}", kInPlace));
     put = Prepare("REPLACE INTO entries VALUES (?, ?)");
     addLong = Prepare("INSERT INTO long_values (bytes) VALUES (?)");
+    setLong = Prepare(fmt::format("INSERT INTO entries VALUES (?, last_insert_rowid()){}", kInPlace));
     putLong = Prepare("REPLACE INTO entries VALUES (?, last_insert_rowid())");
     erase = Prepare("DELETE FROM entries WHERE key = ?");
     ascending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key");
@@ -132,15 +134,16 @@ class SqliteStore final : public Store {
   }
 
   // A REPLACE deletes the old row first, which fires the trigger that drops a long value, and so keeps a journal of
-  // its own for the statement's pages. A short value is written over in place instead, unless the row held a long
-  // one, which the REPLACE is still for.
+  // its own for the statement's pages. A row is written over in place instead, unless it held a long value, which
+  // the REPLACE is still for.
   void Put(std::string_view key, std::string_view value) override {
     if (value.size() <= kMaxInlineBytes) {
       Run(set, {key, value});
       if (sqlite3_changes(db.get()) == 0) Run(put, {key, value});
     } else {
       Run(addLong, {value});
-      Run(putLong, {key});
+      Run(setLong, {key});
+      if (sqlite3_changes(db.get()) == 0) Run(putLong, {key});
     }
   }
 
@@ -422,6 +425,7 @@ class SqliteStore final : public Store {
   Statement set;
   Statement put;
   Statement addLong;
+  Statement setLong;
   Statement putLong;
   Statement erase;
   Statement ascending;
