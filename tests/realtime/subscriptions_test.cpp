@@ -66,5 +66,73 @@ TEST(SubscriptionsTest, AWindowGoesOutThoughJobsAreAlwaysWaiting) {
   EXPECT_THAT(peer->frames[1], testing::HasSubstr("bob"));
 }
 
+// A round's patches to one connection's listeners come in one frame, in the order that its changes reach them: each
+// change reaches those above its node from the root down, then its node's own and those below it in the order of their
+// paths, keys by their bytes ("10" before "9", "ann/score" before "ann-"). A listener stays when others above and
+// below it go, and none is left when all have gone.
+TEST(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrderOfTheirPaths) {
+  const os::TempFolder dir;
+  const auto store = OpenSqliteStore(dir / "store.db", Durability::Process);
+  Tree tree(*store, {});
+  Outbox outbox;
+  Subscriptions subscriptions(tree, outbox);
+  const auto peer = std::make_shared<FramesPeer>();
+  const auto connection = std::make_shared<Connection>();
+  connection->peer = peer;
+  connection->caller.uid = "reader";
+  // Listened to in an order of their own, which is not the order of their paths.
+  const std::map<int64_t, std::string> listened = {
+      {1, "usersLeaderboard/ann/score"},   {2, "usersLeaderboard/ann-/score"}, {3, "usersLeaderboard"},
+      {4, "usersLeaderboard/9"},           {5, "usersLeaderboard/ann"},        {6, "usersLeaderboard/10"},
+      {7, "usersLeaderboard/ann/score/x"}, {8, "clansLeaderboard/ann"},
+  };
+  {
+    const Transaction view(*store, Store::Access::Read);
+    for (const auto& [id, path] : listened) subscriptions.Add(*connection, id, {.path = Path(path)});
+  }
+  outbox.Flush();
+
+  // The ids that hear the round, in the frame's order.
+  const auto publish = [&](const Changes& changes) {
+    {
+      Transaction transaction(*store, Store::Access::Write);
+      for (const auto& [path, value] : changes) tree.Write(path, tree.Read(path, kMaxBytesPerRead), value);
+      transaction.Commit();
+    }
+    peer->frames.clear();
+    {
+      const Transaction view(*store, Store::Access::Read);
+      subscriptions.Publish(changes);
+    }
+    outbox.Flush();
+    std::vector<int64_t> ids;
+    for (const std::string& frame : peer->frames) {
+      for (const Answer& answer : ParseAnswers(frame)) ids.push_back(answer.id);
+    }
+    return ids;
+  };
+  const Value board = Value::Of({{"ann", Value::Of({{"score", 1}})}, {"ann-", Value::Of({{"score", 2}})}, {"9", 3}});
+  const Path leaderboard("usersLeaderboard");
+  const std::pair<Changes, std::vector<int64_t>> rounds[] = {
+      {{{leaderboard, board}}, {3, 6, 4, 5, 1, 7, 2}},
+      {{{leaderboard / "ann/score", 5}}, {3, 5, 1, 7}},
+      {{{leaderboard / "9", 4}, {leaderboard / "ann-/score", 6}}, {3, 4, 2}},
+      {{{leaderboard / "ann-/score", 7}, {leaderboard / "ann/score/x", 8}}, {3, 2, 5, 1, 7}},
+      {{{Path("clansLeaderboard/ann/name"), "x"}, {leaderboard / "10", 9}}, {8, 3, 6}},
+      {{{Path("clansLeaderboard"), nullptr}}, {8}},
+  };
+  for (const auto& [changes, ids] : rounds) {
+    EXPECT_EQ(publish(changes), ids) << ToJson(changes);
+    ASSERT_EQ(peer->frames.size(), 1U) << "one frame a round";
+  }
+
+  for (const int64_t gone : {3, 5, 7}) subscriptions.Remove(*connection, gone);
+  EXPECT_EQ(publish({{leaderboard / "ann/score", 10}}), std::vector<int64_t>{1});
+  EXPECT_EQ(publish({{leaderboard, board}}), (std::vector<int64_t>{6, 4, 1, 2}));
+  for (const auto& [id, path] : listened) subscriptions.Remove(*connection, id);
+  EXPECT_TRUE(subscriptions.IsEmpty());
+  EXPECT_TRUE(publish({{leaderboard, board}}).empty());
+}
+
 }  // namespace
 }  // namespace zembrel::realtime
