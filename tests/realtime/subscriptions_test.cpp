@@ -16,19 +16,27 @@ struct FramesPeer : Peer {
   void Close() override {}
 };
 
+// One reader's connection to the listeners of a store of its own.
+class SubscriptionsTest : public testing::Test {
+ protected:
+  SubscriptionsTest() {
+    connection->peer = peer;
+    connection->caller.uid = "reader";
+  }
+
+  const os::TempFolder dir;
+  const std::unique_ptr<Store> store = OpenSqliteStore(dir / "store.db", Durability::Process);
+  Tree tree{*store, {"usersLeaderboard/$row/score"}};
+  Outbox outbox;
+  Subscriptions subscriptions{tree, outbox};
+  const std::shared_ptr<FramesPeer> peer = std::make_shared<FramesPeer>();
+  const std::shared_ptr<Connection> connection = std::make_shared<Connection>();
+};
+
 // The service works windows after each round of commits, and they give way as soon as the next jobs arrive. Under a
 // stream of writes that never pauses, that must still send them: a window that always gave way would freeze the
 // board, and hold its connection's answers with it.
-TEST(SubscriptionsTest, AWindowGoesOutThoughJobsAreAlwaysWaiting) {
-  const os::TempFolder dir;
-  const auto store = OpenSqliteStore(dir / "store.db", Durability::Process);
-  Tree tree(*store, {"usersLeaderboard/$row/score"});
-  Outbox outbox;
-  Subscriptions subscriptions(tree, outbox);
-  const auto peer = std::make_shared<FramesPeer>();
-  const auto connection = std::make_shared<Connection>();
-  connection->peer = peer;
-  connection->caller.uid = "reader";
+TEST_F(SubscriptionsTest, AWindowGoesOutThoughJobsAreAlwaysWaiting) {
   const Query top{.path = Path("usersLeaderboard"), .orderBy = "score", .limit = 3, .limitFromEnd = true};
   {
     const Transaction view(*store, Store::Access::Read);
@@ -70,16 +78,7 @@ TEST(SubscriptionsTest, AWindowGoesOutThoughJobsAreAlwaysWaiting) {
 // change reaches those above its node from the root down, then its node's own and those below it in the order of their
 // paths, keys by their bytes ("10" before "9", "ann/score" before "ann-"). A listener stays when others above and
 // below it go, and none is left when all have gone.
-TEST(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrderOfTheirPaths) {
-  const os::TempFolder dir;
-  const auto store = OpenSqliteStore(dir / "store.db", Durability::Process);
-  Tree tree(*store, {});
-  Outbox outbox;
-  Subscriptions subscriptions(tree, outbox);
-  const auto peer = std::make_shared<FramesPeer>();
-  const auto connection = std::make_shared<Connection>();
-  connection->peer = peer;
-  connection->caller.uid = "reader";
+TEST_F(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrderOfTheirPaths) {
   // Listened to in an order of their own, which is not the order of their paths.
   const std::map<int64_t, std::string> listened = {
       {1, "usersLeaderboard/ann/score"},   {2, "usersLeaderboard/ann-/score"}, {3, "usersLeaderboard"},
