@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace zembrel::realtime {
@@ -259,7 +260,11 @@ void Subscriptions::Touch(Topic& topic, const Change& change, std::vector<Topic*
 
 void Subscriptions::TouchBelow(Node& node, const Change& change, std::vector<Topic*>& touched) {
   for (auto& [id, topic] : node.topics) Touch(topic, change, touched);
-  for (auto& [key, child] : node.children) TouchBelow(*child, change, touched);
+  std::vector<std::pair<std::string_view, Node*>> children;
+  children.reserve(node.children.size());
+  for (const auto& [key, child] : node.children) children.emplace_back(key, child.get());
+  std::ranges::sort(children);
+  for (const auto& [key, child] : children) TouchBelow(*child, change, touched);
 }
 
 void Subscriptions::ReadWindow(Topic& topic) {

@@ -66,11 +66,11 @@ class Subscriptions {
   };
   using TopicKey = std::pair<Path, std::string>;
   // The topics of one node of the tree, by Query::Id, and the nodes below it that have some. A change finds its
-  // topics by walking its own path down, and those below it in the order of their paths: the children's keys in the
-  // order of their bytes.
+  // topics by walking its own path down, a key at a time, each found by its hash; and those below it in the order of
+  // their paths, the children's keys sorted by their bytes as they are reached.
   struct Node {
     std::map<std::string, Topic> topics;
-    std::map<std::string, std::unique_ptr<Node>, std::less<>> children;
+    std::unordered_map<std::string, std::unique_ptr<Node>> children;
   };
 
   Node* Find(const Path& path);
