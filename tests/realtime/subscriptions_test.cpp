@@ -16,19 +16,27 @@ struct FramesPeer : Peer {
   void Close() override {}
 };
 
+// One reader's connection to the listeners of a store of its own.
+class SubscriptionsTest : public testing::Test {
+ protected:
+  SubscriptionsTest() {
+    connection->peer = peer;
+    connection->caller.uid = "reader";
+  }
+
+  const os::TempFolder dir;
+  const std::unique_ptr<Store> store = OpenSqliteStore(dir / "store.db", Durability::Process);
+  Tree tree{*store, {"usersLeaderboard/$row/score"}};
+  Outbox outbox;
+  Subscriptions subscriptions{tree, outbox};
+  const std::shared_ptr<FramesPeer> peer = std::make_shared<FramesPeer>();
+  const std::shared_ptr<Connection> connection = std::make_shared<Connection>();
+};
+
 // The service works windows after each round of commits, and they give way as soon as the next jobs arrive. Under a
 // stream of writes that never pauses, that must still send them: a window that always gave way would freeze the
 // board, and hold its connection's answers with it.
-TEST(SubscriptionsTest, AWindowGoesOutThoughJobsAreAlwaysWaiting) {
-  const os::TempFolder dir;
-  const auto store = OpenSqliteStore(dir / "store.db", Durability::Process);
-  Tree tree(*store, {"usersLeaderboard/$row/score"});
-  Outbox outbox;
-  Subscriptions subscriptions(tree, outbox);
-  const auto peer = std::make_shared<FramesPeer>();
-  const auto connection = std::make_shared<Connection>();
-  connection->peer = peer;
-  connection->caller.uid = "reader";
+TEST_F(SubscriptionsTest, AWindowGoesOutThoughJobsAreAlwaysWaiting) {
   const Query top{.path = Path("usersLeaderboard"), .orderBy = "score", .limit = 3, .limitFromEnd = true};
   {
     const Transaction view(*store, Store::Access::Read);
@@ -64,6 +72,65 @@ TEST(SubscriptionsTest, AWindowGoesOutThoughJobsAreAlwaysWaiting) {
   work();
   ASSERT_EQ(peer->frames.size(), 2U) << "every round sends one";
   EXPECT_THAT(peer->frames[1], testing::HasSubstr("bob"));
+}
+
+// A round's patches to one connection's listeners come in one frame, in the order that its changes reach them: each
+// change reaches those above its node from the root down, then its node's own and those below it in the order of their
+// paths, keys by their bytes ("10" before "9", "ann/score" before "ann-"). A listener stays when others above and
+// below it go, and none is left when all have gone.
+TEST_F(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrderOfTheirPaths) {
+  // Listened to in an order of their own, which is not the order of their paths.
+  const std::map<int64_t, std::string> listened = {
+      {1, "usersLeaderboard/ann/score"},   {2, "usersLeaderboard/ann-/score"}, {3, "usersLeaderboard"},
+      {4, "usersLeaderboard/9"},           {5, "usersLeaderboard/ann"},        {6, "usersLeaderboard/10"},
+      {7, "usersLeaderboard/ann/score/x"}, {8, "clansLeaderboard/ann"},
+  };
+  {
+    const Transaction view(*store, Store::Access::Read);
+    for (const auto& [id, path] : listened) subscriptions.Add(*connection, id, {.path = Path(path)});
+  }
+  outbox.Flush();
+
+  // The ids that hear the round, in the frame's order.
+  const auto publish = [&](const Changes& changes) {
+    {
+      Transaction transaction(*store, Store::Access::Write);
+      for (const auto& [path, value] : changes) tree.Write(path, tree.Read(path, kMaxBytesPerRead), value);
+      transaction.Commit();
+    }
+    peer->frames.clear();
+    {
+      const Transaction view(*store, Store::Access::Read);
+      subscriptions.Publish(changes);
+    }
+    outbox.Flush();
+    std::vector<int64_t> ids;
+    for (const std::string& frame : peer->frames) {
+      for (const Answer& answer : ParseAnswers(frame)) ids.push_back(answer.id);
+    }
+    return ids;
+  };
+  const Value board = Value::Of({{"ann", Value::Of({{"score", 1}})}, {"ann-", Value::Of({{"score", 2}})}, {"9", 3}});
+  const Path leaderboard("usersLeaderboard");
+  const std::pair<Changes, std::vector<int64_t>> rounds[] = {
+      {{{leaderboard, board}}, {3, 6, 4, 5, 1, 7, 2}},
+      {{{leaderboard / "ann/score", 5}}, {3, 5, 1, 7}},
+      {{{leaderboard / "9", 4}, {leaderboard / "ann-/score", 6}}, {3, 4, 2}},
+      {{{leaderboard / "ann-/score", 7}, {leaderboard / "ann/score/x", 8}}, {3, 2, 5, 1, 7}},
+      {{{Path("clansLeaderboard/ann/name"), "x"}, {leaderboard / "10", 9}}, {8, 3, 6}},
+      {{{Path("clansLeaderboard"), nullptr}}, {8}},
+  };
+  for (const auto& [changes, ids] : rounds) {
+    EXPECT_EQ(publish(changes), ids) << ToJson(changes);
+    ASSERT_EQ(peer->frames.size(), 1U) << "one frame a round";
+  }
+
+  for (const int64_t gone : {3, 5, 7}) subscriptions.Remove(*connection, gone);
+  EXPECT_EQ(publish({{leaderboard / "ann/score", 10}}), std::vector<int64_t>{1});
+  EXPECT_EQ(publish({{leaderboard, board}}), (std::vector<int64_t>{6, 4, 1, 2}));
+  for (const auto& [id, path] : listened) subscriptions.Remove(*connection, id);
+  EXPECT_TRUE(subscriptions.IsEmpty());
+  EXPECT_TRUE(publish({{leaderboard, board}}).empty());
 }
 
 }  // namespace

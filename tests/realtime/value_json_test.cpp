@@ -228,6 +228,7 @@ TEST(ValueJson, AnswersAreWrittenAsTheMapOfTheirFieldsWouldBe) {
        .id = 12,
        .changes = {{Path("a/b"), 1.5}, {Path("a/c"), nullptr}},
        .error = Error(ErrorCode::PermissionDenied, "no")},
+      {.kind = Kind::Patch, .id = 5, .changes = {{Path(), Value::Of({{"score", 3}, {"name", "\u00e9"}})}}},
   };
   for (const Answer& answer : cases) {
     Value error;
@@ -245,6 +246,12 @@ TEST(ValueJson, AnswersAreWrittenAsTheMapOfTheirFieldsWouldBe) {
     AppendEncoded(appended, answer);
     EXPECT_EQ(appended, "[" + fields.ToJson());
     EXPECT_EQ(Encode(answer), fields.ToJson());
+    // The listeners of one node hear one encoding of their patch, each under its own id.
+    Answer another = answer;
+    another.id = 1'234'567'890'123;
+    std::string once = "[";
+    AppendEncoded(once, EncodeOnce(answer), another.id);
+    EXPECT_EQ(once, "[" + Encode(another));
   }
 }
 

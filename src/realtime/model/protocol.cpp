@@ -38,8 +38,10 @@ std::string Encode(const Request& request) {
       .ToJson();
 }
 
+namespace {
+
 // Written straight, in the order and form of the map of its fields: answers are most of what the service writes.
-void AppendEncoded(std::string& out, const Answer& answer) {
+void AppendHead(std::string& out, const Answer& answer) {
   out += '{';
   if (!answer.changes.empty()) {
     out += "\"changes\":";
@@ -54,7 +56,9 @@ void AppendEncoded(std::string& out, const Answer& answer) {
     out += "},";
   }
   out += "\"id\":";
-  Value(answer.id).AppendJson(out);
+}
+
+void AppendTail(std::string& out, const Answer& answer) {
   out += ",\"kind\":\"";
   out += kKindNames[static_cast<size_t>(answer.kind)];
   out += '"';
@@ -63,6 +67,27 @@ void AppendEncoded(std::string& out, const Answer& answer) {
     answer.value.AppendJson(out);
   }
   out += '}';
+}
+
+}  // namespace
+
+void AppendEncoded(std::string& out, const Answer& answer) {
+  AppendHead(out, answer);
+  Value(answer.id).AppendJson(out);
+  AppendTail(out, answer);
+}
+
+EncodedAnswer EncodeOnce(const Answer& answer) {
+  EncodedAnswer encoded{.kind = answer.kind};
+  AppendHead(encoded.head, answer);
+  AppendTail(encoded.tail, answer);
+  return encoded;
+}
+
+void AppendEncoded(std::string& out, const EncodedAnswer& answer, int64_t id) {
+  out += answer.head;
+  Value(id).AppendJson(out);
+  out += answer.tail;
 }
 
 std::string Encode(const Answer& answer) {

@@ -78,6 +78,17 @@ std::string Encode(const Answer& answer);
 // Encode(answer), after what `out` holds.
 void AppendEncoded(std::string& out, const Answer& answer);
 
+// An answer encoded once for many ids: the listeners of one node hear the same patch, each under its own id.
+struct EncodedAnswer {
+  Answer::Kind kind = Answer::Kind::Reply;
+  // What comes before the id and after it.
+  std::string head;
+  std::string tail;
+};
+EncodedAnswer EncodeOnce(const Answer& answer);
+// Encode(answer) with this id, after what `out` holds.
+void AppendEncoded(std::string& out, const EncodedAnswer& answer, int64_t id);
+
 // Both throw Error, and nothing else, whatever the bytes. The changes of a request are not yet validated.
 Request ParseRequest(std::string_view frame);
 std::vector<Answer> ParseAnswers(std::string_view frame);

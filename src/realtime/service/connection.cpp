@@ -10,17 +10,30 @@ constexpr size_t kMaxUnsentBytes = 16 << 20;
 }  // namespace
 
 void Outbox::Add(Connection& connection, const Answer& answer) {
-  if (connection.isClosed) return;
+  if (std::string* unsent = Open(connection)) {
+    AppendEncoded(*unsent, answer);
+    connection.hasAck |= answer.kind == Answer::Kind::Ack;
+  }
+}
+
+void Outbox::Add(Connection& connection, const EncodedAnswer& answer, int64_t id) {
+  if (std::string* unsent = Open(connection)) {
+    AppendEncoded(*unsent, answer, id);
+    connection.hasAck |= answer.kind == Answer::Kind::Ack;
+  }
+}
+
+std::string* Outbox::Open(Connection& connection) {
+  if (connection.isClosed) return nullptr;
   if (connection.unsent.size() > kMaxUnsentBytes) {
     // Part of a round would show the client a state that never was.
     connection.unsent.clear();
     Close(connection);
-    return;
+    return nullptr;
   }
   if (connection.unsent.empty()) waiting.push_back(connection.shared_from_this());
   connection.unsent += connection.unsent.empty() ? '[' : ',';
-  AppendEncoded(connection.unsent, answer);
-  connection.hasAck |= answer.kind == Answer::Kind::Ack;
+  return &connection.unsent;
 }
 
 void Outbox::Close(Connection& connection) {

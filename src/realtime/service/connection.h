@@ -36,12 +36,16 @@ struct Connection : std::enable_shared_from_this<Connection> {
 class Outbox {
  public:
   void Add(Connection& connection, const Answer& answer);
+  void Add(Connection& connection, const EncodedAnswer& answer, int64_t id);
   // The connection ends with this round, after its answers.
   void Close(Connection& connection);
   // Sends what is waiting, but to connections that are held. Returns the connections that have ended.
   std::vector<std::shared_ptr<Connection>> Flush();
 
  private:
+  // The text of the connection's round that the next answer goes after, or null if it hears no more.
+  std::string* Open(Connection& connection);
+
   std::vector<std::shared_ptr<Connection>> waiting;
   std::vector<std::shared_ptr<Connection>> closing;
 };

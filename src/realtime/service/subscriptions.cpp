@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace zembrel::realtime {
@@ -18,7 +19,7 @@ void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) 
   auto& own = byConnection[&connection];
   if (own.size() >= kMaxListenersPerConnection) throw Error(ErrorCode::Busy, "Too many listeners on one connection");
 
-  const auto [entry, isNew] = topics[query.path].try_emplace(query.Id(), Topic{.query = query});
+  const auto [entry, isNew] = Make(query.path).topics.try_emplace(query.Id(), Topic{.query = query});
   Topic& topic = entry->second;
   topic.subscribers.emplace(&connection, id);
   own[id] = &topic;
@@ -99,9 +100,43 @@ void Subscriptions::Remove(Connection& connection, int64_t id) {
   const bool listensStill = others != topic.subscribers.end() && others->first == &connection;
   if (!listensStill && topic.holds.erase(&connection)) --connection.heldBy;
   if (!topic.subscribers.empty()) return;
-  const auto atPath = topics.find(topic.query.path);
-  atPath->second.erase(topic.query.Id());
-  if (atPath->second.empty()) topics.erase(atPath);
+  const Path path = topic.query.path;
+  Find(path)->topics.erase(topic.query.Id());
+  Prune(path);
+}
+
+Subscriptions::Node* Subscriptions::Find(const Path& path) {
+  Node* node = &root;
+  for (const std::string& key : path) {
+    const auto child = node->children.find(key);
+    if (child == node->children.end()) return nullptr;
+    node = child->second.get();
+  }
+  return node;
+}
+
+Subscriptions::Node& Subscriptions::Make(const Path& path) {
+  Node* node = &root;
+  for (const std::string& key : path) {
+    auto& child = node->children[key];
+    if (!child) child = std::make_unique<Node>();
+    node = child.get();
+  }
+  return *node;
+}
+
+void Subscriptions::Prune(const Path& path) {
+  std::vector<Node*> along{&root};
+  for (const std::string& key : path) {
+    const auto child = along.back()->children.find(key);
+    if (child == along.back()->children.end()) return;
+    along.push_back(child->second.get());
+  }
+  for (size_t depth = path.Size(); depth > 0; --depth) {
+    const Node& node = *along[depth];
+    if (!node.topics.empty() || !node.children.empty()) return;
+    along[depth - 1]->children.erase(path[depth - 1]);
+  }
 }
 
 void Subscriptions::RemoveAll(Connection& connection) {
@@ -115,16 +150,15 @@ void Subscriptions::RemoveAll(Connection& connection) {
 void Subscriptions::Publish(const Changes& changes) {
   std::vector<Topic*> touched;
   for (const Change& change : changes) {
-    const auto touchAll = [&](auto& atPath) {
-      for (auto& [id, topic] : atPath->second) Touch(topic, change, touched);
-    };
-    for (size_t depth = 0; depth < change.path.Size(); ++depth) {
-      if (auto above = topics.find(change.path.Head(depth)); above != topics.end()) touchAll(above);
+    // The topics above the changed node, from the root down, then the node's own and those below it.
+    Node* node = &root;
+    for (const std::string& key : change.path) {
+      for (auto& [id, topic] : node->topics) Touch(topic, change, touched);
+      const auto child = node->children.find(key);
+      node = child == node->children.end() ? nullptr : child->second.get();
+      if (!node) break;
     }
-    for (auto below = topics.lower_bound(change.path); below != topics.end() && change.path.Contains(below->first);
-         ++below) {
-      touchAll(below);
-    }
+    if (node) TouchBelow(*node, change, touched);
   }
 
   const Draft now(tree, kMaxBytesPerRead);
@@ -187,10 +221,10 @@ Subscriptions::Topic* Subscriptions::NextPending(std::deque<TopicKey>& queue) {
   while (!queue.empty()) {
     const TopicKey key = std::move(queue.front());
     queue.pop_front();
-    const auto atPath = topics.find(key.first);
-    if (atPath == topics.end()) continue;
-    const auto topic = atPath->second.find(key.second);
-    if (topic != atPath->second.end() && topic->second.isPending) return &topic->second;
+    Node* node = Find(key.first);
+    if (!node) continue;
+    const auto topic = node->topics.find(key.second);
+    if (topic != node->topics.end() && topic->second.isPending) return &topic->second;
   }
   return nullptr;
 }
@@ -222,6 +256,15 @@ void Subscriptions::Touch(Topic& topic, const Change& change, std::vector<Topic*
     topic.patch = {{Path(), change.value.At(path.Tail(change.path.Size()))}};
   }
   if (!std::exchange(topic.isTouched, true)) touched.push_back(&topic);
+}
+
+void Subscriptions::TouchBelow(Node& node, const Change& change, std::vector<Topic*>& touched) {
+  for (auto& [id, topic] : node.topics) Touch(topic, change, touched);
+  std::vector<std::pair<std::string_view, Node*>> children;
+  children.reserve(node.children.size());
+  for (const auto& [key, child] : node.children) children.emplace_back(key, child.get());
+  std::ranges::sort(children);
+  for (const auto& [key, child] : children) TouchBelow(*child, change, touched);
 }
 
 void Subscriptions::ReadWindow(Topic& topic) {
@@ -333,10 +376,11 @@ void Subscriptions::Deliver(Topic& topic, const Draft& now, std::vector<Subscrib
   patch.changes = std::exchange(topic.patch, {});
   if (patch.changes.empty() && !patch.error) return;
 
+  std::optional<EncodedAnswer> encoded;
   for (const auto& [connection, id] : topic.subscribers) {
-    patch.id = id;
     if (!patch.error && MayRead(connection->caller, now, topic.query.path)) {
-      outbox.Add(*connection, patch);
+      if (!encoded) encoded = EncodeOnce(patch);
+      outbox.Add(*connection, *encoded, id);
       continue;
     }
     const Error error =

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -29,7 +30,7 @@ class Subscriptions {
 
   Subscriptions(Tree& tree, Outbox& outbox) : tree(tree), outbox(outbox) {}
 
-  bool IsEmpty() const { return topics.empty(); }
+  bool IsEmpty() const { return root.topics.empty() && root.children.empty(); }
   int Count() const;
 
   // Sends the first value. Throws Error if the query is refused.
@@ -64,9 +65,22 @@ class Subscriptions {
     std::set<Connection*> holds;
   };
   using TopicKey = std::pair<Path, std::string>;
+  // The topics of one node of the tree, by Query::Id, and the nodes below it that have some. A change finds its
+  // topics by walking its own path down, a key at a time, each found by its hash; and those below it in the order of
+  // their paths, the children's keys sorted by their bytes as they are reached.
+  struct Node {
+    std::map<std::string, Topic> topics;
+    std::unordered_map<std::string, std::unique_ptr<Node>> children;
+  };
+
+  Node* Find(const Path& path);
+  Node& Make(const Path& path);
+  // Removes the nodes along `path` that are left with no topics.
+  void Prune(const Path& path);
 
   static bool MayMoveWindow(const Topic& topic, const Change& change);
   static void Touch(Topic& topic, const Change& change, std::vector<Topic*>& touched);
+  static void TouchBelow(Node& node, const Change& change, std::vector<Topic*>& touched);
   void CheckWindowRoom(Connection& connection) const;
   void ReadWindow(Topic& topic);
   bool UpdateWindow(Topic& topic);
@@ -81,8 +95,7 @@ class Subscriptions {
 
   Tree& tree;
   Outbox& outbox;
-  // By path, then by Query::Id.
-  std::map<Path, std::map<std::string, Topic>> topics;
+  Node root;
   std::unordered_map<Connection*, std::map<int64_t, Topic*>> byConnection;
   // Each connection's windows, once for each of its listeners, and the connections that hold windows, by address but
   // the empty one of a service inside the game.
