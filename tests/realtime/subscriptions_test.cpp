@@ -76,14 +76,15 @@ TEST_F(SubscriptionsTest, AWindowGoesOutThoughJobsAreAlwaysWaiting) {
 
 // A round's patches to one connection's listeners come in one frame, in the order that its changes reach them: each
 // change reaches those above its node from the root down, then its node's own and those below it in the order of their
-// paths, keys by their bytes ("10" before "9", "ann/score" before "ann-"). A listener stays when others above and
-// below it go, and none is left when all have gone.
+// paths, keys by their bytes ("10" before "9", "ann/score" before "ann-", "ann-" before "é"), two listeners of one node
+// each with its own id. A listener stays when others above and below it go, and none is left when all have gone.
 TEST_F(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrderOfTheirPaths) {
   // Listened to in an order of their own, which is not the order of their paths.
   const std::map<int64_t, std::string> listened = {
       {1, "usersLeaderboard/ann/score"},   {2, "usersLeaderboard/ann-/score"}, {3, "usersLeaderboard"},
       {4, "usersLeaderboard/9"},           {5, "usersLeaderboard/ann"},        {6, "usersLeaderboard/10"},
-      {7, "usersLeaderboard/ann/score/x"}, {8, "clansLeaderboard/ann"},
+      {7, "usersLeaderboard/ann/score/x"}, {8, "clansLeaderboard/ann"},        {9, "usersLeaderboard/ann"},
+      {10, "usersLeaderboard/é"},
   };
   {
     const Transaction view(*store, Store::Access::Read);
@@ -113,10 +114,10 @@ TEST_F(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrde
   const Value board = Value::Of({{"ann", Value::Of({{"score", 1}})}, {"ann-", Value::Of({{"score", 2}})}, {"9", 3}});
   const Path leaderboard("usersLeaderboard");
   const std::pair<Changes, std::vector<int64_t>> rounds[] = {
-      {{{leaderboard, board}}, {3, 6, 4, 5, 1, 7, 2}},
-      {{{leaderboard / "ann/score", 5}}, {3, 5, 1, 7}},
+      {{{leaderboard, board}}, {3, 6, 4, 5, 9, 1, 7, 2, 10}},
+      {{{leaderboard / "ann/score", 5}}, {3, 5, 9, 1, 7}},
       {{{leaderboard / "9", 4}, {leaderboard / "ann-/score", 6}}, {3, 4, 2}},
-      {{{leaderboard / "ann-/score", 7}, {leaderboard / "ann/score/x", 8}}, {3, 2, 5, 1, 7}},
+      {{{leaderboard / "ann-/score", 7}, {leaderboard / "ann/score/x", 8}}, {3, 2, 5, 9, 1, 7}},
       {{{Path("clansLeaderboard/ann/name"), "x"}, {leaderboard / "10", 9}}, {8, 3, 6}},
       {{{Path("clansLeaderboard"), nullptr}}, {8}},
   };
@@ -126,8 +127,8 @@ TEST_F(SubscriptionsTest, APatchReachesTheListenersAboveAndBelowItsNodeInTheOrde
   }
 
   for (const int64_t gone : {3, 5, 7}) subscriptions.Remove(*connection, gone);
-  EXPECT_EQ(publish({{leaderboard / "ann/score", 10}}), std::vector<int64_t>{1});
-  EXPECT_EQ(publish({{leaderboard, board}}), (std::vector<int64_t>{6, 4, 1, 2}));
+  EXPECT_EQ(publish({{leaderboard / "ann/score", 10}}), (std::vector<int64_t>{9, 1}));
+  EXPECT_EQ(publish({{leaderboard, board}}), (std::vector<int64_t>{6, 4, 9, 1, 2, 10}));
   for (const auto& [id, path] : listened) subscriptions.Remove(*connection, id);
   EXPECT_TRUE(subscriptions.IsEmpty());
   EXPECT_TRUE(publish({{leaderboard, board}}).empty());

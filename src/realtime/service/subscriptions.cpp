@@ -376,11 +376,18 @@ void Subscriptions::Deliver(Topic& topic, const Draft& now, std::vector<Subscrib
   patch.changes = std::exchange(topic.patch, {});
   if (patch.changes.empty() && !patch.error) return;
 
+  // Several listeners of one node share one encoding of the patch; a lone one's is written straight into its round.
+  const bool isShared = topic.subscribers.size() > 1;
   std::optional<EncodedAnswer> encoded;
   for (const auto& [connection, id] : topic.subscribers) {
     if (!patch.error && MayRead(connection->caller, now, topic.query.path)) {
-      if (!encoded) encoded = EncodeOnce(patch);
-      outbox.Add(*connection, *encoded, id);
+      if (!isShared) {
+        patch.id = id;
+        outbox.Add(*connection, patch);
+      } else {
+        if (!encoded) encoded = EncodeOnce(patch);
+        outbox.Add(*connection, *encoded, id);
+      }
       continue;
     }
     const Error error =

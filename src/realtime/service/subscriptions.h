@@ -75,7 +75,7 @@ class Subscriptions {
 
   Node* Find(const Path& path);
   Node& Make(const Path& path);
-  // Removes the nodes along `path` that are left with no topics.
+  // Removes the nodes along `path` that are left with no topics at or below them.
   void Prune(const Path& path);
 
   static bool MayMoveWindow(const Topic& topic, const Change& change);
