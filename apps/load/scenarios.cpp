@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "os/temp_folder.h"
 #include "realtime/rules/rules.h"
 #include "realtime/service/content.h"
+#include "realtime/store/encoding.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
@@ -170,22 +173,58 @@ void SendScore(const std::vector<Rig::Player>& players, size_t index, int64_t sc
                               .changes = ScoreCommit(players[index].uid, ClanOf(index), score, Value::Increment(1))});
 }
 
-// The same leaves and index entries, written straight to SQLite with no reads, rules, log or network. Its store lasts
-// from one turn to the next, as the servers' does.
+// The store's spelling of rows: leaves under 'n', index entries under 'i' (see realtime/store/tree.cpp).
+constexpr char kLeafSpace = 'n';
+constexpr char kIndexSpace = 'i';
+
+// The service's settings and tables, which bare SQLite shares so that it stores the same bytes the same way.
+constexpr std::array kBarePragmas = {"synchronous = FULL", "journal_mode = WAL", "cache_size = -65536",
+                                     "temp_store = MEMORY", "recursive_triggers = ON"};
+constexpr const char* kBareTables = R"(
+  CREATE TABLE IF NOT EXISTS entries (key BLOB PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
+  CREATE TABLE IF NOT EXISTS long_values (id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
+  CREATE TRIGGER IF NOT EXISTS drop_long_value AFTER DELETE ON entries WHEN typeof(old.value) = 'integer'
+    BEGIN DELETE FROM long_values WHERE id = old.value; END)";
+
+// The leaves and index entries of the score commit, written with plain SQLite statements and nothing of the service's
+// own store: no reads, rules, log, network, or copies of the journal but SQLite's own. Its store lasts from one turn
+// to the next, as the servers' does.
 class BareSqlite {
  public:
-  BareSqlite(size_t players, size_t perTransaction)
-      : store(OpenSqliteStore(dir / "bare.db", Durability::Disk)),
-        tree(*store, BoardIndexes()),
-        players(players),
-        perTransaction(perTransaction) {}
+  BareSqlite(size_t players, size_t perTransaction) : players(players), perTransaction(perTransaction) {
+    sqlite3* opened = nullptr;
+    const int result = sqlite3_open((dir / "bare.db").c_str(), &opened);
+    db.reset(opened);
+    Check(result);
+    for (const char* pragma : kBarePragmas) Execute(fmt::format("PRAGMA {}", pragma).c_str());
+    Execute(kBareTables);
+    put = Prepare("REPLACE INTO entries VALUES (?, ?)");
+    erase = Prepare("DELETE FROM entries WHERE key = ?");
+    begin = Prepare("BEGIN IMMEDIATE");
+    commit = Prepare("COMMIT");
+    const std::vector<Pattern> indexes = BoardIndexes();
+    for (size_t player = 0; player < players; ++player) {
+      const std::string id = fmt::format("loadPlayer{:06}", player);
+      for (const auto& [path, value] : ScoreCommit(id, id, 0, 0)) {
+        Leaf& leaf = leaves.emplace_back(Leaf{.key = std::string(1, kLeafSpace)});
+        AppendPath(leaf.key, path);
+        if (std::ranges::none_of(indexes, [&](const Pattern& index) { return index.Matches(path); })) continue;
+        leaf.indexPrefix.assign(1, kIndexSpace);
+        AppendPath(leaf.indexPrefix, path.Head(path.Size() - 2));
+        leaf.indexPrefix += '\0';
+        AppendKey(leaf.indexPrefix, path[path.Size() - 1]);
+        leaf.row = path[path.Size() - 2];
+        AppendKey(leaf.rowKey, leaf.row);
+      }
+    }
+  }
 
   void Run(double seconds) {
     const auto start = Clock::now();
     while (SecondsSince(start) < seconds) {
-      Transaction transaction(*store, Store::Access::Write);
+      Step(begin);
       for (size_t i = 0; i < perTransaction; ++i) WriteOne();
-      transaction.Commit();
+      Step(commit);
     }
     busySeconds += SecondsSince(start);
   }
@@ -202,11 +241,9 @@ class BareSqlite {
         std::this_thread::sleep_until(dueAt(done + 1));
         continue;
       }
-      {
-        Transaction transaction(*store, Store::Access::Write);
-        for (size_t commit = done; commit < due; ++commit) WriteOne();
-        transaction.Commit();
-      }
+      Step(begin);
+      for (size_t commit = done; commit < due; ++commit) WriteOne();
+      Step(commit);
       const auto durable = Clock::now();
       for (; done < due; ++done)
         millis.push_back(std::chrono::duration<double, std::milli>(durable - dueAt(done + 1)).count());
@@ -217,17 +254,76 @@ class BareSqlite {
   double PerSecond() const { return std::round(static_cast<double>(commits) / std::max(busySeconds, 1e-9)); }
 
  private:
+  // A leaf of one player's score commit, spelt once.
+  struct Leaf {
+    std::string key;
+    // Of an indexed leaf: its index entry's key up to the rank, and the row that follows the rank, spelt and as is.
+    std::string indexPrefix;
+    std::string rowKey;
+    std::string row;
+  };
+  struct Closer {
+    void operator()(sqlite3* handle) const { sqlite3_close(handle); }
+    void operator()(sqlite3_stmt* handle) const { sqlite3_finalize(handle); }
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, Closer>;
+
+  // Each player's leaves hold his number of commits so far, and the entries of his last commit go.
   void WriteOne() {
     const size_t player = commits % players;
     const auto score = static_cast<int64_t>(commits / players);
-    const std::string id = fmt::format("loadPlayer{:06}", player);
-    for (const auto& [path, value] : ScoreCommit(id, id, score + 1, score + 1)) tree.Write(path, score, value);
+    const std::string value = EncodeScalar(score + 1);
+    const size_t perCommit = leaves.size() / players;
+    for (size_t i = player * perCommit; i < (player + 1) * perCommit; ++i) {
+      const Leaf& leaf = leaves[i];
+      Run(put, leaf.key, value);
+      if (leaf.indexPrefix.empty()) continue;
+      Run(erase, IndexKey(leaf, score));
+      Run(put, IndexKey(leaf, score + 1), leaf.row);
+    }
     ++commits;
   }
 
+  static std::string IndexKey(const Leaf& leaf, int64_t score) {
+    std::string key = leaf.indexPrefix;
+    AppendRank(key, score);
+    return key += leaf.rowKey;
+  }
+
+  void Run(const Statement& statement, std::string_view key, std::optional<std::string_view> value = {}) {
+    Check(sqlite3_bind_blob64(statement.get(), 1, key.data(), key.size(), SQLITE_STATIC));
+    if (value) Check(sqlite3_bind_blob64(statement.get(), 2, value->data(), value->size(), SQLITE_STATIC));
+    Step(statement);
+  }
+
+  void Step(const Statement& statement) {
+    const int result = sqlite3_step(statement.get());
+    sqlite3_reset(statement.get());
+    Check(result);
+  }
+
+  void Execute(const char* sql) { Check(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr)); }
+
+  Statement Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    Check(sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
+    return Statement(statement);
+  }
+
+  void Check(int result) const {
+    if (result == SQLITE_OK || result == SQLITE_DONE || result == SQLITE_ROW) return;
+    throw std::runtime_error(
+        fmt::format("Bare SQLite failed on {}: {}", (dir / "bare.db").string(), sqlite3_errstr(result)));
+  }
+
   os::TempFolder dir;
-  std::unique_ptr<Store> store;
-  Tree tree;
+  // Before the statements, so that they are finalized before it closes.
+  std::unique_ptr<sqlite3, Closer> db;
+  Statement put;
+  Statement erase;
+  Statement begin;
+  Statement commit;
+  std::vector<Leaf> leaves;
   size_t players;
   size_t perTransaction;
   size_t commits = 0;
