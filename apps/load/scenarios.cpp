@@ -193,7 +193,8 @@ class BareSqlite {
  public:
   BareSqlite(size_t players, size_t perTransaction) : players(players), perTransaction(perTransaction) {
     sqlite3* opened = nullptr;
-    const int result = sqlite3_open((dir / "bare.db").c_str(), &opened);
+    const int result = sqlite3_open_v2((dir / "bare.db").c_str(), &opened,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(opened);
     Check(result);
     for (const char* pragma : kBarePragmas) Execute(fmt::format("PRAGMA {}", pragma).c_str());

@@ -229,9 +229,6 @@ class HeldCopies {
   int overrun = 0;
 };
 
-// A running server's journal is copied into the store beside its commits, and then written again from its beginning.
-// The commit that leaves it at its bound waits for a copy that begins after it, so the next starts it again, even
-// when the copies are slower than the commits.
 // A short value is written over in place and a long one lies apart, so each way from one length to the other, within
 // a commit and across commits, must read back the last value and leave no long value that no row points to.
 TEST(SqliteStoreTest, AValueWrittenOverReadsAsTheLastAndLeavesNoLongValueBehind) {
@@ -276,6 +273,9 @@ TEST(SqliteStoreTest, AValueWrittenOverReadsAsTheLastAndLeavesNoLongValueBehind)
   }
 }
 
+// A running server's journal is copied into the store beside its commits, and then written again from its beginning.
+// The commit that leaves it at its bound waits for a copy that begins after it, so the next starts it again, even
+// when the copies are slower than the commits.
 TEST(SqliteStoreTest, TheJournalOfARunningStoreStaysBoundedWhileMuchMoreIsWritten) {
   constexpr size_t kRowsPerCommit = 100;
   constexpr size_t kWritten = 80 << 20;
