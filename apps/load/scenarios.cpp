@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "realtime/rules/rules.h"
 #include "realtime/service/content.h"
 #include "realtime/store/encoding.h"
+#include "realtime/store/sqlite_schema.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
@@ -173,19 +173,6 @@ void SendScore(const std::vector<Rig::Player>& players, size_t index, int64_t sc
                               .changes = ScoreCommit(players[index].uid, ClanOf(index), score, Value::Increment(1))});
 }
 
-// The store's spelling of rows: leaves under 'n', index entries under 'i' (see realtime/store/tree.cpp).
-constexpr char kLeafSpace = 'n';
-constexpr char kIndexSpace = 'i';
-
-// The service's settings and tables, which bare SQLite shares so that it stores the same bytes the same way.
-constexpr std::array kBarePragmas = {"synchronous = FULL", "journal_mode = WAL", "cache_size = -65536",
-                                     "temp_store = MEMORY", "recursive_triggers = ON"};
-constexpr const char* kBareTables = R"(
-  CREATE TABLE IF NOT EXISTS entries (key BLOB PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
-  CREATE TABLE IF NOT EXISTS long_values (id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
-  CREATE TRIGGER IF NOT EXISTS drop_long_value AFTER DELETE ON entries WHEN typeof(old.value) = 'integer'
-    BEGIN DELETE FROM long_values WHERE id = old.value; END)";
-
 // The leaves and index entries of the score commit, written with plain SQLite statements and nothing of the service's
 // own store: no reads, rules, log, network, or copies of the journal but SQLite's own. Its store lasts from one turn
 // to the next, as the servers' does.
@@ -197,8 +184,9 @@ class BareSqlite {
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(opened);
     Check(result);
-    for (const char* pragma : kBarePragmas) Execute(fmt::format("PRAGMA {}", pragma).c_str());
-    Execute(kBareTables);
+    // The service's settings and tables, so that it stores the same bytes the same way.
+    Execute("PRAGMA synchronous = FULL");
+    Execute(kSqliteSetUp);
     put = Prepare("REPLACE INTO entries VALUES (?, ?)");
     erase = Prepare("DELETE FROM entries WHERE key = ?");
     begin = Prepare("BEGIN IMMEDIATE");

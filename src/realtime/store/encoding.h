@@ -8,6 +8,10 @@
 // How the tree is spelt in a store. Stored data depends on every byte of this.
 namespace zembrel::realtime {
 
+// Leaves are stored under kLeafSpace followed by their path, index entries under kIndexSpace.
+inline constexpr char kLeafSpace = 'n';
+inline constexpr char kIndexSpace = 'i';
+
 // The low `bytes` of the number, the most significant first.
 void AppendBigEndian(std::string& out, uint64_t number, int bytes);
 

@@ -12,6 +12,7 @@
 
 #include "realtime/model/log.h"
 #include "realtime/store/sqlite_journal.h"
+#include "realtime/store/sqlite_schema.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
@@ -37,15 +38,6 @@ constexpr std::chrono::milliseconds kPassSpacing{50};
 // To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
 // that passes it. Such a value lies in a table of its own, and its entry holds the integer id.
 constexpr size_t kMaxInlineBytes = 512;
-constexpr const char* kSetUp = R"(
-  PRAGMA journal_mode = WAL;
-  PRAGMA cache_size = -65536;
-  PRAGMA temp_store = MEMORY;
-  PRAGMA recursive_triggers = ON;
-  CREATE TABLE IF NOT EXISTS entries (key BLOB PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
-  CREATE TABLE IF NOT EXISTS long_values (id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
-  CREATE TRIGGER IF NOT EXISTS drop_long_value AFTER DELETE ON entries WHEN typeof(old.value) = 'integer'
-    BEGIN DELETE FROM long_values WHERE id = old.value; END)";
 const std::string kSelect =
     "SELECT key, iif(typeof(value) = 'integer', (SELECT bytes FROM long_values WHERE id = value), value) FROM entries ";
 
@@ -92,7 +84,7 @@ class SqliteStore final : public Store {
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMillis);
     Execute(durability == Durability::Disk ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
     if (!isNew && name != ":memory:") CheckForDamage();
-    Execute(kSetUp);
+    Execute(kSqliteSetUp);
     if (name != ":memory:") {
       KeepReserve();
       checkpoints = std::make_unique<Checkpoints>(name);

@@ -12,8 +12,6 @@
 namespace zembrel::realtime {
 namespace {
 
-constexpr char kLeafSpace = 'n';
-constexpr char kIndexSpace = 'i';
 constexpr std::string_view kIndexVersionKey = "mindexes";
 // A page is in memory before its size is known, and each of its leaves may be as large as a request.
 constexpr size_t kRowsPerPage = 256;

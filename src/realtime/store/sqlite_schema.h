@@ -1,0 +1,16 @@
+#pragma once
+
+// A SQLite store's settings but its sync, and its tables: the entries, and the long values that lie apart from them.
+namespace zembrel::realtime {
+
+inline constexpr const char* kSqliteSetUp = R"(
+  PRAGMA journal_mode = WAL;
+  PRAGMA cache_size = -65536;
+  PRAGMA temp_store = MEMORY;
+  PRAGMA recursive_triggers = ON;
+  CREATE TABLE IF NOT EXISTS entries (key BLOB PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
+  CREATE TABLE IF NOT EXISTS long_values (id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
+  CREATE TRIGGER IF NOT EXISTS drop_long_value AFTER DELETE ON entries WHEN typeof(old.value) = 'integer'
+    BEGIN DELETE FROM long_values WHERE id = old.value; END)";
+
+}  // namespace zembrel::realtime
