@@ -42,6 +42,8 @@ void Serve(Arguments arguments) {
   arguments.listen.address = url.host == "localhost" ? "127.0.0.1" : url.host;
   arguments.listen.port = static_cast<uint16_t>(std::stoi(url.port));
   arguments.listen.contentDir = arguments.service.contentDir;
+  // Synced before the server listens, so that no commit waits for it.
+  arguments.service.lengthensJournal = true;
 
   // Blocked before any thread starts, so that only the wait below hears them.
   sigset_t stopSignals;

@@ -1,6 +1,5 @@
 // zembrel-server as a process of its own, over real sockets.
 #include <libpq-fe.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <condition_variable>
@@ -555,7 +554,8 @@ TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortag
     const rlimit limit{bytes, RLIM_INFINITY};
     ASSERT_EQ(prlimit(server.Id(), RLIMIT_FSIZE, &limit, nullptr), 0);
   };
-  limitFiles(std::filesystem::file_size(address + "-wal"));
+  // Every write fails: the server's journal, written out as it started, has room for the next commits.
+  limitFiles(0);
   EXPECT_EQ(CodeOf(ann.Set(coins, Value::Increment(10))), ErrorCode::Storage);
   ann.Restart();
   EXPECT_EQ(ann.Get(coins), Value(1));
@@ -565,31 +565,15 @@ TEST_F(SqliteServerTest, AFullDiskIsAnErrorWhileReadsGoOnAndPassesWithTheShortag
   EXPECT_EQ(Service({.store = address}).Get(coins), Value(101));
 }
 
-// A small filesystem of its own, which a test can fill. Mounting one takes the right to mount.
-class SmallDisk {
- public:
-  SmallDisk(const std::filesystem::path& at, int mebibytes) : at(at) {
-    std::filesystem::create_directories(at);
-    const std::string size = fmt::format("size={}m", mebibytes);
-    isMounted = mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (isMounted) umount2(at.c_str(), MNT_DETACH);
-  }
-  bool IsMounted() const { return isMounted; }
-
-  // Takes every byte that is left.
-  void Fill() const {
-    std::ofstream ballast(at / "ballast", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (ballast.write(block.data(), block.size()) && ballast.flush()) {
-    }
-  }
-
- private:
-  std::filesystem::path at;
-  bool isMounted = false;
-};
+// A server writes its journal out before it listens; an operator's service leaves its journal to grow as it commits.
+TEST_F(SqliteServerTest, OnlyAServerWritesItsJournalOutAsItStarts) {
+  constexpr std::uintmax_t kWrittenOut = 32 << 20;
+  const std::string other = dir / "operator.db";
+  const Service service({.store = other, .sharedStore = true});
+  EXPECT_LT(std::filesystem::file_size(other + "-wal"), kWrittenOut);
+  const ServerProcess server(address);
+  EXPECT_GT(std::filesystem::file_size(address + "-wal"), kWrittenOut);
+}
 
 TEST_F(SqliteServerTest, OnAFullDiskTheServerStaysUpAndTheOperatorCanStillRemoveData) {
   const SmallDisk disk(dir / "disk", 16);

@@ -28,11 +28,13 @@ void PutRows(Store& store, int from, int to) {
   }
 }
 
-void FlipBytes(const fs::path& file, size_t from, int count, unsigned seed) {
+// Between `from` and `to`, or the end of the file.
+void FlipBytes(const fs::path& file, size_t from, int count, unsigned seed, size_t to = SIZE_MAX) {
   std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(stream)), {});
   std::mt19937 random(seed);
-  for (int i = 0; i < count; ++i) bytes[from + random() % (bytes.size() - from)] ^= '\xff';
+  const size_t end = std::min(to, bytes.size());
+  for (int i = 0; i < count; ++i) bytes[from + random() % (end - from)] ^= '\xff';
   stream.seekp(0);
   stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -76,22 +78,81 @@ TEST(SqliteStoreTest, ADamagedStoreIsRefusedAtStartAndWhatCanBeReadIsSalvaged) {
   EXPECT_GT(report.copied, kRows * 8 / 10);
 }
 
-// What a killed server leaves: commits in the journal that were never copied into the store.
-TEST(SqliteStoreTest, AJournalDamagedBeforeAcknowledgedCommitsIsRefusedInsteadOfDroppingThem) {
-  const os::TempFolder dir;
-  const fs::path live = dir / "live.db";
-  const auto store = OpenSqliteStore(live, Durability::Disk);
-  PutRows(*store, 0, kRows);
-  for (const char* companion : {"", "-wal"})
-    fs::copy_file(live.string() + companion, (dir / "killed.db").string() + companion);
-  fs::copy_file(live.string() + "-wal", (dir / "torn.db").string() + "-wal");
-  fs::copy_file(live, dir / "torn.db");
+size_t RowsIn(const fs::path& file) {
+  const auto store = OpenSqliteStore(file, Durability::Disk);
+  const Transaction transaction(*store, Store::Access::Read);
+  return store->ScanPrefix("nrow").size();
+}
 
-  FlipBytes(dir / "killed.db-wal", 100'000, 3, 1);
-  EXPECT_THAT(Refusal(dir / "killed.db"), testing::HasSubstr("its journal is damaged at frame"));
-  // The last commit may be cut short by the kill itself; it was never acknowledged.
-  fs::resize_file(dir / "torn.db-wal", fs::file_size(dir / "torn.db-wal") - 100);
-  EXPECT_EQ(Refusal(dir / "torn.db"), "opened");
+// A copy of a live store and its journal, as a kill leaves them.
+fs::path KilledCopy(const fs::path& live, const fs::path& to) {
+  for (const char* companion : {"", "-wal"}) fs::copy_file(live.string() + companion, to.string() + companion);
+  return to;
+}
+
+// Where what a journal holds ends: at the first page whose header lacks the journal's own salt, which SQLite replays
+// no further than.
+uintmax_t JournalEnd(const fs::path& store) {
+  constexpr size_t kHeaderBytes = 32;
+  constexpr size_t kFrameHeaderBytes = 24;
+  std::ifstream journal(store.string() + "-wal", std::ios::binary);
+  std::array<unsigned char, kHeaderBytes> header{};
+  journal.read(reinterpret_cast<char*>(header.data()), header.size());
+  const size_t frameBytes =
+      kFrameHeaderBytes + (size_t{header[8]} << 24 | size_t{header[9]} << 16 | size_t{header[10]} << 8 | header[11]);
+  std::array<unsigned char, kFrameHeaderBytes> frame{};
+  uintmax_t end = kHeaderBytes;
+  while (journal.seekg(static_cast<std::streamoff>(end)) &&
+         journal.read(reinterpret_cast<char*>(frame.data()), frame.size()) &&
+         std::equal(frame.begin() + 8, frame.begin() + 16, header.begin() + 16)) {
+    end += frameBytes;
+  }
+  return end;
+}
+
+// What a killed server leaves: commits in the journal that were never copied into the store, in a journal that grows
+// with them and in one written out beforehand, which a kill may leave written out in part.
+TEST(SqliteStoreTest, AJournalDamagedBeforeAcknowledgedCommitsIsRefusedInsteadOfDroppingThem) {
+  for (const bool isWrittenOut : {false, true}) {
+    SCOPED_TRACE(isWrittenOut ? "a journal written out" : "a growing journal");
+    const os::TempFolder dir;
+    const fs::path live = dir / "live.db";
+    const auto store = OpenSqliteStore(live, Durability::Disk);
+    if (isWrittenOut) store->LengthenJournal();
+    PutRows(*store, 0, kRows);
+    const uintmax_t end = JournalEnd(live);
+    const uintmax_t length = fs::file_size(live.string() + "-wal");
+    ASSERT_EQ(length > end, isWrittenOut);
+    ASSERT_GT(end, 100'000u) << "what the journal holds";
+
+    // The last commit may be torn by the kill itself, its end cut short or never written: it was never acknowledged.
+    const struct {
+      const char* name;
+      std::function<void(const fs::path&)> damage;
+      const char* says;
+      size_t rows;
+    } cases[] = {
+        {"a flipped frame", [&](const fs::path& file) { FlipBytes(file, 100'000, 3, 1, end); },
+         "its journal is damaged at frame", 0},
+        {"the last commit cut short", [&](const fs::path& file) { fs::resize_file(file, end - 100); }, "opened",
+         kRows - 1},
+        {"the last commit's end unwritten",
+         [&](const fs::path& file) {
+           std::fstream journal(file, std::ios::in | std::ios::out | std::ios::binary);
+           journal.seekp(static_cast<std::streamoff>(end - 100));
+           journal.write(std::string(100, '\0').data(), 100);
+         },
+         "opened", kRows - 1},
+        {"zeros written past the end in part",
+         [&](const fs::path& file) { fs::resize_file(file, end + (length - end) / 2 + 7); }, "opened", kRows},
+    };
+    for (const auto& [name, damage, says, rows] : cases) {
+      const fs::path killed = KilledCopy(live, dir / (std::string(name) + ".db"));
+      damage(killed.string() + "-wal");
+      EXPECT_THAT(Refusal(killed), testing::HasSubstr(says)) << name;
+      if (says == std::string_view("opened")) EXPECT_EQ(RowsIn(killed), rows) << name;
+    }
+  }
 }
 
 // The most pages that a running store's journal holds before the commit that finds them there waits for a copy.
@@ -297,6 +358,93 @@ TEST(SqliteStoreTest, TheJournalOfARunningStoreStaysBoundedWhileMuchMoreIsWritte
   EXPECT_EQ(copies.Overrun(), 0) << "pages written to the journal after a commit left it at its bound";
   EXPECT_LT(largest, kWritten / 2);
   EXPECT_GT(fs::file_size(file), kWritten / 2);
+}
+
+uint32_t SaltOf(const fs::path& store) {
+  std::ifstream journal(store.string() + "-wal", std::ios::binary);
+  std::array<unsigned char, 4> salt{};
+  journal.seekg(16).read(reinterpret_cast<char*>(salt.data()), salt.size());
+  return uint32_t{salt[0]} << 24 | uint32_t{salt[1]} << 16 | uint32_t{salt[2]} << 8 | salt[3];
+}
+
+// A journal written out is written over from its beginning each time it starts again, under a new salt, so past what
+// it holds lie zeros or the pages of an earlier round. Its length never changes, and a kill right after a commit, at
+// any point of a round, leaves every row as that commit left it.
+TEST(SqliteStoreTest, AJournalWrittenOutKeepsItsLengthThroughItsRoundsAndLosesNoCommit) {
+  constexpr size_t kRowCount = 2'000;
+  constexpr size_t kRowsPerCommit = 100;
+  constexpr size_t kRounds = 2;
+  // Far more than two rounds take.
+  constexpr size_t kMostCommits = 20'000;
+  const os::TempFolder dir;
+  const fs::path file = dir / "live.db";
+  const auto store = OpenSqliteStore(file, Durability::Process);
+  store->LengthenJournal();
+  const uintmax_t length = fs::file_size(file.string() + "-wal");
+  EXPECT_GE(length, kJournalBoundPages * 4096u);
+
+  std::vector<Store::Row> rows;
+  size_t commits = 0;
+  const auto commit = [&] {
+    Transaction transaction(*store, Store::Access::Write);
+    for (size_t i = 0; i < kRowsPerCommit; ++i) {
+      const size_t at = (commits * kRowsPerCommit + i) % kRowCount;
+      Store::Row row{fmt::format("nrow{:05}", at), fmt::format("{:<400}", fmt::format("commit {}", commits))};
+      store->Put(row.key, row.value);
+      if (at == rows.size())
+        rows.push_back(std::move(row));
+      else
+        rows[at] = std::move(row);
+    }
+    transaction.Commit();
+    ++commits;
+    ASSERT_EQ(fs::file_size(file.string() + "-wal"), length) << "after " << commits << " commits";
+  };
+  std::vector<std::pair<fs::path, std::vector<Store::Row>>> kills;
+  for (uint32_t salt = SaltOf(file); kills.size() < kRounds && commits < kMostCommits && !HasFatalFailure();) {
+    commit();
+    if (SaltOf(file) == salt) continue;
+    salt = SaltOf(file);
+    kills.emplace_back(KilledCopy(file, dir / fmt::format("round{}.db", kills.size() + 2)), rows);
+  }
+  ASSERT_EQ(kills.size(), kRounds) << "the journal did not start again within " << commits << " commits";
+  const size_t halfARound = commits / kRounds / 2;
+  for (size_t i = 0; i < halfARound; ++i) commit();
+  kills.emplace_back(KilledCopy(file, dir / "midway.db"), rows);
+
+  for (const auto& [killed, left] : kills) {
+    EXPECT_EQ(Refusal(killed), "opened") << killed;
+    const auto reopened = OpenSqliteStore(killed, Durability::Disk);
+    const Transaction transaction(*reopened, Store::Access::Read);
+    EXPECT_EQ(reopened->ScanPrefix("nrow"), left) << killed;
+  }
+}
+
+// The room that a store keeps free beside its reserve, which is made again only while it stays free.
+constexpr std::uintmax_t kReserveBytes = 8 << 20;
+
+// A journal is written out only where the disk keeps the reserve's room free beside it, and a quarter of it again; a
+// store on a smaller disk commits as before.
+TEST(SqliteStoreTest, AJournalIsWrittenOutOnlyWhereTheDiskKeepsRoomForTheReserve) {
+  const struct {
+    int mebibytes;
+    bool isWrittenOut;
+  } disks[] = {{48, false}, {64, true}};
+  for (const auto& [mebibytes, isWrittenOut] : disks) {
+    const os::TempFolder dir;
+    const SmallDisk disk(dir / "disk", mebibytes);
+    if (!disk.IsMounted()) GTEST_SKIP() << "this test needs the right to mount a small filesystem";
+    const fs::path file = dir / "disk" / "store.db";
+    {
+      const auto store = OpenSqliteStore(file, Durability::Disk);
+      store->LengthenJournal();
+      EXPECT_EQ(fs::file_size(file.string() + "-wal") >= kJournalBoundPages * 4096u, isWrittenOut) << mebibytes;
+      EXPECT_TRUE(fs::exists(file.string() + "-reserve")) << mebibytes;
+      EXPECT_GE(fs::space(file.parent_path()).available, kReserveBytes + kReserveBytes / 4) << mebibytes;
+      PutRows(*store, 0, kRows);
+    }
+    EXPECT_EQ(RowsIn(file), kRows) << mebibytes;
+  }
 }
 
 bool ConflictsAtCommit(Transaction& transaction) {

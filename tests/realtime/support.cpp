@@ -4,12 +4,14 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <fstream>
 
 #include "realtime/model/keys.h"
 
@@ -149,6 +151,23 @@ std::string NewStore(StoreKind kind, const os::TempFolder& dir) {
   if (kind == StoreKind::Sqlite) return dir / "store.db";
   static Postgres postgres;
   return postgres.NewDatabase();
+}
+
+SmallDisk::SmallDisk(const std::filesystem::path& at, int mebibytes) : at(at) {
+  std::filesystem::create_directories(at);
+  const std::string size = fmt::format("size={}m", mebibytes);
+  isMounted = mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (isMounted) umount2(at.c_str(), MNT_DETACH);
+}
+
+void SmallDisk::Fill() const {
+  std::ofstream ballast(at / "ballast", std::ios::binary);
+  const std::string block(4096, 'x');
+  while (ballast.write(block.data(), block.size()) && ballast.flush()) {
+  }
 }
 
 void WriteCertificate(const std::filesystem::path& file, const std::string& host) {

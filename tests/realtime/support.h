@@ -159,6 +159,21 @@ enum class StoreKind { Sqlite, Postgres };
 // The address of an empty store. A throwaway PostgreSQL starts when it is first asked for.
 std::string NewStore(StoreKind kind, const os::TempFolder& dir);
 
+// A small filesystem of its own, which a test can fill. Mounting one takes the right to mount.
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& at, int mebibytes);
+  ~SmallDisk();
+  bool IsMounted() const { return isMounted; }
+
+  // Takes every byte that is left.
+  void Fill() const;
+
+ private:
+  std::filesystem::path at;
+  bool isMounted = false;
+};
+
 // A self-signed certificate for `host` and its key, in one PEM file: also what a client must trust.
 void WriteCertificate(const std::filesystem::path& file, const std::string& host);
 

@@ -14,7 +14,7 @@
 namespace zembrel::realtime {
 namespace {
 
-std::unique_ptr<Store> OpenAndSeed(const std::string& address, bool isShared) {
+std::unique_ptr<Store> OpenAndSeed(const std::string& address, bool isShared, bool lengthensJournal) {
   auto store = OpenStore(address);
   Transaction transaction(*store, Store::Access::Write);
   if (!store->Get(kBornKey)) {
@@ -30,6 +30,7 @@ std::unique_ptr<Store> OpenAndSeed(const std::string& address, bool isShared) {
   // The servers already running hear of the seeds, and know that the tree has changed.
   if (isShared && !seeded.empty()) ChangeLog(*store).Append(seeded);
   transaction.Commit();
+  if (lengthensJournal) store->LengthenJournal();
   return store;
 }
 
@@ -40,7 +41,8 @@ class Service::Worker {
   using Job = CommitLoop::Job;
 
   explicit Worker(const ServiceOptions& options)
-      : loop(OpenAndSeed(options.store, options.sharedStore), options.sharedStore), requests(loop, options) {}
+      : loop(OpenAndSeed(options.store, options.sharedStore, options.lengthensJournal), options.sharedStore),
+        requests(loop, options) {}
   // The last jobs still use `requests`.
   ~Worker() { loop.Stop(); }
 

@@ -22,6 +22,9 @@ struct ServiceOptions {
   bool sharedStore = false;
   // Hashes passwords in less memory and as many more passes, for a service inside a game.
   bool littleMemory = false;
+  // Writes the store's journal out to its whole length before the service begins (Store::LengthenJournal), as a
+  // server that stays up does; a short-lived service or a game's leaves it to grow as it commits.
+  bool lengthensJournal = false;
 };
 
 class Downloads;

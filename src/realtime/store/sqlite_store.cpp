@@ -30,6 +30,13 @@ constexpr int kCheckpointPages = 2'000;
 // Should the thread fall this far behind, the next commit waits until it has copied what there is, so that the journal
 // starts again from its beginning rather than grow without end.
 constexpr int kMaxJournalPages = 4 * kCheckpointPages;
+// A journal written out holds this many pages: its bound, and room past it for the commit that passes the bound and for
+// those that a reader, still reading what it had begun to read, keeps from starting the journal again.
+constexpr int kWrittenOutJournalPages = kMaxJournalPages + kCheckpointPages / 4;
+// The journal begins with a header, and each page in it with a header of its own.
+constexpr int64_t kJournalHeaderBytes = 32;
+constexpr int64_t kFrameHeaderBytes = 24;
+constexpr int kZerosPerWrite = 64 << 10;
 // Each pass syncs the journal and the store. Passes that followed each other as fast as commits asked for them found
 // little new to copy and kept the disk busy for the commits' own syncs, so a pass that would copy fewer than
 // kCheckpointPages new pages waits until this long after the last one; a commit that waits starts one at once.
@@ -112,6 +119,43 @@ class SqliteStore final : public Store {
   }
 
   bool ReleaseReserve() override { return ReleaseSqliteReserve(name); }
+
+  // Zeros past the end of what the journal holds are never taken for a commit: SQLite replays the journal up to its
+  // first page whose header does not carry the journal's own salt and checksum, and a page of zeros carries neither.
+  // So a crash while they are written, or at any later point, leaves a journal that reads as one that never had them.
+  // The write lock keeps every commit out of the journal meanwhile, and the zeros go through SQLite's own handle of the
+  // file, as its commits do.
+  void LengthenJournal() override {
+    if (name == ":memory:") return;
+    // SQLite cuts the journal back to this limit as it starts again from its beginning; with none, it keeps its length
+    // while the store is open.
+    Execute("PRAGMA journal_size_limit = -1");
+    const Transaction transaction(*this, Access::Write);
+    sqlite3_file* journal = nullptr;
+    Check(sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal));
+    if (journal == nullptr || journal->pMethods == nullptr) return;
+    sqlite3_int64 held = 0;
+    Check(journal->pMethods->xFileSize(journal, &held));
+    const int64_t length = kJournalHeaderBytes + kWrittenOutJournalPages * (kFrameHeaderBytes + PageBytes());
+    if (held >= length) return;
+    std::error_code unknown;
+    const auto space = std::filesystem::space(std::filesystem::absolute(name).parent_path(), unknown);
+    // As much room stays free as the reserve needs to be made again.
+    if (unknown || space.available < static_cast<std::uintmax_t>(length - held) + kReserveBytes + kReserveBytes / 4) {
+      return;
+    }
+    const std::string zeros(static_cast<size_t>(kZerosPerWrite), '\0');
+    int result = SQLITE_OK;
+    for (int64_t at = held; at < length && result == SQLITE_OK; at += kZerosPerWrite) {
+      const auto size = static_cast<int>(std::min<int64_t>(kZerosPerWrite, length - at));
+      result = journal->pMethods->xWrite(journal, zeros.data(), size, at);
+    }
+    if (result == SQLITE_OK) result = journal->pMethods->xSync(journal, SQLITE_SYNC_NORMAL);
+    if (result == SQLITE_OK) return;
+    // The room goes back to the disk, and commits lengthen the journal as they go.
+    journal->pMethods->xTruncate(journal, held);
+    Warn("The journal of {} could not be written out to its length: {}", name, sqlite3_errstr(result));
+  }
 
   std::optional<std::string> Get(std::string_view key) override {
     auto rows = Run(get, {key});
@@ -351,6 +395,13 @@ class SqliteStore final : public Store {
     if (tables.empty()) Damaged("it holds no realtime data");
     const auto problems = Run(Prepare("SELECT *, '' FROM pragma_integrity_check(1)"), {});
     if (problems.at(0).key != "ok") Damaged(problems.at(0).key);
+  }
+
+  int64_t PageBytes() {
+    const Statement pageSize = Prepare("PRAGMA page_size");
+    const int result = sqlite3_step(pageSize.get());
+    Check(result);
+    return sqlite3_column_int64(pageSize.get(), 0);
   }
 
   bool IsDiskFull() const {

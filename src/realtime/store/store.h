@@ -88,6 +88,12 @@ class Store {
   // Outside any transaction: frees the space that the store keeps aside on its disk, so that the operator can remove
   // data from a full disk. Returns whether there was any. The store keeps it aside again at its next opening.
   virtual bool ReleaseReserve() { return false; }
+  // Outside any transaction, once, before a server that stays up commits to the store: writes the journal out to the
+  // length that it reaches while the store is open, so that a commit writes over the file's own blocks rather than
+  // making it longer, whose sync must also commit its new size. The journal is never made shorter while the store is
+  // open. It is left as it is where the disk lacks the room beside the store's reserve, or should the writing fail.
+  // Nothing on PostgreSQL, whose journal is the database server's.
+  virtual void LengthenJournal() {}
 
   // In a WriteBeside transaction, before the steps that must see the latest state of the store, such as numbering the
   // commit: waits for the other writers, and fails with a conflict if what the transaction has read changed meanwhile.
