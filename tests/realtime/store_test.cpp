@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -445,6 +446,63 @@ TEST(SqliteStoreTest, AJournalIsWrittenOutOnlyWhereTheDiskKeepsRoomForTheReserve
     }
     EXPECT_EQ(RowsIn(file), kRows) << mebibytes;
   }
+}
+
+size_t Count(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// On a full disk, commits go on landing in a journal written out until it or its shared index must grow, while every
+// copy into the store fails for want of room, which is told once; they are then refused as the disk's being full. The
+// reserve, released, lets the operator remove data, and no commit acknowledged is lost.
+TEST(SqliteStoreTest, OnAFullDiskAJournalWrittenOutTakesCommitsUntilItMustGrowAndLosesNone) {
+  constexpr int kKeys = 1'000;
+  // Far more than the journal has room for.
+  constexpr int kMostCommits = 20'000;
+  const os::TempFolder dir;
+  const SmallDisk disk(dir / "disk", 64);
+  if (!disk.IsMounted()) GTEST_SKIP() << "this test needs the right to mount a small filesystem";
+  const fs::path file = dir / "disk" / "store.db";
+  auto store = OpenSqliteStore(file, Durability::Process);
+  store->LengthenJournal();
+  ASSERT_GE(fs::file_size(file.string() + "-wal"), kJournalBoundPages * 4096u);
+  disk.Fill();
+
+  std::map<std::string, std::string> rows;
+  int acknowledged = 0;
+  testing::internal::CaptureStderr();
+  try {
+    for (; acknowledged < kMostCommits; ++acknowledged) {
+      Transaction transaction(*store, Store::Access::Write);
+      const std::string key = fmt::format("nrow{:05}", acknowledged % kKeys);
+      const std::string value = fmt::format("{:<600}", fmt::format("commit {}", acknowledged));
+      store->Put(key, value);
+      transaction.Commit();
+      rows[key] = value;
+    }
+  } catch (const StoreError& error) {
+    EXPECT_TRUE(error.IsFullDisk()) << error.what();
+  }
+  EXPECT_GT(acknowledged, kKeys);
+  EXPECT_LT(acknowledged, kMostCommits);
+  EXPECT_TRUE(store->ReleaseReserve());
+  {
+    Transaction transaction(*store, Store::Access::Write);
+    store->Erase("nrow00000");
+    transaction.Commit();
+    rows.erase("nrow00000");
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(log, "could not be copied into it"), 1u) << log;
+
+  store.reset();
+  const auto reopened = OpenSqliteStore(file, Durability::Disk);
+  const Transaction transaction(*reopened, Store::Access::Read);
+  std::vector<Store::Row> left;
+  for (const auto& [key, value] : rows) left.push_back({key, value});
+  EXPECT_EQ(reopened->ScanPrefix("nrow"), left);
 }
 
 bool ConflictsAtCommit(Transaction& transaction) {

@@ -298,6 +298,8 @@ class SqliteStore final : public Store {
     }
 
     void Run() {
+      // The last pass that was not turned away failed, and said so.
+      bool isFailing = false;
       std::unique_lock lock(mutex);
       while (true) {
         wake.wait(lock, [this] { return isWanted || isStopping; });
@@ -309,10 +311,14 @@ class SqliteStore final : public Store {
         lock.unlock();
         int copiedNow = 0;
         const int result = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copiedNow);
-        if (result != SQLITE_OK && result != SQLITE_BUSY) {
+        // On a full disk, commits go on landing in a journal written out, and each asks for a pass that fails.
+        if (result != SQLITE_OK && result != SQLITE_BUSY && !isFailing) {
           Warn("The journal of {} could not be copied into it: {}", sqlite3_db_filename(db.get(), nullptr),
                sqlite3_errstr(result));
+        } else if (result == SQLITE_OK && isFailing) {
+          Warn("The journal of {} is copied into it again", sqlite3_db_filename(db.get(), nullptr));
         }
+        if (result != SQLITE_BUSY) isFailing = result != SQLITE_OK;
         lock.lock();
         finished = pass;
         copiedPages = std::max(copiedNow, 0);
