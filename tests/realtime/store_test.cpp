@@ -156,6 +156,41 @@ TEST(SqliteStoreTest, AJournalDamagedBeforeAcknowledgedCommitsIsRefusedInsteadOf
   }
 }
 
+// A kill may leave the journal ending inside the frame of a commit never acknowledged. Writing the journal out at the
+// next start completes no such frame, even where the bytes it lacks are zeros, as at the end of a long value's last
+// page, so the commit stays lost through the next kill.
+TEST(SqliteStoreTest, AJournalWrittenOutAfterAKillCompletesNoFrameCutShort) {
+  constexpr size_t kCut = 400;
+  const os::TempFolder dir;
+  const fs::path live = dir / "live.db";
+  const auto store = OpenSqliteStore(live, Durability::Disk);
+  PutRows(*store, 0, kRows);
+  {
+    Transaction transaction(*store, Store::Access::Write);
+    store->Put("nlong", std::string(4'100, 'x'));
+    transaction.Commit();
+  }
+  const fs::path killed = KilledCopy(live, dir / "killed.db");
+  const fs::path journal = killed.string() + "-wal";
+  const uintmax_t end = fs::file_size(journal);
+  ASSERT_EQ(end, JournalEnd(killed));
+  {
+    std::ifstream tail(journal, std::ios::binary);
+    std::string lacking(kCut, '\x01');
+    tail.seekg(static_cast<std::streamoff>(end - kCut)).read(lacking.data(), kCut);
+    ASSERT_EQ(lacking, std::string(kCut, '\0')) << "the last frame ends in zeros";
+  }
+  fs::resize_file(journal, end - kCut);
+
+  const auto restarted = OpenSqliteStore(killed, Durability::Disk);
+  restarted->LengthenJournal();
+  const fs::path killedAgain = KilledCopy(killed, dir / "killed-again.db");
+  const auto reopened = OpenSqliteStore(killedAgain, Durability::Disk);
+  const Transaction transaction(*reopened, Store::Access::Read);
+  EXPECT_EQ(reopened->Get("nlong"), std::nullopt);
+  EXPECT_EQ(reopened->ScanPrefix("nrow").size(), kRows);
+}
+
 // The most pages that a running store's journal holds before the commit that finds them there waits for a copy.
 constexpr int kJournalBoundPages = 8'000;
 
