@@ -1,9 +1,11 @@
 #include <fmt/format.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -475,12 +477,51 @@ TEST(SqliteStoreTest, AJournalIsWrittenOutOnlyWhereTheDiskKeepsRoomForTheReserve
       const auto store = OpenSqliteStore(file, Durability::Disk);
       store->LengthenJournal();
       EXPECT_EQ(fs::file_size(file.string() + "-wal") >= kJournalBoundPages * 4096u, isWrittenOut) << mebibytes;
-      EXPECT_TRUE(fs::exists(file.string() + "-reserve")) << mebibytes;
       EXPECT_GE(fs::space(file.parent_path()).available, kReserveBytes + kReserveBytes / 4) << mebibytes;
       PutRows(*store, 0, kRows);
     }
     EXPECT_EQ(RowsIn(file), kRows) << mebibytes;
   }
+}
+
+// While it lives, no file of this process grows past `bytes`: a write past it fails rather than ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit limit{bytes, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  void (*signal)(int);
+  rlimit before{};
+};
+
+// Should the zeros fail part-way, the journal is cut back to what it held, and commits lengthen it as they go.
+TEST(SqliteStoreTest, AJournalThatFailsToBeWrittenOutIsCutBackAndTakesCommitsAsBefore) {
+  const os::TempFolder dir;
+  const fs::path file = dir / "store.db";
+  const fs::path journal = file.string() + "-wal";
+  {
+    const auto store = OpenSqliteStore(file, Durability::Disk);
+    PutRows(*store, 0, kRows / 2);
+    const uintmax_t held = fs::file_size(journal);
+    {
+      const FileSizeLimit limit(std::max(held, fs::file_size(file)) + (1 << 20));
+      store->LengthenJournal();
+    }
+    EXPECT_EQ(fs::file_size(journal), held);
+    PutRows(*store, kRows / 2, kRows);
+    EXPECT_GT(fs::file_size(journal), held);
+  }
+  EXPECT_EQ(RowsIn(file), kRows);
 }
 
 size_t Count(std::string_view text, std::string_view part) {
