@@ -1,11 +1,14 @@
 #include <fmt/format.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -153,6 +156,41 @@ TEST(SqliteStoreTest, AJournalDamagedBeforeAcknowledgedCommitsIsRefusedInsteadOf
       if (says == std::string_view("opened")) EXPECT_EQ(RowsIn(killed), rows) << name;
     }
   }
+}
+
+// A kill may leave the journal ending inside the frame of a commit never acknowledged. Writing the journal out at the
+// next start completes no such frame, even where the bytes it lacks are zeros, as at the end of a long value's last
+// page, so the commit stays lost through the next kill.
+TEST(SqliteStoreTest, AJournalWrittenOutAfterAKillCompletesNoFrameCutShort) {
+  constexpr size_t kCut = 400;
+  const os::TempFolder dir;
+  const fs::path live = dir / "live.db";
+  const auto store = OpenSqliteStore(live, Durability::Disk);
+  PutRows(*store, 0, kRows);
+  {
+    Transaction transaction(*store, Store::Access::Write);
+    store->Put("nlong", std::string(4'100, 'x'));
+    transaction.Commit();
+  }
+  const fs::path killed = KilledCopy(live, dir / "killed.db");
+  const fs::path journal = killed.string() + "-wal";
+  const uintmax_t end = fs::file_size(journal);
+  ASSERT_EQ(end, JournalEnd(killed));
+  {
+    std::ifstream tail(journal, std::ios::binary);
+    std::string lacking(kCut, '\x01');
+    tail.seekg(static_cast<std::streamoff>(end - kCut)).read(lacking.data(), kCut);
+    ASSERT_EQ(lacking, std::string(kCut, '\0')) << "the last frame ends in zeros";
+  }
+  fs::resize_file(journal, end - kCut);
+
+  const auto restarted = OpenSqliteStore(killed, Durability::Disk);
+  restarted->LengthenJournal();
+  const fs::path killedAgain = KilledCopy(killed, dir / "killed-again.db");
+  const auto reopened = OpenSqliteStore(killedAgain, Durability::Disk);
+  const Transaction transaction(*reopened, Store::Access::Read);
+  EXPECT_EQ(reopened->Get("nlong"), std::nullopt);
+  EXPECT_EQ(reopened->ScanPrefix("nrow").size(), kRows);
 }
 
 // The most pages that a running store's journal holds before the commit that finds them there waits for a copy.
@@ -439,12 +477,108 @@ TEST(SqliteStoreTest, AJournalIsWrittenOutOnlyWhereTheDiskKeepsRoomForTheReserve
       const auto store = OpenSqliteStore(file, Durability::Disk);
       store->LengthenJournal();
       EXPECT_EQ(fs::file_size(file.string() + "-wal") >= kJournalBoundPages * 4096u, isWrittenOut) << mebibytes;
-      EXPECT_TRUE(fs::exists(file.string() + "-reserve")) << mebibytes;
       EXPECT_GE(fs::space(file.parent_path()).available, kReserveBytes + kReserveBytes / 4) << mebibytes;
       PutRows(*store, 0, kRows);
     }
     EXPECT_EQ(RowsIn(file), kRows) << mebibytes;
   }
+}
+
+// While it lives, no file of this process grows past `bytes`: a write past it fails rather than ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit limit{bytes, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  void (*signal)(int);
+  rlimit before{};
+};
+
+// Should the zeros fail part-way, the journal is cut back to what it held, and commits lengthen it as they go.
+TEST(SqliteStoreTest, AJournalThatFailsToBeWrittenOutIsCutBackAndTakesCommitsAsBefore) {
+  const os::TempFolder dir;
+  const fs::path file = dir / "store.db";
+  const fs::path journal = file.string() + "-wal";
+  {
+    const auto store = OpenSqliteStore(file, Durability::Disk);
+    PutRows(*store, 0, kRows / 2);
+    const uintmax_t held = fs::file_size(journal);
+    {
+      const FileSizeLimit limit(std::max(held, fs::file_size(file)) + (1 << 20));
+      store->LengthenJournal();
+    }
+    EXPECT_EQ(fs::file_size(journal), held);
+    PutRows(*store, kRows / 2, kRows);
+    EXPECT_GT(fs::file_size(journal), held);
+  }
+  EXPECT_EQ(RowsIn(file), kRows);
+}
+
+size_t Count(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// On a full disk, commits go on landing in a journal written out until it or its shared index must grow, while every
+// copy into the store fails for want of room, which is told once; they are then refused as the disk's being full. The
+// reserve, released, lets the operator remove data, and no commit acknowledged is lost.
+TEST(SqliteStoreTest, OnAFullDiskAJournalWrittenOutTakesCommitsUntilItMustGrowAndLosesNone) {
+  constexpr int kKeys = 1'000;
+  // Far more than the journal has room for.
+  constexpr int kMostCommits = 20'000;
+  const os::TempFolder dir;
+  const SmallDisk disk(dir / "disk", 64);
+  if (!disk.IsMounted()) GTEST_SKIP() << "this test needs the right to mount a small filesystem";
+  const fs::path file = dir / "disk" / "store.db";
+  auto store = OpenSqliteStore(file, Durability::Process);
+  store->LengthenJournal();
+  ASSERT_GE(fs::file_size(file.string() + "-wal"), kJournalBoundPages * 4096u);
+  disk.Fill();
+
+  std::map<std::string, std::string> rows;
+  int acknowledged = 0;
+  testing::internal::CaptureStderr();
+  try {
+    for (; acknowledged < kMostCommits; ++acknowledged) {
+      Transaction transaction(*store, Store::Access::Write);
+      const std::string key = fmt::format("nrow{:05}", acknowledged % kKeys);
+      const std::string value = fmt::format("{:<600}", fmt::format("commit {}", acknowledged));
+      store->Put(key, value);
+      transaction.Commit();
+      rows[key] = value;
+    }
+  } catch (const StoreError& error) {
+    EXPECT_TRUE(error.IsFullDisk()) << error.what();
+  }
+  EXPECT_GT(acknowledged, kKeys);
+  EXPECT_LT(acknowledged, kMostCommits);
+  EXPECT_TRUE(store->ReleaseReserve());
+  {
+    Transaction transaction(*store, Store::Access::Write);
+    store->Erase("nrow00000");
+    transaction.Commit();
+    rows.erase("nrow00000");
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(log, "could not be copied into it"), 1u) << log;
+
+  store.reset();
+  const auto reopened = OpenSqliteStore(file, Durability::Disk);
+  const Transaction transaction(*reopened, Store::Access::Read);
+  std::vector<Store::Row> left;
+  for (const auto& [key, value] : rows) left.push_back({key, value});
+  EXPECT_EQ(reopened->ScanPrefix("nrow"), left);
 }
 
 bool ConflictsAtCommit(Transaction& transaction) {

@@ -127,23 +127,27 @@ class SqliteStore final : public Store {
   // file, as its commits do.
   void LengthenJournal() override {
     if (name == ":memory:") return;
-    // SQLite cuts the journal back to this limit as it starts again from its beginning; with none, it keeps its length
-    // while the store is open.
-    Execute("PRAGMA journal_size_limit = -1");
     const Transaction transaction(*this, Access::Write);
     sqlite3_file* journal = nullptr;
     Check(sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal));
     if (journal == nullptr || journal->pMethods == nullptr) return;
     sqlite3_int64 held = 0;
     Check(journal->pMethods->xFileSize(journal, &held));
-    const int64_t length = kJournalHeaderBytes + kWrittenOutJournalPages * (kFrameHeaderBytes + PageBytes());
+    const int64_t frameBytes = kFrameHeaderBytes + PageBytes();
+    const int64_t length = kJournalHeaderBytes + kWrittenOutJournalPages * frameBytes;
     if (held >= length) return;
+    // A kill may have left the file ending inside a frame, or inside the header; the zeros start where that began, so
+    // that none of them completes it. SQLite replays neither a frame cut short nor any frame behind a header cut short.
+    held = held >= kJournalHeaderBytes ? held - (held - kJournalHeaderBytes) % frameBytes : 0;
     std::error_code unknown;
     const auto space = std::filesystem::space(std::filesystem::absolute(name).parent_path(), unknown);
     // As much room stays free as the reserve needs to be made again.
     if (unknown || space.available < static_cast<std::uintmax_t>(length - held) + kReserveBytes + kReserveBytes / 4) {
       return;
     }
+    // SQLite cuts the journal back to this limit as it starts again from its beginning; with none, it keeps its length
+    // while the store is open.
+    Execute("PRAGMA journal_size_limit = -1");
     const std::string zeros(static_cast<size_t>(kZerosPerWrite), '\0');
     int result = SQLITE_OK;
     for (int64_t at = held; at < length && result == SQLITE_OK; at += kZerosPerWrite) {
@@ -298,6 +302,8 @@ class SqliteStore final : public Store {
     }
 
     void Run() {
+      // The last pass that was not turned away failed, and said so.
+      bool isFailing = false;
       std::unique_lock lock(mutex);
       while (true) {
         wake.wait(lock, [this] { return isWanted || isStopping; });
@@ -309,10 +315,14 @@ class SqliteStore final : public Store {
         lock.unlock();
         int copiedNow = 0;
         const int result = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copiedNow);
-        if (result != SQLITE_OK && result != SQLITE_BUSY) {
+        // On a full disk, commits go on landing in a journal written out, and each asks for a pass that fails.
+        if (result != SQLITE_OK && result != SQLITE_BUSY && !isFailing) {
           Warn("The journal of {} could not be copied into it: {}", sqlite3_db_filename(db.get(), nullptr),
                sqlite3_errstr(result));
+        } else if (result == SQLITE_OK && isFailing) {
+          Warn("The journal of {} is copied into it again", sqlite3_db_filename(db.get(), nullptr));
         }
+        if (result != SQLITE_BUSY) isFailing = result != SQLITE_OK;
         lock.lock();
         finished = pass;
         copiedPages = std::max(copiedNow, 0);

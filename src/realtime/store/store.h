@@ -90,8 +90,10 @@ class Store {
   virtual bool ReleaseReserve() { return false; }
   // Outside any transaction, once, before a server that stays up commits to the store: writes the journal out to the
   // length that it reaches while the store is open, so that a commit writes over the file's own blocks rather than
-  // making it longer, whose sync must also commit its new size. The journal is never made shorter while the store is
-  // open. It is left as it is where the disk lacks the room beside the store's reserve, or should the writing fail.
+  // making it longer, whose sync must also commit its new size. The journal then keeps at least that length while the
+  // store is open; it grows past it while another process reads an older view of the store, and is removed when the
+  // last process that has the store open closes it. It is left as it is where the disk lacks the room beside the
+  // store's reserve, or should the writing fail.
   // Nothing on PostgreSQL, whose journal is the database server's.
   virtual void LengthenJournal() {}
 
