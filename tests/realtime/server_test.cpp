@@ -581,11 +581,12 @@ TEST_F(SqliteServerTest, OnAFullDiskTheServerStaysUpAndTheOperatorCanStillRemove
   const std::string store = dir / "disk" / "store.db";
   const ServerProcess server(store);
   Player ann({.dataDir = dir / "ann", .serverUrl = server.Url()});
-  const std::string coins = "users/" + ann.Uid() + "/coins";
-  ASSERT_TRUE(ann.Set(coins, 5).Ok());
+  const std::string record = "users/" + ann.Uid();
+  const std::string coins = record + "/coins";
+  ASSERT_TRUE(ann.Set(record, Json("{'coins': 5, 'name': 'Ann'}")).Ok());
   disk.Fill();
 
-  const Result<> refused = ann.Set("users/" + ann.Uid() + "/name", std::string(2000, 'a'));
+  const Result<> refused = ann.Set(record + "/name", std::string(2000, 'a'));
   ASSERT_EQ(CodeOf(refused), ErrorCode::Storage);
   EXPECT_STREQ(refused.Failure().what(), kFullDiskMessage);
   try {
@@ -597,11 +598,15 @@ TEST_F(SqliteServerTest, OnAFullDiskTheServerStaysUpAndTheOperatorCanStillRemove
   EXPECT_EQ(ann.Get(coins), Value(5));
 
   EXPECT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", store, coins, "null"}).Wait(), 0);
-  EXPECT_TRUE(ann.Get(coins).IsNull());
+  // The player's record is read from his listener, which hears of another process's commits when the server next
+  // reads the change log: by the round that answers his next request at the latest.
+  ann->Sync();
+  EXPECT_EQ(ann.Get(record), Json("{'name': 'Ann'}"));
   EXPECT_TRUE(ann->IsConnected());
-  EXPECT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", store, "users/" + ann.Uid(), "null"}).Wait(), 0)
+  EXPECT_EQ(os::ChildProcess("zembrel-server", {"set", "--store", store, record, "null"}).Wait(), 0)
       << "the next command too, once the reserve is spent";
-  EXPECT_TRUE(ann.Get("users/" + ann.Uid()).IsNull());
+  ann->Sync();
+  EXPECT_TRUE(ann.Get(record).IsNull());
 }
 
 // Opening a store needs room too, for its journal and its shared index, which a stopped server has taken away.
