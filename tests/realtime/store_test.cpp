@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "realtime/store/sqlite_journal.h"
 #include "realtime/store/store.h"
 #include "realtime/support.h"
 
@@ -96,15 +97,13 @@ fs::path KilledCopy(const fs::path& live, const fs::path& to) {
 // Where what a journal holds ends: at the first page whose header lacks the journal's own salt, which SQLite replays
 // no further than.
 uintmax_t JournalEnd(const fs::path& store) {
-  constexpr size_t kHeaderBytes = 32;
-  constexpr size_t kFrameHeaderBytes = 24;
   std::ifstream journal(store.string() + "-wal", std::ios::binary);
-  std::array<unsigned char, kHeaderBytes> header{};
+  std::array<unsigned char, kJournalHeaderBytes> header{};
   journal.read(reinterpret_cast<char*>(header.data()), header.size());
-  const size_t frameBytes =
-      kFrameHeaderBytes + (size_t{header[8]} << 24 | size_t{header[9]} << 16 | size_t{header[10]} << 8 | header[11]);
-  std::array<unsigned char, kFrameHeaderBytes> frame{};
-  uintmax_t end = kHeaderBytes;
+  const size_t frameBytes = kJournalFrameHeaderBytes +
+                            (size_t{header[8]} << 24 | size_t{header[9]} << 16 | size_t{header[10]} << 8 | header[11]);
+  std::array<unsigned char, kJournalFrameHeaderBytes> frame{};
+  uintmax_t end = kJournalHeaderBytes;
   while (journal.seekg(static_cast<std::streamoff>(end)) &&
          journal.read(reinterpret_cast<char*>(frame.data()), frame.size()) &&
          std::equal(frame.begin() + 8, frame.begin() + 16, header.begin() + 16)) {
@@ -243,8 +242,8 @@ class HeldCopies {
   }
 
  private:
-  static constexpr int kHeaderBytes = 32;
-  static constexpr int kFrameHeaderBytes = 24;
+  static constexpr int kHeaderBytes = kJournalHeaderBytes;
+  static constexpr int kFrameHeaderBytes = kJournalFrameHeaderBytes;
 
   static uint32_t BigEndian(const void* bytes) {
     const auto* at = static_cast<const unsigned char*>(bytes);

@@ -10,8 +10,6 @@
 namespace zembrel::realtime {
 namespace {
 
-constexpr size_t kHeaderBytes = 32;
-constexpr size_t kFrameHeaderBytes = 24;
 constexpr uint32_t kMagic = 0x377f0682;
 
 uint32_t BigEndian(const uint8_t* bytes) {
@@ -43,7 +41,7 @@ std::optional<std::string> FindLostCommits(const std::filesystem::path& store) {
   const std::filesystem::path journal = store.string() + "-wal";
   std::ifstream file(journal, std::ios::binary);
   if (!file) return std::nullopt;
-  std::array<uint8_t, kHeaderBytes> header{};
+  std::array<uint8_t, kJournalHeaderBytes> header{};
   if (!file.read(reinterpret_cast<char*>(header.data()), header.size())) return std::nullopt;
   const uint32_t magic = BigEndian(header.data());
   const uint32_t pageBytes = BigEndian(header.data() + 8);
@@ -61,7 +59,7 @@ std::optional<std::string> FindLostCommits(const std::filesystem::path& store) {
            BigEndian(frame + 12) == BigEndian(header.data() + 20);
   };
 
-  std::vector<uint8_t> frame(kFrameHeaderBytes + pageBytes);
+  std::vector<uint8_t> frame(kJournalFrameHeaderBytes + pageBytes);
   size_t number = 0;
   std::optional<size_t> firstDamaged;
   size_t lostCommits = 0;
@@ -77,7 +75,7 @@ std::optional<std::string> FindLostCommits(const std::filesystem::path& store) {
     }
     Checksum next = checksum;
     next.Add(frame.data(), 8);
-    next.Add(frame.data() + kFrameHeaderBytes, pageBytes);
+    next.Add(frame.data() + kJournalFrameHeaderBytes, pageBytes);
     if (next.first != BigEndian(frame.data() + 16) || next.second != BigEndian(frame.data() + 20)) {
       firstDamaged = number;
       continue;

@@ -33,9 +33,6 @@ constexpr int kMaxJournalPages = 4 * kCheckpointPages;
 // A journal written out holds this many pages: its bound, and room past it for the commit that passes the bound and for
 // those that a reader, still reading what it had begun to read, keeps from starting the journal again.
 constexpr int kWrittenOutJournalPages = kMaxJournalPages + kCheckpointPages / 4;
-// The journal begins with a header, and each page in it with a header of its own.
-constexpr int64_t kJournalHeaderBytes = 32;
-constexpr int64_t kFrameHeaderBytes = 24;
 constexpr int kZerosPerWrite = 64 << 10;
 // Each pass syncs the journal and the store. Passes that followed each other as fast as commits asked for them found
 // little new to copy and kept the disk busy for the commits' own syncs, so a pass that would copy fewer than
@@ -133,12 +130,13 @@ class SqliteStore final : public Store {
     if (journal == nullptr || journal->pMethods == nullptr) return;
     sqlite3_int64 held = 0;
     Check(journal->pMethods->xFileSize(journal, &held));
-    const int64_t frameBytes = kFrameHeaderBytes + PageBytes();
-    const int64_t length = kJournalHeaderBytes + kWrittenOutJournalPages * frameBytes;
+    const auto frameBytes = static_cast<int64_t>(kJournalFrameHeaderBytes) + PageBytes();
+    const int64_t headerBytes = kJournalHeaderBytes;
+    const int64_t length = headerBytes + kWrittenOutJournalPages * frameBytes;
     if (held >= length) return;
     // A kill may have left the file ending inside a frame, or inside the header; the zeros start where that began, so
     // that none of them completes it. SQLite replays neither a frame cut short nor any frame behind a header cut short.
-    held = held >= kJournalHeaderBytes ? held - (held - kJournalHeaderBytes) % frameBytes : 0;
+    held = held >= headerBytes ? held - (held - headerBytes) % frameBytes : 0;
     std::error_code unknown;
     const auto space = std::filesystem::space(std::filesystem::absolute(name).parent_path(), unknown);
     // As much room stays free as the reserve needs to be made again.
