@@ -328,9 +328,15 @@ TEST_F(HostedContent, OverTlsAReaderWhoStopsHoldsNoPieceOfTheFile) {
     stalled.back().Send(Line("GET", "/Bundles/game/music.bin"));
     EXPECT_THAT(stalled.back().Head(), HasSubstr(fmt::format("Content-Length: {}\r\n", kSize)));
   }
+  // While the system grows the sockets' buffers, a piece goes out now and then to fill them, and what the readers hold
+  // rises by it for a moment: the check reads the moment that ended the wait, not a later one.
   const auto held = [&] { return (HeapBytes() - heapBefore) / kStalledReaders; };
-  for (int tries = 0; tries < 1'000'000 && held() >= kHeldPerReader; ++tries) std::this_thread::yield();
-  EXPECT_LT(held(), kHeldPerReader) << "bytes for each reader";
+  int64_t perReader = held();
+  for (int tries = 0; tries < 1'000'000 && perReader >= kHeldPerReader; ++tries) {
+    std::this_thread::yield();
+    perReader = held();
+  }
+  EXPECT_LT(perReader, kHeldPerReader) << "bytes for each reader";
 
   const std::string rest = stalled.front().Rest();
   ASSERT_EQ(rest.size(), file.size());

@@ -55,7 +55,8 @@ class DataFolder {
   void WaitUntilIdle();
   // The same, and false if one has failed since the last flush.
   bool Flush();
-  // Calls the callbacks of finished changes. The host does this every frame.
+  // Calls the callbacks of finished changes. The host does this every frame. A change that a callback asks for is
+  // reported at a later call, however soon it is made.
   void Poll();
 
  private:

@@ -43,7 +43,9 @@ void WriteQueue::WaitUntilIdle() {
 
 void WriteQueue::Deliver() {
   std::unique_lock lock(mutex);
-  while (!outcomes.empty()) {
+  // Only the changes finished before this began: one that a callback asks for is reported at the next call, however
+  // soon the worker makes it, so that the frame that reports a change does not depend on the two threads' speeds.
+  for (size_t finished = outcomes.size(); finished > 0 && !outcomes.empty(); --finished) {
     const std::optional<std::string> failure = std::move(outcomes.front());
     const Done done = std::move(callbacks.front());
     outcomes.pop_front();

@@ -22,7 +22,7 @@ class WriteQueue {
   // `change` fails by throwing, which is logged.
   void Add(std::function<void()> change, Done done);
   void WaitUntilIdle();
-  // Calls the callbacks of finished changes.
+  // Calls the callbacks of the changes finished when it begins.
   void Deliver();
   // Whether a change has failed since this was last asked.
   bool TakeFailed();

@@ -71,6 +71,22 @@ TEST_F(DataFolderTest, AFullDiskIsReportedAndKeepsTheOldFile) {
   EXPECT_TRUE(folder->Flush());
 }
 
+// A change that a report asks for is reported at the next poll, even when the disk has made it before the first poll
+// ends, as it does when the main thread is slowed: so a chain of changes takes as many frames on every machine.
+TEST_F(DataFolderTest, AChangeAskedForWhileReportingIsReportedAtTheNextPoll) {
+  std::vector<std::string> reports;
+  folder->Write("first", "1", [&](const std::optional<std::string>&) {
+    reports.push_back("first");
+    folder->Write("second", "2", [&](const std::optional<std::string>&) { reports.push_back("second"); });
+    folder->WaitUntilIdle();
+  });
+  folder->WaitUntilIdle();
+  folder->Poll();
+  EXPECT_THAT(reports, ElementsAre("first"));
+  folder->Poll();
+  EXPECT_THAT(reports, ElementsAre("first", "second"));
+}
+
 TEST_F(DataFolderTest, AnUnreadableFileIsNotMistakenForAMissingOne) {
   folder->Write("save/inner", "");
   EXPECT_THROW(folder->Read("save"), Error);
