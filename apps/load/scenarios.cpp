@@ -378,7 +378,8 @@ Value MeasureFanOut(const LoadOptions& options) {
   constexpr int kBoardRows = 10'000;
   constexpr int kWindows = 500;
   constexpr int kWindowsPerConnection = 100;
-  constexpr int kSamples = 300;
+  // Enough that a p99 is the 30th slowest of its samples, not the third.
+  constexpr int kSamples = 3'000;
   Rig rig(options);
   {
     Service operating = rig.Operator();
