@@ -44,7 +44,8 @@ void Host::SetPaused(bool paused) {
 bool Host::Quit() {
   if (world) {
     world->Quit();
-    // Callbacks run while the world that they belong to is still there; ending it may write some more.
+    // Callbacks run while the world that they belong to is still there; ending it may write some more. Only the
+    // reports of changes made by now run: a change that one of them asks for is made by the last flush, unreported.
     allSaved = folder.Flush();
     folder.Poll();
     world.reset();
