@@ -87,11 +87,13 @@ const TextLayout& Text::Layout() const {
 }
 
 const ShapedText& Text::Shaped() const {
-  if (!shaped) {
-    shaped = Shape(richText ? ParseMarkup(GetText(), fontSize) : PlainText(GetText()), Shared<FontLibrary>(),
-                   font.value, order, &FindSprite);
-  }
+  if (!shaped) shaped = ShapeNow(GetText());
   return *shaped;
+}
+
+ShapedText Text::ShapeNow(const std::string& shown) const {
+  return Shape(richText ? ParseMarkup(shown, fontSize) : PlainText(shown), Shared<FontLibrary>(), font.value, order,
+               &FindSprite);
 }
 
 void Text::Invalidate() {
@@ -103,6 +105,13 @@ void Text::Invalidate() {
 
 void Text::PrepareGlyphs() const {
   if (!characters.empty()) zembrel::PrepareGlyphs(Shared<FontLibrary>(), font.value, characters);
+}
+
+void Text::PrepareGlyphsFor(const std::string& shown) const {
+  PrepareGlyphs();
+  // Shaped apart, so that the label keeps no text that it does not show.
+  GlyphAtlas& atlas = Shared<FontLibrary>().Atlas();
+  for (const ShapedGlyph& glyph : ShapeNow(shown).glyphs) atlas.Get(*glyph.face, glyph.id);
 }
 
 void Text::BuildMesh(Mesh& mesh) {

@@ -90,6 +90,9 @@ class Text : public Graphic {
   void Invalidate();
   // Builds the glyphs of `characters` in the label's font and the current language.
   void PrepareGlyphs() const;
+  // Builds those and the glyphs of `shown` as the label would draw it: for a label of a screen that is not open yet,
+  // such as a template's prototype, whose text may be given as the screen opens.
+  void PrepareGlyphsFor(const std::string& shown) const;
 
  protected:
   void OnCreate() override { PrepareGlyphs(); }
@@ -102,6 +105,7 @@ class Text : public Graphic {
     if (Change(field, std::move(value))) Invalidate();
   }
   const ShapedText& Shaped() const;
+  ShapedText ShapeNow(const std::string& shown) const;
   Vec2 Measure(float width) const;
 
   LabelText text;

@@ -20,25 +20,33 @@ constexpr float kHalvedFromTexelsPerPixel = 1.87f;
 constexpr float kOutOfShape = 1.05f;
 
 // Whether the run shows its page at about half size or less. A quad that is pulled out of shape is the smooth middle of
-// a sliced picture, and needs no more detail than the corners around it.
+// a sliced picture, and needs no more detail than the corners around it. A quad flat along a side, such as a picture
+// scaled to nothing as it shrinks away or pops in, colours no pixel and needs none.
 bool IsShrunk(const DrawList& list, const DrawList::Run& run, float pixelsPerUnit) {
   const Vec2 page(run.texture->Width(), run.texture->Height());
-  const auto texelsPerPixel = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
-    const float pixels = glm::distance(Vec2(from.position), Vec2(to.position)) * pixelsPerUnit;
-    return pixels > 0 ? glm::length((to.uv - from.uv) * page) / pixels : 0;
+  const auto pixelsAlong = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
+    return glm::distance(Vec2(from.position), Vec2(to.position)) * pixelsPerUnit;
+  };
+  const auto texelsAlong = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
+    return glm::length((to.uv - from.uv) * page);
   };
   bool anyShrunk = false;
+  bool anyShown = false;
   for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
     const auto corners = list.Vertices().subspan(quad * 4);
+    const float across = pixelsAlong(corners[0], corners[1]);
+    const float down = pixelsAlong(corners[1], corners[2]);
+    if (across == 0 || down == 0) continue;
+    anyShown = true;
     const auto [least, most] =
-        std::minmax({texelsPerPixel(corners[0], corners[1]), texelsPerPixel(corners[1], corners[2])});
+        std::minmax({texelsAlong(corners[0], corners[1]) / across, texelsAlong(corners[1], corners[2]) / down});
     if (most >= kHalvedFromTexelsPerPixel) {
       anyShrunk = true;
     } else if (most <= least * kOutOfShape) {
       return false;
     }
   }
-  return anyShrunk;
+  return anyShrunk || !anyShown;
 }
 
 bool CanBeHalved(const Texture& texture) {

@@ -1,9 +1,12 @@
 #include "minigames/droviq/game_manager.h"
 
+#include <array>
+
 #include "engine/async/observable_ops.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/input.h"
+#include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
@@ -18,6 +21,7 @@
 #include "minigames/droviq/play/game_player_manager.h"
 #include "minigames/droviq/play/game_zone.h"
 #include "minigames/droviq/quote_helper.h"
+#include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/timer.h"
 #include "minigames/kit/remote_writes.h"
 #include "shell/ads/ad_manager.h"
@@ -345,6 +349,25 @@ void NavigationView::Register() {
 
 void NavigationView::Remove() {
   if (_eventBus) _eventBus->Remove(this, &NavigationView::OnGameStateChanged);
+  picturesAhead.LetGo();
+}
+
+void NavigationView::PrepareWhatPicksShow() {
+  // A slot's shadow under the item that lands in it, a goal card's check mark, and the won level's panel with the
+  // bursts of its stars.
+  constexpr std::array kShownAmidPicks{"DqSlot", "DqGoalCard", "VictoryPanel", "DqStarBurst"};
+  auto& templates = Shared<Templates>();
+  std::vector<Sprite> sprites;
+  for (const char* name : kShownAmidPicks) {
+    if (!templates.Has(name, kNameScope.name)) continue;
+    const Ref<Object> prototype = templates.Prototype(name, kNameScope.name);
+    std::ranges::copy(SpritesUnder(*prototype), std::back_inserter(sprites));
+    for (const Ref<Text>& label : prototype->GetAllInChildren<Text>(Inactive::Include)) {
+      const std::optional<std::string> gameText = Screens::GameTextOf(*label);
+      label->PrepareGlyphsFor(gameText ? *gameText : label->GetText());
+    }
+  }
+  picturesAhead.Hold(sprites);
 }
 
 void NavigationView::Push(const std::string& panelName) {
@@ -358,6 +381,7 @@ void NavigationView::OnGameStateChanged(const OnGameStateChangedEvemt& event) {
   auto* manager = Service<DroviqGameManager>();
   const Ref<Object> home = manager ? manager->homePanelObject : nullptr;
   switch (event.state) {
+    case GameState::Start: PrepareWhatPicksShow(); break;
     case GameState::BeforeStart:
       if (home) home->SetActive(false);
       if (_runtimeGamePanel) _runtimeGamePanel->SetActive(true);
@@ -371,6 +395,7 @@ void NavigationView::OnGameStateChanged(const OnGameStateChangedEvemt& event) {
     case GameState::TimeUp: OnTimeUp("TimeUpPanel"); break;
     case GameState::Quit: Push("QuitLevelPopupPanel"); break;
     case GameState::BackToHome:
+      picturesAhead.LetGo();
       if (auto* field = ServiceIfAny<Droviq_GamePlayerManager>()) field->Clear();
       if (home) {
         home->SetActive(true);

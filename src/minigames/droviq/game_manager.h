@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/canvas/pages_ahead.h"
 #include "minigames/droviq/events.h"
 #include "minigames/kit/text_asset_dictionary.h"
 
@@ -74,7 +75,8 @@ class DroviqGameManager : public Component {
   bool devKeys = false;
 };
 
-// Opens the panels of the game states, and switches between the home panel and the in-level panel.
+// Opens the panels of the game states, and switches between the home panel and the in-level panel. As a level starts,
+// it reads the pictures that play first shows amid the picks, and makes the letters of the won level's panel.
 class NavigationView {
  public:
   void Init(Ref<Object> gamePlay);
@@ -85,15 +87,20 @@ class NavigationView {
 
   Ref<ui::UIStack> gamePlayUIStack() const { return _gamePlayUIStack; }
   Ref<Object> runtimeGamePanel() const { return _runtimeGamePanel; }
+  const PagesAhead& ReadingAhead() const { return picturesAhead; }
 
  private:
   void OnGameStateChanged(const OnGameStateChangedEvemt& event);
   void Push(const std::string& panelName);
+  // Holds the pictures until the player leaves the level: the frames that first show them then only copy them to the
+  // graphics driver.
+  void PrepareWhatPicksShow();
 
   std::shared_ptr<IEventBus> _eventBus;
   Ref<ui::UIStack> _uiStack;
   Ref<ui::UIStack> _gamePlayUIStack;
   Ref<Object> _runtimeGamePanel;
+  PagesAhead picturesAhead;
 };
 
 }  // namespace zembrel::minigames::droviq

@@ -75,5 +75,24 @@ TEST_F(LabelGlyphsTest, AHiddenLabelIsPreparedByItsScreenAndAgainForANewLanguage
   EXPECT_EQ(BuiltToShow(*label, "日3"), 0u);
 }
 
+// A screen's template is prepared before its texts are given, as they are once it opens. Arabic letters join, so a
+// text is shaped whole, as the label will draw it, and not a letter at a time.
+TEST_F(LabelGlyphsTest, ALabelPreparedForATextShowsItWithoutBuildingAndKeepsItsOwnTextMeanwhile) {
+  const struct {
+    std::string language;
+    std::string text;
+  } cases[] = {{"EN", "Well done!"}, {"AR", "أحسنت!"}, {"ZH", "干得好！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetLanguage(c.language);
+    const Ref<Text> label = Build(R"(<Text text="x" size="900 200"/>)", screen->GetObject())->Get<Text>();
+    const size_t before = Built();
+    label->PrepareGlyphsFor(c.text);
+    EXPECT_GT(Built(), before);
+    EXPECT_EQ(label->GetText(), "x");
+    EXPECT_EQ(BuiltToShow(*label, c.text), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace zembrel

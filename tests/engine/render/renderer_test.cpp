@@ -420,6 +420,41 @@ TEST_P(RendererTest, APageFirstDrawnSmallIsSharpWhenItGrows) {
   EXPECT_EQ(renderer.TextureBytes() > bytesWhenSmall, GetParam() == Renderer::Strategy::SimpleShaders);
 }
 
+// A picture that shrinks away or pops in passes through nothing: it colours no pixel then, so it asks no more of its
+// page's copy than the shrunk pictures beside it, and the page is not copied again whole. The canvas is in a
+// perspective camera's space, whose passes keep pictures of no size.
+TEST_P(RendererTest, APictureScaledToNothingLeavesItsPageCopiedAtHalfSize) {
+  constexpr int kSide = 16;
+  Build(R"(<Camera tag="MainCamera" orthographic="false" fieldOfView="40"/>)");
+  const Ref<Object> canvas = Build(R"(<Canvas renderMode="camera" planeDistance="6"/>)");
+  const struct {
+    const char* shrunk;
+    bool parent;
+  } cases[] = {{"the picture", false}, {"the object above it", true}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Bitmap stripes(kSide, kSide);
+    for (int t = 0; t < kSide * kSide; ++t) stripes.pixels[t] = t % 2 == 0 ? kOpaqueWhite : Rgba8{0, 0, 0, 255};
+    const auto file = DataPath() / fmt::format("stripes{}.png", i);
+    SavePng(stripes, file);
+    const auto page = std::make_shared<Texture>(file, kSide, kSide);
+    const Ref<Object> group = Object::Create("Group", canvas);
+    for (const float x : {-200.0f, 200.0f}) {
+      const Ref<Object> tile = Object::Create("Tile", x < 0 ? canvas : group);
+      tile->SetAnchoredPosition({x, 0});
+      tile->SetSizeDelta(Vec2(kSide));  // four texels to a pixel
+      tile->Add<Image>()->SetSprite(Sprite("stripes", page, {0, 0, kSide, kSide}));
+    }
+    Capture();
+    const size_t bytesWhenShrunk = renderer.TextureBytes();
+
+    (cases[i].parent ? group : group->Child(0))->SetLocalScale(0);
+    Capture();
+    ExpectColor({-200, 0}, 0x808080);
+    EXPECT_EQ(renderer.TextureBytes(), bytesWhenShrunk) << cases[i].shrunk << " scaled to nothing";
+    canvas->DestroyChildren();
+  }
+}
+
 TEST_P(RendererTest, PagesFirstDrawnTogetherEachShowTheirOwnFileAndAreNotHeldAfterTheFrame) {
   const Ref<Object> canvas = Build("<Canvas/>");
   const auto fileOf = [&](int i) { return DataPath() / fmt::format("page{}.png", i); };

@@ -11,6 +11,7 @@
 #include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/text/font_library.h"
 #include "engine/view/camera.h"
 #include "engine/view/pass.h"
 #include "engine/view/pickers.h"
@@ -535,6 +536,43 @@ TEST_F(DroviqPlay, TheGoalCardsPicturesAreReadAheadOfTheFrameThatFirstDrawsThemA
   EXPECT_GE(firstDrawn, 2);
   EXPECT_EQ(std::ssize(bar->GoalList()), std::ssize(Field().GoalDic()));
   for (const Texture* page : pictures) EXPECT_FALSE(page && bar->ReadingAhead().Holds(*page));
+}
+
+// From the first pick to the won level's panel, every picture first drawn (a slot's shadow, a goal's check mark, the
+// panel and its stars' bursts) has been read as the level started, and no frame makes a letter.
+TEST_F(DroviqPlay, WhatTheFirstPicksAndTheWonPanelShowIsReadAndLetteredBeforeTheFirstPick) {
+  Enter();
+  const NavigationView& navigation = *Service<NavigationView>();
+  const Ref<GoalsBar> bar = navigation.runtimeGamePanel()->GetInChildren<GoalsBar>(Inactive::Include);
+  ASSERT_TRUE(bar);
+  StartLevel(0);
+  std::set<const Texture*> drawn;
+  for (const DrawList::Run& run : BuildFrame().Runs()) drawn.insert(run.texture);
+  const size_t letters = Shared<FontLibrary>().Atlas().Count();
+  int firstDrawn = 0;
+  const auto playFor = [&](double seconds) {
+    for (int frame = 0; frame < seconds * 60; ++frame) {
+      Frames();
+      for (const DrawList::Run& run : BuildFrame().Runs()) {
+        if (!run.texture || run.texture->File().empty() || !drawn.insert(run.texture).second) continue;
+        EXPECT_TRUE(navigation.ReadingAhead().Holds(*run.texture) || bar->ReadingAhead().Holds(*run.texture))
+            << run.texture->File();
+        ++firstDrawn;
+      }
+    }
+  };
+  for (const auto& [id, count] : std::map(Field().GoalDic())) {
+    for (const auto& item : Of(id)) {
+      Field().Picking().Take(item);
+      playFor(0.3);
+    }
+    playFor(0.6);
+  }
+  playFor(3);
+  ASSERT_TRUE(Saw(GameState::Victory));
+  EXPECT_EQ(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "VictoryPanel");
+  EXPECT_GE(firstDrawn, 4);
+  EXPECT_EQ(Shared<FontLibrary>().Atlas().Count(), letters);
 }
 
 // The clock is told the time left in every frame and shows it to the whole second, down or up again (extra time).

@@ -50,6 +50,13 @@ std::string GameText(std::string_view key, const std::vector<std::string>& args)
   return services::ToRTLString(services::FormatText(text, args), text);
 }
 
+std::optional<std::string> GameTextOf(const Text& label) {
+  const services::LocalizationDictionary* dictionary = GameDictionary();
+  const std::string key = label.TextKey();
+  if (!dictionary || key.empty() || !dictionary->ContainsKey(key)) return std::nullopt;
+  return GameText(key);
+}
+
 std::string HostText(std::string_view key, const std::vector<std::string>& args) { return services::Tr(key, args); }
 
 shell::IAudioManager& Audio() { return Provided<shell::IAudioManager>(); }
@@ -145,11 +152,8 @@ Task<> PopupPanel::OnExit(CancellationToken token) {
 ZEMBREL_COMPONENT(GameTexts);
 
 void GameTexts::OnCreate() {
-  const auto* dictionary = Screens::GameDictionary();
-  if (!dictionary) return;
   for (const Ref<Text>& label : GetObject().GetAllInChildren<Text>(Inactive::Include)) {
-    const std::string key = label->TextKey();
-    if (!key.empty() && dictionary->ContainsKey(key)) label->SetText(Screens::GameText(key));
+    if (std::optional<std::string> text = Screens::GameTextOf(*label)) label->SetText(std::move(*text));
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ Ref<ui::UIStack> Stack();
 
 // The key's text in the game's dictionary, filled in and in display order; the key itself when it has none.
 std::string GameText(std::string_view key, const std::vector<std::string>& args = {});
+// What `GameTexts` puts into a label: its key's text in the game's dictionary, if that has the key.
+std::optional<std::string> GameTextOf(const Text& label);
 // The host's dictionary, for the keys that the host's screens share with these.
 std::string HostText(std::string_view key, const std::vector<std::string>& args = {});
 
