@@ -292,16 +292,30 @@ Rect DrawList::RunBounds(const Run& run, const Pass& pass) const {
 
 std::optional<Rect> DrawList::ShownBounds(int quad, const Pass& pass) const {
   if (!pass.worldToClip) return QuadBounds(quad);
-  Vec2 low(std::numeric_limits<float>::max());
-  Vec2 high(std::numeric_limits<float>::lowest());
-  for (const Vertex& corner : Vertices().subspan(static_cast<size_t>(quad) * 4, 4)) {
-    const Vec4 clip = *pass.worldToClip * Vec4(corner.position, 1);
-    if (!(clip.w > 1e-6f)) return std::nullopt;
-    const Vec2 shown = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
-    low = glm::min(low, shown);
-    high = glm::max(high, shown);
+  const std::optional<std::array<Vec2, 4>> corners = ShownCorners(quad, pass);
+  if (!corners) return std::nullopt;
+  Vec2 low = corners->front();
+  Vec2 high = low;
+  for (const Vec2& corner : *corners) {
+    low = glm::min(low, corner);
+    high = glm::max(high, corner);
   }
   return Rect::FromCorners(low, high);
+}
+
+std::optional<std::array<Vec2, 4>> DrawList::ShownCorners(int quad, const Pass& pass) const {
+  const auto corners = Vertices().subspan(static_cast<size_t>(quad) * 4, 4);
+  std::array<Vec2, 4> shown{};
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (!pass.worldToClip) {
+      shown[i] = Vec2(corners[i].position);
+      continue;
+    }
+    const Vec4 clip = *pass.worldToClip * Vec4(corners[i].position, 1);
+    if (!(clip.w > 1e-6f)) return std::nullopt;
+    shown[i] = (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+  }
+  return shown;
 }
 
 Rect DrawList::QuadBounds(int quad) const {

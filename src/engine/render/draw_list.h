@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -144,6 +145,8 @@ class DrawList {
   Rect QuadBounds(int quad) const;
   // On the screen, around the quad's corners where its pass puts them; none when one lies at or behind the eye.
   std::optional<Rect> ShownBounds(int quad, const Pass& pass) const;
+  // On the screen, the quad's corners in their order where its pass puts them; none when one lies at or behind the eye.
+  std::optional<std::array<Vec2, 4>> ShownCorners(int quad, const Pass& pass) const;
   std::span<const Run> Runs() const { return runs; }
   std::span<const Batch> Batches() const { return batches; }
   std::span<const Meshes> MeshLists() const { return meshes; }

@@ -21,21 +21,21 @@ constexpr float kOutOfShape = 1.05f;
 
 // Whether the run shows its page at about half size or less. A quad that is pulled out of shape is the smooth middle of
 // a sliced picture, and needs no more detail than the corners around it. A quad flat along a side, such as a picture
-// scaled to nothing as it shrinks away or pops in, colours no pixel and needs none.
-bool IsShrunk(const DrawList& list, const DrawList::Run& run, float pixelsPerUnit) {
+// scaled to nothing as it shrinks away or pops in, colours no pixel and needs none. Sides are measured in the
+// framebuffer's pixels, where the pass puts them; a quad with a corner at or behind the eye keeps the whole page.
+bool IsShrunk(const DrawList& list, const DrawList::Run& run, const DrawList::Pass& pass, float pixelsPerUnit) {
   const Vec2 page(run.texture->Width(), run.texture->Height());
-  const auto pixelsAlong = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
-    return glm::distance(Vec2(from.position), Vec2(to.position)) * pixelsPerUnit;
-  };
   const auto texelsAlong = [&](const DrawList::Vertex& from, const DrawList::Vertex& to) {
     return glm::length((to.uv - from.uv) * page);
   };
   bool anyShrunk = false;
   bool anyShown = false;
   for (int quad = run.firstQuad; quad < run.firstQuad + run.quadCount; ++quad) {
+    const std::optional<std::array<Vec2, 4>> shown = list.ShownCorners(quad, pass);
+    if (!shown) return false;
     const auto corners = list.Vertices().subspan(quad * 4);
-    const float across = pixelsAlong(corners[0], corners[1]);
-    const float down = pixelsAlong(corners[1], corners[2]);
+    const float across = glm::distance((*shown)[0], (*shown)[1]) * pixelsPerUnit;
+    const float down = glm::distance((*shown)[1], (*shown)[2]) * pixelsPerUnit;
     if (across == 0 || down == 0) continue;
     anyShown = true;
     const auto [least, most] =
@@ -145,9 +145,14 @@ void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
     glDeleteTextures(1, &entry.name);
     return true;
   });
-  for (const DrawList::Run& run : list.Runs()) {
-    if (!run.texture) continue;
-    Reserve(*run.texture, !options.blendMipmaps && CanBeHalved(*run.texture) && IsShrunk(list, run, pixelsPerUnit));
+  for (const DrawList::Pass& pass : list.Passes()) {
+    for (const DrawList::Batch& batch : list.BatchesOf(pass)) {
+      for (const DrawList::Run& run : list.Runs().subspan(batch.firstRun, batch.runCount)) {
+        if (!run.texture) continue;
+        Reserve(*run.texture,
+                !options.blendMipmaps && CanBeHalved(*run.texture) && IsShrunk(list, run, pass, pixelsPerUnit));
+      }
+    }
   }
   MakeRoom();
   NewPageReads reads(NewPagesInFiles());

@@ -30,7 +30,8 @@ class TextureCache {
   ~TextureCache();
 
   // Uploads what the list needs, after freeing the copies of textures that are gone and, while it is over the budget,
-  // those that have been unused longest. A file that cannot be read is logged and drawn blank.
+  // those that have been unused longest. A file that cannot be read is logged and drawn blank. `pixelsPerUnit` is the
+  // framebuffer's pixels to a unit of the list's screen.
   void Prepare(const DrawList& list, float pixelsPerUnit);
   // The texture must be one of the list prepared last.
   void Bind(const Texture& texture, int unit) const;

@@ -67,6 +67,20 @@ class RendererTest : public test::EngineTest, public testing::WithParamInterface
     return DifferingFromWhole(window, frame);
   }
 
+  // A page in a file of its own, whose texels are white and black in turn.
+  std::shared_ptr<Texture> StripedPage(const std::string& file, int side) {
+    Bitmap stripes(side, side);
+    for (int t = 0; t < side * side; ++t) stripes.pixels[t] = t % 2 == 0 ? kOpaqueWhite : Rgba8{0, 0, 0, 255};
+    SavePng(stripes, DataPath() / file);
+    return std::make_shared<Texture>(DataPath() / file, side, side);
+  }
+
+  // A canvas in a perspective camera's space, whose passes have a matrix: its quads' corners are points of the world.
+  Ref<Object> CanvasInAPerspectiveCamerasSpace() {
+    Build(R"(<Camera tag="MainCamera" orthographic="false" fieldOfView="40"/>)");
+    return Build(R"(<Canvas renderMode="camera" planeDistance="6"/>)");
+  }
+
   OffscreenContext context;
   Renderer renderer{GetParam()};
   Bitmap picture;
@@ -425,18 +439,13 @@ TEST_P(RendererTest, APageFirstDrawnSmallIsSharpWhenItGrows) {
 // perspective camera's space, whose passes keep pictures of no size.
 TEST_P(RendererTest, APictureScaledToNothingLeavesItsPageCopiedAtHalfSize) {
   constexpr int kSide = 16;
-  Build(R"(<Camera tag="MainCamera" orthographic="false" fieldOfView="40"/>)");
-  const Ref<Object> canvas = Build(R"(<Canvas renderMode="camera" planeDistance="6"/>)");
+  const Ref<Object> canvas = CanvasInAPerspectiveCamerasSpace();
   const struct {
     const char* shrunk;
     bool parent;
   } cases[] = {{"the picture", false}, {"the object above it", true}};
   for (size_t i = 0; i < std::size(cases); ++i) {
-    Bitmap stripes(kSide, kSide);
-    for (int t = 0; t < kSide * kSide; ++t) stripes.pixels[t] = t % 2 == 0 ? kOpaqueWhite : Rgba8{0, 0, 0, 255};
-    const auto file = DataPath() / fmt::format("stripes{}.png", i);
-    SavePng(stripes, file);
-    const auto page = std::make_shared<Texture>(file, kSide, kSide);
+    const auto page = StripedPage(fmt::format("stripes{}.png", i), kSide);
     const Ref<Object> group = Object::Create("Group", canvas);
     for (const float x : {-200.0f, 200.0f}) {
       const Ref<Object> tile = Object::Create("Tile", x < 0 ? canvas : group);
@@ -452,6 +461,39 @@ TEST_P(RendererTest, APictureScaledToNothingLeavesItsPageCopiedAtHalfSize) {
     ExpectColor({-200, 0}, 0x808080);
     EXPECT_EQ(renderer.TextureBytes(), bytesWhenShrunk) << cases[i].shrunk << " scaled to nothing";
     canvas->DestroyChildren();
+  }
+}
+
+// In a perspective camera's space a picture's corners are points of the world. Its page is halved where the picture is
+// shown, in the framebuffer's pixels, at half its size or less, and kept whole where it is shown near its own size or
+// reaches behind the eye, where how large it is shown is not known.
+TEST_P(RendererTest, APictureInAPerspectiveCamerasSpaceHasItsPageHalvedOnlyWhereItIsShownSmall) {
+  constexpr int kSide = 16;
+  const Ref<Object> canvas = CanvasInAPerspectiveCamerasSpace();
+  const struct {
+    const char* shown;
+    Vec2 size;  // four canvas units to a pixel
+    float turnAboutY;
+    bool halved;
+  } cases[] = {
+      {"at its own size", Vec2(kSide * 4), 0, false},
+      {"at a third of its size", Vec2(kSide * 4 / 3.0f), 0, true},
+      {"at a quarter of its size", Vec2(kSide), 0, true},
+      {"reaching behind the eye", Vec2(8000, kSide), 80, false},
+  };
+  const bool software = GetParam() == Renderer::Strategy::SimpleShaders;
+  const auto bytesOf = [](int side) { return static_cast<size_t>(side * side * 4) * 4 / 3; };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const size_t before = renderer.TextureBytes();
+    const Ref<Object> tile = Object::Create("Tile", canvas);
+    tile->SetSizeDelta(cases[i].size);
+    tile->SetLocalRotation(Vec3(0, cases[i].turnAboutY, 0));
+    tile->Add<Image>()->SetSprite(
+        Sprite("stripes", StripedPage(fmt::format("shown{}.png", i), kSide), {0, 0, kSide, kSide}));
+    Capture();
+    EXPECT_EQ(renderer.TextureBytes() - before, bytesOf(software && cases[i].halved ? kSide / 2 : kSide))
+        << cases[i].shown;
+    tile->SetActive(false);
   }
 }
 
