@@ -435,20 +435,24 @@ TEST_P(RendererTest, APageFirstDrawnSmallIsSharpWhenItGrows) {
 }
 
 // A picture that shrinks away or pops in passes through nothing: it colours no pixel then, so it asks no more of its
-// page's copy than the shrunk pictures beside it, and the page is not copied again whole. The canvas is in a
-// perspective camera's space, whose passes keep pictures of no size.
+// page's copy than the shrunk pictures beside it, and the page is not copied again whole; nor when every picture of
+// the page is flat for a moment, as a card turning over is. The canvas is in a perspective camera's space, whose passes
+// keep pictures of no size.
 TEST_P(RendererTest, APictureScaledToNothingLeavesItsPageCopiedAtHalfSize) {
   constexpr int kSide = 16;
   const Ref<Object> canvas = CanvasInAPerspectiveCamerasSpace();
   const struct {
     const char* shrunk;
     bool parent;
-  } cases[] = {{"the picture", false}, {"the object above it", true}};
+    bool all;
+  } cases[] = {{"the picture scaled to nothing", false, false},
+               {"the object above it scaled to nothing", true, false},
+               {"every picture, flattened", true, true}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto page = StripedPage(fmt::format("stripes{}.png", i), kSide);
     const Ref<Object> group = Object::Create("Group", canvas);
     for (const float x : {-200.0f, 200.0f}) {
-      const Ref<Object> tile = Object::Create("Tile", x < 0 ? canvas : group);
+      const Ref<Object> tile = Object::Create("Tile", x < 0 && !cases[i].all ? canvas : group);
       tile->SetAnchoredPosition({x, 0});
       tile->SetSizeDelta(Vec2(kSide));  // four texels to a pixel
       tile->Add<Image>()->SetSprite(Sprite("stripes", page, {0, 0, kSide, kSide}));
@@ -456,10 +460,10 @@ TEST_P(RendererTest, APictureScaledToNothingLeavesItsPageCopiedAtHalfSize) {
     Capture();
     const size_t bytesWhenShrunk = renderer.TextureBytes();
 
-    (cases[i].parent ? group : group->Child(0))->SetLocalScale(0);
+    (cases[i].parent ? group : group->Child(0))->SetLocalScale(cases[i].all ? Vec3(1, 0, 1) : Vec3(0));
     Capture();
-    ExpectColor({-200, 0}, 0x808080);
-    EXPECT_EQ(renderer.TextureBytes(), bytesWhenShrunk) << cases[i].shrunk << " scaled to nothing";
+    if (!cases[i].all) ExpectColor({-200, 0}, 0x808080);
+    EXPECT_EQ(renderer.TextureBytes(), bytesWhenShrunk) << cases[i].shrunk;
     canvas->DestroyChildren();
   }
 }

@@ -539,7 +539,8 @@ TEST_F(DroviqPlay, TheGoalCardsPicturesAreReadAheadOfTheFrameThatFirstDrawsThemA
 }
 
 // From the first pick to the won level's panel, every picture first drawn (a slot's shadow, a goal's check mark, the
-// panel and its stars' bursts) has been read as the level started, and no frame makes a letter.
+// panel and its stars' bursts) has been read as the level started, and no frame makes a letter; what was read is let
+// go once the player goes home.
 TEST_F(DroviqPlay, WhatTheFirstPicksAndTheWonPanelShowIsReadAndLetteredBeforeTheFirstPick) {
   Enter();
   const NavigationView& navigation = *Service<NavigationView>();
@@ -550,6 +551,7 @@ TEST_F(DroviqPlay, WhatTheFirstPicksAndTheWonPanelShowIsReadAndLetteredBeforeThe
   for (const DrawList::Run& run : BuildFrame().Runs()) drawn.insert(run.texture);
   const size_t letters = Shared<FontLibrary>().Atlas().Count();
   int firstDrawn = 0;
+  std::vector<const Texture*> readAtStart;
   const auto playFor = [&](double seconds) {
     for (int frame = 0; frame < seconds * 60; ++frame) {
       Frames();
@@ -557,6 +559,7 @@ TEST_F(DroviqPlay, WhatTheFirstPicksAndTheWonPanelShowIsReadAndLetteredBeforeThe
         if (!run.texture || run.texture->File().empty() || !drawn.insert(run.texture).second) continue;
         EXPECT_TRUE(navigation.ReadingAhead().Holds(*run.texture) || bar->ReadingAhead().Holds(*run.texture))
             << run.texture->File();
+        if (navigation.ReadingAhead().Holds(*run.texture)) readAtStart.push_back(run.texture);
         ++firstDrawn;
       }
     }
@@ -573,6 +576,12 @@ TEST_F(DroviqPlay, WhatTheFirstPicksAndTheWonPanelShowIsReadAndLetteredBeforeThe
   EXPECT_EQ(Service<ui::UIStack>()->TopPanel()->GetObject().Name(), "VictoryPanel");
   EXPECT_GE(firstDrawn, 4);
   EXPECT_EQ(Shared<FontLibrary>().Atlas().Count(), letters);
+
+  ASSERT_FALSE(readAtStart.empty());
+  for (const Texture* page : readAtStart)
+    EXPECT_TRUE(navigation.ReadingAhead().Holds(*page)) << "before " << page->File();
+  PublishGameState(*Service<IEventBus>(), GameState::BackToHome);
+  for (const Texture* page : readAtStart) EXPECT_FALSE(navigation.ReadingAhead().Holds(*page)) << page->File();
 }
 
 // The clock is told the time left in every frame and shows it to the whole second, down or up again (extra time).
