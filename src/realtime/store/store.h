@@ -84,7 +84,8 @@ class Store {
   virtual std::optional<std::string> Get(std::string_view key) = 0;
   virtual void Put(std::string_view key, std::string_view value) = 0;
   virtual void Erase(std::string_view key) = 0;
-  // Stores what Put and Erase would, one change after another in this order, though perhaps in fewer steps.
+  // Stores what Put and Erase would, one change after another in this order, though perhaps in fewer steps. The bytes
+  // need last only until it returns.
   virtual void Write(std::span<const Change> changes);
   // At most `limit` rows with from <= key < to.
   virtual std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) = 0;
