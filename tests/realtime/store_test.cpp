@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "realtime/store/sqlite_journal.h"
@@ -368,6 +369,112 @@ TEST(SqliteStoreTest, AValueWrittenOverReadsAsTheLastAndLeavesNoLongValueBehind)
     EXPECT_EQ(sqlite3_column_int(count, 0), last && last->size() > longText.size() ? 1 : 0) << steps;
     sqlite3_finalize(count);
     sqlite3_close(db);
+  }
+}
+
+// Every row of the entries and of the long values, read apart from the store: a value as its type and its bytes, so
+// that a long value's id reads otherwise than bytes.
+std::vector<std::string> RawRows(const fs::path& file) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::vector<std::string> rows;
+  for (const char* query : {"SELECT 'entry', key, typeof(value), CAST(value AS BLOB) FROM entries ORDER BY key",
+                            "SELECT 'long', id, typeof(bytes), length(bytes) || ':' || substr(bytes, 700) "
+                            "FROM long_values ORDER BY id"}) {
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query, -1, &statement, nullptr), SQLITE_OK);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::string row;
+      for (int column = 0; column < 4; ++column) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        row.append(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement, column))) += ' ';
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// A store may write a commit's changes with fewer statements than a change each, but what it stores must be what
+// Put and Erase store one by one: the same rows and long values, each long value under the same id, since the id is
+// the number after the greatest at the moment that the value is added.
+TEST(SqliteStoreTest, ChangesWrittenTogetherStoreWhatTheyStoreOneByOne) {
+  const os::TempFolder dir;
+  const std::string longText(700, 'x');
+  // KEY=s puts a short value, =l a long one, =0 an empty one, =e erases; | ends a commit.
+  std::string many;
+  for (int row = 0; row < 300; ++row) many += fmt::format("r{:03}={} ", row, row % 7 == 3 ? 'e' : 's');
+  const std::string cases[] = {
+      "a=s b=s c=s",
+      "a=s b=s | a=s b=s",
+      // Written over in place, but for the row that holds a long value.
+      "a=l b=s | a=s b=s c=s",
+      "a=s b=s | b=l a=s",
+      "a=l | a=l",
+      "a=l b=l | a=e b=s",
+      "a=s a=e a=s",
+      "a=s b=s a=e c=s",
+      "a=s a=s b=s a=s",
+      "a=l | a=s a=l a=s",
+      "a=s a=0 | a=0 b=0",
+      "a=e | a=s b=e",
+      // The greatest id dropped before a long value is added, and after.
+      "a=l b=l | b=e c=l",
+      "a=l b=l | c=l b=e",
+      "a=l b=l | b=s c=l",
+      "a=l b=l | c=l b=s d=s",
+      "a=l b=l | a=s b=s c=l d=s b=l",
+      // More rows than one statement puts, some of them over long values.
+      "r100=l r200=l r250=l | " + many + "| " + many,
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    const std::string& steps = cases[c];
+    SCOPED_TRACE(steps);
+    const fs::path together = dir / fmt::format("together{}.db", c);
+    const fs::path oneByOne = dir / fmt::format("one{}.db", c);
+    const auto store = OpenSqliteStore(together, Durability::Process);
+    const auto reference = OpenSqliteStore(oneByOne, Durability::Process);
+    std::vector<std::string> keys;
+    std::vector<std::optional<std::string>> values;
+    const auto commit = [&] {
+      std::vector<Store::Change> changes;
+      for (size_t i = 0; i < keys.size(); ++i) changes.push_back({keys[i], values[i]});
+      Transaction transaction(*store, Store::Access::Write);
+      store->Write(changes);
+      transaction.Commit();
+      Transaction referenceTransaction(*reference, Store::Access::Write);
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (values[i]) {
+          reference->Put(keys[i], *values[i]);
+        } else {
+          reference->Erase(keys[i]);
+        }
+      }
+      referenceTransaction.Commit();
+      keys.clear();
+      values.clear();
+      ASSERT_EQ(RawRows(together), RawRows(oneByOne));
+    };
+    std::istringstream words(steps);
+    for (std::string word; words >> word;) {
+      if (word == "|") {
+        commit();
+        continue;
+      }
+      const size_t equals = word.find('=');
+      keys.push_back("n" + word.substr(0, equals));
+      const std::string unique = std::to_string(keys.size());
+      switch (word[equals + 1]) {
+        case 's': values.emplace_back("short" + unique); break;
+        case 'l': values.emplace_back(longText + unique); break;
+        case '0': values.emplace_back(""); break;
+        default: values.emplace_back(std::nullopt); break;
+      }
+    }
+    commit();
+    for (const auto& [key, value] : reference->ScanPrefix("n")) EXPECT_EQ(store->Get(key), value) << key;
   }
 }
 

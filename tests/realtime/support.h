@@ -114,6 +114,7 @@ class CountingStore final : public Store {
   }
   void Put(std::string_view key, std::string_view value) override { inner->Put(key, value); }
   void Erase(std::string_view key) override { inner->Erase(key); }
+  void Write(std::span<const Change> changes) override { inner->Write(changes); }
   std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) override {
     auto rows = inner->Scan(from, to, limit, direction);
     for (const Row& row : rows) bytesRead += row.value.size();

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
+#include <iterator>
+#include <limits>
 
 #include "realtime/model/query.h"
 #include "realtime/store/store.h"
@@ -79,10 +82,24 @@ void AppendRank(std::string& out, const Value& scalar) {
 }
 
 std::string EncodeScalar(const Value& scalar) {
-  if (scalar.IsString()) return 's' + scalar.AsString();
-  if (scalar.IsInt()) return fmt::format("i{}", scalar.AsInt());
-  if (scalar.IsDouble()) return fmt::format("d{}", scalar.AsDouble());
-  return scalar.AsBool() ? "t" : "f";
+  std::string out;
+  AppendScalar(out, scalar);
+  return out;
+}
+
+void AppendScalar(std::string& out, const Value& scalar) {
+  if (scalar.IsString()) {
+    out += 's';
+    out += scalar.AsString();
+  } else if (scalar.IsInt()) {
+    std::array<char, std::numeric_limits<int64_t>::digits10 + 3> digits{'i'};
+    const auto end = std::to_chars(digits.data() + 1, digits.data() + digits.size(), scalar.AsInt()).ptr;
+    out.append(digits.data(), end);
+  } else if (scalar.IsDouble()) {
+    fmt::format_to(std::back_inserter(out), "d{}", scalar.AsDouble());
+  } else {
+    out += scalar.AsBool() ? 't' : 'f';
+  }
 }
 
 size_t EncodedScalarSize(const Value& scalar) {

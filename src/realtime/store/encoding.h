@@ -27,6 +27,7 @@ std::string_view TakeKey(std::string_view& encoded);
 void AppendRank(std::string& out, const Value& scalar);
 
 std::string EncodeScalar(const Value& scalar);
+void AppendScalar(std::string& out, const Value& scalar);
 // The size of what EncodeScalar gives.
 size_t EncodedScalarSize(const Value& scalar);
 Value DecodeScalar(std::string_view bytes);

@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "realtime/model/log.h"
@@ -42,6 +45,11 @@ constexpr std::chrono::milliseconds kPassSpacing{50};
 // To compare a key, SQLite loads the whole of a row that overflows its page, so one long value would slow every search
 // that passes it. Such a value lies in a table of its own, and its entry holds the integer id.
 constexpr size_t kMaxInlineBytes = 512;
+// A row is written over in place, unless it holds a long value: the update would leave that value behind.
+constexpr std::string_view kInPlace =
+    " ON CONFLICT (key) DO UPDATE SET value = excluded.value WHERE typeof(value) <> 'integer'";
+// Rows put by one statement at most: past this many, a longer statement would spare little.
+constexpr size_t kMostRowsAStatement = 128;
 const std::string kSelect =
     "SELECT key, iif(typeof(value) = 'integer', (SELECT bytes FROM long_values WHERE id = value), value) FROM entries ";
 
@@ -96,9 +104,6 @@ class SqliteStore final : public Store {
       if (checkpoints->IsRunning()) sqlite3_wal_hook(db.get(), &Checkpoints::OnCommit, checkpoints.get());
     }
     get = Prepare(kSelect + "WHERE key = ?");
-    constexpr std::string_view kInPlace =
-        " ON CONFLICT (key) DO UPDATE SET value = excluded.value "
-        "WHERE typeof(value) <> 'integer'";
     set = Prepare(fmt::format("INSERT INTO entries VALUES (?, ?){}", kInPlace));
     put = Prepare("REPLACE INTO entries VALUES (?, ?)");
     addLong = Prepare("INSERT INTO long_values (bytes) VALUES (?)");
@@ -186,6 +191,30 @@ class SqliteStore final : public Store {
   }
 
   void Erase(std::string_view key) override { Run(erase, {key}); }
+
+  // The short values that the changes put are written by statements of many rows, each in place of as many
+  // statements of one row; erasures still take one each, since a statement that erases many rows builds a table of
+  // their keys, which costs as much. A put waits to go with the next ones, but never past a change whose outcome it
+  // changes: an erasure of its row, or the put of a long value, which is numbered one past the greatest in its table
+  // and so must come after every long value that the changes before it drop, and before those that the changes after
+  // it drop.
+  void Write(std::span<const Change> changes) override {
+    // What a write that failed left waiting belongs to its lost transaction.
+    waiting.Clear();
+    for (const Change& change : changes) {
+      if (!change.value) {
+        if (waiting.MayHold(change.key)) PutWaiting();
+        Erase(change.key);
+      } else if (change.value->size() > kMaxInlineBytes) {
+        PutWaiting();
+        Put(change.key, *change.value);
+      } else {
+        waiting.Add(change.key, *change.value);
+        if (waiting.Rows() == kMostRowsAStatement) PutWaiting();
+      }
+    }
+    PutWaiting();
+  }
 
   // A writing transaction begins by taking the store's one write lock, and SQLite counts the commits of the other
   // connections that it has seen.
@@ -452,13 +481,69 @@ class SqliteStore final : public Store {
     return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
   }
 
-  std::vector<Row> Run(const Statement& prepared, std::initializer_list<std::string_view> arguments, size_t limit = 1) {
-    sqlite3_stmt* statement = prepared.get();
+  // Short values to put, and a filter of their keys.
+  class Waiting {
+   public:
+    void Add(std::string_view key, std::string_view value) {
+      keysAndValues.push_back(key);
+      keysAndValues.push_back(value);
+      const size_t bit = KeyHash()(key) % kFilterBits;
+      filter[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    // Whether a put of the key waits, or, seldom, a put of another key whose hash shares its bit.
+    bool MayHold(std::string_view key) const {
+      const size_t bit = KeyHash()(key) % kFilterBits;
+      return !keysAndValues.empty() && (filter[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+    size_t Rows() const { return keysAndValues.size() / 2; }
+    // Each row's key, then its value.
+    std::span<const std::string_view> KeysAndValues() const { return keysAndValues; }
+    void Clear() {
+      keysAndValues.clear();
+      filter.fill(0);
+    }
+
+   private:
+    static constexpr size_t kFilterBits = 2'048;
+    std::vector<std::string_view> keysAndValues;
+    std::array<uint64_t, kFilterBits / 64> filter{};
+  };
+
+  void PutWaiting() {
+    const size_t rows = waiting.Rows();
+    const std::span<const std::string_view> arguments = waiting.KeysAndValues();
+    if (rows <= 1) {
+      if (rows == 1) Put(arguments[0], arguments[1]);
+      return waiting.Clear();
+    }
+    Statement& statement = setMany[rows];
+    if (!statement) {
+      std::string list = "(?, ?)";
+      for (size_t row = 1; row < rows; ++row) list += ", (?, ?)";
+      statement = Prepare(fmt::format("INSERT INTO entries VALUES {}{}", list, kInPlace));
+    }
+    Bind(statement.get(), arguments);
+    Step(statement);
+    // Rows that held a long value were left as they were. Each row is put again, in order, as Put puts it, which
+    // writes those, and the others over with the value that they have.
+    if (sqlite3_changes(db.get()) < static_cast<int>(rows)) {
+      for (size_t row = 0; row < rows; ++row) Put(arguments[2 * row], arguments[2 * row + 1]);
+    }
+    waiting.Clear();
+  }
+
+  // The bytes must last until the statement is reset.
+  void Bind(sqlite3_stmt* statement, std::span<const std::string_view> arguments) const {
     int position = 0;
     for (const std::string_view argument : arguments) {
       Check(sqlite3_bind_blob64(statement, ++position, argument.empty() ? "" : argument.data(), argument.size(),
                                 SQLITE_STATIC));
     }
+  }
+
+  std::vector<Row> Run(const Statement& prepared, std::initializer_list<std::string_view> arguments, size_t limit = 1) {
+    sqlite3_stmt* statement = prepared.get();
+    Bind(statement, {arguments.begin(), arguments.size()});
     std::vector<Row> rows;
     int result = SQLITE_DONE;
     while (rows.size() < limit && (result = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -479,6 +564,9 @@ class SqliteStore final : public Store {
   Statement setLong;
   Statement putLong;
   Statement erase;
+  // By their count of rows, each prepared as first needed.
+  std::array<Statement, kMostRowsAStatement + 1> setMany;
+  Waiting waiting;
   Statement ascending;
   Statement descending;
   Statement lastKey;

@@ -9,6 +9,16 @@ std::unique_ptr<Store> OpenStore(const std::string& address) {
   return OpenSqliteStore(address, Durability::Disk);
 }
 
+void Store::Write(std::span<const Change> changes) {
+  for (const Change& change : changes) {
+    if (change.value) {
+      Put(change.key, *change.value);
+    } else {
+      Erase(change.key);
+    }
+  }
+}
+
 void Store::BackUp(const std::filesystem::path&) {
   throw StoreError("This store is backed up by its own database server's tools");
 }

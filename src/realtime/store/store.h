@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,18 @@ class Store {
 
   virtual ~Store() = default;
 
+  // A row put, or erased where it has no value.
+  struct Change {
+    std::string_view key;
+    std::optional<std::string_view> value;
+  };
+
   virtual std::optional<std::string> Get(std::string_view key) = 0;
   virtual void Put(std::string_view key, std::string_view value) = 0;
   virtual void Erase(std::string_view key) = 0;
+  // Stores what Put and Erase would, one change after another in this order, though perhaps in fewer steps. The bytes
+  // need last only until it returns.
+  virtual void Write(std::span<const Change> changes);
   // At most `limit` rows with from <= key < to.
   virtual std::vector<Row> Scan(std::string_view from, std::string_view to, size_t limit, Direction direction) = 0;
   // The greatest key with from <= key < to, found without reading its value, which may be large.

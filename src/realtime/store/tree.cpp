@@ -24,18 +24,29 @@ std::string LeafKey(const Path& path) {
   return key;
 }
 
+// The first `keys` keys of the path, then the field.
+void AppendIndexPrefix(std::string& out, const Path& path, size_t keys, std::string_view field) {
+  out += kIndexSpace;
+  for (size_t key = 0; key < keys; ++key) AppendKey(out, path[key]);
+  out += '\0';
+  AppendKey(out, field);
+}
+
 std::string IndexPrefix(const Path& parent, std::string_view field) {
-  std::string key(1, kIndexSpace);
-  AppendPath(key, parent);
-  key += '\0';
-  AppendKey(key, field);
+  std::string key;
+  AppendIndexPrefix(key, parent, parent.Size(), field);
   return key;
 }
 
+void AppendIndexKey(std::string& out, const Path& leaf, const Value& rank) {
+  AppendIndexPrefix(out, leaf, leaf.Size() - 2, leaf[leaf.Size() - 1]);
+  AppendRank(out, rank);
+  AppendKey(out, leaf[leaf.Size() - 2]);
+}
+
 std::string IndexKey(const Path& leaf, const Value& rank) {
-  std::string key = IndexPrefix(leaf.Head(leaf.Size() - 2), leaf[leaf.Size() - 1]);
-  AppendRank(key, rank);
-  AppendKey(key, leaf[leaf.Size() - 2]);
+  std::string key;
+  AppendIndexKey(key, leaf, rank);
   return key;
 }
 
@@ -347,23 +358,56 @@ void Tree::WriteLeaf(const Path& path, const Value& old, const Value& value) {
 }
 
 void Tree::StoreLeaf(const Path& path, std::string_view key, const Value& old, const Value& value) const {
+  changes.Clear();
+  SpellChanges(path, key, old, value);
+  HandOver();
+}
+
+void Tree::SpellChanges(const Path& path, std::string_view key, const Value& old, const Value& value) const {
   if (old == value) return;
+  std::string& bytes = changes.bytes;
+  bytes += key;
   if (value.IsNull()) {
-    store.Erase(key);
+    changes.EndErasure();
   } else {
-    store.Put(key, EncodeScalar(value));
+    changes.EndKey();
+    AppendScalar(bytes, value);
+    changes.EndPut();
   }
   if (!IsIndexed(path)) return;
-  if (!old.IsNull()) store.Erase(IndexKey(path, old));
-  if (!value.IsNull()) store.Put(IndexKey(path, value), path[path.Size() - 2]);
+  if (!old.IsNull()) {
+    AppendIndexKey(bytes, path, old);
+    changes.EndErasure();
+  }
+  if (!value.IsNull()) {
+    AppendIndexKey(bytes, path, value);
+    changes.EndKey();
+    bytes += path[path.Size() - 2];
+    changes.EndPut();
+  }
+}
+
+// The views are taken once the buffer has stopped growing.
+void Tree::HandOver() const {
+  const std::string_view bytes = changes.bytes;
+  size_t begin = 0;
+  for (const Changes::Ends& ends : changes.ends) {
+    Store::Change& change = changes.views.emplace_back(Store::Change{.key = bytes.substr(begin, ends.key - begin)});
+    if (ends.isPut) change.value = bytes.substr(ends.key, ends.value - ends.key);
+    begin = ends.value;
+  }
+  if (!changes.views.empty()) store.Write(changes.views);
 }
 
 void Tree::StoreHeld(std::string_view prefix) const {
-  auto leaf = held.lower_bound(prefix);
-  while (leaf != held.end() && leaf->first.starts_with(prefix)) {
-    StoreLeaf(leaf->second.path, leaf->first, leaf->second.stored, leaf->second.written);
-    leaf = held.erase(leaf);
+  changes.Clear();
+  const auto first = held.lower_bound(prefix);
+  auto last = first;
+  for (; last != held.end() && last->first.starts_with(prefix); ++last) {
+    SpellChanges(last->second.path, last->first, last->second.stored, last->second.written);
   }
+  HandOver();
+  held.erase(first, last);
 }
 
 }  // namespace zembrel::realtime

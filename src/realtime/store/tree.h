@@ -125,6 +125,10 @@ class Tree {
   void WriteLeaf(const Path& path, const Value& old, const Value& value);
   // `key` is the path's leaf key.
   void StoreLeaf(const Path& path, std::string_view key, const Value& old, const Value& value) const;
+  // The changes of the leaf's row and its index entries, added to those that the next HandOver stores.
+  void SpellChanges(const Path& path, std::string_view key, const Value& old, const Value& value) const;
+  // Stores the changes spelt since they were last cleared, at once.
+  void HandOver() const;
   // Stores the held leaves whose keys begin with `prefix`, before a read of those keys reaches the store.
   void StoreHeld(std::string_view prefix) const;
 
@@ -155,6 +159,31 @@ class Tree {
   mutable size_t knownBytes = 0;
   // Where SpellLeafKey spells, kept so that looking a node up in memory takes none.
   mutable std::string spelt;
+  // The changes that HandOver stores at once, spelt one after another in one buffer that each hand-over reuses: a
+  // change's key, then the value that it puts, if any.
+  struct Changes {
+    struct Ends {
+      size_t key = 0;
+      size_t value = 0;
+      bool isPut = false;
+    };
+    std::string bytes;
+    std::vector<Ends> ends;
+    std::vector<Store::Change> views;
+    // Where the key of the change being spelt ends.
+    size_t keyEnd = 0;
+
+    void Clear() {
+      bytes.clear();
+      ends.clear();
+      views.clear();
+    }
+    // The key spelt so far is the whole of it.
+    void EndKey() { keyEnd = bytes.size(); }
+    void EndPut() { ends.push_back({.key = keyEnd, .value = bytes.size(), .isPut = true}); }
+    void EndErasure() { ends.push_back({.key = bytes.size(), .value = bytes.size()}); }
+  };
+  mutable Changes changes;
   mutable uint64_t steps = 0;
 };
 
