@@ -92,6 +92,20 @@ TEST(Assets, ABundleCoversTheGamesOwnAssetsWhileItIsMounted) {
   EXPECT_THROW(assets.ReadText("../" + bundle.Path().filename().string() + "/note.txt"), KeyNotFound);
 }
 
+// A picture of a downloaded bundle may claim any size in its first bytes: past the largest page it is refused before
+// its pixels take memory.
+TEST(Assets, APictureLargerThanAnyPageIsRefusedBeforeItsPixelsAreRead) {
+  const os::TempFolder folder;
+  const auto file = folder.Path() / "picture.png";
+  SavePng(Bitmap(8192, 1), file);
+  EXPECT_EQ(LoadPng(file).width, 8192);
+  for (const auto& [width, height] : {std::pair(8193, 1), std::pair(1, 8193)}) {
+    SavePng(Bitmap(width, height), file);
+    EXPECT_THAT([&] { LoadPng(file); }, ThrowsMessage<Error>(HasSubstr("picture.png: it is " + std::to_string(width) +
+                                                                       "x" + std::to_string(height))));
+  }
+}
+
 TEST(Assets, ADamagedAtlasIsAnErrorThatNamesFileAndLine) {
   const os::TempFolder folder;
   for (const char* entry : {R"("x": {"page": 0, "rect": [0, 0,, 1]})", R"("x": {"page": 1, "rect": [0, 0, 1, 1]})",
