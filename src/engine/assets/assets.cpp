@@ -9,6 +9,7 @@
 #include "engine/assets/texture.h"
 #include "engine/core/errors.h"
 #include "engine/core/install.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/shared.h"
 
 namespace zembrel {
@@ -42,6 +43,7 @@ Json Parse(const fs::path& file, const std::string& text) {
 }
 
 std::shared_ptr<const Texture> ReadPage(const Json& entry, const fs::path& folder) {
+  RejectHugeFloats(entry);
   const fs::path file = entry.at("file").get<std::string>();
   const int width = entry.at("width");
   const int height = entry.at("height");
@@ -54,6 +56,7 @@ std::shared_ptr<const Texture> ReadPage(const Json& entry, const fs::path& folde
 
 Sprite ReadSprite(const std::string& name, const Json& entry,
                   const std::vector<std::shared_ptr<const Texture>>& pages) {
+  RejectHugeFloats(entry);
   const size_t index = entry.at("page");
   if (index >= pages.size()) throw InvalidArgument("its page does not exist");
   const auto& page = pages[index];

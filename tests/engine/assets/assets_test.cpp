@@ -108,9 +108,11 @@ TEST(Assets, APictureLargerThanAnyPageIsRefusedBeforeItsPixelsAreRead) {
 
 TEST(Assets, ADamagedAtlasIsAnErrorThatNamesFileAndLine) {
   const os::TempFolder folder;
-  for (const char* entry : {R"("x": {"page": 0, "rect": [0, 0,, 1]})", R"("x": {"page": 1, "rect": [0, 0, 1, 1]})",
-                            R"("x": {"page": 0, "rect": [6, 0, 3, 1]})", R"("x": {"page": 0})",
-                            R"("x": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 0})"}) {
+  for (const char* entry :
+       {R"("x": {"page": 0, "rect": [0, 0,, 1]})", R"("x": {"page": 1, "rect": [0, 0, 1, 1]})",
+        R"("x": {"page": 0, "rect": [6, 0, 3, 1]})", R"("x": {"page": 0})",
+        R"("x": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 0})", R"("x": {"page": 0, "rect": [0, 0, 1e30, 1]})",
+        R"("x": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 1e300})"}) {
     WriteAtlas(folder, entry);
     EXPECT_THAT([&] { Assets{folder.Path()}; }, ThrowsMessage<DataError>(HasSubstr("sprites.json:3: "))) << entry;
   }
