@@ -5,6 +5,8 @@
 #include <set>
 
 #include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 
 namespace zembrel::minigames::droviq {
@@ -42,6 +44,7 @@ constexpr std::string_view kGameDefaults = R"({
 
 Json ParseObject(const std::string& text, std::string_view record) {
   if (text.empty()) return Json::object();
+  if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("{} nests deeper than {} levels", record, kMaxJsonDepth));
   Json parsed;
   try {
     parsed = Json::parse(text);
@@ -57,8 +60,9 @@ void Read(const Json& json, std::string_view key, T& field) {
   const auto found = json.find(key);
   if (found == json.end() || found->is_null()) return;
   try {
+    RejectHugeFloats(*found);
     field = found->get<T>();
-  } catch (const Json::exception&) {
+  } catch (const std::exception&) {
     LogWarning("The stored {} is not of its type; keeping {}", key, Json(field).dump());
   }
 }
@@ -191,8 +195,9 @@ RewardData_Droviq RewardData_Droviq::Parse(const std::string& text) {
     return result;
   };
   try {
+    RejectHugeFloats(json);
     return {lists("dailyBonusDay"), lists("levelChest"), lists("starChest")};
-  } catch (const Json::exception& error) {
+  } catch (const std::exception& error) {
     throw InvalidArgument(fmt::format("The reward table is damaged: {}", error.what()));
   }
 }
@@ -221,6 +226,7 @@ DynamicDifficultyConfig DynamicDifficultyConfig::Parse(const std::string& text) 
   const Json json = ParseObject(text, "The dynamic-difficulty table");
   DynamicDifficultyConfig table;
   try {
+    RejectHugeFloats(json);
     for (const auto& [key, state] : json.at("data").items()) {
       table.data[std::stoi(key)] = {state.value("BoardDelta", 0), state.value("ItemDelta", 0),
                                     state.value("ItemDeltaCount", 0), state.value("TimeDelta", 0)};

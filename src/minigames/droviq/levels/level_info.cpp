@@ -5,6 +5,8 @@
 #include <set>
 
 #include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 
 namespace zembrel::minigames::droviq {
@@ -32,10 +34,14 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   }
 }
 
+// The tables' numbers are read as ints and floats, which a larger number would overflow.
 Json ParseJson(const std::string& text, std::string_view what) {
+  if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("{} nests deeper than {} levels", what, kMaxJsonDepth));
   try {
-    return Json::parse(text);
-  } catch (const Json::exception& error) {
+    Json json = Json::parse(text);
+    RejectHugeFloats(json);
+    return json;
+  } catch (const std::exception& error) {
     throw InvalidArgument(fmt::format("{} is damaged: {}", what, error.what()));
   }
 }
