@@ -9,6 +9,7 @@
 #include "engine/assets/texture.h"
 #include "engine/core/errors.h"
 #include "engine/core/install.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "engine/core/shared.h"
 
@@ -72,6 +73,10 @@ Sprite ReadSprite(const std::string& name, const Json& entry,
 
 std::map<std::string, Sprite, std::less<>> ReadAtlas(const fs::path& file) {
   const std::string text = ReadWhole(file);
+  // A bundle's atlas comes from outside, and its entries are walked to their depth.
+  if (NestsTooDeeply(text)) {
+    throw DataError(file.string(), 1, fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
+  }
   const Json json = Parse(file, text);
   std::string reading = "pages";
   try {

@@ -116,6 +116,8 @@ TEST(Assets, ADamagedAtlasIsAnErrorThatNamesFileAndLine) {
     WriteAtlas(folder, entry);
     EXPECT_THAT([&] { Assets{folder.Path()}; }, ThrowsMessage<DataError>(HasSubstr("sprites.json:3: "))) << entry;
   }
+  WriteAtlas(folder, R"("x": )" + std::string(100, '[') + std::string(100, ']'));
+  EXPECT_THAT([&] { Assets{folder.Path()}; }, ThrowsMessage<DataError>(HasSubstr("nests deeper than 64 levels")));
 }
 
 }  // namespace
