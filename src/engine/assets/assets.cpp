@@ -40,6 +40,9 @@ Json Parse(const fs::path& file, const std::string& text) {
     return Json::parse(text);
   } catch (const Json::parse_error& error) {
     throw DataError(file.string(), LineAt(text, error.byte - 1), error.what());
+  } catch (const Json::exception& error) {
+    // A number too large for a double, which says what it was but not where.
+    throw DataError(file.string(), 1, error.what());
   }
 }
 

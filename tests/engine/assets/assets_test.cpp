@@ -11,6 +11,7 @@
 namespace zembrel {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -116,8 +117,15 @@ TEST(Assets, ADamagedAtlasIsAnErrorThatNamesFileAndLine) {
     WriteAtlas(folder, entry);
     EXPECT_THAT([&] { Assets{folder.Path()}; }, ThrowsMessage<DataError>(HasSubstr("sprites.json:3: "))) << entry;
   }
-  WriteAtlas(folder, R"("x": )" + std::string(100, '[') + std::string(100, ']'));
-  EXPECT_THAT([&] { Assets{folder.Path()}; }, ThrowsMessage<DataError>(HasSubstr("nests deeper than 64 levels")));
+  const std::pair<std::string, std::string> unplaced[] = {
+      {R"("x": )" + std::string(100, '[') + std::string(100, ']'), "nests deeper than 64 levels"},
+      {R"("x": {"page": 0, "rect": [0, 0, 1e400, 1]})", "number overflow parsing '1e400'"},
+  };
+  for (const auto& [entry, problem] : unplaced) {
+    WriteAtlas(folder, entry);
+    EXPECT_THAT([&] { Assets{folder.Path()}; },
+                ThrowsMessage<DataError>(AllOf(HasSubstr("sprites.json:1: "), HasSubstr(problem))));
+  }
 }
 
 }  // namespace
