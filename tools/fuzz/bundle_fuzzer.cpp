@@ -1,8 +1,8 @@
-// Feeds arbitrary files of a downloaded bundle to what reads them: its manifest, its atlas, its pictures, its sounds
-// and its models. The input is the file's name in the bundle, a line, and its bytes. An exception other than the Error
-// that each reader promises is a fault, and so are a manifest that names a file outside the bundle, a sprite outside
-// its page, a picture whose pixels are not its size, a sound that cannot say how long it lasts and a model that is not
-// written again as it was read.
+// Feeds arbitrary files of a downloaded bundle to what reads them: its manifest, its atlas, its pictures, its sounds,
+// its models and its skeletons. The input is the file's name in the bundle, a line, and its bytes. An exception other
+// than the Error that each reader promises is a fault, and so are a manifest that names a file outside the bundle, a
+// sprite outside its page, a picture whose pixels are not its size, a sound that cannot say how long it lasts and a
+// model that is not written again as it was read, and a skeleton whose bones, slots or keys are out of order.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "engine/audio/sound_file.h"
 #include "engine/core/errors.h"
 #include "engine/mesh/model_file.h"
+#include "engine/sprites/skeleton_data.h"
 #include "platform/bundles/bundle_manifest.h"
 
 namespace {
@@ -110,6 +111,32 @@ void TryModel(std::string_view bytes) {
   Check(EncodeModel(model) == bytes);
 }
 
+// Every sprite that a skeleton names is there.
+Sprite AnySprite(std::string_view name) {
+  static const Sprite sprite = Sprite::FromBitmap("any", Bitmap(4, 4));
+  return sprite;
+}
+
+void TrySkeleton(std::string_view text, const std::string& name) {
+  std::shared_ptr<const SkeletonData> skeleton;
+  try {
+    skeleton = SkeletonData::Parse(text, name, AnySprite);
+  } catch (const DataError&) {
+    return;
+  }
+  for (size_t bone = 0; bone < skeleton->bones.size(); ++bone) {
+    Check(skeleton->bones[bone].parent < static_cast<int>(bone));
+  }
+  for (const SkeletonData::Slot& slot : skeleton->slots) {
+    Check(slot.bone >= 0 && slot.bone < std::ssize(skeleton->bones));
+  }
+  for (const SkeletonData::Animation& animation : skeleton->animations) {
+    for (const SkeletonData::Timeline& timeline : animation.timelines) {
+      Check(!timeline.keys.empty() && timeline.keys.back().time <= animation.duration);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
@@ -127,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
     TrySound(input);
   } else if (name.ends_with(".mesh")) {
     TryModel(input);
+  } else if (name.starts_with("data/skeletons/")) {
+    TrySkeleton(input, std::string(name));
   }
   return 0;
 }
