@@ -152,8 +152,9 @@ TEST(DroviqRecords, ADamagedRecordFailsWholeAndAPartialOneKeepsDefaultsAndUnknow
 }
 
 // A number too large for its field, or lists that nest too deeply to be walked, make a downloaded table or level
-// damaged as a whole, as any other damage does. A stored record that nests too deeply is damaged too; one with a number
-// too large keeps that field as it was, and carries the number on among the members that it does not read.
+// damaged as a whole, as any other damage does. A stored record that nests too deeply
+// is damaged too; one with a number too large keeps that field as it was, and carries the number on among the members
+// that it does not read.
 TEST(DroviqRecords, ANumberTooLargeForItsFieldOrANestingTooDeepIsDamageAndNotWhatAConversionMakesOfIt) {
   const std::vector<std::function<void()>> reads = {
       [] { LevelInfo_Droviq::Parse(R"({"board": [{"id": "dice", "count": 1e30}]})"); },
@@ -177,6 +178,24 @@ TEST(DroviqRecords, ANumberTooLargeForItsFieldOrANestingTooDeepIsDamageAndNotWha
   EXPECT_EQ(player.latestWinStreak, 4);
   EXPECT_EQ(player.rewardAdViewTime.Get(), 2);
   EXPECT_EQ(player.others.at("Coin"), "1e+30");
+}
+
+// Every piece is an object in play: a level, or a difficulty that adds to it, of more than a level can lay out is
+// damaged, and never laid out.
+TEST(DroviqLevels, ALevelOrADifficultyOfMorePiecesThanALevelCanLayOutIsDamaged) {
+  const std::vector<std::function<void()>> reads = {
+      [] { LevelInfo_Droviq::Parse(R"({"goals": [{"id": "dice", "count": 2000000000}]})"); },
+      [] {
+        LevelInfo_Droviq::Parse(
+            R"({"board": [{"id": "dice", "count": 2000}], "board_easy": [{"id": "dice", "count": 1001}]})");
+      },
+      [] { DynamicDifficultyConfig::Parse(R"({"data": {"2": {"ItemDelta": 2000000000}}})"); },
+  };
+  for (size_t read = 0; read < reads.size(); ++read) EXPECT_THROW(reads[read](), InvalidArgument) << read;
+  EXPECT_EQ(
+      LevelInfo_Droviq::Parse(R"({"board": [{"id": "dice", "count": 2000}], "goals": [{"id": "ball", "count": 1000}]})")
+          .TotalCount(0),
+      3000);
 }
 
 TEST(DroviqCountdown, TheTextCountsAllTheHoursLeft) {

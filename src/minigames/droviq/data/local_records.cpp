@@ -42,6 +42,9 @@ constexpr std::string_view kGameDefaults = R"({
   "UseMovingAnimalGoals": 0
 })";
 
+// Of each change of the dynamic-difficulty table.
+constexpr int kMostDelta = 100;
+
 Json ParseObject(const std::string& text, std::string_view record) {
   if (text.empty()) return Json::object();
   if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("{} nests deeper than {} levels", record, kMaxJsonDepth));
@@ -228,8 +231,13 @@ DynamicDifficultyConfig DynamicDifficultyConfig::Parse(const std::string& text) 
   try {
     RejectHugeFloats(json);
     for (const auto& [key, state] : json.at("data").items()) {
-      table.data[std::stoi(key)] = {state.value("BoardDelta", 0), state.value("ItemDelta", 0),
-                                    state.value("ItemDeltaCount", 0), state.value("TimeDelta", 0)};
+      const BattleState& added =
+          table.data[std::stoi(key)] = {state.value("BoardDelta", 0), state.value("ItemDelta", 0),
+                                        state.value("ItemDeltaCount", 0), state.value("TimeDelta", 0)};
+      // Each is pieces that a level gains or loses; the game's own table moves a few.
+      for (const int delta : {added.BoardDelta, added.ItemDelta, added.ItemDeltaCount}) {
+        if (std::abs(delta) > kMostDelta) throw InvalidArgument(fmt::format("position {} moves {} pieces", key, delta));
+      }
     }
   } catch (const std::exception& error) {
     throw InvalidArgument(fmt::format("The dynamic-difficulty table is damaged: {}", error.what()));

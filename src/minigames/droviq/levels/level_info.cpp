@@ -15,6 +15,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kMostGroupMembers = 5;
+// Every piece of a level is an object in play; the game's own levels have at most a few hundred.
+constexpr std::int64_t kMostPieces = 3000;
 
 std::string Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -164,6 +166,15 @@ LevelInfo_Droviq LevelInfo_Droviq::Parse(const std::string& text) {
     if (json.contains("board_easy") && !json["board_easy"].is_null()) level.board_easy = ReadItems(json, "board_easy");
   } catch (const Json::exception& error) {
     throw InvalidArgument(fmt::format("The level is damaged: {}", error.what()));
+  }
+  std::int64_t pieces = 0;
+  for (const ItemList* list :
+       {&level.add_1, &level.add_2, &level.add_3, &level.add_4, &level.movingAnimalGoals, &level.goals, &level.board}) {
+    for (const ItemInfo_Droviq& item : *list) pieces += std::max(item.count, 0);
+  }
+  for (const ItemInfo_Droviq& item : level.board_easy.value_or(ItemList())) pieces += std::max(item.count, 0);
+  if (pieces > kMostPieces) {
+    throw InvalidArgument(fmt::format("The level has {} pieces; at most {} can be laid out", pieces, kMostPieces));
   }
   level.resolvedBoard = level.board;
   level.resolvedEasyBoard = level.board_easy;
