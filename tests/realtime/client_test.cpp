@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "realtime/client/local_state.h"
 #include "realtime/support.h"
 
 namespace zembrel::realtime {
@@ -496,6 +497,33 @@ TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExi
     EXPECT_EQ(again.Uid(), uid) << name;
     EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(4321)) << name;
   }
+}
+
+// A row of the client's own store that its disk has damaged costs that row and not the start of the game: a cache
+// entry is asked of the service again, and an unsent write that cannot be read stays on the disk, unsent.
+TEST(EmbeddedServiceTest, ADamagedRowOfTheCacheOrOfTheUnsentWritesCostsOnlyThatRow) {
+  const os::TempFolder dir;
+  const ClientOptions options{.dataDir = dir / "game"};
+  const std::string uid = Player(options).Uid();
+  const std::string coins = "users/" + uid + "/coins";
+  ASSERT_TRUE(Player(options).Set(coins, 7).Ok());
+  const std::string write = "writes/" + uid + "/0000000000000000001";
+  {
+    LocalState state(dir / "game/realtime/embedded");
+    const Value change = Value::Of({{"0", Value::Of({{"p", "users//coins"}, {"v", 9}})}});
+    state.Save({{"cache/users/" + uid, Value::Of({{"path", "users/." + uid}, {"run", 1}, {"value", 1}})},
+                {write, Value::Of({{"writer", "nESkQatqVpQT"}, {"id", 1}, {"time", 1}, {"changes", change}})}});
+  }
+  {
+    Player again(options);
+    EXPECT_EQ(again.Uid(), uid);
+    EXPECT_EQ(again.Get(coins), Value(7));
+    EXPECT_TRUE(again.Set(coins, 8).Ok());
+    again.Restart();
+    EXPECT_EQ(again.Get(coins), Value(8));
+  }
+  LocalState state(dir / "game/realtime/embedded");
+  EXPECT_EQ(state.Load("writes/").count(write.substr(std::string_view("writes/").size())), 1);
 }
 
 // However the new store came about, its first clean exit must not make it the only copy.

@@ -9,6 +9,8 @@
 #include "engine/assets/texture.h"
 #include "engine/core/errors.h"
 #include "engine/core/install.h"
+#include "engine/core/json_depth.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/shared.h"
 
 namespace zembrel {
@@ -38,10 +40,14 @@ Json Parse(const fs::path& file, const std::string& text) {
     return Json::parse(text);
   } catch (const Json::parse_error& error) {
     throw DataError(file.string(), LineAt(text, error.byte - 1), error.what());
+  } catch (const Json::exception& error) {
+    // A number too large for a double, which says what it was but not where.
+    throw DataError(file.string(), 1, error.what());
   }
 }
 
 std::shared_ptr<const Texture> ReadPage(const Json& entry, const fs::path& folder) {
+  RejectHugeFloats(entry);
   const fs::path file = entry.at("file").get<std::string>();
   const int width = entry.at("width");
   const int height = entry.at("height");
@@ -54,6 +60,7 @@ std::shared_ptr<const Texture> ReadPage(const Json& entry, const fs::path& folde
 
 Sprite ReadSprite(const std::string& name, const Json& entry,
                   const std::vector<std::shared_ptr<const Texture>>& pages) {
+  RejectHugeFloats(entry);
   const size_t index = entry.at("page");
   if (index >= pages.size()) throw InvalidArgument("its page does not exist");
   const auto& page = pages[index];
@@ -69,6 +76,10 @@ Sprite ReadSprite(const std::string& name, const Json& entry,
 
 std::map<std::string, Sprite, std::less<>> ReadAtlas(const fs::path& file) {
   const std::string text = ReadWhole(file);
+  // A bundle's atlas comes from outside, and its entries are walked to their depth.
+  if (NestsTooDeeply(text)) {
+    throw DataError(file.string(), 1, fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
+  }
   const Json json = Parse(file, text);
   std::string reading = "pages";
   try {

@@ -40,7 +40,8 @@ struct Bitmap {
   std::vector<Rgba8> pixels;
 };
 
-// Both throw an error that names the file. Neither multiplies nor divides by alpha.
+// Both throw an error that names the file. Neither multiplies nor divides by alpha. A picture of more than 8192
+// pixels on a side is refused before its pixels are read.
 Bitmap LoadPng(const std::filesystem::path& file);
 void SavePng(const Bitmap& bitmap, const std::filesystem::path& file);
 

@@ -5,6 +5,13 @@
 #include "engine/core/errors.h"
 
 namespace zembrel {
+namespace {
+
+// The fastest rate in use. A stream's buffers hold a fixed time, so a header that claims more would have each of them
+// take gigabytes.
+constexpr int kFastestSampleRate = 384'000;
+
+}  // namespace
 
 SoundFile::SoundFile(const std::filesystem::path& file) {
   SF_INFO info{};
@@ -15,6 +22,10 @@ SoundFile::SoundFile(const std::filesystem::path& file) {
   handle = std::shared_ptr<SNDFILE>(opened, sf_close);
   if (info.channels > 2) {
     throw Error(fmt::format("the sound {} has {} channels; at most two can be played", file.string(), info.channels));
+  }
+  if (info.samplerate < 1 || info.samplerate > kFastestSampleRate) {
+    throw Error(fmt::format("the sound {} has {} samples a second; it can have 1 to {}", file.string(), info.samplerate,
+                            kFastestSampleRate));
   }
   channels = info.channels;
   sampleRate = info.samplerate;

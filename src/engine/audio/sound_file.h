@@ -10,7 +10,7 @@ namespace zembrel {
 // An open sound file.
 class SoundFile {
  public:
-  // Throws an `Error` unless the file is a mono or stereo sound.
+  // Throws an `Error` unless the file is a mono or stereo sound of at most 384,000 samples a second.
   explicit SoundFile(const std::filesystem::path& file);
 
   int Channels() const { return channels; }

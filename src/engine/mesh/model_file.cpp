@@ -57,6 +57,8 @@ Model DecodeModel(std::string_view bytes, std::string_view source) {
   size_t at = 0;
   const auto take = [&](void* into, size_t size) {
     if (bytes.size() - at < size) throw damaged("it is cut short");
+    // An empty list has no storage to copy into, and memcpy takes no null pointer even for nothing.
+    if (size == 0) return;
     std::memcpy(into, bytes.data() + at, size);
     at += size;
   };

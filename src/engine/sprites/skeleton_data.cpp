@@ -7,6 +7,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/shared.h"
 #include "engine/scene/field_types.h"
 
@@ -225,6 +226,8 @@ std::shared_ptr<const SkeletonData> SkeletonData::Parse(std::string_view text, c
   auto data = std::make_shared<SkeletonData>();
   data->file = fileName;
   Reader reader(*data, findSprite);
+  // Its lists are copied as they are read, and a copy goes as deep as they nest.
+  if (NestsTooDeeply(text)) reader.Fail(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
   try {
     reader.Read(Json::parse(text));
   } catch (const Json::exception& error) {

@@ -4,6 +4,8 @@
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
+#include "engine/core/json_depth.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -13,6 +15,8 @@ namespace zembrel::spindrel {
 namespace {
 
 constexpr size_t kStages = 2;
+// Far more than any tower is built of: a level of more would only fill the memory with floors to come.
+constexpr int kMostFloors = 10'000;
 
 [[noreturn]] void NullItem(int probId) { throw Error(fmt::format("LevelDesign probid {} contain null item!", probId)); }
 
@@ -34,10 +38,11 @@ Ref<Floor> DifficultyItem::RandomTogether() const {
   return r < tier_1.size() ? tier_1[r] : tier_2[r - tier_1.size()];
 }
 
-std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups) {
+namespace {
+
+std::vector<LevelItem> ReadLevelTable(const nlohmann::json& table, size_t groups) {
   std::vector<LevelItem> levels;
-  const auto table = nlohmann::json::parse(json);
-  if (!table.is_array()) throw Error("The level table is not a list of levels");
+  if (!table.is_array() || table.empty()) throw Error("The level table is not a list of levels");
   for (const auto& entry : table) {
     LevelItem& level = levels.emplace_back();
     level.levelId = entry.at("levelId").get<int>();
@@ -51,6 +56,9 @@ std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups) {
           throw Error(fmt::format("The level table's {} draws from group {}, of {} groups", where, items.back().prob_id,
                                   groups));
         }
+        if (items.back().num > kMostFloors - level.floorNum) {
+          throw Error(fmt::format("The level table's {} has more than {} floors", where, kMostFloors));
+        }
         level.floorNum += std::max(0, items.back().num);
       }
     }
@@ -60,6 +68,20 @@ std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups) {
     }
   }
   return levels;
+}
+
+}  // namespace
+
+std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups) {
+  if (NestsTooDeeply(json)) throw Error(fmt::format("The level table nests deeper than {} levels", kMaxJsonDepth));
+  try {
+    const auto table = nlohmann::json::parse(json);
+    // Its numbers are read as ints, which a larger number would overflow.
+    RejectHugeFloats(table);
+    return ReadLevelTable(table, groups);
+  } catch (const nlohmann::json::exception& error) {
+    throw Error(fmt::format("The level table is damaged: {}", error.what()));
+  }
 }
 
 FloorFactory::FloorFactory(LevelItem levelItem, const std::vector<DifficultyItem>& difficultyDefine)

@@ -35,8 +35,9 @@ struct LevelItem {
   int floorNum = 0;
 };
 
-// The level table, read from its JSON text. Throws an `Error` naming what is wrong: a level without two stages and
-// two tier ranks, or a difficulty group outside `groups`.
+// The level table, read from its JSON text. Throws an `Error` naming what is wrong: no level, text that is not such a
+// table, a level without two stages and two tier ranks, a difficulty group outside `groups`, or more than 10,000
+// floors in a level.
 std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups);
 
 // The floors of one level in order: the first stage's in random order, then the second's.

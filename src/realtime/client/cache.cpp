@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "realtime/model/log.h"
+
 namespace zembrel::realtime {
 namespace {
 
@@ -20,7 +22,16 @@ Cache::Cache(LocalState& state, LocalState::Batch& unsaved, const std::vector<Pa
   std::vector<std::pair<std::string, Value>> entries(stored.begin(), stored.end());
   std::ranges::stable_sort(entries, std::greater(), [](const auto& entry) { return entry.second["run"].AsInt(); });
   for (const auto& [id, fields] : entries) {
-    Entry entry{Path(fields["path"].AsString()), fields["value"], fields["run"].AsInt()};
+    std::optional<Path> path;
+    try {
+      path.emplace(fields["path"].AsString());
+    } catch (const Error& error) {
+      // Damaged on the disk: what it knew is asked of the service again.
+      Warn("Forgetting a damaged entry of the cache: {}", error.what());
+      unsaved[kPrefix + id] = nullptr;
+      continue;
+    }
+    Entry entry{*path, fields["value"], fields["run"].AsInt()};
     run = std::max(run, entry.run + 1);
     if (nodes.size() + windows.size() >= kMaxLoadedEntries && std::ranges::count(keep, entry.path) == 0) {
       unsaved[kPrefix + id] = nullptr;

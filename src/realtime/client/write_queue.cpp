@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "realtime/model/keys.h"
+#include "realtime/model/log.h"
 
 namespace zembrel::realtime {
 namespace {
@@ -39,7 +40,16 @@ std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
   for (const auto& [key, fields] : state.Load(kPrefix + uid + "/")) {
     const int64_t id = fields["id"].AsInt();
     if (unsaved.contains(KeyOf(id))) continue;
-    writes.push_back({id, ChangesFrom(fields["changes"]), fields["time"].AsInt()});
+    Changes changes;
+    try {
+      changes = ChangesFrom(fields["changes"]);
+    } catch (const Error& error) {
+      // Damaged on the disk, so never sent: it stays there, and no new write takes its id.
+      Warn("Leaving a damaged unsent write of {} unsent: {}", uid, error.what());
+      lastId = std::max(lastId, id);
+      continue;
+    }
+    writes.push_back({id, std::move(changes), fields["time"].AsInt()});
     writer = fields["writer"].AsString();
     lastId = std::max(lastId, id);
   }

@@ -11,6 +11,7 @@
 namespace zembrel {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -92,13 +93,38 @@ TEST(Assets, ABundleCoversTheGamesOwnAssetsWhileItIsMounted) {
   EXPECT_THROW(assets.ReadText("../" + bundle.Path().filename().string() + "/note.txt"), KeyNotFound);
 }
 
+// A picture of a downloaded bundle may claim any size in its first bytes: past the largest page it is refused before
+// its pixels take memory.
+TEST(Assets, APictureLargerThanAnyPageIsRefusedBeforeItsPixelsAreRead) {
+  const os::TempFolder folder;
+  const auto file = folder.Path() / "picture.png";
+  SavePng(Bitmap(8192, 1), file);
+  EXPECT_EQ(LoadPng(file).width, 8192);
+  for (const auto& [width, height] : {std::pair(8193, 1), std::pair(1, 8193)}) {
+    SavePng(Bitmap(width, height), file);
+    EXPECT_THAT([&] { LoadPng(file); }, ThrowsMessage<Error>(HasSubstr("picture.png: it is " + std::to_string(width) +
+                                                                       "x" + std::to_string(height))));
+  }
+}
+
 TEST(Assets, ADamagedAtlasIsAnErrorThatNamesFileAndLine) {
   const os::TempFolder folder;
-  for (const char* entry : {R"("x": {"page": 0, "rect": [0, 0,, 1]})", R"("x": {"page": 1, "rect": [0, 0, 1, 1]})",
-                            R"("x": {"page": 0, "rect": [6, 0, 3, 1]})", R"("x": {"page": 0})",
-                            R"("x": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 0})"}) {
+  for (const char* entry :
+       {R"("x": {"page": 0, "rect": [0, 0,, 1]})", R"("x": {"page": 1, "rect": [0, 0, 1, 1]})",
+        R"("x": {"page": 0, "rect": [6, 0, 3, 1]})", R"("x": {"page": 0})",
+        R"("x": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 0})", R"("x": {"page": 0, "rect": [0, 0, 1e30, 1]})",
+        R"("x": {"page": 0, "rect": [0, 0, 1, 1], "ppu": 1e300})"}) {
     WriteAtlas(folder, entry);
     EXPECT_THAT([&] { Assets{folder.Path()}; }, ThrowsMessage<DataError>(HasSubstr("sprites.json:3: "))) << entry;
+  }
+  const std::pair<std::string, std::string> unplaced[] = {
+      {R"("x": )" + std::string(100, '[') + std::string(100, ']'), "nests deeper than 64 levels"},
+      {R"("x": {"page": 0, "rect": [0, 0, 1e400, 1]})", "number overflow parsing '1e400'"},
+  };
+  for (const auto& [entry, problem] : unplaced) {
+    WriteAtlas(folder, entry);
+    EXPECT_THAT([&] { Assets{folder.Path()}; },
+                ThrowsMessage<DataError>(AllOf(HasSubstr("sprites.json:1: "), HasSubstr(problem))));
   }
 }
 

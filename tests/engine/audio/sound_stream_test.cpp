@@ -2,9 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alext.h>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sndfile.h>
 
+#include "engine/core/errors.h"
 #include "os/temp_folder.h"
 
 namespace zembrel {
@@ -63,6 +64,24 @@ class SoundStreamTest : public testing::Test {
   ALuint source = 0;
   float unit = 0;
 };
+
+// A few bytes of a downloaded sound may claim any rate; a stream's buffers are made for its half seconds.
+TEST(SoundFileTest, ASoundOfARateBeyondAnyInUseIsRefusedBeforeItsBuffersAreMade) {
+  const os::TempFolder folder;
+  const auto file = folder.Path() / "fast.wav";
+  const auto write = [&](int rate) {
+    SF_INFO info{.samplerate = rate, .channels = 1, .format = SF_FORMAT_WAV | SF_FORMAT_PCM_16};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sound, nullptr) << rate;
+    sf_write_short(sound, std::vector<short>(10).data(), 10);
+    sf_close(sound);
+  };
+  write(384'000);
+  EXPECT_EQ(SoundFile(file).SampleRate(), 384'000);
+  write(2'000'000'000);
+  EXPECT_THAT([&] { SoundFile{file}; },
+              testing::ThrowsMessage<Error>(testing::HasSubstr("2000000000 samples a second")));
+}
 
 TEST_F(SoundStreamTest, LoopsWithoutAGapAndEndsWithTheRoundWhenTold) {
   SoundStream stream(Staircase(), source, true);

@@ -134,6 +134,14 @@ TEST(ModelFileTest, AModelSurvivesItsFileAndIsDrawnAtTheLevelItsSizeAllows) {
   for (const auto& [across, level] : sizes) EXPECT_EQ(read.LevelFor(across), read.levels[level].mesh) << across;
 }
 
+TEST(ModelFileTest, AModelWithNoHullAndAnEmptyLevelIsReadAsItWasWritten) {
+  const Model empty{.levels = {{.mesh = std::make_shared<const TriangleMesh>()}}};
+  const Model read = DecodeModel(EncodeModel(empty), "empty.mesh");
+  EXPECT_TRUE(read.hull.empty());
+  ASSERT_EQ(read.levels.size(), 1u);
+  EXPECT_TRUE(read.levels[0].mesh->vertices.empty() && read.levels[0].mesh->indices.empty());
+}
+
 TEST(ModelFileTest, ADamagedFileIsRefusedWithItsName) {
   const std::string good = EncodeModel(TwoLevels());
   std::string badIndex = good;

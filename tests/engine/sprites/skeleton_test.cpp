@@ -50,7 +50,7 @@ void ExpectNear(Vec2 actual, Vec2 expected) {
 }
 
 TEST(Skeletons, AFaultNamesTheFileAndWhatIsWrong) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, const char*> cases[] = {
       {R"({"bones": []})", "at least one bone"},
       {R"({"bones": [{"name": "a", "parent": "b"}]})", "bone a: its parent must come before it"},
       {R"({"bones": [{"name": "a"}, {"name": "a"}]})", "a name of its own"},
@@ -70,6 +70,7 @@ TEST(Skeletons, AFaultNamesTheFileAndWhatIsWrong) {
            "animations": {"spin": {"bones": {"a": {"rotate": [{"time": 0, "curve": "Wobbly"}]}}}}})",
        "animation spin, bone a, rotate: 'Wobbly' is not a curve"},
       {R"({"bones": [{"name": "a"})", "parse error"},
+      {R"({"bones": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}", "nests deeper than 64 levels"},
   };
   for (const auto& [text, problem] : cases) {
     EXPECT_THAT([&] { Parse(text); }, ThrowsMessage<DataError>(HasSubstr(problem))) << text;

@@ -151,6 +151,53 @@ TEST(DroviqRecords, ADamagedRecordFailsWholeAndAPartialOneKeepsDefaultsAndUnknow
   EXPECT_FALSE(player.isInGame.Get());
 }
 
+// A number too large for its field, or lists that nest too deeply to be walked, make a downloaded table or level
+// damaged as a whole, as any other damage does. A stored record that nests too deeply
+// is damaged too; one with a number too large keeps that field as it was, and carries the number on among the members
+// that it does not read.
+TEST(DroviqRecords, ANumberTooLargeForItsFieldOrANestingTooDeepIsDamageAndNotWhatAConversionMakesOfIt) {
+  const std::vector<std::function<void()>> reads = {
+      [] { LevelInfo_Droviq::Parse(R"({"board": [{"id": "dice", "count": 1e30}]})"); },
+      [] { LevelInfo_Droviq::Parse(R"({"duration": -1e39})"); },
+      [] { ItemAttribute_Droviq::Parse(R"({"itemAttributeInfos": [{"id": "apple", "rank": 1e10}]})"); },
+      [] { ParseLoopTable(R"({"99": 1e30})"); },
+      [] { FinalLoopLevelConfig::Parse(R"({"Configs": {"0": [101, 1e30]}})"); },
+      [] { RewardData_Droviq::Parse(R"({"levelChest": [[{"type": 0, "amount": 1e30}]]})"); },
+      [] { DynamicDifficultyConfig::Parse(R"({"data": {"1": {"BoardDelta": 1e30}}})"); },
+      [] { LevelInfo_Droviq::Parse(std::string(100, '[') + std::string(100, ']')); },
+      [] {
+        PlayerData_Droviq record;
+        ParsePlayerData(R"({"Coin": )" + std::string(100, '[') + std::string(100, ']') + "}", record);
+      },
+  };
+  for (size_t read = 0; read < reads.size(); ++read) EXPECT_THROW(reads[read](), InvalidArgument) << read;
+
+  PlayerData_Droviq player;
+  ParsePlayerData(R"({"latestWinStreak": 4, "rewardAdViewTime": 2})", player);
+  ParsePlayerData(R"({"latestWinStreak": 1e30, "rewardAdViewTime": -1e12, "Coin": 1e30})", player);
+  EXPECT_EQ(player.latestWinStreak, 4);
+  EXPECT_EQ(player.rewardAdViewTime.Get(), 2);
+  EXPECT_EQ(player.others.at("Coin"), "1e+30");
+}
+
+// Every piece is an object in play: a level, or a difficulty that adds to it, of more than a level can lay out is
+// damaged, and never laid out.
+TEST(DroviqLevels, ALevelOrADifficultyOfMorePiecesThanALevelCanLayOutIsDamaged) {
+  const std::vector<std::function<void()>> reads = {
+      [] { LevelInfo_Droviq::Parse(R"({"goals": [{"id": "dice", "count": 2000000000}]})"); },
+      [] {
+        LevelInfo_Droviq::Parse(
+            R"({"board": [{"id": "dice", "count": 2000}], "board_easy": [{"id": "dice", "count": 1001}]})");
+      },
+      [] { DynamicDifficultyConfig::Parse(R"({"data": {"2": {"ItemDelta": 2000000000}}})"); },
+  };
+  for (size_t read = 0; read < reads.size(); ++read) EXPECT_THROW(reads[read](), InvalidArgument) << read;
+  EXPECT_EQ(
+      LevelInfo_Droviq::Parse(R"({"board": [{"id": "dice", "count": 2000}], "goals": [{"id": "ball", "count": 1000}]})")
+          .TotalCount(0),
+      3000);
+}
+
 TEST(DroviqCountdown, TheTextCountsAllTheHoursLeft) {
   for (const auto& [seconds, text] : std::vector<std::pair<double, std::string>>{
            {0.5, "00:00"}, {59, "00:59"}, {3599, "59:59"}, {3600, "1:00:00"}, {90000 + 300, "25:05:00"}}) {

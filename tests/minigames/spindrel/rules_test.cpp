@@ -32,6 +32,17 @@ TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild)
            {R"([{"levelId": 1, "prob": [[]], "tierRank": [1]}])", "two stages"},
            {R"([{"levelId": 1, "prob": [[], []], "tierRank": [1]}])", "two stages"},
            {R"([{"levelId": 4, "prob": [[{"prob_id": 3, "num": 1}], []], "tierRank": [1, 1]}])", "group 3, of 3"},
+           {"", "damaged"},
+           {"[]", "not a list"},
+           {R"([{"levelId": 1, "prob": [[], {"num": 1}], "tierRank": [1, 1]}])", "damaged"},
+           {R"([{"levelId": 1e30, "prob": [[], []], "tierRank": [1, 1]}])", "out of range"},
+           {R"([{"levelId": 5, "prob": [[{"prob_id": 0, "num": 6000}], [{"prob_id": 1, "num": 4001}]],
+                 "tierRank": [1, 1]}])",
+            "level 5 (entry 1) has more than 10000 floors"},
+           {R"([{"levelId": 6, "prob": [[{"prob_id": 0, "num": 2147483647}, {"prob_id": 0, "num": 1}], []],
+                 "tierRank": [1, 1]}])",
+            "more than 10000 floors"},
+           {std::string(100, '[') + std::string(100, ']'), "nests deeper"},
        }) {
     try {
       ParseLevelTable(table, 3);

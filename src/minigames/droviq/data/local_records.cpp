@@ -5,6 +5,8 @@
 #include <set>
 
 #include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 
 namespace zembrel::minigames::droviq {
@@ -40,8 +42,12 @@ constexpr std::string_view kGameDefaults = R"({
   "UseMovingAnimalGoals": 0
 })";
 
+// Of each change of the dynamic-difficulty table.
+constexpr int kMostDelta = 100;
+
 Json ParseObject(const std::string& text, std::string_view record) {
   if (text.empty()) return Json::object();
+  if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("{} nests deeper than {} levels", record, kMaxJsonDepth));
   Json parsed;
   try {
     parsed = Json::parse(text);
@@ -57,8 +63,9 @@ void Read(const Json& json, std::string_view key, T& field) {
   const auto found = json.find(key);
   if (found == json.end() || found->is_null()) return;
   try {
+    RejectHugeFloats(*found);
     field = found->get<T>();
-  } catch (const Json::exception&) {
+  } catch (const std::exception&) {
     LogWarning("The stored {} is not of its type; keeping {}", key, Json(field).dump());
   }
 }
@@ -191,8 +198,9 @@ RewardData_Droviq RewardData_Droviq::Parse(const std::string& text) {
     return result;
   };
   try {
+    RejectHugeFloats(json);
     return {lists("dailyBonusDay"), lists("levelChest"), lists("starChest")};
-  } catch (const Json::exception& error) {
+  } catch (const std::exception& error) {
     throw InvalidArgument(fmt::format("The reward table is damaged: {}", error.what()));
   }
 }
@@ -221,9 +229,15 @@ DynamicDifficultyConfig DynamicDifficultyConfig::Parse(const std::string& text) 
   const Json json = ParseObject(text, "The dynamic-difficulty table");
   DynamicDifficultyConfig table;
   try {
+    RejectHugeFloats(json);
     for (const auto& [key, state] : json.at("data").items()) {
-      table.data[std::stoi(key)] = {state.value("BoardDelta", 0), state.value("ItemDelta", 0),
-                                    state.value("ItemDeltaCount", 0), state.value("TimeDelta", 0)};
+      const BattleState& added =
+          table.data[std::stoi(key)] = {state.value("BoardDelta", 0), state.value("ItemDelta", 0),
+                                        state.value("ItemDeltaCount", 0), state.value("TimeDelta", 0)};
+      // Each is pieces that a level gains or loses; the game's own table moves a few.
+      for (const int delta : {added.BoardDelta, added.ItemDelta, added.ItemDeltaCount}) {
+        if (std::abs(delta) > kMostDelta) throw InvalidArgument(fmt::format("position {} moves {} pieces", key, delta));
+      }
     }
   } catch (const std::exception& error) {
     throw InvalidArgument(fmt::format("The dynamic-difficulty table is damaged: {}", error.what()));

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 
 namespace zembrel::minigames::droviq {
@@ -13,6 +15,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kMostGroupMembers = 5;
+// Every piece of a level is an object in play; the game's own levels have at most a few hundred.
+constexpr std::int64_t kMostPieces = 3000;
 
 std::string Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -32,10 +36,14 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   }
 }
 
+// The tables' numbers are read as ints and floats, which a larger number would overflow.
 Json ParseJson(const std::string& text, std::string_view what) {
+  if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("{} nests deeper than {} levels", what, kMaxJsonDepth));
   try {
-    return Json::parse(text);
-  } catch (const Json::exception& error) {
+    Json json = Json::parse(text);
+    RejectHugeFloats(json);
+    return json;
+  } catch (const std::exception& error) {
     throw InvalidArgument(fmt::format("{} is damaged: {}", what, error.what()));
   }
 }
@@ -158,6 +166,15 @@ LevelInfo_Droviq LevelInfo_Droviq::Parse(const std::string& text) {
     if (json.contains("board_easy") && !json["board_easy"].is_null()) level.board_easy = ReadItems(json, "board_easy");
   } catch (const Json::exception& error) {
     throw InvalidArgument(fmt::format("The level is damaged: {}", error.what()));
+  }
+  std::int64_t pieces = 0;
+  for (const ItemList* list :
+       {&level.add_1, &level.add_2, &level.add_3, &level.add_4, &level.movingAnimalGoals, &level.goals, &level.board}) {
+    for (const ItemInfo_Droviq& item : *list) pieces += std::max(item.count, 0);
+  }
+  for (const ItemInfo_Droviq& item : level.board_easy.value_or(ItemList())) pieces += std::max(item.count, 0);
+  if (pieces > kMostPieces) {
+    throw InvalidArgument(fmt::format("The level has {} pieces; at most {} can be laid out", pieces, kMostPieces));
   }
   level.resolvedBoard = level.board;
   level.resolvedEasyBoard = level.board_easy;
