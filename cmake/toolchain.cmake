@@ -4,11 +4,13 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 set(CMAKE_CXX_SCAN_FOR_MODULES OFF)
 
 # Paths are made relative and the precompiled header is known by a checksum, so every checkout shares one cache.
+# The cache reads the headers that a compilation used once it is over, so it must keep nothing of one that met a header
+# edited since it began: that object, of the header before the edit, would be given to every build of it after.
 find_program(CCACHE ccache)
 if(CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER
       env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_PCH_EXTSUM=1 CCACHE_DEPEND=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE})
+      CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE})
 endif()
 
 add_compile_options(-std=c++20 -pthread -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
