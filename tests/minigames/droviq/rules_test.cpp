@@ -190,6 +190,15 @@ TEST(DroviqLevels, ALevelOrADifficultyOfMorePiecesThanALevelCanLayOutIsDamaged) 
             R"({"board": [{"id": "dice", "count": 2000}], "board_easy": [{"id": "dice", "count": 1001}]})");
       },
       [] { DynamicDifficultyConfig::Parse(R"({"data": {"2": {"ItemDelta": 2000000000}}})"); },
+      // Numbers past an int's range, which a conversion would make small or negative.
+      [] {
+        LevelInfo_Droviq::Parse(
+            R"({"board": [{"id": "dice", "count": 2147483648}, {"id": "ball", "count": 2147483648}]})");
+      },
+      [] { LevelInfo_Droviq::Parse(R"({"goals": [{"id": "dice", "count": 4294967297}]})"); },
+      [] { LevelInfo_Droviq::Parse(R"({"goals": [{"id": "dice", "count": -1}]})"); },
+      [] { DynamicDifficultyConfig::Parse(R"({"data": {"1": {"BoardDelta": -2147483648}}})"); },
+      [] { DynamicDifficultyConfig::Parse(R"({"data": {"1": {"ItemDeltaCount": 4294967297}}})"); },
   };
   for (size_t read = 0; read < reads.size(); ++read) EXPECT_THROW(reads[read](), InvalidArgument) << read;
   EXPECT_EQ(

@@ -231,13 +231,17 @@ DynamicDifficultyConfig DynamicDifficultyConfig::Parse(const std::string& text) 
   try {
     RejectHugeFloats(json);
     for (const auto& [key, state] : json.at("data").items()) {
-      const BattleState& added =
-          table.data[std::stoi(key)] = {state.value("BoardDelta", 0), state.value("ItemDelta", 0),
-                                        state.value("ItemDeltaCount", 0), state.value("TimeDelta", 0)};
-      // Each is pieces that a level gains or loses; the game's own table moves a few.
-      for (const int delta : {added.BoardDelta, added.ItemDelta, added.ItemDeltaCount}) {
-        if (std::abs(delta) > kMostDelta) throw InvalidArgument(fmt::format("position {} moves {} pieces", key, delta));
-      }
+      // Each is pieces that a level gains or loses; the game's own table moves a few. Read wide, so that a number
+      // past an int's range is seen as what it says.
+      const auto pieces = [&](const char* name) {
+        const auto delta = state.value(name, std::int64_t{0});
+        if (delta > kMostDelta || delta < -kMostDelta) {
+          throw InvalidArgument(fmt::format("position {} moves {} pieces", key, delta));
+        }
+        return static_cast<int>(delta);
+      };
+      table.data[std::stoi(key)] = {pieces("BoardDelta"), pieces("ItemDelta"), pieces("ItemDeltaCount"),
+                                    state.value("TimeDelta", 0)};
     }
   } catch (const std::exception& error) {
     throw InvalidArgument(fmt::format("The dynamic-difficulty table is damaged: {}", error.what()));

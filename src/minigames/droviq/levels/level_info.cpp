@@ -52,7 +52,15 @@ ItemList ReadItems(const Json& json, std::string_view key) {
   ItemList items;
   const auto found = json.find(key);
   if (found == json.end() || found->is_null()) return items;
-  for (const Json& entry : *found) items.push_back({entry.at("id").get<std::string>(), entry.at("count").get<int>()});
+  for (const Json& entry : *found) {
+    // Read wide, so that a count past an int's range is seen as what it says rather than what a conversion makes of it.
+    const auto count = entry.at("count").get<std::int64_t>();
+    if (count < 0 || count > kMostPieces) {
+      throw InvalidArgument(
+          fmt::format("The level's {} holds {} of an item; at most {} can be laid out", key, count, kMostPieces));
+    }
+    items.push_back({entry.at("id").get<std::string>(), static_cast<int>(count)});
+  }
   return items;
 }
 
