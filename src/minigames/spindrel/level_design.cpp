@@ -4,7 +4,6 @@
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
-#include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -73,11 +72,8 @@ std::vector<LevelItem> ReadLevelTable(const nlohmann::json& table, size_t groups
 }  // namespace
 
 std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups) {
-  if (NestsTooDeeply(json)) throw Error(fmt::format("The level table nests deeper than {} levels", kMaxJsonDepth));
+  const auto table = ParseOutsideTable<nlohmann::json>(json, "The level table");
   try {
-    const auto table = nlohmann::json::parse(json);
-    // Its numbers are read as ints, which a larger number would overflow.
-    RejectHugeFloats(table);
     return ReadLevelTable(table, groups);
   } catch (const nlohmann::json::exception& error) {
     throw Error(fmt::format("The level table is damaged: {}", error.what()));

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "engine/core/errors.h"
-#include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 
@@ -33,18 +32,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     parts.push_back(text.substr(start, end - start));
     if (end == std::string::npos) return parts;
     start = end + 1;
-  }
-}
-
-// The tables' numbers are read as ints and floats, which a larger number would overflow.
-Json ParseJson(const std::string& text, std::string_view what) {
-  if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("{} nests deeper than {} levels", what, kMaxJsonDepth));
-  try {
-    Json json = Json::parse(text);
-    RejectHugeFloats(json);
-    return json;
-  } catch (const std::exception& error) {
-    throw InvalidArgument(fmt::format("{} is damaged: {}", what, error.what()));
   }
 }
 
@@ -119,7 +106,7 @@ bool IsMovingAnimalId(std::string_view id) { return id.find("movingAnimal") != s
 bool IsGroupId(std::string_view id) { return id.find('!') != std::string_view::npos; }
 
 ItemAttribute_Droviq ItemAttribute_Droviq::Parse(const std::string& text) {
-  const Json json = ParseJson(text, "The item attribute table");
+  const auto json = ParseOutsideTable<Json>(text, "The item attribute table");
   ItemAttribute_Droviq table;
   try {
     for (const Json& entry : json.at("itemAttributeInfos")) {
@@ -156,7 +143,7 @@ std::string ItemAttribute_Droviq::ToString() const {
 }
 
 LevelInfo_Droviq LevelInfo_Droviq::Parse(const std::string& text) {
-  const Json json = ParseJson(text, "The level");
+  const auto json = ParseOutsideTable<Json>(text, "The level");
   LevelInfo_Droviq level;
   try {
     level.levelName = json.value("levelName", "");
@@ -282,7 +269,7 @@ int LoopKey(int index) { return (index - kAuthoredLevels) % kLoopLength + kLoopS
 FinalLoopLevelConfig FinalLoopLevelConfig::Parse(const std::string& text) {
   FinalLoopLevelConfig config;
   if (text.empty()) return config;
-  const Json json = ParseJson(text, "The final-loop configuration");
+  const auto json = ParseOutsideTable<Json>(text, "The final-loop configuration");
   for (const auto& [key, levels] : json.at("Configs").items()) config.Configs[key] = levels.get<std::vector<int>>();
   return config;
 }
@@ -290,7 +277,7 @@ FinalLoopLevelConfig FinalLoopLevelConfig::Parse(const std::string& text) {
 LoopTable ParseLoopTable(const std::string& text) {
   LoopTable table;
   if (text.empty()) return table;
-  const Json json = ParseJson(text, "The loop table");
+  const auto json = ParseOutsideTable<Json>(text, "The loop table");
   for (const auto& [key, value] : json.items()) table[std::stoi(key)] = value.get<int>();
   return table;
 }
