@@ -143,7 +143,8 @@ void SaveScreenshot(const std::filesystem::path& file, int width) {
   const OffscreenContext context;
   const Vec2 screen = ScreenSize();
   const auto height = static_cast<int>(std::lround(width * screen.y / screen.x));
-  SavePng(Renderer().Capture(BuildFrame(), width, height), file);
+  SavePng(Renderer(Renderer::Strategy::Detect, Renderer::Readying::WhenAsked).Capture(BuildFrame(), width, height),
+          file);
 }
 
 }  // namespace zembrel::headless

@@ -114,12 +114,15 @@ class WindowHost {
     const DrawList& frame = BuildFrame();
     if (std::exchange(drawnSerial, frame.Serial()) == frame.Serial()) return;
     const glm::ivec2 size = window.SizeInPixels();
-    if (picture.Draw(renderer, frame, size, window.KeepsPicture())) window.Present();
+    if (!picture.Draw(renderer, frame, size, window.KeepsPicture())) return;
+    window.Present();
+    // The first picture is the splash, which stays for a while whatever the frames do and takes no input.
+    renderer.Ready();
   }
 
   DataFolder folder;
   Window window;
-  Renderer renderer;
+  Renderer renderer{Renderer::Strategy::Detect, Renderer::Readying::WhenAsked};
   SystemDesktop desktop;
   SystemClock systemClock;
   FramePacer pacer{systemClock};

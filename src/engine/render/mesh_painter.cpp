@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 
@@ -121,6 +122,43 @@ float ScreensCovered(const std::optional<Rect>& box) {
   if (!box) return 1;
   const Rect shown = box->Intersection(Rect::FromCorners({-1, -1}, {1, 1}));
   return shown.IsEmpty() ? 0 : shown.Width() * shown.Height() / 4;
+}
+
+// The ways that the games draw meshes: the driver makes code of its own for each program, blend and culling, and for
+// each face culled. Outlined draws are drawn filled as well.
+struct PlayedWay {
+  Surface surface;
+  bool twoSided;
+  float outlineWidth;
+};
+constexpr std::array kPlayedWays{
+    PlayedWay{Surface::Lit, false, 0},         // the floors, the pieces, the toys
+    PlayedWay{Surface::Lit, false, 1},         // the pile's toys, outlined
+    PlayedWay{Surface::Transparent, true, 0},  // the ball's trail
+};
+
+// Enough triangles for facing sets, which the games' meshes have, so that it is sent as theirs are.
+std::shared_ptr<TriangleMesh> ReadyingBall() {
+  constexpr int kRings = 6;
+  constexpr int kSegments = 8;
+  auto ball = std::make_shared<TriangleMesh>();
+  for (int ring = 0; ring <= kRings; ++ring) {
+    const float polar = glm::pi<float>() * static_cast<float>(ring) / kRings;
+    for (int segment = 0; segment <= kSegments; ++segment) {
+      const float around = glm::two_pi<float>() * static_cast<float>(segment) / kSegments;
+      const Vec3 at(std::sin(polar) * std::cos(around), std::cos(polar), std::sin(polar) * std::sin(around));
+      ball->vertices.push_back({.position = at * 0.5f, .normal = at});
+    }
+  }
+  for (uint32_t ring = 0; ring < kRings; ++ring) {
+    for (uint32_t segment = 0; segment < kSegments; ++segment) {
+      const uint32_t top = ring * (kSegments + 1) + segment;
+      const uint32_t below = top + kSegments + 1;
+      ball->indices.insert(ball->indices.end(), {top, top + 1, below, top + 1, below + 1, below});
+    }
+  }
+  ball->Changed();
+  return ball;
 }
 
 }  // namespace
@@ -277,6 +315,20 @@ void MeshPainter::Draw(const MeshDrawList& list, Vec2Int viewportPixels, const s
       ++entry;
     }
   }
+}
+
+void MeshPainter::Ready() {
+  const std::shared_ptr<const TriangleMesh> ball = ReadyingBall();
+  MeshDrawList list;
+  list.lighting.intensity = 1;
+  for (const PlayedWay& way : kPlayedWays) {
+    list.Add({.mesh = ball, .surface = way.surface, .twoSided = way.twoSided, .outlineWidth = way.outlineWidth});
+  }
+  const size_t sentBefore = trianglesSent;
+  Draw(list, {1, 1});
+  trianglesSent = sentBefore;
+  Release(buffers.at(ball.get()));
+  buffers.erase(ball.get());
 }
 
 std::optional<Rect> MeshPainter::ClipBox(const MeshDraw& draw) const {

@@ -23,6 +23,11 @@ class MeshPainter {
   // `reach`, in the viewport's clip units (-1 to 1), only the draws that may touch it are handed to the driver: under
   // a software renderer every corner of a draw costs work, however little of it the scissor then lets through.
   void Draw(const MeshDrawList& list, Vec2Int viewportPixels, const std::optional<Rect>& reach = std::nullopt);
+  // A software renderer makes a program's code for each way that it is drawn when first drawn so, which takes longer
+  // than a frame. Draws a small ball each way that the games draw meshes, under the scissor that the caller has set
+  // (an empty one leaves every pixel as it was), so that none of those ways costs a frame later. Counts no triangle
+  // as sent and keeps no buffer.
+  void Ready();
 
   // Meshes whose copy the graphics driver holds. A mesh that has gone is let go at the next draw.
   int BufferedMeshes() const { return static_cast<int>(buffers.size()); }

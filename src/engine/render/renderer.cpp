@@ -34,9 +34,8 @@ constexpr int kMostQuadsSkippedInCall = 32;
 // toys more than its drawing; kept, they are taken again at once.
 constexpr int kSoftwareHeapKept = 64 << 20;
 
-// Start-up runs much code once, a software renderer's compiler most of all, and its pages stay resident. Once the first
-// frames are drawn, those not in use are let go.
-constexpr int kStartUpFrames = 2;
+// The sides of the picture that the renderer readies its programs in, drawing no pixel of it.
+constexpr int kReadyingSide = 4;
 
 bool IsSoftwareRenderer() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -305,7 +304,7 @@ void DrawQuads(int first, int count) {
 
 }  // namespace
 
-Renderer::Renderer(Strategy strategy)
+Renderer::Renderer(Strategy strategy, Readying readying)
     : simpleShaders(strategy == Strategy::Detect ? IsSoftwareRenderer() : strategy == Strategy::SimpleShaders),
       textures(simpleShaders ? kSoftwareTextures : kCardTextures) {
   if (simpleShaders) mallopt(M_TRIM_THRESHOLD, kSoftwareHeapKept);
@@ -339,6 +338,14 @@ Renderer::Renderer(Strategy strategy)
   DescribeAttribute(kUvAttribute, 2, GL_FLOAT, false, offsetof(Vertex, uv));
   DescribeAttribute(kColorAttribute, 4, GL_UNSIGNED_BYTE, true, offsetof(Vertex, color));
   DescribeAttribute(kStyleAttribute, 4, GL_UNSIGNED_BYTE, false, offsetof(Vertex, slot));
+  if (readying == Readying::AtMaking) Ready();
+}
+
+void Renderer::Ready() {
+  if (std::exchange(readied, true)) return;
+  if (simpleShaders) ReadyDrawing();
+  // Making the programs runs much code once, a software renderer's compiler most of all, and its pages stay resident.
+  LetGoOfCodePages();
 }
 
 Renderer::~Renderer() {
@@ -399,7 +406,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (!changed) {
     DrawPasses(list, area, nullptr);
-    if (grouped && framesDrawn == 0 && !list.Vertices().empty()) ReadyTexturedCalls();
+    if (grouped && framesDrawn == 0 && !list.Vertices().empty()) ReadyQuadCalls();
   } else {
     // Grown by two pixels for what smooth edges spill. What lies a pixel beyond may reach in, as pixels are rounded.
     const Vec2 pixel = screen / Vec2(area.width, area.height);
@@ -414,7 +421,7 @@ void Renderer::DrawInto(const DrawList& list, int width, int height, std::option
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
-  if (++framesDrawn == kStartUpFrames) LetGoOfCodePages();
+  ++framesDrawn;
 }
 
 void Renderer::DrawPasses(const DrawList& list, PixelRect area, const Rect* changed) {
@@ -875,7 +882,36 @@ bool Renderer::KeepsToLargestLevel(const DrawList& list, const DrawList::Run& ru
   return most && *most < kLargestLevelBelowTexelsPerPixel;
 }
 
-void Renderer::ReadyTexturedCalls() {
+void Renderer::ReadyDrawing() {
+  GLint shown = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &shown);
+  unsigned framebuffer = 0;
+  std::array<unsigned, 2> storage{};
+  SizePicture(framebuffer, storage, kReadyingSide, kReadyingSide);
+  glViewport(0, 0, kReadyingSide, kReadyingSide);
+  // One quad, sent as a frame's quads are.
+  constexpr std::array<Vertex, 4> kCorners{};
+  glBindVertexArray(vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, 2 * sizeof kQuadIndices, nullptr, GL_DYNAMIC_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof kQuadIndices, kQuadIndices.data());
+  indexedQuads = 1;
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  ReadyQuadCalls();
+  if (!meshes) meshes.emplace();
+  meshes->Ready();
+  glBindVertexArray(vertexArray);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(shown));
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteRenderbuffers(static_cast<GLsizei>(storage.size()), storage.data());
+}
+
+void Renderer::ReadyQuadCalls() {
   // The driver's code also depends on whether a page's sides are powers of two and on the depth test, so each program
   // of pictures is drawn with a page of each kind, made as the cache makes them, with and without the test. A program
   // that first met one of these later in play brought the compiler back into memory then, as high as any moment of the
@@ -914,6 +950,12 @@ void Renderer::ReadyTexturedCalls() {
     glUseProgram(programs.at(Shading::DistanceField).id);
     glBindTexture(GL_TEXTURE_2D, field);
     DrawQuads(0, 1);
+    // Colours, blended and opaque.
+    glUseProgram(programs.at(Shading::Plain).id);
+    DrawQuads(0, 1);
+    glDisable(GL_BLEND);
+    DrawQuads(0, 1);
+    glEnable(GL_BLEND);
   }
   glDeleteTextures(pages.size(), pages.data());
   glDeleteTextures(1, &field);

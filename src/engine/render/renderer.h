@@ -45,10 +45,22 @@ class Renderer {
     int pictureUv = -1;
   };
 
-  explicit Renderer(Strategy strategy = Strategy::Detect);
+  // When the renderer does its first-time work (see `Ready`).
+  enum class Readying {
+    AtMaking,   // before its first frame: the first frames of a level that a new renderer draws wait for nothing
+    WhenAsked,  // when `Ready` is called, at a moment that no frame waits for; never, for a renderer of one picture
+  };
+
+  explicit Renderer(Strategy strategy = Strategy::Detect, Readying readying = Readying::AtMaking);
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer();
+
+  // A software renderer makes a program's code for each way that it is drawn when first drawn so, which takes longer
+  // than a frame: a level's first frame would wait for it. Draws the quads' and meshes' programs every way that play
+  // draws them, where no pixel is, and then lets go of the code that only making them ran. Some tens of milliseconds,
+  // once; later calls do nothing. Leaves the bound framebuffer bound.
+  void Ready();
 
   // Fills the bound framebuffer, whose size is given in pixels, with the list's screen.
   void Draw(const DrawList& list, int width, int height);
@@ -109,11 +121,12 @@ class Renderer {
   bool KeepsToLargestLevel(const DrawList& list, const DrawList::Run& run) const;
   // The program of a call of the texture's shading; for pictures, the one that samples them as the call does.
   const Program& CallProgram(const Texture* texture, bool largestLevel, bool tinted) const;
-  // A software renderer makes a program's code for each way of sampling when first drawn so, which takes longer than a
-  // frame. At the end of the first frame drawn whole, each program of pictures is drawn as its calls sample, with
-  // pages of both kinds, and the letters' program with a page as the glyphs' are made, each with and without the depth
-  // test, where no pixel is.
-  void ReadyTexturedCalls();
+  // Into a picture of its own, of the formats of the renderer's own pictures and of an off-screen window's.
+  void ReadyDrawing();
+  // Each program of pictures drawn as its calls sample, with pages of both kinds, the letters' program with a page as
+  // the glyphs' are made and the colours' program, each with and without the depth test, where no pixel is. Again at
+  // the end of the first frame drawn whole, for a framebuffer of other formats than the renderer's own pictures.
+  void ReadyQuadCalls();
   // Binds the sampler without mipmaps to slot 0, or takes it away.
   void SampleLargestLevelOnly(bool only);
   // Run by run, each texture in slot 0, whatever the strategy.
@@ -187,6 +200,7 @@ class Renderer {
   unsigned indexBuffer = 0;
   int indexedQuads = 0;
   int framesDrawn = 0;
+  bool readied = false;
 };
 
 }  // namespace zembrel

@@ -132,6 +132,56 @@ TEST_P(RendererTest, EachCameraClearsAndDrawsItsOwnViewportAndTestsDepthWhenAske
   ExpectColor({270 - 30, 480}, 0x0000ff);
 }
 
+// Readying draws every way that play draws into a picture of its own, where no pixel is: whenever it comes, each frame
+// is drawn as by a renderer that never readied, and none of its own draws is counted or kept.
+TEST_P(RendererTest, ReadyingLeavesEveryPixelAndCountAsARendererThatNeverReadied) {
+  Build(R"(<Camera tag="MainCamera" z="-10" orthographic="false" fieldOfView="60" depthTest="true"
+                   background="#203040"/>)");
+  const Ref<Object> box =
+      Build(R"(<Object name="Box" pos="-1 1.5"><MeshRenderer surface="lit" color="#ff4020"/></Object>)");
+  box->Get<MeshRenderer>()->SetMesh(std::make_shared<const TriangleMesh>(shapes::RoundedBox(Vec3(1.6f), 0.3f)));
+  box->Add<Outline>()->SetWidth(3);
+  const Ref<Object> veil = Build(R"(<Object name="Veil" pos="0.5 1" z="-1">
+    <MeshRenderer surface="transparent" twoSided="true" color="#40c0ff 0.5"/>
+  </Object>)");
+  veil->Get<MeshRenderer>()->SetMesh(std::make_shared<const TriangleMesh>(shapes::RoundedBox(Vec3(2.5f, 1, 0.1f), 0)));
+  const Ref<Object> card = Build(R"(<Canvas renderMode="camera" planeDistance="11">
+    <Image name="Stripes" pos="-200 -500" size="300 300"/>
+    <Image name="Patch" pos="200 -500" size="200 200" color="#20c040"/>
+    <Text name="Count" pos="0 -800" text="12" fontSize="90" size="300 150" color="#ffd23f"/>
+  </Canvas>)");
+  card->Find("Stripes")->Get<Image>()->SetSprite(Sprite("stripes", StripedPage("stripes.png", 64), {0, 0, 64, 64}));
+  Frames();
+  const DrawList& list = BuildFrame();
+
+  const test::ColorFramebuffer window(kWidth, kHeight);
+  // Two frames each, the second drawn in place into the window.
+  const auto draw = [&](Renderer& drawing, bool readyBetween) {
+    std::vector<Bitmap> frames{drawing.Capture(list, kWidth, kHeight)};
+    window.Bind();
+    if (readyBetween) drawing.Ready();
+    drawing.DrawChanged(list, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
+    Bitmap kept(kWidth, kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, kept.pixels.data());
+    frames.push_back(std::move(kept));
+    return std::pair(frames, drawing.MeshTrianglesSent());
+  };
+  Renderer never(GetParam(), Renderer::Readying::WhenAsked);
+  const auto [neverFrames, neverSent] = draw(never, false);
+  ASSERT_GT(neverSent, 0u);
+  EXPECT_EQ(renderer.MeshTrianglesSent(), 0u);
+  EXPECT_EQ(renderer.BufferedMeshes(), 0);
+  Renderer asked(GetParam(), Renderer::Readying::WhenAsked);
+  for (auto& [what, drawing, readyBetween] :
+       {std::tuple("readied when made", &renderer, false), std::tuple("readied after its first frame", &asked, true)}) {
+    const auto [frames, sent] = draw(*drawing, readyBetween);
+    EXPECT_EQ(sent, neverSent) << what;
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+      EXPECT_TRUE(frames[frame].pixels == neverFrames[frame].pixels) << what << ", frame " << frame;
+    }
+  }
+}
+
 // The renderer keeps its capture's picture for the next capture of that size, which starts from black as a new picture
 // would: a camera that clears nothing shows nothing of the capture before. The size has no bars, which would be
 // cleared.
