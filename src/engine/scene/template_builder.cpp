@@ -16,6 +16,10 @@ constexpr std::string_view kTemplatePrefix = "template:";
 // The tag of a component whose class is given by an attribute, and so can be a parameter.
 constexpr std::string_view kChosenComponent = "Component";
 constexpr int kDeepestStyle = 16;
+// Far beyond what the game's templates use (16 objects, a few templates), and within what the stack holds while a
+// tree is built: each file is shallow, but templates can use one another at their deepest.
+constexpr int kDeepestObject = 256;
+constexpr std::size_t kDeepestUse = 64;
 
 const FieldInfo& RequireField(const TypeInfo& type, std::string_view name) {
   if (const FieldInfo* field = type.FindField(name)) return *field;
@@ -101,6 +105,9 @@ Ref<Object> TemplateBuilder::Build(const std::string& name) {
 // Makes `object` an instance of the template, using up those arguments that are its parameters. Answers its slot.
 Object& TemplateBuilder::Expand(const std::string& name, Object& object, Attributes& arguments) {
   if (std::ranges::count(library.expanding, name) > 0) throw InvalidArgument(fmt::format("{} contains itself", name));
+  if (library.expanding.size() == kDeepestUse) {
+    throw InvalidArgument(fmt::format("{} is used within {} other templates, one in the next", name, kDeepestUse));
+  }
   library.expanding.push_back(name);
   const Finally done([this] { library.expanding.pop_back(); });
 
@@ -121,6 +128,13 @@ Object& TemplateBuilder::Expand(const std::string& name, Object& object, Attribu
 // Answers the object that took the element's children.
 Object& TemplateBuilder::FillObject(Element element, Object& object) {
   const std::string tag = element.node.name();
+  if (depth == kDeepestObject) {
+    element.scope.file.Fail(
+        element.node,
+        fmt::format("{}: objects nest deeper than {} here, with the templates they use", tag, kDeepestObject));
+  }
+  ++depth;
+  const Finally left([this] { --depth; });
   Attributes attributes = ReadAttributes(element);
   const std::string name = Take(attributes, "name").value_or(object.Name());
   Object* slot = &object;

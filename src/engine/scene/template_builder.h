@@ -71,6 +71,7 @@ class TemplateBuilder {
   Templates::Library& library;
   std::deque<Scope> scopes;
   std::list<Assignment> assignments;
+  int depth = 0;  // of the element being filled, each template that it uses counting once more
 };
 
 }  // namespace zembrel
