@@ -1,6 +1,7 @@
 #include "boot/utils/file_download.h"
 
 #include <fstream>
+#include <random>
 
 #include "boot/utils/aot_utils.h"
 #include "engine/async/wait.h"
@@ -56,13 +57,13 @@ TEST_F(FileDownloadTest, AStoppedDownloadGoesOnFromWhereItEnded) {
   EXPECT_TRUE(FileDownload::isDownloadError);
   EXPECT_EQ(Saved(), kFile.substr(0, 400)) << "what came before the link broke is kept";
   Await(Download(true));
-  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=400-1000"));
+  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=336-1000"));
   EXPECT_EQ(Saved(), kFile);
   EXPECT_FALSE(FileDownload::isDownloadError);
   Await(Download(true));
   EXPECT_EQ(ranges.size(), 2) << "a whole file asks for nothing more";
   Await(Download(false));
-  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=400-1000", "bytes=0-1000"))
+  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=336-1000", "bytes=0-1000"))
       << "without append it starts afresh";
   TakeLog(LogLevel::Warning);
 }
@@ -199,6 +200,96 @@ TEST_F(StreamedDownloadTest, AWriteThatFailsStopsTheDownload) {
   EXPECT_TRUE(transfer.failed);
   EXPECT_LE(sent, 3) << "of " << file.size() / kPiece << " pieces";
   TakeLog(LogLevel::Warning);
+}
+
+// A server that answers ranged requests of a 1000-byte file as each case has it. The file's bytes do not repeat, so
+// that a byte put in the wrong place shows.
+class HostileDownloadTest : public test::EngineTest {
+ protected:
+  static constexpr auto kUrl = "http://files.test/city.bin";
+  static constexpr std::int64_t kSize = 1000;
+
+  struct Answer {
+    int status = 206;
+    std::string body;
+  };
+  // Given where the range asked starts, or nothing when no range is asked.
+  using Server = std::function<Answer(std::optional<std::size_t> from)>;
+
+  HostileDownloadTest() : file(kSize, '\0') {
+    std::minstd_rand bytes(7);
+    for (char& byte : file) byte = static_cast<char>(bytes());
+    Shared<Web>().Serve(kUrl, [this](WebRequest request) -> Task<WebResponse> {
+      const auto range = request.headers.find("Range");
+      const std::optional<std::size_t> from =
+          range == request.headers.end() ? std::nullopt : std::optional(std::stoul(range->second.substr(6)));
+      Answer answer = server(from);
+      asked.push_back(range == request.headers.end() ? "whole" : range->second);
+      for (std::size_t at = 0; at < answer.body.size(); at += 100) {
+        request.onBody(answer.status, std::string_view(answer.body).substr(at, 100));
+      }
+      co_return WebResponse{.status = answer.status};
+    });
+  }
+  static std::string Saved() { return Shared<DataFolder>().Read("Temp/city.bin").value_or(""); }
+
+  std::string file;
+  Server server;
+  std::vector<std::string> asked;
+};
+
+TEST_F(HostileDownloadTest, WhatIsKeptIsAPrefixOfTheFileAndNoShorterThanBefore) {
+  const auto from = [](std::optional<std::size_t> at) { return at.value_or(0); };
+  std::string changed = file;
+  changed[380] = static_cast<char>(~changed[380]);  // within what is asked again
+  struct Case {
+    const char* name;
+    std::size_t held;
+    Server server;
+    const std::string& serverFile;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"an honest range", 400, [&](auto at) { return Answer{206, file.substr(from(at))}; }, file, true},
+      {"a partial shorter than what is asked again", 10, [&](auto at) { return Answer{206, file.substr(from(at))}; },
+       file, true},
+      {"the whole file as a range", 400, [&](auto) { return Answer{206, file}; }, file, true},
+      {"a range further on, then the whole file", 400,
+       [&](auto at) { return at ? Answer{206, file.substr(*at + 100)} : Answer{200, file}; }, file, true},
+      {"bytes of another place to every question", 400, [&](auto) { return Answer{206, file.substr(100)}; }, file,
+       false},
+      {"the whole file, as a server that ignores ranges", 400, [&](auto) { return Answer{200, file}; }, file, true},
+      {"a whole file cut short before the part", 400, [&](auto) { return Answer{200, file.substr(0, 300)}; }, file,
+       false},
+      {"a range cut short", 400, [&](auto at) { return Answer{206, file.substr(from(at), 200)}; }, file, false},
+      {"a body longer than the file", 400,
+       [&](auto at) { return Answer{206, file.substr(from(at)) + std::string(500, 'z')}; }, file, true},
+      {"a server error", 400, [&](auto) { return Answer{500, "gone"}; }, file, false},
+      {"a file changed since the part came", 400,
+       [&](auto at) { return at ? Answer{206, changed.substr(*at)} : Answer{200, changed}; }, changed, true},
+      {"a changed file from a server that ignores ranges", 400, [&](auto) { return Answer{200, changed}; }, changed,
+       true},
+  };
+  for (const Case& c : cases) {
+    Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file.substr(0, c.held)));
+    server = c.server;
+    const FileDownload::Transfer transfer = Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize));
+    const std::string saved = Saved();
+    const auto wrong = std::ranges::mismatch(saved, c.serverFile).in1 - saved.begin();
+    EXPECT_EQ(wrong, std::ssize(saved)) << c.name << ": a byte is out of place";
+    EXPECT_EQ(saved.size() == kSize, c.whole) << c.name << ": " << saved.size() << " bytes";
+    if (&c.serverFile == &file) EXPECT_GE(saved.size(), c.held) << c.name << ": the good part was lost";
+    EXPECT_EQ(transfer.failed, !c.whole) << c.name;
+    EXPECT_EQ(transfer.inFile, std::ssize(saved)) << c.name;
+  }
+  TakeLog(LogLevel::Warning);
+}
+
+TEST_F(HostileDownloadTest, AFileLongerThanTheLengthIsNotWhole) {
+  server = [&](auto) { return Answer{206, ""}; };
+  Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file + "z"));
+  EXPECT_TRUE(Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize)).failed);
+  EXPECT_TRUE(asked.empty());
 }
 
 // The content folder of the game's own service, and of a hosted one on a port of this machine.
