@@ -1,12 +1,17 @@
 #include "boot/utils/file_download.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <fstream>
+#include <future>
 #include <random>
 
 #include "boot/utils/aot_utils.h"
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/file_descriptor.h"
 #include "engine/host/web.h"
 #include "os/temp_folder.h"
 #include "platform/database.h"
@@ -290,6 +295,61 @@ TEST_F(HostileDownloadTest, AFileLongerThanTheLengthIsNotWhole) {
   Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file + "z"));
   EXPECT_TRUE(Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize)).failed);
   EXPECT_TRUE(asked.empty());
+}
+
+// Over HTTP from a port of this machine, whose replies are written out byte for byte, one a connection: lengths that
+// lie and answers that are no HTTP reach the download as the network library takes them.
+TEST_F(HostileDownloadTest, OverTheNetworkALyingLengthOrNoHttpKeepsOnlyWhatIsTheFile) {
+  const test::ScopedEnvironment direct{"no_proxy", "*"};
+  const FileDescriptor listener(socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  socklen_t addressSize = sizeof address;
+  ASSERT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), addressSize), 0);
+  getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &addressSize);
+  listen(listener.Get(), 4);
+  // A connection that never comes ends the server's wait rather than the test.
+  const timeval patience{.tv_sec = 5};
+  setsockopt(listener.Get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  const std::string url = fmt::format("http://127.0.0.1:{}/city.bin", ntohs(address.sin_port));
+  const auto reply = [](const std::string& head, const std::string& body) { return head + "\r\n\r\n" + body; };
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> replies;
+    std::size_t kept;
+  };
+  const std::string rest = file.substr(336);
+  const Case cases[] = {
+      {"a length longer than the body",
+       {reply("HTTP/1.1 206 Partial\r\nContent-Length: 664", rest.substr(0, 300))},
+       636},
+      {"a body longer than its length", {reply("HTTP/1.1 206 Partial\r\nContent-Length: 664", rest + "zzzz")}, 1000},
+      {"the whole file as a range, then the whole file",
+       {reply("HTTP/1.1 206 Partial\r\nContent-Length: 1000", file),
+        reply("HTTP/1.1 200 OK\r\nContent-Length: 1000", file)},
+       1000},
+      {"no HTTP", {reply("HELLO", rest)}, 400},
+  };
+  for (const Case& c : cases) {
+    Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file.substr(0, 400)));
+    std::future<int> served = std::async(std::launch::async, [&] {
+      int count = 0;
+      for (const std::string& answer : c.replies) {
+        const FileDescriptor peer(accept(listener.Get(), nullptr, nullptr));
+        if (!peer) break;
+        std::string request;
+        for (char byte = 0; !request.ends_with("\r\n\r\n") && read(peer.Get(), &byte, 1) == 1;) request += byte;
+        send(peer.Get(), answer.data(), answer.size(), MSG_NOSIGNAL);
+        ++count;
+      }
+      return count;
+    });
+    const FileDownload::Transfer transfer = Await(FileDownload::Continue(url, "Temp/city.bin", {}, 0, kSize));
+    EXPECT_EQ(served.get(), std::ssize(c.replies)) << c.name;
+    EXPECT_EQ(Saved(), file.substr(0, c.kept)) << c.name;
+    EXPECT_EQ(transfer.failed, c.kept < file.size()) << c.name;
+  }
+  TakeLog(LogLevel::Warning);
 }
 
 // The content folder of the game's own service, and of a hosted one on a port of this machine.
