@@ -274,6 +274,11 @@ TEST_F(HostileDownloadTest, WhatIsKeptIsAPrefixOfTheFileAndNoShorterThanBefore) 
        [&](auto at) { return at ? Answer{206, changed.substr(*at)} : Answer{200, changed}; }, changed, true},
       {"a changed file from a server that ignores ranges", 400, [&](auto) { return Answer{200, changed}; }, changed,
        true},
+      {"a changed file that breaks off", 400,
+       [&](auto at) { return at ? Answer{206, changed.substr(*at)} : Answer{200, changed.substr(0, 700)}; }, file,
+       false},
+      {"a whole file from another place, cut short", 400, [&](auto) { return Answer{200, file.substr(255, 300)}; },
+       file, false},
   };
   for (const Case& c : cases) {
     Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file.substr(0, c.held)));

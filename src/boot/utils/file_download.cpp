@@ -21,6 +21,7 @@ constexpr std::size_t kMaxUnwrittenBytes = 4 << 20;
 // Of what the file holds, this much at its end is asked for again and must come back as it is: an answer from another
 // place, or a file that has changed since, shows at its first piece rather than as a damaged file once all has come.
 constexpr std::int64_t kOverlap = 64;
+constexpr auto kReplacementSuffix = ".replacing";
 
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
@@ -42,6 +43,7 @@ std::size_t SameBytes(const std::filesystem::path& file, std::int64_t at, std::s
 // What the body callbacks of a transfer have handed to the data folder. It is shared because a handler that the
 // transfer has given up on may call once more.
 struct FileDownload::Gathered {
+  std::string into;           // the file, or the whole file beside it that is to replace it
   std::int64_t inFile = 0;    // the bytes in the file
   std::int64_t held = 0;      // of those, the ones that were there before the answer, which it must repeat
   std::int64_t at = 0;        // where in the file the body's next byte belongs
@@ -99,7 +101,8 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
     co_return transfer;
   }
 
-  const auto gathered = std::make_shared<Gathered>(Gathered{.inFile = transfer.inFile, .held = transfer.inFile});
+  const auto gathered =
+      std::make_shared<Gathered>(Gathered{.into = name, .inFile = transfer.inFile, .held = transfer.inFile});
   int status = 0;
   // Where the asked range and the answer disagree, the whole file is asked once more, and what of it the file holds
   // already is skipped as it comes.
@@ -114,6 +117,15 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
   const CompletionSource<> written;
   folder.Append(name, "", [written](const std::optional<std::string>&) { written.SetResult(); });
   co_await written.GetTask();
+  if (gathered->into != name) {
+    try {
+      if (!gathered->isFull || gathered->failure) throw Error("the changed file did not come whole");
+      co_await folder.MoveAsync(gathered->into, name);
+    } catch (const Error& error) {
+      if (!gathered->failure) gathered->failure = error.what();
+      folder.Remove(gathered->into);
+    }
+  }
   if (gathered->failure) LogWarning("下载 {} 未能写入: {}", WithoutQuery(url), *gathered->failure);
   transfer.inFile = static_cast<std::int64_t>(folder.SizeOf(name).value_or(0));
   transfer.failed =
@@ -152,10 +164,15 @@ Task<int> FileDownload::Fetch(std::string url, std::string name, std::int64_t to
           gathered->misplaced = true;
           return cut.Cancel();
         }
-        // The whole file as it is now, which differs from what came of it before: the rest of the old one goes.
-        std::error_code ignored;
-        std::filesystem::resize_file(folder.PathOf(name), static_cast<std::uintmax_t>(gathered->at), ignored);
-        gathered->held = gathered->inFile = gathered->at;
+        // The whole file as it is now, which differs from what came of it before. It is gathered beside the part and
+        // replaces it only once it is whole, so that an answer that breaks off, or that lies, costs nothing.
+        gathered->into = name + kReplacementSuffix;
+        std::error_code error;
+        std::filesystem::copy_file(folder.PathOf(name), folder.PathOf(gathered->into),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        std::filesystem::resize_file(folder.PathOf(gathered->into), static_cast<std::uintmax_t>(gathered->at), error);
+        if (error) gathered->failure = error.message();
+        gathered->held = gathered->at;
       }
       if (piece.empty()) return;
     }
@@ -167,7 +184,7 @@ Task<int> FileDownload::Fetch(std::string url, std::string name, std::int64_t to
     gathered->at += std::ssize(piece);
     gathered->inFile = gathered->at;
     gathered->unwritten += piece.size();
-    folder.Append(name, std::string(piece), [gathered](const std::optional<std::string>& failure) {
+    folder.Append(gathered->into, std::string(piece), [gathered](const std::optional<std::string>& failure) {
       if (failure && !gathered->failure) gathered->failure = failure;
     });
     // The disk sets the pace once it falls this far behind the network.
