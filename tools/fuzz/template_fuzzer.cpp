@@ -12,9 +12,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/assets/assets.h"
 #include "engine/core/errors.h"
 #include "engine/core/install.h"
 #include "engine/core/log.h"
+#include "engine/core/shared.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
@@ -60,10 +62,14 @@ void ReadFolder(const fs::path& folder, const std::string& scope, std::vector<Ba
 constexpr const char* kBundles[] = {"droviq",           "pavlune", "spindrel", "pavlune_level_001", "pavlune_level_010",
                                     "pavlune_level_120"};
 
+// Their sprites and sounds mounted, as the game mounts a bundle before it builds what the bundle holds.
 std::vector<BakedTemplate> ReadBaked() {
   std::vector<BakedTemplate> baked;
   ReadFolder(AssetFolder() / "templates", "", baked);
-  for (const char* bundle : kBundles) ReadFolder(AssetFolder() / "bundles" / bundle / "templates", bundle, baked);
+  for (const char* bundle : kBundles) {
+    Shared<Assets>().Mount(AssetFolder() / "bundles" / bundle);
+    ReadFolder(AssetFolder() / "bundles" / bundle / "templates", bundle, baked);
+  }
   return baked;
 }
 
