@@ -16,6 +16,9 @@ constexpr std::string_view kTemplatePrefix = "template:";
 // The tag of a component whose class is given by an attribute, and so can be a parameter.
 constexpr std::string_view kChosenComponent = "Component";
 constexpr int kDeepestStyle = 16;
+// Of one element, with all that they include: styles that each include the next several times would otherwise apply
+// more styles than the deepest chain allows times over. The game's elements name two at most, each including one.
+constexpr int kMostStyles = 64;
 // Far beyond what the game's templates use (16 objects, a few templates), and within what the stack holds while a
 // tree is built: each file is shallow, but templates can use one another at their deepest.
 constexpr int kDeepestObject = 256;
@@ -246,21 +249,25 @@ bool TemplateBuilder::Assign(Element element, Component& component, const Attrib
 
 TemplateBuilder::Attributes TemplateBuilder::ReadAttributes(Element element) {
   Attributes attributes;
+  int styles = 0;
   At(element, element.node.name(),
-     [&] { ReadAttributes(element, element.node, element.scope.file.Scope(), 0, attributes); });
+     [&] { ReadAttributes(element, element.node, element.scope.file.Scope(), 0, styles, attributes); });
   return attributes;
 }
 
 // `nameScope` is that of the file that `from` stands in: a style of the host's names the host's styles and constants.
 void TemplateBuilder::ReadAttributes(Element element, pugi::xml_node from, std::string_view nameScope, int styleDepth,
-                                     Attributes& attributes) {
+                                     int& styles, Attributes& attributes) {
   const std::string styleNames = Substitute(element.scope, from.attribute("style").value(), nameScope).value_or("");
   for (const std::string_view name : SplitWords(styleNames)) {
     const auto fullName = Templates::Library::Find(library.styles, nameScope, name);
     if (!fullName) throw InvalidArgument(fmt::format("there is no style '{}'", name));
     if (styleDepth == kDeepestStyle) throw InvalidArgument(fmt::format("the style '{}' includes itself", name));
+    if (++styles > kMostStyles) {
+      throw InvalidArgument(fmt::format("more than {} styles, with those that they include, apply here", kMostStyles));
+    }
     const Templates::Library::Style& style = library.styles.find(*fullName)->second;
-    ReadAttributes(element, style.node, style.file->Scope(), styleDepth + 1, attributes);
+    ReadAttributes(element, style.node, style.file->Scope(), styleDepth + 1, styles, attributes);
   }
   for (const pugi::xml_attribute attribute : from.attributes()) {
     const std::string_view name = attribute.name();

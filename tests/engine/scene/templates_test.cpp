@@ -151,6 +151,22 @@ TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
   EXPECT_EQ(world->ObjectCount(), 0);
 }
 
+// A style may include others, which may include others in turn: fifteen styles that each include the next four times
+// would apply a billion styles to one element.
+TEST_F(TemplateFiles, StylesThatIncludeOneAnotherOverAndOverAreRefused) {
+  std::string styles = "<Styles>\n";
+  for (int i = 0; i < 15; ++i) {
+    styles += fmt::format("<Style name='s{0}' style='s{1} s{1} s{1} s{1}'/>\n", i, i + 1);
+  }
+  templates.AddText("many.styles", styles + "<Style name='s15' text='deep'/>\n</Styles>");
+  templates.AddText("Few", "<Object>\n<Tag name='T' style='s13'/>\n</Object>");
+  EXPECT_EQ(Instantiate("Few")->GetInChildren<Tag>()->text, "deep") << "21 styles in all";
+  templates.AddText("Many", "<Object>\n<Tag name='T' style='s0'/>\n</Object>");
+  EXPECT_THAT(
+      [&] { Instantiate("Many"); },
+      ThrowsMessage<DataError>(HasSubstr("Many.xml:2: Tag: more than 64 styles, with those that they include")));
+}
+
 // Each file is shallow, but a bundle's templates can use one another, each at its deepest, or each in the next: a
 // chain that a game's templates come nowhere near is refused where it goes too deep, and nothing of it is left.
 TEST_F(TemplateFiles, TemplatesThatUseOneAnotherTooDeeplyAreRefusedWhereTheyDo) {
