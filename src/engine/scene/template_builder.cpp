@@ -22,6 +22,9 @@ constexpr int kMostStyles = 64;
 // Far beyond what the game's templates use (16 objects, a few templates), and within what the stack holds while a
 // tree is built: each file is shallow, but templates can use one another at their deepest.
 constexpr int kDeepestObject = 256;
+// Templates that each use the next several times multiply: a few hundred bytes would make millions of objects. The
+// game's largest template makes fewer than a thousand.
+constexpr int kMostObjects = 20000;
 constexpr std::size_t kDeepestUse = 64;
 
 const FieldInfo& RequireField(const TypeInfo& type, std::string_view name) {
@@ -131,6 +134,10 @@ Object& TemplateBuilder::Expand(const std::string& name, Object& object, Attribu
 // Answers the object that took the element's children.
 Object& TemplateBuilder::FillObject(Element element, Object& object) {
   const std::string tag = element.node.name();
+  if (++filled > kMostObjects) {
+    element.scope.file.Fail(element.node,
+                            fmt::format("{}: more than {} objects, with the templates they use", tag, kMostObjects));
+  }
   if (depth == kDeepestObject) {
     element.scope.file.Fail(
         element.node,

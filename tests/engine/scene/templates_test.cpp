@@ -167,6 +167,29 @@ TEST_F(TemplateFiles, StylesThatIncludeOneAnotherOverAndOverAreRefused) {
       ThrowsMessage<DataError>(HasSubstr("Many.xml:2: Tag: more than 64 styles, with those that they include")));
 }
 
+int CountObjects(const Object& object) {
+  int objects = 1;
+  for (const Ref<Object>& child : object.Children()) objects += CountObjects(*child);
+  return objects;
+}
+
+// Ten uses of a template that holds ten uses of the next, eight times over, are a hundred million objects from a few
+// hundred bytes. The game's largest template builds fewer than a thousand.
+TEST_F(TemplateFiles, TemplatesThatMultiplyIntoTooManyObjectsAreRefused) {
+  for (int i = 0; i < 8; ++i) {
+    std::string uses;
+    for (int use = 0; use < 10; ++use) uses += fmt::format("<Many{} name='u{}'/>", i + 1, use);
+    templates.AddText(fmt::format("Many{}", i), "<Object>\n" + uses + "\n</Object>");
+  }
+  templates.AddText("Many8", "<Object/>");
+  EXPECT_EQ(CountObjects(*Instantiate("Many5")), 1111);
+  const int before = world->ObjectCount();
+  EXPECT_THAT(
+      [&] { Instantiate("Many0"); },
+      ThrowsMessage<DataError>(HasSubstr(".xml:1: Object: more than 20000 objects, with the templates they use")));
+  EXPECT_EQ(world->ObjectCount(), before) << "nothing of it is left";
+}
+
 // Each file is shallow, but a bundle's templates can use one another, each at its deepest, or each in the next: a
 // chain that a game's templates come nowhere near is refused where it goes too deep, and nothing of it is left.
 TEST_F(TemplateFiles, TemplatesThatUseOneAnotherTooDeeplyAreRefusedWhereTheyDo) {
