@@ -106,7 +106,13 @@ std::optional<std::string> Build(const std::vector<BakedTemplate>& baked, const 
       templates.AddText(other.name, other.text, other.scope);
     }
   }
-  if (!replaced) templates.AddText(fed.name, fed.text, fed.scope);
+  // A name that, in full, is another's ("older.Title" beside the older scope's Title) is refused as a folder that
+  // holds both is.
+  try {
+    if (!replaced) templates.AddText(fed.name, fed.text, fed.scope);
+  } catch (const InvalidArgument&) {
+    return std::nullopt;
+  }
   std::optional<std::string> shape;
   Ref<Object> prototypes;
   try {
