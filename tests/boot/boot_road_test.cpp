@@ -234,7 +234,7 @@ TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {
   EXPECT_FALSE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
 
   EXPECT_EQ(Await(updates.DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
-  EXPECT_THAT(gets, ElementsAre("bytes=0-3000", "bytes=1500-3000"));
+  EXPECT_THAT(gets, ElementsAre("bytes=0-3000", "bytes=1436-3000")) << "the last bytes kept are asked again";
   EXPECT_EQ(Kept(kCached), kLevels);
   EXPECT_TRUE(Shared<platform::BundleLibrary>().IsCached(BundleUpdates::kBundle));
   EXPECT_FALSE(Shared<DataFolder>().Exists("Downloads/zembrel-update")) << "the parts go once the update is in";
@@ -242,8 +242,8 @@ TEST_F(BootRoadTest, AnUpdateCutMidwayKeepsWhatCameAndGoesOnFromThere) {
 }
 
 // The game's own service hands a file over in pieces, each kept as it comes: a link cut after the first piece leaves
-// that piece in the data folder, and the next try asks for the rest only. The whole is still checked against the
-// manifest, so a kept part that was damaged meanwhile is fetched again from its start.
+// that piece in the data folder, and the next try asks for the rest only, with the piece's last bytes, which must come
+// back as they are kept: a kept part that was damaged meanwhile is fetched again from its start, as a whole.
 TEST_F(BootRoadTest, OnTheGamesOwnServiceAFileCutMidwayGoesOnFromItsLastPiece) {
   std::string file(1'000'000, '\0');
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 % 251);
@@ -264,8 +264,8 @@ TEST_F(BootRoadTest, OnTheGamesOwnServiceAFileCutMidwayGoesOnFromItsLastPiece) {
     bool damaged;
     std::vector<std::string> gets;
   };
-  for (const Case& c : {Case{false, {"bytes=0-1000000", "bytes=393216-1000000"}},
-                        Case{true, {"bytes=0-1000000", "bytes=393216-1000000", "bytes=0-1000000"}}}) {
+  for (const Case& c : {Case{false, {"bytes=0-1000000", "bytes=393152-1000000"}},
+                        Case{true, {"bytes=0-1000000", "bytes=393152-1000000", ""}}}) {
     Shared<DataFolder>().Remove("Bundles/zembrel-update");
     gets.clear();
     EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Failed);
@@ -287,7 +287,7 @@ TEST_F(BootRoadTest, ADamagedPartIsThrownAwayAndTheFileFetchedAgain) {
     std::string part;
     std::vector<std::string> gets;
   };
-  for (const Case& c : {Case{std::string(1500, 'x'), {"bytes=1500-3000", "bytes=0-3000"}},
+  for (const Case& c : {Case{std::string(1500, 'x'), {"bytes=1436-3000", ""}},
                         Case{std::string(4000, 'y'), {"bytes=0-3000"}},  // longer than the file
                         Case{kLevels, {}}}) {
     Shared<DataFolder>().Remove("Bundles/zembrel-update");

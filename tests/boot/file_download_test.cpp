@@ -1,11 +1,17 @@
 #include "boot/utils/file_download.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <fstream>
+#include <future>
+#include <random>
 
 #include "boot/utils/aot_utils.h"
 #include "engine/async/wait.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/file_descriptor.h"
 #include "engine/host/web.h"
 #include "os/temp_folder.h"
 #include "platform/database.h"
@@ -56,13 +62,13 @@ TEST_F(FileDownloadTest, AStoppedDownloadGoesOnFromWhereItEnded) {
   EXPECT_TRUE(FileDownload::isDownloadError);
   EXPECT_EQ(Saved(), kFile.substr(0, 400)) << "what came before the link broke is kept";
   Await(Download(true));
-  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=400-1000"));
+  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=336-1000"));
   EXPECT_EQ(Saved(), kFile);
   EXPECT_FALSE(FileDownload::isDownloadError);
   Await(Download(true));
   EXPECT_EQ(ranges.size(), 2) << "a whole file asks for nothing more";
   Await(Download(false));
-  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=400-1000", "bytes=0-1000"))
+  EXPECT_THAT(ranges, ElementsAre("bytes=0-1000", "bytes=336-1000", "bytes=0-1000"))
       << "without append it starts afresh";
   TakeLog(LogLevel::Warning);
 }
@@ -198,6 +204,156 @@ TEST_F(StreamedDownloadTest, AWriteThatFailsStopsTheDownload) {
       Await(FileDownload::Continue(kUrl, "Temp/music.bin", {}, 0, std::ssize(file)));
   EXPECT_TRUE(transfer.failed);
   EXPECT_LE(sent, 3) << "of " << file.size() / kPiece << " pieces";
+  TakeLog(LogLevel::Warning);
+}
+
+// A server that answers ranged requests of a 1000-byte file as each case has it. The file's bytes do not repeat, so
+// that a byte put in the wrong place shows.
+class HostileDownloadTest : public test::EngineTest {
+ protected:
+  static constexpr auto kUrl = "http://files.test/city.bin";
+  static constexpr std::int64_t kSize = 1000;
+
+  struct Answer {
+    int status = 206;
+    std::string body;
+  };
+  // Given where the range asked starts, or nothing when no range is asked.
+  using Server = std::function<Answer(std::optional<std::size_t> from)>;
+
+  HostileDownloadTest() : file(kSize, '\0') {
+    std::minstd_rand bytes(7);
+    for (char& byte : file) byte = static_cast<char>(bytes());
+    Shared<Web>().Serve(kUrl, [this](WebRequest request) -> Task<WebResponse> {
+      const auto range = request.headers.find("Range");
+      const std::optional<std::size_t> from =
+          range == request.headers.end() ? std::nullopt : std::optional(std::stoul(range->second.substr(6)));
+      Answer answer = server(from);
+      asked.push_back(range == request.headers.end() ? "whole" : range->second);
+      for (std::size_t at = 0; at < answer.body.size(); at += 100) {
+        request.onBody(answer.status, std::string_view(answer.body).substr(at, 100));
+      }
+      co_return WebResponse{.status = answer.status};
+    });
+  }
+  static std::string Saved() { return Shared<DataFolder>().Read("Temp/city.bin").value_or(""); }
+
+  std::string file;
+  Server server;
+  std::vector<std::string> asked;
+};
+
+TEST_F(HostileDownloadTest, WhatIsKeptIsAPrefixOfTheFileAndNoShorterThanBefore) {
+  const auto from = [](std::optional<std::size_t> at) { return at.value_or(0); };
+  std::string changed = file;
+  changed[380] = static_cast<char>(~changed[380]);  // within what is asked again
+  struct Case {
+    const char* name;
+    std::size_t held;
+    Server server;
+    const std::string& serverFile;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"an honest range", 400, [&](auto at) { return Answer{206, file.substr(from(at))}; }, file, true},
+      {"a partial shorter than what is asked again", 10, [&](auto at) { return Answer{206, file.substr(from(at))}; },
+       file, true},
+      {"the whole file as a range", 400, [&](auto) { return Answer{206, file}; }, file, true},
+      {"a range further on, then the whole file", 400,
+       [&](auto at) { return at ? Answer{206, file.substr(*at + 100)} : Answer{200, file}; }, file, true},
+      {"bytes of another place to every question", 400, [&](auto) { return Answer{206, file.substr(100)}; }, file,
+       false},
+      {"the whole file, as a server that ignores ranges", 400, [&](auto) { return Answer{200, file}; }, file, true},
+      {"a whole file cut short before the part", 400, [&](auto) { return Answer{200, file.substr(0, 300)}; }, file,
+       false},
+      {"a range cut short", 400, [&](auto at) { return Answer{206, file.substr(from(at), 200)}; }, file, false},
+      {"a body longer than the file", 400,
+       [&](auto at) { return Answer{206, file.substr(from(at)) + std::string(500, 'z')}; }, file, true},
+      {"a server error", 400, [&](auto) { return Answer{500, "gone"}; }, file, false},
+      {"a file changed since the part came", 400,
+       [&](auto at) { return at ? Answer{206, changed.substr(*at)} : Answer{200, changed}; }, changed, true},
+      {"a changed file from a server that ignores ranges", 400, [&](auto) { return Answer{200, changed}; }, changed,
+       true},
+      {"a changed file that breaks off", 400,
+       [&](auto at) { return at ? Answer{206, changed.substr(*at)} : Answer{200, changed.substr(0, 700)}; }, file,
+       false},
+      {"a whole file from another place, cut short", 400, [&](auto) { return Answer{200, file.substr(255, 300)}; },
+       file, false},
+  };
+  for (const Case& c : cases) {
+    Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file.substr(0, c.held)));
+    server = c.server;
+    const FileDownload::Transfer transfer = Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize));
+    const std::string saved = Saved();
+    const auto wrong = std::ranges::mismatch(saved, c.serverFile).in1 - saved.begin();
+    EXPECT_EQ(wrong, std::ssize(saved)) << c.name << ": a byte is out of place";
+    EXPECT_EQ(saved.size() == kSize, c.whole) << c.name << ": " << saved.size() << " bytes";
+    if (&c.serverFile == &file) EXPECT_GE(saved.size(), c.held) << c.name << ": the good part was lost";
+    EXPECT_EQ(transfer.failed, !c.whole) << c.name;
+    EXPECT_EQ(transfer.inFile, std::ssize(saved)) << c.name;
+  }
+  TakeLog(LogLevel::Warning);
+}
+
+TEST_F(HostileDownloadTest, AFileLongerThanTheLengthIsNotWhole) {
+  server = [&](auto) { return Answer{206, ""}; };
+  Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file + "z"));
+  EXPECT_TRUE(Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize)).failed);
+  EXPECT_TRUE(asked.empty());
+}
+
+// Over HTTP from a port of this machine, whose replies are written out byte for byte, one a connection: lengths that
+// lie and answers that are no HTTP reach the download as the network library takes them.
+TEST_F(HostileDownloadTest, OverTheNetworkALyingLengthOrNoHttpKeepsOnlyWhatIsTheFile) {
+  const test::ScopedEnvironment direct{"no_proxy", "*"};
+  const FileDescriptor listener(socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  socklen_t addressSize = sizeof address;
+  ASSERT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), addressSize), 0);
+  getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &addressSize);
+  listen(listener.Get(), 4);
+  // A connection that never comes ends the server's wait rather than the test.
+  const timeval patience{.tv_sec = 5};
+  setsockopt(listener.Get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  const std::string url = fmt::format("http://127.0.0.1:{}/city.bin", ntohs(address.sin_port));
+  const auto reply = [](const std::string& head, const std::string& body) { return head + "\r\n\r\n" + body; };
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> replies;
+    std::size_t kept;
+  };
+  const std::string rest = file.substr(336);
+  const Case cases[] = {
+      {"a length longer than the body",
+       {reply("HTTP/1.1 206 Partial\r\nContent-Length: 664", rest.substr(0, 300))},
+       636},
+      {"a body longer than its length", {reply("HTTP/1.1 206 Partial\r\nContent-Length: 664", rest + "zzzz")}, 1000},
+      {"the whole file as a range, then the whole file",
+       {reply("HTTP/1.1 206 Partial\r\nContent-Length: 1000", file),
+        reply("HTTP/1.1 200 OK\r\nContent-Length: 1000", file)},
+       1000},
+      {"no HTTP", {reply("HELLO", rest)}, 400},
+  };
+  for (const Case& c : cases) {
+    Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", file.substr(0, 400)));
+    std::future<int> served = std::async(std::launch::async, [&] {
+      int count = 0;
+      for (const std::string& answer : c.replies) {
+        const FileDescriptor peer(accept(listener.Get(), nullptr, nullptr));
+        if (!peer) break;
+        std::string request;
+        for (char byte = 0; !request.ends_with("\r\n\r\n") && read(peer.Get(), &byte, 1) == 1;) request += byte;
+        send(peer.Get(), answer.data(), answer.size(), MSG_NOSIGNAL);
+        ++count;
+      }
+      return count;
+    });
+    const FileDownload::Transfer transfer = Await(FileDownload::Continue(url, "Temp/city.bin", {}, 0, kSize));
+    EXPECT_EQ(served.get(), std::ssize(c.replies)) << c.name;
+    EXPECT_EQ(Saved(), file.substr(0, c.kept)) << c.name;
+    EXPECT_EQ(transfer.failed, c.kept < file.size()) << c.name;
+  }
   TakeLog(LogLevel::Warning);
 }
 

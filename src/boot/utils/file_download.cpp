@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
@@ -17,13 +18,43 @@ namespace {
 
 // Of a transfer under way, at most this much waits in memory for the disk.
 constexpr std::size_t kMaxUnwrittenBytes = 4 << 20;
+// Of what the file holds, this much at its end is asked for again and must come back as it is: an answer from another
+// place, or a file that has changed since, shows at its first piece rather than as a damaged file once all has come.
+constexpr std::int64_t kOverlap = 64;
+constexpr auto kReplacementSuffix = ".replacing";
 
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
 
+// How many of the bytes lie at `at` in the file as they are.
+std::size_t SameBytes(const std::filesystem::path& file, std::int64_t at, std::string_view bytes) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(at);
+  std::string held(bytes.size(), '\0');
+  in.read(held.data(), std::ssize(held));
+  held.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return static_cast<std::size_t>(std::ranges::mismatch(bytes, held).in1 - bytes.begin());
+}
+
 }  // namespace
+
+// What the body callbacks of a transfer have handed to the data folder. It is shared because a handler that the
+// transfer has given up on may call once more.
+struct FileDownload::Gathered {
+  std::string into;           // the file, or the whole file beside it that is to replace it
+  std::int64_t inFile = 0;    // the bytes in the file
+  std::int64_t held = 0;      // of those, the ones that were there before the answer, which it must repeat
+  std::int64_t at = 0;        // where in the file the body's next byte belongs
+  std::size_t unwritten = 0;  // bytes handed over since the folder was last idle
+  std::optional<std::string> failure;
+  int status = 0;
+  bool misplaced = false;  // the answer's bytes are not those of the range asked
+  bool restarted = false;  // a 200 answer has begun, from the file's start
+  bool isFull = false;
+  bool closed = false;
+};
 
 bool FileDownload::isDownloadError = false;
 
@@ -64,43 +95,96 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
     if (transfer.total < 0) throw InvalidArgument("The server does not say how long " + WithoutQuery(url) + " is");
   }
   transfer.inFile = static_cast<std::int64_t>(folder.SizeOf(name).value_or(0));
-  if (transfer.inFile >= transfer.total) co_return transfer;
+  if (transfer.inFile >= transfer.total) {
+    // A file longer than the length is not that file.
+    transfer.failed = transfer.inFile > transfer.total;
+    co_return transfer;
+  }
 
-  // What the body callback has handed to the data folder. It is shared because a handler that this routine has given
-  // up on may call once more.
-  struct Gathered {
-    std::int64_t inFile = 0;
-    std::size_t unwritten = 0;  // bytes handed over since the folder was last idle
-    std::optional<std::string> failure;
-    int status = 0;
-    bool restarted = false;
-    bool isFull = false;
-    bool closed = false;
-  };
-  const auto gathered = std::make_shared<Gathered>(Gathered{.inFile = transfer.inFile});
+  const auto gathered =
+      std::make_shared<Gathered>(Gathered{.into = name, .inFile = transfer.inFile, .held = transfer.inFile});
+  int status = 0;
+  // Where the asked range and the answer disagree, the whole file is asked once more, and what of it the file holds
+  // already is skipped as it comes.
+  for (const bool ranged : {true, false}) {
+    if (!ranged && !gathered->misplaced) break;
+    status = co_await Fetch(url, name, transfer.total, timeoutSeconds, ranged, gathered, progress);
+  }
+  gathered->closed = true;
+  if (status != 0 && status != 200 && status != 206) LogWarning("下载 {} 失败: 状态 {}", WithoutQuery(url), status);
+  if (gathered->misplaced) LogWarning("下载 {} 失败: 回答的不是所要的部分", WithoutQuery(url));
+  // The folder makes its changes in order, so this one ends once every piece is on disk.
+  const CompletionSource<> written;
+  folder.Append(name, "", [written](const std::optional<std::string>&) { written.SetResult(); });
+  co_await written.GetTask();
+  if (gathered->into != name) {
+    try {
+      if (!gathered->isFull || gathered->failure) throw Error("the changed file did not come whole");
+      co_await folder.MoveAsync(gathered->into, name);
+    } catch (const Error& error) {
+      if (!gathered->failure) gathered->failure = error.what();
+      folder.Remove(gathered->into);
+    }
+  }
+  if (gathered->failure) LogWarning("下载 {} 未能写入: {}", WithoutQuery(url), *gathered->failure);
+  transfer.inFile = static_cast<std::int64_t>(folder.SizeOf(name).value_or(0));
+  transfer.failed =
+      (status != 200 && status != 206) || gathered->failure || gathered->misplaced || transfer.inFile < transfer.total;
+  if (progress) progress(transfer.inFile);
+  co_return transfer;
+}
+
+Task<int> FileDownload::Fetch(std::string url, std::string name, std::int64_t total, float timeoutSeconds, bool ranged,
+                              std::shared_ptr<Gathered> gathered, Progress progress) {
   const CancellationSource cut;
-  WebRequest request{.url = url,
-                     .headers = {{"Range", fmt::format("bytes={}-{}", transfer.inFile, transfer.total)}},
-                     .timeoutSeconds = timeoutSeconds};
-  request.onBody = [gathered, name, total = transfer.total, cut](int status, std::string_view piece) {
-    if (gathered->closed || gathered->isFull || (status != 200 && status != 206)) return;
+  gathered->misplaced = false;
+  gathered->restarted = false;
+  gathered->at = ranged ? std::max<std::int64_t>(gathered->inFile - kOverlap, 0) : 0;
+  WebRequest request{.url = url, .timeoutSeconds = timeoutSeconds};
+  if (ranged) request.headers["Range"] = fmt::format("bytes={}-{}", gathered->at, total);
+  request.onBody = [gathered, name, total, cut](int status, std::string_view piece) {
+    if (gathered->closed || gathered->isFull || gathered->misplaced || (status != 200 && status != 206)) return;
     // Once a piece could not be written (a full disk), the rest is not fetched: what is on disk stays a prefix of the
     // file, from which the next attempt goes on.
     if (gathered->failure) return cut.Cancel();
     DataFolder& folder = Shared<DataFolder>();
     gathered->status = status;
-    if (status == 200 && !std::exchange(gathered->restarted, true)) {
-      folder.Write(name, "");
-      gathered->inFile = 0;
+    // A server that ignores ranges sends the file from its start.
+    if (status == 200 && !std::exchange(gathered->restarted, true)) gathered->at = 0;
+    // What the file holds already must come again as it is.
+    if (gathered->at < gathered->held) {
+      const auto count =
+          static_cast<std::size_t>(std::min<std::int64_t>(std::ssize(piece), gathered->held - gathered->at));
+      const std::size_t same = SameBytes(folder.PathOf(name), gathered->at, piece.substr(0, count));
+      gathered->at += static_cast<std::int64_t>(same);
+      piece.remove_prefix(same);
+      if (same < count) {
+        // Bytes of another place: the asked range was not the one sent.
+        if (status == 206) {
+          gathered->misplaced = true;
+          return cut.Cancel();
+        }
+        // The whole file as it is now, which differs from what came of it before. It is gathered beside the part and
+        // replaces it only once it is whole, so that an answer that breaks off, or that lies, costs nothing.
+        gathered->into = name + kReplacementSuffix;
+        std::error_code error;
+        std::filesystem::copy_file(folder.PathOf(name), folder.PathOf(gathered->into),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        std::filesystem::resize_file(folder.PathOf(gathered->into), static_cast<std::uintmax_t>(gathered->at), error);
+        if (error) gathered->failure = error.message();
+        gathered->held = gathered->at;
+      }
+      if (piece.empty()) return;
     }
-    if (std::ssize(piece) >= total - gathered->inFile) {
-      piece = piece.substr(0, static_cast<std::size_t>(total - gathered->inFile));
+    if (std::ssize(piece) >= total - gathered->at) {
+      piece = piece.substr(0, static_cast<std::size_t>(total - gathered->at));
       gathered->isFull = true;
       cut.Cancel();
     }
-    gathered->inFile += std::ssize(piece);
+    gathered->at += std::ssize(piece);
+    gathered->inFile = gathered->at;
     gathered->unwritten += piece.size();
-    folder.Append(name, std::string(piece), [gathered](const std::optional<std::string>& failure) {
+    folder.Append(gathered->into, std::string(piece), [gathered](const std::optional<std::string>& failure) {
       if (failure && !gathered->failure) gathered->failure = failure;
     });
     // The disk sets the pace once it falls this far behind the network.
@@ -114,29 +198,18 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
       if (!gathered->closed) progress(gathered->inFile);
     };
   }
-  int status = 0;
   try {
-    status = (co_await Shared<Web>().Send(std::move(request), cut.Token())).status;
+    co_return (co_await Shared<Web>().Send(std::move(request), cut.Token())).status;
   } catch (const HttpError& error) {
-    status = error.status;
+    co_return error.status;
   } catch (const Cancelled&) {
-    // The file is whole, or the disk takes no more: the rest of the body was not wanted.
-    if (!gathered->isFull && !gathered->failure) throw;
-    status = gathered->status;
+    // The file is whole, the disk takes no more, or the answer is of another range: the rest was not wanted.
+    if (!gathered->isFull && !gathered->failure && !gathered->misplaced) throw;
+    co_return gathered->status;
   } catch (const Error& error) {
     LogWarning("下载 {} 中断: {}", WithoutQuery(url), error.what());
   }
-  gathered->closed = true;
-  if (status != 0 && status != 200 && status != 206) LogWarning("下载 {} 失败: 状态 {}", WithoutQuery(url), status);
-  // The folder makes its changes in order, so this one ends once every piece is on disk.
-  const CompletionSource<> written;
-  folder.Append(name, "", [written](const std::optional<std::string>&) { written.SetResult(); });
-  co_await written.GetTask();
-  if (gathered->failure) LogWarning("下载 {} 未能写入: {}", WithoutQuery(url), *gathered->failure);
-  transfer.inFile = static_cast<std::int64_t>(folder.SizeOf(name).value_or(0));
-  transfer.failed = (status != 200 && status != 206) || gathered->failure || transfer.inFile < transfer.total;
-  if (progress) progress(transfer.inFile);
-  co_return transfer;
+  co_return 0;
 }
 
 void FileDownload::TryDeleteFile(const std::string& dirRelativePath, const std::string& fileName) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,12 @@ class FileDownload {
   static Task<> Download(std::string url, std::string toRelativePathWithName, bool append, Progress progress = {});
   // `Continue`, recording a failure in `isDownloadError`.
   static Task<> StartDownloading(std::string url, std::string relativePathWithName, Progress progress = {});
-  // Asks the length with a HEAD request, then the rest with a ranged GET. A 206 answer is appended, a 200 answer (a
-  // server that ignores ranges) replaces the file; anything else keeps what was there. Each piece is appended to the
+  // Asks the length with a HEAD request, then the rest with a ranged GET, from a little before the file's end. The
+  // answer must repeat what the file holds: a 206 answer is then appended, a 200 answer (a server that ignores ranges)
+  // goes on where the file ends, or where it differs (the file has changed) replaces the file once it has come whole.
+  // A 206 answer from another place has the whole file asked again, taken as a 200 answer is; anything else keeps
+  // what was there, so a part is never lost to an answer that breaks off or lies about where its bytes come from. A
+  // file longer than the length is a failure. Each piece is appended to the
   // file once, as it comes, so what came stays also when the transfer breaks off, and memory holds no more than a few
   // MiB whatever the size. A `size` known beforehand (a manifest's) takes the HEAD's place. The file never grows past
   // the length: the rest of a longer body is not taken. It has no state beyond its file, so several may run at once
@@ -50,6 +55,13 @@ class FileDownload {
   // The files under the folder and its subfolders: `mode` 1 those ending in `suffix`, 0 the others, else all.
   static std::vector<std::string> GetFilePathsUnder(const std::string& dirRelativePath, int mode,
                                                     const std::string& suffix);
+
+ private:
+  struct Gathered;
+
+  // One GET of the file, ranged or whole, into the file; answers the status, or 0 when no answer came.
+  static Task<int> Fetch(std::string url, std::string name, std::int64_t total, float timeoutSeconds, bool ranged,
+                         std::shared_ptr<Gathered> gathered, Progress progress);
 };
 
 }  // namespace zembrel::boot

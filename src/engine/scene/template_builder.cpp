@@ -16,6 +16,16 @@ constexpr std::string_view kTemplatePrefix = "template:";
 // The tag of a component whose class is given by an attribute, and so can be a parameter.
 constexpr std::string_view kChosenComponent = "Component";
 constexpr int kDeepestStyle = 16;
+// Of one element, with all that they include: styles that each include the next several times would otherwise apply
+// more styles than the deepest chain allows times over. The game's elements name two at most, each including one.
+constexpr int kMostStyles = 64;
+// Far beyond what the game's templates use (16 objects, a few templates), and within what the stack holds while a
+// tree is built: each file is shallow, but templates can use one another at their deepest.
+constexpr int kDeepestObject = 256;
+// Templates that each use the next several times multiply: a few hundred bytes would make millions of objects. The
+// game's largest template makes fewer than a thousand.
+constexpr int kMostObjects = 20000;
+constexpr std::size_t kDeepestUse = 64;
 
 const FieldInfo& RequireField(const TypeInfo& type, std::string_view name) {
   if (const FieldInfo* field = type.FindField(name)) return *field;
@@ -101,6 +111,9 @@ Ref<Object> TemplateBuilder::Build(const std::string& name) {
 // Makes `object` an instance of the template, using up those arguments that are its parameters. Answers its slot.
 Object& TemplateBuilder::Expand(const std::string& name, Object& object, Attributes& arguments) {
   if (std::ranges::count(library.expanding, name) > 0) throw InvalidArgument(fmt::format("{} contains itself", name));
+  if (library.expanding.size() == kDeepestUse) {
+    throw InvalidArgument(fmt::format("{} is used within {} other templates, one in the next", name, kDeepestUse));
+  }
   library.expanding.push_back(name);
   const Finally done([this] { library.expanding.pop_back(); });
 
@@ -121,6 +134,17 @@ Object& TemplateBuilder::Expand(const std::string& name, Object& object, Attribu
 // Answers the object that took the element's children.
 Object& TemplateBuilder::FillObject(Element element, Object& object) {
   const std::string tag = element.node.name();
+  if (++filled > kMostObjects) {
+    element.scope.file.Fail(element.node,
+                            fmt::format("{}: more than {} objects, with the templates they use", tag, kMostObjects));
+  }
+  if (depth == kDeepestObject) {
+    element.scope.file.Fail(
+        element.node,
+        fmt::format("{}: objects nest deeper than {} here, with the templates they use", tag, kDeepestObject));
+  }
+  ++depth;
+  const Finally left([this] { --depth; });
   Attributes attributes = ReadAttributes(element);
   const std::string name = Take(attributes, "name").value_or(object.Name());
   Object* slot = &object;
@@ -232,21 +256,25 @@ bool TemplateBuilder::Assign(Element element, Component& component, const Attrib
 
 TemplateBuilder::Attributes TemplateBuilder::ReadAttributes(Element element) {
   Attributes attributes;
+  int styles = 0;
   At(element, element.node.name(),
-     [&] { ReadAttributes(element, element.node, element.scope.file.Scope(), 0, attributes); });
+     [&] { ReadAttributes(element, element.node, element.scope.file.Scope(), 0, styles, attributes); });
   return attributes;
 }
 
 // `nameScope` is that of the file that `from` stands in: a style of the host's names the host's styles and constants.
 void TemplateBuilder::ReadAttributes(Element element, pugi::xml_node from, std::string_view nameScope, int styleDepth,
-                                     Attributes& attributes) {
+                                     int& styles, Attributes& attributes) {
   const std::string styleNames = Substitute(element.scope, from.attribute("style").value(), nameScope).value_or("");
   for (const std::string_view name : SplitWords(styleNames)) {
     const auto fullName = Templates::Library::Find(library.styles, nameScope, name);
     if (!fullName) throw InvalidArgument(fmt::format("there is no style '{}'", name));
     if (styleDepth == kDeepestStyle) throw InvalidArgument(fmt::format("the style '{}' includes itself", name));
+    if (++styles > kMostStyles) {
+      throw InvalidArgument(fmt::format("more than {} styles, with those that they include, apply here", kMostStyles));
+    }
     const Templates::Library::Style& style = library.styles.find(*fullName)->second;
-    ReadAttributes(element, style.node, style.file->Scope(), styleDepth + 1, attributes);
+    ReadAttributes(element, style.node, style.file->Scope(), styleDepth + 1, styles, attributes);
   }
   for (const pugi::xml_attribute attribute : from.attributes()) {
     const std::string_view name = attribute.name();

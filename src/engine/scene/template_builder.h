@@ -57,7 +57,8 @@ class TemplateBuilder {
   bool Assign(Element element, Component& component, const Attribute& attribute);
 
   Attributes ReadAttributes(Element element);
-  void ReadAttributes(Element element, pugi::xml_node from, std::string_view nameScope, int styleDepth,
+  // `styles` counts those applied to the element so far.
+  void ReadAttributes(Element element, pugi::xml_node from, std::string_view nameScope, int styleDepth, int& styles,
                       Attributes& attributes);
   // Constants are looked up from `nameScope`, or else from the scope of the file in use.
   std::optional<std::string> Substitute(const Scope& scope, std::string_view text,
@@ -71,6 +72,8 @@ class TemplateBuilder {
   Templates::Library& library;
   std::deque<Scope> scopes;
   std::list<Assignment> assignments;
+  int depth = 0;   // of the element being filled, each template that it uses counting once more
+  int filled = 0;  // elements filled so far, in the same way
 };
 
 }  // namespace zembrel

@@ -17,6 +17,9 @@ namespace zembrel {
 
 class TemplateFile {
  public:
+  // Far deeper than any template needs; building one nested so deeply would run out of stack.
+  static constexpr int kDeepestElement = 64;
+
   TemplateFile(std::filesystem::path path, std::string scope) : path(std::move(path)), scope(std::move(scope)) {}
   TemplateFile(std::filesystem::path path, std::string scope, std::string text)
       : path(std::move(path)), scope(std::move(scope)), text(std::move(text)) {}
@@ -34,6 +37,7 @@ class TemplateFile {
 
  private:
   [[noreturn]] void FailAt(std::ptrdiff_t offset, const std::string& problem) const;
+  void RequireShallow(pugi::xml_node top) const;
   int LineAt(std::ptrdiff_t offset) const;
 
   std::filesystem::path path;

@@ -22,8 +22,27 @@ pugi::xml_node TemplateFile::Root() {
   auto parsed = std::make_unique<pugi::xml_document>();
   const auto result = parsed->load_buffer(text->data(), text->size());
   if (!result) FailAt(result.offset, result.description());
+  RequireShallow(*parsed);
   document = std::move(parsed);
   return document->document_element();
+}
+
+// Walked without recursion, since the depth is what is in doubt.
+void TemplateFile::RequireShallow(pugi::xml_node top) const {
+  pugi::xml_node node = top;
+  for (int depth = 0;;) {
+    if (const pugi::xml_node child = node.first_child()) {
+      node = child;
+      if (++depth > kDeepestElement) Fail(node, fmt::format("elements nest deeper than {} here", kDeepestElement));
+      continue;
+    }
+    while (depth > 0 && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+    }
+    if (depth == 0) return;
+    node = node.next_sibling();
+  }
 }
 
 void TemplateFile::Fail(pugi::xml_node where, const std::string& problem) const {

@@ -1,5 +1,6 @@
 #include "engine/scene/templates.h"
 
+#include "engine/scene/template_library.h"
 #include "support/world_test.h"
 
 namespace zembrel {
@@ -112,7 +113,17 @@ TEST(InspectorButtons, AMethodMarkedForTheInspectorKeepsItsButtonsNameInDerivedC
   EXPECT_EQ(TypeOf<Card>().FindMethod("Deal")->button->Name(), "Deal again");
 }
 
+// An element in each of `depth` elements, on one line.
+std::string Nested(int depth, const std::string& innermost = "") {
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += "<Object name='o'>";
+  xml += innermost;
+  for (int i = 0; i < depth; ++i) xml += "</Object>";
+  return xml;
+}
+
 TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
+  const std::string tooDeep = Nested(TemplateFile::kDeepestElement);
   const std::pair<const char*, const char*> cases[] = {
       {"<Tag colour='#fff'/>", "colour: Tag has no such field"},
       {"<Tag color='red'/>", "color: 'red' is not a colour"},
@@ -130,6 +141,7 @@ TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
       {"<Tag style='loud'/>", "Tag: there is no style 'loud'"},
       {"<Object name='O' size='1 2 3'/>", "size: '1 2 3' is not 2 numbers"},
       {"<Tag text=unquoted/>", "Error parsing"},
+      {tooDeep.c_str(), "elements nest deeper than 64 here"},
   };
   for (int number = 0; const auto& [line, problem] : cases) {
     const std::string name = fmt::format("Bad{}", number++);
@@ -137,6 +149,70 @@ TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
     EXPECT_THAT([&] { Instantiate(name); }, ThrowsMessage<DataError>(HasSubstr(name + ".xml:2: " + problem)));
   }
   EXPECT_EQ(world->ObjectCount(), 0);
+}
+
+// A style may include others, which may include others in turn: fifteen styles that each include the next four times
+// would apply a billion styles to one element.
+TEST_F(TemplateFiles, StylesThatIncludeOneAnotherOverAndOverAreRefused) {
+  std::string styles = "<Styles>\n";
+  for (int i = 0; i < 15; ++i) {
+    styles += fmt::format("<Style name='s{0}' style='s{1} s{1} s{1} s{1}'/>\n", i, i + 1);
+  }
+  templates.AddText("many.styles", styles + "<Style name='s15' text='deep'/>\n</Styles>");
+  templates.AddText("Few", "<Object>\n<Tag name='T' style='s13'/>\n</Object>");
+  EXPECT_EQ(Instantiate("Few")->GetInChildren<Tag>()->text, "deep") << "21 styles in all";
+  templates.AddText("Many", "<Object>\n<Tag name='T' style='s0'/>\n</Object>");
+  EXPECT_THAT(
+      [&] { Instantiate("Many"); },
+      ThrowsMessage<DataError>(HasSubstr("Many.xml:2: Tag: more than 64 styles, with those that they include")));
+}
+
+int CountObjects(const Object& object) {
+  int objects = 1;
+  for (const Ref<Object>& child : object.Children()) objects += CountObjects(*child);
+  return objects;
+}
+
+// Ten uses of a template that holds ten uses of the next, eight times over, are a hundred million objects from a few
+// hundred bytes. The game's largest template builds fewer than a thousand.
+TEST_F(TemplateFiles, TemplatesThatMultiplyIntoTooManyObjectsAreRefused) {
+  for (int i = 0; i < 8; ++i) {
+    std::string uses;
+    for (int use = 0; use < 10; ++use) uses += fmt::format("<Many{} name='u{}'/>", i + 1, use);
+    templates.AddText(fmt::format("Many{}", i), "<Object>\n" + uses + "\n</Object>");
+  }
+  templates.AddText("Many8", "<Object/>");
+  EXPECT_EQ(CountObjects(*Instantiate("Many5")), 1111);
+  const int before = world->ObjectCount();
+  EXPECT_THAT(
+      [&] { Instantiate("Many0"); },
+      ThrowsMessage<DataError>(HasSubstr(".xml:1: Object: more than 20000 objects, with the templates they use")));
+  EXPECT_EQ(world->ObjectCount(), before) << "nothing of it is left";
+}
+
+// Each file is shallow, but a bundle's templates can use one another, each at its deepest, or each in the next: a
+// chain that a game's templates come nowhere near is refused where it goes too deep, and nothing of it is left.
+TEST_F(TemplateFiles, TemplatesThatUseOneAnotherTooDeeplyAreRefusedWhereTheyDo) {
+  struct Case {
+    const char* prefix;
+    int templates;
+    int depth;            // of each template's objects
+    const char* problem;  // empty when it builds
+  };
+  for (const Case& c : {Case{"Wide", 60, 1, ""}, Case{"Long", 70, 1, "is used within 64 other templates"},
+                        Case{"Tall", 4, 60, ""}, Case{"Taller", 5, 60, "objects nest deeper than 256 here"}}) {
+    for (int i = 0; i < c.templates; ++i) {
+      const std::string next = i + 1 < c.templates ? fmt::format("<{}{} name='next'/>", c.prefix, i + 1) : "";
+      templates.AddText(fmt::format("{}{}", c.prefix, i), "<Object>\n" + Nested(c.depth - 1, next) + "\n</Object>");
+    }
+    const std::string first = std::string(c.prefix) + "0";
+    if (*c.problem == '\0') {
+      EXPECT_NO_THROW(Instantiate(first)->DestroyNow()) << c.prefix;
+    } else {
+      EXPECT_THAT([&] { Instantiate(first); }, ThrowsMessage<DataError>(HasSubstr(c.problem))) << c.prefix;
+    }
+    EXPECT_EQ(world->ObjectCount(), 0) << c.prefix;
+  }
 }
 
 }  // namespace
