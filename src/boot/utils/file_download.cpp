@@ -170,8 +170,14 @@ Task<int> FileDownload::Fetch(std::string url, std::string name, std::int64_t to
         std::error_code error;
         std::filesystem::copy_file(folder.PathOf(name), folder.PathOf(gathered->into),
                                    std::filesystem::copy_options::overwrite_existing, error);
-        std::filesystem::resize_file(folder.PathOf(gathered->into), static_cast<std::uintmax_t>(gathered->at), error);
-        if (error) gathered->failure = error.message();
+        if (!error) {
+          std::filesystem::resize_file(folder.PathOf(gathered->into), static_cast<std::uintmax_t>(gathered->at), error);
+        }
+        if (error) {
+          // Nothing is added to a copy that is not the part's start.
+          gathered->failure = fmt::format("the part could not be copied to {}: {}", gathered->into, error.message());
+          return cut.Cancel();
+        }
         gathered->held = gathered->at;
       }
       if (piece.empty()) return;
