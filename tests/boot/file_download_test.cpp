@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <future>
+#include <limits>
 #include <random>
 
 #include "boot/utils/aot_utils.h"
@@ -230,9 +231,10 @@ class HostileDownloadTest : public test::EngineTest {
           range == request.headers.end() ? std::nullopt : std::optional(std::stoul(range->second.substr(6)));
       Answer answer = server(from);
       asked.push_back(range == request.headers.end() ? "whole" : range->second);
-      for (std::size_t at = 0; at < answer.body.size(); at += 100) {
-        request.onBody(answer.status, std::string_view(answer.body).substr(at, 100));
+      for (std::size_t at = 0; at < answer.body.size() && at < link; at += 100) {
+        request.onBody(answer.status, std::string_view(answer.body).substr(at, std::min<std::size_t>(100, link - at)));
       }
+      if (answer.body.size() > link) throw Offline("The link broke off");
       co_return WebResponse{.status = answer.status};
     });
   }
@@ -240,6 +242,7 @@ class HostileDownloadTest : public test::EngineTest {
 
   std::string file;
   Server server;
+  std::size_t link = std::numeric_limits<std::size_t>::max();  // of an answer's bytes, those before the link breaks
   std::vector<std::string> asked;
 };
 
@@ -274,8 +277,8 @@ TEST_F(HostileDownloadTest, WhatIsKeptIsAPrefixOfTheFileAndNoShorterThanBefore) 
        [&](auto at) { return at ? Answer{206, changed.substr(*at)} : Answer{200, changed}; }, changed, true},
       {"a changed file from a server that ignores ranges", 400, [&](auto) { return Answer{200, changed}; }, changed,
        true},
-      {"a changed file that breaks off", 400,
-       [&](auto at) { return at ? Answer{206, changed.substr(*at)} : Answer{200, changed.substr(0, 700)}; }, file,
+      {"a changed file that breaks off, which the stale part gives way to", 400,
+       [&](auto at) { return at ? Answer{206, changed.substr(*at)} : Answer{200, changed.substr(0, 700)}; }, changed,
        false},
       {"a whole file from another place, cut short", 400, [&](auto) { return Answer{200, file.substr(255, 300)}; },
        file, false},
@@ -291,6 +294,40 @@ TEST_F(HostileDownloadTest, WhatIsKeptIsAPrefixOfTheFileAndNoShorterThanBefore) 
     if (&c.serverFile == &file) EXPECT_GE(saved.size(), c.held) << c.name << ": the good part was lost";
     EXPECT_EQ(transfer.failed, !c.whole) << c.name;
     EXPECT_EQ(transfer.inFile, std::ssize(saved)) << c.name;
+  }
+  TakeLog(LogLevel::Warning);
+}
+
+// As the bundle updates fetch a file, and the player tries again: a failed try leaves the part for the next, and a
+// whole file that is not the file is removed. Over a link that carries 300 bytes an answer, each try makes progress.
+TEST_F(HostileDownloadTest, TryAfterTryOverALinkThatNeverCarriesTheWholeFileFinishes) {
+  server = [&](auto at) { return at ? Answer{206, file.substr(*at)} : Answer{200, file}; };
+  link = 300;
+  const auto damaged = [&](std::size_t at) {
+    std::string part = file.substr(0, 400);
+    part[at] = static_cast<char>(~part[at]);
+    return part;
+  };
+  struct Case {
+    const char* name;
+    std::string part;
+    int tries;
+  };
+  const Case cases[] = {
+      {"a part of the file", file.substr(0, 400), 3},
+      {"a stale part over a link that never carries the whole file", damaged(390), 4},
+      {"a part damaged before what is asked again", damaged(100), 7},
+  };
+  for (const Case& c : cases) {
+    Await(Shared<DataFolder>().WriteAsync("Temp/city.bin", c.part));
+    int tries = 0;
+    for (bool done = false; !done && tries < 2 * c.tries; ++tries) {
+      if (Await(FileDownload::Continue(kUrl, "Temp/city.bin", {}, 0, kSize)).failed) continue;
+      done = Saved() == file;
+      if (!done) Shared<DataFolder>().Remove("Temp/city.bin");
+    }
+    EXPECT_TRUE(Saved() == file) << c.name << ": " << Saved().size() << " bytes, after " << tries << " tries";
+    EXPECT_EQ(tries, c.tries) << c.name;
   }
   TakeLog(LogLevel::Warning);
 }

@@ -52,6 +52,7 @@ struct FileDownload::Gathered {
   int status = 0;
   bool misplaced = false;  // the answer's bytes are not those of the range asked
   bool restarted = false;  // a 200 answer has begun, from the file's start
+  bool began = false;      // a piece of the answer has been taken
   bool isFull = false;
   bool closed = false;
 };
@@ -106,8 +107,10 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
   int status = 0;
   // Where the asked range and the answer disagree, the whole file is asked once more, and what of it the file holds
   // already is skipped as it comes.
+  bool stale = false;  // the ranged answer disagreed with the part's end
   for (const bool ranged : {true, false}) {
     if (!ranged && !gathered->misplaced) break;
+    stale = gathered->misplaced;
     status = co_await Fetch(url, name, transfer.total, timeoutSeconds, ranged, gathered, progress);
   }
   gathered->closed = true;
@@ -117,13 +120,26 @@ Task<FileDownload::Transfer> FileDownload::Continue(std::string url, std::string
   const CompletionSource<> written;
   folder.Append(name, "", [written](const std::optional<std::string>&) { written.SetResult(); });
   co_await written.GetTask();
+  // A failed transfer keeps the part it began with, or more of it, unless its ranged answer disagreed with the part's
+  // end, so that the part is stale: then it keeps what the whole-file answer sent from the file's start, which begins
+  // with what that answer repeated of the part. Otherwise a link that never carries the whole file in one answer
+  // would leave a stale part as it was, try after try. A whole-file answer of another place itself keeps the part.
+  const bool givesWay = stale && gathered->began && !gathered->misplaced && !gathered->failure;
   if (gathered->into != name) {
     try {
-      if (!gathered->isFull || gathered->failure) throw Error("the changed file did not come whole");
+      if (!gathered->isFull && !givesWay) throw Error("the changed file did not come whole");
+      if (gathered->failure) throw Error("the changed file could not be written");
       co_await folder.MoveAsync(gathered->into, name);
     } catch (const Error& error) {
       if (!gathered->failure) gathered->failure = error.what();
       folder.Remove(gathered->into);
+    }
+  } else if (givesWay && gathered->at < gathered->held) {
+    // Its tail past what the answer repeated is the one that the ranged answer disagreed with.
+    std::error_code error;
+    std::filesystem::resize_file(folder.PathOf(name), static_cast<std::uintmax_t>(gathered->at), error);
+    if (error) {
+      gathered->failure = fmt::format("the stale part could not be cut to {} bytes: {}", gathered->at, error.message());
     }
   }
   if (gathered->failure) LogWarning("下载 {} 未能写入: {}", WithoutQuery(url), *gathered->failure);
@@ -139,6 +155,7 @@ Task<int> FileDownload::Fetch(std::string url, std::string name, std::int64_t to
   const CancellationSource cut;
   gathered->misplaced = false;
   gathered->restarted = false;
+  gathered->began = false;
   gathered->at = ranged ? std::max<std::int64_t>(gathered->inFile - kOverlap, 0) : 0;
   WebRequest request{.url = url, .timeoutSeconds = timeoutSeconds};
   if (ranged) request.headers["Range"] = fmt::format("bytes={}-{}", gathered->at, total);
@@ -149,6 +166,7 @@ Task<int> FileDownload::Fetch(std::string url, std::string name, std::int64_t to
     if (gathered->failure) return cut.Cancel();
     DataFolder& folder = Shared<DataFolder>();
     gathered->status = status;
+    gathered->began = true;
     // A server that ignores ranges sends the file from its start.
     if (status == 200 && !std::exchange(gathered->restarted, true)) gathered->at = 0;
     // What the file holds already must come again as it is.
@@ -170,8 +188,14 @@ Task<int> FileDownload::Fetch(std::string url, std::string name, std::int64_t to
         std::error_code error;
         std::filesystem::copy_file(folder.PathOf(name), folder.PathOf(gathered->into),
                                    std::filesystem::copy_options::overwrite_existing, error);
-        std::filesystem::resize_file(folder.PathOf(gathered->into), static_cast<std::uintmax_t>(gathered->at), error);
-        if (error) gathered->failure = error.message();
+        if (!error) {
+          std::filesystem::resize_file(folder.PathOf(gathered->into), static_cast<std::uintmax_t>(gathered->at), error);
+        }
+        if (error) {
+          // Nothing is added to a copy that is not the part's start.
+          gathered->failure = fmt::format("the part could not be copied to {}: {}", gathered->into, error.message());
+          return cut.Cancel();
+        }
         gathered->held = gathered->at;
       }
       if (piece.empty()) return;

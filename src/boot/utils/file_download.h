@@ -36,13 +36,15 @@ class FileDownload {
   // Asks the length with a HEAD request, then the rest with a ranged GET, from a little before the file's end. The
   // answer must repeat what the file holds: a 206 answer is then appended, a 200 answer (a server that ignores ranges)
   // goes on where the file ends, or where it differs (the file has changed) replaces the file once it has come whole.
-  // A 206 answer from another place has the whole file asked again, taken as a 200 answer is; anything else keeps
-  // what was there, so a part is never lost to an answer that breaks off or lies about where its bytes come from. A
-  // file longer than the length is a failure. Each piece is appended to the
-  // file once, as it comes, so what came stays also when the transfer breaks off, and memory holds no more than a few
-  // MiB whatever the size. A `size` known beforehand (a manifest's) takes the HEAD's place. The file never grows past
-  // the length: the rest of a longer body is not taken. It has no state beyond its file, so several may run at once
-  // into files of their own. `timeoutSeconds` is for each request; 0 waits while the server answers at all.
+  // A 206 answer from another place has the whole file asked again, taken as a 200 answer is. A transfer that fails
+  // keeps the file it began with, or more of it, so that a part is not lost to an answer that breaks off or lies about
+  // where its bytes come from; but where the ranged answer disagreed with the file's end (it is stale), it keeps what
+  // the whole-file answer sent, so that each try goes on from there. A file longer than the length is a failure. Each
+  // piece is appended to the file once, as it comes, so what came stays also when the transfer breaks off, and memory
+  // holds no more than a few MiB whatever the size. A `size` known beforehand (a manifest's) takes the HEAD's place.
+  // The file never grows past the length: the rest of a longer body is not taken. It has no state beyond its file, so
+  // several may run at once into files of their own. `timeoutSeconds` is for each request; 0 waits while the server
+  // answers at all.
   static Task<Transfer> Continue(std::string url, std::string relativePathWithName, Progress progress = {},
                                  float timeoutSeconds = 0, std::optional<std::int64_t> size = {});
 

@@ -134,10 +134,6 @@ Object& TemplateBuilder::Expand(const std::string& name, Object& object, Attribu
 // Answers the object that took the element's children.
 Object& TemplateBuilder::FillObject(Element element, Object& object) {
   const std::string tag = element.node.name();
-  if (++filled > kMostObjects) {
-    element.scope.file.Fail(element.node,
-                            fmt::format("{}: more than {} objects, with the templates they use", tag, kMostObjects));
-  }
   if (depth == kDeepestObject) {
     element.scope.file.Fail(
         element.node,
@@ -186,6 +182,9 @@ void TemplateBuilder::AddChild(Element element, Object& object, Object& slot) {
       if (const auto name = Take(attributes, "name")) target->SetName(*name);
       Configure(element, std::move(attributes), *target, *target);
     } else if (element.node.attribute("name")) {
+      if (++objects > kMostObjects) {
+        throw InvalidArgument(fmt::format("more than {} objects, with the templates they use", kMostObjects));
+      }
       FillObject(element, *Object::Create("", slot));
     } else {
       ConfigureComponent(element, ComponentFor(element, object));

@@ -72,8 +72,8 @@ class TemplateBuilder {
   Templates::Library& library;
   std::deque<Scope> scopes;
   std::list<Assignment> assignments;
-  int depth = 0;   // of the element being filled, each template that it uses counting once more
-  int filled = 0;  // elements filled so far, in the same way
+  int depth = 0;    // of the element being filled, each template that it uses counting once more
+  int objects = 1;  // made so far, the root among them
 };
 
 }  // namespace zembrel

@@ -183,10 +183,11 @@ TEST_F(TemplateFiles, TemplatesThatMultiplyIntoTooManyObjectsAreRefused) {
   }
   templates.AddText("Many8", "<Object/>");
   EXPECT_EQ(CountObjects(*Instantiate("Many5")), 1111);
+  EXPECT_EQ(CountObjects(*Instantiate("Many4")), 11111) << "each use of a template is one object";
   const int before = world->ObjectCount();
   EXPECT_THAT(
       [&] { Instantiate("Many0"); },
-      ThrowsMessage<DataError>(HasSubstr(".xml:1: Object: more than 20000 objects, with the templates they use")));
+      ThrowsMessage<DataError>(HasSubstr("Many7.xml:2: Many8: more than 20000 objects, with the templates they use")));
   EXPECT_EQ(world->ObjectCount(), before) << "nothing of it is left";
 }
 
