@@ -13,6 +13,8 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "realtime/store/sqlite_journal.h"
 #include "realtime/store/store.h"
@@ -196,23 +198,36 @@ TEST(SqliteStoreTest, AJournalWrittenOutAfterAKillCompletesNoFrameCutShort) {
 // The most pages that a running store's journal holds before the commit that finds them there waits for a copy.
 constexpr int kJournalBoundPages = 8'000;
 
+// While it lives, the default file system on which SQLite opens files: the real one but for how it opens them.
+class DefaultFileSystem {
+ public:
+  DefaultFileSystem(const char* name, int (*open)(sqlite3_vfs*, const char*, sqlite3_file*, int, int*))
+      : real(sqlite3_vfs_find(nullptr)), vfs(*real) {
+    vfs.zName = name;
+    vfs.xOpen = open;
+    sqlite3_vfs_register(&vfs, 1);
+  }
+  ~DefaultFileSystem() {
+    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs_register(real, 1);
+  }
+  DefaultFileSystem(const DefaultFileSystem&) = delete;
+  DefaultFileSystem& operator=(const DefaultFileSystem&) = delete;
+
+  sqlite3_vfs* const real;
+
+ private:
+  sqlite3_vfs vfs;
+};
+
 // While it lives, the file system on which SQLite opens stores, the real one but for this: a copy of the journal into
 // the store is held as it begins to write there, until a commit leaves the journal at its bound, however fast the disk.
 // Commits past the bound then meet a copy that is still running and another that has not begun. It measures what
 // commits add to the journal after that one and before the journal starts again from its beginning.
 class HeldCopies {
  public:
-  HeldCopies() : real(sqlite3_vfs_find(nullptr)), vfs(*real) {
-    vfs.zName = "held-copies";
-    vfs.xOpen = &Open;
-    active = this;
-    sqlite3_vfs_register(&vfs, 1);
-  }
-  ~HeldCopies() {
-    sqlite3_vfs_unregister(&vfs);
-    sqlite3_vfs_register(real, 1);
-    active = nullptr;
-  }
+  HeldCopies() { active = this; }
+  ~HeldCopies() { active = nullptr; }
   HeldCopies(const HeldCopies&) = delete;
   HeldCopies& operator=(const HeldCopies&) = delete;
 
@@ -264,7 +279,7 @@ class HeldCopies {
 
   static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     HeldCopies& self = *active;
-    const int result = self.real->xOpen(self.real, name, file, flags, outFlags);
+    const int result = self.system.real->xOpen(self.system.real, name, file, flags, outFlags);
     if (result != SQLITE_OK || file->pMethods == nullptr) return result;
     if (flags & SQLITE_OPEN_MAIN_DB) Replace(file, self.realStoreMethods, self.storeMethods, &WriteStore);
     if (flags & SQLITE_OPEN_WAL) Replace(file, self.realJournalMethods, self.journalMethods, &WriteJournal);
@@ -309,8 +324,7 @@ class HeldCopies {
   }
 
   static inline HeldCopies* active = nullptr;
-  sqlite3_vfs* real;
-  sqlite3_vfs vfs;
+  const DefaultFileSystem system{"held-copies", &Open};
   const sqlite3_io_methods* realStoreMethods = nullptr;
   const sqlite3_io_methods* realJournalMethods = nullptr;
   sqlite3_io_methods storeMethods{};
@@ -588,6 +602,115 @@ TEST(SqliteStoreTest, AJournalIsWrittenOutOnlyWhereTheDiskKeepsRoomForTheReserve
     }
     EXPECT_EQ(RowsIn(file), kRows) << mebibytes;
   }
+}
+
+// While it lives, the file system on which SQLite opens stores, the real one but for this: it counts the writes that
+// reach a journal, and tells whether one has reached it since the journal was last synced.
+class WatchedJournals {
+ public:
+  WatchedJournals() { active = this; }
+  ~WatchedJournals() { active = nullptr; }
+
+  int TakeWrites() {
+    const std::scoped_lock lock(mutex);
+    return std::exchange(writes, 0);
+  }
+  bool IsWrittenSinceSync() {
+    const std::scoped_lock lock(mutex);
+    return isWrittenSinceSync;
+  }
+
+ private:
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    WatchedJournals& self = *active;
+    const int result = self.system.real->xOpen(self.system.real, name, file, flags, outFlags);
+    if (result != SQLITE_OK || file->pMethods == nullptr || (flags & SQLITE_OPEN_WAL) == 0) return result;
+    const std::scoped_lock lock(self.mutex);
+    if (self.realMethods == nullptr) {
+      self.realMethods = file->pMethods;
+      self.methods = *file->pMethods;
+      self.methods.xWrite = &Write;
+      self.methods.xSync = &Sync;
+    }
+    if (file->pMethods == self.realMethods) file->pMethods = &self.methods;
+    return result;
+  }
+  static int Write(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset) {
+    WatchedJournals& self = *active;
+    {
+      const std::scoped_lock lock(self.mutex);
+      ++self.writes;
+      self.isWrittenSinceSync = true;
+    }
+    return self.realMethods->xWrite(file, bytes, size, offset);
+  }
+  static int Sync(sqlite3_file* file, int flags) {
+    WatchedJournals& self = *active;
+    const int result = self.realMethods->xSync(file, flags);
+    const std::scoped_lock lock(self.mutex);
+    if (result == SQLITE_OK) self.isWrittenSinceSync = false;
+    return result;
+  }
+
+  static inline WatchedJournals* active = nullptr;
+  const DefaultFileSystem system{"watched-journals", &Open};
+  const sqlite3_io_methods* realMethods = nullptr;
+  sqlite3_io_methods methods{};
+  std::mutex mutex;
+  int writes = 0;
+  bool isWrittenSinceSync = false;
+};
+
+// A store on the disk writes each commit's pages to its journal together, a few pages as one write, in place of a
+// header and a page each. Every commit is in the journal and synced there when it returns, as another connection reads
+// it at once and a kill leaves it; so is a commit larger than what is held at once, and the zeros of a journal written
+// out, which are written in pieces of more than the file system beneath writes at once.
+TEST(SqliteStoreTest, ACommitOnTheDiskReachesItsJournalTogetherAndIsSyncedThereWhenItReturns) {
+  // Rows, the bytes of each value, and the most writes that reach the journal: a commit that starts the journal again
+  // writes its header apart.
+  const std::tuple<int, size_t, int> commits[] = {
+      {1, 20, 2},
+      {12, 400, 2},
+      // Long values, which lie apart from their rows.
+      {30, 900, 2},
+      // Some 230 pages: more than is held at once, a write for each thirty.
+      {300, 3'000, 12},
+  };
+  const os::TempFolder dir;
+  const fs::path file = dir / "store.db";
+  WatchedJournals journals;
+  const auto store = OpenSqliteStore(file, Durability::Disk);
+  const auto beside = OpenSqliteStore(file, Durability::Process);
+  std::map<std::string, std::string> rows;
+  int number = 0;
+  for (const bool isWrittenOut : {false, true}) {
+    if (isWrittenOut) {
+      store->LengthenJournal();
+      EXPECT_GE(fs::file_size(file.string() + "-wal"), kJournalBoundPages * 4096u);
+    }
+    for (const auto& [count, valueBytes, mostWrites] : commits) {
+      const std::string name = fmt::format("commit {} of {} rows", ++number, count);
+      journals.TakeWrites();
+      Transaction transaction(*store, Store::Access::Write);
+      for (int row = 0; row < count; ++row) {
+        const std::string key = fmt::format("nrow{:05}", row);
+        rows[key] = fmt::format("{:<{}}", name, valueBytes);
+        store->Put(key, rows[key]);
+      }
+      transaction.Commit();
+      EXPECT_FALSE(journals.IsWrittenSinceSync()) << name;
+      EXPECT_LE(journals.TakeWrites(), mostWrites) << name;
+      const Transaction read(*beside, Store::Access::Read);
+      std::map<std::string, std::string> seen;
+      for (auto& [key, value] : beside->ScanPrefix("nrow")) seen[key] = std::move(value);
+      EXPECT_EQ(seen, rows) << name;
+    }
+  }
+  const auto killed = OpenSqliteStore(KilledCopy(file, dir / "killed.db"), Durability::Disk);
+  const Transaction read(*killed, Store::Access::Read);
+  std::vector<Store::Row> left;
+  for (const auto& [key, value] : rows) left.push_back({key, value});
+  EXPECT_EQ(killed->ScanPrefix("nrow"), left);
 }
 
 // While it lives, no file of this process grows past `bytes`: a write past it fails rather than ending the process.
