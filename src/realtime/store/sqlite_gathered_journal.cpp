@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cstddef>
-#include <map>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -17,16 +16,24 @@ namespace {
 constexpr size_t kMostHeldBytes = 124 << 10;
 
 // What a store's file or its journal's holds beside the default system's file, which SQLite's memory for the file
-// begins with. Its methods are the default's, but for those that this system puts in their place.
+// begins with. Its methods are the default's, but for those that this system puts in their place; they live as long as
+// the file.
 struct Held {
   const sqlite3_io_methods* beneath = nullptr;
   sqlite3_file* file = nullptr;
+  sqlite3_io_methods methods{};
   // Of a store: its journal, while both are open. Of a journal: its store.
   Held* journal = nullptr;
   Held* store = nullptr;
   std::vector<unsigned char> bytes;
   sqlite3_int64 at = 0;
+  // Of a journal: the failure of a write of held bytes made by a call that could not report it, which the journal's
+  // next write or sync returns in place of its own.
+  int failed = SQLITE_OK;
 };
+
+// SQLite's memory for a file is aligned to 8 bytes.
+static_assert(alignof(Held) <= 8);
 
 // Where `Held` lies in a file's memory: past the default system's file as it was when this one was made.
 size_t heldAt = 0;
@@ -43,29 +50,56 @@ int WriteHeld(Held& journal) {
   return result;
 }
 
+// For a call whose caller cannot be told of a failure to write what is held.
+void WriteHeldKeepingFailure(Held& journal) {
+  const int result = WriteHeld(journal);
+  if (journal.failed == SQLITE_OK) journal.failed = result;
+}
+
+int TakeFailure(Held& journal) { return std::exchange(journal.failed, SQLITE_OK); }
+
 int JournalWrite(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset) {
   Held& journal = HeldOf(file);
+  if (const int failed = TakeFailure(journal); failed != SQLITE_OK) return failed;
   const auto count = static_cast<size_t>(size);
   const auto* begin = static_cast<const unsigned char*>(bytes);
   const bool follows =
       !journal.bytes.empty() && offset == journal.at + static_cast<sqlite3_int64>(journal.bytes.size());
-  if (follows && journal.bytes.size() + count <= kMostHeldBytes) {
-    journal.bytes.insert(journal.bytes.end(), begin, begin + count);
+  try {
+    if (follows && journal.bytes.size() + count <= kMostHeldBytes) {
+      journal.bytes.insert(journal.bytes.end(), begin, begin + count);
+      return SQLITE_OK;
+    }
+    if (const int result = WriteHeld(journal); result != SQLITE_OK) return result;
+    if (count > kMostHeldBytes) return journal.beneath->xWrite(file, bytes, size, offset);
+    journal.bytes.assign(begin, begin + count);
+    journal.at = offset;
     return SQLITE_OK;
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
   }
-  if (const int result = WriteHeld(journal); result != SQLITE_OK) return result;
-  if (count > kMostHeldBytes) return journal.beneath->xWrite(file, bytes, size, offset);
-  journal.bytes.assign(begin, begin + count);
-  journal.at = offset;
-  return SQLITE_OK;
 }
 
-// Of a journal: any but a write that follows the held ones.
+int JournalSync(sqlite3_file* file, int flags) {
+  Held& journal = HeldOf(file);
+  if (const int result = WriteHeld(journal); result != SQLITE_OK) return result;
+  if (const int failed = TakeFailure(journal); failed != SQLITE_OK) return failed;
+  return journal.beneath->xSync(file, flags);
+}
+
+// Of a journal: any but a write that follows the held ones, or a sync.
 template <auto Method, class... Arguments>
 int AfterHeld(sqlite3_file* file, Arguments... arguments) {
   Held& journal = HeldOf(file);
   if (const int result = WriteHeld(journal); result != SQLITE_OK) return result;
   return (journal.beneath->*Method)(file, arguments...);
+}
+
+// SQLite takes no notice of what most controls return.
+int JournalFileControl(sqlite3_file* file, int operation, void* argument) {
+  Held& journal = HeldOf(file);
+  WriteHeldKeepingFailure(journal);
+  return journal.beneath->xFileControl(file, operation, argument);
 }
 
 int JournalClose(sqlite3_file* file) {
@@ -74,23 +108,35 @@ int JournalClose(sqlite3_file* file) {
   const sqlite3_io_methods* beneath = journal.beneath;
   if (journal.store != nullptr) journal.store->journal = nullptr;
   journal.~Held();
+  file->pMethods = beneath;
   const int closed = beneath->xClose(file);
   return written != SQLITE_OK ? written : closed;
 }
 
-// Of a store: what locks or fences its shared index, which tells readers of the journal's commits.
-template <auto Method, class... Arguments>
-int AfterJournal(sqlite3_file* file, Arguments... arguments) {
+// A lock of the store's shared index, which tells readers of the journal's commits. A lock is not taken over held
+// bytes that failed to be written; a lock is let go all the same, and the failure kept for the journal's next write.
+int StoreShmLock(sqlite3_file* file, int offset, int count, int flags) {
   Held& store = HeldOf(file);
-  const int written = store.journal != nullptr ? WriteHeld(*store.journal) : SQLITE_OK;
-  const int result = (store.beneath->*Method)(file, arguments...);
-  return written != SQLITE_OK ? written : result;
+  if (store.journal != nullptr) {
+    if ((flags & SQLITE_SHM_UNLOCK) != 0) {
+      WriteHeldKeepingFailure(*store.journal);
+    } else if (const int result = WriteHeld(*store.journal); result != SQLITE_OK) {
+      return result;
+    }
+  }
+  return store.beneath->xShmLock(file, offset, count, flags);
 }
 
 void StoreShmBarrier(sqlite3_file* file) {
   Held& store = HeldOf(file);
-  if (store.journal != nullptr) WriteHeld(*store.journal);
+  if (store.journal != nullptr) WriteHeldKeepingFailure(*store.journal);
   store.beneath->xShmBarrier(file);
+}
+
+int StoreShmUnmap(sqlite3_file* file, int deleteFlag) {
+  Held& store = HeldOf(file);
+  if (store.journal != nullptr) WriteHeldKeepingFailure(*store.journal);
+  return store.beneath->xShmUnmap(file, deleteFlag);
 }
 
 int StoreClose(sqlite3_file* file) {
@@ -98,51 +144,51 @@ int StoreClose(sqlite3_file* file) {
   const sqlite3_io_methods* beneath = store.beneath;
   if (store.journal != nullptr) store.journal->store = nullptr;
   store.~Held();
+  file->pMethods = beneath;
   return beneath->xClose(file);
 }
 
-struct Methods {
-  sqlite3_io_methods store;
-  sqlite3_io_methods journal;
-};
-
-// Made once for each kind of file beneath, and kept while the process lives.
-const Methods& MethodsOver(const sqlite3_io_methods* beneath) {
-  static std::mutex mutex;
-  static std::map<const sqlite3_io_methods*, Methods> made;
-  const std::scoped_lock lock(mutex);
-  auto [at, isNew] = made.try_emplace(beneath, Methods{*beneath, *beneath});
-  if (!isNew) return at->second;
-  sqlite3_io_methods& store = at->second.store;
+sqlite3_io_methods StoreMethods(const sqlite3_io_methods& beneath) {
+  sqlite3_io_methods store = beneath;
   store.xClose = &StoreClose;
-  store.xShmLock = &AfterJournal<&sqlite3_io_methods::xShmLock, int, int, int>;
+  store.xShmLock = &StoreShmLock;
   store.xShmBarrier = &StoreShmBarrier;
-  store.xShmUnmap = &AfterJournal<&sqlite3_io_methods::xShmUnmap, int>;
-  sqlite3_io_methods& journal = at->second.journal;
+  store.xShmUnmap = &StoreShmUnmap;
+  return store;
+}
+
+sqlite3_io_methods JournalMethods(const sqlite3_io_methods& beneath) {
+  sqlite3_io_methods journal = beneath;
   journal.xClose = &JournalClose;
   journal.xRead = &AfterHeld<&sqlite3_io_methods::xRead, void*, int, sqlite3_int64>;
   journal.xWrite = &JournalWrite;
   journal.xTruncate = &AfterHeld<&sqlite3_io_methods::xTruncate, sqlite3_int64>;
-  journal.xSync = &AfterHeld<&sqlite3_io_methods::xSync, int>;
+  journal.xSync = &JournalSync;
   journal.xFileSize = &AfterHeld<&sqlite3_io_methods::xFileSize, sqlite3_int64*>;
-  journal.xFileControl = &AfterHeld<&sqlite3_io_methods::xFileControl, int, void*>;
+  journal.xFileControl = &JournalFileControl;
   journal.xFetch = &AfterHeld<&sqlite3_io_methods::xFetch, sqlite3_int64, int, void**>;
-  return at->second;
+  return journal;
 }
 
-// Other files, such as those of temporary tables, and any on a default system of larger files than this one was
-// made beside, are the default system's own.
+// Other files, such as those of temporary tables, are the default system's own. A default system of larger files than
+// this one was made beside opens none: SQLite's memory for the file would not hold them.
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
   sqlite3_vfs& beneath = *sqlite3_vfs_find(nullptr);
+  if (static_cast<size_t>(beneath.szOsFile) > heldAt) {
+    file->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+  }
   const int result = beneath.xOpen(&beneath, name, file, flags, outFlags);
   const bool isStore = (flags & SQLITE_OPEN_MAIN_DB) != 0;
   const bool isJournal = (flags & SQLITE_OPEN_WAL) != 0;
-  if (result != SQLITE_OK || file->pMethods == nullptr || file->pMethods->iVersion < 3 || (!isStore && !isJournal) ||
-      static_cast<size_t>(beneath.szOsFile) > heldAt) {
+  if (result != SQLITE_OK || file->pMethods == nullptr || file->pMethods->iVersion < 3 || (!isStore && !isJournal)) {
     return result;
   }
-  const Methods& methods = MethodsOver(file->pMethods);
-  Held& held = *new (reinterpret_cast<unsigned char*>(file) + heldAt) Held{.beneath = file->pMethods, .file = file};
+  Held& held = *new (reinterpret_cast<unsigned char*>(file) + heldAt) Held{
+      .beneath = file->pMethods,
+      .file = file,
+      .methods = isJournal ? JournalMethods(*file->pMethods) : StoreMethods(*file->pMethods),
+  };
   if (isJournal) {
     // A journal opens only beside its store, whose file is this system's too.
     sqlite3_file* store = sqlite3_database_file_object(name);
@@ -151,7 +197,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
       held.store->journal = &held;
     }
   }
-  file->pMethods = isJournal ? &methods.journal : &methods.store;
+  file->pMethods = &held.methods;
   return SQLITE_OK;
 }
 
