@@ -6,14 +6,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <utility>
 
+#include "realtime/store/sqlite_gathered_journal.h"
 #include "realtime/store/sqlite_journal.h"
 #include "realtime/store/store.h"
 #include "realtime/support.h"
@@ -196,23 +201,43 @@ TEST(SqliteStoreTest, AJournalWrittenOutAfterAKillCompletesNoFrameCutShort) {
 // The most pages that a running store's journal holds before the commit that finds them there waits for a copy.
 constexpr int kJournalBoundPages = 8'000;
 
+// While it lives, the default file system on which SQLite opens files: the real one but for how it opens them, which
+// `open` does with what `active` points to, from before the system is registered until after it has gone.
+template <class Active>
+class DefaultFileSystem {
+ public:
+  // Its files take `moreBytes` past the real one's.
+  DefaultFileSystem(Active*& active, Active* to, const char* name,
+                    int (*open)(sqlite3_vfs*, const char*, sqlite3_file*, int, int*), int moreBytes = 0)
+      : real(sqlite3_vfs_find(nullptr)), vfs(*real), active(active) {
+    vfs.zName = name;
+    vfs.xOpen = open;
+    vfs.szOsFile += moreBytes;
+    active = to;
+    sqlite3_vfs_register(&vfs, 1);
+  }
+  ~DefaultFileSystem() {
+    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs_register(real, 1);
+    active = nullptr;
+  }
+  DefaultFileSystem(const DefaultFileSystem&) = delete;
+  DefaultFileSystem& operator=(const DefaultFileSystem&) = delete;
+
+  sqlite3_vfs* const real;
+
+ private:
+  sqlite3_vfs vfs;
+  Active*& active;
+};
+
 // While it lives, the file system on which SQLite opens stores, the real one but for this: a copy of the journal into
 // the store is held as it begins to write there, until a commit leaves the journal at its bound, however fast the disk.
 // Commits past the bound then meet a copy that is still running and another that has not begun. It measures what
 // commits add to the journal after that one and before the journal starts again from its beginning.
 class HeldCopies {
  public:
-  HeldCopies() : real(sqlite3_vfs_find(nullptr)), vfs(*real) {
-    vfs.zName = "held-copies";
-    vfs.xOpen = &Open;
-    active = this;
-    sqlite3_vfs_register(&vfs, 1);
-  }
-  ~HeldCopies() {
-    sqlite3_vfs_unregister(&vfs);
-    sqlite3_vfs_register(real, 1);
-    active = nullptr;
-  }
+  HeldCopies() = default;
   HeldCopies(const HeldCopies&) = delete;
   HeldCopies& operator=(const HeldCopies&) = delete;
 
@@ -264,7 +289,7 @@ class HeldCopies {
 
   static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     HeldCopies& self = *active;
-    const int result = self.real->xOpen(self.real, name, file, flags, outFlags);
+    const int result = self.system.real->xOpen(self.system.real, name, file, flags, outFlags);
     if (result != SQLITE_OK || file->pMethods == nullptr) return result;
     if (flags & SQLITE_OPEN_MAIN_DB) Replace(file, self.realStoreMethods, self.storeMethods, &WriteStore);
     if (flags & SQLITE_OPEN_WAL) Replace(file, self.realJournalMethods, self.journalMethods, &WriteJournal);
@@ -309,8 +334,7 @@ class HeldCopies {
   }
 
   static inline HeldCopies* active = nullptr;
-  sqlite3_vfs* real;
-  sqlite3_vfs vfs;
+  const DefaultFileSystem<HeldCopies> system{active, this, "held-copies", &Open};
   const sqlite3_io_methods* realStoreMethods = nullptr;
   const sqlite3_io_methods* realJournalMethods = nullptr;
   sqlite3_io_methods storeMethods{};
@@ -513,54 +537,58 @@ uint32_t SaltOf(const fs::path& store) {
 
 // A journal written out is written over from its beginning each time it starts again, under a new salt, so past what
 // it holds lie zeros or the pages of an earlier round. Its length never changes, and a kill right after a commit, at
-// any point of a round, leaves every row as that commit left it.
+// any point of a round, leaves every row as that commit left it: in the process, and on the disk, where a commit's
+// writes to the journal are gathered into one, among them those that start it again.
 TEST(SqliteStoreTest, AJournalWrittenOutKeepsItsLengthThroughItsRoundsAndLosesNoCommit) {
   constexpr size_t kRowCount = 2'000;
   constexpr size_t kRowsPerCommit = 100;
   constexpr size_t kRounds = 2;
   // Far more than two rounds take.
   constexpr size_t kMostCommits = 20'000;
-  const os::TempFolder dir;
-  const fs::path file = dir / "live.db";
-  const auto store = OpenSqliteStore(file, Durability::Process);
-  store->LengthenJournal();
-  const uintmax_t length = fs::file_size(file.string() + "-wal");
-  EXPECT_GE(length, kJournalBoundPages * 4096u);
+  for (const Durability durability : {Durability::Process, Durability::Disk}) {
+    SCOPED_TRACE(durability == Durability::Disk ? "on the disk" : "in the process");
+    const os::TempFolder dir;
+    const fs::path file = dir / "live.db";
+    const auto store = OpenSqliteStore(file, durability);
+    store->LengthenJournal();
+    const uintmax_t length = fs::file_size(file.string() + "-wal");
+    EXPECT_GE(length, kJournalBoundPages * 4096u);
 
-  std::vector<Store::Row> rows;
-  size_t commits = 0;
-  const auto commit = [&] {
-    Transaction transaction(*store, Store::Access::Write);
-    for (size_t i = 0; i < kRowsPerCommit; ++i) {
-      const size_t at = (commits * kRowsPerCommit + i) % kRowCount;
-      Store::Row row{fmt::format("nrow{:05}", at), fmt::format("{:<400}", fmt::format("commit {}", commits))};
-      store->Put(row.key, row.value);
-      if (at == rows.size())
-        rows.push_back(std::move(row));
-      else
-        rows[at] = std::move(row);
+    std::vector<Store::Row> rows;
+    size_t commits = 0;
+    const auto commit = [&] {
+      Transaction transaction(*store, Store::Access::Write);
+      for (size_t i = 0; i < kRowsPerCommit; ++i) {
+        const size_t at = (commits * kRowsPerCommit + i) % kRowCount;
+        Store::Row row{fmt::format("nrow{:05}", at), fmt::format("{:<400}", fmt::format("commit {}", commits))};
+        store->Put(row.key, row.value);
+        if (at == rows.size())
+          rows.push_back(std::move(row));
+        else
+          rows[at] = std::move(row);
+      }
+      transaction.Commit();
+      ++commits;
+      ASSERT_EQ(fs::file_size(file.string() + "-wal"), length) << "after " << commits << " commits";
+    };
+    std::vector<std::pair<fs::path, std::vector<Store::Row>>> kills;
+    for (uint32_t salt = SaltOf(file); kills.size() < kRounds && commits < kMostCommits && !HasFatalFailure();) {
+      commit();
+      if (SaltOf(file) == salt) continue;
+      salt = SaltOf(file);
+      kills.emplace_back(KilledCopy(file, dir / fmt::format("round{}.db", kills.size() + 2)), rows);
     }
-    transaction.Commit();
-    ++commits;
-    ASSERT_EQ(fs::file_size(file.string() + "-wal"), length) << "after " << commits << " commits";
-  };
-  std::vector<std::pair<fs::path, std::vector<Store::Row>>> kills;
-  for (uint32_t salt = SaltOf(file); kills.size() < kRounds && commits < kMostCommits && !HasFatalFailure();) {
-    commit();
-    if (SaltOf(file) == salt) continue;
-    salt = SaltOf(file);
-    kills.emplace_back(KilledCopy(file, dir / fmt::format("round{}.db", kills.size() + 2)), rows);
-  }
-  ASSERT_EQ(kills.size(), kRounds) << "the journal did not start again within " << commits << " commits";
-  const size_t halfARound = commits / kRounds / 2;
-  for (size_t i = 0; i < halfARound; ++i) commit();
-  kills.emplace_back(KilledCopy(file, dir / "midway.db"), rows);
+    ASSERT_EQ(kills.size(), kRounds) << "the journal did not start again within " << commits << " commits";
+    const size_t halfARound = commits / kRounds / 2;
+    for (size_t i = 0; i < halfARound; ++i) commit();
+    kills.emplace_back(KilledCopy(file, dir / "midway.db"), rows);
 
-  for (const auto& [killed, left] : kills) {
-    EXPECT_EQ(Refusal(killed), "opened") << killed;
-    const auto reopened = OpenSqliteStore(killed, Durability::Disk);
-    const Transaction transaction(*reopened, Store::Access::Read);
-    EXPECT_EQ(reopened->ScanPrefix("nrow"), left) << killed;
+    for (const auto& [killed, left] : kills) {
+      EXPECT_EQ(Refusal(killed), "opened") << killed;
+      const auto reopened = OpenSqliteStore(killed, Durability::Disk);
+      const Transaction transaction(*reopened, Store::Access::Read);
+      EXPECT_EQ(reopened->ScanPrefix("nrow"), left) << killed;
+    }
   }
 }
 
@@ -588,6 +616,238 @@ TEST(SqliteStoreTest, AJournalIsWrittenOutOnlyWhereTheDiskKeepsRoomForTheReserve
     }
     EXPECT_EQ(RowsIn(file), kRows) << mebibytes;
   }
+}
+
+// While it lives, the file system on which SQLite opens stores, the real one but for this: it counts the writes that
+// reach a journal, and tells whether one has reached it since the journal was last synced.
+class WatchedJournals {
+ public:
+  // The next `count` writes that would reach a journal fail.
+  void FailWrites(int count) {
+    const std::scoped_lock lock(mutex);
+    failing = count;
+  }
+
+  int TakeWrites() {
+    const std::scoped_lock lock(mutex);
+    return std::exchange(writes, 0);
+  }
+  bool IsWrittenSinceSync() {
+    const std::scoped_lock lock(mutex);
+    return isWrittenSinceSync;
+  }
+
+ private:
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    WatchedJournals& self = *active;
+    const int result = self.system.real->xOpen(self.system.real, name, file, flags, outFlags);
+    if (result != SQLITE_OK || file->pMethods == nullptr || (flags & SQLITE_OPEN_WAL) == 0) return result;
+    const std::scoped_lock lock(self.mutex);
+    if (self.realMethods == nullptr) {
+      self.realMethods = file->pMethods;
+      self.methods = *file->pMethods;
+      self.methods.xWrite = &Write;
+      self.methods.xSync = &Sync;
+    }
+    if (file->pMethods == self.realMethods) file->pMethods = &self.methods;
+    return result;
+  }
+  static int Write(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset) {
+    WatchedJournals& self = *active;
+    {
+      const std::scoped_lock lock(self.mutex);
+      if (self.failing > 0) {
+        --self.failing;
+        return SQLITE_IOERR_WRITE;
+      }
+      ++self.writes;
+      self.isWrittenSinceSync = true;
+    }
+    return self.realMethods->xWrite(file, bytes, size, offset);
+  }
+  static int Sync(sqlite3_file* file, int flags) {
+    WatchedJournals& self = *active;
+    const int result = self.realMethods->xSync(file, flags);
+    const std::scoped_lock lock(self.mutex);
+    if (result == SQLITE_OK) self.isWrittenSinceSync = false;
+    return result;
+  }
+
+  static inline WatchedJournals* active = nullptr;
+  const DefaultFileSystem<WatchedJournals> system{active, this, "watched-journals", &Open};
+  const sqlite3_io_methods* realMethods = nullptr;
+  sqlite3_io_methods methods{};
+  std::mutex mutex;
+  int writes = 0;
+  bool isWrittenSinceSync = false;
+  int failing = 0;
+};
+
+// A store on the disk writes each commit's pages to its journal together, a few pages as one write, in place of a
+// header and a page each. Every commit is in the journal and synced there when it returns, as another connection reads
+// it at once and a kill leaves it; so is a commit larger than what is held at once, and the zeros of a journal written
+// out, which are written in pieces of more than the file system beneath writes at once.
+TEST(SqliteStoreTest, ACommitOnTheDiskReachesItsJournalTogetherAndIsSyncedThereWhenItReturns) {
+  // Rows, the bytes of each value, and the most writes that reach the journal: one for each thirty pages, as many as
+  // are held at once. Too few pages for a copy, so the journal never starts again.
+  const std::tuple<int, size_t, int> commits[] = {
+      {1, 20, 1},
+      {12, 400, 1},
+      // Long values, which lie apart from their rows: written over, some thirty pages.
+      {30, 900, 2},
+      // Some 230 pages: more than is held at once, a write for each thirty.
+      {300, 3'000, 12},
+  };
+  const os::TempFolder dir;
+  const fs::path file = dir / "store.db";
+  WatchedJournals journals;
+  const auto store = OpenSqliteStore(file, Durability::Disk);
+  const auto beside = OpenSqliteStore(file, Durability::Process);
+  std::map<std::string, std::string> rows;
+  int number = 0;
+  for (const bool isWrittenOut : {false, true}) {
+    if (isWrittenOut) {
+      store->LengthenJournal();
+      EXPECT_GE(fs::file_size(file.string() + "-wal"), kJournalBoundPages * 4096u);
+    }
+    for (const auto& [count, valueBytes, mostWrites] : commits) {
+      const std::string name = fmt::format("commit {} of {} rows", ++number, count);
+      journals.TakeWrites();
+      Transaction transaction(*store, Store::Access::Write);
+      for (int row = 0; row < count; ++row) {
+        const std::string key = fmt::format("nrow{:05}", row);
+        rows[key] = fmt::format("{:<{}}", name, valueBytes);
+        store->Put(key, rows[key]);
+      }
+      transaction.Commit();
+      EXPECT_FALSE(journals.IsWrittenSinceSync()) << name;
+      EXPECT_LE(journals.TakeWrites(), mostWrites) << name;
+      const Transaction read(*beside, Store::Access::Read);
+      std::map<std::string, std::string> seen;
+      for (auto& [key, value] : beside->ScanPrefix("nrow")) seen[key] = std::move(value);
+      EXPECT_EQ(seen, rows) << name;
+    }
+  }
+  const auto killed = OpenSqliteStore(KilledCopy(file, dir / "killed.db"), Durability::Disk);
+  const Transaction read(*killed, Store::Access::Read);
+  std::vector<Store::Row> left;
+  for (const auto& [key, value] : rows) left.push_back({key, value});
+  EXPECT_EQ(killed->ScanPrefix("nrow"), left);
+}
+
+// A connection of its own to a store's file, with a cache of so few pages that a transaction of more writes some of
+// them to the journal before it ends, and reads them back from there. It copies the journal only when told to.
+class SmallCacheConnection {
+ public:
+  SmallCacheConnection(const fs::path& file, const char* fileSystem) {
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileSystem), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10'000);
+    Run("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = 20; PRAGMA wal_autocheckpoint = 0");
+  }
+  ~SmallCacheConnection() { sqlite3_close(db); }
+  SmallCacheConnection(const SmallCacheConnection&) = delete;
+  SmallCacheConnection& operator=(const SmallCacheConnection&) = delete;
+
+  // SQLite's result, having rolled back what a failure left open.
+  int Run(const std::string& sql) {
+    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+  }
+  std::string Text(const char* query) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &statement, nullptr);
+    std::string text = "no answer";
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      text = bytes ? bytes : "";
+    }
+    sqlite3_finalize(statement);
+    return text;
+  }
+
+ private:
+  sqlite3* db = nullptr;
+};
+
+// Pages that a transaction writes to the journal before it ends are held like a commit's. Held pages are read back
+// from what is held; a transaction that rolls its pages back writes them before it lets the journal go, never over a
+// later writer's commit; a held write that fails fails its commit, and leaves the store as it was for the next.
+TEST(SqliteStoreTest, PagesHeldForTheJournalAreReadRolledBackAndFailedAsIfWrittenAtOnce) {
+  constexpr int kRowsBefore = 3'000;
+  // Some 1,700 pages, nearly a hundred times the cache, whose rows fall all over the table, so that most pages are
+  // written to the journal and read back more than once. The ids are distinct, past those before.
+  const std::string spilled =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "INSERT INTO rows SELECT 10000 + i * 7919 % 1000003, 'spilled', randomblob(300) FROM n";
+  const struct {
+    const char* name;
+    // Each by the store or, where it starts with '~', by another writer, and what SQLite returns.
+    std::vector<std::pair<std::string, int>> steps;
+    int failedWrites;
+    const char* seen;
+  } cases[] = {
+      {"a spilled commit", {{"BEGIN IMMEDIATE; " + spilled + "; COMMIT", SQLITE_OK}}, 0, "before 3000, spilled 20000"},
+      {"a spilled rollback, then another writer's commit",
+       {{"~PRAGMA wal_checkpoint(RESTART)", SQLITE_OK},
+        {"BEGIN IMMEDIATE; UPDATE rows SET value = randomblob(300); ROLLBACK", SQLITE_OK},
+        {"~BEGIN IMMEDIATE; UPDATE rows SET tag = 'other' WHERE id % 7 = 0; COMMIT", SQLITE_OK},
+        {"BEGIN IMMEDIATE; INSERT INTO rows (tag, value) VALUES ('after', 'a'); COMMIT", SQLITE_OK}},
+       0,
+       "after 1, before 2572, other 428"},
+      {"a held write that fails",
+       {{"BEGIN IMMEDIATE; INSERT INTO rows (tag, value) VALUES ('failed', 'f'); COMMIT", SQLITE_IOERR},
+        {"BEGIN IMMEDIATE; INSERT INTO rows (tag, value) VALUES ('after', 'a'); COMMIT", SQLITE_OK},
+        {"~BEGIN IMMEDIATE; INSERT INTO rows (tag, value) VALUES ('other', 'o'); COMMIT", SQLITE_OK}},
+       1,
+       "after 1, before 3000, other 1"},
+  };
+  const char* const fileSystem = GatheredJournalFileSystem();
+  WatchedJournals journals;
+  const os::TempFolder dir;
+  for (const auto& [name, steps, failedWrites, seen] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path file = dir / fmt::format("{}.db", name);
+    SmallCacheConnection store(file, fileSystem);
+    ASSERT_EQ(store.Run(fmt::format("CREATE TABLE rows (id INTEGER PRIMARY KEY, tag TEXT, value BLOB); "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
+                                    "INSERT INTO rows (tag, value) SELECT 'before', randomblob(300) FROM n",
+                                    kRowsBefore)),
+              SQLITE_OK);
+    SmallCacheConnection other(file, nullptr);
+    journals.FailWrites(failedWrites);
+    for (const auto& [sql, result] : steps) {
+      const bool isOther = sql.starts_with('~');
+      EXPECT_EQ((isOther ? other : store).Run(isOther ? sql.substr(1) : sql), result) << sql;
+    }
+    journals.FailWrites(0);
+    const char* const census =
+        "SELECT group_concat(tag || ' ' || count, ', ') FROM "
+        "(SELECT tag, count(*) AS count FROM rows GROUP BY tag ORDER BY tag)";
+    EXPECT_EQ(other.Text(census), seen);
+    EXPECT_EQ(other.Text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(store.Text(census), seen);
+  }
+}
+
+// A default file system of larger files than the one beneath when the store's own was made would write past the memory
+// that SQLite gave the file: the store is not opened. A store in the process, on that system itself, is.
+TEST(SqliteStoreTest, AStoreOnTheDiskIsNotOpenedOverAFileSystemOfLargerFiles) {
+  constexpr int kMoreBytes = 256;
+  GatheredJournalFileSystem();
+  static sqlite3_vfs* real = nullptr;
+  const DefaultFileSystem<sqlite3_vfs> wide(
+      real, sqlite3_vfs_find(nullptr), "wide-files",
+      [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        const int result = real->xOpen(real, name, file, flags, outFlags);
+        std::memset(reinterpret_cast<unsigned char*>(file) + real->szOsFile, 0, kMoreBytes);
+        return result;
+      },
+      kMoreBytes);
+  const os::TempFolder dir;
+  EXPECT_THROW(OpenSqliteStore(dir / "store.db", Durability::Disk), StoreError);
+  const auto inProcess = OpenSqliteStore(dir / "local.db", Durability::Process);
+  PutRows(*inProcess, 0, 3);
 }
 
 // While it lives, no file of this process grows past `bytes`: a write past it fails rather than ending the process.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "realtime/model/log.h"
+#include "realtime/store/sqlite_gathered_journal.h"
 #include "realtime/store/sqlite_journal.h"
 #include "realtime/store/sqlite_schema.h"
 #include "realtime/store/store.h"
@@ -90,7 +91,9 @@ class SqliteStore final : public Store {
     // Before SQLite opens it, which would replay the journal and drop what follows a damaged frame.
     if (!isNew) CheckBeforeOpening();
     sqlite3* opened = nullptr;
-    const int result = sqlite3_open_v2(name.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Where each commit syncs its journal, the commit's pages are written there at once as it syncs.
+    const char* fileSystem = durability == Durability::Disk ? GatheredJournalFileSystem() : nullptr;
+    const int result = sqlite3_open_v2(name.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, fileSystem);
     db.reset(opened);
     Check(result);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMillis);
