@@ -225,18 +225,21 @@ class HostileDownloadTest : public test::EngineTest {
   HostileDownloadTest() : file(kSize, '\0') {
     std::minstd_rand bytes(7);
     for (char& byte : file) byte = static_cast<char>(bytes());
-    Shared<Web>().Serve(kUrl, [this](WebRequest request) -> Task<WebResponse> {
-      const auto range = request.headers.find("Range");
-      const std::optional<std::size_t> from =
-          range == request.headers.end() ? std::nullopt : std::optional(std::stoul(range->second.substr(6)));
-      Answer answer = server(from);
-      asked.push_back(range == request.headers.end() ? "whole" : range->second);
-      for (std::size_t at = 0; at < answer.body.size() && at < link; at += 100) {
-        request.onBody(answer.status, std::string_view(answer.body).substr(at, std::min<std::size_t>(100, link - at)));
-      }
-      if (answer.body.size() > link) throw Offline("The link broke off");
-      co_return WebResponse{.status = answer.status};
-    });
+    Shared<Web>().Serve(kUrl, [this](WebRequest request) { return Respond(this, std::move(request)); });
+  }
+  // A coroutine of its own, whose frame holds the test as a parameter rather than a lambda's capture.
+  static Task<WebResponse> Respond(HostileDownloadTest* test, WebRequest request) {
+    const auto range = request.headers.find("Range");
+    const std::optional<std::size_t> from =
+        range == request.headers.end() ? std::nullopt : std::optional(std::stoul(range->second.substr(6)));
+    Answer answer = test->server(from);
+    test->asked.push_back(range == request.headers.end() ? "whole" : range->second);
+    for (std::size_t at = 0; at < answer.body.size() && at < test->link; at += 100) {
+      request.onBody(answer.status,
+                     std::string_view(answer.body).substr(at, std::min<std::size_t>(100, test->link - at)));
+    }
+    if (answer.body.size() > test->link) throw Offline("The link broke off");
+    co_return WebResponse{.status = answer.status};
   }
   static std::string Saved() { return Shared<DataFolder>().Read("Temp/city.bin").value_or(""); }
 
