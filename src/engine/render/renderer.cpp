@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include "engine/assets/texture.h"
+#include "engine/core/finally.h"
 #include "engine/core/memory.h"
 #include "engine/render/shaders.h"
 #include "engine/render/viewport.h"
@@ -888,6 +889,15 @@ void Renderer::ReadyDrawing() {
   unsigned framebuffer = 0;
   std::array<unsigned, 2> storage{};
   SizePicture(framebuffer, storage, kReadyingSide, kReadyingSide);
+  // A program that fails to link throws; the frames after it still draw into the caller's framebuffer.
+  const Finally restore([&] {
+    glBindVertexArray(vertexArray);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(shown));
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(static_cast<GLsizei>(storage.size()), storage.data());
+  });
   glViewport(0, 0, kReadyingSide, kReadyingSide);
   // One quad, sent as a frame's quads are.
   constexpr std::array<Vertex, 4> kCorners{};
@@ -903,12 +913,6 @@ void Renderer::ReadyDrawing() {
   ReadyQuadCalls();
   if (!meshes) meshes.emplace();
   meshes->Ready();
-  glBindVertexArray(vertexArray);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(shown));
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteRenderbuffers(static_cast<GLsizei>(storage.size()), storage.data());
 }
 
 void Renderer::ReadyQuadCalls() {

@@ -155,26 +155,46 @@ TEST_P(RendererTest, ReadyingLeavesEveryPixelAndCountAsARendererThatNeverReadied
   const DrawList& list = BuildFrame();
 
   const test::ColorFramebuffer window(kWidth, kHeight);
-  // Two frames each, the second drawn in place into the window.
-  const auto draw = [&](Renderer& drawing, bool readyBetween) {
+  // A capture, then two frames drawn in place into the window as its host draws them, a whole one and one of a small
+  // change, each read back. The window is first cleared to a colour that no frame draws, so that nothing of another
+  // renderer's frames stands in for what this one leaves out. A renderer readied before the whole frame shows what
+  // readying leaves switched on, such as the scissor; one readied between the two frames, what it leaves drawn, which
+  // only the small change would show.
+  enum class Readied { Never, BeforeWholeFrame, BetweenFrames };
+  const auto draw = [&](Renderer& drawing, Readied readied) {
     std::vector<Bitmap> frames{drawing.Capture(list, kWidth, kHeight)};
     window.Bind();
-    if (readyBetween) drawing.Ready();
-    drawing.DrawChanged(list, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
-    Bitmap kept(kWidth, kHeight);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, kept.pixels.data());
-    frames.push_back(std::move(kept));
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto drawInPlace = [&](Rect changed) {
+      drawing.DrawChanged(list, kWidth, kHeight, std::array{changed}, true);
+      Bitmap kept(kWidth, kHeight);
+      glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, kept.pixels.data());
+      frames.push_back(std::move(kept));
+    };
+    if (readied == Readied::BeforeWholeFrame) drawing.Ready();
+    drawInPlace(Rect({0, 0}, kScreenSize));
+    if (readied == Readied::BetweenFrames) {
+      const int buffered = drawing.BufferedMeshes();
+      drawing.Ready();
+      EXPECT_EQ(drawing.BufferedMeshes(), buffered) << "readying lets go of no mesh's buffers";
+    }
+    drawInPlace(Rect({500, 1500}, {100, 100}));
     return std::pair(frames, drawing.MeshTrianglesSent());
   };
   Renderer never(GetParam(), Renderer::Readying::WhenAsked);
-  const auto [neverFrames, neverSent] = draw(never, false);
+  const auto [neverFrames, neverSent] = draw(never, Readied::Never);
   ASSERT_GT(neverSent, 0u);
   EXPECT_EQ(renderer.MeshTrianglesSent(), 0u);
   EXPECT_EQ(renderer.BufferedMeshes(), 0);
-  Renderer asked(GetParam(), Renderer::Readying::WhenAsked);
-  for (auto& [what, drawing, readyBetween] :
-       {std::tuple("readied when made", &renderer, false), std::tuple("readied after its first frame", &asked, true)}) {
-    const auto [frames, sent] = draw(*drawing, readyBetween);
+  Renderer beforeWhole(GetParam(), Renderer::Readying::WhenAsked);
+  Renderer between(GetParam(), Renderer::Readying::WhenAsked);
+  for (auto& [what, drawing, readied] :
+       {std::tuple("readied when made", &renderer, Readied::Never),
+        std::tuple("readied before its first frame in place", &beforeWhole, Readied::BeforeWholeFrame),
+        std::tuple("readied between its frames in place", &between, Readied::BetweenFrames)}) {
+    const auto [frames, sent] = draw(*drawing, readied);
     EXPECT_EQ(sent, neverSent) << what;
     for (size_t frame = 0; frame < frames.size(); ++frame) {
       EXPECT_TRUE(frames[frame].pixels == neverFrames[frame].pixels) << what << ", frame " << frame;
