@@ -19,8 +19,8 @@ constexpr int kDeepestStyle = 16;
 // Of one element, with all that they include: styles that each include the next several times would otherwise apply
 // more styles than the deepest chain allows times over. The game's elements name two at most, each including one.
 constexpr int kMostStyles = 64;
-// Far beyond what the game's templates use (16 objects, a few templates), and within what the stack holds while a
-// tree is built: each file is shallow, but templates can use one another at their deepest.
+// Far beyond what the game's templates use (some twenty objects deep, a few templates), and within what the stack holds
+// while a tree is built: each file is shallow, but templates can use one another at their deepest.
 constexpr int kDeepestObject = 256;
 // Templates that each use the next several times multiply: a few hundred bytes would make millions of objects. The
 // game's largest template makes fewer than a thousand.
