@@ -127,6 +127,66 @@ TEST(FacingSetsTest, TheSetForAnEyeHoldsEveryTriangleThatTheDriverWouldKeep) {
   }
 }
 
+// The sets are worked out several triangles at a time; each must still hold exactly the triangles that the plain rule
+// keeps for its direction, in the mesh's order, whatever the count of triangles left over and with a triangle of no
+// area among them.
+TEST(FacingSetsTest, EachSetHoldsExactlyTheTrianglesThatTheRuleKeepsInTheOrderOfTheMesh) {
+  const auto cut = [](TriangleMesh mesh, size_t dropped) {
+    mesh.indices.resize(mesh.indices.size() - 3 * dropped);
+    // The second triangle folded flat.
+    mesh.indices[5] = mesh.indices[3];
+    mesh.Changed();
+    return mesh;
+  };
+  struct Case {
+    const char* name;
+    TriangleMesh mesh;
+  };
+  const Case meshes[] = {
+      {"ball", cut(shapes::Ball(0.5f, 3), 0)},
+      {"ball less one", cut(shapes::Ball(0.5f, 3), 1)},
+      {"ball less two", cut(shapes::Ball(0.5f, 3), 2)},
+      {"ball less three", cut(shapes::Ball(0.5f, 3), 3)},
+      {"ring, whose hole sees its own inside", shapes::Torus(0.6f, 0.25f, 23, 7)},
+      {"sector, flat and long", shapes::Sector({.innerRadius = 1, .outerRadius = 2, .endAngle = 120, .bevel = 0.05f})},
+  };
+  for (const Case& tried : meshes) {
+    SCOPED_TRACE(tried.name);
+    const TriangleMesh& mesh = tried.mesh;
+    const FacingSets sets(mesh);
+    ASSERT_FALSE(sets.IsEmpty());
+    const Vec3 middle = mesh.Bounds().Center();
+    float radius = 0;
+    for (const LitVertex& v : mesh.vertices) radius = std::max(radius, glm::length(v.position - middle));
+    const float cosSpread = std::cos(FacingSets::kSpread * kDegToRad);
+    const float sinSpread = std::sin(FacingSets::kSpread * kDegToRad);
+    // Triangles this close to edge-on, as a cosine, are kept.
+    constexpr float kEdgeOn = 0.01f;
+    for (const Vec3& direction : FacingSets::Directions()) {
+      std::vector<uint16_t> expected;
+      for (size_t t = 0; t < mesh.indices.size() / 3; ++t) {
+        const Vec3 a = mesh.vertices[mesh.indices[3 * t]].position;
+        const Vec3 face = glm::cross(mesh.vertices[mesh.indices[3 * t + 1]].position - a,
+                                     mesh.vertices[mesh.indices[3 * t + 2]].position - a);
+        const float length = glm::length(face);
+        const Vec3 normal = length > 0 ? face / length : Vec3(0);
+        const float offset = length > 0 ? glm::dot(normal, a - middle) : -radius;
+        const float c = glm::dot(normal, direction);
+        const float most = c >= cosSpread ? 1 : c * cosSpread + std::sqrt(std::max(0.0f, 1 - c * c)) * sinSpread;
+        if (most > -kEdgeOn || FacingSets::kLeastDistance * radius * most > offset - kEdgeOn * radius) {
+          for (int k = 0; k < 3; ++k) expected.push_back(static_cast<uint16_t>(mesh.indices[3 * t + k]));
+        }
+      }
+      // An orthographic eye straight along a direction gets that direction's set.
+      const FacingSets::Range* range = sets.For(Vec4(direction, 0));
+      ASSERT_NE(range, nullptr);
+      const std::vector<uint16_t> given(sets.Indices().begin() + range->first,
+                                        sets.Indices().begin() + range->first + range->count);
+      EXPECT_EQ(given, expected) << "towards " << direction.x << ", " << direction.y << ", " << direction.z;
+    }
+  }
+}
+
 TEST(FacingSetsTest, AnEyeTooNearOrAMeshTooSmallGetsTheWholeMesh) {
   const FacingSets ball(shapes::Ball(0.5f, 3));
   // The ball's radius is 0.5: a perspective eye is a point with w = 1, an orthographic one a direction.
