@@ -160,6 +160,7 @@ TEST(FacingSetsTest, EachSetHoldsExactlyTheTrianglesThatTheRuleKeepsInTheOrderOf
     for (const LitVertex& v : mesh.vertices) radius = std::max(radius, glm::length(v.position - middle));
     const float cosSpread = std::cos(FacingSets::kSpread * kDegToRad);
     const float sinSpread = std::sin(FacingSets::kSpread * kDegToRad);
+    size_t held = 0;
     // Triangles this close to edge-on, as a cosine, are kept.
     constexpr float kEdgeOn = 0.01f;
     for (const Vec3& direction : FacingSets::Directions()) {
@@ -183,7 +184,10 @@ TEST(FacingSetsTest, EachSetHoldsExactlyTheTrianglesThatTheRuleKeepsInTheOrderOf
       const std::vector<uint16_t> given(sets.Indices().begin() + range->first,
                                         sets.Indices().begin() + range->first + range->count);
       EXPECT_EQ(given, expected) << "towards " << direction.x << ", " << direction.y << ", " << direction.z;
+      held += range->count;
     }
+    // The sets fill the indices sent, and nothing lies after the last of them.
+    EXPECT_EQ(held, sets.Indices().size());
   }
 }
 
