@@ -502,6 +502,113 @@ TEST(SqliteStoreTest, ChangesWrittenTogetherStoreWhatTheyStoreOneByOne) {
   }
 }
 
+// Plain statements on a store's file, as every writer but the store's own makes them: a long value is added, then
+// put in its entry's place by a REPLACE, and the table's trigger drops the value of an entry erased or replaced.
+class PlainWriter {
+ public:
+  explicit PlainWriter(const fs::path& file) {
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    Execute("PRAGMA recursive_triggers = ON");
+  }
+  ~PlainWriter() { sqlite3_close(db); }
+  PlainWriter(const PlainWriter&) = delete;
+  PlainWriter& operator=(const PlainWriter&) = delete;
+
+  void Commit(const std::vector<Store::Change>& changes) {
+    Execute("BEGIN IMMEDIATE");
+    for (const Store::Change& change : changes) {
+      if (!change.value) {
+        Run("DELETE FROM entries WHERE key = ?", change.key);
+      } else if (change.value->size() > 512) {
+        Run("INSERT INTO long_values (bytes) VALUES (?)", *change.value);
+        Run("REPLACE INTO entries VALUES (?, last_insert_rowid())", change.key);
+      } else {
+        Run("REPLACE INTO entries VALUES (?, ?)", change.key, *change.value);
+      }
+    }
+    Execute("COMMIT");
+  }
+
+ private:
+  void Execute(const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+  template <class... Texts>
+  void Run(const char* sql, const Texts&... texts) {
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    int position = 0;
+    (sqlite3_bind_blob64(statement, ++position, texts.data(), texts.size(), SQLITE_STATIC), ...);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sql;
+    sqlite3_finalize(statement);
+  }
+
+  sqlite3* db = nullptr;
+};
+
+// The store drops its long values itself, without the table's trigger, and must drop those that the trigger drops,
+// when the trigger drops them: the ids of the values added after depend on it. Other writers of the same file (other
+// servers, older code) still rely on the trigger, which a file that the store began must hold.
+TEST(SqliteStoreTest, AStoreDropsTheLongValuesThatTheTableTriggerDropsBesideWritersThatLeaveThemToIt) {
+  const os::TempFolder dir;
+  const std::string longText(700, 'x');
+  // KEY=s puts a short value, =l a long one, =e erases; | ends a commit.
+  const std::string cases[] = {
+      "a=l | a=e",
+      "a=l | a=s",
+      "a=l | a=l",
+      "a=l b=l | b=l",
+      "a=l b=l | b=e c=l",
+      "a=l b=l | b=s c=l | a=e",
+      "a=s | a=e b=e | a=l",
+      "a=l b=s c=l | a=s b=l c=s | a=e b=e c=e",
+      "a=l | b=s a=s c=s | a=l b=l | a=e b=s",
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    SCOPED_TRACE(cases[c]);
+    std::vector<std::vector<std::pair<std::string, std::optional<std::string>>>> commits(1);
+    std::istringstream words(cases[c]);
+    for (std::string word; words >> word;) {
+      if (word == "|") {
+        commits.emplace_back();
+        continue;
+      }
+      const size_t equals = word.find('=');
+      const std::string unique = std::to_string(commits.size()) + word;
+      const char kind = word[equals + 1];
+      commits.back().emplace_back("n" + word.substr(0, equals), kind == 'e'   ? std::nullopt
+                                                                : kind == 'l' ? std::optional(longText + unique)
+                                                                              : std::optional("short" + unique));
+    }
+    std::vector<std::vector<Store::Change>> changes;
+    for (const auto& commit : commits) {
+      auto& list = changes.emplace_back();
+      for (const auto& [key, value] : commit)
+        list.push_back({key, value ? std::optional<std::string_view>(*value) : std::nullopt});
+    }
+    // The store writes every commit, or every other one with a plain writer between; the reference is all plain.
+    for (const bool takesTurns : {false, true}) {
+      SCOPED_TRACE(takesTurns ? "taking turns" : "the store alone");
+      const fs::path file = dir / fmt::format("case{}-{}.db", c, takesTurns);
+      const fs::path reference = dir / fmt::format("reference{}-{}.db", c, takesTurns);
+      const auto store = OpenSqliteStore(file, Durability::Process);
+      OpenSqliteStore(reference, Durability::Process).reset();
+      PlainWriter plain(file);
+      PlainWriter plainReference(reference);
+      for (size_t i = 0; i < changes.size(); ++i) {
+        if (takesTurns && i % 2 == 1) {
+          plain.Commit(changes[i]);
+        } else {
+          Transaction transaction(*store, Store::Access::Write);
+          store->Write(changes[i]);
+          transaction.Commit();
+        }
+        plainReference.Commit(changes[i]);
+        ASSERT_EQ(RawRows(file), RawRows(reference)) << "after commit " << i;
+      }
+    }
+  }
+}
+
 // A running server's journal is copied into the store beside its commits, and then written again from its beginning.
 // The commit that leaves it at its bound waits for a copy that begins after it, so the next starts it again, even
 // when the copies are slower than the commits.

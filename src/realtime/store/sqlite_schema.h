@@ -1,6 +1,8 @@
 #pragma once
 
 // A SQLite store's settings but its sync, and its tables: the entries, and the long values that lie apart from them.
+// The trigger drops a long value with its entry for every writer of the file but the store's own connection, which
+// turns triggers off and drops them itself.
 namespace zembrel::realtime {
 
 inline constexpr const char* kSqliteSetUp = R"(

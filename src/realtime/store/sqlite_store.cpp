@@ -100,6 +100,11 @@ class SqliteStore final : public Store {
     Execute(durability == Durability::Disk ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
     if (!isNew && name != ":memory:") CheckForDamage();
     Execute(kSqliteSetUp);
+    // The table's trigger drops a long value with its entry for every writer; this one drops them itself, where it
+    // knows that the entry holds one, and so spares each erasure and each REPLACE the trigger's program and the
+    // statement's own journal that a statement with a trigger keeps. Done before any statement is prepared, since a
+    // statement prepared with the trigger on would be prepared again.
+    Check(sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr));
     if (name != ":memory:") {
       KeepReserve();
       checkpoints = std::make_unique<Checkpoints>(name);
@@ -112,7 +117,10 @@ class SqliteStore final : public Store {
     addLong = Prepare("INSERT INTO long_values (bytes) VALUES (?)");
     setLong = Prepare(fmt::format("INSERT INTO entries VALUES (?, last_insert_rowid()){}", kInPlace));
     putLong = Prepare("REPLACE INTO entries VALUES (?, last_insert_rowid())");
+    eraseShort = Prepare("DELETE FROM entries WHERE key = ? AND typeof(value) <> 'integer'");
     erase = Prepare("DELETE FROM entries WHERE key = ?");
+    longId = Prepare("SELECT value FROM entries WHERE key = ? AND typeof(value) = 'integer'");
+    dropLong = Prepare("DELETE FROM long_values WHERE id = ?");
     ascending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key");
     descending = Prepare(kSelect + "WHERE key >= ? AND key < ? ORDER BY key DESC");
     lastKey = Prepare("SELECT key, x'' FROM entries WHERE key >= ? AND key < ? ORDER BY key DESC LIMIT 1");
@@ -179,21 +187,29 @@ class SqliteStore final : public Store {
     checkpoints.reset();
   }
 
-  // A REPLACE deletes the old row first, which fires the trigger that drops a long value, and so keeps a journal of
-  // its own for the statement's pages. A row is written over in place instead, unless it held a long value, which
-  // the REPLACE is still for.
+  // A row is written over in place, unless it held a long value: a REPLACE then takes its place, and its long value
+  // goes after it, as the table's trigger drops it. A new long value is added first, so its id is the one that the
+  // trigger's writers give it.
   void Put(std::string_view key, std::string_view value) override {
     if (value.size() <= kMaxInlineBytes) {
       Run(set, {key, value});
-      if (sqlite3_changes(db.get()) == 0) Run(put, {key, value});
+      if (sqlite3_changes(db.get()) == 0) ReplaceLong(put, key, value);
     } else {
       Run(addLong, {value});
       Run(setLong, {key});
-      if (sqlite3_changes(db.get()) == 0) Run(putLong, {key});
+      if (sqlite3_changes(db.get()) == 0) ReplaceLong(putLong, key);
     }
   }
 
-  void Erase(std::string_view key) override { Run(erase, {key}); }
+  // An entry of a short value goes by itself; one of a long value is erased, then its value, as the trigger would.
+  void Erase(std::string_view key) override {
+    Run(eraseShort, {key});
+    if (sqlite3_changes(db.get()) != 0) return;
+    const std::optional<int64_t> id = LongIdOf(key);
+    if (!id) return;
+    Run(erase, {key});
+    DropLong(*id);
+  }
 
   // The short values that the changes put are written by statements of many rows, each in place of as many
   // statements of one row; erasures still take one each, since a statement that erases many rows builds a table of
@@ -535,6 +551,34 @@ class SqliteStore final : public Store {
     waiting.Clear();
   }
 
+  // Of the entry that holds a long value.
+  std::optional<int64_t> LongIdOf(std::string_view key) {
+    sqlite3_stmt* statement = longId.get();
+    Bind(statement, {&key, 1});
+    const int result = sqlite3_step(statement);
+    const std::optional<int64_t> id =
+        result == SQLITE_ROW ? std::optional(sqlite3_column_int64(statement, 0)) : std::nullopt;
+    sqlite3_reset(statement);
+    Check(result);
+    return id;
+  }
+
+  void DropLong(int64_t id) {
+    Check(sqlite3_bind_int64(dropLong.get(), 1, id));
+    Step(dropLong);
+  }
+
+  // Writes an entry that holds a long value over with a REPLACE, then drops that value.
+  void ReplaceLong(const Statement& replace, std::string_view key, std::optional<std::string_view> value = {}) {
+    const std::optional<int64_t> id = LongIdOf(key);
+    if (value) {
+      Run(replace, {key, *value});
+    } else {
+      Run(replace, {key});
+    }
+    if (id) DropLong(*id);
+  }
+
   // The bytes must last until the statement is reset.
   void Bind(sqlite3_stmt* statement, std::span<const std::string_view> arguments) const {
     int position = 0;
@@ -566,7 +610,10 @@ class SqliteStore final : public Store {
   Statement addLong;
   Statement setLong;
   Statement putLong;
+  Statement eraseShort;
   Statement erase;
+  Statement longId;
+  Statement dropLong;
   // By their count of rows, each prepared as first needed.
   std::array<Statement, kMostRowsAStatement + 1> setMany;
   Waiting waiting;
