@@ -170,13 +170,13 @@ class PasswordFloodTest : public testing::Test {
   }
 
   // Sends a sign-in, and returns its id.
-  int64_t SignIn(const Connection& connection, const std::string& password) {
+  int64_t SignIn(const Connection& connection, const std::string& password, const std::string& name = "ann") {
     const int64_t id = ++lastId;
     const std::string token = fmt::format("{:0>43}", id);
     const Request request{
         .op = Request::Op::SignIn,
         .id = id,
-        .args = Value::Of({{"token", token}, {"credential", ToValue(Credential::Social("ann", password))}})};
+        .args = Value::Of({{"token", token}, {"credential", ToValue(Credential::Social(name, password))}})};
     service.Receive(connection.id, Encode(request));
     return id;
   }
@@ -231,6 +231,34 @@ TEST_F(PasswordFloodTest, RepeatedFailuresWaitLongerButTheOwnerElsewhereDoesNot)
 
   service.SetTime(kTestTime + PasswordGate::kFirstBackOffMillis);
   EXPECT_EQ(Outcome(guesser, SignIn(guesser, "correct horse")), std::nullopt);
+}
+
+// The store finds one identity whatever the case of the name's letters, so each spelling is the same account to guess.
+TEST_F(PasswordFloodTest, GuessesUnderOneNameInOtherLettersCaseWaitAsOne) {
+  service.SetTime(kTestTime);
+  const Connection owner = Connect("10.0.0.1");
+  ASSERT_EQ(Outcome(owner, SignIn(owner, "correct horse", "Ann")), std::nullopt);
+  const Connection guesser = Connect("10.0.0.66");
+  const std::string spellings[] = {"ann", "ANN", "aNn", "AnN", "anN", "Ann", "aNN"};
+  for (size_t i = 0; i <= PasswordGate::kFreeFailures; ++i) {
+    EXPECT_EQ(Outcome(guesser, SignIn(guesser, "guess", spellings[i])), ErrorCode::WrongPassword) << spellings[i];
+  }
+  for (size_t i = PasswordGate::kFreeFailures + 1; i < std::size(spellings); ++i) {
+    EXPECT_EQ(Outcome(guesser, SignIn(guesser, "guess", spellings[i])), ErrorCode::Busy) << spellings[i];
+  }
+  EXPECT_EQ(Outcome(owner, SignIn(owner, "correct horse", "ANN")), std::nullopt) << "the owner's own address";
+
+  const Connection manyCases = Connect("10.0.0.77");
+  for (int address = 0; address < PasswordGate::kFreeAccountFailures; ++address) {
+    const Connection other = Connect(fmt::format("10.1.0.{}", address));
+    EXPECT_EQ(Outcome(other, SignIn(other, "guess", spellings[address % std::size(spellings)])),
+              ErrorCode::WrongPassword);
+  }
+  for (int guess = 0; guess < PasswordGate::kNewAddressGuesses; ++guess) {
+    EXPECT_EQ(Outcome(manyCases, SignIn(manyCases, "guess", spellings[guess])), ErrorCode::WrongPassword);
+  }
+  EXPECT_EQ(Outcome(manyCases, SignIn(manyCases, "guess", "ANN")), ErrorCode::Busy)
+      << "the account that many addresses guess at waits in every spelling";
 }
 
 // Guessing from many addresses costs a fresh address for every few guesses, and never locks the owner out of a new one.

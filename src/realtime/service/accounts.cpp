@@ -40,15 +40,20 @@ std::string SessionKey(const std::string& token) { return "s" + Digest("session"
 
 std::string IdentityKey(const Credential& credential) {
   const bool isEmail = credential.provider == Credential::Provider::Email;
-  std::string name = credential.name;
+  const std::string& name = credential.name;
   if (name.size() > kMaxNameBytes || !IsValidKey(name) || (isEmail && name.find('@') == std::string::npos)) {
     throw Error(ErrorCode::InvalidArgument, isEmail ? "That is not an e-mail address" : "That name cannot be used");
   }
-  for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return (isEmail ? "pe" : "ps") + name;
+  return (isEmail ? "pe" : "ps") + SignInName(name);
 }
 
 }  // namespace
+
+std::string SignInName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return folded;
+}
 
 std::string CheckPassword(const Credential& credential, const std::optional<Accounts::Identity>& identity,
                           bool littleMemory) {

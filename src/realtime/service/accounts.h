@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "realtime/model/account.h"
 #include "realtime/store/store.h"
@@ -38,6 +39,10 @@ class Accounts {
 
   Store& store;
 };
+
+// The name that a credential's identity is stored under, and that its failed passwords are counted by: the case of
+// its letters makes no difference, so "Ann" and "ann" are one identity.
+std::string SignInName(std::string_view name);
 
 // The hash that stands for the credential: that of its identity, if the password is right, else a new one.
 // Slow on purpose, and needs no store: run it on another thread.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "realtime/model/error.h"
+#include "realtime/service/accounts.h"
 
 namespace zembrel::realtime {
 namespace {
@@ -36,7 +37,8 @@ PasswordGate::~PasswordGate() {
   thread.join();
 }
 
-void PasswordGate::Submit(const std::string& address, const std::string& account, Check check) {
+void PasswordGate::Submit(const std::string& address, std::string_view name, Check check) {
+  const std::string account = SignInName(name);
   const int64_t time = now();
   const std::lock_guard lock(mutex);
   if (const auto failed = failures.find({address, account}); failed != failures.end() && time < failed->second.until) {
@@ -60,7 +62,8 @@ void PasswordGate::Submit(const std::string& address, const std::string& account
   arrived.notify_one();
 }
 
-void PasswordGate::Record(const std::string& address, const std::string& account, bool isWrong) {
+void PasswordGate::Record(const std::string& address, std::string_view name, bool isWrong) {
+  const std::string account = SignInName(name);
   const int64_t time = now();
   const std::lock_guard lock(mutex);
   if (!isWrong) {

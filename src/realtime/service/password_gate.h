@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace zembrel::realtime {
@@ -47,10 +48,11 @@ class PasswordGate {
   ~PasswordGate();
 
   // Throws Error(Busy), saying how long to wait, when this address has its share waiting or has failed too often at
-  // this account.
-  void Submit(const std::string& address, const std::string& account, Check check);
+  // this account. An account is the name signed in with, as SignInName stores it: a guess under the same name in
+  // other letters' case counts against the same account.
+  void Submit(const std::string& address, std::string_view account, Check check);
   // What the check found: a wrong password, or the right one. From any thread.
-  void Record(const std::string& address, const std::string& account, bool isWrong);
+  void Record(const std::string& address, std::string_view account, bool isWrong);
 
  private:
   void Run();
