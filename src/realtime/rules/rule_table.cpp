@@ -581,7 +581,8 @@ std::span<const Rule> RuleTable() {
                                                                                Small, IsOneOfFew<kBankedLives>>},
 
     {"friends/friendsList/$uid",                                  Anyone,  Nobody},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Owner, Any<Removes, KeepsStanding, Confirms>, Small,
+                                                                               IsOneOfFew<kFriendEntries>>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, PlayerExists, Small,
                                                                                IsOneOfFew<kFriendEntries>, FewRequestsWaiting>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, Small>},
