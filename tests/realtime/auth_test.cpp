@@ -261,6 +261,28 @@ TEST_F(PasswordFloodTest, GuessesUnderOneNameInOtherLettersCaseWaitAsOne) {
       << "the account that many addresses guess at waits in every spelling";
 }
 
+// A host is given a whole IPv6 /64 and may guess from a fresh address of it each time; an IPv4 guesser may come mapped
+// over IPv6 as well as plainly.
+TEST_F(PasswordFloodTest, TheAddressesOfOneIpv6NetworkOrOneMappedIpv4AddressGuessAsOne) {
+  service.SetTime(kTestTime);
+  const Connection owner = Connect("10.0.0.1");
+  ASSERT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt);
+  const std::vector<std::string> guessers[] = {
+      {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2:abcd::9",
+       "2001:db8:1:2::3"},
+      {"10.0.0.66", "::ffff:10.0.0.66", "::ffff:10.0.0.66", "10.0.0.66", "::ffff:10.0.0.66"},
+  };
+  for (const auto& addresses : guessers) {
+    for (size_t i = 0; i < addresses.size(); ++i) {
+      const Connection guesser = Connect(addresses[i]);
+      const auto expected = i <= PasswordGate::kFreeFailures ? ErrorCode::WrongPassword : ErrorCode::Busy;
+      EXPECT_EQ(Outcome(guesser, SignIn(guesser, "guess")), expected) << addresses[i];
+    }
+  }
+  const Connection neighbour = Connect("2001:db8:1:3::1");
+  EXPECT_EQ(Outcome(neighbour, SignIn(neighbour, "guess")), ErrorCode::WrongPassword) << "another network";
+}
+
 // Guessing from many addresses costs a fresh address for every few guesses, and never locks the owner out of a new one.
 TEST_F(PasswordFloodTest, ManyAddressesGuessingOneAccountWaitLongerButTheOwnerDoesNot) {
   service.SetTime(kTestTime);

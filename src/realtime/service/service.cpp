@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "realtime/model/log.h"
+#include "realtime/service/client_address.h"
 #include "realtime/service/demo.h"
 #include "realtime/service/requests.h"
 #include "realtime/service/seeds.h"
@@ -100,7 +101,7 @@ Service::~Service() = default;
 
 Service::ConnectionId Service::Connect(std::shared_ptr<Peer> peer) {
   const auto connection = std::make_shared<Connection>();
-  connection->address = peer->Address();
+  connection->address = AddressOfClient(peer->Address());
   connection->downloader = worker->requests.GetDownloads().NewConnection();
   connection->peer = std::move(peer);
   worker->loop.Track(connection);

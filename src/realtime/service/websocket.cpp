@@ -26,6 +26,7 @@
 #include <unordered_set>
 
 #include "realtime/model/protocol.h"
+#include "realtime/service/client_address.h"
 #include "realtime/service/content.h"
 #include "realtime/service/downloads.h"
 
@@ -684,7 +685,7 @@ class WebSockets::Hub {
   // On the first loop's thread. The connection goes to the loops in turn, and from then on only its loop touches it.
   void Admit(Gate& gate, Tcp::socket accepted) {
     Failure failure;
-    const std::string address = accepted.remote_endpoint(failure).address().to_string();
+    const std::string address = AddressOfClient(accepted.remote_endpoint(failure).address().to_string());
     Loop& loop = *loops[nextLoop++ % loops.size()];
     Tcp::socket socket(*loop.io);
     if (&loop == loops.front().get()) {
