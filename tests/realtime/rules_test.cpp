@@ -426,6 +426,37 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
 }
 
+// Whether a node holds enough to take from is a fact of what it holds, so it is told only to whoever may write there: a
+// stranger learns nothing of another's bank, or of a private record, by the answer to a take.
+TEST(RulesTest, ATakeIsRefusedForItsRightsBeforeForWhatTheNodeHolds) {
+  struct Case {
+    const char* uid;
+    const char* path;
+    int take;
+    std::optional<ErrorCode> outcome;
+  };
+  const Case cases[] = {
+      {"eve", "lives/cy/cnt", 1, ErrorCode::PermissionDenied},
+      {"eve", "lives/cy/cnt", 2, ErrorCode::PermissionDenied},
+      {"bob", "lives/cy/cnt", 5, ErrorCode::PermissionDenied},
+      {"bob", "private/chats/AE/ada", 0, ErrorCode::PermissionDenied},
+      {"bob", "private/chats/AE/bob", 0, ErrorCode::PermissionDenied},
+      {"cy", "lives/cy/cnt", 2, ErrorCode::NotEnough},
+      {"cy", "lives/cy/cnt", 1, std::nullopt},
+  };
+  for (const auto& [uid, path, take, outcome] : cases) {
+    World world;
+    std::optional<ErrorCode> found;
+    try {
+      world.Write(Caller{uid}, fmt::format("{{'{}':{{'.sv':{{'take':{}}}}}}}", path, take));
+    } catch (const Error& error) {
+      found = error.Code();
+    }
+    EXPECT_EQ(found, outcome) << uid << " takes " << take << " from " << path;
+    if (outcome) EXPECT_EQ(world.Read("lives/cy/cnt"), Value(1)) << "nothing is taken";
+  }
+}
+
 // The game's keyboard counts UTF-16 units up to the operator's length; a chat text is held to what it lets through.
 TEST(RulesTest, AChatTextIsNoLongerThanTheGamesKeyboardAllows) {
   const auto repeat = [](std::string_view piece, int count) {

@@ -73,7 +73,10 @@ Draft::Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now)
     Value& value = changes[i].value;
     if (!value.IsMap()) continue;
     const Value& old = adds[i] ? Before(changes[i].path) : Value();
-    if (!Covers(value, old)) throw Error(ErrorCode::NotEnough, "There is not enough of it to take");
+    if (!Covers(value, old)) {
+      isShort = true;
+      value = AsTaken(value);
+    }
     value = Resolve(value, old, now);
   }
 }
@@ -220,6 +223,7 @@ void Draft::Amend(const Path& path, Value value) {
 }
 
 Changes Draft::Store() {
+  if (isShort) throw Error(ErrorCode::NotEnough, "There is not enough of it to take");
   // Everything is read before anything is written, so a node that is too large leaves no half of the write behind.
   std::pmr::vector<const Value*> olds(&memory);
   olds.reserve(changes.size());

@@ -22,8 +22,9 @@ class Draft {
     std::vector<bool> adds;
   };
 
-  // Fills in the placeholders of the validated `write`. No node of more than `maxBytes` is ever read. Throws
-  // Error(NotEnough) for a take that finds less than it asks for.
+  // Fills in the placeholders of the validated `write`. No node of more than `maxBytes` is ever read. A take that
+  // finds less than it asks for is filled in as if it took it all, and Store refuses the write with Error(NotEnough):
+  // so the rules refuse a writer who may not write there before anything tells whether the node holds enough.
   Draft(Tree& tree, size_t maxBytes, const Changes& write = {}, int64_t now = 0)
       : Draft(tree, maxBytes, Write(write), now) {}
   Draft(Tree& tree, size_t maxBytes, Changes&& write, int64_t now = 0)
@@ -62,6 +63,7 @@ class Draft {
   // Makes the write leave `value` at `path`, inside whichever change holds that node.
   void Amend(const Path& path, Value value);
   // Stores the write, which the draft then no longer holds. Returns those of its changes that made a difference.
+  // Throws Error(NotEnough), storing nothing, for a take that found less than it asked for.
   Changes Store();
 
  private:
@@ -86,6 +88,8 @@ class Draft {
   // Sorted by path, with whether each adds to what is stored.
   Changes changes;
   std::vector<bool> adds;
+  // A take found less than it asked for.
+  bool isShort = false;
   // The rules ask about the same nodes again for each change of the write. What they learn lasts only as long as the
   // draft, so it is kept in one buffer that is let go of at once.
   std::array<std::byte, 4096> room;
