@@ -271,6 +271,7 @@ TEST_F(PasswordFloodTest, TheAddressesOfOneIpv6NetworkOrOneMappedIpv4AddressGues
       {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2:abcd::9",
        "2001:db8:1:2::3"},
       {"10.0.0.66", "::ffff:10.0.0.66", "::ffff:10.0.0.66", "10.0.0.66", "::ffff:10.0.0.66"},
+      {"fe80::1%eth0", "fe80::2%eth0", "fe80::3%eth1", "fe80::4", "fe80::5%2"},
   };
   for (const auto& addresses : guessers) {
     for (size_t i = 0; i < addresses.size(); ++i) {

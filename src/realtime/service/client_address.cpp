@@ -15,9 +15,10 @@ constexpr std::array<unsigned char, 12> kMappedPrefix = {0, 0, 0, 0, 0, 0, 0, 0,
 }  // namespace
 
 std::string AddressOfClient(std::string_view seen) {
-  const std::string text(seen);
+  // A link-local address names the interface that it came in by after a "%".
+  const std::string text(seen.substr(0, seen.find('%')));
   in6_addr address{};
-  if (inet_pton(AF_INET6, text.c_str(), &address) != 1) return text;
+  if (inet_pton(AF_INET6, text.c_str(), &address) != 1) return std::string(seen);
   char shown[INET6_ADDRSTRLEN] = {};
   if (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.s6_addr)) {
     inet_ntop(AF_INET, address.s6_addr + kMappedPrefix.size(), shown, sizeof shown);
