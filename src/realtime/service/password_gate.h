@@ -48,11 +48,11 @@ class PasswordGate {
   ~PasswordGate();
 
   // Throws Error(Busy), saying how long to wait, when this address has its share waiting or has failed too often at
-  // this account. An account is the name signed in with, as SignInName stores it: a guess under the same name in
-  // other letters' case counts against the same account.
-  void Submit(const std::string& address, std::string_view account, Check check);
+  // the account of the `name` signed in with. The account is the name as SignInName stores it, so a guess under the
+  // same name in letters of another case counts against the same account.
+  void Submit(const std::string& address, std::string_view name, Check check);
   // What the check found: a wrong password, or the right one. From any thread.
-  void Record(const std::string& address, std::string_view account, bool isWrong);
+  void Record(const std::string& address, std::string_view name, bool isWrong);
 
  private:
   void Run();
