@@ -84,7 +84,7 @@ class World {
     // In a round that continues the last, as a server's do, so that the rules judge from what the tree remembers.
     Tree::Round round(tree, true);
     round.Keep();
-    Draft draft(tree, SIZE_MAX, MakeChanges(Path(), UpdateOf(json)), kNow);
+    Draft draft(tree, readLimit, MakeChanges(Path(), UpdateOf(json)), kNow);
     if (caller) CheckWrite(*caller, draft);
     const std::string writer = caller ? caller->uid : "";
     AddServiceValues(draft, writer);
@@ -92,6 +92,8 @@ class World {
     draft.Store();
   }
 
+  // The most that a write may read of one node, past which it is refused as too large.
+  size_t readLimit = SIZE_MAX;
   std::unique_ptr<CountingStore> store = std::make_unique<CountingStore>(OpenStore(":memory:"));
   Transaction transaction{*store, Store::Access::Write};
   Tree tree{*store, BoardIndexes()};
@@ -762,7 +764,14 @@ TEST(RulesTest, AWriteReadsLittleOfTheLargeNodesThatItDoesNotChangeWhole) {
       {"a board removed beside a new row of one's own",
        {"eve", "{'countryUsersLeaderboard/zz/eve':{'level':1}, 'localUsersLeaderboard/de':'DEL'}"},
        false},
+      // A placeholder reads no more of the node it fills in than a number takes: a larger node is no number.
+      {"a stranger's increment inside a chat", {"eve", "{'messages/A':{'x':{'.sv':{'increment':1}}}}"}, false},
+      {"a stranger's increment of a whole chat", {"eve", "{'messages/A':{'.sv':{'increment':1}}}"}, false},
+      {"a stranger's take from a whole board", {"eve", "{'localUsersLeaderboard/de':{'.sv':{'take':0}}}"}, false},
   };
+  // Less than the chat and the board weigh, as the service's limit is less than what a node may grow to: a write that
+  // reads one whole is refused as too large, which is not what its rights call for, and tells what the node holds.
+  world.readLimit = 2u << 20;
   for (const auto& [name, step, isAllowed] : cases) {
     const size_t before = world.store->bytesRead;
     EXPECT_EQ(world.Try(step), isAllowed) << name;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "realtime/model/error.h"
+#include "realtime/store/encoding.h"
 
 namespace zembrel::realtime {
 namespace {
@@ -12,6 +13,9 @@ namespace {
 // Closes each key of a node's key in the draft's maps. No key holds it, so a node's key begins the keys of all that
 // lies below it and of nothing else, and the keys sort as the paths do.
 constexpr char kKeyEnd = '\x01';
+
+// The most bytes of its encoding that a stored number takes, as "-1.2345678901234567e+308".
+constexpr size_t kMostNumberBytes = 32;
 
 // A node's key in the draft's maps, spelt on the stack: only a very long path takes memory for it.
 class NodeKey {
@@ -72,13 +76,36 @@ Draft::Draft(Tree& tree, size_t maxBytes, Write&& write, int64_t now)
     // Only a map holds a placeholder.
     Value& value = changes[i].value;
     if (!value.IsMap()) continue;
-    const Value& old = adds[i] ? Before(changes[i].path) : Value();
+    Value old;
+    if (adds[i]) {
+      std::vector<std::string_view> keys(changes[i].path.begin(), changes[i].path.end());
+      old = NumbersFor(keys, value);
+    }
     if (!Covers(value, old)) {
       isShort = true;
       value = AsTaken(value);
     }
     value = Resolve(value, old, now);
   }
+}
+
+Value Draft::NumbersFor(std::vector<std::string_view>& keys, const Value& value) const {
+  if (!value[".sv"].IsNull()) {
+    size_t bytes = kBytesPerField + 1 + kMostNumberBytes;
+    for (const std::string_view key : keys) bytes += EncodedKeySize(key);
+    const Value* node = ReadAt(keys, NodeKey(keys), bytes);
+    // A node larger than any number is none: it stands for a value that an increment or a raise replaces and that a
+    // take finds short, as it would the node itself.
+    return node ? *node : Value(false);
+  }
+  Value::Map numbers;
+  for (const auto& [key, child] : value.Children()) {
+    if (!HoldsIncrement(child)) continue;
+    keys.push_back(key);
+    numbers.emplace_hint(numbers.end(), key, NumbersFor(keys, child));
+    keys.pop_back();
+  }
+  return numbers;
 }
 
 Changes::const_iterator Draft::FirstNotBefore(Keys keys) const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory_resource>
 #include <string_view>
+#include <vector>
 
 #include "realtime/model/change.h"
 #include "realtime/store/tree.h"
@@ -78,6 +79,9 @@ class Draft {
 
   // The first change at or after the node in the changes' order.
   Changes::const_iterator FirstNotBefore(Keys keys) const;
+  // What the placeholders of `value`, the change of the node at `keys`, are filled in from: the node of each, read no
+  // further than a number reaches, so that a write does not read a large node before the rules judge it.
+  Value NumbersFor(std::vector<std::string_view>& keys, const Value& value) const;
   // Before, for the node's key in the maps, reading at most `most` bytes of it: null for a node that counts more,
   // where that is less than the draft's own bound (beyond which the read throws).
   const Value* ReadAt(Keys keys, std::string_view key, size_t most) const;
