@@ -262,7 +262,7 @@ TEST_F(PasswordFloodTest, GuessesUnderOneNameInOtherLettersCaseWaitAsOne) {
 }
 
 // A host is given a whole IPv6 /64 and may guess from a fresh address of it each time; an IPv4 guesser may come mapped
-// over IPv6 as well as plainly.
+// over IPv6 as well as plainly, or through a translator to IPv6, which writes his address in its last four bytes.
 TEST_F(PasswordFloodTest, TheAddressesOfOneIpv6NetworkOrOneMappedIpv4AddressGuessAsOne) {
   service.SetTime(kTestTime);
   const Connection owner = Connect("10.0.0.1");
@@ -272,6 +272,7 @@ TEST_F(PasswordFloodTest, TheAddressesOfOneIpv6NetworkOrOneMappedIpv4AddressGues
        "2001:db8:1:2::3"},
       {"10.0.0.66", "::ffff:10.0.0.66", "::ffff:10.0.0.66", "10.0.0.66", "::ffff:10.0.0.66"},
       {"fe80::1%eth0", "fe80::2%eth0", "fe80::3%eth1", "fe80::4", "fe80::5%2"},
+      {"64:ff9b::10.0.0.88", "10.0.0.88", "::ffff:10.0.0.88", "::ffff:0:10.0.0.88", "::10.0.0.88"},
   };
   for (const auto& addresses : guessers) {
     for (size_t i = 0; i < addresses.size(); ++i) {
@@ -280,8 +281,12 @@ TEST_F(PasswordFloodTest, TheAddressesOfOneIpv6NetworkOrOneMappedIpv4AddressGues
       EXPECT_EQ(Outcome(guesser, SignIn(guesser, "guess")), expected) << addresses[i];
     }
   }
-  const Connection neighbour = Connect("2001:db8:1:3::1");
-  EXPECT_EQ(Outcome(neighbour, SignIn(neighbour, "guess")), ErrorCode::WrongPassword) << "another network";
+  // Each its own address: the next /64, other IPv4 clients mapped or translated, and the loopback, which is written as
+  // an IPv4 address in the old compatible form would be.
+  for (const char* apart : {"2001:db8:1:3::1", "::ffff:10.0.0.67", "64:ff9b::10.0.0.89", "::1"}) {
+    const Connection neighbour = Connect(apart);
+    EXPECT_EQ(Outcome(neighbour, SignIn(neighbour, "guess")), ErrorCode::WrongPassword) << apart;
+  }
 }
 
 // Guessing from many addresses costs a fresh address for every few guesses, and never locks the owner out of a new one.
