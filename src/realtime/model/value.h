@@ -47,8 +47,9 @@ class Value {
   // that knows no ceiling takes for a plain increment.
   static Value IncrementUpTo(int64_t amount, int64_t most);
   // The stored number less `amount`, which is at least 0, when the node holds that much. When it does not, the service
-  // refuses the whole write with ErrorCode::NotEnough; a client that shows the write before its answer leaves the node
-  // as it is. The map {".sv": {"take": amount}}.
+  // refuses the whole write with ErrorCode::NotEnough to a writer whom the rules let write there (any other is refused
+  // for his rights, whatever the node holds); a client that shows the write before its answer leaves the node as it
+  // is. The map {".sv": {"take": amount}}.
   static Value Take(int64_t amount);
   // The stored number, or `floor` when nothing higher is stored: a value that only rises, which a writer that is behind
   // never lowers. The map {".sv": {"raise": floor}}.
