@@ -315,30 +315,6 @@ TEST_F(PasswordFloodTest, ManyAddressesGuessingOneAccountWaitLongerButTheOwnerDo
   EXPECT_EQ(guessFrom("10.1.0.0"), ErrorCode::WrongPassword) << "once the account's wait is over";
 }
 
-// One holder is commonly given a whole IPv6 /48, 65,536 networks of /64: once many addresses guess at an account, each
-// new address has its couple of guesses for the whole /48, not for each of its networks. The owner's own network of
-// it, where he has signed in, still does not wait; and each /64 keeps its own wait for its own wrong passwords, as
-// the test of one network above shows for its neighbour.
-TEST_F(PasswordFloodTest, TheNetworksOfOneIpv6BlockShareANewAddresssGuesses) {
-  service.SetTime(kTestTime);
-  const Connection owner = Connect("2001:db8:5:9::1");
-  ASSERT_EQ(Outcome(owner, SignIn(owner, "correct horse")), std::nullopt);
-  const auto guessFrom = [&](const std::string& address, const std::string& password = "guess") {
-    const Connection guesser = Connect(address);
-    return Outcome(guesser, SignIn(guesser, password));
-  };
-  for (int address = 0; address < PasswordGate::kFreeAccountFailures; ++address) {
-    ASSERT_EQ(guessFrom(fmt::format("10.1.0.{}", address)), ErrorCode::WrongPassword) << address;
-  }
-  for (int network = 1; network <= PasswordGate::kNewAddressGuesses; ++network) {
-    EXPECT_EQ(guessFrom(fmt::format("2001:db8:5:{}::1", network)), ErrorCode::WrongPassword) << network;
-  }
-  EXPECT_EQ(guessFrom("2001:db8:5:3::1"), ErrorCode::Busy) << "a fresh /64 of the same /48";
-  EXPECT_EQ(guessFrom("2001:db8:5:ffff::1"), ErrorCode::Busy) << "the last /64 of it";
-  EXPECT_EQ(guessFrom("2001:db8:6:1::1"), ErrorCode::WrongPassword) << "another /48";
-  EXPECT_EQ(guessFrom("2001:db8:5:9::2", "correct horse"), std::nullopt) << "the owner's own /64";
-}
-
 // The gate's thread is held on a first check while 80 addresses that have guessed wrong queue all that they may; an
 // honest sign-in that comes last still finds room, and is checked among the first.
 TEST(PasswordGateTest, AnHonestSignInGoesBeforeTheAddressesThatGuess) {

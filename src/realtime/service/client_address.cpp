@@ -10,7 +10,6 @@ namespace zembrel::realtime {
 namespace {
 
 constexpr size_t kNetworkBytes = 8;
-constexpr size_t kBlockBytes = 6;
 constexpr std::string_view kNetworkSuffix = "/64";
 
 // The IPv6 prefixes that carry an IPv4 client's address in their last four bytes: mapped, as a dual-stack listener
@@ -52,16 +51,6 @@ std::string AddressOfClient(std::string_view seen) {
   }
   std::memset(address.s6_addr + kNetworkBytes, 0, sizeof address.s6_addr - kNetworkBytes);
   return Shown(address) + std::string(kNetworkSuffix);
-}
-
-std::string BlockOfClient(std::string_view seen) {
-  std::string network = AddressOfClient(seen);
-  if (!network.ends_with(kNetworkSuffix)) return network;
-  network.resize(network.size() - kNetworkSuffix.size());
-  in6_addr address{};
-  inet_pton(AF_INET6, network.c_str(), &address);
-  std::memset(address.s6_addr + kBlockBytes, 0, sizeof address.s6_addr - kBlockBytes);
-  return Shown(address) + "/48";
 }
 
 }  // namespace zembrel::realtime

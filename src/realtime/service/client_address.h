@@ -12,9 +12,4 @@ namespace zembrel::realtime {
 // connection. Any other text comes back as it is.
 std::string AddressOfClient(std::string_view seen);
 
-// The block that one holder is commonly given whole, by which the guesses that an account allows each new address are
-// counted: an IPv6 client's /48 ("2001:db8:1::/48"), which holds 65,536 networks of /64. Any other address, as
-// AddressOfClient gives it. Takes what AddressOfClient takes or gives.
-std::string BlockOfClient(std::string_view seen);
-
 }  // namespace zembrel::realtime

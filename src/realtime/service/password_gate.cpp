@@ -6,7 +6,6 @@
 
 #include "realtime/model/error.h"
 #include "realtime/service/accounts.h"
-#include "realtime/service/client_address.h"
 
 namespace zembrel::realtime {
 namespace {
@@ -47,8 +46,8 @@ void PasswordGate::Submit(const std::string& address, std::string_view name, Che
   }
   if (const auto failed = accountFailures.find(account);
       failed != accountFailures.end() && time < failed->second.until && !IsKnown(address, account)) {
-    const auto own = blockFailures.find({BlockOfClient(address), account});
-    if (own != blockFailures.end() && own->second.count >= kNewAddressGuesses) throw Busy(failed->second.until - time);
+    const auto own = failures.find({address, account});
+    if (own != failures.end() && own->second.count >= kNewAddressGuesses) throw Busy(failed->second.until - time);
   }
   const bool isGuessing = IsGuessing(address, time);
   size_t& count = isGuessing ? guessingCount : waitingCount;
@@ -69,7 +68,6 @@ void PasswordGate::Record(const std::string& address, std::string_view name, boo
   const std::lock_guard lock(mutex);
   if (!isWrong) {
     failures.erase({address, account});
-    blockFailures.erase({BlockOfClient(address), account});
     if (IsKnown(address, account)) return;
     if (knownAddresses.size() >= kMaxRememberedFailures) knownAddresses.clear();
     std::deque<std::string>& known = knownAddresses[account];
@@ -78,15 +76,13 @@ void PasswordGate::Record(const std::string& address, std::string_view name, boo
     return;
   }
   if (failures.size() >= kMaxRememberedFailures || accountFailures.size() >= kMaxRememberedFailures ||
-      blockFailures.size() >= kMaxRememberedFailures || lastWrong.size() >= kMaxRememberedFailures) {
+      lastWrong.size() >= kMaxRememberedFailures) {
     ForgetOldFailures(time);
   }
   lastWrong[address] = time;
   BackOff(failures[{address, account}], kFreeFailures, time);
   // The owner's own mistakes count only against his address.
-  if (IsKnown(address, account)) return;
-  BackOff(accountFailures[account], kFreeAccountFailures, time);
-  BackOff(blockFailures[{BlockOfClient(address), account}], kNewAddressGuesses, time);
+  if (!IsKnown(address, account)) BackOff(accountFailures[account], kFreeAccountFailures, time);
 }
 
 bool PasswordGate::IsKnown(const std::string& address, const std::string& account) const {
@@ -108,7 +104,6 @@ void PasswordGate::ForgetOldFailures(int64_t time) {
   const auto isOld = [&](const auto& entry) { return entry.second.until + kMaxBackOffMillis < time; };
   std::erase_if(failures, isOld);
   std::erase_if(accountFailures, isOld);
-  std::erase_if(blockFailures, isOld);
   std::erase_if(lastWrong, [&](const auto& entry) { return time - entry.second >= kMaxBackOffMillis; });
   // A flood of fresh addresses, each wrong once just now, is forgotten rather than kept without bound.
   if (lastWrong.size() >= kMaxRememberedFailures) lastWrong.clear();

@@ -18,9 +18,8 @@ namespace zembrel::realtime {
 // addresses guess. Each address and account pair that keeps failing waits longer before its next check, which its
 // owner, signing in from elsewhere, does not. An account that many addresses keep failing at makes those addresses
 // wait longer too; the addresses that have signed in to it before, and any other until it too has failed there
-// kNewAddressGuesses times, are not held by that; those guesses are counted for the whole IPv6 /48 that an address
-// lies in, which one holder is commonly given. So guessing costs a fresh address (or /48) for every two guesses, and
-// the owner signing in from a new address gets in at once.
+// kNewAddressGuesses times, are not held by that. So guessing costs a fresh address for every two guesses, and the
+// owner signing in from a new address gets in at once.
 class PasswordGate {
  public:
   using Check = std::function<void()>;
@@ -36,8 +35,7 @@ class PasswordGate {
   static constexpr int kFreeAccountFailures = 20;
   // The addresses that an account remembers having signed in from.
   static constexpr size_t kKnownAddresses = 8;
-  // Wrong passwords at an account that many addresses guess at, after which an address waits with the account: of
-  // each IPv4 address, and of each IPv6 /48.
+  // Wrong passwords at an account that many addresses guess at, after which an address waits with the account.
   static constexpr int kNewAddressGuesses = 2;
 
   struct Failures {
@@ -79,9 +77,6 @@ class PasswordGate {
   size_t guessingCount = 0;
   std::map<std::pair<std::string, std::string>, Failures> failures;
   std::map<std::string, Failures> accountFailures;
-  // By the block of the address (BlockOfClient) and the account: wrong passwords from addresses that the account does
-  // not know, of which each block has kNewAddressGuesses while many addresses guess at it.
-  std::map<std::pair<std::string, std::string>, Failures> blockFailures;
   // Oldest first.
   std::map<std::string, std::deque<std::string>> knownAddresses;
   bool isStopping = false;
