@@ -62,7 +62,16 @@ const WriteQueue::Write& WriteQueue::Add(Changes changes, int64_t time, const Ca
     throw Error(ErrorCode::InvalidArgument, fmt::format("A write holds at most {} KiB", kMaxRequestBytes / 1024));
   }
   const int64_t id = ++lastId;
-  state.Save({{KeyOf(id), Value::Of({{"writer", writer}, {"id", id}, {"time", time}, {"changes", list}})}});
+  const std::string key = KeyOf(id);
+  const Value stored = Value::Of({{"writer", writer}, {"id", id}, {"time", time}, {"changes", list}});
+  try {
+    state.Save({{key, stored}});
+  } catch (const StoreError& error) {
+    // A full disk here need not cost the write, as the service may well have room: it is sent, and stored with the
+    // next cache that the disk takes, unless its answer has come first. Only a kill before either loses it.
+    Warn("A write is sent, but kept only in memory until the disk has room: {}", error.what());
+    unsaved[key] = stored;
+  }
   return writes.emplace_back(Write{id, std::move(changes), time, done});
 }
 
