@@ -1,3 +1,5 @@
+#include <sys/mount.h>
+
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
@@ -171,6 +173,24 @@ TEST_F(Bundles, RefusesAlteredFilesAndPathsThatLeaveTheCache) {
   EXPECT_THAT(errors, ElementsAre(HasSubstr("does not match"), HasSubstr("outside"), HasSubstr("more than the")));
   EXPECT_FALSE(Shared<DataFolder>().Exists("gameData.json"));
   EXPECT_FALSE(Shared<platform::BundleLibrary>().IsCached("tiles"));
+}
+
+// A bundle is only the look of a game that can be fetched again; the player's progress on the same disk is not.
+TEST_F(Bundles, ADownloadLeavesTheDiskRoomForThePlayersProgress) {
+  const std::filesystem::path cache = DataPath() / "Bundles";
+  std::filesystem::create_directories(cache);
+  if (mount("tmpfs", cache.c_str(), "tmpfs", 0, "size=24m") != 0) GTEST_SKIP() << "no right to mount a small disk";
+  const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(cache.c_str(), MNT_DETACH); });
+  Publish("small", {{"data/music.wav", std::string(4 << 20, 'a')}});
+  Publish("large", {{"data/music.wav", std::string(6 << 20, 'b')}, {"data/more.wav", std::string(6 << 20, 'c')}});
+  std::vector<std::string> errors;
+  const DownloadCallbacks callbacks{.downloadFailed = [&](const std::string& error) { errors.push_back(error); }};
+  EXPECT_TRUE(Await(downloader->StartDownload("small", callbacks)));
+  EXPECT_FALSE(Await(downloader->StartDownload("large", callbacks)));
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("too little room for the bundle large: it needs 12 MiB")));
+  EXPECT_FALSE(std::filesystem::exists(cache / "large"));
+  EXPECT_GE(std::filesystem::space(cache).available, 16 << 20);
+  TakeLog(LogLevel::Warning);
 }
 
 TEST_F(Bundles, OverlappingDownloadsEachReportToTheirOwnCaller) {

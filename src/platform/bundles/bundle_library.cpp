@@ -21,12 +21,29 @@ constexpr std::uint64_t kManifestMostBytes = 16 << 20;
 constexpr float kFileTimeoutSeconds = 120;
 // How long a stopped download may take to end.
 constexpr float kStopSeconds = 10;
+// What a download leaves free on the disk, for the player's progress, the service's journal and the logs: a bundle is
+// only the look of a game that can be fetched again, and must never take the room that a save needs.
+constexpr std::uint64_t kRoomKeptFree = 16 << 20;
+constexpr std::uint64_t kMebibyte = 1 << 20;
 
 std::string CachePath(const std::string& bundle, const std::string& file = {}) {
   if (bundle.empty() || bundle.find_first_of("./") != std::string::npos) {
     throw InvalidArgument("\"" + bundle + "\" is not a bundle's name");
   }
   return file.empty() ? "Bundles/" + bundle : fmt::format("Bundles/{}/{}", bundle, file);
+}
+
+// Fails before any of `bytes` is written where they would not leave the room kept free.
+void EnsureRoomFor(const std::string& bundle, std::uint64_t bytes) {
+  DataFolder& folder = Shared<DataFolder>();
+  std::error_code unknown;
+  const auto cache = folder.PathOf(CachePath(bundle)).parent_path();
+  const auto space = std::filesystem::space(std::filesystem::exists(cache, unknown) ? cache : folder.Path(), unknown);
+  if (unknown || space.available >= bytes + kRoomKeptFree) return;
+  throw Error(fmt::format(
+      "The disk has too little room for the bundle {}: it needs {} MiB beside the {} MiB always left free for the "
+      "player's progress, and {} MiB are free. Free space on the disk to download it",
+      bundle, (bytes + kMebibyte - 1) / kMebibyte, kRoomKeptFree / kMebibyte, space.available / kMebibyte));
 }
 
 // Read a piece at a time, once the changes asked for have been made: a bundle's music is megabytes.
@@ -100,6 +117,8 @@ Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)
   const float total = static_cast<float>(std::max<std::uint64_t>(download.Size(), 1));
   std::uint64_t received = 0;
   for (std::size_t first = 0; first < download.missing.size(); first += kFilesAtOnce) {
+    // All that is still to come, so that a bundle that cannot fit takes none of the room; others write meanwhile.
+    EnsureRoomFor(download.name, download.Size() - received);
     const auto batch =
         std::span(download.missing).subspan(first, std::min(kFilesAtOnce, download.missing.size() - first));
     std::vector<Task<>> stores;

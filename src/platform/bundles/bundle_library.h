@@ -35,6 +35,7 @@ class BundleLibrary {
   // `progress` runs from 0 to 1. The bundle counts as cached only once every file is on disk; after a failure the
   // next plan lists what is left. The files come whole through the realtime service, each cut at the manifest's size,
   // unless `fetch` brings them. A file that has taken too long is stopped, and the download fails once it has ended.
+  // It fails too, before a batch of files is written, if what is still to come would leave less than 16 MiB free.
   Task<> DownloadAsync(Download download, std::function<void(float)> progress = {}, FetchFile fetch = {});
 
   // Whether the cached copy is complete and undamaged.
