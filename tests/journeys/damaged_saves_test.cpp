@@ -79,5 +79,32 @@ TEST_P(ExtremeNumbers, InDailyLevelsCanBePlayedOn) {
 
 INSTANTIATE_TEST_SUITE_P(Saved, ExtremeNumbers, testing::Values("2147483647", "-2147483648", "1e30"));
 
+// The disk refuses the save, here with a folder where its draft goes: the last good file stays, the player is told once
+// and plays on, and the first save that the disk takes again holds what was played meanwhile.
+TEST_F(ScreensTest, ASaveThatTheDiskRefusesIsToldKeepsTheLastFileAndIsMadeOnceTheDiskTakesIt) {
+  record.classicBestScore = 100;
+  Launch();
+  const auto savedBest = [] { return Json::parse(*Shared<DataFolder>().Read("gameData.json"))["classicBestScore"]; };
+  const std::filesystem::path inTheWay = DataPath() / "gameData.json.tmp";
+  std::filesystem::create_directory(inTheWay);
+  OpenPlayScreen();
+  Lose(1234);
+  RunUntil([&] { return IsVisible("PromptToast"); });
+  EXPECT_THAT(TextOf("PromptToast"), testing::HasSubstr("progress cannot be saved"));
+  Until("ClassicOverPanel");
+  EXPECT_EQ(savedBest(), 100);
+  Wait(5);
+  EXPECT_FALSE(IsVisible("PromptToast"));
+
+  std::filesystem::remove(inTheWay);
+  Drive("home");
+  OpenPlayScreen();
+  Lose(10);
+  Until("ClassicOverPanel");
+  EXPECT_EQ(savedBest(), 1234);
+  EXPECT_FALSE(IsVisible("PromptToast"));
+  TakeLog(LogLevel::Error);
+}
+
 }  // namespace
 }  // namespace zembrel::test
