@@ -37,9 +37,21 @@ std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
   uid = account;
   writer = freshWriter;
   auto left = std::exchange(writes, {});
-  for (const auto& [key, fields] : state.Load(kPrefix + uid + "/")) {
+  // What the disk has not taken yet stands over what it holds: a removal of a write answered meanwhile, or a write
+  // that the disk refused, which would otherwise wait for the next run, behind writes with later ids.
+  const std::string prefix = kPrefix + uid + "/";
+  std::map<std::string, Value> stored = state.Load(prefix);
+  for (auto entry = unsaved.lower_bound(prefix); entry != unsaved.end() && entry->first.starts_with(prefix); ++entry) {
+    const std::string key = entry->first.substr(prefix.size());
+    if (entry->second.IsNull()) {
+      stored.erase(key);
+    } else {
+      stored.insert_or_assign(key, entry->second);
+    }
+  }
+  // The ids are padded, so the keys come in the order of the writes.
+  for (const auto& [key, fields] : stored) {
     const int64_t id = fields["id"].AsInt();
-    if (unsaved.contains(KeyOf(id))) continue;
     Changes changes;
     try {
       changes = ChangesFrom(fields["changes"]);
