@@ -193,6 +193,31 @@ TEST_F(Bundles, ADownloadLeavesTheDiskRoomForThePlayersProgress) {
   TakeLog(LogLevel::Warning);
 }
 
+// What a download adds to the disk is what counts: files that replace cached ones of their size need room only for the
+// batch written beside the old copies. A file system that tells no size tells nothing of its room, and is let be.
+TEST_F(Bundles, TheRoomKeptFreeCountsWhatADownloadAddsToTheDisk) {
+  const std::filesystem::path cache = DataPath() / "Bundles";
+  std::filesystem::create_directories(cache);
+  const auto version = [](char letter) {
+    Files files;
+    for (int i = 0; i < 128; ++i) files[fmt::format("data/piece_{:03}.bin", i)] = std::string(160 << 10, letter);
+    return files;
+  };
+  std::vector<std::string> errors;
+  const DownloadCallbacks callbacks{.downloadFailed = [&](const std::string& error) { errors.push_back(error); }};
+  for (const char* size : {"size=48m", "size=0"}) {
+    if (mount("tmpfs", cache.c_str(), "tmpfs", 0, size) != 0) GTEST_SKIP() << "no right to mount a small disk";
+    const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(cache.c_str(), MNT_DETACH); });
+    for (const char letter : {'a', 'b'}) {
+      Publish("pieces", version(letter));
+      EXPECT_TRUE(Await(downloader->StartDownload("pieces", callbacks))) << size << " " << letter;
+      EXPECT_TRUE(Shared<DataFolder>().Read("Bundles/pieces/data/piece_127.bin") == std::string(160 << 10, letter));
+    }
+    if (std::filesystem::space(cache).capacity != 0) EXPECT_GE(std::filesystem::space(cache).available, 16 << 20);
+  }
+  EXPECT_THAT(errors, ElementsAre());
+}
+
 TEST_F(Bundles, OverlappingDownloadsEachReportToTheirOwnCaller) {
   std::string heard;
   const auto good = downloader->StartDownload("tiles", {.downloadComplete = [&] { heard += "tiles "; }});
