@@ -190,6 +190,11 @@ TEST_F(Bundles, ADownloadLeavesTheDiskRoomForThePlayersProgress) {
   EXPECT_THAT(errors, ElementsAre(HasSubstr("too little room for the bundle large: it needs 12 MiB")));
   EXPECT_FALSE(std::filesystem::exists(cache / "large"));
   EXPECT_GE(std::filesystem::space(cache).available, 16 << 20);
+
+  // A game's row says why.
+  Publish("tiles", {{"data/music.wav", std::string(12 << 20, 'd')}});
+  EXPECT_FALSE(Await(tiles->DownloadGame()));
+  EXPECT_TRUE(tiles->DownloadLacksRoom());
   TakeLog(LogLevel::Warning);
 }
 

@@ -41,7 +41,7 @@ void EnsureRoomFor(const std::string& bundle, std::uint64_t bytes) {
   const auto cache = folder.PathOf(CachePath(bundle)).parent_path();
   const auto space = std::filesystem::space(std::filesystem::exists(cache, unknown) ? cache : folder.Path(), unknown);
   if (unknown || space.capacity == 0 || space.available >= bytes + kRoomKeptFree) return;
-  throw Error(fmt::format(
+  throw TooLittleRoom(fmt::format(
       "The disk has too little room for the bundle {}: it needs {} MiB beside the {} MiB always left free for the "
       "player's progress, and {} MiB are free. Free space on the disk to download it",
       bundle, (bytes + kMebibyte - 1) / kMebibyte, kRoomKeptFree / kMebibyte, space.available / kMebibyte));

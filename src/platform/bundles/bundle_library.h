@@ -11,6 +11,12 @@
 
 namespace zembrel::platform {
 
+// A download that would leave too little of the disk free for the player's progress.
+class TooLittleRoom : public Error {
+ public:
+  using Error::Error;
+};
+
 // Keeps a bundle's assets findable for as long as a copy of it exists.
 using BundleHandle = std::shared_ptr<const Subscription>;
 
@@ -37,9 +43,9 @@ class BundleLibrary {
   // `progress` runs from 0 to 1. The bundle counts as cached only once every file is on disk; after a failure the
   // next plan lists what is left. The files come whole through the realtime service, each cut at the manifest's size,
   // unless `fetch` brings them. A file that has taken too long is stopped, and the download fails once it has ended.
-  // It fails too, before a batch of files is written, if what it still adds to the disk would leave less than 16 MiB
-  // free: what is still to come, less what `held` tells is kept and the cached copies that the files replace, but with
-  // the copies that the batch's files are written beside.
+  // It fails too, with TooLittleRoom before a batch of files is written, if what it still adds to the disk would
+  // leave less than 16 MiB free: what is still to come, less what `held` tells is kept and the cached copies that the
+  // files replace, but with the copies that the batch's files are written beside.
   Task<> DownloadAsync(Download download, std::function<void(float)> progress = {}, FetchFile fetch = {},
                        HeldBytes held = {});
 
