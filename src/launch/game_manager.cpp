@@ -33,6 +33,7 @@
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "social/game/chat/player_db_cache.h"
 #include "social/game/stats_bridge.h"
+#include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::launch {
@@ -44,6 +45,7 @@ constexpr int kTargetFrameRate = 60;
 constexpr int kSocialLevel = 10;
 constexpr float kFullBarSeconds = 0.5f;
 constexpr float kHomeSettleSeconds = 1;
+constexpr float kSaveFailedSeconds = 4;
 
 std::string FailureMessage() {
   const bool hasTexts = static_cast<bool>(services::Localization::Instance().Dictionary());
@@ -54,6 +56,14 @@ std::string FailureMessage() {
 std::string FailureMessageWithRetry() {
   const bool hasTexts = static_cast<bool>(services::Localization::Instance().Dictionary());
   return hasTexts ? services::Tr("gamesStartFailed") : "The game could not start. Please try again.";
+}
+
+// Once each time that saving begins to fail: the game goes on, and saves all of the record once the disk takes it.
+void ShowSaveFailed(bool failing) {
+  const bool hasTexts = static_cast<bool>(services::Localization::Instance().Dictionary());
+  if (failing && hasTexts && social::Container::Instance()) {
+    social::Prompt().ShowMsg(services::Tr("saveFailed"), kSaveFailedSeconds);
+  }
 }
 
 Task<> MergeAndSave() {
@@ -163,6 +173,7 @@ Task<> GameManager::ManagerInit() {
     Part<ServiceDataLocatorHelper>().RegisterServiceAndData();
     Part<services::AttributionManager>().Init();
     Part<services::AnalyticsManager>().InitSDK();
+    Provided<GameConfigDao>().IsSaveFailing().Subscribe(this, ShowSaveFailed);
     servicesRegistered = true;
   }
   co_await Provided<services::AssetBundleManager>().InitAsync();

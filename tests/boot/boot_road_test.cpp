@@ -1,3 +1,5 @@
+#include <sys/mount.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -276,6 +278,27 @@ TEST_F(BootRoadTest, OnTheGamesOwnServiceAFileCutMidwayGoesOnFromItsLastPiece) {
     EXPECT_EQ(gets, c.gets) << c.damaged;
     EXPECT_EQ(Kept(kCached), file) << c.damaged;
   }
+  TakeLog(LogLevel::Warning);
+}
+
+// On a disk near its end, a stopped update goes on with the room for what is still to come: the part it keeps is on
+// the disk already. The whole file beside the room kept free would not fit.
+TEST_F(BootRoadTest, AStoppedUpdateGoesOnWithRoomForTheRestOnly) {
+  std::string file(12 << 20, '\0');
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 % 251);
+  Offer({{"data/levels.bin", file}});
+  bool mounted = false;
+  RestartWorld([&] { mounted = mount("tmpfs", DataPath().c_str(), "tmpfs", 0, "size=64m") == 0; });
+  if (!mounted) GTEST_SKIP() << "no right to mount a small disk";
+  const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(DataPath().c_str(), MNT_DETACH); });
+  ServeContent();
+  Await(Shared<DataFolder>().WriteAsync(kPart, file.substr(0, 10 << 20)));
+  const std::uintmax_t ballast = std::filesystem::space(DataPath()).available - (20 << 20);
+  Await(Shared<DataFolder>().WriteAsync("ballast", std::string(ballast, 'x')));
+
+  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  EXPECT_TRUE(Kept(kCached) == file);
+  EXPECT_GE(std::filesystem::space(DataPath()).available, 16 << 20);
   TakeLog(LogLevel::Warning);
 }
 

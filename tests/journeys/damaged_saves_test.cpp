@@ -79,5 +79,48 @@ TEST_P(ExtremeNumbers, InDailyLevelsCanBePlayedOn) {
 
 INSTANTIATE_TEST_SUITE_P(Saved, ExtremeNumbers, testing::Values("2147483647", "-2147483648", "1e30"));
 
+// The disk refuses the save, here with a folder where its draft goes: the last good file stays, the player is told once
+// and plays on, and the first save that the disk takes again holds what was played meanwhile. Told once means once
+// while saving keeps failing, and once more when it fails again after a save that the disk took.
+TEST_F(ScreensTest, ASaveThatTheDiskRefusesIsToldKeepsTheLastFileAndIsMadeOnceTheDiskTakesIt) {
+  record.classicBestScore = 100;
+  Launch();
+  const auto savedBest = [] { return Json::parse(*Shared<DataFolder>().Read("gameData.json"))["classicBestScore"]; };
+  const std::filesystem::path inTheWay = DataPath() / "gameData.json.tmp";
+  // A game lost, and whether the toast came while its saves were made and its panel shown.
+  const auto loseAndSeeIfTold = [&](int score) {
+    Drive("home");
+    OpenPlayScreen();
+    Lose(score);
+    bool told = false;
+    for (int frame = 0; frame < 40; ++frame) {
+      told = told || IsVisible("PromptToast");
+      Wait(0.1f);
+    }
+    Until("ClassicOverPanel");
+    return told;
+  };
+  std::filesystem::create_directory(inTheWay);
+  OpenPlayScreen();
+  Lose(1234);
+  RunUntil([&] { return IsVisible("PromptToast"); });
+  EXPECT_THAT(TextOf("PromptToast"), testing::HasSubstr("progress cannot be saved"));
+  Until("ClassicOverPanel");
+  EXPECT_EQ(savedBest(), 100);
+  Wait(5);
+  EXPECT_FALSE(IsVisible("PromptToast"));
+  EXPECT_FALSE(loseAndSeeIfTold(50)) << "told again while saving still fails";
+  EXPECT_EQ(savedBest(), 100);
+
+  std::filesystem::remove(inTheWay);
+  EXPECT_FALSE(loseAndSeeIfTold(10));
+  EXPECT_EQ(savedBest(), 1234);
+
+  std::filesystem::create_directory(inTheWay);
+  EXPECT_TRUE(loseAndSeeIfTold(20)) << "saving fails again after a save that the disk took";
+  EXPECT_EQ(savedBest(), 1234);
+  TakeLog(LogLevel::Error);
+}
+
 }  // namespace
 }  // namespace zembrel::test

@@ -1,5 +1,6 @@
 #include "engine/assets/sprite.h"
 #include "engine/canvas/image.h"
+#include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
 #include "support/journey/screens_test.h"
 
@@ -19,11 +20,13 @@ class FakeGame : public services::MiniGame {
   // As with the service out of reach, or a bundle that does not match its manifest, after so many seconds.
   Task<bool> DownloadGame() override {
     ++downloads;
+    downloadLacksRoom = lacksRoom;
     if (downloadSeconds > 0) co_await Delay(downloadSeconds);
     co_return false;
   }
 
   float progress = 0;
+  bool lacksRoom = false;
   bool broken = false;
   float downloadSeconds = 0;
   int downloads = 0;
@@ -88,6 +91,28 @@ TEST_F(OtherGames, ARowSaysThatItsDownloadFailedAndATapTriesItAgain) {
   EXPECT_EQ(Top(), "HomePanel");
   Wait(1.5);
   EXPECT_TRUE(IsVisible("MiniGames/a/Retry")) << "and says so again when it fails";
+}
+
+// Too little room on the disk, the one cause of a failed download that the player can mend, is told as it is, in every
+// language in full, and the next failure for another cause is told as any other.
+TEST_F(OtherGames, ARowSaysWhenItsDownloadHadTooLittleRoom) {
+  OpenPage();
+  const auto retry = [&](bool lacksRoom) {
+    games["a"]->lacksRoom = lacksRoom;
+    games["a"]->downloadSeconds = 0.5f;
+    Tap("MiniGames/a");
+    Wait(1);
+    return TextOf("a/Failed");
+  };
+  Await(The<services::MiniGameManager>()->Downloading());
+  EXPECT_EQ(retry(true), "Not enough free space");
+  for (const char* language : {"ES", "DE", "FR", "RU", "JA", "ZH", "AR", "EN"}) {
+    services::Localization::Instance().SetLanguage(language);
+    Frames(2);
+    EXPECT_EQ(Drive("cut"), Json::array()) << language;
+    if (std::string_view(language) == "ES") Look("mini-games-no-room-es");
+  }
+  EXPECT_EQ(retry(false), "The download failed");
 }
 
 TEST_F(OtherGames, ARowFollowsItsDownloadAndAFailedStartLeavesThePageUsable) {

@@ -208,6 +208,57 @@ TEST_F(ClientTest, WritesWhoseAnswersWereLostCountOnceAndARefusalStaysARefusal) 
   EXPECT_EQ(service->Get(me + "/coins"), Value(11));
 }
 
+// The device's disk is full and the service's is not: a write is sent all the same, and one that waits for the link is
+// stored once the disk has room, so that the next run sends it. Each counts once.
+TEST_F(ClientTest, AWriteThatTheDevicesFullDiskCannotHoldIsSentAndStoredOnceThereIsRoom) {
+  const SmallDisk disk(dir / "small", 16);
+  if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
+  Player phone({.dataDir = dir / "small/phone", .now = [this] { return now; }, .lockstep = true, .service = service});
+  const std::string coins = "users/" + phone.Uid() + "/coins";
+  disk.Fill();
+  EXPECT_TRUE(phone.Set(coins, Value::Increment(5)).Ok());
+  EXPECT_EQ(service->Get(coins), Value(5));
+
+  phone->SetLinkFault(LinkFault::Down);
+  phone->Reference(coins).Set(Value::Increment(2), {});
+  std::filesystem::remove(dir / "small/ballast");
+  phone->Poll();
+  phone.Restart();
+  phone->Sync();
+  EXPECT_EQ(service->Get(coins), Value(7));
+  EXPECT_EQ(phone.Get(coins), Value(7));
+}
+
+// A write that the full disk could not hold waits in memory for its account: signed out and in again in the same run,
+// it goes out before the writes made since, and counts once, also after the next start.
+TEST_F(ClientTest, AWriteHeldInMemoryGoesOutInItsPlaceWhenItsAccountSignsInAgain) {
+  const SmallDisk disk(dir / "small", 16);
+  if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
+  Player phone({.dataDir = dir / "small/phone", .now = [this] { return now; }, .lockstep = true, .service = service});
+  const Credential mail = Credential::Email("phone@example.org", "correct horse");
+  ASSERT_TRUE(phone.Await<Account>([&](auto done) { phone->GetAuth().Link(mail, done); }).Ok());
+  const std::string coins = "users/" + phone.Uid() + "/coins";
+  disk.Fill();
+  phone->GoOffline();
+  phone->Reference(coins).Set(10, {});
+  phone->Reference(coins).Set(Value::Increment(3), {});
+  phone->GetAuth().SignOut();
+  phone->GoOnline();
+  ASSERT_TRUE(phone.Await<Account>([&](auto done) { phone->GetAuth().SignIn(mail, done); }).Ok());
+  EXPECT_TRUE(phone.Set(coins, Value::Increment(1)).Ok());
+  EXPECT_EQ(service->Get(coins), Value(14)) << "10, then 3 and 1 added";
+
+  std::filesystem::remove(dir / "small/ballast");
+  phone->Poll();
+  phone.Restart();
+  // The disk kept the sign-in from before the sign-out, which the service has ended.
+  phone->Sync();
+  ASSERT_TRUE(phone.Await<Account>([&](auto done) { phone->GetAuth().SignIn(mail, done); }).Ok());
+  phone->Sync();
+  EXPECT_EQ(service->Get(coins), Value(14));
+  EXPECT_EQ(phone.Get(coins), Value(14));
+}
+
 // Two devices of one player, both of which have seen the whole balance, spend it at once: the service lets one of them.
 TEST_F(ClientTest, ATakeIsDecidedByTheServiceAndOneOfTwoAtOnceIsRefused) {
   Player phone{Options("phone")};

@@ -1,3 +1,5 @@
+#include <sys/mount.h>
+
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
@@ -171,6 +173,54 @@ TEST_F(Bundles, RefusesAlteredFilesAndPathsThatLeaveTheCache) {
   EXPECT_THAT(errors, ElementsAre(HasSubstr("does not match"), HasSubstr("outside"), HasSubstr("more than the")));
   EXPECT_FALSE(Shared<DataFolder>().Exists("gameData.json"));
   EXPECT_FALSE(Shared<platform::BundleLibrary>().IsCached("tiles"));
+}
+
+// A bundle is only the look of a game that can be fetched again; the player's progress on the same disk is not.
+TEST_F(Bundles, ADownloadLeavesTheDiskRoomForThePlayersProgress) {
+  const std::filesystem::path cache = DataPath() / "Bundles";
+  std::filesystem::create_directories(cache);
+  if (mount("tmpfs", cache.c_str(), "tmpfs", 0, "size=24m") != 0) GTEST_SKIP() << "no right to mount a small disk";
+  const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(cache.c_str(), MNT_DETACH); });
+  Publish("small", {{"data/music.wav", std::string(4 << 20, 'a')}});
+  Publish("large", {{"data/music.wav", std::string(6 << 20, 'b')}, {"data/more.wav", std::string(6 << 20, 'c')}});
+  std::vector<std::string> errors;
+  const DownloadCallbacks callbacks{.downloadFailed = [&](const std::string& error) { errors.push_back(error); }};
+  EXPECT_TRUE(Await(downloader->StartDownload("small", callbacks)));
+  EXPECT_FALSE(Await(downloader->StartDownload("large", callbacks)));
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("too little room for the bundle large: it needs 12 MiB")));
+  EXPECT_FALSE(std::filesystem::exists(cache / "large"));
+  EXPECT_GE(std::filesystem::space(cache).available, 16 << 20);
+
+  // A game's row says why.
+  Publish("tiles", {{"data/music.wav", std::string(12 << 20, 'd')}});
+  EXPECT_FALSE(Await(tiles->DownloadGame()));
+  EXPECT_TRUE(tiles->DownloadLacksRoom());
+  TakeLog(LogLevel::Warning);
+}
+
+// What a download adds to the disk is what counts: files that replace cached ones of their size need room only for the
+// batch written beside the old copies. A file system that tells no size tells nothing of its room, and is let be.
+TEST_F(Bundles, TheRoomKeptFreeCountsWhatADownloadAddsToTheDisk) {
+  const std::filesystem::path cache = DataPath() / "Bundles";
+  std::filesystem::create_directories(cache);
+  const auto version = [](char letter) {
+    Files files;
+    for (int i = 0; i < 128; ++i) files[fmt::format("data/piece_{:03}.bin", i)] = std::string(160 << 10, letter);
+    return files;
+  };
+  std::vector<std::string> errors;
+  const DownloadCallbacks callbacks{.downloadFailed = [&](const std::string& error) { errors.push_back(error); }};
+  for (const char* size : {"size=48m", "size=0"}) {
+    if (mount("tmpfs", cache.c_str(), "tmpfs", 0, size) != 0) GTEST_SKIP() << "no right to mount a small disk";
+    const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(cache.c_str(), MNT_DETACH); });
+    for (const char letter : {'a', 'b'}) {
+      Publish("pieces", version(letter));
+      EXPECT_TRUE(Await(downloader->StartDownload("pieces", callbacks))) << size << " " << letter;
+      EXPECT_TRUE(Shared<DataFolder>().Read("Bundles/pieces/data/piece_127.bin") == std::string(160 << 10, letter));
+    }
+    if (std::filesystem::space(cache).capacity != 0) EXPECT_GE(std::filesystem::space(cache).available, 16 << 20);
+  }
+  EXPECT_THAT(errors, ElementsAre());
 }
 
 TEST_F(Bundles, OverlappingDownloadsEachReportToTheirOwnCaller) {

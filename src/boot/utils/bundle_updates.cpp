@@ -38,6 +38,12 @@ Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File 
   }
 }
 
+// What FetchResumable goes on from: a part longer than its file is thrown away.
+std::uint64_t HeldPart(const std::string& bundle, const BundleManifest::File& file) {
+  const std::uint64_t part = Shared<DataFolder>().SizeOf(fmt::format("{}/{}", PartsOf(bundle), file.path)).value_or(0);
+  return part <= file.size ? part : 0;
+}
+
 }  // namespace
 
 std::string BundleUpdates::ContentUrl() {
@@ -75,7 +81,7 @@ Task<BundleUpdates::DownloadStatus> BundleUpdates::DownloadTargetAssets(Progress
         [&progress, total](float share) {
           if (progress) progress(total, static_cast<std::int64_t>(share * static_cast<float>(total)));
         },
-        fetch);
+        fetch, HeldPart);
     Shared<DataFolder>().Remove(PartsOf(bundle));
     co_return DownloadStatus::Success;
   } catch (const Error& error) {

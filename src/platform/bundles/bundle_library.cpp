@@ -21,12 +21,51 @@ constexpr std::uint64_t kManifestMostBytes = 16 << 20;
 constexpr float kFileTimeoutSeconds = 120;
 // How long a stopped download may take to end.
 constexpr float kStopSeconds = 10;
+// What a download leaves free on the disk, for the player's progress, the service's journal and the logs: a bundle is
+// only the look of a game that can be fetched again, and must never take the room that a save needs.
+constexpr std::uint64_t kRoomKeptFree = 16 << 20;
+constexpr std::uint64_t kMebibyte = 1 << 20;
 
 std::string CachePath(const std::string& bundle, const std::string& file = {}) {
   if (bundle.empty() || bundle.find_first_of("./") != std::string::npos) {
     throw InvalidArgument("\"" + bundle + "\" is not a bundle's name");
   }
   return file.empty() ? "Bundles/" + bundle : fmt::format("Bundles/{}/{}", bundle, file);
+}
+
+// Fails before any of `bytes` is written where they would not leave the room kept free. A file system that tells no
+// size, as some that are not on a disk do, tells nothing of its room either.
+void EnsureRoomFor(const std::string& bundle, std::uint64_t bytes) {
+  DataFolder& folder = Shared<DataFolder>();
+  std::error_code unknown;
+  const auto cache = folder.PathOf(CachePath(bundle)).parent_path();
+  const auto space = std::filesystem::space(std::filesystem::exists(cache, unknown) ? cache : folder.Path(), unknown);
+  if (unknown || space.capacity == 0 || space.available >= bytes + kRoomKeptFree) return;
+  throw TooLittleRoom(fmt::format(
+      "The disk has too little room for the bundle {}: it needs {} MiB beside the {} MiB always left free for the "
+      "player's progress, and {} MiB are free. Free space on the disk to download it",
+      bundle, (bytes + kMebibyte - 1) / kMebibyte, kRoomKeptFree / kMebibyte, space.available / kMebibyte));
+}
+
+// What a missing file takes of the disk: `added` once it is in place (what is still to come of it, less the copy that
+// it replaces), and `beside` more while it is written next to that copy.
+struct Room {
+  std::uint64_t added = 0;
+  std::uint64_t beside = 0;
+};
+
+std::vector<Room> RoomFor(const BundleLibrary::Download& download, const BundleLibrary::HeldBytes& held) {
+  DataFolder& folder = Shared<DataFolder>();
+  folder.WaitUntilIdle();
+  std::vector<Room> rooms;
+  for (const auto& file : download.missing) {
+    const std::uint64_t toCome = file.size - (held ? std::min(held(download.name, file), file.size) : 0);
+    std::error_code absent;
+    std::uint64_t replaced = std::filesystem::file_size(folder.PathOf(CachePath(download.name, file.path)), absent);
+    if (absent) replaced = 0;
+    rooms.push_back({toCome - std::min(toCome, replaced), std::min(toCome, replaced)});
+  }
+  return rooms;
 }
 
 // Read a piece at a time, once the changes asked for have been made: a bundle's music is megabytes.
@@ -94,18 +133,26 @@ Task<BundleLibrary::Download> BundleLibrary::PlanDownloadAsync(std::string name)
   co_return download;
 }
 
-Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)> progress, FetchFile fetch) {
+Task<> BundleLibrary::DownloadAsync(Download download, std::function<void(float)> progress, FetchFile fetch,
+                                    HeldBytes held) {
   // Files come and are written a batch at a time, so that a bundle of thousands of small files takes seconds.
   constexpr std::size_t kFilesAtOnce = 32;
   const float total = static_cast<float>(std::max<std::uint64_t>(download.Size(), 1));
   std::uint64_t received = 0;
+  const std::vector<Room> rooms = RoomFor(download, held);
+  std::uint64_t stillAdded = 0;
+  for (const Room& room : rooms) stillAdded += room.added;
   for (std::size_t first = 0; first < download.missing.size(); first += kFilesAtOnce) {
-    const auto batch =
-        std::span(download.missing).subspan(first, std::min(kFilesAtOnce, download.missing.size() - first));
+    const std::size_t count = std::min(kFilesAtOnce, download.missing.size() - first);
+    // All that is still to add, so that a bundle that cannot fit takes none of the room; others write meanwhile.
+    std::uint64_t beside = 0;
+    for (const Room& room : std::span(rooms).subspan(first, count)) beside += room.beside;
+    EnsureRoomFor(download.name, stillAdded + beside);
     std::vector<Task<>> stores;
-    for (const auto& file : batch) {
-      stores.push_back(FetchAndStore(download.name, file, fetch));
-      received += file.size;
+    for (std::size_t index = first; index < first + count; ++index) {
+      stores.push_back(FetchAndStore(download.name, download.missing[index], fetch));
+      received += download.missing[index].size;
+      stillAdded -= rooms[index].added;
     }
     co_await WhenAll(std::move(stores));
     if (progress) progress(static_cast<float>(received) / total);

@@ -11,6 +11,12 @@
 
 namespace zembrel::platform {
 
+// A download that would leave too little of the disk free for the player's progress.
+class TooLittleRoom : public Error {
+ public:
+  using Error::Error;
+};
+
 // Keeps a bundle's assets findable for as long as a copy of it exists.
 using BundleHandle = std::shared_ptr<const Subscription>;
 
@@ -29,13 +35,19 @@ class BundleLibrary {
   // Brings one of a bundle's files into the data folder at `destination`, checked against the manifest's size and
   // digest, so that no file need pass through memory whole.
   using FetchFile = std::function<Task<>(std::string bundle, BundleManifest::File file, std::string destination)>;
+  // The bytes of a file that the FetchFile keeps from an earlier try and does not fetch again.
+  using HeldBytes = std::function<std::uint64_t(const std::string& bundle, const BundleManifest::File& file)>;
 
   // Asks the service what the cached copy lacks. Fails when the service cannot be reached or has no such bundle.
   Task<Download> PlanDownloadAsync(std::string name);
   // `progress` runs from 0 to 1. The bundle counts as cached only once every file is on disk; after a failure the
   // next plan lists what is left. The files come whole through the realtime service, each cut at the manifest's size,
   // unless `fetch` brings them. A file that has taken too long is stopped, and the download fails once it has ended.
-  Task<> DownloadAsync(Download download, std::function<void(float)> progress = {}, FetchFile fetch = {});
+  // It fails too, with TooLittleRoom before a batch of files is written, if what it still adds to the disk would
+  // leave less than 16 MiB free: what is still to come, less what `held` tells is kept and the cached copies that the
+  // files replace, but with the copies that the batch's files are written beside.
+  Task<> DownloadAsync(Download download, std::function<void(float)> progress = {}, FetchFile fetch = {},
+                       HeldBytes held = {});
 
   // Whether the cached copy is complete and undamaged.
   bool IsCached(const std::string& name) const;

@@ -37,9 +37,21 @@ std::deque<WriteQueue::Write> WriteQueue::SwitchTo(const std::string& account) {
   uid = account;
   writer = freshWriter;
   auto left = std::exchange(writes, {});
-  for (const auto& [key, fields] : state.Load(kPrefix + uid + "/")) {
+  // What the disk has not taken yet stands over what it holds: a removal of a write answered meanwhile, or a write
+  // that the disk refused, which would otherwise wait for the next run, behind writes with later ids.
+  const std::string prefix = kPrefix + uid + "/";
+  std::map<std::string, Value> stored = state.Load(prefix);
+  for (auto entry = unsaved.lower_bound(prefix); entry != unsaved.end() && entry->first.starts_with(prefix); ++entry) {
+    const std::string key = entry->first.substr(prefix.size());
+    if (entry->second.IsNull()) {
+      stored.erase(key);
+    } else {
+      stored.insert_or_assign(key, entry->second);
+    }
+  }
+  // The ids are padded, so the keys come in the order of the writes.
+  for (const auto& [key, fields] : stored) {
     const int64_t id = fields["id"].AsInt();
-    if (unsaved.contains(KeyOf(id))) continue;
     Changes changes;
     try {
       changes = ChangesFrom(fields["changes"]);
@@ -62,7 +74,16 @@ const WriteQueue::Write& WriteQueue::Add(Changes changes, int64_t time, const Ca
     throw Error(ErrorCode::InvalidArgument, fmt::format("A write holds at most {} KiB", kMaxRequestBytes / 1024));
   }
   const int64_t id = ++lastId;
-  state.Save({{KeyOf(id), Value::Of({{"writer", writer}, {"id", id}, {"time", time}, {"changes", list}})}});
+  const std::string key = KeyOf(id);
+  const Value stored = Value::Of({{"writer", writer}, {"id", id}, {"time", time}, {"changes", list}});
+  try {
+    state.Save({{key, stored}});
+  } catch (const StoreError& error) {
+    // A full disk here need not cost the write, as the service may well have room: it is sent, and stored with the
+    // next cache that the disk takes, unless its answer has come first. Only a kill before either loses it.
+    Warn("A write is sent, but kept only in memory until the disk has room: {}", error.what());
+    unsaved[key] = stored;
+  }
   return writes.emplace_back(Write{id, std::move(changes), time, done});
 }
 

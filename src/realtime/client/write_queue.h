@@ -9,8 +9,9 @@
 
 namespace zembrel::realtime {
 
-// The signed-in player's writes that have no answer yet, oldest first. Each is on disk before it is sent; its removal
-// is noted in `unsaved`, to be stored in one step with the cache that then holds its effect.
+// The signed-in player's writes that have no answer yet, oldest first. Each is on disk before it is sent, unless the
+// disk refused it: then it waits in `unsaved` for the disk to have room. Its removal is noted in `unsaved` too, to be
+// stored in one step with the cache that then holds its effect.
 class WriteQueue {
  public:
   struct Write {
@@ -30,7 +31,7 @@ class WriteQueue {
 
   // Loads what the account left unsent. Returns the writes of the account before, which stay on disk.
   std::deque<Write> SwitchTo(const std::string& account);
-  // Throws Error if the write is too large or cannot be stored.
+  // Throws Error if the write is too large.
   const Write& Add(Changes changes, int64_t time, const Callback<>& done);
   std::optional<Write> Take(int64_t id);
 

@@ -60,6 +60,10 @@ void MiniGameListItem::RefreshInfo() {
   progress->GetObject().Parent()->SetActive(!downloaded && !isFailed);
   failed->SetActive(isFailed);
   failedNote->SetActive(isFailed);
+  // The disk's room is the one cause that the player can mend.
+  if (isFailed) {
+    failedNote->Get<Text>()->SetTextKey(miniGame->DownloadLacksRoom() ? "gamesDownloadNoRoom" : "gamesDownloadFailed");
+  }
   levelinfo->GetObject().SetActive(downloaded);
   if (downloaded) ShowGameInfo().Forget();
 }

@@ -21,6 +21,7 @@ Task<bool> BundleDownloadHelper::StartDownload(std::string manifestName, Downloa
     co_await library.DownloadAsync(download, report);
     if (isNeeded) LogInfo("下载完成: {}", manifestName);
   } catch (const Error& error) {
+    if (callbacks.lacksRoom && dynamic_cast<const platform::TooLittleRoom*>(&error)) callbacks.lacksRoom();
     if (callbacks.downloadFailed) callbacks.downloadFailed(error.what());
     LogWarning("下载错误: {} ({})", manifestName, error.what());
     co_return false;

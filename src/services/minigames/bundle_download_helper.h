@@ -14,6 +14,8 @@ struct DownloadCallbacks {
   std::function<void(float)> downloading;
   std::function<void()> downloadComplete;
   std::function<void(const std::string& error)> downloadFailed;
+  // Before downloadFailed, when the download would have left too little of the disk free.
+  std::function<void()> lacksRoom;
 };
 
 // Downloads a bundle by name. Downloads may overlap: each reports to its own callbacks.

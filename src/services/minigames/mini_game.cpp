@@ -31,8 +31,10 @@ Task<bool> MiniGame::DownloadGame() {
     LogError("BundleDownloadHelper not found in the scene.");
     co_return false;
   }
-  const DownloadCallbacks callbacks{.downloading = [this](float progress) { downloadProgress = progress; }};
+  const DownloadCallbacks callbacks{.downloading = [this](float progress) { downloadProgress = progress; },
+                                    .lacksRoom = [this] { downloadLacksRoom = true; }};
   for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
+    downloadLacksRoom = false;
     if (!co_await downloader->StartDownload(gameTag, callbacks)) continue;
     Shared<StoredSettings>().SetInt(GameVersionDownloadTag(), 1);
     co_return true;

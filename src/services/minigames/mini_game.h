@@ -41,6 +41,8 @@ class MiniGame : public Component, public IGame {
   // Whether the last download, with all its attempts, failed; false again once another begins.
   bool DownloadFailed() const { return downloadFailed; }
   void SetDownloadFailed(bool failed) { downloadFailed = failed; }
+  // Whether the last attempt failed because the disk had too little room.
+  bool DownloadLacksRoom() const { return downloadLacksRoom; }
   const std::string& GameTag() const override { return gameTag; }
   float DownloadProgress() const override { return downloadProgress; }
   // "Level : " and the player's level.
@@ -60,6 +62,7 @@ class MiniGame : public Component, public IGame {
  protected:
   Ref<MiniGameManager> miniGameManager;
   float downloadProgress = 0;
+  bool downloadLacksRoom = false;
 
  private:
   bool downloadFailed = false;

@@ -9,7 +9,7 @@
 namespace zembrel::shell {
 
 // The player's local record: `Provided<GameConfigDao>()`. Change its fields, then call Save.
-class GameConfigDao : public SaveRecord {
+class GameConfigDao : public SaveRecord, public std::enable_shared_from_this<GameConfigDao> {
  public:
   static constexpr auto kFile = "gameData.json";
 
@@ -23,7 +23,8 @@ class GameConfigDao : public SaveRecord {
   // Empties the day-by-day data if the local year has changed since the last save, as it does when the game runs over
   // New Year's midnight. Call it before using that data.
   void TurnYearIfDue();
-  // Replaces the file atomically, off the main thread.
+  // Replaces the file atomically, off the main thread. A save that the disk refuses keeps the last good file, and the
+  // next one writes the whole record again.
   void Save();
   // Saves without the unfinished game's board, so that the play screen next starts a new game.
   void SaveWithoutBoard();
@@ -34,6 +35,12 @@ class GameConfigDao : public SaveRecord {
   int FocusADCoin = 0;  // Follows the cloud value.
   Property<int> winningStreak;
   bool needsCloudDefaults = false;  // The older build's state was there but unreadable.
+
+  // True from a save that the disk refused until one that it took, a frame or so after each.
+  const Property<bool>& IsSaveFailing() const { return saveFailing; }
+
+ private:
+  Property<bool> saveFailing;
 };
 
 }  // namespace zembrel::shell
