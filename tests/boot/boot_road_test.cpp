@@ -282,24 +282,38 @@ TEST_F(BootRoadTest, OnTheGamesOwnServiceAFileCutMidwayGoesOnFromItsLastPiece) {
 }
 
 // On a disk near its end, a stopped update goes on with the room for what is still to come: the part it keeps is on
-// the disk already. The whole file beside the room kept free would not fit.
+// the disk already, and the whole file beside the room kept free would not fit. A part already whole (a kill before it
+// was moved into place) adds nothing, and a part longer than its file (the file shrank on the server since) is thrown
+// away before the room is judged, so that its bytes count as free.
 TEST_F(BootRoadTest, AStoppedUpdateGoesOnWithRoomForTheRestOnly) {
   std::string file(12 << 20, '\0');
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 % 251);
-  Offer({{"data/levels.bin", file}});
-  bool mounted = false;
-  RestartWorld([&] { mounted = mount("tmpfs", DataPath().c_str(), "tmpfs", 0, "size=64m") == 0; });
-  if (!mounted) GTEST_SKIP() << "no right to mount a small disk";
-  const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(DataPath().c_str(), MNT_DETACH); });
-  ServeContent();
-  Await(Shared<DataFolder>().WriteAsync(kPart, file.substr(0, 10 << 20)));
-  const std::uintmax_t ballast = std::filesystem::space(DataPath()).available - (20 << 20);
-  Await(Shared<DataFolder>().WriteAsync("ballast", std::string(ballast, 'x')));
+  struct Case {
+    const char* what;
+    const char* disk;
+    std::string part;
+    std::uintmax_t free;
+  };
+  for (const Case& c : {Case{"a part of 10 MiB", "size=64m", file.substr(0, 10 << 20), 20 << 20},
+                        Case{"a whole part", "size=64m", file, 10 << 20},
+                        Case{"a part longer than its file", "size=96m", std::string(40 << 20, 'p'), 20 << 20}}) {
+    SCOPED_TRACE(c.what);
+    Offer({{"data/levels.bin", file}});
+    bool mounted = false;
+    RestartWorld([&] { mounted = mount("tmpfs", DataPath().c_str(), "tmpfs", 0, c.disk) == 0; });
+    if (!mounted) GTEST_SKIP() << "no right to mount a small disk";
+    const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(DataPath().c_str(), MNT_DETACH); });
+    ServeContent();
+    Await(Shared<DataFolder>().WriteAsync(kPart, c.part));
+    const std::uintmax_t ballast = std::filesystem::space(DataPath()).available - c.free;
+    Await(Shared<DataFolder>().WriteAsync("ballast", std::string(ballast, 'x')));
 
-  EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
-  EXPECT_TRUE(Kept(kCached) == file);
-  EXPECT_GE(std::filesystem::space(DataPath()).available, 16 << 20);
-  TakeLog(LogLevel::Warning);
+    EXPECT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    EXPECT_TRUE(Kept(kCached) == file);
+    // The room kept free stays free, and a download that adds nothing takes no more than its manifest.
+    EXPECT_GE(std::filesystem::space(DataPath()).available, std::min<std::uintmax_t>(c.free - (1 << 20), 16 << 20));
+    TakeLog(LogLevel::Warning);
+  }
 }
 
 // A part is trusted only once it is whole and matches the manifest.

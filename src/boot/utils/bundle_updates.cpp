@@ -38,10 +38,15 @@ Task<> FetchResumable(std::string url, std::string bundle, BundleManifest::File 
   }
 }
 
-// What FetchResumable goes on from: a part longer than its file is thrown away.
+// What FetchResumable goes on from. A part longer than its file (the file shrank on the server since) is thrown away
+// here, before the room for the rest is judged, so that its bytes count as free.
 std::uint64_t HeldPart(const std::string& bundle, const BundleManifest::File& file) {
-  const std::uint64_t part = Shared<DataFolder>().SizeOf(fmt::format("{}/{}", PartsOf(bundle), file.path)).value_or(0);
-  return part <= file.size ? part : 0;
+  const std::string path = fmt::format("{}/{}", PartsOf(bundle), file.path);
+  const std::uint64_t part = Shared<DataFolder>().SizeOf(path).value_or(0);
+  if (part <= file.size) return part;
+  Shared<DataFolder>().Remove(path);
+  Shared<DataFolder>().WaitUntilIdle();
+  return 0;
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ Task<> MiniGame_Pavlune::LoadAssets() {
 }
 
 Task<bool> MiniGame_Pavlune::DownloadGame() {
+  downloadLacksRoom = false;
   try {
     co_await Fetch(&MiniGame_Pavlune::uiTemplateAR, "panels");
     co_await TweenValue(Ref<Mortal>(this), downloadProgress, kDownloadStep, kDownloadStep,
@@ -195,6 +196,7 @@ Task<bool> MiniGame_Pavlune::DownloadGame() {
     downloadProgress = 1;
   } catch (const std::exception& error) {
     downloadProgress = 0;
+    downloadLacksRoom = dynamic_cast<const platform::TooLittleRoom*>(&error) != nullptr;
     LogError("Pavlune download error...\n{}", error.what());
     co_return false;
   }

@@ -40,7 +40,8 @@ void EnsureRoomFor(const std::string& bundle, std::uint64_t bytes) {
   std::error_code unknown;
   const auto cache = folder.PathOf(CachePath(bundle)).parent_path();
   const auto space = std::filesystem::space(std::filesystem::exists(cache, unknown) ? cache : folder.Path(), unknown);
-  if (unknown || space.capacity == 0 || space.available >= bytes + kRoomKeptFree) return;
+  // A download that adds nothing (its parts whole, only moved into place) never needs room.
+  if (bytes == 0 || unknown || space.capacity == 0 || space.available >= bytes + kRoomKeptFree) return;
   throw TooLittleRoom(fmt::format(
       "The disk has too little room for the bundle {}: it needs {} MiB beside the {} MiB always left free for the "
       "player's progress, and {} MiB are free. Free space on the disk to download it",
