@@ -1,5 +1,5 @@
 #include "engine/canvas/text.h"
-#include "social/backend/db_cache.h"
+#include "social/fixed_board_source.h"
 #include "social/ui/leaderboards/lists/leaderboard.h"
 #include "support/board_test.h"
 
@@ -7,31 +7,6 @@ namespace zembrel::social {
 namespace {
 
 using namespace testing;
-
-// Players p0, p1, ... whose values go down from 200 in steps of 10.
-struct FixedSource : ILeaderBoardView {
-  std::string OrderBy() const override { return "level"; }
-  Task<> Preload() override { return {}; }
-  Task<DataCacheList> GetLeaderboardDataAsync() override {
-    if (fails) throw InvalidOperation("no board");
-    DataCacheList records;
-    for (int i = 0; i < 20; ++i) {
-      const auto record = std::make_shared<UserDataCache>();
-      record->id = record->name = fmt::format("p{}", i);
-      record->orderBy = 200 - 10 * i;
-      records.push_back(record);
-    }
-    co_return records;
-  }
-  Task<std::optional<DbRef>> GetHighlightOrderByReference() override {
-    co_return DBCache::UsersLeaderboard().Child("p15/level");
-  }
-  Task<std::pair<DataCachePtr, bool>> IdToLeaderboardItem(std::string, int) override { co_return {nullptr, false}; }
-  Task<std::string> GetHighlightIdAsync() override { co_return "p15"; }
-  Task<int> GetLastIndex() override { co_return 18; }
-
-  bool fails = false;
-};
 
 class PlainBoardTest : public test::BoardTest {
  protected:
@@ -44,6 +19,7 @@ class PlainBoardTest : public test::BoardTest {
                                     stack->GetObject());
     list = board->Get<CacheUserLeaderboardListView>();
     loader = board->Get<UserLeaderboard>();
+    source->lastIndex = 18;
     loader->leaderBoardView = source;
   }
   void SetOwnValue(int value) {
@@ -52,7 +28,7 @@ class PlainBoardTest : public test::BoardTest {
   }
   bool IsPinned() const { return list->HighlightItemClone() && list->HighlightItemClone()->IsActive(); }
 
-  std::shared_ptr<FixedSource> source = std::make_shared<FixedSource>();
+  std::shared_ptr<FixedBoardSource> source = std::make_shared<FixedBoardSource>();
   Ref<CacheUserLeaderboardListView> list;
   Ref<UserLeaderboard> loader;
 };

@@ -1,0 +1,198 @@
+#include "engine/canvas/canvas_group.h"
+#include "engine/canvas/text.h"
+#include "social/fixed_board_source.h"
+#include "social/ui/leaderboards/lists/leaderboard.h"
+#include "support/board_test.h"
+
+namespace zembrel::social {
+namespace {
+
+using namespace testing;
+
+// Five rows high, with the scroll view's clip mask on a viewport of its own.
+constexpr const char* kBoard = R"(
+<Image name="Board" size="900 500">
+  <ScrollView content="Viewport/Content"/>
+  <CacheUserLeaderboardListView itemTemplate="Template"/>
+  <UserLeaderboard listView="."/>
+  <Object name="Viewport" anchor="fill">
+    <ClipMask/>
+    <ColumnLayout name="Content" anchor="fill-top" stretch="width"><SizeToContent fit="height"/></ColumnLayout>
+  </Object>
+  <Image name="Template" sprite="row" size="900 100" active="false">
+    <CacheUserLeaderboardListItem background="." bgHighlightSprite="row_own" rankText="Rank" userNameText="Name"
+                                  clanNameText="Clan" levelText="Value" avatarImg="Picture" frameImg="Picture"/>
+    <Text name="Rank"/><Text name="Name"/><Text name="Clan"/><Text name="Value"/><Image name="Picture"/>
+  </Image>
+</Image>)";
+
+class ListBoardTest : public test::BoardTest {
+ protected:
+  // Loads the board, and keeps what it reports.
+  void Open() {
+    board = Build(kBoard, stack->GetObject());
+    board->SetActive(false);
+    list = board->Get<CacheUserLeaderboardListView>();
+    loader = board->Get<UserLeaderboard>();
+    loader->leaderBoardView = source;
+    watches.Add(loader->onLeaderboardCreat.Subscribe([&] { events.push_back("creat"); }));
+    watches.Add(loader->onLeaderboardCreated.Subscribe([&] { events.push_back("created"); }));
+    watches.Add(loader->onHighlightIndexChanged.Subscribe(
+        [&](std::pair<int, int> rise) { events.push_back(fmt::format("{}->{}", rise.first, rise.second)); }));
+    board->SetActive(true);
+    Frames(3);
+  }
+
+  void SetOwnValue(int value) {
+    Seed("usersLeaderboard/" + source->ownId + "/level", value);
+    Frames(3);
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int row = 0; row < list->Count(); ++row) names.push_back(list->GetItem(row)->Data().name);
+    return names;
+  }
+  Ref<Object> Copy() const { return list->HighlightItemClone(); }
+  float ClipInset() const {
+    const Ref<Object> viewport = board->Find("Viewport");
+    return viewport->Get<ClipMask>()->LocalArea().min.y - viewport->LocalRect().min.y;
+  }
+
+  std::shared_ptr<FixedBoardSource> source = std::make_shared<FixedBoardSource>();
+  Ref<Object> board;
+  Ref<CacheUserLeaderboardListView> list;
+  Ref<UserLeaderboard> loader;
+  std::vector<std::string> events;
+  Subscriptions watches;
+};
+
+TEST_F(ListBoardTest, ARiseIsReportedOnlyFromAKnownLowerPlace) {
+  struct Case {
+    std::string ownId;
+    int lastIndex;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {{"p3", 5, {"creat", "5->3", "created"}},
+                        {"p3", 2, {"creat", "created"}},
+                        {"p3", -1, {"creat", "created"}},
+                        {"p3", 20, {"creat", "created"}},
+                        {"nobody", 2, {"creat", "2->-1", "created"}}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(fmt::format("{} last at {}", test.ownId, test.lastIndex));
+    events.clear();
+    std::tie(source->ownId, source->lastIndex) = std::tie(test.ownId, test.lastIndex);
+    Open();
+    EXPECT_EQ(events, test.events);
+    board->Destroy();
+  }
+}
+
+TEST_F(ListBoardTest, AnEmptyBoardIsAnnouncedAndLeavesTheListAlone) {
+  source->count = 0;
+  Open();
+  EXPECT_THAT(events, ElementsAre("creat", "created"));
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_FALSE(Copy());
+}
+
+TEST_F(ListBoardTest, TheOwnValueCountsFromTheLowestEntryOnTheBoard) {
+  Open();
+  SetOwnValue(9);
+  EXPECT_EQ(list->HighlightIndex(), 15);
+  EXPECT_EQ(list->GetItem(15)->Data().OrderBy(), 50);
+  SetOwnValue(10);
+  EXPECT_EQ(list->HighlightIndex(), 18) << "equal values keep their order";
+  EXPECT_EQ(list->GetItem(18)->Data().OrderBy(), 10);
+  SetOwnValue(205);
+  EXPECT_EQ(Names().front(), "p15");
+  EXPECT_EQ(list->HighlightIndex(), 0);
+  EXPECT_TRUE(list->GetItem(0).As<Highlightable>()->IsHighlight());
+}
+
+TEST_F(ListBoardTest, WhileTheListIsHiddenItIsFilledOnceAFrameAfterItShows) {
+  Open();
+  int fills = 0;
+  const Subscription count = list->GetItem(0)->OnRefresh().Subscribe([&] { ++fills; });
+  list->GetObject().SetActive(false);
+  for (const int value : {120, 185, 195}) SetOwnValue(value);
+  EXPECT_EQ(fills, 0);
+  list->GetObject().SetActive(true);
+  EXPECT_EQ(fills, 0);
+  Frames(3);
+  EXPECT_EQ(fills, 1);
+  EXPECT_EQ(Names()[1], "p15");
+}
+
+TEST_F(ListBoardTest, ThePinnedCopyIsMadeOnceAndFollowsEveryFill) {
+  source->ownId = "p0";
+  Open();
+  const Ref<Object> copy = Copy();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Name(), "HighlightItemClone");
+  EXPECT_EQ(copy->Parent(), board);
+  EXPECT_FALSE(copy->IsActive()) << "the first row is in view";
+  EXPECT_EQ(copy->Find("Rank")->Get<Text>()->GetText(), "1");
+  EXPECT_TRUE(copy->Get<Highlightable>()->IsHighlight());
+
+  std::vector<UserDataCache> entries;
+  for (int i = 0; i < 12; ++i) entries.push_back(list->GetItem(i)->Data());
+  list->SetHighlightIndex(8);
+  list->Refresh(entries);
+  Frames(2);
+  EXPECT_EQ(Copy(), copy);
+  EXPECT_EQ(copy->Find("Name")->Get<Text>()->GetText(), "p8");
+  EXPECT_EQ(list->GetItem(8)->GetObject().Name(), "HighlightItem");
+
+  list->SetHighlightIndex(-1);
+  list->Refresh(entries);
+  Frames(2);
+  EXPECT_FALSE(copy->IsActive());
+  EXPECT_EQ(list->HighlightIndex(), -1);
+  for (int row = 0; row < list->Count(); ++row) {
+    EXPECT_FALSE(list->GetItem(row).As<Highlightable>()->IsHighlight()) << row;
+  }
+}
+
+TEST_F(ListBoardTest, ACopyAtNoSizeIgnoresScrollingAndAtFullSizeStandsInForTheRowBelowTheView) {
+  Open();
+  const Ref<Object> copy = Copy();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->LocalScale(), Vec3(0));
+  for (const float position : {0.0f, 1.0f}) {
+    list->SetNormalizedPosition(position);
+    Frames();
+    EXPECT_EQ(ClipInset(), 0);
+  }
+
+  copy->SetLocalScale(1);
+  struct Case {
+    float position;
+    bool shown;
+  };
+  for (const auto [position, shown] : {Case{1, true}, {0, false}, {1, true}}) {
+    SCOPED_TRACE(position);
+    list->SetNormalizedPosition(position);
+    Frames();
+    EXPECT_EQ(copy->IsActive(), shown);
+    EXPECT_EQ(ClipInset(), shown ? 40 : 0);
+  }
+}
+
+TEST_F(ListBoardTest, AClearedListKeepsItsHighlightPlace) {
+  Open();
+  const Ref<ListItem<UserDataCache>> ownRow = list->GetItem(15);
+  list->Clear();
+  EXPECT_EQ(list->HighlightIndex(), 15);
+  EXPECT_FALSE(ownRow.As<Highlightable>()->IsHighlight());
+  EXPECT_EQ(ownRow->GetObject().Name(), "Template");
+  std::vector<UserDataCache> entries(20);
+  entries[15].name = "again";
+  list->Refresh(entries);
+  Frames(2);
+  EXPECT_TRUE(list->GetItem(15).As<Highlightable>()->IsHighlight());
+  EXPECT_EQ(Copy()->Find("Name")->Get<Text>()->GetText(), "again");
+}
+
+}  // namespace
+}  // namespace zembrel::social
