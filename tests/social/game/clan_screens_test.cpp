@@ -1,6 +1,8 @@
 #include "engine/canvas/image.h"
 #include "shell/random_name.h"
 #include "social/backend/clan.h"
+#include "social/backend/device_time.h"
+#include "social/backend/player_prefs_data.h"
 #include "social/backend/user.h"
 #include "social/backend/writers.h"
 #include "social/game/boards/custom_rank_style.h"
@@ -190,6 +192,37 @@ TEST_F(ClanScreens, JoiningJudgesByTheClanAsItIsWhenTheButtonIsTapped) {
   EXPECT_EQ(ToastAfter("Actions/Join"), "");
   EXPECT_EQ(OwnClanId(), clan.Id());
   EXPECT_EQ(stack->Count(), 0);
+}
+
+// The notice comes before the level is looked at, and the hours go by the device's clock, which may be set back.
+TEST_F(ClanScreens, AKickKeepsThePlayerOutOfThatClanAloneForTheCooldown) {
+  const ClanInfo foxes = RivalClan("Foxes");
+  const ClanInfo wolves = RivalClan("Wolves");
+  Seed("env/rejoinClanCooldown", 24);
+  Seed("env/clanCapacity", 30);
+  Seed("clans/" + foxes.Id() + "/requiredLevel", 99);
+  struct Case {
+    const ClanInfo& kickedFrom;
+    double hoursAgo;
+    bool isKeptOut;
+  };
+  const Case cases[] = {
+      {foxes, 1, true}, {foxes, 23.9, true}, {foxes, -2, true}, {foxes, 24, false}, {wolves, 1, false},
+  };
+  ShowClan(foxes);
+  for (const Case& kick : cases) {
+    SCOPED_TRACE(fmt::format("kicked from {} {} hours ago", kick.kickedFrom.Name(), kick.hoursAgo));
+    StoredKickHistory().Get() = {{kick.kickedFrom.Id(), {{me.id, DeviceNow() - TimeSpan::FromHours(kick.hoursAgo)}}}};
+    if (kick.isKeptOut) {
+      Tap("Actions/Join");
+      Wait(0.5);
+      EXPECT_EQ(TextOf("Window/Content"), "After being removed from a clan, you must wait 24 hours to join it again.");
+      Confirm();
+    } else {
+      EXPECT_THAT(ToastAfter("Actions/Join"), HasSubstr("Win more levels"));
+    }
+  }
+  EXPECT_EQ(OwnClanId(), "");
 }
 
 TEST_F(ClanScreens, AChangeOfClanHeedsWhatHappenedWhileItsQuestionWasOpen) {
