@@ -45,6 +45,13 @@ Task<> DownloadLevel_Pavlune::PredownloadLevel() {
   ReTry(*_cts).Forget();
 }
 
+Task<> DownloadLevel_Pavlune::TestFunction() {
+  LogInfo("测试函数被调用");
+  InitCTS();
+  PredownloadLevel().Forget();
+  co_return;
+}
+
 void DownloadLevel_Pavlune::CancelCTS() {
   if (!_cts) return;
   _cts->Cancel();

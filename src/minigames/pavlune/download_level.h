@@ -25,6 +25,8 @@ class DownloadLevel_Pavlune : public Component {
   Task<> ReTry(CancellationSource cts);
   Task<> GetPredownloadLevel(std::string levelName);
   bool CheckNetworkPeriodically() const;
+  // A hook for tests and tools: a pre-download, as a level start begins one.
+  Task<> TestFunction();
 
   int predownloadLevelNum = 5;
   int retryTimes = 0;

@@ -103,6 +103,57 @@ Task<Ref<Object>> GamePlay_Pavlune::LoadLevel() {
   co_return co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken());
 }
 
+Task<> GamePlay_Pavlune::UpdateLevel() { co_await MoveOnOneLevel(); }
+
+Task<Ref<Object>> GamePlay_Pavlune::LoadLevel_Old() {
+  const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
+  const size_t entries = list ? list->levelEntries.size() : 0;
+  for (size_t tried = 0; tried < entries && _levelAssetAssetContainer; ++tried) {
+    const StoredLevel stored = co_await ReadStoredLevel();
+    if (IsDestroyed()) co_return nullptr;
+    const std::string name = TakeNextLevel(*list, stored);
+    if (name.empty()) co_return nullptr;
+    if (const Ref<Object> level = co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken())) {
+      co_return level;
+    }
+    if (IsDestroyed()) co_return nullptr;
+    LogError("未加载到对应资源 levelName: {}", name);
+    co_await MoveOnOneLevel();
+  }
+  co_return nullptr;
+}
+
+Task<std::vector<std::string>> GamePlay_Pavlune::LevelLoadTest() { return LoadEveryLevelFrom(0); }
+
+Task<std::vector<std::string>> GamePlay_Pavlune::LevelCircleTest() {
+  const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
+  const int count = list ? static_cast<int>(list->levelEntries.size()) : 0;
+  return LoadEveryLevelFrom(std::max(0, std::min(kWrapLevelIndex, count - 1)));
+}
+
+Task<std::vector<std::string>> GamePlay_Pavlune::LoadEveryLevelFrom(int first) {
+  std::vector<std::string> failed;
+  const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
+  if (!list || !_levelAssetAssetContainer) {
+    LogError("There is no level list or level container to load the levels from");
+    co_return failed;
+  }
+  const std::vector<LevelEntry> entries = list->levelEntries;
+  for (int index = first; index < static_cast<int>(entries.size()); ++index) {
+    const std::string& name = entries[static_cast<size_t>(index)].levelName;
+    if (name.empty()) {
+      LogError("未加载到levelName  index: {}", index);
+      failed.push_back(fmt::format("#{}", index));
+      continue;
+    }
+    if (co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken())) continue;
+    if (IsDestroyed()) co_return failed;
+    LogError("未加载到对应资源 levelName: {}", name);
+    failed.push_back(name);
+  }
+  co_return failed;
+}
+
 void GamePlay_Pavlune::InitPavluneGamePlayCamera() {
   if (!pavluneCamera) return;
   pavluneCamera->SetOrthographicSize(kMapCameraSize);

@@ -60,6 +60,17 @@ class GamePlay_Pavlune : public Component {
   Task<Ref<Object>> LoadLevel();
   void InitPavluneGamePlayCamera();
 
+  // Upkeep that play itself never calls, for tests and tools. One level on, as a win moves the player, without the
+  // streak.
+  Task<> UpdateLevel();
+  // The loader as it once was: where the next level's template does not load, it moves both counters on past that
+  // entry and tries the next, at most once round the list.
+  Task<Ref<Object>> LoadLevel_Old();
+  // Load every template of the level list, or of the part that play goes round once past its end (entry 100 on), in
+  // list order; each gives the entries that did not load, each logged: the name, or "#index" for an unnamed entry.
+  Task<std::vector<std::string>> LevelLoadTest();
+  Task<std::vector<std::string>> LevelCircleTest();
+
   // Starts the level of the preloaded template, waiting for it if need be.
   Task<> StartGame();
   void Pause();
@@ -160,6 +171,7 @@ class GamePlay_Pavlune : public Component {
   Task<> Countdown(CancellationToken token);
   void StartCountdown();
   Task<> VictorySequence();
+  Task<std::vector<std::string>> LoadEveryLevelFrom(int first);
   Task<> QuitSequence();
   Task<> RestartSequence();
   void PlaySfx(const std::string& name) const;

@@ -40,11 +40,15 @@ std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored) {
   return name;
 }
 
-Task<> RecordWin() {
+Task<> MoveOnOneLevel() {
   // This device shows the raise and the move at once, so the next level read after them finds both.
   const int won = (co_await Progress().Read(social::Level::City)).value_or(0);
   Progress().Raise(social::Level::City, won + 1);
   Progress().MoveOn(social::Place::City, 1);
+}
+
+Task<> RecordWin() {
+  co_await MoveOnOneLevel();
   minigames::IncDataAsync(db::winningStreak(), 1);
 }
 

@@ -21,9 +21,11 @@ Task<StoredLevel> ReadStoredLevel();
 // The name of the entry to play from the stored counters, skipping unnamed entries and wrapping past the end
 // (`NextLevel`), and writing back whichever counter that moved, without waiting; "" when the list names none.
 std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored);
-// A won level: both counters and the winning streak go up by one, each as an addition that the service makes, the
-// level as a raise above the one this device knows. Completes once this device shows both counters moved on, so that
-// the next level read after it finds them, online or not.
+// One level on: both counters go up by one, each as an addition that the service makes, the level as a raise above the
+// one this device knows. Completes once this device shows both moved on, so that the next level read after it finds
+// them, online or not.
+Task<> MoveOnOneLevel();
+// A won level: one level on, and the winning streak up by one.
 Task<> RecordWin();
 
 }  // namespace zembrel::pavlune

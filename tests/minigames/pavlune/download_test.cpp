@@ -39,6 +39,20 @@ class LevelDownloadTest : public CityTest {
     return lines;
   }
 
+  // A list of 106 entries named L0 to L105, which the downloader reads through the play engine.
+  void UseList() {
+    std::string entries;
+    for (int i = 0; i < 106; ++i) entries += fmt::format(R"(<levelEntries levelName="L{}"/>)", i);
+    const Ref<Object> list = Build(fmt::format(R"(<Object><pavlune.LevelManagerData>{}</pavlune.LevelManagerData>)"
+                                               R"(<pavlune.MiniGame_Pavlune _levelManagerData="."/></Object>)",
+                                               entries));
+    game->Init(list->Get<MiniGame_Pavlune>());
+    const Ref<Pavlune_QuoteHelper> quote = Object::Create("Quote")->Add<Pavlune_QuoteHelper>();
+    quote->AddService<GamePlay_Pavlune>(game);
+    downloader->Init();
+    Settle();
+  }
+
   Ref<DownloadLevel_Pavlune> downloader;
 };
 
@@ -108,16 +122,7 @@ TEST_F(LevelDownloadTest, ACutLinkToTheServiceCountsAsNoNetworkUntilItIsBack) {
 
 // The names fetched are those the level loader plays next: past the list's end it goes on from entry 100.
 TEST_F(LevelDownloadTest, TheNextFiveLevelsAreFetchedAndWrapToEntry100AsPlayDoes) {
-  std::string entries;
-  for (int i = 0; i < 106; ++i) entries += fmt::format(R"(<levelEntries levelName="L{}"/>)", i);
-  const Ref<Object> list = Build(fmt::format(R"(<Object><pavlune.LevelManagerData>{}</pavlune.LevelManagerData>)"
-                                             R"(<pavlune.MiniGame_Pavlune _levelManagerData="."/></Object>)",
-                                             entries));
-  game->Init(list->Get<MiniGame_Pavlune>());
-  const Ref<Pavlune_QuoteHelper> quote = Object::Create("Quote")->Add<Pavlune_QuoteHelper>();
-  quote->AddService<GamePlay_Pavlune>(game);
-  downloader->Init();
-  Settle();
+  UseList();
   SetReachability(NetworkReachability::NotReachable);
   const std::vector<std::pair<int, std::vector<std::string>>> cases = {
       {7, {"L8", "L9", "L10", "L11", "L12"}},
@@ -131,6 +136,22 @@ TEST_F(LevelDownloadTest, TheNextFiveLevelsAreFetchedAndWrapToEntry100AsPlayDoes
     downloader->CancelCTS();
     Frames(2);
   }
+  TakeLog(LogLevel::Error);
+}
+
+// The hook that tests and tools call begins the pre-download that a level start would.
+TEST_F(LevelDownloadTest, TheTestHookFetchesTheFiveLevelsAfterThePlayersOwn) {
+  UseList();
+  SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  progress->Put(social::Place::City, 7);
+  TakeLog(LogLevel::Info);
+  Await(downloader->TestFunction());
+  Frames(2);
+  std::vector<std::string> expected = {"开始下载"};
+  for (int level = 8; level <= 12; ++level) expected.push_back(fmt::format("已下载/加载： L{}", level));
+  const std::vector<std::string> said = Said();
+  ASSERT_EQ(said.size(), expected.size());
+  for (size_t i = 0; i < said.size(); ++i) EXPECT_THAT(said[i], HasSubstr(expected[i]));
   TakeLog(LogLevel::Error);
 }
 

@@ -2,6 +2,7 @@
 #include "headless/gestures.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
+#include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/screens/goals_bar.h"
 
 namespace zembrel::pavlune::test {
@@ -238,6 +239,60 @@ TEST_F(LevelListTest, AListWithoutANamedEntryGivesNoLevelAfterOnePass) {
   UseList({"", "", ""});
   EXPECT_FALSE(game->HasPreloadedLevel());
   EXPECT_EQ(LevelsWon(), 3);
+}
+
+// A level list whose entries name templates of the test: "Park" loads, any other name has no template, "" is unnamed.
+class LevelUpkeepTest : public LevelListTest {
+ protected:
+  void UseLoadableList(const std::vector<std::string>& names) {
+    auto& templates = Shared<Templates>();
+    if (!templates.Has("UpkeepPark")) templates.AddText("UpkeepPark", "<Object><pavlune.LevelSettings/></Object>");
+    std::string entries;
+    for (const std::string& name : names) {
+      entries += fmt::format(R"(<levelEntries levelName="{}" levelPath="templates/{}.xml"/>)", name,
+                             name == "Park" ? "UpkeepPark" : "Missing" + name);
+    }
+    static int lists = 0;
+    const std::string list = fmt::format("UpkeepLevels{}", ++lists);
+    templates.AddText(list,
+                      fmt::format("<Object><pavlune.LevelManagerData>{}</pavlune.LevelManagerData></Object>", entries));
+    const auto container = Object::Create("Levels")->Add<LevelAssetContainerPavlune>();
+    container->levelList = list;
+    Pavlune_QuoteHelper::Instance()->AddService(container);
+    UseList(names);
+  }
+};
+
+TEST_F(LevelUpkeepTest, TheWalksLoadEveryTemplateOfTheListOrOfItsLoopAndNameTheOnesThatFail) {
+  std::vector<std::string> names(103, "Park");
+  names[1] = "";
+  names[2] = "Lost2";
+  names[101] = "Lost101";
+  StoreReal(0);
+  UseLoadableList(names);
+  EXPECT_THAT(Await(game->LevelLoadTest()), ElementsAre("#1", "Lost2", "Lost101"));
+  EXPECT_THAT(Await(game->LevelCircleTest()), ElementsAre("Lost101"));
+  EXPECT_EQ(Real(), 0) << "a walk moves nobody on";
+  TakeLog(LogLevel::Error);
+}
+
+TEST_F(LevelUpkeepTest, TheOldLoaderPassesOverATemplateThatDoesNotLoadAndUpdateLevelMovesOnByOne) {
+  std::vector<std::string> names(6, "Park");
+  names[2] = "Lost2";
+  StoreReal(2);
+  progress->Stored(social::Level::City).Set(4);
+  UseLoadableList(names);
+  EXPECT_FALSE(game->HasPreloadedLevel()) << "the loader of play keeps to its entry";
+  EXPECT_EQ(Real(), 2);
+  EXPECT_TRUE(Await(game->LoadLevel_Old()));
+  EXPECT_EQ(Real(), 3);
+  EXPECT_EQ(LevelsWon(), 5);
+
+  Await(game->UpdateLevel());
+  EXPECT_EQ(Real(), 4);
+  EXPECT_EQ(LevelsWon(), 6);
+  EXPECT_EQ(StoredInt("winningStreak"), 0) << "it is no win";
+  TakeLog(LogLevel::Error);
 }
 
 // Without an item template a goal card shows a copy of the map item: the item keeps its size, and the copy is a
