@@ -319,8 +319,12 @@ Task<> ClickableItem_Pavlune::Undo() {
   if (grassUnderBuilding) {
     grassUnderBuilding->SetParent(self, KeepPose::World);
     if (const auto skeleton = grassUnderBuilding->GetInChildren<SkeletonAnimation>(Inactive::Include)) {
-      skeleton->Player().SetToSetupPose();
-      skeleton->Player().SetTimeScale(0);
+      // Back on its first frame, held there, as before the building was picked.
+      SkeletonPlayer& player = skeleton->Player();
+      player.SetToSetupPose();
+      if (const std::string current(player.CurrentAnimation(0)); !current.empty())
+        player.SetAnimation(0, current, false);
+      player.SetTimeScale(0);
     }
   }
 }

@@ -1,4 +1,7 @@
 #include "city_fixture.h"
+#include "engine/assets/assets.h"
+#include "engine/core/install.h"
+#include "engine/sprites/skeleton_animation.h"
 #include "headless/gestures.h"
 #include "minigames/pavlune/map_camera.h"
 #include "minigames/pavlune/mini_game_pavlune.h"
@@ -191,6 +194,28 @@ TEST_F(PlayTest, APinchStopsAtTheClosestAndTheWidestZoom) {
     Wait(0.5);
     EXPECT_FLOAT_EQ(camera->OrthographicSize(), size) << notches;
   }
+}
+
+// Flowers grow where a picked building stood; when the building comes back they hold the first frame of their sway.
+TEST_F(PlayTest, AnUndoneBuildingHoldsItsFlowersOnTheFirstFrameOfTheirAnimation) {
+  Shared<Assets>().Mount(AssetFolder() / "bundles/pavlune");
+  Shared<Templates>().AddText(
+      "TestFlowers",
+      R"(<Object><SkeletonAnimation skeleton="data/skeletons/pavlune_grass.json" timeScale="0"/></Object>)");
+  game->flowerAnimation = "TestFlowers";
+  std::string board = Items("A", 3, R"(hasGrassEffect="true")");
+  for (const std::string id : {"B", "C"}) board += Items(id, 3);
+  StartLevel(LevelTemplate(R"(timeLimit="90" turnOn_GrassEffect="true")", board, Items("G", 3)));
+  const Ref<ClickableItem_Pavlune> building = OnMap("A");
+  Pick({"A"});
+  Wait(5);
+  game->Undo();
+  Wait(1);
+  const Ref<SkeletonAnimation> flowers = building->GetObject().GetInChildren<SkeletonAnimation>(Inactive::Include);
+  ASSERT_TRUE(flowers) << "the flowers go back with the building";
+  EXPECT_THAT(std::string(flowers->Player().CurrentAnimation(0)), testing::AnyOf("Glass1", "Glass2"));
+  EXPECT_FALSE(flowers->Player().IsComplete(0)) << "their animation starts again";
+  EXPECT_EQ(flowers->Player().TimeScale(), 0) << "and holds there";
 }
 
 class LevelListTest : public PlayTest {
