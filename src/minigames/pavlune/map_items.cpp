@@ -128,15 +128,19 @@ void ClickableItem_Pavlune::OnItemClicked() {
 }
 
 Task<> ClickableItem_Pavlune::GrowFlowerPatch(Ref<Object> patch, bool longGrass) {
+  const Ref<ClickableItem_Pavlune> self(this);
   co_await DelayMs(kFlowerDelayMs);
   if (!patch) co_return;
+  // A building that came back from the bar meanwhile stands over its flowers again: they take their sway but hold its
+  // first frame, as they do after a later undo.
+  const bool buildingBack = self && self->clickable;
   const int pose = longGrass ? 3 : Shared<Random>().Range(1, 3);
   if (const auto skeleton = patch->GetInChildren<SkeletonAnimation>(Inactive::Include)) {
     if (skeleton->Player().HasAnimation(fmt::format("Glass{}", pose))) {
       skeleton->Player().SetAnimation(0, fmt::format("Glass{}", pose), false);
     }
     skeleton->SetSortingOrder(1);
-    skeleton->Player().SetTimeScale(1);
+    skeleton->Player().SetTimeScale(buildingBack ? 0 : 1);
   }
   patch->SetActive(true);
 }
@@ -319,7 +323,7 @@ Task<> ClickableItem_Pavlune::Undo() {
   if (grassUnderBuilding) {
     grassUnderBuilding->SetParent(self, KeepPose::World);
     if (const auto skeleton = grassUnderBuilding->GetInChildren<SkeletonAnimation>(Inactive::Include)) {
-      // Back on its first frame, held there, as before the building was picked.
+      // Back on the first frame of their sway, and held there while the building stands over them.
       SkeletonPlayer& player = skeleton->Player();
       player.SetToSetupPose();
       if (const std::string current(player.CurrentAnimation(0)); !current.empty())

@@ -25,6 +25,30 @@ class PlayTest : public CityTest {
     for (const auto& [id, count] : goalItems) target += Items(id, count);
     return LevelTemplate(fmt::format("timeLimit=\"{}\"", timeLimit), board, target);
   }
+
+  // A level whose buildings A grow flowers of the bundle's grass skeleton where they stood; gives the first of them.
+  Ref<ClickableItem_Pavlune> StartFlowerLevel() {
+    Shared<Assets>().Mount(AssetFolder() / "bundles/pavlune");
+    if (!Shared<Templates>().Has("TestFlowers")) {
+      Shared<Templates>().AddText(
+          "TestFlowers",
+          R"(<Object><SkeletonAnimation skeleton="data/skeletons/pavlune_grass.json" timeScale="0"/></Object>)");
+    }
+    game->flowerAnimation = "TestFlowers";
+    std::string board = Items("A", 3, R"(hasGrassEffect="true")");
+    for (const std::string id : {"B", "C"}) board += Items(id, 3);
+    StartLevel(LevelTemplate(R"(timeLimit="90" turnOn_GrassEffect="true")", board, Items("G", 3)));
+    return OnMap("A");
+  }
+  // A building back on the map keeps its flowers under it, shown and held on the first frame of their sway.
+  static void ExpectFlowersHeld(const ClickableItem_Pavlune& building) {
+    const Ref<SkeletonAnimation> flowers = building.GetObject().GetInChildren<SkeletonAnimation>(Inactive::Include);
+    ASSERT_TRUE(flowers) << "the flowers go back with the building";
+    EXPECT_THAT(std::string(flowers->Player().CurrentAnimation(0)), testing::AnyOf("Glass1", "Glass2"));
+    EXPECT_FALSE(flowers->Player().IsComplete(0)) << "their animation starts again";
+    EXPECT_EQ(flowers->Player().TimeScale(), 0) << "and holds there";
+    EXPECT_TRUE(flowers->GetObject().IsActiveInHierarchy());
+  }
 };
 
 TEST_F(PlayTest, TheCountdownTakesItsSecondAtOnceAndEndsInTimeUp) {
@@ -198,24 +222,29 @@ TEST_F(PlayTest, APinchStopsAtTheClosestAndTheWidestZoom) {
 
 // Flowers grow where a picked building stood; when the building comes back they hold the first frame of their sway.
 TEST_F(PlayTest, AnUndoneBuildingHoldsItsFlowersOnTheFirstFrameOfTheirAnimation) {
-  Shared<Assets>().Mount(AssetFolder() / "bundles/pavlune");
-  Shared<Templates>().AddText(
-      "TestFlowers",
-      R"(<Object><SkeletonAnimation skeleton="data/skeletons/pavlune_grass.json" timeScale="0"/></Object>)");
-  game->flowerAnimation = "TestFlowers";
-  std::string board = Items("A", 3, R"(hasGrassEffect="true")");
-  for (const std::string id : {"B", "C"}) board += Items(id, 3);
-  StartLevel(LevelTemplate(R"(timeLimit="90" turnOn_GrassEffect="true")", board, Items("G", 3)));
-  const Ref<ClickableItem_Pavlune> building = OnMap("A");
+  const Ref<ClickableItem_Pavlune> building = StartFlowerLevel();
   Pick({"A"});
   Wait(5);
   game->Undo();
   Wait(1);
-  const Ref<SkeletonAnimation> flowers = building->GetObject().GetInChildren<SkeletonAnimation>(Inactive::Include);
-  ASSERT_TRUE(flowers) << "the flowers go back with the building";
-  EXPECT_THAT(std::string(flowers->Player().CurrentAnimation(0)), testing::AnyOf("Glass1", "Glass2"));
-  EXPECT_FALSE(flowers->Player().IsComplete(0)) << "their animation starts again";
-  EXPECT_EQ(flowers->Player().TimeScale(), 0) << "and holds there";
+  ExpectFlowersHeld(*building);
+}
+
+// The flowers begin half a second after the pick, and an undo takes 0.2 s: a building that comes back before they
+// begin, or while they do, ends with them as a later undo leaves them.
+TEST_F(PlayTest, FlowersUnderABuildingThatComesBackBeforeTheyBeginAreHeldToo) {
+  for (const double undoAfter : {0.1, 0.4}) {
+    SCOPED_TRACE(undoAfter);
+    const Ref<ClickableItem_Pavlune> building = StartFlowerLevel();
+    game->OnItemClicked(building);
+    Wait(undoAfter);
+    game->Undo();
+    Wait(3);
+    ASSERT_TRUE(building->clickable) << "the building is back on the map";
+    ExpectFlowersHeld(*building);
+    game->QuitGame();
+    Wait(1);
+  }
 }
 
 class LevelListTest : public PlayTest {
