@@ -14,10 +14,18 @@ bool Holds(const std::vector<std::string>& ids, const std::string& id) {
 
 }  // namespace
 
-LevelChoice NextLevel(const std::vector<std::string>& names, int level, int real, int wrapTo) {
+int EntriesOnceRound(int count, int real, int wrapTo) {
+  if (count <= 0) return 0;
+  wrapTo = std::min(wrapTo, count - 1);
+  const int start = real >= count ? wrapTo : std::max(0, real);
+  return count - std::min(start, wrapTo);
+}
+
+LevelChoice NextLevel(const std::vector<std::string>& names, int level, int real, int wrapTo, std::optional<int> most) {
   LevelChoice choice{.level = std::max(0, level), .real = std::max(0, real)};
   const int count = static_cast<int>(names.size());
   if (count == 0) return choice;
+  const int bound = std::min(most.value_or(count), EntriesOnceRound(count, choice.real, wrapTo));
   wrapTo = std::min(wrapTo, count - 1);
   for (int skipped = 0;; ++choice.real) {
     if (choice.real >= count) {
@@ -31,7 +39,7 @@ LevelChoice NextLevel(const std::vector<std::string>& names, int level, int real
     choice.skipped.push_back(choice.real);
     ++choice.level;
     choice.levelMoved = choice.realMoved = true;
-    if (++skipped >= count) {
+    if (++skipped >= bound) {
       // The counter stands past the last entry tried, as it does after every skip.
       ++choice.real;
       return choice;

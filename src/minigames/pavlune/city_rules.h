@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,14 @@ struct LevelChoice {
 };
 
 // From the stored counters (a negative one counts as 0): an index at or past the end wraps to `wrapTo` (or the last
-// entry, in a shorter list), and each unnamed entry moves both counters on by one, at most once round the list.
-LevelChoice NextLevel(const std::vector<std::string>& names, int level, int real, int wrapTo);
+// entry, in a shorter list), and each unnamed entry moves both counters on by one. It passes over at most `most`
+// entries (one or more), and never more than once round what it walks (`EntriesOnceRound`).
+LevelChoice NextLevel(const std::vector<std::string>& names, int level, int real, int wrapTo,
+                      std::optional<int> most = {});
+// How many entries of a list of `count` a walk from `real` goes through before it comes back to one it has been
+// through: from where it starts to the end, where it wraps to `wrapTo` (as `NextLevel` does), and no further than
+// `wrapTo` when it started before it.
+int EntriesOnceRound(int count, int real, int wrapTo);
 
 // What one magnet pulls: `count` items of one of `choices` (drawn at random when `drawn`), from the goal items or
 // from the board items. No choices: nothing.

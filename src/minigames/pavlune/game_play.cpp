@@ -97,7 +97,7 @@ Task<Ref<Object>> GamePlay_Pavlune::LoadLevel() {
   // The visit that asked has ended while the service answered: its list and its levels are gone with it.
   if (IsDestroyed()) co_return nullptr;
   const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
-  const std::string name = list ? TakeNextLevel(*list, stored) : "";
+  const std::string name = list ? TakeNextLevel(*list, stored).name : "";
   if (!list) LogError("The city's level list is empty; there is no level to play");
   if (name.empty() || !_levelAssetAssetContainer) co_return nullptr;
   co_return co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken());
@@ -107,18 +107,24 @@ Task<> GamePlay_Pavlune::UpdateLevel() { co_await MoveOnOneLevel(); }
 
 Task<Ref<Object>> GamePlay_Pavlune::LoadLevel_Old() {
   const Ref<LevelManagerData> list = _pavlune ? _pavlune->LevelList() : nullptr;
-  const size_t entries = list ? list->levelEntries.size() : 0;
-  for (size_t tried = 0; tried < entries && _levelAssetAssetContainer; ++tried) {
-    const StoredLevel stored = co_await ReadStoredLevel();
-    if (IsDestroyed()) co_return nullptr;
-    const std::string name = TakeNextLevel(*list, stored);
-    if (name.empty()) co_return nullptr;
-    if (const Ref<Object> level = co_await _levelAssetAssetContainer->GetLevelAsync(name, DestroyToken())) {
+  if (!list || !_levelAssetAssetContainer) co_return nullptr;
+  StoredLevel stored = co_await ReadStoredLevel();
+  if (IsDestroyed()) co_return nullptr;
+  // Each entry passed over, unnamed or not loaded, counts once, and the walk ends where it would come back round.
+  int left = EntriesOnceRound(static_cast<int>(list->levelEntries.size()), stored.real, kWrapLevelIndex);
+  while (left > 0) {
+    const NextEntry next = TakeNextLevel(*list, stored, left);
+    if (next.name.empty()) co_return nullptr;
+    if (const Ref<Object> level = co_await _levelAssetAssetContainer->GetLevelAsync(next.name, DestroyToken())) {
       co_return level;
     }
     if (IsDestroyed()) co_return nullptr;
-    LogError("未加载到对应资源 levelName: {}", name);
+    LogError("未加载到对应资源 levelName: {}", next.name);
     co_await MoveOnOneLevel();
+    left -= next.skipped + 1;
+    if (left <= 0) break;
+    stored = co_await ReadStoredLevel();
+    if (IsDestroyed()) co_return nullptr;
   }
   co_return nullptr;
 }

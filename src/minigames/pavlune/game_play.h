@@ -64,7 +64,8 @@ class GamePlay_Pavlune : public Component {
   // streak.
   Task<> UpdateLevel();
   // The loader as it once was: where the next level's template does not load, it moves both counters on past that
-  // entry and tries the next, at most once round the list.
+  // entry and tries the next, at most once round what it walks: to the end of the list, and past it the loop from
+  // entry 100 on.
   Task<Ref<Object>> LoadLevel_Old();
   // Load every template of the level list, or of the part that play goes round once past its end (entry 100 on), in
   // list order; each gives the entries that did not load, each logged: the name, or "#index" for an unnamed entry.

@@ -19,25 +19,26 @@ Task<StoredLevel> ReadStoredLevel() {
   co_return StoredLevel{.level = level, .real = real};
 }
 
-std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored) {
+NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::optional<int> most) {
   if (list.levelEntries.empty()) {
     LogError("The city's level list is empty; there is no level to play");
-    return "";
+    return {};
   }
   std::vector<std::string> names;
   names.reserve(list.levelEntries.size());
   for (const LevelEntry& entry : list.levelEntries) names.push_back(entry.levelName);
-  const LevelChoice choice = NextLevel(names, stored.level, stored.real, GamePlay_Pavlune::kWrapLevelIndex);
+  const LevelChoice choice = NextLevel(names, stored.level, stored.real, GamePlay_Pavlune::kWrapLevelIndex, most);
   for (const int skipped : choice.skipped) LogError("未加载到levelName  index: {}", skipped);
   if (choice.levelMoved) Progress().Raise(social::Level::City, choice.level);
   if (choice.realMoved) Progress().Put(social::Place::City, choice.real);
+  NextEntry next{.skipped = static_cast<int>(choice.skipped.size())};
   if (choice.index < 0) {
-    LogError("No entry of the city's level list names a level; there is no level to play");
-    return "";
+    LogError("No entry left in the city's level list names a level; there is no level to play");
+    return next;
   }
-  std::string name = names[static_cast<size_t>(choice.index)];
-  LogInfo("levelName: {}, realLevel: {}", name, choice.index);
-  return name;
+  next.name = names[static_cast<size_t>(choice.index)];
+  LogInfo("levelName: {}, realLevel: {}", next.name, choice.index);
+  return next;
 }
 
 Task<> MoveOnOneLevel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/async/task.h"
@@ -18,9 +19,15 @@ struct StoredLevel {
 
 // The two counters; a missing one reads 0.
 Task<StoredLevel> ReadStoredLevel();
-// The name of the entry to play from the stored counters, skipping unnamed entries and wrapping past the end
-// (`NextLevel`), and writing back whichever counter that moved, without waiting; "" when the list names none.
-std::string TakeNextLevel(const LevelManagerData& list, StoredLevel stored);
+struct NextEntry {
+  // "" when no entry left to pass over names a level.
+  std::string name;
+  // The unnamed entries passed over on the way.
+  int skipped = 0;
+};
+// The entry to play from the stored counters, skipping unnamed entries and wrapping past the end (`NextLevel`, which
+// passes over at most `most` entries), and writing back whichever counter that moved, without waiting.
+NextEntry TakeNextLevel(const LevelManagerData& list, StoredLevel stored, std::optional<int> most = {});
 // One level on: both counters go up by one, each as an addition that the service makes, the level as a raise above the
 // one this device knows. Completes once this device shows both moved on, so that the next level read after it finds
 // them, online or not.

@@ -314,7 +314,17 @@ class LevelUpkeepTest : public LevelListTest {
     container->levelList = list;
     Pavlune_QuoteHelper::Instance()->AddService(container);
     UseList(names);
+    Failures();
   }
+  // What the level routines logged for the entries they could not load, since the last time of asking.
+  std::vector<std::string> Failures() {
+    std::vector<std::string> lines;
+    for (const std::string& line : TakeLog(LogLevel::Error)) {
+      if (line.starts_with("未加载到")) lines.push_back(line);
+    }
+    return lines;
+  }
+  static std::string Lost(int index) { return fmt::format("未加载到对应资源 levelName: Lost{}", index); }
 };
 
 TEST_F(LevelUpkeepTest, TheWalksLoadEveryTemplateOfTheListOrOfItsLoopAndNameTheOnesThatFail) {
@@ -347,6 +357,39 @@ TEST_F(LevelUpkeepTest, TheOldLoaderPassesOverATemplateThatDoesNotLoadAndUpdateL
   EXPECT_EQ(LevelsWon(), 6);
   EXPECT_EQ(StoredInt("winningStreak"), 0) << "it is no win";
   TakeLog(LogLevel::Error);
+}
+
+// Where nothing loads, the old loader goes once round what it walks: from the stored entry to the end of the list, and
+// past it the loop from entry 100 on. The levels won rise by one for each entry it passes, and no more.
+TEST_F(LevelUpkeepTest, TheOldLoaderGoesAtMostOnceRoundWhatItWalks) {
+  struct Case {
+    std::string what;
+    int real;
+    std::vector<int> lost, unnamed;
+    int wantReal;
+    std::vector<std::string> wantFailures;
+  };
+  const auto unnamed = [](int index) { return fmt::format("未加载到levelName  index: {}", index); };
+  const std::vector<Case> cases = {
+      {"every entry of the loop", 100, {100, 101, 102}, {}, 103, {Lost(100), Lost(101), Lost(102)}},
+      {"past the end, the loop", 107, {100, 101, 102}, {}, 103, {Lost(100), Lost(101), Lost(102)}},
+      {"from entry 99, to the end", 99, {99, 100, 101, 102}, {}, 103, {Lost(99), Lost(100), Lost(101), Lost(102)}},
+      {"an unnamed entry on the way", 101, {100, 101}, {102}, 101, {Lost(101), unnamed(102), Lost(100)}},
+      {"the rest of the loop unnamed", 100, {100}, {101, 102}, 103, {Lost(100), unnamed(101), unnamed(102)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> names(103, "Park");
+    for (const int index : c.lost) names[static_cast<size_t>(index)] = fmt::format("Lost{}", index);
+    for (const int index : c.unnamed) names[static_cast<size_t>(index)] = "";
+    StoreReal(c.real);
+    progress->Stored(social::Level::City).Set(200);
+    UseLoadableList(names);
+    EXPECT_FALSE(Await(game->LoadLevel_Old()));
+    EXPECT_THAT(Failures(), ElementsAreArray(c.wantFailures));
+    EXPECT_EQ(LevelsWon(), 200 + static_cast<int>(c.wantFailures.size())) << "one for each entry passed";
+    EXPECT_EQ(Real(), c.wantReal);
+  }
 }
 
 // Without an item template a goal card shows a copy of the map item: the item keeps its size, and the copy is a

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "minigames/pavlune/city_rules.h"
 #include "minigames/pavlune/item_book.h"
 
@@ -16,9 +18,13 @@ TEST(CityRules, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEnd) {
     int index, wantLevel, wantReal;
     bool levelMoved, realMoved;
     std::vector<int> skipped;
+    std::optional<int> most = {};
   };
   std::vector<std::string> list(106, "L");
   list[3] = list[4] = list[105] = "";
+  // Past its end, a list of 103 whose entries from 99 on are unnamed goes round entries 100 to 102.
+  std::vector<std::string> loop(103, "L");
+  for (size_t i = 99; i < loop.size(); ++i) loop[i] = "";
   const std::vector<Case> cases = {
       {"a named entry", list, 2, 2, 2, 2, 2, false, false, {}},
       {"two unnamed entries move both counters twice", list, 3, 3, 5, 5, 5, true, true, {3, 4}},
@@ -28,10 +34,15 @@ TEST(CityRules, TheNextLevelSkipsUnnamedEntriesAndWrapsPastTheEnd) {
       {"a list shorter than 100 wraps to its last entry", {"A", "B"}, 7, 5, 1, 7, 1, false, true, {}},
       {"no named entry: once round, then nothing", {"", "", ""}, 0, 0, -1, 3, 3, true, true, {0, 1, 2}},
       {"an empty list", {}, 4, 4, -1, 4, 4, false, false, {}},
+      {"an unnamed loop: once round it, then nothing", loop, 100, 100, -1, 103, 103, true, true, {100, 101, 102}},
+      {"from before an unnamed loop: to the end", loop, 99, 99, -1, 103, 103, true, true, {99, 100, 101, 102}},
+      {"a short list from its last entry: that entry once", {"", "", ""}, 0, 2, -1, 1, 3, true, true, {2}},
+      {"at most two passed", {"", "", "A"}, 0, 0, -1, 2, 2, true, true, {0, 1}, 2},
+      {"a named entry within the bound", {"", "", "A"}, 0, 0, 2, 2, 2, true, true, {0, 1}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const LevelChoice choice = NextLevel(c.names, c.level, c.real, 100);
+    const LevelChoice choice = NextLevel(c.names, c.level, c.real, 100, c.most);
     EXPECT_EQ(choice.index, c.index);
     EXPECT_EQ(choice.level, c.wantLevel);
     EXPECT_EQ(choice.real, c.wantReal);
