@@ -25,11 +25,11 @@ class LevelDownloadTest : public CityTest {
   }
 
   static void SetReachability(NetworkReachability value) { Shared<VirtualDesktop>().reachability = value; }
-  // The lines of the checks, their outcome and the fetches since the last time of asking.
+  // The lines of the test hook, the checks, their outcome and the fetches since the last time of asking.
   std::vector<std::string> Said() {
     std::vector<std::string> lines;
     for (const std::string& line : TakeLog(LogLevel::Info)) {
-      for (const char* mark : {"次重连", "开始下载", "已下载", "已取消"}) {
+      for (const char* mark : {"测试函数被调用", "次重连", "开始下载", "已下载", "已取消"}) {
         if (line.find(mark) != std::string::npos) {
           lines.push_back(line);
           break;
@@ -147,11 +147,13 @@ TEST_F(LevelDownloadTest, TheTestHookFetchesTheFiveLevelsAfterThePlayersOwn) {
   TakeLog(LogLevel::Info);
   Await(downloader->TestFunction());
   Frames(2);
+  const std::vector<std::string> said = Said();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.front(), "测试函数被调用");
   std::vector<std::string> expected = {"开始下载"};
   for (int level = 8; level <= 12; ++level) expected.push_back(fmt::format("已下载/加载： L{}", level));
-  const std::vector<std::string> said = Said();
-  ASSERT_EQ(said.size(), expected.size());
-  for (size_t i = 0; i < said.size(); ++i) EXPECT_THAT(said[i], HasSubstr(expected[i]));
+  ASSERT_EQ(said.size(), expected.size() + 1);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_THAT(said[i + 1], HasSubstr(expected[i]));
   TakeLog(LogLevel::Error);
 }
 

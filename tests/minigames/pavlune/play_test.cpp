@@ -331,11 +331,14 @@ TEST_F(LevelUpkeepTest, TheWalksLoadEveryTemplateOfTheListOrOfItsLoopAndNameTheO
   std::vector<std::string> names(103, "Park");
   names[1] = "";
   names[2] = "Lost2";
+  names[100] = "Lost100";
   names[101] = "Lost101";
   StoreReal(0);
   UseLoadableList(names);
-  EXPECT_THAT(Await(game->LevelLoadTest()), ElementsAre("#1", "Lost2", "Lost101"));
-  EXPECT_THAT(Await(game->LevelCircleTest()), ElementsAre("Lost101"));
+  EXPECT_THAT(Await(game->LevelLoadTest()), ElementsAre("#1", "Lost2", "Lost100", "Lost101"));
+  EXPECT_THAT(Failures(), ElementsAre("未加载到levelName  index: 1", Lost(2), Lost(100), Lost(101)));
+  EXPECT_THAT(Await(game->LevelCircleTest()), ElementsAre("Lost100", "Lost101")) << "the loop starts at entry 100";
+  EXPECT_THAT(Failures(), ElementsAre(Lost(100), Lost(101)));
   EXPECT_EQ(Real(), 0) << "a walk moves nobody on";
   TakeLog(LogLevel::Error);
 }
@@ -349,6 +352,7 @@ TEST_F(LevelUpkeepTest, TheOldLoaderPassesOverATemplateThatDoesNotLoadAndUpdateL
   EXPECT_FALSE(game->HasPreloadedLevel()) << "the loader of play keeps to its entry";
   EXPECT_EQ(Real(), 2);
   EXPECT_TRUE(Await(game->LoadLevel_Old()));
+  EXPECT_THAT(Failures(), ElementsAre(Lost(2)));
   EXPECT_EQ(Real(), 3);
   EXPECT_EQ(LevelsWon(), 5);
 
