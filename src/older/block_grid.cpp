@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kShadowAlpha = 0.5f;
 constexpr float kGhostScale = 1.2f;
-constexpr float kGemOnBoardScale = 0.7f;
+constexpr float kGemScale = 0.7f;
 constexpr Vec2 kRaisedOffset{-10, 10};
 constexpr float kBlockSpaceRatio = 10;  // A cell's edge over the gap beside it.
 
@@ -20,6 +20,17 @@ bool IsNamedColour(std::string_view type) {
     if (type == colour) return true;
   }
   return IsGem(type);
+}
+
+// The gem of a tray's cell over its tile, made on its first use and then kept.
+void ShowGemIcon(Object& blockObject, Ref<Object> icon, Sprite sprite) {
+  if (!icon) {
+    icon = frame::UiTools::CreateFullUiUnder(blockObject, "icon_gem");
+    icon->Add<Image>()->SetRaycastTarget(false);
+    icon->SetLocalScale(kGemScale);
+  }
+  ShowSprite(*icon->Get<Image>(), std::move(sprite));
+  icon->SetActive(true);
 }
 
 }  // namespace
@@ -76,6 +87,10 @@ void BlockGrid::RefreshBlockShow(Cell pos) const {
   const std::string type = block.blockType.value_or("");
   const bool gem = block.blockType && IsGem(type);
 
+  // A tray's gem stands raised on its own gem tile, the gem drawn by the block image's first child.
+  const bool gemOnTray = gem && block.occupied && block.hasShadow;
+  const Ref<Object> gemIcon = blockObject.ChildCount() > 0 ? blockObject.Child(0) : Ref<Object>();
+  if (gemIcon && !gemOnTray) gemIcon->SetActive(false);
   if (!block.blockType) {
     ShowSprite(*blockImg, Sprite(), Color::Clear());
     blockObject.SetAnchoredPosition(Vec2(0));
@@ -83,9 +98,13 @@ void BlockGrid::RefreshBlockShow(Cell pos) const {
   } else if (!block.occupied) {
     ShowSprite(*blockImg, FindSprite("tip_bg"));
     blockObject.SetLocalScale(kGhostScale);
+  } else if (gemOnTray) {
+    ShowSprite(*blockImg, FindSprite("gem_block_bg"));
+    blockObject.SetLocalScale(1);
+    ShowGemIcon(blockObject, gemIcon, BlockSprite(type));
   } else {
     ShowSprite(*blockImg, BlockSprite(type));
-    blockObject.SetLocalScale(gem && !block.hasShadow ? kGemOnBoardScale : 1.f);
+    blockObject.SetLocalScale(gem ? kGemScale : 1.f);
   }
   if (block.blockType) blockObject.SetAnchoredPosition(block.hasShadow ? kRaisedOffset : Vec2(0));
 

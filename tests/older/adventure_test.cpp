@@ -22,6 +22,7 @@
 #include "older/panel_calendar.h"
 #include "older/panel_game.h"
 #include "older/rule_tables.h"
+#include "older/tray_dealer.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::older {
@@ -230,6 +231,45 @@ TEST_F(OlderAdventure, AGemLevelCountsItsGemsDownAndALostLevelCanBeRetried) {
   RunUntil([] { return Top() == "PanelGame"; });
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 0);
   EXPECT_TRUE(PanelGame::Its()->ScoreMode());
+}
+
+// A gem stands on its gem tile wherever it is: on the board the tile is the cell's background and the gem is drawn
+// smaller over it; in a tray, where the cell's background is the shadow, the raised block is the tile and the gem is
+// drawn on it by its first child, which the next piece without a gem hides again.
+TEST_F(OlderAdventure, AGemInATrayStandsOnItsTileAsItDoesOnTheBoard) {
+  OpenCalendar();
+  LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 2}}, .hasTarget = true};
+  level.board.push_back({.pos = {3, 0}, .color = "", .gem = "red"});
+  EnterLevel(level, true);
+  Wait(1);  // The pieces have grown into their trays.
+  PanelGame& game = *PanelGame::Its();
+  const BlockGrid& board = game.BoardView();
+  EXPECT_EQ(board.View({3, 0})->GetSprite().Name(), "gem_block_bg");
+  EXPECT_EQ(board.BlockImage({3, 0})->GetSprite().Name(), "gem_red");
+  EXPECT_NEAR(board.BlockImage({3, 0})->GetObject().LocalScale().x, 0.7f, 1e-5);
+
+  BottomMatrixData& tray = game.Game().trays[0];
+  tray = {.shape = {{0, 0}, {1, 0}}, .blockType = "blue", .gemType = "gem_red", .gemPos = {1, 0}};
+  game.Dealer().ShowTray(0);
+  const BlockGrid& grid = game.TrayViews()[0];
+  const Ref<Image> raised = grid.BlockImage({1, 0});
+  EXPECT_EQ(raised->GetSprite().Name(), "gem_block_bg");
+  EXPECT_NEAR(raised->GetObject().LocalScale().x, 1, 1e-5);
+  EXPECT_EQ(Vec2(raised->GetObject().AnchoredPosition()), Vec2(-10, 10));
+  EXPECT_EQ(grid.View({1, 0})->GetColor(), (Color{0, 0, 0, 0.5f})) << "the shadow under it";
+  ASSERT_EQ(raised->GetObject().ChildCount(), 1);
+  const Ref<Object> icon = raised->GetObject().Child(0);
+  EXPECT_TRUE(icon->IsActiveInHierarchy());
+  EXPECT_EQ(icon->Get<Image>()->GetSprite().Name(), "gem_red");
+  EXPECT_NEAR(icon->LocalScale().x, 0.7f, 1e-5);
+  EXPECT_EQ(grid.BlockImage({0, 0})->GetSprite().Name(), "blue");
+  Look("older-tray-gem");
+
+  tray = {.shape = {{0, 0}, {1, 0}}, .blockType = "green"};
+  game.Dealer().ShowTray(0);
+  EXPECT_EQ(raised->GetSprite().Name(), "green");
+  EXPECT_FALSE(icon->IsActiveInHierarchy());
+  EXPECT_EQ(raised->GetObject().ChildCount(), 1) << "the gem's child is kept for the next gem";
 }
 
 // A won level's title is the "Zembrel" effect, 400 below its area's point and with its sound; a lost one's is the
