@@ -59,6 +59,8 @@ void GroupSettings::Init() {
   btnTerms->click = [this] { OpenPage("terms.html"); };
   btnLanguage->click = [this] { LanguageOnClick(); };
   btnCloseLang->click = [this] { CloseWindowLang(); };
+  // A tap beside the window closes it.
+  if (const Ref<Object> dim = GetObject().Find("Dim")) frame::UiTools::SetUiClick(*dim, [this] { Close(); }, false);
 }
 
 void GroupSettings::Refresh() {

@@ -83,9 +83,12 @@ void PanelGame::Init() {
   frame::DoActionEndOfFrame([self = Ref<PanelGame>(this)] {
     if (self) self->RefreshScreenParameters();
   });
-  btnSettings->click = [] {
+  // Not over a game that has ended: its result is on the way.
+  btnSettings->click = [this] {
+    if (game.gameData.isEnd) return;
     frame::Global::Its().ToPool(GlobalKeys::FromPanelStart, false);
     frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
+    frame::AudioSystem::Its().PlaySound("ClickUI");
   };
   btnBack->click = [this] { OnBack(); };
   FillDebugMenu(*uisDebug, PlayDebugOptions());

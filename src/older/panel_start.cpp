@@ -94,6 +94,7 @@ void PanelStart::Init() {
   btnSettings->click = [] {
     frame::Global::Its().ToPool(GlobalKeys::FromPanelStart, true);
     frame::UiFrame::Push(std::string(UiGroups::GroupSettings), false);
+    frame::AudioSystem::Its().PlaySound("ClickUI");
   };
 }
 

@@ -24,6 +24,7 @@
 #include "headless/screen.h"
 #include "older/debug_menu.h"
 #include "older/game_const.h"
+#include "older/game_ending.h"
 #include "older/main_matrix_intro.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
@@ -727,6 +728,35 @@ TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   Tap("Window/Links/Privacy");
   EXPECT_TRUE(IsVisible("Window/NoLink"));
   Look("older-settings-start");
+}
+
+// The settings window opens with a click, from the start screen and from the board, and a tap beside it closes it
+// while a tap on it does not. Over a board that has died it does not open: the game's result is on its way.
+TEST_F(OlderPlay, SettingsOpenWithAClickAndCloseWithATapBesideButNotOverADeadBoard) {
+  State().classicPlayCount = 6;
+  Start();
+  ASSERT_EQ(Top(), "PanelStart");
+  for (const char* settings : {"PanelStart/Settings", "PanelGame/Settings"}) {
+    TakeSounds();
+    Tap(settings);
+    RunUntil([] { return Top() == "GroupSettings"; });
+    EXPECT_EQ(std::ranges::count(TakeSounds(), "Button_UIClick"), 1) << settings;  // The clip of "ClickUI".
+    TryTap("GroupSettings/Window/Ribbon/Title");
+    Wait(0.2);
+    EXPECT_EQ(Top(), "GroupSettings") << settings;
+    Tap("GroupSettings/Dim");
+    RunUntil([] { return Top() != "GroupSettings"; });
+    if (Top() == "PanelStart") Tap("Classic");
+    RunUntil([] { return Top() == "PanelGame"; });
+  }
+
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  game.Ending().DealDead();  // No offer for a score below 200.
+  TryTap("PanelGame/Settings");
+  Wait(0.2);
+  EXPECT_EQ(Top(), "PanelGame");
+  RunUntil([] { return Top() == "PanelClassicOver"; });
 }
 
 // Unless a native ad has the room: with its switch at 1 the buttons still wait, but no window opens.
