@@ -49,6 +49,7 @@ void PanelGame::Describe(Fields<PanelGame>& f) {
 void PanelGame::ConfigAndSaveForStartNew() {
   State().gameRunning = false;
   Shared<RestoredGame>().game.reset();
+  SaveNow();
 }
 
 void PanelGame::ReloadRuleTables() {

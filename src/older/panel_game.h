@@ -45,7 +45,8 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
  public:
   static void Describe(Fields<PanelGame>& f);
 
-  // Drops the running game, so that the next showing starts a new one.
+  // Drops the running game and writes the state at once, so that the next showing, or the next launch, starts a new
+  // one.
   static void ConfigAndSaveForStartNew();
   // Writes the state, with the running game when there is one.
   static void SaveNow();

@@ -477,6 +477,20 @@ TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
   EXPECT_EQ(read->classicPlayCount, 1);
 }
 
+// A game given up is gone from the file at once: a kill right after Replay does not bring it back.
+TEST_F(OlderPlay, AGameGivenUpByReplayIsGoneFromTheFileAtOnce) {
+  StartOn(TwoRowsToClear(100, 0));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  Wait(1);
+  std::shared_ptr<AttrGameGlobal> read;
+  ASSERT_TRUE(OnDisk(read));
+  Tap("PanelGame/Settings");
+  RunUntil([] { return Top() == "GroupSettings"; });
+  Tap("Window/Replay");
+  EXPECT_FALSE(OnDisk(read));
+}
+
 // A daily level left running at the last launch waits for its day; opening the calendar meanwhile keeps it in the file.
 TEST_F(OlderPlay, ADailyLevelLeftRunningStaysSavedWhileThePlayerGoesToTheCalendar) {
   State().classicPlayCount = 6;
