@@ -1,5 +1,8 @@
 #include "older/group_rate_us.h"
 
+#include "engine/core/shared.h"
+#include "engine/host/device.h"
+#include "engine/host/settings_file.h"
 #include "frame/deferred_actions.h"
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
@@ -20,6 +23,16 @@ void GroupRateUs::Describe(Fields<GroupRateUs>& f) {
   f.Base<frame::UiGroupSingleton<GroupRateUs>>();
   f.Add(FIELD(windowRateUs)).Add(FIELD(parentStars)).Add(FIELD(btnOK)).Add(FIELD(btnCloseWindow));
   f.Add(FIELD(textNoStore));
+}
+
+void GroupRateUs::Init() {
+  UiGroupSingleton<GroupRateUs>::Init();
+  const SettingsFile links = SettingsFile::Load("links");
+#ifdef __ANDROID__
+  storeUrl = links.String("androidURL");
+#else
+  storeUrl = links.String("iOSURL");
+#endif
 }
 
 void GroupRateUs::Refresh() {
@@ -53,6 +66,10 @@ void GroupRateUs::StarClicked(int index) {
 void GroupRateUs::OkClicked() {
   if (_activeStarCount == 0) return;
   if (_activeStarCount == kStars) {
+    if (!storeUrl.empty() && Shared<Device>().OpenUrl(storeUrl)) {
+      frame::UiFrame::Pop(1);
+      return;
+    }
     // There is no store to send the player to: say so, and keep the window until they close it.
     textNoStore->SetActive(true);
     return;

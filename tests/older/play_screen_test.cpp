@@ -25,6 +25,7 @@
 #include "older/debug_menu.h"
 #include "older/game_const.h"
 #include "older/game_ending.h"
+#include "older/group_rate_us.h"
 #include "older/main_matrix_intro.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
@@ -816,6 +817,22 @@ TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADayWhereNoNativeAdIsShown) {
     Tap("GameOver/Continue");
     RunUntil([] { return Top() == "PanelGame"; });
   }
+}
+
+// Five stars open the platform's store page when the game has one, and the window goes.
+TEST_F(OlderPlay, FiveStarsOpenTheStorePageWhenTheGameHasOne) {
+  Start();
+  State().NativeADSwitch = 0;  // A native ad would have the rating's place.
+  frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
+  frame::Global::Its().ToPool(GlobalKeys::NormalScore, 3000);
+  frame::UiFrame::Push("PanelClassicOver", true);
+  RunUntil([] { return Top() == "GroupRateUs"; });
+  GroupRateUs::Its()->storeUrl = "https://store.test/zembrel";
+  Tap("Window/Stars/Star[4]");
+  Tap("Window/OK");
+  EXPECT_EQ(Shared<VirtualDesktop>().openedLinks, std::vector<std::string>{"https://store.test/zembrel"});
+  EXPECT_FALSE(IsVisible("Window/NoStore"));
+  RunUntil([] { return Top() == "PanelClassicOver"; });
 }
 
 // The new-best layout: the badge pops, and only then the title effect shows and the caption fades in; confetti flies
