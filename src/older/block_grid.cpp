@@ -70,6 +70,13 @@ void BlockGrid::Init(Ref<Object> parent, const Ref<Image>& cellTemplate, int len
       RefreshBlockShow({x, y});
     }
   }
+  // A raised block reaches over the cells above it and to its left, so those are drawn before it: no cell's shadow
+  // then lies over a block.
+  if (hasShadow) {
+    for (int y = lenY - 1; y >= 0; --y) {
+      for (int x = 0; x < lenX; ++x) views[Index({x, y})]->GetObject().SetAsLastSibling();
+    }
+  }
 }
 
 void BlockGrid::RefreshBlockShow(Cell pos) const {

@@ -375,6 +375,26 @@ TEST_F(OlderPlay, TheLongestPiecesKeepTheScreensMarginInTheirTrays) {
 
 // A piece comes into its tray growing from a fifth of its size, with a light where it lands. The three pieces after
 // the last one placed come 0.2 s later, once the placement's rule has run, not at once.
+// A tray's block stands raised up and to the left over its shadow, so it reaches over the cells above it and to its
+// left: those are drawn before it, and their shadows never lie over it.
+TEST_F(OlderPlay, ATraysRaisedBlocksAreDrawnOverTheShadowsOfTheCellsThatTheyReachOver) {
+  Start();
+  RunUntil([] { return PanelGame::Its()->IsReady(); });
+  int trays = 0;
+  for (const BlockGrid& grid : PanelGame::Its()->TrayViews()) {
+    ++trays;
+    const auto order = [&grid](int x, int y) { return grid.View({x, y})->GetObject().SiblingIndex(); };
+    for (int x = 0; x < kBottomLen; ++x) {
+      for (int y = 0; y < kBottomLen; ++y) {
+        if (y + 1 < kBottomLen) EXPECT_LT(order(x, y + 1), order(x, y)) << x << ", " << y << " and the cell above";
+        if (x > 0) EXPECT_LT(order(x - 1, y), order(x, y)) << x << ", " << y << " and the cell to the left";
+      }
+    }
+  }
+  EXPECT_EQ(trays, kTraySlots);
+  Look("older-trays");
+}
+
 TEST_F(OlderPlay, PiecesGrowIntoTheirTraysAndTheNextThreeCome0Point2SecondsAfterTheLast) {
   SavedGame saved = TwoRowsToClear(100, 0);
   saved.trays[1].used = saved.trays[2].used = true;
