@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
+#include "engine/scene/object_tweens.h"
 #include "frame/global.h"
 #include "older/board_fill.h"
 #include "older/goal_count.h"
@@ -13,12 +14,26 @@
 #include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "older/tutorial_guide.h"
+#include "ui/stepped_animations.h"
 
 namespace zembrel::older {
 namespace {
 
 constexpr float kIntroFillRow = 0.08f;
 constexpr float kTutorialFillRow = 0.1f;
+// Once a classic game's pieces are dealt, its settings button and best score pop in past their size and settle, and its
+// score a little further.
+constexpr float kWidgetPeak = 1.4f / 1.2f;
+constexpr float kScorePeak = 1.2f;
+constexpr float kWidgetGrowSeconds = 0.2f;
+constexpr float kWidgetSettleSeconds = 0.1f;
+constexpr float kLastStepFadeIn = 0.3f;
+
+void PopIn(const Ref<Object>& widget, float peak) {
+  widget->SetActive(true);
+  widget->SetLocalScale(0);
+  Sequence().Append(TweenScale(widget, peak, kWidgetGrowSeconds)).Append(TweenScale(widget, 1, kWidgetSettleSeconds));
+}
 
 // The level's opening cells on the board.
 void LayOut(MainMatrix& board, const LevelInfo& level) {
@@ -43,7 +58,6 @@ void GameOpenings::StartClassic() {
   screen->BeginGame();
   SavedGame& game = screen->Game();
   game.tutorialIdx = kNoTutorial;
-  screen->SettingsButton().GetObject().SetActive(true);
   State().gameRunning = true;
   game.board = MainMatrix(kMainLen, kMainLen, true, false);
   game.gameData = GameData{.leftReviveTimes = kClassicRevives};
@@ -79,7 +93,6 @@ void GameOpenings::Restore(const SavedGame& saved) {
   screen->BeginGame();
   SavedGame& game = screen->Game();
   game.tutorialIdx = kNoTutorial;
-  screen->SettingsButton().GetObject().SetActive(true);
   State().gameRunning = true;
   TakeUp(game, saved);
   game.classicData = saved.classicData ? saved.classicData : ClassicData{};
@@ -102,7 +115,11 @@ Task<> GameOpenings::ClassicIntro(int serial, bool isContinue) {
     co_await screen->Fill().FillAllThenReturn(isContinue ? 0 : kIntroFillRow,
                                               isContinue ? kTutorialFillRow : kIntroFillRow);
   }
-  if (serial == screen->Serial()) screen->Dealer().DealOrRestoreTrays(serial, isContinue);
+  if (serial != screen->Serial()) co_return;
+  screen->Dealer().DealOrRestoreTrays(serial, isContinue);
+  PopIn(Ref<Object>(&screen->SettingsButton().GetObject()), kWidgetPeak);
+  PopIn(screen->BestScoreGroup(), kWidgetPeak);
+  PopIn(Ref<Object>(&screen->ScoreText()->GetObject()), kScorePeak);
 }
 
 void GameOpenings::StartAdventure(bool isGem, std::optional<SavedGame> saved) {
@@ -110,9 +127,7 @@ void GameOpenings::StartAdventure(bool isGem, std::optional<SavedGame> saved) {
   SavedGame& game = screen->Game();
   game.tutorialIdx = kNoTutorial;
   game.classicData.reset();
-  screen->BestScoreGroup()->SetActive(false);
-  screen->ScoreText()->GetObject().SetActive(false);  // A daily level counts its targets, not its score.
-  screen->SettingsButton().GetObject().SetActive(true);
+  // A daily level counts its targets, not its score.
   screen->Revival().Hide();
   screen->NoSpaceNotice()->SetActive(false);
   State().gameRunning = true;
@@ -159,6 +174,7 @@ Task<> GameOpenings::AdventureOpening(int serial, bool isContinue) {
   }
   if (serial != screen->Serial()) co_return;
   screen->BackButton().GetObject().SetActive(true);
+  screen->SettingsButton().GetObject().SetActive(true);
   screen->Dealer().DealOrRestoreTrays(serial, isContinue);
 }
 
@@ -197,8 +213,15 @@ void GameOpenings::StartTutorial(int idx, std::optional<SavedGame> saved) {
   game.gameData.enableDrag = false;
   screen->ShowBoard();
   screen->RefreshScore();
-  screen->SettingsButton().GetObject().SetActive(idx >= TutorialGuide::kLastStep);
-  if (idx >= TutorialGuide::kLastStep) state.firstPlay = false;
+  // The first two steps show the board alone; the last brings in the settings and the scores.
+  if (idx >= TutorialGuide::kLastStep) {
+    for (const Ref<Object>& widget : {Ref<Object>(&screen->SettingsButton().GetObject()), screen->BestScoreGroup(),
+                                      Ref<Object>(&screen->ScoreText()->GetObject())}) {
+      widget->SetActive(true);
+      ui::AllUiFromClearToOriginColor(widget, kLastStepFadeIn);
+    }
+    state.firstPlay = false;
+  }
   TutorialStep(screen->Serial(), idx, continued, step->piece).Forget();
 }
 

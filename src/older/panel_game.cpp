@@ -179,10 +179,12 @@ void PanelGame::BeginGame() {
   ++gameSerial;
   mainMatrix->Stop();
   frame::MyAsync::Its().StopRepeatable("AnimBottomMatrix");
+  // Each opening shows the buttons and the scores that its game has, when it is ready for them.
   btnBack->GetObject().SetActive(false);
+  btnSettings->GetObject().SetActive(false);
   targets->Hide();
-  bestScore->SetActive(true);
-  textScore->GetObject().SetActive(true);
+  bestScore->SetActive(false);
+  textScore->GetObject().SetActive(false);
   game.gemModeData.reset();
   game.scoreModeData.reset();
   frame::MyAsync::Its().Stop("AnimMainMatrixFillAllThenReturn");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <fmt/ranges.h>
@@ -547,6 +548,56 @@ TEST(OlderIntro, PatternsAreDrawnByWeightFromTheHour) {
   EXPECT_EQ(MainMatrixIntro::HourSeed(at1405), 2026030214);
   EXPECT_EQ(MainMatrixIntro::HourSeed(DateTime::Utc(2026, 3, 2, 14, 55).UnixMillis()), 2026030214);
   EXPECT_EQ(MainMatrixIntro::HourSeed(DateTime::Utc(2026, 3, 2, 15, 0).UnixMillis()), 2026030215);
+}
+
+// The board opens alone. A classic game's settings button and scores pop in past their size once its pieces are
+// dealt, the score a little further, and settle; the tutorial shows them only from its last step, fading in.
+TEST_F(OlderPlay, TheSettingsAndTheScoresComeInOnceTheBoardHasOpened) {
+  const auto shown = [this] {
+    return std::vector<bool>{IsVisible("PanelGame/Settings"), IsVisible("PanelGame/Best"),
+                             IsVisible("PanelGame/Score")};
+  };
+  const std::vector<bool> none(3, false);
+  const std::vector<bool> all(3, true);
+  Start();  // A player below the Home rule: the board opens after a moment.
+  PanelGame& game = *PanelGame::Its();
+  ASSERT_FALSE(game.IsReady());
+  EXPECT_EQ(shown(), none) << "during the board's intro";
+  RunUntil([&game] { return game.IsReady(); });
+  const auto scales = [this] {
+    std::vector<float> found;
+    for (const char* path : {"PanelGame/Settings", "PanelGame/Best", "PanelGame/Score"}) {
+      found.push_back(Find(path)->LocalScale().x);
+    }
+    return found;
+  };
+  for (float scale : scales()) EXPECT_LT(scale, 0.5f) << "growing from nothing";
+  std::vector<float> peak(3, 0);
+  for (const double began = Time::Seconds(); Time::Seconds() - began < 0.4;) {
+    Frames(1);
+    const std::vector<float> now = scales();
+    for (size_t i = 0; i < now.size(); ++i) peak[i] = std::max(peak[i], now[i]);
+  }
+  EXPECT_NEAR(peak[0], 1.4f / 1.2f, 0.01f);
+  EXPECT_NEAR(peak[1], 1.4f / 1.2f, 0.01f);
+  EXPECT_NEAR(peak[2], 1.2f, 0.01f);
+  EXPECT_EQ(scales(), std::vector<float>(3, 1));
+  EXPECT_EQ(shown(), all);
+
+  RestartWorld([&] { std::filesystem::remove(DataPath() / kSaveFile); });
+  Start(true);
+  RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
+  EXPECT_EQ(shown(), none) << "the first tutorial step";
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(1, {4, 3}));
+  RunUntil([] { return PanelGame::Its()->TutorialIdx() == 1 && PanelGame::Its()->Data().enableDrag; });
+  EXPECT_EQ(shown(), none) << "the second tutorial step";
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(1, {2, 4}));
+  RunUntil([] { return PanelGame::Its()->TutorialIdx() == 2; });
+  Frames(2);
+  EXPECT_EQ(shown(), all) << "the last tutorial step";
+  EXPECT_LT(Find("PanelGame/Score")->Get<Text>()->GetColor().a, 1) << "fading in";
+  Wait(0.4);
+  EXPECT_EQ(Find("PanelGame/Score")->Get<Text>()->GetColor().a, 1);
 }
 
 TEST_F(OlderPlay, ANewPlayerIsShownThreeTutorialStepsThatBecomeAClassicGame) {
