@@ -120,6 +120,7 @@ Task<> GameOpenings::ClassicIntro(int serial, bool isContinue) {
   PopIn(Ref<Object>(&screen->SettingsButton().GetObject()), kWidgetPeak);
   PopIn(screen->BestScoreGroup(), kWidgetPeak);
   PopIn(Ref<Object>(&screen->ScoreText()->GetObject()), kScorePeak);
+  screen->UseDebug();
 }
 
 void GameOpenings::StartAdventure(bool isGem, std::optional<SavedGame> saved) {
@@ -175,6 +176,7 @@ Task<> GameOpenings::AdventureOpening(int serial, bool isContinue) {
   if (serial != screen->Serial()) co_return;
   screen->BackButton().GetObject().SetActive(true);
   screen->SettingsButton().GetObject().SetActive(true);
+  screen->UseDebug();
   screen->Dealer().DealOrRestoreTrays(serial, isContinue);
 }
 
@@ -220,6 +222,7 @@ void GameOpenings::StartTutorial(int idx, std::optional<SavedGame> saved) {
       widget->SetActive(true);
       ui::AllUiFromClearToOriginColor(widget, kLastStepFadeIn);
     }
+    screen->UseDebug();
     state.firstPlay = false;
   }
   TutorialStep(screen->Serial(), idx, continued, step->piece).Forget();

@@ -182,6 +182,7 @@ void PanelGame::BeginGame() {
   // Each opening shows the buttons and the scores that its game has, when it is ready for them.
   btnBack->GetObject().SetActive(false);
   btnSettings->GetObject().SetActive(false);
+  btnDebug->GetObject().SetActive(false);
   targets->Hide();
   bestScore->SetActive(false);
   textScore->GetObject().SetActive(false);

@@ -84,8 +84,11 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   // of a game that has been replaced ends when it sees another.
   SavedGame& Game() { return game; }
   int Serial() const { return gameSerial; }
-  // Ends what the game before left running, clears the score display, and gives the new game its serial.
+  // Ends what the game before left running, clears the score display, hides the buttons, and gives the new game its
+  // serial.
   void BeginGame();
+  // Shows the developer's button, with the developer's keys; an opening calls it once its game is ready.
+  void UseDebug();
   // The board as shown, ghosts included, and the grids of the trays.
   BlockGrid& BoardView() { return main; }
   std::vector<BlockGrid>& TrayViews() { return bottoms; }
@@ -128,7 +131,6 @@ class PanelGame : public frame::UiGroupSingleton<PanelGame> {
   void OnBack();
   void OnQuit() override;
   void OnPause(bool paused) override;
-  void UseDebug();
 
   void BeginDrag(int idx, const PointerEvent& event);
   void OnDrag(const PointerEvent& event);

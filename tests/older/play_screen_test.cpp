@@ -551,14 +551,16 @@ TEST(OlderIntro, PatternsAreDrawnByWeightFromTheHour) {
 }
 
 // The board opens alone. A classic game's settings button and scores pop in past their size once its pieces are
-// dealt, the score a little further, and settle; the tutorial shows them only from its last step, fading in.
+// dealt, the score a little further, and settle; the tutorial shows them only from its last step, fading in. The
+// developer's button comes with them.
 TEST_F(OlderPlay, TheSettingsAndTheScoresComeInOnceTheBoardHasOpened) {
   const auto shown = [this] {
-    return std::vector<bool>{IsVisible("PanelGame/Settings"), IsVisible("PanelGame/Best"),
-                             IsVisible("PanelGame/Score")};
+    return std::vector<bool>{IsVisible("PanelGame/Settings"), IsVisible("PanelGame/Best"), IsVisible("PanelGame/Score"),
+                             IsVisible("PanelGame/Debug")};
   };
-  const std::vector<bool> none(3, false);
-  const std::vector<bool> all(3, true);
+  const std::vector<bool> none(4, false);
+  const std::vector<bool> all(4, true);
+  Shared<LaunchOptions>().dev = true;
   Start();  // A player below the Home rule: the board opens after a moment.
   PanelGame& game = *PanelGame::Its();
   ASSERT_FALSE(game.IsReady());
@@ -585,6 +587,7 @@ TEST_F(OlderPlay, TheSettingsAndTheScoresComeInOnceTheBoardHasOpened) {
   EXPECT_EQ(shown(), all);
 
   RestartWorld([&] { std::filesystem::remove(DataPath() / kSaveFile); });
+  Shared<LaunchOptions>().dev = true;
   Start(true);
   RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
   EXPECT_EQ(shown(), none) << "the first tutorial step";
