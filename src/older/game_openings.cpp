@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
-#include "engine/scene/object_tweens.h"
 #include "frame/global.h"
 #include "older/board_fill.h"
 #include "older/goal_count.h"
@@ -15,6 +14,7 @@
 #include "older/tray_dealer.h"
 #include "older/tutorial_guide.h"
 #include "ui/stepped_animations.h"
+#include "ui/ui_animation.h"
 
 namespace zembrel::older {
 namespace {
@@ -25,15 +25,7 @@ constexpr float kTutorialFillRow = 0.1f;
 // score a little further.
 constexpr float kWidgetPeak = 1.4f / 1.2f;
 constexpr float kScorePeak = 1.2f;
-constexpr float kWidgetGrowSeconds = 0.2f;
-constexpr float kWidgetSettleSeconds = 0.1f;
 constexpr float kLastStepFadeIn = 0.3f;
-
-void PopIn(const Ref<Object>& widget, float peak) {
-  widget->SetActive(true);
-  widget->SetLocalScale(0);
-  Sequence().Append(TweenScale(widget, peak, kWidgetGrowSeconds)).Append(TweenScale(widget, 1, kWidgetSettleSeconds));
-}
 
 // The level's opening cells on the board.
 void LayOut(MainMatrix& board, const LevelInfo& level) {
@@ -117,9 +109,9 @@ Task<> GameOpenings::ClassicIntro(int serial, bool isContinue) {
   }
   if (serial != screen->Serial()) co_return;
   screen->Dealer().DealOrRestoreTrays(serial, isContinue);
-  PopIn(Ref<Object>(&screen->SettingsButton().GetObject()), kWidgetPeak);
-  PopIn(screen->BestScoreGroup(), kWidgetPeak);
-  PopIn(Ref<Object>(&screen->ScoreText()->GetObject()), kScorePeak);
+  ui::UIAnimation::PopIn(Ref<Object>(&screen->SettingsButton().GetObject()), kWidgetPeak);
+  ui::UIAnimation::PopIn(screen->BestScoreGroup(), kWidgetPeak);
+  ui::UIAnimation::PopIn(Ref<Object>(&screen->ScoreText()->GetObject()), kScorePeak);
   screen->UseDebug();
 }
 

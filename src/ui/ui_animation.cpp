@@ -32,6 +32,14 @@ Task<> UIAnimation::DoBlackFadeIn(Ref<Image> image, float duration) {
   return TweenColor(image, Color::Clear(), duration).AsTask();
 }
 
+Tween UIAnimation::PopIn(const Ref<Object>& object, float peak) {
+  constexpr float kGrowSeconds = 0.2f;
+  constexpr float kSettleSeconds = 0.1f;
+  object->SetActive(true);
+  object->SetLocalScale(0);
+  return Sequence().Append(TweenScale(object, peak, kGrowSeconds)).Append(TweenScale(object, 1, kSettleSeconds));
+}
+
 ZEMBREL_COMPONENT(PanelAnimation);
 
 void PanelAnimation::OnCreate() {

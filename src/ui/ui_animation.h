@@ -18,6 +18,8 @@ class UIAnimation : public Component {
   // Lowers the alpha of the object's canvas group every second frame, until none is left.
   static Task<> DoPanelExitAnimation(Ref<Object> transform, float fadePerFrame);
   static Task<> DoBlackFadeIn(Ref<Image> image, float duration);
+  // Switches the object on and grows it from nothing to `peak` in 0.2 s of game time, then settles it at 1 in 0.1 s.
+  static Tween PopIn(const Ref<Object>& object, float peak);
 };
 
 // Pops the panel on its object each time that enters.

@@ -1,23 +1,15 @@
 #include "puzzle/play/play_hud.h"
 
-#include "engine/scene/object_tweens.h"
 #include "puzzle/play/effect_theme.h"
 #include "ui/stepped_animations.h"
+#include "ui/ui_animation.h"
 
 namespace zembrel::puzzle {
 namespace {
 
 constexpr float kBestPopScale = 1.3f;
 constexpr float kScorePopScale = 1.2f;
-constexpr float kGrowSeconds = 0.2f;
-constexpr float kSettleSeconds = 0.1f;
 constexpr float kFadeInSeconds = 0.3f;
-
-void PopIn(const Ref<Object>& object, float peak) {
-  object->SetActive(true);
-  object->SetLocalScale(0);
-  Sequence().Append(TweenScale(object, peak, kGrowSeconds)).Append(TweenScale(object, 1, kSettleSeconds));
-}
 
 }  // namespace
 
@@ -45,9 +37,9 @@ void PlayHud::Prepare(const Game& game) {
 }
 
 void PlayHud::RevealClassic() {
-  PopIn(iconBestScore, kBestPopScale);
-  PopIn(textBestScore, kBestPopScale);
-  PopIn(textScore, kScorePopScale);
+  ui::UIAnimation::PopIn(iconBestScore, kBestPopScale);
+  ui::UIAnimation::PopIn(textBestScore, kBestPopScale);
+  ui::UIAnimation::PopIn(textScore, kScorePopScale);
 }
 
 void PlayHud::RevealLevel() {
