@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
@@ -55,6 +56,12 @@ class OlderAdventure : public test::EngineTest {
 
   // Plays `level` as the calendar would have chosen it for today; `again` chooses the level before once more.
   void EnterLevel(const LevelInfo& level, bool isGem, bool again = false) {
+    OpenLevel(level, isGem, again);
+    RunUntil([] { return PanelGame::Its()->Data().enableDrag || PanelGame::Its()->Data().isEnd; });
+  }
+
+  // Opens the play screen on `level`, which begins with its opening.
+  void OpenLevel(const LevelInfo& level, bool isGem, bool again = false) {
     frame::Global& pool = frame::Global::Its();
     pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
     pool.ToPool(GlobalKeys::IsGemMode, isGem);
@@ -63,7 +70,6 @@ class OlderAdventure : public test::EngineTest {
     pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
     pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
     frame::UiFrame::Push("PanelGame");
-    RunUntil([] { return PanelGame::Its()->Data().enableDrag || PanelGame::Its()->Data().isEnd; });
   }
 
   // Wins a score level of target 1 with its first placement, and goes back to the calendar.
@@ -270,6 +276,41 @@ TEST_F(OlderAdventure, AGemInATrayStandsOnItsTileAsItDoesOnTheBoard) {
   EXPECT_EQ(raised->GetSprite().Name(), "green");
   EXPECT_FALSE(icon->IsActiveInHierarchy());
   EXPECT_EQ(raised->GetObject().ChildCount(), 1) << "the gem's child is kept for the next gem";
+}
+
+// A daily level opens alone: while its targets' banner plays, no button and no score shows. Back, the settings and
+// the developer's button come once it has gone, and the level counts its targets, never a classic score.
+TEST_F(OlderAdventure, ADailyLevelsButtonsComeOnlyAfterItsBannerAndItShowsNoScore) {
+  Shared<LaunchOptions>().dev = true;
+  OpenCalendar();
+  const auto shown = [this] {
+    return std::vector<bool>{IsVisible("PanelGame/Back"), IsVisible("PanelGame/Settings"), IsVisible("PanelGame/Debug"),
+                             IsVisible("PanelGame/Best"), IsVisible("PanelGame/Score")};
+  };
+  LevelInfo gems{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 1}}, .hasTarget = true};
+  gems.board.push_back({.pos = {3, 0}, .color = "", .gem = "red"});
+  const struct {
+    LevelInfo level;
+    bool isGem;
+  } levels[] = {{{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 500}}, .hasTarget = true}, false},
+                {gems, true}};
+  for (const auto& l : levels) {
+    OpenLevel(l.level, l.isGem);
+    int bannerFrames = 0;
+    std::set<std::vector<bool>> duringBanner;
+    RunUntil([&] {
+      if (IsVisible("PanelGame/TargetBanner")) {
+        ++bannerFrames;
+        duringBanner.insert(shown());
+      }
+      return PanelGame::Its()->IsReady();
+    });
+    EXPECT_GT(bannerFrames, 0) << l.isGem;
+    EXPECT_EQ(duringBanner, std::set{std::vector<bool>(5, false)}) << l.isGem;
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false, false})) << l.isGem;
+    Tap("PanelGame/Back");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+  }
 }
 
 // A won level's title is the "Zembrel" effect, 400 below its area's point and with its sound; a lost one's is the
