@@ -374,8 +374,6 @@ TEST_F(OlderPlay, TheLongestPiecesKeepTheScreensMarginInTheirTrays) {
   EXPECT_EQ(shown, 3 * 5 * 2) << "each cell shows its block and its shadow";
 }
 
-// A piece comes into its tray growing from a fifth of its size, with a light where it lands. The three pieces after
-// the last one placed come 0.2 s later, once the placement's rule has run, not at once.
 // A tray's block stands raised up and to the left over its shadow, so it reaches over the cells above it and to its
 // left: those are drawn before it, and their shadows never lie over it.
 TEST_F(OlderPlay, ATraysRaisedBlocksAreDrawnOverTheShadowsOfTheCellsThatTheyReachOver) {
@@ -393,9 +391,12 @@ TEST_F(OlderPlay, ATraysRaisedBlocksAreDrawnOverTheShadowsOfTheCellsThatTheyReac
     }
   }
   EXPECT_EQ(trays, kTraySlots);
+  Wait(1);  // The pieces have grown into their trays.
   Look("older-trays");
 }
 
+// A piece comes into its tray growing from a fifth of its size, with a light where it lands. The three pieces after
+// the last one placed come 0.2 s later, once the placement's rule has run, not at once.
 TEST_F(OlderPlay, PiecesGrowIntoTheirTraysAndTheNextThreeCome0Point2SecondsAfterTheLast) {
   SavedGame saved = TwoRowsToClear(100, 0);
   saved.trays[1].used = saved.trays[2].used = true;
@@ -499,18 +500,22 @@ TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
   EXPECT_EQ(read->classicPlayCount, 1);
 }
 
-// A game given up is gone from the file at once: a kill right after Replay does not bring it back.
-TEST_F(OlderPlay, AGameGivenUpByReplayIsGoneFromTheFileAtOnce) {
-  StartOn(TwoRowsToClear(100, 0));
-  PanelGame& game = *PanelGame::Its();
-  RunUntil([&game] { return game.IsReady(); });
-  Wait(1);
-  std::shared_ptr<AttrGameGlobal> read;
-  ASSERT_TRUE(OnDisk(read));
-  Tap("PanelGame/Settings");
-  RunUntil([] { return Top() == "GroupSettings"; });
-  Tap("Window/Replay");
-  EXPECT_FALSE(OnDisk(read));
+// A game given up is gone from the file at once: a kill right after Replay or Home does not bring it back.
+TEST_F(OlderPlay, AGameGivenUpByReplayOrHomeIsGoneFromTheFileAtOnce) {
+  for (const char* giveUp : {"Window/Replay", "Window/HomeRow/Home"}) {
+    if (giveUp != std::string("Window/Replay")) RestartWorld();
+    State().classicPlayCount = 6;  // Past the Home rule, so that the settings offer Home.
+    StartOn(TwoRowsToClear(100, 0));
+    if (Top() == "PanelStart") Tap("Classic");
+    RunUntil([] { return PanelGame::Its() && PanelGame::Its()->IsReady(); });
+    Wait(1);
+    std::shared_ptr<AttrGameGlobal> read;
+    ASSERT_TRUE(OnDisk(read)) << giveUp;
+    Tap("PanelGame/Settings");
+    RunUntil([] { return Top() == "GroupSettings"; });
+    Tap(giveUp);
+    EXPECT_FALSE(OnDisk(read)) << giveUp;
+  }
 }
 
 // A daily level left running at the last launch waits for its day; opening the calendar meanwhile keeps it in the file.
