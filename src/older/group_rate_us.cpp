@@ -1,13 +1,14 @@
 #include "older/group_rate_us.h"
 
+#include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
-#include "engine/host/settings_file.h"
 #include "frame/deferred_actions.h"
 #include "frame/my_async.h"
 #include "frame/ui_tools.h"
 #include "older/older_state.h"
 #include "older/scope.h"
+#include "services/roads/start_scene.h"
 #include "ui/stepped_animations.h"
 
 namespace zembrel::older {
@@ -27,7 +28,7 @@ void GroupRateUs::Describe(Fields<GroupRateUs>& f) {
 
 void GroupRateUs::Init() {
   UiGroupSingleton<GroupRateUs>::Init();
-  const SettingsFile links = SettingsFile::Load("links");
+  const SettingsFile& links = Shared<GameLinks>().file;
 #ifdef __ANDROID__
   storeUrl = links.String("androidURL");
 #else
@@ -70,8 +71,17 @@ void GroupRateUs::OkClicked() {
       frame::UiFrame::Pop(1);
       return;
     }
-    // There is no store to send the player to: say so, and keep the window until they close it.
+    // The notice keeps the window until the player closes it. It says that there is no store page, or, when there is
+    // one, that it would not open.
     textNoStore->SetActive(true);
+    if (!storeUrl.empty()) {
+      Text& label = *textNoStore->Find("Label")->Get<Text>();
+      if (Shared<roads::StartScene>().useSelfOnly) {
+        label.SetText("This page is not available right now.");
+      } else {
+        label.SetTextKey("linkUnavailable");
+      }
+    }
     return;
   }
   frame::MyAsync::StartUnstoppable([this] { return ShrinkAway(); }).Forget();

@@ -2,20 +2,23 @@
 
 #include <string>
 
+#include "engine/host/settings_file.h"
 #include "frame/ui_frame.h"
 
 namespace zembrel::older {
 
-// Asks for one to five stars over the classic result. Five stars lead to the store page of the platform, or, while
-// the game has none, to a word of thanks.
+// Where the game sends players on the web: assets/settings/links.ini, unless the run has been given other links.
+struct GameLinks {
+  SettingsFile file = SettingsFile::Load("links");
+};
+
+// Asks for one to five stars over the classic result. Five stars lead to the store page of the platform; while the
+// game has none, or the page does not open, a notice says so.
 class GroupRateUs : public frame::UiGroupSingleton<GroupRateUs> {
  public:
   static void Describe(Fields<GroupRateUs>& f);
 
   static constexpr int kStars = 5;
-
-  // The store page of the platform that the game runs on, from the game's links; empty while it has none.
-  std::string storeUrl;
 
  protected:
   void Init() override;
@@ -32,6 +35,8 @@ class GroupRateUs : public frame::UiGroupSingleton<GroupRateUs> {
   Ref<Object> btnCloseWindow;
   Ref<Object> textNoStore;
   int _activeStarCount = 0;
+  // The store page of the platform that the game runs on; empty while it has none.
+  std::string storeUrl;
 };
 
 }  // namespace zembrel::older

@@ -898,20 +898,41 @@ TEST_F(OlderPlay, AScoreOf3000AsksForARatingOnceADayWhereNoNativeAdIsShown) {
   }
 }
 
-// Five stars open the platform's store page when the game has one, and the window goes.
-TEST_F(OlderPlay, FiveStarsOpenTheStorePageWhenTheGameHasOne) {
-  Start();
-  State().NativeADSwitch = 0;  // A native ad would have the rating's place.
-  frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
-  frame::Global::Its().ToPool(GlobalKeys::NormalScore, 3000);
-  frame::UiFrame::Push("PanelClassicOver", true);
-  RunUntil([] { return Top() == "GroupRateUs"; });
-  GroupRateUs::Its()->storeUrl = "https://store.test/zembrel";
-  Tap("Window/Stars/Star[4]");
-  Tap("Window/OK");
-  EXPECT_EQ(Shared<VirtualDesktop>().openedLinks, std::vector<std::string>{"https://store.test/zembrel"});
-  EXPECT_FALSE(IsVisible("Window/NoStore"));
-  RunUntil([] { return Top() == "PanelClassicOver"; });
+// Five stars open the platform's store page, as the game's links give it, and the window goes. While the game has no
+// page, or its page does not open, the window stays with a notice that says which.
+TEST_F(OlderPlay, FiveStarsOpenTheStorePageFromTheGamesLinksOrSayWhyNot) {
+  const struct {
+    std::string iOSURL;
+    std::vector<std::string> opened;
+    std::string notice;  // None when the page opens.
+  } cases[] = {{"https://store.test/zembrel", {"https://store.test/zembrel"}, ""},
+               {"store.test/zembrel", {}, "This page is not available right now."},
+               {"", {}, "Thank you! There is no store page to rate the game on."}};
+  for (const auto& c : cases) {
+    if (&c != cases) RestartWorld();
+    Start();
+    Provide(std::make_shared<GameLinks>(GameLinks{
+        SettingsFile("settings/links.ini",
+                     fmt::format("website =\nandroidURL = https://play.test/zembrel\niOSURL = {}\n", c.iOSURL))}));
+    State().NativeADSwitch = 0;  // A native ad would have the rating's place.
+    frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
+    frame::Global::Its().ToPool(GlobalKeys::NormalScore, 3000);
+    frame::UiFrame::Push("PanelClassicOver", true);
+    RunUntil([] { return Top() == "GroupRateUs"; });
+    Shared<VirtualDesktop>().openedLinks.clear();  // The desktop outlives the restarts.
+    Tap("Window/Stars/Star[4]");
+    Tap("Window/OK");
+    EXPECT_EQ(Shared<VirtualDesktop>().openedLinks, c.opened) << c.iOSURL;
+    if (c.notice.empty()) {
+      EXPECT_FALSE(IsVisible("Window/NoStore"));
+      RunUntil([] { return Top() == "PanelClassicOver"; });
+      continue;
+    }
+    EXPECT_TRUE(IsVisible("Window/NoStore")) << c.iOSURL;
+    EXPECT_EQ(TextOf("Window/NoStore/Label"), c.notice);
+    Wait(0.5);
+    EXPECT_EQ(Top(), "GroupRateUs") << c.iOSURL;
+  }
 }
 
 // The new-best layout: the badge pops, and only then the title effect shows and the caption fades in; confetti flies
