@@ -24,8 +24,13 @@ class FakeGame : public services::MiniGame {
     if (downloadSeconds > 0) co_await Delay(downloadSeconds);
     co_return false;
   }
+  Task<std::string> GameInfo() override {
+    if (info.empty()) return MiniGame::GameInfo();
+    return FromResult(info);
+  }
 
   float progress = 0;
+  std::string info;  // the base's unless given
   bool lacksRoom = false;
   bool broken = false;
   float downloadSeconds = 0;
@@ -135,6 +140,30 @@ TEST_F(OtherGames, ARowFollowsItsDownloadAndAFailedStartLeavesThePageUsable) {
   EXPECT_FALSE(IsVisible("HomePanel"));
   Await(games["b"]->ExitGame());
   EXPECT_TRUE(headless::IsTappable(*Find("MiniGames/a")));
+}
+
+// Each game tells its level in the same words, which its row says in the player's language, and again in another once
+// the player has chosen it. What a game tells otherwise is shown as it is.
+TEST_F(OtherGames, ADownloadedRowTellsTheGamesLevelInThePlayersLanguage) {
+  OpenPage();
+  games["a"]->info = "Level : 12";
+  games["c"]->info = "Season 2";
+  for (const auto& [tag, game] : games) game->progress = 1;
+  Frames(2);
+  const std::pair<const char*, const char*> cases[] = {
+      {"EN", "Level : 12"}, {"RU", "Уровень 12"}, {"DE", "Level 12"}, {"JA", "レベル 12"}, {"ZH", "第 12 关"}};
+  for (const auto& [language, level] : cases) {
+    services::Localization::Instance().SetLanguage(language);
+    Frames(2);
+    EXPECT_EQ(TextOf("a/Info"), level) << language;
+    EXPECT_EQ(TextOf("b/Info"), services::Tr("gamesLevel", 1)) << language;
+    EXPECT_EQ(TextOf("c/Info"), "Season 2") << language;
+  }
+  services::Localization::Instance().SetLanguage("AR");
+  Frames(2);
+  Look("mini-games-levels-ar");
+  EXPECT_THAT(TextOf("a/Info"), testing::HasSubstr("12")) << "the number keeps its order";
+  EXPECT_EQ(Drive("cut"), Json::array());
 }
 
 TEST_F(OtherGames, TheOrderIsKeptAndDotsReturnOnlyOnANewLocalDay) {

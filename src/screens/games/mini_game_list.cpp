@@ -10,6 +10,7 @@
 #include "engine/scene/scene.h"
 #include "screens/games/red_dot_controller.h"
 #include "services/localization/localization.h"
+#include "services/localization/localization_dictionary.h"
 #include "services/minigames/mini_game_manager.h"
 #include "social/ui/core/container.h"
 
@@ -25,6 +26,11 @@ constexpr float kRowDotInset = 40;
 std::string DotKey(const Ref<MiniGameListItem>& item) { return item->Game()->GameTag() + "_RedDot"; }
 
 bool HasDot(const Ref<MiniGameListItem>& item) { return Shared<StoredSettings>().GetInt(DotKey(item)) == 1; }
+
+std::string InPlayersLanguage(const std::string& info) {
+  constexpr std::string_view kLevel = services::MiniGame::LevelInfo;
+  return info.starts_with(kLevel) ? services::Tr("gamesLevel", info.substr(kLevel.size())) : info;
+}
 
 }  // namespace
 
@@ -51,6 +57,14 @@ void MiniGameListItem::Init(Ref<services::MiniGame> game) {
   RefreshInfo();
 }
 
+void MiniGameListItem::OnCreate() {
+  const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
+  if (!dictionary) return;
+  dictionary->CurrentLanguage().Subscribe(this, [this](const std::string&) {
+    if (!gameInfo.empty()) levelinfo->SetText(InPlayersLanguage(gameInfo));
+  });
+}
+
 Observable<> MiniGameListItem::OnClick() const { return transferButton->onClick; }
 
 void MiniGameListItem::RefreshInfo() {
@@ -69,8 +83,8 @@ void MiniGameListItem::RefreshInfo() {
 }
 
 Task<> MiniGameListItem::ShowGameInfo() {
-  const std::string info = co_await miniGame->GameInfo();
-  levelinfo->SetText(info);
+  gameInfo = co_await miniGame->GameInfo();
+  levelinfo->SetText(InPlayersLanguage(gameInfo));
 }
 
 void MiniGameListItem::OnUpdate() {

@@ -18,7 +18,8 @@ class MiniGame;
 namespace zembrel::screens {
 
 // A mini-game's row: its download bar, or once a download has failed a text that says so and offers a tap to try
-// again, and once it is done the game's own info text.
+// again, and once it is done the game's own info text. A game tells its level as "Level : N"; the row says that in
+// the player's language, and again when the language changes.
 class MiniGameListItem : public Component {
  public:
   static void Describe(Fields<MiniGameListItem>& f);
@@ -28,6 +29,7 @@ class MiniGameListItem : public Component {
   Observable<> OnClick() const;
 
  private:
+  void OnCreate() override;
   void OnEnable() override { RefreshInfo(); }
   void OnUpdate() override;
 
@@ -45,6 +47,7 @@ class MiniGameListItem : public Component {
   Ref<Object> failedNote;
 
   Ref<services::MiniGame> miniGame;
+  std::string gameInfo;  // as the game gave it
 };
 
 // The registered mini-games, the one tapped last first. Each has a red dot every day until it is tapped.
