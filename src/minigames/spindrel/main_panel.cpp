@@ -55,6 +55,8 @@ void MainPanelController::OnCreate() {
     if (noticeText) noticeTextTmpl = noticeText->GetText();
     noticeBarOriginPos = noticeBar->LocalPosition();
   }
+  if (levelBtnText) levelBtnTextTmpl = levelBtnText->GetText();
+  if (turboBtnText) turboBtnTextTmpl = turboBtnText->GetText();
   const int soundState = Shared<StoredSettings>().GetInt(SOUND_STATE_KEY, 1);
   if (soundToggle) soundToggle->SetIsOnSilently(soundState != 1);
   Shared<Mixer>().SetListenerVolume(soundState == 1 ? 1.0f : 0.0f);
@@ -78,8 +80,11 @@ Task<> MainPanelController::UpdateView() {
   UpdateModeBtnLockState(endlessBtn, endlessUnlockLevel);
   UpdateModeBtnLockState(turboBtn, turboUnlockLevel);
   UpdateModeBtnLockState(turboEndlessBtn, turboEndlessUnlockLevel);
-  if (levelBtnText) levelBtnText->SetText("LEVEL " + std::to_string(PlayableLevel(model->curLevel.Get())));
-  if (turboBtnText) turboBtnText->SetText("TURBO " + std::to_string(PlayableLevel(model->curTurboLevel.Get())));
+  const auto label = [](const Ref<Text>& text, const std::string& pattern, int level) {
+    if (text) text->SetText(services::FormatText(pattern, {std::to_string(PlayableLevel(level))}));
+  };
+  label(levelBtnText, levelBtnTextTmpl, model->curLevel.Get());
+  label(turboBtnText, turboBtnTextTmpl, model->curTurboLevel.Get());
 }
 
 void MainPanelController::UpdateModeBtnLockState(const Ref<Button>& button, int limit) {

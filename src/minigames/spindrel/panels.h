@@ -188,6 +188,9 @@ class MainPanelController : public Component {
   Ref<TurboEndlessGamePlay> turboEndlessGamePlay;
   Ref<Text> noticeText;
   std::string noticeTextTmpl;
+  // The labels' texts as the template gives them, "{0}" standing for the level.
+  std::string levelBtnTextTmpl = "LEVEL {0}";
+  std::string turboBtnTextTmpl = "TURBO {0}";
   Vec3 noticeBarOriginPos{0};
   bool waitingForModel = false;
 };

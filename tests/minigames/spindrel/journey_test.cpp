@@ -37,6 +37,7 @@
 #include "minigames/spindrel/visit_services.h"
 #include "platform/ads/house_ads.h"
 #include "platform/database.h"
+#include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
 #include "shell/ads/ad_manager.h"
 #include "social/backend/progress.h"
@@ -49,6 +50,7 @@ namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 using drive::kBallAngle;
 // The first level whose floors have danger sectors from the start.
@@ -80,7 +82,7 @@ class Spindrel : public test::ScreensTest {
   void EnterFromPage() {
     RunUntil([&] {
       return IsVisible("MiniGames/spindrel/Info") &&
-             TextOf("MiniGames/spindrel/Info") == "Level : " + std::to_string(expectedLevel);
+             TextOf("MiniGames/spindrel/Info") == services::Tr("gamesLevel", expectedLevel);
     });
     Tap("MiniGames/spindrel");
     Until("Spindrel_UIPanel");
@@ -258,6 +260,47 @@ TEST_F(SpindrelServed, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStore
   EXPECT_TRUE(IsVisible("Main"));
   EXPECT_FALSE(Mode());
 }
+
+struct MenuLanguage {
+  const char* locale;
+  const char* level;  // the level button's label; empty where it is written from the right
+  const char* turbo;
+  bool fromTheRight;
+};
+
+class SpindrelLanguage : public Spindrel, public testing::WithParamInterface<MenuLanguage> {};
+
+// The menu's numbered modes are named in the player's language, and the sound switch stands beside its label, not over
+// it, on the side where a line ends.
+TEST_P(SpindrelLanguage, TheMenuNamesTheModesInThePlayersLanguageAndItsSwitchLeavesItsLabelClear) {
+  Shared<VirtualDesktop>().locale = GetParam().locale;
+  Enter();
+  if (*GetParam().level) {
+    EXPECT_EQ(TextOf("Level/Label"), GetParam().level);
+    EXPECT_EQ(TextOf("Turbo/Text"), GetParam().turbo);
+  } else {
+    EXPECT_THAT(TextOf("Level/Label"), Not(HasSubstr("LEVEL")));
+    EXPECT_THAT(TextOf("Turbo/Text"), Not(HasSubstr("TURBO")));
+  }
+  Tap("Gear");
+  Wait(0.3);
+  Look(fmt::format("spindrel-sound-{}", GetParam().locale));
+  const Rect label = ScreenRect(*Find("Settings/Label"));
+  const Rect toggle = ScreenRect(*Find("Settings/Mute"));
+  if (GetParam().fromTheRight) {
+    EXPECT_GE(label.min.x, toggle.Max().x);
+  } else {
+    EXPECT_LE(label.Max().x, toggle.min.x);
+  }
+  EXPECT_EQ(Find("Settings/Mute")->LocalScale().x < 0, GetParam().fromTheRight) << "on lies where a line ends";
+  EXPECT_EQ(Drive("cut"), drive::Json::array());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpindrelLanguage,
+                         testing::Values(MenuLanguage{"de_DE.UTF-8", "LEVEL 1", "TURBO 1", false},
+                                         MenuLanguage{"ru_RU.UTF-8", "УРОВЕНЬ 1", "ТУРБО 1", false},
+                                         MenuLanguage{"ar_EG.UTF-8", "", "", true}),
+                         [](const auto& info) { return std::string(info.param.locale).substr(0, 2); });
 
 TEST_F(SpindrelServed, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
   SetAdReady(false);
