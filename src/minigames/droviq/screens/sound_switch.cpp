@@ -4,6 +4,7 @@
 #include "minigames/droviq/data/game_data_manager.h"
 #include "minigames/droviq/quote_helper.h"
 #include "minigames/droviq/screens/screen_kit.h"
+#include "services/localization/rtl_mirror.h"
 
 namespace zembrel::minigames::droviq {
 
@@ -22,7 +23,8 @@ bool* MusicAndSoundToggleItem::Setting() const {
 // Only across: the knob keeps its height in the row, wherever the row's pivot lies.
 Tween MusicAndSoundToggleItem::SlideKnob(const Ref<Object>& knob, bool on, float seconds) {
   Vec3 to = knob->LocalPosition();
-  to.x = on ? kKnobOnX : kKnobOffX;
+  const Ref<services::RtlMirror> row = knob->Parent() ? knob->Parent()->Get<services::RtlMirror>() : nullptr;
+  to.x = (on ? kKnobOnX : kKnobOffX) * (row && row->IsMirrored() ? -1 : 1);
   return TweenLocalPosition(knob, to, seconds);
 }
 

@@ -8,7 +8,8 @@ namespace zembrel::minigames::droviq {
 // the data.
 class MusicAndSoundToggleItem : public SettingToggle {
  public:
-  // The knob's two places.
+  // The knob's two places, in a row that runs from the left; a row turned round for a language read from the right
+  // puts them on the other side of its middle.
   static constexpr float kKnobOnX = 287;
   static constexpr float kKnobOffX = 157;
 

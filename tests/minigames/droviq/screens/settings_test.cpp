@@ -1,5 +1,6 @@
 // The game's settings and language, which the game and the host both keep.
 
+#include "engine/canvas/camera.h"
 #include "minigames/droviq/screens/offers.h"
 #include "screens_fixture.h"
 #include "services/localization/localization.h"
@@ -28,6 +29,31 @@ TEST_F(Settings, ASwitchFlipsItsSettingMovesItsKnobAndClosingFromAPauseResumes) 
   Tap("Droviq_SettingPanel/Window/Close");
   RunUntil([&] { return CurrentGameState() == GameState::Resume; });
   EXPECT_EQ(Top(), "");
+}
+
+// In a language read from the right, as on the host's screens, a switch's row and the streak badge turn round: the
+// switch comes before its name, on lies at its left end, and the flame leads from the right.
+TEST_F(Settings, InArabicTheSwitchesAndTheStreakBadgeRunFromTheRight) {
+  Await(services::Localization::Instance().Dictionary()->LoadAsync("AR"));
+  const auto middle = [&](const std::string& path) { return ScreenRect(*Find(path)).Center().x; };
+  for (const char* panel : {"Droviq_SettingPanel", "PausePanel"}) {
+    Open(panel);
+    Wait(0.5);
+    const std::string music = std::string(panel) + "/Window/Music/";
+    EXPECT_GT(middle(music + "Label"), middle(music + "Track")) << panel;
+    EXPECT_GT(middle(music + "Icon"), middle(music + "Label")) << panel;
+    EXPECT_LT(middle(music + "Knob"), middle(music + "Track")) << panel << ": on, at the left end";
+    Tap(music + "Track");
+    Wait(0.5);
+    EXPECT_GT(middle(music + "Knob"), middle(music + "Track")) << panel << ": off, at the right end";
+    Tap(music + "Track");
+    Wait(0.5);
+    Await(Stack().Pop(1));
+    Settle();
+  }
+  Open("Droviq_HomePanel");
+  EXPECT_GT(middle("Streak/Flame"), middle("Streak/Count"));
+  EXPECT_GT(middle("Streak/Count"), middle("Streak/Info"));
 }
 
 TEST_F(Settings, ClosingFromTheHomeScreenPublishesNothing) {
