@@ -16,6 +16,7 @@
 #include "minigames/droviq/screens/sound_switch.h"
 #include "services/localization/languages_provider.h"
 #include "services/localization/localization.h"
+#include "services/text/right_to_left.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
@@ -195,7 +196,10 @@ class LanguageSettingPanel : public ui::UIPanel {
       const Ref<Object> item = Instantiate(languageButtonTemplate, buttonRoot);
       item->SetActive(true);
       item->SetName(language.keyName);
-      if (const Ref<Text> label = item->GetInChildren<Text>()) label->SetText(language.localizedName);
+      // A name in a language written from the right is given joined and in display order, as every label wants it.
+      if (const Ref<Text> label = item->GetInChildren<Text>()) {
+        label->SetText(services::ToRTLString(language.localizedName));
+      }
       if (const Ref<Object> tick = item->FindDeep("Tick")) tick->SetActive(language.keyName == ShownLanguage());
       clicks.Add(Screens::OnClick(item->Get<Button>(), [code = language.keyName] { Choose(code); }));
       _buttons.push_back(item);

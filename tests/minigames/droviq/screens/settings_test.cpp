@@ -31,9 +31,9 @@ TEST_F(Settings, ASwitchFlipsItsSettingMovesItsKnobAndClosingFromAPauseResumes) 
   EXPECT_EQ(Top(), "");
 }
 
-// In a language read from the right, as on the host's screens, a switch's row and the streak badge turn round: the
-// switch comes before its name, on lies at its left end, and the flame leads from the right.
-TEST_F(Settings, InArabicTheSwitchesAndTheStreakBadgeRunFromTheRight) {
+// In a language read from the right, as on the host's screens, a switch's row, the streak badge and the languages'
+// ticks turn round: the switch comes before its name, on lies at its left end, and the flame leads from the right.
+TEST_F(Settings, InArabicTheSwitchesTheStreakBadgeAndTheTicksRunFromTheRight) {
   Await(services::Localization::Instance().Dictionary()->LoadAsync("AR"));
   const auto middle = [&](const std::string& path) { return ScreenRect(*Find(path)).Center().x; };
   for (const char* panel : {"Droviq_SettingPanel", "PausePanel"}) {
@@ -54,6 +54,8 @@ TEST_F(Settings, InArabicTheSwitchesAndTheStreakBadgeRunFromTheRight) {
   Open("Droviq_HomePanel");
   EXPECT_GT(middle("Streak/Flame"), middle("Streak/Count"));
   EXPECT_GT(middle("Streak/Count"), middle("Streak/Info"));
+  Open("LanguagePanel");
+  EXPECT_GT(middle("Content/EN/Label"), middle("Content/EN/Tick")) << "the chosen language's tick ends its row";
 }
 
 TEST_F(Settings, ClosingFromTheHomeScreenPublishesNothing) {
@@ -79,6 +81,21 @@ TEST_F(Settings, APanelThatFinishesClosingAsTheVisitEndsAsksNothingOfTheGame) {
   Settle();
   EXPECT_FALSE(game);
   EXPECT_EQ(Droviq_QuoteHelper::Existing(), nullptr);
+}
+
+// All eight languages stand in view without a scroll, each under its own name as a label draws it: Arabic's joined
+// and from the right, in the letters' shaped forms.
+TEST_F(Settings, TheLanguagesAreAllInViewEachUnderItsOwnName) {
+  Open("LanguagePanel");
+  const Rect list = ScreenRect(*Find("LanguagePanel/Window/List"));
+  const std::pair<const char*, const char*> names[] = {{"EN", "English"},  {"ES", "Español"}, {"DE", "Deutsch"},
+                                                       {"FR", "Français"}, {"RU", "Русский"}, {"JA", "日本語"},
+                                                       {"ZH", "简体中文"}, {"AR", "ﺔﻴﺑﺮﻌﻟﺍ"}};
+  for (const auto& [code, name] : names) {
+    EXPECT_EQ(TextOf(std::string("List/Content/") + code + "/Label"), name) << code;
+    const Rect row = ScreenRect(*Find(std::string("List/Content/") + code));
+    EXPECT_TRUE(row.min.y >= list.min.y && row.Max().y <= list.Max().y) << code << " lies outside the list's view";
+  }
 }
 
 TEST_F(Settings, ALanguageIsKeptByTheGameAndByTheHostsSaveRecord) {
