@@ -55,8 +55,12 @@ void MainPanelController::OnCreate() {
     if (noticeText) noticeTextTmpl = noticeText->GetText();
     noticeBarOriginPos = noticeBar->LocalPosition();
   }
-  if (levelBtnText) levelBtnTextTmpl = levelBtnText->GetText();
-  if (turboBtnText) turboBtnTextTmpl = turboBtnText->GetText();
+  // A bundle fetched before these labels were patterns gives a plain "LEVEL 1", which keeps the English pattern.
+  const auto takePattern = [](const Ref<Text>& text, std::string& pattern) {
+    if (text && text->GetText().find("{0}") != std::string::npos) pattern = text->GetText();
+  };
+  takePattern(levelBtnText, levelBtnTextTmpl);
+  takePattern(turboBtnText, turboBtnTextTmpl);
   const int soundState = Shared<StoredSettings>().GetInt(SOUND_STATE_KEY, 1);
   if (soundToggle) soundToggle->SetIsOnSilently(soundState != 1);
   Shared<Mixer>().SetListenerVolume(soundState == 1 ? 1.0f : 0.0f);

@@ -1,5 +1,6 @@
 // The tower-drop game played from the host's page of mini-games, through real taps and drags and real physics.
 #include <sanitizer/allocator_interface.h>
+#include <sodium.h>
 
 #include <cmath>
 #include <limits>
@@ -14,7 +15,9 @@
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
 #include "engine/core/shared.h"
+#include "engine/core/unicode.h"
 #include "engine/host/application.h"
+#include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
 #include "engine/mesh/mesh_scene.h"
@@ -537,6 +540,37 @@ TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
     UntilVisible("Main");
     Leave();
   }
+}
+
+// A device keeps the bundle that it fetched for the game's version, so a bundle of an earlier build, whose labels name
+// no pattern, still shows the level that the player plays.
+TEST_F(SpindrelServed, ABundleFetchedByAnEarlierBuildStillShowsTheLevels) {
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  Await(platform::SetValueAsync(PlayerModel::Node(PlayerModel::kCurLevel), realtime::Value(7)));
+  // The menu as an earlier build baked it, in a bundle whose manifest lists it so.
+  const std::string panel = "templates/Spindrel_UIPanel.xml";
+  std::string earlier = *Shared<DataFolder>().Read("Bundles/spindrel/" + panel);
+  earlier = ReplaceAll(ReplaceAll(earlier, "@spindrelLevelButton", "LEVEL 1"), "@spindrelTurboButton", "TURBO 1");
+  Shared<DataFolder>().Write("Bundles/spindrel/" + panel, earlier);
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
+  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(earlier.data()), earlier.size());
+  drive::Json manifest = drive::Json::parse(*Shared<DataFolder>().Read("Bundles/spindrel/manifest.json"));
+  for (drive::Json& file : manifest["files"]) {
+    if (file["path"] != panel) continue;
+    file["size"] = earlier.size();
+    file["sha256"] = fmt::format("{:02x}", fmt::join(digest, ""));
+  }
+  Shared<DataFolder>().Write("Bundles/spindrel/manifest.json", manifest.dump());
+  Restart();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  Tap("MenuBar/3");
+  expectedLevel = 7;
+  EnterFromPage();
+  EXPECT_EQ(TextOf("Level/Label"), "LEVEL 7");
+  EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
 }
 
 TEST_F(Spindrel, FourFloorsInARowSmashTheDangerFloorTheyLandOn) {
