@@ -79,16 +79,21 @@ void MainPanelController::OnEnable() {
 }
 
 Task<> MainPanelController::UpdateView() {
+  ShowLevels();
   const std::shared_ptr<PlayerModel> model = playerModel;
   co_await WaitUntil([model] { return model->DateLoaded(); }, RunningToken());
   UpdateModeBtnLockState(endlessBtn, endlessUnlockLevel);
   UpdateModeBtnLockState(turboBtn, turboUnlockLevel);
   UpdateModeBtnLockState(turboEndlessBtn, turboEndlessUnlockLevel);
+  ShowLevels();
+}
+
+void MainPanelController::ShowLevels() {
   const auto label = [](const Ref<Text>& text, const std::string& pattern, int level) {
     if (text) text->SetText(services::FormatText(pattern, {std::to_string(PlayableLevel(level))}));
   };
-  label(levelBtnText, levelBtnTextTmpl, model->curLevel.Get());
-  label(turboBtnText, turboBtnTextTmpl, model->curTurboLevel.Get());
+  label(levelBtnText, levelBtnTextTmpl, playerModel->curLevel.Get());
+  label(turboBtnText, turboBtnTextTmpl, playerModel->curTurboLevel.Get());
 }
 
 void MainPanelController::UpdateModeBtnLockState(const Ref<Button>& button, int limit) {

@@ -153,6 +153,8 @@ class MainPanelController : public Component {
   void OnDisable() override;
 
   Task<> UpdateView();
+  // The model's two levels on their buttons: level 1 while the progress is still on its way.
+  void ShowLevels();
   void UpdateModeBtnLockState(const Ref<Button>& button, int limit);
   void EnterGamePlay(const Ref<AbstractBaseGamePlay>& mode);
   void ShowNotice(const std::string& text);

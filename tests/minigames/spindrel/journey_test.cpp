@@ -495,6 +495,8 @@ TEST_F(SpindrelServed, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavi
   Until("Spindrel_UIPanel");
   Wait(1);
   ASSERT_FALSE(Model()->DateLoaded());
+  EXPECT_EQ(TextOf("Level/Label"), "LEVEL 1");
+  EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
   Tap("Level");
   EXPECT_TRUE(IsVisible("Loading"));
   EXPECT_FALSE(Mode());
