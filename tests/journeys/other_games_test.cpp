@@ -2,6 +2,7 @@
 #include "engine/canvas/image.h"
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
+#include "services/text/right_to_left.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -162,7 +163,7 @@ TEST_F(OtherGames, ADownloadedRowTellsTheGamesLevelInThePlayersLanguage) {
   services::Localization::Instance().SetLanguage("AR");
   Frames(2);
   Look("mini-games-levels-ar");
-  EXPECT_THAT(TextOf("a/Info"), testing::HasSubstr("12")) << "the number keeps its order";
+  EXPECT_EQ(TextOf("a/Info"), services::ToRTLString("المستوى 12")) << "the number keeps its order";
   EXPECT_EQ(Drive("cut"), Json::array());
 }
 

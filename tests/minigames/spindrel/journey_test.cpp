@@ -42,6 +42,7 @@
 #include "platform/database.h"
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
+#include "services/text/right_to_left.h"
 #include "shell/ads/ad_manager.h"
 #include "social/backend/progress.h"
 #include "support/fake_progress.h"
@@ -53,7 +54,6 @@ namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
-using testing::Not;
 
 using drive::kBallAngle;
 // The first level whose floors have danger sectors from the start.
@@ -266,7 +266,8 @@ TEST_F(SpindrelServed, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStore
 
 struct MenuLanguage {
   const char* locale;
-  const char* level;  // the level button's label; empty where it is written from the right
+  // The buttons' labels as the player reads them; a label of a language written from the right is drawn turned round.
+  const char* level;
   const char* turbo;
   bool fromTheRight;
 };
@@ -278,13 +279,9 @@ class SpindrelLanguage : public Spindrel, public testing::WithParamInterface<Men
 TEST_P(SpindrelLanguage, TheMenuNamesTheModesInThePlayersLanguageAndItsSwitchLeavesItsLabelClear) {
   Shared<VirtualDesktop>().locale = GetParam().locale;
   Enter();
-  if (*GetParam().level) {
-    EXPECT_EQ(TextOf("Level/Label"), GetParam().level);
-    EXPECT_EQ(TextOf("Turbo/Text"), GetParam().turbo);
-  } else {
-    EXPECT_THAT(TextOf("Level/Label"), Not(HasSubstr("LEVEL")));
-    EXPECT_THAT(TextOf("Turbo/Text"), Not(HasSubstr("TURBO")));
-  }
+  const auto drawn = [](const char* text) { return GetParam().fromTheRight ? services::ToRTLString(text) : text; };
+  EXPECT_EQ(TextOf("Level/Label"), drawn(GetParam().level));
+  EXPECT_EQ(TextOf("Turbo/Text"), drawn(GetParam().turbo));
   Tap("Gear");
   Wait(0.3);
   Look(fmt::format("spindrel-sound-{}", GetParam().locale));
@@ -302,7 +299,7 @@ TEST_P(SpindrelLanguage, TheMenuNamesTheModesInThePlayersLanguageAndItsSwitchLea
 INSTANTIATE_TEST_SUITE_P(Languages, SpindrelLanguage,
                          testing::Values(MenuLanguage{"de_DE.UTF-8", "LEVEL 1", "TURBO 1", false},
                                          MenuLanguage{"ru_RU.UTF-8", "УРОВЕНЬ 1", "ТУРБО 1", false},
-                                         MenuLanguage{"ar_EG.UTF-8", "", "", true}),
+                                         MenuLanguage{"ar_EG.UTF-8", "المستوى 1", "توربو 1", true}),
                          [](const auto& info) { return std::string(info.param.locale).substr(0, 2); });
 
 TEST_F(SpindrelServed, WinningLevelsUnlocksEndlessAndTheLevelShowsOnTheHostsPage) {
