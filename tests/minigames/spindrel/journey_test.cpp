@@ -1,6 +1,5 @@
 // The tower-drop game played from the host's page of mini-games, through real taps and drags and real physics.
 #include <sanitizer/allocator_interface.h>
-#include <sodium.h>
 
 #include <cmath>
 #include <limits>
@@ -45,6 +44,7 @@
 #include "services/text/right_to_left.h"
 #include "shell/ads/ad_manager.h"
 #include "social/backend/progress.h"
+#include "support/engine/published_bundle.h"
 #include "support/fake_progress.h"
 #include "support/journey/census.h"
 #include "support/journey/screens_test.h"
@@ -553,13 +553,11 @@ TEST_F(SpindrelServed, ABundleFetchedByAnEarlierBuildStillShowsTheLevels) {
   std::string earlier = *Shared<DataFolder>().Read("Bundles/spindrel/" + panel);
   earlier = ReplaceAll(ReplaceAll(earlier, "@spindrelLevelButton", "LEVEL 1"), "@spindrelTurboButton", "TURBO 1");
   Shared<DataFolder>().Write("Bundles/spindrel/" + panel, earlier);
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
-  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(earlier.data()), earlier.size());
   drive::Json manifest = drive::Json::parse(*Shared<DataFolder>().Read("Bundles/spindrel/manifest.json"));
   for (drive::Json& file : manifest["files"]) {
     if (file["path"] != panel) continue;
     file["size"] = earlier.size();
-    file["sha256"] = fmt::format("{:02x}", fmt::join(digest, ""));
+    file["sha256"] = test::Sha256Hex(earlier);
   }
   Shared<DataFolder>().Write("Bundles/spindrel/manifest.json", manifest.dump());
   Restart();
