@@ -3,8 +3,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "realtime/model/keys.h"
 #include "realtime/model/protocol.h"
 #include "realtime/service/password_gate.h"
+#include "realtime/service/requests.h"
 #include "realtime/store/store.h"
 #include "realtime/support.h"
 
@@ -127,6 +129,37 @@ TEST_P(AuthTest, TheDevelopersRightOpensEverythingButThePrivateRecords) {
     EXPECT_FALSE(ann.TryGet("private/chats").Ok());
     EXPECT_FALSE(ann.TryGet("/").Ok());
   }
+}
+
+// A sign-in needs no hello, and an anonymous account no password, so a raw client could fill the disk with accounts
+// from one connection. The sessions that exist still open, and the next connection makes accounts of its own.
+TEST_P(AuthTest, AConnectionMakesOnlySoManyAccounts) {
+  const auto peer = std::make_shared<TestPeer>("192.0.2.1");
+  const Service::ConnectionId connection = peer->Greet(*service);
+  int64_t lastId = 1;
+  const auto signIn = [&](const std::string& token, const Value& credential = {}) {
+    service->Receive(connection, Encode(Request{.op = Request::Op::SignIn,
+                                                .id = ++lastId,
+                                                .args = Value::Of({{"token", token}, {"credential", credential}})}));
+    return peer->Await(lastId);
+  };
+  std::vector<std::string> tokens;
+  while (tokens.size() + 1 < Requests::kMaxAccountsMadePerConnection) {
+    tokens.push_back(RandomId(kTokenLength));
+    EXPECT_FALSE(signIn(tokens.back()).error) << "account " << tokens.size() + 1;
+  }
+  const Value newName = ToValue(Credential::Social("Ann", "correct horse"));
+  for (const Value& credential : {Value(), newName}) {
+    const Answer refused = signIn(RandomId(kTokenLength), credential);
+    ASSERT_TRUE(refused.error) << credential.ToJson();
+    EXPECT_EQ(refused.error->Code(), ErrorCode::Busy);
+  }
+  EXPECT_FALSE(signIn(tokens.front()).error) << "a session that exists opens";
+  EXPECT_EQ(Rows("a").size(), Requests::kMaxAccountsMadePerConnection);
+  EXPECT_THAT(Rows("p"), testing::IsEmpty()) << "the refused name was not taken";
+
+  std::make_shared<TestPeer>("192.0.2.1")->Greet(*service);
+  EXPECT_EQ(Rows("a").size(), Requests::kMaxAccountsMadePerConnection + 1);
 }
 
 // A raw connection, as a hostile client would make, from an address of its choice.

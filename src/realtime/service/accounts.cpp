@@ -77,11 +77,12 @@ std::string CheckPassword(const Credential& credential, const std::optional<Acco
   return hash;
 }
 
-Account Accounts::ResumeOrCreate(const std::string& token) {
+Account Accounts::ResumeOrCreate(const std::string& token, const Creating& creating) {
   const auto uid = store.Get(SessionKey(token));
   if (const auto account = uid ? Load(*uid) : std::nullopt) return *account;
   const Account account{.uid = UidOf(token)};
   if (Load(account.uid)) throw Error(ErrorCode::PermissionDenied, "This session has ended; sign in again");
+  if (creating) creating();
   store.Put(AccountKey(account.uid), ToValue(account).ToJson());
   store.Put(SessionKey(token), account.uid);
   return account;
@@ -104,13 +105,14 @@ std::optional<Accounts::Identity> Accounts::FindChecked(const Credential& creden
   return identity;
 }
 
-Account Accounts::SignIn(const std::string& token, const Credential& credential, const std::string& passwordHash) {
+Account Accounts::SignIn(const std::string& token, const Credential& credential, const std::string& passwordHash,
+                         const Creating& creating) {
   if (const auto identity = FindChecked(credential, passwordHash)) {
     store.Put(SessionKey(token), identity->uid);
     return Load(identity->uid).value();
   }
   if (credential.provider == Credential::Provider::Email) throw WrongPassword();
-  return Link(ResumeOrCreate(token).uid, credential, passwordHash);
+  return Link(ResumeOrCreate(token, creating).uid, credential, passwordHash);
 }
 
 Account Accounts::Link(const std::string& uid, const Credential& credential, const std::string& passwordHash) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +21,18 @@ class Accounts {
 
   explicit Accounts(Store& store) : store(store) {}
 
+  // Called before a new account is made, which it may refuse by throwing.
+  using Creating = std::function<void()>;
+
   // The account that the token opens; for a new token, a new anonymous one. The id follows from the token, so a
   // retry finds the same account, and a player keeps the id even if the store is lost.
-  Account ResumeOrCreate(const std::string& token);
+  Account ResumeOrCreate(const std::string& token, const Creating& creating = {});
   void EndSession(const std::string& token);
 
   std::optional<Identity> Find(const Credential& credential) const;
   // These two take the outcome of CheckPassword.
-  Account SignIn(const std::string& token, const Credential& credential, const std::string& passwordHash);
+  Account SignIn(const std::string& token, const Credential& credential, const std::string& passwordHash,
+                 const Creating& creating = {});
   Account Link(const std::string& uid, const Credential& credential, const std::string& passwordHash);
 
   bool IsDeveloper(const std::string& uid) const;

@@ -23,6 +23,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // Names the device's queue of writes. Empty until it has said hello.
   std::string writer;
   bool isCheckingPassword = false;
+  // The accounts that its hello and sign-ins have made.
+  size_t accountsMade = 0;
   bool isClosed = false;
   // The answers of the current round: a JSON list that lacks its end.
   std::string unsent;

@@ -52,7 +52,8 @@ Requests::Job Requests::JobFor(const ConnectionPtr& connection, Request request)
     case Op::Link: return WithPassword(connection, request);
     case Op::SignIn:
       if (!request.args["credential"].IsNull()) return WithPassword(connection, request);
-      return Changing(connection, id, [=, this] { return ToValue(accounts.ResumeOrCreate(token)); });
+      return Changing(connection, id,
+                      [=, this] { return ToValue(accounts.ResumeOrCreate(token, CountsAccountOf(connection))); });
     case Op::SignOut:
       return Changing(connection, id, [=, this] {
         accounts.EndSession(token);
@@ -127,7 +128,7 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
 
   Job job;
   if (const Value& token = request.args["token"]; !token.IsNull()) {
-    job.change = [=, this] { return ToValue(accounts.ResumeOrCreate(token.AsString())); };
+    job.change = [=, this] { return ToValue(accounts.ResumeOrCreate(token.AsString(), CountsAccountOf(connection))); };
   }
   job.answer = [=, this, id = request.id, now = Now()](const Result<Value>& account) {
     if (!connection->writer.empty()) return loop.GetOutbox().Close(*connection);
@@ -200,11 +201,21 @@ void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const R
   if (hash.Ok() || isWrong) passwordGate.Record(connection->address, credential.name, isWrong);
   Job job = Changing(connection, request.id, [=, this] {
     if (request.op == Op::Link) return ToValue(accounts.Link(connection->caller.uid, credential, hash.Get()));
-    return ToValue(accounts.SignIn(request.args["token"].AsString(), credential, hash.Get()));
+    return ToValue(
+        accounts.SignIn(request.args["token"].AsString(), credential, hash.Get(), CountsAccountOf(connection)));
   });
   job.done = [connection](const Result<Value>&) { connection->isCheckingPassword = false; };
   job.from = connection;
   loop.Post(std::move(job));
+}
+
+Accounts::Creating Requests::CountsAccountOf(const ConnectionPtr& connection) {
+  return [connection] {
+    if (connection->accountsMade >= kMaxAccountsMadePerConnection) {
+      throw Error(ErrorCode::Busy, "This connection has made too many accounts; connect again to make another");
+    }
+    ++connection->accountsMade;
+  };
 }
 
 Requests::Job Requests::Changing(const ConnectionPtr& connection, int64_t id, std::function<Value()> change) {

@@ -12,6 +12,10 @@ namespace zembrel::realtime {
 // What the service does for each request of a client.
 class Requests {
  public:
+  // A game makes one account when it first starts, and one more at each sign-out. Without a bound, a single connection
+  // could fill the disk with accounts, which need no hello and cost no password.
+  static constexpr size_t kMaxAccountsMadePerConnection = 16;
+
   using Job = CommitLoop::Job;
   using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -46,6 +50,8 @@ class Requests {
   // A job that only reads; a refusal is sent as an answer of the given kind.
   Job Reading(const ConnectionPtr& connection, int64_t id, Answer::Kind kind, std::function<void()> read);
   Job Ending(const ConnectionPtr& connection, const Error& error);
+  // Counts an account that the connection makes, and refuses one past its bound.
+  static Accounts::Creating CountsAccountOf(const ConnectionPtr& connection);
   void Send(Connection& connection, Answer::Kind kind, int64_t id, const Result<Value>& outcome);
 
   CommitLoop& loop;
