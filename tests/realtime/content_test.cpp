@@ -105,24 +105,46 @@ class HostedContent : public testing::Test {
   }
 
   // A connection that has sent one request. A small `window` lets little lie between the server and the reader.
-  int Open(const std::string& request, int window = 0) const {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  int Open(const std::string& request, int window = 0) const { return Dial("127.0.0.1", port, request, window); }
+  // Likewise to `host`, from the address `from` of this machine if one is given. A reader waits 10 s at most.
+  static int Dial(const std::string& host, uint16_t port, const std::string& request, int window = 0,
+                  const std::string& from = {}) {
+    const auto endpoint = [port](const std::string& text, uint16_t at) {
+      sockaddr_storage address{};
+      if (text.find(":") != std::string::npos) {
+        auto& six = reinterpret_cast<sockaddr_in6&>(address);
+        six = {.sin6_family = AF_INET6, .sin6_port = htons(at)};
+        EXPECT_EQ(inet_pton(AF_INET6, text.c_str(), &six.sin6_addr), 1) << text << port;
+      } else {
+        auto& four = reinterpret_cast<sockaddr_in&>(address);
+        four = {.sin_family = AF_INET, .sin_port = htons(at)};
+        EXPECT_EQ(inet_pton(AF_INET, text.c_str(), &four.sin_addr), 1) << text;
+      }
+      return address;
+    };
+    const sockaddr_storage to = endpoint(host, port);
+    const int socket = ::socket(to.ss_family, SOCK_STREAM, 0);
     if (window > 0) setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port)};
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const timeval patience{.tv_sec = 10};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    if (!from.empty()) {
+      const sockaddr_storage own = endpoint(from, 0);
+      EXPECT_EQ(bind(socket, reinterpret_cast<const sockaddr*>(&own), sizeof own), 0) << from;
+    }
+    EXPECT_EQ(connect(socket, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0) << host;
     EXPECT_EQ(send(socket, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
     return socket;
   }
-  // One request on a connection of its own, and all that comes back until the server closes it.
-  std::string Ask(const std::string& request) const {
-    const int socket = Open(request);
+  // All that comes back until the server closes the connection, which this closes too.
+  static std::string ReadToEnd(int socket) {
     std::string answer;
     char buffer[4096];
     for (ssize_t got; (got = recv(socket, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
     close(socket);
     return answer;
   }
+  // One request on a connection of its own, and all that comes back until the server closes it.
+  std::string Ask(const std::string& request) const { return ReadToEnd(Open(request)); }
   static std::string Line(const std::string& method, const std::string& target, const std::string& range = {}) {
     return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
            (range.empty() ? "" : "Range: " + range + "\r\n") + "\r\n";
@@ -439,6 +461,32 @@ TEST_F(HostedContent, AServerOutOfDescriptorsAnswersThatItIsBusyBeforeAnyOfTheFi
     EXPECT_EQ(Body(answer), body) << spare << " spare";
     if (body.empty()) EXPECT_THAT(answer, HasSubstr("Retry-After: 1\r\n")) << spare << " spare";
   }
+}
+
+// Over HTTP too a client counts by its address as the limits of one address see it: one that comes over IPv4 to a
+// listener of both kinds, which sees it as an IPv6 address that holds the IPv4 one, is the same client as over IPv4.
+// The loopback ::1 and the next IPv4 address are others, and are served.
+TEST_F(HostedContent, AnIpv4ClientThatComesOverIpv6DownloadsAsItsIpv4Address) {
+  const uint16_t bothKinds = sockets.Serve(service, {.address = "::", .contentDir = dir / "content"});
+  Downloads& downloads = service.GetDownloads();
+  downloads.SetPaused(true);
+  const auto waitFor = [&](size_t pieces) {
+    for (int tries = 0; downloads.Waiting() < pieces && tries < 10'000; ++tries) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(downloads.Waiting(), pieces);
+  };
+  const std::string get = Line("GET", "/Bundles/game/levels.bin");
+  std::vector<int> flood;
+  for (size_t i = 0; i < Downloads::kMaxWaitingPerAddress; ++i)
+    flood.push_back(Dial("127.0.0.1", port, get, 0, "127.0.0.2"));
+  waitFor(Downloads::kMaxWaitingPerAddress);
+
+  const std::string mapped = ReadToEnd(Dial("127.0.0.1", bothKinds, get, 0, "127.0.0.2"));
+  EXPECT_THAT(mapped, testing::StartsWith("HTTP/1.1 503")) << "the flooding address, seen over IPv6";
+  const int others[] = {Dial("127.0.0.1", bothKinds, get, 0, "127.0.0.3"), Dial("::1", bothKinds, get)};
+  waitFor(Downloads::kMaxWaitingPerAddress + std::size(others));
+  downloads.SetPaused(false);
+  for (const int other : others) EXPECT_EQ(Body(ReadToEnd(other)), kFile);
+  for (const int socket : flood) close(socket);
 }
 
 class ServedDownloads : public testing::Test {
