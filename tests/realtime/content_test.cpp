@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <sanitizer/allocator_interface.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -153,6 +154,37 @@ class HostedContent : public testing::Test {
     return Ask(Line(method, target, range));
   }
   static std::string Body(const std::string& answer) { return answer.substr(answer.find("\r\n\r\n") + 4); }
+
+  // The clients at `flooders`, in turn, fill their address's places for downloads that wait, on the listener at
+  // `floodPort` or, if 0, on a listener of both IPv6 and IPv4 (which sees an IPv4 client as an IPv6 address that holds
+  // it). Then on that listener `alike` is refused as busy, and `others` are served in their turn.
+  void ExpectOneAddress(const std::vector<std::string>& flooders, uint16_t floodPort, const std::string& alike,
+                        const std::vector<std::string>& others) {
+    const uint16_t bothKinds = sockets.Serve(service, {.address = "::", .contentDir = dir / "content"});
+    Downloads& downloads = service.GetDownloads();
+    downloads.SetPaused(true);
+    const auto waitFor = [&](size_t pieces) {
+      for (int tries = 0; downloads.Waiting() < pieces && tries < 10'000; ++tries) std::this_thread::sleep_for(1ms);
+      EXPECT_EQ(downloads.Waiting(), pieces);
+    };
+    const std::string get = Line("GET", "/Bundles/game/levels.bin");
+    const auto ask = [&](const std::string& from, uint16_t at) {
+      return Dial(from.find(':') == std::string::npos ? "127.0.0.1" : "::1", at ? at : bothKinds, get, 0, from);
+    };
+    std::vector<int> flood;
+    for (size_t i = 0; i < Downloads::kMaxWaitingPerAddress; ++i) {
+      flood.push_back(ask(flooders[i % flooders.size()], floodPort));
+    }
+    waitFor(Downloads::kMaxWaitingPerAddress);
+
+    EXPECT_THAT(ReadToEnd(ask(alike, 0)), testing::StartsWith("HTTP/1.1 503")) << alike;
+    std::vector<int> served;
+    for (const std::string& other : others) served.push_back(ask(other, 0));
+    waitFor(Downloads::kMaxWaitingPerAddress + others.size());
+    downloads.SetPaused(false);
+    for (size_t i = 0; i < others.size(); ++i) EXPECT_EQ(Body(ReadToEnd(served[i])), kFile) << others[i];
+    for (const int socket : flood) close(socket);
+  }
 
   // Writes a file of `size` bytes, each eight its own offset, as the game's music, and serves it over TLS too: the
   // file's bytes, and the TLS port.
@@ -463,30 +495,41 @@ TEST_F(HostedContent, AServerOutOfDescriptorsAnswersThatItIsBusyBeforeAnyOfTheFi
   }
 }
 
-// Over HTTP too a client counts by its address as the limits of one address see it: one that comes over IPv4 to a
-// listener of both kinds, which sees it as an IPv6 address that holds the IPv4 one, is the same client as over IPv4.
-// The loopback ::1 and the next IPv4 address are others, and are served.
-TEST_F(HostedContent, AnIpv4ClientThatComesOverIpv6DownloadsAsItsIpv4Address) {
-  const uint16_t bothKinds = sockets.Serve(service, {.address = "::", .contentDir = dir / "content"});
-  Downloads& downloads = service.GetDownloads();
-  downloads.SetPaused(true);
-  const auto waitFor = [&](size_t pieces) {
-    for (int tries = 0; downloads.Waiting() < pieces && tries < 10'000; ++tries) std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(downloads.Waiting(), pieces);
-  };
-  const std::string get = Line("GET", "/Bundles/game/levels.bin");
-  std::vector<int> flood;
-  for (size_t i = 0; i < Downloads::kMaxWaitingPerAddress; ++i)
-    flood.push_back(Dial("127.0.0.1", port, get, 0, "127.0.0.2"));
-  waitFor(Downloads::kMaxWaitingPerAddress);
+// Sockets that this thread makes from now on are in a network of their own, where the test may give the loopback
+// interface any address; the thread's own network comes back at the end. Making one takes the right to.
+class PrivateNetwork {
+ public:
+  explicit PrivateNetwork(const std::vector<std::string>& addresses) : own(open("/proc/self/ns/net", O_RDONLY)) {
+    if (own < 0 || unshare(CLONE_NEWNET) != 0) return;
+    isMade = true;
+    std::string command = "ip link set lo up";
+    for (const std::string& address : addresses) command += " && ip -6 addr add " + address + "/128 dev lo nodad";
+    isMade = std::system(command.c_str()) == 0;
+  }
+  ~PrivateNetwork() {
+    if (own >= 0) setns(own, CLONE_NEWNET);
+    if (own >= 0) close(own);
+  }
+  bool IsMade() const { return isMade; }
 
-  const std::string mapped = ReadToEnd(Dial("127.0.0.1", bothKinds, get, 0, "127.0.0.2"));
-  EXPECT_THAT(mapped, testing::StartsWith("HTTP/1.1 503")) << "the flooding address, seen over IPv6";
-  const int others[] = {Dial("127.0.0.1", bothKinds, get, 0, "127.0.0.3"), Dial("::1", bothKinds, get)};
-  waitFor(Downloads::kMaxWaitingPerAddress + std::size(others));
-  downloads.SetPaused(false);
-  for (const int other : others) EXPECT_EQ(Body(ReadToEnd(other)), kFile);
-  for (const int socket : flood) close(socket);
+ private:
+  int own;
+  bool isMade = false;
+};
+
+// Over HTTP too a client counts by its address as the limits of one address see it: an IPv4 client that comes to a
+// listener of both kinds, which sees it as an IPv6 address that holds the IPv4 one, is the same client as over IPv4,
+// and the loopback ::1 and the next IPv4 address are others.
+TEST_F(HostedContent, AnIpv4ClientThatComesOverIpv6DownloadsAsItsIpv4Address) {
+  ExpectOneAddress({"127.0.0.2"}, port, "127.0.0.2", {"127.0.0.3", "::1"});
+}
+
+// A host may take a fresh address of its /64 for each connection, so all of them count as one.
+TEST_F(HostedContent, TheClientsOfOneIpv6NetworkDownloadAsOneAddress) {
+  const std::string network = "2001:db8:1:2:";
+  const PrivateNetwork addresses({network + ":1", network + ":2", network + "ffff:ffff:ffff:ffff", "2001:db8:1:3::1"});
+  if (!addresses.IsMade()) GTEST_SKIP() << "a network of its own takes the right to make one";
+  ExpectOneAddress({network + ":1", network + ":2"}, 0, network + "ffff:ffff:ffff:ffff", {"2001:db8:1:3::1", "::1"});
 }
 
 class ServedDownloads : public testing::Test {
