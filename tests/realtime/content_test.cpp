@@ -2,10 +2,8 @@
 // turns and bounds.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
-#include <sanitizer/allocator_interface.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -84,16 +82,6 @@ int64_t BytesRead() {
     if (line.starts_with("rchar:")) return std::stoll(line.substr(6));
   }
   return 0;
-}
-
-// What this process has allocated and not yet freed.
-int64_t HeapBytes() {
-#if __has_feature(address_sanitizer)
-  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<int64_t>(info.uordblks + info.hblkhd);
-#endif
 }
 
 class HostedContent : public testing::Test {

@@ -97,6 +97,69 @@ TEST(FanOutTest, TheConnectionsOfOneAddressHoldOnlySoManyWindowsBetweenThem) {
   EXPECT_EQ(listen(*last.peer, last.id, 4, 3), std::nullopt) << "a connection that ends gives its room back";
 }
 
+// Each listener's node is kept key by key, so the listeners of long paths, 2,000 on each of many connections, would
+// take far more of the service's memory than the windows from one address may. Removing a listener, or ending a
+// connection, gives its room back.
+TEST(FanOutTest, TheConnectionsOfOneAddressHoldOnlySoManyListenersBetweenThem) {
+  Service service({.store = ":memory:", .everyoneIsDeveloper = true});
+  const auto longPath = [](int64_t listener) {
+    std::string path = fmt::format("users/{:0>60}", listener);
+    for (int key = 0; key < 14; ++key) path += "/" + std::string(60, static_cast<char>('a' + key));
+    return Path(path);
+  };
+  const size_t most = Subscriptions::kMaxListenerBytesPerAddress / Subscriptions::ListenerBytes(longPath(0));
+  struct Connection {
+    std::shared_ptr<TestPeer> peer;
+    Service::ConnectionId id = 0;
+    int64_t lastRequest = 1;
+  };
+  const auto connect = [&](const std::string& address) {
+    Connection connection{std::make_shared<TestPeer>(address)};
+    connection.id = connection.peer->Greet(service);
+    return connection;
+  };
+  // Listens to so many long paths, a few requests at a time, and tells the first refusal.
+  const auto listen = [&](Connection& connection, size_t listeners) -> std::optional<std::string> {
+    for (size_t sent = 0; sent < listeners;) {
+      const int64_t first = connection.lastRequest + 1;
+      for (size_t batch = 0; batch < 30 && sent < listeners; ++batch, ++sent) {
+        const int64_t request = ++connection.lastRequest;
+        service.Receive(
+            connection.id,
+            Encode(Request{.op = Request::Op::Listen, .id = request, .query = {.path = longPath(request)}}));
+      }
+      for (int64_t request = first; request <= connection.lastRequest; ++request) {
+        const Answer answer = connection.peer->Await(request);
+        if (answer.error) return answer.error->what();
+      }
+    }
+    return std::nullopt;
+  };
+
+  const int64_t heapBefore = HeapBytes();
+  std::vector<Connection> flood;
+  for (size_t listening = 0; listening < most; listening += Subscriptions::kMaxListenersPerConnection) {
+    flood.push_back(connect("192.0.2.1"));
+    ASSERT_EQ(listen(flood.back(), std::min(most - listening, Subscriptions::kMaxListenersPerConnection)),
+              std::nullopt);
+  }
+  EXPECT_LT(HeapBytes() - heapBefore, static_cast<int64_t>(Subscriptions::kMaxListenerBytesPerAddress))
+      << "what the listeners of one address hold, as counted";
+  Connection& last = flood.back();
+  const std::optional<std::string> refused = listen(last, 1);
+  ASSERT_TRUE(refused);
+  EXPECT_THAT(*refused, testing::StartsWith("The listeners from one address would hold"));
+
+  Connection other = connect("192.0.2.2");
+  EXPECT_EQ(listen(other, 1), std::nullopt) << "another address has room of its own";
+  service.Receive(last.id, Encode(Request{.op = Request::Op::Unlisten, .id = last.lastRequest - 1}));
+  EXPECT_EQ(listen(last, 1), std::nullopt) << "a listener removed gives its room back";
+  EXPECT_TRUE(listen(last, 1)) << "and no more";
+  service.Disconnect(flood.front().id);
+  service.ListenerCount();  // after the round that ends it
+  EXPECT_EQ(listen(last, 1), std::nullopt) << "a connection that ends gives its room back";
+}
+
 // One connection listens to many windows on a large board; while their patches wait, another player's
 // write to the board is acknowledged and heard by his own listener, and a third player's read is answered.
 TEST(FanOutTest, AnHonestCommitIsAcknowledgedWhileAHeavyListenersWindowsWait) {

@@ -1,9 +1,11 @@
 #include "realtime/support.h"
 
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <sanitizer/allocator_interface.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -133,6 +135,15 @@ Result<Snapshot> Player::TryGet(const DbQuery& query) {
 
 Result<> Player::Commit(const Update& update) {
   return Await<std::monostate>([&](auto done) { client->Root().UpdateChildren(update, done); });
+}
+
+int64_t HeapBytes() {
+#if __has_feature(address_sanitizer)
+  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
 }
 
 Service::ConnectionId TestPeer::Greet(Service& service) {

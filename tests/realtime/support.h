@@ -21,6 +21,9 @@ inline constexpr int64_t kTestTime = 1'772'442'000'000;  // Monday, 2 March 2026
 // JSON with single quotes, which reads better in a test.
 Value Json(std::string text);
 
+// What this process has allocated and not yet freed.
+int64_t HeapBytes();
+
 // A client whose calls return when the service has answered.
 class Player {
  public:

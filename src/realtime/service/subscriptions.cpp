@@ -13,16 +13,34 @@ int Subscriptions::Count() const {
   return static_cast<int>(count);
 }
 
+size_t Subscriptions::ListenerBytes(const Path& path) {
+  // About what a listener and each key of its node take, measured.
+  constexpr size_t kBytesPerKey = 256;
+  size_t bytes = kBytesPerKey;
+  for (const std::string& key : path) bytes += kBytesPerKey + key.size();
+  return bytes;
+}
+
 void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) {
   Remove(connection, id);
   CheckRead(connection.caller, Draft(tree, kMaxBytesPerRead), query.path);
   auto& own = byConnection[&connection];
   if (own.size() >= kMaxListenersPerConnection) throw Error(ErrorCode::Busy, "Too many listeners on one connection");
+  const size_t bytes = ListenerBytes(query.path);
+  if (const auto found = listenerBytes.find(connection.address); found != listenerBytes.end()) {
+    const size_t held = found->second;
+    if (held + bytes > kMaxListenerBytesPerAddress) {
+      throw Error(ErrorCode::Busy,
+                  fmt::format("The listeners from one address would hold {} bytes, over the limit of {}", held + bytes,
+                              kMaxListenerBytesPerAddress));
+    }
+  }
 
   const auto [entry, isNew] = Make(query.path).topics.try_emplace(query.Id(), Topic{.query = query});
   Topic& topic = entry->second;
   topic.subscribers.emplace(&connection, id);
   own[id] = &topic;
+  if (!connection.address.empty()) listenerBytes[connection.address] += bytes;
   if (!query.IsWhole()) {
     windowsOf[&connection].insert(&topic);
     if (!connection.address.empty()) byAddress[connection.address].insert(&connection);
@@ -84,6 +102,10 @@ void Subscriptions::Remove(Connection& connection, int64_t id) {
   const auto entry = own->second.extract(id);
   if (entry.empty()) return;
   Topic& topic = *entry.mapped();
+  if (const auto held = listenerBytes.find(connection.address); held != listenerBytes.end()) {
+    held->second -= ListenerBytes(topic.query.path);
+    if (held->second == 0) listenerBytes.erase(held);
+  }
   if (!topic.query.IsWhole()) {
     auto& windows = windowsOf.at(&connection);
     windows.erase(windows.find(&topic));

@@ -27,6 +27,10 @@ class Subscriptions {
   // Of all the connections from one address, which may be many.
   static constexpr size_t kMaxWindowsPerAddress = 500;
   static constexpr size_t kMaxWindowBytesPerAddress = 48 << 20;
+  // What the listeners of one address cost the service, as ListenerBytes counts it: each one's node is kept key by
+  // key, so a listener of a long path costs several times one of a short path.
+  static constexpr size_t kMaxListenerBytesPerAddress = 32 << 20;
+  static size_t ListenerBytes(const Path& path);
 
   Subscriptions(Tree& tree, Outbox& outbox) : tree(tree), outbox(outbox) {}
 
@@ -101,6 +105,8 @@ class Subscriptions {
   // the empty one of a service inside the game.
   std::unordered_map<Connection*, std::multiset<const Topic*>> windowsOf;
   std::unordered_map<std::string, std::set<Connection*>> byAddress;
+  // What the listeners of each address cost, but the empty one's.
+  std::unordered_map<std::string, size_t> listenerBytes;
   // The windows that each connection waits for, and whose turn is next.
   std::unordered_map<Connection*, std::deque<TopicKey>> queued;
   std::deque<Connection*> turns;
