@@ -365,6 +365,8 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
         kBobEndsFriendship,
         {"ada", "{'friends/friendsList/ada/bob/isRequest':true}"},
         kAdaConfirmsToBob}},
+      {"moving a friendship into a new chat",
+       {kAdaConfirmsToBob, {"ada", "{'friends/friendsList/bob/ada':{'chatKey':'K2','isStillFriend':true}}"}}},
       {"accepting who never asked", {{"ada", "{'users/eve/JoinClanRequest':'A'}"}}},
       {"unindexing a living clan", {{"eve", "{'clanNames/ace':'DEL'}"}}},
       {"posting as another", {{"bob", "{'messages/A/t':{'userId':'ada','content':'hi'}}"}}},

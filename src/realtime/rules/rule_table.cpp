@@ -443,6 +443,14 @@ bool AnswersOnce(const Access& a) {
   return !a.tree.Existed(AnswerRecord(a["$uid"], a.me)) || a.Old()["isStillFriend"].AsBool();
 }
 
+// A friendship keeps its chat. The game confirms again when the answer to its first confirmation went unheard, and
+// names the chat that it made then; a new chat at each confirmation would let one player make chats without end, each
+// holding as many messages as a chat may.
+bool KeepsChat(const Access& a) {
+  const std::string& chat = a.Old()["chatKey"].AsString();
+  return chat.empty() || !IsChatOf(a, chat, a["$uid"]) || a.New()["chatKey"] == a.Old()["chatKey"];
+}
+
 // The unread count and the end of the friendship, but nothing that would begin or revive one.
 bool KeepsStanding(const Access& a) {
   const Value& old = a.Old();
@@ -585,7 +593,7 @@ std::span<const Rule> RuleTable() {
                                                                                IsOneOfFew<kFriendEntries>>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, AsksToBeFriends, PlayerExists, Small,
                                                                                IsOneOfFew<kFriendEntries>, FewRequestsWaiting>},
-    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, Small>},
+    {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Confirms, AnswersOnce, KeepsChat, Small>},
     {"friends/friendsList/$uid/$sender",                          Nobody,  All<Sender, Exists, KeepsStanding, Small>},
     {"friends/friendsChat/$chat",                                 InChat,  All<InChat, BothHaveLeft, Removes>},
     {"friends/friendsChat/$chat/$message",                        Nobody,  All<Creates, WritesToFriend, Small, ShortText>},
