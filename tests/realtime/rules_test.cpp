@@ -810,6 +810,37 @@ TEST(RulesTest, ADissolvedClanLeavesNothingBehind) {
   }
 }
 
+// A friends' chat goes once neither of the two names it, however the write leaves both entries without it; so asking
+// again and again leaves no chats behind. ada and eve share the chat AE, and dan and eve the chat DE.
+TEST(RulesTest, AChatThatNeitherFriendNamesGoesWithTheFriendship) {
+  const Step eveEndsFriendship{"eve", "{'friends/friendsList/eve/ada':'DEL'}"};
+  const Step eveAsksAgain{"eve", "{'friends/friendsList/ada/eve':{'isRequest':true}}"};
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> chats;
+  } cases[] = {
+      {"one has parted", {kAdaEndsFriendship}, {"AE", "DE"}},
+      {"both have parted", {kAdaEndsFriendship, eveEndsFriendship}, {"DE"}},
+      {"the other parts first", {eveEndsFriendship, kAdaEndsFriendship}, {"DE"}},
+      {"a whole list cleared", {kAdaEndsFriendship, {"eve", "{'friends/friendsList/eve':'DEL'}"}}, {"DE"}},
+      {"asked again after parting",
+       {eveEndsFriendship,
+        eveAsksAgain,
+        {"ada", "{'friends/friendsList/ada/eve':{'chatKey':'K','isStillFriend':true}}"}},
+       {"DE"}},
+      {"asked again while friends", {eveAsksAgain}, {"AE", "DE"}},
+  };
+  for (const auto& [name, steps, chats] : cases) {
+    World world;
+    for (const Step& step : steps) ASSERT_TRUE(world.Try(step)) << name;
+    const Value all = world.Read("friends/friendsChat");
+    std::vector<std::string> left;
+    for (const auto& [chat, messages] : all.Children()) left.push_back(chat);
+    EXPECT_EQ(left, chats) << name;
+  }
+}
+
 // A request for lives has no text of its own, yet the chat's index of texts must find it behind a flood of texts.
 TEST(RulesTest, TheChatIndexFindsOpenRequestsForLives) {
   World world;

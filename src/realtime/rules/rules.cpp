@@ -310,6 +310,27 @@ void RemoveTracesOfClan(Draft& draft, const std::string& clan) {
   draft.Amend(entry, others.empty() ? Value() : Value::Of({{"name", names["name"]}, {"id", Value::List(others)}}));
 }
 
+// The chats of two friends that the write leaves named by neither one's entry for the other. No game reads them again,
+// and without their removal two players could leave a full chat behind at each new friendship.
+std::set<std::string> ChatsLeftBehind(const Draft& draft, const Entries& friendEntries) {
+  std::set<std::string> chats;
+  friendEntries.ForEach([&](Keys entry) {
+    const std::string_view one = entry[2];
+    const std::string_view other = entry[3];
+    const auto chatOf = [&](bool isAfter, std::string_view owner, std::string_view friendId) {
+      if (isAfter) return draft.After(KeysOf({"friends", "friendsList", owner, friendId, "chatKey"})).AsString();
+      return draft.Before(KeysOf({"friends", "friendsList", owner, friendId, "chatKey"})).AsString();
+    };
+    const std::string named[] = {chatOf(true, one, other), chatOf(true, other, one)};
+    for (const std::string& chat : {chatOf(false, one, other), chatOf(false, other, one)}) {
+      if (!IsValidKey(chat) || std::ranges::find(named, chat) != std::end(named)) continue;
+      const Value& players = draft.Before(ChatRecord(chat));
+      if (players[std::string(one)].AsBool() && players[std::string(other)].AsBool()) chats.insert(chat);
+    }
+  });
+  return chats;
+}
+
 }  // namespace
 
 // The days around the service's clock, with room for a device that played offline for a month.
@@ -409,6 +430,7 @@ void AddPrivateRecords(Draft& draft, std::string_view writer) {
 void AddServiceValues(Draft& draft, std::string_view writer) {
   static const Pattern kClanMessage("messages/$clan/$message");
   static const Pattern kFriendMessage("friends/friendsChat/$chat/$message");
+  static const Pattern kFriendEntry("friends/friendsList/$asked/$asker");
   static const Pattern kSharedCounters[] = {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",
                                             "backgroundToForegroundADShowTimes/$day",
                                             "adventureTotalClickCount|classicTotalClickCount"};
@@ -419,8 +441,10 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   std::vector<Path> newFriendMessages;
   std::map<Path, Value> counters;
   std::vector<std::string> dissolved;
+  Entries friendEntries(kFriendEntry);
   for (const auto& [path, value] : draft.Written()) {
     if (path.IsRoot() || path[0] == kPrivateRoot) return;
+    friendEntries.AddWritten(draft, path, value);
     if (path.Size() == 2 && path[0] == "clans" && value.IsNull() && draft.Existed(path)) dissolved.push_back(path[1]);
     if (path[0] == "members") {
       // A member's own fields leave the count as it is.
@@ -446,6 +470,8 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
       });
     }
   }
+  // Before any amendment, while the paths that the entries were seen in stand.
+  const std::set<std::string> chatsLeftBehind = ChatsLeftBehind(draft, friendEntries);
   // A chat shows who wrote when as the service saw it, and a player's name as his record gives it.
   for (const Path& message : newMessages) {
     const Value name = draft.After(PathOf({"users", draft.After(message / "userId").AsString(), "name"}));
@@ -460,6 +486,7 @@ void AddServiceValues(Draft& draft, std::string_view writer) {
   for (auto& [path, value] : counters) draft.Amend(path, std::move(value));
   for (const Path& chat : chats) TrimChat(draft, chat);
   for (const std::string& clan : dissolved) RemoveTracesOfClan(draft, clan);
+  for (const std::string& chat : chatsLeftBehind) draft.Amend(PathOf({"friends", "friendsChat", chat}), nullptr);
   for (const std::string& clan : memberLists) {
     const Path count = PathOf({"clans", clan, "nom"});
     if (draft.After(count.Parent()).IsNull()) continue;

@@ -31,8 +31,8 @@ inline constexpr size_t kMaxChatMessages = 1000;
 
 // Makes an accepted write of a player carry what the service decides rather than the writer: the time of a new
 // message and the sender's name of a clan's, a clan's member count, the higher of two copies of a shared counter, the
-// trimming of a chat past kMaxChatMessages, and the removal of all that a dissolved clan leaves behind. The operator's
-// writes stand as they are.
+// trimming of a chat past kMaxChatMessages, and the removal of all that a dissolved clan leaves behind and of a
+// friends' chat that neither of the two names any more. The operator's writes stand as they are.
 void AddServiceValues(Draft& draft, std::string_view writer);
 
 // The leaves that boards and chats are ordered by. Raise the version with each change of the list.
