@@ -29,7 +29,7 @@ class Subscriptions {
   static constexpr size_t kMaxWindowBytesPerAddress = 48 << 20;
   // What the listeners of one address cost the service, as ListenerBytes counts it: each one's node is kept key by
   // key, so a listener of a long path costs several times one of a short path.
-  static constexpr size_t kMaxListenerBytesPerAddress = 32 << 20;
+  static constexpr size_t kMaxListenerBytesPerAddress = 64 << 20;
   static size_t ListenerBytes(const Path& path);
 
   Subscriptions(Tree& tree, Outbox& outbox) : tree(tree), outbox(outbox) {}
