@@ -5,6 +5,7 @@
 
 #include "realtime/model/keys.h"
 #include "realtime/model/protocol.h"
+#include "realtime/service/accounts.h"
 #include "realtime/service/password_gate.h"
 #include "realtime/service/requests.h"
 #include "realtime/store/store.h"
@@ -128,6 +129,20 @@ TEST_P(AuthTest, TheDevelopersRightOpensEverythingButThePrivateRecords) {
     EXPECT_EQ(ann.Set("env/clanCapacity", granted ? 40 : 50).Ok(), granted);
     EXPECT_FALSE(ann.TryGet("private/chats").Ok());
     EXPECT_FALSE(ann.TryGet("/").Ok());
+  }
+}
+
+// A new password too short or too long is refused with words that say which.
+TEST(PasswordTest, ANewPasswordOutOfBoundsIsRefusedSayingWhich) {
+  const std::pair<size_t, const char*> cases[] = {{5, "at least 6 characters"}, {1025, "1024 bytes long at most"}};
+  for (const auto& [bytes, says] : cases) {
+    try {
+      CheckPassword(Credential::Social("ann", std::string(bytes, 'x')), std::nullopt, true);
+      ADD_FAILURE() << bytes;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Code(), ErrorCode::InvalidArgument);
+      EXPECT_THAT(error.what(), testing::HasSubstr(says)) << bytes;
+    }
   }
 }
 

@@ -64,8 +64,11 @@ std::string CheckPassword(const Credential& credential, const std::optional<Acco
     }
     return identity->passwordHash;
   }
-  if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordBytes) {
+  if (password.size() < kMinPasswordLength) {
     throw Error(ErrorCode::InvalidArgument, fmt::format("A password needs at least {} characters", kMinPasswordLength));
+  }
+  if (password.size() > kMaxPasswordBytes) {
+    throw Error(ErrorCode::InvalidArgument, fmt::format("A password may be {} bytes long at most", kMaxPasswordBytes));
   }
   // 64 MiB in 2 passes, or 8 MiB in 16. A hash says how it was made, so either kind can be checked anywhere.
   const size_t share = littleMemory ? 8 : 1;
