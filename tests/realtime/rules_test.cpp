@@ -84,7 +84,7 @@ class World {
     // In a round that continues the last, as a server's do, so that the rules judge from what the tree remembers.
     Tree::Round round(tree, true);
     round.Keep();
-    Draft draft(tree, readLimit, MakeChanges(Path(), UpdateOf(json)), kNow);
+    Draft draft(tree, readLimit, MakeChanges(Path(), UpdateOf(json)), now);
     if (caller) CheckWrite(*caller, draft);
     const std::string writer = caller ? caller->uid : "";
     AddServiceValues(draft, writer);
@@ -94,6 +94,8 @@ class World {
 
   // The most that a write may read of one node, past which it is refused as too large.
   size_t readLimit = SIZE_MAX;
+  // The service's clock.
+  int64_t now = kNow;
   std::unique_ptr<CountingStore> store = std::make_unique<CountingStore>(OpenStore(":memory:"));
   Transaction transaction{*store, Store::Access::Write};
   Tree tree{*store, BoardIndexes()};
@@ -839,6 +841,27 @@ TEST(RulesTest, AChatThatNeitherFriendNamesGoesWithTheFriendship) {
     for (const auto& [chat, messages] : all.Children()) left.push_back(chat);
     EXPECT_EQ(left, chats) << name;
   }
+}
+
+// The admin's kick keeps the player out of the clan for the operator's cooldown, which is the service's to count: the
+// player cannot clear it. A player who leaves of his own accord may come back at once.
+TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
+  constexpr int64_t kHour = 3'600'000;
+  const auto rejoins = [](const char* uid, int64_t at) {
+    return Step{uid, fmt::format("{{'users/{0}/clanId':'A', 'members/A/{0}':{{'createdAt':{1}}}, 'clans/A/nom':'+1', "
+                                 "'users/{0}/isKickedOutOfClan':'DEL'}}",
+                                 uid, at)};
+  };
+  World world;
+  world.Seed("{'env/rejoinClanCooldown':2}");
+  ASSERT_TRUE(world.Try(kKickBob));
+  ASSERT_TRUE(world.Try({"cy", "{'users/cy/clanId':'DEL', 'members/A/cy':'DEL', 'clans/A/nom':'-1'}"}));
+  world.now = kNow + 2 * kHour - 1;
+  EXPECT_FALSE(world.Try(rejoins("bob", world.now))) << "within the cooldown";
+  EXPECT_TRUE(world.Try(rejoins("cy", world.now))) << "one who left";
+  world.now = kNow + 2 * kHour;
+  EXPECT_TRUE(world.Try(rejoins("bob", world.now))) << "once it has passed";
+  EXPECT_EQ(world.Read("private/kicked"), Value()) << "a rejoined player waits no more";
 }
 
 // A request for lives has no text of its own, yet the chat's index of texts must find it behind a flood of texts.

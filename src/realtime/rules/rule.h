@@ -20,6 +20,10 @@ inline Path ChatRecord(std::string_view chat) { return PathOf({kPrivateRoot, "ch
 inline Path AdmissionRecord(std::string_view clan, std::string_view uid) {
   return PathOf({kPrivateRoot, "admitted", clan, uid});
 }
+// When an admin last took the player out of the clan, until the player is a member of it again.
+inline Path KickRecord(std::string_view clan, std::string_view uid) {
+  return PathOf({kPrivateRoot, "kicked", clan, uid});
+}
 // Exists from the confirmation of the asker's friend request until the asker makes another.
 inline Path AnswerRecord(std::string_view asker, std::string_view asked) {
   return PathOf({kPrivateRoot, "answered", asker, asked});

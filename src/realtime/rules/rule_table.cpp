@@ -198,12 +198,22 @@ bool HasRoom(const Access& a) {
   return !capacity.IsNumber() || members <= capacity.AsDouble();
 }
 
+// The game keeps a kicked player from rejoining the clan for env/rejoinClanCooldown hours, so that an admin's kick is
+// not undone at once; the service keeps the time of the kick where the player cannot clear it.
+bool WaitedSinceKick(const Access& a) {
+  constexpr double kMillisPerHour = 3'600'000;
+  const Value& kicked = a.tree.Before(KickRecord(a["$clan"], a.me));
+  const Value& hours = a.Before({"env", "rejoinClanCooldown"});
+  if (!kicked.IsNumber() || !hours.IsNumber()) return true;
+  return static_cast<double>(a.tree.Now()) - kicked.AsDouble() >= hours.AsDouble() * kMillisPerHour;
+}
+
 bool Joins(const Access& a) {
   const std::string& clan = a["$clan"];
   const bool isClosed = a.Before({"clans", clan, "clanType"}) == Value(false);
   const bool mayEnter = ClanExists(a) && (!isClosed || a.tree.Existed(AdmissionRecord(clan, a.me)));
   return (mayEnter || Founds(a)) && a.After({"users", a.me, "clanId"}).AsString() == clan && LeavesFormerClan(a) &&
-         HasRoom(a);
+         HasRoom(a) && WaitedSinceKick(a);
 }
 
 // The time of joining decides who follows the admin, and writing it is what uses an admission up.

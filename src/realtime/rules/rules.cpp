@@ -212,6 +212,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   static const Pattern kClanMessage("messages/$clan/$message");
   static const Pattern kInvitation("users/$uid/JoinClanRequest");
   static const Pattern kJoining("members/$clan/$uid/createdAt");
+  static const Pattern kMember("members/$clan/$uid");
   static const Pattern kCardRequest("card/cardRequestList/$uid/$card");
   static const Pattern kCardGiven("card/cardCollectedList/$uid/$sender");
   static const Pattern kRegionalRow(
@@ -222,6 +223,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   Entries friendEntries(kFriendEntry);
   Entries invitationEntries(kInvitationEntry);
   Entries clanMessages(kClanMessage);
+  Entries members(kMember);
   for (const auto& [path, value] : draft.Written()) {
     // An operator who restores the whole tree brings its records along.
     if (path.IsRoot() || path[0] == kPrivateRoot) return {};
@@ -229,6 +231,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
     invitationEntries.AddWritten(draft, path, value);
     regionalRows.AddWritten(draft, path, value);
     clanMessages.AddWritten(draft, path, value);
+    members.AddWritten(draft, path, value);
     ForEachWritten(kChatKey, path, value, [&](const Path& node, const Value& chat) {
       if (draft.Before(node) != chat) records.try_emplace(AnswerRecord(node[2], node[3]), true);
       if (!IsValidKey(chat.AsString()) || draft.Existed(ChatRecord(chat.AsString()))) return;
@@ -242,8 +245,10 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
       if (!IsValidKey(clan.AsString()) || draft.Before(node) == clan) return;
       records[AdmissionRecord(clan.AsString(), node[1])] = true;
     });
-    ForEachWritten(kJoining, path, value,
-                   [&](const Path& node, const Value&) { records.try_emplace(AdmissionRecord(node[1], node[2])); });
+    ForEachWritten(kJoining, path, value, [&](const Path& node, const Value&) {
+      records.try_emplace(AdmissionRecord(node[1], node[2]));
+      records.try_emplace(KickRecord(node[1], node[2]));
+    });
     ForEachWritten(kCardGiven, path, value, [&](const Path& node, const Value& card) {
       records.try_emplace(CardOwedRecord(node[2], node[3], card.AsString()));
     });
@@ -270,6 +275,11 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
     const bool exists = draft.ExistsAfter(entry);
     if (existed != exists)
       records[InvitationsSentRecord(entry[1], entry[3]) / entry[2]] = exists ? Value(true) : Value();
+  });
+  // A member whom another player takes out of the list was kicked by its admin, as the rules allow no one else.
+  members.ForEach([&](Keys entry) {
+    if (writer.empty() || entry[2] == writer || !draft.Existed(entry) || draft.ExistsAfter(entry)) return;
+    records[KickRecord(entry[1], entry[2])] = draft.Now();
   });
   std::map<std::pair<std::string, std::string>, int64_t> joinRequests;
   clanMessages.ForEach([&](Keys message) {

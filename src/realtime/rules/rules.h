@@ -22,8 +22,8 @@ void CheckRead(const Caller& caller, const Draft& tree, const Path& path);
 void CheckWrite(const Caller& caller, const Draft& draft);
 
 // Adds to an accepted write what the rules must remember of it where no player can read or forge it: the two players
-// of a chat, whom an admin has admitted to a closed clan, which friend requests have been answered, and which cards
-// a friend has promised. `writer` is the signed-in player, or empty for the operator.
+// of a chat, whom an admin has admitted to a closed clan and when one took a player out, which friend requests have
+// been answered, and which cards a friend has promised. `writer` is the signed-in player, or empty for the operator.
 void AddPrivateRecords(Draft& draft, std::string_view writer);
 
 // A clan's or two friends' chat keeps no more than this many messages; the screens show at most 200 of them.
