@@ -862,6 +862,12 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
   world.now = kNow + 2 * kHour;
   EXPECT_TRUE(world.Try(rejoins("bob", world.now))) << "once it has passed";
   EXPECT_EQ(world.Read("private/kicked"), Value()) << "a rejoined player waits no more";
+
+  world.now = kNow;
+  for (const Step& step : {kAcceptEve, kEveJoinsB, kKickEve}) ASSERT_TRUE(world.Try(step));
+  ASSERT_NE(world.Read("private/kicked/B"), Value());
+  ASSERT_TRUE(world.Try({"dan", "{'users/dan/clanId':'DEL', 'clans/B':'DEL', 'members/B':'DEL', 'messages/B':'DEL'}"}));
+  EXPECT_EQ(world.Read("private/kicked"), Value()) << "nor does one kicked from a clan that is gone";
 }
 
 // A request for lives has no text of its own, yet the chat's index of texts must find it behind a flood of texts.

@@ -227,6 +227,10 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   for (const auto& [path, value] : draft.Written()) {
     // An operator who restores the whole tree brings its records along.
     if (path.IsRoot() || path[0] == kPrivateRoot) return {};
+    // A dissolved clan leaves nobody waiting to rejoin it.
+    if (path.Size() == 2 && path[0] == "clans" && value.IsNull() && draft.Existed(path)) {
+      records[PathOf({kPrivateRoot, "kicked", path[1]})] = nullptr;
+    }
     friendEntries.AddWritten(draft, path, value);
     invitationEntries.AddWritten(draft, path, value);
     regionalRows.AddWritten(draft, path, value);
