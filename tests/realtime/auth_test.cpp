@@ -177,6 +177,32 @@ TEST_P(AuthTest, AConnectionMakesOnlySoManyAccounts) {
   EXPECT_EQ(Rows("a").size(), Requests::kMaxAccountsMadePerConnection + 1);
 }
 
+// The game links an identity only to an anonymous account; a raw client that went on could take every name there is
+// for one account, one password check each. The same identity links again, as when the first answer was lost.
+TEST_P(AuthTest, AnAccountWithANameTakesNoOther) {
+  const auto peer = std::make_shared<TestPeer>("192.0.2.1");
+  const Service::ConnectionId connection = peer->Greet(*service);
+  const std::string token = RandomId(kTokenLength);
+  int64_t lastId = 1;
+  const auto ask = [&](Request::Op op, const Credential& credential) {
+    service->Receive(
+        connection,
+        Encode(Request{
+            .op = op, .id = ++lastId, .args = Value::Of({{"token", token}, {"credential", ToValue(credential)}})}));
+    const Answer answer = peer->Await(lastId);
+    return answer.error ? std::optional(answer.error->Code()) : std::nullopt;
+  };
+  const Credential mail = Credential::Email("ann@example.org", "correct horse");
+  ASSERT_EQ(ask(Request::Op::Link, mail), std::nullopt);
+  EXPECT_EQ(ask(Request::Op::Link, mail), std::nullopt) << "the same identity again";
+  EXPECT_EQ(ask(Request::Op::Link, Credential::Email("bob@example.org", "correct horse")), ErrorCode::PermissionDenied);
+  ASSERT_EQ(ask(Request::Op::SignIn, Credential::Social("Cat", "correct horse")), std::nullopt)
+      << "a new account for the new session, with its name";
+  EXPECT_EQ(ask(Request::Op::SignIn, Credential::Social("Dan", "correct horse")), ErrorCode::PermissionDenied)
+      << "a new name for the same session";
+  EXPECT_EQ(Rows("p").size(), 2U);
+}
+
 // A raw connection, as a hostile client would make, from an address of its choice.
 class RawPeer final : public Peer {
  public:

@@ -121,8 +121,13 @@ Account Accounts::SignIn(const std::string& token, const Credential& credential,
 Account Accounts::Link(const std::string& uid, const Credential& credential, const std::string& passwordHash) {
   auto account = Load(uid);
   if (!account) throw Error(ErrorCode::PermissionDenied, "Nobody is signed in");
-  if (const auto identity = FindChecked(credential, passwordHash); identity && identity->uid != uid) {
+  const auto identity = FindChecked(credential, passwordHash);
+  if (identity && identity->uid != uid) {
     throw Error(ErrorCode::CredentialAlreadyInUse, "This credential is already in use by another account");
+  }
+  // The game links only an anonymous account. Any other would let one account take every name there is.
+  if (!identity && !account->isAnonymous) {
+    throw Error(ErrorCode::PermissionDenied, "This account has a name to sign in with already");
   }
   account->isAnonymous = false;
   if (credential.provider == Credential::Provider::Social) account->displayName = credential.name;

@@ -30,7 +30,8 @@ class Accounts {
   void EndSession(const std::string& token);
 
   std::optional<Identity> Find(const Credential& credential) const;
-  // These two take the outcome of CheckPassword.
+  // These two take the outcome of CheckPassword. Only an anonymous account takes a new identity, whether it links one
+  // or signs in with one that is new.
   Account SignIn(const std::string& token, const Credential& credential, const std::string& passwordHash,
                  const Creating& creating = {});
   Account Link(const std::string& uid, const Credential& credential, const std::string& passwordHash);
