@@ -455,10 +455,13 @@ bool AnswersOnce(const Access& a) {
 
 // A friendship keeps its chat. The game confirms again when the answer to its first confirmation went unheard, and
 // names the chat that it made then; a new chat at each confirmation would let one player make chats without end, each
-// holding as many messages as a chat may.
+// holding as many messages as a chat may. A friendship that has ended begins again in a chat of its own, whichever
+// of the two asked again.
 bool KeepsChat(const Access& a) {
-  const std::string& chat = a.Old()["chatKey"].AsString();
-  return chat.empty() || !IsChatOf(a, chat, a["$uid"]) || a.New()["chatKey"] == a.Old()["chatKey"];
+  const Value& old = a.Old();
+  const std::string& chat = old["chatKey"].AsString();
+  return !old["isStillFriend"].AsBool() || chat.empty() || !IsChatOf(a, chat, a["$uid"]) ||
+         a.New()["chatKey"] == old["chatKey"];
 }
 
 // The unread count and the end of the friendship, but nothing that would begin or revive one.
