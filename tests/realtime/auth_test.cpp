@@ -6,6 +6,8 @@
 #include "realtime/model/keys.h"
 #include "realtime/model/protocol.h"
 #include "realtime/service/accounts.h"
+#include "realtime/service/commit_loop.h"
+#include "realtime/service/connection.h"
 #include "realtime/service/password_gate.h"
 #include "realtime/service/requests.h"
 #include "realtime/store/store.h"
@@ -175,6 +177,34 @@ TEST_P(AuthTest, AConnectionMakesOnlySoManyAccounts) {
 
   std::make_shared<TestPeer>("192.0.2.1")->Greet(*service);
   EXPECT_EQ(Rows("a").size(), Requests::kMaxAccountsMadePerConnection + 1);
+}
+
+// A commit that meets another process's writes runs its sign-in again, which still makes one account.
+TEST(AccountBoundTest, AnAccountCountsOnceWhateverTriesItsCommitTook) {
+  const os::TempFolder dir;
+  auto counting = std::make_unique<CountingStore>(OpenStore(dir / "store.db"));
+  CountingStore& store = *counting;
+  CommitLoop loop(std::move(counting), true);
+  Requests requests(loop, {});
+  const auto peer = std::make_shared<TestPeer>("192.0.2.1");
+  const auto connection = std::make_shared<Connection>();
+  connection->peer = peer;
+  loop.Track(connection);
+  const auto signIn = [&](int64_t id) {
+    const Request request{.op = Request::Op::SignIn, .id = id, .args = Value::Of({{"token", RandomId(kTokenLength)}})};
+    loop.Post(*requests.JobFor(connection, Encode(request)));
+    return peer->Await(id);
+  };
+  for (int64_t id = 1; id <= static_cast<int64_t>(Requests::kMaxAccountsMadePerConnection); ++id) {
+    store.conflictingCommits = 2;
+    const Answer answer = signIn(id);
+    ASSERT_FALSE(answer.error) << "account " << id << ": " << answer.error->what();
+  }
+  EXPECT_EQ(store.conflictingCommits, 0);
+  const Answer refused = signIn(100);
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->Code(), ErrorCode::Busy);
+  loop.Stop();
 }
 
 // The game links an identity only to an anonymous account; a raw client that went on could take every name there is

@@ -1,5 +1,7 @@
 #include "realtime/service/requests.h"
 
+#include <utility>
+
 #include "realtime/model/keys.h"
 #include "realtime/model/log.h"
 #include "realtime/service/content.h"
@@ -50,10 +52,14 @@ Requests::Job Requests::JobFor(const ConnectionPtr& connection, Request request)
     case Op::Hello: return Hello(connection, request);
     case Op::Write: return Write(connection, std::move(request));
     case Op::Link: return WithPassword(connection, request);
-    case Op::SignIn:
+    case Op::SignIn: {
       if (!request.args["credential"].IsNull()) return WithPassword(connection, request);
-      return Changing(connection, id,
-                      [=, this] { return ToValue(accounts.ResumeOrCreate(token, CountsAccountOf(connection))); });
+      Job job = Changing(connection, id, {});
+      MakingAccounts(connection, job, [=, this](const Accounts::Creating& creating) {
+        return ToValue(accounts.ResumeOrCreate(token, creating));
+      });
+      return job;
+    }
     case Op::SignOut:
       return Changing(connection, id, [=, this] {
         accounts.EndSession(token);
@@ -127,9 +133,6 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
   if (!IsValidKey(writer)) throw Error(ErrorCode::Protocol, "The hello names no writer");
 
   Job job;
-  if (const Value& token = request.args["token"]; !token.IsNull()) {
-    job.change = [=, this] { return ToValue(accounts.ResumeOrCreate(token.AsString(), CountsAccountOf(connection))); };
-  }
   job.answer = [=, this, id = request.id, now = Now()](const Result<Value>& account) {
     if (!connection->writer.empty()) return loop.GetOutbox().Close(*connection);
     if (!account.Ok()) return Send(*connection, Kind::Reply, id, account);
@@ -138,6 +141,11 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
     connection->caller = {uid, options.everyoneIsDeveloper || accounts.IsDeveloper(uid)};
     Send(*connection, Kind::Reply, id, Value::Of({{"time", now}, {"account", account.Get()}}));
   };
+  if (const Value& token = request.args["token"]; !token.IsNull()) {
+    MakingAccounts(connection, job, [=, this](const Accounts::Creating& creating) {
+      return ToValue(accounts.ResumeOrCreate(token.AsString(), creating));
+    });
+  }
   return job;
 }
 
@@ -199,22 +207,34 @@ void Requests::CheckPasswordAndContinue(const ConnectionPtr& connection, const R
   }
   const bool isWrong = !hash.Ok() && hash.Failure().Code() == ErrorCode::WrongPassword;
   if (hash.Ok() || isWrong) passwordGate.Record(connection->address, credential.name, isWrong);
-  Job job = Changing(connection, request.id, [=, this] {
+  Job job = Changing(connection, request.id, {});
+  MakingAccounts(connection, job, [=, this](const Accounts::Creating& creating) {
     if (request.op == Op::Link) return ToValue(accounts.Link(connection->caller.uid, credential, hash.Get()));
-    return ToValue(
-        accounts.SignIn(request.args["token"].AsString(), credential, hash.Get(), CountsAccountOf(connection)));
+    return ToValue(accounts.SignIn(request.args["token"].AsString(), credential, hash.Get(), creating));
   });
   job.done = [connection](const Result<Value>&) { connection->isCheckingPassword = false; };
   job.from = connection;
   loop.Post(std::move(job));
 }
 
-Accounts::Creating Requests::CountsAccountOf(const ConnectionPtr& connection) {
-  return [connection] {
-    if (connection->accountsMade >= kMaxAccountsMadePerConnection) {
-      throw Error(ErrorCode::Busy, "This connection has made too many accounts; connect again to make another");
-    }
-    ++connection->accountsMade;
+// A change runs again when its commit meets another writer's, and is answered with an error when its commit fails:
+// either way the account that it counted is not made.
+void Requests::MakingAccounts(const ConnectionPtr& connection, Job& job,
+                              std::function<Value(const Accounts::Creating&)> change) {
+  const auto counted = std::make_shared<bool>(false);
+  job.change = [connection, counted, change = std::move(change)] {
+    if (std::exchange(*counted, false)) --connection->accountsMade;
+    return change([&] {
+      if (connection->accountsMade >= kMaxAccountsMadePerConnection) {
+        throw Error(ErrorCode::Busy, "This connection has made too many accounts; connect again to make another");
+      }
+      ++connection->accountsMade;
+      *counted = true;
+    });
+  };
+  job.answer = [connection, counted, answer = std::move(job.answer)](const Result<Value>& outcome) {
+    if (!outcome.Ok() && std::exchange(*counted, false)) --connection->accountsMade;
+    if (answer) answer(outcome);
   };
 }
 

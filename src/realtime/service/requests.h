@@ -50,8 +50,10 @@ class Requests {
   // A job that only reads; a refusal is sent as an answer of the given kind.
   Job Reading(const ConnectionPtr& connection, int64_t id, Answer::Kind kind, std::function<void()> read);
   Job Ending(const ConnectionPtr& connection, const Error& error);
-  // Counts an account that the connection makes, and refuses one past its bound.
-  static Accounts::Creating CountsAccountOf(const ConnectionPtr& connection);
+  // Gives the job a change that may make an account, which counts towards the connection's bound until the change
+  // is run again or fails. One past the bound is refused.
+  static void MakingAccounts(const ConnectionPtr& connection, Job& job,
+                             std::function<Value(const Accounts::Creating&)> change);
   void Send(Connection& connection, Answer::Kind kind, int64_t id, const Result<Value>& outcome);
 
   CommitLoop& loop;
