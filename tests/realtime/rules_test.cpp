@@ -867,8 +867,17 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
   world.Seed("{'env/rejoinClanCooldown':2}");
   ASSERT_TRUE(world.Try(kKickBob));
   ASSERT_TRUE(world.Try({"cy", "{'users/cy/clanId':'DEL', 'members/A/cy':'DEL', 'clans/A/nom':'-1'}"}));
+  // A device that never saw the kick must be able to tell this refusal from any other.
+  const auto refusal = [&](const Step& step) -> std::optional<ErrorCode> {
+    try {
+      world.Write(Caller{step.uid}, step.action);
+      return std::nullopt;
+    } catch (const Error& error) {
+      return error.Code();
+    }
+  };
   world.now = kNow + 2 * kHour - 1;
-  EXPECT_FALSE(world.Try(rejoins("bob", world.now))) << "within the cooldown";
+  EXPECT_EQ(refusal(rejoins("bob", world.now)), ErrorCode::TooSoon) << "within the cooldown";
   EXPECT_TRUE(world.Try(rejoins("cy", world.now))) << "one who left";
   world.now = kNow + 2 * kHour;
   EXPECT_TRUE(world.Try(rejoins("bob", world.now))) << "once it has passed";
@@ -877,6 +886,10 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
   world.now = kNow;
   for (const Step& step : {kAcceptEve, kEveJoinsB, kKickEve}) ASSERT_TRUE(world.Try(step));
   ASSERT_NE(world.Read("private/kicked/B"), Value());
+  ASSERT_TRUE(world.Try({"eve", "{'users/eve/JoinClanRequest':'DEL'}"}));
+  ASSERT_TRUE(world.Try(kAcceptEve));
+  EXPECT_EQ(refusal(kEveJoinsB), ErrorCode::TooSoon) << "admitted again to the closed clan, within the cooldown";
+  EXPECT_NE(world.Read("private/admitted/B/eve"), Value()) << "the admission waits for the cooldown";
   ASSERT_TRUE(world.Try({"dan", "{'users/dan/clanId':'DEL', 'clans/B':'DEL', 'members/B':'DEL', 'messages/B':'DEL'}"}));
   EXPECT_EQ(world.Read("private/kicked"), Value()) << "nor does one kicked from a clan that is gone";
 }

@@ -22,6 +22,9 @@ enum class ErrorCode {
   CredentialAlreadyInUse = 10,
   // A take asked for more than the node holds; nothing of the write was stored.
   NotEnough = 11,
+  // Allowed later but not yet, such as a player's rejoining a clan that took him out, within its cooldown. A client
+  // that does not know the code takes it as any other failure.
+  TooSoon = 12,
 };
 
 // Every failure of the database, of sign-in and of the other services. The message is fit to show to a player.

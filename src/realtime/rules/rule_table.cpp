@@ -199,13 +199,18 @@ bool HasRoom(const Access& a) {
 }
 
 // The game keeps a kicked player from rejoining the clan for env/rejoinClanCooldown hours, so that an admin's kick is
-// not undone at once; the service keeps the time of the kick where the player cannot clear it.
+// not undone at once; the service keeps the time of the kick where the player cannot clear it. The device may never
+// have seen the kick, so the refusal says what it is for: judged last, it speaks only to a join that would otherwise
+// pass.
 bool WaitedSinceKick(const Access& a) {
   constexpr double kMillisPerHour = 3'600'000;
   const Value& kicked = a.tree.Before(KickRecord(a["$clan"], a.me));
   const Value& hours = a.Before({"env", "rejoinClanCooldown"});
   if (!kicked.IsNumber() || !hours.IsNumber()) return true;
-  return static_cast<double>(a.tree.Now()) - kicked.AsDouble() >= hours.AsDouble() * kMillisPerHour;
+  if (static_cast<double>(a.tree.Now()) - kicked.AsDouble() >= hours.AsDouble() * kMillisPerHour) return true;
+  throw Error(
+      ErrorCode::TooSoon,
+      fmt::format("A player taken out of a clan may rejoin it {} hours later at the earliest", hours.AsDouble()));
 }
 
 bool Joins(const Access& a) {

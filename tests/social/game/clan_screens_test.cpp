@@ -225,6 +225,45 @@ TEST_F(ClanScreens, AKickKeepsThePlayerOutOfThatClanAloneForTheCooldown) {
   EXPECT_EQ(OwnClanId(), "");
 }
 
+// A kick that came while the game was closed, or on another device, is known to the service alone. Its refusal gets
+// the same notice, and an accepted request to the closed clan waits out the cooldown instead of being used up.
+TEST_F(ClanScreens, AKickThatOnlyTheServiceKnowsOfGetsTheSameNotice) {
+  const ClanInfo foxes = RivalClan("Foxes");
+  Seed("env/rejoinClanCooldown", 24);
+  Seed("env/clanCapacity", 30);
+  // The service keeps the network's time, which the device's keeps here.
+  const auto kickedHoursAgo = [&](double hours) {
+    Seed("private/kicked/" + foxes.Id() + "/" + me.id, (DeviceNow() - TimeSpan::FromHours(hours)).UnixMillis());
+  };
+  const auto expectNotice = [&] {
+    Wait(0.5);
+    EXPECT_EQ(TextOf("Window/Content"), "After being removed from a clan, you must wait 24 hours to join it again.");
+    EXPECT_FALSE(IsVisible("PromptToast"));
+    Confirm();
+    EXPECT_EQ(OwnClanId(), "");
+  };
+  kickedHoursAgo(1);
+  Seed("clans/" + foxes.Id() + "/clanType", false);
+  Seed("private/admitted/" + foxes.Id() + "/" + me.id, true);
+  ShowPage();
+  Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());
+  expectNotice();
+  EXPECT_EQ(Stored("users/{}/JoinClanRequest", me.id), foxes.Id());
+  kickedHoursAgo(25);
+  Seed("users/" + me.id + "/JoinClanRequest", nullptr);
+  Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());
+  Wait(0.5);
+  EXPECT_EQ(OwnClanId(), foxes.Id()) << "the admission, once the wait is over";
+  EXPECT_TRUE(Stored("users/{}/JoinClanRequest", me.id).IsNull());
+
+  Await(User::LeaveClanAsync(Await(Clan::GetInfoAsync(foxes.Id()))));
+  kickedHoursAgo(1);
+  Seed("clans/" + foxes.Id() + "/clanType", true);
+  ShowClan(foxes);
+  Tap("Actions/Join");
+  expectNotice();
+}
+
 TEST_F(ClanScreens, AChangeOfClanHeedsWhatHappenedWhileItsQuestionWasOpen) {
   const ClanInfo foxes = RivalClan("Foxes");
   const ClanInfo own = FoundClan();

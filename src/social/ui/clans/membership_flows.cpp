@@ -1,6 +1,7 @@
 #include "social/ui/clans/membership_flows.h"
 
 #include "engine/core/log.h"
+#include "platform/database.h"
 #include "services/localization/localization.h"
 #include "social/backend/clan.h"
 #include "social/backend/clan_chat.h"
@@ -43,6 +44,31 @@ bool WasKickedWithin(const std::string& clanId, float hours) {
   return kick != kicks->second.end() && (DeviceNow() - kick->second).TotalHours() < hours;
 }
 
+Task<> ShowRejoinWaitAsync(float hours) {
+  co_await Prompt().ShowOkPanelAsync(Tr("clanRejoinTitle"), Tr("clanRejoinMessage", hours));
+}
+
+// The service keeps its own record of a kick, which this device may never have seen, when the kick came while the
+// game was closed or on another device. False when it refuses the join for that.
+Task<bool> PastRejoinWait(Task<> join) {
+  std::exception_ptr failure;
+  try {
+    co_await join;
+    co_return true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!platform::HasErrorCode(failure, realtime::ErrorCode::TooSoon)) std::rethrow_exception(failure);
+  co_return false;
+}
+
+// As `TryWithPrompt`, with the notice of the wait where the service holds the player to it.
+Task<bool> TryToJoinAsync(Task<> join, float rejoinHours) {
+  const auto joined = co_await TryWithPrompt(PastRejoinWait(std::move(join)));
+  if (joined && !*joined) co_await ShowRejoinWaitAsync(rejoinHours);
+  co_return joined.value_or(false);
+}
+
 bool Refuse(std::string_view messageKey) {
   Prompt().ShowMsg(Tr(messageKey));
   return false;
@@ -51,7 +77,7 @@ bool Refuse(std::string_view messageKey) {
 Task<bool> MayJoinAsync(JoinFacts facts) {
   if (!facts.clan) co_return Refuse("boardClanGone");
   if (WasKickedWithin(facts.clan->Id(), facts.rejoinHours)) {
-    co_await Prompt().ShowOkPanelAsync(Tr("clanRejoinTitle"), Tr("clanRejoinMessage", facts.rejoinHours));
+    co_await ShowRejoinWaitAsync(facts.rejoinHours);
     co_return false;
   }
   if (facts.playerLevel < facts.clan->RequiredLevel()) co_return Refuse("clanLevelTooLow");
@@ -76,22 +102,35 @@ Task<bool> AskToChangeAsync(ClanChange change) {
   return Container::Instance()->MainUIStack()->PushAsync<ClanChange, bool>("ChangeClanPanel", change, false);
 }
 
-// False if the connection was lost before the player was either in the clan or kept out of it.
-Task<bool> SettleAcceptedRequest(std::string clanId, std::shared_ptr<IOnJoinClan> onJoinClan, CancellationToken token) {
+enum class Settled {
+  // The player is in the clan, or kept out of it for good.
+  Done,
+  // The connection was lost before either.
+  Offline,
+  // The service holds the player to the wait after a kick; the admission serves once it has passed.
+  AfterRejoinWait,
+};
+
+Task<Settled> SettleAcceptedRequest(std::string clanId, std::shared_ptr<IOnJoinClan> onJoinClan,
+                                    CancellationToken token) {
   try {
     const JoinFacts facts = co_await WithCancellation(ReadJoinFacts(clanId, FromResult(0)), token);
-    if (facts.ownClan || !facts.clan || facts.clan->Nom() >= facts.capacity) co_return true;
-    const Task<> join = User::JoinClanAsync(*facts.clan, FillerOf(onJoinClan, *facts.clan));
+    if (facts.ownClan || !facts.clan || facts.clan->Nom() >= facts.capacity) co_return Settled::Done;
+    const Task<bool> join = PastRejoinWait(User::JoinClanAsync(*facts.clan, FillerOf(onJoinClan, *facts.clan)));
     co_await TryWithPrompt(join);
-    co_await join;  // It outlasts the prompt's time limit.
+    // It outlasts the prompt's time limit.
+    if (!co_await join) {
+      co_await ShowRejoinWaitAsync(facts.rejoinHours);
+      co_return Settled::AfterRejoinWait;
+    }
   } catch (const Offline&) {
-    co_return false;
+    co_return Settled::Offline;
   } catch (const Cancelled&) {
     throw;
   } catch (const Error& error) {
     LogWarning("The accepted join request cannot be used: {}", error.what());
   }
-  co_return true;
+  co_return Settled::Done;
 }
 
 }  // namespace
@@ -115,9 +154,12 @@ Task<bool> JoinClanFlowAsync(std::string clanId, Task<int> playerLevel, Membersh
     co_await RequestAsync(clanId);
     co_return false;
   }
-  if (!facts->ownClan) co_return co_await TryWithPrompt(User::JoinClanAsync(clan, FillerOf(hooks.onJoinClan, clan)));
+  if (!facts->ownClan) {
+    co_return co_await TryToJoinAsync(User::JoinClanAsync(clan, FillerOf(hooks.onJoinClan, clan)), facts->rejoinHours);
+  }
   const ClanInfo own = *facts->ownClan;
-  co_return co_await TryWithPrompt(User::ChangeClanAsync(own, clan, FillerOf(hooks.onChangeClan, own, clan)));
+  co_return co_await TryToJoinAsync(User::ChangeClanAsync(own, clan, FillerOf(hooks.onChangeClan, own, clan)),
+                                    facts->rejoinHours);
 }
 
 Task<bool> LeaveClanFlowAsync(ClanInfo clan, MembershipHooks hooks) {
@@ -138,11 +180,13 @@ Task<bool> KickMemberFlowAsync(ClanMemberInfo member, ClanInfo clan, MembershipH
 
 Task<> ApplyAcceptedRequestAsync(std::string clanId, std::shared_ptr<IOnJoinClan> onJoinClan, CancellationToken token) {
   const DbRef request = User::GetReference("JoinClanRequest");
-  do {
+  Settled settled = Settled::Offline;
+  while (settled == Settled::Offline) {
     // Offline the reads would answer from an old copy of the clan.
     co_await WaitUntil([] { return platform::RealtimeClient().IsConnected(); }, token);
-  } while (!co_await SettleAcceptedRequest(clanId, onJoinClan, token));
-  SendUnawaited(RemoveValueAsync(request));
+    settled = co_await SettleAcceptedRequest(clanId, onJoinClan, token);
+  }
+  if (settled == Settled::Done) SendUnawaited(RemoveValueAsync(request));
 }
 
 }  // namespace zembrel::social
