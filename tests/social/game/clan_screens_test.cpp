@@ -249,6 +249,13 @@ TEST_F(ClanScreens, AKickThatOnlyTheServiceKnowsOfGetsTheSameNotice) {
   Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());
   expectNotice();
   EXPECT_EQ(Stored("users/{}/JoinClanRequest", me.id), foxes.Id());
+  StoredKickHistory().Get() = {{foxes.Id(), {{me.id, DeviceNow()}}}};
+  Seed("users/" + me.id + "/JoinClanRequest", nullptr);
+  Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());
+  Wait(0.5);
+  EXPECT_FALSE(IsVisible("Window/Content")) << "once the device knows of the kick, the request waits unasked";
+  EXPECT_EQ(Stored("users/{}/JoinClanRequest", me.id), foxes.Id());
+  StoredKickHistory().Get() = {};
   kickedHoursAgo(25);
   Seed("users/" + me.id + "/JoinClanRequest", nullptr);
   Seed("users/" + me.id + "/JoinClanRequest", foxes.Id());

@@ -116,6 +116,8 @@ Task<Settled> SettleAcceptedRequest(std::string clanId, std::shared_ptr<IOnJoinC
   try {
     const JoinFacts facts = co_await WithCancellation(ReadJoinFacts(clanId, FromResult(0)), token);
     if (facts.ownClan || !facts.clan || facts.clan->Nom() >= facts.capacity) co_return Settled::Done;
+    // The player has been told already.
+    if (WasKickedWithin(facts.clan->Id(), facts.rejoinHours)) co_return Settled::AfterRejoinWait;
     const Task<bool> join = PastRejoinWait(User::JoinClanAsync(*facts.clan, FillerOf(onJoinClan, *facts.clan)));
     co_await TryWithPrompt(join);
     // It outlasts the prompt's time limit.
