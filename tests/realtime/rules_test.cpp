@@ -877,6 +877,8 @@ TEST(RulesTest, AKickedPlayerRejoinsTheClanOnlyAfterTheCooldown) {
     }
   };
   world.now = kNow + 2 * kHour - 1;
+  EXPECT_EQ(refusal(rejoins("bob", 5)), ErrorCode::PermissionDenied)
+      << "a join that would be refused anyway is told why, not to wait";
   EXPECT_EQ(refusal(rejoins("bob", world.now)), ErrorCode::TooSoon) << "within the cooldown";
   EXPECT_TRUE(world.Try(rejoins("cy", world.now))) << "one who left";
   world.now = kNow + 2 * kHour;

@@ -200,8 +200,9 @@ bool HasRoom(const Access& a) {
 
 // The game keeps a kicked player from rejoining the clan for env/rejoinClanCooldown hours, so that an admin's kick is
 // not undone at once; the service keeps the time of the kick where the player cannot clear it. The device may never
-// have seen the kick, so the refusal says what it is for: judged last, it speaks only to a join that would otherwise
-// pass.
+// have seen the kick, so the refusal says what it is for: judged last in its row, after every other check of the
+// entry, it speaks only to a join that would otherwise pass. A member who writes the entry has no such record, since
+// joining clears it.
 bool WaitedSinceKick(const Access& a) {
   constexpr double kMillisPerHour = 3'600'000;
   const Value& kicked = a.tree.Before(KickRecord(a["$clan"], a.me));
@@ -218,7 +219,7 @@ bool Joins(const Access& a) {
   const bool isClosed = a.Before({"clans", clan, "clanType"}) == Value(false);
   const bool mayEnter = ClanExists(a) && (!isClosed || a.tree.Existed(AdmissionRecord(clan, a.me)));
   return (mayEnter || Founds(a)) && a.After({"users", a.me, "clanId"}).AsString() == clan && LeavesFormerClan(a) &&
-         HasRoom(a) && WaitedSinceKick(a);
+         HasRoom(a);
 }
 
 // The time of joining decides who follows the admin, and writing it is what uses an admission up.
@@ -589,7 +590,8 @@ std::span<const Rule> RuleTable() {
     {"clans/$clan/nom",                                           Nobody,  All<ClanExists, MemberOrJoining, CountsMembers>},
     {"members/$clan",                                             Anyone,  Nobody},
     {"members/$clan/$uid",                                        Nobody,  All<Owner, Any<Member, Joins>, TellsTimeOfJoining,
-                                                                               KeepsAdminInClan, Small>},
+                                                                               KeepsAdminInClan, Small,
+                                                                               Any<Member, WaitedSinceKick>>},
     {"members/$clan/$uid",                                        Nobody,  All<Admin, Removes, KeepsAdminInClan>},
     {"clanNames/$name",                                           Anyone,  All<Readable, IndexesOwnClan>},
 
