@@ -485,8 +485,14 @@ void EndlessGamePlay::Describe(Fields<EndlessGamePlay>& f) {
 void EndlessGamePlay::FirstRun() {
   levelIds = Shared<Assets>().ReadJson(endLessConfig).get<std::vector<int>>();
   if (levelIds.empty()) throw Error("The endless list " + endLessConfig + " names no level");
-  UpdateFactory();
   AbstractBaseGamePlay::FirstRun();
+}
+
+// The level mode draws from the same supply while this mode is off, so each run draws its first level afresh.
+void EndlessGamePlay::InitFloors() {
+  index = 0;
+  UpdateFactory();
+  AbstractBaseGamePlay::InitFloors();
 }
 
 void EndlessGamePlay::UpdateFactory() { floorFactory = levelDesign->CreateFactory(levelIds[index]); }
@@ -509,7 +515,6 @@ Ref<Floor> EndlessGamePlay::CreateFloor() {
 
 void EndlessGamePlay::Reset() {
   index = 0;
-  if (!levelIds.empty()) UpdateFactory();
   AbstractBaseGamePlay::Reset();
 }
 

@@ -240,6 +240,7 @@ class EndlessGamePlay : public AbstractBaseGamePlay {
 
  protected:
   void FirstRun() override;
+  void InitFloors() override;
   Ref<Floor> CreateFloor() override;
   int CalculateScore(int baseScore, int) override { return baseScore; }
 

@@ -733,6 +733,54 @@ TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
       << "the turbo level keeps no score, and no other mode's is copied under its name";
 }
 
+// The level and endless modes draw their floors from one supply. Endless starts on the first level of its list
+// however the level mode has left that supply: halfway through a level, or used up by a win.
+TEST_F(Spindrel, EndlessStartsOnItsFirstListedLevelAfterALevelRun) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  // The endless list opens with a level of easy floors of the first tier only.
+  const auto easyTower = [&] {
+    std::vector<std::string> floors;
+    for (const Ref<Floor>& floor : Mode()->FloorGroup()->GetAllInChildren<Floor>()) {
+      if (floor != Mode()->TopFloorOrigin()) floors.push_back(floor->GetObject().Name());
+    }
+    EXPECT_EQ(floors.size(), 6u);
+    return std::ranges::all_of(floors, [](const std::string& name) {
+      return name.starts_with("SpindrelFloorE1") || name.starts_with("SpindrelFloorE2") ||
+             name.starts_with("SpindrelFloorE3");
+    });
+  };
+  const auto home = [&] {
+    Tap("BackHome");
+    UntilVisible("Main");
+  };
+  Tap("Endless");
+  Frames(2);
+  EXPECT_TRUE(easyTower()) << "first entry";
+  home();
+  for (const bool won : {false, true}) {
+    Tap("Level");
+    Frames(2);
+    if (won) {
+      Model()->curLevel.Set(1);
+      home();
+      Tap("Level");
+      WinLevel();
+      Tap("Game/Back");
+    } else {
+      FallThrough();
+      Tap("BackHome");
+    }
+    UntilVisible("Main");
+    Model()->curLevel.Set(kDangerousLevel);
+    Tap("Endless");
+    Frames(2);
+    EXPECT_TRUE(easyTower()) << (won ? "after a level won" : "after a level left halfway");
+    home();
+  }
+}
+
 // Only a start opens the visit's registry. Before the first visit and after leaving, the game's lookups find nothing
 // and make nothing, and leave no registry of their own behind.
 TEST_F(Spindrel, OutsideAVisitTheGamesLookupsFindAndMakeNothing) {
