@@ -2,10 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -482,9 +487,22 @@ void EndlessGamePlay::Describe(Fields<EndlessGamePlay>& f) {
   f.Base<AbstractBaseGamePlay>().Add(FIELD(endLessConfig)).Add(FIELD(levelDesign));
 }
 
+// The list comes with the downloaded bundle: nothing in it is taken on trust.
+std::vector<int> EndlessGamePlay::ReadLevelIds() const {
+  const std::string what = "The endless list " + endLessConfig;
+  const auto list = ParseOutsideTable<nlohmann::json>(Shared<Assets>().ReadText(endLessConfig), what);
+  const auto isLevel = [](const nlohmann::json& id) {
+    return id.is_number_integer() && id.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+           id.get<std::int64_t>() <= std::numeric_limits<int>::max();
+  };
+  if (!list.is_array() || !std::ranges::all_of(list, isLevel))
+    throw InvalidArgument(what + " is not a list of level numbers");
+  if (list.empty()) throw InvalidArgument(what + " names no level");
+  return list.get<std::vector<int>>();
+}
+
 void EndlessGamePlay::FirstRun() {
-  levelIds = Shared<Assets>().ReadJson(endLessConfig).get<std::vector<int>>();
-  if (levelIds.empty()) throw Error("The endless list " + endLessConfig + " names no level");
+  levelIds = ReadLevelIds();
   AbstractBaseGamePlay::FirstRun();
 }
 

@@ -246,6 +246,7 @@ class EndlessGamePlay : public AbstractBaseGamePlay {
 
  private:
   void UpdateFactory();
+  std::vector<int> ReadLevelIds() const;
 
   std::string endLessConfig;
   Ref<LevelDesign> levelDesign;

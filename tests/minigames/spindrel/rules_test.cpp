@@ -1,4 +1,7 @@
 // The tower's numbers: the level table, the turbo floors and turns, and a ball that never passes through a floor.
+#include <filesystem>
+#include <fstream>
+
 #include "engine/assets/assets.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
@@ -11,6 +14,7 @@
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/level_design.h"
 #include "minigames/spindrel/rotators.h"
+#include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::spindrel {
@@ -221,6 +225,42 @@ TEST_F(Tower, ABallWhoseCentreIsOverTheGapFallsThroughWhateverEdgeItGrazes) {
       EXPECT_TRUE(rose) << distance;
       EXPECT_EQ(mode->CrossFloorCnt(), 0) << distance;
     }
+  }
+}
+
+// The endless list comes with the downloaded bundle. One that the game cannot use is refused with an error that names
+// the list and says what is wrong, and builds no tower; a number too large for a level is never read as one.
+class EndlessList : public test::EngineTest {
+ protected:
+  EndlessList() { LoadGamePlay()->DestroyNow(); }
+};
+
+TEST_F(EndlessList, ADamagedListIsRefusedWithAnErrorThatSaysWhy) {
+  for (const auto& [list, problem] : std::vector<std::pair<std::string, std::string>>{
+           {"[2, 4", "damaged"},
+           {"[2, 1e30]", "out of range"},
+           {std::string(100, '[') + std::string(100, ']'), "nests deeper"},
+           {R"({"levels": [2, 4]})", "not a list of level numbers"},
+           {R"([2, "four"])", "not a list of level numbers"},
+           {"[2, 4.5]", "not a list of level numbers"},
+           {"[2, 3000000000]", "not a list of level numbers"},
+           {"[]", "names no level"},
+       }) {
+    const os::TempFolder outside;
+    std::filesystem::create_directories(outside.Path() / "data");
+    std::ofstream(outside.Path() / "data/spindrel_endless.json") << list;
+    const Ref<Object> game = Instantiate("SpindrelGamePlay", {}, "spindrel");
+    Shared<Assets>().Mount(outside.Path());
+    const Ref<EndlessGamePlay> mode = game->Get<EndlessGamePlay>();
+    mode->SetEnabled(true);
+    Frames();
+    EXPECT_THAT(TakeLog(LogLevel::Unhandled),
+                testing::ElementsAre(
+                    testing::AllOf(HasSubstr("The endless list data/spindrel_endless.json"), HasSubstr(problem))))
+        << list;
+    EXPECT_EQ(mode->FloorGroup()->GetAllInChildren<Floor>(), std::vector{mode->TopFloorOrigin()}) << list;
+    Shared<Assets>().Unmount(outside.Path());
+    game->DestroyNow();
   }
 }
 
