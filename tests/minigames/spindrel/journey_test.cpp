@@ -570,6 +570,35 @@ TEST_F(SpindrelServed, ABundleFetchedByAnEarlierBuildStillShowsTheLevels) {
   EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
 }
 
+// The descriptor reads and writes any value of the player's; a reset of the model stores the defaults where the game
+// keeps scores and counts, while the levels, which only rise, stay as they were.
+TEST_F(SpindrelServed, TheDescriptorReadsAndWritesThePlayersValuesAndAResetStoresTheDefaults) {
+  Enter();
+  Await(Game()->SaveData("visits", 57));
+  EXPECT_EQ(Drive("db spindrel/users/{}/visits", Uid()), 57);
+  EXPECT_EQ(Await(Game()->GetData("visits")), 57);
+  EXPECT_EQ(Await(Game()->GetData("neverWritten")), 0);
+  Await(platform::SetValueAsync(PlayerModel::Node("spoilt"), "many"));
+  EXPECT_EQ(Await(Game()->GetData("spoilt")), 0);
+
+  Model()->curLevel.Set(6);
+  Model()->levelModeBestScore.Set(40);
+  Model()->endlessModeBestScore.Set(20);
+  Model()->turboEndlessModeBestScore.Set(30);
+  Model()->numberOfCheckoutInterfaces.Set(2);
+  Drive("sync");
+  Model()->Reset();
+  Drive("sync");
+  for (const auto& [key, stored] : std::vector<std::pair<std::string, int>>{{"curLevel", 6},
+                                                                            {"curTurboLevel", 1},
+                                                                            {"levelModeBestScore", 0},
+                                                                            {"endlessModeBestScore", 0},
+                                                                            {"turboEndlessModeBestScore", 0},
+                                                                            {"numberOfCheckoutInterfaces", 0}}) {
+    EXPECT_EQ(Drive("db spindrel/users/{}/{}", Uid(), key), stored) << key;
+  }
+}
+
 TEST_F(Spindrel, FourFloorsInARowSmashTheDangerFloorTheyLandOn) {
   Enter();
   Model()->curLevel.Set(kDangerousLevel);
@@ -621,7 +650,9 @@ TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestar
   const float died = Mode()->TopFloor()->GetObject().WorldPosition().y;
   const int passed = Mode()->CrossFloorCnt();
   Look("spindrel-failed");
+  TakeSounds();
   Tap("Relive");
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("SpindrelReviveClick")) << "the revive button has a sound of its own";
   RunUntil([&] { return Mode()->IsPlaying(); }, 10);
   EXPECT_FLOAT_EQ(Mode()->TopFloor()->GetObject().WorldPosition().y, died + Mode()->FloorGap());
   EXPECT_EQ(Mode()->CrossFloorCnt(), passed - 1);
@@ -633,7 +664,9 @@ TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestar
   EXPECT_FALSE(IsVisible("Relive"));
   Look("spindrel-restart");
   ASSERT_GT(Progress(), 0);
+  TakeSounds();
   Tap("Restart");
+  EXPECT_THAT(TakeSounds(), testing::ElementsAre("SpindrelClick"));
   EXPECT_EQ(Progress(), 0);
   RunUntil([&] { return Mode()->IsPlaying(); });
   EXPECT_EQ(Game()->Panel()->GamePanel->Score(), 0);
