@@ -100,6 +100,8 @@ bool GamePanelController::IsTurboLevel() const {
 
 void GamePanelController::SetCurGamePlay(Ref<AbstractBaseGamePlay> value) {
   if (!value) return;
+  // A mode whose levels are refused is not entered: the error is reported and the menu stays.
+  value->LoadLevels();
   // The menu binds a mode before this panel is first shown.
   if (!playerModel) playerModel = PlayerModel::Instance();
   modeEvents.Clear();

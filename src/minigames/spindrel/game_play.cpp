@@ -3,14 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
 #include "engine/async/wait.h"
 #include "engine/canvas/image.h"
-#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/shared.h"
@@ -487,35 +484,25 @@ void EndlessGamePlay::Describe(Fields<EndlessGamePlay>& f) {
   f.Base<AbstractBaseGamePlay>().Add(FIELD(endLessConfig)).Add(FIELD(levelDesign));
 }
 
-// The list comes with the downloaded bundle: nothing in it is taken on trust.
-std::vector<int> EndlessGamePlay::ReadLevelIds() const {
-  const std::string what = "The endless list " + endLessConfig;
-  const auto list = ParseOutsideTable<nlohmann::json>(Shared<Assets>().ReadText(endLessConfig), what);
-  const auto isLevel = [](const nlohmann::json& id) {
-    return id.is_number_integer() && id.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-           id.get<std::int64_t>() <= std::numeric_limits<int>::max();
-  };
-  if (!list.is_array() || !std::ranges::all_of(list, isLevel))
-    throw InvalidArgument(what + " is not a list of level numbers");
-  if (list.empty()) throw InvalidArgument(what + " names no level");
-  return list.get<std::vector<int>>();
+void EndlessGamePlay::LoadLevels() {
+  if (levelIds.empty()) {
+    levelIds = ParseLevelList(Shared<Assets>().ReadText(endLessConfig), "The endless list " + endLessConfig);
+  }
+  levelDesign->LevelItems();
 }
 
 void EndlessGamePlay::FirstRun() {
-  levelIds = ReadLevelIds();
+  LoadLevels();
+  UpdateFactory();
   AbstractBaseGamePlay::FirstRun();
 }
 
-// The level mode draws from the same supply while this mode is off, so each run draws its first level afresh.
-void EndlessGamePlay::InitFloors() {
-  index = 0;
-  UpdateFactory();
-  AbstractBaseGamePlay::InitFloors();
-}
-
-void EndlessGamePlay::UpdateFactory() { floorFactory = levelDesign->CreateFactory(levelIds[index]); }
+// A factory of its own: a level run between two endless runs loads the table's with its level.
+void EndlessGamePlay::UpdateFactory() { levelDesign->LoadFactory(floorFactory, levelIds[index]); }
 
 Ref<Floor> EndlessGamePlay::CreateFloor() {
+  // Nothing to build from where the list or the table was refused.
+  if (!floorFactory) return nullptr;
   Ref<Floor> floor = floorFactory->Create();
   bool lastDrawnAgain = false;
   while (!floor) {
@@ -533,6 +520,7 @@ Ref<Floor> EndlessGamePlay::CreateFloor() {
 
 void EndlessGamePlay::Reset() {
   index = 0;
+  if (!levelIds.empty()) UpdateFactory();
   AbstractBaseGamePlay::Reset();
 }
 

@@ -74,6 +74,8 @@ class AbstractBaseGamePlay : public AbstractGamePlay {
   Task<> Replay() override;
   Task<> Relive() override;
   virtual void Reset();
+  // Reads what the mode's towers are built from, if it has not yet; throws when that is refused.
+  virtual void LoadLevels() {}
 
   const Ref<Ball>& GetBall() const { return ball; }
   const Ref<Floor>& TopFloorOrigin() const { return topFloorOrigin; }
@@ -236,17 +238,16 @@ class EndlessGamePlay : public AbstractBaseGamePlay {
   static void Describe(Fields<EndlessGamePlay>& f);
 
   void Reset() override;
+  void LoadLevels() override;
   const std::vector<int>& LevelIds() const { return levelIds; }
 
  protected:
   void FirstRun() override;
-  void InitFloors() override;
   Ref<Floor> CreateFloor() override;
   int CalculateScore(int baseScore, int) override { return baseScore; }
 
  private:
   void UpdateFactory();
-  std::vector<int> ReadLevelIds() const;
 
   std::string endLessConfig;
   Ref<LevelDesign> levelDesign;

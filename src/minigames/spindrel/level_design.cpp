@@ -2,6 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
 #include "engine/core/json_numbers.h"
@@ -39,17 +45,49 @@ Ref<Floor> DifficultyItem::RandomTogether() const {
 
 namespace {
 
+// A number of a table of levels: an integer, a whole float or a truth value (1 or 0), within an int.
+std::optional<int> LevelNumber(const nlohmann::json& value) {
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (std::in_range<int>(number)) return static_cast<int>(number);
+  } else if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (std::in_range<int>(number)) return static_cast<int>(number);
+  } else if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (number == std::trunc(number) && number >= std::numeric_limits<int>::min() &&
+        number <= std::numeric_limits<int>::max()) {
+      return static_cast<int>(number);
+    }
+  }
+  return std::nullopt;
+}
+
+int TableNumber(const nlohmann::json& value) {
+  if (const auto number = LevelNumber(value)) return *number;
+  throw Error(fmt::format("The level table holds {}, which is no whole number within an int", value.dump()));
+}
+
+std::vector<int> TableNumbers(const nlohmann::json& list) {
+  if (!list.is_array())
+    throw Error(fmt::format("The level table holds {} where a list of numbers belongs", list.dump()));
+  std::vector<int> numbers;
+  for (const auto& value : list) numbers.push_back(TableNumber(value));
+  return numbers;
+}
+
 std::vector<LevelItem> ReadLevelTable(const nlohmann::json& table, size_t groups) {
   std::vector<LevelItem> levels;
   if (!table.is_array() || table.empty()) throw Error("The level table is not a list of levels");
   for (const auto& entry : table) {
     LevelItem& level = levels.emplace_back();
-    level.levelId = entry.at("levelId").get<int>();
+    level.levelId = TableNumber(entry.at("levelId"));
     const std::string where = fmt::format("level {} (entry {})", level.levelId, levels.size());
     for (const auto& stage : entry.at("prob")) {
       auto& items = level.prob.emplace_back();
       for (const auto& item : stage) {
-        items.push_back({item.at("prob_id").get<int>(), item.at("num").get<int>()});
+        items.push_back({TableNumber(item.at("prob_id")), TableNumber(item.at("num"))});
         if (items.back().num >= 1 &&
             (items.back().prob_id < 0 || static_cast<size_t>(items.back().prob_id) >= groups)) {
           throw Error(fmt::format("The level table's {} draws from group {}, of {} groups", where, items.back().prob_id,
@@ -61,7 +99,7 @@ std::vector<LevelItem> ReadLevelTable(const nlohmann::json& table, size_t groups
         level.floorNum += std::max(0, items.back().num);
       }
     }
-    level.tierRank = entry.at("tierRank").get<std::vector<int>>();
+    level.tierRank = TableNumbers(entry.at("tierRank"));
     if (level.prob.size() != kStages || level.tierRank.size() != kStages) {
       throw Error(fmt::format("The level table's {} needs exactly two stages and two tier ranks", where));
     }
@@ -78,6 +116,19 @@ std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups) {
   } catch (const nlohmann::json::exception& error) {
     throw Error(fmt::format("The level table is damaged: {}", error.what()));
   }
+}
+
+std::vector<int> ParseLevelList(std::string_view json, const std::string& what) {
+  const auto list = ParseOutsideTable<nlohmann::json>(json, what);
+  if (!list.is_array()) throw InvalidArgument(what + " is not a list of level numbers");
+  std::vector<int> levels;
+  for (const auto& value : list) {
+    const auto level = LevelNumber(value);
+    if (!level) throw InvalidArgument(what + " is not a list of level numbers");
+    levels.push_back(*level);
+  }
+  if (levels.empty()) throw InvalidArgument(what + " names no level");
+  return levels;
 }
 
 FloorFactory::FloorFactory(LevelItem levelItem, const std::vector<DifficultyItem>& difficultyDefine)
@@ -136,14 +187,18 @@ int LevelDesign::GetLevelFloorNum(int id) const {
 }
 
 std::shared_ptr<FloorFactory> LevelDesign::CreateFactory(int levelId) {
+  LoadFactory(floorFactory, levelId);
+  return floorFactory;
+}
+
+void LevelDesign::LoadFactory(std::shared_ptr<FloorFactory>& factory, int levelId) {
   const auto& items = LevelItems();
   const size_t index = static_cast<size_t>(std::clamp(levelId, 1, LevelNum())) - 1;
-  if (floorFactory) {
-    floorFactory->Reset(items.at(index));
+  if (factory) {
+    factory->Reset(items.at(index));
   } else {
-    floorFactory = std::make_shared<FloorFactory>(items.at(index), difficultyDefine);
+    factory = std::make_shared<FloorFactory>(items.at(index), difficultyDefine);
   }
-  return floorFactory;
 }
 
 }  // namespace zembrel::spindrel

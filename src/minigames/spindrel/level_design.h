@@ -36,9 +36,13 @@ struct LevelItem {
 };
 
 // The level table, read from its JSON text. Throws an `Error` naming what is wrong: no level, text that is not such a
-// table, a level without two stages and two tier ranks, a difficulty group outside `groups`, or more than 10,000
-// floors in a level.
+// table, a number that is no whole number within an int, a level without two stages and two tier ranks, a difficulty
+// group outside `groups`, or more than 10,000 floors in a level.
 std::vector<LevelItem> ParseLevelTable(std::string_view json, size_t groups);
+
+// A list of level numbers, read from its JSON text by the level table's rule for numbers. Throws an `Error` that
+// starts with `what` when the text is no such list or lists no level.
+std::vector<int> ParseLevelList(std::string_view json, const std::string& what);
 
 // The floors of one level in order: the first stage's in random order, then the second's.
 class FloorFactory : public IFactory<Floor> {
@@ -72,8 +76,10 @@ class LevelDesign : public Component {
   int LevelNum() const { return static_cast<int>(LevelItems().size()); }
   // -1 outside the table.
   int GetLevelFloorNum(int id) const;
-  // The table's one factory, loaded with that level (1 to LevelNum).
+  // The table's own factory, loaded with that level (1 to LevelNum).
   std::shared_ptr<FloorFactory> CreateFactory(int levelId);
+  // Loads that level into a factory of another mode's, made on the first load.
+  void LoadFactory(std::shared_ptr<FloorFactory>& factory, int levelId);
   const std::vector<LevelItem>& LevelItems() const;
 
  private:

@@ -2,17 +2,21 @@
 #include <sanitizer/allocator_interface.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
 
 #include "drive/tower.h"
+#include "engine/assets/assets.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/mixer.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
+#include "engine/core/random.h"
 #include "engine/core/shared.h"
 #include "engine/core/unicode.h"
 #include "engine/host/application.h"
@@ -37,6 +41,7 @@
 #include "minigames/spindrel/rotators.h"
 #include "minigames/spindrel/start_up.h"
 #include "minigames/spindrel/visit_services.h"
+#include "os/temp_folder.h"
 #include "platform/ads/house_ads.h"
 #include "platform/database.h"
 #include "services/localization/localization.h"
@@ -766,8 +771,8 @@ TEST_F(Spindrel, EndlessAndTurboEndlessKeepTheirOwnBestScores) {
       << "the turbo level keeps no score, and no other mode's is copied under its name";
 }
 
-// The level and endless modes draw their floors from one supply. Endless starts on the first level of its list
-// however the level mode has left that supply: halfway through a level, or used up by a win.
+// The level and endless modes both load their floors from the level table. Endless starts on the first level of its
+// list however a level run has gone before it: left halfway, or won.
 TEST_F(Spindrel, EndlessStartsOnItsFirstListedLevelAfterALevelRun) {
   SetAdReady(false);
   Enter();
@@ -812,6 +817,69 @@ TEST_F(Spindrel, EndlessStartsOnItsFirstListedLevelAfterALevelRun) {
     EXPECT_TRUE(easyTower()) << (won ? "after a level won" : "after a level left halfway");
     home();
   }
+}
+
+// A seed builds the endless towers it always has, in their colours: the first run's, and the one after going home and
+// coming back.
+TEST_F(Spindrel, ASeedBuildsTheSameEndlessTowersAsEver) {
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  const auto tower = [&] {
+    const Color ball = Mode()->CurColorGroup().ball;
+    std::vector<std::string> floors{fmt::format("ball {:.2f} {:.2f} {:.2f}", ball.r, ball.g, ball.b)};
+    for (const Ref<Floor>& floor : Mode()->FloorGroup()->GetAllInChildren<Floor>()) {
+      if (floor != Mode()->TopFloorOrigin()) {
+        const long yaw = std::lround(YawDegrees(floor->GetObject().WorldRotationQuat()));
+        floors.push_back(fmt::format("{} {}", floor->GetObject().Name(), (yaw % 360 + 360) % 360));
+      }
+    }
+    return floors;
+  };
+  Shared<Random>().Seed(11);
+  Tap("Endless");
+  Frames(2);
+  std::vector<std::vector<std::string>> towers{tower()};
+  Tap("BackHome");
+  UntilVisible("Main");
+  Tap("Endless");
+  Frames(2);
+  towers.push_back(tower());
+  EXPECT_THAT(towers,
+              testing::ElementsAre(
+                  testing::ElementsAre("ball 0.37 0.89 1.00", "SpindrelFloorE3_clone 325", "SpindrelFloorE3_clone 90",
+                                       "SpindrelFloorE1_clone 170", "SpindrelFloorE1_clone 350",
+                                       "SpindrelFloorE3_clone 135", "SpindrelFloorE2_clone 90"),
+                  testing::ElementsAre("ball 0.61 0.36 0.90", "SpindrelFloorE3_clone 170", "SpindrelFloorE1_clone 0",
+                                       "SpindrelFloorE3_clone 305", "SpindrelFloorE1_clone 260",
+                                       "SpindrelFloorE3_clone 180", "SpindrelFloorE2_clone 325")));
+}
+
+// A mode whose endless list or level table is refused is not entered, as the level mode is not with a refused table:
+// the error is reported and the menu stays, with no ball falling past no tower. Once the file is whole, it plays.
+TEST_F(Spindrel, AModeWithARefusedListOrTableLeavesThePlayerOnTheMenu) {
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  for (const auto& [file, buttons] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"data/spindrel_endless.json", {"Endless"}},
+           {"data/spindrel_levels.json", {"Level", "Endless"}},
+       }) {
+    const os::TempFolder outside;
+    std::filesystem::create_directories(outside.Path() / "data");
+    std::ofstream(outside.Path() / file) << "[1,";
+    Shared<Assets>().Mount(outside.Path());
+    for (const std::string& button : buttons) {
+      Tap(button);
+      Frames(30);
+      EXPECT_TRUE(IsVisible("Main")) << file << " " << button;
+      EXPECT_FALSE(Mode()) << file << " " << button;
+      EXPECT_THAT(TakeLog(LogLevel::Unhandled), Contains(HasSubstr("damaged"))) << file << " " << button;
+    }
+    Shared<Assets>().Unmount(outside.Path());
+  }
+  Tap("Endless");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+  EXPECT_FALSE(IsVisible("Main"));
+  EXPECT_EQ(Mode()->FloorGroup()->GetAllInChildren<Floor>().size(), 7u);
 }
 
 // Only a start opens the visit's registry. Before the first visit and after leaving, the game's lookups find nothing

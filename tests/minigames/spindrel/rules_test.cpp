@@ -1,6 +1,7 @@
 // The tower's numbers: the level table, the turbo floors and turns, and a ball that never passes through a floor.
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/text.h"
@@ -20,6 +21,7 @@
 namespace zembrel::spindrel {
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
 
 TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild) {
@@ -31,6 +33,17 @@ TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild)
   ASSERT_EQ(levels.size(), 2);
   EXPECT_EQ(levels[0].floorNum, 5);
   EXPECT_EQ(levels[1].floorNum, 0);
+  // A whole float is read as its number and a truth value as 1 or 0, as in the endless list.
+  const auto loose = ParseLevelTable(
+      R"([{"levelId": 2.0, "prob": [[{"prob_id": true, "num": 3.0}], [{"prob_id": false, "num": 1}]],
+           "tierRank": [true, 2.0]}])",
+      3);
+  ASSERT_EQ(loose.size(), 1);
+  EXPECT_EQ(loose[0].levelId, 2);
+  EXPECT_EQ(loose[0].prob[0][0].prob_id, 1);
+  EXPECT_EQ(loose[0].prob[1][0].prob_id, 0);
+  EXPECT_EQ(loose[0].floorNum, 4);
+  EXPECT_EQ(loose[0].tierRank, (std::vector{1, 2}));
 
   for (const auto& [table, problem] : std::vector<std::pair<std::string, std::string>>{
            {R"([{"levelId": 1, "prob": [[]], "tierRank": [1]}])", "two stages"},
@@ -47,6 +60,12 @@ TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild)
                  "tierRank": [1, 1]}])",
             "more than 10000 floors"},
            {std::string(100, '[') + std::string(100, ']'), "nests deeper"},
+           {R"([{"levelId": 3000000000, "prob": [[], []], "tierRank": [1, 1]}])", "3000000000, which is no whole"},
+           {R"([{"levelId": 1, "prob": [[{"prob_id": 0, "num": 18446744073709551615}], []], "tierRank": [1, 1]}])",
+            "18446744073709551615, which is no whole"},
+           {R"([{"levelId": -3000000000, "prob": [[], []], "tierRank": [1, 1]}])", "-3000000000, which is no whole"},
+           {R"([{"levelId": 1, "prob": [[], []], "tierRank": [1, 1.5]}])", "1.5, which is no whole"},
+           {R"([{"levelId": 1, "prob": [[], []], "tierRank": 2}])", "2 where a list of numbers belongs"},
        }) {
     try {
       ParseLevelTable(table, 3);
@@ -229,7 +248,7 @@ TEST_F(Tower, ABallWhoseCentreIsOverTheGapFallsThroughWhateverEdgeItGrazes) {
 }
 
 // The endless list comes with the downloaded bundle. One that the game cannot use is refused with an error that names
-// the list and says what is wrong, and builds no tower; a number too large for a level is never read as one.
+// the list and says what is wrong, and builds no tower; a number outside an int is never read as one, however large.
 class EndlessList : public test::EngineTest {
  protected:
   EndlessList() { LoadGamePlay()->DestroyNow(); }
@@ -244,6 +263,8 @@ TEST_F(EndlessList, ADamagedListIsRefusedWithAnErrorThatSaysWhy) {
            {R"([2, "four"])", "not a list of level numbers"},
            {"[2, 4.5]", "not a list of level numbers"},
            {"[2, 3000000000]", "not a list of level numbers"},
+           {"[2, 18446744073709551615]", "not a list of level numbers"},
+           {"[2, -3000000000]", "not a list of level numbers"},
            {"[]", "names no level"},
        }) {
     const os::TempFolder outside;
@@ -259,6 +280,48 @@ TEST_F(EndlessList, ADamagedListIsRefusedWithAnErrorThatSaysWhy) {
                     testing::AllOf(HasSubstr("The endless list data/spindrel_endless.json"), HasSubstr(problem))))
         << list;
     EXPECT_EQ(mode->FloorGroup()->GetAllInChildren<Floor>(), std::vector{mode->TopFloorOrigin()}) << list;
+    Shared<Assets>().Unmount(outside.Path());
+    game->DestroyNow();
+  }
+}
+
+// The endless list reads its numbers by the level table's rule.
+TEST(EndlessListNumbers, AreReadAsTheLevelTableReadsThem) {
+  for (const auto& [list, levels] : std::vector<std::pair<std::string, std::vector<int>>>{
+           {"[2, 4, 30]", {2, 4, 30}},
+           {"[2.0, 4.0]", {2, 4}},
+           {"[true, 4, false]", {1, 4, 0}},
+           {"[-2147483648, 2147483647]", {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}},
+       }) {
+    EXPECT_EQ(ParseLevelList(list, "The list"), levels) << list;
+  }
+}
+
+// Where the endless list or the level table is refused, the endless mode builds no tower, whatever the player does:
+// turns the tower, goes home and comes back, restarts.
+TEST_F(EndlessList, WithARefusedListOrTableNothingIsBuiltWhateverThePlayerDoes) {
+  for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+           {"data/spindrel_levels.json", "[1,"},
+           {"data/spindrel_endless.json", "[2, 4"},
+       }) {
+    const os::TempFolder outside;
+    std::filesystem::create_directories(outside.Path() / "data");
+    std::ofstream(outside.Path() / file) << text;
+    const Ref<Object> game = Instantiate("SpindrelGamePlay", {}, "spindrel");
+    Shared<Assets>().Mount(outside.Path());
+    const Ref<EndlessGamePlay> mode = game->Get<EndlessGamePlay>();
+    mode->SetEnabled(true);
+    for (int frame = 0; frame < 300; ++frame) {
+      mode->FloorGroup()->SetLocalRotation(mode->FloorGroup()->LocalRotation() + Vec3(0, 3, 0));
+      Frames();
+    }
+    mode->SetEnabled(false);
+    mode->SetEnabled(true);
+    Frames(30);
+    mode->Replay().Forget();
+    Frames(30);
+    EXPECT_EQ(mode->FloorGroup()->GetAllInChildren<Floor>(), std::vector{mode->TopFloorOrigin()}) << file;
+    EXPECT_THAT(TakeLog(LogLevel::Unhandled), Contains(HasSubstr("damaged"))) << file;
     Shared<Assets>().Unmount(outside.Path());
     game->DestroyNow();
   }
