@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/errors.h"
+#include "engine/core/log.h"
 #include "engine/host/file_descriptor.h"
 #include "engine/host/files.h"
 #include "engine/host/write_queue.h"
@@ -87,6 +88,15 @@ bool DataFolder::Exists(const std::string& name) {
 std::optional<std::string> DataFolder::Read(const std::string& name) {
   WaitUntilIdle();
   return ReadFileIfPresent(PathOf(name));
+}
+
+std::optional<std::string> DataFolder::ReadOrSetAside(const std::string& name, std::string_view instead) {
+  try {
+    return Read(name);
+  } catch (const Error& unreadable) {
+    LogError("{}; kept as {}, {}", unreadable.what(), SetAside(name), instead);
+    return std::nullopt;
+  }
 }
 
 std::optional<std::uintmax_t> DataFolder::SizeOf(const std::string& name) {

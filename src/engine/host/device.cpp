@@ -48,7 +48,7 @@ std::string Device::TimeZone() const {
 
 const std::string& Device::UniqueId() {
   if (uniqueId.empty()) {
-    uniqueId = Trim(folder.Read(kIdFile).value_or(""));
+    uniqueId = Trim(folder.ReadOrSetAside(kIdFile, "and this device takes a new id").value_or(""));
   }
   if (!IsId(uniqueId)) {
     uniqueId = NewId();

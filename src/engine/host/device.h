@@ -19,7 +19,8 @@ class Device {
   std::string Language() const;
   // "Europe/Berlin".
   std::string TimeZone() const;
-  // Made at random on first use and kept in the data folder, so two folders are two devices.
+  // Made at random on first use and kept in the data folder, so two folders are two devices. One that is damaged or
+  // cannot be read is replaced.
   const std::string& UniqueId();
   NetworkReachability Reachability() const { return desktop.Reachability(); }
 

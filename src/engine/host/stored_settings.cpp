@@ -21,7 +21,7 @@ StoredSettings::~StoredSettings() {
 }
 
 void StoredSettings::Load() {
-  const std::optional<std::string> text = folder.Read(kFileName);
+  const std::optional<std::string> text = folder.ReadOrSetAside(kFileName, "starting with default settings");
   if (!text) {
     return;
   }

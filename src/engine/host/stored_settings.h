@@ -13,7 +13,7 @@ class DataFolder;
 // asked for as another type it gives the fallback. The host saves changes at the end of the frame that made them.
 class StoredSettings {
  public:
-  // A damaged file is set aside and logged, and the settings start empty.
+  // A damaged or unreadable file is set aside and logged, and the settings start empty.
   explicit StoredSettings(DataFolder& folder);
   // Saves, also if nothing has changed since a write that failed.
   ~StoredSettings();

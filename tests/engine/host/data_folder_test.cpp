@@ -7,12 +7,14 @@
 #include "engine/core/errors.h"
 #include "engine/host/device.h"
 #include "engine/host/stored_settings.h"
+#include "headless/log_recorder.h"
 #include "os/temp_folder.h"
 #include "support/scoped_environment.h"
 
 namespace zembrel {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -134,6 +136,43 @@ TEST_F(DataFolderTest, EveryDamagedSettingsFileIsKept) {
   }
   EXPECT_EQ(folder->Read("settings.json.bad"), "{\"cut\": 1");
   EXPECT_EQ(folder->Read("settings.json.bad2"), "[]");
+}
+
+// A small file that cannot be read is set aside whole, once, and the game goes on with a new one that can be saved.
+TEST_F(DataFolderTest, ASettingsFileOrDeviceIdThatCannotBeReadIsSetAsideAndReplaced) {
+  namespace fs = std::filesystem;
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> inTheWay = {
+      {"Is a directory", [](const fs::path& file) { fs::create_directories(file / "inner"); }},
+      {"Too many levels of symbolic links", [](const fs::path& file) { fs::create_symlink(file.filename(), file); }},
+  };
+  VirtualDesktop desktop;
+  for (const auto& [reason, putInTheWay] : inTheWay) {
+    for (const std::string file : {"settings.json", "device-id"}) {
+      SCOPED_TRACE(file + ": " + reason);
+      fs::remove(temp.Path() / file);
+      fs::remove_all(temp.Path() / (file + ".bad"));
+      putInTheWay(temp.Path() / file);
+      headless::LogRecorder log;
+      std::string id;
+      if (file == "settings.json") {
+        StoredSettings settings(*folder);
+        settings.SetString("Localization", "DE");
+      } else {
+        id = Device(desktop, *folder).UniqueId();
+      }
+      EXPECT_TRUE(folder->Flush());
+      EXPECT_THAT(log.Take(LogLevel::Error),
+                  ElementsAre(AllOf(HasSubstr(reason), HasSubstr("kept as " + file + ".bad"))));
+      EXPECT_TRUE(fs::exists(fs::symlink_status(temp.Path() / (file + ".bad"))));
+
+      Reopen();
+      if (file == "settings.json") {
+        EXPECT_EQ(StoredSettings(*folder).GetString("Localization"), "DE");
+      } else {
+        EXPECT_EQ(Device(desktop, *folder).UniqueId(), id);
+      }
+    }
+  }
 }
 
 TEST_F(DataFolderTest, ADeviceIdBelongsToOneFolder) {
