@@ -88,10 +88,20 @@ TEST_F(RecordCacheTest, AFileThatCannotBeUsedGivesAnEmptyCache) {
     Shared<DataFolder>().Write(kFile, text);
     expectEmpty();
   }
-  Shared<DataFolder>().Remove(kFile);
-  Shared<DataFolder>().Flush();
-  std::filesystem::create_directory(Shared<DataFolder>().PathOf(kFile));
-  expectEmpty();
+}
+
+TEST_F(RecordCacheTest, AFolderInTheFilesPlaceIsSetAsideOnceAndTheCacheIsSavedAgain) {
+  Restart([&] {
+    std::filesystem::remove(DataPath() / kFile);
+    std::filesystem::create_directories(DataPath() / kFile / "inner");
+  });
+  LookUp("ann");
+  for (int save = 0; save < 3; ++save) RecordCache().Save();
+  EXPECT_TRUE(Shared<DataFolder>().Flush());
+  EXPECT_THAT(TakeLog(LogLevel::Error),
+              ElementsAre(AllOf(HasSubstr("Is a directory"), HasSubstr("kept as BackendDataCache.json.bad"))));
+  EXPECT_TRUE(std::filesystem::exists(DataPath() / "BackendDataCache.json.bad/inner"));
+  EXPECT_THAT(DataCacheManager::Load().Records().userDataCaches, ElementsAre(Key("ann")));
 }
 
 }  // namespace

@@ -138,7 +138,9 @@ DataCacheManager DataCacheManager::Load() {
   empty.records.latestPruneTime = DeviceNow();
   try {
     DataCacheManager loaded = empty;
-    if (const auto text = Shared<DataFolder>().Read(kFileName)) loaded.records.ReadJson(*text);
+    if (const auto text = Shared<DataFolder>().ReadOrSetAside(kFileName, "starting with an empty cache")) {
+      loaded.records.ReadJson(*text);
+    }
     return loaded;
   } catch (const std::exception& error) {
     LogError("Load BackendDataCache Error ::{}", error.what());
