@@ -4,6 +4,7 @@
 
 #include "engine/async/scheduler.h"
 #include "engine/core/date_time.h"
+#include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 
@@ -12,22 +13,45 @@ namespace {
 
 constexpr size_t kEventsKept = 200;
 
+std::string Lines(const std::deque<EventLog::Event>& events) {
+  using Json = nlohmann::ordered_json;
+  std::string lines;
+  for (const EventLog::Event& event : events) {
+    const Json line = {{"time", event.time}, {"event", event.name}, {"properties", event.properties}};
+    lines += line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+  }
+  return lines;
+}
+
 }  // namespace
 
 void EventLog::Track(std::string name, std::map<std::string, std::string> properties) {
+  std::deque<Event>& events = state->events;
   events.push_back({DateTime::Utc(Time::Now()).ToIso(), std::move(name), std::move(properties)});
   if (events.size() > kEventsKept) events.pop_front();
   Flush();
 }
 
-void EventLog::Flush() const {
-  using Json = nlohmann::ordered_json;
-  std::string lines;
-  for (const Event& event : events) {
-    const Json line = {{"time", event.time}, {"event", event.name}, {"properties", event.properties}};
-    lines += line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+void EventLog::Flush() const { Write(Shared<DataFolder>(), state); }
+
+void EventLog::Write(DataFolder& folder, const std::shared_ptr<State>& state) {
+  if (state->failed) return;
+  if (state->writing) {
+    state->behind = true;
+    return;
   }
-  Shared<DataFolder>().Write(kFile, std::move(lines));
+  state->writing = true;
+  state->behind = false;
+  // The folder outlives the callback: it is the folder that calls it.
+  folder.Write(kFile, Lines(state->events), [&folder, state](const std::optional<std::string>& failure) {
+    state->writing = false;
+    if (failure) {
+      state->failed = true;
+      LogWarning("{} is not written again in this run", kFile);
+    } else if (state->behind) {
+      Write(folder, state);
+    }
+  });
 }
 
 }  // namespace zembrel::platform

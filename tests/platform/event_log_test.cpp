@@ -1,0 +1,45 @@
+#include "platform/analytics/event_log.h"
+
+#include "engine/host/data_folder.h"
+#include "support/engine/engine_test.h"
+
+namespace zembrel::platform {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::SizeIs;
+
+using EventLogTest = test::EngineTest;
+
+int LinesInTheFile() {
+  const std::string text = Shared<DataFolder>().Read(EventLog::kFile).value_or("");
+  return static_cast<int>(std::ranges::count(text, '\n'));
+}
+
+TEST_F(EventLogTest, EveryEventReachesTheFileByTheNextFrameHoweverManyComeAtOnce) {
+  for (int event = 0; event < 5; ++event) Shared<EventLog>().Track("tap", {{"n", std::to_string(event)}});
+  Frames(2);
+  EXPECT_EQ(LinesInTheFile(), 5);
+  Shared<EventLog>().Track("last");
+  EXPECT_EQ(LinesInTheFile(), 6) << "with no write under way it starts at once";
+  Shared<EventLog>().Track("quit");
+  RestartWorld();
+  EXPECT_EQ(LinesInTheFile(), 7) << "quitting waits for the write that was held back";
+}
+
+TEST_F(EventLogTest, AFileThatCannotBeWrittenIsReportedOnceAndTheEventsAreKept) {
+  std::filesystem::create_directories(DataPath() / EventLog::kFile / "inner");
+  for (int frame = 0; frame < 4; ++frame) {
+    Shared<EventLog>().Track("open");
+    Shared<EventLog>().Track("close");
+    Frames();
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("Is a directory")));
+  EXPECT_THAT(TakeLog(LogLevel::Warning), ElementsAre(HasSubstr("analytics.log is not written again")));
+  EXPECT_THAT(Shared<EventLog>().Events(), SizeIs(8));
+  EXPECT_TRUE(std::filesystem::exists(DataPath() / EventLog::kFile / "inner"));
+}
+
+}  // namespace
+}  // namespace zembrel::platform
