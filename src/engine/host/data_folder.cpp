@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,6 +39,15 @@ int OpenLockFile(const fs::path& folder) {
     throw Unwritable(folder, {errno, std::generic_category()});
   }
   return lock;
+}
+
+// Whether what stands at `path` could never be read as a file, however often the game tried: a folder, a socket or a
+// link that loops. Any other failure (too many open files, a disk or network that fails for a while, a file that
+// another user owns) says nothing against the file.
+bool CannotBeAFile(const fs::path& path) {
+  struct stat entry{};
+  if (stat(path.c_str(), &entry) != 0) return errno == ELOOP;
+  return !S_ISREG(entry.st_mode);
 }
 
 }  // namespace
@@ -94,6 +104,7 @@ std::optional<std::string> DataFolder::ReadOrSetAside(const std::string& name, s
   try {
     return Read(name);
   } catch (const Error& unreadable) {
+    if (!CannotBeAFile(PathOf(name))) throw;
     LogError("{}; kept as {}, {}", unreadable.what(), SetAside(name), instead);
     return std::nullopt;
   }

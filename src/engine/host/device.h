@@ -19,8 +19,8 @@ class Device {
   std::string Language() const;
   // "Europe/Berlin".
   std::string TimeZone() const;
-  // Made at random on first use and kept in the data folder, so two folders are two devices. One that is damaged or
-  // cannot be read is replaced.
+  // Made at random on first use and kept in the data folder, so two folders are two devices. One that is damaged, or a
+  // folder or the like in its place, is replaced; one that cannot be read for another reason throws that `Error`.
   const std::string& UniqueId();
   NetworkReachability Reachability() const { return desktop.Reachability(); }
 

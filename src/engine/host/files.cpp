@@ -39,10 +39,18 @@ void SyncFolder(const fs::path& folder) {
   }
 }
 
+int OpenToRead(const fs::path& file) {
+  int descriptor = -1;
+  do {
+    descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileIfPresent(const fs::path& file) {
-  const FileDescriptor in(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  const FileDescriptor in(OpenToRead(file));
   if (!in) {
     if (errno == ENOENT) {
       return std::nullopt;

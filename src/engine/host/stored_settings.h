@@ -13,7 +13,8 @@ class DataFolder;
 // asked for as another type it gives the fallback. The host saves changes at the end of the frame that made them.
 class StoredSettings {
  public:
-  // A damaged or unreadable file is set aside and logged, and the settings start empty.
+  // A damaged file, or a folder or the like in its place, is set aside and logged, and the settings start empty. A
+  // file that cannot be read for another reason (too many open files, a failing disk) throws that `Error`.
   explicit StoredSettings(DataFolder& folder);
   // Saves, also if nothing has changed since a write that failed.
   ~StoredSettings();

@@ -1,11 +1,19 @@
 #include "engine/host/data_folder.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "engine/core/errors.h"
 #include "engine/host/device.h"
+#include "engine/host/files.h"
 #include "engine/host/stored_settings.h"
 #include "headless/log_recorder.h"
 #include "os/temp_folder.h"
@@ -36,6 +44,35 @@ class FullDisk {
   rlimit before{};
   sighandler_t handler = std::signal(SIGXFSZ, SIG_IGN);
 };
+
+// Takes every descriptor the process may still open, as a game that has run out of them would have.
+class NoDescriptorsLeft {
+ public:
+  NoDescriptorsLeft() {
+    getrlimit(RLIMIT_NOFILE, &before);
+    const rlimit few{256, before.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &few);
+    for (int taken = 0; (taken = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(taken);
+  }
+  ~NoDescriptorsLeft() {
+    for (const int taken : held) close(taken);
+    setrlimit(RLIMIT_NOFILE, &before);
+  }
+
+ private:
+  rlimit before{};
+  std::vector<int> held;
+};
+
+// Leaves a socket's entry at `file`, which no one listens to.
+void BindSocket(const std::filesystem::path& file) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  file.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << file;
+  close(listener);
+}
 
 class DataFolderTest : public testing::Test {
  protected:
@@ -144,6 +181,7 @@ TEST_F(DataFolderTest, ASettingsFileOrDeviceIdThatCannotBeReadIsSetAsideAndRepla
   const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> inTheWay = {
       {"Is a directory", [](const fs::path& file) { fs::create_directories(file / "inner"); }},
       {"Too many levels of symbolic links", [](const fs::path& file) { fs::create_symlink(file.filename(), file); }},
+      {"No such device or address", [](const fs::path& file) { BindSocket(file); }},
   };
   VirtualDesktop desktop;
   for (const auto& [reason, putInTheWay] : inTheWay) {
@@ -173,6 +211,73 @@ TEST_F(DataFolderTest, ASettingsFileOrDeviceIdThatCannotBeReadIsSetAsideAndRepla
       }
     }
   }
+}
+
+// Running out of descriptors says nothing against the files: the start stops with the reason, and both stay as they
+// were for the next one.
+TEST_F(DataFolderTest, ASettingsFileOrDeviceIdThatFailsToBeReadForAWhileIsKept) {
+  VirtualDesktop desktop;
+  StoredSettings(*folder).SetString("Localization", "DE");
+  const std::string id = Device(desktop, *folder).UniqueId();
+  Reopen();
+  headless::LogRecorder log;
+  {
+    const NoDescriptorsLeft none;
+    EXPECT_THAT([&] { StoredSettings settings(*folder); }, ThrowsMessage<Error>(HasSubstr("Too many open files")));
+    EXPECT_THAT([&] { Device(desktop, *folder).UniqueId(); }, ThrowsMessage<Error>(HasSubstr("Too many open files")));
+  }
+  EXPECT_THAT(log.Take(LogLevel::Error), testing::IsEmpty());
+  EXPECT_FALSE(folder->Exists("settings.json.bad"));
+  EXPECT_FALSE(folder->Exists("device-id.bad"));
+
+  Reopen();
+  EXPECT_EQ(StoredSettings(*folder).GetString("Localization"), "DE");
+  EXPECT_EQ(Device(desktop, *folder).UniqueId(), id);
+}
+
+std::atomic<bool> signalled = false;
+
+// Whether the thread is waiting in `open`.
+bool IsOpening(pid_t thread) {
+  const auto call = ReadFileIfPresent(fmt::format("/proc/self/task/{}/syscall", thread));
+  return call && call->starts_with(std::to_string(SYS_openat) + " ");
+}
+
+// A signal that comes while a file is being opened does not fail the read. A pipe keeps its reader in `open` until a
+// writer comes, so the signal can be sent at that moment.
+TEST_F(DataFolderTest, AReadThatASignalInterruptsGoesOn) {
+  const std::filesystem::path pipe = temp.Path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), S_IRUSR | S_IWUSR), 0);
+  struct sigaction interrupting{};
+  struct sigaction before{};
+  interrupting.sa_handler = [](int) { signalled = true; };  // without SA_RESTART, so that the open fails with EINTR
+  sigaction(SIGUSR1, &interrupting, &before);
+
+  std::atomic<pid_t> reader = 0;
+  std::atomic<bool> finished = false;
+  std::optional<std::string> content;
+  std::string failure;
+  std::thread reading([&] {
+    reader = gettid();
+    try {
+      content = ReadFileIfPresent(pipe);
+    } catch (const Error& error) {
+      failure = error.what();
+    }
+    finished = true;
+  });
+  while (reader == 0 || !IsOpening(reader)) std::this_thread::yield();
+  pthread_kill(reading.native_handle(), SIGUSR1);
+  // The handler runs once `open` has given up or begun again; a writer that came sooner would end the wait first.
+  while (!signalled || (!finished && !IsOpening(reader))) std::this_thread::yield();
+  if (const int writer = finished ? -1 : open(pipe.c_str(), O_WRONLY | O_CLOEXEC); writer >= 0) {
+    EXPECT_EQ(write(writer, "x", 1), 1);
+    close(writer);
+  }
+  reading.join();
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(content, "x");
 }
 
 TEST_F(DataFolderTest, ADeviceIdBelongsToOneFolder) {
