@@ -77,8 +77,9 @@ void AnalyticsManager::OnNativeAdRevenueCallback(const std::string& message) {
 }
 
 void AnalyticsManager::ReportNow() {
-  Shared<platform::EventLog>().Flush();
-  LogInfo("Analytics events written");
+  Shared<platform::EventLog>().Flush([](bool written) {
+    if (written) LogInfo("Analytics events written");
+  });
 }
 
 void AttributionManager::OnPause(bool paused) {

@@ -17,6 +17,7 @@ class AnalyticsManager : public Component {
   void ReportMediationAd(ADType type, const std::string& unitId, double eCPM);
   // "1.8@unit": the eCPM of a native ad, and its unit.
   void OnNativeAdRevenueCallback(const std::string& message);
+  // Writes the events now, and logs once they are in the file.
   void ReportNow();
 
  private:

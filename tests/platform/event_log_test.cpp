@@ -41,5 +41,34 @@ TEST_F(EventLogTest, AFileThatCannotBeWrittenIsReportedOnceAndTheEventsAreKept) 
   EXPECT_TRUE(std::filesystem::exists(DataPath() / EventLog::kFile / "inner"));
 }
 
+// A file that cannot be written for a while (a disk full for a moment) loses no event: the next event, or one that
+// came while the failed write ran, writes them all.
+TEST_F(EventLogTest, AfterAWriteThatFailsTheNextOneWritesEveryEventKept) {
+  namespace fs = std::filesystem;
+  fs::create_directories(DataPath() / EventLog::kFile / "inner");
+  Shared<EventLog>().Track("open");
+  Shared<DataFolder>().WaitUntilIdle();
+  Shared<EventLog>().Track("during the failed write");
+  fs::remove_all(DataPath() / EventLog::kFile);
+  Frames(2);
+  EXPECT_EQ(LinesInTheFile(), 2);
+
+  fs::remove(DataPath() / EventLog::kFile);
+  fs::create_directories(DataPath() / EventLog::kFile / "inner");
+  Shared<EventLog>().Track("tap");
+  Frames(2);
+  fs::remove_all(DataPath() / EventLog::kFile);
+  Frames(2);
+  EXPECT_EQ(LinesInTheFile(), 0) << "a frame with no event tries nothing";
+  for (int event = 0; event < 20; ++event) {
+    Shared<EventLog>().Track("tap");
+    Frames();
+  }
+  EXPECT_EQ(LinesInTheFile(), 23);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("Is a directory"), HasSubstr("Is a directory")))
+      << "once for each time the file stops being written";
+  EXPECT_THAT(TakeLog(LogLevel::Warning), SizeIs(2));
+}
+
 }  // namespace
 }  // namespace zembrel::platform

@@ -18,7 +18,10 @@ namespace {
 using platform::AdFormat;
 using platform::HouseAds;
 using platform::HouseAdView;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::Not;
+using testing::SizeIs;
 
 class Ads : public test::EngineTest {
  protected:
@@ -147,6 +150,20 @@ TEST_F(Ads, RevenueReachesTheLocalLog) {
   EXPECT_THAT(impressions, ElementsAre("3 unit 2.5", "8 unitA 1.8"));
   EXPECT_EQ(TakeLog(LogLevel::Error).size(), 1);
   EXPECT_THAT(*Shared<DataFolder>().Read(platform::EventLog::kFile), testing::HasSubstr("unitA"));
+}
+
+TEST_F(Ads, AnalyticsSayTheyAreWrittenOnlyOnceTheyAre) {
+  const auto analytics = Build("<AnalyticsManager/>")->Get<AnalyticsManager>();
+  const std::filesystem::path file = DataPath() / platform::EventLog::kFile;
+  std::filesystem::create_directories(file / "inner");
+  analytics->ReportNow();
+  Frames(2);
+  EXPECT_THAT(TakeLog(LogLevel::Info), Not(Contains("Analytics events written")));
+  EXPECT_THAT(TakeLog(LogLevel::Error), SizeIs(1));
+  std::filesystem::remove_all(file);
+  analytics->ReportNow();
+  Frames(2);
+  EXPECT_THAT(TakeLog(LogLevel::Info), Contains("Analytics events written"));
 }
 
 }  // namespace

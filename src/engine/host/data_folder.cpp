@@ -50,6 +50,10 @@ bool CannotBeAFile(const fs::path& path) {
   return !S_ISREG(entry.st_mode);
 }
 
+std::function<void()> Replacing(fs::path file, std::string content) {
+  return [file = std::move(file), content = std::move(content)] { ReplaceFile(file, content); };
+}
+
 }  // namespace
 
 struct DataFolder::State {
@@ -118,8 +122,11 @@ std::optional<std::uintmax_t> DataFolder::SizeOf(const std::string& name) {
 }
 
 void DataFolder::Write(const std::string& name, std::string content, Done done) {
-  state->queue.Add([file = PathOf(name), content = std::move(content)] { ReplaceFile(file, content); },
-                   std::move(done));
+  state->queue.Add(Replacing(PathOf(name), std::move(content)), std::move(done));
+}
+
+void DataFolder::WriteUnlogged(const std::string& name, std::string content, Done done) {
+  state->queue.Add(Replacing(PathOf(name), std::move(content)), std::move(done), false);
 }
 
 Task<> DataFolder::WriteAsync(const std::string& name, std::string content) {

@@ -44,6 +44,9 @@ class DataFolder {
   std::optional<std::uintmax_t> SizeOf(const std::string& name);
 
   void Write(const std::string& name, std::string content, Done done = {});
+  // The same, but a failure is told only to `done`: for a file written again and again, whose owner reports a failure
+  // once however often it comes back.
+  void WriteUnlogged(const std::string& name, std::string content, Done done);
   // Ends when the file is on disk, and fails with an `Error` if it cannot be written.
   Task<> WriteAsync(const std::string& name, std::string content);
   // Adds to the end of a file, creating it: for what a download brings, piece by piece. Unlike `Write` it is not

@@ -6,12 +6,12 @@
 namespace zembrel {
 namespace {
 
-std::optional<std::string> Attempt(const std::function<void()>& change) {
+std::optional<std::string> Attempt(const std::function<void()>& change, bool logged) {
   try {
     change();
     return std::nullopt;
   } catch (const std::exception& error) {
-    LogError("{}", error.what());
+    if (logged) LogError("{}", error.what());
     return error.what();
   }
 }
@@ -29,10 +29,10 @@ WriteQueue::~WriteQueue() {
   worker.join();
 }
 
-void WriteQueue::Add(std::function<void()> change, Done done) {
+void WriteQueue::Add(std::function<void()> change, Done done, bool logged) {
   callbacks.push_back(std::move(done));
   const std::lock_guard lock(mutex);
-  waiting.push_back(std::move(change));
+  waiting.push_back({std::move(change), logged});
   changed.notify_all();
 }
 
@@ -70,9 +70,9 @@ void WriteQueue::Run() {
     if (waiting.empty()) {
       return;
     }
-    const std::function<void()> change = std::move(waiting.front());
+    const Change change = std::move(waiting.front());
     lock.unlock();
-    std::optional<std::string> failure = Attempt(change);
+    std::optional<std::string> failure = Attempt(change.run, change.logged);
     lock.lock();
     failed = failed || failure.has_value();
     outcomes.push_back(std::move(failure));

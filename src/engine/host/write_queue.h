@@ -19,8 +19,8 @@ class WriteQueue {
   // Runs what is still queued, but calls no more callbacks.
   ~WriteQueue();
 
-  // `change` fails by throwing, which is logged.
-  void Add(std::function<void()> change, Done done);
+  // `change` fails by throwing, which is logged unless `logged` is false; `done` is told either way.
+  void Add(std::function<void()> change, Done done, bool logged = true);
   void WaitUntilIdle();
   // Calls the callbacks of the changes finished when it begins.
   void Deliver();
@@ -32,7 +32,12 @@ class WriteQueue {
 
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::function<void()>> waiting;  // the first stays here while it runs
+  struct Change {
+    std::function<void()> run;
+    bool logged;
+  };
+
+  std::deque<Change> waiting;  // the first stays here while it runs
   std::deque<std::optional<std::string>> outcomes;
   bool failed = false;
   bool stopping = false;

@@ -32,10 +32,12 @@ void EventLog::Track(std::string name, std::map<std::string, std::string> proper
   Flush();
 }
 
-void EventLog::Flush() const { Write(Shared<DataFolder>(), state); }
+void EventLog::Flush(Written written) const {
+  if (written) state->toldByTheNextWrite.push_back(std::move(written));
+  Write(Shared<DataFolder>(), state);
+}
 
 void EventLog::Write(DataFolder& folder, const std::shared_ptr<State>& state) {
-  if (state->failed) return;
   if (state->writing) {
     state->behind = true;
     return;
@@ -43,14 +45,17 @@ void EventLog::Write(DataFolder& folder, const std::shared_ptr<State>& state) {
   state->writing = true;
   state->behind = false;
   // The folder outlives the callback: it is the folder that calls it.
-  folder.Write(kFile, Lines(state->events), [&folder, state](const std::optional<std::string>& failure) {
+  const std::vector<Written> told = std::exchange(state->toldByTheNextWrite, {});
+  folder.WriteUnlogged(kFile, Lines(state->events), [&folder, state, told](const std::optional<std::string>& failure) {
     state->writing = false;
-    if (failure) {
-      state->failed = true;
-      LogWarning("{} is not written again in this run", kFile);
-    } else if (state->behind) {
-      Write(folder, state);
+    if (!failure) {
+      state->warned = false;
+    } else if (!std::exchange(state->warned, true)) {
+      LogError("{}", *failure);
+      LogWarning("{} is not written again until the next event, which brings the events kept meanwhile", kFile);
     }
+    for (const Written& tell : told) tell(!failure);
+    if (state->behind) Write(folder, state);
   });
 }
 
