@@ -494,9 +494,10 @@ TEST_F(DemoBoardsJourney, OnAToggleBoardTheOwnRowEntersInPlaceOfTheLastAndShowsE
     Wait(0.3);
     return TextOf("Players/WorldList");
   };
-  EXPECT_EQ(reach(19), "1 Rival 1 30 2 Rival 2 20");
-  EXPECT_EQ(reach(25), "1 Rival 1 30 2 " + OwnName() + " 25");
-  EXPECT_EQ(reach(31), "1 " + OwnName() + " 31 2 Rival 1 30");
+  // The rows show levels counted from one: the stored 30 is level 31.
+  EXPECT_EQ(reach(19), "1 Rival 1 31 2 Rival 2 21");
+  EXPECT_EQ(reach(25), "1 Rival 1 31 2 " + OwnName() + " 26");
+  EXPECT_EQ(reach(31), "1 " + OwnName() + " 32 2 Rival 1 31");
 
   for (const char* tab : {"LocalTab", "WorldTab", "LocalTab"}) Tap(std::string("Players/Scopes/") + tab);
   Wait(0.5);

@@ -39,6 +39,21 @@ TEST_F(BoardRowsTest, ALevelCountsFromOneAndAGemRowShowsItsOwnField) {
   EXPECT_EQ(Top(), "Host");
 }
 
+TEST_F(BoardRowsTest, EveryBoardOfLevelsCountsThemFromOne) {
+  SeedPlayer("ann");
+  Seed("usersLeaderboard/ann/level", 79);
+  for (const auto& [panel, list] : {std::pair("RecycledBoardsPanel", "Players/World"),
+                                    {"PlainBoardsPanel", "Players"},
+                                    {"ToggleBoardsPanel", "Players/WorldList"}}) {
+    SCOPED_TRACE(panel);
+    Await(stack->PushAsync(panel));
+    Wait(1);
+    EXPECT_THAT(TextOf(list), HasSubstr("1 Player ann 80"));
+    Await(stack->Pop());
+    Wait(1);
+  }
+}
+
 TEST_F(BoardRowsTest, AClanRowShowsItsOwnFieldWhateverRanksTheBoard) {
   SeedClan("owls", "Owls");
   Seed("clansLeaderboard/owls", Value::Of({{"bestScore", 150}, {"adventureLevel", 9}, {"gem", 42}}));

@@ -53,12 +53,12 @@ TEST_F(ToggleBoardTest, TheLocalTabNamesAShortRegionAndTheCountryTabAKnownCountr
 
 TEST_F(ToggleBoardTest, ABoardThatHasRowsIsNotReadAgain) {
   Open();
-  EXPECT_THAT(TextOf("Players/WorldList"), StartsWith("1 Player ann 30"));
+  EXPECT_THAT(TextOf("Players/WorldList"), StartsWith("1 Player ann 31"));
   me.Client().GoOffline();
   Tap("Players/Scopes/LocalTab");
   Tap("Players/Scopes/WorldTab");
   Wait(root->NetworkTimeout() + 1);
-  EXPECT_THAT(TextOf("Players/WorldList"), StartsWith("1 Player ann 30"));
+  EXPECT_THAT(TextOf("Players/WorldList"), StartsWith("1 Player ann 31"));
   EXPECT_FALSE(IsVisible("Players/Failed"));
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("could not be loaded"))) << "only the local board's";
 }

@@ -17,13 +17,18 @@ class UserLeaderboardListItem_Score : public UserLeaderboardListItem {};
 class CacheUserLeaderboardListItem_Score : public CacheUserLeaderboardListItem {};
 class CacheClanLeaderboardListItem_Level : public CacheClanLeaderboardListItem {};
 
-class CacheUserLeaderboardListItem_Level : public CacheUserLeaderboardListItem {
+// A row of a board ranked by the stored level, which shows the level as the profile does: counted from one.
+template <class Row, class Entry>
+class LevelRow : public Row {
  public:
-  void Refresh(int newIndex, const UserDataCache& player) override {
-    CacheUserLeaderboardListItem::Refresh(newIndex, player);
-    levelText->SetText(std::to_string(LevelNumber(player.orderBy)));
+  void Refresh(int newIndex, const Entry& player) override {
+    Row::Refresh(newIndex, player);
+    this->levelText->SetText(std::to_string(LevelNumber(player.orderBy)));
   }
 };
+
+class CacheUserLeaderboardListItem_Level : public LevelRow<CacheUserLeaderboardListItem, UserDataCache> {};
+class UserLeaderboardListItem_Level : public LevelRow<UserLeaderboardListItem, UserLeaderboardInfoEx> {};
 
 // Shows a field of the board's row in place of the ranking value, and offers the player's clan in place of the profile.
 class PlayerFieldRow : public UserLeaderboardListItem {
@@ -86,6 +91,7 @@ ZEMBREL_COMPONENT(UserLeaderboardListItem_Score);
 ZEMBREL_COMPONENT(CacheUserLeaderboardListItem_Score);
 ZEMBREL_COMPONENT(CacheClanLeaderboardListItem_Level);
 ZEMBREL_COMPONENT(CacheUserLeaderboardListItem_Level);
+ZEMBREL_COMPONENT(UserLeaderboardListItem_Level);
 ZEMBREL_COMPONENT(UserLeaderboardListItem_BestScore);
 ZEMBREL_COMPONENT(UserLeaderboardListItem_Gem);
 ZEMBREL_COMPONENT(ClanLeaderboardListItem_BestScore);
