@@ -1,4 +1,6 @@
+#include "engine/canvas/text.h"
 #include "platform/database.h"
+#include "social/ui/core/region.h"
 #include "social/ui/leaderboards/lists/leaderboard_view.h"
 #include "support/board_test.h"
 
@@ -49,6 +51,66 @@ TEST_F(ToggleBoardTest, TheLocalTabNamesAShortRegionAndTheCountryTabAKnownCountr
     Await(stack->Pop());
     Wait(3);
   }
+}
+
+TEST_F(ToggleBoardTest, TheCountryTabNamesTheCountryOfTheRegionInThePlayersLanguage) {
+  struct Case {
+    std::string region;
+    const char* language;
+    std::string country;
+  };
+  const Case cases[] = {{"DE_BY_Munich", "EN", "Germany"},
+                        {"DE_BY_Munich", "DE", "Deutschland"},
+                        {"KR_default_Seoul", "JA", "韓国"},
+                        {"RU_MOW_Moscow", "RU", "Россия"},
+                        {"XK_default_Pristina", "FR", "Kosovo"},
+                        {"EG_default_Cairo", "ES", "Egipto"},
+                        {"XX_XX_XX", "EN", "Country"},
+                        {"ZZ_default_Nowhere", "ES", "País"},
+                        {"default_default_default", "ZH", "全国"},
+                        {"", "EN", "Country"},
+                        // Another text's key is no country.
+                        {"no_default_Oslo", "EN", "Country"},
+                        {"ok_default_x", "EN", "Country"}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(fmt::format("{} in {}", test.region, test.language));
+    services::Localization::Instance().SetLanguage(test.language);
+    Seed("users/" + me.id + "/region", test.region);
+    Open();
+    EXPECT_EQ(Label("CountryTab"), test.country);
+    Await(stack->Pop());
+    Wait(3);
+  }
+  services::Localization::Instance().SetLanguage("EN");
+}
+
+TEST_F(ToggleBoardTest, TheCountryTabFollowsALanguageChosenWhileItIsOpen) {
+  Seed("users/" + me.id + "/region", "FR_IDF_Paris");
+  Open();
+  EXPECT_EQ(Label("CountryTab"), "France");
+  services::Localization::Instance().SetLanguage("ZH");
+  Wait(1);
+  EXPECT_EQ(Label("CountryTab"), "法国");
+  services::Localization::Instance().SetLanguage("EN");
+}
+
+TEST_F(ToggleBoardTest, EveryCountrysNameFitsTheTabInEveryLanguageOnOrOff) {
+  Open();
+  const auto labels = Find("Players/Scopes/CountryTab")->GetAllInChildren<Text>(Inactive::Include);
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    services::Localization::Instance().SetLanguage(language);
+    Wait(1);
+    const auto dictionary = services::Localization::Instance().Dictionary();
+    for (const std::string& key : dictionary->Keys()) {
+      if (!key.starts_with(CountryNameKey(""))) continue;
+      const std::string name = (*dictionary)[key];
+      for (const Ref<Text>& label : labels) {
+        label->SetText(name);
+        EXPECT_FALSE(label->Layout().truncated) << fmt::format("{} {}: \"{}\" is cut short", language, key, name);
+      }
+    }
+  }
+  services::Localization::Instance().SetLanguage("EN");
 }
 
 TEST_F(ToggleBoardTest, ABoardThatHasRowsIsNotReadAgain) {

@@ -22,6 +22,8 @@ std::string GetField(const std::string& value, int maxLen, std::string_view defa
 
 }  // namespace
 
+std::string CountryNameKey(std::string_view countryCode) { return fmt::format("country{}", countryCode); }
+
 std::string FormatRegion(const services::IGeolocation& geolocation, std::string_view defaultStr) {
   return Join({GetField(geolocation.CountryCode(), kMaxCountryLength, defaultStr),
                GetField(geolocation.Region(), kMaxRegionLength, defaultStr),

@@ -10,6 +10,7 @@
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
 #include "social/ui/core/display_text.h"
+#include "social/ui/core/region.h"
 #include "social/ui/leaderboards/data/data_cache_manager.h"
 #include "social/ui/leaderboards/lists/entry_kind.h"
 #include "social/ui/leaderboards/lists/own_entry.h"
@@ -88,7 +89,10 @@ Task<> LeaderboardView<T>::ShowRegionLabels() {
     LogError("The player's region could not be read: {}", error.what());
     co_return;
   }
-  if (countryToggle) SetToggleKey(*countryToggle, HasText(place.country) ? place.country : countryLdKey);
+  if (countryToggle) {
+    const std::string nameKey = CountryNameKey(place.country);
+    SetToggleKey(*countryToggle, HasText(nameKey) ? nameKey : countryLdKey);
+  }
   const bool hasName = !place.region.empty() && place.region != kDefaultRegion;
   if (hasName && std::cmp_less_equal(Utf16Length(place.region), maxRegionNameLength)) {
     SetToggleText(*localToggle, ToRTLString(place.region));
