@@ -94,9 +94,59 @@ TEST_F(ToggleBoardTest, TheCountryTabFollowsALanguageChosenWhileItIsOpen) {
   services::Localization::Instance().SetLanguage("EN");
 }
 
+// The page of boards that the home screen opens, and the recycled boards, have tabs of their own; they name the
+// country and region as the toggle boards do, and all of them follow a change of region while they are open.
+TEST_F(ToggleBoardTest, EveryBoardsTabsNameTheCountryAndRegionAndFollowAChangeOfEitherOrOfLanguage) {
+  Seed("users/" + me.id + "/region", "DE_BY_Munich");
+  Instantiate("LeaderboardsPage", stack->GetObject());
+  for (const char* panel : {"RecycledBoardsPanel", "ToggleBoardsPanel"}) Await(stack->PushAsync(panel, false));
+  Wait(1);
+  struct Tabs {
+    std::string path;
+    bool namesRegion;  // else the third tab is the month's board
+  };
+  const Tabs tabSets[] = {{"LeaderboardsPage/AllTime/BestScores/Scopes", true},
+                          {"RecycledBoardsPanel/Players/Scopes", false},
+                          {"ToggleBoardsPanel/Players/Scopes", true}};
+  struct Step {
+    const char* language;
+    std::string region;
+    const char* country;
+    const char* local;
+  };
+  const Step steps[] = {{"EN", "", "Germany", "BY"},
+                        {"DE", "", "Deutschland", "BY"},
+                        {"DE", "FR_IDF_Paris", "Frankreich", "IDF"},
+                        {"JA", "", "フランス", "IDF"},
+                        {"ES", "default_default_default", "País", "Local"},
+                        {"EN", "XX_" + std::string(51, 'x') + "_Y", "Country", "Local"},
+                        {"EN", "KR_default_Seoul", "South Korea", "Local"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(fmt::format("{} {}", step.language, step.region));
+    services::Localization::Instance().SetLanguage(step.language);
+    if (!step.region.empty()) Seed("users/" + me.id + "/region", step.region);
+    Wait(1);
+    for (const Tabs& tabs : tabSets) {
+      EXPECT_EQ(TextOf(tabs.path + "/CountryTab"), step.country) << tabs.path;
+      EXPECT_EQ(TextOf(tabs.path + "/LocalTab"), tabs.namesRegion ? step.local : "Month") << tabs.path;
+    }
+  }
+  // The page's other boards are named when they are first shown.
+  for (int panel = 0; panel < 2; ++panel) Await(stack->Pop());
+  Tap("LeaderboardsPage/Kinds/ClansTab");
+  Wait(1);
+  EXPECT_EQ(TextOf("LeaderboardsPage/AllTime/ClanLevels/Scopes/CountryTab"), "South Korea");
+  services::Localization::Instance().SetLanguage("EN");
+}
+
 TEST_F(ToggleBoardTest, EveryCountrysNameFitsTheTabInEveryLanguageOnOrOff) {
   Open();
-  const auto labels = Find("Players/Scopes/CountryTab")->GetAllInChildren<Text>(Inactive::Include);
+  auto labels = Find("Players/Scopes/CountryTab")->GetAllInChildren<Text>(Inactive::Include);
+  // The home screen's page has tabs of its own.
+  const Ref<Object> page = Instantiate("LeaderboardsPage", stack->GetObject());
+  for (const Ref<Text>& label : page->Find("AllTime/BestScores/Scopes/CountryTab")->GetAllInChildren<Text>(Inactive::Include)) {
+    labels.push_back(label);
+  }
   for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
     services::Localization::Instance().SetLanguage(language);
     Wait(1);

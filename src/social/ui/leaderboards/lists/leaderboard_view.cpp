@@ -4,13 +4,10 @@
 
 #include "engine/core/finally.h"
 #include "engine/core/log.h"
-#include "engine/core/unicode.h"
 #include "social/backend/keys.h"
 #include "social/backend/leaderboards.h"
 #include "social/backend/user.h"
 #include "social/ui/core/call_wrappers.h"
-#include "social/ui/core/display_text.h"
-#include "social/ui/core/region.h"
 #include "social/ui/leaderboards/data/data_cache_manager.h"
 #include "social/ui/leaderboards/lists/entry_kind.h"
 #include "social/ui/leaderboards/lists/own_entry.h"
@@ -55,7 +52,8 @@ void LeaderboardView<T>::Describe(Fields<LeaderboardView>& f) {
 template <class T>
 void LeaderboardView<T>::OnFirstFrame() {
   SetToggleKey(*worldToggle, worldLdKey);
-  ShowRegionLabels().Forget();
+  const RegionTabs tabs{countryToggle, localToggle, countryLdKey, localLdKey, maxRegionNameLength};
+  PlayerRegions().Subscribe(this, [tabs](const std::string& region) { ShowRegionLabels(tabs, region); });
 
   const auto hiddenCopy = [this](const char* name) {
     const auto copy = Instantiate(listView, listView->GetObject().Parent());
@@ -78,27 +76,6 @@ void LeaderboardView<T>::OnFirstFrame() {
 template <class T>
 void LeaderboardView<T>::OnDestroy() {
   for (Board& board : boards) board.ownValueWatch.Dispose();
-}
-
-template <class T>
-Task<> LeaderboardView<T>::ShowRegionLabels() {
-  RegionFields place;
-  try {
-    place = TryGetRegionField(co_await GetStringValueAsync(User::Region()));
-  } catch (const std::exception& error) {
-    LogError("The player's region could not be read: {}", error.what());
-    co_return;
-  }
-  if (countryToggle) {
-    const std::string nameKey = CountryNameKey(place.country);
-    SetToggleKey(*countryToggle, HasText(nameKey) ? nameKey : countryLdKey);
-  }
-  const bool hasName = !place.region.empty() && place.region != kDefaultRegion;
-  if (hasName && std::cmp_less_equal(Utf16Length(place.region), maxRegionNameLength)) {
-    SetToggleText(*localToggle, ToRTLString(place.region));
-  } else {
-    SetToggleKey(*localToggle, localLdKey);
-  }
 }
 
 template <class T>

@@ -35,7 +35,6 @@ class LeaderboardView : public Component {
   void OnFirstFrame() override;
   void OnDestroy() override;
 
-  Task<> ShowRegionLabels();
   Task<> OnToggleValueChanged(Board* board, bool isOn);
   void Retry();
   Task<> Read(Board* board);

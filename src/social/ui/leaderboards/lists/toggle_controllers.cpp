@@ -1,7 +1,14 @@
 #include "social/ui/leaderboards/lists/toggle_controllers.h"
 
 #include "engine/canvas/text.h"
+#include "engine/core/unicode.h"
 #include "services/localization/localization.h"
+#include "social/backend/keys.h"
+#include "social/backend/readers.h"
+#include "social/backend/user.h"
+#include "social/ui/core/display_text.h"
+#include "social/ui/core/follow_account.h"
+#include "social/ui/core/region.h"
 
 namespace zembrel::social {
 namespace {
@@ -24,6 +31,34 @@ void SetToggleText(const Toggle& toggle, const std::string& text) {
 void SetToggleKey(const Toggle& toggle, const std::string& key) {
   if (!HasText(key)) return SetToggleText(toggle, key);
   for (const Ref<Text>& label : LabelsOf(toggle)) label->SetTextKey(key);
+}
+
+void ShowRegionLabels(const RegionTabs& tabs, std::string_view region) {
+  const RegionFields place = TryGetRegionField(region);
+  if (tabs.country) {
+    const std::string nameKey = CountryNameKey(place.country);
+    SetToggleKey(*tabs.country, HasText(nameKey) ? nameKey : tabs.countryKey);
+  }
+  if (!tabs.local) return;
+  const bool hasName = !place.region.empty() && place.region != kDefaultRegion;
+  if (hasName && std::cmp_less_equal(Utf16Length(place.region), tabs.maxRegionNameLength)) {
+    SetToggleText(*tabs.local, ToRTLString(place.region));
+  } else {
+    SetToggleKey(*tabs.local, tabs.localKey);
+  }
+}
+
+Observable<std::string> PlayerRegions() {
+  return FollowAccount([] { return OnStrValueChangedAsObservable(User::Region()); });
+}
+
+void RegionTabLabels::Describe(Fields<RegionTabLabels>& f) {
+  f.Add(FIELD(countryTab)).Add(FIELD(localTab)).Add(FIELD(countryKey)).Add(FIELD(localKey)).Add(FIELD(maxRegionNameLength));
+}
+
+void RegionTabLabels::OnFirstFrame() {
+  const RegionTabs tabs{countryTab, localTab, countryKey, localKey, maxRegionNameLength};
+  PlayerRegions().Subscribe(this, [tabs](const std::string& region) { ShowRegionLabels(tabs, region); });
 }
 
 void LeaderboardToggleController::Describe(Fields<LeaderboardToggleController>& f) {
@@ -68,5 +103,6 @@ void MonthlyLeaderboardToggleController::OnCreate() {
 
 ZEMBREL_COMPONENT(LeaderboardToggleController);
 ZEMBREL_COMPONENT(MonthlyLeaderboardToggleController);
+ZEMBREL_COMPONENT(RegionTabLabels);
 
 }  // namespace zembrel::social

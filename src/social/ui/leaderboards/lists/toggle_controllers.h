@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/observable.h"
 #include "engine/canvas/toggle.h"
 
 namespace zembrel::social {
@@ -12,6 +13,37 @@ bool HasText(const std::string& key);
 // These write every label of the toggle. A key without a text is shown as it is.
 void SetToggleText(const Toggle& toggle, const std::string& text);
 void SetToggleKey(const Toggle& toggle, const std::string& key);
+
+// The labels of the tabs of a player's country and region.
+struct RegionTabs {
+  Ref<Toggle> country;  // or none
+  Ref<Toggle> local;    // or none
+  std::string countryKey = "Country";
+  std::string localKey = "Local";
+  int maxRegionNameLength = 50;
+};
+// The country tab names the country of the region ("DE_BY_Munich": "Germany", in the player's language), and the local
+// tab the region if it has a name of at most `maxRegionNameLength` characters. A tab with no name to give says its key.
+void ShowRegionLabels(const RegionTabs& tabs, std::string_view region);
+// The signed-in player's region, now and after each change, and again for the next account.
+Observable<std::string> PlayerRegions();
+
+// Keeps the labels of a country tab and a local tab naming the player's country and region.
+//
+// Fields: countryTab, localTab (each optional), countryKey ("Country"), localKey ("Local"), maxRegionNameLength (50).
+class RegionTabLabels : public Component {
+ public:
+  static void Describe(Fields<RegionTabLabels>& f);
+
+ private:
+  void OnFirstFrame() override;
+
+  Ref<Toggle> countryTab;
+  Ref<Toggle> localTab;
+  std::string countryKey = "Country";
+  std::string localKey = "Local";
+  int maxRegionNameLength = 50;
+};
 
 // Shows the one of several boards whose toggle is on, and none while it is disabled. It starts with the first.
 //
