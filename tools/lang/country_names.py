@@ -7,8 +7,9 @@ The names come from Debian's iso-codes package (LGPL 2.1 or later): the codes an
 /usr/share/iso-codes/json/iso_3166-1.json, their translations from /usr/share/locale/<lang>/LC_MESSAGES/iso_3166-1.mo.
 A board's tab shows the name, so it should be the short one that a player knows, not the formal one: the English
 common name where there is one, and SHORT_NAMES below where the package gives a formal, inverted, untranslated or
-wrong name. The Country tab of the toggle boards shows a name on at most two lines, and a test fails on a name that it
-would cut short. The game reads only the file this writes; run it again when the package or SHORT_NAMES change.
+wrong name; SPELLING mends how a catalogue writes its names. A name that a catalogue lacks must be given in
+SHORT_NAMES, or the script stops. A board's Country tab shows a name on at most two lines, and a test fails on a name
+that it would cut short. The game reads only the file this writes; run it again when the package or the tables change.
 
 The key of a name is "country" and the code ("countryDE"), so that no other text can be taken for a country.
 """
@@ -42,9 +43,9 @@ EXTRA_CODES = {
 # Where the package's name is not the one to show, by code and language. A language that a code does not list keeps the
 # package's translation.
 SHORT_NAMES = {
-    "AE": {"RU": "ОАЭ"},
+    "AE": {"RU": "ОАЭ", "AR": "الإمارات العربية المتحدة"},
     "AU": {"JA": "オーストラリア"},
-    "AX": {"FR": "Îles Åland"},
+    "AX": {"ES": "Islas Åland", "FR": "Îles Åland"},
     "BF": {"ES": "Burkina Faso"},
     "BN": {"EN": "Brunei", "ES": "Brunéi", "DE": "Brunei", "FR": "Brunei", "RU": "Бруней", "JA": "ブルネイ",
            "AR": "بروناي"},
@@ -60,8 +61,10 @@ SHORT_NAMES = {
     "CD": {"EN": "DR Congo", "ES": "RD del Congo", "DE": "DR Kongo", "FR": "RD du Congo", "RU": "ДР Конго",
            "JA": "コンゴ民主共和国", "ZH": "刚果（金）", "AR": "الكونغو الديمقراطية"},
     "CF": {"RU": "ЦАР"},
+    "CG": {"ZH": "刚果（布）"},
     "CI": {"ES": "Costa de Marfil"},
     "CK": {"FR": "Îles Cook"},
+    "CW": {"AR": "كوراساو"},
     "CX": {"DE": "Weihnachtsinsel", "FR": "Île Christmas", "AR": "جزيرة كريسماس"},
     "CZ": {"JA": "チェコ"},
     "DO": {"RU": "Доминиканская Республика"},
@@ -136,17 +139,27 @@ SHORT_NAMES = {
     "VG": {"EN": "British Virgin Islands", "ES": "Islas Vírgenes Británicas", "RU": "Британские Виргинские о-ва",
            "AR": "جزر فيرجن البريطانية"},
     "VI": {"EN": "U.S. Virgin Islands", "ES": "Islas Vírgenes de EE. UU.", "FR": "Îles Vierges des États-Unis",
-           "AR": "جزر فيرجن الأمريكية"},
+           "RU": "Американские Виргинские о-ва", "AR": "جزر فيرجن الأمريكية"},
 }
 
 
+# How a catalogue's names are written, mended for the tab. In Arabic "and" is joined to the word after it, so that a
+# name on two lines does not leave it hanging at the end of the first; in Japanese the formal "及び" becomes the
+# middle dot that the short names use.
+SPELLING = {"AR": [(" و ", " و")], "JA": [("及び", "・")]}
+
+
+class MissingName(Exception):
+    pass
+
+
 def translated(translations, english_names):
-    """The translation of the first name that the catalogue holds, else the last name."""
+    """The translation of the first name that the catalogue holds."""
     for name in english_names:
         # gettext cannot tell a name it lacks from one that reads the same in both languages.
         if name in translations._catalog:
             return translations.gettext(name)
-    return english_names[-1]
+    raise MissingName(english_names[0])
 
 
 def names_of(country, catalogues):
@@ -155,7 +168,16 @@ def names_of(country, catalogues):
     english = [name for name in (wanted.get("EN"), country.get("common_name"), country["name"]) if name]
     texts = {"EN": english[0]}
     for language, translations in catalogues.items():
-        texts[language] = wanted.get(language) or translated(translations, english)
+        if language in wanted:
+            texts[language] = wanted[language]
+            continue
+        try:
+            name = translated(translations, english)
+        except MissingName:
+            raise MissingName(f"{code} in {language}") from None
+        for old, new in SPELLING.get(language, []):
+            name = name.replace(old, new)
+        texts[language] = name
     return code, texts
 
 
@@ -173,7 +195,10 @@ def main():
     unknown = set(SHORT_NAMES) - {country["alpha_2"] for country in countries}
     if unknown:
         sys.exit(f"SHORT_NAMES names codes that iso-codes does not have: {', '.join(sorted(unknown))}")
-    table = dict(names_of(country, catalogues) for country in countries)
+    try:
+        table = dict(names_of(country, catalogues) for country in countries)
+    except MissingName as missing:
+        sys.exit(f"the package has no name for {missing}; give one in SHORT_NAMES")
     table.update(EXTRA_CODES)
     texts = {KEY_PREFIX + code: table[code] for code in sorted(table)}
     with open(args.out, "w", encoding="utf-8") as file:

@@ -40,5 +40,33 @@ TEST_F(CountryNames, EveryCountryThatTheLookUpFindsHasAName) {
   for (const char* none : {"", "XX", "default"}) EXPECT_FALSE(dictionary->ContainsKey(CountryNameKey(none))) << none;
 }
 
+// A tab shows the short name that a player knows, as it is written in the language, on at most two lines.
+TEST_F(CountryNames, AreTheShortNamesThatATabShows) {
+  StartRoot();
+  struct Rule {
+    const char* language;  // or every one
+    const char* text;
+    const char* why;
+  };
+  const Rule rules[] = {{nullptr, "(", "a formal name"},
+                        {nullptr, ",", "an inverted name"},
+                        // "and" is joined to the next word; apart, it would end the first line of two.
+                        {"AR", " و ", "a lone \"and\""},
+                        {"JA", "及び", "the formal \"and\""}};
+  for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {
+    services::Localization::Instance().SetLanguage(language);
+    const auto dictionary = services::Localization::Instance().Dictionary();
+    for (const std::string& key : dictionary->Keys()) {
+      if (!key.starts_with(CountryNameKey(""))) continue;
+      const std::string name = (*dictionary)[key];
+      for (const Rule& rule : rules) {
+        if (rule.language && rule.language != std::string_view(language)) continue;
+        EXPECT_EQ(name.find(rule.text), std::string::npos) << fmt::format("{} {}: \"{}\" has {}", language, key, name, rule.why);
+      }
+    }
+  }
+  services::Localization::Instance().SetLanguage("EN");
+}
+
 }  // namespace
 }  // namespace zembrel::social
