@@ -9,6 +9,16 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
+// The files of the room that the embedded store and the client's own store keep aside on the disk.
+std::vector<std::filesystem::path> Reserves(const std::filesystem::path& game) {
+  return {game / "realtime/store.db-reserve", game / "realtime/embedded/cache.db-reserve"};
+}
+
+// As if a full disk had spent them already.
+void SpendReserves(const std::filesystem::path& game) {
+  for (const auto& reserve : Reserves(game)) std::filesystem::remove(reserve);
+}
+
 class ClientTest : public testing::Test {
  protected:
   ClientOptions Options(const std::string& name) {
@@ -215,6 +225,7 @@ TEST_F(ClientTest, AWriteThatTheDevicesFullDiskCannotHoldIsSentAndStoredOnceTher
   if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
   Player phone({.dataDir = dir / "small/phone", .now = [this] { return now; }, .lockstep = true, .service = service});
   const std::string coins = "users/" + phone.Uid() + "/coins";
+  SpendReserves(dir / "small/phone");
   disk.Fill();
   EXPECT_TRUE(phone.Set(coins, Value::Increment(5)).Ok());
   EXPECT_EQ(service->Get(coins), Value(5));
@@ -238,6 +249,7 @@ TEST_F(ClientTest, AWriteHeldInMemoryGoesOutInItsPlaceWhenItsAccountSignsInAgain
   const Credential mail = Credential::Email("phone@example.org", "correct horse");
   ASSERT_TRUE(phone.Await<Account>([&](auto done) { phone->GetAuth().Link(mail, done); }).Ok());
   const std::string coins = "users/" + phone.Uid() + "/coins";
+  SpendReserves(dir / "small/phone");
   disk.Fill();
   phone->GoOffline();
   phone->Reference(coins).Set(10, {});
@@ -575,6 +587,31 @@ TEST(EmbeddedServiceTest, ADamagedRowOfTheCacheOrOfTheUnsentWritesCostsOnlyThatR
   }
   LocalState state(dir / "game/realtime/embedded");
   EXPECT_EQ(state.Load("writes/").count(write.substr(std::string_view("writes/").size())), 1);
+}
+
+// A full disk spends the room kept aside on the player's progress rather than refuse it; the next start with room to
+// spare keeps it aside again.
+TEST(EmbeddedServiceTest, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
+  const os::TempFolder dir;
+  const SmallDisk disk(dir / "small", 32);
+  if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
+  const std::filesystem::path game = dir / "small/game";
+  const ClientOptions options{.dataDir = game, .lockstep = true};
+  Player player(options);
+  const std::string user = "users/" + player.Uid() + "/";
+  ASSERT_TRUE(player.Set(user + "coins", 1).Ok());
+  for (const auto& reserve : Reserves(game)) ASSERT_TRUE(std::filesystem::exists(reserve)) << reserve;
+  disk.Fill();
+  EXPECT_TRUE(player.Set(user + "coins", Value::Increment(5)).Ok());
+  EXPECT_TRUE(player.Set(user + "name", std::string(400, 'a')).Ok());
+  player.Restart();
+  EXPECT_EQ(player.Get(user + "coins"), Value(6));
+  EXPECT_EQ(player.Get(user + "name"), Value(std::string(400, 'a')));
+
+  std::filesystem::remove(dir / "small/ballast");
+  player.Restart();
+  for (const auto& reserve : Reserves(game)) EXPECT_TRUE(std::filesystem::exists(reserve)) << reserve;
+  EXPECT_EQ(player.Get(user + "coins"), Value(6));
 }
 
 // However the new store came about, its first clean exit must not make it the only copy.

@@ -91,7 +91,7 @@ struct Client::Parts {
       : ownStore(options.serverUrl.empty() && !options.service ? EmbeddedStore(options) : std::filesystem::path()),
         lockstep(options.lockstep),
         now(options.now ? options.now : SystemMillis),
-        state(StateFolder(options)),
+        state(StateFolder(options), [store = ownStore] { return !store.empty() && ReleaseSqliteReserve(store); }),
         service(ServiceFor(options)),
         uplink(service ? EmbeddedTransport(service, options.now)
                        : WebSocketTransport(ServerUrl::Parse(options.serverUrl), options.trustedCertificates),

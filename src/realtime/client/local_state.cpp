@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -17,12 +18,19 @@ constexpr const char* kSignInFile = "sign-in.json";
 constexpr const char* kStoreFile = "cache.db";
 constexpr const char* kBackUpSuffix = ".backup";
 
-bool WriteThrough(const fs::path& path, const std::string& text) {
+// Gives the error number of the failure, or 0.
+int WriteThrough(const fs::path& path, const std::string& text) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (file < 0) return false;
-  const bool written = write(file, text.data(), text.size()) == std::ssize(text) && fsync(file) == 0;
-  return close(file) == 0 && written;
+  if (file < 0) return errno;
+  const ssize_t wrote = write(file, text.data(), text.size());
+  // A short write without an error number is the disk's running out of room.
+  int failure = wrote < 0 ? errno : wrote < std::ssize(text) ? ENOSPC : 0;
+  if (failure == 0 && fsync(file) != 0) failure = errno;
+  if (close(file) != 0 && failure == 0) failure = errno;
+  return failure;
 }
+
+bool IsOutOfRoom(int failure) { return failure == ENOSPC || failure == EDQUOT; }
 
 void SyncFolder(const fs::path& path) {
   const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -45,7 +53,8 @@ std::optional<Value> Read(const fs::path& path) {
 
 }  // namespace
 
-LocalState::LocalState(fs::path path) : folder(std::move(path)) {
+LocalState::LocalState(fs::path path, std::function<bool()> releaseRoom)
+    : folder(std::move(path)), releaseRoom(std::move(releaseRoom)) {
   std::error_code reportedByStore;
   fs::create_directories(folder, reportedByStore);
   const fs::path file = folder / kStoreFile;
@@ -72,7 +81,11 @@ void LocalState::SaveSignIn(const Value& signIn) const {
   const fs::path path = folder / kSignInFile;
   for (const fs::path& target : {fs::path(path.string() + kBackUpSuffix), path}) {
     const fs::path draft = target.string() + ".new";
-    if (!WriteThrough(draft, signIn.ToJson()) || std::rename(draft.c_str(), target.c_str()) != 0) {
+    int failure = WriteThrough(draft, signIn.ToJson());
+    if (IsOutOfRoom(failure) && ReleaseRoom()) failure = WriteThrough(draft, signIn.ToJson());
+    if (failure != 0 || std::rename(draft.c_str(), target.c_str()) != 0) {
+      std::error_code ignored;
+      fs::remove(draft, ignored);
       throw StoreError(target.string() + " cannot be written; the disk may be full");
     }
     SyncFolder(folder);
@@ -94,6 +107,26 @@ std::map<std::string, Value> LocalState::Load(const std::string& prefix) {
 
 void LocalState::Save(const Batch& batch) {
   if (batch.empty()) return;
+  try {
+    Commit(batch);
+  } catch (const StoreError& error) {
+    if (!error.IsFullDisk() || !ReleaseRoom()) throw;
+    Commit(batch);
+  }
+}
+
+bool LocalState::ReleaseRoom() const {
+  const bool own = store->ReleaseReserve();
+  const bool others = releaseRoom && releaseRoom();
+  if (own || others) {
+    Warn(
+        "The disk is full: the room kept aside on it is spent on the player's progress. Free some space; the game "
+        "keeps the room aside again at its next start");
+  }
+  return own || others;
+}
+
+void LocalState::Commit(const Batch& batch) {
   Transaction transaction(*store, Store::Access::Write);
   for (const auto& [key, value] : batch) {
     if (value.IsNull()) {
