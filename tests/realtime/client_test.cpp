@@ -263,7 +263,7 @@ TEST_F(ClientTest, AWriteHeldInMemoryGoesOutInItsPlaceWhenItsAccountSignsInAgain
   std::filesystem::remove(dir / "small/ballast");
   phone->Poll();
   phone.Restart();
-  // The disk kept the sign-in from before the sign-out, which the service has ended.
+  // The full disk took neither the sign-out nor the sign-in after it, so the next start has no session.
   phone->Sync();
   ASSERT_TRUE(phone.Await<Account>([&](auto done) { phone->GetAuth().SignIn(mail, done); }).Ok());
   phone->Sync();
@@ -612,6 +612,38 @@ TEST(EmbeddedServiceTest, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
   player.Restart();
   for (const auto& reserve : Reserves(game)) EXPECT_TRUE(std::filesystem::exists(reserve)) << reserve;
   EXPECT_EQ(player.Get(user + "coins"), Value(6));
+}
+
+// A sign-out that the full disk cannot write still ends the session on it, so that no later start shows the ended
+// account or signs in with its token, which the service may not have heard of ending.
+TEST(EmbeddedServiceTest, ASignOutOnAFullDiskLeavesNoSessionForTheNextStart) {
+  const os::TempFolder dir;
+  const SmallDisk disk(dir / "small", 32);
+  if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
+  const std::filesystem::path game = dir / "small/game";
+  const ClientOptions options{.dataDir = game, .lockstep = true};
+  Player player(options);
+  const Credential mail = Credential::Email("ann@example.org", "correct horse");
+  ASSERT_TRUE(player.Await<Account>([&](auto done) { player->GetAuth().Link(mail, done); }).Ok());
+  const std::string uid = player.Uid();
+  ASSERT_TRUE(player.Set("users/" + uid + "/coins", 3).Ok());
+  SpendReserves(game);
+  disk.Fill();
+  for (const bool heard : {false, true}) {
+    if (!heard) player->GoOffline();
+    player->GetAuth().SignOut();
+    player->GoOnline();
+    player->Sync();
+    EXPECT_FALSE(player->GetAuth().CurrentUser()) << heard;
+    player.Restart();
+    EXPECT_FALSE(player->GetAuth().CurrentUser()) << "shown as the game starts; heard: " << heard;
+    player->Sync();
+    EXPECT_FALSE(player->GetAuth().CurrentUser()) << "signed in again; heard: " << heard;
+    std::filesystem::remove(dir / "small/ballast");
+    ASSERT_TRUE(player.Await<Account>([&](auto done) { player->GetAuth().SignIn(mail, done); }).Ok());
+    EXPECT_EQ(player.Get("users/" + uid + "/coins"), Value(3)) << "the account keeps its progress";
+    disk.Fill();
+  }
 }
 
 // However the new store came about, its first clean exit must not make it the only copy.

@@ -92,6 +92,14 @@ void LocalState::SaveSignIn(const Value& signIn) const {
   }
 }
 
+// The copy goes last, so that a start after a kill in between finds the copy and goes on as before the sign-out.
+void LocalState::ForgetSignIn() const {
+  const fs::path path = folder / kSignInFile;
+  std::error_code ignored;
+  for (const fs::path& file : {path, fs::path(path.string() + kBackUpSuffix)}) fs::remove(file, ignored);
+  SyncFolder(folder);
+}
+
 std::map<std::string, Value> LocalState::Load(const std::string& prefix) {
   const Transaction transaction(*store, Store::Access::Read);
   std::map<std::string, Value> values;

@@ -18,6 +18,9 @@ class LocalState {
   // The sign-in has a file of its own, written through to the disk: it is the only key to an anonymous account.
   Value LoadSignIn() const;
   void SaveSignIn(const Value& signIn) const;
+  // Removes the sign-in and its copy, which needs no room on the disk: a session that has ended, and that the disk has
+  // no room to say so, must not come back at the next start.
+  void ForgetSignIn() const;
 
   // The cache, the unsent writes and the remote configuration, each under its own prefix.
   // By key without the prefix. What cannot be parsed is left out.

@@ -90,6 +90,9 @@ void Session::Become(std::optional<Account> next, std::string nextToken) {
   } catch (const Error& error) {
     // Nothing is lost: the spare token or the password leads to the same account next time.
     Warn("{}", error.what());
+    // A session that has ended must not come back with the next start, which would show it or even sign in with its
+    // token if the service never heard of the end. A spare token waits in memory for the next save.
+    if (!account) state.ForgetSignIn();
   }
   if (Uid() != oldUid) {
     userChanged();
