@@ -2,15 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/core/errors.h"
 #include "engine/core/parse_number.h"
 
 namespace zembrel {
 namespace {
 
+// No size, place, speed or count means anything at infinity or as no number at all, and layout would turn either
+// into undefined behaviour, so a text, which may come with a downloaded bundle, never gives one.
 template <class T>
 T RequireNumber(std::string_view text) {
-  if (const std::optional<T> number = ParseNumber<T>(text)) return *number;
+  const std::optional<T> number = ParseNumber<T>(text);
+  if constexpr (std::is_floating_point_v<T>) {
+    if (number && !std::isfinite(*number)) throw InvalidArgument(fmt::format("'{}' is not a finite number", text));
+  }
+  if (number) return *number;
   throw InvalidArgument(fmt::format("'{}' is not a {}number", text, std::is_integral_v<T> ? "whole " : ""));
 }
 

@@ -140,6 +140,10 @@ TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
       {"<Tag text='$nobody'/>", "Tag: there is no parameter or constant"},
       {"<Tag style='loud'/>", "Tag: there is no style 'loud'"},
       {"<Object name='O' size='1 2 3'/>", "size: '1 2 3' is not 2 numbers"},
+      {"<Object name='O' size='nan 1'/>", "size: 'nan' is not a finite number"},
+      {"<Object name='O' rotation='-inf'/>", "rotation: '-inf' is not a finite number"},
+      {"<Tag color='#ffffff infinity'/>", "color: 'infinity' is not a finite number"},
+      {"<GoldCard><motion class='Slide' speed='NAN'/></GoldCard>", "speed: 'NAN' is not a finite number"},
       {"<Tag text=unquoted/>", "Error parsing"},
       {tooDeep.c_str(), "elements nest deeper than 64 here"},
   };
