@@ -1,3 +1,5 @@
+#include <sys/mount.h>
+
 #include <fstream>
 
 #include "realtime/client/local_state.h"
@@ -541,6 +543,16 @@ TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExi
        [](const std::filesystem::path& game) { std::filesystem::remove(game / "realtime/embedded/sign-in.json"); }},
       {"a damaged sign-in",
        [](const std::filesystem::path& game) { std::ofstream(game / "realtime/embedded/sign-in.json") << "{\"tok"; }},
+      {"a folder in the store's place",
+       [](const std::filesystem::path& game) {
+         std::filesystem::remove(game / "realtime/store.db");
+         std::filesystem::create_directories(game / "realtime/store.db/inner");
+       }},
+      {"a folder in the cache's place",
+       [](const std::filesystem::path& game) {
+         std::filesystem::remove(game / "realtime/embedded/cache.db");
+         std::filesystem::create_directories(game / "realtime/embedded/cache.db/inner");
+       }},
       {"a sign-in nested 100,000 deep",
        [](const std::filesystem::path& game) {
          std::ofstream(game / "realtime/embedded/sign-in.json") << std::string(100'000, '[');
@@ -644,6 +656,36 @@ TEST(EmbeddedServiceTest, ASignOutOnAFullDiskLeavesNoSessionForTheNextStart) {
     EXPECT_EQ(player.Get("users/" + uid + "/coins"), Value(3)) << "the account keeps its progress";
     disk.Fill();
   }
+}
+
+// A store that the game may not write is left as it is, for it may hold progress that is nowhere else, and the start
+// stops saying what to do; once the game may write it again, nothing is lost.
+TEST(EmbeddedServiceTest, AStoreThatTheGameMayNotWriteStopsTheStartAndIsKept) {
+  const os::TempFolder dir;
+  const SmallDisk disk(dir / "small", 32);
+  if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
+  const ClientOptions options{.dataDir = dir / "small/game"};
+  std::string uid;
+  {
+    Player player(options);
+    uid = player.Uid();
+    ASSERT_TRUE(player.Set("users/" + uid + "/currency", 4321).Ok());
+  }
+  const auto remount = [&](unsigned long flags) {
+    ASSERT_EQ(mount("tmpfs", (dir / "small").c_str(), "tmpfs", MS_REMOUNT | flags, nullptr), 0);
+  };
+  remount(MS_RDONLY);
+  try {
+    Player player(options);
+    ADD_FAILURE() << "started on a store that it may not write";
+  } catch (const StoreError& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("cache.db cannot be opened (Read-only file system)"));
+    EXPECT_THAT(error.what(), testing::HasSubstr("let the game read and write it again"));
+  }
+  remount(0);
+  Player again(options);
+  EXPECT_EQ(again.Uid(), uid);
+  EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(4321));
 }
 
 // However the new store came about, its first clean exit must not make it the only copy.

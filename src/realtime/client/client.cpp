@@ -28,6 +28,7 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
                                 .testClock = true,
                                 .littleMemory = true};
   const auto open = [&] { return std::make_shared<Service>(settings); };
+  ClearWayForPlayersStore(file);
   std::error_code missing;
   // A new store would be a new world, whose first copy would then take the place of the old one's.
   if (!fs::exists(file, missing) && fs::exists(BackUpOf(file), missing)) {

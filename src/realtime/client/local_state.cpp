@@ -58,6 +58,7 @@ LocalState::LocalState(fs::path path, std::function<bool()> releaseRoom)
   std::error_code reportedByStore;
   fs::create_directories(folder, reportedByStore);
   const fs::path file = folder / kStoreFile;
+  ClearWayForPlayersStore(file);
   store = OpenOrStartAnew(file, [&] { return OpenSqliteStore(file, Durability::Process); });
 }
 

@@ -11,8 +11,9 @@ namespace zembrel::realtime {
 // What a client keeps on disk for one service. Damaged files are set aside, never a reason not to start.
 class LocalState {
  public:
-  // Throws Error(Storage) if the folder cannot be used. `releaseRoom` frees the room that other stores on the same disk
-  // keep aside, and says whether there was any; a save that the full disk refuses spends it with this store's own.
+  // Throws Error(Storage) if the folder cannot be used, or its store may not be read and written. `releaseRoom` frees
+  // the room that other stores on the same disk keep aside, and says whether there was any; a save that the full disk
+  // refuses spends it with this store's own.
   explicit LocalState(std::filesystem::path folder, std::function<bool()> releaseRoom = {});
 
   // The sign-in has a file of its own, written through to the disk: it is the only key to an anonymous account.

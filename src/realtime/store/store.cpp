@@ -1,5 +1,11 @@
 #include "realtime/store/store.h"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "realtime/model/log.h"
 
 namespace zembrel::realtime {
@@ -23,11 +29,25 @@ void Store::BackUp(const std::filesystem::path&) {
   throw StoreError("This store is backed up by its own database server's tools");
 }
 
-void SetAsideDamagedStore(const std::filesystem::path& file) {
-  Warn("{0} is damaged; kept as {0}.bad, starting a new one", file.string());
+void SetAsideDamagedStore(const std::filesystem::path& file, std::string_view problem) {
+  Warn("{0} {1}; kept as {0}.bad, starting a new one", file.string(), problem);
   for (const char* companion : {"", "-wal", "-shm"}) {
     std::error_code missing;
     std::filesystem::rename(file.string() + companion, file.string() + ".bad" + companion, missing);
+  }
+}
+
+void ClearWayForPlayersStore(const std::filesystem::path& file) {
+  std::error_code unknown;
+  const auto status = std::filesystem::status(file, unknown);
+  if (!std::filesystem::exists(status)) return;
+  if (!std::filesystem::is_regular_file(status)) {
+    SetAsideDamagedStore(file, std::filesystem::is_directory(status) ? "is a folder" : "is no file");
+  } else if (access(file.c_str(), R_OK | W_OK) != 0) {
+    throw StoreError(fmt::format(
+        "{} cannot be opened ({}). It may hold the player's progress, so the game does not go on without it: let the "
+        "game read and write it again, then restart",
+        file.string(), std::strerror(errno)));
   }
 }
 

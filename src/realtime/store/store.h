@@ -172,7 +172,12 @@ struct SalvageReport {
 SalvageReport SalvageSqliteStore(const std::filesystem::path& damaged, const std::filesystem::path& fresh);
 
 // Renames a damaged SQLite file to NAME.bad, so that a new one can take its place, and logs that.
-void SetAsideDamagedStore(const std::filesystem::path& file);
+void SetAsideDamagedStore(const std::filesystem::path& file, std::string_view problem = "is damaged");
+
+// Readies the place of a SQLite store that holds the player's progress. A folder, or anything else that is no file,
+// holds no store and is set aside as NAME.bad. A file that this process may not read and write may hold what the
+// player has not lost yet, so it is left as it is and a StoreError says what to do.
+void ClearWayForPlayersStore(const std::filesystem::path& file);
 
 // Calls `open`, and if that finds the SQLite file damaged, sets the file aside and calls it again.
 template <class Open>
