@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
@@ -88,7 +90,9 @@ Task<> SetLevelAsync(int newLevel, DateTime timestamp) {
 }
 
 Task<> LevelUpAsync(DateTime timestamp) {
-  return ChangeLevelInTurn([](int level) { return level + 1; }, timestamp);
+  // A record that no honest service holds, at the greatest level there is, stays there.
+  return ChangeLevelInTurn([](int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; },
+                           timestamp);
 }
 
 void RecheckCountryRows() {

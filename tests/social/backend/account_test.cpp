@@ -76,6 +76,31 @@ TEST_F(AccountTest, ALevelUpGivesAClanItsMissingCountryRow) {
   EXPECT_EQ(OnAllRows("Clans", clan, "score"), 6);
 }
 
+// A level that no honest service holds, at either end of what a level can be, moves as any other does, and the clan's
+// score by the difference, without wrapping round.
+TEST_F(AccountTest, ALevelAtEitherEndOfItsRangeMovesWithoutWrappingRound) {
+  const Player ann = AddPlayer("Ann");
+  const std::string clan = FoundClan().Id();
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  const struct {
+    int stored;
+    std::function<Task<>()> change;
+    int level;
+  } cases[] = {
+      {kMost, [&] { return User::LevelUpAsync(monday); }, kMost},
+      {kLeast, [&] { return User::SetLevelAsync(10, monday); }, 10},
+  };
+  for (const auto& [stored, change, level] : cases) {
+    service->Set(fmt::format("users/{}/level", ann.id), stored);
+    const Value scoreBefore = Stored("clansLeaderboard/{}/score", clan);
+    Await(change());
+    EXPECT_EQ(Stored("users/{}/level", ann.id), level) << stored;
+    EXPECT_EQ(Stored("clansLeaderboard/{}/score", clan), scoreBefore.AsInt() + (std::int64_t{level} - stored))
+        << stored;
+  }
+}
+
 TEST_F(AccountTest, ADeletedClanCountsAsNone) {
   const Player ann = AddPlayer("Ann");
   service->Set("users/" + ann.id + "/clanId", "gone");
