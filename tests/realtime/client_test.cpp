@@ -601,19 +601,25 @@ TEST(EmbeddedServiceTest, ADamagedRowOfTheCacheOrOfTheUnsentWritesCostsOnlyThatR
   EXPECT_EQ(state.Load("writes/").count(write.substr(std::string_view("writes/").size())), 1);
 }
 
-// A full disk spends the room kept aside on the player's progress rather than refuse it; the next start with room to
-// spare keeps it aside again.
+// A full disk spends the room kept aside on the player's progress rather than refuse it or the start; the next start
+// with room to spare keeps it aside again.
 TEST(EmbeddedServiceTest, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
   const os::TempFolder dir;
   const SmallDisk disk(dir / "small", 32);
   if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
   const std::filesystem::path game = dir / "small/game";
   const ClientOptions options{.dataDir = game, .lockstep = true};
-  Player player(options);
-  const std::string user = "users/" + player.Uid() + "/";
-  ASSERT_TRUE(player.Set(user + "coins", 1).Ok());
+  std::string user;
+  {
+    Player player(options);
+    user = "users/" + player.Uid() + "/";
+    ASSERT_TRUE(player.Set(user + "coins", 1).Ok());
+  }
   for (const auto& reserve : Reserves(game)) ASSERT_TRUE(std::filesystem::exists(reserve)) << reserve;
   disk.Fill();
+  // The stores' journals went as they closed, and opening them needs room too.
+  Player player(options);
+  EXPECT_EQ(player.Get(user + "coins"), Value(1));
   EXPECT_TRUE(player.Set(user + "coins", Value::Increment(5)).Ok());
   EXPECT_TRUE(player.Set(user + "name", std::string(400, 'a')).Ok());
   player.Restart();

@@ -92,7 +92,7 @@ struct Client::Parts {
       : ownStore(options.serverUrl.empty() && !options.service ? EmbeddedStore(options) : std::filesystem::path()),
         lockstep(options.lockstep),
         now(options.now ? options.now : SystemMillis),
-        state(StateFolder(options), [store = ownStore] { return !store.empty() && ReleaseSqliteReserve(store); }),
+        state(StateFolder(options), ownStore.empty() ? std::vector<std::filesystem::path>() : std::vector{ownStore}),
         service(ServiceFor(options)),
         uplink(service ? EmbeddedTransport(service, options.now)
                        : WebSocketTransport(ServerUrl::Parse(options.serverUrl), options.trustedCertificates),

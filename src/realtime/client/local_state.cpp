@@ -53,13 +53,30 @@ std::optional<Value> Read(const fs::path& path) {
 
 }  // namespace
 
-LocalState::LocalState(fs::path path, std::function<bool()> releaseRoom)
-    : folder(std::move(path)), releaseRoom(std::move(releaseRoom)) {
+bool SpendRoomKeptAside(const std::vector<fs::path>& stores) {
+  bool released = false;
+  for (const fs::path& store : stores) released = ReleaseSqliteReserve(store) || released;
+  if (released) {
+    Warn(
+        "The disk is full: the room kept aside on it is spent on the player's progress. Free some space; the game "
+        "keeps the room aside again at its next start");
+  }
+  return released;
+}
+
+LocalState::LocalState(fs::path path, std::vector<fs::path> sharingTheDisk)
+    : folder(std::move(path)), sharingTheDisk(std::move(sharingTheDisk)) {
   std::error_code reportedByStore;
   fs::create_directories(folder, reportedByStore);
   const fs::path file = folder / kStoreFile;
   ClearWayForPlayersStore(file);
-  store = OpenOrStartAnew(file, [&] { return OpenSqliteStore(file, Durability::Process); });
+  const auto open = [&] { return OpenOrStartAnew(file, [&] { return OpenSqliteStore(file, Durability::Process); }); };
+  try {
+    store = open();
+  } catch (const StoreError& error) {
+    if (!error.IsFullDisk() || !ReleaseRoom()) throw;
+    store = open();
+  }
 }
 
 Value LocalState::LoadSignIn() const {
@@ -125,14 +142,9 @@ void LocalState::Save(const Batch& batch) {
 }
 
 bool LocalState::ReleaseRoom() const {
-  const bool own = store->ReleaseReserve();
-  const bool others = releaseRoom && releaseRoom();
-  if (own || others) {
-    Warn(
-        "The disk is full: the room kept aside on it is spent on the player's progress. Free some space; the game "
-        "keeps the room aside again at its next start");
-  }
-  return own || others;
+  std::vector<fs::path> stores = sharingTheDisk;
+  stores.push_back(folder / kStoreFile);
+  return SpendRoomKeptAside(stores);
 }
 
 void LocalState::Commit(const Batch& batch) {

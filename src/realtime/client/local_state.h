@@ -2,19 +2,24 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "realtime/model/value.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
 
+// Frees the room that these SQLite stores keep aside on a full disk, so that the player's progress is stored rather
+// than refused, and says so. Each store keeps it aside again as it next opens, once the disk has the room to spare.
+// Returns whether there was any.
+bool SpendRoomKeptAside(const std::vector<std::filesystem::path>& stores);
+
 // What a client keeps on disk for one service. Damaged files are set aside, never a reason not to start.
 class LocalState {
  public:
-  // Throws Error(Storage) if the folder cannot be used, or its store may not be read and written. `releaseRoom` frees
-  // the room that other stores on the same disk keep aside, and says whether there was any; a save that the full disk
-  // refuses spends it with this store's own.
-  explicit LocalState(std::filesystem::path folder, std::function<bool()> releaseRoom = {});
+  // Throws Error(Storage) if the folder cannot be used, or its store may not be read and written. A save or a start
+  // that the full disk refuses spends the room that this store and `sharingTheDisk` keep aside.
+  explicit LocalState(std::filesystem::path folder, std::vector<std::filesystem::path> sharingTheDisk = {});
 
   // The sign-in has a file of its own, written through to the disk: it is the only key to an anonymous account.
   Value LoadSignIn() const;
@@ -32,12 +37,10 @@ class LocalState {
 
  private:
   void Commit(const Batch& batch);
-  // The room kept aside is spent on the player's progress rather than have it refused; it is kept aside again as the
-  // stores next open, once the disk has the room to spare. Returns whether there was any.
   bool ReleaseRoom() const;
 
   std::filesystem::path folder;
-  std::function<bool()> releaseRoom;
+  std::vector<std::filesystem::path> sharingTheDisk;
   std::unique_ptr<Store> store;
 };
 
