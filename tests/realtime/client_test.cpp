@@ -601,14 +601,26 @@ TEST(EmbeddedServiceTest, ADamagedRowOfTheCacheOrOfTheUnsentWritesCostsOnlyThatR
   EXPECT_EQ(state.Load("writes/").count(write.substr(std::string_view("writes/").size())), 1);
 }
 
-// A full disk spends the room kept aside on the player's progress rather than refuse it or the start; the next start
-// with room to spare keeps it aside again.
-TEST(EmbeddedServiceTest, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
+// The game with its data folder on a small filesystem of its own, which a test fills, frees or makes read-only.
+class GameOnASmallDisk : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
+  }
+  void FreeRoom() const { std::filesystem::remove(dir / "small/ballast"); }
+  void Remount(unsigned long flags) const {
+    ASSERT_EQ(mount("tmpfs", (dir / "small").c_str(), "tmpfs", MS_REMOUNT | flags, nullptr), 0);
+  }
+
   const os::TempFolder dir;
-  const SmallDisk disk(dir / "small", 32);
-  if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
+  const SmallDisk disk{dir / "small", 32};
   const std::filesystem::path game = dir / "small/game";
   const ClientOptions options{.dataDir = game, .lockstep = true};
+};
+
+// A full disk spends the room kept aside on the player's progress rather than refuse it or the start; the next start
+// with room to spare keeps it aside again.
+TEST_F(GameOnASmallDisk, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
   std::string user;
   {
     Player player(options);
@@ -626,7 +638,7 @@ TEST(EmbeddedServiceTest, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
   EXPECT_EQ(player.Get(user + "coins"), Value(6));
   EXPECT_EQ(player.Get(user + "name"), Value(std::string(400, 'a')));
 
-  std::filesystem::remove(dir / "small/ballast");
+  FreeRoom();
   player.Restart();
   for (const auto& reserve : Reserves(game)) EXPECT_TRUE(std::filesystem::exists(reserve)) << reserve;
   EXPECT_EQ(player.Get(user + "coins"), Value(6));
@@ -634,12 +646,7 @@ TEST(EmbeddedServiceTest, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
 
 // A sign-out that the full disk cannot write still ends the session on it, so that no later start shows the ended
 // account or signs in with its token, which the service may not have heard of ending.
-TEST(EmbeddedServiceTest, ASignOutOnAFullDiskLeavesNoSessionForTheNextStart) {
-  const os::TempFolder dir;
-  const SmallDisk disk(dir / "small", 32);
-  if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
-  const std::filesystem::path game = dir / "small/game";
-  const ClientOptions options{.dataDir = game, .lockstep = true};
+TEST_F(GameOnASmallDisk, ASignOutOnAFullDiskLeavesNoSessionForTheNextStart) {
   Player player(options);
   const Credential mail = Credential::Email("ann@example.org", "correct horse");
   ASSERT_TRUE(player.Await<Account>([&](auto done) { player->GetAuth().Link(mail, done); }).Ok());
@@ -657,7 +664,7 @@ TEST(EmbeddedServiceTest, ASignOutOnAFullDiskLeavesNoSessionForTheNextStart) {
     EXPECT_FALSE(player->GetAuth().CurrentUser()) << "shown as the game starts; heard: " << heard;
     player->Sync();
     EXPECT_FALSE(player->GetAuth().CurrentUser()) << "signed in again; heard: " << heard;
-    std::filesystem::remove(dir / "small/ballast");
+    FreeRoom();
     ASSERT_TRUE(player.Await<Account>([&](auto done) { player->GetAuth().SignIn(mail, done); }).Ok());
     EXPECT_EQ(player.Get("users/" + uid + "/coins"), Value(3)) << "the account keeps its progress";
     disk.Fill();
@@ -666,21 +673,14 @@ TEST(EmbeddedServiceTest, ASignOutOnAFullDiskLeavesNoSessionForTheNextStart) {
 
 // A store that the game may not write is left as it is, for it may hold progress that is nowhere else, and the start
 // stops saying what to do; once the game may write it again, nothing is lost.
-TEST(EmbeddedServiceTest, AStoreThatTheGameMayNotWriteStopsTheStartAndIsKept) {
-  const os::TempFolder dir;
-  const SmallDisk disk(dir / "small", 32);
-  if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
-  const ClientOptions options{.dataDir = dir / "small/game"};
+TEST_F(GameOnASmallDisk, AStoreThatTheGameMayNotWriteStopsTheStartAndIsKept) {
   std::string uid;
   {
     Player player(options);
     uid = player.Uid();
     ASSERT_TRUE(player.Set("users/" + uid + "/currency", 4321).Ok());
   }
-  const auto remount = [&](unsigned long flags) {
-    ASSERT_EQ(mount("tmpfs", (dir / "small").c_str(), "tmpfs", MS_REMOUNT | flags, nullptr), 0);
-  };
-  remount(MS_RDONLY);
+  Remount(MS_RDONLY);
   try {
     Player player(options);
     ADD_FAILURE() << "started on a store that it may not write";
@@ -688,7 +688,7 @@ TEST(EmbeddedServiceTest, AStoreThatTheGameMayNotWriteStopsTheStartAndIsKept) {
     EXPECT_THAT(error.what(), testing::HasSubstr("cache.db cannot be opened (Read-only file system)"));
     EXPECT_THAT(error.what(), testing::HasSubstr("let the game read and write it again"));
   }
-  remount(0);
+  Remount(0);
   Player again(options);
   EXPECT_EQ(again.Uid(), uid);
   EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(4321));
