@@ -601,6 +601,99 @@ TEST(EmbeddedServiceTest, ADamagedRowOfTheCacheOrOfTheUnsentWritesCostsOnlyThatR
   EXPECT_EQ(state.Load("writes/").count(write.substr(std::string_view("writes/").size())), 1);
 }
 
+// Hands the client what the service sends only after `change` has had its way with each frame, as a broken or hostile
+// server would.
+class ChangedOnTheWay : public testing::Test {
+ protected:
+  // The client's end of the connection, as the service sees it.
+  class ToClient final : public Peer {
+   public:
+    ToClient(std::shared_ptr<Mailbox> mailbox, ChangedOnTheWay& test) : mailbox(std::move(mailbox)), test(test) {}
+    void Send(std::string frame) override { mailbox->Push({test.change(std::move(frame))}); }
+    void Close() override { mailbox->Push({"The service closed the connection", true}); }
+
+   private:
+    std::shared_ptr<Mailbox> mailbox;
+    ChangedOnTheWay& test;
+  };
+  class ToService final : public Peer {
+   public:
+    ToService(std::shared_ptr<Service> service, std::shared_ptr<Peer> client)
+        : service(std::move(service)), id(this->service->Connect(std::move(client))) {}
+    void Send(std::string frame) override { service->Receive(id, std::move(frame)); }
+    void Close() override { service->Disconnect(id); }
+
+   private:
+    std::shared_ptr<Service> service;
+    Service::ConnectionId id;
+  };
+
+  ClientOptions Options(const std::string& name) {
+    return {.dataDir = dir / name,
+            .now = [] { return kTestTime; },
+            .lockstep = true,
+            .service = service,
+            .transport = [this](std::shared_ptr<Mailbox> mailbox) -> std::shared_ptr<Peer> {
+              return std::make_shared<ToService>(service, std::make_shared<ToClient>(std::move(mailbox), *this));
+            }};
+  }
+
+  static std::function<std::string(std::string)> Replacing(std::string from, std::string to) {
+    return [=](std::string frame) {
+      for (size_t at = frame.find(from); at != std::string::npos; at = frame.find(from, at + to.size())) {
+        frame.replace(at, from.size(), to);
+      }
+      return frame;
+    };
+  }
+
+  os::TempFolder dir;
+  std::shared_ptr<Service> service = std::make_shared<Service>(ServiceOptions{.store = ":memory:"});
+  std::function<std::string(std::string)> change = [](std::string frame) { return frame; };
+};
+
+// What a broken or hostile server puts in place of a name on its way to the client crashes nothing and hangs nothing.
+// The client keeps a value that it can read as it came, and of a frame that it cannot read keeps nothing, so that the
+// next start finds in its cache either that value or the last one that it had, and never anything else.
+TEST_F(ChangedOnTheWay, WhateverComesInPlaceOfAValueIsKeptAsItCameOrNotAtAll) {
+  const std::string huge(8 << 20, 'x');
+  const struct {
+    const char* name;
+    std::string sent;
+    std::optional<Value> kept;
+  } cases[] = {
+      {"control characters", R"("\u0000\u0007\n\u202eAnn")",
+       Value(std::string("\0\a\n\u202e"
+                         "Ann",
+                         9))},
+      {"a huge text", '"' + huge + '"', Value(huge)},
+      {"a number too large for any integer", "123456789012345678901234567890", Value(1.2345678901234568e29)},
+      {"the most negative integer", "-9223372036854775808", Value(std::numeric_limits<int64_t>::min())},
+      {"a record in place of a text", R"({"a":{"b":[1,2,{"c":null}]}})", Json("{'a':{'b':{'0':1,'1':2}}}")},
+      {"bytes that are not UTF-8", "\"\xff\xfe\xc0\x80\"", std::nullopt},
+      {"a lone surrogate", R"("\ud800")", std::nullopt},
+      {"a number beyond any double", "1e999", std::nullopt},
+      {"arrays nested 100,000 deep", std::string(100'000, '[') + std::string(100'000, ']'), std::nullopt},
+      {"a frame cut short", "\"Ann", std::nullopt},
+      {"nothing", "", std::nullopt},
+  };
+  for (int number = 0; const auto& [name, sent, kept] : cases) {
+    Player player(Options(fmt::format("player{}", number++)));
+    const std::string path = "users/" + player.Uid() + "/name";
+    ASSERT_TRUE(player.Set(path, "Ann").Ok()) << name;
+    change = Replacing(R"("HOSTILE")", sent);
+    service->Set(path, "HOSTILE");
+    player->Sync();
+    const Result<Snapshot> read = player.TryGet(path);
+    if (read.Ok()) EXPECT_EQ(read.Get().GetValue(), kept.value_or(Value("Ann"))) << name;
+    // Offline from the start, the next run reads its cache.
+    change = [](std::string) { return std::string("not a frame"); };
+    player.Restart();
+    EXPECT_EQ(player.Get(path), kept.value_or(Value("Ann"))) << name;
+    change = [](std::string frame) { return frame; };
+  }
+}
+
 // The game with its data folder on a small filesystem of its own, which a test fills, frees or makes read-only.
 class GameOnASmallDisk : public testing::Test {
  protected:

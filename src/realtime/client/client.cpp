@@ -94,8 +94,9 @@ struct Client::Parts {
         now(options.now ? options.now : SystemMillis),
         state(StateFolder(options), ownStore.empty() ? std::vector<std::filesystem::path>() : std::vector{ownStore}),
         service(ServiceFor(options)),
-        uplink(service ? EmbeddedTransport(service, options.now)
-                       : WebSocketTransport(ServerUrl::Parse(options.serverUrl), options.trustedCertificates),
+        uplink(options.transport ? options.transport
+               : service         ? EmbeddedTransport(service, options.now)
+                                 : WebSocketTransport(ServerUrl::Parse(options.serverUrl), options.trustedCertificates),
                now, UplinkHooks()),
         session(state, uplink, callbacks, [this] { database->SetUser(session.Uid()); }),
         remoteConfig(

@@ -11,6 +11,7 @@
 #include "realtime/client/auth.h"
 #include "realtime/client/reference.h"
 #include "realtime/client/remote_config.h"
+#include "realtime/client/transport.h"
 
 namespace zembrel::realtime {
 
@@ -37,6 +38,8 @@ struct ClientOptions {
   bool developer = false;
   // In place of an embedded service of its own: one that several clients of this process share.
   std::shared_ptr<Service> service;
+  // For tests: the connection to that service, such as one that changes what the service sends.
+  Transport transport;
 };
 
 // A fault on the way to the service, for the driver and for tests.
