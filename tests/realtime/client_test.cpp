@@ -1,6 +1,7 @@
 #include <sys/mount.h>
 
 #include <fstream>
+#include <regex>
 
 #include "realtime/client/local_state.h"
 #include "realtime/support.h"
@@ -690,6 +691,23 @@ TEST_F(ChangedOnTheWay, WhateverComesInPlaceOfAValueIsKeptAsItCameOrNotAtAll) {
     change = [](std::string) { return std::string("not a frame"); };
     player.Restart();
     EXPECT_EQ(player.Get(path), kept.value_or(Value("Ann"))) << name;
+    change = [](std::string frame) { return frame; };
+  }
+}
+
+// A hello that gives a time that no clock shows leaves the device's clock to stand in for the server's.
+TEST_F(ChangedOnTheWay, AServerTimeThatNoClockShowsLeavesTheDevicesClockInItsPlace) {
+  for (const char* time : {"-9223372036854775808", "9223372036854775807", "-1", "253402300800000"}) {
+    Player player(Options(std::string("player") + time));
+    const std::string path = "users/" + player.Uid() + "/seen";
+    change = [&](std::string frame) {
+      return std::regex_replace(frame, std::regex(R"("time":-?\d+)"), "\"time\":" + std::string(time));
+    };
+    player.Restart();
+    player->Sync();
+    player->SetLinkFault(LinkFault::Stall);
+    player->Reference(path).Set(Value::ServerTime(), {});
+    EXPECT_EQ(player.Get(path), Value(kTestTime)) << time;
     change = [](std::string frame) { return frame; };
   }
 }

@@ -8,6 +8,8 @@ namespace zembrel::realtime {
 namespace {
 
 const std::string kCacheOwnerKey = "owner";
+// The last millisecond of the year 9999.
+constexpr int64_t kLatestMillis = 253'402'300'799'999;
 
 bool IsConnectedFlag(const Path& path) { return path.Size() == 2 && path.ToString() == kConnectedAlias; }
 
@@ -244,7 +246,9 @@ bool Database::AwaitsAnswer() const {
 // The writes go first. Each value that arrives on this connection then comes with or after the acknowledgement of
 // every write that it includes, and no increment is ever shown twice.
 void Database::OnConnected(int64_t serverTime) {
-  clockOffset = serverTime - now();
+  // A time that no clock shows, before 1970 or past the year 9999, is none: the device's clock stands in for it.
+  const bool isTime = serverTime >= 0 && serverTime <= kLatestMillis;
+  clockOffset = isTime ? serverTime - now() : 0;
   if (!IsOnline()) return;
   for (const WriteQueue::Write& write : queue.Writes()) uplink.Send(queue.RequestFor(write));
   for (auto& [id, subscription] : subscriptions) Listen(subscription);
