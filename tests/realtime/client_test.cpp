@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "realtime/client/local_state.h"
 #include "realtime/support.h"
@@ -15,6 +16,12 @@ using testing::IsEmpty;
 // The files of the room that the embedded store and the client's own store keep aside on the disk.
 std::vector<std::filesystem::path> Reserves(const std::filesystem::path& game) {
   return {game / "realtime/store.db-reserve", game / "realtime/embedded/cache.db-reserve"};
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ostringstream text;
+  text << std::ifstream(file).rdbuf();
+  return text.str();
 }
 
 // As if a full disk had spent them already.
@@ -575,6 +582,51 @@ TEST(EmbeddedServiceTest, ADamagedStoreOrALostSignInComesBackAsAtTheLastCleanExi
   }
 }
 
+// A store set aside is never replaced by one set aside later, nor is its journal, and the start goes on: the player's
+// store comes back from its copy, and says so without saying that a new one is started.
+TEST(EmbeddedServiceTest, AStoreSetAsideStaysAsItWasWhenAnotherIsSetAside) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* store;
+    bool isFolder;
+  } cases[] = {{"store.db", true}, {"store.db", false}, {"embedded/cache.db", true}, {"embedded/cache.db", false}};
+  for (const auto& [name, isFolder] : cases) {
+    const os::TempFolder dir;
+    const ClientOptions options{.dataDir = dir / "game"};
+    const std::string store = (dir / "game/realtime" / name).string();
+    const std::string label = std::string(name) + (isFolder ? " a folder" : " damaged");
+    std::string uid;
+    {
+      Player player(options);
+      uid = player.Uid();
+      ASSERT_TRUE(player.Set("users/" + uid + "/currency", 4321).Ok());
+    }
+    for (const char* earlier : {".bad", ".bad-wal"}) std::ofstream(store + earlier) << "earlier";
+    if (isFolder) {
+      fs::remove(store);
+      fs::create_directories(store + "/inner");
+    } else {
+      std::fstream(store, std::ios::in | std::ios::out).seekp(4096) << std::string(4096, 'x');
+    }
+    std::ofstream(store + "-wal") << "lost";
+    testing::internal::CaptureStderr();
+    {
+      Player again(options);
+      EXPECT_EQ(again.Uid(), uid) << label;
+      EXPECT_EQ(again.Get("users/" + uid + "/currency"), Value(4321)) << label;
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* earlier : {".bad", ".bad-wal"}) EXPECT_EQ(ReadFile(store + earlier), "earlier") << label;
+    EXPECT_EQ(fs::is_directory(store + ".bad2/inner"), isFolder) << label;
+    // What SQLite leaves of a journal that it could not read is its own affair.
+    if (isFolder) EXPECT_EQ(ReadFile(store + ".bad2-wal"), "lost") << label;
+    EXPECT_THAT(log, testing::HasSubstr("kept as " + store + ".bad2")) << label;
+    if (std::string(name) == "store.db") {
+      EXPECT_THAT(log, testing::Not(testing::HasSubstr("starting a new one"))) << label << ": " << log;
+    }
+  }
+}
+
 // A row of the client's own store that its disk has damaged costs that row and not the start of the game: a cache
 // entry is asked of the service again, and an unsent write that cannot be read stays on the disk, unsent.
 TEST(EmbeddedServiceTest, ADamagedRowOfTheCacheOrOfTheUnsentWritesCostsOnlyThatRow) {
@@ -719,6 +771,11 @@ class GameOnASmallDisk : public testing::Test {
     if (!disk.IsMounted()) GTEST_SKIP() << "a small disk takes the right to mount one";
   }
   void FreeRoom() const { std::filesystem::remove(dir / "small/ballast"); }
+  // After a fill, gives back this much of what it took.
+  void LeaveRoom(std::uintmax_t bytes) const {
+    const std::filesystem::path ballast = dir / "small/ballast";
+    std::filesystem::resize_file(ballast, std::filesystem::file_size(ballast) - bytes);
+  }
   void Remount(unsigned long flags) const {
     ASSERT_EQ(mount("tmpfs", (dir / "small").c_str(), "tmpfs", MS_REMOUNT | flags, nullptr), 0);
   }
@@ -755,6 +812,129 @@ TEST_F(GameOnASmallDisk, AFullDiskSpendsTheRoomKeptAsideOnThePlayersProgress) {
   EXPECT_EQ(player.Get(user + "coins"), Value(6));
 }
 
+// However little room is left, a start spends the room kept aside rather than stop while any of it is there.
+TEST_F(GameOnASmallDisk, AStartOnANearlyFullDiskSpendsTheRoomKeptAside) {
+  std::string coins;
+  {
+    Player player(options);
+    coins = "users/" + player.Uid() + "/coins";
+    ASSERT_TRUE(player.Set(coins, 1).Ok());
+  }
+  for (const std::uintmax_t kibibytes : {16, 32, 48, 64, 96}) {
+    for (const auto& reserve : Reserves(game)) ASSERT_TRUE(std::filesystem::exists(reserve)) << reserve;
+    disk.Fill();
+    LeaveRoom(kibibytes << 10);
+    try {
+      Player player(options);
+      EXPECT_EQ(player.Get(coins), Value(1)) << kibibytes << " KiB left";
+    } catch (const Error& error) {
+      ADD_FAILURE() << kibibytes << " KiB left: " << error.what();
+    }
+    FreeRoom();
+    // Keeps the room aside again.
+    Player{options};
+  }
+}
+
+// A save that the full disk refuses during play, of the progress or of the sign-in, spends the room kept aside and goes
+// through, and the next start finds it.
+TEST_F(GameOnASmallDisk, ASaveThatTheFullDiskRefusesDuringPlaySpendsTheRoomKeptAside) {
+  const auto signedIn = [](Player& player) { return player->GetAuth().CurrentUser().value_or(Account()).uid; };
+  const struct {
+    const char* name;
+    // With room to spare.
+    std::function<void(Player&)> before;
+    // On the full disk; gives what the next start must find.
+    std::function<Value(Player&)> save;
+    std::function<Value(Player&)> found;
+  } cases[] = {
+      {"the progress", [](Player&) {},
+       [](Player& player) {
+         for (int round = 0; round < 20; ++round) {
+           EXPECT_TRUE(player.Set("users/" + player.Uid() + "/coins", Value::Increment(1)).Ok()) << round;
+         }
+         return Value(20);
+       },
+       [](Player& player) { return player.Get("users/" + player.Uid() + "/coins"); }},
+      // Signed out, the sign-in makes a spare token that is saved before it is sent.
+      {"the sign-in",
+       [](Player& player) {
+         player->GetAuth().SignOut();
+         player->Sync();
+       },
+       [](Player& player) {
+         return Value(player.Await<Account>([&](auto done) { player->GetAuth().SignInAnonymously(done); }).Get().uid);
+       },
+       [&](Player& player) { return Value(signedIn(player)); }},
+  };
+  for (const auto& [name, before, save, found] : cases) {
+    Player player(options);
+    for (const auto& reserve : Reserves(game)) ASSERT_TRUE(std::filesystem::exists(reserve)) << reserve;
+    before(player);
+    disk.Fill();
+    Value saved;
+    try {
+      saved = save(player);
+    } catch (const Error& error) {
+      ADD_FAILURE() << name << ": " << error.what();
+    }
+    for (const auto& reserve : Reserves(game)) EXPECT_FALSE(std::filesystem::exists(reserve)) << name;
+    FreeRoom();
+    player.Restart();
+    EXPECT_EQ(found(player), saved) << name;
+  }
+}
+
+// A sign-out that the full disk cannot write keeps the spare token that leads back to a guest account, which would
+// otherwise be lost with its coins.
+TEST_F(GameOnASmallDisk, ASignOutOnAFullDiskKeepsTheWayBackToAGuestAccount) {
+  Player player(options);
+  const Credential mail = Credential::Email("ann@example.org", "correct horse");
+  ASSERT_TRUE(player.Await<Account>([&](auto done) { player->GetAuth().Link(mail, done); }).Ok());
+  const std::string linked = player.Uid();
+  // The spare token is saved at once, and the service answers only later.
+  player->GetAuth().SignInAnonymously({});
+  SpendReserves(game);
+  disk.Fill();
+  player->GetAuth().SignOut();
+  // Whatever room the sign-out gave back is taken, as on any full disk.
+  disk.Fill();
+  player->Sync();
+  const std::string guest = player.Uid();
+  ASSERT_NE(guest, linked);
+  FreeRoom();
+  player->EmbeddedService()->Set("users/" + guest + "/coins", 9);
+  player.Restart();
+  const Result<Account> again = player.Await<Account>([&](auto done) { player->GetAuth().SignInAnonymously(done); });
+  ASSERT_TRUE(again.Ok());
+  EXPECT_EQ(again.Get().uid, guest);
+  EXPECT_EQ(player.Get("users/" + guest + "/coins"), Value(9));
+}
+
+// A cache that is missing is made anew on a full disk too; what its first try leaves is no damage to set aside over
+// what was set aside before.
+TEST_F(GameOnASmallDisk, AMissingCacheOnAFullDiskIsMadeAnewAndNotCalledDamaged) {
+  std::string coins;
+  {
+    Player player(options);
+    coins = "users/" + player.Uid() + "/coins";
+    ASSERT_TRUE(player.Set(coins, 1).Ok());
+  }
+  const std::string cache = (game / "realtime/embedded/cache.db").string();
+  for (const char* companion : {"", "-wal", "-shm"}) std::filesystem::remove(cache + companion);
+  std::ofstream(cache + ".bad") << "earlier";
+  disk.Fill();
+  testing::internal::CaptureStderr();
+  {
+    Player player(options);
+    EXPECT_EQ(player.Get(coins), Value(1));
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, testing::Not(testing::HasSubstr("damaged"))) << log;
+  EXPECT_EQ(ReadFile(cache + ".bad"), "earlier");
+  EXPECT_FALSE(std::filesystem::exists(cache + ".bad2"));
+}
+
 // A sign-out that the full disk cannot write still ends the session on it, so that no later start shows the ended
 // account or signs in with its token, which the service may not have heard of ending.
 TEST_F(GameOnASmallDisk, ASignOutOnAFullDiskLeavesNoSessionForTheNextStart) {
@@ -780,6 +960,24 @@ TEST_F(GameOnASmallDisk, ASignOutOnAFullDiskLeavesNoSessionForTheNextStart) {
     EXPECT_EQ(player.Get("users/" + uid + "/coins"), Value(3)) << "the account keeps its progress";
     disk.Fill();
   }
+}
+
+// A folder in the store's place that cannot be moved aside stops the start saying so, and claims no new name for it.
+TEST_F(GameOnASmallDisk, AFolderInTheStoresPlaceThatCannotBeSetAsideStopsTheStart) {
+  Player{options};
+  const std::filesystem::path cache = game / "realtime/embedded/cache.db";
+  std::filesystem::remove(cache);
+  std::filesystem::create_directories(cache / "inner");
+  Remount(MS_RDONLY);
+  testing::internal::CaptureStderr();
+  try {
+    Player player(options);
+    ADD_FAILURE() << "started without the cache";
+  } catch (const StoreError& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr(cache.string() + " is a folder and cannot be set aside"));
+  }
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::Not(testing::HasSubstr("kept as")));
+  Remount(0);
 }
 
 // A store that the game may not write is left as it is, for it may hold progress that is nowhere else, and the start

@@ -1054,6 +1054,27 @@ TEST(SqliteStoreTest, OnAFullDiskAJournalWrittenOutTakesCommitsUntilItMustGrowAn
   EXPECT_EQ(reopened->ScanPrefix("nrow"), left);
 }
 
+// A copy that the full disk cuts short leaves nothing of itself behind to hold the room, and the copy before it stays.
+TEST(SqliteStoreTest, ACopyThatTheFullDiskCutsShortLeavesNoPartOfItBehind) {
+  const os::TempFolder dir;
+  const SmallDisk disk(dir / "disk", 16);
+  if (!disk.IsMounted()) GTEST_SKIP() << "this test needs the right to mount a small filesystem";
+  const fs::path copy = dir / "disk/store.db.backup";
+  const auto store = OpenSqliteStore(dir / "disk/store.db", Durability::Process);
+  PutRows(*store, 0, kRows);
+  store->BackUp(copy);
+  const auto size = fs::file_size(copy);
+  {
+    Transaction transaction(*store, Store::Access::Write);
+    for (int row = kRows; row < 20 * kRows; ++row) store->Put(fmt::format("nrow{:05}", row), std::string(100, 'x'));
+    transaction.Commit();
+  }
+  disk.Fill();
+  EXPECT_THROW(store->BackUp(copy), StoreError);
+  EXPECT_FALSE(fs::exists(copy.string() + ".new"));
+  EXPECT_EQ(fs::file_size(copy), size);
+}
+
 bool ConflictsAtCommit(Transaction& transaction) {
   try {
     transaction.Commit();

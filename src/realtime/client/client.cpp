@@ -19,7 +19,8 @@ std::filesystem::path EmbeddedStore(const ClientOptions& options) { return optio
 // The player's coins and progress live only in the embedded store, so it keeps a copy of it.
 std::filesystem::path BackUpOf(const std::filesystem::path& store) { return store.string() + ".backup"; }
 
-std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
+// `state` shares the disk, and spends the room that both keep aside on it when the full disk refuses the opening.
+std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options, const LocalState& state) {
   namespace fs = std::filesystem;
   const fs::path file = EmbeddedStore(options);
   const ServiceOptions settings{.store = file.string(),
@@ -27,7 +28,14 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
                                 .everyoneIsDeveloper = options.developer,
                                 .testClock = true,
                                 .littleMemory = true};
-  const auto open = [&] { return std::make_shared<Service>(settings); };
+  const auto open = [&] {
+    try {
+      return std::make_shared<Service>(settings);
+    } catch (const StoreError& error) {
+      if (!error.IsFullDisk() || !state.ReleaseRoom()) throw;
+    }
+    return std::make_shared<Service>(settings);
+  };
   ClearWayForPlayersStore(file);
   std::error_code missing;
   // A new store would be a new world, whose first copy would then take the place of the old one's.
@@ -51,6 +59,8 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
     if (fs::copy_file(BackUpOf(file), file, missing)) {
       Warn("Brought back the copy of {} made at the game's last clean exit; what was played since is lost",
            file.filename().string());
+    } else {
+      Warn("No copy of {} could be brought back ({}); starting a new one", file.filename().string(), missing.message());
     }
     service = OpenOrStartAnew(file, open);
   }
@@ -65,9 +75,9 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options) {
   return service;
 }
 
-std::shared_ptr<Service> ServiceFor(const ClientOptions& options) {
+std::shared_ptr<Service> ServiceFor(const ClientOptions& options, const LocalState& state) {
   if (!options.serverUrl.empty()) return nullptr;
-  const auto service = options.service ? options.service : OpenEmbeddedService(options);
+  const auto service = options.service ? options.service : OpenEmbeddedService(options, state);
   if (options.now) service->SetTime(options.now());
   if (options.demo) service->SeedDemo();
   return service;
@@ -93,7 +103,7 @@ struct Client::Parts {
         lockstep(options.lockstep),
         now(options.now ? options.now : SystemMillis),
         state(StateFolder(options), ownStore.empty() ? std::vector<std::filesystem::path>() : std::vector{ownStore}),
-        service(ServiceFor(options)),
+        service(ServiceFor(options, state)),
         uplink(options.transport ? options.transport
                : service         ? EmbeddedTransport(service, options.now)
                                  : WebSocketTransport(ServerUrl::Parse(options.serverUrl), options.trustedCertificates),

@@ -69,7 +69,7 @@ LocalState::LocalState(fs::path path, std::vector<fs::path> sharingTheDisk)
   std::error_code reportedByStore;
   fs::create_directories(folder, reportedByStore);
   const fs::path file = folder / kStoreFile;
-  ClearWayForPlayersStore(file);
+  ClearWayForPlayersStore(file, ", starting a new one");
   const auto open = [&] { return OpenOrStartAnew(file, [&] { return OpenSqliteStore(file, Durability::Process); }); };
   try {
     store = open();
@@ -110,11 +110,14 @@ void LocalState::SaveSignIn(const Value& signIn) const {
   }
 }
 
-// The copy goes last, so that a start after a kill in between finds the copy and goes on as before the sign-out.
-void LocalState::ForgetSignIn() const {
+// A draft beside the file, as SaveSignIn writes, would need room of its own. The copy goes last, so that a start after
+// a kill in between finds one of the two whole, or the copy and goes on as before the sign-out.
+void LocalState::ForgetSignIn(const Value& signIn) const {
   const fs::path path = folder / kSignInFile;
-  std::error_code ignored;
-  for (const fs::path& file : {path, fs::path(path.string() + kBackUpSuffix)}) fs::remove(file, ignored);
+  for (const fs::path& file : {path, fs::path(path.string() + kBackUpSuffix)}) {
+    std::error_code ignored;
+    if (WriteThrough(file, signIn.ToJson()) != 0) fs::remove(file, ignored);
+  }
   SyncFolder(folder);
 }
 

@@ -24,9 +24,11 @@ class LocalState {
   // The sign-in has a file of its own, written through to the disk: it is the only key to an anonymous account.
   Value LoadSignIn() const;
   void SaveSignIn(const Value& signIn) const;
-  // Removes the sign-in and its copy, which needs no room on the disk: a session that has ended, and that the disk has
-  // no room to say so, must not come back at the next start.
-  void ForgetSignIn() const;
+  // Where SaveSignIn failed for a sign-in that holds no session: a session that has ended, and that the disk has no
+  // room to say so, must not come back at the next start, while the spare token in `signIn` must. Writes it over the
+  // sign-in and its copy in place, which needs no more room than they take already, and removes what cannot be
+  // written so.
+  void ForgetSignIn(const Value& signIn) const;
 
   // The cache, the unsent writes and the remote configuration, each under its own prefix.
   // By key without the prefix. What cannot be parsed is left out.
@@ -35,9 +37,12 @@ class LocalState {
   using Batch = std::map<std::string, Value>;
   void Save(const Batch& batch);
 
+  // Spends the room that this store and `sharingTheDisk` keep aside (SpendRoomKeptAside), for a save or a start that
+  // the full disk refused. Returns whether there was any.
+  bool ReleaseRoom() const;
+
  private:
   void Commit(const Batch& batch);
-  bool ReleaseRoom() const;
 
   std::filesystem::path folder;
   std::vector<std::filesystem::path> sharingTheDisk;

@@ -91,8 +91,8 @@ void Session::Become(std::optional<Account> next, std::string nextToken) {
     // Nothing is lost: the spare token or the password leads to the same account next time.
     Warn("{}", error.what());
     // A session that has ended must not come back with the next start, which would show it or even sign in with its
-    // token if the service never heard of the end. A spare token waits in memory for the next save.
-    if (!account) state.ForgetSignIn();
+    // token if the service never heard of the end. A spare token stays.
+    if (!account) state.ForgetSignIn(Saved());
   }
   if (Uid() != oldUid) {
     userChanged();
@@ -101,9 +101,10 @@ void Session::Become(std::optional<Account> next, std::string nextToken) {
   if (isNewToken) uplink.Restart();
 }
 
-void Session::Save() const {
-  state.SaveSignIn(
-      Value::Of({{"token", token}, {"spareToken", spareToken}, {"account", account ? ToValue(*account) : Value()}}));
+void Session::Save() const { state.SaveSignIn(Saved()); }
+
+Value Session::Saved() const {
+  return Value::Of({{"token", token}, {"spareToken", spareToken}, {"account", account ? ToValue(*account) : Value()}});
 }
 
 Listener Session::OnStateChanged(std::function<void()> handler) {

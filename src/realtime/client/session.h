@@ -36,6 +36,8 @@ class Session final : public Auth {
   void Ask(Request::Op op, Value args, std::string nextToken, Callback<Account> done);
   void Become(std::optional<Account> next, std::string nextToken);
   void Save() const;
+  // What Save writes.
+  Value Saved() const;
   void Notify(const std::weak_ptr<Handler>& handler);
 
   LocalState& state;

@@ -271,7 +271,11 @@ class SqliteStore final : public Store {
         if (backup) sqlite3_backup_finish(backup);
       }
     }
-    if (result != SQLITE_DONE) throw StoreError(fmt::format("{} cannot be written: {}", draft, sqlite3_errstr(result)));
+    // A part of a copy is no copy, and would hold room that a full disk lacks.
+    if (result != SQLITE_DONE) {
+      std::filesystem::remove(draft, missing);
+      throw StoreError(fmt::format("{} cannot be written: {}", draft, sqlite3_errstr(result)));
+    }
     const auto old = CensusOf(to.string());
     const auto fresh = CensusOf(draft);
     if (old && fresh && fresh->born > old->born && fresh->rows < old->rows) {
@@ -283,6 +287,7 @@ class SqliteStore final : public Store {
     }
     // The backup's own commit has put the copy on the disk before it takes the old one's place.
     if (std::rename(draft.c_str(), to.c_str()) != 0) {
+      std::filesystem::remove(draft, missing);
       throw StoreError(fmt::format("{} cannot be written; the disk may be full", to.string()));
     }
   }
@@ -741,7 +746,27 @@ std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durabi
   // SQLite would count every allocation that it makes under a lock that all its connections share, for figures that
   // nothing here asks for. It can be told so only before its first use.
   [[maybe_unused]] static const int kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-  return std::make_unique<SqliteStore>(file, durability);
+  if (file == ":memory:") return std::make_unique<SqliteStore>(file, durability);
+  // What an opening that makes the store leaves as it fails, such as the empty file that a full disk lets it make,
+  // holds nothing, and left there would be taken for a damaged store by the next try.
+  std::vector<std::string> made;
+  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+    std::error_code unknown;
+    const std::string path = file.string() + companion;
+    if (std::filesystem::symlink_status(path, unknown).type() == std::filesystem::file_type::not_found) {
+      made.push_back(path);
+    }
+  }
+  try {
+    return std::make_unique<SqliteStore>(file, durability);
+  } catch (const StoreError&) {
+    const bool isNew = !made.empty() && made.front() == file.string();
+    for (const std::string& path : isNew ? made : std::vector<std::string>()) {
+      std::error_code missing;
+      std::filesystem::remove(path, missing);
+    }
+    throw;
+  }
 }
 
 }  // namespace zembrel::realtime

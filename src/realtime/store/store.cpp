@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -29,20 +31,37 @@ void Store::BackUp(const std::filesystem::path&) {
   throw StoreError("This store is backed up by its own database server's tools");
 }
 
-void SetAsideDamagedStore(const std::filesystem::path& file, std::string_view problem) {
-  Warn("{0} {1}; kept as {0}.bad, starting a new one", file.string(), problem);
-  for (const char* companion : {"", "-wal", "-shm"}) {
+void SetAsideDamagedStore(const std::filesystem::path& file, std::string_view problem, std::string_view then) {
+  namespace fs = std::filesystem;
+  constexpr std::array<const char*, 2> kJournals = {"-wal", "-shm"};
+  const auto isTaken = [&](const std::string& name) {
+    std::error_code unknown;
+    return fs::exists(fs::symlink_status(name, unknown)) || std::ranges::any_of(kJournals, [&](const char* journal) {
+             return fs::exists(fs::symlink_status(name + journal, unknown));
+           });
+  };
+  // The first name that neither the file nor its journal takes, so that nothing set aside before is replaced.
+  std::string kept = file.string() + ".bad";
+  for (int number = 2; isTaken(kept); ++number) kept = fmt::format("{}.bad{}", file.string(), number);
+  std::error_code failure;
+  fs::rename(file, kept, failure);
+  if (failure) {
+    throw StoreError(fmt::format("{} {} and cannot be set aside as {} ({}): move it away, then restart", file.string(),
+                                 problem, kept, failure.message()));
+  }
+  Warn("{} {}; kept as {}{}", file.string(), problem, kept, then);
+  for (const char* journal : kJournals) {
     std::error_code missing;
-    std::filesystem::rename(file.string() + companion, file.string() + ".bad" + companion, missing);
+    fs::rename(file.string() + journal, kept + journal, missing);
   }
 }
 
-void ClearWayForPlayersStore(const std::filesystem::path& file) {
+void ClearWayForPlayersStore(const std::filesystem::path& file, std::string_view then) {
   std::error_code unknown;
   const auto status = std::filesystem::status(file, unknown);
   if (!std::filesystem::exists(status)) return;
   if (!std::filesystem::is_regular_file(status)) {
-    SetAsideDamagedStore(file, std::filesystem::is_directory(status) ? "is a folder" : "is no file");
+    SetAsideDamagedStore(file, std::filesystem::is_directory(status) ? "is a folder" : "is no file", then);
   } else if (access(file.c_str(), R_OK | W_OK) != 0) {
     throw StoreError(fmt::format(
         "{} cannot be opened ({}). It may hold the player's progress, so the game does not go on without it: let the "

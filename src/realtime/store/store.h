@@ -171,13 +171,16 @@ struct SalvageReport {
 // Copies every row of a damaged SQLite store that can still be read into a new one at `fresh`.
 SalvageReport SalvageSqliteStore(const std::filesystem::path& damaged, const std::filesystem::path& fresh);
 
-// Renames a damaged SQLite file to NAME.bad, so that a new one can take its place, and logs that.
-void SetAsideDamagedStore(const std::filesystem::path& file, std::string_view problem = "is damaged");
+// Renames a damaged SQLite file and its journal to NAME.bad, or NAME.bad2 and so on rather than replace what was set
+// aside before, so that a new one can take its place, and logs that, followed by `then`. Throws StoreError, leaving
+// them as they are, if the file cannot be moved.
+void SetAsideDamagedStore(const std::filesystem::path& file, std::string_view problem = "is damaged",
+                          std::string_view then = "");
 
 // Readies the place of a SQLite store that holds the player's progress. A folder, or anything else that is no file,
-// holds no store and is set aside as NAME.bad. A file that this process may not read and write may hold what the
-// player has not lost yet, so it is left as it is and a StoreError says what to do.
-void ClearWayForPlayersStore(const std::filesystem::path& file);
+// holds no store and is set aside as NAME.bad (see SetAsideDamagedStore). A file that this process may not read and
+// write may hold what the player has not lost yet, so it is left as it is and a StoreError says what to do.
+void ClearWayForPlayersStore(const std::filesystem::path& file, std::string_view then = "");
 
 // Calls `open`, and if that finds the SQLite file damaged, sets the file aside and calls it again.
 template <class Open>
@@ -187,7 +190,7 @@ auto OpenOrStartAnew(const std::filesystem::path& file, Open open) {
   } catch (const StoreError& error) {
     if (!error.IsDamaged()) throw;
   }
-  SetAsideDamagedStore(file);
+  SetAsideDamagedStore(file, "is damaged", ", starting a new one");
   return open();
 }
 
