@@ -747,8 +747,8 @@ std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durabi
   // nothing here asks for. It can be told so only before its first use.
   [[maybe_unused]] static const int kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   if (file == ":memory:") return std::make_unique<SqliteStore>(file, durability);
-  // What an opening that makes the store leaves as it fails, such as the empty file that a full disk lets it make,
-  // holds nothing, and left there would be taken for a damaged store by the next try.
+  // What an opening that makes the store leaves empty as the full disk stops it holds nothing, and left there would be
+  // taken for a damaged store by the next try. Only what this opening made goes: another process may have opened it.
   std::vector<std::string> made;
   for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
     std::error_code unknown;
@@ -759,11 +759,11 @@ std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durabi
   }
   try {
     return std::make_unique<SqliteStore>(file, durability);
-  } catch (const StoreError&) {
-    const bool isNew = !made.empty() && made.front() == file.string();
-    for (const std::string& path : isNew ? made : std::vector<std::string>()) {
+  } catch (const StoreError& error) {
+    if (!error.IsFullDisk() || made.empty() || made.front() != file.string()) throw;
+    for (const std::string& path : made) {
       std::error_code missing;
-      std::filesystem::remove(path, missing);
+      if (std::filesystem::file_size(path, missing) == 0 && !missing) std::filesystem::remove(path, missing);
     }
     throw;
   }
