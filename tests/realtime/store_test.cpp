@@ -1054,6 +1054,18 @@ TEST(SqliteStoreTest, OnAFullDiskAJournalWrittenOutTakesCommitsUntilItMustGrowAn
   EXPECT_EQ(reopened->ScanPrefix("nrow"), left);
 }
 
+// The store holds password hashes and private chats, and so does its copy.
+TEST(SqliteStoreTest, TheStoreAndItsCopyAreReadableByTheirOwnerAlone) {
+  const os::TempFolder dir;
+  const auto store = OpenSqliteStore(dir / "store.db", Durability::Process);
+  PutRows(*store, 0, 10);
+  store->BackUp(dir / "store.db.backup");
+  for (const char* file : {"store.db", "store.db.backup"}) {
+    EXPECT_EQ(fs::status(dir / file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+        << file;
+  }
+}
+
 // A copy that the full disk cuts short leaves nothing of itself behind to hold the room, and the copy before it stays.
 TEST(SqliteStoreTest, ACopyThatTheFullDiskCutsShortLeavesNoPartOfItBehind) {
   const os::TempFolder dir;

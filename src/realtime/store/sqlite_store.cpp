@@ -260,6 +260,10 @@ class SqliteStore final : public Store {
     const std::string draft = to.string() + ".new";
     std::error_code missing;
     std::filesystem::remove(draft, missing);
+    // The copy holds what the store does, and SQLite would create it readable by everyone; so would be the store that
+    // is brought back from it.
+    const int made = open(draft.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (made >= 0) close(made);
     int result = SQLITE_OK;
     {
       sqlite3* opened = nullptr;
