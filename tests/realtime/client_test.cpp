@@ -627,6 +627,53 @@ TEST(EmbeddedServiceTest, AStoreSetAsideStaysAsItWasWhenAnotherIsSetAside) {
   }
 }
 
+// A new world starts in the place of the player's store only where no copy of it was made, and the log says so wherever
+// there was a store before; a first start says nothing of it.
+TEST(EmbeddedServiceTest, ANewWorldInThePlaceOfAStoreWithNoCopyIsLogged) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    const char* said;
+  } cases[] = {
+      {"a lost store", [](const fs::path& store) { fs::remove(store); },
+       "store.db is missing, and no copy of it was made; starting a new one"},
+      {"a folder in its place",
+       [](const fs::path& store) {
+         fs::remove(store);
+         fs::create_directories(store / "inner");
+       },
+       "No copy of store.db was made; starting a new one"},
+      {"a damaged store", [](const fs::path& store) { std::ofstream(store, std::ios::trunc) << "junk"; },
+       "No copy of store.db was made; starting a new one"},
+      {"a first start", [](const fs::path& store) { fs::remove_all(store.parent_path().parent_path()); }, nullptr},
+  };
+  for (const auto& [name, spoil, said] : cases) {
+    const os::TempFolder dir;
+    const ClientOptions options{.dataDir = dir / "game"};
+    const fs::path store = dir / "game/realtime/store.db";
+    std::string coins;
+    {
+      Player player(options);
+      coins = "users/" + player.Uid() + "/coins";
+      ASSERT_TRUE(player.Set(coins, 3).Ok());
+    }
+    fs::remove(store.string() + ".backup");
+    spoil(store);
+    testing::internal::CaptureStderr();
+    {
+      Player again(options);
+      EXPECT_EQ(again.Get(coins), Value()) << name;
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (said) {
+      EXPECT_THAT(log, testing::HasSubstr(said)) << name << ": " << log;
+    } else {
+      EXPECT_THAT(log, testing::Not(testing::HasSubstr("copy"))) << name << ": " << log;
+    }
+  }
+}
+
 // A row of the client's own store that its disk has damaged costs that row and not the start of the game: a cache
 // entry is asked of the service again, and an unsent write that cannot be read stays on the disk, unsent.
 TEST(EmbeddedServiceTest, ADamagedRowOfTheCacheOrOfTheUnsentWritesCostsOnlyThatRow) {
@@ -836,6 +883,105 @@ TEST_F(GameOnASmallDisk, AStartOnANearlyFullDiskSpendsTheRoomKeptAside) {
   }
 }
 
+// A store lost or damaged on a nearly full disk never gives way to a new world while its copy is there, since the new
+// world's first copy would replace it: the room kept aside is spent to bring the copy back, and where none is left, the
+// start stops until the player frees some space, and then the copy comes back. What the full disk leaves of the copy is
+// never taken for a damaged store.
+TEST_F(GameOnASmallDisk, ALostOrDamagedStoreOnANearlyFullDiskComesBackFromItsCopyOrStopsTheStart) {
+  const std::string store = (game / "realtime/store.db").string();
+  std::string coins;
+  {
+    Player player(options);
+    coins = "users/" + player.Uid() + "/coins";
+    ASSERT_TRUE(player.Set(coins, 7).Ok());
+  }
+  ASSERT_TRUE(std::filesystem::exists(store + ".backup"));
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"lost", [&] { std::filesystem::remove(store); }},
+      {"damaged", [&] { std::ofstream(store, std::ios::trunc) << std::string(8 << 10, 'x'); }},
+  };
+  for (const auto& [name, spoil] : cases) {
+    for (const bool isRoomKeptAside : {true, false}) {
+      for (std::uintmax_t kibibytes = 0; kibibytes <= 80; kibibytes += 8) {
+        const std::string label =
+            fmt::format("{}, {} KiB left{}", name, kibibytes, isRoomKeptAside ? "" : ", none kept aside");
+        spoil();
+        if (!isRoomKeptAside) SpendReserves(game);
+        disk.Fill();
+        LeaveRoom(kibibytes << 10);
+        testing::internal::CaptureStderr();
+        try {
+          Player player(options);
+          EXPECT_EQ(player.Get(coins), Value(7)) << label;
+        } catch (const Error& error) {
+          EXPECT_FALSE(isRoomKeptAside) << label << ": " << error.what();
+          EXPECT_THAT(error.what(), testing::AnyOf(testing::HasSubstr(store + ".backup cannot be brought back"),
+                                                   testing::HasSubstr("is full")))
+              << label;
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        std::size_t damaged = 0;
+        for (std::size_t at = log.find("is damaged"); at != std::string::npos; at = log.find("is damaged", at + 1)) {
+          ++damaged;
+        }
+        // The damage that the test made, where the start came as far as the store.
+        EXPECT_LE(damaged, std::string(name) == "damaged" ? 1 : 0) << label << ": " << log;
+        EXPECT_THAT(log, testing::Not(testing::HasSubstr("starting a new one"))) << label << ": " << log;
+        EXPECT_FALSE(std::filesystem::exists(store + ".new")) << label;
+        FreeRoom();
+        Player player(options);
+        EXPECT_EQ(player.Get(coins), Value(7)) << label;
+      }
+    }
+  }
+}
+
+// A copy too large for what is left once the room kept aside is spent stops the start, and the log says why; once the
+// player frees some space, the copy comes back whole.
+TEST_F(GameOnASmallDisk, ACopyThatTheDiskHasNoRoomForStopsTheStartUntilThePlayerFreesSome) {
+  const std::string store = (game / "realtime/store.db").string();
+  const std::string note(24 << 10, 'a');
+  std::string user;
+  {
+    Player player(options);
+    user = "users/" + player.Uid() + "/";
+    for (int number = 0; number < 4; ++number) {
+      const Result<> saved = player.Set(user + fmt::format("note{}", number), note);
+      ASSERT_TRUE(saved.Ok()) << saved.Failure().what();
+    }
+  }
+  // The next start copies the store as it is.
+  std::filesystem::remove(store + ".backup");
+  Player{options};
+  ASSERT_GT(std::filesystem::file_size(store + ".backup"), 96 << 10);
+  for (const bool isFolder : {false, true}) {
+    std::filesystem::remove(store);
+    if (isFolder) std::filesystem::create_directories(store + "/inner");
+    SpendReserves(game);
+    disk.Fill();
+    LeaveRoom(80 << 10);
+    testing::internal::CaptureStderr();
+    try {
+      Player player(options);
+      ADD_FAILURE() << "started without the copy; folder: " << isFolder;
+    } catch (const StoreError& error) {
+      EXPECT_TRUE(error.IsFullDisk()) << error.what();
+      EXPECT_THAT(error.what(), testing::HasSubstr(store + ".backup cannot be brought back (the disk is full)"))
+          << isFolder;
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, testing::HasSubstr("free some space on the disk, then restart")) << log;
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr("starting a new one"))) << log;
+    EXPECT_FALSE(std::filesystem::exists(store)) << isFolder;
+    FreeRoom();
+    Player player(options);
+    EXPECT_EQ(player.Get(user + "note3"), Value(note)) << isFolder;
+  }
+}
+
 // A save that the full disk refuses during play, of the progress or of the sign-in, spends the room kept aside and goes
 // through, and the next start finds it.
 TEST_F(GameOnASmallDisk, ASaveThatTheFullDiskRefusesDuringPlaySpendsTheRoomKeptAside) {
@@ -911,8 +1057,8 @@ TEST_F(GameOnASmallDisk, ASignOutOnAFullDiskKeepsTheWayBackToAGuestAccount) {
   EXPECT_EQ(player.Get("users/" + guest + "/coins"), Value(9));
 }
 
-// A cache that is missing is made anew on a full disk too; what its first try leaves is no damage to set aside over
-// what was set aside before.
+// A cache that is missing is made anew on a full disk too, however little room is left; what its first try leaves is no
+// damage to set aside over what was set aside before. So is the player's store where it has no copy.
 TEST_F(GameOnASmallDisk, AMissingCacheOnAFullDiskIsMadeAnewAndNotCalledDamaged) {
   std::string coins;
   {
@@ -920,19 +1066,33 @@ TEST_F(GameOnASmallDisk, AMissingCacheOnAFullDiskIsMadeAnewAndNotCalledDamaged) 
     coins = "users/" + player.Uid() + "/coins";
     ASSERT_TRUE(player.Set(coins, 1).Ok());
   }
-  const std::string cache = (game / "realtime/embedded/cache.db").string();
-  for (const char* companion : {"", "-wal", "-shm"}) std::filesystem::remove(cache + companion);
-  std::ofstream(cache + ".bad") << "earlier";
-  disk.Fill();
-  testing::internal::CaptureStderr();
-  {
-    Player player(options);
-    EXPECT_EQ(player.Get(coins), Value(1));
+  const struct {
+    const char* name;
+    bool isCache;
+  } cases[] = {{"embedded/cache.db", true}, {"store.db", false}};
+  for (const auto& [name, isCache] : cases) {
+    const std::string store = (game / "realtime" / name).string();
+    for (std::uintmax_t kibibytes = 0; kibibytes <= 64; kibibytes += 4) {
+      const std::string label = fmt::format("{}, {} KiB left", name, kibibytes);
+      for (const char* companion : {"", "-wal", "-shm", ".backup"}) std::filesystem::remove(store + companion);
+      std::ofstream(store + ".bad") << "earlier";
+      disk.Fill();
+      LeaveRoom(kibibytes << 10);
+      testing::internal::CaptureStderr();
+      try {
+        Player player(options);
+        if (isCache) EXPECT_EQ(player.Get(coins), Value(1)) << label;
+      } catch (const Error& error) {
+        ADD_FAILURE() << label << ": " << error.what();
+      }
+      const std::string log = testing::internal::GetCapturedStderr();
+      EXPECT_THAT(log, testing::Not(testing::HasSubstr("damaged"))) << label << ": " << log;
+      EXPECT_EQ(ReadFile(store + ".bad"), "earlier") << label;
+      EXPECT_FALSE(std::filesystem::exists(store + ".bad2")) << label;
+      FreeRoom();
+      Player{options};
+    }
   }
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_THAT(log, testing::Not(testing::HasSubstr("damaged"))) << log;
-  EXPECT_EQ(ReadFile(cache + ".bad"), "earlier");
-  EXPECT_FALSE(std::filesystem::exists(cache + ".bad2"));
 }
 
 // A sign-out that the full disk cannot write still ends the session on it, so that no later start shows the ended

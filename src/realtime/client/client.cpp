@@ -1,5 +1,7 @@
 #include "realtime/client/client.h"
 
+#include <cerrno>
+
 #include "realtime/client/database.h"
 #include "realtime/client/session.h"
 #include "realtime/model/log.h"
@@ -19,6 +21,47 @@ std::filesystem::path EmbeddedStore(const ClientOptions& options) { return optio
 // The player's coins and progress live only in the embedded store, so it keeps a copy of it.
 std::filesystem::path BackUpOf(const std::filesystem::path& store) { return store.string() + ".backup"; }
 
+// Brings back the copy made at the game's last clean exit in place of a store that is lost or was set aside, through a
+// draft, so that a copy that the disk cuts short is never taken for a damaged store. A full disk spends the room that
+// `state` keeps aside on it first. Returns false where there is no copy. A copy that cannot come back stops the start:
+// a new world in its place would replace the copy at the next clean exit.
+bool BringBackCopy(const std::filesystem::path& file, const LocalState& state) {
+  namespace fs = std::filesystem;
+  const fs::path copy = BackUpOf(file);
+  const fs::path draft = file.string() + ".new";
+  std::error_code failure;
+  if (!fs::exists(fs::symlink_status(copy, failure))) return false;
+  // Whatever journal the lost store left would be read as the copy's.
+  for (const char* companion : {"-wal", "-shm"}) fs::remove(file.string() + companion, failure);
+  const auto bringBack = [&] {
+    std::error_code ignored;
+    fs::remove(draft, ignored);
+    if (fs::copy_file(copy, draft, failure)) {
+      fs::rename(draft, file, failure);
+      if (!failure) return true;
+    }
+    fs::remove(draft, ignored);
+    return false;
+  };
+  // A copy that the full disk cuts short may fail as an input or output error.
+  const auto isOutOfRoom = [&] {
+    std::error_code unknown;
+    const auto room = fs::space(file.parent_path(), unknown).available;
+    return failure == std::errc::no_space_on_device || failure.value() == EDQUOT ||
+           (!unknown && room < fs::file_size(copy, unknown) && !unknown);
+  };
+  if (bringBack() || (isOutOfRoom() && state.ReleaseRoom() && bringBack())) return true;
+  const bool isFull = isOutOfRoom();
+  const std::string message = fmt::format(
+      "The copy {} cannot be brought back ({}). The game does not start a new world, which would replace it: {}, then "
+      "restart",
+      copy.string(), isFull ? "the disk is full" : failure.message(),
+      isFull ? "free some space on the disk" : "let the game read the copy");
+  Warn("{}", message);
+  if (isFull) throw StoreError::FullDisk(message);
+  throw StoreError(message);
+}
+
 // `state` shares the disk, and spends the room that both keep aside on it when the full disk refuses the opening.
 std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options, const LocalState& state) {
   namespace fs = std::filesystem;
@@ -36,17 +79,22 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options, const
     }
     return std::make_shared<Service>(settings);
   };
-  ClearWayForPlayersStore(file);
   std::error_code missing;
+  const bool wasThere = fs::exists(fs::symlink_status(file, missing));
+  ClearWayForPlayersStore(file);
   // A new store would be a new world, whose first copy would then take the place of the old one's.
-  if (!fs::exists(file, missing) && fs::exists(BackUpOf(file), missing)) {
-    // Whatever journal the lost store left would be read as the copy's.
-    for (const char* companion : {"-wal", "-shm"}) fs::remove(file.string() + companion, missing);
-    if (fs::copy_file(BackUpOf(file), file, missing)) {
+  if (!fs::exists(fs::symlink_status(file, missing))) {
+    const auto left = [&](const char* companion) { return fs::exists(file.string() + companion, missing); };
+    if (BringBackCopy(file, state)) {
       Warn(
           "{} was missing, so the copy made at the game's last clean exit was brought back; what was played since "
           "is lost",
           file.filename().string());
+    } else if (wasThere) {
+      Warn("No copy of {} was made; starting a new one", file.filename().string());
+    } else if (left("-wal") || left("-reserve")) {
+      // What the store left beside it shows that this is no first start.
+      Warn("{} is missing, and no copy of it was made; starting a new one", file.filename().string());
     }
   }
   std::shared_ptr<Service> service;
@@ -56,11 +104,11 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options, const
     if (!error.IsDamaged()) throw;
     Warn("{}", error.what());
     SetAsideDamagedStore(file);
-    if (fs::copy_file(BackUpOf(file), file, missing)) {
+    if (BringBackCopy(file, state)) {
       Warn("Brought back the copy of {} made at the game's last clean exit; what was played since is lost",
            file.filename().string());
     } else {
-      Warn("No copy of {} could be brought back ({}); starting a new one", file.filename().string(), missing.message());
+      Warn("No copy of {} was made; starting a new one", file.filename().string());
     }
     service = OpenOrStartAnew(file, open);
   }

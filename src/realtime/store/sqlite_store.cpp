@@ -84,10 +84,19 @@ std::optional<Census> CensusOf(const std::string& file) {
   return census;
 }
 
+// The store holds password hashes and private chats. SQLite would create it readable by everyone. Returns whether
+// this call made the file.
+bool CreatePrivately(const std::filesystem::path& name) {
+  const int file = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (file < 0) return false;
+  close(file);
+  return true;
+}
+
 class SqliteStore final : public Store {
  public:
-  SqliteStore(const std::filesystem::path& file, Durability durability) : name(file.string()) {
-    const bool isNew = CreatePrivately();
+  // `isNew`: this opening made the file, so that it holds nothing yet to check.
+  SqliteStore(const std::filesystem::path& file, Durability durability, bool isNew) : name(file.string()) {
     // Before SQLite opens it, which would replay the journal and drop what follows a damaged frame.
     if (!isNew) CheckBeforeOpening();
     sqlite3* opened = nullptr;
@@ -409,16 +418,6 @@ class SqliteStore final : public Store {
   void Rollback() noexcept override {
     sqlite3_step(rollback.get());
     sqlite3_reset(rollback.get());
-  }
-
-  // The store holds password hashes and private chats. SQLite would create it readable by everyone. Returns whether
-  // the file is new.
-  bool CreatePrivately() const {
-    if (name == ":memory:") return true;
-    const int file = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (file < 0) return false;
-    close(file);
-    return true;
   }
 
   std::string ReservePath() const { return name + "-reserve"; }
@@ -750,24 +749,17 @@ std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durabi
   // SQLite would count every allocation that it makes under a lock that all its connections share, for figures that
   // nothing here asks for. It can be told so only before its first use.
   [[maybe_unused]] static const int kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-  if (file == ":memory:") return std::make_unique<SqliteStore>(file, durability);
-  // What an opening that makes the store leaves empty as the full disk stops it holds nothing, and left there would be
-  // taken for a damaged store by the next try. Only what this opening made goes: another process may have opened it.
-  std::vector<std::string> made;
-  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
-    std::error_code unknown;
-    const std::string path = file.string() + companion;
-    if (std::filesystem::symlink_status(path, unknown).type() == std::filesystem::file_type::not_found) {
-      made.push_back(path);
-    }
-  }
+  if (file == ":memory:") return std::make_unique<SqliteStore>(file, durability, true);
+  const bool isNew = CreatePrivately(file);
   try {
-    return std::make_unique<SqliteStore>(file, durability);
+    return std::make_unique<SqliteStore>(file, durability, isNew);
   } catch (const StoreError& error) {
-    if (!error.IsFullDisk() || made.empty() || made.front() != file.string()) throw;
-    for (const std::string& path : made) {
+    // What the full disk stopped this opening from making, a header perhaps, holds nothing yet, and left there would
+    // be taken for a damaged store by the next try. Only the file goes: another process may have opened it since and
+    // made its journals, which it holds.
+    if (isNew && error.IsFullDisk()) {
       std::error_code missing;
-      if (std::filesystem::file_size(path, missing) == 0 && !missing) std::filesystem::remove(path, missing);
+      std::filesystem::remove(file, missing);
     }
     throw;
   }
