@@ -1,7 +1,11 @@
 #include <fmt/format.h>
 #include <libpq-fe.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -1085,6 +1089,48 @@ TEST(SqliteStoreTest, ACopyThatTheFullDiskCutsShortLeavesNoPartOfItBehind) {
   EXPECT_THROW(store->BackUp(copy), StoreError);
   EXPECT_FALSE(fs::exists(copy.string() + ".new"));
   EXPECT_EQ(fs::file_size(copy), size);
+}
+
+// An opening that the full disk stops removes the store file that it made, header and all, so that the next try makes
+// the store anew rather than call it damaged; but no journal, since another server that opened the new store meanwhile
+// holds its own.
+TEST(SqliteStoreTest, AnOpeningThatTheFullDiskStopsRemovesTheFileThatItMadeAndNoJournal) {
+  const os::TempFolder dir;
+  const SmallDisk disk(dir / "disk", 16);
+  if (!disk.IsMounted()) GTEST_SKIP() << "this test needs the right to mount a small filesystem";
+  const fs::path file = dir / "disk/store.db";
+  const std::string journal = file.string() + "-wal";
+  disk.Fill();
+  const fs::path ballast = dir / "disk/ballast";
+  // The other server's journal may come before or after this opening fails, so the race is run often.
+  for (const std::uintmax_t kibibytes : {0, 8, 16}) {
+    fs::resize_file(ballast, fs::file_size(ballast) - (kibibytes << 10));
+    for (int round = 0; round < 20; ++round) {
+      // The other server opens the store as soon as it is there, and makes its journal.
+      const int watch = inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(inotify_add_watch(watch, file.parent_path().c_str(), IN_CREATE), 0);
+      int held = -1;
+      std::thread other([&] {
+        pollfd ready{.fd = watch, .events = POLLIN, .revents = 0};
+        alignas(inotify_event) char events[4096];
+        if (poll(&ready, 1, 5000) > 0 && read(watch, events, sizeof events) > 0) {
+          held = open(journal.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        }
+      });
+      try {
+        OpenSqliteStore(file, Durability::Disk);
+        ADD_FAILURE() << "opened with " << kibibytes << " KiB left";
+      } catch (const StoreError& error) {
+        EXPECT_TRUE(error.IsFullDisk()) << kibibytes << " KiB left: " << error.what();
+      }
+      other.join();
+      close(watch);
+      EXPECT_FALSE(fs::exists(file)) << kibibytes << " KiB left";
+      EXPECT_TRUE(fs::exists(journal)) << kibibytes << " KiB left";
+      if (held >= 0) close(held);
+      for (const char* companion : {"-wal", "-shm", "-journal"}) fs::remove(file.string() + companion);
+    }
+  }
 }
 
 bool ConflictsAtCommit(Transaction& transaction) {
