@@ -1,6 +1,7 @@
 #include <sys/mount.h>
 
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 
@@ -709,7 +710,7 @@ class ChangedOnTheWay : public testing::Test {
   class ToClient final : public Peer {
    public:
     ToClient(std::shared_ptr<Mailbox> mailbox, ChangedOnTheWay& test) : mailbox(std::move(mailbox)), test(test) {}
-    void Send(std::string frame) override { mailbox->Push({test.change(std::move(frame))}); }
+    void Send(std::string frame) override { mailbox->Push({test.Changed(std::move(frame))}); }
     void Close() override { mailbox->Push({"The service closed the connection", true}); }
 
    private:
@@ -747,9 +748,21 @@ class ChangedOnTheWay : public testing::Test {
     };
   }
 
+  // The service's thread sends through `change` while the test's thread replaces it.
+  void Change(std::function<std::string(std::string)> to) {
+    const std::lock_guard lock(changing);
+    change = std::move(to);
+  }
+  std::string Changed(std::string frame) {
+    const std::lock_guard lock(changing);
+    return change(std::move(frame));
+  }
+
   os::TempFolder dir;
-  std::shared_ptr<Service> service = std::make_shared<Service>(ServiceOptions{.store = ":memory:"});
+  // Before the service, whose thread may send until it is gone.
+  std::mutex changing;
   std::function<std::string(std::string)> change = [](std::string frame) { return frame; };
+  std::shared_ptr<Service> service = std::make_shared<Service>(ServiceOptions{.store = ":memory:"});
 };
 
 // What a broken or hostile server puts in place of a name on its way to the client crashes nothing and hangs nothing.
@@ -781,16 +794,16 @@ TEST_F(ChangedOnTheWay, WhateverComesInPlaceOfAValueIsKeptAsItCameOrNotAtAll) {
     Player player(Options(fmt::format("player{}", number++)));
     const std::string path = "users/" + player.Uid() + "/name";
     ASSERT_TRUE(player.Set(path, "Ann").Ok()) << name;
-    change = Replacing(R"("HOSTILE")", sent);
+    Change(Replacing(R"("HOSTILE")", sent));
     service->Set(path, "HOSTILE");
     player->Sync();
     const Result<Snapshot> read = player.TryGet(path);
     if (read.Ok()) EXPECT_EQ(read.Get().GetValue(), kept.value_or(Value("Ann"))) << name;
     // Offline from the start, the next run reads its cache.
-    change = [](std::string) { return std::string("not a frame"); };
+    Change([](std::string) { return std::string("not a frame"); });
     player.Restart();
     EXPECT_EQ(player.Get(path), kept.value_or(Value("Ann"))) << name;
-    change = [](std::string frame) { return frame; };
+    Change([](std::string frame) { return frame; });
   }
 }
 
@@ -799,15 +812,15 @@ TEST_F(ChangedOnTheWay, AServerTimeThatNoClockShowsLeavesTheDevicesClockInItsPla
   for (const char* time : {"-9223372036854775808", "9223372036854775807", "-1", "253402300800000"}) {
     Player player(Options(std::string("player") + time));
     const std::string path = "users/" + player.Uid() + "/seen";
-    change = [&](std::string frame) {
+    Change([&](std::string frame) {
       return std::regex_replace(frame, std::regex(R"("time":-?\d+)"), "\"time\":" + std::string(time));
-    };
+    });
     player.Restart();
     player->Sync();
     player->SetLinkFault(LinkFault::Stall);
     player->Reference(path).Set(Value::ServerTime(), {});
     EXPECT_EQ(player.Get(path), Value(kTestTime)) << time;
-    change = [](std::string frame) { return frame; };
+    Change([](std::string frame) { return frame; });
   }
 }
 
