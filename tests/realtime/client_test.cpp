@@ -1,4 +1,5 @@
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <mutex>
@@ -648,6 +649,25 @@ TEST(EmbeddedServiceTest, ANewWorldInThePlaceOfAStoreWithNoCopyIsLogged) {
       {"a damaged store", [](const fs::path& store) { std::ofstream(store, std::ios::trunc) << "junk"; },
        "No copy of store.db was made; starting a new one"},
       {"a first start", [](const fs::path& store) { fs::remove_all(store.parent_path().parent_path()); }, nullptr},
+      // What is no file in the copy's place is no copy, and the start goes on as where there is none.
+      {"a folder in the copy's place",
+       [](const fs::path& store) {
+         std::ofstream(store, std::ios::trunc) << "junk";
+         fs::create_directories(store.string() + ".backup/inner");
+       },
+       "store.db.backup is not a file, so it is no copy; it is left where it is"},
+      {"a broken link in the copy's place",
+       [](const fs::path& store) {
+         fs::remove(store);
+         fs::create_symlink("/nowhere/at/all", store.string() + ".backup");
+       },
+       "store.db.backup is not a file, so it is no copy; it is left where it is"},
+      {"a pipe in the copy's place",
+       [](const fs::path& store) {
+         std::ofstream(store, std::ios::trunc) << "junk";
+         ASSERT_EQ(mkfifo((store.string() + ".backup").c_str(), 0600), 0);
+       },
+       "store.db.backup is not a file, so it is no copy; it is left where it is"},
   };
   for (const auto& [name, spoil, said] : cases) {
     const os::TempFolder dir;
@@ -992,6 +1012,56 @@ TEST_F(GameOnASmallDisk, ACopyThatTheDiskHasNoRoomForStopsTheStartUntilThePlayer
     FreeRoom();
     Player player(options);
     EXPECT_EQ(player.Get(user + "note3"), Value(note)) << isFolder;
+  }
+}
+
+// A copy that fails for a reason other than the disk's room says that reason, and keeps the room aside for the
+// player's progress, even where the disk could not hold the copy either.
+TEST_F(GameOnASmallDisk, ACopyThatFailsForAnotherReasonSaysItsOwnAndSpendsNoRoom) {
+  const std::string store = (game / "realtime/store.db").string();
+  {
+    Player player(options);
+    const std::string user = "users/" + player.Uid() + "/";
+    for (int number = 0; number < 4; ++number) {
+      ASSERT_TRUE(player.Set(user + fmt::format("note{}", number), std::string(24 << 10, 'a')).Ok());
+    }
+  }
+  std::filesystem::remove(store + ".backup");
+  Player{options};
+  ASSERT_GT(std::filesystem::file_size(store + ".backup"), 96 << 10);
+  std::filesystem::remove(store);
+  // The draft's place is taken.
+  std::filesystem::create_directories(store + ".new/inner");
+  disk.Fill();
+  LeaveRoom(80 << 10);
+  testing::internal::CaptureStderr();
+  try {
+    Player player(options);
+    ADD_FAILURE() << "started without the copy";
+  } catch (const StoreError& error) {
+    EXPECT_FALSE(error.IsFullDisk()) << error.what();
+    EXPECT_THAT(error.what(), testing::Not(testing::HasSubstr("the disk is full"))) << error.what();
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, testing::Not(testing::HasSubstr("room kept aside"))) << log;
+  EXPECT_TRUE(std::filesystem::exists(store + "-reserve"));
+}
+
+// A first start that the full disk stopped leaves nothing that the next start takes for a store that was lost.
+TEST_F(GameOnASmallDisk, AStartAfterAFirstStartThatTheFullDiskStoppedSaysNoStoreWasLost) {
+  for (std::uintmax_t kibibytes = 0; kibibytes <= 96; kibibytes += 8) {
+    std::filesystem::remove_all(game);
+    disk.Fill();
+    LeaveRoom(kibibytes << 10);
+    try {
+      Player player(options);
+    } catch (const Error&) {
+    }
+    FreeRoom();
+    testing::internal::CaptureStderr();
+    Player{options};
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr("missing"))) << kibibytes << " KiB left: " << log;
   }
 }
 

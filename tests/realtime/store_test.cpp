@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <libpq-fe.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
@@ -1091,10 +1091,10 @@ TEST(SqliteStoreTest, ACopyThatTheFullDiskCutsShortLeavesNoPartOfItBehind) {
   EXPECT_EQ(fs::file_size(copy), size);
 }
 
-// An opening that the full disk stops removes the store file that it made, header and all, so that the next try makes
-// the store anew rather than call it damaged; but no journal, since another server that opened the new store meanwhile
-// holds its own.
-TEST(SqliteStoreTest, AnOpeningThatTheFullDiskStopsRemovesTheFileThatItMadeAndNoJournal) {
+// An opening that the full disk stops removes nothing, neither the store file that it made nor a journal, since another
+// server that opened the new store meanwhile holds them; only the game's own client, which alone opens its stores,
+// removes what its opening made.
+TEST(SqliteStoreTest, AnOpeningThatTheFullDiskStopsRemovesNeitherTheFileNorItsJournal) {
   const os::TempFolder dir;
   const SmallDisk disk(dir / "disk", 16);
   if (!disk.IsMounted()) GTEST_SKIP() << "this test needs the right to mount a small filesystem";
@@ -1125,12 +1125,25 @@ TEST(SqliteStoreTest, AnOpeningThatTheFullDiskStopsRemovesTheFileThatItMadeAndNo
       }
       other.join();
       close(watch);
-      EXPECT_FALSE(fs::exists(file)) << kibibytes << " KiB left";
+      EXPECT_TRUE(fs::exists(file)) << kibibytes << " KiB left";
       EXPECT_TRUE(fs::exists(journal)) << kibibytes << " KiB left";
       if (held >= 0) close(held);
-      for (const char* companion : {"-wal", "-shm", "-journal"}) fs::remove(file.string() + companion);
+      for (const char* companion : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + companion);
     }
   }
+}
+
+// A place that cannot be looked at may hold the player's store, so it is neither taken for a missing one nor touched.
+TEST(SqliteStoreTest, APlayersStoreThatCannotBeLookedAtStopsTheStartWithItsReason) {
+  const os::TempFolder dir;
+  std::ofstream(dir / "plain") << "a file";
+  try {
+    ClearWayForPlayersStore(dir / "plain/store.db");
+    ADD_FAILURE() << "taken for a missing store";
+  } catch (const StoreError& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("cannot be looked at (Not a directory)")) << error.what();
+  }
+  EXPECT_EQ(fs::file_size(dir / "plain"), 6);
 }
 
 bool ConflictsAtCommit(Transaction& transaction) {

@@ -21,22 +21,48 @@ std::filesystem::path EmbeddedStore(const ClientOptions& options) { return optio
 // The player's coins and progress live only in the embedded store, so it keeps a copy of it.
 std::filesystem::path BackUpOf(const std::filesystem::path& store) { return store.string() + ".backup"; }
 
+// Whether the player's store is there. A look that fails for any reason but its absence stops the start: the store
+// may be there still, and neither a new one nor the copy may take its place.
+bool IsThere(const std::filesystem::path& file) {
+  std::error_code unknown;
+  const bool there = std::filesystem::exists(std::filesystem::symlink_status(file, unknown));
+  if (unknown && unknown != std::errc::no_such_file_or_directory) {
+    throw StoreError(fmt::format(
+        "{} cannot be looked at ({}). It may hold the player's progress, so the game does not go on without it: let "
+        "the game read its folder again, then restart",
+        file.string(), unknown.message()));
+  }
+  return there;
+}
+
 // Brings back the copy made at the game's last clean exit in place of a store that is lost or was set aside, through a
 // draft, so that a copy that the disk cuts short is never taken for a damaged store. A full disk spends the room that
-// `state` keeps aside on it first. Returns false where there is no copy. A copy that cannot come back stops the start:
-// a new world in its place would replace the copy at the next clean exit.
+// `state` keeps aside on it first. Returns false where there is no copy: nothing, or something that is no file. A copy
+// that cannot come back stops the start: a new world in its place would replace the copy at the next clean exit.
 bool BringBackCopy(const std::filesystem::path& file, const LocalState& state) {
   namespace fs = std::filesystem;
   const fs::path copy = BackUpOf(file);
   const fs::path draft = file.string() + ".new";
   std::error_code failure;
   if (!fs::exists(fs::symlink_status(copy, failure))) return false;
+  if (!fs::is_regular_file(fs::status(copy, failure))) {
+    Warn("{} is not a file, so it is no copy; it is left where it is", copy.string());
+    return false;
+  }
   // Whatever journal the lost store left would be read as the copy's.
   for (const char* companion : {"-wal", "-shm"}) fs::remove(file.string() + companion, failure);
+  // Where the copy was cut short, whether the disk lacked the room for the rest of it.
+  bool cutShortByRoom = false;
   const auto bringBack = [&] {
     std::error_code ignored;
     fs::remove(draft, ignored);
-    if (fs::copy_file(copy, draft, failure)) {
+    if (!fs::copy_file(copy, draft, failure)) {
+      const auto room = fs::space(file.parent_path(), ignored).available;
+      const auto copied = fs::exists(draft, ignored) ? fs::file_size(draft, ignored) : 0;
+      cutShortByRoom = room < fs::file_size(copy, ignored) - copied && !ignored;
+    } else if (IsThere(file)) {
+      failure = std::make_error_code(std::errc::file_exists);
+    } else {
       fs::rename(draft, file, failure);
       if (!failure) return true;
     }
@@ -45,10 +71,11 @@ bool BringBackCopy(const std::filesystem::path& file, const LocalState& state) {
   };
   // A copy that the full disk cuts short may fail as an input or output error.
   const auto isOutOfRoom = [&] {
+    if (failure == std::errc::no_space_on_device || failure.value() == EDQUOT) return true;
     std::error_code unknown;
     const auto room = fs::space(file.parent_path(), unknown).available;
-    return failure == std::errc::no_space_on_device || failure.value() == EDQUOT ||
-           (!unknown && room < fs::file_size(copy, unknown) && !unknown);
+    return failure == std::errc::io_error && cutShortByRoom && !unknown && room < fs::file_size(copy, unknown) &&
+           !unknown;
   };
   if (bringBack() || (isOutOfRoom() && state.ReleaseRoom() && bringBack())) return true;
   const bool isFull = isOutOfRoom();
@@ -72,18 +99,19 @@ std::shared_ptr<Service> OpenEmbeddedService(const ClientOptions& options, const
                                 .testClock = true,
                                 .littleMemory = true};
   const auto open = [&] {
+    const auto make = [&] { return std::make_shared<Service>(settings); };
     try {
-      return std::make_shared<Service>(settings);
+      return OpenOwnStore(file, make);
     } catch (const StoreError& error) {
       if (!error.IsFullDisk() || !state.ReleaseRoom()) throw;
     }
-    return std::make_shared<Service>(settings);
+    return OpenOwnStore(file, make);
   };
   std::error_code missing;
-  const bool wasThere = fs::exists(fs::symlink_status(file, missing));
+  const bool wasThere = IsThere(file);
   ClearWayForPlayersStore(file);
   // A new store would be a new world, whose first copy would then take the place of the old one's.
-  if (!fs::exists(fs::symlink_status(file, missing))) {
+  if (!IsThere(file)) {
     const auto left = [&](const char* companion) { return fs::exists(file.string() + companion, missing); };
     if (BringBackCopy(file, state)) {
       Warn(

@@ -70,7 +70,10 @@ LocalState::LocalState(fs::path path, std::vector<fs::path> sharingTheDisk)
   fs::create_directories(folder, reportedByStore);
   const fs::path file = folder / kStoreFile;
   ClearWayForPlayersStore(file, ", starting a new one");
-  const auto open = [&] { return OpenOrStartAnew(file, [&] { return OpenSqliteStore(file, Durability::Process); }); };
+  const auto open = [&] {
+    return OpenOrStartAnew(
+        file, [&] { return OpenOwnStore(file, [&] { return OpenSqliteStore(file, Durability::Process); }); });
+  };
   try {
     store = open();
   } catch (const StoreError& error) {

@@ -750,19 +750,7 @@ std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, Durabi
   // nothing here asks for. It can be told so only before its first use.
   [[maybe_unused]] static const int kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   if (file == ":memory:") return std::make_unique<SqliteStore>(file, durability, true);
-  const bool isNew = CreatePrivately(file);
-  try {
-    return std::make_unique<SqliteStore>(file, durability, isNew);
-  } catch (const StoreError& error) {
-    // What the full disk stopped this opening from making, a header perhaps, holds nothing yet, and left there would
-    // be taken for a damaged store by the next try. Only the file goes: another process may have opened it since and
-    // made its journals, which it holds.
-    if (isNew && error.IsFullDisk()) {
-      std::error_code missing;
-      std::filesystem::remove(file, missing);
-    }
-    throw;
-  }
+  return std::make_unique<SqliteStore>(file, durability, CreatePrivately(file));
 }
 
 }  // namespace zembrel::realtime

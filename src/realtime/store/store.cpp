@@ -59,6 +59,12 @@ void SetAsideDamagedStore(const std::filesystem::path& file, std::string_view pr
 void ClearWayForPlayersStore(const std::filesystem::path& file, std::string_view then) {
   std::error_code unknown;
   const auto status = std::filesystem::status(file, unknown);
+  if (unknown && unknown != std::errc::no_such_file_or_directory) {
+    throw StoreError(fmt::format(
+        "{} cannot be looked at ({}). It may hold the player's progress, so the game does not go on without it: let "
+        "the game read its folder again, then restart",
+        file.string(), unknown.message()));
+  }
   if (!std::filesystem::exists(status)) return;
   if (!std::filesystem::is_regular_file(status)) {
     SetAsideDamagedStore(file, std::filesystem::is_directory(status) ? "is a folder" : "is no file", then);

@@ -179,8 +179,30 @@ void SetAsideDamagedStore(const std::filesystem::path& file, std::string_view pr
 
 // Readies the place of a SQLite store that holds the player's progress. A folder, or anything else that is no file,
 // holds no store and is set aside as NAME.bad (see SetAsideDamagedStore). A file that this process may not read and
-// write may hold what the player has not lost yet, so it is left as it is and a StoreError says what to do.
+// write, or a place that cannot be looked at, may hold what the player has not lost yet, so it is left as it is and a
+// StoreError says what to do.
 void ClearWayForPlayersStore(const std::filesystem::path& file, std::string_view then = "");
+
+// Calls `open` on a SQLite store at `file` that no other process opens, as under the lock of the game's data folder.
+// Where `file` was not there and the full disk stops the opening, what the opening made goes, the file and its
+// journals, but no journal that was there before: a header left there would be taken for a damaged store by the next
+// try, and a journal for what a lost store left.
+template <class Open>
+auto OpenOwnStore(const std::filesystem::path& file, Open open) {
+  std::error_code missing;
+  std::vector<std::filesystem::path> made;
+  for (const char* companion : {"", "-wal", "-shm"}) {
+    const std::filesystem::path path = file.string() + companion;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, missing))) made.push_back(path);
+  }
+  try {
+    return open();
+  } catch (const StoreError& error) {
+    if (!error.IsFullDisk() || made.empty() || made.front() != file) throw;
+    for (const auto& path : made) std::filesystem::remove(path, missing);
+    throw;
+  }
+}
 
 // Calls `open`, and if that finds the SQLite file damaged, sets the file aside and calls it again.
 template <class Open>
