@@ -144,7 +144,8 @@ TEST_F(ToggleBoardTest, EveryCountrysNameFitsTheTabInEveryLanguageOnOrOff) {
   auto labels = Find("Players/Scopes/CountryTab")->GetAllInChildren<Text>(Inactive::Include);
   // The home screen's page has tabs of its own.
   const Ref<Object> page = Instantiate("LeaderboardsPage", stack->GetObject());
-  for (const Ref<Text>& label : page->Find("AllTime/BestScores/Scopes/CountryTab")->GetAllInChildren<Text>(Inactive::Include)) {
+  for (const Ref<Text>& label :
+       page->Find("AllTime/BestScores/Scopes/CountryTab")->GetAllInChildren<Text>(Inactive::Include)) {
     labels.push_back(label);
   }
   for (const char* language : {"EN", "ES", "DE", "FR", "RU", "JA", "ZH", "AR"}) {

@@ -61,7 +61,8 @@ TEST_F(CountryNames, AreTheShortNamesThatATabShows) {
       const std::string name = (*dictionary)[key];
       for (const Rule& rule : rules) {
         if (rule.language && rule.language != std::string_view(language)) continue;
-        EXPECT_EQ(name.find(rule.text), std::string::npos) << fmt::format("{} {}: \"{}\" has {}", language, key, name, rule.why);
+        EXPECT_EQ(name.find(rule.text), std::string::npos)
+            << fmt::format("{} {}: \"{}\" has {}", language, key, name, rule.why);
       }
     }
   }

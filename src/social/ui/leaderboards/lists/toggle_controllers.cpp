@@ -53,7 +53,11 @@ Observable<std::string> PlayerRegions() {
 }
 
 void RegionTabLabels::Describe(Fields<RegionTabLabels>& f) {
-  f.Add(FIELD(countryTab)).Add(FIELD(localTab)).Add(FIELD(countryKey)).Add(FIELD(localKey)).Add(FIELD(maxRegionNameLength));
+  f.Add(FIELD(countryTab))
+      .Add(FIELD(localTab))
+      .Add(FIELD(countryKey))
+      .Add(FIELD(localKey))
+      .Add(FIELD(maxRegionNameLength));
 }
 
 void RegionTabLabels::OnFirstFrame() {
