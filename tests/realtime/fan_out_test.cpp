@@ -199,7 +199,8 @@ class Journal {
    public:
     Peer(Journal& journal, int name) : journal(journal), name(name) {}
     void Send(std::string frame) override {
-      const std::lock_guard lock(journal.mutex);
+      std::unique_lock lock(journal.mutex);
+      journal.released.wait(lock, [&] { return !journal.isHeld; });
       for (Answer& answer : ParseAnswers(frame)) journal.answers.emplace_back(name, std::move(answer));
       journal.arrived.notify_all();
     }
@@ -223,6 +224,21 @@ class Journal {
     Await(name, 1);
     return id;
   }
+  // While held, the service's thread waits at its first answer to any of them, so that what a test asks meanwhile
+  // arrives while the round that was running then has not yet answered.
+  void Hold() {
+    const std::lock_guard lock(mutex);
+    isHeld = true;
+  }
+  void Release() {
+    const std::lock_guard lock(mutex);
+    isHeld = false;
+    released.notify_all();
+  }
+  size_t Size() {
+    const std::lock_guard lock(mutex);
+    return answers.size();
+  }
   // Waits on the service's threads, not on a clock. Gives how many answers came before.
   size_t Await(int name, int64_t id) {
     std::unique_lock lock(mutex);
@@ -242,15 +258,19 @@ class Journal {
     }
     return own;
   }
-  size_t CountBefore(size_t position, const std::function<bool(int name, const Answer&)>& counts) {
+  // Of the answers in [from, to).
+  size_t CountBetween(size_t from, size_t to, const std::function<bool(int name, const Answer&)>& counts) {
     const std::lock_guard lock(mutex);
-    return static_cast<size_t>(std::count_if(answers.begin(), answers.begin() + static_cast<ptrdiff_t>(position),
+    return static_cast<size_t>(std::count_if(answers.begin() + static_cast<ptrdiff_t>(from),
+                                             answers.begin() + static_cast<ptrdiff_t>(to),
                                              [&](const auto& each) { return counts(each.first, each.second); }));
   }
 
  private:
   std::mutex mutex;
   std::condition_variable arrived;
+  std::condition_variable released;
+  bool isHeld = false;
   std::vector<std::pair<int, Answer>> answers;
 };
 
@@ -291,14 +311,19 @@ TEST(FanOutTest, ManyLargeReadsHoldUpAnotherClientsRequestsByAboutOne) {
     std::vector<Service::ConnectionId> readers;
     for (int reader = 1; reader <= test.readers; ++reader) readers.push_back(journal.Connect(service, reader));
     const Service::ConnectionId honest = journal.Connect(service, 0);
+    // However slowly this thread asks, the honest request comes while the first reads are being answered.
+    journal.Hold();
     for (int64_t id = 2; id < 2 + kManyReads; ++id) {
       for (const Service::ConnectionId reader : readers) service.Receive(reader, Encode(GetBoard(id, test.read)));
     }
+    const size_t asked = journal.Size();
     service.Receive(honest, Encode(test.honest));
+    journal.Release();
 
     const size_t answered = journal.Await(0, 2);
-    EXPECT_LE(journal.CountBefore(answered, [](int name, const Answer& answer) { return name > 0 && answer.id > 1; }),
-              2u);
+    EXPECT_LE(
+        journal.CountBetween(asked, answered, [](int name, const Answer& answer) { return name > 0 && answer.id > 1; }),
+        2u);
     EXPECT_FALSE(journal.Of(0).back().error);
     for (int reader = 1; reader <= test.readers; ++reader) {
       journal.Await(reader, 1 + kManyReads);
