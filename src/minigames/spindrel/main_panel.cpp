@@ -53,7 +53,8 @@ void MainPanelController::OnCreate() {
   if (noticeBar) {
     if (const Ref<Object> text = noticeBar->Find("Text")) noticeText = text->Get<Text>();
     if (noticeText) noticeTextTmpl = noticeText->GetText();
-    noticeBarOriginPos = noticeBar->LocalPosition();
+    // Kept against its anchor: the menu is not laid out yet, and where the anchor falls changes with the screen.
+    noticeBarOriginPos = noticeBar->AnchoredPosition();
   }
   // A bundle fetched before these labels were patterns gives a plain "LEVEL 1", which keeps the English pattern.
   const auto takePattern = [](const Ref<Text>& text, std::string& pattern) {
@@ -114,7 +115,7 @@ void MainPanelController::ResetNoticeBarState() {
     KillTweens(group);
     group->SetAlpha(0);
   }
-  noticeBar->SetLocalPosition(noticeBarOriginPos);
+  noticeBar->SetAnchoredPosition(noticeBarOriginPos);
 }
 
 void MainPanelController::ShowNotice(const std::string& text) {

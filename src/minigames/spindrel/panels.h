@@ -193,7 +193,7 @@ class MainPanelController : public Component {
   // The labels' texts as the template gives them, "{0}" standing for the level.
   std::string levelBtnTextTmpl = "LEVEL {0}";
   std::string turboBtnTextTmpl = "TURBO {0}";
-  Vec3 noticeBarOriginPos{0};
+  Vec2 noticeBarOriginPos{0};
   bool waitingForModel = false;
 };
 

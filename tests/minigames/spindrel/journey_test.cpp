@@ -265,6 +265,7 @@ TEST_F(SpindrelServed, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStore
   Tap("Endless");
   Wait(0.3);
   EXPECT_THAT(TextOf("Notice/Text"), HasSubstr("3"));
+  EXPECT_TRUE(IsVisible("Notice/Text")) << "on the screen, not above it";
   EXPECT_TRUE(IsVisible("Main"));
   EXPECT_FALSE(Mode());
 }
