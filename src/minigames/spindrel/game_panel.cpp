@@ -100,7 +100,7 @@ bool GamePanelController::IsTurboLevel() const {
 
 void GamePanelController::SetCurGamePlay(Ref<AbstractBaseGamePlay> value) {
   if (!value) return;
-  // A mode whose levels are refused is not entered: the error is reported and the menu stays.
+  // The menu has read the mode's levels already and keeps the player when they are refused; this read is a no-op.
   value->LoadLevels();
   // The menu binds a mode before this panel is first shown.
   if (!playerModel) playerModel = PlayerModel::Instance();

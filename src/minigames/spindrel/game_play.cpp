@@ -442,6 +442,8 @@ void AbstractBaseLevelGamePlay::LoadEndFloor() {
 
 void LevelGamePlay::Describe(Fields<LevelGamePlay>& f) { f.Base<AbstractBaseLevelGamePlay>().Add(FIELD(levelDesign)); }
 
+void LevelGamePlay::LoadLevels() { levelDesign->LevelItems(); }
+
 void LevelGamePlay::SetCurLevelId(int value) {
   AbstractBaseLevelGamePlay::SetCurLevelId(std::min(value, levelDesign->LevelNum()));
 }

@@ -201,6 +201,7 @@ class LevelGamePlay : public AbstractBaseLevelGamePlay {
  public:
   static void Describe(Fields<LevelGamePlay>& f);
 
+  void LoadLevels() override;
   // Levels past the table's end play its last level.
   void SetCurLevelId(int value) override;
   int MaxFloorNum() const override;

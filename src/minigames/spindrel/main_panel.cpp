@@ -5,6 +5,7 @@
 #include "engine/canvas/graphic_tweens.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
@@ -167,6 +168,7 @@ Task<> MainPanelController::RunWhenLoaded() {
 
 void MainPanelController::OnLevelBtnClick() {
   if (!IsGamePlayReady(&MainPanelController::OnLevelBtnClick)) return;
+  if (!LoadModeLevels(*levelGamePlay)) return;
   levelGamePlay->SetCurLevelId(PlayableLevel(playerModel->curLevel.Get()));
   LogInfo("curLevelId: {}", levelGamePlay->CurLevelId());
   EnterGamePlay(levelGamePlay);
@@ -191,7 +193,20 @@ void MainPanelController::OnTurboEndlessBtnClick() {
   EnterGamePlay(turboEndlessGamePlay);
 }
 
+bool MainPanelController::LoadModeLevels(AbstractBaseGamePlay& mode) {
+  try {
+    mode.LoadLevels();
+    return true;
+  } catch (const Error& error) {
+    // The player's progress is untouched; a whole file on a later visit plays.
+    LogError("The tower-drop game cannot open a mode: {}", error.what());
+    ShowNotice(services::Tr("spindrelModeDamaged"));
+    return false;
+  }
+}
+
 void MainPanelController::EnterGamePlay(const Ref<AbstractBaseGamePlay>& mode) {
+  if (!LoadModeLevels(*mode)) return;
   gamePlay->SetActive(true);
   gamePanel->SetCurGamePlay(mode);
   gamePanel->GetObject().SetActive(true);

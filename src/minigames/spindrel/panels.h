@@ -157,6 +157,8 @@ class MainPanelController : public Component {
   void ShowLevels();
   void UpdateModeBtnLockState(const Ref<Button>& button, int limit);
   void EnterGamePlay(const Ref<AbstractBaseGamePlay>& mode);
+  // Reads the mode's levels; when they are refused, tells the player and keeps the menu.
+  bool LoadModeLevels(AbstractBaseGamePlay& mode);
   void ShowNotice(const std::string& text);
   void ResetNoticeBarState();
   bool ShowLevelLimitMsg(int limit);

@@ -856,7 +856,8 @@ TEST_F(Spindrel, ASeedBuildsTheSameEndlessTowersAsEver) {
 }
 
 // A mode whose endless list or level table is refused is not entered, as the level mode is not with a refused table:
-// the error is reported and the menu stays, with no ball falling past no tower. Once the file is whole, it plays.
+// the error is reported, the player is told on the menu's notice bar in their language, and the menu stays, with no
+// ball falling past no tower and the player's progress as it was. Once the file is whole, it plays.
 TEST_F(Spindrel, AModeWithARefusedListOrTableLeavesThePlayerOnTheMenu) {
   Enter();
   Model()->curLevel.Set(kDangerousLevel);
@@ -873,7 +874,11 @@ TEST_F(Spindrel, AModeWithARefusedListOrTableLeavesThePlayerOnTheMenu) {
       Frames(30);
       EXPECT_TRUE(IsVisible("Main")) << file << " " << button;
       EXPECT_FALSE(Mode()) << file << " " << button;
-      EXPECT_THAT(TakeLog(LogLevel::Unhandled), Contains(HasSubstr("damaged"))) << file << " " << button;
+      EXPECT_EQ(TextOf("Notice/Text"), services::Tr("spindrelModeDamaged")) << file << " " << button;
+      EXPECT_TRUE(IsVisible("Notice/Text")) << file << " " << button;
+      EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("damaged"))) << file << " " << button;
+      EXPECT_EQ(Model()->curLevel.Get(), kDangerousLevel);
+      Wait(3);
     }
     Shared<Assets>().Unmount(outside.Path());
   }
