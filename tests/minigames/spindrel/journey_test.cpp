@@ -861,6 +861,8 @@ TEST_F(Spindrel, ASeedBuildsTheSameEndlessTowersAsEver) {
 TEST_F(Spindrel, AModeWithARefusedListOrTableLeavesThePlayerOnTheMenu) {
   Enter();
   Model()->curLevel.Set(kDangerousLevel);
+  Frames(2);
+  const std::string levelShown = TextOf("Level/Label");
   for (const auto& [file, buttons] : std::vector<std::pair<std::string, std::vector<std::string>>>{
            {"data/spindrel_endless.json", {"Endless"}},
            {"data/spindrel_levels.json", {"Level", "Endless"}},
@@ -878,6 +880,7 @@ TEST_F(Spindrel, AModeWithARefusedListOrTableLeavesThePlayerOnTheMenu) {
       EXPECT_TRUE(IsVisible("Notice/Text")) << file << " " << button;
       EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("damaged"))) << file << " " << button;
       EXPECT_EQ(Model()->curLevel.Get(), kDangerousLevel);
+      EXPECT_EQ(TextOf("Level/Label"), levelShown) << file << " " << button;
       Wait(3);
     }
     Shared<Assets>().Unmount(outside.Path());
