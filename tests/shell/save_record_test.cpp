@@ -157,6 +157,26 @@ TEST(Migration, CopiesTheOlderStateAndItsCompletionsOnlyWithinTheYear) {
   }
 }
 
+TEST(Migration, OtherGamesFlagsLastADayFromTheirOlderReset) {
+  const std::int64_t hourAgo = kNow.AddHours(-1).UnixMillis();
+  const std::int64_t now = kNow.UnixMillis();
+  const Json clicked = {1, 1, 0};
+  const std::tuple<Json, std::vector<bool>, std::int64_t> cases[] = {
+      {{{"otherGamesClicked", clicked}, {"timestampForResetGamesClicked", hourAgo}}, {true, true, false}, hourAgo},
+      {{{"otherGamesClicked", clicked}, {"timestampForResetGamesClicked", kNow.AddDays(-2).UnixMillis()}},
+       {false, false, false},
+       now},
+      {{{"otherGamesClicked", clicked}}, {false, false, false}, now},
+      {{{"timestampForResetGamesClicked", hourAgo}}, {false, false, false}, hourAgo},
+  };
+  for (const auto& [older, flags, resetAt] : cases) {
+    SaveRecord record = NewRecord();
+    Migrate::DataMigrate(scrambler::ScrambleText(older.dump(), kKey), kKey, record, kNow);
+    EXPECT_EQ(record.otherGamesClicked, flags) << older;
+    EXPECT_EQ(record.timeStampForResetGamesClicked, resetAt) << older;
+  }
+}
+
 TEST(Migration, AnUnreadableOlderStateStillMakesAReturningPlayer) {
   SaveRecord record = NewRecord();
   EXPECT_EQ(Migrate::DataMigrate("", kKey, record, kNow), Migrate::Outcome::NothingToRead);

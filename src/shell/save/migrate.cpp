@@ -57,6 +57,8 @@ Outcome DataMigrate(std::string_view scrambledText, std::string_view saveKey, Sa
     SetDefaultData(record);
     return Outcome::Unreadable;
   }
+  // An older state that never stamped its reset of the flags had its flags from long ago, as its own reader takes them.
+  record.timeStampForResetGamesClicked = 0;
   CopyOlderState(MemberReader(older), record);
   // The older state ages by the same rules as our own: by its save time and its last reset.
   SomeDataInit(record, now);
