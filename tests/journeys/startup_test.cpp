@@ -134,6 +134,25 @@ TEST_F(Startup, LaterCloudChangesRaiseTheSavedProgressAndNeverLowerIt) {
   RunUntil([&] { return Cloud("bestScore") == "1200"; });
 }
 
+TEST_F(Startup, OnlyAGeneratedNameIsReplaced) {
+  Launch();
+  const std::pair<std::string, bool> names[] = {
+      {"Player_" + Uid().substr(0, 5), true},
+      {"Mina Player_x", true},
+      {"TaskManagerX", true},
+      {"player_abcde", false},
+      {"PLAYER_abcde", false},
+      {"manager", false},
+  };
+  for (const auto& [name, isReplaced] : names) {
+    SetCloud("name", name);
+    Relaunch();
+    Drive("sync");
+    EXPECT_EQ(Cloud("name") != Json(name).dump(), isReplaced) << name;
+    EXPECT_THAT(Cloud("name"), testing::Not(HasSubstr(" "))) << name;
+  }
+}
+
 TEST_F(Startup, ANewUtcDayCountsOnceAndResetsTheTheme) {
   Launch();
   SetCloud("usedMatchVFX", "Bubble");
