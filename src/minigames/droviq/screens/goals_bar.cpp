@@ -232,7 +232,9 @@ void FreezeEffectController::ActivateFreezeEffect(const OnGameStateChangedEvemt&
     case GameState::Victory:
     case GameState::Failure:
     case GameState::BackToHome:
+      // The frost goes with the level, so the next level neither starts under it nor freezes from it.
       isFreezing = isDefreezing = false;
+      alpha = 0;
       _canvasGroup->SetAlpha(0);
       uiSnow->SetActive(false);
       break;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/host/launch_options.h"
 #include "engine/scene/world.h"
@@ -169,6 +170,22 @@ TEST_F(InLevel, TheStarMeterShowsEachStarToAUnitOfItsWidthAndRedrawsNothingForLe
   meter->SetValue(0.8401f);
   EXPECT_GT(World::UnplacedRevision(), drawn);
   EXPECT_FLOAT_EQ(third->FillAmount(), std::round((0.8401f - 0.66f) / 0.34f * width) / width);
+}
+
+// The frost of a freeze that a level ends under is gone, and does not come back as the next level starts.
+TEST_F(InLevel, TheFrostOfALevelThatEndsFrozenStaysGoneWhenTheNextLevelStarts) {
+  Open("GamePlayEffectPanel");
+  const Ref<CanvasGroup> frost = game->FindDeep("Frost")->Get<CanvasGroup>();
+  for (const GameState end : {GameState::Victory, GameState::Failure, GameState::BackToHome}) {
+    Publish(GameState::Start);
+    Publish(GameState::Freeze);
+    Wait(1);
+    ASSERT_GT(frost->Alpha(), 0.3f) << static_cast<int>(end);
+    Publish(end);
+    EXPECT_FLOAT_EQ(frost->Alpha(), 0) << static_cast<int>(end);
+    Publish(GameState::Start);
+    EXPECT_FLOAT_EQ(frost->Alpha(), 0) << static_cast<int>(end);
+  }
 }
 
 }  // namespace
