@@ -3,6 +3,7 @@
 #include "engine/canvas/text.h"
 #include "minigames/droviq/levels/level_info.h"
 #include "minigames/droviq/screens/offers.h"
+#include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/timer.h"
 #include "screens_fixture.h"
 #include "shell/cloud/player_db.h"
@@ -154,6 +155,47 @@ TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer)
   me.connection = Connect("me");
   EXPECT_EQ(Stored(social::User::Lives()), 5);
   EXPECT_EQ(Stored(social::User::Currency()), 100);
+}
+
+// A pre-level booster shows its stock, offers a pack when there is none, ticks on a tap, and while an unlimited period
+// runs shows only what is left of it.
+TEST_F(Results, ABoosterToggleShowsItsStockOrAnOfferAndOnlyTheCountdownWhileUnlimited) {
+  SetStored(PlayerDB_Droviq::lightningInv(), 0);
+  SetStored(social::User::Currency(), 190);
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 13, .winStreak = 0});
+  EXPECT_TRUE(IsVisible("Lightning/More"));
+  EXPECT_FALSE(IsVisible("Lightning/Count"));
+  Tap("Boosters/Lightning");
+  RunUntil([&] { return Top() == "BoosterPurchasePanel"; });
+  Tap("BoosterPurchasePanel/Window/Buy");
+  RunUntil([&] { return Top() == "BoosterSelectPanel"; });
+  Settle();
+  // The pack reaches the toggle through its stock, without a tap.
+  EXPECT_EQ(Stored(PlayerDB_Droviq::lightningInv()), 3);
+  EXPECT_FALSE(IsVisible("Lightning/More"));
+  EXPECT_EQ(TextOf("Lightning/Count"), "3");
+  Tap("Boosters/Lightning");
+  Settle();
+  EXPECT_TRUE(IsVisible("Lightning/Check"));
+  EXPECT_FALSE(IsVisible("Lightning/Count"));
+  Tap("Boosters/Lightning");
+  Settle();
+  EXPECT_FALSE(IsVisible("Lightning/Check"));
+  EXPECT_EQ(TextOf("Lightning/Count"), "3");
+
+  SetStored(PlayerDB_Droviq::extraTimeInv(), 2);
+  Await(social::SetValueWithLvAsync(PlayerDB_Droviq::unlimitedExtraTimeEndingTime(),
+                                    Screens::NowMillis() + 90 * 60 * 1000));
+  Settle();
+  EXPECT_TRUE(IsVisible("ExtraTime/CountDown"));
+  EXPECT_EQ(TextOf("ExtraTime/CountDown").substr(0, 3), "1:2");
+  EXPECT_FALSE(IsVisible("ExtraTime/Count"));
+  EXPECT_FALSE(IsVisible("ExtraTime/More"));
+  Shot("UnlimitedExtraTime");
+  Await(social::SetValueWithLvAsync(PlayerDB_Droviq::unlimitedExtraTimeEndingTime(), Screens::NowMillis() - 1));
+  Settle();
+  EXPECT_FALSE(IsVisible("ExtraTime/CountDown"));
+  EXPECT_EQ(TextOf("ExtraTime/Count"), "2");
 }
 
 }  // namespace
