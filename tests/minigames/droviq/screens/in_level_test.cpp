@@ -8,8 +8,11 @@
 #include "engine/scene/world.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "minigames/droviq/screens/in_level_panel.h"
+#include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/kit/star_controller.h"
 #include "screens_fixture.h"
+#include "services/ads/mediation_ads.h"
+#include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/user.h"
@@ -186,6 +189,35 @@ TEST_F(InLevel, TheFrostOfALevelThatEndsFrozenStaysGoneWhenTheNextLevelStarts) {
     Publish(GameState::Start);
     EXPECT_FLOAT_EQ(frost->Alpha(), 0) << static_cast<int>(end);
   }
+}
+
+// The pack's ad counts a view on the press, the first of a new UTC day after a reset, then the offer goes with the ad
+// break; with no ad ready nothing is given.
+TEST_F(InLevel, TheOffersAdCountsTheViewOnThePressAndWithNoAdReadyGoesAfterItsBreakGivingNothing) {
+  SetStored(PlayerDB_Droviq::level(), 3);
+  SetStored(PlayerDB_Droviq::magnetInv(), 0);
+  // The host's ad break looks for an ad of its own, of which none is ready either.
+  Provide<services::IInterstitialAd>(
+      std::make_shared<shell::InterstitialAdProxy>(std::make_shared<services::MediationInterstitialAd>("break", 0)));
+  PlayerData_Droviq& player = Service<GameDataManager_Droviq>()->PlayerData;
+  const std::int64_t now = Screens::NowMillis();
+  player.latestRewardVideoDate = now - 24LL * 60 * 60 * 1000;
+  player.rewardAdViewTime.Set(3);
+  Tap("BottomBar/Row/Magnet");
+  RunUntil([&] { return Top() == "InGameItemPurchasePanel"; });
+  Settle();
+  // An earlier day's views are forgotten as the offer opens.
+  EXPECT_EQ(player.rewardAdViewTime.Get(), 0);
+  // As if an ad were ready when the offer opened.
+  Stack().TopPanel()->GetObject().FindDeep("Ad")->SetActive(true);
+  Stack().TopPanel()->GetObject().FindDeep("AdGrey")->SetActive(false);
+  Tap("InGameItemPurchasePanel/Window/Ad");
+  EXPECT_EQ(player.rewardAdViewTime.Get(), 1);
+  EXPECT_GE(player.latestRewardVideoDate, now);
+  RunUntil([&] { return Top() == "AdBreakPanel"; });
+  Wait(2.5);
+  EXPECT_EQ(Top(), "");
+  EXPECT_EQ(Stored(PlayerDB_Droviq::magnetInv()), 0);
 }
 
 }  // namespace
