@@ -144,24 +144,25 @@ Object& TemplateBuilder::FillObject(Element element, Object& object) {
   Attributes attributes = ReadAttributes(element);
   const std::string name = Take(attributes, "name").value_or(object.Name());
   Object* slot = &object;
+  Given given;
   At(element, tag, [&] {
     if (const auto templateName = TemplateOfTag(element, tag)) {
       slot = &Expand(*templateName, object, attributes);
     } else if (tag != "Object") {
-      ComponentFor(element, object);
+      given.push_back({&ComponentFor(element, object), element.node});
     }
   });
   object.SetName(name);
-  Configure(element, std::move(attributes), object, *slot);
+  Configure(element, std::move(attributes), object, *slot, std::move(given));
   return *slot;
 }
 
-void TemplateBuilder::Configure(Element element, Attributes attributes, Object& object, Object& slot) {
+void TemplateBuilder::Configure(Element element, Attributes attributes, Object& object, Object& slot, Given given) {
   if (Take(attributes, "slot") == "true") element.scope.slot = &slot;
   for (const auto& [name, apply] : ObjectAttributes()) {
     if (const auto text = Take(attributes, name)) At(element, name, [&] { apply(object, *text); });
   }
-  for (const pugi::xml_node node : element.node.children()) AddChild({element.scope, node}, object, slot);
+  for (const pugi::xml_node node : element.node.children()) AddChild({element.scope, node}, object, slot, given);
   for (const Attribute& attribute : attributes) {
     const auto takes = [&](const auto& component) { return Assign(element, *component, attribute); };
     if (std::ranges::any_of(object.ComponentSpan(), takes)) continue;
@@ -170,7 +171,7 @@ void TemplateBuilder::Configure(Element element, Attributes attributes, Object& 
   }
 }
 
-void TemplateBuilder::AddChild(Element element, Object& object, Object& slot) {
+void TemplateBuilder::AddChild(Element element, Object& object, Object& slot, Given& given) {
   const std::string_view tag = element.node.name();
   if (tag == "Param" && element.node.parent() == element.scope.file.Root()) return;
   At(element, tag, [&] {
@@ -180,14 +181,21 @@ void TemplateBuilder::AddChild(Element element, Object& object, Object& slot) {
       Object* target = FindByTail(object, path);
       if (!target) throw InvalidArgument(fmt::format("there is no object '{}'", path));
       if (const auto name = Take(attributes, "name")) target->SetName(*name);
-      Configure(element, std::move(attributes), *target, *target);
+      Configure(element, std::move(attributes), *target, *target, {});
     } else if (element.node.attribute("name")) {
       if (++objects > kMostObjects) {
         throw InvalidArgument(fmt::format("more than {} objects, with the templates they use", kMostObjects));
       }
       FillObject(element, *Object::Create("", slot));
     } else {
-      ConfigureComponent(element, ComponentFor(element, object));
+      Component& component = ComponentFor(element, object);
+      // A second element of one class would be merged into the first without a word, and hide a mistake.
+      if (const auto first = std::ranges::find(given, &component, &GivenComponent::component); first != given.end()) {
+        throw InvalidArgument(fmt::format("'{}' has this component already, from line {}", object.Name(),
+                                          element.scope.file.Line(first->node)));
+      }
+      given.push_back({&component, element.node});
+      ConfigureComponent(element, component);
     }
   });
 }

@@ -45,12 +45,20 @@ class TemplateBuilder {
     std::optional<std::string> text;
   };
 
+  // A component that one element names, by its tag or by a child element, and where it does.
+  struct GivenComponent {
+    Component* component;
+    pugi::xml_node node;
+  };
+  using Given = std::vector<GivenComponent>;
+
   class Source;
 
   Object& Expand(const std::string& name, Object& object, Attributes& arguments);
   Object& FillObject(Element element, Object& object);
-  void Configure(Element element, Attributes attributes, Object& object, Object& slot);
-  void AddChild(Element element, Object& object, Object& slot);
+  // `given` are the components that the element has named already.
+  void Configure(Element element, Attributes attributes, Object& object, Object& slot, Given given);
+  void AddChild(Element element, Object& object, Object& slot, Given& given);
   std::optional<std::string> TemplateOfTag(Element element, std::string_view tag) const;
   Component& ComponentFor(Element element, Object& object);
   void ConfigureComponent(Element element, Component& component);

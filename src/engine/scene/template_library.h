@@ -31,6 +31,7 @@ class TemplateFile {
   [[noreturn]] void Fail(pugi::xml_node where, const std::string& problem) const;
   // "path:line", for an error that must name two places.
   std::string Where(pugi::xml_node node) const;
+  int Line(pugi::xml_node node) const { return LineAt(node.offset_debug()); }
   const std::filesystem::path& Path() const { return path; }
   // The scope of the names it defines, and where the names it uses are looked for first.
   const std::string& Scope() const { return scope; }

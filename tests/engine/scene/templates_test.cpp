@@ -155,6 +155,40 @@ TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
   EXPECT_EQ(world->ObjectCount(), 0);
 }
 
+// An element that names one class twice, by its tag or by its children, would have the second merged into the first
+// without a word; an instance and an Edit still change, once, what their template made.
+TEST_F(TemplateFiles, AComponentThatOneElementNamesTwiceIsRefusedWithBothLines) {
+  templates.AddText("Badge", "<Tag text='badge'/>");
+  templates.AddText("Changed", R"(<Object>
+    <Badge name='B' text='given'><Tag color='#ffffff'/></Badge>
+    <Frame name='F'><Edit path='Title'><Tag text='edited'/></Edit></Frame>
+  </Object>)");
+  const Ref<Object> changed = Instantiate("Changed");
+  const std::vector<Ref<Tag>> badge = changed->Find("B")->GetAll<Tag>();
+  ASSERT_EQ(badge.size(), 1);
+  EXPECT_EQ(badge[0]->text, "given");
+  EXPECT_EQ(badge[0]->color, Color::FromRgb(0xffffff));
+  const std::vector<Ref<Tag>> title = changed->Find("F/Title")->GetAll<Tag>();
+  ASSERT_EQ(title.size(), 1);
+  EXPECT_EQ(title[0]->text, "edited");
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"<Object name='O'>\n<Tag/>\n<Tag text='x'/>\n</Object>", ":3: Tag: 'O' has this component already, from line 2"},
+      {"<Tag name='T'>\n<Tag text='x'/>\n</Tag>", ":2: Tag: 'T' has this component already, from line 1"},
+      {"<Object>\n<Component class='GoldCard'/>\n<GoldCard/>\n</Object>",
+       ":3: GoldCard: 'Twice2' has this component already, from line 2"},
+      {"<Object>\n<Badge name='B'>\n<Tag/>\n<Tag/>\n</Badge>\n</Object>",
+       ":4: Tag: 'B' has this component already, from line 3"},
+      {"<Frame name='F'>\n<Edit path='Title'>\n<Tag/>\n\n<Tag/>\n</Edit>\n</Frame>",
+       ":5: Tag: 'Title' has this component already, from line 3"},
+  };
+  for (int number = 0; const auto& [xml, problem] : cases) {
+    const std::string name = fmt::format("Twice{}", number++);
+    templates.AddText(name, xml);
+    EXPECT_THAT([&] { Instantiate(name); }, ThrowsMessage<DataError>(HasSubstr(name + ".xml" + problem)));
+  }
+}
+
 // A style may include others, which may include others in turn: fifteen styles that each include the next four times
 // would apply a billion styles to one element.
 TEST_F(TemplateFiles, StylesThatIncludeOneAnotherOverAndOverAreRefused) {
