@@ -1,6 +1,7 @@
 // Every screen of the game opens in three languages, one of them read from the right, without a missing text, sprite
 // or sound. With ZEMBREL_SHOTS set, each is also saved as a picture.
 
+#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas_group.h"
 #include "minigames/droviq/screens/offers.h"
 #include "screens_fixture.h"
@@ -48,6 +49,47 @@ TEST_P(Tour, EveryPanelOpens) {
     Open<InGameItemInputParameter>("InGameItemPurchasePanel",
                                    {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
   });
+}
+
+// Down the lives' window, what shows stands one under the other as closely with the bank's button as without it, and
+// the window is as tall as they are: a hidden bank leaves no empty band, whatever the length of the language's words.
+TEST_P(Tour, TheLivesWindowClosesUpOverAHiddenBank) {
+  SetStored(social::User::Lives(), 3);
+  // The bands between the window's top, each part that shows, and its bottom, less the one below the bank's button.
+  const auto bands = [&](int banked) {
+    SetStored(social::User::LivesBankCnt(), banked);
+    Open("GetMoreLivesPanel");
+    Wait(1);
+    Shot(GetParam() + "-GetMoreLivesPanel-" + std::to_string(banked));
+    const Object& window = *Stack().TopPanel()->GetObject().FindDeep("Window");
+    const Rect frame = ScreenRect(window);
+    std::vector<Rect> down{{frame.min, {frame.size.x, 0}}};
+    std::optional<std::size_t> bank;
+    for (const std::string name : {"Heart", "Next", "Refill", "Bank", "Ad", "AdGrey"}) {
+      const Ref<Object> part = window.Find(name);
+      if (!part->IsActiveInHierarchy()) continue;
+      if (name == "Bank") bank = down.size();
+      down.push_back(ScreenRect(*part));
+    }
+    down.push_back({{frame.min.x, frame.Max().y}, {frame.size.x, 0}});
+    if (std::abs(down.back().min.y - down[1].Center().y) < std::abs(down.front().min.y - down[1].Center().y)) {
+      std::swap(down.front(), down.back());
+    }
+    std::vector<float> gaps;
+    for (std::size_t i = 1; i < down.size(); ++i) {
+      if (i - 1 == bank) continue;
+      gaps.push_back(std::max(down[i - 1].min.y - down[i].Max().y, down[i].min.y - down[i - 1].Max().y));
+    }
+    Await(Stack().Pop(1));
+    Settle();
+    return std::pair{gaps, bank.has_value()};
+  };
+  const auto [withBank, bankShows] = bands(2);
+  const auto [without, bankShowsEmpty] = bands(0);
+  EXPECT_TRUE(bankShows);
+  EXPECT_FALSE(bankShowsEmpty);
+  ASSERT_EQ(without.size(), withBank.size());
+  for (std::size_t i = 0; i < without.size(); ++i) EXPECT_NEAR(without[i], withBank[i], 1) << "band " << i;
 }
 
 // The level's own panel and the frost that the freeze booster lays over it.
