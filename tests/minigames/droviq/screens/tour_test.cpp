@@ -13,7 +13,11 @@ namespace {
 
 class Tour : public test::DroviqScreens, public testing::WithParamInterface<std::string> {
  protected:
-  Tour() : DroviqScreens(GetParam()) {}
+  // The host's texts, which turn the screens round for a language read from the right, speak it too.
+  Tour() : DroviqScreens(GetParam()) {
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(GetParam()));
+    Settle();
+  }
 
   void See(const std::string& panel, const std::function<void()>& open) {
     open();
@@ -53,6 +57,7 @@ TEST_P(Tour, EveryPanelOpens) {
 
 // Down the lives' window, what shows stands one under the other as closely with the bank's button as without it, and
 // the window is as tall as they are: a hidden bank leaves no empty band, whatever the length of the language's words.
+// The buttons' icons stand on the side that the language is read from.
 TEST_P(Tour, TheLivesWindowClosesUpOverAHiddenBank) {
   SetStored(social::User::Lives(), 3);
   // The bands between the window's top, each part that shows, and its bottom, less the one below the bank's button.
@@ -62,6 +67,11 @@ TEST_P(Tour, TheLivesWindowClosesUpOverAHiddenBank) {
     Wait(1);
     Shot(GetParam() + "-GetMoreLivesPanel-" + std::to_string(banked));
     const Object& window = *Stack().TopPanel()->GetObject().FindDeep("Window");
+    for (const char* icon : {"Refill/Gem", "Bank/Icon"}) {
+      const Object& shown = *window.Find(icon);
+      if (!shown.IsActiveInHierarchy()) continue;
+      EXPECT_EQ(ScreenRect(shown).Center().x > ScreenRect(window).Center().x, GetParam() == "AR") << icon;
+    }
     const Rect frame = ScreenRect(window);
     std::vector<Rect> down{{frame.min, {frame.size.x, 0}}};
     std::optional<std::size_t> bank;
