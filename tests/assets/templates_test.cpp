@@ -1,7 +1,10 @@
 #include "engine/scene/templates.h"
 
+#include <filesystem>
+
 #include "engine/assets/assets.h"
 #include "engine/canvas/text.h"
+#include "engine/core/install.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel {
@@ -25,6 +28,33 @@ TEST_F(ShippedTemplates, EachOneInstantiatesAndNamesOnlyTextsThatExist) {
       ADD_FAILURE() << name << ": " << error.what();
     }
   }
+}
+
+// Each bundle's templates, with every bundle mounted, as a level's name those of its game: a template that the builder
+// refuses fails here by its name, whichever bundle ships it.
+TEST_F(ShippedTemplates, EveryBundlesTemplatesBuildBesideTheHosts) {
+  const std::filesystem::path bundles = AssetFolder() / "bundles";
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(bundles)) {
+    if (std::filesystem::is_directory(entry.path() / "templates")) folders.push_back(entry.path());
+  }
+  ASSERT_GE(folders.size(), 3) << bundles;
+  for (const std::filesystem::path& folder : folders) Shared<Assets>().Mount(folder);
+  for (const std::filesystem::path& folder : folders) {
+    Shared<Templates>().AddFolder(folder / "templates", folder.filename().string());
+  }
+  const Ref<Object> shelf = Object::Create("Shelf");
+  shelf->SetActive(false);
+  int built = 0;
+  for (const std::string& name : Shared<Templates>().Names()) {
+    try {
+      Instantiate(name, shelf)->DestroyNow();
+      ++built;
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << name << ": " << error.what();
+    }
+  }
+  EXPECT_GE(built, 500);
 }
 
 }  // namespace
