@@ -144,25 +144,24 @@ Object& TemplateBuilder::FillObject(Element element, Object& object) {
   Attributes attributes = ReadAttributes(element);
   const std::string name = Take(attributes, "name").value_or(object.Name());
   Object* slot = &object;
-  Given given;
   At(element, tag, [&] {
     if (const auto templateName = TemplateOfTag(element, tag)) {
       slot = &Expand(*templateName, object, attributes);
     } else if (tag != "Object") {
-      given.push_back({&ComponentFor(element, object), element.node});
+      Give(element, ComponentFor(element, object));
     }
   });
   object.SetName(name);
-  Configure(element, std::move(attributes), object, *slot, std::move(given));
+  Configure(element, std::move(attributes), object, *slot);
   return *slot;
 }
 
-void TemplateBuilder::Configure(Element element, Attributes attributes, Object& object, Object& slot, Given given) {
+void TemplateBuilder::Configure(Element element, Attributes attributes, Object& object, Object& slot) {
   if (Take(attributes, "slot") == "true") element.scope.slot = &slot;
   for (const auto& [name, apply] : ObjectAttributes()) {
     if (const auto text = Take(attributes, name)) At(element, name, [&] { apply(object, *text); });
   }
-  for (const pugi::xml_node node : element.node.children()) AddChild({element.scope, node}, object, slot, given);
+  for (const pugi::xml_node node : element.node.children()) AddChild({element.scope, node}, object, slot);
   for (const Attribute& attribute : attributes) {
     const auto takes = [&](const auto& component) { return Assign(element, *component, attribute); };
     if (std::ranges::any_of(object.ComponentSpan(), takes)) continue;
@@ -171,7 +170,7 @@ void TemplateBuilder::Configure(Element element, Attributes attributes, Object& 
   }
 }
 
-void TemplateBuilder::AddChild(Element element, Object& object, Object& slot, Given& given) {
+void TemplateBuilder::AddChild(Element element, Object& object, Object& slot) {
   const std::string_view tag = element.node.name();
   if (tag == "Param" && element.node.parent() == element.scope.file.Root()) return;
   At(element, tag, [&] {
@@ -181,7 +180,7 @@ void TemplateBuilder::AddChild(Element element, Object& object, Object& slot, Gi
       Object* target = FindByTail(object, path);
       if (!target) throw InvalidArgument(fmt::format("there is no object '{}'", path));
       if (const auto name = Take(attributes, "name")) target->SetName(*name);
-      Configure(element, std::move(attributes), *target, *target, {});
+      Configure(element, std::move(attributes), *target, *target);
     } else if (element.node.attribute("name")) {
       if (++objects > kMostObjects) {
         throw InvalidArgument(fmt::format("more than {} objects, with the templates they use", kMostObjects));
@@ -189,15 +188,21 @@ void TemplateBuilder::AddChild(Element element, Object& object, Object& slot, Gi
       FillObject(element, *Object::Create("", slot));
     } else {
       Component& component = ComponentFor(element, object);
-      // A second element of one class would be merged into the first without a word, and hide a mistake.
-      if (const auto first = std::ranges::find(given, &component, &GivenComponent::component); first != given.end()) {
-        throw InvalidArgument(fmt::format("'{}' has this component already, from line {}", object.Name(),
-                                          element.scope.file.Line(first->node)));
-      }
-      given.push_back({&component, element.node});
+      Give(element, component);
       ConfigureComponent(element, component);
     }
   });
+}
+
+// A file may change once what a template that it uses gave, but a second element of the file that names one
+// component, on one object or through an `Edit`, would be merged into the first without a word, and hide a mistake.
+void TemplateBuilder::Give(Element element, Component& component) {
+  Given& given = element.scope.given;
+  if (const auto first = std::ranges::find(given, &component, &GivenComponent::component); first != given.end()) {
+    throw InvalidArgument(fmt::format("'{}' has this component already, from line {}", component.GetObject().Name(),
+                                      element.scope.file.Line(first->node)));
+  }
+  given.push_back({&component, element.node});
 }
 
 // From the file's own scope to the host's, the first scope that has a template or a component class of the tag's name

@@ -18,12 +18,20 @@ class TemplateBuilder {
   Ref<Object> Build(const std::string& name);
 
  private:
+  // A component that an element names, by its tag or by a child element, and where it does.
+  struct GivenComponent {
+    Component* component;
+    pugi::xml_node node;
+  };
+  using Given = std::vector<GivenComponent>;
+
   // One use of one file.
   struct Scope {
     TemplateFile& file;
     std::string name;  // in full
     ByName<std::optional<std::string>> parameters;
     Object* slot = nullptr;
+    Given given;  // by the file's elements so far
   };
 
   struct Element {
@@ -45,20 +53,14 @@ class TemplateBuilder {
     std::optional<std::string> text;
   };
 
-  // A component that one element names, by its tag or by a child element, and where it does.
-  struct GivenComponent {
-    Component* component;
-    pugi::xml_node node;
-  };
-  using Given = std::vector<GivenComponent>;
-
   class Source;
 
   Object& Expand(const std::string& name, Object& object, Attributes& arguments);
   Object& FillObject(Element element, Object& object);
-  // `given` are the components that the element has named already.
-  void Configure(Element element, Attributes attributes, Object& object, Object& slot, Given given);
-  void AddChild(Element element, Object& object, Object& slot, Given& given);
+  void Configure(Element element, Attributes attributes, Object& object, Object& slot);
+  void AddChild(Element element, Object& object, Object& slot);
+  // Refuses a component that the element's file has named already.
+  void Give(Element element, Component& component);
   std::optional<std::string> TemplateOfTag(Element element, std::string_view tag) const;
   Component& ComponentFor(Element element, Object& object);
   void ConfigureComponent(Element element, Component& component);

@@ -155,22 +155,32 @@ TEST_F(TemplateFiles, AFaultNamesItsFileAndLine) {
   EXPECT_EQ(world->ObjectCount(), 0);
 }
 
-// An element that names one class twice, by its tag or by its children, would have the second merged into the first
-// without a word; an instance and an Edit still change, once, what their template made.
-TEST_F(TemplateFiles, AComponentThatOneElementNamesTwiceIsRefusedWithBothLines) {
+// A file that names one class twice on one object, by an element's tag, its children or Edits, would have the second
+// merged into the first without a word; an instance, an Edit and a derived template still change, once, what their
+// template made.
+TEST_F(TemplateFiles, AComponentThatOneFileNamesTwiceIsRefusedWithBothLines) {
   templates.AddText("Badge", "<Tag text='badge'/>");
+  templates.AddText("Derived", "<Badge><Tag color='#000000'/></Badge>");
   templates.AddText("Changed", R"(<Object>
     <Badge name='B' text='given'><Tag color='#ffffff'/></Badge>
     <Frame name='F'><Edit path='Title'><Tag text='edited'/></Edit></Frame>
+    <Badge name='E'/>
+    <Edit path='E'><Tag text='edited'/></Edit>
+    <Derived name='D'><Tag text='derived'/></Derived>
   </Object>)");
   const Ref<Object> changed = Instantiate("Changed");
   const std::vector<Ref<Tag>> badge = changed->Find("B")->GetAll<Tag>();
   ASSERT_EQ(badge.size(), 1);
   EXPECT_EQ(badge[0]->text, "given");
   EXPECT_EQ(badge[0]->color, Color::FromRgb(0xffffff));
-  const std::vector<Ref<Tag>> title = changed->Find("F/Title")->GetAll<Tag>();
-  ASSERT_EQ(title.size(), 1);
-  EXPECT_EQ(title[0]->text, "edited");
+  for (const char* path : {"F/Title", "E"}) {
+    const std::vector<Ref<Tag>> edited = changed->Find(path)->GetAll<Tag>();
+    ASSERT_EQ(edited.size(), 1) << path;
+    EXPECT_EQ(edited[0]->text, "edited") << path;
+  }
+  const std::vector<Ref<Tag>> derived = changed->Find("D")->GetAll<Tag>();
+  ASSERT_EQ(derived.size(), 1);
+  EXPECT_EQ(derived[0]->text, "derived");
 
   const std::pair<const char*, const char*> cases[] = {
       {"<Object name='O'>\n<Tag/>\n<Tag text='x'/>\n</Object>", ":3: Tag: 'O' has this component already, from line 2"},
@@ -181,6 +191,13 @@ TEST_F(TemplateFiles, AComponentThatOneElementNamesTwiceIsRefusedWithBothLines) 
        ":4: Tag: 'B' has this component already, from line 3"},
       {"<Frame name='F'>\n<Edit path='Title'>\n<Tag/>\n\n<Tag/>\n</Edit>\n</Frame>",
        ":5: Tag: 'Title' has this component already, from line 3"},
+      // Repeats through Edits of one file, each Edit of which names the component once.
+      {"<Object>\n<Badge name='B'>\n<Tag/>\n</Badge>\n<Edit path='B'>\n<Tag/>\n</Edit>\n</Object>",
+       ":6: Tag: 'B' has this component already, from line 3"},
+      {"<Frame name='F'>\n<Edit path='Title'>\n<Tag/>\n</Edit>\n<Edit path='Title'>\n<Tag/>\n</Edit>\n</Frame>",
+       ":6: Tag: 'Title' has this component already, from line 3"},
+      {"<Object>\n<Tag name='X'/>\n<Edit path='X'>\n<Tag/>\n</Edit>\n</Object>",
+       ":4: Tag: 'X' has this component already, from line 2"},
   };
   for (int number = 0; const auto& [xml, problem] : cases) {
     const std::string name = fmt::format("Twice{}", number++);
