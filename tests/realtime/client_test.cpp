@@ -131,6 +131,25 @@ TEST_F(ClientTest, OwnWritesRaiseEventsBeforeTheyCompleteAndRollBackWhenRefused)
   EXPECT_THAT(TakeEvents(), ElementsAre("clanCapacity=99", "clanCapacity=30", "failed"));
 }
 
+// What the service holds: a write that it refuses is never heard, and one that waits for a dead link is heard once the
+// service has stored it.
+TEST_F(ClientTest, AListenerToTheStoredValueHearsOwnWritesOnlyOnceTheServiceHasThem) {
+  const Listener limit = ann->Reference("env/clanCapacity").OnStoredValue(Note("stored:"));
+  const Listener stored = ann->Reference(me + "/coins").OnStoredValue(Note("stored:"));
+  const Listener shown = ann->Reference(me + "/coins").OnValue(Note("shown:"));
+  EXPECT_THAT(TakeEvents(), ElementsAre("stored:clanCapacity=30", "stored:coins=null", "shown:coins=null"));
+
+  ann->Reference("env/clanCapacity").Set(99, [](Result<>) {});
+  EXPECT_THAT(TakeEvents(), IsEmpty());
+  ann->SetLinkFault(LinkFault::Down);
+  ann->Reference(me + "/coins").Set(3);
+  EXPECT_THAT(TakeEvents(), ElementsAre("shown:coins=3"));
+  ann->SetLinkFault(LinkFault::None);
+  EXPECT_THAT(TakeEvents(), ElementsAre("stored:coins=3"));
+  service->Set(me + "/coins", 4);
+  EXPECT_THAT(TakeEvents(), ElementsAre("stored:coins=4", "shown:coins=4"));
+}
+
 TEST_F(ClientTest, ChildListenersReplayInKeyOrderAndReportEachChildOfARemovedParent) {
   service->Set("clans/c", Json("{'b':1,'10':2,'9':3}"));
   const Listener added = ann->Reference("clans/c").OnChildAdded(Note("+"));

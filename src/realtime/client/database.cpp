@@ -54,22 +54,25 @@ std::optional<Value> Database::ServerWindow(const Query& query, Source source) c
   return source == Source::LiveOrCache ? cache.FindWindow(query) : std::nullopt;
 }
 
-std::optional<Value> Database::View(const Query& query, Source source) const {
+std::optional<Value> Database::View(const Query& query, Source source, Writes writes) const {
+  const auto overlay = [&](const Path& path, std::optional<Value> node) {
+    return writes == Writes::Own ? queue.Overlay(path, std::move(node)) : node;
+  };
   const Path& path = query.path;
-  auto node = queue.Overlay(path, ServerNode(path, Source::LiveOnly));
+  auto node = overlay(path, ServerNode(path, Source::LiveOnly));
   auto rows = node || query.IsWhole() ? std::nullopt : ServerWindow(query, source);
-  if (!node && !rows) node = queue.Overlay(path, ServerNode(path, source));
+  if (!node && !rows) node = overlay(path, ServerNode(path, source));
   if (node) return query.Apply(*node);
   if (!rows) return std::nullopt;
 
   // A row outside the window enters it only if all of the row is known.
-  auto keys = queue.WrittenChildren(path);
+  auto keys = writes == Writes::Own ? queue.WrittenChildren(path) : std::set<std::string>();
   for (const auto& [key, row] : rows->Children()) keys.insert(key);
   Value::Map overlaid;
   for (const std::string& key : keys) {
     const Value& row = (*rows)[key];
     const auto stored = row.IsNull() ? ServerNode(path / key, Source::LiveOrCache) : std::optional(row);
-    overlaid[key] = queue.Overlay(path / key, stored).value_or(Value());
+    overlaid[key] = overlay(path / key, stored).value_or(Value());
   }
   return query.Apply(std::move(overlaid));
 }
@@ -167,7 +170,8 @@ void Database::Refresh(Subscription& subscription) {
   if (subscription.state == Subscription::State::Refused) return;
   for (const auto& watcher : subscription.watchers) {
     const Source source = IsOffline() || watcher->HasFirstValue() ? Source::LiveOrCache : Source::LiveOnly;
-    if (const auto value = View(subscription.query, source)) watcher->Show(*value, callbacks);
+    const Writes writes = watcher->HearsOwnWrites() ? Writes::Own : Writes::Stored;
+    if (const auto value = View(subscription.query, source, writes)) watcher->Show(*value, callbacks);
   }
 }
 

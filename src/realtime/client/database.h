@@ -56,6 +56,8 @@ class Database : public std::enable_shared_from_this<Database> {
     std::vector<std::shared_ptr<Watcher>> watchers;
   };
   enum class Source { LiveOnly, LiveOrCache };
+  // Whether a view lays this client's unanswered writes over what the service holds.
+  enum class Writes { Own, Stored };
 
   bool IsOffline() const { return !isEnabled || uplink.GetState() == Uplink::State::Offline; }
   // The limits and the player's own nodes, which are always synced.
@@ -63,7 +65,7 @@ class Database : public std::enable_shared_from_this<Database> {
 
   std::optional<Value> ServerNode(const Path& path, Source source) const;
   std::optional<Value> ServerWindow(const Query& query, Source source) const;
-  std::optional<Value> View(const Query& query, Source source) const;
+  std::optional<Value> View(const Query& query, Source source, Writes writes = Writes::Own) const;
   void Fetch(Query query, Callback<Snapshot> done);
   void Deliver(Query query, Source source, Callback<Snapshot> done);
 

@@ -20,9 +20,9 @@ Query Bounded(Query query, Value Query::* end, Value bound) {
 }
 
 Listener Watch(const std::weak_ptr<Database>& database, Watcher::Kind kind, const Query& query,
-               DbQuery::Handler handler, DbQuery::ErrorHandler onError) {
+               DbQuery::Handler handler, DbQuery::ErrorHandler onError, bool ownWrites = true) {
   const auto open = database.lock();
-  return open ? open->Watch(std::make_shared<Watcher>(kind, query, std::move(handler), std::move(onError)))
+  return open ? open->Watch(std::make_shared<Watcher>(kind, query, std::move(handler), std::move(onError), ownWrites))
               : Listener();
 }
 
@@ -55,6 +55,10 @@ void DbQuery::Get(Callback<Snapshot> done) const {
 
 Listener DbQuery::OnValue(Handler handler, ErrorHandler onError) const {
   return Watch(database, Watcher::Kind::Value, query, std::move(handler), std::move(onError));
+}
+
+Listener DbQuery::OnStoredValue(Handler handler, ErrorHandler onError) const {
+  return Watch(database, Watcher::Kind::Value, query, std::move(handler), std::move(onError), false);
 }
 
 Listener DbQuery::OnChildAdded(Handler handler, ErrorHandler onError) const {

@@ -39,6 +39,9 @@ class DbQuery {
   // One first value (also for a missing node) as soon as it is known, then one for each change.
   // `onError` hears that the rules refuse, or no longer allow, the read.
   Listener OnValue(Handler handler, ErrorHandler onError = {}) const;
+  // The same for the node as the service holds it: this client's writes count once the service has stored them, so
+  // one that it refuses, having shown at once and then gone, changes nothing here. Offline it is the cached value.
+  Listener OnStoredValue(Handler handler, ErrorHandler onError = {}) const;
   // The existing children in order, then each new one.
   Listener OnChildAdded(Handler handler, ErrorHandler onError = {}) const;
   Listener OnChildRemoved(Handler handler, ErrorHandler onError = {}) const;

@@ -13,10 +13,16 @@ class Watcher : public std::enable_shared_from_this<Watcher> {
  public:
   enum class Kind { Value, ChildAdded, ChildRemoved };
 
-  Watcher(Kind kind, Query query, DbQuery::Handler handler, DbQuery::ErrorHandler onError)
-      : kind(kind), query(std::move(query)), handler(std::move(handler)), onError(std::move(onError)) {}
+  // Without `ownWrites` it hears what the service holds alone, and this client's writes once they are stored.
+  Watcher(Kind kind, Query query, DbQuery::Handler handler, DbQuery::ErrorHandler onError, bool ownWrites = true)
+      : kind(kind),
+        query(std::move(query)),
+        handler(std::move(handler)),
+        onError(std::move(onError)),
+        ownWrites(ownWrites) {}
 
   const Query& GetQuery() const { return query; }
+  bool HearsOwnWrites() const { return ownWrites; }
   bool HasFirstValue() const { return shown.has_value(); }
 
   void Show(const Value& value, CallbackQueue& callbacks);
@@ -31,6 +37,7 @@ class Watcher : public std::enable_shared_from_this<Watcher> {
   Query query;
   DbQuery::Handler handler;
   DbQuery::ErrorHandler onError;
+  bool ownWrites;
   std::optional<Value> shown;
   bool isStopped = false;
 };

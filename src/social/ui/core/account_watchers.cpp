@@ -3,6 +3,7 @@
 #include "engine/async/observable_ops.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
+#include "platform/database.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/turns.h"
@@ -73,11 +74,14 @@ void AccountWatchers::WatchDevice() {
   accountWatches.Add(Take(otherDevices, 1).Subscribe(options.onOtherDevice));
 }
 
+// A kick is what the service stores. The player's own join clears the flag at once on this device, and puts it back
+// when it is refused: that is the kick that was told already, or that the player heard of on another device.
 void AccountWatchers::AddKickedOutListener() {
-  const auto changes = Skip(OnValueChangedAsObservable(User::IsKickedOutOfClan()), 1);
-  accountWatches.Add(changes.Subscribe([this](const Snapshot& flag) {
+  const auto onChange = [this, isFirst = true](const Snapshot& flag) mutable {
+    if (std::exchange(isFirst, false)) return;
     if (flag.Exists() && !User::IsDeleting()) options.onKickedOut(lastClanId);
-  }));
+  };
+  accountWatches.Add(platform::ToSubscription(User::IsKickedOutOfClan().OnStoredValue(onChange)));
 }
 
 void AccountWatchers::FollowClan(const std::string& clanId) {

@@ -136,6 +136,56 @@ TEST_F(ContainerTest, AKickIsToldOnceAndRemembered) {
   EXPECT_TRUE(StoredKickHistory().Get()[clan.Id()].contains(me.id));
 }
 
+// A join clears the flag of the kick at once on this device, and a refusal of it puts the flag back: that is the same
+// kick, which the join's own notice speaks to, while a kick that comes after a join that held is told again.
+TEST_F(ContainerTest, AJoinThatIsRefusedAfterAKickIsNoNewKick) {
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo owls = FoundClan();
+  const Player bob = AddPlayer("Bob");
+  const ClanInfo larks = FoundClan("Larks");
+  SignIn();
+  const auto kick = [&](const Player& admin, const ClanInfo& clan) {
+    As(admin);
+    Await(User::KickClanMemberAsync({me.id, FieldMap()}, clan));
+    As(me);
+    RunUntil([&] { return stack->Count() == 1; });
+    EXPECT_EQ(TextOf("Ribbon/Title"), "Out of the clan");
+    Tap("OK");
+    Wait(1);
+  };
+  Await(User::JoinClanAsync(owls));
+  kick(ann, owls);
+
+  struct Case {
+    const ClanInfo& clan;
+    int capacity;
+    realtime::ErrorCode refusal;
+  };
+  const Case cases[] = {
+      {owls, 30, realtime::ErrorCode::TooSoon},
+      {larks, 1, realtime::ErrorCode::PermissionDenied},
+  };
+  for (const auto& [clan, capacity, refusal] : cases) {
+    SCOPED_TRACE(clan.Name());
+    Seed("env/clanCapacity", capacity);
+    try {
+      Await(User::JoinClanAsync(clan));
+      ADD_FAILURE() << "the join was not refused";
+    } catch (const platform::ServiceError& error) {
+      EXPECT_EQ(error.Code(), refusal) << error.what();
+    }
+    Wait(1);
+    EXPECT_EQ(stack->Count(), 0);
+    EXPECT_EQ(Stored("users/{}/isKickedOutOfClan", me.id), true);
+  }
+  EXPECT_EQ(StoredKickHistory().Get().count(larks.Id()), 0) << "no kick from the clan that refused";
+
+  Seed("env/clanCapacity", 30);
+  Await(User::JoinClanAsync(larks));
+  kick(bob, larks);
+  EXPECT_TRUE(StoredKickHistory().Get()[larks.Id()].contains(me.id));
+}
+
 TEST_F(ContainerTest, EachHelpCountsOnceAcrossRestartsAndLeaving) {
   SignIn();
   const ClanInfo clan = FoundClan();
