@@ -249,6 +249,25 @@ TEST_F(ClientTest, WritesWhoseAnswersWereLostCountOnceAndARefusalStaysARefusal) 
   EXPECT_EQ(service->Get(me + "/coins"), Value(11));
 }
 
+// A refusal whose answer the link lost is given again when the write comes again, with the code that it had, so the
+// game tells the player the same thing, and still nothing of the write is stored.
+TEST_F(ClientTest, ARefusalWhoseAnswerWasLostComesAgainWithItsCode) {
+  ASSERT_TRUE(ann.Set(me + "/coins", 5).Ok());
+  std::vector<std::optional<ErrorCode>> codes;
+  const auto note = [&](Result<> result) { codes.push_back(CodeOf(result)); };
+  ann->Reference(me + "/coins").Set(Value::Take(10), note);
+  ann->Reference("env/clanCapacity").Set(1, note);
+  ann->Reference(me + "/coins").Set(Value::Take(10), note);
+  ann->Reference(me + "/coins").Set(Value::Increment(1), note);
+  EXPECT_EQ(service->Get(me + "/coins"), Value(6));
+  ann->SetLinkFault(LinkFault::Down);
+  ann->SetLinkFault(LinkFault::None);
+  ann->Sync();
+  EXPECT_THAT(codes,
+              ElementsAre(ErrorCode::NotEnough, ErrorCode::PermissionDenied, ErrorCode::NotEnough, std::nullopt));
+  EXPECT_EQ(service->Get(me + "/coins"), Value(6));
+}
+
 // The device's disk is full and the service's is not: a write is sent all the same, and one that waits for the link is
 // stored once the disk has room, so that the next run sends it. Each counts once.
 TEST_F(ClientTest, AWriteThatTheDevicesFullDiskCannotHoldIsSentAndStoredOnceThereIsRoom) {

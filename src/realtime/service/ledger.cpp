@@ -7,6 +7,17 @@ namespace zembrel::realtime {
 namespace {
 
 constexpr size_t kMaxRuns = 1024;
+constexpr size_t kMaxRefusals = 1024;
+// Parts the codes from the runs. A ledger that reads runs alone stops at it, and so reads its runs as they are.
+constexpr char kCodesMark = ';';
+
+// The codes that a ledger may keep: those that a refusal can have.
+std::optional<ErrorCode> StoredCode(int64_t number) {
+  if (number < static_cast<int64_t>(ErrorCode::InvalidArgument) || number > static_cast<int64_t>(ErrorCode::TooSoon)) {
+    return std::nullopt;
+  }
+  return static_cast<ErrorCode>(number);
+}
 
 void AppendNumber(std::string& text, int64_t number) {
   char digits[24];
@@ -27,6 +38,12 @@ Ledger::Ledger(std::string_view numbers) {
   };
   next(last);
   for (int64_t from = 0, to = 0; next(from) && next(to);) unapplied[from] = to;
+  while (at < end && *at == ' ') ++at;
+  if (at == end || *at != kCodesMark) return;
+  ++at;
+  for (int64_t id = 0, code = 0; next(id) && next(code);) {
+    if (const auto known = StoredCode(code)) refusals[id] = *known;
+  }
 }
 
 bool Ledger::WasApplied(int64_t id) const {
@@ -34,15 +51,24 @@ bool Ledger::WasApplied(int64_t id) const {
   return HasSeen(id) && (later == unapplied.begin() || std::prev(later)->second < id);
 }
 
-void Ledger::Record(int64_t id, bool applied, int64_t oldestUnanswered) {
-  if (const int64_t to = applied ? id - 1 : id; to > last) {
+ErrorCode Ledger::RefusalOf(int64_t id) const {
+  const auto found = refusals.find(id);
+  return found == refusals.end() ? ErrorCode::PermissionDenied : found->second;
+}
+
+void Ledger::Record(int64_t id, std::optional<ErrorCode> refusal, int64_t oldestUnanswered) {
+  if (const int64_t to = refusal ? id : id - 1; to > last) {
     const bool continuesRun = !unapplied.empty() && unapplied.rbegin()->second == last;
     unapplied[continuesRun ? unapplied.rbegin()->first : last + 1] = to;
   }
+  if (refusal) refusals[id] = *refusal;
   last = id;
   isChanged = true;
   std::erase_if(unapplied, [&](const auto& run) { return run.second < oldestUnanswered; });
   if (unapplied.size() > kMaxRuns) unapplied.erase(unapplied.begin());
+  const int64_t oldestRun = unapplied.empty() ? last + 1 : unapplied.begin()->first;
+  std::erase_if(refusals, [&](const auto& entry) { return entry.first < oldestRun; });
+  if (refusals.size() > kMaxRefusals) refusals.erase(refusals.begin());
 }
 
 std::string Ledger::Text() const {
@@ -53,6 +79,15 @@ std::string Ledger::Text() const {
     AppendNumber(numbers, from);
     numbers += ' ';
     AppendNumber(numbers, to);
+  }
+  if (refusals.empty()) return numbers;
+  numbers += ' ';
+  numbers += kCodesMark;
+  for (const auto& [id, code] : refusals) {
+    numbers += ' ';
+    AppendNumber(numbers, id);
+    numbers += ' ';
+    AppendNumber(numbers, static_cast<int64_t>(code));
   }
   return numbers;
 }

@@ -2,17 +2,19 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "realtime/model/error.h"
 #include "realtime/store/store.h"
 
 namespace zembrel::realtime {
 
-// What became of one device's writes, so that a write whose answer was lost is not applied again. A device sends its
-// writes in the order of their rising ids.
+// What became of one device's writes, so that a write whose answer was lost is not applied again, and one that was
+// refused is refused again with the same code. A device sends its writes in the order of their rising ids.
 class Ledger {
  public:
   // From the text of its row; empty for a device that has written nothing.
@@ -20,9 +22,14 @@ class Ledger {
 
   bool HasSeen(int64_t id) const { return id <= last; }
   bool WasApplied(int64_t id) const;
-  // The device has had the answer to everything before `oldestUnanswered`, which can therefore be forgotten.
-  void Record(int64_t id, bool applied, int64_t oldestUnanswered);
-  // The text of its row.
+  // The code of a write that was seen and not applied. PermissionDenied where the ledger does not know it: a write
+  // that never reached the store, one refused before the codes were kept, or long ago.
+  ErrorCode RefusalOf(int64_t id) const;
+  // `refusal` is empty for a write that was applied. The device has had the answer to everything before
+  // `oldestUnanswered`, which can therefore be forgotten.
+  void Record(int64_t id, std::optional<ErrorCode> refusal, int64_t oldestUnanswered);
+  // The text of its row: the last id and the runs, then, behind a mark at which a reader of the runs alone stops, the
+  // codes of the refusals.
   std::string Text() const;
 
  private:
@@ -32,6 +39,8 @@ class Ledger {
   bool isChanged = false;
   // First and last id of each run that was refused, or that never reached the store.
   std::map<int64_t, int64_t> unapplied;
+  // The code of each refused id of those runs, as far as they are kept.
+  std::map<int64_t, ErrorCode> refusals;
 };
 
 // The devices' ledgers, each read once and stored once in a writing transaction, however many of the device's writes

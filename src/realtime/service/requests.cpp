@@ -165,7 +165,7 @@ Value Requests::ApplyOnce(const Connection& connection, const Request& request, 
   if (connection.caller.uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
   Ledger& ledger = loop.GetLedgers().Of(connection.caller.uid, connection.writer);
   if (ledger.WasApplied(request.id)) return now;
-  if (ledger.HasSeen(request.id)) throw Error(ErrorCode::PermissionDenied, "The server refused this change");
+  if (ledger.HasSeen(request.id)) throw Error(ledger.RefusalOf(request.id), "The server refused this change");
 
   const int64_t oldestUnanswered = request.args["oldest"].AsInt();
   try {
@@ -176,11 +176,11 @@ Value Requests::ApplyOnce(const Connection& connection, const Request& request, 
     loop.Apply(draft, connection.caller.uid);
   } catch (const StoreError&) {
     throw;
-  } catch (const Error&) {
-    ledger.Record(request.id, false, oldestUnanswered);
+  } catch (const Error& refusal) {
+    ledger.Record(request.id, refusal.Code(), oldestUnanswered);
     throw;
   }
-  ledger.Record(request.id, true, oldestUnanswered);
+  ledger.Record(request.id, std::nullopt, oldestUnanswered);
   return now;
 }
 
