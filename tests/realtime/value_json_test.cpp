@@ -255,6 +255,24 @@ TEST(ValueJson, AnswersAreWrittenAsTheMapOfTheirFieldsWouldBe) {
   }
 }
 
+// A newer or a hostile service may send a code that this build does not know: it is told as a fault of the frame, whose
+// code no part of the client acts on as it does on PermissionDenied (a sign-out) or WriteCanceled (nothing to tell).
+TEST(ValueJson, AnAnswersCodeThatThisBuildDoesNotKnowIsAFaultOfTheFrameWithItsText) {
+  const std::pair<const char*, ErrorCode> cases[] = {
+      {"2", ErrorCode::PermissionDenied}, {"12", ErrorCode::TooSoon},      {"13", ErrorCode::Protocol},
+      {"0", ErrorCode::Protocol},         {"-2", ErrorCode::Protocol},     {"4294967298", ErrorCode::Protocol},
+      {"2.5", ErrorCode::Protocol},       {R"("2")", ErrorCode::Protocol}, {"null", ErrorCode::Protocol},
+  };
+  for (const auto& [code, expected] : cases) {
+    const std::string frame = fmt::format(R"([{{"kind":"ack","id":4,"error":{{"code":{},"text":"Not now"}}}}])", code);
+    const std::vector<Answer> answers = ParseAnswers(frame);
+    ASSERT_EQ(answers.size(), 1) << frame;
+    ASSERT_TRUE(answers[0].error) << frame;
+    EXPECT_EQ(answers[0].error->Code(), expected) << frame;
+    EXPECT_STREQ(answers[0].error->what(), "Not now") << frame;
+  }
+}
+
 // What follows a letter beyond ASCII is held to the same rules as what comes before it.
 TEST(PathKeys, AKeyIsRefusedForTheSameBytesWhereverTheyStand) {
   const std::pair<std::string, bool> cases[] = {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace zembrel::realtime {
 namespace {
@@ -104,6 +105,26 @@ Request ParseRequest(std::string_view frame) {
           ChangesFrom(fields["changes"])};
 }
 
+std::optional<ErrorCode> KnownErrorCode(int64_t number) {
+  if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) return std::nullopt;
+  // Without a default, so that a code added to the enumeration and not here fails the build.
+  switch (const auto code = static_cast<ErrorCode>(number)) {
+    case ErrorCode::InvalidArgument:
+    case ErrorCode::PermissionDenied:
+    case ErrorCode::Offline:
+    case ErrorCode::WriteCanceled:
+    case ErrorCode::Storage:
+    case ErrorCode::NotFound:
+    case ErrorCode::Protocol:
+    case ErrorCode::WrongPassword:
+    case ErrorCode::Busy:
+    case ErrorCode::CredentialAlreadyInUse:
+    case ErrorCode::NotEnough:
+    case ErrorCode::TooSoon: return code;
+  }
+  return std::nullopt;
+}
+
 std::vector<Answer> ParseAnswers(std::string_view frame) {
   std::vector<Answer> answers;
   const Value list = Value::FromJson(frame);
@@ -111,7 +132,8 @@ std::vector<Answer> ParseAnswers(std::string_view frame) {
     Answer& answer = answers.emplace_back(Answer{ByName<Answer::Kind>(kKindNames, fields["kind"]), fields["id"].AsInt(),
                                                  fields["value"], ChangesFrom(fields["changes"])});
     if (const Value& error = fields["error"]; !error.IsNull()) {
-      answer.error.emplace(static_cast<ErrorCode>(error["code"].AsInt()), error["text"].AsString());
+      const auto code = KnownErrorCode(error["code"].AsInt()).value_or(ErrorCode::Protocol);
+      answer.error.emplace(code, error["text"].AsString());
     }
   }
   return answers;

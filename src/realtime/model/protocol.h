@@ -89,7 +89,13 @@ EncodedAnswer EncodeOnce(const Answer& answer);
 // Encode(answer) with this id, after what `out` holds.
 void AppendEncoded(std::string& out, const EncodedAnswer& answer, int64_t id);
 
-// Both throw Error, and nothing else, whatever the bytes. The changes of a request are not yet validated.
+// The code of that number, if this build knows it.
+std::optional<ErrorCode> KnownErrorCode(int64_t number);
+
+// Both throw Error, and nothing else, whatever the bytes. The changes of a request are not yet validated. An answer's
+// error of a code that this build does not know, from a newer or a hostile service, is a fault of the frame
+// (ErrorCode::Protocol) with the text that came: no part of the client takes that code for a sign-out, a cancel or a
+// wait, as it might for any code that it knows.
 Request ParseRequest(std::string_view frame);
 std::vector<Answer> ParseAnswers(std::string_view frame);
 

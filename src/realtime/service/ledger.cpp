@@ -3,6 +3,8 @@
 #include <charconv>
 #include <utility>
 
+#include "realtime/model/protocol.h"
+
 namespace zembrel::realtime {
 namespace {
 
@@ -10,14 +12,6 @@ constexpr size_t kMaxRuns = 1024;
 constexpr size_t kMaxRefusals = 1024;
 // Parts the codes from the runs. A ledger that reads runs alone stops at it, and so reads its runs as they are.
 constexpr char kCodesMark = ';';
-
-// The codes that a ledger may keep: those that a refusal can have.
-std::optional<ErrorCode> StoredCode(int64_t number) {
-  if (number < static_cast<int64_t>(ErrorCode::InvalidArgument) || number > static_cast<int64_t>(ErrorCode::TooSoon)) {
-    return std::nullopt;
-  }
-  return static_cast<ErrorCode>(number);
-}
 
 void AppendNumber(std::string& text, int64_t number) {
   char digits[24];
@@ -42,7 +36,7 @@ Ledger::Ledger(std::string_view numbers) {
   if (at == end || *at != kCodesMark) return;
   ++at;
   for (int64_t id = 0, code = 0; next(id) && next(code);) {
-    if (const auto known = StoredCode(code)) refusals[id] = *known;
+    if (const auto known = KnownErrorCode(code)) refusals[id] = *known;
   }
 }
 
