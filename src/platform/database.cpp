@@ -143,6 +143,10 @@ Task<> UpdateChildrenAsync(const realtime::DbRef& ref, const realtime::Update& u
 
 Observable<Snapshot> OnValueChangedAsObservable(DbQuery query) { return Observe(std::move(query), &DbQuery::OnValue); }
 
+Observable<Snapshot> OnStoredValueChangedAsObservable(DbQuery query) {
+  return Observe(std::move(query), &DbQuery::OnStoredValue);
+}
+
 Observable<Snapshot> OnChildAddedAsObservable(DbQuery query) {
   return Observe(std::move(query), &DbQuery::OnChildAdded);
 }

@@ -91,6 +91,8 @@ Task<> UpdateChildrenAsync(const realtime::DbRef& ref, const realtime::Update& u
 
 // Each subscriber has a listener of its own, and hears the present state first. A refused read is silent.
 Observable<realtime::Snapshot> OnValueChangedAsObservable(realtime::DbQuery query);
+// What the service holds, with this client's writes once the service has taken them.
+Observable<realtime::Snapshot> OnStoredValueChangedAsObservable(realtime::DbQuery query);
 Observable<realtime::Snapshot> OnChildAddedAsObservable(realtime::DbQuery query);
 Observable<realtime::Snapshot> OnChildRemovedAsObservable(realtime::DbQuery query);
 Observable<bool> OnConnectionStateChangedAsObservable();

@@ -75,13 +75,13 @@ void AccountWatchers::WatchDevice() {
 }
 
 // A kick is what the service stores. The player's own join clears the flag at once on this device, and puts it back
-// when it is refused: that is the kick that was told already, or that the player heard of on another device.
+// when it is refused: that is the kick that was told already, or that the player heard of on another device. A join
+// that the service took is heard where it took it, even when its answer was lost, so a kick after it is one.
 void AccountWatchers::AddKickedOutListener() {
-  const auto onChange = [this, isFirst = true](const Snapshot& flag) mutable {
-    if (std::exchange(isFirst, false)) return;
+  const auto changes = Skip(platform::OnStoredValueChangedAsObservable(User::IsKickedOutOfClan()), 1);
+  accountWatches.Add(changes.Subscribe([this](const Snapshot& flag) {
     if (flag.Exists() && !User::IsDeleting()) options.onKickedOut(lastClanId);
-  };
-  accountWatches.Add(platform::ToSubscription(User::IsKickedOutOfClan().OnStoredValue(onChange)));
+  }));
 }
 
 void AccountWatchers::FollowClan(const std::string& clanId) {

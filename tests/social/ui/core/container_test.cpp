@@ -1,5 +1,7 @@
 #include "social/ui/core/container.h"
 
+#include "social/ui/core/account_watchers.h"
+
 #include "engine/core/unicode.h"
 #include "engine/host/device.h"
 #include "engine/host/stored_settings.h"
@@ -184,6 +186,38 @@ TEST_F(ContainerTest, AJoinThatIsRefusedAfterAKickIsNoNewKick) {
   Await(User::JoinClanAsync(larks));
   kick(bob, larks);
   EXPECT_TRUE(StoredKickHistory().Get()[larks.Id()].contains(me.id));
+}
+
+// A kick whose handler fails is reported as a fault of the game, and what the client had to tell besides in that frame
+// is told in it.
+TEST_F(ContainerTest, AKickWhoseHandlerFailsIsReportedAndTheRestIsToldAsUsual) {
+  const Player ann = AddPlayer("Ann");
+  const ClanInfo owls = FoundClan();
+  SignIn();
+  Await(User::JoinClanAsync(owls));
+  int frame = 0;
+  const Subscription counting = Scheduler::Current().On(Phase::EndOfFrame, [&] { ++frame; });
+  std::optional<int> thrownIn;
+  const AccountWatchers failing({.countHelps = false,
+                                 .onOtherDevice = [] {},
+                                 .onKickedOut =
+                                     [&](const std::string&) {
+                                       thrownIn = frame;
+                                       throw Error("the notice cannot be shown");
+                                     }});
+  std::optional<int> heardIn;
+  const realtime::Listener after = User::IsKickedOutOfClan().OnStoredValue([&](const Snapshot& flag) {
+    if (flag.Exists()) heardIn = frame;
+  });
+  Wait(1);
+  As(ann);
+  Await(User::KickClanMemberAsync({me.id, FieldMap()}, owls));
+  As(me);
+  RunUntil([&] { return stack->Count() == 1 && heardIn; });
+  ASSERT_TRUE(thrownIn);
+  EXPECT_EQ(heardIn, thrownIn);
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::ElementsAre(HasSubstr("the notice cannot be shown")));
+  Tap("OK");
 }
 
 TEST_F(ContainerTest, EachHelpCountsOnceAcrossRestartsAndLeaving) {
