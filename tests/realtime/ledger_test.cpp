@@ -51,6 +51,18 @@ TEST(LedgerTest, ACodeThatNoRefusalHasIsNotReplayed) {
     EXPECT_TRUE(ledger.WasApplied(3)) << text;
     EXPECT_EQ(ledger.RefusalOf(2), refusal) << text;
   }
+  // Of the codes that this build knows, only a refusal's are kept, whether recorded or read: a cancel, say, would
+  // silence the answer to a repeated write.
+  using enum ErrorCode;
+  for (const ErrorCode code : {InvalidArgument, TooSoon, Offline, WriteCanceled, Storage, Protocol}) {
+    const ErrorCode kept = code == InvalidArgument || code == TooSoon ? code : PermissionDenied;
+    const std::string text = "4 2 2 ; 2 " + std::to_string(static_cast<int>(code));
+    EXPECT_EQ(Ledger(text).RefusalOf(2), kept) << text;
+    Ledger recorded("");
+    recorded.Record(1, code, 1);
+    EXPECT_EQ(recorded.RefusalOf(1), kept) << recorded.Text();
+    EXPECT_EQ(Ledger(recorded.Text()).RefusalOf(1), kept) << recorded.Text();
+  }
 }
 
 }  // namespace

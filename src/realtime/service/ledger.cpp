@@ -13,6 +13,19 @@ constexpr size_t kMaxRefusals = 1024;
 // Parts the codes from the runs. A ledger that reads runs alone stops at it, and so reads its runs as they are.
 constexpr char kCodesMark = ';';
 
+// A write is refused for what it asks (InvalidArgument), by the rules (PermissionDenied, TooSoon) or for want of what
+// it takes (NotEnough). Any other code, such as one that the client takes for a cancel, is never a refusal's, so it is
+// not kept, nor read back from a row.
+std::optional<ErrorCode> RefusalCode(int64_t number) {
+  switch (const auto code = KnownErrorCode(number).value_or(ErrorCode::Protocol)) {
+    case ErrorCode::InvalidArgument:
+    case ErrorCode::PermissionDenied:
+    case ErrorCode::NotEnough:
+    case ErrorCode::TooSoon: return code;
+    default: return std::nullopt;
+  }
+}
+
 void AppendNumber(std::string& text, int64_t number) {
   char digits[24];
   const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
@@ -36,7 +49,7 @@ Ledger::Ledger(std::string_view numbers) {
   if (at == end || *at != kCodesMark) return;
   ++at;
   for (int64_t id = 0, code = 0; next(id) && next(code);) {
-    if (const auto known = KnownErrorCode(code)) refusals[id] = *known;
+    if (const auto known = RefusalCode(code)) refusals[id] = *known;
   }
 }
 
@@ -55,7 +68,7 @@ void Ledger::Record(int64_t id, std::optional<ErrorCode> refusal, int64_t oldest
     const bool continuesRun = !unapplied.empty() && unapplied.rbegin()->second == last;
     unapplied[continuesRun ? unapplied.rbegin()->first : last + 1] = to;
   }
-  if (refusal) refusals[id] = *refusal;
+  if (const auto kept = refusal ? RefusalCode(static_cast<int64_t>(*refusal)) : std::nullopt) refusals[id] = *kept;
   last = id;
   isChanged = true;
   std::erase_if(unapplied, [&](const auto& run) { return run.second < oldestUnanswered; });

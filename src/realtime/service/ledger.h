@@ -25,8 +25,8 @@ class Ledger {
   // The code of a write that was seen and not applied. PermissionDenied where the ledger does not know it: a write
   // that never reached the store, one refused before the codes were kept, or long ago.
   ErrorCode RefusalOf(int64_t id) const;
-  // `refusal` is empty for a write that was applied. The device has had the answer to everything before
-  // `oldestUnanswered`, which can therefore be forgotten.
+  // `refusal` is empty for a write that was applied; a code that no refusal has is not kept. The device has had the
+  // answer to everything before `oldestUnanswered`, which can therefore be forgotten.
   void Record(int64_t id, std::optional<ErrorCode> refusal, int64_t oldestUnanswered);
   // The text of its row: the last id and the runs, then, behind a mark at which a reader of the runs alone stops, the
   // codes of the refusals.
