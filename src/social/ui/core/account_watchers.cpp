@@ -76,7 +76,8 @@ void AccountWatchers::WatchDevice() {
 
 // A kick is what the service stores. The player's own join clears the flag at once on this device, and puts it back
 // when it is refused: that is the kick that was told already, or that the player heard of on another device. A join
-// that the service took is heard where it took it, even when its answer was lost, so a kick after it is one.
+// that the service took is heard once its answer comes, so a kick after it is one. A kick made while the answer to
+// the player's join was lost, before the game sent the join again, may go untold.
 void AccountWatchers::AddKickedOutListener() {
   const auto changes = Skip(platform::OnStoredValueChangedAsObservable(User::IsKickedOutOfClan()), 1);
   accountWatches.Add(changes.Subscribe([this](const Snapshot& flag) {
