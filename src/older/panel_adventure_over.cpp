@@ -94,7 +94,8 @@ ZEMBREL_COMPONENT(PanelAdventureOver);
 
 void PanelAdventureOver::Describe(Fields<PanelAdventureOver>& f) {
   f.Base<frame::UiGroupSingleton<PanelAdventureOver>>();
-  f.Add(FIELD(btnBack)).Add(FIELD(btnRetry)).Add(FIELD(btnNextLevel)).Add(FIELD(areaTitle)).Add(FIELD(areaSoClose));
+  f.Add(FIELD(btnBack)).Add(FIELD(btnRetry)).Add(FIELD(btnNextLevel)).Add(FIELD(buttonArea)).Add(FIELD(areaTitle));
+  f.Add(FIELD(areaSoClose));
   f.Add(FIELD(textCollection)).Add(FIELD(textScore)).Add(FIELD(collection)).Add(FIELD(targetEntry));
   f.Add(FIELD(areaTargetScore)).Add(FIELD(textTargetScore)).Add(FIELD(prefabLeftScore));
 }
@@ -110,6 +111,19 @@ void PanelAdventureOver::ShowTitle(bool won) {
     frame::AudioSystem::Its().PlaySound("Zembrel");
   } else {
     effect->SetLocalPosition(kSoCloseTitlePos);
+  }
+}
+
+void PanelAdventureOver::UIAdapt() {
+  if (State().NativeADSwitch != 0 && CanToHome()) return;
+  const auto shift = [](const Ref<Object>& area, float dy) {
+    if (!area) return;
+    for (const Ref<Object>& child : area->Children()) child->SetLocalPosition(child->LocalPosition() + Vec3(0, dy, 0));
+  };
+  shift(buttonArea, -kAdaptShift);
+  shift(areaSoClose, kAdaptShift);
+  if (areaTitle) {
+    for (const Ref<Object>& child : areaTitle->Children()) child->SetLocalPosition(Vec3(0));
   }
 }
 

@@ -19,6 +19,12 @@ class PanelAdventureOver : public frame::UiGroupSingleton<PanelAdventureOver> {
   // Whether the day has a level left to play.
   static bool CanNextLevel();
 
+  // The layout for a screen without a native ad below it: when the native-ad switch is off or the player is short
+  // of the Home rule, the buttons sink `kAdaptShift`, the lost level's title rises as much and the won level's title
+  // blocks stand on its point. Nothing opens the screen with it yet.
+  void UIAdapt();
+  static constexpr float kAdaptShift = 300;
+
  protected:
   void Init() override;
   void Refresh() override;
@@ -36,6 +42,7 @@ class PanelAdventureOver : public frame::UiGroupSingleton<PanelAdventureOver> {
   Ref<frame::UiBtn> btnBack;
   Ref<frame::UiBtn> btnRetry;
   Ref<frame::UiBtn> btnNextLevel;
+  Ref<Object> buttonArea;
   Ref<Object> areaTitle;
   Ref<Object> areaSoClose;
   Ref<Text> textCollection;

@@ -20,6 +20,7 @@
 #include "older/game_const.h"
 #include "older/map_reader.h"
 #include "older/older_state.h"
+#include "older/panel_adventure_over.h"
 #include "older/panel_calendar.h"
 #include "older/panel_game.h"
 #include "older/rule_tables.h"
@@ -310,6 +311,49 @@ TEST_F(OlderAdventure, ADailyLevelsButtonsComeOnlyAfterItsBannerAndItShowsNoScor
     EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false, false})) << l.isGem;
     Tap("PanelGame/Back");
     RunUntil([] { return Top() == "PanelCalendar"; });
+  }
+}
+
+// Without a native ad below it the screen takes the room: the buttons sink 300, a lost level's title rises 300 and a
+// won level's title stands on its area's point. With the native ad on and the Home rule met, nothing moves.
+TEST_F(OlderAdventure, TheLayoutWithoutANativeAdMovesTheButtonsAndTheTitles) {
+  OpenCalendar();
+  const struct {
+    int nativeADSwitch;
+    int classicPlayCount;
+    bool won;
+    bool moves;
+  } cases[] = {{1, 6, false, false}, {0, 6, false, true}, {1, 0, false, true}, {0, 6, true, true}, {1, 6, true, false}};
+  for (const auto& c : cases) {
+    const std::string what =
+        fmt::format("switch {}, {} games, {}", c.nativeADSwitch, c.classicPlayCount, c.won ? "won" : "lost");
+    State().NativeADSwitch = c.nativeADSwitch;
+    State().classicPlayCount = c.classicPlayCount;
+    frame::Global& pool = frame::Global::Its();
+    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+    pool.ToPool(GlobalKeys::ToGemModeOver, false);
+    pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
+    pool.ToPool(GlobalKeys::NormalScore, c.won ? 300 : 120);
+    frame::UiFrame::Push("PanelAdventureOver", true);
+    RunUntil([this] { return IsVisible("Buttons/Back"); });
+    const Ref<Object> title = Find(c.won ? "Won/AnimEffectZembrel" : "SoClose/AnimEffectSoClose");
+    ASSERT_TRUE(title) << what;
+    const std::vector<Ref<Object>> buttons = Find("PanelAdventureOver/Buttons")->Children();
+    std::vector<Vec3> before;
+    for (const Ref<Object>& button : buttons) before.push_back(button->LocalPosition());
+    const Vec3 titleBefore = title->LocalPosition();
+
+    PanelAdventureOver::Its()->UIAdapt();
+    const float sink = c.moves ? -PanelAdventureOver::kAdaptShift : 0;
+    for (size_t b = 0; b < buttons.size(); ++b) {
+      EXPECT_EQ(buttons[b]->LocalPosition(), before[b] + Vec3(0, sink, 0)) << what << ", " << buttons[b]->Name();
+    }
+    const Vec3 titleAfter = !c.moves ? titleBefore : c.won ? Vec3(0) : titleBefore - Vec3(0, sink, 0);
+    EXPECT_EQ(title->LocalPosition(), titleAfter) << what;
+    frame::UiFrame::Pop(1);
+    Frames(1);
   }
 }
 
