@@ -538,6 +538,39 @@ TEST_F(OlderIntroPatterns, TheColumnWalkStartsEachRowFromTheRightAQuarterSecondA
   for (const auto& [x, y] : filled) EXPECT_TRUE(AtHome(x, y)) << x << "-" << y;
 }
 
+// The path walk hides every filled block and gathers it 5 left of the path's head, where it stays; the walk then waits
+// 30 ms for each block. The path's own print lists its nodes.
+TEST_F(OlderIntroPatterns, ThePathWalkLeavesItsBlocksHiddenBesideThePathsHead) {
+  const std::vector<std::pair<int, int>> filled = {{0, 0}, {3, 0}, {7, 7}};
+  Paint(filled);
+  const LinkedListPath::Node* head = intro->Paths().path_Snake_TopLeftToRight.Head();
+  ASSERT_EQ(std::make_pair(head->x, head->y), std::make_pair(0, 7));
+  const Vec3 beside = Cell(0, 7)->WorldPosition() - Vec3(5, 0, 0);
+  const double began = Time::Seconds();
+  const Task<> walk = intro->MoveAlongPath(head, 99);
+  RunUntil([&] { return walk.IsDone(); });
+  EXPECT_GE(Time::Seconds() - began, 3 * 0.03);
+  EXPECT_LT(Time::Seconds() - began, 0.3);
+  Wait(0.2);
+  for (const auto& [x, y] : filled) {
+    const Ref<Object> block = Block(x, y);
+    EXPECT_EQ(block->LocalScale(), Vec3(0)) << x << "-" << y;
+    EXPECT_LT(glm::distance(Vec2(block->WorldPosition()), Vec2(beside)), 1e-3f) << x << "-" << y;
+  }
+  EXPECT_TRUE(AtHome(4, 4)) << "an empty cell is left alone";
+
+  LinkedListPath::Path path;
+  path.Append(std::make_unique<LinkedListPath::Node>(2, 5, 1));
+  path.Append(std::make_unique<LinkedListPath::Node>(3, 5, 2));
+  TakeLog(LogLevel::Debug);
+  LinkedListPath::PrintPath(path.Head());
+  EXPECT_EQ(TakeLog(LogLevel::Debug),
+            (std::vector<std::string>{"===================== Path: ==========================", "(2, 5) - value: 1",
+                                      "(3, 5) - value: 2"}));
+  LinkedListPath::PrintPath(static_cast<const LinkedListPath::Node*>(nullptr));
+  EXPECT_EQ(TakeLog(LogLevel::Debug).size(), 1u);
+}
+
 TEST_F(OlderIntroPatterns, AClassicGameOpensWithThePatternOfItsHourAndSpaceStartsANewOne) {
   PanelGame& game = *PanelGame::Its();
   const std::string first = intro->LastPattern();
