@@ -285,6 +285,12 @@ void GamePanelController::RestartCurGamePlay() {
   isRePlayToShowAd = curReplayCnt >= curStrategyCfg.restartCnt;
 }
 
+void GamePanelController::OnRestartInterstitialClosed() {
+  if (!isRePlayToShowAd) return;
+  isRePlayToShowAd = false;
+  if (curGamePlay) curGamePlay->Play();
+}
+
 void GamePanelController::NextLevelCurGamePlay() {
   ShowBasePopups(false);
   if (nextLevelBtn) nextLevelBtn->GetObject().SetActive(false);

@@ -64,6 +64,11 @@ class GamePanelController : public Component {
   int Score() const { return score.Get(); }
   // Whether the last result screen's interstitial attempt has ended.
   Task<bool> LastAdAttempt() const { return adAttempt; }
+  // Whether the restarts since the last result have reached the strategy's count.
+  bool IsRePlayToShowAd() const { return isRePlayToShowAd; }
+  // Meant for the close of an interstitial after that many restarts: with the count reached it starts afresh and the
+  // run goes on. No ad is shown for restarts yet, so nothing calls it.
+  void OnRestartInterstitialClosed();
 
  private:
   void OnCreate() override;

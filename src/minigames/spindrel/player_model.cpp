@@ -1,5 +1,7 @@
 #include "minigames/spindrel/player_model.h"
 
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "minigames/spindrel/visit_services.h"
@@ -67,6 +69,10 @@ Task<int> PlayerModel::GetData(std::string key, int fallback) {
 }
 
 Task<> PlayerModel::SaveData(std::string key, int value) { co_await platform::SetValueAsync(Node(key), value); }
+
+void PlayerModel::AddData(std::string key, int current, int increase) {
+  SaveData(std::move(key), current + increase).Forget();
+}
 
 void PlayerModel::Save() const {
   Progress().Raise(social::Level::Spindrel, curLevel.Get());

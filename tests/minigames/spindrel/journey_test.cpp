@@ -586,6 +586,9 @@ TEST_F(SpindrelServed, TheDescriptorReadsAndWritesThePlayersValuesAndAResetStore
   EXPECT_EQ(Await(Game()->GetData("neverWritten")), 0);
   Await(platform::SetValueAsync(PlayerModel::Node("spoilt"), "many"));
   EXPECT_EQ(Await(Game()->GetData("spoilt")), 0);
+  PlayerModel::AddData("visits", 57, 3);
+  Drive("sync");
+  EXPECT_EQ(Drive("db spindrel/users/{}/visits", Uid()), 60);
 
   Model()->curLevel.Set(6);
   Model()->levelModeBestScore.Set(40);
@@ -715,6 +718,29 @@ TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingB
   EXPECT_FALSE(Await(Game()->Panel()->GamePanel->LastAdAttempt()));
   EXPECT_EQ(Model()->numberOfCheckoutInterfaces.Get(), 0);
   EXPECT_EQ(interstitials, 1);
+}
+
+// Restarts counted up to the strategy's three raise the flag for an interstitial; its close clears the flag and lets
+// the run go on, and a close without the flag leaves the run as it is.
+TEST_F(Spindrel, AnInterstitialClosedAfterTheStrategysRestartsLetsTheRunGoOn) {
+  Enter();
+  Tap("Level");
+  GamePanelController& panel = *Game()->Panel()->GamePanel;
+  RunUntil([&] { return panel.CurGamePlay() && panel.CurGamePlay()->IsPlaying(); });
+  for (int restart = 1; restart <= 3; ++restart) {
+    EXPECT_FALSE(panel.IsRePlayToShowAd()) << restart;
+    panel.RestartCurGamePlay();
+    Frames(2);
+  }
+  EXPECT_TRUE(panel.IsRePlayToShowAd());
+  panel.CurGamePlay()->Pause();
+  panel.OnRestartInterstitialClosed();
+  EXPECT_FALSE(panel.IsRePlayToShowAd());
+  EXPECT_TRUE(panel.CurGamePlay()->IsPlaying());
+
+  panel.CurGamePlay()->Pause();
+  panel.OnRestartInterstitialClosed();
+  EXPECT_FALSE(panel.CurGamePlay()->IsPlaying());
 }
 
 TEST_F(Spindrel, GoingHomeDuringTheDeathSoundOrTheWinningCameraBringsNoResultOrAdOverTheMenu) {
