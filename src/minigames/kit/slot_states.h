@@ -73,6 +73,11 @@ class SlotMachine {
     if (const std::shared_ptr<State> state = _current) state->LogicUpdate();
   }
   E_ContainerState Current() const { return _current ? _current->state : E_ContainerState::Vacant; }
+  // An empty slot takes its right neighbour's item now, settled or not, whatever the neighbour is doing with it; in
+  // any other state nothing happens. Play never asks for it.
+  void Refresh() {
+    if (const std::shared_ptr<State> state = _current) state->Refresh();
+  }
   // The slot is going: the running state's waits end without acting.
   void Stop() {
     if (_current) _current->current = false;
@@ -92,6 +97,7 @@ class SlotMachine {
     virtual void Enter(std::shared_ptr<State> self) {}
     virtual void Exit() {}
     virtual void LogicUpdate() {}
+    virtual void Refresh() {}
 
     SlotRef slot;
     E_ContainerState state = E_ContainerState::Vacant;
@@ -111,6 +117,10 @@ class SlotMachine {
       if (settled && this->current && next && next->Item() && IsOccupied(next)) {
         this->slot->SwitchState(E_ContainerState::GetItemFromNext);
       }
+    }
+    void Refresh() override {
+      const SlotRef next = this->slot->nextContainer;
+      if (next && next->Item()) this->slot->SwitchState(E_ContainerState::GetItemFromNext);
     }
     static Task<> Settle(std::shared_ptr<State> self, SlotRef slot, int delayMs) {
       if (delayMs != 0) {

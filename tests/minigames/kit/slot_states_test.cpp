@@ -34,6 +34,7 @@ class FakeSlot : public Component {
   }
   E_ContainerState GetContainerState() const { return machine.Current(); }
   void SwitchState(E_ContainerState state) { machine.SwitchState(state); }
+  void Refresh() { machine.Refresh(); }
   Ref<FakeItem> Item() const { return item; }
   void SetItem(Ref<FakeItem> taken) { item = std::move(taken); }
   void ReleaseItem() { item = nullptr; }
@@ -149,6 +150,35 @@ TEST_F(SlotStatesTest, EachGamesRulesDecideWhatClearsAndTheBarClosesUpBehindIt) 
 TEST_F(SlotStatesTest, AnItemThatClearsAloneInTheLastSlotStaysWithOneError) {
   EXPECT_EQ(Play({.clearAlone = {"X"}}, "BCDEFGX"), "BCDEFGX");
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAreArray({testing::HasSubstr("cannot clear alone")}));
+}
+
+// A refresh makes an empty slot take its right neighbour's item without waiting to settle; a slot that holds an item,
+// or one whose neighbour is empty, stays as it is.
+TEST_F(SlotStatesTest, ARefreshedEmptySlotTakesItsNeighboursItemAtOnce) {
+  const Ref<FakeSlot> left = Object::Create("Left")->Add<FakeSlot>();
+  const Ref<FakeSlot> right = Object::Create("Right")->Add<FakeSlot>();
+  left->nextContainer = right;
+  right->previousContainer = left;
+  left->Init({});
+  right->Init({});
+  Frames(2);
+  left->Refresh();
+  Frames(2);
+  EXPECT_EQ(left->GetContainerState(), E_ContainerState::Vacant) << "nothing to take";
+
+  left->animationDelay = 10'000;
+  left->SwitchState(E_ContainerState::Vacant);
+  right->item = Object::Create("A")->Add<FakeItem>();
+  right->item->id = "A";
+  right->SwitchState(E_ContainerState::Occupied);
+  Wait(1);
+  ASSERT_FALSE(left->Item()) << "an unsettled slot waits";
+  right->Refresh();
+  left->Refresh();
+  Wait(1);
+  EXPECT_EQ(left->GetItemKey(), "A");
+  EXPECT_EQ(left->GetContainerState(), E_ContainerState::Occupied);
+  EXPECT_FALSE(right->Item());
 }
 
 }  // namespace
