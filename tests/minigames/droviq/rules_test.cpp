@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "headless/log_recorder.h"
 #include "minigames/droviq/data/local_records.h"
 #include "minigames/droviq/extensions.h"
 #include "minigames/droviq/levels/level_info.h"
@@ -149,6 +150,19 @@ TEST(DroviqRecords, ADamagedRecordFailsWholeAndAPartialOneKeepsDefaultsAndUnknow
   ParsePlayerData(R"({"rewardAdViewTime": 2, "isInGame": "yes"})", player);
   EXPECT_EQ(player.rewardAdViewTime.Get(), 2);
   EXPECT_FALSE(player.isInGame.Get());
+}
+
+// The reward tables' dump: the level chests, the daily bonus and the star chests, item by item, with a rule between the
+// lists, then each type met once.
+TEST(DroviqRecords, TheRewardDumpListsEachTableInItsOrderAndTheTypesMetOnce) {
+  const RewardData_Droviq rewards = RewardData_Droviq::Parse(R"({
+    "dailyBonusDay": [[{"type": 1, "amount": 2, "weight": 5}]],
+    "levelChest": [[{"type": 0, "amount": 100, "weight": 1}], [{"type": 1, "amount": 3, "weight": 2}]],
+    "starChest": [[{"type": 0, "amount": 50, "weight": 9}]]})");
+  headless::LogRecorder log;
+  rewards.TestDebug();
+  EXPECT_THAT(log.Take(LogLevel::Info), ElementsAre("100---Coin---1", "3---Magnet---2", "==========", "2---Magnet---5",
+                                                    "==========", "50---Coin---9", "Coin,\nMagnet,\n"));
 }
 
 // A number too large for its field, or lists that nest too deeply to be walked, make a downloaded table or level

@@ -121,6 +121,14 @@ TEST_F(CatalogueTest, AliasesShareAnIdAndOneDefaultDrawing) {
   const auto errors = TakeLog(LogLevel::Error);
   EXPECT_THAT(errors, ElementsAre(HasSubstr("Multiple default items found with the name 'A => A3'"),
                                   HasSubstr("No default item found for the name 'B'")));
+
+  // The authoring side adds an alias to an item that has none, as a variant; an item that has one keeps it.
+  aliases.AddAlias(item("Z"), "Zed");
+  aliases.AddAlias(item("A2"), "Other");
+  EXPECT_EQ(aliases.GetItemName(*item("Z")), "Zed");
+  EXPECT_EQ(aliases.GetItemName(*item("A2")), "A");
+  ASSERT_EQ(aliases.aliasList.size(), 5u);
+  EXPECT_FALSE(aliases.aliasList.back().isDefault);
 }
 
 TEST_F(CatalogueTest, TablesRefillAfterClearingAndRefuseTwoOfOneName) {

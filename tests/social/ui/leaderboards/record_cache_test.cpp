@@ -45,10 +45,15 @@ TEST_F(RecordCacheTest, TheDailyRefreshFindsThatAPlayerHasLeftTheClanAndDropsWha
   SeedPlayer("bob");
   LookUp("ann");
   Seed("users/ann/clanId", nullptr);
+  int refreshes = 0;  // The hook hears only of a refresh that ran.
+  RecordCache().refreshCallback = [&refreshes] { ++refreshes; };
   RefreshAfter(23);
   EXPECT_EQ(LookUp("ann").ClanName(), "Owls");
+  EXPECT_EQ(refreshes, 0);
   RefreshAfter(2);
   EXPECT_EQ(LookUp("ann").ClanName(), "");
+  EXPECT_EQ(refreshes, 1);
+  RecordCache().refreshCallback = {};
 
   Shared<VirtualClock>().Advance(48 * kHour);
   LookUp("bob");
