@@ -37,7 +37,9 @@ void SceneDefault::Describe(Fields<SceneDefault>& f) {
       .Add(FIELD(usePanelLoadingPref))
       .Add(FIELD(useTest))
       .Add(FIELD(frameThingsParent))
-      .Add(FIELD(frameConf));
+      .Add(FIELD(frameConf))
+      .Add(FIELD(hotUpdateAssemblies))
+      .Add(FIELD(metaAssemblies));
 }
 
 Ref<SceneDefault> SceneDefault::Its() {

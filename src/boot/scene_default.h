@@ -33,6 +33,9 @@ class SceneDefault : public Component {
   Ref<Object> frameThingsParent;
   // The asset of the frame's built-in configuration, used when no downloaded one has any text.
   std::string frameConf;
+  // The build's own code images, by asset path, searched by name when an update brings none: these first.
+  std::vector<std::string> hotUpdateAssemblies;
+  std::vector<std::string> metaAssemblies;
 
  private:
   void OnCreate() override;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "boot/code_images.h"
 #include "boot/panel_loading.h"
 #include "boot/panel_loading_pref.h"
 #include "boot/scene_default.h"
@@ -407,6 +408,31 @@ TEST_F(BootRoadTest, ADamagedTextCopyLeavesTheBuiltInTexts) {
   Shared<roads::StartScene>().useStreaming = true;
   EXPECT_EQ(GetTextBy("yes"), "Yes");
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("cannot be read")));
+}
+
+// A code image comes from the update when streaming is on and the update has one; else, with a warning, from the
+// build's own images by the name of their file, the hot-update ones first; a name that none bears reads nothing.
+TEST_F(BootRoadTest, ACodeImageComesFromTheUpdateOrElseFromTheBuildsOwnImagesByName) {
+  Offer({{"Assets/GameRes/Assembly/MyFrame.txt", "the update's frame"}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  Build(R"(<Object name="Start"><boot.SceneDefault hotUpdateAssemblies="frame/FrameConf.json"
+    metaAssemblies="data/boot/AotI18N.json frame/FrameConf.json"/></Object>)");
+  const auto text = [](const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  const std::string frameConf = Shared<Assets>().ReadText("frame/FrameConf.json");
+  const std::string bootTexts = Shared<Assets>().ReadText("data/boot/AotI18N.json");
+  struct Case {
+    bool streaming;
+    const char* name;
+    std::string bytes;
+    bool warns;
+  };
+  for (const Case& c : {Case{true, "MyFrame", "the update's frame", false}, Case{false, "MyFrame", "", true},
+                        Case{true, "FrameConf", frameConf, true}, Case{true, "I18N", bootTexts, true},
+                        Case{false, "Nothing", "", true}}) {
+    Shared<roads::StartScene>().useStreaming = c.streaming;
+    EXPECT_EQ(text(ReadAssembly(c.name)), c.bytes) << c.name << " " << c.streaming;
+    EXPECT_EQ(TakeLog(LogLevel::Warning).size(), c.warns ? 1u : 0u) << c.name << " " << c.streaming;
+  }
 }
 
 // The boot's own texts ship in each language of the frame's list, every key that English has, and a right-to-left

@@ -26,6 +26,8 @@ void AotConstClass::Describe(Fields<AotConstClass>& f) {
   f.Add(FIELD(AotI18nLoadPath));
   f.Add(FIELD(AotConstConfigLoadPath));
   f.Add(FIELD(AotLoadingPanelPrefabLoadPath));
+  f.Add(FIELD(AssemblyLoadPathPrefix));
+  f.Add(FIELD(AssemblyNameSuffix));
   f.Add(FIELD(EntranceAssemblyName));
   f.Add(FIELD(EntranceClassName));
   f.Add(FIELD(EntranceMethodName));

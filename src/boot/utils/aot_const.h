@@ -17,6 +17,9 @@ struct AotConstClass {
   std::string AotI18nLoadPath = "Assets/GameRes/AOT/AotI18N.json";
   std::string AotConstConfigLoadPath = "Assets/GameRes/AOT/AotConstConfig.json";
   std::string AotLoadingPanelPrefabLoadPath = "Assets/GameRes/AOT/PanelLoading.prefab";
+  // A code image named N is the bundles' asset at prefix + N + suffix.
+  std::string AssemblyLoadPathPrefix = "Assets/GameRes/Assembly/";
+  std::string AssemblyNameSuffix = ".txt";
   std::string EntranceAssemblyName = "MyFrame";
   std::string EntranceClassName = "Entrance";
   std::string EntranceMethodName = "Main";

@@ -23,6 +23,8 @@ std::optional<AotConstClass> AotConstFromJson(std::string_view text, AotConstCla
            {"AotI18nLoadPath", &base.AotI18nLoadPath},
            {"AotConstConfigLoadPath", &base.AotConstConfigLoadPath},
            {"AotLoadingPanelPrefabLoadPath", &base.AotLoadingPanelPrefabLoadPath},
+           {"AssemblyLoadPathPrefix", &base.AssemblyLoadPathPrefix},
+           {"AssemblyNameSuffix", &base.AssemblyNameSuffix},
            {"EntranceAssemblyName", &base.EntranceAssemblyName},
            {"EntranceClassName", &base.EntranceClassName},
            {"EntranceMethodName", &base.EntranceMethodName},
