@@ -1,6 +1,7 @@
 #include "minigames/pavlune/bezier.h"
 
 #include "engine/async/tween.h"
+#include "engine/async/tween_node.h"
 
 namespace zembrel::pavlune::GamePlay {
 
@@ -21,6 +22,11 @@ Task<> BezierTween::StartBezierTween(Ref<Object> transform, Vec3 src, Vec3 p1, V
                       [transform, curve](float t) { transform->SetWorldPosition(curve.Tween(t)); })
       .SetEase(ease)
       .KillOn(token);
+}
+
+Task<> BezierTween::StartBezierTween(Ref<Object> transform, Vec3 src, Vec3 p1, Vec3 p2, Vec3 dest, float duration,
+                                     CancellationToken token) {
+  co_await StartBezierTween(std::move(transform), src, p1, p2, dest, duration, TweenNode{}.ease, std::move(token));
 }
 
 }  // namespace zembrel::pavlune::GamePlay

@@ -24,6 +24,9 @@ namespace BezierTween {
 // alone. Cancelling stops it where the last step put it.
 Task<> StartBezierTween(Ref<Object> transform, Vec3 src, Vec3 p1, Vec3 p2, Vec3 dest, float duration, Ease ease,
                         CancellationToken token = {});
+// The same with the tweens' default easing; the map items choose theirs, and nothing uses this one yet.
+Task<> StartBezierTween(Ref<Object> transform, Vec3 src, Vec3 p1, Vec3 p2, Vec3 dest, float duration,
+                        CancellationToken token = {});
 
 }  // namespace BezierTween
 

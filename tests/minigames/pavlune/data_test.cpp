@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "city_fixture.h"
+#include "engine/async/tween_node.h"
 #include "minigames/kit/remote_writes.h"
 #include "minigames/pavlune/bezier.h"
 #include "minigames/pavlune/catalogues.h"
@@ -169,6 +170,32 @@ class PathTest : public zembrel::test::EngineTest {
     return object->Get<Item_MorvaneEditor>();
   }
 };
+
+// A flight follows the curve by its easing, the tweens' own unless one is given, lands on its end, and a cancelled
+// one stays where its last step put it.
+TEST_F(PathTest, AFlightFollowsItsCurveByItsEasingAndACancelledOneStops) {
+  const Vec3 src(0, 0, 0), p1(1, 4, 0), p2(3, 4, 0), dest(4, 0, 8);
+  const GamePlay::BezierAnimation curve(src, p1, p2, dest);
+  for (const std::optional<Ease> ease : {std::optional<Ease>(), std::optional(Ease::Linear)}) {
+    const Ref<Object> flyer = Build("<Object/>");
+    const Task<> flight = ease ? GamePlay::BezierTween::StartBezierTween(flyer, src, p1, p2, dest, 2, *ease)
+                               : GamePlay::BezierTween::StartBezierTween(flyer, src, p1, p2, dest, 2);
+    Wait(1);
+    const Vec3 expected = curve.Tween(Evaluate(ease.value_or(TweenNode{}.ease), 0.5f));
+    EXPECT_LT(glm::distance(flyer->WorldPosition(), expected), 0.15f) << ease.has_value();
+    Await(flight);
+    EXPECT_EQ(flyer->WorldPosition(), dest) << ease.has_value();
+  }
+  const Ref<Object> flyer = Build("<Object/>");
+  CancellationSource cancel;
+  const Task<> flight = GamePlay::BezierTween::StartBezierTween(flyer, src, p1, p2, dest, 2, cancel.Token());
+  Wait(0.5);
+  cancel.Cancel();
+  const Vec3 stopped = flyer->WorldPosition();
+  Wait(1);
+  EXPECT_EQ(flyer->WorldPosition(), stopped);
+  EXPECT_NE(stopped, dest);
+}
 
 TEST_F(PathTest, APathStartsWhereTheItemStandsAndItsRateSetsTheStart) {
   // Two segments of 4 s each.
