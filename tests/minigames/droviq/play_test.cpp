@@ -8,6 +8,7 @@
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/text.h"
+#include "engine/host/launch_options.h"
 #include "engine/mesh/skeleton_rig.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/draw_list.h"
@@ -45,6 +46,38 @@ TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), 1);
   EXPECT_EQ(progress->added[social::Counter::GameFirstTryWins], 1);
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
+}
+
+// The developer's keys in a level: B writes the goals left, P each slot's state and item, L and J open the time-up and
+// the out-of-space panels over the level.
+TEST_F(DroviqPlay, TheDevelopersKeysLogTheGoalsAndSlotsAndOpenTheEndPanels) {
+  Shared<LaunchOptions>().dev = true;
+  Enter();
+  StartLevel(0);
+  const auto goals = std::map(Field().GoalDic());
+  Pick(Of(goals.begin()->first).front());
+  TakeLog(LogLevel::Info);
+  PressKey("b");
+  Frames(1);
+  std::vector<std::string> expected = {fmt::format("Goals left: {}", goals.size())};
+  for (const auto& [id, count] : std::map(Field().GoalDic())) expected.push_back(fmt::format("{}: {}", id, count));
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::IsSupersetOf(expected));
+
+  PressKey("p");
+  Frames(1);
+  const std::vector<std::string> slots = TakeLog(LogLevel::Info);
+  EXPECT_EQ(std::ranges::count_if(slots, [](const std::string& line) { return line.ends_with("state is: Occupied"); }),
+            1);
+  EXPECT_EQ(std::ranges::count_if(slots, [](const std::string& line) { return line.find(" item is: ") != line.npos; }),
+            1);
+
+  for (const char* key : {"l", "j"}) {
+    PressKey(key);
+    Wait(1);
+    const auto top = Service<ui::UIStack>()->TopPanel();
+    ASSERT_TRUE(top) << key;
+    EXPECT_EQ(top->GetObject().Name(), std::string(key) == "l" ? "TimeUpPanel" : "OutOfSpacePanel");
+  }
 }
 
 // What an animal's rig shows: the name of the animation on its bones.

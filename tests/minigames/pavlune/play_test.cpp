@@ -1,6 +1,7 @@
 #include "city_fixture.h"
 #include "engine/assets/assets.h"
 #include "engine/core/install.h"
+#include "engine/host/launch_options.h"
 #include "engine/sprites/skeleton_animation.h"
 #include "headless/gestures.h"
 #include "minigames/pavlune/map_camera.h"
@@ -150,6 +151,23 @@ TEST_F(PlayTest, GoalsCountWhenPickedAndComeBackWithTheBar) {
   EXPECT_EQ(goals->counts["Goal"], 3);
   EXPECT_EQ(goals->counts["Star"], 2);
   EXPECT_TRUE(OnMap("A"));
+}
+
+// With the developer's keys, P writes each slot's state and the item it holds.
+TEST_F(PlayTest, TheDevelopersKeyWritesEachSlotsStateAndItem) {
+  Shared<LaunchOptions>().dev = true;
+  StartLevel(Level(120, {{"Goal", 3}}));
+  Pick({"A"});
+  TakeLog(LogLevel::Info);
+  PressKey("p");
+  Frames(1);
+  const std::vector<std::string> lines = TakeLog(LogLevel::Info);
+  const auto count = [&lines](std::string_view part) {
+    return std::ranges::count_if(lines, [part](const std::string& line) { return line.find(part) != line.npos; });
+  };
+  EXPECT_EQ(count(" state is: Occupied"), 1);
+  EXPECT_EQ(count(" state is: Vacant"), 6);
+  EXPECT_EQ(count(" item is: "), 1);
 }
 
 TEST_F(PlayTest, TheAuthoredDifficultyThemesTheSlots) {
