@@ -720,6 +720,24 @@ TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingB
   EXPECT_EQ(interstitials, 1);
 }
 
+// The developer's keys in a run: A raises the level by one, S puts it back to 1 (the level stored stays, as levels only
+// rise) and Space writes the model to the log.
+TEST_F(Spindrel, TheDevelopersKeysRaiseOrResetTheLevelAndLogTheModel) {
+  Shared<LaunchOptions>().dev = true;
+  Enter();
+  Tap("Level");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+  const int level = Model()->curLevel.Get();
+  PressKey("a");
+  EXPECT_EQ(Model()->curLevel.Get(), level + 1);
+  PressKey("s");
+  EXPECT_EQ(Model()->curLevel.Get(), 1);
+  EXPECT_EQ(Await(progress->Read(social::Level::Spindrel)), level + 1);
+  TakeLog(LogLevel::Info);
+  PressKey("space");
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::IsSupersetOf({"curLevel: 1", "numberOfCheckoutInterfaces: 0"}));
+}
+
 // Restarts counted up to the strategy's three raise the flag for an interstitial; its close clears the flag and lets
 // the run go on, and a close without the flag leaves the run as it is.
 TEST_F(Spindrel, AnInterstitialClosedAfterTheStrategysRestartsLetsTheRunGoOn) {
