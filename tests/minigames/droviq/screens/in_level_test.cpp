@@ -106,6 +106,26 @@ TEST_F(InLevel, TheTitleShowsTheTestLevelWhenThereIsOneAndThePauseButtonPausesUn
   EXPECT_EQ(Top(), "");
 }
 
+// The developer's controls on the top bar, there only with --dev: Win wins the level at once, and a whole number typed
+// into the field is the level to play; anything else sets nothing.
+TEST_F(InLevel, TheDevelopersControlsWinTheLevelAndChooseTheTestLevel) {
+  EXPECT_FALSE(IsVisible("TopBar/Dev/NextLevel"));
+  Shared<LaunchOptions>().dev = true;
+  const Ref<Object> topBar = Find("TopBar");
+  topBar->SetActive(false);
+  topBar->SetActive(true);
+  Settle();
+  ASSERT_TRUE(IsVisible("TopBar/Dev/NextLevel"));
+  states.clear();
+  Tap("TopBar/Dev/NextLevel");
+  Settle();
+  EXPECT_THAT(states, testing::ElementsAre(GameState::Victory));
+  Retype("TopBar/Dev/TestLevel", "12");
+  EXPECT_EQ(Service<Droviq_GamePlayerManager>()->testLevelIndex, 12);
+  Retype("TopBar/Dev/TestLevel", "12x");
+  EXPECT_EQ(Service<Droviq_GamePlayerManager>()->testLevelIndex, 12);
+}
+
 // The booster bar announces every start and restart, and nothing else; its developer's pause pushes the pause pop-up
 // and pauses the level, and a player never sees it.
 TEST_F(InLevel, TheBottomBarAnnouncesStartAndRestartAndItsDevelopersPauseOpensThePausePanel) {
