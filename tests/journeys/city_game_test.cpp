@@ -604,6 +604,26 @@ TEST_F(CityGame, AnAssetThatWillNotLoadFailsTheDownloadOrTheEntryAndLeavesTheHos
   EXPECT_EQ(Top(), "HomePanel");
 }
 
+// Loading ahead, which the host never asks for, loads each of the city's assets once it is downloaded, and names the
+// one that will not load.
+TEST_F(CityGame, LoadingAheadLoadsEveryAssetAndNamesTheOneThatWillNotLoad) {
+  StartAtHome();
+  const auto pavlune = World::Current().FindComponent<pavlune::MiniGame_Pavlune>();
+  ASSERT_TRUE(pavlune);
+  ASSERT_TRUE(Await(pavlune->DownloadGame()));
+  Await(pavlune->Preloading());
+  pavlune->audioCenterAR = services::AssetRef("pavlune.nothing");
+  const Task<> ahead = pavlune->Preloading();
+  RunUntil([&] { return ahead.IsDone(); });
+  ASSERT_TRUE(ahead.Failure());
+  try {
+    std::rethrow_exception(ahead.Failure());
+  } catch (const std::exception& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("sound catalogue could not be loaded"));
+  }
+  EXPECT_EQ(Top(), "HomePanel");
+}
+
 TEST_F(CityGame, TenVisitsLeaveNoMoreBehindThanTheFirst) {
   StartAtHome();
   const auto visit = [&] {
