@@ -123,6 +123,25 @@ TEST_F(FrameBindings, WaitingCallbacksRunOnceAtTheNextBindingTheLatestFirst) {
   EXPECT_EQ(API::Get<int>(*object, "score", -1), -1);
 }
 
+// A provider is handed over at once: of the bound value, or of the default while the name has none, and then again
+// once a provider is bound under it.
+TEST_F(FrameBindings, AProviderComesAtOnceAndAgainWhenOneIsBound) {
+  const Ref<Object> object = Object::Create("Host");
+  std::vector<int> seen;
+  const auto note = [&seen](const std::function<int()>& provider) { seen.push_back(provider()); };
+  API::Set(*object, "bound", 5);
+  API::GetProviderAsync<int>(*object, "bound", 1, note);
+  EXPECT_THAT(seen, ElementsAre(5));
+  API::GetProviderAsync<int>(*object, "later", 1, note);
+  EXPECT_THAT(seen, ElementsAre(5, 1));
+  int level = 8;
+  API::SetProvider<int>(*object, "later", [&level] { return level; });
+  EXPECT_THAT(seen, ElementsAre(5, 1, 8));
+  level = 9;
+  API::SetProvider<int>(*object, "later", [&level] { return level; });
+  EXPECT_THAT(seen, ElementsAre(5, 1, 8)) << "a waiting callback runs once";
+}
+
 TEST_F(FrameBindings, AppendedCallbacksRunInOrderAndCallAllTakesAPrefix) {
   const Ref<Object> object = Object::Create("Group");
   std::vector<std::string> calls;
