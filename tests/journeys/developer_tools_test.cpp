@@ -1,7 +1,10 @@
 #include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
 #include "platform/database.h"
+#include "platform/sign_in.h"
 #include "realtime/service/service.h"
+#include "services/text/arabic_reverser.h"
+#include "shell/save/game_config_dao.h"
 #include "social/ui/leaderboards/recycled/op_leaderboard_view.h"
 #include "support/journey/journey_test.h"
 
@@ -57,6 +60,39 @@ TEST_F(DeveloperPanel, ItsDatabaseActionsChangeOtherPlayersAndReportOnClans) {
   Run("TestClan", "night owl");
   const auto reports = TakeLog(LogLevel::Error);
   EXPECT_THAT(reports.back(), testing::AllOf(HasSubstr("\nNight Owls : "), testing::Not(HasSubstr("zzz"))));
+}
+
+// The panel's other actions: the win streak up and down, the right-to-left samples, the test account's best score
+// with its record in the log, and the player's data deleted with a sign-out.
+TEST_F(DeveloperPanel, ItsOtherActionsChangeTheStreakShowTheSamplesAndWriteAndDeleteData) {
+  auto& streak = Provided<shell::GameConfigDao>().winningStreak;
+  const int before = streak.Get();
+  Run("AddWinningStreak");
+  Run("AddWinningStreak");
+  Run("SubWinningStreak");
+  EXPECT_EQ(streak.Get(), before + 1);
+
+  Run("RTLTest");
+  const std::string sample = "ترجمة العربية إلى الصينية";
+  const std::string reversed = Shared<services::OrvikArabicReverser>().Reverse(sample);
+  EXPECT_NE(reversed, sample);
+  EXPECT_EQ(TextOf("TestUI/1"), sample);
+  EXPECT_EQ(TextOf("TestUI/2"), reversed);
+  EXPECT_EQ(TextOf("TestUI/3"), reversed) << "three reversals are one";
+
+  const std::string tester = "DevTestAccount00000000000001";
+  Service().Commit({{"users/" + tester + "/name", "Tester"}});
+  TakeLog(LogLevel::Error);
+  Run("TestUser");
+  EXPECT_EQ(Service().Get("usersLeaderboard/" + tester + "/bestScore"), 29329);
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::Contains(R"(name : "Tester")"));
+
+  const std::string me = Uid();
+  ASSERT_FALSE(Service().Get("users/" + me).IsNull());
+  Run("DeleteUserData");
+  EXPECT_TRUE(Service().Get("users/" + me).IsNull());
+  EXPECT_FALSE(platform::CurrentUser());
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains("delete complete....."));
 }
 
 TEST_F(DeveloperPanel, TheOwnRowClimbsTheDebugBoardByTheTypedPlaces) {
