@@ -79,6 +79,23 @@ TEST_F(PromptsTest, ADisappearingRowLeavesItsPlaceToTheNext) {
   EXPECT_EQ(list->Child(2)->LocalPosition(), place);
 }
 
+// A subscription handed over to a signal lasts until the signal's first value, and then ends.
+TEST_F(PromptsTest, ASubscriptionLastsUntilTheSignalsFirstValue) {
+  Subject<int> watched;
+  Subject<> signal;
+  std::vector<int> heard;
+  DisposeWhen(Observable<int>(watched).Subscribe([&heard](int value) { heard.push_back(value); }),
+              Observable<>(signal));
+  watched.Emit(1);
+  Frames(1);
+  watched.Emit(2);
+  signal.Emit();
+  Frames(1);
+  watched.Emit(3);
+  Frames(1);
+  EXPECT_THAT(heard, testing::ElementsAre(1, 2));
+}
+
 TEST_F(PromptsTest, CensorsWholeWordsAndWordsInsideOthers) {
   CensorWordsDetector detector({.border = {"cat", "a.b", "кот"}, .inside = {"dog"}});
   for (const char* text : {"Cat", "my cat!", "hotDOGs", "a.b", "злой КОТ", "concat cat"}) {
