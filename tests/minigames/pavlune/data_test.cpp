@@ -171,6 +171,22 @@ class PathTest : public zembrel::test::EngineTest {
   }
 };
 
+// The authoring side's order check of a group: every member in the order, some of them (logged), or no order at all.
+TEST_F(PathTest, AGroupsOrderHoldsAllItsItemsSomeOfThemOrNone) {
+  const std::vector<std::tuple<std::string, GroupType, size_t>> cases = {
+      {"A B", GroupType::AllItemHasOrder, 0}, {"A", GroupType::OrderHasError, 1}, {"", GroupType::None, 0}};
+  for (const auto& [order, type, errors] : cases) {
+    const Ref<Object> group = Build(fmt::format(R"(<Object name="Shops">
+      <pavlune.Group_MorvaneEditor collectOrder="{}"/>
+      <Object name="A"><pavlune.Item_MorvaneEditor/></Object><Object name="B"><pavlune.Item_MorvaneEditor/></Object>
+    </Object>)",
+                                                order));
+    EXPECT_EQ(group->Get<Group_MorvaneEditor>()->IsAllItemHasOrder(), type) << order;
+    EXPECT_EQ(TakeLog(LogLevel::Error).size(), errors) << order;
+    group->Destroy();
+  }
+}
+
 // A flight follows the curve by its easing, the tweens' own unless one is given, lands on its end, and a cancelled
 // one stays where its last step put it.
 TEST_F(PathTest, AFlightFollowsItsCurveByItsEasingAndACancelledOneStops) {
