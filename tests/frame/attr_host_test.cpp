@@ -3,6 +3,7 @@
 #include "boot/utils/aot_registry.h"
 #include "frame/attr_host.h"
 #include "frame/global.h"
+#include "services/roads/start_scene.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::frame {
@@ -140,6 +141,24 @@ TEST(FrameAttrHosts, TheTableFollowsTheFieldsAndKeepsTheirObjects) {
   pawn.AddElement("speed", std::make_shared<Elm<float>>());
   ASSERT_TRUE(pawn.speed);
   EXPECT_THAT(pawn.GetContainedElementNames(), ElementsAre("weight", "kind", "label", "speed"));
+}
+
+using FrameAttrHostsShown = test::EngineTest;
+
+// The debug print of a host: one info line of each element's name and value in the table's order, only in debug mode.
+TEST_F(FrameAttrHostsShown, TheElementsShowAsOneLineOfNamesAndValuesOnlyInDebugMode) {
+  Pawn pawn;
+  pawn.TryInit();
+  pawn.kind->Set(std::string("rook"));
+  Shared<roads::StartScene>().useDebug = true;
+  TakeLog(LogLevel::Info);
+  pawn.ShowElements();
+  EXPECT_THAT(TakeLog(LogLevel::Info),
+              ElementsAre("{\nweight : 1   \nspeed : " + pawn.speed->ToString() +
+                          "   \nkind : rook   \nlabel : " + pawn.label->ToString() + "   \n\n}"));
+  Shared<roads::StartScene>().useDebug = false;
+  pawn.ShowElements();
+  EXPECT_THAT(TakeLog(LogLevel::Info), testing::IsEmpty());
 }
 
 TEST(FrameAttrHosts, ShallowCopiesShareElementsAndDeepOnesDoNot) {
