@@ -50,6 +50,17 @@ class OlderAdventure : public test::EngineTest {
 
   static std::string Top() { return frame::UiFrame::UiStack().back()->Name(); }
 
+  // What the play screen leaves for the result of today's score level of target 300.
+  static void PoolScoreResult(int normalScore) {
+    frame::Global& pool = frame::Global::Its();
+    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
+    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
+    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
+    pool.ToPool(GlobalKeys::ToGemModeOver, false);
+    pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
+    pool.ToPool(GlobalKeys::NormalScore, normalScore);
+  }
+
   static const DayInfo& Today() {
     const PanelCalendar& calendar = *PanelCalendar::Its();
     return *calendar.Month().cells[calendar.Month().firstDayWeekIdx + calendar.CurrDay() - 1];
@@ -329,13 +340,7 @@ TEST_F(OlderAdventure, TheLayoutWithoutANativeAdMovesTheButtonsAndTheTitles) {
         fmt::format("switch {}, {} games, {}", c.nativeADSwitch, c.classicPlayCount, c.won ? "won" : "lost");
     State().NativeADSwitch = c.nativeADSwitch;
     State().classicPlayCount = c.classicPlayCount;
-    frame::Global& pool = frame::Global::Its();
-    pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
-    pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
-    pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
-    pool.ToPool(GlobalKeys::ToGemModeOver, false);
-    pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
-    pool.ToPool(GlobalKeys::NormalScore, c.won ? 300 : 120);
+    PoolScoreResult(c.won ? 300 : 120);
     frame::UiFrame::Push("PanelAdventureOver", true);
     RunUntil([this] { return IsVisible("Buttons/Back"); });
     const Ref<Object> title = Find(c.won ? "Won/AnimEffectZembrel" : "SoClose/AnimEffectSoClose");
@@ -473,13 +478,7 @@ TEST_F(OlderAdventure, AGemResultPopsItsKindsWhenWonAndFadesThemInWhenLost) {
 // A score level won: the badge's glow swells from 0.9 to 1.3 and fades out over 0.8 s, and the buttons follow it.
 TEST_F(OlderAdventure, AWonScoreLevelsBadgeGlowsOutBeforeTheButtonsCome) {
   OpenCalendar();
-  frame::Global& pool = frame::Global::Its();
-  pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
-  pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
-  pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
-  pool.ToPool(GlobalKeys::ToGemModeOver, false);
-  pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
-  pool.ToPool(GlobalKeys::NormalScore, 320);
+  PoolScoreResult(320);
   TakeSounds();
   frame::UiFrame::Push("PanelAdventureOver", true);
   RunUntil([this] { return std::ranges::count(TakeSounds(), "CheckScore") == 1; });
@@ -499,13 +498,7 @@ TEST_F(OlderAdventure, AWonScoreLevelsBadgeGlowsOutBeforeTheButtonsCome) {
 // A lost score level sounds its low check once, as the result opens, and not again when the target shows.
 TEST_F(OlderAdventure, ALostScoreLevelSoundsItsCheckOnce) {
   OpenCalendar();
-  frame::Global& pool = frame::Global::Its();
-  pool.ToPool(GlobalKeys::CurrYearMonthDay, std::array<int, 3>{2026, 3, 2});
-  pool.ToPool(GlobalKeys::AdventureDayInfo, Today());
-  pool.ToPool(GlobalKeys::DaysFromCurrYear, Today().yearDayIdx + 1);
-  pool.ToPool(GlobalKeys::ToGemModeOver, false);
-  pool.ToPool(GlobalKeys::ScoreModeData, std::optional<ScoreModeData>(ScoreModeData{.targetScore = 300}));
-  pool.ToPool(GlobalKeys::NormalScore, 120);
+  PoolScoreResult(120);
   TakeSounds();
   frame::UiFrame::Push("PanelAdventureOver", true);
   int checks = 0;
