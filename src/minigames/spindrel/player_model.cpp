@@ -1,5 +1,8 @@
 #include "minigames/spindrel/player_model.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -71,7 +74,11 @@ Task<int> PlayerModel::GetData(std::string key, int fallback) {
 Task<> PlayerModel::SaveData(std::string key, int value) { co_await platform::SetValueAsync(Node(key), value); }
 
 void PlayerModel::AddData(std::string key, int current, int increase) {
-  SaveData(std::move(key), current + increase).Forget();
+  // A sum past the range of the node's integer stops at its end.
+  const std::int64_t sum = std::int64_t{current} + increase;
+  const auto stored =
+      static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  SaveData(std::move(key), stored).Forget();
 }
 
 void PlayerModel::Save() const {

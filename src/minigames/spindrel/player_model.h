@@ -33,7 +33,7 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   static realtime::DbRef Node(std::string_view key);
   // Completes when the service has confirmed.
   static Task<> SaveData(std::string key, int value);
-  // Stores `current` + `increase` without waiting for the service.
+  // Stores `current` + `increase` without waiting for the service; a sum past the int range stops at its end.
   static void AddData(std::string key, int current, int increase);
   // Writes the levels and the three best scores again, without waiting. The turbo level has none: it is won without a
   // score.

@@ -587,8 +587,12 @@ TEST_F(SpindrelServed, TheDescriptorReadsAndWritesThePlayersValuesAndAResetStore
   Await(platform::SetValueAsync(PlayerModel::Node("spoilt"), "many"));
   EXPECT_EQ(Await(Game()->GetData("spoilt")), 0);
   PlayerModel::AddData("visits", 57, 3);
+  PlayerModel::AddData("most", std::numeric_limits<int>::max() - 1, 5);
+  PlayerModel::AddData("least", std::numeric_limits<int>::min(), -1);
   Drive("sync");
   EXPECT_EQ(Drive("db spindrel/users/{}/visits", Uid()), 60);
+  EXPECT_EQ(Drive("db spindrel/users/{}/most", Uid()), std::numeric_limits<int>::max());
+  EXPECT_EQ(Drive("db spindrel/users/{}/least", Uid()), std::numeric_limits<int>::min());
 
   Model()->curLevel.Set(6);
   Model()->levelModeBestScore.Set(40);
