@@ -211,10 +211,16 @@ ZEMBREL_COMPONENT(HomePage);
 // The home screen's panel. It fades in from black each time it is pushed; a level hides it and shows it again.
 class Droviq_HomePanel : public ui::UIPanel {
  public:
-  static void Describe(Fields<Droviq_HomePanel>& f) { f.Base<UIPanel>().Add(FIELD(fadeInMask)).Add(FIELD(_debugBtn)); }
+  static void Describe(Fields<Droviq_HomePanel>& f) {
+    f.Base<UIPanel>().Add(FIELD(fadeInMask)).Add(FIELD(_debugBtn));
+    f.Method("DisableAllInput", &Droviq_HomePanel::DisableAllInput)
+        .Method("EnableAllInput", &Droviq_HomePanel::EnableAllInput);
+  }
 
-  // Ignores touches for up to 6 s, or until `EnableAllInput`.
+  // Ignores touches for 6 s from the last call, or until `EnableAllInput`.
   void DisableAllInput() {
+    // An earlier block's wait would lift this one early.
+    if (_cts) _cts->Cancel();
     _cts.emplace(CancellationSource::Linked(DestroyToken()));
     GetObject().GetOrAdd<CanvasGroup>()->SetBlocksRaycasts(false);
     EnableBlocksRaycastsAsync(_cts->Token()).Forget();
