@@ -538,6 +538,50 @@ TEST_F(OlderIntroPatterns, TheColumnWalkStartsEachRowFromTheRightAQuarterSecondA
   for (const auto& [x, y] : filled) EXPECT_TRUE(AtHome(x, y)) << x << "-" << y;
 }
 
+// The movers that no intro plays: each takes the block of (3, 5) out of its cell, hops it along the path, a hop at its
+// own pace, and sets it back in its cell once it reaches its own column (or, on a path of cells, its own cell); `Test`
+// makes one 3 s move and waits 300 ms, and leaves the block where its last bob put it, up to 0.1 off.
+TEST_F(OlderIntroPatterns, TheMoversThatNoIntroPlaysBringTheBlockHomeAtTheirOwnPace) {
+  Mgr_Animation& mover = *board->GetOrAdd<Mgr_Animation>();
+  const LinkedListPath& paths = intro->Paths();
+  const LinkedListPath::Node_Singl* columns = paths.path_Col_LeftToRight.Head();
+  const struct {
+    const char* name;
+    std::function<Task<>()> start;
+    double seconds;  // four hops along the columns 0 to 3; twenty along the snake from (0, 7)
+    float off = 1e-3f;
+  } movers[] = {
+      {"DoMoveWhenFind, cells", [&] { return mover.DoMoveWhenFind(3, 5, paths.path_Snake_TopLeftToRight.Head()); },
+       20 * 0.3},
+      {"DoMoveWhenFind, columns", [&] { return mover.DoMoveWhenFind(3, 5, columns); }, 4 * 0.3},
+      {"DoMoveWhenFindByCol", [&] { return mover.DoMoveWhenFindByCol(3, 5, columns); }, 4 * 0.15},
+      {"NewDoMoveWhenFindByCol", [&] { return mover.NewDoMoveWhenFindByCol(3, 5, columns); }, 4 * 0.2},
+      {"Test_NewDoMoveWhenFindByCol_", [&] { return mover.Test_NewDoMoveWhenFindByCol_(3, 5, columns); }, 4 * 0.6},
+      {"Test", [&] { return mover.Test(3, 5, columns); }, 3.3, 0.1f},
+  };
+  for (const auto& m : movers) {
+    Paint({{3, 5}});
+    const double began = Time::Seconds();
+    const Task<> move = m.start();
+    Frames(2);
+    EXPECT_TRUE(OutOfCell(3, 5)) << m.name << ": it travels over the board";
+    RunUntil([&] { return move.IsDone(); }, 10);
+    EXPECT_NEAR(Time::Seconds() - began, m.seconds, 0.1 + m.seconds * 0.1) << m.name;
+    EXPECT_FALSE(OutOfCell(3, 5)) << m.name;
+    EXPECT_LE(glm::distance(Vec2(Block(3, 5)->WorldPosition()), Vec2(Cell(3, 5)->WorldPosition())), m.off) << m.name;
+  }
+
+  // The curve walk: a sample a frame for its time, ending by its completion near the curve's end.
+  const Ref<Object> flyer = Block(3, 5);
+  bool done = false;
+  const Task<> curve =
+      Mgr_Animation::BeizerTween(flyer, {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}, 0.5f, [&done] { done = true; }, true);
+  RunUntil([&] { return curve.IsDone(); });
+  Wait(0.1);
+  EXPECT_TRUE(done);
+  EXPECT_LT(glm::distance(flyer->WorldPosition(), Vec3(2, 0, 0)), 0.2f);
+}
+
 // The path walk hides every filled block and gathers it 5 left of the path's head, where it stays; the walk then waits
 // 30 ms for each block. The path's own print lists its nodes.
 TEST_F(OlderIntroPatterns, ThePathWalkLeavesItsBlocksHiddenBesideThePathsHead) {
