@@ -95,6 +95,15 @@ TEST_F(DeveloperPanel, ItsOtherActionsChangeTheStreakShowTheSamplesAndWriteAndDe
   EXPECT_THAT(TakeLog(LogLevel::Info), testing::Contains("delete complete....."));
 }
 
+// Two of its buttons open the game's panels out of their flow: the win streak's information and the rating.
+TEST_F(DeveloperPanel, ItsButtonsOpenTheStreaksInformationAndTheRating) {
+  Run("PushInfoPanel");
+  Until("WinningStreakInfoPanel");
+  Tap("GameTestPanel/Dev");
+  Run("OpenRateUsPanel");
+  Until("RateUsPanel");
+}
+
 TEST_F(DeveloperPanel, TheOwnRowClimbsTheDebugBoardByTheTypedPlaces) {
   for (int level = 10; level < 30; ++level) AddRival(fmt::format("rival{}", level), level);
   Service().Set("usersLeaderboard/" + Uid() + "/level", 1);
