@@ -6,6 +6,7 @@
 #include <string>
 
 #include "boot/scene_default.h"
+#include "boot/utils/aot_const.h"
 #include "boot/utils/bundle_updates.h"
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
@@ -15,7 +16,9 @@
 
 namespace zembrel::boot {
 
-std::vector<std::uint8_t> ReadAssembly(std::string_view dllName, const AotConstClass& constants) {
+std::vector<std::uint8_t> ReadAssembly(std::string_view dllName) {
+  const Ref<AotConst> aot = AotConst::Its();
+  const AotConstClass constants = aot ? aot->aotConst : AotConstClass{};
   const auto bytesOf = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
   if (Shared<roads::StartScene>().useStreaming) {
     const std::string address = fmt::format("{}:{}{}{}", BundleUpdates::kBundle, constants.AssemblyLoadPathPrefix,
@@ -31,9 +34,9 @@ std::vector<std::uint8_t> ReadAssembly(std::string_view dllName, const AotConstC
   if (!scene) return {};
   for (const std::vector<std::string>* images : {&scene->hotUpdateAssemblies, &scene->metaAssemblies}) {
     for (const std::string& image : *images) {
-      if (std::filesystem::path(image).stem().string().find(dllName) != std::string::npos) {
-        return bytesOf(Shared<Assets>().ReadText(image));
-      }
+      if (std::filesystem::path(image).stem().string().find(dllName) == std::string::npos) continue;
+      if (Shared<Assets>().Has(image)) return bytesOf(Shared<Assets>().ReadText(image));
+      LogError("The code image {} is listed but missing; looking further", image);
     }
   }
   return {};

@@ -410,14 +410,27 @@ TEST_F(BootRoadTest, ADamagedTextCopyLeavesTheBuiltInTexts) {
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("cannot be read")));
 }
 
+// The text of a code image's bytes.
+std::string BytesAsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
 // A code image comes from the update when streaming is on and the update has one; else, with a warning, from the
-// build's own images by the name of their file, the hot-update ones first; a name that none bears reads nothing.
+// build's own images by the name of their file, the hot-update ones first; a listed image whose file is missing is
+// logged and passed over; a name that none bears reads nothing.
 TEST_F(BootRoadTest, ACodeImageComesFromTheUpdateOrElseFromTheBuildsOwnImagesByName) {
   Offer({{"Assets/GameRes/Assembly/MyFrame.txt", "the update's frame"}});
   ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
-  Build(R"(<Object name="Start"><boot.SceneDefault hotUpdateAssemblies="frame/FrameConf.json"
-    metaAssemblies="data/boot/AotI18N.json frame/FrameConf.json"/></Object>)");
-  const auto text = [](const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  const os::TempFolder images;
+  for (const auto& [path, bytes] : {std::pair{"codes/hot/Board.txt", "the hot-update board"},
+                                    std::pair{"codes/meta/Board.txt", "the build's board"},
+                                    std::pair{"codes/meta/Piece.txt", "the build's piece"}}) {
+    std::filesystem::create_directories((images.Path() / path).parent_path());
+    std::ofstream(images.Path() / path) << bytes;
+  }
+  Shared<Assets>().Mount(images.Path());
+  Build(R"(<Object name="Start"><boot.SceneDefault
+    hotUpdateAssemblies="frame/FrameConf.json codes/hot/Board.txt codes/gone/Piece.txt"
+    metaAssemblies="data/boot/AotI18N.json frame/FrameConf.json codes/meta/Board.txt codes/meta/Piece.txt
+                    codes/gone/Lost.txt"/></Object>)");
   const std::string frameConf = Shared<Assets>().ReadText("frame/FrameConf.json");
   const std::string bootTexts = Shared<Assets>().ReadText("data/boot/AotI18N.json");
   struct Case {
@@ -425,14 +438,34 @@ TEST_F(BootRoadTest, ACodeImageComesFromTheUpdateOrElseFromTheBuildsOwnImagesByN
     const char* name;
     std::string bytes;
     bool warns;
+    std::size_t missing = 0;  // listed images passed over
   };
   for (const Case& c : {Case{true, "MyFrame", "the update's frame", false}, Case{false, "MyFrame", "", true},
                         Case{true, "FrameConf", frameConf, true}, Case{true, "I18N", bootTexts, true},
-                        Case{false, "Nothing", "", true}}) {
+                        Case{false, "Nothing", "", true}, Case{true, "Board", "the hot-update board", true},
+                        Case{false, "Piece", "the build's piece", true, 1}, Case{false, "Lost", "", true, 1}}) {
     Shared<roads::StartScene>().useStreaming = c.streaming;
-    EXPECT_EQ(text(ReadAssembly(c.name)), c.bytes) << c.name << " " << c.streaming;
+    std::vector<std::uint8_t> read;
+    EXPECT_NO_THROW(read = ReadAssembly(c.name)) << c.name;
+    EXPECT_EQ(BytesAsText(read), c.bytes) << c.name << " " << c.streaming;
     EXPECT_EQ(TakeLog(LogLevel::Warning).size(), c.warns ? 1u : 0u) << c.name << " " << c.streaming;
+    EXPECT_EQ(TakeLog(LogLevel::Error).size(), c.missing) << c.name;
   }
+}
+
+// Where an update keeps its code images is what the start scene's boot constants say, which an update's own
+// constants may have replaced; without that record, the built-in place.
+TEST_F(BootRoadTest, ACodeImageIsSoughtWhereTheStartScenesConstantsSay) {
+  Offer({{"Assets/GameRes/Assembly/MyFrame.txt", "the built-in place's frame"},
+         {"Other/MyFrame.bytes", "the other place's frame"}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  Shared<roads::StartScene>().useStreaming = true;
+  EXPECT_EQ(BytesAsText(ReadAssembly("MyFrame")), "the built-in place's frame");
+  Build(R"(<Object name="Start"><boot.AotConst/></Object>)");
+  AotConst::Its()->aotConst.AssemblyLoadPathPrefix = "Other/";
+  AotConst::Its()->aotConst.AssemblyNameSuffix = ".bytes";
+  EXPECT_EQ(BytesAsText(ReadAssembly("MyFrame")), "the other place's frame");
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::IsEmpty());
 }
 
 // The boot's own texts ship in each language of the frame's list, every key that English has, and a right-to-left
