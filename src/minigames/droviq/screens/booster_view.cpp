@@ -31,6 +31,7 @@ void BoosterView::Describe(Fields<BoosterView>& f) {
       .Add(FIELD(_addMark))
       .Add(FIELD(_checkedMark))
       .Add(FIELD(_countDownText))
+      .Add(FIELD(_countDownBack))
       .Add(FIELD(_checkedWhenUnlimited));
 }
 
@@ -52,6 +53,7 @@ void BoosterView::ShowLook(int stock, bool periodOver) {
 }
 
 Task<> BoosterView::OnPeriodReported(bool over) {
+  if (_countDownBack) _countDownBack->SetActive(!over);
   _checkedMark->SetActive(_checkedWhenUnlimited && !over);
   const int stock = co_await social::GetIntValueAsync(_count());
   _countGo->SetActive(stock > 0 && over);

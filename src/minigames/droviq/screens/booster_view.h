@@ -18,7 +18,7 @@ namespace zembrel::minigames::droviq {
 // level reads `isChecked`.
 //
 // Fields: unselectedSprite, selectedSprite, buttonImage, _countGo, _countText, _addMark, _checkedMark,
-// _countDownText, _checkedWhenUnlimited.
+// _countDownText, _countDownBack (the pill behind the countdown, shown with it), _checkedWhenUnlimited.
 class BoosterView : public Component, public IClickHandler {
  public:
   static void Describe(Fields<BoosterView>& f);
@@ -46,6 +46,7 @@ class BoosterView : public Component, public IClickHandler {
   Ref<Object> _addMark;
   Ref<Object> _checkedMark;
   Ref<Text> _countDownText;
+  Ref<Object> _countDownBack;
   bool _checkedWhenUnlimited = false;
 };
 

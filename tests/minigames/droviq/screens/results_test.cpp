@@ -158,7 +158,7 @@ TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer)
 }
 
 // A pre-level booster shows its stock, offers a pack when there is none, ticks on a tap, and while an unlimited period
-// runs shows only what is left of it.
+// runs shows only what is left of it, on its pill.
 TEST_F(Results, ABoosterToggleShowsItsStockOrAnOfferAndOnlyTheCountdownWhileUnlimited) {
   SetStored(PlayerDB_Droviq::lightningInv(), 0);
   SetStored(social::User::Currency(), 190);
@@ -188,6 +188,7 @@ TEST_F(Results, ABoosterToggleShowsItsStockOrAnOfferAndOnlyTheCountdownWhileUnli
                                     Screens::NowMillis() + 90 * 60 * 1000));
   Settle();
   EXPECT_TRUE(IsVisible("ExtraTime/CountDown"));
+  EXPECT_TRUE(IsVisible("ExtraTime/CountDownBack"));
   EXPECT_EQ(TextOf("ExtraTime/CountDown").substr(0, 3), "1:2");
   EXPECT_FALSE(IsVisible("ExtraTime/Count"));
   EXPECT_FALSE(IsVisible("ExtraTime/More"));
@@ -195,6 +196,7 @@ TEST_F(Results, ABoosterToggleShowsItsStockOrAnOfferAndOnlyTheCountdownWhileUnli
   Await(social::SetValueWithLvAsync(PlayerDB_Droviq::unlimitedExtraTimeEndingTime(), Screens::NowMillis() - 1));
   Settle();
   EXPECT_FALSE(IsVisible("ExtraTime/CountDown"));
+  EXPECT_FALSE(IsVisible("ExtraTime/CountDownBack"));
   EXPECT_EQ(TextOf("ExtraTime/Count"), "2");
 }
 
