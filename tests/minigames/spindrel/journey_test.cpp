@@ -13,6 +13,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/mixer.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/input.h"
 #include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/toggle.h"
@@ -241,6 +242,32 @@ TEST_P(SpindrelWindow, TheTowerCameraSeesTheWindowsOwnShape) {
   const Vec2 screen = ScreenSize();
   EXPECT_NEAR(screen.x / screen.y, static_cast<float>(window.x) / window.y, 1e-3f);
   EXPECT_NEAR(BallOnScreen(*camera).Center().x, screen.x / 2, 2);
+}
+
+// A finger may turn the tower anywhere on the window, also in the margins at the sides of a wide one.
+TEST_P(SpindrelWindow, ADragFromTheWindowsEdgeTurnsTheTower) {
+  window = GetParam().size;
+  Enter();
+  Tap("Level");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+  const Vec2 screen = ScreenSize();
+  for (const float x : {40.f, screen.x - 240}) {
+    const float before = YawDegrees(Mode()->FloorGroup()->WorldRotationQuat());
+    Input& input = Shared<Input>();
+    Vec2 at(x, screen.y / 2);
+    input.PointerMove(kMouse, at);
+    input.PointerDown(kMouse, at);
+    Frames(2);
+    for (int step = 0; step < 5; ++step) {
+      at.x += 40;
+      input.PointerMove(kMouse, at);
+      Frames(1);
+    }
+    input.PointerUp(kMouse, at);
+    Frames(2);
+    const float after = YawDegrees(Mode()->FloorGroup()->WorldRotationQuat());
+    EXPECT_GT(std::abs(std::remainder(after - before, 360.f)), 20) << "from x " << x << " of " << screen.x;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SpindrelWindow,
