@@ -329,6 +329,28 @@ TEST_P(SpindrelLanguage, TheMenuNamesTheModesInThePlayersLanguageAndItsSwitchLea
   EXPECT_EQ(Drive("cut"), drive::Json::array());
 }
 
+// The level's bar runs from the current level to the next the way a line runs, and fills that way.
+TEST_P(SpindrelLanguage, TheLevelBarRunsAndFillsTheWayALineRuns) {
+  SetAdReady(false);
+  Shared<VirtualDesktop>().locale = GetParam().locale;
+  Enter();
+  Tap("Level");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+  FallThrough();
+  FallThrough();
+  ASSERT_GT(Progress(), 0);
+  Look(fmt::format("spindrel-bar-{}", GetParam().locale));
+  const Rect current = ScreenRect(*Find("Top/Current"));
+  const Rect next = ScreenRect(*Find("Top/Next"));
+  const Rect track = ScreenRect(*Find("Top/Progress"));
+  const Rect fill = ScreenRect(*Find("Top/Progress/Fill"));
+  EXPECT_EQ(current.min.x > next.min.x, GetParam().fromTheRight);
+  // The fill starts at the end of the track beside the current level.
+  const float fromCurrentEnd = GetParam().fromTheRight ? track.Max().x - fill.Max().x : fill.min.x - track.min.x;
+  EXPECT_LT(fromCurrentEnd, 12) << "fill " << fill.min.x << " to " << fill.Max().x;
+  EXPECT_LT(fill.Width(), track.Width() - 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SpindrelLanguage,
                          testing::Values(MenuLanguage{"de_DE.UTF-8", "LEVEL 1", "TURBO 1", false},
                                          MenuLanguage{"ru_RU.UTF-8", "УРОВЕНЬ 1", "ТУРБО 1", false},
