@@ -124,9 +124,11 @@ class OutOfLivesPanel : public ui::UIPanel {
     OnUseLiveBankItemsSuccess();
   }
 
-  // The lives are set to full, which no other device's refill can push past, and queued with the price.
+  // The lives are set to full, which no other device's refill can push past, and queued with the price. Full lives
+  // are not sold again.
   Task<> OnRefillButtonClicked() {
     if (closed) co_return;
+    if (co_await Progress().Read(social::Counter::Lives) >= kMaxLives) co_return;
     if (!co_await Progress().TrySpend(social::Counter::Currency, cost, {{social::User::Lives(), kMaxLives}})) co_return;
     AfterRefill();
     Screens::CloseOnce(*this, closed);
@@ -139,6 +141,7 @@ class OutOfLivesPanel : public ui::UIPanel {
   Task<> ShowLives(int lives) {
     lifeText->SetText(std::to_string(lives));
     const int room = std::max(kMaxLives - lives, 0);
+    refillBtn->SetInteractable(room > 0);
     const int bank = co_await social::GetIntValueAsync(social::User::LivesBankCnt());
     const bool offered = bank > 0 && room > 0;
     bankLiveBtn->GetObject().SetActive(offered);

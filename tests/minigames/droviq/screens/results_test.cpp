@@ -139,6 +139,26 @@ TEST_F(Results, ARefillIsPaidOnlyWithCurrencyThatIsThereAndFillsTheLivesToFive) 
   EXPECT_EQ(Stored(social::User::Currency()), 5);
 }
 
+// Full lives are not sold: the refill waits, greyed, until a life is gone, and takes nothing before.
+TEST_F(Results, ARefillIsNotSoldToAPlayerWhoseLivesAreFull) {
+  SetStored(social::User::Lives(), 5);
+  SetStored(social::User::Currency(), 1000);
+  Open("GetMoreLivesPanel");
+  Settle();
+  Shot("FullLives");
+  EXPECT_FALSE(headless::IsTappable(*Find("GetMoreLivesPanel/Window/Refill")));
+  TryTap("GetMoreLivesPanel/Window/Refill");
+  Settle();
+  EXPECT_EQ(Top(), "GetMoreLivesPanel");
+  EXPECT_EQ(Stored(social::User::Currency()), 1000);
+
+  SetStored(social::User::Lives(), 4);
+  Tap("GetMoreLivesPanel/Window/Refill");
+  RunUntil([&] { return Top().empty(); });
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  EXPECT_EQ(Stored(social::User::Currency()), 100);
+}
+
 // With no answer from the service the refill is there at once, and a quit before the answer loses neither the price
 // nor the lives: both reach the service once, and the lives stay at five.
 TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer) {
