@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
@@ -104,6 +107,32 @@ TEST_F(CityPanelLooks, EveryPanelShowsItsTextsInEnglishGermanAndArabic) {
     }
   }
   // Without a running game, panels that look for the play engine say that it is missing.
+  TakeLog(LogLevel::Error);
+}
+
+// The in-level boosters run the way a line runs, as the top bar and the booster choice do.
+TEST_F(CityPanelLooks, TheLevelsBoostersRunFromWhereALineStarts) {
+  const std::filesystem::path bundle = AssetFolder() / "bundles/pavlune";
+  Shared<Assets>().Mount(bundle);
+  Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
+  for (const auto& [language, fromTheRight] : {std::pair{"EN", false}, std::pair{"AR", true}}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    const Ref<Canvas> screen = Canvas::Create();
+    const Ref<Object> shown = Instantiate("pavlune.GamePanel_Pavlune", screen->GetObject());
+    shown->FillParent();
+    Frames(2);
+    std::vector<float> xs;
+    for (const char* booster : {"Magnet", "Undo", "Compass", "Freeze"}) {
+      xs.push_back(ScreenRect(*shown->Find(fmt::format("BottomBar/{}", booster))).Center().x);
+    }
+    if (fromTheRight) std::ranges::reverse(xs);
+    EXPECT_TRUE(std::ranges::is_sorted(xs)) << language;
+    EXPECT_NEAR(ScreenRect(*shown->Find("BottomBar/Bar")).Center().x, ScreenRect(*shown).Center().x, 1) << language;
+    screen->GetObject().Destroy();
+    Frames(1);
+  }
   TakeLog(LogLevel::Error);
 }
 
