@@ -24,6 +24,7 @@
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/timer.h"
 #include "minigames/kit/remote_writes.h"
+#include "services/localization/localization.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/save/game_config_dao.h"
@@ -199,7 +200,10 @@ void DroviqGameManager::Describe(Fields<DroviqGameManager>& f) {
   f.Add(FIELD(ld)).Add(FIELD(blockLd)).Add(FIELD(_gamePlayObject));
 }
 
-void DroviqGameManager::OnCreate() { devKeys = Shared<LaunchOptions>().dev; }
+void DroviqGameManager::OnCreate() {
+  devKeys = Shared<LaunchOptions>().dev;
+  services::Localization::Instance().Changed().Subscribe(this, [this] { FollowLanguage(Ref(this)).Forget(); });
+}
 
 Task<> DroviqGameManager::Init() {
   const std::string language = Provided<shell::GameConfigDao>().language;
@@ -261,6 +265,15 @@ void DroviqGameManager::PushHomePanel() {
   auto* stack = Service<ui::UIStack>();
   if (!stack) return;
   PushHome(Ref(this), stack).Forget();
+}
+
+Task<> DroviqGameManager::FollowLanguage(Ref<DroviqGameManager> self) {
+  const std::string language = services::Localization::Instance().Language();
+  if (!self || !self->ld || language.empty() || self->ld->CurrentLanguage().Get() == language) co_return;
+  LogInfo("Droviq in the language {}", language);
+  co_await LoadLanguage(self->ld, language);
+  if (self && self->blockLd) co_await LoadLanguage(self->blockLd, language);
+  if (self) self->textsChanged.Emit();
 }
 
 Task<> DroviqGameManager::PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack) {

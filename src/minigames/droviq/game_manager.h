@@ -45,6 +45,9 @@ class DroviqGameManager : public Component {
   Ref<Droviq_LocalizationDictionary> ld;
   Ref<Droviq_LocalizationDictionary> blockLd;
 
+  // Raised once the game's own texts are in a language chosen during the visit.
+  Observable<> TextsChanged() const { return textsChanged; }
+
   bool IsInit() const { return isInit; }
   // Saves the local records and ends every subscription; the descriptor's exit calls it before the locator goes.
   void Shutdown();
@@ -61,6 +64,8 @@ class DroviqGameManager : public Component {
   void Register();
   void Clear();
   static Task<> PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack);
+  // Loads the game's texts again in the language that the player has just chosen.
+  static Task<> FollowLanguage(Ref<DroviqGameManager> self);
 
   Ref<Object> _gamePlayObject;
   // The visit's services, held from `Init` until `Clear`.
@@ -70,6 +75,7 @@ class DroviqGameManager : public Component {
   std::shared_ptr<LevelManager_Droviq> _levelManager;
   std::shared_ptr<PlayerDBCache_Droviq> _playerCache;
   std::shared_ptr<GameStateController> _gameStateController;
+  Subject<> textsChanged;
   bool isInit = false;
   bool shutDown = false;
   bool devKeys = false;

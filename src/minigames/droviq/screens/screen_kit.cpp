@@ -50,11 +50,22 @@ std::string GameText(std::string_view key, const std::vector<std::string>& args)
   return services::ToRTLString(services::FormatText(text, args), text);
 }
 
+std::string GameTextThen(std::string_view key, std::string_view after) {
+  const services::LocalizationDictionary* dictionary = GameDictionary();
+  const std::string text = dictionary ? (*dictionary)[key] : std::string(key);
+  return services::ToRTLString(fmt::format("{} {}", text, after), text);
+}
+
 std::optional<std::string> GameTextOf(const Text& label) {
   const services::LocalizationDictionary* dictionary = GameDictionary();
   const std::string key = label.TextKey();
   if (!dictionary || key.empty() || !dictionary->ContainsKey(key)) return std::nullopt;
   return GameText(key);
+}
+
+void FollowGameTexts(Mortal* owner, std::function<void()> refresh) {
+  DroviqGameManager* manager = Droviq_QuoteHelper::Existing() ? Service<DroviqGameManager>() : nullptr;
+  if (manager) manager->TextsChanged().Subscribe(owner, [refresh = std::move(refresh)](const Unit&) { refresh(); });
 }
 
 std::string HostText(std::string_view key, const std::vector<std::string>& args) { return services::Tr(key, args); }
@@ -153,7 +164,15 @@ ZEMBREL_COMPONENT(GameTexts);
 
 void GameTexts::OnCreate() {
   for (const Ref<Text>& label : GetObject().GetAllInChildren<Text>(Inactive::Include)) {
-    if (std::optional<std::string> text = Screens::GameTextOf(*label)) label->SetText(std::move(*text));
+    if (Screens::GameTextOf(*label)) keyed.emplace_back(label, label->TextKey());
+  }
+  Show();
+  Screens::FollowGameTexts(this, [this] { Show(); });
+}
+
+void GameTexts::Show() {
+  for (const auto& [label, key] : keyed) {
+    if (label) label->SetText(Screens::GameText(key));
   }
 }
 
@@ -164,6 +183,7 @@ void GameText::Describe(Fields<GameText>& f) { f.Base<Text>().Add(FIELD(key)).Ad
 void GameText::OnCreate() {
   Text::OnCreate();
   SetText(Screens::GameText(key, args));
+  Screens::FollowGameTexts(this, [this] { SetText(Screens::GameText(key, args)); });
 }
 
 }  // namespace zembrel::minigames::droviq

@@ -38,8 +38,12 @@ Ref<ui::UIStack> Stack();
 
 // The key's text in the game's dictionary, filled in and in display order; the key itself when it has none.
 std::string GameText(std::string_view key, const std::vector<std::string>& args = {});
+// The key's text in the game's dictionary followed by a space and `after`, in display order as one line.
+std::string GameTextThen(std::string_view key, std::string_view after);
 // What `GameTexts` puts into a label: its key's text in the game's dictionary, if that has the key.
 std::optional<std::string> GameTextOf(const Text& label);
+// Runs `refresh` each time the game's texts come in a newly chosen language, for as long as `owner` lives.
+void FollowGameTexts(Mortal* owner, std::function<void()> refresh);
 // The host's dictionary, for the keys that the host's screens share with these.
 std::string HostText(std::string_view key, const std::vector<std::string>& args = {});
 
@@ -87,13 +91,19 @@ class PopupPanel : public ui::UIPanel {
 };
 
 // Puts the labels below its object into the game's language: each label whose text is a key ("@dqHomePlay") that the
-// game's dictionary has shows that text instead. Labels with keys of the host keep following the host.
+// game's dictionary has shows that text instead, also after the player chooses another language. Labels with keys of
+// the host keep following the host.
 class GameTexts : public Component {
  public:
   static void Describe(Fields<GameTexts>& f) {}
 
  protected:
   void OnCreate() override;
+
+ private:
+  void Show();
+
+  std::vector<std::pair<Ref<Text>, std::string>> keyed;
 };
 
 // A label that shows a text of the game's dictionary with its blanks filled in. Fields, with those of Text: key, args.

@@ -200,11 +200,21 @@ class LanguageSettingPanel : public ui::UIPanel {
       if (const Ref<Text> label = item->GetInChildren<Text>()) {
         label->SetText(services::ToRTLString(language.localizedName));
       }
-      if (const Ref<Object> tick = item->FindDeep("Tick")) tick->SetActive(language.keyName == ShownLanguage());
       clicks.Add(Screens::OnClick(item->Get<Button>(), [code = language.keyName] { Choose(code); }));
       _buttons.push_back(item);
     }
+    ShowTick();
+    if (!followingTexts) Screens::FollowGameTexts(this, [this] { ShowTick(); });
+    followingTexts = true;
     clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return UiStack()->Pop(1); }));
+  }
+
+  // The tick stands by the language that the game's texts are in.
+  void ShowTick() {
+    const std::string shown = ShownLanguage();
+    for (const Ref<Object>& item : _buttons) {
+      if (const Ref<Object> tick = item ? item->FindDeep("Tick") : nullptr) tick->SetActive(item->Name() == shown);
+    }
   }
 
   // The language that the game's texts are in.
@@ -230,6 +240,7 @@ class LanguageSettingPanel : public ui::UIPanel {
   Ref<services::LanguagesProvider> _languagesProvider;
   std::vector<Ref<Object>> _buttons;
   Subscriptions clicks;
+  bool followingTexts = false;
 };
 
 ZEMBREL_COMPONENT(LanguageSettingPanel);

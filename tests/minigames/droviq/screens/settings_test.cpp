@@ -107,5 +107,23 @@ TEST_F(Settings, ALanguageIsKeptByTheGameAndByTheHostsSaveRecord) {
   EXPECT_EQ(Provided<shell::GameConfigDao>().language, "DE");
 }
 
+// A language chosen in the game puts the game's own texts into it at once, on the panels open and on those that open
+// later, and its tick moves to it.
+TEST_F(Settings, AChosenLanguageTurnsTheGamesOwnTextsAndMovesTheTick) {
+  Open("Droviq_HomePanel");
+  Open("Droviq_SettingPanel");
+  Open("LanguagePanel");
+  Tap("List/Content/DE");
+  Settle();
+  Shot("ChosenLanguage");
+  EXPECT_TRUE(IsVisible("List/Content/DE/Tick"));
+  EXPECT_FALSE(IsVisible("List/Content/EN/Tick"));
+  EXPECT_EQ(TextOf("Droviq_SettingPanel/Window/Ribbon/Title"), "Einstellungen");
+  EXPECT_EQ(TextOf("Droviq_SettingPanel/Window/Music/Label"), "Musik");
+  EXPECT_EQ(TextOf("Droviq_HomePanel/Play/Label"), "Spielen");
+  Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 3, .winStreak = 0});
+  EXPECT_EQ(TextOf("BoosterSelectPanel/Window/Play/Label"), "Spielen");
+}
+
 }  // namespace
 }  // namespace zembrel::minigames::droviq
