@@ -142,7 +142,7 @@ Task<> TopBar::UpdateLevelText() {
   const int level = (co_await Progress().Read(social::Level::Droviq)).value_or(0);
   const auto* field = Service<Droviq_GamePlayerManager>();
   const int shown = field && field->testLevelIndex != -1 ? field->testLevelIndex : level + 1;
-  LevelText->SetText(Screens::GameText("mainScreenLevel") + " " + std::to_string(shown));
+  LevelText->SetText(Screens::GameTextThen("mainScreenLevel", std::to_string(shown)));
 }
 
 void TopBar::UpdatePanelInfo(const OnGameStateChangedEvemt& event) {

@@ -12,6 +12,7 @@
 #include "minigames/kit/star_controller.h"
 #include "screens_fixture.h"
 #include "services/ads/mediation_ads.h"
+#include "services/text/right_to_left.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "shell/cloud/player_db.h"
@@ -124,6 +125,16 @@ TEST_F(InLevel, TheDevelopersControlsWinTheLevelAndChooseTheTestLevel) {
   EXPECT_EQ(Service<Droviq_GamePlayerManager>()->testLevelIndex, 12);
   Retype("TopBar/Dev/TestLevel", "12x");
   EXPECT_EQ(Service<Droviq_GamePlayerManager>()->testLevelIndex, 12);
+}
+
+// In a language read from the right the number follows the word there too, as in the level's other titles.
+TEST_F(InLevel, InArabicTheTitlesNumberFollowsItsWordFromTheRight) {
+  Await(game->FindDeep("Texts")->Get<services::LocalizationDictionary>()->LoadAsync("AR"));
+  SetStored(PlayerDB_Droviq::level(), 4);
+  Publish(GameState::Start);
+  Settle();
+  EXPECT_EQ(TextOf("TopBar/Level/Label"), services::ToRTLString("المستوى 5"));
+  EXPECT_EQ(TextOf("TopBar/Level/Label").front(), '5') << "drawn from the left, the number comes first";
 }
 
 // The booster bar announces every start and restart, and nothing else; its developer's pause pushes the pause pop-up
