@@ -200,7 +200,7 @@ class TimeUpPanel : public ContinueOfferPanel {
   float SlideFactor() const override { return 1; }
 
   void FillLabels() override {
-    addTimeText->SetText("+60" + Screens::GameText("timeAbbreviatedSeconds"));
+    addTimeText->SetText(Screens::GameTextBetween("+60", "timeAbbreviatedSeconds"));
     keepPlayingText->SetText(Screens::GameText("timeUpPopupKeepPlayingXCoin", {std::to_string(cost)}));
   }
 

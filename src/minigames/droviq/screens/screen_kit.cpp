@@ -51,9 +51,13 @@ std::string GameText(std::string_view key, const std::vector<std::string>& args)
 }
 
 std::string GameTextThen(std::string_view key, std::string_view after) {
+  return GameTextBetween({}, key, fmt::format(" {}", after));
+}
+
+std::string GameTextBetween(std::string_view before, std::string_view key, std::string_view after) {
   const services::LocalizationDictionary* dictionary = GameDictionary();
   const std::string text = dictionary ? (*dictionary)[key] : std::string(key);
-  return services::ToRTLString(fmt::format("{} {}", text, after), text);
+  return services::ToRTLString(fmt::format("{}{}{}", before, text, after), text);
 }
 
 std::optional<std::string> GameTextOf(const Text& label) {

@@ -40,6 +40,8 @@ Ref<ui::UIStack> Stack();
 std::string GameText(std::string_view key, const std::vector<std::string>& args = {});
 // The key's text in the game's dictionary followed by a space and `after`, in display order as one line.
 std::string GameTextThen(std::string_view key, std::string_view after);
+// `before`, then the key's text in the game's dictionary, then `after`, in display order as one line.
+std::string GameTextBetween(std::string_view before, std::string_view key, std::string_view after = {});
 // What `GameTexts` puts into a label: its key's text in the game's dictionary, if that has the key.
 std::optional<std::string> GameTextOf(const Text& label);
 // Runs `refresh` each time the game's texts come in a newly chosen language, for as long as `owner` lives.

@@ -1,6 +1,7 @@
 // What a player is offered when a level is about to be lost, and what refusing and quitting do.
 
 #include "screens_fixture.h"
+#include "services/text/right_to_left.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/user.h"
 
@@ -56,6 +57,21 @@ TEST_F(Offers, TheCoinContinueTakesExactlyThePriceOnceAndOneCoinShortChangesNoth
   RunUntil([&] { return Top().empty(); });
   EXPECT_EQ(Stored(shell::PlayerDB::Coins()), 0);
   EXPECT_EQ(std::ranges::count(states, GameState::Resume), 1);
+}
+
+// The time offered reads as one line in the language's own direction: from the right, the number then its unit.
+TEST_F(Offers, TheTimeUpGainReadsAsOneLineInItsLanguage) {
+  const struct {
+    std::string language;
+    std::string gain;
+  } cases[] = {{"EN", "+60s"}, {"DE", "+60 s"}, {"AR", services::ToRTLString("+60ث")}};
+  for (const auto& c : cases) {
+    Await(game->FindDeep("Texts")->Get<services::LocalizationDictionary>()->LoadAsync(c.language));
+    Open("TimeUpPanel");
+    EXPECT_EQ(TextOf("TimeUpPanel/Window/Groups/Group1/Gain"), c.gain) << c.language;
+    Await(Stack().Pop(1));
+    Settle();
+  }
 }
 
 TEST_F(Offers, StayingResumesTheLevelAndCloses) {
