@@ -159,6 +159,24 @@ TEST_F(Results, ARefillIsNotSoldToAPlayerWhoseLivesAreFull) {
   EXPECT_EQ(Stored(social::User::Currency()), 100);
 }
 
+// The lives may come back full after the panel last showed them, as when another device refills them: a tap on the
+// refill then still takes nothing and leaves the window open.
+TEST_F(Results, ARefillTappedAfterTheLivesCameBackFullTakesNothing) {
+  SetStored(social::User::Lives(), 4);
+  SetStored(social::User::Currency(), 1000);
+  Open("GetMoreLivesPanel");
+  const Ref<Object> refill = Find("GetMoreLivesPanel/Window/Refill");
+  ASSERT_TRUE(headless::IsTappable(*refill));
+  SetStored(social::User::Lives(), 5);
+  // The button as the panel left it before it heard of the fifth life.
+  refill->Get<Button>()->SetInteractable(true);
+  Tap("GetMoreLivesPanel/Window/Refill");
+  Settle();
+  EXPECT_EQ(Top(), "GetMoreLivesPanel");
+  EXPECT_EQ(Stored(social::User::Currency()), 1000);
+  EXPECT_EQ(Stored(social::User::Lives()), 5);
+}
+
 // With no answer from the service the refill is there at once, and a quit before the answer loses neither the price
 // nor the lives: both reach the service once, and the lives stay at five.
 TEST_F(Results, ARefillWithoutALinkIsGivenAtOnceAndSurvivesAQuitBeforeItsAnswer) {
