@@ -1,5 +1,9 @@
 #include "engine/host/stored_settings.h"
 
+#include <fmt/ranges.h>
+
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_depth.h"
@@ -30,14 +34,25 @@ void StoredSettings::Load() {
     LogError("{} is damaged; kept as {}, starting with default settings", kFileName, folder.SetAside(kFileName));
     return;
   }
+  // A member that no setting can hold, such as a number out of range, would be changed or dropped by the next save:
+  // the file is kept aside as it was, and the rest of its values go on.
+  std::vector<std::string> unheld;
   for (const auto& [key, value] : json.items()) {
-    if (value.is_number_integer()) {
+    if (value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
+        value <= std::numeric_limits<int>::max()) {
       values[key] = value.get<int>();
-    } else if (value.is_number_float()) {
+    } else if (value.is_number_float() && std::abs(value.get<double>()) <= std::numeric_limits<float>::max()) {
       values[key] = value.get<float>();
     } else if (value.is_string()) {
       values[key] = value.get<std::string>();
+    } else {
+      unheld.push_back(key);
     }
+  }
+  if (!unheld.empty()) {
+    LogError("{} holds values that no setting can hold ({}); kept as {}, going on with the others", kFileName,
+             fmt::join(unheld, ", "), folder.SetAside(kFileName));
+    changed = true;
   }
 }
 

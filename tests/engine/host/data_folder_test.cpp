@@ -175,6 +175,29 @@ TEST_F(DataFolderTest, EveryDamagedSettingsFileIsKept) {
   EXPECT_EQ(folder->Read("settings.json.bad2"), "[]");
 }
 
+// Read as they were, such values came back wrapped round, infinite or not at all once the settings were saved again.
+TEST_F(DataFolderTest, ASettingsFileWithAValueNoSettingCanHoldIsKeptAndTheOthersGoOn) {
+  headless::LogRecorder log;
+  for (const char* unheld : {"3000000000", "-2147483649", "1e39", "true", "[1]", "null"}) {
+    const std::string text = fmt::format(R"({{"level": 7, "odd": {}}})", unheld);
+    folder->Write("settings.json", text);
+    StoredSettings settings(*folder);
+    EXPECT_EQ(settings.GetInt("level"), 7) << unheld;
+    EXPECT_FALSE(settings.HasKey("odd")) << unheld;
+    EXPECT_THAT(log.Take(LogLevel::Error), ElementsAre(HasSubstr("(odd); kept as settings.json.bad"))) << unheld;
+    EXPECT_EQ(folder->Read("settings.json.bad"), text) << unheld;
+    settings.Save();
+    folder->WaitUntilIdle();
+    EXPECT_EQ(StoredSettings(*folder).GetInt("level"), 7) << unheld;
+    folder->Remove("settings.json.bad");
+  }
+  folder->Write("settings.json", R"({"most": 2147483647, "least": -2147483648, "far": 3.4e38})");
+  const StoredSettings settings(*folder);
+  EXPECT_EQ(settings.GetInt("most"), 2147483647);
+  EXPECT_EQ(settings.GetInt("least"), -2147483648);
+  EXPECT_EQ(settings.GetFloat("far"), 3.4e38f);
+  EXPECT_FALSE(folder->Exists("settings.json.bad"));
+}
 // A small file that cannot be read is set aside whole, once, and the game goes on with a new one that can be saved.
 TEST_F(DataFolderTest, ASettingsFileOrDeviceIdThatCannotBeReadIsSetAsideAndReplaced) {
   namespace fs = std::filesystem;

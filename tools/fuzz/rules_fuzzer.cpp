@@ -1,0 +1,88 @@
+// Feeds an arbitrary rule table, as a mistaken edit leaves it, to the reader of the puzzle's tables, among the others
+// as the game ships them. The input is the table's file name, a line, and its text. Faults: an exception other than
+// the std::runtime_error that names the file, and tables that it takes but that the game cannot start a level, a
+// tutorial step or a piece of.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/random.h"
+#include "puzzle/rules/game.h"
+#include "puzzle/rules/rule_tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zembrel;
+using namespace zembrel::puzzle;
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The shipped tables, copied beside the fuzzer's own.
+const fs::path& Folder() {
+  static const fs::path folder = [] {
+    const fs::path made = fs::temp_directory_path() / ("rules-fuzzer-" + std::to_string(getpid()));
+    fs::create_directories(made);
+    for (const auto& entry : fs::directory_iterator(fs::path(ZEMBREL_PUZZLE_TABLES))) {
+      fs::copy_file(entry.path(), made / entry.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    return made;
+  }();
+  static const struct Cleanup {
+    ~Cleanup() { fs::remove_all(folder); }
+  } cleanup;
+  return folder;
+}
+
+void Play(const GameJsonDataManager& tables) {
+  Random random(1);
+  for (const auto& level : tables.ClassicLevelConfigs) std::ignore = NewClassicGame(level.value, random);
+  for (const auto& level : tables.GemLevelConfigs) std::ignore = NewGemLevel(level.value, 1, random);
+  for (const auto& level : tables.ScoreLevelConfigs) {
+    try {
+      std::ignore = NewScoreLevel(level.value, 1, random);
+    } catch (const std::invalid_argument&) {
+    }
+  }
+  for (size_t step = 0; step < tables.TutorialLevelConfigs.size(); ++step) {
+    Game game = NewClassicGame({}, random);
+    try {
+      BeginTutorialStep(game, static_cast<int>(step), tables);
+    } catch (const std::out_of_range&) {
+      // A step whose piece is not among the tray's forms.
+    }
+  }
+  for (const Shape& shape : tables.GetAllShapesPos()) std::ignore = FilledSlot(shape.Cells, "blue");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
+  std::string_view input(bytes, size);
+  const size_t end = std::min(input.find('\n'), input.size());
+  const std::string_view line = input.substr(0, end);
+  input.remove_prefix(std::min(end + 1, input.size()));
+  if (line.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return 0;
+  const fs::path name(line);
+  if (!fs::is_regular_file(Folder() / name)) return 0;
+  const std::string shipped = [&] {
+    std::ifstream file(Folder() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }();
+  std::ofstream(Folder() / name, std::ios::binary | std::ios::trunc) << input;
+  GameJsonDataManager tables;
+  bool loaded = true;
+  try {
+    tables.LoadShapeConfigData(Folder());
+  } catch (const std::runtime_error& error) {
+    Check(std::string_view(error.what()).find(name.string()) != std::string_view::npos);
+    loaded = false;
+  }
+  std::ofstream(Folder() / name, std::ios::binary | std::ios::trunc) << shipped;
+  if (loaded) Play(tables);
+  return 0;
+}
