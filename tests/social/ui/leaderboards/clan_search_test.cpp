@@ -53,6 +53,16 @@ TEST_F(ClanSearchTest, KeepsItsIndexForSixtyDaysAndRebuildsADamagedOne) {
   EXPECT_THAT(TakeLog(LogLevel::Error), SizeIs(2));
 }
 
+// Copied and written again, a row that nested this deeply ran the game out of stack.
+TEST_F(ClanSearchTest, RebuildsAnIndexThatNestsTooDeeply) {
+  SeedClan("a", "Foxes");
+  const int depth = 1'000'000;
+  Shared<DataFolder>().Write(
+      kFile, R"({"Foxes":[{"id":"a","dic":)" + std::string(depth, '[') + std::string(depth, ']') + "}]}");
+  EXPECT_THAT(Search("Fox"), ElementsAre("a"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("nests deeper")));
+}
+
 TEST_F(ClanSearchTest, GivesAtMostAHundredCloseMatches) {
   for (int i = 0; i < 120; ++i) service->Set(fmt::format("clans/c{}/name", i), fmt::format("Fox {}", i));
   EXPECT_THAT(Search("Fox"), SizeIs(ClanExtensions::kResultLimit));

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
@@ -41,6 +43,7 @@ std::optional<ClansByName> LoadClanDic() {
   try {
     const auto text = Shared<DataFolder>().Read(kFileName);
     if (!text || HasExpired()) return std::nullopt;
+    if (NestsTooDeeply(*text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
     ClansByName index;
     for (const auto& [name, rows] : Json::parse(*text).get<std::map<std::string, std::vector<Json>>>()) {
       for (const Json& row : rows) {
