@@ -16,6 +16,7 @@
 #include "engine/core/errors.h"
 #include "engine/mesh/model_file.h"
 #include "engine/sprites/skeleton_data.h"
+#include "fuzz/lines.h"
 #include "platform/bundles/bundle_manifest.h"
 
 namespace {
@@ -141,9 +142,7 @@ void TrySkeleton(std::string_view text, const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
   std::string_view input(bytes, size);
-  const size_t end = std::min(input.find('\n'), input.size());
-  const std::string_view name = input.substr(0, end);
-  input.remove_prefix(std::min(end + 1, input.size()));
+  const std::string_view name = fuzz::NextLine(input);
   if (name.ends_with(platform::BundleManifest::kFileName)) {
     TryManifest(input);
   } else if (name.ends_with("sprites.json")) {

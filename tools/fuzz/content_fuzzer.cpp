@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fuzz/lines.h"
 #include "realtime/model/protocol.h"
 #include "realtime/service/content.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zembrel::realtime;
+using zembrel::fuzz::NextLine;
 
 constexpr std::string_view kSecret = "outside the folder";
 constexpr std::string_view kManifest = R"({"version":"3","files":[{"path":"data/levels.json","size":11}]})";
@@ -49,13 +51,6 @@ const fs::path& Folder() {
     ~Cleanup() { fs::remove_all(folder.parent_path()); }
   } cleanup;
   return folder;
-}
-
-std::string_view NextLine(std::string_view& input) {
-  const size_t end = std::min(input.find('\n'), input.size());
-  const std::string_view line = input.substr(0, end);
-  input.remove_prefix(std::min(end + 1, input.size()));
-  return line;
 }
 
 int64_t Number(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
+#include "fuzz/lines.h"
 #include "minigames/droviq/data/local_records.h"
 #include "minigames/droviq/levels/level_info.h"
 
@@ -89,9 +90,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
   std::string_view input(bytes, size);
-  const size_t end = std::min(input.find('\n'), input.size());
-  const std::string_view kind = input.substr(0, end);
-  const std::string text(input.substr(std::min(end + 1, input.size())));
+  const std::string_view kind = fuzz::NextLine(input);
+  const std::string text(input);
   if (kind == "level") {
     TryLevel(text);
   } else if (kind == "attributes") {

@@ -2,8 +2,8 @@
 // of the service's frames and of its files on disk, and the checks that stand before the library's reader of outside
 // tables. Faults: the client's reader taking a text that a strict reader refuses, refusing one that it takes (other
 // than for nesting deeper than it keeps, a number too large for a double, or bytes after a zero byte) or reading it as
-// another value; a value that is not read again as it was written; a depth that is not the text's; and an exception
-// other than the one promised.
+// another value; a value that is not read again as it was written; a depth below that of what the text holds; and an
+// exception other than the one promised.
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -96,7 +96,8 @@ void TryValue(std::string_view text, const Json& strict) {
 
 void TryOutsideTable(std::string_view text, const Json& strict) {
   const size_t depth = zembrel::JsonDepth(text, SIZE_MAX);
-  if (!strict.is_discarded() && text.find('\0') == std::string_view::npos) Check(depth == DepthOf(strict));
+  // A key given twice keeps its last value only, which may nest less deeply than the first.
+  if (!strict.is_discarded() && text.find('\0') == std::string_view::npos) Check(depth >= DepthOf(strict));
   try {
     const Json table = zembrel::ParseOutsideTable<Json>(text, "the table");
     Check(!strict.is_discarded() && depth <= zembrel::kMaxJsonDepth);

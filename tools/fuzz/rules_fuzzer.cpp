@@ -2,13 +2,13 @@
 // as the game ships them. The input is the table's file name, a line, and its text. Faults: an exception other than
 // the std::runtime_error that names the file, and tables that it takes but that the game cannot start a level, a
 // tutorial step or a piece of.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/core/random.h"
+#include "fuzz/lines.h"
+#include "os/temp_folder.h"
 #include "puzzle/rules/game.h"
 #include "puzzle/rules/rule_tables.h"
 
@@ -24,18 +24,15 @@ void Check(bool holds) {
 
 // The shipped tables, copied beside the fuzzer's own.
 const fs::path& Folder() {
-  static const fs::path folder = [] {
-    const fs::path made = fs::temp_directory_path() / ("rules-fuzzer-" + std::to_string(getpid()));
-    fs::create_directories(made);
-    for (const auto& entry : fs::directory_iterator(fs::path(ZEMBREL_PUZZLE_TABLES))) {
-      fs::copy_file(entry.path(), made / entry.path().filename(), fs::copy_options::overwrite_existing);
+  static const struct Tables {
+    Tables() {
+      for (const auto& entry : fs::directory_iterator(fs::path(ZEMBREL_PUZZLE_TABLES))) {
+        fs::copy_file(entry.path(), folder / entry.path().filename());
+      }
     }
-    return made;
-  }();
-  static const struct Cleanup {
-    ~Cleanup() { fs::remove_all(folder); }
-  } cleanup;
-  return folder;
+    os::TempFolder folder;
+  } tables;
+  return tables.folder.Path();
 }
 
 void Play(const GameJsonDataManager& tables) {
@@ -63,12 +60,11 @@ void Play(const GameJsonDataManager& tables) {
 
 extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
   std::string_view input(bytes, size);
-  const size_t end = std::min(input.find('\n'), input.size());
-  const std::string_view line = input.substr(0, end);
-  input.remove_prefix(std::min(end + 1, input.size()));
+  const std::string_view line = fuzz::NextLine(input);
   if (line.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return 0;
   const fs::path name(line);
-  if (!fs::is_regular_file(Folder() / name)) return 0;
+  std::error_code noSuchTable;
+  if (!fs::is_regular_file(Folder() / name, noSuchTable)) return 0;
   const std::string shipped = [&] {
     std::ifstream file(Folder() / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});

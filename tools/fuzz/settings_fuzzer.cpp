@@ -2,8 +2,6 @@
 // crash or an exception out of the start; a file that is neither kept as it was nor set aside whole, while a member
 // of it is not among the settings; a value that the settings give otherwise than the file; and a value that does not
 // come back the same after the settings have been saved and read again.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_depth.h"
+#include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/stored_settings.h"
+#include "os/temp_folder.h"
 
 namespace {
 
@@ -25,11 +25,8 @@ void Check(bool holds) {
 }
 
 const fs::path& Folder() {
-  static const fs::path folder = fs::temp_directory_path() / ("settings-fuzzer-" + std::to_string(getpid()));
-  static const struct Cleanup {
-    ~Cleanup() { fs::remove_all(folder); }
-  } cleanup;
-  return folder;
+  static const os::TempFolder folder;
+  return folder.Path();
 }
 
 // What the settings should give for a member of the file, as they read it.
@@ -47,10 +44,15 @@ bool Same(const StoredSettings& settings, const Expected& expected) {
 
 }  // namespace
 
+// Damage is what the inputs are made of: the errors logged about it would only slow the run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetLogLevel(LogLevel::Unhandled);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
   const std::string_view input(bytes, size);
-  fs::remove_all(Folder());
-  fs::create_directories(Folder());
+  for (const auto& entry : fs::directory_iterator(Folder())) fs::remove_all(entry.path());
   std::ofstream(Folder() / "settings.json", std::ios::binary) << input;
   DataFolder folder(Folder());
   std::optional<StoredSettings> settings;
