@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/core/json_numbers.h"
 #include "puzzle/rules/json_members.h"
 #include "puzzle/rules/records_json.h"
 #include "puzzle/rules/rule_tables.h"
@@ -99,7 +100,9 @@ void GameJsonDataManager::LoadShapeConfigData(const std::filesystem::path& folde
     path = folder / name;
     std::ifstream file(path);
     if (!file) throw std::runtime_error("the file cannot be opened");
-    return Json::parse(file);
+    Json table = Json::parse(file);
+    RejectHugeFloats(table);
+    return table;
   };
 
   try {

@@ -112,6 +112,18 @@ TEST_F(Content, AMalformedTableIsReportedByName) {
   std::filesystem::remove_all(folder);
 }
 
+// Read as an int, such a number was undefined behaviour.
+TEST_F(Content, ANumberTooLargeForATableIsReportedByName) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("huge" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "shapes.json") << R"({"Shapes": {"S_1": {"Name": "S_1", "Cells": [[1e30, 0]]}}})";
+
+  EXPECT_THAT([&] { tables.LoadShapeConfigData(folder); },
+              testing::ThrowsMessage<std::runtime_error>(
+                  testing::AllOf(testing::HasSubstr("shapes.json"), testing::HasSubstr("1e+30 is out of range"))));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(Content, LevelsAreFoundByNameOnlyInTheirOwnList) {
   const std::string gem = tables.GetAllGemLevelNames().at(0);
   EXPECT_TRUE(tables.GetGemLevelInfoByName(gem));
