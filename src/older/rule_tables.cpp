@@ -5,6 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "puzzle/rules/json_members.h"
@@ -51,8 +52,9 @@ GameConfig ParseGameConfig(const std::optional<std::string>& text) {
     return config;
   }
   try {
+    RejectHugeFloats(json);
     config.FromJson(json);
-  } catch (const Json::exception& error) {
+  } catch (const std::exception& error) {
     LogWarning("GameConfig has a member of the wrong type ({}); playing with the default rules", error.what());
     return {};
   }
@@ -83,6 +85,7 @@ std::optional<LevelInfo> ParseLevelInfo(std::string_view text) {
   const Json json = Json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;
   try {
+    RejectHugeFloats(json);
     LevelInfo level;
     for (const Json& cell : json.value("board", Json::array())) {
       const Json& pos = cell.at("pos");
@@ -97,7 +100,7 @@ std::optional<LevelInfo> ParseLevelInfo(std::string_view text) {
       for (const auto& [key, need] : target->items()) level.target.emplace_back(key, need.get<int>());
     }
     return level;
-  } catch (const Json::exception&) {
+  } catch (const std::exception&) {
     return std::nullopt;
   }
 }

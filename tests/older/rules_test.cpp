@@ -243,6 +243,8 @@ TEST(RuleTables, ConfigKeepsDefaultsAndNamesItsDifficultyTable) {
   EXPECT_EQ(ParseGameConfig("not json"), GameConfig{});
   EXPECT_EQ(ParseGameConfig(R"({"power":"six"})"), GameConfig{});
   EXPECT_EQ(ParseGameConfig(std::nullopt), GameConfig{});
+  // Read as an int, a number this large was undefined behaviour.
+  EXPECT_EQ(ParseGameConfig(R"({"alwaysEmpty":true,"power":1e30})"), GameConfig{});
 
   EXPECT_EQ(ClassicDifficultyTableName({.difficultyConfigType = 11}, 2), "ClassicDifficultyConfig全随机");
   EXPECT_EQ(ClassicDifficultyTableName({}, 2), "ClassicDifficultyConfig_2");
@@ -284,6 +286,7 @@ TEST_F(OnRuleData, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
       R"({"board":[{"pos":[3,4],"color":"","gem":"blue"},{"pos":[0,7],"color":"red","gem":""}],
           "pawn":["4_T_1","1_D_1","3_I_2"],"target":{"blue":6}})";
   texts["TextData/GemLevels/broken_2"] = "{";
+  texts["TextData/GemLevels/huge_2"] = R"({"board":[{"pos":[1e30,0],"gem":"blue"}]})";
   const RuleTables tables = Tables(texts, {{"TextData/GemLevels", {"g_2_a", "broken_2", "g_3_b"}}});
   const std::optional<LevelInfo> level = tables.gemLevels.GetLevelInfoByName("g_2_a");
   ASSERT_TRUE(level);
@@ -291,6 +294,7 @@ TEST_F(OnRuleData, LevelFoldersParseFilesAndGiveDefaultsWhenEmpty) {
   EXPECT_EQ(BlockTypeOf(level->board[1]), "red");
   EXPECT_THAT(level->pawn, ElementsAre("4_T_1", "1_D_1", "3_I_2"));
   EXPECT_FALSE(tables.gemLevels.GetLevelInfoByName("broken_2"));
+  EXPECT_FALSE(tables.gemLevels.GetLevelInfoByName("huge_2"));
   EXPECT_THAT(tables.GemLevelNamesOfKind(2), ElementsAre("g_2_a", "broken_2"));
 }
 
