@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "engine/core/errors.h"
-#include "engine/core/log.h"
 #include "fuzz/lines.h"
+#include "fuzz/quiet.h"
 #include "minigames/droviq/data/local_records.h"
 #include "minigames/droviq/levels/level_info.h"
 
@@ -81,12 +81,6 @@ void TryRecord(const std::string& text, Parse&& parse) {
 }
 
 }  // namespace
-
-// Damage is what the inputs are made of: the warnings about it would only slow the run.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetLogLevel(LogLevel::Unhandled);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
   std::string_view input(bytes, size);

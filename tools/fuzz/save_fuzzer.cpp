@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "boot/utils/scrambler.h"
-#include "engine/core/log.h"
+#include "fuzz/quiet.h"
 #include "shell/save/migrate.h"
 #include "shell/save/save_record.h"
 
@@ -34,12 +34,6 @@ void CheckSavedAgain(SaveRecord record) {
 }
 
 }  // namespace
-
-// Damage is what the inputs are made of: the warnings about it would only slow the run.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetLogLevel(LogLevel::Unhandled);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
   const std::string_view text(bytes, size);

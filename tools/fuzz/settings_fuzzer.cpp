@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_depth.h"
-#include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/stored_settings.h"
+#include "fuzz/quiet.h"
 #include "os/temp_folder.h"
 
 namespace {
@@ -43,12 +43,6 @@ bool Same(const StoredSettings& settings, const Expected& expected) {
 }
 
 }  // namespace
-
-// Damage is what the inputs are made of: the errors logged about it would only slow the run.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetLogLevel(LogLevel::Unhandled);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
   const std::string_view input(bytes, size);
