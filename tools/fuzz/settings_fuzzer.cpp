@@ -1,7 +1,8 @@
 // Feeds an arbitrary settings file, as a damaged disk leaves it, to the settings that the device remembers. Faults: a
 // crash or an exception out of the start; a file that is neither kept as it was nor set aside whole, while a member
-// of it is not among the settings; a value that the settings give otherwise than the file; and a value that does not
-// come back the same after the settings have been saved and read again.
+// of it is not among the settings; a file whose other values go on but that is gone before they are saved; a value
+// that the settings give otherwise than the file; and a value that does not come back the same after the settings
+// have been saved and read again.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const char* bytes, size_t size) {
         Check(setAside);
       }
     }
+    Check(folder.Read("settings.json") == input);
   } else {
     Check(setAside);
   }

@@ -50,6 +50,15 @@ bool CannotBeAFile(const fs::path& path) {
   return !S_ISREG(entry.st_mode);
 }
 
+// Whether `file` is a file that holds `content`; what cannot be read (a folder, a link that loops) does not.
+bool Holds(const fs::path& file, std::string_view content) {
+  try {
+    return ReadFileIfPresent(file) == content;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 std::function<void()> Replacing(fs::path file, std::string content) {
   return [file = std::move(file), content = std::move(content)] { ReplaceFile(file, content); };
 }
@@ -154,13 +163,28 @@ void DataFolder::Remove(const std::string& name, Done done) {
   state->queue.Add([file = PathOf(name)] { fs::remove_all(file); }, std::move(done));
 }
 
-std::string DataFolder::SetAside(const std::string& name) {
-  std::string kept = name + ".bad";
-  for (int number = 2; Exists(kept); ++number) {
-    kept = fmt::format("{}.bad{}", name, number);
+std::pair<std::string, std::string> DataFolder::NamesAside(const std::string& name) {
+  WaitUntilIdle();
+  std::pair<std::string, std::string> names{"", name + ".bad"};
+  // A link kept aside counts as itself, even one that loops or leads nowhere.
+  for (int number = 2; fs::exists(fs::symlink_status(PathOf(names.second))); ++number) {
+    names.first = std::exchange(names.second, fmt::format("{}.bad{}", name, number));
   }
+  return names;
+}
+
+std::string DataFolder::SetAside(const std::string& name) {
+  std::string kept = NamesAside(name).second;
   fs::rename(PathOf(name), PathOf(kept));
   return kept;
+}
+
+std::string DataFolder::KeepCopy(const std::string& name) {
+  const std::string content = Read(name).value_or("");
+  auto [last, next] = NamesAside(name);
+  if (!last.empty() && Holds(PathOf(last), content)) return last;
+  ReplaceFile(PathOf(next), content);
+  return next;
 }
 
 void DataFolder::WaitUntilIdle() { state->queue.WaitUntilIdle(); }

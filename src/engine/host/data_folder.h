@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/async/task.h"
 
@@ -58,6 +59,9 @@ class DataFolder {
   void Remove(const std::string& name, Done done = {});
   // Renames a damaged file to "<name>.bad" ("<name>.bad2", ... rather than replace an earlier one), and returns that.
   std::string SetAside(const std::string& name);
+  // Copies a file that will be replaced to the name that `SetAside` would give, atomically, and returns that. When the
+  // last file kept so already holds the same bytes, it makes no other copy and returns that one.
+  std::string KeepCopy(const std::string& name);
 
   // Waits until every change has been made or has failed.
   void WaitUntilIdle();
@@ -68,6 +72,9 @@ class DataFolder {
   void Poll();
 
  private:
+  // The name that the last file set aside took ("" when there is none), and the name that the next one takes.
+  std::pair<std::string, std::string> NamesAside(const std::string& name);
+
   struct State;
   std::unique_ptr<State> state;
 };

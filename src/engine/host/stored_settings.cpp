@@ -34,8 +34,9 @@ void StoredSettings::Load() {
     LogError("{} is damaged; kept as {}, starting with default settings", kFileName, folder.SetAside(kFileName));
     return;
   }
-  // A member that no setting can hold, such as a number out of range, would be changed or dropped by the next save:
-  // the file is kept aside as it was, and the rest of its values go on.
+  // A member that no setting can hold, such as a number out of range, would be changed or dropped by the next save: a
+  // copy of the file is kept aside as it was, and the rest of its values go on. The file itself stays until the save
+  // replaces it whole, so the game stopping at any moment leaves the old file or the new one.
   std::vector<std::string> unheld;
   for (const auto& [key, value] : json.items()) {
     if (value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
@@ -51,7 +52,7 @@ void StoredSettings::Load() {
   }
   if (!unheld.empty()) {
     LogError("{} holds values that no setting can hold ({}); kept as {}, going on with the others", kFileName,
-             fmt::join(unheld, ", "), folder.SetAside(kFileName));
+             fmt::join(unheld, ", "), folder.KeepCopy(kFileName));
     changed = true;
   }
 }

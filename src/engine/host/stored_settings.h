@@ -14,7 +14,10 @@ class DataFolder;
 class StoredSettings {
  public:
   // A damaged file, or a folder or the like in its place, is set aside and logged, and the settings start empty. A
-  // file that cannot be read for another reason (too many open files, a failing disk) throws that `Error`.
+  // file with a member that no setting can hold (a number out of range, a bool, a list) is copied aside as it was and
+  // logged, and the settings start with its other values; the file stays until the next save replaces it. A file that
+  // cannot be read for another reason (too many open files, a failing disk), or whose copy cannot be written, throws
+  // that `Error`.
   explicit StoredSettings(DataFolder& folder);
   // Saves, also if nothing has changed since a write that failed.
   ~StoredSettings();

@@ -23,6 +23,7 @@ namespace zembrel {
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -198,6 +199,68 @@ TEST_F(DataFolderTest, ASettingsFileWithAValueNoSettingCanHoldIsKeptAndTheOthers
   EXPECT_EQ(settings.GetFloat("far"), 3.4e38f);
   EXPECT_FALSE(folder->Exists("settings.json.bad"));
 }
+
+// Such a file stays where it is until its held values replace it, so a game that stops before then, or cannot save,
+// finds it again at the next start.
+TEST_F(DataFolderTest, ASettingsFileWithAValueNoSettingCanHoldStaysUntilItIsReplaced) {
+  namespace fs = std::filesystem;
+  const std::string text = R"({"Localization": "DE", "legacy": true})";
+  headless::LogRecorder log;
+  folder->Write("settings.json", text);
+  auto stopped = std::make_unique<StoredSettings>(*folder);  // as though the game stopped before its first save
+  EXPECT_EQ(ReadFileIfPresent(temp.Path() / "settings.json"), text);
+  EXPECT_EQ(StoredSettings(*folder).GetString("Localization"), "DE");
+  stopped.reset();
+  EXPECT_EQ(folder->Read("settings.json"), "{\n  \"Localization\": \"DE\"\n}");
+
+  folder->Write("settings.json", text);
+  folder->WaitUntilIdle();
+  fs::create_directories(temp.Path() / "settings.json.tmp" / "x");  // every save fails
+  StoredSettings(*folder).SetInt("level", 7);
+  EXPECT_FALSE(folder->Flush());
+  Reopen();
+  fs::remove_all(temp.Path() / "settings.json.tmp");
+  EXPECT_EQ(StoredSettings(*folder).GetString("Localization"), "DE");
+  // Every start found the same file and kept one copy of it.
+  EXPECT_EQ(folder->Read("settings.json.bad"), text);
+  EXPECT_FALSE(folder->Exists("settings.json.bad2"));
+  EXPECT_THAT(log.Take(LogLevel::Error), Contains(HasSubstr("(legacy); kept as settings.json.bad,")).Times(4));
+}
+
+// A copy is kept beside each earlier one that differs from it, whatever was set aside before.
+TEST_F(DataFolderTest, EveryDifferentSettingsFileWithAValueNoSettingCanHoldIsKept) {
+  namespace fs = std::filesystem;
+  fs::create_symlink("settings.json.bad", temp.Path() / "settings.json.bad");  // a link that looped, set aside
+  const std::vector<std::pair<std::string, std::string>> starts = {
+      {R"({"odd": true})", "settings.json.bad2"},
+      {R"({"odd": true})", "settings.json.bad2"},
+      {R"({"odd": null})", "settings.json.bad3"},
+      {R"({"odd": true})", "settings.json.bad4"},
+      {"{", "settings.json.bad5"},
+  };
+  headless::LogRecorder log;
+  for (const auto& [text, kept] : starts) {
+    folder->Write("settings.json", text);
+    static_cast<void>(StoredSettings(*folder));
+    EXPECT_THAT(log.Take(LogLevel::Error), ElementsAre(HasSubstr("kept as " + kept))) << text;
+    EXPECT_EQ(folder->Read(kept), text);
+  }
+  EXPECT_FALSE(folder->Exists("settings.json.bad6"));
+}
+
+// Without room for the copy, the start stops saying so, and the file stays as it was.
+TEST_F(DataFolderTest, ASettingsFileWhoseCopyCannotBeKeptStaysAsItWas) {
+  const std::string text = fmt::format(R"({{"long": "{}", "legacy": true}})", std::string(2 << 20, 'x'));
+  folder->Write("settings.json", text);
+  folder->WaitUntilIdle();
+  {
+    const FullDisk full;
+    EXPECT_THAT([&] { StoredSettings settings(*folder); }, ThrowsMessage<Error>(HasSubstr("settings.json.bad")));
+  }
+  EXPECT_EQ(folder->Read("settings.json"), text);
+  EXPECT_FALSE(folder->Exists("settings.json.bad"));
+}
+
 // A small file that cannot be read is set aside whole, once, and the game goes on with a new one that can be saved.
 TEST_F(DataFolderTest, ASettingsFileOrDeviceIdThatCannotBeReadIsSetAsideAndReplaced) {
   namespace fs = std::filesystem;
