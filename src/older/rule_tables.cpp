@@ -5,6 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -46,13 +47,17 @@ void GameConfig::FromJson(const nlohmann::ordered_json& json) {
 GameConfig ParseGameConfig(const std::optional<std::string>& text) {
   GameConfig config;
   if (!text) return config;
+  if (NestsTooDeeply(*text)) {
+    LogWarning("GameConfig nests deeper than {} levels; playing with the default rules", kMaxJsonDepth);
+    return config;
+  }
   const Json json = Json::parse(*text, nullptr, false);
   if (!json.is_object()) {
     LogWarning("GameConfig is not a JSON object; playing with the default rules");
     return config;
   }
   try {
-    RejectHugeFloats(json);
+    RejectNumbersOutsideInt(json);
     config.FromJson(json);
   } catch (const std::exception& error) {
     LogWarning("GameConfig has a member of the wrong type ({}); playing with the default rules", error.what());
@@ -82,10 +87,10 @@ const DifficultyRow* RowForScore(const DifficultyTable& table, int useScore) {
 }
 
 std::optional<LevelInfo> ParseLevelInfo(std::string_view text) {
-  const Json json = Json::parse(text, nullptr, false);
+  const Json json = NestsTooDeeply(text) ? Json() : Json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;
   try {
-    RejectHugeFloats(json);
+    RejectNumbersOutsideInt(json);
     LevelInfo level;
     for (const Json& cell : json.value("board", Json::array())) {
       const Json& pos = cell.at("pos");

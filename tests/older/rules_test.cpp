@@ -263,6 +263,24 @@ TEST(RuleTables, ConfigKeepsDefaultsAndNamesItsDifficultyTable) {
   }
 }
 
+// Read as ints, whole numbers beyond int came back wrapped round; and the check for such numbers ran out of stack on a
+// member nested this deeply, even one that is never read.
+TEST(RuleTables, ALevelOrConfigWithANumberBeyondIntOrNestedTooDeeplyCountsAsDamaged) {
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  for (const std::string& level :
+       {std::string(R"({"board":[{"pos":[4294967299,0],"gem":"blue"}]})"),
+        std::string(R"({"board":[{"pos":[0,-2147483649],"color":"red"}]})"),
+        std::string(R"({"target":{"blue":18446744073709551615}})"), R"({"pawn":["4_T_1"],"note":)" + deep + "}"}) {
+    EXPECT_EQ(ParseLevelInfo(level), std::nullopt) << level.substr(0, 60);
+  }
+  EXPECT_TRUE(ParseLevelInfo(R"({"board":[{"pos":[2147483647,-2147483648]}]})"));
+  for (const std::string& config :
+       {std::string(R"({"alwaysEmpty":true,"power":4294967297})"),
+        std::string(R"({"alwaysEmpty":true,"maxPower":-2147483649})"), R"({"alwaysEmpty":true,"note":)" + deep + "}"}) {
+    EXPECT_EQ(ParseGameConfig(config), GameConfig{}) << config.substr(0, 60);
+  }
+}
+
 TEST_F(OnRuleData, RowsAreChosenByTheHighestThresholdNotAboveTheScore) {
   const RuleTables tables = Tables(BaseTexts());
   ASSERT_NE(tables.ClassicDifficulty(), nullptr);

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "puzzle/rules/json_members.h"
 #include "puzzle/rules/records_json.h"
@@ -100,8 +102,10 @@ void GameJsonDataManager::LoadShapeConfigData(const std::filesystem::path& folde
     path = folder / name;
     std::ifstream file(path);
     if (!file) throw std::runtime_error("the file cannot be opened");
-    Json table = Json::parse(file);
-    RejectHugeFloats(table);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    if (NestsTooDeeply(text)) throw std::runtime_error(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
+    Json table = Json::parse(text);
+    RejectNumbersOutsideInt(table);
     return table;
   };
 

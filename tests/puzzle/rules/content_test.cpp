@@ -124,6 +124,30 @@ TEST_F(Content, ANumberTooLargeForATableIsReportedByName) {
   std::filesystem::remove_all(folder);
 }
 
+// Read as ints, whole numbers beyond int came back wrapped round; and the check for such numbers ran out of stack on a
+// member nested this deeply, even one that is never read.
+TEST_F(Content, ANumberBeyondIntOrATableNestedTooDeeplyIsReportedByName) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / ("beyond" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"Shapes": {"S_1": {"Name": "S_1", "Cells": [[4294967298, 0]]}}})", "4294967298 is out of range"},
+      {R"({"Shapes": {"S_1": {"Name": "S_1", "Cells": [[0, -2147483649]]}}})", "-2147483649 is out of range"},
+      {R"({"Shapes": {"S_1": {"Name": "S_1", "Cells": [[0, 0]], "Weight": 18446744073709551615}}})",
+       "18446744073709551615 is out of range"},
+      {R"({"Shapes": {}, "note": )" + deep + "}", "nests deeper than 64 levels"},
+  };
+  for (const auto& [text, says] : cases) {
+    std::ofstream(folder / "shapes.json") << text;
+    EXPECT_THAT([&] { tables.LoadShapeConfigData(folder); },
+                testing::ThrowsMessage<std::runtime_error>(
+                    testing::AllOf(testing::HasSubstr("shapes.json"), testing::HasSubstr(says))))
+        << says;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(Content, LevelsAreFoundByNameOnlyInTheirOwnList) {
   const std::string gem = tables.GetAllGemLevelNames().at(0);
   EXPECT_TRUE(tables.GetGemLevelInfoByName(gem));

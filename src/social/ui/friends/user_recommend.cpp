@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
@@ -43,6 +45,7 @@ StoredList Load(const char* setting) {
   const std::string text = Shared<StoredSettings>().GetString(setting);
   if (text.empty()) return {};
   try {
+    if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
     const auto json = nlohmann::json::parse(text);
     RejectHugeFloats(json);
     StoredList list{DateTime::FromUnixMillis(json.at("Item1").get<std::int64_t>()), json.at("Item2").get<Candidates>()};

@@ -217,12 +217,16 @@ TEST_F(Friends, CandidatesRankByMutualFriendsThenByLastVisitDespiteADamagedSetti
   for (const auto [id, seen] : {std::pair{"a", 100}, {"b", 200}, {"single", 800}, {"distant", 900}}) {
     service->Set(fmt::format("users/{}/timestamp", id), seen);
   }
+  // Nested this deeply, a stored list ran the check of its numbers out of stack.
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
   for (const char* setting : {"FallbackRecommendList", "MutualFriendsList"}) {
-    Shared<StoredSettings>().SetString(setting, "{\"Item1\": [");
-    Await(root->UserRecommend()->RefreshUserRecommendList());
-    Names ranked;
-    for (const auto& candidate : root->UserRecommend()->GetRecommendList()) ranked.push_back(candidate.userId);
-    EXPECT_EQ(ranked, (Names{"b", "a", "single", "distant"})) << setting;
+    for (const std::string& damaged : {std::string("{\"Item1\": ["), deep}) {
+      Shared<StoredSettings>().SetString(setting, damaged);
+      Await(root->UserRecommend()->RefreshUserRecommendList());
+      Names ranked;
+      for (const auto& candidate : root->UserRecommend()->GetRecommendList()) ranked.push_back(candidate.userId);
+      EXPECT_EQ(ranked, (Names{"b", "a", "single", "distant"})) << setting << " " << damaged.substr(0, 10);
+    }
   }
   service->Set("env/recommendedFriendsCount", 2);
   EXPECT_EQ(Offered(), (Names{"a", "b"}));
