@@ -30,29 +30,55 @@ Texture::Texture(std::filesystem::path file, int width, int height)
 Texture::Texture(TextureKind kind, int width, int height)
     : kind(kind), width(width), height(height), bytes(static_cast<size_t>(width) * height * BytesPerTexel()) {}
 
+// Read and let go under the texture's lock while the texture can reach it: the pixels go when a renderer copies the
+// texture whole.
 struct PixelsAhead {
-  explicit PixelsAhead(std::shared_future<Bitmap> pixels) : pixels(std::move(pixels)) {
+  explicit PixelsAhead(std::shared_future<Bitmap> read) : pixels(std::move(read)) {
+    if (!pixels.valid()) return;
     const int held = ++readsAhead;
     for (int most = mostReadsAhead; most < held && !mostReadsAhead.compare_exchange_weak(most, held);) {
     }
   }
   PixelsAhead(const PixelsAhead&) = delete;
   PixelsAhead& operator=(const PixelsAhead&) = delete;
-  ~PixelsAhead() { --readsAhead; }
+  ~PixelsAhead() { LetGo(); }
 
-  std::shared_future<Bitmap> pixels;
+  void LetGo() {
+    if (!pixels.valid()) return;
+    pixels = {};
+    --readsAhead;
+  }
+
+  std::shared_future<Bitmap> pixels;  // none once let go, or when there was nothing to read
 };
 
 std::shared_ptr<const void> Texture::ReadAhead() const {
   if (file.empty()) return nullptr;
   const std::scoped_lock lock(aheadLock);
-  if (std::shared_ptr<const PixelsAhead> reading = ahead.lock()) return reading;
-  // A task's future, unlike one of std::async, lets go without waiting for the read.
-  std::packaged_task<Bitmap()> read([path = file] { return LoadPng(path); });
-  auto reading = std::make_shared<const PixelsAhead>(read.get_future().share());
-  std::thread(std::move(read)).detach();
+  std::shared_ptr<PixelsAhead> reading = ahead.lock();
+  // A read let go while a copy was made serves again once the copies are gone.
+  if (reading && (reading->pixels.valid() || wholeCopies > 0)) return reading;
+  if (wholeCopies > 0) {
+    reading = std::make_shared<PixelsAhead>(std::shared_future<Bitmap>());
+  } else {
+    // A task's future, unlike one of std::async, lets go without waiting for the read.
+    std::packaged_task<Bitmap()> read([path = file] { return LoadPng(path); });
+    reading = std::make_shared<PixelsAhead>(read.get_future().share());
+    std::thread(std::move(read)).detach();
+  }
   ahead = reading;
   return reading;
+}
+
+void Texture::AddWholeCopy() const {
+  const std::scoped_lock lock(aheadLock);
+  ++wholeCopies;
+  if (const std::shared_ptr<PixelsAhead> reading = ahead.lock()) reading->LetGo();
+}
+
+void Texture::RemoveWholeCopy() const {
+  const std::scoped_lock lock(aheadLock);
+  --wholeCopies;
 }
 
 Bitmap Texture::ReadPixels() const {
@@ -66,15 +92,15 @@ std::shared_ptr<const Bitmap> Texture::SharedPixels() const {
 }
 
 std::shared_ptr<const Bitmap> Texture::ReadAheadPixels() const {
-  std::shared_ptr<const PixelsAhead> reading;
+  std::shared_future<Bitmap> pixels;
   {
     const std::scoped_lock lock(aheadLock);
-    reading = ahead.lock();
+    if (const std::shared_ptr<const PixelsAhead> reading = ahead.lock()) pixels = reading->pixels;
   }
-  if (!reading) return nullptr;
+  if (!pixels.valid()) return nullptr;
   // What shares the pixels keeps the read's result but not the read, whose handles alone keep the file from being
   // read again.
-  const auto result = std::make_shared<const std::shared_future<Bitmap>>(reading->pixels);
+  const auto result = std::make_shared<const std::shared_future<Bitmap>>(std::move(pixels));
   const Bitmap& bitmap = result->get();
   if (bitmap.width != width || bitmap.height != height) return nullptr;
   return {result, &bitmap};

@@ -44,8 +44,13 @@ class Texture : public std::enable_shared_from_this<Texture> {
   std::shared_ptr<const Bitmap> SharedPixels() const;
   // Starts reading the file on a thread of its own, for a picture that is about to be drawn for the first time: while
   // the handle lives, ReadPixels takes what that read, and waits for it if need be. Without a file, nothing is read
-  // and the handle is empty.
+  // and the handle is empty. While a renderer holds a whole copy of the pixels (see AddWholeCopy), the handle holds
+  // nothing and ReadPixels reads the file.
   std::shared_ptr<const void> ReadAhead() const;
+  // A renderer's copy of the pixels at full size, made or deleted. What was read ahead is let go as the copy is made,
+  // though its handles live on: the pixels would be held twice, and a read ahead serves only a copy still to be made.
+  void AddWholeCopy() const;
+  void RemoveWholeCopy() const;
 
   // The pixels held in memory, and every area written so far, oldest first.
   std::span<const uint8_t> Bytes() const { return bytes; }
@@ -78,7 +83,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   std::vector<uint8_t> bytes;
   std::vector<PixelRect> writes;
   mutable std::mutex aheadLock;
-  mutable std::weak_ptr<const PixelsAhead> ahead;
+  mutable std::weak_ptr<PixelsAhead> ahead;
+  mutable int wholeCopies = 0;  // under aheadLock
 };
 
 }  // namespace zembrel

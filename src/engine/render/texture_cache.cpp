@@ -134,7 +134,7 @@ void Update(const Texture& texture, GLuint name, std::span<const PixelRect> area
 }  // namespace
 
 TextureCache::~TextureCache() {
-  for (auto& [texture, entry] : entries) glDeleteTextures(1, &entry.name);
+  for (auto& [texture, entry] : entries) Delete(entry);
 }
 
 void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
@@ -142,7 +142,7 @@ void TextureCache::Prepare(const DrawList& list, float pixelsPerUnit) {
   std::erase_if(entries, [](const auto& pair) {
     const Entry& entry = pair.second;
     if (!entry.source.expired()) return false;
-    glDeleteTextures(1, &entry.name);
+    Delete(entry);
     return true;
   });
   for (const DrawList::Pass& pass : list.Passes()) {
@@ -230,7 +230,7 @@ void TextureCache::Reserve(const Texture& texture, bool halfWillDo) {
   const auto [found, added] = entries.try_emplace(&texture);
   Entry& entry = found->second;
   if (added || (entry.halved && !halfWillDo)) {
-    glDeleteTextures(1, &entry.name);
+    Delete(entry);
     entry = {.source = texture.weak_from_this(), .halved = halfWillDo, .bytes = CopyBytes(texture, halfWillDo)};
   }
   entry.lastFrame = frame;
@@ -241,7 +241,7 @@ void TextureCache::MakeRoom() {
   while (Bytes() > options.budgetBytes) {
     const auto oldest = std::ranges::min_element(entries, {}, [](const auto& pair) { return pair.second.lastFrame; });
     if (oldest->second.lastFrame == frame) break;
-    glDeleteTextures(1, &oldest->second.name);
+    Delete(oldest->second);
     entries.erase(oldest);
   }
   if (entries.size() < before) GiveBackFreedMemory();
@@ -270,6 +270,14 @@ void TextureCache::Create(const Texture& texture, Entry& entry) const {
   } else {
     UploadField(texture, {0, 0, size.x, size.y});
   }
+  if (!entry.halved) texture.AddWholeCopy();
+}
+
+void TextureCache::Delete(const Entry& entry) {
+  if (entry.name == 0) return;
+  glDeleteTextures(1, &entry.name);
+  if (entry.halved) return;
+  if (const std::shared_ptr<const Texture> source = entry.source.lock()) source->RemoveWholeCopy();
 }
 
 }  // namespace zembrel

@@ -82,6 +82,8 @@ class TextureCache {
 
   std::vector<const Texture*> NewPagesInFiles() const;
   void Create(const Texture& texture, Entry& entry) const;
+  // Of a texture that is still alive, or one that has gone.
+  static void Delete(const Entry& entry);
 
   Options options;
   std::unordered_map<const Texture*, Entry> entries;

@@ -628,6 +628,54 @@ TEST_P(RendererTest, ManyPagesFirstDrawnTogetherAreReadAFewAtATimeAndEachShowsIt
   }
 }
 
+// A read ahead serves the copy still to be made: once a renderer holds the page whole, its pixels would be held twice.
+TEST_P(RendererTest, APageReadAheadIsLetGoOnceCopiedWholeAndReadAgainOnlyOnceTheCopyHasGone) {
+  constexpr int kSide = 64;
+  const std::filesystem::path file = DataPath() / "page.png";
+  const auto paint = [&](uint8_t red) {
+    Bitmap pixels(kSide, kSide);
+    std::ranges::fill(pixels.pixels, Rgba8{red, 0, 0, 255});
+    SavePng(pixels, file);
+  };
+  const auto page = std::make_shared<Texture>(file, kSide, kSide);
+  const auto red = [&] { return page->ReadPixels().At(0, 0).r; };
+  const auto heldReads = [] {
+    Texture::TakeMostReadsAhead();
+    return Texture::TakeMostReadsAhead();
+  };
+  const Ref<Image> tile = Object::Create("Tile", Build("<Canvas/>"))->Add<Image>();
+  tile->SetSprite(Sprite("page", page, {0, 0, kSide, kSide}));
+  paint(1);
+  std::shared_ptr<const void> held = page->ReadAhead();
+  EXPECT_EQ(red(), 1);
+
+  const bool halves = GetParam() == Renderer::Strategy::SimpleShaders;
+  {
+    Renderer copying(GetParam());
+    // A small tile first: where the page is copied at half size, the read waits for the whole copy.
+    tile->GetObject().SetSizeDelta(Vec2(100));
+    picture = copying.Capture(BuildFrame(), kWidth, kHeight);
+    paint(2);
+    EXPECT_EQ(red(), halves ? 1 : 2);
+    EXPECT_EQ(heldReads(), halves ? 1 : 0);
+
+    tile->GetObject().SetSizeDelta(Vec2(600));
+    picture = copying.Capture(BuildFrame(), kWidth, kHeight);
+    EXPECT_EQ(red(), 2) << "the whole copy lets go of the read";
+    EXPECT_EQ(heldReads(), 0);
+
+    paint(3);
+    held = page->ReadAhead();
+    EXPECT_EQ(heldReads(), 0) << "nothing is read while the copy is held";
+    EXPECT_EQ(red(), 3);
+  }
+  held = page->ReadAhead();
+  EXPECT_EQ(heldReads(), 1) << "with the copy gone, a read ahead reads";
+  EXPECT_EQ(red(), 3);
+  paint(4);
+  EXPECT_EQ(red(), 3);
+}
+
 TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
   const Ref<Text> label = Build(R"(<Canvas>
     <Text name="Label" text="o" fontSize="600" size="0 0" color="#ffff00" outline="60" outlineColor="#ff0000"
