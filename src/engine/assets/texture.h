@@ -19,6 +19,9 @@ enum class TextureKind : uint8_t {
 // How many texels a distance field reaches to either side of the edge.
 inline constexpr int kDistanceFieldReach = 12;
 
+// Where a picture shows is told in squares of this many texels a side.
+inline constexpr int kShownSquare = 8;
+
 struct PixelsAhead;
 
 // Pixels that can be drawn. Holds no graphics resource, so it exists without a window: the renderer makes its own copy
@@ -42,6 +45,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // The same pixels, but what was read ahead is shared and not copied: a copy of a picture's megabytes is mapped
   // afresh from the system, page by page, which costs more than the copy itself.
   std::shared_ptr<const Bitmap> SharedPixels() const;
+  // Which squares of kShownSquare texels hold a texel that is not clear, a row of squares at a time in the order of
+  // the pixels' rows. Found on the reading thread by a read ahead and kept when its pixels are let go, so that they
+  // are not read again for it; otherwise found from ReadPixels, and throws as it does.
+  std::vector<bool> ShownSquares() const;
   // Starts reading the file on a thread of its own, for a picture that is about to be drawn for the first time: while
   // the handle lives, ReadPixels takes what that read, and waits for it if need be. Without a file, nothing is read
   // and the handle is empty. While a renderer holds a whole copy of the pixels (see AddWholeCopy), the handle holds
@@ -49,6 +56,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   std::shared_ptr<const void> ReadAhead() const;
   // A renderer's copy of the pixels at full size, made or deleted. What was read ahead is let go as the copy is made,
   // though its handles live on: the pixels would be held twice, and a read ahead serves only a copy still to be made.
+  // The squares where the picture shows are kept.
   void AddWholeCopy() const;
   void RemoveWholeCopy() const;
 
@@ -84,7 +92,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   std::vector<PixelRect> writes;
   mutable std::mutex aheadLock;
   mutable std::weak_ptr<PixelsAhead> ahead;
-  mutable int wholeCopies = 0;  // under aheadLock
+  mutable int wholeCopies = 0;             // under aheadLock
+  mutable std::vector<bool> shownSquares;  // under aheadLock; empty until a read ahead is let go
 };
 
 }  // namespace zembrel

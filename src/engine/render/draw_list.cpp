@@ -358,7 +358,7 @@ bool AddQuad(const DrawList& list, const std::vector<QuadLook>& looks, int quad,
 }
 
 // Where a picture shows, cell by cell of this many texels square.
-constexpr int kCoverageCell = 8;
+constexpr int kCoverageCell = kShownSquare;
 // A cell counts as shown when a cell this near shows: a pixel samples texels around its own, and on a picture drawn
 // smaller, those of a coarser copy, which average wider squares.
 constexpr int kCoverageReachCells = 2;
@@ -380,22 +380,11 @@ struct PictureCells {
 PictureCells CellsOf(const Texture& texture) {
   PictureCells cells{texture.weak_from_this(), (texture.Width() + kCoverageCell - 1) / kCoverageCell,
                      (texture.Height() + kCoverageCell - 1) / kCoverageCell};
-  Bitmap pixels;
   try {
-    pixels = texture.ReadPixels();
+    cells.shown = texture.ShownSquares();
   } catch (const std::exception&) {
     // The renderer reports a file that it cannot read. Here it may show anywhere.
     cells.shown.assign(static_cast<size_t>(cells.columns) * cells.rows, true);
-    return cells;
-  }
-  cells.shown.assign(static_cast<size_t>(cells.columns) * cells.rows, false);
-  for (int y = 0; y < pixels.height; ++y) {
-    for (int x = 0; x < pixels.width; ++x) {
-      const Rgba8 texel = pixels.At(x, y);
-      if (texel.r != 0 || texel.g != 0 || texel.b != 0 || texel.a != 0) {
-        cells.shown[(y / kCoverageCell) * cells.columns + x / kCoverageCell] = true;
-      }
-    }
   }
   return cells;
 }

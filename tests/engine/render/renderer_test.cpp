@@ -676,6 +676,30 @@ TEST_P(RendererTest, APageReadAheadIsLetGoOnceCopiedWholeAndReadAgainOnlyOnceThe
   EXPECT_EQ(red(), 3);
 }
 
+TEST_P(RendererTest, PartsOfAHeldPageFoundAfterItsWholeCopyComeFromItsReadAndNotTheFile) {
+  const std::filesystem::path file = DataPath() / "parts.png";
+  Bitmap opaque(64, 32);
+  std::ranges::fill(opaque.pixels, Rgba8{255, 255, 255, 255});
+  SavePng(opaque, file);
+  const auto texture = std::make_shared<Texture>(file, 64, 32);
+  const std::shared_ptr<const void> held = texture->ReadAhead();
+  const auto frameAt = [&](Vec2 at) {
+    DrawList list;
+    list.Clear(Color::FromRgb(0x102030));
+    list.SetThing(2);
+    list.Add(Mesh{Quad::FromRect({{0, 0}, {640, 320}}, texture.get(), {0, 0}, {1, 1})}, Affine{.origin = at});
+    return list;
+  };
+  const DrawList shown = frameAt({100, 700});
+  picture = renderer.Capture(shown, kWidth, kHeight);  // copies the page whole, which lets go of its read
+  // Repainted clear: parts found from the file now would show nowhere.
+  SavePng(Bitmap(64, 32), file);
+  const ScreenChanges changed = CompareFrames(shown, frameAt({131, 700}), 0);
+  float area = 0;
+  for (const Rect& each : changed.areas) area += each.size.x * each.size.y;
+  EXPECT_GT(area, 640.0f * 320) << "the page's parts were found by reading its file again";
+}
+
 TEST_P(RendererTest, LettersStandOnTheirOutlineAndShadowAlsoWhenAddedLater) {
   const Ref<Text> label = Build(R"(<Canvas>
     <Text name="Label" text="o" fontSize="600" size="0 0" color="#ffff00" outline="60" outlineColor="#ff0000"
