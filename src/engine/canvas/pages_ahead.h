@@ -13,8 +13,9 @@ class Object;
 class Texture;
 
 // Reads the pages of pictures that are about to be drawn for the first time, each on a thread of its own, so that the
-// frame that first draws them finds them read (`Texture::ReadAhead`). Holds what it read until it is given other
-// pictures, or let go: while held, a page that the renderer copies twice (at half size, then whole) is read once.
+// frame that first draws them finds them read (`Texture::ReadAhead`). Holds the reads until it is given other pictures,
+// or let go: while held, a page that the renderer copies twice (at half size, then whole) is read once. A page's
+// pixels go as soon as the renderer copies it whole, and while that copy lasts its file is not read again.
 class PagesAhead {
  public:
   // Holds the pages of these sprites instead of those held before. A page among both goes on with the read under way.

@@ -54,7 +54,8 @@ Task<> DropFeedback::Show(const DropResult& drop) {
     Praise(drop);
   } else {
     PlaySfx("Put");
-    // The last clear's pictures are drawn by now, and what was read of them takes megabytes.
+    // The last clear's pictures are drawn by now. Pages copied whole have let go of their pixels already; the rest
+    // (copied at half size, or not drawn) hold megabytes until this.
     clearEffects->LetGoOfReadAhead();
     scoreEffects->LetGoOfReadAhead();
   }
