@@ -134,6 +134,7 @@ bool PanelAdventureOver::CanNextLevel() {
 
 void PanelAdventureOver::Init() {
   UiGroupSingleton<PanelAdventureOver>::Init();
+  MyAdManager::Its().HideBannerAd();
   btnBack->click = [] {
     frame::AudioSystem::Its().PlaySound("Back");
     MyAdManager::Its().DestroyNativeAD();

@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "boot/panel_loading.h"
 #include "boot/utils/aot_utils.h"
@@ -13,6 +14,7 @@
 #include "engine/async/scheduler.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/core/install.h"
+#include "engine/core/math.h"
 #include "engine/core/shared.h"
 #include "engine/host/launch_options.h"
 #include "engine/host/stored_settings.h"
@@ -105,6 +107,17 @@ class BootRoad : public test::JourneyTest {
     Tap("Draw");
     Tap("Save");
     Until("HomePanel");
+  }
+  // From the home, in that language.
+  void OpenTheOlderCalendarIn(const std::string& language) {
+    Drive("push LanguagePanel");
+    Until("LanguagePanel");
+    Tap("Languages/" + language);
+    Tap("LanguagePanel/Back");
+    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+    Tap("StartTab/PanelStart/Adventure");
+    Until("PanelCalendar");
+    Wait(1);
   }
   // With ZEMBREL_SHOTS set to a folder, leaves a screenshot there.
   void Look(const std::string& name) {
@@ -300,14 +313,7 @@ TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
   };
   LaunchAnOlderPlayerPastTheRenameOffer();
   for (const std::string language : {"FR", "AR"}) {
-    Drive("push LanguagePanel");
-    Until("LanguagePanel");
-    Tap("Languages/" + language);
-    Tap("LanguagePanel/Back");
-    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
-    Tap("StartTab/PanelStart/Adventure");
-    Until("PanelCalendar");
-    Wait(1);
+    OpenTheOlderCalendarIn(language);
     std::map<std::string, double> weekdays;
     for (const test::Json& entry : Drive("tree Month/Weekdays")) weekdays[name(entry)] = middle(entry);
     EXPECT_EQ(weekdays.at("Sunday") > weekdays.at("Saturday"), language == "AR") << language;
@@ -345,6 +351,59 @@ TEST_F(BootRoad, TheOlderCalendarAndItsLevelsScoreBarRunFromTheRightInArabic) {
     EXPECT_TRUE(at("Board/7-0") > at("Board/0-0")) << language;
     Look("daily-level-" + language);
     Tap("PanelGame/Back");
+    Until("PanelCalendar");
+    Tap("PanelCalendar/Back");
+    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+  }
+}
+
+// On the older calendar, a daily level and its result, no button lies under another one or under the banner at the foot
+// of the screen, in French and in Arabic, where the calendar's way back and the month's arrows change sides.
+TEST_F(BootRoad, TheOlderCalendarLevelAndResultLayNoButtonUnderAnotherOrUnderTheBanner) {
+  const auto rectOf = [](const test::Json& entry) {
+    const test::Json& rect = entry["rect"];
+    return Rect{{rect[0].get<float>(), rect[1].get<float>()}, {rect[2].get<float>(), rect[3].get<float>()}};
+  };
+  const auto expectNothingCovered = [&](const std::string& screen) {
+    std::vector<test::Json> buttons;
+    std::vector<test::Json> banners;
+    for (const test::Json& entry : Drive("tree")) {
+      const std::string path = entry["path"];
+      if (path.ends_with("HouseBanner/Slot/Card")) banners.push_back(entry);
+      // The dim behind a window takes the taps around it.
+      if (entry["tappable"].get<bool>() && !path.ends_with("/Dim")) buttons.push_back(entry);
+    }
+    const auto within = [](const test::Json& inner, const test::Json& outer) {
+      return inner["path"].get<std::string>().starts_with(outer["path"].get<std::string>() + "/");
+    };
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      for (size_t j = i + 1; j < buttons.size(); ++j) {
+        if (within(buttons[i], buttons[j]) || within(buttons[j], buttons[i])) continue;
+        EXPECT_FALSE(rectOf(buttons[i]).Overlaps(rectOf(buttons[j])))
+            << screen << ": " << buttons[i]["path"] << buttons[i]["rect"] << " and " << buttons[j]["path"]
+            << buttons[j]["rect"];
+      }
+      for (const test::Json& banner : banners) {
+        EXPECT_FALSE(rectOf(buttons[i]).Overlaps(rectOf(banner)))
+            << screen << ": the banner covers " << buttons[i]["path"];
+      }
+    }
+    return buttons.size();
+  };
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  for (const std::string language : {"FR", "AR"}) {
+    OpenTheOlderCalendarIn(language);
+    EXPECT_GE(expectNothingCovered(language + " calendar"), 3u + 28u);
+    Tap("Day/Level");
+    Until("PanelGame");
+    RunUntil([&] { return IsVisible("PanelGame/Back") && IsVisible("HouseBanner/Slot/Card"); });
+    expectNothingCovered(language + " daily level");
+    Drive("playout badly");
+    Until("PanelAdventureOver");
+    RunUntil([&] { return IsVisible("Buttons/Back"); });
+    Wait(1);
+    EXPECT_GE(expectNothingCovered(language + " daily result"), 2u);
+    Tap("Buttons/Back");
     Until("PanelCalendar");
     Tap("PanelCalendar/Back");
     RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
