@@ -1,5 +1,8 @@
+#include <array>
+
 #include "effects/hud/gem_counters.h"
 #include "engine/canvas/camera.h"
+#include "platform/database.h"
 #include "puzzle/rules/temp_runtime_date.h"
 #include "support/journey/screens_test.h"
 
@@ -202,6 +205,31 @@ TEST_F(RightToLeft, TheDailyPicturesWayBackAndItsCalendarChangeCornersAndBothTak
   EXPECT_TRUE(Drive("tree DailyChallengePixelPanel/Calendar").at(0)["tappable"].get<bool>());
   Tap("DailyChallengePixelPanel/Back");
   Until("HomePanel");
+}
+
+// The pictures' row reads from the earlier picture's arrow on: the picture's sign, its number, the next one's arrow
+// and, past it, the way back to the current picture; in Arabic from the right.
+TEST_F(RightToLeft, TheDailyPicturesRowReadsFromTheEarlierPictureOnTowardsTheCurrentOne) {
+  constexpr std::array<const char*, 5> kReadingOrder = {"Browse/PreviousPage", "Page/Icon", "Page/Number",
+                                                        "Browse/NextPage", "Browse/CurrentPage"};
+  record.language = "AR";
+  Launch();
+  platform::RealtimeClient().EmbeddedService()->Set("users/" + Uid() + "/pageIndex", 1);
+  for (const bool fromTheRight : {true, false}) {
+    Open("DailyChallengePixelPanel");
+    Until("DailyChallengePixelPanel");
+    RunUntil([&] { return headless::IsTappable(*Find("PreviousPage")); });
+    Tap("PreviousPage");
+    UntilVisible("Browse/CurrentPage");
+    Look(fromTheRight ? "pictures-row-right-to-left" : "pictures-row-left-to-right");
+    for (size_t i = 1; i < kReadingOrder.size(); ++i) {
+      EXPECT_EQ(RightOf(kReadingOrder[i - 1], kReadingOrder[i]), fromTheRight)
+          << kReadingOrder[i - 1] << " and " << kReadingOrder[i];
+    }
+    Tap("DailyChallengePixelPanel/Back");
+    Until("HomePanel");
+    if (fromTheRight) Choose("EN", false);
+  }
 }
 
 }  // namespace
