@@ -65,7 +65,8 @@ class RightToLeft : public ScreensTest {
   }
 
   // The top bar, tabs, a board's row, a settings row and button, the profile and its editor, the calendar's week, way
-  // back and trophies, a score level's bar and the result's best row, in the order they would be read.
+  // back and trophies, a score level's bar, the result's best row and the revive coins' pot, in the order they would
+  // be read.
   void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
     EXPECT_EQ(RightOf("StartPage/Coins", "StartPage/Settings"), fromTheRight);
     EXPECT_EQ(RightOf("Coins/Icon", "Coins/Label"), fromTheRight);
@@ -155,6 +156,13 @@ class RightToLeft : public ScreensTest {
     EXPECT_EQ(RightOf("Best/Crown", "Best/Value"), fromTheRight);
     EXPECT_EQ(RightOf("Best/Label", "Best/Value"), fromTheRight);
     Drive("home");
+    Until("HomePanel");
+
+    // The revive coins' pot, as the coins of the home's top bar.
+    Open("AddCoinPanel");
+    Until("AddCoinPanel");
+    EXPECT_EQ(RightOf("Pot/Icon", "Pot/Label"), fromTheRight);
+    Look(fromTheRight ? "revive-coins-right-to-left" : "revive-coins-left-to-right");
     Until("HomePanel");
   }
 };
