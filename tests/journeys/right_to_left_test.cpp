@@ -64,9 +64,9 @@ class RightToLeft : public ScreensTest {
     Wait(1.5);
   }
 
-  // The top bar, tabs, a board's row, a settings row and button, the profile and its editor, the calendar's week, way
-  // back and trophies, a score level's bar, the result's best row and the revive coins' pot, in the order they would
-  // be read.
+  // The top bar, tabs, a board's row, a settings row and button, the win streak's rules, the effects' rows, the profile
+  // and its editor, the calendar's week, way back and trophies, a score level's bar, the result's best row and the
+  // revive coins' pot, in the order they would be read.
   void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
     EXPECT_EQ(RightOf("StartPage/Coins", "StartPage/Settings"), fromTheRight);
     EXPECT_EQ(RightOf("Coins/Icon", "Coins/Label"), fromTheRight);
@@ -92,6 +92,21 @@ class RightToLeft : public ScreensTest {
                 glm::all(glm::lessThanEqual(knob.Max(), card.Max() + 0.5f)))
         << "the switch stays on the card";
     Tap("HomeSettingPanel/Window/Close");
+    Until("HomePanel");
+
+    Open("WinningStreakInfoPanel");
+    Until("WinningStreakInfoPanel");
+    UntilVisible("Win/Label");
+    EXPECT_EQ(RightOf("Win/Icon", "Win/Label"), fromTheRight);
+    Tap("WinningStreakInfoPanel/Window/OK");
+    Until("HomePanel");
+
+    Open("VFXSelectPanel");
+    Until("VFXSelectPanel");
+    UntilVisible("Bubble/Use");
+    ExpectRightOf(fromTheRight,
+                  {{"Bubble/Icon", "Bubble/Name"}, {"Bubble/Name", "Bubble/Use"}, {"Default/Name", "Default/Check"}});
+    Tap("VFXSelectPanel/Window/Close");
     Until("HomePanel");
 
     Tap("StartPage/Profile");
