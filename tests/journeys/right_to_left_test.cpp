@@ -65,8 +65,8 @@ class RightToLeft : public ScreensTest {
   }
 
   // The top bar, tabs, a board's row, a settings row and button, the win streak's rules, the effects' rows, the profile
-  // and its editor, the calendar's week, way back and trophies, a score level's bar, the result's best row and the
-  // revive coins' pot, in the order they would be read.
+  // and its editor, the calendar's week, way back and trophies, a score level's bar, the result's best row, the
+  // rating's stars and the revive coins' pot, in the order they would be read.
   void ExpectEveryScreenRunsFromTheRight(bool fromTheRight) {
     EXPECT_EQ(RightOf("StartPage/Coins", "StartPage/Settings"), fromTheRight);
     EXPECT_EQ(RightOf("Coins/Icon", "Coins/Label"), fromTheRight);
@@ -171,6 +171,17 @@ class RightToLeft : public ScreensTest {
     EXPECT_EQ(RightOf("Best/Crown", "Best/Value"), fromTheRight);
     EXPECT_EQ(RightOf("Best/Label", "Best/Value"), fromTheRight);
     Drive("home");
+    Until("HomePanel");
+
+    // A rating fills from where a line starts.
+    Open("RateUsPanel");
+    Until("RateUsPanel");
+    Wait(0.7);
+    Tap("Stars/Star2");
+    EXPECT_EQ(RightOf("Stars/Star1", "Stars/Star2"), fromTheRight);
+    EXPECT_EQ(RightOf("Stars/Star2", "Stars/Star3"), fromTheRight);
+    Look(fromTheRight ? "rating-right-to-left" : "rating-left-to-right");
+    Tap("RateUsPanel/Window/Close");
     Until("HomePanel");
 
     // The revive coins' pot, as the coins of the home's top bar.
