@@ -21,6 +21,7 @@
 #include "frame/global.h"
 #include "frame/i18n.h"
 #include "frame/scene_loader.h"
+#include "frame/ui_frame.h"
 #include "launch/game_manager.h"
 #include "older/adventure_targets.h"
 #include "older/game_const.h"
@@ -108,13 +109,24 @@ class BootRoad : public test::JourneyTest {
     Tap("Save");
     Until("HomePanel");
   }
-  // From the home, in that language.
-  void OpenTheOlderCalendarIn(const std::string& language) {
+  // Whether `first` stands right of `second`, by their middles.
+  bool RightOf(const std::string& first, const std::string& second) {
+    const auto middle = [this](const std::string& path) {
+      const test::Json rect = Drive("tree {}", path).at(0)["rect"];
+      return rect[0].get<double>() + rect[2].get<double>() / 2;
+    };
+    return middle(first) > middle(second);
+  }
+  // From the home, which it leads back to.
+  void ChooseLanguage(const std::string& language) {
     Drive("push LanguagePanel");
     Until("LanguagePanel");
     Tap("Languages/" + language);
     Tap("LanguagePanel/Back");
     RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+  }
+  void OpenTheOlderCalendarIn(const std::string& language) {
+    ChooseLanguage(language);
     Tap("StartTab/PanelStart/Adventure");
     Until("PanelCalendar");
     Wait(1);
@@ -260,13 +272,6 @@ TEST_F(BootRoad, TheOlderSettingsShownAgainOverAnOpenLanguageListStillClose) {
 // of languages round, as the current build's screens are, and another language turns them back. The board and its
 // trays keep their order.
 TEST_F(BootRoad, InArabicTheOlderTopBarAndLanguageListRunFromTheRight) {
-  const auto middle = [this](const std::string& path) {
-    const test::Json rect = Drive("tree {}", path).at(0)["rect"];
-    return rect[0].get<double>() + rect[2].get<double>() / 2;
-  };
-  const auto rightOf = [&](const std::string& first, const std::string& second) {
-    return middle(first) > middle(second);
-  };
   const auto height = [this](const std::string& path) { return Drive("tree {}", path).at(0)["rect"][3].get<double>(); };
   LaunchAnOlderPlayerPastTheRenameOffer();
   RunUntil([&] { return StartButtonsShown(); });
@@ -284,17 +289,17 @@ TEST_F(BootRoad, InArabicTheOlderTopBarAndLanguageListRunFromTheRight) {
     Wait(0.5);
     EXPECT_GE(height("GroupSettings/WindowLang"), height("GroupSettings/Window"))
         << "the settings do not show round it";
-    EXPECT_EQ(rightOf("UisLang/Options/EN", "UisLang/Options/ES"), fromTheRight) << language;
-    EXPECT_EQ(rightOf("UisLang/Options/DE", "UisLang/Options/FR"), fromTheRight) << language;
+    EXPECT_EQ(RightOf("UisLang/Options/EN", "UisLang/Options/ES"), fromTheRight) << language;
+    EXPECT_EQ(RightOf("UisLang/Options/DE", "UisLang/Options/FR"), fromTheRight) << language;
     Look(fmt::format("older-languages-{}", language));
     Tap("WindowLang/Close");
     Tap("Window/Close");
     Until("PanelGame");
     Wait(0.5);
-    EXPECT_EQ(rightOf("PanelGame/Best", "PanelGame/Settings"), fromTheRight) << language;
-    EXPECT_EQ(rightOf("Best/Crown", "Best/Value"), fromTheRight) << language;
-    EXPECT_TRUE(rightOf("Board/7-0", "Board/0-0")) << language;
-    EXPECT_TRUE(rightOf("Trays/Tray2", "Trays/Tray0")) << language;
+    EXPECT_EQ(RightOf("PanelGame/Best", "PanelGame/Settings"), fromTheRight) << language;
+    EXPECT_EQ(RightOf("Best/Crown", "Best/Value"), fromTheRight) << language;
+    EXPECT_TRUE(RightOf("Board/7-0", "Board/0-0")) << language;
+    EXPECT_TRUE(RightOf("Trays/Tray2", "Trays/Tray0")) << language;
     Look(fmt::format("older-top-bar-{}", language));
   }
 }
@@ -406,6 +411,35 @@ TEST_F(BootRoad, TheOlderCalendarLevelAndResultLayNoButtonUnderAnotherOrUnderThe
     Tap("Buttons/Back");
     Until("PanelCalendar");
     Tap("PanelCalendar/Back");
+    RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
+  }
+}
+
+// In Arabic the older classic result's best row and the rating asked for over it read from the right: the crown
+// follows the best, and the rating's window closes from the top left, as the current build's dialogs do.
+TEST_F(BootRoad, InArabicTheOlderResultAndItsRatingRunFromTheRight) {
+  LaunchAnOlderPlayerPastTheRenameOffer();
+  for (const auto& [language, fromTheRight] : {std::pair{"AR", true}, std::pair{"EN", false}}) {
+    ChooseLanguage(language);
+    Tap("StartTab/PanelStart/Classic");
+    Until("PanelGame");
+    // A score that asks for a rating, with no native ad in the rating's place.
+    older::State().NativeADSwitch = 0;
+    older::State().timestampLastAppearRateUs = 0;
+    frame::Global::Its().ToPool(older::GlobalKeys::ToGameOver, true);
+    frame::Global::Its().ToPool(older::GlobalKeys::NormalScore, 3000);
+    frame::UiFrame::Push("PanelClassicOver", true);
+    RunUntil([&] { return Top() == "GroupRateUs"; });
+    Wait(0.5);
+    EXPECT_EQ(RightOf("GroupRateUs/Window/Ribbon", "GroupRateUs/Window/Close"), fromTheRight) << language;
+    Look(fmt::format("older-rating-{}", language));
+    Tap("GroupRateUs/Window/Close");
+    RunUntil([&] { return IsVisible("GameOver/Continue") && !IsVisible("GroupRateUs/Window"); });
+    EXPECT_EQ(RightOf("GameOver/Best/Crown", "GameOver/Best/Value"), fromTheRight) << language;
+    Look(fmt::format("older-result-{}", language));
+    Tap("GameOver/Continue");
+    Until("PanelGame");
+    Drive("home");
     RunUntil([&] { return Top() == "HomePanel" && StartButtonsShown(); });
   }
 }
