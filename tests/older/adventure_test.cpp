@@ -10,6 +10,7 @@
 #include "engine/canvas/particle_system.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
+#include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/number_texts.h"
 #include "frame/tree_search.h"
@@ -644,6 +645,30 @@ TEST_F(OlderAdventure, ASecondTapOnLevelBeforeThePlayScreenComesOpensItOnce) {
   Tap("PanelGame/Back");
   RunUntil([] { return Top() == "PanelCalendar"; });
   EXPECT_TRUE(IsVisible("PanelCalendar/Back"));
+}
+
+// A clock set back before the first launch leaves today closed and nothing chosen, so Level does not show: it would
+// have started a level with no picture to reveal and a target that any score passes. Today opens with the first
+// launch.
+TEST_F(OlderAdventure, LevelIsOfferedOnlyOnceADayThatCanBePlayedIsChosen) {
+  constexpr std::int64_t kDay = 86'400'000;
+  const std::int64_t now = frame::GetTimestampForNow();
+  const struct {
+    std::int64_t firstLaunch;
+    bool offered;
+  } cases[] = {{now + kDay, false}, {now + 300 * kDay, false}, {now, true}, {now - kDay, true}};
+  OpenCalendar();
+  Tap("PanelCalendar/Back");
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.firstLaunch - now) / kDay);
+    State().timestampStartGame = c.firstLaunch;
+    RunUntil([this] { return Top() == "PanelStart" && IsVisible("Adventure"); });
+    Tap("Adventure");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+    Wait(1);
+    EXPECT_EQ(IsVisible("Day/Level"), c.offered);
+    Tap("PanelCalendar/Back");
+  }
 }
 
 // A level won by its last offered piece deals nothing more.
