@@ -173,11 +173,16 @@ class RightToLeft : public ScreensTest {
     Drive("home");
     Until("HomePanel");
 
-    // A rating fills from where a line starts.
+    // A rating fills from where a line starts: a tap on a star fills it and those before it, and no other.
     Open("RateUsPanel");
     Until("RateUsPanel");
     Wait(0.7);
-    Tap("Stars/Star2");
+    for (const int tapped : {4, 2}) {
+      Tap(fmt::format("Stars/Star{}", tapped));
+      for (int star = 1; star <= 5; ++star) {
+        EXPECT_EQ(IsVisible(fmt::format("Stars/Star{}/Filled", star)), star <= tapped) << tapped << " " << star;
+      }
+    }
     EXPECT_EQ(RightOf("Stars/Star1", "Stars/Star2"), fromTheRight);
     EXPECT_EQ(RightOf("Stars/Star2", "Stars/Star3"), fromTheRight);
     Look(fromTheRight ? "rating-right-to-left" : "rating-left-to-right");
