@@ -43,12 +43,14 @@ void GroupRateUs::Refresh() {
   if (parentStars->Children().size() == 1) {
     const Ref<Object> first = parentStars->Children().front();
     frame::UiTools::SetUiClick(*first, [this] { StarClicked(0); });
+    stars = {first};
     for (int i = 1; i < kStars; ++i) {
       const Ref<Object> star = first->Clone(parentStars);
       frame::UiTools::SetUiClick(*star, [this, i] { StarClicked(i); });
+      stars.push_back(star);
     }
   }
-  for (const Ref<Object>& star : parentStars->Children()) star->Children().front()->SetActive(false);
+  for (const Ref<Object>& star : stars) star->Children().front()->SetActive(false);
   frame::UiTools::SetUiClick(*btnOK, [this] { OkClicked(); });
   frame::UiTools::SetUiClick(*btnCloseWindow,
                              [this] { frame::MyAsync::StartUnstoppable([this] { return ShrinkAway(); }).Forget(); });
@@ -57,8 +59,7 @@ void GroupRateUs::Refresh() {
 }
 
 void GroupRateUs::StarClicked(int index) {
-  int j = 0;
-  for (const Ref<Object>& star : parentStars->Children()) star->Children().front()->SetActive(j++ <= index);
+  for (int j = 0; j < std::ssize(stars); ++j) stars[j]->Children().front()->SetActive(j <= index);
   _activeStarCount = index + 1;
   textNoStore->SetActive(false);
   if (const Ref<Object> green = btnOK->Find("Green")) green->SetActive(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/host/settings_file.h"
 #include "frame/ui_frame.h"
@@ -31,6 +32,8 @@ class GroupRateUs : public frame::UiGroupSingleton<GroupRateUs> {
 
   Ref<Object> windowRateUs;
   Ref<Object> parentStars;
+  // In the order they were made, which is the order they fill in: the row may stand turned round.
+  std::vector<Ref<Object>> stars;
   Ref<Object> btnOK;
   Ref<Object> btnCloseWindow;
   Ref<Object> textNoStore;

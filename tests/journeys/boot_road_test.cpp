@@ -12,6 +12,7 @@
 #include "boot/utils/scrambler.h"
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/core/install.h"
 #include "engine/core/math.h"
@@ -22,6 +23,8 @@
 #include "frame/i18n.h"
 #include "frame/scene_loader.h"
 #include "frame/ui_frame.h"
+#include "headless/gestures.h"
+#include "headless/screen.h"
 #include "launch/game_manager.h"
 #include "older/adventure_targets.h"
 #include "older/game_const.h"
@@ -432,6 +435,21 @@ TEST_F(BootRoad, InArabicTheOlderResultAndItsRatingRunFromTheRight) {
     RunUntil([&] { return Top() == "GroupRateUs"; });
     Wait(0.5);
     EXPECT_EQ(RightOf("GroupRateUs/Window/Ribbon", "GroupRateUs/Window/Close"), fromTheRight) << language;
+    // The stars fill in the way a line reads: a tap on the Nth of the line fills its first N.
+    std::vector<Ref<Object>> stars = Find("GroupRateUs/Window/Stars")->Children();
+    ASSERT_EQ(stars.size(), 5u);
+    std::ranges::sort(stars, [&](const Ref<Object>& a, const Ref<Object>& b) {
+      const float ax = ScreenRect(*a).Center().x;
+      const float bx = ScreenRect(*b).Center().x;
+      return fromTheRight ? ax > bx : ax < bx;
+    });
+    for (const int tapped : {4, 2}) {
+      headless::Tap(GetHost(), headless::TapPoint(*stars[tapped - 1]));
+      for (int star = 1; star <= 5; ++star) {
+        EXPECT_EQ(stars[star - 1]->Find("Filled")->IsActive(), star <= tapped)
+            << language << " " << tapped << " " << star;
+      }
+    }
     Look(fmt::format("older-rating-{}", language));
     Tap("GroupRateUs/Window/Close");
     RunUntil([&] { return IsVisible("GameOver/Continue") && !IsVisible("GroupRateUs/Window"); });
