@@ -50,6 +50,45 @@ TEST(ChatJourney, ClanMatesChatAndWhatArrivesOutOfSightCountsAsUnread) {
   EXPECT_EQ(Read(ann, "MenuBar/2"), "1");
 }
 
+// Whether `first` stands right of `second` on the player's screen.
+bool RightOf(Player& player, const std::string& first, const std::string& second) {
+  const auto middle = [&](const std::string& path) {
+    const auto rect = player.Drive("tree {}", path).at(0)["rect"];
+    return rect[0].get<double>() + rect[2].get<double>() / 2;
+  };
+  return middle(first) > middle(second);
+}
+
+// In Arabic a row of the chat reads from the right: a message's header leads with the name there, a request for lives
+// with its heart and a gift with its parcel, their buttons coming last, at the left. In English all of it reads from
+// the left.
+TEST(ChatJourney, InArabicEachRowOfTheChatReadsFromTheRight) {
+  Server server;
+  Player ann(server), bob(server, {"--locale", "ar"});
+  const std::string clanId = FoundClan(ann, "Night Owls");
+  JoinClan(bob, "Night Owls");
+  server.Set("messages/" + clanId + "/gift", {{"userId", "shop"}, {"content", "IAP_REWARD"}, {"iapItem", "coins_1"}});
+  Write(ann, "Hello, everyone!");
+  Press(ann, "AskForLives");
+  OpenClansPage(bob);
+  CatchUp(bob);
+
+  const std::vector<std::pair<std::string, std::string>> ownRows = {
+      {"Bubble/Header/Name", "Bubble/Header/Time"}, {"Ask/Icon", "Ask/Caption"}, {"Gift/Icon", "Gift/Claim"}};
+  auto othersRows = ownRows;
+  othersRows.emplace_back("Footer/Bar", "Footer/Help");
+  const struct {
+    Player& player;
+    bool fromTheRight;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  } cases[] = {{ann, false, ownRows}, {bob, true, othersRows}};
+  for (const auto& [player, fromTheRight, pairs] : cases) {
+    for (const auto& [first, second] : pairs) {
+      EXPECT_EQ(RightOf(player, first, second), fromTheRight) << first << " beside " << second;
+    }
+  }
+}
+
 TEST(ChatJourney, ClanMatesFillARequestAndTheAskerUsesTheBankUpToFullLives) {
   Server server;
   server.Set("env/helpsPerRequest", 2);

@@ -4,12 +4,15 @@
 
 #include "engine/async/observable_ops.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/layout_group.h"
 #include "engine/canvas/scroll_view.h"
 #include "engine/canvas/text.h"
 #include "engine/core/errors.h"
 #include "engine/core/finally.h"
 #include "engine/core/unicode.h"
 #include "services/localization/localization.h"
+#include "services/localization/localization_dictionary.h"
+#include "services/localization/rtl_mirror.h"
 #include "social/backend/device_time.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/container.h"
@@ -28,6 +31,13 @@ void ShowTypedText(Text& label, const std::string& text) {
   label.SetOrder(TextOrder::Logical);
   label.SetAlign(startsAtRight ? TextAlign::TopRight : TextAlign::TopLeft);
   label.SetText(text);
+}
+
+void LeadWithName(Object& header) {
+  const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
+  const bool fromTheRight = dictionary && services::IsRightToLeftLanguage(dictionary->CurrentLanguage().Get());
+  header.Get<RowLayout>()->SetAlign(fromTheRight ? LayoutAlign::Right : LayoutAlign::Left);
+  if (const Ref<Object> name = header.Find("Name")) name->SetSiblingIndex(fromTheRight ? header.ChildCount() - 1 : 0);
 }
 
 std::optional<std::string> RecentTexts::Add(const DateTime& time, std::string messageId) {

@@ -25,6 +25,10 @@ namespace zembrel::social {
 // Shows what a player typed, character for character, starting from the side that its script starts from.
 void ShowTypedText(Text& label, const std::string& text);
 
+// Lays out a bubble's header, its "Name" and the time beside it, from the side where the language's lines begin, so
+// that the name is read first.
+void LeadWithName(Object& header);
+
 // The texts that have rows. A row costs some 70 KB, so only the newest keep theirs, far fewer than the database keeps.
 // Requests and gifts do not count: they wait for an answer.
 class RecentTexts {

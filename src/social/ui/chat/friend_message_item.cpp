@@ -69,6 +69,7 @@ void BaseFriendMessageItem::Refresh(const FriendMessage& message) {
   cardHelpGo->SetActive(type == FriendMessageType::CardRequest);
   ShowTypedText(*contentText, message.content);
   timeText->SetSentAt(message.createdAt);
+  LeadWithName(*timeText->GetObject().Parent());
   shell::ShowTr(*cardCaptionText, cardCaptionKey, ParseCardKey(message.content) ? message.content : "?");
   ShowUnanswered(lifeHelpCountText, lifeHelpCountFillSlider);
   ShowUnanswered(cardHelpCountText, cardHelpCountFillSlider);

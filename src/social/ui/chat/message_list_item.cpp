@@ -160,6 +160,7 @@ Ref<Object> MessageListItem::ShowActivity() {
 void MessageListItem::ShowCaptions() {
   livesViewNameText->SetText(services::Tr(askForHelpNameKey, Data().Name()));
   joinRequestText->SetText(services::Tr(userWantToJoinTheTeamKey, Data().Name()));
+  LeadWithName(*timeText->GetObject().Parent());
 }
 
 void MessageListItem::ShowLives(int lives) {
