@@ -50,15 +50,6 @@ TEST(ChatJourney, ClanMatesChatAndWhatArrivesOutOfSightCountsAsUnread) {
   EXPECT_EQ(Read(ann, "MenuBar/2"), "1");
 }
 
-// Whether `first` stands right of `second` on the player's screen.
-bool RightOf(Player& player, const std::string& first, const std::string& second) {
-  const auto middle = [&](const std::string& path) {
-    const auto rect = player.Drive("tree {}", path).at(0)["rect"];
-    return rect[0].get<double>() + rect[2].get<double>() / 2;
-  };
-  return middle(first) > middle(second);
-}
-
 // In Arabic a row of the chat reads from the right: a message's header leads with the name there, a request for lives
 // with its heart and a gift with its parcel, their buttons coming last, at the left. In English all of it reads from
 // the left.

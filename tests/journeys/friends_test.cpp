@@ -5,6 +5,35 @@
 namespace zembrel::test {
 namespace {
 
+// In Arabic the search rows for a clan and for a friend run from the right, and so does the player found; in English
+// they run from the left.
+TEST(FriendsJourney, InArabicTheSearchesAndWhomTheyFindRunFromTheRight) {
+  Server server;
+  Player ann(server), bob(server, {"--locale", "ar"});
+  const struct {
+    Player& player;
+    Player& other;
+    bool fromTheRight;
+  } cases[] = {{ann, bob, false}, {bob, ann, true}};
+  OpenClansPage(ann);
+  OpenClansPage(bob);
+  for (const auto& [player, other, fromTheRight] : cases) {
+    Press(player, "SearchTab");
+    for (const auto& [first, second] : {std::pair("Clear", "Find"), std::pair("Query", "Clear")}) {
+      EXPECT_EQ(RightOf(player, first, second), fromTheRight) << first << " beside " << second;
+    }
+    Press(player, "FriendsTab");
+    Press(player, "FindFriend");
+    Press(player, "IdField");
+    player.Drive("type {}", Uid(other));
+    Press(player, "Window/Search");
+    for (const auto& [first, second] :
+         {std::pair("IdField", "Window/Search"), std::pair("Found/Avatar", "Found/Name")}) {
+      EXPECT_EQ(RightOf(player, first, second), fromTheRight) << first << " beside " << second;
+    }
+  }
+}
+
 TEST(FriendsJourney, AFriendIsAddedByIdAndADayLaterTheirFriendIsSuggested) {
   Server server;
   Player ann(server), bob(server), cy(server);
