@@ -34,6 +34,58 @@ TEST(FriendsJourney, InArabicTheSearchesAndWhomTheyFindRunFromTheRight) {
   }
 }
 
+// In Arabic a friend request's buttons, the dialog that confirms a loss and the move to another clan run from the right
+// too.
+TEST(FriendsJourney, InArabicARequestAndTheDialogsThatConfirmAChoiceRunFromTheRight) {
+  Server server;
+  // Alpha, of the stronger player, heads the clans' board.
+  Player ann(server, {}, R"({"firstPlay": false, "classicPlayCount": 6, "adventureLevel": 2})");
+  Player bob(server, {"--locale", "ar"}, R"({"firstPlay": false, "classicPlayCount": 6, "adventureLevel": 1})");
+  Player cy(server);
+  FoundClan(ann, "Alpha");
+  FoundClan(bob, "Beta");
+  OpenClansPage(cy);
+  for (Player* player : {&ann, &bob}) {
+    OpenFriends(cy);
+    Press(cy, "FindFriend");
+    Press(cy, "IdField");
+    cy.Drive("type {}", Uid(*player));
+    Press(cy, "Window/Search");
+    Press(cy, "Action/Add");
+    Press(cy, "Window/Close");
+  }
+  const struct {
+    Player& player;
+    int otherClansRank;
+    bool fromTheRight;
+  } cases[] = {{ann, 2, false}, {bob, 1, true}};
+  for (const auto& [player, otherClansRank, fromTheRight] : cases) {
+    const auto expectFromTheRight = [&](const char* first, const char* second) {
+      EXPECT_EQ(RightOf(player, first, second), fromTheRight) << first << " beside " << second;
+    };
+    OpenFriends(player);
+    CatchUp(player);
+    expectFromTheRight("Request/Reject", "Request/Confirm");
+    Press(player, "RejectAll");
+    expectFromTheRight("Buttons/Cancel", "Buttons/OK");
+    Press(player, "Buttons/Cancel");
+    // The boards are read at start-up.
+    player.Quit();
+    player.Start();
+    player.Drive("until HomePanel");
+    Press(player, "MenuBar/0");
+    Press(player, "Kinds/ClansTab");
+    player.Drive("wait 1");
+    Press(player, fmt::format("Content/BoardClanRow[{}]", otherClansRank - 1));
+    Press(player, "ViewClan");
+    AwaitClanPanel(player);
+    Press(player, "Actions/Join");
+    expectFromTheRight("CurrentEmblem", "NewEmblem");
+    expectFromTheRight("No", "Yes");
+    Press(player, "No");
+  }
+}
+
 TEST(FriendsJourney, AFriendIsAddedByIdAndADayLaterTheirFriendIsSuggested) {
   Server server;
   Player ann(server), bob(server), cy(server);

@@ -234,6 +234,15 @@ TEST_F(RightToLeft, InArabicTheClanChatAndPageRunFromTheRight) {
                        {"ClanMemberRow/Name", "ClanMemberRow/Score"}});
 }
 
+// The first name is asked for from the right: the field, then the draw of another, and the choices of suggestion.
+TEST_F(RightToLeft, InArabicTheFirstNameIsAskedForFromTheRight) {
+  record.language = "AR";
+  Launch();
+  Drive("push ForceRenamePanel");
+  Until("ForceRenamePanel");
+  ExpectRightOf(true, {{"NameField", "Draw"}, {"Genders/Female", "Genders/Male"}, {"Genders/Male", "Genders/Either"}});
+}
+
 // The way back turns to the other top corner, so what stood there turns too rather than covering it.
 TEST_F(RightToLeft, TheDailyPicturesWayBackAndItsCalendarChangeCornersAndBothTakeTaps) {
   record.language = "AR";
