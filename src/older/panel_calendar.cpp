@@ -59,11 +59,7 @@ constexpr std::array<const char*, kDaysInWeek> kWeekdays = {"Sunday",   "Monday"
 bool OwnEnglish() { return Shared<roads::StartScene>().useSelfOnly; }
 
 // In a language written from right to left, under the current build.
-bool WeeksRunFromTheRight() {
-  if (OwnEnglish()) return false;
-  const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
-  return dictionary && services::IsRightToLeftLanguage(dictionary->CurrentLanguage().Get());
-}
+bool WeeksRunFromTheRight() { return !OwnEnglish() && services::CurrentLanguageIsRightToLeft(); }
 
 LocalDate LocalDateOf(const DateTime& time) {
   const DateTime local = time.ToLocalTime();

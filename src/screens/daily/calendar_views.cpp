@@ -7,7 +7,6 @@
 #include "engine/canvas/text.h"
 #include "engine/scene/object_tweens.h"
 #include "screens/daily/picture_grid.h"
-#include "services/localization/localization.h"
 #include "services/localization/rtl_mirror.h"
 
 namespace zembrel::screens {
@@ -21,11 +20,6 @@ constexpr int kSilverDays = 20;
 constexpr Color kUnearnedTint{0.6f, 0.6f, 0.6f, 1};
 constexpr float kEarnedScale = 1.2f;
 constexpr float kBobHeight = 10;
-
-std::string CurrentLanguage() {
-  const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
-  return dictionary ? dictionary->CurrentLanguage().Get() : "";
-}
 
 // The grid fills from the left, so each week is put in reverse, the last one padded to a full week first.
 void RunWeeksRightToLeft(Object& grid) {
@@ -50,7 +44,7 @@ void CalendarGrid::Show(const CalendarMonth& month) {
   GetObject().DestroyChildren();
   for (int blank = 0; blank < month.firstDayWeekIdx; ++blank) Object::Create("Blank", GetObject());
   for (int day = 1; day <= month.DayCount(); ++day) AddDay(month, day);
-  if (services::IsRightToLeftLanguage(CurrentLanguage())) RunWeeksRightToLeft(GetObject());
+  if (services::CurrentLanguageIsRightToLeft()) RunWeeksRightToLeft(GetObject());
 
   // Four, five or six weeks share the same height.
   const Ref<GridLayout> grid = Get<GridLayout>();

@@ -45,6 +45,11 @@ bool IsRightToLeftLanguage(std::string_view code) {
   return std::ranges::find(kRightToLeft, code) != kRightToLeft.end();
 }
 
+bool CurrentLanguageIsRightToLeft() {
+  const Ref<LocalizationDictionary> dictionary = Localization::Instance().Dictionary();
+  return dictionary && IsRightToLeftLanguage(dictionary->CurrentLanguage().Get());
+}
+
 ZEMBREL_COMPONENT(RtlMirror);
 
 void RtlMirror::Describe(Fields<RtlMirror>& f) { f.Add(FIELD(of)).Add(FIELD(turn)).Add(FIELD(mirrored)); }

@@ -9,6 +9,8 @@ namespace zembrel::services {
 
 // Whether the language, by its code ("AR"), is written from right to left.
 bool IsRightToLeftLanguage(std::string_view code);
+// Whether the language now chosen is; false while none is loaded.
+bool CurrentLanguageIsRightToLeft();
 
 enum class MirrorOf { Children, Self };
 constexpr std::string_view EnumNames(MirrorOf) { return "children self"; }

@@ -11,7 +11,6 @@
 #include "engine/core/finally.h"
 #include "engine/core/unicode.h"
 #include "services/localization/localization.h"
-#include "services/localization/localization_dictionary.h"
 #include "services/localization/rtl_mirror.h"
 #include "social/backend/device_time.h"
 #include "social/backend/readers.h"
@@ -34,8 +33,7 @@ void ShowTypedText(Text& label, const std::string& text) {
 }
 
 void LeadWithName(Object& header) {
-  const Ref<services::LocalizationDictionary> dictionary = services::Localization::Instance().Dictionary();
-  const bool fromTheRight = dictionary && services::IsRightToLeftLanguage(dictionary->CurrentLanguage().Get());
+  const bool fromTheRight = services::CurrentLanguageIsRightToLeft();
   header.Get<RowLayout>()->SetAlign(fromTheRight ? LayoutAlign::Right : LayoutAlign::Left);
   if (const Ref<Object> name = header.Find("Name")) name->SetSiblingIndex(fromTheRight ? header.ChildCount() - 1 : 0);
 }
