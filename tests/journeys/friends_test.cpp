@@ -57,9 +57,10 @@ TEST(FriendsJourney, InArabicARequestAndTheDialogsThatConfirmAChoiceRunFromTheRi
   const struct {
     Player& player;
     int otherClansRank;
+    std::string ownClan;
     bool fromTheRight;
-  } cases[] = {{ann, 2, false}, {bob, 1, true}};
-  for (const auto& [player, otherClansRank, fromTheRight] : cases) {
+  } cases[] = {{ann, 2, "Alpha", false}, {bob, 1, "Beta", true}};
+  for (const auto& [player, otherClansRank, ownClan, fromTheRight] : cases) {
     const auto expectFromTheRight = [&](const char* first, const char* second) {
       EXPECT_EQ(RightOf(player, first, second), fromTheRight) << first << " beside " << second;
     };
@@ -81,8 +82,52 @@ TEST(FriendsJourney, InArabicARequestAndTheDialogsThatConfirmAChoiceRunFromTheRi
     AwaitClanPanel(player);
     Press(player, "Actions/Join");
     expectFromTheRight("CurrentEmblem", "NewEmblem");
+    // Each name stands under its own clan's emblem.
+    for (const auto& [name, emblem] : {std::pair("CurrentName", "CurrentEmblem"), std::pair("NewName", "NewEmblem")}) {
+      EXPECT_NEAR(Middle(player, name), Middle(player, emblem), 1) << name;
+    }
+    EXPECT_EQ(Read(player, "CurrentName"), ownClan);
     expectFromTheRight("No", "Yes");
     Press(player, "No");
+  }
+}
+
+// In Arabic a suggestion's dismissal and addition run from the right as a request's do, and each does what it shows.
+TEST(FriendsJourney, InArabicASuggestionRunsFromTheRightAndItsButtonsDoWhatTheyShow) {
+  Server server;
+  Player ann(server), bob(server, {"--locale", "ar"}), cy(server), dee(server), eve(server);
+  for (Player* player : {&ann, &bob, &cy, &dee, &eve}) OpenFriends(*player);
+  // Eve is a friend of each, so each is suggested to the others.
+  const auto befriend = [&](Player& one, Player& other) {
+    for (const std::string& entry : {Uid(one) + "/" + Uid(other), Uid(other) + "/" + Uid(one)}) {
+      server.Set("friends/friendsList/" + entry, {{"chatKey", "chat" + entry}, {"isStillFriend", true}});
+    }
+  };
+  for (Player* player : {&ann, &bob, &cy, &dee}) befriend(*player, eve);
+  const struct {
+    Player& player;
+    bool fromTheRight;
+  } cases[] = {{ann, false}, {bob, true}};
+  for (const auto& [player, fromTheRight] : cases) {
+    player.Drive("servertime 2026-03-03T10:00:00Z");
+    player.Drive("away 90000");
+    player.Drive("wait 1");
+    Press(player, "SuggestedTab");
+    player.Drive("wait 1");
+    EXPECT_EQ(RightOf(player, "FriendRow[0]/Suggestion/Dismiss", "FriendRow[0]/Suggestion/Add"), fromTheRight);
+  }
+
+  const std::string dismissed = Read(bob, "FriendRow[0]/Names/Name");
+  Press(bob, "FriendRow[0]/Suggestion/Dismiss");
+  bob.Drive("wait 1");
+  const std::string added = Read(bob, "FriendRow[0]/Names/Name");
+  EXPECT_NE(added, dismissed);
+  Press(bob, "FriendRow[0]/Suggestion/Add");
+  Press(ann, "MineTab");
+  for (Player* suggested : {&ann, &cy, &dee}) {
+    CatchUp(*suggested);
+    EXPECT_EQ(Read(*suggested, "Mine").find(NameOf(bob)) != std::string::npos, NameOf(*suggested) == added)
+        << NameOf(*suggested) << " asked by " << NameOf(bob);
   }
 }
 

@@ -38,13 +38,15 @@ inline std::string Read(Player& player, const std::string& path) {
   return texts;
 }
 
+// Where across the player's screen the middle of that object stands.
+inline double Middle(Player& player, const std::string& path) {
+  const auto rect = player.Drive("tree {}", path).at(0)["rect"];
+  return rect[0].get<double>() + rect[2].get<double>() / 2;
+}
+
 // Whether `first` stands right of `second` on the player's screen.
 inline bool RightOf(Player& player, const std::string& first, const std::string& second) {
-  const auto middle = [&](const std::string& path) {
-    const auto rect = player.Drive("tree {}", path).at(0)["rect"];
-    return rect[0].get<double>() + rect[2].get<double>() / 2;
-  };
-  return middle(first) > middle(second);
+  return Middle(player, first) > Middle(player, second);
 }
 
 }  // namespace zembrel::test
