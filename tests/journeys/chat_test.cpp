@@ -80,6 +80,26 @@ TEST(ChatJourney, InArabicEachRowOfTheChatReadsFromTheRight) {
   }
 }
 
+// A friend chat's rows lead with the sender's name from the right in Arabic, and from the left in English.
+TEST(ChatJourney, InArabicAFriendChatsHeaderLeadsWithTheNameFromTheRight) {
+  Server server;
+  Player ann(server), bob(server, {"--locale", "ar"});
+  Befriend(ann, bob);
+  Press(ann, "FriendRow/Chat");
+  Write(ann, "Hello, friend!");
+  CatchUp(bob);
+  Press(bob, "FriendRow/Chat");
+  CatchUp(bob);
+  const struct {
+    Player& player;
+    bool fromTheRight;
+  } cases[] = {{ann, false}, {bob, true}};
+  for (const auto& [player, fromTheRight] : cases) {
+    EXPECT_EQ(Read(player, "Words"), "Hello, friend!");
+    EXPECT_EQ(RightOf(player, "Bubble/Header/Name", "Bubble/Header/Time"), fromTheRight);
+  }
+}
+
 TEST(ChatJourney, ClanMatesFillARequestAndTheAskerUsesTheBankUpToFullLives) {
   Server server;
   server.Set("env/helpsPerRequest", 2);

@@ -243,6 +243,21 @@ TEST_F(RightToLeft, InArabicTheFirstNameIsAskedForFromTheRight) {
   ExpectRightOf(true, {{"NameField", "Draw"}, {"Genders/Female", "Genders/Male"}, {"Genders/Male", "Genders/Either"}});
 }
 
+// The move to another clan reads from the current clan to the new one, and its arrow points that way.
+TEST_F(RightToLeft, TheMoveToAnotherClansArrowPointsFromTheCurrentClanToTheNewOne) {
+  record.language = "AR";
+  Launch();
+  for (const auto& [language, fromTheRight] : {std::pair("AR", true), std::pair("EN", false)}) {
+    if (!fromTheRight) Choose(language, false);
+    Open("ChangeClanPanel");
+    Until("ChangeClanPanel");
+    EXPECT_EQ(RightOf("CurrentEmblem", "NewEmblem"), fromTheRight) << language;
+    EXPECT_EQ(Find("Arrow")->LocalScale().x > 0, RightOf("NewEmblem", "CurrentEmblem")) << language;
+    Tap("No");
+    RunUntil([&] { return Top() != "ChangeClanPanel"; });
+  }
+}
+
 // The way back turns to the other top corner, so what stood there turns too rather than covering it.
 TEST_F(RightToLeft, TheDailyPicturesWayBackAndItsCalendarChangeCornersAndBothTakeTaps) {
   record.language = "AR";
