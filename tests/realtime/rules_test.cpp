@@ -443,6 +443,50 @@ TEST(RulesTest, ARefusedWriteSaysWhichLimitItMet) {
   EXPECT_TRUE(world.Try({"cy", "{'friends/friendsList/cy':'DEL'}"})) << "the recipient clears them all at once";
 }
 
+// A record's size is judged as the whole write leaves it, once for each record however many changes lie in it: one
+// change or many, to one record or to several.
+TEST(RulesTest, ARecordsSizeCountsAllThatTheWriteLeavesInIt) {
+  // So many changes of the record, each giving a field of 70 bytes: 134 to 138 bytes each, with its key.
+  const auto fields = [](std::string_view record, int count) {
+    std::string json;
+    for (int i = 0; i < count; ++i) json += fmt::format(",'{}/k{}':{}", record, i, Text(70));
+    return json.substr(1);
+  };
+  const std::string own = "userRecommend/bob";
+  const std::string game = "droviq/users/bob";
+  const std::string over = R"(Refused: "/{}" would hold {} bytes, over the limit of 131072 for a player's own node)";
+  struct Case {
+    const char* name;
+    std::string write;
+    // Empty where the write is allowed.
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"a field that fills the record", "{'" + own + "/a':" + Text(131'007) + "}", ""},
+      {"a byte more", "{'" + own + "/a':" + Text(131'008) + "}", fmt::format(fmt::runtime(over), own, 131'073)},
+      {"many changes that fit", "{" + fields(own, 900) + "}", ""},
+      {"many small changes summing over", "{" + fields(own, 1'000) + "}",
+       fmt::format(fmt::runtime(over), own, 137'890)},
+      {"two records that each fit", "{" + fields(game, 900) + "," + fields(own, 900) + "}", ""},
+      {"the second of two records over", "{" + fields(own, 900) + "," + fields(game, 1'000) + "}",
+       fmt::format(fmt::runtime(over), game, 137'890)},
+  };
+  for (const auto& [name, write, refusal] : cases) {
+    SCOPED_TRACE(name);
+    World world;
+    if (refusal.empty()) {
+      EXPECT_TRUE(world.Try({"bob", write}));
+    } else {
+      ExpectRefused(world, {"bob", write}, refusal);
+    }
+  }
+  // The size counts what was stored before the write too.
+  World world;
+  world.Seed("{'" + own + "':" + Keys(900, Text(70)) + "}");
+  ExpectRefused(world, {"bob", "{" + fields(game, 10) + ",'" + own + "/z':" + Text(8'000) + "}"},
+                fmt::format(fmt::runtime(over), own, 132'155));
+}
+
 // Whether a node holds enough to take from is a fact of what it holds, so it is told only to whoever may write there: a
 // stranger learns nothing of another's bank, or of a private record, by the answer to a take.
 TEST(RulesTest, ATakeIsRefusedForItsRightsBeforeForWhatTheNodeHolds) {

@@ -81,11 +81,17 @@ class PendingRecords {
     return isMember;
   }
 
+  // The size of the node that the rule's pattern matched, as the write leaves it: measured once for each node, however
+  // many of the write's changes lie in it, since each would otherwise measure the whole node again. Nothing that the
+  // write leaves changes while the rules judge it.
+  size_t BytesAfter(const Access& a) const;
+
  private:
   const Draft& draft;
   std::string_view writer;
   mutable std::optional<std::map<Path, Value>> records;
   mutable std::vector<std::pair<std::string, bool>> memberships;
+  mutable std::map<Path, size_t> sizes;
   struct Deferred {
     Limit limit;
     const Pattern* pattern;

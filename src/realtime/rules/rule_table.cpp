@@ -81,7 +81,7 @@ template <const Limit& limit>
 bool Fits(const Access& a) {
   const Value& written = a.tree.After(a.path);
   if (written.IsNull() || (written.IsNumber() && a.tree.Before(a.path).IsNumber())) return true;
-  const size_t bytes = BytesOf(a.New());
+  const size_t bytes = a.pending.BytesAfter(a);
   if (bytes > limit.most) Exceed(a.path.Head(a.pattern.Size()), bytes, "bytes", limit);
   return true;
 }

@@ -387,6 +387,12 @@ void PendingRecords::JudgeDeferred(const std::string& me) const {
   for (const auto& [limit, pattern, path] : std::exchange(deferred, {})) limit({me, draft, *pattern, path, *this});
 }
 
+size_t PendingRecords::BytesAfter(const Access& a) const {
+  auto [size, isNew] = sizes.try_emplace(a.path.Head(a.pattern.Size()));
+  if (isNew) size->second = BytesOf(a.New());
+  return size->second;
+}
+
 Value RecordAfterWrite(const Access& a, const Path& record) {
   Value node = a.tree.Before(record);
   const auto& pending = a.pending.Get();
