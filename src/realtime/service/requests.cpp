@@ -60,11 +60,7 @@ Requests::Job Requests::JobFor(const ConnectionPtr& connection, Request request)
       });
       return job;
     }
-    case Op::SignOut:
-      return Changing(connection, id, [=, this] {
-        accounts.EndSession(token);
-        return Value();
-      });
+    case Op::SignOut: return SignOut(connection, id, token);
     case Op::SetTime:
       // Takes effect at once, so that the very next frame is stamped with it.
       if (options.testClock) SetTime(request.args["time"].AsInt());
@@ -133,12 +129,14 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
   if (!IsValidKey(writer)) throw Error(ErrorCode::Protocol, "The hello names no writer");
 
   Job job;
-  job.answer = [=, this, id = request.id, now = Now()](const Result<Value>& account) {
+  job.answer = [=, this, id = request.id, now = Now(),
+                session = request.args["token"].AsString()](const Result<Value>& account) {
     if (!connection->writer.empty()) return loop.GetOutbox().Close(*connection);
     if (!account.Ok()) return Send(*connection, Kind::Reply, id, account);
     const std::string& uid = account.Get()["uid"].AsString();
     connection->writer = writer;
     connection->caller = {uid, options.everyoneIsDeveloper || accounts.IsDeveloper(uid)};
+    if (!session.empty()) KeepSession(session, connection);
     Send(*connection, Kind::Reply, id, Value::Of({{"time", now}, {"account", account.Get()}}));
   };
   if (const Value& token = request.args["token"]; !token.IsNull()) {
@@ -147,6 +145,42 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
     });
   }
   return job;
+}
+
+// A session that has ended opens no connection again, and those that it opened end with it: whoever holds the token,
+// on another device, speaks for the account no longer.
+Requests::Job Requests::SignOut(const ConnectionPtr& connection, int64_t id, const std::string& token) {
+  Job job = Changing(connection, id, [=, this] {
+    accounts.EndSession(token);
+    return Value();
+  });
+  job.answer = [=, this, reply = std::move(job.answer)](const Result<Value>& outcome) {
+    reply(outcome);
+    const auto opened = sessions.find(token);
+    if (!outcome.Ok() || opened == sessions.end()) return;
+    for (const std::weak_ptr<Connection>& held : opened->second) {
+      if (const auto ended = held.lock()) loop.GetOutbox().Close(*ended);
+    }
+    sessions.erase(opened);
+  };
+  return job;
+}
+
+void Requests::KeepSession(const std::string& token, const ConnectionPtr& connection) {
+  // Connections that have ended are let go of as the map grows, so it holds about as many as are open.
+  const auto forgetEnded = [](std::vector<std::weak_ptr<Connection>>& opened) {
+    std::erase_if(opened, [](const std::weak_ptr<Connection>& held) { return held.expired(); });
+  };
+  if (sessions.size() >= sessionsAtSweep * 2) {
+    for (auto entry = sessions.begin(); entry != sessions.end();) {
+      forgetEnded(entry->second);
+      entry = entry->second.empty() ? sessions.erase(entry) : std::next(entry);
+    }
+    sessionsAtSweep = std::max(sessions.size(), kSessionsAtFirstSweep);
+  }
+  auto& opened = sessions[token];
+  forgetEnded(opened);
+  opened.push_back(connection);
 }
 
 Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) {

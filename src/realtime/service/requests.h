@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "realtime/service/commit_loop.h"
 #include "realtime/service/downloads.h"
@@ -36,6 +39,9 @@ class Requests {
 
   Job JobFor(const ConnectionPtr& connection, Request request);
   Job Hello(const ConnectionPtr& connection, const Request& request);
+  Job SignOut(const ConnectionPtr& connection, int64_t id, const std::string& token);
+  // Remembers which connections a session's token opened. In the rounds, as are their answers.
+  void KeepSession(const std::string& token, const ConnectionPtr& connection);
   Job Write(const ConnectionPtr& connection, Request request);
   Value ApplyOnce(const Connection& connection, const Request& request, int64_t now,
                   std::optional<Draft::Write>& spare);
@@ -60,6 +66,10 @@ class Requests {
   const ServiceOptions options;
   Accounts accounts;
   std::atomic<int64_t> stoppedAt = kRunning;
+  static constexpr size_t kSessionsAtFirstSweep = 1024;
+  // By token, the connections that said hello with it.
+  std::unordered_map<std::string, std::vector<std::weak_ptr<Connection>>> sessions;
+  size_t sessionsAtSweep = kSessionsAtFirstSweep;
   // Before what its tasks use goes.
   Downloads downloads;
   // Last, so that its checks end before what they use.
