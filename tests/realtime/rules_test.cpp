@@ -357,6 +357,9 @@ TEST(RulesTest, TheLastStepOfEachCheatIsRefused) {
       {"listing one's clan under another's name",
        {{"bob", "{'clanNames/" + ClanNameKey("Bee") + "':{'name':'Bee','id':['A']}}"}}},
       {"listing one's clan under a made-up key", {{"bob", "{'clanNames/zzz':{'name':'Ace','id':['A']}}"}}},
+      // A name's key held by another name would keep every clan of that name out of the index.
+      {"holding a name's key with no clan",
+       {{"eve", "{'clanNames/" + ClanNameKey("Dee") + "':{'name':'Bogus','id':{}}}"}}},
       {"making a clan look full", {{"bob", "{'clans/A/nom':30}"}}},
       {"swelling a board row bit by bit",
        {{"bob", "{'usersLeaderboard/bob/a':" + Text(5000) + "}"},
