@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "realtime/model/keys.h"
@@ -231,6 +232,74 @@ TEST_P(AuthTest, AnAccountWithANameTakesNoOther) {
   EXPECT_EQ(ask(Request::Op::SignIn, Credential::Social("Dan", "correct horse")), ErrorCode::PermissionDenied)
       << "a new name for the same session";
   EXPECT_EQ(Rows("p").size(), 2U);
+}
+
+// Holds the service's thread in the first frame that it sends, until let go, so that whatever arrives meanwhile is
+// handled in the next round, together.
+class RoundHolder final : public Peer {
+ public:
+  void Send(std::string /*frame*/) override {
+    if (std::exchange(isFirst, false)) {
+      entered.set_value();
+      letGo.get_future().wait();
+    }
+  }
+  void Close() override {}
+
+  std::promise<void> entered;
+  std::promise<void> letGo;
+
+ private:
+  bool isFirst = true;
+};
+
+// A copy of a player's token speaks for him no longer from the commit that signs it out, whatever else that round
+// holds and however long its answers wait: a hello whose answer waits behind a read of its connection greets nobody,
+// a write committed after the sign-out is not stored, and every connection that said hello with the token closes.
+TEST_P(AuthTest, ASignOutEndsItsSessionForWhatItsRoundHoldsAfterIt) {
+  const auto hello = [](int64_t id, const std::string& token) {
+    return Encode(Request{.op = Request::Op::Hello,
+                          .id = id,
+                          .args = Value::Of({{"version", kProtocolVersion}, {"writer", "device"}, {"token", token}})});
+  };
+  const auto write = [](int64_t id, const std::string& path, Value value) {
+    return Encode(Request{
+        .op = Request::Op::Write, .id = id, .args = Value::Of({{"oldest", id}}), .changes = {{Path(path), value}}});
+  };
+  for (const bool thiefGreetsFirst : {false, true}) {
+    SCOPED_TRACE(thiefGreetsFirst ? "a write after the sign-out in its commit" : "a hello answered behind a read");
+    const std::string token = RandomId(kTokenLength);
+    const auto ann = std::make_shared<TestPeer>("192.0.2.1");
+    service->Receive(service->Connect(ann), hello(1, token));
+    const std::string uid = ann->Await(1).value["account"]["uid"].AsString();
+    const auto thief = std::make_shared<TestPeer>("192.0.2.2");
+    const Service::ConnectionId thiefs = service->Connect(thief);
+    if (thiefGreetsFirst) {
+      service->Receive(thiefs, hello(1, token));
+      ASSERT_FALSE(thief->Await(1).error);
+    }
+    // As the game signs out: on a connection of its own.
+    const auto signingOut = std::make_shared<TestPeer>("192.0.2.3");
+    const Service::ConnectionId signingOuts = service->Connect(signingOut);
+    const auto holder = std::make_shared<RoundHolder>();
+    service->Receive(service->Connect(holder), Encode(Request{.op = Request::Op::Time, .id = 1}));
+    holder->entered.get_future().wait();
+    if (!thiefGreetsFirst) {
+      service->Receive(thiefs, Encode(Request{.op = Request::Op::Get, .id = 1, .query = {.path = Path("users")}}));
+      service->Receive(thiefs, hello(2, token));
+    }
+    service->Receive(signingOuts,
+                     Encode(Request{.op = Request::Op::SignOut, .id = 1, .args = Value::Of({{"token", token}})}));
+    if (thiefGreetsFirst) service->Receive(thiefs, write(2, "users/" + uid + "/name", "Thief"));
+    holder->letGo.set_value();
+    ASSERT_FALSE(signingOut->Await(1).error);
+    service->Receive(thiefs, write(3, "users/" + uid + "/coins", 99));
+
+    EXPECT_EQ(service->Get("users/" + uid), Value()) << "a write as the player was stored";
+    EXPECT_TRUE(thief->IsClosed());
+    EXPECT_TRUE(ann->IsClosed());
+    if (!thiefGreetsFirst) EXPECT_FALSE(thief->Has(2) && !thief->Await(2).error) << "the late hello greets";
+  }
 }
 
 // A raw connection, as a hostile client would make, from an address of its choice.

@@ -75,7 +75,10 @@ class TestPeer final : public Peer, public std::enable_shared_from_this<TestPeer
     const std::lock_guard lock(mutex);
     if (receipt) receipts.push_back(std::move(receipt));
   }
-  void Close() override {}
+  void Close() override {
+    const std::lock_guard lock(mutex);
+    isClosed = true;
+  }
   std::string Address() const override { return address; }
 
   // Says hello with an account of its own, as request 1.
@@ -91,6 +94,10 @@ class TestPeer final : public Peer, public std::enable_shared_from_this<TestPeer
     const std::lock_guard lock(mutex);
     return std::ranges::find(answers, id, &Answer::id) != answers.end();
   }
+  bool IsClosed() {
+    const std::lock_guard lock(mutex);
+    return isClosed;
+  }
   // As if its oldest frame had left.
   void LetGoOfOne() {
     const std::lock_guard lock(mutex);
@@ -103,6 +110,7 @@ class TestPeer final : public Peer, public std::enable_shared_from_this<TestPeer
   std::condition_variable arrived;
   std::vector<Answer> answers;
   std::vector<std::shared_ptr<void>> receipts;
+  bool isClosed = false;
 };
 
 // Counts the bytes of the values that reads bring back.

@@ -35,7 +35,8 @@ class CommitLoop {
  public:
   // Each step is optional.
   struct Job {
-    // May throw Error to refuse. Runs again if the commit fails, so it changes nothing but the store.
+    // May throw Error to refuse. Runs again if the commit fails, so it changes nothing but the store, or else only what
+    // a second run leaves the same.
     std::function<Value()> change;
     // Gets the outcome of `change`. May read the store.
     std::function<void(const Result<Value>&)> answer;

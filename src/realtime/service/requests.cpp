@@ -1,5 +1,6 @@
 #include "realtime/service/requests.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "realtime/model/keys.h"
@@ -129,39 +130,45 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
   if (!IsValidKey(writer)) throw Error(ErrorCode::Protocol, "The hello names no writer");
 
   Job job;
-  job.answer = [=, this, id = request.id, now = Now(),
-                session = request.args["token"].AsString()](const Result<Value>& account) {
-    if (!connection->writer.empty()) return loop.GetOutbox().Close(*connection);
+  job.answer = [=, this, id = request.id, now = Now()](const Result<Value>& account) {
+    // The answer may wait behind a read, while a sign-out in the hello's round or a later one ends its session.
+    if (!connection->writer.empty() || connection->hasSessionEnded) return loop.GetOutbox().Close(*connection);
     if (!account.Ok()) return Send(*connection, Kind::Reply, id, account);
     const std::string& uid = account.Get()["uid"].AsString();
     connection->writer = writer;
     connection->caller = {uid, options.everyoneIsDeveloper || accounts.IsDeveloper(uid)};
-    if (!session.empty()) KeepSession(session, connection);
     Send(*connection, Kind::Reply, id, Value::Of({{"time", now}, {"account", account.Get()}}));
   };
   if (const Value& token = request.args["token"]; !token.IsNull()) {
     MakingAccounts(connection, job, [=, this](const Accounts::Creating& creating) {
-      return ToValue(accounts.ResumeOrCreate(token.AsString(), creating));
+      Value account = ToValue(accounts.ResumeOrCreate(token.AsString(), creating));
+      KeepSession(token.AsString(), connection);
+      return account;
     });
   }
   return job;
 }
 
-// A session that has ended opens no connection again, and those that it opened end with it: whoever holds the token,
-// on another device, speaks for the account no longer.
+// A session that has ended opens no connection again. The connections that said hello with its token to this server
+// speak for nobody from the sign-out's commit on, and end once its answer has gone: whoever holds the token, on another
+// device, writes, links and reads as the player no longer.
 Requests::Job Requests::SignOut(const ConnectionPtr& connection, int64_t id, const std::string& token) {
   Job job = Changing(connection, id, [=, this] {
     accounts.EndSession(token);
+    EndSession(token);
     return Value();
   });
   job.answer = [=, this, reply = std::move(job.answer)](const Result<Value>& outcome) {
     reply(outcome);
+    // Whatever the outcome: a commit that failed ended them too, and when they come back their hello resumes it.
     const auto opened = sessions.find(token);
-    if (!outcome.Ok() || opened == sessions.end()) return;
-    for (const std::weak_ptr<Connection>& held : opened->second) {
-      if (const auto ended = held.lock()) loop.GetOutbox().Close(*ended);
-    }
-    sessions.erase(opened);
+    if (opened == sessions.end()) return;
+    std::erase_if(opened->second, [this](const std::weak_ptr<Connection>& held) {
+      const auto ended = held.lock();
+      if (ended && ended->hasSessionEnded) loop.GetOutbox().Close(*ended);
+      return !ended || ended->hasSessionEnded;
+    });
+    if (opened->second.empty()) sessions.erase(opened);
   };
   return job;
 }
@@ -180,7 +187,21 @@ void Requests::KeepSession(const std::string& token, const ConnectionPtr& connec
   }
   auto& opened = sessions[token];
   forgetEnded(opened);
-  opened.push_back(connection);
+  // Once, however often the change runs.
+  if (std::ranges::none_of(opened, [&](const auto& held) { return held.lock() == connection; })) {
+    opened.push_back(connection);
+  }
+}
+
+void Requests::EndSession(const std::string& token) {
+  const auto opened = sessions.find(token);
+  if (opened == sessions.end()) return;
+  for (const std::weak_ptr<Connection>& held : opened->second) {
+    if (const auto ended = held.lock()) {
+      ended->caller = {};
+      ended->hasSessionEnded = true;
+    }
+  }
 }
 
 Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) {
@@ -196,6 +217,8 @@ Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) 
 
 Value Requests::ApplyOnce(const Connection& connection, const Request& request, int64_t now,
                           std::optional<Draft::Write>& spare) {
+  // Before the ledger: a refusal for want of a session is no answer to keep.
+  if (connection.hasSessionEnded) throw Error(ErrorCode::PermissionDenied, "This session has ended; sign in again");
   if (connection.caller.uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
   Ledger& ledger = loop.GetLedgers().Of(connection.caller.uid, connection.writer);
   if (ledger.WasApplied(request.id)) return now;

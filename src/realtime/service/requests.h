@@ -40,8 +40,10 @@ class Requests {
   Job JobFor(const ConnectionPtr& connection, Request request);
   Job Hello(const ConnectionPtr& connection, const Request& request);
   Job SignOut(const ConnectionPtr& connection, int64_t id, const std::string& token);
-  // Remembers which connections a session's token opened. In the rounds, as are their answers.
+  // Remember which connections said hello with a session's token, and end them with it. In the jobs' changes, as the
+  // commit holds them, so that whatever a round holds after a sign-out meets the session ended; both may run again.
   void KeepSession(const std::string& token, const ConnectionPtr& connection);
+  void EndSession(const std::string& token);
   Job Write(const ConnectionPtr& connection, Request request);
   Value ApplyOnce(const Connection& connection, const Request& request, int64_t now,
                   std::optional<Draft::Write>& spare);
@@ -67,7 +69,7 @@ class Requests {
   Accounts accounts;
   std::atomic<int64_t> stoppedAt = kRunning;
   static constexpr size_t kSessionsAtFirstSweep = 1024;
-  // By token, the connections that said hello with it.
+  // By token, the connections whose hello resumed its session. Touched only in the rounds.
   std::unordered_map<std::string, std::vector<std::weak_ptr<Connection>>> sessions;
   size_t sessionsAtSweep = kSessionsAtFirstSweep;
   // Before what its tasks use goes.
