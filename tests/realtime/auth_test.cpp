@@ -234,6 +234,61 @@ TEST_P(AuthTest, AnAccountWithANameTakesNoOther) {
   EXPECT_EQ(Rows("p").size(), 2U);
 }
 
+// A token that a password sign-in gave leads to no account of its own, so its session's end is what refuses it: it
+// opens no new guest account once signed out, while a sign-in with the password still opens a fresh one.
+TEST_P(AuthTest, ATokenThatAPasswordSignInGaveOpensNothingOnceSignedOut) {
+  const auto peer = std::make_shared<TestPeer>("192.0.2.1");
+  const Service::ConnectionId connection = peer->Greet(*service);
+  const Credential mail = Credential::Email("ann@example.org", "correct horse");
+  int64_t lastId = 1;
+  const auto ask = [&](Request::Op op, Value args) {
+    service->Receive(connection, Encode(Request{.op = op, .id = ++lastId, .args = std::move(args)}));
+    const Answer answer = peer->Await(lastId);
+    return answer.error ? std::optional(answer.error->Code()) : std::nullopt;
+  };
+  ASSERT_EQ(ask(Request::Op::Link, Value::Of({{"credential", ToValue(mail)}})), std::nullopt);
+  const std::string token = RandomId(kTokenLength);
+  ASSERT_EQ(ask(Request::Op::SignIn, Value::Of({{"token", token}, {"credential", ToValue(mail)}})), std::nullopt);
+  ASSERT_EQ(ask(Request::Op::SignOut, Value::Of({{"token", token}})), std::nullopt);
+
+  const auto again = std::make_shared<TestPeer>("192.0.2.2");
+  service->Receive(
+      service->Connect(again),
+      Encode(Request{.op = Request::Op::Hello,
+                     .id = 1,
+                     .args = Value::Of({{"version", kProtocolVersion}, {"writer", "device"}, {"token", token}})}));
+  const Answer hello = again->Await(1);
+  ASSERT_TRUE(hello.error) << "the hello opens " << hello.value.ToJson();
+  EXPECT_EQ(hello.error->Code(), ErrorCode::PermissionDenied);
+  EXPECT_EQ(ask(Request::Op::SignIn, Value::Of({{"token", token}})), ErrorCode::PermissionDenied) << "as a guest";
+  EXPECT_EQ(Rows("a").size(), 1U);
+  EXPECT_EQ(ask(Request::Op::SignIn, Value::Of({{"token", RandomId(kTokenLength)}, {"credential", ToValue(mail)}})),
+            std::nullopt);
+}
+
+// A device signed in with a password, whose session a copy of its folder signs out, is signed out as the service closes
+// its connection: it makes no guest account of its own, and a new sign-in writes as before.
+TEST_P(AuthTest, ADeviceSignedInWithAPasswordWhoseSessionEndsElsewhereIsSignedOut) {
+  Player ann(Options("ann"));
+  const Credential mail = Credential::Email("ann@example.org", "correct horse");
+  Link(ann, mail).Get();
+  Player phone(Options("phone"));
+  ASSERT_EQ(SignIn(phone, mail).Get().uid, ann.Uid());
+  phone.Get("users/" + ann.Uid());
+  std::filesystem::copy(dir / "phone", dir / "copy", std::filesystem::copy_options::recursive);
+  {
+    Player copy(Options("copy"));
+    copy->GetAuth().SignOut();
+    copy->Sync();
+  }
+  const size_t accounts = Rows("a").size();
+  phone->Sync();
+  EXPECT_FALSE(phone->GetAuth().CurrentUser()) << "signed in as " << phone->GetAuth().CurrentUser()->uid;
+  EXPECT_EQ(Rows("a").size(), accounts);
+  phone.Await<Account>([&](auto done) { phone->GetAuth().SignInAnonymously(done); }).Get();
+  EXPECT_TRUE(phone.Set("users/" + phone.Uid() + "/coins", 1).Ok());
+}
+
 // Holds the service's thread in the first frame that it sends, until let go, so that whatever arrives meanwhile is
 // handled in the next round, together.
 class RoundHolder final : public Peer {

@@ -81,17 +81,20 @@ std::string CheckPassword(const Credential& credential, const std::optional<Acco
 }
 
 Account Accounts::ResumeOrCreate(const std::string& token, const Creating& creating) {
+  const Error ended(ErrorCode::PermissionDenied, "This session has ended; sign in again");
   const auto uid = store.Get(SessionKey(token));
+  if (uid && uid->empty()) throw ended;
   if (const auto account = uid ? Load(*uid) : std::nullopt) return *account;
   const Account account{.uid = UidOf(token)};
-  if (Load(account.uid)) throw Error(ErrorCode::PermissionDenied, "This session has ended; sign in again");
+  if (Load(account.uid)) throw ended;
   if (creating) creating();
   store.Put(AccountKey(account.uid), ToValue(account).ToJson());
   store.Put(SessionKey(token), account.uid);
   return account;
 }
 
-void Accounts::EndSession(const std::string& token) { store.Erase(SessionKey(token)); }
+// The session stays, as ended: a token that a password sign-in gave leads to no account of its own to refuse it by.
+void Accounts::EndSession(const std::string& token) { store.Put(SessionKey(token), ""); }
 
 std::optional<Accounts::Identity> Accounts::Find(const Credential& credential) const {
   const auto stored = store.Get(IdentityKey(credential));

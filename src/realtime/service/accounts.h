@@ -25,8 +25,9 @@ class Accounts {
   using Creating = std::function<void()>;
 
   // The account that the token opens; for a new token, a new anonymous one. The id follows from the token, so a
-  // retry finds the same account, and a player keeps the id even if the store is lost.
+  // retry finds the same account, and a player keeps the id even if the store is lost. An ended session is refused.
   Account ResumeOrCreate(const std::string& token, const Creating& creating = {});
+  // Only a sign-in with a password opens its token again.
   void EndSession(const std::string& token);
 
   std::optional<Identity> Find(const Credential& credential) const;
