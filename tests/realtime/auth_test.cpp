@@ -4,6 +4,7 @@
 #include <future>
 #include <mutex>
 
+#include "realtime/client/local_state.h"
 #include "realtime/model/keys.h"
 #include "realtime/model/protocol.h"
 #include "realtime/service/accounts.h"
@@ -28,6 +29,15 @@ class AuthTest : public OnEachStore {
   }
   static Result<Account> SignIn(Player& player, Credential credential) {
     return player.Await<Account>([&](auto done) { player->GetAuth().SignIn(credential, done); });
+  }
+
+  // Ann links her e-mail address, her phone signs in with it and reads her record, and a copy of the phone's folder
+  // is made, as someone who took it would.
+  void SignInPhoneAndCopyIt(Player& ann, Player& phone, const Credential& mail) {
+    Link(ann, mail).Get();
+    ASSERT_EQ(SignIn(phone, mail).Get().uid, ann.Uid());
+    phone.Get("users/" + ann.Uid());
+    std::filesystem::copy(dir / "phone", dir / "copy", std::filesystem::copy_options::recursive);
   }
 
   std::vector<Store::Row> Rows(const std::string& prefix) {
@@ -271,11 +281,8 @@ TEST_P(AuthTest, ATokenThatAPasswordSignInGaveOpensNothingOnceSignedOut) {
 TEST_P(AuthTest, ADeviceSignedInWithAPasswordWhoseSessionEndsElsewhereIsSignedOut) {
   Player ann(Options("ann"));
   const Credential mail = Credential::Email("ann@example.org", "correct horse");
-  Link(ann, mail).Get();
   Player phone(Options("phone"));
-  ASSERT_EQ(SignIn(phone, mail).Get().uid, ann.Uid());
-  phone.Get("users/" + ann.Uid());
-  std::filesystem::copy(dir / "phone", dir / "copy", std::filesystem::copy_options::recursive);
+  ASSERT_NO_FATAL_FAILURE(SignInPhoneAndCopyIt(ann, phone, mail));
   {
     Player copy(Options("copy"));
     copy->GetAuth().SignOut();
@@ -287,6 +294,18 @@ TEST_P(AuthTest, ADeviceSignedInWithAPasswordWhoseSessionEndsElsewhereIsSignedOu
   EXPECT_EQ(Rows("a").size(), accounts);
   phone.Await<Account>([&](auto done) { phone->GetAuth().SignInAnonymously(done); }).Get();
   EXPECT_TRUE(phone.Set("users/" + phone.Uid() + "/coins", 1).Ok());
+}
+
+Request HelloWith(int64_t id, const std::string& token) {
+  return {.op = Request::Op::Hello,
+          .id = id,
+          .args = Value::Of({{"version", kProtocolVersion}, {"writer", "device"}, {"token", token}})};
+}
+Request WriteOf(int64_t id, const std::string& path, Value value) {
+  return {.op = Request::Op::Write, .id = id, .args = Value::Of({{"oldest", id}}), .changes = {{Path(path), value}}};
+}
+Request SignOutOf(int64_t id, const std::string& token) {
+  return {.op = Request::Op::SignOut, .id = id, .args = Value::Of({{"token", token}})};
 }
 
 // Holds the service's thread in the first frame that it sends, until let go, so that whatever arrives meanwhile is
@@ -312,25 +331,16 @@ class RoundHolder final : public Peer {
 // holds and however long its answers wait: a hello whose answer waits behind a read of its connection greets nobody,
 // a write committed after the sign-out is not stored, and every connection that said hello with the token closes.
 TEST_P(AuthTest, ASignOutEndsItsSessionForWhatItsRoundHoldsAfterIt) {
-  const auto hello = [](int64_t id, const std::string& token) {
-    return Encode(Request{.op = Request::Op::Hello,
-                          .id = id,
-                          .args = Value::Of({{"version", kProtocolVersion}, {"writer", "device"}, {"token", token}})});
-  };
-  const auto write = [](int64_t id, const std::string& path, Value value) {
-    return Encode(Request{
-        .op = Request::Op::Write, .id = id, .args = Value::Of({{"oldest", id}}), .changes = {{Path(path), value}}});
-  };
   for (const bool thiefGreetsFirst : {false, true}) {
     SCOPED_TRACE(thiefGreetsFirst ? "a write after the sign-out in its commit" : "a hello answered behind a read");
     const std::string token = RandomId(kTokenLength);
     const auto ann = std::make_shared<TestPeer>("192.0.2.1");
-    service->Receive(service->Connect(ann), hello(1, token));
+    service->Receive(service->Connect(ann), Encode(HelloWith(1, token)));
     const std::string uid = ann->Await(1).value["account"]["uid"].AsString();
     const auto thief = std::make_shared<TestPeer>("192.0.2.2");
     const Service::ConnectionId thiefs = service->Connect(thief);
     if (thiefGreetsFirst) {
-      service->Receive(thiefs, hello(1, token));
+      service->Receive(thiefs, Encode(HelloWith(1, token)));
       ASSERT_FALSE(thief->Await(1).error);
     }
     // As the game signs out: on a connection of its own.
@@ -341,20 +351,31 @@ TEST_P(AuthTest, ASignOutEndsItsSessionForWhatItsRoundHoldsAfterIt) {
     holder->entered.get_future().wait();
     if (!thiefGreetsFirst) {
       service->Receive(thiefs, Encode(Request{.op = Request::Op::Get, .id = 1, .query = {.path = Path("users")}}));
-      service->Receive(thiefs, hello(2, token));
+      service->Receive(thiefs, Encode(HelloWith(2, token)));
     }
-    service->Receive(signingOuts,
-                     Encode(Request{.op = Request::Op::SignOut, .id = 1, .args = Value::Of({{"token", token}})}));
-    if (thiefGreetsFirst) service->Receive(thiefs, write(2, "users/" + uid + "/name", "Thief"));
+    service->Receive(signingOuts, Encode(SignOutOf(1, token)));
+    if (thiefGreetsFirst) service->Receive(thiefs, Encode(WriteOf(2, "users/" + uid + "/name", "Thief")));
     holder->letGo.set_value();
     ASSERT_FALSE(signingOut->Await(1).error);
-    service->Receive(thiefs, write(3, "users/" + uid + "/coins", 99));
+    service->Receive(thiefs, Encode(WriteOf(3, "users/" + uid + "/coins", 99)));
 
     EXPECT_EQ(service->Get("users/" + uid), Value()) << "a write as the player was stored";
     EXPECT_TRUE(thief->IsClosed());
     EXPECT_TRUE(ann->IsClosed());
     if (!thiefGreetsFirst) EXPECT_FALSE(thief->Has(2) && !thief->Await(2).error) << "the late hello greets";
   }
+}
+
+// A sign-out needs no hello and no session: each one of an unknown token should leave nothing behind.
+TEST_P(AuthTest, SignOutsOfUnknownTokensLeaveNoRows) {
+  const auto peer = std::make_shared<TestPeer>("192.0.2.1");
+  const Service::ConnectionId connection = service->Connect(peer);
+  constexpr int64_t kSignOuts = 1000;
+  for (int64_t id = 1; id <= kSignOuts; ++id) {
+    service->Receive(connection, Encode(SignOutOf(id, RandomId(kTokenLength))));
+  }
+  ASSERT_FALSE(peer->Await(kSignOuts).error);
+  EXPECT_EQ(Rows("s").size(), 0U) << "rows made by one connection that never said hello";
 }
 
 // A raw connection, as a hostile client would make, from an address of its choice.

@@ -93,8 +93,11 @@ Account Accounts::ResumeOrCreate(const std::string& token, const Creating& creat
   return account;
 }
 
-// The session stays, as ended: a token that a password sign-in gave leads to no account of its own to refuse it by.
-void Accounts::EndSession(const std::string& token) { store.Put(SessionKey(token), ""); }
+// The session stays, as ended: a token that a password sign-in gave leads to no account of its own to refuse it by. A
+// token that holds no session leaves nothing, so sign-outs of made-up tokens fill no disk.
+void Accounts::EndSession(const std::string& token) {
+  if (const auto uid = store.Get(SessionKey(token)); uid && !uid->empty()) store.Put(SessionKey(token), "");
+}
 
 std::optional<Accounts::Identity> Accounts::Find(const Credential& credential) const {
   const auto stored = store.Get(IdentityKey(credential));
