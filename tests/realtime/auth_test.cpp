@@ -366,6 +366,121 @@ TEST_P(AuthTest, ASignOutEndsItsSessionForWhatItsRoundHoldsAfterIt) {
   }
 }
 
+// A round's commit that runs again, or fails, leaves no write judged by a sign-out that it did not store; a sign-out
+// stored on its own still ends the writer whose write is stored after it.
+TEST(SignOutCommitTest, AWriteIsJudgedByTheSessionAsItsCommitLeavesIt) {
+  struct Case {
+    const char* name;
+    bool isWriteFirst;
+    bool readsFirst;
+    int conflicts;
+    bool endsTheWriter;
+  };
+  for (const Case& c :
+       {Case{"a write before the sign-out, its commit run again", true, false, 1, false},
+        Case{"a write before the sign-out, each job alone", true, false, 6, false},
+        Case{"a write after a sign-out that failed, whose answer waits behind a read", false, true, 12, false},
+        Case{"a write after the sign-out, each job alone", false, false, 6, true}}) {
+    SCOPED_TRACE(c.name);
+    const os::TempFolder dir;
+    auto counting = std::make_unique<CountingStore>(OpenStore(dir / "store.db"));
+    CountingStore& store = *counting;
+    CommitLoop loop(std::move(counting), true);
+    Requests requests(loop, {});
+    const auto open = [&](const std::string& address) {
+      auto peer = std::make_shared<TestPeer>(address);
+      auto connection = std::make_shared<Connection>();
+      connection->peer = peer;
+      connection->address = address;
+      loop.Track(connection);
+      return std::pair(peer, connection);
+    };
+    const auto post = [&](const std::shared_ptr<Connection>& connection, const Request& request) {
+      loop.Post(*requests.JobFor(connection, Encode(request)));
+    };
+    const auto settle = [&] {
+      std::promise<void> settled;
+      loop.Post({.done = [&](const Result<Value>&) { settled.set_value(); }});
+      settled.get_future().wait();
+    };
+    const std::string token = RandomId(kTokenLength);
+    const auto [ann, anns] = open("192.0.2.1");
+    const auto [out, outs] = open("192.0.2.3");
+    post(anns, HelloWith(1, token));
+    const std::string uid = ann->Await(1).value["account"]["uid"].AsString();
+
+    std::promise<void> entered;
+    std::promise<void> letGo;
+    loop.Post({.answer = [&](const Result<Value>&) {
+      entered.set_value();
+      letGo.get_future().wait();
+    }});
+    entered.get_future().wait();
+    if (c.readsFirst) post(outs, Request{.op = Request::Op::Get, .id = 1, .query = {.path = Path("users")}});
+    if (c.isWriteFirst) post(anns, WriteOf(2, "users/" + uid + "/coins", 5));
+    post(outs, SignOutOf(2, token));
+    if (!c.isWriteFirst) post(anns, WriteOf(2, "users/" + uid + "/coins", 5));
+    store.conflictingCommits = c.conflicts;
+    letGo.set_value();
+    const Answer signedOut = out->Await(2);
+    settle();
+    EXPECT_EQ(store.conflictingCommits, 0);
+    EXPECT_EQ(signedOut.error.has_value(), !c.isWriteFirst && !c.endsTheWriter)
+        << (signedOut.error ? signedOut.error->what() : std::string("signed out"));
+    if (c.endsTheWriter) {
+      EXPECT_FALSE(ann->Has(2)) << "the write is answered";
+      EXPECT_TRUE(ann->IsClosed());
+      loop.Stop();
+      continue;
+    }
+    ASSERT_TRUE(ann->Has(2)) << "no answer to the write";
+    const Answer ack = ann->Await(2);
+    EXPECT_FALSE(ack.error) << "the write is refused: " << ack.error->what();
+    if (!c.isWriteFirst) {
+      const auto [again, agains] = open("192.0.2.4");
+      post(agains, HelloWith(1, token));
+      EXPECT_FALSE(again->Await(1).error) << "the session that the failed sign-out left does not open";
+    }
+    loop.Stop();
+  }
+}
+
+// A phone signed in with a password writes just as a copy of its folder signs out, in the same round, while the
+// sign-out's answer waits behind the game's own listen on its new connection. The write should wait on the phone for
+// its account to sign in again, as an unsent write does.
+TEST_P(AuthTest, AWriteMadeAsItsSessionEndsWaitsOnTheDeviceForItsAccount) {
+  Player ann(Options("ann"));
+  const Credential mail = Credential::Email("ann@example.org", "correct horse");
+  Player phone(Options("phone"));
+  ASSERT_NO_FATAL_FAILURE(SignInPhoneAndCopyIt(ann, phone, mail));
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+  const std::string token = LocalState(dir / "copy" / "realtime" / "embedded").LoadSignIn()["token"].AsString();
+  ASSERT_EQ(token.size(), kTokenLength);
+
+  const auto copy = std::make_shared<TestPeer>("192.0.2.3");
+  const Service::ConnectionId copys = service->Connect(copy);
+  service->Receive(copys, Encode(Request{.op = Request::Op::Hello,
+                                         .id = 1,
+                                         .args = Value::Of({{"version", kProtocolVersion}, {"writer", "other"}})}));
+  ASSERT_FALSE(copy->Await(1).error);
+  const auto holder = std::make_shared<RoundHolder>();
+  service->Receive(service->Connect(holder), Encode(Request{.op = Request::Op::Time, .id = 1}));
+  holder->entered.get_future().wait();
+  service->Receive(copys, Encode(Request{.op = Request::Op::Listen, .id = 2, .query = {.path = Path("env")}}));
+  service->Receive(copys, Encode(SignOutOf(3, token)));
+  std::optional<Result<>> written;
+  phone->Reference(coins).Set(7, [&](const Result<>& outcome) { written = outcome; });
+  holder->letGo.set_value();
+  ASSERT_FALSE(copy->Await(3).error);
+  phone->Sync();
+  EXPECT_FALSE(written && written->Ok()) << "acknowledged under the ended session";
+  EXPECT_FALSE(phone->GetAuth().CurrentUser());
+  EXPECT_EQ(service->Get(coins), Value()) << "stored after the sign-out";
+  ASSERT_EQ(SignIn(phone, mail).Get().uid, ann.Uid());
+  phone->Sync();
+  EXPECT_EQ(service->Get(coins), Value(7)) << "the write made as the session ended is lost";
+}
+
 // A sign-out needs no hello and no session: each one of an unknown token should leave nothing behind.
 TEST_P(AuthTest, SignOutsOfUnknownTokensLeaveNoRows) {
   const auto peer = std::make_shared<TestPeer>("192.0.2.1");

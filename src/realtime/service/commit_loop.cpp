@@ -316,6 +316,7 @@ std::optional<StoreError> CommitLoop::CommitRetrying(std::span<Job> group) {
 }
 
 void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
+  ++runNumber;
   uncommitted.clear();
   uncommittedJson.clear();
   if (uncommittedJson.capacity() > kMaxKeptLogBytes) uncommittedJson.shrink_to_fit();
@@ -346,6 +347,9 @@ void CommitLoop::Commit(std::span<Job> group, Transaction& transaction) {
     number = log.Append(uncommittedJson);
   }
   transaction.Commit();
+  for (Job& job : group) {
+    if (job.stored && job.outcome.Ok()) std::exchange(job.stored, {})();
+  }
   if (foreign) {
     round.Keep();
     ledgerRound.Keep();

@@ -36,8 +36,10 @@ class CommitLoop {
   // Each step is optional.
   struct Job {
     // May throw Error to refuse. Runs again if the commit fails, so it changes nothing but the store, or else only what
-    // a second run leaves the same.
+    // a second run leaves the same, or what holds for its run alone (`RunNumber`).
     std::function<Value()> change;
+    // Once, right after the commit that stored what `change` gave without refusing, before any answer of the round.
+    std::function<void()> stored;
     // Gets the outcome of `change`. May read the store.
     std::function<void(const Result<Value>&)> answer;
     // After the round's frames have gone out.
@@ -74,6 +76,8 @@ class CommitLoop {
   void Apply(Draft& draft, std::string_view writer = {});
   // For tests: leaves windows waiting, as a slow machine would, while commits go on.
   void SetFanOutPaused(bool paused) { isFanOutPaused = paused; }
+  // Numbers each run of jobs' changes in one commit: a change that runs again runs under a new number.
+  uint64_t RunNumber() const { return runNumber; }
 
  private:
   void Run();
@@ -121,6 +125,7 @@ class CommitLoop {
   // other writers in beside a round.
   std::optional<int64_t> foreignAtLastCommit;
   bool isFanOutPaused = false;
+  uint64_t runNumber = 0;
   // How long the service's thread waits for jobs, unless woken sooner.
   std::chrono::milliseconds awaited{0};
   // Of the last round that wrote: how many writes it answered, and how long it took.

@@ -23,8 +23,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // Names the device's queue of writes. Empty until it has said hello.
   std::string writer;
   bool isCheckingPassword = false;
-  // A sign-out has ended the session that its hello resumed: from that commit on it speaks for nobody, and it closes
-  // once that round's answers are out.
+  // A sign-out has ended the session that its hello resumed, and is stored: it speaks for nobody, and it closes when
+  // the sign-out is answered, or at its next write, unanswered.
   bool hasSessionEnded = false;
   // The accounts that its hello and sign-ins have made.
   size_t accountsMade = 0;

@@ -131,7 +131,7 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
 
   Job job;
   job.answer = [=, this, id = request.id, now = Now()](const Result<Value>& account) {
-    // The answer may wait behind a read, while a sign-out in the hello's round or a later one ends its session.
+    // The answer may wait behind a read, while a sign-out stored in the hello's round or a later one ends its session.
     if (!connection->writer.empty() || connection->hasSessionEnded) return loop.GetOutbox().Close(*connection);
     if (!account.Ok()) return Send(*connection, Kind::Reply, id, account);
     const std::string& uid = account.Get()["uid"].AsString();
@@ -149,18 +149,20 @@ Requests::Job Requests::Hello(const ConnectionPtr& connection, const Request& re
   return job;
 }
 
-// A session that has ended opens no connection again. The connections that said hello with its token to this server
-// speak for nobody from the sign-out's commit on, and end once its answer has gone: whoever holds the token, on another
-// device, writes, links and reads as the player no longer.
+// A session that has ended opens no connection again. Of the connections that said hello with its token to this
+// server, a write after the sign-out in its commit is not stored, and from the end of that commit on they speak for
+// nobody: whoever holds the token, on another device, writes, links and reads as the player no longer. They close when
+// the sign-out is answered, after the answers that its round gave them before it, or at their next write, whichever
+// comes first. A sign-out that is not stored ends nothing.
 Requests::Job Requests::SignOut(const ConnectionPtr& connection, int64_t id, const std::string& token) {
   Job job = Changing(connection, id, [=, this] {
     accounts.EndSession(token);
-    EndSession(token);
+    EndingInThisRun(token);
     return Value();
   });
+  job.stored = [=, this] { EndSession(token); };
   job.answer = [=, this, reply = std::move(job.answer)](const Result<Value>& outcome) {
     reply(outcome);
-    // Whatever the outcome: a commit that failed ended them too, and when they come back their hello resumes it.
     const auto opened = sessions.find(token);
     if (opened == sessions.end()) return;
     std::erase_if(opened->second, [this](const std::weak_ptr<Connection>& held) {
@@ -193,6 +195,20 @@ void Requests::KeepSession(const std::string& token, const ConnectionPtr& connec
   }
 }
 
+void Requests::EndingInThisRun(const std::string& token) {
+  if (std::exchange(endingRun, loop.RunNumber()) != loop.RunNumber()) ending.clear();
+  const auto opened = sessions.find(token);
+  if (opened == sessions.end()) return;
+  for (const std::weak_ptr<Connection>& held : opened->second) {
+    if (const auto live = held.lock()) ending.insert(live.get());
+  }
+}
+
+bool Requests::HasSessionEnded(const Connection& connection) const {
+  return connection.hasSessionEnded ||
+         (!ending.empty() && endingRun == loop.RunNumber() && ending.contains(&connection));
+}
+
 void Requests::EndSession(const std::string& token) {
   const auto opened = sessions.find(token);
   if (opened == sessions.end()) return;
@@ -212,13 +228,19 @@ Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) 
   std::optional<Draft::Write> spare(std::in_place, request.changes);
   return {.change = [=, this, request = std::move(request), spare = std::move(spare),
                      now = Now()]() mutable { return ApplyOnce(*connection, request, now, spare); },
-          .answer = [=, this](const Result<Value>& time) { Send(*connection, Kind::Ack, id, time); }};
+          .answer =
+              [=, this](const Result<Value>& time) {
+                // A refusal would make the device drop the write for good. Unanswered, it waits on the device for its
+                // account to sign in again.
+                if (!time.Ok() && connection->hasSessionEnded) return loop.GetOutbox().Close(*connection);
+                Send(*connection, Kind::Ack, id, time);
+              }};
 }
 
 Value Requests::ApplyOnce(const Connection& connection, const Request& request, int64_t now,
                           std::optional<Draft::Write>& spare) {
   // Before the ledger: a refusal for want of a session is no answer to keep.
-  if (connection.hasSessionEnded) throw Error(ErrorCode::PermissionDenied, "This session has ended; sign in again");
+  if (HasSessionEnded(connection)) throw Error(ErrorCode::PermissionDenied, "This session has ended; sign in again");
   if (connection.caller.uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
   Ledger& ledger = loop.GetLedgers().Of(connection.caller.uid, connection.writer);
   if (ledger.WasApplied(request.id)) return now;

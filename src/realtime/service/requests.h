@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "realtime/service/commit_loop.h"
@@ -40,9 +41,14 @@ class Requests {
   Job JobFor(const ConnectionPtr& connection, Request request);
   Job Hello(const ConnectionPtr& connection, const Request& request);
   Job SignOut(const ConnectionPtr& connection, int64_t id, const std::string& token);
-  // Remember which connections said hello with a session's token, and end them with it. In the jobs' changes, as the
-  // commit holds them, so that whatever a round holds after a sign-out meets the session ended; both may run again.
+  // Remembers which connections said hello with a session's token, in the hello's change, as the commit holds it; it
+  // may run again.
   void KeepSession(const std::string& token, const ConnectionPtr& connection);
+  // In the sign-out's change: the jobs after it in this run of the round's changes meet the token's connections ended.
+  // A run again, or alone, starts with none ended.
+  void EndingInThisRun(const std::string& token);
+  bool HasSessionEnded(const Connection& connection) const;
+  // Once the sign-out is stored.
   void EndSession(const std::string& token);
   Job Write(const ConnectionPtr& connection, Request request);
   Value ApplyOnce(const Connection& connection, const Request& request, int64_t now,
@@ -72,6 +78,9 @@ class Requests {
   // By token, the connections whose hello resumed its session. Touched only in the rounds.
   std::unordered_map<std::string, std::vector<std::weak_ptr<Connection>>> sessions;
   size_t sessionsAtSweep = kSessionsAtFirstSweep;
+  // The connections that a sign-out in run `endingRun` of the round's changes has ended, if that run is the current.
+  std::unordered_set<const Connection*> ending;
+  uint64_t endingRun = 0;
   // Before what its tasks use goes.
   Downloads downloads;
   // Last, so that its checks end before what they use.
