@@ -8,16 +8,18 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "engine/core/clock.h"
+#include "engine/core/spaced_chore.h"
+
 namespace zembrel {
 namespace {
 
-constexpr auto kCodePagesEvery = std::chrono::seconds(10);
+constexpr double kCodePagesEverySeconds = 10;
 
 // One mapping of /proc/self/smaps, as far as letting it go needs.
 struct Mapping {
@@ -127,12 +129,12 @@ void KeepLargeBlocksApart() {
 
 void GiveBackFreedMemory() {
   malloc_trim(0);
-  // Reading the account of every mapping takes some milliseconds, and what is in use comes back within a screen.
-  static auto last = std::chrono::steady_clock::time_point();
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last < kCodePagesEvery) return;
-  last = now;
-  LetGoOfCodePages();
+  // Reading the account of every mapping takes some 8 ms, half a frame, so the pass runs beside the game; and what is
+  // in use comes back within a screen, so not often. It holds the loader's lock, which a thread that unwinds an
+  // exception does not take, and which loading a library waits for.
+  static const SystemClock clock;
+  static SpacedChore codePages([] { LetGoOfCodePages(); }, kCodePagesEverySeconds, clock);
+  codePages.Ask();
 }
 
 // The pass runs under the loader's lock of its list of libraries, which dl_iterate_phdr holds through its callback:

@@ -7,7 +7,8 @@ namespace zembrel {
 
 // From now on a large block goes back to the system as it is freed, unless it was cut from such leftovers.
 void KeepLargeBlocksApart();
-// Gives the leftovers back, and the pages of code that are no longer in use (see LetGoOfCodePages).
+// Gives the leftovers back, and now and then, on a thread of its own, the pages of code that are no longer in use (see
+// LetGoOfCodePages).
 void GiveBackFreedMemory();
 
 // Code and constants read from the program's and the libraries' files stay mapped once read, and start-up reads far

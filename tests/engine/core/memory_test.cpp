@@ -3,10 +3,12 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <link.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <fstream>
@@ -94,6 +96,28 @@ TEST_F(CodePages, AProgramFileThatTheLoaderDoesNotKnowIsKept) {
 
   EXPECT_EQ(ResidentKb(library.data()), Size() >> 10);
   EXPECT_EQ(std::accumulate(library.begin(), library.end(), 0L), sum);
+}
+
+// The pass over every mapping takes longer than a frame may wait, so giving memory back leaves it to another thread:
+// while the caller holds the loader's lock, which the pass needs, the caller's code pages are still resident after the
+// call. A process of its own keeps that thread from the other tests.
+TEST_F(CodePages, GivingMemoryBackDoesNotWaitForThePass) {
+  EXPECT_EXIT(
+      {
+        auto code = Map(PROT_READ | PROT_EXEC);
+        const long sum = std::accumulate(code.begin(), code.end(), 0L);
+        if (sum == 0 || ResidentKb(code.data()) != Size() >> 10) std::_Exit(2);
+        dl_iterate_phdr(
+            [](dl_phdr_info*, size_t, void* pages) noexcept {
+              GiveBackFreedMemory();
+              auto& code = *static_cast<std::span<unsigned char>*>(pages);
+              if (ResidentKb(code.data()) != Size() >> 10) std::_Exit(1);
+              return 1;  // once
+            },
+            &code);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
