@@ -120,6 +120,16 @@ size_t LetGoOfCodePagesNow() {
   return bytes;
 }
 
+// Reading the account of every mapping takes some 8 ms, half a frame, so the pass runs beside the game; and what is in
+// use comes back within a screen, so not often. It holds the loader's lock, which a thread that unwinds an exception
+// does not take, and which loading a library waits for. A child forked by another thread during the pass would find
+// that lock held for good; the game never forks, and starts its child processes with posix_spawn.
+SpacedChore& CodePagesChore() {
+  static const SystemClock clock;
+  static SpacedChore codePages([] { LetGoOfCodePages(); }, kCodePagesEverySeconds, clock);
+  return codePages;
+}
+
 }  // namespace
 
 void KeepLargeBlocksApart() {
@@ -129,13 +139,10 @@ void KeepLargeBlocksApart() {
 
 void GiveBackFreedMemory() {
   malloc_trim(0);
-  // Reading the account of every mapping takes some 8 ms, half a frame, so the pass runs beside the game; and what is
-  // in use comes back within a screen, so not often. It holds the loader's lock, which a thread that unwinds an
-  // exception does not take, and which loading a library waits for.
-  static const SystemClock clock;
-  static SpacedChore codePages([] { LetGoOfCodePages(); }, kCodePagesEverySeconds, clock);
-  codePages.Ask();
+  CodePagesChore().Ask();
 }
+
+void WaitForCodePages() { CodePagesChore().WaitIdle(); }
 
 // The pass runs under the loader's lock of its list of libraries, which dl_iterate_phdr holds through its callback:
 // while it is held, no library is unmapped, and none joins the list, which a library does before its relocation.

@@ -10,6 +10,8 @@ void KeepLargeBlocksApart();
 // Gives the leftovers back, and now and then, on a thread of its own, the pages of code that are no longer in use (see
 // LetGoOfCodePages).
 void GiveBackFreedMemory();
+// Returns once the pass over code pages that GiveBackFreedMemory started, if any, has ended.
+void WaitForCodePages();
 
 // Code and constants read from the program's and the libraries' files stay mapped once read, and start-up reads far
 // more than is used after it: every part of the software renderer's compiler runs its constructors then, which leaves

@@ -32,7 +32,8 @@ void SpacedChore::WaitIdle() {
 
 void SpacedChore::Work(std::stop_token stop) {
   std::unique_lock lock(mutex);
-  while (wake.wait(lock, stop, [this] { return busy; })) {
+  // Once stopping, a run that is due is dropped: only one under way is waited for.
+  while (wake.wait(lock, stop, [this] { return busy; }) && !stop.stop_requested()) {
     lock.unlock();
     chore();
     lock.lock();

@@ -14,7 +14,11 @@ namespace zembrel {
 // `everySeconds` of the clock pass between the starts of two runs. Asking while a run is due or under way, or too
 // soon after the last one started, does nothing. The chore must be safe to run beside the thread that asks.
 //
-// The thread starts with the first run. Destroying the chore waits for the run that is due or under way.
+// The thread starts with the first run. Destroying the chore waits for a run under way, and drops one that is due and
+// not yet started.
+//
+// A chore that takes a lock leaves it held for good in a child forked by another thread during a run, and the child has
+// no thread to run the chore. The game never forks; its child processes are started with posix_spawn.
 class SpacedChore {
  public:
   SpacedChore(std::function<void()> chore, double everySeconds, const Clock& clock);

@@ -100,7 +100,7 @@ TEST_F(CodePages, AProgramFileThatTheLoaderDoesNotKnowIsKept) {
 
 // The pass over every mapping takes longer than a frame may wait, so giving memory back leaves it to another thread:
 // while the caller holds the loader's lock, which the pass needs, the caller's code pages are still resident after the
-// call. A process of its own keeps that thread from the other tests.
+// call, and they are let go once the lock is released. A process of its own keeps that thread from the other tests.
 TEST_F(CodePages, GivingMemoryBackDoesNotWaitForThePass) {
   EXPECT_EXIT(
       {
@@ -115,6 +115,8 @@ TEST_F(CodePages, GivingMemoryBackDoesNotWaitForThePass) {
               return 1;  // once
             },
             &code);
+        WaitForCodePages();
+        if (ResidentKb(code.data()) != 0) std::_Exit(3);
         std::_Exit(0);
       },
       testing::ExitedWithCode(0), "");

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -79,6 +80,28 @@ TEST(SpacedChore, StartsARunOnlyOnceTheSpacingHasPassedSinceTheLastStart) {
     chore.WaitIdle();
   }
   EXPECT_EQ(runs.Threads().size(), 3u);
+}
+
+// A chore destroyed at once after it was asked has its thread barely started: the run that is due is dropped rather
+// than started while stopping, and one already under way is waited for. Of many such chores, some never run, and every
+// run that starts ends before its chore is gone.
+TEST(SpacedChore, StoppingDropsADueRunAndWaitsForOneUnderWay) {
+  constexpr int kChores = 100;
+  VirtualClock clock;
+  std::atomic<int> started = 0;
+  std::atomic<int> ended = 0;
+  for (int i = 0; i < kChores; ++i) {
+    SpacedChore chore(
+        [&] {
+          ++started;
+          std::this_thread::yield();
+          ++ended;
+        },
+        10, clock);
+    ASSERT_TRUE(chore.Ask());
+  }
+  EXPECT_LT(started, kChores);
+  EXPECT_EQ(ended, started);
 }
 
 }  // namespace
