@@ -30,6 +30,21 @@ class Results : public test::DroviqScreens {
     for (const char* star : {"Stars/One", "Stars/Two", "Stars/Three"}) shown += IsVisible(star) ? 1 : 0;
     return shown;
   }
+  static constexpr const char* kRefill = "GetMoreLivesPanel/Window/Refill";
+  // The lives window is still open, and the lives and the currency are as they were.
+  void ExpectNothingTaken(int lives, int currency) {
+    Settle();
+    EXPECT_EQ(Top(), "GetMoreLivesPanel");
+    EXPECT_EQ(Stored(social::User::Lives()), lives);
+    EXPECT_EQ(Stored(social::User::Currency()), currency);
+  }
+  // A tap on the refill closes the window with the lives at five and this much currency left.
+  void RefillLeaving(int currency) {
+    Tap(kRefill);
+    RunUntil([&] { return Top().empty(); });
+    EXPECT_EQ(Stored(social::User::Lives()), 5);
+    EXPECT_EQ(Stored(social::User::Currency()), currency);
+  }
 };
 
 TEST_F(Results, VictoryEarnsStarsByTheShareOfTimeLeftAndLeadsHomeOnceTheyAreShown) {
@@ -126,17 +141,11 @@ TEST_F(Results, ARefillIsPaidOnlyWithCurrencyThatIsThereAndFillsTheLivesToFive) 
   SetStored(social::User::Lives(), 2);
   SetStored(social::User::Currency(), 899);
   Open("GetMoreLivesPanel");
-  Tap("GetMoreLivesPanel/Window/Refill");
-  Settle();
-  EXPECT_EQ(Top(), "GetMoreLivesPanel");
-  EXPECT_EQ(Stored(social::User::Lives()), 2);
-  EXPECT_EQ(Stored(social::User::Currency()), 899);
+  Tap(kRefill);
+  ExpectNothingTaken(2, 899);
 
   SetStored(social::User::Currency(), 905);
-  Tap("GetMoreLivesPanel/Window/Refill");
-  RunUntil([&] { return Top().empty(); });
-  EXPECT_EQ(Stored(social::User::Lives()), 5);
-  EXPECT_EQ(Stored(social::User::Currency()), 5);
+  RefillLeaving(5);
 }
 
 // Full lives are not sold: the refill waits, greyed, until a life is gone, and takes nothing before.
@@ -146,17 +155,12 @@ TEST_F(Results, ARefillIsNotSoldToAPlayerWhoseLivesAreFull) {
   Open("GetMoreLivesPanel");
   Settle();
   Shot("FullLives");
-  EXPECT_FALSE(headless::IsTappable(*Find("GetMoreLivesPanel/Window/Refill")));
-  TryTap("GetMoreLivesPanel/Window/Refill");
-  Settle();
-  EXPECT_EQ(Top(), "GetMoreLivesPanel");
-  EXPECT_EQ(Stored(social::User::Currency()), 1000);
+  EXPECT_FALSE(headless::IsTappable(*Find(kRefill)));
+  TryTap(kRefill);
+  ExpectNothingTaken(5, 1000);
 
   SetStored(social::User::Lives(), 4);
-  Tap("GetMoreLivesPanel/Window/Refill");
-  RunUntil([&] { return Top().empty(); });
-  EXPECT_EQ(Stored(social::User::Lives()), 5);
-  EXPECT_EQ(Stored(social::User::Currency()), 100);
+  RefillLeaving(100);
 }
 
 // The lives may come back full after the panel last showed them, as when another device refills them: a tap on the
@@ -165,16 +169,13 @@ TEST_F(Results, ARefillTappedAfterTheLivesCameBackFullTakesNothing) {
   SetStored(social::User::Lives(), 4);
   SetStored(social::User::Currency(), 1000);
   Open("GetMoreLivesPanel");
-  const Ref<Object> refill = Find("GetMoreLivesPanel/Window/Refill");
+  const Ref<Object> refill = Find(kRefill);
   ASSERT_TRUE(headless::IsTappable(*refill));
   SetStored(social::User::Lives(), 5);
   // The button as the panel left it before it heard of the fifth life.
   refill->Get<Button>()->SetInteractable(true);
-  Tap("GetMoreLivesPanel/Window/Refill");
-  Settle();
-  EXPECT_EQ(Top(), "GetMoreLivesPanel");
-  EXPECT_EQ(Stored(social::User::Currency()), 1000);
-  EXPECT_EQ(Stored(social::User::Lives()), 5);
+  Tap(kRefill);
+  ExpectNothingTaken(5, 1000);
 }
 
 // With no answer from the service the refill is there at once, and a quit before the answer loses neither the price
