@@ -1,6 +1,11 @@
 // Players who write their own clients, against zembrel-server over real sockets.
+#include <fmt/format.h>
+
+#include <chrono>
+
 #include "harness/probe.h"
 #include "harness/server_process.h"
+#include "realtime/rules/game_keys.h"
 #include "realtime/support.h"
 
 namespace zembrel::realtime {
@@ -68,6 +73,27 @@ TEST_F(HostileClientTest, AnEndedSessionSpeaksForItsAccountNoLonger) {
   ASSERT_TRUE(refused && refused->error);
   EXPECT_EQ(refused->error->Code(), ErrorCode::PermissionDenied);
   EXPECT_EQ(bob.Get("users/" + ann.uid), Value());
+}
+
+// The game raises a week's pool counts at a player's first score of the week, and admits nobody to a pool whose count
+// has reached the pool's size, so a player who raised them again and again would keep everyone else out of the
+// week's groups.
+TEST_F(HostileClientTest, APlayerRaisesEachOfAWeeksPoolCountsOnce) {
+  const std::string week = WeekKey(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+  RawPlayer eve(sockets, server.Url());
+  RawPlayer bob(sockets, server.Url());
+  for (const std::string pool : {"weeklyActiveUserPool", "weeklyActiveTeamPool"}) {
+    const std::string count = pool + "/" + week + "/count";
+    const auto sets = [&](RawPlayer& player, int number) {
+      const auto answer = player.Write(fmt::format("{{'{}':{}}}", count, number));
+      return answer && !answer->error;
+    };
+    EXPECT_TRUE(sets(eve, 1)) << pool;
+    EXPECT_FALSE(sets(eve, 2)) << pool << ": raised twice";
+    EXPECT_TRUE(sets(eve, 1)) << pool << ": a stale number raises nothing";
+    EXPECT_TRUE(sets(bob, 2)) << pool;
+    EXPECT_EQ(bob.Get(count), Value(2)) << pool;
+  }
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ inline Path InvitationsSentRecord(std::string_view cycle, std::string_view sende
   return PathOf({kPrivateRoot, "invitationsSent", cycle, sender});
 }
 
+// Holds, as keys, the players who have raised that week's count of the pool.
+inline Path PoolRaisesRecord(std::string_view pool, std::string_view week) {
+  return PathOf({kPrivateRoot, "poolRaises", pool, week});
+}
+
 // Holds, for each clan in whose chat the asker's requests to join wait, how many wait there.
 inline Path JoinRequestsRecord(std::string_view asker) { return PathOf({kPrivateRoot, "joinRequests", asker}); }
 

@@ -156,6 +156,13 @@ bool CurrentMonth(const Access& a) { return IsCurrentPeriod(a, "$month"); }
 // days that no game counts.
 bool CurrentDay(const Access& a) { return DayKeysAround(a.tree.Now()).contains(a["$day"]); }
 
+// The game raises each of a week's pool counts once for a player, at his first score of the week, and admits nobody to
+// a pool whose count has reached its size, so a player who raised a count again and again would keep everyone else
+// out of the week's groups. A stale number raises nothing.
+bool RaisesOnce(const Access& a) {
+  return a.New().AsDouble() <= a.Old().AsDouble() || !a.tree.Existed(PoolRaisesRecord(a.path[0], a["$week"]) / a.me);
+}
+
 // Clans
 
 bool WasMember(const Access& a, std::string_view clan, std::string_view uid) {
@@ -579,7 +586,7 @@ std::span<const Rule> RuleTable() {
     {"weeklyUserLeaderboard/user/$uid/latestCycle",               Nobody,  All<Owner, Small>},
     {"weeklyUserLeaderboard/user/$uid/data/$week",                Nobody,  All<Owner, Fits<kWeekBytes>, IsOneOfFew<kWeeks>>},
     {"weeklyActiveUserPool|weeklyActiveTeamPool/$week",           Anyone,  Nobody},
-    {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  All<CurrentWeek, Counts>},
+    {"weeklyActiveUserPool|weeklyActiveTeamPool/$week/count",     Nobody,  All<CurrentWeek, Counts, RaisesOnce>},
     {"weeklyActiveUserPool/$week/users/$uid",                     Nobody,  All<Owner, CurrentWeek, Small>},
     {"weeklyActiveTeamPool/$week/teams/$clan",                    Nobody,  All<Member, CurrentWeek, Small>},
 

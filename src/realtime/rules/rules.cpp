@@ -215,6 +215,7 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
   static const Pattern kMember("members/$clan/$uid");
   static const Pattern kCardRequest("card/cardRequestList/$uid/$card");
   static const Pattern kCardGiven("card/cardCollectedList/$uid/$sender");
+  static const Pattern kPoolCount("weeklyActiveUserPool|weeklyActiveTeamPool/$week/count");
   static const Pattern kRegionalRow(
       "localUsersLeaderboard|countryUsersLeaderboard|localClansLeaderboard|countryClansLeaderboard/$place/$owner");
 
@@ -255,6 +256,12 @@ std::map<Path, Value> PrivateRecordsOf(const Draft& draft, std::string_view writ
     });
     ForEachWritten(kCardGiven, path, value, [&](const Path& node, const Value& card) {
       records.try_emplace(CardOwedRecord(node[2], node[3], card.AsString()));
+    });
+    // A stale count is kept as it was, so only one that the writer raises is after the write above what it was.
+    ForEachWritten(kPoolCount, path, value, [&](const Path& node, const Value&) {
+      if (!writer.empty() && draft.After(node).AsDouble() > draft.Before(node).AsDouble()) {
+        records[PoolRaisesRecord(node[0], node[1]) / writer] = true;
+      }
     });
     // A friend who clears a request owes the card, which the game places in a write of its own.
     if (kCardRequest.Covers(path) && path[2] != writer) {
