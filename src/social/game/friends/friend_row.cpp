@@ -5,13 +5,15 @@
 namespace zembrel::social {
 namespace {
 
-// Shows the adventure level that the friend is playing.
+// Shows the adventure level that the friend is playing, and ranks by it: the player's own level is the same for
+// everyone in this game.
 class FriendLeaderboardListItem_New : public FriendLeaderboardListItem {
  public:
   void Refresh(int newIndex, const FriendUserInfo& player) override {
     FriendLeaderboardListItem::Refresh(newIndex, player);
-    levelText->SetText(std::to_string(LevelNumber(SafeGetInt(player.Dic(), "adventureLevel"))));
+    levelText->SetText(std::to_string(ShownLevel()));
   }
+  std::int64_t ShownLevel() const override { return LevelNumber(SafeGetInt(Data().Dic(), "adventureLevel")); }
 };
 
 }  // namespace

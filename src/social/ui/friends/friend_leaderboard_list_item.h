@@ -18,6 +18,8 @@ class FriendLeaderboardListItem : public PlayerListItem<FriendUserInfo> {
   static void Describe(Fields<FriendLeaderboardListItem>& f);
 
   void Refresh(int newIndex, const FriendUserInfo& player) override;
+  // The level that the row shows. The friends and the requests are ranked by it.
+  virtual std::int64_t ShownLevel() const { return Data().Level(); }
 
  private:
   void OnDestroy() override;

@@ -3,14 +3,22 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
 #include "engine/core/unicode.h"
+#include "social/ui/friends/friend_leaderboard_list_item.h"
 
 namespace zembrel::social {
 namespace {
 
-// Equal levels keep their order. The rows are numbered from 0, wherever the first of them lies.
+// A game may show a level of its own in place of the player's.
+std::int64_t ShownLevel(const FriendRow& row) {
+  const Ref<FriendLeaderboardListItem> friendRow = row.GetObject().Get<FriendLeaderboardListItem>();
+  return friendRow ? friendRow->ShownLevel() : row.Data().Level();
+}
+
+// By the level that the rows show; equal levels keep their order. The rows are numbered from 0, wherever the first of
+// them lies.
 void OrderByLevel(const Object& parent, int firstSibling) {
   auto rows = FriendRowsOf(parent);
-  std::ranges::stable_sort(rows, std::greater(), [](const Ref<FriendRow>& row) { return row->Data().Level(); });
+  std::ranges::stable_sort(rows, std::greater(), [](const Ref<FriendRow>& row) { return ShownLevel(*row); });
   for (int place = 0; place < std::ssize(rows); ++place) {
     rows[place]->GetObject().SetSiblingIndex(firstSibling + place);
     if (rows[place]->Index() != place) rows[place]->RefreshAt(place);
