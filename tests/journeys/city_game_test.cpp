@@ -53,6 +53,16 @@ class CityGame : public JourneyTest {
     Wait(2);
   }
 
+  // A second visit, once the first has fetched the game, while the service holds every answer.
+  void EnterWithTheServiceHoldingItsAnswers() {
+    StartAtHome();
+    EnterFromPage3();
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+    Drive("net stall");
+    EnterFromPage3();
+  }
+
   void StartLevel() {
     Tap("HomePanel_Pavlune/Play");
     Until("BoosterSelectPanel_Pavlune");
@@ -672,12 +682,7 @@ TEST_F(CityGame, AVisitThatPlaysALevelLeavesNoneOfItsArtBehind) {
 // Entered while the service holds its answers, and left before they come: the level that the visit began to load is
 // let go with it, and does not look for the level list that left with the visit.
 TEST_F(CityGame, ALevelLoadThatTheExitOvertakesEndsWithTheVisit) {
-  StartAtHome();
-  EnterFromPage3();
-  Tap("TopBar/Leave");
-  Until("HomePanel");
-  Drive("net stall");
-  EnterFromPage3();
+  EnterWithTheServiceHoldingItsAnswers();
   Tap("TopBar/Leave");
   Until("HomePanel");
   Wait(3);
@@ -691,6 +696,25 @@ TEST_F(CityGame, ALevelLoadThatTheExitOvertakesEndsWithTheVisit) {
   EnterFromPage3();
   StartLevel();
   EXPECT_FALSE(Game().GoalItems().IsEmpty());
+}
+
+// Play tapped again while the first tap still waits for the service to name the level: one choice opens, and the level
+// starts once, with nothing of a second choice over it.
+TEST_F(CityGame, PlayTappedTwiceWhileTheLevelIsComingOpensOneChoice) {
+  EnterWithTheServiceHoldingItsAnswers();
+  Tap("HomePanel_Pavlune/Play");
+  Wait(0.3);
+  Tap("HomePanel_Pavlune/Play");
+  Wait(1);
+  Drive("net up");
+  Until("BoosterSelectPanel_Pavlune");
+  Wait(2);
+  Tap("BoosterSelectPanel_Pavlune/Window/Play");
+  Until("GamePanel_Pavlune");
+  Wait(2);
+  EXPECT_FALSE(IsVisible("BoosterSelectPanel_Pavlune")) << "a second choice stands over the level";
+  EXPECT_EQ(Top(), "GamePanel_Pavlune");
+  EXPECT_EQ(Game().levelContainer->ChildCount(), 1) << "the level started twice";
 }
 
 // The automatic player taps only what a finger on the map would take, and drags the map to find the rest: played

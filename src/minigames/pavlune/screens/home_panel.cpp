@@ -6,6 +6,7 @@
 #include "engine/canvas/graphic_tweens.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "engine/scene/object_tweens.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "platform/database.h"
@@ -139,7 +140,13 @@ void HomePanel_Pavlune::SetMapOffset() {
 
 Task<> HomePanel_Pavlune::OnPlayButtonClicked() {
   const Ref<ui::UIStack> stack = CityStack();
-  if (!stack) co_return;
+  // A tap while the last one still waits for its level would open a second choice, and start the level twice.
+  if (!stack || choosing) co_return;
+  choosing = true;
+  const Ref<HomePanel_Pavlune> self(this);
+  const Finally chosen([self] {
+    if (self) self->choosing = false;
+  });
   GamePlay_Pavlune& play = CityPlay();
   // A level that could not be fetched on the way in is fetched now, if the service can be reached again.
   if (!play.HasPreloadedLevel() && platform::RealtimeClient().IsConnected()) co_await play.PreloadLevel();

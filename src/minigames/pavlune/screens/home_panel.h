@@ -79,6 +79,8 @@ class HomePanel_Pavlune : public CityPanel {
   Ref<Image> mask;
   Ref<Object> safeAreaTop;
   Ref<Object> safeAreaBottom;
+  // A tap on play is being answered.
+  bool choosing = false;
 };
 
 // Two buttons, one per game; each only closes the chooser, with the same slide as its close button.
