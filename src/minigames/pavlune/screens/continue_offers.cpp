@@ -195,7 +195,10 @@ Task<> InGameItemPurchasePanel_Pavlune::OnEnter(CancellationToken token) {
 
 Task<> InGameItemPurchasePanel_Pavlune::SetUI() {
   GamePlay_Pavlune& play = CityPlay();
-  const Ref<Object> level = co_await play.LoadLevel();
+  // The level played, or chosen and about to be, is the one the play holds: the pop-up opens without waiting on the
+  // service, which may hold its answer for as long as the link hangs.
+  Ref<Object> level = play.PreloadedLevel();
+  if (!level) level = co_await play.LoadLevel();
   if (!level) {
     Log(LogLevel::Error, "没有找到 要加载的关卡");
     co_return;

@@ -130,6 +130,27 @@ TEST_F(CityChoices, ASecondTapOnBuyDoesNotBuyTwice) {
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
 }
 
+// The pop-up takes its look from the level that is played or about to be, which the play holds: a service that keeps
+// its answers neither holds the pop-up shut nor leaves it without a way out.
+TEST_F(CityChoices, ThePurchaseOpensThemedAfterTheLevelAndClosesWhileTheServiceHoldsItsAnswers) {
+  game->UsePreloadedLevel(LevelTemplate(R"(difficulty="Hard")", Items("A", 3), Items("Goal", 3)));
+  player.Client().SetLinkFault(realtime::LinkFault::Stall);
+  stack
+      ->PushAsync<InGameItemInputParameter_Pavlune>("InGameItemPurchasePanel_Pavlune",
+                                                    BoosterPack("Qzv_Compass", InGameItemType_Pavlune::Compass), false)
+      .Forget();
+  Wait(2);
+  const Ref<ui::UIPanel> shop = stack->TopPanel();
+  ASSERT_EQ(TopPanel(), "InGameItemPurchasePanel_Pavlune");
+  EXPECT_EQ(shop->GetObject().FindDeep("About")->Get<Text>()->GetColor(), Color::FromRgb(0x74122c))
+      << "the hard level's red";
+  shop->GetObject().FindDeep("Close")->Get<Button>()->Click();
+  Wait(1);
+  EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+  player.Client().SetLinkFault(realtime::LinkFault::None);
+  Settle();
+}
+
 TEST_F(CityChoices, ACoinContinueWhoseOfferGoesBeforeTheSpendIsDecidedGivesTheCoinsBack) {
   constexpr int kPrice = 100;  // the offer's own, as its template leaves it
   const struct {
