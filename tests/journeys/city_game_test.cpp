@@ -63,6 +63,17 @@ class CityGame : public JourneyTest {
     EnterFromPage3();
   }
 
+  // A second visit, at a level far past what the first fetched ahead, with the service down.
+  void EnterAtAnUncachedLevelWithTheServiceDown() {
+    StartAtHome();
+    EnterFromPage3();
+    Tap("TopBar/Leave");
+    Until("HomePanel");
+    Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 40));
+    Drive("net down");
+    EnterFromPage3();
+  }
+
   void StartLevel() {
     Tap("HomePanel_Pavlune/Play");
     Until("BoosterSelectPanel_Pavlune");
@@ -391,14 +402,7 @@ TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
 }
 
 TEST_F(CityGame, AnUncachedLevelWithTheServiceDownShowsATipAndPlaysOnceItIsBack) {
-  StartAtHome();
-  EnterFromPage3();
-  Tap("TopBar/Leave");
-  Until("HomePanel");
-  // Far past what the first visit fetched ahead.
-  Await(platform::SetValueAsync(pavlune::PlayerDB_Pavlune::Qzv_RealLevel(), 40));
-  Drive("net down");
-  EnterFromPage3();
+  EnterAtAnUncachedLevelWithTheServiceDown();
   Tap("HomePanel_Pavlune/Play");
   Until("NoNetworkTipsPanel_Pavlune");
   Look("city-no-network");
@@ -411,6 +415,18 @@ TEST_F(CityGame, AnUncachedLevelWithTheServiceDownShowsATipAndPlaysOnceItIsBack)
   StartLevel();
   EXPECT_FALSE(Game().GoalItems().IsEmpty());
   EXPECT_FALSE(Game().isPaused);
+}
+
+// Play tapped again while the first tip still rises: each tip goes by itself, the one below as well as the one on top.
+TEST_F(CityGame, TwoTipsOfAnUncachedLevelBothGoByThemselves) {
+  EnterAtAnUncachedLevelWithTheServiceDown();
+  Tap("HomePanel_Pavlune/Play");
+  Wait(0.5);
+  Tap("HomePanel_Pavlune/Play");
+  Until("NoNetworkTipsPanel_Pavlune");
+  Wait(6);
+  EXPECT_EQ(Top(), "HomePanel_Pavlune");
+  EXPECT_FALSE(IsVisible("NoNetworkTipsPanel_Pavlune"));
 }
 
 // The service down at a level start: the next five levels are asked for every 30 s, and fetched once it is back.

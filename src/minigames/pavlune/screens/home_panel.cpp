@@ -224,9 +224,16 @@ Task<> NoNetworkTipsPanel_Pavlune::OnEnter(CancellationToken token) {
     // It rises by 30 of the canvas's units, whatever the canvas's scale in the world.
     TweenY(description, Space::Local, description->LocalPosition().y + kTipRise, kTipSeconds)
         .SetEase(Ease::OutQuad)
-        .OnComplete([this] { CloseOnce(); });
+        .OnComplete([this] { CloseOnceOnTop().Forget(); });
   }
   co_return;
+}
+
+Task<> NoNetworkTipsPanel_Pavlune::CloseOnceOnTop() {
+  // A panel opened over the tip meanwhile (a second tip, the settings) leaves it below: it goes once it is on top
+  // again.
+  co_await WaitUntil([this] { return IsClosing() || !UiStack() || UiStack()->TopPanel().Get() == this; }, ExitToken());
+  CloseOnce();
 }
 
 Task<> NoNetworkTipsPanel_Pavlune::OnExit(CancellationToken token) {

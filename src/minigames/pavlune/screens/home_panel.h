@@ -103,7 +103,8 @@ class ModeSelectPanel_Pavlune : public CityPanel {
   Ref<Image> backgroundMaskImage;
 };
 
-// Tells that the next level is not on the device; it rises and closes itself after 2 s.
+// Tells that the next level is not on the device; it rises and closes itself after 2 s, or, covered then, as soon as
+// it is on top again.
 class NoNetworkTipsPanel_Pavlune : public CityPanel {
  public:
   static void Describe(Fields<NoNetworkTipsPanel_Pavlune>& f);
@@ -111,6 +112,7 @@ class NoNetworkTipsPanel_Pavlune : public CityPanel {
  private:
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
+  Task<> CloseOnceOnTop();
 
   Ref<Text> descriptionText;
   Ref<Button> closeButton;

@@ -184,5 +184,16 @@ TEST_F(CityChoices, TheTipClosedByItsButtonDoesNotCloseTheHomeWhenItsRiseEnds) {
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
 }
 
+TEST_F(CityChoices, ATipCoveredWhenItsRiseEndsGoesOnceItIsOnTopAgain) {
+  Await(stack->PushAsync("NoNetworkTipsPanel_Pavlune", false));
+  Await(stack->PushAsync("PausePanel_Pavlune", false));  // any panel over it, as the settings would be
+  Wait(3);
+  EXPECT_EQ(TopPanel(), "PausePanel_Pavlune") << "the tip closes only itself";
+  Await(stack->Pop());
+  Wait(1);
+  EXPECT_EQ(stack->Count(), 1);
+  EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+}
+
 }  // namespace
 }  // namespace zembrel::pavlune
