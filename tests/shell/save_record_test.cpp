@@ -6,8 +6,13 @@
 
 #include "boot/utils/scrambler.h"
 #include "engine/core/errors.h"
+#include "engine/core/shared.h"
+#include "engine/host/data_folder.h"
+#include "engine/host/files.h"
 #include "shell/cloud/cloud_formats.h"
+#include "shell/save/game_config_dao.h"
 #include "shell/save/migrate.h"
+#include "support/engine/engine_test.h"
 #include "support/scoped_environment.h"
 
 namespace zembrel::shell {
@@ -15,6 +20,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace scrambler = boot::scrambler;
+using SaveFile = test::EngineTest;
 
 constexpr auto kKey = "wqoxmtpe";
 const DateTime kNow = DateTime::Utc(2026, 3, 2, 9);
@@ -114,6 +120,42 @@ TEST(SaveRecord, StartsAfreshAfterADayAndInANewLocalYear) {
   EXPECT_TRUE(record.findSaveInLastYear);
   EXPECT_EQ(record.completes, std::vector(366, 0));
   EXPECT_TRUE(record.isFirstPlay.at(46).empty());
+}
+
+// A damaged file stays where it is until a save takes its place: when the disk refuses that save, or the game is
+// killed before it is made, the next start reads the same again rather than begin a new player.
+TEST_F(SaveFile, ADamagedFileIsReadAgainUntilASaveReplacesIt) {
+  const std::string damaged =
+      R"({"firstPlay": false, "classicPlayCount": 9, "classicBestScore": 2500, "totalScore": 1)";
+  const auto start = [] {
+    Shared<DataFolder>().WaitUntilIdle();
+    const auto record = GameConfigDao::Load("");
+    Shared<DataFolder>().WaitUntilIdle();
+    return record;
+  };
+  const auto isAsPlayed = [](const GameConfigDao& record) {
+    return !record.firstPlay && record.classicPlayCount == 9 && record.classicBestScore == 2500;
+  };
+  ReplaceFile(DataPath() / GameConfigDao::kFile, damaged);
+  // Without room for the copy the start stops, rather than let a save overwrite the only one.
+  const auto copyInTheWay = DataPath() / "gameData.json.bad.tmp";
+  std::filesystem::create_directory(copyInTheWay);
+  EXPECT_THROW(start(), Error);
+  EXPECT_EQ(Shared<DataFolder>().Read(GameConfigDao::kFile), damaged);
+  std::filesystem::remove(copyInTheWay);
+  // The draft of every save goes there.
+  const auto inTheWay = DataPath() / (std::string(GameConfigDao::kFile) + ".tmp");
+  std::filesystem::create_directory(inTheWay);
+  for (int refused = 0; refused < 2; ++refused) {
+    EXPECT_TRUE(isAsPlayed(*start())) << refused;
+    EXPECT_EQ(Shared<DataFolder>().Read("gameData.json.bad"), damaged);
+    EXPECT_FALSE(Shared<DataFolder>().Exists("gameData.json.bad2")) << "the same damage is kept once";
+  }
+  std::filesystem::remove(inTheWay);
+  EXPECT_TRUE(isAsPlayed(*start()));
+  TakeLog(LogLevel::Error);
+  EXPECT_TRUE(isAsPlayed(*start()));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty()) << "the file was whole again";
 }
 
 TEST(Scrambler, DerivesItsKeyFromBothEndsAndUndoesItself) {

@@ -37,7 +37,10 @@ std::shared_ptr<GameConfigDao> GameConfigDao::Load(std::string_view olderSaveKey
   const std::string damage = ReadJson(*text, *record);
   SomeDataInit(*record, now);
   if (!damage.empty()) {
-    LogError("{} is damaged ({}); kept as {}, going on with what could be read", kFile, damage, folder.SetAside(kFile));
+    // The damaged file stays in its place until a save replaces it, so that a start cut short, or a disk that refuses
+    // the save, finds it again and reads the same.
+    LogError("{} is damaged ({}); a copy is kept as {}, going on with what could be read", kFile, damage,
+             folder.KeepCopy(kFile));
     record->Save();
   }
   return record;
