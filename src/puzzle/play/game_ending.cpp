@@ -4,6 +4,7 @@
 #include "puzzle/play/classic_result.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/player_progress.h"
+#include "puzzle/play/uncovered.h"
 #include "shell/home_gate.h"
 #include "ui/stepped_animations.h"
 #include "ui/ui_stack.h"
@@ -19,12 +20,6 @@ constexpr int kClassicLossShownMs = 3000;
 constexpr int kLevelLossShownMs = 1800;
 constexpr float kAdFailFadeSeconds = 0.5f;
 constexpr int kAdFailShownMs = 2900;
-
-// Under a dialog, a revive offer would run out unseen, and the result would take the dialog's place.
-Task<> WaitUntilUncovered(Ref<ui::UIPanel> panel, CancellationToken token) {
-  const Ref<ui::UIStack> stack = panel->UiStack();
-  while (stack->TopPanel() != panel || !stack->IsInteractable()) co_await NextFrame(token);
-}
 
 }  // namespace
 
@@ -48,7 +43,7 @@ Task<> GameEnding::DealDead() {
   co_await WaitUntilUncovered(panel, session->Token());
   if (OffersRevive(game, Dao().classicPlayCount, Dao().classicBestScore)) {
     --game.gameData.leftReviveTimes;
-    if (co_await PayForRevive(co_await revive->RevivePanel(session->Token()))) co_return Revive();
+    if (co_await PayForRevive(co_await revive->RevivePanel(panel, session->Token()))) co_return Revive();
   }
   co_await ToPanelOver();
 }

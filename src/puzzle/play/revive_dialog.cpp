@@ -3,6 +3,7 @@
 #include "engine/core/finally.h"
 #include "engine/scene/object_tweens.h"
 #include "puzzle/play/play_services.h"
+#include "puzzle/play/uncovered.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/readers.h"
 #include "ui/stepped_animations.h"
@@ -51,7 +52,7 @@ void ReviveDialog::OnCreate() {
   });
 }
 
-Task<ReviveChoice> ReviveDialog::RevivePanel(CancellationToken token) {
+Task<ReviveChoice> ReviveDialog::RevivePanel(Ref<ui::UIPanel> screen, CancellationToken token) {
   const CancellationSource offer = CancellationSource::Linked(token);
   const Finally close([offer, window = panelRevive] {
     offer.Cancel();
@@ -60,7 +61,7 @@ Task<ReviveChoice> ReviveDialog::RevivePanel(CancellationToken token) {
   choice.Reset();
   Appear(offer.Token());
   UnlockSoon(offer.Token()).Forget();
-  CountDown(offer.Token()).Forget();
+  CountDown(std::move(screen), offer.Token()).Forget();
   co_return co_await WithCancellation(choice.GetTask(), token);
 }
 
@@ -84,13 +85,24 @@ Task<> ReviveDialog::UnlockSoon(CancellationToken token) {
   buttons->SetBlocksRaycasts(true);
 }
 
-Task<> ReviveDialog::CountDown(CancellationToken token) {
+Task<> ReviveDialog::CountDown(Ref<ui::UIPanel> screen, CancellationToken token) {
   for (float left = kOfferSeconds - kTickSeconds; left > 0; left -= kTickSeconds) {
     imgCover->SetFillAmount(left / kOfferSeconds);
     ShowSecond(static_cast<int>(left) + 1);
     co_await DelayMs(kTickMs, token);
+    co_await StandAsideWhileCovered(screen, token);
   }
   Choose(ReviveChoice::None);
+}
+
+// A message that the player did not ask for, such as a kick from the clan, may come up during the offer. The offer is
+// drawn above every panel, so it makes way for the message, and its count goes on where it was once the message is
+// gone.
+Task<> ReviveDialog::StandAsideWhileCovered(Ref<ui::UIPanel> screen, CancellationToken token) {
+  if (IsUncovered(screen)) co_return;
+  panelRevive->SetActive(false);
+  co_await WaitUntilUncovered(screen, token);
+  panelRevive->SetActive(true);
 }
 
 void ReviveDialog::ShowSecond(int second) {

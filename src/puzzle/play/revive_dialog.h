@@ -5,6 +5,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/scene/scene.h"
+#include "ui/ui_panel.h"
 
 namespace zembrel::puzzle {
 
@@ -17,8 +18,9 @@ class ReviveDialog : public Component {
  public:
   static void Describe(Fields<ReviveDialog>& f);
 
-  // Takes no taps in its first second, when they would be left over from play.
-  Task<ReviveChoice> RevivePanel(CancellationToken token);
+  // Takes no taps in its first second, when they would be left over from play. Its clock stands still while anything
+  // covers `screen`.
+  Task<ReviveChoice> RevivePanel(Ref<ui::UIPanel> screen, CancellationToken token);
 
  private:
   void OnCreate() override;
@@ -28,7 +30,8 @@ class ReviveDialog : public Component {
 
   void Appear(CancellationToken token);
   Task<> UnlockSoon(CancellationToken token);
-  Task<> CountDown(CancellationToken token);
+  Task<> CountDown(Ref<ui::UIPanel> screen, CancellationToken token);
+  Task<> StandAsideWhileCovered(Ref<ui::UIPanel> screen, CancellationToken token);
   void ShowSecond(int second);
 
   Ref<Object> panelRevive;

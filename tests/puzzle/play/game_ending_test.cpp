@@ -63,5 +63,23 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
   }
 }
 
+// A message that the game did not ask for, such as a kick from the clan, may come up while the offer counts down.
+TEST_F(GameEndingTest, AReviveOfferMakesWayForAMessageAndWaitsForItToGo) {
+  PlayClassic(900, 0);
+  RunOutOfSpace();
+  Wait(2);
+  AsAnotherDevice({{"users/" + Uid() + "/isKickedOutOfClan", true}});
+  RunUntil([&] { return Top() == "OkCancelPanel"; });
+  Wait(10);
+  EXPECT_FALSE(IsVisible("CountDown")) << "the message is not hidden under the offer";
+  EXPECT_FALSE(IsVisible("NoSpaceLeft")) << "the offer did not run out under the message";
+
+  Tap("Buttons/OK");
+  Wait(1.5);
+  EXPECT_TRUE(IsVisible("CountDown")) << "what was left of the five seconds when the message came";
+  Tap("Buttons/Revive");
+  UntilReady();
+}
+
 }  // namespace
 }  // namespace zembrel::puzzle
