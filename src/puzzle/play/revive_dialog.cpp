@@ -37,7 +37,7 @@ void Pulse(const Ref<Object>& button, const CancellationToken& token) {
 ZEMBREL_COMPONENT(ReviveDialog);
 
 void ReviveDialog::Describe(Fields<ReviveDialog>& f) {
-  f.Add(FIELD(panelRevive)).Add(FIELD(buttons));
+  f.Add(FIELD(panelRevive)).Add(FIELD(windowGroup)).Add(FIELD(buttons));
   f.Add(FIELD(reviveBtn)).Add(FIELD(coinReviveADBtn));
   f.Add(FIELD(ownedCoin)).Add(FIELD(coinAmountText));
   f.Add(FIELD(countDownGroup)).Add(FIELD(imgCover));
@@ -95,14 +95,20 @@ Task<> ReviveDialog::CountDown(Ref<ui::UIPanel> screen, CancellationToken token)
   Choose(ReviveChoice::None);
 }
 
-// A message that the player did not ask for, such as a kick from the clan, may come up during the offer. The offer is
-// drawn above every panel, so it makes way for the message, and its count goes on where it was once the message is
-// gone.
+// A message that the player did not ask for, such as a kick from the clan, may come up during the offer. The offer
+// shares the "Cover" layer at order 10 and draws above the panels of the default layer, where the messages are, so it
+// makes way for the message, and its count goes on where it was once the message is gone. It is made clear rather than
+// switched off, which would start its backdrop's fade again.
 Task<> ReviveDialog::StandAsideWhileCovered(Ref<ui::UIPanel> screen, CancellationToken token) {
   if (IsUncovered(screen)) co_return;
-  panelRevive->SetActive(false);
+  const Finally back([group = windowGroup] {
+    if (!group) return;
+    group->SetAlpha(1);
+    group->SetBlocksRaycasts(true);
+  });
+  windowGroup->SetAlpha(0);
+  windowGroup->SetBlocksRaycasts(false);
   co_await WaitUntilUncovered(screen, token);
-  panelRevive->SetActive(true);
 }
 
 void ReviveDialog::ShowSecond(int second) {

@@ -35,6 +35,7 @@ class ReviveDialog : public Component {
   void ShowSecond(int second);
 
   Ref<Object> panelRevive;
+  Ref<CanvasGroup> windowGroup;
   Ref<CanvasGroup> buttons;
   Ref<Object> reviveBtn;
   Ref<Button> coinReviveADBtn;  // Dimmed while the player cannot pay.

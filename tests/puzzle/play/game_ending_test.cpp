@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "engine/canvas/draw_order.h"
+#include "engine/canvas/image.h"
 #include "progress_fixture.h"
 
 namespace zembrel::puzzle {
@@ -17,6 +19,15 @@ class GameEndingTest : public test::ProgressTest {
     game.gameData.normalScore = score;
     Play(game);
     Dao().showBgInter = 1;
+  }
+
+  // How opaque the object's graphic is drawn, with the groups above it; 0 when it is not drawn.
+  float DrawnAlpha(const std::string& path) const {
+    const Object* object = Find(path).Get();
+    for (const DrawOrder::Entry& entry : Shared<DrawOrder>().Entries()) {
+      if (&entry.graphic->GetObject() == object) return entry.alpha * entry.graphic->Alpha();
+    }
+    return 0;
   }
 };
 
@@ -68,15 +79,22 @@ TEST_F(GameEndingTest, AReviveOfferMakesWayForAMessageAndWaitsForItToGo) {
   PlayClassic(900, 0);
   RunOutOfSpace();
   Wait(2);
+  const Ref<Image> cover = Find("Dial/Cover")->Get<Image>();
+  float ring = 0;  // as last seen
   AsAnotherDevice({{"users/" + Uid() + "/isKickedOutOfClan", true}});
-  RunUntil([&] { return Top() == "OkCancelPanel"; });
+  RunUntil([&] {
+    if (IsVisible("CountDown")) ring = cover->FillAmount();
+    return Top() == "OkCancelPanel";
+  });
   Wait(10);
   EXPECT_FALSE(IsVisible("CountDown")) << "the message is not hidden under the offer";
   EXPECT_FALSE(IsVisible("NoSpaceLeft")) << "the offer did not run out under the message";
 
   Tap("Buttons/OK");
-  Wait(1.5);
-  EXPECT_TRUE(IsVisible("CountDown")) << "what was left of the five seconds when the message came";
+  RunUntil([&] { return IsVisible("CountDown"); });
+  EXPECT_EQ(TextOf("Dial/Second"), "3") << "what was left of the five seconds when the message came";
+  EXPECT_NEAR(cover->FillAmount(), ring, 0.01f) << "the ring goes on from where it was";
+  EXPECT_FLOAT_EQ(DrawnAlpha("Window/Dim"), 0.88f) << "the board stays dimmed";
   Tap("Buttons/Revive");
   UntilReady();
 }
