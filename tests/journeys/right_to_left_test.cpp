@@ -295,5 +295,31 @@ TEST_F(RightToLeft, TheDailyPicturesRowReadsFromTheEarlierPictureOnTowardsTheCur
   }
 }
 
+// The bar of a lost score level's result stands left of the middle, for the target at its right end. In Arabic it is
+// the English one in a mirror held at the screen's middle, so it keeps its margins and its target stays clear of the
+// screen's edge.
+TEST_F(RightToLeft, ALostScoreLevelsBarOnTheResultKeepsItsMarginsFromTheRight) {
+  Launch();
+  Runtime().scoreModeData = {50};
+  Runtime().normalScore = 8;
+  const auto spans = [&](const std::string& shot) {
+    Open("AdventureOverPanel");
+    UntilVisible("Retry");
+    std::array<Rect, 2> shown = {ScreenRect(*Find("Bar/Track")), ScreenRect(*Find("Bar/Target"))};
+    Look(shot);
+    Tap("Back");
+    Until("HomePanel");
+    return shown;
+  };
+  const std::array<Rect, 2> leftToRight = spans("score-lost-left-to-right");
+  Choose("AR", true);
+  const std::array<Rect, 2> rightToLeft = spans("score-lost-right-to-left");
+  const float middle = ScreenRect(*Find("HomePanel")).Center().x;
+  for (size_t i = 0; i < leftToRight.size(); ++i) {
+    EXPECT_NEAR(rightToLeft[i].min.x, 2 * middle - leftToRight[i].Max().x, 1) << i;
+    EXPECT_NEAR(rightToLeft[i].Max().x, 2 * middle - leftToRight[i].min.x, 1) << i;
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::test
