@@ -2,6 +2,7 @@
 
 #include "effects_fixture.h"
 #include "engine/canvas/particle_system.h"
+#include "engine/render/viewport.h"
 
 namespace zembrel::effects {
 namespace {
@@ -84,6 +85,22 @@ TEST_F(Level, TheIntrosHandTheirTargetsOver) {
   Await(scoreIntro);
   EXPECT_EQ(TextOf("Bar/Target"), "750");
   ExpectNothingLeft();
+}
+
+// On a window wider than the interface the intro's band runs from one edge of the window to the other, as its shade
+// does, rather than stop in the air at the interface's sides.
+TEST_F(Level, AnIntrosBandAndShadeSpanAWideWindow) {
+  const Finally narrowAgain([] { SetScreenShape(540, 960); });
+  SetScreenShape(1600, 900);
+  Frames();
+  const Task<> intro = level->StartAnim(750);
+  Wait(0.4);
+  for (const char* part : {"Mask", "Band"}) {
+    const Rect shown = ScreenRect(*stage->FindDeep(part));
+    EXPECT_NEAR(shown.min.x, 0, 0.5f) << part;
+    EXPECT_NEAR(shown.Max().x, ScreenSize().x, 0.5f) << part;
+  }
+  Await(intro);
 }
 
 TEST_F(Level, AWinShowsTheGemsOrCountsUpToExactlyTheTarget) {
