@@ -2,6 +2,7 @@
 
 #include "effects/hud/gem_counters.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/snap_pager.h"
 #include "platform/database.h"
 #include "puzzle/rules/temp_runtime_date.h"
 #include "support/journey/screens_test.h"
@@ -291,6 +292,34 @@ TEST_F(RightToLeft, TheDailyPicturesRowReadsFromTheEarlierPictureOnTowardsTheCur
     }
     Tap("DailyChallengePixelPanel/Back");
     Until("HomePanel");
+    if (fromTheRight) Choose("EN", false);
+  }
+}
+
+// The home's pages stand in the order of the menu bar's buttons, so that a swipe brings the page of the button on the
+// side that the finger comes from. In Arabic both run from the right.
+TEST_F(RightToLeft, TheHomesPagesStandInTheOrderOfItsMenuBar) {
+  constexpr std::array<const char*, 4> kPages = {"RanksTab", "StartTab", "SocialTab", "GamesTab"};
+  const auto middle = [&](const std::string& path) { return ScreenRect(*Find(path)).Center().x; };
+  record.language = "AR";
+  Launch();
+  for (const bool fromTheRight : {true, false}) {
+    for (size_t i = 1; i < kPages.size(); ++i) {
+      const std::string before = fmt::format("MenuBar/{}", i - 1);
+      const std::string after = fmt::format("MenuBar/{}", i);
+      EXPECT_EQ(middle(before) > middle(after), fromTheRight) << after;
+      EXPECT_EQ(middle(fmt::format("Pages/{}", kPages[i - 1])) > middle(fmt::format("Pages/{}", kPages[i])),
+                fromTheRight)
+          << kPages[i];
+    }
+    // The finger moves right, bringing in what stands left of the start page.
+    Drag("StartPage", {700, 0});
+    Wait(0.5);
+    EXPECT_EQ(Find("Pager")->Get<SnapPager>()->CurrentPage(), fromTheRight ? 2 : 0);
+    EXPECT_TRUE(IsVisible(fromTheRight ? "SocialPage" : "LeaderboardsPage"));
+    Tap("MenuBar/1");
+    Wait(0.5);
+    EXPECT_TRUE(IsVisible("StartPage/Classic"));
     if (fromTheRight) Choose("EN", false);
   }
 }

@@ -11,7 +11,9 @@ constexpr float kLookAheadSeconds = 0.15f;
 
 ZEMBREL_COMPONENT(SnapPager);
 
-void SnapPager::Describe(Fields<SnapPager>& f) { f.Add(FIELD(startingScreen)).Add(FIELD(turnSeconds)); }
+void SnapPager::Describe(Fields<SnapPager>& f) {
+  f.Add(FIELD(startingScreen)).Add(FIELD(turnSeconds)).Add(FIELD(fromTheRight));
+}
 
 void SnapPager::GoToScreen(int index) {
   if (index < 0 || index >= PageCount()) return;
@@ -27,7 +29,15 @@ void SnapPager::OnEndDrag(const PointerEvent& event) {
   ScrollView& view = *Get<ScrollView>();
   const float heading = view.Offset().x + view.Velocity().x * kLookAheadSeconds - PageOffset().x;
   const int turn = std::abs(heading) < kTurnShare * PageWidth() ? 0 : static_cast<int>(glm::sign(heading));
-  GoToScreen(std::clamp(CurrentPage() + turn, 0, PageCount() - 1));
+  // A slot is its own page's index when counted from the other end.
+  GoToScreen(Slot(std::clamp(Slot(CurrentPage()) + turn, 0, PageCount() - 1)));
+}
+
+void SnapPager::SetFromTheRight(bool value) {
+  if (value == fromTheRight) return;
+  fromTheRight = value;
+  Get<ScrollView>()->StopMovement();
+  Settle();
 }
 
 void SnapPager::OnCreate() {
@@ -59,14 +69,12 @@ void SnapPager::Settle() {
     object.SetAnchors({0, 0}, {0, 1});
     object.SetOffsets({left, 0}, {left + length, 0});
   };
-  float left = 0;
-  for (Object* each : Pages()) {
-    place(*each, left, width);
-    left += width;
-  }
+  const std::vector<Object*> pages = Pages();
+  for (int i = 0; i < std::ssize(pages); ++i) place(*pages[i], static_cast<float>(Slot(i)) * width, width);
+  const float total = static_cast<float>(pages.size()) * width;
   const bool moving = view.IsDragging() || view.IsGliding();
   if (!moving) view.StopMovement();
-  if (!moving || view.Content()->Size().x != left) place(*view.Content(), -PageOffset().x, left);
+  if (!moving || view.Content()->Size().x != total) place(*view.Content(), -PageOffset().x, total);
 }
 
 }  // namespace zembrel

@@ -16,6 +16,7 @@ class HomePanel : public ui::UIPanel {
   static void Describe(Fields<HomePanel>& f);
 
  private:
+  void OnCreate() override;
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnEnterForeground(Ref<UIPanel> popPanel, CancellationToken token) override;
 

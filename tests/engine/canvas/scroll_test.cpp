@@ -123,6 +123,24 @@ TEST_F(ScrollTest, ThePagerTurnsOnALongDragOrAFlickAndOtherwiseSnapsBack) {
   EXPECT_NEAR(Scrolled(), 200, 0.1f) << "only the upward drag went to the list";
 }
 
+// For a screen that runs from the right the first page stands at the right, and the same drag turns the other way.
+TEST_F(ScrollTest, PagesLinedUpFromTheRightTurnTheOtherWayAndTheTurnRoundKeepsThePageShown) {
+  const Ref<SnapPager> pager = ShowPager();
+  Wait(0.1);
+  pager->SetFromTheRight(true);
+  Frames(1);
+  EXPECT_NEAR(Middle("Home").x, kMiddle.x, 0.01f);
+  EXPECT_GT(Middle("Left").x, Middle("Right").x);
+  SlowDrag(kMiddle, {-400, 30});
+  Wait(0.5);
+  EXPECT_NEAR(Middle("Left").x, kMiddle.x, 0.01f);
+  pager->SetFromTheRight(false);
+  Frames(1);
+  EXPECT_NEAR(Middle("Left").x, kMiddle.x, 0.01f);
+  EXPECT_LT(Middle("Left").x, Middle("Right").x);
+  EXPECT_THAT(pages, ElementsAre(0));
+}
+
 TEST_F(ScrollTest, ThePagerNeverRestsBetweenPages) {
   ShowPager()->GoToScreen(2);
   Frames(3);
