@@ -84,6 +84,7 @@ class RightToLeft : public ScreensTest {
     Until("HomeSettingPanel");
     EXPECT_EQ(RightOf("Sound/Label", "Sound/Switch"), fromTheRight);
     EXPECT_EQ(RightOf("Language/Icon", "Language/Label"), fromTheRight);
+    EXPECT_EQ(RightOf("Legal/Privacy", "Legal/Terms"), fromTheRight);
     // A dialog closes from the corner where a line ends, and a switch is on at that end.
     EXPECT_EQ(RightOf("HomeSettingPanel/Window/Ribbon", "HomeSettingPanel/Window/Close"), fromTheRight);
     EXPECT_EQ(Find("Sound/Switch")->LocalScale().x < 0, fromTheRight);
