@@ -135,6 +135,7 @@ class RightToLeft : public ScreensTest {
     EXPECT_EQ(RightOf("Switcher/Left", "Switcher/Right"), fromTheRight);
     EXPECT_EQ(RightOf("Trophies/Copper", "Trophies/Silver"), fromTheRight);
     EXPECT_EQ(RightOf("Trophies/Silver", "Trophies/Gold"), fromTheRight);
+    EXPECT_EQ(RightOf("DayPicture/Frame", "DayPicture/Side"), fromTheRight);
     Tap("CalendarPanel/Back");
     Until("HomePanel");
 
