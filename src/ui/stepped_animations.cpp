@@ -1,5 +1,8 @@
 #include "ui/stepped_animations.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/async/scheduler.h"
 #include "engine/canvas/graphic.h"
 #include "engine/core/random.h"
@@ -71,9 +74,42 @@ Task<> Circle(Ref<Object> target, Vec2 centre, Vec2 start, float sweep, int coun
   });
 }
 
+// Shakes of one target that overlap share the place where it stood before the first of them, and the last to end puts
+// it back there: a shake that began where another had moved the target would otherwise leave it there.
+class ShakeHold {
+ public:
+  explicit ShakeHold(const Ref<Object>& target) {
+    std::vector<Held>& holds = Holds();
+    std::erase_if(holds, [](const Held& held) { return !held.target || held.rest.expired(); });
+    const auto shaking = std::ranges::find(holds, target, &Held::target);
+    if (shaking != holds.end()) {
+      rest = shaking->rest.lock();
+    } else {
+      rest = std::make_shared<Vec3>(target->WorldPosition());
+      holds.push_back({target, rest});
+    }
+  }
+
+  Vec3 Origin() const { return *rest; }
+  bool Last() const { return rest.use_count() == 1; }
+
+ private:
+  struct Held {
+    Ref<Object> target;
+    std::weak_ptr<Vec3> rest;
+  };
+  static std::vector<Held>& Holds() {
+    static std::vector<Held> holds;
+    return holds;
+  }
+
+  std::shared_ptr<Vec3> rest;
+};
+
 Task<> Shake(Ref<Object> target, bool upDown, bool leftRight, float volume, float duration, float interval,
              CancellationToken token) {
-  const Vec3 origin = target->WorldPosition();
+  const ShakeHold hold(target);
+  const Vec3 origin = hold.Origin();
   const auto offset = [volume](bool wanted) { return wanted ? Shared<Random>().Range(-1.0f, 1.0f) * volume : 0; };
   co_await FixedStepDelay(0, token);
   for (float elapsed = 0; IsShown(target);) {
@@ -84,7 +120,7 @@ Task<> Shake(Ref<Object> target, bool upDown, bool leftRight, float volume, floa
     elapsed += interval;
     if (elapsed >= duration) break;
   }
-  if (target) target->SetWorldPosition(origin);
+  if (target && hold.Last()) target->SetWorldPosition(origin);
 }
 
 Task<> Recolor(std::vector<Ref<Graphic>> graphics, std::vector<Color> changes, int count, float interval,

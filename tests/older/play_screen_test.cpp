@@ -221,6 +221,7 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   PanelGame& game = *PanelGame::Its();
   EXPECT_TRUE(IsVisible("ScoreCombo/Light"));  // A continued combo shows at once.
   RunUntil([&game] { return game.Data().enableDrag; });
+  const Vec3 rest = game.GetObject().WorldPosition();
 
   // One cell and one line now; the combo's bonus of 10 x 3 follows its badge. The line's flash pops.
   TakeSounds();
@@ -245,6 +246,8 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   EXPECT_EQ(TextOf("Best/Value"), "192");  // The best follows a record as it is set.
   EXPECT_EQ(State().classicBestScore, 192);
   EXPECT_FALSE(IsVisible("Combo"));
+  EXPECT_EQ(game.GetObject().WorldPosition(),
+            rest);  // Both clears shook the screen, the second before the first ended.
   EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
   EXPECT_TRUE((game.Board()[Cell{0, 3}].occupied));
 

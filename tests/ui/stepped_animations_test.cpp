@@ -152,6 +152,31 @@ TEST_F(SteppedAnimations, ArcsTakeTheShorterOrTheLongerHalfAndShakesComeBack) {
   EXPECT_EQ(target->LocalPosition(), Vec3(7, 0, 0));
 }
 
+// A shake that starts while another still moves the target shakes it about the same place, and whichever ends last,
+// or goes on after the other is cancelled, leaves it there.
+TEST_F(SteppedAnimations, OverlappingShakesPutTheTargetBackWhereItStoodBeforeTheFirst) {
+  struct Case {
+    const char* name;
+    float first;
+    float second;
+    bool cancelFirst;
+  };
+  const Vec3 rest(7, 3, 0);
+  for (const Case& c : {Case{"the second ends last", 0.3f, 0.3f, false}, Case{"the first ends last", 0.6f, 0.1f, false},
+                        Case{"the first is cancelled", 0.3f, 0.3f, true}}) {
+    target->SetWorldPosition(rest);
+    const auto first = Shaking2D(target, true, true, 5, c.first);
+    Wait(0.1);
+    const auto second = Shaking2D(target, true, true, 5, c.second);
+    if (c.cancelFirst) first.source.Cancel();
+    Wait(0.04);
+    EXPECT_LE(glm::distance(target->WorldPosition(), rest), 5 * std::sqrt(2.f) + 1e-4f) << c.name;
+    Wait(1);
+    ASSERT_TRUE(first.task.IsDone() && second.task.IsDone()) << c.name;
+    EXPECT_EQ(target->WorldPosition(), rest) << c.name;
+  }
+}
+
 TEST_F(SteppedAnimations, ColoursFadeEvenlyAndDestroyedGraphicsArePassedOver) {
   const Ref<Object> card =
       Build(R"(<Image color="#ff000080"><Image name="Gone"/><Image name="Off" active="false"/></Image>)");
