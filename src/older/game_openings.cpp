@@ -10,6 +10,7 @@
 #include "older/map_reader.h"
 #include "older/older_state.h"
 #include "older/panel_game.h"
+#include "older/piece_placement.h"
 #include "older/scope.h"
 #include "older/tray_dealer.h"
 #include "older/tutorial_guide.h"
@@ -166,6 +167,11 @@ Task<> GameOpenings::AdventureOpening(int serial, bool isContinue) {
     co_await targets.PlayScoreBanner(screen->ScoreMode()->targetScore);
   }
   if (serial != screen->Serial()) co_return;
+  // A level left on the placement whose all-clear bonus reached its target is won now.
+  if (isContinue && LevelWon(screen->GemMode(), screen->ScoreMode(), screen->Data().normalScore)) {
+    co_await screen->Placer().EndChecks(serial);
+    co_return;
+  }
   screen->BackButton().GetObject().SetActive(true);
   screen->SettingsButton().GetObject().SetActive(true);
   screen->UseDebug();

@@ -124,6 +124,8 @@ void PanelGame::OnBack() {
   frame::AudioSystem::Its().PauseMainBgm();
   MyAdManager::Its().HideBannerAd();
   frame::MyAsync::Its().StopRepeatable("AnimBottomMatrix");
+  // The rest of the last placement's rule goes with the screen; its bonus stays the player's.
+  placement->PayOwedBonus();
   Save();
   // The screen goes with the pop; the next one takes the game up from here.
   if (State().gameRunning) Shared<RestoredGame>().game = RunningGame();

@@ -136,9 +136,11 @@ Task<> PiecePlacement::FinishPlacement(int serial, int step, Placement placed, s
     co_return;
   }
   if (placed.allClearScore > 0) {
+    owedBonus = placed.allClearScore;
+    owedTo = serial;
     co_await frame::MyAsync::Delay(kAllClearWait);
     if (serial != screen->Serial()) co_return;
-    AddScore(placed.allClearScore);
+    PayOwedBonus();
     screen->Feedback().ShowAllClearScoreAndPerformance(placed.allClearScore, blockType).Forget();
     co_await screen->Fill().FillAllThenReturn(kAllClearFillRow, kAllClearFillRow);
     if (serial != screen->Serial()) co_return;
@@ -197,6 +199,13 @@ void PiecePlacement::AddScore(int addVal) {
     if (state.classicPlayCount >= 1) state.hasNewRecordExcludeFirstTime = true;
   }
   screen->Feedback().PlayScoreAddingAnim(data.normalScore, game.classicData->newRecord);
+}
+
+Task<> PiecePlacement::EndChecks(int serial) { return FinishPlacement(serial, kNoTutorial, {}, ""); }
+
+void PiecePlacement::PayOwedBonus() {
+  if (owedBonus > 0 && owedTo == screen->Serial()) AddScore(owedBonus);
+  owedBonus = 0;
 }
 
 void PiecePlacement::EliminateBlock(const MatrixBlock& was) {

@@ -25,6 +25,10 @@ class PiecePlacement : public Component {
   // A placement of nothing: the placement's sound, a placement without a clear, and the tests for a won or lost game.
   void RunPlacementChecks();
   void AddScore(int addVal);
+  // Pays at once the all-clear bonus that the running game's last placement still owes, for a game kept as it stands.
+  void PayOwedBonus();
+  // The end of a placement's rule with nothing placed: a win, the dead board, or the next drag allowed.
+  Task<> EndChecks(int serial);
 
  private:
   // The end of a placement's rule: the all-clear bonus, then a win or the dead board.
@@ -37,6 +41,9 @@ class PiecePlacement : public Component {
   void CreditGems(const std::vector<MatrixBlock>& cleared);
 
   Ref<PanelGame> screen;
+  // The all-clear bonus on its way, and the game that it is owed to.
+  int owedBonus = 0;
+  int owedTo = 0;
 };
 
 }  // namespace zembrel::older

@@ -631,6 +631,43 @@ TEST_F(OlderAdventure, BackLeavesADailyLevelThatGoesOnWhenItIsChosenAgain) {
   EXPECT_FALSE(IsVisible("PanelGame/Back")) << "a classic game is left through its settings";
 }
 
+// An all-clear pays its bonus half a second after the placement, and its fill holds the level's end checks for a
+// moment more: Back in that time keeps the level with the bonus paid, and the level goes on from there.
+TEST_F(OlderAdventure, BackRightAfterAnAllClearKeepsItsBonus) {
+  OpenCalendar();
+  LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 2000}}, .hasTarget = true};
+  for (int x = 0; x < kMainLen - 1; ++x) level.board.push_back({.pos = {x, 0}, .color = "blue"});
+  for (const double after : {0.1, 1.0}) {
+    EnterLevel(level, false);
+    PanelGame& game = *PanelGame::Its();
+    ASSERT_TRUE(game.PlacePiece(0, {kMainLen - 1, 0}));
+    EXPECT_EQ(game.Data().normalScore, 11) << after;  // A cell and a line; the board is empty.
+    Wait(after);
+    Tap("PanelGame/Back");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+
+    EnterLevel(level, false, /*again=*/true);
+    EXPECT_EQ(PanelGame::Its()->Data().normalScore, 311) << after;
+    EXPECT_EQ(MaskOf(PanelGame::Its()->Board()), puzzle::BoardMask{}) << after;
+    ASSERT_TRUE(PlayAny()) << after;
+    Tap("PanelGame/Back");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+  }
+
+  // A bonus that reaches the target wins the level as soon as it is chosen again, with no piece to play first.
+  level.target = {{"score", 300}};
+  EnterLevel(level, false);
+  ASSERT_TRUE(PanelGame::Its()->PlacePiece(0, {kMainLen - 1, 0}));
+  Wait(0.1);
+  Tap("PanelGame/Back");
+  RunUntil([] { return Top() == "PanelCalendar"; });
+  OpenLevel(level, false, /*again=*/true);
+  RunUntil([] { return Top() == "PanelAdventureOver"; });
+  EXPECT_EQ(frame::Global::Its().IntFromPool(GlobalKeys::NormalScore), 311);
+  Wait(3);
+  Look("older-daily-won-on-return");
+}
+
 // The play screen comes a moment after Level is tapped. A second tap meanwhile opens no second one, whose Back would
 // have left no screen at all.
 TEST_F(OlderAdventure, ASecondTapOnLevelBeforeThePlayScreenComesOpensItOnce) {
