@@ -124,8 +124,8 @@ void PanelGame::OnBack() {
   frame::AudioSystem::Its().PauseMainBgm();
   MyAdManager::Its().HideBannerAd();
   frame::MyAsync::Its().StopRepeatable("AnimBottomMatrix");
-  // The rest of the last placement's rule goes with the screen; its bonus stays the player's.
-  placement->PayOwedBonus();
+  // The rest of the last placement's rule goes with the screen; its bonuses stay the player's.
+  placement->PayOwedBonuses();
   Save();
   // The screen goes with the pop; the next one takes the game up from here.
   if (State().gameRunning) Shared<RestoredGame>().game = RunningGame();
@@ -222,11 +222,16 @@ void PanelGame::Save() const {
 }
 
 void PanelGame::OnQuit() {
-  if (!QuittingWithoutSaving()) Save();
+  if (QuittingWithoutSaving()) return;
+  if (placement) placement->PayOwedBonuses();
+  Save();
 }
 
+// A game in the background may never come back to the front: the bonuses on their way are paid before it is written.
 void PanelGame::OnPause(bool paused) {
-  if (paused && !QuittingWithoutSaving()) Save();
+  if (!paused || QuittingWithoutSaving()) return;
+  if (placement) placement->PayOwedBonuses();
+  Save();
 }
 
 // Without a play screen, the game kept for the next one is what goes on.

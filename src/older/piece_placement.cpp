@@ -136,11 +136,10 @@ Task<> PiecePlacement::FinishPlacement(int serial, int step, Placement placed, s
     co_return;
   }
   if (placed.allClearScore > 0) {
-    owedBonus = placed.allClearScore;
-    owedTo = serial;
+    const int ticket = OweBonus(placed.allClearScore);
     co_await frame::MyAsync::Delay(kAllClearWait);
     if (serial != screen->Serial()) co_return;
-    PayOwedBonus();
+    PayBonus(ticket);
     screen->Feedback().ShowAllClearScoreAndPerformance(placed.allClearScore, blockType).Forget();
     co_await screen->Fill().FillAllThenReturn(kAllClearFillRow, kAllClearFillRow);
     if (serial != screen->Serial()) co_return;
@@ -170,12 +169,13 @@ Task<> PiecePlacement::FinishPlacement(int serial, int step, Placement placed, s
 
 Task<> PiecePlacement::ComboFeedback(int serial, Vec2 showPos, Placement placed, std::string blockType) {
   const int combo = screen->Data().combo;
+  const int ticket = OweBonus(placed.comboScore);
   try {
     co_await screen->Feedback().ShowCombo(showPos, combo);
   } catch (const Cancelled&) {
   }
   if (serial != screen->Serial()) co_return;
-  AddScore(placed.comboScore);
+  PayBonus(ticket);
   screen->Feedback()
       .ShowScoreAndPerformance(showPos, combo > 0, placed.comboScore, placed.eliminationCount, placed.isAllCleared,
                                blockType)
@@ -203,9 +203,23 @@ void PiecePlacement::AddScore(int addVal) {
 
 Task<> PiecePlacement::EndChecks(int serial) { return FinishPlacement(serial, kNoTutorial, {}, ""); }
 
-void PiecePlacement::PayOwedBonus() {
-  if (owedBonus > 0 && owedTo == screen->Serial()) AddScore(owedBonus);
-  owedBonus = 0;
+int PiecePlacement::OweBonus(int points) {
+  const int serial = screen->Serial();
+  std::erase_if(owed, [serial](const auto& entry) { return entry.second.serial != serial; });
+  owed.emplace(++lastTicket, Owed{.serial = serial, .points = points});
+  return lastTicket;
+}
+
+void PiecePlacement::PayBonus(int ticket) {
+  const auto found = owed.find(ticket);
+  if (found == owed.end()) return;
+  const Owed bonus = found->second;
+  owed.erase(found);
+  if (bonus.serial == screen->Serial()) AddScore(bonus.points);
+}
+
+void PiecePlacement::PayOwedBonuses() {
+  while (!owed.empty()) PayBonus(owed.begin()->first);
 }
 
 void PiecePlacement::EliminateBlock(const MatrixBlock& was) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ class PiecePlacement : public Component {
   // A placement of nothing: the placement's sound, a placement without a clear, and the tests for a won or lost game.
   void RunPlacementChecks();
   void AddScore(int addVal);
-  // Pays at once the all-clear bonus that the running game's last placement still owes, for a game kept as it stands.
-  void PayOwedBonus();
+  // Pays at once the bonuses still on their way to the running game (a combo's comes once its badge has shown, an
+  // all-clear's half a second after the placement), for a game kept as it stands: left, sent to the background or quit.
+  void PayOwedBonuses();
   // The end of a placement's rule with nothing placed: a win, the dead board, or the next drag allowed.
   Task<> EndChecks(int serial);
 
@@ -40,10 +42,18 @@ class PiecePlacement : public Component {
   // Each gem of a target kind that a clear takes flies to its counter, which counts down once it arrives.
   void CreditGems(const std::vector<MatrixBlock>& cleared);
 
+  // Books a bonus on its way to the running game; `PayBonus` adds it unless it has been paid already.
+  int OweBonus(int points);
+  void PayBonus(int ticket);
+
+  struct Owed {
+    int serial;
+    int points;
+  };
+
   Ref<PanelGame> screen;
-  // The all-clear bonus on its way, and the game that it is owed to.
-  int owedBonus = 0;
-  int owedTo = 0;
+  std::map<int, Owed> owed;
+  int lastTicket = 0;
 };
 
 }  // namespace zembrel::older

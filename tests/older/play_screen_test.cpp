@@ -483,6 +483,31 @@ TEST_F(OlderPlay, TheGameIsWrittenTwiceASecondSoAKillLosesAtMostTheLastPlacement
   EXPECT_EQ(PanelGame::Its()->Data().normalScore, 102);
 }
 
+// A combo's bonus comes once its badge has shown. Sent to the background meanwhile, the game is written with it paid,
+// and the badge then adds nothing more; quit meanwhile, the next launch has it.
+TEST_F(OlderPlay, ABonusOnItsWayIsPaidWhenTheGameGoesToTheBackgroundOrQuits) {
+  StartOn(TwoRowsToClear(100, 1));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.IsReady(); });
+  std::shared_ptr<AttrGameGlobal> read;
+  ASSERT_TRUE(game.PlacePiece(0, {7, 0}));
+  ASSERT_EQ(game.Data().normalScore, 111);  // The cell and the line; 10 x 3 once the badge has shown.
+  GetHost().SetPaused(true);
+  const std::optional<SavedGame> paused = OnDisk(read);
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(paused->gameData.normalScore, 141);
+  GetHost().SetPaused(false);
+  Wait(2);
+  EXPECT_EQ(game.Data().normalScore, 141);
+  EXPECT_EQ(TextOf("Score"), "141");
+
+  ASSERT_TRUE(game.PlacePiece(1, {7, 1}));  // 11 now and 10 x 4 after the badge.
+  RestartWorld();
+  Start();
+  RunUntil([] { return PanelGame::Its()->IsReady(); });
+  EXPECT_EQ(PanelGame::Its()->Data().normalScore, 141 + 11 + 40);
+}
+
 // Going to the background writes the game at once, and so does a game over, which keeps no game and counts it.
 TEST_F(OlderPlay, APauseAndAGameOverAreWrittenAtOnce) {
   StartOn(Diagonals());
