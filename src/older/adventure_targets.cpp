@@ -1,5 +1,6 @@
 #include "older/adventure_targets.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/assets/assets.h"
@@ -151,7 +152,8 @@ void AdventureTargets::ShowScoreTarget(int target, int score) {
   leftScore->SetActive(true);
   targetScore = std::max(target, 1);
   SetText(leftScore, "Target", "");
-  SetCurrScore(score);
+  // A bonus may carry the score past the target; the bar stops at it, as it does when the score counts up in play.
+  SetCurrScore(std::min(score, targetScore));
 }
 
 void AdventureTargets::SetCurrScore(int score) {

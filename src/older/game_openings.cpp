@@ -167,14 +167,16 @@ Task<> GameOpenings::AdventureOpening(int serial, bool isContinue) {
     co_await targets.PlayScoreBanner(screen->ScoreMode()->targetScore);
   }
   if (serial != screen->Serial()) co_return;
-  // A level left on the placement whose all-clear bonus reached its target is won now.
-  if (isContinue && LevelWon(screen->GemMode(), screen->ScoreMode(), screen->Data().normalScore)) {
-    co_await screen->Placer().EndChecks(serial);
-    co_return;
-  }
   screen->BackButton().GetObject().SetActive(true);
   screen->SettingsButton().GetObject().SetActive(true);
   screen->UseDebug();
+  // A level left on the placement whose all-clear bonus reached its target stands as it was left, with no new deal,
+  // and is won as it would have been in play.
+  if (isContinue && LevelWon(screen->GemMode(), screen->ScoreMode(), screen->Data().normalScore)) {
+    screen->Dealer().RestoreTrays();
+    co_await screen->Placer().EndChecks(serial);
+    co_return;
+  }
   screen->Dealer().DealOrRestoreTrays(serial, isContinue);
 }
 

@@ -80,6 +80,11 @@ void TrayDealer::DealOrRestoreTrays(int serial, bool isContinue) {
   if (!game.gameData.isEnd) game.gameData.enableDrag = true;
 }
 
+void TrayDealer::RestoreTrays() {
+  SetTraysActive(true);
+  LoadBottomShapes();
+}
+
 Task<> TrayDealer::DeadAfterDeal(int serial) {
   co_await frame::MyAsync::Delay(kDeadAfterDealWait);
   if (serial == screen->Serial()) screen->Ending().DealDead();

@@ -21,6 +21,8 @@ class TrayDealer : public Component {
   // At the end of an opening: the trays shown, and a new deal, or the saved pieces of a game taken up again. Then
   // the player may drag, unless nothing fits.
   void DealOrRestoreTrays(int serial, bool isContinue);
+  // The trays shown with a saved game's pieces and nothing dealt, for a game that ends as it is taken up again.
+  void RestoreTrays();
   // Shows tray `idx`'s piece and lets it arrive.
   void SetBottomMatrix(int idx, bool animExpand);
   // Shows tray `idx`'s piece, or nothing once it is used, with the piece's own centre in the middle of the tray.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <set>
+#include <tuple>
 
 #include "engine/assets/assets.h"
 #include "engine/async/scheduler.h"
@@ -653,19 +654,59 @@ TEST_F(OlderAdventure, BackRightAfterAnAllClearKeepsItsBonus) {
     Tap("PanelGame/Back");
     RunUntil([] { return Top() == "PanelCalendar"; });
   }
+}
 
-  // A bonus that reaches the target wins the level as soon as it is chosen again, with no piece to play first.
-  level.target = {{"score", 300}};
-  EnterLevel(level, false);
-  ASSERT_TRUE(PanelGame::Its()->PlacePiece(0, {kMainLen - 1, 0}));
-  Wait(0.1);
-  Tap("PanelGame/Back");
-  RunUntil([] { return Top() == "PanelCalendar"; });
-  OpenLevel(level, false, /*again=*/true);
-  RunUntil([] { return Top() == "PanelAdventureOver"; });
-  EXPECT_EQ(frame::Global::Its().IntFromPool(GlobalKeys::NormalScore), 311);
-  Wait(3);
-  Look("older-daily-won-on-return");
+// A bonus that reaches the target wins the level as soon as it is chosen again, with no piece to play first, and the
+// win looks as it does in play: the bar at its target, the pieces left in their trays, Back and the settings shown.
+TEST_F(OlderAdventure, ALevelWonByABonusKeptOnBackIsWonOnItsReturnAsInPlay) {
+  OpenCalendar();
+  // The bar's label, Back, the settings, and each tray that shows a piece.
+  using Shown = std::tuple<std::string, bool, bool, std::vector<bool>>;
+  const auto shown = [this] {
+    const PanelGame& game = *PanelGame::Its();
+    std::vector<bool> trays;
+    for (int i = 0; i < kTraySlots; ++i) {
+      trays.push_back(game.TrayGrids()[i]->IsActiveInHierarchy() && !game.Trays()[i].used);
+    }
+    return Shown{TextOf("LeftScore/Current"), IsVisible("PanelGame/Back"), IsVisible("PanelGame/Settings"), trays};
+  };
+  // A row short of its last cells, which the pieces fill one by one; the last of them clears the board. When that is
+  // the deal's last piece, nothing new is dealt on the way to the win.
+  const struct {
+    int pieces;
+    int normalScore;
+    std::vector<bool> trays;
+  } plays[] = {{1, 311, {false, true, true}}, {3, 313, {false, false, false}}};
+  for (const auto& p : plays) {
+    LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 300}}, .hasTarget = true};
+    for (int x = 0; x < kMainLen - p.pieces; ++x) level.board.push_back({.pos = {x, 0}, .color = "blue"});
+    for (const bool leftOnBack : {false, true}) {
+      EnterLevel(level, false);
+      for (int i = 0; i < p.pieces; ++i) {
+        RunUntil([] { return PanelGame::Its()->Data().enableDrag; });
+        ASSERT_TRUE(PanelGame::Its()->PlacePiece(i, {kMainLen - p.pieces + i, 0})) << p.pieces << " " << i;
+      }
+      if (leftOnBack) {
+        Wait(0.1);
+        Tap("PanelGame/Back");
+        RunUntil([] { return Top() == "PanelCalendar"; });
+        OpenLevel(level, false, /*again=*/true);
+      }
+      RunUntil([this] { return IsVisible("AdventureWin/TargetScoreImg"); });
+      EXPECT_EQ(shown(), Shown("300", true, true, p.trays)) << p.pieces << " " << leftOnBack;
+      if (p.pieces == 1) Look(leftOnBack ? "older-daily-won-on-return" : "older-daily-won-in-play");
+      RunUntil([] { return Top() == "PanelAdventureOver"; });
+      EXPECT_EQ(frame::Global::Its().IntFromPool(GlobalKeys::NormalScore), p.normalScore)
+          << p.pieces << " " << leftOnBack;
+      if (p.pieces == 1 && leftOnBack) {
+        Wait(3);
+        Look("older-daily-result-on-return");
+      }
+      RunUntil([this] { return IsVisible("Buttons/Back"); });
+      Tap("Buttons/Back");
+      RunUntil([] { return Top() == "PanelCalendar"; });
+    }
+  }
 }
 
 // The play screen comes a moment after Level is tapped. A second tap meanwhile opens no second one, whose Back would
