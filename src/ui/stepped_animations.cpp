@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/async/scheduler.h"
 #include "engine/canvas/graphic.h"
 #include "engine/core/random.h"
+#include "engine/core/shared.h"
 #include "engine/scene/scene.h"
 #include "engine/sprites/world_sprite.h"
 
@@ -74,14 +76,23 @@ Task<> Circle(Ref<Object> target, Vec2 centre, Vec2 start, float sweep, int coun
   });
 }
 
+// Where each target that is shaking stood before its first shake began, kept for the run.
+struct ShakeRests {
+  struct Held {
+    Ref<Object> target;
+    std::weak_ptr<Vec3> rest;
+  };
+  std::vector<Held> held;
+};
+
 // Shakes of one target that overlap share the place where it stood before the first of them, and the last to end puts
 // it back there: a shake that began where another had moved the target would otherwise leave it there.
 class ShakeHold {
  public:
   explicit ShakeHold(const Ref<Object>& target) {
-    std::vector<Held>& holds = Holds();
-    std::erase_if(holds, [](const Held& held) { return !held.target || held.rest.expired(); });
-    const auto shaking = std::ranges::find(holds, target, &Held::target);
+    std::vector<ShakeRests::Held>& holds = Shared<ShakeRests>().held;
+    std::erase_if(holds, [](const ShakeRests::Held& held) { return !held.target || held.rest.expired(); });
+    const auto shaking = std::ranges::find(holds, target, &ShakeRests::Held::target);
     if (shaking != holds.end()) {
       rest = shaking->rest.lock();
     } else {
@@ -94,15 +105,6 @@ class ShakeHold {
   bool Last() const { return rest.use_count() == 1; }
 
  private:
-  struct Held {
-    Ref<Object> target;
-    std::weak_ptr<Vec3> rest;
-  };
-  static std::vector<Held>& Holds() {
-    static std::vector<Held> holds;
-    return holds;
-  }
-
   std::shared_ptr<Vec3> rest;
 };
 
