@@ -246,8 +246,8 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   EXPECT_EQ(TextOf("Best/Value"), "192");  // The best follows a record as it is set.
   EXPECT_EQ(State().classicBestScore, 192);
   EXPECT_FALSE(IsVisible("Combo"));
-  EXPECT_EQ(game.GetObject().WorldPosition(),
-            rest);  // Both clears shook the screen, the second before the first ended.
+  // Both clears shook the screen, the second before the first had ended: it is back where it stood before them.
+  EXPECT_EQ(game.GetObject().WorldPosition(), rest);
   EXPECT_FALSE((game.Board()[Cell{3, 0}].occupied));
   EXPECT_TRUE((game.Board()[Cell{0, 3}].occupied));
 
