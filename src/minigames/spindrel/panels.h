@@ -357,14 +357,22 @@ class GamePlayScoreUIControler : public Component {
   Subscription following;
 };
 
-// Widens the game camera on screens taller than 16:9.
+// Widens the game camera on screens taller than 16:9, and gives it back its own view on others. It fits again whenever
+// the window takes another shape.
 class CameraFit : public Component {
  public:
   static constexpr float kTallFieldOfView = 70;
-  static void Fit(class Camera& camera, float screenWidth, float screenHeight);
+  // The field of view for a screen of that size, `own` being the camera's own.
+  static float FieldOfView(float own, float screenWidth, float screenHeight);
 
  private:
   void OnCreate() override;
+  void OnLateUpdate() override;
+  void Fit();
+
+  Ref<class Camera> camera;
+  float ownFieldOfView = 0;
+  Vec2 fitted{0};
 };
 
 }  // namespace zembrel::spindrel

@@ -322,16 +322,26 @@ void GamePlayScoreUIControler::ClearAll() {
   for (const Shown& s : std::vector(shown)) Release(s.text);
 }
 
-void CameraFit::Fit(Camera& camera, float screenWidth, float screenHeight) {
-  if (screenHeight / screenWidth > kTallScreen) camera.SetFieldOfView(kTallFieldOfView);
+float CameraFit::FieldOfView(float own, float screenWidth, float screenHeight) {
+  return screenHeight / screenWidth > kTallScreen ? kTallFieldOfView : own;
 }
 
 void CameraFit::OnCreate() {
-  if (const Ref<Camera> camera = Get<Camera>()) {
-    // The screen is letterboxed to the canvas, so its shape is the camera's viewport on it.
-    const Rect area = camera->GetView().ScreenArea();
-    Fit(*camera, area.size.x, area.size.y);
-  }
+  camera = Get<Camera>();
+  if (!camera) return;
+  ownFieldOfView = camera->FieldOfView();
+  Fit();
+}
+
+void CameraFit::OnLateUpdate() {
+  if (!camera) return;
+  if (camera->GetView().ScreenArea().size != fitted) Fit();
+}
+
+void CameraFit::Fit() {
+  // The screen has the window's shape, which is the camera's viewport on it.
+  fitted = camera->GetView().ScreenArea().size;
+  camera->SetFieldOfView(FieldOfView(ownFieldOfView, fitted.x, fitted.y));
 }
 
 }  // namespace zembrel::spindrel

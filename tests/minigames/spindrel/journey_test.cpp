@@ -275,6 +275,23 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SpindrelWindow,
                                          TowerWindow{{1440, 1920}, 52}, TowerWindow{{1920, 1080}, 52}),
                          [](const auto& info) { return fmt::format("{}x{}", info.param.size.x, info.param.size.y); });
 
+// A window given another shape in a run, as a desktop player may, fits the tower's camera again, both ways.
+TEST_F(Spindrel, AWindowReshapedInARunFitsTheTowerCameraAgain) {
+  Enter();
+  Tap("Level");
+  RunUntil([&] { return Mode() && Mode()->IsPlaying(); });
+  const Ref<Camera> camera = GameCamera();
+  ASSERT_TRUE(camera);
+  for (const TowerWindow& shape : {TowerWindow{{1080, 2340}, 70}, TowerWindow{{1920, 1080}, 52},
+                                   TowerWindow{{1080, 2340}, 70}, TowerWindow{{1080, 1920}, 52}}) {
+    Drive("window {} {}", shape.size.x, shape.size.y);
+    Frames(2);
+    EXPECT_EQ(camera->FieldOfView(), shape.fieldOfView) << shape.size.x << "x" << shape.size.y;
+    EXPECT_NEAR(BallOnScreen(*camera).Center().x, ScreenSize().x / 2, 2);
+  }
+  Look("spindrel-reshaped");
+}
+
 TEST_F(SpindrelServed, ANewPlayerStartsAtLevelOneWithThreeLockedModesAndSixStoredValues) {
   Enter();
   Look("spindrel-menu");
