@@ -266,7 +266,16 @@ void GamePanelController::OnAdToReliveBtnClicked() {
 
 Task<> GamePanelController::ReliveCurGamePlay() {
   if (!adManager) co_return;
-  if (!co_await adManager->ShowInterstitialAd(true)) co_return;
+  if (!co_await adManager->ShowInterstitialAd(true)) {
+    // The ad that was ready at the fall has gone: the button would do nothing however often it is tapped.
+    LogInfo("No interstitial to pay the revive: only Restart is left");
+    if (reliveBtn) reliveBtn->GetObject().SetActive(false);
+    if (restartBtn && !restartBtn->GetObject().IsActive()) {
+      restartFade.Cancel();
+      ImmediateShowRestartBtn();
+    }
+    co_return;
+  }
   HideRestartBtn();
   ShowBasePopups(false);
   if (reliveBtn) reliveBtn->GetObject().SetActive(false);

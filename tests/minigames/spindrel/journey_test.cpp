@@ -751,6 +751,29 @@ TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestar
   EXPECT_EQ(Game()->Panel()->GamePanel->Score(), 0);
 }
 
+// An ad ready at the fall may be gone by the tap on Revive (the link lost, or the result's own interstitial took it):
+// the button goes, rather than stay there doing nothing, and Restart is there at once.
+TEST_F(Spindrel, ARevivePressedWhenItsAdCanNoLongerBeShownLeavesOnlyRestart) {
+  SetAdReady(true);
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  Tap("Level");
+  LandOnDanger();
+  RunUntil([&] { return IsVisible("Relive"); });
+  ASSERT_FALSE(IsVisible("Restart")) << "the restart button fades in later";
+  SetAdReady(false);
+  Tap("Relive");
+  Frames(2);
+  EXPECT_FALSE(IsVisible("Relive"));
+  EXPECT_TRUE(IsVisible("Restart"));
+  EXPECT_FALSE(Mode()->IsPlaying());
+  Look("spindrel-revive-gone");
+  Wait(3);
+  EXPECT_TRUE(IsVisible("Restart")) << "the fade-in that was due shows it still";
+  Tap("Restart");
+  RunUntil([&] { return Mode()->IsPlaying(); });
+}
+
 TEST_F(Spindrel, EveryFourthResultTriesAnInterstitialAlsoAcrossLeavingAndComingBack) {
   Enter();
   CountInterstitials();
