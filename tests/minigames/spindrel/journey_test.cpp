@@ -151,6 +151,15 @@ class Spindrel : public test::ScreensTest {
     }
     Aim(*DangerOf(*Mode()->TopFloor()));
   }
+  // Enters a level with danger sectors and falls on one while an interstitial is ready, so that Revive is offered.
+  void FallWithAnAdReady() {
+    SetAdReady(true);
+    Enter();
+    Model()->curLevel.Set(kDangerousLevel);
+    Tap("Level");
+    LandOnDanger();
+    RunUntil([&] { return IsVisible("Relive"); });
+  }
   // The middle of a safe sector that stays where it is, for the ball to bounce on.
   static std::optional<float> SafeOf(const Floor& floor) {
     for (const auto& sector : floor.GetObject().GetAllInChildren<Sector>()) {
@@ -718,12 +727,7 @@ TEST_F(Spindrel, TheAutomaticPlayerSteersALevelToItsEndAndCarelesslyIntoDanger) 
 }
 
 TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestarts) {
-  SetAdReady(true);
-  Enter();
-  Model()->curLevel.Set(kDangerousLevel);
-  Tap("Level");
-  LandOnDanger();
-  RunUntil([&] { return IsVisible("Relive"); });
+  FallWithAnAdReady();
   EXPECT_EQ(ScorePopups(), 0);
   const int score = Game()->Panel()->GamePanel->Score();
   const float died = Mode()->TopFloor()->GetObject().WorldPosition().y;
@@ -754,12 +758,7 @@ TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestar
 // An ad ready at the fall may be gone by the tap on Revive (the link lost, or the result's own interstitial took it):
 // the button goes, rather than stay there doing nothing, and Restart is there at once.
 TEST_F(Spindrel, ARevivePressedWhenItsAdCanNoLongerBeShownLeavesOnlyRestart) {
-  SetAdReady(true);
-  Enter();
-  Model()->curLevel.Set(kDangerousLevel);
-  Tap("Level");
-  LandOnDanger();
-  RunUntil([&] { return IsVisible("Relive"); });
+  FallWithAnAdReady();
   ASSERT_FALSE(IsVisible("Restart")) << "the restart button fades in later";
   SetAdReady(false);
   Tap("Relive");
