@@ -15,6 +15,7 @@
 #include "minigames/spindrel/mini_game_spindrel.h"
 #include "minigames/spindrel/panels.h"
 #include "minigames/spindrel/player_model.h"
+#include "platform/database.h"
 #include "services/localization/localization.h"
 
 namespace zembrel::spindrel {
@@ -51,6 +52,7 @@ void MainPanelController::Describe(Fields<MainPanelController>& f) {
 
 void MainPanelController::OnCreate() {
   playerModel = PlayerModel::Instance();
+  if (loadingPanel) offlineNote = loadingPanel->Find("Offline");
   if (noticeBar) {
     if (const Ref<Object> text = noticeBar->Find("Text")) noticeText = text->Get<Text>();
     if (noticeText) noticeTextTmpl = noticeText->GetText();
@@ -159,7 +161,14 @@ bool MainPanelController::IsGamePlayReady(void (MainPanelController::*handler)()
 Task<> MainPanelController::RunWhenLoaded() {
   waitingForModel = true;
   const std::shared_ptr<PlayerModel> model = playerModel;
-  co_await WaitUntil([model] { return model->DateLoaded(); }, DestroyToken());
+  // The progress comes once the service can be reached again; until then the overlay says what it waits for.
+  co_await WaitUntil(
+      [this, model] {
+        if (offlineNote) offlineNote->SetActive(!platform::RealtimeClient().IsConnected());
+        return model->DateLoaded();
+      },
+      DestroyToken());
+  if (offlineNote) offlineNote->SetActive(false);
   waitingForModel = false;
   if (!gamePlay) co_return;
   if (loadingPanel) loadingPanel->SetActive(false);

@@ -184,6 +184,9 @@ class MainPanelController : public Component {
   Ref<Button> turboBtn;
   Ref<Button> turboEndlessBtn;
   Ref<Object> loadingPanel;
+  // On the loading overlay: why a press waits, while the service cannot be reached. A bundle of an earlier build has
+  // none.
+  Ref<Object> offlineNote;
   Ref<Text> levelBtnText;
   Ref<Text> turboBtnText;
 

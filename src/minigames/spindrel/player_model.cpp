@@ -9,6 +9,7 @@
 #include "engine/core/shared.h"
 #include "minigames/spindrel/visit_services.h"
 #include "platform/database.h"
+#include "platform/reconnect.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
@@ -39,12 +40,9 @@ Task<> PlayerModel::LoadData() {
   // Whoever let the model go while it loads, it finishes on a live one.
   const std::shared_ptr<PlayerModel> self = shared_from_this();
   LogInfo("Loading PlayerModel");
-  curLevel.Set((co_await Progress().Read(social::Level::Spindrel)).value_or(1));
-  curTurboLevel.Set((co_await Progress().Read(social::Level::SpindrelTurbo)).value_or(1));
-  levelModeBestScore.Set(co_await GetData(kLevelModeBestScore, 0));
-  endlessModeBestScore.Set(co_await GetData(kEndlessModeBestScore, 0));
-  turboEndlessModeBestScore.Set(co_await GetData(kTurboEndlessModeBestScore, 0));
-  numberOfCheckoutInterfaces.Set(co_await GetData(kNumberOfCheckoutInterfaces, 0));
+  // Read again from the start once the service is back, so that a visit begun offline still gets its progress; the
+  // cells write nothing before they are loaded.
+  co_await platform::RepeatWhileOffline([this] { return ReadValues(); });
   SubscribeRaise(curLevel, social::Level::Spindrel);
   SubscribeRaise(curTurboLevel, social::Level::SpindrelTurbo);
   SubscribeWriter(levelModeBestScore, kLevelModeBestScore);
@@ -52,6 +50,15 @@ Task<> PlayerModel::LoadData() {
   SubscribeWriter(turboEndlessModeBestScore, kTurboEndlessModeBestScore);
   SubscribeWriter(numberOfCheckoutInterfaces, kNumberOfCheckoutInterfaces);
   dateLoaded = true;
+}
+
+Task<> PlayerModel::ReadValues() {
+  curLevel.Set((co_await Progress().Read(social::Level::Spindrel)).value_or(1));
+  curTurboLevel.Set((co_await Progress().Read(social::Level::SpindrelTurbo)).value_or(1));
+  levelModeBestScore.Set(co_await GetData(kLevelModeBestScore, 0));
+  endlessModeBestScore.Set(co_await GetData(kEndlessModeBestScore, 0));
+  turboEndlessModeBestScore.Set(co_await GetData(kTurboEndlessModeBestScore, 0));
+  numberOfCheckoutInterfaces.Set(co_await GetData(kNumberOfCheckoutInterfaces, 0));
 }
 
 void PlayerModel::SubscribeWriter(const Property<int>& cell, const char* key) {

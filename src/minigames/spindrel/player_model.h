@@ -52,6 +52,8 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   Property<int> numberOfCheckoutInterfaces{0};
 
  private:
+  // The six values, one after the other.
+  Task<> ReadValues();
   void SubscribeWriter(const Property<int>& cell, const char* key);
   void SubscribeRaise(const Property<int>& cell, social::Level level);
 

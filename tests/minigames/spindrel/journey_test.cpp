@@ -577,6 +577,7 @@ TEST_F(SpindrelServed, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavi
   EXPECT_EQ(TextOf("Turbo/Text"), "TURBO 1");
   Tap("Level");
   EXPECT_TRUE(IsVisible("Loading"));
+  EXPECT_FALSE(IsVisible("Loading/Offline"));
   EXPECT_FALSE(Mode());
   Drive("net up");
   RunUntil([&] { return static_cast<bool>(Mode()); });
@@ -596,6 +597,35 @@ TEST_F(SpindrelServed, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavi
   Drive("net up");
   Drive("sync");
   EXPECT_EQ(Drive("db spindrel/users/{}/curLevel", Uid()), kDangerousLevel);
+}
+
+// With the link down, a mode pressed before the progress has come says why it waits, for as long as the link is down,
+// and starts once it is back. (A service that is only slow to answer shows the spinner alone, as below.)
+TEST_F(SpindrelServed, AModeWaitingForTheProgressSaysSoWhileTheServiceCannotBeReached) {
+  SetAdReady(false);
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  Tap("MenuBar/3");
+  // A first visit: none of the values has been read before.
+  Drive("net down");
+  Tap("MiniGames/spindrel");
+  Until("Spindrel_UIPanel");
+  Wait(1);
+  ASSERT_FALSE(Model()->DateLoaded());
+  Tap("Level");
+  Frames(2);
+  EXPECT_TRUE(IsVisible("Loading/Spinner"));
+  EXPECT_TRUE(IsVisible("Loading/Offline"));
+  EXPECT_EQ(TextOf("Loading/Offline"), services::Tr("dailyLoadFailed"));
+  Look("spindrel-offline");
+  Wait(10);
+  EXPECT_TRUE(IsVisible("Loading/Offline"));
+  // The reads are made again once the service is back, and the mode pressed starts.
+  Drive("net up");
+  RunUntil([&] { return static_cast<bool>(Mode()); });
+  EXPECT_FALSE(IsVisible("Loading"));
+  EXPECT_TRUE(Model()->DateLoaded());
 }
 
 TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
