@@ -6,14 +6,15 @@
 
 namespace zembrel::platform {
 
-Task<> RepeatWhileOffline(std::function<Task<>()> step) {
+Task<> RepeatWhileOffline(std::function<Task<>()> step, CancellationToken token) {
   while (true) {
+    token.ThrowIfCancelled();
     try {
       co_return co_await step();
     } catch (const Offline& error) {
       LogDebug("Waiting for the connection: {}", error.what());
     }
-    co_await WaitUntil([] { return RealtimeClient().IsConnected(); });
+    co_await WaitUntil([] { return RealtimeClient().IsConnected(); }, token);
   }
 }
 

@@ -28,7 +28,8 @@ std::shared_ptr<PlayerModel> PlayerModel::Instance() {
   auto model = std::make_shared<PlayerModel>();
   // Outside a visit the model is the caller's own.
   if (services) services->Locator().AddService(model);
-  model->LoadData().Forget();
+  // A visit's model loads for as long as the visit lasts.
+  model->LoadData(services ? services->DestroyToken() : CancellationToken{}).Forget();
   return model;
 }
 
@@ -36,13 +37,14 @@ realtime::DbRef PlayerModel::Node(std::string_view key) {
   return social::DBCache::Root().Child("spindrel").Child("users").Child(social::User::Id()).Child(key);
 }
 
-Task<> PlayerModel::LoadData() {
+Task<> PlayerModel::LoadData(CancellationToken visit) {
   // Whoever let the model go while it loads, it finishes on a live one.
   const std::shared_ptr<PlayerModel> self = shared_from_this();
   LogInfo("Loading PlayerModel");
   // Read again from the start once the service is back, so that a visit begun offline still gets its progress; the
-  // cells write nothing before they are loaded.
-  co_await platform::RepeatWhileOffline([this] { return ReadValues(); });
+  // cells write nothing before they are loaded. A visit that has ended reads nothing more and writes nothing back.
+  co_await platform::RepeatWhileOffline([this, visit] { return ReadValues(visit); }, visit);
+  visit.ThrowIfCancelled();
   SubscribeRaise(curLevel, social::Level::Spindrel);
   SubscribeRaise(curTurboLevel, social::Level::SpindrelTurbo);
   SubscribeWriter(levelModeBestScore, kLevelModeBestScore);
@@ -52,13 +54,19 @@ Task<> PlayerModel::LoadData() {
   dateLoaded = true;
 }
 
-Task<> PlayerModel::ReadValues() {
-  curLevel.Set((co_await Progress().Read(social::Level::Spindrel)).value_or(1));
-  curTurboLevel.Set((co_await Progress().Read(social::Level::SpindrelTurbo)).value_or(1));
-  levelModeBestScore.Set(co_await GetData(kLevelModeBestScore, 0));
-  endlessModeBestScore.Set(co_await GetData(kEndlessModeBestScore, 0));
-  turboEndlessModeBestScore.Set(co_await GetData(kTurboEndlessModeBestScore, 0));
-  numberOfCheckoutInterfaces.Set(co_await GetData(kNumberOfCheckoutInterfaces, 0));
+Task<> PlayerModel::ReadValues(CancellationToken visit) {
+  for (const auto& [cell, level] :
+       {std::pair{&curLevel, social::Level::Spindrel}, std::pair{&curTurboLevel, social::Level::SpindrelTurbo}}) {
+    visit.ThrowIfCancelled();
+    cell->Set((co_await Progress().Read(level)).value_or(1));
+  }
+  for (const auto& [cell, key] :
+       {std::pair{&levelModeBestScore, kLevelModeBestScore}, std::pair{&endlessModeBestScore, kEndlessModeBestScore},
+        std::pair{&turboEndlessModeBestScore, kTurboEndlessModeBestScore},
+        std::pair{&numberOfCheckoutInterfaces, kNumberOfCheckoutInterfaces}}) {
+    visit.ThrowIfCancelled();
+    cell->Set(co_await GetData(key, 0));
+  }
 }
 
 void PlayerModel::SubscribeWriter(const Property<int>& cell, const char* key) {

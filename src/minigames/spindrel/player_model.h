@@ -23,10 +23,12 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   static constexpr const char* kTurboEndlessModeBestScore = "turboEndlessModeBestScore";
   static constexpr const char* kNumberOfCheckoutInterfaces = "numberOfCheckoutInterfaces";
 
-  // The visit's model, created and set loading on first use; whoever still holds it after the visit keeps it.
+  // The visit's model, created and set loading on first use; whoever still holds it after the visit keeps it, but a
+  // load that the visit's end cut short stays unloaded.
   static std::shared_ptr<PlayerModel> Instance();
 
-  Task<> LoadData();
+  // Ends in `Cancelled`, with nothing written, once `visit` is cancelled.
+  Task<> LoadData(CancellationToken visit = {});
   // The stored value; `fallback` when the node is empty, 0 when it holds no number.
   static Task<int> GetData(std::string key, int fallback);
   // spindrel/users/<uid>/<key> of the signed-in player.
@@ -52,8 +54,8 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   Property<int> numberOfCheckoutInterfaces{0};
 
  private:
-  // The six values, one after the other.
-  Task<> ReadValues();
+  // The six values, one after the other; none once `visit` is cancelled.
+  Task<> ReadValues(CancellationToken visit);
   void SubscribeWriter(const Property<int>& cell, const char* key);
   void SubscribeRaise(const Property<int>& cell, social::Level level);
 

@@ -628,6 +628,37 @@ TEST_F(SpindrelServed, AModeWaitingForTheProgressSaysSoWhileTheServiceCannotBeRe
   EXPECT_TRUE(Model()->DateLoaded());
 }
 
+// A visit that ends while its progress waits for the link ends that wait: once the link is back, nothing is read or
+// written for it, so what another device has stored meanwhile stands.
+TEST_F(SpindrelServed, AVisitLeftWhileItsProgressWaitsForTheLinkWritesNothingOnceTheLinkIsBack) {
+  SetAdReady(false);
+  Launch();
+  Until("HomePanel");
+  Await(The<services::MiniGameManager>()->Downloading());
+  Tap("MenuBar/3");
+  Drive("net down");
+  Tap("MiniGames/spindrel");
+  Until("Spindrel_UIPanel");
+  Wait(1);
+  std::weak_ptr<PlayerModel> waiting = Model();
+  ASSERT_FALSE(waiting.lock()->DateLoaded());
+  Leave();
+  ASSERT_FALSE(VisitServices::Existing());
+  EXPECT_TRUE(waiting.expired()) << "the ended visit's model is still held";
+  // A value this build reads as no number, so that a write-back of what was read would show.
+  const std::string player = fmt::format("spindrel/users/{}/", Uid());
+  AsAnotherDevice({{player + PlayerModel::kLevelModeBestScore, "many"}, {player + PlayerModel::kCurLevel, 7}});
+  Drive("net up");
+  Drive("sync");
+  Wait(1);
+  EXPECT_EQ(Drive("db {}{}", player, PlayerModel::kLevelModeBestScore), drive::Json("many"));
+  EXPECT_EQ(Drive("db {}{}", player, PlayerModel::kCurLevel), 7);
+  for (const char* key : {PlayerModel::kCurTurboLevel, PlayerModel::kEndlessModeBestScore,
+                          PlayerModel::kTurboEndlessModeBestScore, PlayerModel::kNumberOfCheckoutInterfaces}) {
+    EXPECT_TRUE(Drive("db {}{}", player, key).is_null()) << key;
+  }
+}
+
 TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
   SetAdReady(false);
   Launch();
