@@ -47,9 +47,9 @@ Task<> PlayerModel::LoadData(CancellationToken visit) {
   visit.ThrowIfCancelled();
   SubscribeRaise(curLevel, social::Level::Spindrel);
   SubscribeRaise(curTurboLevel, social::Level::SpindrelTurbo);
-  SubscribeWriter(levelModeBestScore, kLevelModeBestScore);
-  SubscribeWriter(endlessModeBestScore, kEndlessModeBestScore);
-  SubscribeWriter(turboEndlessModeBestScore, kTurboEndlessModeBestScore);
+  SubscribeBest(levelModeBestScore, kLevelModeBestScore);
+  SubscribeBest(endlessModeBestScore, kEndlessModeBestScore);
+  SubscribeBest(turboEndlessModeBestScore, kTurboEndlessModeBestScore);
   SubscribeWriter(numberOfCheckoutInterfaces, kNumberOfCheckoutInterfaces);
   dateLoaded = true;
 }
@@ -73,6 +73,10 @@ void PlayerModel::SubscribeWriter(const Property<int>& cell, const char* key) {
   writers.Add(cell.Subscribe([key](int value) { SaveData(key, value).Forget(); }));
 }
 
+void PlayerModel::SubscribeBest(const Property<int>& cell, const char* key) {
+  writers.Add(cell.Subscribe([key](int value) { RaiseData(key, value); }));
+}
+
 void PlayerModel::SubscribeRaise(const Property<int>& cell, social::Level level) {
   writers.Add(cell.Subscribe([level](int value) { Progress().Raise(level, value); }));
 }
@@ -88,6 +92,10 @@ Task<int> PlayerModel::GetData(std::string key, int fallback) {
 
 Task<> PlayerModel::SaveData(std::string key, int value) { co_await platform::SetValueAsync(Node(key), value); }
 
+void PlayerModel::RaiseData(const char* key, int value) {
+  platform::SetValueAsync(Node(key), realtime::Value::Raise(value)).Forget();
+}
+
 void PlayerModel::AddData(std::string key, int current, int increase) {
   // A sum past the range of the node's integer stops at its end.
   const std::int64_t sum = std::int64_t{current} + increase;
@@ -99,9 +107,9 @@ void PlayerModel::AddData(std::string key, int current, int increase) {
 void PlayerModel::Save() const {
   Progress().Raise(social::Level::Spindrel, curLevel.Get());
   Progress().Raise(social::Level::SpindrelTurbo, curTurboLevel.Get());
-  SaveData(kLevelModeBestScore, levelModeBestScore.Get()).Forget();
-  SaveData(kEndlessModeBestScore, endlessModeBestScore.Get()).Forget();
-  SaveData(kTurboEndlessModeBestScore, turboEndlessModeBestScore.Get()).Forget();
+  RaiseData(kLevelModeBestScore, levelModeBestScore.Get());
+  RaiseData(kEndlessModeBestScore, endlessModeBestScore.Get());
+  RaiseData(kTurboEndlessModeBestScore, turboEndlessModeBestScore.Get());
 }
 
 void PlayerModel::Reset() {
@@ -111,6 +119,11 @@ void PlayerModel::Reset() {
   endlessModeBestScore.Set(0);
   turboEndlessModeBestScore.Set(0);
   numberOfCheckoutInterfaces.Set(0);
+  // The best scores, which the writers only raise, are stored as 0 too.
+  if (!dateLoaded) return;
+  for (const char* key : {kLevelModeBestScore, kEndlessModeBestScore, kTurboEndlessModeBestScore}) {
+    SaveData(key, 0).Forget();
+  }
 }
 
 void PlayerModel::Log() const {

@@ -13,7 +13,8 @@ namespace zembrel::spindrel {
 
 // The signed-in player's progress in the tower-drop game, one integer node per value under spindrel/users/<uid>/.
 // It loads itself when first used and is usable at once with the defaults; once loaded, every change is written back
-// at once. The two levels are `social::IProgress`'s and only rise: a lower one leaves the stored one as it is.
+// at once. The two levels are `social::IProgress`'s; they and the three best scores only rise: a lower one, as from a
+// device whose copy is behind another's, leaves the stored one as it is.
 class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
  public:
   static constexpr const char* kCurLevel = "curLevel";
@@ -37,10 +38,11 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   static Task<> SaveData(std::string key, int value);
   // Stores `current` + `increase` without waiting for the service; a sum past the int range stops at its end.
   static void AddData(std::string key, int current, int increase);
-  // Writes the levels and the three best scores again, without waiting. The turbo level has none: it is won without a
+  // Raises the levels and the three best scores again, without waiting. The turbo level has none: it is won without a
   // score.
   void Save() const;
-  // Back to the defaults, which the writers then store; the stored levels stay, since they only rise.
+  // Back to the defaults, which the writers then store, the best scores included; the stored levels stay, since they
+  // only rise.
   void Reset();
   void Log() const;
 
@@ -57,7 +59,10 @@ class PlayerModel : public std::enable_shared_from_this<PlayerModel> {
   // The six values, one after the other; none once `visit` is cancelled.
   Task<> ReadValues(CancellationToken visit);
   void SubscribeWriter(const Property<int>& cell, const char* key);
+  void SubscribeBest(const Property<int>& cell, const char* key);
   void SubscribeRaise(const Property<int>& cell, social::Level level);
+  // Stores `value` unless the node holds a higher number, without waiting.
+  static void RaiseData(const char* key, int value);
 
   bool dateLoaded = false;
   Subscriptions writers;

@@ -659,6 +659,43 @@ TEST_F(SpindrelServed, AVisitLeftWhileItsProgressWaitsForTheLinkWritesNothingOnc
   }
 }
 
+// A visit begun offline plays from this device's copy, which may be behind another device's: neither the load, nor a
+// best that is lower than the other device's, nor leaving lowers what the service holds. A higher best still counts.
+TEST_F(SpindrelServed, AVisitBegunOfflineOnAnOlderCopyLowersNoneOfAnotherDevicesBestsOrLevels) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(4);
+  Model()->curTurboLevel.Set(3);
+  Model()->levelModeBestScore.Set(100);
+  Model()->endlessModeBestScore.Set(100);
+  Model()->turboEndlessModeBestScore.Set(100);
+  Leave();
+  Drive("sync");
+  Drive("net down");
+  const std::string player = fmt::format("spindrel/users/{}/", Uid());
+  const std::map<std::string, int> other = {{PlayerModel::kCurLevel, 9},
+                                            {PlayerModel::kCurTurboLevel, 8},
+                                            {PlayerModel::kLevelModeBestScore, 500},
+                                            {PlayerModel::kEndlessModeBestScore, 500},
+                                            {PlayerModel::kTurboEndlessModeBestScore, 500}};
+  for (const auto& [key, value] : other) AsAnotherDevice({{player + key, value}});
+  // This device's copy answers at once.
+  Tap("MiniGames/spindrel");
+  Until("Spindrel_UIPanel");
+  RunUntil([&] { return Model()->DateLoaded(); });
+  EXPECT_EQ(Model()->levelModeBestScore.Get(), 100);
+  // A new best here that is still below the other device's, and one above it.
+  Model()->levelModeBestScore.Set(200);
+  Model()->endlessModeBestScore.Set(700);
+  Leave();
+  Drive("net up");
+  Drive("sync");
+  Wait(1);
+  std::map<std::string, int> expected = other;
+  expected[PlayerModel::kEndlessModeBestScore] = 700;
+  for (const auto& [key, value] : expected) EXPECT_EQ(Drive("db {}{}", player, key), value) << key;
+}
+
 TEST_F(SpindrelServed, AStoredLevelThatIsNoNumberOrBelowOneIsPlayedAsLevelOne) {
   SetAdReady(false);
   Launch();
