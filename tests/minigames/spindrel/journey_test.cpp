@@ -229,6 +229,19 @@ class Spindrel : public test::ScreensTest {
 class SpindrelServed : public Spindrel {
  protected:
   SpindrelServed() { progress = nullptr; }
+
+  // A first visit with the link down, so that none of the values has been read before: the progress waits.
+  void EnterFirstVisitOffline() {
+    SetAdReady(false);
+    Launch();
+    Until("HomePanel");
+    Await(The<services::MiniGameManager>()->Downloading());
+    Tap("MenuBar/3");
+    Drive("net down");
+    Tap("MiniGames/spindrel");
+    Until("Spindrel_UIPanel");
+    Wait(1);
+  }
 };
 
 struct TowerWindow {
@@ -602,16 +615,7 @@ TEST_F(SpindrelServed, BeforeTheProgressHasComeAModeWaitsUnderTheOverlayAndLeavi
 // With the link down, a mode pressed before the progress has come says why it waits, for as long as the link is down,
 // and starts once it is back. (A service that is only slow to answer shows the spinner alone, as below.)
 TEST_F(SpindrelServed, AModeWaitingForTheProgressSaysSoWhileTheServiceCannotBeReached) {
-  SetAdReady(false);
-  Launch();
-  Until("HomePanel");
-  Await(The<services::MiniGameManager>()->Downloading());
-  Tap("MenuBar/3");
-  // A first visit: none of the values has been read before.
-  Drive("net down");
-  Tap("MiniGames/spindrel");
-  Until("Spindrel_UIPanel");
-  Wait(1);
+  EnterFirstVisitOffline();
   ASSERT_FALSE(Model()->DateLoaded());
   Tap("Level");
   Frames(2);
@@ -631,15 +635,7 @@ TEST_F(SpindrelServed, AModeWaitingForTheProgressSaysSoWhileTheServiceCannotBeRe
 // A visit that ends while its progress waits for the link ends that wait: once the link is back, nothing is read or
 // written for it, so what another device has stored meanwhile stands.
 TEST_F(SpindrelServed, AVisitLeftWhileItsProgressWaitsForTheLinkWritesNothingOnceTheLinkIsBack) {
-  SetAdReady(false);
-  Launch();
-  Until("HomePanel");
-  Await(The<services::MiniGameManager>()->Downloading());
-  Tap("MenuBar/3");
-  Drive("net down");
-  Tap("MiniGames/spindrel");
-  Until("Spindrel_UIPanel");
-  Wait(1);
+  EnterFirstVisitOffline();
   std::weak_ptr<PlayerModel> waiting = Model();
   ASSERT_FALSE(waiting.lock()->DateLoaded());
   Leave();
