@@ -77,5 +77,22 @@ TEST_F(ProviderTest, TheCleanUpKeepsTenWeeksAndWhatIsNoWeek) {
   EXPECT_EQ(Stored("{}", node.GetPath().ToString()), Value::Of({{"2026-2", 2}, {kWeek, 0}, {"best", 4}}));
 }
 
+// A week's key holds the calendar year, so the week that spans New Year has two keys, and its first part is a round
+// of its own that has just ended.
+TEST_F(ProviderTest, TheCleanUpKeepsTheRoundBeforeNewYear) {
+  auto& clock = Container::NetworkTimestamp();
+  const std::shared_ptr<INetworkTimestamp> real = clock.Instance();
+  const auto newYear = std::make_shared<FakeNetworkTimestamp>();
+  newYear->SetFakeTime(DateTime::Utc(2027, 1, 2, 12));
+  clock.SetInstance(newYear);
+  const DbRef node = User::GetReference("weeks");
+  Seed(node.GetPath().ToString(),
+       Value::Of({{"2026-43", 1}, {"2026-44", 2}, {"2026-52", 3}, {"2026-53", 4}, {"2027-53", 5}}));
+  Await(RemoveDuplicateWeeklyKeys(node));
+  EXPECT_EQ(Stored("{}", node.GetPath().ToString()),
+            Value::Of({{"2026-44", 2}, {"2026-52", 3}, {"2026-53", 4}, {"2027-53", 5}}));
+  clock.SetInstance(real);
+}
+
 }  // namespace
 }  // namespace zembrel::social::LeaderboardInfoProvider

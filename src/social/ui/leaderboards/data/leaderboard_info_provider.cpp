@@ -140,8 +140,9 @@ template Task<std::vector<ClanLeaderboardInfoEx>> BuildAllAsync(std::vector<Clan
 
 Task<> RemoveDuplicateWeeklyKeys(DbRef dbRef) {
   const DateTime now = NetworkNow();
+  // Day by day: the week that spans New Year has a key for each of its two years.
   std::set<std::string> recentWeeks;
-  for (int week = 0; week < kWeeksKept; ++week) recentWeeks.insert(LeaderboardWeeklyKey(now.AddDays(-7 * week)));
+  for (int day = 0; day <= 7 * (kWeeksKept - 1); ++day) recentWeeks.insert(LeaderboardWeeklyKey(now.AddDays(-day)));
 
   const FieldMap children = ToDictionary(co_await GetValueAsync(dbRef));
   realtime::Update update;
