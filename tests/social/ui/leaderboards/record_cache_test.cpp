@@ -62,6 +62,25 @@ TEST_F(RecordCacheTest, TheDailyRefreshFindsThatAPlayerHasLeftTheClanAndDropsWha
   EXPECT_THAT(RecordCache().Records().clanDataCaches, IsEmpty());
 }
 
+// A device whose date was set ahead and then put back has refreshed "in the future"; waiting for that date to come
+// round would leave the names and clans as they were for as long.
+TEST_F(RecordCacheTest, AClockPutBackAfterARefreshInTheFutureRefreshesAgainADayLater) {
+  LookUp("ann");
+  const DateTime today = DateTime::Utc(Time::Now());
+  Shared<VirtualClock>().SetNow(today.AddDays(20).TimePoint());
+  Await(RecordCache().Refresh());
+  Shared<VirtualClock>().SetNow(today.AddDays(2).TimePoint());
+  Seed("users/ann/clanId", nullptr);
+  Await(RecordCache().Refresh());
+  EXPECT_EQ(LookUp("ann").ClanName(), "");
+
+  Seed("users/ann/clanId", "owls");
+  RefreshAfter(23);
+  EXPECT_EQ(LookUp("ann").ClanName(), "") << "a day has not passed since";
+  RefreshAfter(2);
+  EXPECT_EQ(LookUp("ann").ClanName(), "Owls");
+}
+
 TEST_F(RecordCacheTest, ThePlayersOwnNewNameShowsAtOnce) {
   LookUp(me.id);
   Await(User::RenameAsync("Clara"));

@@ -152,7 +152,10 @@ void DataCacheManager::Save() const { Shared<DataFolder>().Write(kFileName, reco
 
 Task<> DataCacheManager::Refresh() {
   const DateTime now = DeviceNow();
-  if ((now - records.latestPruneTime).TotalDays() <= kCheckDays) co_return;
+  // A last refresh later than now was made while the device's date was set ahead: it says nothing of how old the
+  // records are, so they are read again.
+  const double sinceLast = (now - records.latestPruneTime).TotalDays();
+  if (sinceLast >= 0 && sinceLast <= kCheckDays) co_return;
   records.latestPruneTime = now;
 
   const auto isStale = [&](const auto& entry) {
