@@ -109,6 +109,25 @@ TEST_F(LeaderboardsJourney, TheOwnRowIsPinnedUntilANewBestScoreMovesItIntoView) 
   EXPECT_FALSE(IsVisible("Board/Viewport/Highlight"));
 }
 
+class LeaderboardsWindow : public LeaderboardsJourney, public WithParamInterface<Vec2Int> {};
+
+// Each board of the page reaches down to the menu bar, on a tall screen as on one of 1920.
+TEST_P(LeaderboardsWindow, TheBoardsReachTheMenuBar) {
+  constexpr double kRoomAbove = 44;  // between the board and the menu bar
+  StartAtHome();
+  Drive("window {} {}", GetParam().x, GetParam().y);
+  const auto edgesOf = [&](const std::string& path) {  // bottom, top
+    const Json rect = Drive("tree {}", path).at(0)["rect"];
+    return std::pair(rect[1].get<double>(), rect[1].get<double>() + rect[3].get<double>());
+  };
+  const double menuTop = edgesOf("HomePanel/MenuBar").second;
+  ForEachBoard([&] { EXPECT_NEAR(edgesOf("Board").first, menuTop + kRoomAbove, 1); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LeaderboardsWindow,
+                         Values(Vec2Int(1080, 1920), Vec2Int(1080, 2340), Vec2Int(1440, 1920), Vec2Int(1920, 1080)),
+                         [](const auto& info) { return fmt::format("{}x{}", info.param.x, info.param.y); });
+
 // Other players' rows keep the names of the board's copy, which may be a day old.
 TEST_F(LeaderboardsJourney, TheOwnRowTakesANewNameAndPictureAtOnce) {
   StartAtHome();
