@@ -1,5 +1,6 @@
 #include "platform/database.h"
 #include "realtime/service/service.h"
+#include "services/localization/localization.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/backend/writers.h"
@@ -107,6 +108,32 @@ TEST_F(LeaderboardsJourney, TheOwnRowIsPinnedUntilANewBestScoreMovesItIntoView) 
   Board()->ScrollTo(0);
   EXPECT_THAT(TextOf(Row(1)), AllOf(StartsWith("2 "), EndsWith(" 995")));
   EXPECT_FALSE(IsVisible("Board/Viewport/Highlight"));
+}
+
+// The rows turn round in Arabic, and the buttons that jump to the ends of a moving board go with the scores.
+TEST_F(LeaderboardsJourney, TheJumpButtonsStandByTheScoresInEveryLanguage) {
+  Shared<LaunchOptions>().demo = true;
+  StartAtHome();
+  const auto middle = [&](const std::string& path) {
+    const Json rect = Drive("tree {}", path).at(0)["rect"];
+    return rect[0].get<double>() + rect[2].get<double>() / 2;
+  };
+  Open();
+  for (const char* language : {"AR", "EN"}) {
+    SCOPED_TRACE(language);
+    services::Localization::Instance().SetLanguage(language);
+    Wait(0.5);
+    Drive("flick {} 0 1500", Row(Board()->VisibleRows().front()->itemIndex + 2));
+    Wait(1);
+    const std::string row = Row(Board()->VisibleRows().front()->itemIndex + 1);
+    for (const char* button : {"Board/ToTop", "Board/ToBottom"}) {
+      EXPECT_LT(std::abs(middle(button) - middle(row + "/Score")), std::abs(middle(button) - middle(row + "/Rank")))
+          << button;
+    }
+    Tap("Board/ToTop");
+    Wait(2);
+    EXPECT_EQ(Board()->VisibleRows().front()->itemIndex, 0);
+  }
 }
 
 class LeaderboardsWindow : public LeaderboardsJourney, public WithParamInterface<Vec2Int> {};
