@@ -10,6 +10,7 @@
 #include "engine/canvas/text.h"
 #include "engine/host/launch_options.h"
 #include "engine/mesh/skeleton_rig.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/text/font_library.h"
@@ -399,6 +400,58 @@ Vec2 ScreenPoint(const ClickableInGameItem& item) {
 bool IsReachable(const ClickableInGameItem& item) {
   const std::optional<Pick> pick = Shared<Pickers>().PickAt(ScreenPoint(item));
   return pick && pick->object && pick->object->GetInParents<ClickableInGameItem>().Get() == &item;
+}
+
+// An item in the bar stands close before the camera, and the middle of a three rises nearer still as it swells: it
+// covers much of the pile on the screen, and a finger there must still find the pile under it. An item thrown back
+// onto the field is found again once it has landed.
+TEST_F(DroviqPlay, AFingerFindsThePileThroughTheBarsItemsAndAThreeBeingClearedAndFindsAnItemThrownBack) {
+  Enter();
+  Field().testLevelIndex = 30;
+  Tap("Droviq_HomePanel/Play");
+  Tap("BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return !Pickable().empty(); }, 20);
+  Wait(1.5);
+  SetStored(PlayerDB_Droviq::undoInv(), 1);
+  const std::vector<std::string> kinds = KindsWith(*this, 3, 1);
+  ASSERT_FALSE(kinds.empty());
+  const std::vector<Ref<ClickableInGameItem>> three = Of(kinds[0]);
+  Pick(three[0]);
+  Pick(three[1]);
+  std::vector<Ref<ClickableInGameItem>> field;
+  for (const auto& item : Pickable()) {
+    if (item != three[2] && IsReachable(*item)) field.push_back(item);
+  }
+  ASSERT_FALSE(field.empty());
+  const auto barItemUnder = [&](const Ref<ClickableInGameItem>& item) {
+    const auto pick = Shared<Pickers>().PickAt(ScreenPoint(*item));
+    const Ref<ClickableInGameItem> found =
+        pick && pick->object ? pick->object->GetInParents<ClickableInGameItem>() : nullptr;
+    return found && found->inBar;
+  };
+  int frames = 0, covered = 0;
+  Bar().OnItemClicked(three[2]);
+  RunUntil(
+      [&] {
+        ++frames;
+        for (const auto& item : field) {
+          if (item && barItemUnder(item)) ++covered;
+        }
+        return !three[1] && frames > 90;
+      },
+      3);
+  EXPECT_EQ(covered, 0);
+  EXPECT_THAT(BarIds(), IsEmpty());
+
+  const Ref<ClickableInGameItem> back = field.front();
+  Pick(back);
+  Field().OnReturnActivate();
+  Wait(3);
+  EXPECT_FALSE(back->inBar);
+  EXPECT_TRUE(back->_isClickable);
+  for (const Ref<Collider>& collider : back->GetObject().GetAllInChildren<Collider>(Inactive::Include)) {
+    EXPECT_TRUE(collider->IsEnabled()) << collider->GetObject().Path();
+  }
 }
 
 // A finger's pick goes by what the engine's pickers find under it. One that presses on a button of the level's panel
