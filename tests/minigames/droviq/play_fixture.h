@@ -80,6 +80,15 @@ class DroviqPlay : public zembrel::test::SocialTest {
     Wait(1.5);
   }
 
+  // The same through the home's play button and the booster choice, so that the home no longer covers the pile.
+  void PlayFromTheHome(int index) {
+    Field().testLevelIndex = index;
+    Tap("Droviq_HomePanel/Play");
+    Tap("BoosterSelectPanel/Window/Play");
+    RunUntil([&] { return !Pickable().empty(); }, 20);
+    Wait(1.5);
+  }
+
   Droviq_GamePlayerManager& Field() { return *Service<Droviq_GamePlayerManager>(); }
   GamePlayItemContainers& Bar() { return *Field().Containers(); }
   GameDataManager_Droviq& Data() { return *Service<GameDataManager_Droviq>(); }

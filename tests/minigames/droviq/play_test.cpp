@@ -407,11 +407,7 @@ bool IsReachable(const ClickableInGameItem& item) {
 // onto the field is found again once it has landed.
 TEST_F(DroviqPlay, AFingerFindsThePileThroughTheBarsItemsAndAThreeBeingClearedAndFindsAnItemThrownBack) {
   Enter();
-  Field().testLevelIndex = 30;
-  Tap("Droviq_HomePanel/Play");
-  Tap("BoosterSelectPanel/Window/Play");
-  RunUntil([&] { return !Pickable().empty(); }, 20);
-  Wait(1.5);
+  PlayFromTheHome(30);
   SetStored(PlayerDB_Droviq::undoInv(), 1);
   const std::vector<std::string> kinds = KindsWith(*this, 3, 1);
   ASSERT_FALSE(kinds.empty());
@@ -460,11 +456,7 @@ TEST_F(DroviqPlay, AFingerFindsThePileThroughTheBarsItemsAndAThreeBeingClearedAn
 // picked.
 TEST_F(DroviqPlay, AFingerHighlightsWhatItSlidesOntoAndPicksWhatItLiftsOverButNothingOverTheInterface) {
   Enter();
-  Field().testLevelIndex = 30;
-  Tap("Droviq_HomePanel/Play");
-  Tap("BoosterSelectPanel/Window/Play");
-  RunUntil([&] { return !Pickable().empty(); }, 20);
-  Wait(1.5);
+  PlayFromTheHome(30);
   std::vector<Ref<ClickableInGameItem>> reachable;
   for (const auto& item : Pickable()) {
     if (!IsSpecialId(item->id) && IsReachable(*item)) reachable.push_back(item);
