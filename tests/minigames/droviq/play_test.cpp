@@ -20,6 +20,7 @@
 #include "headless/screen.h"
 #include "minigames/droviq/config.h"
 #include "minigames/droviq/play/game_zone.h"
+#include "minigames/droviq/screens/booster_view.h"
 #include "minigames/droviq/screens/goals_bar.h"
 #include "ui/ui_stack.h"
 
@@ -695,6 +696,66 @@ TEST_F(DroviqPlay, AWinAddsOneToTheStreaksAndTheBonusStreakFromTheSeventeenthLev
     EXPECT_EQ(Stored(PlayerDB_Droviq::winStreak()), c.bonusAfter) << c.level << " " << c.bonusBefore;
     EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), ++streak) << c.level << " " << c.bonusBefore;
     EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), c.level + 1);
+  }
+}
+
+// Once play has read them, a level that goes on out of the service's reach reads the same records: the sixteenth
+// level brings its own lightning and a streak of three brings three, a lightning period still running spends no stock,
+// an extra time taken along spends one and is given, neither stays ticked, and refusing the time-up offer warns of the
+// streak before it is lost.
+TEST_F(DroviqPlay, OutOfTheServicesReachALevelGoesOnFromTheRecordsPlayRead) {
+  Enter();
+  const struct {
+    int level;
+    std::size_t lightnings;
+    int timeUpTaps;
+  } cases[] = {{15, 1, 2}, {20, 3, 3}};
+  for (const auto& c : cases) {
+    progress->Stored(social::Level::Droviq).Set(c.level);
+    SetStored(PlayerDB_Droviq::lightningInv(), 2);
+    SetStored(PlayerDB_Droviq::extraTimeInv(), 2);
+    if (c.level >= 16) Seed(PlayerDB_Droviq::winStreak().GetPath().ToString(), realtime::Value(3));
+    // A grant is a raise that the service makes: this device learns the end only by reading it.
+    Await(DroviqExtensions::AddTimeAsync(PlayerDB_Droviq::unlimitedLightningEndingTime(), 3600));
+    Settle();
+    Field().testLevelIndex = c.level;
+    Tap("Droviq_HomePanel/Play");
+    RunUntil([&] { return IsVisible("BoosterSelectPanel/Window/Play"); }, 5);
+    me.Client().SetLinkFault(realtime::LinkFault::Down);
+    Settle();
+    for (const char* booster : {"Lightning", "ExtraTime"}) {
+      const std::string path = std::string("BoosterSelectPanel/Window/Boosters/") + booster;
+      if (!Find(path)->GetInChildren<BoosterView>()->isChecked()) Tap(path);
+      Settle();
+    }
+    Tap("BoosterSelectPanel/Window/Play");
+    RunUntil([&] { return !Pickable().empty(); }, 20);
+    Wait(3);
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(Of(std::string(kLightningId)).size(), c.lightnings);
+    const float duration = Field().CurrentLevel()->duration;
+    EXPECT_GT(duration - Service<Timer>()->CurrentLevelTime, duration);
+    InGamePlayData_Droviq& play = Data().InGamePlayData();
+    EXPECT_FALSE(play.useBoosterLightning);
+    EXPECT_FALSE(play.useBoosterExtraTime);
+
+    Service<Timer>()->CurrentLevelTime = duration - 0.5f;
+    Wait(2);
+    states.clear();
+    int taps = 1;
+    for (; taps <= 5; ++taps) {
+      Tap("TimeUpPanel/Window/Close");
+      Settle();
+      Wait(1);
+      if (Saw(GameState::Failure)) break;
+    }
+    EXPECT_EQ(taps, c.timeUpTaps);
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(3);
+    EXPECT_EQ(Stored(PlayerDB_Droviq::lightningInv()), 2);
+    EXPECT_EQ(Stored(PlayerDB_Droviq::extraTimeInv()), 1);
+    Leave();
+    Enter();
   }
 }
 

@@ -22,6 +22,31 @@ social::IProgress& Progress() { return Provided<social::IProgress>(); }
 
 DbRef PlayerDB_Droviq::GetCoins() { return shell::PlayerDB::Coins(); }
 
+Task<bool> PlayerDB_Droviq::ReadLevelRecords() {
+  const DbRef nodes[] = {
+      magnetInv(),
+      undoInv(),
+      shuffleInv(),
+      freezeTimeInv(),
+      extraTimeInv(),
+      lightningInv(),
+      winStreak(),
+      unlimitedLightningEndingTime(),
+      unlimitedExtraTimeEndingTime(),
+      unlimitedLivesEndingTime(),
+      social::User::LivesBankCnt(),
+  };
+  try {
+    for (const DbRef& node : nodes) co_await social::GetValueAsync(node);
+    co_await Progress().Read(social::Counter::Lives);
+    co_await Progress().Read(social::Level::Droviq);
+  } catch (const std::exception& error) {
+    LogWarning("A level's records could not be read ({})", error.what());
+    co_return false;
+  }
+  co_return true;
+}
+
 PlayerDBCache_Droviq& PlayerDBCache_Droviq::Get() {
   if (auto* cache = ServiceIfAny<PlayerDBCache_Droviq>()) return *cache;
   throw InvalidOperation("Droviq's cached values of the player are not there outside a visit");

@@ -49,6 +49,11 @@ inline DbRef unlimitedExtraTimeEndingTime() { return GetReference("unlimitedExtr
 inline DbRef doubleWeeklyEndingTime() { return GetReference("doubleWeeklyEndingTime"); }
 inline DbRef coins() { return GetCoins(); }
 
+// Reads every record that a level and its panels read (the booster stocks, the win streak, the unlimited periods and
+// the lives), so that this device holds each of them from then on, also out of the service's reach. False, with a
+// logged warning, when one cannot be read now: out of the service's reach, a record never read on this device.
+Task<bool> ReadLevelRecords();
+
 }  // namespace PlayerDB_Droviq
 
 // Live copies of the values that the game reads at once. One per visit, in the visit's locator: made at entry, filled

@@ -19,6 +19,8 @@
 #include "minigames/droviq/screens/screen_rules.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
+#include "social/ui/core/container.h"
+#include "social/ui/core/global_prompt.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_stack.h"
 
@@ -173,6 +175,11 @@ class HomePage : public Component {
 
   Task<> OnPlayButtonClicked() {
     Screens::PlaySfx("IntoGame");
+    // A level and its panels read these records as they go; one this device cannot read would stop them midway.
+    if (!co_await PlayerDB_Droviq::ReadLevelRecords()) {
+      social::Prompt().ShowMsg(Screens::HostText("dailyLoadFailed"));
+      co_return;
+    }
     const int level = std::max((co_await Progress().Read(social::Level::Droviq)).value_or(0), 0);
     // The game may be left while its records are read, and its stack and levels go with it.
     auto* levels = Service<LevelManager_Droviq>();

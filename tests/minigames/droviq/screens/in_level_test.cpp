@@ -63,6 +63,27 @@ TEST_F(InLevel, EachBoosterShowsItsLockUntilItsLevelThenItsStockOrAnOfferOfMore)
   EXPECT_EQ(Look("Magnet"), "I.M. on");
 }
 
+// Out of the service's reach, a level that play let start shows the stocks read then: a lock below a booster's level,
+// its count above it.
+TEST_F(InLevel, OutOfTheServicesReachTheBoostersShowTheStocksPlayRead) {
+  const struct {
+    int level;
+    std::string magnet;
+  } cases[] = {{1, "...L off"}, {30, "Ic.. on"}};
+  for (const auto& c : cases) {
+    SetStored(PlayerDB_Droviq::level(), c.level);
+    Seed(PlayerDB_Droviq::magnetInv().GetPath().ToString(), realtime::Value(5));
+    ASSERT_TRUE(Await(PlayerDB_Droviq::ReadLevelRecords()));
+    me.Client().SetLinkFault(realtime::LinkFault::Down);
+    Settle();
+    Publish(GameState::Start);
+    EXPECT_EQ(Look("Magnet"), c.magnet) << c.level;
+    if (c.level > 1) EXPECT_EQ(TextOf("BottomBar/Row/Magnet/Count"), "5");
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Settle();
+  }
+}
+
 TEST_F(InLevel, AnEmptyBoosterOffersItsPackWhichCostsExactlyItsPriceInCoins) {
   SetStored(PlayerDB_Droviq::level(), 3);
   SetStored(PlayerDB_Droviq::magnetInv(), 0);

@@ -74,6 +74,40 @@ TEST_F(Offers, TheTimeUpGainReadsAsOneLineInItsLanguage) {
   }
 }
 
+// Out of the service's reach, the home's play button starts nothing on records this device has never read, and says
+// so. Once play has read them here, the offers and the quit pop-up lead on from them, the streak's warning included.
+TEST_F(Offers, OutOfTheServicesReachTheyLeadOnFromTheRecordsPlayRead) {
+  Seed(PlayerDB_Droviq::winStreak().GetPath().ToString(), realtime::Value(3));
+  Open("Droviq_HomePanel");
+  Wait(6);
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Settle();
+  states.clear();
+  Tap("Droviq_HomePanel/Play");
+  EXPECT_EQ(Toast(), "Your progress could not be loaded. Check your connection.");
+  Wait(2);
+  EXPECT_EQ(Top(), "Droviq_HomePanel");
+  EXPECT_THAT(states, Not(Contains(GameState::Start)));
+
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Tap("Droviq_HomePanel/Play");
+  RunUntil([&] { return Top() == "BoosterSelectPanel"; }, 5);
+  ASSERT_EQ(Top(), "BoosterSelectPanel");
+  Await(Stack().Pop(1));
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Settle();
+  const struct {
+    std::string panel;
+    int taps;
+  } cases[] = {{"TimeUpPanel", 3}, {"OutOfSpacePanel", 3}, {"QuitLevelPopupPanel", 2}};
+  for (const auto& c : cases) {
+    Open(c.panel);
+    EXPECT_EQ(RefuseUntilFailure(c.panel), c.taps) << c.panel;
+    RunUntil([&] { return Top() != c.panel; });
+  }
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+}
+
 TEST_F(Offers, StayingResumesTheLevelAndCloses) {
   Open("QuitLevelPopupPanel");
   states.clear();
