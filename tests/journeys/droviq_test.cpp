@@ -191,6 +191,37 @@ TEST_F(DroviqJourney, FromPageThreeAPlayerWinsTheFirstLevelLeavesAndComesBackToT
   EXPECT_NE(dq::Droviq_QuoteHelper::Existing(), nullptr);
 }
 
+// Out of the service's reach, a first visit's play button says on the game's own screen that the progress could not be
+// loaded, and starts nothing; with the service back it leads on, and the level then also plays out of reach.
+TEST_F(DroviqJourney, OutOfTheServicesReachAFirstVisitsPlaySaysSoAndStartsOnlyOnceTheRecordsAreRead) {
+  StartAtHome();
+  Drive("tap MenuBar/3");
+  RunUntil([&] { return The<services::MiniGameManager>()->games.front()->IsGameDownload(); }, 120);
+  Drive("wait 1");
+  Drive("net down");
+  Drive("tap MiniGames/droviq");
+  Until("Droviq_HomePanel");
+  Drive("wait 6");
+  Drive("tap Play");
+  Drive("wait 0.3");
+  const Json toast = Drive("tree PromptToast/Box/Label");
+  ASSERT_EQ(toast.size(), 1u);
+  EXPECT_EQ(toast[0]["text"], "Your progress could not be loaded. Check your connection.");
+  Drive("wait 2");
+  EXPECT_EQ(Top(), "Droviq_HomePanel");
+
+  Drive("net up");
+  Drive("tap Play");
+  Until("BoosterSelectPanel");
+  Drive("net down");
+  Drive("tap BoosterSelectPanel/Window/Play");
+  RunUntil([&] { return State() == "Start" && !Drive("pile")["items"].empty(); }, 20);
+  Drive("wait 2.5");
+  EXPECT_EQ(Drive("autopick 40"), 9);
+  Until("VictoryPanel");
+  Drive("net up");
+}
+
 TEST_F(DroviqJourney, ASlideFromOneItemToAnotherPicksTheOtherAndPauseHoldsThePileTheClockAndTheMusic) {
   StartAtHome();
   EnterDroviq();

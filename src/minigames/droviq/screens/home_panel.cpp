@@ -177,7 +177,8 @@ class HomePage : public Component {
     Screens::PlaySfx("IntoGame");
     // A level and its panels read these records as they go; one this device cannot read would stop them midway.
     if (!co_await PlayerDB_Droviq::ReadLevelRecords()) {
-      social::Prompt().ShowMsg(Screens::HostText("dailyLoadFailed"));
+      social::Prompt().ShowMsg(Screens::HostText("dailyLoadFailed"), social::BaseGlobalPrompt::kToastSeconds,
+                               &GetObject());
       co_return;
     }
     const int level = std::max((co_await Progress().Read(social::Level::Droviq)).value_or(0), 0);
