@@ -1,5 +1,6 @@
 #include "minigames/droviq/data/player_db.h"
 
+#include "engine/async/wait.h"
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
@@ -37,9 +38,12 @@ Task<bool> PlayerDB_Droviq::ReadLevelRecords() {
       social::User::LivesBankCnt(),
   };
   try {
-    for (const DbRef& node : nodes) co_await social::GetValueAsync(node);
-    co_await Progress().Read(social::Counter::Lives);
-    co_await Progress().Read(social::Level::Droviq);
+    // Together, so that online a tap waits for one answer of the service and not for one after another.
+    std::vector<Task<>> reads;
+    for (const DbRef& node : nodes) reads.push_back(IgnoreResult(social::GetValueAsync(node)));
+    reads.push_back(IgnoreResult(Progress().Read(social::Counter::Lives)));
+    reads.push_back(IgnoreResult(Progress().Read(social::Level::Droviq)));
+    co_await WhenAll(std::move(reads));
   } catch (const std::exception& error) {
     LogWarning("A level's records could not be read ({})", error.what());
     co_return false;

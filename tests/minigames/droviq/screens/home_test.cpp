@@ -1,11 +1,42 @@
 // The home screen's actions that only a developer reaches, by name.
 
+#include "platform/database.h"
+#include "platform/sign_in.h"
+#include "realtime/client/transport.h"
 #include "screens_fixture.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
 
 class Home : public test::DroviqScreens {};
+
+// A client's way to the service that counts the reads it carries.
+class CountedReads {
+ public:
+  realtime::Transport Around(realtime::Transport transport) {
+    return [this, transport](std::shared_ptr<realtime::Mailbox> mailbox) -> std::shared_ptr<realtime::Peer> {
+      return std::make_shared<Counting>(transport(std::move(mailbox)), count);
+    };
+  }
+  int Taken() { return std::exchange(*count, 0); }
+
+ private:
+  class Counting final : public realtime::Peer {
+   public:
+    Counting(std::shared_ptr<realtime::Peer> to, std::shared_ptr<int> count) : to(std::move(to)), count(count) {}
+    void Send(std::string frame) override {
+      if (frame.find(R"("op":"get")") != std::string::npos) ++*count;
+      to->Send(std::move(frame));
+    }
+    void Close() override { to->Close(); }
+
+   private:
+    std::shared_ptr<realtime::Peer> to;
+    std::shared_ptr<int> count;
+  };
+
+  std::shared_ptr<int> count = std::make_shared<int>(0);
+};
 
 // The page's two test actions: one gives a thousand coins with the level stamp, the other takes every coin away.
 TEST_F(Home, ThePagesTestActionsGiveAThousandCoinsAndTakeThemAll) {
@@ -65,6 +96,32 @@ TEST_F(Home, ThePanelIgnoresTapsForSixSecondsOrUntilItTakesThemAgain) {
   panelDoes("EnableAllInput");
   EXPECT_EQ(playSounds(), 1);
   EXPECT_EQ(TakeLog(LogLevel::Error), std::vector<std::string>(4, "EnableBlocksRaycastsAsync"));
+}
+
+// Online, Play's reads of a level's records go to the service together: a tap waits for one answer, not for one
+// after another. Seven of them are records that nothing of the visit follows (two stocks, the win streak, the three
+// unlimited periods and the lives bank), so each is a read of the service; a stalled link holds what has been asked.
+TEST_F(Home, PlayReadsTheLevelsRecordsFromTheServiceTogether) {
+  CountedReads reads;
+  {
+    auto options = platform::Connection::DefaultOptions();
+    options.dataDir = DataPath() / "counted";
+    options.service = service;
+    options.transport = reads.Around(realtime::EmbeddedTransport(service, options.now));
+    me.connection = std::make_shared<platform::Connection>(options);
+    Provide(me.connection);
+    me.id = Await(platform::SignInAnonymouslyAsync()).uid;
+    Await(social::User::CreateAsync(me.id, "Ann", 5, 500, 5, "de_by_munich"));
+  }
+  Open("Droviq_HomePanel");
+  Wait(6);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("Droviq_HomePanel/Play");
+  Wait(1);
+  reads.Taken();
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  EXPECT_GE(reads.Taken(), 7);
+  RunUntil([&] { return Top() == "BoosterSelectPanel"; }, 5);
 }
 
 }  // namespace
