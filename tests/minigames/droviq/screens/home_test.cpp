@@ -4,6 +4,8 @@
 #include "platform/sign_in.h"
 #include "realtime/client/transport.h"
 #include "screens_fixture.h"
+#include "services/text/right_to_left.h"
+#include "social/ui/core/global_prompt.h"
 
 namespace zembrel::minigames::droviq {
 namespace {
@@ -98,6 +100,45 @@ TEST_F(Home, ThePanelIgnoresTapsForSixSecondsOrUntilItTakesThemAgain) {
   EXPECT_EQ(TakeLog(LogLevel::Error), std::vector<std::string>(4, "EnableBlocksRaycastsAsync"));
 }
 
+// Play reads the level's records before it starts one. A second tap while they are read opens no second booster
+// choice, and a game left while they are read shows nothing and starts nothing once their answer comes.
+TEST_F(Home, PlayTappedAgainOrLeftWhileItsRecordsAreReadOpensOneChoiceOrNothing) {
+  for (const auto fault : {realtime::LinkFault::Down, realtime::LinkFault::None}) {
+    Open("Droviq_HomePanel");
+    Wait(6);
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    Tap("Droviq_HomePanel/Play");
+    Wait(0.5);
+    game->Destroy();
+    game = nullptr;
+    Droviq_QuoteHelper::ClearInstance();
+    Settle();
+    me.Client().SetLinkFault(fault);
+    Wait(2);
+    EXPECT_EQ(Toast(), "") << static_cast<int>(fault);
+    // The host's own messages still show.
+    social::Prompt().ShowMsg("Saved", social::BaseGlobalPrompt::kToastSeconds);
+    EXPECT_EQ(Toast(), "Saved") << static_cast<int>(fault);
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    game = Instantiate("ScreensTestGame", {}, "droviq");
+    Await(game->FindDeep("Texts")->Get<services::LocalizationDictionary>()->LoadAsync("EN"));
+    Service<SpriteCenter_Droviq>()->Init();
+  }
+  Open("Droviq_HomePanel");
+  Wait(6);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("Droviq_HomePanel/Play");
+  Wait(0.5);
+  TryTap("Droviq_HomePanel/Play");
+  Wait(0.5);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  RunUntil([&] { return Top() == "BoosterSelectPanel"; }, 5);
+  Wait(2);
+  Await(Stack().Pop(1));
+  Settle();
+  EXPECT_EQ(Top(), "Droviq_HomePanel");
+}
+
 // Online, Play's reads of a level's records go to the service together: a tap waits for one answer, not for one
 // after another. Seven of them are records that nothing of the visit follows (two stocks, the win streak, the three
 // unlimited periods and the lives bank), so each is a read of the service; a stalled link holds what has been asked.
@@ -122,6 +163,23 @@ TEST_F(Home, PlayReadsTheLevelsRecordsFromTheServiceTogether) {
   me.Client().SetLinkFault(realtime::LinkFault::None);
   EXPECT_GE(reads.Taken(), 7);
   RunUntil([&] { return Top() == "BoosterSelectPanel"; }, 5);
+}
+
+// Out of the service's reach on a first visit, Play's message is the host's own, in the player's language: in Arabic
+// it reads from the right, on the home, within the screen.
+TEST_F(Home, OutOfTheServicesReachPlaysMessageShowsInArabicOnTheHome) {
+  Await(services::Localization::Instance().Dictionary()->LoadAsync("AR"));
+  Open("Droviq_HomePanel");
+  Wait(6);
+  me.Client().SetLinkFault(realtime::LinkFault::Down);
+  Settle();
+  Tap("Droviq_HomePanel/Play");
+  EXPECT_EQ(Toast(), services::ToRTLString("تعذر تحميل تقدمك. تحقق من الاتصال."));
+  EXPECT_EQ(Top(), "Droviq_HomePanel");
+  Shot("play-message-ar");
+  EXPECT_THAT(Find("PromptToast/Box")->Path(), testing::HasSubstr("Droviq_HomePanel/"));
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  TakeLog(LogLevel::Warning);
 }
 
 }  // namespace
