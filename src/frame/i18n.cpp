@@ -124,7 +124,9 @@ void I18N::RefreshShow() {
   if (text.empty()) {
     // A list shorter than the languages leaves the label with its own text.
     const int index = GetLanguageIdx(CurrLang());
-    if (index < static_cast<int>(langs.size())) text = FillPlaceholders(langs[index], placeholders);
+    if (index < static_cast<int>(langs.size())) {
+      text = Shared<services::OrvikArabicReverser>().Reverse(FillPlaceholders(langs[index], placeholders));
+    }
   }
   if (text.empty() || !textComp) return;
   textComp->SetText(text);

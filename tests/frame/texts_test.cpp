@@ -25,13 +25,14 @@ class FrameTexts : public test::EngineTest {
     Write("frametest/English.json", R"({"start": "Start", "score": "Score {0}", "menu": {"back": "Back"},
                                          "spaced key": "Spaced"})");
     Write("frametest/Chinese.json", R"({"start": "开始"})");
+    Write("frametest/Arabic.json", R"({"start": "ابدأ اللعب"})");
     Write("frametest/FrameConf.json", "");
     Shared<Assets>().Mount(folder.Path());
     TypesPathsNames::Use(TypesPathsNames::FromJson(R"({"typeList": [
-      {"type": "I18N", "relaPaths": ["frametest"], "referNames": ["0/English.json", "0/Chinese.json"]},
+      {"type": "I18N", "relaPaths": ["frametest"], "referNames": ["0/English.json", "0/Chinese.json", "0/Arabic.json"]},
       {"type": "Config", "relaPaths": ["frametest"], "referNames": ["0/FrameConf.json"]}]})"));
     roads::StartScene& scene = Shared<roads::StartScene>();
-    scene.frameConf = R"({"I18N": {"standardTypes": ["English", "Chinese", "Japanese"]}, "UiFrame": {"a": 1},
+    scene.frameConf = R"({"I18N": {"standardTypes": ["English", "Chinese", "Japanese", "Arabic"]}, "UiFrame": {"a": 1},
                           "Count": 3, "List": [1], "Panels": [{"x": 1}, {"y": {"z": 2}}]})";
     scene.useStreaming = true;  // with an empty downloaded copy, so the built-in one serves
   }
@@ -110,6 +111,19 @@ TEST_F(FrameTexts, AnUnknownLanguageIsRefusedAndAShortFallbackListKeepsTheLabels
   shortList->Get<I18N>()->RefreshShow();
   EXPECT_EQ(shortList->GetText(), "自己");
   EXPECT_EQ(start->GetText(), "开始");
+}
+
+// Labels draw from left to right: in Arabic a label's own fallback text comes in display order, as its document's do.
+TEST_F(FrameTexts, InArabicTheDocumentsTextAndTheLabelsOwnFallbackBothComeInDisplayOrder) {
+  const Ref<Text> start = Label(R"(<Text><frame.I18N key="start"/></Text>)");
+  const Ref<Text> own =
+      Label(R"(<Text><frame.I18N key="missing" langs="Own, 自己, 自分, النقاط {0}" placeholders="7"/></Text>)");
+  Frames(1);
+  I18N::ChangeLanguage("Arabic");
+  const services::OrvikArabicReverser& reverser = Shared<services::OrvikArabicReverser>();
+  ASSERT_NE(reverser.Reverse("النقاط 7"), "النقاط 7");
+  EXPECT_EQ(start->GetText(), reverser.Reverse("ابدأ اللعب"));
+  EXPECT_EQ(own->GetText(), reverser.Reverse("النقاط 7"));
 }
 
 TEST_F(FrameTexts, AKeyWithASpaceStillShowsItsTextAndWarnsWhenDebugging) {
