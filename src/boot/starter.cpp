@@ -82,7 +82,7 @@ void Starter::FillBridge() {
   bridge.downloadingTargetAssets = [](roads::BootBridge::Progress progress) {
     return Kept().updates->DownloadTargetAssets(std::move(progress));
   };
-  bridge.bootText = [](const std::string& key) { return GetTextBy(key); };
+  bridge.bootText = [](const std::string& key) { return TextAsWritten(key); };
   bridge.clearMustUpdate = [] { Shared<StoredSettings>().SetInt(MustUpdateKey(), 0); };
 }
 

@@ -90,6 +90,12 @@ int I18N::GetLanguageIdx(const std::string& targetLanguage) {
 }
 
 std::optional<std::string> I18N::GetTextBy(const std::string& key, const std::vector<std::string>& placeholders) {
+  const std::optional<std::string> text = TextAsWritten(key, placeholders);
+  // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
+  return text ? std::optional(Shared<services::OrvikArabicReverser>().Reverse(*text)) : std::nullopt;
+}
+
+std::optional<std::string> I18N::TextAsWritten(const std::string& key, const std::vector<std::string>& placeholders) {
   const std::shared_ptr<nlohmann::ordered_json> data = Store().i18nData;
   if (!data) return std::nullopt;
   const nlohmann::ordered_json* node = data.get();
@@ -99,8 +105,7 @@ std::optional<std::string> I18N::GetTextBy(const std::string& key, const std::ve
   }
   std::string text = node->is_string() ? node->get<std::string>() : node->dump();
   if (!placeholders.empty()) text = FillPlaceholders(std::move(text), placeholders);
-  // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
-  return Shared<services::OrvikArabicReverser>().Reverse(text);
+  return text;
 }
 
 void I18N::Init() {

@@ -16,6 +16,7 @@
 #include "services/roads/boot_bridge.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
+#include "services/text/arabic_reverser.h"
 
 namespace zembrel::frame {
 namespace {
@@ -25,6 +26,10 @@ constexpr std::string_view kBootLoadingPanel = "PanelLoadingPref";
 
 // A frame text by key, or the key itself while the texts are not loaded.
 std::string Text(const std::string& key) { return I18N::GetTextBy(key, {}).value_or(key); }
+
+// A line made of texts as written, in the order in which a label draws it: in a right-to-left language what follows
+// the words comes to their left.
+std::string Shown(const std::string& line) { return Shared<services::OrvikArabicReverser>().Reverse(line); }
 
 Ref<Object> DefaultLoadingPanelObject() {
   Ref<Object> canvas = World::Current().FindByName("Canvas");
@@ -99,14 +104,16 @@ Task<> SceneLoader::StartLoadScene() {
 void SceneLoader::ReportDownload(std::int64_t total, std::int64_t downloaded) {
   if (!loadingPanel) return;
   loadingPanel->SetProgress(total > 0 ? static_cast<float>(static_cast<double>(downloaded) / total) : 0, false);
-  loadingPanel->ShowLoadingInfo(Text("current_download") + " : " + boot::AOTUtils::GetSizeInfoByFileLength(downloaded) +
-                                " / " + boot::AOTUtils::GetSizeInfoByFileLength(total));
+  loadingPanel->ShowLoadingInfo(Shown(I18N::TextAsWritten("current_download", {}).value_or("current_download") + " : " +
+                                      boot::AOTUtils::GetSizeInfoByFileLength(downloaded) + " / " +
+                                      boot::AOTUtils::GetSizeInfoByFileLength(total)));
 }
 
 Task<> SceneLoader::DownloadingUpdate() {
   const roads::BootBridge& boot = Shared<roads::BootBridge>();
   const Ref<roads::IPanelLoading> panel = SceneLoader::Its().loadingPanel;
   const auto bootText = [&boot](const std::string& key) { return boot.bootText ? boot.bootText(key) : key; };
+  const auto shownBootText = [&bootText](const std::string& key) { return Shown(bootText(key)); };
   for (int failures = 0, unanswered = 0;;) {
     panel->ShowInfo(Text("check_update"));
     co_await NextFrame();
@@ -115,7 +122,7 @@ Task<> SceneLoader::DownloadingUpdate() {
       // A server that stays away must not keep the game shut either.
       if (++unanswered == kUnansweredChecks) {
         LogWarning("内容服务器 {} 次无响应, 以现有内容启动", unanswered);
-        panel->ShowInfo(bootText("update_failed_start_anyway"));
+        panel->ShowInfo(shownBootText("update_failed_start_anyway"));
         co_await Delay(kGiveUpSeconds);
         co_return;
       }
@@ -136,11 +143,11 @@ Task<> SceneLoader::DownloadingUpdate() {
     if (++failures == kUpdateAttempts) {
       LogWarning("更新下载失败 {} 次, 以现有内容启动", failures);
       if (boot.clearMustUpdate) boot.clearMustUpdate();
-      panel->ShowInfo(bootText("update_failed_start_anyway"));
+      panel->ShowInfo(shownBootText("update_failed_start_anyway"));
       co_await Delay(kGiveUpSeconds);
       co_return;
     }
-    panel->ShowInfo(bootText("download_error_will_retry") + " : " + Shared<roads::StartScene>().donwloadUrl);
+    panel->ShowInfo(Shown(bootText("download_error_will_retry") + " : " + Shared<roads::StartScene>().donwloadUrl));
     co_await Delay(kRetrySeconds);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/host/stored_settings.h"
 #include "engine/scene/templates.h"
 #include "frame/cross_invocation.h"
 #include "frame/entrance.h"
@@ -13,6 +14,7 @@
 #include "services/roads/boot_bridge.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
+#include "services/text/arabic_reverser.h"
 #include "support/engine/engine_test.h"
 #include "support/scoped_static_call.h"
 
@@ -28,10 +30,12 @@ class RecordingPanel : public roads::IPanelLoading {
  public:
   static inline bool ready = true;
   std::vector<std::string> infos;
+  std::vector<std::string> loadingInfos;
   std::vector<float> progress;
   bool ended = false;
 
   void ShowInfo(const std::string& info) override { infos.push_back(info); }
+  void ShowLoadingInfo(const std::string& show) override { loadingInfos.push_back(show); }
   void SetProgress(float progressRate, bool) override { progress.push_back(progressRate); }
   Task<bool> Loading() override { return FromResult(ready); }
   void EndAndExit() override {
@@ -182,6 +186,31 @@ TEST_F(Loading, AConfirmedUpdateIsRetriedEveryTwoSecondsUntilItsDownloadSucceeds
                                           T("download_assets_for_update"), T("update_finish")));
   EXPECT_THAT(Panel()->progress, Each(testing::Truly([](float p) { return std::isfinite(p); })));
   EXPECT_THAT(Panel()->progress, testing::Contains(0.5f));
+}
+
+// A line that joins a text to a size or an address is put in display order whole, so that in Arabic the words stay at
+// the right and what follows them at the left.
+TEST_F(Loading, InArabicTheDownloadsLinesReadFromTheRight) {
+  Shared<StoredSettings>().SetString(scene.langTypeKey, "Arabic");
+  scene.useStreaming = true;
+  scene.useUpdate = true;
+  scene.confirmDownloadUpdate = true;
+  scene.donwloadUrl = "http://content.test";
+  int downloads = 0;
+  boot.checkDownloadConnect = [] { return FromResult(true); };
+  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress progress) {
+    progress(2048, 1024);
+    return FromResult(++downloads > 1 ? roads::BootBridge::DownloadStatus::Success
+                                      : roads::BootBridge::DownloadStatus::Failed);
+  };
+  boot.bootText = [](const std::string& key) { return key == "download_error_will_retry" ? "تعذر التنزيل" : key; };
+  Entrance::Main();
+  Wait(SceneLoader::kRetrySeconds + 2);
+  ASSERT_TRUE(Panel()->ended);
+  const services::OrvikArabicReverser& reverser = Shared<services::OrvikArabicReverser>();
+  EXPECT_THAT(Panel()->loadingInfos, testing::Contains(reverser.Reverse("تم التنزيل : 1.00KB / 2.00KB")));
+  EXPECT_THAT(Panel()->infos, testing::Contains(reverser.Reverse("تعذر التنزيل : http://content.test")));
+  EXPECT_NE(reverser.Reverse("تم التنزيل : 1.00KB / 2.00KB"), reverser.Reverse("تم التنزيل") + " : 1.00KB / 2.00KB");
 }
 
 // An update with a damaged file on the server fails each time: the game starts without it, and offers it again.

@@ -86,18 +86,21 @@ std::string EX_GetStringValByPath(const nlohmann::json* document, const std::str
 }
 
 std::string GetTextBy(const std::string& key) {
+  // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
+  return Shared<services::OrvikArabicReverser>().Reverse(TextAsWritten(key));
+}
+
+std::string TextAsWritten(const std::string& key) {
   const Ref<AotConst> aot = AotConst::Its();
   const AotConstClass constants = aot ? aot->aotConst : AotConstClass{};
   const std::string language =
       Shared<StoredSettings>().GetString(constants.GameId + "-LangType", constants.DefaultLangTypeAOT);
   const std::optional<nlohmann::json>& downloaded = Downloaded(constants);
   const nlohmann::json* document = downloaded ? &*downloaded : nullptr;
-  // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
-  const auto shown = [](const std::string& text) { return Shared<services::OrvikArabicReverser>().Reverse(text); };
   for (const nlohmann::json* texts : {document, &BuiltIn()}) {
     for (const std::string& lang : {language, constants.DefaultLangTypeAOT}) {
       try {
-        if (std::string text = EX_GetStringValByPath(texts, lang + "." + key, ""); !text.empty()) return shown(text);
+        if (std::string text = EX_GetStringValByPath(texts, lang + "." + key, ""); !text.empty()) return text;
       } catch (const Error& error) {
         LogError("The boot text {} is not a text: {}", key, error.what());
       }

@@ -9,6 +9,8 @@ namespace zembrel::boot {
 // the key itself. With streaming on, the texts that an update brought come before the built-in ones; an empty text
 // counts as missing.
 std::string GetTextBy(const std::string& key);
+// The same text as written, for a caller that joins it into a longer line before putting that in display order.
+std::string TextAsWritten(const std::string& key);
 
 // The value at `path` ("." between names) of `document` as text: numbers and flags as written in JSON.
 // `defaultVal` when there is no document, no value there or a null one; throws InvalidArgument for an object or a list.

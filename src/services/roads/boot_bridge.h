@@ -24,7 +24,7 @@ struct BootBridge {
   // Whether the content server answers.
   std::function<Task<bool>()> checkDownloadConnect;
   std::function<Task<DownloadStatus>(Progress)> downloadingTargetAssets;
-  // A text of the boot's own table, by key.
+  // A text of the boot's own table, by key, as written: the frame puts the lines it makes of it in display order.
   std::function<std::string(const std::string& key)> bootText;
   // Records that no accepted update waits any longer: once it is in, or when it could not be had, in which case the
   // next start offers it again.
