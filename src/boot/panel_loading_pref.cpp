@@ -8,6 +8,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "services/roads/named_entries.h"
+#include "services/text/arabic_reverser.h"
 
 namespace zembrel::boot {
 namespace {
@@ -76,6 +77,13 @@ void PanelLoadingPref::ShowTip(const std::string& tip, const std::string& yes, c
   tipText->SetText(tip);
   if (const Ref<Text> caption = Caption(*btnYes)) caption->SetText(yes);
   if (const Ref<Text> caption = Caption(*btnNo)) caption->SetText(no);
+  // Yes comes where reading begins: at the left, or at the right in a language written from right to left.
+  const Vec2 yesAt = btnYes->AnchoredPosition();
+  const Vec2 noAt = btnNo->AnchoredPosition();
+  if ((yesAt.x > noAt.x) != services::ContainsArabic(tip)) {
+    btnYes->SetAnchoredPosition(noAt);
+    btnNo->SetAnchoredPosition(yesAt);
+  }
 }
 
 Task<bool> PanelLoadingPref::WaitForSelectUpdate() {

@@ -159,6 +159,21 @@ TEST_F(BootRoadTest, AWaitingUpdateIsAskedAboutAndTheAnswerKept) {
   EXPECT_EQ(Stored(), 1);
 }
 
+// As the game's own dialogs do, the question offers Yes where reading begins.
+TEST_F(BootRoadTest, InARightToLeftLanguageTheQuestionsYesIsAtTheRight) {
+  Offer({{"data/levels.json", "level data"}});
+  for (const char* language : {"English", "Arabic", "English"}) {
+    SCOPED_TRACE(language);
+    RestartWorld();
+    ServeContent();
+    Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", language);
+    StartBoot();
+    RunUntil([&] { return IsVisible("PanelLoading/TipWindow"); });
+    const bool yesAtRight = Find("Window/Btn-Yes")->WorldPosition().x > Find("Window/Btn-No")->WorldPosition().x;
+    EXPECT_EQ(yesAtRight, std::string_view(language) == "Arabic");
+  }
+}
+
 TEST_F(BootRoadTest, AnAcceptedUpdateWaitsForTheServerAndIsNotAskedAgain) {
   Offer({{"data/levels.json", "level data"}});
   SetServerUp(false);
