@@ -4,6 +4,7 @@
 
 #include "boot/utils/aot_registry.h"
 #include "engine/async/wait.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "frame/frame_conf.h"
@@ -29,7 +30,15 @@ std::string Text(const std::string& key) { return I18N::GetTextBy(key, {}).value
 
 // A line made of texts as written, in the order in which a label draws it: in a right-to-left language what follows
 // the words comes to their left.
-std::string Shown(const std::string& line) { return Shared<services::OrvikArabicReverser>().Reverse(line); }
+// A line that cannot be (a tag never closed) is shown as written, so that a damaged text never stops the loading.
+std::string Shown(const std::string& line) {
+  try {
+    return Shared<services::OrvikArabicReverser>().Reverse(line);
+  } catch (const Error& error) {
+    LogError("The loading line {} cannot be put in display order: {}", line, error.what());
+    return line;
+  }
+}
 
 Ref<Object> DefaultLoadingPanelObject() {
   Ref<Object> canvas = World::Current().FindByName("Canvas");

@@ -21,6 +21,7 @@
 #include "platform/bundles/bundle_library.h"
 #include "platform/database.h"
 #include "realtime/service/content.h"
+#include "services/roads/boot_bridge.h"
 #include "services/roads/boot_startup.h"
 #include "services/roads/named_entries.h"
 #include "services/roads/start_scene.h"
@@ -32,6 +33,7 @@
 namespace zembrel::boot {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -423,6 +425,32 @@ TEST_F(BootRoadTest, ADamagedTextCopyLeavesTheBuiltInTexts) {
   Shared<roads::StartScene>().useStreaming = true;
   EXPECT_EQ(GetTextBy("yes"), "Yes");
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("cannot be read")));
+}
+
+// An update's text that cannot be put in display order (a tag never closed) is passed over with its log line, as one
+// that is not a text: the built-in one serves, and the boot still asks about the waiting update. The loading screen
+// gets the boot's texts as written across the bridge, for it puts its lines in display order whole.
+TEST_F(BootRoadTest, AnUpdatesDamagedRightToLeftTextGivesWayToTheBuiltInOne) {
+  const auto arabic = nlohmann::json::parse(Shared<Assets>().ReadText("data/boot/AotI18N.json")).at("Arabic");
+  const auto builtIn = [&arabic](const char* key) { return arabic.at(key).get<std::string>(); };
+  const std::string texts = R"({"Arabic": {"yes": "<b>نعم", "check_connect": "<b>جار الاتصال"}})";
+  Offer({{"Assets/GameRes/AOT/AotI18N.json", texts}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  Offer({{"Assets/GameRes/AOT/AotI18N.json", texts}, {"data/levels.json", "level data"}});
+  Shared<StoredSettings>().SetString("qyv.Zembrel-LangType", "Arabic");
+  StartBoot();
+  RunUntil([&] { return IsVisible("PanelLoading/TipWindow") || Entered() == 1; });
+  EXPECT_TRUE(IsVisible("PanelLoading/TipWindow")) << "the update step went on past the damaged text";
+  const services::OrvikArabicReverser& reverser = Shared<services::OrvikArabicReverser>();
+  EXPECT_EQ(TextOf("Window/Btn-Yes"), reverser.Reverse(builtIn("yes")));
+  EXPECT_EQ(GetTextBy("check_connect"), reverser.Reverse(builtIn("check_connect")));
+  EXPECT_EQ(TextAsWritten("yes"), builtIn("yes"));
+  const roads::BootBridge& bridge = Shared<roads::BootBridge>();
+  ASSERT_TRUE(bridge.bootText);
+  EXPECT_EQ(bridge.bootText("yes"), builtIn("yes"));
+  EXPECT_NE(bridge.bootText("yes"), reverser.Reverse(builtIn("yes"))) << "the loading screen would reverse it again";
+  EXPECT_THAT(TakeLog(LogLevel::Error), Contains(HasSubstr("The boot text check_connect is not a text")));
+  TakeLog(LogLevel::Warning);
 }
 
 // The text of a code image's bytes.

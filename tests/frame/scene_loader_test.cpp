@@ -213,6 +213,27 @@ TEST_F(Loading, InArabicTheDownloadsLinesReadFromTheRight) {
   EXPECT_NE(reverser.Reverse("تم التنزيل : 1.00KB / 2.00KB"), reverser.Reverse("تم التنزيل") + " : 1.00KB / 2.00KB");
 }
 
+// A boot text that cannot be put in display order (a tag never closed) is shown as written, and the loading goes on.
+TEST_F(Loading, ABootTextThatCannotBeReversedIsShownAsWrittenAndTheLoadingEnds) {
+  Shared<StoredSettings>().SetString(scene.langTypeKey, "Arabic");
+  scene.useStreaming = true;
+  scene.useUpdate = true;
+  scene.confirmDownloadUpdate = true;
+  scene.donwloadUrl = "http://content.test";
+  int downloads = 0;
+  boot.checkDownloadConnect = [] { return FromResult(true); };
+  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress) {
+    return FromResult(++downloads > 1 ? roads::BootBridge::DownloadStatus::Success
+                                      : roads::BootBridge::DownloadStatus::Failed);
+  };
+  boot.bootText = [](const std::string& key) { return key == "download_error_will_retry" ? "<b>تعذر التنزيل" : key; };
+  Entrance::Main();
+  Wait(SceneLoader::kRetrySeconds + 2);
+  EXPECT_TRUE(Panel()->ended);
+  EXPECT_THAT(Panel()->infos, testing::Contains("<b>تعذر التنزيل : http://content.test"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("cannot be put in display order")));
+}
+
 // An update with a damaged file on the server fails each time: the game starts without it, and offers it again.
 TEST_F(Loading, AnUpdateThatKeepsFailingGivesWayAndIsOfferedAgainAtTheNextStart) {
   scene.useStreaming = true;

@@ -85,12 +85,11 @@ std::string EX_GetStringValByPath(const nlohmann::json* document, const std::str
   return token->dump();
 }
 
-std::string GetTextBy(const std::string& key) {
-  // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
-  return Shared<services::OrvikArabicReverser>().Reverse(TextAsWritten(key));
-}
+namespace {
 
-std::string TextAsWritten(const std::string& key) {
+// The first text for `key` that can be shown, as written or in display order. A text that cannot be put in display
+// order (a tag never closed) is passed over like one that is not a text, so that a damaged update never stops the boot.
+std::string FindText(const std::string& key, bool displayOrder) {
   const Ref<AotConst> aot = AotConst::Its();
   const AotConstClass constants = aot ? aot->aotConst : AotConstClass{};
   const std::string language =
@@ -100,7 +99,11 @@ std::string TextAsWritten(const std::string& key) {
   for (const nlohmann::json* texts : {document, &BuiltIn()}) {
     for (const std::string& lang : {language, constants.DefaultLangTypeAOT}) {
       try {
-        if (std::string text = EX_GetStringValByPath(texts, lang + "." + key, ""); !text.empty()) return text;
+        if (std::string text = EX_GetStringValByPath(texts, lang + "." + key, ""); !text.empty()) {
+          // Labels draw what they are given from left to right, so a right-to-left text comes in display order.
+          std::string shown = Shared<services::OrvikArabicReverser>().Reverse(text);
+          return displayOrder ? shown : text;
+        }
       } catch (const Error& error) {
         LogError("The boot text {} is not a text: {}", key, error.what());
       }
@@ -108,5 +111,11 @@ std::string TextAsWritten(const std::string& key) {
   }
   return key;
 }
+
+}  // namespace
+
+std::string GetTextBy(const std::string& key) { return FindText(key, true); }
+
+std::string TextAsWritten(const std::string& key) { return FindText(key, false); }
 
 }  // namespace zembrel::boot
