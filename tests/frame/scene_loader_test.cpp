@@ -83,6 +83,26 @@ class Loading : public test::EngineTest {
   Ref<RecordingPanel> Panel() const { return SceneLoader::Its().LoadingPanel().As<RecordingPanel>(); }
   // The shipped text of a key in the player's language.
   static std::string T(const char* key) { return I18N::GetTextBy(key, {}).value(); }
+  // The frame's loading in Arabic through an update whose first download fails, half done, and whose second succeeds;
+  // the boot's retry text is `retryText` as written, the other boot texts their keys.
+  void LoadInArabicThroughOneFailedDownload(std::string retryText) {
+    Shared<StoredSettings>().SetString(scene.langTypeKey, "Arabic");
+    scene.useStreaming = true;
+    scene.useUpdate = true;
+    scene.confirmDownloadUpdate = true;
+    scene.donwloadUrl = "http://content.test";
+    boot.checkDownloadConnect = [] { return FromResult(true); };
+    boot.downloadingTargetAssets = [downloads = 0](roads::BootBridge::Progress progress) mutable {
+      progress(2048, 1024);
+      return FromResult(++downloads > 1 ? roads::BootBridge::DownloadStatus::Success
+                                        : roads::BootBridge::DownloadStatus::Failed);
+    };
+    boot.bootText = [retryText = std::move(retryText)](const std::string& key) {
+      return key == "download_error_will_retry" ? retryText : key;
+    };
+    Entrance::Main();
+    Wait(SceneLoader::kRetrySeconds + 2);
+  }
 
   roads::StartScene& scene = Shared<roads::StartScene>();
   roads::BootBridge& boot = Shared<roads::BootBridge>();
@@ -191,21 +211,7 @@ TEST_F(Loading, AConfirmedUpdateIsRetriedEveryTwoSecondsUntilItsDownloadSucceeds
 // A line that joins a text to a size or an address is put in display order whole, so that in Arabic the words stay at
 // the right and what follows them at the left.
 TEST_F(Loading, InArabicTheDownloadsLinesReadFromTheRight) {
-  Shared<StoredSettings>().SetString(scene.langTypeKey, "Arabic");
-  scene.useStreaming = true;
-  scene.useUpdate = true;
-  scene.confirmDownloadUpdate = true;
-  scene.donwloadUrl = "http://content.test";
-  int downloads = 0;
-  boot.checkDownloadConnect = [] { return FromResult(true); };
-  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress progress) {
-    progress(2048, 1024);
-    return FromResult(++downloads > 1 ? roads::BootBridge::DownloadStatus::Success
-                                      : roads::BootBridge::DownloadStatus::Failed);
-  };
-  boot.bootText = [](const std::string& key) { return key == "download_error_will_retry" ? "تعذر التنزيل" : key; };
-  Entrance::Main();
-  Wait(SceneLoader::kRetrySeconds + 2);
+  LoadInArabicThroughOneFailedDownload("تعذر التنزيل");
   ASSERT_TRUE(Panel()->ended);
   const services::OrvikArabicReverser& reverser = Shared<services::OrvikArabicReverser>();
   EXPECT_THAT(Panel()->loadingInfos, testing::Contains(reverser.Reverse("تم التنزيل : 1.00KB / 2.00KB")));
@@ -215,20 +221,7 @@ TEST_F(Loading, InArabicTheDownloadsLinesReadFromTheRight) {
 
 // A boot text that cannot be put in display order (a tag never closed) is shown as written, and the loading goes on.
 TEST_F(Loading, ABootTextThatCannotBeReversedIsShownAsWrittenAndTheLoadingEnds) {
-  Shared<StoredSettings>().SetString(scene.langTypeKey, "Arabic");
-  scene.useStreaming = true;
-  scene.useUpdate = true;
-  scene.confirmDownloadUpdate = true;
-  scene.donwloadUrl = "http://content.test";
-  int downloads = 0;
-  boot.checkDownloadConnect = [] { return FromResult(true); };
-  boot.downloadingTargetAssets = [&](roads::BootBridge::Progress) {
-    return FromResult(++downloads > 1 ? roads::BootBridge::DownloadStatus::Success
-                                      : roads::BootBridge::DownloadStatus::Failed);
-  };
-  boot.bootText = [](const std::string& key) { return key == "download_error_will_retry" ? "<b>تعذر التنزيل" : key; };
-  Entrance::Main();
-  Wait(SceneLoader::kRetrySeconds + 2);
+  LoadInArabicThroughOneFailedDownload("<b>تعذر التنزيل");
   EXPECT_TRUE(Panel()->ended);
   EXPECT_THAT(Panel()->infos, testing::Contains("<b>تعذر التنزيل : http://content.test"));
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("cannot be put in display order")));
