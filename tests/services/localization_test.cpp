@@ -62,6 +62,26 @@ TEST_F(Texts, EveryKindOfLabelFollowsTheChosenLanguage) {
   EXPECT_EQ(Tr("days", "{1}", 3), "{1} jours sur 3");
 }
 
+// A label filled from another key than its own, or from one though it has none, shows that key's text in the new
+// language, not its own key's text or the old language's.
+TEST_F(Texts, ALabelFilledFromAnyKeyFollowsTheChosenLanguage) {
+  Await(dictionary->LoadAsync());
+  auto& localization = Localization::Instance();
+  localization.SetDictionary(dictionary);
+  const auto labels = Build(R"(<Canvas>
+    <LocalizationText name="Keyed" localizationKey="hello"/><LocalizationText name="Bare"/>
+  </Canvas>)");
+  Frames(1);
+  for (const char* name : {"Keyed", "Bare"}) {
+    labels->Find(name)->Get<LocalizationText>()->FormatByKey("days", {"2", "7"});
+  }
+  EXPECT_EQ(TextOf("Keyed") + "|" + TextOf("Bare"), "2 of 7 days|2 of 7 days");
+
+  localization.SetLanguage("FR");
+  Frames(3);
+  EXPECT_EQ(TextOf("Keyed") + "|" + TextOf("Bare"), "2 jours sur 7|2 jours sur 7");
+}
+
 TEST_F(Texts, ATemplateCanListTheLanguages) {
   const auto provider = Build(R"(<Object><SerializedLanguagesProvider>
     <languages keyName="FR" localizedName="Français"/><languages keyName="EN" localizedName="English"/>

@@ -38,8 +38,9 @@ void LocalizationText::UpdateText() {
 }
 
 void LocalizationText::FormatByKey(const std::string& key, std::vector<std::string> args) {
+  localizationKey = key;
   formatArgs = std::move(args);
-  const std::string format = Localization::Instance()[key];
+  const std::string format = Localization::Instance()[localizationKey];
   format.empty() ? SetText(FormatText(GetText(), formatArgs)) : Show(format);
 }
 

@@ -39,7 +39,7 @@ class LocalizationText : public Text {
   void SetLocalizationKey(std::string key);
   void UpdateText();
   void Format(std::vector<std::string> args) { FormatByKey(localizationKey, std::move(args)); }
-  // The arguments are kept for later updates; the key is not.
+  // Shows that key's text from now on, and keeps the arguments, so that both follow a change of language.
   void FormatByKey(const std::string& key, std::vector<std::string> args);
 
  private:
