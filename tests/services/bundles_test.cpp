@@ -223,6 +223,26 @@ TEST_F(Bundles, TheRoomKeptFreeCountsWhatADownloadAddsToTheDisk) {
   EXPECT_THAT(errors, ElementsAre());
 }
 
+// The files that came before the link was cut are kept, and the progress shown goes on from them rather than
+// starting again from nothing.
+TEST_F(Bundles, ADownloadCutShortGoesOnFromWhatItHadFetched) {
+  Files files;
+  for (int i = 0; i < 160; ++i) files[fmt::format("data/piece_{:03}.bin", i)] = std::string(1000, 'a');
+  Publish("pieces", files);
+  std::vector<float> heard;
+  const DownloadCallbacks cutting{.downloading = [&](float progress) {
+    heard.push_back(progress);
+    if (heard.size() == 2) platform::RealtimeClient().SetLinkFault(realtime::LinkFault::Down);
+  }};
+  EXPECT_FALSE(Await(downloader->StartDownload("pieces", cutting)));
+  platform::RealtimeClient().SetLinkFault(realtime::LinkFault::None);
+  RunUntil([] { return platform::RealtimeClient().IsConnected(); });
+  const DownloadCallbacks hearing{.downloading = [&](float progress) { heard.push_back(progress); }};
+  EXPECT_TRUE(Await(downloader->StartDownload("pieces", hearing)));
+  EXPECT_THAT(heard, ElementsAre(0.2f, 0.4f, 0.6f, 0.8f, 1.0f));
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(Bundles, OverlappingDownloadsEachReportToTheirOwnCaller) {
   std::string heard;
   const auto good = downloader->StartDownload("tiles", {.downloadComplete = [&] { heard += "tiles "; }});
