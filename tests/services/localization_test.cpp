@@ -62,6 +62,24 @@ TEST_F(Texts, EveryKindOfLabelFollowsTheChosenLanguage) {
   EXPECT_EQ(Tr("days", "{1}", 3), "{1} jours sur 3");
 }
 
+// The game's own language screen loads the dictionary directly; a mini-game's choice of its earlier language must
+// still load it, not be taken for the one already shown.
+TEST_F(Texts, AChoiceMadeAgainAfterTheTextsChangedElsewhereLoadsIt) {
+  Await(dictionary->LoadAsync());
+  auto& localization = Localization::Instance();
+  localization.SetDictionary(dictionary);
+  int changes = 0;
+  const auto watch = localization.Changed().Subscribe([&] { ++changes; });
+  localization.SetLanguage("FR");
+  Frames(3);
+  Await(dictionary->LoadAsync("EN"));
+  localization.SetLanguage("FR");
+  localization.SetLanguage("FR");
+  Frames(3);
+  EXPECT_EQ(dictionary->CurrentLanguage().Get(), "FR");
+  EXPECT_EQ(changes, 2);
+}
+
 // A label filled from another key than its own, or from one though it has none, shows that key's text in the new
 // language, not its own key's text or the old language's.
 TEST_F(Texts, ALabelFilledFromAnyKeyFollowsTheChosenLanguage) {

@@ -33,14 +33,23 @@ const std::string& Localization::Language() {
 }
 
 void Localization::SetLanguage(std::string value) {
-  if (value == language) return;
+  // The game's own language screen loads the dictionary without a word here, so the choice held may no longer be the
+  // one shown.
+  if (value == language && (value == dictionary->CurrentLanguage().Get() || value == loading)) return;
   language = std::move(value);
   Shared<StoredSettings>().SetString(kLanguageSetting, language);
+  loading = language;
   Load(language).Forget();
 }
 
 Task<> Localization::Load(std::string code) {
-  co_await dictionary->LoadAsync(std::move(code));
+  try {
+    co_await dictionary->LoadAsync(code);
+  } catch (...) {
+    if (loading == code) loading.clear();
+    throw;
+  }
+  if (loading == code) loading.clear();
   changed.Emit();
 }
 

@@ -35,6 +35,8 @@ class Localization {
 
   Ref<LocalizationDictionary> dictionary;
   std::string language;
+  // The language whose load has begun and not yet ended.
+  std::string loading;
   Subject<> changed;
   Subject<> textsChanged;
   Subscription languageWatch;
