@@ -16,6 +16,18 @@ class MaskTap : public Component, public IClickHandler {
   Subject<> tapped;
 };
 
+// A pop-up that sorts apart from the stack has its mask sorted just below it.
+void SortUnder(Object& mask, const UIPanel& popup) {
+  const Ref<Canvas> sorting = popup.Get<Canvas>();
+  const bool apart = sorting && sorting->OverrideSorting();
+  if (!apart && !mask.GetPtr<Canvas>()) return;
+  const Ref<Canvas> canvas = mask.GetOrAdd<Canvas>();
+  canvas->SetOverrideSorting(apart);
+  if (!apart) return;
+  canvas->SetSortingLayer(sorting->GetSortingLayer());
+  canvas->SetSortingOrder(sorting->SortingOrder() - 1);
+}
+
 }  // namespace
 
 Ref<Image> PopupMask::Create(UIPanel& popup, Color color) {
@@ -24,12 +36,7 @@ Ref<Image> PopupMask::Create(UIPanel& popup, Color color) {
   mask->FillParent();
   mask->Add<FillScreen>();
   mask->SetSiblingIndex(popup.GetObject().SiblingIndex());
-  if (const Ref<Canvas> sorting = popup.Get<Canvas>(); sorting && sorting->OverrideSorting()) {
-    const Ref<Canvas> canvas = mask->Add<Canvas>();
-    canvas->SetOverrideSorting(true);
-    canvas->SetSortingLayer(sorting->GetSortingLayer());
-    canvas->SetSortingOrder(sorting->SortingOrder() - 1);
-  }
+  SortUnder(*mask, popup);
   const Ref<Image> image = mask->Add<Image>();
   image->SetColor(color);
   return image;
@@ -84,6 +91,7 @@ void PopupMask::MoveUnder(const UIPanel& popup) const {
   Object& mask = image->GetObject();
   const int index = popup.GetObject().SiblingIndex();
   mask.SetSiblingIndex(mask.SiblingIndex() < index ? index - 1 : index);
+  SortUnder(mask, popup);
 }
 
 ZEMBREL_COMPONENT(DialogPanel);

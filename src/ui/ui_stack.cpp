@@ -21,6 +21,20 @@ void NoteError(std::exception_ptr& first, std::exception_ptr error) {
   if (!first) first = std::move(error);
 }
 
+// The layer and order that the object's graphics are sorted by: those of the nearest canvas above it that sorts its
+// tree apart, or else of the outermost.
+std::pair<SortingLayer, int> SortingOf(const Object& object) {
+  const Canvas* sorting = nullptr;
+  for (const Object* at = &object; at; at = at->ParentPtr()) {
+    const Canvas* canvas = at->GetPtr<Canvas>();
+    if (!canvas) continue;
+    sorting = canvas;
+    if (canvas->OverrideSorting()) break;
+  }
+  if (!sorting) return {SortingLayer::Default, 0};
+  return {sorting->GetSortingLayer(), sorting->SortingOrder()};
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(UIStack);
@@ -57,6 +71,7 @@ Task<Ref<UIPanel>> UIStack::Open(Transition transition, std::function<void(UIPan
     if (!panel) throw KeyNotFound(fmt::format("There is no panel named '{}'", transition.destPanelName));
     if (prepare) prepare(*panel);
   } catch (...) {
+    if (panel) Unlift(panel->GetObject());
     if (panel) panelFactory->RecyclePanel(panel);
     if (!isPushing && !isPopping) SetInteractable(true);
     throw;
@@ -121,6 +136,8 @@ Task<> UIStack::InternalPush(Entry entry, bool underPanelEnterBackground, Cancel
   try {
     panel->uiStack = this;
     panel->GetObject().SetParent(GetObject());
+    // A screen hides the panel that it covers, which then needs no drawing over.
+    DrawOver(panel->GetObject(), panels.size() - (entry.disableUnderPanel && !panels.empty() ? 1 : 0));
     if (covered) co_await covered->EnterBackground(panel, token);
     if (!safeArea) co_await WaitUntil([self = Ref(this)] { return self->safeArea.has_value(); }, token);
     co_await panel->Enter(token);
@@ -157,10 +174,50 @@ Task<> UIStack::InternalPop(int num, bool underPanelEnterForeground, Cancellatio
   if (error) std::rethrow_exception(error);
 }
 
+void UIStack::DrawOver(Object& view, size_t under) {
+  Unlift(view);
+  std::optional<std::pair<SortingLayer, int>> highest;
+  for (const Entry& entry : std::span(panels).first(std::min(under, panels.size()))) {
+    if (!entry.panel || &entry.panel->GetObject() == &view || !entry.panel->GetObject().IsActive()) continue;
+    highest = std::max(highest.value_or(SortingOf(entry.panel->GetObject())), SortingOf(entry.panel->GetObject()));
+  }
+  if (!highest || SortingOf(view) >= *highest) return;
+  Lift lift{.view = Ref<Object>(&view), .canvas = view.GetPtr<Canvas>()};
+  if (lift.canvas) {
+    lift.overrideSorting = lift.canvas->OverrideSorting();
+    lift.layer = lift.canvas->GetSortingLayer();
+    lift.order = lift.canvas->SortingOrder();
+  } else {
+    lift.canvas = view.Add<Canvas>();
+    lift.added = true;
+  }
+  lift.canvas->SetOverrideSorting(true);
+  lift.canvas->SetSortingLayer(highest->first);
+  // One above, so that the mask that a pop-up lays just below itself is above them too.
+  lift.canvas->SetSortingOrder(highest->second + 1);
+  lifts.push_back(std::move(lift));
+}
+
+void UIStack::Unlift(const Object& view) {
+  std::erase_if(lifts, [&](const Lift& lift) {
+    if (!lift.view || !lift.canvas) return true;
+    if (lift.view.Get() != &view) return false;
+    if (lift.added) {
+      lift.canvas->Destroy();
+    } else {
+      lift.canvas->SetOverrideSorting(lift.overrideSorting);
+      lift.canvas->SetSortingLayer(lift.layer);
+      lift.canvas->SetSortingOrder(lift.order);
+    }
+    return true;
+  });
+}
+
 // The panel goes, and the one below wakes, even if its exit fails.
 Task<> UIStack::Leave(Ref<UIPanel> panel, Ref<UIPanel> under, CancellationToken token) {
   std::exception_ptr error;
   if (panel) error = co_await Outcome(panel->Exit(token));
+  if (panel) Unlift(panel->GetObject());
   if (panel) panelFactory->RecyclePanel(panel);
   if (under && under == TopPanel()) NoteError(error, co_await Outcome(under->EnterForeground(panel, token)));
   if (error) std::rethrow_exception(error);

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/canvas/canvas.h"
 #include "ui/panel_factory.h"
 #include "ui/ui_panel.h"
 
@@ -92,6 +93,11 @@ class UIStack : public Component {
   const Ref<PanelFactory>& Factory() const { return panelFactory; }
   void SetFactory(Ref<PanelFactory> factory) { panelFactory = std::move(factory); }
 
+  // Draws `view`, a child of the stack, over every panel shown on it, whichever layer their canvases sort them on: a
+  // view that would sort below the highest of them is sorted just above it until it leaves or asks again. Each panel
+  // is drawn so as it is pushed; a view that shows and hides again on the stack, such as an overlay, asks as it shows.
+  void DrawOverPanels(Object& view) { DrawOver(view, panels.size()); }
+
   Observable<Ref<UIPanel>> OnBeginPush() const { return beginPush; }
   Observable<Ref<UIPanel>> OnEndPush() const { return endPush; }
   Observable<Ref<UIPanel>> OnBeginPop() const { return beginPop; }
@@ -103,7 +109,21 @@ class UIStack : public Component {
     bool disableUnderPanel = true;
   };
 
+  // What a view was given to be drawn over the panels: a canvas of its own, or its own canvas's sorting before.
+  struct Lift {
+    Ref<Object> view;
+    Ref<Canvas> canvas;
+    bool added = false;
+    bool overrideSorting = false;
+    SortingLayer layer = SortingLayer::Default;
+    int order = 0;
+  };
+
   void OnFirstFrame() override;
+  // Over the shown panels among the first `under` on the stack.
+  void DrawOver(Object& view, size_t under);
+  // Gives the view back its own sorting.
+  void Unlift(const Object& view);
   void OnDestroy() override;
 
   Task<> PushScenePanels();
@@ -121,6 +141,7 @@ class UIStack : public Component {
 
   std::optional<SafeArea> safeArea;
   std::vector<Entry> panels;
+  std::vector<Lift> lifts;
   std::deque<Entry> needPushPanels;
   std::deque<int> needPopNums;
   bool isPushing = false;

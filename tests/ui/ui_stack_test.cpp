@@ -1,6 +1,8 @@
 #include "ui/ui_stack.h"
 
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/draw_order.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/scene/templates.h"
 #include "support/engine/engine_test.h"
@@ -144,6 +146,40 @@ TEST_F(PanelStack, PopUpsOfOneKindShareAMaskThatClosesOnlyTheTopOne) {
     TapCorner();
     EXPECT_EQ(Shown(), expected);
   }
+}
+
+// Where the object's graphic is drawn among all; -1 when it is not.
+int DrawnAt(const Ref<Object>& object) {
+  const auto entries = Shared<DrawOrder>().Entries();
+  const auto at =
+      std::ranges::find(entries, object.Get(), [](const auto& entry) { return &entry.graphic->GetObject(); });
+  return at == entries.end() ? -1 : static_cast<int>(at - entries.begin());
+}
+
+// A pop-up over one that sorts above the stack is drawn over it, with its mask between them, and only while it is.
+TEST_F(PanelStack, APanelIsDrawnOverThoseBelowItWhateverTheirSorting) {
+  Templates& templates = Shared<Templates>();
+  templates.AddText("Cover", R"(<Object size="400 400"><DialogPanel/>
+      <Canvas overrideSorting="true" sortingLayer="Cover" sortingOrder="10"/><Image/></Object>)");
+  templates.AddText("Note", R"(<Object size="200 200"><DialogPanel/><Image/></Object>)");
+  const Ref<UIPanel> cover = Await(stack->PushAsync("Cover", false));
+  const Ref<Object> coverMask = Find("Mask");
+  const Ref<UIPanel> note = Await(stack->PushAsync("Note", false));
+  EXPECT_LT(DrawnAt(cover->GetObject()), DrawnAt(coverMask));
+  EXPECT_LT(DrawnAt(coverMask), DrawnAt(note->GetObject()));
+
+  // A screen over the note hides it, yet the cover still shows beneath.
+  const Ref<UIPanel> screen = Await(stack->PushAsync("Note"));
+  EXPECT_FALSE(note->GetObject().IsActive());
+  EXPECT_LT(DrawnAt(cover->GetObject()), DrawnAt(screen->GetObject()));
+
+  Await(stack->Pop(2));
+  EXPECT_LT(DrawnAt(coverMask), DrawnAt(cover->GetObject()));
+  Await(stack->Pop());
+  const Ref<UIPanel> alone = Await(stack->PushAsync("Note", false));
+  EXPECT_EQ(alone->GetObject().GetPtr<Canvas>(), nullptr);
+  Frames();
+  EXPECT_EQ(Find("Mask")->GetPtr<Canvas>(), nullptr);
 }
 
 TEST_F(PanelStack, ATemplateBindsButtonsToTransitionsAndSounds) {

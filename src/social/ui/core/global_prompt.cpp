@@ -22,10 +22,13 @@ constexpr float kToastPopSeconds = 0.5f;
 constexpr float kOverlayDelay = 0.25f;
 constexpr float kOverlayFadeSeconds = 0.2f;
 
+// On the main stack, over every panel on it, such as a question on a panel that sorts above the stack.
 void Show(Object& view, const Ref<Object>& parent) {
-  view.SetParent(parent ? parent : Ref<Object>(Container::Instance()->MainUIStack()->GetObject()));
+  const Ref<ui::UIStack> stack = parent ? nullptr : Container::Instance()->MainUIStack();
+  view.SetParent(parent ? parent : Ref<Object>(stack->GetObject()));
   view.SetAsLastSibling();
   view.SetActive(true);
+  if (stack) stack->DrawOverPanels(view);
 }
 
 void Hide(Object& view) {

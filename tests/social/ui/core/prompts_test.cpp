@@ -1,4 +1,5 @@
 #include "engine/canvas/button.h"
+#include "headless/screen.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
 #include "social/ui/core/anim_extensions.h"
@@ -64,6 +65,32 @@ TEST_F(PromptsTest, AQuestionIsTrueOnlyForOk) {
     Tap(button);
     EXPECT_EQ(Await(answer), button == "OK");
   }
+}
+
+// A pop-up that sorts above the stack, as the settings over a game do: a question that comes while it is open goes over
+// it, and the overlay over the question.
+TEST_F(PromptsTest, AQuestionOverAPopUpThatSortsAboveTheStackIsSeenAndAnswered) {
+  Shared<Templates>().AddText("Cover",
+                              R"(<DialogPanel><Canvas overrideSorting="true" sortingLayer="Cover" sortingOrder="10"/>
+      <Image name="Window" anchor="fill"/></DialogPanel>)");
+  Await(stack->PushAsync("Cover", false));
+  const auto answer = Prompt().ShowOkCancelPanelAsync("Leave", "Are you sure?");
+  Frames(30);
+  Prompt().ShowLoading(true);
+  Wait(1);
+  EXPECT_FALSE(headless::IsTappable(*headless::FindOnScreen("OK")));
+  Prompt().ShowLoading(false);
+  Tap("OK");
+  EXPECT_TRUE(Await(answer));
+  EXPECT_EQ(stack->TopPanel()->GetObject().Name(), "Cover");
+
+  // Sorted over the pop-up only while it is there: on its own a question sorts with the stack.
+  Await(stack->Pop());
+  const auto alone = Prompt().ShowOkPanelAsync("Kicked", "You left the clan.");
+  Frames(30);
+  EXPECT_EQ(stack->TopPanel()->GetObject().GetPtr<Canvas>(), nullptr);
+  Tap("OK");
+  EXPECT_TRUE(Await(alone));
 }
 
 TEST_F(PromptsTest, ADisappearingRowLeavesItsPlaceToTheNext) {
