@@ -71,7 +71,6 @@ Task<Ref<UIPanel>> UIStack::Open(Transition transition, std::function<void(UIPan
     if (!panel) throw KeyNotFound(fmt::format("There is no panel named '{}'", transition.destPanelName));
     if (prepare) prepare(*panel);
   } catch (...) {
-    if (panel) Unlift(panel->GetObject());
     if (panel) panelFactory->RecyclePanel(panel);
     if (!isPushing && !isPopping) SetInteractable(true);
     throw;
@@ -178,8 +177,9 @@ void UIStack::DrawOver(Object& view, size_t under) {
   Unlift(view);
   std::optional<std::pair<SortingLayer, int>> highest;
   for (const Entry& entry : std::span(panels).first(std::min(under, panels.size()))) {
-    if (!entry.panel || &entry.panel->GetObject() == &view || !entry.panel->GetObject().IsActive()) continue;
-    highest = std::max(highest.value_or(SortingOf(entry.panel->GetObject())), SortingOf(entry.panel->GetObject()));
+    const Object* shown = entry.panel ? &entry.panel->GetObject() : nullptr;
+    if (!shown || shown == &view || !shown->IsActive()) continue;
+    highest = highest ? std::max(*highest, SortingOf(*shown)) : SortingOf(*shown);
   }
   if (!highest || SortingOf(view) >= *highest) return;
   Lift lift{.view = Ref<Object>(&view), .canvas = view.GetPtr<Canvas>()};

@@ -120,11 +120,12 @@ class UIStack : public Component {
   };
 
   void OnFirstFrame() override;
+  void OnDestroy() override;
+
   // Over the shown panels among the first `under` on the stack.
   void DrawOver(Object& view, size_t under);
   // Gives the view back its own sorting.
   void Unlift(const Object& view);
-  void OnDestroy() override;
 
   Task<> PushScenePanels();
   Task<Ref<UIPanel>> Open(Transition transition, std::function<void(UIPanel&)> prepare, CancellationToken token);

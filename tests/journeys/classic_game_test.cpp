@@ -18,6 +18,7 @@
 #include "puzzle/rules/auto_player.h"
 #include "shell/cloud/player_db.h"
 #include "social/backend/commit.h"
+#include "social/ui/core/container.h"
 #include "support/journey/play_test.h"
 
 namespace zembrel::puzzle {
@@ -466,6 +467,23 @@ TEST_F(ClassicJourney, AReplayDuringAFillLeavesNothingOfTheOldGame) {
   EXPECT_TRUE(The<effects::BoardView>()->Shown() == Playing().board);
   EXPECT_TRUE(Playing().tray == tray);
   EXPECT_EQ(TextOf("GameplayPanel/Score"), "0");
+}
+
+// The settings sort above the interface, and the message that comes while they are open above them.
+TEST_F(ClassicJourney, AMessageOverTheInGameSettingsIsDrawnAboveThemAndTakesTheTap) {
+  Continue(ClassicGame(BoardOf({"#"}), {kSingle}));
+  Tap("GameplayPanel/Settings");
+  Until("SettingPanel");
+  const Task<bool> answer = social::Prompt().ShowOkPanelAsync("Clan", "You have been removed");
+  Wait(1);
+  ASSERT_EQ(Top(), "OkCancelPanel");
+  EXPECT_GT(DrawnAt(Find("Mask")), DrawnAt(Find("SettingPanel/Window")));
+  EXPECT_GT(DrawnAt(Find("OkCancelPanel/Window")), DrawnAt(Find("Mask")));
+  Tap("OK");
+  EXPECT_TRUE(Await(answer));
+  Wait(1);
+  EXPECT_EQ(Top(), "SettingPanel");
+  EXPECT_GT(DrawnAt(Find("SettingPanel/Window")), DrawnAt(Find("Mask")));
 }
 
 TEST_F(ClassicJourney, AnUnknownThemeAndABoardWithoutItsGameStillOpen) {
