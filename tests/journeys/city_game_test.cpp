@@ -401,6 +401,25 @@ TEST_F(CityGame, PauseMutesTheCityAndTheHostAndQuitGoesHomeWithoutTheStreak) {
   EXPECT_FALSE(Provided<shell::GameConfigDao>().sfx);
 }
 
+// Leave may be tapped again while the exit's cover is up, and the host's row tapped as soon as it answers. The visit
+// that follows keeps its screens: a second tap does not tear it down once it has begun.
+TEST_F(CityGame, AVisitBegunAsTheLastOneEndsKeepsItsScreens) {
+  StartAtHome();
+  for (const int leaveTaps : {1, 2}) {
+    SCOPED_TRACE(fmt::format("Leave tapped {} times", leaveTaps));
+    EnterFromPage3();
+    for (int tap = 0; tap < leaveTaps; ++tap) TryTap("HomePanel_Pavlune/TopBar/Leave");
+    Tap("MiniGames/pavlune");
+    Until("HomePanel_Pavlune");
+    Wait(2);
+    EXPECT_EQ(Top(), "HomePanel_Pavlune");
+    EXPECT_TRUE(IsVisible("HomePanel_Pavlune/TopBar/Leave"));
+    Tap("HomePanel_Pavlune/TopBar/Leave");
+    Until("HomePanel");
+    Wait(1);
+  }
+}
+
 TEST_F(CityGame, AnUncachedLevelWithTheServiceDownShowsATipAndPlaysOnceItIsBack) {
   EnterAtAnUncachedLevelWithTheServiceDown();
   Tap("HomePanel_Pavlune/Play");
