@@ -1,6 +1,7 @@
 #include "frame/buttons.h"
 
 #include <chrono>
+#include <utility>
 
 #include "engine/async/scheduler.h"
 #include "engine/canvas/graphic.h"
@@ -52,7 +53,10 @@ void UiBtn::OnPointerDown(const PointerEvent& event) {
     Animate(1, kPressedScale, dark);
   }
   WhenPointerDown(event);
-  if (!virtualKey.empty()) LogicInput::Its().PressUiKey(virtualKey);
+  if (!virtualKey.empty()) {
+    LogicInput::Its().PressUiKey(virtualKey);
+    holdsKey = true;
+  }
 }
 
 void UiBtn::OnPointerUp(const PointerEvent& event) {
@@ -61,6 +65,7 @@ void UiBtn::OnPointerUp(const PointerEvent& event) {
   if (useBtnAnim && originSize.x != 0) Animate(kPressedScale, 1, originColor);
   WhenPointerUp(event);
   if (!virtualKey.empty()) LogicInput::Its().ReleaseUiKey(virtualKey);
+  holdsKey = false;
 }
 
 void UiBtn::Animate(float fromScale, float toScale, Color toColor) {
@@ -109,6 +114,7 @@ bool UiBtn::WhenPointerUp(const PointerEvent& event) {
 void UiBtn::LetGoOfTheHold() {
   ButtonSwitches& switches = Switches();
   if (switches.uiBtnPressing.Get() == this) switches.uiBtnPressing = {};
+  if (std::exchange(holdsKey, false) && !virtualKey.empty()) LogicInput::Its().ReleaseUiKey(virtualKey);
 }
 
 void UiBtn::OnEnable() {
@@ -129,13 +135,19 @@ bool UiBtnEx::WhenPointerDown(const PointerEvent& event) {
 
 bool UiBtnEx::WhenPointerUp(const PointerEvent& event) {
   const bool accepted = UiBtn::WhenPointerUp(event);
-  if (!accepted) return false;
+  if (accepted) EndPress();
+  return accepted;
+}
+
+// The release never comes to a button switched off while held, nor counts while taps are off: the long press ends.
+void UiBtnEx::LetGoOfTheHold() {
+  UiBtn::LetGoOfTheHold();
+  EndPress();
+}
+
+void UiBtnEx::EndPress() {
   pressingTime = 0;
-  if (isPressing) {
-    if (pressingEnd) pressingEnd();
-    isPressing = false;
-  }
-  return true;
+  if (std::exchange(isPressing, false) && pressingEnd) pressingEnd();
 }
 
 void UiBtnEx::OnUpdate() {

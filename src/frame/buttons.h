@@ -54,12 +54,12 @@ class UiBtn : public MyMono, public IPressHandler {
 
   void OnEnable() override;
   void OnDisable() override;
+  // A button that is switched off, or let go while taps are off or while it does not count, no longer holds the others
+  // back, nor its virtual key: a finger that went away with the button is not held down.
+  virtual void LetGoOfTheHold();
 
  private:
   void Animate(float fromScale, float toScale, Color toColor);
-  // A button that is switched off, or let go while taps are off or while it does not count, no longer holds the others
-  // back.
-  void LetGoOfTheHold();
 
   PointerEvent tmpEventData;
   std::int64_t timestampForDown = 0;
@@ -69,10 +69,12 @@ class UiBtn : public MyMono, public IPressHandler {
   Vec3 originSize{0};
   Color originColor = Color::Clear();
   Ref<Graphic> btnGraphic;
+  bool holdsKey = false;
 };
 
 // A button with a long press, counted in frames: `pressingStart` on the 20th frame after the press, `pressing` on every
-// frame after that, and `pressingEnd` at the release.
+// frame after that, and `pressingEnd` at the release, or when the button is let go of otherwise (switched off while
+// held).
 class UiBtnEx : public UiBtn {
  public:
   std::function<void()> pressingStart;
@@ -85,9 +87,11 @@ class UiBtnEx : public UiBtn {
  protected:
   bool WhenPointerDown(const PointerEvent& event) override;
   bool WhenPointerUp(const PointerEvent& event) override;
+  void LetGoOfTheHold() override;
 
  private:
   void OnUpdate() override;
+  void EndPress();
 
   int pressingTime = 0;
   bool isPressing = false;

@@ -191,6 +191,47 @@ TEST_F(FrameButtons, AButtonForAVirtualKeyHoldsItWhilePressed) {
   EXPECT_FALSE(input.IsKeyDown("Jump"));
 }
 
+TEST_F(FrameButtons, AButtonThatGoesAwayWhileHeldLetsGoOfItsKeyAndItsLongPress) {
+  // The release never reaches a button that is switched off, and a release while taps are off is not heard.
+  const std::pair<const char*, std::function<void(UiBtn&)>> endings[] = {
+      {"hidden", [](UiBtn& held) { held.GetObject().SetActive(false); }},
+      {"switched off", [](UiBtn& held) { held.SetEnabled(false); }},
+      {"released with taps off",
+       [](UiBtn& held) {
+         UiBtn::Switches().allow = false;
+         held.OnPointerUp(At({0, 0}));
+         UiBtn::Switches().allow = true;
+       }},
+  };
+  const LogicInput& input = LogicInput::Its();
+  for (const auto& [how, ending] : endings) {
+    int clicks = 0;
+    const Ref<UiBtnEx> button = MakeButton<UiBtnEx>("Boost", &clicks);
+    button->virtualKey = "Boost";
+    int pressing = 0;
+    int ends = 0;
+    button->pressing = [&] { ++pressing; };
+    button->pressingEnd = [&] { ++ends; };
+    Frames();
+
+    button->OnPointerDown(At({0, 0}));
+    Frames(22);
+    ASSERT_TRUE(button->IsPressing()) << how;
+    ending(*button);
+    EXPECT_FALSE(input.IsKeyPressing("none", "Boost")) << how;
+    EXPECT_EQ(ends, 1) << how;
+
+    // Shown again, it does not go on pressing with no finger on it.
+    button->GetObject().SetActive(true);
+    button->SetEnabled(true);
+    const int before = pressing;
+    Frames(30);
+    EXPECT_EQ(pressing, before) << how;
+    EXPECT_FALSE(input.IsKeyPressing("none", "Boost")) << how;
+    button->GetObject().DestroyNow();
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::frame
 
