@@ -117,6 +117,24 @@ TEST_F(FrameUiGroups, APopTakesAtLeastOneGroupAndAPushInTheSameFrameMakesANewOne
   }
 }
 
+TEST_F(FrameUiGroups, APushOfAGroupOnTheStackShowsThatOneAndItsPopUncoversTheOneBelow) {
+  // A second tap on the same button, and a push of a group that lies lower down.
+  const std::vector<std::string> pushes[] = {{"PanelA", "PanelB", "PanelB"}, {"PanelA", "PanelB", "PanelA"}};
+  for (const auto& names : pushes) {
+    for (const std::string& name : names) UiFrame::Push(name);
+    const Ref<Object> top = UiFrame::UiStack().back();
+    EXPECT_EQ(UiFrame::UiStack().size(), 2u) << names.back();
+    EXPECT_TRUE(top->IsActive()) << names.back();
+    EXPECT_EQ(top->Get<Screen>()->refreshes, names.back() == "PanelB" ? 1 : 2) << names.back();
+    UiFrame::Pop();
+    ASSERT_EQ(UiFrame::UiStack().size(), 1u) << names.back();
+    EXPECT_TRUE(UiFrame::UiStack().back()) << names.back();
+    EXPECT_TRUE(UiFrame::UiStack().back()->IsActive()) << names.back();
+    UiFrame::Pop();
+    Frames();
+  }
+}
+
 TEST_F(FrameUiGroups, SelectorsGetTheGroupsMethodsByName) {
   UiFrame::Push("PanelA");
   const Ref<Screen> screen = Top();
