@@ -1,4 +1,7 @@
 #include "frame/ui_tools.h"
+
+#include <memory>
+#include <utility>
 #include "frame/deferred_actions.h"
 
 #include "engine/canvas/camera.h"
@@ -281,8 +284,10 @@ std::function<void()> UiTools::CreateTmpPureBgForUI(Object& targetUI, std::funct
                                                     std::function<void(Ref<Object>)> setBg, Color color) {
   const Ref<Object> background = Background(targetUI, color);
   if (setBg) setBg(background);
-  std::function<void()> click = [background, bgClick] {
-    if (!background) return;
+  // The background lives on to the end of the frame: a second call in it (a second tap, or a `bgClick` that closes
+  // its window through the action handed back) finds it gone.
+  std::function<void()> click = [background, bgClick, gone = std::make_shared<bool>(false)] {
+    if (!background || std::exchange(*gone, true)) return;
     if (bgClick) bgClick();
     ResLoader::DestroyInstance(background, DestroyMode::InactiveAndNullParentThenDelete);
   };

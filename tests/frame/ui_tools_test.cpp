@@ -107,6 +107,19 @@ TEST_F(FrameUiTools, ATemporaryBackgroundGoesWithItsFirstTap) {
     EXPECT_EQ(closed, 1);
     window->DestroyNow();
   }
+
+  // Closed in the frame of its tap, through the action handed back, by its own handler or a second call.
+  const Ref<Object> window = Make("Window");
+  int closed = 0;
+  std::function<void()> close;
+  close = UiTools::CreateTmpPureBgForUI(*window, [&] {
+    ++closed;
+    close();
+  });
+  close();
+  close();
+  EXPECT_EQ(closed, 1);
+  window->DestroyNow();
 }
 
 TEST_F(FrameUiTools, ATapOnALinkNamesItsIdAndATapBesideItNothing) {
