@@ -61,13 +61,23 @@ const Json* DataUtils::GetJObjectByDesignedJson(const std::string& jsonName, boo
   if (!alwaysNew) {
     if (const auto found = cache.tables.find(jsonName); found != cache.tables.end()) return &found->second;
   }
-  std::optional<std::string> text = ReadOverride("TextData/" + jsonName + ".json");
-  if (!text) text = ShippedText("TextData", jsonName);
-  if (!text || text->empty()) return nullptr;
-  Json parsed = Json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    LogError("The data table \"{}\" is not a JSON object; it is left out until it is mended", jsonName);
-    return nullptr;
+  const auto parse = [](const std::optional<std::string>& text) {
+    return text && !text->empty() ? Json::parse(*text, nullptr, false) : Json(Json::value_t::discarded);
+  };
+  // A damaged override, as a damaged override of a configuration, gives way to the shipped table.
+  const std::optional<std::string> override = ReadOverride("TextData/" + jsonName + ".json");
+  Json parsed = parse(override);
+  if (override && !parsed.is_object()) {
+    LogWarning("The debug override of the data table \"{}\" is not a JSON object; the shipped table serves", jsonName);
+  }
+  if (!parsed.is_object()) {
+    const std::optional<std::string> shipped = ShippedText("TextData", jsonName);
+    if (!shipped || shipped->empty()) return nullptr;
+    parsed = parse(shipped);
+    if (!parsed.is_object()) {
+      LogError("The data table \"{}\" is not a JSON object; it is left out until it is mended", jsonName);
+      return nullptr;
+    }
   }
   const auto data = parsed.find("data");
   Json table = data != parsed.end() && data->is_object() ? std::move(*data) : std::move(parsed);

@@ -153,10 +153,15 @@ TEST_F(FrameData, ADebugOverrideWinsOnlyWithStreamingAndDebugOn) {
     EXPECT_EQ(Levels::Its().FetchById("L")->moves->Val(), c.moves) << c.streaming << c.debug;
   }
 
+  // An empty override, and a damaged one, which says so, give way to the shipped table.
   Debug(true, true);
-  Override("TextData/Levels.json", "");
-  ClearAll();
-  EXPECT_EQ(Levels::Its().FetchById("L")->moves->Val(), 1);
+  for (const char* text : {"", "not json", "[1, 2]", R"({"data": {"L": )"}) {
+    Override("TextData/Levels.json", text);
+    ClearAll();
+    TakeLog(LogLevel::Warning);
+    EXPECT_EQ(Levels::Its().FetchById("L")->moves->Val(), 1) << text;
+    EXPECT_EQ(TakeLog(LogLevel::Warning).empty(), std::string_view(text).empty()) << text;
+  }
 }
 
 TEST_F(FrameData, AnOverrideNameCannotClimbOutOfItsFolder) {
