@@ -108,8 +108,8 @@ void SteerArea::SetSpecifiedPos(Vec2 screenPos) {
   ball->SetLocalPosition(ballOriginalPos + Vec3(direction * std::min(length, kKnobTravel), 0));
 }
 
-void SteerArea::OnEndDrag(const PointerEvent&) {
-  if (ball) ball->SetLocalPosition(ballOriginalPos);
+void SteerArea::Recentre() {
+  if (ball && inited) ball->SetLocalPosition(ballOriginalPos);
   offset = {0, 0};
 }
 

@@ -70,7 +70,10 @@ class SteerArea : public MyMono, public IDragHandler {
 
  private:
   void OnDrag(const PointerEvent& event) override { SetSpecifiedPos(event.position); }
-  void OnEndDrag(const PointerEvent& event) override;
+  void OnEndDrag(const PointerEvent&) override { Recentre(); }
+  // The end of a drag never reaches a pad hidden during it, so it lets go there.
+  void OnDisable() override { Recentre(); }
+  void Recentre();
 
   Vec3 ballOriginalPos{0};
   Vec3 pressingUiPos{0};

@@ -253,5 +253,24 @@ TEST_F(FrameButtons, ASteeringPadsKnobTravelsAtMost128Units) {
   EXPECT_EQ(steer->offset, Vec2(0));
 }
 
+TEST_F(FrameButtons, ASteeringPadHiddenMidDragLetsGoOfItsKnob) {
+  const Ref<Object> screenGroup = Build(R"(<Object name="Screen" anchor="fill"><Image name="Pad" size="400 400">
+      <Image name="Knob" size="100 100"/></Image></Object>)",
+                                        screen->GetObject());
+  const Ref<Object> pad = screenGroup->Find("Pad");
+  const Ref<SteerArea> steer = pad->Add<SteerArea>();
+  steer->ball = pad->Find("Knob");
+  Frames();
+  // Where a drag has got to.
+  static_cast<IDragHandler&>(*steer).OnDrag(At(ScreenPosition(*pad) + Vec2(300, 0)));
+  EXPECT_GT(steer->offset.x, 0);
+  // The screen goes while the finger is still down; when it comes back the pad is at rest.
+  screenGroup->SetActive(false);
+  EXPECT_EQ(steer->offset, Vec2(0));
+  screenGroup->SetActive(true);
+  EXPECT_EQ(steer->offset, Vec2(0));
+  EXPECT_EQ(pad->Find("Knob")->LocalPosition(), Vec3(0));
+}
+
 }  // namespace
 }  // namespace zembrel::frame
