@@ -227,7 +227,8 @@ Task<> UiFrame::WaitingForSelect(std::string uiSelectName, Ref<Object> parent) {
   hasSelected = false;
   select->waitingSelect = true;
   select->TurnOn(true);
-  co_await WaitUntil([] { return UiFrame::Its().hasSelected; });
+  // A selector destroyed while it is waited for can no longer be chosen from.
+  co_await WaitUntil([select] { return !select || UiFrame::Its().hasSelected; });
   if (!select) co_return;
   select->waitingSelect = false;
   select->isON = false;

@@ -152,6 +152,33 @@ TEST_F(FrameUiGroups, SelectorsGetTheGroupsMethodsByName) {
   EXPECT_FALSE(selects[0]->GetObject().IsActive());
 }
 
+TEST_F(FrameUiGroups, AWaitForASelectionShowsTheSelectorAndEndsWithAClickOrWithTheSelector) {
+  UiFrame::Push("PanelA");
+  const Ref<Screen> screen = Top();
+  const Ref<UiSelect> lang = screen->UiSelects()[0];
+  lang->TurnOff();
+  Frames();
+  const Task<> chosen = UiFrame::Its().WaitingForSelect("UisLang");
+  EXPECT_TRUE(lang->GetObject().IsActive());
+  EXPECT_TRUE(lang->waitingSelect);
+  Frames(3);
+  EXPECT_FALSE(chosen.IsDone());
+  Tap("UisLang/Options/En");
+  Frames();
+  EXPECT_TRUE(chosen.IsDone());
+  EXPECT_EQ(screen->langClicks, 1);
+  EXPECT_FALSE(lang->waitingSelect);
+  EXPECT_FALSE(lang->isON);
+  EXPECT_FALSE(lang->GetObject().IsActive());
+
+  // A selector that goes while it is waited for ends the wait.
+  const Task<> abandoned = UiFrame::Its().WaitingForSelect("UisLang");
+  UiFrame::Pop();
+  Frames(2);
+  EXPECT_TRUE(abandoned.IsDone());
+  EXPECT_TRUE(UiFrame::Its().WaitingForSelect("UisMissing").IsDone());
+}
+
 TEST_F(FrameUiGroups, AnEffectIsMadeOnceUnderItsOwnerAndPooledChildrenWait) {
   const Ref<Object> owner = Object::Create("Cell", UiFrame::Its().UIParent);
   const Ref<Object> effect = GetAnimEffectUnder(*owner, "Sparkle");
