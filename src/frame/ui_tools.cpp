@@ -12,6 +12,7 @@
 #include "engine/canvas/scroller.h"
 #include "engine/canvas/text.h"
 #include "engine/render/text/markup.h"
+#include "engine/render/viewport.h"
 #include "frame/activing.h"
 #include "frame/buttons.h"
 #include "frame/global.h"
@@ -117,7 +118,8 @@ void UiTools::RefreshSingleton() {
 void UiTools::AlignUiToScreenPos(Object& targetUI, Vec2 screenPos, int alignType, Vec2 offset) {
   const Ref<Object> parent = targetUI.Parent();
   Vec2 uiPos = parent ? ScreenToLocal(*parent, screenPos) : screenPos;
-  if (alignType >= 0) uiPos += AlignShift(alignType, targetUI.Size(), screenPos, kScreen);
+  // The screen has the window's shape, so its middle is not the reference screen's on a taller or wider window.
+  if (alignType >= 0) uiPos += AlignShift(alignType, targetUI.Size(), screenPos, ScreenSize());
   targetUI.SetLocalPosition(Vec3(uiPos + offset, 0));
 }
 

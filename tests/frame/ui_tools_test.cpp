@@ -2,6 +2,8 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
+#include "engine/render/viewport.h"
 #include "engine/scene/templates.h"
 #include "frame/activing.h"
 #include "frame/res_loader.h"
@@ -62,6 +64,32 @@ TEST_F(FrameUiTools, FollowersKeepOneEntryAndDropTheDeadOnePerFrame) {
   EXPECT_EQ(tools.FollowUIsCount(), 2);
   Frames();
   EXPECT_EQ(tools.FollowUIsCount(), 1);
+}
+
+TEST_F(FrameUiTools, AnObjectOpensTowardTheMiddleOfTheScreenWhateverTheWindowsShape) {
+  // On a taller or a wider window the screen is larger than the reference, and its middle moves with it.
+  const struct {
+    Vec2 window;
+    Vec2 point;  // in the screen of that window
+    Vec2 shift;
+  } cases[] = {
+      {{1080, 1920}, {300, 1100}, {100, -50}},
+      {{1080, 2340}, {300, 1100}, {100, 50}},
+      {{1600, 900}, {1500, 1500}, {100, -50}},
+      {{1600, 900}, {1900, 400}, {-100, 50}},
+  };
+  const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  const Ref<Object> tip = Make("Tip");
+  for (const auto& c : cases) {
+    SetScreenShape(c.window.x, c.window.y);
+    Frames();
+    UiTools::Its().AlignUiToScreenPos(*tip, c.point, 5, {0, 0});
+    const Vec3 centred = tip->LocalPosition();
+    UiTools::Its().AlignUiToScreenPos(*tip, c.point, 0, {0, 0});
+    const Vec3 shift = tip->LocalPosition() - centred;
+    EXPECT_NEAR(shift.x, c.shift.x, 1e-3) << c.window.x << "x" << c.window.y << " at " << c.point.x << " " << c.point.y;
+    EXPECT_NEAR(shift.y, c.shift.y, 1e-3) << c.window.x << "x" << c.window.y << " at " << c.point.x << " " << c.point.y;
+  }
 }
 
 TEST_F(FrameUiTools, ARedDotIsMadeOnceAtTheTopRightCorner) {
