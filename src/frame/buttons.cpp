@@ -24,11 +24,16 @@ std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Time::Now().time_since_epoch()).count();
 }
 
-// The scale goes on its own; the task ends with the colour.
+// The scale goes on its own; the task ends with the colour, or with the scale when there is nothing to colour (its
+// end stops the source they share).
 Task<> PressAnimation(Ref<Object> target, Vec3 originSize, float fromScale, float toScale, Ref<Graphic> graphic,
                       Color toColor, CancellationSource source) {
-  ui::ExpandOnce(target, originSize, fromScale, toScale, kAnimationSeconds, source);
-  if (graphic) co_await ui::UiColoring(graphic, toColor, kAnimationSeconds, source);
+  const ui::SteppedAnimation scale = ui::ExpandOnce(target, originSize, fromScale, toScale, kAnimationSeconds, source);
+  if (graphic) {
+    co_await ui::UiColoring(graphic, toColor, kAnimationSeconds, source);
+  } else {
+    co_await scale;
+  }
 }
 
 }  // namespace

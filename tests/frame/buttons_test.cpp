@@ -169,6 +169,20 @@ TEST_F(FrameButtons, APressAnimationEndsAtRestWhenReleasedHalfWay) {
   late->OnPointerUp(At({0, 0}));
   Wait(0.2);
   EXPECT_EQ(late->GetObject().LocalScale(), Vec3(1.5f));
+
+  // A button with nothing to darken still dips and comes back to rest.
+  int bare = 0;
+  const Ref<UiBtn> plain = Build(R"(<Object name="Plain" size="200 200"/>)", screen->GetObject())->Add<UiBtn>();
+  plain->click = [&bare] { ++bare; };
+  plain->useBtnAnim = true;
+  Frames();
+  plain->OnPointerDown(At({0, 0}));
+  Wait(0.04);
+  EXPECT_LT(plain->GetObject().LocalScale().x, 1);
+  plain->OnPointerUp(At({0, 0}));
+  Wait(0.3);
+  EXPECT_NEAR(plain->GetObject().LocalScale().x, 1, 1e-4);
+  EXPECT_EQ(bare, 1);
 }
 
 TEST_F(FrameButtons, AButtonForAVirtualKeyHoldsItWhilePressed) {
