@@ -99,13 +99,21 @@ Ref<Object> UiFrame::CreateUiIfNone(std::string_view uiType, const std::string& 
   }
   if (async) {
     ResLoader::Its().GetPrefabAsync(std::string(uiType), uiName,
-                                    [this, under, uiName, beforeInit = std::move(beforeInit),
+                                    [this, under, uiName, key, mustCreate, beforeInit = std::move(beforeInit),
                                      handler = std::move(handler)](float progress, Prefab prefab) {
                                       if (progress < 1) {
                                         if (handler) handler(progress, {});
-                                      } else if (prefab && under) {
-                                        MakeFrom(prefab, under, uiName, beforeInit, handler);
+                                        return;
                                       }
+                                      if (!prefab || !under) return;
+                                      // Two asks before the first load ends (a second tap) make one object: the later
+                                      // load hands out the first.
+                                      if (const auto cached = uiCache.find(key);
+                                          !mustCreate && cached != uiCache.end() && cached->second) {
+                                        if (handler) handler(1, cached->second);
+                                        return;
+                                      }
+                                      MakeFrom(prefab, under, uiName, beforeInit, handler);
                                     });
     return {};
   }

@@ -100,6 +100,18 @@ TEST_F(FrameUiGroups, AnAsyncCreateMakesTheGroupAfterAStepAndMissingOnesMakeNoth
   ASSERT_TRUE(made);
   EXPECT_EQ(UiFrame::Its().CreateUiGroupIfNone("PanelA", {}, {}, note, true), made) << "the cached one, at once";
   made->DestroyNow();
+
+  // Asked twice before the first load ends: one group, which both hear of.
+  heard.clear();
+  const auto record = [&](float progress, Ref<Object> made) { heard.emplace_back(progress, made ? made->Name() : ""); };
+  UiFrame::Its().CreateUiGroupIfNone("PanelB", {}, {}, record, true);
+  UiFrame::Its().CreateUiGroupIfNone("PanelB", {}, {}, record, true);
+  Wait(0.1);
+  EXPECT_THAT(heard,
+              ElementsAre(std::pair<float, std::string>(1, "PanelB"), std::pair<float, std::string>(1, "PanelB")));
+  int groups = 0;
+  for (const Ref<Object>& child : UiFrame::Its().UIParent->Children()) groups += child->Name() == "PanelB";
+  EXPECT_EQ(groups, 1);
 }
 
 TEST_F(FrameUiGroups, APopTakesAtLeastOneGroupAndAPushInTheSameFrameMakesANewOne) {
