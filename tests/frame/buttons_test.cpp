@@ -142,21 +142,31 @@ TEST_F(FrameButtons, AHeldButtonThatGoesAwayHoldsNoOtherBack) {
 }
 
 TEST_F(FrameButtons, APressAnimationEndsAtRestWhenReleasedHalfWay) {
-  int clicks = 0;
-  const Ref<UiBtn> button = MakeButton("Anim", &clicks);
-  button->useBtnAnim = true;
-  const Ref<Image> image = button->Get<Image>();
-  image->SetColor(Color::FromRgb(0x80c0ff));
-  button->GetObject().SetLocalScale(2);
-  Frames();
+  // A button with an image to darken, and one with nothing to darken, which still dips.
+  const struct {
+    const char* xml;
+    float rest;
+  } cases[] = {{R"(<Image name="Anim" size="200 200"/>)", 2}, {R"(<Object name="Plain" size="200 200"/>)", 1}};
+  const Color tint = Color::FromRgb(0x80c0ff);
+  for (const auto& c : cases) {
+    int clicks = 0;
+    const Ref<UiBtn> button = Build(c.xml, screen->GetObject())->Add<UiBtn>();
+    button->click = [&clicks] { ++clicks; };
+    button->useBtnAnim = true;
+    const Ref<Image> image = button->Get<Image>();
+    if (image) image->SetColor(tint);
+    button->GetObject().SetLocalScale(c.rest);
+    Frames();
 
-  button->OnPointerDown(At({0, 0}));
-  Wait(0.04);
-  EXPECT_LT(button->GetObject().LocalScale().x, 2);
-  button->OnPointerUp(At({0, 0}));
-  Wait(0.3);
-  EXPECT_NEAR(button->GetObject().LocalScale().x, 2, 1e-4);
-  EXPECT_NEAR(image->GetColor().g, Color::FromRgb(0x80c0ff).g, 1e-4);
+    button->OnPointerDown(At({0, 0}));
+    Wait(0.04);
+    EXPECT_LT(button->GetObject().LocalScale().x, c.rest) << c.xml;
+    button->OnPointerUp(At({0, 0}));
+    Wait(0.3);
+    EXPECT_NEAR(button->GetObject().LocalScale().x, c.rest, 1e-4) << c.xml;
+    if (image) EXPECT_NEAR(image->GetColor().g, tint.g, 1e-4);
+    EXPECT_EQ(clicks, 1) << c.xml;
+  }
 
   // A release whose press was never animated leaves the scale alone.
   int others = 0;
@@ -169,20 +179,6 @@ TEST_F(FrameButtons, APressAnimationEndsAtRestWhenReleasedHalfWay) {
   late->OnPointerUp(At({0, 0}));
   Wait(0.2);
   EXPECT_EQ(late->GetObject().LocalScale(), Vec3(1.5f));
-
-  // A button with nothing to darken still dips and comes back to rest.
-  int bare = 0;
-  const Ref<UiBtn> plain = Build(R"(<Object name="Plain" size="200 200"/>)", screen->GetObject())->Add<UiBtn>();
-  plain->click = [&bare] { ++bare; };
-  plain->useBtnAnim = true;
-  Frames();
-  plain->OnPointerDown(At({0, 0}));
-  Wait(0.04);
-  EXPECT_LT(plain->GetObject().LocalScale().x, 1);
-  plain->OnPointerUp(At({0, 0}));
-  Wait(0.3);
-  EXPECT_NEAR(plain->GetObject().LocalScale().x, 1, 1e-4);
-  EXPECT_EQ(bare, 1);
 }
 
 TEST_F(FrameButtons, AButtonForAVirtualKeyHoldsItWhilePressed) {
