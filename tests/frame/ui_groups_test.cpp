@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "engine/assets/assets.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/canvas/scroller.h"
@@ -371,6 +372,41 @@ TEST_F(FrameSelectors, OptionsRemovedBeforeARefillAreGoneFromTheCountAtOnce) {
     Frames();
     for (const Ref<Object>& removed : first) EXPECT_FALSE(removed) << immediately;
   }
+}
+
+}  // namespace
+}  // namespace zembrel::frame
+
+namespace zembrel::frame {
+namespace {
+
+TEST_F(FrameSelectors, ExtendedOptionsReportTheirLongPressAndOptionsGoWithTheSelectorWhenAsked) {
+  const Ref<Canvas> screen = Canvas::Create();
+  const Ref<Object> object =
+      Build(R"(<Object name="Window"><frame.UiSelect name="Sel" useExOption="true" deleteOptionsWhenOff="true">
+      <Object name="Options"><Image name="A" pos="-200 0" size="150 150"/><Image name="B" pos="200 0" size="150 150"/>
+      </Object></frame.UiSelect></Object>)",
+            screen->GetObject());
+  const Ref<UiSelect> select = object->Find("Sel")->Get<UiSelect>();
+  std::vector<std::string> heard;
+  select->PressingStart = [&] { heard.push_back("start " + select->lastOptionName); };
+  select->Pressing = [&] { heard.push_back("pressing"); };
+  select->PressingEnd = [&] { heard.push_back("end"); };
+  select->Click = [&] { heard.push_back("click " + std::to_string(select->GetSelectedIdx())); };
+  Frames();
+  const Ref<UiOptionEx> b = select->GetOption(1)->Get<UiOptionEx>();
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(select->GetOption(0)->Get<UiOption>());
+
+  Tap("Sel/Options/A");
+  static_cast<IPressHandler&>(*b).OnPointerDown({.position = ScreenPosition(b->GetObject())});
+  Frames(21);
+  static_cast<IPressHandler&>(*b).OnPointerUp({.position = ScreenPosition(b->GetObject())});
+  EXPECT_THAT(heard, ElementsAre("click 0", "start B", "pressing", "end"));
+
+  // Switched off, the selector destroys its options at once.
+  object->SetActive(false);
+  EXPECT_EQ(select->GetOptionsCount(), 0);
 }
 
 }  // namespace
