@@ -2,8 +2,10 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/input.h"
 #include "engine/core/clock.h"
 #include "frame/activing.h"
+#include "frame/global.h"
 #include "frame/logic_input.h"
 #include "support/engine/engine_test.h"
 
@@ -247,6 +249,53 @@ TEST_F(FrameButtons, AButtonThatGoesAwayWhileHeldLetsGoOfItsKeyAndItsLongPress) 
 
 namespace zembrel::frame {
 namespace {
+
+TEST_F(FrameButtons, AVirtualKeyIsAKeyOfTheKeyboardOnTheDesktopAndItsButtonOnAPhone) {
+  LogicInput& input = LogicInput::Its();
+  input.AddVitualKey("Jump", "space");
+  Input& keys = Shared<Input>();
+  // The keyboard's reports are taken in at the next frame.
+  const auto key = [&](const char* name, bool down) {
+    down ? keys.KeyDown(name) : keys.KeyUp(name);
+    Frames();
+  };
+  key("space", true);
+  EXPECT_TRUE(input.IsKeyDown("Jump"));
+  EXPECT_TRUE(input.IsKeyPressing("Jump", "JumpButton"));
+  key("space", false);
+  EXPECT_TRUE(input.IsKeyUp("Jump"));
+  EXPECT_FALSE(input.IsKeyPressing("Jump"));
+  // The mapped key is up: the on-screen button of `uiKey` answers, and a query without one never asks it.
+  Frames();
+  input.PressUiKey("JumpButton");
+  EXPECT_TRUE(input.IsKeyDown("Jump", "JumpButton"));
+  EXPECT_FALSE(input.IsKeyDown("Jump"));
+  input.ReleaseUiKey("JumpButton");
+
+  // On a phone only the buttons count, by the virtual key's own name.
+  Global::Its().SetNowPlatform(Platform::Android);
+  key("space", true);
+  EXPECT_FALSE(input.IsKeyDown("Jump"));
+  input.PressUiKey("Jump");
+  EXPECT_TRUE(input.IsKeyDown("Jump", "ignored"));
+  Frames();
+  EXPECT_FALSE(input.IsKeyDown("Jump"));
+  EXPECT_TRUE(input.IsKeyPressing("Jump"));
+  input.ReleaseUiKey("Jump");
+  EXPECT_TRUE(input.IsKeyUp("Jump"));
+  EXPECT_FALSE(input.IsKeyPressing("Jump"));
+  Global::Its().SetNowPlatform(Platform::Desktop);
+  key("space", false);
+
+  key("right", true);
+  key("w", true);
+  EXPECT_EQ(input.GetInputVectorFromKey(), Vec2(1, 1));
+  EXPECT_NEAR(input.GetInputVectorFromKey(true).x, 0.7071f, 1e-4);
+  EXPECT_NEAR(input.GetInputVectorFromKey(true).y, 0.7071f, 1e-4);
+  key("right", false);
+  key("w", false);
+  EXPECT_EQ(input.GetInputVectorFromKey(true), Vec2(0));
+}
 
 TEST_F(FrameButtons, ASteeringPadsKnobTravelsAtMost128Units) {
   const Ref<Object> pad =

@@ -6,6 +6,7 @@
 #include "engine/canvas/particle_system.h"
 #include "engine/canvas/scroller.h"
 #include "engine/scene/templates.h"
+#include "frame/activing.h"
 #include "frame/cross_invocation.h"
 #include "frame/frame_const.h"
 #include "frame/global.h"
@@ -407,6 +408,41 @@ TEST_F(FrameSelectors, ExtendedOptionsReportTheirLongPressAndOptionsGoWithTheSel
   // Switched off, the selector destroys its options at once.
   object->SetActive(false);
   EXPECT_EQ(select->GetOptionsCount(), 0);
+}
+
+}  // namespace
+}  // namespace zembrel::frame
+
+namespace zembrel::frame {
+namespace {
+
+TEST_F(FrameSelectors, PageButtonsTurnThePagesAndReportTheirPresses) {
+  // The frame's clock runs the first layout, put off to the end of the frame.
+  Object::Create("Activing")->Add<Activing>();
+  const Ref<Canvas> screen = Canvas::Create();
+  const Ref<Object> object =
+      Build(fmt::format(R"(<frame.UiSelectPage name="Pages" pageSize="4"><Object name="Options">{}</Object>
+        <Image name="PrevPage" pos="-300 0" size="150 150"/><Image name="NextPage" pos="300 0" size="150 150"/>
+        </frame.UiSelectPage>)",
+                        Options(10)),
+            screen->GetObject());
+  const Ref<UiSelectPage> pages = object->Get<UiSelectPage>();
+  std::vector<std::string> heard;
+  pages->OptionAnimDown = [&] { heard.push_back("down"); };
+  pages->OptionAnimUp = [&] { heard.push_back("up"); };
+  Frames();
+  EXPECT_EQ(pages->currentPage, 1);
+  for (const int expected : {2, 3, 3}) {
+    Tap("Pages/NextPage");
+    EXPECT_EQ(pages->currentPage, expected);
+  }
+  EXPECT_TRUE(object->Find("Options/O9")->IsActive());
+  EXPECT_FALSE(object->Find("Options/O7")->IsActive());
+  Tap("Pages/PrevPage");
+  EXPECT_EQ(pages->currentPage, 2);
+  EXPECT_EQ(heard.size(), 8u);
+  EXPECT_EQ(heard.front(), "down");
+  EXPECT_EQ(heard.back(), "up");
 }
 
 }  // namespace
