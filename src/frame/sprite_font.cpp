@@ -1,6 +1,7 @@
 #include "frame/sprite_font.h"
 
 #include "engine/canvas/image.h"
+#include "engine/core/unicode.h"
 #include "frame/i18n.h"
 #include "frame/my_async.h"
 #include "frame/scope.h"
@@ -69,7 +70,7 @@ Ref<Object> SpriteFont::ShowSpriteFonts(Object& parent, int layout, Vec2 offset,
 Ref<Object> SpriteFont::ShowSpriteFonts(Object& parent, int layout, Vec2 offset, float sizeFactor,
                                         const std::string& type, const std::string& sentence) const {
   std::vector<std::pair<std::string, std::string>> typeStrs;
-  for (const char c : sentence) typeStrs.emplace_back(type, std::string(1, c));
+  for (const char32_t c : ToUtf32(sentence)) typeStrs.emplace_back(type, ToUtf8(c));
   return ShowSpriteFonts(parent, layout, offset, sizeFactor, typeStrs);
 }
 

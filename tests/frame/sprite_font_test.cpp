@@ -76,6 +76,12 @@ TEST_F(FrameCover, AGlyphOfTheCurrentLanguageComesFirst) {
   EXPECT_EQ(font.GetFontSprite("", "8"), nullptr);
   EXPECT_EQ(font.GetFontSprite("Score", "7"), nullptr);
   EXPECT_THROW(font.ShowSpriteFonts(*UiFrame::Its().UIParent, 0, {0, 0}, 1, "", "78"), InvalidArgument);
+
+  // A sentence is read a character at a time, whatever the number of bytes its characters take.
+  for (const char* glyph : {"x", "\u00d7", "\u0663", "\u4e07"})
+    font.RegFontSprite("Sums", glyph, {GetSprite("star"), 1, 0});
+  EXPECT_EQ(font.ShowSpriteFonts(*UiFrame::Its().UIParent, 0, {0, 0}, 1, "Sums", "x\u00d7\u0663\u4e07")->ChildCount(),
+            4);
 }
 
 }  // namespace
