@@ -180,11 +180,12 @@ void UiFrame::PushAsync(const std::string& uiGroupName, bool disableCurrUi, SetU
   }
   std::vector<Ref<Object>>& stack = State().uiStack;
   std::erase_if(stack, [](const Ref<Object>& group) { return !group; });
-  // A second push of a group on the stack (a second tap) shows the one there is: stacked twice, its pop would leave
-  // a destroyed group on top, and the screens below it would never be shown again.
+  // A second push of a group on the stack (a second tap) shows the one there is, also if it was hidden: stacked twice,
+  // its pop would leave a destroyed group on top, and the screens below it would never be shown again.
   if (const Ref<Object> shown = Its().GetUiGroupByName(uiGroupName, {}, {}, false);
       shown && std::ranges::find(stack, shown) != stack.end()) {
     if (stack.back() == shown) {
+      shown->SetActive(true);
       if (setUI) setUI(shown);
       return;
     }

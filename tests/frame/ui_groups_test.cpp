@@ -132,14 +132,26 @@ TEST_F(FrameUiGroups, APopTakesAtLeastOneGroupAndAPushInTheSameFrameMakesANewOne
 }
 
 TEST_F(FrameUiGroups, APushOfAGroupOnTheStackShowsThatOneAndItsPopUncoversTheOneBelow) {
-  // A second tap on the same button, and a push of a group that lies lower down.
-  const std::vector<std::string> pushes[] = {{"PanelA", "PanelB", "PanelB"}, {"PanelA", "PanelB", "PanelA"}};
-  for (const auto& names : pushes) {
-    for (const std::string& name : names) UiFrame::Push(name);
+  // A second tap on the same button, the same after the group on top was hidden, and a push of a group that lies
+  // lower down. A group that was hidden refreshes when it is shown again.
+  struct Case {
+    std::vector<std::string> names;
+    bool hideTopFirst;
+    int refreshes;
+  };
+  const Case cases[] = {{{"PanelA", "PanelB", "PanelB"}, false, 1},
+                        {{"PanelA", "PanelB", "PanelB"}, true, 2},
+                        {{"PanelA", "PanelB", "PanelA"}, false, 2}};
+  for (const Case& c : cases) {
+    const std::vector<std::string>& names = c.names;
+    SCOPED_TRACE(c.hideTopFirst ? "hidden before the second push" : "shown");
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) UiFrame::Push(names[i]);
+    if (c.hideTopFirst) UiFrame::UiStack().back()->SetActive(false);
+    UiFrame::Push(names.back());
     const Ref<Object> top = UiFrame::UiStack().back();
     EXPECT_EQ(UiFrame::UiStack().size(), 2u) << names.back();
     EXPECT_TRUE(top->IsActive()) << names.back();
-    EXPECT_EQ(top->Get<Screen>()->refreshes, names.back() == "PanelB" ? 1 : 2) << names.back();
+    EXPECT_EQ(top->Get<Screen>()->refreshes, c.refreshes) << names.back() << c.hideTopFirst;
     UiFrame::Pop();
     ASSERT_EQ(UiFrame::UiStack().size(), 1u) << names.back();
     EXPECT_TRUE(UiFrame::UiStack().back()) << names.back();
