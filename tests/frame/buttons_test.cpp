@@ -1,4 +1,7 @@
 #include "frame/buttons.h"
+
+#include <memory>
+
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
@@ -148,15 +151,21 @@ TEST_F(FrameButtons, APressAnimationEndsAtRestWhenReleasedHalfWay) {
   const struct {
     const char* xml;
     float rest;
-  } cases[] = {{R"(<Image name="Anim" size="200 200"/>)", 2}, {R"(<Object name="Plain" size="200 200"/>)", 1}};
+    bool tinted;
+  } cases[] = {{R"(<Image name="Anim" size="200 200"/>)", 2, true},
+               {R"(<Object name="Plain" size="200 200"/>)", 1, false}};
   const Color tint = Color::FromRgb(0x80c0ff);
   for (const auto& c : cases) {
-    int clicks = 0;
+    // The button outlives this pass, so its click counts into storage it shares.
+    const auto clicks = std::make_shared<int>(0);
     const Ref<UiBtn> button = Build(c.xml, screen->GetObject())->Add<UiBtn>();
-    button->click = [&clicks] { ++clicks; };
+    button->click = [clicks] { ++*clicks; };
     button->useBtnAnim = true;
     const Ref<Image> image = button->Get<Image>();
-    if (image) image->SetColor(tint);
+    if (c.tinted) {
+      ASSERT_TRUE(image) << c.xml;
+      image->SetColor(tint);
+    }
     button->GetObject().SetLocalScale(c.rest);
     Frames();
 
@@ -166,8 +175,8 @@ TEST_F(FrameButtons, APressAnimationEndsAtRestWhenReleasedHalfWay) {
     button->OnPointerUp(At({0, 0}));
     Wait(0.3);
     EXPECT_NEAR(button->GetObject().LocalScale().x, c.rest, 1e-4) << c.xml;
-    if (image) EXPECT_NEAR(image->GetColor().g, tint.g, 1e-4);
-    EXPECT_EQ(clicks, 1) << c.xml;
+    if (c.tinted) EXPECT_NEAR(image->GetColor().g, tint.g, 1e-4) << c.xml;
+    EXPECT_EQ(*clicks, 1) << c.xml;
   }
 
   // A release whose press was never animated leaves the scale alone.
