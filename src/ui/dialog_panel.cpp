@@ -42,11 +42,11 @@ Ref<Image> PopupMask::Create(UIPanel& popup, Color color) {
   return image;
 }
 
-void PopupMask::Enter(UIPanel& popup, const PopupMask* below, const std::function<Ref<Image>()>& create,
-                      bool tapCloses) {
+void PopupMask::Enter(UIPanel& popup, PopupMask* below, const std::function<Ref<Image>()>& create, bool tapCloses) {
   const Ref<UIStack> stack = popup.UiStack();
   if (below && below->image) {
     image = below->image;
+    below->lent = true;
     MoveUnder(popup);
   } else {
     image = create();
@@ -59,10 +59,11 @@ void PopupMask::Enter(UIPanel& popup, const PopupMask* below, const std::functio
   });
 }
 
-void PopupMask::Exit(UIPanel& popup, const PopupMask* below) {
+void PopupMask::Exit(UIPanel& popup, PopupMask* below) {
   const Ref<UIStack> stack = popup.UiStack();
   if (!image) return;
   if (below && below->image == image) {
+    below->lent = false;
     MoveUnder(*stack->TopPanel());
   } else if (DefaultAnimation* animation = stack->GetDefaultAnimation()) {
     animation->PlayDialogMaskExitAnim(image, [mask = image] { mask->GetObject().Destroy(); });
@@ -73,6 +74,8 @@ void PopupMask::Exit(UIPanel& popup, const PopupMask* below) {
 
 void PopupMask::OnPopupHidden(UIPanel& popup) {
   if (!beCovered || popup.GetObject().IsActive() || !image) return;
+  // The pop-up that hid this one stands on the mask, over the panel behind.
+  if (lent && image->GetObject().IsActive()) return;
   const Ref<UIPanel> behind = popup.UnderPanel();
   for (Object* object : {&image->GetObject(), behind ? &behind->GetObject() : nullptr}) {
     if (!object || !object->IsActive()) continue;
@@ -120,7 +123,7 @@ Task<> DialogPanel::OnEnterForeground(Ref<UIPanel>, CancellationToken) {
 
 Ref<Image> DialogPanel::CreateMask() { return PopupMask::Create(*this, Shared<Settings>().dialogBkgColor); }
 
-const PopupMask* DialogPanel::MaskBelow() const {
+PopupMask* DialogPanel::MaskBelow() const {
   const Ref<DialogPanel> below = UiStack()->TopPanel().As<DialogPanel>();
   return below ? &below->mask : nullptr;
 }
@@ -144,7 +147,7 @@ void PanelMask::OnDisable() {
 
 Color PanelMask::GetColor() const { return Shared<Settings>().dialogBkgColor; }
 
-const PopupMask* PanelMask::MaskBelow() const {
+PopupMask* PanelMask::MaskBelow() const {
   const Ref<UIPanel> top = panel->UiStack()->TopPanel();
   const Ref<PanelMask> below = top ? top->Get<PanelMask>() : nullptr;
   return below ? &below->mask : nullptr;

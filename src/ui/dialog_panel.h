@@ -8,10 +8,11 @@ namespace zembrel::ui {
 class PopupMask {
  public:
   // `below` is the mask of the pop-up that this one enters over or returns to, if that is one of its kind.
-  void Enter(UIPanel& popup, const PopupMask* below, const std::function<Ref<Image>()>& create, bool tapCloses);
-  void Exit(UIPanel& popup, const PopupMask* below);
+  void Enter(UIPanel& popup, PopupMask* below, const std::function<Ref<Image>()>& create, bool tapCloses);
+  void Exit(UIPanel& popup, PopupMask* below);
   void SetCovered(bool value) { beCovered = value; }
-  // A pop-up that is hidden by a full-screen panel takes its mask and the panel behind it along.
+  // A pop-up that is hidden by a full-screen panel takes its mask and the panel behind it along; one hidden by a
+  // pop-up that stands on its mask leaves both.
   void OnPopupHidden(UIPanel& popup);
   void OnPopupShown();
 
@@ -24,6 +25,8 @@ class PopupMask {
   Ref<Image> image;
   std::vector<Ref<Object>> hidden;
   bool beCovered = false;
+  // A pop-up above shares the mask.
+  bool lent = false;
 };
 
 // A pop-up over a mask. Field: `tapMaskClose`. Overrides of the four steps and of the two hooks call these.
@@ -43,7 +46,7 @@ class DialogPanel : public UIPanel {
   Ref<Image> GetMask() const { return mask.GetImage(); }
 
  private:
-  const PopupMask* MaskBelow() const;
+  PopupMask* MaskBelow() const;
 
   bool tapMaskClose = false;
   PopupMask mask;
@@ -65,7 +68,7 @@ class PanelMask : public Component {
   virtual Ref<Image> CreateMask() { return PopupMask::Create(*panel, GetColor()); }
 
  private:
-  const PopupMask* MaskBelow() const;
+  PopupMask* MaskBelow() const;
 
   bool tapMaskClose = false;
   Ref<UIPanel> panel;

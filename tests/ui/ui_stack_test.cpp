@@ -148,6 +148,22 @@ TEST_F(PanelStack, PopUpsOfOneKindShareAMaskThatClosesOnlyTheTopOne) {
   }
 }
 
+// A pop-up that hides the one below it, of its own kind, stands on their shared mask: the panel behind them stays in
+// view, and the hidden pop-up comes back over it when the other closes.
+TEST_F(PanelStack, APopUpThatHidesOneOfItsKindKeepsTheirMaskAndThePanelBehind) {
+  for (const char* name : {"Pop", "Masked"}) {
+    SCOPED_TRACE(name);
+    Await(stack->PushAsync(name, false));
+    Await(stack->PushAsync(name, true));
+    EXPECT_EQ(Shown(), fmt::format("A ({0}) Mask {0} ", name));
+    Await(stack->Pop());
+    EXPECT_EQ(Shown(), fmt::format("A Mask {0} ", name));
+    Await(stack->Pop());
+    Frames(30);
+    EXPECT_EQ(Shown(), "A ");
+  }
+}
+
 // Where the object's graphic is drawn among all; -1 when it is not.
 int DrawnAt(const Ref<Object>& object) {
   const auto entries = Shared<DrawOrder>().Entries();
