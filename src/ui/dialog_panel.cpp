@@ -28,6 +28,13 @@ void SortUnder(Object& mask, const UIPanel& popup) {
   canvas->SetSortingOrder(sorting->SortingOrder() - 1);
 }
 
+// The mask of a pop-up of either kind; none for another panel.
+Ref<Image> MaskOf(const Ref<UIPanel>& panel) {
+  if (const Ref<PanelMask> component = panel->Get<PanelMask>()) return component->GetMask();
+  const Ref<DialogPanel> dialog = panel.As<DialogPanel>();
+  return dialog ? dialog->GetMask() : nullptr;
+}
+
 }  // namespace
 
 Ref<Image> PopupMask::Create(UIPanel& popup, Color color) {
@@ -76,7 +83,9 @@ void PopupMask::OnPopupHidden(UIPanel& popup) {
   if (!beCovered || popup.GetObject().IsActive() || !image) return;
   // The pop-up that hid this one stands on the mask, over the panel behind.
   if (lent && image->GetObject().IsActive()) return;
-  const Ref<UIPanel> behind = popup.UnderPanel();
+  // Pop-ups below that were hidden by the one above them, on this mask, left the panel behind the pile in view.
+  Ref<UIPanel> behind = popup.UnderPanel();
+  while (behind && !behind->GetObject().IsActive() && MaskOf(behind) == image) behind = behind->UnderPanel();
   for (Object* object : {&image->GetObject(), behind ? &behind->GetObject() : nullptr}) {
     if (!object || !object->IsActive()) continue;
     hidden.emplace_back(object);

@@ -11,8 +11,8 @@ class PopupMask {
   void Enter(UIPanel& popup, PopupMask* below, const std::function<Ref<Image>()>& create, bool tapCloses);
   void Exit(UIPanel& popup, PopupMask* below);
   void SetCovered(bool value) { beCovered = value; }
-  // A pop-up that is hidden by a full-screen panel takes its mask and the panel behind it along; one hidden by a
-  // pop-up that stands on its mask leaves both.
+  // A pop-up that is hidden by a full-screen panel takes its mask and the panel behind it along, past the pop-ups
+  // below that share its mask; one hidden by a pop-up that stands on its mask leaves both.
   void OnPopupHidden(UIPanel& popup);
   void OnPopupShown();
 
@@ -34,6 +34,8 @@ class DialogPanel : public UIPanel {
  public:
   static void Describe(Fields<DialogPanel>& f);
 
+  Ref<Image> GetMask() const { return mask.GetImage(); }
+
  protected:
   Task<> OnEnter(CancellationToken token) override;
   Task<> OnExit(CancellationToken token) override;
@@ -43,7 +45,6 @@ class DialogPanel : public UIPanel {
   void OnDisable() override { mask.OnPopupHidden(*this); }
 
   virtual Ref<Image> CreateMask();
-  Ref<Image> GetMask() const { return mask.GetImage(); }
 
  private:
   PopupMask* MaskBelow() const;

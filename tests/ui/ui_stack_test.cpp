@@ -164,6 +164,29 @@ TEST_F(PanelStack, APopUpThatHidesOneOfItsKindKeepsTheirMaskAndThePanelBehind) {
   }
 }
 
+// A screen over a pile of pop-ups of one kind, each hiding the one below on their shared mask, still hides the panel
+// behind the pile, and gives it back when it closes.
+TEST_F(PanelStack, AScreenOverAPileOfPopUpsOnOneMaskHidesThePanelBehindThePile) {
+  for (const char* name : {"Pop", "Masked"}) {
+    for (const int pile : {2, 3}) {
+      SCOPED_TRACE(fmt::format("{} x{}", name, pile));
+      std::string under;
+      Await(stack->PushAsync(name, false));
+      for (int i = 1; i < pile; ++i) {
+        Await(stack->PushAsync(name, true));
+        under += fmt::format("({}) ", name);
+      }
+      Await(stack->PushAsync("B"));
+      EXPECT_EQ(Shown(), fmt::format("(A) {}(Mask) ({}) B ", under, name));
+      Await(stack->Pop());
+      EXPECT_EQ(Shown(), fmt::format("A {}Mask {} ", under, name));
+      Await(stack->Pop(pile));
+      Frames(30);
+      EXPECT_EQ(Shown(), "A ");
+    }
+  }
+}
+
 // Where the object's graphic is drawn among all; -1 when it is not.
 int DrawnAt(const Ref<Object>& object) {
   const auto entries = Shared<DrawOrder>().Entries();
