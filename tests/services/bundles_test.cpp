@@ -46,11 +46,20 @@ class TilesGame : public MiniGame {
     if (!original) throw Error("no board");
     board = original->Clone(manager->miniGameCanvas);
   }
-  Task<> ExitGame() override {
-    const Task<> exit = MiniGame::ExitGame();
-    board->Destroy();
-    boardRef.Release();
+  Task<> LeaveGame() override {
+    if (tearsDownLast) return TearDownUnderTheCover();
+    const Task<> exit = GiveScreenBack();
+    TearDown();
     return exit;
+  }
+  Task<> TearDownUnderTheCover() {
+    co_await GiveScreenBack();
+    TearDown();
+  }
+  void TearDown() {
+    ++teardowns;
+    if (board) board->Destroy();
+    boardRef.Release();
   }
 
   static constexpr Ambient kTilesLight{AmbientMode::Flat, Color{0.2f, 0.4f, 0.6f, 1}, 0.5f};
@@ -58,6 +67,9 @@ class TilesGame : public MiniGame {
   AssetRef boardRef{"board"};
   Ref<Object> board;
   bool meddles = false;
+  // Whether it tears down once the host's screen is back, rather than at once.
+  bool tearsDownLast = false;
+  int teardowns = 0;
 };
 ZEMBREL_COMPONENT(TilesGame);
 
@@ -279,6 +291,34 @@ TEST_F(Bundles, AMiniGameIsDownloadedPlayedWithoutTheServiceAndLeft) {
 
   tiles->version = "1.0.1";
   EXPECT_FALSE(tiles->IsGameDownload());
+}
+
+// However often Leave is tapped, a visit is left once; and a visit begun while an exit is under way waits for it, so
+// neither the game's teardown nor the host's screen coming back reaches the new visit, now or later.
+TEST_F(Bundles, AVisitIsLeftOnceAndTheNextBeginsOnlyOnceTheExitHasEnded) {
+  Await(tiles->DownloadGame());
+  for (const bool tearsDownLast : {false, true}) {
+    SCOPED_TRACE(tearsDownLast ? "torn down under the cover" : "torn down at once");
+    tiles->tearsDownLast = tearsDownLast;
+    tiles->teardowns = 0;
+    ASSERT_TRUE(Await(host->GameInit(tiles)));
+    const Task<> exit = tiles->ExitGame();
+    Frames(2);
+    const Task<> again = tiles->ExitGame();
+    const Task<bool> entry = host->GameInit(tiles);
+    Frames(2);
+    EXPECT_FALSE(entry.IsDone()) << "the entry waits for the exit";
+    EXPECT_TRUE(Await(entry));
+    EXPECT_TRUE(exit.IsDone() && again.IsDone());
+    for (const double later : {0.0, 1.0}) {
+      Wait(later);
+      EXPECT_EQ(tiles->teardowns, 1) << later;
+      EXPECT_TRUE(tiles->board) << later;
+      EXPECT_TRUE(!IsShown("Main") && !IsShown("Loading") && !IsShown("HostCamera")) << later;
+    }
+    Await(tiles->ExitGame());
+    EXPECT_TRUE(IsShown("Main") && !IsShown("Loading") && IsShown("HostCamera"));
+  }
 }
 
 // Everything that a visit takes over, as the host has it.

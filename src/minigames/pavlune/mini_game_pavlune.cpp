@@ -4,7 +4,6 @@
 
 #include "engine/async/tween.h"
 #include "engine/async/wait.h"
-#include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/stored_settings.h"
@@ -225,12 +224,8 @@ Task<> MiniGame_Pavlune::GetPredownloadLevel(std::string levelName) {
   LogInfo("已下载/加载： {}", levelName);
 }
 
-Task<> MiniGame_Pavlune::ExitGame() {
-  if (exiting) co_return;
-  exiting = true;
-  // An exit that fails leaves the way out open for the next tap.
-  const Finally done([this] { exiting = false; });
-  co_await MiniGame::ExitGame();
+Task<> MiniGame_Pavlune::LeaveGame() {
+  co_await GiveScreenBack();
   TearDown();
 }
 

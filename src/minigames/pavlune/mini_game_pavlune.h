@@ -62,8 +62,6 @@ class MiniGame_Pavlune : public services::MiniGame {
   // Progress 0.2 to 1 as the bundles arrive, then the first levels are fetched in the background. A failure leaves
   // progress at 0 and the flag unset, and answers false.
   Task<bool> DownloadGame() override;
-  // Tears the visit down once the host is back under its cover. A second call while that is under way does nothing.
-  Task<> ExitGame() override;
   // "Level : " and the levels won plus 1.
   Task<std::string> GameInfo() override;
   Task<> Preloading() override;
@@ -78,6 +76,10 @@ class MiniGame_Pavlune : public services::MiniGame {
   services::AssetRef levelAssetAR;
   services::AssetRef localizationAR;
   services::AssetRef uiTemplateAR;
+
+ protected:
+  // Tears the visit down once the host is back under its cover.
+  Task<> LeaveGame() override;
 
  private:
   using AssetField = services::AssetRef MiniGame_Pavlune::*;
@@ -107,8 +109,6 @@ class MiniGame_Pavlune : public services::MiniGame {
   Ref<ui::UIStack> _uiStack;
   Ref<Object> gamePlayObject;
   Ref<LevelManagerData> _levelManagerData;
-  // Left in the next visit, a second exit's teardown would take that visit's screens with it.
-  bool exiting = false;
 };
 
 }  // namespace zembrel::pavlune

@@ -130,7 +130,7 @@ void MiniGame_Spindrel::WireClickSounds() {
   AddClickSounds(*gameCanvas, [this](bool relive) { PlaySound(relive ? rewardVideoSound : normalBtnSound); });
 }
 
-Task<> MiniGame_Spindrel::ExitGame() {
+Task<> MiniGame_Spindrel::LeaveGame() {
   LogInfo("MiniGame_Spindrel  ExitGame");
   const std::shared_ptr<PlayerModel> model = PlayerModel::Instance();
   if (model->DateLoaded()) {
@@ -139,7 +139,7 @@ Task<> MiniGame_Spindrel::ExitGame() {
     LogWarning("The tower-drop progress had not loaded; nothing is written on leaving");
   }
   TearDown();
-  MiniGame::ExitGame().Forget();
+  GiveScreenBack().Forget();
   return {};
 }
 

@@ -24,9 +24,9 @@ class Spindrel_UIPanel;
 
 // The tower-drop game as the host sees it. `Init` builds the game inside the running host from its bundle: the
 // game-play object with its own camera and canvas, the game's panel, click sounds and its texts, at its own frame rate
-// and under the tower's light, which the host sets for the visit (`Wants`). `ExitGame` saves the player's progress and
-// releases and destroys all of it; the host takes its screen back. A start that throws on the way undoes what it had
-// made, newest first, and leaves the rest to the host.
+// and under the tower's light, which the host sets for the visit (`Wants`). Its way out (`LeaveGame`) saves the
+// player's progress and releases and destroys all of it; the host takes its screen back. A start that throws on the way
+// undoes what it had made, newest first, and leaves the rest to the host.
 //
 // Fields, with those of MiniGame: gamePlayAssetRef, normalBtnSoundAssetRef, rewardVideoSoundAssetRef.
 class MiniGame_Spindrel : public services::MiniGame {
@@ -35,7 +35,6 @@ class MiniGame_Spindrel : public services::MiniGame {
 
   services::HostWants Wants() const override;
   Task<> Init(Ref<services::MiniGameManager> manager) override;
-  Task<> ExitGame() override;
   // "Level : " and the level that the player plays next.
   Task<std::string> GameInfo() override;
 
@@ -46,6 +45,9 @@ class MiniGame_Spindrel : public services::MiniGame {
   const Ref<Object>& GamePlayObject() const { return gamePlayObject; }
   const Ref<Spindrel_UIPanel>& Panel() const { return spindrel_UIPanel; }
   bool IsInGame() const { return static_cast<bool>(gamePlayObject); }
+
+ protected:
+  Task<> LeaveGame() override;
 
  private:
   Task<> GenerateGamePlay();

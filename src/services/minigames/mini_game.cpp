@@ -47,6 +47,10 @@ Task<> MiniGame::Init(Ref<MiniGameManager> manager) {
   return {};
 }
 
-Task<> MiniGame::ExitGame() { return miniGameManager->GameExit(this); }
+Task<> MiniGame::ExitGame() {
+  return miniGameManager->EndVisit([self = Ref<MiniGame>(this)] { return self->LeaveGame(); });
+}
+
+Task<> MiniGame::GiveScreenBack() { return miniGameManager->GameExit(this); }
 
 }  // namespace zembrel::services

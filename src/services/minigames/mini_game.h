@@ -19,6 +19,7 @@ class IGame {
   virtual const std::string& GameTag() const = 0;
   virtual Task<bool> DownloadGame() = 0;
   virtual Task<> Init(Ref<MiniGameManager> manager) = 0;
+  // Leaves the game for the host. A call while the exit is under way does nothing more.
   virtual Task<> ExitGame() = 0;
   // What the game sets of the host for its visit; the host takes it over before `Init` and gives it back at the exit.
   virtual HostWants Wants() const { return {}; }
@@ -26,8 +27,8 @@ class IGame {
   virtual float DownloadProgress() const = 0;
 };
 
-// A mini-game's descriptor. A subclass's Init calls this one first and then builds the game; its ExitGame starts this
-// one without waiting and then tears the game down.
+// A mini-game's descriptor. A subclass's Init calls this one first and then builds the game; its LeaveGame starts
+// `GiveScreenBack`, awaited or not, and tears the game down.
 class MiniGame : public Component, public IGame {
  public:
   static constexpr std::string_view LevelInfo = "Level : ";
@@ -50,7 +51,9 @@ class MiniGame : public Component, public IGame {
   // Three attempts at the bundle named by the tag.
   Task<bool> DownloadGame() override;
   Task<> Init(Ref<MiniGameManager> manager) override;
-  Task<> ExitGame() override;
+  // The host runs the game's `LeaveGame` once, however often this is called while it is under way, and enters no game
+  // until it has ended (`MiniGameManager::EndVisit`).
+  Task<> ExitGame() final;
   virtual Task<> Preloading() { return {}; }
 
   Sprite icon;
@@ -60,6 +63,11 @@ class MiniGame : public Component, public IGame {
   std::string gameTag;
 
  protected:
+  // The game's own way out, which `ExitGame` runs: this one only gives the screen back.
+  virtual Task<> LeaveGame() { return GiveScreenBack(); }
+  // The host's part of the exit (`MiniGameManager::GameExit`): the host at once, then its screen.
+  Task<> GiveScreenBack();
+
   Ref<MiniGameManager> miniGameManager;
   float downloadProgress = 0;
   bool downloadLacksRoom = false;

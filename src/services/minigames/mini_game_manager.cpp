@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/async/wait.h"
 #include "engine/scene/names.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/templates.h"
@@ -51,6 +52,9 @@ Task<> MiniGameManager::DownloadMissingGames() {
 
 Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   if (!game->IsGameDownload()) co_return false;
+  // The visit begins once the last exit has ended, whose teardown would take its screens; that exit's error, if it
+  // failed, is for those who left.
+  if (!leaving.IsDone()) co_await WaitUntil([this] { return leaving.IsDone(); });
   ++entries;
   miniGameLoadingCanvas->SetActive(true);
   const Finally uncover([this] { miniGameLoadingCanvas->SetActive(false); });
@@ -66,7 +70,22 @@ Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   co_return true;
 }
 
+Task<> MiniGameManager::EndVisit(std::function<Task<>()> leave) {
+  if (leaving.IsDone()) leaving = Leave(std::move(leave));
+  return leaving;
+}
+
+Task<> MiniGameManager::Leave(std::function<Task<>()> leave) {
+  co_await leave();
+  co_await givingBack;
+}
+
 Task<> MiniGameManager::GameExit(Ref<IGame> game) {
+  givingBack = GiveScreenBack(game);
+  return givingBack;
+}
+
+Task<> MiniGameManager::GiveScreenBack(Ref<IGame> game) {
   takeover.GiveBack();
   miniGameLoadingCanvas->SetActive(true);
   co_await NextFrame();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "services/minigames/mini_game.h"
@@ -14,10 +15,13 @@ class MiniGameManager : public Component {
   // Downloads the missing games one after another, and marks each that fails all its attempts (`DownloadFailed`)
   // until the next call tries it again. A call while that is under way joins it.
   Task<> Downloading();
-  // False, with nothing shown, for a game that is not downloaded. The host's camera, light, touch, time scale and
-  // volumes are taken over for the visit (`HostTakeover`). If the game's Init fails, they are given back, the host
-  // keeps the screen and the caller gets the error.
+  // False, with nothing shown, for a game that is not downloaded. An exit still under way is waited for first. The
+  // host's camera, light, touch, time scale and volumes are taken over for the visit (`HostTakeover`). If the game's
+  // Init fails, they are given back, the host keeps the screen and the caller gets the error.
   Task<bool> GameInit(Ref<IGame> game);
+  // Ends the visit by the game's way out (`leave`), which starts `GameExit`, and ends once both have. A call while an
+  // exit is under way gives that exit and starts nothing, so that no teardown outlives its visit to reach the next.
+  Task<> EndVisit(std::function<Task<>()> leave);
   // Gives the host back at once, and then its screen.
   Task<> GameExit(Ref<IGame> game);
 
@@ -28,9 +32,15 @@ class MiniGameManager : public Component {
 
  private:
   Task<> DownloadMissingGames();
+  Task<> Leave(std::function<Task<>()> leave);
+  Task<> GiveScreenBack(Ref<IGame> game);
   Task<> ForgetPrototypesOnceTornDown(std::string tag);
 
   Task<> downloading;
+  // The exit under way, the game's way out and the host's part; and the host's part alone, which a game may start
+  // without waiting for it.
+  Task<> leaving;
+  Task<> givingBack;
   HostTakeover takeover;
   // Counts the games' entries, so that a game entered again soon after its exit keeps its prototypes.
   int entries = 0;

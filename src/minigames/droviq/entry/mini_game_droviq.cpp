@@ -70,10 +70,10 @@ Task<std::string> MiniGame_Droviq::GameInfo() {
   co_return std::string(LevelInfo) + std::to_string(std::max(0, level.value_or(0)) + 1);
 }
 
-Task<> MiniGame_Droviq::ExitGame() {
+Task<> MiniGame_Droviq::LeaveGame() {
   LogInfo("Droviq exits");
   TearDown();
-  MiniGame::ExitGame().Forget();
+  GiveScreenBack().Forget();
   co_return;
 }
 

@@ -20,11 +20,14 @@ class MiniGame_Droviq : public services::MiniGame {
 
   services::HostWants Wants() const override;
   Task<> Init(Ref<services::MiniGameManager> manager) override;
-  Task<> ExitGame() override;
   // "Level : " and the stored level, counted from 1.
   Task<std::string> GameInfo() override;
 
   bool IsInGame() const { return static_cast<bool>(_gamePlay); }
+
+ protected:
+  // Tears the game down, and gives the screen back without waiting.
+  Task<> LeaveGame() override;
 
  private:
   Task<> GenerateGamePlay();
