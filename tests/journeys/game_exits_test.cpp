@@ -2,35 +2,37 @@
 #include "platform/database.h"
 #include "realtime/service/service.h"
 #include "services/minigames/mini_game_manager.h"
-#include "support/journey/journey_test.h"
+#include "support/journey/screens_test.h"
 
 namespace zembrel::test {
 namespace {
 
-// A game's tag, the panel that a visit opens on, and its way out there.
+// A game's tag, the panel that a visit opens on, its way out there, and whether that way out ends before the host's
+// cover is gone.
 struct Way {
   const char* game;
   const char* home;
   const char* leave;
+  bool endsBeforeTheCover;
   friend void PrintTo(const Way& way, std::ostream* out) { *out << way.game; }
 };
 
-constexpr Way kWays[] = {
-    {"droviq", "Droviq_HomePanel", "Droviq_HomePanel/Exit"},
-    {"pavlune", "HomePanel_Pavlune", "HomePanel_Pavlune/TopBar/Leave"},
-    {"spindrel", "Spindrel_UIPanel", "Spindrel_UIPanel/Main/Back"},
-};
+constexpr Way kDroviq{"droviq", "Droviq_HomePanel", "Droviq_HomePanel/Exit", true};
+constexpr Way kPavlune{"pavlune", "HomePanel_Pavlune", "HomePanel_Pavlune/TopBar/Leave", false};
+constexpr Way kSpindrel{"spindrel", "Spindrel_UIPanel", "Spindrel_UIPanel/Main/Back", true};
 
-class GameExits : public JourneyTest, public testing::WithParamInterface<Way> {
+class GameExits : public test::ScreensTest, public testing::WithParamInterface<Way> {
  protected:
   void StartOnThePage() {
     StartAtHome();
     Await(The<services::MiniGameManager>()->Downloading());
     Tap("MenuBar/3");
   }
-  // With ZEMBREL_SHOTS=folder, leaves a picture there.
-  void Look(const std::string& name) {
-    if (const char* folder = std::getenv("ZEMBREL_SHOTS")) Drive("shot {}/{}.png 540", folder, name);
+  Ref<services::MiniGame> Game() {
+    for (const Ref<services::MiniGame>& game : The<services::MiniGameManager>()->games) {
+      if (game->GameTag() == GetParam().game) return game;
+    }
+    return nullptr;
   }
   static std::string Row() { return fmt::format("MiniGames/{}", GetParam().game); }
   void Enter() {
@@ -51,9 +53,36 @@ class GameExits : public JourneyTest, public testing::WithParamInterface<Way> {
   }
 };
 
+// The call's task ends with the game's own way out: at once where the game tears down before the host's part, once the
+// cover is gone for the city. Either way the host holds the exit until its screen is back, and an entry begun
+// meanwhile waits for that and opens whole.
+TEST_P(GameExits, TheExitEndsWithTheGamesWayOutAndTheNextEntryWaitsForTheHostsScreen) {
+  StartOnThePage();
+  Enter();
+  const Ref<services::MiniGame> game = Game();
+  ASSERT_TRUE(game);
+  const Task<> exit = game->ExitGame();
+  EXPECT_EQ(exit.IsDone(), GetParam().endsBeforeTheCover);
+  const Task<bool> entry = The<services::MiniGameManager>()->GameInit(game);
+  Frames(2);
+  EXPECT_FALSE(entry.IsDone()) << "the entry waits for the host's screen";
+  EXPECT_TRUE(Await(entry));
+  EXPECT_TRUE(exit.IsDone());
+  Until(GetParam().home);
+  Wait(1);
+  ExpectTheVisitOnShow();
+  Leave(1);
+  Until("HomePanel");
+  Wait(1);
+  EXPECT_TRUE(headless::IsTappable(*Find(Row())));
+}
+
+// The games that tear down before the host's part; the city's double Leave is a city journey of its own.
+class DoubleLeave : public GameExits {};
+
 // Leave tapped twice, and the game's row tapped as soon as the host's page takes taps again: the visit that follows
 // keeps its screens, and leaves as the first did.
-TEST_P(GameExits, AVisitBegunAtOnceAfterADoubleLeaveKeepsItsScreens) {
+TEST_P(DoubleLeave, AVisitBegunAtOnceAfterADoubleLeaveKeepsItsScreens) {
   StartOnThePage();
   for (const int taps : {1, 2}) {
     SCOPED_TRACE(fmt::format("Leave tapped {} times", taps));
@@ -97,8 +126,10 @@ TEST_P(GameExits, AMessageThatArrivesDuringTheExitIsShownOverTheHostAndTheGameOp
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, GameExits, testing::ValuesIn(kWays),
-                         [](const auto& info) { return std::string(info.param.game); });
+std::string GameOf(const testing::TestParamInfo<Way>& info) { return info.param.game; }
+
+INSTANTIATE_TEST_SUITE_P(Games, GameExits, testing::Values(kDroviq, kPavlune, kSpindrel), GameOf);
+INSTANTIATE_TEST_SUITE_P(Games, DoubleLeave, testing::Values(kDroviq, kSpindrel), GameOf);
 
 }  // namespace
 }  // namespace zembrel::test

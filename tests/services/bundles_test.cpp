@@ -46,15 +46,32 @@ class TilesGame : public MiniGame {
     if (!original) throw Error("no board");
     board = original->Clone(manager->miniGameCanvas);
   }
+  // How the game's way out orders its teardown and the host's part.
+  enum class Leaves {
+    WithTheHost,    // tears down once the host's part has started, and ends with it
+    BeforeTheHost,  // tears down, starts the host's part and ends without waiting for it
+    UnderTheCover,  // waits for the host's part, then tears down
+  };
   Task<> LeaveGame() override {
-    if (tearsDownLast) return TearDownUnderTheCover();
+    if (leaves == Leaves::BeforeTheHost) return TearDownBeforeTheHost();
+    if (leaves == Leaves::UnderTheCover) return TearDownUnderTheCover();
     const Task<> exit = GiveScreenBack();
     TearDown();
     return exit;
   }
+  Task<> TearDownBeforeTheHost() {
+    TearDown();
+    GiveScreenBack().Forget();
+    FailIfAsked();
+    co_return;
+  }
   Task<> TearDownUnderTheCover() {
     co_await GiveScreenBack();
     TearDown();
+    FailIfAsked();
+  }
+  void FailIfAsked() const {
+    if (failsToLeave) throw Error("the board will not go");
   }
   void TearDown() {
     ++teardowns;
@@ -67,8 +84,8 @@ class TilesGame : public MiniGame {
   AssetRef boardRef{"board"};
   Ref<Object> board;
   bool meddles = false;
-  // Whether it tears down once the host's screen is back, rather than at once.
-  bool tearsDownLast = false;
+  Leaves leaves = Leaves::WithTheHost;
+  bool failsToLeave = false;
   int teardowns = 0;
 };
 ZEMBREL_COMPONENT(TilesGame);
@@ -293,16 +310,24 @@ TEST_F(Bundles, AMiniGameIsDownloadedPlayedWithoutTheServiceAndLeft) {
   EXPECT_FALSE(tiles->IsGameDownload());
 }
 
+constexpr std::pair<TilesGame::Leaves, const char*> kWaysOut[] = {
+    {TilesGame::Leaves::WithTheHost, "torn down with the host's part"},
+    {TilesGame::Leaves::BeforeTheHost, "torn down before the host's part"},
+    {TilesGame::Leaves::UnderTheCover, "torn down under the cover"},
+};
+
 // However often Leave is tapped, a visit is left once; and a visit begun while an exit is under way waits for it, so
-// neither the game's teardown nor the host's screen coming back reaches the new visit, now or later.
+// neither the game's teardown nor the host's screen coming back reaches the new visit, now or later. The exit's task
+// is the game's way out: one that does not wait for the host's part completes at once.
 TEST_F(Bundles, AVisitIsLeftOnceAndTheNextBeginsOnlyOnceTheExitHasEnded) {
   Await(tiles->DownloadGame());
-  for (const bool tearsDownLast : {false, true}) {
-    SCOPED_TRACE(tearsDownLast ? "torn down under the cover" : "torn down at once");
-    tiles->tearsDownLast = tearsDownLast;
+  for (const auto& [leaves, name] : kWaysOut) {
+    SCOPED_TRACE(name);
+    tiles->leaves = leaves;
     tiles->teardowns = 0;
     ASSERT_TRUE(Await(host->GameInit(tiles)));
     const Task<> exit = tiles->ExitGame();
+    EXPECT_EQ(exit.IsDone(), leaves == TilesGame::Leaves::BeforeTheHost);
     Frames(2);
     const Task<> again = tiles->ExitGame();
     const Task<bool> entry = host->GameInit(tiles);
@@ -317,7 +342,30 @@ TEST_F(Bundles, AVisitIsLeftOnceAndTheNextBeginsOnlyOnceTheExitHasEnded) {
       EXPECT_TRUE(!IsShown("Main") && !IsShown("Loading") && !IsShown("HostCamera")) << later;
     }
     Await(tiles->ExitGame());
+    Wait(0.5);
     EXPECT_TRUE(IsShown("Main") && !IsShown("Loading") && IsShown("HostCamera"));
+  }
+}
+
+// An exit that fails, which nobody waits for, has its error reported once, as it ends; the next visit is entered and
+// left as usual.
+TEST_F(Bundles, AnExitThatFailsIsReportedAsItEnds) {
+  Await(tiles->DownloadGame());
+  for (const auto& [leaves, name] : kWaysOut) {
+    if (leaves == TilesGame::Leaves::WithTheHost) continue;  // its way out is the host's part, which does not fail
+    SCOPED_TRACE(name);
+    tiles->leaves = leaves;
+    ASSERT_TRUE(Await(host->GameInit(tiles)));
+    tiles->failsToLeave = true;
+    tiles->ExitGame().Forget();
+    Wait(0.5);
+    EXPECT_THAT(TakeLog(LogLevel::Unhandled), ElementsAre(HasSubstr("the board will not go")));
+    tiles->failsToLeave = false;
+    ASSERT_TRUE(Await(host->GameInit(tiles)));
+    Await(tiles->ExitGame());
+    Wait(0.5);
+    EXPECT_TRUE(IsShown("Main") && !IsShown("Loading"));
+    EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::IsEmpty());
   }
 }
 

@@ -51,8 +51,9 @@ class MiniGame : public Component, public IGame {
   // Three attempts at the bundle named by the tag.
   Task<bool> DownloadGame() override;
   Task<> Init(Ref<MiniGameManager> manager) override;
-  // The host runs the game's `LeaveGame` once, however often this is called while it is under way, and enters no game
-  // until it has ended (`MiniGameManager::EndVisit`).
+  // The host runs the game's `LeaveGame` once, however often this is called while the exit is under way, and enters
+  // no game until both it and the host's part have ended (`MiniGameManager::EndVisit`). Completes when `LeaveGame`
+  // does.
   Task<> ExitGame() final;
   virtual Task<> Preloading() { return {}; }
 

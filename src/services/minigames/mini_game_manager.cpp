@@ -52,9 +52,8 @@ Task<> MiniGameManager::DownloadMissingGames() {
 
 Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   if (!game->IsGameDownload()) co_return false;
-  // The visit begins once the last exit has ended, whose teardown would take its screens; that exit's error, if it
-  // failed, is for those who left.
-  if (!leaving.IsDone()) co_await WaitUntil([this] { return leaving.IsDone(); });
+  // The visit begins once the last exit has ended, whose teardown would take its screens.
+  if (ExitUnderWay()) co_await WaitUntil([this] { return !ExitUnderWay(); });
   ++entries;
   miniGameLoadingCanvas->SetActive(true);
   const Finally uncover([this] { miniGameLoadingCanvas->SetActive(false); });
@@ -70,19 +69,27 @@ Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   co_return true;
 }
 
-Task<> MiniGameManager::EndVisit(std::function<Task<>()> leave) {
-  if (leaving.IsDone()) leaving = Leave(std::move(leave));
-  return leaving;
-}
-
-Task<> MiniGameManager::Leave(std::function<Task<>()> leave) {
-  co_await leave();
-  co_await givingBack;
+Task<> MiniGameManager::EndVisit(const std::function<Task<>()>& leave) {
+  if (ExitUnderWay()) return wayOut;
+  const Task<> way = leave();
+  HoldWhileRunning(wayOut, way);
+  return way;
 }
 
 Task<> MiniGameManager::GameExit(Ref<IGame> game) {
-  givingBack = GiveScreenBack(game);
-  return givingBack;
+  const Task<> part = GiveScreenBack(game);
+  HoldWhileRunning(givingBack, part);
+  return part;
+}
+
+bool MiniGameManager::ExitUnderWay() const { return !wayOut.IsDone() || !givingBack.IsDone(); }
+
+void MiniGameManager::HoldWhileRunning(Task<>& held, const Task<>& part) {
+  if (part.IsDone()) return;
+  held = part;
+  part.OnDone([&held, alive = weak_from_this()] {
+    if (alive.lock() && held.IsDone()) held = {};
+  });
 }
 
 Task<> MiniGameManager::GiveScreenBack(Ref<IGame> game) {

@@ -19,9 +19,10 @@ class MiniGameManager : public Component {
   // host's camera, light, touch, time scale and volumes are taken over for the visit (`HostTakeover`). If the game's
   // Init fails, they are given back, the host keeps the screen and the caller gets the error.
   Task<bool> GameInit(Ref<IGame> game);
-  // Ends the visit by the game's way out (`leave`), which starts `GameExit`, and ends once both have. A call while an
-  // exit is under way gives that exit and starts nothing, so that no teardown outlives its visit to reach the next.
-  Task<> EndVisit(std::function<Task<>()> leave);
+  // Ends the visit by the game's way out (`leave`), which starts `GameExit`, and gives the way out's task. The exit is
+  // under way until both have ended: a call meanwhile gives the way out still running, if any, and starts nothing, so
+  // that no teardown outlives its visit to reach the next.
+  Task<> EndVisit(const std::function<Task<>()>& leave);
   // Gives the host back at once, and then its screen.
   Task<> GameExit(Ref<IGame> game);
 
@@ -32,14 +33,16 @@ class MiniGameManager : public Component {
 
  private:
   Task<> DownloadMissingGames();
-  Task<> Leave(std::function<Task<>()> leave);
+  bool ExitUnderWay() const;
+  // Keeps `part` in `held` until it ends, so that an error nobody waits for is reported as it ends.
+  void HoldWhileRunning(Task<>& held, const Task<>& part);
   Task<> GiveScreenBack(Ref<IGame> game);
   Task<> ForgetPrototypesOnceTornDown(std::string tag);
 
   Task<> downloading;
-  // The exit under way, the game's way out and the host's part; and the host's part alone, which a game may start
-  // without waiting for it.
-  Task<> leaving;
+  // The exit's two parts while they run: the game's way out, and the host's part, which a game may start without
+  // waiting for it.
+  Task<> wayOut;
   Task<> givingBack;
   HostTakeover takeover;
   // Counts the games' entries, so that a game entered again soon after its exit keeps its prototypes.
