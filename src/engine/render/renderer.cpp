@@ -515,12 +515,15 @@ void Renderer::BeginPass(const DrawList::Pass& next, PixelRect area, const Rect*
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  for (const auto& [only, program] : programs) Use(program);
-  for (const auto& [call, program] : pictureCalls) Use(program);
+  for (auto& [only, program] : programs) Use(program);
+  for (auto& [call, program] : pictureCalls) Use(program);
   if (effectProgram.id != 0) Use(effectProgram);
 }
 
-void Renderer::Use(const Program& program) {
+void Renderer::Use(Program& program) {
+  const Program::Given wanted{pass->worldToClip, screen};
+  if (program.given == wanted) return;
+  program.given = wanted;
   glUseProgram(program.id);
   glUniform1i(program.hasMatrix, pass->worldToClip ? 1 : 0);
   glUniform2f(program.screenSize, screen.x, screen.y);

@@ -36,6 +36,13 @@ class Renderer {
     int hasMatrix = -1;
     int worldToClip = -1;
     int screenSize = -1;
+    // What the uniforms were last given: a pass that gives the same again changes nothing.
+    struct Given {
+      std::optional<Mat4> worldToClip;
+      Vec2 screenSize{0};
+      bool operator==(const Given&) const = default;
+    };
+    std::optional<Given> given;
   };
   // The program of batches with an effect, and where its own uniforms are.
   struct EffectProgram : Program {
@@ -113,7 +120,8 @@ class Renderer {
                    const Rect& bBounds);
   // Meshes need the depth buffer cleared.
   void BeginPass(const DrawList::Pass& pass, PixelRect area, const Rect* changed, bool hasMeshes);
-  void Use(const Program& program);
+  // Gives the program the pass's uniforms, unless it holds them already.
+  void Use(Program& program);
   void DrawBatch(const DrawList& list, const DrawList::Batch& batch, const Rect* changed);
   // Fills `reaching` with the stretches of the run's quads, as (first, count), that may touch the changed area.
   void FindReaching(const DrawList& list, const DrawList::Run& run);

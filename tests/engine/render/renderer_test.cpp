@@ -218,6 +218,23 @@ TEST_P(RendererTest, ACaptureShowsNothingOfTheOneBefore) {
   EXPECT_EQ(blackPixels(), (kWidth - 30) * kHeight);
 }
 
+// Each program keeps the uniforms that it was last given: frame after frame, with a camera that turns and passes with
+// and without a matrix in turn, every pass draws with its own, as a new renderer draws them.
+TEST_P(RendererTest, PassesDrawWithTheirOwnMatrixFrameAfterFrameAsANewRendererDraws) {
+  const Ref<Object> camera = Build(R"(<Camera tag="MainCamera" orthographic="false" fieldOfView="40"/>)");
+  Build(R"(<Canvas renderMode="camera" planeDistance="6">
+    <Image name="Card" size="700 500" color="#ffd23f"/>
+    <Text name="Title" text="Zembrel" fontSize="150" size="800 260" color="#3a2466"/>
+  </Canvas>)");
+  Build(R"(<Canvas><Image name="Mark" pos="-300 600" size="200 200" color="#ff0000"/></Canvas>)");
+  for (const float turn : {0.0f, 25.0f, -40.0f}) {
+    camera->SetLocalRotation(Vec3(turn, turn / 2, 0));
+    Capture();
+    const Bitmap fresh = Renderer(GetParam()).Capture(BuildFrame(), kWidth, kHeight);
+    EXPECT_TRUE(std::ranges::equal(picture.pixels, fresh.pixels)) << turn;
+  }
+}
+
 // Images and letters in one plane take their order from the canvas, never from the depth buffer: under a camera that
 // tests depth they look as under one that does not.
 TEST_P(RendererTest, ACanvasInCameraSpaceLooksTheSameWhetherItsCameraTestsDepthOrNot) {
