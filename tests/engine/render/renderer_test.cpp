@@ -427,6 +427,74 @@ TEST_P(RendererTest, APictureWithClearPartsDrawnAgainOnlyWherePartsMovedLooksAsD
   EXPECT_EQ(DifferingFromWhole(window, shown), 0);
 }
 
+// A changed area is drawn as if the whole frame were: where a square twinkles from one place to another over a block of
+// opaque cells, the square's old place shows what lies beneath it, whatever lies beside, over or beneath the cells.
+TEST_P(RendererTest, AChangedAreaOverOpaqueCellsLooksAsDrawnWhole) {
+  enum class Veil { None, BeneathTheCells, OverThem };  // a translucent quad over part of the cells
+  struct Case {
+    const char* what;
+    Vec2 from, to;  // the square's lower left corner before and after, over cells of 100 units (25 pixels)
+    float cellAlpha = 1;
+    Veil veil = Veil::None;
+    std::optional<Rect> cellClip;
+    bool effect = false;  // the square is a picture whose hues are turned
+  };
+  const Case cases[] = {
+      {"within one cell", {130, 130}, {430, 430}},
+      {"across the corner of four cells", {185, 285}, {585, 185}},
+      {"half beside the cells", {85, 300}, {430, 430}},
+      {"over cells that are not quite opaque", {130, 130}, {430, 430}, 0.9f},
+      {"under a veil drawn before the cells", {130, 130}, {430, 430}, 1, Veil::BeneathTheCells},
+      {"under a veil drawn over the cells", {130, 130}, {430, 430}, 1, Veil::OverThem},
+      {"across the edge of the cells' clip", {400, 130}, {230, 430}, 1, Veil::None, Rect({0, 0}, {415, 1920})},
+      {"with an effect", {130, 130}, {430, 430}, 1, Veil::None, std::nullopt, true},
+  };
+  Mesh cells;
+  for (int row = 0; row < 6; ++row) {
+    for (int column = 0; column < 6; ++column) {
+      Quad& cell = cells.emplace_back(Quad::FromRect({{100 + column * 100.0f, 100 + row * 100.0f}, {100, 100}}));
+      cell.SetColor(ToRgba8(Color::FromRgb((row + column) % 2 ? 0x302050 : 0x504070)));
+    }
+  }
+  Mesh square{Quad::FromRect({{0, 0}, {30, 30}})};
+  square[0].SetColor({230, 40, 40, 255});
+  Mesh veil{Quad::FromRect({{50, 50}, {350, 350}})};
+  veil[0].SetColor({40, 200, 90, 128});
+  const os::TempFolder folder;
+  Bitmap red(8, 8);
+  std::ranges::fill(red.pixels, Rgba8{230, 40, 40, 255});
+  SavePng(red, folder / "red.png");
+  const auto redPage = std::make_shared<Texture>(folder / "red.png", 8, 8);
+  const Mesh picture{Quad::FromRect({{0, 0}, {30, 30}}, redPage.get(), {0, 0}, {1, 1})};
+  const test::ColorFramebuffer window(kWidth, kHeight);
+  for (const Case& each : cases) {
+    const auto frameAt = [&](Vec2 at) {
+      DrawList list;
+      list.Clear(Color::FromRgb(0x102030));
+      list.SetThing(1);
+      if (each.veil == Veil::BeneathTheCells) list.Add(veil, Affine());
+      list.SetThing(2);
+      if (each.cellClip) list.SetClip(*each.cellClip);
+      list.Add(cells, Affine(), Color(1, 1, 1, each.cellAlpha));
+      list.SetClip(Rect({0, 0}, kScreenSize));
+      list.SetThing(3);
+      if (each.veil == Veil::OverThem) list.Add(veil, Affine());
+      list.SetThing(4);
+      if (each.effect) list.SetEffect({.hue = 120});
+      list.Add(each.effect ? picture : square, Affine{.origin = at});
+      list.SetEffect({});
+      return list;
+    };
+    const DrawList shown = frameAt(each.from);
+    renderer.DrawChanged(shown, kWidth, kHeight, std::array{Rect({0, 0}, kScreenSize)}, true);
+    const DrawList next = frameAt(each.to);
+    const ScreenChanges changed = CompareFrames(shown, next, 0);
+    ASSERT_EQ(changed.areas.size(), 2u) << each.what;
+    renderer.DrawChanged(next, kWidth, kHeight, changed.areas, true);
+    EXPECT_EQ(DifferingFromWhole(window, next), 0) << each.what;
+  }
+}
+
 TEST_P(RendererTest, DrawsMoreTexturesThanABatchHoldsTheRightWayUp) {
   const Ref<Object> canvas = Build("<Canvas/>");
   // The second round's textures replace the first's, perhaps at the same addresses.
