@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "realtime/support.h"
+
 namespace zembrel::realtime {
 namespace {
 
@@ -63,6 +65,47 @@ TEST(LedgerTest, ACodeThatNoRefusalHasIsNotReplayed) {
     EXPECT_EQ(recorded.RefusalOf(1), kept) << recorded.Text();
     EXPECT_EQ(Ledger(recorded.Text()).RefusalOf(1), kept) << recorded.Text();
   }
+}
+
+// A store that holds nothing, so that what a test measures is what the ledgers keep.
+class ForgettingStore final : public Store {
+ public:
+  std::optional<std::string> Get(std::string_view) override { return std::nullopt; }
+  void Put(std::string_view, std::string_view) override {}
+  void Erase(std::string_view) override {}
+  std::vector<Row> Scan(std::string_view, std::string_view, size_t, Direction) override { return {}; }
+  std::optional<std::string> LastKey(std::string_view, std::string_view) override { return std::nullopt; }
+
+ private:
+  void Begin(Access) override {}
+  void Commit() override {}
+  void Rollback() noexcept override {}
+};
+
+// A device that never says which answers it has had, and whose every other write is refused, leaves a ledger of a
+// thousand runs and as many codes. Its connection ends, and another device of the same account does the same, round
+// after round: what the rounds keep of them all stays bounded, as it does for devices that answer their writes.
+TEST(LedgersTest, RoundsKeepABoundedShareOfDevicesThatNeverSayWhatTheyHaveHeard) {
+  Ledger hostile("");
+  for (int64_t id = 1; id <= 2048; ++id) {
+    hostile.Record(id, id % 2 == 1 ? std::optional(ErrorCode::PermissionDenied) : std::nullopt, 0);
+  }
+  // It keeps every run, since the device says it has heard none of the answers.
+  ASSERT_TRUE(!hostile.WasApplied(1) && hostile.WasApplied(2) && !hostile.WasApplied(2047));
+
+  ForgettingStore store;
+  Ledgers ledgers(store);
+  constexpr int kDevices = 600;
+  const int64_t heapBefore = HeapBytes();
+  for (int device = 0; device < kDevices; ++device) {
+    Ledgers::Round round(ledgers, true);
+    ledgers.Of("ab12", "device" + std::to_string(device)) = hostile;
+    ledgers.Store();
+    round.Keep();
+  }
+  // 2048 map entries of at least 48 bytes each: about 60 MiB for them all, were they all kept.
+  constexpr int64_t kMostKept = 24 << 20;
+  EXPECT_LT(HeapBytes() - heapBefore, kMostKept);
 }
 
 }  // namespace

@@ -100,13 +100,18 @@ std::string Ledger::Text() const {
 }
 
 Ledgers::Round::Round(Ledgers& ledgers, bool continues) : ledgers(ledgers) {
-  if (!continues || ledgers.kept.size() > kMaxKept) ledgers.kept.clear();
+  if (!continues || ledgers.kept.size() > kMaxKept || ledgers.keptEntries > kMaxKeptEntries) ledgers.Forget();
   ledgers.opened.clear();
 }
 
 Ledgers::Round::~Round() {
-  if (!isKept) ledgers.kept.clear();
+  if (!isKept) ledgers.Forget();
   ledgers.opened.clear();
+}
+
+void Ledgers::Forget() {
+  kept.clear();
+  keptEntries = 0;
 }
 
 Ledger& Ledgers::Of(std::string_view uid, std::string_view writer) {
@@ -119,7 +124,9 @@ Ledger& Ledgers::Of(std::string_view uid, std::string_view writer) {
 
 void Ledgers::Store() {
   for (auto* const entry : opened) {
-    if (std::exchange(entry->second.isChanged, false)) store.Put(entry->first, entry->second.Text());
+    Ledger& ledger = entry->second;
+    if (std::exchange(ledger.isChanged, false)) store.Put(entry->first, ledger.Text());
+    keptEntries += ledger.Entries() - std::exchange(ledger.countedEntries, ledger.Entries());
   }
   opened.clear();
 }

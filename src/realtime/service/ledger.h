@@ -31,12 +31,16 @@ class Ledger {
   // The text of its row: the last id and the runs, then, behind a mark at which a reader of the runs alone stops, the
   // codes of the refusals.
   std::string Text() const;
+  // The runs and the codes that it holds, each an entry of a map in memory.
+  size_t Entries() const { return unapplied.size() + refusals.size(); }
 
  private:
   friend class Ledgers;
   int64_t last = 0;
   // Since it was last stored.
   bool isChanged = false;
+  // Its entries as the ledgers that rounds keep last counted them.
+  size_t countedEntries = 0;
   // First and last id of each run that was refused, or that never reached the store.
   std::map<int64_t, int64_t> unapplied;
   // The code of each refused id of those runs, as far as they are kept.
@@ -71,14 +75,21 @@ class Ledgers {
   void Store();
 
  private:
-  // Rounds that continue one another keep no more devices than this.
+  // Rounds that continue one another keep no more devices than this, nor more runs and codes than this in all (some
+  // 16 MiB). A device that answers its writes holds almost none, but one that never says which answers it has had
+  // holds thousands, which would otherwise stay in memory after its connection has gone.
   static constexpr size_t kMaxKept = 65'536;
+  static constexpr size_t kMaxKeptEntries = 262'144;
+
+  void Forget();
 
   realtime::Store& store;
   // By row key.
   std::unordered_map<std::string, Ledger, KeyHash, std::equal_to<>> kept;
   // Those that the round has opened, some more than once.
   std::vector<std::pair<const std::string, Ledger>*> opened;
+  // The entries of the kept ledgers, as last counted.
+  size_t keptEntries = 0;
   std::string key;
 };
 
