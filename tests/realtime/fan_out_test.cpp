@@ -107,7 +107,7 @@ TEST(FanOutTest, TheConnectionsOfOneAddressHoldOnlySoManyListenersBetweenThem) {
     for (int key = 0; key < 14; ++key) path += "/" + std::string(60, static_cast<char>('a' + key));
     return Path(path);
   };
-  const size_t most = Subscriptions::kMaxListenerBytesPerAddress / Subscriptions::ListenerBytes(longPath(0));
+  const size_t most = Subscriptions::kMaxListenerBytesPerAddress / Subscriptions::ListenerBytes({.path = longPath(0)});
   struct Connection {
     std::shared_ptr<TestPeer> peer;
     Service::ConnectionId id = 0;
@@ -158,6 +158,39 @@ TEST(FanOutTest, TheConnectionsOfOneAddressHoldOnlySoManyListenersBetweenThem) {
   service.Disconnect(flood.front().id);
   service.ListenerCount();  // after the round that ends it
   EXPECT_EQ(listen(last, 1), std::nullopt) << "a connection that ends gives its room back";
+}
+
+// A window keeps its bounds, which a request may make a hundred thousand bytes long, in its query and in the text that
+// names it. The connections of one address, a hundred windows on each, hold no more than the listeners and the
+// windows' rows of one address may between them.
+TEST(FanOutTest, WindowsWithLongBoundsHoldNoMoreThanOneAddressMay) {
+  Service service({.store = ":memory:"});
+  constexpr auto kWindows = static_cast<int64_t>(Subscriptions::kMaxWindowsPerConnection);
+  const int64_t heapBefore = HeapBytes();
+  std::vector<std::shared_ptr<TestPeer>> flood;
+  std::optional<std::string> refused;
+  for (size_t c = 0; !refused && c < Subscriptions::kMaxWindowsPerAddress / kWindows; ++c) {
+    const auto& peer = flood.emplace_back(std::make_shared<TestPeer>("192.0.2.1"));
+    const Service::ConnectionId id = peer->Greet(service);
+    for (int64_t window = 0; window < kWindows; ++window) {
+      const std::string bound = fmt::format("{}{:03}{:03}", std::string(120'000, 'a'), c, window);
+      service.Receive(id, Encode(Request{.op = Request::Op::Listen,
+                                         .id = 2 + window,
+                                         .query = {.path = Path("usersLeaderboard"),
+                                                   .orderBy = "score",
+                                                   .startAt = bound,
+                                                   .endAt = bound + "z",
+                                                   .limit = 1}}));
+    }
+    for (int64_t window = 0; window < kWindows; ++window) {
+      const Answer answer = peer->Await(2 + window);
+      if (answer.error && !refused) refused = answer.error->what();
+    }
+  }
+  EXPECT_LT(HeapBytes() - heapBefore, static_cast<int64_t>(Subscriptions::kMaxListenerBytesPerAddress +
+                                                           Subscriptions::kMaxWindowBytesPerAddress));
+  ASSERT_TRUE(refused);
+  EXPECT_THAT(*refused, testing::StartsWith("The listeners from one address would hold"));
 }
 
 // One connection listens to many windows on a large board; while their patches wait, another player's

@@ -13,11 +13,13 @@ int Subscriptions::Count() const {
   return static_cast<int>(count);
 }
 
-size_t Subscriptions::ListenerBytes(const Path& path) {
+size_t Subscriptions::ListenerBytes(const Query& query) {
   // About what a listener and each key of its node take, measured.
   constexpr size_t kBytesPerKey = 256;
   size_t bytes = kBytesPerKey;
-  for (const std::string& key : path) bytes += kBytesPerKey + key.size();
+  for (const std::string& key : query.path) bytes += kBytesPerKey + key.size();
+  // A window's bounds, in its query and in the text that names it, which holds them as JSON.
+  if (!query.IsWhole()) bytes += 2 * query.Id().size();
   return bytes;
 }
 
@@ -26,7 +28,7 @@ void Subscriptions::Add(Connection& connection, int64_t id, const Query& query) 
   CheckRead(connection.caller, Draft(tree, kMaxBytesPerRead), query.path);
   auto& own = byConnection[&connection];
   if (own.size() >= kMaxListenersPerConnection) throw Error(ErrorCode::Busy, "Too many listeners on one connection");
-  const size_t bytes = ListenerBytes(query.path);
+  const size_t bytes = ListenerBytes(query);
   if (const auto found = listenerBytes.find(connection.address); found != listenerBytes.end()) {
     const size_t held = found->second;
     if (held + bytes > kMaxListenerBytesPerAddress) {
@@ -103,7 +105,7 @@ void Subscriptions::Remove(Connection& connection, int64_t id) {
   if (entry.empty()) return;
   Topic& topic = *entry.mapped();
   if (const auto held = listenerBytes.find(connection.address); held != listenerBytes.end()) {
-    held->second -= ListenerBytes(topic.query.path);
+    held->second -= ListenerBytes(topic.query);
     if (held->second == 0) listenerBytes.erase(held);
   }
   if (!topic.query.IsWhole()) {

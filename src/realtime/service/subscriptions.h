@@ -28,9 +28,10 @@ class Subscriptions {
   static constexpr size_t kMaxWindowsPerAddress = 500;
   static constexpr size_t kMaxWindowBytesPerAddress = 48 << 20;
   // What the listeners of one address cost the service, as ListenerBytes counts it: each one's node is kept key by
-  // key, so a listener of a long path costs several times one of a short path.
+  // key, so a listener of a long path costs several times one of a short path; a window keeps its bounds twice, in its
+  // query and in the text that names it, and a request may make them a hundred thousand bytes long.
   static constexpr size_t kMaxListenerBytesPerAddress = 64 << 20;
-  static size_t ListenerBytes(const Path& path);
+  static size_t ListenerBytes(const Query& query);
 
   Subscriptions(Tree& tree, Outbox& outbox) : tree(tree), outbox(outbox) {}
 
