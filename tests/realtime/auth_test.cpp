@@ -387,14 +387,7 @@ TEST(SignOutCommitTest, AWriteIsJudgedByTheSessionAsItsCommitLeavesIt) {
     CountingStore& store = *counting;
     CommitLoop loop(std::move(counting), true);
     Requests requests(loop, {});
-    const auto open = [&](const std::string& address) {
-      auto peer = std::make_shared<TestPeer>(address);
-      auto connection = std::make_shared<Connection>();
-      connection->peer = peer;
-      connection->address = address;
-      loop.Track(connection);
-      return std::pair(peer, connection);
-    };
+    const auto open = [&](const std::string& address) { return Track(loop, address); };
     const auto post = [&](const std::shared_ptr<Connection>& connection, const Request& request) {
       loop.Post(*requests.JobFor(connection, Encode(request)));
     };
@@ -409,19 +402,13 @@ TEST(SignOutCommitTest, AWriteIsJudgedByTheSessionAsItsCommitLeavesIt) {
     post(anns, HelloWith(1, token));
     const std::string uid = ann->Await(1).value["account"]["uid"].AsString();
 
-    std::promise<void> entered;
-    std::promise<void> letGo;
-    loop.Post({.answer = [&](const Result<Value>&) {
-      entered.set_value();
-      letGo.get_future().wait();
-    }});
-    entered.get_future().wait();
+    HeldLoop held(loop);
     if (c.readsFirst) post(outs, Request{.op = Request::Op::Get, .id = 1, .query = {.path = Path("users")}});
     if (c.isWriteFirst) post(anns, WriteOf(2, "users/" + uid + "/coins", 5));
     post(outs, SignOutOf(2, token));
     if (!c.isWriteFirst) post(anns, WriteOf(2, "users/" + uid + "/coins", 5));
     store.conflictingCommits = c.conflicts;
-    letGo.set_value();
+    held.LetGo();
     const Answer signedOut = out->Await(2);
     settle();
     EXPECT_EQ(store.conflictingCommits, 0);

@@ -3,6 +3,8 @@
 #include <ranges>
 
 #include "realtime/model/keys.h"
+#include "realtime/service/commit_loop.h"
+#include "realtime/service/requests.h"
 #include "realtime/service/subscriptions.h"
 #include "realtime/support.h"
 
@@ -368,6 +370,64 @@ TEST(FanOutTest, ManyLargeReadsHoldUpAnotherClientsRequestsByAboutOne) {
       }
     }
   }
+}
+
+// A node that no rule grants whole is judged by its children, which reads up to 512 KiB of it whether or not the write
+// is then granted: a raw client's removal of a large board is refused only once that is read. Such writes by the
+// hundred from one address, in one round, read the store no more than a few of them would; another address's write
+// goes through, and the next round judges the first address's writes again.
+TEST(FanOutTest, WritesFromOneAddressThatAreJudgedByChildrenReadOnlySoMuchInARound) {
+  const os::TempFolder dir;
+  const std::string board = "monthlyUsersLeaderboard/2026-03";
+  {
+    Service seeding({.store = (dir / "store.db").string()});
+    Update rows;
+    for (int row = 0; row < 4 * kBoardRows; ++row) {
+      rows[fmt::format("{}/r{:05}", board, row)] = Value::Of({{"score", row}, {"note", std::string(300, 'x')}});
+    }
+    seeding.Commit(rows);
+  }
+  auto counting = std::make_unique<CountingStore>(OpenStore(dir / "store.db"));
+  CountingStore& store = *counting;
+  CommitLoop loop(std::move(counting), true);
+  Requests requests(loop, {});
+  const auto open = [&](const std::string& address) {
+    const auto [peer, connection] = Track(loop, address);
+    loop.Post(*requests.JobFor(connection, Encode(Request{.op = Request::Op::Hello,
+                                                          .id = 1,
+                                                          .args = Value::Of({{"version", kProtocolVersion},
+                                                                             {"writer", "device"},
+                                                                             {"token", RandomId(kTokenLength)}})})));
+    const std::string uid = peer->Await(1).value["account"]["uid"].AsString();
+    return std::tuple(peer, connection, uid);
+  };
+  const auto write = [&](const std::shared_ptr<Connection>& connection, int64_t id, const std::string& path) {
+    loop.Post(*requests.JobFor(connection, Encode(Request{.op = Request::Op::Write,
+                                                          .id = id,
+                                                          .args = Value::Of({{"oldest", id}}),
+                                                          .changes = {{Path(path), Value()}}})));
+  };
+  const auto [eve, eves, eveUid] = open("192.0.2.1");
+  const auto [ann, anns, annUid] = open("192.0.2.2");
+  constexpr int64_t kWrites = 64;
+  for (const bool isNextRound : {false, true}) {
+    SCOPED_TRACE(isNextRound ? "the next round" : "one round");
+    HeldLoop held(loop);
+    const int64_t first = isNextRound ? 2 + kWrites : 2;
+    for (int64_t id = first; id < first + kWrites; ++id) write(eves, id, board);
+    write(anns, first, "users/" + annUid + "/coins");
+    const size_t readBefore = store.bytesRead;
+    held.LetGo();
+    const Answer honest = ann->Await(first);
+    EXPECT_FALSE(honest.error) << honest.error->what();
+    EXPECT_LT(store.bytesRead - readBefore, 4 * kMostBytesJudgedByChildren);
+    for (int64_t id = first; id < first + kWrites; ++id) {
+      const Answer refused = eve->Await(id);
+      ASSERT_TRUE(refused.error) << id;
+    }
+    EXPECT_EQ(eve->Await(first).error->Code(), ErrorCode::PermissionDenied) << eve->Await(first).error->what();
+  }
+  loop.Stop();
 }
 
 // A connection's reads wait their turns behind another's, and what it asks after them is answered after them, in the

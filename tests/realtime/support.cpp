@@ -146,6 +146,29 @@ int64_t HeapBytes() {
 #endif
 }
 
+std::pair<std::shared_ptr<TestPeer>, std::shared_ptr<Connection>> Track(CommitLoop& loop, const std::string& address) {
+  auto peer = std::make_shared<TestPeer>(address);
+  auto connection = std::make_shared<Connection>();
+  connection->peer = peer;
+  connection->address = address;
+  loop.Track(connection);
+  return {peer, connection};
+}
+
+HeldLoop::HeldLoop(CommitLoop& loop) {
+  auto entered = std::make_shared<std::promise<void>>();
+  std::future<void> isEntered = entered->get_future();
+  loop.Post({.answer = [entered, wait = letGo.get_future().share()](const Result<Value>&) {
+    entered->set_value();
+    wait.wait();
+  }});
+  isEntered.wait();
+}
+
+void HeldLoop::LetGo() {
+  if (!std::exchange(isLetGo, true)) letGo.set_value();
+}
+
 Service::ConnectionId TestPeer::Greet(Service& service) {
   const Service::ConnectionId id = service.Connect(shared_from_this());
   service.Receive(

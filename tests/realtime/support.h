@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "os/temp_folder.h"
 #include "realtime/client/client.h"
 #include "realtime/model/protocol.h"
+#include "realtime/service/commit_loop.h"
 #include "realtime/service/service.h"
 #include "realtime/store/store.h"
 
@@ -111,6 +113,22 @@ class TestPeer final : public Peer, public std::enable_shared_from_this<TestPeer
   std::vector<Answer> answers;
   std::vector<std::shared_ptr<void>> receipts;
   bool isClosed = false;
+};
+
+// A connection from `address` that the loop's rounds answer, as the service makes one.
+std::pair<std::shared_ptr<TestPeer>, std::shared_ptr<Connection>> Track(CommitLoop& loop, const std::string& address);
+
+// Holds the loop's thread in a job of its own until let go of, so that what is posted meanwhile makes one round.
+class HeldLoop {
+ public:
+  explicit HeldLoop(CommitLoop& loop);
+  HeldLoop(const HeldLoop&) = delete;
+  ~HeldLoop() { LetGo(); }
+  void LetGo();
+
+ private:
+  std::promise<void> letGo;
+  bool isLetGo = false;
 };
 
 // Counts the bytes of the values that reads bring back.

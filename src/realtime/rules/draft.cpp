@@ -117,26 +117,37 @@ Changes::const_iterator Draft::FirstNotBefore(Keys keys) const {
 
 const Value& Draft::Before(Keys keys) const { return *ReadAt(keys, NodeKey(keys), maxBytes); }
 
-const Value* Draft::BeforeAtMost(const Path& path, size_t most) const {
+const Value* Draft::BeforeAtMost(const Path& path, size_t most, size_t* bytesRead) const {
   const KeyViews views(path);
   const Keys keys = views;
-  return ReadAt(keys, NodeKey(keys), std::min(most, maxBytes));
+  return ReadAt(keys, NodeKey(keys), std::min(most, maxBytes), bytesRead);
 }
 
-const Value* Draft::ReadAt(Keys keys, std::string_view key, size_t most) const {
+bool Draft::HasRead(const Path& path) const {
+  const KeyViews views(path);
+  const Keys keys = views;
+  return Known(keys, NodeKey(keys)) != nullptr;
+}
+
+const Value* Draft::Known(Keys keys, std::string_view key) const {
   const auto node = nodes.upper_bound(key);
-  if (node != nodes.begin()) {
-    const auto& [held, read] = *std::prev(node);
-    if (key.starts_with(held)) return &Within(read.value, keys, read.depth);
-  }
+  if (node == nodes.begin()) return nullptr;
+  const auto& [held, read] = *std::prev(node);
+  return key.starts_with(held) ? &Within(read.value, keys, read.depth) : nullptr;
+}
+
+const Value* Draft::ReadAt(Keys keys, std::string_view key, size_t most, size_t* bytesRead) const {
+  if (const Value* known = Known(keys, key)) return known;
   Value value;
   try {
     value = tree.Read(keys, most);
   } catch (const Error& error) {
     if (error.Code() != ErrorCode::InvalidArgument || most >= maxBytes) throw;
+    if (bytesRead) *bytesRead += most;
     return nullptr;
   }
-  return &nodes.emplace_hint(node, key, Read{std::move(value), keys.size()})->second.value;
+  if (bytesRead) *bytesRead += BytesOf(value);
+  return &nodes.emplace_hint(nodes.upper_bound(key), key, Read{std::move(value), keys.size()})->second.value;
 }
 
 const Value& Draft::After(Keys keys) const {

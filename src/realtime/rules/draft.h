@@ -41,8 +41,11 @@ class Draft {
   // A node as it was, valid as long as the draft; and as it will be, valid until the write changes.
   const Value& Before(Keys keys) const;
   const Value& Before(const Path& path) const { return Before(KeyViews(path)); }
-  // Before, or null for a node that counts more than `most` bytes, of which no more than that is read.
-  const Value* BeforeAtMost(const Path& path, size_t most) const;
+  // Before, or null for a node that counts more than `most` bytes, of which no more than that is read. Adds to
+  // `bytesRead` what it read of the tree: nothing where the draft had read the node already.
+  const Value* BeforeAtMost(const Path& path, size_t most, size_t* bytesRead = nullptr) const;
+  // Whether the draft has read the node, or one above it, already.
+  bool HasRead(const Path& path) const;
   const Value& After(Keys keys) const;
   const Value& After(const Path& path) const { return After(KeyViews(path)); }
   // Whether the write adds to that node, and so does not depend on what the writer took it to hold.
@@ -84,7 +87,9 @@ class Draft {
   Value NumbersFor(std::vector<std::string_view>& keys, const Value& value) const;
   // Before, for the node's key in the maps, reading at most `most` bytes of it: null for a node that counts more,
   // where that is less than the draft's own bound (beyond which the read throws).
-  const Value* ReadAt(Keys keys, std::string_view key, size_t most) const;
+  const Value* ReadAt(Keys keys, std::string_view key, size_t most, size_t* bytesRead = nullptr) const;
+  // What the draft has read of the node, if it has read it or one above it.
+  const Value* Known(Keys keys, std::string_view key) const;
 
   Tree& tree;
   size_t maxBytes;

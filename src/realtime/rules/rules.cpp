@@ -65,15 +65,21 @@ bool IsGranted(Rule::Test Rule::* test, const Caller& caller, const Draft& tree,
 
 // A node that no rule grants whole is judged by its children, which reads all of it first. What a player may change
 // child by child (his friends and requests, his invitations, the member list of the clan that he dissolves) is far
-// smaller; a larger node is refused before more of it is read, so that a write refused for its rights costs little.
-constexpr size_t kMostBytesJudgedByChildren = 512 * 1024;
-
+// smaller than kMostBytesJudgedByChildren; a larger node is refused before more of it is read.
+//
 // A node that is not granted as a whole passes if each child that differs does.
 bool MayChange(const Caller& caller, const Draft& draft, const PendingRecords& pending, const Path& path,
-               const Value& value) {
+               const Value& value, size_t* bytesLeft) {
   if (IsGranted(&Rule::write, caller, draft, path, pending)) return true;
   if (caller.uid.empty() || path.Size() < 2 || path[0] == kPrivateRoot) return false;
-  const Value* stored = draft.BeforeAtMost(path, kMostBytesJudgedByChildren);
+  // Whether the node is one whose children the write may change is known only once it is read, so a writer who sends
+  // such writes again and again, each refused, would otherwise make every one of them cost that read.
+  if (bytesLeft && *bytesLeft == 0 && !draft.HasRead(path)) {
+    throw Error(ErrorCode::Busy, "The server is busy with this address's writes; try again in a moment");
+  }
+  size_t bytesRead = 0;
+  const Value* stored = draft.BeforeAtMost(path, kMostBytesJudgedByChildren, &bytesRead);
+  if (bytesLeft) *bytesLeft -= std::min(*bytesLeft, bytesRead);
   if (!stored) return false;
   const Value& old = *stored;
   // Two players may race to remove a node. Any other write without effect would let a stranger test a guess, and so
@@ -83,7 +89,7 @@ bool MayChange(const Caller& caller, const Draft& draft, const PendingRecords& p
   if (isScalar(old) || isScalar(value)) return false;
   const auto passes = [&](const auto& child) {
     const std::string& key = child.first;
-    return old[key] == value[key] || MayChange(caller, draft, pending, path / key, value[key]);
+    return old[key] == value[key] || MayChange(caller, draft, pending, path / key, value[key], bytesLeft);
   };
   return std::ranges::all_of(old.Children(), passes) && std::ranges::all_of(value.Children(), passes);
 }
@@ -442,10 +448,10 @@ void CheckRead(const Caller& caller, const Draft& tree, const Path& path) {
   if (!MayRead(caller, tree, path)) Refuse("read", path);
 }
 
-void CheckWrite(const Caller& caller, const Draft& draft) {
+void CheckWrite(const Caller& caller, const Draft& draft, size_t* bytesLeft) {
   const PendingRecords pending(draft, caller.uid, true);
   for (const auto& [path, value] : draft.Written()) {
-    if (!MayChange(caller, draft, pending, path, value)) Refuse("change", path);
+    if (!MayChange(caller, draft, pending, path, value, bytesLeft)) Refuse("change", path);
   }
   pending.JudgeDeferred(caller.uid);
 }

@@ -19,7 +19,11 @@ bool MayRead(const Caller& caller, const Draft& tree, const Path& path);
 
 // Both throw Error(PermissionDenied), naming the node.
 void CheckRead(const Caller& caller, const Draft& tree, const Path& path);
-void CheckWrite(const Caller& caller, const Draft& draft);
+// A node that no rule grants whole is judged by its children, which reads up to kMostBytesJudgedByChildren of it
+// whether or not the write is then granted. Where `bytesLeft` is given, such reads take from it, and a write that
+// would need one once it is spent throws Error(Busy) instead.
+void CheckWrite(const Caller& caller, const Draft& draft, size_t* bytesLeft = nullptr);
+inline constexpr size_t kMostBytesJudgedByChildren = 512 * 1024;
 
 // Adds to an accepted write what the rules must remember of it where no player can read or forge it: the two players
 // of a chat, whom an admin has admitted to a closed clan and when one took a player out, which friend requests have

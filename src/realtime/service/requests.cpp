@@ -251,7 +251,7 @@ Value Requests::ApplyOnce(const Connection& connection, const Request& request, 
     auto taken = std::exchange(spare, std::nullopt);
     Draft draft = taken ? Draft(loop.GetTree(), kMaxBytesPerRead, std::move(*taken), now)
                         : Draft(loop.GetTree(), kMaxBytesPerRead, request.changes, now);
-    CheckWrite(connection.caller, draft);
+    CheckWrite(connection.caller, draft, JudgingBytesLeft(connection));
     loop.Apply(draft, connection.caller.uid);
   } catch (const StoreError&) {
     throw;
@@ -261,6 +261,13 @@ Value Requests::ApplyOnce(const Connection& connection, const Request& request, 
   }
   ledger.Record(request.id, std::nullopt, oldestUnanswered);
   return now;
+}
+
+// The game's own service, whose one player has no address, is not bounded.
+size_t* Requests::JudgingBytesLeft(const Connection& connection) {
+  if (connection.address.empty()) return nullptr;
+  if (std::exchange(judgingRun, loop.RunNumber()) != loop.RunNumber()) judgingBytesLeft.clear();
+  return &judgingBytesLeft.try_emplace(connection.address, kJudgedBytesPerAddress).first->second;
 }
 
 Requests::Job Requests::WithPassword(const ConnectionPtr& connection, const Request& request) {

@@ -53,6 +53,7 @@ class Requests {
   Job Write(const ConnectionPtr& connection, Request request);
   Value ApplyOnce(const Connection& connection, const Request& request, int64_t now,
                   std::optional<Draft::Write>& spare);
+  size_t* JudgingBytesLeft(const Connection& connection);
   Job WithPassword(const ConnectionPtr& connection, const Request& request);
   void CheckPasswordAndContinue(const ConnectionPtr& connection, const Request& request,
                                 const std::optional<Accounts::Identity>& identity);
@@ -81,6 +82,13 @@ class Requests {
   // The connections that a sign-out in run `endingRun` of the round's changes has ended, if that run is the current.
   std::unordered_set<const Connection*> ending;
   uint64_t endingRun = 0;
+  // What the rules may still read to judge nodes by their children for the writes of each address, in run
+  // `judgingRun` of the round's changes: a writer who may not change a large node costs the round that read, and one
+  // address sending such writes by the hundred would otherwise hold every player's writes for as many reads. Once it
+  // is spent, the address's further writes that need such a read are refused as busy until the next round.
+  static constexpr size_t kJudgedBytesPerAddress = 1 << 20;
+  std::unordered_map<std::string, size_t> judgingBytesLeft;
+  uint64_t judgingRun = 0;
   // Before what its tasks use goes.
   Downloads downloads;
   // Last, so that its checks end before what they use.
