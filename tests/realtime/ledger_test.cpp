@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "realtime/support.h"
 
 namespace zembrel::realtime {
@@ -70,11 +73,17 @@ TEST(LedgerTest, ACodeThatNoRefusalHasIsNotReplayed) {
 // A store that holds nothing, so that what a test measures is what the ledgers keep.
 class ForgettingStore final : public Store {
  public:
-  std::optional<std::string> Get(std::string_view) override { return std::nullopt; }
+  std::optional<std::string> Get(std::string_view key) override {
+    ++reads[std::string(key)];
+    return std::nullopt;
+  }
   void Put(std::string_view, std::string_view) override {}
   void Erase(std::string_view) override {}
   std::vector<Row> Scan(std::string_view, std::string_view, size_t, Direction) override { return {}; }
   std::optional<std::string> LastKey(std::string_view, std::string_view) override { return std::nullopt; }
+
+  // How often each row was read.
+  std::map<std::string, int> reads;
 
  private:
   void Begin(Access) override {}
@@ -85,11 +94,16 @@ class ForgettingStore final : public Store {
 // A device that never says which answers it has had, and whose every other write is refused, leaves a ledger of a
 // thousand runs and as many codes. Its connection ends, and another device of the same account does the same, round
 // after round: what the rounds keep of them all stays bounded, as it does for devices that answer their writes.
-TEST(LedgersTest, RoundsKeepABoundedShareOfDevicesThatNeverSayWhatTheyHaveHeard) {
+Ledger HostileLedger() {
   Ledger hostile("");
   for (int64_t id = 1; id <= 2048; ++id) {
     hostile.Record(id, id % 2 == 1 ? std::optional(ErrorCode::PermissionDenied) : std::nullopt, 0);
   }
+  return hostile;
+}
+
+TEST(LedgersTest, RoundsKeepABoundedShareOfDevicesThatNeverSayWhatTheyHaveHeard) {
+  const Ledger hostile = HostileLedger();
   // It keeps every run, since the device says it has heard none of the answers.
   ASSERT_TRUE(!hostile.WasApplied(1) && hostile.WasApplied(2) && !hostile.WasApplied(2047));
 
@@ -106,6 +120,33 @@ TEST(LedgersTest, RoundsKeepABoundedShareOfDevicesThatNeverSayWhatTheyHaveHeard)
   // 2048 map entries of at least 48 bytes each: about 60 MiB for them all, were they all kept.
   constexpr int64_t kMostKept = 24 << 20;
   EXPECT_LT(HeapBytes() - heapBefore, kMostKept);
+}
+
+// Such devices, round after round, make the rounds forget only their own ledgers: those of the devices that answer
+// their writes, one refused write and all, stay kept and are read from the store once.
+TEST(LedgersTest, DevicesThatNeverSayWhatTheyHaveHeardLeaveTheOtherDevicesLedgersKept) {
+  const Ledger hostile = HostileLedger();
+  ForgettingStore store;
+  Ledgers ledgers(store);
+  constexpr int kRounds = 400;
+  for (int round = 0; round < kRounds; ++round) {
+    Ledgers::Round kept(ledgers, true);
+    ledgers.Of("ab12", "hostile" + std::to_string(round)) = hostile;
+    for (const char* honest : {"phone", "tablet"}) {
+      Ledger& ledger = ledgers.Of("cd34", honest);
+      ledger.Record(round + 1, round == 0 ? std::optional(ErrorCode::NotEnough) : std::nullopt, round + 1);
+    }
+    ledgers.Store();
+    kept.Keep();
+  }
+  EXPECT_EQ(store.reads["wcd34/phone"], 1);
+  EXPECT_EQ(store.reads["wcd34/tablet"], 1);
+  // A hostile device's ledger read again is his own, as the store holds it.
+  {
+    Ledgers::Round again(ledgers, true);
+    EXPECT_FALSE(ledgers.Of("ab12", "hostile0").HasSeen(1));
+  }
+  EXPECT_EQ(store.reads["wab12/hostile0"], 2);
 }
 
 }  // namespace

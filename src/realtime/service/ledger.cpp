@@ -100,7 +100,8 @@ std::string Ledger::Text() const {
 }
 
 Ledgers::Round::Round(Ledgers& ledgers, bool continues) : ledgers(ledgers) {
-  if (!continues || ledgers.kept.size() > kMaxKept || ledgers.keptEntries > kMaxKeptEntries) ledgers.Forget();
+  if (!continues || ledgers.kept.size() > kMaxKept) ledgers.Forget();
+  if (ledgers.keptEntries > kMaxKeptEntries) ledgers.ForgetLarge();
   ledgers.opened.clear();
 }
 
@@ -112,6 +113,13 @@ Ledgers::Round::~Round() {
 void Ledgers::Forget() {
   kept.clear();
   keptEntries = 0;
+}
+
+// What is left holds no more than kMaxKept ledgers of their share each, so no more than kMaxKeptEntries in all.
+void Ledgers::ForgetLarge() {
+  std::erase_if(kept, [](const auto& entry) { return entry.second.countedEntries > kMaxKeptEntries / kMaxKept; });
+  keptEntries = 0;
+  for (const auto& [key, ledger] : kept) keptEntries += ledger.countedEntries;
 }
 
 Ledger& Ledgers::Of(std::string_view uid, std::string_view writer) {

@@ -77,11 +77,14 @@ class Ledgers {
  private:
   // Rounds that continue one another keep no more devices than this, nor more runs and codes than this in all (some
   // 16 MiB). A device that answers its writes holds almost none, but one that never says which answers it has had
-  // holds thousands, which would otherwise stay in memory after its connection has gone.
+  // holds thousands, which would otherwise stay in memory after its connection has gone. Past the second bound, only
+  // the ledgers that hold more than their share of it are forgotten, so that such devices cannot make every round read
+  // every other device's ledger again.
   static constexpr size_t kMaxKept = 65'536;
   static constexpr size_t kMaxKeptEntries = 262'144;
 
   void Forget();
+  void ForgetLarge();
 
   realtime::Store& store;
   // By row key.
