@@ -775,16 +775,26 @@ class ChangedOnTheWay : public testing::Test {
     std::shared_ptr<Mailbox> mailbox;
     ChangedOnTheWay& test;
   };
+  // Answers the next `busyWrites` writes as busy, as the service does when it is too busy to judge them, judging none.
   class ToService final : public Peer {
    public:
-    ToService(std::shared_ptr<Service> service, std::shared_ptr<Peer> client)
-        : service(std::move(service)), id(this->service->Connect(std::move(client))) {}
-    void Send(std::string frame) override { service->Receive(id, std::move(frame)); }
+    ToService(std::shared_ptr<Service> service, std::shared_ptr<Peer> client, ChangedOnTheWay& test)
+        : service(std::move(service)), client(client), id(this->service->Connect(std::move(client))), test(test) {}
+    void Send(std::string frame) override {
+      if (const Request request = ParseRequest(frame); request.op == Request::Op::Write && test.busyWrites > 0) {
+        --test.busyWrites;
+        const Error busy(ErrorCode::Busy, "The server is busy with this address's writes; try again in a moment");
+        return client->Send("[" + Encode(Answer{.kind = Answer::Kind::Ack, .id = request.id, .error = busy}) + "]");
+      }
+      service->Receive(id, std::move(frame));
+    }
     void Close() override { service->Disconnect(id); }
 
    private:
     std::shared_ptr<Service> service;
+    std::shared_ptr<Peer> client;
     Service::ConnectionId id;
+    ChangedOnTheWay& test;
   };
 
   ClientOptions Options(const std::string& name) {
@@ -793,7 +803,7 @@ class ChangedOnTheWay : public testing::Test {
             .lockstep = true,
             .service = service,
             .transport = [this](std::shared_ptr<Mailbox> mailbox) -> std::shared_ptr<Peer> {
-              return std::make_shared<ToService>(service, std::make_shared<ToClient>(std::move(mailbox), *this));
+              return std::make_shared<ToService>(service, std::make_shared<ToClient>(std::move(mailbox), *this), *this);
             }};
   }
 
@@ -820,6 +830,8 @@ class ChangedOnTheWay : public testing::Test {
   // Before the service, whose thread may send until it is gone.
   std::mutex changing;
   std::function<std::string(std::string)> change = [](std::string frame) { return frame; };
+  // On the client's thread.
+  int busyWrites = 0;
   std::shared_ptr<Service> service = std::make_shared<Service>(ServiceOptions{.store = ":memory:"});
 };
 
@@ -863,6 +875,24 @@ TEST_F(ChangedOnTheWay, WhateverComesInPlaceOfAValueIsKeptAsItCameOrNotAtAll) {
     EXPECT_EQ(player.Get(path), kept.value_or(Value("Ann"))) << name;
     Change([](std::string frame) { return frame; });
   }
+}
+
+// A write that the service was too busy to judge stays on the device, with those sent behind it, and all go again
+// after a moment, in their order: each completes once, as it was applied once.
+TEST_F(ChangedOnTheWay, WritesThatTheServiceWasTooBusyToJudgeGoAgainAndCountOnce) {
+  Player ann(Options("ann"));
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+  ASSERT_TRUE(ann.Set(coins, 1).Ok());
+  std::vector<bool> outcomes;
+  const auto note = [&](Result<> result) { outcomes.push_back(result.Ok()); };
+  busyWrites = 2;
+  ann->Reference(coins).Set(10, note);
+  ann->Reference(coins).Set(Value::Increment(5), note);
+  ann->Sync();
+  EXPECT_EQ(busyWrites, 0);
+  EXPECT_THAT(outcomes, ElementsAre(true, true));
+  EXPECT_EQ(service->Get(coins), Value(15));
+  EXPECT_EQ(ann.Get(coins), Value(15));
 }
 
 // A hello that gives a time that no clock shows leaves the device's clock to stand in for the server's.

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
+#include <functional>
 #include <ranges>
 
 #include "realtime/model/keys.h"
@@ -10,6 +12,8 @@
 
 namespace zembrel::realtime {
 namespace {
+
+using testing::ElementsAre;
 
 // A board whose rows weigh about `rowBytes` each.
 void SeedBoard(Service& service, int rows, size_t rowBytes) {
@@ -372,62 +376,160 @@ TEST(FanOutTest, ManyLargeReadsHoldUpAnotherClientsRequestsByAboutOne) {
   }
 }
 
-// A node that no rule grants whole is judged by its children, which reads up to 512 KiB of it whether or not the write
-// is then granted: a raw client's removal of a large board is refused only once that is read. Such writes by the
-// hundred from one address, in one round, read the store no more than a few of them would; another address's write
-// goes through, and the next round judges the first address's writes again.
-TEST(FanOutTest, WritesFromOneAddressThatAreJudgedByChildrenReadOnlySoMuchInARound) {
-  const os::TempFolder dir;
-  const std::string board = "monthlyUsersLeaderboard/2026-03";
-  {
-    Service seeding({.store = (dir / "store.db").string()});
-    Update rows;
-    for (int row = 0; row < 4 * kBoardRows; ++row) {
-      rows[fmt::format("{}/r{:05}", board, row)] = Value::Of({{"score", row}, {"note", std::string(300, 'x')}});
-    }
-    seeding.Commit(rows);
-  }
-  auto counting = std::make_unique<CountingStore>(OpenStore(dir / "store.db"));
-  CountingStore& store = *counting;
-  CommitLoop loop(std::move(counting), true);
-  Requests requests(loop, {});
-  const auto open = [&](const std::string& address) {
+// Raw clients of one loop, whose writes one round may hold, against a monthly board of `rows` rows that no rule lets
+// them remove.
+class JudgedByChildren {
+ public:
+  static constexpr std::string_view kBoard = "monthlyUsersLeaderboard/2026-03";
+
+  explicit JudgedByChildren(int rows) : loop(Seeded(dir, rows), true), requests(loop, {}) {}
+  ~JudgedByChildren() { loop.Stop(); }
+
+  struct Player {
+    std::shared_ptr<TestPeer> peer;
+    std::shared_ptr<Connection> connection;
+    std::string uid;
+  };
+  Player Open(const std::string& address) {
     const auto [peer, connection] = Track(loop, address);
     loop.Post(*requests.JobFor(connection, Encode(Request{.op = Request::Op::Hello,
                                                           .id = 1,
                                                           .args = Value::Of({{"version", kProtocolVersion},
                                                                              {"writer", "device"},
                                                                              {"token", RandomId(kTokenLength)}})})));
-    const std::string uid = peer->Await(1).value["account"]["uid"].AsString();
-    return std::tuple(peer, connection, uid);
-  };
-  const auto write = [&](const std::shared_ptr<Connection>& connection, int64_t id, const std::string& path) {
-    loop.Post(*requests.JobFor(connection, Encode(Request{.op = Request::Op::Write,
-                                                          .id = id,
-                                                          .args = Value::Of({{"oldest", id}}),
-                                                          .changes = {{Path(path), Value()}}})));
-  };
-  const auto [eve, eves, eveUid] = open("192.0.2.1");
-  const auto [ann, anns, annUid] = open("192.0.2.2");
+    return {peer, connection, peer->Await(1).value["account"]["uid"].AsString()};
+  }
+  // As a device sends it, that has had the answers to all before `oldest`.
+  void Write(const Player& player, int64_t id, Changes changes, int64_t oldest = 0) {
+    loop.Post(*requests.JobFor(player.connection, Encode(Request{.op = Request::Op::Write,
+                                                                 .id = id,
+                                                                 .args = Value::Of({{"oldest", oldest ? oldest : id}}),
+                                                                 .changes = std::move(changes)})));
+  }
+  void RemoveBoard(const Player& player, int64_t id) { Write(player, id, {{Path(std::string(kBoard)), Value()}}); }
+
+  const os::TempFolder dir;
+  CountingStore* store = nullptr;
+  CommitLoop loop;
+  Requests requests;
+
+ private:
+  std::unique_ptr<CountingStore> Seeded(const os::TempFolder& folder, int rows) {
+    {
+      Service seeding({.store = (folder / "store.db").string()});
+      Update board;
+      for (int row = 0; row < rows; ++row) {
+        board[fmt::format("{}/r{:05}", kBoard, row)] = Value::Of({{"score", row}, {"note", std::string(300, 'x')}});
+      }
+      seeding.Commit(board);
+    }
+    auto counting = std::make_unique<CountingStore>(OpenStore(folder / "store.db"));
+    store = counting.get();
+    return counting;
+  }
+};
+
+// A node that no rule grants whole is judged by its children, which reads up to 512 KiB of it whether or not the write
+// is then granted: a raw client's removal of a large board is refused only once that is read. Such writes by the
+// hundred from one address, in one round, read the store no more than a few of them would; another address's write
+// goes through, and the next round judges the first address's writes again.
+TEST(FanOutTest, WritesFromOneAddressThatAreJudgedByChildrenReadOnlySoMuchInARound) {
+  JudgedByChildren test(4 * kBoardRows);
+  const auto eve = test.Open("192.0.2.1");
+  const auto ann = test.Open("192.0.2.2");
   constexpr int64_t kWrites = 64;
   for (const bool isNextRound : {false, true}) {
     SCOPED_TRACE(isNextRound ? "the next round" : "one round");
-    HeldLoop held(loop);
+    HeldLoop held(test.loop);
     const int64_t first = isNextRound ? 2 + kWrites : 2;
-    for (int64_t id = first; id < first + kWrites; ++id) write(eves, id, board);
-    write(anns, first, "users/" + annUid + "/coins");
-    const size_t readBefore = store.bytesRead;
+    for (int64_t id = first; id < first + kWrites; ++id) test.RemoveBoard(eve, id);
+    test.Write(ann, first, {{Path("users/" + ann.uid + "/coins"), Value()}});
+    const size_t readBefore = test.store->bytesRead;
     held.LetGo();
-    const Answer honest = ann->Await(first);
+    const Answer honest = ann.peer->Await(first);
     EXPECT_FALSE(honest.error) << honest.error->what();
-    EXPECT_LT(store.bytesRead - readBefore, 4 * kMostBytesJudgedByChildren);
+    EXPECT_LT(test.store->bytesRead - readBefore, 4 * kMostBytesJudgedByChildren);
     for (int64_t id = first; id < first + kWrites; ++id) {
-      const Answer refused = eve->Await(id);
+      const Answer refused = eve.peer->Await(id);
       ASSERT_TRUE(refused.error) << id;
     }
-    EXPECT_EQ(eve->Await(first).error->Code(), ErrorCode::PermissionDenied) << eve->Await(first).error->what();
+    EXPECT_EQ(eve.peer->Await(first).error->Code(), ErrorCode::PermissionDenied)
+        << eve.peer->Await(first).error->what();
   }
-  loop.Stop();
+}
+
+// The reads of one round for one address stop at the bound: a read that would take more than is left is not made,
+// and its write is busy, while a board of the same size is judged for another address.
+TEST(FanOutTest, AReadThatWouldPassTheBoundOfItsAddressIsNotMade) {
+  // About 400 KiB as reads count it: two of them and most of a third fill the bound.
+  JudgedByChildren test(800);
+  const auto eve = test.Open("192.0.2.1");
+  const auto ann = test.Open("192.0.2.2");
+  {
+    HeldLoop held(test.loop);
+    for (int64_t id = 2; id <= 4; ++id) test.RemoveBoard(eve, id);
+    test.RemoveBoard(ann, 2);
+  }
+  const auto codeOf = [](const Answer& answer) { return answer.error ? answer.error->Code() : ErrorCode::Storage; };
+  EXPECT_EQ(codeOf(eve.peer->Await(2)), ErrorCode::PermissionDenied);
+  EXPECT_EQ(codeOf(eve.peer->Await(3)), ErrorCode::PermissionDenied);
+  EXPECT_EQ(codeOf(eve.peer->Await(4)), ErrorCode::Busy) << eve.peer->Await(4).error->what();
+  EXPECT_EQ(codeOf(ann.peer->Await(2)), ErrorCode::PermissionDenied);
+}
+
+// A player behind an address whose bound is spent is told busy, and his device sends the write again later, with the
+// writes that it sent behind it. Until it does, those wait too, so that none is applied before it: each is applied
+// once, in its order, and an answer lost and sent for again applies nothing twice. A device that has given up the
+// busy write is not held behind it.
+TEST(FanOutTest, AWriteFromAPlayerBehindABusyAddressLandsOnceInItsOrder) {
+  JudgedByChildren test(4 * kBoardRows);
+  const auto eve = test.Open("192.0.2.1");
+  const auto ann = test.Open("192.0.2.1");
+  const Path coins("users/" + ann.uid + "/coins");
+  // Another player's removal of the node made it already: judged by its children, it passes.
+  const Changes removal = {{Path("members/gone"), Value()}};
+  const auto codes = [&](std::initializer_list<int64_t> ids) {
+    std::vector<std::optional<ErrorCode>> found;
+    for (const int64_t id : ids) {
+      const Answer answer = ann.peer->Await(id);
+      found.push_back(answer.error ? std::optional(answer.error->Code()) : std::nullopt);
+    }
+    return found;
+  };
+  const auto spendingTheBound = [&](int64_t eves, const std::function<void()>& anns) {
+    HeldLoop held(test.loop);
+    for (int64_t id = eves; id < eves + 4; ++id) test.RemoveBoard(eve, id);
+    anns();
+  };
+  int64_t reads = 100;
+  const auto coinsNow = [&] {
+    test.loop.Post(*test.requests.JobFor(
+        ann.connection, Encode(Request{.op = Request::Op::Get, .id = ++reads, .query = {.path = coins}})));
+    return ann.peer->Await(reads).value;
+  };
+  const Changes addFive = {{coins, Value::Increment(5)}};
+
+  spendingTheBound(2, [&] {
+    test.Write(ann, 2, removal);
+    test.Write(ann, 3, addFive, 2);
+  });
+  EXPECT_THAT(codes({2, 3}), ElementsAre(ErrorCode::Busy, ErrorCode::Busy));
+  EXPECT_EQ(coinsNow(), Value());
+  for (const char* sent : {"again", "once more, its answers lost"}) {
+    SCOPED_TRACE(sent);
+    ann.peer->ForgetAnswers();
+    test.Write(ann, 2, removal);
+    test.Write(ann, 3, addFive, 2);
+    EXPECT_THAT(codes({2, 3}), ElementsAre(std::nullopt, std::nullopt));
+    EXPECT_EQ(coinsNow(), Value(5));
+  }
+
+  spendingTheBound(6, [&] {
+    test.Write(ann, 4, removal);
+    test.Write(ann, 5, addFive, 5);
+  });
+  EXPECT_THAT(codes({4, 5}), ElementsAre(ErrorCode::Busy, std::nullopt));
+  EXPECT_EQ(coinsNow(), Value(10));
 }
 
 // A connection's reads wait their turns behind another's, and what it asks after them is answered after them, in the

@@ -100,6 +100,11 @@ class TestPeer final : public Peer, public std::enable_shared_from_this<TestPeer
     const std::lock_guard lock(mutex);
     return isClosed;
   }
+  // So that Await waits for the next answer to an id that was answered before.
+  void ForgetAnswers() {
+    const std::lock_guard lock(mutex);
+    answers.clear();
+  }
   // As if its oldest frame had left.
   void LetGoOfOne() {
     const std::lock_guard lock(mutex);

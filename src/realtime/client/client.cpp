@@ -289,6 +289,7 @@ struct Client::Parts {
 
   void Step(std::chrono::milliseconds patience) {
     uplink.Pump(patience);
+    database->ResendBusyWrites();
     callbacks.Run();
   }
 

@@ -10,6 +10,8 @@ namespace {
 const std::string kCacheOwnerKey = "owner";
 // The last millisecond of the year 9999.
 constexpr int64_t kLatestMillis = 253'402'300'799'999;
+// Before a write that the service was too busy to judge goes again.
+constexpr int64_t kBusyWaitMillis = 250;
 
 bool IsConnectedFlag(const Path& path) { return path.Size() == 2 && path.ToString() == kConnectedAlias; }
 
@@ -231,6 +233,7 @@ void Database::SetUser(const std::string& user) {
   if (user == uid) return;
   const std::vector<Path> unpinned = Pinned();
   uid = user;
+  busyWrite.reset();
   for (WriteQueue::Write& write : queue.SwitchTo(uid)) {
     callbacks.Post(std::move(write.done), Error(ErrorCode::WriteCanceled,
                                                 "The write was canceled for now; it waits for its account to sign in"));
@@ -254,6 +257,7 @@ void Database::OnConnected(int64_t serverTime) {
   const bool isTime = serverTime >= 0 && serverTime <= kLatestMillis;
   clockOffset = isTime ? serverTime - now() : 0;
   if (!IsOnline()) return;
+  busyWrite.reset();
   for (const WriteQueue::Write& write : queue.Writes()) uplink.Send(queue.RequestFor(write));
   for (auto& [id, subscription] : subscriptions) Listen(subscription);
 }
@@ -270,6 +274,16 @@ void Database::OnDisconnected() {
 void Database::OnAnswer(const Answer& answer) { answer.kind == Answer::Kind::Ack ? OnAck(answer) : OnPatch(answer); }
 
 void Database::OnAck(const Answer& ack) {
+  // Busy judged nothing: the write stays, and goes again after a moment with the later ones, which wait behind it.
+  const auto isQueued = [&](const std::deque<WriteQueue::Write>& writes) {
+    return std::ranges::find(writes, ack.id, &WriteQueue::Write::id) != writes.end();
+  };
+  if (ack.error && ack.error->Code() == ErrorCode::Busy && isQueued(queue.Writes())) {
+    busyWrite = std::min(busyWrite.value_or(ack.id), ack.id);
+    resendAt = now() + kBusyWaitMillis;
+    resendAtSteady = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMillis);
+    return;
+  }
   auto write = queue.Take(ack.id);
   if (!write) return;
   if (!ack.error) {
@@ -279,6 +293,14 @@ void Database::OnAck(const Answer& ack) {
   }
   if (ack.error && !write->done) Warn("A write was refused: {}", ack.error->what());
   completions.emplace_back(std::move(write->done), ack.error ? Result<>(*ack.error) : Result<>());
+}
+
+void Database::ResendBusyWrites() {
+  if (!busyWrite || !IsOnline() || (now() < resendAt && std::chrono::steady_clock::now() < resendAtSteady)) return;
+  for (const WriteQueue::Write& write : queue.Writes()) {
+    if (write.id >= *busyWrite) uplink.Send(queue.RequestFor(write));
+  }
+  busyWrite.reset();
 }
 
 void Database::OnPatch(const Answer& patch) {

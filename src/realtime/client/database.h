@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "realtime/client/cache.h"
 #include "realtime/client/uplink.h"
@@ -43,6 +45,8 @@ class Database : public std::enable_shared_from_this<Database> {
   void OnDisconnected();
   void OnAnswer(const Answer& answer);
   void OnFrameEnded();
+  // Sends again, once it is time, the writes that the service was too busy to judge.
+  void ResendBusyWrites();
 
  private:
   struct Subscription {
@@ -91,6 +95,11 @@ class Database : public std::enable_shared_from_this<Database> {
   WriteQueue queue;
   // By Query::Id.
   std::map<std::string, Subscription> subscriptions;
+  // The first of the writes that the service was too busy to judge, and when they go again: whichever clock comes
+  // first, as the game's may stand still.
+  std::optional<int64_t> busyWrite;
+  int64_t resendAt = 0;
+  std::chrono::steady_clock::time_point resendAtSteady;
   // The outcomes of the current frame's writes, which follow its events.
   std::vector<std::pair<Callback<>, Result<>>> completions;
 };

@@ -69,17 +69,22 @@ bool IsGranted(Rule::Test Rule::* test, const Caller& caller, const Draft& tree,
 //
 // A node that is not granted as a whole passes if each child that differs does.
 bool MayChange(const Caller& caller, const Draft& draft, const PendingRecords& pending, const Path& path,
-               const Value& value, size_t* bytesLeft) {
+               const Value& value, const JudgingBudget& budget) {
   if (IsGranted(&Rule::write, caller, draft, path, pending)) return true;
   if (caller.uid.empty() || path.Size() < 2 || path[0] == kPrivateRoot) return false;
   // Whether the node is one whose children the write may change is known only once it is read, so a writer who sends
-  // such writes again and again, each refused, would otherwise make every one of them cost that read.
-  if (bytesLeft && *bytesLeft == 0 && !draft.HasRead(path)) {
-    throw Error(ErrorCode::Busy, "The server is busy with this address's writes; try again in a moment");
-  }
+  // such writes again and again, each refused, would otherwise make every one of them cost that read. A read that
+  // would take more than is left stops there, and the write is busy: the node may be no larger than the bound.
+  size_t* const bytesLeft = budget && !draft.HasRead(path) ? budget() : nullptr;
+  const size_t most = bytesLeft ? std::min(*bytesLeft, kMostBytesJudgedByChildren) : kMostBytesJudgedByChildren;
+  const auto busy = [] {
+    return Error(ErrorCode::Busy, "The server is busy with this address's writes; try again in a moment");
+  };
+  if (most == 0) throw busy();
   size_t bytesRead = 0;
-  const Value* stored = draft.BeforeAtMost(path, kMostBytesJudgedByChildren, &bytesRead);
+  const Value* stored = draft.BeforeAtMost(path, most, &bytesRead);
   if (bytesLeft) *bytesLeft -= std::min(*bytesLeft, bytesRead);
+  if (!stored && most < kMostBytesJudgedByChildren) throw busy();
   if (!stored) return false;
   const Value& old = *stored;
   // Two players may race to remove a node. Any other write without effect would let a stranger test a guess, and so
@@ -89,7 +94,7 @@ bool MayChange(const Caller& caller, const Draft& draft, const PendingRecords& p
   if (isScalar(old) || isScalar(value)) return false;
   const auto passes = [&](const auto& child) {
     const std::string& key = child.first;
-    return old[key] == value[key] || MayChange(caller, draft, pending, path / key, value[key], bytesLeft);
+    return old[key] == value[key] || MayChange(caller, draft, pending, path / key, value[key], budget);
   };
   return std::ranges::all_of(old.Children(), passes) && std::ranges::all_of(value.Children(), passes);
 }
@@ -448,10 +453,10 @@ void CheckRead(const Caller& caller, const Draft& tree, const Path& path) {
   if (!MayRead(caller, tree, path)) Refuse("read", path);
 }
 
-void CheckWrite(const Caller& caller, const Draft& draft, size_t* bytesLeft) {
+void CheckWrite(const Caller& caller, const Draft& draft, const JudgingBudget& budget) {
   const PendingRecords pending(draft, caller.uid, true);
   for (const auto& [path, value] : draft.Written()) {
-    if (!MayChange(caller, draft, pending, path, value, bytesLeft)) Refuse("change", path);
+    if (!MayChange(caller, draft, pending, path, value, budget)) Refuse("change", path);
   }
   pending.JudgeDeferred(caller.uid);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@ bool MayRead(const Caller& caller, const Draft& tree, const Path& path);
 // Both throw Error(PermissionDenied), naming the node.
 void CheckRead(const Caller& caller, const Draft& tree, const Path& path);
 // A node that no rule grants whole is judged by its children, which reads up to kMostBytesJudgedByChildren of it
-// whether or not the write is then granted. Where `bytesLeft` is given, such reads take from it, and a write that
-// would need one once it is spent throws Error(Busy) instead.
-void CheckWrite(const Caller& caller, const Draft& draft, size_t* bytesLeft = nullptr);
+// whether or not the write is then granted. Where `budget` is given, it is asked, when such a read is needed, for what
+// such reads may still take (null for no bound); they take from it, and a write that would need more than is left
+// throws Error(Busy) instead, having read no more than that.
+using JudgingBudget = std::function<size_t*()>;
+void CheckWrite(const Caller& caller, const Draft& draft, const JudgingBudget& budget = {});
 inline constexpr size_t kMostBytesJudgedByChildren = 512 * 1024;
 
 // Adds to an accepted write what the rules must remember of it where no player can read or forge it: the two players

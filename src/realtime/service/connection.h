@@ -26,6 +26,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // A sign-out has ended the session that its hello resumed, and is stored: it speaks for nobody, and it closes when
   // the sign-out is answered, or at its next write, unanswered.
   bool hasSessionEnded = false;
+  // The id of a write that was refused as busy, which the device sends again: until then its later writes on this
+  // connection are refused as busy too, so that none is applied before it. Zero for none.
+  int64_t busyWrite = 0;
   // The accounts that its hello and sign-ins have made.
   size_t accountsMade = 0;
   bool isClosed = false;

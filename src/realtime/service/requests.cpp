@@ -237,26 +237,39 @@ Requests::Job Requests::Write(const ConnectionPtr& connection, Request request) 
               }};
 }
 
-Value Requests::ApplyOnce(const Connection& connection, const Request& request, int64_t now,
+Value Requests::ApplyOnce(Connection& connection, const Request& request, int64_t now,
                           std::optional<Draft::Write>& spare) {
   // Before the ledger: a refusal for want of a session is no answer to keep.
   if (HasSessionEnded(connection)) throw Error(ErrorCode::PermissionDenied, "This session has ended; sign in again");
   if (connection.caller.uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
+  // Nor is busy: the device sends the write again, and its later writes, which the ledger would otherwise take to have
+  // passed it by, wait behind it. One that says the device has had every answer up to it has given it up.
+  const int64_t oldestUnanswered = request.args["oldest"].AsInt();
+  if (const int64_t waiting = std::exchange(connection.busyWrite, 0); waiting != 0) {
+    if (request.id > waiting && oldestUnanswered <= waiting) {
+      connection.busyWrite = waiting;
+      throw Error(ErrorCode::Busy, "An earlier write of this device is busy; send it again first");
+    }
+    if (request.id < waiting) connection.busyWrite = waiting;
+  }
   Ledger& ledger = loop.GetLedgers().Of(connection.caller.uid, connection.writer);
   if (ledger.WasApplied(request.id)) return now;
   if (ledger.HasSeen(request.id)) throw Error(ledger.RefusalOf(request.id), "The server refused this change");
 
-  const int64_t oldestUnanswered = request.args["oldest"].AsInt();
   try {
     auto taken = std::exchange(spare, std::nullopt);
     Draft draft = taken ? Draft(loop.GetTree(), kMaxBytesPerRead, std::move(*taken), now)
                         : Draft(loop.GetTree(), kMaxBytesPerRead, request.changes, now);
-    CheckWrite(connection.caller, draft, JudgingBytesLeft(connection));
+    CheckWrite(connection.caller, draft, [&] { return JudgingBytesLeft(connection); });
     loop.Apply(draft, connection.caller.uid);
   } catch (const StoreError&) {
     throw;
   } catch (const Error& refusal) {
-    ledger.Record(request.id, refusal.Code(), oldestUnanswered);
+    if (refusal.Code() == ErrorCode::Busy) {
+      connection.busyWrite = request.id;
+    } else {
+      ledger.Record(request.id, refusal.Code(), oldestUnanswered);
+    }
     throw;
   }
   ledger.Record(request.id, std::nullopt, oldestUnanswered);

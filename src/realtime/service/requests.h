@@ -51,8 +51,7 @@ class Requests {
   // Once the sign-out is stored.
   void EndSession(const std::string& token);
   Job Write(const ConnectionPtr& connection, Request request);
-  Value ApplyOnce(const Connection& connection, const Request& request, int64_t now,
-                  std::optional<Draft::Write>& spare);
+  Value ApplyOnce(Connection& connection, const Request& request, int64_t now, std::optional<Draft::Write>& spare);
   size_t* JudgingBytesLeft(const Connection& connection);
   Job WithPassword(const ConnectionPtr& connection, const Request& request);
   void CheckPasswordAndContinue(const ConnectionPtr& connection, const Request& request,
