@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "realtime/client/local_state.h"
 #include "realtime/support.h"
@@ -12,6 +14,7 @@
 namespace zembrel::realtime {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -775,16 +778,25 @@ class ChangedOnTheWay : public testing::Test {
     std::shared_ptr<Mailbox> mailbox;
     ChangedOnTheWay& test;
   };
-  // Answers the next `busyWrites` writes as busy, as the service does when it is too busy to judge them, judging none.
+  // Answers the next `busyWrites` writes as busy, as the service does when it is too busy to judge them, judging none,
+  // and holds the device's later writes behind each as the service does: busy too, until it comes again or is given
+  // up. Swallows writes while `isSwallowing`.
   class ToService final : public Peer {
    public:
     ToService(std::shared_ptr<Service> service, std::shared_ptr<Peer> client, ChangedOnTheWay& test)
         : service(std::move(service)), client(client), id(this->service->Connect(std::move(client))), test(test) {}
     void Send(std::string frame) override {
-      if (const Request request = ParseRequest(frame); request.op == Request::Op::Write && test.busyWrites > 0) {
-        --test.busyWrites;
-        const Error busy(ErrorCode::Busy, "The server is busy with this address's writes; try again in a moment");
-        return client->Send("[" + Encode(Answer{.kind = Answer::Kind::Ack, .id = request.id, .error = busy}) + "]");
+      if (const Request request = ParseRequest(frame); request.op == Request::Op::Write) {
+        test.sentWrites.push_back({request.id, std::chrono::steady_clock::now()});
+        if (test.isSwallowing) return;
+        const bool isHeld = held && request.id > *held && request.args["oldest"].AsInt() <= *held;
+        if (!isHeld && (!held || request.id >= *held)) held.reset();
+        if (isHeld || test.busyWrites > 0) {
+          if (!isHeld) held = (--test.busyWrites, request.id);
+          const Error busy(ErrorCode::Busy, "The server is busy with this address's writes; try again in a moment");
+          return client->Send("[" + Encode(Answer{.kind = Answer::Kind::Ack, .id = request.id, .error = busy}) + "]");
+        }
+        test.judgedWrites.push_back(request.id);
       }
       service->Receive(id, std::move(frame));
     }
@@ -795,6 +807,7 @@ class ChangedOnTheWay : public testing::Test {
     std::shared_ptr<Peer> client;
     Service::ConnectionId id;
     ChangedOnTheWay& test;
+    std::optional<int64_t> held;
   };
 
   ClientOptions Options(const std::string& name) {
@@ -830,8 +843,25 @@ class ChangedOnTheWay : public testing::Test {
   // Before the service, whose thread may send until it is gone.
   std::mutex changing;
   std::function<std::string(std::string)> change = [](std::string frame) { return frame; };
+  // Polls a client that is not in lockstep for about this long.
+  static void PollFor(Player& player, std::chrono::milliseconds span) {
+    for (const auto end = std::chrono::steady_clock::now() + span; std::chrono::steady_clock::now() < end;) {
+      player->Poll();
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  // How often each write was sent.
+  std::map<int64_t, int> Sends() const {
+    std::map<int64_t, int> sends;
+    for (const auto& [id, when] : sentWrites) ++sends[id];
+    return sends;
+  }
+
   // On the client's thread.
   int busyWrites = 0;
+  bool isSwallowing = false;
+  std::vector<std::pair<int64_t, std::chrono::steady_clock::time_point>> sentWrites;
+  std::vector<int64_t> judgedWrites;
   std::shared_ptr<Service> service = std::make_shared<Service>(ServiceOptions{.store = ":memory:"});
 };
 
@@ -893,6 +923,88 @@ TEST_F(ChangedOnTheWay, WritesThatTheServiceWasTooBusyToJudgeGoAgainAndCountOnce
   EXPECT_THAT(outcomes, ElementsAre(true, true));
   EXPECT_EQ(service->Get(coins), Value(15));
   EXPECT_EQ(ann.Get(coins), Value(15));
+}
+
+// A write that stays busy goes again alone, waiting twice as long each time, and those behind it, which the service
+// holds, go once it is answered: each once, in their order.
+TEST_F(ChangedOnTheWay, AWriteThatStaysBusyGoesAgainAloneAndLessOftenAndThoseBehindItFollowInOrder) {
+  Player ann(Options("ann"));
+  const std::string coins = "users/" + ann.Uid() + "/coins";
+  ASSERT_TRUE(ann.Set(coins, 0).Ok());
+  sentWrites.clear();
+  judgedWrites.clear();
+  std::vector<int> landed;
+  busyWrites = 3;
+  for (int number = 0; number < 20; ++number) {
+    ann->Reference(coins).Set(Value::Increment(1), [&, number](Result<> result) {
+      if (result.Ok()) landed.push_back(number);
+    });
+  }
+  ann->Sync();
+  ASSERT_FALSE(sentWrites.empty());
+  const int64_t first = sentWrites.front().first;
+  std::map<int64_t, int> expected{{first, 4}};
+  std::vector<int64_t> inOrder;
+  for (int64_t id = first; id < first + 20; ++id) {
+    if (id > first) expected[id] = 2;
+    inOrder.push_back(id);
+  }
+  EXPECT_EQ(Sends(), expected);
+  EXPECT_EQ(judgedWrites, inOrder);
+  EXPECT_EQ(landed, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+  EXPECT_EQ(service->Get(coins), Value(20));
+  std::vector<std::chrono::steady_clock::time_point> resends;
+  for (const auto& [id, when] : sentWrites) {
+    if (id == first) resends.push_back(when);
+  }
+  ASSERT_EQ(resends.size(), 4U);
+  for (size_t at = 1; at < resends.size(); ++at)
+    EXPECT_GE(resends[at] - resends[at - 1], std::chrono::milliseconds(125 << at)) << at;
+}
+
+// A client that is not in lockstep, whose next write the service is too busy to judge.
+class BusyWhileUnstepped : public ChangedOnTheWay {
+ protected:
+  void SetUp() override {
+    ClientOptions options = Options("ann");
+    options.lockstep = false;
+    player = std::make_unique<Player>(options);
+    coins = "users/" + player->Uid() + "/coins";
+    ASSERT_TRUE(player->Set(coins, 0).Ok());
+    busyWrites = 1;
+  }
+
+  std::unique_ptr<Player> player;
+  std::string coins;
+};
+
+// The moment before a busy write goes again counts from its answer: the service's answers to the writes that a player
+// keeps making behind it do not put it off.
+TEST_F(BusyWhileUnstepped, ABusyWriteGoesAgainAMomentAfterItsAnswerHoweverOftenThePlayerWrites) {
+  Player& ann = *player;
+  for (int number = 0; number < 15; ++number) {
+    ann->Reference(coins).Set(Value::Increment(1), {});
+    PollFor(ann, 100ms);
+  }
+  EXPECT_GE(service->Get(coins).AsInt(), 10);
+  ann->Sync();
+  EXPECT_EQ(service->Get(coins), Value(15));
+}
+
+// A purge drops a busy write's resend with it: a write made after it goes once.
+TEST_F(BusyWhileUnstepped, APurgeDropsTheResendOfABusyWrite) {
+  Player& ann = *player;
+  std::optional<ErrorCode> purged;
+  ann->Reference(coins).Set(Value::Increment(1), [&](Result<> result) { purged = CodeOf(result); });
+  PollFor(ann, 50ms);
+  ann->PurgeOutstandingWrites();
+  PollFor(ann, 10ms);
+  EXPECT_EQ(purged, ErrorCode::WriteCanceled);
+  isSwallowing = true;
+  sentWrites.clear();
+  ann->Reference(coins).Set(Value::Increment(2), {});
+  PollFor(ann, 600ms);
+  EXPECT_EQ(sentWrites.size(), 1U);
 }
 
 // A hello that gives a time that no clock shows leaves the device's clock to stand in for the server's.

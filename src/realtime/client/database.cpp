@@ -10,8 +10,6 @@ namespace {
 const std::string kCacheOwnerKey = "owner";
 // The last millisecond of the year 9999.
 constexpr int64_t kLatestMillis = 253'402'300'799'999;
-// Before a write that the service was too busy to judge goes again.
-constexpr int64_t kBusyWaitMillis = 250;
 
 bool IsConnectedFlag(const Path& path) { return path.Size() == 2 && path.ToString() == kConnectedAlias; }
 
@@ -189,7 +187,8 @@ void Database::Write(const std::function<Changes()>& describe, Callback<> done) 
     if (changes.empty()) return callbacks.Post(std::move(done), Result<>());
     if (uid.empty()) throw Error(ErrorCode::PermissionDenied, "Permission denied: nobody is signed in");
     const WriteQueue::Write& write = queue.Add(std::move(changes), now() + clockOffset, done);
-    if (IsOnline()) uplink.Send(queue.RequestFor(write));
+    // Behind a busy write, the service would hold it: it goes once that one is answered.
+    if (IsOnline() && !busyWrite) uplink.Send(queue.RequestFor(write));
     for (auto& [id, subscription] : subscriptions) {
       const Path& path = subscription.query.path;
       const auto touches = [&](const Change& change) { return change.path.Overlaps(path); };
@@ -206,6 +205,7 @@ void Database::Purge() {
     completions.emplace_back(queue.Take(queue.Writes().front().id)->done,
                              Error(ErrorCode::WriteCanceled, "The write was canceled"));
   }
+  ForgetBusyWrite();
   OnFrameEnded();
   Save();
 }
@@ -233,7 +233,7 @@ void Database::SetUser(const std::string& user) {
   if (user == uid) return;
   const std::vector<Path> unpinned = Pinned();
   uid = user;
-  busyWrite.reset();
+  ForgetBusyWrite();
   for (WriteQueue::Write& write : queue.SwitchTo(uid)) {
     callbacks.Post(std::move(write.done), Error(ErrorCode::WriteCanceled,
                                                 "The write was canceled for now; it waits for its account to sign in"));
@@ -257,7 +257,7 @@ void Database::OnConnected(int64_t serverTime) {
   const bool isTime = serverTime >= 0 && serverTime <= kLatestMillis;
   clockOffset = isTime ? serverTime - now() : 0;
   if (!IsOnline()) return;
-  busyWrite.reset();
+  ForgetBusyWrite();
   for (const WriteQueue::Write& write : queue.Writes()) uplink.Send(queue.RequestFor(write));
   for (auto& [id, subscription] : subscriptions) Listen(subscription);
 }
@@ -274,17 +274,28 @@ void Database::OnDisconnected() {
 void Database::OnAnswer(const Answer& answer) { answer.kind == Answer::Kind::Ack ? OnAck(answer) : OnPatch(answer); }
 
 void Database::OnAck(const Answer& ack) {
-  // Busy judged nothing: the write stays, and goes again after a moment with the later ones, which wait behind it.
+  // Busy judged nothing: the write stays, and goes again after a moment. The service holds the later ones behind it,
+  // and answers each as busy too; those answers neither put the resend off nor join it.
   const auto isQueued = [&](const std::deque<WriteQueue::Write>& writes) {
     return std::ranges::find(writes, ack.id, &WriteQueue::Write::id) != writes.end();
   };
   if (ack.error && ack.error->Code() == ErrorCode::Busy && isQueued(queue.Writes())) {
-    busyWrite = std::min(busyWrite.value_or(ack.id), ack.id);
-    resendAt = now() + kBusyWaitMillis;
-    resendAtSteady = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMillis);
+    if (busyWrite && ack.id > *busyWrite) return;
+    busyWrite = ack.id;
+    if (!std::exchange(isResendTimed, true)) {
+      resendAt = now() + busyWaitMillis;
+      resendAtSteady = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyWaitMillis);
+    }
     return;
   }
   auto write = queue.Take(ack.id);
+  if (busyWrite && ack.id == *busyWrite) {
+    // The service judges the writes that it held behind this one as they come again, in their order.
+    ForgetBusyWrite();
+    for (const WriteQueue::Write& later : queue.Writes()) {
+      if (later.id > ack.id) uplink.Send(queue.RequestFor(later));
+    }
+  }
   if (!write) return;
   if (!ack.error) {
     // What the service took is known now, whatever this device last saw of the node.
@@ -296,11 +307,20 @@ void Database::OnAck(const Answer& ack) {
 }
 
 void Database::ResendBusyWrites() {
-  if (!busyWrite || !IsOnline() || (now() < resendAt && std::chrono::steady_clock::now() < resendAtSteady)) return;
-  for (const WriteQueue::Write& write : queue.Writes()) {
-    if (write.id >= *busyWrite) uplink.Send(queue.RequestFor(write));
-  }
+  if (!isResendTimed || !IsOnline() || (now() < resendAt && std::chrono::steady_clock::now() < resendAtSteady)) return;
+  isResendTimed = false;
+  busyWaitMillis = std::min(2 * busyWaitMillis, kLongestBusyWaitMillis);
+  const auto& writes = queue.Writes();
+  const auto first = std::ranges::find_if(writes, [&](const auto& write) { return write.id >= *busyWrite; });
+  if (first == writes.end()) return ForgetBusyWrite();
+  busyWrite = first->id;
+  uplink.Send(queue.RequestFor(*first));
+}
+
+void Database::ForgetBusyWrite() {
   busyWrite.reset();
+  isResendTimed = false;
+  busyWaitMillis = kBusyWaitMillis;
 }
 
 void Database::OnPatch(const Answer& patch) {

@@ -45,8 +45,9 @@ class Database : public std::enable_shared_from_this<Database> {
   void OnDisconnected();
   void OnAnswer(const Answer& answer);
   void OnFrameEnded();
-  // Sends again, once it is time, the writes that the service was too busy to judge.
+  // Sends again, once it is time, the write that the service was too busy to judge.
   void ResendBusyWrites();
+  void ForgetBusyWrite();
 
  private:
   struct Subscription {
@@ -95,9 +96,13 @@ class Database : public std::enable_shared_from_this<Database> {
   WriteQueue queue;
   // By Query::Id.
   std::map<std::string, Subscription> subscriptions;
-  // The first of the writes that the service was too busy to judge, and when they go again: whichever clock comes
-  // first, as the game's may stand still.
+  // The first of the writes that the service was too busy to judge, and, while it waits, when it goes again: whichever
+  // clock comes first, as the game's may stand still. The wait grows while the service stays busy.
   std::optional<int64_t> busyWrite;
+  bool isResendTimed = false;
+  static constexpr int64_t kBusyWaitMillis = 250;
+  static constexpr int64_t kLongestBusyWaitMillis = 4'000;
+  int64_t busyWaitMillis = kBusyWaitMillis;
   int64_t resendAt = 0;
   std::chrono::steady_clock::time_point resendAtSteady;
   // The outcomes of the current frame's writes, which follow its events.

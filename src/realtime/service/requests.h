@@ -83,8 +83,9 @@ class Requests {
   uint64_t endingRun = 0;
   // What the rules may still read to judge nodes by their children for the writes of each address, in run
   // `judgingRun` of the round's changes: a writer who may not change a large node costs the round that read, and one
-  // address sending such writes by the hundred would otherwise hold every player's writes for as many reads. Once it
-  // is spent, the address's further writes that need such a read are refused as busy until the next round.
+  // address sending such writes by the hundred would otherwise hold every player's writes for as many reads. A write
+  // of the address whose read would take more than is left reads no more than that and is refused as busy, until the
+  // next round.
   static constexpr size_t kJudgedBytesPerAddress = 1 << 20;
   std::unordered_map<std::string, size_t> judgingBytesLeft;
   uint64_t judgingRun = 0;
