@@ -24,10 +24,11 @@ class ClanScreens : public test::BoardTest {
     Seed("users/" + me.id + "/region", "de_by_munich");
   }
 
-  // The clans page, as a panel of its own.
+  // The clans page, as a panel of its own, one for each kind of page.
   void ShowPage(const std::string& page = "SocialPage") {
-    Shared<Templates>().AddText("PagePanel", fmt::format(R"(<Screen><UIPanel/><{} name="Page"/></Screen>)", page));
-    Await(stack->PushAsync("PagePanel"));
+    const std::string panel = page + "Panel";
+    Shared<Templates>().AddText(panel, fmt::format(R"(<Screen><UIPanel/><{} name="Page"/></Screen>)", page));
+    Await(stack->PushAsync(panel));
     Settle();
   }
 
@@ -92,6 +93,23 @@ TEST_F(ClanScreens, TheFormNamesItsFirstFaultAndTheDemoChecksTheBalance) {
     Retype("Form/Name", name);
     Retype("Form/Desc", desc);
     EXPECT_THAT(ToastAfter("Found"), HasSubstr(toast));
+  }
+  EXPECT_EQ(OwnClanId(), "");
+}
+
+// A name of blanks alone is no name, on the demo's create form and the game's; nothing is written. (The edit dialog
+// shows the name but takes none.)
+TEST_F(ClanScreens, EveryCreateFormRefusesANameOfBlanksAsAnEmptyOne) {
+  const std::string blanks[] = {" ", "   ", "\t", " \n ", "\u00a0", "\u3000\u2003"};
+  const std::string required = services::Tr("clanNameRequired");
+  for (const std::string page : {"DemoClansPage", "SocialPage"}) {
+    ShowPage(page);
+    Tap("CreateTab");
+    for (const std::string& name : blanks) {
+      Retype("Form/Name", name);
+      EXPECT_EQ(ToastAfter("Found"), required) << page << " '" << name << "'";
+    }
+    Await(stack->Pop());
   }
   EXPECT_EQ(OwnClanId(), "");
 }

@@ -5,6 +5,7 @@
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/text.h"
 #include "engine/core/parse_number.h"
+#include "engine/core/unicode.h"
 #include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -18,9 +19,9 @@ namespace {
 
 using services::Tr;
 
-// A message for the player; "" is none.
+// A message for the player; "" is none. A name of blanks alone is no name.
 Task<std::string> FirstFault(std::string name, std::string desc) {
-  if (name.empty()) co_return Tr("clanNameRequired");
+  if (IsBlank(name)) co_return Tr("clanNameRequired");
   std::string fault = co_await FindLengthFault(name, GetIntValueAsync(DBCache::MinNameLength()),
                                                GetIntValueAsync(DBCache::MaxNameLength()), "clanNameLength");
   if (!fault.empty()) co_return fault;
