@@ -13,6 +13,7 @@
 #include "frame/my_async.h"
 #include "frame/number_texts.h"
 #include "frame/tree_search.h"
+#include "frame/ui_frame.h"
 #include "frame/ui_tools.h"
 #include "older/scope.h"
 #include "services/roads/start_scene.h"
@@ -265,7 +266,10 @@ Task<> AdventureTargets::PlayGemMoving(std::string gemType, Vec2 fromScrPos, int
       .StartDebouncing(
           "canGemExpanding", [this](CancellationSource cts) { return GemLockout(cts); }, GetObject())
       .Forget();
-  const float side = fromScrPos.x < frame::UiTools::GetWidthAndHeightForSafeArea().x / 2 ? -1.f : 1.f;
+  // Outward: a gem left of the screen's middle bursts to the left. The middle is that of the UI root, in screen
+  // points as the gem's start is.
+  const float middle = ScreenRect(*frame::UiFrame::Its().UIParent).Center().x;
+  const float side = fromScrPos.x < middle ? -1.f : 1.f;
   Vec2 burst = start + kTargetBurst;
   if (isTargetAnim) {
     ui::ExpandOnce(flying, 1.1f, 1.6f, kGemPopSeconds);

@@ -9,8 +9,10 @@
 #include "engine/canvas/animator.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/particle_system.h"
+#include "engine/core/finally.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
+#include "engine/render/viewport.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
 #include "frame/number_texts.h"
@@ -600,6 +602,32 @@ TEST_F(OlderAdventure, GemsClearedTogetherBurstOneAfterAnotherWhileTheOpeningsFl
   EXPECT_NEAR(flash->GetObject().LocalScale().x, 1, 1e-4);
   Frames(6);
   Look("older-gem-flash");
+}
+
+// A gem bursts and spins outward, toward the side of the screen it starts on, whatever the window's shape.
+TEST_F(OlderAdventure, AGemBurstsTowardTheSideOfTheScreenItStartsOnWhateverTheWindowsShape) {
+  OpenCalendar();
+  EnterLevel({.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"red", 3}}, .hasTarget = true}, true);
+  Wait(1);  // The opening's flights are over.
+  AdventureTargets& targets = *World::Current().FindComponent<AdventureTargets>();
+  const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  for (const Vec2& window : {Vec2(1080, 1920), Vec2(1600, 900), Vec2(1080, 2340)}) {
+    SetScreenShape(window.x, window.y);
+    Frames(2);
+    const Rect area = InterfaceArea(ScreenSize());
+    for (const float share : {0.25f, 0.75f}) {
+      const Vec2 from(area.min.x + area.size.x * share, area.Center().y);
+      targets.PlayGemMoving("gem_red", from, 0, 1, false, true).Forget();
+      const Ref<Object> gem = Find("Anims")->Children().back();
+      Wait(0.9);  // Held, then a little way into its burst.
+      const bool towardRight = share > 0.5f;
+      const float spin = gem->LocalRotation().z;
+      EXPECT_EQ(std::sin(glm::radians(spin)) > 0, towardRight) << window.x << "x" << window.y << " from " << from.x;
+      EXPECT_EQ(gem->LocalPosition().x > ScreenToLocal(*gem->Parent(), from).x, towardRight)
+          << window.x << "x" << window.y << " from " << from.x;
+      Wait(1);
+    }
+  }
 }
 
 // Back leaves a daily level for the calendar; the same level chosen again goes on where it was left, another starts
