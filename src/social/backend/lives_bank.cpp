@@ -1,6 +1,7 @@
 #include "social/backend/lives_bank.h"
 
 #include "engine/async/wait.h"
+#include "engine/core/log.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -26,7 +27,12 @@ Task<> Withdraw(Turn turn, Chooser choose) {
   if (taken.count < 1) co_return;
   const UpdateDictionary update;
   UseLifeBankItems(update, taken.count, taken.itemIds, level.Result());
-  co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
+  try {
+    co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
+  } catch (const platform::ServiceError& error) {
+    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
+    LogInfo("Lives that another device took already were not taken again: {}", error.what());
+  }
 }
 
 // In turn, so that two quick taps do not take the same life twice.

@@ -226,7 +226,8 @@ void DonateLife(const UpdateDictionary& dic, const std::string& receiverId, cons
 }
 
 void UseLifeBankItems(const UpdateDictionary& dic, int count, const std::vector<std::string>& itemIds, int level) {
-  dic.Set(JoinKeys({"lives", User::Id(), "cnt"}), CreateServerValueIncrement(-count));
+  // A take, not a subtraction: lives that another device of this account has taken meanwhile are not given again.
+  dic.Set(JoinKeys({"lives", User::Id(), "cnt"}), Value::Take(count));
   for (const std::string& itemId : itemIds) {
     dic.Remove(JoinKeys({"lives", User::Id(), "items", itemId}));
   }

@@ -247,5 +247,30 @@ TEST_F(ClanTest, TheBankGivesEachLifeOnceAndKeepsThoseThatArriveMeanwhile) {
   EXPECT_EQ(Stored("users/{}/lives", ann.id), 11);
 }
 
+// Another device of the same account took the lives first; this one, offline, still sees them in its copy.
+TEST_F(ClanTest, LivesThatAnotherDeviceTookFirstAreNotGivenAgain) {
+  const std::string bank = "lives/" + ann.id;
+  const struct {
+    const char* taking;
+    int num;
+  } cases[] = {{"all at once", 3}, {"more than are left", 2}, {"one by one", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taking);
+    service->Set(bank, Value::FromJson(R"({"cnt": 3, "items": {"a": {"name": "Bob"}, "b": {"name": "Bob"},
+                                                              "c": {"name": "Bob"}}})"));
+    const Value lives = Stored("users/{}/lives", ann.id);
+    Await(GetSyncedAsync(User::LivesBank()));
+    ann.Client().GoOffline();
+    service->Set(bank + "/cnt", 3 - c.num);
+    service->Set("users/" + ann.id + "/lives", lives.AsInt() + c.num);
+    for (int taken = 0; taken < 3; taken += c.num) User::UseLivesBankItemsAsync(c.num).Forget();
+    Settle();
+    ann.Client().GoOnline();
+    EXPECT_EQ(Stored("users/{}/lives", ann.id), lives.AsInt() + 3) << "no life is given twice";
+    EXPECT_EQ(Stored("{}/cnt", bank), 0);
+    EXPECT_EQ(Await(GetIntValueAsync(User::Lives())), Stored("users/{}/lives", ann.id).AsInt());
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::social
