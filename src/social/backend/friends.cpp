@@ -3,6 +3,7 @@
 #include "engine/async/observable_ops.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
+#include "social/backend/turns.h"
 #include "social/backend/update_builders.h"
 #include "social/backend/user.h"
 #include "social/backend/writers.h"
@@ -39,6 +40,26 @@ Task<> FillLifeGift(UpdateDictionary update, FriendMessage request) {
   const std::string name = co_await GetStringValueAsync(Name());
   DonateLife(update, request.sendId, name);
   update.Remove(JoinKeys({"friends", "friendsChat", request.chatKey, request.messageKey}));
+}
+
+// In the allowance's turn, so that a second request made before the first has lowered it finds it used.
+Task<> AskUsingAllowance(Turn turn, std::string friendId, CompletionSource<bool> sent) {
+  const int allowance = co_await GetIntValueAsync(FriendLifeDonationRequestsCount());
+  const auto request =
+      allowance < 1 ? std::nullopt : co_await SendToFriend(friendId, FriendMessageType::LifeRequest, "");
+  if (request) SendUnawaited(SetValueAsync(FriendLifeDonationRequestsCount(), allowance - 1));
+  sent.SetResult(request.has_value());
+  co_await turn.EndWith(Task<>());
+}
+
+// A request that could not be made, or was dropped with its account, sent nothing.
+Task<> DecideRequest(Task<> request, CompletionSource<bool> sent) {
+  try {
+    co_await request;
+  } catch (...) {
+    sent.SetError(std::current_exception());
+  }
+  sent.SetResult(false);
 }
 
 Subscription Listen(const Observable<Snapshot>& nodes, const std::string& chatKey, MessageHandler handler) {
@@ -149,12 +170,12 @@ Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg) {
 }
 
 Task<bool> AskForFriendHelpAsync(std::string friendId) {
-  const int allowance = co_await GetIntValueAsync(FriendLifeDonationRequestsCount());
-  if (allowance < 1) co_return false;
-  const auto request = co_await SendToFriend(friendId, FriendMessageType::LifeRequest, "");
-  if (!request) co_return false;
-  SendUnawaited(SetValueAsync(FriendLifeDonationRequestsCount(), allowance - 1));
-  co_return true;
+  const CompletionSource<bool> sent;
+  DecideRequest(RunInTurn(GetPath(FriendLifeDonationRequestsCount()),
+                          [=](Turn turn) { return AskUsingAllowance(turn, friendId, sent); }),
+                sent)
+      .Forget();
+  co_return co_await sent;
 }
 
 Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int cardId) {

@@ -82,9 +82,15 @@ TEST_F(FriendsTest, ALifeRequestUsesTheAllowanceOnlyWhenItIsSent) {
   EXPECT_FALSE(Await(User::AskForFriendHelpAsync(cat.id)));
   EXPECT_TRUE(Await(User::AskForFriendHelpAsync(bob.id)));
   EXPECT_FALSE(Await(User::AskForFriendHelpAsync(bob.id)));
+
+  Await(SetValueAsync(User::FriendLifeDonationRequestsCount(), 1));
+  const auto first = User::AskForFriendHelpAsync(bob.id);
+  EXPECT_FALSE(Await(User::AskForFriendHelpAsync(bob.id))) << "a second tap while the first is on its way";
+  EXPECT_TRUE(Await(first));
+  EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", ann.id), 0);
   const Value chat = Stored("friends/friendsChat/{}", Entry(ann, bob).chatKey);
-  ASSERT_EQ(chat.Children().size(), 1);
-  EXPECT_EQ(chat.Children().begin()->second["friendMessageType"], "LifeRequest");
+  ASSERT_EQ(chat.Children().size(), 2);
+  for (const auto& [key, message] : chat.Children()) EXPECT_EQ(message["friendMessageType"], "LifeRequest");
 }
 
 TEST_F(FriendsTest, TheFirstCardSatisfiesTheRequestInEveryChat) {
