@@ -1,6 +1,11 @@
 #include "social/backend/friends.h"
 
+#include <set>
+
 #include "engine/async/observable_ops.h"
+#include "engine/async/wait.h"
+#include "engine/core/errors.h"
+#include "engine/core/shared.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/turns.h"
@@ -36,10 +41,40 @@ Task<std::optional<FriendMessage>> SendToFriend(std::string friendId, FriendMess
   co_return SendFriendMessage(message);
 }
 
-Task<> FillLifeGift(UpdateDictionary update, FriendMessage request) {
-  const std::string name = co_await GetStringValueAsync(Name());
-  DonateLife(update, request.sendId, name);
-  update.Remove(JoinKeys({"friends", "friendsChat", request.chatKey, request.messageKey}));
+DbRef MessageOf(const FriendMessage& message) { return ChildByKey(Chat(message.chatKey), message.messageKey); }
+
+// The requests that this run has answered, by their paths, until the service refuses an answer.
+struct AnsweredRequests {
+  std::set<std::string> paths;
+};
+
+// Whether the request is still there to answer. Offline, the chat may not be on the device: then only this run's own
+// answers are known.
+Task<bool> IsStillAsked(FriendMessage request) {
+  try {
+    co_return (co_await GetValueAsync(MessageOf(request))).Exists();
+  } catch (const Offline&) {
+    co_return !Shared<AnsweredRequests>().paths.contains(GetPath(MessageOf(request)));
+  }
+}
+
+// In the request's turn: a request that is no longer there has had its life, from this device or another.
+Task<> GiveLife(Turn turn, FriendMessage request) {
+  const std::string path = GetPath(MessageOf(request));
+  const auto asked = IsStillAsked(request);
+  const auto name = GetStringValueAsync(Name());
+  co_await WhenAll(asked, name);
+  if (!asked.Result()) co_return;
+  const UpdateDictionary update;
+  DonateLife(update, request.sendId, name.Result());
+  update.Remove(path);
+  Shared<AnsweredRequests>().paths.insert(path);
+  try {
+    co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
+  } catch (...) {
+    Shared<AnsweredRequests>().paths.erase(path);
+    throw;
+  }
 }
 
 // In the allowance's turn, so that a second request made before the first has lowered it finds it used.
@@ -187,7 +222,7 @@ Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int 
 }
 
 Task<> GiveLifeToFriendAsync(FriendMessage request) {
-  return CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillLifeGift(update, request); });
+  co_await RunInTurn(GetPath(MessageOf(request)), [=](Turn turn) { return GiveLife(turn, request); });
 }
 
 void RefuseCardRequest(const FriendMessage& request) {

@@ -45,7 +45,8 @@ Task<bool> SendChatMessageToFriend(std::string friendId, std::string msg);
 Task<bool> AskForFriendHelpAsync(std::string friendId);
 Task<bool> SendRequestCardMessageToFriend(std::string receiveId, int setId, int cardId);
 
-// Puts a life in the asker's bank and removes the request, in one commit, which this one awaits.
+// Puts a life in the asker's bank and removes the request, in one commit, which this one awaits. A request that this
+// device no longer holds has had its life already, and gets none again.
 Task<> GiveLifeToFriendAsync(FriendMessage request);
 
 // Removes the request from this chat only.

@@ -93,6 +93,49 @@ TEST_F(FriendsTest, ALifeRequestUsesTheAllowanceOnlyWhenItIsSent) {
   for (const auto& [key, message] : chat.Children()) EXPECT_EQ(message["friendMessageType"], "LifeRequest");
 }
 
+// The second answer is a retry, or comes from another device of Bob's that has heard of the first but still shows it.
+// Offline, both answers wait in the queue, whether or not the device has the chat.
+TEST_F(FriendsTest, ALifeRequestGivesOneLifeHoweverOftenItIsAnswered) {
+  Befriend(bob, ann);
+  const std::string chatKey = Entry(ann, bob).chatKey;
+  const struct {
+    const char* name;
+    bool offline;
+    bool watched;
+  } cases[] = {{"offline, the chat never read", true, false}, {"online", false, true}, {"offline", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    As(ann);
+    Await(SetValueAsync(User::FriendLifeDonationRequestsCount(), 1));
+    ASSERT_TRUE(Await(User::AskForFriendHelpAsync(bob.id)));
+    const Value before = Stored("lives/{}/cnt", ann.id);
+    const Value messages = Stored("friends/friendsChat/{}", chatKey);
+    const auto& [key, fields] = *messages.Children().begin();
+    FriendMessage request = *FriendMessage::Read(Snapshot(key, fields));
+    request.chatKey = chatKey;
+
+    As(bob);
+    std::vector<FriendMessage> shown;
+    const Subscription chat = c.watched ? User::RegisterOnFriendChatMessageChangedEvent(
+                                              ann.id, [&](const FriendMessage& message) { shown.push_back(message); },
+                                              [](const FriendMessage&) {})
+                                        : Subscription();
+    Settle();
+    if (c.offline) bob.Client().GoOffline();
+    const auto first = User::GiveLifeToFriendAsync(request);
+    const auto second = User::GiveLifeToFriendAsync(request);
+    if (c.offline) {
+      Settle();
+      bob.Client().GoOnline();
+    }
+    Await(first);
+    Await(second);
+    EXPECT_TRUE(Stored("friends/friendsChat/{}", chatKey).IsNull());
+    EXPECT_EQ(ToInt(Stored("lives/{}/cnt", ann.id)), ToInt(before) + 1);
+  }
+  EXPECT_EQ(Stored("lives/{}/items", ann.id).Children().size(), 3);
+}
+
 TEST_F(FriendsTest, TheFirstCardSatisfiesTheRequestInEveryChat) {
   Befriend(bob, ann);
   Befriend(cat, ann);
