@@ -1,5 +1,9 @@
 #include "social/backend/clan_chat.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "social/backend/clan.h"
@@ -54,13 +58,24 @@ Task<> FillHelpRequest(UpdateDictionary update) {
   SendHelpMsg(update, sender.clanId, Message::NewHelpRequest(NewMessageId(), Id(), sender.name));
 }
 
-Task<> FillHelp(UpdateDictionary update, Message request) {
+// The day on which the help was counted, once it has been.
+using CountedDay = std::shared_ptr<std::optional<DateTime>>;
+
+Task<> FillHelp(UpdateDictionary update, Message request, CountedDay counted) {
   const auto sender = ReadSender();
   const auto helpsPerRequest = GetIntValueAsync(DBCache::HelpsPerRequest());
   co_await WhenAll(sender, helpsPerRequest);
   OfferHelp(update, sender.Result().clanId, helpsPerRequest.Result(), request);
   DonateLife(update, request.UserId(), sender.Result().name);
-  IncWeeklyHelps(update, sender.Result().clanId);
+  *counted = IncWeeklyHelps(update, sender.Result().clanId);
+}
+
+void UncountHelp(const DateTime& day) {
+  HelpHistory& history = StoredHelpHistory().Get();
+  const auto helps =
+      std::ranges::find_if(history, [&](const HelpsOfDay& helps) { return day.DaysSince(helps.day) == 0; });
+  if (helps == history.end()) return;
+  if (--helps->count <= 0) history.erase(helps);
 }
 
 }  // namespace
@@ -74,7 +89,14 @@ Task<> AskForHelpAsync() { return CommitAsync(DBCache::Root(), FillHelpRequest);
 Task<> OfferHelpAsync(Message message) {
   // The chat row counts this help in its own copy while the commit is still reading.
   const Message request(message.Id(), FieldMap(message.Dic().Entries()));
-  co_await CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillHelp(update, request); });
+  const auto counted = std::make_shared<std::optional<DateTime>>();
+  try {
+    co_await CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillHelp(update, request, counted); });
+  } catch (...) {
+    // A help that the service refused, or that could not be made, did not happen.
+    if (*counted) UncountHelp(**counted);
+    throw;
+  }
   ClearOutdatedHelpHistory();
 }
 
@@ -113,7 +135,7 @@ Task<bool> SendJoinClanMessageAsync(std::string cid) {
   co_return true;
 }
 
-void IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid) {
+DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid) {
   HelpHistory& history = StoredHelpHistory().Get();
   const DateTime today = DeviceNow().Date();
   if (history.empty() || today.DaysSince(history.back().day) != 0) history.push_back({today, 0});
@@ -124,6 +146,7 @@ void IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid) {
     if (!IsOutdated(helps)) recent += helps.count;
   }
   update.Set(JoinKeys({"members", cid, Id(), "weeklyHelps"}), recent);
+  return today;
 }
 
 void ClearOutdatedHelpHistory() {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/async/task.h"
+#include "engine/core/date_time.h"
 #include "social/backend/records.h"
 #include "social/backend/update_dictionary.h"
 
@@ -32,7 +33,8 @@ Task<> AnswerJoinRequestAsync(Message request, bool accept);
 Task<bool> SendJoinClanMessageAsync(std::string cid);
 
 // Counts one more help in this device's history, and adds the sum for today and the seven days before to the update.
-void IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid);
+// Gives the day on which it counted the help.
+DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid);
 // Drops the older days and saves the history.
 void ClearOutdatedHelpHistory();
 

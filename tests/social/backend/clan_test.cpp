@@ -185,6 +185,7 @@ TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
   EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 4);
   EXPECT_EQ(StoredHelpHistory().Get().size(), 2);
   EXPECT_THROW(Await(User::OfferHelpAsync(request)), platform::ServiceError);
+  EXPECT_EQ(StoredHelpHistory().Get().back().count, 1) << "a refused help is not counted";
 
   Join("Cat", 4);
   Await(User::OfferHelpAsync(LatestMessage()));
