@@ -1,11 +1,8 @@
 #include "social/backend/friends.h"
 
-#include <set>
-
 #include "engine/async/observable_ops.h"
 #include "engine/async/wait.h"
 #include "engine/core/errors.h"
-#include "engine/core/shared.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/keys.h"
 #include "social/backend/turns.h"
@@ -43,38 +40,27 @@ Task<std::optional<FriendMessage>> SendToFriend(std::string friendId, FriendMess
 
 DbRef MessageOf(const FriendMessage& message) { return ChildByKey(Chat(message.chatKey), message.messageKey); }
 
-// The requests that this run has answered, by their paths, until the service refuses an answer.
-struct AnsweredRequests {
-  std::set<std::string> paths;
-};
-
-// Whether the request is still there to answer. Offline, the chat may not be on the device: then only this run's own
-// answers are known.
+// Whether the request is still there to answer. An answer removes its request on this device at once, before the
+// service has it, so a second answer finds it gone. Offline, a chat that was never read is not on the device: then
+// the life is given, to be sent later.
 Task<bool> IsStillAsked(FriendMessage request) {
   try {
     co_return (co_await GetValueAsync(MessageOf(request))).Exists();
   } catch (const Offline&) {
-    co_return !Shared<AnsweredRequests>().paths.contains(GetPath(MessageOf(request)));
+    co_return true;
   }
 }
 
 // In the request's turn: a request that is no longer there has had its life, from this device or another.
 Task<> GiveLife(Turn turn, FriendMessage request) {
-  const std::string path = GetPath(MessageOf(request));
   const auto asked = IsStillAsked(request);
   const auto name = GetStringValueAsync(Name());
   co_await WhenAll(asked, name);
   if (!asked.Result()) co_return;
   const UpdateDictionary update;
   DonateLife(update, request.sendId, name.Result());
-  update.Remove(path);
-  Shared<AnsweredRequests>().paths.insert(path);
-  try {
-    co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
-  } catch (...) {
-    Shared<AnsweredRequests>().paths.erase(path);
-    throw;
-  }
+  update.Remove(GetPath(MessageOf(request)));
+  co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
 }
 
 // In the allowance's turn, so that a second request made before the first has lowered it finds it used.
