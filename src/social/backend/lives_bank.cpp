@@ -1,5 +1,8 @@
 #include "social/backend/lives_bank.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/async/wait.h"
 #include "engine/core/log.h"
 #include "social/backend/commit.h"
@@ -19,25 +22,57 @@ struct Withdrawal {
 
 using Chooser = std::function<Withdrawal(const Snapshot& bank)>;
 
-Task<> Withdraw(Turn turn, Chooser choose) {
+// Rows that the count no longer covers: a write decided on an old copy (another device of the account took first)
+// may have taken the count for a row that was gone already. Their Use would give nothing, so they go.
+void RemoveUncoveredRows(const Snapshot& bank, Withdrawal& taken) {
+  int64_t covered = ToInt(bank.Child("cnt")) - taken.count;
+  for (const Snapshot& item : bank.Child("items").Children()) {
+    if (std::ranges::find(taken.itemIds, item.Key()) != taken.itemIds.end()) continue;
+    if (covered > 0) {
+      --covered;
+    } else {
+      taken.itemIds.push_back(item.Key());
+    }
+  }
+}
+
+// What a withdrawal came to: lives taken; nothing, as what it was for has gone; or rows removed that no life covered.
+enum class Outcome { Taken, Gone, Uncovered };
+
+Task<> Withdraw(Turn turn, Chooser choose, std::shared_ptr<Outcome> outcome) {
   const auto bank = GetValueAsync(LivesBank());
   const auto level = GetIntValueAsync(Level());
   co_await WhenAll(bank, level);
-  const Withdrawal taken = choose(bank.Result());
-  if (taken.count < 1) co_return;
+  Withdrawal taken = choose(bank.Result());
+  *outcome = Outcome::Gone;
+  if (taken.itemIds.empty() && taken.count < 1) co_return;
+  RemoveUncoveredRows(bank.Result(), taken);
   const UpdateDictionary update;
-  UseLifeBankItems(update, taken.count, taken.itemIds, level.Result());
+  if (taken.count > 0) {
+    UseLifeBankItems(update, taken.count, taken.itemIds, level.Result());
+  } else {
+    RemoveLifeBankItems(update, taken.itemIds);
+  }
+  co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
+  *outcome = taken.count > 0 ? Outcome::Taken : Outcome::Uncovered;
+}
+
+// In turn, so that two quick taps do not take the same life twice. A take decided on an old copy, which the service
+// refuses as another device took first, is decided again on what the service holds now.
+Task<Outcome> WithdrawInTurn(Chooser choose) {
+  const auto outcome = std::make_shared<Outcome>(Outcome::Gone);
+  const auto run = [&] {
+    return RunInTurn(GetPath(LivesBank()), [choose, outcome](Turn turn) { return Withdraw(turn, choose, outcome); });
+  };
   try {
-    co_await turn.EndWith(CommitAsync(DBCache::Root(), update));
+    co_await run();
+    co_return *outcome;
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::NotEnough) throw;
     LogInfo("Lives that another device took already were not taken again: {}", error.what());
   }
-}
-
-// In turn, so that two quick taps do not take the same life twice.
-Task<> WithdrawInTurn(Chooser choose) {
-  co_await RunInTurn(GetPath(LivesBank()), [choose](Turn turn) { return Withdraw(turn, choose); });
+  co_await run();
+  co_return *outcome == Outcome::Gone ? Outcome::Uncovered : *outcome;
 }
 
 }  // namespace
@@ -47,21 +82,31 @@ Task<std::vector<LivesBankItemInfo>> ListLivesBankAsync() {
 }
 
 Task<> UseLivesBankItemAsync(std::string itemId) {
-  return WithdrawInTurn([itemId](const Snapshot& bank) {
-    return bank.GetValue()["items"][itemId].IsNull() ? Withdrawal() : Withdrawal{1, {itemId}};
+  const Outcome outcome = co_await WithdrawInTurn([itemId](const Snapshot& bank) {
+    if (bank.GetValue()["items"][itemId].IsNull()) return Withdrawal();
+    return Withdrawal{ToInt(bank.Child("cnt")) > 0 ? 1 : 0, {itemId}};
   });
+  if (outcome == Outcome::Uncovered) {
+    throw platform::ServiceError(realtime::ErrorCode::NotEnough, "No life is left in the bank for this row");
+  }
 }
 
 Task<> UseLivesBankItemsAsync(int num) {
-  return WithdrawInTurn([num](const Snapshot& bank) {
-    const int waiting = ToInt(bank.Child("cnt"));
-    Withdrawal taken{std::min(num, waiting), {}};
-    for (const Snapshot& item : bank.Child("items").Children()) {
-      if (num < waiting && std::ssize(taken.itemIds) >= num) break;
-      taken.itemIds.push_back(item.Key());
-    }
-    return taken;
-  });
+  try {
+    co_await WithdrawInTurn([num](const Snapshot& bank) {
+      const int waiting = ToInt(bank.Child("cnt"));
+      Withdrawal taken{std::min(num, waiting), {}};
+      for (const Snapshot& item : bank.Child("items").Children()) {
+        if (num < waiting && std::ssize(taken.itemIds) >= num) break;
+        taken.itemIds.push_back(item.Key());
+      }
+      return taken;
+    });
+  } catch (const platform::ServiceError& error) {
+    // Taken in the background to fill the lives: the lives shown follow the service.
+    if (error.Code() != realtime::ErrorCode::NotEnough) throw;
+    LogInfo("The lives bank had less than it showed: {}", error.what());
+  }
 }
 
 }  // namespace zembrel::social::User

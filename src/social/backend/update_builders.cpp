@@ -225,12 +225,16 @@ void DonateLife(const UpdateDictionary& dic, const std::string& receiverId, cons
           Value::Of({{"name", donorName}, {"createdAt", Value::ServerTime()}}));
 }
 
-void UseLifeBankItems(const UpdateDictionary& dic, int count, const std::vector<std::string>& itemIds, int level) {
-  // A take, not a subtraction: lives that another device of this account has taken meanwhile are not given again.
-  dic.Set(JoinKeys({"lives", User::Id(), "cnt"}), Value::Take(count));
+void RemoveLifeBankItems(const UpdateDictionary& dic, const std::vector<std::string>& itemIds) {
   for (const std::string& itemId : itemIds) {
     dic.Remove(JoinKeys({"lives", User::Id(), "items", itemId}));
   }
+}
+
+void UseLifeBankItems(const UpdateDictionary& dic, int count, const std::vector<std::string>& itemIds, int level) {
+  // A take, not a subtraction: lives that another device of this account has taken meanwhile are not given again.
+  dic.Set(JoinKeys({"lives", User::Id(), "cnt"}), Value::Take(count));
+  RemoveLifeBankItems(dic, itemIds);
   dic.Set(OwnField("lives"), CreateServerValueIncrement(count));
   dic.Set(OwnField("level"), level);
 }

@@ -53,6 +53,8 @@ void OfferHelp(const UpdateDictionary& dic, const std::string& clanId, int helps
 
 // Puts one life in another player's bank.
 void DonateLife(const UpdateDictionary& dic, const std::string& receiverId, const std::string& donorName);
+// Removes rows of the bank without taking a life for them.
+void RemoveLifeBankItems(const UpdateDictionary& dic, const std::vector<std::string>& itemIds);
 // Moves `count` lives out of the player's bank and removes those items. It never removes the bank as a whole, which
 // would take along a life that is on its way.
 void UseLifeBankItems(const UpdateDictionary& dic, int count, const std::vector<std::string>& itemIds, int level);

@@ -268,8 +268,58 @@ TEST_F(ClanTest, LivesThatAnotherDeviceTookFirstAreNotGivenAgain) {
     Settle();
     ann.Client().GoOnline();
     EXPECT_EQ(Stored("users/{}/lives", ann.id), lives.AsInt() + 3) << "no life is given twice";
-    EXPECT_EQ(Stored("{}/cnt", bank), 0);
+    EXPECT_EQ(Stored("{}", bank), Value::Of({{"cnt", 0}})) << "no row is left without its life";
     EXPECT_EQ(Await(GetIntValueAsync(User::Lives())), Stored("users/{}/lives", ann.id).AsInt());
+  }
+}
+
+// Another device took "a" while this one was offline; what this one then took on its old copy leaves a row that no
+// life covers any more. The next withdrawal removes it; a row's Use that finds no life for it fails, so the player is
+// told (the lives panel takes in the background and says nothing).
+TEST_F(ClanTest, ABankRowThatNoLifeCoversGoesAtTheNextUse) {
+  const std::string bank = "lives/" + ann.id;
+  const auto friendGivesD = [&] {
+    service->Commit({{bank + "/cnt", Value::Increment(1)}, {bank + "/items/d/name", "Cat"}});
+  };
+  const auto takeAll = [&] {
+    friendGivesD();
+    User::UseLivesBankItemsAsync(3).Forget();
+  };
+  const struct {
+    const char* taking;
+    std::function<void()> offline;
+    std::function<Task<>()> online;
+    bool told;
+    int gained;
+  } cases[] = {
+      {"the row that was taken, then another", [] { User::UseLivesBankItemAsync("a").Forget(); },
+       [] { return User::UseLivesBankItemAsync("b"); }, false, 3},
+      {"all it saw while a friend gave one, then the row given", takeAll,
+       [] { return User::UseLivesBankItemAsync("d"); }, true, 4},
+      {"all it saw while a friend gave one, then from the lives panel", takeAll,
+       [] { return User::UseLivesBankItemsAsync(1); }, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taking);
+    service->Set(bank, Value::FromJson(R"({"cnt": 3, "items": {"a": {"name": "Bob"}, "b": {"name": "Bob"},
+                                                              "c": {"name": "Bob"}}})"));
+    const int64_t lives = Stored("users/{}/lives", ann.id).AsInt();
+    Await(GetSyncedAsync(User::LivesBank()));
+    ann.Client().GoOffline();
+    service->Commit({{bank + "/cnt", Value::Take(1)},
+                     {bank + "/items/a", Value()},
+                     {"users/" + ann.id + "/lives", Value::Increment(1)}});
+    c.offline();
+    Settle();
+    ann.Client().GoOnline();
+    Settle();
+    if (c.told) {
+      EXPECT_THROW(Await(c.online()), platform::ServiceError);
+    } else {
+      Await(c.online());
+    }
+    EXPECT_EQ(Stored("{}", bank), Value::Of({{"cnt", 0}})) << "no row is left that its Use cannot take";
+    EXPECT_EQ(Stored("users/{}/lives", ann.id).AsInt(), lives + c.gained) << "each life is given once";
   }
 }
 

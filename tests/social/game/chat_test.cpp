@@ -34,6 +34,16 @@ class ChatTest : public test::SocialTest {
 
   std::vector<Ref<Object>> Rows() const { return Find("Messages/Content")->Children(); }
   // Posts two texts more than have rows, behind a request that is there already.
+  // The lives bank's panel over a player with one life, its one row "a" from Tobi and `count` lives; the bank's path.
+  std::string OpenBankWithOneRow(int count) {
+    const std::string bank = "lives/" + me.id;
+    Seed("users/" + me.id + "/lives", 1);
+    Seed(bank, Value::Of({{"cnt", count}, {"items", Value::Of({{"a", Value::Of({{"name", "Tobi"}})}})}}));
+    Await(stack->PushAsync("LivesBankPanel"));
+    Settle();
+    return bank;
+  }
+
   void ExpectALongChatToDropItsOldestTexts(const std::string& chat, Value::Map fields) {
     for (size_t number = 0; number < RecentTexts::kMost + 2; ++number) {
       fields["content"] = fmt::format("text {}", number);
@@ -651,11 +661,7 @@ TEST_F(ClanChat, TheLongestTextThatTheKeyboardLetsThroughIsSentAndShown) {
 }
 
 TEST_F(ChatTest, UsingABankedLifeTakesOnlyThatOneHoweverOftenItIsTapped) {
-  const std::string bank = "lives/" + me.id;
-  Seed("users/" + me.id + "/lives", 1);
-  Seed(bank, Value::Of({{"cnt", 1}, {"items", Value::Of({{"a", Value::Of({{"name", "Tobi"}})}})}}));
-  Await(stack->PushAsync("LivesBankPanel"));
-  Settle();
+  const std::string bank = OpenBankWithOneRow(1);
   const float oneRow = Find("LivesBankPanel/Window")->Size().y;
   EXPECT_LT(oneRow, 600) << "the card fits its one row";
   Seed(bank + "/items/b/name", "Nora");
@@ -669,6 +675,18 @@ TEST_F(ChatTest, UsingABankedLifeTakesOnlyThatOneHoweverOftenItIsTapped) {
   EXPECT_EQ(Stored("users/{}/lives", me.id), 2);
   EXPECT_EQ(Stored("{}", bank), Value::Of({{"cnt", 1}, {"items", Value::Of({{"b", Value::Of({{"name", "Nora"}})}})}}));
   EXPECT_FALSE(IsVisible("Use"));
+}
+
+// A row whose life another device of the account has taken (the count is 0, the row stayed).
+TEST_F(ChatTest, UsingABankedRowThatNoLifeCoversSaysSoAndRemovesIt) {
+  const std::string bank = OpenBankWithOneRow(0);
+  Find("Use")->Get<Button>()->Click();
+  Wait(0.2);
+  EXPECT_EQ(Toast(), Tr("accountError"));
+  EXPECT_EQ(Stored("users/{}/lives", me.id), 1);
+  EXPECT_EQ(Stored("{}", bank), Value::Of({{"cnt", 0}}));
+  EXPECT_FALSE(IsVisible("Use"));
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("No life is left")));
 }
 
 class FriendChat : public ChatTest {

@@ -62,7 +62,7 @@ Task<> LivesBankListItem::OnUseBtnClick() {
   if (lives >= Container::Instance()->ExternalVariables().MaxLife().Get()) {
     Prompt().ShowMsg(Tr(livesFullNoticeKey));
   } else {
-    SendUnawaited(User::UseLivesBankItemAsync(itemId));
+    TryWithToast(User::UseLivesBankItemAsync(itemId)).Forget();
   }
 }
 
