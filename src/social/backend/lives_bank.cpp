@@ -69,7 +69,7 @@ Task<Outcome> WithdrawInTurn(Chooser choose) {
     co_return *outcome;
   } catch (const platform::ServiceError& error) {
     if (error.Code() != realtime::ErrorCode::NotEnough) throw;
-    LogInfo("Lives that another device took already were not taken again: {}", error.what());
+    LogInfo("A take that another device left short is decided again on what the bank holds now: {}", error.what());
   }
   co_await run();
   co_return *outcome == Outcome::Gone ? Outcome::Uncovered : *outcome;
