@@ -46,6 +46,14 @@ class ClientTest : public testing::Test {
         [this, label](const Snapshot& node) { events.push_back(label + node.Key() + "=" + node.GetValue().ToJson()); };
   }
 
+  // Lets Ann's clock run in steps of a tenth of a second, polling as the game does every frame.
+  void RunPolling(int64_t millis) {
+    for (int64_t passed = 0; passed < millis; passed += 100) {
+      now += 100;
+      ann->Poll();
+    }
+  }
+
   std::vector<std::string> TakeEvents() {
     ann->Sync();
     return std::exchange(events, {});
@@ -477,6 +485,44 @@ TEST_F(ClientTest, AStalledLinkOwesNothingAndDeliversWhenItMovesAgain) {
   EXPECT_THAT(TakeEvents(), ElementsAre("read"));
 }
 
+// A link that stays open and answers nothing (a captive portal, a frozen server) must not hold a read for good.
+TEST_F(ClientTest, AStalledLinkIsLostOnceAnAnswerIsFifteenSecondsOverdueAndKeepsItsWritesForWhenItAnswers) {
+  const std::string coins = me + "/coins";
+  ASSERT_TRUE(ann.Set(coins, 50).Ok());
+  // Starts a read, without the Sync of ann.Get, which would dial again; the answer lands in what it gives.
+  const auto read = [&](const std::string& path) {
+    const auto result = std::make_shared<std::optional<Result<Snapshot>>>();
+    ann->Reference(path).Get([result](Result<Snapshot> answer) { *result = std::move(answer); });
+    ann->Poll();
+    return result;
+  };
+  ann->SetLinkFault(LinkFault::Stall);
+  RunPolling(60'000);
+  EXPECT_TRUE(ann->IsConnected()) << "with nothing owed, a quiet link is no lost one";
+
+  const auto unseen = read("clans/unseen");
+  std::optional<bool> took;
+  ann->Reference(coins).Set(Value::Take(20), [&](Result<> result) { took = result.Ok(); });
+  now += 3'600'000;
+  RunPolling(13'800);
+  EXPECT_TRUE(ann->IsConnected()) << "an hour away counts as a second";
+  EXPECT_EQ(*unseen, std::nullopt);
+  RunPolling(500);
+  EXPECT_FALSE(ann->IsConnected());
+  ASSERT_TRUE(unseen->has_value()) << "the read is answered";
+  EXPECT_EQ(CodeOf(unseen->value()), ErrorCode::Offline);
+  EXPECT_EQ(CodeOf(read("clans/other")->value()), ErrorCode::Offline) << "while lost, a read fails at once";
+  EXPECT_EQ(took, std::nullopt);
+  EXPECT_EQ(read(coins)->value().Get().GetValue(), Value(30)) << "the spend waits, and shows";
+
+  ann->SetLinkFault(LinkFault::None);
+  RunPolling(5'000);
+  ann->Sync();
+  EXPECT_TRUE(ann->IsConnected());
+  EXPECT_EQ(took, true);
+  EXPECT_EQ(service->Get(coins), Value(30));
+}
+
 TEST_F(ClientTest, RemoteValuesCountOnlyOnceActivatedAndAreRemembered) {
   service->Commit({{"remoteConfig/ShowBgInter", 2}, {"remoteConfig/NativeADSwitch", "soon"}});
   const auto fetch = [&] { return ann.Await<std::monostate>([&](auto done) { ann->GetRemoteConfig().Fetch(done); }); };
@@ -523,6 +569,33 @@ TEST_F(ClientTest, DownloadsArriveWholeAndStayInsideTheContentFolder) {
        std::vector<std::string>{"../secret", "game/../../secret", dir / "secret", "link", "game", "", "none"}) {
     EXPECT_FALSE(download(name).Ok()) << name;
   }
+}
+
+// A piece of a file is one large frame, which a slow link brings long after a read would have been given up on.
+TEST_F(ClientTest, APieceOfAFileMayBeOwedLongerThanAReadBeforeTheLinkIsTakenForLost) {
+  const std::string bytes(100'000, 'z');
+  std::filesystem::create_directories(dir / "content/game");
+  std::ofstream(dir / "content/game/data.bin") << bytes;
+  const auto download = [&] {
+    const auto result = std::make_shared<std::optional<Result<std::string>>>();
+    ann->DownloadFile("game/data.bin", [result](Result<std::string> answer) { *result = std::move(answer); });
+    return result;
+  };
+  ann->SetLinkFault(LinkFault::Stall);
+  const auto slow = download();
+  RunPolling(60'000);
+  EXPECT_TRUE(ann->IsConnected());
+  ann->SetLinkFault(LinkFault::None);
+  ann->Sync();
+  ASSERT_TRUE(slow->has_value());
+  EXPECT_TRUE(slow->value().Get() == bytes);
+
+  ann->SetLinkFault(LinkFault::Stall);
+  const auto stalled = download();
+  RunPolling(120'500);
+  EXPECT_FALSE(ann->IsConnected());
+  ASSERT_TRUE(stalled->has_value());
+  EXPECT_EQ(CodeOf(stalled->value()), ErrorCode::Offline);
 }
 
 // A server that says a file is larger than the manifest does, or larger than a file of no known size may be, gets no

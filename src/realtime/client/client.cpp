@@ -206,6 +206,7 @@ struct Client::Parts {
         .lost = [this] { database->OnDisconnected(); },
         .answered = [this](const Answer& answer) { database->OnAnswer(answer); },
         .frameEnded = [this] { database->OnFrameEnded(); },
+        .owed = [this] { return database->AwaitsAnswer(); },
     };
   }
 

@@ -45,7 +45,8 @@ struct ClientOptions {
 // A fault on the way to the service, for the driver and for tests.
 enum class LinkFault {
   None,
-  // Nothing moves in either direction, and the client still believes that it is connected.
+  // Nothing moves in either direction, and the client believes that it is connected until an answer it waits for
+  // is overdue.
   Stall,
   Down,
 };

@@ -31,6 +31,8 @@ class Uplink {
     // Acknowledgements and patches.
     std::function<void(const Answer&)> answered;
     std::function<void()> frameEnded;
+    // Whether something other than a call waits for the service, such as a write or a listen.
+    std::function<bool()> owed;
   };
 
   Uplink(Transport transport, std::function<int64_t()> now, Hooks hooks)
@@ -52,7 +54,9 @@ class Uplink {
   // `reply` runs inside Pump, or at once when Offline. It must not call Restart.
   void Call(Request request, Callback<Value> reply);
 
-  // Handles what has arrived, waiting for it at most `patience`, and retries when it is time.
+  // Handles what has arrived, waiting for it at most `patience`, and retries when it is time. A connection that has
+  // owed an answer for 15 s with nothing arriving (120 s while a piece of a file is owed) is taken for lost, as a
+  // stalled link never ends by itself.
   void Pump(std::chrono::milliseconds patience);
 
  private:
@@ -80,6 +84,10 @@ class Uplink {
   int64_t lastId = 0;
   int64_t helloId = 0;
   int failures = 0;
+  // How long an answer has been owed with nothing arriving, counted in steps of at most a second between pumps, so
+  // that a game that comes back after a long pause gives the connection its time again.
+  int64_t silentMillis = 0;
+  int64_t lastPumpAt = 0;
   // Whichever comes first: the game's clock may stand still, or run far ahead of the real one.
   int64_t retryAt = 0;
   Steady::time_point retryAtSteady;
