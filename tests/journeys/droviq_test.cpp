@@ -222,6 +222,27 @@ TEST_F(DroviqJourney, OutOfTheServicesReachAFirstVisitsPlaySaysSoAndStartsOnlyOn
   Drive("net up");
 }
 
+// A link that stays open and answers nothing: Play says so once the client takes the link for lost, and plays once it
+// answers again.
+TEST_F(DroviqJourney, OnAStalledLinkPlaySaysInFifteenSecondsThatTheProgressCouldNotBeLoadedAndPlaysOnceItAnswers) {
+  StartAtHome();
+  EnterDroviq();
+  Drive("net stall");
+  Drive("tap Play");
+  Drive("wait 14.5");
+  EXPECT_FALSE(IsVisible("PromptToast/Box/Label"));
+  Drive("wait 1");
+  const Json toast = Drive("tree PromptToast/Box/Label");
+  ASSERT_EQ(toast.size(), 1u);
+  EXPECT_EQ(toast[0]["text"], "Your progress could not be loaded. Check your connection.");
+  EXPECT_EQ(Top(), "Droviq_HomePanel");
+
+  Drive("net up");
+  Drive("wait 2");
+  Drive("tap Play");
+  Until("BoosterSelectPanel");
+}
+
 TEST_F(DroviqJourney, ASlideFromOneItemToAnotherPicksTheOtherAndPauseHoldsThePileTheClockAndTheMusic) {
   StartAtHome();
   EnterDroviq();
