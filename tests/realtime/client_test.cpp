@@ -1,6 +1,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "realtime/client/local_state.h"
+#include "realtime/service/content.h"
 #include "realtime/support.h"
 
 namespace zembrel::realtime {
@@ -523,6 +525,204 @@ TEST_F(ClientTest, AStalledLinkIsLostOnceAnAnswerIsFifteenSecondsOverdueAndKeeps
   EXPECT_EQ(service->Get(coins), Value(30));
 }
 
+// The quiet counts from the later of the first pump and the last request that owes an answer: a call made on a stalled
+// link gets its full 15 s, and a listen that ends gives none.
+TEST_F(ClientTest, TheQuietOfAStalledLinkCountsFromTheLastRequestThatOwesAnAnswer) {
+  const auto read = [](Client& client, const std::string& path) {
+    const auto result = std::make_shared<std::optional<Result<Snapshot>>>();
+    client.Reference(path).Get([result](Result<Snapshot> answer) { *result = std::move(answer); });
+    return result;
+  };
+  // Polls as the game does every frame, a tenth of a second at a time.
+  const auto poll = [&](Client& client, int64_t millis) {
+    for (int64_t passed = 0; passed < millis; passed += 100) {
+      client.Poll();
+      now += 100;
+    }
+  };
+
+  Client carl{Options("carl")};
+  carl.SetLinkFault(LinkFault::Stall);
+  const auto first = read(carl, "clans/first");
+  poll(carl, 14'900);
+  EXPECT_EQ(*first, std::nullopt) << "the hello has had less than 15 s";
+  poll(carl, 200);
+  ASSERT_TRUE(first->has_value());
+  EXPECT_EQ(CodeOf(first->value()), ErrorCode::Offline);
+
+  Client& annClient = *ann.operator->();
+  annClient.SetLinkFault(LinkFault::Stall);
+  const auto early = read(annClient, "clans/early");
+  std::optional<Listener> listener = annClient.Reference("clans/watched").OnValue([](const Snapshot&) {});
+  poll(annClient, 6'000);
+  const auto late = read(annClient, "clans/late");
+  poll(annClient, 6'000);
+  listener.reset();
+  poll(annClient, 8'900);
+  EXPECT_TRUE(annClient.IsConnected()) << "the last read has had less than 15 s";
+  EXPECT_EQ(*early, std::nullopt);
+  poll(annClient, 200);
+  EXPECT_FALSE(annClient.IsConnected());
+  ASSERT_TRUE(late->has_value());
+  EXPECT_EQ(CodeOf(late->value()), ErrorCode::Offline);
+}
+
+// A slow link: frames reach the client once their last byte has come through, and each piece before that is told, as
+// the WebSocket transport tells it.
+class SlowLink {
+ public:
+  // Those of a client that dials `service` through this link, with the service set to `clock`.
+  ClientOptions For(ClientOptions options, std::shared_ptr<Service> service, std::function<int64_t()> clock) {
+    Start();
+    options.lockstep = false;
+    options.transport = Over(EmbeddedTransport(std::move(service), std::move(clock)));
+    return options;
+  }
+  Transport Over(Transport inner) {
+    return [this, inner](std::shared_ptr<Mailbox> mailbox) {
+      auto proxy = std::make_shared<Mailbox>();
+      {
+        const std::lock_guard lock(mutex);
+        links.emplace_back(proxy, mailbox);
+      }
+      return inner(proxy);
+    };
+  }
+  void Start() {
+    forwarder = std::jthread([this](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::lock_guard lock(mutex);
+        for (auto& [from, to] : links) {
+          auto taken = from->Take(SIZE_MAX, std::chrono::milliseconds(0));
+          if (!taken) continue;
+          for (Mail& mail : *taken) {
+            if (slow) {
+              const size_t size = mail.text.size();
+              onTheWay.push_back({std::move(mail), size, to});
+            } else {
+              to->Push(std::move(mail));
+            }
+          }
+        }
+      }
+    });
+  }
+  void SetSlow(bool value) {
+    const std::lock_guard lock(mutex);
+    slow = value;
+  }
+  // Lets `bytes` through.
+  void Carry(size_t bytes) {
+    const std::lock_guard lock(mutex);
+    while (!onTheWay.empty()) {
+      auto& [mail, left, to] = onTheWay.front();
+      if (to != links.back().second) {  // a connection the client has closed carries nothing more
+        onTheWay.pop_front();
+        continue;
+      }
+      const size_t through = std::min(bytes, left);
+      left -= through;
+      bytes -= through;
+      if (left > 0) {
+        if (through > 0) to->Push({.isPart = true});
+        return;
+      }
+      to->Push(std::move(mail));
+      onTheWay.pop_front();
+    }
+  }
+  size_t Waiting() {
+    const std::lock_guard lock(mutex);
+    return onTheWay.size();
+  }
+
+ private:
+  struct OnTheWay {
+    Mail mail;
+    size_t left;
+    std::shared_ptr<Mailbox> to;
+  };
+  std::mutex mutex;
+  std::vector<std::pair<std::shared_ptr<Mailbox>, std::shared_ptr<Mailbox>>> links;
+  bool slow = false;
+  std::deque<OnTheWay> onTheWay;
+  std::jthread forwarder;
+};
+
+// A healthy link that is merely slow takes longer than the bound of silence to bring one frame: a read and a listen of
+// 200 kB at 10 kB/s, and the 512 kB frames of a download at 270 kbit/s. Its bytes keep it alive.
+TEST_F(ClientTest, ASlowLinkThatKeepsBringingBytesIsNeverTakenForLost) {
+  for (const std::string clan : {"big", "large"}) {
+    for (int i = 0; i < 4; ++i) {
+      service->Commit({{fmt::format("clans/{}/m{}", clan, i), std::string(50'000, static_cast<char>('a' + i))}});
+    }
+  }
+  const std::string file(2 * kContentPieceBytes, 'z');
+  std::filesystem::create_directories(dir / "content/game");
+  std::ofstream(dir / "content/game/data.bin") << file;
+  SlowLink link;
+  Player bob{link.For(Options("bob"), service, [this] { return now; })};
+  bob->Sync();
+  link.SetSlow(true);
+  // Carries `bytes` every tenth of a second for at most two minutes, until `done`.
+  const auto carry = [&](size_t bytes, const std::function<bool()>& done) {
+    for (int step = 0; step < 1'200 && !done(); ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      now += 100;
+      link.Carry(bytes);
+      bob->Poll();
+    }
+  };
+
+  const auto read = std::make_shared<std::optional<Result<Snapshot>>>();
+  bob->Reference("clans/big").Get([read](Result<Snapshot> answer) { *read = std::move(answer); });
+  bob->Poll();
+  for (int i = 0; i < 200 && link.Waiting() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(link.Waiting(), 1u) << "the answer is on its way";
+  carry(1'000, [&] { return read->has_value(); });
+  ASSERT_TRUE(read->has_value()) << "no answer in 120 s";
+  ASSERT_TRUE(read->value().Ok()) << read->value().Failure().what();
+  EXPECT_EQ(read->value().Get().Child("m3").GetValue(), Value(std::string(50'000, 'd')));
+
+  int heard = 0;
+  const Listener listener =
+      bob->Reference("clans/large").OnValue([&](const Snapshot& node) { heard += node.Child("m3").Exists(); });
+  bob->Poll();
+  carry(1'000, [&] { return heard > 0; });
+  EXPECT_EQ(heard, 1) << "not heard in 120 s";
+
+  const auto download = std::make_shared<std::optional<Result<std::string>>>();
+  bob->DownloadFile("game/data.bin", [download](Result<std::string> answer) { *download = std::move(answer); });
+  carry(3'400, [&] { return download->has_value(); });
+  ASSERT_TRUE(download->has_value()) << "not downloaded in 120 s";
+  ASSERT_TRUE(download->value().Ok()) << download->value().Failure().what();
+  EXPECT_TRUE(download->value().Get() == file);
+  EXPECT_TRUE(bob->IsConnected());
+}
+
+// An answer that came in while the game was busy for a second is read before the link is judged silent.
+TEST_F(ClientTest, AnAnswerThatHasArrivedIsReadBeforeTheLinkIsTakenForLost) {
+  service->Commit({{"clans/small/m", 1}});
+  SlowLink link;
+  Player bob{link.For(Options("bob"), service, [this] { return now; })};
+  bob->Sync();
+  link.SetSlow(true);
+  const auto result = std::make_shared<std::optional<Result<Snapshot>>>();
+  bob->Reference("clans/small").Get([result](Result<Snapshot> answer) { *result = std::move(answer); });
+  bob->Poll();
+  for (int i = 0; i < 200 && link.Waiting() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int step = 0; step < 145; ++step) {
+    now += 100;
+    bob->Poll();
+  }
+  link.Carry(SIZE_MAX);  // the answer lands at 14.5 s, while a frame of the game takes a second
+  now += 1'000;
+  bob->Poll();
+  ASSERT_TRUE(result->has_value());
+  EXPECT_TRUE(result->value().Ok()) << result->value().Failure().what();
+}
+
 TEST_F(ClientTest, RemoteValuesCountOnlyOnceActivatedAndAreRemembered) {
   service->Commit({{"remoteConfig/ShowBgInter", 2}, {"remoteConfig/NativeADSwitch", "soon"}});
   const auto fetch = [&] { return ann.Await<std::monostate>([&](auto done) { ann->GetRemoteConfig().Fetch(done); }); };
@@ -572,7 +772,9 @@ TEST_F(ClientTest, DownloadsArriveWholeAndStayInsideTheContentFolder) {
 }
 
 // A piece of a file is one large frame, which a slow link brings long after a read would have been given up on.
-TEST_F(ClientTest, APieceOfAFileMayBeOwedLongerThanAReadBeforeTheLinkIsTakenForLost) {
+// A download gives a stalled link no more time than a read: both fail offline at 15 s, and a download comes whole once
+// the link answers again.
+TEST_F(ClientTest, ADownloadOnAStalledLinkIsLostAsSoonAsAReadBesideIt) {
   const std::string bytes(100'000, 'z');
   std::filesystem::create_directories(dir / "content/game");
   std::ofstream(dir / "content/game/data.bin") << bytes;
@@ -582,20 +784,25 @@ TEST_F(ClientTest, APieceOfAFileMayBeOwedLongerThanAReadBeforeTheLinkIsTakenForL
     return result;
   };
   ann->SetLinkFault(LinkFault::Stall);
-  const auto slow = download();
-  RunPolling(60'000);
-  EXPECT_TRUE(ann->IsConnected());
-  ann->SetLinkFault(LinkFault::None);
-  ann->Sync();
-  ASSERT_TRUE(slow->has_value());
-  EXPECT_TRUE(slow->value().Get() == bytes);
-
-  ann->SetLinkFault(LinkFault::Stall);
   const auto stalled = download();
-  RunPolling(120'500);
+  const auto read = std::make_shared<std::optional<Result<Snapshot>>>();
+  ann->Reference("clans/unseen").Get([read](Result<Snapshot> answer) { *read = std::move(answer); });
+  RunPolling(14'800);
+  EXPECT_TRUE(ann->IsConnected());
+  EXPECT_EQ(*read, std::nullopt);
+  RunPolling(300);
   EXPECT_FALSE(ann->IsConnected());
+  ASSERT_TRUE(read->has_value()) << "the read is answered";
+  EXPECT_EQ(CodeOf(read->value()), ErrorCode::Offline);
   ASSERT_TRUE(stalled->has_value());
   EXPECT_EQ(CodeOf(stalled->value()), ErrorCode::Offline);
+
+  ann->SetLinkFault(LinkFault::None);
+  ann->Sync();
+  const auto whole = download();
+  ann->Sync();
+  ASSERT_TRUE(whole->has_value());
+  EXPECT_TRUE(whole->value().Get() == bytes);
 }
 
 // A server that says a file is larger than the manifest does, or larger than a file of no known size may be, gets no

@@ -15,6 +15,7 @@
 #include <list>
 #include <thread>
 
+#include "realtime/client/transport.h"
 #include "realtime/model/protocol.h"
 #include "realtime/service/content.h"
 #include "realtime/service/downloads.h"
@@ -192,6 +193,37 @@ class HostedContent : public testing::Test {
   WebSockets sockets;
   uint16_t port = 0;
 };
+
+// The client's WebSocket transport tells the pieces of a large frame as they come, before the frame itself, so that a
+// slow link that keeps bringing them is seen to be alive.
+TEST_F(HostedContent, TheClientsTransportTellsThePiecesOfALargeFrameBeforeTheFrame) {
+  std::ofstream(dir / "content/game/large.bin", std::ios::binary) << std::string(kContentPieceBytes, 'q');
+  const auto mailbox = std::make_shared<Mailbox>();
+  // It holds the client's connections.
+  const Transport transport = WebSocketTransport(ServerUrl::Parse(fmt::format("ws://127.0.0.1:{}", port)), {});
+  const auto peer = transport(mailbox);
+  const Value hello = Value::Of({{"version", kProtocolVersion}, {"writer", "w"}, {"token", Value()}});
+  peer->Send(Encode({.op = Request::Op::Hello, .id = 1, .args = hello}));
+  peer->Send(
+      Encode({.op = Request::Op::File, .id = 2, .args = Value::Of({{"name", "game/large.bin"}, {"offset", 0}})}));
+  int parts = 0;
+  std::optional<Answer> piece;
+  while (!piece) {
+    const auto taken = mailbox->Take(1, std::chrono::seconds(10));
+    ASSERT_TRUE(taken && !taken->empty()) << "no answer";
+    const Mail& mail = taken->front();
+    ASSERT_FALSE(mail.isEnd) << mail.text;
+    if (mail.isPart) ++parts;
+    if (mail.isPart || mail.text.empty()) continue;
+    for (Answer& answer : ParseAnswers(mail.text)) {
+      if (answer.id == 2) piece = std::move(answer);
+    }
+  }
+  ASSERT_FALSE(piece->error) << piece->error->what();
+  EXPECT_EQ(FromBase64(piece->value["data"].AsString()).size(), static_cast<size_t>(kContentPieceBytes));
+  EXPECT_GT(parts, 0);
+  peer->Close();
+}
 
 TEST_F(HostedContent, TheServersPortAnswersHeadAndRangedGetBesideItsConnections) {
   const std::string head = Request("HEAD", "/Bundles/game/levels.bin");

@@ -45,7 +45,8 @@ Transport WebSocketTransport(const ServerUrl& url, std::filesystem::path trusted
   return [=, sockets = std::make_shared<WebSockets>()](std::shared_ptr<Mailbox> mailbox) {
     return sockets->Dial(url, trustedCertificates,
                          {.frame = [mailbox](std::string frame) { mailbox->Push({std::move(frame)}); },
-                          .closed = [mailbox](const std::string& reason) { mailbox->Push({reason, true}); }});
+                          .closed = [mailbox](const std::string& reason) { mailbox->Push({reason, true}); },
+                          .part = [mailbox] { mailbox->Push({.isPart = true}); }});
   };
 }
 

@@ -10,11 +10,9 @@ namespace {
 
 constexpr int64_t kFirstRetryMillis = 200;
 constexpr int kMaxDoublings = 4;
-// Longer than the social layer's 10 s bound of a call, so that its own timeouts and messages come first.
-constexpr int64_t kSilenceMillis = 15'000;
-// A piece of a file is one frame of up to 512 KiB, which a slow link takes longer than that to bring; a download stops
-// itself after 120 s.
-constexpr int64_t kPieceSilenceMillis = 120'000;
+// A connection that owes an answer, and has neither brought a byte nor sent a request for this long, is lost. The
+// social layer's 10 s bound of a call counts from the same request, so its own timeout and message come first.
+constexpr int64_t kQuietMillis = 15'000;
 constexpr int64_t kLongestStepMillis = 1'000;
 
 // Spread out, so that a server that comes back is not met by everyone at once.
@@ -43,6 +41,8 @@ void Uplink::SetFault(LinkFault next) {
 }
 
 void Uplink::Send(const Request& request) {
+  // What owes no answer gives the connection no more time.
+  if (request.op != Request::Op::Unlisten) quietMillis = 0;
   if (fault == LinkFault::Stall) {
     stalledFrames.push_back(Encode(request));
   } else {
@@ -64,18 +64,22 @@ void Uplink::Call(Request request, Callback<Value> reply) {
 
 void Uplink::Pump(std::chrono::milliseconds patience) {
   const int64_t at = now();
-  const int64_t step = std::clamp<int64_t>(at - std::exchange(lastPumpAt, at), 0, kLongestStepMillis);
-  silentMillis = peer && (AwaitsReply() || hooks.owed()) ? silentMillis + step : 0;
-  const auto isPiece = [](const auto& call) { return call.second.request.op == Request::Op::File; };
-  const int64_t bound = std::ranges::any_of(calls, isPiece) ? kPieceSilenceMillis : kSilenceMillis;
-  if (silentMillis >= bound) return Lose(fmt::format("The server has not answered for {} s", bound / 1000));
-  if (fault != LinkFault::None) return;
-  if (!peer && (now() >= retryAt || Steady::now() >= retryAtSteady)) Dial();
-  if (!peer) return;
-  const auto delivery = mailbox->Take(SIZE_MAX, patience);
-  for (const Mail& mail : *delivery) {
-    silentMillis = 0;
+  const int64_t step = lastPumpAt ? std::clamp<int64_t>(at - *lastPumpAt, 0, kLongestStepMillis) : 0;
+  lastPumpAt = at;
+  quietMillis = peer && (AwaitsReply() || hooks.owed()) ? quietMillis + step : 0;
+  if (fault == LinkFault::None) {
+    if (!peer && (at >= retryAt || Steady::now() >= retryAtSteady)) Dial();
+    if (peer) Deliver(*mailbox->Take(SIZE_MAX, patience));
+  }
+  if (peer && quietMillis >= kQuietMillis)
+    Lose(fmt::format("The server has not answered for {} s", kQuietMillis / 1000));
+}
+
+void Uplink::Deliver(const std::vector<Mail>& delivery) {
+  for (const Mail& mail : delivery) {
+    quietMillis = 0;
     if (mail.isEnd) return Lose(mail.text);
+    if (mail.isPart) continue;
     std::vector<Answer> answers;
     try {
       answers = ParseAnswers(mail.text);
@@ -102,7 +106,7 @@ void Uplink::Dial() {
 
 void Uplink::HangUp() {
   stalledFrames.clear();
-  silentMillis = 0;
+  quietMillis = 0;
   if (const auto old = std::exchange(peer, nullptr)) old->Close();
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 
 #include "realtime/client/client.h"
 #include "realtime/client/transport.h"
@@ -54,9 +55,9 @@ class Uplink {
   // `reply` runs inside Pump, or at once when Offline. It must not call Restart.
   void Call(Request request, Callback<Value> reply);
 
-  // Handles what has arrived, waiting for it at most `patience`, and retries when it is time. A connection that has
-  // owed an answer for 15 s with nothing arriving (120 s while a piece of a file is owed) is taken for lost, as a
-  // stalled link never ends by itself.
+  // Handles what has arrived, waiting for it at most `patience`, and retries when it is time. A connection that owes an
+  // answer is taken for lost once 15 s have passed since the later of the last bytes that came and the last request
+  // that went, as a stalled link never ends by itself.
   void Pump(std::chrono::milliseconds patience);
 
  private:
@@ -69,6 +70,7 @@ class Uplink {
   void Dial();
   void HangUp();
   void Lose(const std::string& reason);
+  void Deliver(const std::vector<Mail>& delivery);
   void Handle(const Answer& answer);
   void Greet(const Result<Value>& reply);
 
@@ -84,10 +86,10 @@ class Uplink {
   int64_t lastId = 0;
   int64_t helloId = 0;
   int failures = 0;
-  // How long an answer has been owed with nothing arriving, counted in steps of at most a second between pumps, so
-  // that a game that comes back after a long pause gives the connection its time again.
-  int64_t silentMillis = 0;
-  int64_t lastPumpAt = 0;
+  // How long an answer has been owed with nothing arriving and nothing asked, counted in steps of at most a second
+  // between pumps, so that a game that comes back after a long pause gives the connection its time again.
+  int64_t quietMillis = 0;
+  std::optional<int64_t> lastPumpAt;
   // Whichever comes first: the game's clock may stand still, or run far ahead of the real one.
   int64_t retryAt = 0;
   Steady::time_point retryAtSteady;

@@ -143,7 +143,8 @@ class Session : public std::enable_shared_from_this<Session> {
   virtual Tcp::socket& Socket() = 0;
   // As a client if there is a `url`.
   virtual void StartHandshake(const ServerUrl* url, Step done) = 0;
-  virtual void StartRead(beast::flat_buffer& buffer, Step done) = 0;
+  // Calls `part`, when set, for each piece of the frame that comes before its last.
+  virtual void StartRead(beast::flat_buffer& buffer, std::function<void()> part, Step done) = 0;
   virtual void StartWrite(const std::string& frame, Step done) = 0;
   virtual void StartClose(Step done) = 0;
 
@@ -202,7 +203,7 @@ class Session : public std::enable_shared_from_this<Session> {
     WriteNext();
   }
 
-  void ReadNext() { StartRead(incoming, Then(&Session::OnRead)); }
+  void ReadNext() { StartRead(incoming, events.part, Then(&Session::OnRead)); }
 
   void OnRead() {
     std::string frame = beast::buffers_to_string(incoming.data());
@@ -504,8 +505,14 @@ class StreamSession final : public Session {
     return [done = std::move(done)](Failure failure, size_t) { done(failure); };
   }
 
-  void StartRead(beast::flat_buffer& buffer, Step done) override {
-    stream.async_read(buffer, WithoutSize(std::move(done)));
+  void StartRead(beast::flat_buffer& buffer, std::function<void()> part, Step done) override {
+    if (!part) return stream.async_read(buffer, WithoutSize(std::move(done)));
+    // Control frames, a pong among them, are handled within and never end a piece.
+    stream.async_read_some(buffer, 0, [this, &buffer, part, done](Failure failure, size_t) mutable {
+      if (failure || stream.is_message_done()) return done(failure);
+      part();
+      StartRead(buffer, std::move(part), std::move(done));
+    });
   }
   void StartWrite(const std::string& frame, Step done) override {
     stream.async_write(asio::buffer(frame), WithoutSize(std::move(done)));

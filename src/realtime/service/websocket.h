@@ -43,6 +43,9 @@ class WebSockets {
   struct Events {
     std::function<void(std::string frame)> frame;
     std::function<void(const std::string& reason)> closed;
+    // When set, once for each piece of a frame that comes before its last, so that a large frame on a slow link shows
+    // that the link is alive.
+    std::function<void()> part;
   };
 
   explicit WebSockets(size_t threads = 1);

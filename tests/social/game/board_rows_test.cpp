@@ -73,6 +73,22 @@ TEST_F(BoardRowsTest, OnAStalledLinkABoardSaysSoAndGetsItsRowsWhenItIsBack) {
   EXPECT_THAT(TextOf("Board"), HasSubstr("Player ann 70"));
 }
 
+TEST_F(BoardRowsTest, OnAStalledLinkWithAWriteAlreadyOwedABoardStillSaysThatTheServerIsSilentAndFillsWhenItIsBack) {
+  SeedPlayer("ann");
+  Seed("usersLeaderboard/ann/bestScore", 70);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  me.Client().Reference("users/" + me.id + "/level").Set(realtime::Value(3), {});
+  Wait(6);
+  Build(R"(<PlayerBoard name="Board"/>)", stack->GetObject());
+  Wait(root->NetworkTimeout() + 1);
+  EXPECT_TRUE(IsVisible("Board/Loading")) << "the board says that the server is silent";
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Wait(2);
+  EXPECT_THAT(TextOf("Board"), HasSubstr("Player ann 70")) << "the board gets its rows once the link is back";
+  TakeLog(LogLevel::Error);
+  TakeLog(LogLevel::Warning);
+}
+
 TEST_F(BoardRowsTest, RowsAndSlotsCarryTheTagsThatPlaceTheirMenus) {
   for (const auto& [name, tag] : {std::pair("BoardClanRow", "ClanRow"),
                                   {"EntryClanRow", "ClanRow"},

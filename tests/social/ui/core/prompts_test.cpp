@@ -16,15 +16,21 @@ using testing::HasSubstr;
 class PromptsTest : public test::SocialTest {
  protected:
   PromptsTest() { SignIn(); }
+
+  // A button "Ask" whose tap reads a node under the prompt and the default timeout, keeping the call in `calls`.
+  void BuildAsk() {
+    const auto button = Build(R"(<GreenButton name="Ask"/>)", stack->GetObject())->Get<Button>();
+    AddOnClickAsyncListener(button, [this] {
+      calls.push_back(WithPrompt(DefaultTimeout(GetValueAsync(DBCache::ClansLeaderboard()))));
+      return SuppressException(IgnoreResult(calls.back()));
+    });
+  }
+
+  std::vector<Task<Snapshot>> calls;
 };
 
 TEST_F(PromptsTest, AStalledCallShowsTheOverlayThenTheToastAndWorksAgain) {
-  const auto button = Build(R"(<GreenButton name="Ask"/>)", stack->GetObject())->Get<Button>();
-  std::vector<Task<Snapshot>> calls;
-  AddOnClickAsyncListener(button, [&] {
-    calls.push_back(WithPrompt(DefaultTimeout(GetValueAsync(DBCache::ClansLeaderboard()))));
-    return SuppressException(IgnoreResult(calls.back()));
-  });
+  BuildAsk();
 
   me.Client().SetLinkFault(realtime::LinkFault::Stall);
   Tap("Ask");
@@ -42,6 +48,24 @@ TEST_F(PromptsTest, AStalledCallShowsTheOverlayThenTheToastAndWorksAgain) {
   Tap("Ask");
   Await(calls.at(1));
   EXPECT_FALSE(IsVisible("LoadingOverlay"));
+}
+
+// The same, with a write owed for 6 s already when the button is tapped.
+TEST_F(PromptsTest, AStalledCallWithAWriteAlreadyOwedStillTimesOutAtItsOwnBound) {
+  BuildAsk();
+
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  me.Client().Reference("users/" + me.id + "/level").Set(realtime::Value(3), {});
+  Wait(6);
+  Tap("Ask");
+  Wait(9.5);
+  EXPECT_TRUE(IsVisible("LoadingOverlay")) << "the call's own bound has not passed";
+  Wait(1.5);
+  ASSERT_EQ(calls.size(), 1);
+  ASSERT_TRUE(calls[0].IsDone());
+  EXPECT_TRUE(IsError<TimedOut>(calls[0].Failure()));
+  EXPECT_THAT(TextOf("PromptToast"), HasSubstr("connection"));
+  TakeLog(LogLevel::Error);
 }
 
 TEST_F(PromptsTest, ANewToastReplacesTheOldAndOutlivesItsParent) {
