@@ -567,6 +567,25 @@ TEST_F(ClientTest, TheQuietOfAStalledLinkCountsFromTheLastRequestThatOwesAnAnswe
   EXPECT_EQ(CodeOf(late->value()), ErrorCode::Offline);
 }
 
+// A call made while the hello is still owed is not sent, yet it should still meet the screen's own 10 s bound first.
+TEST_F(ClientTest, ACallMadeWhileTheHelloIsOwedOnAStalledLinkIsNotCutBeforeTenSeconds) {
+  Client carl{Options("carl")};
+  carl.SetLinkFault(LinkFault::Stall);
+  for (int64_t passed = 0; passed < 8'000; passed += 100) {
+    carl.Poll();
+    now += 100;
+  }
+  const auto result = std::make_shared<std::optional<Result<Snapshot>>>();
+  carl.Reference("clans/late").Get([result](Result<Snapshot> answer) { *result = std::move(answer); });
+  for (int64_t passed = 0; passed < 9'900; passed += 100) {
+    carl.Poll();
+    now += 100;
+  }
+  EXPECT_EQ(*result, std::nullopt) << "the call has had less than 10 s, yet it is answered "
+                                   << (result->has_value() && !result->value().Ok() ? result->value().Failure().what()
+                                                                                    : "");
+}
+
 // A slow link: frames reach the client once their last byte has come through, and each piece before that is told, as
 // the WebSocket transport tells it.
 class SlowLink {
@@ -803,6 +822,40 @@ TEST_F(ClientTest, ADownloadOnAStalledLinkIsLostAsSoonAsAReadBesideIt) {
   ann->Sync();
   ASSERT_TRUE(whole->has_value());
   EXPECT_TRUE(whole->value().Get() == bytes);
+}
+
+// The service may hold a piece of a file behind those of other connections from the same address and send nothing
+// meanwhile, so a link that owes only pieces has 120 s; once anything else is owed, it has 15 s from that request.
+TEST_F(ClientTest, ALinkThatOwesOnlyPiecesOfAFileWaitsLongerForThemThanForAnythingElse) {
+  std::filesystem::create_directories(dir / "content/game");
+  std::ofstream(dir / "content/game/data.bin") << std::string(100'000, 'z');
+  ann->SetLinkFault(LinkFault::Stall);
+  const auto download = std::make_shared<std::optional<Result<std::string>>>();
+  ann->DownloadFile("game/data.bin", [download](Result<std::string> answer) { *download = std::move(answer); });
+  RunPolling(119'800);
+  EXPECT_TRUE(ann->IsConnected()) << "a piece alone has had less than 120 s";
+  EXPECT_EQ(*download, std::nullopt);
+  RunPolling(300);
+  EXPECT_FALSE(ann->IsConnected());
+  ASSERT_TRUE(download->has_value());
+  EXPECT_EQ(CodeOf(download->value()), ErrorCode::Offline);
+
+  ann->SetLinkFault(LinkFault::None);
+  ann->Sync();
+  ann->SetLinkFault(LinkFault::Stall);
+  const auto second = std::make_shared<std::optional<Result<std::string>>>();
+  ann->DownloadFile("game/data.bin", [second](Result<std::string> answer) { *second = std::move(answer); });
+  RunPolling(60'000);
+  const auto read = std::make_shared<std::optional<Result<Snapshot>>>();
+  ann->Reference("clans/unseen").Get([read](Result<Snapshot> answer) { *read = std::move(answer); });
+  RunPolling(14'800);
+  EXPECT_TRUE(ann->IsConnected()) << "the read has had less than 15 s";
+  RunPolling(300);
+  EXPECT_FALSE(ann->IsConnected()) << "a read beside the piece is owed for 15 s";
+  ASSERT_TRUE(read->has_value());
+  EXPECT_EQ(CodeOf(read->value()), ErrorCode::Offline);
+  ASSERT_TRUE(second->has_value());
+  EXPECT_EQ(CodeOf(second->value()), ErrorCode::Offline);
 }
 
 // A server that says a file is larger than the manifest does, or larger than a file of no known size may be, gets no

@@ -11,8 +11,12 @@ namespace {
 constexpr int64_t kFirstRetryMillis = 200;
 constexpr int kMaxDoublings = 4;
 // A connection that owes an answer, and has neither brought a byte nor sent a request for this long, is lost. The
-// social layer's 10 s bound of a call counts from the same request, so its own timeout and message come first.
+// social layer's 10 s bound of a call counts from the same request, or from the call while the hello is owed, so its
+// own timeout and message come first.
 constexpr int64_t kQuietMillis = 15'000;
+// While only pieces of files are owed: the service may hold a piece behind those of other connections from the same
+// address, and send nothing meanwhile.
+constexpr int64_t kPieceQuietMillis = 120'000;
 constexpr int64_t kLongestStepMillis = 1'000;
 
 // Spread out, so that a server that comes back is not met by everyone at once.
@@ -57,7 +61,12 @@ void Uplink::Call(Request request, Callback<Value> reply) {
   if (const std::string frame = Encode(request); frame.size() > kMaxRequestBytes || !IsValidUtf8(frame)) {
     return reply(Error(ErrorCode::InvalidArgument, "The request is too large, or holds a text that is not UTF-8"));
   }
-  if (state == State::Online) Send(request);
+  // A call that waits for the hello gives the connection the time that it would have had once sent.
+  if (state == State::Online) {
+    Send(request);
+  } else {
+    quietMillis = 0;
+  }
   const int64_t id = request.id;
   calls.emplace(id, PendingCall{std::move(request), std::move(reply)});
 }
@@ -71,8 +80,15 @@ void Uplink::Pump(std::chrono::milliseconds patience) {
     if (!peer && (at >= retryAt || Steady::now() >= retryAtSteady)) Dial();
     if (peer) Deliver(*mailbox->Take(SIZE_MAX, patience));
   }
-  if (peer && quietMillis >= kQuietMillis)
-    Lose(fmt::format("The server has not answered for {} s", kQuietMillis / 1000));
+  if (const int64_t bound = QuietBound(); peer && quietMillis >= bound)
+    Lose(fmt::format("The server has not answered for {} s", bound / 1000));
+}
+
+int64_t Uplink::QuietBound() const {
+  const auto isPiece = [](const auto& call) { return call.second.request.op == Request::Op::File; };
+  const bool onlyPieces =
+      state == State::Online && !calls.empty() && std::ranges::all_of(calls, isPiece) && !hooks.owed();
+  return onlyPieces ? kPieceQuietMillis : kQuietMillis;
 }
 
 void Uplink::Deliver(const std::vector<Mail>& delivery) {

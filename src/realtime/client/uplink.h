@@ -57,7 +57,8 @@ class Uplink {
 
   // Handles what has arrived, waiting for it at most `patience`, and retries when it is time. A connection that owes an
   // answer is taken for lost once 15 s have passed since the later of the last bytes that came and the last request
-  // that went, as a stalled link never ends by itself.
+  // that went (or call that waits for the hello), as a stalled link never ends by itself; 120 s while it owes nothing
+  // but pieces of files.
   void Pump(std::chrono::milliseconds patience);
 
  private:
@@ -73,6 +74,7 @@ class Uplink {
   void Deliver(const std::vector<Mail>& delivery);
   void Handle(const Answer& answer);
   void Greet(const Result<Value>& reply);
+  int64_t QuietBound() const;
 
   Transport transport;
   std::function<int64_t()> now;
