@@ -243,6 +243,45 @@ TEST_F(DroviqJourney, OnAStalledLinkPlaySaysInFifteenSecondsThatTheProgressCould
   Until("BoosterSelectPanel");
 }
 
+// On a link that connects and never answers, the records behind the home are a long time coming. From the tap on the
+// game's poster until its home opens, every frame in which the game draws shows its loading screen, with the spinner;
+// once the link answers, the home opens over it and it goes.
+TEST_F(DroviqJourney, OnAStalledLinkTheEntryShowsItsLoadingScreenInEveryFrameUntilTheHomeOpensOverIt) {
+  StartAtHome();
+  Drive("tap MenuBar/3");
+  RunUntil([&] { return The<services::MiniGameManager>()->games.front()->IsGameDownload(); }, 120);
+  Drive("wait 1");
+  Drive("net stall");
+  Drive("tap MiniGames/droviq");
+  // Each frame in which the game draws shows either its loading screen or, from the frame it opens on, its home.
+  int loadingFrames = 0;
+  bool homeShown = false;
+  const auto everyFrameLoadsUntilTheHome = [&](int frames) {
+    for (int frame = 0; frame < frames && !homeShown; ++frame) {
+      Frames(1);
+      if (headless::Matches("DroviqGamePlay").empty()) continue;
+      const std::vector<headless::Sighting> seen = headless::VisibleObjects();
+      const auto shown = [&](std::string_view tail) {
+        return std::ranges::any_of(seen, [&](const headless::Sighting& s) { return s.path.ends_with(tail); });
+      };
+      homeShown = shown("GameUI/Droviq_HomePanel");
+      if (homeShown) break;
+      ASSERT_TRUE(shown("GameUI/Loading/Spinner")) << "frame " << frame << ", top " << Top();
+      ASSERT_TRUE(shown("GameUI/Loading/Label")) << "frame " << frame;
+      ++loadingFrames;
+    }
+  };
+  everyFrameLoadsUntilTheHome(300);
+  ASSERT_FALSE(homeShown);
+  EXPECT_GT(loadingFrames, 200);
+
+  Drive("net up");
+  everyFrameLoadsUntilTheHome(3600);
+  ASSERT_TRUE(homeShown);
+  Until("Droviq_HomePanel");
+  EXPECT_TRUE(headless::Matches("GameUI/Loading").empty());
+}
+
 TEST_F(DroviqJourney, ASlideFromOneItemToAnotherPicksTheOtherAndPauseHoldsThePileTheClockAndTheMusic) {
   StartAtHome();
   EnterDroviq();

@@ -38,6 +38,7 @@ namespace {
 
 constexpr std::string_view kHomePanel = "Droviq_HomePanel";
 constexpr std::string_view kEffectPanel = "GamePlayEffectPanel";
+constexpr std::string_view kLoading = "Loading";
 constexpr std::string_view kMusic = "DroviqBGM";
 constexpr std::string_view kMainCamera = "Main Camera";
 constexpr std::string_view kEffectCamera = "EffectCamera";
@@ -231,7 +232,9 @@ Task<> DroviqGameManager::Init() {
   }
   isInit = true;
   co_await WaitUntil([this] { return _playerCache && _playerCache->initCompleted; });
-  PushHomePanel();
+  // The records may be a long time coming on a link that does not answer; until then the game's stack shows that it is
+  // loading, and the home opens over that.
+  if (auto* stack = Service<ui::UIStack>()) PushHome(Ref(this), stack, /*overLoading=*/true).Forget();
 }
 
 void DroviqGameManager::WireCanvases() {
@@ -264,7 +267,7 @@ void DroviqGameManager::Register() {
 void DroviqGameManager::PushHomePanel() {
   auto* stack = Service<ui::UIStack>();
   if (!stack) return;
-  PushHome(Ref(this), stack).Forget();
+  PushHome(Ref(this), stack, /*overLoading=*/false).Forget();
 }
 
 Task<> DroviqGameManager::FollowLanguage(Ref<DroviqGameManager> self) {
@@ -276,9 +279,11 @@ Task<> DroviqGameManager::FollowLanguage(Ref<DroviqGameManager> self) {
   if (self) self->textsChanged.Emit();
 }
 
-Task<> DroviqGameManager::PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack) {
+Task<> DroviqGameManager::PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack, bool overLoading) {
   const Ref<ui::UIPanel> panel = co_await stack->PushAsync(std::string(kHomePanel), true);
   if (self && panel) self->homePanelObject = &panel->GetObject();
+  if (const Ref<Object> loading = overLoading && stack ? stack->GetObject().Find(kLoading) : nullptr)
+    loading->Destroy();
 }
 
 void DroviqGameManager::ExitGame() {

@@ -63,7 +63,8 @@ class DroviqGameManager : public Component {
   void WireCanvases();
   void Register();
   void Clear();
-  static Task<> PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack);
+  // Over the entry's loading screen, which goes once the home has opened.
+  static Task<> PushHome(Ref<DroviqGameManager> self, Ref<ui::UIStack> stack, bool overLoading);
   // Loads the game's texts again in the language that the player has just chosen.
   static Task<> FollowLanguage(Ref<DroviqGameManager> self);
 
