@@ -2,6 +2,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
+#include "engine/core/log.h"
 #include "social/backend/commit.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
@@ -68,17 +69,44 @@ Task<> AuthBtn::OnClickAsync() {
     UpdateView();
     co_return;
   }
+  Task<> signingIn;
   try {
     const platform::Credential credential = co_await authProvider->LoginAsync();
-    co_await DefaultTimeout(LinkOrSignIn(credential));
-    if (onLoginSuccess) co_await onLoginSuccess->ExecuteAsync();
+    signingIn = LinkOrSignIn(credential);
+    co_await DefaultTimeout(signingIn);
   } catch (const Cancelled&) {
     co_return;
+  } catch (const TimedOut&) {
+    // The service may take it still, and the label is then told how it ended.
+    if (signingIn.IsDone()) {
+      authProvider->LogOut();
+    } else {
+      ShowLateAnswer(signingIn).Forget();
+    }
+    throw;
   } catch (...) {
     authProvider->LogOut();
     throw;
   }
+  co_await OnSignedIn();
+}
+
+// A late answer may find the button gone with its screen, and the layout's action with it.
+Task<> AuthBtn::OnSignedIn() {
+  if (onLoginSuccess && !IsDestroyed()) co_await onLoginSuccess->ExecuteAsync();
   UpdateView();
+}
+
+Task<> AuthBtn::ShowLateAnswer(Task<> signingIn) {
+  try {
+    co_await signingIn;
+  } catch (const std::exception& error) {
+    LogWarning("The account's answer came after its time limit: {}", error.what());
+    authProvider->LogOut();
+    UpdateView();
+    co_return;
+  }
+  co_await OnSignedIn();
 }
 
 }  // namespace zembrel::social

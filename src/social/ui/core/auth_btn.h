@@ -31,6 +31,8 @@ class AuthBtn : public Component {
   void OnFirstFrame() override;
   Task<> InitAsync();
   void UpdateView();
+  Task<> OnSignedIn();
+  Task<> ShowLateAnswer(Task<> signingIn);
 
   Ref<Text> labelText;
   std::string loginKey;

@@ -72,6 +72,39 @@ TEST_F(AuthBtnTest, AnIdentityThatIsTakenOpensItsAccountOnlyWithItsPassword) {
   EXPECT_EQ(TextOf("AccountLinkButton"), "Log out");
 }
 
+// The time limit ends the wait and not the work: the label follows the answer that comes after the toast.
+TEST_F(AuthBtnTest, AnAnswerAfterTheTimeLimitSetsTheLabelAsItTurnsOut) {
+  const Player ann = AddPlayer("Ann");
+  Await(platform::LinkAsync(platform::Credential::Social("ann", "secret")));
+  As(me);
+  const auto enterWhileStalled = [this](const std::string& name, const std::string& password) {
+    me.Client().SetLinkFault(realtime::LinkFault::Stall);
+    Tap("AccountLinkButton");
+    Enter(name, password);
+    EXPECT_EQ(Toast(), "");
+    Wait(10);
+    EXPECT_EQ(Toast(), "That has not gone through. Check your connection.");
+    EXPECT_EQ(TextOf("AccountLinkButton"), "Link account");
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Settle();
+  };
+
+  enterWhileStalled("mina", "secret");
+  EXPECT_FALSE(platform::CurrentUser()->isAnonymous);
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Log out");
+  TakeLog(LogLevel::Error);
+
+  Tap("AccountLinkButton");
+  Frames();
+  enterWhileStalled("ann", "guessed");
+  EXPECT_EQ(User::Id(), me.id);
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Link account");
+  Instantiate("AccountLinkButton", stack->GetObject())->SetName("Again");
+  Frames(2);
+  EXPECT_EQ(TextOf("Again"), "Link account") << "the refusal is remembered";
+  TakeLog(LogLevel::Error);
+}
+
 TEST_F(AuthBtnTest, AProviderThatNeverGetsReadyDoesNotKeepTheOverlayUp) {
   Build(R"(<BlueButton name="Platform"><PlatformAuthBtn labelText="Label" loginKey="accountLogin"/></BlueButton>)",
         stack->GetObject());
