@@ -52,6 +52,7 @@ TEST_F(Profile, ThePlayerChangesPictureAndNameAndIsRewardedOnce) {
   OpenRename();
   const std::pair<std::string, std::string> refusals[] = {
       {"", Tr("nameRequired")},
+      {"   ", Tr("nameRequired")},
       {"ab", Tr("invalidNameLength", 3, 16)},
       {"oh shit", Tr("textIsInappropriate")},
       {"a<b>c", Tr("invalidNameFormat")},

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
+#include "engine/core/unicode.h"
 #include "services/localization/localization.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
@@ -18,7 +19,8 @@ namespace {
 // The reason for refusing the name, ready to show; empty if there is none.
 Task<std::string> FindNameProblem(std::string name, std::optional<int> longest, std::string reserved) {
   using services::Tr;
-  if (name.empty()) co_return Tr("nameRequired");
+  // Blanks alone would be a name that no screen shows.
+  if (Trim(name).empty()) co_return Tr("nameRequired");
 
   const auto least = GetIntValueAsync(DBCache::MinNameLength());
   const auto most = longest ? FromResult(*longest) : GetIntValueAsync(DBCache::MaxNameLength());
