@@ -31,7 +31,10 @@ void AvatarBtn::OnFirstFrame() {
   if (const Ref<Button> button = Get<Button>()) AddOnClickAsyncListener(button, [this] { return OnBtnClick(); });
 }
 
-Task<> AvatarBtn::OnBtnClick() {
+// A tap that cannot open the profile says so, as the game's own button does.
+Task<> AvatarBtn::OnBtnClick() { co_await TryWithToast(OpenProfile()); }
+
+Task<> AvatarBtn::OpenProfile() {
   constexpr float kStatsTimeout = 2;
   const FieldMap stats = co_await Timeout(userStatsProvider->GetStatsAsync(), kStatsTimeout);
   co_await ToSelfProfilePanelAsync(GetMainUIStack(*this), stats);

@@ -30,6 +30,9 @@ class AvatarBtn : public Avatar {
   virtual Task<> OnBtnClick();
 
   std::shared_ptr<IUserStatsProvider> userStatsProvider;
+
+ private:
+  Task<> OpenProfile();
 };
 
 }  // namespace zembrel::social
