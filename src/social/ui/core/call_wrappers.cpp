@@ -13,9 +13,13 @@ void ShowFailure(const std::exception_ptr& error, const Ref<Object>& parent = {}
   if (!IsError<ObjectDestroyed>(error)) Prompt().ShowExceptionMsg(error, parent);
 }
 
-Task<> RunClick(Ref<CanvasGroup> group, std::function<Task<>()> callback) {
+// The flag also turns away a click that no tap made, such as a field's Enter.
+Task<> RunClick(Ref<CanvasGroup> group, std::shared_ptr<bool> running, std::function<Task<>()> callback) {
+  if (*running) co_return;
+  *running = true;
   group->SetBlocksRaycasts(false);
-  const Finally takeTapsAgain([group] {
+  const Finally takeTapsAgain([group, running] {
+    *running = false;
     if (group) group->SetBlocksRaycasts(true);
   });
   co_await callback();
@@ -50,7 +54,9 @@ Task<bool> TryWithPrompt(Task<> task) { return TryWithToast(WithPrompt(DefaultTi
 void AddOnClickAsyncListener(const Ref<Button>& button, std::function<Task<>()> callback) {
   const Ref<CanvasGroup> group = button->GetObject().GetOrAdd<CanvasGroup>();
   button->onClick.Subscribe(button.Get(),
-                            [group, callback = std::move(callback)] { return RunClick(group, callback); });
+                            [group, running = std::make_shared<bool>(false), callback = std::move(callback)] {
+                              return RunClick(group, running, callback);
+                            });
 }
 
 CancellationToken GetCancellationTokenOnExit(const ui::UIPanel& panel) { return panel.ExitToken(); }

@@ -18,19 +18,20 @@ class PromptsTest : public test::SocialTest {
   PromptsTest() { SignIn(); }
 
   // A button "Ask" whose tap reads a node under the prompt and the default timeout, keeping the call in `calls`.
-  void BuildAsk() {
+  Ref<Button> BuildAsk() {
     const auto button = Build(R"(<GreenButton name="Ask"/>)", stack->GetObject())->Get<Button>();
     AddOnClickAsyncListener(button, [this] {
       calls.push_back(WithPrompt(DefaultTimeout(GetValueAsync(DBCache::ClansLeaderboard()))));
       return SuppressException(IgnoreResult(calls.back()));
     });
+    return button;
   }
 
   std::vector<Task<Snapshot>> calls;
 };
 
 TEST_F(PromptsTest, AStalledCallShowsTheOverlayThenTheToastAndWorksAgain) {
-  BuildAsk();
+  const auto button = BuildAsk();
 
   me.Client().SetLinkFault(realtime::LinkFault::Stall);
   Tap("Ask");
@@ -38,6 +39,7 @@ TEST_F(PromptsTest, AStalledCallShowsTheOverlayThenTheToastAndWorksAgain) {
   EXPECT_TRUE(IsVisible("LoadingOverlay"));
   Prompt().ShowLoading(false);
   TryTap("Ask");
+  button->Click();  // as a field's Enter does
   Wait(1.5);
   ASSERT_EQ(calls.size(), 1);
   EXPECT_TRUE(IsError<TimedOut>(calls[0].Failure()));
