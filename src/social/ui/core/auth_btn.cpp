@@ -2,6 +2,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/text.h"
+#include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "social/backend/commit.h"
 #include "social/backend/readers.h"
@@ -14,6 +15,17 @@ ZEMBREL_COMPONENT(SocialAuthBtn);
 ZEMBREL_COMPONENT(PlatformAuthBtn);
 
 namespace {
+
+// Links and sign-ins whose answer came after the time limit and is still on its way, on any button, and the tries that
+// wait for those answers before they are sent.
+int lateAnswers = 0;
+int waitingTries = 0;
+
+Task<> WaitForLateAnswers(CancellationToken token) {
+  ++waitingTries;
+  const Finally waited([] { --waitingTries; });
+  co_await DefaultTimeout(WaitUntil([] { return lateAnswers == 0; }, token));
+}
 
 // False if the identity belongs to another account.
 Task<bool> TryLink(platform::Credential credential) {
@@ -72,16 +84,25 @@ Task<> AuthBtn::OnClickAsync() {
   Task<> signingIn;
   try {
     const platform::Credential credential = co_await authProvider->LoginAsync();
+    // A second try would race the first answer, and a refusal of it could log out the link that the first made.
+    if (lateAnswers > 0) {
+      co_await WaitForLateAnswers(DestroyToken());
+      if (authProvider->IsLoggedIn()) {
+        UpdateView();
+        co_return;
+      }
+    }
     signingIn = LinkOrSignIn(credential);
     co_await DefaultTimeout(signingIn);
   } catch (const Cancelled&) {
     co_return;
   } catch (const TimedOut&) {
-    // The service may take it still, and the label is then told how it ended.
-    if (signingIn.IsDone()) {
-      authProvider->LogOut();
-    } else {
+    // The service may take it still, and the label is then told how it ended; an earlier answer still on its way
+    // tells it as well.
+    if (!signingIn.IsDone()) {
       ShowLateAnswer(signingIn).Forget();
+    } else if (lateAnswers == 0) {
+      authProvider->LogOut();
     }
     throw;
   } catch (...) {
@@ -98,11 +119,14 @@ Task<> AuthBtn::OnSignedIn() {
 }
 
 Task<> AuthBtn::ShowLateAnswer(Task<> signingIn) {
+  ++lateAnswers;
+  const Finally answered([] { --lateAnswers; });
   try {
     co_await signingIn;
   } catch (const std::exception& error) {
     LogWarning("The account's answer came after its time limit: {}", error.what());
-    authProvider->LogOut();
+    // A try that waits for this answer has been logged in anew by its player, and is sent now.
+    if (waitingTries == 0) authProvider->LogOut();
     UpdateView();
     co_return;
   }

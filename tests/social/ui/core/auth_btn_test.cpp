@@ -105,6 +105,50 @@ TEST_F(AuthBtnTest, AnAnswerAfterTheTimeLimitSetsTheLabelAsItTurnsOut) {
   TakeLog(LogLevel::Error);
 }
 
+// Told the link has not gone through, the player tries again while the first answer is still on its way.
+TEST_F(AuthBtnTest, ATryAgainWhileTheFirstAnswerIsLateEndsLinked) {
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("AccountLinkButton");
+  Enter("mina", "secret");
+  Wait(10);
+  EXPECT_EQ(Toast(), "That has not gone through. Check your connection.");
+  // The link comes back before the client gives a stalled request up, 15 s after it was sent.
+  Wait(1);
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Link account");
+  Tap("AccountLinkButton");
+  Enter("mina", "secret");
+  Wait(1);
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Settle();
+  Wait(11);
+  Settle();
+  EXPECT_FALSE(platform::CurrentUser()->isAnonymous);
+  EXPECT_EQ(User::Id(), me.id);
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Log out");
+  for (const auto& line : TakeLog(LogLevel::Warning)) ADD_FAILURE() << line;
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre("The operation timed out"));
+}
+
+// The first answer, a refusal, comes while the second try waits for it: the second is sent, and its link is kept.
+TEST_F(AuthBtnTest, ALateRefusalDoesNotLogOutTheTryThatWaitedForIt) {
+  AddPlayer("Ann");
+  Await(platform::LinkAsync(platform::Credential::Social("ann", "secret")));
+  As(me);
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  Tap("AccountLinkButton");
+  Enter("ann", "guessed");
+  Wait(10);
+  Tap("AccountLinkButton");
+  Enter("mina", "secret");
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Settle();
+  EXPECT_FALSE(platform::CurrentUser()->isAnonymous);
+  EXPECT_EQ(User::Id(), me.id);
+  EXPECT_EQ(TextOf("AccountLinkButton"), "Log out");
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::Contains(HasSubstr("after its time limit")));
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre("The operation timed out"));
+}
+
 TEST_F(AuthBtnTest, AProviderThatNeverGetsReadyDoesNotKeepTheOverlayUp) {
   Build(R"(<BlueButton name="Platform"><PlatformAuthBtn labelText="Label" loginKey="accountLogin"/></BlueButton>)",
         stack->GetObject());
