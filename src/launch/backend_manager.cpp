@@ -4,6 +4,7 @@
 #include "engine/host/launch_options.h"
 #include "engine/scene/scene.h"
 #include "platform/sign_in.h"
+#include "services/minigames/mini_game_manager.h"
 #include "shell/remote_config_so.h"
 #include "social/ui/core/container.h"
 #include "ui/ui_stack.h"
@@ -30,6 +31,10 @@ Task<> BackendManager::InitAsync() {
   const auto root = Instantiate(original, GetObject());
   root->SetMainUIStack(Provided<ui::UIStack>());
   root->OnRequireReload().Subscribe(this, [this] { requireReload.Emit(); });
+  // The question of the device that took the account is asked on the host's screens, whatever the player was playing.
+  root->OnTakenElsewhere().Subscribe(this, [] {
+    if (auto* games = FindShared<services::MiniGameManager>()) games->LeaveVisit();
+  });
   Provide(root);
 
   const CompletionSource<> signedIn;

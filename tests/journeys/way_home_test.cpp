@@ -1,3 +1,5 @@
+#include "platform/database.h"
+#include "realtime/service/service.h"
 #include "services/minigames/mini_game_manager.h"
 #include "support/journey/journey_test.h"
 
@@ -13,23 +15,43 @@ struct Stop {
 };
 void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.game; }
 
-class WayHome : public JourneyTest, public testing::WithParamInterface<Stop> {};
+class WayHome : public JourneyTest, public testing::WithParamInterface<Stop> {
+ protected:
+  void PlayALevel() {
+    const Stop& stop = GetParam();
+    StartAtHome();
+    Await(The<services::MiniGameManager>()->Downloading());
+    Drive("tap MenuBar/3");
+    Drive("wait 2");
+    Drive("tap MiniGames/{}", stop.game);
+    for (const std::string& tap : stop.taps) {
+      Drive("wait 2");
+      Drive("tap {}", tap);
+    }
+    Drive("wait 2");
+    ASSERT_EQ(Drive("top"), stop.panel);
+  }
+};
 
 TEST_P(WayHome, LeadsBackToTheStartPage) {
-  const Stop& stop = GetParam();
-  StartAtHome();
-  Await(The<services::MiniGameManager>()->Downloading());
-  Drive("tap MenuBar/3");
-  Drive("wait 2");
-  Drive("tap MiniGames/{}", stop.game);
-  for (const std::string& tap : stop.taps) {
-    Drive("wait 2");
-    Drive("tap {}", tap);
-  }
-  Drive("wait 2");
-  ASSERT_EQ(Drive("top"), stop.panel);
+  PlayALevel();
   EXPECT_EQ(Drive("home"), "HomePanel");
   EXPECT_TRUE(IsVisible("Classic"));
+}
+
+// The device that lost the account goes offline at once, and the visit ends so that the player sees why.
+TEST_P(WayHome, AnotherDeviceTakingTheAccountEndsTheVisitWithItsQuestion) {
+  PlayALevel();
+  platform::RealtimeClient().EmbeddedService()->Set("users/" + Uid() + "/lastConnectedDevice", "tablet");
+  Drive("until OkCancelPanel");
+  EXPECT_FALSE(platform::RealtimeClient().IsConnected());
+  Drive("wait 2");
+  EXPECT_TRUE(The<services::MiniGameManager>()->mainCanvas->IsActiveInHierarchy());
+  Drive("tap OK");
+  Drive("wait 2");
+  EXPECT_TRUE(platform::RealtimeClient().IsConnected());
+  EXPECT_NE(Drive("db users/{}/lastConnectedDevice", Uid()), "tablet");
+  EXPECT_EQ(Drive("home"), "HomePanel");
 }
 
 INSTANTIATE_TEST_SUITE_P(MiniGames, WayHome,

@@ -10,6 +10,7 @@
 #include "minigames/spindrel/visit_services.h"
 #include "platform/database.h"
 #include "platform/reconnect.h"
+#include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
@@ -90,10 +91,13 @@ Task<int> PlayerModel::GetData(std::string key, int fallback) {
   co_return social::ToInt(node);
 }
 
-Task<> PlayerModel::SaveData(std::string key, int value) { co_await platform::SetValueAsync(Node(key), value); }
+// A write that the player drops as he takes the account back from another device fails with no one to tell.
+Task<> PlayerModel::SaveData(std::string key, int value) {
+  co_await social::SuppressWriteCanceledException(platform::SetValueAsync(Node(key), value));
+}
 
 void PlayerModel::RaiseData(const char* key, int value) {
-  platform::SetValueAsync(Node(key), realtime::Value::Raise(value)).Forget();
+  social::SuppressWriteCanceledException(platform::SetValueAsync(Node(key), realtime::Value::Raise(value))).Forget();
 }
 
 void PlayerModel::AddData(std::string key, int current, int increase) {

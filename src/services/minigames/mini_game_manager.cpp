@@ -66,6 +66,7 @@ Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   }
   takeover.HideCamera();
   mainCanvas->SetActive(false);
+  visiting = game;
   co_return true;
 }
 
@@ -77,6 +78,7 @@ Task<> MiniGameManager::EndVisit(const std::function<Task<>()>& leave) {
 }
 
 Task<> MiniGameManager::GameExit(Ref<IGame> game) {
+  visiting = {};
   const Task<> part = GiveScreenBack(game);
   HoldWhileRunning(givingBack, part);
   return part;
@@ -100,6 +102,10 @@ Task<> MiniGameManager::GiveScreenBack(Ref<IGame> game) {
   co_await Delay(kExitCoverSeconds);
   miniGameLoadingCanvas->SetActive(false);
   ForgetPrototypesOnceTornDown(game->GameTag()).Forget();
+}
+
+void MiniGameManager::LeaveVisit() {
+  if (visiting) visiting->ExitGame().Forget();
 }
 
 // Kept, the prototypes that a game's screens, effects and levels were copied from would hold the art of every screen

@@ -25,6 +25,8 @@ class MiniGameManager : public Component {
   Task<> EndVisit(const std::function<Task<>()>& leave);
   // Gives the host back at once, and then its screen.
   Task<> GameExit(Ref<IGame> game);
+  // Leaves the game that has the screen, if any, by its own way out.
+  void LeaveVisit();
 
   Ref<Object> mainCanvas;
   Ref<Object> miniGameCanvas;
@@ -45,6 +47,7 @@ class MiniGameManager : public Component {
   Task<> wayOut;
   Task<> givingBack;
   HostTakeover takeover;
+  Ref<IGame> visiting;
   // Counts the games' entries, so that a game entered again soon after its exit keeps its prototypes.
   int entries = 0;
 };

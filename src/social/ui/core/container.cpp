@@ -175,6 +175,7 @@ Task<> Container::SwitchAccountAsync(std::string userId) {
 
 Task<> Container::OnOtherDevice() {
   platform::RealtimeClient().GoOffline();
+  onTakenElsewhere.Emit();
   co_await globalPrompt->ShowOkPanelAsync(services::Tr(otherDeviceConnectedTitleKey),
                                           services::Tr(otherDeviceConnectedBodyKey), otherDeviceConnectedBtnKey);
   if (!IsDestroyed()) Reload();

@@ -45,6 +45,9 @@ class Container : public Component {
   Observable<> OnBackendInit() const { return onBackendInit; }
   // The player's data may be different now: another device has used the account, or another account has signed in.
   Observable<> OnRequireReload() const { return onRequireReload; }
+  // Another device has taken the account, and this one has gone offline: a host whose screens cover the stack, as a
+  // mini-game does, gives them back so that the player sees the question.
+  Observable<> OnTakenElsewhere() const { return onTakenElsewhere; }
   // By the network's time, since the account last looked.
   Observable<DateTime> OnNewWeekStart() const { return onNewWeekStart; }
   Observable<DateTime> OnNewMonthStart() const { return onNewMonthStart; }
@@ -130,6 +133,7 @@ class Container : public Component {
   Subscription dateWatch;
   Subject<> onBackendInit;
   Subject<> onRequireReload;
+  Subject<> onTakenElsewhere;
   Subject<DateTime> onNewWeekStart;
   Subject<DateTime> onNewMonthStart;
 };

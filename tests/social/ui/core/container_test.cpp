@@ -5,6 +5,7 @@
 #include "engine/core/unicode.h"
 #include "engine/host/device.h"
 #include "engine/host/stored_settings.h"
+#include "social/backend/commit.h"
 #include "social/backend/player_prefs_data.h"
 #include "social/backend/writers.h"
 #include "social/ui/core/region.h"
@@ -116,6 +117,25 @@ TEST_F(ContainerTest, AnotherDeviceTakesTheAccountUntilThePlayerTakesItBack) {
   EXPECT_EQ(stack->Count(), 0);
   EXPECT_EQ(Stored("users/{}/lastConnectedDevice", me.id), Shared<Device>().UniqueId());
   EXPECT_EQ(Stored("users/{}/currency", me.id), 500);
+}
+
+// Out of sight of the question, as during a mini-game's visit, the device that lost the account must not set back what
+// the other device wrote since (an absolute write, as the mini-games' saves are).
+TEST_F(ContainerTest, TheDeviceThatLostTheAccountDoesNotSetBackTheOther) {
+  SignIn();
+  const Ref<Object> screen = stack->GetObject().Parent();
+  screen->SetActive(false);
+  service->Set("users/" + me.id + "/lastConnectedDevice", "tablet");
+  Wait(1);
+  service->Set("users/" + me.id + "/currency", 900);  // the tablet's play
+  Wait(1);
+  SuppressWriteCanceledException(platform::SetValueAsync(User::Currency(), 520)).Forget();  // a mini-game save
+  Wait(2);
+  EXPECT_EQ(Stored("users/{}/currency", me.id), 900);
+  screen->SetActive(true);
+  RunUntil([&] { return stack->Count() == 1; });
+  Tap("OK");
+  Wait(1);
 }
 
 TEST_F(ContainerTest, AKickIsToldOnceAndRemembered) {
