@@ -31,7 +31,8 @@ Task<> BackendManager::InitAsync() {
   const auto root = Instantiate(original, GetObject());
   root->SetMainUIStack(Provided<ui::UIStack>());
   root->OnRequireReload().Subscribe(this, [this] { requireReload.Emit(); });
-  // The question of the device that took the account is asked on the host's screens, whatever the player was playing.
+  // The question of the device that took the account is asked on the host's screens, whatever the player was playing
+  // or still opening.
   root->OnTakenElsewhere().Subscribe(this, [] {
     if (auto* games = FindShared<services::MiniGameManager>()) games->LeaveVisit();
   });

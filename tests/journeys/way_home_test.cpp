@@ -17,13 +17,18 @@ void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.game; }
 
 class WayHome : public JourneyTest, public testing::WithParamInterface<Stop> {
  protected:
-  void PlayALevel() {
-    const Stop& stop = GetParam();
+  // Taps the game's row on the games page.
+  void OpenTheGame() {
     StartAtHome();
     Await(The<services::MiniGameManager>()->Downloading());
     Drive("tap MenuBar/3");
     Drive("wait 2");
-    Drive("tap MiniGames/{}", stop.game);
+    Drive("tap MiniGames/{}", GetParam().game);
+  }
+
+  void PlayALevel() {
+    const Stop& stop = GetParam();
+    OpenTheGame();
     for (const std::string& tap : stop.taps) {
       Drive("wait 2");
       Drive("tap {}", tap);
@@ -51,6 +56,23 @@ TEST_P(WayHome, AnotherDeviceTakingTheAccountEndsTheVisitWithItsQuestion) {
   Drive("wait 2");
   EXPECT_TRUE(platform::RealtimeClient().IsConnected());
   EXPECT_NE(Drive("db users/{}/lastConnectedDevice", Uid()), "tablet");
+  EXPECT_EQ(Drive("home"), "HomePanel");
+}
+
+// A takeover while the game is still loading ends the visit as soon as the game has opened.
+TEST_P(WayHome, AnotherDeviceTakingTheAccountWhileTheGameLoadsEndsTheVisitOnceItOpens) {
+  OpenTheGame();
+  const bool loading = The<services::MiniGameManager>()->miniGameLoadingCanvas->IsActiveInHierarchy();
+  platform::RealtimeClient().EmbeddedService()->Set("users/" + Uid() + "/lastConnectedDevice", "tablet");
+  Drive("wait 4");
+  // Pavlune opens within the tap, so its row takes the account just after the game has opened.
+  EXPECT_TRUE(loading || GetParam().game == "pavlune");
+  EXPECT_FALSE(platform::RealtimeClient().IsConnected());
+  EXPECT_TRUE(The<services::MiniGameManager>()->mainCanvas->IsActiveInHierarchy());
+  EXPECT_EQ(Drive("top"), "OkCancelPanel");
+  Drive("tap OK");
+  Drive("wait 2");
+  EXPECT_TRUE(platform::RealtimeClient().IsConnected());
   EXPECT_EQ(Drive("home"), "HomePanel");
 }
 

@@ -52,8 +52,18 @@ Task<> MiniGameManager::DownloadMissingGames() {
 
 Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   if (!game->IsGameDownload()) co_return false;
+  entering = true;
+  leaveOnEntry = false;
+  const Finally entered([this] { entering = false; });
   // The visit begins once the last exit has ended, whose teardown would take its screens.
   if (ExitUnderWay()) co_await WaitUntil([this] { return !ExitUnderWay(); });
+  co_await Enter(game);
+  // A leave asked for while the game was loading ends the visit now that the game has its screens to tear down.
+  if (leaveOnEntry) game->ExitGame().Forget();
+  co_return true;
+}
+
+Task<> MiniGameManager::Enter(Ref<IGame> game) {
   ++entries;
   miniGameLoadingCanvas->SetActive(true);
   const Finally uncover([this] { miniGameLoadingCanvas->SetActive(false); });
@@ -67,7 +77,6 @@ Task<bool> MiniGameManager::GameInit(Ref<IGame> game) {
   takeover.HideCamera();
   mainCanvas->SetActive(false);
   visiting = game;
-  co_return true;
 }
 
 Task<> MiniGameManager::EndVisit(const std::function<Task<>()>& leave) {
@@ -105,7 +114,11 @@ Task<> MiniGameManager::GiveScreenBack(Ref<IGame> game) {
 }
 
 void MiniGameManager::LeaveVisit() {
-  if (visiting) visiting->ExitGame().Forget();
+  if (visiting) {
+    visiting->ExitGame().Forget();
+  } else if (entering) {
+    leaveOnEntry = true;
+  }
 }
 
 // Kept, the prototypes that a game's screens, effects and levels were copied from would hold the art of every screen

@@ -25,7 +25,8 @@ class MiniGameManager : public Component {
   Task<> EndVisit(const std::function<Task<>()>& leave);
   // Gives the host back at once, and then its screen.
   Task<> GameExit(Ref<IGame> game);
-  // Leaves the game that has the screen, if any, by its own way out.
+  // Leaves the game that has the screen, if any, by its own way out; a game still being entered leaves as soon as it
+  // has the screen.
   void LeaveVisit();
 
   Ref<Object> mainCanvas;
@@ -35,6 +36,8 @@ class MiniGameManager : public Component {
 
  private:
   Task<> DownloadMissingGames();
+  // Takes the host over, and gives the game the screen once its Init has ended.
+  Task<> Enter(Ref<IGame> game);
   bool ExitUnderWay() const;
   // Keeps `part` in `held` until it ends, so that an error nobody waits for is reported as it ends.
   void HoldWhileRunning(Task<>& held, const Task<>& part);
@@ -48,6 +51,9 @@ class MiniGameManager : public Component {
   Task<> givingBack;
   HostTakeover takeover;
   Ref<IGame> visiting;
+  // From the call of `GameInit` until it ends; `leaveOnEntry` is set by a `LeaveVisit` meanwhile.
+  bool entering = false;
+  bool leaveOnEntry = false;
   // Counts the games' entries, so that a game entered again soon after its exit keeps its prototypes.
   int entries = 0;
 };
