@@ -100,10 +100,10 @@ Task<> MergeAndSaveWithOlderRecords() {
 // A cloud value that rises later raises the older build's counter too.
 void RaiseOlderRecordsWithTheCloud(Subscriptions& watches) {
   watches.Add(social::OnIntValueChangedAsObservable(shell::PlayerDB::BestScore()).Subscribe([](int best) {
-    RaiseToTheLarger(older::State().classicBestScore, best);
+    RaiseToTheLarger(older::State().classicBestScore, shell::LimitCount(best));
   }));
   watches.Add(social::OnIntValueChangedAsObservable(shell::PlayerDB::Gem()).Subscribe([](int gems) {
-    RaiseToTheLarger(older::State().gemCollectCount, gems);
+    RaiseToTheLarger(older::State().gemCollectCount, shell::LimitCount(gems));
   }));
 }
 

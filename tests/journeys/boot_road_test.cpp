@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "boot/panel_loading.h"
@@ -36,6 +37,7 @@
 #include "services/roads/boot_startup.h"
 #include "shell/localization/localization_manager.h"
 #include "shell/save/game_config_dao.h"
+#include "shell/save/save_record.h"
 #include "support/engine/published_bundle.h"
 #include "support/journey/journey_test.h"
 #include "support/journey/older_saves.h"
@@ -606,6 +608,14 @@ TEST_F(BootRoad, TheOlderBuildsBestMeetsTheCloudsInTheOneMergeOfAStart) {
   SetCloud("bestScore", 3100);
   Drive("sync");
   EXPECT_EQ(older::State().classicBestScore, 3100);
+  // A count that no play could reach is taken in the range that the rules can add to, by each build's record.
+  SetCloud("gem", std::numeric_limits<int>::max());
+  Drive("sync");
+  const int olderGems = older::State().gemCollectCount;
+  for (const auto& [build, gems] : {std::pair("this", Record().gemCollectCount), std::pair("older", olderGems)}) {
+    EXPECT_GT(gems, 1'000'000) << build;
+    EXPECT_EQ(gems, shell::LimitCount(gems)) << build;
+  }
 }
 
 TEST_F(BootRoad, AnUpdateRefusedIsAskedAgainAndOneAcceptedIsDownloadedWithItsSizes) {

@@ -102,6 +102,53 @@ TEST_F(Startup, EachSideOfTheMergeGetsTheLargerValueAndADeletedSaveComesBack) {
   EXPECT_EQ(shell::ConvertCompleteToJson(Record().completes), R"({"0":5,"7":3,"9":2})");
 }
 
+// Nothing but the cloud bounds what a player's record holds, and the rules add to what the save took from it.
+TEST_F(Startup, CloudCountsBeyondAnyPlayAreTakenInTheRangeThatTheRulesCanAddTo) {
+  constexpr int kMostInt = std::numeric_limits<int>::max();
+  Launch();
+  const auto setHuge = [&] {
+    for (const char* counter : {"bestScore", "gem", "adventureLevel", "winningStreak"}) SetCloud(counter, kMostInt);
+    SetCloud("totalScore", std::numeric_limits<std::int64_t>::max());
+    SetCloud("complete", fmt::format(R"({{"0":{}}})", kMostInt));
+  };
+  const auto expectInRange = [&](const char* road) {
+    const auto counters = [](const shell::SaveRecord& record) {
+      return std::tuple(record.classicBestScore, record.gemCollectCount, record.adventureLevel, record.totalScore,
+                        record.completes[0]);
+    };
+    shell::SaveRecord loaded = Record();
+    shell::FixSizes(loaded);
+    EXPECT_EQ(counters(loaded), counters(Record())) << road;
+    EXPECT_GT(Record().classicBestScore, 1'000'000) << road;
+    EXPECT_LT(Record().winningStreak.Get(), kMostInt) << road;
+  };
+
+  const auto setSmall = [&] {
+    for (const char* counter : {"bestScore", "gem", "adventureLevel", "winningStreak", "totalScore"}) {
+      SetCloud(counter, 1);
+    }
+    SetCloud("complete", "{}");
+  };
+  const auto removeSave = [&] { std::filesystem::remove(DataPath() / GameConfigDao::kFile); };
+
+  setHuge();
+  Relaunch();
+  expectInRange("at the start");
+  EXPECT_EQ(Cloud("bestScore"), std::to_string(kMostInt));
+
+  setSmall();
+  Relaunch(removeSave);
+  setHuge();
+  Drive("sync");
+  expectInRange("on a later change");
+
+  RestartWorld(removeSave);
+  Drive("net down");
+  Start();
+  RunUntil([&] { return The<GameManager>()->IsStarted(); }, 12);
+  expectInRange("offline");
+}
+
 TEST_F(Startup, ProgressThatOnlyTheSaveHoldsReachesTheBoardsAndTheClansSums) {
   Launch();
   Record().classicBestScore = 700;

@@ -70,7 +70,9 @@ void MergeCompletes(const Snapshot& player, GameConfigDao& record, DateTime now)
 
 Task<> ReadAndMergeCompletes() {
   const Snapshot player = co_await ReadCurrent(social::User::GetRecordReference());
-  MergeCompletes(player, Provided<GameConfigDao>(), DateTime::Utc(Time::Now()));
+  auto& record = Provided<GameConfigDao>();
+  MergeCompletes(player, record, DateTime::Utc(Time::Now()));
+  LimitProgress(record);
 }
 
 void CountLogin(const Snapshot& player, DateTime now) {
@@ -113,6 +115,8 @@ Task<> SetCloudDataSync(ProgressWriter writeProgress) {
   CountLogin(player, now);
   merge(PlayerDB::TotalScore(), record.totalScore);
   merge(PlayerDB::AdventureLevel(), record.adventureLevel);
+  // Nothing bounds the cloud's counts, and the rules add to these.
+  LimitProgress(record);
 }
 
 Task<> RaiseCountersFromCache() {
@@ -127,6 +131,7 @@ Task<> RaiseCountersFromCache() {
     raise(PlayerDB::Gem(), record.gemCollectCount);
     raise(PlayerDB::AdventureLevel(), record.adventureLevel);
     record.totalScore = std::max(record.totalScore, social::ToLong(NodeOf(player, PlayerDB::TotalScore())));
+    LimitProgress(record);
   } catch (const Offline&) {
     // This device has never seen the record.
   }
@@ -144,7 +149,7 @@ Subscriptions SubscribeData() {
   const auto raise = [&](const Observable<int>& source, int SaveRecord::* counter) {
     watches.Add(source.Subscribe([counter](int value) {
       int& saved = Provided<GameConfigDao>().*counter;
-      saved = std::max(saved, value);
+      saved = LimitCount(std::max(saved, value));
     }));
   };
 
@@ -175,7 +180,7 @@ Task<> GrantStartingCoins() {
 
 Task<> LoadWinningStreak() {
   const int streak = co_await social::GetIntValueAsync(PlayerDB::WinningStreak());
-  Provided<GameConfigDao>().winningStreak.Set(streak);
+  Provided<GameConfigDao>().winningStreak.Set(LimitCount(streak));
 }
 
 }  // namespace zembrel::shell

@@ -155,15 +155,6 @@ void Limit(Number& number, Number largest, Number least = 0) {
   number = std::clamp(number, least, largest);
 }
 
-void LimitProgress(SaveRecord& record) {
-  Limit(record.classicPlayCount, kLargestCount);
-  Limit(record.classicBestScore, kLargestCount);
-  Limit(record.totalScore, kLargestTotalScore);
-  Limit(record.adventureLevel, kLargestCount);
-  Limit(record.gemCollectCount, kLargestCount);
-  for (int& wins : record.completes) Limit(wins, kLargestCount);
-}
-
 void LimitUnfinishedGame(SaveRecord& record) {
   if (auto& game = record.gameData) {
     Limit(game->normalScore, kLargestCount);
@@ -237,6 +228,17 @@ void FixSizes(SaveRecord& record) {
     record.ClearUnfinishedGame();
   }
 }
+
+void LimitProgress(SaveRecord& record) {
+  Limit(record.classicPlayCount, kLargestCount);
+  Limit(record.classicBestScore, kLargestCount);
+  Limit(record.totalScore, kLargestTotalScore);
+  Limit(record.adventureLevel, kLargestCount);
+  Limit(record.gemCollectCount, kLargestCount);
+  for (int& wins : record.completes) Limit(wins, kLargestCount);
+}
+
+int LimitCount(std::int64_t count) { return static_cast<int>(std::clamp<std::int64_t>(count, 0, kLargestCount)); }
 
 bool IsSameLocalYear(std::int64_t unixMillis, DateTime now) {
   return DateTime::FromUnixMillis(unixMillis).ToLocalTime().Year() == now.ToLocalTime().Year();

@@ -90,6 +90,10 @@ void SomeDataInit(SaveRecord& record, DateTime now);
 // Gives every list the size that its users index it by, brings the counts into a range that is safe to compute with,
 // and drops an unfinished game that cannot be played on.
 void FixSizes(SaveRecord& record);
+// Brings the counters into that range alone, for values that came from elsewhere, such as the cloud.
+void LimitProgress(SaveRecord& record);
+// A count in that range.
+int LimitCount(std::int64_t count);
 
 bool IsSameLocalYear(std::int64_t unixMillis, DateTime now);
 
