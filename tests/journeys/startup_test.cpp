@@ -264,6 +264,24 @@ TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloud) {
   EXPECT_EQ(DateTime::FromUnixMillis(Record().timeStampStartGame).Date(), DateTime::Utc(2026, 2, 28));
 }
 
+TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloudAlsoAfterAStartWithoutTheServer) {
+  Launch();
+  SetCloud("classicTotalClickCount", 12);
+  const std::string uid = Uid();
+  RestartWorld([&] {
+    std::filesystem::remove(DataPath() / GameConfigDao::kFile);
+    ReplaceFile(DataPath() / "Temp/Save.txt", "not a save");
+  });
+  Drive("net down");
+  Start();
+  RunUntil([&] { return The<GameManager>()->IsStarted(); }, 12);
+  EXPECT_FALSE(Record().firstPlay);
+  RestartWorld();
+  Launch();
+  EXPECT_EQ(Uid(), uid);
+  EXPECT_EQ(Record().classicPlayCount, 12);
+}
+
 TEST_F(Startup, TheLanguageComesFromTheDeviceChangesLiveAndLasts) {
   Shared<VirtualDesktop>().locale = "fr_FR.UTF-8";
   Launch();

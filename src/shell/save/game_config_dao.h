@@ -34,7 +34,6 @@ class GameConfigDao : public SaveRecord, public std::enable_shared_from_this<Gam
   // None of these is saved.
   int FocusADCoin = 0;  // Follows the cloud value.
   Property<int> winningStreak;
-  bool needsCloudDefaults = false;  // The older build's state was there but unreadable.
 
   // True from a save that the disk refused until one that it took, a frame or so after each.
   const Property<bool>& IsSaveFailing() const { return saveFailing; }

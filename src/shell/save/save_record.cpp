@@ -15,6 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kJsonIndent = 2;
+constexpr auto kNeedsCloudDefaults = "needsCloudDefaults";
 
 // Beyond any real play, and far enough below the integer limits for the game to go on adding and multiplying.
 constexpr int kLargestCount = 1'000'000'000;
@@ -189,6 +190,8 @@ void SaveRecord::ClearDays() {
 std::string ToJson(const SaveRecord& record) {
   Json json = Json::object();
   VisitMembers(record, [&](const char* name, const auto& value) { json[name] = Saved(value); });
+  // Only while it holds, so that the file has its usual members otherwise.
+  if (record.needsCloudDefaults) json[kNeedsCloudDefaults] = true;
   return json.dump(kJsonIndent, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -199,6 +202,7 @@ std::string ReadJson(std::string_view text, SaveRecord& record) {
   if (!isWhole) json = MembersBeforeDamage(text);
   MemberReader read(json);
   VisitMembers(record, read);
+  read(kNeedsCloudDefaults, record.needsCloudDefaults);
   if (!isWhole) return "it is not a whole JSON object";
   return read.Unusable().empty() ? "" : "unusable " + Join(read.Unusable(), ", ");
 }

@@ -70,6 +70,8 @@ struct SaveRecord {
   int lastWeeklyRank = 0;
   // By day of the year, from 1: which of that day's levels have been started before.
   std::map<int, std::vector<bool>> isFirstPlay;
+  // The older build's state was read but made no sense: what it held must come from the cloud, once it answers.
+  bool needsCloudDefaults = false;
 
   void ClearUnfinishedGame();
   // Leaves every day of `completes` and `isFirstPlay` unplayed.
