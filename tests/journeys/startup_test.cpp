@@ -264,22 +264,40 @@ TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloud) {
   EXPECT_EQ(DateTime::FromUnixMillis(Record().timeStampStartGame).Date(), DateTime::Utc(2026, 2, 28));
 }
 
+// The first day comes from the cloud's count of login days only where that is earlier than the one that the start
+// without the server set, so that no calendar day that was open closes.
 TEST_F(Startup, AnUnreadableOlderSaveIsMadeUpFromTheCloudAlsoAfterAStartWithoutTheServer) {
+  struct Case {
+    DateTime offline;
+    int cloudLoginDays;
+    DateTime online;
+    DateTime firstDay;
+  };
   Launch();
   SetCloud("classicTotalClickCount", 12);
   const std::string uid = Uid();
-  RestartWorld([&] {
-    std::filesystem::remove(DataPath() / GameConfigDao::kFile);
-    ReplaceFile(DataPath() / "Temp/Save.txt", "not a save");
-  });
-  Drive("net down");
-  Start();
-  RunUntil([&] { return The<GameManager>()->IsStarted(); }, 12);
-  EXPECT_FALSE(Record().firstPlay);
-  RestartWorld();
-  Launch();
-  EXPECT_EQ(Uid(), uid);
-  EXPECT_EQ(Record().classicPlayCount, 12);
+  for (const Case& c :
+       {Case{DateTime::Utc(2026, 3, 2, 9), 1, DateTime::Utc(2026, 3, 6, 9), DateTime::Utc(2026, 3, 2)},
+        Case{DateTime::Utc(2026, 3, 10, 9), 20, DateTime::Utc(2026, 3, 14, 9), DateTime::Utc(2026, 2, 23)}}) {
+    SCOPED_TRACE(c.online.ToIso());
+    SetNow(c.offline);
+    RestartWorld([&] {
+      std::filesystem::remove(DataPath() / GameConfigDao::kFile);
+      ReplaceFile(DataPath() / "Temp/Save.txt", "not a save");
+    });
+    Drive("net down");
+    Start();
+    RunUntil([&] { return The<GameManager>()->IsStarted(); }, 12);
+    EXPECT_FALSE(Record().firstPlay);
+    EXPECT_NE(Record().timeStampStartGame, 0);
+    SetCloud("logindDays", c.cloudLoginDays);
+    SetNow(c.online);
+    RestartWorld();
+    Launch();
+    EXPECT_EQ(Uid(), uid);
+    EXPECT_EQ(Record().classicPlayCount, 12);
+    EXPECT_EQ(DateTime::FromUnixMillis(Record().timeStampStartGame).Date().ToIso(), c.firstDay.ToIso());
+  }
 }
 
 TEST_F(Startup, TheLanguageComesFromTheDeviceChangesLiveAndLasts) {

@@ -69,7 +69,8 @@ void GameConfigDao::SaveWithoutBoard() {
 }
 
 void GameConfigDao::EstimateStartDate(int loginDays) {
-  timeStampStartGame = DateTime::Utc(Time::Now()).AddDays(1 - std::max(loginDays, 1)).UnixMillis();
+  const std::int64_t estimate = DateTime::Utc(Time::Now()).AddDays(1 - std::max(loginDays, 1)).UnixMillis();
+  timeStampStartGame = timeStampStartGame == 0 ? estimate : std::min(timeStampStartGame, estimate);
 }
 
 }  // namespace zembrel::shell

@@ -28,7 +28,8 @@ class GameConfigDao : public SaveRecord, public std::enable_shared_from_this<Gam
   void Save();
   // Saves without the unfinished game's board, so that the play screen next starts a new game.
   void SaveWithoutBoard();
-  // For a record that does not know when the player began: as if those days had followed one another up to today.
+  // For a record that does not know when the player began: as if those days had followed one another up to today. A
+  // first day already set is kept where it is earlier, so that no day of the calendar that was open closes.
   void EstimateStartDate(int loginDays);
 
   // None of these is saved.
