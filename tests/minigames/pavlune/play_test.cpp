@@ -2,6 +2,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/install.h"
 #include "engine/host/launch_options.h"
+#include "engine/render/viewport.h"
 #include "engine/sprites/skeleton_animation.h"
 #include "headless/gestures.h"
 #include "minigames/pavlune/map_camera.h"
@@ -235,6 +236,41 @@ TEST_F(PlayTest, APinchStopsAtTheClosestAndTheWidestZoom) {
     for (int turn = 0; turn < 100; ++turn) headless::TurnWheel(GetHost(), {540, 960}, notches);
     Wait(0.5);
     EXPECT_FLOAT_EQ(camera->OrthographicSize(), size) << notches;
+  }
+}
+
+// The map, 36 wide, is narrower than the view of a wide window or a tablet's: a drag leaves it in the middle, and the
+// zoom can still go back out to where the level began. In a tall window the drag stops at the map's edges, as before.
+TEST_F(PlayTest, AMapNarrowerThanTheWindowStandsInItsMiddleAndStillZoomsOutToItsStart) {
+  StartLevel(Level(90, {{"G", 3}}));
+  const Ref<Object> eye = Build(R"(<Camera name="Eye" pos="100 0" z="-10" orthographicSize="30">
+    <pavlune.CameraZoom mainCamera="."/></Camera>)");
+  const Ref<Camera> camera = eye->Get<Camera>();
+  game->pavluneCamera = camera;
+  const auto map = Build(R"(<Object name="Map"><BoxCollider2D size="36 66"/><pavlune.MapClickDetection/></Object>)")
+                       ->Get<MapClickDetection>();
+  const struct {
+    Vec2 window;
+    bool mapNarrower;
+  } windows[] = {{{1080, 1920}, false}, {{1920, 1080}, true}, {{1536, 2048}, true}, {{1080, 1920}, false}};
+  for (const auto& [window, mapNarrower] : windows) {
+    SetScreenShape(window.x, window.y);
+    Frames(2);
+    camera->SetOrthographicSize(30);
+    eye->SetWorldPosition(Vec3(100, 0, -10));
+    map->Init();
+    EXPECT_GE(eye->Get<CameraZoom>()->maxOrthoSize, 30) << window.x;
+    for (const float dx : {-1000.f, 1000.f}) {
+      map->SetCameraPos(Vec3(100 + dx, 0, -10));
+      const float left = camera->ViewportToWorldPoint(Vec3(0, 0, 1)).x;
+      const float right = camera->ViewportToWorldPoint(Vec3(1, 1, 1)).x;
+      EXPECT_EQ(right - left > 36, mapNarrower) << window.x;
+      if (mapNarrower) {
+        EXPECT_FLOAT_EQ(eye->WorldPosition().x, 100) << dx;
+      } else {
+        EXPECT_FLOAT_EQ(dx < 0 ? left : right, dx < 0 ? 82 : 118) << dx;
+      }
+    }
   }
 }
 
