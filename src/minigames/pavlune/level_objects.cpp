@@ -104,6 +104,13 @@ void Item_MorvaneEditor::SetPath(std::vector<Vec3> points) {
     ClearPath();
     return;
   }
+  // Each leg's time is its length over the speed: without a speed forwards the item would leave the map.
+  if (!(moveSpeed > 0) || !std::isfinite(moveSpeed)) {
+    LogError("{}: its path \"{}\" has a speed of {}, so it stands still", GetObject().Path(), selectedPathID,
+             moveSpeed);
+    ClearPath();
+    return;
+  }
   const Vec3 shift = points[0] - GetObject().WorldPosition();
   path.clear();
   for (const Vec3& point : points) path.push_back(point - shift);

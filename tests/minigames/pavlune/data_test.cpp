@@ -164,9 +164,10 @@ TEST(DirectionTest, EachQuadrantHasItsNameAndAnAxisHasNone) {
 
 class PathTest : public zembrel::test::EngineTest {
  protected:
-  Ref<Item_MorvaneEditor> Walker(float rate) {
-    const Ref<Object> object = Build(fmt::format(
-        R"(<Object pos="10 10"><pavlune.Item_MorvaneEditor moveSpeed="1" elapsedTimeRate="{}"/></Object>)", rate));
+  Ref<Item_MorvaneEditor> Walker(float rate, float speed = 1) {
+    const Ref<Object> object = Build(
+        fmt::format(R"(<Object pos="10 10"><pavlune.Item_MorvaneEditor moveSpeed="{}" elapsedTimeRate="{}"/></Object>)",
+                    speed, rate));
     return object->Get<Item_MorvaneEditor>();
   }
 };
@@ -265,6 +266,10 @@ TEST_F(PathTest, BadPathDataLeavesTheItemStandingWithALog) {
        "needs two or more, so it stands still"},
       {"an unknown path", [&] { return Walker(0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Nowhere"); },
        0, "needs two or more, so it stands still"},
+      {"no speed", [&] { return Walker(0, 0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 0,
+       "a speed of 0, so it stands still"},
+      {"a speed backwards, late", [&] { return Walker(-0.5f, -1); },
+       [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 0, "a speed of -1, so it stands still"},
       {"a walker with three colliders", [&] { return walker(3); },
        [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 0, "needs 4 direction colliders and has 3"},
       {"a known path", [&] { return Walker(0); }, [&](Item_MorvaneEditor& item) { item.StartMove(map, "Round"); }, 2,
