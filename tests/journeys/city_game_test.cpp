@@ -13,6 +13,7 @@
 #include "minigames/pavlune/mini_game_pavlune.h"
 #include "minigames/pavlune/player_data.h"
 #include "minigames/pavlune/quote_helper.h"
+#include "minigames/pavlune/screens/goals_bar.h"
 #include "minigames/pavlune/slot_bar.h"
 #include "platform/bundles/bundle_library.h"
 #include "platform/database.h"
@@ -177,6 +178,41 @@ TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   EnterFromPage3();
   EXPECT_EQ(Db("magnetInv"), 10);
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Not(testing::Contains(testing::HasSubstr("give each its own name"))));
+}
+
+// A goal card stands over the map: a tap on it, with an item of the map under it, picks nothing.
+TEST_F(CityGame, ATapOnAGoalCardPicksNothingOfTheMapBelowIt) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  GamePlay_Pavlune& game = Game();
+  const auto* goals = dynamic_cast<const pavlune::GoalsBar_Pavlune_GO*>(game.goalsBar.Get());
+  ASSERT_TRUE(goals && !goals->GoalItems().empty());
+  const Vec2 card(
+      game.pavluneCanvasCamera->WorldToScreenPoint(goals->GoalItems().front()->GetObject().WorldPosition()));
+  const auto map = game.LevelObject()->GetInChildren<pavlune::MapClickDetection>(Inactive::Include);
+  ASSERT_TRUE(map);
+  const auto picker = game.pavluneCamera->GetObject().Get<pavlune::RaycastWithSortingOrder2D>();
+  // The map goes, within its borders, to put the first item it can under the card.
+  Ref<ClickableItem_Pavlune> below;
+  for (const auto& [id, items] : game.BoardItems().Lists()) {
+    for (const Ref<ClickableItem_Pavlune>& item : items) {
+      const Vec3 eye = game.pavluneCamera->GetObject().WorldPosition();
+      const Vec3 seen = game.pavluneCamera->ScreenToWorldPoint(Vec3(card, 0));
+      const Vec3 want = item->GetObject().WorldPosition() + Vec3(0, 0.5f, 0);
+      map->SetCameraPos(eye + Vec3(want.x - seen.x, want.y - seen.y, 0));
+      Frames(1);
+      const auto under = picker->ItemsAt(card);
+      if (!under.empty() && under.front() == item) below = item;
+      if (below) break;
+    }
+    if (below) break;
+  }
+  ASSERT_TRUE(below) << "no item of the level can be brought under the card";
+  headless::Tap(GetHost(), card);
+  Wait(1);
+  EXPECT_TRUE(below->clickable);
+  EXPECT_TRUE(game.GamePanel()->Containers()->GetItemList().empty());
 }
 
 TEST_F(CityGame, AWalkerComesBackOnUndoAndAFullBarIsClearedForCoins) {

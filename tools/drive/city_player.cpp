@@ -2,7 +2,6 @@
 
 #include "drive/triples.h"
 #include "engine/view/camera.h"
-#include "engine/view/pickers.h"
 #include "headless/gestures.h"
 #include "minigames/pavlune/game_play.h"
 #include "minigames/pavlune/level_objects.h"
@@ -33,15 +32,11 @@ bool IsRunning() {
          city->pavluneCamera;
 }
 
-// Whether a press there would land on the interface (a bar, a button, a pop-up), which picks nothing on the map.
+// Whether a press there would land on the interface (a bar, a button, a pop-up, a goal card), which picks nothing on
+// the map.
 bool IsOnInterface(const GamePlay_Pavlune& city, Vec2 point) {
-  const Camera* canvasCamera = city.pavluneCanvasCamera ? city.pavluneCanvasCamera.Get() : nullptr;
-  for (const Camera* camera : Camera::InOrder()) {
-    if (canvasCamera && camera != canvasCamera) continue;
-    const auto pick = Shared<Pickers>().PickAt(camera, point, {PickStage::CanvasGraphics});
-    if (pick && pick->object) return true;
-  }
-  return false;
+  const auto picker = city.pavluneCamera->GetObject().Get<pavlune::RaycastWithSortingOrder2D>();
+  return picker && picker->InterfaceAt(point);
 }
 
 bool IsOnScreen(Vec2 point) { return point.x > 0 && point.y > 0 && point.x < 1080 && point.y < 1920; }

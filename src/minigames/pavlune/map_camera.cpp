@@ -197,18 +197,27 @@ std::vector<Ref<ClickableItem_Pavlune>> RaycastWithSortingOrder2D::ItemsAt(Vec2 
 }
 
 bool RaycastWithSortingOrder2D::CheckGuiRaycastObjects(Vec2 position) const {
-  // Whatever the interface camera's canvases would take the press on: the bars, the buttons, a pop-up.
+  const Ref<Object> hit = InterfaceAt(position);
+  if (hit) LogWarning("{}", hit->Name());
+  return hit != nullptr;
+}
+
+Ref<Object> RaycastWithSortingOrder2D::InterfaceAt(Vec2 position) const {
+  // Whatever the interface camera would take the press on: the bars, the buttons, a pop-up, and the goal cards and
+  // picked items that it draws on the interface's layer over the map.
   const Ref<GamePlay_Pavlune> play = gamePlay ? gamePlay : Service<GamePlay_Pavlune>();
   const Camera* canvasCamera = play && play->pavluneCanvasCamera ? play->pavluneCanvasCamera.Get() : nullptr;
   for (const Camera* camera : Camera::InOrder()) {
     if (canvasCamera && camera != canvasCamera) continue;
-    const auto pick = Shared<Pickers>().PickAt(camera, position, {PickStage::CanvasGraphics});
-    if (pick && pick->object) {
-      LogWarning("{}", pick->object->Name());
-      return true;
+    if (const auto pick = Shared<Pickers>().PickAt(camera, position, {PickStage::CanvasGraphics});
+        pick && pick->object) {
+      return pick->object;
     }
+    if (!canvasCamera) continue;
+    const auto pick = Shared<Pickers>().PickAt(camera, position, {PickStage::Colliders2D});
+    if (pick && pick->object && pick->object->Layer() == kUiLayer) return pick->object;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace zembrel::pavlune

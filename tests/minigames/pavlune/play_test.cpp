@@ -222,6 +222,27 @@ TEST_F(PlayTest, ATapPicksTheTopMostItemThatIsNotOnTheBar) {
   EXPECT_THAT(ids(), IsEmpty());
 }
 
+// A goal card, or an item on its way to the bar, is drawn by the interface's camera on its layer over the map: a tap on
+// it is a tap on the interface and picks nothing below it. A collider there on another layer is no interface.
+TEST_F(PlayTest, ATapOnWhatTheInterfaceDrawsOverTheMapPicksNothingBelowIt) {
+  const Ref<Object> scene = Build(R"(<Object>
+    <Camera name="Eye" pos="100 0" z="-10" orthographicSize="6"><pavlune.RaycastWithSortingOrder2D mainCamera="."/></Camera>
+    <Object name="House" pos="100 0"><pavlune.ClickableItem_Pavlune id="house"/>
+      <Object name="Look"><SpriteRenderer size="60 60"/></Object><BoxCollider2D size="2 2"/></Object>
+    <Camera name="Interface" z="-10" orthographicSize="6" depth="11" clearFlags="depth"/>
+    <Object name="Card"><BoxCollider2D size="2 2" isTrigger="true"/></Object>
+  </Object>)");
+  game->pavluneCanvasCamera = scene->Find("Interface")->Get<Camera>();
+  const auto picker = scene->Find("Eye")->Get<RaycastWithSortingOrder2D>();
+  const Vec2 middle = Vec2(scene->Find("Eye")->Get<Camera>()->WorldToScreenPoint(Vec3(100, 0, 0)));
+  ASSERT_FALSE(picker->ItemsAt(middle).empty());
+  for (const int layer : {0, kUiLayer}) {
+    scene->Find("Card")->SetLayer(layer);
+    EXPECT_EQ(picker->CheckGuiRaycastObjects(middle), layer == kUiLayer) << layer;
+  }
+  TakeLog(LogLevel::Warning);
+}
+
 // The wheel is the pinch on a desktop: it zooms in as far as 5 and out as far as the last border reckoning allows.
 TEST_F(PlayTest, APinchStopsAtTheClosestAndTheWidestZoom) {
   const Ref<Object> eye = Build(R"(<Camera name="Eye" pos="100 0" z="-10" orthographicSize="10">
