@@ -4,6 +4,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/core/shared.h"
+#include "engine/physics/collider_2d.h"
 #include "engine/view/camera.h"
 #include "headless/gestures.h"
 #include "headless/log_recorder.h"
@@ -83,8 +84,8 @@ class CityGame : public JourneyTest {
     Wait(1);
   }
 
-  // Brings the item into the middle of the map camera's view, and taps it there.
-  void TapItem(const ClickableItem_Pavlune& item) {
+  // Brings the item into the middle of the map camera's view, and taps it there; then lets that many seconds pass.
+  void TapItem(const ClickableItem_Pavlune& item, double settle = 0.6) {
     GamePlay_Pavlune& game = Game();
     const Ref<Object> camera = game.pavluneCamera->GetObject();
     const Vec3 at = item.GetObject().WorldPosition();
@@ -93,7 +94,28 @@ class CityGame : public JourneyTest {
     // A little above its foot, where its picture stands.
     const Vec3 screen = game.pavluneCamera->WorldToScreenPoint(item.GetObject().WorldPosition() + Vec3(0, 0.5f, 0));
     headless::Tap(GetHost(), Vec2(screen));
-    Wait(0.6);
+    Wait(settle);
+  }
+
+  // Moves the map, within its borders, so that the first item of the map that can be brought there lies top-most under
+  // the screen point; none if no item can.
+  Ref<ClickableItem_Pavlune> BringAnItemUnder(Vec2 point) {
+    GamePlay_Pavlune& game = Game();
+    const auto map = game.LevelObject()->GetInChildren<pavlune::MapClickDetection>(Inactive::Include);
+    const auto picker = game.pavluneCamera->GetObject().Get<pavlune::RaycastWithSortingOrder2D>();
+    if (!map || !picker) return nullptr;
+    for (const auto& [id, items] : game.BoardItems().Lists()) {
+      for (const Ref<ClickableItem_Pavlune>& item : items) {
+        if (!item->clickable) continue;
+        const Vec3 eye = game.pavluneCamera->GetObject().WorldPosition();
+        const Vec3 seen = game.pavluneCamera->ScreenToWorldPoint(Vec3(point, 0));
+        const Vec3 want = item->GetObject().WorldPosition() + Vec3(0, 0.5f, 0);
+        map->SetCameraPos(eye + Vec3(want.x - seen.x, want.y - seen.y, 0));
+        const auto under = picker->ItemsAt(point);
+        if (!under.empty() && under.front() == item) return item;
+      }
+    }
+    return nullptr;
   }
 
   // Items still listed on the map, board and goal alike.
@@ -180,7 +202,8 @@ TEST_F(CityGame, ALevelIsDownloadedEnteredWonAndLeftAndTheHostIsAsItWas) {
   EXPECT_THAT(TakeLog(LogLevel::Error), testing::Not(testing::Contains(testing::HasSubstr("give each its own name"))));
 }
 
-// A goal card stands over the map: a tap on it, with an item of the map under it, picks nothing.
+// A goal card stands over the map: a tap on it, with an item of the map under it, picks nothing. The tap lands near the
+// card's corner, away from the box that holds its picture.
 TEST_F(CityGame, ATapOnAGoalCardPicksNothingOfTheMapBelowIt) {
   StartAtHome();
   EnterFromPage3();
@@ -188,31 +211,41 @@ TEST_F(CityGame, ATapOnAGoalCardPicksNothingOfTheMapBelowIt) {
   GamePlay_Pavlune& game = Game();
   const auto* goals = dynamic_cast<const pavlune::GoalsBar_Pavlune_GO*>(game.goalsBar.Get());
   ASSERT_TRUE(goals && !goals->GoalItems().empty());
-  const Vec2 card(
-      game.pavluneCanvasCamera->WorldToScreenPoint(goals->GoalItems().front()->GetObject().WorldPosition()));
-  const auto map = game.LevelObject()->GetInChildren<pavlune::MapClickDetection>(Inactive::Include);
-  ASSERT_TRUE(map);
-  const auto picker = game.pavluneCamera->GetObject().Get<pavlune::RaycastWithSortingOrder2D>();
-  // The map goes, within its borders, to put the first item it can under the card.
-  Ref<ClickableItem_Pavlune> below;
-  for (const auto& [id, items] : game.BoardItems().Lists()) {
-    for (const Ref<ClickableItem_Pavlune>& item : items) {
-      const Vec3 eye = game.pavluneCamera->GetObject().WorldPosition();
-      const Vec3 seen = game.pavluneCamera->ScreenToWorldPoint(Vec3(card, 0));
-      const Vec3 want = item->GetObject().WorldPosition() + Vec3(0, 0.5f, 0);
-      map->SetCameraPos(eye + Vec3(want.x - seen.x, want.y - seen.y, 0));
-      Frames(1);
-      const auto under = picker->ItemsAt(card);
-      if (!under.empty() && under.front() == item) below = item;
-      if (below) break;
-    }
-    if (below) break;
-  }
+  const Object& card = goals->GoalItems().front()->GetObject();
+  const Vec2 corner(game.pavluneCanvasCamera->WorldToScreenPoint(card.LocalToWorld(Vec3(0.7f, -0.8f, 0))));
+  const Ref<ClickableItem_Pavlune> below = BringAnItemUnder(corner);
   ASSERT_TRUE(below) << "no item of the level can be brought under the card";
-  headless::Tap(GetHost(), card);
+  headless::Tap(GetHost(), corner);
   Wait(1);
   EXPECT_TRUE(below->clickable);
   EXPECT_TRUE(game.GamePanel()->Containers()->GetItemList().empty());
+}
+
+// Quick play: a tap under an item that is still flying to the bar picks the item of the map that lies there.
+TEST_F(CityGame, ATapUnderAnItemFlyingToTheBarPicksWhatTheMapHasThere) {
+  StartAtHome();
+  EnterFromPage3();
+  StartLevel();
+  GamePlay_Pavlune& game = Game();
+  ASSERT_FALSE(game.GoalItems().Lists().empty());
+  const Ref<ClickableItem_Pavlune> flying = game.GoalItems().Lists().front().second.front();
+  TapItem(*flying, 0);
+  ASSERT_FALSE(flying->clickable);
+  const auto outline = flying->GetObject().GetInChildren<Collider2D>();
+  ASSERT_TRUE(outline);
+  const Rect bounds = outline->Bounds();
+  const Vec2 under(game.pavluneCanvasCamera->WorldToScreenPoint(Vec3(bounds.min + bounds.size / 2.f, 0)));
+  const Ref<ClickableItem_Pavlune> below = BringAnItemUnder(under);
+  ASSERT_TRUE(below) << "no item of the level can be brought under the flight";
+  // The item is still on its way, over the point.
+  const auto hits = IntersectRayAll2D(game.pavluneCanvasCamera->ScreenPointToRay(under), 1 << pavlune::kUiLayer);
+  ASSERT_TRUE(std::ranges::any_of(hits, [&](const RaycastHit2D& hit) {
+    return hit.collider->GetObject().GetInParents<ClickableItem_Pavlune>() == flying;
+  }));
+  headless::Tap(GetHost(), under);
+  Wait(1);
+  EXPECT_FALSE(below->clickable);
+  EXPECT_EQ(game.GamePanel()->Containers()->GetItemList().size(), 2);
 }
 
 TEST_F(CityGame, AWalkerComesBackOnUndoAndAFullBarIsClearedForCoins) {

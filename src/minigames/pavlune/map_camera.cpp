@@ -5,6 +5,7 @@
 #include "engine/canvas/input.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
+#include "engine/physics/collider_2d.h"
 #include "engine/scene/scene.h"
 #include "engine/view/pickers.h"
 #include "minigames/pavlune/map_items.h"
@@ -203,8 +204,9 @@ bool RaycastWithSortingOrder2D::CheckGuiRaycastObjects(Vec2 position) const {
 }
 
 Ref<Object> RaycastWithSortingOrder2D::InterfaceAt(Vec2 position) const {
-  // Whatever the interface camera would take the press on: the bars, the buttons, a pop-up, and the goal cards and
-  // picked items that it draws on the interface's layer over the map.
+  // Whatever the interface camera would take the press on: the bars, the buttons, a pop-up, and the goal cards that it
+  // draws on the interface's layer over the map. A picked item on its way to the bar is drawn there too, but a tap
+  // under it still picks what the map has there, as quick play needs.
   const Ref<GamePlay_Pavlune> play = gamePlay ? gamePlay : Service<GamePlay_Pavlune>();
   const Camera* canvasCamera = play && play->pavluneCanvasCamera ? play->pavluneCanvasCamera.Get() : nullptr;
   for (const Camera* camera : Camera::InOrder()) {
@@ -213,9 +215,15 @@ Ref<Object> RaycastWithSortingOrder2D::InterfaceAt(Vec2 position) const {
         pick && pick->object) {
       return pick->object;
     }
-    if (!canvasCamera) continue;
-    const auto pick = Shared<Pickers>().PickAt(camera, position, {PickStage::Colliders2D});
-    if (pick && pick->object && pick->object->Layer() == kUiLayer) return pick->object;
+  }
+  if (!canvasCamera || !play->goalsBar || !canvasCamera->Sees(kUiLayer)) return nullptr;
+  // A card's colliders, even where something else on the layer lies over them.
+  const Object* cards = &play->goalsBar->GetObject();
+  for (const RaycastHit2D& hit : IntersectRayAll2D(canvasCamera->ScreenPointToRay(position), 1 << kUiLayer)) {
+    const Ref<Object> object(&hit.collider->GetObject());
+    for (const Object* above = object.Get(); above; above = above->Parent().Get()) {
+      if (above == cards) return object;
+    }
   }
   return nullptr;
 }

@@ -73,9 +73,10 @@ class RaycastWithSortingOrder2D : public Component {
   void SetDragged(bool value) { _isDragged = value; }
   void Touched(Vec2 position);
   void TouchEnded(Vec2 position);
-  // Whether an interface element of the layer "UI" lies under the point; each one found is logged.
+  // Whether an interface element of the layer "UI" lies under the point; the one found is logged by name.
   bool CheckGuiRaycastObjects(Vec2 position) const;
-  // The interface element under the point, without a log: a canvas's, or a goal card or a picked item over the map.
+  // The interface element under the point, without a log: a canvas's, or a goal card over the map. A picked item on
+  // its way to the bar is none: a tap under it picks what lies there.
   Ref<Object> InterfaceAt(Vec2 position) const;
   // The items under the point, top-most first, leaving out those on the bar.
   std::vector<Ref<ClickableItem_Pavlune>> ItemsAt(Vec2 position) const;

@@ -222,23 +222,42 @@ TEST_F(PlayTest, ATapPicksTheTopMostItemThatIsNotOnTheBar) {
   EXPECT_THAT(ids(), IsEmpty());
 }
 
-// A goal card, or an item on its way to the bar, is drawn by the interface's camera on its layer over the map: a tap on
-// it is a tap on the interface and picks nothing below it. A collider there on another layer is no interface.
-TEST_F(PlayTest, ATapOnWhatTheInterfaceDrawsOverTheMapPicksNothingBelowIt) {
+// A goal card is drawn by the interface's camera on its layer over the map: a tap on it is a tap on the interface and
+// picks nothing below it, even where a picked item flies over the card. A collider there on another layer is no
+// interface, and neither is an item on its way to the bar alone: a quick tap under it still picks what lies below.
+TEST_F(PlayTest, ATapOnAGoalCardIsOnTheInterfaceAndOneUnderAnItemInFlightIsNot) {
   const Ref<Object> scene = Build(R"(<Object>
     <Camera name="Eye" pos="100 0" z="-10" orthographicSize="6"><pavlune.RaycastWithSortingOrder2D mainCamera="."/></Camera>
     <Object name="House" pos="100 0"><pavlune.ClickableItem_Pavlune id="house"/>
       <Object name="Look"><SpriteRenderer size="60 60"/></Object><BoxCollider2D size="2 2"/></Object>
     <Camera name="Interface" z="-10" orthographicSize="6" depth="11" clearFlags="depth"/>
     <Object name="Card"><BoxCollider2D size="2 2" isTrigger="true"/></Object>
+    <Object name="Flying" z="-1"><BoxCollider2D size="2 2" isTrigger="true"/></Object>
   </Object>)");
   game->pavluneCanvasCamera = scene->Find("Interface")->Get<Camera>();
+  const Ref<Object> card = scene->Find("Card");
+  const Ref<Object> flying = scene->Find("Flying");
+  card->SetParent(Ref<Object>(&goals->GetObject()), KeepPose::World);
+  flying->SetLayer(kUiLayer);
   const auto picker = scene->Find("Eye")->Get<RaycastWithSortingOrder2D>();
   const Vec2 middle = Vec2(scene->Find("Eye")->Get<Camera>()->WorldToScreenPoint(Vec3(100, 0, 0)));
   ASSERT_FALSE(picker->ItemsAt(middle).empty());
-  for (const int layer : {0, kUiLayer}) {
-    scene->Find("Card")->SetLayer(layer);
-    EXPECT_EQ(picker->CheckGuiRaycastObjects(middle), layer == kUiLayer) << layer;
+  const struct {
+    const char* what;
+    int cardLayer;  // -1: no card
+    bool itemInFlight;
+    bool onInterface;
+  } cases[] = {
+      {"a card", kUiLayer, false, true},
+      {"a card off the interface's layer", 0, false, false},
+      {"an item in flight", -1, true, false},
+      {"an item in flight over a card", kUiLayer, true, true},
+  };
+  for (const auto& [what, cardLayer, itemInFlight, onInterface] : cases) {
+    card->SetActive(cardLayer >= 0);
+    if (cardLayer >= 0) card->SetLayer(cardLayer);
+    flying->SetActive(itemInFlight);
+    EXPECT_EQ(picker->CheckGuiRaycastObjects(middle), onInterface) << what;
   }
   TakeLog(LogLevel::Warning);
 }
