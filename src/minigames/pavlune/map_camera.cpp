@@ -60,10 +60,10 @@ void MapClickDetection::SetBorder() {
   rightBorder = maxPos.x - w / 2;
   upBorder = maxPos.y - h / 2 + offsetProportionUp * h - offset.x;
   downBorder = minPos.y + h / 2 - offsetProportionDown * h + offset.y;
-  // A map narrower or lower than the view (a wide window, or zoomed out) has no way to go that keeps it covered: the
-  // camera holds its middle, rather than the far border, and the zoom's reach is reckoned from a way of none.
+  // A map narrower than the view (a wide window, a tablet's, or zoomed out) has no way to go sideways that keeps it
+  // covered: the camera holds its middle, rather than the far border, and the zoom's reach is reckoned from a way of
+  // none.
   if (leftBorder > rightBorder) leftBorder = rightBorder = (leftBorder + rightBorder) / 2;
-  if (downBorder > upBorder) downBorder = upBorder = (downBorder + upBorder) / 2;
   const float e = (offsetProportionUp + offsetProportionDown) * h / 2;
   const Ref<CameraZoom> zoom = _pavluneCamera->Get<CameraZoom>();
   if (!zoom) return;
