@@ -292,7 +292,11 @@ TEST_F(PlayTest, AMapNarrowerThanTheWindowStandsInItsMiddleAndStillZoomsOutToIts
   const struct {
     Vec2 window;
     bool mapNarrower;
-  } windows[] = {{{1080, 1920}, false}, {{1920, 1080}, true}, {{1536, 2048}, true}, {{1080, 1920}, false}};
+  } windows[] = {{{1080, 1920}, false},
+                 {{1920, 1080}, true},
+                 {{1536, 2048}, true},
+                 // Tall once more: the borders of a wide view are not kept.
+                 {{1080, 1920}, false}};
   for (const auto& [window, mapNarrower] : windows) {
     SetScreenShape(window.x, window.y);
     Frames(2);
