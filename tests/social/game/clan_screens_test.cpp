@@ -1,4 +1,7 @@
+#include "engine/canvas/camera.h"
 #include "engine/canvas/image.h"
+#include "engine/core/finally.h"
+#include "engine/render/viewport.h"
 #include "shell/random_name.h"
 #include "social/backend/clan.h"
 #include "social/backend/device_time.h"
@@ -333,6 +336,21 @@ TEST_F(ClanScreens, MembersRankByLevelThenScoreAndEachKickRemovesItsOwnRow) {
   EXPECT_EQ(TextOf("Header/Count"), "2/30");
   EXPECT_EQ(TextOf("Levels/Value"), "7");
   EXPECT_EQ(OnAllRows("Clans", clan.Id(), "bestScore"), 900);
+}
+
+// A desktop window can be much wider than the interface, and the rows must still come in from beyond its edge.
+TEST_F(ClanScreens, OnAWideWindowTheClansRowsFlyInFromBeyondItsEdge) {
+  const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  SetScreenShape(1920, 1080);
+  const ClanInfo clan = FoundClan();
+  AddMember(clan, "Ann");
+  Await(stack->PushAsync<ClanInfo>("ClanInfoPanel", Await(Clan::GetInfoAsync(clan.Id())), false));
+  RunUntil([&] { return !IsVisible("ViewMask"); });
+  for (const char* row : {"Header", "Content/ClanMemberRow[0]", "Content/ClanMemberRow[1]"}) {
+    EXPECT_GE(ScreenRect(*Find(row)).min.x, ScreenSize().x) << row;
+  }
+  RunUntil([&] { return !IsVisible("TouchMask"); });
+  EXPECT_LT(ScreenRect(*Find("Content/ClanMemberRow[1]")).Max().x, ScreenSize().x);
 }
 
 TEST_F(ClanScreens, ALayoutMayShowTheAdminTheMemberCountInAnotherPlace) {

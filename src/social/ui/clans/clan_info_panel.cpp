@@ -3,6 +3,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/canvas.h"
 #include "engine/core/finally.h"
+#include "engine/render/viewport.h"
 #include "social/backend/readers.h"
 #include "social/backend/user.h"
 #include "social/ui/clans/clan_dialogs.h"
@@ -18,7 +19,8 @@ namespace zembrel::social {
 namespace {
 
 constexpr size_t kMostFlyingRows = 15;
-constexpr float kFlyDistance = kScreenWidth + 200;
+// Rows set out at least this far beyond the screen's right edge, however wide the window.
+constexpr float kFlyMargin = 200;
 constexpr float kFlyTime = 0.4f;
 constexpr float kFlyInterval = 0.03f;
 
@@ -143,7 +145,7 @@ Task<> ClanInfoPanel::FlyIn() {
   rows.insert(rows.begin(), clanNameText->GetObject().Parent());
   rows.resize(std::min(rows.size(), kMostFlyingRows));
 
-  const std::vector<Tween> flights = FlyRowsIn(rows, {kFlyDistance, kFlyTime, kFlyInterval, CustomEase});
+  const std::vector<Tween> flights = FlyRowsIn(rows, {ScreenSize().x + kFlyMargin, kFlyTime, kFlyInterval, CustomEase});
   viewMask->SetActive(false);
   co_await flights.back();
   touchMask->SetActive(false);
