@@ -480,6 +480,27 @@ TEST_F(ClanScreens, TheJoinPageTellsNoAnswerFromNoClans) {
   TakeLog(LogLevel::Error);
 }
 
+// The page lists clans by itself as it comes into view, so its wait must not hold the rest of the screen.
+TEST_F(ClanScreens, OnAStalledLinkTheJoinPageWaitsWithinItselfAndListsOnceTheLinkIsBack) {
+  RivalClan("Foxes");
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  ShowPage();
+  Wait(1);
+  EXPECT_TRUE(IsVisible("Join/Loading"));
+  EXPECT_FALSE(IsVisible("LoadingOverlay"));
+  Wait(root->NetworkTimeout());
+  EXPECT_TRUE(IsVisible("Join/Failed"));
+  EXPECT_FALSE(IsVisible("Join/Loading"));
+  EXPECT_FALSE(IsVisible("Join/Empty"));
+
+  me.Client().SetLinkFault(realtime::LinkFault::None);
+  Tap("Join/Failed/Retry");
+  Wait(1);
+  EXPECT_EQ(Find("Join/Clans/Content")->ChildCount(), 1);
+  EXPECT_FALSE(IsVisible("Join/Failed"));
+  EXPECT_FALSE(IsVisible("Join/Loading"));
+}
+
 TEST_F(ClanScreens, TheSearchListsEmptiesAndDropsAClanThatHasGone) {
   const ClanInfo foxes = RivalClan("Foxes");
   RivalClan("Bears");

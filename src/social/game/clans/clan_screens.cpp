@@ -134,8 +134,12 @@ void ClanViewJoinToggleList::OfferCreate() {
 }
 
 Task<> ClanViewJoinToggleList::ShowList() {
+  const CancellationToken latest = CancellationSource::Linked(listing.Restart(), DestroyToken()).Token();
+  // Over an empty page only: rows or the word that there are none stay until the answer comes.
+  loadingState->SetActive(clanListView->Count() == 0 && !emptyState->IsActive());
   failedState->SetActive(false);
-  const Suggestions outcome = co_await ShowSuggestedClansAsync(clanListView);
+  const Suggestions outcome = co_await ListSuggestedClansAsync(clanListView, latest);
+  loadingState->SetActive(false);
   if (clanListView->Count() > 0) co_return;
   failedState->SetActive(outcome == Suggestions::Unreadable);
   emptyState->SetActive(outcome == Suggestions::NoneFound);

@@ -64,13 +64,14 @@ class ClanCreateView_New : public ClanCreateView {
 };
 
 // Lists the suggested clans each time it comes into view. It lies on a page of the home screen, which is built long
-// before the player turns to it.
+// before the player turns to it, and it waits within that page, so that the player can always turn away from it.
 //
-// Fields: clanListView; emptyState and failedState (shown while no clan is listed). Method: ShowList.
+// Fields: clanListView; loadingState, emptyState and failedState (shown while no clan is listed). Method: ShowList.
 class ClanViewJoinToggleList : public Component {
  public:
   static void Describe(Fields<ClanViewJoinToggleList>& f) {
     f.Add(FIELD(clanListView))
+        .Add(FIELD(loadingState))
         .Add(FIELD(emptyState))
         .Add(FIELD(failedState))
         .Method("ShowList", &ClanViewJoinToggleList::ShowList)
@@ -85,10 +86,13 @@ class ClanViewJoinToggleList : public Component {
   void OfferCreate();
 
   Ref<ClanListView> clanListView;
+  Ref<Object> loadingState;
   Ref<Object> emptyState;
   Ref<Object> failedState;
 
   bool isListed = false;
+  // The latest listing; one that the page started before is dropped.
+  CancellationSource listing;
 };
 
 }  // namespace zembrel::social

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
+#include "engine/core/log.h"
 #include "engine/core/unicode.h"
 #include "services/localization/localization.h"
 #include "social/backend/clan.h"
@@ -45,12 +46,31 @@ Clans OrderSuggestions(Clans clans, std::string_view playerRegion) {
   return clans;
 }
 
+namespace {
+
+Suggestions Show(ClanListView& list, const std::optional<Clans>& clans) {
+  if (!clans) return Suggestions::Unreadable;
+  if (clans->empty()) return Suggestions::NoneFound;
+  Fill(list, *clans);
+  return Suggestions::Listed;
+}
+
+}  // namespace
+
 Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list) {
-  const std::optional<Clans> clans = co_await TryWithPrompt(ReadSuggestions());
-  if (!clans) co_return Suggestions::Unreadable;
-  if (clans->empty()) co_return Suggestions::NoneFound;
-  Fill(*list, *clans);
-  co_return Suggestions::Listed;
+  co_return Show(*list, co_await TryWithPrompt(ReadSuggestions()));
+}
+
+Task<Suggestions> ListSuggestedClansAsync(Ref<ClanListView> list, CancellationToken token) {
+  std::optional<Clans> clans;
+  try {
+    clans = co_await WithCancellation(DefaultTimeout(ReadSuggestions()), token);
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const Error& error) {
+    LogWarning("The clans with room could not be read: {}", error.what());
+  }
+  co_return Show(*list, clans);
 }
 
 ZEMBREL_COMPONENT(ClanSearchView);

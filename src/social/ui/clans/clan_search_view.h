@@ -22,6 +22,8 @@ enum class Suggestions { Listed, NoneFound, Unreadable };
 // Fills the list with clans that have room. If there are none, it leaves the list as it is, for the caller to say so
 // in its own way; if they cannot be read, it says so.
 Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list);
+// The same for a page that shows its own wait and its own failure: nothing covers the screen and nothing is said.
+Task<Suggestions> ListSuggestedClansAsync(Ref<ClanListView> list, CancellationToken token);
 
 // Finds clans by name, or suggests some.
 //
