@@ -631,9 +631,12 @@ TEST_F(ChatTest, AnEventMessageShowsThePartOfItsKeyOrElseNone) {
   EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("ActivityMessageListItem: other")));
 }
 
-TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardNorAskedWithAFullBank) {
+TEST_F(ClanChat, NothingIsSentFromACancelledKeyboardOrOfBlanksAloneNorAskedWithAFullBank) {
   Write("never mind", "escape");
-  Write("");
+  for (const char* blank : {"", "   ", "\u3000 \u00a0"}) {
+    Write(blank);
+    EXPECT_FALSE(IsVisible("PromptToast")) << blank;
+  }
   Seed("lives/" + me.id + "/cnt", 10);
   Tap("AskForLives");
   EXPECT_EQ(Toast(), Tr("chatBankFull"));

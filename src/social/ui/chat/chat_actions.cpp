@@ -2,6 +2,7 @@
 
 #include "engine/canvas/button.h"
 #include "engine/canvas/keyboard_box.h"
+#include "engine/core/unicode.h"
 #include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/device_time.h"
@@ -37,7 +38,9 @@ Task<> ChatComposer::OnSendBtnClicked() {
   const auto keyboard =
       KeyboardBox::Open({.placeholder = Tr(inputPlaceholderKey), .characterLimit = maxLength, .multiLine = true});
   co_await WaitUntil([keyboard] { return keyboard->status != KeyboardStatus::Visible; }, whileShown);
-  if (keyboard->status == KeyboardStatus::Done && !keyboard->text.empty()) co_await TrySendMessageAsync(keyboard->text);
+  // Blanks alone would post a bubble with nothing in it.
+  if (keyboard->status == KeyboardStatus::Done && !IsBlank(keyboard->text))
+    co_await TrySendMessageAsync(keyboard->text);
 }
 
 Task<> ChatComposer::TrySendMessageAsync(std::string text) {

@@ -9,8 +9,8 @@
 // What a player does in the clan chat and in a friend's chat alike.
 namespace zembrel::social {
 
-// Beside a chat's send button: opens the keyboard and sends what was typed, unless the last message was sent less than
-// `env/msgCooldown` ago.
+// Beside a chat's send button: opens the keyboard and sends what was typed, unless it is blank or the last message was
+// sent less than `env/msgCooldown` ago.
 //
 // Fields: inputPlaceholderKey, msgCooldownKey.
 class ChatComposer : public Component {
