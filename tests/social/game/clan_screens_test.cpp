@@ -173,6 +173,22 @@ TEST_F(ClanScreens, EditingKeepsRightToLeftTextAsTypedAndSavesARequiredLevelOfZe
   EXPECT_EQ(TextOf("Required/Value"), "0");
 }
 
+// The edit dialog shows the name but cannot change it, so limits that the service has changed since the founding must
+// not keep the admin from editing the rest.
+TEST_F(ClanScreens, AnEditIsJudgedByWhatItWritesAndNotByTheNameThatItCannotChange) {
+  const ClanInfo clan = Await(User::CreateClanAsync("Night Owls", "emblem_1", "old", 1, true));
+  Seed("env/maxNameLength", 5);
+  Seed("env/maxDescLength", 5);
+  ShowClan(clan);
+  Tap("Actions/Edit");
+  Retype("Form/Desc", "too long");
+  EXPECT_THAT(ToastAfter("Save"), HasSubstr("description must have 0 to 5"));
+  Retype("Form/Desc", "new");
+  EXPECT_EQ(ToastAfter("Save"), "");
+  EXPECT_EQ(Stored("clans/{}/desc", clan.Id()), "new");
+  EXPECT_EQ(Stored("clans/{}/name", clan.Id()), "Night Owls");
+}
+
 TEST_F(ClanScreens, TheEditDialogClosesItselfAndNotANoticeThatCameUpDuringTheSave) {
   ShowClan(FoundClan());
   Tap("Actions/Edit");

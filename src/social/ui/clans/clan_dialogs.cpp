@@ -27,7 +27,7 @@ void ClanEditPanel::InputParameter(ClanInfo clan) {
 }
 
 Task<> ClanEditPanel::OnSaveBtnClicked() {
-  if (!co_await formView->ValidateAsync()) co_return;
+  if (!co_await formView->ValidateAsync(ClanFormView::Naming::Kept)) co_return;
   if (co_await TryWithPrompt(SaveAsync())) co_await ui::CloseWhenOnTop(this);
 }
 

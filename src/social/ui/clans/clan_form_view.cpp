@@ -19,17 +19,22 @@ namespace {
 
 using services::Tr;
 
-// A message for the player; "" is none. A name of blanks alone is no name.
-Task<std::string> FirstFault(std::string name, std::string desc) {
+// A name of blanks alone is no name.
+Task<std::string> NameFault(std::string name) {
   if (IsBlank(name)) co_return Tr("clanNameRequired");
-  std::string fault = co_await FindLengthFault(name, GetIntValueAsync(DBCache::MinNameLength()),
-                                               GetIntValueAsync(DBCache::MaxNameLength()), "clanNameLength");
+  co_return co_await FindLengthFault(name, GetIntValueAsync(DBCache::MinNameLength()),
+                                     GetIntValueAsync(DBCache::MaxNameLength()), "clanNameLength");
+}
+
+// A message for the player; "" is none. Without a name, the description alone is checked.
+Task<std::string> FirstFault(std::optional<std::string> name, std::string desc) {
+  std::string fault = name ? co_await NameFault(*name) : "";
   if (!fault.empty()) co_return fault;
   fault = co_await FindLengthFault(desc, GetIntValueAsync(DBCache::MinDescLength()),
                                    GetIntValueAsync(DBCache::MaxDescLength()), "clanDescLength");
   if (!fault.empty()) co_return fault;
   const Ref<Container> root = Container::Instance();
-  co_return root->IsCensored(name) || root->IsCensored(desc) ? Tr("textIsInappropriate") : "";
+  co_return (name && root->IsCensored(*name)) || root->IsCensored(desc) ? Tr("textIsInappropriate") : "";
 }
 
 }  // namespace
@@ -85,8 +90,9 @@ void ClanFormView::Clear() {
   SetRequiredLevel(1);
 }
 
-Task<bool> ClanFormView::ValidateAsync() {
-  const auto fault = co_await TryWithPrompt(FirstFault(Name(), descField->GetText()));
+Task<bool> ClanFormView::ValidateAsync(Naming naming) {
+  const std::optional<std::string> name = naming == Naming::Chosen ? std::optional(Name()) : std::nullopt;
+  const auto fault = co_await TryWithPrompt(FirstFault(name, descField->GetText()));
   if (!fault) co_return false;
   if (!fault->empty()) Prompt().ShowMsg(*fault);
   co_return fault->empty();

@@ -46,8 +46,10 @@ class ClanFormView : public Component {
   void Fill(const ClanInfo& clan);
   // The icon and the type stay.
   void Clear();
-  // Checks the lengths and the words of both texts, and shows the first fault as a toast.
-  Task<bool> ValidateAsync();
+  // Whether the name is being chosen. A clan keeps the name that it was founded with.
+  enum class Naming { Chosen, Kept };
+  // Checks the lengths and the words of the texts that are being written, and shows the first fault as a toast.
+  Task<bool> ValidateAsync(Naming naming = Naming::Chosen);
 
  protected:
   // The player cannot require more than this.
