@@ -926,6 +926,19 @@ TEST_F(FriendChat, ARequestedCardIsHandedOverOnceEvenIfTheChatIsClosedMeanwhile)
   EXPECT_TRUE(Stored("card/cardCollectedList").IsNull());
 }
 
+// A friend may end the friendship while the chat is open, and the service then takes nothing from it.
+TEST_F(FriendChat, AFriendWhoHasGoneIsSaidToBeGoneForATextOrALifeAndNothingIsSpent) {
+  service->Set("friends/friendsList/" + me.id + "/tobi/isStillFriend", false);
+  Seed("users/" + me.id + "/friendLifeDonationRequestsCount", 1);
+  Write("hello");
+  EXPECT_EQ(Toast(), Tr("cardNotFriends"));
+  Wait(2);
+  Tap("AskForLife");
+  EXPECT_EQ(Toast(), Tr("cardNotFriends"));
+  EXPECT_TRUE(Stored("friends/friendsChat/chat").IsNull());
+  EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 1);
+}
+
 TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetworksClock) {
   Await(PlayerDBCache::InitCache());
   Await(User::RenameAsync("Mina"));

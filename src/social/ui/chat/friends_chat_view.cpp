@@ -5,6 +5,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 
+#include "services/localization/localization.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/device_time.h"
@@ -84,16 +85,15 @@ void FriendsChatView::Describe(Fields<FriendsChatView>& f) {
       .Add(FIELD(loadingView))
       .Add(FIELD(sendBtn))
       .Add(FIELD(askBtn))
-      .Add(FIELD(lifeBankFullKey));
+      .Add(FIELD(lifeBankFullKey))
+      .Add(FIELD(noLongerFriendsKey));
 }
 
 void FriendsChatView::OnCreate() {
   UIPanel::OnCreate();
   OnBeginExit().Subscribe(this, [this] { Dispose(); });
   AddOnClickAsyncListener(profileBtn, [this] { return OnProfileBtnClicked(); });
-  sendBtn->SetSender([this](std::string text) {
-    return IgnoreResult(User::SendChatMessageToFriend(friendUserInfo.Id(), std::move(text)));
-  });
+  sendBtn->SetSender([this](std::string text) { return SendTextAsync(std::move(text)); });
   askBtn->OnActiveBtnClick([this] { return OnAskBtnClicked(); });
 }
 
@@ -248,9 +248,24 @@ Task<> FriendsChatView::OnMsgRemoved(std::string messageKey) {
   messageListView->Remove(row->GetObject().SiblingIndex());
 }
 
+// The service takes nothing once the friendship has ended, which may happen while the chat is open.
+Task<> FriendsChatView::SendTextAsync(std::string text) {
+  if (!co_await User::SendChatMessageToFriend(friendUserInfo.Id(), std::move(text))) SayNoLongerFriends();
+}
+
+Task<> FriendsChatView::AskForLifeAsync() {
+  const std::string friendId = friendUserInfo.Id();
+  if (co_await User::AskForFriendHelpAsync(friendId)) co_return;
+  // Or the day's requests were used up on another device meanwhile; the button follows them.
+  if (!co_await GetBoolValueAsync(User::FriendEntry(User::Id(), friendId).Child("isStillFriend"))) {
+    SayNoLongerFriends();
+  }
+}
+
+void FriendsChatView::SayNoLongerFriends() const { Prompt().ShowMsg(services::Tr(noLongerFriendsKey)); }
+
 Task<> FriendsChatView::OnAskBtnClicked() {
-  const auto ask = [friendId = friendUserInfo.Id()] { return IgnoreResult(User::AskForFriendHelpAsync(friendId)); };
-  return AskForLivesAsync(ask, lifeBankFullKey);
+  return AskForLivesAsync([this] { return AskForLifeAsync(); }, lifeBankFullKey);
 }
 
 Task<> FriendsChatView::OnProfileBtnClicked() {

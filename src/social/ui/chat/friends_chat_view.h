@@ -67,6 +67,9 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   Task<> FillGapAsync(std::string below);
   Task<> OnMsgRemoved(std::string messageKey);
   Task<> OnAskBtnClicked();
+  Task<> SendTextAsync(std::string text);
+  Task<> AskForLifeAsync();
+  void SayNoLongerFriends() const;
   Task<> OnProfileBtnClicked();
 
   Ref<Button> profileBtn;
@@ -78,6 +81,7 @@ class FriendsChatView : public ui::UIPanel, public ui::IParameterReceiver<Friend
   Ref<ChatComposer> sendBtn;
   Ref<FriendAskButton> askBtn;
   std::string lifeBankFullKey = "chatBankFull";
+  std::string noLongerFriendsKey = "cardNotFriends";
 
   FriendUserInfo friendUserInfo;
   UserBriefInfo userInfo;
