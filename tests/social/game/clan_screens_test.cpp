@@ -497,7 +497,7 @@ TEST_F(ClanScreens, TheJoinPageTellsNoAnswerFromNoClans) {
 }
 
 // The page lists clans by itself as it comes into view, so its wait must not hold the rest of the screen.
-TEST_F(ClanScreens, OnAStalledLinkTheJoinPageWaitsWithinItselfAndListsOnceTheLinkIsBack) {
+TEST_F(ClanScreens, OnAStalledLinkTheJoinPageWaitsWithinItselfAndListsAgainOnRetryOnceTheLinkIsBack) {
   RivalClan("Foxes");
   me.Client().SetLinkFault(realtime::LinkFault::Stall);
   ShowPage();
@@ -514,6 +514,26 @@ TEST_F(ClanScreens, OnAStalledLinkTheJoinPageWaitsWithinItselfAndListsOnceTheLin
   Wait(1);
   EXPECT_EQ(Find("Join/Clans/Content")->ChildCount(), 1);
   EXPECT_FALSE(IsVisible("Join/Failed"));
+  EXPECT_FALSE(IsVisible("Join/Loading"));
+}
+
+// The page lists again each time it slides back into view; only the latest listing may speak for it.
+TEST_F(ClanScreens, AJoinPageThatComesBackIntoViewWaitsForItsNewListingAlone) {
+  me.Client().SetLinkFault(realtime::LinkFault::Stall);
+  ShowPage();
+  Wait(3);
+  const Ref<Object> page = Find("Page");
+  page->SetAnchoredPosition({3 * kScreenWidth, 0});
+  Frames(2);
+  page->SetAnchoredPosition({0, 0});
+  Frames(2);
+  Wait(root->NetworkTimeout() - 3 + 0.5);
+  EXPECT_TRUE(IsVisible("Join/Loading"));
+  EXPECT_FALSE(IsVisible("Join/Failed"));
+  EXPECT_THAT(TakeLog(LogLevel::Warning), Not(Contains(HasSubstr("no longer awaited")))) << "it was dropped on purpose";
+
+  Wait(3);
+  EXPECT_TRUE(IsVisible("Join/Failed"));
   EXPECT_FALSE(IsVisible("Join/Loading"));
 }
 

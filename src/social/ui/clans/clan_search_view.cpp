@@ -64,7 +64,8 @@ Task<Suggestions> ShowSuggestedClansAsync(Ref<ClanListView> list) {
 Task<Suggestions> ListSuggestedClansAsync(Ref<ClanListView> list, CancellationToken token) {
   std::optional<Clans> clans;
   try {
-    clans = co_await WithCancellation(DefaultTimeout(ReadSuggestions()), token);
+    // The timeout waits on the cancellable wait, so that a dropped listing ends its timeout with it.
+    clans = co_await DefaultTimeout(WithCancellation(ReadSuggestions(), token));
   } catch (const Cancelled&) {
     throw;
   } catch (const Error& error) {
