@@ -939,6 +939,18 @@ TEST_F(FriendChat, AFriendWhoHasGoneIsSaidToBeGoneForATextOrALifeAndNothingIsSpe
   EXPECT_EQ(Stored("users/{}/friendLifeDonationRequestsCount", me.id), 1);
 }
 
+// The day's last request may be spent on another device while the bank is checked; the friendship still stands.
+TEST_F(FriendChat, ALifeRefusedForWantOfRequestsIsNotSaidToEndTheFriendship) {
+  const std::string allowance = "users/" + me.id + "/friendLifeDonationRequestsCount";
+  Seed(allowance, 1);
+  TryTap("AskForLife");
+  service->Set(allowance, 0);
+  me.Client().Sync();
+  EXPECT_EQ(Toast(), "");
+  EXPECT_TRUE(Stored("friends/friendsChat/chat").IsNull());
+  EXPECT_EQ(Stored("{}", allowance), 0);
+}
+
 TEST_F(FriendChat, TheSpentAllowanceCountsDownToMidnightAndReturnsOnlyByTheNetworksClock) {
   Await(PlayerDBCache::InitCache());
   Await(User::RenameAsync("Mina"));
