@@ -118,6 +118,31 @@ TEST_F(Results, TheBoosterChoiceUnlocksByLevelGrowsTheStreakBarOnceAndStartsTheL
   EXPECT_FALSE(Service<GameDataManager_Droviq>()->InGamePlayData().useBoosterExtraTime);
 }
 
+// The streak's bar grows away from its start towards the big crown of three wins, and reaches the crown of each step;
+// in a language read from the right the crowns stand the other way round, and so does the bar.
+TEST_F(Results, TheStreakBarGrowsFromTheSideTheLanguageIsReadFromToTheCrownOfEachStep) {
+  PlayerData_Droviq& player = Service<GameDataManager_Droviq>()->PlayerData;
+  const auto x = [&](const std::string& path) { return ScreenRect(*Find("BoosterSelectPanel/Window/Streak/" + path)); };
+  for (const char* language : {"EN", "AR"}) {
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    // The first step grows from an empty bar, the second is shown at once.
+    for (const auto& [streak, seen, crown] : {std::tuple{1, 0, "Crown1"}, std::tuple{2, 2, "Crown2"}}) {
+      player.latestWinStreak = seen;
+      Open<BoosterSelectParameter>("BoosterSelectPanel", {.level = 17, .winStreak = streak});
+      Wait(1);
+      const Rect fill = x("Bar/Fill");
+      const bool fromRight = x("Crown3").Center().x < x("Bar").Center().x;
+      EXPECT_EQ(fromRight, language == std::string("AR"));
+      const float start = fromRight ? fill.Max().x : fill.min.x;
+      const float end = fromRight ? fill.min.x : fill.Max().x;
+      EXPECT_LT(std::abs(end - x(crown).Center().x), 30) << language << ", streak " << streak;
+      EXPECT_LT(std::abs(start - (fromRight ? x("Bar").Max().x : x("Bar").min.x)), 30) << language << ", " << streak;
+      Await(Stack().Pop(1));
+      Settle();
+    }
+  }
+}
+
 TEST_F(Results, APlayerWithoutALifeIsOfferedLivesInPlaceOfTheFailedPanel) {
   SetStored(social::User::Lives(), 1);
   Open("LevelFailedPanel");
