@@ -51,6 +51,12 @@ TEST_F(Settings, InArabicTheSwitchesTheStreakBadgeAndTheTicksRunFromTheRight) {
     Await(Stack().Pop(1));
     Settle();
   }
+  // The legal pages and who the player is come in the order of the other rows, from the right.
+  Open("Droviq_SettingPanel");
+  EXPECT_GT(middle("Legal/Privacy"), middle("Legal/Terms"));
+  EXPECT_GT(middle("Who/Id"), middle("Who/Version"));
+  Await(Stack().Pop(1));
+  Settle();
   Open("Droviq_HomePanel");
   EXPECT_GT(middle("Streak/Flame"), middle("Streak/Count"));
   EXPECT_GT(middle("Streak/Count"), middle("Streak/Info"));
