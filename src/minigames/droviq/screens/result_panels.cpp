@@ -16,6 +16,7 @@
 #include "minigames/droviq/screens/screen_kit.h"
 #include "minigames/droviq/screens/screen_rules.h"
 #include "minigames/droviq/timer.h"
+#include "services/localization/rtl_mirror.h"
 #include "social/backend/progress.h"
 #include "social/backend/readers.h"
 #include "ui/ui_stack.h"
@@ -181,9 +182,12 @@ class VictoryPanel : public ui::UIPanel {
     co_await data->AsyncSave();
   }
 
+  // The stars are earned from where a line starts: from the right in a language read that way.
   Task<> UpdateStarsAsync(int count) {
-    for (int i = 0; i < std::ssize(stars); ++i) {
-      const Ref<Object> star = stars[i];
+    std::vector<Ref<Object>> order = stars;
+    if (services::CurrentLanguageIsRightToLeft()) std::ranges::reverse(order);
+    for (int i = 0; i < std::ssize(order); ++i) {
+      const Ref<Object> star = order[i];
       star->SetActive(i < count);
       if (i >= count) continue;
       star->SetLocalScale(0);

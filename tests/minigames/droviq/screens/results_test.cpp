@@ -66,6 +66,36 @@ TEST_F(Results, VictoryEarnsStarsByTheShareOfTimeLeftAndLeadsHomeOnceTheyAreShow
   }
 }
 
+// The stars are earned from where a line starts, and the clock's and the cookies' icons lead their counts, from the
+// right in a language read that way.
+TEST_F(Results, AWonLevelsStarsLightFromWhereALineStartsAndItsIconsLeadTheirCounts) {
+  const auto middle = [&](const std::string& path) {
+    return ScreenRect(*Find("VictoryPanel/Window/" + path)).Center().x;
+  };
+  Service<GameDataManager_Droviq>()->InGamePlayData().battlePassItemCollectedCount = 2;
+  for (const char* language : {"EN", "AR"}) {
+    const bool fromRight = language == std::string("AR");
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    for (const auto& [elapsed, earned] : {std::pair{85.f, 1}, std::pair{60.f, 2}}) {
+      PlayFor(120, elapsed);
+      Open("VictoryPanel");
+      Wait(1.5);
+      // Where a line starts, each lit star stands before each unlit one.
+      std::vector<float> lit, unlit;
+      for (const std::string star : {"Stars/One", "Stars/Two", "Stars/Three"}) {
+        const float x = middle(star + "Back");  // each star lies on its empty place
+        (IsVisible(star) ? lit : unlit).push_back(fromRight ? -x : x);
+      }
+      ASSERT_EQ(std::ssize(lit), earned) << language;
+      EXPECT_LT(std::ranges::max(lit), std::ranges::min(unlit)) << language << ", " << earned << " stars";
+      EXPECT_EQ(middle("Time/Icon") > middle("Time/Label"), fromRight) << language;
+      EXPECT_EQ(middle("Cookies/Icon") > middle("Cookies/Count"), fromRight) << language;
+      Await(Stack().Pop(1));
+      Settle();
+    }
+  }
+}
+
 TEST_F(Results, TheLoseListShowsTheStreakAtStakeAndHidesWhatThereIsNone) {
   for (const int streak : {0, 2}) {
     SetStored(PlayerDB_Droviq::winStreak(), streak);
