@@ -227,6 +227,23 @@ TEST_F(InLevel, TheStarMeterShowsEachStarToAUnitOfItsWidthAndRedrawsNothingForLe
   EXPECT_FLOAT_EQ(third->FillAmount(), std::round((0.8401f - 0.66f) / 0.34f * width) / width);
 }
 
+// The star meter empties from where a line ends, a part-filled star towards it too, and the clock's icon leads its
+// time: from the right in a language read that way, and back again.
+TEST_F(InLevel, TheStarMeterAndTheClockReadFromTheSideTheLanguageIsReadFrom) {
+  const auto middle = [&](const std::string& path) { return ScreenRect(*Find("TopBar/Clock/" + path)).Center().x; };
+  Find("TopBar/Clock/Stars")->Get<StarController>()->SetValue(0.5f);
+  for (const char* language : {"AR", "EN"}) {
+    const bool fromRight = language == std::string("AR");
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    Settle();
+    EXPECT_EQ(middle("Stars/One") > middle("Stars/Two"), fromRight) << language;
+    EXPECT_EQ(middle("Stars/Two") > middle("Stars/Three"), fromRight) << language;
+    EXPECT_EQ(Find("TopBar/Clock/Stars/Two/Fill")->LocalScale().x < 0, fromRight)
+        << language << ": filled from the right";
+    EXPECT_EQ(middle("Pill/Icon") > middle("Pill/Time"), fromRight) << language;
+  }
+}
+
 // The frost of a freeze that a level ends under is gone, and does not come back as the next level starts.
 TEST_F(InLevel, TheFrostOfALevelThatEndsFrozenStaysGoneWhenTheNextLevelStarts) {
   Open("GamePlayEffectPanel");
