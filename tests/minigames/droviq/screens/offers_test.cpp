@@ -1,5 +1,6 @@
 // What a player is offered when a level is about to be lost, and what refusing and quitting do.
 
+#include "minigames/droviq/screens/offers.h"
 #include "screens_fixture.h"
 #include "services/text/right_to_left.h"
 #include "shell/cloud/player_db.h"
@@ -71,6 +72,44 @@ TEST_F(Offers, TheTimeUpGainReadsAsOneLineInItsLanguage) {
     EXPECT_EQ(TextOf("TimeUpPanel/Window/Groups/Group1/Gain"), c.gain) << c.language;
     Await(Stack().Pop(1));
     Settle();
+  }
+}
+
+// A price's coin or gem and an ad's film lead their button's text: from the right in a language read that way.
+TEST_F(Offers, ThePricesAndAdsIconsStandWhereTheirButtonsTextStarts) {
+  const std::pair<std::string, std::function<void()>> panels[] = {
+      {"TimeUpPanel", [&] { Open("TimeUpPanel"); }},
+      {"OutOfSpacePanel", [&] { Open("OutOfSpacePanel"); }},
+      {"BoosterPurchasePanel",
+       [&] {
+         Open<BoosterInputParameter>("BoosterPurchasePanel", {.Cost = 190,
+                                                              .ItemCount = 3,
+                                                              .ItemName = "SUPER LIGHTNING",
+                                                              .IconName = "SuperLightning",
+                                                              .Type = BoosterType::Lightning});
+       }},
+      {"InGameItemPurchasePanel",
+       [&] {
+         Open<InGameItemInputParameter>("InGameItemPurchasePanel",
+                                        {"notEnoughBoostersPopupShuffle", "Shuffle", 3, 190, InGameItemType::Shuffle});
+       }},
+  };
+  for (const char* language : {"AR", "EN"}) {
+    const bool fromRight = language == std::string("AR");
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    for (const auto& [panel, open] : panels) {
+      open();
+      const Object& window = Stack().TopPanel()->GetObject();
+      // Measured whether or not an ad is ready to show the button.
+      const auto middle = [&](const std::string& button, const char* part) {
+        return ScreenRect(*window.FindDeep(button)->FindDeep(part)).Center().x;
+      };
+      const std::string buy = panel.ends_with("PurchasePanel") ? "Buy" : "Continue";
+      EXPECT_EQ(middle(buy, "Coin") > middle(buy, "Label"), fromRight) << language << " " << panel;
+      EXPECT_EQ(middle("Ad", "Video") > middle("Ad", "Label"), fromRight) << language << " " << panel;
+      Await(Stack().Pop(1));
+      Settle();
+    }
   }
 }
 
