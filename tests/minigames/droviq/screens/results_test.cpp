@@ -173,6 +173,32 @@ TEST_F(Results, TheStreakBarGrowsFromTheSideTheLanguageIsReadFromToTheCrownOfEac
   }
 }
 
+// The two boosters to take into a level come in the order of the level's booster bar: the lightning first, from the
+// right in a language read that way, unlocked or not.
+TEST_F(Results, TheBoostersToTakeInStandInReadingOrder) {
+  for (const char* language : {"AR", "EN"}) {
+    const bool fromRight = language == std::string("AR");
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    for (const int level : {10, 13}) {
+      SetStored(PlayerDB_Droviq::level(), level);
+      const std::string lightning = level < 11 ? "Boosters/LightningLocked" : "Boosters/Lightning";
+      const std::string extraTime = level < 13 ? "Boosters/ExtraTimeLocked" : "Boosters/ExtraTime";
+      for (const std::string panel : {"BoosterSelectPanel", "LevelFailedPanel"}) {
+        if (panel == "BoosterSelectPanel") {
+          Open<BoosterSelectParameter>(panel, {.level = level, .winStreak = 0});
+        } else {
+          Open(panel);
+        }
+        const float first = ScreenRect(*Find(panel + "/Window/" + lightning)).Center().x;
+        const float second = ScreenRect(*Find(panel + "/Window/" + extraTime)).Center().x;
+        EXPECT_EQ(first > second, fromRight) << language << " " << panel << " at level " << level;
+        Await(Stack().Pop(1));
+        Settle();
+      }
+    }
+  }
+}
+
 TEST_F(Results, APlayerWithoutALifeIsOfferedLivesInPlaceOfTheFailedPanel) {
   SetStored(social::User::Lives(), 1);
   Open("LevelFailedPanel");
