@@ -139,7 +139,8 @@ class ContinueOfferPanel : public ui::UIPanel {
 
   Task<> OnCloseButtonClicked() {
     if (busy || closed) co_return;
-    const float f = SlideFactor();
+    // Out past where a line starts.
+    const float f = -Screens::TowardsLineStart() * SlideFactor();
     if (step == 0) {
       tipsText->GetObject().SetActive(true);
       TweenLocalPosition(loseItemGroup1, Vec3(-f * loseItemGroup1->Parent()->Size().x, 0, 0), kSlideSeconds);

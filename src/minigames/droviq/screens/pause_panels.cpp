@@ -125,7 +125,8 @@ class QuitLevelPopupPanel : public PopupPanel {
       co_return;
     }
     const float width = group1->Parent()->Size().x;
-    TweenLocalPosition(group1, Vec3(-kPageOutFactor * width, 0, 0), kPageSeconds).SetUnscaled();
+    TweenLocalPosition(group1, Vec3(Screens::TowardsLineStart() * kPageOutFactor * width, 0, 0), kPageSeconds)
+        .SetUnscaled();
     TweenLocalPosition(group2, Vec3(0), kPageSeconds).SetUnscaled();
     ++step;
   }

@@ -10,6 +10,7 @@
 #include "minigames/droviq/game_manager.h"
 #include "minigames/droviq/quote_helper.h"
 #include "services/localization/localization.h"
+#include "services/localization/rtl_mirror.h"
 #include "services/text/right_to_left.h"
 #include "shell/ads/ad_manager.h"
 #include "shell/audio/audio_manager.h"
@@ -149,6 +150,8 @@ void CloseOnce(ui::UIPanel& panel, bool& closed) {
 }
 
 std::int64_t NowMillis() { return DateTime::Utc(Time::Now()).UnixMillis(); }
+
+float TowardsLineStart() { return services::CurrentLanguageIsRightToLeft() ? 1 : -1; }
 
 }  // namespace Screens
 

@@ -74,6 +74,9 @@ void CloseOnce(ui::UIPanel& panel, bool& closed);
 
 // The user's milliseconds since 1970, by the game's clock.
 std::int64_t NowMillis();
+// Along x, the side where a line starts: -1 at the left, 1 at the right in a language read from the right. A page
+// that has been read leaves that way.
+float TowardsLineStart();
 
 }  // namespace zembrel::minigames::droviq::Screens
 

@@ -44,6 +44,29 @@ TEST_F(Offers, RefusingShowsWhatIsLostFirstAndAStreakOneStepMore) {
   }
 }
 
+// A refusal turns to the next page of what is lost as a line goes on: the page read slides out past where the line
+// starts, and the next one comes in from where it ends.
+TEST_F(Offers, ARefusalTurnsThePageTheWayTheLanguageIsRead) {
+  SetStored(PlayerDB_Droviq::winStreak(), 3);
+  const std::pair<std::string, std::string> pages[] = {{"TimeUpPanel", "Group"}, {"QuitLevelPopupPanel", "Page"}};
+  for (const char* language : {"AR", "EN"}) {
+    const bool fromRight = language == std::string("AR");
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    for (const auto& [panel, page] : pages) {
+      Open(panel);
+      const Object& window = Stack().TopPanel()->GetObject();
+      const auto x = [&](int n) { return window.FindDeep(page + std::to_string(n))->LocalPosition().x; };
+      EXPECT_EQ(x(2) < 0, fromRight) << language << " " << panel << ": the next page waits where a line ends";
+      Tap(panel + "/Window/Close");
+      Wait(0.5);
+      EXPECT_EQ(x(1) > 0, fromRight) << language << " " << panel << ": the page read leaves past where a line starts";
+      EXPECT_NEAR(x(2), 0, 1) << language << " " << panel;
+      Await(Stack().Pop(1));
+      Settle();
+    }
+  }
+}
+
 TEST_F(Offers, TheCoinContinueTakesExactlyThePriceOnceAndOneCoinShortChangesNothing) {
   Open("OutOfSpacePanel");
   SetStored(shell::PlayerDB::Coins(), 99);
