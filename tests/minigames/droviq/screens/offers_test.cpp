@@ -45,17 +45,44 @@ TEST_F(Offers, RefusingShowsWhatIsLostFirstAndAStreakOneStepMore) {
 }
 
 // A refusal turns to the next page of what is lost as a line goes on: the page read slides out past where the line
-// starts, and the next one comes in from where it ends.
+// starts, and the next one comes in from where it ends. Each page's row of what is lost reads from where a line
+// starts too, and what it hides (the hearts, always) leaves no gap: the row shown stays in the middle.
 TEST_F(Offers, ARefusalTurnsThePageTheWayTheLanguageIsRead) {
   SetStored(PlayerDB_Droviq::winStreak(), 3);
-  const std::pair<std::string, std::string> pages[] = {{"TimeUpPanel", "Group"}, {"QuitLevelPopupPanel", "Page"}};
+  Service<GameDataManager_Droviq>()->InGamePlayData().battlePassItemCollectedCount = 2;
+  const struct {
+    std::string panel;
+    std::string page;
+    int firstRows;  // the first page with a row of what is lost
+  } panels[] = {{"TimeUpPanel", "Group", 2}, {"QuitLevelPopupPanel", "Page", 1}};
   for (const char* language : {"AR", "EN"}) {
     const bool fromRight = language == std::string("AR");
     Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
-    for (const auto& [panel, page] : pages) {
+    for (const auto& [panel, page, firstRows] : panels) {
       Open(panel);
       const Object& window = Stack().TopPanel()->GetObject();
-      const auto x = [&](int n) { return window.FindDeep(page + std::to_string(n))->LocalPosition().x; };
+      const auto pageOf = [&](int n) { return window.FindDeep(page + std::to_string(n)); };
+      const auto x = [&](int n) { return pageOf(n)->LocalPosition().x; };
+      // The names shown in a page's row, in reading order.
+      const auto rowRead = [&](int n) {
+        const Object& rows = *pageOf(n)->FindDeep("Rows");
+        std::vector<std::pair<float, std::string>> shown;
+        float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+        for (const Ref<Object>& item : rows.Children()) {
+          if (!item->IsActive()) continue;
+          const auto rect = ScreenRect(*item);
+          left = std::min(left, rect.min.x);
+          right = std::max(right, rect.Max().x);
+          shown.emplace_back(fromRight ? -rect.Center().x : rect.Center().x, item->Name());
+        }
+        EXPECT_NEAR((left + right) / 2, ScreenRect(rows).Center().x, 1) << language << " " << panel << " " << n;
+        std::ranges::sort(shown);
+        std::vector<std::string> names;
+        for (const auto& [at, name] : shown) names.push_back(name);
+        return names;
+      };
+      EXPECT_THAT(rowRead(firstRows), ElementsAre("Star", "Cookies")) << language << " " << panel;
+      EXPECT_THAT(rowRead(firstRows + 1), ElementsAre("Crown", "Lightning", "ExtraTime")) << language << " " << panel;
       EXPECT_EQ(x(2) < 0, fromRight) << language << " " << panel << ": the next page waits where a line ends";
       Tap(panel + "/Window/Close");
       Wait(0.5);
