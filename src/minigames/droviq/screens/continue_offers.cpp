@@ -48,7 +48,7 @@ class ContinueOfferPanel : public ui::UIPanel {
   virtual Ref<Button> CoinButton() const = 0;
   virtual int Price() const = 0;
   virtual void FillLabels() = 0;
-  // How far, in widths of a group's parent, a refused group slides out to the left.
+  // How far, in widths of a group's parent, a refused group slides out past where a line starts.
   virtual float SlideFactor() const = 0;
   // Whether the ad continue may be offered beyond the ad being ready.
   virtual Task<bool> MayShowAd() { co_return true; }
@@ -139,11 +139,11 @@ class ContinueOfferPanel : public ui::UIPanel {
 
   Task<> OnCloseButtonClicked() {
     if (busy || closed) co_return;
-    // Out past where a line starts.
-    const float f = -Screens::TowardsLineStart() * SlideFactor();
+    // Where a refused group goes, in widths of its parent: out past where a line starts.
+    const float out = Screens::TowardsLineStart() * SlideFactor();
     if (step == 0) {
       tipsText->GetObject().SetActive(true);
-      TweenLocalPosition(loseItemGroup1, Vec3(-f * loseItemGroup1->Parent()->Size().x, 0, 0), kSlideSeconds);
+      TweenLocalPosition(loseItemGroup1, Vec3(out * loseItemGroup1->Parent()->Size().x, 0, 0), kSlideSeconds);
       TweenLocalPosition(loseItemGroup2, Vec3(0, kSecondGroupY, 0), kSlideSeconds);
       step = 1;
       co_return;
@@ -153,7 +153,7 @@ class ContinueOfferPanel : public ui::UIPanel {
       const int streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
       busy = false;
       if (streak > 0) {
-        TweenLocalPosition(loseItemGroup2, Vec3(-f * loseItemGroup3->Parent()->Size().x, 0, 0), kSlideSeconds);
+        TweenLocalPosition(loseItemGroup2, Vec3(out * loseItemGroup3->Parent()->Size().x, 0, 0), kSlideSeconds);
         TweenLocalPosition(loseItemGroup3, Vec3(0, kThirdGroupY, 0), kSlideSeconds);
         step = 2;
         co_return;
