@@ -2,19 +2,22 @@
 
 #include "engine/assets/assets.h"
 #include "engine/canvas/button.h"
+#include "engine/canvas/camera.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
 #include "minigames/pavlune/city_fixture.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/screens/booster_choice.h"
 #include "platform/database.h"
+#include "services/localization/localization.h"
+#include "services/localization/localization_dictionary.h"
 #include "social/game/progress.h"
 
 namespace zembrel::pavlune {
 namespace {
 
-// The real choice, purchase, continue and tip panels over the play engine of the city's fixture, with the balances on
-// the service, since the purchases are about what reaches it.
+// The real choice, purchase, continue, tip and victory panels over the play engine of the city's fixture, with the
+// balances on the service, since the purchases are about what reaches it.
 class CityChoices : public pavlune::test::CityTest {
  protected:
   std::shared_ptr<social::IProgress> MakeProgress() override { return std::make_shared<social::CloudProgress>(); }
@@ -24,7 +27,7 @@ class CityChoices : public pavlune::test::CityTest {
     Shared<Assets>().Mount(bundle);
     Shared<Templates>().AddFolder(bundle / "templates", "pavlune");
     for (const std::string name : {"BoosterSelectPanel_Pavlune", "InGameItemPurchasePanel_Pavlune",
-                                   "NoNetworkTipsPanel_Pavlune", "OutOfSlotsPanel_Pavlune"}) {
+                                   "NoNetworkTipsPanel_Pavlune", "OutOfSlotsPanel_Pavlune", "VictoryPanel_Pavlune"}) {
       Shared<Templates>().AddText(name, fmt::format("<pavlune.{}/>", name));
     }
     CityTest::SetUp();
@@ -193,6 +196,30 @@ TEST_F(CityChoices, ATipCoveredWhenItsRiseEndsGoesOnceItIsOnTopAgain) {
   Wait(1);
   EXPECT_EQ(stack->Count(), 1);
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+}
+
+// A won level's stars are earned from where a line starts: from the right in a language read that way.
+TEST_F(CityChoices, AWonLevelsStarsLightFromWhereALineStarts) {
+  game->levelTime = 100;
+  game->remainTime.Set(40);  // two stars' worth
+  for (const auto& [language, fromTheRight] : {std::pair{"AR", true}, std::pair{"EN", false}}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    Await(stack->PushAsync("VictoryPanel_Pavlune", false));
+    Wait(1.5);
+    const Ref<Object> row = stack->TopPanel()->GetObject().FindDeep("Stars");
+    std::vector<float> lit, unlit;
+    for (const char* star : {"Star1", "Star2", "Star3"}) {
+      const Ref<Object> shown = row->Find(star);
+      const float x = ScreenRect(*shown).Center().x;
+      (shown->IsActive() ? lit : unlit).push_back(fromTheRight ? -x : x);
+    }
+    ASSERT_EQ(std::ssize(lit), 2) << language;
+    EXPECT_LT(std::ranges::max(lit), std::ranges::min(unlit)) << language;
+    Await(stack->Pop());
+    Settle();
+  }
 }
 
 }  // namespace
