@@ -38,6 +38,19 @@ TEST_F(ProviderTest, AGroupIsDrawnFromTheMonthThenTheWeekAndIsKept) {
   EXPECT_EQ(test::IdsOf(Group(20)), test::IdsOf(group));
 }
 
+// As when a load that ran out of time is retried while it still runs: the second draws nothing of its own.
+TEST_F(ProviderTest, TwoDrawsAtOnceMakeOneGroup) {
+  for (int i = 0; i < 12; ++i) {
+    SeedPlayer(fmt::format("week{}", i));
+    Seed(fmt::format("weeklyActiveUserPool/{}/users/week{}", kWeek, i), "");
+  }
+  const auto first = GetUserGroupAsync(SavePath(), WeeklyScore, 6, 3, 500, "level");
+  const auto second = GetUserGroupAsync(SavePath(), WeeklyScore, 6, 3, 500, "level");
+  EXPECT_THAT(test::IdsOf(Await(second)), UnorderedElementsAreArray(test::IdsOf(Await(first))));
+  Settle();
+  EXPECT_EQ(Stored("{}", SavePath().GetPath().ToString()).Children().size(), 6);
+}
+
 TEST_F(ProviderTest, TheLastCandidateIsNeverDrawnAndADeletedMemberIsLeftOut) {
   Seed(fmt::format("weeklyActiveUserPool/{}/users/ann", kWeek), "");
   EXPECT_THAT(test::IdsOf(Group(20)), ElementsAre(me.id));

@@ -9,6 +9,7 @@
 #include "social/backend/datetime_extension.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
+#include "social/backend/turns.h"
 #include "social/backend/user.h"
 #include "social/ui/core/container.h"
 #include "social/ui/leaderboards/data/leaderboard_info_provider.h"
@@ -72,9 +73,12 @@ Task<Group> WithoutSmallClans(Group clans, int leastMembers) {
   co_return kept;
 }
 
-Task<Group> GetGroupIdAsync(GroupDraw draw) {
+Task<> DrawGroup(Turn turn, GroupDraw draw, std::shared_ptr<std::optional<Group>> drawn) {
   const Ids stored = KeysOf(co_await GetValueAsync(draw.savePath));
-  if (!stored.empty()) co_return Group(stored.begin(), stored.end());
+  if (!stored.empty()) {
+    *drawn = Group(stored.begin(), stored.end());
+    co_return;
+  }
 
   const auto namesNothing = [](const std::string& id) { return !realtime::IsValidKey(id); };
   std::erase_if(draw.fallback, namesNothing);
@@ -93,8 +97,19 @@ Task<Group> GetGroupIdAsync(GroupDraw draw) {
 
   realtime::Update members;
   for (const std::string& id : group) members[id] = "";
-  if (!members.empty()) SendUnawaited(UpdateChildrenAsync(draw.savePath, members));
-  co_return group;
+  if (!members.empty()) SendUnawaited(turn.EndWith(UpdateChildrenAsync(draw.savePath, members)));
+  *drawn = std::move(group);
+}
+
+// The draws of one group take turns, so that a draw begun while another runs (a load retried after its time ran
+// out) finds that one's group stored, where both would have stored theirs and left a group of both.
+Task<Group> GetGroupIdAsync(GroupDraw draw) {
+  const auto drawn = std::make_shared<std::optional<Group>>();
+  const std::string lane = "group " + draw.savePath.GetPath().ToString();
+  co_await RunInTurn(lane, [draw, drawn](Turn turn) { return DrawGroup(turn, draw, drawn); });
+  // Another account has signed in meanwhile.
+  if (!*drawn) throw Cancelled();
+  co_return std::move(**drawn);
 }
 
 template <class T>
