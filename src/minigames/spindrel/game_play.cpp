@@ -186,13 +186,20 @@ void AbstractBaseGamePlay::PassFloor(float judge) {
   crossJudgePosY = line;
 }
 
-// The ball moves only up and down, so a gap's edge that it touches with its side would hold it up like a floor. Where
-// no sector of the next floor lies under its centre, the ball is in the gap.
+// The ball moves only up and down, so a gap's edge that it touches with its side would hold it up like a floor. A touch
+// counts as a pass only where no active sector of the next floor lies under the ball's centre. Otherwise the touch
+// stands, and its sector's tag decides: a ball that lands beside the seam of two sectors touches both, and the first
+// it touches decides, whichever lies under its centre.
 bool AbstractBaseGamePlay::GrazesGap(const Ref<Object>& touched) const {
-  const Ref<Sector> sector = touched->Get<Sector>();
-  if (!sector || !topFloor || touched->Parent() != &topFloor->GetObject()) return false;
-  const Vec3 centre = touched->WorldToLocal(ball->GetObject().WorldPosition());
-  return !sector->Covers(std::atan2(-centre.z, centre.x) * kRadToDeg);
+  if (!touched->Get<Sector>() || !topFloor || touched->Parent() != &topFloor->GetObject()) return false;
+  const Vec3 at = ball->GetObject().WorldPosition();
+  for (const Ref<Object>& piece : topFloor->GetObject().Children()) {
+    const Ref<Sector> sector = piece->IsActive() ? piece->Get<Sector>() : nullptr;
+    if (!sector) continue;
+    const Vec3 centre = piece->WorldToLocal(at);
+    if (sector->Covers(std::atan2(-centre.z, centre.x) * kRadToDeg)) return false;
+  }
+  return true;
 }
 
 void AbstractBaseGamePlay::OnBallFalling() {

@@ -212,24 +212,17 @@ class Tower : public test::EngineTest {
 
   // Turns the tower so that the ball's centre stands that far, across the ball's path, from the gap's edge: inside
   // the gap for a positive distance, over the floor for a negative one.
-  void FromTheEdge(float distance) {
-    const float floorAngle = kGapEdge + std::asin(distance / kBallDistance) * kRadToDeg;
+  void FromTheEdge(float distance) { FromAngle(kGapEdge, distance); }
+  // The same from any angle of the first floor, a positive distance towards larger angles.
+  void FromAngle(float edge, float distance) {
+    const float floorAngle = edge + std::asin(distance / kBallDistance) * kRadToDeg;
     const float yaw = YawDegrees(mode->TopFloor()->GetObject().WorldRotationQuat());
     const Ref<Object> group = mode->FloorGroup();
     group->SetLocalRotation(group->LocalRotation() + Vec3(0, kBallAngle - floorAngle - yaw, 0));
   }
-
-  Ref<Object> game;
-  Ref<LevelGamePlay> mode;
-};
-
-TEST_F(Tower, ABallWhoseCentreIsOverTheGapFallsThroughWhateverEdgeItGrazes) {
-  const Ref<Ball> ball = mode->GetBall();
-  for (const float distance : {0.3f, 0.15f, 0.02f, -0.02f, -0.15f, -0.3f}) {
-    mode->Replay().Forget();
-    Frames(2);
-    ASSERT_EQ(mode->CrossFloorCnt(), 0);
-    FromTheEdge(distance);
+  // Lets the ball fall from where a run starts until it rises again or has passed the first floor; whether it rose.
+  bool Bounces() {
+    const Ref<Ball> ball = mode->GetBall();
     float lowest = ball->GetObject().WorldPosition().y;
     bool rose = false;
     for (int frame = 0; frame < 60 && !rose && mode->CrossFloorCnt() == 0; ++frame) {
@@ -237,6 +230,20 @@ TEST_F(Tower, ABallWhoseCentreIsOverTheGapFallsThroughWhateverEdgeItGrazes) {
       lowest = std::min(lowest, ball->GetObject().WorldPosition().y);
       rose = ball->Body()->Velocity().y > 1 && ball->GetObject().WorldPosition().y > lowest;
     }
+    return rose;
+  }
+
+  Ref<Object> game;
+  Ref<LevelGamePlay> mode;
+};
+
+TEST_F(Tower, ABallWhoseCentreIsOverTheGapFallsThroughWhateverEdgeItGrazes) {
+  for (const float distance : {0.3f, 0.15f, 0.02f, -0.02f, -0.15f, -0.3f}) {
+    mode->Replay().Forget();
+    Frames(2);
+    ASSERT_EQ(mode->CrossFloorCnt(), 0);
+    FromTheEdge(distance);
+    const bool rose = Bounces();
     if (distance > 0) {
       EXPECT_EQ(mode->CrossFloorCnt(), 1) << distance;
       EXPECT_FALSE(rose) << distance;
@@ -244,6 +251,52 @@ TEST_F(Tower, ABallWhoseCentreIsOverTheGapFallsThroughWhateverEdgeItGrazes) {
       EXPECT_TRUE(rose) << distance;
       EXPECT_EQ(mode->CrossFloorCnt(), 0) << distance;
     }
+  }
+}
+
+// The first floor's pieces meet at 90 and 180 degrees with no gap between them. A ball that lands beside such a seam
+// touches both pieces and never falls through the floor: the piece it touches first decides, as anywhere else. Where
+// one of the two is a danger piece, the ball bounces when it touches the safe one first, though its centre is over the
+// danger one, and dies when it touches the danger one first, though its centre is over the safe one.
+TEST_F(Tower, ABallLandingBesideTheSeamOfTwoPiecesNeverFallsThroughTheFloor) {
+  enum class Outcome { kBounces, kDies };
+  struct Landing {
+    float seam;
+    float distance;
+    std::string danger;  // the piece made a danger one, or none
+    Outcome outcome;
+  };
+  std::vector<Landing> landings;
+  for (const float seam : {90.f, 180.f}) {
+    for (const float distance : {0.3f, 0.15f, 0.05f, 0.02f, -0.02f, -0.05f, -0.15f, -0.3f}) {
+      landings.push_back({seam, distance, "", Outcome::kBounces});
+    }
+  }
+  // Beside the seam at 90 degrees the ball touches Piece0 (0 to 90) first.
+  landings.insert(landings.end(), {
+                                      {90, 0.05f, "Piece1", Outcome::kBounces},
+                                      {90, 0.15f, "Piece1", Outcome::kBounces},
+                                      {90, 0.05f, "Piece0", Outcome::kDies},
+                                      {90, 0.15f, "Piece0", Outcome::kDies},
+                                  });
+  for (const auto& [seam, distance, danger, outcome] : landings) {
+    const std::string row = std::to_string(seam) + " " + std::to_string(distance) + " " + danger;
+    // After a death the ball keeps its last speed for the frame that Replay waits, which shifts where the next landing
+    // meets the floor; a second Replay starts every landing alike.
+    for (int again = 0; again < 2; ++again) {
+      mode->Replay().Forget();
+      Frames(2);
+    }
+    ASSERT_EQ(mode->CrossFloorCnt(), 0);
+    ASSERT_TRUE(mode->IsPlaying()) << row;
+    const Ref<Object> piece = danger.empty() ? nullptr : mode->TopFloor()->GetObject().Find(danger);
+    if (piece) piece->SetTag(kDangerSectorTag);
+    FromAngle(seam, distance);
+    const bool rose = Bounces();
+    EXPECT_EQ(mode->CrossFloorCnt(), 0) << row;
+    EXPECT_EQ(rose, outcome == Outcome::kBounces) << row;
+    EXPECT_EQ(mode->IsPlaying(), outcome == Outcome::kBounces) << row;
+    if (piece) piece->SetTag(kSafeSectorTag);
   }
 }
 
