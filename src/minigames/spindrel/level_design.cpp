@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -102,6 +103,15 @@ std::vector<LevelItem> ReadLevelTable(const nlohmann::json& table, size_t groups
     level.tierRank = TableNumbers(entry.at("tierRank"));
     if (level.prob.size() != kStages || level.tierRank.size() != kStages) {
       throw Error(fmt::format("The level table's {} needs exactly two stages and two tier ranks", where));
+    }
+    // A stage draws from the first tier (1) or from both (2); by any other rank its floors cannot be drawn.
+    for (size_t stage = 0; stage < kStages; ++stage) {
+      const int rank = level.tierRank[stage];
+      const bool draws = std::ranges::any_of(level.prob[stage], [](const ProbItem& item) { return item.num >= 1; });
+      if (draws && rank != 1 && rank != 2) {
+        throw Error(fmt::format("The level table's {} draws stage {} by tier rank {}, which is neither 1 nor 2", where,
+                                stage + 1, rank));
+      }
     }
   }
   return levels;

@@ -44,6 +44,10 @@ TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild)
   EXPECT_EQ(loose[0].prob[1][0].prob_id, 0);
   EXPECT_EQ(loose[0].floorNum, 4);
   EXPECT_EQ(loose[0].tierRank, (std::vector{1, 2}));
+  // A stage that draws no floor may have any rank.
+  const auto idle =
+      ParseLevelTable(R"([{"levelId": 1, "prob": [[{"prob_id": 0, "num": 0}], []], "tierRank": [0, 9]}])", 3);
+  EXPECT_EQ(idle.front().tierRank, (std::vector{0, 9}));
 
   for (const auto& [table, problem] : std::vector<std::pair<std::string, std::string>>{
            {R"([{"levelId": 1, "prob": [[]], "tierRank": [1]}])", "two stages"},
@@ -66,6 +70,12 @@ TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild)
            {R"([{"levelId": -3000000000, "prob": [[], []], "tierRank": [1, 1]}])", "-3000000000, which is no whole"},
            {R"([{"levelId": 1, "prob": [[], []], "tierRank": [1, 1.5]}])", "1.5, which is no whole"},
            {R"([{"levelId": 1, "prob": [[], []], "tierRank": 2}])", "2 where a list of numbers belongs"},
+           {R"([{"levelId": 7, "prob": [[{"prob_id": 0, "num": 3}], [{"prob_id": 1, "num": 2}]],
+                 "tierRank": [3, 1]}])",
+            "level 7 (entry 1) draws stage 1 by tier rank 3"},
+           {R"([{"levelId": 8, "prob": [[], [{"prob_id": 0, "num": 0}, {"prob_id": 1, "num": 1}]],
+                 "tierRank": [1, 0]}])",
+            "level 8 (entry 1) draws stage 2 by tier rank 0"},
        }) {
     try {
       ParseLevelTable(table, 3);
