@@ -495,7 +495,14 @@ void EndlessGamePlay::Describe(Fields<EndlessGamePlay>& f) {
 
 void EndlessGamePlay::LoadLevels() {
   if (levelIds.empty()) {
-    levelIds = ParseLevelList(Shared<Assets>().ReadText(endLessConfig), "The endless list " + endLessConfig);
+    std::vector<int> listed =
+        ParseLevelList(Shared<Assets>().ReadText(endLessConfig), "The endless list " + endLessConfig);
+    // The last level is drawn again and again: one of no floor would leave the ball falling past no tower for good.
+    if (levelDesign->GetLevelFloorNum(std::clamp(listed.back(), 1, levelDesign->LevelNum())) < 1) {
+      throw InvalidArgument(
+          fmt::format("The endless list {} ends on level {}, which has no floor", endLessConfig, listed.back()));
+    }
+    levelIds = std::move(listed);
   }
   levelDesign->LevelItems();
 }

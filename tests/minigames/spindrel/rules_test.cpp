@@ -15,6 +15,7 @@
 #include "minigames/spindrel/game_play.h"
 #include "minigames/spindrel/level_design.h"
 #include "minigames/spindrel/rotators.h"
+#include "minigames/spindrel/visit_services.h"
 #include "os/temp_folder.h"
 #include "support/engine/engine_test.h"
 
@@ -22,6 +23,7 @@ namespace zembrel::spindrel {
 namespace {
 
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 TEST(LevelTable, CountsTheFloorsOfBothStagesAndRefusesWhatTheFactoryCannotBuild) {
@@ -388,6 +390,42 @@ TEST_F(EndlessList, WithARefusedListOrTableNothingIsBuiltWhateverThePlayerDoes) 
     Shared<Assets>().Unmount(outside.Path());
     game->DestroyNow();
   }
+}
+
+// The last level of the endless list is drawn again and again, so it must have floors: a list that ends on a level of
+// none is refused, where the ball fell for good past a tower that had ended. Such a level earlier in the list is passed
+// over.
+TEST_F(EndlessList, ThatEndsOnALevelWithNoFloorIsRefused) {
+  const os::TempFolder outside;
+  std::filesystem::create_directories(outside.Path() / "data");
+  std::ofstream(outside.Path() / "data/spindrel_levels.json") << R"([
+    {"levelId": 1, "prob": [[{"prob_id": 0, "num": 2}], []], "tierRank": [1, 1]},
+    {"levelId": 2, "prob": [[{"prob_id": 0, "num": 0}], []], "tierRank": [1, 1]}])";
+  Shared<Assets>().Mount(outside.Path());
+  for (const auto& [list, refused] : std::vector<std::pair<std::string, bool>>{
+           {"[1, 2]", true}, {"[1, 5]", true}, {"[2, 1]", false}, {"[2, 2, 1]", false}}) {
+    std::ofstream(outside.Path() / "data/spindrel_endless.json") << list;
+    const Ref<Object> game = Instantiate("SpindrelGamePlay", {}, "spindrel");
+    // The floors are rented from the visit's pools.
+    VisitServices::Open(*game);
+    const Ref<EndlessGamePlay> mode = game->Get<EndlessGamePlay>();
+    mode->SetEnabled(true);
+    for (int frame = 0; frame < 600; ++frame) {
+      mode->FloorGroup()->SetLocalRotation(mode->FloorGroup()->LocalRotation() + Vec3(0, 7, 0));
+      Frames();
+    }
+    const size_t floors = mode->FloorGroup()->GetAllInChildren<Floor>().size();
+    if (refused) {
+      EXPECT_THAT(TakeLog(LogLevel::Unhandled), ElementsAre(HasSubstr("which has no floor"))) << list;
+      EXPECT_EQ(floors, 1U) << list;
+    } else {
+      EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::IsEmpty()) << list;
+      EXPECT_GT(floors, 1U) << list;
+    }
+    VisitServices::ClearInstance();
+    game->DestroyNow();
+  }
+  Shared<Assets>().Unmount(outside.Path());
 }
 
 // The floors' score pop-ups of the game play, from the controller's first frame on.
