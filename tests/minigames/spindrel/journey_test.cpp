@@ -13,6 +13,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/mixer.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/input.h"
 #include "engine/canvas/slider.h"
 #include "engine/canvas/text.h"
@@ -388,6 +389,29 @@ TEST_P(SpindrelLanguage, TheLevelBarRunsAndFillsTheWayALineRuns) {
   const float fromCurrentEnd = GetParam().fromTheRight ? track.Max().x - fill.Max().x : fill.min.x - track.min.x;
   EXPECT_LT(fromCurrentEnd, 12) << "fill " << fill.min.x << " to " << fill.Max().x;
   EXPECT_LT(fill.Width(), track.Width() - 20);
+}
+
+// The rate pop-up's stars stand and fill the way a line runs, as the host's own rating does: a tap on the second
+// fills the two at the line's start.
+TEST_P(SpindrelLanguage, TheRateStarsFillTheWayALineRuns) {
+  SetAdReady(false);
+  Shared<VirtualDesktop>().locale = GetParam().locale;
+  Enter();
+  Model()->curLevel.Set(3);
+  Tap("Level");
+  WinLevel();
+  UntilVisible("Rate/Card");
+  Drive("tap Stars/Star2");
+  Look(fmt::format("spindrel-rate-{}", GetParam().locale));
+  std::vector<Ref<Object>> stars;
+  for (int star = 1; star <= 5; ++star) stars.push_back(Find(fmt::format("Stars/Star{}", star)));
+  for (size_t i = 0; i + 1 < stars.size(); ++i) {
+    EXPECT_EQ(ScreenRect(*stars[i]).min.x > ScreenRect(*stars[i + 1]).min.x, GetParam().fromTheRight) << i;
+  }
+  const auto sprite = [&](size_t i) { return stars[i]->Get<Image>()->GetSprite(); };
+  EXPECT_EQ(sprite(0), sprite(1));
+  EXPECT_NE(sprite(1), sprite(2));
+  EXPECT_EQ(sprite(2), sprite(4));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SpindrelLanguage,
