@@ -186,6 +186,26 @@ TEST_F(Daily, AWinWithoutAConnectionAddsToTheKnownProgress) {
   EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-11"))), 1);
 }
 
+// Nothing bounds the cloud's counts, and each win on the day adds one to the merged count.
+TEST_F(Daily, AWinThatMeetsAHugeCloudCountForItsDayKeepsTheDaysWinsInRange) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  const int day = Runtime().daysFromCurrYear - 1;
+  const std::string cloud = fmt::format(R"({{"{}":{}}})", day, std::numeric_limits<int>::max());
+  SetDb("complete", cloud);
+  Win();
+  Drive("sync");
+  EXPECT_EQ(Dao().completes[day], 1'000'000'000);
+
+  Tap("Next");
+  Win();
+  Drive("sync");
+  EXPECT_EQ(Dao().completes[day], 1'000'000'000);
+  EXPECT_EQ(Db("complete"), cloud) << "the cloud keeps its count";
+}
+
 TEST_F(Daily, AnOldCopyOfThePictureProgressUndoesNoWinsOfAnotherDevice) {
   Launch();
   SetDb("tileIndex", TileCount(0));

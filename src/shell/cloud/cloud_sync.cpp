@@ -91,7 +91,7 @@ void CountLogin(const Snapshot& player, DateTime now) {
   }
 }
 
-// What an unreadable save of the older build would have told, beyond what the merge brings anyway.
+// What a save of the older build that was read but made no sense would have told, beyond what the merge brings.
 void SetDefaultData(const Snapshot& player, GameConfigDao& record) {
   const int classicStarts = social::ToInt(NodeOf(player, PlayerDB::ClassicTotalClickCount()));
   record.classicPlayCount = std::max(record.classicPlayCount, classicStarts);
