@@ -1,7 +1,9 @@
 #include "platform/database.h"
+#include "puzzle/play/play_services.h"
 #include "realtime/service/service.h"
 #include "services/minigames/mini_game_manager.h"
 #include "support/journey/journey_test.h"
+#include "support/journey/saved_games.h"
 
 namespace zembrel::test {
 namespace {
@@ -74,6 +76,23 @@ TEST_P(WayHome, AnotherDeviceTakingTheAccountWhileTheGameLoadsEndsTheVisitOnceIt
   Drive("wait 2");
   EXPECT_TRUE(platform::RealtimeClient().IsConnected());
   EXPECT_EQ(Drive("home"), "HomePanel");
+}
+
+// Below the Home rule (six classic games, or a best of 2000) a classic game's settings offer no Home, and only the
+// game's end leads there: the way home ends on its board, and leads to the start page once the rule holds.
+using WayHomeBelowTheRule = JourneyTest;
+
+TEST_F(WayHomeBelowTheRule, EndsOnTheClassicBoardUntilTheRuleHolds) {
+  Shared<DataFolder>().Write(kSaveFile, R"({"firstPlay": false, "classicPlayCount": 2, "classicBestScore": 300})");
+  Start("GameplayPanel");  // Below the rule, a start opens a classic game.
+  Drive("autoplay 1");
+  Drive("tap GameplayPanel/Settings");
+  Until("SettingPanel");
+  EXPECT_EQ(Drive("home"), "GameplayPanel");
+
+  puzzle::Dao().classicPlayCount = 6;
+  EXPECT_EQ(Drive("home"), "HomePanel");
+  EXPECT_TRUE(IsVisible("Classic"));
 }
 
 INSTANTIATE_TEST_SUITE_P(MiniGames, WayHome,

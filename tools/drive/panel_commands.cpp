@@ -7,6 +7,8 @@
 #include "headless/screen.h"
 #include "launch/game_manager.h"
 #include "older/older_state.h"
+#include "puzzle/play/game_session.h"
+#include "shell/home_gate.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::drive {
@@ -72,13 +74,21 @@ Json Push(const Call& call) {
   return Top(call);
 }
 
+// Until the home's own rule holds, a classic game's settings offer no Home, and only its end leads there.
+bool IsClassicBelowTheHomeRule() {
+  const auto session = World::Current().FindComponent<puzzle::GameSession>();
+  return session && session->game.classicData && !shell::CanToHome();
+}
+
 // The home screen's start page, or the older build's start screen where that stands alone, which takes taps before
 // the game's start-up is done. Until its Home rule holds, the older build sends the player past its start screen and
-// its settings offer no Home: then its board is as far home as the player can go.
+// its settings offer no Home: then its board is as far home as the player can go, as a classic game's is in this
+// build.
 bool IsAtHome() {
   const auto isTappable = [](const headless::Sighting& button) { return headless::IsTappable(*button.object); };
   const std::string top = TopPanelName();
   if (top == "PanelGame" && !older::CanToHome()) return true;
+  if (top == "GameplayPanel" && IsClassicBelowTheHomeRule()) return true;
   return (top == "PanelStart" || (top == "HomePanel" && StackTakesInput())) &&
          std::ranges::any_of(headless::Matches("Classic"), isTappable);
 }
@@ -97,8 +107,8 @@ std::vector<Command> PanelCommands() {
       {"until", "PANEL", "lets time pass until that panel is on top and takes input, at most 60 s", Until},
       {"push", "PANEL", "opens a panel by name, with no argument", Push},
       {"home", "",
-       "taps its way back to the start page of the home screen, or to the older start screen (to its board until "
-       "its Home rule holds)",
+       "taps its way back to the start page of the home screen, or to the older start screen (to the classic board "
+       "until the Home rule holds)",
        Home},
   };
 }
