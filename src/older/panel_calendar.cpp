@@ -156,6 +156,7 @@ void PanelCalendar::UisDebug_Click() {
       break;
     case 2:
       _today = LocalDateOf(DateTime::Local(_today.year, _today.month, _today.day).AddDays(1));
+      ++_daysAhead;
       rebuild(false);
       break;
     case 3: {
@@ -190,6 +191,22 @@ void PanelCalendar::Refresh() {
   SimulateClickCurrDay();
   RefreshArrows();
   MyAdManager::Its().HideBannerAd();
+}
+
+// A calendar left open across midnight, or brought back from the background on a later day, moves its today on: the
+// days up to it open, the chosen day stays chosen, and a page that had no day to choose offers one.
+void PanelCalendar::OnUpdate() {
+  const LocalDate today = LocalDateOf(DateTime::FromUnixMillis(frame::GetTimestampForNow()).AddDays(_daysAhead));
+  if (today == _today) return;
+  _today = today;
+  const bool hadChoice = SelectedDay() != nullptr;
+  UisCalendar_Refresh();
+  if (!hadChoice) {
+    const std::optional<int> day = month.SuggestedDay();
+    if (!day) return;
+    _currDay = *day;
+  }
+  SimulateClickCurrDay();
 }
 
 std::string PanelCalendar::GetMonthName(int monthOfYear) const {

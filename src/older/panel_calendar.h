@@ -27,6 +27,7 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
  protected:
   void Init() override;
   void Refresh() override;
+  void OnUpdate() override;
   void OnDestroy() override;
 
  private:
@@ -73,6 +74,7 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   int mapLenY = 8;
 
   LocalDate _today;
+  int _daysAhead = 0;  // by the developer's menu
   bool _isSimulate = false;
   int _currYear = 0;
   int _currMonth = 0;

@@ -9,6 +9,7 @@
 #include "engine/canvas/animator.h"
 #include "engine/canvas/camera.h"
 #include "engine/canvas/particle_system.h"
+#include "engine/core/clock.h"
 #include "engine/core/finally.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
@@ -152,6 +153,34 @@ TEST_F(OlderAdventure, MonthsLayOutFromSundayAndOpenOnlyFromTheFirstDay) {
     int days, medals;
   } medals[] = {{9, 0}, {10, 1}, {19, 1}, {20, 2}, {30, 2}, {31, 3}};
   for (const auto& m : medals) EXPECT_EQ(MedalsFor(m.days, 31), m.medals) << m.days;
+}
+
+// Left open across midnight, the calendar takes the new day and keeps the chosen one; a month whose days were all ahead
+// when it was paged to offers its first day once that has come.
+TEST_F(OlderAdventure, ACalendarLeftOpenPastMidnightOpensTheNewDay) {
+  OpenCalendar();  // Monday 2 March
+  const PanelCalendar& calendar = *PanelCalendar::Its();
+  const auto cell = [&calendar](int day) {
+    return *calendar.Month().cells[calendar.Month().firstDayWeekIdx + day - 1];
+  };
+  ASSERT_TRUE(cell(3).isFuture);
+  const int chosen = calendar.CurrDay();
+  Shared<VirtualClock>().Advance(86400);
+  Frames();
+  EXPECT_FALSE(cell(3).isFuture);
+  EXPECT_TRUE(cell(4).isFuture);
+  EXPECT_EQ(calendar.CurrDay(), chosen);
+  EXPECT_TRUE(IsVisible("Day/Level"));
+
+  Tap("Switcher/Right");
+  Wait(0.5);
+  ASSERT_TRUE(cell(1).isFuture);
+  EXPECT_FALSE(IsVisible("Day/Level"));
+  Shared<VirtualClock>().Advance(29 * 86400);  // 1 April
+  Frames();
+  EXPECT_FALSE(cell(1).isFuture);
+  EXPECT_EQ(calendar.CurrDay(), 1);
+  EXPECT_TRUE(IsVisible("Day/Level"));
 }
 
 TEST_F(OlderAdventure, EveryShippedPictureHasATileForEachOfItsColours) {
