@@ -110,7 +110,7 @@ void PanelCalendar::Describe(Fields<PanelCalendar>& f) {
 
 void PanelCalendar::Init() {
   UiGroupSingleton<PanelCalendar>::Init();
-  _today = LocalDateOf(DateTime::FromUnixMillis(frame::GetTimestampForNow()));
+  _today = ClockToday();
   btnBack->click = [this] {
     _currMonth = 0;
     _currDay = 0;
@@ -193,20 +193,20 @@ void PanelCalendar::Refresh() {
   MyAdManager::Its().HideBannerAd();
 }
 
-// A calendar left open across midnight, or brought back from the background on a later day, moves its today on: the
-// days up to it open, the chosen day stays chosen, and a page that had no day to choose offers one.
+// A calendar left open across midnight, brought back from the background on a later day, or under a clock set back,
+// shows the month as it would be opened now: the year is today's, the chosen day stays chosen while it can still be
+// played, and otherwise the month's suggested day, if any, is chosen.
 void PanelCalendar::OnUpdate() {
-  const LocalDate today = LocalDateOf(DateTime::FromUnixMillis(frame::GetTimestampForNow()).AddDays(_daysAhead));
+  const LocalDate today = ClockToday();
   if (today == _today) return;
   _today = today;
-  const bool hadChoice = SelectedDay() != nullptr;
-  UisCalendar_Refresh();
-  if (!hadChoice) {
-    const std::optional<int> day = month.SuggestedDay();
-    if (!day) return;
-    _currDay = *day;
-  }
-  SimulateClickCurrDay();
+  _currYear = today.year;
+  ShowMonth(SelectedDay() ? _currDay : 0);
+}
+
+LocalDate PanelCalendar::ClockToday() const {
+  // The developer's days are calendar days, as the menu counts them: a local day may have 23 or 25 hours.
+  return LocalDateOf(DateTime::FromUnixMillis(frame::GetTimestampForNow()).ToLocalTime().AddDays(_daysAhead));
 }
 
 std::string PanelCalendar::GetMonthName(int monthOfYear) const {
@@ -300,7 +300,7 @@ Task<> PanelCalendar::BounceMedal(Ref<Object> medal, CancellationSource cts) {
 const DayInfo* PanelCalendar::SelectedDay() const {
   if (_dayInfoIdx < 0 || _dayInfoIdx >= static_cast<int>(month.cells.size())) return nullptr;
   const std::optional<DayInfo>& day = month.cells[_dayInfoIdx];
-  return day ? &*day : nullptr;
+  return day && !day->isFuture && !day->beforeStartGame ? &*day : nullptr;
 }
 
 void PanelCalendar::UisCalendar_Click() {
@@ -432,25 +432,34 @@ void PanelCalendar::OnDestroy() {
 
 void PanelCalendar::AddMonthPage(int step) {
   frame::AudioSystem::Its().PlaySound("Button_UIClick");
+  _currMonth += step;
+  ShowMonth(0);
+}
+
+void PanelCalendar::ShowMonth(int keepDay) {
   uisMap->TurnOff();
   textWhatIsThis->GetObject().SetActive(false);
   btnLevel->GetObject().SetActive(false);
   textClosed->GetObject().SetActive(false);
   marker->SetActive(false);
   HideHighlight();
-  _currMonth += step;
+  _dayInfoIdx = -1;
   textMonthName->SetText(GetMonthName(_currMonth));
   UisCalendar_Refresh();
   RefreshArrows();
   if (month.cells[month.firstDayWeekIdx + month.dayCount - 1]->beforeStartGame) {
     textClosed->GetObject().SetActive(true);
-    _dayInfoIdx = -1;
     return;
   }
-  if (const std::optional<int> day = month.SuggestedDay()) {
-    _currDay = *day;
-    SimulateClickCurrDay();
-  }
+  const auto playable = [this](int day) {
+    if (day < 1 || day > month.dayCount) return false;
+    const std::optional<DayInfo>& cell = month.cells[month.firstDayWeekIdx + day - 1];
+    return cell && !cell->isFuture && !cell->beforeStartGame;
+  };
+  const std::optional<int> day = playable(keepDay) ? std::optional<int>(keepDay) : month.SuggestedDay();
+  if (!day) return;
+  _currDay = *day;
+  SimulateClickCurrDay();
 }
 
 Task<> PanelCalendar::PlayLevel() {

@@ -37,6 +37,11 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   void SimulateClickCurrDay();
   int ChosenYearDayIdx() const;
   void AddMonthPage(int step);
+  // Lays out the page of _currMonth afresh: closed before the first launch; else `keepDay` chosen while it can be
+  // played, or the month's suggested day, or none.
+  void ShowMonth(int keepDay);
+  // The device's date, moved on by the developer's days.
+  LocalDate ClockToday() const;
   void RefreshArrows();
   void HighlightCurrDay();
   void HideHighlight();
@@ -46,6 +51,7 @@ class PanelCalendar : public frame::UiGroupSingleton<PanelCalendar> {
   // The marker over the next cell of the picture replays its dip every 0.7 s while it shows.
   void RestartMarkerDip();
   Task<> PlayLevel();
+  // The chosen day while it can be played.
   const DayInfo* SelectedDay() const;
   // The option, among the grid's children, that shows the month's cell.
   int OptionOf(int cell) const;

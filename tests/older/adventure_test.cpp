@@ -10,6 +10,7 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/particle_system.h"
 #include "engine/core/clock.h"
+#include "engine/core/date_time.h"
 #include "engine/core/finally.h"
 #include "engine/core/random.h"
 #include "engine/host/launch_options.h"
@@ -31,6 +32,7 @@
 #include "older/rule_tables.h"
 #include "older/tray_dealer.h"
 #include "support/engine/engine_test.h"
+#include "support/scoped_environment.h"
 
 namespace zembrel::older {
 namespace {
@@ -181,6 +183,71 @@ TEST_F(OlderAdventure, ACalendarLeftOpenPastMidnightOpensTheNewDay) {
   EXPECT_FALSE(cell(1).isFuture);
   EXPECT_EQ(calendar.CurrDay(), 1);
   EXPECT_TRUE(IsVisible("Day/Level"));
+}
+
+// Whatever moves the clock's day under an open calendar, it then shows what a calendar opened at that moment would
+// show for the same month: today's year, the chosen day while it can still be played, else the month's suggested day,
+// else nothing to play.
+TEST_F(OlderAdventure, ACalendarWhoseDayMovesShowsWhatOneOpenedThenWould) {
+  const struct {
+    const char* name;
+    DateTime openAt;
+    int firstLaunchDaysBack;
+    bool pageOn;  // to the next month before the clock moves
+    DateTime then;
+    int year;
+    int chosen;  // 0: no day to play
+  } cases[] = {
+      {"New Year's midnight", DateTime::Utc(2026, 12, 31, 23, 58), 0, false, DateTime::Utc(2027, 1, 1, 0, 1), 2027, 0},
+      {"a month paged to, when its first day opens", DateTime::Utc(2026, 3, 30, 9), 0, true,
+       DateTime::Utc(2026, 4, 1, 9), 2026, 1},
+      {"the clock set back a day", DateTime::Utc(2026, 3, 2, 9), 30, false, DateTime::Utc(2026, 3, 1, 9), 2026, 1},
+  };
+  OpenCalendar();
+  Tap("PanelCalendar/Back");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shared<VirtualClock>().SetNow(c.openAt.TimePoint());
+    State().timestampStartGame = c.openAt.AddDays(-c.firstLaunchDaysBack).UnixMillis();
+    RunUntil([this] { return Top() == "PanelStart" && IsVisible("Adventure"); });
+    Tap("Adventure");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+    Wait(0.5);
+    if (c.pageOn) {
+      Tap("Switcher/Right");
+      Wait(0.5);
+    }
+    Shared<VirtualClock>().SetNow(c.then.TimePoint());
+    Frames(2);
+    Look(fmt::format("older-calendar-day-moved-{}", &c - cases));
+    const PanelCalendar& calendar = *PanelCalendar::Its();
+    const CalendarMonth& month = calendar.Month();
+    EXPECT_EQ(month.cells[month.firstDayWeekIdx]->year, c.year);
+    EXPECT_EQ(IsVisible("Day/Level"), c.chosen > 0);
+    EXPECT_EQ(IsVisible("Day/Frame/UisMap"), c.chosen > 0);
+    if (c.chosen > 0) {
+      EXPECT_EQ(calendar.CurrDay(), c.chosen);
+      const DayInfo& day = *month.cells[month.firstDayWeekIdx + c.chosen - 1];
+      EXPECT_FALSE(day.isFuture);
+      if (IsVisible("Day/Level")) EXPECT_EQ(TextOf("Day/Level/Label"), fmt::format("Level {}", day.completeCount + 1));
+    }
+    Tap("PanelCalendar/Back");
+  }
+}
+
+// The developer's "Today +1" moves today one calendar day on, and the clock keeps it there on the evening before
+// summer time begins, when the next 24 hours end two dates on.
+TEST_F(OlderAdventure, TheDevelopersTodayPlusOneIsOneDayOnAcrossASummerTimeChange) {
+  const test::ScopedEnvironment zone("TZ", "Europe/Berlin");
+  Shared<VirtualClock>().SetNow(DateTime::Local(2026, 3, 28, 23, 30).TimePoint());
+  Shared<LaunchOptions>().dev = true;
+  OpenCalendar();
+  Tap("PanelCalendar/Debug");
+  Tap("UisDebug/Options/DebugOption[2]");
+  Frames(2);
+  const CalendarMonth& month = PanelCalendar::Its()->Month();
+  EXPECT_FALSE(month.cells[month.firstDayWeekIdx + 28]->isFuture);  // 29 March
+  EXPECT_TRUE(month.cells[month.firstDayWeekIdx + 29]->isFuture);   // 30 March
 }
 
 TEST_F(OlderAdventure, EveryShippedPictureHasATileForEachOfItsColours) {
