@@ -194,8 +194,8 @@ void PanelCalendar::Refresh() {
 }
 
 // A calendar left open across midnight, brought back from the background on a later day, or under a clock set back,
-// shows the month as it would be opened now: the year is today's, the chosen day stays chosen while it can still be
-// played, and otherwise the month's suggested day, if any, is chosen.
+// lays the same month out again as of the new day: the year is today's, the chosen day stays chosen while it can still
+// be played, and otherwise the month's suggested day, if any, is chosen.
 void PanelCalendar::OnUpdate() {
   const LocalDate today = ClockToday();
   if (today == _today) return;
