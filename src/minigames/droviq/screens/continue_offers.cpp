@@ -23,8 +23,6 @@ namespace zembrel::minigames::droviq {
 namespace {
 
 constexpr float kSlideSeconds = 0.2f;
-constexpr float kSecondGroupY = -45;
-constexpr float kThirdGroupY = -46.1f;
 
 }  // namespace
 
@@ -78,6 +76,7 @@ class ContinueOfferPanel : public ui::UIPanel {
     watches.Add(Screens::OnClickOnce(rewardAdButton, [this] { return OnRewardAdButtonClicked(); }));
     watches.Add(Screens::OnClickOnce(closeBtn, [this] { return OnCloseButtonClicked(); }));
     tipsText->GetObject().SetActive(false);
+    restPlace = loseItemGroup1->LocalPosition();
     FillLabels();
     _loseItemGroup.SetAllLoseItem(_iconDic, _gameDataManager.get()).Forget();
   }
@@ -143,8 +142,9 @@ class ContinueOfferPanel : public ui::UIPanel {
     const float out = Screens::TowardsLineStart() * SlideFactor();
     if (step == 0) {
       tipsText->GetObject().SetActive(true);
-      TweenLocalPosition(loseItemGroup1, Vec3(out * loseItemGroup1->Parent()->Size().x, 0, 0), kSlideSeconds);
-      TweenLocalPosition(loseItemGroup2, Vec3(0, kSecondGroupY, 0), kSlideSeconds);
+      TweenLocalPosition(loseItemGroup1, restPlace + Vec3(out * loseItemGroup1->Parent()->Size().x, 0, 0),
+                         kSlideSeconds);
+      TweenLocalPosition(loseItemGroup2, restPlace, kSlideSeconds);
       step = 1;
       co_return;
     }
@@ -153,8 +153,9 @@ class ContinueOfferPanel : public ui::UIPanel {
       const int streak = co_await social::GetIntValueAsync(PlayerDB_Droviq::winStreak());
       busy = false;
       if (streak > 0) {
-        TweenLocalPosition(loseItemGroup2, Vec3(out * loseItemGroup3->Parent()->Size().x, 0, 0), kSlideSeconds);
-        TweenLocalPosition(loseItemGroup3, Vec3(0, kThirdGroupY, 0), kSlideSeconds);
+        TweenLocalPosition(loseItemGroup2, restPlace + Vec3(out * loseItemGroup3->Parent()->Size().x, 0, 0),
+                           kSlideSeconds);
+        TweenLocalPosition(loseItemGroup3, restPlace, kSlideSeconds);
         step = 2;
         co_return;
       }
@@ -171,6 +172,9 @@ class ContinueOfferPanel : public ui::UIPanel {
   Ref<Button> rewardAdButton, greyRewardButton, closeBtn;
   Ref<Object> loseItemGroup1, loseItemGroup2, loseItemGroup3;
   Ref<Text> tipsText;
+  // Where the first group rests as the panel opens. The groups are pages of one size: each one read leaves from there
+  // along a line, and the next one comes to rest there.
+  Vec3 restPlace{0};
   LoseItemGroup _loseItemGroup;
   std::shared_ptr<GameDataManager_Droviq> _gameDataManager;
   Ref<Droviq_GamePlayerManager> _gamePlayerManager;

@@ -87,6 +87,7 @@ class QuitLevelPopupPanel : public PopupPanel {
   void Init() override {
     step = 0;
     closed = false;
+    restPlace = group1->LocalPosition();
     _iconDic = Screens::UiIcons();
     clicks.Add(Screens::OnClickOnce(closeBtn, [this] { return OnQuitButtonClicked(); }));
     clicks.Add(Screens::OnClickOnce(quitBtn, [this] { return OnQuitButtonClicked(); }));
@@ -125,14 +126,17 @@ class QuitLevelPopupPanel : public PopupPanel {
       co_return;
     }
     const float width = group1->Parent()->Size().x;
-    TweenLocalPosition(group1, Vec3(Screens::TowardsLineStart() * kPageOutFactor * width, 0, 0), kPageSeconds)
+    TweenLocalPosition(group1, restPlace + Vec3(Screens::TowardsLineStart() * kPageOutFactor * width, 0, 0),
+                       kPageSeconds)
         .SetUnscaled();
-    TweenLocalPosition(group2, Vec3(0), kPageSeconds).SetUnscaled();
+    TweenLocalPosition(group2, restPlace, kPageSeconds).SetUnscaled();
     ++step;
   }
 
   Ref<Button> closeBtn, quitBtn, stayBtn;
   Ref<Object> group1, group2;
+  // Where the first page rests as the pop-up opens; the second page, of the same size, comes to rest there.
+  Vec3 restPlace{0};
   LoseItemGroup _loseItemGroup;
   Ref<Text> starCountText;
   std::map<std::string, Sprite> _iconDic;

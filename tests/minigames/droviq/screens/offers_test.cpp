@@ -94,6 +94,48 @@ TEST_F(Offers, ARefusalTurnsThePageTheWayTheLanguageIsRead) {
   }
 }
 
+// Each page turned to comes to rest where the first page rests, whole inside the pages' frame: the heading or tip
+// above its row as well as the row. The page read leaves along the line, at the height where it rested.
+TEST_F(Offers, EveryPageTurnedToRestsWhereTheFirstPageRests) {
+  SetStored(PlayerDB_Droviq::winStreak(), 3);
+  const struct {
+    std::string panel;
+    std::string holder;
+    std::string page;
+    int pages;
+  } panels[] = {{"TimeUpPanel", "Groups", "Group", 3},
+                {"OutOfSpacePanel", "Groups", "Group", 3},
+                {"QuitLevelPopupPanel", "Pages", "Page", 2}};
+  for (const char* language : {"AR", "EN"}) {
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    for (const auto& [panel, holder, page, pages] : panels) {
+      Open(panel);
+      Wait(0.5);  // past the pop-in
+      const Object& window = Stack().TopPanel()->GetObject();
+      const Rect frame = ScreenRect(*window.FindDeep(holder));
+      const auto pageOf = [&](int n) { return window.FindDeep(page + std::to_string(n)); };
+      const Rect rest = ScreenRect(*pageOf(1));
+      for (int n = 2; n <= pages; ++n) {
+        const std::string where = language + (" " + panel) + " page " + std::to_string(n);
+        Tap(panel + "/Window/Close");
+        Wait(0.5);
+        const Rect shown = ScreenRect(*pageOf(n));
+        EXPECT_NEAR(shown.min.x, rest.min.x, 1) << where;
+        EXPECT_NEAR(shown.min.y, rest.min.y, 1) << where;
+        EXPECT_NEAR(ScreenRect(*pageOf(n - 1)).min.y, rest.min.y, 1) << where << ": the page read keeps its height";
+        for (const Ref<Object>& part : pageOf(n)->Children()) {
+          if (!part->IsActive()) continue;
+          const Rect at = ScreenRect(*part);
+          EXPECT_TRUE(at.min.y >= frame.min.y - 1 && at.Max().y <= frame.Max().y + 1)
+              << where << ": " << part->Name() << " is cut off by the frame";
+        }
+      }
+      Await(Stack().Pop(1));
+      Settle();
+    }
+  }
+}
+
 TEST_F(Offers, TheCoinContinueTakesExactlyThePriceOnceAndOneCoinShortChangesNothing) {
   Open("OutOfSpacePanel");
   SetStored(shell::PlayerDB::Coins(), 99);
