@@ -1,5 +1,6 @@
 #include "older/saved_state.h"
 
+#include <algorithm>
 #include <array>
 
 #include <nlohmann/json.hpp>
@@ -75,6 +76,13 @@ MainMatrix FromRecord(const puzzle::BlockGrid& grid) {
   return matrix;
 }
 
+// A piece that the game dealt has at least one cell, all of them on its tray's grid; any other is taken for none.
+bool FitsTrayGrid(const Shape& shape) {
+  return !shape.empty() && std::ranges::all_of(shape, [](Cell cell) {
+    return cell.x >= 0 && cell.x < kBottomLen && cell.y >= 0 && cell.y < kBottomLen;
+  });
+}
+
 Json GameJson(const SavedGame& game) {
   puzzle::GameData data{.adventureLevelId = game.gameData.adventureLevelId,
                         .isEnd = game.gameData.isEnd,
@@ -114,9 +122,10 @@ SavedGame GameFrom(const Json& json) {
   game.board = FromRecord(json.at("mainMatrixData").get<puzzle::MainMatrixData>().matrix);
   for (const Json& trayJson : json.at("bottomMatrixDatas")) {
     const auto tray = trayJson.get<puzzle::BottomMatrixData>();
-    game.trays.push_back({.shape = tray.shape,
+    const bool fits = FitsTrayGrid(tray.shape);
+    game.trays.push_back({.shape = fits ? tray.shape : Shape{},
                           .blockType = tray.blockType.empty() ? std::nullopt : std::optional(tray.blockType),
-                          .used = tray.used || tray.shape.empty(),
+                          .used = tray.used || !fits,
                           .gemType = tray.gemType,
                           .gemPos = tray.gemPos});
   }

@@ -796,6 +796,23 @@ TEST_F(OlderPlay, ADamagedSaveIsSetAsideAndThePlayerStartsAfresh) {
   EXPECT_TRUE(Shared<DataFolder>().Exists(std::string(kSaveFile) + ".bad"));
 }
 
+// A saved piece with a cell off its tray's 5 by 5 grid was never dealt: the game comes back with that tray empty and
+// the others as they were, and the player plays on.
+TEST_F(OlderPlay, ASavedPieceOffItsTraysGridLeavesThatTrayEmpty) {
+  SavedGame saved = TwoRowsToClear(100, 0);
+  saved.trays[0].shape = {{2, 2}, {9, 2}};
+  saved.trays[1].shape = {{-1, 0}};
+  StartOn(saved);
+  ASSERT_EQ(Top(), "PanelGame");
+  const PanelGame& game = *PanelGame::Its();
+  EXPECT_EQ(game.Data().normalScore, 100);
+  EXPECT_TRUE(game.Trays()[0].used);
+  EXPECT_TRUE(game.Trays()[1].used);
+  ASSERT_FALSE(game.Trays()[2].used);
+  EXPECT_EQ(game.Trays()[2].shape, (Shape{{2, 2}}));
+  ASSERT_TRUE(PlayAny());
+}
+
 TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   State().classicPlayCount = 6;
   Start();
