@@ -331,9 +331,17 @@ bool AttrGameGlobal::LoadSaved() {
       completes = days;
     }
     if (json.contains("mainMatrixData") && !json["mainMatrixData"].is_null()) {
-      SavedGame game = GameFrom(json);
-      game.tutorialIdx = tutorialIdx;
-      SetGame(*this, &game);
+      try {
+        SavedGame game = GameFrom(json);
+        game.tutorialIdx = tutorialIdx;
+        SetGame(*this, &game);
+      } catch (const std::exception& error) {
+        // The game alone is lost; the best score and the counts stay. The copy keeps the game for whoever can mend it.
+        const std::string kept = Shared<DataFolder>().KeepCopy(kSaveFile);
+        LogError("{} holds a game that cannot be read ({}); kept as {}, going on without it", kSaveFile, error.what(),
+                 kept);
+        SetGame(*this, nullptr);
+      }
     }
     if (version < 3) return true;
     gemCollectCount = json.value("gemCollectCount", 0);

@@ -262,6 +262,42 @@ TEST_F(OlderSavedState, ADamagedFileIsKeptAsideAndAnEmptyOrMissingOneIsAFirstPla
     EXPECT_EQ(folder.Read(std::string(kSaveFile) + ".bad"), c.keptAside ? c.content : std::nullopt);
   }
 
+  // A record whose running game cannot be read loses that game only: the best score, the counts and the daily wins
+  // stay, a copy of the file is kept, and the next save writes them without the game.
+  const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  const struct {
+    const char* member;
+    Json value;
+  } games[] = {{"mainMatrixData", {{"matrix", {{{{"occupied", "yes"}}}}}}},
+               {"bottomMatrixDatas", {{{"shape", "L"}}}},
+               {"gameData", {{"normalScore", "lots"}}},
+               {"gemModeData", {{"targetGemNeed", "many"}}}};
+  int best = 5000;
+  for (const auto& g : games) {
+    DataFolder& folder = Shared<DataFolder>();
+    folder.Remove("Temp");
+    folder.WaitUntilIdle();
+    Json damagedGame = plain;
+    damagedGame[g.member] = g.value;
+    Write(damagedGame);
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
+    EXPECT_FALSE(state->firstPlay) << g.member;
+    EXPECT_EQ(state->classicBestScore, 4321) << g.member;
+    EXPECT_EQ(state->classicPlayCount, 37) << g.member;
+    EXPECT_EQ(state->gemCollectCount, 512) << g.member;
+    EXPECT_EQ((*state->completes)[363], 3) << g.member;
+    EXPECT_EQ(TextIn(state->language), "DE") << g.member;
+    EXPECT_FALSE(GameOf(*state)) << g.member;
+    EXPECT_EQ(folder.Read(std::string(kSaveFile) + ".bad"), boot::scrambler::ScrambleText(damagedGame.dump(), kKey))
+        << g.member;
+    state->classicBestScore = ++best;  // Unchanged from the last case's, the record would not be written again.
+    state->Save();
+    const Json saved = Saved();
+    EXPECT_EQ(saved["classicBestScore"], best) << g.member;
+    EXPECT_TRUE(saved["mainMatrixData"].is_null()) << g.member;
+  }
+  Shared<DataFolder>().Remove("Temp");
+
   WriteFile(fixtures::kFileOfAPlainRecord);
   SaveAndLoad::Its().Delete();
   Shared<DataFolder>().WaitUntilIdle();
