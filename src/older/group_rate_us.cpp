@@ -1,5 +1,7 @@
 #include "older/group_rate_us.h"
 
+#include <utility>
+
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "engine/host/device.h"
@@ -38,6 +40,7 @@ void GroupRateUs::Init() {
 
 void GroupRateUs::Refresh() {
   _activeStarCount = 0;
+  leaving = false;
   if (const Ref<Object> green = btnOK->Find("Green")) green->SetActive(false);
   textNoStore->SetActive(false);
   if (parentStars->Children().size() == 1) {
@@ -52,8 +55,7 @@ void GroupRateUs::Refresh() {
   }
   for (const Ref<Object>& star : stars) star->Children().front()->SetActive(false);
   frame::UiTools::SetUiClick(*btnOK, [this] { OkClicked(); });
-  frame::UiTools::SetUiClick(*btnCloseWindow,
-                             [this] { frame::MyAsync::StartUnstoppable([this] { return ShrinkAway(); }).Forget(); });
+  frame::UiTools::SetUiClick(*btnCloseWindow, [this] { Leave(); });
   ui::ExpandTwice(windowRateUs, 0.2f, 1.2f, 0.3f, 1.0f, 0.1f).task.Forget();
   State().timestampLastAppearRateUs = frame::GetTimestampForNow();
 }
@@ -66,9 +68,10 @@ void GroupRateUs::StarClicked(int index) {
 }
 
 void GroupRateUs::OkClicked() {
-  if (_activeStarCount == 0) return;
+  if (_activeStarCount == 0 || leaving) return;
   if (_activeStarCount == kStars) {
     if (!storeUrl.empty() && Shared<Device>().OpenUrl(storeUrl)) {
+      leaving = true;
       frame::UiFrame::Pop(1);
       return;
     }
@@ -85,6 +88,11 @@ void GroupRateUs::OkClicked() {
     }
     return;
   }
+  Leave();
+}
+
+void GroupRateUs::Leave() {
+  if (std::exchange(leaving, true)) return;
   frame::MyAsync::StartUnstoppable([this] { return ShrinkAway(); }).Forget();
 }
 

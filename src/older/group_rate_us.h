@@ -28,6 +28,8 @@ class GroupRateUs : public frame::UiGroupSingleton<GroupRateUs> {
  private:
   void StarClicked(int index);
   void OkClicked();
+  // Shrinks the window away and pops it, once: a tap while it goes would pop the screen below it too.
+  void Leave();
   Task<> ShrinkAway();
 
   Ref<Object> windowRateUs;
@@ -38,6 +40,7 @@ class GroupRateUs : public frame::UiGroupSingleton<GroupRateUs> {
   Ref<Object> btnCloseWindow;
   Ref<Object> textNoStore;
   int _activeStarCount = 0;
+  bool leaving = false;
   // The store page of the platform that the game runs on; empty while it has none.
   std::string storeUrl;
 };

@@ -980,6 +980,31 @@ TEST_F(OlderPlay, FiveStarsOpenTheStorePageFromTheGamesLinksOrSayWhyNot) {
   }
 }
 
+// The window shrinks away once, however often it is tapped on its way out: the result below it stays.
+TEST_F(OlderPlay, ASecondTapOnARatingWindowOnItsWayOutLeavesTheResultBelowIt) {
+  Start();
+  State().NativeADSwitch = 0;
+  const std::vector<std::string> taps[] = {
+      {"Window/Close", "Window/Close"}, {"Window/OK", "Window/OK"}, {"Window/OK", "Window/Close"}};
+  for (const std::vector<std::string>& tapped : taps) {
+    State().timestampLastAppearRateUs = 0;
+    frame::Global::Its().ToPool(GlobalKeys::ToGameOver, true);
+    frame::Global::Its().ToPool(GlobalKeys::NormalScore, 3000);
+    frame::UiFrame::Push("PanelClassicOver", true);
+    RunUntil([] { return Top() == "GroupRateUs"; });
+    Tap("Window/Stars/Star[1]");
+    for (const std::string& tap : tapped) {
+      TryTap(tap);
+      Wait(0.1);
+    }
+    Wait(1);
+    ASSERT_EQ(Top(), "PanelClassicOver") << tapped.front() << ", " << tapped.back();
+    RunUntil([this] { return IsVisible("GameOver/Continue"); });
+    Tap("GameOver/Continue");
+    RunUntil([] { return Top() == "PanelGame"; });
+  }
+}
+
 // The new-best layout: the badge pops, and only then the title effect shows and the caption fades in; confetti flies
 // from the badge and T throws it again. Each effect is made once for the screen, however often it shows.
 TEST_F(OlderPlay, ANewBestShowsItsEffectsOnceTheBadgeHasPoppedAndFadesItsCaptionIn) {
