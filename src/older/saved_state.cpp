@@ -318,13 +318,16 @@ bool AttrGameGlobal::LoadSaved() {
     if (frame::AudioSystem::Exists()) frame::AudioSystem::Its().RefreshVolumes();
     if (version < 2) return true;
     const std::int64_t now = frame::GetTimestampForNow();
-    if (const auto started = json.value("timestampStartGame", std::int64_t{0}); started != 0) {
+    // A first launch stamped later than now was made on a clock set ahead; taken as it stands, it would close every
+    // daily challenge until that date, so the first launch is now.
+    if (const auto started = json.value("timestampStartGame", std::int64_t{0}); started != 0 && started <= now) {
       timestampStartGame = started;
     }
-    // The daily wins belong to the local year in which they were saved.
+    // The daily wins belong to the local year in which they were saved; a save of an earlier year is dropped, and one
+    // stamped in a later year by a clock set ahead keeps this year's wins.
     const std::int64_t saved = json.value("timestampSave", std::int64_t{0});
     findSaveInLastYear =
-        DateTime::FromUnixMillis(saved).ToLocalTime().Year() != DateTime::FromUnixMillis(now).ToLocalTime().Year();
+        DateTime::FromUnixMillis(saved).ToLocalTime().Year() < DateTime::FromUnixMillis(now).ToLocalTime().Year();
     if (!findSaveInLastYear) {
       auto days = std::make_shared<std::vector<int>>(json.value("completes", std::vector<int>{}));
       days->resize(kDaysInCompletes, 0);

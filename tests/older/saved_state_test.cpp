@@ -229,6 +229,34 @@ TEST_F(OlderSavedState, ARecordOfAnEarlierVersionBringsOnlyWhatItsVersionHad) {
   }
 }
 
+// A clock set ahead and then put right leaves stamps in the future: the daily wins of a save stamped next year stay,
+// and a first launch later than now is taken as now, so that today's challenge stays open.
+TEST_F(OlderSavedState, StampsFromAClockSetAheadKeepTheDailyWinsAndTodayOpen) {
+  const std::int64_t now = frame::GetTimestampForNow();
+  const int thisYear = DateTime::FromUnixMillis(now).ToLocalTime().Year();
+  const std::int64_t nextYear = DateTime::Local(thisYear + 1, 1, 1, 12).UnixMillis();
+  const struct {
+    std::int64_t savedAt;
+    std::int64_t startedAt;
+    bool keepsWins;
+    std::int64_t started;  // after the load
+  } cases[] = {{now, now - kDay, true, now - kDay},
+               {nextYear, now - kDay, true, now - kDay},
+               {now, now + 30 * kDay, true, now},
+               {nextYear, nextYear, true, now},
+               {DateTime::Local(thisYear - 1, 12, 31, 12).UnixMillis(), now - kDay, false, now - kDay}};
+  for (const auto& c : cases) {
+    std::vector<int> completes(kDaysInCompletes, 0);
+    completes[4] = 2;
+    Write(
+        {{"version", 6}, {"timestampStartGame", c.startedAt}, {"timestampSave", c.savedAt}, {"completes", completes}});
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
+    EXPECT_EQ(state->completes[4], c.keepsWins ? 2 : 0) << c.savedAt;
+    EXPECT_EQ(state->findSaveInLastYear, !c.keepsWins) << c.savedAt;
+    EXPECT_EQ(state->timestampStartGame, c.started) << c.startedAt;
+  }
+}
+
 // The sister games' marks last one day to the millisecond.
 TEST_F(OlderSavedState, TheSisterGamesMarksAreResetOnlyWhenMoreThanADayOld) {
   const std::int64_t now = frame::GetTimestampForNow();
