@@ -94,8 +94,8 @@ Task<> GameEnding::ResultRoad(CancellationSource cts) {
   frame::UiFrame::Push(std::string(UiGroups::PanelClassicOver), true);
 }
 
-// The day's picture gains a cell, and the result says so.
-void GameEnding::DealEnd() {
+// The day's picture gains a cell.
+void GameEnding::CountWin() {
   SavedGame& game = screen->Game();
   game.gameData.isEnd = true;
   game.gameData.enableDrag = false;
@@ -105,6 +105,10 @@ void GameEnding::DealEnd() {
   if (game.gemModeData) state.gemCollectCount += GemsAsked(*game.gemModeData);
   PanelGame::ConfigAndSaveForStartNew();
   screen->Save();
+}
+
+// The result says that the day's picture has gained a cell.
+void GameEnding::DealEnd() {
   frame::MyAsync::Its()
       .StartThrottling("ToPanelAdventureOver", [this](CancellationSource cts) { return AdventureOverRoad(cts); })
       .Forget();

@@ -16,6 +16,9 @@ class GameEnding : public Component {
   static void Describe(Fields<GameEnding>& f);
 
   void DealDead();
+  // A daily level's win counts the moment it is decided: the day's new cell and the level's gems are written before
+  // the win's show, which a kill may cut short. `DealEnd` then takes the player to the result.
+  void CountWin();
   void DealEnd();
 
  private:

@@ -145,7 +145,7 @@ Task<> PiecePlacement::FinishPlacement(int serial, int step, Placement placed, s
     if (serial != screen->Serial()) co_return;
   }
   if (LevelWon(screen->GemMode(), screen->ScoreMode(), screen->Data().normalScore)) {
-    screen->Game().gameData.isEnd = true;
+    screen->Ending().CountWin();
     screen->DebugMenu().TurnOff();
     co_await frame::MyAsync::Delay(kWinWait);
     if (serial != screen->Serial()) co_return;

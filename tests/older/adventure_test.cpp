@@ -13,6 +13,7 @@
 #include "engine/core/date_time.h"
 #include "engine/core/finally.h"
 #include "engine/core/random.h"
+#include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
 #include "engine/render/viewport.h"
 #include "frame/deferred_actions.h"
@@ -259,6 +260,23 @@ TEST_F(OlderAdventure, EveryShippedPictureHasATileForEachOfItsColours) {
       EXPECT_TRUE(FindSprite("#" + cell.color)) << cell.color;
     }
   }
+}
+
+// A level is won as soon as its target is met: a kill during the win's show, which the file is written in, keeps the
+// day's new cell, and the win is counted once.
+TEST_F(OlderAdventure, AWinIsKeptByAKillDuringItsShowAndCountedOnce) {
+  OpenCalendar();
+  const int day = Today().yearDayIdx;
+  EnterLevel({.target = {{"score", 1}}, .hasTarget = true}, false);
+  ASSERT_TRUE(PlayAny());
+  Wait(0.6);  // A periodic save, with the win's show still running.
+  ASSERT_EQ(Top(), "PanelGame");
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_EQ(AttrGameGlobal::Standalone(true)->completes[day], 1) << "as a launch after a kill reads it";
+  RunUntil([] { return Top() == "PanelAdventureOver"; });
+  EXPECT_EQ(State().completes[day], 1);
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_EQ(AttrGameGlobal::Standalone(true)->completes[day], 1);
 }
 
 TEST_F(OlderAdventure, TwoDailyWinsRevealTwoCellsAndTheNextIsLevelThree) {
