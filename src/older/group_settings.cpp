@@ -32,6 +32,13 @@ constexpr Color kLangBgColor{0, 0, 0, 0.5f};
 
 void Click() { frame::AudioSystem::Its().PlaySound("ClickUI"); }
 
+// A game can end under the open window (a win decided during its show): its result is on the way, so Replay and Home
+// only close the window, as Settings is shut over an ended game.
+bool GameHasEnded() {
+  const Ref<PanelGame> game = PanelGame::Its();
+  return game && game->Game().gameData.isEnd;
+}
+
 }  // namespace
 
 ZEMBREL_COMPONENT(GroupSettings);
@@ -101,6 +108,7 @@ void GroupSettings::Flip(StateValue<bool> AttrGameGlobal::* which, frame::UiBtn&
 
 void GroupSettings::ReplayOnClick() {
   Close();
+  if (GameHasEnded()) return;
   const Ref<PanelGame> game = PanelGame::Its();
   if (game) game->ReloadRuleTables();
   PanelGame::ConfigAndSaveForStartNew();
@@ -108,6 +116,11 @@ void GroupSettings::ReplayOnClick() {
 }
 
 void GroupSettings::HomeOnClick() {
+  if (GameHasEnded()) {
+    Click();
+    Close();
+    return;
+  }
   MyAdManager::Its().HideBannerAd();
   Click();
   frame::AudioSystem::Its().PauseMainBgm();

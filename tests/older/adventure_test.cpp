@@ -279,6 +279,31 @@ TEST_F(OlderAdventure, AWinIsKeptByAKillDuringItsShowAndCountedOnce) {
   EXPECT_EQ(AttrGameGlobal::Standalone(true)->completes[day], 1);
 }
 
+// A win decided while the settings are open ends the game for their buttons too: Replay and Home only close the
+// window, the result comes, and the level is counted once.
+TEST_F(OlderAdventure, ReplayOrHomeAfterAWinIsDecidedLeadsToTheResultAndCountsItOnce) {
+  State().classicPlayCount = 6;  // Past the Home rule, so that the settings offer Home.
+  OpenCalendar();
+  const int day = Today().yearDayIdx;
+  int wins = 0;
+  for (const char* button : {"Window/Replay", "Window/HomeRow/Home"}) {
+    SCOPED_TRACE(button);
+    EnterLevel({.target = {{"score", 1}}, .hasTarget = true}, false);
+    Tap("PanelGame/Settings");
+    RunUntil([] { return Top() == "GroupSettings"; });
+    ASSERT_TRUE(PlayAny());
+    ASSERT_TRUE(IsVisible(button));
+    Tap(button);
+    RunUntil([] { return Top() == "PanelAdventureOver"; });
+    EXPECT_EQ(State().completes[day], ++wins);
+    RunUntil([this] { return IsVisible("Buttons/Back"); });
+    Tap("Buttons/Back");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+  }
+  Shared<DataFolder>().WaitUntilIdle();
+  EXPECT_EQ(AttrGameGlobal::Standalone(true)->completes[day], wins);
+}
+
 TEST_F(OlderAdventure, TwoDailyWinsRevealTwoCellsAndTheNextIsLevelThree) {
   OpenCalendar();
   EXPECT_TRUE(State().btnAdventureClicked);  // Its red dot is gone for good.
