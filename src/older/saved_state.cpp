@@ -318,9 +318,7 @@ bool AttrGameGlobal::LoadSaved() {
     if (frame::AudioSystem::Exists()) frame::AudioSystem::Its().RefreshVolumes();
     if (version < 2) return true;
     const std::int64_t now = frame::GetTimestampForNow();
-    // A first launch stamped later than now was made on a clock set ahead; taken as it stands, it would close every
-    // daily challenge until that date, so the first launch is now.
-    if (const auto started = json.value("timestampStartGame", std::int64_t{0}); started != 0 && started <= now) {
+    if (const auto started = json.value("timestampStartGame", std::int64_t{0}); started != 0) {
       timestampStartGame = started;
     }
     // The daily wins belong to the local year in which they were saved; a save of an earlier year is dropped, and one

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boot/utils/scrambler.h"
+#include "engine/core/clock.h"
 #include "engine/core/date_time.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
@@ -229,8 +230,8 @@ TEST_F(OlderSavedState, ARecordOfAnEarlierVersionBringsOnlyWhatItsVersionHad) {
   }
 }
 
-// A clock set ahead and then put right leaves stamps in the future: the daily wins of a save stamped next year stay,
-// and a first launch later than now is taken as now, so that today's challenge stays open.
+// A clock set ahead and then put right leaves stamps in the future: the daily wins of a save stamped next year stay.
+// The first launch stays as stamped, late or not: the clock now cannot tell a stamp made ahead from a clock behind.
 TEST_F(OlderSavedState, StampsFromAClockSetAheadKeepTheDailyWinsAndTodayOpen) {
   const std::int64_t now = frame::GetTimestampForNow();
   const int thisYear = DateTime::FromUnixMillis(now).ToLocalTime().Year();
@@ -242,8 +243,8 @@ TEST_F(OlderSavedState, StampsFromAClockSetAheadKeepTheDailyWinsAndTodayOpen) {
     std::int64_t started;  // after the load
   } cases[] = {{now, now - kDay, true, now - kDay},
                {nextYear, now - kDay, true, now - kDay},
-               {now, now + 30 * kDay, true, now},
-               {nextYear, nextYear, true, now},
+               {now, now + 30 * kDay, true, now + 30 * kDay},
+               {nextYear, nextYear, true, nextYear},
                {DateTime::Local(thisYear - 1, 12, 31, 12).UnixMillis(), now - kDay, false, now - kDay}};
   for (const auto& c : cases) {
     std::vector<int> completes(kDaysInCompletes, 0);
@@ -255,6 +256,21 @@ TEST_F(OlderSavedState, StampsFromAClockSetAheadKeepTheDailyWinsAndTodayOpen) {
     EXPECT_EQ(state->findSaveInLastYear, !c.keepsWins) << c.savedAt;
     EXPECT_EQ(state->timestampStartGame, c.started) << c.startedAt;
   }
+}
+
+// A launch on a clock set back, and a save made then, leave the first launch where it was: taken as the wrong now, it
+// would open every daily challenge back to that date once the clock is put right.
+TEST_F(OlderSavedState, AClockSetBackForOneLaunchLeavesTheFirstLaunchWhereItWas) {
+  const std::int64_t now = frame::GetTimestampForNow();
+  Write({{"version", 6}, {"timestampStartGame", now - 10 * kDay}, {"timestampSave", now}});
+  Shared<VirtualClock>().SetNow(DateTime::FromUnixMillis(now - 50 * kDay).TimePoint());
+  const std::shared_ptr<AttrGameGlobal> behind = AttrGameGlobal::Standalone(true);
+  EXPECT_EQ(behind->timestampStartGame, now - 10 * kDay);
+  behind->classicBestScore = 7;
+  behind->Save();
+  Shared<DataFolder>().WaitUntilIdle();
+  Shared<VirtualClock>().SetNow(DateTime::FromUnixMillis(now).TimePoint());
+  EXPECT_EQ(AttrGameGlobal::Standalone(true)->timestampStartGame, now - 10 * kDay);
 }
 
 // The sister games' marks last one day to the millisecond.
