@@ -76,9 +76,11 @@ MainMatrix FromRecord(const puzzle::BlockGrid& grid) {
   return matrix;
 }
 
-// A piece that the game dealt has at least one cell, all of them on its tray's grid; any other is taken for none.
-bool FitsTrayGrid(const Shape& shape) {
-  return !shape.empty() && std::ranges::all_of(shape, [](Cell cell) {
+// A piece that the game dealt has a colour and at least one cell, all of them on its tray's grid; any other is taken
+// for none.
+bool IsDealtPiece(const puzzle::BottomMatrixData& tray) {
+  const Shape& shape = tray.shape;
+  return !shape.empty() && !tray.blockType.empty() && std::ranges::all_of(shape, [](Cell cell) {
     return cell.x >= 0 && cell.x < kBottomLen && cell.y >= 0 && cell.y < kBottomLen;
   });
 }
@@ -122,7 +124,7 @@ SavedGame GameFrom(const Json& json) {
   game.board = FromRecord(json.at("mainMatrixData").get<puzzle::MainMatrixData>().matrix);
   for (const Json& trayJson : json.at("bottomMatrixDatas")) {
     const auto tray = trayJson.get<puzzle::BottomMatrixData>();
-    const bool fits = FitsTrayGrid(tray.shape);
+    const bool fits = IsDealtPiece(tray);
     game.trays.push_back({.shape = fits ? tray.shape : Shape{},
                           .blockType = tray.blockType.empty() ? std::nullopt : std::optional(tray.blockType),
                           .used = tray.used || !fits,

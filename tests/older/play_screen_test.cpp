@@ -813,6 +813,25 @@ TEST_F(OlderPlay, ASavedPieceOffItsTraysGridLeavesThatTrayEmpty) {
   ASSERT_TRUE(PlayAny());
 }
 
+// A saved piece without a colour leaves its tray empty too; the others play.
+TEST_F(OlderPlay, ASavedPieceWithoutAColourLeavesThatTrayEmpty) {
+  SavedGame saved = TwoRowsToClear(100, 0);
+  saved.trays[0].blockType.reset();
+  saved.trays[1].blockType = "";
+  StartOn(saved);
+  ASSERT_EQ(Top(), "PanelGame");
+  const PanelGame& game = *PanelGame::Its();
+  EXPECT_TRUE(game.Trays()[0].used);
+  EXPECT_TRUE(game.Trays()[1].used);
+  ASSERT_FALSE(game.Trays()[2].used);
+  ASSERT_TRUE(PlayAny());
+  int added = 0;
+  for (int x = 0; x < kMainLen; ++x) {
+    for (int y = 0; y < kMainLen; ++y) added += game.Board()[{x, y}].occupied - saved.board[{x, y}].occupied;
+  }
+  EXPECT_EQ(added, 1) << "only the purple cell";
+}
+
 TEST_F(OlderPlay, SettingsSwitchesPersistAndReplayAndHomeLeaveTheGame) {
   State().classicPlayCount = 6;
   Start();
