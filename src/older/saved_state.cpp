@@ -76,6 +76,20 @@ MainMatrix FromRecord(const puzzle::BlockGrid& grid) {
   return matrix;
 }
 
+// A member of the wrong type is read as missing: the rest of the record stays, and a copy of the file is kept.
+template <typename T>
+T MemberOr(const Json& json, const char* key, T fallback) {
+  const auto member = json.find(key);
+  if (member == json.end()) return fallback;
+  try {
+    return member->get<T>();
+  } catch (const Json::exception& error) {
+    const std::string kept = Shared<DataFolder>().KeepCopy(kSaveFile);
+    LogError("{} holds {} of the wrong type ({}); kept as {}, going on without it", kSaveFile, key, error.what(), kept);
+    return fallback;
+  }
+}
+
 // A piece that the game dealt has a colour and at least one cell, all of them on its tray's grid; any other is taken
 // for none.
 bool IsDealtPiece(const puzzle::BottomMatrixData& tray) {
@@ -305,31 +319,31 @@ bool AttrGameGlobal::LoadSaved() {
   try {
     if (!json.is_object()) throw std::runtime_error("not a record");
     // A record of an earlier version brings only the members that its version had.
-    const int version = json.value("version", 0);
+    const int version = MemberOr(json, "version", 0);
     // A record without the mark belongs to a player who has played.
-    firstPlay = json.value("firstPlay", false);
-    classicBestScore = json.value("classicBestScore", 0);
-    classicPlayCount = json.value("classicPlayCount", 0);
-    btnHomeClicked = json.value("btnHomeClicked", false);
-    btnAdventureClicked = json.value("btnAdventureClicked", false);
-    hasNewRecordExcludeFirstTime = json.value("hasNewRecordExcludeFirstTime", false);
-    tutorialIdx = json.value("tutorialIdx", kNoTutorial);
-    bgmON = json.value("bgmON", true);
-    soundON = json.value("soundON", true);
-    timestampLastAppearRateUs = json.value("timestampAppearRateUs", std::int64_t{0});
+    firstPlay = MemberOr(json, "firstPlay", false);
+    classicBestScore = MemberOr(json, "classicBestScore", 0);
+    classicPlayCount = MemberOr(json, "classicPlayCount", 0);
+    btnHomeClicked = MemberOr(json, "btnHomeClicked", false);
+    btnAdventureClicked = MemberOr(json, "btnAdventureClicked", false);
+    hasNewRecordExcludeFirstTime = MemberOr(json, "hasNewRecordExcludeFirstTime", false);
+    tutorialIdx = MemberOr(json, "tutorialIdx", kNoTutorial);
+    bgmON = MemberOr(json, "bgmON", true);
+    soundON = MemberOr(json, "soundON", true);
+    timestampLastAppearRateUs = MemberOr(json, "timestampAppearRateUs", std::int64_t{0});
     if (frame::AudioSystem::Exists()) frame::AudioSystem::Its().RefreshVolumes();
     if (version < 2) return true;
     const std::int64_t now = frame::GetTimestampForNow();
-    if (const auto started = json.value("timestampStartGame", std::int64_t{0}); started != 0) {
+    if (const auto started = MemberOr(json, "timestampStartGame", std::int64_t{0}); started != 0) {
       timestampStartGame = started;
     }
     // The daily wins belong to the local year in which they were saved; a save of an earlier year is dropped, and one
     // stamped in a later year by a clock set ahead keeps this year's wins.
-    const std::int64_t saved = json.value("timestampSave", std::int64_t{0});
+    const std::int64_t saved = MemberOr(json, "timestampSave", std::int64_t{0});
     findSaveInLastYear =
         DateTime::FromUnixMillis(saved).ToLocalTime().Year() < DateTime::FromUnixMillis(now).ToLocalTime().Year();
     if (!findSaveInLastYear) {
-      auto days = std::make_shared<std::vector<int>>(json.value("completes", std::vector<int>{}));
+      auto days = std::make_shared<std::vector<int>>(MemberOr(json, "completes", std::vector<int>{}));
       days->resize(kDaysInCompletes, 0);
       completes = days;
     }
@@ -347,21 +361,21 @@ bool AttrGameGlobal::LoadSaved() {
       }
     }
     if (version < 3) return true;
-    gemCollectCount = json.value("gemCollectCount", 0);
+    gemCollectCount = MemberOr(json, "gemCollectCount", 0);
     language = json.contains("language") && json["language"].is_string() ? json["language"].get<std::string>() : "";
     if (version < 5) return true;
     // The sister games' marks last a day.
-    const std::int64_t reset = json.value("timestampForResetGamesClicked", std::int64_t{0});
+    const std::int64_t reset = MemberOr(json, "timestampForResetGamesClicked", std::int64_t{0});
     if (now - reset > kDayMillis) {
       otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
       timestampForResetGamesClicked = now;
     } else {
       otherGamesClicked =
-          std::make_shared<std::vector<int>>(json.value("otherGamesClicked", std::vector<int>{0, 0, 0}));
+          std::make_shared<std::vector<int>>(MemberOr(json, "otherGamesClicked", std::vector<int>{0, 0, 0}));
       timestampForResetGamesClicked = reset;
     }
     if (version < 6) return true;
-    timestampForLastPlayClassic = json.value("timestampForLastPlayClassic", std::int64_t{0});
+    timestampForLastPlayClassic = MemberOr(json, "timestampForLastPlayClassic", std::int64_t{0});
     return true;
   } catch (const std::exception& error) {
     const std::string kept = Shared<DataFolder>().SetAside(kSaveFile);

@@ -273,6 +273,24 @@ TEST_F(OlderSavedState, AClockSetBackForOneLaunchLeavesTheFirstLaunchWhereItWas)
   EXPECT_EQ(AttrGameGlobal::Standalone(true)->timestampStartGame, now - 10 * kDay);
 }
 
+// A member of the wrong type outside the game is read as missing: the rest of the record stays, with a copy kept.
+TEST_F(OlderSavedState, OneMemberOfTheWrongTypeKeepsTheRestOfTheRecord) {
+  const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  for (const char* member : {"soundON", "tutorialIdx", "timestampForLastPlayClassic"}) {
+    DataFolder& folder = Shared<DataFolder>();
+    folder.Remove("Temp");
+    folder.WaitUntilIdle();
+    Json damaged = plain;
+    damaged[member] = "x";
+    Write(damaged);
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
+    EXPECT_EQ(state->classicBestScore, 4321) << member;
+    EXPECT_EQ((*state->completes)[363], 3) << member;
+    EXPECT_TRUE(GameOf(*state)) << member;
+    EXPECT_TRUE(folder.Read(std::string(kSaveFile) + ".bad")) << member;
+  }
+}
+
 // The sister games' marks last one day to the millisecond.
 TEST_F(OlderSavedState, TheSisterGamesMarksAreResetOnlyWhenMoreThanADayOld) {
   const std::int64_t now = frame::GetTimestampForNow();
