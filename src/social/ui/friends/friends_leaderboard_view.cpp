@@ -1,7 +1,9 @@
 #include "social/ui/friends/friends_leaderboard_view.h"
 
 #include "engine/canvas/button.h"
+#include "engine/canvas/camera.h"
 #include "engine/core/log.h"
+#include "engine/render/viewport.h"
 #include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/friends.h"
@@ -67,6 +69,8 @@ void FriendsLeaderboardView::OnCreate() {
     suggestedFriendsListView->SetNormalizedPosition(1);
     ShowSuggestions();
   });
+  // A tap on the tab that is already on raises no change.
+  suggestedFriendsViewToggle->onClick.Subscribe(this, [this] { RetryFailedSuggestions(); });
   Container::Instance()->OnRequireReload().Subscribe(this, [this] { StartOver(); });
   AddOnClickAsyncListener(rejectAllRequests, [this] { return RejectAllRequestsAsync(); });
 }
@@ -75,6 +79,14 @@ void FriendsLeaderboardView::OnEnable() {
   if (friendsListViewToggle->IsOn()) ShowFriends();
   if (suggestedFriendsViewToggle->IsOn()) ShowSuggestions();
   InitFriendAskLife().Forget();
+}
+
+// The home screen's pages stay active while they are turned away.
+void FriendsLeaderboardView::OnUpdate() {
+  constexpr float kNearlyStill = 20;
+  const float offCentre = std::abs(ScreenRect(GetObject()).Center().x - ScreenSize().x / 2);
+  if (offCentre > kScreenWidth - kNearlyStill) isOutOfView = true;
+  if (offCentre < kNearlyStill && std::exchange(isOutOfView, false)) RetryFailedSuggestions();
 }
 
 // Another account may be signed in now.
@@ -175,6 +187,10 @@ void FriendsLeaderboardView::RemovePlayer(const std::string& userId) {
 void FriendsLeaderboardView::ShowSuggestions() {
   if (std::exchange(suggestionsDay, NetworkToday()) == NetworkToday()) return;
   UpdateSuggestedFriendsList(CancellationSource::Linked(suggesting.Restart(), DestroyToken()).Token()).Forget();
+}
+
+void FriendsLeaderboardView::RetryFailedSuggestions() {
+  if (suggestedFriendsViewToggle->IsOn() && suggestionsFailed->IsActive()) ShowSuggestions();
 }
 
 Task<> FriendsLeaderboardView::UpdateSuggestedFriendsList(CancellationToken token) {

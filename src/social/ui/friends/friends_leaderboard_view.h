@@ -11,8 +11,8 @@
 namespace zembrel::social {
 
 // The player's friends with the pending requests and, behind a second toggle, the suggested friends. The first list
-// follows the database; the second is loaded when it is first shown on a day. Showing the view also refills the day's
-// life requests.
+// follows the database; the second is loaded when it is first shown on a day, and again after a failure when its tab
+// is tapped or the view comes back into view. Showing the view also refills the day's life requests.
 //
 // Fields: friendsListView, friendsRequestsListView, suggestedFriendsListView and the two toggles (which switch the
 // lists' objects themselves); friendsLoading, noFriends, suggestionsLoading, noSuggestions, suggestionsFailed;
@@ -29,6 +29,7 @@ class FriendsLeaderboardView : public Component {
  private:
   void OnCreate() override;
   void OnEnable() override;
+  void OnUpdate() override;
   void OnDestroy() override { friendsWatch.Dispose(); }
   void StartOver();
   void FindFriend();
@@ -43,6 +44,7 @@ class FriendsLeaderboardView : public Component {
   void Place(FriendUserInfo player, bool isRequest);
 
   void ShowSuggestions();
+  void RetryFailedSuggestions();
   Task<> UpdateSuggestedFriendsList(CancellationToken token);
   // One of the three states of the suggestions, or none.
   void ShowSuggestionsState(const Ref<Object>& shown) const;
@@ -67,6 +69,8 @@ class FriendsLeaderboardView : public Component {
   // The day whose suggestions are shown or on their way.
   std::optional<DateTime> suggestionsDay;
   CancellationSource suggesting;
+  // Whether the view has left the screen, as its page turns away, since it was last in view.
+  bool isOutOfView = false;
 };
 
 }  // namespace zembrel::social

@@ -1,4 +1,7 @@
+#include <functional>
+
 #include "engine/host/stored_settings.h"
+#include "engine/render/viewport.h"
 #include "friends_fixture.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -181,6 +184,43 @@ TEST_F(Friends, OfflineTheFindButtonWorksAndSuggestionsAreTriedAgain) {
   Tap("MineTab");
   Tap("SuggestedTab");
   EXPECT_EQ(Suggested(), Names{});
+}
+
+// Once the link is back, the player asks again by tapping the list's tab, already on, or by turning to the page once
+// more. Each case is a new account, of which this device has cached nothing.
+TEST_F(Friends, SuggestionsThatFailedLoadOnceTheLinkIsBackOnATapOfTheirTabOrAsTheViewComesBack) {
+  AddUser("pal");
+  AddUser("far");
+  Link("pal", "far");
+  const auto slideAwayAndBack = [&] {
+    const Ref<Object> view = Find("FriendsView");
+    const Vec2 shown = view->AnchoredPosition();
+    view->SetAnchoredPosition(shown + Vec2{3 * kScreenWidth, 0});
+    Frames(2);
+    view->SetAnchoredPosition(shown);
+    Frames(2);
+  };
+  const struct {
+    const char* way;
+    std::function<void()> askAgain;
+  } cases[] = {{"a tap on the tab that is on", [&] { Tap("SuggestedTab"); }},
+               {"the view coming back", slideAwayAndBack}};
+  for (const auto& [way, askAgain] : cases) {
+    SCOPED_TRACE(way);
+    SwitchAccount();
+    Link(me.id, "pal");
+    me.Client().SetLinkFault(realtime::LinkFault::Down);
+    Open();
+    Tap("SuggestedTab");
+    RunUntil([&] { return IsVisible("Suggested/Failed"); });
+    me.Client().SetLinkFault(realtime::LinkFault::None);
+    Wait(5);
+    askAgain();
+    EXPECT_EQ(Suggested(), Names{"far"});
+    EXPECT_FALSE(IsVisible("Suggested/Failed"));
+    Await(stack->Pop());
+  }
+  TakeLog(LogLevel::Error);
 }
 
 TEST_F(Friends, OnAStalledLinkBothListsSaySoAndFillWhenItIsBack) {
