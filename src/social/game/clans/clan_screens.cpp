@@ -2,7 +2,6 @@
 
 #include <numeric>
 
-#include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/toggle.h"
 #include "engine/core/log.h"
@@ -120,10 +119,7 @@ ZEMBREL_COMPONENT(ClanCreateView_New);
 ZEMBREL_COMPONENT(ClanViewJoinToggleList);
 
 void ClanViewJoinToggleList::OnUpdate() {
-  constexpr float kNearlyStill = 20;
-  const float offCentre = std::abs(ScreenRect(GetObject()).Center().x - ScreenSize().x / 2);
-  if (offCentre > kScreenWidth - kNearlyStill) isListed = false;
-  if (offCentre < kNearlyStill && !std::exchange(isListed, true)) ShowList().Forget();
+  if (backInView.Arrived(GetObject())) ShowList().Forget();
 }
 
 // The tabs belong to the page around this list.

@@ -5,6 +5,7 @@
 #include "social/ui/clans/clan_create_view.h"
 #include "social/ui/clans/clan_info_panel.h"
 #include "social/ui/clans/clan_list_item.h"
+#include "social/ui/core/back_in_view.h"
 
 // The game's own forms of the clan screens. A clan's required level counts the daily levels that a player has won.
 namespace zembrel::social {
@@ -80,7 +81,7 @@ class ClanViewJoinToggleList : public Component {
 
  private:
   void OnUpdate() override;
-  void OnDisable() override { isListed = false; }
+  void OnDisable() override { backInView.Leave(); }
   Task<> ShowList();
   // From the empty list to the page that founds a clan.
   void OfferCreate();
@@ -90,7 +91,8 @@ class ClanViewJoinToggleList : public Component {
   Ref<Object> emptyState;
   Ref<Object> failedState;
 
-  bool isListed = false;
+  // The first arrival lists the clans too.
+  BackInView backInView{true};
   // The latest listing; one that the page started before is dropped.
   CancellationSource listing;
 };

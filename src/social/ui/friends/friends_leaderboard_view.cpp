@@ -1,9 +1,7 @@
 #include "social/ui/friends/friends_leaderboard_view.h"
 
 #include "engine/canvas/button.h"
-#include "engine/canvas/camera.h"
 #include "engine/core/log.h"
-#include "engine/render/viewport.h"
 #include "services/localization/localization.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/friends.h"
@@ -83,10 +81,7 @@ void FriendsLeaderboardView::OnEnable() {
 
 // The home screen's pages stay active while they are turned away.
 void FriendsLeaderboardView::OnUpdate() {
-  constexpr float kNearlyStill = 20;
-  const float offCentre = std::abs(ScreenRect(GetObject()).Center().x - ScreenSize().x / 2);
-  if (offCentre > kScreenWidth - kNearlyStill) isOutOfView = true;
-  if (offCentre < kNearlyStill && std::exchange(isOutOfView, false)) RetryFailedSuggestions();
+  if (backInView.Arrived(GetObject())) RetryFailedSuggestions();
 }
 
 // Another account may be signed in now.

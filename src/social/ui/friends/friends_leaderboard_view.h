@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/canvas/toggle.h"
+#include "social/ui/core/back_in_view.h"
 #include "social/ui/friends/friend_lists.h"
 
 namespace zembrel::social {
@@ -69,8 +70,8 @@ class FriendsLeaderboardView : public Component {
   // The day whose suggestions are shown or on their way.
   std::optional<DateTime> suggestionsDay;
   CancellationSource suggesting;
-  // Whether the view has left the screen, as its page turns away, since it was last in view.
-  bool isOutOfView = false;
+  // A page that never left is not one the player turned back to.
+  BackInView backInView{false};
 };
 
 }  // namespace zembrel::social

@@ -24,6 +24,24 @@ class Friends : public test::FriendsFixture {
   }
   Names Mine() { return Listed("Mine/List/Content"); }
   Names Suggested() { return Listed("Suggested/List/Content"); }
+  struct Way {
+    const char* way;
+    std::function<void()> askAgain;
+  };
+  // A tap on the suggestions' tab, already on, and turning back to the page.
+  std::vector<Way> WaysToAskAgain() {
+    return {{"a tap on the tab that is on", [this] { Tap("SuggestedTab"); }},
+            {"the view coming back", [this] { SlideAwayAndBack(); }}};
+  }
+  // As the home screen's page turns away and back.
+  void SlideAwayAndBack() {
+    const Ref<Object> view = Find("FriendsView");
+    const Vec2 shown = view->AnchoredPosition();
+    view->SetAnchoredPosition(shown + Vec2{3 * kScreenWidth, 0});
+    Frames(2);
+    view->SetAnchoredPosition(shown);
+    Frames(2);
+  }
 
   std::string Node() { return fmt::format("userRecommend/{}/friendsRecommend", me.id); }
   Names Offered() {
@@ -192,20 +210,7 @@ TEST_F(Friends, SuggestionsThatFailedLoadOnceTheLinkIsBackOnATapOfTheirTabOrAsTh
   AddUser("pal");
   AddUser("far");
   Link("pal", "far");
-  const auto slideAwayAndBack = [&] {
-    const Ref<Object> view = Find("FriendsView");
-    const Vec2 shown = view->AnchoredPosition();
-    view->SetAnchoredPosition(shown + Vec2{3 * kScreenWidth, 0});
-    Frames(2);
-    view->SetAnchoredPosition(shown);
-    Frames(2);
-  };
-  const struct {
-    const char* way;
-    std::function<void()> askAgain;
-  } cases[] = {{"a tap on the tab that is on", [&] { Tap("SuggestedTab"); }},
-               {"the view coming back", slideAwayAndBack}};
-  for (const auto& [way, askAgain] : cases) {
+  for (const auto& [way, askAgain] : WaysToAskAgain()) {
     SCOPED_TRACE(way);
     SwitchAccount();
     Link(me.id, "pal");
@@ -221,6 +226,30 @@ TEST_F(Friends, SuggestionsThatFailedLoadOnceTheLinkIsBackOnATapOfTheirTabOrAsTh
     Await(stack->Pop());
   }
   TakeLog(LogLevel::Error);
+}
+
+// On a new day the list shown stays as it is, though the day's list would now be empty: only a failure is asked
+// again.
+TEST_F(Friends, ANewDaysTapOnTheTabOrTurnBackToThePageKeepsTheSuggestionsShown) {
+  AddUser("pal");
+  Link("pal", "far");
+  for (const auto& [way, askAgain] : WaysToAskAgain()) {
+    SCOPED_TRACE(way);
+    SwitchAccount();
+    Link(me.id, "pal");
+    AddUser("far");
+    Open();
+    Tap("SuggestedTab");
+    ASSERT_EQ(Suggested(), Names{"far"});
+    service->Set("users/far", nullptr);
+    PassDays(1);
+    askAgain();
+    EXPECT_EQ(Suggested(), Names{"far"});
+    EXPECT_FALSE(IsVisible("Suggested/Loading"));
+    Await(stack->Pop());
+    // Or the next account would be offered this one.
+    SetEntry("pal", me.id, nullptr);
+  }
 }
 
 TEST_F(Friends, OnAStalledLinkBothListsSaySoAndFillWhenItIsBack) {
