@@ -1,4 +1,5 @@
 #include "engine/core/unicode.h"
+#include "services/minigames/mini_game_manager.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "support/board_test.h"
 
@@ -89,6 +90,63 @@ TEST_F(BoardSourcesTest, ThePreloaderReadsEachBoardOnceAndRefreshesAfterEveryNew
   const auto log = TakeLog(LogLevel::Info);
   EXPECT_THAT(log, Contains("ClanLocalLeaderboardViewer data loaded").Times(1));
   EXPECT_THAT(log, Contains("Complete Refresh RecordCache").Times(2));
+}
+
+// A game whose bundle comes if the link was up when its download began.
+class LinkedGame : public services::MiniGame {
+ public:
+  bool IsGameDownload() const override { return downloaded; }
+  Task<bool> DownloadGame() override {
+    ++tries;
+    const bool online = platform::RealtimeClient().IsConnected();
+    if (seconds > 0) co_await Delay(seconds);
+    downloaded = online;
+    co_return downloaded;
+  }
+
+  float seconds = 0;
+  bool downloaded = false;
+  int tries = 0;
+};
+
+TEST_F(BoardSourcesTest, TheGamesDownloadsNeedNoBoardsAndBeginAgainOnceTheLinkIsBack) {
+  struct Case {
+    std::string name;
+    float downloadSeconds;  // the link comes back after one second
+  };
+  for (const Case& c : {Case{"failed before the link came back", 0}, Case{"failing as it comes back", 2}}) {
+    SCOPED_TRACE(c.name);
+    const Ref<Object> root = Object::Create("MiniGames");
+    const auto games = root->Add<services::MiniGameManager>();
+    const Ref<LinkedGame> game = Object::Create("a", root)->Add<LinkedGame>();
+    game->seconds = c.downloadSeconds;
+    games->games.push_back(game);
+    platform::RealtimeClient().GoOffline();
+    const Ref<Object> preloader = Instantiate("BoardPreloader");
+    preloader->Get<LeaderboardPreloadManager>()->Init();
+    Wait(1);
+    EXPECT_EQ(game->tries, 1) << "the boards that cannot be read hold back no download";
+    EXPECT_EQ(game->DownloadFailed(), c.downloadSeconds == 0) << "a row whose download has failed says so";
+
+    platform::RealtimeClient().GoOnline();
+    Settle();
+    Wait(2 * c.downloadSeconds + 1);
+    EXPECT_EQ(game->tries, 2);
+    EXPECT_TRUE(game->downloaded);
+    EXPECT_FALSE(game->DownloadFailed());
+
+    // Once every game is down, a link that comes back again starts nothing.
+    platform::RealtimeClient().GoOffline();
+    Wait(1);
+    platform::RealtimeClient().GoOnline();
+    Settle();
+    Wait(1);
+    EXPECT_EQ(game->tries, 2);
+    preloader->Destroy();
+    root->Destroy();
+    Wait(0.1);
+  }
+  TakeLog(LogLevel::Warning);
 }
 
 }  // namespace

@@ -14,22 +14,50 @@ namespace zembrel::social {
 void LeaderboardPreloadManager::Init() {
   const auto totals = FollowAccount([] { return OnLongValueChangedAsObservable(User::GetReference("totalScore")); });
   totals.Subscribe(this, [this] { return OnTotalScoreChanged(); });
+  OnConnectionStateChangedAsObservable().Subscribe(this, [this](bool connected) {
+    const bool cameBack = connected && wasCut;
+    wasCut = !connected;
+    if (!cameBack) return;
+    ++linkReturns;
+    if (std::exchange(unfinished, false)) OnTotalScoreChanged().Forget();
+  });
 }
 
 Task<> LeaderboardPreloadManager::OnTotalScoreChanged() {
-  std::vector<Task<>> preloads;
-  for (LeaderboardData& board : preloadLeaderboard) {
-    if (!std::exchange(board.isPreloaded, true)) preloads.push_back(board.leaderBoardView->Preload());
+  // A lost link that keeps the boards from being read does not keep the games from being downloaded: their rows say
+  // whether that failed too, and the pass is run again once the link is back.
+  const int linkReturnsBefore = linkReturns;
+  std::exception_ptr linkLost;
+  try {
+    std::vector<Task<>> preloads;
+    for (LeaderboardData& board : preloadLeaderboard) {
+      if (!std::exchange(board.isPreloaded, true)) preloads.push_back(board.leaderBoardView->Preload());
+    }
+    co_await WhenAll(preloads);
+
+    LogInfo("Start Refresh RecordCache");
+    co_await RecordCache().Refresh();
+    LogInfo("Complete Refresh RecordCache");
+  } catch (const Offline&) {
+    linkLost = std::current_exception();
+  } catch (const TimedOut&) {
+    linkLost = std::current_exception();
   }
-  co_await WhenAll(preloads);
 
-  LogInfo("Start Refresh RecordCache");
-  co_await RecordCache().Refresh();
-  LogInfo("Complete Refresh RecordCache");
-
+  bool gameMissing = false;
   if (const auto miniGames = World::Current().FindComponent<services::MiniGameManager>()) {
-    miniGames->Downloading().Forget();
+    co_await miniGames->Downloading();
+    gameMissing = std::ranges::any_of(miniGames->games, [](const auto& game) { return !game->IsGameDownload(); });
   }
+  if (linkLost || gameMissing) {
+    // A link that came back while this pass ran is not waited for again.
+    if (linkReturns != linkReturnsBefore) {
+      OnTotalScoreChanged().Forget();
+    } else {
+      unfinished = true;
+    }
+  }
+  if (linkLost) std::rethrow_exception(linkLost);
 }
 
 ZEMBREL_COMPONENT(LeaderboardPreloadManager);

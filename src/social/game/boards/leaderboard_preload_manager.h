@@ -22,14 +22,20 @@ class LeaderboardPreloadManager : public Component {
 
   static void Describe(Fields<LeaderboardPreloadManager>& f) { f.Add(FIELD(preloadLeaderboard)); }
 
-  // Runs a pass now, and one after each change of the player's total score.
+  // Runs a pass now, one after each change of the player's total score, and one when the link comes back after a
+  // pass that the lost link cut short or that left a mini-game not downloaded.
   void Init();
   // One pass: the boards that have never been tried, then the record cache's daily refresh, then the downloads of the
-  // mini-games. A step that fails ends it.
+  // mini-games. A step that fails ends it, but for a lost link, which the downloads go on after. Ends with them.
   Task<> OnTotalScoreChanged();
 
  private:
   std::vector<LeaderboardData> preloadLeaderboard;
+  // Whether the last pass to end was cut short by a lost link, or left a game not downloaded.
+  bool unfinished = false;
+  // Whether the link was last seen cut, and how often it has come back since `Init`.
+  bool wasCut = false;
+  int linkReturns = 0;
 };
 
 }  // namespace zembrel::social
