@@ -1,4 +1,5 @@
 #include "engine/core/unicode.h"
+#include "engine/host/stored_settings.h"
 #include "services/minigames/mini_game_manager.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "support/board_test.h"
@@ -92,35 +93,44 @@ TEST_F(BoardSourcesTest, ThePreloaderReadsEachBoardOnceAndRefreshesAfterEveryNew
   EXPECT_THAT(log, Contains("Complete Refresh RecordCache").Times(2));
 }
 
-// A game whose bundle comes if the link was up when its download began.
+// A game whose bundle comes if the link worked when its download began.
 class LinkedGame : public services::MiniGame {
  public:
-  bool IsGameDownload() const override { return downloaded; }
   Task<bool> DownloadGame() override {
     ++tries;
-    const bool online = platform::RealtimeClient().IsConnected();
+    const bool online = linkWorks();
     if (seconds > 0) co_await Delay(seconds);
-    downloaded = online;
-    co_return downloaded;
+    if (online) Shared<StoredSettings>().SetInt(GameVersionDownloadTag(), 1);
+    co_return online;
   }
 
+  std::function<bool()> linkWorks = [] { return platform::RealtimeClient().IsConnected(); };
   float seconds = 0;
-  bool downloaded = false;
   int tries = 0;
 };
 
-TEST_F(BoardSourcesTest, TheGamesDownloadsNeedNoBoardsAndBeginAgainOnceTheLinkIsBack) {
+class GameDownloadsTest : public BoardSourcesTest {
+ protected:
+  Ref<LinkedGame> AddGame(const std::string& tag, float downloadSeconds) const {
+    const Ref<LinkedGame> game = Object::Create(tag, host->GetObject())->Add<LinkedGame>();
+    game->gameTag = tag;
+    game->seconds = downloadSeconds;
+    host->games.push_back(game);
+    return game;
+  }
+
+  Ref<services::MiniGameManager> host = Object::Create("MiniGames")->Add<services::MiniGameManager>();
+};
+
+TEST_F(GameDownloadsTest, TheyNeedNoBoardsAndBeginAgainOnceTheLinkIsBack) {
   struct Case {
-    std::string name;
+    std::string tag;
     float downloadSeconds;  // the link comes back after one second
   };
-  for (const Case& c : {Case{"failed before the link came back", 0}, Case{"failing as it comes back", 2}}) {
-    SCOPED_TRACE(c.name);
-    const Ref<Object> root = Object::Create("MiniGames");
-    const auto games = root->Add<services::MiniGameManager>();
-    const Ref<LinkedGame> game = Object::Create("a", root)->Add<LinkedGame>();
-    game->seconds = c.downloadSeconds;
-    games->games.push_back(game);
+  for (const Case& c : {Case{"failed-before-the-link-came-back", 0}, Case{"failing-as-it-comes-back", 2}}) {
+    SCOPED_TRACE(c.tag);
+    host->games.clear();
+    const Ref<LinkedGame> game = AddGame(c.tag, c.downloadSeconds);
     platform::RealtimeClient().GoOffline();
     const Ref<Object> preloader = Instantiate("BoardPreloader");
     preloader->Get<LeaderboardPreloadManager>()->Init();
@@ -132,7 +142,7 @@ TEST_F(BoardSourcesTest, TheGamesDownloadsNeedNoBoardsAndBeginAgainOnceTheLinkIs
     Settle();
     Wait(2 * c.downloadSeconds + 1);
     EXPECT_EQ(game->tries, 2);
-    EXPECT_TRUE(game->downloaded);
+    EXPECT_TRUE(game->IsGameDownload());
     EXPECT_FALSE(game->DownloadFailed());
 
     // Once every game is down, a link that comes back again starts nothing.
@@ -143,10 +153,28 @@ TEST_F(BoardSourcesTest, TheGamesDownloadsNeedNoBoardsAndBeginAgainOnceTheLinkIs
     Wait(1);
     EXPECT_EQ(game->tries, 2);
     preloader->Destroy();
-    root->Destroy();
     Wait(0.1);
   }
   TakeLog(LogLevel::Warning);
+}
+
+// A stalled link that comes back leaves the client connected throughout: only a download that comes through tells.
+TEST_F(GameDownloadsTest, OneThatComesThroughHasThoseThatFailedBeforeItTriedAgain) {
+  bool linkWorks = false;
+  const Ref<LinkedGame> first = AddGame("a", 2);
+  const Ref<LinkedGame> second = AddGame("b", 0);
+  const Ref<LinkedGame> broken = AddGame("c", 0);
+  for (const auto& game : {first, second}) game->linkWorks = [&linkWorks] { return linkWorks; };
+  broken->linkWorks = [] { return false; };
+  Instantiate("BoardPreloader")->Get<LeaderboardPreloadManager>()->Init();
+  Wait(1);
+  linkWorks = true;
+  Wait(5);
+  EXPECT_TRUE(first->IsGameDownload() && second->IsGameDownload());
+  EXPECT_EQ(first->tries, 2);
+  EXPECT_EQ(second->tries, 1);
+  // Each round that brings a game on tries the rest again, and the first that brings none ends them.
+  EXPECT_EQ(broken->tries, 3);
 }
 
 }  // namespace

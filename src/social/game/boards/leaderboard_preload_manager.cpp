@@ -44,12 +44,19 @@ Task<> LeaderboardPreloadManager::OnTotalScoreChanged() {
     linkLost = std::current_exception();
   }
 
-  bool gameMissing = false;
+  std::ptrdiff_t gamesMissing = 0;
   if (const auto miniGames = World::Current().FindComponent<services::MiniGameManager>()) {
-    co_await miniGames->Downloading();
-    gameMissing = std::ranges::any_of(miniGames->games, [](const auto& game) { return !game->IsGameDownload(); });
+    const auto countMissing = [&] {
+      return std::ranges::count_if(miniGames->games, [](const auto& game) { return !game->IsGameDownload(); });
+    };
+    // A game that comes through shows that the link works again, which a stalled link that comes back does not
+    // otherwise tell: those that failed before it are tried once more.
+    for (std::ptrdiff_t before = -1; (gamesMissing = countMissing()) > 0 && gamesMissing != before;) {
+      before = gamesMissing;
+      co_await miniGames->Downloading();
+    }
   }
-  if (linkLost || gameMissing) {
+  if (linkLost || gamesMissing > 0) {
     // A link that came back while this pass ran is not waited for again.
     if (linkReturns != linkReturnsBefore) {
       OnTotalScoreChanged().Forget();
