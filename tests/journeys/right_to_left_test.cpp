@@ -326,6 +326,28 @@ TEST_F(RightToLeft, TheHomesPagesStandInTheOrderOfItsMenuBar) {
   }
 }
 
+// The ranks page's all-time boards run only while the page is on the screen, so that they are read at the first visit
+// and hold the games played before it. From the start page the ranks page stands out of sight at its left, or at its
+// right in Arabic.
+TEST_F(RightToLeft, TheRanksPagesBoardsRunOnlyWhileThePageIsShownFromEitherSide) {
+  const auto boardsRun = [] { return !headless::Matches("LeaderboardsPage/AllTime").empty(); };
+  record.language = "AR";
+  Launch();
+  for (const bool fromTheRight : {true, false}) {
+    SCOPED_TRACE(fromTheRight ? "from the right" : "from the left");
+    EXPECT_FALSE(boardsRun()) << "at the start page";
+    Tap("MenuBar/0");
+    Wait(0.5);
+    EXPECT_TRUE(boardsRun()) << "on the ranks page";
+    Tap("MenuBar/2");
+    Wait(0.5);
+    EXPECT_FALSE(boardsRun()) << "on the social page";
+    Tap("MenuBar/1");
+    Wait(0.5);
+    if (fromTheRight) Choose("EN", false);
+  }
+}
+
 // The bar of a lost score level's result stands left of the middle, for the target at its right end. In Arabic it is
 // the English one in a mirror held at the screen's middle, so it keeps its margins and its target stays clear of the
 // screen's edge.

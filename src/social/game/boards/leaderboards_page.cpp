@@ -7,7 +7,8 @@ namespace zembrel::social {
 namespace {
 
 constexpr int kWeeklyStartFrames = 3;
-// The page comes in from the left; with less than this showing it counts as away.
+// The page comes in from the side of its button, the left or, in a language written from right to left, the right;
+// with less than this of its width showing it counts as away.
 constexpr float kSliver = 1;
 
 }  // namespace
@@ -16,7 +17,10 @@ void LeaderboardsPage::Describe(Fields<LeaderboardsPage>& f) {
   f.Add(FIELD(allTimeBoards)).Add(FIELD(weeklyUserLeaderboard)).Add(FIELD(weeklyToggle));
 }
 
-void LeaderboardsPage::OnUpdate() { allTimeBoards->SetActive(ScreenRect(GetObject()).Max().x > kSliver); }
+void LeaderboardsPage::OnUpdate() {
+  const Rect shown = ScreenRect(GetObject()).Intersection({{0, 0}, ScreenSize()});
+  allTimeBoards->SetActive(shown.Width() > kSliver);
+}
 
 Task<> LeaderboardsPage::StartWeeklyEvent() {
   weeklyUserLeaderboard->SetLocalScale(0);
