@@ -326,24 +326,31 @@ TEST_F(RightToLeft, TheHomesPagesStandInTheOrderOfItsMenuBar) {
   }
 }
 
-// The ranks page's all-time boards run only while the page is on the screen, so that they are read at the first visit
-// and hold the games played before it. From the start page the ranks page stands out of sight at its left, or at its
-// right in Arabic.
+// The ranks page's all-time boards run only while the page is shown, so that they are read at the first visit and
+// hold the games played before it. From the start page the ranks page stands out of sight at its left, or at its
+// right in Arabic; on a screen wider than the interface it stands partly on the screen, in the margin that the pager
+// clips away.
 TEST_F(RightToLeft, TheRanksPagesBoardsRunOnlyWhileThePageIsShownFromEitherSide) {
+  constexpr std::array<Vec2Int, 3> kWindows = {Vec2Int(1080, 1920), Vec2Int(1440, 1920), Vec2Int(1920, 1080)};
   const auto boardsRun = [] { return !headless::Matches("LeaderboardsPage/AllTime").empty(); };
   record.language = "AR";
   Launch();
   for (const bool fromTheRight : {true, false}) {
-    SCOPED_TRACE(fromTheRight ? "from the right" : "from the left");
-    EXPECT_FALSE(boardsRun()) << "at the start page";
-    Tap("MenuBar/0");
-    Wait(0.5);
-    EXPECT_TRUE(boardsRun()) << "on the ranks page";
-    Tap("MenuBar/2");
-    Wait(0.5);
-    EXPECT_FALSE(boardsRun()) << "on the social page";
-    Tap("MenuBar/1");
-    Wait(0.5);
+    for (const Vec2Int& window : kWindows) {
+      SCOPED_TRACE(fmt::format("{} in {}x{}", fromTheRight ? "from the right" : "from the left", window.x, window.y));
+      Drive("window {} {}", window.x, window.y);
+      Wait(0.5);
+      EXPECT_FALSE(boardsRun()) << "at the start page";
+      Tap("MenuBar/0");
+      Wait(0.5);
+      EXPECT_TRUE(boardsRun()) << "on the ranks page";
+      Tap("MenuBar/2");
+      Wait(0.5);
+      EXPECT_FALSE(boardsRun()) << "on the social page";
+      Tap("MenuBar/1");
+      Wait(0.5);
+      EXPECT_FALSE(boardsRun()) << "back at the start page";
+    }
     if (fromTheRight) Choose("EN", false);
   }
 }

@@ -2,13 +2,15 @@
 
 #include "engine/async/wait.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/canvas.h"
 
 namespace zembrel::social {
 namespace {
 
 constexpr int kWeeklyStartFrames = 3;
-// The page comes in from the side of its button, the left or, in a language written from right to left, the right;
-// with less than this of its width showing it counts as away.
+// The page comes in from the side of its button, the left or, in a language written from right to left, the right.
+// The pager shows it only within the part of the screen that its canvas lays the interface out in, which is narrower
+// than a wide screen; with less than this of its width there it counts as away.
 constexpr float kSliver = 1;
 
 }  // namespace
@@ -18,8 +20,9 @@ void LeaderboardsPage::Describe(Fields<LeaderboardsPage>& f) {
 }
 
 void LeaderboardsPage::OnUpdate() {
-  const Rect shown = ScreenRect(GetObject()).Intersection({{0, 0}, ScreenSize()});
-  allTimeBoards->SetActive(shown.Width() > kSliver);
+  const Ref<Canvas> canvas = Canvas::RootOf(GetObject());
+  const bool shown = canvas && ScreenRect(GetObject()).Intersection(ScreenRect(canvas->GetObject())).Width() > kSliver;
+  allTimeBoards->SetActive(shown);
 }
 
 Task<> LeaderboardsPage::StartWeeklyEvent() {
