@@ -1,5 +1,8 @@
+#include <fmt/ranges.h>
+
 #include "engine/core/unicode.h"
 #include "engine/host/stored_settings.h"
+#include "platform/database.h"
 #include "services/minigames/mini_game_manager.h"
 #include "social/game/boards/leaderboard_preload_manager.h"
 #include "support/board_test.h"
@@ -175,6 +178,78 @@ TEST_F(GameDownloadsTest, OneThatComesThroughHasThoseThatFailedBeforeItTriedAgai
   EXPECT_EQ(second->tries, 1);
   // Each round that brings a game on tries the rest again, and the first that brings none ends them.
   EXPECT_EQ(broken->tries, 3);
+}
+
+// Boards whose read fails: over a lost link, over a stalled one, or refused by the service.
+class FailingBoard : public ILeaderBoardView {
+ public:
+  std::string OrderBy() const override { return "bestScore"; }
+  Task<> Preload() override {
+    co_await DelayFrames(1);
+    std::rethrow_exception(Failure());
+  }
+  Task<DataCacheList> GetLeaderboardDataAsync() override { co_return {}; }
+  Task<std::optional<DbRef>> GetHighlightOrderByReference() override { co_return std::nullopt; }
+  Task<std::pair<DataCachePtr, bool>> IdToLeaderboardItem(std::string id, int orderByValue) override {
+    co_return std::pair(nullptr, false);
+  }
+  Task<std::string> GetHighlightIdAsync() override { co_return ""; }
+  Task<int> GetLastIndex() override { co_return -1; }
+
+ private:
+  virtual std::exception_ptr Failure() const = 0;
+};
+class LostBoard final : public FailingBoard {
+  std::exception_ptr Failure() const override { return std::make_exception_ptr(Offline("the link was lost")); }
+};
+class StalledBoard final : public FailingBoard {
+  std::exception_ptr Failure() const override { return std::make_exception_ptr(TimedOut("the link stalled")); }
+};
+class RefusedBoard final : public FailingBoard {
+  std::exception_ptr Failure() const override {
+    return std::make_exception_ptr(
+        platform::ServiceError(realtime::ErrorCode::PermissionDenied, "the read was refused"));
+  }
+};
+ZEMBREL_CLASS(ILeaderBoardView, LostBoard);
+ZEMBREL_CLASS(ILeaderBoardView, StalledBoard);
+ZEMBREL_CLASS(ILeaderBoardView, RefusedBoard);
+
+// Only a lost or stalled link lets the downloads go on after the boards: a read that is refused ends the pass
+// wherever its board stands in the list, and every board's failure is told.
+TEST_F(GameDownloadsTest, ABoardsFailureOtherThanTheLinksEndsThePassWhereverTheBoardStands) {
+  struct Case {
+    std::vector<std::string> boards;
+    bool downloads;
+  };
+  const Case cases[] = {
+      {{"LostBoard", "RefusedBoard"}, false},
+      {{"StalledBoard", "RefusedBoard", "LostBoard"}, false},
+      {{"RefusedBoard", "LostBoard"}, false},
+      {{"LostBoard", "StalledBoard"}, true},
+  };
+  for (int index = 0; const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(c.boards, " ")));
+    host->games.clear();
+    const Ref<LinkedGame> game = AddGame(fmt::format("game{}", ++index), 0);
+    std::string boards;
+    for (const std::string& board : c.boards) {
+      boards += fmt::format(R"(<preloadLeaderboard leaderBoardView="{}"/>)", board);
+    }
+    const Ref<Object> preloader =
+        Build("<Object><LeaderboardPreloadManager>" + boards + "</LeaderboardPreloadManager></Object>");
+    preloader->Get<LeaderboardPreloadManager>()->Init();
+    Wait(1);
+    EXPECT_EQ(game->tries, c.downloads ? 1 : 0);
+    EXPECT_THAT(TakeLog(LogLevel::Unhandled), Contains(HasSubstr("the read was refused")).Times(c.downloads ? 0 : 1));
+    const auto warnings = TakeLog(LogLevel::Warning);
+    for (const auto& [board, message] :
+         {std::pair("LostBoard", "the link was lost"), std::pair("StalledBoard", "the link stalled")}) {
+      EXPECT_THAT(warnings, Contains(HasSubstr(message)).Times(std::ranges::count(c.boards, board))) << board;
+    }
+    preloader->Destroy();
+    Wait(0.1);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "social/game/boards/leaderboard_preload_manager.h"
 
+#include <algorithm>
+
 #include "engine/async/wait.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "services/minigames/mini_game_manager.h"
@@ -10,6 +13,11 @@
 #include "social/ui/leaderboards/data/data_cache_manager.h"
 
 namespace zembrel::social {
+namespace {
+
+bool IsLinkFailure(const std::exception_ptr& error) { return IsError<Offline>(error) || IsError<TimedOut>(error); }
+
+}  // namespace
 
 void LeaderboardPreloadManager::Init() {
   const auto totals = FollowAccount([] { return OnLongValueChangedAsObservable(User::GetReference("totalScore")); });
@@ -33,7 +41,26 @@ Task<> LeaderboardPreloadManager::OnTotalScoreChanged() {
     for (LeaderboardData& board : preloadLeaderboard) {
       if (!std::exchange(board.isPreloaded, true)) preloads.push_back(board.leaderBoardView->Preload());
     }
-    co_await WhenAll(preloads);
+    // Every board is waited for and judged: any failure but a lost or stalled link ends the pass, whichever board
+    // it came from. The one that the pass ends with is reported as it ends; the others are logged here.
+    std::vector<std::exception_ptr> failures;
+    for (const Task<>& preload : preloads) {
+      try {
+        co_await preload;
+      } catch (...) {
+        failures.push_back(std::current_exception());
+      }
+    }
+    if (!failures.empty()) {
+      const auto ending = std::ranges::find_if_not(failures, IsLinkFailure);
+      const std::exception_ptr failure = ending != failures.end() ? *ending : failures.front();
+      for (const std::exception_ptr& other : failures) {
+        if (other == failure) continue;
+        Log(IsLinkFailure(other) ? LogLevel::Warning : LogLevel::Error,
+            fmt::format("A board could not be preloaded: {}", ErrorMessage(other)));
+      }
+      std::rethrow_exception(failure);
+    }
 
     LogInfo("Start Refresh RecordCache");
     co_await RecordCache().Refresh();

@@ -26,7 +26,8 @@ class LeaderboardPreloadManager : public Component {
   // pass that the lost link cut short or that left a mini-game not downloaded.
   void Init();
   // One pass: the boards that have never been tried, then the record cache's daily refresh, then the downloads of the
-  // mini-games. A step that fails ends it, but for a lost link, which the downloads go on after. Ends with them.
+  // mini-games. A step that fails ends it, but for a lost or stalled link (offline or timed out), which the downloads
+  // go on after; the boards are all waited for, and any one's other failure ends it. Ends with the downloads.
   Task<> OnTotalScoreChanged();
 
  private:
