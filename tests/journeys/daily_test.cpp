@@ -87,6 +87,28 @@ TEST_F(Daily, ALostLevelIsPlayedAgainAndItsWinIsNoFirstTry) {
   EXPECT_EQ(Await(social::GetIntValueAsync(social::DBCache::WeeklyScore(Uid(), "2026-10"))), 1);
 }
 
+TEST_F(Daily, ALevelLostAndBegunAgainFromThePictureIsNoFirstTryButOneLeftAndResumedIs) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  Lose(10);
+  Until("AdventureOverPanel");
+  GoHome();
+  OpenPictures();
+  Tap("Play");
+  Win();
+  EXPECT_EQ(Db("firstTryWin"), nullptr);
+
+  Tap("Next");
+  UntilReady();
+  Tap("GameplayPanel/Back");
+  Until(kPicturePage);
+  RunUntil([&] { return headless::IsTappable(*Find("Play")); });
+  Tap("Play");
+  Win();
+  EXPECT_EQ(Db("firstTryWin"), 1);
+}
+
 TEST_F(Daily, AWinCountsInTheNetworksWeekWhateverTheDevicesClockSays) {
   Launch();
   OpenPictures();

@@ -131,8 +131,9 @@ void DailyChallengePixelPanel::RefreshPageButtons() {
 
 void DailyChallengePixelPanel::StartGame() {
   const DateTime today = DateTime::Local(Time::Now());
-  ChooseDailyLevel({today.Year(), today.Month(), today.Day()}, Shared<puzzle::TempRuntimeDate>().adventurePixelInfo);
-  StartDailyLevel(*UiStack(), true);
+  auto& chosen = Shared<puzzle::TempRuntimeDate>();
+  ChooseDailyLevel({today.Year(), today.Month(), today.Day()}, chosen.adventurePixelInfo);
+  StartDailyLevel(*UiStack(), IsFirstTry(chosen.adventureLevelId));
 }
 
 // Replaced, because this screen loads only on entry and would show stale progress after a win on the calendar.

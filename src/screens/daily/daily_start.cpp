@@ -1,5 +1,6 @@
 #include "screens/daily/daily_start.h"
 
+#include "engine/host/stored_settings.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/daily_level.h"
 #include "services/localization/localization.h"
@@ -13,6 +14,8 @@ namespace {
 
 using puzzle::TempRuntimeDate;
 using shell::PixelTextureManager;
+
+constexpr auto kLostLevelKey = "DailyLevelLost";
 
 int GetPagePixelTextureCount(int page) {
   return static_cast<int>(Provided<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
@@ -50,6 +53,13 @@ void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   puzzle::Dao().isIntoAdventure = true;
   social::SendUnawaited(social::IncAsync(shell::PlayerDB::AdventureTotalClickCount(), 1));
   stack.ReplaceAsync("GameplayPanel").Forget();
+}
+
+void NoteDailyLoss(int levelId) { Shared<StoredSettings>().SetInt(kLostLevelKey, levelId); }
+
+bool IsFirstTry(int levelId) {
+  const auto& settings = Shared<StoredSettings>();
+  return !settings.HasKey(kLostLevelKey) || settings.GetInt(kLostLevelKey) != levelId;
 }
 
 std::int64_t NextLevelNumber() { return Provided<shell::DataCache>().adventureLevel + 1; }

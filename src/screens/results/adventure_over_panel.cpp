@@ -81,6 +81,7 @@ void AdventureOverPanel::AnnounceWin() {
 }
 
 void AdventureOverPanel::AnnounceLoss() {
+  NoteDailyLoss(Shared<TempRuntimeDate>().adventureLevelId);
   puzzle::Audio().PlaySfx("CheckScore", kLossPitch);
   areaSoClose->SetActive(true);
 }
