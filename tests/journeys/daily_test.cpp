@@ -109,6 +109,23 @@ TEST_F(Daily, ALevelLostAndBegunAgainFromThePictureIsNoFirstTryButOneLeftAndResu
   EXPECT_EQ(Db("firstTryWin"), 1);
 }
 
+TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
+  Launch();
+  SetDb("tileIndex", TileCount(0) - 2);
+  OpenPictures();
+  Tap("Play");
+  Win();
+  EXPECT_EQ(Db("tileIndex"), TileCount(0));
+  Tap("Next");
+  Win();
+  EXPECT_EQ(Runtime().adventureLevelId, puzzle::DailySeed(puzzle::DayNumber(2026, 3, 2), 0));
+  EXPECT_EQ(Db("pageIndex"), 1);
+  EXPECT_EQ(Db("tileIndex"), 2);
+  GoHome();
+  OpenPictures();
+  EXPECT_EQ(TilesShown(), 3);
+}
+
 TEST_F(Daily, AWinCountsInTheNetworksWeekWhateverTheDevicesClockSays) {
   Launch();
   OpenPictures();

@@ -24,7 +24,10 @@ int GetPagePixelTextureCount(int page) {
 }  // namespace
 
 Task<shell::PixelTextureInfo> LoadPictureProgress() {
-  shell::PixelTextureInfo progress = co_await PixelTextureManager::GetPixelTextureInfo();
+  co_return NotePictureProgress(co_await PixelTextureManager::GetPixelTextureInfo());
+}
+
+shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress) {
   progress = {std::max(progress.pageIndex, 0), std::max(progress.tileIndex, 0)};
   if (progress.tileIndex >= GetPagePixelTextureCount(progress.pageIndex)) {
     progress = {progress.pageIndex + 1, 0};
@@ -32,7 +35,7 @@ Task<shell::PixelTextureInfo> LoadPictureProgress() {
   }
   Shared<TempRuntimeDate>().adventurePixelInfo = {
       .index = progress.tileIndex, .totle = GetPagePixelTextureCount(progress.pageIndex), .page = progress.pageIndex};
-  co_return progress;
+  return progress;
 }
 
 void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step) {

@@ -16,6 +16,8 @@ namespace zembrel::screens {
 // Reads the player's place in the pictures, moves on from a finished page, and notes the place in `TempRuntimeDate`.
 // A win writes that note back, so this must have succeeded before any daily level starts.
 Task<shell::PixelTextureInfo> LoadPictureProgress();
+// The same for a place already known.
+shell::PixelTextureInfo NotePictureProgress(shell::PixelTextureInfo progress);
 
 // Makes that step of that date the level which the play screen opens next.
 void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step);

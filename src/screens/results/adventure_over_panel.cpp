@@ -106,6 +106,8 @@ void AdventureOverPanel::RetryOnClick() {
 
 void AdventureOverPanel::EnterNextLevel() {
   auto& next = Shared<TempRuntimeDate>();
+  // The win may have finished the picture: the next level is the first of the next one, or its tiles would be lost.
+  NotePictureProgress({next.adventurePixelInfo.page, next.adventurePixelInfo.index});
   ChooseDailyLevel(next.currYearMonthDay, next.adventurePixelInfo);
   next.isFirstPlayThisLevel = true;
   RetryOnClick();
