@@ -109,6 +109,27 @@ TEST_F(Daily, ALevelLostAndBegunAgainFromThePictureIsNoFirstTryButOneLeftAndResu
   EXPECT_EQ(Db("firstTryWin"), 1);
 }
 
+TEST_F(Daily, ALevelBegunAfreshFromTheSettingsIsNoFirstTry) {
+  Launch();
+  OpenPictures();
+  Tap("Play");
+  UntilReady();
+  Tap("GameplayPanel/Settings");
+  Tap("Replay");
+  Until("GameplayPanel");
+  Win();
+
+  Tap("Next");
+  UntilReady();
+  Tap("GameplayPanel/Settings");
+  Tap("BackHome");
+  Until("HomePanel");
+  OpenPictures();
+  Tap("Play");
+  Win();
+  EXPECT_EQ(Db("firstTryWin"), nullptr);
+}
+
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {
   Launch();
   SetDb("tileIndex", TileCount(0) - 2);

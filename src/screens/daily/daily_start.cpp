@@ -58,7 +58,12 @@ void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   stack.ReplaceAsync("GameplayPanel").Forget();
 }
 
-void NoteDailyLoss(int levelId) { Shared<StoredSettings>().SetInt(kLostLevelKey, levelId); }
+void SpendFirstTry() {
+  auto& playing = Shared<TempRuntimeDate>();
+  if (!playing.isAdventure) return;
+  playing.isFirstPlayThisLevel = false;
+  Shared<StoredSettings>().SetInt(kLostLevelKey, playing.adventureLevelId);
+}
 
 bool IsFirstTry(int levelId) {
   const auto& settings = Shared<StoredSettings>();

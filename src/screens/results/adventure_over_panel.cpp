@@ -81,7 +81,7 @@ void AdventureOverPanel::AnnounceWin() {
 }
 
 void AdventureOverPanel::AnnounceLoss() {
-  NoteDailyLoss(Shared<TempRuntimeDate>().adventureLevelId);
+  SpendFirstTry();
   puzzle::Audio().PlaySfx("CheckScore", kLossPitch);
   areaSoClose->SetActive(true);
 }

@@ -3,6 +3,7 @@
 #include "engine/canvas/toggle.h"
 #include "puzzle/play/gameplay_panel.h"
 #include "puzzle/play/play_services.h"
+#include "screens/daily/daily_start.h"
 #include "screens/links.h"
 #include "shell/home_gate.h"
 
@@ -59,6 +60,7 @@ void SettingPanel::OpenPrivacy() { OpenLink(Shared<Links>().Page("privacy.html")
 void SettingPanel::OpenTerms() { OpenLink(Shared<Links>().Page("terms.html")); }
 
 void SettingPanel::Replay() {
+  SpendFirstTry();
   if (const Ref<puzzle::GameplayPanel> play = PlayScreen()) {
     play->ConfigAndSaveForStartNew();
     play->InitMatrix();
@@ -71,6 +73,7 @@ void SettingPanel::BackHome() {
   puzzle::Ads().HideBannerAd();
   Audio().StopBgm();
   Dao().btnHomeClicked = true;
+  SpendFirstTry();
   PlayScreen()->ConfigAndSaveForStartNew();
   UiStack()->Pop(2).Forget();
 }
