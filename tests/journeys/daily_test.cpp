@@ -347,6 +347,19 @@ TEST_F(Daily, APastDayOnTheCalendarEarnsACrownAndTheTenthATrophy) {
   GoHome();
 }
 
+TEST_F(Daily, ALanguageChosenWhileTheCalendarShowsAShorterMonthWithoutADayKeepsIt) {
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 3, 31, 12).TimePoint());
+  Launch();
+  Open("CalendarPanel");
+  Until("CalendarPanel");
+  Tap("Right");
+  services::Localization::Instance().SetLanguage("DE");
+  Wait(0.3);
+  EXPECT_TRUE(IsVisible("Future"));
+  Tap("Left");
+  EXPECT_EQ(TextOf("Side/Caption"), services::Tr("DailyChallengeLevelName"));
+}
+
 // Rects of the driver's tree: [x, y, width, height].
 bool Overlap(const Json& a, const Json& b) {
   const auto apart = [](const Json& first, const Json& second, int axis) {

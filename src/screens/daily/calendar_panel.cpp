@@ -67,6 +67,7 @@ Task<> CalendarPanel::OnEnter(CancellationToken token) {
 }
 
 void CalendarPanel::UisCalendar_Refresh(int number) {
+  currDay = 0;
   month = CalendarMonth::Build(puzzle::Dao(), puzzle::Tables(), today, number);
   textMonthName->SetTextKey(fmt::format("DailyChallengeMonth{}", number));
   btnLeft->SetActive(number > 1);
