@@ -347,6 +347,22 @@ TEST_F(Daily, APastDayOnTheCalendarEarnsACrownAndTheTenthATrophy) {
   GoHome();
 }
 
+TEST_F(Daily, ACalendarLeftOpenOverMidnightAtAMonthsEndOpensTheNewDay) {
+  Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 3, 31, 23, 59, 30).TimePoint());
+  Launch();
+  OpenPictures();
+  Tap("Calendar");
+  Until("CalendarPanel");
+  Wait(30);
+  EXPECT_TRUE(IsVisible("Play")) << "the last day of the month is still open";
+
+  Tap("Right");
+  Wait(0.3);
+  EXPECT_TRUE(IsVisible("Play"));
+  EXPECT_FALSE(IsVisible("Future"));
+  EXPECT_LT(glm::distance(Find("Highlight")->WorldPosition(), Find("Day1")->WorldPosition()), 0.01);
+}
+
 TEST_F(Daily, ALanguageChosenWhileTheCalendarShowsAShorterMonthWithoutADayKeepsIt) {
   Shared<VirtualClock>().SetNow(DateTime::Utc(2026, 3, 31, 12).TimePoint());
   Launch();

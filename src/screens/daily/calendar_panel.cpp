@@ -59,11 +59,34 @@ void CalendarPanel::OnCreate() {
 
 Task<> CalendarPanel::OnEnter(CancellationToken token) {
   puzzle::Ads().HideBannerAd();
-  today = DateTime::Local(Time::Now());
-  puzzle::Dao().TurnYearIfDue();
+  SetToday();
   UisCalendar_Refresh(today.Month());
   UisCalendar_Click(today.Day());
   return UIPanel::OnEnter(std::move(token));
+}
+
+void CalendarPanel::OnUpdate() {
+  if (!month.year || Time::Now() < tomorrow) return;
+  const int year = today.Year();
+  const int selected = currDay;
+  SetToday();
+  if (today.Year() != year) {
+    UisCalendar_Refresh(today.Month());
+    UisCalendar_Click(today.Day());
+    return;
+  }
+  UisCalendar_Refresh(month.month);
+  if (selected > 0 && month.IsPlayable(selected)) {
+    UisCalendar_Click(selected);
+  } else if (const std::optional<int> day = month.SuggestedDay()) {
+    UisCalendar_Click(*day);
+  }
+}
+
+void CalendarPanel::SetToday() {
+  today = DateTime::Local(Time::Now());
+  tomorrow = DateTime::Local(today.Year(), today.Month(), today.Day()).AddDays(1).TimePoint();
+  puzzle::Dao().TurnYearIfDue();
 }
 
 void CalendarPanel::UisCalendar_Refresh(int number) {

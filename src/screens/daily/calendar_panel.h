@@ -22,6 +22,9 @@ class CalendarPanel : public ui::UIPanel {
  private:
   void OnCreate() override;
   Task<> OnEnter(CancellationToken token) override;
+  // A calendar left open over midnight moves on to the new day, which may lie in the next month or year.
+  void OnUpdate() override;
+  void SetToday();
 
   // With no day selected.
   void UisCalendar_Refresh(int number);
@@ -47,6 +50,7 @@ class CalendarPanel : public ui::UIPanel {
   Ref<Object> imgComplete;
 
   DateTime today;
+  std::chrono::system_clock::time_point tomorrow;
   CalendarMonth month;
   int currDay = 0;
 };
