@@ -94,6 +94,15 @@ TEST_F(Daily, ALevelLostAndBegunAgainFromThePictureIsNoFirstTryButOneLeftAndResu
   Lose(10);
   Until("AdventureOverPanel");
   GoHome();
+  // A calendar level lost meanwhile does not make the picture's one new again.
+  OpenPictures();
+  Tap("Calendar");
+  Until("CalendarPanel");
+  Tap("Play");
+  Until("GameplayPanel");
+  Lose(10);
+  Until("AdventureOverPanel");
+  GoHome();
   OpenPictures();
   Tap("Play");
   Win();

@@ -1,5 +1,6 @@
 #include "screens/daily/daily_start.h"
 
+#include "engine/core/unicode.h"
 #include "engine/host/stored_settings.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/daily_level.h"
@@ -15,7 +16,13 @@ namespace {
 using puzzle::TempRuntimeDate;
 using shell::PixelTextureManager;
 
-constexpr auto kLostLevelKey = "DailyLevelLost";
+// The levels whose first try was spent last, most recent first.
+constexpr auto kSpentLevelsKey = "DailyLevelsTried";
+constexpr size_t kSpentLevelsKept = 16;
+
+std::vector<std::string> SpentLevels() {
+  return Split(Shared<StoredSettings>().GetString(kSpentLevelsKey), ' ', EmptyParts::Drop);
+}
 
 int GetPagePixelTextureCount(int page) {
   return static_cast<int>(Provided<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
@@ -62,13 +69,15 @@ void SpendFirstTry() {
   auto& playing = Shared<TempRuntimeDate>();
   if (!playing.isAdventure) return;
   playing.isFirstPlayThisLevel = false;
-  Shared<StoredSettings>().SetInt(kLostLevelKey, playing.adventureLevelId);
+  const std::string id = std::to_string(playing.adventureLevelId);
+  std::vector<std::string> spent = SpentLevels();
+  std::erase(spent, id);
+  spent.insert(spent.begin(), id);
+  if (spent.size() > kSpentLevelsKept) spent.resize(kSpentLevelsKept);
+  Shared<StoredSettings>().SetString(kSpentLevelsKey, Join(spent, " "));
 }
 
-bool IsFirstTry(int levelId) {
-  const auto& settings = Shared<StoredSettings>();
-  return !settings.HasKey(kLostLevelKey) || settings.GetInt(kLostLevelKey) != levelId;
-}
+bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_string(levelId)) == 0; }
 
 std::int64_t NextLevelNumber() { return Provided<shell::DataCache>().adventureLevel + 1; }
 
