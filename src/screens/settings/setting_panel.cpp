@@ -60,8 +60,8 @@ void SettingPanel::OpenPrivacy() { OpenLink(Shared<Links>().Page("privacy.html")
 void SettingPanel::OpenTerms() { OpenLink(Shared<Links>().Page("terms.html")); }
 
 void SettingPanel::Replay() {
-  SpendFirstTry();
   if (const Ref<puzzle::GameplayPanel> play = PlayScreen()) {
+    SpendFirstTry();
     play->ConfigAndSaveForStartNew();
     play->InitMatrix();
     play->StartPaint();
