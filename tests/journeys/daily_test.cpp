@@ -34,6 +34,26 @@ class Daily : public ScreensTest {
     Until("HomePanel");
   }
 
+  void LosePictureLevel() {
+    OpenPictures();
+    Tap("Play");
+    Lose(10);
+    Until("AdventureOverPanel");
+    GoHome();
+  }
+  void WinPictureLevel() {
+    OpenPictures();
+    Tap("Play");
+    Win();
+  }
+  // By the settings' Back home, which begins the level afresh next time.
+  void LeaveForHome() {
+    UntilReady();
+    Tap("GameplayPanel/Settings");
+    Tap("BackHome");
+    Until("HomePanel");
+  }
+
   // With the highlighted one.
   int TilesShown() const { return static_cast<int>(headless::Matches("Tile").size()); }
   static int TileCount(int page) {
@@ -129,14 +149,55 @@ TEST_F(Daily, ALevelBegunAfreshFromTheSettingsIsNoFirstTry) {
   Win();
 
   Tap("Next");
-  UntilReady();
-  Tap("GameplayPanel/Settings");
-  Tap("BackHome");
-  Until("HomePanel");
+  LeaveForHome();
+  WinPictureLevel();
+  EXPECT_EQ(Db("firstTryWin"), nullptr);
+}
+
+TEST_F(Daily, APictureLevelLostAsTheGameIsClosedIsNoFirstTryOnTheNextRun) {
+  Launch();
   OpenPictures();
   Tap("Play");
-  Win();
+  Lose(10);
+  Wait(1.7);
+  ASSERT_EQ(Top(), "GameplayPanel") << "closed while the loss is shown, before its result";
+  Relaunch();
+  Until("HomePanel");
+  WinPictureLevel();
   EXPECT_EQ(Db("firstTryWin"), nullptr);
+}
+
+TEST_F(Daily, ALostPictureLevelStaysSpentThroughManyCalendarLevelsBegunAfresh) {
+  record.timeStampStartGame = DateTime::Utc(2026, 2, 1, 12).UnixMillis();
+  Launch();
+  LosePictureLevel();
+  // More of them than the device keeps of spent picture levels.
+  for (int day = 3; day <= 20; ++day) {
+    Open("CalendarPanel");
+    Until("CalendarPanel");
+    Tap("Left");
+    Tap(fmt::format("Day{}", day));
+    Tap("Play");
+    Until("GameplayPanel");
+    LeaveForHome();
+  }
+  WinPictureLevel();
+  EXPECT_EQ(Db("firstTryWin"), nullptr);
+}
+
+TEST_F(Daily, AnotherAccountOnTheDeviceKeepsItsOwnFirstTry) {
+  Launch();
+  const std::string loser = Uid();
+  LosePictureLevel();
+  const int lost = Runtime().adventureLevelId;
+  // Switched away from the home, whose other games' entries would read the first account's records.
+  OpenPictures();
+  SwitchAccount();
+  GoHome();
+  WinPictureLevel();
+  ASSERT_NE(Uid(), loser);
+  EXPECT_EQ(Runtime().adventureLevelId, lost);
+  EXPECT_EQ(Db("firstTryWin"), 1);
 }
 
 TEST_F(Daily, TheNextLevelAfterAWinThatFinishesThePictureUncoversTheNextPicture) {

@@ -3,7 +3,6 @@
 #include "engine/canvas/text.h"
 #include "engine/core/shared.h"
 #include "platform/database.h"
-#include "platform/sign_in.h"
 #include "realtime/service/service.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/period_scores.h"
@@ -56,13 +55,6 @@ class WeeklyJourney : public ScreensTest {
     Frames(2);
     RunUntil([&] { return !IsVisible("WeeklyEvent/Loading"); });
     Wait(0.3);
-  }
-  void SwitchAccount() {
-    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
-    platform::SignOut();
-    Frames(3);
-    Await(platform::SignInAnonymouslyAsync());
-    Await(reloaded);
   }
   // A player who last looked at the week before, which five rivals shared.
   void StartOnTheResults() {

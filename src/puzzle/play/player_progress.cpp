@@ -2,11 +2,14 @@
 
 #include <numeric>
 
+#include "engine/core/unicode.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/stored_settings.h"
 #include "puzzle/play/play_services.h"
 #include "shell/art/pixel_texture_manager.h"
 #include "shell/cloud/cloud_sync.h"
 #include "social/backend/commit.h"
+#include "social/backend/user.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -16,6 +19,15 @@ using social::Peak;
 
 constexpr int kDailyWinScore = 1000;
 constexpr int kTilesPerWin = 2;
+constexpr size_t kSpentLevelsKept = 16;
+
+// The picture levels whose first try this player spent last, most recent first. Another account on the device has its
+// own.
+std::string SpentLevelsKey() { return "DailyLevelsTried/" + social::User::Id(); }
+
+std::vector<std::string> SpentLevels() {
+  return Split(Shared<StoredSettings>().GetString(SpentLevelsKey()), ' ', EmptyParts::Drop);
+}
 
 void AddToTotalScore(int score) {
   Dao().totalScore += score;
@@ -91,6 +103,7 @@ void RecordLoss(const Game& game) {
     AddToTotalScore(game.gameData.normalScore);
   } else {
     UpdateWinningStreak(false);
+    SpendFirstTry();
   }
   CloseGame(game);
 }
@@ -108,5 +121,23 @@ void RecordDailyWin(const Game& game) {
   Progress().AddWeeklyPoints(1);
   CloseGame(game);
 }
+
+void SpendFirstTry() {
+  auto& playing = Shared<TempRuntimeDate>();
+  if (!playing.isAdventure) return;
+  playing.isFirstPlayThisLevel = false;
+  if (playing.adventureDayInfo) return;
+  const std::string id = std::to_string(playing.adventureLevelId);
+  std::vector<std::string> spent = SpentLevels();
+  std::erase(spent, id);
+  spent.insert(spent.begin(), id);
+  if (spent.size() > kSpentLevelsKept) spent.resize(kSpentLevelsKept);
+  StoredSettings& settings = Shared<StoredSettings>();
+  settings.SetString(SpentLevelsKey(), Join(spent, " "));
+  // Written before the save that follows takes the game out, so that no quit in between gives the try back.
+  settings.Save();
+}
+
+bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_string(levelId)) == 0; }
 
 }  // namespace zembrel::puzzle

@@ -9,7 +9,15 @@ namespace zembrel::puzzle {
 bool RecordBestScore(Game& game);
 
 // Each takes the game out of the save in the same write that credits it, so a game counts exactly once.
+// A daily level lost also spends its first try.
 void RecordLoss(const Game& game);
 void RecordDailyWin(const Game& game);
+
+// Spends the first try of the daily level being played, as a loss or a fresh start does; a classic game has none.
+// For a level chosen by its place in the pictures, this player's device keeps the last 16 spent, and `IsFirstTry` is
+// false for those: the picture page begins them again as no first try, while one left unfinished and taken up again
+// still is one. A calendar level is not kept here: a cell of its day is a first play only when it is first begun.
+void SpendFirstTry();
+bool IsFirstTry(int levelId);
 
 }  // namespace zembrel::puzzle

@@ -4,6 +4,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/date_time.h"
 #include "engine/host/stored_settings.h"
+#include "puzzle/play/player_progress.h"
 #include "screens/daily/daily_start.h"
 #include "screens/daily/pixel_texture_page.h"
 #include "shell/localization/live_text.h"
@@ -133,7 +134,7 @@ void DailyChallengePixelPanel::StartGame() {
   const DateTime today = DateTime::Local(Time::Now());
   auto& chosen = Shared<puzzle::TempRuntimeDate>();
   ChooseDailyLevel({today.Year(), today.Month(), today.Day()}, chosen.adventurePixelInfo);
-  StartDailyLevel(*UiStack(), IsFirstTry(chosen.adventureLevelId));
+  StartDailyLevel(*UiStack(), puzzle::IsFirstTry(chosen.adventureLevelId));
 }
 
 // Replaced, because this screen loads only on entry and would show stale progress after a win on the calendar.

@@ -1,7 +1,5 @@
 #include "screens/daily/daily_start.h"
 
-#include "engine/core/unicode.h"
-#include "engine/host/stored_settings.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/rules/daily_level.h"
 #include "services/localization/localization.h"
@@ -15,14 +13,6 @@ namespace {
 
 using puzzle::TempRuntimeDate;
 using shell::PixelTextureManager;
-
-// The levels whose first try was spent last, most recent first.
-constexpr auto kSpentLevelsKey = "DailyLevelsTried";
-constexpr size_t kSpentLevelsKept = 16;
-
-std::vector<std::string> SpentLevels() {
-  return Split(Shared<StoredSettings>().GetString(kSpentLevelsKey), ' ', EmptyParts::Drop);
-}
 
 int GetPagePixelTextureCount(int page) {
   return static_cast<int>(Provided<PixelTextureManager>().AnalyzePixelColors(page).tiles.size());
@@ -49,6 +39,8 @@ void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step
   puzzle::AdventureLevel chosen = puzzle::GetAdventureLevel(puzzle::Tables(), Shared<Random>(), date.year, date.month,
                                                             date.day, step.index, step.totle);
   auto& next = Shared<TempRuntimeDate>();
+  // A calendar start notes its day after this.
+  next.adventureDayInfo.reset();
   next.currYearMonthDay = date;
   next.daysFromCurrYear = DateTime::Utc(date.year, date.month, date.day).DayOfYear();
   next.isGemMode = chosen.isGem;
@@ -64,20 +56,6 @@ void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay) {
   social::SendUnawaited(social::IncAsync(shell::PlayerDB::AdventureTotalClickCount(), 1));
   stack.ReplaceAsync("GameplayPanel").Forget();
 }
-
-void SpendFirstTry() {
-  auto& playing = Shared<TempRuntimeDate>();
-  if (!playing.isAdventure) return;
-  playing.isFirstPlayThisLevel = false;
-  const std::string id = std::to_string(playing.adventureLevelId);
-  std::vector<std::string> spent = SpentLevels();
-  std::erase(spent, id);
-  spent.insert(spent.begin(), id);
-  if (spent.size() > kSpentLevelsKept) spent.resize(kSpentLevelsKept);
-  Shared<StoredSettings>().SetString(kSpentLevelsKey, Join(spent, " "));
-}
-
-bool IsFirstTry(int levelId) { return std::ranges::count(SpentLevels(), std::to_string(levelId)) == 0; }
 
 std::int64_t NextLevelNumber() { return Provided<shell::DataCache>().adventureLevel + 1; }
 

@@ -25,11 +25,6 @@ void ChooseDailyLevel(puzzle::YearMonthDay date, puzzle::AdventurePixelInfo step
 // Replaces the top panel by the play screen with the chosen level.
 void StartDailyLevel(ui::UIStack& stack, bool isFirstPlay);
 
-// A daily level lost, or begun afresh, on this device has had its first try, however it is begun again. One left
-// unfinished, to be taken up again, has not. Spending it is for the level being played; a classic game has none.
-void SpendFirstTry();
-bool IsFirstTry(int levelId);
-
 // The daily level that a win would complete next, counting from 1: the stored count of wins plus one.
 std::int64_t NextLevelNumber();
 

@@ -81,7 +81,6 @@ void AdventureOverPanel::AnnounceWin() {
 }
 
 void AdventureOverPanel::AnnounceLoss() {
-  SpendFirstTry();
   puzzle::Audio().PlaySfx("CheckScore", kLossPitch);
   areaSoClose->SetActive(true);
 }

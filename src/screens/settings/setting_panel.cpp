@@ -3,7 +3,7 @@
 #include "engine/canvas/toggle.h"
 #include "puzzle/play/gameplay_panel.h"
 #include "puzzle/play/play_services.h"
-#include "screens/daily/daily_start.h"
+#include "puzzle/play/player_progress.h"
 #include "screens/links.h"
 #include "shell/home_gate.h"
 
@@ -61,7 +61,7 @@ void SettingPanel::OpenTerms() { OpenLink(Shared<Links>().Page("terms.html")); }
 
 void SettingPanel::Replay() {
   if (const Ref<puzzle::GameplayPanel> play = PlayScreen()) {
-    SpendFirstTry();
+    puzzle::SpendFirstTry();
     play->ConfigAndSaveForStartNew();
     play->InitMatrix();
     play->StartPaint();
@@ -73,7 +73,7 @@ void SettingPanel::BackHome() {
   puzzle::Ads().HideBannerAd();
   Audio().StopBgm();
   Dao().btnHomeClicked = true;
-  SpendFirstTry();
+  puzzle::SpendFirstTry();
   PlayScreen()->ConfigAndSaveForStartNew();
   UiStack()->Pop(2).Forget();
 }

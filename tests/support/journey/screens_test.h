@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/host/stored_settings.h"
+#include "platform/sign_in.h"
 #include "social/backend/commit.h"
 #include "social/backend/user.h"
+#include "social/ui/core/container.h"
 #include "support/journey/play_test.h"
 
 namespace zembrel::test {
@@ -45,6 +47,15 @@ class ScreensTest : public PlayTest {
     if (game.scoreModeData) game.gameData.normalScore = game.scoreModeData->targetScore;
     Drive("drop 0 0 0");
     Until("AdventureOverPanel");
+  }
+
+  // Signs another, new player in on this device, and waits for the game to reload for them.
+  void SwitchAccount() {
+    const auto reloaded = social::Container::Instance()->OnRequireReload().Next();
+    platform::SignOut();
+    Frames(3);
+    Await(platform::SignInAnonymouslyAsync());
+    Await(reloaded);
   }
 
   static StoredSettings& Settings() { return Shared<StoredSettings>(); }
