@@ -157,6 +157,22 @@ TEST_F(Bundles, ASecondReleaseDoesNotTakeTheBundleFromAnotherReference) {
   EXPECT_FALSE(Shared<Assets>().Has("data/level.txt"));
 }
 
+// A game that leaves while its assets still come lets go of them: the load that was under way holds nothing after it.
+TEST_F(Bundles, AReleaseDuringALoadLetsGoOfWhatThatLoadBrings) {
+  AssetRef level("level");
+  const auto load = level.AsyncLoad<std::string>();
+  ASSERT_FALSE(load.IsDone());
+  level.Release();
+  EXPECT_EQ(Await(load), "one");
+  EXPECT_FALSE(Shared<Assets>().Has("data/level.txt"));
+
+  // A load begun after the release is held as usual.
+  Await(level.AsyncLoad<std::string>());
+  EXPECT_TRUE(Shared<Assets>().Has("data/level.txt"));
+  level.Release();
+  EXPECT_FALSE(Shared<Assets>().Has("data/level.txt"));
+}
+
 TEST_F(Bundles, ASceneReplacesTheLoadedOnesUnlessItIsAdditiveOrFails) {
   const auto openScenes = [] {
     return std::ranges::count(World::Current().Root().Children(), "TilesBoard",

@@ -39,7 +39,8 @@ class AssetRef : public IAssetReference {
   Task<T> AsyncLoad(Progress progress = {}, CancellationToken token = {}) {
     co_return (co_await LoadAssetAsync("asset", std::move(progress), std::move(token))).template As<T>();
   }
-  void Release() override { *asset = {}; }
+  // A load still under way lets go of what it brings as it ends.
+  void Release() override { asset = std::make_shared<LoadedAsset>(); }
 
  private:
   friend class SceneRef;
@@ -48,7 +49,7 @@ class AssetRef : public IAssetReference {
   Task<LoadedAsset> LoadAssetAsync(std::string_view kind, Progress progress, CancellationToken token);
 
   std::string guid;
-  // Shared with a load under way, which may outlast this reference.
+  // Shared with a load under way, which may outlast this reference; a release gives the reference a new one.
   std::shared_ptr<LoadedAsset> asset = std::make_shared<LoadedAsset>();
 };
 
