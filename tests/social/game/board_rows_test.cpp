@@ -1,3 +1,7 @@
+#include "engine/canvas/camera.h"
+#include "engine/core/finally.h"
+#include "engine/render/viewport.h"
+#include "social/ui/core/popup_menu_panel.h"
 #include "social/ui/leaderboards/rows/user_rows.h"
 #include "support/board_test.h"
 
@@ -96,6 +100,32 @@ TEST_F(BoardRowsTest, RowsAndSlotsCarryTheTagsThatPlaceTheirMenus) {
                                   {"EntryPlayerSlot", "Podium"},
                                   {"WeeklyPodiumSlot", "Podium"}}) {
     EXPECT_EQ(Instantiate(name, stack->GetObject())->Tag(), tag) << name;
+  }
+}
+
+// A window wider than the interface has a band at each side of it. A row's menu dims those too, and a tap there closes
+// the menu, as a tap anywhere else outside its box does.
+TEST_F(BoardRowsTest, ARowsMenuDimsTheWholeOfAWideWindowAndATapBesideTheInterfaceClosesIt) {
+  const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  SetScreenShape(1920, 1080);
+  Frames(2);
+  const Vec2 screen = ScreenSize();
+  const float band = InterfaceArea(screen).min.x;
+  ASSERT_GT(band, 100);
+  for (const char* menu : {"ViewProfilePanel", "ViewTeamPanel", "KickAndProfilePanel"}) {
+    for (const float x : {band / 2, screen.x - band / 2}) {
+      SCOPED_TRACE(fmt::format("{}, a tap at x {}", menu, x));
+      const Task<int> answer = ShowPopupMenuAsync(menu, Find("Level"));
+      Wait(0.5);
+      ASSERT_EQ(Top(), menu);
+      const Rect dim = ScreenRect(stack->TopPanel()->GetObject());
+      EXPECT_NEAR(dim.min.x, 0, 0.5f);
+      EXPECT_NEAR(dim.Max().x, screen.x, 0.5f);
+      headless::Tap(GetHost(), {x, screen.y / 2});
+      EXPECT_EQ(Await(answer), PopupMenuPanel::kNothing);
+      Wait(0.5);
+      EXPECT_EQ(Top(), "Host");
+    }
   }
 }
 
