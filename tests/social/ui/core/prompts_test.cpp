@@ -1,4 +1,7 @@
 #include "engine/canvas/button.h"
+#include "engine/canvas/camera.h"
+#include "engine/core/finally.h"
+#include "engine/render/viewport.h"
 #include "headless/screen.h"
 #include "social/backend/db_cache.h"
 #include "social/backend/readers.h"
@@ -50,6 +53,22 @@ TEST_F(PromptsTest, AStalledCallShowsTheOverlayThenTheToastAndWorksAgain) {
   Tap("Ask");
   Await(calls.at(1));
   EXPECT_FALSE(IsVisible("LoadingOverlay"));
+}
+
+// A window wider than the interface has a band at each side of it; the cover over a call dims those too.
+TEST_F(PromptsTest, TheOverlayCoversTheWholeOfAWideWindow) {
+  const Finally reference([] { SetScreenShape(kScreenWidth, kScreenHeight); });
+  SetScreenShape(1920, 1080);
+  Frames(2);
+  const Vec2 screen = ScreenSize();
+  ASSERT_GT(InterfaceArea(screen).min.x, 100);
+  Prompt().ShowLoading(true);
+  Wait(1);
+  ASSERT_TRUE(IsVisible("LoadingOverlay"));
+  const Rect cover = ScreenRect(*Find("LoadingOverlay"));
+  EXPECT_NEAR(cover.min.x, 0, 0.5f);
+  EXPECT_NEAR(cover.Max().x, screen.x, 0.5f);
+  Prompt().ShowLoading(false);
 }
 
 // The same, with a write owed for 6 s already when the button is tapped.
