@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -76,17 +79,51 @@ MainMatrix FromRecord(const puzzle::BlockGrid& grid) {
   return matrix;
 }
 
-// A member of the wrong type is read as missing: the rest of the record stays, and a copy of the file is kept.
+// Whether `Number` holds each number of `json` as it stands. The JSON reader itself would wrap one past the type's
+// range (3000000000 as an int) or leave its value undefined (1e300).
+template <typename Number>
+bool NumbersFit(const Json& json) {
+  if (json.is_structured()) return std::ranges::all_of(json, [](const Json& item) { return NumbersFit<Number>(item); });
+  if (json.is_number_unsigned()) return std::in_range<Number>(json.get<std::uint64_t>());
+  if (json.is_number_integer()) return std::in_range<Number>(json.get<std::int64_t>());
+  if (json.is_number_float()) {
+    // The type's least value is a power of two, so a double holds it and its negation, one past the greatest.
+    const double value = json.get<double>();
+    const auto least = static_cast<double>(std::numeric_limits<Number>::min());
+    return value == std::trunc(value) && value >= least && value < -least;
+  }
+  return true;
+}
+
+// The number type of a member: itself, or that of each of a list's items.
+template <typename T>
+struct NumberOf {
+  using type = T;
+};
+template <typename T>
+struct NumberOf<std::vector<T>> {
+  using type = T;
+};
+
+// A member of the wrong type, or a number past its type's range, is read as missing: the rest of the record stays,
+// and a copy of the file is kept.
 template <typename T>
 T MemberOr(const Json& json, const char* key, T fallback) {
   const auto member = json.find(key);
   if (member == json.end()) return fallback;
+  const auto missing = [&](std::string_view why) {
+    const std::string kept = Shared<DataFolder>().KeepCopy(kSaveFile);
+    LogError("{} holds {} {}; kept as {}, going on without it", kSaveFile, key, why, kept);
+    return fallback;
+  };
+  using Number = typename NumberOf<T>::type;
+  if constexpr (std::is_integral_v<Number> && !std::is_same_v<Number, bool>) {
+    if (!NumbersFit<Number>(*member)) return missing(fmt::format("past the range of its numbers ({})", member->dump()));
+  }
   try {
     return member->get<T>();
   } catch (const Json::exception& error) {
-    const std::string kept = Shared<DataFolder>().KeepCopy(kSaveFile);
-    LogError("{} holds {} of the wrong type ({}); kept as {}, going on without it", kSaveFile, key, error.what(), kept);
-    return fallback;
+    return missing(fmt::format("of the wrong type ({})", error.what()));
   }
 }
 
@@ -134,6 +171,13 @@ Json GameJson(const SavedGame& game) {
 }
 
 SavedGame GameFrom(const Json& json) {
+  // Every number of the game's records is an int.
+  for (const char* record :
+       {"mainMatrixData", "bottomMatrixDatas", "gameData", "classicData", "gemModeData", "scoreModeData"}) {
+    if (json.contains(record) && !NumbersFit<int>(json[record])) {
+      throw std::runtime_error(fmt::format("{} holds a number past the range of an int", record));
+    }
+  }
   SavedGame game;
   game.board = FromRecord(json.at("mainMatrixData").get<puzzle::MainMatrixData>().matrix);
   for (const Json& trayJson : json.at("bottomMatrixDatas")) {
@@ -366,7 +410,7 @@ bool AttrGameGlobal::LoadSaved() {
     if (version < 5) return true;
     // The sister games' marks last a day.
     const std::int64_t reset = MemberOr(json, "timestampForResetGamesClicked", std::int64_t{0});
-    if (now - reset > kDayMillis) {
+    if (reset < now - kDayMillis) {
       otherGamesClicked = std::make_shared<std::vector<int>>(3, 0);
       timestampForResetGamesClicked = now;
     } else {

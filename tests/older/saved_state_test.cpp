@@ -34,6 +34,12 @@ class OlderSavedState : public test::EngineTest {
     Shared<DataFolder>().WaitUntilIdle();
   }
   static void Write(const Json& record) { WriteFile(boot::scrambler::ScrambleText(record.dump(), kKey)); }
+  // The state that a launch reads from a file that holds only `record`.
+  static std::shared_ptr<AttrGameGlobal> LoadedFrom(const Json& record) {
+    Shared<DataFolder>().Remove("Temp");
+    Write(record);
+    return AttrGameGlobal::Standalone(true);
+  }
 };
 
 // The file that the older build wrote while its state was a plain record loads into the attribute host with every
@@ -289,6 +295,43 @@ TEST_F(OlderSavedState, OneMemberOfTheWrongTypeKeepsTheRestOfTheRecord) {
     EXPECT_TRUE(GameOf(*state)) << member;
     EXPECT_TRUE(folder.Read(std::string(kSaveFile) + ".bad")) << member;
   }
+}
+
+// A number past the range of its member's type is read as missing, as a member of the wrong type is; in the running
+// game it costs the game alone. A stamp at the far end of the range is still a stamp.
+TEST_F(OlderSavedState, ANumberPastItsMembersRangeCostsOnlyThatMember) {
+  const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  const struct {
+    const char* member;
+    Json value;
+  } cases[] = {{"classicPlayCount", 3'000'000'000U},
+               {"classicPlayCount", 1e300},
+               {"gemCollectCount", -2.5},
+               {"completes", {1, 4e9}},
+               {"timestampForLastPlayClassic", 1e19},
+               {"gameData", {{"normalScore", 1e300}}},
+               {"bottomMatrixDatas", {{{"shape", {{{"Item1", 4'294'967'297LL}, {"Item2", 0}}}}}}}};
+  for (const auto& c : cases) {
+    Json damaged = plain;
+    damaged[c.member] = c.value;
+    const std::shared_ptr<AttrGameGlobal> state = LoadedFrom(damaged);
+    const std::string member = c.member;
+    const bool inGame = member == "gameData" || member == "bottomMatrixDatas";
+    EXPECT_EQ(state->classicBestScore, 4321) << c.value;
+    EXPECT_EQ(state->classicPlayCount, member == "classicPlayCount" ? 0 : 37) << c.value;
+    EXPECT_EQ(state->gemCollectCount, member == "gemCollectCount" ? 0 : 512) << c.value;
+    EXPECT_EQ((*state->completes)[363], member == "completes" ? 0 : 3) << c.value;
+    EXPECT_EQ(GameOf(*state).has_value(), !inGame) << c.value;
+    EXPECT_TRUE(Shared<DataFolder>().Read(std::string(kSaveFile) + ".bad")) << c.value;
+  }
+
+  const std::int64_t now = frame::GetTimestampForNow();
+  const std::shared_ptr<AttrGameGlobal> state =
+      LoadedFrom({{"version", 6},
+                  {"otherGamesClicked", {1, 1, 0}},
+                  {"timestampForResetGamesClicked", std::numeric_limits<std::int64_t>::min() + 1}});
+  EXPECT_EQ(*state->otherGamesClicked, std::vector<int>({0, 0, 0}));
+  EXPECT_EQ(state->timestampForResetGamesClicked, now);
 }
 
 // The sister games' marks last one day to the millisecond.
