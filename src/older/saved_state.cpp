@@ -268,7 +268,9 @@ void SaveState(AttrGameGlobal& state, const SavedGame* game) {
   state.Save();
 }
 
-void SaveAndLoad::Save(const std::string& json) { Shared<DataFolder>().Write(kSaveFile, Through("es", json)); }
+void SaveAndLoad::Save(const std::string& json, DataFolder::Done done) {
+  Shared<DataFolder>().Write(kSaveFile, Through("es", json), std::move(done));
+}
 
 std::optional<std::string> SaveAndLoad::Load() {
   DataFolder& folder = Shared<DataFolder>();
@@ -326,7 +328,10 @@ void AttrGameGlobal::Save() {
   std::string changed = content.dump();
   if (changed == written) return;
   written = std::move(changed);
-  SaveAndLoad::Its().Save(json.dump());
+  // A write that fails (a full disk) is made again by the next save, whatever has changed by then.
+  SaveAndLoad::Its().Save(json.dump(), [](const std::optional<std::string>& failure) {
+    if (failure) Shared<LastWritten>().content.clear();
+  });
 }
 
 void AttrGameGlobal::StartCounters() {

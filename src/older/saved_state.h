@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/data_folder.h"
 #include "frame/life_cycle.h"
 #include "older/main_matrix.h"
 #include "older/older_state.h"
@@ -37,8 +38,8 @@ class SaveAndLoad : public frame::Singleton<SaveAndLoad> {
  public:
   static constexpr const char* savePathWithName = kSaveFile;
 
-  // Replaces the file, off the main thread.
-  void Save(const std::string& json);
+  // Replaces the file, off the main thread; `done` hears whether it was written.
+  void Save(const std::string& json, DataFolder::Done done = {});
   // The JSON text; none for a missing or empty file.
   std::optional<std::string> Load();
   // Empties the file: the next start is a first play.

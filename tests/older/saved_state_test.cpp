@@ -334,6 +334,27 @@ TEST_F(OlderSavedState, ANumberPastItsMembersRangeCostsOnlyThatMember) {
   EXPECT_EQ(state->timestampForResetGamesClicked, now);
 }
 
+// A save that the disk refuses is made again at the next save, though the state has not changed since: the file
+// must not keep the state before it for good.
+TEST_F(OlderSavedState, ASaveThatFailedIsMadeAgainAtTheNextSave) {
+  AttrGameGlobal& state = State();
+  state.Save();
+  DataFolder& folder = Shared<DataFolder>();
+  folder.WaitUntilIdle();
+  // "Temp" as a file leaves no folder for the save.
+  folder.Remove("Temp");
+  folder.Write("Temp", "");
+  state.classicBestScore = 2600;
+  state.Save();
+  EXPECT_FALSE(folder.Flush());
+  folder.Poll();
+  folder.Remove("Temp");
+  state.Save();
+  folder.WaitUntilIdle();
+  ASSERT_TRUE(folder.Read(kSaveFile));
+  EXPECT_EQ(Saved()["classicBestScore"], 2600);
+}
+
 // The sister games' marks last one day to the millisecond.
 TEST_F(OlderSavedState, TheSisterGamesMarksAreResetOnlyWhenMoreThanADayOld) {
   const std::int64_t now = frame::GetTimestampForNow();
