@@ -47,11 +47,29 @@ std::string LogEntry(std::string_view message) {
                      now.Minute(), now.Second(), message);
 }
 
-// With streaming, the constants that an update brought stand in for the start scene's copy.
+// Whether this build can be entered by the names that the constants give.
+bool HasEntry(const AotConstClass& constants) {
+  return roads::HasStatic(constants.EntranceAssemblyName, constants.EntranceClassName, constants.EntranceMethodName);
+}
+
+// With streaming, the constants that an update brought stand in for the start scene's copy. An entry that this build
+// lacks would hold every start on the boot's panel, and the frame, which downloads the update that mends it, would
+// never run: the start scene's entry stays.
 void TakeConstantsFromUpdate() {
   const Ref<AotConst> aot = AotConst::Its();
   if (!aot || !UpdateHoldsAotConst(aot->aotConst)) return;
-  if (std::optional<AotConstClass> constants = GetAotConstFromAB(aot->aotConst)) aot->aotConst = std::move(*constants);
+  std::optional<AotConstClass> constants = GetAotConstFromAB(aot->aotConst);
+  if (!constants) return;
+  if (!HasEntry(*constants) && HasEntry(aot->aotConst)) {
+    LogError("更新的入口 {}.{}.{} 不存在, 仍用 {}.{}.{}", constants->EntranceAssemblyName, constants->EntranceClassName,
+             constants->EntranceMethodName, aot->aotConst.EntranceAssemblyName, aot->aotConst.EntranceClassName,
+             aot->aotConst.EntranceMethodName);
+    constants->EntranceAssemblyName = aot->aotConst.EntranceAssemblyName;
+    constants->EntranceClassName = aot->aotConst.EntranceClassName;
+    constants->EntranceMethodName = aot->aotConst.EntranceMethodName;
+    constants->EntranceMethodNameForLoadingFinished = aot->aotConst.EntranceMethodNameForLoadingFinished;
+  }
+  aot->aotConst = std::move(*constants);
 }
 
 }  // namespace

@@ -401,6 +401,30 @@ TEST_F(BootRoadTest, AnUpdatesConstantsNameTheEntryIntoTheFrame) {
   EXPECT_EQ(AotConst::Its()->aotConst.GameId, "qyv.Zembrel");
 }
 
+// An update that names an entry which this build does not have would hold every start on the boot's panel, and with
+// it the download of an update that mends it, which the frame makes: the start scene's entry serves instead, and the
+// update's other constants stand.
+TEST_F(BootRoadTest, AnUpdatesEntryThatThisBuildLacksGivesWayToTheStartScenes) {
+  for (const char* entry : {R"("EntranceAssemblyName": "MyFrameNext")", R"("EntranceMethodName": "Begin")"}) {
+    RestartWorld();
+    Entered() = 0;
+    Shared<roads::StartScene>() = {};
+    ServeContent();
+    Offer({{"Assets/GameRes/AOT/AotConstConfig.json",
+            fmt::format(R"({{"GameId": "next.Game", "EntranceMethodNameForLoadingFinished": "WhenLoaded", {}}})",
+                        entry)}});
+    ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+    StartBoot();
+    RunUntil([&] { return Entered() == 1; });
+    const AotConstClass& constants = AotConst::Its()->aotConst;
+    EXPECT_EQ(constants.EntranceAssemblyName, "MyFrame") << entry;
+    EXPECT_EQ(constants.EntranceMethodName, "Main") << entry;
+    EXPECT_EQ(constants.EntranceMethodNameForLoadingFinished, "WhenLoadingFinished") << entry;
+    EXPECT_EQ(constants.GameId, "next.Game") << entry;
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("MyFrame"))) << entry;
+  }
+}
+
 TEST_F(BootRoadTest, TheConstantsAreReadOnlyFromARecordOfTextsAndNeverWithoutTheBundle) {
   const AotConstClass scene{.GameId = "scene.Game"};
   struct Case {
