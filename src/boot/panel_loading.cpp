@@ -105,7 +105,9 @@ Task<> PanelLoading::EndSequence() {
     co_return Hide();
   }
 
-  const float elapsed = static_cast<float>(DateTime::Utc(Time::Now()).UnixMillis() - timestampEnter) / 1000;
+  // A device clock set back meanwhile (to the network's time, say) must not hold the brand for as long as it moved.
+  const float elapsed =
+      std::max(static_cast<float>(DateTime::Utc(Time::Now()).UnixMillis() - timestampEnter) / 1000, 0.0f);
   if (elapsed < kMinimumBrandSeconds) co_await Delay(kMinimumBrandSeconds - elapsed);
   ShowProgressPage();
   CreateTaskForRetry();

@@ -632,6 +632,20 @@ TEST_F(OlderLoadingTest, TheBrandStaysTwoSecondsThenTheBarFollowsTheStartUpToIts
   EXPECT_FALSE(panel->IsActive());
 }
 
+// A device clock set back while the brand shows (as when the device takes the network's time) keeps it no longer than
+// its two seconds; set ahead, it ends the brand at once.
+TEST_F(OlderLoadingTest, AClockMovedDuringTheBrandKeepsItAtMostTwoSeconds) {
+  for (const auto moved : {-std::chrono::hours(1), std::chrono::hours(1)}) {
+    screen->SetAndStart();
+    VirtualClock& clock = Shared<VirtualClock>();
+    clock.SetNow(clock.Now() + moved);
+    screen->EndAndExit();
+    Wait(2.1);
+    EXPECT_FALSE(IsVisible("ParentBrand")) << moved.count();
+    EXPECT_TRUE(IsVisible("ParentLoading")) << moved.count();
+  }
+}
+
 TEST_F(OlderLoadingTest, AnOvertimeStartUpGivesWayToAStartScreenAndTheFirstScreenWaitsForItsClose) {
   screen->EndAndExit();
   Wait(3);
