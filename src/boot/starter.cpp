@@ -54,7 +54,7 @@ bool HasEntry(const AotConstClass& constants) {
 
 // With streaming, the constants that an update brought stand in for the start scene's copy. An entry that this build
 // lacks would hold every start on the boot's panel, and the frame, which downloads the update that mends it, would
-// never run: the start scene's entry stays.
+// never run: the start scene's entry stays. So does its name for the loading's end, which would leave no first screen.
 void TakeConstantsFromUpdate() {
   const Ref<AotConst> aot = AotConst::Its();
   if (!aot || !UpdateHoldsAotConst(aot->aotConst)) return;
@@ -68,6 +68,15 @@ void TakeConstantsFromUpdate() {
     constants->EntranceClassName = aot->aotConst.EntranceClassName;
     constants->EntranceMethodName = aot->aotConst.EntranceMethodName;
     constants->EntranceMethodNameForLoadingFinished = aot->aotConst.EntranceMethodNameForLoadingFinished;
+  }
+  // So the loading, which ends by name too, has a first screen to open.
+  const std::string& assembly = constants->EntranceAssemblyName;
+  const std::string& className = constants->EntranceClassName;
+  std::string& loaded = constants->EntranceMethodNameForLoadingFinished;
+  const std::string& sceneLoaded = aot->aotConst.EntranceMethodNameForLoadingFinished;
+  if (!roads::HasStatic(assembly, className, loaded) && roads::HasStatic(assembly, className, sceneLoaded)) {
+    LogError("更新的入口 {}.{}.{} 不存在, 仍用 {}", assembly, className, loaded, sceneLoaded);
+    loaded = sceneLoaded;
   }
   aot->aotConst = std::move(*constants);
 }

@@ -425,6 +425,19 @@ TEST_F(BootRoadTest, AnUpdatesEntryThatThisBuildLacksGivesWayToTheStartScenes) {
   }
 }
 
+// So does a name for the loading's end that this build lacks, which would leave the loading with no first screen.
+TEST_F(BootRoadTest, AnUpdatesLoadingEndThatThisBuildLacksGivesWayToTheStartScenes) {
+  Offer({{"Assets/GameRes/AOT/AotConstConfig.json", R"({"EntranceMethodNameForLoadingFinished": "WhenLoaded"})"}});
+  ASSERT_EQ(Await(BundleUpdates().DownloadTargetAssets({})), BundleUpdates::DownloadStatus::Success);
+  Finished() = 0;
+  const Ref<Object> boot = StartBoot();
+  RunUntil([&] { return Entered() == 1; });
+  boot->Find("PanelLoading")->Get<PanelLoadingPref>()->EndAndExit();
+  EXPECT_EQ(Finished(), 1);
+  EXPECT_EQ(AotConst::Its()->aotConst.EntranceMethodNameForLoadingFinished, "WhenLoadingFinished");
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(HasSubstr("WhenLoaded")));
+}
+
 TEST_F(BootRoadTest, TheConstantsAreReadOnlyFromARecordOfTextsAndNeverWithoutTheBundle) {
   const AotConstClass scene{.GameId = "scene.Game"};
   struct Case {
