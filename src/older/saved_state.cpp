@@ -274,7 +274,7 @@ void SaveAndLoad::Save(const std::string& json, DataFolder::Done done) {
 
 std::optional<std::string> SaveAndLoad::Load() {
   DataFolder& folder = Shared<DataFolder>();
-  const std::optional<std::string> scrambled = folder.Read(kSaveFile);
+  const std::optional<std::string> scrambled = folder.ReadOrSetAside(kSaveFile, "starting afresh");
   if (!scrambled || scrambled->empty()) return std::nullopt;
   try {
     return Through("ds", *scrambled);

@@ -355,6 +355,20 @@ TEST_F(OlderSavedState, ASaveThatFailedIsMadeAgainAtTheNextSave) {
   EXPECT_EQ(Saved()["classicBestScore"], 2600);
 }
 
+// What can never be read as a file (a folder in the file's place) is set aside: the player starts afresh, and the
+// next save writes the file again, where before the start stopped with the read's error.
+TEST_F(OlderSavedState, WhatCanNeverBeReadAsTheFileIsSetAsideAndTheGameStartsAfresh) {
+  DataFolder& folder = Shared<DataFolder>();
+  std::filesystem::create_directories(folder.PathOf(kSaveFile));
+  AttrGameGlobal& state = State();
+  EXPECT_TRUE(state.firstPlay);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.PathOf(std::string(kSaveFile) + ".bad")));
+  state.classicBestScore = 120;
+  state.Save();
+  EXPECT_EQ(Saved()["classicBestScore"], 120);
+  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("Is a directory")));
+}
+
 // The sister games' marks last one day to the millisecond.
 TEST_F(OlderSavedState, TheSisterGamesMarksAreResetOnlyWhenMoreThanADayOld) {
   const std::int64_t now = frame::GetTimestampForNow();
