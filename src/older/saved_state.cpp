@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "boot/utils/aot_registry.h"
 #include "engine/core/date_time.h"
+#include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
+#include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
@@ -79,22 +79,6 @@ MainMatrix FromRecord(const puzzle::BlockGrid& grid) {
   return matrix;
 }
 
-// Whether `Number` holds each number of `json` as it stands. The JSON reader itself would wrap one past the type's
-// range (3000000000 as an int) or leave its value undefined (1e300).
-template <typename Number>
-bool NumbersFit(const Json& json) {
-  if (json.is_structured()) return std::ranges::all_of(json, [](const Json& item) { return NumbersFit<Number>(item); });
-  if (json.is_number_unsigned()) return std::in_range<Number>(json.get<std::uint64_t>());
-  if (json.is_number_integer()) return std::in_range<Number>(json.get<std::int64_t>());
-  if (json.is_number_float()) {
-    // The type's least value is a power of two, so a double holds it and its negation, one past the greatest.
-    const double value = json.get<double>();
-    const auto least = static_cast<double>(std::numeric_limits<Number>::min());
-    return value == std::trunc(value) && value >= least && value < -least;
-  }
-  return true;
-}
-
 // The number type of a member: itself, or that of each of a list's items.
 template <typename T>
 struct NumberOf {
@@ -106,7 +90,8 @@ struct NumberOf<std::vector<T>> {
 };
 
 // A member of the wrong type, or a number past its type's range, is read as missing: the rest of the record stays,
-// and a copy of the file is kept.
+// and a copy of the file is kept. The JSON reader itself would wrap a whole number past an int's range (3000000000)
+// or leave a float past it undefined (1e300).
 template <typename T>
 T MemberOr(const Json& json, const char* key, T fallback) {
   const auto member = json.find(key);
@@ -116,12 +101,15 @@ T MemberOr(const Json& json, const char* key, T fallback) {
     LogError("{} holds {} {}; kept as {}, going on without it", kSaveFile, key, why, kept);
     return fallback;
   };
-  using Number = typename NumberOf<T>::type;
-  if constexpr (std::is_integral_v<Number> && !std::is_same_v<Number, bool>) {
-    if (!NumbersFit<Number>(*member)) return missing(fmt::format("past the range of its numbers ({})", member->dump()));
-  }
   try {
+    if constexpr (std::is_same_v<typename NumberOf<T>::type, int>) {
+      RejectNumbersOutsideInt(*member);
+    } else {
+      RejectHugeFloats(*member);
+    }
     return member->get<T>();
+  } catch (const InvalidArgument& error) {
+    return missing(fmt::format("past the range of its numbers ({})", error.what()));
   } catch (const Json::exception& error) {
     return missing(fmt::format("of the wrong type ({})", error.what()));
   }
@@ -171,12 +159,10 @@ Json GameJson(const SavedGame& game) {
 }
 
 SavedGame GameFrom(const Json& json) {
-  // Every number of the game's records is an int.
+  // Every number of the game's records is read as an int or a small float.
   for (const char* record :
        {"mainMatrixData", "bottomMatrixDatas", "gameData", "classicData", "gemModeData", "scoreModeData"}) {
-    if (json.contains(record) && !NumbersFit<int>(json[record])) {
-      throw std::runtime_error(fmt::format("{} holds a number past the range of an int", record));
-    }
+    if (json.contains(record)) RejectNumbersOutsideInt(json[record]);
   }
   SavedGame game;
   game.board = FromRecord(json.at("mainMatrixData").get<puzzle::MainMatrixData>().matrix);

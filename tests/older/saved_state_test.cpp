@@ -306,7 +306,7 @@ TEST_F(OlderSavedState, ANumberPastItsMembersRangeCostsOnlyThatMember) {
     Json value;
   } cases[] = {{"classicPlayCount", 3'000'000'000U},
                {"classicPlayCount", 1e300},
-               {"gemCollectCount", -2.5},
+               {"gemCollectCount", -3e9},
                {"completes", {1, 4e9}},
                {"timestampForLastPlayClassic", 1e19},
                {"gameData", {{"normalScore", 1e300}}},
@@ -332,6 +332,19 @@ TEST_F(OlderSavedState, ANumberPastItsMembersRangeCostsOnlyThatMember) {
                   {"timestampForResetGamesClicked", std::numeric_limits<std::int64_t>::min() + 1}});
   EXPECT_EQ(*state->otherGamesClicked, std::vector<int>({0, 0, 0}));
   EXPECT_EQ(state->timestampForResetGamesClicked, now);
+}
+
+// A number that the game reads as a float keeps its fraction: the running game with it stays, and no copy is made.
+TEST_F(OlderSavedState, AFractionInAFloatMemberOfTheGameKeepsTheGame) {
+  const Json plain = Json::parse(boot::scrambler::ScrambleText(fixtures::kFileOfAPlainRecord, kKey));
+  for (const char* member : {"adjoinScreenLenX", "adjoinScreenLenY"}) {
+    Json record = plain;
+    record["mainMatrixData"][member] = 88.5;
+    const std::shared_ptr<AttrGameGlobal> state = LoadedFrom(record);
+    EXPECT_TRUE(GameOf(*state).has_value()) << member;
+    EXPECT_FALSE(Shared<DataFolder>().Exists(std::string(kSaveFile) + ".bad")) << member;
+  }
+  EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty());
 }
 
 // A save that the disk refuses is made again at the next save, though the state has not changed since: the file
