@@ -31,6 +31,7 @@ constexpr std::int64_t kDayMillis = 86'400'000;
 // What the file holds, but for the time of writing.
 struct LastWritten {
   std::string content;
+  bool refused = false;  // a failure has been reported since the last save that was written
 };
 
 std::string SaveKey() { return SettingsFile::Load("older_build").String("saveKey"); }
@@ -255,7 +256,7 @@ void SaveState(AttrGameGlobal& state, const SavedGame* game) {
 }
 
 void SaveAndLoad::Save(const std::string& json, DataFolder::Done done) {
-  Shared<DataFolder>().Write(kSaveFile, Through("es", json), std::move(done));
+  Shared<DataFolder>().WriteUnlogged(kSaveFile, Through("es", json), std::move(done));
 }
 
 std::optional<std::string> SaveAndLoad::Load() {
@@ -314,9 +315,18 @@ void AttrGameGlobal::Save() {
   std::string changed = content.dump();
   if (changed == written) return;
   written = std::move(changed);
-  // A write that fails (a full disk) is made again by the next save, whatever has changed by then.
+  // A write that fails (a full disk) is made again by the next save, whatever has changed by then; the play screen
+  // saves twice a second, so the failure is reported once until a save is written.
   SaveAndLoad::Its().Save(json.dump(), [](const std::optional<std::string>& failure) {
-    if (failure) Shared<LastWritten>().content.clear();
+    LastWritten& last = Shared<LastWritten>();
+    if (!failure) {
+      last.refused = false;
+      return;
+    }
+    last.content.clear();
+    if (!std::exchange(last.refused, true)) {
+      LogError("{}; each save tries again, and says no more until one is written", *failure);
+    }
   });
 }
 

@@ -38,8 +38,8 @@ class SaveAndLoad : public frame::Singleton<SaveAndLoad> {
  public:
   static constexpr const char* savePathWithName = kSaveFile;
 
-  // Replaces the file, off the main thread; `done` hears whether it was written.
-  void Save(const std::string& json, DataFolder::Done done = {});
+  // Replaces the file, off the main thread; `done` hears whether it was written, and alone hears why it was not.
+  void Save(const std::string& json, DataFolder::Done done);
   // The JSON text; none for a missing or empty file, or for what can never be read as one (set aside).
   std::optional<std::string> Load();
   // Empties the file: the next start is a first play.

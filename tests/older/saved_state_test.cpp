@@ -368,6 +368,33 @@ TEST_F(OlderSavedState, ASaveThatFailedIsMadeAgainAtTheNextSave) {
   EXPECT_EQ(Saved()["classicBestScore"], 2600);
 }
 
+// However often the play screen saves while the disk refuses, the failure is reported once; the save that the disk
+// takes at last writes the state, and a later refusal is reported again.
+TEST_F(OlderSavedState, ASaveThatTheDiskKeepsRefusingIsReportedOnceUntilOneLands) {
+  AttrGameGlobal& state = State();
+  DataFolder& folder = Shared<DataFolder>();
+  const auto saveTimes = [&](int times) {
+    for (int save = 0; save < times; ++save) {
+      state.Save();
+      folder.WaitUntilIdle();
+      folder.Poll();
+    }
+  };
+  const auto refuse = [&] {
+    folder.Remove("Temp");
+    folder.Write("Temp", "");
+  };
+  for (const int score : {2600, 2700}) {
+    refuse();
+    state.classicBestScore = score;
+    saveTimes(5);
+    EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("Not a directory"))) << score;
+    folder.Remove("Temp");
+    saveTimes(1);
+    EXPECT_EQ(Saved()["classicBestScore"], score);
+  }
+}
+
 // What can never be read as a file (a folder in the file's place) is set aside: the player starts afresh, and the
 // next save writes the file again, where before the start stopped with the read's error.
 TEST_F(OlderSavedState, WhatCanNeverBeReadAsTheFileIsSetAsideAndTheGameStartsAfresh) {
