@@ -395,18 +395,41 @@ TEST_F(OlderSavedState, ASaveThatTheDiskKeepsRefusingIsReportedOnceUntilOneLands
   }
 }
 
-// What can never be read as a file (a folder in the file's place) is set aside: the player starts afresh, and the
-// next save writes the file again, where before the start stopped with the read's error.
+// What can never be read as the file (a folder in its place, or a file in the place of its folder) is set aside whole:
+// the player starts afresh, and the next save writes the file again, where before the start stopped with the read's
+// error.
 TEST_F(OlderSavedState, WhatCanNeverBeReadAsTheFileIsSetAsideAndTheGameStartsAfresh) {
+  namespace fs = std::filesystem;
   DataFolder& folder = Shared<DataFolder>();
-  std::filesystem::create_directories(folder.PathOf(kSaveFile));
-  AttrGameGlobal& state = State();
-  EXPECT_TRUE(state.firstPlay);
-  EXPECT_TRUE(std::filesystem::is_directory(folder.PathOf(std::string(kSaveFile) + ".bad")));
-  state.classicBestScore = 120;
-  state.Save();
-  EXPECT_EQ(Saved()["classicBestScore"], 120);
-  EXPECT_THAT(TakeLog(LogLevel::Error), ElementsAre(testing::HasSubstr("Is a directory")));
+  const struct {
+    const char* inTheWay;
+    const char* reason;
+  } cases[] = {{kSaveFile, "Is a directory"}, {"Temp", "Not a directory"}};
+  int score = 120;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inTheWay);
+    const std::string kept = std::string(c.inTheWay) + ".bad";
+    folder.Remove("Temp");
+    folder.Remove("Temp.bad");
+    folder.WaitUntilIdle();
+    if (c.inTheWay == std::string(kSaveFile)) {
+      fs::create_directories(folder.PathOf(kSaveFile) / "inner");
+    } else {
+      folder.Write(c.inTheWay, "notes");
+    }
+    const std::shared_ptr<AttrGameGlobal> state = AttrGameGlobal::Standalone(true);
+    EXPECT_TRUE(state->firstPlay);
+    EXPECT_THAT(TakeLog(LogLevel::Error),
+                ElementsAre(testing::AllOf(testing::HasSubstr(c.reason), testing::HasSubstr("kept as " + kept))));
+    if (c.inTheWay == std::string(kSaveFile)) {
+      EXPECT_TRUE(fs::is_directory(folder.PathOf(kept) / "inner"));
+    } else {
+      EXPECT_EQ(folder.Read(kept), "notes");
+    }
+    state->classicBestScore = ++score;
+    state->Save();
+    EXPECT_EQ(Saved()["classicBestScore"], score);
+  }
 }
 
 // The sister games' marks last one day to the millisecond.

@@ -50,6 +50,19 @@ bool CannotBeAFile(const fs::path& path) {
   return !S_ISREG(entry.st_mode);
 }
 
+// What stands in the way of reading `name` in `folder` for good, as a name in the folder: the file itself, as above, or
+// what stands in the place of a folder on the way to it (a file, a link that loops). Nothing when there is none.
+std::optional<fs::path> InTheWay(const fs::path& folder, const fs::path& name) {
+  fs::path leading;
+  for (const fs::path& part : name.parent_path()) {
+    leading /= part;
+    struct stat entry{};
+    if (stat((folder / leading).c_str(), &entry) != 0) return errno == ELOOP ? std::optional(leading) : std::nullopt;
+    if (!S_ISDIR(entry.st_mode)) return leading;
+  }
+  return CannotBeAFile(folder / name) ? std::optional(name) : std::nullopt;
+}
+
 // Whether `file` is a file that holds `content`; what cannot be read (a folder, a link that loops) does not.
 bool Holds(const fs::path& file, std::string_view content) {
   try {
@@ -117,8 +130,9 @@ std::optional<std::string> DataFolder::ReadOrSetAside(const std::string& name, s
   try {
     return Read(name);
   } catch (const Error& unreadable) {
-    if (!CannotBeAFile(PathOf(name))) throw;
-    LogError("{}; kept as {}, {}", unreadable.what(), SetAside(name), instead);
+    const std::optional<fs::path> inTheWay = InTheWay(Path(), fs::path(name).lexically_normal());
+    if (!inTheWay) throw;
+    LogError("{}; kept as {}, {}", unreadable.what(), SetAside(inTheWay->string()), instead);
     return std::nullopt;
   }
 }
