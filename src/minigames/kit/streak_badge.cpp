@@ -4,6 +4,7 @@
 
 #include "engine/async/ease.h"
 #include "engine/canvas/button.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/scene/object_tweens.h"
@@ -37,6 +38,10 @@ void WinningStreakBadge::Describe(Fields<WinningStreakBadge>& f) {
 
 void WinningStreakBadge::Init() {
   _bg = Get<Image>();
+  // The layout's look is the grey "x 0" of no streak, which would show for the frames before the stored one arrives.
+  shown = Get<CanvasGroup>();
+  if (!shown) shown = GetObject().Add<CanvasGroup>();
+  shown->SetAlpha(0);
   watches.Clear();
   watches.Add(
       social::OnIntValueChangedAsObservable(StreakNode()).Subscribe([this](int value) { UpdateWinningStreak(value); }));
@@ -71,6 +76,7 @@ void WinningStreakBadge::UpdateWinningStreak(int value) {
   if (titleText) TintTitle(*titleText, look.index);
   if (winningCountText) winningCountText->SetText("x " + std::to_string(look.count));
   if (look.lit && wave) wave->SetFillAmount(look.fill);
+  if (shown) shown->SetAlpha(1);
 }
 
 }  // namespace zembrel::minigames

@@ -10,6 +10,7 @@
 
 namespace zembrel {
 class Button;
+class CanvasGroup;
 class Image;
 class Text;
 }  // namespace zembrel
@@ -27,7 +28,7 @@ class WinningStreakBadge : public Component {
  public:
   static void Describe(Fields<WinningStreakBadge>& f);
 
-  // Follows the stored streak from now on.
+  // Follows the stored streak from now on. The badge is unseen until the streak is first known.
   void Init();
   void UpdateWinningStreak(int value);
 
@@ -50,6 +51,7 @@ class WinningStreakBadge : public Component {
   Ref<Object> top, bottom;
   Ref<Button> infoBtn;
   Ref<Image> _bg;
+  Ref<CanvasGroup> shown;
   Subscriptions watches;
 };
 

@@ -3,8 +3,10 @@
 #include "engine/assets/assets.h"
 #include "engine/canvas/button.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/canvas_group.h"
 #include "engine/canvas/text.h"
 #include "engine/core/install.h"
+#include "minigames/kit/star_controller.h"
 #include "minigames/pavlune/city_fixture.h"
 #include "minigames/pavlune/quote_helper.h"
 #include "minigames/pavlune/screens/booster_choice.h"
@@ -196,6 +198,24 @@ TEST_F(CityChoices, ATipCoveredWhenItsRiseEndsGoesOnceItIsOnTopAgain) {
   Wait(1);
   EXPECT_EQ(stack->Count(), 1);
   EXPECT_EQ(TopPanel(), "HomePanel_Pavlune");
+}
+
+// The streak badge shows the stored streak from its first frame in view, never the grey "x 0" of its layout.
+TEST_F(CityChoices, TheStreakBadgeShowsOnlyTheStoredStreak) {
+  SetStock("winningStreak", 7);
+  stack->PushAsync("VictoryPanel_Pavlune", false).Forget();
+  std::vector<std::string> seen;
+  for (int frame = 0; frame < 30; ++frame) {
+    const Ref<ui::UIPanel> panel = stack->TopPanel();
+    const Ref<Object> badge = panel ? panel->GetObject().FindDeep("Streak") : nullptr;
+    if (badge && badge->IsActiveInHierarchy()) {
+      const Ref<CanvasGroup> group = badge->Get<CanvasGroup>();
+      if (!group || group->Alpha() > 0) seen.push_back(badge->Find("Count")->Get<Text>()->GetText());
+    }
+    Frames(1);
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_THAT(seen, testing::Each(std::string("x 7")));
 }
 
 // A won level's stars are earned from where a line starts: from the right in a language read that way.
