@@ -22,6 +22,8 @@
 #include "minigames/droviq/play/game_zone.h"
 #include "minigames/droviq/screens/booster_view.h"
 #include "minigames/droviq/screens/goals_bar.h"
+#include "services/localization/localization.h"
+#include "services/localization/localization_dictionary.h"
 #include "ui/ui_stack.h"
 
 namespace zembrel::minigames::droviq::test {
@@ -786,6 +788,36 @@ TEST_F(DroviqPlay, RunningOutOfTimeIsTimeUpOnceAndFailureResetsTheStreaksButKeep
   RunUntil([&] { return announced == 1; }, 10);
   EXPECT_EQ(CurrentGameState(), GameState::Start);
   EXPECT_EQ(Held(social::Counter::Lives), 3);
+}
+
+// The goal cards fly in from the side where a line starts and stand in the level's order from there: from the right in
+// Arabic.
+TEST_F(DroviqPlay, TheGoalCardsFlyInFromWhereALineStarts) {
+  for (const auto& [language, side] : {std::pair{"EN", -1.0f}, std::pair{"AR", 1.0f}}) {
+    Await(services::Localization::Instance().Dictionary()->LoadAsync(language));
+    Enter();
+    const Ref<GoalsBar> bar = Service<NavigationView>()->runtimeGamePanel()->GetInChildren<GoalsBar>(Inactive::Include);
+    Field().testLevelIndex = 60;
+    DroviqExtensions::GameStart(*Service<IEventBus>());
+    std::vector<float> firstSeen;
+    for (int frame = 0; frame < 3 * 60; ++frame) {
+      Frames();
+      for (std::size_t i = firstSeen.size(); i < bar->GoalList().size(); ++i) {
+        if (!bar->GoalList()[i]->GetObject().IsActive()) break;
+        firstSeen.push_back(bar->GoalList()[i]->GetObject().LocalPosition().x);
+      }
+    }
+    const auto& cards = bar->GoalList();
+    ASSERT_GE(cards.size(), 2u) << language;
+    ASSERT_EQ(firstSeen.size(), cards.size()) << language;
+    for (float x : firstSeen) EXPECT_GT(side * x, 400) << language;
+    for (std::size_t i = 1; i < cards.size(); ++i) {
+      EXPECT_GT(
+          side * (ScreenRect(cards[i - 1]->GetObject()).Center().x - ScreenRect(cards[i]->GetObject()).Center().x), 100)
+          << language << " card " << i;
+    }
+    Leave();
+  }
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace zembrel::minigames::droviq {
 namespace {
 
 constexpr float kCardSpacing = 180;
-constexpr float kCardStartX = -550;
+// How far out on the side where a line starts the cards fly in from.
+constexpr float kCardFlyInFromX = 550;
 constexpr int kBuildDelayMs = 1000;
 constexpr int kFlyInGapMs = 100;
 constexpr int kTurnOverDelayMs = 250;
@@ -125,8 +126,11 @@ void GoalsBar::GenerateGoals(const OnInGameObjectGenerateCompleted&) {
   BuildCards(building->Token()).Forget();
 }
 
+// The anchor stands where a line starts in a language read from the left; the cards run from the right in one read
+// from the right, as the row lays them out.
 Vec3 GoalsBar::CardPosition(int index) const {
-  return {goalsBarAnchor->LocalPosition().x + kCardSpacing * static_cast<float>(index), 0, 0};
+  return {-Screens::TowardsLineStart() * (goalsBarAnchor->LocalPosition().x + kCardSpacing * static_cast<float>(index)),
+          0, 0};
 }
 
 Task<> GoalsBar::BuildCards(CancellationToken token) {
@@ -135,7 +139,7 @@ Task<> GoalsBar::BuildCards(CancellationToken token) {
   if (!field) co_return;
   for (const auto& [id, remaining] : field->GoalDic()) {
     const Ref<GoalObject> card = Instantiate(goalObjectTemplate, group);
-    card->GetObject().SetLocalPosition(Vec3(kCardStartX, 0, 0));
+    card->GetObject().SetLocalPosition(Vec3(Screens::TowardsLineStart() * kCardFlyInFromX, 0, 0));
     card->Init(id, remaining);
     card->GetObject().SetActive(false);
     goalList.push_back(card);

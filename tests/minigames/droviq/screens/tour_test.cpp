@@ -122,6 +122,19 @@ TEST_P(Tour, TheInLevelPanelAndTheFrostOverIt) {
   EXPECT_FLOAT_EQ(frost->Alpha(), 0);
 }
 
+// The home's way out stands in the bottom corner that a line starts from, and the developer's button across from it.
+TEST_P(Tour, TheHomesExitStandsWhereALineStarts) {
+  Open("Droviq_HomePanel");
+  const Ref<Object> home = Stack().TopPanel()->GetObject().FindDeep("Exit");
+  const Ref<Object> debug = Stack().TopPanel()->GetObject().FindDeep("Debug");
+  debug->SetActive(true);  // as with the developer's keys on
+  Settle();
+  const float middle = ScreenRect(*Stack().TopPanel()->GetObject().FindDeep("Sky")).Center().x;
+  const float side = GetParam() == "AR" ? 1 : -1;
+  EXPECT_GT(side * (ScreenRect(*home).Center().x - middle), 0);
+  EXPECT_LT(side * (ScreenRect(*debug).Center().x - middle), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, Tour, testing::Values("EN", "DE", "AR"));
 
 }  // namespace

@@ -242,5 +242,24 @@ TEST_F(CityChoices, AWonLevelsStarsLightFromWhereALineStarts) {
   }
 }
 
+// The in-level star meter empties from where a line ends, a part-filled star towards it too: from the left in a
+// language read from the right.
+TEST_F(CityChoices, TheInLevelStarMeterLightsFromWhereALineStarts) {
+  for (const auto& [language, fromTheRight] : {std::pair{"AR", true}, std::pair{"EN", false}}) {
+    const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+    Await(texts->LoadAsync(language));
+    services::Localization::Instance().SetDictionary(texts);
+    const Ref<Object> meter = Instantiate("StarMeter", &stack->GetObject(), "pavlune");
+    meter->Get<minigames::StarController>()->SetValue(0.5f);
+    Settle();
+    const auto middle = [&](const char* star) { return ScreenRect(*meter->Find(star)).Center().x; };
+    EXPECT_EQ(middle("Star1") > middle("Star2"), fromTheRight) << language;
+    EXPECT_EQ(middle("Star2") > middle("Star3"), fromTheRight) << language;
+    EXPECT_EQ(meter->Find("Star2/Fill")->LocalScale().x < 0, fromTheRight) << language << ": filled from the right";
+    meter->Destroy();
+    Settle();
+  }
+}
+
 }  // namespace
 }  // namespace zembrel::pavlune
