@@ -36,6 +36,7 @@ void Ball::Describe(Fields<Ball>& f) {
 void Ball::OnCreate() {
   rigidbody = Get<RigidBody>();
   if (!rigidbody) throw InvalidOperation("The ball " + GetObject().Path() + " needs a RigidBody");
+  startPosition = GetObject().WorldPosition();
   originGravity = gravity = Shared<PhysicsWorld>().Gravity() * gravityScale * rigidbody->Mass();
   lastCollisionEnterTime = Time::Seconds();
   ChangeColor(color);
@@ -100,6 +101,12 @@ void Ball::Reset() {
   rigidbody->SetDetectCollisions(true);
   rigidbody->SetVelocity(Vec3(0));
   if (trailRenderer) trailRenderer->Clear();
+}
+
+void Ball::PlaceAtStart() {
+  GetObject().SetWorldPosition(startPosition);
+  savedSpeed = Vec3(0);
+  if (rigidbody && !rigidbody->IsKinematic()) rigidbody->SetVelocity(Vec3(0));
 }
 
 void Ball::GodMode() {

@@ -39,6 +39,8 @@ class Ball : public Component {
   void Resume();
   // Falls again, from rest, with the full extra force.
   void Reset();
+  // Back where the scene put it, at rest.
+  void PlaceAtStart();
   void GodMode();
   void NormalMode();
   void StopAccelerate();
@@ -52,6 +54,8 @@ class Ball : public Component {
   bool IsAccelerating() const { return !stopAccelerate; }
   Vec3 ExtraGravity() const { return gravity; }
   const Ref<RigidBody>& Body() const { return rigidbody; }
+  // Where the scene put the ball, before physics first moved it.
+  Vec3 StartPosition() const { return startPosition; }
 
  private:
   void OnCreate() override;
@@ -74,6 +78,7 @@ class Ball : public Component {
   Color color = Color::White();
 
   Ref<RigidBody> rigidbody;
+  Vec3 startPosition{0};
   Vec3 savedSpeed{0};
   double lastCollisionEnterTime = 0;
   Vec3 originGravity{0};

@@ -60,6 +60,9 @@ void AbstractBaseGamePlay::Describe(Fields<AbstractBaseGamePlay>& f) {
 }
 
 void AbstractBaseGamePlay::OnEnable() {
+  // The ball may have fallen while the menu was up, as far as the first floor, where no new contact bounces it: the
+  // first run starts it from the scene's start, as every later one does.
+  if (!haveStarted) ball->PlaceAtStart();
   ball->GetObject().SetActive(true);
   ball->onCollisionEnter = [this](const Contact& contact) { OnBallCollisionEnter(contact); };
   SetRunEnabled(true);
@@ -75,7 +78,8 @@ void AbstractBaseGamePlay::FirstRun() {
   haveStarted = true;
   // The pieces of a broken floor fly past the ball.
   Shared<PhysicsWorld>().SetLayersCollide(kBallLayer, kDefaultLayer, false);
-  ballOriginPos = ball->GetObject().WorldPosition();
+  // Where the first run started it, some steps before this first frame of the mode.
+  ballOriginPos = ball->StartPosition();
   cylinderOriginPos = cylinder->WorldPosition();
   cameraOriginPos = camera->WorldPosition();
   if (const Ref<Object> mesh = ball->GetObject().Find("Mesh")) ballOriginScale = mesh->LocalScale();

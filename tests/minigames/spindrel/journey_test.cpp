@@ -873,6 +873,26 @@ TEST_F(Spindrel, ADeathWithAnAdReadyRevivesOneFloorHigherAndWithoutOneOnlyRestar
   EXPECT_EQ(Game()->Panel()->GamePanel->Score(), 0);
 }
 
+// However long the menu stays up, a run lets the ball fall from its start in the scene, and a Replay after a death
+// starts it there again. Left on the menu, it falls to the first floor, where no new contact would bounce it.
+TEST_F(Spindrel, TheBallStartsEachRunFromTheSamePlaceHoweverLongTheMenuWasUp) {
+  SetAdReady(false);
+  Enter();
+  Model()->curLevel.Set(kDangerousLevel);
+  const Object& ball = *GamePlay()->FindDeep("Ball");
+  const float start = ball.Get<Ball>()->StartPosition().y;
+  Wait(3);
+  // A unit is a third of a floor's height.
+  ASSERT_LT(ball.WorldPosition().y, start - 1) << "the ball has not fallen on the menu";
+  Tap("Level");
+  EXPECT_GT(ball.WorldPosition().y, start - 1);
+  LandOnDanger();
+  RunUntil([&] { return IsVisible("Restart"); });
+  Tap("Restart");
+  EXPECT_EQ(ball.WorldPosition().y, start);
+  RunUntil([&] { return Mode()->GetBall()->Body()->Velocity().y > 1; });
+}
+
 // An ad ready at the fall may be gone by the tap on Revive (the link lost, or the result's own interstitial took it):
 // the button goes, rather than stay there doing nothing, and Restart is there at once.
 TEST_F(Spindrel, ARevivePressedWhenItsAdCanNoLongerBeShownLeavesOnlyRestart) {
