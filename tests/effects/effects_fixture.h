@@ -4,17 +4,24 @@
 #include "engine/canvas/camera.h"
 #include "engine/canvas/canvas.h"
 #include "engine/core/shared.h"
+#include "engine/scene/templates.h"
 #include "engine/sprites/skeleton_graphic.h"
+#include "services/localization/localization.h"
 #include "shell/art/map_reader_manager.h"
 #include "shell/audio/audio_manager.h"
 #include "support/engine/engine_test.h"
 
 namespace zembrel::effects {
 
-// A board and the layers of effects over it, without a game.
+// A board and the layers of effects over it, without a game, in the language of that code if one is given.
 class EffectsOnScreen : public test::EngineTest {
  protected:
-  EffectsOnScreen() {
+  explicit EffectsOnScreen(std::string_view language = {}) {
+    if (!language.empty()) {
+      const auto texts = Instantiate("GameLocalization")->Get<services::LocalizationDictionary>();
+      Await(texts->LoadAsync(std::string(language)));
+      services::Localization::Instance().SetDictionary(texts);
+    }
     const Ref<Object> services = Build(R"(
       <AudioManager bgm="Music" sfx="Effects">
         <MapReaderManager/><AudioSourceController name="Music"/><AudioSourceController name="Effects"/>
@@ -27,7 +34,7 @@ class EffectsOnScreen : public test::EngineTest {
         <ScoreGlow name="Glow" pos="0 670"/>
         <Text name="Score" pos="0 670"/>
         <GemCounters name="Counters" optionTarget="template:GemTarget" pos="0 660" size="984 190">
-          <RowLayout/>
+          <RowLayout/><RtlMirror/>
         </GemCounters>
         <LeftScoreBar name="Bar" pos="0 850"/>
         <BoardView name="Board" blockPref="template:BlockCell" cellsPerSide="8" hasBlockBg="true" size="944 944">

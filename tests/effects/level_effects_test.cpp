@@ -9,7 +9,7 @@ namespace {
 
 class Level : public EffectsOnScreen {
  protected:
-  Level() {
+  explicit Level(std::string_view language = {}) : EffectsOnScreen(language) {
     gems.targetGemTypes = {"gem_red", "gem_blue", "gem_green"};
     gems.targetGemLeft = {5, 0, 12};
     counters->Show(gems);
@@ -120,6 +120,25 @@ TEST_F(Level, AWinShowsTheGemsOrCountsUpToExactlyTheTarget) {
   EXPECT_EQ(shown, (std::set{0, 33, 66, 99, 133, 166, 199, 233, 266, 299, 333}));
   EXPECT_THAT(TakeSounds(), testing::ElementsAre("WellDoneDiamond", "WellDoneScore"));
   ExpectNothingLeft();
+}
+
+class LevelInArabic : public Level {
+ protected:
+  LevelInArabic() : Level("AR") {}
+};
+
+// The counters read from the right, so the targets that fly to them must too, or each gem would cross the screen.
+TEST_F(LevelInArabic, TheTargetsReadFromTheRightAsTheirCountersDo) {
+  const Task<> intro = level->StartGemAnim(gems);
+  Wait(0.4);
+  const std::vector<Ref<GemCounter>>& targets = stage->FindDeep("Targets")->Get<GemCounters>()->All();
+  ASSERT_EQ(targets.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(IconOf(i).x, IconOf(i + 1).x) << i;
+    EXPECT_GT(ScreenPosition(targets[i]->Icon()->GetObject()).x, ScreenPosition(targets[i + 1]->Icon()->GetObject()).x)
+        << i;
+  }
+  Await(intro);
 }
 
 }  // namespace
