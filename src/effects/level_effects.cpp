@@ -29,7 +29,7 @@ Task<> LevelEffects::FlyGemToCounter(Vec2 fromScreenPos, int target) {
 Task<> LevelEffects::AnimGemModeWin() {
   std::vector<Sprite> icons;
   for (const Ref<GemCounter>& counter : uisLeftGem->All()) icons.push_back(counter->Icon()->GetSprite());
-  return Instantiate(celebration, stage)->CelebrateGems(std::move(icons));
+  return Instantiate(celebration, stage)->CelebrateGems(std::move(icons), uisLeftGem->ReadsFromTheRight());
 }
 
 Task<> LevelEffects::AnimScoreModeWin(int targetScore) {

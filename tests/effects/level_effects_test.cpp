@@ -141,5 +141,16 @@ TEST_F(LevelInArabic, TheTargetsReadFromTheRightAsTheirCountersDo) {
   Await(intro);
 }
 
+// The win sets the counters' gems out as they stood, so the first target's gem goes to the right.
+TEST_F(LevelInArabic, AWinSetsTheGemsOutFromTheRight) {
+  const Task<> gemWin = level->AnimGemModeWin();
+  Wait(1.2);
+  EXPECT_EQ(SpritesUnder("Gems"), "gemtarget_red gemtarget_blue gemtarget_green");
+  for (const auto& [name, place] : {std::pair("0", Vec2(150, 80)), {"1", Vec2(0, 150)}, {"2", Vec2(-150, 80)}}) {
+    EXPECT_EQ(stage->FindDeep(name)->AnchoredPosition(), place) << name;
+  }
+  Await(gemWin);
+}
+
 }  // namespace
 }  // namespace zembrel::effects

@@ -49,6 +49,11 @@ void GemCounters::Show(const puzzle::GemModeData& gems) {
   }
 }
 
+bool GemCounters::ReadsFromTheRight() const {
+  return counters.size() > 1 &&
+         counters.front()->GetObject().SiblingIndex() > counters.back()->GetObject().SiblingIndex();
+}
+
 Sprite GemTargetIcon(std::string_view gemType) {
   return Provided<shell::MapReaderManager>().GetUIIcon("gemtarget_" + std::string(puzzle::GemColor(gemType)));
 }

@@ -40,6 +40,9 @@ class GemCounters : public Component {
   void Show(const puzzle::GemModeData& gems);
   // In the order of the targets.
   const std::vector<Ref<GemCounter>>& All() const { return counters; }
+  // Whether the row stands the other way round, the first target at the right, as in a language written from right to
+  // left.
+  bool ReadsFromTheRight() const;
 
  private:
   Ref<GemCounter> optionTarget;

@@ -44,13 +44,16 @@ void WinCelebration::Describe(Fields<WinCelebration>& f) {
   f.Add(FIELD(gemIcon));
 }
 
-Task<> WinCelebration::CelebrateGems(std::vector<Sprite> icons) {
+Task<> WinCelebration::CelebrateGems(std::vector<Sprite> icons, bool fromTheRight) {
   co_await DelayMs(kBeforeGemsMs);
   shell::PlaySfx("WellDoneDiamond");
   wellDone->SetActive(true);
   circleGlow->SetActive(true);
 
-  const std::vector<Vec2> places = GemPlaces(icons.size());
+  std::vector<Vec2> places = GemPlaces(icons.size());
+  if (fromTheRight) {
+    for (Vec2& place : places) place.x = -place.x;
+  }
   for (size_t i = 0; i < places.size(); ++i) {
     const Ref<Image> gem = Instantiate(gemIcon, gems);
     gem->SetSprite(icons[i]);

@@ -11,8 +11,9 @@ class WinCelebration : public Component {
  public:
   static void Describe(Fields<WinCelebration>& f);
 
-  // Has places for up to five gems; any more are left out.
-  Task<> CelebrateGems(std::vector<Sprite> icons);
+  // Has places for up to five gems; any more are left out. `fromTheRight` sets them out the other way round, as the
+  // counters stand.
+  Task<> CelebrateGems(std::vector<Sprite> icons, bool fromTheRight);
   Task<> CelebrateScore(int targetScore);
 
  private:
