@@ -141,16 +141,26 @@ TEST_F(LevelInArabic, TheTargetsReadFromTheRightAsTheirCountersDo) {
   Await(intro);
 }
 
-// The win sets the counters' gems out as they stood, so the first target's gem goes to the right.
-TEST_F(LevelInArabic, AWinSetsTheGemsOutFromTheRight) {
+// The win sets the gems out as the counters stand, so the first target's gem goes to the side where they start: the
+// left in English, the right in Arabic.
+class LevelWon : public Level, public testing::WithParamInterface<std::string_view> {
+ protected:
+  LevelWon() : Level(GetParam()) {}
+};
+
+TEST_P(LevelWon, SetsTheGemsOutAsTheCountersStand) {
+  const float first = GetParam() == "AR" ? 150 : -150;
+  ASSERT_EQ(IconOf(0).x < IconOf(2).x, first < 0) << "the counters' order";
   const Task<> gemWin = level->AnimGemModeWin();
   Wait(1.2);
   EXPECT_EQ(SpritesUnder("Gems"), "gemtarget_red gemtarget_blue gemtarget_green");
-  for (const auto& [name, place] : {std::pair("0", Vec2(150, 80)), {"1", Vec2(0, 150)}, {"2", Vec2(-150, 80)}}) {
+  for (const auto& [name, place] : {std::pair("0", Vec2(first, 80)), {"1", Vec2(0, 150)}, {"2", Vec2(-first, 80)}}) {
     EXPECT_EQ(stage->FindDeep(name)->AnchoredPosition(), place) << name;
   }
   Await(gemWin);
 }
+
+INSTANTIATE_TEST_SUITE_P(InEnglishAndArabic, LevelWon, testing::Values("EN", "AR"));
 
 }  // namespace
 }  // namespace zembrel::effects
