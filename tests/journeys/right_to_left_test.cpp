@@ -2,6 +2,7 @@
 
 #include "effects/hud/gem_counters.h"
 #include "engine/canvas/camera.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/snap_pager.h"
 #include "platform/database.h"
 #include "puzzle/rules/temp_runtime_date.h"
@@ -378,6 +379,40 @@ TEST_F(RightToLeft, ALostScoreLevelsBarOnTheResultKeepsItsMarginsFromTheRight) {
   for (size_t i = 0; i < leftToRight.size(); ++i) {
     EXPECT_NEAR(rightToLeft[i].min.x, 2 * middle - leftToRight[i].Max().x, 1) << i;
     EXPECT_NEAR(rightToLeft[i].Max().x, 2 * middle - leftToRight[i].min.x, 1) << i;
+  }
+}
+
+// A won gem level's result sets its gems out as the level's counters stood, so that none changes sides as the result
+// follows the win: from the left in English, from the right in Arabic.
+TEST_F(RightToLeft, AWonGemLevelsResultKeepsEachGemOnTheSideOfItsCounter) {
+  Launch();
+  // The gems' sprites, read from the left.
+  const auto fromTheLeft = [](std::vector<std::pair<float, std::string>> gems) {
+    std::ranges::sort(gems);
+    std::vector<std::string> sprites;
+    for (const auto& [x, sprite] : gems) sprites.push_back(sprite);
+    return sprites;
+  };
+  for (const auto& [language, fromTheRight] : {std::pair("EN", false), std::pair("AR", true)}) {
+    SCOPED_TRACE(language);
+    if (fromTheRight) Choose(language, true);
+    OpenGemLevel();
+    ASSERT_EQ(GemCounterMiddle(0) > GemCounterMiddle(1), fromTheRight);
+    std::vector<std::pair<float, std::string>> counters;
+    for (const Ref<effects::GemCounter>& counter : The<effects::GemCounters>()->All()) {
+      counters.emplace_back(ScreenRect(counter->GetObject()).Center().x, counter->Icon()->GetSprite().Name());
+    }
+    Win();
+    UntilVisible("Collection");
+    Wait(1);
+    std::vector<std::pair<float, std::string>> shown;
+    for (const Ref<Object>& option : Find("Collection")->Children()) {
+      shown.emplace_back(ScreenRect(*option).Center().x, option->Find("Gem")->Get<Image>()->GetSprite().Name());
+    }
+    EXPECT_EQ(fromTheLeft(shown), fromTheLeft(counters));
+    Look(fromTheRight ? "gems-won-right-to-left" : "gems-won-left-to-right");
+    Drive("home");
+    Until("HomePanel");
   }
 }
 
