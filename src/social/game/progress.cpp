@@ -58,6 +58,21 @@ DbRef Node(Place place) {
   throw InvalidArgument(fmt::format("no node for place {}", static_cast<int>(place)));
 }
 
+// A game's node, read for the player signed in now. Once that player is no longer signed in, or while nobody is, the
+// read is cancelled: the refusal that an account change brings is no fault, and the answer belongs to nobody on screen.
+template <class Key>
+Task<Snapshot> ReadForThisPlayer(Key key) {
+  const std::string reader = User::Id();
+  if (reader.empty()) throw Cancelled("Nobody is signed in to read a game's records");
+  try {
+    Snapshot node = co_await GetValueAsync(Node(key));
+    if (User::Id() == reader) co_return node;
+  } catch (const std::exception&) {
+    if (User::Id() == reader) throw;
+  }
+  throw Cancelled("The account changed before a game's records came");
+}
+
 // The balances that the mini-games share carry the player's level in the same update, as their records always have;
 // so does every spend.
 bool IsStamped(Counter counter) {
@@ -116,7 +131,7 @@ void CloudProgress::Raise(Level level, int value) { SendUnawaited(SetValueAsync(
 Observable<int> CloudProgress::Watch(Level level) { return OnIntValueChangedAsObservable(Node(level)); }
 
 Task<std::optional<int>> CloudProgress::Read(Level level) {
-  const Snapshot node = co_await GetValueAsync(Node(level));
+  const Snapshot node = co_await ReadForThisPlayer(level);
   if (!node.Exists()) co_return std::nullopt;
   co_return ToInt(node);
 }
@@ -127,7 +142,7 @@ void CloudProgress::MoveOn(Place place, int steps) {
 
 void CloudProgress::Put(Place place, int value) { SendUnawaited(SetValueAsync(Node(place), value)); }
 
-Task<int> CloudProgress::Read(Place place) { return GetIntValueAsync(Node(place)); }
+Task<int> CloudProgress::Read(Place place) { co_return ToInt(co_await ReadForThisPlayer(place)); }
 
 Task<> CloudProgress::RaiseHighestCombo(int combo) { return RaiseHighestComboIn(combo); }
 

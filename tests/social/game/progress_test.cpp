@@ -113,6 +113,34 @@ TEST_F(CloudProgressTest, EachGamesLevelOnlyRisesOnItsOwnNodeWhateverADeviceThat
   }
 }
 
+// A game's level or place read for one account and answered after it has signed out, or another has signed in, or
+// begun while nobody is signed in, is cancelled: the old account's refusal is no fault, and its value is never shown
+// for the new one.
+TEST_F(CloudProgressTest, AGamesReadThatAnAccountChangeOvertakesIsCancelled) {
+  const struct {
+    const char* name;
+    bool newAccount;  // signs another in before the answer
+  } cases[] = {{"Ann", false}, {"Bea", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Player player = AddPlayer(c.name);
+    service->Set(fmt::format("droviq/users/{}/level", player.id), 9);
+    service->Set(fmt::format("pavlune/users/{}/Qzv_RealLevel", player.id), 3);
+    const Task<std::optional<int>> level = progress.Read(Level::Droviq);
+    const Task<int> place = progress.Read(Place::City);
+    platform::SignOut();
+    if (c.newAccount) Await(platform::SignInAnonymouslyAsync());
+    EXPECT_THROW(Await(level), Cancelled);
+    EXPECT_THROW(Await(place), Cancelled);
+    if (!c.newAccount) {
+      EXPECT_THROW(Await(progress.Read(Level::Droviq)), Cancelled) << "begun while nobody is signed in";
+      progress.Read(Level::Spindrel).Forget();
+    }
+  }
+  Settle();
+  EXPECT_THAT(TakeLog(LogLevel::Unhandled), testing::IsEmpty());
+}
+
 // The city's place in its level list, on the node that the game has always used. A win moves it on by an addition, so
 // that wins on two devices both count; past the end of the list it is put back, as no level ever is.
 TEST_F(CloudProgressTest, APlaceMovesOnByAdditionsThatTwoDevicesBothCountAndIsPutBackWhereItWraps) {
