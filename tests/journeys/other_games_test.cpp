@@ -3,6 +3,8 @@
 #include "services/localization/localization.h"
 #include "services/minigames/mini_game_manager.h"
 #include "services/text/right_to_left.h"
+#include "social/backend/db_cache.h"
+#include "social/backend/writers.h"
 #include "support/journey/screens_test.h"
 
 namespace zembrel::test {
@@ -225,6 +227,31 @@ TEST_F(OtherGames, WithoutMiniGamesThereAreTheSisterGamesAndTheTrailsButNoDot) {
     }
   }
   EXPECT_EQ(path, "012321012321012");
+}
+
+}  // namespace
+}  // namespace zembrel::test
+
+namespace zembrel::test {
+namespace {
+
+class OtherGamesOfAnAccount : public ScreensTest {};
+
+// The rows tell the levels of the account signed in: after a change of account, the new one's, never the old one's.
+TEST_F(OtherGamesOfAnAccount, AfterAnAccountChangeTheRowsTellTheNewAccountsLevels) {
+  Launch();
+  Await(social::SetValueAsync(social::DBCache::Root().Child(fmt::format("droviq/users/{}/level", Uid())), 9));
+  Relaunch();
+  RunUntil([&] {
+    const auto& games = The<services::MiniGameManager>()->games;
+    return std::ranges::all_of(games, [](const Ref<services::MiniGame>& game) { return game->IsGameDownload(); });
+  });
+  Tap("MenuBar/3");
+  Wait(1);
+  ASSERT_EQ(TextOf("droviq/Info"), services::Tr("gamesLevel", 10));
+  SwitchAccount();
+  Wait(1);
+  EXPECT_EQ(TextOf("droviq/Info"), services::Tr("gamesLevel", 1));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "services/localization/localization.h"
 #include "services/localization/localization_dictionary.h"
 #include "services/minigames/mini_game_manager.h"
+#include "social/backend/user.h"
 #include "social/ui/core/container.h"
 
 namespace zembrel::screens {
@@ -63,6 +64,13 @@ void MiniGameListItem::OnCreate() {
   dictionary->CurrentLanguage().Subscribe(this, [this](const std::string&) {
     if (!gameInfo.empty()) levelinfo->SetText(InPlayersLanguage(gameInfo));
   });
+  // The info of one account is never left up for the next: the social layer's reload after a change of account reads
+  // it again.
+  if (const auto root = social::Container::Instance()) {
+    root->OnRequireReload().Subscribe(this, [this] {
+      if (!gameInfo.empty() && social::User::Id() != infoReader) RefreshInfo();
+    });
+  }
 }
 
 Observable<> MiniGameListItem::OnClick() const { return transferButton->onClick; }
@@ -83,7 +91,9 @@ void MiniGameListItem::RefreshInfo() {
 }
 
 Task<> MiniGameListItem::ShowGameInfo() {
+  const std::string reader = social::User::Id();
   gameInfo = co_await miniGame->GameInfo();
+  infoReader = reader;
   levelinfo->SetText(InPlayersLanguage(gameInfo));
 }
 

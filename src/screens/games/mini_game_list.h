@@ -47,7 +47,8 @@ class MiniGameListItem : public Component {
   Ref<Object> failedNote;
 
   Ref<services::MiniGame> miniGame;
-  std::string gameInfo;  // as the game gave it
+  std::string gameInfo;    // as the game gave it
+  std::string infoReader;  // the account whose info it is
 };
 
 // The registered mini-games, the one tapped last first. Each has a red dot every day until it is tapped.
