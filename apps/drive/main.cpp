@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "drive/driver.h"
+#include "engine/core/log.h"
 #include "engine/host/program.h"
 #include "engine/scene/field_types.h"
 #include "headless/log_recorder.h"
@@ -26,9 +27,14 @@ int Drive(LaunchOptions options, const DriveOptions& drive) {
   headless::LogRecorder log;
   headless::HeadlessHost host(options, drive.now, drive.desktop);
   drive::StartScene(host);
-  const bool commandsSucceeded = drive::RunScript(host, std::cin, std::cout);
+  const drive::ScriptOutcome script = drive::RunScript(host, std::cin, std::cout);
+  if (script.quitBeforeTheEnd) LogWarning("The game quit before the last commands; they were not run");
   const bool saved = host.Quit();
-  return commandsSucceeded && saved && log.Take(LogLevel::Unhandled).empty() ? 0 : 1;
+  const std::string failure =
+      drive::WhyTheRunFailed(script, saved, static_cast<int>(log.Take(LogLevel::Unhandled).size()));
+  if (failure.empty()) return 0;
+  LogError("{}", failure);
+  return 1;
 }
 
 }  // namespace

@@ -69,5 +69,32 @@ TEST(CommandLine, TheDriverAnswersEveryCommandAndRemembersAFailure) {
   EXPECT_EQ(RunProgram("zembrel-drive", {"--scene", "none"}).status, 0);
 }
 
+// A run that fails says why in the last line of its log, so that whoever reads only the log is never left guessing.
+TEST(CommandLine, AFailingRunEndsWithALineOfTheLogThatSaysWhy) {
+  const struct {
+    std::vector<const char*> script;
+    const char* why;  // empty for a run that succeeds
+  } cases[] = {
+      {{"wait 1", "drag Tile 1", "now"}, "Failing: a command failed (drag Tile 1: usage: drag PATH DX DY)"},
+      {{"drag Tile 1", "wait soon", "wait 1"},
+       "Failing: 2 commands failed, the first (drag Tile 1: usage: drag PATH DX DY)"},
+      {{"wait 1"}, ""},
+  };
+  for (const auto& c : cases) {
+    os::ChildProcess driver("zembrel-drive", {"--scene", "none"}, {.errorsWithOutput = true});
+    for (const char* line : c.script) driver.WriteLine(line);
+    const int status = driver.Wait();
+    std::vector<std::string> lines;
+    while (const std::optional<std::string> line = driver.ReadLine()) lines.push_back(*line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(status, *c.why ? 1 : 0) << c.why;
+    if (*c.why) {
+      EXPECT_THAT(lines.back(), HasSubstr(c.why));
+    } else {
+      EXPECT_THAT(lines, testing::Not(testing::Contains(HasSubstr("Failing"))));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zembrel

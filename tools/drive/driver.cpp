@@ -1,5 +1,7 @@
 #include "drive/driver.h"
 
+#include <fmt/ranges.h>
+
 #include <iomanip>
 #include <nlohmann/json.hpp>
 
@@ -80,12 +82,16 @@ Json RunCommand(headless::HeadlessHost& host, const std::string& line) {
   return command->run({host, ReadArguments(*command, Trim(line.substr(name.size())))});
 }
 
-bool RunScript(headless::HeadlessHost& host, std::istream& input, std::ostream& output) {
-  bool allSucceeded = true;
-  for (std::string rawLine; !Shared<Application>().quitRequested && std::getline(input, rawLine);) {
+ScriptOutcome RunScript(headless::HeadlessHost& host, std::istream& input, std::ostream& output) {
+  ScriptOutcome outcome;
+  for (std::string rawLine; std::getline(input, rawLine);) {
     const std::string line = Trim(rawLine);
     if (line.empty() || line.starts_with('#')) {
       continue;
+    }
+    if (Shared<Application>().quitRequested) {
+      outcome.quitBeforeTheEnd = true;
+      break;
     }
     Json answer;
     try {
@@ -93,11 +99,23 @@ bool RunScript(headless::HeadlessHost& host, std::istream& input, std::ostream& 
       answer = {{"ok", true}, {"value", value}};
     } catch (const std::exception& error) {
       answer = {{"ok", false}, {"error", error.what()}};
-      allSucceeded = false;
+      if (outcome.failedCommands++ == 0) outcome.firstFailure = fmt::format("{}: {}", line, error.what());
     }
     output << answer.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace) << std::endl;
   }
-  return allSucceeded;
+  return outcome;
+}
+
+std::string WhyTheRunFailed(const ScriptOutcome& script, bool saved, int unhandledErrors) {
+  std::vector<std::string> causes;
+  if (script.failedCommands == 1) causes.push_back(fmt::format("a command failed ({})", script.firstFailure));
+  if (script.failedCommands > 1) {
+    causes.push_back(fmt::format("{} commands failed, the first ({})", script.failedCommands, script.firstFailure));
+  }
+  if (unhandledErrors == 1) causes.emplace_back("a task ended in an unhandled error");
+  if (unhandledErrors > 1) causes.push_back(fmt::format("{} tasks ended in unhandled errors", unhandledErrors));
+  if (!saved) causes.emplace_back("a file could not be saved");
+  return causes.empty() ? "" : fmt::format("Failing: {}", fmt::join(causes, "; "));
 }
 
 }  // namespace zembrel::drive

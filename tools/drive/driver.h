@@ -17,8 +17,17 @@ void StartScene(headless::HeadlessHost& host);
 // Runs one command and gives its value. Throws when it fails.
 Json RunCommand(headless::HeadlessHost& host, const std::string& line);
 
+struct ScriptOutcome {
+  int failedCommands = 0;
+  std::string firstFailure;       // the command and its error
+  bool quitBeforeTheEnd = false;  // the game quit with commands still to run, which stay unanswered
+};
+
 // Answers each command of the input with one line of JSON, until the input ends or the game quits. Blank lines and
-// lines that start with # get no answer. False if a command failed.
-bool RunScript(headless::HeadlessHost& host, std::istream& input, std::ostream& output);
+// lines that start with # get no answer.
+ScriptOutcome RunScript(headless::HeadlessHost& host, std::istream& input, std::ostream& output);
+
+// Why a run ends with a failing status, in a sentence; empty when it does not.
+std::string WhyTheRunFailed(const ScriptOutcome& script, bool saved, int unhandledErrors);
 
 }  // namespace zembrel::drive
