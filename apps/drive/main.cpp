@@ -28,7 +28,7 @@ int Drive(LaunchOptions options, const DriveOptions& drive) {
   headless::HeadlessHost host(options, drive.now, drive.desktop);
   drive::StartScene(host);
   const drive::ScriptOutcome script = drive::RunScript(host, std::cin, std::cout);
-  if (script.quitBeforeTheEnd) LogWarning("The game quit before the last commands; they were not run");
+  if (script.quitByItself) LogWarning("The game quit by itself; no more commands were read");
   const bool saved = host.Quit();
   const std::string failure =
       drive::WhyTheRunFailed(script, saved, static_cast<int>(log.Take(LogLevel::Unhandled).size()));

@@ -2,6 +2,7 @@
 #include "engine/canvas/button.h"
 #include "engine/canvas/input_field.h"
 #include "engine/canvas/text.h"
+#include "engine/host/application.h"
 #include "support/journey/journey_test.h"
 
 namespace zembrel {
@@ -87,6 +88,39 @@ TEST_F(DriverInput, TheMonkeyFindsButtonsAndAShotShowsTheScreen) {
   const Bitmap shot = LoadPng(file);
   EXPECT_EQ(shot.height, 192);
   EXPECT_EQ(shot.At(2, 2), (Rgba8{255, 0, 0, 255}));
+}
+
+// A line source that is never at its end, like a client that keeps its pipe open: past its lines a read would block,
+// so reading on is a fault that the test records.
+class OpenInput : public std::streambuf {
+ public:
+  explicit OpenInput(std::string lines) : lines(std::move(lines)) {
+    setg(this->lines.data(), this->lines.data(), this->lines.data() + this->lines.size());
+  }
+  bool blocked = false;
+
+ protected:
+  int_type underflow() override {
+    blocked = true;
+    return traits_type::eof();
+  }
+
+ private:
+  std::string lines;
+};
+
+TEST_F(DriverInput, AGameThatQuitsByItselfEndsTheScriptWithoutWaitingForMoreInput) {
+  const Ref<Button> mask = Find("Mask")->Get<Button>();
+  mask->onClick.Subscribe(mask.Get(), [] { Shared<Application>().quitRequested = true; });
+  OpenInput source("tap Row\ntap Mask\n");
+  std::istream input(&source);
+  std::ostringstream output;
+  const drive::ScriptOutcome outcome = drive::RunScript(GetHost(), input, output);
+  Shared<Application>().quitRequested = false;
+  EXPECT_FALSE(source.blocked);
+  EXPECT_TRUE(outcome.quitByItself);
+  EXPECT_EQ(clicked, "RowMask");
+  EXPECT_EQ(std::ranges::count(output.str(), '\n'), 2);
 }
 
 }  // namespace

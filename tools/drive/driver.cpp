@@ -84,14 +84,17 @@ Json RunCommand(headless::HeadlessHost& host, const std::string& line) {
 
 ScriptOutcome RunScript(headless::HeadlessHost& host, std::istream& input, std::ostream& output) {
   ScriptOutcome outcome;
-  for (std::string rawLine; std::getline(input, rawLine);) {
+  for (std::string rawLine;;) {
+    // Looked at before the next line is read: a client that keeps the input open and waits for the game to end must
+    // not have to send a line of its own first.
+    if (Shared<Application>().quitRequested) {
+      outcome.quitByItself = true;
+      break;
+    }
+    if (!std::getline(input, rawLine)) break;
     const std::string line = Trim(rawLine);
     if (line.empty() || line.starts_with('#')) {
       continue;
-    }
-    if (Shared<Application>().quitRequested) {
-      outcome.quitBeforeTheEnd = true;
-      break;
     }
     Json answer;
     try {

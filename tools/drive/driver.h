@@ -19,8 +19,8 @@ Json RunCommand(headless::HeadlessHost& host, const std::string& line);
 
 struct ScriptOutcome {
   int failedCommands = 0;
-  std::string firstFailure;       // the command and its error
-  bool quitBeforeTheEnd = false;  // the game quit with commands still to run, which stay unanswered
+  std::string firstFailure;   // the command and its error
+  bool quitByItself = false;  // the game quit before the input ended; what else came is not read
 };
 
 // Answers each command of the input with one line of JSON, until the input ends or the game quits. Blank lines and
