@@ -114,7 +114,10 @@ void FriendsLeaderboardView::ShowFriends() {
 
 void FriendsLeaderboardView::OnFriendsChanged(const Snapshot& list) {
   const auto before = std::exchange(entries, {});
-  const std::vector<FriendInfo> reported = ToArray<FriendInfo>(list);
+  std::vector<FriendInfo> reported = ToArray<FriendInfo>(list);
+  // A friendship that the other player ended is no longer one of the player's friends. Its entry stays, so that an
+  // open chat can still say why a text does not go.
+  std::erase_if(reported, [](const FriendInfo& entry) { return !entry.isRequest && !entry.isStillFriend; });
   for (const FriendInfo& entry : reported) entries[entry.friendId] = entry;
   noFriends->SetActive(entries.empty());
 

@@ -104,6 +104,32 @@ TEST_F(Friends, RejectingAllRequestsAsksFirstAndEmptiesThemInOneWriteKeepingTheF
   EXPECT_EQ(Stored("friends/friendsList/{}/pal/isStillFriend", me.id), true);
 }
 
+TEST_F(Friends, AFriendWhoEndedTheFriendshipLeavesTheListAndCanAskAgain) {
+  AddFriend("pal", 9);
+  AddFriend("left", 8);
+  AddFriend("gone", 7);
+  // As the other player's delete leaves this side's entry.
+  const auto endFriendship = [&](const std::string& id) {
+    SetEntry(id, me.id, nullptr);
+    service->Set(fmt::format("friends/friendsList/{}/{}/isStillFriend", me.id, id), false);
+  };
+  endFriendship("left");
+  Open();
+  EXPECT_EQ(Mine(), (Names{"pal", "gone"}));
+
+  endFriendship("gone");
+  EXPECT_EQ(Mine(), Names{"pal"});
+  endFriendship("pal");
+  EXPECT_EQ(Mine(), Names{});
+  EXPECT_TRUE(IsVisible("Mine/Empty"));
+
+  SetEntry(me.id, "left", Map{{"isRequest", true}, {"isStillFriend", false}});
+  EXPECT_EQ(Listed("Requests"), Names{"left"});
+  Tap("Requests/BaseFriendRow/Request/Confirm");
+  EXPECT_EQ(Mine(), Names{"left"});
+  EXPECT_FALSE(IsVisible("Mine/Empty"));
+}
+
 TEST_F(Friends, AReusedRowCountsOnlyItsNewFriendsMessages) {
   AddFriend("old");
   Open();
