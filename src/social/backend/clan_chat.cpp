@@ -28,8 +28,6 @@ bool IsReservedChatText(std::string_view content) {
 namespace zembrel::social::User {
 namespace {
 
-constexpr int kHelpHistoryDays = 7;
-
 struct Sender {
   std::string clanId;
   std::string name;
@@ -45,7 +43,7 @@ Task<Sender> ReadSender() {
 
 std::string NewMessageId() { return DBCache::Messages().Push().Key(); }
 
-bool IsOutdated(const HelpsOfDay& helps) { return DeviceNow().DaysSince(helps.day) > kHelpHistoryDays; }
+bool IsOutdated(const HelpsOfDay& helps) { return DeviceNow().DaysSince(helps.day) > kWeeklyHelpsDays; }
 
 Task<> FillText(UpdateDictionary update, std::string content) {
   if (IsReservedChatText(content)) throw InvalidArgument("This text cannot be sent to the chat");
@@ -142,10 +140,14 @@ DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid) 
   ++history.back().count;
 
   std::int64_t recent = 0;
+  Value::Map days;
   for (const HelpsOfDay& helps : history) {
-    if (!IsOutdated(helps)) recent += helps.count;
+    if (IsOutdated(helps)) continue;
+    recent += helps.count;
+    days[helps.day.Format("yyyy-MM-dd")] = helps.count;
   }
   update.Set(JoinKeys({"members", cid, Id(), "weeklyHelps"}), recent);
+  update.Set(JoinKeys({"members", cid, Id(), kWeeklyHelpsDaysKey}), std::move(days));
   return today;
 }
 

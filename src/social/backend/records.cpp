@@ -1,5 +1,11 @@
 #include "social/backend/records.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "social/backend/device_time.h"
 #include "social/backend/user.h"
 
 namespace zembrel::social {
@@ -10,6 +16,18 @@ ClanMemberInfo ClanMemberInfo::Create(const UserBriefInfo& player) {
   if (!player.avatar.empty()) dic.Set("avatar", player.avatar);
   if (!player.frame.empty()) dic.Set("frame", player.frame);
   return {User::Id(), dic};
+}
+
+int ClanMemberInfo::WeeklyHelps() const {
+  const FieldMap days = SafeGetDic(dic, kWeeklyHelpsDaysKey);
+  if (!days) return SafeGetInt(dic, "weeklyHelps");
+  const DateTime today = DeviceNow().Date();
+  std::int64_t helps = 0;
+  for (const auto& [key, count] : days) {
+    const std::optional<DateTime> day = DateTime::Parse(key);
+    if (day && today.DaysSince(*day) <= kWeeklyHelpsDays) helps += std::max(ToInt(count), 0);
+  }
+  return static_cast<int>(std::min<std::int64_t>(helps, std::numeric_limits<int>::max()));
 }
 
 ClanInfo ClanInfo::Create(const Snapshot& clan, const Snapshot& members) {

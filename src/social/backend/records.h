@@ -14,6 +14,11 @@ namespace zembrel::social {
 // them.
 inline constexpr const char* kProgressFields[] = {"bestScore", "gem", "totalScore", "adventureLevel"};
 
+// A member's weekly helps are those of today and the days before it, this many.
+inline constexpr int kWeeklyHelpsDays = 7;
+// members/<clan>/<player>/weeklyHelpsDays: {"2026-03-02": helps given that day, ...}, by the helper's calendar.
+inline constexpr const char* kWeeklyHelpsDaysKey = "weeklyHelpsDays";
+
 class IIdProvider {
  public:
   virtual ~IIdProvider() = default;
@@ -119,7 +124,10 @@ class ClanMemberInfo : public UserRecord {
   static ClanMemberInfo Create(const UserBriefInfo& player);
 
   int Helps() const { return SafeGetInt(dic, "helps"); }
-  int WeeklyHelps() const { return SafeGetInt(dic, "weeklyHelps"); }
+  // The helps of the last 8 days as of today on this device. The helper's device writes its count of the days before
+  // each help, so the helps of days since passed drop out here. A record with only the count, as an older build writes
+  // it, reads as that count.
+  int WeeklyHelps() const;
   void SetName(std::string name) { dic.Set("name", std::move(name)); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
+#include "social/backend/device_time.h"
 #include "social/backend/keys.h"
 #include "social/backend/lives_bank.h"
 #include "social/backend/player_prefs_data.h"
@@ -169,6 +170,32 @@ TEST_F(ClanTest, TheChatTakesTextsFromMembersAndRequestsFromOutsiders) {
   As(ann);
   EXPECT_EQ(LatestMessage().Content(), Message::kJoinRequest);
   EXPECT_EQ(LatestMessage().UserId(), bob.id);
+}
+
+TEST_F(ClanTest, AMembersWeeklyHelpsLoseTheirDaysAsTheyPass) {
+  service->Set("env/helpsPerRequest", 9);
+  Await(User::AskForHelpAsync());
+  const DateTime today = DeviceNow().Date();
+  StoredHelpHistory().Get() = {{today.AddDays(-6), 2}, {today.AddDays(-1), 3}};
+  const Player bob = Join("Bob", 5);
+  Await(User::OfferHelpAsync(LatestMessage()));
+  const auto weeklyHelps = [&] {
+    return ClanMemberInfo(bob.id, FieldMap::From(Stored("members/{}/{}", owls.Id(), bob.id))).WeeklyHelps();
+  };
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 6);
+
+  const struct {
+    int daysLater;
+    int helps;
+  } cases[] = {{0, 6}, {1, 6}, {2, 4}, {6, 4}, {7, 1}, {8, 0}, {400, 0}};
+  for (const auto& [daysLater, helps] : cases) {
+    Shared<VirtualClock>().SetNow(today.AddDays(daysLater).AddHours(9).TimePoint());
+    EXPECT_EQ(weeklyHelps(), helps) << daysLater << " days later";
+  }
+
+  // As an older build writes it: the count alone.
+  service->Set(fmt::format("members/{}/{}/weeklyHelpsDays", owls.Id(), bob.id), nullptr);
+  EXPECT_EQ(weeklyHelps(), 6);
 }
 
 TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
