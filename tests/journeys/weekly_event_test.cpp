@@ -86,8 +86,15 @@ class WeeklyJourney : public ScreensTest {
     const Ref<Object> label = Find(path);
     return LocalToScreen(*label).Bounds(label->Get<Text>()->Layout().bounds);
   }
-  // The week's caption begins at the podium's side where reading starts, and the countdown keeps to the other.
+  // The week's caption begins at the podium's side where reading starts, and the countdown keeps to the other. Second
+  // place, where there is one, stands on that side too.
   void ExpectCaptionReadsFrom(bool fromTheRight, const std::string& week) {
+    if (IsVisible(week + "/Podium/Third")) {
+      const float second = ScreenRect(*Find(week + "/Podium/Second")).Center().x;
+      const float first = ScreenRect(*Find(week + "/Podium/First")).Center().x;
+      const float third = ScreenRect(*Find(week + "/Podium/Third")).Center().x;
+      EXPECT_TRUE(fromTheRight ? second > first && first > third : second < first && first < third) << week;
+    }
     const Rect caption = InkOf(week + "/Podium/Caption");
     const Rect podium = ScreenRect(*Find(week + "/Podium"));
     const float start = fromTheRight ? podium.Max().x - caption.Max().x : caption.min.x - podium.min.x;
