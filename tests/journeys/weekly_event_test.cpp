@@ -176,6 +176,33 @@ TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKeptUntilItsRe
   EXPECT_EQ(Drive("db {}{}/userGroup", DataOf(Uid()), kNextWeek).size(), 20);
 }
 
+// On any shape of window the list under the podium rests on whole rows, with the player's row at the list's end or in
+// its middle.
+TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersTheListRestsOnWholeRows) {
+  Shared<LaunchOptions>().demo = true;
+  StartAtHome();
+  for (const int points : {0, 2}) {
+    Seed(DataOf(Uid()) + kWeek + "/weeklyScore", points);
+    for (const Vec2Int& window : {Vec2Int(1080, 1920), Vec2Int(1080, 2340), Vec2Int(1200, 1600)}) {
+      Drive("window {} {}", window.x, window.y);
+      OpenWeekly();
+      const Rect view = ScreenRect(*Find("ThisWeek/List/Viewport"));
+      int whole = 0;
+      const Ref<Object> rows = Find("ThisWeek/List/Viewport/Content");
+      for (int rank = 1; rank <= rows->ChildCount(); ++rank) {
+        const Ref<Object> row = rows->Child(rank - 1);
+        const Rect rect = ScreenRect(*row);
+        if (!row->IsActiveInHierarchy() || rect.min.y >= view.Max().y - 1 || rect.Max().y <= view.min.y + 1) continue;
+        EXPECT_TRUE(rect.min.y >= view.min.y - 1 && rect.Max().y <= view.Max().y + 1)
+            << fmt::format("{} points, {}x{}: the row of rank {} is cut", points, window.x, window.y, rank);
+        ++whole;
+      }
+      EXPECT_GE(whole, 3) << points << " points";
+      Tap("MenuBar/1");
+    }
+  }
+}
+
 TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersARisePlaysAndTheWeekTurnsLive) {
   Shared<LaunchOptions>().demo = true;
   SetClock(DateTime::Utc(2026, 3, 9, 7, 30));

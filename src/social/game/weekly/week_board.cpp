@@ -1,7 +1,11 @@
 #include "social/game/weekly/week_board.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/layout.h"
+#include "engine/canvas/layout_group.h"
 #include "engine/core/finally.h"
 #include "engine/core/log.h"
 #include "engine/scene/object_tweens.h"
@@ -90,6 +94,27 @@ void WeekBoard::Describe(Fields<WeekBoard>& f) {
 
 void WeekBoard::OnCreate() {
   leaderboardView->List().As<WeeklyEventListView>()->getAnimationState = [this] { return isClimbing; };
+  FitListToWholeRows();
+}
+
+float WeekBoard::RowPitch() const {
+  const Ref<ColumnLayout> column = Scroll()->Content()->Get<ColumnLayout>();
+  return centerItem->GetObject().Size().y + (column ? column->Spacing() : 0);
+}
+
+void WeekBoard::FitListToWholeRows() const {
+  // A rectangle may change before the fields are set.
+  if (!leaderboardView || !centerItem || !leaderboardView->List() || !Scroll()) return;
+  const Ref<Object> list = leaderboardView->GetObject();
+  const Ref<ColumnLayout> column = Scroll()->Content()->Get<ColumnLayout>();
+  const float pitch = RowPitch();
+  if (!column || pitch <= 0 || GetObject().Size().y <= 0) return;
+  if (!listTop) listTop = list->OffsetMax().y;
+  const float padding = column->Padding()[1] + column->Padding()[3];
+  const float room = GetObject().Size().y + *listTop - list->OffsetMin().y;
+  const float rows = std::floor((room + column->Spacing() - padding) / pitch);
+  const float spare = rows < 1 ? 0 : room - (rows * pitch - column->Spacing() + padding);
+  list->SetOffsets(list->OffsetMin(), {list->OffsetMax().x, *listTop - spare});
 }
 
 void WeekBoard::Show(const WeeklyGroup& group) {
@@ -106,7 +131,10 @@ void WeekBoard::MoveViewToCurrentRanking(int rank) const {
   ForceLayout(content);
   const Ref<Object> row = content->Child(rank - 1);
   const float depth = -(row->LocalPosition().y + row->LocalRect().Center().y);
-  Scroll()->SetOffset({0, depth - Scroll()->GetViewport()->Size().y / 2});
+  const float pitch = RowPitch();
+  const float centred = std::max(0.0f, depth - Scroll()->GetViewport()->Size().y / 2);
+  // A whole row at the top, as at the list's two ends.
+  Scroll()->SetOffset({0, pitch > 0 ? std::round(centred / pitch) * pitch : centred});
 }
 
 void WeekBoard::ScrollToTop() const { Scroll()->SetOffset(Vec2(0)); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "social/ui/leaderboards/weekly/weekly_group.h"
 #include "social/ui/leaderboards/weekly/weekly_views.h"
 
@@ -26,7 +28,7 @@ class WeekBoard : public Component {
   static void Describe(Fields<WeekBoard>& f);
 
   void Show(const WeeklyGroup& group);
-  // Centres that row as far as the list allows. Does nothing for a place on the podium.
+  // Centres that row as far as the list allows, with a whole row at the top. Does nothing for a place on the podium.
   void MoveViewToCurrentRanking(int rank) const;
   void ScrollToTop() const;
   void SetScrollable(bool value) const;
@@ -39,7 +41,12 @@ class WeekBoard : public Component {
 
  private:
   void OnCreate() override;
+  void OnRectChanged() override { FitListToWholeRows(); }
   Ref<ScrollView> Scroll() const { return leaderboardView->List()->ScrollRect(); }
+  // The list gives up the height of a part row, above it, so that it rests on whole rows on any screen.
+  void FitListToWholeRows() const;
+  // From a row's top to the next one's.
+  float RowPitch() const;
 
   Ref<WeeklyUserMasterLeaderboardView> masterLeaderboardView;
   Ref<WeeklyLeaderboardView> leaderboardView;
@@ -47,6 +54,8 @@ class WeekBoard : public Component {
   Ref<ListItem<UserLeaderboardInfoEx>> centerItem;
 
   bool isClimbing = false;
+  // The list's top edge from the board's, as laid out: known once the board has a size.
+  mutable std::optional<float> listTop;
 };
 
 // The last week's items leave to the left, one after another, and the new week's come in from the right. `between` runs
