@@ -1,6 +1,7 @@
 #include "social/backend/clan_chat.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -9,7 +10,6 @@
 #include "social/backend/clan.h"
 #include "social/backend/commit.h"
 #include "social/backend/db_cache.h"
-#include "social/backend/device_time.h"
 #include "social/backend/keys.h"
 #include "social/backend/player_prefs_data.h"
 #include "social/backend/readers.h"
@@ -43,7 +43,9 @@ Task<Sender> ReadSender() {
 
 std::string NewMessageId() { return DBCache::Messages().Push().Key(); }
 
-bool IsOutdated(const HelpsOfDay& helps) { return DeviceNow().DaysSince(helps.day) > kWeeklyHelpsDays; }
+bool IsOutdated(const HelpsOfDay& helps, const DateTime& today) {
+  return today.DaysSince(UtcDay(helps.day)) > kWeeklyHelpsDays;
+}
 
 Task<> FillText(UpdateDictionary update, std::string content) {
   if (IsReservedChatText(content)) throw InvalidArgument("This text cannot be sent to the chat");
@@ -59,19 +61,19 @@ Task<> FillHelpRequest(UpdateDictionary update) {
 // The day on which the help was counted, once it has been.
 using CountedDay = std::shared_ptr<std::optional<DateTime>>;
 
-Task<> FillHelp(UpdateDictionary update, Message request, CountedDay counted) {
+Task<> FillHelp(UpdateDictionary update, Message request, DateTime now, CountedDay counted) {
   const auto sender = ReadSender();
   const auto helpsPerRequest = GetIntValueAsync(DBCache::HelpsPerRequest());
   co_await WhenAll(sender, helpsPerRequest);
   OfferHelp(update, sender.Result().clanId, helpsPerRequest.Result(), request);
   DonateLife(update, request.UserId(), sender.Result().name);
-  *counted = IncWeeklyHelps(update, sender.Result().clanId);
+  *counted = IncWeeklyHelps(update, sender.Result().clanId, now);
 }
 
 void UncountHelp(const DateTime& day) {
   HelpHistory& history = StoredHelpHistory().Get();
   const auto helps =
-      std::ranges::find_if(history, [&](const HelpsOfDay& helps) { return day.DaysSince(helps.day) == 0; });
+      std::ranges::find_if(history, [&](const HelpsOfDay& helps) { return day.DaysSince(UtcDay(helps.day)) == 0; });
   if (helps == history.end()) return;
   if (--helps->count <= 0) history.erase(helps);
 }
@@ -84,18 +86,19 @@ Task<> SendMessageAsync(std::string content) {
 
 Task<> AskForHelpAsync() { return CommitAsync(DBCache::Root(), FillHelpRequest); }
 
-Task<> OfferHelpAsync(Message message) {
+Task<> OfferHelpAsync(Message message, DateTime now) {
   // The chat row counts this help in its own copy while the commit is still reading.
   const Message request(message.Id(), FieldMap(message.Dic().Entries()));
   const auto counted = std::make_shared<std::optional<DateTime>>();
   try {
-    co_await CommitAsync(DBCache::Root(), [=](UpdateDictionary update) { return FillHelp(update, request, counted); });
+    co_await CommitAsync(DBCache::Root(),
+                         [=](UpdateDictionary update) { return FillHelp(update, request, now, counted); });
   } catch (...) {
     // A help that the service refused, or that could not be made, did not happen.
     if (*counted) UncountHelp(**counted);
     throw;
   }
-  ClearOutdatedHelpHistory();
+  ClearOutdatedHelpHistory(now);
 }
 
 Task<bool> ClaimIAPRewardAsync(Message message) {
@@ -133,26 +136,30 @@ Task<bool> SendJoinClanMessageAsync(std::string cid) {
   co_return true;
 }
 
-DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid) {
+DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& now) {
   HelpHistory& history = StoredHelpHistory().Get();
-  const DateTime today = DeviceNow().Date();
-  if (history.empty() || today.DaysSince(history.back().day) != 0) history.push_back({today, 0});
+  const DateTime today = UtcDay(now);
+  if (history.empty() || today.DaysSince(UtcDay(history.back().day)) != 0) history.push_back({today, 0});
   ++history.back().count;
 
   std::int64_t recent = 0;
-  Value::Map days;
+  std::map<std::string, std::int64_t> days;
   for (const HelpsOfDay& helps : history) {
-    if (IsOutdated(helps)) continue;
+    if (IsOutdated(helps, today)) continue;
     recent += helps.count;
-    days[helps.day.Format("yyyy-MM-dd")] = helps.count;
+    // A day can be in the history twice, after the clock was set back.
+    days[UtcDay(helps.day).Format("yyyy-MM-dd")] += helps.count;
   }
+  Value::Map counts;
+  for (const auto& [day, count] : days) counts.emplace(day, count);
   update.Set(JoinKeys({"members", cid, Id(), "weeklyHelps"}), recent);
-  update.Set(JoinKeys({"members", cid, Id(), kWeeklyHelpsDaysKey}), std::move(days));
+  update.Set(JoinKeys({"members", cid, Id(), kWeeklyHelpsDaysKey}), std::move(counts));
   return today;
 }
 
-void ClearOutdatedHelpHistory() {
-  std::erase_if(StoredHelpHistory().Get(), IsOutdated);
+void ClearOutdatedHelpHistory(const DateTime& now) {
+  const DateTime today = UtcDay(now);
+  std::erase_if(StoredHelpHistory().Get(), [&](const HelpsOfDay& helps) { return IsOutdated(helps, today); });
   StoredHelpHistory().Save();
 }
 

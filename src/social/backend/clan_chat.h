@@ -21,8 +21,9 @@ namespace zembrel::social::User {
 // Raises `InvalidArgument` for a reserved text.
 Task<> SendMessageAsync(std::string content);
 Task<> AskForHelpAsync();
-// Counts the help and puts a life in the asker's bank, in one commit.
-Task<> OfferHelpAsync(Message message);
+// Counts the help on the UTC day of `now`, a time by the network clock, and puts a life in the asker's bank, in one
+// commit.
+Task<> OfferHelpAsync(Message message, DateTime now);
 // Only notes that the player has claimed the gift. False if that was noted before.
 Task<bool> ClaimIAPRewardAsync(Message message);
 // For the admin: removes the request, and invites its sender if it is accepted and the sender is still in no clan.
@@ -32,10 +33,10 @@ Task<> AnswerJoinRequestAsync(Message request, bool accept);
 // Asks another clan to be let in. False if the player has a clan; true once the write has been started.
 Task<bool> SendJoinClanMessageAsync(std::string cid);
 
-// Counts one more help in this device's history, and adds the sum for today and the seven days before to the update.
-// Gives the day on which it counted the help.
-DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid);
-// Drops the older days and saves the history.
-void ClearOutdatedHelpHistory();
+// Counts one more help in this device's history, on the UTC day of `now`, and adds the sum for that day and the seven
+// days before to the update, with each day's count. Gives the day on which it counted the help.
+DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& now);
+// Drops the days more than seven before that of `now` and saves the history.
+void ClearOutdatedHelpHistory(const DateTime& now);
 
 }  // namespace zembrel::social::User

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
-#include "social/backend/device_time.h"
 #include "social/backend/user.h"
 
 namespace zembrel::social {
@@ -18,16 +16,23 @@ ClanMemberInfo ClanMemberInfo::Create(const UserBriefInfo& player) {
   return {User::Id(), dic};
 }
 
-int ClanMemberInfo::WeeklyHelps() const {
+int ClanMemberInfo::WeeklyHelps(const DateTime& now) const {
+  const int count = SafeGetInt(dic, "weeklyHelps");
   const FieldMap days = SafeGetDic(dic, kWeeklyHelpsDaysKey);
-  if (!days) return SafeGetInt(dic, "weeklyHelps");
-  const DateTime today = DeviceNow().Date();
-  std::int64_t helps = 0;
-  for (const auto& [key, count] : days) {
-    const std::optional<DateTime> day = DateTime::Parse(key);
-    if (day && today.DaysSince(*day) <= kWeeklyHelpsDays) helps += std::max(ToInt(count), 0);
+  if (!days) return count;
+  const DateTime today = UtcDay(now);
+  std::int64_t all = 0;
+  std::int64_t recent = 0;
+  for (const auto& [key, value] : days) {
+    const std::int64_t helps = std::max(ToInt(value), 0);
+    all += helps;
+    const std::optional<DateTime> day = DateTime::Parse(key + "T00:00Z");
+    if (!day) continue;
+    const int daysAgo = today.DaysSince(*day);
+    if (daysAgo >= 0 && daysAgo <= kWeeklyHelpsDays) recent += helps;
   }
-  return static_cast<int>(std::min<std::int64_t>(helps, std::numeric_limits<int>::max()));
+  // The recent days are some of all, so they fit.
+  return all == count ? static_cast<int>(recent) : count;
 }
 
 ClanInfo ClanInfo::Create(const Snapshot& clan, const Snapshot& members) {

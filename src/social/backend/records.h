@@ -14,10 +14,15 @@ namespace zembrel::social {
 // them.
 inline constexpr const char* kProgressFields[] = {"bestScore", "gem", "totalScore", "adventureLevel"};
 
-// A member's weekly helps are those of today and the days before it, this many.
+// A member's weekly helps are those of today and the days before it, this many. The days are the network clock's, in
+// UTC.
 inline constexpr int kWeeklyHelpsDays = 7;
-// members/<clan>/<player>/weeklyHelpsDays: {"2026-03-02": helps given that day, ...}, by the helper's calendar.
+// members/<clan>/<player>/weeklyHelpsDays: {"2026-03-02": helps given that day, ...}. Its counts add up to the
+// record's weeklyHelps when the same help wrote both.
 inline constexpr const char* kWeeklyHelpsDaysKey = "weeklyHelpsDays";
+
+// Midnight in UTC at the start of the day of `time`, as UTC sees it.
+inline DateTime UtcDay(const DateTime& time) { return time.ToUniversalTime().Date(); }
 
 class IIdProvider {
  public:
@@ -124,10 +129,10 @@ class ClanMemberInfo : public UserRecord {
   static ClanMemberInfo Create(const UserBriefInfo& player);
 
   int Helps() const { return SafeGetInt(dic, "helps"); }
-  // The helps of the last 8 days as of today on this device. The helper's device writes its count of the days before
-  // each help, so the helps of days since passed drop out here. A record with only the count, as an older build writes
-  // it, reads as that count.
-  int WeeklyHelps() const;
+  // The helps of the 8 days up to the UTC day of `now`, a time by the network clock. The helper's device writes its
+  // days' counts with each help, so the days since passed drop out here, and a day after today does not count yet. A
+  // record whose count is not its days' sum reads as the count: an older build wrote that alone, after the days.
+  int WeeklyHelps(const DateTime& now) const;
   void SetName(std::string name) { dic.Set("name", std::move(name)); }
 };
 

@@ -2,13 +2,13 @@
 
 #include "social/backend/clan_chat.h"
 #include "social/backend/db_cache.h"
-#include "social/backend/device_time.h"
 #include "social/backend/keys.h"
 #include "social/backend/lives_bank.h"
 #include "social/backend/player_prefs_data.h"
 #include "social/backend/readers.h"
 #include "social/backend/update_builders.h"
 #include "support/backend_test.h"
+#include "support/scoped_environment.h"
 
 namespace zembrel::social {
 namespace {
@@ -39,6 +39,8 @@ class ClanTest : public test::BackendTest {
   }
 
   Message LatestMessage() { return Await(Clan::GetMessagesAsync(owls.Id(), 1)).at(0); }
+  // The test's service keeps the world's time.
+  static DateTime NetworkNow() { return DateTime::Utc(Time::Now()); }
 
   const Player ann = AddPlayer("Ann", 3);
   const ClanInfo owls = FoundClan("Owls");
@@ -175,12 +177,13 @@ TEST_F(ClanTest, TheChatTakesTextsFromMembersAndRequestsFromOutsiders) {
 TEST_F(ClanTest, AMembersWeeklyHelpsLoseTheirDaysAsTheyPass) {
   service->Set("env/helpsPerRequest", 9);
   Await(User::AskForHelpAsync());
-  const DateTime today = DeviceNow().Date();
+  const DateTime now = NetworkNow();
+  const DateTime today = UtcDay(now);
   StoredHelpHistory().Get() = {{today.AddDays(-6), 2}, {today.AddDays(-1), 3}};
   const Player bob = Join("Bob", 5);
-  Await(User::OfferHelpAsync(LatestMessage()));
-  const auto weeklyHelps = [&] {
-    return ClanMemberInfo(bob.id, FieldMap::From(Stored("members/{}/{}", owls.Id(), bob.id))).WeeklyHelps();
+  Await(User::OfferHelpAsync(LatestMessage(), now));
+  const auto weeklyHelps = [&](const DateTime& then) {
+    return ClanMemberInfo(bob.id, FieldMap::From(Stored("members/{}/{}", owls.Id(), bob.id))).WeeklyHelps(then);
   };
   EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 6);
 
@@ -189,13 +192,56 @@ TEST_F(ClanTest, AMembersWeeklyHelpsLoseTheirDaysAsTheyPass) {
     int helps;
   } cases[] = {{0, 6}, {1, 6}, {2, 4}, {6, 4}, {7, 1}, {8, 0}, {400, 0}};
   for (const auto& [daysLater, helps] : cases) {
-    Shared<VirtualClock>().SetNow(today.AddDays(daysLater).AddHours(9).TimePoint());
-    EXPECT_EQ(weeklyHelps(), helps) << daysLater << " days later";
+    EXPECT_EQ(weeklyHelps(today.AddDays(daysLater).AddHours(9)), helps) << daysLater << " days later";
   }
 
   // As an older build writes it: the count alone.
   service->Set(fmt::format("members/{}/{}/weeklyHelpsDays", owls.Id(), bob.id), nullptr);
-  EXPECT_EQ(weeklyHelps(), 6);
+  EXPECT_EQ(weeklyHelps(now), 6);
+}
+
+TEST_F(ClanTest, AMembersWeeklyHelpsGoByTheNetworksDaysInUtcAndAddUpEachDay) {
+  // Far east of UTC, on a device whose calendar the player has set two days on.
+  const test::ScopedEnvironment zone("TZ", "Pacific/Kiritimati");
+  const DateTime now = UtcDay(NetworkNow()).AddHours(12);
+  Shared<VirtualClock>().SetNow(now.AddDays(2).TimePoint());
+  service->Set("env/helpsPerRequest", 9);
+  Await(User::AskForHelpAsync());
+  const DateTime today = UtcDay(now);
+  const auto day = [&](int offset) { return today.AddDays(offset).Format("yyyy-MM-dd"); };
+  // Today's helps, then one counted a day ahead while the clock ran fast, then the help given now.
+  StoredHelpHistory().Get() = {{today, 2}, {today.AddDays(1), 1}};
+  const Player bob = Join("Bob", 5);
+  Await(User::OfferHelpAsync(LatestMessage(), now));
+  EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 4);
+  const auto weeklyHelps = [&](const Value& record, const DateTime& then) {
+    return ClanMemberInfo(bob.id, FieldMap::From(record)).WeeklyHelps(then);
+  };
+  const Value written = Stored("members/{}/{}", owls.Id(), bob.id);
+
+  // The day ahead counts once it has come; today's helps leave 8 days on.
+  const struct {
+    int daysLater;
+    int helps;
+  } cases[] = {{0, 3}, {1, 4}, {7, 4}, {8, 1}, {9, 0}};
+  for (const auto& [daysLater, helps] : cases) {
+    EXPECT_EQ(weeklyHelps(written, now.AddDays(daysLater)), helps) << daysLater << " days later";
+  }
+
+  // Records as others may write them.
+  const struct {
+    const char* what;
+    Value record;
+    int helps;
+  } records[] = {
+      {"a day far ahead",
+       Value::Of({{"weeklyHelps", 41}, {kWeeklyHelpsDaysKey, Value::Of({{day(0), 1}, {"2099-01-01", 40}})}}), 1},
+      {"an older build's count after the days",
+       Value::Of({{"weeklyHelps", 5}, {kWeeklyHelpsDaysKey, Value::Of({{day(-3), 1}})}}), 5},
+      {"the days' own count",
+       Value::Of({{"weeklyHelps", 5}, {kWeeklyHelpsDaysKey, Value::Of({{day(-9), 4}, {day(-3), 1}})}}), 1},
+  };
+  for (const auto& [what, record, helps] : records) EXPECT_EQ(weeklyHelps(record, now), helps) << what;
 }
 
 TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
@@ -206,16 +252,16 @@ TEST_F(ClanTest, EachHelpBanksALifeAndTheLastEndsTheRequest) {
 
   const Player bob = Join("Bob", 5);
   const Message request = LatestMessage();
-  Await(User::OfferHelpAsync(request));
+  Await(User::OfferHelpAsync(request, NetworkNow()));
   EXPECT_TRUE(LatestMessage().ContainsHelper(bob.id));
   EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 1);
   EXPECT_EQ(Stored("members/{}/{}/weeklyHelps", owls.Id(), bob.id), 4);
   EXPECT_EQ(StoredHelpHistory().Get().size(), 2);
-  EXPECT_THROW(Await(User::OfferHelpAsync(request)), platform::ServiceError);
+  EXPECT_THROW(Await(User::OfferHelpAsync(request, NetworkNow())), platform::ServiceError);
   EXPECT_EQ(StoredHelpHistory().Get().back().count, 1) << "a refused help is not counted";
 
   Join("Cat", 4);
-  Await(User::OfferHelpAsync(LatestMessage()));
+  Await(User::OfferHelpAsync(LatestMessage(), NetworkNow()));
   EXPECT_TRUE(Stored("messages").IsNull());
 
   As(ann);
@@ -237,12 +283,12 @@ TEST_F(ClanTest, AHelpGivesItsLifeAlsoToAnAskerWhoHasLeftOrElseFails) {
   const UpdateDictionary lifeWithoutHelp;
   DonateLife(lifeWithoutHelp, ann.id, "Bob");
   EXPECT_THROW(Await(CommitAsync(DBCache::Root(), lifeWithoutHelp)), platform::ServiceError);
-  Await(User::OfferHelpAsync(LatestMessage()));
-  EXPECT_THROW(Await(User::OfferHelpAsync(LatestMessage())), platform::ServiceError);
+  Await(User::OfferHelpAsync(LatestMessage(), NetworkNow()));
+  EXPECT_THROW(Await(User::OfferHelpAsync(LatestMessage(), NetworkNow())), platform::ServiceError);
   EXPECT_EQ(Stored("members/{}/{}/helps", owls.Id(), bob.id), 1);
 
   As(cat);
-  Await(User::OfferHelpAsync(LatestMessage()));
+  Await(User::OfferHelpAsync(LatestMessage(), NetworkNow()));
   EXPECT_TRUE(Stored("messages").IsNull());
   EXPECT_EQ(Stored("lives/{}/cnt", ann.id), 2);
 }

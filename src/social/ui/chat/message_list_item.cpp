@@ -13,6 +13,7 @@
 #include "social/ui/chat/chat_list.h"
 #include "social/ui/core/anim_extensions.h"
 #include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/portrait.h"
 
@@ -185,7 +186,7 @@ Task<> MessageListItem::LoadSenderPicture() {
 
 Task<> MessageListItem::OnHelpBtnClicked() {
   const std::string requestId = Data().Id();
-  helping = TryWithPrompt(User::OfferHelpAsync(Data()));
+  helping = TryWithPrompt(User::OfferHelpAsync(Data(), NetworkNow()));
   const bool helped = co_await *helping;
   if (Data().Id() == requestId) {
     helping.reset();

@@ -9,6 +9,7 @@
 #include "social/ui/clans/clan_dialogs.h"
 #include "social/ui/core/anim_extensions.h"
 #include "social/ui/core/call_wrappers.h"
+#include "social/ui/core/container.h"
 #include "social/ui/core/display_text.h"
 #include "social/ui/core/member_count.h"
 #include "social/ui/core/popup_menu_panel.h"
@@ -111,7 +112,8 @@ Task<> ClanInfoPanel::RefreshMemberList() {
   std::ranges::stable_sort(memberInfos, std::greater(),
                            [this](const MemberEntry& entry) { return SortTheList(entry.member); });
   memberListView->Refresh(memberInfos);
-  weeklyHelpsText->SetText(SumOverMembers(&ClanMemberInfo::WeeklyHelps));
+  weeklyHelpsText->SetText(
+      SumOverMembers([now = NetworkNow()](const ClanMemberInfo& member) { return member.WeeklyHelps(now); }));
   RefreshLevelTotal();
   return {};
 }
