@@ -176,16 +176,17 @@ TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersAGroupIsDrawnAndKeptUntilItsRe
   EXPECT_EQ(Drive("db {}{}/userGroup", DataOf(Uid()), kNextWeek).size(), 20);
 }
 
-// On any shape of window the list under the podium rests on whole rows, with the player's row at the list's end or in
-// its middle.
+// On any shape of window the list under the podium rests on whole rows, with the player's row at the list's end or,
+// once the rise has played, centred in its middle.
 TEST_F(WeeklyJourney, AmongTheDemonstrationPlayersTheListRestsOnWholeRows) {
   Shared<LaunchOptions>().demo = true;
   StartAtHome();
-  for (const int points : {0, 2}) {
+  for (const int points : {0, 2, 5, 8}) {
     Seed(DataOf(Uid()) + kWeek + "/weeklyScore", points);
     for (const Vec2Int& window : {Vec2Int(1080, 1920), Vec2Int(1080, 2340), Vec2Int(1200, 1600)}) {
       Drive("window {} {}", window.x, window.y);
       OpenWeekly();
+      Wait(6);
       const Rect view = ScreenRect(*Find("ThisWeek/List/Viewport"));
       int whole = 0;
       const Ref<Object> rows = Find("ThisWeek/List/Viewport/Content");
