@@ -4,6 +4,7 @@
 #include "engine/core/shared.h"
 #include "platform/database.h"
 #include "realtime/service/service.h"
+#include "services/localization/localization.h"
 #include "shell/save/game_config_dao.h"
 #include "social/backend/period_scores.h"
 #include "social/ui/core/container.h"
@@ -507,6 +508,49 @@ TEST_F(DemoBoardsJourney, TheMonthlyScreenShowsItsBoardAndOnlyThePodiumsThatHave
   Wait(0.5);
   EXPECT_THAT(TextOf("LastMonthsPlayers"), AllOf(HasSubstr("Rival 2 Score: 7"), HasSubstr("2026-02")));
   EXPECT_FALSE(IsVisible("ThisMonthsClans"));
+}
+
+// Every podium runs from where reading starts: second place, then first, then third, and in each place the rank
+// badge before the picture. A month's podium has its caption on that side too.
+TEST_F(DemoBoardsJourney, InArabicEveryPodiumStartsWithSecondPlaceOnTheRight) {
+  Start("MainPanel");
+  SeedRivals(3);
+  for (int i = 1; i <= 3; ++i) {
+    Seed(fmt::format("monthlyUsersLeaderboard/2026-03/r{}/userMonthlyScore", i), 10 - i);
+    Seed(fmt::format("clans/c{}", i), Value::Of({{"name", fmt::format("Clan {}", i)}, {"nom", 3}, {"adminId", "r1"}}));
+    Seed(fmt::format("monthlyClansLeaderboard/2026-03/c{}/clansMonthlyScore", i), 10 - i);
+  }
+  const auto middle = [&](const std::string& path) { return ScreenRect(*Find(path)).Center().x; };
+  const auto expectFrom = [&](bool fromTheRight, const std::string& podium, const char* picture) {
+    SCOPED_TRACE(podium);
+    const float second = middle(podium + "/Second");
+    const float first = middle(podium + "/First");
+    const float third = middle(podium + "/Third");
+    EXPECT_TRUE(fromTheRight ? second > first && first > third : second < first && first < third);
+    for (const char* place : {"First", "Second", "Third"}) {
+      const std::string slot = podium + "/" + place;
+      EXPECT_EQ(middle(slot + "/Rank") > middle(slot + "/" + picture), fromTheRight) << place;
+    }
+  };
+  for (const auto& [entry, podiums] :
+       {std::pair<std::string, std::vector<std::pair<std::string, const char*>>>(
+            "MonthlyBoards", {{"ThisMonthsPlayers", "Avatar"}, {"ThisMonthsClans", "Emblem"}}),
+        {"WeeklyBoard", {{"Weeks/Podium", "Avatar"}}}}) {
+    OpenEntry(entry);
+    if (entry == "MonthlyBoards") Tap("ChampionsTab");
+    Wait(0.5);
+    for (const auto& [language, fromTheRight] : {std::pair("AR", true), std::pair("EN", false)}) {
+      SCOPED_TRACE(language);
+      services::Localization::Instance().SetLanguage(language);
+      Wait(0.3);
+      for (const auto& [podium, picture] : podiums) {
+        expectFrom(fromTheRight, podium, picture);
+        if (entry == "MonthlyBoards") EXPECT_EQ(middle(podium + "/Month") > middle(podium), fromTheRight) << podium;
+      }
+    }
+    Tap("Back");
+    Wait(0.5);
+  }
 }
 
 TEST_F(DemoBoardsJourney, OnAToggleBoardTheOwnRowEntersInPlaceOfTheLastAndShowsEachNewValue) {
