@@ -33,8 +33,9 @@ Task<> AnswerJoinRequestAsync(Message request, bool accept);
 // Asks another clan to be let in. False if the player has a clan; true once the write has been started.
 Task<bool> SendJoinClanMessageAsync(std::string cid);
 
-// Counts one more help in this device's history, on the UTC day of `now`, and adds the sum for that day and the seven
-// days before to the update, with each day's count. Gives the day on which it counted the help.
+// Counts one more help in this device's history, on the UTC day of `now`, and adds to the update the sum of the
+// history's days from seven before that day on (a day after it, left by a clock that ran ahead, counts too), with each
+// day's count. Gives the day on which it counted the help.
 DateTime IncWeeklyHelps(const UpdateDictionary& update, const std::string& cid, const DateTime& now);
 // Drops the days more than seven before that of `now` and saves the history.
 void ClearOutdatedHelpHistory(const DateTime& now);
