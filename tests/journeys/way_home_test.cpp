@@ -95,6 +95,25 @@ TEST_F(WayHomeBelowTheRule, EndsOnTheClassicBoardUntilTheRuleHolds) {
   EXPECT_TRUE(IsVisible("Classic"));
 }
 
+// A board row's menu has no button to close it, only a tap beside it, which the interface takes in its middle alone:
+// on a wide window the way home taps the interface's corner, not the backdrop's band beside it.
+using WayHomeOutOfARowsMenu = JourneyTest;
+
+TEST_F(WayHomeOutOfARowsMenu, ClosesItAtEveryShapeOfTheWindow) {
+  Shared<LaunchOptions>().demo = true;
+  StartAtHome();
+  for (const auto* shape : {"1920 1080", "1080 2340", "1080 1920"}) {
+    SCOPED_TRACE(shape);
+    Drive("window {}", shape);
+    Drive("tap MenuBar/0");
+    Drive("wait 2");
+    Drive("tap ScorePlayerRow[0]");
+    Drive("wait 1");
+    ASSERT_EQ(Drive("top"), "ViewProfilePanel");
+    EXPECT_EQ(Drive("home"), "HomePanel");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(MiniGames, WayHome,
                          // Droviq's level plays under its home panel; the way out pauses and quits it first.
                          testing::Values(Stop{"droviq", {"Play", "BoosterSelectPanel/Window/Play"}, "Droviq_HomePanel"},

@@ -2,14 +2,22 @@
 
 #include "drive/panels.h"
 #include "engine/core/errors.h"
+#include "engine/render/viewport.h"
 #include "headless/gestures.h"
 #include "headless/screen.h"
 
 namespace zembrel::drive {
 namespace {
 
-constexpr Vec2 kEmptyCorner = {8, 1912};
+constexpr float kCornerInset = 8;
 constexpr double kSecondsBetweenTries = 0.25;
+
+// The top left corner of the interface, where nothing stands. A row's menu or the keyboard closes on a tap there,
+// which on a wide screen only the interface's middle takes: the bands at its sides are backdrop.
+Vec2 EmptyCorner() {
+  const Rect area = InterfaceArea(ScreenSize());
+  return {area.min.x + kCornerInset, area.Max().y - kCornerInset};
+}
 
 // In the order of `buttons`. The last closes a row's menu or the keyboard, which have no button for that.
 std::vector<Vec2> PointsOf(std::span<const char* const> buttons) {
@@ -19,7 +27,7 @@ std::vector<Vec2> PointsOf(std::span<const char* const> buttons) {
       if (headless::IsTappable(*button.object)) points.push_back(headless::TapPoint(*button.object));
     }
   }
-  points.push_back(kEmptyCorner);
+  points.push_back(EmptyCorner());
   return points;
 }
 
