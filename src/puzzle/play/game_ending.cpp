@@ -1,6 +1,7 @@
 #include "puzzle/play/game_ending.h"
 
 #include "effects/board/board_fill.h"
+#include "engine/host/data_folder.h"
 #include "puzzle/play/classic_result.h"
 #include "puzzle/play/play_services.h"
 #include "puzzle/play/player_progress.h"
@@ -72,20 +73,37 @@ Task<> GameEnding::CheckDeadAfterDeal() {
 
 Task<bool> GameEnding::PayForRevive(ReviveChoice choice) {
   if (choice == ReviveChoice::None) co_return false;
-  if (choice == ReviveChoice::Coins) {
-    // Decided on this device's copy of the coins, which the offer showed, and never below zero.
-    co_return co_await Progress().TrySpend(social::Counter::Coins, kReviveCoinCost);
-  }
+  if (choice == ReviveChoice::Coins) co_return co_await PayCoinsForRevive();
   const bool watched = co_await WithCancellation(Ads().ShowInterstitialAd(true), session->Token());
-  if (!watched) ShowAdFailure().Forget();
+  if (watched) {
+    DealRevive();
+  } else {
+    ShowAdFailure().Forget();
+  }
   co_return watched;
+}
+
+// The revived game is on disk before the coins are taken, as a purchase's goods go before its price: a kill between
+// the two may give the revive for nothing, but never takes the coins and brings back the game in which nothing fits.
+Task<bool> GameEnding::PayCoinsForRevive() {
+  // Decided on this device's copy of the coins, which the offer showed, and never below zero.
+  if (co_await Progress().Read(social::Counter::Coins) < kReviveCoinCost) co_return false;
+  DealRevive();
+  Shared<DataFolder>().WaitUntilIdle();
+  // Refused only if the coins went elsewhere since the read; the revive has been given by then.
+  co_await Progress().TrySpend(social::Counter::Coins, kReviveCoinCost);
+  co_return true;
+}
+
+// Deals the revive's pieces and saves the game with them.
+void GameEnding::DealRevive() {
+  session->game.gameData.isEnd = false;
+  session->RefreshBottomShapes(kReviveDealScore);
 }
 
 void GameEnding::Revive() {
   Game& game = session->game;
-  game.gameData.isEnd = false;
   game.gameData.enableDrag = true;
-  session->RefreshBottomShapes(kReviveDealScore);
   tray->Offer(game, session->Token());
   PlaySfx("Revive");
   Audio().PlayLoopBGM(kGameMusic);

@@ -21,7 +21,10 @@ class GameEnding : public Component {
   Task<> CheckDeadAfterDeal();
 
  private:
+  // True once the revive's pieces are dealt and saved.
   Task<bool> PayForRevive(ReviveChoice choice);
+  Task<bool> PayCoinsForRevive();
+  void DealRevive();
   void Revive();
   Task<> ShowAdFailure();
   Task<> ToPanelOver();

@@ -2,7 +2,10 @@
 
 #include "engine/canvas/draw_order.h"
 #include "engine/canvas/image.h"
+#include "engine/host/data_folder.h"
 #include "progress_fixture.h"
+#include "puzzle/play/saved_game.h"
+#include "shell/save/game_config_dao.h"
 
 namespace zembrel::puzzle {
 namespace {
@@ -72,6 +75,27 @@ TEST_F(GameEndingTest, ACoinReviveSpendsItsPriceOnceAndOnlyWhenTapped) {
     EXPECT_EQ(progress->spent, spends);
     EXPECT_EQ(Top() == "GameplayPanel" && Drive("board")["ready"].get<bool>(), spent > 0) << "revived";
   }
+}
+
+// The revived game reaches the disk before its coins are taken, as a purchase's goods go before its price: a kill
+// between the two must not take the coins and bring back the game in which nothing fits.
+TEST_F(GameEndingTest, ACoinReviveIsSavedBeforeItsPriceIsTaken) {
+  PlayClassic(900, 100);
+  std::optional<Game> savedAtTheSpend;
+  const Subscription watch = Observable<int>(progress->Balance(Counter::Coins)).Subscribe([&](int coins) {
+    if (coins >= 100) return;
+    shell::SaveRecord saved;
+    ASSERT_EQ(shell::ReadJson(Shared<DataFolder>().Read(shell::GameConfigDao::kFile).value(), saved), "");
+    savedAtTheSpend = RestoreGame(saved, 0);
+  });
+  RunOutOfSpace();
+  Wait(1.5);
+  Tap("CoinRevive");
+  UntilReady();
+  ASSERT_TRUE(savedAtTheSpend.has_value()) << "the coins were not taken";
+  EXPECT_TRUE(savedAtTheSpend->tray == Playing().tray) << "the save held the tray in which nothing fits";
+  EXPECT_EQ(savedAtTheSpend->gameData.leftReviveTimes, Playing().gameData.leftReviveTimes);
+  EXPECT_EQ(progress->spent, (std::vector<std::pair<Counter, int>>{{Counter::Coins, 100}}));
 }
 
 // A message that the game did not ask for, such as a kick from the clan, may come up while the offer counts down.
