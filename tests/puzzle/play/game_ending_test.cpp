@@ -3,6 +3,7 @@
 #include "engine/canvas/draw_order.h"
 #include "engine/canvas/image.h"
 #include "engine/host/data_folder.h"
+#include "engine/host/files.h"
 #include "progress_fixture.h"
 #include "puzzle/play/saved_game.h"
 #include "shell/save/game_config_dao.h"
@@ -22,6 +23,14 @@ class GameEndingTest : public test::ProgressTest {
     game.gameData.normalScore = score;
     Play(game);
     Dao().showBgInter = 1;
+  }
+
+  // The save as the file on disk holds it now, without waiting for the writes that are queued.
+  static shell::SaveRecord OnDisk() {
+    shell::SaveRecord saved;
+    const auto file = ReadFileIfPresent(Shared<DataFolder>().PathOf(shell::GameConfigDao::kFile));
+    EXPECT_EQ(shell::ReadJson(file.value_or(""), saved), "");
+    return saved;
   }
 
   // How opaque the object's graphic is drawn, with the groups above it; 0 when it is not drawn.
@@ -83,10 +92,7 @@ TEST_F(GameEndingTest, ACoinReviveIsSavedBeforeItsPriceIsTaken) {
   PlayClassic(900, 100);
   std::optional<Game> savedAtTheSpend;
   const Subscription watch = Observable<int>(progress->Balance(Counter::Coins)).Subscribe([&](int coins) {
-    if (coins >= 100) return;
-    shell::SaveRecord saved;
-    ASSERT_EQ(shell::ReadJson(Shared<DataFolder>().Read(shell::GameConfigDao::kFile).value(), saved), "");
-    savedAtTheSpend = RestoreGame(saved, 0);
+    if (coins < 100) savedAtTheSpend = RestoreGame(OnDisk(), 0);
   });
   RunOutOfSpace();
   Wait(1.5);
