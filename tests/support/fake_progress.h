@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,8 +28,12 @@ class FakeProgress final : public social::IProgress {
     Balance(counter).Set(0);
   }
   Observable<int> Watch(social::Counter counter) override { return Observable<int>(Balance(counter)); }
-  Task<int> Read(social::Counter counter) override { co_return Balance(counter).Get(); }
+  Task<int> Read(social::Counter counter) override {
+    if (beforeRead) beforeRead();
+    co_return Balance(counter).Get();
+  }
   Task<bool> TrySpend(social::Counter counter, int amount, social::Goods goods = {}) override {
+    if (beforeSpend) beforeSpend();
     if (amount < 0 || Balance(counter).Get() < amount) co_return false;
     spent.emplace_back(counter, amount);
     for (auto& good : goods) given.push_back(std::move(good));
@@ -74,6 +79,9 @@ class FakeProgress final : public social::IProgress {
   // Where each place stands; set it to place the player.
   std::map<social::Place, int> places;
   int weeklyPoints = 0;
+  // Run as a read or a spend of a counter begins: what another device does while this one waits for the store.
+  std::function<void()> beforeRead;
+  std::function<void()> beforeSpend;
 
  private:
   std::map<social::Counter, Property<int>> balances;

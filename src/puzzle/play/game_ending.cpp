@@ -84,15 +84,22 @@ Task<bool> GameEnding::PayForRevive(ReviveChoice choice) {
 }
 
 // The revived game is on disk before the coins are taken, as a purchase's goods go before its price: a kill between
-// the two may give the revive for nothing, but never takes the coins and brings back the game in which nothing fits.
+// the two may give the revive for nothing, but never takes the coins and brings back the game in which nothing fits. A
+// save that fails (a full disk) is logged and stops neither the revive nor the take: the game goes on in memory, and a
+// kill then brings back the last save that reached the disk.
 Task<bool> GameEnding::PayCoinsForRevive() {
-  // Decided on this device's copy of the coins, which the offer showed, and never below zero.
+  // Decided on this device's copy of the coins, and never below zero. The copy may have fallen below the price since
+  // the offer showed it (another device spent them while this one read): then nothing is dealt or saved.
   if (co_await Progress().Read(social::Counter::Coins) < kReviveCoinCost) co_return false;
+  const Game dead = session->game;
   DealRevive();
   Shared<DataFolder>().WaitUntilIdle();
-  // Refused only if the coins went elsewhere since the read; the revive has been given by then.
-  co_await Progress().TrySpend(social::Counter::Coins, kReviveCoinCost);
-  co_return true;
+  // Refused when the copy no longer holds the price (another device's spend came in since the read), when a read that
+  // the spend needs fails, or when another account signs in while the spend waits its turn. The game then ends as it
+  // does when the offer is declined, and the end's own save takes out the revived game.
+  if (co_await Progress().TrySpend(social::Counter::Coins, kReviveCoinCost)) co_return true;
+  session->game = dead;
+  co_return false;
 }
 
 // Deals the revive's pieces and saves the game with them.

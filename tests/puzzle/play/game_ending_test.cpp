@@ -104,6 +104,49 @@ TEST_F(GameEndingTest, ACoinReviveIsSavedBeforeItsPriceIsTaken) {
   EXPECT_EQ(progress->spent, (std::vector<std::pair<Counter, int>>{{Counter::Coins, 100}}));
 }
 
+// The coins on show may go elsewhere after the tap: another device spends them while this one reads the balance, or
+// while its take waits its turn. The game then ends as a declined offer ends it, and leaves no revived game on disk.
+TEST_F(GameEndingTest, ACoinReviveWhoseCoinsWentElsewhereEndsTheGame) {
+  struct Case {
+    const char* when;
+    bool whileReading;
+    bool tap;
+    bool takeTried;
+  };
+  for (const auto& [when, whileReading, tap, takeTried] :
+       std::vector<Case>{{"declined", false, false, false},
+                         {"spent elsewhere while reading", true, true, false},
+                         {"spent elsewhere before the take", false, true, true}}) {
+    SCOPED_TRACE(when);
+    RestartWorld();
+    progress = std::make_shared<test::FakeProgress>();
+    PlayClassic(900, 100);
+    RunOutOfSpace();
+    Wait(1.5);
+    const int playCount = Dao().classicPlayCount;
+    const auto elsewhere = [&] { progress->Balance(Counter::Coins).Set(99); };
+    bool tried = false;
+    if (whileReading) progress->beforeRead = elsewhere;
+    progress->beforeSpend = [&] {
+      tried = true;
+      if (!whileReading) elsewhere();
+    };
+    if (tap) Tap("CoinRevive");
+    RunUntil([&] { return IsVisible("NoSpaceLeft"); });
+    TryTap("Settings");
+    Wait(0.5);
+    EXPECT_NE(Top(), "SettingPanel") << "the ended game still takes a tap";
+    Until("ClassicOverPanel");
+    EXPECT_EQ(tried, takeTried) << "a revive was dealt and saved for coins that the device knew were gone";
+    EXPECT_TRUE(progress->spent.empty());
+    const shell::SaveRecord saved = OnDisk();
+    EXPECT_FALSE(saved.gameData.has_value()) << "the revived game outlives the end";
+    EXPECT_TRUE(saved.bottomMatrixDatas.empty());
+    EXPECT_EQ(saved.classicPlayCount, playCount + 1);
+    EXPECT_EQ(Added(Counter::ClassicScore), 901);
+  }
+}
+
 // A message that the game did not ask for, such as a kick from the clan, may come up while the offer counts down.
 TEST_F(GameEndingTest, AReviveOfferMakesWayForAMessageAndWaitsForItToGo) {
   PlayClassic(900, 0);
