@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/async/observable.h"
+#include "engine/async/wait.h"
 #include "social/backend/progress.h"
 
 namespace zembrel::test {
@@ -34,6 +35,7 @@ class FakeProgress final : public social::IProgress {
   }
   Task<bool> TrySpend(social::Counter counter, int amount, social::Goods goods = {}) override {
     if (beforeSpend) beforeSpend();
+    if (spendDelayMs > 0) co_await DelayMs(spendDelayMs);
     if (amount < 0 || Balance(counter).Get() < amount) co_return false;
     spent.emplace_back(counter, amount);
     for (auto& good : goods) given.push_back(std::move(good));
@@ -82,6 +84,8 @@ class FakeProgress final : public social::IProgress {
   // Run as a read or a spend of a counter begins: what another device does while this one waits for the store.
   std::function<void()> beforeRead;
   std::function<void()> beforeSpend;
+  // How long a spend waits for its answer, as a take queued behind another turn on the store does.
+  int spendDelayMs = 0;
 
  private:
   std::map<social::Counter, Property<int>> balances;

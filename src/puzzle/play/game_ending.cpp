@@ -94,6 +94,9 @@ Task<bool> GameEnding::PayCoinsForRevive() {
   const Game dead = session->game;
   DealRevive();
   Shared<DataFolder>().WaitUntilIdle();
+  // Ended in memory until the take answers, though the file holds the revived game: the play screen's buttons stay shut
+  // meanwhile, and only a yes lets the game go on.
+  session->game.gameData.isEnd = true;
   // Refused when the copy no longer holds the price (another device's spend came in since the read), when a read that
   // the spend needs fails, or when another account signs in while the spend waits its turn. The game then ends as it
   // does when the offer is declined, and the end's own save takes out the revived game.
@@ -110,6 +113,7 @@ void GameEnding::DealRevive() {
 
 void GameEnding::Revive() {
   Game& game = session->game;
+  game.gameData.isEnd = false;
   game.gameData.enableDrag = true;
   tray->Offer(game, session->Token());
   PlaySfx("Revive");

@@ -147,6 +147,36 @@ TEST_F(GameEndingTest, ACoinReviveWhoseCoinsWentElsewhereEndsTheGame) {
   }
 }
 
+// While the take waits for its answer the game has still ended, though the file already holds it revived: the play
+// screen's buttons take no tap, and only a yes lets the game go on.
+TEST_F(GameEndingTest, ACoinReviveKeepsTheGameEndedUntilItsTakeAnswers) {
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "refused");
+    RestartWorld();
+    progress = std::make_shared<test::FakeProgress>();
+    PlayClassic(900, 100);
+    RunOutOfSpace();
+    Wait(1.5);
+    progress->spendDelayMs = 1500;
+    if (!taken) progress->beforeSpend = [&] { progress->Balance(Counter::Coins).Set(99); };
+    Tap("CoinRevive");
+    Wait(0.3);
+    TryTap("Settings");
+    Wait(0.3);
+    EXPECT_NE(Top(), "SettingPanel") << "the settings opened over a game whose revive is not yet paid";
+    if (taken) {
+      UntilReady();
+      EXPECT_FALSE(Playing().gameData.isEnd);
+      EXPECT_EQ(progress->spent, (std::vector<std::pair<Counter, int>>{{Counter::Coins, 100}}));
+      EXPECT_EQ(Top(), "GameplayPanel");
+    } else {
+      Until("ClassicOverPanel");
+      EXPECT_TRUE(progress->spent.empty());
+      EXPECT_FALSE(OnDisk().gameData.has_value()) << "an unfinished game outlives the end";
+    }
+  }
+}
+
 // A message that the game did not ask for, such as a kick from the clan, may come up while the offer counts down.
 TEST_F(GameEndingTest, AReviveOfferMakesWayForAMessageAndWaitsForItToGo) {
   PlayClassic(900, 0);
