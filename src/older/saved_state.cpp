@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "boot/utils/aot_registry.h"
+#include "engine/async/subscription.h"
 #include "engine/core/date_time.h"
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
@@ -15,9 +17,11 @@
 #include "engine/core/shared.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/settings_file.h"
+#include "engine/scene/world.h"
 #include "frame/audio_system.h"
 #include "frame/deferred_actions.h"
 #include "frame/global.h"
+#include "frame/my_async.h"
 #include "older/game_const.h"
 #include "puzzle/rules/records_json.h"
 
@@ -28,11 +32,35 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::int64_t kDayMillis = 86'400'000;
 
-// What the file holds, but for the time of writing.
+// A refused write is made again this long after the last refusal, unless a save comes sooner.
+constexpr float kSaveAgainAfter = 2;
+
+// What the file holds, but for the time of writing; and, while the disk refuses, the state that owes the file a write.
 struct LastWritten {
   std::string content;
   bool refused = false;  // a failure has been reported since the last save that was written
+  std::weak_ptr<AttrGameGlobal> owed;
+  Subscriptions retries;  // the game's pause and quit, while a write is owed
 };
+
+// Writes the state that owes the file, if it still does.
+void SaveAgain() {
+  const LastWritten& last = Shared<LastWritten>();
+  if (const std::shared_ptr<AttrGameGlobal> state = last.owed.lock(); state && last.refused) state->Save();
+}
+
+// Not every screen saves, so a refused write is also made again a moment later, and when the game goes to the
+// background or quits, whatever screen is up.
+void OweWrite(LastWritten& last, std::weak_ptr<AttrGameGlobal> state) {
+  last.owed = std::move(state);
+  frame::MyAsync::Its().StartSchedule("SaveAgain", kSaveAgainAfter, 0, SaveAgain, 1).Forget();
+  if (!last.retries.IsEmpty()) return;
+  World& world = World::Current();
+  last.retries.Add(world.OnPause().Subscribe([](bool paused) {
+    if (paused) SaveAgain();
+  }));
+  last.retries.Add(world.OnQuit().Subscribe(SaveAgain));
+}
 
 std::string SaveKey() { return SettingsFile::Load("older_build").String("saveKey"); }
 
@@ -315,18 +343,21 @@ void AttrGameGlobal::Save() {
   std::string changed = content.dump();
   if (changed == written) return;
   written = std::move(changed);
-  // A write that fails (a full disk) is made again by the next save, whatever has changed by then; the play screen
-  // saves twice a second, so the failure is reported once until a save is written.
-  SaveAndLoad::Its().Save(json.dump(), [](const std::optional<std::string>& failure) {
+  // A write that fails (a full disk) is made again by the next save, whatever has changed by then, or by `OweWrite`;
+  // the play screen saves twice a second, so the failure is reported once until a save is written.
+  const std::weak_ptr<AttrGameGlobal> self = std::static_pointer_cast<AttrGameGlobal>(weak_from_this().lock());
+  SaveAndLoad::Its().Save(json.dump(), [self](const std::optional<std::string>& failure) {
     LastWritten& last = Shared<LastWritten>();
     if (!failure) {
       last.refused = false;
+      last.retries.Clear();
       return;
     }
     last.content.clear();
     if (!std::exchange(last.refused, true)) {
       LogError("{}; each save tries again, and says no more until one is written", *failure);
     }
+    OweWrite(last, self);
   });
 }
 

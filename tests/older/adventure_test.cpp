@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -12,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/date_time.h"
 #include "engine/core/finally.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/host/data_folder.h"
 #include "engine/host/launch_options.h"
@@ -31,6 +35,7 @@
 #include "older/panel_calendar.h"
 #include "older/panel_game.h"
 #include "older/rule_tables.h"
+#include "older/saved_state.h"
 #include "older/tray_dealer.h"
 #include "support/engine/engine_test.h"
 #include "support/scoped_environment.h"
@@ -797,6 +802,48 @@ TEST_F(OlderAdventure, BackLeavesADailyLevelThatGoesOnWhenItIsChosenAgain) {
   Tap("Classic");
   RunUntil([] { return Top() == "PanelGame" && PanelGame::Its()->IsReady(); });
   EXPECT_FALSE(IsVisible("PanelGame/Back")) << "a classic game is left through its settings";
+}
+
+// The play screen is the only one that saves by itself, so a save that the disk refuses as Back leaves a daily level
+// is made again without it once the disk takes writes: a moment later on whatever screen is up, or as the game goes to
+// the background or quits. The refusal is reported once.
+TEST_F(OlderAdventure, ASaveRefusedAsBackLeavesALevelIsMadeOnceTheDiskTakesWritesAgain) {
+  const LevelInfo level{.pawn = {"1_D_1", "1_D_1", "1_D_1"}, .target = {{"score", 500}}, .hasTarget = true};
+  const std::filesystem::path inTheWay = DataPath() / (std::string(kSaveFile) + ".tmp");
+  const struct {
+    std::string afterwards;
+    std::function<void()> then;
+  } cases[] = {
+      {"a moment on the start screen",
+       [this] {
+         Tap("PanelCalendar/Back");
+         RunUntil([this] { return Top() == "PanelStart" && IsVisible("Classic"); });
+         Wait(3);
+       }},
+      {"the background", [this] { GetHost().SetPaused(true); }},
+      {"a quit", [this] { RestartWorld(); }},
+  };
+  for (const auto& c : cases) {
+    if (&c != cases) RestartWorld();
+    OpenCalendar();
+    EnterLevel(level, false);
+    ASSERT_TRUE(PlayAny()) << c.afterwards;
+    Wait(1);
+    ASSERT_TRUE(PlayAny()) << c.afterwards;
+    // A folder in the place of the write's temporary file: the save is refused, and the file keeps the first point.
+    std::filesystem::create_directory(inTheWay);
+    Tap("PanelGame/Back");
+    RunUntil([] { return Top() == "PanelCalendar"; });
+    Wait(0.5);
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::ElementsAre(testing::HasSubstr("Is a directory"))) << c.afterwards;
+    std::filesystem::remove(inTheWay);
+    c.then();
+    Shared<DataFolder>().WaitUntilIdle();
+    const std::optional<SavedGame> saved = GameOf(*AttrGameGlobal::Standalone(true));
+    ASSERT_TRUE(saved) << c.afterwards;
+    EXPECT_EQ(saved->gameData.normalScore, 2) << c.afterwards;
+    EXPECT_THAT(TakeLog(LogLevel::Error), testing::IsEmpty()) << c.afterwards;
+  }
 }
 
 // An all-clear pays its bonus half a second after the placement, and its fill holds the level's end checks for a
