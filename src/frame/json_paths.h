@@ -41,8 +41,8 @@ void EX_Print(const Json& node);
 // The node at the path, or null for no document or a path that selects nothing. A malformed path throws
 // `InvalidArgument`.
 const Json* EX_GetValueByPath(const Json* jObject, std::string_view path);
-// The default where nothing is found. A node that cannot be read as the type throws `InvalidArgument`; text is read
-// as a number or a flag where it spells one.
+// The default where nothing is found. A node that cannot be read as the type throws `InvalidArgument`, as does a
+// number that the type cannot hold; text is read as a number or a flag where it spells one.
 bool EX_GetBoolValByPath(const Json* jObject, std::string_view path, bool fallback = false);
 int EX_GetIntValByPath(const Json* jObject, std::string_view path, int fallback = 0);
 std::int64_t EX_GetLongValByPath(const Json* jObject, std::string_view path, std::int64_t fallback = 0);

@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -368,6 +369,22 @@ TEST(FrameJsonPaths, ReadsFallBackWhereNothingIsFound) {
   for (const char* bad : {"a..b", "list[", "list[x]", ".a"})
     EXPECT_THROW(EX_GetValueByPath(&doc, bad), InvalidArgument);
   EXPECT_THROW(GetJObjectFromJson("[1]"), InvalidArgument);
+}
+
+// A number that the type cannot hold is refused, as a text that spells one already was: never wrapped or made infinite.
+TEST(FrameJsonPaths, ANumberOutsideTheTypesRangeIsRefused) {
+  const Json doc = GetJObjectFromJson(R"({"big": 3000000000, "low": -3000000000, "huge": 1e20, "vast": 1e300,
+    "long": 9223372036854775807, "over": 18446744073709551615, "text": "3000000000"})");
+  for (const char* path : {"big", "low", "huge", "vast", "over", "text"}) {
+    EXPECT_THROW(EX_GetIntValByPath(&doc, path), InvalidArgument) << path;
+  }
+  for (const char* path : {"huge", "vast", "over"})
+    EXPECT_THROW(EX_GetLongValByPath(&doc, path), InvalidArgument) << path;
+  EXPECT_THROW(EX_GetFloatValByPath(&doc, "vast"), InvalidArgument);
+  EXPECT_EQ(EX_GetLongValByPath(&doc, "big"), 3000000000);
+  EXPECT_EQ(EX_GetLongValByPath(&doc, "long"), std::numeric_limits<std::int64_t>::max());
+  EXPECT_FLOAT_EQ(EX_GetFloatValByPath(&doc, "huge"), 1e20f);
+  EXPECT_FLOAT_EQ(EX_GetFloatValByPath(&doc, "over"), 18446744073709551615.0f);
 }
 
 TEST(FrameJsonPaths, AWriteMakesItsWayAndMovesTheKeyToTheEnd) {
