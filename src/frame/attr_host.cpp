@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/errors.h"
 #include "frame/global.h"
 #include "frame/my_log.h"
 
@@ -34,6 +35,10 @@ Held<T> HeldFromJson(const Json& node) {
   if (node.is_null()) return Held<T>{};
   if constexpr (std::is_same_v<T, Json>) {
     return node;
+  } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    if (!node.is_number()) return node.get<T>();
+    if (const std::optional<T> number = NumberAs<T>(node)) return *number;
+    throw InvalidArgument(node.dump() + " does not fit its element");
   } else {
     return node.get<T>();
   }
@@ -72,6 +77,8 @@ void ReadStateInto(Element& element, const Json& in) {
         ReadState<float>(element, in) || ReadState<std::string>(element, in) || ReadState<Json>(element, in);
   } catch (const nlohmann::json::exception&) {
     // A value of the wrong kind leaves the element as it was, as a mismatched write does.
+  } catch (const InvalidArgument&) {
+    // So does a number that the element cannot hold.
   }
 }
 

@@ -94,35 +94,6 @@ std::vector<Step> ParsePath(std::string_view path) {
   return steps;
 }
 
-// The number when the type holds it: a whole number in its range, or, for an integer type, a fraction whose whole part
-// is in its range (cut toward zero).
-template <class T>
-std::optional<T> NumberAs(const Json& node) {
-  if (node.is_number_unsigned()) {
-    const std::uint64_t value = node.get<std::uint64_t>();
-    if constexpr (std::is_integral_v<T>) {
-      if (value > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
-    }
-    return static_cast<T>(value);
-  }
-  if (node.is_number_integer()) {
-    const std::int64_t value = node.get<std::int64_t>();
-    if constexpr (std::is_integral_v<T>) {
-      if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return std::nullopt;
-    }
-    return static_cast<T>(value);
-  }
-  const double value = node.get<double>();
-  if constexpr (std::is_integral_v<T>) {
-    // The lowest value of a signed type is a power of two, and so exact as a double; its negation is one past the top.
-    const double lowest = static_cast<double>(std::numeric_limits<T>::min());
-    if (!(value > lowest - 1 && value < -lowest)) return std::nullopt;
-  } else {
-    if (!(std::abs(value) <= std::numeric_limits<T>::max())) return std::nullopt;
-  }
-  return static_cast<T>(value);
-}
-
 template <class T>
 T ReadAs(const Json& node, std::string_view path) {
   const auto wrong = [&] {
@@ -174,6 +145,38 @@ void CheckIndex(const Json& array, int index) {
 }
 
 }  // namespace
+
+template <class T>
+std::optional<T> NumberAs(const Json& node) {
+  if (!node.is_number()) return std::nullopt;
+  if (node.is_number_unsigned()) {
+    const std::uint64_t value = node.get<std::uint64_t>();
+    if constexpr (std::is_integral_v<T>) {
+      if (value > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+    }
+    return static_cast<T>(value);
+  }
+  if (node.is_number_integer()) {
+    const std::int64_t value = node.get<std::int64_t>();
+    if constexpr (std::is_integral_v<T>) {
+      if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return std::nullopt;
+    }
+    return static_cast<T>(value);
+  }
+  const double value = node.get<double>();
+  if constexpr (std::is_integral_v<T>) {
+    // The lowest value of a signed type is a power of two, and so exact as a double; its negation is one past the top.
+    const double lowest = static_cast<double>(std::numeric_limits<T>::min());
+    if (!(value > lowest - 1 && value < -lowest)) return std::nullopt;
+  } else {
+    if (!(std::abs(value) <= std::numeric_limits<T>::max())) return std::nullopt;
+  }
+  return static_cast<T>(value);
+}
+
+template std::optional<int> NumberAs(const Json&);
+template std::optional<std::int64_t> NumberAs(const Json&);
+template std::optional<float> NumberAs(const Json&);
 
 Json GetJObjectFromJson(std::string_view json) { return ParseObject(json); }
 std::string GetJsonFromJObject(const Json& object) { return object.dump(2); }

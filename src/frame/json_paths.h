@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ template <class T>
 void UpdateObjectFromJson(std::string_view json, T& target) {
   detail::UpdateFieldsFromJson(json, TypeOf<T>(), &target);
 }
+
+// The number that the node holds when `T` (int, 64-bit int or float) can hold it: a whole number within its range, or
+// for the integer types a fraction whose whole part is, cut toward zero. None for a number out of range and for
+// anything that is not a number.
+template <class T>
+std::optional<T> NumberAs(const Json& node);
 
 Json CreateJObject();
 Json CreateJArray();

@@ -293,6 +293,29 @@ TEST(FrameHostCopies, ThroughBytesAndFieldByFieldGiveTheSameIndependentHost) {
   }
 }
 
+// A saved text comes from a file: a number that its element cannot hold is left out, as a value of the wrong kind is,
+// and never wrapped round or made infinite.
+TEST(FrameHostCopies, ASavedNumberThatItsElementCannotHoldIsLeftOut) {
+  const struct {
+    const char* saved;
+    int count;
+    float speed;
+    std::int64_t since;
+  } cases[] = {
+      {R"({"count": {"Val": 3000000000}})", 0, 0, 0},
+      {R"({"count": {"Val": -1e20}})", 0, 0, 0},
+      {R"({"speed": {"Val": 1e300}, "since": {"Val": 1e30}})", 0, 0, 0},
+      {R"({"since": {"Val": 18446744073709551615}, "speed": {"Val": 1e20}})", 0, 1e20f, 0},
+      {R"({"count": {"Val": 7}, "since": {"Val": 3000000000}})", 7, 0, 3000000000},
+  };
+  for (const auto& c : cases) {
+    const auto loaded = AttrHost::LoadFromString<Specimen>(c.saved);
+    EXPECT_EQ(loaded->count->Val(), c.count) << c.saved;
+    EXPECT_EQ(loaded->speed->Val(), c.speed) << c.saved;
+    EXPECT_EQ(loaded->since->Val(), c.since) << c.saved;
+  }
+}
+
 class Holder : public HostType<Holder> {
  public:
   std::shared_ptr<Elm<Ref<Object>>> target;
