@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
 #include "frame/res_loader.h"
@@ -61,21 +62,27 @@ const Json* DataUtils::GetJObjectByDesignedJson(const std::string& jsonName, boo
   if (!alwaysNew) {
     if (const auto found = cache.tables.find(jsonName); found != cache.tables.end()) return &found->second;
   }
+  // A text that nests too deeply is damaged too: its columns are copied level by level into their rows.
   const auto parse = [](const std::optional<std::string>& text) {
-    return text && !text->empty() ? Json::parse(*text, nullptr, false) : Json(Json::value_t::discarded);
+    return text && !text->empty() && !NestsTooDeeply(*text) ? Json::parse(*text, nullptr, false)
+                                                            : Json(Json::value_t::discarded);
   };
   // A damaged override, as a damaged override of a configuration, gives way to the shipped table.
   const std::optional<std::string> override = ReadOverride("TextData/" + jsonName + ".json");
   Json parsed = parse(override);
   if (override && !parsed.is_object()) {
-    LogWarning("The debug override of the data table \"{}\" is not a JSON object; the shipped table serves", jsonName);
+    LogWarning(
+        "The debug override of the data table \"{}\" is not a JSON object of at most {} levels; the shipped "
+        "table serves",
+        jsonName, kMaxJsonDepth);
   }
   if (!parsed.is_object()) {
     const std::optional<std::string> shipped = ShippedText("TextData", jsonName);
     if (!shipped || shipped->empty()) return nullptr;
     parsed = parse(shipped);
     if (!parsed.is_object()) {
-      LogError("The data table \"{}\" is not a JSON object; it is left out until it is mended", jsonName);
+      LogError("The data table \"{}\" is not a JSON object of at most {} levels; it is left out until it is mended",
+               jsonName, kMaxJsonDepth);
       return nullptr;
     }
   }

@@ -1,6 +1,11 @@
 #include "frame/my_config.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
+#include "engine/core/json_numbers.h"
 
 #include "frame/data_tables.h"
 #include "frame/my_log.h"
@@ -8,8 +13,10 @@
 namespace zembrel::frame {
 
 bool ReadConfigText(const std::string& text, const std::function<void(const Json&)>& read) {
+  if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
   const Json parsed = Json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return false;
+  RejectHugeFloats(parsed);
   read(parsed);
   return true;
 }

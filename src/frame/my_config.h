@@ -11,8 +11,8 @@
 
 namespace zembrel::frame {
 
-// Reads a configuration text into a record through `read`. False when the text does not parse; a failure of `read`
-// itself is raised.
+// Reads a configuration text into a record through `read`. False when the text does not parse. A text that nests too
+// deeply to walk, or holds a number too large for a whole field, throws `InvalidArgument`; so may `read` itself.
 bool ReadConfigText(const std::string& text, const std::function<void(const Json&)>& read);
 // A type's name without its namespaces.
 std::string SimpleTypeName(const std::string& fullName);
@@ -47,8 +47,8 @@ class MyConfig : public Singleton<T> {
   void RefreshSingleton() override {
     config = nullptr;
     const std::string name = ConfigName();
-    config = Load(ConfigOverrideText(name));
-    if (!config) config = Load(ConfigShippedText(name));
+    config = Load(name, ConfigOverrideText(name));
+    if (!config) config = Load(name, ConfigShippedText(name));
     const bool fromText = config != nullptr;
     if (!config) {
       config = std::make_shared<C>();
@@ -61,13 +61,13 @@ class MyConfig : public Singleton<T> {
   std::shared_ptr<C> config;
 
  private:
-  static std::shared_ptr<C> Load(const std::optional<std::string>& text) {
+  static std::shared_ptr<C> Load(const std::string& name, const std::optional<std::string>& text) {
     if (!text || text->empty()) return nullptr;
     auto record = std::make_shared<C>();
     try {
       if (!ReadConfigText(*text, [&](const Json& json) { record->FromJson(json); })) return nullptr;
     } catch (const std::exception& error) {
-      WarnConfigFailure(error.what());
+      WarnConfigFailure("The configuration \"" + name + "\" cannot be read: " + error.what());
       return nullptr;
     }
     return record;

@@ -20,12 +20,13 @@ class Level : public HostType<Level, DataEntity> {
   static inline int built = 0;
   std::shared_ptr<Elm<int>> moves;
   std::shared_ptr<Elm<float>> gemProb;
+  std::shared_ptr<Elm<std::string>> target;
 
   Level() { ++built; }
 
  protected:
   void DescribeElements(ElementFields& f) override {
-    f.Add(ELEMENT(moves)).Add(ELEMENT(gemProb));
+    f.Add(ELEMENT(moves)).Add(ELEMENT(gemProb)).Add(ELEMENT(target));
     DataEntity::DescribeElements(f);
   }
   void AssignJTokenToEachElement(const std::string& elName, const Json& jToken, Element& element) override {
@@ -153,14 +154,18 @@ TEST_F(FrameData, ADebugOverrideWinsOnlyWithStreamingAndDebugOn) {
     EXPECT_EQ(Levels::Its().FetchById("L")->moves->Val(), c.moves) << c.streaming << c.debug;
   }
 
-  // An empty override, and a damaged one, which says so, give way to the shipped table.
+  // An empty override, and a damaged one, which says so, give way to the shipped table. So does one that nests too
+  // deeply for the rows to be read: its column would be copied level by level.
   Debug(true, true);
-  for (const char* text : {"", "not json", "[1, 2]", R"({"data": {"L": )"}) {
+  const std::string deep =
+      R"({"data": {"L": {"moves": 2, "target": )" + std::string(100000, '[') + std::string(100000, ']') + "}}}";
+  for (const std::string& text :
+       {std::string(), std::string("not json"), std::string("[1, 2]"), std::string(R"({"data": {"L": )"), deep}) {
     Override("TextData/Levels.json", text);
     ClearAll();
     TakeLog(LogLevel::Warning);
-    EXPECT_EQ(Levels::Its().FetchById("L")->moves->Val(), 1) << text;
-    EXPECT_EQ(TakeLog(LogLevel::Warning).empty(), std::string_view(text).empty()) << text;
+    EXPECT_EQ(Levels::Its().FetchById("L")->moves->Val(), 1) << text.substr(0, 40);
+    EXPECT_EQ(TakeLog(LogLevel::Warning).empty(), text.empty()) << text.substr(0, 40);
   }
 }
 
@@ -182,6 +187,25 @@ TEST_F(FrameData, FreeStyleFoldersLeaveOutMetaAndManifestFiles) {
   EXPECT_THAT(DataFileNamesUnder("TextData/ClassicLevels"), ElementsAre("level3.json"));
   EXPECT_EQ(DataFileText("TextData/ClassicLevels", "level1.json"), "shipped");
   EXPECT_EQ(DataFileText("TextData/ClassicLevels", "level3.json"), "x");
+}
+
+// A number too large for any whole field cannot be read into one, and a text that nests too deeply cannot be walked:
+// such a configuration is damaged, and the next source serves.
+TEST_F(FrameData, AConfigurationThatCannotBeReadSafelyGivesWayToTheNextSource) {
+  Debug(true, true);
+  const std::string deep = R"({"lives": 6, "theme": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& text : {std::string(R"({"lives": 1e20})"), std::string(R"({"lives": -1e300})"), deep}) {
+    Ship("TextData/Tuning.json", R"({"lives": 5})");
+    Override("TextData/Configs/Tuning.json", text);
+    TuningConfig::Its().ClearCache();
+    EXPECT_EQ(TuningConfig::Its().GetConfig()->lives, 5) << text.substr(0, 40);
+    EXPECT_FALSE(TakeLog(LogLevel::Warning).empty()) << text.substr(0, 40);
+
+    Ship("TextData/Tuning.json", text);
+    TuningConfig::Its().ClearCache();
+    EXPECT_EQ(TuningConfig::Its().GetConfig()->lives, 3) << text.substr(0, 40);
+    EXPECT_FALSE(TakeLog(LogLevel::Warning).empty()) << text.substr(0, 40);
+  }
 }
 
 TEST_F(FrameData, AConfigurationAlwaysExistsAndReloadsOnlyWhenCleared) {
