@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/core/json_depth.h"
 #include "frame/global.h"
 #include "frame/my_log.h"
 
@@ -322,7 +323,8 @@ void AttrHost::ReadFromBytes(std::span<const std::byte> bytes) {
 }
 
 void AttrHost::ReadSaved(std::string_view str) {
-  const Json saved = Json::parse(str, nullptr, false);
+  // Too deep to walk is as damaged as no object at all: its values would be copied level by level.
+  const Json saved = NestsTooDeeply(str) ? Json() : Json::parse(str, nullptr, false);
   if (saved.is_object()) {
     for (const ElementFields::Slot& slot : Fields().slots) {
       const auto member = saved.find(slot.name);

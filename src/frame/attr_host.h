@@ -85,6 +85,8 @@ class AttrHost : public MyCachedClass, public std::enable_shared_from_this<AttrH
   // left out (computed ones and `GetExcludedElementNamesForSave`). Values of records and lists are written as null.
   std::string SaveToString() const;
   // A host read from saved text, with its table and metadata but not yet initialised: its `TryInit` would reset it.
+  // What the text cannot give (a value of the wrong kind, a number out of range, a text that nests too deeply or is
+  // no object) leaves those elements empty.
   template <class T>
   static std::shared_ptr<T> LoadFromString(std::string_view str) {
     auto host = std::make_shared<T>();

@@ -295,7 +295,7 @@ TEST(FrameHostCopies, ThroughBytesAndFieldByFieldGiveTheSameIndependentHost) {
 
 // A saved text comes from a file: a number that its element cannot hold is left out, as a value of the wrong kind is,
 // and never wrapped round or made infinite.
-TEST(FrameHostCopies, ASavedNumberThatItsElementCannotHoldIsLeftOut) {
+TEST(FrameHostCopies, ASavedTextIsReadOnlyAsFarAsItsElementsCanHoldIt) {
   const struct {
     const char* saved;
     int count;
@@ -314,6 +314,13 @@ TEST(FrameHostCopies, ASavedNumberThatItsElementCannotHoldIsLeftOut) {
     EXPECT_EQ(loaded->speed->Val(), c.speed) << c.saved;
     EXPECT_EQ(loaded->since->Val(), c.since) << c.saved;
   }
+
+  // A text that nests too deeply is read as no saved host at all, as one that is not an object is.
+  const std::string deep =
+      R"({"count": {"Val": 7}, "raw": {"Val": )" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  const auto loaded = AttrHost::LoadFromString<Specimen>(deep);
+  EXPECT_EQ(loaded->count->Val(), 0);
+  EXPECT_TRUE(loaded->raw->IsNull());
 }
 
 class Holder : public HostType<Holder> {
