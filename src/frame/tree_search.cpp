@@ -112,8 +112,19 @@ Ref<ParticleSystem> PlayAnimEffectUnder(Object& target, const std::string& name)
   return particles;
 }
 
+const MethodInfo* GetMethodInfoFrom(const Component& component, std::string_view methodName) {
+  return component.Type().FindMethod(methodName);
+}
+
+const MethodInfo* GetMethodInfoFromGameObject(const Object& target, std::string_view methodName) {
+  for (const auto& component : target.ComponentSpan()) {
+    if (const MethodInfo* method = GetMethodInfoFrom(*component, methodName)) return method;
+  }
+  return nullptr;
+}
+
 bool HasMethod(const Component& component, std::string_view methodName) {
-  return component.Type().FindMethod(methodName) != nullptr;
+  return GetMethodInfoFrom(component, methodName) != nullptr;
 }
 
 std::function<void()> GetActionMethodFromGameObject(const Object& target, std::string_view methodName) {

@@ -13,7 +13,8 @@
 // components, the last child first.
 namespace zembrel {
 class ParticleSystem;
-}
+struct MethodInfo;
+}  // namespace zembrel
 
 namespace zembrel::frame {
 
@@ -74,6 +75,10 @@ inline Ref<Object> GetAnimEffectUnder(Object& target, const std::string& name) {
 // The same, with its particles started unless they are playing. Throws `InvalidOperation` for an effect without any.
 Ref<ParticleSystem> PlayAnimEffectUnder(Object& target, const std::string& name);
 
+// The method of that exact name that the component's type declares or inherits; null when it has none.
+const MethodInfo* GetMethodInfoFrom(const Component& component, std::string_view methodName);
+// The same over the object's components in order: the first that has such a method answers.
+const MethodInfo* GetMethodInfoFromGameObject(const Object& target, std::string_view methodName);
 // The first component of the object that declares the method, bound to it; empty when none does.
 std::function<void()> GetActionMethodFromGameObject(const Object& target, std::string_view methodName);
 bool HasMethod(const Component& component, std::string_view methodName);

@@ -16,6 +16,9 @@ class Note : public Component {
   std::vector<std::string>* seen = nullptr;
 };
 
+// Declares no method.
+class Tag : public Component {};
+
 class FrameTree : public test::EngineTest {
  protected:
   // root(A(A1), B(B1 X), C(X)) with a Note on every node.
@@ -65,6 +68,15 @@ TEST_F(FrameTree, BreadthFirstAndDepthFirstSearchesCanDisagree) {
   ping();
   EXPECT_THAT(seen, ElementsAre("A1"));
   EXPECT_FALSE(GetActionMethodFromGameObject(*nodes["A1"], "Pong"));
+  // A component without the method is passed over for the next one that has it.
+  const Ref<Object> mixed = Object::Create("Mixed");
+  const Ref<Component> first = mixed->Add<Tag>();
+  const Ref<Note> second = mixed->Add<Note>();
+  EXPECT_EQ(GetMethodInfoFrom(*first, "Ping"), nullptr);
+  EXPECT_EQ(GetMethodInfoFromGameObject(*mixed, "Ping"), GetMethodInfoFrom(*second, "Ping"));
+  ASSERT_NE(GetMethodInfoFromGameObject(*mixed, "Ping"), nullptr);
+  EXPECT_EQ(GetMethodInfoFromGameObject(*mixed, "Ping")->name, "Ping");
+  EXPECT_EQ(GetMethodInfoFromGameObject(*mixed, "Pong"), nullptr);
 
   ActiveSelfAndAllParent(*nodes["B1/X"]);
   EXPECT_TRUE(nodes["B"]->IsActive());
