@@ -37,9 +37,7 @@ Held<T> HeldFromJson(const Json& node) {
   if constexpr (std::is_same_v<T, Json>) {
     return node;
   } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
-    if (!node.is_number()) return node.get<T>();
-    if (const std::optional<T> number = NumberAs<T>(node)) return *number;
-    throw InvalidArgument(node.dump() + " does not fit its element");
+    return CheckedAs<T>(node);
   } else {
     return node.get<T>();
   }
@@ -206,11 +204,7 @@ bool AttrHost::AssignJTokenToElementBasically(const Json& jToken, Element& eleme
   } else if (jToken.is_number_float()) {
     element.Set<float>(jToken.get<float>());
   } else if (jToken.is_number_integer()) {
-    if (jToken.is_number_unsigned()
-            ? jToken.get<std::uint64_t>() <= std::numeric_limits<int>::max()
-            : jToken >= std::numeric_limits<int>::min() && jToken <= std::numeric_limits<int>::max()) {
-      element.Set<int>(jToken.get<int>());
-    }
+    if (const std::optional<int> number = NumberAs<int>(jToken)) element.Set<int>(*number);
   } else if (jToken.is_boolean()) {
     element.Set<bool>(jToken.get<bool>());
   }

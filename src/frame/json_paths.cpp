@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -149,25 +150,20 @@ void CheckIndex(const Json& array, int index) {
 template <class T>
 std::optional<T> NumberAs(const Json& node) {
   if (!node.is_number()) return std::nullopt;
-  if (node.is_number_unsigned()) {
-    const std::uint64_t value = node.get<std::uint64_t>();
+  if (node.is_number_unsigned() || node.is_number_integer()) {
     if constexpr (std::is_integral_v<T>) {
-      if (value > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+      const bool fits = node.is_number_unsigned() ? std::in_range<T>(node.get<std::uint64_t>())
+                                                  : std::in_range<T>(node.get<std::int64_t>());
+      if (!fits) return std::nullopt;
     }
-    return static_cast<T>(value);
-  }
-  if (node.is_number_integer()) {
-    const std::int64_t value = node.get<std::int64_t>();
-    if constexpr (std::is_integral_v<T>) {
-      if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return std::nullopt;
-    }
-    return static_cast<T>(value);
+    return node.get<T>();
   }
   const double value = node.get<double>();
   if constexpr (std::is_integral_v<T>) {
-    // The lowest value of a signed type is a power of two, and so exact as a double; its negation is one past the top.
-    const double lowest = static_cast<double>(std::numeric_limits<T>::min());
-    if (!(value > lowest - 1 && value < -lowest)) return std::nullopt;
+    // A signed type holds the whole numbers from -2^n up to, but not including, 2^n; both ends are exact as doubles.
+    const double top = -static_cast<double>(std::numeric_limits<T>::min());
+    const double whole = std::trunc(value);
+    if (!(whole >= -top && whole < top)) return std::nullopt;
   } else {
     if (!(std::abs(value) <= std::numeric_limits<T>::max())) return std::nullopt;
   }
@@ -177,6 +173,17 @@ std::optional<T> NumberAs(const Json& node) {
 template std::optional<int> NumberAs(const Json&);
 template std::optional<std::int64_t> NumberAs(const Json&);
 template std::optional<float> NumberAs(const Json&);
+
+template <class T>
+T CheckedAs(const Json& node) {
+  if (!node.is_number()) return node.get<T>();
+  if (const std::optional<T> number = NumberAs<T>(node)) return *number;
+  throw InvalidArgument(node.dump() + " is out of range");
+}
+
+template int CheckedAs(const Json&);
+template std::int64_t CheckedAs(const Json&);
+template float CheckedAs(const Json&);
 
 Json GetJObjectFromJson(std::string_view json) { return ParseObject(json); }
 std::string GetJsonFromJObject(const Json& object) { return object.dump(2); }

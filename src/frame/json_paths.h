@@ -40,6 +40,10 @@ void UpdateObjectFromJson(std::string_view json, T& target) {
 // anything that is not a number.
 template <class T>
 std::optional<T> NumberAs(const Json& node);
+// The node read as `T` (int, 64-bit int or float) as the JSON library reads it, except that a number that `T` cannot
+// hold throws `InvalidArgument` instead of wrapping round.
+template <class T>
+T CheckedAs(const Json& node);
 
 Json CreateJObject();
 Json CreateJArray();

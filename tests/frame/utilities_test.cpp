@@ -374,12 +374,15 @@ TEST(FrameJsonPaths, ReadsFallBackWhereNothingIsFound) {
 // A number that the type cannot hold is refused, as a text that spells one already was: never wrapped or made infinite.
 TEST(FrameJsonPaths, ANumberOutsideTheTypesRangeIsRefused) {
   const Json doc = GetJObjectFromJson(R"({"big": 3000000000, "low": -3000000000, "huge": 1e20, "vast": 1e300,
-    "long": 9223372036854775807, "over": 18446744073709551615, "text": "3000000000"})");
-  for (const char* path : {"big", "low", "huge", "vast", "over", "text"}) {
+    "long": 9223372036854775807, "over": 18446744073709551615, "text": "3000000000",
+    "least": -9223372036854775808.0, "top": 9223372036854775808.0, "under": -2147483649.0})");
+  for (const char* path : {"big", "low", "huge", "vast", "over", "text", "under"}) {
     EXPECT_THROW(EX_GetIntValByPath(&doc, path), InvalidArgument) << path;
   }
-  for (const char* path : {"huge", "vast", "over"})
+  for (const char* path : {"huge", "vast", "over", "top"})
     EXPECT_THROW(EX_GetLongValByPath(&doc, path), InvalidArgument) << path;
+  EXPECT_EQ(EX_GetLongValByPath(&doc, "least"), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(EX_GetLongValByPath(&doc, "under"), -2147483649);
   EXPECT_THROW(EX_GetFloatValByPath(&doc, "vast"), InvalidArgument);
   EXPECT_EQ(EX_GetLongValByPath(&doc, "big"), 3000000000);
   EXPECT_EQ(EX_GetLongValByPath(&doc, "long"), std::numeric_limits<std::int64_t>::max());
