@@ -5,7 +5,6 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
-#include "engine/core/json_numbers.h"
 
 #include "frame/data_tables.h"
 #include "frame/my_log.h"
@@ -16,10 +15,30 @@ bool ReadConfigText(const std::string& text, const std::function<void(const Json
   if (NestsTooDeeply(text)) throw InvalidArgument(fmt::format("it nests deeper than {} levels", kMaxJsonDepth));
   const Json parsed = Json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return false;
-  RejectHugeFloats(parsed);
   read(parsed);
   return true;
 }
+
+template <class F>
+void ReadConfigMember(const Json& json, const char* name, F& field) {
+  const auto member = json.find(name);
+  if (member == json.end() || member->is_null()) return;
+  if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>) {
+    try {
+      field = CheckedAs<F>(*member);
+    } catch (const InvalidArgument& error) {
+      throw InvalidArgument(fmt::format("\"{}\": {}", name, error.what()));
+    }
+  } else {
+    member->get_to(field);
+  }
+}
+
+template void ReadConfigMember(const Json&, const char*, bool&);
+template void ReadConfigMember(const Json&, const char*, int&);
+template void ReadConfigMember(const Json&, const char*, std::int64_t&);
+template void ReadConfigMember(const Json&, const char*, float&);
+template void ReadConfigMember(const Json&, const char*, std::string&);
 
 std::string SimpleTypeName(const std::string& fullName) {
   const std::size_t colons = fullName.rfind("::");

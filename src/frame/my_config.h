@@ -12,8 +12,13 @@
 namespace zembrel::frame {
 
 // Reads a configuration text into a record through `read`. False when the text does not parse. A text that nests too
-// deeply to walk, or holds a number too large for a whole field, throws `InvalidArgument`; so may `read` itself.
+// deeply to walk throws `InvalidArgument`; so may `read` itself.
 bool ReadConfigText(const std::string& text, const std::function<void(const Json&)>& read);
+// Reads the member `name` of a configuration text into `field` (a flag, an int, a 64-bit int, a float or a text) when
+// the text has it and it is not null. A value of the wrong kind, or a number that the field cannot hold, throws, and
+// so sets the whole text aside. Only the members that a record reads this way are looked at.
+template <class F>
+void ReadConfigMember(const Json& json, const char* name, F& field);
 // A type's name without its namespaces.
 std::string SimpleTypeName(const std::string& fullName);
 void LogConfigLoaded(const std::string& name, bool fromText);
@@ -22,10 +27,10 @@ std::optional<std::string> ConfigShippedText(const std::string& name);
 void WarnConfigFailure(const std::string& message);
 
 // A record of settings, `C`, loaded once from a JSON text and handed out until `ClearCache`. `C` has a default
-// constructor and `void FromJson(const Json&)`, which fills the fields whose members the text has and leaves the rest
-// at their defaults. With the start scene's `useStreaming` and `useDebug` on, "Temp/TextData/Configs/<name>.json" in
-// the data folder wins over the shipped text; when neither gives a record, one made with its defaults serves, so a
-// configuration is always there.
+// constructor and `void FromJson(const Json&)`, which fills the fields whose members the text has with
+// `ReadConfigMember` and leaves the rest at their defaults. With the start scene's `useStreaming` and `useDebug` on,
+// "Temp/TextData/Configs/<name>.json" in the data folder wins over the shipped text; when neither gives a record, one
+// made with its defaults serves, so a configuration is always there.
 template <class T, class C>
 class MyConfig : public Singleton<T> {
  public:

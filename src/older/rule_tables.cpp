@@ -9,6 +9,7 @@
 #include "engine/core/json_numbers.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "frame/my_config.h"
 #include "puzzle/rules/json_members.h"
 
 namespace zembrel::older {
@@ -35,13 +36,14 @@ int RowThreshold(const std::string& key, std::string_view what) {
 }
 
 void GameConfig::FromJson(const nlohmann::ordered_json& json) {
-  ReadMember(json, "randomPutable", randomPutable);
-  ReadMember(json, "difficultyConfigType", difficultyConfigType);
-  ReadMember(json, "power", power);
-  ReadMember(json, "maxPower", maxPower);
-  ReadMember(json, "calcShapeType", calcShapeType);
-  ReadMember(json, "alwaysEmpty", alwaysEmpty);
-  ReadMember(json, "baseOnEliminate", baseOnEliminate);
+  using frame::ReadConfigMember;
+  ReadConfigMember(json, "randomPutable", randomPutable);
+  ReadConfigMember(json, "difficultyConfigType", difficultyConfigType);
+  ReadConfigMember(json, "power", power);
+  ReadConfigMember(json, "maxPower", maxPower);
+  ReadConfigMember(json, "calcShapeType", calcShapeType);
+  ReadConfigMember(json, "alwaysEmpty", alwaysEmpty);
+  ReadConfigMember(json, "baseOnEliminate", baseOnEliminate);
 }
 
 GameConfig ParseGameConfig(const std::optional<std::string>& text) {

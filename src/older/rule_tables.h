@@ -31,7 +31,8 @@ struct GameConfig {
   bool alwaysEmpty = false;  // New classic games start on an empty board.
   bool baseOnEliminate = true;
 
-  // Takes the members that the text has; throws nlohmann::json::exception for one of the wrong type.
+  // Takes the members that the text has; throws nlohmann::json::exception for one of the wrong type, and
+  // `InvalidArgument` for a number that its field cannot hold.
   void FromJson(const nlohmann::ordered_json& json);
 
   friend bool operator==(const GameConfig&, const GameConfig&) = default;

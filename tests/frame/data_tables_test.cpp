@@ -45,10 +45,12 @@ class Levels : public Data<Levels, Level> {
 
 struct Tuning {
   int lives = 3;
+  float pace = 1;
   std::string theme = "dusk";
   void FromJson(const Json& json) {
-    lives = json.value("lives", lives);
-    theme = json.value("theme", theme);
+    ReadConfigMember(json, "lives", lives);
+    ReadConfigMember(json, "pace", pace);
+    ReadConfigMember(json, "theme", theme);
   }
 };
 
@@ -189,12 +191,14 @@ TEST_F(FrameData, FreeStyleFoldersLeaveOutMetaAndManifestFiles) {
   EXPECT_EQ(DataFileText("TextData/ClassicLevels", "level3.json"), "x");
 }
 
-// A number too large for any whole field cannot be read into one, and a text that nests too deeply cannot be walked:
-// such a configuration is damaged, and the next source serves.
+// A number too large for the field that reads it cannot be read into it, and a text that nests too deeply cannot be
+// walked: such a configuration is damaged, and the next source serves.
 TEST_F(FrameData, AConfigurationThatCannotBeReadSafelyGivesWayToTheNextSource) {
   Debug(true, true);
   const std::string deep = R"({"lives": 6, "theme": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  for (const std::string& text : {std::string(R"({"lives": 1e20})"), std::string(R"({"lives": -1e300})"), deep}) {
+  for (const std::string& text :
+       {std::string(R"({"lives": 1e20})"), std::string(R"({"lives": -1e300})"), std::string(R"({"lives": 3000000000})"),
+        std::string(R"({"lives": -4294967291})"), std::string(R"({"pace": 1e300})"), deep}) {
     Ship("TextData/Tuning.json", R"({"lives": 5})");
     Override("TextData/Configs/Tuning.json", text);
     TuningConfig::Its().ClearCache();
@@ -206,6 +210,17 @@ TEST_F(FrameData, AConfigurationThatCannotBeReadSafelyGivesWayToTheNextSource) {
     EXPECT_EQ(TuningConfig::Its().GetConfig()->lives, 3) << text.substr(0, 40);
     EXPECT_FALSE(TakeLog(LogLevel::Warning).empty()) << text.substr(0, 40);
   }
+}
+
+// Only the members that name a field are read, each as its field's type: a float too large for an int is kept by a
+// float field and passed over where no field reads it.
+TEST_F(FrameData, AConfigurationChecksANumberOnlyAgainstTheFieldThatReadsIt) {
+  Debug(true, true);
+  Ship("TextData/Tuning.json", R"({"lives": 4, "note": 3.5e9, "pace": 5e9, "more": {"deep": -1e300}})");
+  TuningConfig::Its().ClearCache();
+  EXPECT_EQ(TuningConfig::Its().GetConfig()->lives, 4);
+  EXPECT_FLOAT_EQ(TuningConfig::Its().GetConfig()->pace, 5e9f);
+  EXPECT_THAT(TakeLog(LogLevel::Warning), testing::IsEmpty());
 }
 
 TEST_F(FrameData, AConfigurationAlwaysExistsAndReloadsOnlyWhenCleared) {

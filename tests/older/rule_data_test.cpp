@@ -101,6 +101,21 @@ TEST_F(ShippedRuleData, CopiesInTheDataFolderWinOnlyWithStreamingAndDebugging) {
   EXPECT_EQ(shipped.classicLevels.GetLevelsCount(), 36);
 }
 
+// A copy whose number does not fit its field is damaged, and the shipped configuration serves: a switch of 2^32 + 10
+// never reads as 10, which would force the table of optimal pieces.
+TEST_F(ShippedRuleData, AConfigurationCopyWithANumberOutsideItsFieldGivesWayToTheShippedOne) {
+  Overrides(true, true);
+  for (const char* text :
+       {R"({"alwaysEmpty": true, "difficultyConfigType": 4294967306})", R"({"alwaysEmpty": true, "power": 1e20})"}) {
+    Override("Configs/GameConfig.json", text);
+    ClearRuleTableCaches();
+    const RuleTables tables = ReadRuleTables(0);
+    EXPECT_FALSE(tables.config.alwaysEmpty) << text;
+    EXPECT_EQ(tables.classicDifficultyName, "ClassicDifficultyConfig_0") << text;
+    EXPECT_FALSE(TakeLog(LogLevel::Warning).empty()) << text;
+  }
+}
+
 // A table that the game cannot do without stops the screen with its name; a missing difficulty table deals random
 // pieces.
 TEST_F(ShippedRuleData, AMissingOrDamagedTableIsNamed) {
