@@ -6,6 +6,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/json_depth.h"
+#include "engine/core/log.h"
 #include "frame/global.h"
 #include "frame/my_log.h"
 
@@ -243,7 +244,13 @@ std::string AttrHost::SaveToString() const {
   for (const ElementFields::Slot& slot : const_cast<AttrHost*>(this)->Fields().slots) {
     const std::shared_ptr<Element> element = slot.get();
     const bool excluded = std::find(leftOut.begin(), leftOut.end(), slot.name) != leftOut.end();
-    saved[slot.name] = element && !excluded ? StateOf(*element) : Json(nullptr);
+    Json state = element && !excluded ? StateOf(*element) : Json(nullptr);
+    // Within the saved object, the state must leave room for its own level, or the text would not load back.
+    if (JsonDepth(state.dump(), kMaxJsonDepth) >= kMaxJsonDepth) {
+      LogWarning("The element \"{}\" nests deeper than a saved host may; it is saved empty", slot.name);
+      state = nullptr;
+    }
+    saved[slot.name] = std::move(state);
   }
   return saved.dump();
 }

@@ -323,6 +323,25 @@ TEST(FrameHostCopies, ASavedTextIsReadOnlyAsFarAsItsElementsCanHoldIt) {
   EXPECT_TRUE(loaded->raw->IsNull());
 }
 
+using FrameHostSaves = test::EngineTest;
+
+// What a save writes loads back: a value too deep for the reader is written empty, with a warning, rather than losing
+// the whole host.
+TEST_F(FrameHostSaves, ASavedHostLoadsBackWhateverItsValuesNest) {
+  for (const int depth : {62, 63, 100}) {
+    Specimen source;
+    source.TryInit();
+    source.count->SetVal(7);
+    source.raw->SetVal(Json::parse(std::string(depth, '[') + std::string(depth, ']')));
+    const std::string saved = source.SaveToString();
+    const auto loaded = AttrHost::LoadFromString<Specimen>(saved);
+    EXPECT_EQ(loaded->count->Val(), 7) << depth;
+    EXPECT_EQ(loaded->raw->IsNull(), depth > 62) << depth;
+    if (depth == 62) EXPECT_EQ(loaded->raw->Val(), source.raw->Val());
+    EXPECT_EQ(TakeLog(LogLevel::Warning).size(), depth > 62 ? 1 : 0) << depth;
+  }
+}
+
 class Holder : public HostType<Holder> {
  public:
   std::shared_ptr<Elm<Ref<Object>>> target;
