@@ -48,7 +48,7 @@ void ScoreKeeper::Begin() {
   textScore->SetColor(Color::White());
   if (game.scoreModeData) uiLeftScore->SetTargetScore(game.scoreModeData->targetScore);
   ShowScore(ScoreToShow(game));
-  textBestScore->SetText(std::to_string(Dao().classicBestScore));
+  ShowBest(Dao().classicBestScore);
 }
 
 void ScoreKeeper::OnScoreChanged() {
@@ -80,7 +80,12 @@ void ScoreKeeper::AddScore(int addVal) {
 // This game's own record is left to the count-up.
 void ScoreKeeper::ShowCloudBest(int best) {
   if (best <= session->game.gameData.normalScore) return;
-  textBestScore->SetText(std::to_string(std::max(best, Dao().classicBestScore)));
+  ShowBest(std::max(best, Dao().classicBestScore));
+}
+
+void ScoreKeeper::ShowBest(int best) {
+  shownBest = best;
+  textBestScore->SetText(std::to_string(best));
 }
 
 void ScoreKeeper::ShowScore(int score) {
@@ -88,7 +93,9 @@ void ScoreKeeper::ShowScore(int score) {
   shownScore = score;
   if (game.scoreModeData) return uiLeftScore->SetCurrScore(score);
   textScore->SetText(std::to_string(score));
-  if (game.classicData && game.classicData->newRecord) textBestScore->SetText(std::to_string(score));
+  // A record's count starts from the score shown, which may be below the best it beats: that best stands until the
+  // count passes it.
+  if (game.classicData && game.classicData->newRecord) ShowBest(std::max(score, shownBest));
 }
 
 Task<> ScoreKeeper::CountUp(int to, int steps, int intervalMs) {

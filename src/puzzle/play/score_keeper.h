@@ -25,6 +25,7 @@ class ScoreKeeper : public Component {
   void AddScore(int addVal);
   void PlayScoreAddingAnim();
   void ShowCloudBest(int best);
+  void ShowBest(int best);
   void ShowScore(int score);
   Task<> CountUp(int to, int steps, int intervalMs);
   Task<> ShowNewRecord();
@@ -35,6 +36,7 @@ class ScoreKeeper : public Component {
   Ref<effects::UiThingLeftScore> uiLeftScore;
   Ref<Object> animNewRecord;
   int shownScore = 0;
+  int shownBest = 0;
   CancellationSource counting;
 };
 

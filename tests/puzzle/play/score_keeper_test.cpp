@@ -6,8 +6,10 @@ namespace zembrel::puzzle {
 namespace {
 
 using social::Peak;
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Truly;
 
 class ScoreKeeperTest : public test::ProgressTest {};
 
@@ -37,6 +39,34 @@ TEST_F(ScoreKeeperTest, OnlyAScoreAboveTheBestIsRaisedAndEachNewHeightOnce) {
     Wait(1);
     EXPECT_EQ(Raised(Peak::BestScore), afterTwoDrops);
     EXPECT_EQ(Dao().classicBestScore, std::max(score + 2, 5000));
+  }
+}
+
+// A drop that clears the bottom row scores 11 points, counted up from the score shown over a few frames. The best
+// label stands at the best it had until the count passes it, then follows the count, and never goes back.
+TEST_F(ScoreKeeperTest, TheBestLabelFollowsARecordsCountOnlyOnceItIsPassed) {
+  for (const int score : {4995, 4999, 5005}) {
+    SCOPED_TRACE(score);
+    RestartWorld();
+    Game game = ClassicGame(test::BoardOf({"#.......", ".#######"}), {kSingle, kSingle, kSingle});
+    game.gameData.normalScore = score;
+    Play(game);
+    const auto label = [this](const std::string& name) {
+      return std::stoi(Drive("tree GameplayPanel/{}", name).at(0)["text"].get<std::string>());
+    };
+    const int best = std::max(score, 5000);
+    ASSERT_EQ(label("BestScore"), best);
+    Drive("drop 0 0 0");
+    std::vector<std::pair<int, int>> shown;  // (score, best) frame by frame
+    for (int frame = 0; frame < 40; ++frame) {
+      shown.emplace_back(label("Score"), label("BestScore"));
+      Frames();
+    }
+    EXPECT_THAT(
+        shown,
+        Each(Truly([best](const std::pair<int, int>& frame) { return frame.second == std::max(frame.first, best); })));
+    EXPECT_EQ(shown.back(), std::pair(score + 11, score + 11));
+    EXPECT_EQ(Dao().classicBestScore, score + 11);
   }
 }
 
