@@ -43,6 +43,8 @@ struct OnGoalItemClickEvent {
   int count = 0;
   std::string id;
 };
+// The running level's goals are all collected: the win counts from here, ahead of the show that ends with `Victory`.
+struct OnLevelWonEvent {};
 // A level's items are laid out, so `goalDic` holds its goals. After a restart it comes before the new items exist.
 struct OnInGameObjectGenerateCompleted {};
 // An event item of the pile was collected.

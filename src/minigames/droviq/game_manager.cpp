@@ -1,6 +1,7 @@
 #include "minigames/droviq/game_manager.h"
 
 #include <array>
+#include <utility>
 
 #include "engine/async/observable_ops.h"
 #include "engine/async/wait.h"
@@ -90,10 +91,14 @@ class DroviqGameManager::GameStateController {
   ~GameStateController() { Remove(); }
 
   void Register() {
-    if (_eventBus) _eventBus->Register(this, &GameStateController::OnGameStateChanged);
+    if (!_eventBus) return;
+    _eventBus->Register(this, &GameStateController::OnGameStateChanged);
+    _eventBus->Register(this, &GameStateController::OnLevelWon);
   }
   void Remove() {
-    if (_eventBus) _eventBus->Remove(this, &GameStateController::OnGameStateChanged);
+    if (!_eventBus) return;
+    _eventBus->Remove(this, &GameStateController::OnGameStateChanged);
+    _eventBus->Remove(this, &GameStateController::OnLevelWon);
   }
 
  private:
@@ -102,8 +107,10 @@ class DroviqGameManager::GameStateController {
   void OnGameStateChanged(const OnGameStateChangedEvemt& event) {
     Handle(event.state, _gameDataManager, _visit).Forget();
   }
+  void OnLevelWon(const OnLevelWonEvent&) { CountWin(_gameDataManager, _visit).Forget(); }
 
   static Task<> Handle(GameState state, Data data, std::uint64_t visit);
+  static Task<> CountWin(Data data, std::uint64_t visit);
   static Task<> TakeLife(Data data, std::uint64_t visit, bool restart);
   static Task<> Won(Data data);
   static Task<> Lost(Data data);
@@ -121,10 +128,17 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
       data->GameData.MatchGroupCount = 0;
       data->InGamePlayData().battlePassItemCollectedCount = 0;
       data->PlayerData.isInGame.Set(true);
+      data->InGamePlayData().winCounted = false;
       co_await TakeLife(data, visit, false);
       break;
-    case GameState::Restart: co_await TakeLife(data, visit, true); break;
-    case GameState::Victory: co_await Won(data); break;
+    case GameState::Restart:
+      data->InGamePlayData().winCounted = false;
+      co_await TakeLife(data, visit, true);
+      break;
+    case GameState::Victory:
+      // A level picked to its end was counted as its show began; a victory announced alone counts here.
+      if (!std::exchange(data->InGamePlayData().winCounted, false)) co_await Won(data);
+      break;
     case GameState::Failure: co_await Lost(data); break;
     case GameState::BackToHome: data->PlayerData.isInGame.Set(false); break;
     case GameState::Quit:
@@ -133,6 +147,13 @@ Task<> DroviqGameManager::GameStateController::Handle(GameState state, Data data
     default: break;
   }
   // The exit saved the records as they were then; a later visit has its own.
+  if (CurrentVisit() == visit) data->AsyncSave().Forget();
+}
+
+Task<> DroviqGameManager::GameStateController::CountWin(Data data, std::uint64_t visit) {
+  if (!data) co_return;
+  data->InGamePlayData().winCounted = true;
+  co_await Won(data);
   if (CurrentVisit() == visit) data->AsyncSave().Forget();
 }
 

@@ -52,6 +52,38 @@ TEST_F(DroviqPlay, WinningTheFirstLevelGivesTheLifeBackAndMovesOnOneLevel) {
   EXPECT_EQ(Data().InGamePlayData().reserveLives, 0);
 }
 
+// The last goal picked wins the level there and then, ahead of the 1.2 s show that ends with the victory: a game left
+// or closed during the show has the win, and the victory that ends it does not count it again.
+TEST_F(DroviqPlay, ALevelIsWonAtItsLastPickAndItsVictoryCountsItOnce) {
+  for (const bool leftDuringTheShow : {true, false}) {
+    SCOPED_TRACE(leftDuringTheShow ? "left during the show" : "shown to its end");
+    Enter();
+    states.clear();
+    const int level = progress->Stored(social::Level::Droviq).Get();
+    const int streak = Stored(PlayerDB_Droviq::winningStreak());
+    const std::int64_t firstTries = progress->added[social::Counter::GameFirstTryWins];
+    StartLevel(0);
+    std::vector<Ref<ClickableInGameItem>> goals;
+    for (const auto& [id, count] : std::map(Field().GoalDic())) std::ranges::copy(Of(id), std::back_inserter(goals));
+    for (const auto& item : goals) Pick(item, item == goals.back() ? 0.1 : 0.3);
+    ASSERT_FALSE(Saw(GameState::Victory));
+    const auto expectWonOnce = [&] {
+      EXPECT_EQ(progress->Stored(social::Level::Droviq).Get(), level + 1);
+      EXPECT_EQ(Held(social::Counter::Lives), 5);
+      EXPECT_EQ(Stored(PlayerDB_Droviq::winningStreak()), streak + 1);
+      EXPECT_EQ(progress->added[social::Counter::GameFirstTryWins], firstTries + 1);
+    };
+    expectWonOnce();
+    if (!leftDuringTheShow) {
+      RunUntil([&] { return Saw(GameState::Victory); }, 5);
+      Wait(1);
+      expectWonOnce();
+    }
+    Leave();
+    expectWonOnce();
+  }
+}
+
 // The developer's keys in a level: B writes the goals left, P each slot's state and item, L and J open the time-up and
 // the out-of-space panels over the level.
 TEST_F(DroviqPlay, TheDevelopersKeysLogTheGoalsAndSlotsAndOpenTheEndPanels) {

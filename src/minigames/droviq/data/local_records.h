@@ -126,6 +126,8 @@ struct InGamePlayData_Droviq {
   int currentDuckVFXIndex = 0;
   // 1 while a life taken at the start of the level can be given back.
   int reserveLives = 0;
+  // The running level's win has been counted, ahead of its `Victory`.
+  bool winCounted = false;
   int levelAddedCount = 0;
   // Chosen before a level; read and cleared when it is laid out.
   bool useBoosterLightning = false;

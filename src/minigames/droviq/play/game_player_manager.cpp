@@ -269,6 +269,8 @@ Task<> Droviq_GamePlayerManager::SetGameVictory() {
   if (IBottomBar* bar = GamePanelBottomBar()) bar->SetInteractable(false);
   if (ITopBar* bar = GamePanelTopBar()) bar->SetInteractable(false);
   picking.Clear();
+  // Counted before the show, so that a game closed or cut off during it still has the level won.
+  if (IEventBus* bus = Bus()) bus->Publish(OnLevelWonEvent{});
   const CancellationToken token = level.Token();
   co_await Delay(1.2f, token);
   if (token.IsCancelled()) co_return;
