@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "engine/assets/assets.h"
 #include "engine/async/wait.h"
@@ -51,6 +52,15 @@ constexpr float kLineFlashSeconds = 0.4f;
 
 const std::string kScoreFont = "score";
 const std::string kComboFont = "combo";
+
+// The whole number that a label shows, if it shows one.
+std::optional<float> ShownNumber(const Text& label) {
+  const std::string shown = label.GetText();
+  float number = 0;
+  const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), number);
+  if (error != std::errc() || end != shown.data() + shown.size()) return std::nullopt;
+  return number;
+}
 
 Color LineColour(std::string_view blockType) {
   for (const auto& [type, colour] : kLineColours) {
@@ -169,17 +179,16 @@ void ScoreFeedback::PlayScoreAddingAnim(int score, bool newRecord) {
 }
 
 Task<> ScoreFeedback::CountUp(int score, bool newRecord, CancellationSource cts) {
-  const std::string shown = textScore->GetText();
-  float start = 0;
-  const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), start);
-  if (error != std::errc() || end != shown.data() + shown.size()) co_return;
-  const float step = (static_cast<float>(score) - start) / kCountUpSteps;
-  float v = start;
+  const std::optional<float> start = ShownNumber(*textScore);
+  if (!start) co_return;
+  // A record's count starts from the score shown, below the best it beats: the best stands until the count passes it.
+  const float best = ShownNumber(*textBestScore).value_or(0);
+  const float step = (static_cast<float>(score) - *start) / kCountUpSteps;
+  float v = *start;
   for (int i = 0; i < kCountUpSteps; ++i) {
     v = std::min(v + step, static_cast<float>(score));
-    const std::string text = std::to_string(static_cast<int>(v));
-    frame::UiTools::ShowInRichText(*textScore, text);
-    if (newRecord) frame::UiTools::ShowInRichText(*textBestScore, text);
+    frame::UiTools::ShowInRichText(*textScore, std::to_string(static_cast<int>(v)));
+    if (newRecord) frame::UiTools::ShowInRichText(*textBestScore, std::to_string(static_cast<int>(std::max(v, best))));
     co_await frame::MyAsync::Delay(kTick, cts.Token());
   }
   frame::UiTools::ShowInRichText(*textScore, std::to_string(score));

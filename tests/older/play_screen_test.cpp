@@ -261,6 +261,26 @@ TEST_F(OlderPlay, AComboShowsItsBadgeAndPaysItsBonusEvenWhenTheNextClearCutsItSh
   EXPECT_FALSE(IsVisible("ScoreCombo"));
 }
 
+// A record counts up from the score shown, below the best it beats: the best stands until the count passes it, and
+// never goes back on the way.
+TEST_F(OlderPlay, TheBestStandsWhileARecordCountsUpPastIt) {
+  State().classicBestScore = 105;
+  StartOn(TwoRowsToClear(100, 1));
+  PanelGame& game = *PanelGame::Its();
+  RunUntil([&game] { return game.Data().enableDrag; });
+  ASSERT_EQ(TextOf("Best/Value"), "105");
+  ASSERT_TRUE(game.PlacePiece(0, {7, 0}));  // 11 points: 111 beats 105
+  std::vector<int> shown;
+  for (int frame = 0; frame < 90; ++frame) {
+    Frames();
+    shown.push_back(std::stoi(TextOf("Best/Value")));
+  }
+  EXPECT_GE(std::ranges::min(shown), 105) << fmt::format("{}", shown);
+  EXPECT_TRUE(std::ranges::is_sorted(shown)) << fmt::format("{}", shown);
+  EXPECT_EQ(TextOf("Best/Value"), TextOf("Score"));
+  EXPECT_EQ(std::to_string(State().classicBestScore), TextOf("Best/Value"));
+}
+
 // A dragged piece snaps to the cell its first block is over, cutting toward zero: beside the first column it still
 // lands there up to one and a half cells out, while past the last one half a cell is the limit.
 TEST_F(OlderPlay, ADraggedPieceSnapsTowardZeroAndGoesBackWhereItDoesNotFit) {
