@@ -165,7 +165,11 @@ std::optional<T> NumberAs(const Json& node) {
     const double whole = std::trunc(value);
     if (!(whole >= -top && whole < top)) return std::nullopt;
   } else {
-    if (!(std::abs(value) <= std::numeric_limits<T>::max())) return std::nullopt;
+    // A float holds what rounds to one of its finite values: below the largest by less than half its last step.
+    // 3.4028235e38, the largest written short, lies just above it as a double and rounds down to it.
+    const double largest = std::numeric_limits<T>::max();
+    const double halfStep = (largest - std::nextafter(std::numeric_limits<T>::max(), T{0})) / 2;
+    if (!(std::abs(value) < largest + halfStep)) return std::nullopt;
   }
   return static_cast<T>(value);
 }

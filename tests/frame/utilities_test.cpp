@@ -375,7 +375,8 @@ TEST(FrameJsonPaths, ReadsFallBackWhereNothingIsFound) {
 TEST(FrameJsonPaths, ANumberOutsideTheTypesRangeIsRefused) {
   const Json doc = GetJObjectFromJson(R"({"big": 3000000000, "low": -3000000000, "huge": 1e20, "vast": 1e300,
     "long": 9223372036854775807, "over": 18446744073709551615, "text": "3000000000",
-    "least": -9223372036854775808.0, "top": 9223372036854775808.0, "under": -2147483649.0})");
+    "least": -9223372036854775808.0, "top": 9223372036854775808.0, "under": -2147483649.0,
+    "fmax": 3.4028235e38, "fmin": -3.4028235e38, "fover": 3.4028236e38})");
   for (const char* path : {"big", "low", "huge", "vast", "over", "text", "under"}) {
     EXPECT_THROW(EX_GetIntValByPath(&doc, path), InvalidArgument) << path;
   }
@@ -384,6 +385,10 @@ TEST(FrameJsonPaths, ANumberOutsideTheTypesRangeIsRefused) {
   EXPECT_EQ(EX_GetLongValByPath(&doc, "least"), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(EX_GetLongValByPath(&doc, "under"), -2147483649);
   EXPECT_THROW(EX_GetFloatValByPath(&doc, "vast"), InvalidArgument);
+  EXPECT_THROW(EX_GetFloatValByPath(&doc, "fover"), InvalidArgument);
+  // The largest float written short lies just past it as a double and rounds to it.
+  EXPECT_EQ(EX_GetFloatValByPath(&doc, "fmax"), std::numeric_limits<float>::max());
+  EXPECT_EQ(EX_GetFloatValByPath(&doc, "fmin"), std::numeric_limits<float>::lowest());
   EXPECT_EQ(EX_GetLongValByPath(&doc, "big"), 3000000000);
   EXPECT_EQ(EX_GetLongValByPath(&doc, "long"), std::numeric_limits<std::int64_t>::max());
   EXPECT_FLOAT_EQ(EX_GetFloatValByPath(&doc, "huge"), 1e20f);
